@@ -172,6 +172,9 @@ public:
     void SetLimit(int b) { m_Stacking.m_bLimit = b != 0 ? 1 : 0; }
     int GetSelect() const { return m_bSelect; }
     void SetSelect(int b) { m_bSelect = b != 0 ? 1 : 0; }
+    // The name of the store holding the pallet in its racks (not saved).
+    const std::string& GetHolderName() const { return m_strHolderName; }
+    void SetHolderName(const std::string& str) { m_strHolderName = str; }
     CTobrelStacking& Stacking() { return m_Stacking; }
     const CTobrelStacking& Stacking() const { return m_Stacking; }
     int GetTagMark() const { return m_Stacking.m_nMark; }
@@ -234,6 +237,7 @@ private:
     std::vector<CMessage*> m_Instructions; // owned
     CTobrelStacking m_Stacking;
     int m_bSelect = 1;
+    std::string m_strHolderName = "UNKNOWN";
     int m_nVersion = 5;
     CTobrelItemFields m_Item; // counts: pack count, spare count, pieces per box
     // Not stored: made again from the customer boxes of the cage once a model is read.

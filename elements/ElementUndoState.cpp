@@ -242,6 +242,7 @@ void CElementUndoState::CopyFrom(const CElementUndoState& s)
     m_nPlaceStatus = s.m_nPlaceStatus;
     m_nPlaceWord2 = s.m_nPlaceWord2;
     m_nPlaceWord3 = s.m_nPlaceWord3;
+    m_fPlaceReal = s.m_fPlaceReal;
     m_nListOrder = s.m_nListOrder;
     m_nPlaceOrder = s.m_nPlaceOrder;
     m_bLock = s.m_bLock;

@@ -71,7 +71,8 @@ public:
     int m_nUnusedWord = 0;
     int m_nPlaceWord2 = 0;
     int m_nPlaceWord3 = 0;
-    int m_nListOrder = -1; // the order the parent keeps it in beside its place (-1: none)
+    float m_fPlaceReal = 0.0f; // with m_nPlaceWord: the holder's state that goes with the child
+    int m_nListOrder = -1;     // the order the parent keeps it in beside its place (-1: none)
     int m_nPlaceOrder = -1;
     std::vector<unsigned int> m_Flags = std::vector<unsigned int>(2, 0u);
     CGLElement* m_pFollowingCamera = nullptr;

@@ -240,6 +240,11 @@ public:
     // undo record: put back at its place, it is put back in that order too.
     virtual void FindChildOrder(CGLElement* pChild, int* pListPos, int* pPlacePos);
     virtual void RestoreChildOrder(CGLElement* pChild, int nListPos, int nPlacePos);
+    // The holder's own state that goes with a held child (a robot's state and its time into the
+    // cycle while the load is in its hand), kept by the child's undo record beside its place and
+    // given back once the child is put back there.
+    virtual void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal);
+    virtual void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal);
     virtual CElementUndoState* CreateUndoState();
     virtual void SaveUndoState(CElementUndoState& state);
     virtual void RestoreUndoState(CElementUndoState& state); // swaps: a second call undoes it

@@ -103,6 +103,16 @@ void CGLElement::RestoreChildOrder(CGLElement* /*pChild*/, int /*nListPos*/, int
 {
 }
 
+void CGLElement::FindChildPlaceState(CGLElement* /*pChild*/, int* pWord, float* pReal)
+{
+    *pWord = 0;
+    *pReal = 0.0f;
+}
+
+void CGLElement::RestoreChildPlaceState(CGLElement* /*pChild*/, int /*nWord*/, float /*fReal*/)
+{
+}
+
 int CGLElement::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
     auto answer = [pKind, pIndex](int nKind, long nIndex)

@@ -42,6 +42,7 @@ void CGLElement::SaveUndoState(CElementUndoState& r)
         r.m_nPlaceKind = nKind;
         r.m_nPlaceIndex = nIndex;
         m_pParentDevice->FindChildOrder(this, &r.m_nListOrder, &r.m_nPlaceOrder);
+        m_pParentDevice->FindChildPlaceState(this, &r.m_nPlaceWord, &r.m_fPlaceReal);
     }
 }
 
@@ -70,7 +71,10 @@ void CGLElement::ApplyUndoState(const CElementUndoState& r)
     m_bAttached = r.m_bAttached;
     if (m_pParentDevice && r.m_nPlaceStatus == 0 &&
         m_pParentDevice->InsertChildAt(this, r.m_nPlaceKind, r.m_nPlaceIndex))
+    {
         m_pParentDevice->RestoreChildOrder(this, r.m_nListOrder, r.m_nPlaceOrder);
+        m_pParentDevice->RestoreChildPlaceState(this, r.m_nPlaceWord, r.m_fPlaceReal);
+    }
 }
 
 void CGLElement::RestoreUndoState(CElementUndoState& r)

@@ -4,6 +4,7 @@
 
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/DePalletizingStation2.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "elements/ElementDocServices.h"
@@ -42,16 +43,20 @@ const char* const DESTINATION = "strDestinationName";
 const char* const GROUP = "strGroupName";
 constexpr unsigned int CAR_ON_ITS_WAY = 4u;
 
+// Loads are brought to output sections and to unloading platforms (second-kind depalletizing
+// stations).
 bool IsDestinationKind(CGLElement* p)
 {
-    // Second-kind depalletizing stations join once that station class exists.
-    return dynamic_cast<CGLOutputSection*>(p) != nullptr;
+    return dynamic_cast<CGLOutputSection*>(p) != nullptr ||
+           dynamic_cast<CGLDePalletizingStation2*>(p) != nullptr;
 }
 
 std::string GroupOf(CGLElement* p)
 {
     if (auto* pOut = dynamic_cast<CGLOutputSection*>(p))
         return pOut->GetGroupName();
+    if (auto* pPlatform = dynamic_cast<CGLDePalletizingStation2*>(p))
+        return pPlatform->GetPlatformGroup();
     if (auto* pIn = dynamic_cast<CGLInputSection*>(p))
         return pIn->GetGroupName();
     return {};
@@ -155,6 +160,7 @@ int CGLAGVcontroller::ResetForRun()
     m_mapLastChosen.clear();
     m_mapGroups.clear();
     m_mapInputCars.clear();
+    UpdateLitMark();
     return 1;
 }
 
@@ -491,10 +497,21 @@ bool CGLAGVcontroller::StartJob(CMessage* pJob)
     return true;
 }
 
+void CGLAGVcontroller::UpdateLitMark()
+{
+    m_bLighten =
+        !m_listNewJobs.empty() || !m_listAssignedJobs.empty() || !m_listPickedUpJobs.empty() ? 1
+                                                                                             : 0;
+}
+
 int CGLAGVcontroller::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
+    // Lit while jobs are open; the drawing only reads the model, so the step sets the mark.
     if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
+    {
+        UpdateLitMark();
         return 0;
+    }
     std::size_t i = 0;
     while (i < m_listNewJobs.size())
     {
@@ -507,6 +524,7 @@ int CGLAGVcontroller::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (m_nJobOrderMode == 0)
             break; // only the head job is served
     }
+    UpdateLitMark();
     return 1;
 }
 

@@ -111,6 +111,7 @@ private:
     // Writes the members chosen last and the jobs' chosen destinations back as names.
     void StoreChosenNames();
     void DeleteAllJobs();
+    void UpdateLitMark(); // lit while new, assigned or picked-up jobs are open
 
     int m_nMaxJobsPerDestination = 1;
     std::vector<CMessage*> m_listNewJobs; // owned job records, in every list

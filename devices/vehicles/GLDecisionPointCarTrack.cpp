@@ -549,8 +549,9 @@ void CGLDecisionPointCarTrack::AddClassProperties(CPropertyList& list)
 {
     using D = CGLDecisionPointCarTrack;
     CGLCarTrackBase::AddClassProperties(list);
-    // Each element lists what its own form has.
-    if (IsY() || IsThreeWay())
+    // Each element lists what its own form has; the main curve's settings are named only in
+    // the Y form (the three-way form shows them in its standard list).
+    if (IsY())
     {
         AddFloatProperty(list, "Main Angle", &D::GetMainAngle, &D::SetMainAngle);
         AddFloatProperty(list, "Main Radius", &D::GetMainRadius, &D::SetMainRadius);
@@ -570,7 +571,7 @@ void CGLDecisionPointCarTrack::GetStandardProperties(CPropertyList& list)
     AddLengthProperty(size, "Length", &E::GetLength, &E::SetLength);
     AddLengthProperty(size, "Height", &E::GetHeight, &E::SetHeight);
     AddLengthProperty(size, "Width", &E::GetWidth, &E::SetWidth);
-    CPropertyList& curves = AddPropertyGroup(list, "Dimention-2")->GetChildren();
+    CPropertyList& curves = AddPropertyGroup(list, "Dimention-2", "Dimention")->GetChildren();
     if (IsY() || IsThreeWay())
     {
         AddFloatProperty(curves, "MainAngle", &D::GetMainAngle, &D::SetMainAngle);
@@ -701,6 +702,8 @@ float CGLDecisionPointCarTrack::GetDimensionOffset2(int bWrite, int nKind, float
     default:
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
     }
+    if (bWrite != 0 && bWrite != 1) // only reading (0) and writing (1) are the piece's own
+        return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
     if (!bWrite)
         return (this->*get)();
     (this->*set)(fValue);

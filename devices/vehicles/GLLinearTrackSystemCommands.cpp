@@ -56,10 +56,14 @@ void CGLLinearTrackSystem::ExecuteCommandAt(CMessage* pRaw, int nDepth)
     }
     else if (strCommand == "AddPalletToRack1" || strCommand == "AddPalletToRack2")
     {
-        CGLElement* p = makeLoad(true);
-        // A pallet the rack refuses would stand loose in the model: it leaves again.
-        if (p != nullptr && !(strCommand == "AddPalletToRack1" ? AddToRack1(p) : AddToRack2(p)))
-            pDoc->RemoveElementLater(p);
+        // A pallet the rack refuses stays in the model, owned by no rack, as with AddPallet.
+        if (CGLElement* p = makeLoad(true))
+        {
+            if (strCommand == "AddPalletToRack1")
+                AddToRack1(p);
+            else
+                AddToRack2(p);
+        }
     }
     else if (strCommand == "ClearPalletFromRack")
         ClearRacks(0);

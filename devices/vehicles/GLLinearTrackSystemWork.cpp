@@ -44,10 +44,8 @@ void CGLLinearTrackSystem::ReceiveTransportInstruction(CMessage* pMessage)
             pTrack->ReceiveTransportInstruction(pMessage);
             return;
         }
-        // A storing job nobody here can do would wait forever among the shipping work.
-        TraceSystem(" Storing job for " + strName + " returned. ", 1, 12);
-        ReturnWorkToSender(pMessage);
-        return;
+        // A storing job no track here serves joins the shipping work; the step then treats it
+        // by its command word (deleted unless it names shipping work).
     }
     m_ShipWorkList.push_back(pMessage);
 }
@@ -197,7 +195,11 @@ CGLElement* CGLLinearTrackSystem::FindSectionNear(int nLevel, float fPos, int* p
         if (m_Points[k].nMode != POINT_SHIPPING)
             continue;
         CGLElement* p = m_Sections[k][nLevel - 1];
-        if (p == nullptr || IsOutputSection(p) != bOutput || !HasRoomFor(p, nullptr))
+        // Pallets are shipped into the in/out sections of a shipping point, else into its
+        // output sections.
+        const bool bKind = p != nullptr && (bOutput ? IsOutputSection(p)
+                                                    : dynamic_cast<CGLIOSection3*>(p) != nullptr);
+        if (!bKind || !HasRoomFor(p, nullptr))
             continue;
         if (!bOutput && !strName.empty() && !HasReserverPort(strName, 1))
             continue;
@@ -618,6 +620,8 @@ int CGLLinearTrackSystem::AddToRack(CElementList& list, CGLElement* pLoad)
         return 0;
     pLoad->SetParentLink(this);
     pLoad->m_bPlacedDevice = 0;
+    if (auto* pPallet = dynamic_cast<CTobrelPallet*>(pLoad))
+        pPallet->SetHolderName(m_strName);
     list.push_back(pLoad);
     return 1;
 }

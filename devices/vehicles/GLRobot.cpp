@@ -196,13 +196,15 @@ void DrawRobotArm(const CGLElement* pRobot, CQoremuView* pView, float fBodyTurn,
     glRotatef(fBodyTurn + fTurn, 0.0f, 1.0f, 0.0f);
     if (bBody)
     {
-        // The turret: two side plates either side of the turn axis and the hub across them.
-        for (const float z : {-0.3f, 0.3f})
+        // The turret: two side plates either side of the turn axis, each of the profile
+        // (-0.5, 0), (-0.5, 0.7), (0, 0.7), (0.3, 0) and 0.1 thick, and the hub across them.
+        for (const double z : {-0.3, 0.3})
         {
-            glPushMatrix();
-            glTranslatef(-0.1f, 0.0f, z);
-            DrawBox(0.8, 0.7, 0.1, nSolid);
-            glPopMatrix();
+            const double zb = z - 0.05, zf = z + 0.05;
+            const GLCorner3d plate[8] = {{-0.5, 0.0, zb}, {-0.5, 0.7, zb}, {0.0, 0.7, zb},
+                                         {0.3, 0.0, zb},  {0.0, 0.7, zf},  {0.3, 0.0, zf},
+                                         {-0.5, 0.7, zf}, {-0.5, 0.0, zf}};
+            DrawQuadHexahedron(plate, nSolid);
         }
         SetPartColour(pRobot, pRobot->m_fColor2R, pRobot->m_fColor2G, pRobot->m_fColor2B);
         glPushMatrix();

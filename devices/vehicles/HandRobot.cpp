@@ -49,6 +49,25 @@ int CHandRobot::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     return 1;
 }
 
+void CHandRobot::FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal)
+{
+    if (pChild == nullptr || pChild != m_pHeldObject1)
+    {
+        CGLElement::FindChildPlaceState(pChild, pWord, pReal);
+        return;
+    }
+    *pWord = m_nState;
+    *pReal = m_fSavedFloat;
+}
+
+void CHandRobot::RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal)
+{
+    if (pChild == nullptr || pChild != m_pHeldObject1)
+        return;
+    m_nState = nWord;
+    m_fSavedFloat = fReal;
+}
+
 void CHandRobot::DropHeldLoad()
 {
     if (CGLElement* pLoad = m_pHeldObject1)

@@ -14,6 +14,9 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    // The state and the time into the cycle go with the load in the hand.
+    void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal) override;
+    void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal) override;
 
     int GetState() const { return m_nState; }
     CGLElement* GetHeldLoad() const { return m_pHeldObject1; }

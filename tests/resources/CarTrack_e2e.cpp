@@ -3,11 +3,15 @@
 // into the way of the box's output section and unloads it there; every box reaches the sink of
 // its destination and no two cars on one track ever overlap.
 #include "devices/RegisterAllClasses.h"
+#include "devices/loads/DePalletizingStation2.h"
 #include "devices/loads/PartSink.h"
+#include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "resources/generator/ModelBuilder.h"
+#include "resources/generator/ModelBuilderParts.h"
 #include "tests/support/ModelTrace.h"
 
 #include <gtest/gtest.h>
@@ -80,4 +84,51 @@ TEST(CarTrackModel, CarsCarryEveryBoxFromTheInputToTheOutputSection)
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
     EXPECT_EQ(RunCarTrackModel(second, 1200).trace, run.trace); // a reloaded copy runs alike
+}
+
+// A box bound for an unloading platform (made on a car track with the track's command) gets a
+// car as one bound for an output section does: the dispatcher sends its nearest car, which
+// takes the box at the input section and sets it down on the platform's deck.
+TEST(CarTrackModel, TheDispatcherSendsACarForABoxBoundForAnUnloadingPlatform)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 20.0, 14.0);
+    const SCarLoop loop = AddCarLoop(b, 0.0f, 0.0f, false);
+    CGLElement* pInput = AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", loop.pFirst, 2.0f);
+    CGLElement* pFeed = AddStraightConveyor(b, -1.0f, -6.5f, 5.0, 90.0);
+    b.Connect(pFeed, pInput);
+    auto* pDispatcher =
+        b.CreateAs<CGLAGVcontroller>("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f);
+    pDispatcher->SetAssignMode(1);
+    b.ConnectNamed(ControlConnectName(1), pDispatcher, pInput);
+    doc.ClearSelection();
+    doc.SelectElement(loop.pMain);
+    ASSERT_TRUE(doc.OnCreationCommand(33894));
+    auto* pPlatform = dynamic_cast<CGLDePalletizingStation2*>(loop.pMain->GetOutStation());
+    ASSERT_NE(pPlatform, nullptr);
+    pPlatform->SetLocalX(3.0f);
+    b.ConnectNamed(ControlConnectName(2), pDispatcher, pPlatform);
+    CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -1.0f, -9.0f);
+    b.Set(pSource, "Interval", 20.0);
+    LimitGeneration(b, pSource, 1);
+    b.Set(pSource, "Length", 0.4);
+    b.Set(pSource, "Width", 0.3);
+    b.Set(pSource, "Height", 0.25);
+    b.Set(pSource, "Destination", pPlatform->GetName());
+    b.Connect(pSource, pFeed);
+    AddCarOnTrack(b, loop.pMain, 1.0f, pDispatcher);
+    b.FinishModel();
+
+    StartFixedStepRun(doc, 0.1, 0.1);
+    bool bSent = false;
+    for (int i = 0; i < 3000 && pPlatform->m_WorkList.empty(); ++i)
+    {
+        doc.SimulationStep();
+        bSent = bSent || !pDispatcher->GetAssignedJobs().empty();
+    }
+    EXPECT_TRUE(bSent) << "a car was sent; jobs still new: " << pDispatcher->GetNewJobs().size();
+    ASSERT_EQ(pPlatform->m_WorkList.size(), 1u) << "the box reached the platform";
+    EXPECT_EQ(pPlatform->m_WorkList.front()->GetParentDevice(), pPlatform);
+    EXPECT_TRUE(pDispatcher->GetNewJobs().empty());
 }

@@ -1,7 +1,7 @@
 // The linear track system model run headless: with AutoMode on, the shuttles bring the stored
 // pallets out to the shipping section of their level, one every shipping interval, from the
 // fuller rack first; the racks' fill falls as they go. A reloaded copy runs alike.
-#include "control/GLIOSection2.h"
+#include "control/GLIOSection3.h"
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
 #include "devices/storage/RackLocationArray.h"
@@ -24,7 +24,7 @@ namespace
 {
 // A shipping section that passes every load it takes on at once: it counts the load as shipped
 // and hands it to the document for removal.
-class CTestShippingSection : public CGLIOSection2
+class CTestShippingSection : public CGLIOSection3
 {
     DECLARE_SERIAL(CTestShippingSection)
 public:
@@ -52,7 +52,7 @@ public:
     static std::vector<std::string> s_Shipped;
     static std::vector<std::unique_ptr<CMessage>> s_Returned;
 };
-IMPLEMENT_SERIAL(CTestShippingSection, CGLIOSection2, 1)
+IMPLEMENT_SERIAL(CTestShippingSection, CGLIOSection3, 1)
 std::vector<std::string> CTestShippingSection::s_Shipped;
 std::vector<std::unique_ptr<CMessage>> CTestShippingSection::s_Returned;
 

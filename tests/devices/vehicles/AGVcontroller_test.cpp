@@ -1,6 +1,7 @@
 #include "CarTestKit.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/DePalletizingStation2.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
@@ -46,6 +47,22 @@ struct CDispatchModel
         CGLAGVcontroller::CreateJobsForWork(pInput, p);
         return p;
     }
+    // An unloading platform made on a track of its own by the track's command, linked as a
+    // destination.
+    CGLDePalletizingStation2* AddPlatform(const std::string& strTrack, const std::string& strGroup)
+    {
+        CGLCarTrackBase* pTrack = model.AddTrack(strTrack, 4.0f);
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pTrack);
+        EXPECT_TRUE(model.m_doc.OnCreationCommand(33894));
+        auto* p = dynamic_cast<CGLDePalletizingStation2*>(pTrack->GetOutStation());
+        EXPECT_NE(p, nullptr);
+        if (p == nullptr)
+            return nullptr;
+        p->SetPlatformGroup(strGroup);
+        AddNamedConnectionPair(ControlConnectName(2), pDispatcher, p);
+        return p;
+    }
     void StepDispatcher() { pDispatcher->TransferStep(0.1f, 0, nullptr); }
 
     CCarModel model;
@@ -84,6 +101,54 @@ TEST(AGVcontroller, AnInputSectionTellsOfAnArrivalInSingleModeOnly)
         ASSERT_EQ(pIn->AddBox(pLoad), 1);
         EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), bDouble ? 0u : 1u);
     }
+}
+
+// Loads bound for an unloading platform get their car as those for an output section: the job
+// starts, the later one is not held behind it, and a platform is a member of its group.
+TEST(AGVcontroller, AnUnloadingPlatformIsADestinationLikeAnOutputSection)
+{
+    CDispatchModel m;
+    CGLInputSection* pIn = m.AddInput("IN");
+    CGLDePalletizingStation2* pPlatform = m.AddPlatform("TRACK_P", "G");
+    ASSERT_NE(pPlatform, nullptr);
+    m.AddOutput("OUT");
+    EXPECT_EQ(m.pDispatcher->m_bLighten, 0);
+    CTestLoad* pFirst = m.Wait(pIn, "L1", pPlatform->m_strName);
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+    EXPECT_EQ(AsCarTrack(pIn->m_pParentDevice)->GetCalls().size(), 1u);
+    EXPECT_EQ(m.pDispatcher->m_bLighten, 1) << "lit while jobs are open";
+    m.Wait(pIn, "L2", "OUT");
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(m.pDispatcher->GetAssignedJobs().size(), 2u);
+    // The platform's notices carry the job on to its end.
+    ASSERT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
+    CGLAGVcontroller::NotifyAGVWorkArrived(pPlatform, pFirst);
+    ASSERT_EQ(m.pDispatcher->GetArrivedJobs().size(), 1u);
+    CGLAGVcontroller::NotifyAGVWorkLeft(pPlatform, pFirst);
+    EXPECT_TRUE(m.pDispatcher->GetArrivedJobs().empty());
+    m.pDispatcher->DropJobsForLoad(pIn->GetHeldObject1());
+    m.StepDispatcher();
+    EXPECT_EQ(m.pDispatcher->m_bLighten, 0) << "no job open";
+
+    // A group of a platform and an output section, served in link order.
+    CDispatchModel g;
+    g.pDispatcher->SetDestinationMode(2);
+    g.pDispatcher->SetJobOrderMode(1);
+    g.pDispatcher->SetMaxJobsPerDestination(5);
+    CGLInputSection* pGroupIn = g.AddInput("IN");
+    CGLDePalletizingStation2* pMember = g.AddPlatform("TRACK_P", "G");
+    ASSERT_NE(pMember, nullptr);
+    g.AddOutput("OUT_G", "G");
+    std::vector<std::string> chosen;
+    for (const char* psz : {"A", "B", "C"})
+    {
+        CTestLoad* pLoad = g.Wait(pGroupIn, psz, "G");
+        g.StepDispatcher();
+        chosen.push_back(pLoad->m_strDestination);
+    }
+    EXPECT_EQ(chosen, (std::vector<std::string>{pMember->m_strName, "OUT_G", pMember->m_strName}));
 }
 
 TEST(AGVcontroller, OneOpenJobPerDestinationUntilItsLoadLeft)

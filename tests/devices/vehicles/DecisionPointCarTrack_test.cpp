@@ -1,6 +1,7 @@
 #include "CarTestKit.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
+#include "elements/ElementProperty.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -127,6 +128,30 @@ TEST(DecisionPointCarTrack, FormsJunctionLanesAndOutlets)
     }
 }
 
+// The size group heads the standard list with the curves' group right after it; the main
+// curve's named settings belong to the Y form, its standard ones to the Y and three-way forms.
+TEST(DecisionPointCarTrack, PropertyListsByForm)
+{
+    CCarModel model;
+    for (const int nForm : {D::FORM_Y, D::FORM_THREE_WAY, D::FORM_RIGHT})
+    {
+        SCOPED_TRACE(nForm);
+        CTestDecisionPoint fork(&model.m_doc, nForm);
+        CPropertyList standard;
+        fork.GetStandardProperties(standard);
+        EXPECT_EQ(standard.Find("Dimention"), 0);
+        ASSERT_EQ(standard.Find("Dimention-2"), 1);
+        const CPropertyList& curves =
+            static_cast<CGLElementParamPropertyGroup*>(standard.GetAt(1))->GetChildren();
+        EXPECT_EQ(curves.Find("MainAngle") >= 0, nForm != D::FORM_RIGHT);
+        CPropertyList named;
+        fork.AddClassProperties(named);
+        EXPECT_EQ(named.Find("Main Angle") >= 0, nForm == D::FORM_Y);
+        EXPECT_EQ(named.Find("Main Radius") >= 0, nForm == D::FORM_Y);
+        EXPECT_GE(named.Find("Right_Left"), 0);
+    }
+}
+
 TEST(DecisionPointCarTrack, ArcsFollowAngleAndRadiusAndTheRecord)
 {
     CCarModel model;
@@ -136,6 +161,10 @@ TEST(DecisionPointCarTrack, ArcsFollowAngleAndRadiusAndTheRecord)
     EXPECT_NEAR(fork.GetBranchArc(), 2.0 * kQuarter, 1e-6);
     fork.GetDimensionOffset2(1, 14, 45.0f); // main angle
     EXPECT_NEAR(fork.GetMainArc(), kQuarter / 2.0, 1e-6);
+    EXPECT_FLOAT_EQ(fork.GetDimensionOffset2(0, 9, 0.0f), 2.0f); // the radius read
+    // A mode other than reading and writing is the element base's: the radius stays.
+    EXPECT_FLOAT_EQ(fork.GetDimensionOffset2(2, 9, 5.0f), -1.0f);
+    EXPECT_FLOAT_EQ(fork.GetRadius(), 2.0f);
     EXPECT_NEAR(fork.GetLaneEnd(0), 0.5 + kQuarter / 2.0, 1e-6);
 
     CArchive out;

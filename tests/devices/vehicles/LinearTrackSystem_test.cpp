@@ -33,13 +33,13 @@
 
 namespace
 {
-// An in/out section that holds up to two loads.
-class CTestPointSection : public CGLIOSection2
+// An in/out section (of cells, or a plain one) that holds up to two loads.
+template <class TBase> class CTestPointSectionOf : public TBase
 {
 public:
     float GetFreeRoom(CGLElement*, CGLElement*) override
     {
-        return m_WorkList.size() < 2 ? 2.0f : 0.0f;
+        return this->m_WorkList.size() < 2 ? 2.0f : 0.0f;
     }
     float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad) override
     {
@@ -47,13 +47,14 @@ public:
     }
     int AddBox(CGLElement* pLoad) override
     {
-        if (m_WorkList.size() >= 2)
+        if (this->m_WorkList.size() >= 2)
             return 0;
-        m_WorkList.push_back(pLoad);
+        this->m_WorkList.push_back(pLoad);
         pLoad->SetParentLink(this);
         return 1;
     }
 };
+using CTestPointSection = CTestPointSectionOf<CGLIOSection3>;
 
 // An element that sends shipping work and takes back what the system cannot do.
 class CWorkSender : public CGLElement
@@ -94,7 +95,7 @@ protected:
     }
     // A shuttle on every level and a shipping section of point 1 on every level at the near
     // end (rail position 0.5).
-    void Build(int nLevels = 6)
+    void Build(int nLevels = 6, bool bCellSections = true)
     {
         for (int l = 1; l <= nLevels; ++l)
         {
@@ -103,7 +104,11 @@ protected:
             pTrack->m_strName = "LINEAR_TRACK_" + std::to_string(l);
             m_System.AttachTrack(pTrack.get(), l);
             m_Tracks.push_back(std::move(pTrack));
-            auto pSection = std::make_unique<CTestPointSection>();
+            std::unique_ptr<CGLElement> pSection;
+            if (bCellSections)
+                pSection = std::make_unique<CTestPointSection>();
+            else
+                pSection = std::make_unique<CTestPointSectionOf<CGLIOSection2>>();
             pSection->m_strName = "OUT_" + std::to_string(l);
             pSection->m_fPositionY = -0.5f;
             m_System.AttachPointSection(1, l, pSection.get());
@@ -148,7 +153,7 @@ protected:
     CGLLinearTrackSystem m_System;
     CWorkSender m_Sender;
     std::vector<std::unique_ptr<CGLLinearTrack>> m_Tracks;
-    std::vector<std::unique_ptr<CTestPointSection>> m_Sections;
+    std::vector<std::unique_ptr<CGLElement>> m_Sections;
     std::vector<std::unique_ptr<CGLElement>> m_Loads;
 };
 } // namespace
@@ -342,7 +347,22 @@ TEST_F(LinearTrackSystemTest, ShippingWorkStartsAsTrackAndSectionAdmitAndFailsBa
     std::erase(m_doc.m_Elements, &stranger);
 }
 
-TEST_F(LinearTrackSystemTest, InOrderModeHoldsBackLaterWorkAndAStoringJobWithoutSectionGoesBack)
+// Pallets are shipped only into in/out sections of cells at a shipping point: a plain in/out
+// section there, roomy as it is, gets no job and the work waits.
+TEST_F(LinearTrackSystemTest, ShippingGoesOnlyToCellSections)
+{
+    Build(1, false);
+    m_System.SetAutoMode(0);
+    CGLElement* pPallet = Pallet(1, 2, 1);
+    ASSERT_TRUE(m_System.StoreInRack(pPallet));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 1));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(Jobs(1), 0);
+    EXPECT_EQ(m_System.GetShipWorkList().size(), 1u);
+    EXPECT_TRUE(m_Sender.m_Back.empty());
+}
+
+TEST_F(LinearTrackSystemTest, InOrderModeHoldsBackLaterWorkAndAStoringJobDeletedWithoutSection)
 {
     Build(2);
     m_System.SetAutoMode(0);
@@ -362,14 +382,17 @@ TEST_F(LinearTrackSystemTest, InOrderModeHoldsBackLaterWorkAndAStoringJobWithout
     m_System.TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(Jobs(2), 1);
 
+    // A storing job for a section the system does not have joins the shipping work and is
+    // deleted there by the step, as any work of an unknown command word.
     auto* pStore = new CMessage;
-    pStore->SetCommand("SHIP_PALLET");
     pStore->SetSenderName("CONTROLLER");
     pStore->SetIntParam("m_nMessageType", 2);
     pStore->SetStringParam("m_strDestinationElementName", "NO_SUCH_SECTION");
     m_System.ReceiveTransportInstruction(pStore);
-    EXPECT_TRUE(HasTrace(" Storing job for NO_SUCH_SECTION returned. "));
-    EXPECT_EQ(m_Sender.m_Back.size(), 1u);
+    EXPECT_FALSE(HasTrace(" : WorkList Message Deleted. "));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(HasTrace(" : WorkList Message Deleted. "));
+    EXPECT_TRUE(m_Sender.m_Back.empty());
 }
 
 TEST_F(LinearTrackSystemTest, AutoModeShipsOnePalletPerIntervalFromTheFullerRackAfterTheStart)
@@ -679,6 +702,16 @@ TEST(LinearTrackSystemCommands, LoadCommandsListsValuesAndGivenBackShipments)
     ASSERT_EQ(pSystem->GetRackList(1).size(), 1u);
     ASSERT_EQ(pSystem->GetRackList(2).size(), 1u);
     EXPECT_EQ(pSystem->GetRackList(2).front()->GetLevel(), 4);
+    // A pallet for a cell that is taken stays in the model, in no rack.
+    const std::size_t nWithRacks = doc.GetElements().size();
+    auto* pTaken = Command("AddPalletToRack1");
+    pTaken->SetIntParam("Bank", 1);
+    pTaken->SetIntParam("Bay", 1);
+    pTaken->SetIntParam("Level", 1);
+    pSystem->ExecuteCommand(pTaken);
+    EXPECT_EQ(doc.GetElements().size(), nWithRacks + 1);
+    EXPECT_EQ(doc.GetRemovalQueue().size(), 1u) << "only the box";
+    EXPECT_EQ(pSystem->GetRackList(1).size(), 1u);
     // SetValue of Power alone switches it and answers nothing.
     auto* pPower = Command("SetValue");
     pPower->SetBoolParam("Power", 0);
@@ -876,7 +909,9 @@ TEST_F(LinearTrackSystemTest, ShippingByCodeTakesTheLeastSufficientPalletAndCopi
         p->SetLevel(1);
         pallets.push_back(p.get());
         m_Loads.push_back(std::move(p));
+        EXPECT_EQ(pallets.back()->GetHolderName(), "UNKNOWN");
         ASSERT_TRUE(m_System.StoreInRack(pallets.back()));
+        EXPECT_EQ(pallets.back()->GetHolderName(), "LTS_1") << "the system holds it";
     }
     EXPECT_EQ(m_System.FindPalletByCode("X", 5), pallets[2]);
     EXPECT_EQ(m_System.FindPalletByCode("X", 7), pallets[0]);
@@ -1028,7 +1063,7 @@ TEST_F(LinearTrackSystemTest, AReserverGetsCellsOnlyOnTheLevelsItFeeds)
 
 TEST_F(LinearTrackSystemTest, PointSectionsArePlacedAtTheirSpanAndASeventhTrackIsRefused)
 {
-    CTestPointSection entry;
+    CGLIOSection2 entry; // a section without cells
     ASSERT_TRUE(m_System.HasFreePointLevel(1));
     ASSERT_TRUE(m_System.AttachPointSectionOfKind(&entry, 1));
     EXPECT_EQ(m_System.GetPointSection(0, 1), &entry);
@@ -1037,7 +1072,7 @@ TEST_F(LinearTrackSystemTest, PointSectionsArePlacedAtTheirSpanAndASeventhTrackI
     EXPECT_FLOAT_EQ(entry.GetLocalRotationZ(), 180.0f);
     EXPECT_FLOAT_EQ(entry.m_fPositionZ, 0.25f);
     EXPECT_EQ(entry.GetParentDevice(), &m_System);
-    CTestPointSection exit;
+    CGLIOSection2 exit;
     ASSERT_TRUE(m_System.AttachPointSectionOfKind(&exit, 2));
     EXPECT_FLOAT_EQ(exit.GetLocalX(), 1.15f);
     EXPECT_FLOAT_EQ(exit.GetLocalRotationZ(), 0.0f);

@@ -62,6 +62,9 @@ protected:
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
             {
+                if (m_bNear && (std::abs((x + 0.5) / kSize * 2 * kHalf - kHalf - m_dNearX) > 0.04 ||
+                                std::abs((y + 0.5) / kSize * 2 * kHalf - kHalf - m_dNearY) > 0.04))
+                    continue;
                 const unsigned char* p = &pixels[static_cast<std::size_t>((y * kSize + x) * 3)];
                 if (std::abs(p[0] - r * 255) < 40 && std::abs(p[1] - g * 255) < 40 &&
                     std::abs(p[2] - b * 255) < 40)
@@ -78,7 +81,19 @@ protected:
         }
         return spot;
     }
+    // The pixels of the colour within a few centimetres of (x, y) of the front view.
+    SColourSpot SpotNear(CGLElement& element, float r, float g, float b, double x, double y)
+    {
+        m_bNear = true;
+        m_dNearX = x;
+        m_dNearY = y;
+        const SColourSpot spot = Spot(element, r, g, b, FRONT);
+        m_bNear = false;
+        return spot;
+    }
     CSolidLoad m_load{"BOX", 0.4f}; // green
+    bool m_bNear = false;
+    double m_dNearX = 0.0, m_dNearY = 0.0;
 };
 } // namespace
 
@@ -101,6 +116,30 @@ TEST_F(RobotDraw, TheArmCarriesItsLoadFromThePickToThePlacePose)
     EXPECT_GT(std::abs(atPick.m_dX) + std::abs(atPick.m_dY), 1.0); // out at the hand
     EXPECT_NEAR(atPlace.m_dX, -atPick.m_dX, 0.15);                 // half a turn round
     EXPECT_NEAR(atPlace.m_dY, -atPick.m_dY, 0.15);
+}
+
+// Seen from the front, the turret's side plates rise to 0.7 above the pedestal on the side away
+// from the arm's reach and slope down towards it: the corner beside the shoulder is empty.
+TEST_F(RobotDraw, TheTurretSidePlatesSlopeTowardsTheArm)
+{
+    CGLRobot robot;
+    robot.SetColor1(1.0f, 0.0f, 0.0f);
+    // World points (x, height) of the front view, the robot at rest (pick pose, turned half
+    // round): the plate stands from -0.3 at its base to 0.5, and from 0 to 0.5 at its top.
+    struct Case
+    {
+        float x, h;
+        bool bPlate;
+    };
+    const SColourSpot all = Spot(robot, 1, 0, 0, FRONT);
+    ASSERT_GT(all.m_nCount, 100);
+    for (const Case& c :
+         {Case{0.45f, 0.9f, true}, Case{0.3f, 0.4f, true}, Case{-0.25f, 0.6f, false},
+          Case{-0.25f, 0.35f, true}, Case{0.45f, 1.1f, false}})
+    {
+        const SColourSpot at = SpotNear(robot, 1, 0, 0, c.x, c.h - 2.0f);
+        EXPECT_EQ(at.m_nCount > 0, c.bPlate) << c.x << ", " << c.h;
+    }
 }
 
 TEST_F(RobotDraw, ThePickQueueRobotDrawsItsMeshesInItsColours)

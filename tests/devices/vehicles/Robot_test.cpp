@@ -1,6 +1,7 @@
 #include "RobotTestKit.h"
 #include "devices/vehicles/GLRobot.h"
 #include "devices/vehicles/GLRobotPose.h"
+#include "document/UndoCommands.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -133,6 +134,42 @@ TEST(CGLRobot, DeletingTheHeldLoadMakesItReady)
     EXPECT_EQ(line.robot.GetState(), CGLRobot::STATE_READY);
     EXPECT_EQ(line.robot.GetHeldLoad(), nullptr);
     EXPECT_FLOAT_EQ(line.robot.GetElapsed(), 0.0f);
+}
+
+// A held load deleted and brought back by undo goes back into the hand where the cycle was: the
+// robot carries on from the same state and time, not from the start of the carry.
+TEST(CGLRobot, UndoingTheDeletionOfTheHeldLoadResumesTheCycle)
+{
+    struct Case
+    {
+        float fRun; // s of the 4 s cycle run before the deletion
+        int nState;
+    };
+    for (const Case& c :
+         {Case{1.0f, CGLRobot::STATE_CARRYING}, Case{2.5f, CGLRobot::STATE_AT_PLACE}})
+    {
+        SCOPED_TRACE(c.fRun);
+        CConveyerModel model;
+        auto* pRobot = model.Add(new CGLRobot);
+        pRobot->m_strName = "ROBOT_00001";
+        auto* pSink = model.Add(new CTestSink("SINK", 0.0f)); // no room: it waits at the place
+        pRobot->m_pNextDevice = pSink;
+        CTestLoad* pLoad = model.AddLoad("BOX");
+        ASSERT_EQ(pRobot->AddBox(pLoad), 1);
+        StepUntil(
+            *pRobot, 0.25f, [] { return false; }, static_cast<int>(c.fRun / 0.25f));
+        ASSERT_EQ(pRobot->GetState(), c.nState);
+        const float fElapsed = pRobot->GetElapsed();
+        model.m_doc.BeginUndoGroup();
+        model.m_doc.RecordUndoCommand(pLoad, UNDO_DELETE);
+        model.m_doc.RemoveElement(pLoad, 1);
+        model.m_doc.CommitUndoGroup();
+        ASSERT_EQ(pRobot->GetState(), CGLRobot::STATE_READY);
+        ASSERT_TRUE(model.m_doc.Undo());
+        EXPECT_EQ(pRobot->GetHeldLoad(), pLoad);
+        EXPECT_EQ(pRobot->GetState(), c.nState);
+        EXPECT_FLOAT_EQ(pRobot->GetElapsed(), fElapsed);
+    }
 }
 
 TEST(CGLRobot, RecordOfVersionOneTurnsTheRobotBack)
