@@ -115,6 +115,12 @@ void COrderedStringMap::Serialize(CArchive& ar)
     {
         std::string strName;
         ar >> strName;
-        SetAt(strName, pAccess->ReadElement(ar));
+        CGLElement* pElement = pAccess->ReadElement(ar);
+        // A damaged model's entry may name no element, or one listed already: kept, it would be
+        // written back under the element's name and read back as the same entry as another.
+        if (pElement == nullptr ||
+            std::find(m_Order.begin(), m_Order.end(), pElement) != m_Order.end())
+            continue;
+        SetAt(strName, pElement);
     }
 }

@@ -253,6 +253,9 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusSaveTheSameBytesAfterReop
         // and the other under the first one's name, the two listing each other and the master:
         // the same links whichever controller's record the read meets first.
         "element-map-entries-under-names-of-one-another.emu",
+        // An intelligent device whose ordered map of next devices holds two entries naming no
+        // element: links to nothing are left out at the read, not written back as one entry.
+        "ordered-element-map-entries-naming-no-element.emu",
         // Lifters whose floor points (all, or one of four) the damage leaves out of the model:
         // their marks stand at the floors that remain.
         "lifter-floor-points-left-out.emu",

@@ -37,7 +37,7 @@ TEST_F(SmallRecordsTest, StockParameterRecordIsFiftyTwoBytesInOrder)
 
     // Other stored versions of the base part (byte 0) and of the stock part (byte 16) read the
     // same fields, and the record is written with version 1 again.
-    for (const auto [nBase, nOwn] : {std::pair{0, 1}, std::pair{3, 1}, std::pair{1, 7}})
+    for (const auto& [nBase, nOwn] : {std::pair{0, 1}, std::pair{3, 1}, std::pair{1, 7}})
     {
         std::vector<std::uint8_t> other = bytes;
         ASSERT_EQ(other[0], 1u);

@@ -374,7 +374,9 @@ TEST_F(ViewPicking, HeightModeRaisesTheTopLevelOrWithTheSubElementOptionTheParts
     {
         SCOPED_TRACE(bSubElements);
         if (bSubElements)
+        {
             ASSERT_TRUE(m_View.OnCommand(32843));
+        }
         for (CPlate* p : {pTop, pPart, pLocked})
         {
             p->SetPositionZ(0.0f);
