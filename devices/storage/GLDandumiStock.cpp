@@ -80,18 +80,11 @@ void CGLDandumiStock::ValidateParameters()
     m_nDefaultZaikoMin = std::max(m_nDefaultZaikoMin, 0);
 }
 
-bool CGLDandumiStock::RequestJobViaConnect2(CGLElement* pLoad, int nBank, int nBay, int nLevel)
+void CGLDandumiStock::NotifyArrangedStore(int nBank, int nBay, int nLevel)
 {
-    if (m_bPower == 0 || pLoad == nullptr)
-        return false;
-    CGLRack* pRack = FindRackOfBank(nBank, nBay);
-    if (pRack == nullptr || !pRack->AddBoxToCellArranged(pLoad, nBay, nLevel))
-        return false;
-    pLoad->SetLocation(nBank, nBay, nLevel);
     static const std::string kStoredConnection = "JobRequestConnect2";
     if (CGLElement* pManager = FindJobManagerOf(kStoredConnection))
         SendCellJob(pManager, nBank, nBay, nLevel);
-    return true;
 }
 
 bool CGLDandumiStock::CanReportStock(const std::string& strState)

@@ -123,7 +123,7 @@ public:
     void ValidateParameters() override;
     bool CanReportStock(const std::string& strState) override;
     // As the stock's, the notice carrying no group text.
-    bool RequestJobViaConnect2(CGLElement* pLoad, int nBank, int nBay, int nLevel) override;
+    void NotifyArrangedStore(int nBank, int nBay, int nLevel) override;
     int AddRack(CGLRack* pRack) override;
     void GetNextRackPosition(float* pX, float* pZ) override;
     const char* GetNewRackPrefix() const override { return "DANDUMI_VIRTUAL_RACK_"; }

@@ -270,8 +270,9 @@ public:
 
     // ---- Storing ----
     bool AddBoxToLocation(CGLElement* pLoad, int nBank, int nBay, int nLevel, int* pMerged);
-    // Stores with the cell's arrangement, sets the load's location and notifies.
-    virtual bool RequestJobViaConnect2(CGLElement* pLoad, int nBank, int nBay, int nLevel);
+    // Stores with the cell's arrangement, sets the load's location and notifies
+    // (NotifyArrangedStore).
+    bool RequestJobViaConnect2(CGLElement* pLoad, int nBank, int nBay, int nLevel);
     bool AddBoxToCellAuto(CGLElement* pLoad, int nBank, int nBay, int nLevel, int nKind);
     void UpdateVirtualStock(int nBank, int nBay, int nLevel, const std::string& strProduct);
 
@@ -440,6 +441,8 @@ protected:
     static void CollectProductCodes(CGLElement* pLoad, std::vector<std::string>& codes);
     // The JobRequestConnect2 notice of a stored cell, the text as the job's BatchID.
     void NotifyStored(int nBank, int nBay, int nLevel, const std::string& strJobText);
+    // The notice of a store with the cell's arrangement: NotifyStored with no text.
+    virtual void NotifyArrangedStore(int nBank, int nBay, int nLevel);
     void CollectCellLoads(int nBank, int nBay, int nLevel, const std::string& strBarCode,
                           CElementList& list, bool bFreeOnly);
     void CollectPickCandidates(int nBank, int nBay, int nLevel, const std::string& strCaseKind,

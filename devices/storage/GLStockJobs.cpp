@@ -414,6 +414,11 @@ void CGLStock::NotifyStored(int nBank, int nBay, int nLevel, const std::string& 
     }
 }
 
+void CGLStock::NotifyArrangedStore(int nBank, int nBay, int nLevel)
+{
+    NotifyStored(nBank, nBay, nLevel, {});
+}
+
 bool CGLStock::AddBoxToLocation(CGLElement* pLoad, int nBank, int nBay, int nLevel, int* pMerged)
 {
     if (m_bPower == 0 || pLoad == nullptr)

@@ -108,7 +108,7 @@ bool CGLStock::RequestJobViaConnect2(CGLElement* pLoad, int nBank, int nBay, int
     if (pRack == nullptr || !pRack->AddBoxToCellArranged(pLoad, nBay, nLevel))
         return false;
     pLoad->SetLocation(nBank, nBay, nLevel);
-    NotifyStored(nBank, nBay, nLevel, {});
+    NotifyArrangedStore(nBank, nBay, nLevel);
     return true;
 }
 
