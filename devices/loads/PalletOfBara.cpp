@@ -810,6 +810,11 @@ void CGLPalletOfBara::UpdateAutoColor()
 void CGLPalletOfBara::Serialize(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
+    // An automatic colour is written as the contents give it: read back, the colour is worked
+    // out before the cartons of a record met later are read, which a damaged model can order
+    // otherwise than a saved one.
+    if (bStoring && m_bAutoColor)
+        UpdateAutoColor();
     // An object of schema 1 carries a plain element record without the load part.
     if (bStoring || ar.GetObjectSchema() != BARA_SCHEMA_V1_ELEMENT_ONLY)
         CBASEWork::Serialize(ar);

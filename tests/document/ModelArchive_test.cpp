@@ -256,6 +256,9 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusSaveTheSameBytesAfterReop
         // An intelligent device whose ordered map of next devices holds two entries naming no
         // element: links to nothing are left out at the read, not written back as one entry.
         "ordered-element-map-entries-naming-no-element.emu",
+        // A pallet of loose goods coloured by its first carton's product, read before that
+        // carton's record: it is written in the colour its contents give.
+        "loose-goods-pallet-colour-read-before-its-cartons.emu",
         // Lifters whose floor points (all, or one of four) the damage leaves out of the model:
         // their marks stand at the floors that remain.
         "lifter-floor-points-left-out.emu",
