@@ -491,9 +491,7 @@ public:
     bool ReportsRemovalsToParents() const override { return true; }
     int GetPalletKeepingMode() const override { return m_nPalletKeepingMode; }
     void SetPalletKeepingMode(int nMode) { m_nPalletKeepingMode = nMode != 0 ? 1 : 0; }
-    int GetLoadElementMode() const override { return m_nLoadElementMode; }
     void SetLoadElementMode(int nMode) { m_nLoadElementMode = nMode != 0 ? 1 : 0; }
-    int GetAlternateMode() const override { return m_nAlternateMode; }
     void SetAlternateMode(int nMode) { m_nAlternateMode = nMode != 0 ? 1 : 0; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
     CRunContext* GetRunContext() override { return this; }
@@ -911,8 +909,6 @@ private:
     int m_nLayerOption = 0;
     unsigned int m_nActiveLayers = 1;
     int m_nPalletKeepingMode = 0; // a run setting, not stored with the model
-    int m_nAlternateMode = 0;     // a run setting, not stored with the model
-    int m_nLoadElementMode = 0;   // a run setting, not stored with the model
     int m_nUndoDepth = 100;
     bool m_bModified = false;
     bool m_bClosing = false;

@@ -86,10 +86,10 @@ public:
     // 1: the initial inventory adds each pallet to the model as it is built and keeps a crane
     // line's own pallet kind and units when it fills a stock; 0: every line becomes a pallet of
     // loose goods with one carton. A run setting, not stored with the model.
-    virtual int GetLoadElementMode() const { return 0; }
+    int GetLoadElementMode() const { return m_nLoadElementMode; }
     // 1: a carton's volume is its own size, and a pallet of loose goods reports no missing
     // product. A run setting, not stored with the model.
-    virtual int GetAlternateMode() const { return 0; }
+    int GetAlternateMode() const { return m_nAlternateMode; }
     virtual bool CanClearLocalFrame(CGLElement* pElement) = 0;
     // The timers of the run, which elements hold by id (null without a document).
     virtual CTimerManager* GetTimerManager() { return nullptr; }
@@ -170,6 +170,8 @@ public:
 
 protected:
     int m_nStepParity = 0;
+    int m_nLoadElementMode = 0; // run settings, not stored with the model
+    int m_nAlternateMode = 0;
     int m_nRestSubSteps = 0;
     bool m_bQuietStep = false;
     std::uint32_t m_nSubStepSerial = 1;
