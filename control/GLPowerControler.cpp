@@ -63,6 +63,9 @@ void CGLPowerControler::InitializeElement()
     m_fHeight = 0.6f;
     SetColor1(0.5f, 0.5f, 0.1f);
     SetColor2(0.6f, 0.0f, 0.0f);
+    m_fOriginX = 0.0f;
+    m_fOriginZ = m_fHeight / 2.0f;
+    m_fOriginY = 0.0f;
     m_nOnMode = 0;
     m_nOffMode = 0;
     m_nResetMode = 0;
@@ -231,7 +234,7 @@ bool CGLPowerControler::IsRequestUnanimous(int n, int nWanted) const
     return true;
 }
 
-void CGLPowerControler::SwitchChannel(int n, int nPower)
+void CGLPowerControler::SwitchChannel(int n, int nPower, bool bNotify)
 {
     const std::string& strConnection = ControlConnectName(n);
     CConnectionPos pos = FindConnection(this, strConnection);
@@ -246,7 +249,11 @@ void CGLPowerControler::SwitchChannel(int n, int nPower)
     }
     while (pos)
         if (CGLElement* p = GetNextConnection(strConnection, pos))
+        {
             p->SetPowerValue(nPower);
+            if (bNotify)
+                p->UpdateLoads();
+        }
 }
 
 void CGLPowerControler::ClearChannels()
@@ -304,7 +311,7 @@ int CGLPowerControler::ReadPLCPoint(int nId, int nLevel)
     const auto nPoint = static_cast<int>(m_pPlcInterface->GetPLCValue(kPowerPoint));
     const int nPower = nLevel == nPoint ? 1 : 0;
     for (int n = 1; n <= CHANNELS; ++n)
-        SwitchChannel(n, nPower);
+        SwitchChannel(n, nPower, false);
     return nPower ? nPoint : (nPoint == 0 ? 1 : 0);
 }
 
@@ -331,17 +338,14 @@ void CGLPowerControler::Draw(CQoremuView* pView) const
         glLoadName(static_cast<GLuint>(m_nId));
         const double h = m_fHeight / 3.0;
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawTube(m_fLength, h, 12, 1);
         glPushMatrix();
         glTranslated(0.0, 2.0 * h, 0.0);
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
-        ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
         DrawSphere(h, 10, 24, 1);
         glPopMatrix();
         glTranslated(0.0, m_fHeight, 0.0);
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawTube(m_fLength, h, 12, 1);
     }
     glPopMatrix();
