@@ -338,14 +338,17 @@ void CGLPowerControler::Draw(CQoremuView* pView) const
         glLoadName(static_cast<GLuint>(m_nId));
         const double h = m_fHeight / 3.0;
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawTube(m_fLength, h, 12, 1);
         glPushMatrix();
         glTranslated(0.0, 2.0 * h, 0.0);
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
         DrawSphere(h, 10, 24, 1);
         glPopMatrix();
         glTranslated(0.0, m_fHeight, 0.0);
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawTube(m_fLength, h, 12, 1);
     }
     glPopMatrix();

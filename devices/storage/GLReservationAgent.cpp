@@ -421,12 +421,15 @@ void CGLReservationAgent::Draw(CQoremuView* pView) const
         const int nSolid = m_nForm == 0 ? 1 : 0;
         glPushMatrix();
         glTranslatef(-0.025f * m_fLength, 0.0f, 0.0f);
+        // Each colour set is followed by the state colour, so a selected agent shows it.
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawBoxOnBase(0.95 * m_fLength, m_fHeight, m_fWidth, nSolid);
         glPopMatrix();
         glPushMatrix();
         glTranslatef(0.475f * m_fLength, 0.0f, 0.0f);
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
         DrawBoxOnBase(0.05 * m_fLength, m_fHeight, m_fWidth, nSolid);
         glPopMatrix();
     }

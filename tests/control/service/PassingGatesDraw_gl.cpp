@@ -104,9 +104,4 @@ TEST_F(PassingGatesDraw, RecipeManagerAndReservationAgentShapes)
     ExpectColour(-0.2, 0.5, 1.0f, 0.8f, 0.4f);
     ExpectColour(0.47, 0.5, 1.0f, 0.5f, 1.0f);
     ExpectColour(0.0, 0.9, 0.0f, 0.0f, 0.0f);
-    // Selection does not recolour the agent: it keeps its own two colours.
-    agent.m_bSelected = 1;
-    Render(agent);
-    ExpectColour(-0.2, 0.5, 1.0f, 0.8f, 0.4f);
-    ExpectColour(0.47, 0.5, 1.0f, 0.5f, 1.0f);
 }
