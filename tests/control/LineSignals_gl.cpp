@@ -80,7 +80,8 @@ TEST_F(LineSignalDraw, FlowControllerChangesColourWhenItCloses)
     CGLFlowController fc;
     Render(fc);
     ExpectColour(0.0, 0.1, 0.0f, 0.5f, 0.3f); // open: the base box
-    ExpectColour(0.0, 0.9, 0.0f, 0.5f, 0.3f); // the cross bar on top
+    ExpectColour(0.4, 0.6, 0.0f, 0.5f, 0.3f); // the cross bar, flush with the column's top
+    ExpectColour(0.0, 0.9, 0.0f, 0.0f, 0.0f); // nothing above the column
     fc.SetHighFlow(0);
     fc.TransferStep(0.05f, 0, nullptr);
     Render(fc);
