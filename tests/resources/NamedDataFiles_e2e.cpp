@@ -158,6 +158,12 @@ std::string ReadError(const std::string& strPath)
     return strPath + " file read error occurred.";
 }
 
+// The sorter's plan files name only the file, not its folder.
+std::string FileNameReadError(const std::string& strPath)
+{
+    return fs::path(strPath).filename().string() + " file read error occurred.";
+}
+
 std::string NotFileOpen(const std::string& strPath)
 {
     return LogTextNotFileOpen(strPath);
@@ -358,7 +364,7 @@ const SReader s_aElementReaders[] = {
     {"sorter plan", "CGLQUVSorterController",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      { return static_cast<CGLQUVSorterController*>(p)->ReadChuteFile(strPath) != 0; },
-     128 * MiB + 1, OpenError, ReadError},
+     128 * MiB + 1, OpenError, FileNameReadError},
     {"destination table", "CGLKarioki",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      {
