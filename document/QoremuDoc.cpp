@@ -952,29 +952,26 @@ void WriteFiveDigits(unsigned n, char* pOut)
 }
 
 // The digits of a number from 100,000 to 999,999,999 (six to nine, no leading zero) written at
-// pOut; answers how many. By pairs, as the five above: a run of an hour at five hundred lines
-// names nearly two million loads past the five-digit range.
+// pOut; answers how many. In place, by pairs, as the five above: a run of an hour at five hundred
+// lines names nearly two million loads past the five-digit range.
 std::size_t WriteLongNumber(unsigned n, char* pOut)
 {
-    char aDigits[9];
-    char* pEnd = aDigits + sizeof aDigits;
-    char* p = pEnd;
-    while (n >= 100000)
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    const std::size_t nCount = n < 1000000u ? 6 : n < 10000000u ? 7 : n < 100000000u ? 8 : 9;
+    char* p = pOut + nCount;
+    while (n >= 100)
     {
         p -= 2;
-        const unsigned nPair = n % 100;
-        p[0] = static_cast<char>('0' + nPair / 10);
-        p[1] = static_cast<char>('0' + nPair % 10);
+        std::memcpy(p, kPairs + 2 * (n % 100), 2);
         n /= 100;
     }
-    // What is left is below 100,000 and, with the pairs written, at least one more digit.
-    while (n > 0)
-    {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-    }
-    const auto nCount = static_cast<std::size_t>(pEnd - p);
-    std::memcpy(pOut, p, nCount);
+    if (n >= 10)
+        std::memcpy(p - 2, kPairs + 2 * n, 2);
+    else
+        p[-1] = static_cast<char>('0' + n);
     return nCount;
 }
 
