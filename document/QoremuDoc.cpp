@@ -258,7 +258,7 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         m_LegGrid.Drop();
     }
     if (bOfListedKind)
-        nLists |= IN_KIND_LISTS; // a worker may be listed already, or join later
+        nLists |= IN_KIND_LISTS; // a worker or rectifying device, listed here or before
     if (bOfListedKind && CachedCast<CRectifyDeviceClient>(pElement))
         m_RectifyList.Append(pElement);
     if (pElement->m_bKeepsLoadsItDoesNotHold)
