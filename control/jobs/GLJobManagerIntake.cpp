@@ -601,9 +601,14 @@ int CGLJobManager::StartBatch(const std::string& strBatchNo, const std::string& 
     m_strBatchFilePath = strPath;
     if (!strKind.empty())
         m_strBatchKind = strKind;
-    // The document keeps no operation mode of its own, so the rule of the ordinary mode
-    // applies: a kind beginning with "D" reads the batch file.
-    const bool bRead = !m_strBatchKind.empty() && m_strBatchKind[0] == 'D';
+    // In operation mode 1 the kinds "A2", "B1", "B2" and those beginning with "D" or "F" carry
+    // a batch file; in every other mode only those beginning with "D" do.
+    const std::string& k = m_strBatchKind;
+    const char c = k.empty() ? '\0' : k[0];
+    const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    const bool bRead = pDoc != nullptr && pDoc->GetModelMode() == 1
+                           ? k == "A2" || k == "B1" || k == "B2" || c == 'D' || c == 'F'
+                           : c == 'D';
     return bRead && ReadJobDataFile(strPath) ? 1 : 0;
 }
 
