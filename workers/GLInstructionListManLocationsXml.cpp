@@ -78,9 +78,12 @@ float SplitTime(const CProductMasterDB& products, const COrderData& order, int b
 {
     int nBara = 0, nInner = 0, nOuter = 0;
     products.SplitQuantity(order.m_strProductID, 2, order.m_nQuantity, nBara, nInner, nOuter);
-    return static_cast<float>(nOuter) * products.GetUnitValue(order.m_strProductID, 2, 0, bAddPenalty) +
-           static_cast<float>(nInner) * products.GetUnitValue(order.m_strProductID, 1, 0, bAddPenalty) +
-           static_cast<float>(nBara) * products.GetUnitValue(order.m_strProductID, 0, 0, bAddPenalty);
+    return static_cast<float>(nOuter) *
+               products.GetUnitValue(order.m_strProductID, 2, 0, bAddPenalty) +
+           static_cast<float>(nInner) *
+               products.GetUnitValue(order.m_strProductID, 1, 0, bAddPenalty) +
+           static_cast<float>(nBara) *
+               products.GetUnitValue(order.m_strProductID, 0, 0, bAddPenalty);
 }
 
 // ---- Order-line commands: the common first phase ----
@@ -134,10 +137,9 @@ int StartLocationXml(W& w, CMessage& line, int& nStarted)
             fTime = SplitTime(*pProducts, order, w.GetUsePenaltyTime());
         else
         {
-            fTime =
-                pProducts->GetUnitValue(order.m_strProductID, order.m_nStyle, bPickup ? 0 : 3,
-                                        w.GetUsePenaltyTime()) *
-                static_cast<float>(order.m_nQuantity);
+            fTime = pProducts->GetUnitValue(order.m_strProductID, order.m_nStyle, bPickup ? 0 : 3,
+                                            w.GetUsePenaltyTime()) *
+                    static_cast<float>(order.m_nQuantity);
             nKind = bPickup ? 1 : 2;
         }
     }

@@ -254,11 +254,10 @@ void CGLJobManager::ApplyWorkerSettings(CGLInstructionListMan* pW)
 {
     if (pW == nullptr)
         return;
-    AssignWorkerName(pW);
-    ApplyWorkerProperties(pW);
+    ApplyWorkerProperties(pW, true);
 }
 
-void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW)
+void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssignName)
 {
     if (pW == nullptr)
         return;
@@ -289,6 +288,8 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW)
     pW->SetColor3(m_fWorkerColor[6], m_fWorkerColor[7], m_fWorkerColor[8]);
     pW->SetColourTriple(m_fWorkerColor[9], m_fWorkerColor[10], m_fWorkerColor[11]);
     pW->SetEnableStreetGroup(m_bWorkerEnableStreetGroup);
+    if (bAssignName)
+        AssignWorkerName(pW);
     // Every worker draws its own copy of the manager's model.
     if (m_bWorkerModel != 0 && m_pWorkerModel != nullptr)
         pW->SetModel(CopyWorkerModel(), m_strWorkerModelFile, m_bWorkerModel, m_fWorkerModelOffset);
