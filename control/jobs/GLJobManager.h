@@ -303,6 +303,8 @@ public:
     bool JoinWorker(CGLInstructionListMan* pWorker);
     CGLElement* FindWorkerByName(const std::string& strName);
     std::string MakeNextWorkerName();
+    // Deletes every record of the worker parameter list and empties it.
+    void ClearWorkerParamList();
     void SetWorkerDefaults();
     CGLInstructionListMan* CreateWorker();
     // A new worker of the manager: its name from the template, then the worker properties.

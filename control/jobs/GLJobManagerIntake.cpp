@@ -187,6 +187,7 @@ int CGLJobManager::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 int CGLJobManager::StepInFull(float fDt)
 {
+    m_bLighten = 0;
     ClearWaitingWorkerTexts();
     if (!m_ArrivingWorkerList.empty())
     {
@@ -201,6 +202,7 @@ int CGLJobManager::StepInFull(float fDt)
     m_ReleaseTimer.AddTime(fDt);
     if (CountReadyJobs(kJobManagerIntakeEmpty) != 0)
     {
+        m_bLighten = 1;
         if (CGLElement* pWorker = FindWorkerForStep())
             if (!AssignQueuedJob(pWorker))
                 ReturnWorker(pWorker, false);
@@ -210,6 +212,7 @@ int CGLJobManager::StepInFull(float fDt)
         if (auto* p = dynamic_cast<CGLBatchOperator*>(pOperator))
             p->StartBatchesByNumber(m_strBatchNo, m_strJobArea, this);
         m_bBatchEndReported = 1;
+        m_bLighten = 0;
     }
     RetireMarkedWorkers();
     return 1;

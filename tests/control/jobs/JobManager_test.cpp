@@ -5,6 +5,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PickingCart.h"
+#include "elements/BlockProperty.h"
 #include "platform/Messages.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
 
@@ -39,6 +40,12 @@ TEST(CGLJobManager, NewManagerHasTheSystemVariablesEmptyButItsOwnName)
     }
     EXPECT_EQ(pManager->GetJobFileName4(), "Job4.dat");
     EXPECT_EQ(pManager->GetContinuousJobCount(), 1);
+    // Back to the defaults: the worker parameter records go too.
+    pManager->GetWorkerParamList().push_back(new CBlockProperty);
+    pManager->SetWorkerParamOption(2);
+    pManager->InitializeElement();
+    EXPECT_TRUE(pManager->GetWorkerParamList().empty());
+    EXPECT_EQ(pManager->GetWorkerParamOption(), 0);
 }
 
 TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
@@ -101,7 +108,10 @@ TEST(CGLJobManager, WithoutBatchKindJobsQueueAndTheStepServesOneWorkerPerSubStep
         EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 1);
         EXPECT_EQ(pManager->GetBusyWorkers().size(), n);
         EXPECT_EQ(pManager->GetJobQueue().size(), 3 - n);
+        EXPECT_EQ(pManager->m_bLighten, 1) << "drawn lightened while it has jobs to hand out";
     }
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pManager->m_bLighten, 0);
     EXPECT_EQ(LinesOf(*workers[0]), std::vector<std::string>{"GOTO,A,"});
     EXPECT_EQ(LinesOf(*workers[2]), std::vector<std::string>{"GOTO,C,"});
     EXPECT_FALSE(pManager->GetCurrentJob()) << "the record is gone once handed over";
