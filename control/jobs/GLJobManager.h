@@ -354,7 +354,8 @@ public:
     virtual void CollectCommandFileNames(int n, const std::string& strName);
     // Gathers the manager's data file texts into lines, each with a label "%s(%d)" (the
     // manager's name and the list number); the base manager gathers none and only marks the
-    // document changed.
+    // document changed. No manager keeps a list of gathered names (nothing would read it),
+    // so the picking and replenishment manager has nothing to add to this one.
     virtual void GetDataFileNames(std::vector<std::string>& lines,
                                   std::vector<std::string>& labels);
     // Opens the first command file with the desktop's program for it: only an existing,

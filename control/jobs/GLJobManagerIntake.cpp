@@ -347,6 +347,7 @@ bool CGLJobManager::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJob)
             pMan->SetManagerName(m_strName);
             pMan->SetJobRequestGroup(pJob->m_strJobRequestGroup);
             pMan->SetRestState(0, 0.0f);
+            pMan->SetPickingPattern(nullptr); // a pattern of an earlier picking job goes
         }
     return bOk;
 }

@@ -2,6 +2,7 @@
 // job texts, the queue and the choice of jobs, jobs shared between managers, and workers made,
 // named and looked up by the manager.
 #include "control/GLBatchOperator.h"
+#include "data/PickingRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PickingCart.h"
@@ -122,9 +123,11 @@ TEST(CGLJobManager, WithoutBatchKindJobsQueueAndTheStepServesOneWorkerPerSubStep
     CGLInstructionListMan* pW = AddWorker(doc, pDirect, "W4");
     pDirect->ResetForRun();
     pDirect->SetBatchKind("D1");
+    pW->SetPickingPattern(new CPickingPatternInfo); // left from an earlier picking job
     pDirect->RequestJob(MakeJob("R", "X"), false);
     EXPECT_TRUE(pDirect->GetJobQueue().empty());
     EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,X,"});
+    EXPECT_EQ(pW->GetPickingPattern(), nullptr) << "a plain job drops the picking pattern";
 }
 
 TEST(CGLJobManager, NeverStartedBatchOperatorHoldsEverything)
