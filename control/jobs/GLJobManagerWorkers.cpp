@@ -433,6 +433,15 @@ void CGLJobManager::SetWorkerStyle(CGLElement* pWorker)
     pW->SetElementScaleX(m_WorkerStyle.fXScale);
     pW->SetElementScaleY(m_WorkerStyle.fYScale);
     pW->SetElementScaleZ(m_WorkerStyle.fZScale);
+    // The worker's own model takes the manager's placement, as a model the manager loads does.
+    if (CGL3DSGraphic* pModel = pW->GetModel())
+    {
+        const auto& o = m_fWorkerModelOffset;
+        pModel->SetPosition(o[0], o[1], o[2]);
+        pModel->SetMeshScale(m_WorkerStyle.fXScale * 0.001f, m_WorkerStyle.fYScale * 0.001f,
+                             m_WorkerStyle.fZScale * 0.001f);
+        pModel->SetRotation(o[3], o[4], o[5]);
+    }
     if (m_bWithCartMan)
         CreateWorkerCarrier(pW);
 }
