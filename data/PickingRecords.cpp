@@ -293,6 +293,7 @@ void CHikiDataListEntry::Serialize(CArchive& ar)
 
 CHikiKepnInfo::~CHikiKepnInfo()
 {
+    // Nothing else holds the objects read with the record: they go with it rather than leak.
     DeleteObListObjects(m_List);
 }
 

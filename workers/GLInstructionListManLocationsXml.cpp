@@ -74,13 +74,16 @@ bool CellTakesLoad(CGLStock& stock, const int* c)
 
 // The pack-unit times of the product: outer x outer time + inner x inner time + loose x loose
 // time for the order's quantity split into its units.
-float SplitTime(const CProductMasterDB& products, const COrderData& order)
+float SplitTime(const CProductMasterDB& products, const COrderData& order, int bAddPenalty)
 {
     int nBara = 0, nInner = 0, nOuter = 0;
     products.SplitQuantity(order.m_strProductID, 2, order.m_nQuantity, nBara, nInner, nOuter);
-    return static_cast<float>(nOuter) * products.GetUnitValue(order.m_strProductID, 2, 0, 0) +
-           static_cast<float>(nInner) * products.GetUnitValue(order.m_strProductID, 1, 0, 0) +
-           static_cast<float>(nBara) * products.GetUnitValue(order.m_strProductID, 0, 0, 0);
+    return static_cast<float>(nOuter) *
+               products.GetUnitValue(order.m_strProductID, 2, 0, bAddPenalty) +
+           static_cast<float>(nInner) *
+               products.GetUnitValue(order.m_strProductID, 1, 0, bAddPenalty) +
+           static_cast<float>(nBara) *
+               products.GetUnitValue(order.m_strProductID, 0, 0, bAddPenalty);
 }
 
 // ---- Order-line commands: the common first phase ----
@@ -131,12 +134,12 @@ int StartLocationXml(W& w, CMessage& line, int& nStarted)
     if (const CProductMasterDB* pProducts = ProductsOf(w))
     {
         if (bTry)
-            fTime = SplitTime(*pProducts, order);
+            fTime = SplitTime(*pProducts, order, w.GetUsePenaltyTime());
         else
         {
-            fTime =
-                pProducts->GetUnitValue(order.m_strProductID, order.m_nStyle, bPickup ? 0 : 3, 0) *
-                static_cast<float>(order.m_nQuantity);
+            fTime = pProducts->GetUnitValue(order.m_strProductID, order.m_nStyle, bPickup ? 0 : 3,
+                                            w.GetUsePenaltyTime()) *
+                    static_cast<float>(order.m_nQuantity);
             nKind = bPickup ? 1 : 2;
         }
     }
@@ -550,7 +553,7 @@ int StartDeliverAndLoadContents(W& w, CMessage& line, int& nStarted)
 {
     CElementDocServices* pServices = w.GetDocServices();
     CQoremuDoc* pDoc = DocumentOf(pServices);
-    if (pDoc == nullptr || pDoc->GetRecord().m_nDocSetting != 1)
+    if (pDoc == nullptr || pDoc->GetModelMode() != 1)
     {
         CGLElement* pDevice = nullptr;
         std::string strLocation, strDevice;

@@ -1904,3 +1904,26 @@ TEST(WorkerPickingInfo, RecordsPickOntoTheCarriedPalletOrContainerWithAResultEac
     EXPECT_TRUE(e.messages.Contains("PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON"));
     e.pWorker->GetWorkList().clear();
 }
+
+// A worker whose manager sets WorkerUsePenaltyTime adds the product's penalty time to each
+// unit's pick time; without it the pick takes the pick time alone.
+TEST(WorkerLocationXml, TheManagersPenaltySettingLengthensThePick)
+{
+    int anSteps[2] = {};
+    for (int bPenalty = 0; bPenalty < 2; ++bPenalty)
+    {
+        SCells e;
+        AddProducts(e);
+        auto* pProducts = e.doc.GetRecord().m_pProductMasterDB.get();
+        dynamic_cast<CProductMasterDB*>(pProducts)->FindProductMaster("P")->SetUnitTime(
+            0, 2, 2.0f);       // 2 s of penalty per loose piece
+        e.pWorker->SetForm(1); // a form that takes handling times
+        e.pWorker->SetUsePenaltyTime(bPenalty);
+        HoldOrder(e, "01-02-03", 5);
+        StoreCarton(e, Carton(e, "C1", 12), 2, 3);
+        e.Queue({"PICKUP_LOCATION_XML, STOCK01, @ORDER, 5, , 0"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle() || (++anSteps[bPenalty], false); }, 1000));
+    }
+    // 5 pieces x 2 s more: 10 s, 100 steps of 0.1 s.
+    EXPECT_NEAR(anSteps[1] - anSteps[0], 100, 1) << anSteps[0] << " " << anSteps[1];
+}
