@@ -80,7 +80,7 @@ void COrderFileDB::Clear()
 
 void COrderFileDB::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "COrderFileDB");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "COrderFileDB"); // never looked at
     m_ArrivalFiles.Serialize(ar);
     SerializeOwnedMap(ar, m_Index);
     SerializeOwnedMap(ar, m_Files);

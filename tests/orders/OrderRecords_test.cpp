@@ -332,6 +332,19 @@ TEST(OrderFileDB, ArchivedDatabaseKeepsInitializeFilesOnceAndRefusesForeignFiles
     again.WriteObject(pCopy.get());
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
 
+    // The version word is never looked at: a database stored with another one reads alike.
+    for (const std::int32_t nVersion : {0, 2, 9})
+    {
+        COrderFileDB other;
+        other.m_nVersion = nVersion;
+        CArchive otherOut;
+        otherOut.WriteObject(&other);
+        CArchive otherIn(otherOut.GetBuffer());
+        std::unique_ptr<CObject> pOther(otherIn.ReadObject(RUNTIME_CLASS(COrderFileDB)));
+        EXPECT_NE(pOther, nullptr) << nVersion;
+        EXPECT_EQ(otherIn.GetBytesLeft(), 0u) << nVersion;
+    }
+
     // A file entry of another class is an archive error, not a crash later.
     COrderFileDB bad;
     bad.m_Files.SetAt("x", new CStringList);
