@@ -303,10 +303,17 @@ TEST(TobrelItems, FactoryMakesBoxesAndPalletsAndTurnsThemIntoRecordsAndBack)
     CTobrelPallet holder;
     holder.m_pDocument = &doc;
     ASSERT_TRUE(holder.AddItem(new CTobrelDummyPallet(0, 0, 0, "DP", 0.3f, 0.2f, 0.3f, 1, 1, 1)));
-    ASSERT_TRUE(holder.AddItem(Dummy()));
+    CTobrelDummyBox* pDummyBox = Dummy();
+    pDummyBox->m_Item.m_nQuantity = 7;
+    pDummyBox->m_Item.m_strSlipNo = "D1";
+    pDummyBox->m_Item.m_aCounts[1] = 5; // the spare count is not among what a box takes over
+    ASSERT_TRUE(holder.AddItem(pDummyBox));
     auto* pBox = dynamic_cast<CTobrelBox*>(holder.TakeTopItem());
     ASSERT_NE(pBox, nullptr);
     EXPECT_EQ(pBox->GetBarCode(), "P1");
+    EXPECT_EQ(pBox->GetItem().m_nQuantity, 7);
+    EXPECT_EQ(pBox->GetItem().m_strSlipNo, "D1");
+    EXPECT_EQ(pBox->GetItem().m_aCounts[1], 1); // a new box's own
     auto* pMade = dynamic_cast<CTobrelPallet*>(holder.TakeTopItem());
     ASSERT_NE(pMade, nullptr);
     EXPECT_EQ(pMade->m_nForm, 3);
