@@ -114,15 +114,15 @@ TEST_F(SimulationDefinition, RunSettings)
     struct SCase
     {
         const char* pszInitialize;
-        double dStep; // expected fixed step, or 0 when none is set
+        double dStep; // expected fixed step, or -1 when none is set
         bool bReset;  // whether the document was reset
         bool bKeepStart;
     };
     const SCase aCases[] = {
         {"steptime=\"-3\"", 0.1, true, false},  {"steptime=\"25\"", 10.0, true, false},
-        {"steptime=\"abc\"", 0.1, true, false}, {"steptime=\"0\"", 0.1, true, false},
-        {"steptime=\"2.5\"", 2.5, true, false}, {"reset=\"NONE\"", 0.0, false, false},
-        {"time=\"null\"", 0.0, true, true},
+        {"steptime=\"abc\"", 0.0, true, false}, {"steptime=\"0\"", 0.0, true, false},
+        {"steptime=\"2.5\"", 2.5, true, false}, {"reset=\"NONE\"", -1.0, false, false},
+        {"time=\"null\"", -1.0, true, true},
     };
     for (const SCase& c : aCases)
     {
@@ -133,7 +133,7 @@ TEST_F(SimulationDefinition, RunSettings)
             Write(std::string("<initialize ") + c.pszInitialize +
                   " user_name=\"U\" model_code=\"M\"/><file type=\"other\" path=\"x\"/>");
         ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath)) << c.pszInitialize;
-        if (c.dStep > 0.0)
+        if (c.dStep >= 0.0)
         {
             EXPECT_DOUBLE_EQ(m_doc.GetFixedStep(), c.dStep) << c.pszInitialize;
             EXPECT_TRUE(m_doc.IsFixedStepMode()) << c.pszInitialize;
