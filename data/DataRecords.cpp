@@ -564,7 +564,7 @@ CTrackScheduleData::~CTrackScheduleData()
 
 void CTrackScheduleData::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CTrackScheduleData");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CTrackScheduleData"); // never looked at
     ar.Field(m_strRoute);
     ar.Field(m_strId);
     ar.Field(m_strBerth);
@@ -590,7 +590,7 @@ void CTrackInfoDB::ClearSchedules()
 
 void CTrackInfoDB::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CTrackInfoDB");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CTrackInfoDB"); // never looked at
     OwnedList(ar, m_Schedules);
     if (ar.IsLoading())
         FindFirstOpen();
