@@ -564,7 +564,8 @@ CTrackScheduleData::~CTrackScheduleData()
 
 void CTrackScheduleData::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CTrackScheduleData"); // never looked at
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CTrackScheduleData"); // never looked at
     ar.Field(m_strRoute);
     ar.Field(m_strId);
     ar.Field(m_strBerth);
