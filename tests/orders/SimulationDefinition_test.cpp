@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "tests/support/MessageTexts.h"
+#include "tests/support/ServerFrame.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <fstream>
@@ -148,6 +149,21 @@ TEST_F(SimulationDefinition, RunSettings)
         EXPECT_EQ(rec.GetCount(), 0u) << c.pszInitialize;
         m_doc.RemoveElement(m_pScheduler, 1);
     }
+}
+
+// The read command asks for the file with the definition's usual name offered, then reads it.
+TEST_F(SimulationDefinition, TheReadCommandOffersTheDefinitionsFileNameAndReadsThePick)
+{
+    CScopedMessageRecorder rec;
+    CServerFrame frame;
+    frame.m_pDoc = &m_doc;
+    frame.m_strOpenFile =
+        Write("<initialize user_name=\"PICKED\"/><file type=\"other\" path=\"x\"/>");
+    m_doc.SetShell(&frame);
+    m_doc.OnReadSimulationMaster();
+    m_doc.SetShell(nullptr);
+    EXPECT_EQ(frame.m_strOfferedFile, "SimulationMasterFile.xml");
+    EXPECT_EQ(m_doc.GetModelName(), "PICKED");
 }
 
 TEST_F(SimulationDefinition, ShipmentFilesGoByTimeAndOneSectionPerSubDevice)
