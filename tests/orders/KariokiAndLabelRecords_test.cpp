@@ -112,11 +112,17 @@ TEST(KariokiTables, RequestKindsPairsAndReturns)
     EXPECT_EQ(table.AddPairType("A", "B", 0x10, 2), 1);
     EXPECT_EQ(table.AddPairType("A", "B", 0x10, 2), 0);
     EXPECT_TRUE(table.HasPairType("A", "B", 0x10));
-    CArchive out;
-    out.WriteObject(&table);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CKariokiJobRequestTable)));
-    EXPECT_TRUE(static_cast<CKariokiJobRequestTable*>(pCopy.get())->HasPairType("A", "B", 0x10));
+    // The tables and their entries never look at their version word.
+    for (const std::int32_t nVersion : {2, 0, 3})
+    {
+        table.m_nVersion = nVersion;
+        CArchive out;
+        out.WriteObject(&table);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CKariokiJobRequestTable)));
+        EXPECT_TRUE(static_cast<CKariokiJobRequestTable*>(pCopy.get())->HasPairType("A", "B", 0x10))
+            << nVersion;
+    }
     EXPECT_EQ(table.RemoveGroup("B"), 1);
     EXPECT_FALSE(table.HasPairType("A", "B", 0x10));
 
