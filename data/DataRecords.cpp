@@ -637,7 +637,8 @@ void InTrackInfo::Serialize(CArchive& ar)
 
 void CThroughPutProductInfo::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CThroughPutProductInfo");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CThroughPutProductInfo"); // never looked at
     ar.Field(m_nCount);
 }
 
@@ -648,7 +649,8 @@ CThroughPutDeviceData::~CThroughPutDeviceData()
 
 void CThroughPutDeviceData::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CThroughPutDeviceData");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CThroughPutDeviceData"); // never looked at
     if (ar.IsStoring())
     {
         ar.WriteValueArray(m_aReals);
@@ -675,7 +677,7 @@ CThroughPutData::~CThroughPutData()
 
 void CThroughPutData::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CThroughPutData");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CThroughPutData"); // never looked at
     if (ar.IsStoring())
         ar.WriteObject(m_pOwner);
     else
@@ -847,7 +849,8 @@ bool CThroughPutRecorder::WriteCsvExport(const std::string& strPath)
 
 void CThroughPutRecorder::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CThroughPutRecorder");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CThroughPutRecorder"); // never looked at
     ar.Field(m_nFlag);
     if (ar.IsStoring())
         ar.WriteObject(m_pCurrent);
