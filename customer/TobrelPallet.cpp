@@ -898,6 +898,8 @@ int CTobrelPallet::ResetForRun()
     FreeInstructions();
     DeleteItems();
     RecountQuantity();
+    // The parent device is not told that the pallet is deleted: the pallet stays where it is,
+    // and a parent that dropped it would leave it in the model unheld.
     return CGLElement::ResetForRun();
 }
 
