@@ -170,6 +170,11 @@ bool SKlvServerSettings::ReadHostFile(const std::string& strPath, std::string& s
     // A host name holds no blank, so the line end an editor leaves is dropped rather than posted
     // to a host that cannot exist.
     qtext::Trim(strText);
+    if (strText.empty())
+    {
+        strHost.clear(); // a file without a host: no message is posted
+        return true;
+    }
     std::string strName;
     int nPort = 0;
     if (!SplitHttpHost(strText, CKlvMessageSender::DEFAULT_PORT, strName, nPort))
@@ -225,6 +230,8 @@ bool CKlvServerWnd::Start(CKlvServerHost* pFrame, int nPort)
             nSlash == std::string::npos ? std::string(".") : strPath.substr(0, nSlash);
         bRead = SKlvServerSettings::ReadHostFile(strFolder + "/klv.cfg", m_Settings.m_strHost,
                                                  strError);
+        if (bRead && m_Settings.m_strHost.empty())
+            Log(strFolder + "/klv.cfg names no host: no message goes to the planning system");
     }
     // The messages go to the host of these settings from now on, even when the server stops.
     m_strMessageHost = m_Settings.m_strHost;

@@ -62,9 +62,10 @@ struct SKlvServerSettings
     bool Read(const std::string& strPath, std::string& strError);
     bool IsAllowed(const std::string& strPeer) const;
     // Reads the host of the installation's "klv.cfg": the file's text (its first 1024 bytes, up
-    // to a zero byte) is the host and nothing else. A missing file leaves strHost unchanged; a
-    // text that is no host name or IPv4 address with an optional port fails with a message
-    // naming the file, and leaves strHost unchanged.
+    // to a zero byte) is the host and nothing else. A missing file leaves strHost unchanged; an
+    // empty one empties it (no message is posted then); a text that is no host name or IPv4
+    // address with an optional port fails with a message naming the file, and leaves strHost
+    // unchanged.
     static bool ReadHostFile(const std::string& strPath, std::string& strHost,
                              std::string& strError);
 };

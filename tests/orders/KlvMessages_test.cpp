@@ -173,7 +173,7 @@ TEST(CKlvServerWnd, WithoutAHostLineTheMessagesGoToTheHostOfTheInstallationsKlvC
         {"port=0\n", web.GetHost() + "\r\n", true, web.GetHost()},  // an editor's line end
         {"port=0\nhost=planner\n", web.GetHost(), true, "planner"}, // the host line wins
         {"port=0\n", "planner host\n", false, "localhost"}, // no host: refused with the file
-        {"port=0\n", "", false, "localhost"},
+        {"port=0\n", "\n", true, ""}, // a file without a host: nothing is posted
     };
     for (const auto& c : aCases)
     {
