@@ -139,7 +139,8 @@ void CTobrelDummyBox::Initialize()
 void CTobrelDummyBox::Serialize(CArchive& ar)
 {
     CGLDummyElement::Serialize(ar);
-    ar.SerializeVersion(DUMMY_BOX_VERSION, "CTobrelDummyBox");
+    ar.SerializeVersion(DUMMY_BOX_VERSION, CArchive::EVERY_VERSION,
+                        "CTobrelDummyBox"); // read and ignored
     ar.Field(m_Item.m_strCode);
     ar.Field(m_Item.m_strName);
     ar.Field(m_Item.m_nQuantity);
@@ -1055,7 +1056,8 @@ void CTobrelMultiPallet::InitializeElement()
 void CTobrelMultiPallet::Serialize(CArchive& ar)
 {
     CTobrelPallet::Serialize(ar);
-    ar.SerializeVersion(MULTI_PALLET_VERSION, "CTobrelMultiPallet");
+    ar.SerializeVersion(MULTI_PALLET_VERSION, CArchive::EVERY_VERSION,
+                        "CTobrelMultiPallet"); // read and ignored
     ar.Field(m_strText);
     if (ar.IsStoring())
     {

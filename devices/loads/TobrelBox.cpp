@@ -89,7 +89,8 @@ void CTobrelBox::Serialize(CArchive& ar)
 {
     // The element's part only: the load and box parts are not kept for this box.
     CGLElement::Serialize(ar);
-    ar.SerializeVersion(TOBREL_BOX_VERSION, "CTobrelBox");
+    ar.SerializeVersion(TOBREL_BOX_VERSION, CArchive::EVERY_VERSION,
+                        "CTobrelBox"); // read and ignored
     ar.Field(m_Item.m_strCode);
     ar.Field(m_Item.m_strName);
     ar.Field(m_Item.m_nQuantity);

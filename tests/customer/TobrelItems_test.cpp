@@ -81,13 +81,17 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     EXPECT_EQ(pBox->GetDestination(), "D1");
     EXPECT_EQ(box.Create(), nullptr); // no document
     {
-        // A record of a newer box is refused.
+        // The version word is read and ignored: a record that says 2 reads the same fields.
         CArchive out;
         box.CGLElement::Serialize(out);
-        out << std::int32_t{2};
+        out << std::int32_t{2} << std::string("P2") << std::string("N2") << std::int32_t{5}
+            << std::int32_t{6} << std::int32_t{7};
         CArchive in(out.GetBuffer());
         CTobrelBox newer;
-        EXPECT_THROW(newer.Serialize(in), CArchiveException);
+        newer.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(newer.GetProductCode(), "P2");
+        EXPECT_EQ(newer.GetSpareCount(), 7);
     }
 
     // A dummy box keeps its pieces per box and loses the spare count and the codes.
