@@ -62,7 +62,13 @@ TEST(DeviceParameters, SavedInMillimetresLoadIntoAMetreModelWithTheSameValues)
     ASSERT_TRUE(qpath::ReadWholeFile(strPath, bytes));
     const std::string strText(bytes.begin(), bytes.end());
     EXPECT_NE(strText.find("Unit=\"mm\""), std::string::npos);
-    EXPECT_NE(strText.find("Format_Version=\"1.0\""), std::string::npos);
+    // One element a line: a line feed after the root's start, each Device and each element.
+    EXPECT_NE(strText.find("<Vemto_Device_Parameter Format_Version=\"1.0\">\n<Device Name=\""),
+              std::string::npos);
+    EXPECT_NE(strText.find("</Device>\n</Vemto_Device_Parameter>"), std::string::npos);
+    EXPECT_NE(strText.find("<Dimention>\n<Length Unit=\"mm\">"), std::string::npos);
+    EXPECT_NE(strText.find("</Dimention>\n<"), std::string::npos);
+    EXPECT_EQ(strText.find('\t'), std::string::npos);
 
     CQoremuDoc target;
     BuildConveyorLineModel(target, 1);
