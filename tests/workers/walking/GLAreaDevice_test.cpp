@@ -121,7 +121,7 @@ TEST(GLAreaDevice, ContextMenuIsTheAreaPopupOfTheDeviceMenu)
     CGLAreaDevice area;
     area.ShowContextMenu();
     ASSERT_EQ(menus.GetTracked().size(), 1u);
-    EXPECT_EQ(menus.GetTracked()[0].m_nMenuId, 455u);
-    EXPECT_EQ(menus.GetTracked()[0].m_nPosition, 2);
-    EXPECT_FALSE(menus.GetTracked()[0].m_bAdapted);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 455u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 2);
+    EXPECT_FALSE(menus.GetTracked()[0].m_pMenu->GetSource().m_bAdapted);
 }

@@ -45,6 +45,6 @@ TEST(GLWorkerSetupManager, ContextMenuIsPopupThreeOfItsMenu)
     CGLWorkerSetupManager manager;
     manager.ShowContextMenu();
     ASSERT_EQ(menus.GetTracked().size(), 1u);
-    EXPECT_EQ(menus.GetTracked()[0].m_nMenuId, 443u);
-    EXPECT_EQ(menus.GetTracked()[0].m_nPosition, 3);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 443u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 3);
 }
