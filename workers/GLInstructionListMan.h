@@ -447,8 +447,13 @@ public:
     // SET_LOG_AT_AREA left for that event (texts 65-66 and 67-68) with the area's name; nothing
     // when both are empty. fTime is the time left in the sub-step when it happened.
     void WriteAreaLog(int nEvent, CGLElement* pArea, float fTime);
+    // A stairway event of the climb: 1 the first attempt to get on, 2 let on, 3 the last point
+    // reached. Traces the log number and text that SET_LOG_AT_STAIRWAY left for it (texts 0-1,
+    // 2-3, 4-5) with the job manager's name; nothing when both are empty.
+    void OnStairwayEvent(int nEvent, double dTimeLeft);
     enum : int
     {
+        TEXT_STAIRWAY_LOG_FIRST = 0,
         TEXT_AREA_LOG_FIRST = 65,
     };
     // The zone records by name, the first of a name winning.

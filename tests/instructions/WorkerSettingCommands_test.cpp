@@ -206,6 +206,16 @@ TEST(WorkerSettingCommands, LoadsOfTheWorker)
     ASSERT_TRUE(job.RunAll({"SORT_MY_WORKS, barcode"}));
     EXPECT_EQ(Names(job.worker.GetWorkList()), "C B A ");
     EXPECT_FALSE(job.RunAll({"SORT_MY_WORKS, name"}));
+    {
+        // Equal keys: each place is exchanged with every later smaller key, so X and Y swap.
+        CGLBox* pX = job.AddBox("X", "D2", "");
+        CGLBox* pY = job.AddBox("Y", "D2", "");
+        CGLBox* pZ = job.AddBox("Z", "D1", "");
+        job.worker.GetWorkList() = {pX, pY, pZ};
+        ASSERT_TRUE(job.RunAll({"SORT_MY_WORKS, destination"}));
+        EXPECT_EQ(Names(job.worker.GetWorkList()), "Z Y X ");
+        job.worker.GetWorkList() = {pC, pB, pA};
+    }
 
     ASSERT_TRUE(job.RunAll({"GET_MY_WORK_INFO, 3, @n, @d, @b, @s, @r"}));
     EXPECT_TRUE(job.worker.GetConditionResult());

@@ -153,6 +153,12 @@ std::string NotSpecified(const std::string& strPath)
     return strPath + LogTextNotSpecifiedOnly();
 }
 
+// The scripted figure traces the text alone, without the file's name.
+std::string NotSpecifiedWithoutName(const std::string& /*strPath*/)
+{
+    return LogTextNotSpecifiedOnly();
+}
+
 std::string ReadError(const std::string& strPath)
 {
     return strPath + " file read error occurred.";
@@ -197,7 +203,7 @@ const SNamedFile s_aReaders[] = {
     {"walking script",
      [](CQoremuDoc& doc, const fs::path&, const fs::path&)
      { BuildScriptedFigureModel(doc, "script.dat"); },
-     "script.dat", true, 16 * MiB + 1, NotSpecified, ReadError, 20, false,
+     "script.dat", true, 16 * MiB + 1, NotSpecifiedWithoutName, ReadError, 20, false,
      [](CQoremuDoc& doc, const fs::path& file)
      {
          for (CGLElement* p : doc.GetElements())
