@@ -1040,4 +1040,5 @@ void AddLocationArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_LOCATION_WITH_TIME_LOG"] = &ArrivePickupLocation;
     AddStockCommandArrivalRows(t);
     AddLocationXmlArrivalRows(t);
+    AddPickingInfoArrivalRows(t);
 }

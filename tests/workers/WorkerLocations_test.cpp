@@ -23,16 +23,21 @@
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -1831,6 +1836,90 @@ TEST(WorkerPickingInfo, ARecordsCountOfItsProductComesIntoTheHandAndAnEmptyCellK
         empty.Step();
     EXPECT_TRUE(empty.AtCell());
     EXPECT_EQ(empty.pWorker->GetHeldLoad(), nullptr);
+}
+
+// A model saved while the worker goes to the cell picks there once reopened, as it would have
+// without the save.
+TEST(WorkerPickingInfo, AModelSavedOnTheWayToTheCellPicksThereOnceReopened)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nContainer; // 0 none (into the hand), 1 a pallet of loose goods, 2 a folding container
+    };
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-picking-info-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    for (const SCase& c : {
+             SCase{"PICKUP_LOCATION_WITH_PICKING_INFO, STOCK01, 01-02-01, @ONE", 0},
+             SCase{"PICKUP_PRODUCTS_FROM_LOCATION_TO_PALLET, STOCK01, 01-02-01, @LIST, @RES", 1},
+             SCase{"PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON, STOCK01, 01-02-01, @ONE, @RES", 2},
+         })
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        W& w = *e.pWorker;
+        StoreCarton(e, Carton(e, "C6", 6), 2, 1);
+        StoreCarton(e, Carton(e, "C4", 4), 2, 1);
+        auto* pList = new CObList;
+        pList->AddTail(PickingRecord("P", 7, 10));
+        w.GetVariables().SetList("@LIST", pList);
+        w.GetVariables().SetList("@ONE", PickingRecord("P", 7, 10));
+        w.GetVariables().SetList("@RES", new CObList);
+        if (c.nContainer != 0)
+        {
+            CGLPalletOfBara* pContainer =
+                c.nContainer == 2
+                    ? new CGLOricon(0, 0, 0, "ORICON_1", ++e.nNumber, &e.doc, nullptr)
+                    : new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+            pContainer->SetDocument(&e.doc);
+            e.doc.AddElement(pContainer, true);
+            w.GetWorkList().push_back(pContainer);
+            pContainer->SetParentDevice(&w);
+        }
+        e.Queue({c.pszLine});
+        e.Step(0.01f);
+        ASSERT_NE(w.GetState(), W::ILM_STATE_IDLE);
+        ASSERT_LT(w.GetState(), W::ILM_STATE_ARRIVED) << "saved on the way";
+        {
+            CArchive out;
+            out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+            e.doc.WriteModel(out);
+            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
+                       static_cast<std::streamsize>(out.GetBuffer().size()));
+            ASSERT_TRUE(file.good());
+        }
+
+        CQoremuDoc again;
+        again.SetBatchRun(1);
+        ASSERT_TRUE(again.OnOpenDocument(strPath));
+        auto* pWorker = dynamic_cast<W*>(again.FindElementByName("MAN"));
+        ASSERT_NE(pWorker, nullptr);
+        bool bIdle = false;
+        for (int i = 0; i < 400 && !bIdle; ++i)
+        {
+            pWorker->TransferStep(0.1f, 0, nullptr);
+            bIdle = pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty();
+        }
+        ASSERT_TRUE(bIdle);
+        if (c.nContainer == 0)
+        {
+            auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(pWorker->GetHeldLoad());
+            ASSERT_NE(pHeld, nullptr) << "the reopened worker picked into its hand";
+            EXPECT_EQ(pHeld->GetQuantity(), 7);
+        }
+        else
+        {
+            ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+            EXPECT_EQ(PiecesOn(pWorker->GetWorkList().front()), 7)
+                << "the reopened worker picked onto its container";
+            auto* pResults = dynamic_cast<CObList*>(pWorker->GetVariables().GetList("@RES"));
+            ASSERT_NE(pResults, nullptr);
+            EXPECT_EQ(pResults->GetCount(), 1);
+        }
+    }
+    std::filesystem::remove(strPath);
 }
 
 TEST(WorkerPickingInfo, RecordsPickOntoTheCarriedPalletOrContainerWithAResultEach)
