@@ -64,7 +64,9 @@ int StartDeliverChild2(CGLInstructionListMan& w, CMessage& line, int& nStarted)
     const std::string strRef = w.GetArgString(line, "GenHansoukiguRefDeviceName", 0);
     w.SetStatusText(TEXT_GEN_REF_DEVICE, strRef);
     w.SetStatusText(W::TEXT_CARRIER_REF_DEVICE, strRef);
+    // One load to deliver: the finish step walks on to another cell until it is done.
     w.SetRequestCount(1);
+    w.SetDoneCount(0);
     w.SetLooseUnitCount(0); // carriers made for this line so far
     unsigned nFlags =
         w.GetWorkFlags() & ~(WORK_FLAG_CARRIER_GENERATION | W::WORK_FLAG_CARRIER_STEP);
@@ -102,6 +104,7 @@ int StartDeliverChild2(CGLInstructionListMan& w, CMessage& line, int& nStarted)
         else
             ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
     }
+    w.SetExplicitCell(nBank, nBay, nLevel);
     if (nBank == 0 && nBay == 0 && nLevel == 0)
     {
         const bool bFound =
@@ -167,6 +170,7 @@ int ArriveDeliverChild2(CGLInstructionListMan& w, float& /*fTime*/, int& nDone)
                       : pReceiver->AddBox(pTaken) != 0;
         if (bAccepted)
         {
+            w.SetDoneCount(1);
             w.SetStackHeight(0.0f);
             return Leave(w, nDone);
         }

@@ -859,6 +859,9 @@ int CGLInstructionListMan::FinishStep(float& fTime)
         m_nInWork = 0;
         m_nWorkFlags &= ~WORK_FLAG_ACCESS_HELD;
     }
+    // A product-code line that the stock cell did not complete walks on to the next cell.
+    if (ContinueAtNextCell())
+        return STEP_CONTINUE;
     // The log type chosen for this command is used up with it.
     m_nTimerKind = 0;
     SetIdle(0);

@@ -334,7 +334,7 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     const std::string& strType = w.GetStatusText(W::TEXT_PICKING_TYPE);
-    const bool bAutoGen = w.GetStatusText(W::TEXT_MISSING_TYPE) == "AUTO_GEN";
+    bool bAutoGen = w.GetStatusText(W::TEXT_MISSING_TYPE) == "AUTO_GEN";
     CElementList picked;
     int nOuter = 0, nPieces = 0;
     CPickingReturnInfo ret;
@@ -344,14 +344,12 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
         if (CGLElement* pLoad = PickAtStockCell(w, *pStock, nWanted, nPieces))
             picked.push_back(pLoad);
         w.SetDoneCount(w.GetDoneCount() + nPieces);
-        if (w.GetDoneCount() < w.GetRequestCount() && w.ContinueAtNextCell())
-        {
-            // The walk to the next cell goes on; what was picked here travels with the worker.
-            for (CGLElement* p : picked)
-                w.AddBox(p);
-            return W::STEP_CONTINUE;
-        }
         nPieces = w.GetDoneCount();
+        // Missing pieces are made only when no other cell holds the product: the finish step
+        // walks on to that cell.
+        int b = 0, y = 0, l = 0;
+        if (bAutoGen && nPieces < w.GetRequestCount() && w.FindNextCell(b, y, l))
+            bAutoGen = false;
     }
     else if (!PickAtDevice(w, pDevice, picked, nOuter, nPieces, ret))
         return W::STEP_ERROR;
@@ -361,6 +359,7 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
     {
         w.GenerateMissingPieces(picked, w.GetRequestCount() - nPieces);
         nPieces = w.GetRequestCount();
+        w.SetDoneCount(nPieces);
     }
     SetIntByText(w, w.GetStatusText(58), nOuter);
     SetIntByText(w, w.GetStatusText(9), nPieces);
@@ -532,7 +531,7 @@ int StartDeliverByProduct(W& w, CMessage& line, int& nStarted)
                 static_cast<float>(w.PieceVolumeOf(nullptr)), w.GetCarriersPerCell(),
                 w.GetToChildLevel(), &nBank, &nBay, &nLevel))
             return W::LINE_FAILED;
-        w.StartMoveToDevice(0, &line, pDevice, std::string(), 0, nullptr, nBank, nBay, nLevel);
+        w.StartMoveToDevice(1, &line, pDevice, std::string(), 1, nullptr, nBank, nBay, nLevel);
         return Started(nStarted);
     }
     w.StartMoveToDevice(0, &line, pDevice, "INPOS", 0, nullptr, 0, 0, 0);

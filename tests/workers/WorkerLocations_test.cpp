@@ -178,6 +178,24 @@ bool FailsInCells(SCells& e, const Texts& lines, int nMax = 400)
     return false;
 }
 
+// Steps the queued lines until they end in the 615 box, watching the worker before each step.
+bool FailsInCellsWatching(SCells& e, const std::function<void()>& watch, int nMax = 400)
+{
+    try
+    {
+        for (int i = 0; i < nMax; ++i)
+        {
+            watch();
+            e.Step();
+        }
+    }
+    catch (const SIM_ERR&)
+    {
+        return true;
+    }
+    return false;
+}
+
 Texts Codes(const CElementList& list)
 {
     Texts codes;
@@ -1559,7 +1577,19 @@ TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesE
         pCarried->SetParentDevice(e.pWorker);
         e.pWorker->SetConditionResult(!c.bStored);
         e.Queue({"TRY_DELIVER_LOCATION_XML, STOCK01, @ORDER, 7"});
-        ASSERT_TRUE(e.RunToIdle()) << c.nCarried;
+        // The log names one more load made for the order's rest and removed again.
+        std::string strLogged;
+        ASSERT_TRUE(e.RunUntil(
+            [&]
+            {
+                if (e.pWorker->GetState() == W::ILM_STATE_LEAVE && strLogged.empty())
+                    strLogged = e.pWorker->GetStatusText(53);
+                return e.Idle();
+            }))
+            << c.nCarried;
+        EXPECT_EQ(!strLogged.empty(), c.bStored) << c.nCarried;
+        if (c.bStored)
+            EXPECT_EQ(e.doc.FindElementByName(strLogged), nullptr) << strLogged;
         EXPECT_EQ(e.pWorker->GetConditionResult(), c.bStored) << c.nCarried;
         // 7 pieces are one outer case of 6 and one loose piece.
         std::vector<int> stored;
@@ -1992,4 +2022,89 @@ TEST(WorkerPickingInfo, RecordsPickOntoTheCarriedPalletOrContainerWithAResultEac
         e, {"PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON, STOCK01, 01-02-01, @ONE, @RES"}));
     EXPECT_TRUE(e.messages.Contains("PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON"));
     e.pWorker->GetWorkList().clear();
+}
+
+// A pick by product code that the stock's first cell cannot complete ends its work there and
+// walks on to the next cell holding the product; with MissingType AUTO_GEN too, since pieces are
+// made only when no cell holds any more of it.
+TEST(WorkerProductCodePick, TheRestComesFromTheNextCellBeforeAnyIsGenerated)
+{
+    for (const char* pszMissingType : {"NONE", "AUTO_GEN"})
+    {
+        SCOPED_TRACE(pszMissingType);
+        SCells e;
+        W& w = *e.pWorker;
+        // The stock picks loose pieces off the pallets of loose goods in its cells.
+        auto store = [&e](int nBay, int nPieces)
+        {
+            auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_" + std::to_string(nBay),
+                                                ++e.nNumber, nullptr, nullptr);
+            pStored->SetDocument(&e.doc);
+            e.doc.AddElement(pStored, true);
+            int bMerged = 0;
+            ASSERT_EQ(e.pRack->AddBoxToCell(pStored, nBay, 1, &bMerged), 1);
+            pStored->AddBox(Carton(e, ("C" + std::to_string(nBay)).c_str(), nPieces));
+        };
+        store(2, 6);
+        store(3, 4);
+        auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+        pPallet->SetDocument(&e.doc);
+        e.doc.AddElement(pPallet, true);
+        w.GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(&w);
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , , , , , P, 0, 9, 0, 1, 0, "
+                             "@O, @N, @R, , COUNT, ") +
+                 pszMissingType});
+        // The bays in which the worker was seen leaving a cell, in order.
+        std::vector<int> left;
+        ASSERT_TRUE(e.RunUntil(
+            [&]
+            {
+                if (w.GetState() == W::ILM_STATE_LEAVE &&
+                    (left.empty() || left.back() != w.GetWorkCell()[1]))
+                    left.push_back(w.GetWorkCell()[1]);
+                return e.Idle();
+            }));
+        EXPECT_EQ(left, (std::vector<int>{3, 2})) << "the first cell is left before the walk on";
+        int nLeft = 0;
+        for (int nBay : {2, 3})
+            if (const CElementList* pCell = e.Cell(nBay, 1))
+                for (CGLElement* p : *pCell)
+                    nLeft += PiecesOn(p);
+        EXPECT_EQ(nLeft, 1) << "four pieces from the first cell, five from the next";
+        EXPECT_EQ(PiecesOn(pPallet), 9) << "every piece asked for is on the carried pallet";
+        EXPECT_EQ(w.GetVariables().GetString("@N"), "9");
+        EXPECT_EQ(e.messages.GetCount(), 0u) << "no piece was generated";
+        w.GetWorkList().clear();
+    }
+}
+
+// A delivery by product code to a stock walks to the cell the line names, or else to the one the
+// stock chooses, and works there.
+TEST(WorkerProductCodeDelivery, TheWorkerWalksToTheStockCell)
+{
+    for (const char* pszLocation : {"01-03-01", "00-00-00"})
+    {
+        SCOPED_TRACE(pszLocation);
+        SCells e;
+        W& w = *e.pWorker;
+        e.Queue({std::string("DELIVER_BY_SYOUHIN_CODE, STOCK01, ") + pszLocation +
+                 ", P, 2, 1, 1, , 0, 1, 0"});
+
+        // The worker carries no pieces: the arrival ends in the error box, after the walk.
+        std::vector<int> cell;
+        const auto watch = [&]
+        {
+            const int n = w.GetState();
+            if (cell.empty() && (n == W::ILM_STATE_TURN || n == W::ILM_STATE_CHECK_DEVICE ||
+                                 n == W::ILM_STATE_APPROACH || n == W::ILM_STATE_ARRIVED))
+                cell.assign(w.GetWorkCell(), w.GetWorkCell() + 3);
+        };
+        EXPECT_TRUE(FailsInCellsWatching(e, watch));
+        ASSERT_EQ(cell.size(), 3u) << "the worker reached the stock";
+        if (std::string(pszLocation) == "01-03-01")
+            EXPECT_EQ(cell, (std::vector<int>{1, 3, 1}));
+        else
+            EXPECT_GT(cell[1], 0) << "a cell the stock chose";
+    }
 }
