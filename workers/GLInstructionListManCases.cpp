@@ -680,7 +680,7 @@ bool CGLInstructionListMan::ContinueAtNextCell()
     const std::string& strKeyword = m_aStatusTexts[TEXT_KEYWORD];
     if (IsDeliverByProduct(strKeyword) || strKeyword.starts_with("DELIVER_CHILD2"))
         m_nWorkFlags |= WORK_FLAG_CASE_STEP | WORK_FLAG_CARRIER_STEP;
-    // The walk goes to the cell (the pick side), as every walk to a stock cell does.
-    return StartMoveToDevice(1, m_pCurrentLine, m_pTargetDevice, std::string(), 1, nullptr, nBank,
-                             nBay, nLevel);
+    // The walk goes to the cell from the side the line's first walk took.
+    return StartMoveToDevice(1, m_pCurrentLine, m_pTargetDevice, std::string(),
+                             m_pResearch->m_nPickSide, nullptr, nBank, nBay, nLevel);
 }

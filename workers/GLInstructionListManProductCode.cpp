@@ -531,7 +531,8 @@ int StartDeliverByProduct(W& w, CMessage& line, int& nStarted)
                 static_cast<float>(w.PieceVolumeOf(nullptr)), w.GetCarriersPerCell(),
                 w.GetToChildLevel(), &nBank, &nBay, &nLevel))
             return W::LINE_FAILED;
-        w.StartMoveToDevice(1, &line, pDevice, std::string(), 1, nullptr, nBank, nBay, nLevel);
+        // The walk goes to the cell, from the side a load is brought in.
+        w.StartMoveToDevice(1, &line, pDevice, std::string(), 0, nullptr, nBank, nBay, nLevel);
         return Started(nStarted);
     }
     w.StartMoveToDevice(0, &line, pDevice, "INPOS", 0, nullptr, 0, 0, 0);
