@@ -860,7 +860,9 @@ int CGLInstructionListMan::FinishStep(float& fTime)
         m_nWorkFlags &= ~WORK_FLAG_ACCESS_HELD;
     }
     // A product-code line that the stock cell did not complete walks on to the next cell.
-    if (ContinueAtNextCell())
+    constexpr unsigned KINDS_BY_PRODUCT =
+        KIND_PICKUP_BY_PRODUCT3 | KIND_DELIVER_BY_PRODUCT | KIND_DELIVER_CHILD2;
+    if ((m_nLineKind & KINDS_BY_PRODUCT) != 0 && ContinueAtNextCell())
         return STEP_CONTINUE;
     // The log type chosen for this command is used up with it.
     m_nTimerKind = 0;
