@@ -1125,6 +1125,11 @@ public:
     bool GetPieceSizeFromCarriedCase(int nLevel, const std::string& strProduct);
     // New cases holding n generated pieces of the product, appended to the list.
     void GenerateMissingPieces(CElementList& list, int n);
+    // The stock cell that the Location of a product-code line names (0, 0, 0: none, the stock
+    // chooses): a text of 8 characters or with two dashes is bank-bay-level, a pick's other text
+    // and a carrier delivery's text with three dashes a location code with a leading name.
+    static void ParseProductLineCell(const std::string& strKeyword, const std::string& strLocation,
+                                     int& nBank, int& nBay, int& nLevel);
     // The next cell of the stock a product-code line goes on to when the cells so far did not
     // complete it (the stock is the target, the line named no cell, done < requested).
     bool FindNextCell(int& nBank, int& nBay, int& nLevel);

@@ -94,16 +94,7 @@ int StartDeliverChild2(CGLInstructionListMan& w, CMessage& line, int& nStarted)
         return Started(nStarted);
     }
     int nBank = 0, nBay = 0, nLevel = 0;
-    if (strLocation != "00-00-00")
-    {
-        if (W::CountLocationDashes(strLocation) == 3)
-        {
-            std::string strPrefix;
-            ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
-        }
-        else
-            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
-    }
+    W::ParseProductLineCell(line.GetCommand(), strLocation, nBank, nBay, nLevel);
     w.SetExplicitCell(nBank, nBay, nLevel);
     if (nBank == 0 && nBay == 0 && nLevel == 0)
     {

@@ -7,6 +7,7 @@
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerHandlingTables.h"
@@ -643,6 +644,27 @@ void CGLInstructionListMan::GenerateMissingPieces(CElementList& list, int n)
         list.push_back(pCase);
         n -= nPerCase;
     }
+}
+
+void CGLInstructionListMan::ParseProductLineCell(const std::string& strKeyword,
+                                                 const std::string& strLocation, int& nBank,
+                                                 int& nBay, int& nLevel)
+{
+    nBank = nBay = nLevel = 0;
+    if (strLocation.empty() || strLocation == "00-00-00")
+        return;
+    std::string strPrefix;
+    if (IsPickupByProduct3(strKeyword))
+    {
+        if (strLocation.size() == 8)
+            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        else
+            ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
+    }
+    else if (strKeyword.starts_with("DELIVER_CHILD2") && CountLocationDashes(strLocation) == 3)
+        ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
+    else
+        ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
 }
 
 bool CGLInstructionListMan::FindNextCell(int& nBank, int& nBay, int& nLevel)

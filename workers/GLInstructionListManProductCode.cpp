@@ -244,15 +244,9 @@ int StartPickupByProduct3(W& w, CMessage& line, int& nStarted)
     w.SetExplicitCell(0, 0, 0);
     if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
     {
-        const std::string strLocation = w.GetArgString(line, "Location", 0);
         int nBank = 0, nBay = 0, nLevel = 0;
-        if (strLocation.size() == 8)
-            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
-        else if (!strLocation.empty())
-        {
-            std::string strPrefix;
-            ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
-        }
+        W::ParseProductLineCell(line.GetCommand(), w.GetArgString(line, "Location", 0), nBank, nBay,
+                                nLevel);
         w.SetExplicitCell(nBank, nBay, nLevel);
         if (nBank == 0 && nBay == 0 && nLevel == 0)
         {
@@ -519,9 +513,8 @@ int StartDeliverByProduct(W& w, CMessage& line, int& nStarted)
     if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
     {
         int nBank = 0, nBay = 0, nLevel = 0;
-        const std::string strLocation = w.GetArgString(line, "Location", 0);
-        if (!strLocation.empty() && strLocation != "00-00-00")
-            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        W::ParseProductLineCell(line.GetCommand(), w.GetArgString(line, "Location", 0), nBank, nBay,
+                                nLevel);
         w.SetExplicitCell(nBank, nBay, nLevel);
         if (nBank == 0 && nBay == 0 && nLevel == 0 &&
             !pStock->FindStorePlace(

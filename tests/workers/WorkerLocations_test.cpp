@@ -2108,3 +2108,49 @@ TEST(WorkerProductCodeDelivery, TheWorkerWalksToTheStockCell)
             EXPECT_GT(cell[1], 0) << "a cell the stock chose";
     }
 }
+
+// A carrier delivery to a named cell without room ends there when another cell has room, and
+// the carrier stays with the worker; the same after the model was saved on the way and reopened.
+TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-child2-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "as run");
+        SCells e;
+        e.Stored("FULL", 2, 1);
+        e.Carry("B1");
+        e.Queue({"DELIVER_CHILD2, STOCK01, 01-02-01, , B1, 0, , 0, , , 1"});
+        e.Step(0.01f);
+        ASSERT_NE(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+        ASSERT_LT(e.pWorker->GetState(), W::ILM_STATE_ARRIVED);
+        CQoremuDoc again;
+        W* pWorker = e.pWorker;
+        if (bReopen)
+        {
+            CArchive out;
+            out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+            e.doc.WriteModel(out);
+            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
+                       static_cast<std::streamsize>(out.GetBuffer().size()));
+            ASSERT_TRUE(file.good());
+            file.close();
+            again.SetBatchRun(1);
+            ASSERT_TRUE(again.OnOpenDocument(strPath));
+            pWorker = dynamic_cast<W*>(again.FindElementByName("MAN"));
+            ASSERT_NE(pWorker, nullptr);
+        }
+        bool bIdle = false;
+        for (int i = 0; i < 400 && !bIdle; ++i)
+        {
+            pWorker->TransferStep(0.1f, 0, nullptr);
+            bIdle = pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty();
+        }
+        ASSERT_TRUE(bIdle);
+        EXPECT_EQ(Codes(pWorker->GetWorkList()), Texts{"B1"}) << "the carrier stays carried";
+    }
+    std::filesystem::remove(strPath);
+}
