@@ -1041,4 +1041,5 @@ void AddLocationArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_LOCATION_WITH_TIME_LOG"] = &ArrivePickupLocation;
     AddStockCommandArrivalRows(t);
     AddLocationXmlArrivalRows(t);
+    AddPickingInfoArrivalRows(t);
 }

@@ -274,7 +274,15 @@ int ArriveTryDeliverLocationXml(W& w, float& /*fTime*/, int& nDone)
     for (CGLElement* pLoad : made)
         if (!pStock->AddBoxToCellAuto(pLoad, c[0], c[1], c[2], 1))
             RemoveLoad(w, pLoad); // the cell said it takes them all; one it turns away is not kept
-    RecordStored(w, *pStock, c, *pOrder, made.back());
+    // The log names one more load made for the order's rest, which is not kept: it takes the
+    // next element number, as the loads made after it show.
+    if (CGLBoxOfCarton* pRest = MakeOrderLoad(w, *pOrder, pOrder->m_nQuantity, pOrder->m_nStyle))
+    {
+        RecordStored(w, *pStock, c, *pOrder, pRest);
+        RemoveLoad(w, pRest);
+    }
+    else
+        RecordStored(w, *pStock, c, *pOrder, made.back());
     w.AddDeliveredCount(pOrder->m_nQuantity);
     w.TraceArrival();
     w.SetConditionResult(true);
