@@ -517,7 +517,7 @@ int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
     std::string& strName = b2 ? m_strJobPalletName2 : m_strJobPalletName;
     strName = TextParam(m, std::string("m_strPalletName") + s);
     CGLElement* pPallet = IsGivenText(strName) ? FindRackPalletByName(strName)
-                                                         : FindRackPallet4(nBank, nBay, nLevel, 0);
+                                               : FindRackPallet4(nBank, nBay, nLevel, 0);
     (b2 ? m_pJobPallet2 : m_pJobPallet) = pPallet;
     if (pPallet == nullptr)
     {
