@@ -92,7 +92,7 @@ TEST(SorterDraw, TrackWithItsTraysAndTheirLoads)
 TEST(SorterDraw, ATrayStandsOnTheTrackAtItsOwnHeight)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
-    CTopView view(0.5); // read back only: screen x = model x, screen y = height
+    CTopView view(0.5);
     CGLCompactSorter sorter;
     sorter.SetLength(0.8f);
     sorter.SetLocalX(-0.4f);
@@ -102,17 +102,7 @@ TEST(SorterDraw, ATrayStandsOnTheTrackAtItsOwnHeight)
     tray.SetColor2(1.0f, 0.0f, 0.0f);
     tray.m_fPositionZ = 0.1f; // the tray commands' default tray height, the track's Height
     ASSERT_EQ(sorter.PlaceTray(&tray, 0.4f), 1);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-0.5, 0.5, -0.5, 0.5, -10.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    sorter.Draw(nullptr);
-    glFinish();
+    view.RenderSide(sorter);
     EXPECT_EQ(view.At(-0.3, 0.05), 'Y'); // the track body, 0 to 0.1 high
     EXPECT_EQ(view.At(0.0, 0.11), 'R');  // the tray, 0.08 to 0.12 high
     EXPECT_EQ(view.At(0.0, 0.2), 'K');   // nothing floats above it
