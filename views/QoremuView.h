@@ -372,7 +372,6 @@ public:
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     bool IsRubberBandShown() const { return (m_nEditMode & EDIT_RECTANGLE) != 0 && m_bLeftDrag; }
-    bool IsZoomRectangleOption() const { return m_bZoomRectOption; }
     void GetRubberBand(int& x1, int& y1, int& x2, int& y2) const;
     std::size_t GetTrackSize() const { return m_Track.size(); }
     bool IsRecordingTrack() const { return m_bRecordTrack; }
