@@ -269,7 +269,6 @@ public:
     // The viewpoint time editor hands its list back: it replaces the view's schedule.
     void SetViewPointList(std::deque<CViewPoint>&& list);
     bool RequestZoomRectangle(int x1, int y1, int x2, int y2);
-    // Focusing an element is not built: no operation of the program asks a view for it.
 
     // ---- Viewpoints on the simulated clock and camera switching ----
     // The pose now: an orbit pose, or the camera looked through; starting now.
