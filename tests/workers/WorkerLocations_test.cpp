@@ -1589,7 +1589,9 @@ TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesE
             << c.nCarried;
         EXPECT_EQ(!strLogged.empty(), c.bStored) << c.nCarried;
         if (c.bStored)
+        {
             EXPECT_EQ(e.doc.FindElementByName(strLogged), nullptr) << strLogged;
+        }
         EXPECT_EQ(e.pWorker->GetConditionResult(), c.bStored) << c.nCarried;
         // 7 pieces are one outer case of 6 and one loose piece.
         std::vector<int> stored;
@@ -2126,9 +2128,13 @@ TEST(WorkerProductCodeDelivery, TheWorkerWalksToTheStockCell)
         EXPECT_TRUE(FailsInCellsWatching(e, watch));
         ASSERT_EQ(cell.size(), 3u) << "the worker reached the stock";
         if (std::string(pszLocation) == "01-03-01")
+        {
             EXPECT_EQ(cell, (std::vector<int>{1, 3, 1}));
+        }
         else
+        {
             EXPECT_GT(cell[1], 0) << "a cell the stock chose";
+        }
     }
 }
 
