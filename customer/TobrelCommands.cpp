@@ -11,26 +11,36 @@
 #include "platform/Messages.h"
 
 #include <memory>
+#include <string>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
 // 33066: a dummy box of 0.3 x 0.2 x 0.3 m onto the selected pallet while its loadable height is
-// above 0.3 m.
+// above 0.3 m. The box is the pallet's own, not an element of the model; the views are redrawn
+// whether or not the pallet took it.
 void AddBoxToPallet(CQoremuDoc& doc)
 {
     auto* pPallet = dynamic_cast<CTobrelPallet*>(doc.GetSelectedElement());
-    if (pPallet == nullptr || !(pPallet->GetLoadableHeight() > 0.3f))
+    if (pPallet == nullptr)
         return;
-    auto pBox = std::make_unique<CTobrelDummyBox>(0.0f, 0.0f, 0.0f, "BOX2_", 0.3f, 0.2f, 0.3f, 0.5f,
-                                                  0.5f, 0.5f);
-    if (pPallet->AddItem(pBox.get()))
+    if (pPallet->GetLoadableHeight() > 0.3f)
     {
-        pBox.release();
-        pPallet->SetChanged(true);
+        std::string strName;
+        doc.NewElementName("BOX2_", strName);
+        auto pBox = std::make_unique<CTobrelDummyBox>(0.0f, 0.0f, 0.0f, strName, 0.3f, 0.2f, 0.3f,
+                                                      0.5f, 0.5f, 0.5f);
+        // A box the pallet refuses is deleted here rather than left to nobody.
+        if (pPallet->AddItem(pBox.get()))
+        {
+            pBox.release();
+            pPallet->SetChanged(true);
+        }
         doc.SetModifiedFlag(true);
     }
+    if (!doc.IsRunning() || doc.GetAnimation() == 0)
+        doc.RedrawAllViews();
 }
 
 // 33728: a barrier along the selected rack, replacing the one it holds when the user agrees.

@@ -68,6 +68,10 @@ TEST(TobrelCommands, SelectedPalletAndRackTakeTheirItems)
     EXPECT_GT(nAdded, 9);
     EXPECT_LT(nAdded, 60);
     EXPECT_FALSE(pPallet->GetLoadableHeight() > 0.3f);
+    ASSERT_GT(pPallet->GetItemCount(), 0);
+    EXPECT_EQ(pPallet->GetItems()[0]->m_strName.rfind("BOX2_0", 0), 0u) << "a numbered name";
+    EXPECT_EQ(doc.FindElementByName(pPallet->GetItems()[0]->m_strName), nullptr)
+        << "the pallet's own, not the model's";
 
     // 33728: a barrier along the selected rack; a second one only when the user agrees.
     CGLRack* pRack = new CGLRack;
