@@ -2122,8 +2122,8 @@ inline float CGLConveyer::FreeLengthBehind(std::size_t n, float fRear) const
     float F = fRear;
     if (m_bBoxCountFlg && m_nBoxCountDef == 0)
         F = 0.0f;
-    else if (m_bBoxCountFlg && n >= static_cast<std::size_t>(std::max(m_nBoxCountDef, 0)))
-        F = 0.0f;
+    else if (m_bBoxCountFlg && m_nBoxCountDef > 0 && n >= static_cast<std::size_t>(m_nBoxCountDef))
+        F = 0.0f; // a count below 0 (typed in) limits nothing
     if (m_bPower == 0 && F > 0.0f)
         F = 0.0f;
     return F;
