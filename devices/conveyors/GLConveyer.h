@@ -162,6 +162,10 @@ public:
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     void OnChildAdded(CGLElement* pChild) override; // the attached-object list
+    // Undo places: an attached object is found and put back in the attached-object list.
+    static constexpr int PLACE_ATTACHED = 7;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     // A point of the conveyor's frame (no child), or of a carried load's frame on the carrying
     // surface, in the world; 0 for an object the conveyor does not carry.
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;

@@ -13,6 +13,7 @@
 #include "document/StepPrefetch.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementLists.h"
 #include "elements/NamedConnections.h"
 #include "elements/TimeCountRest.h"
 #include "platform/FieldLines.h"
@@ -2405,6 +2406,31 @@ float CGLConveyer::GetDistanceToEnd(CGLElement* pLoad)
     if (!m_WorkList.empty() && pLoad == m_WorkList.front())
         return m_fLength - pLoad->GetLocalX();
     return m_fLength;
+}
+
+// An attached object (a stopper, a sensor) is found in its own list before the element base's
+// places, so that an undone deletion puts it back there: drawn with the conveyor and removed with
+// it again. Its kind is one of its own: the base's kind 1 is the second load list here.
+int CGLConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    int nIndex = 0;
+    if (pChild == nullptr || !IndexOfObject(m_AttachedObjects, pChild, nIndex))
+        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+    if (pKind)
+        *pKind = PLACE_ATTACHED;
+    if (pIndex)
+        *pIndex = nIndex;
+    return 1;
+}
+
+int CGLConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != PLACE_ATTACHED)
+        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
+        return 0; // already held: a swap back must not hold it twice
+    InsertObjectAt(m_AttachedObjects, pChild, nIndex);
+    return 1;
 }
 
 void CGLConveyer::OnChildAdded(CGLElement* pChild)
