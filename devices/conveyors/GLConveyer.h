@@ -274,6 +274,8 @@ public:
     // The detect mode a stopper attached to this conveyor takes; -1 leaves its own.
     virtual int GetStopperDetectMode() { return -1; }
     virtual void DrawZoneMarks(int /*nMode*/) const {}
+    // The carrying surface drawn: Form2 (0 a flat belt, 1 none, 2 a row of rollers).
+    virtual int DrawnSurfaceForm() const { return m_nForm2; }
     virtual void LimitLoadPosition(CGLElement* /*pLoad*/) {}
     // The step of a following load, given the one the transport rule found (the load ahead has
     // already moved in this pass); conveyors with rules of their own for the spacing refine it.
