@@ -165,6 +165,7 @@ public:
     // Undo places: an attached object is found and put back in the attached-object list.
     static constexpr int PLACE_ATTACHED = 7;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    void DeleteHeldObjects() override; // the loads, and the attached objects with them
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     // A point of the conveyor's frame (no child), or of a carried load's frame on the carrying
     // surface, in the world; 0 for an object the conveyor does not carry.

@@ -2433,6 +2433,14 @@ int CGLConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     return 1;
 }
 
+// A stopper or sensor on the conveyor goes with it, in the same undo step.
+void CGLConveyer::DeleteHeldObjects()
+{
+    CGLElement::DeleteHeldObjects();
+    for (CGLElement* p : CElementList(m_AttachedObjects))
+        SelectHeldForDeletion(p);
+}
+
 void CGLConveyer::OnChildAdded(CGLElement* pChild)
 {
     if (pChild == nullptr)

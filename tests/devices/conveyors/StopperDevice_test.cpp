@@ -255,3 +255,32 @@ TEST(CGLStopperDevice, DeletionUndoneAttachesItToItsConveyorAgain)
     ASSERT_TRUE(model.m_doc.Undo());
     EXPECT_EQ(pConv->m_AttachedObjects, (CElementList{pFirst, pSecond}));
 }
+
+// Deleting a conveyor deletes the stoppers and sensors attached to it; undone, all are back, the
+// attached ones in their order on it.
+TEST(CGLStopperDevice, GoesWithItsConveyorAndComesBackWithIt)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pConv);
+    model.m_doc.OnAddStopper();
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pConv);
+    model.m_doc.OnAddSensor();
+    ASSERT_EQ(pConv->m_AttachedObjects.size(), 2u);
+    const CElementList attached = pConv->m_AttachedObjects;
+    const std::string strStopper = attached[0]->GetName();
+    const std::string strSensor = attached[1]->GetName();
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pConv);
+    model.m_doc.OnDelete();
+    EXPECT_EQ(model.m_doc.FindElementByName("C1"), nullptr);
+    EXPECT_EQ(model.m_doc.FindElementByName(strStopper), nullptr);
+    EXPECT_EQ(model.m_doc.FindElementByName(strSensor), nullptr);
+    ASSERT_TRUE(model.m_doc.Undo());
+    EXPECT_EQ(model.m_doc.FindElementByName("C1"), pConv);
+    EXPECT_EQ(model.m_doc.FindElementByName(strStopper), attached[0]);
+    EXPECT_EQ(model.m_doc.FindElementByName(strSensor), attached[1]);
+    EXPECT_EQ(pConv->m_AttachedObjects, attached);
+}
