@@ -219,8 +219,8 @@ TEST_F(ConveyerDraw, MeasuringConveyorShowsItsRollersOverItsBodyBlock)
     dimlo.m_nShowMark1 = 0;
     ASSERT_EQ(dimlo.GetForm2(), 0); // the flat belt of a plain conveyor
     Render(EView::Top, &dimlo);
-    EXPECT_GT(Count('B', -0.5, -0.1, -0.1, 0.1), 0);     // the rollers
-    EXPECT_GT(Count('W', -0.5, -0.1, -0.1, 0.1), 0);     // the block between them
+    EXPECT_GT(Count('B', -0.5, -0.1, -0.1, 0.1), 0); // the rollers
+    EXPECT_GT(Count('W', -0.5, -0.1, -0.1, 0.1), 0); // the block between them
     m_conv.m_fLength = 1.2f;
     m_conv.m_fWidth = 0.9f;
     Render(EView::Top);
