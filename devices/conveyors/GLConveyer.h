@@ -162,6 +162,11 @@ public:
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     void OnChildAdded(CGLElement* pChild) override; // the attached-object list
+    // Undo places: an attached object is found and put back in the attached-object list.
+    static constexpr int PLACE_ATTACHED = 7;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    void DeleteHeldObjects() override; // the loads, and the attached objects with them
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     // A point of the conveyor's frame (no child), or of a carried load's frame on the carrying
     // surface, in the world; 0 for an object the conveyor does not carry.
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
@@ -270,6 +275,8 @@ public:
     // The detect mode a stopper attached to this conveyor takes; -1 leaves its own.
     virtual int GetStopperDetectMode() { return -1; }
     virtual void DrawZoneMarks(int /*nMode*/) const {}
+    // The carrying surface drawn: Form2 (0 a flat belt, 1 none, 2 a row of rollers).
+    virtual int DrawnSurfaceForm() const { return m_nForm2; }
     virtual void LimitLoadPosition(CGLElement* /*pLoad*/) {}
     // The step of a following load, given the one the transport rule found (the load ahead has
     // already moved in this pass); conveyors with rules of their own for the spacing refine it.

@@ -82,11 +82,12 @@ void CGLConveyer::Draw(CQoremuView* pView) const
         glPopMatrix();
     }
     glTranslatef(0.0f, H, 0.0f);
-    if (m_nForm2 == 0)
+    const int nSurface = DrawnSurfaceForm();
+    if (nSurface == 0)
     {
         DrawBox(L, 0.026666667, W, 1);
     }
-    else if (m_nForm2 == 2)
+    else if (nSurface == 2)
     {
         glPushMatrix();
         glTranslatef(0.0f, -0.02f, 0.0f);

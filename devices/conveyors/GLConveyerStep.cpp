@@ -13,6 +13,7 @@
 #include "document/StepPrefetch.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementLists.h"
 #include "elements/NamedConnections.h"
 #include "elements/TimeCountRest.h"
 #include "platform/FieldLines.h"
@@ -2122,8 +2123,8 @@ inline float CGLConveyer::FreeLengthBehind(std::size_t n, float fRear) const
     float F = fRear;
     if (m_bBoxCountFlg && m_nBoxCountDef == 0)
         F = 0.0f;
-    else if (m_bBoxCountFlg && n >= static_cast<std::size_t>(std::max(m_nBoxCountDef, 0)))
-        F = 0.0f;
+    else if (m_bBoxCountFlg && m_nBoxCountDef > 0 && n >= static_cast<std::size_t>(m_nBoxCountDef))
+        F = 0.0f; // a count below 0 (typed in) limits nothing
     if (m_bPower == 0 && F > 0.0f)
         F = 0.0f;
     return F;
@@ -2405,6 +2406,39 @@ float CGLConveyer::GetDistanceToEnd(CGLElement* pLoad)
     if (!m_WorkList.empty() && pLoad == m_WorkList.front())
         return m_fLength - pLoad->GetLocalX();
     return m_fLength;
+}
+
+// An attached object (a stopper, a sensor) is found in its own list before the element base's
+// places, so that an undone deletion puts it back there: drawn with the conveyor and removed with
+// it again. Its kind is one of its own: the base's kind 1 is the second load list here.
+int CGLConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    int nIndex = 0;
+    if (pChild == nullptr || !IndexOfObject(m_AttachedObjects, pChild, nIndex))
+        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+    if (pKind)
+        *pKind = PLACE_ATTACHED;
+    if (pIndex)
+        *pIndex = nIndex;
+    return 1;
+}
+
+int CGLConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != PLACE_ATTACHED)
+        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
+        return 0; // already held: a swap back must not hold it twice
+    InsertObjectAt(m_AttachedObjects, pChild, nIndex);
+    return 1;
+}
+
+// A stopper or sensor on the conveyor goes with it, in the same undo step.
+void CGLConveyer::DeleteHeldObjects()
+{
+    CGLElement::DeleteHeldObjects();
+    for (CGLElement* p : CElementList(m_AttachedObjects))
+        SelectHeldForDeletion(p);
 }
 
 void CGLConveyer::OnChildAdded(CGLElement* pChild)

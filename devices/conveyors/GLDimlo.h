@@ -26,6 +26,7 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     void Draw(CQoremuView* pView) const override;
+    int DrawnSurfaceForm() const override { return 2; } // the gate's rollers, whatever Form2
     void ShowContextMenu() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementList& list,

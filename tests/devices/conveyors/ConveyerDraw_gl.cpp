@@ -1,4 +1,5 @@
 #include "ConveyerTestKit.h"
+#include "devices/conveyors/GLDimlo.h"
 #include "devices/conveyors/GLRectifyDevice.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
@@ -206,4 +207,22 @@ TEST_F(ConveyerDraw, ChuteDrawsTheLoadsThatFitAndLeavesOutTheRest)
         EXPECT_EQ(At(x, 0.0), 'G') << x;
     EXPECT_EQ(At(-1.4, 0.0), 'K'); // the sixth is not drawn
     EXPECT_EQ(At(1.3, 0.0), 'K');
+}
+
+// The measuring conveyor carries its loads on a row of rollers whatever its Form2: from above, its
+// body block (in the gate colour, light grey) shows between them, where a flat belt hides it.
+TEST_F(ConveyerDraw, MeasuringConveyorShowsItsRollersOverItsBodyBlock)
+{
+    CGLDimlo dimlo;
+    dimlo.SetColor1(1.0f, 1.0f, 0.0f);
+    dimlo.SetColor2(0.0f, 0.0f, 1.0f);
+    dimlo.m_nShowMark1 = 0;
+    ASSERT_EQ(dimlo.GetForm2(), 0); // the flat belt of a plain conveyor
+    Render(EView::Top, &dimlo);
+    EXPECT_GT(Count('B', -0.5, -0.1, -0.1, 0.1), 0); // the rollers
+    EXPECT_GT(Count('W', -0.5, -0.1, -0.1, 0.1), 0); // the block between them
+    m_conv.m_fLength = 1.2f;
+    m_conv.m_fWidth = 0.9f;
+    Render(EView::Top);
+    EXPECT_EQ(Count('W', -0.5, -0.1, -0.1, 0.1), 0); // a plain conveyor's belt hides its frame
 }

@@ -193,6 +193,42 @@ TEST(CGLConveyer, RoomQueryOfALoadedPoweredOffOrSectionConveyor)
     EXPECT_EQ(pConv->AddBox(pBig), 0);
 }
 
+// In section mode the count typed in the properties rules the room the conveyor behind is
+// offered: 0 takes one load at a time, a count above 0 fills up to it, and a count below 0
+// limits nothing (the room is the rear of the tail, as without section mode).
+TEST(CGLConveyer, SectionCountTypedInRulesTheRoomOffered)
+{
+    struct SCase
+    {
+        int nCount;
+        int nLoads;
+        float fRoom;
+    };
+    // Loads of 0.4 at 1.6 and 1.1: tail rears at 1.4 and 0.9.
+    const SCase cases[] = {{0, 1, 0.0f}, {2, 1, 1.4f}, {2, 2, 0.0f}, {-1, 1, 1.4f}, {-1, 2, 0.9f}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nCount << " " << c.nLoads);
+        CConveyerModel model;
+        CGLConveyer* pConv = model.AddConveyer("C");
+        CGLConveyer* pBehind = model.AddConveyer("B");
+        CConveyerModel::Link(pBehind, pConv);
+        CMessageParam param;
+        param.SetBool(1);
+        ASSERT_TRUE(SetClassPropertyValue(pConv, "BoxCountFlg", param));
+        param.SetInt(c.nCount);
+        ASSERT_TRUE(SetClassPropertyValue(pConv, "BoxCountDef", param));
+        for (int i = 0; i < c.nLoads; ++i)
+        {
+            CTestLoad* pLoad = model.AddLoad("L" + std::to_string(i));
+            ASSERT_TRUE(pConv->AddBox(pLoad));
+            pLoad->SetLocalX(1.6f - 0.5f * static_cast<float>(i));
+        }
+        CTestLoad* pOffered = model.AddLoad("OFFERED");
+        EXPECT_NEAR(pConv->GetFreeRoom(pBehind, pOffered), c.fRoom, kTransportTol);
+    }
+}
+
 TEST(CGLConveyer, StopPointHoldsForTheProcessTimeAndTurnsTheLoadOnce)
 {
     CConveyerModel model(0.05);

@@ -224,3 +224,63 @@ TEST(CGLStopperDevice, RecordsRoundTripAndAVersionOneRecordReadsModeAndPosition)
         EXPECT_EQ(old.GetControlMode(), 0);
     }
 }
+
+// A stopper placed on a conveyor with the document's command, deleted and the deletion undone, is
+// the conveyor's attached object again at its place among the others: drawn with it, and removed
+// with it.
+TEST(CGLStopperDevice, DeletionUndoneAttachesItToItsConveyorAgain)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    for (int n = 0; n < 2; ++n)
+    {
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pConv);
+        model.m_doc.OnAddStopper();
+    }
+    ASSERT_EQ(pConv->m_AttachedObjects.size(), 2u);
+    CGLElement* pFirst = pConv->m_AttachedObjects[0];
+    CGLElement* pSecond = pConv->m_AttachedObjects[1];
+    const std::string strFirst = pFirst->GetName();
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pFirst);
+    model.m_doc.OnDelete();
+    EXPECT_EQ(pConv->m_AttachedObjects, CElementList{pSecond});
+    ASSERT_TRUE(model.m_doc.Undo());
+    EXPECT_EQ(pConv->m_AttachedObjects, (CElementList{pFirst, pSecond}));
+    EXPECT_EQ(model.m_doc.FindElementByName(strFirst), pFirst);
+    // Redone, it leaves the list again; undone once more, it is back.
+    ASSERT_TRUE(model.m_doc.Redo());
+    EXPECT_EQ(pConv->m_AttachedObjects, CElementList{pSecond});
+    ASSERT_TRUE(model.m_doc.Undo());
+    EXPECT_EQ(pConv->m_AttachedObjects, (CElementList{pFirst, pSecond}));
+}
+
+// Deleting a conveyor deletes the stoppers and sensors attached to it; undone, all are back, the
+// attached ones in their order on it.
+TEST(CGLStopperDevice, GoesWithItsConveyorAndComesBackWithIt)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pConv);
+    model.m_doc.OnAddStopper();
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pConv);
+    model.m_doc.OnAddSensor();
+    ASSERT_EQ(pConv->m_AttachedObjects.size(), 2u);
+    const CElementList attached = pConv->m_AttachedObjects;
+    const std::string strStopper = attached[0]->GetName();
+    const std::string strSensor = attached[1]->GetName();
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pConv);
+    model.m_doc.OnDelete();
+    EXPECT_EQ(model.m_doc.FindElementByName("C1"), nullptr);
+    EXPECT_EQ(model.m_doc.FindElementByName(strStopper), nullptr);
+    EXPECT_EQ(model.m_doc.FindElementByName(strSensor), nullptr);
+    ASSERT_TRUE(model.m_doc.Undo());
+    EXPECT_EQ(model.m_doc.FindElementByName("C1"), pConv);
+    EXPECT_EQ(model.m_doc.FindElementByName(strStopper), attached[0]);
+    EXPECT_EQ(model.m_doc.FindElementByName(strSensor), attached[1]);
+    EXPECT_EQ(pConv->m_AttachedObjects, attached);
+}
