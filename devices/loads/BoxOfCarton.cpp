@@ -291,6 +291,18 @@ int CGLBoxOfCarton::CountPackPieces(int bAll)
     return bAll || m_strPackUnit == "BARA" ? m_nQuantity : 0;
 }
 
+float CGLBoxOfCarton::GetContentVolume()
+{
+    if (m_pDocument != nullptr && m_pDocument->GetAlternateMode() != 0)
+        return m_fHeight * m_fWidth * m_fLength;
+    const auto* pMaster =
+        DocumentRecordOf<CProductMasterDB>(this, &CDocumentRecord::m_pProductMasterDB);
+    if (pMaster == nullptr)
+        return 0.0f;
+    return pMaster->GetUnitVolume(m_strProductCode, m_nPackUnitIndex) *
+           static_cast<float>(m_nQuantity);
+}
+
 bool CGLBoxOfCarton::IsEmpty()
 {
     const auto onlyDummies = [](const CElementList& list)

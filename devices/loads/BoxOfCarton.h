@@ -103,6 +103,10 @@ public:
                                     int n);
     virtual int CountInnerPacks() { return m_strPackUnit == "INNER" ? 1 : 0; }
     virtual int CountPackPieces(int bAll);
+    // What the carton fills of a pallet's capacity: its own size in the document's alternate
+    // mode, else the product master's volume of one unit of its pack unit times its pieces (0
+    // without a master).
+    float GetContentVolume() override;
     virtual bool IsEmpty();
     bool IsSameCarton(CGLElement* pOther);
 
