@@ -163,8 +163,8 @@ TEST_F(CartonTest, ACartonFillsAPalletsCapacityByTheMastersVolumeOfItsPackUnit)
         int nAlternateMode;
         bool bFull; // on a pallet of capacity 0.05 m3
     } const aCases[] = {
-        {"A", 4, "inner", 0, false},   {"A", 6, "inner", 0, true}, {"A", 40, "bara", 0, false},
-        {"A", 60, "bara", 0, true},    {"B", 1000, "inner", 0, false}, // unknown: no volume
+        {"A", 4, "inner", 0, false},    {"A", 6, "inner", 0, true},     {"A", 40, "bara", 0, false},
+        {"A", 60, "bara", 0, true},     {"B", 1000, "inner", 0, false}, // unknown: no volume
         {"A", 1000, "inner", 1, false}, // alternate mode: its own size, 0.2 x 0.2 x 0.2
         {"A", 1, "outer", 1, true},     // 0.4 x 0.3 x 0.5
     };
