@@ -303,6 +303,20 @@ float CGLBoxOfCarton::GetContentVolume()
            static_cast<float>(m_nQuantity);
 }
 
+void CGLBoxOfCarton::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKind)
+{
+    const auto* pMaster =
+        DocumentRecordOf<CProductMasterDB>(this, &CDocumentRecord::m_pProductMasterDB);
+    std::string strText;
+    if (pMaster == nullptr || !pMaster->GetProductText(m_strProductCode, strText))
+        return;
+    keys.emplace(nKind == 0   ? m_strProductCode + ":" + m_strProductExt
+                 : nKind == 1 ? m_strProductCode
+                              : std::string(),
+                 0);
+    texts.emplace(strText, 0);
+}
+
 bool CGLBoxOfCarton::IsEmpty()
 {
     const auto onlyDummies = [](const CElementList& list)

@@ -119,6 +119,8 @@ public:
     {
         return CountProduct(strProduct, strExt);
     }
+    // The product keys and texts of every child.
+    void FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKind) override;
     // Up to n pieces of the product as a new carton the product master makes, taken off the
     // children (null when none holds the product or the master does not know it).
     CGLElement* SplitOffCarton(const std::string& strProduct, const std::string& strExt,

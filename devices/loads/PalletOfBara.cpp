@@ -517,6 +517,13 @@ int CGLPalletOfBara::CountPackPieces(int bAll)
     return n;
 }
 
+void CGLPalletOfBara::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKind)
+{
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            p->FillDataMaps(keys, texts, nKind);
+}
+
 float CGLPalletOfBara::GetLoadVolume()
 {
     float f = 0.0f;

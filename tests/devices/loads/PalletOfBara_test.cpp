@@ -1,3 +1,4 @@
+#include "data/DataRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
@@ -561,4 +562,38 @@ TEST_F(PalletOfBaraTest, TakingACartonMatchesTheCartonsFirst32Characters)
     int nTaken = 0;
     EXPECT_EQ(Pallet()->TakeCartonOfProduct("Z", "bara", 1, nTaken), nullptr);
     EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+TEST_F(PalletOfBaraTest, ItsMapTextListsEachProductTheMasterKnowsWithItsPieces)
+{
+    auto* pMaster = dynamic_cast<CProductMasterDB*>(m_doc.GetRecord().m_pProductMasterDB.get());
+    ASSERT_NE(pMaster, nullptr);
+    for (const auto& [pszCode, pszCategory] : {std::pair{"A", "food"}, std::pair{"B", "drink"}})
+    {
+        auto* pProduct = new CProductMaster;
+        pProduct->SetCategory(pszCategory);
+        pMaster->m_Products.SetAt(pszCode, pProduct);
+    }
+    CGLPalletOfBara* pBara = Pallet();
+    pBara->AddBox(Carton("B", 3));
+    pBara->AddBox(Carton("A", 7, "X"));
+    pBara->AddBox(Carton("Z", 5)); // the master does not know it
+    auto* pOricon = Load<CGLOricon>("ORICON_", 0.4f, 0.3f, 0.2f);
+    pOricon->AddBox(Carton("A", 2, "Y"));
+    ASSERT_EQ(pBara->AddBox(pOricon), 1);
+    EXPECT_EQ(pBara->GetMapText(), "A:;9:;B:;3:;");
+    // A pallet passes the question on to what stands on it.
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    ASSERT_EQ(pPallet->AddBox(pBara), 1);
+    EXPECT_EQ(pPallet->GetMapText(), "A:;9:;B:;3:;");
+    // Kind 0 keys the product with its extension; the texts are the master's, each once.
+    CTextCountMap keys, texts;
+    pPallet->FillDataMaps(keys, texts, 0);
+    std::vector<std::string> aKeys, aTexts;
+    for (const auto& [str, n] : keys)
+        aKeys.push_back(str);
+    for (const auto& [str, n] : texts)
+        aTexts.push_back(str);
+    EXPECT_EQ(aKeys, (std::vector<std::string>{"A:X", "A:Y", "B:"}));
+    EXPECT_EQ(aTexts, (std::vector<std::string>{"drink", "food"}));
 }
