@@ -362,7 +362,8 @@ void CGLPalletOfBara::AddCartonToStore(CGLBoxOfCarton* pCarton)
             delete pCarton;
         return;
     }
-    pCarton->SetParentLink(this);
+    pCarton->SetParentDevice(this);
+    pCarton->SetPlacedDevice(0); // it turns and moves with the pallet
     for (const auto& [strKey, strValue] : pCarton->m_Memo)
         m_Memo.SetAt(strKey, strValue);
     const std::string strCode = pCarton->GetProductCode();
@@ -435,7 +436,8 @@ int CGLPalletOfBara::PlaceLoad(CGLElement* pLoad)
     m_fRowRemain -= l + GAP;
     m_fRowDepth = std::max(m_fRowDepth, w);
     m_fLayerHeight = std::max(m_fLayerHeight, h);
-    pLoad->SetParentLink(this);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0); // it turns and moves with the pallet
     m_WorkList.push_back(pLoad);
     if (m_pParentDevice != nullptr)
         m_pParentDevice->NotifyHolderChanged(1, this);

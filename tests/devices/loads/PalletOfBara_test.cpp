@@ -103,7 +103,9 @@ TEST_F(PalletOfBaraTest, DeckLayoutInRowsAndLayers)
     for (CGLBox*& p : b)
     {
         p = Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f);
+        p->SetPlacedDevice(1);
         ASSERT_EQ(pPallet->AddBox(p), 1);
+        EXPECT_EQ(p->IsPlacedDevice(), 0) << "it turns with the pallet";
     }
     EXPECT_NEAR(b[0]->GetPositionX(), 0.04f + 0.25f - 0.6f, 1e-5);
     EXPECT_NEAR(b[1]->GetPositionX(), b[0]->GetPositionX() + 0.52f, 1e-5);
@@ -111,6 +113,18 @@ TEST_F(PalletOfBaraTest, DeckLayoutInRowsAndLayers)
     EXPECT_NEAR(b[2]->GetPositionY() - b[0]->GetPositionY(), 0.42f, 1e-5);
     EXPECT_EQ(b[2]->GetParentDevice(), pPallet);
     EXPECT_NEAR(pPallet->GetLoadedHeight(), 0.07f + 0.3f, 1e-5);
+    // A carton kept in the store goes with the pallet too.
+    CGLBoxOfCarton* pCarton = Carton("A", 3);
+    pCarton->SetPlacedDevice(1);
+    ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+    EXPECT_EQ(pCarton->GetParentDevice(), pPallet);
+    EXPECT_EQ(pCarton->IsPlacedDevice(), 0);
+    // Where the pallet stands, its loads stand: moved 5 m along, the first box is 5 m further.
+    float fBefore = 0.0f, fAfter = 0.0f;
+    b[0]->GetPlacedPosition(&fBefore, nullptr, nullptr);
+    pPallet->SetLocalPosition(pPallet->GetLocalX() + 5.0f, 0.0f, pPallet->GetPositionY());
+    b[0]->GetPlacedPosition(&fAfter, nullptr, nullptr);
+    EXPECT_NEAR(fAfter - fBefore, 5.0f, 1e-4);
 
     // With Limit a load that opens a layer without room above is refused.
     CGLPalletOfBara* pLow = Pallet(1.0f, 1.0f, 0.6f);
