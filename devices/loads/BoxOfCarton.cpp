@@ -377,6 +377,7 @@ CGLElement* CGLBoxOfCarton::SplitOff(int n)
 {
     if (n <= 0)
         return nullptr;
+    // An unlimited carton gives n pieces and stays: handing it away whole would empty the stock.
     if (n >= m_nQuantity && m_nQuantity != -1)
         return this;
     CGLBoxOfCarton* pNew = NewCarton(m_pDocument);
@@ -708,7 +709,7 @@ CGLBoxOfCarton* MakeSplitCarton(CBASEWork* pHolder, const std::string& strProduc
                         ? dynamic_cast<CGLBoxOfCarton*>(pMaster->CreateBoxOfCarton(strProduct))
                         : nullptr;
     if (pCarton == nullptr)
-        return nullptr;
+        return nullptr; // nothing is taken: no pieces are reported for a carton not made
     nTaken = nAvailable == -1 || nAvailable > n ? n : nAvailable;
     pCarton->SetKeyText(strExt);
     pHolder->CopyLoadTexts(pCarton);
