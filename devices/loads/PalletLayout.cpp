@@ -360,6 +360,7 @@ bool CGLPallet::FitIntoReservation(CGLElement* pLoad, int bQuiet)
                             (bLoadIsDummy && IsAnyForFitting(pLoad->GetBarCode()));
         if (!bMatch)
             continue;
+        // The stack height: the grid places a load by the height it takes when stacked.
         if (pLoad->GetLength() > p->GetLength() || pLoad->GetWidth() > p->GetWidth() ||
             pLoad->GetStackHeight() > p->GetHeight())
             continue;
