@@ -421,6 +421,14 @@ float CGLPallet::GetContentVolume()
     return f;
 }
 
+void CGLPallet::CopyAttributesFrom(CInsertionOrderedMap<std::string>& codes)
+{
+    CBASEWork::CopyAttributesFrom(codes);
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr)
+            p->CopyAttributesFrom(codes);
+}
+
 void CGLPallet::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKind)
 {
     for (CGLElement* p : m_WorkList)

@@ -410,9 +410,11 @@ void CGLPallet::RegisterChild(CGLElement* pLoad, CGLElement* pReplaced, int bQui
     else
     {
         m_WorkList.push_back(pLoad);
-        if (pLoad->IsKindOf(RUNTIME_CLASS(CBASEWork)))
-            for (const auto& [strKey, strValue] : static_cast<CBASEWork*>(pLoad)->m_Memo)
-                m_Memo.SetAt(strKey, strValue);
+        // The pallet takes the trace codes of the new child (and of what it holds) it lacks.
+        CInsertionOrderedMap<std::string> codes;
+        pLoad->CopyAttributesFrom(codes);
+        if (!codes.IsEmpty())
+            CopyAttributesTo(codes);
     }
     if (IsFull())
         m_bFull = 1;

@@ -152,6 +152,26 @@ TEST_F(PalletTest, AReservationWithoutABarcodeKeepsTheDefaultCodeAndIsTakenByTha
     EXPECT_EQ(m_pPallet->m_WorkList.size(), 2u);
 }
 
+TEST_F(PalletTest, AChildsTraceCodesGoToThePalletWhichKeepsItsOwn)
+{
+    m_pPallet->m_TraceCodes.SetAt("K1", "pallet");
+    CGLBox* pBox = Box("A");
+    pBox->m_TraceCodes.SetAt("K1", "box");
+    pBox->m_TraceCodes.SetAt("K2", "box");
+    pBox->m_Memo.SetAt("NOTE", "x");
+    ASSERT_EQ(m_pPallet->AddBox(pBox), 1);
+    ASSERT_NE(m_pPallet->m_TraceCodes.Find("K2"), nullptr);
+    EXPECT_EQ(*m_pPallet->m_TraceCodes.Find("K1"), "pallet"); // a code it has is kept
+    EXPECT_EQ(m_pPallet->m_Memo.Find("NOTE"), nullptr);       // named values stay the box's
+    // A pallet standing on a pallet hands on its own codes and its children's.
+    auto* pOuter = AddTo<CGLPallet>(m_doc, "PALLET_");
+    ASSERT_EQ(pOuter->AddBox(m_pPallet), 1);
+    std::vector<std::string> aCodes;
+    for (const auto& [strKey, strValue] : pOuter->m_TraceCodes)
+        aCodes.push_back(strKey + "=" + strValue);
+    EXPECT_EQ(aCodes, (std::vector<std::string>{"K1=pallet", "K2=box"}));
+}
+
 TEST_F(PalletTest, PlaceholdersKeepPlacesUntilTheLastRealChildGoes)
 {
     m_pPallet->SetCompactOnRemoval(0);
