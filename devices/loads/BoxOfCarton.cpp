@@ -291,6 +291,32 @@ int CGLBoxOfCarton::CountPackPieces(int bAll)
     return bAll || m_strPackUnit == "BARA" ? m_nQuantity : 0;
 }
 
+float CGLBoxOfCarton::GetContentVolume()
+{
+    if (m_pDocument != nullptr && m_pDocument->GetAlternateMode() != 0)
+        return m_fHeight * m_fWidth * m_fLength;
+    const auto* pMaster =
+        DocumentRecordOf<CProductMasterDB>(this, &CDocumentRecord::m_pProductMasterDB);
+    if (pMaster == nullptr)
+        return 0.0f;
+    return pMaster->GetUnitVolume(m_strProductCode, m_nPackUnitIndex) *
+           static_cast<float>(m_nQuantity);
+}
+
+void CGLBoxOfCarton::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKind)
+{
+    const auto* pMaster =
+        DocumentRecordOf<CProductMasterDB>(this, &CDocumentRecord::m_pProductMasterDB);
+    std::string strText;
+    if (pMaster == nullptr || !pMaster->GetProductText(m_strProductCode, strText))
+        return;
+    keys.emplace(nKind == 0   ? m_strProductCode + ":" + m_strProductExt
+                 : nKind == 1 ? m_strProductCode
+                              : std::string(),
+                 0);
+    texts.emplace(strText, 0);
+}
+
 bool CGLBoxOfCarton::IsEmpty()
 {
     const auto onlyDummies = [](const CElementList& list)
@@ -351,6 +377,7 @@ CGLElement* CGLBoxOfCarton::SplitOff(int n)
 {
     if (n <= 0)
         return nullptr;
+    // An unlimited carton gives n pieces and stays: handing it away whole would empty the stock.
     if (n >= m_nQuantity && m_nQuantity != -1)
         return this;
     CGLBoxOfCarton* pNew = NewCarton(m_pDocument);
@@ -682,7 +709,7 @@ CGLBoxOfCarton* MakeSplitCarton(CBASEWork* pHolder, const std::string& strProduc
                         ? dynamic_cast<CGLBoxOfCarton*>(pMaster->CreateBoxOfCarton(strProduct))
                         : nullptr;
     if (pCarton == nullptr)
-        return nullptr;
+        return nullptr; // nothing is taken: no pieces are reported for a carton not made
     nTaken = nAvailable == -1 || nAvailable > n ? n : nAvailable;
     pCarton->SetKeyText(strExt);
     pHolder->CopyLoadTexts(pCarton);

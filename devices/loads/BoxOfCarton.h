@@ -103,6 +103,13 @@ public:
                                     int n);
     virtual int CountInnerPacks() { return m_strPackUnit == "INNER" ? 1 : 0; }
     virtual int CountPackPieces(int bAll);
+    // What the carton fills of a pallet's capacity: its own size in the document's alternate
+    // mode, else the product master's volume of one unit of its pack unit times its pieces (0
+    // without a master).
+    float GetContentVolume() override;
+    // The product's key ("code:extension" for kind 0, the code for kind 1, empty otherwise) and
+    // the product master's text of it, each once; nothing when the master does not know it.
+    void FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKind) override;
     virtual bool IsEmpty();
     bool IsSameCarton(CGLElement* pOther);
 

@@ -421,6 +421,21 @@ float CGLPallet::GetContentVolume()
     return f;
 }
 
+void CGLPallet::CopyAttributesFrom(CInsertionOrderedMap<std::string>& codes)
+{
+    CBASEWork::CopyAttributesFrom(codes);
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr)
+            p->CopyAttributesFrom(codes);
+}
+
+void CGLPallet::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKind)
+{
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr)
+            p->FillDataMaps(keys, texts, nKind);
+}
+
 bool CGLPallet::CollectStockRecords(std::vector<std::vector<std::string>>& rows)
 {
     // Mixed when two children carry different non-empty product codes.

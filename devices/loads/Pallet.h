@@ -119,6 +119,10 @@ public:
     {
         return CountProduct(strProduct, strExt);
     }
+    // Its own trace codes, then those of every child, each code once.
+    void CopyAttributesFrom(CInsertionOrderedMap<std::string>& codes) override;
+    // The product keys and texts of every child.
+    void FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKind) override;
     // Up to n pieces of the product as a new carton the product master makes, taken off the
     // children (null when none holds the product or the master does not know it).
     CGLElement* SplitOffCarton(const std::string& strProduct, const std::string& strExt,

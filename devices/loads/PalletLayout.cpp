@@ -15,9 +15,17 @@ constexpr float kRoom = 10.0f; // the room a pallet offers a load it takes
 // Reservation barcodes that reserve the place for any load. Both spellings are in use (model
 // files carry "UNKOWN"; a dummy box without a barcode has the element default "UNKNOWN"), so
 // both mean "any" for counting and for fitting alike.
-bool IsAnyBarcode(const std::string& str)
+// The two words for "any load" differ on purpose: a reservation of "UNKNOWN" leaves its place
+// free for counting but is fitted only by its own bar code, one of "UNKOWN" takes any load in
+// fitting but counts as occupied.
+bool IsFreeForCounting(const std::string& str)
 {
-    return str.empty() || str == "UNKNOWN" || str == "UNKOWN";
+    return str.empty() || str == "UNKNOWN";
+}
+
+bool IsAnyForFitting(const std::string& str)
+{
+    return str.empty() || str == "UNKOWN";
 }
 
 // Only a dummy box answers IsDummy: one virtual call, where the class walk would cost a pallet
@@ -111,7 +119,7 @@ bool CGLPallet::PlacesTakenFor(CGLElement* pLoad) const
             const std::string strReserved = p->GetBarCode();
             if (!bLoadIsDummy)
             {
-                if (pLoad == nullptr || IsAnyBarcode(strReserved))
+                if (pLoad == nullptr || IsFreeForCounting(strReserved))
                     continue;
                 if (pLoad->GetBarCode() == strReserved)
                     return false; // the load has its place
@@ -120,7 +128,8 @@ bool CGLPallet::PlacesTakenFor(CGLElement* pLoad) const
             else
             {
                 const std::string strLoad = pLoad->GetBarCode();
-                if (IsAnyBarcode(strReserved) || IsAnyBarcode(strLoad) || strLoad == strReserved)
+                if (IsFreeForCounting(strReserved) || IsFreeForCounting(strLoad) ||
+                    strLoad == strReserved)
                     continue;
                 ++nCount;
             }
@@ -347,10 +356,11 @@ bool CGLPallet::FitIntoReservation(CGLElement* pLoad, int bQuiet)
         if (!IsReservation(p) || p == pLoad)
             continue;
         const std::string strReserved = p->GetBarCode();
-        const bool bMatch = IsAnyBarcode(strReserved) || strReserved == pLoad->GetBarCode() ||
-                            (bLoadIsDummy && IsAnyBarcode(pLoad->GetBarCode()));
+        const bool bMatch = IsAnyForFitting(strReserved) || strReserved == pLoad->GetBarCode() ||
+                            (bLoadIsDummy && IsAnyForFitting(pLoad->GetBarCode()));
         if (!bMatch)
             continue;
+        // The stack height: the grid places a load by the height it takes when stacked.
         if (pLoad->GetLength() > p->GetLength() || pLoad->GetWidth() > p->GetWidth() ||
             pLoad->GetStackHeight() > p->GetHeight())
             continue;
@@ -400,9 +410,11 @@ void CGLPallet::RegisterChild(CGLElement* pLoad, CGLElement* pReplaced, int bQui
     else
     {
         m_WorkList.push_back(pLoad);
-        if (pLoad->IsKindOf(RUNTIME_CLASS(CBASEWork)))
-            for (const auto& [strKey, strValue] : static_cast<CBASEWork*>(pLoad)->m_Memo)
-                m_Memo.SetAt(strKey, strValue);
+        // The pallet takes the trace codes of the new child (and of what it holds) it lacks.
+        CInsertionOrderedMap<std::string> codes;
+        pLoad->CopyAttributesFrom(codes);
+        if (!codes.IsEmpty())
+            CopyAttributesTo(codes);
     }
     if (IsFull())
         m_bFull = 1;

@@ -362,7 +362,8 @@ void CGLPalletOfBara::AddCartonToStore(CGLBoxOfCarton* pCarton)
             delete pCarton;
         return;
     }
-    pCarton->SetParentLink(this);
+    pCarton->SetParentDevice(this);
+    pCarton->SetPlacedDevice(0); // it turns and moves with the pallet
     for (const auto& [strKey, strValue] : pCarton->m_Memo)
         m_Memo.SetAt(strKey, strValue);
     const std::string strCode = pCarton->GetProductCode();
@@ -435,7 +436,8 @@ int CGLPalletOfBara::PlaceLoad(CGLElement* pLoad)
     m_fRowRemain -= l + GAP;
     m_fRowDepth = std::max(m_fRowDepth, w);
     m_fLayerHeight = std::max(m_fLayerHeight, h);
-    pLoad->SetParentLink(this);
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0); // it turns and moves with the pallet
     m_WorkList.push_back(pLoad);
     if (m_pParentDevice != nullptr)
         m_pParentDevice->NotifyHolderChanged(1, this);
@@ -515,6 +517,13 @@ int CGLPalletOfBara::CountPackPieces(int bAll)
             else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
                 n += b->CountPackPieces(bAll);
     return n;
+}
+
+void CGLPalletOfBara::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKind)
+{
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            p->FillDataMaps(keys, texts, nKind);
 }
 
 float CGLPalletOfBara::GetLoadVolume()

@@ -106,6 +106,8 @@ public:
     {
         return CountProduct(strProduct, strExt);
     }
+    // The product keys and texts of every load of both lists.
+    void FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKind) override;
     // Up to n pieces of the product as a new carton the product master makes, taken off the
     // store; the pallet is no longer closed. Null when the product is not held or the master
     // does not know it.

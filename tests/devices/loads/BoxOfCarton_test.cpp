@@ -1,4 +1,6 @@
+#include "data/DataRecords.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -142,6 +144,43 @@ TEST_F(CartonTest, SplitOffAnswersItselfNothingOrANewCarton)
     EXPECT_FLOAT_EQ(pNew->m_fLength, 0.2f); // the copy shows the source's unit size
     EXPECT_TRUE(m_doc.IsInElementList(pNew));
     EXPECT_EQ(pNew->GetName().rfind("BOX_OF_CARTON_", 0), 0u);
+}
+
+TEST_F(CartonTest, ACartonFillsAPalletsCapacityByTheMastersVolumeOfItsPackUnit)
+{
+    // The master knows A: a loose piece of 0.001 m3, an inner case of 0.01 m3.
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    auto* pProduct = new CProductMaster;
+    pProduct->SetUnitVolume(0, 0.001f);
+    pProduct->SetUnitVolume(1, 0.01f);
+    pMaster->m_Products.SetAt("A", pProduct);
+    m_doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    struct
+    {
+        const char* pszProduct;
+        int nQuantity;
+        const char* pszUnit;
+        int nAlternateMode;
+        bool bFull; // on a pallet of capacity 0.05 m3
+    } const aCases[] = {
+        {"A", 4, "inner", 0, false},    {"A", 6, "inner", 0, true},     {"A", 40, "bara", 0, false},
+        {"A", 60, "bara", 0, true},     {"B", 1000, "inner", 0, false}, // unknown: no volume
+        {"A", 1000, "inner", 1, false}, // alternate mode: its own size, 0.2 x 0.2 x 0.2
+        {"A", 1, "outer", 1, true},     // 0.4 x 0.3 x 0.5
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszProduct) + " " + std::to_string(c.nQuantity) + " " +
+                     c.pszUnit + " mode " + std::to_string(c.nAlternateMode));
+        m_doc.SetAlternateMode(c.nAlternateMode);
+        auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetMaxCount(-1);
+        pPallet->SetCapacity(0.05);
+        CGLBoxOfCarton* pCarton = Carton(c.pszProduct, c.nQuantity);
+        pCarton->SetPackUnit(c.pszUnit);
+        ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+        EXPECT_EQ(pPallet->IsFull() != 0, c.bFull);
+    }
 }
 
 TEST_F(CartonTest, RepackByUnitMakesUnitsOrReportsBadCounts)

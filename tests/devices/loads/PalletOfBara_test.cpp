@@ -1,3 +1,4 @@
+#include "data/DataRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
@@ -102,7 +103,9 @@ TEST_F(PalletOfBaraTest, DeckLayoutInRowsAndLayers)
     for (CGLBox*& p : b)
     {
         p = Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f);
+        p->SetPlacedDevice(1);
         ASSERT_EQ(pPallet->AddBox(p), 1);
+        EXPECT_EQ(p->IsPlacedDevice(), 0) << "it turns with the pallet";
     }
     EXPECT_NEAR(b[0]->GetPositionX(), 0.04f + 0.25f - 0.6f, 1e-5);
     EXPECT_NEAR(b[1]->GetPositionX(), b[0]->GetPositionX() + 0.52f, 1e-5);
@@ -110,6 +113,18 @@ TEST_F(PalletOfBaraTest, DeckLayoutInRowsAndLayers)
     EXPECT_NEAR(b[2]->GetPositionY() - b[0]->GetPositionY(), 0.42f, 1e-5);
     EXPECT_EQ(b[2]->GetParentDevice(), pPallet);
     EXPECT_NEAR(pPallet->GetLoadedHeight(), 0.07f + 0.3f, 1e-5);
+    // A carton kept in the store goes with the pallet too.
+    CGLBoxOfCarton* pCarton = Carton("A", 3);
+    pCarton->SetPlacedDevice(1);
+    ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+    EXPECT_EQ(pCarton->GetParentDevice(), pPallet);
+    EXPECT_EQ(pCarton->IsPlacedDevice(), 0);
+    // Where the pallet stands, its loads stand: moved 5 m along, the first box is 5 m further.
+    float fBefore = 0.0f, fAfter = 0.0f;
+    b[0]->GetPlacedPosition(&fBefore, nullptr, nullptr);
+    pPallet->SetLocalPosition(pPallet->GetLocalX() + 5.0f, 0.0f, pPallet->GetPositionY());
+    b[0]->GetPlacedPosition(&fAfter, nullptr, nullptr);
+    EXPECT_NEAR(fAfter - fBefore, 5.0f, 1e-4);
 
     // With Limit a load that opens a layer without room above is refused.
     CGLPalletOfBara* pLow = Pallet(1.0f, 1.0f, 0.6f);
@@ -561,4 +576,38 @@ TEST_F(PalletOfBaraTest, TakingACartonMatchesTheCartonsFirst32Characters)
     int nTaken = 0;
     EXPECT_EQ(Pallet()->TakeCartonOfProduct("Z", "bara", 1, nTaken), nullptr);
     EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+TEST_F(PalletOfBaraTest, ItsMapTextListsEachProductTheMasterKnowsWithItsPieces)
+{
+    auto* pMaster = dynamic_cast<CProductMasterDB*>(m_doc.GetRecord().m_pProductMasterDB.get());
+    ASSERT_NE(pMaster, nullptr);
+    for (const auto& [pszCode, pszCategory] : {std::pair{"A", "food"}, std::pair{"B", "drink"}})
+    {
+        auto* pProduct = new CProductMaster;
+        pProduct->SetCategory(pszCategory);
+        pMaster->m_Products.SetAt(pszCode, pProduct);
+    }
+    CGLPalletOfBara* pBara = Pallet();
+    pBara->AddBox(Carton("B", 3));
+    pBara->AddBox(Carton("A", 7, "X"));
+    pBara->AddBox(Carton("Z", 5)); // the master does not know it
+    auto* pOricon = Load<CGLOricon>("ORICON_", 0.4f, 0.3f, 0.2f);
+    pOricon->AddBox(Carton("A", 2, "Y"));
+    ASSERT_EQ(pBara->AddBox(pOricon), 1);
+    EXPECT_EQ(pBara->GetMapText(), "A:;9:;B:;3:;");
+    // A pallet passes the question on to what stands on it.
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    ASSERT_EQ(pPallet->AddBox(pBara), 1);
+    EXPECT_EQ(pPallet->GetMapText(), "A:;9:;B:;3:;");
+    // Kind 0 keys the product with its extension; the texts are the master's, each once.
+    CTextCountMap keys, texts;
+    pPallet->FillDataMaps(keys, texts, 0);
+    std::vector<std::string> aKeys, aTexts;
+    for (const auto& [str, n] : keys)
+        aKeys.push_back(str);
+    for (const auto& [str, n] : texts)
+        aTexts.push_back(str);
+    EXPECT_EQ(aKeys, (std::vector<std::string>{"A:X", "A:Y", "B:"}));
+    EXPECT_EQ(aTexts, (std::vector<std::string>{"drink", "food"}));
 }

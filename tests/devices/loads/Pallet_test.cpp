@@ -103,12 +103,14 @@ TEST_F(PalletTest, MaxCountAndReservations)
         const char* pszReserved;
         const char* pszLoad;
         bool bAccepted;
+        bool bIntoTheReservation;
     } const aCases[] = {
-        {"B", "B", true},       // the reserved load has its place
-        {"B", "C", false},      // the reservation counts as occupied
-        {"", "C", true},        // reserved for any load
-        {"UNKNOWN", "C", true}, // both spellings of "any" are free for counting and fitting
-        {"UNKOWN", "C", true},
+        {"B", "B", true, true},        // the reserved load has its place
+        {"B", "C", false, false},      // the reservation counts as occupied
+        {"", "C", true, true},         // reserved for any load
+        {"UNKOWN", "C", false, false}, // any load in fitting, but occupied for counting
+        {"UNKNOWN", "C", true, false}, // free for counting, but fitted only by its own code
+        {"UNKNOWN", "UNKNOWN", true, true},
     };
     for (const auto& c : aCases)
     {
@@ -120,23 +122,54 @@ TEST_F(PalletTest, MaxCountAndReservations)
         CGLBox* pLoad = Box(c.pszLoad);
         EXPECT_EQ(pPallet->GetFreeRoom(nullptr, pLoad) > 0.0f, c.bAccepted);
         EXPECT_EQ(pPallet->AddBox(pLoad) == 1, c.bAccepted);
-        if (c.bAccepted)
+        if (c.bIntoTheReservation)
         {
             // It took the reservation's place: two real children, no dummy left.
             EXPECT_EQ(pPallet->m_WorkList.size(), 2u);
             EXPECT_EQ(pPallet->CountRealChildren(), 2);
             EXPECT_EQ(pPallet->IsFull(), 1);
         }
+        else if (c.bAccepted)
+        {
+            // Placed in the grid beside the reservation, which stays.
+            EXPECT_EQ(pPallet->m_WorkList.size(), 3u);
+            EXPECT_EQ(pPallet->CountRealChildren(), 2);
+        }
     }
 }
 
-TEST_F(PalletTest, ReservationWithoutBarcodeTakesAnyLoadAndIsCompleteOnlyWhenFilled)
+TEST_F(PalletTest, AReservationWithoutABarcodeKeepsTheDefaultCodeAndIsTakenByThatCode)
 {
-    m_pPallet->SetMaxCount(1);
+    // A reservation given no bar code keeps the element's "UNKNOWN": free for counting, so a
+    // load of another code goes beside it; a load of that code takes its place.
+    m_pPallet->SetMaxCount(2);
     ASSERT_EQ(m_pPallet->AddReservation(false, false, "", 0, 0, 0), 1);
-    m_pPallet->AddBox(Box("X"));
-    EXPECT_EQ(m_pPallet->CountRealChildren(), 1);
-    EXPECT_EQ(m_pPallet->m_WorkList.size(), 1u);
+    ASSERT_EQ(m_pPallet->AddBox(Box("X")), 1);
+    EXPECT_EQ(m_pPallet->m_WorkList.size(), 2u);
+    EXPECT_EQ(m_pPallet->IsComplete(), 0);
+    ASSERT_EQ(m_pPallet->AddBox(Box("UNKNOWN")), 1);
+    EXPECT_EQ(m_pPallet->CountRealChildren(), 2);
+    EXPECT_EQ(m_pPallet->m_WorkList.size(), 2u);
+}
+
+TEST_F(PalletTest, AChildsTraceCodesGoToThePalletWhichKeepsItsOwn)
+{
+    m_pPallet->m_TraceCodes.SetAt("K1", "pallet");
+    CGLBox* pBox = Box("A");
+    pBox->m_TraceCodes.SetAt("K1", "box");
+    pBox->m_TraceCodes.SetAt("K2", "box");
+    pBox->m_Memo.SetAt("NOTE", "x");
+    ASSERT_EQ(m_pPallet->AddBox(pBox), 1);
+    ASSERT_NE(m_pPallet->m_TraceCodes.Find("K2"), nullptr);
+    EXPECT_EQ(*m_pPallet->m_TraceCodes.Find("K1"), "pallet"); // a code it has is kept
+    EXPECT_EQ(m_pPallet->m_Memo.Find("NOTE"), nullptr);       // named values stay the box's
+    // A pallet standing on a pallet hands on its own codes and its children's.
+    auto* pOuter = AddTo<CGLPallet>(m_doc, "PALLET_");
+    ASSERT_EQ(pOuter->AddBox(m_pPallet), 1);
+    std::vector<std::string> aCodes;
+    for (const auto& [strKey, strValue] : pOuter->m_TraceCodes)
+        aCodes.push_back(strKey + "=" + strValue);
+    EXPECT_EQ(aCodes, (std::vector<std::string>{"K1=pallet", "K2=box"}));
 }
 
 TEST_F(PalletTest, PlaceholdersKeepPlacesUntilTheLastRealChildGoes)
