@@ -313,6 +313,15 @@ float CGLIOSection2::ParentCellLength() const
     return 0.0f;
 }
 
+float CGLIOSection2::PlainStoringX(const CGLElement* pLoad, int nCount) const
+{
+    // Under a double-carriage crane the loads lie one rack cell apart from the far end.
+    if (IsPairingCrane(m_pParentDevice) && m_nCapacity >= 2)
+        return m_fLength - pLoad->GetLength() / 2.0f -
+               (ParentCellLength() + 0.01f * pLoad->GetLength()) * static_cast<float>(nCount - 1);
+    return m_fLength - m_fLength * static_cast<float>(nCount) / static_cast<float>(m_nCapacity + 1);
+}
+
 // ---- Step ----
 
 int CGLIOSection2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -471,10 +480,8 @@ void CGLIOSection2::StepHandToParent(float* pDt)
     if (!m_WorkList.empty())
     {
         CGLElement* pNext = m_WorkList.front();
-        const int nCount = static_cast<int>(m_WorkList.size());
-        pNext->SetLocalPosition(m_fLength - m_fLength * static_cast<float>(nCount) /
-                                                static_cast<float>(m_nCapacity + 1),
-                                0.0f, 0.0f);
+        pNext->SetLocalPosition(PlainStoringX(pNext, static_cast<int>(m_WorkList.size())), 0.0f,
+                                0.0f);
         auto* pMulti = dynamic_cast<CGLMultiCrane*>(m_pParentDevice);
         if (pMulti != nullptr && IsPairingCrane(m_pParentDevice) &&
             pMulti->GetNyuSyukoMode() == 8 && m_pParentDevice->AddBoxFrom(pNext, this))
@@ -805,17 +812,10 @@ int CGLIOSection2::AcceptStoringLoad(CGLElement* pLoad)
     else
         m_WorkList.insert(m_WorkList.begin(), pLoad);
     const int nCount = static_cast<int>(m_WorkList.size());
-    float x = 0.0f;
     switch (m_nSectionKind)
     {
     case KIND_PLAIN:
-        if (bPairing && m_nCapacity >= 2)
-            x = m_fLength - pLoad->GetLength() / 2.0f -
-                (ParentCellLength() + 0.01f * pLoad->GetLength()) * static_cast<float>(nCount - 1);
-        else
-            x = m_fLength -
-                m_fLength * static_cast<float>(nCount) / static_cast<float>(m_nCapacity + 1);
-        pLoad->SetLocalPosition(x, 0.0f, 0.0f);
+        pLoad->SetLocalPosition(PlainStoringX(pLoad, nCount), 0.0f, 0.0f);
         if (nCount >= m_nCapacity)
         {
             RequestTransport();

@@ -230,6 +230,8 @@ protected:
     void SendJobRequestFor(CGLElement* pLoad, int nConnection);
     // The serving crane's rack cell length (0 without a crane parent).
     float ParentCellLength() const;
+    // Where a plain-kind section puts a stored load when it holds nCount loads.
+    float PlainStoringX(const CGLElement* pLoad, int nCount) const;
     void TakeOffList(CGLElement* pLoad);
     // Reference frame of the section itself (position and rotation); the request points and
     // the end points are worked out from it, never from a matrix kept while drawing.
