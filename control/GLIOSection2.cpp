@@ -1587,9 +1587,6 @@ void CGLIOSection2::Serialize(CArchive& ar)
         return;
     m_pDocument = ar.m_pElementDocument;
     // Stored numbers that select or size things are checked before they are used.
-    if (nState < 0 || nState >= STATE_COUNT)
-        throw CArchiveException(CArchiveException::badSchema,
-                                "CGLIOSection2: state number out of range");
     if (m_nCapacity < 1 || m_nCapacity > 1000)
         throw CArchiveException(CArchiveException::badSchema,
                                 "CGLIOSection2: capacity out of range");
@@ -1601,7 +1598,9 @@ void CGLIOSection2::Serialize(CArchive& ar)
         !std::isfinite(m_fLiftUpMax) || !std::isfinite(m_fLiftDownMin))
         throw CArchiveException(CArchiveException::badSchema,
                                 "CGLIOSection2: mechanism value not finite");
-    MakeCurrent(nState);
+    // A state number that names none of the twelve leaves the state as it was.
+    if (nState >= 0 && nState < STATE_COUNT)
+        MakeCurrent(nState);
     m_bInArrow = m_nDirection == 0;
     m_bOutArrow = m_nDirection != 0;
     UpdateEndPoints();

@@ -499,16 +499,28 @@ TEST_F(IOSection2Test, RecordRoundTripOldVersionAndNewerRefused)
         EXPECT_EQ(pCopy->GetDestinationKey(), "K");
     }
     {
-        // A state number outside the twelve is an archive error.
-        Bytes bad = bytes;
-        // capacity, three empty strings, direction, then the state word
+        // A state number outside the twelve leaves the new section in its first state; the
+        // numbers that name a state select it.
         CArchive text;
         text << std::string();
+        // capacity, three empty strings, direction, then the state word
         const std::size_t nState = nAt + 4 + 4 + 3 * text.GetBuffer().size() + 4;
-        bad[nState] = 40;
-        CArchive in(bad);
-        EXPECT_THROW(in.ReadObject(nullptr), CArchiveException);
-        LeaveLoadedToTest(in);
+        for (const auto& [nStored, nExpected] :
+             {std::pair{40, static_cast<int>(CGLIOSection2::S_IDLE)},
+              std::pair{static_cast<int>(CGLIOSection2::S_HOLD),
+                        static_cast<int>(CGLIOSection2::S_HOLD)}})
+        {
+            SCOPED_TRACE(nStored);
+            Bytes stored = bytes;
+            stored[nState] = static_cast<std::uint8_t>(nStored);
+            CArchive in(stored);
+            std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+            LeaveLoadedToTest(in, {p.get()});
+            auto* pCopy = dynamic_cast<CGLIOSection2*>(p.get());
+            ASSERT_NE(pCopy, nullptr);
+            EXPECT_EQ(pCopy->GetStateNumber(), nExpected);
+            EXPECT_EQ(pCopy->GetCapacity(), 3);
+        }
     }
 }
 
