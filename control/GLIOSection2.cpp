@@ -1189,13 +1189,14 @@ CGLElement* CGLIOSection2::FindLoadForJob(const std::string& strKey, int* pCount
 }
 
 CGLElement* CGLIOSection2::PickFromHeldLoad(const std::string& strBarCode,
-                                            const std::string& strProduct, int n, int& nTaken)
+                                            const std::string& strProduct, int nPackUnit, int n,
+                                            int& nTaken)
 {
     nTaken = 0;
     if (!InState(S_IDLE) && !InState(S_DELIVER_TO_NEXT) && !InState(S_HOLD))
         return nullptr;
     CGLElement* pHeld = FindLocationByBarCode(strBarCode, 0);
-    return pHeld != nullptr ? pHeld->SplitOffCarton(strProduct, std::string(), 0, n, nTaken)
+    return pHeld != nullptr ? pHeld->SplitOffCarton(strProduct, std::string(), nPackUnit, n, nTaken)
                             : nullptr;
 }
 

@@ -630,14 +630,17 @@ TEST_F(IOSection2Test, AWorkersPickTakesPiecesFromTheHeldLoadOnlyWhileTheSection
     p->m_pNextDevice = &next;
     ASSERT_EQ(p->AddBox(pCarton), 1);
     int nTaken = -1;
-    EXPECT_EQ(p->PickFromHeldLoad("C1", "P", 3, nTaken), nullptr) << "busy while dwelling";
+    EXPECT_EQ(p->PickFromHeldLoad("C1", "P", 0, 3, nTaken), nullptr) << "busy while dwelling";
     EXPECT_EQ(nTaken, 0);
     Steps(p, 4, 0.5f);
     ASSERT_EQ(p->GetStateNumber(), CGLIOSection2::S_DELIVER_TO_NEXT);
-    EXPECT_EQ(p->PickFromHeldLoad("OTHER", "P", 3, nTaken), nullptr);
-    CGLElement* pPicked = p->PickFromHeldLoad("C1", "P", 3, nTaken);
+    EXPECT_EQ(p->PickFromHeldLoad("OTHER", "P", 0, 3, nTaken), nullptr);
+    // The carton comes out in the pack unit the worker asks for (2: outer).
+    CGLElement* pPicked = p->PickFromHeldLoad("C1", "P", 2, 3, nTaken);
     ASSERT_NE(pPicked, nullptr);
     EXPECT_EQ(nTaken, 3);
+    ASSERT_NE(dynamic_cast<CGLBoxOfCarton*>(pPicked), nullptr);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(pPicked)->GetPackUnitKind(), 2);
     EXPECT_EQ(pCarton->GetQuantity(), 4);
     EXPECT_EQ(p->GetWorkCount(), 1) << "the held carton stays";
     int nCount = -1;
