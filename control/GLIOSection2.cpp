@@ -541,6 +541,7 @@ void CGLIOSection2::StepDeliverToNext(float* pDt)
 
 void CGLIOSection2::StepMoveToPickPoint(float* pDt)
 {
+    // The loads may have gone while they were conveyed (taken by a worker, deleted).
     if (!CheckLoadsPresent())
     {
         *pDt = 0.0f;
@@ -556,6 +557,7 @@ void CGLIOSection2::StepMoveToPickPoint(float* pDt)
     const float fCell = ParentCellLength();
     auto stopOf = [this, fCell](CGLElement* p)
     {
+        // Several places under a crane: the load's own place rule comes before the cell rule.
         if (m_nCapacity >= 2)
             return m_fLength - p->GetLength() / 2.0f;
         if (IsCrane(m_pParentDevice))
@@ -628,6 +630,8 @@ void CGLIOSection2::StepMoveToExit(float* pDt)
         *pDt = 0.0f;
         return;
     }
+    // Only the oldest load moves out; the next one follows in the next exit run (29), so two
+    // loads never come to lie on one another at the exit end.
     CGLElement* p = m_WorkList.back();
     const float fHalf = p->GetLength() / 2.0f;
     const float fX = p->GetLocalX();
