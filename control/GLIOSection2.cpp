@@ -313,6 +313,15 @@ float CGLIOSection2::ParentCellLength() const
     return 0.0f;
 }
 
+float CGLIOSection2::PlainStoringX(const CGLElement* pLoad, int nCount) const
+{
+    // Under a double-carriage crane the loads lie one rack cell apart from the far end.
+    if (IsPairingCrane(m_pParentDevice) && m_nCapacity >= 2)
+        return m_fLength - pLoad->GetLength() / 2.0f -
+               (ParentCellLength() + 0.01f * pLoad->GetLength()) * static_cast<float>(nCount - 1);
+    return m_fLength - m_fLength * static_cast<float>(nCount) / static_cast<float>(m_nCapacity + 1);
+}
+
 // ---- Step ----
 
 int CGLIOSection2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -471,10 +480,8 @@ void CGLIOSection2::StepHandToParent(float* pDt)
     if (!m_WorkList.empty())
     {
         CGLElement* pNext = m_WorkList.front();
-        const int nCount = static_cast<int>(m_WorkList.size());
-        pNext->SetLocalPosition(m_fLength - m_fLength * static_cast<float>(nCount) /
-                                                static_cast<float>(m_nCapacity + 1),
-                                0.0f, 0.0f);
+        pNext->SetLocalPosition(PlainStoringX(pNext, static_cast<int>(m_WorkList.size())), 0.0f,
+                                0.0f);
         auto* pMulti = dynamic_cast<CGLMultiCrane*>(m_pParentDevice);
         if (pMulti != nullptr && IsPairingCrane(m_pParentDevice) &&
             pMulti->GetNyuSyukoMode() == 8 && m_pParentDevice->AddBoxFrom(pNext, this))
@@ -534,6 +541,7 @@ void CGLIOSection2::StepDeliverToNext(float* pDt)
 
 void CGLIOSection2::StepMoveToPickPoint(float* pDt)
 {
+    // The loads may have gone while they were conveyed (taken by a worker, deleted).
     if (!CheckLoadsPresent())
     {
         *pDt = 0.0f;
@@ -549,6 +557,7 @@ void CGLIOSection2::StepMoveToPickPoint(float* pDt)
     const float fCell = ParentCellLength();
     auto stopOf = [this, fCell](CGLElement* p)
     {
+        // Several places under a crane: the load's own place rule comes before the cell rule.
         if (m_nCapacity >= 2)
             return m_fLength - p->GetLength() / 2.0f;
         if (IsCrane(m_pParentDevice))
@@ -621,6 +630,8 @@ void CGLIOSection2::StepMoveToExit(float* pDt)
         *pDt = 0.0f;
         return;
     }
+    // Only the oldest load moves out; the next one follows in the next exit run (29), so two
+    // loads never come to lie on one another at the exit end.
     CGLElement* p = m_WorkList.back();
     const float fHalf = p->GetLength() / 2.0f;
     const float fX = p->GetLocalX();
@@ -805,17 +816,10 @@ int CGLIOSection2::AcceptStoringLoad(CGLElement* pLoad)
     else
         m_WorkList.insert(m_WorkList.begin(), pLoad);
     const int nCount = static_cast<int>(m_WorkList.size());
-    float x = 0.0f;
     switch (m_nSectionKind)
     {
     case KIND_PLAIN:
-        if (bPairing && m_nCapacity >= 2)
-            x = m_fLength - pLoad->GetLength() / 2.0f -
-                (ParentCellLength() + 0.01f * pLoad->GetLength()) * static_cast<float>(nCount - 1);
-        else
-            x = m_fLength -
-                m_fLength * static_cast<float>(nCount) / static_cast<float>(m_nCapacity + 1);
-        pLoad->SetLocalPosition(x, 0.0f, 0.0f);
+        pLoad->SetLocalPosition(PlainStoringX(pLoad, nCount), 0.0f, 0.0f);
         if (nCount >= m_nCapacity)
         {
             RequestTransport();
@@ -1189,13 +1193,14 @@ CGLElement* CGLIOSection2::FindLoadForJob(const std::string& strKey, int* pCount
 }
 
 CGLElement* CGLIOSection2::PickFromHeldLoad(const std::string& strBarCode,
-                                            const std::string& strProduct, int n, int& nTaken)
+                                            const std::string& strProduct, int nPackUnit, int n,
+                                            int& nTaken)
 {
     nTaken = 0;
     if (!InState(S_IDLE) && !InState(S_DELIVER_TO_NEXT) && !InState(S_HOLD))
         return nullptr;
     CGLElement* pHeld = FindLocationByBarCode(strBarCode, 0);
-    return pHeld != nullptr ? pHeld->SplitOffCarton(strProduct, std::string(), 0, n, nTaken)
+    return pHeld != nullptr ? pHeld->SplitOffCarton(strProduct, std::string(), nPackUnit, n, nTaken)
                             : nullptr;
 }
 
@@ -1587,9 +1592,6 @@ void CGLIOSection2::Serialize(CArchive& ar)
         return;
     m_pDocument = ar.m_pElementDocument;
     // Stored numbers that select or size things are checked before they are used.
-    if (nState < 0 || nState >= STATE_COUNT)
-        throw CArchiveException(CArchiveException::badSchema,
-                                "CGLIOSection2: state number out of range");
     if (m_nCapacity < 1 || m_nCapacity > 1000)
         throw CArchiveException(CArchiveException::badSchema,
                                 "CGLIOSection2: capacity out of range");
@@ -1601,7 +1603,9 @@ void CGLIOSection2::Serialize(CArchive& ar)
         !std::isfinite(m_fLiftUpMax) || !std::isfinite(m_fLiftDownMin))
         throw CArchiveException(CArchiveException::badSchema,
                                 "CGLIOSection2: mechanism value not finite");
-    MakeCurrent(nState);
+    // A state number that names none of the twelve leaves the state as it was.
+    if (nState >= 0 && nState < STATE_COUNT)
+        MakeCurrent(nState);
     m_bInArrow = m_nDirection == 0;
     m_bOutArrow = m_nDirection != 0;
     UpdateEndPoints();

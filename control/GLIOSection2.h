@@ -89,9 +89,11 @@ public:
     // delivering or holding).
     CGLElement* FindLoadForJob(const std::string& strKey, int* pCount) override;
     // A worker's pick at this section: the held load with the bar code gives out a carton of
-    // n pieces of the product (taken through nTaken); none while the section is busy.
+    // n pieces of the product in the pack unit (0 bara, 1 inner, 2 outer), taken through
+    // nTaken; none while the section is busy.
     virtual CGLElement* PickFromHeldLoad(const std::string& strBarCode,
-                                         const std::string& strProduct, int n, int& nTaken);
+                                         const std::string& strProduct, int nPackUnit, int n,
+                                         int& nTaken);
     int GetProcessPriority() override { return m_nRequestPriority; }
     // Takes the first held load with the bar code (any load for an empty code).
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
@@ -230,6 +232,8 @@ protected:
     void SendJobRequestFor(CGLElement* pLoad, int nConnection);
     // The serving crane's rack cell length (0 without a crane parent).
     float ParentCellLength() const;
+    // Where a plain-kind section puts a stored load when it holds nCount loads.
+    float PlainStoringX(const CGLElement* pLoad, int nCount) const;
     void TakeOffList(CGLElement* pLoad);
     // Reference frame of the section itself (position and rotation); the request points and
     // the end points are worked out from it, never from a matrix kept while drawing.

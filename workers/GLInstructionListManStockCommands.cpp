@@ -906,8 +906,8 @@ int ArrivePickupFromIOSection(W& w, float& /*fTime*/, int& nDone)
     int nTaken = 0;
     CGLElement* pLoad = pSection->PickFromHeldLoad(
         w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_BARCODE),
-        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT), w.GetRequestCount(),
-        nTaken);
+        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT), w.GetPackUnit(),
+        w.GetRequestCount(), nTaken);
     if (pLoad == nullptr)
         return InstructionListManStockCommandsWait(nDone);
     CGLElement* pHolder = pSection->FindLocationByBarCode(

@@ -605,7 +605,9 @@ void CGLPickingHojyuuJM::ReportReturnHome(CGLElement* pRequester)
     const int n = CountReadyJobs(kPickingHojyuuRequestsEmpty);
     if (pW != nullptr && n > 0 && IsPowered())
     {
-        HandOutToWorker(pW, n);
+        // A worker already waiting here stays listed once.
+        if (!HandOutToWorker(pW, n, false) && !Contains(m_WaitingWorkerList, pW))
+            ReturnWorker(pW, false);
         return;
     }
     if (pW == nullptr && m_pDocument != nullptr)

@@ -9,6 +9,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
@@ -55,6 +56,23 @@ public:
     std::vector<std::unique_ptr<CMessage>> m_Requests;
     CElementList m_Taken;
     int m_bReady = 0, m_bTakes = 1;
+    std::string m_strHeadingFor;
+};
+
+// A double-carriage crane that takes one load per trip (not in its paired mode).
+class COneAtATimeCrane : public CGLZephMultiCrane
+{
+public:
+    void ReceiveTransportInstruction(CMessage* pMessage) override { delete pMessage; }
+    int IsReadyForLoad() const override { return 1; }
+    std::string GetDestination() override { return m_strHeadingFor; }
+    int AddBoxFrom(CGLElement* pLoad, CGLElement*) override
+    {
+        m_Taken.push_back(pLoad);
+        m_strHeadingFor.clear(); // away with it
+        return 1;
+    }
+    CElementList m_Taken;
     std::string m_strHeadingFor;
 };
 
@@ -187,6 +205,32 @@ TEST_F(IOSection2Test, PlainSectionOfTwoPlacesRequestsOnceWhenFull)
     Steps(p, 60);
     EXPECT_EQ(m_Crane.m_Taken, (CElementList{b, a}));
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+}
+
+// Under a double-carriage crane the stored loads lie one rack cell (and 1 % of a load) apart
+// from the far end; the load left when the crane takes the head moves up to the first place.
+TEST_F(IOSection2Test, UnderADoubleCarriageCraneLoadsLieARackCellApart)
+{
+    COneAtATimeCrane crane;
+    crane.SetDocument(&m_doc);
+    crane.SetRackCellLength(1.5f);
+    CGLIOSection2* p = Section(0, 0, 2);
+    p->SetParentLink(&crane);
+    p->m_fLength = 4.0f;
+    CGLElement* a = Box("A", 0.4f);
+    CGLElement* b = Box("B", 0.6f);
+    ASSERT_EQ(p->AddBox(a), 1);
+    ASSERT_EQ(p->AddBox(b), 1);
+    EXPECT_FLOAT_EQ(a->GetLocalX(), 4.0f - 0.2f);
+    EXPECT_FLOAT_EQ(b->GetLocalX(), 4.0f - 0.3f - (1.5f + 0.006f));
+    // The oldest load is the head; once the crane has taken it, B lies where a first load lies.
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    crane.m_strHeadingFor = p->m_strName;
+    Steps(p, 60);
+    ASSERT_EQ(crane.m_Taken, CElementList{a});
+    ASSERT_EQ(p->GetWorkList().size(), 1u);
+    EXPECT_FLOAT_EQ(b->GetLocalX(), 4.0f - 0.3f);
+    p->SetParentLink(&m_Crane);
 }
 
 // An output lift answers its parent's first room query with 0 and raises; only raised does it
@@ -455,16 +499,28 @@ TEST_F(IOSection2Test, RecordRoundTripOldVersionAndNewerRefused)
         EXPECT_EQ(pCopy->GetDestinationKey(), "K");
     }
     {
-        // A state number outside the twelve is an archive error.
-        Bytes bad = bytes;
-        // capacity, three empty strings, direction, then the state word
+        // A state number outside the twelve leaves the new section in its first state; the
+        // numbers that name a state select it.
         CArchive text;
         text << std::string();
+        // capacity, three empty strings, direction, then the state word
         const std::size_t nState = nAt + 4 + 4 + 3 * text.GetBuffer().size() + 4;
-        bad[nState] = 40;
-        CArchive in(bad);
-        EXPECT_THROW(in.ReadObject(nullptr), CArchiveException);
-        LeaveLoadedToTest(in);
+        for (const auto& [nStored, nExpected] :
+             {std::pair{40, static_cast<int>(CGLIOSection2::S_IDLE)},
+              std::pair{static_cast<int>(CGLIOSection2::S_HOLD),
+                        static_cast<int>(CGLIOSection2::S_HOLD)}})
+        {
+            SCOPED_TRACE(nStored);
+            Bytes stored = bytes;
+            stored[nState] = static_cast<std::uint8_t>(nStored);
+            CArchive in(stored);
+            std::unique_ptr<CObject> p(in.ReadObject(nullptr));
+            LeaveLoadedToTest(in, {p.get()});
+            auto* pCopy = dynamic_cast<CGLIOSection2*>(p.get());
+            ASSERT_NE(pCopy, nullptr);
+            EXPECT_EQ(pCopy->GetStateNumber(), nExpected);
+            EXPECT_EQ(pCopy->GetCapacity(), 3);
+        }
     }
 }
 
@@ -574,14 +630,17 @@ TEST_F(IOSection2Test, AWorkersPickTakesPiecesFromTheHeldLoadOnlyWhileTheSection
     p->m_pNextDevice = &next;
     ASSERT_EQ(p->AddBox(pCarton), 1);
     int nTaken = -1;
-    EXPECT_EQ(p->PickFromHeldLoad("C1", "P", 3, nTaken), nullptr) << "busy while dwelling";
+    EXPECT_EQ(p->PickFromHeldLoad("C1", "P", 0, 3, nTaken), nullptr) << "busy while dwelling";
     EXPECT_EQ(nTaken, 0);
     Steps(p, 4, 0.5f);
     ASSERT_EQ(p->GetStateNumber(), CGLIOSection2::S_DELIVER_TO_NEXT);
-    EXPECT_EQ(p->PickFromHeldLoad("OTHER", "P", 3, nTaken), nullptr);
-    CGLElement* pPicked = p->PickFromHeldLoad("C1", "P", 3, nTaken);
+    EXPECT_EQ(p->PickFromHeldLoad("OTHER", "P", 0, 3, nTaken), nullptr);
+    // The carton comes out in the pack unit the worker asks for (2: outer).
+    CGLElement* pPicked = p->PickFromHeldLoad("C1", "P", 2, 3, nTaken);
     ASSERT_NE(pPicked, nullptr);
     EXPECT_EQ(nTaken, 3);
+    ASSERT_NE(dynamic_cast<CGLBoxOfCarton*>(pPicked), nullptr);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(pPicked)->GetPackUnitKind(), 2);
     EXPECT_EQ(pCarton->GetQuantity(), 4);
     EXPECT_EQ(p->GetWorkCount(), 1) << "the held carton stays";
     int nCount = -1;

@@ -536,6 +536,27 @@ TEST(CGLPickingHojyuuJM, AJobWithoutInstructionListIsDroppedAndTheNextOneTried)
     EXPECT_TRUE(doc.HasTrace(13, "job of A dropped: no instruction list."));
 }
 
+// A waiting worker that reports its return home while the job it could get cannot be built
+// stays listed once among the waiting workers: it is not handed back a second time.
+TEST(CGLPickingHojyuuJM, AWaitingWorkerReportingHomeWithNoBuildableJobStaysListedOnce)
+{
+    CTraceDoc doc;
+    P* p = AddPicking(doc);
+    p->SetBatchKind("F1");
+    p->SplitSubcommandSections({"[S0]", "WAIT,9"});
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    p->JoinWorker(pW);
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+    p->GetPendingJobKeys() = {"NO_ROWS"};
+    p->RequestJob(MakeJob("A", ""), false);
+    p->ReportReturnHome(pW);
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    for (int i = 0; i < 3; ++i)
+        p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+}
+
 TEST(CGLPickingHojyuuJM, AFailedMultiJobHandOutPutsTheJobsBackAtTheHead)
 {
     CTraceDoc doc;
