@@ -343,9 +343,10 @@ void CGLCar::GetStandardProperties(CPropertyList& list)
     AddFloatProperty(list, "BoxXPosn", &C::GetBoxXPosition, &C::SetBoxXPosition);
     AddFloatProperty(list, "BoxYPosn", &C::GetBoxYPosition, &C::SetBoxYPosition);
     AddFloatProperty(list, "BoxZPosn", &C::GetBoxZPosition, &C::SetBoxZPosition);
-    AddFloatProperty(list, "R", &C::GetArmRed, &C::SetArmRed);
-    AddFloatProperty(list, "G", &C::GetArmGreen, &C::SetArmGreen);
-    AddFloatProperty(list, "B", &C::GetArmBlue, &C::SetArmBlue);
+    CPropertyList& arm = AddPropertyGroup(list, "Color4", "Color3")->GetChildren();
+    AddFloatProperty(arm, "R", &C::GetArmRed, &C::SetArmRed);
+    AddFloatProperty(arm, "G", &C::GetArmGreen, &C::SetArmGreen);
+    AddFloatProperty(arm, "B", &C::GetArmBlue, &C::SetArmBlue);
     AddStringProperty(list, "DestinationElementName", &E::GetDestination, &E::SetDestination);
     AddBoolProperty(list, "AutoReverse", &C::GetAutoReverse, &C::SetAutoReverse);
 }
