@@ -672,6 +672,8 @@ public:
     std::string GetPathName() const override { return m_strPathName; }
     void SetPathName(const std::string& strPath) { m_strPathName = strPath; }
     int GetLoadedVersion() const { return m_nLoadedVersion; }
+    // Whether a model file's records are being read (GetLoadedVersion is then their version).
+    bool IsReadingModel() const { return m_bReadingModel; }
     void SetLoadedVersion(int n) { m_nLoadedVersion = n; }
     SFloorRecord* GetFloorRecord(int nFloor);
     double GetFloorElevation(int nFloor) const override;

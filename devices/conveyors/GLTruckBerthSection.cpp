@@ -218,7 +218,12 @@ void CGLTruckBerthPalDepalSectionConveyer::UpdateEntryLimit(CGLElement* pFrom, C
     int nGuard = 0;
     while (p && p != pParent && ++nGuard < 10000)
     {
-        p = p->m_pPreviousDevice;
+        // The first of its previous links that is set.
+        CGLElement* pPrevious = p->m_pPreviousDevice;
+        for (CGLElement* q : {p->m_pPreviousDevice2, p->m_pPreviousDevice3, p->m_pPreviousDevice4})
+            if (pPrevious == nullptr)
+                pPrevious = q;
+        p = pPrevious;
         if (p)
             fLimit -= p->m_fLength;
     }

@@ -281,6 +281,8 @@ void CGLElevator::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(ELEVATOR_VERSION, ELEVATOR_NEWEST_READ, "CGLElevator");
+    // A version below 1 or above 10 is refused: read by the first version's layout, the rest of
+    // the record would fill the elevator with whatever bytes follow.
     if (nVer < ELEVATOR_V1)
         ThrowDamagedRecord("CGLElevator", "version " + std::to_string(nVer));
     SerializeColumns(ar, nVer, ELEVATOR_V1, ELEVATOR_V7_ELEMENT_COLOUR, ELEVATOR_V6_HEIGHT_GONE);

@@ -7,6 +7,7 @@
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/PathFinder.h"
@@ -237,6 +238,9 @@ void CGLCar::AfterLoad()
     const int nJob = GetJobState();
     if (nJob == JOB_TO_PICKUP || nJob == JOB_RETURNING || nJob == JOB_TO_DELIVERY)
         ReplanRoute();
+    // The track of an evasion under way is kept by name: the track stops the car there.
+    if (nJob == JOB_EVADING && m_pDocument)
+        m_pEvadeTrackTarget = AsCarTrack(m_pDocument->FindElementByName(m_strEvadeTrack));
 }
 
 // ---- Archive ----
@@ -309,6 +313,13 @@ void CGLCar::Serialize(CArchive& ar)
         m_pJobState = &m_JobStates[nJob];
     if (ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
+    // A car under way plans its route again once the whole model is read (an evading one finds
+    // the track of its evasion).
+    const int nState = GetJobState();
+    if (nState == JOB_TO_PICKUP || nState == JOB_RETURNING || nState == JOB_TO_DELIVERY ||
+        nState == JOB_EVADING)
+        if (auto* pRegistry = dynamic_cast<CElementRegistryServices*>(m_pDocument))
+            pRegistry->AddPostLoadFixup(this);
 }
 
 // ---- Properties and type defaults ----
@@ -343,9 +354,10 @@ void CGLCar::GetStandardProperties(CPropertyList& list)
     AddFloatProperty(list, "BoxXPosn", &C::GetBoxXPosition, &C::SetBoxXPosition);
     AddFloatProperty(list, "BoxYPosn", &C::GetBoxYPosition, &C::SetBoxYPosition);
     AddFloatProperty(list, "BoxZPosn", &C::GetBoxZPosition, &C::SetBoxZPosition);
-    AddFloatProperty(list, "R", &C::GetArmRed, &C::SetArmRed);
-    AddFloatProperty(list, "G", &C::GetArmGreen, &C::SetArmGreen);
-    AddFloatProperty(list, "B", &C::GetArmBlue, &C::SetArmBlue);
+    CPropertyList& arm = AddPropertyGroup(list, "Color4", "Color3")->GetChildren();
+    AddFloatProperty(arm, "R", &C::GetArmRed, &C::SetArmRed);
+    AddFloatProperty(arm, "G", &C::GetArmGreen, &C::SetArmGreen);
+    AddFloatProperty(arm, "B", &C::GetArmBlue, &C::SetArmBlue);
     AddStringProperty(list, "DestinationElementName", &E::GetDestination, &E::SetDestination);
     AddBoolProperty(list, "AutoReverse", &C::GetAutoReverse, &C::SetAutoReverse);
 }

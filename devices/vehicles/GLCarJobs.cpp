@@ -225,7 +225,8 @@ void CGLCar::UnloadStep(float fDt)
     CGLElement* pLoad = m_pHeldObject1;
     if (pStation == nullptr || pLoad == nullptr)
     {
-        // The station went away: keep the load, give up the delivery and say why.
+        // The station went away: keep the load, give up the delivery and say why (left
+        // unloading, the car would stand on its track for ever without a word).
         ClearTransfer();
         m_pJobState = &m_JobStates[JOB_IDLE];
         ReportNoRoute(STR_NO_ROUTE_TO_DESTINATION);

@@ -3,6 +3,8 @@
 #include "devices/vehicles/GLCarTrackCurve.h"
 
 #include "devices/vehicles/GLCar.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
@@ -22,6 +24,8 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kCarTrackCurveDegToRad = kPi / 180.0;
 constexpr int CURVE_VERSION = 2;
+// The first model archive version whose curves store their angle and radius.
+constexpr int MODEL_V4_CURVES = 4;
 } // namespace
 
 CGLCurveCarTrack::CGLCurveCarTrack(bool bRight) : m_bRight(bRight)
@@ -146,6 +150,15 @@ float CGLCurveCarTrack::GetDimensionOffset2(int bWrite, int nKind, float fValue)
 void CGLCurveCarTrack::Serialize(CArchive& ar)
 {
     CGLCarTrackBase::Serialize(ar);
+    // Models of archive version 3 and older store nothing for a curve: it was a quarter circle
+    // of the track's Length.
+    if (!ar.IsStoring())
+        if (const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+            pDoc != nullptr && pDoc->IsReadingModel() && pDoc->GetLoadedVersion() < MODEL_V4_CURVES)
+        {
+            m_fRadius = static_cast<float>(2.0 * m_fLength / kPi);
+            return;
+        }
     // The stored version is not compared: every version holds these fields.
     ar.SerializeVersion(CURVE_VERSION, CArchive::EVERY_VERSION, "CGLCurveCarTrack");
     ar.Field(m_fAngle);

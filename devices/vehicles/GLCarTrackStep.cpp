@@ -61,27 +61,22 @@ float CGLCarTrackBase::GetFreeRoomForCar2(CGLElement* /*pFrom*/, CGLElement* /*p
 float CGLCarTrackBase::GetRoomAtStart(CGLCarTrackBase* pFrom, CGLCar* pCar, float fCarried,
                                       int& nDepth)
 {
-    // A ring of empty tracks that leads back to the asking track adds nothing more.
-    if (this == pFrom)
-        return fCarried;
     const float r = FreeAtStart() + fCarried;
     if (!m_WorkList.empty())
-        return r;
+        return r; // also where a ring leads back to the asking track: up to its rearmost car
     if (m_pNextDevice == nullptr)
         return r + Margin(pCar); // a car may run to the very end
     if (r > Margin(pCar))
         return r;
     CGLCarTrackBase* pNext = AsCarTrack(m_pNextDevice);
-    if (nDepth++ > kMaxRoomDepth || pNext == nullptr)
+    if (nDepth++ > kMaxRoomDepth || this == pFrom || pNext == nullptr)
         return r;
-    return pNext->GetRoomAtStart(pFrom, pCar, r, nDepth);
+    return pNext->GetRoomAtStart(this, pCar, r, nDepth);
 }
 
 float CGLCarTrackBase::GetRoomAtEnd(CGLCarTrackBase* pFrom, CGLCar* pCar, float fCarried,
                                     int& nDepth)
 {
-    if (this == pFrom)
-        return fCarried;
     const float r = FreeAtEnd() + fCarried;
     if (!m_WorkList.empty())
         return r;
@@ -91,9 +86,9 @@ float CGLCarTrackBase::GetRoomAtEnd(CGLCarTrackBase* pFrom, CGLCar* pCar, float 
     if (r > Margin(pCar))
         return r;
     CGLCarTrackBase* pTrack = AsCarTrack(pPrevious);
-    if (nDepth++ > kMaxRoomDepth || pTrack == nullptr)
+    if (nDepth++ > kMaxRoomDepth || this == pFrom || pTrack == nullptr)
         return r;
-    return pTrack->GetRoomAtEnd(pFrom, pCar, r, nDepth);
+    return pTrack->GetRoomAtEnd(this, pCar, r, nDepth);
 }
 
 CGLElement* CGLCarTrackBase::GetPreviousTrackFor(CGLCar* pCar)

@@ -102,6 +102,8 @@ void CGLDecisionPointCarTrack::StepOneForward(float fDt)
         }
     }
     else
+        // An empty car track ahead shorter than the margin is looked past as the car track does:
+        // its own free length alone would hold a car longer than twice it at the lane end.
         fRoom = RoomOfNext(m_pNextDevice, pCar) +
                 static_cast<float>(E0 - (pCar->GetLocalX() + Margin(pCar)));
     if (fRoom >= 0.0f && pCar->MayMove())
@@ -203,15 +205,17 @@ void CGLDecisionPointCarTrack::StepBranchBackward(float fDt)
         return;
     CGLCar* pCar = DecisionPointCarTrackStepCar(Lane(nLane).front());
     const double J = Junction();
-    auto fromJunction = [&] { return pCar->GetLocalX() - (nLane == 1 ? 0.0 : J); };
-    if (fromJunction() > 0.0 && pCar->MayMove())
-        pCar->SetLocalX(pCar->GetLocalX() + (pCar->GetSpeed() * fDt));
-    if (fromJunction() > 0.0 || !pCar->MayMove())
+    // The distance from the junction at the start of the sub-step: a car that reaches or passes
+    // the junction moving goes over to lane 0 in the next sub-step.
+    const double d = pCar->GetLocalX() - (nLane == 1 ? 0.0 : J);
+    if (d > 0.0 || !pCar->MayMove())
     {
+        if (d > 0.0 && pCar->MayMove())
+            pCar->SetLocalX(pCar->GetLocalX() + (pCar->GetSpeed() * fDt));
         CheckStopOnLane(pCar, fDt);
         return;
     }
-    // Back at the junction: on along lane 0 in the same sub-step.
+    // At the junction: on along lane 0.
     pCar->SetLocalX(static_cast<float>(J));
     pCar->m_fPositionY = 0.0f;
     m_WorkList.insert(m_WorkList.begin(), pCar);

@@ -426,10 +426,12 @@ void CGLLinearTrack::StepPlatform(int i, float fDt)
             }
             if (!MoveFork(1, p.nForkSide, &fDt, &p.fForkPosition))
                 break;
-            pCarried = nullptr;
             if (p.bStorage)
             {
-                CGLElement* pLoad = pSystem->TakeFromPointSection(nLevel, p.strPoint);
+                // A load already taken that found no cell yet stays on the fork: taking anew
+                // would drop it, out of the section and held by nothing.
+                CGLElement* pLoad =
+                    pCarried ? pCarried : pSystem->TakeFromPointSection(nLevel, p.strPoint);
                 if (pLoad == nullptr)
                     break;
                 pCarried = pLoad;
@@ -446,6 +448,7 @@ void CGLLinearTrack::StepPlatform(int i, float fDt)
             }
             else
             {
+                pCarried = nullptr;
                 CGLElement* pLoad = pSystem->TakeFromRack(p.pRetrievalLoad);
                 if (pLoad == nullptr)
                     break;

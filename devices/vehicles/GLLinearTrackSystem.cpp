@@ -589,6 +589,7 @@ int CGLLinearTrackSystem::ResetForRun()
         list.clear();
     }
     ClearRacks(1);
+    // Each run starts its automatic shipping afresh, not part-way through the last run's interval.
     m_fShippingTimer = 0.0f;
     return 1;
 }

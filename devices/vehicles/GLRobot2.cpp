@@ -163,7 +163,7 @@ void CGLRobot2::PlaceHeldLoad(CGLElement* pLoad, float fDt)
     m_pHeldObject1 = nullptr;
     OnPlaced(pLoad);
     const float fHalf = m_fCycleTime * 0.5f;
-    if (IsPickReady())
+    if (IsNextPickReady())
     {
         m_fCurrentTurn = NormalizeTurn(m_fCurrentTurn + m_fMovement);
         TakeNextRequest();

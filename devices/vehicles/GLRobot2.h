@@ -55,6 +55,8 @@ protected:
     void ReadProfile(const std::string& strSection, const std::string& strFile);
     // Whether the robot may start the turn to the oldest queued pick.
     virtual bool IsPickReady() const { return !m_Queue.Empty(); }
+    // Whether the robot, having just set a load down, turns straight to the next pick.
+    virtual bool IsNextPickReady() const { return IsPickReady(); }
     // Starts the turn to the oldest queued pick.
     virtual void TakeNextRequest();
     // Offers the held load to the next element, which has room for it; once it is taken, turns

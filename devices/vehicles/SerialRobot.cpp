@@ -220,7 +220,6 @@ int CGLCommRobot::ResetForRun()
     m_nProtocolState = '4';
     m_Positions.clear();
     m_strBuffer.clear();
-    m_bPortFailureReported = false;
     return CGLRobot2::ResetForRun();
 }
 
@@ -244,15 +243,9 @@ void CGLCommRobot::ReportLinkError(const std::string& strText)
 
 void CGLCommRobot::OpenPort()
 {
-    if (m_SerialPort.Open())
-    {
-        m_bPortFailureReported = false;
-        return;
-    }
-    // Retried at every step; reported once until the port opens or the run is reset.
-    if (!m_bPortFailureReported)
+    // Retried, and reported (which stops the run), at every step while the port stays closed.
+    if (!m_SerialPort.Open())
         ReportLinkError(m_SerialPort.GetErrorText());
-    m_bPortFailureReported = true;
 }
 
 int CGLCommRobot::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -280,6 +273,8 @@ void CGLCommRobot::Receive()
     if (m_pDocument)
         m_pDocument->TraceEvent(m_strReceived, 0, 12, this);
     m_strBuffer += m_strReceived;
+    // Every complete record of the buffer is handled and a record behind stray bytes is kept:
+    // dropping them would lose a position record and leave the controller without its answer.
     for (;;)
     {
         std::size_t nDropped = 0;
@@ -368,6 +363,12 @@ void CGLCommRobot::TakePlacement(const robotlink::SPositionRecord& record)
 bool CGLCommRobot::IsPickReady() const
 {
     return CGLRobot2::IsPickReady() && (m_nLinkMode != 0 || !m_Positions.empty());
+}
+
+bool CGLCommRobot::IsNextPickReady() const
+{
+    // Straight on only with a position waiting, in either link mode; else home or stay.
+    return CGLRobot2::IsPickReady() && !m_Positions.empty();
 }
 
 void CGLCommRobot::TakeNextRequest()

@@ -59,6 +59,7 @@ public:
 
 protected:
     bool IsPickReady() const override;
+    bool IsNextPickReady() const override;
     void TakeNextRequest() override;
     void PrepareToPlace(CGLElement* pLoad) override;
     void OnPlaced(CGLElement* pLoad) override;
@@ -89,7 +90,6 @@ private:
     int m_nCorner = 0;
     int m_bCornerMarker = 0;
     float m_fReserved = 0.0f;
-    bool m_bPortFailureReported = false;
 };
 
 // The serial robot's menu commands on the selected robot: the placement corner and its mark.

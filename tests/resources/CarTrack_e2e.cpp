@@ -128,3 +128,111 @@ TEST(CarTrackModel, TheDispatcherSendsACarForABoxBoundForAnUnloadingPlatform)
     EXPECT_EQ(pPlatform->m_WorkList.front()->GetParentDevice(), pPlatform);
     EXPECT_TRUE(pDispatcher->GetNewJobs().empty());
 }
+
+// A parked car that makes way for an approaching car, saved while it evades and reopened,
+// stops at its evasion point and parks there, as the running one does.
+TEST(CarTrackModel, AnEvadingCarSavedAndReopenedStopsAtItsEvasionPoint)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    {
+        CModelBuilder b(built, 20.0, 14.0);
+        CGLCarTrackBase* pTrack = AddCarTrack(b, 0.0f, 0.0f, 12.0f, 0.0f);
+        auto* pDispatcher =
+            b.CreateAs<CGLAGVcontroller>("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f);
+        AddCarOnTrack(b, pTrack, 3.0f, pDispatcher);
+        AddCarOnTrack(b, pTrack, 0.6f, pDispatcher);
+        b.FinishModel();
+    }
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    std::vector<CGLCar*> cars;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pCar = dynamic_cast<CGLCar*>(p))
+            cars.push_back(pCar);
+    ASSERT_EQ(cars.size(), 2u);
+    if (cars[0]->GetLocalX() < cars[1]->GetLocalX())
+        std::swap(cars[0], cars[1]);
+    CGLCar* pParked = cars[0];
+    pParked->SetFlags(CGLCar::CAR_FORWARD_ROUTES | CGLCar::CAR_PARK |
+                      CGLCar::CAR_RETURNING_AVAILABLE | CGLCar::CAR_EVADE);
+    doc.OnSimulationReset();
+    StartFixedStepRun(doc, 0.1, 0.1);
+    ASSERT_EQ(pParked->GetJobState(), CGLCar::JOB_PARKED);
+    for (int i = 0; i < 40 && pParked->GetJobState() != CGLCar::JOB_EVADING; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pParked->GetJobState(), CGLCar::JOB_EVADING);
+    const double dEvadeX = pParked->GetEvadeX();
+    EXPECT_NEAR(dEvadeX, 3.0 + 2.0, 1e-4);
+    cars[1]->SetPower(0); // no longer coming
+
+    CQoremuDoc copy;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+    StartFixedStepRun(copy, 0.1, 0.1);
+    CGLCar* pReopened = nullptr;
+    for (CGLElement* p : copy.GetElements())
+        if (p->GetName() == pParked->GetName())
+            pReopened = dynamic_cast<CGLCar*>(p);
+    ASSERT_NE(pReopened, nullptr);
+    ASSERT_EQ(pReopened->GetJobState(), CGLCar::JOB_EVADING);
+    for (int i = 0; i < 60; ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+    }
+    for (CGLCar* pCar : {pParked, pReopened})
+    {
+        SCOPED_TRACE(pCar == pParked ? "running" : "reopened");
+        EXPECT_EQ(pCar->GetJobState(), CGLCar::JOB_PARKED);
+        EXPECT_NEAR(pCar->GetLocalX(), dEvadeX - 0.001, 1e-4);
+    }
+}
+
+// A model saved while a car carries a box to its output section, reopened, runs on as the
+// running one: the car keeps its job and delivers the box.
+TEST(CarTrackModel, AModelSavedWhileACarDeliversRunsOnAsTheRunningOne)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildCarTrackModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    StartFixedStepRun(doc, 0.1, 0.1);
+    auto delivering = [](CQoremuDoc& d)
+    {
+        std::vector<std::string> names;
+        for (CGLElement* p : d.GetElements())
+            if (auto* pCar = dynamic_cast<CGLCar*>(p))
+                if (pCar->GetJobState() == CGLCar::JOB_TO_DELIVERY)
+                    names.push_back(pCar->GetName() + " to " + pCar->GetDestination());
+        return names;
+    };
+    for (int i = 0; i < 3000 && delivering(doc).empty(); ++i)
+        doc.SimulationStep();
+    ASSERT_FALSE(delivering(doc).empty());
+    for (int i = 0; i < 5; ++i)
+        doc.SimulationStep(); // well under way
+    ASSERT_FALSE(delivering(doc).empty());
+
+    CQoremuDoc copy;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+    StartFixedStepRun(copy, 0.1, 0.1);
+    EXPECT_EQ(delivering(copy), delivering(doc));
+    auto sunk = [](CQoremuDoc& d)
+    {
+        int n = 0;
+        for (CGLElement* p : d.GetElements())
+            if (auto* pSink = dynamic_cast<CGLPartSink*>(p))
+                n += pSink->GetAcceptedCount();
+        return n;
+    };
+    const int nBefore = sunk(doc);
+    for (int i = 1; i <= 3000; ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+    }
+    EXPECT_GT(sunk(doc), nBefore);
+    EXPECT_EQ(sunk(copy), sunk(doc));
+    EXPECT_EQ(delivering(copy), delivering(doc));
+}

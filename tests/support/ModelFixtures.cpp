@@ -258,8 +258,10 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
         if (m.m_bSelectFirst && !m.m_Elements.empty())
         {
             ar.WriteCount(1);
-            nFirstIndex = w.BeginObject("CGLElement");
+            nFirstIndex = w.BeginObject(m.m_Elements.front().m_strClass);
             WriteElementRecord(w, m.m_nElementVersion, m.m_Elements.front());
+            if (m.m_Elements.front().m_fnWriteTail)
+                m.m_Elements.front().m_fnWriteTail(w);
         }
         else
             w.EmptyList();
@@ -425,8 +427,10 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
             w.BackReference(nFirstIndex);
             continue;
         }
-        w.BeginObject("CGLElement");
+        w.BeginObject(m.m_Elements[i].m_strClass);
         WriteElementRecord(w, m.m_nElementVersion, m.m_Elements[i]);
+        if (m.m_Elements[i].m_fnWriteTail)
+            m.m_Elements[i].m_fnWriteTail(w);
     }
     if (v <= 30)
     {

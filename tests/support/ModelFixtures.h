@@ -44,6 +44,8 @@ struct SFixtureElement
     std::int32_t m_nExtra1 = 0, m_nExtra2 = 0;
     std::int32_t m_nCoordinate = 0;
     std::function<void(CFixtureWriter&)> m_fnWriteNext; // writes the next-device reference
+    std::string m_strClass = "CGLElement";              // the class the model file names
+    std::function<void(CFixtureWriter&)> m_fnWriteTail; // the class's fields after the element's
 };
 
 // The element record (without object header) in the layout of version nVersion.

@@ -312,6 +312,25 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, SignalsRoomAndRecord)
     EXPECT_FLOAT_EQ(pBerth->m_fBerthDepth, 4.5f);
 }
 
+// The entry limit counts back from the asker to the load's element through each element's first
+// previous link that is set: here the asker's second one.
+TEST(CGLTruckBerthPalDepalSectionConveyer, TheEntryLimitCountsBackThroughTheFirstSetPreviousLink)
+{
+    CBerth berth;
+    CTestSink holder("P");
+    holder.m_fLength = 3.0f;
+    CTestSink asker("R");
+    asker.m_fLength = 2.0f;
+    asker.m_pPreviousDevice2 = &holder;
+    CTestLoad load("L", 1.0f);
+    load.SetParentLink(&holder);
+    load.SetLocalX(2.5f);
+    berth.GetFreeRoom(&asker, &load);
+    // 2.5 + 0.5 - 3 for the part still ahead on P, and P's Length once more.
+    EXPECT_FLOAT_EQ(berth.m_fEntryLimit, -3.0f);
+    load.SetParentLink(nullptr);
+}
+
 TEST(CGLTruckBerthPalDepalSectionConveyer, OldRecordsReadWhatTheirVersionHeldAndNewerOnesAreRefused)
 {
     for (int nVersion = 1; nVersion <= 8; ++nVersion)

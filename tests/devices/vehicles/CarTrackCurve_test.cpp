@@ -1,7 +1,10 @@
 #include "CarTestKit.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
+#include "document/QoremuDoc.h"
 #include "geometry/Vect3f.h"
 #include "platform/Archive.h"
+#include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -102,5 +105,57 @@ TEST(CarTrackCurve, TypeDefaultsBySide)
     fresh.ExchangeProfileDefaults(0);
     EXPECT_FLOAT_EQ(fresh.GetRadius(), 3.0f);
     EXPECT_NEAR(fresh.m_fLength, 1.5f * kPi, 1e-5) << "Length follows the radius read";
+}
+// A curve in a model file of archive version 3 or older stores nothing of its own: it is read as
+// a quarter circle of the track's Length; a newer model's curve reads its angle and radius.
+TEST(CarTrackCurve, CurvesOfOldModelsAreQuarterCirclesOfTheirLength)
+{
+    RegisterAllClasses();
+    for (const int nModelVersion : {3, 4})
+    {
+        SCOPED_TRACE(nModelVersion);
+        SFixtureModel model;
+        model.m_nVersion = nModelVersion;
+        SFixtureElement e;
+        e.m_strName = "CARTRACK_BASE_1";
+        e.m_strClass = "CGLRightCurveCarTrackBase";
+        e.m_fnWriteTail = [nModelVersion](CFixtureWriter& w)
+        {
+            // The car track's record of version 4 (no calls queued), then the curve's own.
+            w.Int(4);
+            w.Float(2.0f);
+            w.NullObject();
+            w.NullObject();
+            w.Int(0);
+            w.Int(0);
+            w.Int(0);
+            w.Float(1.0f);
+            w.EmptyList();
+            if (nModelVersion >= 4)
+            {
+                w.Int(2);
+                w.Float(45.0f);
+                w.Float(1.5f);
+            }
+        };
+        model.m_Elements.push_back(e);
+        CQoremuDoc doc;
+        CArchive in(WriteModelFixture(model));
+        std::string strError;
+        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* pCurve = dynamic_cast<CGLRightCurveCarTrackBase*>(doc.GetElements().front());
+        ASSERT_NE(pCurve, nullptr);
+        if (nModelVersion < 4)
+        {
+            EXPECT_FLOAT_EQ(pCurve->GetRadius(), static_cast<float>(2.0 * pCurve->m_fLength / kPi));
+            EXPECT_FLOAT_EQ(pCurve->GetAngle(), 90.0f);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(pCurve->GetRadius(), 1.5f);
+            EXPECT_FLOAT_EQ(pCurve->GetAngle(), 45.0f);
+        }
+    }
 }
 } // namespace

@@ -108,9 +108,16 @@ TEST(CarTrack, RoomAtStartAddsEmptyTracksAndStopsAtARing)
     int nDepth = 0;
     EXPECT_FLOAT_EQ(p1->GetRoomAtStart(pAsker, pCar, 0.0f, nDepth), 6.0f);
 
-    CCarModel::Chain(p3, pAsker); // a ring of empty tracks back to the asker
+    // A ring of empty tracks back to the asker ends there, at the rear of its rearmost car
+    // (1.0 - 10 = -9 from its start).
+    CCarModel::Chain(p3, pAsker);
     nDepth = 0;
-    EXPECT_FLOAT_EQ(p1->GetRoomAtStart(pAsker, pCar, 0.0f, nDepth), 6.0f);
+    EXPECT_FLOAT_EQ(p1->GetRoomAtStart(pAsker, pCar, 0.0f, nDepth), 6.0f - 9.0f);
+    // A ring of empty tracks that does not lead back to the asker stops at the twelfth track.
+    CCarModel::Chain(p3, p1);
+    pCar->SetLength(100.0f); // margin 60: the room never exceeds it
+    nDepth = 0;
+    EXPECT_FLOAT_EQ(p1->GetRoomAtStart(pAsker, pCar, 0.0f, nDepth), 2.0f * 12.0f);
 }
 
 TEST(CarTrack, StopBeyondTheReachOfTheLastStepIsClamped)

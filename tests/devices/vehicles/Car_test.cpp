@@ -2,6 +2,7 @@
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/DePalletizingStation2.h"
+#include "elements/ElementProperty.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -228,6 +229,25 @@ TEST(Car, RecordsOfVersionThreeAndFourteen)
     EXPECT_EQ(older.IsForward(), 1);
     EXPECT_EQ(older.GetAutoReverse(), 1);
     EXPECT_EQ(older.GetJobState(), C::JOB_IDLE);
+}
+
+TEST(Car, TheArmColourIsAColor4GroupAfterColor3)
+{
+    C car;
+    CPropertyList standard;
+    car.GetStandardProperties(standard);
+    const int nColor3 = standard.Find("Color3");
+    ASSERT_GE(nColor3, 0);
+    ASSERT_EQ(standard.Find("Color4"), nColor3 + 1);
+    EXPECT_LT(standard.Find("R"), 0);
+    const CPropertyList& arm =
+        static_cast<CGLElementParamPropertyGroup*>(standard.GetAt(nColor3 + 1))->GetChildren();
+    ASSERT_EQ(arm.Find("R"), 0);
+    ASSERT_EQ(arm.Find("G"), 1);
+    ASSERT_EQ(arm.Find("B"), 2);
+    EXPECT_GE(standard.Find("BoxXPosn"), 0);
+    EXPECT_GE(standard.Find("DestinationElementName"), 0);
+    EXPECT_LT(standard.Find("BarCode"), 0);
 }
 
 TEST(Car, TypeDefaultsKeepTheSetSpeedWhateverTheDirection)

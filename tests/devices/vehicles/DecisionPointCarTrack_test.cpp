@@ -248,13 +248,18 @@ TEST(DecisionPointCarTrack, ForwardCarTurnsAtTheJunctionIntoTheLaneOfItsRoute)
     EXPECT_EQ(pThird->m_pParentDevice, three.pBranch2);
 }
 
-TEST(DecisionPointCarTrack, BackwardCarLeavesTheBranchAtTheJunctionInOneSubStep)
+TEST(DecisionPointCarTrack, BackwardCarLeavesTheBranchAtTheJunctionInTheNextSubStep)
 {
     SFork fork(D::FORM_Y);
     CGLCar* pCar = fork.Put(1, 0.05f);
     pCar->SetBackward();
     fork.pFork->RecomputeOccupancy();
     ASSERT_EQ(fork.pFork->GetBranchState(), T::OCC_ONE_BACKWARD);
+    // Still 0.05 from the junction when the sub-step starts: it moves past it on the branch...
+    fork.model.Step();
+    EXPECT_EQ(fork.pFork->GetCarLane(pCar), 1);
+    EXPECT_NEAR(pCar->GetLocalX(), -0.05f, 1e-5);
+    // ...and goes over to lane 0, at the junction, in the next.
     fork.model.Step();
     EXPECT_EQ(fork.pFork->GetCarLane(pCar), 0);
     EXPECT_FLOAT_EQ(pCar->GetLocalX(), 0.5f);

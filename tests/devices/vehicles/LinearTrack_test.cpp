@@ -249,6 +249,27 @@ TEST_F(LinearTrackTest, StorageTakesFromThePointAndStoresAtTheChosenCell)
     EXPECT_EQ(m_Track.GetPlatform(0).queue.size(), 1u);
 }
 
+// A load taken from the point that finds no free cell any more waits on the fork and is stored
+// once a cell is free, rather than being taken again (and lost).
+TEST_F(LinearTrackTest, ATakenLoadWithoutACellWaitsOnTheForkUntilOneIsFree)
+{
+    CGLElement* pLoad = Load("PALLET_1");
+    m_System.m_Points[1] = {pLoad};
+    m_Track.ReceiveTransportInstruction(Job(2, 1, "PALLET_1", 0.5f));
+    RunUntil([&] { return m_Track.GetPlatform(0).nState == CGLLinearTrack::PLATFORM_TAKING; });
+    ASSERT_EQ(m_Track.GetPlatform(0).nState, CGLLinearTrack::PLATFORM_TAKING);
+    m_System.m_bFree = false; // the cell went to another load meanwhile
+    RunUntil([&] { return m_System.m_Points[1].empty(); });
+    RunUntil([] { return false; }, 2.0f);
+    EXPECT_EQ(m_Track.GetCarriedLoad(0), pLoad);
+    EXPECT_TRUE(m_System.m_Stored.empty());
+    m_System.m_bFree = true;
+    RunUntil([&] { return !m_System.m_Stored.empty(); });
+    ASSERT_EQ(m_System.m_Stored.size(), 1u);
+    EXPECT_EQ(m_System.m_Stored.front(), pLoad);
+    EXPECT_EQ(pLoad->GetBank(), 2);
+}
+
 TEST_F(LinearTrackTest, RetrievalDeliversAndAFailedJobGoesBackToItsSender)
 {
     CGLElement* pLoad = Load("STORED_1");

@@ -314,6 +314,9 @@ TEST(CGLCommRobot, LinkModeOneNeverOpensThePortAndPlacesPlainly)
     robot.GetFreeRoom(&feeder, &load);
     StepUntil(robot, 0.1f, [&] { return robot.GetState() == CGLRobot2::STATE_AT_PICK; });
     ASSERT_EQ(robot.AddBox(&load), 1);
+    CBASEWork second;
+    second.m_fLength = 0.4f;
+    robot.GetFreeRoom(&feeder, &second);
     StepUntil(robot, 0.1f, [&] { return !sink.m_Arrived.empty(); });
     ASSERT_EQ(sink.m_Arrived.size(), 1u);
     EXPECT_FALSE(robot.GetSerialPort().IsOpen());
@@ -321,16 +324,25 @@ TEST(CGLCommRobot, LinkModeOneNeverOpensThePortAndPlacesPlainly)
     EXPECT_FALSE(load.IsLoadMark1());
     EXPECT_TRUE(load.HasBit(0x800000u));
     EXPECT_FLOAT_EQ(load.GetLocalX(), 0.0f); // as the robot held it
+    // With no position record waiting the robot does not turn straight to the waiting pick: it
+    // goes home or stays first, and takes the pick from rest.
+    EXPECT_NE(robot.GetState(), CGLRobot2::STATE_TURNING_TO_PICK);
+    EXPECT_LT(StepUntil(
+                  robot, 0.1f, [&] { return robot.GetState() == CGLRobot2::STATE_IDLE; }, 200),
+              200);
+    EXPECT_LT(StepUntil(
+                  robot, 0.1f, [&] { return robot.GetState() == CGLRobot2::STATE_AT_PICK; }, 200),
+              200);
     robot.m_pDocument = nullptr;
 }
 
-TEST(CGLCommRobot, APortThatCannotOpenIsReportedOnceAndRetried)
+TEST(CGLCommRobot, APortThatCannotOpenIsReportedAtEveryStepAndRetried)
 {
     CSerialCell cell;
     cell.robot.SetPortIndex(kTestPort + 10);
     for (int i = 0; i < 5; ++i)
         cell.robot.TransferStep(0.1f, 0, nullptr);
-    EXPECT_EQ(cell.messages.GetCount(), 1u);
+    EXPECT_EQ(cell.messages.GetCount(), 5u);
     EXPECT_FALSE(cell.robot.GetSerialPort().IsOpen());
     cell.robot.SetPortIndex(kTestPort - 1);
     cell.robot.TransferStep(0.1f, 0, nullptr);
