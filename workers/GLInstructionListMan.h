@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <limits>
 #include <list>
 #include <map>
 #include <memory>
@@ -188,7 +189,11 @@ public:
 
     float GetTurnTime() const { return m_fTurnTime; }
     void SetTurnTime(float fSeconds); // the walking action turns at its inverse
-    float GetTurnSpeed() const;       // 1 / turn time, the largest float for 0
+    // 1 / turn time, the largest float for 0.
+    float GetTurnSpeed() const
+    {
+        return m_fTurnTime != 0.0f ? 1.0f / m_fTurnTime : std::numeric_limits<float>::max();
+    }
     float GetPickTime() override { return m_fPickTime; }
     void SetPickTime(float f) override
     {
@@ -1454,6 +1459,7 @@ private:
     CGLElement* m_pCurrentArea = nullptr;
     bool m_bInArea = false;
     bool m_bRestartMove = false; // set while a walking step leaves a rectify device
+    bool m_bRested = false;      // the last StartNextLine rested (see IsStepStateReset)
     std::map<std::string, const CBlockProperty*> m_BlockMap;
     // The area last looked up and its zone record: a name is looked up only when it changes.
     CGLElement* m_pLookedUpArea = nullptr;

@@ -601,6 +601,7 @@ int CGLInstructionListMan::StartNextLine(float& fTime)
         ApplyStepSettings(); // speeds or scales set from outside apply as a reset applies them
         m_nWalkStartKind = 0;
         m_fLineTimeLeft = fTime;
+        m_bRested = true;
         return STEP_END_TICK;
     }
     if (m_PendingLines.empty() && !m_WorkContexts.empty())
@@ -1014,13 +1015,19 @@ int CGLInstructionListMan::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         m_fIntervalCountdown -= fDt;
     CGLElement::TransferStep(fDt, nFlag, pOrigin);
     int nResult = 0;
+    bool bRestedThrough = false;
     if (!IsPowerOff())
     {
         float fTime = fDt;
+        const std::uint64_t nLinesBefore = m_nLinesStarted;
+        m_bRested = false;
         nResult = RunStateSteps(fTime);
+        bRestedThrough = m_bRested && fTime == fDt && m_nLinesStarted == nLinesBefore;
     }
     // The walk and the lines write the place in many ways: the other walkers' leg tests learn
-    // of it once, here.
-    NoteLegPlaceChanged();
+    // of it once, here. A worker that rested through the sub-step did not move itself, and
+    // whoever else moved it told of it.
+    if (!bRestedThrough)
+        NoteLegPlaceChanged();
     return nResult;
 }
