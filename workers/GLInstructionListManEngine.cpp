@@ -209,9 +209,15 @@ void CGLInstructionListMan::ApplyStepSettings()
     m_pGoto->SetWalkBackwards(0);
     m_pGoto->SetSpeed(m_fSpeed);
     m_pGoto->GetTurn().SetSpeed(GetTurnSpeed());
-    for (float* pf : {&m_fScale, &m_fXScale, &m_fYScale, &m_fZScale})
-        if (*pf <= 0.0f)
-            *pf = 1.0f;
+    auto unitIfNone = [](float& f)
+    {
+        if (f <= 0.0f)
+            f = 1.0f;
+    };
+    unitIfNone(m_fScale);
+    unitIfNone(m_fXScale);
+    unitIfNone(m_fYScale);
+    unitIfNone(m_fZScale);
     if (m_fForkSpeed <= 0.0f)
         m_fForkSpeed = 1.3f;
     if (m_fForkPalletTransferSpeed <= 0.0f)

@@ -483,11 +483,14 @@ TEST(WorkerEngine, AnIdleWorkerWakesForALineAndForWhatIsWrittenIntoItsState)
     for (const int nSlot : aCleared)
         w.SetStatusText(nSlot, "left");
     w.SetStatusText(W::TEXT_ORDER_ID, "left");
-    w.SetWorkFlags(W::WORK_FLAG_ACCESS_HELD);
     e.Step();
     for (const int nSlot : aCleared)
         EXPECT_EQ(w.GetStatusText(nSlot), "") << nSlot;
     EXPECT_EQ(w.GetStatusText(W::TEXT_ORDER_ID), "left");
+    for (int i = 0; i < 10; ++i)
+        e.Step();
+    w.SetWorkFlags(W::WORK_FLAG_ACCESS_HELD);
+    e.Step();
     EXPECT_EQ(w.GetWorkFlags(), 0u);
 
     // A speed set while it rests is the speed of its next walk; the line starts in the next
