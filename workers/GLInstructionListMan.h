@@ -968,6 +968,8 @@ public:
     int ExecuteCurrentLine(float fDt);
     int ExecuteArrivalCommand(float& fTime, int& nDone);
     int StartNextLine(float& fTime);
+    // Rests where nothing is left to do (see StartNextLine): true where it rested.
+    bool TryRest(float fTime);
     void ResetStepState(int nKind);
     // Whether the state of a line stands as ResetStepState(0) leaves it: an idle worker whose
     // state stands so, with no line to take, rests (StartNextLine).

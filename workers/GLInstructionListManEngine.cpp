@@ -596,20 +596,25 @@ void CGLInstructionListMan::AbandonWork()
 
 // ---- Steps ----
 
-int CGLInstructionListMan::StartNextLine(float& fTime)
+bool CGLInstructionListMan::TryRest(float fTime)
 {
     // An idle worker rests: with no line to take or take up again and its line's state reset
     // already, a reset would write what stands. A line handed to it, a set-aside job, or any
     // change of that state wakes it on its next sub-step.
-    if (m_PendingLines.empty() && m_WorkContexts.empty() && m_pCurrentLine == nullptr &&
-        IsStepStateReset())
-    {
-        ApplyStepSettings(); // speeds or scales set from outside apply as a reset applies them
-        m_nWalkStartKind = 0;
-        m_fLineTimeLeft = fTime;
-        m_bRested = true;
+    if (!(m_PendingLines.empty() && m_WorkContexts.empty() && m_pCurrentLine == nullptr &&
+          IsStepStateReset()))
+        return false;
+    ApplyStepSettings(); // speeds or scales set from outside apply as a reset applies them
+    m_nWalkStartKind = 0;
+    m_fLineTimeLeft = fTime;
+    m_bRested = true;
+    return true;
+}
+
+int CGLInstructionListMan::StartNextLine(float& fTime)
+{
+    if (TryRest(fTime))
         return STEP_END_TICK;
-    }
     if (m_PendingLines.empty() && !m_WorkContexts.empty())
     {
         // A set-aside job is taken up once the queue has stayed empty for the resume delay;
@@ -1027,7 +1032,11 @@ int CGLInstructionListMan::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         float fTime = fDt;
         const std::uint64_t nLinesBefore = m_nLinesStarted;
         m_bRested = false;
-        nResult = RunStateSteps(fTime);
+        // A worker with no line rests here as the first round of its state steps would let it
+        // (StartNextLine), without the round.
+        if (m_nWorkState == ILM_STATE_HALT ||
+            !std::as_const(m_aStatusTexts)[TEXT_KEYWORD].empty() || !TryRest(fTime))
+            nResult = RunStateSteps(fTime);
         bRestedThrough = m_bRested && fTime == fDt && m_nLinesStarted == nLinesBefore;
     }
     // The walk and the lines write the place in many ways: the other walkers' leg tests learn
