@@ -1461,7 +1461,6 @@ private:
     CGLElement* m_pCurrentArea = nullptr;
     bool m_bInArea = false;
     bool m_bRestartMove = false; // set while a walking step leaves a rectify device
-    bool m_bRested = false;      // the last StartNextLine rested (see IsStepStateReset)
     std::map<std::string, const CBlockProperty*> m_BlockMap;
     // The area last looked up and its zone record: a name is looked up only when it changes.
     CGLElement* m_pLookedUpArea = nullptr;

@@ -607,7 +607,6 @@ bool CGLInstructionListMan::TryRest(float fTime)
     ApplyStepSettings(); // speeds or scales set from outside apply as a reset applies them
     m_nWalkStartKind = 0;
     m_fLineTimeLeft = fTime;
-    m_bRested = true;
     return true;
 }
 
@@ -1030,18 +1029,17 @@ int CGLInstructionListMan::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     if (!IsPowerOff())
     {
         float fTime = fDt;
-        const std::uint64_t nLinesBefore = m_nLinesStarted;
-        m_bRested = false;
         // A worker with no line rests here as the first round of its state steps would let it
         // (StartNextLine), without the round.
-        if (m_nWorkState == ILM_STATE_HALT ||
-            !std::as_const(m_aStatusTexts)[TEXT_KEYWORD].empty() || !TryRest(fTime))
+        if (std::as_const(m_aStatusTexts)[TEXT_KEYWORD].empty() && m_nWorkState != ILM_STATE_HALT &&
+            TryRest(fTime))
+            bRestedThrough = true;
+        else
             nResult = RunStateSteps(fTime);
-        bRestedThrough = m_bRested && fTime == fDt && m_nLinesStarted == nLinesBefore;
     }
     // The walk and the lines write the place in many ways: the other walkers' leg tests learn
-    // of it once, here. A worker that rested through the sub-step did not move itself, and
-    // whoever else moved it told of it.
+    // of it once, here. A worker that rested through the sub-step did nothing, so did not move
+    // itself, and whoever else moved it told of it.
     if (!bRestedThrough)
         NoteLegPlaceChanged();
     return nResult;
