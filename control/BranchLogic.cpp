@@ -200,8 +200,9 @@ bool CBranchLogic::EvaluateLoadRow(const SRuleRow& row)
     {
     case SRuleRow::LOAD_INFO:
     {
+        // A pattern row takes cell 4 as it stands: "this" is then position 0, not the owner's.
         if (row.m_nItem == SRuleRow::STATION)
-            return pLoad->IsMarkSet(GetStationIndex(row)) != 0;
+            return pLoad->IsMarkSet(row.m_bPattern ? row.m_nValue : GetStationIndex(row)) != 0;
         std::string strValue;
         std::string strOwnValue;
         const bool bOwn = row.m_bThis && !row.m_bPattern && m_pOwner != nullptr;

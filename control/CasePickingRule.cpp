@@ -1,5 +1,6 @@
 #include "control/CasePickingRule.h"
 
+#include "control/GLIOSection2.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/ContainerQueries.h"
 #include "devices/loads/Oricon.h"
@@ -86,8 +87,7 @@ void CCasePickingRule::SelectCases(CElementList& result, CGLElement* pSection,
 {
     nOutCases = nOutPieces = 0;
     m_pSourceList = pSection != nullptr ? pSection->GetPositionList() : nullptr;
-    // Any element holding loads serves as the section until CGLIOSection2 narrows it.
-    if (m_pSourceList == nullptr)
+    if (m_pSourceList == nullptr || dynamic_cast<CGLIOSection2*>(pSection) == nullptr)
         return;
     const bool bFromCarriers = nFromChildLevel > 0;
     if (strPickingType == "FULL_CASE_ONLY")

@@ -229,7 +229,10 @@ void CGLBatchOperator::Serialize(CArchive& ar)
         m_pDocument = ar.m_pElementDocument;
     m_nVersion = OPERATOR_VERSION;
     ApplyDefaultSizes();
-    RememberLoadedState();
+    // Only what was read is what a reset returns to: a save in the middle of a run keeps the
+    // run's states out of it.
+    if (ar.IsLoading())
+        RememberLoadedState();
 }
 
 void CGLBatchOperator::AddBatchRecord(const std::string& strPath, const std::string& strStartTime)
@@ -255,6 +258,9 @@ void CGLBatchOperator::SetStatus(int i, int nStatus)
     if (!In(i) || Info(i).m_nStatus >= 2 || nStatus > 1)
         return;
     Info(i).m_nStatus = nStatus;
+    // An edit made after loading is what the next reset returns to.
+    if (static_cast<std::size_t>(i) < m_LoadedStates.size())
+        m_LoadedStates[static_cast<std::size_t>(i)].nStatus = nStatus;
 }
 
 void CGLBatchOperator::TraceRecord(const CGLBatchOperatorInfo& info, const std::string& strTime,

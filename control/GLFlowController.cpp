@@ -112,12 +112,12 @@ int CGLFlowController::AddBox(CGLElement* pLoad)
     if (pLoad == nullptr || !m_bOpen || m_pNextDevice == nullptr)
         return 0;
     CGLElement* pParent = pLoad->m_pParentDevice;
-    pLoad->SetParentLink(this);
+    pLoad->SetParentDevice(this);
     const int nAnswer = m_pNextDevice->AddBox(pLoad);
     if (nAnswer)
         AddFlow(1);
     else
-        pLoad->SetParentLink(pParent);
+        pLoad->SetParentDevice(pParent);
     return nAnswer;
 }
 
@@ -195,7 +195,8 @@ void CGLFlowController::Draw(CQoremuView* pView) const
         DrawBoxOnBase(L * 0.5, H * 0.25, W * 0.5, 1);
         glTranslatef(0.0f, H * 0.25f, 0.0f);
         DrawBoxOnBase(L * 0.2, H * 0.5, W * 0.2, 1);
-        glTranslatef(0.0f, H * 0.5f, 0.0f);
+        // The cross bars end flush with the top of the column.
+        glTranslatef(0.0f, H * 0.25f, 0.0f);
         DrawBoxOnBase(L, H * 0.25, W * 0.2, 1);
         DrawBoxOnBase(L * 0.2, H * 0.25, W, 1);
     }

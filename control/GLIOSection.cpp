@@ -337,12 +337,10 @@ int CGLIOSection::GetValue(const std::string& strName, CMessageParam& param)
 
 int CGLIOSection::SetValue(const std::string& strName, CMessageParam& param)
 {
-    // The parent is chosen by the model, never by a message.
-    if (strName == "ParentDeviceName")
-        return 0;
     return SetClassPropertyValue(this, strName, param) ? 1 : 0;
 }
 
+// The list of readable values first, that of settable ones second: each goes by its name.
 void CGLIOSection::GetValueList(std::vector<std::string>& list)
 {
     list = {"Speed,FLOAT", "EntrySpace,FLOAT", "Power,BOOL", "ChildCount,INTEGER"};
@@ -357,12 +355,25 @@ void CGLIOSection::AddClassProperties(CPropertyList& list)
 {
     using E = CGLElement;
     CGLElement::AddClassProperties(list);
-    AddStringProperty(list, "ParentDeviceName", &E::GetParentDeviceName, &E::SetParentDeviceName);
+    for (const char* psz : {"Color3R", "Color3G", "Color3B"})
+        RemovePropertyByName(list, psz);
     AddBoolProperty(list, "DoubleMode", &E::GetDoubleMode, &E::SetDoubleMode);
-    AddTimeProperty(list, "ProcessTimeLength", &E::GetCycleTime, &E::SetCycleTime);
+    AddTimeProperty(list, "Time", &E::GetCycleTime, &E::SetCycleTime);
+    AddSpeedProperty(list, "Speed", &E::GetSpeed, &E::SetSpeed);
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
     AddBoolProperty(list, "InputRotation", &CGLIOSection::GetInputRotation,
                     &CGLIOSection::SetInputRotation);
+}
+
+void CGLIOSection::GetStandardProperties(CPropertyList& list)
+{
+    using E = CGLElement;
+    BuildStandardProperties(list);
+    for (const char* psz : {"Color3", "Speed", "BarCode", "Visible", "Layer"})
+        RemovePropertyByName(list, psz);
     AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddTimeProperty(list, "Time", &E::GetCycleTime, &E::SetCycleTime);
+    AddBoolProperty(list, "DoubleMode", &E::GetDoubleMode, &E::SetDoubleMode);
 }
 
 // ---- Deletion and placement ----

@@ -52,6 +52,7 @@ public:
     void ExchangeProfileDefaults(int bWrite) override;
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
     void AddClassProperties(CPropertyList& list) override;
+    void GetStandardProperties(CPropertyList& list) override;
     void Draw(CQoremuView* pView) const override;
     CGLElement* Create() override;
     // World points from the section's frame through its parent: the centre (reference point),

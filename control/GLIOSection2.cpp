@@ -425,11 +425,10 @@ void CGLIOSection2::StepIdle(float* pDt)
 
 void CGLIOSection2::StepDwell(float* pDt)
 {
+    // Without loads the sub-step's time goes on to the state the check fired (Idle clears the
+    // dwell time at once).
     if (!CheckLoadsPresent())
-    {
-        *pDt = 0.0f;
         return;
-    }
     m_fDwell += *pDt;
     if (m_fDwell >= m_fCycleTime)
     {
@@ -449,9 +448,9 @@ bool CGLIOSection2::IsParentReadyForMe()
 
 void CGLIOSection2::StepHandToParent(float* pDt)
 {
-    *pDt = 0.0f;
     if (!CheckLoadsPresent())
         return;
+    *pDt = 0.0f;
     CGLElement* pHead = m_WorkList.front();
     // The load is turned before the hand-over (the parent places it by its heading) and turned
     // back when the parent refuses it.
@@ -498,8 +497,10 @@ void CGLIOSection2::StepHandToParent(float* pDt)
 
 void CGLIOSection2::StepDeliverToNext(float* pDt)
 {
+    if (!CheckLoadsPresent())
+        return;
     *pDt = 0.0f;
-    if (!CheckLoadsPresent() || m_pNextDevice == nullptr)
+    if (m_pNextDevice == nullptr)
         return;
     CGLElement* pLoad = m_nDirection == 0 ? m_WorkList.front() : m_WorkList.back();
     const float fRoom = m_pNextDevice->GetFreeRoom(this, pLoad);
@@ -686,10 +687,7 @@ void CGLIOSection2::StepLiftDown(float* pDt)
 void CGLIOSection2::StepSlideOut(float* pDt)
 {
     if (m_nDirection == 0 && !CheckLoadsPresent())
-    {
-        *pDt = 0.0f;
         return;
-    }
     if (!(m_fAnimationSpeed1 > 0.0f))
     {
         *pDt = 0.0f;
@@ -730,10 +728,7 @@ void CGLIOSection2::StepSlideIn(float* pDt)
 void CGLIOSection2::StepWaitForParent(float* pDt)
 {
     if (!CheckLoadsPresent())
-    {
-        *pDt = 0.0f;
         return;
-    }
     if (IsParentReadyForMe())
         Fire(0);
     else

@@ -76,7 +76,8 @@ int CGLIOSection2::GetValue(const std::string& strName, CMessageParam& param)
 
 int CGLIOSection2::SetValue(const std::string& strName, CMessageParam& param)
 {
-    // The parent is chosen by the model, never by a message.
+    // The parent is chosen by the model, never by a message: a re-parented section would
+    // leave its lift with the loads it holds.
     if (strName == "ParentDeviceName")
         return 0;
     return SetClassPropertyValue(this, strName, param) ? 1 : 0;

@@ -285,10 +285,7 @@ float CGLIOSection3::PeekRoomAsOutput(const CGLElement* pFrom) const
 void CGLIOSection3::StepHandToParent(float* pDt)
 {
     if (!CheckLoadsPresent())
-    {
-        *pDt = 0.0f;
-        return;
-    }
+        return; // the rest of the sub-step goes to the state the check fired
     bool bFired10 = false;
     CGLElement* pHead = m_WorkList.front();
     if (IsParentReadyForMe() && m_pParentDevice->AddBoxFrom(pHead, this))
@@ -318,10 +315,7 @@ void CGLIOSection3::StepHandToParent(float* pDt)
 void CGLIOSection3::StepWaitForParent(float* pDt)
 {
     if (!CheckLoadsPresent())
-    {
-        *pDt = 0.0f;
-        return;
-    }
+        return; // the rest of the sub-step goes to the state the check fired
     if (m_nSectionKind == KIND_CONVEYOR)
     {
         float dt = *pDt;
@@ -336,10 +330,7 @@ void CGLIOSection3::StepWaitForParent(float* pDt)
 void CGLIOSection3::StepDeliverToNext(float* pDt)
 {
     if (!CheckLoadsPresent())
-    {
-        *pDt = 0.0f;
-        return;
-    }
+        return; // the rest of the sub-step goes to the state the check fired
     const float dt = *pDt;
     *pDt = 0.0f;
     if (m_pNextDevice == nullptr)

@@ -30,7 +30,6 @@ enum : int
     ORDER_V2_OPTION = 2, // + option word
 };
 const char* const ORDER_SCHEDULER_SECTION = "XML Scheduler";
-constexpr double kOneDay = 1.0; // days
 } // namespace
 
 CGLOrderScheduler::CGLOrderScheduler()
@@ -68,17 +67,10 @@ void CGLOrderScheduler::AddOrder(const CDateTime& start, bool bNow, const std::s
         return;
     }
     CDateTime due = start;
+    // An order "now" is due at the computer's clock, which the simulated clock of a run that
+    // starts on an earlier day reaches only later.
     if (bNow)
-    {
         due = CDateTime::GetCurrentTime();
-        // The computer's clock against the simulated one: an order "now" waits until the
-        // simulated clock gets there, which a run starting on an earlier day may never do.
-        if (m_pDocument != nullptr && due.m_dt - m_pDocument->GetSimulationTime().m_dt > kOneDay)
-            m_pDocument->TraceEvent("The order " + strOrderId + " for " + strTarget +
-                                        " is due at the computer's time, more than a day after "
-                                        "the simulated clock.",
-                                    1, 12, this);
-    }
     const std::string& strConnect = ControlConnectName(1);
     CElementList connected;
     CollectConnectionTargets(this, strConnect, connected);
@@ -252,6 +244,7 @@ void CGLOrderScheduler::Draw(CQoremuView* pView) const
     {
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        // Selected, it shows the selection colour as every element does.
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawTube(m_fLength, m_fHeight, 5, 1);
     }

@@ -63,6 +63,9 @@ void CGLPowerControler::InitializeElement()
     m_fHeight = 0.6f;
     SetColor1(0.5f, 0.5f, 0.1f);
     SetColor2(0.6f, 0.0f, 0.0f);
+    m_fOriginX = 0.0f;
+    m_fOriginZ = m_fHeight / 2.0f;
+    m_fOriginY = 0.0f;
     m_nOnMode = 0;
     m_nOffMode = 0;
     m_nResetMode = 0;
@@ -231,7 +234,7 @@ bool CGLPowerControler::IsRequestUnanimous(int n, int nWanted) const
     return true;
 }
 
-void CGLPowerControler::SwitchChannel(int n, int nPower)
+void CGLPowerControler::SwitchChannel(int n, int nPower, bool bNotify)
 {
     const std::string& strConnection = ControlConnectName(n);
     CConnectionPos pos = FindConnection(this, strConnection);
@@ -246,7 +249,11 @@ void CGLPowerControler::SwitchChannel(int n, int nPower)
     }
     while (pos)
         if (CGLElement* p = GetNextConnection(strConnection, pos))
+        {
             p->SetPowerValue(nPower);
+            if (bNotify)
+                p->UpdateLoads();
+        }
 }
 
 void CGLPowerControler::ClearChannels()
@@ -304,7 +311,7 @@ int CGLPowerControler::ReadPLCPoint(int nId, int nLevel)
     const auto nPoint = static_cast<int>(m_pPlcInterface->GetPLCValue(kPowerPoint));
     const int nPower = nLevel == nPoint ? 1 : 0;
     for (int n = 1; n <= CHANNELS; ++n)
-        SwitchChannel(n, nPower);
+        SwitchChannel(n, nPower, false);
     return nPower ? nPoint : (nPoint == 0 ? 1 : 0);
 }
 

@@ -61,7 +61,8 @@ public:
     }
 
     // Traces the switch and sets the power word of every element of the channel, when it has any.
-    void SwitchChannel(int nChannel, int nPower);
+    // bNotify: each element is told of its power change (UpdateLoads); the PLC path does not.
+    void SwitchChannel(int nChannel, int nPower, bool bNotify = true);
     void ClearChannels();
     // Drops every recorded name that no element of its channel bears any more.
     void ValidateChannels();

@@ -104,6 +104,7 @@ void CFelgramFork::InitializeElement()
 {
     CGLElement::InitializeElement();
     m_fLength = 1.3f;
+    m_fRoomLength = m_fWidth; // the base's Width, taken before this truck's own
     m_fWidth = 1.2f;
     m_fHeight = 0.3f;
     m_fSpeed = 1.1f;
@@ -691,6 +692,8 @@ int CFelgramFork::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         {
         case STATE_WAIT:
         {
+            // Only what is left of the wait is taken: the rest of the sub-step goes to the next
+            // command, so a wait lasts its seconds whatever the step length.
             const float f = std::min(m_fWaitTime - m_fWaited, t);
             m_fWaited += f;
             t -= f;

@@ -71,6 +71,46 @@ void SerializeItems(CArchive& ar, std::vector<CGLDummyElement*>& items)
     ar.ReadOwnedObjectList(items);
     std::erase(items, nullptr);
 }
+
+// The items of a stacked pallet: the top layer item by item (from the last one back to the first
+// below the top layer's base), the layers below as one block of the last item's colour. With
+// bSelect, items above fLimit are not drawn and the block stops at it.
+void DrawStackedItems(const std::vector<CGLDummyElement*>& items, const CTobrelStacking& stacking,
+                      float fLength, float fWidth, bool bSelect, float fLimit, int bForce,
+                      int bSetColor, int nIgnored)
+{
+    if (items.empty())
+        return;
+    auto hidden = [&](CGLDummyElement* p)
+    {
+        float afPos[3];
+        p->GetPosition(afPos);
+        return bSelect && afPos[1] + p->GetHeight() / 2.0f > fLimit;
+    };
+    const float fTopBase = stacking.m_fCursorY;
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+    {
+        float afPos[3];
+        (*it)->GetPosition(afPos);
+        if (afPos[1] < fTopBase)
+            break;
+        if (!hidden(*it))
+            (*it)->Draw(bForce, bSetColor, nIgnored);
+    }
+    if (fTopBase <= 0.0f)
+        return;
+    if (bSetColor)
+    {
+        float afColor[3];
+        items.back()->GetColor(afColor);
+        const GLfloat af[4] = {afColor[0], afColor[1], afColor[2], 1.0f};
+        glColor3fv(af);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    }
+    const float fBlock = bSelect ? std::min(fTopBase, fLimit) : fTopBase;
+    DrawBoxOnBase(fLength - 2.0f * stacking.m_fMarginX, fBlock, fWidth - 2.0f * stacking.m_fMarginZ,
+                  1);
+}
 } // namespace
 
 // ---- Dummy box ----
@@ -99,7 +139,8 @@ void CTobrelDummyBox::Initialize()
 void CTobrelDummyBox::Serialize(CArchive& ar)
 {
     CGLDummyElement::Serialize(ar);
-    ar.SerializeVersion(DUMMY_BOX_VERSION, "CTobrelDummyBox");
+    ar.SerializeVersion(DUMMY_BOX_VERSION, CArchive::EVERY_VERSION,
+                        "CTobrelDummyBox"); // read and ignored
     ar.Field(m_Item.m_strCode);
     ar.Field(m_Item.m_strName);
     ar.Field(m_Item.m_nQuantity);
@@ -258,8 +299,8 @@ void CTobrelDummyPallet::Draw(int bForce, int bSetColor, int nIgnored) const
         glRotatef(m_fRotation[2], 0.0f, 0.0f, 1.0f);
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight / 15.0f, 0.0f);
-    for (CGLDummyElement* p : m_Items)
-        p->Draw(bForce, bSetColor, nIgnored);
+    DrawStackedItems(m_Items, m_Stacking, m_fLength, m_fWidth, false, m_fHeight, bForce, bSetColor,
+                     nIgnored);
     glPopMatrix();
     if (bSetColor)
     {
@@ -858,6 +899,8 @@ int CTobrelPallet::ResetForRun()
     FreeInstructions();
     DeleteItems();
     RecountQuantity();
+    // The parent device is not told that the pallet is deleted: the pallet stays where it is,
+    // and a parent that dropped it would leave it in the model unheld.
     return CGLElement::ResetForRun();
 }
 
@@ -887,30 +930,8 @@ void CTobrelPallet::DrawItems() const
         return m_bSelect && afPos[1] + p->GetHeight() / 2.0f > m_fHeight;
     };
     if (m_nForm == 1 || m_nForm == 3)
-    {
-        // The top layer item by item, the layers below as one block.
-        const float fTopBase = m_Stacking.m_fCursorY;
-        for (auto it = m_Items.rbegin(); it != m_Items.rend(); ++it)
-        {
-            float afPos[3];
-            (*it)->GetPosition(afPos);
-            if (afPos[1] < fTopBase)
-                break;
-            if (!hidden(*it))
-                (*it)->Draw(0, 1, 0);
-        }
-        if (fTopBase > 0.0f)
-        {
-            float afColor[3];
-            m_Items.back()->GetColor(afColor);
-            const GLfloat af[4] = {afColor[0], afColor[1], afColor[2], 1.0f};
-            glColor3fv(af);
-            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-            const float fBlock = m_bSelect ? std::min(fTopBase, m_fHeight) : fTopBase;
-            DrawBoxOnBase(m_fLength - 2.0f * m_Stacking.m_fMarginX, fBlock,
-                          m_fWidth - 2.0f * m_Stacking.m_fMarginZ, 1);
-        }
-    }
+        DrawStackedItems(m_Items, m_Stacking, m_fLength, m_fWidth, m_bSelect != 0, m_fHeight, 0, 1,
+                         0);
     else
     {
         for (CGLDummyElement* p : m_Items)
@@ -1035,7 +1056,8 @@ void CTobrelMultiPallet::InitializeElement()
 void CTobrelMultiPallet::Serialize(CArchive& ar)
 {
     CTobrelPallet::Serialize(ar);
-    ar.SerializeVersion(MULTI_PALLET_VERSION, "CTobrelMultiPallet");
+    ar.SerializeVersion(MULTI_PALLET_VERSION, CArchive::EVERY_VERSION,
+                        "CTobrelMultiPallet"); // read and ignored
     ar.Field(m_strText);
     if (ar.IsStoring())
     {

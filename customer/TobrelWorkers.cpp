@@ -140,7 +140,9 @@ CTobrelBox* CTobrelDummyMaker::MakeBoxFromDummy(CTobrelDummyBox* pDummy,
     pBox->SetBarCode(pDummy->GetText15());
     pBox->SetDestination(pDummy->GetText16());
     CTobrelItemFields& item = pBox->GetItem();
+    const std::int32_t nSpareCount = item.m_aCounts[1]; // the box keeps its own spare count
     item = pDummy->m_Item;
+    item.m_aCounts[1] = nSpareCount;
     pBox->SetPlacedDevice(0);
     pBox->SetDocument(pDocument);
     pDocument->AddElement(pBox);

@@ -80,7 +80,7 @@ void COrderFileDB::Clear()
 
 void COrderFileDB::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "COrderFileDB");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "COrderFileDB"); // never looked at
     m_ArrivalFiles.Serialize(ar);
     SerializeOwnedMap(ar, m_Index);
     SerializeOwnedMap(ar, m_Files);
@@ -564,7 +564,8 @@ CTrackScheduleData::~CTrackScheduleData()
 
 void CTrackScheduleData::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CTrackScheduleData");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CTrackScheduleData"); // never looked at
     ar.Field(m_strRoute);
     ar.Field(m_strId);
     ar.Field(m_strBerth);
@@ -590,7 +591,7 @@ void CTrackInfoDB::ClearSchedules()
 
 void CTrackInfoDB::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CTrackInfoDB");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CTrackInfoDB"); // never looked at
     OwnedList(ar, m_Schedules);
     if (ar.IsLoading())
         FindFirstOpen();
@@ -636,7 +637,8 @@ void InTrackInfo::Serialize(CArchive& ar)
 
 void CThroughPutProductInfo::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CThroughPutProductInfo");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CThroughPutProductInfo"); // never looked at
     ar.Field(m_nCount);
 }
 
@@ -647,7 +649,8 @@ CThroughPutDeviceData::~CThroughPutDeviceData()
 
 void CThroughPutDeviceData::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CThroughPutDeviceData");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CThroughPutDeviceData"); // never looked at
     if (ar.IsStoring())
     {
         ar.WriteValueArray(m_aReals);
@@ -674,7 +677,7 @@ CThroughPutData::~CThroughPutData()
 
 void CThroughPutData::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CThroughPutData");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CThroughPutData"); // never looked at
     if (ar.IsStoring())
         ar.WriteObject(m_pOwner);
     else
@@ -846,7 +849,8 @@ bool CThroughPutRecorder::WriteCsvExport(const std::string& strPath)
 
 void CThroughPutRecorder::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CThroughPutRecorder");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CThroughPutRecorder"); // never looked at
     ar.Field(m_nFlag);
     if (ar.IsStoring())
         ar.WriteObject(m_pCurrent);

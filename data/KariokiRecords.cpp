@@ -94,7 +94,7 @@ void CKariokiArrange::ResetPlacement()
 
 void CKariokiArrange::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CKariokiArrange");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CKariokiArrange"); // never looked at
     for (float* pf : {&m_State.m_fRestLength, &m_State.m_fRestHeight, &m_State.m_fRestWidth,
                       &m_State.m_fCursorX, &m_State.m_fCursorZ, &m_State.m_fCursorY,
                       &m_State.m_fLayerHeight, &m_State.m_fLineWidth, &m_State.m_fLineLength})
@@ -370,14 +370,16 @@ bool CKariokiArrange::WouldPlace(CGLElement* pProbe) const
 
 void CJobRequestTypeInfo::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CJobRequestTypeInfo");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CJobRequestTypeInfo"); // never looked at
     ar.Field(m_nMask);
     ar.Field(m_nCount);
 }
 
 void CKariokiJobRequestTable::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CKariokiJobRequestTable");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CKariokiJobRequestTable"); // never looked at
     if (ar.IsLoading())
         Clear();
     SerializeOwnedMap(ar, m_TypeMap);
@@ -484,7 +486,8 @@ int CKariokiJobRequestTable::RemoveGroup(const std::string& strSecond)
 
 void CKariokiOriconReturnTable::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CKariokiOriconReturnTable");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CKariokiOriconReturnTable"); // never looked at
     if (ar.IsLoading())
         Clear();
     SerializeOwnedMap(ar, m_ReturnMap);

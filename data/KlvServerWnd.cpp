@@ -136,6 +136,7 @@ bool SKlvServerSettings::Read(const std::string& strPath, std::string& strError)
             int nHostPort = 0;
             bOk = SplitHttpHost(strValue, CKlvMessageSender::DEFAULT_PORT, strName, nHostPort);
             read.m_strHost = strValue;
+            read.m_bHostGiven = true;
         }
         else if (strKey == "clients")
             bOk = ReadKlvCount(strValue, 1, 4096, read.m_nMaxClients);
@@ -153,6 +154,36 @@ bool SKlvServerSettings::Read(const std::string& strPath, std::string& strError)
         }
     }
     *this = std::move(read);
+    return true;
+}
+
+bool SKlvServerSettings::ReadHostFile(const std::string& strPath, std::string& strHost,
+                                      std::string& strError)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file)
+        return true;
+    char buffer[1024] = {};
+    file.read(buffer, sizeof buffer);
+    std::string strText(buffer, static_cast<std::size_t>(file.gcount()));
+    strText.resize(std::min(strText.size(), strText.find('\0')));
+    // A host name holds no blank, so the line end an editor leaves is dropped rather than posted
+    // to a host that cannot exist.
+    qtext::Trim(strText);
+    if (strText.empty())
+    {
+        strHost.clear(); // a file without a host: no message is posted
+        return true;
+    }
+    std::string strName;
+    int nPort = 0;
+    if (!SplitHttpHost(strText, CKlvMessageSender::DEFAULT_PORT, strName, nPort))
+    {
+        strError = strPath + ": \"" + strText.substr(0, 80) +
+                   "\" is no host name or IPv4 address with an optional port";
+        return false;
+    }
+    strHost = strText;
     return true;
 }
 
@@ -191,7 +222,17 @@ bool CKlvServerWnd::Start(CKlvServerHost* pFrame, int nPort)
     std::string strError;
     const std::string strPath =
         m_strSettingsPath.empty() ? DefaultSettingsPath() : m_strSettingsPath;
-    const bool bRead = m_Settings.Read(strPath, strError);
+    bool bRead = m_Settings.Read(strPath, strError);
+    if (bRead && !m_Settings.m_bHostGiven)
+    {
+        const std::size_t nSlash = strPath.find_last_of('/');
+        const std::string strFolder =
+            nSlash == std::string::npos ? std::string(".") : strPath.substr(0, nSlash);
+        bRead = SKlvServerSettings::ReadHostFile(strFolder + "/klv.cfg", m_Settings.m_strHost,
+                                                 strError);
+        if (bRead && m_Settings.m_strHost.empty())
+            Log(strFolder + "/klv.cfg names no host: no message goes to the planning system");
+    }
     // The messages go to the host of these settings from now on, even when the server stops.
     m_strMessageHost = m_Settings.m_strHost;
     ++m_nRun; // its first failed message is logged again
@@ -532,6 +573,8 @@ void CKlvServerWnd::RunCommand(SKlvClient& client, const std::string& strText,
         strReply = "New document";
     else
     {
+        // Only a stop from inside an earlier command gets here; logged, not boxed: a peer's
+        // text must never open a modal box that holds up the model window.
         if (!m_bRunning)
         {
             Log("a command came while the server does not run: not answered");

@@ -31,7 +31,9 @@ public:
 //   allow=192.168.0.10    a peer address allowed to connect; one line each; when no line
 //                         names one, only the loopback address may connect
 //   host=planner:8080     the planning system's host for progress messages, a host name or
-//                         IPv4 address with an optional port (local machine, port 80)
+//                         IPv4 address with an optional port; when absent, the host the file
+//                         "klv.cfg" in the same folder holds (the installation's older file),
+//                         else the local machine, port 80
 //   clients=256           the most clients served at once (1-4096); at the limit a newcomer
 //                         takes the place of the client quiet the longest (see the server)
 //   idle=300              seconds a client may send nothing and take no answer before it is
@@ -49,6 +51,7 @@ struct SKlvServerSettings
     int m_nPort = -1; // -1: the port the frame passes
     std::vector<std::string> m_aAllowed;
     std::string m_strHost = "localhost";
+    bool m_bHostGiven = false; // a host= line set m_strHost
     int m_nMaxClients = DEFAULT_CLIENTS;
     int m_nLineWaitMs = DEFAULT_LINE_WAIT_MS;
     int m_nIdleSeconds = DEFAULT_IDLE_SECONDS;
@@ -58,6 +61,13 @@ struct SKlvServerSettings
     // message naming the file and line; the settings are then the defaults.
     bool Read(const std::string& strPath, std::string& strError);
     bool IsAllowed(const std::string& strPeer) const;
+    // Reads the host of the installation's "klv.cfg": the file's text (its first 1024 bytes, up
+    // to a zero byte) is the host and nothing else. A missing file leaves strHost unchanged; an
+    // empty one empties it (no message is posted then); a text that is no host name or IPv4
+    // address with an optional port fails with a message naming the file, and leaves strHost
+    // unchanged.
+    static bool ReadHostFile(const std::string& strPath, std::string& strHost,
+                             std::string& strError);
 };
 
 // The TCP command server of the main frame: outside planning systems connect and send one-line
@@ -69,15 +79,17 @@ struct SKlvServerSettings
 // has been quiet for a second (until then the newcomer is refused), so that peers holding
 // connections they do not use cannot lock a working client out.
 //
-// Wire format. A command ends at a line end ("\n" or "\r\n") or a zero byte; bytes of a command
-// that has not ended yet are kept for the next receive, so commands may be sent together or in
-// parts. A command without any end (a peer that sends one command and waits for its answer) is
-// taken whole once no byte has come for the settings' line wait, or when the peer closes. A
-// command of more than 1023 characters is refused whole and answered "Parse Error"; blank lines
-// are skipped. "NEW" is answered "New document". Each answer is "Vemto :" and the reply text,
-// cut to 1023 characters, followed by the end its command had. A peer that is not on the
-// allow-list is closed at accept and logged; it never reaches a document. A connection that
-// fails or is reset is logged and closed; the others go on.
+// Wire format. TCP keeps no message boundaries, so a receive cannot be taken as one command (that
+// splits a command sent in parts and joins those sent together): a command ends at a line end ("\n"
+// or "\r\n") or a zero byte; bytes of a command that has not ended yet are kept for the next
+// receive, so commands may be sent together or in parts. A command without any end (a peer that
+// sends one command and waits for its answer) is taken whole once no byte has come for the
+// settings' line wait, or when the peer closes. A command of more than 1023 characters is refused
+// whole and answered "Parse Error"; blank lines are skipped. "NEW" is answered "New document". Each
+// answer is "Vemto :" and the reply text, cut to 1023 characters, followed by the end its command
+// had (so a client reading lines gets its answer whole). A peer that is not on the allow-list is
+// closed at accept and logged; it never reaches a document. A connection that fails or is reset is
+// logged and closed; the others go on.
 //
 // The messages to the planning system are queued and sent by the poll without blocking it.
 class CKlvServerWnd

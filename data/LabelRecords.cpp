@@ -96,7 +96,8 @@ QOREMU_PLAIN_RECORD_FORM(CShkoDataListEntry, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 
 
 void CLabelInfoOfOneLabel::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CLabelInfoOfOneLabel");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CLabelInfoOfOneLabel"); // never looked at
     ar.Field(m_strText1);
     ar.Field(m_strText2);
     ar.Field(m_nNumber);
@@ -114,7 +115,8 @@ CLabelInfoOfOneProduct::CLabelInfoOfOneProduct(const CLabelInfoOfOneProduct& oth
 
 void CLabelInfoOfOneProduct::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CLabelInfoOfOneProduct");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CLabelInfoOfOneProduct"); // never looked at
     ar.Field(m_strProduct);
     ar.Field(m_nQuantity);
     SerializeOwnedObList(ar, m_Labels, RUNTIME_CLASS(CLabelInfoOfOneLabel));
@@ -141,7 +143,8 @@ CLabelInfoOfOneHome::CLabelInfoOfOneHome(const CLabelInfoOfOneHome& other)
 
 void CLabelInfoOfOneHome::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CLabelInfoOfOneHome");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CLabelInfoOfOneHome"); // never looked at
     ar.Field(m_strHome);
     SerializeOwnedObList(ar, m_Products, RUNTIME_CLASS(CLabelInfoOfOneProduct));
 }
@@ -150,7 +153,8 @@ void CLabelInfoOfOneHome::Serialize(CArchive& ar)
 
 void CStringToStringListJMTable::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CStringToStringListJMTable");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CStringToStringListJMTable"); // never looked at
     if (ar.IsLoading())
         Clear();
     SerializeOwnedMap(ar, m_ListMap);
@@ -227,7 +231,8 @@ int CStringToStringListJMTable::AddUniqueValue(const std::string& strName,
 
 void CMissingProductInfo::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CMissingProductInfo");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CMissingProductInfo"); // never looked at
     ar.Field(m_strProductCode);
     ar.Field(m_nQuantity);
 }

@@ -122,7 +122,8 @@ bool ReadOrderLine(const CXmlElement& element, COrderData& line)
 }
 
 // One order list into the section. A list that fails (no ID, a repeated ID, a bad line) is left
-// out with its message; the lists already read stay.
+// out with its message; the lists already read stay: they are sound, and emptying the section
+// would lose their orders while the lists after the bad one were still kept.
 void ReadOrderList(const CXmlElement& listElement, const std::vector<CXmlElement>& aOrders,
                    COrderInfo& file, COrderSection& section, const std::string& strShuffleKey)
 {

@@ -6,6 +6,7 @@
 #include "platform/Messages.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -97,7 +98,10 @@ void COrderData::SetLinks(COrderInfo* pInfo, COrderSection* pSection, COrderList
 
 void COrderData::Serialize(CArchive& ar)
 {
-    const int nVer = ar.SerializeVersion(m_nVersion, "COrderData");
+    // A newer line is read as the newest this program knows; its own version word stays.
+    const int nVer =
+        std::min(ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "COrderData"),
+                 static_cast<int>(ORDERDATA_VERSION));
     ar.Field(m_strProductID);
     ar.Field(m_nQuantity);
     ar.Field(m_strLocation);
@@ -265,7 +269,8 @@ bool COrderData::FieldEquals(const std::string& strName, const std::string& strV
         return std::atoi(strValue.c_str()) == m_nQuantity2;
     if (strLower == "style")
     {
-        // A pack-level word compares by its code; a number by its value.
+        // A pack-level word compares by its code, a number by its value: taken as a number, every
+        // word would read 0 and match the loose-piece lines (so "outer" would match no outer line).
         const bool bNumeric =
             !strValue.empty() && (std::isdigit(static_cast<unsigned char>(strValue[0])) != 0 ||
                                   strValue[0] == '-' || strValue[0] == '+');
@@ -355,7 +360,7 @@ COrderData* COrderData::FindOriginalOrder() const
 
 void COrderListAttr::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "COrderListAttr");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "COrderListAttr"); // never looked at
     for (std::string* pText : {&m_strFrom, &m_strGroup, &m_strID, &m_strTo, &m_strOption})
         ar.Field(*pText);
 }
@@ -376,7 +381,7 @@ void COrderSection::Clear()
 
 void COrderSection::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "COrderSection");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "COrderSection"); // never looked at
     for (std::string* pText : {&m_strText1, &m_strText2, &m_strOrderMasterDevice, &m_strOrderKubun,
                                &m_strOrderSubDevice})
         ar.Field(*pText);
@@ -504,7 +509,7 @@ int COrderInfo::FindSectionKind(const std::string& strName)
 
 void COrderInfo::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "COrderInfo");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "COrderInfo"); // never looked at
     ar.Field(m_strText0);
     ar.Field(m_strID);
     ar.Field(m_Time);

@@ -240,7 +240,7 @@ public:
 };
 
 // A field of a comma-separated line: quoted (with doubled quotes) only when it holds a comma, a
-// quote or a line break.
+// quote or a line break, so that such a text cannot shift the columns of its line.
 std::string CsvField(const std::string& strField);
 
 void RegisterOrderRecordClasses(CRuntimeRegistry& reg);

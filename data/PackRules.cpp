@@ -306,12 +306,14 @@ int CKowakePackRule::Run(CGLElement* pTarget, const CRequest& request, int& bLef
     for (CGLElement* p : sources)
     {
         auto* o = static_cast<CGLOricon*>(p);
-        if (!request.bReturn || request.pReturns == nullptr)
+        if (!request.bReturn)
         {
             o->SetDestination(request.strSecondDestination);
             o->SetKubun(1, "");
             continue;
         }
+        if (request.pReturns == nullptr)
+            continue; // returns asked for but none listed: no record names this source
         for (CObject* pObject : *request.pReturns)
             if (auto* pReturn = dynamic_cast<CPickingReturnInfo*>(pObject);
                 pReturn != nullptr && o->GetProductQuantity(pReturn->m_strText1) > 0)

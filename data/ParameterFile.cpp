@@ -139,8 +139,11 @@ bool CXmlParameterFile::SaveDeviceParameters(const std::vector<CGLElement*>& ele
 {
     if (strPath.empty())
         return false;
+    // A line feed follows the start of the root, of each Device and group, and every element
+    // written inside them: one element a line, as a text editor shows the file.
     CXmlElement root = m_Document.Create(DEVICE_PARAMETER_ROOT, "Shift-JIS");
     root.SetAttribute("Format_Version", "1.0");
+    root.AppendText("\n");
     for (CGLElement* pElement : elements)
     {
         const CPropertyList& list = GetPropertyList(pElement);
@@ -148,6 +151,7 @@ bool CXmlParameterFile::SaveDeviceParameters(const std::vector<CGLElement*>& ele
             continue;
         CXmlElement device = root.AppendElement("Device");
         device.SetAttribute("Name", pElement->m_strName);
+        device.AppendText("\n");
         for (const CGLElementParamProperty* pProperty : list)
         {
             if (pProperty == nullptr)
@@ -155,14 +159,21 @@ bool CXmlParameterFile::SaveDeviceParameters(const std::vector<CGLElement*>& ele
             if (!pProperty->IsPropertyGroup())
             {
                 WritePropertyElement(device, *pProperty, pElement, doc);
+                device.AppendText("\n");
                 continue;
             }
             CXmlElement group = device.AppendElement(pProperty->GetName());
+            group.AppendText("\n");
             for (const CGLElementParamProperty* pMember :
                  static_cast<const CGLElementParamPropertyGroup*>(pProperty)->GetChildren())
                 if (pMember != nullptr)
+                {
                     WritePropertyElement(group, *pMember, pElement, doc);
+                    group.AppendText("\n");
+                }
+            device.AppendText("\n");
         }
+        root.AppendText("\n");
     }
     return m_Document.SaveFile(strPath);
 }

@@ -111,7 +111,8 @@ void CPickingInfo::SetFields(const std::string& strField, const CPickingInfo& va
 
 void CPickingPatternSectionInfo::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CPickingPatternSectionInfo");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CPickingPatternSectionInfo"); // never looked at
     for (std::int32_t* pn : {&m_nPrimaryKey, &m_nSecondaryKey, &m_nStage2, &m_nStage3, &m_nStage4})
         ar.Field(*pn);
 }
@@ -210,7 +211,8 @@ CPickingPatternInfo::ColumnTable BuildPickingColumnMap(const CPickingPatternInfo
 
 void CPickingResultInfo::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CPickingResultInfo");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CPickingResultInfo"); // never looked at
     ar.Field(m_strText1);
     ar.Field(m_strText2);
     ar.Field(m_nValue1);
@@ -234,7 +236,8 @@ void CPickingReturnInfo::Set(const std::string& strDevice, const std::string& st
 
 void CPickingReturnInfo::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CPickingReturnInfo");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
+                        "CPickingReturnInfo"); // never looked at
     for (std::string* pText : {&m_strText1, &m_strText2, &m_strText3, &m_strText4})
         ar.Field(*pText);
     ar.Field(m_nValue1);
@@ -293,6 +296,7 @@ void CHikiDataListEntry::Serialize(CArchive& ar)
 
 CHikiKepnInfo::~CHikiKepnInfo()
 {
+    // Nothing else holds the objects read with the record: they go with it rather than leak.
     DeleteObListObjects(m_List);
 }
 

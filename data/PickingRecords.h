@@ -96,7 +96,8 @@ void PreparePickingPattern(const std::string& strName,
                            std::unique_ptr<CPickingPatternInfo>& pattern,
                            CPickingPatternInfo::ColumnTable& columns, CQoremuDoc* pDocument);
 
-// The result of one pick.
+// The result of one pick. Its fields are public and filled where the pick is made, as those of
+// a picking line and a return are: no Set, Get or Clear of whole records is called in a run.
 class CPickingResultInfo : public CObject
 {
     DECLARE_SERIAL(CPickingResultInfo)

@@ -35,9 +35,10 @@ constexpr unsigned IDS_NO_DEVICE = 599;
 constexpr unsigned IDS_BAD_START_TIME = 600;
 constexpr unsigned IDS_BAD_REPORT_TYPE = 603;
 
-// Steps not above 0 would stop the clock, and long ones skip what devices must see.
-constexpr double MIN_STEP_TIME = 0.1;  // s
-constexpr double MAX_STEP_TIME = 10.0; // s
+// A negative step (or no number) becomes the short step, a long one the longest; 0, which a text
+// that is no number gives, stays 0 as the timing bar allows it.
+constexpr double NEGATIVE_STEP_TIME = 0.1; // s
+constexpr double MAX_STEP_TIME = 10.0;     // s
 
 template <class T> T* RecordOf(CQoremuDoc& doc, std::unique_ptr<CObject> CDocumentRecord::*pMember)
 {
@@ -55,7 +56,8 @@ void ShowQuiet(CQoremuDoc* pDoc, unsigned nId, const std::string& strArgument)
     ShowElementMessage(pDoc, qtext::Format(LoadResourceString(nId).c_str(), strArgument.c_str()));
 }
 
-// A data file's path: a relative one is taken from the definition's folder.
+// A data file's path: a relative one is taken from the definition's folder, the folder a batch
+// run makes current and the one the file dialog left current, whatever the program's own is.
 std::string DataFilePath(const std::string& strPath, const std::string& strDefinition)
 {
     std::string strAbsolute;
@@ -118,7 +120,7 @@ template <typename F> void ForEachSection(COrderInfo& file, int nKind, F&& f)
 
 void COrderScheduler::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "COrderScheduler");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "COrderScheduler"); // never looked at
     ar.Field(m_ArrivalReport.m_bOn);
     ar.Field(m_InventoryReport.m_bOn);
     ar.Field(m_ShipmentReport.m_bOn);
@@ -190,7 +192,7 @@ bool COrderScheduler::ReadSimulationMasterDocument(const CXmlDocument& document,
         if (GetXmlAttribute(init, "steptime", strValue))
         {
             const double dStep = qtext::Atof(strValue);
-            m_dStepTime = !(dStep > 0.0) ? MIN_STEP_TIME : std::min(dStep, MAX_STEP_TIME);
+            m_dStepTime = !(dStep >= 0.0) ? NEGATIVE_STEP_TIME : std::min(dStep, MAX_STEP_TIME);
             m_bStepTimeGiven = 1;
         }
         if (GetXmlAttribute(init, "reset", strValue) && qtext::ToLower(strValue) == "none")

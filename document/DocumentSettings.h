@@ -141,8 +141,9 @@ public:
     // Save-file dialog; false on Cancel.
     virtual bool ChooseSaveFile(const std::string& strDefaultExt, const std::string& strFileName,
                                 const std::string& strFilter, std::string& strPath) = 0;
-    // Open-file dialog; false on Cancel.
+    // Open-file dialog offering strFileName (none when empty); false on Cancel.
     virtual bool ChooseOpenFile(const std::string& /*strDefaultExt*/,
+                                const std::string& /*strFileName*/,
                                 const std::string& /*strFilter*/, std::string& /*strPath*/)
     {
         return false;

@@ -152,6 +152,9 @@ enum : std::uint32_t
     IN_STEP_LIST = 1u << 0,
     IN_OBSTACLE_LIST = 1u << 1,
     IN_DELETION_LISTENERS = 1u << 2,
+    // Any of the small lists of kinds (post-step updates, workers, rectifying devices, load
+    // watchers, instruction processes), which no load joins.
+    IN_KIND_LISTS = 1u << 3,
 };
 } // namespace
 
@@ -228,7 +231,10 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
             EndQuietStep();
     }
     if (pElement->WantsPostStepUpdate())
+    {
         m_PostStepList.Append(pElement);
+        nLists |= IN_KIND_LISTS;
+    }
     // Asked for every load made: the answers are kept per class, not looked up by name.
     const CRuntimeClass* pClass = pElement->GetRuntimeClass();
     if (AnswerForClass(pClass,
@@ -251,10 +257,15 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         m_WorkerClients.push_back(pWorker);
         m_LegGrid.Drop();
     }
+    if (bOfListedKind)
+        nLists |= IN_KIND_LISTS; // a worker or rectifying device, listed here or before
     if (bOfListedKind && CachedCast<CRectifyDeviceClient>(pElement))
         m_RectifyList.Append(pElement);
     if (pElement->m_bKeepsLoadsItDoesNotHold)
+    {
         m_LoadWatcherList.Append(pElement);
+        nLists |= IN_KIND_LISTS;
+    }
     // Connection records and access entries are not always named by the other side's lists,
     // nor is a link of a device that the other side does not keep (a load's links are its
     // holders', which name it).
@@ -267,7 +278,10 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         nLists |= IN_DELETION_LISTENERS;
     }
     if (pElement->IsInstructionProcess())
+    {
         InsertInstructionProcess(pElement);
+        nLists |= IN_KIND_LISTS;
+    }
     if (pElement->GetObstacleCount() > 0)
     {
         m_ObstacleList.Append(pElement);
@@ -332,19 +346,23 @@ void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement, std::uint32_t nLi
             EndQuietStep();
         m_StepList.Remove(pElement);
     }
-    m_PostStepList.Remove(pElement);
-    if (m_WorkerList.Remove(pElement))
+    if (nLists & IN_KIND_LISTS)
     {
-        auto* pWorker = CachedCast<CInstructionWorkerClient>(pElement);
-        m_WorkerClients.erase(std::remove(m_WorkerClients.begin(), m_WorkerClients.end(), pWorker),
-                              m_WorkerClients.end());
-        m_LegGrid.Drop();
+        m_PostStepList.Remove(pElement);
+        if (m_WorkerList.Remove(pElement))
+        {
+            auto* pWorker = CachedCast<CInstructionWorkerClient>(pElement);
+            m_WorkerClients.erase(
+                std::remove(m_WorkerClients.begin(), m_WorkerClients.end(), pWorker),
+                m_WorkerClients.end());
+            m_LegGrid.Drop();
+        }
+        m_RectifyList.Remove(pElement);
+        m_LoadWatcherList.Remove(pElement);
+        m_ProcessList.Remove(pElement);
     }
-    m_RectifyList.Remove(pElement);
-    m_LoadWatcherList.Remove(pElement);
     if (nLists & IN_DELETION_LISTENERS)
         m_DeletionListeners.Remove(pElement);
-    m_ProcessList.Remove(pElement);
     if (nLists & IN_OBSTACLE_LIST)
         m_ObstacleList.Remove(pElement);
     const auto itSource =
@@ -373,7 +391,9 @@ void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
     DetachFromCategoryLists(pElement, nLists);
     for (CInstructionWorkerClient* pWorker : m_WorkerClients)
         pWorker->OnElementRemoved(pElement);
-    m_AnchorList.Remove(pElement);
+    // A model file's own list of anchors may name an element of any kind.
+    if (!m_AnchorList.IsEmpty())
+        m_AnchorList.Remove(pElement);
     if (auto* pCamera = CachedCast<CCameraClient>(pElement))
     {
         for (CGLElement*& pSlot : m_CameraArray)
@@ -931,6 +951,30 @@ void WriteFiveDigits(unsigned n, char* pOut)
     std::memcpy(pOut + 3, kPairs + 2 * (nLow % 100), 2);
 }
 
+// The digits of a number from 100,000 to 999,999,999 (six to nine, no leading zero) written at
+// pOut; answers how many. In place, by pairs, as the five above: a run of an hour at five hundred
+// lines names nearly two million loads past the five-digit range.
+std::size_t WriteLongNumber(unsigned n, char* pOut)
+{
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    const std::size_t nCount = n < 1000000u ? 6 : n < 10000000u ? 7 : n < 100000000u ? 8 : 9;
+    char* p = pOut + nCount;
+    while (n >= 100)
+    {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10)
+        std::memcpy(p - 2, kPairs + 2 * n, 2);
+    else
+        p[-1] = static_cast<char>('0' + n);
+    return nCount;
+}
+
 // The name of FormatElementName, written into a text that keeps its room: a source names every
 // load it makes.
 void WriteElementName(const std::string& strPrefix, int nId, std::string& strName)
@@ -970,12 +1014,12 @@ int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strNam
     // prefix's hash and the number, not read again. The prefix's own hash is kept for the prefix
     // asked last (a source asks with one prefix for every load): its text is compared, not
     // hashed again.
-    // The prefix kept is followed by the room for a five-digit number: a name is the kept text
-    // with its digits written in place, copied in one piece.
+    // The prefix kept is followed by the room for a number of up to nine digits: a name is the
+    // kept text with its digits written in place, copied in one piece.
     constexpr std::size_t KEPT_PREFIX = 16;
     struct SPrefixSeen
     {
-        char aText[KEPT_PREFIX + 5] = {};
+        char aText[KEPT_PREFIX + 9] = {};
         std::size_t nSize = SIZE_MAX; // none seen yet
         std::uint64_t nHash = 0;
         bool bNumbered = false;
@@ -999,18 +1043,29 @@ int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strNam
     }
     const std::uint64_t nPrefixHash = s_prefix.nHash;
     const bool bNumbered = s_prefix.bNumbered;
+    const bool bKept = s_prefix.nSize == nPrefix;
     for (;;)
     {
         ++m_nIdCounter;
+        // Five digits with leading zeros up to 99,999, then all the number's digits: the index
+        // hashes a trailing number of up to nine digits from the text before it, so a name of up
+        // to nine digits is hashed from the prefix's hash, its text not read again.
         const bool bFiveDigits = m_nIdCounter >= 0 && m_nIdCounter <= 99999;
-        if (s_prefix.nSize == nPrefix && bFiveDigits)
+        const bool bNineDigits = m_nIdCounter >= 0 && m_nIdCounter <= 999999999;
+        if (bKept && bFiveDigits)
         {
             WriteFiveDigits(static_cast<unsigned>(m_nIdCounter), s_prefix.aText + nPrefix);
             strName.assign(s_prefix.aText, nPrefix + 5);
         }
+        else if (bKept && bNineDigits)
+        {
+            const std::size_t nDigits =
+                WriteLongNumber(static_cast<unsigned>(m_nIdCounter), s_prefix.aText + nPrefix);
+            strName.assign(s_prefix.aText, nPrefix + nDigits);
+        }
         else
             WriteElementName(strPrefix, m_nIdCounter, strName);
-        const bool bFree = bNumbered && bFiveDigits
+        const bool bFree = bNumbered && bNineDigits
                                ? m_ElementList.IsNameAndIdFree(
                                      strName, m_nIdCounter,
                                      CNamedElementList::NumberedNameHash(nPrefixHash, m_nIdCounter))
@@ -1039,19 +1094,27 @@ void CQoremuDoc::ReleaseElementName(int nId, const std::string& strName)
 
 CGLElement* CQoremuDoc::CreateLoadOfClass(const char* pszClass, const char* pszPrefix)
 {
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(pszClass);
-    if (pClass == nullptr)
-        return nullptr;
+    // A class once registered keeps its name: the class asked last is kept (the names are a
+    // few bytes, compared, not hashed), and whether its objects are elements is asked once per
+    // class.
+    thread_local const CRuntimeClass* s_pLastClass = nullptr;
+    const CRuntimeClass* pClass = s_pLastClass;
+    if (pClass == nullptr || std::strcmp(pClass->m_lpszClassName, pszClass) != 0)
+    {
+        pClass = CRuntimeRegistry::Global().Find(pszClass);
+        if (pClass == nullptr)
+            return nullptr;
+        s_pLastClass = pClass;
+    }
     CObject* pObject = pClass->CreateObject();
-    auto* pElement = dynamic_cast<CGLElement*>(pObject);
+    auto* pElement = pObject != nullptr ? CachedCast<CGLElement>(pObject) : nullptr;
     if (pElement == nullptr)
     {
         delete pObject;
         return nullptr;
     }
-    std::string strName;
-    const int nId = NewElementName(pszPrefix, strName);
-    pElement->m_strName = strName;
+    // The name is written into the element's own text, which keeps its room.
+    const int nId = NewElementName(pszPrefix, pElement->m_strName);
     pElement->m_nId = nId;
     pElement->SetPosition(0.0f, 0.0f, 0.0f);
     return pElement;

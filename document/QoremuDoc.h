@@ -138,6 +138,8 @@ public:
     const std::vector<int>& GetUnderlayLayerMasks() const { return m_aUnderlayLayerMasks; }
     CDocumentRecord& GetRecord() { return m_Record; }
     const CDocumentRecord& GetRecord() const { return m_Record; }
+    // The document's stored setting (0 in a new document); each device gives it its own meaning.
+    int GetModelMode() const { return m_Record.m_nDocSetting; }
     const CElementList& GetAuxElementList() const { return m_AuxElementList; }
     CElementList GetAnchorList() const { return m_AnchorList.ToVector(); }
 

@@ -226,7 +226,7 @@ CGLElement* CQoremuDoc::ImportMesh()
     std::string strPath;
     if (m_pShell &&
         m_pShell->ChooseOpenFile(
-            ".3ds", "3DS files (*.3ds)|*.3ds|DXF Files (*.dxf)|*.dxf|All Files (*.*)|*.*||",
+            ".3ds", "", "3DS files (*.3ds)|*.3ds|DXF Files (*.dxf)|*.dxf|All Files (*.*)|*.*||",
             strPath))
         p->LoadFromFile(strPath);
     AddNewElement(p);

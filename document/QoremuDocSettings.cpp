@@ -628,7 +628,9 @@ void CQoremuDoc::OnLoadDeviceParameters()
 {
     std::string strPath;
     if (g_pLoadDeviceParameters == nullptr || !m_pShell ||
-        !m_pShell->ChooseOpenFile("xml", DEVICE_PARAMETER_FILE_FILTER, strPath) || strPath.empty())
+        !m_pShell->ChooseOpenFile("xml", DEVICE_PARAMETER_FILE_NAME, DEVICE_PARAMETER_FILE_FILTER,
+                                  strPath) ||
+        strPath.empty())
         return;
     g_pLoadDeviceParameters(*this, strPath);
 }
@@ -659,7 +661,8 @@ void CQoremuDoc::SetSimulationMasterReader(SimulationMasterReader pReader)
 void CQoremuDoc::OnReadSimulationMaster()
 {
     std::string strPath;
-    if (!m_pShell || !m_pShell->ChooseOpenFile("xml", SIMULATION_MASTER_FILE_FILTER, strPath))
+    if (!m_pShell || !m_pShell->ChooseOpenFile("xml", SIMULATION_MASTER_FILE_NAME,
+                                               SIMULATION_MASTER_FILE_FILTER, strPath))
         return;
     LoadSimulationMaster(strPath);
 }

@@ -8,7 +8,10 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -328,8 +331,18 @@ void SortByTextKey(CElementList& list, int nKey)
             return {};
         }
     };
-    std::stable_sort(list.begin(), list.end(),
-                     [&](CGLElement* a, CGLElement* b) { return key(a) < key(b); });
+    // An exchange sort: each position is exchanged with every later element whose key is
+    // smaller, so loads of equal keys come out in the order a worker then meets them.
+    std::vector<std::pair<std::string, CGLElement*>> keyed;
+    keyed.reserve(list.size());
+    for (CGLElement* p : list)
+        keyed.emplace_back(key(p), p);
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        for (std::size_t j = i + 1; j < keyed.size(); ++j)
+            if (keyed[j].first < keyed[i].first)
+                std::swap(keyed[i], keyed[j]);
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        list[i] = keyed[i].second;
 }
 
 void SortByPositionKey(CElementList& list, int nAxis)

@@ -33,7 +33,7 @@ void CMemoryMenu::SetItemText(int nPos, const std::string& strText)
         m_aItems[static_cast<size_t>(nPos)].m_strText = strText;
 }
 
-CPopupMenu* CMemoryMenu::GetSubMenu(int nPos)
+CMemoryMenu* CMemoryMenu::GetSubMenu(int nPos)
 {
     if (nPos < 0 || nPos >= GetItemCount())
         return nullptr;
@@ -108,6 +108,7 @@ std::unique_ptr<CMemoryMenu> CMemoryMenu::Clone() const
             copy.m_pSubMenu = item.m_pSubMenu->Clone();
         pCopy->m_aItems.push_back(std::move(copy));
     }
+    pCopy->m_source = m_source;
     return pCopy;
 }
 
@@ -302,29 +303,29 @@ std::unique_ptr<CMemoryMenu> BuildCaptionMenu(int nPopups)
 std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
 {
     auto pMenu = BuildCaptionMenu(18);
-    CMemoryMenu& sensor = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(3));
+    CMemoryMenu& sensor = *pMenu->GetSubMenu(3);
     sensor.AppendItem(0, "");
     AddConnectionMenuItem(sensor);
     AddDisplayItems(sensor);
     // Popup 1, the tiered storage system's: a tier on top, a reserver linked to the tiers.
     // Popup 2, its tier crane's: a new input or output section on the crane's column.
-    CMemoryMenu& tiers = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(1));
+    CMemoryMenu& tiers = *pMenu->GetSubMenu(1);
     tiers.AppendItem(0, "");
     tiers.AppendItem(ID_ADD_TIER_CRANE, "添加堆垛机层");
     tiers.AppendItem(ID_CONNECT_TIER_RESERVER, "配置保留器 与PLO相连");
     tiers.AppendItem(0, "");
     AddDisplayItems(tiers);
-    CMemoryMenu& tierCrane = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(2));
+    CMemoryMenu& tierCrane = *pMenu->GetSubMenu(2);
     tierCrane.AppendItem(0, "");
     tierCrane.AppendItem(ID_ADD_INPUT_IO_SECTION, "添加IO部件(输入)");
     tierCrane.AppendItem(ID_ADD_OUTPUT_IO_SECTION, "添加IO部件(输出)");
     tierCrane.AppendItem(0, "");
     AddDisplayItems(tierCrane);
-    CMemoryMenu& measuring = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(6));
+    CMemoryMenu& measuring = *pMenu->GetSubMenu(6);
     measuring.AppendItem(0, "");
     AddDisplayItems(measuring);
     // Popup 14, the truck berth controller's: relinking every berth, its connections.
-    CMemoryMenu& berths = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(14));
+    CMemoryMenu& berths = *pMenu->GetSubMenu(14);
     berths.AppendItem(0, "");
     berths.AppendItem(ID_LINK_ALL_BERTHS, "连接所有的卡车泊位");
     AddConnectionMenuItem(berths);
@@ -332,24 +333,24 @@ std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
     // Popup 8, the recipe manager's: item 3 opens or closes its indicator (its text follows the
     // indicator's state when shown). Popup 16, the passing switch's: a new terminal on it; popup
     // 17, the passing terminal's. Both are wired by named connections.
-    CMemoryMenu& recipes = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(8));
+    CMemoryMenu& recipes = *pMenu->GetSubMenu(8);
     recipes.AppendItem(0, "");                                              // 1
     recipes.AppendItem(ID_CONNECTION_MENU, "各种连接");                     // 2
     recipes.AppendItem(ID_TOGGLE_RECIPE_INDICATOR, "インジケータ表示(&S)"); // 3
     recipes.AppendItem(0, "");
     AddDisplayItems(recipes);
-    CMemoryMenu& passingSwitch = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(16));
+    CMemoryMenu& passingSwitch = *pMenu->GetSubMenu(16);
     passingSwitch.AppendItem(0, "");
     passingSwitch.AppendItem(ID_ADD_PASSING_TERMINAL, "添加通过终端");
     AddConnectionMenuItem(passingSwitch);
     AddDisplayItems(passingSwitch);
-    CMemoryMenu& passingTerminal = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(17));
+    CMemoryMenu& passingTerminal = *pMenu->GetSubMenu(17);
     passingTerminal.AppendItem(0, "");
     AddConnectionMenuItem(passingTerminal);
     AddDisplayItems(passingTerminal);
     // Popup 7, the serial robot's: item 10 chooses the placement corner (its text gets the
     // current corner's when shown), item 11 switches the corner mark on the pallet.
-    CMemoryMenu& serialRobot = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(7));
+    CMemoryMenu& serialRobot = *pMenu->GetSubMenu(7);
     serialRobot.AppendItem(0, ""); // 1
     AddDisplayItems(serialRobot);  // 2 to 4
     serialRobot.AppendItem(0, ""); // 5
@@ -363,7 +364,7 @@ std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
         corners.AppendItem(ID_ROBOT_CORNER0 + static_cast<unsigned>(nCorner),
                            qtext::Format("角%d", nCorner + 1));
     serialRobot.AppendItem(ID_TOGGLE_CORNER_MARKER, "角标记的显示/不显示"); // 11
-    CMemoryMenu& dimension = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(0));
+    CMemoryMenu& dimension = *pMenu->GetSubMenu(0);
     dimension.AppendItem(0, ""); // 1
     AddDisplayItems(dimension);  // 2 to 4
     dimension.AppendItem(0, ""); // 5
@@ -437,7 +438,7 @@ std::unique_ptr<CMemoryMenu> BuildDeviceMenu(unsigned int nMenuId)
     auto pMenu = BuildCaptionMenu(10);
     for (int i = 0; i < 10; ++i)
     {
-        CMemoryMenu& popup = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(i));
+        CMemoryMenu& popup = *pMenu->GetSubMenu(i);
         if (nMenuId == 455 && i == 6)
             popup.AppendItem(ID_ADD_TRAY, "添加平托盘");
         if (nMenuId == 446 && i == 5)
@@ -464,7 +465,7 @@ std::unique_ptr<CMemoryMenu> BuildSectionMenu()
     auto pMenu = BuildCaptionMenu(10);
     for (int i : {7, 8})
     {
-        CMemoryMenu& popup = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(i));
+        CMemoryMenu& popup = *pMenu->GetSubMenu(i);
         popup.AppendItem(0, "");
         popup.AppendItem(ID_CYCLE_PALDEPAL_MODE, "切换装货/卸货模式");
     }
@@ -477,10 +478,10 @@ std::unique_ptr<CMemoryMenu> BuildSectionMenu()
 std::unique_ptr<CMemoryMenu> BuildCameraMenu()
 {
     auto pMenu = BuildCaptionMenu(10);
-    CMemoryMenu& gate = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(1));
+    CMemoryMenu& gate = *pMenu->GetSubMenu(1);
     gate.AppendItem(0, "");
     AddDisplayItems(gate);
-    CMemoryMenu& camera = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(2));
+    CMemoryMenu& camera = *pMenu->GetSubMenu(2);
     camera.AppendItem(0, "");
     camera.AppendItem(ID_CAMERA_EYE_LINE, "视线的显示/不显示");
     camera.AppendItem(ID_CAMERA_FRUSTUM, "视野的显示/不显示");
@@ -495,7 +496,7 @@ std::unique_ptr<CMemoryMenu> BuildCameraMenu()
     // cells, so only popup 8 offers their location boxes.
     for (int i : {8, 9})
     {
-        CMemoryMenu& crane = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(i));
+        CMemoryMenu& crane = *pMenu->GetSubMenu(i);
         crane.AppendItem(0, "");
         if (i == 8)
             crane.AppendItem(ID_CRANE_EDIT_LOCATIONS, "避让货位的编辑");
@@ -616,7 +617,7 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         auto pMenu = BuildCaptionMenu(9);
         // Popup 8, the linear track system's: a shuttle, sections on its points, reservers
         // behind them.
-        CMemoryMenu& tracks = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(8));
+        CMemoryMenu& tracks = *pMenu->GetSubMenu(8);
         tracks.AppendItem(0, "");
         tracks.AppendItem(ID_ADD_LINEAR_TRACK, " Linear Track System 的增加");
         tracks.AppendItem(ID_ADD_INPUT_IO_SECTION, "添加IO部件(输入)");
@@ -626,12 +627,12 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         AddDisplayItems(tracks);
         for (int nPopup : {3, 4})
         {
-            CMemoryMenu& cage = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(nPopup));
+            CMemoryMenu& cage = *pMenu->GetSubMenu(nPopup);
             cage.AppendItem(0, "");
             AddDisplayItems(cage);
         }
         // Popup 0, the instruction-list worker's, adds its variables window (33943).
-        CMemoryMenu& worker = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(0));
+        CMemoryMenu& worker = *pMenu->GetSubMenu(0);
         worker.AppendItem(0, "");
         worker.AppendItem(33943, "变量一览");
         return pMenu;
@@ -641,7 +642,7 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         // Popup 2, the customer's controllers': linking the referenced devices (what a double
         // click starts too), then the display switches.
         auto pMenu = BuildCaptionMenu(4);
-        CMemoryMenu& controllers = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(2));
+        CMemoryMenu& controllers = *pMenu->GetSubMenu(2);
         controllers.AppendItem(0, "");
         controllers.AppendItem(ID_REFERENCE_CONNECT, "与参照/更新设备相连");
         controllers.AppendItem(0, "");
@@ -651,7 +652,7 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
     case 443: // popup 9 the cage output section's: the display switches
     {
         auto pMenu = BuildCaptionMenu(10);
-        CMemoryMenu& output = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(9));
+        CMemoryMenu& output = *pMenu->GetSubMenu(9);
         output.AppendItem(0, "");
         AddDisplayItems(output);
         return pMenu;
@@ -663,7 +664,7 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
     case 441: // popup 3 the slip manager's: it is wired by named connections
     {
         auto pMenu = BuildCaptionMenu(4);
-        CMemoryMenu& slips = *static_cast<CMemoryMenu*>(pMenu->GetSubMenu(3));
+        CMemoryMenu& slips = *pMenu->GetSubMenu(3);
         slips.AppendItem(0, "");
         AddConnectionMenuItem(slips);
         AddDisplayItems(slips);
@@ -699,12 +700,6 @@ void CMenuRecorder::TrackPopupMenu(CPopupMenu& menu, int x, int y)
     tracked.m_pMenu = std::move(pCopy);
     tracked.m_nX = x;
     tracked.m_nY = y;
-    tracked.m_nMenuId = m_nSourceMenuId;
-    tracked.m_nPosition = m_nSourcePosition;
-    tracked.m_bAdapted = m_bSourceAdapted;
-    m_nSourceMenuId = 0;
-    m_nSourcePosition = -1;
-    m_bSourceAdapted = false;
     m_aTracked.push_back(std::move(tracked));
 }
 
@@ -749,12 +744,12 @@ int TrackElementMenu(int nPosition, unsigned int nMenuId, CGLElement* pElement)
     std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(nMenuId);
     if (!pMenu)
         return 0;
-    CPopupMenu* pPopup = pMenu->GetSubMenu(nPosition);
+    CMemoryMenu* pPopup = pMenu->GetSubMenu(nPosition);
     if (pPopup == nullptr)
         return 0;
     if (pElement)
         pElement->CustomizeContextMenu(*pPopup);
-    GetElementMenuHost().NoteMenuSource(nMenuId, nPosition, pElement != nullptr);
+    pPopup->SetSource({nMenuId, nPosition, pElement != nullptr});
     TrackAtCursor(*pPopup);
     return 1;
 }

@@ -44,7 +44,7 @@ public:
     unsigned int GetItemId(int nPos) const override;
     std::string GetItemText(int nPos) const override;
     void SetItemText(int nPos, const std::string& strText) override;
-    CPopupMenu* GetSubMenu(int nPos) override;
+    CMemoryMenu* GetSubMenu(int nPos) override;
     void RemoveItem(int nPos) override;
     void AppendItem(unsigned int nId, const std::string& strText) override;
     bool SetItemTextById(unsigned int nId, const std::string& strText) override;
@@ -57,8 +57,20 @@ public:
     CMemoryMenu& InsertSubMenu(int nPos, const std::string& strText);
     std::unique_ptr<CMemoryMenu> Clone() const;
 
+    // The menu resource and submenu position a tracked menu came from (0 and -1: none), and
+    // whether its element adapted it before it was shown.
+    struct SSource
+    {
+        unsigned int m_nMenuId = 0;
+        int m_nPosition = -1;
+        bool m_bAdapted = false;
+    };
+    void SetSource(const SSource& source) { m_source = source; }
+    const SSource& GetSource() const { return m_source; }
+
 private:
     std::vector<SItem> m_aItems;
+    SSource m_source;
 };
 
 // The menu resources that elements show (130, 396, 431, 433, 436, 439, 442, 455, 458 to 461 and
@@ -79,9 +91,6 @@ public:
     virtual void TrackPopupMenu(CPopupMenu& menu, int x, int y) = 0;
     // The document of the active view of the active MDI child, or null.
     virtual CElementDocServices* GetActiveDocument() = 0;
-    // Told before a menu resource's submenu is tracked: which one, and whether the element
-    // adapted it.
-    virtual void NoteMenuSource(unsigned int /*nMenuId*/, int /*nPosition*/, bool /*bAdapted*/) {}
 };
 
 // Records every tracked menu (a copy of its items) and where it was shown.
@@ -90,23 +99,14 @@ class CMenuRecorder : public IElementMenuHost
 public:
     struct STracked
     {
-        std::unique_ptr<CMemoryMenu> m_pMenu;
+        std::unique_ptr<CMemoryMenu> m_pMenu; // with its source
         int m_nX = 0;
         int m_nY = 0;
-        unsigned int m_nMenuId = 0; // the resource and submenu it came from; 0 and -1: none
-        int m_nPosition = -1;
-        bool m_bAdapted = false; // the element adapted it before it was shown
     };
 
     bool GetCursorPos(int& x, int& y) override;
     void TrackPopupMenu(CPopupMenu& menu, int x, int y) override;
     CElementDocServices* GetActiveDocument() override { return m_pActiveDocument; }
-    void NoteMenuSource(unsigned int nMenuId, int nPosition, bool bAdapted) override
-    {
-        m_nSourceMenuId = nMenuId;
-        m_nSourcePosition = nPosition;
-        m_bSourceAdapted = bAdapted;
-    }
 
     void SetCursorPos(int x, int y)
     {
@@ -119,9 +119,6 @@ public:
 
 private:
     std::vector<STracked> m_aTracked;
-    unsigned int m_nSourceMenuId = 0;
-    int m_nSourcePosition = -1;
-    bool m_bSourceAdapted = false;
     CElementDocServices* m_pActiveDocument = nullptr;
     bool m_bHasCursor = false;
     int m_nCursorX = 0;

@@ -218,20 +218,13 @@ int CGL3DSGraphic::LoadFromBytes(std::span<const std::uint8_t> aBytes)
 
 int CGL3DSGraphic::LoadFromResource(unsigned nId, std::string_view strType)
 {
-    m_mesh = S3DSMeshData();
     const std::span<const std::uint8_t> aBytes = FindResource(nId, strType);
     if (aBytes.empty())
-        return 1;
-    try
     {
-        S3DSModel model;
-        m_mesh = ReadAndBuild(aBytes, model);
-        return 0;
-    }
-    catch (const C3DSFormatError&)
-    {
+        m_mesh = S3DSMeshData();
         return 1;
     }
+    return LoadFromBytes(aBytes);
 }
 
 namespace

@@ -68,6 +68,19 @@ CGLElement* FindFirstConnection(const CGLElement* pElement, const std::string& s
                                 CConnectionPos& pos);
 void CollectConnectionTargets(const CGLElement* pElement, const std::string& strName,
                               CElementList& list);
+// The first element of kind T among the targets of pElement's connection strName (with bIncoming,
+// among the elements whose connection strName leads to pElement); null when there is none.
+template <class T>
+T* FindConnectionOfKind(const CGLElement* pElement, const std::string& strName,
+                        bool bIncoming = false)
+{
+    for (CConnectionPos pos = bIncoming ? FindIncomingConnection(pElement, strName)
+                                        : FindConnection(pElement, strName);
+         pos;)
+        if (auto* p = dynamic_cast<T*>(GetNextConnection(strName, pos)))
+            return p;
+    return nullptr;
+}
 bool IsConnectedAs(const CGLElement* pElement, const CGLElement* pTarget,
                    const std::string& strName);
 bool HasIncomingConnectionFromClass(const CGLElement* pElement, const CRuntimeClass* pClass,

@@ -118,10 +118,13 @@ void Query(CInstructionCommandTable& table, const std::string& strKeyword, CMess
         auto* pRecord = new CLabelInfoOfOneProduct;
         pRecord->m_strProduct = strProduct;
         pRecord->m_nQuantity = nCount;
-        worker.GetVariables().SetList(line.GetStringParam("OneHomeOneProductLabelInfo"), pRecord);
+        // Noted before the manager is asked, so that an answer given at once finds its name.
+        const std::string strLabel = line.GetStringParam("OneHomeOneProductLabelInfo");
+        worker.QueueAnswerNames(manager.GetName(), {strLabel});
+        worker.GetVariables().SetList(strLabel, pRecord);
         if (pPartner != nullptr)
             pPartner->CommQueryLabelInfo(strWorker, strHome, strProduct, nCount);
-        AwaitAnswer(worker, line, manager, {"OneHomeOneProductLabelInfo"});
+        worker.SetWorkState(CGLInstructionListMan::ILM_STATE_HALT);
     }
     else if (strKeyword == "REQUEST_LABEL_INFO")
     {

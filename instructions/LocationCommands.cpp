@@ -427,7 +427,7 @@ void SearchAnchor(CInstructionCommandTable& table, const std::string& /*strKeywo
         pPoint->SetLit(1);
 }
 
-// The shipping managers' ship schedule is not built yet: no route has a berth.
+// The berth a shipping manager's ship schedule gives the route.
 void QueryBerth(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();

@@ -144,14 +144,18 @@ void IsClose(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
         CGLElement* pDevice = pDocument ? pDocument->FindElementByName(strName) : nullptr;
         if (pDevice == nullptr)
             FailCommand();
-        float x = 0.0f, y = 0.0f, z = 0.0f;
+        // The element's input or output point and the worker's own position, in the world:
+        // the floor plane's X and Y count, the height does not.
+        float x = 0.0f, h = 0.0f, y = 0.0f;
         if (worker.GetArgString(line, pszPos) == "INPOS")
-            GetInputPoint(pDevice, 0, &x, &y, &z);
+            pDevice->GetBoxMin(&x, &h, &y);
         else
-            GetOutputPoint(pDevice, 0, &x, &y, &z);
-        const float dx = x - worker.GetPositionX();
-        const float dz = z - worker.GetPositionZ();
-        return dx * dx + dz * dz;
+            pDevice->GetBoxMax(&x, &h, &y);
+        float wx = 0.0f, wh = 0.0f, wy = 0.0f;
+        worker.GetLabelPosition(&wx, &wh, &wy);
+        const float dx = x - wx;
+        const float dy = y - wy;
+        return dx * dx + dy * dy;
     };
     const float d1 = squaredDistance("Device1", "Pos1");
     const float d2 = squaredDistance("Device2", "Pos2");
@@ -168,6 +172,7 @@ void IntRandom(CInstructionCommandTable& table, const std::string& /*strKeyword*
     int nResult = nHigh;
     if (nLow < nHigh)
     {
+        // Seeded from the simulated clock, not the wall clock, so that a run repeats.
         const double dSeconds =
             worker.m_pDocument
                 ? (worker.m_pDocument->GetSimulationTime() - CDateTime()).GetTotalSeconds()
@@ -176,6 +181,7 @@ void IntRandom(CInstructionCommandTable& table, const std::string& /*strKeyword*
                     static_cast<unsigned>(qrand::Next()));
         const double dDraw = qrand::Next() / static_cast<double>(qrand::RAND_MAXIMUM);
         const std::int64_t nSpan = std::int64_t{nHigh} - nLow + 1;
+        // The largest draw would give VarIn2 + 1: the result is kept inside the bounds.
         nResult = static_cast<int>(
             std::min<std::int64_t>(nLow + static_cast<std::int64_t>(dDraw * nSpan), nHigh));
     }

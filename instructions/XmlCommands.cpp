@@ -286,17 +286,23 @@ void SelectXml(CInstructionCommandTable& table, const std::string& /*strKeyword*
     worker.GetVariables().SetList(strVariable, pSelected.release());
 }
 
-// Ascending by the field's text, or descending with bReverse; equal texts keep no order. Every
-// element must be an order line.
+// An exchange sort by the field's text, compared byte by byte: ascending, or descending with
+// bReverse, where equal texts change places too, so a job meets equal lines in this order.
+// Every element must be an order line; the keys are all read first, so a failure leaves the
+// list as it was.
 void SortLines(CObList& list, const std::string& strField, bool bReverse)
 {
     std::vector<std::pair<std::string, CObject*>> keyed;
     keyed.reserve(list.GetCount());
     for (CObject* p : list)
         keyed.emplace_back(LineOf(p).GetFieldByName(strField), p);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [bReverse](const auto& a, const auto& b)
-                     { return bReverse ? b.first < a.first : a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        for (std::size_t j = i + 1; j < keyed.size(); ++j)
+        {
+            const int nCompare = keyed[i].first.compare(keyed[j].first);
+            if (bReverse ? nCompare <= 0 : nCompare > 0)
+                std::swap(keyed[i], keyed[j]);
+        }
     for (std::size_t i = 0; i < keyed.size(); ++i)
         list.m_aObjects[i] = keyed[i].second;
 }

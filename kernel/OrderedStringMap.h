@@ -40,6 +40,9 @@ public:
     std::vector<CGLElement*>::const_iterator begin() const { return m_Order.begin(); }
     std::vector<CGLElement*>::const_iterator end() const { return m_Order.end(); }
     std::size_t GetMapCount() const { return m_Map.size(); }
+    // The first element the map part yields (by name), which need not be the first entered;
+    // null when the map is empty.
+    CGLElement* GetFirstMapped() const { return m_Map.empty() ? nullptr : m_Map.begin()->second; }
 
 private:
     void RemoveFromOrder(const CGLElement* pElement);

@@ -201,6 +201,59 @@ void CAdoDatabase::CloseDatabase()
     m_pDb = nullptr;
 }
 
+bool CAdoDatabase::Execute(const std::string& strSql, const std::vector<SAdoValue>& aParams)
+{
+    if (m_pDb == nullptr)
+    {
+        m_strError = "the database is not open";
+        return false;
+    }
+    sqlite3_stmt* pStmt = nullptr;
+    const char* pszTail = nullptr;
+    if (sqlite3_prepare_v2(m_pDb, strSql.c_str(), -1, &pStmt, &pszTail) != SQLITE_OK)
+    {
+        m_strError = sqlite3_errmsg(m_pDb);
+        return false;
+    }
+    if (pStmt == nullptr || (pszTail != nullptr && *pszTail != '\0'))
+    {
+        sqlite3_finalize(pStmt);
+        m_strError = "not one statement";
+        return false;
+    }
+    for (std::size_t i = 0; i < aParams.size(); ++i)
+    {
+        const SAdoValue& value = aParams[i];
+        const int nAt = static_cast<int>(i) + 1;
+        switch (value.m_eKind)
+        {
+        case SAdoValue::KIND_INTEGER:
+        case SAdoValue::KIND_BOOLEAN:
+            sqlite3_bind_int64(pStmt, nAt, value.m_nValue);
+            break;
+        case SAdoValue::KIND_REAL:
+        case SAdoValue::KIND_CURRENCY:
+            sqlite3_bind_double(pStmt, nAt, value.m_dValue);
+            break;
+        case SAdoValue::KIND_EMPTY:
+        case SAdoValue::KIND_NULL:
+            sqlite3_bind_null(pStmt, nAt);
+            break;
+        default:
+            sqlite3_bind_text(pStmt, nAt, value.m_strText.c_str(),
+                              static_cast<int>(value.m_strText.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+    int nResult = SQLITE_ROW;
+    while (nResult == SQLITE_ROW) // rows a statement returns are passed over
+        nResult = sqlite3_step(pStmt);
+    if (nResult != SQLITE_DONE)
+        m_strError = sqlite3_errmsg(m_pDb);
+    sqlite3_finalize(pStmt);
+    return nResult == SQLITE_DONE;
+}
+
 bool CAdoDatabase::HasTable(const std::string& strTable) const
 {
     if (m_pDb == nullptr)
@@ -641,29 +694,31 @@ bool CAdoDataLink::UpdateField(const std::string& strKeyField, const std::string
         m_strError = "the records of the query cannot be written one by one";
         return false;
     }
-    sqlite3* pDb = m_Database.GetHandle();
     const std::string strSql =
         "UPDATE " + Quoted(strTable) + " SET " + Quoted(strField) + " = ?1 WHERE rowid = ?2";
-    sqlite3_stmt* pStmt = nullptr;
-    if (sqlite3_prepare_v2(pDb, strSql.c_str(), -1, &pStmt, nullptr) != SQLITE_OK)
+    SAdoValue value, rowId;
+    value.m_eKind = SAdoValue::KIND_TEXT;
+    value.m_strText = strValue;
+    rowId.m_eKind = SAdoValue::KIND_INTEGER;
+    // All the matching records change, or none: one failing leaves the table as it was.
+    if (!m_Database.Execute("SAVEPOINT update_field"))
     {
-        m_strError = sqlite3_errmsg(pDb);
+        m_strError = m_Database.GetErrorText();
         return false;
     }
     bool bOk = true;
     for (int nRow : aRows)
     {
-        sqlite3_reset(pStmt);
-        sqlite3_bind_text(pStmt, 1, strValue.c_str(), static_cast<int>(strValue.size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_int64(pStmt, 2, m_pRecordset->m_aRowIds[static_cast<std::size_t>(nRow)]);
-        if (sqlite3_step(pStmt) != SQLITE_DONE)
+        rowId.m_nValue = m_pRecordset->m_aRowIds[static_cast<std::size_t>(nRow)];
+        if (!m_Database.Execute(strSql, {value, rowId}))
         {
-            m_strError = sqlite3_errmsg(pDb);
+            m_strError = m_Database.GetErrorText();
             bOk = false;
             break;
         }
     }
-    sqlite3_finalize(pStmt);
+    if (!bOk)
+        m_Database.Execute("ROLLBACK TO update_field");
+    m_Database.Execute("RELEASE update_field");
     return bOk;
 }

@@ -51,6 +51,13 @@ public:
     bool IsOpen() const { return m_pDb != nullptr; }
     const std::string& GetErrorText() const { return m_strError; }
 
+    // Runs one statement that changes the database and returns no rows; the statement's
+    // parameters ?1, ?2, ... take aParams in order (an integer, a real, a text or null), so no
+    // value ever becomes part of the statement's text. Only statements this program builds, with
+    // table and field names checked and quoted, come here. False when the database is closed or
+    // the statement fails (GetErrorText).
+    bool Execute(const std::string& strSql, const std::vector<SAdoValue>& aParams = {});
+
     bool HasTable(const std::string& strTable) const;
     bool HasColumn(const std::string& strTable, const std::string& strColumn) const;
     sqlite3* GetHandle() const { return m_pDb; }

@@ -66,6 +66,8 @@ struct CArchive::CIndexTable
     // the questions come mostly in the order the objects were made: the set keeps neighbours in
     // memory together, so those questions read its lines one after another.
     CAddressSet setClaimed;
+    // Loading: the objects whose records are being read, outermost first.
+    std::vector<const CObject*> aReading;
 };
 
 namespace
@@ -95,6 +97,23 @@ private:
     int& m_nDepth;
     unsigned int& m_nSchemaSlot;
     unsigned int m_nSaved;
+};
+
+// Keeps an object on the list of those being read while its record is.
+class CReadingScope
+{
+public:
+    CReadingScope(std::vector<const CObject*>& aReading, const CObject* pObject)
+        : m_aReading(aReading)
+    {
+        m_aReading.push_back(pObject);
+    }
+    ~CReadingScope() { m_aReading.pop_back(); }
+    CReadingScope(const CReadingScope&) = delete;
+    CReadingScope& operator=(const CReadingScope&) = delete;
+
+private:
+    std::vector<const CObject*>& m_aReading;
 };
 } // namespace
 
@@ -587,6 +606,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pRequired)
     if (bReaderOwned && m_pfnReaderOwnedMade != nullptr)
         m_pfnReaderOwnedMade(m_pReaderOwnedMadeContext, pObject);
     CRecordScope scope(m_nDepth, m_nMaxDepth, m_nObjectSchema, nSchema);
+    CReadingScope reading(index.aReading, pObject);
     pObject->Serialize(*this);
     return pObject;
 }
@@ -651,13 +671,34 @@ void CArchive::WriteTransientObject(const CObject& object)
 
 void CArchive::ClaimOwnership(const CObject* pObject)
 {
-    if (pObject != nullptr && m_pReaderOwnedClass != nullptr &&
-        pObject->IsKindOf(m_pReaderOwnedClass))
+    if (pObject == nullptr)
+        return;
+    CheckOwnable(*pObject);
+    Claim(pObject);
+}
+
+void CArchive::CheckClaim(const CObject* pObject) const
+{
+    if (pObject == nullptr)
+        return;
+    CheckOwnable(*pObject);
+    if (IsClaimed(pObject))
+        ThrowClaimedTwice(pObject);
+}
+
+void CArchive::CheckOwnable(const CObject& object) const
+{
+    if (m_pReaderOwnedClass != nullptr && object.IsKindOf(m_pReaderOwnedClass))
         throw CArchiveException(CArchiveException::badClass,
                                 "The model file is damaged: an object of class " +
-                                    ClassText(pObject->GetRuntimeClass()->m_lpszClassName) +
+                                    ClassText(object.GetRuntimeClass()->m_lpszClassName) +
                                     " is stored inside a record that would own it.");
-    Claim(pObject);
+    if (m_pIndex != nullptr && std::find(m_pIndex->aReading.begin(), m_pIndex->aReading.end(),
+                                         &object) != m_pIndex->aReading.end())
+        throw CArchiveException(CArchiveException::badIndex,
+                                "The model file is damaged: an object of class " +
+                                    ClassText(object.GetRuntimeClass()->m_lpszClassName) +
+                                    " is stored inside its own record.");
 }
 
 void CArchive::ClaimAsReader(const CObject* pObject)
@@ -670,10 +711,15 @@ void CArchive::Claim(const CObject* pObject)
     if (pObject == nullptr)
         return;
     if (!Index().setClaimed.Insert(pObject))
-        throw CArchiveException(CArchiveException::badIndex,
-                                "The model file is damaged: an object of class " +
-                                    ClassText(pObject->GetRuntimeClass()->m_lpszClassName) +
-                                    " is stored in two places that each own it.");
+        ThrowClaimedTwice(pObject);
+}
+
+void CArchive::ThrowClaimedTwice(const CObject* pObject)
+{
+    throw CArchiveException(CArchiveException::badIndex,
+                            "The model file is damaged: an object of class " +
+                                ClassText(pObject->GetRuntimeClass()->m_lpszClassName) +
+                                " is stored in two places that each own it.");
 }
 
 bool CArchive::IsClaimed(const CObject* pObject) const

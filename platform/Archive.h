@@ -216,7 +216,12 @@ public:
     // Loading: a record that owns what it read (and deletes it later) claims it. A damaged file
     // can name one object in two owning places; the second claim throws badIndex, so nothing is
     // ever deleted twice. A null object needs no claim.
+    // An object is never claimed from inside its own record either: that owner would be owned by
+    // what it owns, and neither would ever be deleted.
     void ClaimOwnership(const CObject* pObject);
+    // Throws as ClaimOwnership would, claiming nothing: an owner of a whole tree checks all of it
+    // before it claims any.
+    void CheckClaim(const CObject* pObject) const;
     bool IsClaimed(const CObject* pObject) const;
     void ReleaseOwnership(const CObject* pObject); // the claimant hands the object back
     // Objects of pClass (or derived) belong to the reader of the whole archive, never to a
@@ -477,4 +482,6 @@ private:
     }
     std::uint32_t WriteClass(const CRuntimeClass* pClass);
     void Claim(const CObject* pObject);
+    void CheckOwnable(const CObject& object) const;
+    [[noreturn]] static void ThrowClaimedTwice(const CObject* pObject);
 };

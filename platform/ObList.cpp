@@ -291,13 +291,11 @@ std::vector<CObject*> CollectTree(CObject* pRoot)
 
 void ClaimObjectTree(CArchive& ar, const CObject* pRoot)
 {
-    // All or nothing: a tree one of whose objects has an owner already is refused before any
-    // of it is claimed, so no owner is left holding part of another's tree.
+    // All or nothing: a tree one of whose objects cannot be claimed is refused before any of it
+    // is, so no owner is left holding part of another's tree.
     const std::vector<CObject*> aTree = CollectTree(const_cast<CObject*>(pRoot));
     for (const CObject* p : aTree)
-        if (ar.IsClaimed(p))
-            throw CArchiveException(CArchiveException::badIndex,
-                                    "an object of the file has two owners.");
+        ar.CheckClaim(p);
     for (CObject* p : aTree)
         ar.ClaimOwnership(p);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -105,18 +106,41 @@ template <class TValue> class CInsertionOrderedMap
 public:
     using Entry = std::pair<std::string, TValue>;
 
+    CInsertionOrderedMap() = default;
+    CInsertionOrderedMap(const CInsertionOrderedMap& other)
+        : m_aEntries(other.m_aEntries),
+          m_pIndex(other.m_pIndex ? std::make_unique<CIndex>(*other.m_pIndex) : nullptr)
+    {
+    }
+    CInsertionOrderedMap(CInsertionOrderedMap&&) noexcept = default;
+    CInsertionOrderedMap& operator=(const CInsertionOrderedMap& other)
+    {
+        if (this != &other)
+        {
+            CInsertionOrderedMap copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    CInsertionOrderedMap& operator=(CInsertionOrderedMap&&) noexcept = default;
+    ~CInsertionOrderedMap() = default;
+
     std::size_t GetCount() const { return m_aEntries.size(); }
     bool IsEmpty() const { return m_aEntries.empty(); }
 
     // The value of a key, or null.
     const TValue* Find(std::string_view strKey) const
     {
-        const auto it = m_mapIndex.find(std::string(strKey));
-        return it == m_mapIndex.end() ? nullptr : &m_aEntries[it->second].second;
+        if (!m_pIndex)
+            return nullptr;
+        const auto it = m_pIndex->find(std::string(strKey));
+        return it == m_pIndex->end() ? nullptr : &m_aEntries[it->second].second;
     }
     void SetAt(const std::string& strKey, TValue value)
     {
-        const auto [it, bNew] = m_mapIndex.emplace(strKey, m_aEntries.size());
+        if (!m_pIndex)
+            m_pIndex = std::make_unique<CIndex>();
+        const auto [it, bNew] = m_pIndex->emplace(strKey, m_aEntries.size());
         if (bNew)
             m_aEntries.emplace_back(strKey, std::move(value));
         else
@@ -124,13 +148,15 @@ public:
     }
     bool RemoveKey(std::string_view strKey)
     {
-        const auto it = m_mapIndex.find(std::string(strKey));
-        if (it == m_mapIndex.end())
+        if (!m_pIndex)
+            return false;
+        const auto it = m_pIndex->find(std::string(strKey));
+        if (it == m_pIndex->end())
             return false;
         const std::size_t nAt = it->second;
-        m_mapIndex.erase(it);
+        m_pIndex->erase(it);
         m_aEntries.erase(m_aEntries.begin() + static_cast<std::ptrdiff_t>(nAt));
-        for (auto& [strOther, nIndex] : m_mapIndex)
+        for (auto& [strOther, nIndex] : *m_pIndex)
         {
             if (nIndex > nAt)
                 --nIndex;
@@ -139,11 +165,8 @@ public:
     }
     void RemoveAll()
     {
-        // Emptying an empty index still clears its buckets: every load made and removed asks.
-        if (m_aEntries.empty() && m_mapIndex.empty())
-            return;
         m_aEntries.clear();
-        m_mapIndex.clear();
+        m_pIndex.reset();
     }
 
     // Entries in insertion order.
@@ -151,8 +174,11 @@ public:
     auto end() const { return m_aEntries.end(); }
 
 private:
+    using CIndex = std::unordered_map<std::string, std::size_t>; // key -> position in m_aEntries
     std::vector<Entry> m_aEntries;
-    std::unordered_map<std::string, std::size_t> m_mapIndex; // key -> position in m_aEntries
+    // Made with the first key: every element and load holds maps that mostly stay empty, and
+    // an empty index made and destroyed for each of them cleared its buckets both times.
+    std::unique_ptr<CIndex> m_pIndex;
 };
 
 // A map from text to text: count, then key and value texts per entry.

@@ -87,6 +87,7 @@ void CSerialPort::SetError(unsigned nStringId)
 bool CSerialPort::Open()
 {
     m_strLastError.clear();
+    m_nSystemError = 0;
     if (IsOpen())
         return true;
     const std::string strDevice = GetPortDevice(m_strPortName);
@@ -128,6 +129,7 @@ bool CSerialPort::Open()
 bool CSerialPort::Close()
 {
     m_strLastError.clear();
+    m_nSystemError = 0;
     if (!IsOpen())
         return true;
     const int h = m_nHandle;

@@ -508,10 +508,12 @@ CQtDocumentShell::OpenProgress(const std::string& strTitle, const std::string& s
 }
 
 bool CQtDocumentShell::ChooseOpenFile(const std::string& /*strDefaultExt*/,
-                                      const std::string& strFilter, std::string& strPath)
+                                      const std::string& strFileName, const std::string& strFilter,
+                                      std::string& strPath)
 {
-    const QString strChosen = QFileDialog::getOpenFileName(
-        m_pFrame, QString(), QString(), QString::fromStdString(ConvertFileFilter(strFilter)));
+    const QString strChosen =
+        QFileDialog::getOpenFileName(m_pFrame, QString(), QString::fromStdString(strFileName),
+                                     QString::fromStdString(ConvertFileFilter(strFilter)));
     if (strChosen.isEmpty())
         return false;
     strPath = strChosen.toStdString();

@@ -145,8 +145,8 @@ public:
     bool EditMaxSubStep(double& dMaxSubStep) override;
     bool EditStartDate(CDateTime& start) override;
     bool EditCraneAisleParameters(SCraneAisleParameters& values) override;
-    bool ChooseOpenFile(const std::string& strDefaultExt, const std::string& strFilter,
-                        std::string& strPath) override;
+    bool ChooseOpenFile(const std::string& strDefaultExt, const std::string& strFileName,
+                        const std::string& strFilter, std::string& strPath) override;
     std::unique_ptr<CProgressWindow> OpenProgress(const std::string& strTitle,
                                                   const std::string& strText, int nRange) override;
     bool ChooseSaveFile(const std::string& strDefaultExt, const std::string& strFileName,

@@ -115,7 +115,10 @@ void CGraphDraw::DrawBackground(QPainter& painter) const
         const QColor colour = i % 2 == 0 ? QColor(220, 220, 220) : QColor(245, 245, 245);
         const int nBottom = m_nBottomY - static_cast<int>(dBand * i);
         const int nTop = m_nBottomY - static_cast<int>(dBand * (i + 1));
-        painter.fillRect(QRect(QPoint(m_nLeftX, nTop), QPoint(m_nRightX, nBottom - 1)), colour);
+        // A band is outlined by the white pen: its outermost pixels white, its inside the colour.
+        painter.fillRect(QRect(QPoint(m_nLeftX, nTop), QPoint(m_nRightX, nBottom - 1)), Qt::white);
+        painter.fillRect(QRect(QPoint(m_nLeftX + 1, nTop + 1), QPoint(m_nRightX - 1, nBottom - 2)),
+                         colour);
     }
     painter.setPen(QPen(Qt::black, 1));
     painter.drawLine(m_nLeftX, m_nTopY, m_nRightX, m_nTopY);
@@ -270,7 +273,12 @@ bool CThroughputDlg::ExchangeData()
     bool bOk = false;
     const unsigned nValue = m_pEdit->text().trimmed().toUInt(&bOk);
     if (!bOk || nValue > 10)
+    {
+        ShowMessageBox("Please enter an integer between 0 and 10.", MB_OK | MB_ICONWARNING);
+        m_pEdit->setFocus();
+        m_pEdit->selectAll();
         return false;
+    }
     m_nValue = nValue;
     return true;
 }

@@ -212,6 +212,12 @@ void CWorkerTimeChartWnd::DrawDistanceRows(QPainter& painter, int& nRowTop,
     const QFontMetrics metrics = painter.fontMetrics();
     auto text = [&painter, &metrics](int x, int y, const std::string& s)
     { painter.drawText(x, y + metrics.ascent(), QString::fromStdString(s)); };
+    // Texts are drawn on a light grey box, over the bar too; the painter's background is given
+    // back afterwards.
+    const Qt::BGMode oldMode = painter.backgroundMode();
+    const QBrush oldBackground = painter.background();
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(kGrey);
     for (const auto& entry : walk.GetDistances())
     {
         const int y = nRowTop;
@@ -232,6 +238,8 @@ void CWorkerTimeChartWnd::DrawDistanceRows(QPainter& painter, int& nRowTop,
         text(X(0.7, w), y, strValue);
         nRowTop += kRowHeight;
     }
+    painter.setBackgroundMode(oldMode);
+    painter.setBackground(oldBackground);
 }
 
 int CWorkerTimeChartWnd::RenderContent(QPainter& painter, int w) const

@@ -269,7 +269,6 @@ public:
     // The viewpoint time editor hands its list back: it replaces the view's schedule.
     void SetViewPointList(std::deque<CViewPoint>&& list);
     bool RequestZoomRectangle(int x1, int y1, int x2, int y2);
-    // Focusing an element is not built: no operation of the program asks a view for it.
 
     // ---- Viewpoints on the simulated clock and camera switching ----
     // The pose now: an orbit pose, or the camera looked through; starting now.
@@ -372,7 +371,6 @@ public:
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     bool IsRubberBandShown() const { return (m_nEditMode & EDIT_RECTANGLE) != 0 && m_bLeftDrag; }
-    bool IsZoomRectangleOption() const { return m_bZoomRectOption; }
     void GetRubberBand(int& x1, int& y1, int& x2, int& y2) const;
     std::size_t GetTrackSize() const { return m_Track.size(); }
     bool IsRecordingTrack() const { return m_bRecordTrack; }

@@ -12,6 +12,7 @@
 #include "kernel/TextFunctions.h"
 #include "kernel/VarnameToTypeAndValue.h"
 #include "platform/ObList.h"
+#include "platform/Text.h"
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GotoAction.h"
@@ -383,7 +384,13 @@ std::vector<std::string> CGLInstructionListMan::DescribeVariables()
         }
     lines.push_back(" *** parameters at " + GetName() + " ***");
     DescribeTable(GetVariables(), lines);
-    std::sort(lines.begin(), lines.end());
+    // The list is alphabetical, letter case aside, as a sorted list box keeps it.
+    std::sort(lines.begin(), lines.end(),
+              [](const std::string& a, const std::string& b)
+              {
+                  const int n = qtext::CompareNoCase(a, b);
+                  return n != 0 ? n < 0 : a < b;
+              });
     return lines;
 }
 

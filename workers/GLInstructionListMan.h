@@ -267,7 +267,8 @@ public:
     void FinishCarryPoint(double x, double h, double z, float& fX, float& fHeight, float& fDepth);
     // The job template the worker's job manager hands over: a text, an object the worker keeps
     // (the one kept before is deleted) and seven values, the first of which switches the carry
-    // point to the "BoxPosition" offsets.
+    // point to the "BoxPosition" offsets. No job manager keeps a stored template to hand over,
+    // so nothing in a run calls this and the carry point follows the form.
     void SetJobTemplate(const std::string& strText, CObject* pObject, int nSwitch,
                         const std::array<int, 6>& anValues);
     const std::string& GetJobTemplateText() const { return m_strJobTemplate; }
@@ -452,8 +453,13 @@ public:
     // SET_LOG_AT_AREA left for that event (texts 65-66 and 67-68) with the area's name; nothing
     // when both are empty. fTime is the time left in the sub-step when it happened.
     void WriteAreaLog(int nEvent, CGLElement* pArea, float fTime);
+    // A stairway event of the climb: 1 the first attempt to get on, 2 let on, 3 the last point
+    // reached. Traces the log number and text that SET_LOG_AT_STAIRWAY left for it (texts 0-1,
+    // 2-3, 4-5) with the job manager's name; nothing when both are empty.
+    void OnStairwayEvent(int nEvent, double dTimeLeft);
     enum : int
     {
+        TEXT_STAIRWAY_LOG_FIRST = 0,
         TEXT_AREA_LOG_FIRST = 65,
     };
     // The zone records by name, the first of a name winning.
@@ -1136,6 +1142,15 @@ public:
     bool GetPieceSizeFromCarriedCase(int nLevel, const std::string& strProduct);
     // New cases holding n generated pieces of the product, appended to the list.
     void GenerateMissingPieces(CElementList& list, int n);
+    // The stock cell that the Location of a product-code line names (0, 0, 0: none, the stock
+    // chooses): a text of 8 characters or with two dashes is bank-bay-level, a pick's other text
+    // and a carrier delivery's text with three dashes a location code with a leading name.
+    static void ParseProductLineCell(const std::string& strKeyword, const std::string& strLocation,
+                                     int& nBank, int& nBay, int& nLevel);
+    // The next cell of the stock a product-code line goes on to when the cells so far did not
+    // complete it (the stock is the target, the line named no cell, done < requested).
+    bool FindNextCell(int& nBank, int& nBay, int& nLevel);
+    // The finish step's next activity: the walk to that cell; false when the line ends.
     bool ContinueAtNextCell();
     // The worker's job manager (by its manager name) makes n carriers for it: mode 0 among its
     // loads, 1 in hand; false without a manager.

@@ -670,6 +670,15 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
     m_nLineKind = static_cast<unsigned>(LineKindsOf(m_aStatusTexts[TEXT_KEYWORD]));
     m_nWalkStartKind = m_nLineKind;
     m_pfnArrival = FindArrivalHandler(m_aStatusTexts[TEXT_KEYWORD]);
+    // The cell a product-code line named is read again from its line, so that a reopened worker
+    // walks on to a next cell only when the line named none.
+    if (const CMessage* pLine = m_pCurrentLine != nullptr ? m_pCurrentLine : m_pResearch->m_pLine)
+    {
+        int nBank = 0, nBay = 0, nLevel = 0;
+        ParseProductLineCell(m_aStatusTexts[TEXT_KEYWORD], GetArgString(*pLine, "Location", 0),
+                             nBank, nBay, nLevel);
+        SetExplicitCell(nBank, nBay, nLevel);
+    }
     // The previous line points into the lines the worker keeps; any other is not kept.
     if (m_pPostponedLine != nullptr)
     {

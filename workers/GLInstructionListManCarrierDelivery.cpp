@@ -64,7 +64,9 @@ int StartDeliverChild2(CGLInstructionListMan& w, CMessage& line, int& nStarted)
     const std::string strRef = w.GetArgString(line, "GenHansoukiguRefDeviceName", 0);
     w.SetStatusText(TEXT_GEN_REF_DEVICE, strRef);
     w.SetStatusText(W::TEXT_CARRIER_REF_DEVICE, strRef);
+    // One load to deliver: the finish step walks on to another cell until it is done.
     w.SetRequestCount(1);
+    w.SetDoneCount(0);
     w.SetLooseUnitCount(0); // carriers made for this line so far
     unsigned nFlags =
         w.GetWorkFlags() & ~(WORK_FLAG_CARRIER_GENERATION | W::WORK_FLAG_CARRIER_STEP);
@@ -92,16 +94,8 @@ int StartDeliverChild2(CGLInstructionListMan& w, CMessage& line, int& nStarted)
         return Started(nStarted);
     }
     int nBank = 0, nBay = 0, nLevel = 0;
-    if (strLocation != "00-00-00")
-    {
-        if (W::CountLocationDashes(strLocation) == 3)
-        {
-            std::string strPrefix;
-            ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
-        }
-        else
-            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
-    }
+    W::ParseProductLineCell(line.GetCommand(), strLocation, nBank, nBay, nLevel);
+    w.SetExplicitCell(nBank, nBay, nLevel);
     if (nBank == 0 && nBay == 0 && nLevel == 0)
     {
         const bool bFound =
@@ -167,6 +161,7 @@ int ArriveDeliverChild2(CGLInstructionListMan& w, float& /*fTime*/, int& nDone)
                       : pReceiver->AddBox(pTaken) != 0;
         if (bAccepted)
         {
+            w.SetDoneCount(1);
             w.SetStackHeight(0.0f);
             return Leave(w, nDone);
         }

@@ -7,6 +7,7 @@
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerHandlingTables.h"
@@ -645,32 +646,63 @@ void CGLInstructionListMan::GenerateMissingPieces(CElementList& list, int n)
     }
 }
 
-bool CGLInstructionListMan::ContinueAtNextCell()
+void CGLInstructionListMan::ParseProductLineCell(const std::string& strKeyword,
+                                                 const std::string& strLocation, int& nBank,
+                                                 int& nBay, int& nLevel)
+{
+    nBank = nBay = nLevel = 0;
+    if (strLocation.empty() || strLocation == "00-00-00")
+        return;
+    std::string strPrefix;
+    if (IsPickupByProduct3(strKeyword))
+    {
+        if (strLocation.size() == 8)
+            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        else
+            ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
+    }
+    else if (strKeyword.starts_with("DELIVER_CHILD2") && CountLocationDashes(strLocation) == 3)
+        ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
+    else
+        ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+}
+
+bool CGLInstructionListMan::FindNextCell(int& nBank, int& nBay, int& nLevel)
 {
     auto* pStock = dynamic_cast<CGLStock*>(m_pTargetDevice);
     if (pStock == nullptr || HasExplicitCell() || GetDoneCount() >= GetRequestCount())
         return false;
     const std::string& strKeyword = m_aStatusTexts[TEXT_KEYWORD];
-    int nBank = 0, nBay = 0, nLevel = 0;
-    bool bFound = false;
+    nBank = nBay = nLevel = 0;
     if (IsPickupByProduct3(strKeyword))
-        bFound =
-            pStock->FindPickLoad(0, 0, 0, m_aStatusTexts[TEXT_PICKING_TYPE], m_aStatusTexts[43],
-                                 std::string(), m_nChildLevel, m_aStatusTexts[TEXT_PRODUCT_CODE],
-                                 &nBank, &nBay, &nLevel) != nullptr;
-    else if (IsDeliverByProduct(strKeyword))
-    {
-        bFound = pStock->FindStorePlace(
+        return pStock->FindPickLoad(0, 0, 0, m_aStatusTexts[TEXT_PICKING_TYPE], m_aStatusTexts[43],
+                                    std::string(), m_nChildLevel, m_aStatusTexts[TEXT_PRODUCT_CODE],
+                                    &nBank, &nBay, &nLevel) != nullptr;
+    if (IsDeliverByProduct(strKeyword))
+        return pStock->FindStorePlace(
             0, 0, 0, m_aStatusTexts[TEXT_CASE_SELECTION], m_aStatusTexts[TEXT_CASE_BARCODE],
             m_aStatusTexts[TEXT_CARRIER_BARCODE], static_cast<float>(GetCaseVolumeRatio()),
             static_cast<float>(PieceVolumeOf(nullptr)), GetCarriersPerCell(), m_nToChildLevel,
             &nBank, &nBay, &nLevel);
+    if (strKeyword.starts_with("DELIVER_CHILD2"))
+        return m_nToChildLevel > 0 ? pStock->FindStorePlace(0, 0, 0, "COUNT", std::string(),
+                                                            m_aStatusTexts[TEXT_CARRIER_BARCODE],
+                                                            1.0f, 0.0f, GetCarriersPerCell(),
+                                                            m_nToChildLevel, &nBank, &nBay, &nLevel)
+                                   : pStock->FindCellWithRoom(GetCarriersPerCell(), 0, 0, 0, &nBank,
+                                                              &nBay, &nLevel) != 0;
+    return false;
+}
+
+bool CGLInstructionListMan::ContinueAtNextCell()
+{
+    int nBank = 0, nBay = 0, nLevel = 0;
+    if (!FindNextCell(nBank, nBay, nLevel))
+        return false;
+    const std::string& strKeyword = m_aStatusTexts[TEXT_KEYWORD];
+    if (IsDeliverByProduct(strKeyword) || strKeyword.starts_with("DELIVER_CHILD2"))
         m_nWorkFlags |= WORK_FLAG_CASE_STEP | WORK_FLAG_CARRIER_STEP;
-    }
-    else
-        return false;
-    if (!bFound)
-        return false;
-    return StartMoveToDevice(0, m_pCurrentLine, pStock, std::string(), 0, nullptr, nBank, nBay,
-                             nLevel);
+    // The walk goes to the cell from the side the line's first walk took.
+    return StartMoveToDevice(1, m_pCurrentLine, m_pTargetDevice, std::string(),
+                             m_pResearch->m_nPickSide, nullptr, nBank, nBay, nLevel);
 }

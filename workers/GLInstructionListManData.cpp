@@ -236,13 +236,11 @@ void CGLInstructionListMan::InitializeElement()
     m_nStyleDrawing = 0;
     m_nForkSide = 0;
     m_nTurnStep = 0;
-    // Path values of the walks and the footprint radius; 6-8 the piece size the volume rules
-    // divide by (0 there would divide by zero).
+    // Path values of the walks and the footprint radius. The piece size (6 to 8) starts at 0
+    // like every other entry: the volume rules treat a piece volume of 0 as unknown.
     m_aFloatSettings[12] = 0.64f;
     m_aFloatSettings[13] = 1.2f;
     m_aFloatSettings[14] = 0.64f;
-    for (int i : {6, 7, 8})
-        m_aFloatSettings[i] = 0.2f;
     m_fIntervalCountdown = 0.0f;
     m_strIntervalText.clear();
     m_nIntervalInt = 0;

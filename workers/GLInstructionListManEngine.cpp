@@ -169,6 +169,7 @@ void CGLInstructionListMan::ResetStepState(int nKind)
     if (nKind == 0 || nKind == 2)
         m_nWorkFlags = 0;
     m_nLineKind = 0;
+    m_nTimerKind = 0; // the log type of SET_LOG_TYPE holds for the next command only
     m_pfnArrival = nullptr;
     m_bInsertReported = false;
     m_fWaitLength = m_fWaitElapsed = 0.0f;
@@ -915,8 +916,11 @@ int CGLInstructionListMan::FinishStep(float& fTime)
         m_nInWork = 0;
         m_nWorkFlags &= ~WORK_FLAG_ACCESS_HELD;
     }
-    // The log type chosen for this command is used up with it.
-    m_nTimerKind = 0;
+    // A product-code line that the stock cell did not complete walks on to the next cell.
+    constexpr unsigned KINDS_BY_PRODUCT =
+        KIND_PICKUP_BY_PRODUCT3 | KIND_DELIVER_BY_PRODUCT | KIND_DELIVER_CHILD2;
+    if ((m_nLineKind & KINDS_BY_PRODUCT) != 0 && ContinueAtNextCell())
+        return STEP_CONTINUE;
     SetIdle(0);
     return STEP_CONTINUE;
 }

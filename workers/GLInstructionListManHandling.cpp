@@ -1538,6 +1538,14 @@ int StartNoEffect(W& /*w*/, CMessage& /*line*/, int& nStarted)
     return W::LINE_DONE;
 }
 
+// The requests to a warehouse host: nothing to send, the line is taken as started and the next
+// one follows in the same sub-step.
+int StartHostRequest(W& /*w*/, CMessage& /*line*/, int& nStarted)
+{
+    nStarted = 1;
+    return W::LINE_ACCEPTED;
+}
+
 int StartProductsFromPallet(W& w, CMessage& line, int& nStarted)
 {
     CGLElement* pDevice = nullptr;
@@ -1660,11 +1668,12 @@ void AddHandlingStartRows(CWorkerStartTable& t)
     t["SET_INFO_INTO_PALLET"] = &StartSetInfoIntoPallet;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET"] = &StartProductsFromPallet;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"] = &StartProductsFromPallet;
-    for (const char* psz :
-         {"RESULT_STORE", "RESULT_PICKING", "RESULT_SHIPMENT", "GET_SHIPPING_LABEL_INFO",
-          "GET_NIAWASE_LIST_NO", "GET_SHIPMENT_INFO", "REQUEST_STORE", "REQUEST_PICKING",
-          "REQUEST_SHPLABEL", "REQUEST_SHIPMENT", "CHECK_PRODUCT_BY_BARCODE"})
+    for (const char* psz : {"RESULT_STORE", "RESULT_PICKING", "RESULT_SHIPMENT",
+                            "GET_SHIPPING_LABEL_INFO", "GET_NIAWASE_LIST_NO", "GET_SHIPMENT_INFO"})
         t[psz] = &StartNoEffect;
+    for (const char* psz : {"REQUEST_STORE", "REQUEST_PICKING", "REQUEST_SHPLABEL",
+                            "REQUEST_SHIPMENT", "CHECK_PRODUCT_BY_BARCODE"})
+        t[psz] = &StartHostRequest;
     AddCarrierStartRows(t);
 }
 

@@ -592,8 +592,9 @@ int ArriveCheckInventory(W& w, float& /*fTime*/, int& nDone)
     }
     const auto* pMaster =
         DocumentRecordOf<CProductMasterDB>(&w, &CDocumentRecord::m_pProductMasterDB);
-    const float fTime =
-        pMaster != nullptr ? pMaster->GetLoadCheckTime(pPallet, w.GetStatusText(57), 0) : 0.0f;
+    const float fTime = pMaster != nullptr ? pMaster->GetLoadCheckTime(pPallet, w.GetStatusText(57),
+                                                                       w.GetUsePenaltyTime())
+                                           : 0.0f;
     w.StartWorkTimer(1, fTime);
     return Leave(w, nDone);
 }

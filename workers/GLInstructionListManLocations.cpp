@@ -951,12 +951,13 @@ float CheckingTime(W& w, const CElementList* pLoads)
     for (CGLElement* pLoad : *pLoads)
     {
         if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
-            fTime += pProducts->GetUnitValue(strProduct, pCarton->GetPackUnitIndex(), 0, 0);
+            fTime += pProducts->GetUnitValue(strProduct, pCarton->GetPackUnitIndex(), 0,
+                                             w.GetUsePenaltyTime());
         else if (pLoad != nullptr)
             for (CGLElement* pOn : pLoad->GetWorkList())
                 if (auto* pOnCarton = dynamic_cast<CGLBoxOfCarton*>(pOn))
-                    fTime +=
-                        pProducts->GetUnitValue(strProduct, pOnCarton->GetPackUnitIndex(), 0, 0);
+                    fTime += pProducts->GetUnitValue(strProduct, pOnCarton->GetPackUnitIndex(), 0,
+                                                     w.GetUsePenaltyTime());
     }
     return fTime;
 }
@@ -1040,4 +1041,5 @@ void AddLocationArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_LOCATION_WITH_TIME_LOG"] = &ArrivePickupLocation;
     AddStockCommandArrivalRows(t);
     AddLocationXmlArrivalRows(t);
+    AddPickingInfoArrivalRows(t);
 }

@@ -74,13 +74,16 @@ bool CellTakesLoad(CGLStock& stock, const int* c)
 
 // The pack-unit times of the product: outer x outer time + inner x inner time + loose x loose
 // time for the order's quantity split into its units.
-float SplitTime(const CProductMasterDB& products, const COrderData& order)
+float SplitTime(const CProductMasterDB& products, const COrderData& order, int bAddPenalty)
 {
     int nBara = 0, nInner = 0, nOuter = 0;
     products.SplitQuantity(order.m_strProductID, 2, order.m_nQuantity, nBara, nInner, nOuter);
-    return static_cast<float>(nOuter) * products.GetUnitValue(order.m_strProductID, 2, 0, 0) +
-           static_cast<float>(nInner) * products.GetUnitValue(order.m_strProductID, 1, 0, 0) +
-           static_cast<float>(nBara) * products.GetUnitValue(order.m_strProductID, 0, 0, 0);
+    return static_cast<float>(nOuter) *
+               products.GetUnitValue(order.m_strProductID, 2, 0, bAddPenalty) +
+           static_cast<float>(nInner) *
+               products.GetUnitValue(order.m_strProductID, 1, 0, bAddPenalty) +
+           static_cast<float>(nBara) *
+               products.GetUnitValue(order.m_strProductID, 0, 0, bAddPenalty);
 }
 
 // ---- Order-line commands: the common first phase ----
@@ -131,12 +134,12 @@ int StartLocationXml(W& w, CMessage& line, int& nStarted)
     if (const CProductMasterDB* pProducts = ProductsOf(w))
     {
         if (bTry)
-            fTime = SplitTime(*pProducts, order);
+            fTime = SplitTime(*pProducts, order, w.GetUsePenaltyTime());
         else
         {
-            fTime =
-                pProducts->GetUnitValue(order.m_strProductID, order.m_nStyle, bPickup ? 0 : 3, 0) *
-                static_cast<float>(order.m_nQuantity);
+            fTime = pProducts->GetUnitValue(order.m_strProductID, order.m_nStyle, bPickup ? 0 : 3,
+                                            w.GetUsePenaltyTime()) *
+                    static_cast<float>(order.m_nQuantity);
             nKind = bPickup ? 1 : 2;
         }
     }
@@ -271,7 +274,15 @@ int ArriveTryDeliverLocationXml(W& w, float& /*fTime*/, int& nDone)
     for (CGLElement* pLoad : made)
         if (!pStock->AddBoxToCellAuto(pLoad, c[0], c[1], c[2], 1))
             RemoveLoad(w, pLoad); // the cell said it takes them all; one it turns away is not kept
-    RecordStored(w, *pStock, c, *pOrder, made.back());
+    // The log names one more load made for the order's rest, which is not kept: it takes the
+    // next element number, as the loads made after it show.
+    if (CGLBoxOfCarton* pRest = MakeOrderLoad(w, *pOrder, pOrder->m_nQuantity, pOrder->m_nStyle))
+    {
+        RecordStored(w, *pStock, c, *pOrder, pRest);
+        RemoveLoad(w, pRest);
+    }
+    else
+        RecordStored(w, *pStock, c, *pOrder, made.back());
     w.AddDeliveredCount(pOrder->m_nQuantity);
     w.TraceArrival();
     w.SetConditionResult(true);
@@ -550,7 +561,7 @@ int StartDeliverAndLoadContents(W& w, CMessage& line, int& nStarted)
 {
     CElementDocServices* pServices = w.GetDocServices();
     CQoremuDoc* pDoc = DocumentOf(pServices);
-    if (pDoc == nullptr || pDoc->GetRecord().m_nDocSetting != 1)
+    if (pDoc == nullptr || pDoc->GetModelMode() != 1)
     {
         CGLElement* pDevice = nullptr;
         std::string strLocation, strDevice;

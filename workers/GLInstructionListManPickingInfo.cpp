@@ -10,6 +10,7 @@
 #include "kernel/TextFunctions.h"
 #include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/WorkerLocationTables.h"
 
 #include <vector>
 
@@ -137,7 +138,15 @@ bool CGLInstructionListMan::StartPickupByPickingInfo(const std::string& strKeywo
     }
     if (strKeyword == "PICKUP_PRODUCTS_FROM_LOCATION_TO_PALLET")
         SetListVariable(m_aStatusTexts[PICKING_INFO_TEXT_RESULTS], new CObList);
-    SetArrivalHandler(bHand ? &ArrivePickupWithPickingInfo : &ArrivePickupProductsByPickingInfo);
     StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);
     return true;
+}
+
+// The arrivals are looked up by keyword like every other, so a model saved while the worker walks
+// to the cell picks there once reopened.
+void AddPickingInfoArrivalRows(CWorkerArrivalTable& t)
+{
+    t["PICKUP_LOCATION_WITH_PICKING_INFO"] = &ArrivePickupWithPickingInfo;
+    t["PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON"] = &ArrivePickupProductsByPickingInfo;
+    t["PICKUP_PRODUCTS_FROM_LOCATION_TO_PALLET"] = &ArrivePickupProductsByPickingInfo;
 }

@@ -244,15 +244,9 @@ int StartPickupByProduct3(W& w, CMessage& line, int& nStarted)
     w.SetExplicitCell(0, 0, 0);
     if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
     {
-        const std::string strLocation = w.GetArgString(line, "Location", 0);
         int nBank = 0, nBay = 0, nLevel = 0;
-        if (strLocation.size() == 8)
-            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
-        else if (!strLocation.empty())
-        {
-            std::string strPrefix;
-            ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
-        }
+        W::ParseProductLineCell(line.GetCommand(), w.GetArgString(line, "Location", 0), nBank, nBay,
+                                nLevel);
         w.SetExplicitCell(nBank, nBay, nLevel);
         if (nBank == 0 && nBay == 0 && nLevel == 0)
         {
@@ -334,7 +328,7 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     const std::string& strType = w.GetStatusText(W::TEXT_PICKING_TYPE);
-    const bool bAutoGen = w.GetStatusText(W::TEXT_MISSING_TYPE) == "AUTO_GEN";
+    bool bAutoGen = w.GetStatusText(W::TEXT_MISSING_TYPE) == "AUTO_GEN";
     CElementList picked;
     int nOuter = 0, nPieces = 0;
     CPickingReturnInfo ret;
@@ -344,14 +338,12 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
         if (CGLElement* pLoad = PickAtStockCell(w, *pStock, nWanted, nPieces))
             picked.push_back(pLoad);
         w.SetDoneCount(w.GetDoneCount() + nPieces);
-        if (w.GetDoneCount() < w.GetRequestCount() && w.ContinueAtNextCell())
-        {
-            // The walk to the next cell goes on; what was picked here travels with the worker.
-            for (CGLElement* p : picked)
-                w.AddBox(p);
-            return W::STEP_CONTINUE;
-        }
         nPieces = w.GetDoneCount();
+        // Missing pieces are made only when no other cell holds the product: the finish step
+        // walks on to that cell.
+        int b = 0, y = 0, l = 0;
+        if (bAutoGen && nPieces < w.GetRequestCount() && w.FindNextCell(b, y, l))
+            bAutoGen = false;
     }
     else if (!PickAtDevice(w, pDevice, picked, nOuter, nPieces, ret))
         return W::STEP_ERROR;
@@ -361,6 +353,7 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
     {
         w.GenerateMissingPieces(picked, w.GetRequestCount() - nPieces);
         nPieces = w.GetRequestCount();
+        w.SetDoneCount(nPieces);
     }
     SetIntByText(w, w.GetStatusText(58), nOuter);
     SetIntByText(w, w.GetStatusText(9), nPieces);
@@ -520,9 +513,8 @@ int StartDeliverByProduct(W& w, CMessage& line, int& nStarted)
     if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
     {
         int nBank = 0, nBay = 0, nLevel = 0;
-        const std::string strLocation = w.GetArgString(line, "Location", 0);
-        if (!strLocation.empty() && strLocation != "00-00-00")
-            ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        W::ParseProductLineCell(line.GetCommand(), w.GetArgString(line, "Location", 0), nBank, nBay,
+                                nLevel);
         w.SetExplicitCell(nBank, nBay, nLevel);
         if (nBank == 0 && nBay == 0 && nLevel == 0 &&
             !pStock->FindStorePlace(
@@ -532,7 +524,8 @@ int StartDeliverByProduct(W& w, CMessage& line, int& nStarted)
                 static_cast<float>(w.PieceVolumeOf(nullptr)), w.GetCarriersPerCell(),
                 w.GetToChildLevel(), &nBank, &nBay, &nLevel))
             return W::LINE_FAILED;
-        w.StartMoveToDevice(0, &line, pDevice, std::string(), 0, nullptr, nBank, nBay, nLevel);
+        // The walk goes to the cell, from the side a load is brought in.
+        w.StartMoveToDevice(1, &line, pDevice, std::string(), 0, nullptr, nBank, nBay, nLevel);
         return Started(nStarted);
     }
     w.StartMoveToDevice(0, &line, pDevice, "INPOS", 0, nullptr, 0, 0, 0);

@@ -92,6 +92,19 @@ void CGLInstructionListMan::WriteAreaLog(int nEvent, CGLElement* pArea, float fT
           static_cast<double>(m_fSubStepTime - fTime));
 }
 
+void CGLInstructionListMan::OnStairwayEvent(int nEvent, double dTimeLeft)
+{
+    if (nEvent < 1 || nEvent > 3)
+        return;
+    const int nFirst = TEXT_STAIRWAY_LOG_FIRST + (nEvent - 1) * 2;
+    const std::string& strNum = m_aStatusTexts[nFirst];
+    const std::string& strText = m_aStatusTexts[nFirst + 1];
+    if (strNum.empty() && strText.empty())
+        return;
+    Trace(0, 4, strNum + "," + strText + "," + GetManagerName(),
+          static_cast<double>(m_fSubStepTime) - dTimeLeft);
+}
+
 void CGLInstructionListMan::UpdateCurrentArea(float fTime)
 {
     m_pGoto->SetSpeed(m_fSpeed);

@@ -68,7 +68,9 @@ CProductMasterDB* InstructionListManStockCommandsProductsOf(W& w)
 float ProductTime(W& w, const std::string& strProduct, int nUnit)
 {
     const CProductMasterDB* pProducts = InstructionListManStockCommandsProductsOf(w);
-    return pProducts != nullptr ? pProducts->GetUnitValue(strProduct, nUnit, 0, 0) : 0.0f;
+    return pProducts != nullptr
+               ? pProducts->GetUnitValue(strProduct, nUnit, 0, w.GetUsePenaltyTime())
+               : 0.0f;
 }
 
 // The line's argument as written (the name of the variable the arrival reads or fills).

@@ -5,6 +5,7 @@
 #include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
 #include "elements/GLElement.h"
+#include "geometry/Vect3f.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
@@ -83,19 +84,29 @@ void CLocationRouteMaker::AddRoute(CGLElement& worker, const std::vector<double>
                                    double& dLength)
 {
     dLength = 0.0;
-    const std::size_t nPlanned = planned.size() / 2;
+    const std::size_t nPlanned = planned.size() / 3;
     if (nPlanned < 2)
         return;
     double x = 0.0, h = 0.0, y = 0.0;
     worker.GetPositionAsDouble(nullptr, &x, &h, &y);
+    // A worker on a carrier stands in the carrier's frame; the planned points are the model's.
+    if (CGLElement* pCarrier = worker.IsAttached() != 0 ? worker.GetAttachedTo() : nullptr)
+    {
+        CVect3f at(x, h, y);
+        pCarrier->LocalToWorld(at);
+        x = at.x;
+        h = at.y;
+        y = at.z;
+    }
     auto* pRoute = new CLocationRoutePoint;
     pRoute->m_aPoints = {x, h, y};
     for (std::size_t i = 0; i < nPlanned; ++i)
     {
-        const double nx = planned[2 * i], ny = planned[2 * i + 1];
-        dLength += std::sqrt((nx - x) * (nx - x) + (ny - y) * (ny - y));
-        pRoute->m_aPoints.insert(pRoute->m_aPoints.end(), {nx, h, ny});
+        const double nx = planned[3 * i], nh = planned[3 * i + 1], ny = planned[3 * i + 2];
+        dLength += std::sqrt((nx - x) * (nx - x) + (nh - h) * (nh - h) + (ny - y) * (ny - y));
+        pRoute->m_aPoints.insert(pRoute->m_aPoints.end(), {nx, nh, ny});
         x = nx;
+        h = nh;
         y = ny;
     }
     m_Routes.push_back(pRoute);
@@ -201,22 +212,18 @@ bool CLocationRouteMaker::WriteRouteFile(CGLElement& worker, const std::vector<C
 
 namespace
 {
-// The walk the worker's walking action has planned: the leg it starts with, then the rest. A
-// walk starts where the worker stands.
-void AppendPlannedWalk(CGLElement& worker, CGotoAction& go, std::vector<double>& planned)
+// The walk the worker's walking action has planned: the leg it starts with, then the rest, on
+// the floor of the element that walks (the worker, or the carrier it stands on). A walk starts
+// where the worker stands.
+void AppendPlannedWalk(CGLElement& worker, const CGLElement& walker, CGotoAction& go,
+                       std::vector<double>& planned)
 {
+    const double h = walker.GetPositionZ();
     if (planned.empty())
-    {
-        planned.push_back(worker.GetPositionX());
-        planned.push_back(worker.GetPositionY());
-    }
-    planned.push_back(go.GetTargetX());
-    planned.push_back(go.GetTargetY());
+        planned.insert(planned.end(), {worker.GetPositionX(), h, worker.GetPositionY()});
+    planned.insert(planned.end(), {go.GetTargetX(), h, go.GetTargetY()});
     for (const CPoint2D& p : go.GetPath())
-    {
-        planned.push_back(p.x);
-        planned.push_back(p.y);
-    }
+        planned.insert(planned.end(), {p.x, h, p.y});
 }
 
 // Where an element stands, and its floor: what the tool puts back after planning.
@@ -338,12 +345,11 @@ bool CLocationRouteMaker::WriteWorkerRouteFile(CGLInstructionListMan& worker, in
                 if (pStairway->PlanClimb(nFrom, nTo, climb, worker.GetSpeed(), fx, fh, fy) &&
                     !climb.empty())
                 {
-                    worker.PlanWalkTo(fx, fy);
-                    AppendPlannedWalk(worker, go, planned);
-                    const CXYZPointForClimb& top = *climb.back();
-                    planned.push_back(top.m_x);
-                    planned.push_back(top.m_y);
                     CGLElement* pMoved = pCarrier != nullptr ? pCarrier : &worker;
+                    worker.PlanWalkTo(fx, fy);
+                    AppendPlannedWalk(worker, *pMoved, go, planned);
+                    const CXYZPointForClimb& top = *climb.back();
+                    planned.insert(planned.end(), {top.m_x, top.m_h, top.m_y});
                     pMoved->SetFloorField(nTo);
                     pMoved->SetPosition(static_cast<float>(top.m_x), static_cast<float>(top.m_h),
                                         static_cast<float>(top.m_y));
@@ -360,23 +366,22 @@ bool CLocationRouteMaker::WriteWorkerRouteFile(CGLInstructionListMan& worker, in
             stock.GetAislePoint(pAt->GetPositionX(), pAt->GetPositionY(), nBank, nBay, &ax, &ay);
             stock.GetCellInputPoint(ax, ay, nBank, nBay, &cx, &cy);
             worker.PlanWalkTo(ax, ay);
-            AppendPlannedWalk(worker, go, planned);
-            planned.push_back(cx);
-            planned.push_back(cy);
+            AppendPlannedWalk(worker, *pAt, go, planned);
+            planned.insert(planned.end(), {cx, pAt->GetPositionZ(), cy});
         }
         else
         {
             worker.GoToDeviceCell(nPickSide, &stock, nullptr, nullptr, nBank, nBay, 1);
-            AppendPlannedWalk(worker, go, planned);
+            AppendPlannedWalk(worker, pCarrier != nullptr ? *pCarrier : worker, go, planned);
         }
         // The way back from the cell to the load the worker is handling.
-        if (CGLElement* pWork = worker.GetCurrentWork(); pWork != nullptr && planned.size() >= 2)
+        if (CGLElement* pWork = worker.GetCurrentWork(); pWork != nullptr && planned.size() >= 3)
         {
             CGLElement* pMoved = pCarrier != nullptr ? pCarrier : &worker;
-            pMoved->SetPositionXY(static_cast<float>(planned[planned.size() - 2]),
+            pMoved->SetPositionXY(static_cast<float>(planned[planned.size() - 3]),
                                   static_cast<float>(planned.back()));
             worker.PlanWalkTo(pWork->GetPositionX(), pWork->GetPositionY());
-            AppendPlannedWalk(worker, go, planned);
+            AppendPlannedWalk(worker, *pMoved, go, planned);
         }
         workerPlace.Restore();
         carrierPlace.Restore();

@@ -36,13 +36,14 @@ public:
     void Serialize(CArchive& ar) override;
     // Deletes every route unless the keep flag is set.
     virtual void ClearRoutes();
-    // A route from the worker's place through the planned points (x, y pairs at the worker's
-    // height); its 3-D length into dLength. Fewer than 2 points record nothing (length 0).
+    // A route from the worker's place through the planned points ((x, height, y) triples); its
+    // 3-D length into dLength. Fewer than 2 points record nothing (length 0).
     void AddRoute(CGLElement& worker, const std::vector<double>& planned, double& dLength);
     void DrawRoutes() const;
 
     // ---- The route list file ----
-    // The walk to a column of a stock: the planned points (x, y pairs) in walking order.
+    // The walk to a column of a stock: the planned points ((x, height, y) triples) in walking
+    // order.
     using CColumnPlanner =
         std::function<void(CGLStock& stock, int nBank, int nBay, std::vector<double>& planned)>;
     // The stocks the route lists cover: the ControlConnect1 targets of every stock pallet

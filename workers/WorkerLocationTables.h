@@ -14,6 +14,8 @@ void AddStockCommandArrivalRows(CWorkerArrivalTable& table);
 // The rows of the order-line (XML) commands at stock cells and the pallet deliveries.
 void AddLocationXmlStartRows(CWorkerStartTable& table);
 void AddLocationXmlArrivalRows(CWorkerArrivalTable& table);
+// The arrivals of the picks by picking records (the executor starts these lines itself).
+void AddPickingInfoArrivalRows(CWorkerArrivalTable& table);
 
 class CGLStock;
 class CObList;

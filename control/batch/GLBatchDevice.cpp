@@ -547,8 +547,8 @@ float CGLBatchDevice::GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad)
         return 0.0f;
     m_bInRoomQuery = 1;
     m_pRequester = pFrom;
-    const std::vector<CGLElement*>& order = m_PreviousDeviceMap.GetOrder();
-    const float fRoom = order.empty() ? 0.0f : order.front()->GetFreeRoomForCar2(this, pLoad);
+    CGLElement* pFirst = m_PreviousDeviceMap.GetFirstMapped();
+    const float fRoom = pFirst == nullptr ? 0.0f : pFirst->GetFreeRoomForCar2(this, pLoad);
     m_bInRoomQuery = 0;
     return fRoom;
 }
@@ -594,10 +594,10 @@ int CGLBatchDevice::AddBoxToPrevious(CGLElement* pLoad)
 {
     if (m_bInTransfer)
         return 0;
-    const std::vector<CGLElement*>& order = m_PreviousDeviceMap.GetOrder();
-    if (order.empty() || order.front() == this)
+    CGLElement* pFirst = m_PreviousDeviceMap.GetFirstMapped();
+    if (pFirst == nullptr || pFirst == this)
         return 0;
-    return order.front()->AddBoxToPrevious(pLoad);
+    return pFirst->AddBoxToPrevious(pLoad);
 }
 
 bool CGLBatchDevice::HandOverLoad(CGLElement* pLoad, CGLElement* pDevice, bool bTrue,

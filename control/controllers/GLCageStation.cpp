@@ -306,8 +306,10 @@ CMessage* CGLCageStation::TakeMessage()
 int CGLCageStation::ResetForRun()
 {
     m_nCount = 0;
-    if (m_pHeldObject1 == nullptr)
-        FreeMessages();
+    // A held cage is reset with the station and answers for it; the queue waits for it.
+    if (m_pHeldObject1 != nullptr)
+        return m_pHeldObject1->ResetForRun();
+    FreeMessages();
     return 1;
 }
 

@@ -113,6 +113,8 @@ private:
     std::string m_strActiveBatch;
     int m_nBatchValue = 0;  // of m_strBatchNumber
     int m_nActiveValue = 0; // of m_strActiveBatch
+    // FINISH_BATCH went out for this batch with no master to move the controller on: it is not
+    // sent again at every later step (the chutes would finish the batch over and over).
     int m_bSentWithoutMaster = 0;
     std::vector<CMessage*> m_Messages; // owned; kept, not read
     std::vector<std::string> m_BatchFiles;

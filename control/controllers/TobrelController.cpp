@@ -336,6 +336,8 @@ void CTobrelController::DrawMarker(int bThird) const
     const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
     glColor3fv(af);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    // The colour is applied too, so a selected controller shows its state colour.
+    ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
     DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
     glTranslatef(0.0f, m_fHeight, 0.0f);
     DrawBoxOnBase(m_fLength / 2.0, m_fHeight / 2.0, m_fWidth / 2.0, 1);

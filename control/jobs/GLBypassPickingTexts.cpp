@@ -2,6 +2,7 @@
 // the rows of a picking list, one fixed pattern per area, and the row operations they use.
 #include "control/jobs/GLBypassPickingJM.h"
 #include "data/JobRecords.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "platform/Text.h"
 
@@ -291,9 +292,12 @@ void CGLBypassPickingJM::BuildOriconJobText(CGLElement* pWorker, const CRowList&
     }
     AppendLine(qtext::Format("WAIT,%f,%s,%s", dClosing, "6", "PIKUP_ORICON"));
     AppendLine("SET_LOG_AT_START_AND_ARRIVED,7,DELIVER_TO_CONVEYER,8-1,DELIVER_CART");
-    // The document keeps no operation mode of its own: the ordinary mode's unload applies.
-    AppendLine(
-        qtext::Format("UNLOAD_SP_WITH_TIME_LOG,@@TargetDeviceName1,@@Null,%f,8-2,DELIVER_CART",
-                      static_cast<double>(pWorker->GetDeliverTime())));
+    // Any operation mode but the ordinary one unloads the cart without the station rule.
+    const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    const char* pszUnload = pDoc != nullptr && pDoc->GetModelMode() != 0
+                                ? "UNLOAD_WITH_TIME_LOG"
+                                : "UNLOAD_SP_WITH_TIME_LOG";
+    AppendLine(qtext::Format("%s,@@TargetDeviceName1,@@Null,%f,8-2,DELIVER_CART", pszUnload,
+                             static_cast<double>(pWorker->GetDeliverTime())));
     AppendLine("REQUEST_NEXT_JOB, @@ThisDeviceName");
 }

@@ -65,6 +65,13 @@ CGLJobManager::~CGLJobManager()
     delete m_pLabelHome;
     delete m_pLabelProduct;
     delete m_pWorkerModel;
+    ClearWorkerParamList();
+    // The WorkerLink workers are not released here: the document's delete removes them
+    // first, inside the same undo step, so an undo brings them back with the manager.
+}
+
+void CGLJobManager::ClearWorkerParamList()
+{
     for (CObject* p : m_WorkerParamList)
         delete p;
     m_WorkerParamList.clear();
@@ -144,6 +151,7 @@ void CGLJobManager::ResetMembers()
     m_ConnectionNameMap.clear();
     m_nWorkerOption = 0;
     m_nWorkerParamOption = 0;
+    ClearWorkerParamList();
 }
 
 void CGLJobManager::InitializeElement()
@@ -219,6 +227,7 @@ int CGLJobManager::ResetForRun()
     m_strLastJobKey.clear();
     m_nRunFlags = 0;
     m_RequesterTextMap.clear();
+    // A new run counts its first release group from its own start, not from the last run's.
     m_ReleaseTimer.Reset();
     return 1;
 }
@@ -235,6 +244,7 @@ void CGLJobManager::CollectLinkedWorkers(bool bSkip)
             continue;
         if (!Contains(m_WaitingWorkerList, p))
         {
+            // A new run starts its workers at home, not where the last run left them.
             if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
                 pWorker->PlaceAtHome();
             p->ResetForRun();

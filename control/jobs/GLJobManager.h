@@ -303,13 +303,15 @@ public:
     bool JoinWorker(CGLInstructionListMan* pWorker);
     CGLElement* FindWorkerByName(const std::string& strName);
     std::string MakeNextWorkerName();
+    // Deletes every record of the worker parameter list and empties it.
+    void ClearWorkerParamList();
     void SetWorkerDefaults();
     CGLInstructionListMan* CreateWorker();
     // A new worker of the manager: its name from the template, then the worker properties.
     void ApplyWorkerSettings(CGLInstructionListMan* pWorker);
     // The manager's worker properties (form, speeds, scale, colours, model, ...) copied into a
-    // worker that keeps its name, as a running job asks for.
-    void ApplyWorkerProperties(CGLInstructionListMan* pWorker);
+    // worker; one that runs a job keeps its name, since its job's lines already name it.
+    void ApplyWorkerProperties(CGLInstructionListMan* pWorker, bool bAssignName = false);
     void AssignWorkerName(CGLInstructionListMan* pWorker);
     virtual CGLElement* CreateCarrierForWorker(CGLElement* pWorker, bool bInHand, int nKind);
     CGLElement* CreateWorkerCarrier(CGLElement* pWorker);
@@ -352,7 +354,8 @@ public:
     virtual void CollectCommandFileNames(int n, const std::string& strName);
     // Gathers the manager's data file texts into lines, each with a label "%s(%d)" (the
     // manager's name and the list number); the base manager gathers none and only marks the
-    // document changed.
+    // document changed. No manager keeps a list of gathered names (nothing would read it),
+    // so the picking and replenishment manager has nothing to add to this one.
     virtual void GetDataFileNames(std::vector<std::string>& lines,
                                   std::vector<std::string>& labels);
     // Opens the first command file with the desktop's program for it: only an existing,

@@ -418,9 +418,7 @@ void CGLJobManager::Serialize(CArchive& ar)
             ar.WriteObjectList(m_WorkerParamList);
         else
         {
-            for (CObject* p : m_WorkerParamList)
-                delete p;
-            m_WorkerParamList.clear();
+            ClearWorkerParamList();
             ar.ReadOwnedObjectList(m_WorkerParamList);
         }
     }

@@ -438,8 +438,7 @@ void CGLJobManager::ParseWorkerLimitTable()
         const auto u = static_cast<std::size_t>(i);
         const bool bEmpty = m_strAuxText[u].empty();
         std::string strMessage;
-        if (i > 0 && !bEmpty && m_nLimitGroups[u - 1] >= m_nLimitGroups[u] &&
-            !m_strAuxText[u - 1].empty())
+        if (i > 0 && !bEmpty && m_nLimitGroups[u - 1] >= m_nLimitGroups[u])
             strMessage = qtext::Format(LoadResourceString(12336).c_str(), i + 1, i);
         else if (!bEmpty && m_nLimitGroups[u] == 0)
             strMessage = qtext::Format(LoadResourceString(12337).c_str(), i + 1);

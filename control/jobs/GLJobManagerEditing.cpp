@@ -300,17 +300,17 @@ bool CGLJobManager::MarkQueuedJobsStatus(const std::string& strTag, const std::s
     auto* pOrders = DocumentRecordOf<COrderFileDB>(this, &CDocumentRecord::m_pOrderFileDB);
     if (pOrders == nullptr)
         return m_JobQueue.empty();
-    bool bOk = true;
     for (const JobPtr& pJob : m_JobQueue)
     {
         int nAny = 0;
-        if (!pOrders->SetOrderStatusByField(pJob->m_strBatchID, pJob->m_strListNo, bSet, strTag,
-                                            strValue, nAny))
-            bOk = false;
+        const bool bOk = pOrders->SetOrderStatusByField(pJob->m_strBatchID, pJob->m_strListNo, bSet,
+                                                        strTag, strValue, nAny);
         if (nAny != 0)
             bAny = true;
+        if (!bOk)
+            return false; // the jobs behind the failed one stay unmarked
     }
-    return bOk;
+    return true;
 }
 
 // ---- Workers added by hand ----

@@ -510,10 +510,7 @@ bool CGLJobManager::SplitLineComment(std::string& strLine, std::vector<std::stri
     if (nAt != std::string::npos)
     {
         strComment = strLine.substr(nAt);
-        strLine.erase(nAt);
-        // The blanks before the comment belong to neither.
-        const std::size_t nLast = strLine.find_last_not_of(" \t");
-        strLine.erase(nLast == std::string::npos ? 0 : nLast + 1);
+        strLine.erase(nAt); // the blanks before the comment stay with the command
     }
     return false;
 }

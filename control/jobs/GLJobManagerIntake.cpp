@@ -187,6 +187,7 @@ int CGLJobManager::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 int CGLJobManager::StepInFull(float fDt)
 {
+    m_bLighten = 0;
     ClearWaitingWorkerTexts();
     if (!m_ArrivingWorkerList.empty())
     {
@@ -201,6 +202,7 @@ int CGLJobManager::StepInFull(float fDt)
     m_ReleaseTimer.AddTime(fDt);
     if (CountReadyJobs(kJobManagerIntakeEmpty) != 0)
     {
+        m_bLighten = 1;
         if (CGLElement* pWorker = FindWorkerForStep())
             if (!AssignQueuedJob(pWorker))
                 ReturnWorker(pWorker, false);
@@ -210,6 +212,7 @@ int CGLJobManager::StepInFull(float fDt)
         if (auto* p = dynamic_cast<CGLBatchOperator*>(pOperator))
             p->StartBatchesByNumber(m_strBatchNo, m_strJobArea, this);
         m_bBatchEndReported = 1;
+        m_bLighten = 0;
     }
     RetireMarkedWorkers();
     return 1;
@@ -344,6 +347,7 @@ bool CGLJobManager::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJob)
             pMan->SetManagerName(m_strName);
             pMan->SetJobRequestGroup(pJob->m_strJobRequestGroup);
             pMan->SetRestState(0, 0.0f);
+            pMan->SetPickingPattern(nullptr); // a pattern of an earlier picking job goes
         }
     return bOk;
 }
@@ -601,9 +605,14 @@ int CGLJobManager::StartBatch(const std::string& strBatchNo, const std::string& 
     m_strBatchFilePath = strPath;
     if (!strKind.empty())
         m_strBatchKind = strKind;
-    // The document keeps no operation mode of its own, so the rule of the ordinary mode
-    // applies: a kind beginning with "D" reads the batch file.
-    const bool bRead = !m_strBatchKind.empty() && m_strBatchKind[0] == 'D';
+    // In operation mode 1 the kinds "A2", "B1", "B2" and those beginning with "D" or "F" carry
+    // a batch file; in every other mode only those beginning with "D" do.
+    const std::string& k = m_strBatchKind;
+    const char c = k.empty() ? '\0' : k[0];
+    const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    const bool bRead = pDoc != nullptr && pDoc->GetModelMode() == 1
+                           ? k == "A2" || k == "B1" || k == "B2" || c == 'D' || c == 'F'
+                           : c == 'D';
     return bRead && ReadJobDataFile(strPath) ? 1 : 0;
 }
 

@@ -255,11 +255,10 @@ void CGLJobManager::ApplyWorkerSettings(CGLInstructionListMan* pW)
 {
     if (pW == nullptr)
         return;
-    AssignWorkerName(pW);
-    ApplyWorkerProperties(pW);
+    ApplyWorkerProperties(pW, true);
 }
 
-void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW)
+void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssignName)
 {
     if (pW == nullptr)
         return;
@@ -290,6 +289,8 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW)
     pW->SetColor3(m_fWorkerColor[6], m_fWorkerColor[7], m_fWorkerColor[8]);
     pW->SetColourTriple(m_fWorkerColor[9], m_fWorkerColor[10], m_fWorkerColor[11]);
     pW->SetEnableStreetGroup(m_bWorkerEnableStreetGroup);
+    if (bAssignName)
+        AssignWorkerName(pW);
     // Every worker draws its own copy of the manager's model.
     if (m_bWorkerModel != 0 && m_pWorkerModel != nullptr)
         pW->SetModel(CopyWorkerModel(), m_strWorkerModelFile, m_bWorkerModel, m_fWorkerModelOffset);
@@ -433,6 +434,15 @@ void CGLJobManager::SetWorkerStyle(CGLElement* pWorker)
     pW->SetElementScaleX(m_WorkerStyle.fXScale);
     pW->SetElementScaleY(m_WorkerStyle.fYScale);
     pW->SetElementScaleZ(m_WorkerStyle.fZScale);
+    // The worker's own model takes the manager's placement, as a model the manager loads does.
+    if (CGL3DSGraphic* pModel = pW->GetModel())
+    {
+        const auto& o = m_fWorkerModelOffset;
+        pModel->SetPosition(o[0], o[1], o[2]);
+        pModel->SetMeshScale(m_WorkerStyle.fXScale * 0.001f, m_WorkerStyle.fYScale * 0.001f,
+                             m_WorkerStyle.fZScale * 0.001f);
+        pModel->SetRotation(o[3], o[4], o[5]);
+    }
     if (m_bWithCartMan)
         CreateWorkerCarrier(pW);
 }

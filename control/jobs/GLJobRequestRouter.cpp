@@ -134,7 +134,7 @@ bool CGLJobRequestRouter::IsAvailableManager(CGLElement* pElement)
 {
     auto* pManager = static_cast<CGLJobManager*>(pElement);
     const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
-    if (pDoc == nullptr || pDoc->GetRecord().m_nDocSetting != 1)
+    if (pDoc == nullptr || pDoc->GetModelMode() != 1)
         return pManager->AcceptsRoutedJob();
     // Mode 1 lets a manager with waiting workers take more.
     return !pManager->GetWaitingWorkers().empty() || pManager->CountReadyJobs(std::string()) == 0;

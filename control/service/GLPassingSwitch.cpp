@@ -340,6 +340,7 @@ void CGLPassingSwitch::Draw(CQoremuView* pView) const
         const float r = m_bActive ? m_fColor2R : m_fColor1R;
         const float g = m_bActive ? m_fColor2G : m_fColor1G;
         const float b = m_bActive ? m_fColor2B : m_fColor1B;
+        // The state colour follows each colour set, so a selected element shows it.
         SetGLColor(r, g, b);
         ApplyStateColor(r, g, b);
         glTranslatef(0.0f, H * 0.1f, 0.0f);

@@ -155,10 +155,10 @@ int CGLPassingTerminal::AddBox(CGLElement* pLoad)
     if (pLoad == nullptr)
         return 0;
     CGLElement* pHolder = pLoad->m_pParentDevice;
-    pLoad->SetParentLink(this);
+    pLoad->SetParentDevice(this);
     if (m_pNextDevice == nullptr)
     {
-        pLoad->SetParentLink(pHolder);
+        pLoad->SetParentDevice(pHolder);
         return 0;
     }
     const int nAnswer = m_pNextDevice->AddBox(pLoad);
@@ -168,7 +168,7 @@ int CGLPassingTerminal::AddBox(CGLElement* pLoad)
     m_IdleTimer.Start();
     if (!nAnswer)
     {
-        pLoad->SetParentLink(pHolder);
+        pLoad->SetParentDevice(pHolder);
         return 0;
     }
     if (CGLPassingSwitch* pSwitch = GetSwitch())
@@ -292,6 +292,7 @@ void CGLPassingTerminal::Draw(CQoremuView* pView) const
         const float r = m_bOpen ? pColour->m_fColor3R : m_fColor1R;
         const float g = m_bOpen ? pColour->m_fColor3G : m_fColor1G;
         const float b = m_bOpen ? pColour->m_fColor3B : m_fColor1B;
+        // The state colour follows each colour set, so a selected element shows it.
         SetGLColor(r, g, b);
         ApplyStateColor(r, g, b);
         DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);

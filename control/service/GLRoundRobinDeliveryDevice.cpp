@@ -196,9 +196,12 @@ void CGLRoundRobinDeliveryDevice::Draw(CQoremuView* pView) const
         if (m_nForm == 1)
         {
             SetGLColor(0.4f, 0.2f, m_fColor1B);
+            ApplyStateColor(0.4f, 0.2f, m_fColor1B);
             DrawSolidBox(W, L, H * 0.05f, 1);
-            glTranslatef(0.0f, H * 0.05f, 0.0f);
+            // The body stands on the plate, moved by a twentieth along every axis.
+            glTranslatef(L * 0.05f, H * 0.05f, W * 0.05f);
             SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+            ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
             DrawSolidBox(W * 0.9f, L * 0.9f, H * 0.95f, 1);
         }
         else

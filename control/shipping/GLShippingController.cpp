@@ -515,7 +515,8 @@ int CGLShippingController::NowSeconds() const
         return 0;
     const double dDays =
         (m_pDocument->GetSimulationTime() - m_pDocument->GetStartDate()).GetTotalDays();
-    return static_cast<int>(std::trunc((dDays + 5.787037e-6) * 86400.0));
+    // The margin is added to the seconds, not to the days: a second begins when it is reached.
+    return static_cast<int>(std::trunc(dDays * 86400.0 + 5.787037e-6));
 }
 
 void CGLShippingController::DrawInterval()

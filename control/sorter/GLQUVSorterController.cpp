@@ -549,9 +549,17 @@ void CGLQUVSorterController::ReportBranchCompleted(const std::string& strChute)
     const std::string strPick = pSummary->GetStringParam("Pick");
     const std::string strTerm = pSummary->GetStringParam("Term");
     pSummary->SetBoolParam("BranchCompleted", 1);
+    // Model mode 1 numbers batches by value, so "01" and "1" are the same batch there.
+    const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
+    const bool bByValue = pDoc != nullptr && pDoc->GetRecord().m_nDocSetting == 1;
+    const int nBatch = SorterTextToInt(strBatch);
     for (CMessage* p : m_BatchSummaries)
-        if (p->GetStringParam("BatchNo") == strBatch && p->GetBoolParam("BranchCompleted") == 0)
+    {
+        const std::string strOther = p->GetStringParam("BatchNo");
+        const bool bSame = bByValue ? SorterTextToInt(strOther) == nBatch : strOther == strBatch;
+        if (bSame && p->GetBoolParam("BranchCompleted") == 0)
             return;
+    }
     m_nState = 4;
     CElementList holders;
     CollectHolders(this, "ControlConnect1", holders, false);

@@ -186,12 +186,16 @@ int CGLQUVSorterController::ReadPlanFile(const std::string& strPath, int nKind,
     // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
     // regular file that cannot be read whole (too large, failing part way) is a read error.
     const std::string strNative = qpath::ToNativePath(strPath);
+    std::string strFolder, strFileName;
+    SplitDirAndFileName(strPath, strFolder, strFileName);
+    const std::string strReadError =
+        qtext::Format("%s file read error occurred.", strFileName.c_str());
     std::string strBytes;
     if (strPath.empty() || !qpath::ReadWholeFile(strNative, strBytes, nullptr, MAX_PLAN_FILE_BYTES))
     {
         std::error_code ec;
         if (!strPath.empty() && std::filesystem::is_regular_file(strNative, ec))
-            Trace(qtext::Format("%s file read error occurred.", strPath.c_str()), 1, 7);
+            Trace(strReadError, 1, 7);
         else
             Trace(strPath + " Open Error. ", 1, 5);
         return 0;
@@ -216,7 +220,7 @@ int CGLQUVSorterController::ReadPlanFile(const std::string& strPath, int nKind,
             if (++nRows > MAX_PLAN_ROWS)
             {
                 delete pRow;
-                Trace(qtext::Format("%s file read error occurred.", strPath.c_str()), 1, 7);
+                Trace(strReadError, 1, 7);
                 return 0;
             }
             if (nKind == KIND_CHUTE)
@@ -506,6 +510,7 @@ void CGLQUVSorterController::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     if (ar.IsLoading())
         ClearPlanData();
+    // A newer record is refused: its added items would be read as the rows that follow.
     const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLQUVSorterController");
     m_nVersion = CLASS_VERSION;
     ar.Field(m_strJobArea);

@@ -28,7 +28,7 @@ constexpr double kRadToDeg = 57.29577951308232;
 // told to the connection sink. A stand-in document only lists it.
 void AddAsNew(CElementDocServices* pDocument, CGLElement* pElement)
 {
-    if (auto* pDoc = dynamic_cast<CQoremuDoc*>(pDocument))
+    if (CQoremuDoc* pDoc = DocumentOf(pDocument))
         pDoc->AddNewElement(pElement);
     else
         pDocument->AddElement(pElement);

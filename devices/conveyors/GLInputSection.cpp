@@ -117,7 +117,7 @@ bool CGLInputSection::HandsOverDirectly() const
         !m_pParentDevice->IsPalletizer())
         return false;
     const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
-    return pDoc != nullptr && pDoc->GetRecord().m_nDocSetting == 1;
+    return pDoc != nullptr && pDoc->GetModelMode() == 1;
 }
 
 int CGLInputSection::AddBox(CGLElement* pLoad)

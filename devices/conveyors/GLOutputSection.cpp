@@ -335,7 +335,7 @@ int CGLOutputSection::ResetForRun()
     CGLElement::ResetForRun();
     // In the direct hand-over mode a depalletizing parent owns the load it handed here.
     const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
-    const bool bParentOwnsLoad = pDoc != nullptr && pDoc->GetRecord().m_nDocSetting == 1 &&
+    const bool bParentOwnsLoad = pDoc != nullptr && pDoc->GetModelMode() == 1 &&
                                  m_pParentDevice != nullptr && m_pParentDevice->IsDepalletizer();
     CGLElement* aHeld[] = {m_pHeldObject2, bParentOwnsLoad ? nullptr : m_pHeldObject1};
     m_pHeldObject1 = m_pHeldObject2 = nullptr;

@@ -20,12 +20,6 @@ namespace
 {
 constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 
-// "UNKNOWN", its old misspelling and the empty text all say that no value was given.
-bool IsGiven(const std::string& str)
-{
-    return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
-}
-
 std::string CellText(const CGLCrane& crane, int nBank, int nBay, int nLevel)
 {
     return qtext::Format("%s-%02d-%02d-%02d", crane.m_strJobArea.c_str(),
@@ -373,7 +367,7 @@ int CFlowRacks::MakeTransferRetrieval(CGLCrane& crane, const CMessage& message)
     }
     crane.m_strJobPalletName = CGLCrane::TextParam(message, "m_strPalletName");
     crane.m_pJobPallet =
-        IsGiven(crane.m_strJobPalletName)
+        CGLCrane::IsGivenText(crane.m_strJobPalletName)
             ? crane.FindRackPalletByName(crane.m_strJobPalletName)
             : crane.FindRackPallet(crane.m_nJobBank, crane.m_nJobBay, crane.m_nJobLevel, 0);
     CGLElement* p = crane.m_pJobPallet;

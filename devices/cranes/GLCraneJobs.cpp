@@ -125,12 +125,6 @@ int CGLCrane::ResetForRun()
 
 namespace
 {
-// "UNKNOWN", its old misspelling and the empty text all say that no value was given.
-bool CraneJobsIsGiven(const std::string& str)
-{
-    return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
-}
-
 const std::string kExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
 const std::string kNoPallet = " No Shipping Pallet  ";
 const std::string kCraneError = " CRANE_ERROR ";
@@ -252,8 +246,7 @@ int CGLCrane::TakeRetrievalPallet(const CMessage& m)
     {
         const std::string& strCode = TextParam(m, "m_strBarcode");
         CGLElement* p = nullptr;
-        // A bar code is not given when empty or "UNKOWN": "UNKNOWN" is a code to look for.
-        if (!strCode.empty() && strCode != "UNKOWN")
+        if (IsGivenBarCode(strCode))
         {
             p = FindRackPalletByBarCode(strCode);
             if (p == nullptr)
@@ -266,12 +259,12 @@ int CGLCrane::TakeRetrievalPallet(const CMessage& m)
         m_nJobLevel = p->m_nLevel;
     }
     m_strJobPalletName = TextParam(m, "m_strPalletName");
-    m_pJobPallet = CraneJobsIsGiven(m_strJobPalletName)
+    m_pJobPallet = IsGivenText(m_strJobPalletName)
                        ? FindRackPalletByName(m_strJobPalletName)
                        : FindRackPallet(m_nJobBank, m_nJobBay, m_nJobLevel, 0);
     if (m_pJobPallet == nullptr)
         return Refuse(m_strName + kNoPallet + kExitAny);
-    if (const std::string& str = TextParam(m, "m_strDestination"); CraneJobsIsGiven(str))
+    if (const std::string& str = TextParam(m, "m_strDestination"); IsGivenText(str))
         m_pJobPallet->SetDestination(str);
     return 1;
 }
@@ -286,7 +279,7 @@ int CGLCrane::MakeRetrievalWithReturnJob(CMessage* pMessage)
     if (m_pJobPallet == nullptr)
         return Refuse(m_strName + kNoPallet + "at GET_ELEMENT_FROM_RACK_FOR_EXIT1");
     CGLElement* p = m_pJobPallet;
-    if (const std::string& str = TextParam(m, "m_strDestination"); CraneJobsIsGiven(str))
+    if (const std::string& str = TextParam(m, "m_strDestination"); IsGivenText(str))
         p->SetDestination(str);
     if (const std::string& str = TextParam(m, "m_strBarcode"); !str.empty())
         p->SetBarCode(str);

@@ -398,12 +398,7 @@ void CGLHoistCrane::DeleteMessages(std::vector<CMessage*>& list, bool bTrace)
     for (CMessage* p : list)
     {
         if (bTrace && m_pDocument != nullptr)
-        {
-            // A command by its word, a job by the load it names.
-            const std::string strWhat =
-                !p->GetCommand().empty() ? p->GetCommand() : p->GetStringParam("ElementName");
-            m_pDocument->TraceEvent(LogTextDeviceResetName(strWhat), 3, 11, this);
-        }
+            m_pDocument->TraceEvent(LogTextDeviceReset(), 3, 11, this);
         delete p;
     }
     list.clear();
@@ -775,6 +770,8 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     case STATE_WAIT_RELEASE:
     {
         CGLElement* pLoad = m_pHeldObject1;
+        // The load goes to the element the crane lowered it onto, which a delivery target set
+        // from outside may make another than the crane's next element.
         CGLElement* pTo = m_pTempChildDevice != nullptr ? m_pTempChildDevice : m_pNextDevice;
         if (pLoad == nullptr || pTo == nullptr ||
             pLoad->GetLength() > pTo->GetFreeRoom(this, pLoad))

@@ -20,18 +20,6 @@ namespace
 {
 constexpr float kMultiCraneStepForkRaise = 0.04f; // m, the lift of a raised fork
 
-// "UNKNOWN", its old misspelling and the empty text all say that no value was given.
-bool MultiCraneStepIsGiven(const std::string& str)
-{
-    return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
-}
-
-// A bar code is not given when empty or "UNKOWN": "UNKNOWN" is a code to look for.
-bool MultiCraneStepIsGivenCode(const std::string& str)
-{
-    return !str.empty() && str != "UNKOWN";
-}
-
 const std::string kMultiCraneStepExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
 const std::string kMultiCraneStepNoPallet = " No Shipping Pallet  ";
 const std::string kMultiCraneStepCraneError = " CRANE_ERROR ";
@@ -446,7 +434,7 @@ bool CGLMultiCrane::FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, in
         *pLevel = p->m_nLevel;
         return true;
     };
-    if (MultiCraneStepIsGivenCode(strCode))
+    if (IsGivenBarCode(strCode))
     {
         if (CGLElement* p = FindRackPalletByBarCode(strCode))
             return take(p);
@@ -528,8 +516,8 @@ int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
         return 0;
     std::string& strName = b2 ? m_strJobPalletName2 : m_strJobPalletName;
     strName = TextParam(m, std::string("m_strPalletName") + s);
-    CGLElement* pPallet = MultiCraneStepIsGiven(strName) ? FindRackPalletByName(strName)
-                                                         : FindRackPallet4(nBank, nBay, nLevel, 0);
+    CGLElement* pPallet = IsGivenText(strName) ? FindRackPalletByName(strName)
+                                               : FindRackPallet4(nBank, nBay, nLevel, 0);
     (b2 ? m_pJobPallet2 : m_pJobPallet) = pPallet;
     if (pPallet == nullptr)
     {
@@ -540,7 +528,7 @@ int CGLMultiCrane::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
         return 0;
     }
     if (const std::string& str = TextParam(m, std::string("m_strDestination") + s);
-        MultiCraneStepIsGiven(str))
+        IsGivenText(str))
         pPallet->SetDestination(str);
     SetCarriageTargets(nCarriage, static_cast<float>(nBay) * m_fRackCellLength,
                        LevelPosition(nLevel) - m_fCraneBaseHeight);
@@ -580,7 +568,7 @@ int CGLMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarria
                   m_strName + kMultiCraneStepNoPallet + "at GET_ELEMENT_FROM_RACK_FOR_EXIT");
         return 0;
     }
-    if (const std::string& str = TextParam(m, "m_strDestination" + s); MultiCraneStepIsGiven(str))
+    if (const std::string& str = TextParam(m, "m_strDestination" + s); IsGivenText(str))
         p->SetDestination(str);
     if (const std::string& str = TextParam(m, "m_strBarcode" + s); !str.empty())
         p->SetBarCode(str);

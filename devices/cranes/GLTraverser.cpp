@@ -312,7 +312,9 @@ int CGLTraverser::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         }
         if (m_nDoubleMode)
         {
-            if (m_pHeldObject2 == nullptr && m_pHeldObject1 != nullptr)
+            // The second place's load is offered from the same car position, whether or not
+            // the first place's load has been taken yet.
+            if (m_pHeldObject1 != nullptr)
                 DeliverTo(m_pHeldObject1, m_pSecondStation);
             if (m_pHeldObject1 == nullptr && m_pHeldObject2 == nullptr)
             {
@@ -372,7 +374,7 @@ int CGLTraverser::AddBox(CGLElement* pLoad)
 int CGLTraverser::ResetForRun()
 {
     CGLElement::ResetForRun();
-    m_fCarPosition = m_fTraverserPlatformLength / 2.0f;
+    m_fCarPosition = m_fTraverserLength / 2.0f; // the car stands at the start of its track
     ApplyMotionProfiles();
     m_motion.m_dPosition = m_fCarPosition;
     m_motion.StartMove(m_fCarPosition);

@@ -1011,7 +1011,6 @@ int CGLTraverser2::ResetForRun()
     RemoveCarriedFromDocument();
     m_strDeliveryTarget.clear();
     m_strCurrentSection.clear();
-    m_strPickupSection.clear();
     m_mapRoundRobin.clear();
     SetTransferState(TRANSFER_NONE);
     m_listReservedTargets.clear();

@@ -197,7 +197,8 @@ protected:
     float m_fTravelTarget = 0.0f;
     float m_fLiftTarget = 0.0f;
     float m_fCrossTarget = 0.0f;
-    // Where the next load goes on a car of more than one place: this car's own cursor.
+    // Where the next load goes on a car of more than one place: this car's own cursor, so two
+    // cars loading at once do not place loads by each other's rows.
     struct CArrangeCursor
     {
         float fLevelOffset = 0.0f;

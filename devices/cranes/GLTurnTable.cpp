@@ -172,7 +172,9 @@ int CGLTurnTable::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             m_fPhaseTime += t;
             return 1;
         }
-        t -= m_fWaitTime - m_fPhaseTime;
+        // What goes on is the step's own time less the whole wait: a wait that began in an
+        // earlier step ends this one.
+        t -= m_fWaitTime;
         m_nTurnState = PHASE_LOAD_OUT;
         m_fPhaseTime = 0.0f;
         SendJobRequest(kJobRequestConnection, this, pLoad, 0, m_strRequestText, true);
@@ -203,8 +205,12 @@ int CGLTurnTable::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 pLoad->SetLocalX(x);
                 return 1;
             }
+            // Unloading backward, the step ends where the load reaches its end point; the
+            // hand-over comes with the next step.
             pLoad->SetLocalX(-m_fUnloadPos);
-            t = m_fSpeed > 0.0f ? (-m_fUnloadPos - x) / m_fSpeed : 0.0f;
+            m_nTurnState = PHASE_HAND_OVER;
+            m_fPhaseTime = 0.0f;
+            return 1;
         }
         m_nTurnState = PHASE_HAND_OVER;
         m_fPhaseTime = 0.0f;

@@ -345,12 +345,6 @@ bool WalkPositions(const int* pLo, const int* pHi, const int* pOrder, TTest test
 const std::string kZephMultiCraneExitAny = "at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY";
 const std::string kZephMultiCraneNoPallet = " No Shipping Pallet  ";
 const std::string kZephMultiCraneCraneError = " CRANE_ERROR ";
-
-// A bar code is not given when empty or "UNKOWN": "UNKNOWN" is a code to look for.
-bool IsGivenCode(const std::string& str)
-{
-    return !str.empty() && str != "UNKOWN";
-}
 } // namespace
 
 bool CGLZephMultiCrane::SearchDeepFirst(int nRule, const int* pLo, const int* pHi, int* pOut,
@@ -531,7 +525,7 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
         return true;
     };
     const std::string strCode = pMessage->GetStringParam(b2 ? "m_strBarcode2" : "m_strBarcode");
-    if (IsGivenCode(strCode))
+    if (IsGivenBarCode(strCode))
     {
         if (const CGLElement* p = FindRackPalletByBarCode(strCode))
             return take(p);

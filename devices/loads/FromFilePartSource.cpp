@@ -101,7 +101,8 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     CGLElement* pBox = m_pWaitingBox;
     if (m_pNextDevice->GetFreeRoom(this, pBox) <= m_fBoxLength)
     {
-        // The box waits here (with its name) for the next try.
+        // The box waits here (with its name) for the next try, so that a blocked source makes
+        // and deletes no box at every step; the next box still gets the same name.
         if (m_nAddBoxInterval == 1)
             m_fElapsed -= fDt;
         return 0;

@@ -24,11 +24,7 @@ bool IsBatchOperator(const CGLElement* pElement)
 
 CGLBatchOperator* CGLPalletSource::FindBatchOperator() const
 {
-    const std::string& strName = ControlConnectName(2);
-    for (CConnectionPos pos = FindIncomingConnection(this, strName); pos;)
-        if (auto* pOperator = dynamic_cast<CGLBatchOperator*>(GetNextConnection(strName, pos)))
-            return pOperator;
-    return nullptr;
+    return FindConnectionOfKind<CGLBatchOperator>(this, ControlConnectName(2), true);
 }
 
 void CGLPalletSource::AddIncomingConnection(const std::string& strName, CGLElement* pElement)

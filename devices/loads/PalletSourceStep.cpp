@@ -138,7 +138,7 @@ CGLPallet* CGLPalletSource::BuildPallet()
     pPallet->SetCapacity(m_fPalletCapacity);
     pPallet->SetLayer(GetLayer());
     // The document's load option shows the pallets' pending and done states.
-    if (CQoremuDoc* pDoc = DocumentOf(m_pDocument); pDoc && pDoc->GetRecord().m_nDocSetting == 1)
+    if (CQoremuDoc* pDoc = DocumentOf(m_pDocument); pDoc && pDoc->GetModelMode() == 1)
     {
         pPallet->SetPendingHighlight(m_bPendingHighlight);
         pPallet->SetDoneHighlight(m_bDoneHighlight);

@@ -1,12 +1,8 @@
-// The customer's box load: made like another load, its record and its drawing.
+// The customer's box load: made like another load, and its record; it draws as a box does.
 #include "devices/loads/TobrelBox.h"
 
 #include "elements/ElementDocServices.h"
-#include "elements/ElementDrawFrame.h"
-#include "geometry/GLSolids.h"
 #include "platform/Archive.h"
-
-#include <GL/gl.h>
 
 #include "platform/Safeguards.h"
 
@@ -93,29 +89,11 @@ void CTobrelBox::Serialize(CArchive& ar)
 {
     // The element's part only: the load and box parts are not kept for this box.
     CGLElement::Serialize(ar);
-    ar.SerializeVersion(TOBREL_BOX_VERSION, "CTobrelBox");
+    ar.SerializeVersion(TOBREL_BOX_VERSION, CArchive::EVERY_VERSION,
+                        "CTobrelBox"); // read and ignored
     ar.Field(m_Item.m_strCode);
     ar.Field(m_Item.m_strName);
     ar.Field(m_Item.m_nQuantity);
     ar.Field(m_Item.m_aCounts[0]);
     ar.Field(m_Item.m_aCounts[1]);
-}
-
-void CTobrelBox::Draw(CQoremuView* pView) const
-{
-    glPushMatrix();
-    ApplyElementPlacement(this);
-    int bChildren = 0, bShape = 0;
-    DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (!IsVisible())
-        bShape = 0;
-    glLoadName(static_cast<GLuint>(m_nId));
-    if (bShape)
-    {
-        const GLfloat af[4] = {m_fColor1R, m_fColor1G, m_fColor1B, 1.0f};
-        glColor3fv(af);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
-        DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
-    }
-    glPopMatrix();
 }

@@ -22,7 +22,6 @@ public:
                float fWidth, float r, float g, float b, CGLElement* pHolder);
 
     void Serialize(CArchive& ar) override;
-    void Draw(CQoremuView* pView) const override;
     // Product and name "UNKNOWN", counts 1, quantity 0, codes "UNKNOWN".
     void InitializeElement() override;
     // The element's copy, then product, name, quantity, pack count and pieces per box.

@@ -641,7 +641,8 @@ int CGLDanDumi::LowerArm(float fDt)
     m_fArmHeight -= m_fArmSpeed > 0.0f ? fDt * m_fTargetHeight / m_fArmSpeed : m_fArmHeight;
     if (m_fArmHeight <= 0.0f)
     {
-        // Held at its lowest place, so the next lift takes ArmSpeed whatever the height.
+        // Held at its lowest place, so the next lift takes ArmSpeed whatever the height (left
+        // below 0, the last lowering step would lengthen the next lift by part of a step).
         m_fArmHeight = 0.0f;
         m_nState = STATE_ARM_DOWN;
         m_bArmUp = 0;

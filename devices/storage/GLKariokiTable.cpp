@@ -120,9 +120,5 @@ void CGLKarioki::FinishOrder(const std::string& strOrder)
 
 CGLBatchOperator* CGLKarioki::FindBatchOperator() const
 {
-    const std::string& strName = ControlConnectName(1);
-    for (CConnectionPos pos = FindConnection(this, strName); pos;)
-        if (auto* pOperator = dynamic_cast<CGLBatchOperator*>(GetNextConnection(strName, pos)))
-            return pOperator;
-    return nullptr;
+    return FindConnectionOfKind<CGLBatchOperator>(this, ControlConnectName(1));
 }

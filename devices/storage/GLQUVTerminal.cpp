@@ -612,12 +612,13 @@ int PutAttachPoint(float x, float z, float fTurn, float* pX, float* pZ, float* p
 
 int CGLQUVTerminal::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return PutAttachPoint(-m_fLength / 2.0f, m_fHeight, 180.0f, pX, pZ, pY, pTurn);
+    // The plate's ends, as its reference points: the plate reaches beyond the frame.
+    return PutAttachPoint(-m_fPlateLength / 2.0f, m_fHeight, 180.0f, pX, pZ, pY, pTurn);
 }
 
 int CGLQUVTerminal::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return PutAttachPoint(m_fLength / 2.0f, m_fHeight, 0.0f, pX, pZ, pY, pTurn);
+    return PutAttachPoint(m_fPlateLength / 2.0f, m_fHeight, 0.0f, pX, pZ, pY, pTurn);
 }
 
 void CGLQUVTerminal::ExchangeProfileDefaults(int bWrite)

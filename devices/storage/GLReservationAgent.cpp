@@ -421,6 +421,7 @@ void CGLReservationAgent::Draw(CQoremuView* pView) const
         const int nSolid = m_nForm == 0 ? 1 : 0;
         glPushMatrix();
         glTranslatef(-0.025f * m_fLength, 0.0f, 0.0f);
+        // Each colour set is followed by the state colour, so a selected agent shows it.
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawBoxOnBase(0.95 * m_fLength, m_fHeight, m_fWidth, nSolid);

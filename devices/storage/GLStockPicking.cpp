@@ -160,7 +160,7 @@ CGLElement* CGLStock::PickProductFromCell(int nBank, int nBay, int nLevel,
         // pieces of the product.
         int nHeld = 1;
         CQoremuDoc* pDoc = DocumentOf(m_pDocument);
-        if (pDoc != nullptr && pDoc->GetRecord().m_nDocSetting != 0)
+        if (pDoc != nullptr && pDoc->GetModelMode() != 0)
             pRack->CountProductInCellPallets(nBay, nLevel, strProduct, &nHeld);
         if (nHeld != 0 && RequestReplenishmentRecord(nBank, nBay, nLevel, strProduct))
             bRequested = 1;

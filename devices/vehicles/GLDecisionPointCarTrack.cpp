@@ -702,7 +702,8 @@ float CGLDecisionPointCarTrack::GetDimensionOffset2(int bWrite, int nKind, float
     default:
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
     }
-    if (bWrite != 0 && bWrite != 1) // only reading (0) and writing (1) are the piece's own
+    // Only reading (0) and writing (1) are this track's own; other requests are the element's.
+    if (bWrite != 0 && bWrite != 1)
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
     if (!bWrite)
         return (this->*get)();

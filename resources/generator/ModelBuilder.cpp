@@ -890,21 +890,30 @@ void AddCarOnTrack(CModelBuilder& b, CGLCarTrackBase* pTrack, float x, CGLElemen
     b.ConnectNamed(ControlConnectName(3), pDispatcher, pCar);
 }
 
+SCarIntake AddCarTrackIntake(CModelBuilder& b)
+{
+    SCarIntake intake;
+    intake.loop = AddCarLoop(b, 0.0f, 0.0f, false);
+    intake.pInput =
+        AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", intake.loop.pFirst, 2.0f);
+    intake.pFeed = AddStraightConveyor(b, -1.0f, -6.5f, 5.0, 90.0);
+    b.Connect(intake.pFeed, intake.pInput);
+    intake.pDispatcher =
+        b.CreateAs<CGLAGVcontroller>("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f);
+    intake.pDispatcher->SetAssignMode(1);
+    b.ConnectNamed(ControlConnectName(1), intake.pDispatcher, intake.pInput);
+    return intake;
+}
+
 void BuildCarTrackModel(CQoremuDoc& doc)
 {
     CModelBuilder b(doc, 20.0, 14.0);
-    const SCarLoop loop = AddCarLoop(b, 0.0f, 0.0f, false);
-    CGLCarTrackBase* pFirst = loop.pFirst;
-    CGLCarTrackBase* pMain = loop.pMain;
-    CGLCarTrackBase* pBranch = loop.pBranch;
-
-    CGLElement* pInput = AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", pFirst, 2.0f);
-    CGLElement* pFeed = AddStraightConveyor(b, -1.0f, -6.5f, 5.0, 90.0);
-    b.Connect(pFeed, pInput);
-    auto* pDispatcher =
-        b.CreateAs<CGLAGVcontroller>("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f);
-    pDispatcher->SetAssignMode(1);
-    b.ConnectNamed(ControlConnectName(1), pDispatcher, pInput);
+    const SCarIntake intake = AddCarTrackIntake(b);
+    CGLCarTrackBase* pFirst = intake.loop.pFirst;
+    CGLCarTrackBase* pMain = intake.loop.pMain;
+    CGLCarTrackBase* pBranch = intake.loop.pBranch;
+    CGLElement* pFeed = intake.pFeed;
+    CGLAGVcontroller* pDispatcher = intake.pDispatcher;
     // Each way has an output section that feeds a conveyor to a sink; a part source of its own
     // sends boxes bound for it onto the feed conveyor, the two in turn.
     int nSide = 0;

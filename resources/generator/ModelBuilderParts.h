@@ -5,6 +5,7 @@
 
 class CBatchDeviceExpr;
 class CBatchDeviceExprTerm;
+class CGLAGVcontroller;
 class CGLBatchDevice;
 class CGLCarTrackBase;
 class CGLElement;
@@ -87,5 +88,16 @@ SCarLoop AddCarLoop(CModelBuilder& b, float ox, float oy, bool bSplitMain);
 // An input or output section (pszClass) x m along pTrack, the load place beside it.
 CGLElement* AddTrackStation(CModelBuilder& b, const char* pszClass, const char* pszPrefix,
                             CGLCarTrackBase* pTrack, float x);
+// The car track model's intake: a loop at the origin, an input section 2 m along its first track
+// fed by a 5 m conveyor from (-1, -6.5), and a car dispatcher at (-6, 2) in assign mode 1 that
+// serves the input section.
+struct SCarIntake
+{
+    SCarLoop loop;
+    CGLElement* pInput = nullptr;
+    CGLElement* pFeed = nullptr;
+    CGLAGVcontroller* pDispatcher = nullptr;
+};
+SCarIntake AddCarTrackIntake(CModelBuilder& b);
 // A car standing x m along pTrack, at home there, that the car dispatcher pDispatcher sends.
 void AddCarOnTrack(CModelBuilder& b, CGLCarTrackBase* pTrack, float x, CGLElement* pDispatcher);

@@ -100,6 +100,19 @@ CMainFrame* ShowProgram(CQoremuApp& app)
     return QTest::qWaitForWindowExposed(pFrame) ? pFrame : nullptr;
 }
 
+// The program started with the model it carries, its window shown at its default size and every
+// message box recorded.
+class QoremuProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(pFrame, nullptr); }
+
+    const bool m_bApplication = (App(), true);
+    CScopedMessageRecorder recorder;
+    CQoremuApp app{CQoremuApp::missingModelEnds};
+    CMainFrame* pFrame = ShowProgram(app);
+};
+
 // The number of distinct colours in a part of an image.
 int CountColours(const QImage& image, const QRect& rect)
 {
@@ -111,13 +124,8 @@ int CountColours(const QImage& image, const QRect& rect)
 }
 } // namespace
 
-TEST(QoremuProgram, ToolBarButtonsShowTheirOwnImagesWithTheirTextsAsTips)
+TEST_F(QoremuProgram, ToolBarButtonsShowTheirOwnImagesWithTheirTextsAsTips)
 {
-    App();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelEnds);
-    CMainFrame* pFrame = ShowProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     pFrame->UpdateCommandUI();
     QTest::qWait(50);
 
@@ -163,13 +171,8 @@ TEST(QoremuProgram, ToolBarButtonsShowTheirOwnImagesWithTheirTextsAsTips)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
-TEST(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
+TEST_F(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
 {
-    App();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelEnds);
-    CMainFrame* pFrame = ShowProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     ASSERT_NE(pDoc, nullptr);
     EXPECT_GT(pDoc->GetElementCount(), 0u);
@@ -236,13 +239,8 @@ TEST(QoremuProgram, StartsWithItsModelAndBoxesTravelOnceStarted)
 
 // A real mouse click in the program window selects the 3-D text board under the cursor; a
 // click on the empty floor clears the selection again.
-TEST(QoremuProgram, AClickInTheModelViewSelectsATextBoard)
+TEST_F(QoremuProgram, AClickInTheModelViewSelectsATextBoard)
 {
-    App();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelEnds);
-    CMainFrame* pFrame = ShowProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     CModelGLWidget* pWidget = pFrame->GetActiveView();
     ASSERT_NE(pDoc, nullptr);
@@ -316,13 +314,8 @@ TEST(QoremuProgram, AClickInTheModelViewSelectsATextBoard)
 // 集中显示 (32886) on the model the program carries: the sources stand at x -6.25 and 8.0, the
 // sinks at 8.95 and 5.8, so W = int(15.2) = 15 and D = int(10.65) = 10; the distance fits the
 // larger one, 15 + 5, and from an oblique eye every box colour shows clear of the view's edges.
-TEST(QoremuProgram, FitAllShowsTheWholeBuiltInModel)
+TEST_F(QoremuProgram, FitAllShowsTheWholeBuiltInModel)
 {
-    App();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelEnds);
-    CMainFrame* pFrame = ShowProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     CModelGLWidget* pWidget = pFrame->GetActiveView();
     ASSERT_NE(pWidget, nullptr);
     CQoremuView& view = pWidget->GetView();

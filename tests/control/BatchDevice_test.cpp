@@ -587,6 +587,38 @@ TEST(CGLBatchDevice, RoutesLoadsByPolicy)
     }
 }
 
+// Backward room queries and returned loads go to the first previous device the map part yields
+// (by name), not to the first connected.
+TEST(CGLBatchDevice, BackwardQueriesGoToTheFirstPreviousDeviceOfTheMap)
+{
+    class CPrevious : public CGLElement
+    {
+    public:
+        explicit CPrevious(const std::string& strName) { m_strName = strName; }
+        float GetFreeRoomForCar2(CGLElement*, CGLElement*) override { return m_fRoom; }
+        int AddBoxToPrevious(CGLElement* pLoad) override
+        {
+            m_Taken.push_back(pLoad);
+            return 1;
+        }
+        float m_fRoom = 0.0f;
+        CElementList m_Taken;
+    };
+    CTestDocServices doc;
+    CGLBatchDevice dev;
+    dev.m_pDocument = &doc;
+    CPrevious z("Z"), b("B");
+    z.m_fRoom = 1.0f;
+    b.m_fRoom = 2.0f;
+    dev.SetPreviousDevice(&z);
+    dev.SetPreviousDevice(&b);
+    CGLElement load;
+    EXPECT_EQ(dev.GetFreeRoomForCar2(&z, &load), 2.0f);
+    EXPECT_EQ(dev.AddBoxToPrevious(&load), 1);
+    EXPECT_TRUE(z.m_Taken.empty());
+    EXPECT_EQ(b.m_Taken.size(), 1u);
+}
+
 TEST(CGLBatchDevice, StepsCountersPulsesAndTheStartOfRun)
 {
     SBatchLine line;

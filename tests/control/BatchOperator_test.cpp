@@ -164,13 +164,42 @@ TEST(CGLBatchOperator, StartsAnnouncedBatchesByTheirKeysAndPassesTheirPathsOn)
     EXPECT_EQ(s.op.GetStatus(1), -1);
     s.op.SetStatus(7, 0); // outside the records
 
-    // The run reset puts every record back as it was read, and resets ControlConnect1.
+    // The run reset puts every record back as it was read or edited since, and resets
+    // ControlConnect1.
     s.op.ResetForRun();
     EXPECT_EQ(s.op.GetStatus(0), 1);
-    EXPECT_EQ(s.op.GetStatus(1), 1);
+    EXPECT_EQ(s.op.GetStatus(1), -1);
     EXPECT_EQ(s.op.GetBatchInfoCount(), 3);
     EXPECT_EQ(s.first.m_nResets, 1);
     EXPECT_EQ(s.second.m_nResets, 0);
+}
+
+// A save in the middle of a run does not make the run's states the ones a reset returns to;
+// a Status edit after loading does.
+TEST(CGLBatchOperator, ResetReturnsToTheLoadedStatesAfterAMidRunSave)
+{
+    SOperator s;
+    CGLBatchOperator op;
+    op.m_pDocument = &s.doc;
+    for (const char* psz : {"X\\E1234567.csv", "X\\E2234567.csv"})
+        op.AddBatchRecord(psz, "08:00");
+    CArchive model;
+    model.WriteObject(&op);
+    CArchive in(model.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLBatchOperator)));
+    auto* pLoaded = dynamic_cast<CGLBatchOperator*>(pRead.get());
+    ASSERT_NE(pLoaded, nullptr);
+    pLoaded->m_pDocument = &s.doc;
+    pLoaded->SetStatus(1, 0);
+    pLoaded->AnnounceBatchFile("X\\E1234567.csv", nullptr);
+    pLoaded->StartMatchingBatches("1", "23", "45", "67", nullptr);
+    ASSERT_EQ(pLoaded->GetStatus(0), 3);
+    CArchive saved;
+    saved.WriteObject(pLoaded);
+    pLoaded->ResetForRun();
+    EXPECT_EQ(pLoaded->GetStatus(0), 1);
+    EXPECT_EQ(pLoaded->GetStatus(1), 0);
+    EXPECT_EQ(pLoaded->GetBatchInfoList()[0]->m_strStartedAt, "");
 }
 
 TEST(CGLBatchOperator, StartsByNumberInEveryAreaWithoutNotices)

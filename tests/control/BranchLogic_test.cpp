@@ -175,6 +175,10 @@ TEST(CBranchLogic, StationRowsRangesAndApplying)
 
     // Station 2 pending, station 4 not: the AND group's station rows; the owner is station 2.
     f.owner.m_nStation = 2;
+    f.SetRows({{"R1", "", S(877), S(873), "this"}});
+    EXPECT_TRUE(f.rules.EvaluateFirst(&f.load));
+    f.SetRows({{"R1", "", S(877), S(873), "this", "true"}}); // a pattern: "this" is position 0
+    EXPECT_FALSE(f.rules.EvaluateFirst(&f.load));
     f.SetRows({{"R1", "", S(877), S(873), "this"}, {"R2", "", S(877), S(12076), "x"}});
     EXPECT_FALSE(f.rules.EvaluateFirst(&f.load)); // the bar code differs
     EXPECT_TRUE(f.rules.MatchRules(1, &f.load));  // but counts as holding when matching

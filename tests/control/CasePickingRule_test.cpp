@@ -1,4 +1,5 @@
 #include "control/CasePickingRule.h"
+#include "control/GLIOSection2.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
@@ -11,6 +12,18 @@
 
 namespace
 {
+// An in/out section that holds what it is given, as it stands.
+class CTestIOSection : public CGLIOSection2
+{
+public:
+    int AddBox(CGLElement* pLoad) override
+    {
+        pLoad->SetParentDevice(this);
+        m_WorkList.push_back(pLoad);
+        return 1;
+    }
+};
+
 // A document with an in/out section; cases of product A whose outer size is 4 pieces, so a case
 // of 4 pieces is complete.
 class CasePickingTest : public ::testing::Test
@@ -18,7 +31,7 @@ class CasePickingTest : public ::testing::Test
 protected:
     CasePickingTest()
     {
-        m_pSection = AddTo<CRoomElement>(m_doc, "SECTION_");
+        m_pSection = AddTo<CTestIOSection>(m_doc, "SECTION_");
         m_rule.Init(&m_doc, nullptr);
     }
     CGLOricon* Case(int nPieces)
@@ -59,7 +72,7 @@ protected:
     }
 
     CQoremuDoc m_doc;
-    CRoomElement* m_pSection = nullptr;
+    CTestIOSection* m_pSection = nullptr;
     CCasePickingRule m_rule;
     CElementList m_result;
     int m_nCases = -1, m_nPieces = -1;
@@ -80,7 +93,7 @@ TEST_F(CasePickingTest, FullCasesComeFromTheCarrierWithFewestFirst)
     EXPECT_EQ(m_return.m_nValue1, 0); // no return for whole cases
 
     // Directly on the section: complete cases in list order, the incomplete one stays.
-    auto* pSection = AddTo<CRoomElement>(m_doc, "SECTION_");
+    auto* pSection = AddTo<CTestIOSection>(m_doc, "SECTION_");
     for (int n : {2, 4, 4, 4})
         pSection->AddBox(Case(n));
     m_result.clear();
@@ -166,4 +179,11 @@ TEST_F(CasePickingTest, SelectionsThatTakeNothing)
     m_rule.SelectCases(m_result, nullptr, "HASUU_CASE", 0, "A", 0, 3, m_nCases, m_nPieces, nullptr);
     EXPECT_TRUE(m_result.empty());
     EXPECT_EQ(m_pSection->GetWorkList().size(), 3u);
+    // Only an in/out section is picked from: another device holding the same cases gives none.
+    auto* pOther = AddTo<CRoomElement>(m_doc, "ROOM_");
+    pOther->AddBox(Case(4));
+    m_rule.SelectCases(m_result, pOther, "FULL_CASE_ONLY", 0, "A", 1, 0, m_nCases, m_nPieces,
+                       nullptr);
+    EXPECT_EQ(m_nCases, 0);
+    EXPECT_TRUE(m_result.empty());
 }

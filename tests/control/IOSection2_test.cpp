@@ -712,3 +712,24 @@ TEST_F(IOSection2Test, MultiPlaceSectionUnderATrackSystemWaitsForItsShuttle)
         s->SetParentLink(nullptr);
     track.SetParentLink(nullptr);
 }
+
+// A section whose loads leave it while they dwell goes back to Idle in the same sub-step and
+// clears its dwell time there, so the next load dwells its full Time.
+TEST_F(IOSection2Test, ALoadThatLeavesWhileDwellingLeavesNoDwellTimeBehind)
+{
+    CGLIOSection2* p = Section(0, 1);
+    CSink next;
+    p->m_pNextDevice = &next;
+    ASSERT_EQ(p->AddBox(Box("A")), 1);
+    Steps(p, 3, 0.5f); // 1.5 s of the 2 s
+    ASSERT_EQ(p->GetStateNumber(), CGLIOSection2::S_DWELL);
+    ASSERT_NE(p->RemoveHeadLoad(), nullptr);
+    Steps(p, 1, 0.5f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+    EXPECT_FLOAT_EQ(p->GetDwellTime(), 0.0f);
+    ASSERT_EQ(p->AddBox(Box("B")), 1);
+    Steps(p, 3, 0.5f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_DWELL) << "1.5 s of a fresh 2 s";
+    Steps(p, 1, 0.5f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_DELIVER_TO_NEXT);
+}

@@ -3,8 +3,10 @@
 #include "../support/LoadedObjects.h"
 #include "control/GLIOSection.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "tests/support/RecordBytes.h"
 
@@ -311,4 +313,34 @@ TEST_F(IOSectionTest, EndPointsFollowTheParentsFrameWithoutADrawing)
         EXPECT_NEAR(s.GetWorldPositionZ(), c.aOut[1], 1e-4);
         EXPECT_NEAR(s.GetWorldPositionY(), c.aOut[2], 1e-4);
     }
+}
+
+// A value query and a SetValue message read and write the section's Time and Speed; the
+// property list ends with the section's own five, without the third colour.
+TEST_F(IOSectionTest, TimeAndSpeedAreValuesOfTheSection)
+{
+    CGLIOSection& s = *m_pSection;
+    CMessageParam in;
+    in.SetFloat(3.5f);
+    EXPECT_EQ(s.SetValue("Time", in), 1);
+    in.SetFloat(0.75f);
+    EXPECT_EQ(s.SetValue("Speed", in), 1);
+    EXPECT_FLOAT_EQ(s.GetCycleTime(), 3.5f);
+    EXPECT_FLOAT_EQ(s.GetSpeed(), 0.75f);
+    CMessageParam out;
+    ASSERT_EQ(s.GetValue("Time", out), 1);
+    EXPECT_DOUBLE_EQ(out.GetDouble(), 3.5);
+    ASSERT_EQ(s.GetValue("Speed", out), 1);
+    EXPECT_DOUBLE_EQ(out.GetDouble(), 0.75);
+    EXPECT_EQ(s.GetValue("ProcessTimeLength", out), 0);
+
+    const CPropertyList& list = GetClassProperties(&s);
+    std::vector<std::string> tail;
+    for (int i = list.GetCount() - 5; i < list.GetCount(); ++i)
+        tail.push_back(list.GetAt(i)->GetName());
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"DoubleMode", "Time", "Speed", "Arrow", "InputRotation"}));
+    for (const char* psz : {"Color3R", "Color3G", "Color3B", "ParentDeviceName"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
+    EXPECT_NE(list.Find("Color2B"), -1);
 }

@@ -1,6 +1,7 @@
 #include "control/GLFlowController.h"
 #include "control/GLPowerControler.h"
 #include "control/GLSensor.h"
+#include "control/controllers/TobrelController.h"
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
@@ -80,10 +81,23 @@ TEST_F(LineSignalDraw, FlowControllerChangesColourWhenItCloses)
     CGLFlowController fc;
     Render(fc);
     ExpectColour(0.0, 0.1, 0.0f, 0.5f, 0.3f); // open: the base box
-    ExpectColour(0.0, 0.9, 0.0f, 0.5f, 0.3f); // the cross bar on top
+    ExpectColour(0.4, 0.6, 0.0f, 0.5f, 0.3f); // the cross bar, flush with the column's top
+    ExpectColour(0.0, 0.9, 0.0f, 0.0f, 0.0f); // nothing above the column
     fc.SetHighFlow(0);
     fc.TransferStep(0.05f, 0, nullptr);
     Render(fc);
     ExpectColour(0.0, 0.1, 0.8f, 0.3f, 0.0f);
     ExpectColour(0.4, 0.1, 0.0f, 0.0f, 0.0f); // beyond the base, half the length wide
+}
+
+// The controllers' marker: its colour 1, and the selection's grey while it is selected.
+TEST_F(LineSignalDraw, ControllerMarkerShowsItsSelection)
+{
+    CTobrelController controller;
+    controller.SetSize(0.5f, 0.5f, 0.2f);
+    Render(controller);
+    ExpectColour(0.0, 0.1, 0.8f, 0.8f, 0.0f);
+    controller.m_bSelected = 1;
+    Render(controller);
+    ExpectColour(0.0, 0.1, 0.8f, 0.8f, 0.8f);
 }

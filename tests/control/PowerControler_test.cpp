@@ -10,6 +10,14 @@
 
 namespace
 {
+// An element that counts how often it was told of a power change.
+class CNotedElement : public CGLElement
+{
+public:
+    void UpdateLoads() override { ++m_nUpdates; }
+    int m_nUpdates = 0;
+};
+
 // A controller holding three elements E1..E3 on channel 2 and E4 on channel 3, every element
 // starting with the given power.
 struct CPowerSetup
@@ -20,7 +28,7 @@ struct CPowerSetup
         controller.SetDocument(&doc);
         for (int i = 0; i < 4; ++i)
         {
-            auto p = std::make_unique<CGLElement>();
+            auto p = std::make_unique<CNotedElement>();
             p->m_strName = "E" + std::to_string(i + 1);
             p->SetPowerValue(nPower);
             AddNamedConnectionPair(ControlConnectName(i < 3 ? 2 : 3), &controller, p.get());
@@ -34,6 +42,14 @@ struct CPowerSetup
             RemoveNamedConnectionPair(ControlConnectName(2), &controller, p.get());
         RemoveNamedConnectionPair(ControlConnectName(3), &controller, elements[3].get());
     }
+    // How often each element was told of a power change.
+    std::string Updates() const
+    {
+        std::string s;
+        for (const auto& p : elements)
+            s += std::to_string(p->m_nUpdates);
+        return s;
+    }
     std::string Powers() const
     {
         std::string s;
@@ -45,7 +61,7 @@ struct CPowerSetup
 
     CTestDocServices doc;
     CGLPowerControler controller;
-    std::vector<std::unique_ptr<CGLElement>> elements;
+    std::vector<std::unique_ptr<CNotedElement>> elements;
 };
 } // namespace
 
@@ -197,4 +213,19 @@ TEST(CGLPowerControler, RecordsOfBothVersionsAndNamesOffTheChannelDropped)
         std::vector<std::string> points;
         EXPECT_EQ(old.GetPLCPoints(points), 1); // the new element's point stays
     }
+}
+
+// A switched channel tells each of its elements of the change (conveyors then hold their loads
+// for the step); the PLC path switches without telling.
+TEST(CGLPowerControler, SwitchedElementsAreToldOfTheChangeExceptOnThePlcPath)
+{
+    CPowerSetup s(0);
+    s.E(2).SetPower(1);
+    EXPECT_EQ(s.Updates(), "1110");
+    s.controller.SetResetMode(2);
+    s.controller.ResetForRun();
+    EXPECT_EQ(s.Updates(), "2221");
+    s.controller.ReadPLCPoint(1000003, 1);
+    EXPECT_EQ(s.Powers(), "1111");
+    EXPECT_EQ(s.Updates(), "2221");
 }

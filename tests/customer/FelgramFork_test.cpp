@@ -100,6 +100,7 @@ TEST_F(ForkTest, ANewForkliftHasItsDefaults)
     EXPECT_FLOAT_EQ(m_pFork->GetForkSpeed(), 1.3f);
     EXPECT_FLOAT_EQ(m_pFork->GetForkPalletTransferSpeed(), 1.1f);
     EXPECT_FLOAT_EQ(m_pFork->m_fCycleTime, 4.0f);
+    EXPECT_FLOAT_EQ(m_pFork->m_fRoomLength, 1.0f); // the base's Width, before the truck's 1.2
     EXPECT_EQ(CFelgramFork().GetCommandFileName(), ".\\tobrel_man1.dat");
     std::vector<std::string> values;
     m_pFork->GetSetValueList(values);

@@ -81,13 +81,17 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     EXPECT_EQ(pBox->GetDestination(), "D1");
     EXPECT_EQ(box.Create(), nullptr); // no document
     {
-        // A record of a newer box is refused.
+        // The version word is read and ignored: a record that says 2 reads the same fields.
         CArchive out;
         box.CGLElement::Serialize(out);
-        out << std::int32_t{2};
+        out << std::int32_t{2} << std::string("P2") << std::string("N2") << std::int32_t{5}
+            << std::int32_t{6} << std::int32_t{7};
         CArchive in(out.GetBuffer());
         CTobrelBox newer;
-        EXPECT_THROW(newer.Serialize(in), CArchiveException);
+        newer.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(newer.GetProductCode(), "P2");
+        EXPECT_EQ(newer.GetSpareCount(), 7);
     }
 
     // A dummy box keeps its pieces per box and loses the spare count and the codes.
@@ -303,10 +307,17 @@ TEST(TobrelItems, FactoryMakesBoxesAndPalletsAndTurnsThemIntoRecordsAndBack)
     CTobrelPallet holder;
     holder.m_pDocument = &doc;
     ASSERT_TRUE(holder.AddItem(new CTobrelDummyPallet(0, 0, 0, "DP", 0.3f, 0.2f, 0.3f, 1, 1, 1)));
-    ASSERT_TRUE(holder.AddItem(Dummy()));
+    CTobrelDummyBox* pDummyBox = Dummy();
+    pDummyBox->m_Item.m_nQuantity = 7;
+    pDummyBox->m_Item.m_strSlipNo = "D1";
+    pDummyBox->m_Item.m_aCounts[1] = 5; // the spare count is not among what a box takes over
+    ASSERT_TRUE(holder.AddItem(pDummyBox));
     auto* pBox = dynamic_cast<CTobrelBox*>(holder.TakeTopItem());
     ASSERT_NE(pBox, nullptr);
     EXPECT_EQ(pBox->GetBarCode(), "P1");
+    EXPECT_EQ(pBox->GetItem().m_nQuantity, 7);
+    EXPECT_EQ(pBox->GetItem().m_strSlipNo, "D1");
+    EXPECT_EQ(pBox->GetItem().m_aCounts[1], 1); // a new box's own
     auto* pMade = dynamic_cast<CTobrelPallet*>(holder.TakeTopItem());
     ASSERT_NE(pMade, nullptr);
     EXPECT_EQ(pMade->m_nForm, 3);

@@ -76,3 +76,37 @@ TEST(CTobrelPalletDraw, EachFormShowsItsWallsAndTheMarkItsTag)
         EXPECT_EQ(Lit(6.0, 8.0), t.bTag);
     }
 }
+
+// A dummy pallet draws its top layer item by item and the layers below as one block of the last
+// item's colour, as a stacked pallet does: an item below the top layer is not drawn by itself.
+TEST(CTobrelPalletDraw, ADummyPalletDrawsItsLowerLayersAsOneBlock)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kPalletViewSize, kPalletViewSize));
+    // A pallet 10 m long from X 2 to 12 but only 1.5 m high, so that its items stand above it.
+    CTobrelDummyPallet pallet(7.0f, 0.0f, 0.0f, "DP", 10.0f, 1.5f, 10.0f, 0.3f, 0.3f, 0.3f);
+    pallet.m_Stacking.m_fCursorY = 6.0f; // the top layer's base
+    pallet.m_Stacking.m_fMarginX = 3.0f; // the block: X 5 to 9
+    pallet.m_Stacking.m_fMarginZ = 1.0f;
+    // Below the top layer, outside the block; then one of the top layer at the same X.
+    pallet.m_Items.push_back(
+        new CTobrelDummyBox(4.0f, 3.0f, 0.0f, "LOW", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f));
+    pallet.m_Items.push_back(
+        new CTobrelDummyBox(4.0f, 6.0f, 0.0f, "TOP", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(kPalletViewLow, kPalletViewHigh, kPalletViewLow, kPalletViewHigh, -40.0, 40.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    pallet.Draw(1, 1, 0);
+    glFinish();
+    const double dLift = 1.5 / 15.0;
+    EXPECT_TRUE(Lit(11.0, 6.5 + dLift));       // the top layer's item
+    EXPECT_FALSE(Lit(11.0, 3.5 + dLift));      // the one below is in the block, not drawn by itself
+    EXPECT_TRUE(Lit(7.0, 4.0));                // the block, up to the top layer's base
+    EXPECT_FALSE(Lit(4.0, 4.0));               // the margin beside the block
+    EXPECT_FALSE(Lit(7.0, 6.0 + dLift + 0.5)); // above the block, under no item
+}

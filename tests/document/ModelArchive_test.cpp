@@ -208,6 +208,10 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusOpenPartlyOrAreRefused)
         // A drawing's layer table holding a record of another class (deleted once, by the
         // archive's keeper of unowned records).
         {"drawing-table-of-another-class.emu", false, "another class than CLayerEntry"},
+        // An order file's section whose order lists hold the section itself: refused as an
+        // owner of itself, so neither it nor the file is left without an owner to delete it.
+        {"order-file-inside-its-own-section.emu", false,
+         "\"COrderSection\" is stored inside its own record"},
     };
     for (const auto& c : aCases)
     {

@@ -307,6 +307,35 @@ TEST(CQoremuDoc, HundredThousandAndOneLoadsOfOnePrefixAllGetNames)
     EXPECT_EQ(strName, "BOX_100001");
 }
 
+// Past five digits a name keeps all the number's digits, whatever their count, and a name that
+// another element holds already is passed over (its id being free): the name given is looked up
+// by its text, as a name read from a model is.
+TEST(CQoremuDoc, NamesOfSixToTenDigitsAreGivenInTurnAndPassOverNamesTaken)
+{
+    CRuntimeRegistry::Global().Add(&testclasses::kBox);
+    for (const int nBefore : {99998, 123455, 999998, 9999998, 99999998, 999999998})
+    {
+        SCOPED_TRACE(nBefore);
+        CQoremuDoc doc;
+        // The name two on is held by an element of another id.
+        const std::string strTaken = CQoremuDoc::FormatElementName("BOX_", nBefore + 2);
+        AddTestElement(doc, strTaken, 7);
+        doc.SetElementIdCounter(nBefore);
+        CGLElement* pFirst = doc.CreateBox();
+        CGLElement* pSecond = doc.CreateBox();
+        ASSERT_TRUE(pFirst != nullptr && pSecond != nullptr);
+        EXPECT_EQ(pFirst->m_nId, nBefore + 1);
+        EXPECT_EQ(pFirst->GetName(), CQoremuDoc::FormatElementName("BOX_", nBefore + 1));
+        EXPECT_EQ(pSecond->m_nId, nBefore + 3);
+        char szName[24];
+        std::snprintf(szName, sizeof szName, "BOX_%05d", nBefore + 3);
+        EXPECT_EQ(pSecond->GetName(), szName);
+        EXPECT_EQ(doc.FindElement(pFirst->GetName()), pFirst);
+        EXPECT_EQ(doc.FindElement(pSecond->GetName()), pSecond);
+        EXPECT_NE(doc.FindElement(strTaken), pSecond);
+    }
+}
+
 TEST(CQoremuDoc, ReleaseElementNameGivesBackOnlyUnusedNames)
 {
     CQoremuDoc doc;

@@ -52,6 +52,8 @@ public:
     int CommQueryLabelInfo(const std::string& w, const std::string& h, const std::string& p,
                            int n) override
     {
+        if (m_pAsker != nullptr)
+            m_nNotedWhenAsked = static_cast<int>(m_pAsker->GetAnswerNames().size());
         return Note("label", w, h + "/" + p + "/" + std::to_string(n));
     }
     int CommRequestLabelInfo(const std::string& w, CObject*) override { return Note("request", w); }
@@ -97,6 +99,8 @@ public:
         return 0;
     }
     std::deque<std::string> m_Calls;
+    CGLInstructionListMan* m_pAsker = nullptr; // whose noted answers a label query looks at
+    int m_nNotedWhenAsked = -1;
 };
 
 struct SCommJob : SJob
@@ -157,6 +161,12 @@ TEST(CommManagerCommands, QueriesNoteTheirOutputsInOrderAndWaitForTheAnswer)
     ASSERT_NE(pLabel, nullptr) << "the record waits in the variable before any answer";
     EXPECT_EQ(pLabel->m_strProduct, "PRODUCT");
     EXPECT_EQ(pLabel->m_nQuantity, 4);
+    // The label record's name is noted before the manager is asked: an answer at once finds it.
+    job.worker.GetAnswerNames().clear();
+    job.pHost->m_pAsker = &job.worker;
+    ASSERT_TRUE(job.RunAll({"QUERY_LABEL_INFO, HOST, H1, PRODUCT, 4, @label"}));
+    EXPECT_EQ(job.pHost->m_nNotedWhenAsked, 1);
+    EXPECT_EQ(job.worker.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT);
 
     job.worker.GetAnswerNames().clear();
     job.worker.SetWorkState(0);

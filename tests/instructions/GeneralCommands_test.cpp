@@ -86,6 +86,58 @@ TEST(ValueCommands, ResultsAndConditions)
     }
 }
 
+namespace
+{
+// An element with an input point and an output point of its own, as conveyors have.
+class CTwoPoints : public CGLElement
+{
+public:
+    CTwoPoints(const char* pszName, float inX, float inY, float outX, float outY)
+        : m_afIn{inX, inY}, m_afOut{outX, outY}
+    {
+        m_strName = pszName;
+    }
+    void GetBoxMin(float* pX, float* pZ, float* pY) override { Put(m_afIn, pX, pZ, pY); }
+    void GetBoxMax(float* pX, float* pZ, float* pY) override { Put(m_afOut, pX, pZ, pY); }
+
+private:
+    static void Put(const float* p, float* pX, float* pZ, float* pY)
+    {
+        *pX = p[0];
+        *pZ = 5.0f; // high above the floor: the height does not count
+        *pY = p[1];
+    }
+    float m_afIn[2];
+    float m_afOut[2];
+};
+} // namespace
+
+// IS_CLOSE: the worker is no farther from the first point than from the second, on the floor.
+TEST(ValueCommands, IsCloseComparesFloorDistancesToInputAndOutputPoints)
+{
+    SJob job;
+    job.worker.SetPosition(0.0f, 0.0f, 10.0f); // X 0, floor Y 10
+    job.doc.AddElement(new CTwoPoints("NEAR", 0.0f, 9.0f, 0.0f, 30.0f), true);
+    job.doc.AddElement(new CTwoPoints("FAR", 3.0f, 0.0f, 0.0f, 11.5f), true);
+    const struct
+    {
+        const char* pszLine;
+        bool bClose;
+    } aCases[] = {
+        {"IS_CLOSE, NEAR, FAR, INPOS, INPOS", true}, // 1 m against 10.4 m
+        {"IS_CLOSE, FAR, NEAR, INPOS, INPOS", false},
+        {"IS_CLOSE, NEAR, FAR, OUTPOS, OUTPOS", false}, // 20 m against 1.5 m
+        {"IS_CLOSE, NEAR, FAR, INPOS, OUTPOS", true},   // 1 m against 1.5 m
+        {"IS_CLOSE, NEAR, NEAR, INPOS, INPOS", true},   // equal distances
+    };
+    for (const auto& c : aCases)
+    {
+        ASSERT_TRUE(job.RunAll({c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.worker.GetConditionResult(), c.bClose) << c.pszLine;
+    }
+    EXPECT_FALSE(job.RunAll({"IS_CLOSE, NEAR, NOWHERE, INPOS, INPOS"}));
+}
+
 TEST(ValueCommands, RandomDrawsStayInRangeAndRepeatFromTheSameStart)
 {
     auto draws = []

@@ -3,6 +3,7 @@
 #include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
+#include "elements/GL3DSGraphic.h"
 #include "platform/Messages.h"
 #include "tests/instructions/InstructionJob.h"
 #include "workers/walking/GotoAction.h"
@@ -115,8 +116,18 @@ TEST(WorkerSettingCommands, StyleAndPropertiesFromAJobManager)
 
     ASSERT_TRUE(job.RunAll({"CHECK_SAME_WORKER_STYLE, JM1, @same, @cart"}));
     EXPECT_EQ(job.Var("@same") + job.Var("@cart"), "FALSETRUE") << "no carrier on either side";
+    job.worker.SetModel(new CGL3DSGraphic(0.0f, 0.0f, 0.0f, "MODEL", 0, nullptr), "man.3ds", 1, {});
+    pManager->GetWorkerModelOffset() = {0.1f, 0.2f, 0.3f, 10.0f, 20.0f, 30.0f};
+    pManager->GetWorkerStyleBlock().fXScale = 2.0f;
     ASSERT_TRUE(job.RunAll({"SET_WORKER_STYLE, JM1"}));
     EXPECT_EQ(job.worker.GetForm(), 5);
+    // The worker's model takes the manager's placement and its scale in thousandths.
+    const CGL3DSGraphic* pModel = job.worker.GetModel();
+    EXPECT_FLOAT_EQ(pModel->GetPositionX(), 0.1f);
+    EXPECT_FLOAT_EQ(pModel->GetPositionZ(), 0.2f);
+    EXPECT_FLOAT_EQ(pModel->GetPositionY(), 0.3f);
+    EXPECT_FLOAT_EQ(pModel->GetRotationX(), 10.0f);
+    EXPECT_FLOAT_EQ(pModel->m_fXScale, 0.002f);
     EXPECT_FLOAT_EQ(job.worker.GetPickTime(), 1.0f) << "the style leaves the times";
     // Every worker setting of the manager reaches the worker, and its zone records are copies.
     CGLJobManager::SWorkerStyle& style = pManager->GetWorkerStyleBlock();
@@ -195,6 +206,16 @@ TEST(WorkerSettingCommands, LoadsOfTheWorker)
     ASSERT_TRUE(job.RunAll({"SORT_MY_WORKS, barcode"}));
     EXPECT_EQ(Names(job.worker.GetWorkList()), "C B A ");
     EXPECT_FALSE(job.RunAll({"SORT_MY_WORKS, name"}));
+    {
+        // Equal keys: each place is exchanged with every later smaller key, so X and Y swap.
+        CGLBox* pX = job.AddBox("X", "D2", "");
+        CGLBox* pY = job.AddBox("Y", "D2", "");
+        CGLBox* pZ = job.AddBox("Z", "D1", "");
+        job.worker.GetWorkList() = {pX, pY, pZ};
+        ASSERT_TRUE(job.RunAll({"SORT_MY_WORKS, destination"}));
+        EXPECT_EQ(Names(job.worker.GetWorkList()), "Z Y X ");
+        job.worker.GetWorkList() = {pC, pB, pA};
+    }
 
     ASSERT_TRUE(job.RunAll({"GET_MY_WORK_INFO, 3, @n, @d, @b, @s, @r"}));
     EXPECT_TRUE(job.worker.GetConditionResult());

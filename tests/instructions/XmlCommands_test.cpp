@@ -166,6 +166,15 @@ TEST(XmlCommands, SearchSelectSortAndKindsOfLists)
     EXPECT_EQ(job.Fields("@list", "data1"), "10,20,30,9") << "text order";
     ASSERT_TRUE(job.RunAll({"SORT_XMLLIST, @list, data1, Reverse"}));
     EXPECT_EQ(job.Fields("@list", "data1"), "9,30,20,10");
+
+    // Equal texts: the exchange sort moves them as it meets them, and "reverse" swaps them.
+    const char* const ties[] = {"B", "A", "B", "A"};
+    for (std::size_t i = 0; i < job.lines.size(); ++i)
+        job.lines[i]->SetData(ties[i], 0);
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list", "SORT_XMLLIST, @list, data1"}));
+    EXPECT_EQ(job.Fields("@list", "productid"), "P2,P4,P3,P1");
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list", "SORT_XMLLIST, @list, data1, reverse"}));
+    EXPECT_EQ(job.Fields("@list", "productid"), "P3,P1,P4,P2");
 }
 
 TEST(XmlCommands, PickedFlagsProgressAndStockTests)

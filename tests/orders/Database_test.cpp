@@ -220,6 +220,33 @@ TEST(CAdoDataLink, UpdateWritesOnlyTheRecordsTheOpenQueryRead)
     EXPECT_EQ(file.Read("SELECT count(*) FROM Products WHERE note = 'y'"), "0;");
 }
 
+// An update writes all the matching records or none: a record the database refuses (here by a
+// trigger of the author's file) leaves the ones before it as they were.
+TEST(CAdoDataLink, AnUpdateThatOneRecordRefusesWritesNone)
+{
+    SDatabaseFile file;
+    {
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(sqlite3_open(file.m_strPath.c_str(), &pDb), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(pDb,
+                               "CREATE TRIGGER NoC3 BEFORE UPDATE OF note ON Products WHEN "
+                               "OLD.code = 'C3' BEGIN SELECT RAISE(ABORT, 'C3 is locked'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(pDb);
+    }
+    CAdoDataLink link;
+    ASSERT_TRUE(link.OpenDatabase(file.m_strPath));
+    ASSERT_TRUE(link.OpenTable("Products"));
+    EXPECT_FALSE(link.UpdateField("qty", "5", "note", "counted")); // A1, then C3
+    EXPECT_NE(link.GetErrorText().find("C3 is locked"), std::string::npos) << link.GetErrorText();
+    EXPECT_EQ(file.Read("SELECT count(*) FROM Products WHERE note = 'counted'"), "0;");
+    EXPECT_EQ(file.Read("SELECT note FROM Products WHERE code = 'A1'"), "first;");
+    // The link goes on: the next update is written.
+    EXPECT_TRUE(link.UpdateField("code", "A1", "note", "checked"));
+    EXPECT_EQ(file.Read("SELECT note FROM Products WHERE code = 'A1'"), "checked;");
+}
+
 TEST(CAdoDataLink, AQueryIsOneStatementThatReads)
 {
     SDatabaseFile file;

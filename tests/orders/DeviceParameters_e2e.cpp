@@ -62,7 +62,13 @@ TEST(DeviceParameters, SavedInMillimetresLoadIntoAMetreModelWithTheSameValues)
     ASSERT_TRUE(qpath::ReadWholeFile(strPath, bytes));
     const std::string strText(bytes.begin(), bytes.end());
     EXPECT_NE(strText.find("Unit=\"mm\""), std::string::npos);
-    EXPECT_NE(strText.find("Format_Version=\"1.0\""), std::string::npos);
+    // One element a line: a line feed after the root's start, each Device and each element.
+    EXPECT_NE(strText.find("<Vemto_Device_Parameter Format_Version=\"1.0\">\n<Device Name=\""),
+              std::string::npos);
+    EXPECT_NE(strText.find("</Device>\n</Vemto_Device_Parameter>"), std::string::npos);
+    EXPECT_NE(strText.find("<Dimention>\n<Length Unit=\"mm\">"), std::string::npos);
+    EXPECT_NE(strText.find("</Dimention>\n<"), std::string::npos);
+    EXPECT_EQ(strText.find('\t'), std::string::npos);
 
     CQoremuDoc target;
     BuildConveyorLineModel(target, 1);
@@ -145,5 +151,51 @@ TEST(DeviceParameters, ALinearTrackSystemCountsItsBaysFromTheSpansItReadBack)
     ASSERT_TRUE(LoadModelDeviceParameters(doc, strPath));
     EXPECT_EQ(pSystem->GetSpanCount(), 5);
     EXPECT_EQ(pSystem->GetBayCount(), 15);
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+TEST(DeviceParameters, ASimpleInputOutputSectionCarriesItsTimeDoubleModeAndArrow)
+{
+    CScopedMessageRecorder messages;
+    auto firstSection = [](CQoremuDoc& doc) -> CGLElement*
+    {
+        for (CGLElement* p : doc.GetElements())
+            if (std::string(p->GetRuntimeClass()->m_lpszClassName) == "CGLIOSection")
+                return p;
+        return nullptr;
+    };
+    CQoremuDoc source;
+    BuildFloorStationLineModel(source);
+    CGLElement* pSection = firstSection(source);
+    ASSERT_NE(pSection, nullptr);
+    pSection->SetCycleTime(7.5f);
+    pSection->SetDoubleMode(1);
+    pSection->SetShowMark1(1);
+    const std::string strPath = Folder() + "/sections.xml";
+    ASSERT_TRUE(SaveModelDeviceParameters(source, strPath));
+    CXmlDocument saved;
+    ASSERT_TRUE(LoadXmlDocument(strPath, saved));
+    bool bFound = false;
+    for (const CXmlElement& device : saved.GetRoot().GetElementsByTagName("Device"))
+    {
+        std::string strName;
+        if (!device.GetAttribute("Name", strName) || strName != pSection->m_strName)
+            continue;
+        bFound = true;
+        for (const char* psz : {"Arrow", "Time", "DoubleMode"})
+            EXPECT_EQ(device.GetElementsByTagName(psz).size(), 1u) << psz;
+        for (const char* psz : {"Speed", "BarCode", "Visible", "Layer", "Color3"})
+            EXPECT_TRUE(device.GetElementsByTagName(psz).empty()) << psz;
+    }
+    EXPECT_TRUE(bFound);
+
+    CQoremuDoc target;
+    BuildFloorStationLineModel(target);
+    CGLElement* pTarget = firstSection(target);
+    ASSERT_NE(pTarget, nullptr);
+    ASSERT_TRUE(LoadModelDeviceParameters(target, strPath));
+    EXPECT_FLOAT_EQ(pTarget->GetCycleTime(), 7.5f);
+    EXPECT_EQ(pTarget->GetDoubleMode(), 1);
+    EXPECT_EQ(pTarget->GetShowMark1(), 1);
     EXPECT_EQ(messages.GetCount(), 0u);
 }

@@ -180,6 +180,50 @@ TEST(PickingPattern, ColumnTableAndSectionSelectors)
     }
 }
 
+// The section, result and return records never look at their version word: whatever it says,
+// the fields follow in their order (the result's second integer last).
+TEST(PickingRecords, SectionResultAndReturnReadTheirFieldsWhateverTheirVersion)
+{
+    for (const std::int32_t nVersion : {1, 0, 2, 99})
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive sectionBytes;
+        sectionBytes << nVersion;
+        for (std::int32_t n = 1; n <= 5; ++n)
+            sectionBytes << n;
+        CArchive sectionIn(sectionBytes.GetBuffer());
+        CPickingPatternSectionInfo section;
+        section.Serialize(sectionIn);
+        EXPECT_EQ(section.m_nPrimaryKey, 1);
+        EXPECT_EQ(section.m_nStage4, 5);
+        EXPECT_EQ(sectionIn.GetBytesLeft(), 0u);
+
+        CArchive resultBytes;
+        resultBytes << nVersion << std::string("a") << std::string("b") << std::int32_t(1)
+                    << std::int32_t(3) << std::int32_t(4) << std::string("c") << std::int32_t(2);
+        CArchive resultIn(resultBytes.GetBuffer());
+        CPickingResultInfo result;
+        result.Serialize(resultIn);
+        EXPECT_EQ(result.m_strText2, "b");
+        EXPECT_EQ(result.m_nValue1, 1);
+        EXPECT_EQ(result.m_nValue2, 2);
+        EXPECT_EQ(result.m_nValue4, 4);
+        EXPECT_EQ(result.m_strText3, "c");
+        EXPECT_EQ(resultIn.GetBytesLeft(), 0u);
+
+        CArchive returnBytes;
+        returnBytes << nVersion << std::string("P") << std::string("D") << std::string("L")
+                    << std::string("B") << std::int32_t(6) << std::int32_t(7);
+        CArchive returnIn(returnBytes.GetBuffer());
+        CPickingReturnInfo ret;
+        ret.Serialize(returnIn);
+        EXPECT_EQ(ret.m_strText1, "P");
+        EXPECT_EQ(ret.m_strText4, "B");
+        EXPECT_EQ(ret.m_nValue2, 7);
+        EXPECT_EQ(returnIn.GetBytesLeft(), 0u);
+    }
+}
+
 // A picking data line keeps texts 1 to 13 in its record; 14 and 15 come back empty.
 TEST(HikiDataListEntry, TheRecordKeepsTheFirstThirteenTexts)
 {

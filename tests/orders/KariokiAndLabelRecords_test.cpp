@@ -112,11 +112,17 @@ TEST(KariokiTables, RequestKindsPairsAndReturns)
     EXPECT_EQ(table.AddPairType("A", "B", 0x10, 2), 1);
     EXPECT_EQ(table.AddPairType("A", "B", 0x10, 2), 0);
     EXPECT_TRUE(table.HasPairType("A", "B", 0x10));
-    CArchive out;
-    out.WriteObject(&table);
-    CArchive in(out.GetBuffer());
-    std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CKariokiJobRequestTable)));
-    EXPECT_TRUE(static_cast<CKariokiJobRequestTable*>(pCopy.get())->HasPairType("A", "B", 0x10));
+    // The tables and their entries never look at their version word.
+    for (const std::int32_t nVersion : {2, 0, 3})
+    {
+        table.m_nVersion = nVersion;
+        CArchive out;
+        out.WriteObject(&table);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CKariokiJobRequestTable)));
+        EXPECT_TRUE(static_cast<CKariokiJobRequestTable*>(pCopy.get())->HasPairType("A", "B", 0x10))
+            << nVersion;
+    }
     EXPECT_EQ(table.RemoveGroup("B"), 1);
     EXPECT_FALSE(table.HasPairType("A", "B", 0x10));
 
@@ -143,6 +149,18 @@ TEST(LabelRecords, CopiesAreIndependentAndUnarchivedTextsReadBackEmpty)
     pProduct->m_strProduct = "P";
     pProduct->AddLabel("a", "b", 1);
     pHome->m_Products.AddTail(pProduct);
+    // The label records never look at their version word: a home stored with other version
+    // words reads alike.
+    pHome->m_nVersion = 3;
+    pProduct->m_nVersion = 0;
+    static_cast<CLabelInfoOfOneLabel*>(pProduct->m_Labels.GetHead())->m_nVersion = 2;
+    CArchive homeOut;
+    homeOut.WriteObject(pHome.get());
+    CArchive homeIn(homeOut.GetBuffer());
+    std::unique_ptr<CObject> pHomeRead(homeIn.ReadObject(RUNTIME_CLASS(CLabelInfoOfOneHome)));
+    ASSERT_NE(pHomeRead, nullptr);
+    EXPECT_EQ(static_cast<CLabelInfoOfOneHome*>(pHomeRead.get())->m_Products.GetCount(), 1u);
+
     const CLabelInfoOfOneHome copy(*pHome);
     pHome.reset();
     ASSERT_EQ(copy.m_Products.GetCount(), 1u);

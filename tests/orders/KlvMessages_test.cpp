@@ -151,6 +151,70 @@ TEST(CKlvServerWnd, MessagesGoToTheHostOfTheLastStartAndTheEndStopsTheRun)
     EXPECT_EQ(messages.GetCount(), 0u);
 }
 
+TEST(CKlvServerWnd, WithoutAHostLineTheMessagesGoToTheHostOfTheInstallationsKlvCfg)
+{
+    CScopedMessageRecorder messages;
+    CFormServer web;
+    const std::string strFolder = qpath::CreateTempFolder("qoremu_klvcfg_");
+    const std::string strSettings = strFolder + "/klvserver.cfg";
+    const std::string strKlv = strFolder + "/klv.cfg";
+    CServerFrame frame;
+    CQoremuDoc doc;
+    frame.m_pDoc = &doc;
+    struct
+    {
+        const char* m_pszSettings;
+        std::string m_strKlv; // "-": no klv.cfg
+        bool m_bStarts;
+        std::string m_strHost;
+    } const aCases[] = {
+        {"port=0\n", "-", true, "localhost"},                       // neither: the local machine
+        {"port=0\n", web.GetHost(), true, web.GetHost()},           // the file holds the host only
+        {"port=0\n", web.GetHost() + "\r\n", true, web.GetHost()},  // an editor's line end
+        {"port=0\nhost=planner\n", web.GetHost(), true, "planner"}, // the host line wins
+        {"port=0\n", "planner host\n", false, "localhost"}, // no host: refused with the file
+        {"port=0\n", "\n", true, ""}, // a file without a host: nothing is posted
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszSettings + c.m_strKlv);
+        messages.Clear();
+        std::ofstream(strSettings) << c.m_pszSettings;
+        std::filesystem::remove(strKlv);
+        if (c.m_strKlv != "-")
+            std::ofstream(strKlv, std::ios::binary) << c.m_strKlv;
+        CKlvServerWnd server;
+        server.SetSettingsPath(strSettings);
+        EXPECT_EQ(server.Start(&frame, 0), c.m_bStarts);
+        EXPECT_EQ(server.GetHostText(), c.m_strHost);
+        if (!c.m_bStarts)
+        {
+            EXPECT_TRUE(messages.Contains("Start Up Error"));
+            EXPECT_TRUE(messages.Contains(strKlv));
+        }
+        else
+            EXPECT_EQ(messages.GetCount(), 0u);
+    }
+
+    // A message of a run goes out to the host the klv.cfg named.
+    std::ofstream(strSettings) << "port=0\n";
+    std::ofstream(strKlv, std::ios::binary) << web.GetHost() << "\n";
+    CKlvServerWnd server;
+    server.SetSettingsPath(strSettings);
+    ASSERT_TRUE(server.Start(&frame, 0));
+    server.SendProgressMessage("u", "s", "m", 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server.GetQueuedMessages() > 0 && std::chrono::steady_clock::now() < end)
+    {
+        server.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(web.GetRequests().size(), 1u);
+    std::vector<std::string> aKeys;
+    EXPECT_EQ(FormValues(web.GetRequests()[0].second, aKeys)[4], "shipment");
+    std::filesystem::remove_all(strFolder);
+}
+
 namespace
 {
 std::size_t CountKlvLogLines(const CKlvServerWnd& server, const std::string& strFragment)

@@ -73,8 +73,11 @@ TEST(OrderData, OlderRecordsReadTheirFieldsAndWriteTheCurrentVersion)
         const char* pszListID;
         std::int32_t nLineNo;
         std::size_t nData;
-    } const aCases[] = {
-        {1, 0, "", 0, 0}, {2, 7, "", 0, 0}, {3, 7, "L9", 4, 0}, {4, 7, "L9", 4, 10}};
+    } const aCases[] = {{1, 0, "", 0, 0},
+                        {2, 7, "", 0, 0},
+                        {3, 7, "L9", 4, 0},
+                        {4, 7, "L9", 4, 10},
+                        {5, 7, "L9", 4, 10}}; // a newer line reads as the newest known
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.nVersion);
@@ -96,9 +99,35 @@ TEST(OrderData, OlderRecordsReadTheirFieldsAndWriteTheCurrentVersion)
         std::memcpy(&nWritten, out.GetBuffer().data(), 4);
         EXPECT_EQ(nWritten, 4);
     }
-    CArchive newer(OrderLineRecord(5));
-    COrderData line;
-    EXPECT_THROW(line.Serialize(newer), CArchiveException);
+
+    // The list attributes, sections and order files never look at their version word.
+    for (const std::int32_t nVersion : {0, 1, 3})
+    {
+        SCOPED_TRACE(nVersion);
+        COrderListAttr attr;
+        attr.m_nVersion = nVersion;
+        attr.m_strID = "L1";
+        COrderSection section;
+        section.m_nVersion = nVersion;
+        section.m_strOrderKubun = "01";
+        COrderInfo info("J", CDateTime(), "Arrival", "", "PC");
+        info.m_nVersion = nVersion;
+        CArchive out;
+        attr.Serialize(out);
+        section.Serialize(out);
+        info.Serialize(out);
+        CArchive in(out.GetBuffer());
+        COrderListAttr attrRead;
+        COrderSection sectionRead;
+        COrderInfo infoRead("", CDateTime(), "", "", "");
+        attrRead.Serialize(in);
+        sectionRead.Serialize(in);
+        infoRead.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(attrRead.m_strID, "L1");
+        EXPECT_EQ(sectionRead.m_strOrderKubun, "01");
+        EXPECT_EQ(infoRead.m_strProcessCode, "PC");
+    }
 }
 
 TEST(OrderData, FieldsByNameAndComparisons)
@@ -331,6 +360,19 @@ TEST(OrderFileDB, ArchivedDatabaseKeepsInitializeFilesOnceAndRefusesForeignFiles
     CArchive again;
     again.WriteObject(pCopy.get());
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    // The version word is never looked at: a database stored with another one reads alike.
+    for (const std::int32_t nVersion : {0, 2, 9})
+    {
+        COrderFileDB other;
+        other.m_nVersion = nVersion;
+        CArchive otherOut;
+        otherOut.WriteObject(&other);
+        CArchive otherIn(otherOut.GetBuffer());
+        std::unique_ptr<CObject> pOther(otherIn.ReadObject(RUNTIME_CLASS(COrderFileDB)));
+        EXPECT_NE(pOther, nullptr) << nVersion;
+        EXPECT_EQ(otherIn.GetBytesLeft(), 0u) << nVersion;
+    }
 
     // A file entry of another class is an archive error, not a crash later.
     COrderFileDB bad;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace
 {
@@ -237,6 +238,68 @@ TEST_F(PackRulesTest, RepackingMakesOneContainerPerRecordOrOneForAll)
         EXPECT_EQ(m_doc.FindElement(strO1), nullptr); // used up and removed
         EXPECT_TRUE(pCarried->GetWorkList().empty());
         DeleteObListObjects(pickings);
+        m_pWorker->ReleaseCarriedLoad(pCarried);
+    }
+}
+
+TEST_F(PackRulesTest, RepackingSendsASourceWithPiecesLeftWhereItsReturnRecordSays)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bReturn, bList;
+        const char *pszDestination, *pszCode;
+    };
+    // Without returns the source goes to the second destination with no code; with returns
+    // only a return record of a product it holds names its destination and code.
+    const SCase aCases[] = {
+        {"no returns", false, true, "BACK", ""},
+        {"returns listed", true, true, "R_A", "C_A"},
+        {"returns asked for, none listed", true, false, "OLD", "OLDCODE"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        auto* pCarried = Carrier<CGLPalletOfBara>({});
+        auto* pSource = Carrier<CGLOricon>({{"A", 9}});
+        pSource->SetDestination("OLD");
+        pSource->SetKubun(1, "OLDCODE");
+        pCarried->AddBox(pSource);
+        m_pWorker->AddBox(pCarried);
+        CObList pickings, returns;
+        auto* pPicking = new CPickingInfo;
+        pPicking->m_strProductCode = "A";
+        pPicking->m_nPickingCount = 2;
+        pickings.AddTail(pPicking);
+        for (const auto& [pszProduct, pszDest, pszCode] :
+             {std::tuple{"B", "R_B", "C_B"}, std::tuple{"A", "R_A", "C_A"}})
+        {
+            auto* pReturn = new CPickingReturnInfo;
+            pReturn->m_strText1 = pszProduct;
+            pReturn->m_strText2 = pszDest;
+            pReturn->m_strText4 = pszCode;
+            returns.AddTail(pReturn);
+        }
+        auto* pTarget = AddTo<CRoomElement>(m_doc, "TARGET_");
+        CKowakePackRule::CRequest request;
+        request.strMode = "EACH";
+        request.strDestination = "D1";
+        request.strSecondDestination = "BACK";
+        request.pPickings = &pickings;
+        request.bReturn = c.bReturn;
+        request.pReturns = c.bList ? &returns : nullptr;
+        CKowakePackRule rule;
+        rule.Init(&m_doc, m_pWorker);
+        int bLeftOver = 0;
+        ASSERT_EQ(rule.Run(pTarget, request, bLeftOver), 1);
+        EXPECT_EQ(bLeftOver, 1);
+        ASSERT_EQ(pTarget->GetWorkList().size(), 2u);
+        EXPECT_EQ(pTarget->GetWorkList()[1], pSource);
+        EXPECT_EQ(pSource->GetProductQuantity("A"), 7);
+        EXPECT_EQ(pSource->GetDestination(), c.pszDestination);
+        EXPECT_EQ(pSource->GetKubun(1), c.pszCode);
+        DeleteObListObjects(pickings);
+        DeleteObListObjects(returns);
         m_pWorker->ReleaseCarriedLoad(pCarried);
     }
 }

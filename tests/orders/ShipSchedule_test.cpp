@@ -224,3 +224,29 @@ TEST(InTrackScheduleInfo, ReadsEveryVersionAndCopies)
         EXPECT_EQ(read.m_strKey, nVersion >= 4 ? "K" : "") << nVersion;
     }
 }
+
+// The schedule database and its trucks never look at their version word.
+TEST(ShipScheduleRecords, ReadWhateverTheirVersionWordSays)
+{
+    for (const std::int32_t nVersion : {0, 1, 2, 7})
+    {
+        SCOPED_TRACE(nVersion);
+        CTrackInfoDB db;
+        db.m_nVersion = nVersion;
+        auto* pTruck = new CTrackScheduleData;
+        pTruck->m_nVersion = nVersion;
+        pTruck->m_strRoute = "R1";
+        pTruck->m_strBerth = "B2";
+        pTruck->m_OrderFileIds = {"F1"};
+        db.AddSchedule(pTruck);
+        CArchive out;
+        db.Serialize(out);
+        CArchive in(out.GetBuffer());
+        CTrackInfoDB read;
+        read.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(read.GetBerthOfRoute("R1"), "B2");
+        ASSERT_EQ(read.m_Schedules.size(), 1u);
+        EXPECT_EQ(read.m_Schedules[0]->m_OrderFileIds, std::vector<std::string>{"F1"});
+    }
+}

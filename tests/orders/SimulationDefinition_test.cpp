@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "tests/support/MessageTexts.h"
+#include "tests/support/ServerFrame.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <fstream>
@@ -114,15 +115,15 @@ TEST_F(SimulationDefinition, RunSettings)
     struct SCase
     {
         const char* pszInitialize;
-        double dStep; // expected fixed step, or 0 when none is set
+        double dStep; // expected fixed step, or -1 when none is set
         bool bReset;  // whether the document was reset
         bool bKeepStart;
     };
     const SCase aCases[] = {
         {"steptime=\"-3\"", 0.1, true, false},  {"steptime=\"25\"", 10.0, true, false},
-        {"steptime=\"abc\"", 0.1, true, false}, {"steptime=\"0\"", 0.1, true, false},
-        {"steptime=\"2.5\"", 2.5, true, false}, {"reset=\"NONE\"", 0.0, false, false},
-        {"time=\"null\"", 0.0, true, true},
+        {"steptime=\"abc\"", 0.0, true, false}, {"steptime=\"0\"", 0.0, true, false},
+        {"steptime=\"2.5\"", 2.5, true, false}, {"reset=\"NONE\"", -1.0, false, false},
+        {"time=\"null\"", -1.0, true, true},
     };
     for (const SCase& c : aCases)
     {
@@ -133,7 +134,7 @@ TEST_F(SimulationDefinition, RunSettings)
             Write(std::string("<initialize ") + c.pszInitialize +
                   " user_name=\"U\" model_code=\"M\"/><file type=\"other\" path=\"x\"/>");
         ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath)) << c.pszInitialize;
-        if (c.dStep > 0.0)
+        if (c.dStep >= 0.0)
         {
             EXPECT_DOUBLE_EQ(m_doc.GetFixedStep(), c.dStep) << c.pszInitialize;
             EXPECT_TRUE(m_doc.IsFixedStepMode()) << c.pszInitialize;
@@ -148,6 +149,21 @@ TEST_F(SimulationDefinition, RunSettings)
         EXPECT_EQ(rec.GetCount(), 0u) << c.pszInitialize;
         m_doc.RemoveElement(m_pScheduler, 1);
     }
+}
+
+// The read command asks for the file with the definition's usual name offered, then reads it.
+TEST_F(SimulationDefinition, TheReadCommandOffersTheDefinitionsFileNameAndReadsThePick)
+{
+    CScopedMessageRecorder rec;
+    CServerFrame frame;
+    frame.m_pDoc = &m_doc;
+    frame.m_strOpenFile =
+        Write("<initialize user_name=\"PICKED\"/><file type=\"other\" path=\"x\"/>");
+    m_doc.SetShell(&frame);
+    m_doc.OnReadSimulationMaster();
+    m_doc.SetShell(nullptr);
+    EXPECT_EQ(frame.m_strOfferedFile, "SimulationMasterFile.xml");
+    EXPECT_EQ(m_doc.GetModelName(), "PICKED");
 }
 
 TEST_F(SimulationDefinition, ShipmentFilesGoByTimeAndOneSectionPerSubDevice)

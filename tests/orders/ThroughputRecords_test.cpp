@@ -133,6 +133,20 @@ TEST(CThroughPutRecorder, RecordsWriteBackByteIdentical)
     CArchive again;
     copy.Serialize(again);
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+
+    // The four records never look at their version word.
+    rec.m_nVersion = 2;
+    rec.m_Records[0]->m_nVersion = 0;
+    auto* pDevice = static_cast<CThroughPutDeviceData*>(*rec.m_Records[0]->m_Devices.Find("C1"));
+    pDevice->m_nVersion = 5;
+    static_cast<CThroughPutProductInfo*>(*pDevice->m_Products.Find("P1"))->m_nVersion = 3;
+    CArchive other;
+    rec.Serialize(other);
+    CArchive otherIn(other.GetBuffer());
+    CThroughPutRecorder otherCopy;
+    otherCopy.Serialize(otherIn);
+    EXPECT_EQ(otherIn.GetBytesLeft(), 0u);
+    EXPECT_EQ(otherCopy.ExportCsv(), rec.ExportCsv());
 }
 
 TEST(WorkProcRecord, RoundTripKeepsTimeTextAndNumber)

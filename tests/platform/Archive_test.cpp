@@ -821,6 +821,10 @@ TEST(InsertionOrderedMap, CopiesAndMovesKeepEntriesOrderAndLookUp)
             EXPECT_EQ(pMap->Find("zeta") != nullptr, bHasZeta);
             EXPECT_EQ(pMap->Find("beta"), nullptr);
         }
+        CMap removedFrom(c.from);
+        EXPECT_EQ(removedFrom.RemoveKey("zeta"), bHasZeta);
+        EXPECT_EQ(removedFrom.Find("zeta"), nullptr);
+        EXPECT_EQ(removedFrom.GetCount(), bHasZeta ? 1u : 0u);
         CMap moved(std::move(copy));
         CMap moveAssigned = filled();
         moveAssigned = std::move(assigned);

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/SerialPort.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -134,6 +135,13 @@ TEST(CSerialPort, LineSettingsReadsAndErrorsFollowThePort)
     EXPECT_EQ(other.GetErrorText(), "向COM54的写入失败了");
     EXPECT_FALSE(port.Read(str));
     EXPECT_TRUE(port.GetErrorText().empty());
+    // A failed open keeps the system's error code with its text; a close clears both.
+    EXPECT_FALSE(other.Open());
+    EXPECT_EQ(other.GetErrorText(), "COM54的开启失败了");
+    EXPECT_EQ(other.GetSystemError(), ENOENT);
+    other.Close();
+    EXPECT_TRUE(other.GetErrorText().empty());
+    EXPECT_EQ(other.GetSystemError(), 0);
 
     // A read of more than the buffer takes 1023 bytes and leaves the rest queued.
     const std::string strLong(1500, 'x');

@@ -94,14 +94,10 @@ TEST(CarTrackModel, TheDispatcherSendsACarForABoxBoundForAnUnloadingPlatform)
     RegisterAllClasses();
     CQoremuDoc doc;
     CModelBuilder b(doc, 20.0, 14.0);
-    const SCarLoop loop = AddCarLoop(b, 0.0f, 0.0f, false);
-    CGLElement* pInput = AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", loop.pFirst, 2.0f);
-    CGLElement* pFeed = AddStraightConveyor(b, -1.0f, -6.5f, 5.0, 90.0);
-    b.Connect(pFeed, pInput);
-    auto* pDispatcher =
-        b.CreateAs<CGLAGVcontroller>("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f);
-    pDispatcher->SetAssignMode(1);
-    b.ConnectNamed(ControlConnectName(1), pDispatcher, pInput);
+    const SCarIntake intake = AddCarTrackIntake(b);
+    const SCarLoop& loop = intake.loop;
+    CGLElement* pFeed = intake.pFeed;
+    CGLAGVcontroller* pDispatcher = intake.pDispatcher;
     doc.ClearSelection();
     doc.SelectElement(loop.pMain);
     ASSERT_TRUE(doc.OnCreationCommand(33894));

@@ -7,6 +7,7 @@
 #include "devices/cranes/GLZephMultiCrane.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
 #include "tests/support/StoringWatcher.h"
 
@@ -22,7 +23,7 @@ using Cell = std::tuple<int, int, int>;
 
 struct SDoubleCarriageRun
 {
-    std::vector<std::pair<std::string, Cell>> rack;
+    std::vector<Cell> cells; // those of the pallets in the racks, sorted
     std::vector<Cell> reported;
     std::vector<int> actions; // the actions in the order they ran
     std::vector<std::string> trace;
@@ -31,13 +32,21 @@ struct SDoubleCarriageRun
     int nJointLoadSteps = 0;       // steps of the joint load at the entry
 };
 
+// The cells of the pallets in the crane's racks, sorted.
+std::vector<Cell> SortedRackCells(const CGLZephMultiCrane& crane)
+{
+    std::vector<Cell> cells;
+    for (int nBank = 1; nBank <= 4; ++nBank)
+        for (const CGLElement* p : crane.RackList(nBank))
+            cells.emplace_back(p->m_nBank, p->m_nBay, p->m_nLevel);
+    std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
 SDoubleCarriageRun RunDoubleCarriageModel(CQoremuDoc& doc, int nSeconds)
 {
     SDoubleCarriageRun run;
-    CGLZephMultiCrane* pCrane = nullptr;
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pFound = dynamic_cast<CGLZephMultiCrane*>(p))
-            pCrane = pFound;
+    CGLZephMultiCrane* pCrane = FirstElementOf<CGLZephMultiCrane>(doc);
     EXPECT_NE(pCrane, nullptr);
     if (pCrane == nullptr)
         return run;
@@ -70,9 +79,7 @@ SDoubleCarriageRun RunDoubleCarriageModel(CQoremuDoc& doc, int nSeconds)
         bForksWereOut = bForksOut;
         nForksBefore = pCrane->GetForkState() + pCrane->GetForkState2();
     }
-    for (int nBank = 1; nBank <= 4; ++nBank)
-        for (const CGLElement* p : pCrane->RackList(nBank))
-            run.rack.emplace_back(p->m_strName, Cell{p->m_nBank, p->m_nBay, p->m_nLevel});
+    run.cells = SortedRackCells(*pCrane);
     run.reported = watcher.m_Stored;
     EXPECT_EQ(pCrane->GetCraneMode(), 0);
     EXPECT_EQ(pCrane->GetCraneMode2(), 0);
@@ -96,12 +103,7 @@ TEST(DoubleCarriageCraneModel, ThePairIsStoredInLockStepAndBothStoresAreReported
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes);
     const SDoubleCarriageRun run = RunDoubleCarriageModel(first, 600);
-    ASSERT_EQ(run.rack.size(), 3u);
-    std::vector<Cell> cells;
-    for (const auto& [strName, cell] : run.rack)
-        cells.push_back(cell);
-    std::sort(cells.begin(), cells.end());
-    EXPECT_EQ(cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
+    EXPECT_EQ(run.cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
     // Carriage 2's load is put away first, in the same step as carriage 1's.
     EXPECT_EQ(run.reported, (std::vector<Cell>{{1, 5, 3}, {1, 6, 3}}));
     EXPECT_EQ(run.actions, (std::vector<int>{1, 8, 1, 9, 0}));
@@ -119,10 +121,7 @@ TEST(DoubleCarriageCraneModel, TheStorageSystemVariantStoresABoxIntoTheChuteItNa
     CQoremuDoc doc;
     ASSERT_TRUE(ReadModelBytes(doc, bytes));
     EXPECT_EQ(WriteModelBytes(doc), bytes);
-    CGLGyrdCrane2* pCrane = nullptr;
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pFound = dynamic_cast<CGLGyrdCrane2*>(p))
-            pCrane = pFound;
+    CGLGyrdCrane2* pCrane = FirstElementOf<CGLGyrdCrane2>(doc);
     ASSERT_NE(pCrane, nullptr);
     StartFixedStepRun(doc, 0.1, 0.1);
     auto* pChute = dynamic_cast<CGLShootConveyer*>(pCrane->GetCell(1, 2, 1));
@@ -152,12 +151,7 @@ TEST(DoubleCarriageCraneModel, WithForksThePairIsTakenAndStoredInOneJointForkCyc
             if (auto* pCrane = dynamic_cast<CGLZephMultiCrane*>(p))
                 pCrane->SetTrackMode(nTrackMode);
         const SDoubleCarriageRun run = RunDoubleCarriageModel(doc, 600);
-        ASSERT_EQ(run.rack.size(), 3u);
-        std::vector<Cell> cells;
-        for (const auto& [strName, cell] : run.rack)
-            cells.push_back(cell);
-        std::sort(cells.begin(), cells.end());
-        EXPECT_EQ(cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
+        EXPECT_EQ(run.cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
         EXPECT_EQ(run.reported, (std::vector<Cell>{{1, 5, 3}, {1, 6, 3}}));
         EXPECT_EQ(run.actions, (std::vector<int>{1, 8, 1, 9, 0}));
         // At the entry both resting forks go out for the loads in the same step.
@@ -176,10 +170,7 @@ TEST(DoubleCarriageCraneModel, APairSavedHalfwayThroughTheJointTakeIsStoredOnceR
     BuildDoubleCarriageCraneModel(built);
     CQoremuDoc doc;
     ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
-    CGLZephMultiCrane* pCrane = nullptr;
-    for (CGLElement* p : doc.GetElements())
-        if (auto* pFound = dynamic_cast<CGLZephMultiCrane*>(p))
-            pCrane = pFound;
+    CGLZephMultiCrane* pCrane = FirstElementOf<CGLZephMultiCrane>(doc);
     ASSERT_NE(pCrane, nullptr);
     pCrane->SetTrackMode(1);
     StartFixedStepRun(doc, 0.1, 0.1);
@@ -189,10 +180,7 @@ TEST(DoubleCarriageCraneModel, APairSavedHalfwayThroughTheJointTakeIsStoredOnceR
     ASSERT_NE(pCrane->GetPlatformLoad1(), nullptr);
     CQoremuDoc copy;
     ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
-    CGLZephMultiCrane* pCopy = nullptr;
-    for (CGLElement* p : copy.GetElements())
-        if (auto* pFound = dynamic_cast<CGLZephMultiCrane*>(p))
-            pCopy = pFound;
+    CGLZephMultiCrane* pCopy = FirstElementOf<CGLZephMultiCrane>(copy);
     ASSERT_NE(pCopy, nullptr);
     StartFixedStepRun(copy, 0.1, 0.1);
     for (int i = 0; i < 6000; ++i)
@@ -202,12 +190,7 @@ TEST(DoubleCarriageCraneModel, APairSavedHalfwayThroughTheJointTakeIsStoredOnceR
     }
     for (const CGLZephMultiCrane* p : {pCrane, pCopy})
     {
-        std::vector<Cell> cells;
-        for (int nBank = 1; nBank <= 4; ++nBank)
-            for (const CGLElement* pPallet : p->RackList(nBank))
-                cells.emplace_back(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel);
-        std::sort(cells.begin(), cells.end());
-        EXPECT_EQ(cells, (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
+        EXPECT_EQ(SortedRackCells(*p), (std::vector<Cell>{{1, 2, 1}, {1, 5, 3}, {1, 6, 3}}));
         EXPECT_EQ(p->GetPlatformLoad1(), nullptr);
         EXPECT_EQ(p->GetPlatformLoad2(), nullptr);
     }

@@ -153,9 +153,21 @@ std::string NotSpecified(const std::string& strPath)
     return strPath + LogTextNotSpecifiedOnly();
 }
 
+// The scripted figure traces the text alone, without the file's name.
+std::string NotSpecifiedWithoutName(const std::string& /*strPath*/)
+{
+    return LogTextNotSpecifiedOnly();
+}
+
 std::string ReadError(const std::string& strPath)
 {
     return strPath + " file read error occurred.";
+}
+
+// The sorter's plan files name only the file, not its folder.
+std::string FileNameReadError(const std::string& strPath)
+{
+    return fs::path(strPath).filename().string() + " file read error occurred.";
 }
 
 std::string NotFileOpen(const std::string& strPath)
@@ -191,7 +203,7 @@ const SNamedFile s_aReaders[] = {
     {"walking script",
      [](CQoremuDoc& doc, const fs::path&, const fs::path&)
      { BuildScriptedFigureModel(doc, "script.dat"); },
-     "script.dat", true, 16 * MiB + 1, NotSpecified, ReadError, 20, false,
+     "script.dat", true, 16 * MiB + 1, NotSpecifiedWithoutName, ReadError, 20, false,
      [](CQoremuDoc& doc, const fs::path& file)
      {
          for (CGLElement* p : doc.GetElements())
@@ -358,7 +370,7 @@ const SReader s_aElementReaders[] = {
     {"sorter plan", "CGLQUVSorterController",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      { return static_cast<CGLQUVSorterController*>(p)->ReadChuteFile(strPath) != 0; },
-     128 * MiB + 1, OpenError, ReadError},
+     128 * MiB + 1, OpenError, FileNameReadError},
     {"destination table", "CGLKarioki",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      {

@@ -75,6 +75,18 @@ CMainFrame* ShowEmptyProgram(CQoremuApp& app)
     return QTest::qWaitForWindowExposed(pFrame) ? pFrame : nullptr;
 }
 
+// The program started with an empty document, its window shown and every message box recorded.
+class ShownEmptyProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(pFrame, nullptr); }
+
+    const bool m_bApplication = (AppWithGlFormat(), true);
+    CScopedMessageRecorder recorder;
+    CQoremuApp app{CQoremuApp::missingModelOpensEmpty};
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+};
+
 int CountColours(const QImage& image)
 {
     QSet<QRgb> colours;
@@ -282,13 +294,8 @@ TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
 
 // A model view that gets the keyboard focus shows its document's step and end time in the timing
 // bar: an entry never applied goes, and a start takes the document's values.
-TEST(CTimingDialogBar, AViewGettingTheFocusShowsItsDocumentsTiming)
+TEST_F(ShownEmptyProgram, AViewGettingTheFocusShowsItsDocumentsTiming)
 {
-    AppWithGlFormat();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    CMainFrame* pFrame = ShowEmptyProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     CModelGLWidget* pView = pFrame->GetActiveView();
     ASSERT_TRUE(pDoc != nullptr && pView != nullptr);
@@ -307,13 +314,8 @@ TEST(CTimingDialogBar, AViewGettingTheFocusShowsItsDocumentsTiming)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
-TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
+TEST_F(ShownEmptyProgram, RealWindowRunsFiftyTicksAndDrawsTheView)
 {
-    AppWithGlFormat();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    CMainFrame* pFrame = ShowEmptyProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     ASSERT_NE(pDoc, nullptr);
 
@@ -348,13 +350,8 @@ TEST(CQoremuApp, RealWindowRunsFiftyTicksAndDrawsTheView)
     EXPECT_EQ(pFrame->GetTimingBar()->GetControlText(32772), "开始");
 }
 
-TEST(CQoremuApp, TicksOfAStoppedRunDrawOnlyWhatChanged)
+TEST_F(ShownEmptyProgram, TicksOfAStoppedRunDrawOnlyWhatChanged)
 {
-    AppWithGlFormat();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    CMainFrame* pFrame = ShowEmptyProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     CModelGLWidget* pView = pFrame->GetActiveView();
     ASSERT_NE(pView, nullptr);
     CPaintCounter counter(pView);
@@ -763,13 +760,8 @@ TEST(CMainFrame, GroupDirectSelectionDrawAllAndTheObsoleteCommandsReachTheView)
 // Run control as the user has it: the start command clears the history, Ctrl+Z and redo are
 // refused while the run goes on (an edit made meanwhile included), and the stop leaves the
 // history empty.
-TEST(CMainFrame, StartingTheRunClearsTheHistoryAndUndoWaitsForTheStop)
+TEST_F(ShownEmptyProgram, StartingTheRunClearsTheHistoryAndUndoWaitsForTheStop)
 {
-    AppWithGlFormat();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    CMainFrame* pFrame = ShowEmptyProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     ASSERT_NE(pDoc, nullptr);
     for (int i = 1; i <= 3; ++i)
@@ -853,13 +845,8 @@ TEST(CMainFrame, StartingTheRunClearsTheHistoryAndUndoWaitsForTheStop)
 
 // Looking through a camera the eye is the camera's: the tool-bar buttons that would move the
 // orbit eye are disabled and, when sent all the same, change nothing.
-TEST(CMainFrame, ThroughACameraTheOrbitEyeCommandsAreDisabledAndIgnored)
+TEST_F(ShownEmptyProgram, ThroughACameraTheOrbitEyeCommandsAreDisabledAndIgnored)
 {
-    AppWithGlFormat();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    CMainFrame* pFrame = ShowEmptyProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     ASSERT_NE(pDoc, nullptr);
     auto* pCamera = new CGLCamera;
@@ -911,13 +898,8 @@ TEST(CMainFrame, ThroughACameraTheOrbitEyeCommandsAreDisabledAndIgnored)
 
 // The model's window has no system menu and no minimise, maximise or close box: nothing in the
 // menu bar's corners closes it, nor do the keys that close a document window elsewhere.
-TEST(CMainFrame, TheModelWindowCannotBeClosedOnItsOwn)
+TEST_F(ShownEmptyProgram, TheModelWindowCannotBeClosedOnItsOwn)
 {
-    AppWithGlFormat();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    CMainFrame* pFrame = ShowEmptyProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     ASSERT_EQ(pFrame->GetChildFrames().size(), 1u);
     CChildFrame* pChild = pFrame->GetChildFrames().front();
     EXPECT_TRUE(pChild->isMaximized());
@@ -949,13 +931,8 @@ TEST(CMainFrame, TheModelWindowCannotBeClosedOnItsOwn)
 // otherwise, and the bars docked at its right scroll rather than hold its height up: it still
 // fits a 1366 x 768 screen at 150 % (512 logical pixels high, less a task bar) with the
 // viewpoint bar shown.
-TEST(CMainFrame, TheFrameFitsTheScreenAndItsBarsDoNotHoldItsHeightUp)
+TEST_F(ShownEmptyProgram, TheFrameFitsTheScreenAndItsBarsDoNotHoldItsHeightUp)
 {
-    AppWithGlFormat();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    CMainFrame* pFrame = ShowEmptyProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     const QRect room = pFrame->screen()->availableGeometry();
     EXPECT_EQ(pFrame->size(), QSize(1024, 768).boundedTo(room.size()));
     EXPECT_TRUE(room.contains(pFrame->frameGeometry()));
@@ -971,13 +948,8 @@ TEST(CMainFrame, TheFrameFitsTheScreenAndItsBarsDoNotHoldItsHeightUp)
 
 // Starting and stopping the run forget the viewpoint applied last, not the place in the view's
 // own list: the next viewpoint command goes on from where it was.
-TEST(CMainFrame, StartAndStopKeepThePlaceInTheViewsViewpointList)
+TEST_F(ShownEmptyProgram, StartAndStopKeepThePlaceInTheViewsViewpointList)
 {
-    AppWithGlFormat();
-    CScopedMessageRecorder recorder;
-    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
-    CMainFrame* pFrame = ShowEmptyProgram(app);
-    ASSERT_NE(pFrame, nullptr);
     CQoremuView& view = pFrame->GetActiveView()->GetView();
     for (float fDistance : {10.0f, 20.0f, 30.0f}) // the last added is the newest
     {

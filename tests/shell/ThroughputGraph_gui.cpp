@@ -91,7 +91,14 @@ TEST(CGraphDraw, BandsAlternateFromTheBottomAndSeriesAreCutAtTheXCount)
     const QRgb aExpected[4] = {qRgb(220, 220, 220), qRgb(245, 245, 245), qRgb(220, 220, 220),
                                qRgb(245, 245, 245)};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(image.pixel(x, graph.GetBottomY() - nBand * i - nBand / 2), aExpected[i]) << i;
+    {
+        const int yMid = graph.GetBottomY() - nBand * i - nBand / 2;
+        EXPECT_EQ(image.pixel(x, yMid), aExpected[i]) << i;
+        // Each band has a white outline: its left column and its bottom row.
+        EXPECT_EQ(image.pixel(graph.GetLeftX(), yMid), qRgb(255, 255, 255)) << i;
+        EXPECT_EQ(image.pixel(x, graph.GetBottomY() - nBand * i - 1), qRgb(255, 255, 255)) << i;
+        EXPECT_EQ(image.pixel(x, graph.GetBottomY() - nBand * i - 2), aExpected[i]) << i;
+    }
     // The series is a level line at half height that ends at the right edge.
     const int y = graph.GetBottomY() - (graph.GetBottomY() - graph.GetTopY()) / 2;
     EXPECT_TRUE(IsBlack(image, graph.GetRightX() - 5, y));
@@ -142,6 +149,7 @@ TEST(CThroughputGraphPage, NoDeviceGivesScaleOneAndTheComboSetsTheKind)
 TEST(CThroughputDlg, TakesWholeNumbersFromZeroToTen)
 {
     App();
+    CScopedMessageRecorder messages;
     CThroughputDlg dlg;
     struct Case
     {
@@ -152,8 +160,11 @@ TEST(CThroughputDlg, TakesWholeNumbersFromZeroToTen)
                           Case{"-1", false}, Case{"x", false}, Case{"", false}})
     {
         SCOPED_TRACE(c.pszText);
+        messages.Clear();
         dlg.GetEdit()->setText(c.pszText);
         EXPECT_EQ(dlg.ExchangeData(), c.bTaken);
+        // A refused value says the range it must lie in.
+        EXPECT_EQ(messages.Contains("Please enter an integer between 0 and 10."), !c.bTaken);
     }
     EXPECT_EQ(dlg.GetValue(), 7u);
 }

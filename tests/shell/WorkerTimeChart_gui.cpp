@@ -100,6 +100,13 @@ TEST(WorkerTimeChart, BarsAreScaledToTheLargestDistance)
     EXPECT_EQ(image.pixelColor(x0 + nRoom - 2, y1), QColor(150, 0, 0));
     EXPECT_EQ(image.pixelColor(x0 + nRoom / 2 - 2, y2), QColor(220, 0, 0));
     EXPECT_NE(image.pixelColor(x0 + nRoom / 2 + 3, y2), QColor(220, 0, 0));
+
+    // The value's text stands on a light grey box over the bar.
+    int nGrey = 0;
+    for (int x = static_cast<int>(0.7 * w); x < static_cast<int>(0.7 * w) + 30; ++x)
+        for (int y = 3; y < 12; ++y)
+            nGrey += image.pixelColor(x, y) == QColor(192, 192, 192) ? 1 : 0;
+    EXPECT_GT(nGrey, 30);
 }
 
 TEST(WorkerTimeChart, DistancesHaveSevenDigitsAroundThePoint)

@@ -1,7 +1,9 @@
 #include "tests/support/ServerFrame.h"
 
-bool CServerFrame::ChooseOpenFile(const std::string&, const std::string&, std::string& strPath)
+bool CServerFrame::ChooseOpenFile(const std::string&, const std::string& strFileName,
+                                  const std::string&, std::string& strPath)
 {
+    m_strOfferedFile = strFileName;
     if (m_strOpenFile.empty())
         return false;
     strPath = m_strOpenFile;

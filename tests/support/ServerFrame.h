@@ -26,7 +26,8 @@ public:
     {
         return false;
     }
-    bool ChooseOpenFile(const std::string&, const std::string&, std::string& strPath) override;
+    bool ChooseOpenFile(const std::string&, const std::string& strFileName, const std::string&,
+                        std::string& strPath) override;
     void OpenLightDialog(CQoremuDoc&) override {}
     void ApplyLightToActiveView(const SLightRecord&) override {}
     void OpenHomePage() override {}
@@ -38,4 +39,5 @@ public:
     CQoremuDoc* m_pDoc = nullptr;
     CKlvServerWnd* m_pServer = nullptr;
     std::string m_strOpenFile;
+    std::string m_strOfferedFile; // the file name the last open dialog offered
 };

@@ -37,6 +37,7 @@ TEST(ParametersOfILMDialog, TraceShowsOneWindowWithTheSortedVariables)
     vars.SetString("%Total", "7");
     vars.SetString("@b", "2");
     vars.SetString("@a", "1");
+    vars.SetString("@B", "3"); // alphabetical, letter case aside
     auto* pInfos = new CObList;
     pInfos->AddTail(new CPickingInfo);
     vars.SetList("@picks", pInfos);
@@ -53,10 +54,10 @@ TEST(ParametersOfILMDialog, TraceShowsOneWindowWithTheSortedVariables)
     EXPECT_EQ(pDialog->windowTitle(), "Parameters of InstructionListMan");
     const QListWidget* pList = pDialog->findChild<QListWidget*>("1454");
     ASSERT_EQ(pList, pDialog->GetList());
-    EXPECT_EQ(Lines(*pList),
-              (QStringList{" *** parameters at Global ***", " *** parameters at ILM_1 ***",
-                           "%Total == 7", "@a == 1", "@b == 2", "@picks == (list of CPickingInfo)",
-                           "@texts == (object of CStringList)"}));
+    EXPECT_EQ(Lines(*pList), (QStringList{" *** parameters at Global ***",
+                                          " *** parameters at ILM_1 ***", "%Total == 7", "@a == 1",
+                                          "@b == 2", "@B == 3", "@picks == (list of CPickingInfo)",
+                                          "@texts == (object of CStringList)"}));
 
     vars.SetString("@a", "changed");
     ASSERT_TRUE(table.ExecuteLine(trace));

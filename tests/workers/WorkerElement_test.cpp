@@ -78,10 +78,7 @@ TEST(WorkerElement, ANewWorkerHasItsDefaults)
     ASSERT_EQ(w.GetFloatSettings().size(), 32u);
     for (int i = 0; i < 32; ++i)
     {
-        const float fExpected = i == 12 || i == 14 ? 0.64f
-                                : i == 13          ? 1.2f
-                                : i >= 6 && i <= 8 ? 0.2f
-                                                   : 0.0f;
+        const float fExpected = i == 12 || i == 14 ? 0.64f : i == 13 ? 1.2f : 0.0f;
         EXPECT_FLOAT_EQ(w.GetFloatSetting(i), fExpected) << i;
     }
     EXPECT_FLOAT_EQ(w.GetSpeed(), 1.1f);
@@ -582,6 +579,49 @@ TEST(WorkerServices, AreasSetTheWalkingSpeedOfTheirZoneRecord)
     doc.RemoveElement(pArea, 1);
     EXPECT_EQ(pFirst->GetCurrentArea(), nullptr);
     EXPECT_EQ(pSecond->GetCurrentArea(), nullptr);
+}
+
+// Where process areas overlap, the worker stands in the one of the lowest priority number;
+// of equal priorities, the one placed first.
+TEST(WorkerServices, OverlappingAreasAnswerInRisingPriority)
+{
+    CQoremuDoc doc;
+    auto addArea = [&doc](const char* pszName, int nPriority, float fLength)
+    {
+        auto* p = new CGLAreaDevice;
+        p->SetProcessName(pszName);
+        p->SetProcessPriority(nPriority);
+        p->m_fLength = fLength;
+        p->m_fWidth = fLength;
+        p->SetPosition(0.0f, 0.0f, 0.0f);
+        doc.AddNewElement(p);
+        return p;
+    };
+    CGLAreaDevice* pFive = addArea("FIVE", 5, 8.0f);
+    CGLAreaDevice* pOne = addArea("ONE", 1, 4.0f);
+    CGLAreaDevice* pOneLater = addArea("ONE LATER", 1, 6.0f);
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddNewElement(pWorker);
+    CBlockProperty zones[3];
+    const char* const names[] = {"FIVE", "ONE", "ONE LATER"};
+    for (int i = 0; i < 3; ++i)
+    {
+        zones[i].m_strZoneId = names[i];
+        zones[i].m_nKind = CBlockProperty::KIND_PERCENT;
+        zones[i].m_fValue = 50.0f;
+    }
+    pWorker->SetBlockProperties(0, {&zones[0], &zones[1], &zones[2]});
+    const struct
+    {
+        float x;
+        CGLAreaDevice* pArea;
+    } aCases[] = {{0.0f, pOne}, {2.5f, pOneLater}, {3.5f, pFive}, {4.5f, nullptr}};
+    for (const auto& c : aCases)
+    {
+        pWorker->SetPosition(c.x, 0.0f, 0.0f);
+        pWorker->UpdateCurrentArea(0.1f);
+        EXPECT_EQ(pWorker->GetCurrentArea(), c.pArea) << c.x;
+    }
 }
 
 TEST(WorkerServices, CollisionRangesAndBlockedMoves)

@@ -771,6 +771,30 @@ TEST(WorkerCommands, ALifterIsReachedOnTheFloorItsLineNames)
     }
 }
 
+// A climb writes the stairway log lines: waiting to get on, let on, and off at the last point.
+TEST(WorkerCommands, AClimbWritesItsStairwayLogLines)
+{
+    SEngine e;
+    e.doc.SetFloorElevations({0.0, 3.0});
+    auto* pStairway = new CGLStraightStairway;
+    pStairway->m_strName = "STAIRS";
+    pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
+    e.doc.AddElement(pStairway, true);
+    pStairway->ValidateParameters();
+    e.Conveyor("CV_UP", -6.0f, 6.0f, 1);
+    e.pWorker->SetManagerName("JM");
+    e.Queue({"SET_LOG_AT_STAIRWAY, 11, wait, 12, on, 13, off", "SET_OTHER_FLOOR_WAY, STAIRS, 1, 2",
+             "GOTO, CV_UP"});
+    for (int i = 0; i < 600 && e.pWorker->GetFloorField() == 0; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetFloorField(), 1);
+    std::vector<std::string> logs;
+    for (const STrace& t : e.pWorker->m_Traces)
+        if (t.nKind == 4)
+            logs.push_back(t.strText);
+    EXPECT_EQ(logs, (std::vector<std::string>{"11,wait,JM", "12,on,JM", "13,off,JM"}));
+}
+
 TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
 {
     SEngine e;

@@ -700,6 +700,19 @@ TEST(WorkerShipment, LogTypeDestinationsAndAreas)
         EXPECT_FALSE(w.IsWorkTimerKind(1));
     }
     {
+        // The log type holds for the next command only: a wait between uses it up.
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Conveyor("A", 2.0f);
+        e.Queue(
+            {"SET_LOG_TYPE, DELIVER", "WAIT, 0.05", "PICKUP_BY_BARCODE_WITH_TIME_LOG, A, B1, , 2"});
+        for (int i = 0; i < 10 && w.GetStatusText(W::TEXT_KEYWORD).rfind("PICKUP", 0) != 0; ++i)
+            e.Step();
+        ASSERT_EQ(w.GetStatusText(W::TEXT_KEYWORD), "PICKUP_BY_BARCODE_WITH_TIME_LOG");
+        EXPECT_TRUE(w.IsWorkTimerKind(1)) << "counted as pickup handling";
+        EXPECT_FALSE(w.IsWorkTimerKind(2));
+    }
+    {
         SHandling e;
         W& w = *e.pWorker;
         CSinkDevice* pConveyor = e.Sink("BELT", 2.0f);

@@ -23,16 +23,21 @@
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -165,6 +170,24 @@ bool FailsInCells(SCells& e, const Texts& lines, int nMax = 400)
     {
         for (int i = 0; i < nMax; ++i)
             e.Step();
+    }
+    catch (const SIM_ERR&)
+    {
+        return true;
+    }
+    return false;
+}
+
+// Steps the queued lines until they end in the 615 box, watching the worker before each step.
+bool FailsInCellsWatching(SCells& e, const std::function<void()>& watch, int nMax = 400)
+{
+    try
+    {
+        for (int i = 0; i < nMax; ++i)
+        {
+            watch();
+            e.Step();
+        }
     }
     catch (const SIM_ERR&)
     {
@@ -1554,7 +1577,21 @@ TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesE
         pCarried->SetParentDevice(e.pWorker);
         e.pWorker->SetConditionResult(!c.bStored);
         e.Queue({"TRY_DELIVER_LOCATION_XML, STOCK01, @ORDER, 7"});
-        ASSERT_TRUE(e.RunToIdle()) << c.nCarried;
+        // The log names one more load made for the order's rest and removed again.
+        std::string strLogged;
+        ASSERT_TRUE(e.RunUntil(
+            [&]
+            {
+                if (e.pWorker->GetState() == W::ILM_STATE_LEAVE && strLogged.empty())
+                    strLogged = e.pWorker->GetStatusText(53);
+                return e.Idle();
+            }))
+            << c.nCarried;
+        EXPECT_EQ(!strLogged.empty(), c.bStored) << c.nCarried;
+        if (c.bStored)
+        {
+            EXPECT_EQ(e.doc.FindElementByName(strLogged), nullptr) << strLogged;
+        }
         EXPECT_EQ(e.pWorker->GetConditionResult(), c.bStored) << c.nCarried;
         // 7 pieces are one outer case of 6 and one loose piece.
         std::vector<int> stored;
@@ -1833,6 +1870,90 @@ TEST(WorkerPickingInfo, ARecordsCountOfItsProductComesIntoTheHandAndAnEmptyCellK
     EXPECT_EQ(empty.pWorker->GetHeldLoad(), nullptr);
 }
 
+// A model saved while the worker goes to the cell picks there once reopened, as it would have
+// without the save.
+TEST(WorkerPickingInfo, AModelSavedOnTheWayToTheCellPicksThereOnceReopened)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nContainer; // 0 none (into the hand), 1 a pallet of loose goods, 2 a folding container
+    };
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-picking-info-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    for (const SCase& c : {
+             SCase{"PICKUP_LOCATION_WITH_PICKING_INFO, STOCK01, 01-02-01, @ONE", 0},
+             SCase{"PICKUP_PRODUCTS_FROM_LOCATION_TO_PALLET, STOCK01, 01-02-01, @LIST, @RES", 1},
+             SCase{"PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON, STOCK01, 01-02-01, @ONE, @RES", 2},
+         })
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        W& w = *e.pWorker;
+        StoreCarton(e, Carton(e, "C6", 6), 2, 1);
+        StoreCarton(e, Carton(e, "C4", 4), 2, 1);
+        auto* pList = new CObList;
+        pList->AddTail(PickingRecord("P", 7, 10));
+        w.GetVariables().SetList("@LIST", pList);
+        w.GetVariables().SetList("@ONE", PickingRecord("P", 7, 10));
+        w.GetVariables().SetList("@RES", new CObList);
+        if (c.nContainer != 0)
+        {
+            CGLPalletOfBara* pContainer =
+                c.nContainer == 2
+                    ? new CGLOricon(0, 0, 0, "ORICON_1", ++e.nNumber, &e.doc, nullptr)
+                    : new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+            pContainer->SetDocument(&e.doc);
+            e.doc.AddElement(pContainer, true);
+            w.GetWorkList().push_back(pContainer);
+            pContainer->SetParentDevice(&w);
+        }
+        e.Queue({c.pszLine});
+        e.Step(0.01f);
+        ASSERT_NE(w.GetState(), W::ILM_STATE_IDLE);
+        ASSERT_LT(w.GetState(), W::ILM_STATE_ARRIVED) << "saved on the way";
+        {
+            CArchive out;
+            out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+            e.doc.WriteModel(out);
+            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
+                       static_cast<std::streamsize>(out.GetBuffer().size()));
+            ASSERT_TRUE(file.good());
+        }
+
+        CQoremuDoc again;
+        again.SetBatchRun(1);
+        ASSERT_TRUE(again.OnOpenDocument(strPath));
+        auto* pWorker = dynamic_cast<W*>(again.FindElementByName("MAN"));
+        ASSERT_NE(pWorker, nullptr);
+        bool bIdle = false;
+        for (int i = 0; i < 400 && !bIdle; ++i)
+        {
+            pWorker->TransferStep(0.1f, 0, nullptr);
+            bIdle = pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty();
+        }
+        ASSERT_TRUE(bIdle);
+        if (c.nContainer == 0)
+        {
+            auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(pWorker->GetHeldLoad());
+            ASSERT_NE(pHeld, nullptr) << "the reopened worker picked into its hand";
+            EXPECT_EQ(pHeld->GetQuantity(), 7);
+        }
+        else
+        {
+            ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+            EXPECT_EQ(PiecesOn(pWorker->GetWorkList().front()), 7)
+                << "the reopened worker picked onto its container";
+            auto* pResults = dynamic_cast<CObList*>(pWorker->GetVariables().GetList("@RES"));
+            ASSERT_NE(pResults, nullptr);
+            EXPECT_EQ(pResults->GetCount(), 1);
+        }
+    }
+    std::filesystem::remove(strPath);
+}
+
 TEST(WorkerPickingInfo, RecordsPickOntoTheCarriedPalletOrContainerWithAResultEach)
 {
     struct SCase
@@ -1903,4 +2024,162 @@ TEST(WorkerPickingInfo, RecordsPickOntoTheCarriedPalletOrContainerWithAResultEac
         e, {"PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON, STOCK01, 01-02-01, @ONE, @RES"}));
     EXPECT_TRUE(e.messages.Contains("PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON"));
     e.pWorker->GetWorkList().clear();
+}
+
+// A worker whose manager sets WorkerUsePenaltyTime adds the product's penalty time to each
+// unit's pick time; without it the pick takes the pick time alone.
+TEST(WorkerLocationXml, TheManagersPenaltySettingLengthensThePick)
+{
+    int anSteps[2] = {};
+    for (int bPenalty = 0; bPenalty < 2; ++bPenalty)
+    {
+        SCells e;
+        AddProducts(e);
+        auto* pProducts = e.doc.GetRecord().m_pProductMasterDB.get();
+        dynamic_cast<CProductMasterDB*>(pProducts)->FindProductMaster("P")->SetUnitTime(
+            0, 2, 2.0f);       // 2 s of penalty per loose piece
+        e.pWorker->SetForm(1); // a form that takes handling times
+        e.pWorker->SetUsePenaltyTime(bPenalty);
+        HoldOrder(e, "01-02-03", 5);
+        StoreCarton(e, Carton(e, "C1", 12), 2, 3);
+        e.Queue({"PICKUP_LOCATION_XML, STOCK01, @ORDER, 5, , 0"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle() || (++anSteps[bPenalty], false); }, 1000));
+    }
+    // 5 pieces x 2 s more: 10 s, 100 steps of 0.1 s.
+    EXPECT_NEAR(anSteps[1] - anSteps[0], 100, 1) << anSteps[0] << " " << anSteps[1];
+}
+
+// A pick by product code that the stock's first cell cannot complete ends its work there and
+// walks on to the next cell holding the product; with MissingType AUTO_GEN too, since pieces are
+// made only when no cell holds any more of it.
+TEST(WorkerProductCodePick, TheRestComesFromTheNextCellBeforeAnyIsGenerated)
+{
+    for (const char* pszMissingType : {"NONE", "AUTO_GEN"})
+    {
+        SCOPED_TRACE(pszMissingType);
+        SCells e;
+        W& w = *e.pWorker;
+        // The stock picks loose pieces off the pallets of loose goods in its cells.
+        auto store = [&e](int nBay, int nPieces)
+        {
+            auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_" + std::to_string(nBay),
+                                                ++e.nNumber, nullptr, nullptr);
+            pStored->SetDocument(&e.doc);
+            e.doc.AddElement(pStored, true);
+            int bMerged = 0;
+            ASSERT_EQ(e.pRack->AddBoxToCell(pStored, nBay, 1, &bMerged), 1);
+            pStored->AddBox(Carton(e, ("C" + std::to_string(nBay)).c_str(), nPieces));
+        };
+        store(2, 6);
+        store(3, 4);
+        auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+        pPallet->SetDocument(&e.doc);
+        e.doc.AddElement(pPallet, true);
+        w.GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(&w);
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , , , , , P, 0, 9, 0, 1, 0, "
+                             "@O, @N, @R, , COUNT, ") +
+                 pszMissingType});
+        // The bays in which the worker was seen leaving a cell, in order.
+        std::vector<int> left;
+        ASSERT_TRUE(e.RunUntil(
+            [&]
+            {
+                if (w.GetState() == W::ILM_STATE_LEAVE &&
+                    (left.empty() || left.back() != w.GetWorkCell()[1]))
+                    left.push_back(w.GetWorkCell()[1]);
+                return e.Idle();
+            }));
+        EXPECT_EQ(left, (std::vector<int>{3, 2})) << "the first cell is left before the walk on";
+        int nLeft = 0;
+        for (int nBay : {2, 3})
+            if (const CElementList* pCell = e.Cell(nBay, 1))
+                for (CGLElement* p : *pCell)
+                    nLeft += PiecesOn(p);
+        EXPECT_EQ(nLeft, 1) << "four pieces from the first cell, five from the next";
+        EXPECT_EQ(PiecesOn(pPallet), 9) << "every piece asked for is on the carried pallet";
+        EXPECT_EQ(w.GetVariables().GetString("@N"), "9");
+        EXPECT_EQ(e.messages.GetCount(), 0u) << "no piece was generated";
+        w.GetWorkList().clear();
+    }
+}
+
+// A delivery by product code to a stock walks to the cell the line names, or else to the one the
+// stock chooses, and works there.
+TEST(WorkerProductCodeDelivery, TheWorkerWalksToTheStockCell)
+{
+    for (const char* pszLocation : {"01-03-01", "00-00-00"})
+    {
+        SCOPED_TRACE(pszLocation);
+        SCells e;
+        W& w = *e.pWorker;
+        e.Queue({std::string("DELIVER_BY_SYOUHIN_CODE, STOCK01, ") + pszLocation +
+                 ", P, 2, 1, 1, , 0, 1, 0"});
+
+        // The worker carries no pieces: the arrival ends in the error box, after the walk.
+        std::vector<int> cell;
+        const auto watch = [&]
+        {
+            const int n = w.GetState();
+            if (cell.empty() && (n == W::ILM_STATE_TURN || n == W::ILM_STATE_CHECK_DEVICE ||
+                                 n == W::ILM_STATE_APPROACH || n == W::ILM_STATE_ARRIVED))
+                cell.assign(w.GetWorkCell(), w.GetWorkCell() + 3);
+        };
+        EXPECT_TRUE(FailsInCellsWatching(e, watch));
+        ASSERT_EQ(cell.size(), 3u) << "the worker reached the stock";
+        if (std::string(pszLocation) == "01-03-01")
+        {
+            EXPECT_EQ(cell, (std::vector<int>{1, 3, 1}));
+        }
+        else
+        {
+            EXPECT_GT(cell[1], 0) << "a cell the stock chose";
+        }
+    }
+}
+
+// A carrier delivery to a named cell without room ends there when another cell has room, and
+// the carrier stays with the worker; the same after the model was saved on the way and reopened.
+TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-child2-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    for (const bool bReopen : {false, true})
+    {
+        SCOPED_TRACE(bReopen ? "reopened" : "as run");
+        SCells e;
+        e.Stored("FULL", 2, 1);
+        e.Carry("B1");
+        e.Queue({"DELIVER_CHILD2, STOCK01, 01-02-01, , B1, 0, , 0, , , 1"});
+        e.Step(0.01f);
+        ASSERT_NE(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+        ASSERT_LT(e.pWorker->GetState(), W::ILM_STATE_ARRIVED);
+        CQoremuDoc again;
+        W* pWorker = e.pWorker;
+        if (bReopen)
+        {
+            CArchive out;
+            out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+            e.doc.WriteModel(out);
+            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
+                       static_cast<std::streamsize>(out.GetBuffer().size()));
+            ASSERT_TRUE(file.good());
+            file.close();
+            again.SetBatchRun(1);
+            ASSERT_TRUE(again.OnOpenDocument(strPath));
+            pWorker = dynamic_cast<W*>(again.FindElementByName("MAN"));
+            ASSERT_NE(pWorker, nullptr);
+        }
+        bool bIdle = false;
+        for (int i = 0; i < 400 && !bIdle; ++i)
+        {
+            pWorker->TransferStep(0.1f, 0, nullptr);
+            bIdle = pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty();
+        }
+        ASSERT_TRUE(bIdle);
+        EXPECT_EQ(Codes(pWorker->GetWorkList()), Texts{"B1"}) << "the carrier stays carried";
+    }
+    std::filesystem::remove(strPath);
 }

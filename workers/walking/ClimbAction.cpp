@@ -2,6 +2,7 @@
 
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <cmath>
 #include <string>
@@ -23,7 +24,14 @@ enum : int
     CLIMB_POINT_VERSION = 1, // a climbing point: one layout so far
 };
 
-CPointListClimbAction::EventReceiver g_eventReceiver = nullptr;
+// The events go to the instruction-list worker that climbs; other movers get none.
+void SendToWorker(CGLElement* pMover, int nEvent, double dTime)
+{
+    if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pMover))
+        pWorker->OnStairwayEvent(nEvent, dTime);
+}
+
+CPointListClimbAction::EventReceiver g_eventReceiver = &SendToWorker;
 
 void Send(CGLElement* pMover, int nEvent, double dTime)
 {
@@ -65,7 +73,7 @@ CPointListClimbAction::~CPointListClimbAction()
 
 void CPointListClimbAction::SetEventReceiver(EventReceiver receiver)
 {
-    g_eventReceiver = receiver;
+    g_eventReceiver = receiver != nullptr ? receiver : &SendToWorker;
 }
 
 int CPointListClimbAction::Reset()

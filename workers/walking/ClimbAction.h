@@ -44,7 +44,7 @@ public:
     virtual void SetReverse(int b) { m_bReverse = b; }
 
     // Receives the events of a climb: the mover, the event (1, 2 or 3), the time left in the
-    // sub-step.
+    // sub-step. By default (and after nullptr) the climbing worker's OnStairwayEvent.
     using EventReceiver = void (*)(CGLElement* pMover, int nEvent, double dTimeLeft);
     static void SetEventReceiver(EventReceiver receiver);
 

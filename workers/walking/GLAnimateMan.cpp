@@ -116,6 +116,17 @@ CGLAnimateMan::SPose CGLAnimateMan::PickupPoseFor(const std::string& strSource)
     return {fShoulder, -10.0f};
 }
 
+void CGLAnimateMan::AppendScriptLines(const std::string& strFileLine,
+                                      std::vector<SScriptLine>& script)
+{
+    std::size_t nStart = 0;
+    do
+    {
+        script.push_back(ParseScriptLine(strFileLine.substr(nStart, kMaxLineLength)));
+        nStart += kMaxLineLength;
+    } while (nStart < strFileLine.size());
+}
+
 bool CGLAnimateMan::OpenScript()
 {
     if (m_bFileOpen)
@@ -126,17 +137,13 @@ bool CGLAnimateMan::OpenScript()
     if (result == EControllerFile::NOT_OPENED)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(m_strScriptFile + LogTextNotSpecifiedOnly(), 1, 5, this);
+            m_pDocument->TraceEvent(LogTextNotSpecifiedOnly(), 1, 5, this);
         return false;
     }
     m_Script.clear();
     m_Script.reserve(lines.size());
-    for (std::string& strLine : lines)
-    {
-        if (strLine.size() > kMaxLineLength)
-            strLine.resize(kMaxLineLength);
-        m_Script.push_back(ParseScriptLine(strLine));
-    }
+    for (const std::string& strLine : lines)
+        AppendScriptLines(strLine, m_Script);
     m_nNextLine = 0;
     m_bFileOpen = true;
     m_nState = STATE_IDLE;
@@ -468,6 +475,7 @@ CGLElement* CGLAnimateMan::Create()
 {
     if (m_pDocument == nullptr)
         return nullptr;
+    // The model's own free number names the copy: no program-wide duplicate counter is kept.
     int nNumber = 0;
     const std::string strName = m_pDocument->NewElementName("MAN_", &nNumber);
     auto* p = new CGLAnimateMan;

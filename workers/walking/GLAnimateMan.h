@@ -45,6 +45,9 @@ public:
         std::string strArgument;
     };
     static SScriptLine ParseScriptLine(const std::string& strLine);
+    // Appends the script lines of one line of the file: it is read at most 255 characters at a
+    // time, so the rest of a longer line is read as the next line.
+    static void AppendScriptLines(const std::string& strFileLine, std::vector<SScriptLine>& script);
     // The arms' pose for taking from the named source: boxes from above, lids from below,
     // everything else at chest height.
     static SPose PickupPoseFor(const std::string& strSource);

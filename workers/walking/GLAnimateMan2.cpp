@@ -49,7 +49,6 @@ enum : int
     MAN2_VERSION = MAN2_V6_MESH_PLACE,
 };
 const char* const ANIMATE_MAN2_SECTION = "AnimateMan2";
-constexpr std::size_t kAnimateMan2MaxLineLength = 255;
 constexpr float kLeastTime = 0.001f;
 
 bool AnimateMan2AxisArrived(float fAt, float fStep, float fVelocity, float fTarget)
@@ -604,7 +603,7 @@ bool CGLAnimateMan2::OpenScript()
     if (result == EControllerFile::NOT_OPENED)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(m_strScriptFile + LogTextNotSpecifiedOnly(), 1, 5, this);
+            m_pDocument->TraceEvent(LogTextNotSpecifiedOnly(), 1, 5, this);
         return false;
     }
     if (result == EControllerFile::READ_ERROR)
@@ -617,13 +616,11 @@ bool CGLAnimateMan2::OpenScript()
     }
     m_Script.clear();
     m_Script.reserve(lines.size());
-    for (std::string& strLine : lines)
-    {
-        if (strLine.size() > kAnimateMan2MaxLineLength)
-            strLine.resize(kAnimateMan2MaxLineLength);
-        CGLAnimateMan::SScriptLine line = CGLAnimateMan::ParseScriptLine(strLine);
+    std::vector<CGLAnimateMan::SScriptLine> parsed;
+    for (const std::string& strLine : lines)
+        CGLAnimateMan::AppendScriptLines(strLine, parsed);
+    for (CGLAnimateMan::SScriptLine& line : parsed)
         m_Script.emplace_back(std::move(line.strCommand), std::move(line.strArgument));
-    }
     m_bScriptOpen = true;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "workers/walking/GLAreaDevice.h"
 
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementUnits.h"
 #include "geometry/GLSolids.h"
 #include "geometry/MatrixStack.h"
@@ -149,6 +150,11 @@ bool CGLAreaDevice::IsOutsideAdmission(CGLElement* pWorker)
         if (m_WorkList[i] == pWorker)
             return false;
     return true;
+}
+
+void CGLAreaDevice::ShowContextMenu()
+{
+    TrackElementMenu(2, 455, nullptr);
 }
 
 float CGLAreaDevice::GetDimensionOffset(int nKind, int bUpper)

@@ -21,6 +21,7 @@ public:
     void Serialize(CArchive& ar) override;
     int ResetForRun() override;
     void Draw(CQoremuView* pView) const override;
+    void ShowContextMenu() override;
     float GetDimensionOffset(int nKind, int bUpper) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     void SetAngle(float fAngle) override { m_fTriangleAngle = fAngle; }
@@ -51,6 +52,8 @@ private:
     std::array<double, 4> m_adCornerX{};
     std::array<double, 4> m_adCornerY{};
     double m_dCentreX = 0.0, m_dCentreY = 0.0;
+    // The document keeps its process areas in rising priority, so where areas overlap the
+    // lowest priority number is the one a worker stands in.
     int m_nPriority = 0;
     std::string m_strProcessName;
     float m_fTriangleAngle = 90.0f;

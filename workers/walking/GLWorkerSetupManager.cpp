@@ -1,6 +1,7 @@
 #include "workers/walking/GLWorkerSetupManager.h"
 
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -44,6 +45,11 @@ CGLElement* CGLWorkerSetupManager::Create()
 {
     ShowMessageBox("CGLWorkerSetupManager::Create() not implemented!", MB_OK);
     return nullptr;
+}
+
+void CGLWorkerSetupManager::ShowContextMenu()
+{
+    TrackElementMenu(3, 443, nullptr);
 }
 
 void CGLWorkerSetupManager::Draw(CQoremuView* pView) const

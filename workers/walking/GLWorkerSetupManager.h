@@ -18,6 +18,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     CGLElement* Create() override;
     void Draw(CQoremuView* pView) const override;
+    void ShowContextMenu() override;
 
     const std::string& GetDataFilePattern() const { return m_strDataFilePattern; }
     void SetDataFilePattern(const std::string& str) { m_strDataFilePattern = str; }

@@ -133,7 +133,9 @@ CGLElement* CManFloorMoveManager::FindStairway(CGLElement* pWorker, int a, int b
 {
     if (pWorker == nullptr)
         return nullptr;
-    const double wx = pWorker->GetPositionX(), wy = pWorker->GetPositionY();
+    // World positions: a worker riding a carrier keeps its own position in the carrier's frame.
+    float wx = 0.0f, wh = 0.0f, wy = 0.0f;
+    pWorker->GetPlacedPosition(&wx, &wh, &wy);
     CGLElement* pBest = nullptr;
     double dBest = 0.0;
     for (const CManFloorMoveManagerData* p : m_Ways)
@@ -141,8 +143,10 @@ CGLElement* CManFloorMoveManager::FindStairway(CGLElement* pWorker, int a, int b
         if (p->m_pStairway == nullptr || !((p->m_nFromFloor == a && p->m_nToFloor == b) ||
                                            (p->m_nFromFloor == b && p->m_nToFloor == a)))
             continue;
-        const double dx = p->m_pStairway->GetPositionX() - wx;
-        const double dy = p->m_pStairway->GetPositionY() - wy;
+        float sx = 0.0f, sh = 0.0f, sy = 0.0f;
+        p->m_pStairway->GetPlacedPosition(&sx, &sh, &sy);
+        const double dx = static_cast<double>(sx) - wx;
+        const double dy = static_cast<double>(sy) - wy;
         const double s = dx * dx + dy * dy;
         const double d = s > 0.0 ? std::sqrt(s) : 0.0;
         if (pBest == nullptr || d < dBest)

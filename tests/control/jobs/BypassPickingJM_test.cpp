@@ -411,3 +411,54 @@ TEST(CGLBypassPickingJM, TheTypeDefaultsFillThePickingSection)
     std::filesystem::remove(strPath);
     FlushProfileCache();
 }
+
+TEST(CGLBypassPickingJM, TheOperationModeDecidesWhichBatchKindsCarryAJobDataFile)
+{
+    const std::string strPath = TempPath("kinds.csv");
+    std::ofstream(strPath) << "A,,,D401-01-01,S1,1,2,3,,1\n";
+    struct Case
+    {
+        int nMode;
+        const char* pszKind;
+        int nRead;
+    };
+    const Case cases[] = {{0, "D4", 1}, {0, "A2", 0}, {0, "B1", 0}, {0, "F3", 0},
+                          {1, "D4", 1}, {1, "A2", 1}, {1, "B1", 1}, {1, "B2", 1},
+                          {1, "F3", 1}, {1, "A1", 0}, {1, "B", 0},  {2, "F3", 0}};
+    for (const Case& c : cases)
+    {
+        CQoremuDoc doc;
+        doc.GetRecord().m_nDocSetting = c.nMode;
+        auto* p = AddBypass(doc);
+        EXPECT_EQ(p->StartBatch("7", strPath, c.pszKind, ""), c.nRead)
+            << "mode " << c.nMode << ", kind " << c.pszKind;
+        EXPECT_EQ(p->GetJobData().m_listRows.size(), static_cast<std::size_t>(c.nRead))
+            << "mode " << c.nMode << ", kind " << c.pszKind;
+    }
+    std::filesystem::remove(strPath);
+}
+
+TEST(CGLBypassPickingJM, ThePickingCartIsUnloadedByTheOperationModesCommand)
+{
+    for (const int nMode : {0, 1, 2})
+    {
+        CQoremuDoc doc;
+        doc.GetRecord().m_nDocSetting = nMode;
+        auto* p = AddBypass(doc);
+        auto* pWorker = AddWorker(doc, p, "W1");
+        pWorker->SetDeliverTime(4.0f);
+        p->SetJobArea("D6");
+        p->SetBatchKind("D6");
+        AddPick(*p, "C1", "D601-01-01", "S1");
+        CGLBypassPickingJM::CRowList rows;
+        CGLBypassPickingJM::CNumberList numbers;
+        ASSERT_TRUE(p->CollectSubListRows("S1", rows, numbers));
+        p->BuildOriconJobText(pWorker, rows, numbers, CJobInfo());
+        const auto lines = BypassListOne(*p);
+        ASSERT_EQ(lines.size(), 9u);
+        EXPECT_EQ(lines[7],
+                  std::string(nMode != 0 ? "UNLOAD_WITH_TIME_LOG" : "UNLOAD_SP_WITH_TIME_LOG") +
+                      ",@@TargetDeviceName1,@@Null,4.000000,8-2,DELIVER_CART")
+            << "mode " << nMode;
+    }
+}

@@ -171,6 +171,26 @@ TEST(CGLJobManagerChoice, WorkerLimitTableAndStrictness)
     EXPECT_EQ(pManager->GetLimitGroups(0), 5);
     EXPECT_EQ(pManager->GetLimitGroups(1), 0);
     EXPECT_EQ(pManager->GetLimitGroups(2), 0);
+    // Which rule a bad row breaks, tested in the order rising, positive, no gap.
+    struct
+    {
+        const char *psz1, *psz2;
+        const char* pszMessage;
+    } const aBad[] = {
+        {"", "0,2",
+         "请使所设定的控制最大作业员数2的作业要求小组数>控制最大作业员数1的作业要求小组数。"},
+        {"", "3,2", "没有设定控制最大作业员数1就设定了控制最大作业员数2。"},
+        {"0,1", "", "请将控制最大作业员数 1 的作要求小组数设定为正整数。"},
+    };
+    for (const auto& c : aBad)
+    {
+        CScopedMessageRecorder bad;
+        CGLJobManager* p = AddManager(doc, std::string("TM_") + c.psz2);
+        p->SetWorkerLimitTable(c.psz1, c.psz2, "");
+        p->ParseWorkerLimitTable();
+        EXPECT_EQ(bad.GetCount(), 1u) << c.psz1 << "|" << c.psz2;
+        EXPECT_TRUE(bad.Contains(c.pszMessage)) << c.psz1 << "|" << c.psz2;
+    }
 }
 
 TEST(CGLJobManagerChoice, BorrowedWorkersAndHelpSearches)

@@ -257,14 +257,15 @@ TEST(CGLJobManagerEditing, QueuedJobsMarkTheirOrders)
     EXPECT_EQ(status(1), 1);
     EXPECT_TRUE(pManager->MarkQueuedJobsStatus("productid", "P9", true, bAny));
     EXPECT_FALSE(bAny);
-    // A job whose order list is unknown fails the mark; the others are still marked.
+    // A job whose order list is unknown fails the command there: the job behind it, at the
+    // queue's tail, is not cleared.
     CJobInfo* pLost = MakeJob("R", "L");
     pLost->m_strBatchID = "B1";
     pLost->m_strListNo = "NONE";
     pManager->RequestJob(pLost, true);
     EXPECT_FALSE(pManager->MarkQueuedJobsStatus("", "", false, bAny));
-    EXPECT_TRUE(bAny);
-    EXPECT_EQ(status(1), 0);
+    EXPECT_FALSE(bAny);
+    EXPECT_EQ(status(1), 1);
 }
 
 TEST(CGLJobManagerEditing, AHelpSearchCountsEachManagerOnce)

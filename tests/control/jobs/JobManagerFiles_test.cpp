@@ -105,7 +105,8 @@ TEST(CGLJobManagerFiles, CommentsAreKeptWithTheirPositions)
     pManager->SetJobFileName2(dir.Write(
         "J.dat", "// head\r\nWAIT,1 //note\r\n   // after one\r\nWAIT,2\r\n// after two\r\n"));
     ASSERT_TRUE(pManager->ReadCommandFileInto(2));
-    EXPECT_EQ(*pManager->GetCommandList(2), (std::vector<std::string>{"WAIT,1", "WAIT,2"}));
+    // The blank before the comment stays with the command, so the line reads back as written.
+    EXPECT_EQ(*pManager->GetCommandList(2), (std::vector<std::string>{"WAIT,1 ", "WAIT,2"}));
     EXPECT_EQ(pManager->GetCommandExtraLines(2),
               (std::vector<std::string>{"// head", "AFTER1//note", "1", "// after one", "2",
                                         "// after two"}));

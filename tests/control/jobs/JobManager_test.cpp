@@ -2,9 +2,11 @@
 // job texts, the queue and the choice of jobs, jobs shared between managers, and workers made,
 // named and looked up by the manager.
 #include "control/GLBatchOperator.h"
+#include "data/PickingRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PickingCart.h"
+#include "elements/BlockProperty.h"
 #include "platform/Messages.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
 
@@ -39,6 +41,12 @@ TEST(CGLJobManager, NewManagerHasTheSystemVariablesEmptyButItsOwnName)
     }
     EXPECT_EQ(pManager->GetJobFileName4(), "Job4.dat");
     EXPECT_EQ(pManager->GetContinuousJobCount(), 1);
+    // Back to the defaults: the worker parameter records go too.
+    pManager->GetWorkerParamList().push_back(new CBlockProperty);
+    pManager->SetWorkerParamOption(2);
+    pManager->InitializeElement();
+    EXPECT_TRUE(pManager->GetWorkerParamList().empty());
+    EXPECT_EQ(pManager->GetWorkerParamOption(), 0);
 }
 
 TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
@@ -101,7 +109,10 @@ TEST(CGLJobManager, WithoutBatchKindJobsQueueAndTheStepServesOneWorkerPerSubStep
         EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 1);
         EXPECT_EQ(pManager->GetBusyWorkers().size(), n);
         EXPECT_EQ(pManager->GetJobQueue().size(), 3 - n);
+        EXPECT_EQ(pManager->m_bLighten, 1) << "drawn lightened while it has jobs to hand out";
     }
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pManager->m_bLighten, 0);
     EXPECT_EQ(LinesOf(*workers[0]), std::vector<std::string>{"GOTO,A,"});
     EXPECT_EQ(LinesOf(*workers[2]), std::vector<std::string>{"GOTO,C,"});
     EXPECT_FALSE(pManager->GetCurrentJob()) << "the record is gone once handed over";
@@ -112,9 +123,11 @@ TEST(CGLJobManager, WithoutBatchKindJobsQueueAndTheStepServesOneWorkerPerSubStep
     CGLInstructionListMan* pW = AddWorker(doc, pDirect, "W4");
     pDirect->ResetForRun();
     pDirect->SetBatchKind("D1");
+    pW->SetPickingPattern(new CPickingPatternInfo); // left from an earlier picking job
     pDirect->RequestJob(MakeJob("R", "X"), false);
     EXPECT_TRUE(pDirect->GetJobQueue().empty());
     EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,X,"});
+    EXPECT_EQ(pW->GetPickingPattern(), nullptr) << "a plain job drops the picking pattern";
 }
 
 TEST(CGLJobManager, NeverStartedBatchOperatorHoldsEverything)

@@ -2,6 +2,7 @@
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
 #include "control/service/GLRecipeManager.h"
+#include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "devices/storage/GLReservationAgent.h"
 #include "tests/support/GlContext.h"
 
@@ -104,4 +105,17 @@ TEST_F(PassingGatesDraw, RecipeManagerAndReservationAgentShapes)
     ExpectColour(-0.2, 0.5, 1.0f, 0.8f, 0.4f);
     ExpectColour(0.47, 0.5, 1.0f, 0.5f, 1.0f);
     ExpectColour(0.0, 0.9, 0.0f, 0.0f, 0.0f);
+}
+
+// The round-robin device's second form: a plate, and on it the body moved by a twentieth of the
+// length, so the body reaches the far end and leaves the near end free.
+TEST_F(PassingGatesDraw, RoundRobinDeviceBodyStandsOffsetOnItsPlate)
+{
+    CGLRoundRobinDeliveryDevice device;
+    device.SetSize(1.0f, 1.0f, 1.0f);
+    device.SetForm(1);
+    Render(device);
+    ExpectColour(0.47, 0.5, 0.2f, 0.2f, 0.6f);
+    ExpectColour(-0.47, 0.5, 0.0f, 0.0f, 0.0f);
+    ExpectColour(-0.47, 0.02, 0.4f, 0.2f, 0.6f); // the plate spans the whole length
 }

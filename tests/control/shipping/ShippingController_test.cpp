@@ -321,6 +321,22 @@ TEST_F(TimedShipping, TheEndTimeCountsOnlyWhenTheWindowIsEvaluated)
     EXPECT_EQ(m_crane1.GetJobQueue().size(), 2u);
 }
 
+// The window counts whole seconds of the run: 9.6 s is still before a start time of 10 s.
+TEST_F(TimedShipping, TheStartTimeOpensAtItsWholeSecond)
+{
+    for (int i = 1; i <= 2; ++i)
+        Stored(m_crane1, 1, i, 1);
+    m_controller.SetInterval(0.5f);
+    m_controller.SetStartTimeSwitch(1);
+    m_controller.SetGenerationStartTime(10.0f);
+    m_doc.m_SimulationTime = CDateTime(9.6 / 86400.0);
+    Steps(2);
+    EXPECT_TRUE(m_crane1.GetJobQueue().empty());
+    m_doc.m_SimulationTime = CDateTime(10.0 / 86400.0);
+    Steps(1);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 1u);
+}
+
 TEST(CGLShippingController, RecordRoundTripAndOlderVersions)
 {
     CGLShippingController controller;

@@ -6,6 +6,7 @@
 #include "tests/control/sorter/SorterTestKit.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -149,6 +150,13 @@ TEST(SorterPlan, ReadsLongLinesInPiecesAndReportsMissingFiles)
     EXPECT_EQ(s.ctrl.ReadSorterFile(folder.Write("none/P.csv", "")), 0);
     EXPECT_TRUE(s.Traced(" Open Error. "));
     EXPECT_EQ(s.ctrl.GetChuteRows().size(), 2u);
+    // A plan file that cannot be read whole is named by its file name alone.
+    const std::string strBig = folder.Write("QBIG.csv", "");
+    std::filesystem::resize_file(strBig, (std::uintmax_t{128} << 20) + 1);
+    EXPECT_EQ(s.ctrl.ReadChuteFile(strBig), 0);
+    ASSERT_FALSE(s.doc.m_Trace.empty());
+    EXPECT_EQ(s.doc.m_Trace.back().m_strText, "QBIG.csv file read error occurred.");
+    EXPECT_EQ(s.doc.m_Trace.back().m_nKind, 7);
 }
 
 namespace

@@ -2,6 +2,7 @@
 #include "control/sorter/GLCaseSupplyRequester.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/storage/GLQUVTerminal.h"
+#include "document/QoremuDoc.h"
 #include "tests/control/sorter/SorterTestKit.h"
 
 #include <gtest/gtest.h>
@@ -247,4 +248,28 @@ TEST(SorterRun, ChuteConveyorsReportTheirLinesFullAndFree)
     conveyor.ReportFullLine(0);
     EXPECT_TRUE(r.s.ctrl.m_ConveyorFull.IsEmpty());
     EXPECT_EQ(r.feeder.m_bPower, 1);
+}
+
+// In model mode 1 batch numbers are values: a batch "01" is complete only when the chute of
+// batch "1" has completed its branch too. In any other mode they are texts.
+TEST(SorterRun, ModelModeOneComparesBatchNumbersByValue)
+{
+    for (int nMode : {0, 1})
+    {
+        CQoremuDoc doc;
+        doc.GetRecord().m_nDocSetting = nMode;
+        CGLQUVSorterController ctrl;
+        ctrl.m_pDocument = &doc;
+        for (const char* psz : {"01,B1,05,K1,1,1", "1,B2,06,K2,1,1"})
+        {
+            CMessage* p = ctrl.ParseBatchRow(psz);
+            ctrl.m_BatchRows.push_back(p);
+            ctrl.AddToBatchSummary(p, "A2", "P1", "T1");
+        }
+        ctrl.m_nState = 3;
+        ctrl.ReportBranchCompleted("05");
+        EXPECT_EQ(ctrl.m_nState, nMode == 1 ? 3 : 4) << nMode;
+        ctrl.ReportBranchCompleted("06");
+        EXPECT_EQ(ctrl.m_nState, 4) << nMode;
+    }
 }

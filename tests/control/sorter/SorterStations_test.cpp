@@ -509,10 +509,12 @@ TEST(SorterTerminal, PropertyPagesGroupThePlateFrameStopperAndFourthColour)
     }
 }
 
+// The ends of the plate, not of the narrower frame standing on it.
 TEST(SorterTerminal, AttachPointsAreTheEndsOfItsTop)
 {
     CGLQUVTerminal terminal;
-    terminal.SetFrameLength(1.6f);
+    terminal.SetPlateLength(1.6f);
+    terminal.SetFrameLength(1.2f);
     terminal.SetHeight(0.7f);
     float x = 0.0f, z = 0.0f, y = 1.0f, fTurn = 0.0f;
     ASSERT_EQ(terminal.GetInletGeometry(&x, &z, &y, &fTurn), 1);

@@ -310,9 +310,9 @@ TEST(ConveyerContextMenus, EachKindShowsItsOwnSubmenu)
         p->ShowContextMenu();
         ASSERT_EQ(menus.GetTracked().size(), 1u);
         const auto& tracked = menus.GetTracked().front();
-        EXPECT_EQ(tracked.m_nMenuId, c.nMenu);
-        EXPECT_EQ(tracked.m_nPosition, c.nPosition);
-        EXPECT_EQ(tracked.m_bAdapted, c.bAdapted);
+        EXPECT_EQ(tracked.m_pMenu->GetSource().m_nMenuId, c.nMenu);
+        EXPECT_EQ(tracked.m_pMenu->GetSource().m_nPosition, c.nPosition);
+        EXPECT_EQ(tracked.m_pMenu->GetSource().m_bAdapted, c.bAdapted);
         doc.CloseDocument();
     }
 }

@@ -158,17 +158,10 @@ TEST(CGLArcConveyer, CarriedLoadsTakeTheSlopeAsItIsNow)
         CGLConveyer* pCurve = bRight ? static_cast<CGLConveyer*>(new CGLRightTurnCurveConveyer)
                                      : static_cast<CGLConveyer*>(new CGLLeftTurnCurveConveyer);
         model.Add(pCurve);
-        CTestLoad* pLoad = model.Add(new CTestLoad("A"));
-        pLoad->SetLocalRotationY(7.0f); // as a climbing curve left it
-        ASSERT_TRUE(pCurve->AddBox(pLoad));
-        EXPECT_FLOAT_EQ(pLoad->m_fRotationY, 0.0f);
-        CMessageParam param;
-        param.SetFloat(1.0f);
-        ASSERT_TRUE(SetClassPropertyValue(pCurve, "Climb", param));
+        CTestLoad* pLoad = HandTiltedLoadThenClimbOne(model, pCurve);
         const double L = pCurve->m_fLength; // pi for the defaults
         EXPECT_NEAR(pLoad->m_fRotationY, std::asin(1.0 / L) * 180.0 / std::numbers::pi, 1e-3);
-        param.SetFloat(4.0f);
-        ASSERT_TRUE(SetClassPropertyValue(pCurve, "Length", param));
+        ASSERT_TRUE(SetFloatProperty(pCurve, "Length", 4.0f));
         EXPECT_NEAR(pLoad->m_fRotationY, std::asin(0.25) * 180.0 / std::numbers::pi, 1e-3);
     }
 }

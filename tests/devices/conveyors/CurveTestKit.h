@@ -1,14 +1,17 @@
 #pragma once
 
 #include "../../support/LoadedObjects.h"
+#include "ConveyerTestKit.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/Vect3f.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -93,4 +96,24 @@ inline std::vector<std::string> PropertyNames(const CPropertyList& list)
     for (CGLElementParamProperty* p : list)
         names.push_back(p->GetName());
     return names;
+}
+
+// Sets a float property of the element as the property sheet does; false when it is refused.
+inline bool SetFloatProperty(CGLElement* pElement, const std::string& strName, float fValue)
+{
+    CMessageParam param;
+    param.SetFloat(fValue);
+    return SetClassPropertyValue(pElement, strName, param);
+}
+
+// Hands the curve a load as a climbing curve left it (tilted 7 degrees), checks that it rides
+// level on the flat curve, and then gives the curve a climb of 1 through its properties.
+inline CTestLoad* HandTiltedLoadThenClimbOne(CConveyerModel& model, CGLConveyer* pCurve)
+{
+    CTestLoad* pLoad = model.Add(new CTestLoad("A"));
+    pLoad->SetLocalRotationY(7.0f);
+    EXPECT_TRUE(pCurve->AddBox(pLoad));
+    EXPECT_FLOAT_EQ(pLoad->m_fRotationY, 0.0f) << "level on a flat curve";
+    EXPECT_TRUE(SetFloatProperty(pCurve, "Climb", 1.0f));
+    return pLoad;
 }

@@ -231,40 +231,46 @@ const std::string kBranchingHandles = "7=7.125 8=7.25 9=7.375 10=11.25 15=8.125\
                                       "BranchLength=7.375000\n"
                                       "BranchAngle=11.250000";
 
+// The rows, values, keys after the sizes and limits both left/right merges share.
+const std::string kLRMergeRows = "Angle float 90\n"
+                                 "InputRotation bool FALSE\n"
+                                 "BranchInputRotation bool FALSE\n"
+                                 "MergePriority int 0\n"
+                                 "MergeMainStopPointPosition float 8.5\n"
+                                 "MergeBranchStopPointPosition float 8.75\n"
+                                 "MergeMainSensorPointPosition float 9\n"
+                                 "MergeBranchSensorPointPosition float 9.25\n"
+                                 "MergePointRotation bool FALSE\n"
+                                 "LogChildElementCount bool FALSE\n";
+const std::string kLRMergeValues = "EntrySpace 1 FLOAT 6.750000\n"
+                                   "ChildCount 1 FLOAT 0.000000\n"
+                                   "Power 1 BOOL TRUE\n"
+                                   "NoSuchValue 0\n";
+const std::string kLRMergeKeysAfterSizes = "R_StopPosition=8.500000\r\n"
+                                           "L_StopPosition=8.750000\r\n"
+                                           "R_SensorPosition=9.000000\r\n"
+                                           "L_SensorPosition=9.250000\r\n"
+                                           "BranchAngle=90.000000\r\n"
+                                           "MergePointRotation=FALSE\r\n" +
+                                           kColourKeys + kFormArrowAndLegsKeys;
+const std::string kLRMergeLimits =
+    "1:6.25..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6.25..25 8:6.25..25 9:6.25..50 "
+    "10:10..170 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1";
+
 const SBranchingTables kTables[] = {
     {"left/right merge", [] { return new CGLLRMergeConveyer; },
      kPlacementRows + "Length float 5.75\n" + kSizeAndLookRows + "ConveyerForm int 0\n" +
-         kDriveRows +
-         "Angle float 90\n"
-         "InputRotation bool FALSE\n"
-         "BranchInputRotation bool FALSE\n"
-         "MergePriority int 0\n"
-         "MergeMainStopPointPosition float 8.5\n"
-         "MergeBranchStopPointPosition float 8.75\n"
-         "MergeMainSensorPointPosition float 9\n"
-         "MergeBranchSensorPointPosition float 9.25\n"
-         "MergePointRotation bool FALSE\n"
-         "LogChildElementCount bool FALSE\n",
-     "EntrySpace 1 FLOAT 6.750000\n"
-     "ChildCount 1 FLOAT 0.000000\n"
-     "Power 1 BOOL TRUE\n"
-     "NoSuchValue 0\n",
+         kDriveRows + kLRMergeRows,
+     kLRMergeValues,
      "[LR_MergeConveyer]\r\n"
      "Speed=480.000000\r\n"
      "StartLength=1.000000\r\n"
      "EndLength=1.000000\r\n"
      "Height=6.000000\r\n"
      "Width=6.250000\r\n"
-     "BranchLength=5.750000\r\n"
-     "R_StopPosition=8.500000\r\n"
-     "L_StopPosition=8.750000\r\n"
-     "R_SensorPosition=9.000000\r\n"
-     "L_SensorPosition=9.250000\r\n"
-     "BranchAngle=90.000000\r\n"
-     "MergePointRotation=FALSE\r\n" +
-         kColourKeys + kFormArrowAndLegsKeys,
-     "1:6.25..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6.25..25 8:6.25..25 9:6.25..50 "
-     "10:10..170 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1",
+     "BranchLength=5.750000\r\n" +
+         kLRMergeKeysAfterSizes,
+     kLRMergeLimits,
      // the handles
      "7=7.125 8=7.25 9=7.375 10=11.25 15=0\n"
      "StartLength=7.125000\n"
@@ -273,21 +279,8 @@ const SBranchingTables kTables[] = {
      "BranchAngle=11.250000"},
     {"left/right merge 2", [] { return new CGLLRMergeConveyer2; },
      // Its Length is the branch inlet's length, in the row of the element's own Length.
-     kPlacementRows + "Length float 5.75\n" + kSizeAndLookRows + kDriveRows +
-         "Angle float 90\n"
-         "InputRotation bool FALSE\n"
-         "BranchInputRotation bool FALSE\n"
-         "MergePriority int 0\n"
-         "MergeMainStopPointPosition float 8.5\n"
-         "MergeBranchStopPointPosition float 8.75\n"
-         "MergeMainSensorPointPosition float 9\n"
-         "MergeBranchSensorPointPosition float 9.25\n"
-         "MergePointRotation bool FALSE\n"
-         "LogChildElementCount bool FALSE\n",
-     "EntrySpace 1 FLOAT 6.750000\n"
-     "ChildCount 1 FLOAT 0.000000\n"
-     "Power 1 BOOL TRUE\n"
-     "NoSuchValue 0\n",
+     kPlacementRows + "Length float 5.75\n" + kSizeAndLookRows + kDriveRows + kLRMergeRows,
+     kLRMergeValues,
      // The lengths by their ports: the outlet, the main inlet, the branch inlet.
      "[LR_MergeConveyer]\r\n"
      "Speed=480.000000\r\n"
@@ -295,16 +288,9 @@ const SBranchingTables kTables[] = {
      "Input_Length=1.000000\r\n"
      "Height=6.000000\r\n"
      "Width=6.250000\r\n"
-     "Input_Length2=5.750000\r\n"
-     "R_StopPosition=8.500000\r\n"
-     "L_StopPosition=8.750000\r\n"
-     "R_SensorPosition=9.000000\r\n"
-     "L_SensorPosition=9.250000\r\n"
-     "BranchAngle=90.000000\r\n"
-     "MergePointRotation=FALSE\r\n" +
-         kColourKeys + kFormArrowAndLegsKeys,
-     "1:6.25..50 2:0.1..2 3:0.1..10 4:0..-1 5:0..-1 6:0..-1 7:6.25..25 8:6.25..25 9:6.25..50 "
-     "10:10..170 11:0..-1 12:0..-1 13:0..-1 14:0..-1 15:0..-1 16:0..-1",
+     "Input_Length2=5.750000\r\n" +
+         kLRMergeKeysAfterSizes,
+     kLRMergeLimits,
      // the handles: 7 the outlet, 8 the main inlet, 9 the branch inlet
      "7=7.125 8=7.25 9=7.375 10=11.25 15=0\n"
      "Output_Length=7.125000\n"

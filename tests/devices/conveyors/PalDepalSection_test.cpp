@@ -1,3 +1,4 @@
+#include "../../support/FindElements.h"
 #include "../../support/ModelFixtures.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
@@ -451,6 +452,22 @@ std::vector<std::uint8_t> OldPalDepalRecord(int nVersion)
     }
     return w.Bytes();
 }
+
+// Places a section by its creation command and checks the size it is placed with (2.0 long, 1.2
+// wide, 0.3 tall); the section, or null when none was placed.
+CSection* PlaceSectionByItsCommand(CQoremuDoc& doc)
+{
+    EXPECT_TRUE(doc.OnCreationCommand(33729));
+    doc.ExecutePlacement();
+    CSection* p = FirstElementOf<CSection>(doc);
+    if (p != nullptr)
+    {
+        EXPECT_FLOAT_EQ(p->GetLength(), 2.0f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 1.2f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 0.3f);
+    }
+    return p;
+}
 } // namespace
 
 TEST(CGLPalDepalSectionConveyer, RecordsOfEveryVersionAreReadAndNewerOnesRefused)
@@ -489,17 +506,9 @@ TEST(CGLPalDepalSectionConveyer, PlacedSectionHasItsSizeAndAFlatMarkerOfTheModes
 {
     CQoremuDoc doc;
     doc.SetFixedPlacePoint(true, 1.0, 0.0, 2.0);
-    ASSERT_TRUE(doc.OnCreationCommand(33729));
-    doc.ExecutePlacement();
-    CSection* p = nullptr;
-    for (CGLElement* pElement : doc.GetElements())
-        if (auto* pSection = dynamic_cast<CSection*>(pElement))
-            p = pSection;
+    CSection* p = PlaceSectionByItsCommand(doc);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->GetName().rfind("MULTI_FUNCTION_ST_", 0), 0u);
-    EXPECT_FLOAT_EQ(p->GetLength(), 2.0f);
-    EXPECT_FLOAT_EQ(p->GetWidth(), 1.2f);
-    EXPECT_FLOAT_EQ(p->GetHeight(), 0.3f);
     struct
     {
         float fR, fG, fB, fY;
@@ -543,16 +552,7 @@ TEST(CGLPalDepalSectionConveyer, FirstSectionWritesItsOwnSizeAsItsTypeDefaults)
         if (bFileThere)
             std::ofstream(profile.m_strPath) << "[Conveyer]\nSpeed=48.000000\n";
         CQoremuDoc doc;
-        ASSERT_TRUE(doc.OnCreationCommand(33729));
-        doc.ExecutePlacement();
-        CSection* p = nullptr;
-        for (CGLElement* pElement : doc.GetElements())
-            if (auto* pSection = dynamic_cast<CSection*>(pElement))
-                p = pSection;
-        ASSERT_NE(p, nullptr);
-        EXPECT_FLOAT_EQ(p->GetLength(), 2.0f);
-        EXPECT_FLOAT_EQ(p->GetWidth(), 1.2f);
-        EXPECT_FLOAT_EQ(p->GetHeight(), 0.3f);
+        ASSERT_NE(PlaceSectionByItsCommand(doc), nullptr);
         const std::string strFile = profile.Read();
         const std::size_t nSection = strFile.find("[PalDepalSectionConveyer]");
         ASSERT_NE(nSection, std::string::npos);

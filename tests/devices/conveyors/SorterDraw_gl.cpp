@@ -25,6 +25,30 @@ protected:
     CGLInputSection m_section;
     CTestLoad m_load{"L", 0.4f};
 };
+
+// A yellow straight section fLength long from x = -fLength / 2 with a red tray at fAlong, made at
+// the tray height the tray commands give (on the track's top).
+class SorterWithTray : public ::testing::Test
+{
+protected:
+    void Build(float fLength, float fAlong)
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+        m_sorter.SetLength(fLength);
+        m_sorter.SetLocalX(-fLength / 2.0f);
+        m_sorter.SetColor1(1.0f, 1.0f, 0.0f);
+        m_tray.SetColor2(1.0f, 0.0f, 0.0f);
+        m_tray.m_fPositionZ = 0.1f;
+        ASSERT_EQ(m_sorter.PlaceTray(&m_tray, fAlong), 1);
+    }
+    void TearDown() override
+    {
+        m_tray.m_pHeldObject1 = nullptr;
+        m_sorter.m_WorkList.clear();
+    }
+    CGLCompactSorter m_sorter;
+    CGLTray m_tray;
+};
 } // namespace
 
 TEST_F(SectionDraw, LiftDeckFormsAndTheHeldLoad)
@@ -60,18 +84,12 @@ TEST_F(SectionDraw, BarCarriageAtTheStartOfItsRail)
     EXPECT_EQ(view.At(-1.35, 0.4), 'Y'); // the carriage's deck box
 }
 
-TEST(SorterDraw, TrackWithItsTraysAndTheirLoads)
+TEST_F(SorterWithTray, TrackWithItsTraysAndTheirLoads)
 {
-    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    ASSERT_NO_FATAL_FAILURE(Build(2.0f, 1.5f)); // the tray at x 0.5 of the view
     CTopView view(1.5);
-    CGLCompactSorter sorter;
-    sorter.SetLength(2.0f);
-    sorter.SetLocalX(-1.0f);
-    sorter.SetColor1(1.0f, 1.0f, 0.0f);
-    CGLTray tray;
-    tray.SetColor2(1.0f, 0.0f, 0.0f);
-    tray.m_fPositionZ = 0.1f; // the tray height the tray commands give: on the track's top
-    ASSERT_EQ(sorter.PlaceTray(&tray, 1.5f), 1); // at x 0.5 of the view
+    CGLCompactSorter& sorter = m_sorter;
+    CGLTray& tray = m_tray;
     view.Render(sorter);
     EXPECT_EQ(view.At(-0.5, 0.0), 'Y');  // the track
     EXPECT_EQ(view.At(-0.5, 0.14), 'K'); // beside the narrow track
@@ -83,40 +101,19 @@ TEST(SorterDraw, TrackWithItsTraysAndTheirLoads)
     view.Render(sorter);
     EXPECT_EQ(view.At(0.5, 0.0), 'G');
     EXPECT_EQ(view.At(0.5, 0.14), 'R');
-    tray.m_pHeldObject1 = nullptr;
-    sorter.m_WorkList.clear();
 }
 
 // Seen from the side, a tray made at the tray height stands on the track's top: the section
 // draws it at its own height, not lifted by the track's height again.
-TEST(SorterDraw, ATrayStandsOnTheTrackAtItsOwnHeight)
+TEST_F(SorterWithTray, ATrayStandsOnTheTrackAtItsOwnHeight)
 {
-    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
-    CTopView view(0.5); // read back only: screen x = model x, screen y = height
-    CGLCompactSorter sorter;
-    sorter.SetLength(0.8f);
-    sorter.SetLocalX(-0.4f);
-    sorter.SetColor1(1.0f, 1.0f, 0.0f);
-    sorter.m_nShowMark2 = 0;
-    CGLTray tray;
-    tray.SetColor2(1.0f, 0.0f, 0.0f);
-    tray.m_fPositionZ = 0.1f; // the tray commands' default tray height, the track's Height
-    ASSERT_EQ(sorter.PlaceTray(&tray, 0.4f), 1);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-0.5, 0.5, -0.5, 0.5, -10.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    sorter.Draw(nullptr);
-    glFinish();
+    ASSERT_NO_FATAL_FAILURE(Build(0.8f, 0.4f)); // the tray at the track's Height, 0.1
+    m_sorter.m_nShowMark2 = 0;
+    CTopView view(0.5);
+    view.RenderSide(m_sorter);
     EXPECT_EQ(view.At(-0.3, 0.05), 'Y'); // the track body, 0 to 0.1 high
     EXPECT_EQ(view.At(0.0, 0.11), 'R');  // the tray, 0.08 to 0.12 high
     EXPECT_EQ(view.At(0.0, 0.2), 'K');   // nothing floats above it
-    sorter.m_WorkList.clear();
 }
 
 TEST(SorterDraw, LeftCurveCarriesItsTraysAlongTheArc)

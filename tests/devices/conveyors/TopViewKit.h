@@ -18,7 +18,10 @@ public:
     explicit CTopView(double dHalf, double dStretchX = 1.0) : m_dHalf(dHalf), m_dStretch(dStretchX)
     {
     }
-    void Render(CGLElement& element) const
+    void Render(CGLElement& element) const { RenderFrom(element, true); }
+    // Looks at the element from the side instead: screen x = model x, screen y = height.
+    void RenderSide(CGLElement& element) const { RenderFrom(element, false); }
+    void RenderFrom(CGLElement& element, bool bFromAbove) const
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -26,7 +29,8 @@ public:
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glScaled(m_dStretch, 1.0, 1.0);
-        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+        if (bFromAbove)
+            glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
         glDisable(GL_LIGHTING);
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -287,14 +287,7 @@ TEST(CGLTurnCurveConveyer, CarriedLoadsTakeTheTiltOfTheClimbAsItIsNow)
 {
     CConveyerModel model;
     auto* pCurve = model.Add(new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, "C", 0, nullptr, 1));
-    CTestLoad* pLoad = model.Add(new CTestLoad("A"));
-    pLoad->SetLocalRotationY(7.0f); // as a climbing curve left it
-    ASSERT_TRUE(pCurve->AddBox(pLoad));
-    EXPECT_FLOAT_EQ(pLoad->m_fRotationY, 0.0f);
-
-    CMessageParam param;
-    param.SetFloat(1.0f);
-    ASSERT_TRUE(SetClassPropertyValue(pCurve, "Climb", param));
+    CTestLoad* pLoad = HandTiltedLoadThenClimbOne(model, pCurve);
     model.m_doc.RefreshAllElements();
     const double L = std::sqrt(1.0 + std::numbers::pi * std::numbers::pi); // 3.2969
     EXPECT_NEAR(pCurve->m_fLength, L, 1e-4);

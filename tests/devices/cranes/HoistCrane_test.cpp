@@ -3,6 +3,7 @@
 #include "kernel/Message.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
+#include "tests/support/TestDocServices.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,25 @@ TEST(CGLHoistCrane, WorkerCommandsHoldTheCraneAndAWrongOneIsLost)
     crane.ResetForRun();
     EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_STOP);
     EXPECT_EQ(crane.GetWorkCount(), 0);
+
+    // A reset discards every queued job and waiting command, each with the reset notice.
+    CTestDocServices doc;
+    CGLHoistCrane idle(0.0f, 0.0f, 0.0f, "HOIST_CRANE_00002", 0, &doc);
+    auto* pJob = new CMessage;
+    pJob->SetStringParam("ElementName", "L2");
+    idle.ReceiveTransportInstruction(pJob);
+    auto* pCommand = new CMessage;
+    pCommand->SetCommand("SEND_COMPLETION_COMMAND");
+    idle.AddCommand(pCommand);
+    idle.ResetForRun();
+    EXPECT_TRUE(idle.GetCommands().empty());
+    ASSERT_EQ(doc.m_Trace.size(), 2u);
+    for (const auto& trace : doc.m_Trace)
+    {
+        EXPECT_EQ(trace.m_strText, " This Device Reset. ");
+        EXPECT_EQ(trace.m_nSeverity, 3);
+        EXPECT_EQ(trace.m_nKind, 11);
+    }
 }
 
 TEST(CGLHoistCrane, RecordRoundTripAndAVersionFiveRecordFillsProfileZero)

@@ -118,7 +118,7 @@ TEST(CGLTraverser, ADestinationNamingNoStationStopsTheCarWithItsLoad)
     EXPECT_EQ(t.pCar->GetWorkCount(), 1);
     t.pCar->ResetForRun();
     EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_IDLE);
-    EXPECT_FLOAT_EQ(t.pCar->GetCarPosition(), 5.0f);
+    EXPECT_FLOAT_EQ(t.pCar->GetCarPosition(), 0.55f) << "half the car's length: the track's start";
     EXPECT_EQ(t.pCar->GetWorkCount(), 1) << "loads on the car stay after a reset";
 }
 
@@ -173,6 +173,23 @@ TEST(CGLTraverser, DoubleModeFetchesTheSecondLoadAndDeliversBothFromOnePosition)
     EXPECT_EQ(t.pOut->m_Arrived.size(), 1u);
     EXPECT_EQ(t.pOut2->m_Arrived.size(), 1u);
     EXPECT_NEAR(t.pCar->GetCarPosition(), 8.0f, 1e-4) << "the car did not move for the second";
+}
+
+TEST(CGLTraverser, DoubleModeHandsTheSecondLoadOverWhileTheFirstWaitsForRoom)
+{
+    CTrack t;
+    t.pCar->SetDoubleMode(1);
+    t.pOut->m_fRoom = 0.3f; // too little for the first load
+    ASSERT_EQ(t.pCar->AddBox(t.Load("L1", "OUT")), 1);
+    ASSERT_EQ(t.pCar->AddBox(t.Load("L2", "OUT2")), 1);
+    ASSERT_TRUE(t.RunUntil([&] { return t.pOut2->m_Arrived.size() == 1u; }));
+    EXPECT_TRUE(t.pOut->m_Arrived.empty());
+    EXPECT_EQ(t.pCar->GetWorkCount(), 1);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_CARRYING);
+    t.pOut->m_fRoom = 1.0f;
+    t.pCar->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(t.pOut->m_Arrived.size(), 1u);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_IDLE);
 }
 
 TEST(CGLTraverser, RecordRoundTripAndAnOldRecordRaisesTheCarHeight)

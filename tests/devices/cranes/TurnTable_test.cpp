@@ -99,6 +99,34 @@ TEST(CGLTurnTable, OneLongStepRunsSeveralPhasesAndEndsOnTheTargetAngle)
     }
 }
 
+TEST(CGLTurnTable, AWaitOverSeveralStepsAndABackwardUnloadEachEndTheirStep)
+{
+    // Quarter-second steps, unloading to 0.65 m. Forward, the wait ends in the step from 5.75 s to
+    // 6 s with nothing left over (the step less the whole wait), so the load leaves the centre
+    // with the next step and reaches 0.65 m in the fourth (at 7 s), not the third.
+    // Backward, reaching -0.65 m ends that step too: the hand-over is the next step's.
+    struct Case
+    {
+        int bBackward;
+        int nHandOverStep;
+    };
+    for (const Case& c : {Case{0, 28}, Case{1, 29}})
+    {
+        SCOPED_TRACE(c.bBackward);
+        CTableLine line;
+        line.pTable->SetUnloadPos(0.65f);
+        line.pTable->SetUnloadBackward(c.bBackward);
+        ASSERT_EQ(line.pTable->AddBox(line.model.AddLoad("L", 0.4f)), 1);
+        int nStep = 0;
+        while (line.pSink->m_Arrived.empty() && nStep < 100)
+        {
+            line.pTable->TransferStep(0.25f, 0, nullptr);
+            ++nStep;
+        }
+        EXPECT_EQ(nStep, c.nHandOverStep);
+    }
+}
+
 TEST(CGLTurnTable, RefusalsKeepTheLoadAndSwappingTurnsItsSize)
 {
     CTableLine line(0.1f); // the next element's room is too small for a 0.4 load

@@ -849,18 +849,24 @@ TEST(LocationRouteList, OneLinePerCellWithTheLengthOfItsColumnAndEachStockOnce)
     auto plan = [](CGLStock&, int nBank, int nBay, std::vector<double>& planned)
     {
         if (nBank == 2 && nBay == 2)
-            return;                            // already there: no walk
-        planned = {3.0, 4.0, 3.0, 4.0 + nBay}; // 5 m, then the bay number
+            return;                                      // already there: no walk
+        planned = {3.0, 0.0, 4.0, 3.0, 0.0, 4.0 + nBay}; // 5 m, then the bay number
+        if (nBank == 1 && nBay == 1)
+            planned.insert(planned.end(), {3.0, 2.0, 5.0}); // and 2 m up a stairway
     };
     ASSERT_TRUE(maker.WriteRouteFile(worker, targets, strPath, plan, [&] { ++nSteps; }));
     EXPECT_EQ(nSteps, 4);
-    EXPECT_EQ(maker.GetRoutes().size(), 3u);
+    ASSERT_EQ(maker.GetRoutes().size(), 3u);
+    // The route is drawn where it was walked: its last point is up the stairway.
+    const std::vector<double>& climbed = maker.GetRoutes().front()->m_aPoints;
+    ASSERT_EQ(climbed.size(), 4u * 3u);
+    EXPECT_DOUBLE_EQ(climbed[10], 2.0);
     std::ifstream in(strPath);
     std::vector<std::string> lines;
     for (std::string s; std::getline(in, s);)
         lines.push_back(s);
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "\"RACKS_A1-01-01-01\",6.000000", "\"RACKS_A1-01-01-02\",6.000000",
+                         "\"RACKS_A1-01-01-01\",8.000000", "\"RACKS_A1-01-01-02\",8.000000",
                          "\"RACKS_A1-01-02-01\",7.000000", "\"RACKS_A1-01-02-02\",7.000000",
                          "\"RACKS_A1-02-01-01\",6.000000", "\"RACKS_A1-02-01-02\",6.000000",
                          "\"RACKS_A1-02-02-01\",0.000000", "\"RACKS_A1-02-02-02\",0.000000"}));

@@ -456,7 +456,7 @@ TEST(CGLCommRobot, HandsItsCornerToThePalletizingStationAfterItAndItsMenuSetsIt)
 
     // Popup 7 of the element menu: item 10 picks the corner, item 11 switches the mark.
     std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(396);
-    std::unique_ptr<CMemoryMenu> pPopup = static_cast<CMemoryMenu*>(pMenu->GetSubMenu(7))->Clone();
+    std::unique_ptr<CMemoryMenu> pPopup = pMenu->GetSubMenu(7)->Clone();
     CPopupMenu* pCorners = pPopup->GetSubMenu(10);
     ASSERT_NE(pCorners, nullptr);
     ASSERT_EQ(pCorners->GetItemCount(), 4);

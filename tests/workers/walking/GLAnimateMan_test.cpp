@@ -198,6 +198,17 @@ TEST(CGLAnimateMan, UnknownWordsAndMissingElementsAreConsumedWithoutMotion)
     EXPECT_FLOAT_EQ(scene.man.m_fPositionY, 3.0f);
 }
 
+// A file line is read 255 characters at a time: what follows is the next script line.
+TEST(CGLAnimateMan, TheRestOfALongLineIsTheNextLine)
+{
+    SScene scene(std::string(255, 'X') + "POWER_OFF,CONVEYOR_1\n");
+    scene.target.m_bPower = 1;
+    EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 0); // the 255 characters: no command
+    EXPECT_EQ(scene.target.m_bPower, 1);
+    scene.man.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(scene.target.m_bPower, 0);
+}
+
 TEST(CGLAnimateMan, AMissingScriptIsTracedAndTriedAgain)
 {
     SScene scene("GOTO,CONVEYOR_1\n");
@@ -205,7 +216,7 @@ TEST(CGLAnimateMan, AMissingScriptIsTracedAndTriedAgain)
     EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 0);
     EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 0);
     ASSERT_EQ(scene.doc.m_Trace.size(), 2u);
-    EXPECT_NE(scene.doc.m_Trace[0].m_strText.find(" is not specified."), std::string::npos);
+    EXPECT_EQ(scene.doc.m_Trace[0].m_strText, " is not specified.");
     EXPECT_EQ(scene.doc.m_Trace[0].m_nKind, 5);
     scene.man.SetScriptFileName(scene.path.string());
     EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 1);

@@ -1,3 +1,4 @@
+#include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 #include "workers/walking/GLAreaDevice.h"
 
@@ -112,4 +113,15 @@ TEST(GLAreaDevice, RecordKeepsProcessPriorityAndAdmissionAndReadsVersionOne)
     EXPECT_FLOAT_EQ(old.GetAngle(), 90.0f);
     EXPECT_EQ(old.GetAdmissionCount(), 0);
     EXPECT_EQ(inOld.GetBytesLeft(), 0u);
+}
+
+TEST(GLAreaDevice, ContextMenuIsTheAreaPopupOfTheDeviceMenu)
+{
+    CScopedMenuRecorder menus;
+    CGLAreaDevice area;
+    area.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 455u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 2);
+    EXPECT_FALSE(menus.GetTracked()[0].m_pMenu->GetSource().m_bAdapted);
 }

@@ -1,4 +1,5 @@
 #include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "workers/walking/GLWorkerSetupManager.h"
@@ -36,4 +37,14 @@ TEST(GLWorkerSetupManager, RecordKeepsTheDataFilePattern)
     copy.Serialize(in);
     EXPECT_EQ(copy.GetDataFilePattern(), "crew_*.dat");
     EXPECT_EQ(in.GetBytesLeft(), 0u);
+}
+
+TEST(GLWorkerSetupManager, ContextMenuIsPopupThreeOfItsMenu)
+{
+    CScopedMenuRecorder menus;
+    CGLWorkerSetupManager manager;
+    manager.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 443u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 3);
 }

@@ -87,6 +87,16 @@ TEST(ManFloorMoveManager, WaysServeBothDirectionsAndTheNearestStairwayIsUsed)
     EXPECT_EQ(m.Declare("NEAR", 1, 2), 1);
     EXPECT_EQ(m.Declare("TIE", 1, 2), 1);
     EXPECT_EQ(m.Insert(), "NEAR"); // at 4 m as TIE, declared first
+    {
+        // Riding a carrier at (10, 0), the worker at its carrier's origin is nearest to FAR.
+        CGLElement carrier;
+        carrier.SetPosition(10.0f, 0.0f, 0.0f);
+        m.pWorker->SetAttachedTo(&carrier);
+        m.pWorker->SetAttached(1);
+        EXPECT_EQ(m.Insert(), "FAR");
+        m.pWorker->SetAttached(0);
+        m.pWorker->SetAttachedTo(nullptr);
+    }
     // A name the document does not hold records nothing, and still counts as handled.
     EXPECT_EQ(m.Declare("NOWHERE", 1, 2), 1);
     EXPECT_EQ(m.pWorker->GetFloorMoveManager().GetWays().size(), 3u);
