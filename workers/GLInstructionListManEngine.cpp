@@ -153,6 +153,7 @@ bool IsPlainZero(float f)
 }
 } // namespace
 
+// A field added here is checked in IsStepStateReset too, or a resting worker would keep it.
 void CGLInstructionListMan::ResetStepState(int nKind)
 {
     m_bRestartMove = false;
@@ -187,12 +188,13 @@ void CGLInstructionListMan::ResetStepState(int nKind)
 
 bool CGLInstructionListMan::IsStepStateReset() const
 {
-    if (m_bRestartMove || m_nWorkFlags != 0 || m_nLineKind != 0 || m_pfnArrival != nullptr ||
-        m_bInsertReported || !IsPlainZero(m_fWaitLength) || !IsPlainZero(m_fWaitElapsed) ||
-        m_nTimerKinds != 0 || !IsPlainZero(m_fTimerElapsed) || !IsPlainZero(m_fTimerDuration) ||
-        m_pDeviceInWork != nullptr || m_nInWork != 0 || m_anCellInWork[0] != 0 ||
-        m_anCellInWork[1] != 0 || m_anCellInWork[2] != 0 || m_nStairwayInserted != 0 ||
-        !m_pClimb->IsReset())
+    // Each field ResetStepState writes, as it writes it.
+    if (m_bRestartMove || m_nWorkFlags != 0 || m_nLineKind != 0 || m_nTimerKind != 0 ||
+        m_pfnArrival != nullptr || m_bInsertReported || !IsPlainZero(m_fWaitLength) ||
+        !IsPlainZero(m_fWaitElapsed) || m_nTimerKinds != 0 || !IsPlainZero(m_fTimerElapsed) ||
+        !IsPlainZero(m_fTimerDuration) || m_pDeviceInWork != nullptr || m_nInWork != 0 ||
+        m_anCellInWork[0] != 0 || m_anCellInWork[1] != 0 || m_anCellInWork[2] != 0 ||
+        m_nStairwayInserted != 0 || !m_pClimb->IsReset())
         return false;
     if (m_aStatusTexts.AreLineTextsKnownEmpty())
         return true;

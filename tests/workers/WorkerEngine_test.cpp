@@ -492,6 +492,10 @@ TEST(WorkerEngine, AnIdleWorkerWakesForALineAndForWhatIsWrittenIntoItsState)
     w.SetWorkFlags(W::WORK_FLAG_ACCESS_HELD);
     e.Step();
     EXPECT_EQ(w.GetWorkFlags(), 0u);
+    e.Step();
+    w.SetTimerKindSetting(2);
+    e.Step();
+    EXPECT_EQ(w.GetTimerKindSetting(), 0);
 
     // A speed set while it rests is the speed of its next walk; the line starts in the next
     // sub-step and the walk ends where the line says.
