@@ -455,10 +455,16 @@ public:
 
     // ---- Worker passage checks ----
     bool IsWorkerWayBlocked(double x1, double y1, double x2, double y2, CGLElement* pWorker);
-    // The workers' places for that test, filed as the step walk starts and dropped as it ends;
-    // outside the walk the test asks every worker. While filed, a worker tells of each change
-    // of its place or reach, and an element that moves others tells of each one it moved.
+    // The workers' places for that test, filed as the step's first walk starts (again after a
+    // worker came or went) and dropped as the step ends; outside the step the test asks every
+    // worker. While filed, a worker tells of each change of its place or reach, and an element
+    // that moves others tells of each one it moved.
     void FileWorkerPlaces() { m_LegGrid.File(m_WorkerClients); }
+    void FileWorkerPlacesWhereDropped()
+    {
+        if (!m_LegGrid.IsFiled())
+            m_LegGrid.File(m_WorkerClients);
+    }
     void DropWorkerPlaces() { m_LegGrid.Drop(); }
     void RefileWorker(CInstructionWorkerClient* pWorker)
     {

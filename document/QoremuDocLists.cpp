@@ -338,11 +338,11 @@ void CQoremuDoc::ApplyRectifyDevices(CGLElement* pWorker, double a, double b, do
                                      double v3, double v4, double& x1, double& y1, double g,
                                      float& fHeading)
 {
-    auto* w = dynamic_cast<CInstructionWorkerClient*>(pWorker);
+    auto* w = CachedCast<CInstructionWorkerClient>(pWorker);
     for (std::size_t i = 0; i < m_RectifyList.SlotCount(); ++i)
     {
         CGLElement* r = m_RectifyList.Slot(i);
-        auto* pRect = dynamic_cast<CRectifyDeviceClient*>(r);
+        auto* pRect = CachedCast<CRectifyDeviceClient>(r);
         if (pRect == nullptr)
             continue;
         if (!pRect->PassesThrough(a, b, v1, v2, v3, v4))

@@ -20,12 +20,16 @@ namespace
 {
 constexpr double SECONDS_PER_DAY = 86400.0;
 
-// The workers' places filed for the leg tests of one step walk, dropped however the walk ends.
+// The workers' places filed for the leg tests of the step's walks, dropped however the step ends.
+// Filed as a walk starts where they are not (the first walk, or a worker came or went), and kept
+// from one walk to the next: every change of a filed place is told to them, within the walks
+// and between them (the timers' step) alike.
 class CFiledWorkerPlaces
 {
 public:
-    explicit CFiledWorkerPlaces(CQoremuDoc& doc) : m_Doc(doc) { m_Doc.FileWorkerPlaces(); }
+    explicit CFiledWorkerPlaces(CQoremuDoc& doc) : m_Doc(doc) {}
     ~CFiledWorkerPlaces() { m_Doc.DropWorkerPlaces(); }
+    void FileWhereDropped() { m_Doc.FileWorkerPlacesWhereDropped(); }
     CFiledWorkerPlaces(const CFiledWorkerPlaces&) = delete;
     CFiledWorkerPlaces& operator=(const CFiledWorkerPlaces&) = delete;
 
@@ -154,6 +158,7 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
         // reaches into the steps that follow directly, up to the longest a rest counts.
         const bool bOutlast = bQuiet && CanRestsOutlastStep();
         const long long nBeyond = bOutlast ? std::min<long long>(m_nStepsToFollow, 255) * n : 0;
+        CFiledWorkerPlaces filed(*this);
         try
         {
             for (int nSub = 0; nSub < n; ++nSub)
@@ -165,13 +170,11 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
                 for (CInstructionWorkerClient* pWorker : m_WorkerClients)
                     pWorker->WorkerStateWord() &= ~CInstructionWorkerClient::BLOCKED_MARK;
                 m_pTimerManager->Step(m_dSubStep);
-                {
-                    const CFiledWorkerPlaces filed(*this);
-                    if (m_bQuietStep)
-                        WalkStepList<true>(fSubStep, nRecordFlag, bPrefetch);
-                    else
-                        WalkStepList<false>(fSubStep, nRecordFlag, bPrefetch);
-                }
+                filed.FileWhereDropped();
+                if (m_bQuietStep)
+                    WalkStepList<true>(fSubStep, nRecordFlag, bPrefetch);
+                else
+                    WalkStepList<false>(fSubStep, nRecordFlag, bPrefetch);
                 m_nWalkSlot = 0;
                 ++m_nSubStepSerial;
                 m_dRemaining -= m_dSubStep;

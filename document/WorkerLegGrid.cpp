@@ -132,6 +132,10 @@ void CWorkerLegGrid::Refile(CInstructionWorkerClient* pWorker)
     SSlot& s = m_Slots[static_cast<std::size_t>(nSlot)];
     double x = 0.0, y = 0.0, dReach = 0.0;
     const bool bPlaced = ReadPlace(pWorker, x, y, dReach);
+    // Most workers told of are where they were filed (one that rests, one at work in place).
+    if (const SPlace& e = m_Places[static_cast<std::size_t>(s.nPlace)];
+        bPlaced && s.nBucket != Everyone() && x == e.x && y == e.y && dReach == e.dReach)
+        return;
     // A reach grown past the cells leaves the legs to be tested against everyone until the next
     // filing (TestLeg refuses them).
     if (bPlaced)

@@ -23,8 +23,8 @@ struct CWorkerLeg;
 // room is used up the places are sorted afresh.
 //
 // The grid is right only while every change of a filed worker's place or reach is told to it
-// (Refile) before the next leg is tested: the document files the workers as its step walk
-// starts, when anything may have moved them, and drops the grid when the walk ends.
+// (Refile) before the next leg is tested: the document files the workers as its step's first
+// walk starts, when anything may have moved them, and drops the grid when the step ends.
 class CWorkerLegGrid
 {
 public:

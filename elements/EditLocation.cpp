@@ -1,5 +1,6 @@
 #include "elements/EditLocation.h"
 
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -167,7 +168,7 @@ void CGLEditLocationArrow::InitializeElement()
 
 CEditArrowOwner* CGLEditLocationArrow::GetOwner() const
 {
-    return dynamic_cast<CEditArrowOwner*>(m_pParentDevice);
+    return CachedCast<CEditArrowOwner>(m_pParentDevice);
 }
 
 void CGLEditLocationArrow::Serialize(CArchive& ar)

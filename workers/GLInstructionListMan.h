@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <limits>
 #include <list>
 #include <map>
 #include <memory>
@@ -188,7 +189,11 @@ public:
 
     float GetTurnTime() const { return m_fTurnTime; }
     void SetTurnTime(float fSeconds); // the walking action turns at its inverse
-    float GetTurnSpeed() const;       // 1 / turn time, the largest float for 0
+    // 1 / turn time, the largest float for 0.
+    float GetTurnSpeed() const
+    {
+        return m_fTurnTime != 0.0f ? 1.0f / m_fTurnTime : std::numeric_limits<float>::max();
+    }
     float GetPickTime() override { return m_fPickTime; }
     void SetPickTime(float f) override
     {
@@ -969,7 +974,14 @@ public:
     int ExecuteCurrentLine(float fDt);
     int ExecuteArrivalCommand(float& fTime, int& nDone);
     int StartNextLine(float& fTime);
+    // Rests where nothing is left to do (see StartNextLine): true where it rested.
+    bool TryRest(float fTime);
     void ResetStepState(int nKind);
+    // Whether the state of a line stands as ResetStepState(0) leaves it: an idle worker whose
+    // state stands so, with no line to take, rests (StartNextLine).
+    bool IsStepStateReset() const;
+    // The walk's speeds and the scales' and fork's defaults, which every reset applies afresh.
+    void ApplyStepSettings();
     void SetIdle(int nKind);
     bool TryInsertFloorMove(CGLElement* pDevice, CMessage* pLine);
     bool TryInsertFloorMoveToFloor(int nFloor, CMessage* pLine);
@@ -1291,7 +1303,44 @@ private:
     CInsertionOrderedMap<std::string> m_Memo;
     std::map<std::string, std::deque<std::string>> m_MemoryQueues;
     std::map<std::string, std::string> m_StationCases;
-    std::array<std::string, STATUS_TEXT_COUNT> m_aStatusTexts;
+    // The status texts, with a count of the accesses that may have written one: every access
+    // through a worker that is not const counts, reads too. A worker that found its line's
+    // texts empty needs not read them again while the count stands (IsStepStateReset).
+    class CStatusTexts
+    {
+    public:
+        CStatusTexts() = default;
+        CStatusTexts(const CStatusTexts& other) : m_a(other.m_a) {}
+        CStatusTexts& operator=(const CStatusTexts& other)
+        {
+            ++m_nAccesses;
+            m_a = other.m_a;
+            return *this;
+        }
+        // The line's texts were found or made empty; known so until the next counted access.
+        void NoteLineTextsEmpty() const { m_nEmptyAt = m_nAccesses; }
+        bool AreLineTextsKnownEmpty() const { return m_nEmptyAt == m_nAccesses; }
+        std::string& operator[](std::size_t i)
+        {
+            ++m_nAccesses;
+            return m_a[i];
+        }
+        const std::string& operator[](std::size_t i) const { return m_a[i]; }
+        auto begin()
+        {
+            ++m_nAccesses;
+            return m_a.begin();
+        }
+        auto end() { return m_a.end(); }
+        auto begin() const { return m_a.begin(); }
+        auto end() const { return m_a.end(); }
+
+    private:
+        std::array<std::string, STATUS_TEXT_COUNT> m_a;
+        std::uint64_t m_nAccesses = 0;
+        mutable std::uint64_t m_nEmptyAt = ~std::uint64_t{0}; // none at first
+    };
+    CStatusTexts m_aStatusTexts;
     unsigned m_nWorkFlags = 0;
     CGLElement* m_pTargetDevice = nullptr;
     int m_nWorkState = 0;

@@ -300,11 +300,6 @@ void CGLInstructionListMan::ComputeArmRates()
     m_afArmRates[3] = RateOver(m_afArmPose[1], m_afArmPose[5], m_fDeliverTime);
 }
 
-float CGLInstructionListMan::GetTurnSpeed() const
-{
-    return m_fTurnTime != 0.0f ? 1.0f / m_fTurnTime : std::numeric_limits<float>::max();
-}
-
 void CGLInstructionListMan::SetTurnTime(float fSeconds)
 {
     m_fTurnTime = fSeconds;

@@ -23,10 +23,12 @@
 #include "workers/walking/ManFloorMoveManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -137,18 +139,25 @@ void CGLInstructionListMan::DropCurrentLine()
 
 // ---- Per-line state ----
 
+namespace
+{
+// The status texts of a line, which every reset of its state clears.
+constexpr int LINE_TEXT_SLOTS[] = {19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                   31, 32, 33, 36, 37, 64, 39, 40, 41, 42, 43, 44,
+                                   45, 46, 47, 48, 50, 51, 52, 53, 56, 57, 58, 59};
+
+// Zero as a reset writes it (not minus zero, which a reset would turn into it).
+bool IsPlainZero(float f)
+{
+    return std::bit_cast<std::uint32_t>(f) == 0;
+}
+} // namespace
+
+// A field added here is checked in IsStepStateReset too, or a resting worker would keep it.
 void CGLInstructionListMan::ResetStepState(int nKind)
 {
     m_bRestartMove = false;
-    for (int i = 19; i <= 33; ++i)
-        m_aStatusTexts[i].clear();
-    for (int i : {36, 37, 64})
-        m_aStatusTexts[i].clear();
-    for (int i = 39; i <= 48; ++i)
-        m_aStatusTexts[i].clear();
-    for (int i = 50; i <= 53; ++i)
-        m_aStatusTexts[i].clear();
-    for (int i = 56; i <= 59; ++i)
+    for (int i : LINE_TEXT_SLOTS)
         m_aStatusTexts[i].clear();
     if (nKind == 2)
     {
@@ -157,6 +166,7 @@ void CGLInstructionListMan::ResetStepState(int nKind)
         m_nReceivedCount = 0;
         m_nExpectedCount = 0;
     }
+    m_aStatusTexts.NoteLineTextsEmpty();
     if (nKind == 0 || nKind == 2)
         m_nWorkFlags = 0;
     m_nLineKind = 0;
@@ -173,12 +183,44 @@ void CGLInstructionListMan::ResetStepState(int nKind)
     m_nStairwayInserted = 0;
     m_pClimb->Reset();
     m_pClimb->SetReverse(0);
+    ApplyStepSettings();
+}
+
+bool CGLInstructionListMan::IsStepStateReset() const
+{
+    // Each field ResetStepState writes, as it writes it.
+    if (m_bRestartMove || m_nWorkFlags != 0 || m_nLineKind != 0 || m_nTimerKind != 0 ||
+        m_pfnArrival != nullptr || m_bInsertReported || !IsPlainZero(m_fWaitLength) ||
+        !IsPlainZero(m_fWaitElapsed) || m_nTimerKinds != 0 || !IsPlainZero(m_fTimerElapsed) ||
+        !IsPlainZero(m_fTimerDuration) || m_pDeviceInWork != nullptr || m_nInWork != 0 ||
+        m_anCellInWork[0] != 0 || m_anCellInWork[1] != 0 || m_anCellInWork[2] != 0 ||
+        m_nStairwayInserted != 0 || !m_pClimb->IsReset())
+        return false;
+    if (m_aStatusTexts.AreLineTextsKnownEmpty())
+        return true;
+    std::size_t nLengths = 0;
+    for (int i : LINE_TEXT_SLOTS)
+        nLengths |= m_aStatusTexts[i].size();
+    if (nLengths != 0)
+        return false;
+    m_aStatusTexts.NoteLineTextsEmpty();
+    return true;
+}
+
+void CGLInstructionListMan::ApplyStepSettings()
+{
     m_pGoto->SetWalkBackwards(0);
     m_pGoto->SetSpeed(m_fSpeed);
     m_pGoto->GetTurn().SetSpeed(GetTurnSpeed());
-    for (float* pf : {&m_fScale, &m_fXScale, &m_fYScale, &m_fZScale})
-        if (*pf <= 0.0f)
-            *pf = 1.0f;
+    auto unitIfNone = [](float& f)
+    {
+        if (f <= 0.0f)
+            f = 1.0f;
+    };
+    unitIfNone(m_fScale);
+    unitIfNone(m_fXScale);
+    unitIfNone(m_fYScale);
+    unitIfNone(m_fZScale);
     if (m_fForkSpeed <= 0.0f)
         m_fForkSpeed = 1.3f;
     if (m_fForkPalletTransferSpeed <= 0.0f)
@@ -557,8 +599,24 @@ void CGLInstructionListMan::AbandonWork()
 
 // ---- Steps ----
 
+bool CGLInstructionListMan::TryRest(float fTime)
+{
+    // An idle worker rests: with no line to take or take up again and its line's state reset
+    // already, a reset would write what stands. A line handed to it, a set-aside job, or any
+    // change of that state wakes it on its next sub-step.
+    if (!(m_PendingLines.empty() && m_WorkContexts.empty() && m_pCurrentLine == nullptr &&
+          IsStepStateReset()))
+        return false;
+    ApplyStepSettings(); // speeds or scales set from outside apply as a reset applies them
+    m_nWalkStartKind = 0;
+    m_fLineTimeLeft = fTime;
+    return true;
+}
+
 int CGLInstructionListMan::StartNextLine(float& fTime)
 {
+    if (TryRest(fTime))
+        return STEP_END_TICK;
     if (m_PendingLines.empty() && !m_WorkContexts.empty())
     {
         // A set-aside job is taken up once the queue has stayed empty for the resume delay;
@@ -889,7 +947,8 @@ int CGLInstructionListMan::RunStateSteps(float& fTime)
         const int nStateBefore = m_nWorkState;
         const std::uint64_t nLinesBefore = m_nLinesStarted;
         int r = STEP_CONTINUE;
-        if (m_aStatusTexts[TEXT_KEYWORD].empty())
+        // Read as a const worker reads it: a resting worker's step makes no access that counts.
+        if (std::as_const(m_aStatusTexts)[TEXT_KEYWORD].empty())
         {
             r = StartNextLine(fTime);
             if (r == STEP_END_TICK)
@@ -972,13 +1031,22 @@ int CGLInstructionListMan::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         m_fIntervalCountdown -= fDt;
     CGLElement::TransferStep(fDt, nFlag, pOrigin);
     int nResult = 0;
+    bool bRestedThrough = false;
     if (!IsPowerOff())
     {
         float fTime = fDt;
-        nResult = RunStateSteps(fTime);
+        // A worker with no line rests here as the first round of its state steps would let it
+        // (StartNextLine), without the round.
+        if (std::as_const(m_aStatusTexts)[TEXT_KEYWORD].empty() && m_nWorkState != ILM_STATE_HALT &&
+            TryRest(fTime))
+            bRestedThrough = true;
+        else
+            nResult = RunStateSteps(fTime);
     }
     // The walk and the lines write the place in many ways: the other walkers' leg tests learn
-    // of it once, here.
-    NoteLegPlaceChanged();
+    // of it once, here. A worker that rested through the sub-step did nothing, so did not move
+    // itself, and whoever else moved it told of it.
+    if (!bRestedThrough)
+        NoteLegPlaceChanged();
     return nResult;
 }

@@ -6,6 +6,7 @@
 #include "control/batch/IntelligentShapes.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -54,7 +55,7 @@ constexpr int MAX_SHARE_ROUNDS = 64;
 
 D* AsDevice(CGLElement* p)
 {
-    return dynamic_cast<D*>(p);
+    return CachedCast<D>(p);
 }
 
 bool IsSwitchOrDivider(const D* p)

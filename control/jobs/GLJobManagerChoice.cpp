@@ -5,6 +5,7 @@
 #include "data/JobRecords.h"
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/SharedFunctions.h"
 #include "instructions/CommandSignatures.h"
@@ -609,7 +610,7 @@ void CGLJobManager::ResumeRestedWorkers(float fDt)
     // The rest time runs down while the worker waits here.
     for (std::size_t i = 0; i < m_WaitingWorkerList.size();)
     {
-        auto* pMan = dynamic_cast<CGLInstructionListMan*>(m_WaitingWorkerList[i]);
+        auto* pMan = CachedCast<CGLInstructionListMan>(m_WaitingWorkerList[i]);
         if (pMan == nullptr || pMan->GetRestFlag() == 0)
         {
             ++i;

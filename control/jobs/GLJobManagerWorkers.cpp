@@ -8,6 +8,7 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PickingCart.h"
 #include "elements/BlockProperty.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Text.h"
@@ -537,7 +538,7 @@ void CGLJobManager::GetWorkerStyle(int& nForm, int& bWithCarrier, int& nCarrierC
 void CGLJobManager::ClearWaitingWorkerTexts()
 {
     for (CGLElement* p : m_WaitingWorkerList)
-        if (auto* pW = dynamic_cast<CGLInstructionListMan*>(p))
+        if (auto* pW = CachedCast<CGLInstructionListMan>(p))
             if (!pW->GetReleasedByName().empty())
                 pW->SetReleasedByName(std::string());
 }

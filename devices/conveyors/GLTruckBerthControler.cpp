@@ -6,6 +6,7 @@
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "elements/BASEWork.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -261,7 +262,7 @@ bool CGLTruckBerthControler::ReleaseToList1()
         CGLElement* pPallet = m_WaitingList[i];
         if (pPallet->GetExtraFlag() != 0)
             continue;
-        auto* pBerth = dynamic_cast<CBerth*>(pPallet->GetParentDevice());
+        auto* pBerth = CachedCast<CBerth>(pPallet->GetParentDevice());
         if (pBerth == nullptr || pBerth->GetParkedPallet() != pPallet ||
             pBerth->TestFormFlag(CBerth::MODE_PALLETIZE | CBerth::MODE_DEPALLETIZE))
             continue;
@@ -288,7 +289,7 @@ int CGLTruckBerthControler::TransferStep(float fDt, int nFlag, CGLElement* pOrig
     {
         if (pPallet->GetExtraFlag() != 0)
             continue;
-        auto* pWay = dynamic_cast<CGLTruckBerthConveyer*>(pPallet->GetParentDevice());
+        auto* pWay = CachedCast<CGLTruckBerthConveyer>(pPallet->GetParentDevice());
         if (pWay == nullptr || !pWay->IsWayIn())
             continue;
         if (AssignToList1Berth(pPallet) || AssignToList2Berth(pPallet))
@@ -308,7 +309,7 @@ void CGLTruckBerthControler::KeepRoutedPalletsMoving()
     {
         if (pPallet->GetExtraFlag() != 0)
             continue;
-        auto* pWay = dynamic_cast<CGLTruckBerthConveyer*>(pPallet->GetParentDevice());
+        auto* pWay = CachedCast<CGLTruckBerthConveyer>(pPallet->GetParentDevice());
         if (pWay == nullptr || !pWay->IsWayIn() || pWay->m_WorkList.empty())
             continue;
         const int nPower = pWay->m_WorkList.front()->GetExtraFlag() != 0 ? 1 : 0;

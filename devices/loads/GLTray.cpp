@@ -3,6 +3,7 @@
 #include "devices/loads/GLTray.h"
 
 #include "devices/conveyors/GLCompactSorter.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -116,7 +117,7 @@ int CGLTray::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
-    auto* pSorter = dynamic_cast<CGLCompactSorter*>(m_pParentDevice);
+    auto* pSorter = CachedCast<CGLCompactSorter>(m_pParentDevice);
     CGLElement* pLoad = m_pHeldObject1;
     if (pSorter == nullptr || pLoad == nullptr)
         return 1;

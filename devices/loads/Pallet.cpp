@@ -13,7 +13,9 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Safeguards.h"
 
@@ -380,20 +382,35 @@ void CGLPallet::SetSize(float fLength, float fWidth, float fHeight)
     m_fWidthRemain = m_fWidth - m_fWidth / 30.0f;
 }
 
+void CGLPallet::TurnOf(double& dCos, double& dSin) const
+{
+    if (std::bit_cast<std::uint32_t>(m_fRotationZ) != std::bit_cast<std::uint32_t>(m_fTurnFor))
+    {
+        const double a = m_fRotationZ * 3.14159265358979323846 / 180.0;
+        m_dTurnCos = std::cos(a);
+        m_dTurnSin = std::sin(a);
+        m_fTurnFor = m_fRotationZ;
+    }
+    dCos = m_dTurnCos;
+    dSin = m_dTurnSin;
+}
+
 float CGLPallet::GetLength() const
 {
     if (m_fRotationZ == 0.0f || IsPlacedDevice())
         return m_fLength;
-    const double a = m_fRotationZ * 3.14159265358979323846 / 180.0;
-    return static_cast<float>(std::fabs(m_fLength * std::cos(a) + m_fWidth * std::sin(a)));
+    double c = 0.0, s = 0.0;
+    TurnOf(c, s);
+    return static_cast<float>(std::fabs(m_fLength * c + m_fWidth * s));
 }
 
 float CGLPallet::GetWidth() const
 {
     if (m_fRotationZ == 0.0f || IsPlacedDevice())
         return m_fWidth;
-    const double a = m_fRotationZ * 3.14159265358979323846 / 180.0;
-    return static_cast<float>(std::fabs(m_fWidth * std::cos(a) + m_fLength * std::sin(a)));
+    double c = 0.0, s = 0.0;
+    TurnOf(c, s);
+    return static_cast<float>(std::fabs(m_fWidth * c + m_fLength * s));
 }
 
 float CGLPallet::GetLengthAt(float fAngle)

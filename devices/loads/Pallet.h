@@ -239,6 +239,9 @@ private:
     void DrawChildren(CQoremuView* pView, float fLift) const;
     void DrawBody(CQoremuView* pView, int bShape, int bChildren) const;
     void WorldOfChild(CGLElement* pLoad, double dAheadX, double* pX, double* pZ, double* pY);
+    // The cosine and sine of RotationZ, worked out again only when it turned: a turned pallet is
+    // asked for its length and width by every step of what carries it.
+    void TurnOf(double& dCos, double& dSin) const;
 
     float m_fLayerHeight = 0.0f; // tallest stack height in the current layer
     float m_fRowDepth = 0.0f;    // widest child in the current row
@@ -280,6 +283,8 @@ private:
     std::size_t m_nPlainLead = 0;
     const void* m_pPlainLeadStorage = nullptr;
     const void* m_pPlainLeadLast = nullptr;
+    mutable float m_fTurnFor = 0.0f; // the RotationZ that TurnOf's cosine and sine are of
+    mutable double m_dTurnCos = 1.0, m_dTurnSin = 0.0;
 };
 
 // True when the load stands on a crane.

@@ -7,6 +7,7 @@
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "elements/BASEWork.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
@@ -166,7 +167,7 @@ void CGLStock::RequestStorageJobs(const std::string& strConnection)
         return;
     for (CGLElement* p : m_WorkList)
     {
-        CGLRack* pRack = p != nullptr && !p->IsGroup() ? dynamic_cast<CGLRack*>(p) : nullptr;
+        CGLRack* pRack = p != nullptr && !p->IsGroup() ? CachedCast<CGLRack>(p) : nullptr;
         if (pRack == nullptr)
             continue;
         const int nLevels = pRack->GetLevelCount() - (pRack->GetDisableMaxLevel() ? 1 : 0);

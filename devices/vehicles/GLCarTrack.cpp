@@ -7,6 +7,7 @@
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -48,7 +49,7 @@ constexpr int kOccupancy[][3] = {
 
 CGLCarTrackBase* AsCarTrack(CGLElement* pElement)
 {
-    return dynamic_cast<CGLCarTrackBase*>(pElement);
+    return CachedCast<CGLCarTrackBase>(pElement);
 }
 
 void RegisterCarTrackClasses(CRuntimeRegistry& reg)

@@ -4,6 +4,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
@@ -146,7 +147,7 @@ void CGLLinearTrack::InitializeElement()
 
 CGLLinearTrackSystem* CGLLinearTrack::System() const
 {
-    return dynamic_cast<CGLLinearTrackSystem*>(m_pParentDevice);
+    return CachedCast<CGLLinearTrackSystem>(m_pParentDevice);
 }
 
 // ---- Settings ----

@@ -464,6 +464,62 @@ TEST(WorkerEngine, RefusedAccessKeepsTheWorkerTurnedAndAsking)
     EXPECT_EQ(e.pWorker->GetWorkFlags() & W::WORK_FLAG_ACCESS_WAIT, 0u);
 }
 
+// An idle worker with nothing to do rests through its sub-steps; whatever would make it act
+// wakes it on the next one: a line handed to it, a text of a line's state or a setting written
+// from outside, a walk it was given.
+TEST(WorkerEngine, AnIdleWorkerWakesForALineAndForWhatIsWrittenIntoItsState)
+{
+    SEngine e;
+    W& w = *e.pWorker;
+    for (int i = 0; i < 30; ++i)
+        e.Step();
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+    EXPECT_EQ(w.GetPositionX(), 0.0f);
+
+    // What a line's start clears is cleared on the next sub-step, resting or not; what it keeps
+    // (the order id, the manager) stays.
+    const int aCleared[] = {W::TEXT_PREPICK_MEMO_KEY, W::TEXT_TARGET_DEVICE, W::TEXT_FLOOR,
+                            W::TEXT_CASE_TYPE};
+    for (const int nSlot : aCleared)
+        w.SetStatusText(nSlot, "left");
+    w.SetStatusText(W::TEXT_ORDER_ID, "left");
+    e.Step();
+    for (const int nSlot : aCleared)
+        EXPECT_EQ(w.GetStatusText(nSlot), "") << nSlot;
+    EXPECT_EQ(w.GetStatusText(W::TEXT_ORDER_ID), "left");
+    for (int i = 0; i < 10; ++i)
+        e.Step();
+    w.SetWorkFlags(W::WORK_FLAG_ACCESS_HELD);
+    e.Step();
+    EXPECT_EQ(w.GetWorkFlags(), 0u);
+    e.Step();
+    w.SetTimerKindSetting(2);
+    e.Step();
+    EXPECT_EQ(w.GetTimerKindSetting(), 0);
+
+    // A speed set while it rests is the speed of its next walk; the line starts in the next
+    // sub-step and the walk ends where the line says.
+    for (int i = 0; i < 10; ++i)
+        e.Step();
+    w.SetSpeed(2.0f);
+    e.Queue({"GOTO_POS, 10, 0, 0"});
+    e.Step(0.1f);
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+    EXPECT_NEAR(w.GetPositionX(), 0.2f, 1e-4f);
+    for (int i = 0; i < 100; ++i)
+        e.Step(0.1f);
+    EXPECT_NEAR(w.GetPositionX(), 10.0f, 1e-3f);
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+
+    // Resting again, it takes the next line as soon as it comes.
+    for (int i = 0; i < 10; ++i)
+        e.Step();
+    e.Queue({"WAIT, 1"});
+    e.Step();
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_WAIT);
+    EXPECT_EQ(w.GetStatusText(W::TEXT_KEYWORD), "WAIT");
+}
+
 TEST(WorkerEngine, AnInterruptedJobIsSetAsideAndTakenUpAfterTheDelay)
 {
     for (const bool bResumable : {false, true})

@@ -50,6 +50,12 @@ public:
 
     int Step(CGLElement* pMover, float& fTime);
     int Reset();
+    // Whether the climb is as Reset leaves it.
+    bool IsReset() const
+    {
+        return m_pCurrent == nullptr && m_aPoints.empty() && m_nHead == 0 && m_bStarted == 0 &&
+               m_bReverse == 0 && m_bWaiting == 0 && m_pStairway == nullptr;
+    }
     int NextPoint(float fHeading, float x, float y);
     bool BeginClimb(CGLElement* pMover, double dTime);
     void EndClimb(CGLElement* pMover);

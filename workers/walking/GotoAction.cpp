@@ -79,11 +79,6 @@ void CPathPointList::Serialize(CArchive& ar)
 
 // ---- CYRotateAction ----------------------------------------------------------------------------
 
-void CYRotateAction::SetSpeed(float fSpeed)
-{
-    m_fSpeed = fSpeed > 0.0f ? fSpeed : 1.0f;
-}
-
 float CYRotateAction::HeadingToward(float fOffset, int bBackwards, float fHeading, float x, float y,
                                     float tx, float ty)
 {
@@ -276,11 +271,6 @@ void CGotoAction::SetTargetZ(float y)
 }
 
 // ---- CGotoAction: settings and planning --------------------------------------------------------
-
-void CGotoAction::SetSpeed(float fSpeed)
-{
-    m_fSpeed = fSpeed < 0.0f ? 1.0f : fSpeed;
-}
 
 void CGotoAction::SetPlanningName(int i, std::string_view strName)
 {

@@ -35,7 +35,7 @@ class CYRotateAction : public CObject
 public:
     void Serialize(CArchive& ar) override;
 
-    void SetSpeed(float fSpeed); // 0 or less gives 1.0
+    void SetSpeed(float fSpeed) { m_fSpeed = fSpeed > 0.0f ? fSpeed : 1.0f; } // 0 or less: 1.0
     float GetSpeed() const { return m_fSpeed; }
     void SetHeadingOffset(float f) { m_fHeadingOffset = f; }
     float GetHeadingOffset() const { return m_fHeadingOffset; }
@@ -88,7 +88,8 @@ public:
 
     void SetMover(CGLElement* pMover) { m_pMover = pMover; }
     CGLElement* GetMover() const { return m_pMover; }
-    void SetSpeed(float fSpeed); // negative gives 1.0; 0 turns without walking
+    // Negative gives 1.0; 0 turns without walking.
+    void SetSpeed(float fSpeed) { m_fSpeed = fSpeed < 0.0f ? 1.0f : fSpeed; }
     float GetSpeed() const { return m_fSpeed; }
     void SetWalkBackwards(int b) { m_bBackwards = b; }
     int GetWalkBackwards() const { return m_bBackwards; }
