@@ -203,6 +203,38 @@ Texts Codes(const CElementList& list)
         codes.push_back(p->GetBarCode());
     return codes;
 }
+
+// Saves the model as the player's own file and opens that file again as the user does, in a
+// batch run: the worker MAN of the reopened model, or null when the file did not write or read.
+W* SaveAndReopen(CQoremuDoc& doc, const std::string& strPath, CQoremuDoc& again)
+{
+    CArchive out;
+    out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+    doc.WriteModel(out);
+    {
+        std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
+                   static_cast<std::streamsize>(out.GetBuffer().size()));
+        if (!file.good())
+            return nullptr;
+    }
+    again.SetBatchRun(1);
+    if (!again.OnOpenDocument(strPath))
+        return nullptr;
+    return dynamic_cast<W*>(again.FindElementByName("MAN"));
+}
+
+// Steps the worker until it is idle with no line waiting; false after 40 s.
+bool RunToIdle(W& worker)
+{
+    for (int i = 0; i < 400; ++i)
+    {
+        worker.TransferStep(0.1f, 0, nullptr);
+        if (worker.GetState() == W::ILM_STATE_IDLE && worker.GetPendingLines().empty())
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 TEST(WorkerLocations, DeliverLocationStoresTheCurrentWorkOnTheCellsPallet)
@@ -1913,28 +1945,10 @@ TEST(WorkerPickingInfo, AModelSavedOnTheWayToTheCellPicksThereOnceReopened)
         e.Step(0.01f);
         ASSERT_NE(w.GetState(), W::ILM_STATE_IDLE);
         ASSERT_LT(w.GetState(), W::ILM_STATE_ARRIVED) << "saved on the way";
-        {
-            CArchive out;
-            out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
-            e.doc.WriteModel(out);
-            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
-                       static_cast<std::streamsize>(out.GetBuffer().size()));
-            ASSERT_TRUE(file.good());
-        }
-
         CQoremuDoc again;
-        again.SetBatchRun(1);
-        ASSERT_TRUE(again.OnOpenDocument(strPath));
-        auto* pWorker = dynamic_cast<W*>(again.FindElementByName("MAN"));
+        W* pWorker = SaveAndReopen(e.doc, strPath, again);
         ASSERT_NE(pWorker, nullptr);
-        bool bIdle = false;
-        for (int i = 0; i < 400 && !bIdle; ++i)
-        {
-            pWorker->TransferStep(0.1f, 0, nullptr);
-            bIdle = pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty();
-        }
-        ASSERT_TRUE(bIdle);
+        ASSERT_TRUE(RunToIdle(*pWorker));
         if (c.nContainer == 0)
         {
             auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(pWorker->GetHeldLoad());
@@ -2156,29 +2170,9 @@ TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
         ASSERT_NE(e.pWorker->GetState(), W::ILM_STATE_IDLE);
         ASSERT_LT(e.pWorker->GetState(), W::ILM_STATE_ARRIVED);
         CQoremuDoc again;
-        W* pWorker = e.pWorker;
-        if (bReopen)
-        {
-            CArchive out;
-            out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
-            e.doc.WriteModel(out);
-            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
-                       static_cast<std::streamsize>(out.GetBuffer().size()));
-            ASSERT_TRUE(file.good());
-            file.close();
-            again.SetBatchRun(1);
-            ASSERT_TRUE(again.OnOpenDocument(strPath));
-            pWorker = dynamic_cast<W*>(again.FindElementByName("MAN"));
-            ASSERT_NE(pWorker, nullptr);
-        }
-        bool bIdle = false;
-        for (int i = 0; i < 400 && !bIdle; ++i)
-        {
-            pWorker->TransferStep(0.1f, 0, nullptr);
-            bIdle = pWorker->GetState() == W::ILM_STATE_IDLE && pWorker->GetPendingLines().empty();
-        }
-        ASSERT_TRUE(bIdle);
+        W* pWorker = bReopen ? SaveAndReopen(e.doc, strPath, again) : e.pWorker;
+        ASSERT_NE(pWorker, nullptr);
+        ASSERT_TRUE(RunToIdle(*pWorker));
         EXPECT_EQ(Codes(pWorker->GetWorkList()), Texts{"B1"}) << "the carrier stays carried";
     }
     std::filesystem::remove(strPath);
