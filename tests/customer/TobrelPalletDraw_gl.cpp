@@ -9,8 +9,8 @@ namespace
 constexpr int kPalletViewSize = 160;
 constexpr double kPalletViewLow = -1.0, kPalletViewHigh = 15.0; // on both axes
 
-// Front view: screen x = model X, screen y = height.
-void RenderPallet(CGLElement& element)
+// Front view: screen x = model X, screen y = height; cleared and ready to draw.
+void PreparePalletView()
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -21,6 +21,11 @@ void RenderPallet(CGLElement& element)
     glEnable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void RenderPallet(CGLElement& element)
+{
+    PreparePalletView();
     element.Draw(nullptr);
     glFinish();
 }
@@ -92,15 +97,7 @@ TEST(CTobrelPalletDraw, ADummyPalletDrawsItsLowerLayersAsOneBlock)
         new CTobrelDummyBox(4.0f, 3.0f, 0.0f, "LOW", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f));
     pallet.m_Items.push_back(
         new CTobrelDummyBox(4.0f, 6.0f, 0.0f, "TOP", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(kPalletViewLow, kPalletViewHigh, kPalletViewLow, kPalletViewHigh, -40.0, 40.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    PreparePalletView();
     pallet.Draw(1, 1, 0);
     glFinish();
     const double dLift = 1.5 / 15.0;

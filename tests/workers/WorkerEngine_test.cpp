@@ -140,6 +140,16 @@ struct SEngine
         }
     }
     int Step(float fDt = 0.1f) { return pWorker->TransferStep(fDt, 0, nullptr); }
+    // Two floors, 3 m apart, and the stairway STAIRS between them at x -6.
+    void TwoFloorsWithStairs()
+    {
+        doc.SetFloorElevations({0.0, 3.0});
+        auto* pStairway = new CGLStraightStairway;
+        pStairway->m_strName = "STAIRS";
+        pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
+        doc.AddElement(pStairway, true);
+        pStairway->ValidateParameters();
+    }
     CGLConveyer* Conveyor(const char* pszName, float x, float y, int nFloor = 0)
     {
         auto* p = new CGLConveyer(x, 0.0f, y, pszName, ++nNumber, &doc);
@@ -729,12 +739,7 @@ TEST(WorkerCommands, ALifterIsReachedOnTheFloorItsLineNames)
     for (const SCase& c : cases)
     {
         SEngine e;
-        e.doc.SetFloorElevations({0.0, 3.0});
-        auto* pStairway = new CGLStraightStairway;
-        pStairway->m_strName = "STAIRS";
-        pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
-        e.doc.AddElement(pStairway, true);
-        pStairway->ValidateParameters();
+        e.TwoFloorsWithStairs();
         auto* pLifter = new CGLLifter;
         pLifter->m_strName = "LIFT";
         pLifter->m_pDocument = &e.doc;
@@ -779,12 +784,7 @@ TEST(WorkerCommands, ALifterIsReachedOnTheFloorItsLineNames)
 TEST(WorkerCommands, AClimbWritesItsStairwayLogLines)
 {
     SEngine e;
-    e.doc.SetFloorElevations({0.0, 3.0});
-    auto* pStairway = new CGLStraightStairway;
-    pStairway->m_strName = "STAIRS";
-    pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
-    e.doc.AddElement(pStairway, true);
-    pStairway->ValidateParameters();
+    e.TwoFloorsWithStairs();
     e.Conveyor("CV_UP", -6.0f, 6.0f, 1);
     e.pWorker->SetManagerName("JM");
     e.Queue({"SET_LOG_AT_STAIRWAY, 11, wait, 12, on, 13, off", "SET_OTHER_FLOOR_WAY, STAIRS, 1, 2",
