@@ -112,6 +112,18 @@ struct SCells
         return RunUntil([this] { return Idle(); });
     }
     bool AtCell() const { return pWorker->GetState() == W::ILM_STATE_ARRIVED; }
+    // A folding container or a pallet of loose goods the worker carries.
+    CGLPalletOfBara* CarryContainer(bool bOricon)
+    {
+        CGLPalletOfBara* p =
+            bOricon ? new CGLOricon(0, 0, 0, "ORICON_1", ++nNumber, &doc, nullptr)
+                    : new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++nNumber, nullptr, nullptr);
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        pWorker->GetWorkList().push_back(p);
+        p->SetParentDevice(pWorker);
+        return p;
+    }
     CGLBox* Box(const char* pszCode)
     {
         auto* p = new CGLBox(0, 0, 0, std::string("BOX_") + pszCode, pszCode, ++nNumber, 0.3f, 0.2f,
@@ -1931,16 +1943,7 @@ TEST(WorkerPickingInfo, AModelSavedOnTheWayToTheCellPicksThereOnceReopened)
         w.GetVariables().SetList("@ONE", PickingRecord("P", 7, 10));
         w.GetVariables().SetList("@RES", new CObList);
         if (c.nContainer != 0)
-        {
-            CGLPalletOfBara* pContainer =
-                c.nContainer == 2
-                    ? new CGLOricon(0, 0, 0, "ORICON_1", ++e.nNumber, &e.doc, nullptr)
-                    : new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
-            pContainer->SetDocument(&e.doc);
-            e.doc.AddElement(pContainer, true);
-            w.GetWorkList().push_back(pContainer);
-            pContainer->SetParentDevice(&w);
-        }
+            e.CarryContainer(c.nContainer == 2);
         e.Queue({c.pszLine});
         e.Step(0.01f);
         ASSERT_NE(w.GetState(), W::ILM_STATE_IDLE);
@@ -2000,13 +2003,7 @@ TEST(WorkerPickingInfo, RecordsPickOntoTheCarriedPalletOrContainerWithAResultEac
         // The container form appends to a result list made beforehand; the pallet form makes
         // its own.
         w.GetVariables().SetList("@RES", new CObList);
-        CGLPalletOfBara* pContainer =
-            c.bOricon ? new CGLOricon(0, 0, 0, "ORICON_1", ++e.nNumber, &e.doc, nullptr)
-                      : new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
-        pContainer->SetDocument(&e.doc);
-        e.doc.AddElement(pContainer, true);
-        w.GetWorkList().push_back(pContainer);
-        pContainer->SetParentDevice(&w);
+        CGLPalletOfBara* pContainer = e.CarryContainer(c.bOricon);
         e.Queue({c.pszLine});
         ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
         EXPECT_EQ(PiecesOn(pContainer), c.nPieces) << c.pszLine;
