@@ -709,7 +709,8 @@ void CGLIntelligentDevice2::SinkStep()
         m_dWaitingOut -= dLost;
         dConsumed += dLost;
     }
-    UpdateHold();
+    // "Hold" keeps what the sink held in this step until its next intake: upstream devices and
+    // the load check count this step's amount as still inside.
     if (m_bSumFlag)
         m_dSum += dConsumed;
 }

@@ -260,6 +260,23 @@ TEST(CGLIntelligentDevice2, ALargeSinkEmptiesItsOutAndWhatWaits)
     EXPECT_EQ(sink->GetOut(), 0.0);
     EXPECT_EQ(sink->m_dWaitingOut, 0.0);
     EXPECT_NEAR(sink->GetSum(), 3.5, 1e-9);
+    // What it held in this step stays its hold until its next step takes stock again.
+    EXPECT_NEAR(sink->GetHold(), 2.0, 1e-9);
+    EXPECT_NEAR(sink->GetNetHold(), 2.0, 1e-9);
+    sink->TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(sink->GetHold(), 0.0);
+    EXPECT_EQ(sink->GetNetHold(), 0.0);
+
+    // A small sink takes its per-step amount from "Out" first.
+    auto small = Device("k", D::TYPE_FLOW, 1.0);
+    small->SetSinkFlag(1);
+    small->SetInFlag(0);
+    small->SetOut(1.5);
+    small->m_dWaitingOut = 2.0;
+    small->TransferStep(0.5f, 0, nullptr);
+    EXPECT_NEAR(small->GetOut(), 1.0, 1e-9);
+    EXPECT_NEAR(small->m_dWaitingOut, 2.0, 1e-9);
+    EXPECT_NEAR(small->GetNetHold(), 3.0, 1e-9);
 }
 
 TEST(CBarcodeDataFile, LinesNeedTheFieldsOfTheirColumnsAndTheFirstLineOfABarcodeWins)
