@@ -38,8 +38,10 @@ void HasCamera(CInstructionCommandTable& table, const std::string& /*strKeyword*
 {
     CGLInstructionListMan& worker = table.GetWorker();
     CGLElement* pElement = DeviceOrWorker(table, line);
-    worker.SetConditionResult(pElement != nullptr &&
-                              LocalCamera(*pElement, worker.GetArgInt(line, "LocalCameraNo")));
+    if (pElement == nullptr)
+        FailCommand();
+    worker.SetConditionResult(LocalCamera(*pElement, worker.GetArgInt(line, "LocalCameraNo")) !=
+                              nullptr);
     worker.SetIntVariable(line, "Status", worker.GetConditionResult() ? 1 : 0);
 }
 
@@ -84,9 +86,9 @@ void PassByCameraGate(CInstructionCommandTable& table, const std::string& /*strK
     auto* pGate = dynamic_cast<CGLCameraGate*>(pNamed);
     if (pElement == nullptr || pGate == nullptr)
         FailCommand();
-    const bool bSwitched = pGate->OnLoadPassing(pElement) != 0;
-    worker.SetConditionResult(bSwitched);
-    worker.SetIntVariable(line, "Status", bSwitched ? 1 : 0);
+    worker.SetConditionResult(pGate->OnLoadPassing(pElement) != 0);
+    // The flag as it stands after a pending NOT_IF, like the other camera commands.
+    worker.SetIntVariable(line, "Status", worker.GetConditionResult() ? 1 : 0);
 }
 } // namespace
 

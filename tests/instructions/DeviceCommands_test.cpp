@@ -108,6 +108,8 @@ TEST(CameraCommands, LocalCamerasAreFoundByPlaceAndAimedInWholeMetres)
     EXPECT_FLOAT_EQ(pfOffset[1], 3.0f) << "LocalZ is the height";
     EXPECT_FLOAT_EQ(pfOffset[2], 2.0f);
     EXPECT_FALSE(job.RunAll({"SET_CAMERA_TARGET, CARRIER, 1, NOBODY, 0, 0, 0, @s"}));
+    EXPECT_FALSE(job.RunAll({"HAS_CAMERA, NOBODY, 0, @s"})) << "a name no element has fails";
+    EXPECT_EQ(job.Var("@s"), "1") << "a failing line writes nothing";
 }
 
 TEST(DeviceInfoCommands, AttributesByNameOnLoadsAndOtherElements)

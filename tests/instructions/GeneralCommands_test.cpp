@@ -304,6 +304,17 @@ TEST(CameraCommands, PassByCameraGateLetsTheGateReactAndFailsWithoutAGate)
     EXPECT_EQ(job.Var("@s"), "1");
     EXPECT_NE(pBox->GetSlotObject(1), nullptr) << "the box carries the gate's camera";
 
+    // After NOT_IF the gate's answer is inverted, and Status is the flag as it then stands.
+    CGLElement* pGate2 = job.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_");
+    ASSERT_NE(pGate2, nullptr);
+    auto* pBox2 = new CGLElement;
+    pBox2->m_strName = "BOX2";
+    job.doc.AddElement(pBox2, true);
+    job.Run({"NOT_IF", "PASS_BY_CAMERA_GATE, BOX2, " + pGate2->m_strName + ", @s"});
+    ASSERT_NE(pBox2->GetSlotObject(1), nullptr) << "the second gate switched to the second box";
+    EXPECT_FALSE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@s"), "0");
+
     // No gate of that name, or an element that is no gate: the line fails with 615.
     for (const std::string strGate : {"NOBODY", "BOX1"})
     {
