@@ -296,9 +296,8 @@ TEST_F(KariokiCasesTest, WholeContainersFromTheStationAndFromPallets)
     EXPECT_EQ(nContainers, 3);
     EXPECT_EQ(nPieces, 15);
     EXPECT_EQ(fromPallets.size(), 3u);
-    EXPECT_EQ(pSmall->CountCompleteContainersWithProduct("P1") +
-                  pLarge->CountCompleteContainersWithProduct("P1"),
-              2);
+    EXPECT_EQ(pSmall->CountCompleteContainersWithProduct("P1"), 0) << "the fewest first";
+    EXPECT_EQ(pLarge->CountCompleteContainersWithProduct("P1"), 2);
 
     // From pallets only full cases have a source: pouring pieces for another kind moves none.
     CElementList none;
@@ -315,7 +314,20 @@ TEST_F(KariokiCasesTest, WholeContainersFromTheStationAndFromPallets)
     EXPECT_EQ(nPieces, 5);
     EXPECT_EQ(odd.size(), 1u);
     EXPECT_EQ(record.m_nValue2, 2);
-    EXPECT_TRUE(record.m_strText4 == "PAL1" || record.m_strText4 == "PAL2") << record.m_strText4;
+    EXPECT_EQ(record.m_strText4, "PAL2") << "the only pallet left with the product";
+
+    // The pallet whose smallest container holds the fewest pieces gives them, whole.
+    CGLPallet* pOdd = PalletOnStation({5, 3}, 5);
+    CGLElement* pThree = pOdd->GetWorkList().at(1);
+    CElementList odd2;
+    m_pStation->PickProducts(odd2, nullptr, "HASUU_CASE", 1, "", "P1", 0, 2, &nContainers, &nPieces,
+                             &record);
+    EXPECT_EQ(odd2, CElementList{pThree});
+    EXPECT_EQ(nPieces, 3);
+    EXPECT_EQ(record.m_strText4, "PAL3");
+    EXPECT_EQ(record.m_nValue1, 3);
+    EXPECT_EQ(record.m_nValue2, 1);
+    EXPECT_EQ(pOdd->GetWorkCount(), 1);
 }
 
 // A sorting code's destination: a pallet at its count limit and one closed by its area are
