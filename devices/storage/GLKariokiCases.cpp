@@ -378,6 +378,8 @@ void CGLKarioki::TakeCompleteContainersWithProduct(CElementList& list,
         ++*pContainers;
         *pPieces += nHeld;
     }
+    // A pass that takes nothing leaves the station as it is: re-arranging would drop the
+    // reservations of loads still on their way.
     if (*pContainers == 0)
         return;
     const bool bOnlyPlaceholders = std::all_of(m_WorkList.begin(), m_WorkList.end(),
