@@ -474,3 +474,20 @@ TEST_F(KariokiCasesTest, CheckoutSummaryCountsTheCartonsOfFoldingContainers)
     EXPECT_EQ(manager.m_nRequests, 2);
     RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, &manager);
 }
+
+// Deleting a station takes the loads it holds out of the model with it.
+TEST(KariokiLife, ADeletedStationTakesItsLoadsOutOfTheModel)
+{
+    CQoremuDoc doc;
+    std::string strName;
+    const int nId = doc.NewElementName("KARIOKI_", strName);
+    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    doc.AddElement(pStation, true);
+    CGLElement* pBox = doc.CreateBox();
+    ASSERT_EQ(pStation->AddBox(pBox), 1);
+    ASSERT_TRUE(doc.IsInElementList(pBox));
+    doc.DeleteObject(pStation);
+    EXPECT_FALSE(doc.IsInElementList(pStation));
+    doc.DrainRemovalQueue();
+    EXPECT_FALSE(doc.IsInElementList(pBox)) << "no load is left behind held by nobody";
+}
