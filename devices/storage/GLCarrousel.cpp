@@ -347,6 +347,7 @@ void CGLCarrousel::AddStratumObjects(int nStratum)
                 m_pDocument->NewElementName(bOut ? "EDIT_OUT_ARROW_" : "EDIT_IN_ARROW_", &nNumber);
             pArrow =
                 new CGLEditLocationArrow(0.0f, 0.0f, 0.0f, strName, nNumber, m_pDocument, this);
+            pArrow->SetPlacedDevice(0); // its position is in the carrousel's frame
             pArrow->SetLock(0);
             pArrow->SetVisible(1);
             pArrow->SetInOut(bOut);
@@ -644,6 +645,11 @@ void CGLCarrousel::Serialize(CArchive& ar)
                                 "CGLCarrousel " + m_strName +
                                     ": its stratum records do not agree (the record is damaged)");
     m_nCarrouselVersion = CLASS_VERSION;
+    // Arrows of older files were saved as placed in the model's frame; theirs is the carrousel's.
+    for (auto* pList : {&m_InArrows, &m_OutArrows})
+        for (CGLEditLocationArrow* p : *pList)
+            if (p != nullptr)
+                p->SetPlacedDevice(0);
     SelectTrackForm();
     UpdateLocalMatrix();
 }

@@ -232,6 +232,8 @@ void CGLKarioki::InitializeElement()
 
 // ---- Frame ----
 
+// Taken whenever the station is placed, not while it draws: drawing only reads the model, and a
+// station run without a view would otherwise answer its frame points at the origin.
 void CGLKarioki::CaptureFrame()
 {
     static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -378,6 +378,8 @@ void CGLKarioki::TakeCompleteContainersWithProduct(CElementList& list,
         ++*pContainers;
         *pPieces += nHeld;
     }
+    // A pass that takes nothing leaves the station as it is: re-arranging would drop the
+    // reservations of loads still on their way.
     if (*pContainers == 0)
         return;
     const bool bOnlyPlaceholders = std::all_of(m_WorkList.begin(), m_WorkList.end(),
@@ -501,8 +503,11 @@ void CGLKarioki::TakeProductIntoContainers(CElementList& list, CGLOricon* pTarge
         }
         if (nTaken == nRemaining)
             return;
+        // A container emptied of the product into the target (kept for its other products)
+        // does not take the target's place.
         if (CGLOricon* pContainer = AsContainer(pResult);
-            pContainer != nullptr && pContainer->IsComplete() == 0)
+            pContainer != nullptr && pContainer->IsComplete() == 0 &&
+            pContainer->GetProductQuantity(strProduct) > 0)
             pTarget = pContainer;
         nRemaining -= nTaken;
     }
@@ -609,13 +614,15 @@ void CGLKarioki::MovePiecesIntoCases(CElementList& list, CGLOricon* pTarget,
                 TakeLoadAt(nAt);
             // Without a target the container itself is the case it fills, and the next ones
             // pour into it; it never drops out of every list.
+            const bool bAllPoured =
+                pTarget != nullptr && RoomFor(pTarget, strProduct, pContainer) >= n;
             CGLElement* pLeft =
                 pTarget != nullptr ? PourInto(pContainer, pTarget, strProduct, n) : pContainer;
             if (pLeft != nullptr)
-            {
                 list.push_back(pLeft);
+            // A container kept only for its other products does not take the target's place.
+            if (pLeft != nullptr && !bAllPoured)
                 pTarget = pContainer;
-            }
             nNeed -= n;
             *pPieces += n;
             continue;

@@ -566,3 +566,35 @@ TEST(CarrouselDefaults, SectionGivesSpeedAndCountsAndFillsMissingKeys)
         EXPECT_NE(strText.find(psz), std::string::npos) << psz;
     SetProfileFileName("");
 }
+
+// A stratum's arrows stand on the track of a carrousel placed anywhere: where the model says an
+// arrow is agrees with the carrousel's own arrow point.
+TEST_F(CarrouselTest, ArrowsStandOnTheTrackOfAMovedCarrousel)
+{
+    m_pCar->SetPosition(10.0f, 0.0f, 5.0f);
+    m_pCar->UpdateLocalMatrix();
+    for (const bool bOut : {false, true})
+    {
+        CGLEditLocationArrow* pArrow = bOut ? m_pCar->GetOutArrow(1) : m_pCar->GetInArrow(1);
+        PointAt(pArrow, 1.0f);
+        float x = 0, y = 0, z = 0;
+        ASSERT_TRUE(bOut ? m_pCar->GetOutArrowPoint(1, &x, &y, &z)
+                         : m_pCar->GetInArrowPoint(1, &x, &y, &z));
+        EXPECT_NEAR(x, 11.1f, 1e-4);
+        EXPECT_NEAR(z, 8.0f, 1e-4);
+        float px = 0, pz = 0, py = 0;
+        pArrow->GetPlacedPosition(&px, &pz, &py);
+        EXPECT_NEAR(px, x, 1e-4) << bOut;
+        EXPECT_NEAR(pz, y, 1e-4) << bOut;
+        EXPECT_NEAR(py, z, 1e-4) << bOut;
+    }
+
+    // A file whose arrows were saved as placed in the model's frame reads them in the
+    // carrousel's.
+    m_pCar->GetInArrow(1)->SetPlacedDevice(1);
+    const auto bytes = WriteRecordBytes(m_pCar, &m_doc);
+    std::unique_ptr<CGLCarrousel> pRead(ReadRecordBytes<CGLCarrousel>(bytes, &m_doc));
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_NE(pRead->GetInArrow(1), nullptr);
+    EXPECT_EQ(pRead->GetInArrow(1)->IsPlacedDevice(), 0);
+}

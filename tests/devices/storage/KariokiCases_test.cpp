@@ -213,6 +213,61 @@ TEST_F(KariokiCasesTest, MovingPiecesWithoutATargetKeepsEveryContainerTaken)
     EXPECT_TRUE(OnStationNow(pA));
 }
 
+// A container that also holds another product is emptied of this one into the target and
+// kept; the target stays the case the next pieces go into.
+TEST_F(KariokiCasesTest, AContainerKeptForItsOtherProductsDoesNotBecomeTheTarget)
+{
+    for (const bool bMove : {true, false})
+    {
+        SCOPED_TRACE(bMove ? "MovePiecesIntoCases" : "PickProducts");
+        CQoremuDoc doc;
+        std::string strName;
+        const int nId = doc.NewElementName("KARIOKI_", strName);
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+        doc.AddElement(pStation, true);
+        auto carton = [&doc](int nPieces, int nRequired, const std::string& strProduct)
+        {
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+            pCarton->SetProductCode(strProduct);
+            pCarton->SetQuantity(nPieces);
+            pCarton->SetInnersPerOuter(1);
+            pCarton->SetInnerPieces(nRequired);
+            return pCarton;
+        };
+        auto make = [&](int nPieces, int nRequired)
+        {
+            auto* pContainer = dynamic_cast<CGLOricon*>(doc.CreateOricon());
+            pContainer->AddBox(carton(nPieces, nRequired, "P1"));
+            return pContainer;
+        };
+        // The mixed container comes first both ways: it holds the fewest pieces (PickProducts
+        // takes it first) and it is the last complete one (MovePiecesIntoCases takes it first;
+        // complete only there, as PickProducts makes only incomplete ones the next target).
+        CGLOricon* pPlain = make(3, 3);
+        CGLOricon* pMixed = make(2, 2);
+        pMixed->AddBox(carton(3, bMove ? 3 : 4, "P2"));
+        ASSERT_EQ(pStation->AddBox(pPlain), 1);
+        ASSERT_EQ(pStation->AddBox(pMixed), 1);
+        ASSERT_EQ(pMixed->IsComplete() != 0, bMove);
+
+        CGLOricon* pTarget = make(0, 10); // room for 10 pieces of P1
+
+        CElementList list;
+        int nContainers = 0, nPieces = 0;
+        CPickingReturnInfo record;
+        if (bMove)
+            pStation->MovePiecesIntoCases(list, pTarget, "BARA_INTO_CASE", 5, &nPieces, 0, "P1");
+        else
+            pStation->PickProducts(list, pTarget, "BARA_INTO_CASE", 0, "", "P1", 0, 5, &nContainers,
+                                   &nPieces, &record);
+        EXPECT_EQ(nPieces, 5);
+        EXPECT_EQ(pTarget->GetProductQuantity("P1"), 5) << "all five in the worker's case";
+        EXPECT_EQ(pMixed->GetProductQuantity("P1"), 0);
+        EXPECT_EQ(pMixed->GetProductQuantity("P2"), 3) << "the other product stays in its box";
+        EXPECT_EQ(list, CElementList{pMixed});
+    }
+}
+
 TEST_F(KariokiCasesTest, WholeContainersFromTheStationAndFromPallets)
 {
     CGLOricon* pA = OnStation(4, 4);
@@ -241,9 +296,8 @@ TEST_F(KariokiCasesTest, WholeContainersFromTheStationAndFromPallets)
     EXPECT_EQ(nContainers, 3);
     EXPECT_EQ(nPieces, 15);
     EXPECT_EQ(fromPallets.size(), 3u);
-    EXPECT_EQ(pSmall->CountCompleteContainersWithProduct("P1") +
-                  pLarge->CountCompleteContainersWithProduct("P1"),
-              2);
+    EXPECT_EQ(pSmall->CountCompleteContainersWithProduct("P1"), 0) << "the fewest first";
+    EXPECT_EQ(pLarge->CountCompleteContainersWithProduct("P1"), 2);
 
     // From pallets only full cases have a source: pouring pieces for another kind moves none.
     CElementList none;
@@ -260,7 +314,20 @@ TEST_F(KariokiCasesTest, WholeContainersFromTheStationAndFromPallets)
     EXPECT_EQ(nPieces, 5);
     EXPECT_EQ(odd.size(), 1u);
     EXPECT_EQ(record.m_nValue2, 2);
-    EXPECT_TRUE(record.m_strText4 == "PAL1" || record.m_strText4 == "PAL2") << record.m_strText4;
+    EXPECT_EQ(record.m_strText4, "PAL2") << "the only pallet left with the product";
+
+    // The pallet whose smallest container holds the fewest pieces gives them, whole.
+    CGLPallet* pOdd = PalletOnStation({5, 3}, 5);
+    CGLElement* pThree = pOdd->GetWorkList().at(1);
+    CElementList odd2;
+    m_pStation->PickProducts(odd2, nullptr, "HASUU_CASE", 1, "", "P1", 0, 2, &nContainers, &nPieces,
+                             &record);
+    EXPECT_EQ(odd2, CElementList{pThree});
+    EXPECT_EQ(nPieces, 3);
+    EXPECT_EQ(record.m_strText4, "PAL3");
+    EXPECT_EQ(record.m_nValue1, 3);
+    EXPECT_EQ(record.m_nValue2, 1);
+    EXPECT_EQ(pOdd->GetWorkCount(), 1);
 }
 
 // A sorting code's destination: a pallet at its count limit and one closed by its area are
@@ -406,4 +473,21 @@ TEST_F(KariokiCasesTest, CheckoutSummaryCountsTheCartonsOfFoldingContainers)
     EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText, "", "", "", ""), "5,0,0,,P1:=3;P2:=2");
     EXPECT_EQ(manager.m_nRequests, 2);
     RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, &manager);
+}
+
+// Deleting a station takes the loads it holds out of the model with it.
+TEST(KariokiLife, ADeletedStationTakesItsLoadsOutOfTheModel)
+{
+    CQoremuDoc doc;
+    std::string strName;
+    const int nId = doc.NewElementName("KARIOKI_", strName);
+    auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    doc.AddElement(pStation, true);
+    CGLElement* pBox = doc.CreateBox();
+    ASSERT_EQ(pStation->AddBox(pBox), 1);
+    ASSERT_TRUE(doc.IsInElementList(pBox));
+    doc.DeleteObject(pStation);
+    EXPECT_FALSE(doc.IsInElementList(pStation));
+    doc.DrainRemovalQueue();
+    EXPECT_FALSE(doc.IsInElementList(pBox)) << "no load is left behind held by nobody";
 }
