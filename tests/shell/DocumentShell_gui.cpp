@@ -456,6 +456,13 @@ TEST(CQtDocumentShell, RunModeCommandsAndRefusedStepKeepTheDocumentsValues)
     pFrame->OnCommand(33632);
     EXPECT_TRUE(pDoc->IsRealTimeMode());
     EXPECT_FALSE(pStep->isEnabled());
+
+    // The option switch shows its state as the command's check mark.
+    EXPECT_EQ(pFrame->GetCommandState(33699).m_nCheck, 0);
+    EXPECT_TRUE(pFrame->OnCommand(33699));
+    EXPECT_EQ(pFrame->GetCommandState(33699).m_nCheck, 1);
+    EXPECT_TRUE(pFrame->OnCommand(33699));
+    EXPECT_EQ(pFrame->GetCommandState(33699).m_nCheck, 0);
 }
 
 TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
