@@ -797,6 +797,11 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     EXPECT_FALSE(pDialog->isModal());
     pFrame->OnCommand(33906);
     EXPECT_EQ(pShell->GetConnectInfoDialog(), pDialog) << "the command brings the same window";
+    pDialog->setWindowState(pDialog->windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(pDialog->isMinimized());
+    pFrame->OnCommand(33906);
+    EXPECT_EQ(pShell->GetConnectInfoDialog(), pDialog);
+    EXPECT_FALSE(pDialog->isMinimized()) << "a minimized window is restored";
 
     QTreeWidgetItem* pTop = pDialog->GetTree()->invisibleRootItem();
     ASSERT_EQ(Children(pTop), (std::vector<std::string>{"JM_A", "JM_B"}));
