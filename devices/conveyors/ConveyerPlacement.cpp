@@ -169,7 +169,10 @@ void DeleteSorterOutlets(CQoremuDoc& doc)
 void CyclePalDepalForm(CQoremuDoc& doc)
 {
     if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(doc.GetSelectedElement()))
+    {
         pSection->CycleSectionForm();
+        doc.RedrawAllViews();
+    }
 }
 } // namespace
 
