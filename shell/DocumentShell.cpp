@@ -397,6 +397,9 @@ void CQtDocumentShell::OpenConnectInfoDialog(CQoremuDoc& doc)
         // Closed, the window goes and the document's link to it with it.
         m_pConnectInfo->setAttribute(Qt::WA_DeleteOnClose);
     }
+    // Asked for again while minimized, the window comes back at its size.
+    if (m_pConnectInfo->isMinimized())
+        m_pConnectInfo->showNormal();
     m_pConnectInfo->show();
     m_pConnectInfo->raise();
     m_pConnectInfo->activateWindow();

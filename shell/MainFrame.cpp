@@ -663,6 +663,8 @@ CMainFrame::CommandHandler CMainFrame::FindDocumentCommand(CQoremuDoc& doc, unsi
         return [pDoc] { pDoc->OnToggleAnimation(); };
     case 32900:
         return [pDoc] { pDoc->OnToggleRedrawInterval(); };
+    case 33699:
+        return [pDoc] { pDoc->OnToggleOption(); };
     // The bar keeps its previous value when an entry is refused, so the document takes a
     // valid value or keeps the one it had.
     case 1071:
@@ -879,6 +881,9 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
             return state;
         case 32900:
             state.m_nCheck = pDoc->GetRedrawIntervalSwitch() != 0;
+            return state;
+        case 33699:
+            state.m_nCheck = pDoc->GetOptionFlag() != 0;
             return state;
         default:
             // Any other command the document takes is enabled; the handler is only looked for.

@@ -89,13 +89,6 @@ CQoremuView::CommandHandler CQoremuView::FindElementCommand(unsigned nId)
                 p->SetCoordinate(p->GetCoordinate() != 0 ? 0 : 1);
             Redraw();
         };
-    case 33727:
-        return [this, Only]
-        {
-            if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(Only()))
-                pSection->CycleSectionForm();
-            Redraw();
-        };
     case 33832:
         return [this, Only]
         {

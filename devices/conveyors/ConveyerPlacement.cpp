@@ -8,6 +8,7 @@
 #include "devices/conveyors/GLInsertBelt.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "elements/SharedFunctions.h"
@@ -31,6 +32,7 @@ enum : unsigned
     ID_DELETE_SORTER_TRAYS = 33223,
     ID_DELETE_SORTER_OUTLETS = 33226,
     ID_ADD_INSERT_BELT = 33236,
+    ID_CYCLE_PALDEPAL_FORM = 33727,
 };
 
 // Adds a placed element to the model and records its creation as one undo step.
@@ -162,6 +164,16 @@ void DeleteSorterOutlets(CQoremuDoc& doc)
         doc.SetModifiedFlag(true);
     }
 }
+// The selected element as the document picks it, so a pallet selected with its section still
+// lets the section change its form.
+void CyclePalDepalForm(CQoremuDoc& doc)
+{
+    if (auto* pSection = dynamic_cast<CGLPalDepalSectionConveyer*>(doc.GetSelectedElement()))
+    {
+        pSection->CycleSectionForm();
+        doc.RedrawAllViews();
+    }
+}
 } // namespace
 
 void RegisterConveyorPlacements()
@@ -177,4 +189,5 @@ void RegisterConveyorPlacements()
     RegisterSelectionCommand(ID_ADD_SORTER_OUTLET, &AddSorterOutlet);
     RegisterSelectionCommand(ID_DELETE_SORTER_TRAYS, &DeleteSorterTrays);
     RegisterSelectionCommand(ID_DELETE_SORTER_OUTLETS, &DeleteSorterOutlets);
+    RegisterSelectionCommand(ID_CYCLE_PALDEPAL_FORM, &CyclePalDepalForm);
 }

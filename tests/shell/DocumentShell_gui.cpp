@@ -456,6 +456,13 @@ TEST(CQtDocumentShell, RunModeCommandsAndRefusedStepKeepTheDocumentsValues)
     pFrame->OnCommand(33632);
     EXPECT_TRUE(pDoc->IsRealTimeMode());
     EXPECT_FALSE(pStep->isEnabled());
+
+    // The option switch shows its state as the command's check mark.
+    EXPECT_EQ(pFrame->GetCommandState(33699).m_nCheck, 0);
+    EXPECT_TRUE(pFrame->OnCommand(33699));
+    EXPECT_EQ(pFrame->GetCommandState(33699).m_nCheck, 1);
+    EXPECT_TRUE(pFrame->OnCommand(33699));
+    EXPECT_EQ(pFrame->GetCommandState(33699).m_nCheck, 0);
 }
 
 TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
@@ -790,6 +797,11 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     EXPECT_FALSE(pDialog->isModal());
     pFrame->OnCommand(33906);
     EXPECT_EQ(pShell->GetConnectInfoDialog(), pDialog) << "the command brings the same window";
+    pDialog->setWindowState(pDialog->windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(pDialog->isMinimized());
+    pFrame->OnCommand(33906);
+    EXPECT_EQ(pShell->GetConnectInfoDialog(), pDialog);
+    EXPECT_FALSE(pDialog->isMinimized()) << "a minimized window is restored";
 
     QTreeWidgetItem* pTop = pDialog->GetTree()->invisibleRootItem();
     ASSERT_EQ(Children(pTop), (std::vector<std::string>{"JM_A", "JM_B"}));

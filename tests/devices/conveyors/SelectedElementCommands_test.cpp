@@ -2,6 +2,7 @@
 #include "data/DataRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
@@ -247,4 +248,26 @@ TEST(SelectedElementCommands, TheInTrackResetPutsEveryEntryBackToWaiting)
     Command(doc, pInTrack, 33638);
     for (const auto& p : *pEntries)
         EXPECT_EQ(p->m_nNumber, CGLInTrack::ENTRY_WAITING);
+}
+
+// 33727 takes the element the document picks: a load selected first with its section still lets
+// the section step its form; another kind alone changes nothing.
+TEST(SelectedElementCommands, TheFormCommandStepsTheSectionEvenWithItsPalletSelectedFirst)
+{
+    CQoremuDoc doc;
+    auto* pSection = Add<CGLPalDepalSectionConveyer>(doc, "PALDEPAL_SECTION_");
+    auto* pPallet = Add<CGLPallet>(doc, "PALLET_");
+    pPallet->SetPlacedDevice(0);
+    ASSERT_TRUE(pSection->TestFormFlag(CGLPalDepalSectionConveyer::MODE_PALLETIZE));
+
+    doc.ClearSelection();
+    doc.SelectElement(pPallet);
+    doc.SelectElement(pSection);
+    ASSERT_TRUE(CQoremuDoc::IsCreationCommand(33727));
+    EXPECT_TRUE(doc.OnCreationCommand(33727));
+    EXPECT_TRUE(pSection->TestFormFlag(CGLPalDepalSectionConveyer::MODE_DEPALLETIZE));
+
+    const int nFlags = pSection->GetModeFlags();
+    Command(doc, pPallet, 33727);
+    EXPECT_EQ(pSection->GetModeFlags(), nFlags);
 }
