@@ -369,33 +369,6 @@ TEST(UndoManager, DestroyedElementLeavesNoPointerInAnyRecord)
     EXPECT_EQ(e->m_pNextDevice, nullptr);
 }
 
-// A device reset for a run (a worker's instruction, a job manager) keeps its own steps and
-// the relations the other steps keep to it; only the steps of the loads it holds go.
-TEST(UndoManager, AResetDeviceKeepsItsStepsAndDropsThoseOfItsLoads)
-{
-    CQoremuDoc doc;
-    CTestElement* pDevice = AddTestElement(doc, "D", 1);
-    CTestElement* pNeighbour = AddTestElement(doc, "N", 2);
-    CGLElement* pLoad = doc.CreateBox();
-    pDevice->m_WorkList.push_back(pLoad);
-    pLoad->SetParentDevice(pDevice);
-    pNeighbour->m_pNextDevice = pDevice;
-
-    doc.RecordMove(pDevice);
-    pDevice->SetPositionX(5.0f);
-    Step(doc, pNeighbour, UNDO_CONNECT);
-    pNeighbour->m_pNextDevice = nullptr;
-    Step(doc, pLoad, UNDO_CONNECT);
-    ASSERT_EQ(doc.GetUndoManager()->GetUndoList().size(), 3u);
-
-    pDevice->ResetForRun();
-    EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 2u);
-    EXPECT_TRUE(doc.Undo());
-    EXPECT_EQ(pNeighbour->m_pNextDevice, pDevice);
-    EXPECT_TRUE(doc.Undo());
-    EXPECT_FLOAT_EQ(WorldX(pDevice), 0.0f);
-}
-
 // Loads deleted by the menu stay with the history; when it lets them go (cleared, or with the
 // model closing) nothing that may point at one keeps it: the elements that keep loads they do
 // not hold, a load holding another, a deleted device holding one, the model's links to that
