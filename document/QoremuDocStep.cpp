@@ -27,6 +27,7 @@ constexpr double SECONDS_PER_DAY = 86400.0;
 class CFiledWorkerPlaces
 {
 public:
+    // Files nothing: the step's first walk files the places; the guard only drops them again.
     explicit CFiledWorkerPlaces(CQoremuDoc& doc) : m_Doc(doc) {}
     ~CFiledWorkerPlaces() { m_Doc.DropWorkerPlaces(); }
     void FileWhereDropped() { m_Doc.FileWorkerPlacesWhereDropped(); }

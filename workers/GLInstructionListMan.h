@@ -1310,6 +1310,8 @@ private:
     {
     public:
         CStatusTexts() = default;
+        // A copy takes the texts only: its own accesses are counted from nothing, so it never
+        // counts as known empty before its owner has looked at it.
         CStatusTexts(const CStatusTexts& other) : m_a(other.m_a) {}
         CStatusTexts& operator=(const CStatusTexts& other)
         {
