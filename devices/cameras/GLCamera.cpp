@@ -529,19 +529,32 @@ void CGLCamera::Draw(CQoremuView* pView) const
     if (bDrawShape && (m_bVisible || (pServices && pServices->IsShowingHiddenDevices())))
     {
         glLoadName(static_cast<GLuint>(m_nId));
-        if (m_nCoordinate && m_pParentDevice == nullptr)
+        glColor3f(0.5f, 0.8f, 0.5f);
         {
-            glColor3f(0.5f, 0.8f, 0.5f);
-            DrawElementHighlight(this, pView, 1.0f, 0.02f, 1);
-        }
-        if (m_bShowEyeLine)
-        {
-            // The line of sight; the part nearer the camera than the zoomed eye in the second
-            // colour.
-            static const float s_afFirst[3] = {0.5f, 0.8f, 0.5f};
-            static const float s_afSecond[3] = {0.8f, 0.2f, 0.8f};
-            DrawCameraAxes(this, pView, GetEffectiveDistance(), 0.02f, 1, "視線", 0, "", 0, "",
-                           GetZoomDivisor(), s_afFirst, s_afSecond, 1);
+            // The markers' labels turn back by the rotation fields to face the viewer; while the
+            // aim stands in for the camera's own rotations, the fields carry the aim.
+            CGLCamera* pSelf = const_cast<CGLCamera*>(this);
+            const float afOwn[3] = {m_fRotationX, m_fRotationZ, m_fRotationY};
+            if (m_pTarget != nullptr)
+            {
+                pSelf->m_fRotationX = 0.0f;
+                pSelf->m_fRotationZ = static_cast<float>(m_dAimYaw);
+                pSelf->m_fRotationY = static_cast<float>(m_dAimPitch);
+            }
+            if (m_nCoordinate && m_pParentDevice == nullptr)
+                DrawElementHighlight(this, pView, 1.0f, 0.02f, 1);
+            if (m_bShowEyeLine)
+            {
+                // The line of sight; the part nearer the camera than the zoomed eye in the
+                // second colour.
+                static const float s_afFirst[3] = {0.5f, 0.8f, 0.5f};
+                static const float s_afSecond[3] = {0.8f, 0.2f, 0.8f};
+                DrawCameraAxes(this, pView, GetEffectiveDistance(), 0.02f, 1, "視線", 0, "", 0,
+                               "", GetZoomDivisor(), s_afFirst, s_afSecond, 1);
+            }
+            pSelf->m_fRotationX = afOwn[0];
+            pSelf->m_fRotationZ = afOwn[1];
+            pSelf->m_fRotationY = afOwn[2];
         }
         if (m_bUseModel && m_pModel != nullptr)
         {

@@ -6,6 +6,7 @@
 #include "geometry/GLSolids.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <array>
@@ -18,49 +19,7 @@ namespace
 {
 using Matrix = std::array<double, 16>;
 
-// The view as the frame sees it: pass switches, camera and a record of the labels drawn.
-class CTestView : public CElementViewServices
-{
-public:
-    struct SLabel
-    {
-        std::string strFace;
-        std::string strText;
-        Matrix m;
-    };
-
-    bool IsCompletionPass() const override { return m_bCompletion; }
-    bool IsTranslucentPass() const override { return m_bTranslucent; }
-    bool IsShowingHiddenDevices() const override { return m_bShowHidden; }
-    CGLElement* GetCameraElement() const override { return m_pCamera; }
-    unsigned GetLayerMask() const override { return m_nLayers; }
-    float GetCameraAzimuth() const override { return m_fAzimuth; }
-    float GetCameraElevation() const override { return m_fElevation; }
-    void MeasureGLText(const std::string&, int, const std::string&, float*, float*) override {}
-    void DrawGLText(const std::string& strFace, const std::string& strText, float*, float*, double,
-                    int) override
-    {
-        m_aLabels.push_back({strFace, strText, CurrentModelView()});
-    }
-    void DrawStyledGLText(const std::string&, const std::string&, int, float*, float*) override {}
-    bool IsFontFaceAvailable(const std::string&) override { return false; }
-
-    CQoremuView* AsView() { return reinterpret_cast<CQoremuView*>(this); }
-
-    bool m_bCompletion = false;
-    bool m_bTranslucent = false;
-    bool m_bShowHidden = false;
-    CGLElement* m_pCamera = nullptr;
-    unsigned m_nLayers = 0xFFFFFFFFu;
-    float m_fAzimuth = 0.0f;
-    float m_fElevation = 0.0f;
-    std::vector<SLabel> m_aLabels;
-};
-
-CElementViewServices* ResolveTestView(CQoremuView* pView)
-{
-    return reinterpret_cast<CTestView*>(pView);
-}
+using CTestView = CRecordingViewServices;
 
 // An element drawn the way every element class draws: move, rotate, common frame, then a box
 // of its own colour when the frame says so.
@@ -122,7 +81,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(CTestGlContext::MakeCurrent());
-        SetElementViewServicesResolver(&ResolveTestView);
+        SetElementViewServicesResolver(&ResolveRecordingView);
         glViewport(0, 0, 64, 64);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

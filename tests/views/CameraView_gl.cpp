@@ -3,9 +3,12 @@
 #include "devices/cameras/GLCamera.h"
 #include "document/QoremuDoc.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/RecordingViewServices.h"
 #include "views/QoremuView.h"
 
+#include <GL/gl.h>
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -136,4 +139,48 @@ TEST(CameraView, TrackEntriesRecordedThroughACameraCarryTheCamera)
     EXPECT_EQ(cameras.size(), nEntries);
     EXPECT_EQ(std::count(cameras.begin(), cameras.end(), nullptr),
               static_cast<std::ptrdiff_t>(nEntries));
+}
+
+// A camera turned towards its target: the labels of its coordinate marker and of its line of
+// sight face the viewer as any element's do, whatever the camera's own rotation fields hold,
+// and those fields are the same after the draw.
+TEST(CameraView, ATargetedCamerasMarkerLabelsFaceTheViewer)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CRecordingViewServices recorder;
+    recorder.m_fAzimuth = 30.0f;
+    recorder.m_fElevation = 15.0f;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    CQoremuDoc doc;
+    auto* pCamera = new CGLCamera;
+    pCamera->m_fRotationX = 10.0f;
+    pCamera->m_fRotationZ = 40.0f;
+    pCamera->m_fRotationY = -25.0f;
+    pCamera->m_nCoordinate = 1;
+    pCamera->SetShowEyeLine(1);
+    auto* pAim = new CGLElement;
+    pAim->SetLocalX(4.0f);
+    pAim->m_fPositionY = 3.0f;
+    pAim->m_fPositionZ = 2.0f;
+    doc.AddElement(pCamera, true);
+    doc.AddElement(pAim, true);
+    pCamera->SetTarget(pAim);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    pCamera->Draw(recorder.AsView());
+    SetElementViewServicesResolver(nullptr);
+
+    ASSERT_EQ(recorder.m_aLabels.size(), 4u) << "three axis names and the line of sight";
+    glLoadIdentity();
+    glScalef(0.3f, 0.3f, 0.3f);
+    glRotatef(30.0f, 0, 1, 0);
+    glRotatef(-15.0f, 1, 0, 0);
+    const std::array<double, 16> want = CurrentModelView();
+    for (const auto& label : recorder.m_aLabels)
+        for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10})
+            EXPECT_NEAR(label.m[i], want[i], 1e-5) << label.strText << " element " << i;
+    EXPECT_EQ(pCamera->m_fRotationX, 10.0f);
+    EXPECT_EQ(pCamera->m_fRotationZ, 40.0f);
+    EXPECT_EQ(pCamera->m_fRotationY, -25.0f);
 }
