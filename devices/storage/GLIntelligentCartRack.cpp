@@ -291,6 +291,8 @@ void CGLIntelligentCartRack::FillWithPallets()
             int nId = 0;
             const std::string strName = m_pDocument->NewElementName("PALLET_", &nId);
             auto* pPallet = new CGLPallet(0.0f, 0.0f, 0.0f, strName, nId, m_pDocument, nullptr);
+            // The rack's own bank, as every load a rack stores carries it: a lone cart rack is
+            // bank 1, and one in a stock must be found in its own bank.
             pPallet->SetLocation(m_nBank, nPosition, nShelf);
             pPallet->SetSize(PALLET_SIZE[0], PALLET_SIZE[1], PALLET_SIZE[2]);
             pPallet->SetColor1(m_fColor1R, m_fColor1G, m_fColor1B);
