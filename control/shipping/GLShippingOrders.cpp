@@ -128,6 +128,15 @@ CGLElement* LocationLoadOf(CGLElement* p, const std::string& strName, int nBank,
     }
 }
 
+// Stocks may share a JobArea; each holds the banks of its own racks.
+bool StockHasBank(CGLElement* pStock, int nBank)
+{
+    for (CGLElement* p : pStock->m_WorkList)
+        if (p != nullptr && p->GetBank() == nBank && dynamic_cast<CGLRack*>(p) != nullptr)
+            return true;
+    return false;
+}
+
 int PurposeOf(const std::string& strOption)
 {
     const std::string str = NormalizeWord(strOption);
@@ -273,7 +282,7 @@ CGLElement* CGLShippingController::FindHolder(const std::string& strName, int nB
             break;
         }
         case EDevice::stock:
-            if (p->GetJobArea() == strName)
+            if (p->GetJobArea() == strName && StockHasBank(p, nBank))
             {
                 nConverted = nBank;
                 return p;
@@ -910,7 +919,8 @@ void CGLShippingController::RequestStep(float fDt)
                         }
                         else
                         {
-                            // Not every load could be had: the marks go and the check waits.
+                            // Not every load could be had: the marks go and the check waits;
+                            // dropped, its orders would never ship.
                             for (std::size_t k = 0; k < nReserved; ++k)
                             {
                                 std::string strName;

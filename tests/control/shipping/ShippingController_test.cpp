@@ -4,9 +4,11 @@
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLStock.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
@@ -561,6 +563,42 @@ TEST_F(OrderShipping, ToTheOutputAMissingLoadStopsTheFile)
     EXPECT_EQ(pQueue->front()->GetStringParam("m_strIOSecitionName"), "OUT1");
     EXPECT_EQ(pQueue->front()->GetBoolParam("bBatchLast"), 0);
     EXPECT_EQ(m_controller.FindQueue("SHIP"), nullptr);
+}
+
+// Two stocks share a JobArea: the order for a cell of bank 2 goes to the stock whose racks hold
+// that bank, not to the first stock of the area.
+TEST_F(OrderShipping, AnOrderGoesToTheStockThatHoldsItsBank)
+{
+    CScopedMessageRecorder messages;
+    CGLStock* apStocks[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("STOCK_", strName);
+        apStocks[i] = new CGLStock(0.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+        apStocks[i]->SetAreaName("STK");
+        m_doc.AddElement(apStocks[i], true);
+        for (int nRack = 0; nRack <= i; ++nRack)
+            ASSERT_NE(AddRackToStock(apStocks[i]), nullptr);
+        m_controller.AddTarget(apStocks[i]);
+    }
+    auto* pBox = new CGLBox;
+    pBox->SetLocation(2, 1, 1);
+    m_doc.AddElement(pBox, true);
+    ASSERT_EQ(apStocks[1]->AddBox(pBox), 1);
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(
+        WriteOrders(Section("SHIP", "01", "<Order Location=\"STK-02-01-01\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+
+    EXPECT_EQ(m_controller.GetBatchNo("F"), 1);
+    EXPECT_EQ(m_controller.FindQueue(apStocks[0]->m_strName), nullptr);
+    const auto* pQueue = m_controller.FindQueue(apStocks[1]->m_strName);
+    ASSERT_NE(pQueue, nullptr);
+    ASSERT_EQ(pQueue->size(), 1u);
+    EXPECT_EQ(pQueue->front()->GetCommand(), "SHIP_PALLET");
+    EXPECT_EQ(pQueue->front()->GetIntParam("Bank"), 2);
+    EXPECT_EQ(messages.GetCount(), 0u);
 }
 
 TEST_F(OrderShipping, TwinOrdersMergeTwoCellsOfOneCraneAndSchedulersHearOnce)
