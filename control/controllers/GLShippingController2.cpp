@@ -44,17 +44,7 @@ CGLShippingController2::CGLShippingController2()
     InitializeShipping();
 }
 
-CGLShippingController2::~CGLShippingController2()
-{
-    if (m_pDocument == nullptr || m_pDocument->IsClosing())
-        return;
-    if (m_pHeldObject1 != nullptr)
-    {
-        CGLElement* pHeld = m_pHeldObject1;
-        m_pHeldObject1 = nullptr;
-        m_pDocument->RemoveElement(pHeld, 1);
-    }
-}
+CGLShippingController2::~CGLShippingController2() = default;
 
 void CGLShippingController2::InitializeElement()
 {

@@ -60,12 +60,6 @@ CTobrelBatchController::~CTobrelBatchController()
         p->SetBatchController(nullptr);
     if (m_pPicking != nullptr)
         m_pPicking->SetBatchController(nullptr);
-    if (m_pHeldObject1 != nullptr)
-    {
-        CGLElement* pHeld = m_pHeldObject1;
-        m_pHeldObject1 = nullptr;
-        m_pDocument->RemoveElement(pHeld, 1);
-    }
 }
 
 void CTobrelBatchController::FreeMessages()

@@ -72,6 +72,15 @@ CTobrelController::~CTobrelController()
     TobrelDummyMaker().ClearEntries();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
+    if (m_pHeldObject1 != nullptr)
+    {
+        // Cut loose first, so that its removal does not call back into this controller.
+        CGLElement* pHeld = m_pHeldObject1;
+        m_pHeldObject1 = nullptr;
+        if (pHeld->GetParentDevice() == this)
+            pHeld->SetParentLink(nullptr);
+        m_pDocument->RemoveElement(pHeld, 1);
+    }
     if (m_pParentDevice != nullptr)
         m_pParentDevice->OnElementDeleted(this);
 }

@@ -4,8 +4,11 @@
 #include "control/controllers/GLShootShiwake.h"
 #include "control/controllers/TobrelBatchController.h"
 #include "control/controllers/TobrelController.h"
+#include "control/controllers/TobrelFamily.h"
 #include "customer/TobrelWorkers.h"
 #include "data/BatchDataFile.h"
+#include "devices/loads/Pallet.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -480,5 +483,27 @@ TEST_F(ControllerTest, ContextMenusOfControllersStationAndSectionsOfferTheirItem
             ids.push_back(menu.GetItemId(i));
         for (unsigned int nId : t.ids)
             EXPECT_NE(std::find(ids.begin(), ids.end(), nId), ids.end()) << nId;
+    }
+}
+
+// Deleting a controller takes the load it holds out of the model, whichever controller it is.
+TEST(TobrelControllerLife, ADeletedControllerTakesItsHeldLoadOutOfTheModel)
+{
+    const std::function<CTobrelController*()> makers[] = {
+        [] { return new CGLShootShiwake; }, [] { return new CGLMasterBatchController; },
+        [] { return new CTobrelBatchController; }, [] { return new CTobrelFloorController; }};
+    for (const auto& make : makers)
+    {
+        CQoremuDoc doc;
+        CTobrelController* pController = make();
+        doc.AddElement(pController, true);
+        auto* pLoad = new CGLPallet;
+        pLoad->m_strName = "HELD";
+        doc.AddElement(pLoad, true);
+        pController->SetHeldObject1(pLoad);
+        pLoad->SetParentLink(pController);
+        const std::string strClass = pController->GetRuntimeClass()->m_lpszClassName;
+        doc.RemoveElement(pController, 1);
+        EXPECT_EQ(doc.FindElementByName("HELD"), nullptr) << strClass;
     }
 }
