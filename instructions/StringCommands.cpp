@@ -1,8 +1,10 @@
-// Text comparisons and cuts. Texts are byte strings: lengths and positions count bytes, and
-// ordering compares unsigned bytes with no case folding.
+// Text comparisons and cuts. Texts are byte strings of the code page the model's files use:
+// lengths and positions count those bytes (a double-byte character counts two), and ordering
+// compares unsigned bytes with no case folding.
 #include "instructions/CommandHandlers.h"
 #include "kernel/Message.h"
 #include "kernel/RegexMatcher.h"
+#include "platform/Cp932.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
@@ -11,6 +13,16 @@
 
 namespace
 {
+// The text's code-page bytes; a text the code page cannot hold keeps its own bytes.
+std::string CodePageBytes(const std::string& strText, bool* pbCodePage = nullptr)
+{
+    std::string strBytes;
+    const bool bCodePage = Utf8ToCp932(strText, strBytes);
+    if (pbCodePage != nullptr)
+        *pbCodePage = bCodePage;
+    return bCodePage ? strBytes : strText;
+}
+
 // A lead byte of the code page's double-byte characters followed by a trail byte.
 bool HoldsDoubleByteCharacter(const std::string& str)
 {
@@ -41,18 +53,18 @@ bool MatchesPattern(const std::string& strText, const std::string& strPattern)
 void Compare(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strText = worker.GetArgString(line, "Varname");
+    const std::string strText = CodePageBytes(worker.GetArgString(line, "Varname"));
     if (strKeyword == "STRING_REGEX_EQUAL")
     {
         // A "@" pattern is the variable's text; any other, "%" included, is used as written.
         std::string strPattern = line.GetStringParam("RegexValue");
         if (strPattern.starts_with('@'))
             strPattern = worker.GetVariables().GetString(strPattern);
-        worker.SetConditionResult(MatchesPattern(strText, strPattern));
+        worker.SetConditionResult(MatchesPattern(strText, CodePageBytes(strPattern)));
         return;
     }
     // std::string compares its bytes as unsigned char.
-    const int n = strText.compare(worker.GetArgString(line, "Value"));
+    const int n = strText.compare(CodePageBytes(worker.GetArgString(line, "Value")));
     bool bResult = false;
     if (strKeyword == "STRING_EQUAL")
         bResult = n == 0;
@@ -72,12 +84,16 @@ void Compare(CInstructionCommandTable& table, const std::string& strKeyword, CMe
 void Build(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strText = worker.GetArgString(line, "VarIn1");
     if (strKeyword == "PLUS_OF_STRING")
     {
-        worker.SetStringVariable(line, "VarOut", strText + worker.GetArgString(line, "VarIn2"));
+        worker.SetStringVariable(line, "VarOut",
+                                 worker.GetArgString(line, "VarIn1") +
+                                     worker.GetArgString(line, "VarIn2"));
         return;
     }
+    // Cut in the code page's bytes; half a double-byte character stays its byte.
+    bool bCodePage = false;
+    const std::string strText = CodePageBytes(worker.GetArgString(line, "VarIn1"), &bCodePage);
     const std::size_t nLength = strText.size();
     const auto nCount = static_cast<std::size_t>(std::max(worker.GetArgInt(line, "VarIn2"), 0));
     bool bCut = false;
@@ -98,7 +114,7 @@ void Build(CInstructionCommandTable& table, const std::string& strKeyword, CMess
         if (bCut)
             strResult = nMidCount == 0 ? strText.substr(nStart) : strText.substr(nStart, nMidCount);
     }
-    worker.SetStringVariable(line, "VarOut", strResult);
+    worker.SetStringVariable(line, "VarOut", bCodePage ? Cp932ToUtf8(strResult) : strResult);
     worker.SetConditionResult(bCut);
 }
 } // namespace

@@ -180,6 +180,14 @@ TEST(StringCommands, ByteOrderCutsAndPatterns)
         {"STRING_REGEX_EQUAL, XA123, ^A", nullptr, false},
         {"STRING_REGEX_EQUAL, XB9, (A|B)[0-9]+$", nullptr, true},
         {"STRING_REGEX_EQUAL, X, (", nullptr, false},
+        // A double-byte character counts two bytes, and the code page's byte order decides.
+        {"LEFT_STRING, 日本語, 2, @v", "日", true},
+        {"RIGHT_STRING, A日本, 4, @v", "日本", true},
+        {"MID_STRING, AB日本語, 2, 4, @v", "日本", true},
+        {"LEFT_STRING, 日本, 5, @v", "日本", false},
+        {"STRING_LESS_THAN, Ａ, 亜", nullptr, true},
+        {"STRING_REGEX_EQUAL, X日本, 日本", nullptr, false},
+        {"STRING_REGEX_EQUAL, 日本, 日本", nullptr, true},
     };
     for (const SCase& c : cases)
     {
