@@ -4,6 +4,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/FlowLinks.h"
 #include "kernel/Message.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 
@@ -336,7 +337,7 @@ void SortByTextKey(CElementList& list, int nKey)
     std::vector<std::pair<std::string, CGLElement*>> keyed;
     keyed.reserve(list.size());
     for (CGLElement* p : list)
-        keyed.emplace_back(key(p), p);
+        keyed.emplace_back(CodePageBytes(key(p)), p);
     for (std::size_t i = 0; i < keyed.size(); ++i)
         for (std::size_t j = i + 1; j < keyed.size(); ++j)
             if (keyed[j].first < keyed[i].first)
@@ -367,7 +368,7 @@ void SortByPositionKey(CElementList& list, int nAxis)
 
 void SortStringList(std::vector<std::string>& list)
 {
-    std::stable_sort(list.begin(), list.end());
+    std::stable_sort(list.begin(), list.end(), CodePageLess);
 }
 
 float GetTotalWorkLength(CGLElement* pElement, float fGap, const CElementList* pList)

@@ -4,6 +4,7 @@
 #include "instructions/CommandHandlers.h"
 #include "kernel/Message.h"
 #include "kernel/RegexMatcher.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Cp932.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -13,13 +14,11 @@
 
 namespace
 {
-// The text's code-page bytes; a text the code page cannot hold keeps its own bytes.
-std::string CodePageBytes(const std::string& strText, bool* pbCodePage = nullptr)
+// The text's code-page bytes, and whether the code page holds it (its cuts decode back then).
+std::string CutBytes(const std::string& strText, bool& bCodePage)
 {
     std::string strBytes;
-    const bool bCodePage = Utf8ToCp932(strText, strBytes);
-    if (pbCodePage != nullptr)
-        *pbCodePage = bCodePage;
+    bCodePage = Utf8ToCp932(strText, strBytes);
     return bCodePage ? strBytes : strText;
 }
 
@@ -63,7 +62,6 @@ void Compare(CInstructionCommandTable& table, const std::string& strKeyword, CMe
         worker.SetConditionResult(MatchesPattern(strText, CodePageBytes(strPattern)));
         return;
     }
-    // std::string compares its bytes as unsigned char.
     const int n = strText.compare(CodePageBytes(worker.GetArgString(line, "Value")));
     bool bResult = false;
     if (strKeyword == "STRING_EQUAL")
@@ -93,7 +91,7 @@ void Build(CInstructionCommandTable& table, const std::string& strKeyword, CMess
     }
     // Cut in the code page's bytes; half a double-byte character stays its byte.
     bool bCodePage = false;
-    const std::string strText = CodePageBytes(worker.GetArgString(line, "VarIn1"), &bCodePage);
+    const std::string strText = CutBytes(worker.GetArgString(line, "VarIn1"), bCodePage);
     const std::size_t nLength = strText.size();
     const auto nCount = static_cast<std::size_t>(std::max(worker.GetArgInt(line, "VarIn2"), 0));
     bool bCut = false;

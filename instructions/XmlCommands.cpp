@@ -295,7 +295,7 @@ void SortLines(CObList& list, const std::string& strField, bool bReverse)
     std::vector<std::pair<std::string, CObject*>> keyed;
     keyed.reserve(list.GetCount());
     for (CObject* p : list)
-        keyed.emplace_back(LineOf(p).GetFieldByName(strField), p);
+        keyed.emplace_back(CodePageBytes(LineOf(p).GetFieldByName(strField)), p);
     for (std::size_t i = 0; i < keyed.size(); ++i)
         for (std::size_t j = i + 1; j < keyed.size(); ++j)
         {

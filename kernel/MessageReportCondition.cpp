@@ -1,5 +1,6 @@
 #include "kernel/MessageReportCondition.h"
 
+#include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 
 #include <cstdint>
@@ -129,7 +130,7 @@ int CMessageReportCondition::Evaluate() const
     if (strType == CMessageParam::TYPE_DOUBLE)
         return Compare(op, m_pWatched->GetDouble(), m_Value.GetDouble());
     if (strType == CMessageParam::TYPE_STRING)
-        return Compare(op, m_pWatched->GetString(), m_Value.GetString()); // unsigned bytes
+        return Compare(op, CompareCodePageBytes(m_pWatched->GetString(), m_Value.GetString()), 0);
     return Compare(op, m_pWatched->GetBool(), m_Value.GetBool());
 }
 

@@ -1,6 +1,7 @@
 #include "kernel/TextFunctions.h"
 
 #include "kernel/KernelMessages.h"
+#include "platform/Cp932.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -305,15 +306,47 @@ std::string BitsToFlagText(int nValue)
     return str;
 }
 
+// Code-page order ---------------------------------------------------------------------------------
+
+namespace
+{
+bool IsPlainAscii(const std::string& str)
+{
+    for (char c : str)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+} // namespace
+
+std::string CodePageBytes(const std::string& strText)
+{
+    std::string strBytes;
+    return Utf8ToCp932(strText, strBytes) ? strBytes : strText;
+}
+
+int CompareCodePageBytes(const std::string& a, const std::string& b)
+{
+    // std::string compares bytes as unsigned values, as the C string comparison does.
+    if (IsPlainAscii(a) && IsPlainAscii(b))
+        return a.compare(b);
+    return CodePageBytes(a).compare(CodePageBytes(b));
+}
+
 // Lists -------------------------------------------------------------------------------------------
 
 void SortStringList(std::vector<std::string>& aList, int nOrder)
 {
-    // std::string compares bytes as unsigned values, as the C string comparison does.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(aList.size());
+    for (std::string& str : aList)
+        keyed.emplace_back(CodePageBytes(str), std::move(str));
     if (nOrder == 1)
-        std::sort(aList.begin(), aList.end(), std::greater<>());
+        std::sort(keyed.begin(), keyed.end(), std::greater<>());
     else
-        std::sort(aList.begin(), aList.end());
+        std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        aList[i] = std::move(keyed[i].second);
 }
 
 void RotateStringList(std::vector<std::string>& aList, const std::string& strKey, int nMode)

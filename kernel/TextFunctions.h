@@ -45,9 +45,19 @@ bool HasDoubleByteChar(const std::string& strText);
 bool FlagTextToBits(const std::string& strText, int& nValue);
 std::string BitsToFlagText(int nValue); // always 32 characters
 
+// Texts held in memory as UTF-8 order as the model's files hold them: byte by byte in their code
+// page, so that double-byte texts sort as they always have. A text the code page cannot hold
+// keeps its own bytes. Plain ASCII compares as it stands, without a conversion.
+std::string CodePageBytes(const std::string& strText);
+int CompareCodePageBytes(const std::string& a, const std::string& b); // <0, 0, >0
+inline bool CodePageLess(const std::string& a, const std::string& b)
+{
+    return CompareCodePageBytes(a, b) < 0;
+}
+
 // Lists
 
-// Sorts by byte values; nOrder 1 descending, any other ascending.
+// Sorts by the texts' code-page bytes; nOrder 1 descending, any other ascending.
 void SortStringList(std::vector<std::string>& aList, int nOrder);
 // Moves the entries before the first entry equal to strKey to the end (mode bit 2: in reverse
 // order); mode bit 1 moves the key entry with them. No entry equal to the key: no change.

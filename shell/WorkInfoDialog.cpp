@@ -1,6 +1,7 @@
 #include "shell/WorkInfoDialog.h"
 
 #include "devices/loads/BoxOfCarton.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
 #include "shell/EditableListCtrl.h"
 
@@ -9,8 +10,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cstring>
 
 #include "platform/Safeguards.h"
 
@@ -18,7 +17,8 @@ bool CWorkInfoDialog::s_bDescending = true; // the first click sorts ascending
 
 namespace
 {
-// Rows compare their texts of the sort column as plain bytes, without locale or case folding.
+// Rows compare their texts of the sort column as plain code-page bytes, without locale or case
+// folding.
 class CByteOrderItem : public QTreeWidgetItem
 {
 public:
@@ -26,11 +26,7 @@ public:
     bool operator<(const QTreeWidgetItem& other) const override
     {
         const int nColumn = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
-        const QByteArray a = text(nColumn).toUtf8();
-        const QByteArray b = other.text(nColumn).toUtf8();
-        const int n = std::memcmp(a.constData(), b.constData(),
-                                  static_cast<std::size_t>(std::min(a.size(), b.size())));
-        return n != 0 ? n < 0 : a.size() < b.size();
+        return CodePageLess(text(nColumn).toStdString(), other.text(nColumn).toStdString());
     }
 };
 } // namespace

@@ -12,6 +12,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
@@ -99,7 +100,7 @@ void KeepSmallest(const std::string*& pBest, const std::string& s, const char* p
 {
     if (s.empty() || s == pszPlaceholder)
         return;
-    if (pBest == nullptr || s < *pBest)
+    if (pBest == nullptr || CodePageLess(s, *pBest))
         pBest = &s;
 }
 } // namespace

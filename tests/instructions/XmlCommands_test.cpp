@@ -175,6 +175,14 @@ TEST(XmlCommands, SearchSelectSortAndKindsOfLists)
     EXPECT_EQ(job.Fields("@list", "productid"), "P2,P4,P3,P1");
     ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list", "SORT_XMLLIST, @list, data1, reverse"}));
     EXPECT_EQ(job.Fields("@list", "productid"), "P3,P1,P4,P2");
+
+    // Double-byte texts sort in the order of the code page the order files are written in:
+    // full-width letters before kana before kanji.
+    const char* const japanese[] = {"亜", "Ａ", "ア", "ｱ"};
+    for (std::size_t i = 0; i < job.lines.size(); ++i)
+        job.lines[i]->SetData(japanese[i], 0);
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list", "SORT_XMLLIST, @list, data1"}));
+    EXPECT_EQ(job.Fields("@list", "data1"), "Ａ,ア,亜,ｱ");
 }
 
 TEST(XmlCommands, PickedFlagsProgressAndStockTests)

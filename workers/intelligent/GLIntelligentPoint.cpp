@@ -17,6 +17,7 @@
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
 #include "platform/ObList.h"
@@ -313,7 +314,7 @@ bool CGLIntelligentPoint::EvaluateTerm(const CGLIntellPointRuleTerm& cterm, CGLE
         return CompareByCode(term.m_nOp, param.GetInt(), term.m_nConstant);
     case T::TYPE_STRING:
     {
-        const int n = param.GetString().compare(term.m_strValue);
+        const int n = CompareCodePageBytes(param.GetString(), term.m_strValue);
         return CompareByCode(term.m_nOp, n < 0 ? -1 : (n > 0 ? 1 : 0), 0);
     }
     case T::TYPE_FLOAT:
