@@ -559,9 +559,11 @@ bool CGLCarTrackBase::LocateAlongRoute(CGLCar* pCar, double dDistance, int nDire
     if (pCar == nullptr || (nDirection != 1 && nDirection != -1))
         return false;
     CGLCarTrackBase* pTrack = this;
-    bool bOnTrack = pCar->m_pParentDevice == this;
     for (int nGuard = 0; nGuard < 1000; ++nGuard)
     {
+        // Each track asks for itself: a ring that leads back to the car's own track starts at
+        // the car there again.
+        const bool bOnTrack = pCar->m_pParentDevice == pTrack;
         *ppTrack = pTrack;
         *pLane = 0;
         if (nDirection == 1)
@@ -604,7 +606,6 @@ bool CGLCarTrackBase::LocateAlongRoute(CGLCar* pCar, double dDistance, int nDire
             dDistance -= dStart;
             pTrack = pPrevious;
         }
-        bOnTrack = false;
     }
     return true; // a ring longer than any evasion: the last track reached
 }
