@@ -114,3 +114,19 @@ TEST(TransferCarDraw, RequestTraverserTrackCarAndLoadAndTheLiftsShaft)
     EXPECT_EQ(liftView.At(0.3, 0.3), 'B'); // the car floor
     EXPECT_EQ(liftView.At(1.2, 1.2), 'K');
 }
+
+// The lift's car is its width along the model's X and its length along Y, the way the loads
+// move on and off it.
+TEST(TransferCarDraw, TheLiftsCarRunsItsLengthTheWayLoadsMoveOnAndOff)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLElevator5 lift;
+    lift.SetColor1(1.0f, 1.0f, 0.0f);
+    lift.SetColor3(0.0f, 0.0f, 1.0f);
+    lift.SetTraverserWidth(0.4f);
+    lift.SetTraverserLength(2.0f);
+    CTopView view(1.5);
+    view.Render(lift);
+    EXPECT_EQ(view.At(0.0, 0.9), 'B');
+    EXPECT_EQ(view.At(0.9, 0.0), 'K');
+}
