@@ -1287,14 +1287,15 @@ void CGLTraverser2::Draw(CQoremuView* pView) const
         glPushMatrix();
         if (m_nForm == 1)
         {
-            // The shaft: two columns standing the car's length apart.
+            // The shaft: two columns, each the platform height deep, standing the car's length
+            // apart.
             glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
             const double dGap = H + m_fTraverserLength;
             for (const double z : {-dGap / 2.0, dGap / 2.0})
             {
                 glPushMatrix();
                 glTranslated(0.0, 0.0, z);
-                DrawBoxOnBase(D, L, D, 1);
+                DrawBoxOnBase(D, L, H, 1);
                 glPopMatrix();
             }
         }
@@ -1312,10 +1313,11 @@ void CGLTraverser2::Draw(CQoremuView* pView) const
         }
         glPopMatrix();
         glPushMatrix();
+        // The horizontal car stands on the floor between its rails.
         if (m_nForm == 1)
             glTranslated(0.0, m_fCarPosition, 0.0);
         else
-            glTranslated(m_fCarPosition, H, 0.0);
+            glTranslated(m_fCarPosition, 0.0, 0.0);
         if (bChildren)
             for (CGLElement* p : m_AttachedObjects)
             {
