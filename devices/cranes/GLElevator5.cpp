@@ -114,7 +114,7 @@ int CGLElevator5::AttachIOSection(CGLElement* pSection)
 int CGLElevator5::ResetForRun()
 {
     CGLTraverser2::ResetForRun();
-    if (CGLElement* pHome = FindIOSection(m_strHomeSection))
+    if (CGLElement* pHome = FindIOSection(m_strExtraText))
         m_fCarPosition =
             pHome->m_fPositionZ + pHome->GetHeight() - m_fTraverserHeight - 0.013333333333333334f;
     else
@@ -168,11 +168,9 @@ void CGLElevator5::Draw(CQoremuView* pView) const
                 p->Draw(pView);
                 glPopMatrix();
             }
+        // The car's length runs the way its loads move on and off.
         ElevatorParts::SetColour(this, m_fColor3R, m_fColor3G, m_fColor3B);
-        glPushMatrix();
-        glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
         DrawBoxOnBase(m_fTraverserWidth, m_fTraverserHeight, m_fTraverserLength, 1);
-        glPopMatrix();
         if (bChildren)
         {
             glTranslated(0.0, m_fTraverserHeight, 0.0);

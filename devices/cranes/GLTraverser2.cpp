@@ -42,7 +42,8 @@ enum : int
     TRAVERSER2_V7_PLC = 7,          // + the PLC points
     TRAVERSER2_V8_RESERVATIONS = 8, // + reservations and the pick-up station
     TRAVERSER2_V9_MARKS = 9,        // + departure on load marks, the home station
-    TRAVERSER2_VERSION = TRAVERSER2_V9_MARKS,
+    TRAVERSER2_V10_HOME_IN_ELEMENT = 10, // the home station is the element's own text
+    TRAVERSER2_VERSION = TRAVERSER2_V10_HOME_IN_ELEMENT,
 };
 constexpr char TRAVERSER2_SECTION[] = "Traverser2";
 // Above a station's top, where a load stands on it.
@@ -173,7 +174,7 @@ void CGLTraverser2::InitializeElement()
     m_fLoadTransferTime = 5.0f;
     m_fUnloadTransferTime = 5.0f;
     m_strCurrentSection.clear();
-    m_strHomeSection.clear();
+    m_strExtraText.clear();
     m_strPickupSection.clear();
     m_bStartDepartureTimer = 0;
     m_fDepartureTime = 30.0f;
@@ -898,13 +899,13 @@ void CGLTraverser2::FinishDelivery()
 
 bool CGLTraverser2::ShouldReturnHome()
 {
-    return !m_strHomeSection.empty() &&
-           !(m_nTraverserState == STATE_AT_HOME && FindIOSection(m_strHomeSection) != nullptr);
+    return !m_strExtraText.empty() &&
+           !(m_nTraverserState == STATE_AT_HOME && FindIOSection(m_strExtraText) != nullptr);
 }
 
 void CGLTraverser2::StartReturnHome()
 {
-    CGLElement* pHome = FindIOSection(m_strHomeSection);
+    CGLElement* pHome = FindIOSection(m_strExtraText);
     if (pHome == nullptr)
     {
         m_nTraverserState = STATE_IDLE;
@@ -1018,7 +1019,7 @@ int CGLTraverser2::ResetForRun()
     m_timerDeparture.Reset();
     m_Arrange = CArrangeCursor{};
     ForgetStations();
-    if (CGLElement* pHome = FindIOSection(m_strHomeSection))
+    if (CGLElement* pHome = FindIOSection(m_strExtraText))
     {
         m_fCarPosition = m_nTripForm == 1 ? pHome->m_fPositionZ + pHome->GetHeight() -
                                                 m_fTraverserHeight - kHomeFloorGap
@@ -1136,8 +1137,10 @@ void CGLTraverser2::Serialize(CArchive& ar)
     {
         ar.Field<std::int32_t>(m_bDepartOnLoadMark2);
         ar.Field<std::int32_t>(m_bDepartOnLoadMark1);
-        Text(ar, m_strHomeSection);
     }
+    // Version 9 kept the home station at the record's end; the element's text holds it now.
+    if (nVer == TRAVERSER2_V9_MARKS)
+        Text(ar, m_strExtraText);
     if (bStoring)
         return;
     if (m_nCapacity < 1 || m_nCapacity > MAX_CAPACITY)
@@ -1284,14 +1287,15 @@ void CGLTraverser2::Draw(CQoremuView* pView) const
         glPushMatrix();
         if (m_nForm == 1)
         {
-            // The shaft: two columns standing the car's length apart.
+            // The shaft: two columns, each the platform height deep, standing the car's length
+            // apart.
             glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
             const double dGap = H + m_fTraverserLength;
             for (const double z : {-dGap / 2.0, dGap / 2.0})
             {
                 glPushMatrix();
                 glTranslated(0.0, 0.0, z);
-                DrawBoxOnBase(D, L, D, 1);
+                DrawBoxOnBase(D, L, H, 1);
                 glPopMatrix();
             }
         }
@@ -1309,10 +1313,11 @@ void CGLTraverser2::Draw(CQoremuView* pView) const
         }
         glPopMatrix();
         glPushMatrix();
+        // The horizontal car stands on the floor between its rails.
         if (m_nForm == 1)
             glTranslated(0.0, m_fCarPosition, 0.0);
         else
-            glTranslated(m_fCarPosition, H, 0.0);
+            glTranslated(m_fCarPosition, 0.0, 0.0);
         if (bChildren)
             for (CGLElement* p : m_AttachedObjects)
             {

@@ -120,8 +120,9 @@ public:
     void SetDepartOnLoadMark1(int b) { m_bDepartOnLoadMark1 = b ? 1 : 0; }
     int GetDepartOnLoadMark2() const { return m_bDepartOnLoadMark2; }
     void SetDepartOnLoadMark2(int b) { m_bDepartOnLoadMark2 = b ? 1 : 0; }
-    std::string GetHomeSection() const { return m_strHomeSection; }
-    void SetHomeSection(const std::string& str) { m_strHomeSection = str; }
+    // The home station's name is the element's own archived text.
+    std::string GetHomeSection() const { return m_strExtraText; }
+    void SetHomeSection(const std::string& str) { m_strExtraText = str; }
     int GetTripForm() const { return m_nTripForm; }
     void SetTripForm(int n) { m_nTripForm = n; }
     const std::string& GetDeliveryTarget() const { return m_strDeliveryTarget; }
@@ -181,7 +182,6 @@ protected:
     std::string m_strDeliveryTarget;
     std::string m_strCurrentSection;
     std::string m_strPickupSection;
-    std::string m_strHomeSection;
     int m_nRequestMode = 0;
     int m_nCapacity = 1;
     CTimer m_timerDeparture;

@@ -654,11 +654,11 @@ int CGLCar::DetectApproach()
     if (pTrack == nullptr)
         return 0;
     if (HasFlag(CAR_FORWARD_ROUTES))
-        if (CGLCar* p = pTrack->FindCarInDirection(this, m_dApproachDistance, -1))
+        if (CGLCar* p = pTrack->FindCarInDirection(this, m_dApproachDistance, -1, nullptr))
             if (p->IsForward())
                 return 1;
     if (HasFlag(CAR_BACKWARD_ROUTES))
-        if (CGLCar* p = pTrack->FindCarInDirection(this, m_dApproachDistance, 1))
+        if (CGLCar* p = pTrack->FindCarInDirection(this, m_dApproachDistance, 1, nullptr))
             if (!p->IsForward())
                 return -1;
     return 0;

@@ -69,7 +69,9 @@ public:
     virtual CGLCar* FindCarOnPreviousTracks(CGLCar* pCar, double dDistance);
     virtual CGLCar* FindCarOnTrack(CGLElement* pElement, CGLCar* pCar, double dDistance);
     virtual CGLCar* FindCarAhead(CGLCar* pCar, double dDistance);
-    virtual CGLCar* FindCarBehind(CGLCar* pCar, double dDistance);
+    // pFrom: the neighbour whose previous device this track is, none when the car's own track
+    // is asked.
+    virtual CGLCar* FindCarBehind(CGLCar* pCar, double dDistance, CGLElement* pFrom);
     virtual double GetCarPosition(CGLCar* pCar);
     virtual double GetLaneLength(int nLane);
     virtual double GetStationPosition(const CGLElement* pStation);
@@ -94,8 +96,9 @@ public:
     virtual void RecomputeOccupancy();
     // 0 for a car in the main list, 1 or 2 in the side lanes of decision points, else -1.
     virtual int GetCarLane(CGLCar* pCar) const;
-    // The car query of a neighbour: -1 looks behind, 1 ahead.
-    virtual CGLCar* FindCarInDirection(CGLCar* pCar, double dDistance, int nDirection);
+    // The car query of a neighbour pFrom (none for the car's own track): -1 looks behind, 1 ahead.
+    virtual CGLCar* FindCarInDirection(CGLCar* pCar, double dDistance, int nDirection,
+                                       CGLElement* pFrom);
 
     int GetObeyTrackSpeed() const { return m_bObeyTrackSpeed; }
     void SetObeyTrackSpeed(int b) { m_bObeyTrackSpeed = b; }

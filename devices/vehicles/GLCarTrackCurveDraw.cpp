@@ -93,10 +93,12 @@ void CGLCurveCarTrack::Draw(CQoremuView* pView) const
             DrawCurveBand(m_fRadius, m_fAngle, m_fWidth, m_fHeight, Side());
         }
     }
-    glPopMatrix();
-    if (bDrawChildren)
-        DrawLoadsInTransfer(m_WorkList, pView);
+    // The stations stand at their places along the track, in its frame; each decides in
+    // which passes it draws.
     for (CGLElement* p : {m_pInStation, m_pOutStation})
         if (p)
             p->Draw(pView);
+    glPopMatrix();
+    if (bDrawChildren)
+        DrawLoadsInTransfer(m_WorkList, pView);
 }

@@ -37,12 +37,14 @@ void CGLCarTrackBase::Draw(CQoremuView* pView) const
             glPopMatrix();
         }
     }
-    glPopMatrix();
-    if (bDrawChildren)
-        DrawLoadsInTransfer(m_WorkList, pView);
+    // The stations stand at their places along the track, in its frame; each decides in
+    // which passes it draws.
     for (CGLElement* p : {m_pInStation, m_pOutStation})
         if (p)
             p->Draw(pView);
+    glPopMatrix();
+    if (bDrawChildren)
+        DrawLoadsInTransfer(m_WorkList, pView);
 }
 
 void DrawLoadsInTransfer(const CElementList& cars, CQoremuView* pView)

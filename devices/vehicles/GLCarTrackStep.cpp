@@ -473,10 +473,11 @@ void CGLCarTrackBase::OnCarEntered(CGLCar* pCar, float x)
 
 // ---- Look-ahead ----
 
-CGLCar* CGLCarTrackBase::FindCarInDirection(CGLCar* pCar, double dDistance, int nDirection)
+CGLCar* CGLCarTrackBase::FindCarInDirection(CGLCar* pCar, double dDistance, int nDirection,
+                                            CGLElement* pFrom)
 {
     if (nDirection < 0)
-        return FindCarBehind(pCar, dDistance);
+        return FindCarBehind(pCar, dDistance, pFrom);
     if (nDirection > 0)
         return FindCarAhead(pCar, dDistance);
     return nullptr;
@@ -487,7 +488,7 @@ CGLCar* CGLCarTrackBase::FindCarOnPreviousTracks(CGLCar* pCar, double dDistance)
     for (CGLElement* p :
          {m_pPreviousDevice, m_pPreviousDevice2, m_pPreviousDevice3, m_pPreviousDevice4})
         if (CGLCarTrackBase* pTrack = AsCarTrack(p))
-            if (CGLCar* pFound = pTrack->FindCarInDirection(pCar, dDistance, -1))
+            if (CGLCar* pFound = pTrack->FindCarInDirection(pCar, dDistance, -1, this))
                 return pFound;
     return nullptr;
 }
@@ -495,10 +496,10 @@ CGLCar* CGLCarTrackBase::FindCarOnPreviousTracks(CGLCar* pCar, double dDistance)
 CGLCar* CGLCarTrackBase::FindCarOnTrack(CGLElement* pElement, CGLCar* pCar, double dDistance)
 {
     CGLCarTrackBase* pTrack = AsCarTrack(pElement);
-    return pTrack ? pTrack->FindCarInDirection(pCar, dDistance, 1) : nullptr;
+    return pTrack ? pTrack->FindCarInDirection(pCar, dDistance, 1, this) : nullptr;
 }
 
-CGLCar* CGLCarTrackBase::FindCarBehind(CGLCar* pCar, double dDistance)
+CGLCar* CGLCarTrackBase::FindCarBehind(CGLCar* pCar, double dDistance, CGLElement* /*pFrom*/)
 {
     auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pCar);
     if (it != m_WorkList.end())
@@ -559,9 +560,11 @@ bool CGLCarTrackBase::LocateAlongRoute(CGLCar* pCar, double dDistance, int nDire
     if (pCar == nullptr || (nDirection != 1 && nDirection != -1))
         return false;
     CGLCarTrackBase* pTrack = this;
-    bool bOnTrack = pCar->m_pParentDevice == this;
     for (int nGuard = 0; nGuard < 1000; ++nGuard)
     {
+        // Each track asks for itself: a ring that leads back to the car's own track starts at
+        // the car there again.
+        const bool bOnTrack = pCar->m_pParentDevice == pTrack;
         *ppTrack = pTrack;
         *pLane = 0;
         if (nDirection == 1)
@@ -604,7 +607,6 @@ bool CGLCarTrackBase::LocateAlongRoute(CGLCar* pCar, double dDistance, int nDire
             dDistance -= dStart;
             pTrack = pPrevious;
         }
-        bOnTrack = false;
     }
     return true; // a ring longer than any evasion: the last track reached
 }

@@ -30,8 +30,9 @@ constexpr double kDecisionPointCarTrackDegToRad = std::numbers::pi / 180.0;
 enum : int
 {
     DECISION_V1 = 1,
-    DECISION_V2 = 2,             // the old block went away; the arc lengths are kept
-    DECISION_V3_BRANCH_CARS = 3, // + the cars of the branch lane
+    DECISION_V2 = 2, // the old block went away; the arc lengths are kept
+    DECISION_V3_BRANCH_CARS =
+        3, // + the cars of the branch lane, lost before (the element keeps lanes 0, 2)
     DECISION_VERSION = DECISION_V3_BRANCH_CARS,
 };
 constexpr int kBranchStateBase = 6; // branch states are archived as 6 to 11

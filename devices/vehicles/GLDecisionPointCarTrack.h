@@ -69,7 +69,7 @@ public:
     double GetCarPosition(CGLCar* pCar) override;
     double GetLaneLength(int nLane) override;
     CGLCar* FindCarAhead(CGLCar* pCar, double dDistance) override;
-    CGLCar* FindCarBehind(CGLCar* pCar, double dDistance) override;
+    CGLCar* FindCarBehind(CGLCar* pCar, double dDistance, CGLElement* pFrom) override;
     float GetCarHeading(CGLCar* pCar) override;
     // A car's place in the piece's frame: the point (x, third axis) and the turn in degrees.
     void CarPose(CGLCar* pCar, double* pX, double* pY, double* pTurn) const;

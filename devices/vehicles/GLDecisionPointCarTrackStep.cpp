@@ -350,28 +350,43 @@ float CGLDecisionPointCarTrack::GetFreeRoomForCar(CGLElement* /*pFrom*/, CGLElem
     return static_cast<float>(a > h ? a : h);
 }
 
-// The free length at the exit of the element the backward car stands on.
+// The free length at the exit of the element the backward car stands on. The lanes are asked
+// in a fixed order for each exit; the piece holds one car, so the order tells only when a reset
+// left more on it.
 float CGLDecisionPointCarTrack::GetFreeRoomForCar2(CGLElement* /*pFrom*/, CGLElement* pElement)
 {
     auto* pCar = dynamic_cast<CGLCar*>(pElement);
-    // A lane's end less the front of its head car, at most half that car's length.
-    auto capped = [this](int nLane)
+    const double J = Junction();
+    // R less the front of the lane's head car, at most half that car's length.
+    auto capped = [this](int nLane, double R)
     {
         const CGLElement* u = Lane(nLane).front();
-        return std::min(static_cast<float>(GetLaneEnd(nLane)) - (u->GetLocalX() + Half(u)),
-                        Half(u));
+        return static_cast<float>(std::min<double>(R - (u->GetLocalX() + Half(u)), Half(u)));
     };
+    auto half = [this](int nLane) { return Half(Lane(nLane).front()); };
+    const bool b0 = !m_WorkList.empty(), b1 = !m_Lane1.empty(), b2 = !m_WorkList2.empty();
     const int nExit = LaneOfExitFor(pCar);
-    if (!Lane(nExit).empty())
-        return capped(nExit);
-    for (int nLane = 0; nLane <= 2; ++nLane)
-        if (!Lane(nLane).empty())
-            return Half(Lane(nLane).front());
-    if (nExit == 0)
-        return static_cast<float>(IsThreeWay() ? m_fLength : GetLaneEnd(0));
-    if (nExit == 2 || IsThreeWay())
-        return static_cast<float>(LaneFromEntry(nExit));
-    return IsY() ? m_fBranchArc : static_cast<float>(LaneFromEntry(1));
+    if (IsThreeWay())
+    {
+        if (nExit == 1)
+        {
+            const double R = J + m_fBranchArc;
+            return b1 ? capped(1, R) : b0 ? half(0) : b2 ? half(2) : static_cast<float>(R);
+        }
+        if (nExit == 2)
+        {
+            const double R = J + m_fMainArc;
+            return b1 ? half(1) : b0 ? half(0) : b2 ? capped(2, R) : static_cast<float>(R);
+        }
+        return b0 ? capped(0, m_fLength) : b1 ? half(1) : b2 ? half(2) : m_fLength;
+    }
+    if (nExit == 1)
+    {
+        const double R1 = IsY() ? m_fBranchArc : J + m_fBranchArc;
+        return b1 ? capped(1, R1) : b0 ? half(0) : static_cast<float>(R1);
+    }
+    const double E0 = GetLaneEnd(0);
+    return b0 ? capped(0, E0) : b1 ? half(1) : static_cast<float>(E0);
 }
 
 float CGLDecisionPointCarTrack::GetRoomAtStart(CGLCarTrackBase* pFrom, CGLCar* pCar,
@@ -443,19 +458,20 @@ CGLCar* CGLDecisionPointCarTrack::FindCarAhead(CGLCar* pCar, double dDistance)
     return nullptr;
 }
 
-CGLCar* CGLDecisionPointCarTrack::FindCarBehind(CGLCar* pCar, double dDistance)
+CGLCar* CGLDecisionPointCarTrack::FindCarBehind(CGLCar* pCar, double dDistance, CGLElement* pFrom)
 {
     if (GetCarLane(pCar) >= 0)
     {
+        // Measured from the entry: on the branch lane the car's own X starts at the junction.
         const double dRear = GetCarPosition(pCar) - Half(pCar);
         return dRear > dDistance ? nullptr : FindCarOnPreviousTracks(pCar, dDistance - dRear);
     }
-    // Looked into from beyond an exit: the one the car stands on, else the main one.
-    CGLElement* pFrom = pCar ? pCar->m_pParentDevice : nullptr;
-    const int nLane = LaneOfExitFor(pCar);
-    if (pFrom != LaneExit(nLane))
-        pFrom = m_pNextDevice;
-    const double La = LaneFromEntry(nLane);
+    // Looked into from beyond the exit of the asking neighbour, several tracks away perhaps.
+    const double La = pFrom == nullptr                ? 0.0
+                      : pFrom == m_pNextDevice        ? LaneFromEntry(0)
+                      : pFrom == m_pBranchNextDevice  ? LaneFromEntry(1)
+                      : pFrom == m_pBranchNextDevice2 ? LaneFromEntry(2)
+                                                      : 0.0;
     if (GetWorkCount() > 0)
     {
         CGLCar* u = FindCarTowards(pFrom);

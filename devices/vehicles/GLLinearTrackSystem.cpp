@@ -759,7 +759,9 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
     const auto& aRows = LinearTrackSystemFields::kRows;
     CTobrelAutoWH::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    const int nVer = ar.SerializeVersion(LTS_VERSION, "CGLLinearTrackSystem");
+    // A newer record is read as the newest this program knows.
+    const int nVer =
+        ar.SerializeVersion(LTS_VERSION, CArchive::EVERY_VERSION, "CGLLinearTrackSystem");
     const int nEntries = nVer < LTS_V8_SIXTY ? 20 : MAX_LEVELS;
     auto reference = [&](auto*& p)
     {

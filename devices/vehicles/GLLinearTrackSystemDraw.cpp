@@ -2,6 +2,7 @@
 // rack rows, the cross beams over the aisle and the stored pallets.
 #include "control/GLIOSection3.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/loads/Pallet.h"
 #include "devices/storage/RackLocationArray.h"
 #include "devices/vehicles/GLLinearTrack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
@@ -320,6 +321,18 @@ void LinearTrackSystemDrawPaint(const CGLElement* pElement, float r, float g, fl
     pElement->ApplyStateColor(r, g, b);
 }
 
+// In the mixed draw mode a pallet of the model is drawn as a box while one of its loads is not
+// held on it; any other load (a customer pallet) always draws itself.
+bool LinearTrackSystemDrawsItself(CGLElement* pLoad)
+{
+    if (dynamic_cast<CGLPallet*>(pLoad) == nullptr)
+        return true;
+    for (CGLElement* pChild : pLoad->GetWorkList())
+        if (pChild != nullptr && pChild->GetLinkWord() == 0)
+            return false;
+    return true;
+}
+
 // A box from the corner (x, y, z) of its sizes along GL x, y and z.
 void LinearTrackSystemDrawBoxAt(double x, double y, double z, double sx, double sy, double sz)
 {
@@ -381,7 +394,7 @@ void CGLLinearTrackSystem::DrawPallets(CQoremuView* pView, const CElementList& l
         glPushMatrix();
         glTranslated(x, m_fCellHeight * static_cast<double>(p->GetLevel() - 1), -pos);
         glRotated(90.0, 0.0, 1.0, 0.0);
-        if (m_nPalletDrawMode == 1 || (m_nPalletDrawMode == 3 && p->GetWorkList().empty()))
+        if (m_nPalletDrawMode == 1 || (m_nPalletDrawMode == 3 && LinearTrackSystemDrawsItself(p)))
             p->Draw(pView);
         else if (m_nPalletDrawMode == 2 || m_nPalletDrawMode == 3)
         {

@@ -24,6 +24,7 @@ void CHandRobot::OnElementDeleted(CGLElement* pGone)
         m_fSavedFloat = 0.0f;
         m_nState = 0;
     }
+    // The base drops the links to the deleted element too, which would dangle otherwise.
     CGLElement::OnElementDeleted(pGone);
 }
 

@@ -6,14 +6,18 @@
 #include "data/JobRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLTraverser2.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/ModelTrace.h"
+#include "tests/support/OpenedModel.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -173,4 +177,43 @@ TEST(IOSectionLineModel, TransferCarCarriesEveryBoxBetweenItsSections)
     for (int i = 0; i < 3000; ++i)
         doc.SimulationStep();
     EXPECT_EQ(pSink->GetAcceptedCount(), 6);
+}
+
+// A transfer car saved when its record ended with the home station's name opens with that home,
+// starts its runs there and returns there after its last delivery; saved again it keeps it.
+TEST(IOSectionLineModel, TransferCarSavedWithItsHomeAtTheRecordEndKeepsItsHome)
+{
+    RegisterAllClasses();
+    const std::string strOld = TestDataDir() + "/lifts/TransferCarHomeAtRecordEnd.emu";
+    std::vector<std::uint8_t> saved;
+    for (int nPass = 0; nPass < 2; ++nPass)
+    {
+        SCOPED_TRACE(nPass == 0 ? "as saved before" : "saved again");
+        std::unique_ptr<CQoremuDoc> pDoc =
+            nPass == 0 ? OpenModelForSteps(strOld) : std::make_unique<CQoremuDoc>();
+        ASSERT_NE(pDoc, nullptr);
+        if (nPass == 1)
+        {
+            ASSERT_TRUE(ReadModelBytes(*pDoc, saved));
+        }
+        auto* pCar = dynamic_cast<CGLTraverser2*>(pDoc->FindElementByName("TRAVERSER_00001"));
+        CGLElement* pHome = pDoc->FindElementByName("IOSECTION_00003");
+        ASSERT_NE(pCar, nullptr);
+        ASSERT_NE(pHome, nullptr);
+        EXPECT_EQ(pCar->GetHomeSection(), "IOSECTION_00003");
+        if (nPass == 0)
+            saved = WriteModelBytes(*pDoc);
+        pDoc->OnSimulationReset();
+        EXPECT_FLOAT_EQ(pCar->GetCarPosition(), pHome->GetPositionX()) << "the run starts home";
+        StartFixedStepRun(*pDoc, 0.1, 0.1);
+        CGLPartSink* pSink = nullptr;
+        for (CGLElement* p : pDoc->GetElements())
+            if (auto* pFound = dynamic_cast<CGLPartSink*>(p))
+                pSink = pFound;
+        ASSERT_NE(pSink, nullptr);
+        for (int i = 0; i < 3000; ++i)
+            pDoc->SimulationStep();
+        EXPECT_EQ(pSink->GetAcceptedCount(), 6);
+        EXPECT_FLOAT_EQ(pCar->GetCarPosition(), pHome->GetPositionX()) << "back home, idle";
+    }
 }

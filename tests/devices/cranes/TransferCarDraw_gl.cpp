@@ -114,3 +114,51 @@ TEST(TransferCarDraw, RequestTraverserTrackCarAndLoadAndTheLiftsShaft)
     EXPECT_EQ(liftView.At(0.3, 0.3), 'B'); // the car floor
     EXPECT_EQ(liftView.At(1.2, 1.2), 'K');
 }
+
+// The lift's car is its width along the model's X and its length along Y, the way the loads
+// move on and off it.
+TEST(TransferCarDraw, TheLiftsCarRunsItsLengthTheWayLoadsMoveOnAndOff)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLElevator5 lift;
+    lift.SetColor1(1.0f, 1.0f, 0.0f);
+    lift.SetColor3(0.0f, 0.0f, 1.0f);
+    lift.SetTraverserWidth(0.4f);
+    lift.SetTraverserLength(2.0f);
+    CTopView view(1.5);
+    view.Render(lift);
+    EXPECT_EQ(view.At(0.0, 0.9), 'B');
+    EXPECT_EQ(view.At(0.9, 0.0), 'K');
+}
+
+// Seen from the side, the request-queue car stands on the floor between its rails, and the
+// lift form's columns are the platform height deep.
+TEST(TransferCarDraw, RequestTraverserCarStandsOnTheFloorAndTheShaftColumnsAreThePlatformDeep)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLTraverser2 car;
+    car.SetColor1(1.0f, 1.0f, 0.0f);
+    car.SetColor2(0.0f, 0.0f, 1.0f);
+    car.SetColor3(0.0f, 0.0f, 1.0f);
+    car.SetTraverserPlatformLength(4.0f);
+    car.SetTraverserPlatformHeight(0.2f);
+    car.SetPosition(-2.0f, 0.0f, 0.0f);
+    car.SetCarPosition(2.0f);
+    CTopView view(1.5);
+    view.RenderSide(car);
+    EXPECT_EQ(view.At(0.0, 0.1), 'B') << "the car's body down to the floor, before the rail";
+
+    CGLTraverser2 lift;
+    lift.SetColor1(1.0f, 1.0f, 0.0f);
+    lift.SetForm(1);
+    lift.SetTraverserPlatformLength(2.0f);
+    lift.SetTraverserPlatformHeight(0.6f);
+    lift.SetTraverserBarDiameter(0.1f);
+    lift.SetTraverserLength(1.2f);
+    lift.SetCarPosition(1.5f);
+    // Turned a quarter, the columns' depth runs along the model's X at x = +-0.9.
+    CTopView top(1.5);
+    top.Render(lift);
+    EXPECT_EQ(top.At(0.9 + 0.25, 0.0), 'Y');
+    EXPECT_EQ(top.At(-0.9 - 0.25, 0.0), 'Y');
+}

@@ -382,7 +382,7 @@ TEST(CGLTraverser2, RecordRoundTripOldVersionsAndDamage)
     EXPECT_EQ(old.GetCapacity(), 2);
     EXPECT_EQ(old.GetRequestMode(), 1);
     EXPECT_FLOAT_EQ(old.GetDepartureTime(), 30.0f);
-    EXPECT_TRUE(old.GetHomeSection().empty());
+    EXPECT_EQ(old.GetHomeSection(), "HOME"); // the element's own text, before the class's part
 
     struct Case
     {
@@ -391,7 +391,7 @@ TEST(CGLTraverser2, RecordRoundTripOldVersionsAndDamage)
         std::uint8_t nByte;
     };
     for (const Case& c :
-         {Case{"newer version", 0, 10}, Case{"capacity 0", 4, 0}, Case{"request mode 7", 8, 7}})
+         {Case{"newer version", 0, 11}, Case{"capacity 0", 4, 0}, Case{"request mode 7", 8, 7}})
     {
         std::vector<std::uint8_t> bad = bytes;
         bad[nAt + c.nOffset] = c.nByte;

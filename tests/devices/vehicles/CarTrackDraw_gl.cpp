@@ -1,4 +1,5 @@
 #include "CarTestKit.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
 #include "tests/devices/conveyors/TopViewKit.h"
@@ -140,3 +141,44 @@ TEST_F(CarTrackDraw, DecisionPointLanesAndACarOnTheBranch)
     delete pCar;
 }
 } // namespace
+
+// A track's stations stand at their place along the track: drawn in the track's frame, they
+// move and turn with it.
+TEST_F(CarTrackDraw, StationsAreDrawnInTheTracksFrame)
+{
+    CGLCarTrackBase track;
+    PaintTrack(track);
+    track.m_fLength = 4.0f;
+    track.SetBodyShown(0);
+    track.SetLocalX(-2.0f);
+    track.m_fPositionY = 1.0f;
+    CGLOutputSection station(3.0f, 0.0f, 0.0f, "OUT", 0, nullptr, &track);
+    station.SetColor1(1.0f, 0.0f, 0.0f);
+    station.SetColor2(1.0f, 0.0f, 0.0f);
+    station.SetColor3(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(track.AttachOutStation(&station));
+    const CTopView view(3.0);
+    view.Render(track);
+    // At 3 along the track from its start at (-2, 1): around (1, 1), screen y -1.
+    EXPECT_GT(view.CountIn('R', 0.5, 1.5, -1.5, -0.5), 0);
+    EXPECT_EQ(view.CountIn('R', 2.5, 3.0, -0.5, 0.5), 0) << "not at its own X in the model's frame";
+}
+
+// On a curve too: a station at a point of the arc is drawn there.
+TEST_F(CarTrackDraw, AStationOfACurveStandsOnTheArc)
+{
+    CGLRightCurveCarTrackBase curve;
+    PaintTrack(curve);
+    curve.SetBodyShown(0);
+    curve.m_fPositionY = 1.0f;
+    CGLOutputSection station(1.4142f, 0.0f, 0.5858f, "OUT", 0, nullptr, &curve);
+    station.SetColor1(1.0f, 0.0f, 0.0f);
+    station.SetColor2(1.0f, 0.0f, 0.0f);
+    station.SetColor3(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(curve.AttachOutStation(&station));
+    const CTopView view(2.5);
+    view.Render(curve);
+    // Screen y is the negative of the floor's Y: the point (1.41, 1.59) is at screen -1.59.
+    EXPECT_GT(view.CountIn('R', 1.0, 1.8, -2.0, -1.2), 0);
+    EXPECT_EQ(view.CountIn('R', 1.0, 1.8, -0.9, -0.3), 0) << "not in the model's frame";
+}

@@ -218,3 +218,44 @@ TEST(CarTrack, TypeDefaultsSection)
     EXPECT_EQ(fresh.GetArrowShown(), 0);
 }
 } // namespace
+
+// A car that makes way along the tracks aims at the point its evasion distance away: on its own
+// track, over the next or previous tracks, at the last track's end, and round a ring back onto
+// its own track from where it stands.
+TEST(CarTrack, EvasionPointAlongTheTracks)
+{
+    struct Case
+    {
+        const char* pszWhy;
+        int nDirection;
+        double dDistance;
+        bool bRing;
+        const char* pszTrack;
+        double dX;
+    };
+    for (const Case& c : {Case{"forward on its own track", 1, 2.0, false, "B", 3.0},
+                          Case{"forward onto the next track", 1, 4.0, false, "C", 1.0},
+                          Case{"forward past the last track", 1, 30.0, false, "C", 4.0},
+                          Case{"backward on its own track", -1, 0.5, false, "B", 0.5},
+                          Case{"backward onto the previous track", -1, 2.0, false, "A", 3.0},
+                          Case{"backward past the first track", -1, 30.0, false, "A", 0.0},
+                          Case{"forward round the ring", 1, 13.0, true, "B", 3.0}})
+    {
+        SCOPED_TRACE(c.pszWhy);
+        CCarModel model;
+        T* pA = model.AddTrack("A", 4.0f);
+        T* pB = model.AddTrack("B", 4.0f);
+        T* pC = model.AddTrack("C", 4.0f);
+        CCarModel::Chain(pA, pB);
+        CCarModel::Chain(pB, pC);
+        if (c.bRing)
+            CCarModel::Chain(pC, pA);
+        CGLCar* pCar = model.AddCar("CAR", pB, 1.0f);
+        pCar->SetEvadeMode(0);
+        pCar->SetEvadeDistance(c.dDistance);
+        ASSERT_TRUE(pCar->ChooseEvasionTarget(c.nDirection));
+        EXPECT_EQ(pCar->GetEvadeTrack(), c.pszTrack);
+        EXPECT_NEAR(pCar->GetEvadeX(), c.dX, 1e-6);
+        EXPECT_EQ(pCar->GetEvadeLane(), 0);
+    }
+}

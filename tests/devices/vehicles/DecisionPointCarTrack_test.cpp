@@ -405,3 +405,57 @@ TEST(DecisionPointCarTrack, TypeDefaultsFollowTheForm)
     EXPECT_NEAR(fresh.GetBranchArc(), 3.0 * kQuarter, 1e-5) << "the arcs follow the read";
 }
 } // namespace
+
+// The room a backward car on an exit track finds at that exit, by form and by the lane held.
+TEST(DecisionPointCarTrack, RoomAtAnExitForABackwardCar)
+{
+    struct SCase
+    {
+        const char* pszWhy;
+        int nForm;
+        int nExit; // the track the backward car stands on: 0 main, 1 branch, 2 second branch
+        int nLane; // the lane the piece's car is on, -1 none
+        float x;
+        double dRoom;
+    };
+    const double B = kQuarter; // both curves' arcs
+    for (const SCase& c :
+         {SCase{"left: the branch end lies J beyond the curve", D::FORM_LEFT, 1, 1, 0.8f, 0.6},
+          SCase{"Y: the branch end is the curve's", D::FORM_Y, 1, 1, 0.8f, B - 1.4},
+          SCase{"three-way: second branch", D::FORM_THREE_WAY, 2, 2, 2.0f, 1.0 + B - 2.6},
+          SCase{"three-way: empty branch", D::FORM_THREE_WAY, 1, -1, 0.0f, 1.0 + B},
+          SCase{"three-way: branch while lane 2 holds a car", D::FORM_THREE_WAY, 1, 2, 1.5f, 0.6},
+          SCase{"right: main lane", D::FORM_RIGHT, 0, 0, 1.5f, -0.1},
+          SCase{"right: main exit, car on the branch", D::FORM_RIGHT, 0, 1, 0.5f, 0.6}})
+    {
+        SCOPED_TRACE(c.pszWhy);
+        SFork fork(c.nForm);
+        if (c.nLane >= 0)
+            fork.Put(c.nLane, c.x);
+        CGLCarTrackBase* pExit = c.nExit == 0   ? fork.pMain
+                                 : c.nExit == 1 ? fork.pBranch
+                                                : fork.pBranch2;
+        CGLCar* pBack = fork.model.AddCar("BACK", pExit, 0.5f);
+        pBack->SetBackward();
+        int nDepth = 0;
+        EXPECT_NEAR(fork.pFork->GetRoomAtEnd(pExit, pBack, 0.0f, nDepth), c.dRoom, 1e-5);
+    }
+}
+
+// A car two tracks beyond the branch exit sees the car coming out of the branch behind it.
+TEST(DecisionPointCarTrack, CarBeyondTheBranchSeesTheCarOnTheBranchBehindIt)
+{
+    SFork fork(D::FORM_Y);
+    CGLCarTrackBase* pFar = fork.model.AddTrack("FAR", 4.0f);
+    CCarModel::Chain(fork.pBranch, pFar);
+    CGLCar* pComing = fork.Put(1, 1.0f); // 1.5 from the entry, its front 2.1 of 2.0708
+    CGLCar* pAhead = fork.model.AddCar("AHEAD", pFar, 2.0f);
+    pAhead->SetFlags(CGLCar::CAR_FORWARD_ROUTES);
+    // Its rear 1.4 into FAR, 4 of BRANCH: the coming car's front lies 5.4 - 0.03 behind.
+    pAhead->SetApproachDistance(5.3);
+    EXPECT_EQ(pAhead->DetectApproach(), 0);
+    pAhead->SetApproachDistance(5.5);
+    EXPECT_EQ(pAhead->DetectApproach(), 1);
+    pComing->SetBackward();
+    EXPECT_EQ(pAhead->DetectApproach(), 0) << "it is going away";
+}

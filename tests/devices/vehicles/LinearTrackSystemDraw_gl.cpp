@@ -1,3 +1,4 @@
+#include "devices/loads/Pallet.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "tests/support/GlContext.h"
@@ -51,6 +52,33 @@ TEST_F(LinearTrackSystemDraw, PalletsAreBoxesInDrawModeTwoAndNothingInModeZero)
     m_System.SetPalletDrawMode(0);
     view.Render(m_System);
     EXPECT_EQ(view.At(-1.15, -4.0), 'K');
+    m_System.ClearRacks(1);
+    pallet.SetParentLink(nullptr);
+}
+
+// In the mixed mode a pallet holding a load that is not held on it is a box of nine tenths of
+// the cell; once every load on it is held it draws itself (here a pallet a tenth of a metre
+// across, which leaves the box's edge empty).
+TEST_F(LinearTrackSystemDraw, MixedModeDrawsABoxWhileAPalletsLoadIsNotHeld)
+{
+    CGLPallet pallet;
+    pallet.SetColor1(0.0f, 0.0f, 1.0f);
+    pallet.SetSize(0.1f, 0.1f, 0.1f);
+    pallet.SetBank(1);
+    pallet.SetBay(2);
+    pallet.SetLevel(1);
+    CGLElement carton;
+    carton.SetLinkWord(0);
+    pallet.GetWorkList().push_back(&carton);
+    ASSERT_TRUE(m_System.StoreInRack(&pallet));
+    m_System.SetPalletDrawMode(3);
+    const CTopView view(7.0);
+    view.Render(m_System);
+    EXPECT_EQ(view.At(-1.15, -4.3), 'B') << "a box: the carton is not held";
+    carton.SetLinkWord(1);
+    view.Render(m_System);
+    EXPECT_EQ(view.At(-1.15, -4.3), 'K') << "the small pallet itself";
+    pallet.GetWorkList().clear();
     m_System.ClearRacks(1);
     pallet.SetParentLink(nullptr);
 }

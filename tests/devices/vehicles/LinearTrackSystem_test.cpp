@@ -426,7 +426,7 @@ TEST_F(LinearTrackSystemTest, AutoModeShipsOnePalletPerIntervalFromTheFullerRack
     EXPECT_EQ(m_System.GetRackList(1), CElementList{a});
 }
 
-TEST_F(LinearTrackSystemTest, RecordRoundTripsWithItsStockAndRefusesANewerVersion)
+TEST_F(LinearTrackSystemTest, RecordRoundTripsWithItsStockAndReadsANewerVersionAsItsOwn)
 {
     m_System.SetJobArea("AREA_7");
     m_System.SetFirstBank(3);
@@ -452,8 +452,12 @@ TEST_F(LinearTrackSystemTest, RecordRoundTripsWithItsStockAndRefusesANewerVersio
     m_System.CGLElement::Serialize(base);
     std::vector<std::uint8_t> newer = bytes;
     newer[base.GetBuffer().size()] = 17;
-    CGLLinearTrackSystem bad;
-    EXPECT_THROW(LoadRecord(bad, newer), CArchiveException);
+    CGLLinearTrackSystem later;
+    EXPECT_EQ(LoadRecord(later, newer), 0u);
+    EXPECT_EQ(later.GetJobArea(), "AREA_7");
+    EXPECT_EQ(later.GetShipInOrder(), 1);
+    EXPECT_EQ(later.Point(2).nCellCount, 3);
+    EXPECT_EQ(later.GetPalletDrawMode(), 1);
 }
 
 namespace
