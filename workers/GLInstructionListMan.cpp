@@ -11,6 +11,7 @@
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
 #include "kernel/VarnameToTypeAndValue.h"
+#include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
 #include "workers/LocationRouteMaker.h"
@@ -40,12 +41,14 @@ template <class T> CObList* CopyRecords(const CObList& records)
     return pCopy;
 }
 CGLInstructionListMan::VariablesWindowFactory g_VariablesWindowFactory = nullptr;
+CGLInstructionListMan::LocationInputHandler g_LocationInputHandler = nullptr;
 } // namespace
 
 // Ends the activity without releasing a device: the finish step is the regular end.
 int CGLInstructionListMan::ReturnToIdle()
 {
     m_nWorkState = ILM_STATE_IDLE;
+    ResetStepState(0); // the next line starts on the next sub-step
     return 1;
 }
 
@@ -168,6 +171,22 @@ void CGLInstructionListMan::SetStatusText(int nIndex, std::string strText)
 void CGLInstructionListMan::SetVariablesWindowFactory(VariablesWindowFactory factory)
 {
     g_VariablesWindowFactory = factory;
+}
+
+void CGLInstructionListMan::SetLocationInputHandler(LocationInputHandler handler)
+{
+    g_LocationInputHandler = handler;
+}
+
+bool CGLInstructionListMan::AskForLocation(SLocationInput& input)
+{
+    if (g_LocationInputHandler != nullptr)
+        return g_LocationInputHandler(input);
+    const std::string strText = "Employee Code: " + input.strEmployeeCode +
+                                "\nJob Area: " + input.strJobArea + "\nJob Type: " +
+                                input.strJobType + "\nJob Process: " + input.strJobProcess +
+                                "\nProduct Info: " + input.strProductInfo + "\nLocation:";
+    return GetMessageHost().Prompt(strText, "Input BELMAR Location", input.strLocation);
 }
 
 bool CGLInstructionListMan::ShowVariablesDialog()

@@ -906,6 +906,8 @@ int CGLInstructionListMan::AddBox(CGLElement* pLoad)
     return 1;
 }
 
+// No taking settings here: the commands hand loads back and forth through it (a refused load
+// back into the hand), and those that take a new load apply the settings themselves.
 int CGLInstructionListMan::GiveLoad(CGLElement* pLoad, int nMode)
 {
     m_pHeldObject1 = pLoad;
