@@ -808,23 +808,21 @@ int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBar
         std::string strValue = w.GetStatusText(W::TEXT_PREPICK_MEMO_VALUE);
         pLoad->GetAttributeValue(1, strAttribute, strValue);
     }
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+    // The order goes onto any load; the pack unit only onto a carton.
+    if (bOrder)
     {
-        if (bOrder)
+        if (const COrderData* pOrder = InstructionListManStockCommandsCurrentOrder(w))
         {
-            if (const COrderData* pOrder = InstructionListManStockCommandsCurrentOrder(w))
-            {
-                if (!pOrder->m_strDestination.empty())
-                    pCarton->SetDestination(pOrder->m_strDestination);
-                if (!pOrder->m_strRoute.empty())
-                    pCarton->SetRoute(pOrder->m_strRoute);
-                if (!pOrder->m_strBarCode.empty())
-                    pCarton->SetBarCode(pOrder->m_strBarCode);
-            }
+            if (!pOrder->m_strDestination.empty())
+                pLoad->SetDestination(pOrder->m_strDestination);
+            if (!pOrder->m_strRoute.empty())
+                pLoad->SetRoute(pOrder->m_strRoute);
+            if (!pOrder->m_strBarCode.empty())
+                pLoad->SetBarCode(pOrder->m_strBarCode);
         }
-        else
-            pCarton->SetPackUnitKind(w.GetPackUnit());
     }
+    else if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+        pCarton->SetPackUnitKind(w.GetPackUnit());
     w.StorePickupInformation(pLoad);
     w.ApplyPickupSettings(pLoad);
     CGLElement* pReceiver = w.FindWork(w.GetToChildLevel(), w.GetStatusText(nBarcodeSlot), 0, 0);
