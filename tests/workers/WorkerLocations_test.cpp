@@ -1464,6 +1464,9 @@ TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
                    "7,REP,LOGMAN_JM,STOCK01,01-02-03-04,P"},
              SCase{"PICKUP_STOCK_WITH_TIME_LOG, STOCK01, 01-02-01, , 1, , 2, 9, PICK",
                    "9,PICK,LOGMAN_JM,STOCK01,01-02-01"},
+             // The location is logged as written on the line.
+             SCase{"PICKUP_STOCK_WITH_TIME_LOG, STOCK01, 1-2-1, , 1, , 2, 9, PICK",
+                   "9,PICK,LOGMAN_JM,STOCK01,1-2-1"},
              SCase{"RESET_CHUTE_FULL_WITH_TIME_LOG, TERM, 2, 8, RESET", "8,RESET,LOGMAN_JM,TERM"},
          })
     {
