@@ -1098,6 +1098,10 @@ TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine
     ASSERT_FALSE(e.pWorker->GetWorkList().empty());
     CGLElement* pCarton = e.pWorker->GetWorkList().front();
     EXPECT_EQ(pCarton->GetBarCode(), "SHIP1");
+    ASSERT_FALSE(e.pWorker->GetPendingLines().empty());
+    EXPECT_EQ(e.pWorker->GetPendingLines().front()->GetCommand(), "DELIVER");
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE) << "the sub-step ends there";
+    e.Step();
     EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), "DELIVER") << "its DELIVER line runs";
 }
 
