@@ -701,7 +701,10 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
     }
     std::erase(m_Areas, nullptr);
     m_nPalletEndFlag = 0;
+    // The figure as the form draws it: the meshes in the worker's colours, the pictures.
     LoadFigureMeshes();
+    ApplyMeshColours();
+    LoadFormTextures();
     m_pGoto->SetMover(this);
     m_Variables.SetDocument(DocumentOf(this));
     RebuildNameIndex();
