@@ -186,7 +186,7 @@ int StartGetFloor(W& w, CMessage& line, int& nStarted)
     if (pElement == nullptr)
         return W::LINE_FAILED;
     char sz[24];
-    std::snprintf(sz, sizeof sz, "%dF", pElement->GetFloor() + 1);
+    std::snprintf(sz, sizeof sz, "%dF", pElement->GetFloor()); // the Floor: 1 is the first
     std::string strName;
     if (OutputName(w, line, "Floor", strName))
         w.GetVariables().SetString(strName, sz);

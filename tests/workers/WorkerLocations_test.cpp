@@ -631,7 +631,7 @@ TEST(WorkerQueries, AnswersGoIntoVariablesAndTheNextLineRunsInTheSameSubStep)
     SCells e;
     W& w = *e.pWorker;
     CParametersOfILM& vars = w.GetVariables();
-    e.pStock->SetFloor(1); // the second floor
+    e.pStock->SetFloorField(1); // the second floor
     auto* pInfo = new CPickingInfo;
     pInfo->m_strLocation = "01020304";
     pInfo->m_nPickingCount = 12;
@@ -957,7 +957,7 @@ TEST(WorkerStockCommands, RequestsThatDoNotWaitLetTheNextLineRunInTheSameCall)
         AddElement(e, new CGLDandumiStock, "DSTOCK");
         e.Queue({c.pszLine, "GET_FLOOR, STOCK01, @F"});
         e.Step();
-        EXPECT_EQ(e.pWorker->GetVariables().GetString("@F"), c.bHalts ? "" : "2F") << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@F"), c.bHalts ? "" : "1F") << c.pszLine;
         EXPECT_EQ(e.pWorker->GetState() == W::ILM_STATE_HALT, c.bHalts) << c.pszLine;
         if (std::string(c.pszLine).starts_with("MOVE_LIFTER"))
         {
@@ -979,7 +979,7 @@ TEST(WorkerStockCommands, CancelledStopperIsWithdrawnWithoutAWalk)
     e.Queue({"GET_FLOOR, STOCK01, @F"});
     e.Step();
     EXPECT_EQ(pTerminal->m_bStopperActionPending, 0);
-    EXPECT_EQ(e.pWorker->GetVariables().GetString("@F"), "2F") << "the next line ran at once";
+    EXPECT_EQ(e.pWorker->GetVariables().GetString("@F"), "1F") << "the next line ran at once";
     EXPECT_EQ(e.pWorker->GetPositionX(), x) << "no walk";
 }
 
