@@ -267,6 +267,7 @@ CGLElement* CGLInstructionListMan::FindLoadOnTargetDevice(const std::string& str
         return nullptr;
     if (CGLElement* pLoad = m_pTargetDevice->FindLocationByBarCode(strBarCode, 1))
         return pLoad;
+    // The two held-load queries an element has (there is no third to ask).
     for (CGLElement* pHeld : {m_pTargetDevice->GetHeldObject1(), m_pTargetDevice->GetHeldObject2()})
         if (pHeld != nullptr && (strBarCode.empty() || pHeld->GetBarCode() == strBarCode))
             return pHeld;
