@@ -1,5 +1,6 @@
 #include "shell/EditableListCtrl.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -209,6 +210,27 @@ CLocationInputDialog::CLocationInputDialog(QWidget* pParent) : QDialog(pParent)
     connect(pButtons, &QDialogButtonBox::accepted, this, &CLocationInputDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     pLayout->addWidget(pButtons);
+}
+
+void CLocationInputDialog::Install()
+{
+    CGLInstructionListMan::SetLocationInputHandler(&CLocationInputDialog::Ask);
+}
+
+bool CLocationInputDialog::Ask(CGLInstructionListMan::SLocationInput& input)
+{
+    CLocationInputDialog dialog(QApplication::activeWindow());
+    dialog.m_strLocation = input.strLocation;
+    dialog.m_strEmployeeCode = input.strEmployeeCode;
+    dialog.m_strJobArea = input.strJobArea;
+    dialog.m_strJobType = input.strJobType;
+    dialog.m_strJobProcess = input.strJobProcess;
+    dialog.m_strProductInfo = input.strProductInfo;
+    dialog.ShowValues();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    input.strLocation = dialog.m_strLocation;
+    return true;
 }
 
 QLineEdit* CLocationInputDialog::GetEdit(int nId) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workers/GLInstructionListMan.h"
+
 #include <QDialog>
 #include <QLineEdit>
 #include <QRect>
@@ -88,6 +90,10 @@ public:
     };
 
     explicit CLocationInputDialog(QWidget* pParent = nullptr);
+    // Makes the workers' EDIT_LOCATION ask in this dialog, modally over the active window.
+    static void Install();
+    // The dialog for one worker's prompt: true with the typed code on OK.
+    static bool Ask(CGLInstructionListMan::SLocationInput& input);
 
     std::string m_strLocation, m_strEmployeeCode, m_strJobArea, m_strJobType, m_strJobProcess,
         m_strProductInfo;

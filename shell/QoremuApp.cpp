@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "shell/ColorScaleDialog.h"
 #include "shell/DocumentShell.h"
+#include "shell/EditableListCtrl.h"
 #include "shell/MainFrame.h"
 #include "shell/QtMessageHost.h"
 #include "shell/SplashDialog.h"
@@ -276,6 +277,7 @@ bool CQoremuApp::InitInstance(bool bShowSplash)
         m_pMessageHost = std::make_unique<CQtMessageHost>(m_pMainFrame.get());
         SetMessageHost(m_pMessageHost.get());
         SetElementMenuHost(&g_MenuHost);
+        CLocationInputDialog::Install();
     }
     m_pIndicatorHost = std::make_unique<CQtRecipeIndicatorHost>(m_pMainFrame.get());
     SetRecipeIndicatorHost(m_pIndicatorHost.get());

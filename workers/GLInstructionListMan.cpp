@@ -11,6 +11,7 @@
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
 #include "kernel/VarnameToTypeAndValue.h"
+#include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
 #include "workers/LocationRouteMaker.h"
@@ -40,12 +41,14 @@ template <class T> CObList* CopyRecords(const CObList& records)
     return pCopy;
 }
 CGLInstructionListMan::VariablesWindowFactory g_VariablesWindowFactory = nullptr;
+CGLInstructionListMan::LocationInputHandler g_LocationInputHandler = nullptr;
 } // namespace
 
 // Ends the activity without releasing a device: the finish step is the regular end.
 int CGLInstructionListMan::ReturnToIdle()
 {
     m_nWorkState = ILM_STATE_IDLE;
+    ResetStepState(0); // the next line starts on the next sub-step
     return 1;
 }
 
@@ -170,6 +173,22 @@ void CGLInstructionListMan::SetVariablesWindowFactory(VariablesWindowFactory fac
     g_VariablesWindowFactory = factory;
 }
 
+void CGLInstructionListMan::SetLocationInputHandler(LocationInputHandler handler)
+{
+    g_LocationInputHandler = handler;
+}
+
+bool CGLInstructionListMan::AskForLocation(SLocationInput& input)
+{
+    if (g_LocationInputHandler != nullptr)
+        return g_LocationInputHandler(input);
+    const std::string strText = "Employee Code: " + input.strEmployeeCode +
+                                "\nJob Area: " + input.strJobArea + "\nJob Type: " +
+                                input.strJobType + "\nJob Process: " + input.strJobProcess +
+                                "\nProduct Info: " + input.strProductInfo + "\nLocation:";
+    return GetMessageHost().Prompt(strText, "Input BELMAR Location", input.strLocation);
+}
+
 bool CGLInstructionListMan::ShowVariablesDialog()
 {
     if (g_VariablesWindowFactory == nullptr)
@@ -248,6 +267,7 @@ CGLElement* CGLInstructionListMan::FindLoadOnTargetDevice(const std::string& str
         return nullptr;
     if (CGLElement* pLoad = m_pTargetDevice->FindLocationByBarCode(strBarCode, 1))
         return pLoad;
+    // The two held-load queries an element has (there is no third to ask).
     for (CGLElement* pHeld : {m_pTargetDevice->GetHeldObject1(), m_pTargetDevice->GetHeldObject2()})
         if (pHeld != nullptr && (strBarCode.empty() || pHeld->GetBarCode() == strBarCode))
             return pHeld;

@@ -673,6 +673,17 @@ public:
     using VariablesWindowFactory = std::unique_ptr<IVariablesWindow> (*)(CGLInstructionListMan&);
     static void SetVariablesWindowFactory(VariablesWindowFactory factory);
     IVariablesWindow* GetVariablesWindow() const { return m_pVariablesWindow.get(); }
+    // EDIT_LOCATION's modal prompt: the proposed code, and the job data shown read-only with it.
+    struct SLocationInput
+    {
+        std::string strLocation, strEmployeeCode, strJobArea, strJobType, strJobProcess,
+            strProductInfo;
+    };
+    // The location dialog of the shell; without one the message host asks for the code. True
+    // with the edited code in strLocation on OK.
+    using LocationInputHandler = bool (*)(SLocationInput&);
+    static void SetLocationInputHandler(LocationInputHandler handler);
+    static bool AskForLocation(SLocationInput& input);
 
     // Arguments: the parameter's text, or with nPart >= 0 its nPart-th "."-separated part; a
     // part that names a variable gives the variable's value, a literal the whole text. Absent

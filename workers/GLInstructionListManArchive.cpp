@@ -191,6 +191,8 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     const bool bLoading = ar.IsLoading();
     // Storing writes the version asked for (an older one for the tests that read older forms).
+    // A newer record is refused with a message: read as this version its added fields would be
+    // taken for the next element's.
     const int nVer = ar.SerializeVersion(
         bLoading ? static_cast<int>(RECORD_VERSION) : m_nRecordVersion, "CGLInstructionListMan");
     if (bLoading && nVer < WORKER_V1)
@@ -699,7 +701,10 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
     }
     std::erase(m_Areas, nullptr);
     m_nPalletEndFlag = 0;
+    // The figure as the form draws it: the meshes in the worker's colours, the pictures.
     LoadFigureMeshes();
+    ApplyMeshColours();
+    LoadFormTextures();
     m_pGoto->SetMover(this);
     m_Variables.SetDocument(DocumentOf(this));
     RebuildNameIndex();

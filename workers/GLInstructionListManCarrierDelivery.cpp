@@ -107,6 +107,8 @@ int StartDeliverChild2(CGLInstructionListMan& w, CMessage& line, int& nStarted)
                       w.GetCarriersPerCell(), w.GetToChildLevel(), &nBank, &nBay, &nLevel);
         if (!bFound || (nBank == 0 && nBay == 0 && nLevel == 0))
             return W::LINE_FAILED;
+        // The log texts are not copied aside: texts 25 and 29 hold this line's carrier
+        // reference device and generation log, and nothing would read the copies.
     }
     w.StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);
     return Started(nStarted);

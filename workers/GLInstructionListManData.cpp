@@ -398,51 +398,70 @@ void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDep
         FinishCarryPoint(x, h, z, fX, fHeight, fDepth);
         return;
     }
-    // The lift trucks carry on their forks ahead of the body; the reach and the lift height
-    // per form.
+    // Each vehicle form's load place, as its drawing carries the load (the routine's height is
+    // replaced by the form's lift height, except on the hand trucks and the wagon). The truck
+    // values: hand height L, ForkHeight H, head turn T, head shift S, reach while not sideways.
+    const float L = m_fHandHeight, H = m_fForkHeight, T = m_fForkTurnAngle;
+    const float S = m_afForkLateral[1];
+    const unsigned char F = bSideways ? 0 : 1;
     switch (m_nForm)
     {
     case 1:
-        z = 0.9, d = 0.05;
+        GetForm1HoldPosition(&x, &h, &z, 0.9f, L, H);
+        d = 0.05;
         break;
     case 2:
-        z = 0.5, d = 0.05;
+        GetForm2HoldPosition(&x, &h, &z, 0.5f, L, H);
+        d = 0.05;
         break;
     case 3:
-        z = bSideways ? 0.0 : 0.9, d = 0.05;
+        GetForm3HoldPosition(&x, &h, &z, bSideways ? 0.0f : 0.9f, L, H, bSideways ? -90.0f : 0.0f,
+                             S, F);
+        d = 0.05;
         break;
     case 4:
-        z = 0.9, d = 0.05;
+        GetForm4HoldPosition(&x, &h, &z, 0.9f, L, H);
+        d = 0.05;
         break;
     case 5:
-        z = 0.6, d = h = 0.1;
-        break; // on the pallet truck's tines
+        GetForm5HoldPosition(&x, &h, &z, 1.2f, 0.7f, 0.6f);
+        d = h;
+        break;
     case 6:
-        z = 0.6, d = h = 0.1;
+        GetForm6HoldPosition(&x, &h, &z, 1.2f, 0.5f, 0.6f);
+        d = h;
         break;
     case 7:
-        z = 0.9, d = 0.02;
+        GetForm7HoldPosition(&x, &h, &z, 0.9f, L, H, T, S, F);
+        d = 0.02;
         break;
     case 8:
-        z = 0.9, d = 0.02;
+        GetForm8HoldPosition(&x, &h, &z, 0.9f, L, H);
+        d = 0.02;
         break;
     case 9:
-        d = h = m_fHeight;
-        break; // on the wagon's deck
+        GetForm9HoldPosition(&x, &h, &z, m_fLength, m_fHeight, m_fWidth);
+        d = h;
+        break;
     case 100:
-        z = 0.9, d = 0.023;
+        GetForm100HoldPosition(&x, &h, &z, 0.9f, L, H);
+        d = 0.023;
         break;
     case 101:
-        z = 0.9, d = 0.023;
+        GetForm101HoldPosition(&x, &h, &z, 0.9f, L, H, T, S, F);
+        d = 0.023;
         break;
     case 102:
-        z = 0.9, d = 0.022;
+        GetForm102HoldPosition(&x, &h, &z, 0.9f, L, H);
+        d = 0.022;
         break;
     case 103:
-        z = 0.9, d = 0.026;
+        GetForm103HoldPosition(&x, &h, &z, 0.9f, L, H);
+        d = 0.026;
         break;
     case 104:
-        z = 0.9, d = 0.021;
+        GetForm104HoldPosition(&x, &h, &z, 0.9f, L, H);
+        d = 0.021;
         break;
     default:
         if (m_pHeldObject1 != nullptr)
@@ -906,6 +925,8 @@ int CGLInstructionListMan::AddBox(CGLElement* pLoad)
     return 1;
 }
 
+// No taking settings here: the commands hand loads back and forth through it (a refused load
+// back into the hand), and those that take a new load apply the settings themselves.
 int CGLInstructionListMan::GiveLoad(CGLElement* pLoad, int nMode)
 {
     m_pHeldObject1 = pLoad;

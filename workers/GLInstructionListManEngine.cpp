@@ -324,6 +324,13 @@ int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
             }
             if (m_pCurrentLine == nullptr)
                 return 0; // a general command handed the line on
+            // A query or report waits for its answer: the lines after it would otherwise start
+            // now and be cut short when the answer makes the worker idle.
+            if (bGeneral && m_nWorkState == ILM_STATE_HALT)
+            {
+                DropCurrentLine();
+                return 0;
+            }
         }
 
         m_nLineKind = static_cast<unsigned>(LineKindsOf(strKeyword));

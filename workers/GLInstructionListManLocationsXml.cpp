@@ -482,8 +482,8 @@ int StartDeliverShippingNo(W& w, CMessage& line, int& nStarted)
         pDeliver->SetStringParam("Device", pDevice->GetName());
         w.GetPendingLines().emplace_front(std::move(pDeliver));
         w.SetState(W::ILM_STATE_IDLE);
-        nStarted = 0;
-        return W::LINE_DONE;
+        nStarted = 0; // the DELIVER line runs on the next sub-step
+        return W::LINE_ACCEPTED;
     }
     w.StartMoveToDevice(1, &line, pDevice, {}, 0, pPallet, nBank, nBay, nLevel);
     nStarted = 1;

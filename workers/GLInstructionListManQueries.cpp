@@ -133,8 +133,9 @@ int StartGetEntryLocation(W& w, CMessage& line, int& nStarted)
     return Done(nStarted);
 }
 
-// EDIT_LOCATION: the user is asked for the pallet's new location code (headless runs and tests
-// answer through the message host); an answer that converts becomes the pallet's location.
+// EDIT_LOCATION: the user is asked for the pallet's new location code in the location dialog
+// (without the shell, through the message host); an answer that converts becomes the pallet's
+// location.
 int StartEditLocation(W& w, CMessage& line, int& nStarted)
 {
     CGLPalletOfBara* pPallet = CurrentPallet(w);
@@ -142,18 +143,19 @@ int StartEditLocation(W& w, CMessage& line, int& nStarted)
         return W::LINE_FAILED;
     std::string strNameVar;
     const bool bNamed = OutputName(w, line, "NLocation", strNameVar);
-    std::string strCode = bNamed ? w.GetVariables().GetString(strNameVar) : std::string();
+    W::SLocationInput input;
+    input.strLocation = bNamed ? w.GetVariables().GetString(strNameVar) : std::string();
+    input.strEmployeeCode = w.GetEmployeeCode();
+    input.strJobArea = w.GetJobArea();
+    input.strJobType = w.GetJobType();
+    input.strJobProcess = w.GetJobProcess();
     std::vector<std::string> products;
     pPallet->GetProductNameList(products);
-    std::string strProducts;
     for (const std::string& s : products)
-        strProducts += (strProducts.empty() ? "" : " ") + s;
-    const std::string strText = "Employee Code: " + w.GetEmployeeCode() +
-                                "\nJob Area: " + w.GetJobArea() + "\nJob Type: " + w.GetJobType() +
-                                "\nJob Process: " + w.GetJobProcess() +
-                                "\nProduct Info: " + strProducts + "\nLocation:";
-    if (!GetMessageHost().Prompt(strText, "Input Location", strCode))
+        input.strProductInfo += (input.strProductInfo.empty() ? "" : " ") + s;
+    if (!W::AskForLocation(input))
         return Done(nStarted);
+    const std::string& strCode = input.strLocation;
     std::string strDevice, strLocation;
     if (!ConvertEntry(w, strCode, strDevice, strLocation))
         return Done(nStarted);
@@ -184,7 +186,7 @@ int StartGetFloor(W& w, CMessage& line, int& nStarted)
     if (pElement == nullptr)
         return W::LINE_FAILED;
     char sz[24];
-    std::snprintf(sz, sizeof sz, "%dF", pElement->GetFloor() + 1);
+    std::snprintf(sz, sizeof sz, "%dF", pElement->GetFloor()); // the Floor: 1 is the first
     std::string strName;
     if (OutputName(w, line, "Floor", strName))
         w.GetVariables().SetString(strName, sz);

@@ -293,72 +293,91 @@ void CGLInstructionListMan::WalkToInsertPoint(CMessage* pLine, CGLElement* pDevi
     }
     const std::string strPoint = pLine != nullptr ? GetArgString(*pLine, "Device", 1) : "";
     float tx = 0.0f, tz = 0.0f, ty = 0.0f;
-    if (strPoint.empty())
-        pDevice->GetEndPointA(&tx, &tz, &ty);
-    else
-        pDevice->GetLabelPosition3(&tx, &tz, &ty);
     m_dInsertDistance = 0.0;
-    float ax = 0.0f, az = 0.0f, ay = 0.0f, bx = 0.0f, bz = 0.0f, by = 0.0f;
-    pDevice->GetBoxMin(&ax, &az, &ay);
-    pDevice->GetBoxMax(&bx, &bz, &by);
-    const double px = GetLocalX(), py = m_fPositionY;
-    const double abx = static_cast<double>(bx) - ax, aby = static_cast<double>(by) - ay;
-    const double apx = px - ax, apy = py - ay;
-    const double ab2 = abx * abx + aby * aby;
-    const double t = ab2 > 0.0 ? (apx * abx + apy * aby) / ab2 : 0.0;
-    const double qx = ax + t * abx, qy = ay + t * aby;
-    const double cross = abx * apy - aby * apx;
-    const int s = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
-    const double dA = std::hypot(px - ax, py - ay), dB = std::hypot(px - bx, py - by);
-    const double alpha = (pDevice->GetRotationZ() - 90.0) * M_PI / 180.0;
-    const double w = GetWidth();
-    const double sideX = w * std::cos(alpha) / 2.0, sideY = -w * std::sin(alpha) / 2.0;
-    const float fLength = pDevice->GetLength();
-    auto shift = [&](double dSign)
+    // The point beside which the worker stands: the clearance is taken away from it and the
+    // worker faces it.
+    double refX = 0.0, refY = 0.0;
+    auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
+    if (pStation != nullptr && (dynamic_cast<CGLQUVTerminal*>(pStation) != nullptr ||
+                                dynamic_cast<CGLQUVPackStation*>(pStation) != nullptr))
+        pStation = nullptr; // the sorter's stations are walked to like any device
+    if (pStation != nullptr)
     {
-        tx = static_cast<float>(tx + dSign * sideX);
-        ty = static_cast<float>(ty + dSign * sideY);
-    };
-    if (t >= 0.0 && t <= 1.0)
-    {
-        tx = static_cast<float>(qx);
-        ty = static_cast<float>(qy);
-        if (s != 0)
-            shift(s);
-        m_dInsertDistance =
-            dA > dB ? fLength - std::hypot(qx - bx, qy - by) : std::hypot(qx - ax, qy - ay);
+        // A temporary-placement station tells where to stand for the load the command is about.
+        float afStand[3] = {}, afFace[3] = {};
+        KariokiStandQuery(pStation, false, afStand, afFace);
+        tx = afStand[0];
+        tz = afStand[1];
+        ty = afStand[2];
+        refX = afFace[0];
+        refY = afFace[2];
     }
-    else if (s != 0)
+    else
     {
-        if (dA <= dB)
-            pDevice->GetBoxMinAt(strPoint, &tx, &tz, &ty);
+        if (strPoint.empty())
+            pDevice->GetEndPointA(&tx, &tz, &ty);
         else
+            pDevice->GetLabelPosition3(&tx, &tz, &ty);
+        float ax = 0.0f, az = 0.0f, ay = 0.0f, bx = 0.0f, bz = 0.0f, by = 0.0f;
+        pDevice->GetBoxMin(&ax, &az, &ay);
+        pDevice->GetBoxMax(&bx, &bz, &by);
+        const double px = GetLocalX(), py = m_fPositionY;
+        const double abx = static_cast<double>(bx) - ax, aby = static_cast<double>(by) - ay;
+        const double apx = px - ax, apy = py - ay;
+        const double ab2 = abx * abx + aby * aby;
+        const double t = ab2 > 0.0 ? (apx * abx + apy * aby) / ab2 : 0.0;
+        const double qx = ax + t * abx, qy = ay + t * aby;
+        const double cross = abx * apy - aby * apx;
+        const int s = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+        const double dA = std::hypot(px - ax, py - ay), dB = std::hypot(px - bx, py - by);
+        const double alpha = (pDevice->GetRotationZ() - 90.0) * M_PI / 180.0;
+        const double w = GetWidth();
+        const double sideX = w * std::cos(alpha) / 2.0, sideY = -w * std::sin(alpha) / 2.0;
+        const float fLength = pDevice->GetLength();
+        auto shift = [&](double dSign)
+        {
+            refX = tx;
+            refY = ty;
+            tx = static_cast<float>(tx + dSign * sideX);
+            ty = static_cast<float>(ty + dSign * sideY);
+        };
+        if (t >= 0.0 && t <= 1.0)
+        {
+            tx = static_cast<float>(qx);
+            ty = static_cast<float>(qy);
+            shift(s);
+            m_dInsertDistance =
+                dA > dB ? fLength - std::hypot(qx - bx, qy - by) : std::hypot(qx - ax, qy - ay);
+        }
+        else if (s != 0)
+        {
+            if (dA <= dB)
+                pDevice->GetBoxMinAt(strPoint, &tx, &tz, &ty);
+            else
+            {
+                pDevice->GetBoxMaxAt(strPoint, &tx, &tz, &ty);
+                m_dInsertDistance = fLength;
+            }
+            shift(s);
+        }
+        else if (dA > dB)
         {
             pDevice->GetBoxMaxAt(strPoint, &tx, &tz, &ty);
-            m_dInsertDistance = fLength;
+            shift(1.0);
+            m_dInsertDistance = std::hypot(qx - ax, qy - ay);
         }
-        shift(s);
+        else
+        {
+            pDevice->GetBoxMinAt(strPoint, &tx, &tz, &ty);
+            shift(-1.0);
+        }
     }
-    else if (dA > dB)
-    {
-        pDevice->GetBoxMaxAt(strPoint, &tx, &tz, &ty);
-        shift(1.0);
-        m_dInsertDistance = std::hypot(qx - ax, qy - ay);
-    }
-    else
-    {
-        pDevice->GetBoxMinAt(strPoint, &tx, &tz, &ty);
-        shift(-1.0);
-    }
-    // Stand off from the conveyor's line, facing the point beside it.
-    float fx = tx, fy = ty;
-    float rx = static_cast<float>(qx), ry = static_cast<float>(qy);
-    if (rx == tx && ry == ty)
-    {
-        rx = static_cast<float>(px);
-        ry = static_cast<float>(py);
-    }
-    ApplyStandOff(pDevice, tx, ty, fx + (fx - tx), fy + (fy - ty));
+    // Stand off from the conveyor by the worker's clearance.
+    double dx = tx, dy = ty;
+    OffsetByClearance(pDevice, refX, refY, dx, dy);
+    tx = static_cast<float>(dx);
+    ty = static_cast<float>(dy);
+    const float fx = static_cast<float>(refX), fy = static_cast<float>(refY);
     SetArmTargets(m_afArmPose[4], m_afArmPose[5], m_afArmRates[2], m_afArmRates[3]);
     if (m_bFixedPosition)
     {

@@ -91,13 +91,6 @@ void ReadCell(const std::string& strLocation, int& nBank, int& nBay, int& nLevel
         ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
 }
 
-std::string InstructionListManStockCommandsCellText(int nBank, int nBay, int nLevel)
-{
-    char sz[48];
-    std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", nBank, nBay, nLevel);
-    return sz;
-}
-
 bool ResolveWithLocation(W& w, CMessage& line, CGLElement*& pDevice, std::string& strLocation)
 {
     std::string strDevice;
@@ -159,9 +152,7 @@ int StartPickupStock(W& w, CMessage& line, int& nStarted)
     ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
     w.StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);
     if (bTimeLog)
-        ArmTimeLog(
-            w, line, 1, 37,
-            {pDevice->GetName(), InstructionListManStockCommandsCellText(nBank, nBay, nLevel)});
+        ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), strLocation});
     return Started(nStarted);
 }
 
@@ -411,8 +402,7 @@ int StartMoveLifter(W& w, CMessage& line, int& nStarted)
         return W::LINE_FAILED;
     pLifter->RequestFloor(nFloor);
     w.SetState(W::ILM_STATE_IDLE);
-    nStarted = 1;
-    return W::LINE_DONE;
+    return Started(nStarted); // the next line follows in the same sub-step
 }
 
 // ---- The pick at a depalletizing place ----
@@ -808,23 +798,21 @@ int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBar
         std::string strValue = w.GetStatusText(W::TEXT_PREPICK_MEMO_VALUE);
         pLoad->GetAttributeValue(1, strAttribute, strValue);
     }
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+    // The order goes onto any load; the pack unit only onto a carton.
+    if (bOrder)
     {
-        if (bOrder)
+        if (const COrderData* pOrder = InstructionListManStockCommandsCurrentOrder(w))
         {
-            if (const COrderData* pOrder = InstructionListManStockCommandsCurrentOrder(w))
-            {
-                if (!pOrder->m_strDestination.empty())
-                    pCarton->SetDestination(pOrder->m_strDestination);
-                if (!pOrder->m_strRoute.empty())
-                    pCarton->SetRoute(pOrder->m_strRoute);
-                if (!pOrder->m_strBarCode.empty())
-                    pCarton->SetBarCode(pOrder->m_strBarCode);
-            }
+            if (!pOrder->m_strDestination.empty())
+                pLoad->SetDestination(pOrder->m_strDestination);
+            if (!pOrder->m_strRoute.empty())
+                pLoad->SetRoute(pOrder->m_strRoute);
+            if (!pOrder->m_strBarCode.empty())
+                pLoad->SetBarCode(pOrder->m_strBarCode);
         }
-        else
-            pCarton->SetPackUnitKind(w.GetPackUnit());
     }
+    else if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+        pCarton->SetPackUnitKind(w.GetPackUnit());
     w.StorePickupInformation(pLoad);
     w.ApplyPickupSettings(pLoad);
     CGLElement* pReceiver = w.FindWork(w.GetToChildLevel(), w.GetStatusText(nBarcodeSlot), 0, 0);

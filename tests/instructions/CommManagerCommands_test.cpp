@@ -203,3 +203,22 @@ TEST(CommManagerCommands, ReportsHandOverAndWait)
     ASSERT_FALSE(job.messages.GetMessages().empty());
     EXPECT_EQ(job.messages.GetMessages().back().m_strText, "Obsolute Command");
 }
+
+// An answer ends the wait: the line after the query runs on the very next sub-step.
+TEST(CommManagerCommands, TheLineAfterAnAnsweredQueryRunsOnTheNextSubStep)
+{
+    SCommJob job;
+    CGLInstructionListMan& w = job.worker;
+    w.SetForm(0);
+    w.ResetForRun();
+    job.Queue({"QUERY_ENTRY_LOCATION, HOST, P7, @n, @d, @l", "WAIT, 5"});
+    w.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(w.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT);
+    w.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(w.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT) << "still waiting";
+    ASSERT_TRUE(w.ReceiveEntryLocation(job.pHost, "01020304"));
+    EXPECT_EQ(w.GetWorkState(), CGLInstructionListMan::ILM_STATE_IDLE);
+    EXPECT_EQ(w.GetVariables().GetString("@d"), "STOCK01");
+    w.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(w.GetWorkState(), CGLInstructionListMan::ILM_STATE_WAIT);
+}

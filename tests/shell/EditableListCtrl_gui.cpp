@@ -1,11 +1,19 @@
+#include "devices/loads/PalletOfBara.h"
+#include "document/QoremuDoc.h"
+#include "instructions/CommandSignatures.h"
+#include "kernel/Message.h"
 #include "shell/EditableListCtrl.h"
 #include "shell/WorkInfoDialog.h"
+#include "workers/GLInstructionListMan.h"
 #include "tests/support/TestApplication.h"
 #include "views/qt/ModelGLWidget.h"
 
 #include <QApplication>
 #include <QSurfaceFormat>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +132,57 @@ TEST(CLocationInputDialog, ShowsTheJobDataAndTakesTheTypedLocation)
     EXPECT_EQ(dialog.m_strLocation, "A-01") << "Cancel keeps it";
     dialog.accept();
     EXPECT_EQ(dialog.m_strLocation, "B-02");
+}
+
+// A worker's EDIT_LOCATION line asks in this dialog, showing the worker's job data and the
+// pallet's products; the code typed there becomes the pallet's location.
+TEST(CLocationInputDialog, AWorkersEditLocationLineAsksInIt)
+{
+    AppWithGlFormat();
+    CQoremuDoc doc;
+    doc.SetBatchRun(1);
+    auto* pWorker = new CGLInstructionListMan;
+    pWorker->m_strName = "MAN";
+    pWorker->m_pDocument = &doc;
+    doc.AddElement(pWorker, true);
+    pWorker->SetForm(0);
+    pWorker->ResetForRun();
+    pWorker->SetEmployeeCode("E7");
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", 90, &doc, nullptr);
+    pPallet->SetDocument(&doc);
+    doc.AddElement(pPallet, true);
+    pPallet->SetLocationCode("01010101");
+    pWorker->GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(pWorker);
+    pWorker->GetVariables().SetString("@NL", "01010101");
+    auto pLine = std::make_unique<CMessage>();
+    pLine->SetCommand("EDIT_LOCATION");
+    FindCommandSignature("EDIT_LOCATION")->BindArgsToMessage(*pLine, {"@NL", "@DEV", "@LOC"});
+    pWorker->ReceiveTransportInstruction(std::move(pLine));
+
+    CLocationInputDialog::Install();
+    std::string strShownLocation, strShownEmployee;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           auto* pDialog = dynamic_cast<CLocationInputDialog*>(
+                               QApplication::activeModalWidget());
+                           ASSERT_NE(pDialog, nullptr);
+                           QLineEdit* pEdit = pDialog->GetEdit(CLocationInputDialog::IDC_LOCATION);
+                           strShownLocation = pEdit->text().toStdString();
+                           strShownEmployee = pDialog->GetEdit(CLocationInputDialog::IDC_EMPLOYEE)
+                                                  ->text()
+                                                  .toStdString();
+                           pEdit->setText("05060708");
+                           pDialog->accept();
+                       });
+    pWorker->TransferStep(0.1f, 0, nullptr);
+    CGLInstructionListMan::SetLocationInputHandler(nullptr);
+    EXPECT_EQ(strShownLocation, "01010101");
+    EXPECT_EQ(strShownEmployee, "E7");
+    EXPECT_EQ(pPallet->GetLocationCode(), "05060708");
+    EXPECT_EQ(pWorker->GetVariables().GetString("@DEV"), "STOCK05");
+    EXPECT_EQ(pWorker->GetVariables().GetString("@LOC"), "06-07-08");
 }
 
 // The work information page lists its cartons in such a list: all but the product code editable.

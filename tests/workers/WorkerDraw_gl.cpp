@@ -2,6 +2,7 @@
 #include "elements/GL3DSGraphic.h"
 #include "geometry/Dib.h"
 #include "kernel/Message.h"
+#include "platform/Archive.h"
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GotoAction.h"
@@ -99,6 +100,40 @@ TEST(WorkerDraw, DrawingChangesNothingOfTheWorker)
     view.Render(w);
     EXPECT_EQ(w.GetHighlight(), 1);
     EXPECT_EQ(w.GetForm(), 3);
+}
+
+// A worker read back from the model file has the pictures of its textured form and the mesh
+// figure in its own colours again, as it had when it was saved.
+TEST(WorkerDraw, AWorkerReadBackHasItsPicturesAndMeshColours)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    RegisterBuiltInMeshes();
+    RegisterVehiclePictures();
+    CGLInstructionListMan vehicle;
+    vehicle.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(101));
+    CArchive out;
+    vehicle.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CGLInstructionListMan copy;
+    copy.Serialize(in);
+    ASSERT_EQ(copy.GetForm(), 101);
+    EXPECT_NE(copy.GetTexture(0), nullptr);
+    EXPECT_NE(copy.GetTexture(1), nullptr);
+
+    CGLInstructionListMan man;
+    man.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(20));
+    man.SetColor1(0.1f, 0.2f, 0.3f);
+    CArchive out2;
+    man.Serialize(out2);
+    CArchive in2(out2.GetBuffer());
+    CGLInstructionListMan manCopy;
+    manCopy.Serialize(in2);
+    ASSERT_EQ(manCopy.CountMeshParts(), 5);
+    const auto& materials = manCopy.GetMeshParts()[0]->GetMesh().m_aMaterials;
+    ASSERT_FALSE(materials.empty());
+    EXPECT_FLOAT_EQ(materials[0].m_aDiffuse[0], 0.1f);
+    EXPECT_FLOAT_EQ(materials[0].m_aDiffuse[1], 0.2f);
+    EXPECT_FLOAT_EQ(materials[0].m_aDiffuse[2], 0.3f);
 }
 
 TEST(WorkerDraw, FormsLoadTheirMeshesAndPictures)

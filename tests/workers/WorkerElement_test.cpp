@@ -774,14 +774,39 @@ TEST(WorkerElement, CarryPointsByForm)
         EXPECT_NEAR(fHeight, h - 0.25, 1e-5) << nStepFlags;
         EXPECT_NEAR(fDepth, z, 1e-5) << nStepFlags;
     }
-    // A forklift of form 1 lifts by 0.05 times its height scale, keeping the given height.
+    // A forklift of form 1 lifts by 0.05 times its height scale, keeping the given height; the
+    // load lies where the truck's drawing puts it, 0.3 beyond the fork reach of 0.9.
     CGLInstructionListMan truck;
     truck.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
     truck.SetScaleY(2.0f); // the height factor
     float fX = 0.0f, fHeight = 0.3f, fDepth = 0.0f;
     truck.GetCarryPoint(fX, fHeight, fDepth);
     EXPECT_FLOAT_EQ(fHeight, 0.1f);
-    EXPECT_NEAR(fDepth, 0.9f, 1e-5);
+    EXPECT_NEAR(fDepth, 1.2f, 1e-5);
+    // Per form, the depth of the load place ahead of the vehicle (no load, no turn, scale 1), and
+    // the height that the hand trucks and the wagon take from their load place.
+    const struct
+    {
+        int nForm;
+        float fDepth;
+        float fHeight; // given 0.3; the lift trucks keep their lift height
+    } forms[] = {
+        {2, 0.2f, 0.05f},     {3, 1.4f, 0.05f},    {4, 1.155f, 0.05f},  {5, 0.72f, 0.15f - 0.3f},
+        {6, 0.6933f, -0.1f},  {7, 1.5f, 0.02f},    {8, 1.2f, 0.02f},    {9, -0.2f, 0.4f},
+        {100, 0.494f, 0.023f}, {101, 1.3955f, 0.023f}, {102, 1.318f, 0.022f},
+        {103, 1.316f, 0.026f}, {104, 1.3136f, 0.021f},
+    };
+    for (const auto& c : forms)
+    {
+        CGLInstructionListMan v;
+        v.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(c.nForm));
+        v.m_fRotationZ = 0.0f;
+        float x = 0.0f, h = 0.3f, z = 0.0f;
+        v.GetCarryPoint(x, h, z);
+        EXPECT_NEAR(z, c.fDepth, 1e-4) << c.nForm;
+        EXPECT_NEAR(h, c.fHeight, 1e-4) << c.nForm;
+        EXPECT_NEAR(x, 0.0f, 1e-5) << c.nForm;
+    }
 
     // Half the load's length ahead of the carry point, except on the wagon of form 9.
     CGLBox box;

@@ -1091,6 +1091,30 @@ TEST(WorkerTiming, InsertPointBesideAConveyorAndRepeatedMoves)
     }
 }
 
+// Beside a conveyor the worker stands half its width off the conveyor's line plus its clearance:
+// 0.2 for a walking figure with empty hands, 0.2 + 1.7 for a vehicle form.
+TEST(WorkerTiming, TheInsertPointKeepsTheWorkersClearanceFromTheConveyor)
+{
+    for (const auto& [nForm, fClearance] : {std::pair{0, 0.2f}, std::pair{1, 1.9f}})
+    {
+        SEngine e(nForm);
+        W& w = *e.pWorker;
+        auto* pBelt = new CGateDevice("BELT", &e.doc);
+        e.doc.AddElement(pBelt, true);
+        pBelt->SetLength(2.0f);
+        float ax = 0.0f, az = 0.0f, ay = 0.0f;
+        pBelt->GetBoxMin(&ax, &az, &ay);
+        w.SetPosition(ax + 1.0f, 0.0f, ay + 3.0f);
+        w.SetStatusText(W::TEXT_KEYWORD, "DELIVER_INSERT");
+        ASSERT_TRUE(w.StartMoveToDevice(2, nullptr, pBelt, "", 0, nullptr, 0, 0, 0));
+        double x = 0.0, y = 0.0;
+        w.GetGotoAction().GetFinalTarget(x, y);
+        EXPECT_NEAR(x, ax + 1.0, 1e-4) << nForm;
+        EXPECT_NEAR(y, ay + 0.5 * w.GetWidth() + fClearance, 1e-4) << nForm;
+        EXPECT_NEAR(w.GetInsertDistance(), 1.0, 1e-4) << nForm;
+    }
+}
+
 // Leaving a rectify device in the middle of a walk plans the stored move anew, toward where the
 // device stands now; without it the walk keeps its old path.
 TEST(WorkerCommands, LeavingARectifyDeviceReplansTheStoredMove)

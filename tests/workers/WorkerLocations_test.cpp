@@ -631,7 +631,7 @@ TEST(WorkerQueries, AnswersGoIntoVariablesAndTheNextLineRunsInTheSameSubStep)
     SCells e;
     W& w = *e.pWorker;
     CParametersOfILM& vars = w.GetVariables();
-    e.pStock->SetFloor(1); // the second floor
+    e.pStock->SetFloorField(1); // the second floor
     auto* pInfo = new CPickingInfo;
     pInfo->m_strLocation = "01020304";
     pInfo->m_nPickingCount = 12;
@@ -957,7 +957,7 @@ TEST(WorkerStockCommands, RequestsThatDoNotWaitLetTheNextLineRunInTheSameCall)
         AddElement(e, new CGLDandumiStock, "DSTOCK");
         e.Queue({c.pszLine, "GET_FLOOR, STOCK01, @F"});
         e.Step();
-        EXPECT_EQ(e.pWorker->GetVariables().GetString("@F"), c.bHalts ? "" : "2F") << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@F"), c.bHalts ? "" : "1F") << c.pszLine;
         EXPECT_EQ(e.pWorker->GetState() == W::ILM_STATE_HALT, c.bHalts) << c.pszLine;
         if (std::string(c.pszLine).starts_with("MOVE_LIFTER"))
         {
@@ -979,7 +979,7 @@ TEST(WorkerStockCommands, CancelledStopperIsWithdrawnWithoutAWalk)
     e.Queue({"GET_FLOOR, STOCK01, @F"});
     e.Step();
     EXPECT_EQ(pTerminal->m_bStopperActionPending, 0);
-    EXPECT_EQ(e.pWorker->GetVariables().GetString("@F"), "2F") << "the next line ran at once";
+    EXPECT_EQ(e.pWorker->GetVariables().GetString("@F"), "1F") << "the next line ran at once";
     EXPECT_EQ(e.pWorker->GetPositionX(), x) << "no walk";
 }
 
@@ -1098,6 +1098,10 @@ TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine
     ASSERT_FALSE(e.pWorker->GetWorkList().empty());
     CGLElement* pCarton = e.pWorker->GetWorkList().front();
     EXPECT_EQ(pCarton->GetBarCode(), "SHIP1");
+    ASSERT_FALSE(e.pWorker->GetPendingLines().empty());
+    EXPECT_EQ(e.pWorker->GetPendingLines().front()->GetCommand(), "DELIVER");
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE) << "the sub-step ends there";
+    e.Step();
     EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), "DELIVER") << "its DELIVER line runs";
 }
 
@@ -1464,6 +1468,9 @@ TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
                    "7,REP,LOGMAN_JM,STOCK01,01-02-03-04,P"},
              SCase{"PICKUP_STOCK_WITH_TIME_LOG, STOCK01, 01-02-01, , 1, , 2, 9, PICK",
                    "9,PICK,LOGMAN_JM,STOCK01,01-02-01"},
+             // The location is logged as written on the line.
+             SCase{"PICKUP_STOCK_WITH_TIME_LOG, STOCK01, 1-2-1, , 1, , 2, 9, PICK",
+                   "9,PICK,LOGMAN_JM,STOCK01,1-2-1"},
              SCase{"RESET_CHUTE_FULL_WITH_TIME_LOG, TERM, 2, 8, RESET", "8,RESET,LOGMAN_JM,TERM"},
          })
     {

@@ -278,7 +278,8 @@ TEST(CGLHoistCrane, TheProfileIsChosenByTheDistanceBoundsAndZeroBoundsUseTheFirs
 
 TEST(CGLHoistCrane, AWorkersPointsAreTakenAtItsCarryPoint)
 {
-    // A forklift carries 0.9 ahead of its place and 0.05 up; a plain element where it says.
+    // A forklift carries 1.2 ahead of its place (its reach of 0.9 and the forks' 0.3) and 0.05
+    // up; a plain element where it says.
     CHoistLine line;
     CGLInstructionListMan* pTruck = line.model.Add(new CGLInstructionListMan);
     pTruck->SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
@@ -288,7 +289,7 @@ TEST(CGLHoistCrane, AWorkersPointsAreTakenAtItsCarryPoint)
         int bWorker;
         float fHeight, fDepth;
     };
-    for (const Case& c : {Case{pTruck, 1, 0.05f, 0.9f}, Case{pTruck, 0, 0.0f, 0.0f},
+    for (const Case& c : {Case{pTruck, 1, 0.05f, 1.2f}, Case{pTruck, 0, 0.0f, 0.0f},
                           Case{line.pFeeder, 1, 0.0f, 0.0f}})
     {
         CTestLoad* pLoad = line.model.AddLoad("W", 0.4f);
@@ -305,7 +306,7 @@ TEST(CGLHoistCrane, AWorkersPointsAreTakenAtItsCarryPoint)
     float x = 0.0f, h = 0.0f, z = 0.0f;
     line.pCrane->GetTarget(&x, &h, &z);
     EXPECT_NEAR(x, 3.0f, 1e-5);
-    EXPECT_NEAR(z, 0.9f, 1e-5);
+    EXPECT_NEAR(z, 1.2f, 1e-5);
     EXPECT_NEAR(h, 0.8f + 0.05f + 0.3f, 1e-5) << "with the recorded load's height";
     EXPECT_EQ(line.pCrane->GetTempChildDevice(), pTruck);
 }
