@@ -757,7 +757,10 @@ void CQoremuDoc::RemoveElementLater(CGLElement* pElement)
     if (pElement->IsDummy())
     {
         UnregisterElement(pElement);
-        return;
+        // A dummy box deleted by its holder before the drain must still leave the queue: its
+        // destruction tells the document it names.
+        if (pElement->m_pDocument == nullptr)
+            pElement->SetDocument(this);
     }
     if (m_RemovalQueue.Append(pElement)) // false when queued already
         pElement->SetLock(0);
