@@ -813,6 +813,10 @@ void CQoremuDoc::DrainRemovalQueue()
         }
     }
     m_RemovalQueue.Clear();
+    // Loads that only the history kept and that a device's reset let go of go with the step's
+    // other removals.
+    if (m_pUndoManager)
+        m_pUndoManager->DestroyOrphans();
 }
 
 void CQoremuDoc::RunPostLoadFixups()

@@ -20,6 +20,7 @@ CUndoManager::~CUndoManager()
     m_pPendingGroup = nullptr;
     ClearRedo();
     ClearUndo();
+    DestroyOrphans();
 }
 
 void CUndoManager::Reset()
@@ -292,6 +293,7 @@ void CUndoManager::Clear()
     DropSteps(m_RedoList, true, doomed);
     DropSteps(m_UndoList, false, doomed);
     CUndoElements::DestroyDropped(doomed);
+    DestroyOrphans();
 }
 
 void CUndoManager::ClearRedo()
@@ -353,10 +355,34 @@ void CUndoManager::RemoveElementCommands(CGLElement* e)
 
 int CUndoManager::RemoveUndoReferences(CGLElement* e)
 {
-    auto drop = [e](CUndoElements* pStep) { pStep->RemoveLoadCommandsOf(e); };
+    CElementList taken;
+    auto drop = [e, &taken](CUndoElements* pStep) { pStep->RemoveLoadCommandsOf(e, &taken); };
     DropFromSteps(m_UndoList, drop);
     DropFromSteps(m_RedoList, drop);
+    // A load taken out of the model lives on only for its commands: with the last of them gone
+    // nothing would ever delete it.
+    for (CGLElement* pLoad : taken)
+        if (IsKeptRemoved(pLoad) && !pLoad->HasUndoRecords() &&
+            std::find(m_Orphans.begin(), m_Orphans.end(), pLoad) == m_Orphans.end() &&
+            !(m_pDocument && m_pDocument->IsInElementList(pLoad)))
+            m_Orphans.push_back(pLoad);
     return 1;
+}
+
+void CUndoManager::DestroyOrphans()
+{
+    if (m_Orphans.empty())
+        return;
+    CElementList doomed;
+    doomed.swap(m_Orphans);
+    // One a later step named again, or that came back into the model, stays.
+    std::erase_if(doomed,
+                  [this](CGLElement* p)
+                  {
+                      return !IsKeptRemoved(p) || p->HasUndoRecords() ||
+                             (m_pDocument && m_pDocument->IsInElementList(p));
+                  });
+    CUndoElements::DestroyDropped(doomed);
 }
 
 void CUndoManager::ForgetElement(CGLElement* e)
@@ -366,6 +392,7 @@ void CUndoManager::ForgetElement(CGLElement* e)
         m_pPendingGroup == nullptr)
         return;
     m_KeptRemoved.erase(e);
+    std::erase(m_Orphans, e);
     RemoveElementCommands(e);
     auto forget = [e](CUndoElements* pStep)
     {
