@@ -387,12 +387,13 @@ void CUndoManager::DestroyOrphans()
 
 void CUndoManager::ForgetElement(CGLElement* e)
 {
+    if (!m_Orphans.empty())
+        std::erase(m_Orphans, e);
     // Most elements that go (a run's loads) go while the history holds nothing at all.
     if (m_KeptRemoved.empty() && m_UndoList.empty() && m_RedoList.empty() &&
         m_pPendingGroup == nullptr)
         return;
     m_KeptRemoved.erase(e);
-    std::erase(m_Orphans, e);
     RemoveElementCommands(e);
     auto forget = [e](CUndoElements* pStep)
     {
