@@ -757,7 +757,10 @@ void CQoremuDoc::RemoveElementLater(CGLElement* pElement)
     if (pElement->IsDummy())
     {
         UnregisterElement(pElement);
-        return;
+        // A dummy box deleted by its holder before the drain must still leave the queue: its
+        // destruction tells the document it names.
+        if (pElement->m_pDocument == nullptr)
+            pElement->SetDocument(this);
     }
     if (m_RemovalQueue.Append(pElement)) // false when queued already
         pElement->SetLock(0);
@@ -810,6 +813,10 @@ void CQoremuDoc::DrainRemovalQueue()
         }
     }
     m_RemovalQueue.Clear();
+    // Loads that only the history kept and that a device's reset let go of go with the step's
+    // other removals.
+    if (m_pUndoManager)
+        m_pUndoManager->DestroyOrphans();
 }
 
 void CQoremuDoc::RunPostLoadFixups()

@@ -590,7 +590,7 @@ public:
     void RecordCreatedSince(const CElementList& before);
     void DiscardUndoGroup();
     int RemoveUndoCommand(CUndoCommand* pCommand);
-    int RemoveUndoReferences(CGLElement* pElement);
+    int RemoveUndoReferences(CGLElement* pElement) override;
     void AddUndoCommand(CUndoElements* pStep);
     CUndoManager* GetUndoManager() { return m_pUndoManager.get(); }
     // The editing commands: delete the selection (32777), group it (32870), ungroup (32871).

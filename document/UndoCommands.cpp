@@ -302,7 +302,7 @@ void CUndoElements::RemoveElementCommands(CGLElement* pElement)
         delete p;
 }
 
-void CUndoElements::RemoveLoadCommandsOf(CGLElement* pElement)
+void CUndoElements::RemoveLoadCommandsOf(CGLElement* pElement, CElementList* pTaken)
 {
     CElementList loads;
     for (CUndoCommand* p : m_Commands)
@@ -319,6 +319,8 @@ void CUndoElements::RemoveLoadCommandsOf(CGLElement* pElement)
     }
     for (CGLElement* pLoad : loads)
         RemoveElementCommands(pLoad);
+    if (pTaken != nullptr)
+        pTaken->insert(pTaken->end(), loads.begin(), loads.end());
 }
 
 bool CUndoElements::Check(CUndoCommand* p, bool bRedo)

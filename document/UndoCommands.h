@@ -89,7 +89,9 @@ public:
     virtual void AddCommand(CUndoCommand* pCommand) { m_Commands.push_back(pCommand); }
     virtual CUndoCommand* RemoveLast();
     virtual CUndoCommand* FindCommand(CGLElement* pElement, int nKind);
-    virtual void RemoveLoadCommandsOf(CGLElement* pElement);
+    // Drops the commands of the loads the element holds (or held when a command saved them);
+    // the loads whose commands went are appended to pTaken when given.
+    virtual void RemoveLoadCommandsOf(CGLElement* pElement, CElementList* pTaken = nullptr);
     virtual bool ContainsCommand(CGLElement* pElement, int nKind);
     virtual void DropUnchanged();
     virtual int RemoveCommand(CUndoCommand* pCommand);

@@ -20,6 +20,7 @@ CUndoManager::~CUndoManager()
     m_pPendingGroup = nullptr;
     ClearRedo();
     ClearUndo();
+    DestroyOrphans();
 }
 
 void CUndoManager::Reset()
@@ -292,6 +293,7 @@ void CUndoManager::Clear()
     DropSteps(m_RedoList, true, doomed);
     DropSteps(m_UndoList, false, doomed);
     CUndoElements::DestroyDropped(doomed);
+    DestroyOrphans();
 }
 
 void CUndoManager::ClearRedo()
@@ -353,14 +355,40 @@ void CUndoManager::RemoveElementCommands(CGLElement* e)
 
 int CUndoManager::RemoveUndoReferences(CGLElement* e)
 {
-    auto drop = [e](CUndoElements* pStep) { pStep->RemoveLoadCommandsOf(e); };
+    CElementList taken;
+    auto drop = [e, &taken](CUndoElements* pStep) { pStep->RemoveLoadCommandsOf(e, &taken); };
     DropFromSteps(m_UndoList, drop);
     DropFromSteps(m_RedoList, drop);
+    // A load taken out of the model lives on only for its commands: with the last of them gone
+    // nothing would ever delete it.
+    for (CGLElement* pLoad : taken)
+        if (IsKeptRemoved(pLoad) && !pLoad->HasUndoRecords() &&
+            std::find(m_Orphans.begin(), m_Orphans.end(), pLoad) == m_Orphans.end() &&
+            !(m_pDocument && m_pDocument->IsInElementList(pLoad)))
+            m_Orphans.push_back(pLoad);
     return 1;
+}
+
+void CUndoManager::DestroyOrphans()
+{
+    if (m_Orphans.empty())
+        return;
+    CElementList doomed;
+    doomed.swap(m_Orphans);
+    // One a later step named again, or that came back into the model, stays.
+    std::erase_if(doomed,
+                  [this](CGLElement* p)
+                  {
+                      return !IsKeptRemoved(p) || p->HasUndoRecords() ||
+                             (m_pDocument && m_pDocument->IsInElementList(p));
+                  });
+    CUndoElements::DestroyDropped(doomed);
 }
 
 void CUndoManager::ForgetElement(CGLElement* e)
 {
+    if (!m_Orphans.empty())
+        std::erase(m_Orphans, e);
     // Most elements that go (a run's loads) go while the history holds nothing at all.
     if (m_KeptRemoved.empty() && m_UndoList.empty() && m_RedoList.empty() &&
         m_pPendingGroup == nullptr)

@@ -46,7 +46,14 @@ public:
     void ClearRedo();
     void ClearUndo();
     void RemoveElementCommands(CGLElement* pElement);
+    // An element reset for a run: the steps drop the commands of the loads it holds. A load out
+    // of the model that only those commands kept is deleted at the next safe point
+    // (DestroyOrphans), not inside the reset of its holder.
     int RemoveUndoReferences(CGLElement* pElement);
+    // Deletes the loads the history let go of in a reset; the document calls it where no
+    // element is in the middle of its own work (after a step's removals, when it clears the
+    // history), and the manager's end does.
+    void DestroyOrphans();
     // An element is being destroyed: its commands go, and no record keeps a pointer to it.
     void ForgetElement(CGLElement* pElement);
     // The document took an element out of the model that records of the history name: the
@@ -86,4 +93,5 @@ private:
     CQoremuDoc* m_pDocument = nullptr;
     CUndoElements* m_pPendingGroup = nullptr;
     std::unordered_set<const CGLElement*> m_KeptRemoved; // out of the model, kept for the history
+    CElementList m_Orphans; // kept loads whose last command a reset dropped, to delete
 };

@@ -143,6 +143,8 @@ public:
 
     // Undo: the document owns the command classes
     virtual void ForgetUndoReferences(CGLElement* pElement) = 0;
+    // An element reset for a run: the history drops the steps of the loads it holds.
+    virtual int RemoveUndoReferences(CGLElement* /*pElement*/) { return 0; }
     virtual int RunUndo(CUndoCommand* pCommand) = 0;
     virtual int RunRedo(CUndoCommand* pCommand) = 0;
     virtual void SetCommandEnabled(CUndoCommand* pCommand, int bEnabled) = 0;

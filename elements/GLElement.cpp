@@ -243,8 +243,9 @@ int CGLElement::ResetForRun()
     ResetAttributes();
     m_Flags[0] &= ~(ELEMENT_RUN_BITS_0_11 | ELEMENT_FLAG_20 | ELEMENT_RUN_BITS_22_23);
     m_Flags[1] &= ~ELEMENT_RUN_BITS_WORD1;
+    // The element stays, so do its own steps; the loads it holds are the run's to move and delete.
     if (m_pDocument)
-        m_pDocument->ForgetUndoReferences(this);
+        m_pDocument->RemoveUndoReferences(this);
     return 1;
 }
 

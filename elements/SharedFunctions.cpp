@@ -152,9 +152,11 @@ bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,
     return true;
 }
 
-std::string GetLogFolder(const std::string& strProposed, int nMode,
-                         const std::string& strSecondFolder)
+std::string GetLogFolder(const std::string& strProposed)
 {
+    const qpath::SLogFolderSettings& settings = qpath::GetLogFolderSettings();
+    const int nMode = settings.nMode;
+    const std::string& strSecondFolder = settings.strFolder1;
     const std::string strLog = qpath::GetLogFolder();
     if (nMode != 1 && nMode != 2)
         return strLog;

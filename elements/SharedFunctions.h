@@ -45,11 +45,11 @@ private:
 };
 bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,
                    CGLElement* pElement);
-// The folder for a log by the program's log-folder mode: 0 the program's log folder (made when
-// missing), 1 the proposed folder, 2 the second stored folder. Folders of modes 1 and 2 are
-// taken inside the program's log folder, so a model cannot send logs elsewhere.
-std::string GetLogFolder(const std::string& strProposed, int nMode,
-                         const std::string& strSecondFolder);
+// The folder for a log by the program's log-folder mode (qpath::GetLogFolderSettings): 0 the
+// program's log folder (made when missing), 1 the proposed folder, 2 the first alternative
+// folder. Folders of modes 1 and 2 are taken inside the program's log folder, so a model cannot
+// send logs elsewhere.
+std::string GetLogFolder(const std::string& strProposed);
 // Index 0 copies the element's stored input (output) connection point; other indexes answer
 // false and write nothing.
 bool GetInputPoint(CGLElement* pElement, int nIndex, float* pX, float* pY, float* pZ);

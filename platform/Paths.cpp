@@ -33,6 +33,8 @@ bool HasDrive(std::string_view str)
 }
 
 std::string g_strLogFolder; // the test override; empty: the program's "Log" folder
+std::string g_strMadeLogFolder;          // the folder GetLogFolder answered last
+qpath::SLogFolderSettings g_LogSettings; // mode 0 and no alternative folders at start
 
 // An absolute, lexically normal form of a native path, taking relative paths from the working
 // directory.
@@ -360,8 +362,24 @@ std::string GetLogFolder()
 {
     const std::string str = g_strLogFolder.empty() ? GetProgramFolder() + "/Log" : g_strLogFolder;
     std::error_code ec;
-    fs::create_directories(str, ec);
+    fs::create_directories(str, ec); // a folder that cannot be made is still answered
+    g_strMadeLogFolder = str;
     return str;
+}
+
+std::string GetMadeLogFolder()
+{
+    return g_strMadeLogFolder;
+}
+
+const SLogFolderSettings& GetLogFolderSettings()
+{
+    return g_LogSettings;
+}
+
+void SetLogFolderSettings(SLogFolderSettings settings)
+{
+    g_LogSettings = std::move(settings);
 }
 
 std::string MakeSafeFileName(std::string_view strName)

@@ -84,8 +84,22 @@ std::FILE* OpenRegularFile(const std::string& strPath, std::uint64_t nMaxBytes,
 // control characters become '_', and so does every "..", so the name can never leave the
 // folder; an empty text gives "_".
 std::string MakeSafeFileName(std::string_view strName);
-// The log folder: "Log" under the program's folder, created when it is missing.
+// The log folder: "Log" under the program's folder, created when it is missing. The folder
+// answered is remembered as the one the program made (see GetMadeLogFolder).
 std::string GetLogFolder();
+// The log folder GetLogFolder has answered so far; empty while no log was asked for (the
+// program removes it at exit when it is empty).
+std::string GetMadeLogFolder();
+// The program's log-folder settings: the mode (0 the log folder, 1 the folder a caller proposes,
+// 2 the first alternative folder) and the two alternative folder texts.
+struct SLogFolderSettings
+{
+    int nMode = 0;
+    std::string strFolder1;
+    std::string strFolder2;
+};
+const SLogFolderSettings& GetLogFolderSettings();
+void SetLogFolderSettings(SLogFolderSettings settings);
 // Replaces the log folder (tests); an empty text returns to the program's "Log" folder.
 void SetLogFolder(std::string strFolder);
 } // namespace qpath

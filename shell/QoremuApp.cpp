@@ -262,7 +262,7 @@ std::string CQoremuApp::GetBuiltInPathName() const
 bool CQoremuApp::InitInstance(bool bShowSplash)
 {
     // No sockets, OLE or COM to start here: nothing of that can fail on this platform.
-    m_strLogFolder.clear();
+    qpath::SetLogFolderSettings({}); // mode 0: logs go to the program's log folder
     CQoremuView::InstallElementViewServices();
     CParametersOfILMDlg::Install();
     // Holding Ctrl while an element is created is read from the window system.
@@ -321,8 +321,9 @@ int CQoremuApp::ExitInstance()
         m_pMessageHost.reset();
         SetElementMenuHost(nullptr);
     }
-    if (!m_strLogFolder.empty())
-        QDir().rmdir(QString::fromStdString(m_strLogFolder)); // only when empty
+    // The log folder the program made goes again, when nothing was written into it.
+    if (const std::string strLog = qpath::GetMadeLogFolder(); !strLog.empty())
+        QDir().rmdir(QString::fromStdString(strLog));
     return 0;
 }
 

@@ -126,7 +126,6 @@ private:
     std::unique_ptr<CQtRecipeIndicatorHost> m_pIndicatorHost; // the recipe managers' windows
     std::vector<SDocument> m_Documents;                       // the template's order
     std::string m_strHelpPath;
-    std::string m_strLogFolder;
 };
 
 // The one application object (null before it is built and after it is gone).

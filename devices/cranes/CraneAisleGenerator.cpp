@@ -53,6 +53,10 @@ void CCraneAisleGenerator::Finish(CGLElement* p)
     p->SetHeight(m_fHeight);
     p->InitializeDeviceLink();
     m_Doc.AddNewElement(p);
+    // The piece's own set-up once it is in the model, as for a piece placed by a click: a
+    // decision point's pusher timers, without which a pusher never lets its load go.
+    std::vector<std::string> created;
+    p->GetCreatedNames(created);
 }
 
 void CCraneAisleGenerator::Link(CGLElement* pA, CGLElement* pB)

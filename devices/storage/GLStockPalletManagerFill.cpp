@@ -199,7 +199,7 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
     if (bReset)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->ForgetUndoReferences(pStock);
+            m_pDocument->RemoveUndoReferences(pStock);
         for (CGLElement* pRack : pStock->GetWorkList())
             if (pRack != nullptr && !pRack->IsGroup())
                 RemoveContentsOfList(m_pDocument, pRack->GetWorkList());
@@ -292,7 +292,7 @@ bool CGLStockPalletManager::FillCrane(CGLCrane* pCrane, bool bReset)
     if (bReset)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->ForgetUndoReferences(pCrane);
+            m_pDocument->RemoveUndoReferences(pCrane);
         RemoveContentsOfList(m_pDocument, pCrane->GetWorkList());
         RemoveContentsOfList(m_pDocument, pCrane->GetWorkList2());
         pCrane->ClearRack();
@@ -330,7 +330,7 @@ bool CGLStockPalletManager::FillMultiCrane(CGLMultiCrane* pCrane, bool bReset)
     if (bReset)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->ForgetUndoReferences(pCrane);
+            m_pDocument->RemoveUndoReferences(pCrane);
         for (int nSide = 1; nSide <= 4; ++nSide)
             RemoveContentsOfList(m_pDocument, pCrane->RackList(nSide));
         pCrane->ClearRack();
@@ -382,7 +382,7 @@ bool CGLStockPalletManager::FillStation(CGLKarioki* pStation, bool bReset)
     if (bReset)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->ForgetUndoReferences(pStation);
+            m_pDocument->RemoveUndoReferences(pStation);
         RemoveContentsOfList(m_pDocument, pStation->GetWorkList());
         pStation->RemoveAllLoads();
     }
@@ -406,7 +406,7 @@ bool CGLStockPalletManager::FillTrackSystem(CGLLinearTrackSystem* pSystem, bool 
     if (bReset)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->ForgetUndoReferences(pSystem);
+            m_pDocument->RemoveUndoReferences(pSystem);
         RemoveContentsOfList(m_pDocument, pSystem->GetRackList(1));
         RemoveContentsOfList(m_pDocument, pSystem->GetRackList(2));
         pSystem->ClearRacks(1);

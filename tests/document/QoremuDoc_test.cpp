@@ -1,5 +1,6 @@
 #include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
+#include "elements/DummyBox.h"
 #include "elements/FlowLinks.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
@@ -568,6 +569,59 @@ TEST(CQoremuDoc, RemovalQueueTakesEachElementOnceAndDrainsAfterTheSubSteps)
     EXPECT_EQ(nVictimSeenDuringStep, 3); // still in the model during all sub-steps
     EXPECT_EQ(doc.GetElementCount(), 1u);
     EXPECT_TRUE(doc.GetRemovalQueue().empty());
+}
+
+namespace
+{
+// A dummy box that counts the boxes alive, to see which ones were deleted.
+class CCountedDummyBox : public CDummyBox
+{
+public:
+    CCountedDummyBox() { ++s_nLive; }
+    ~CCountedDummyBox() override { --s_nLive; }
+    static int s_nLive;
+};
+int CCountedDummyBox::s_nLive = 0;
+} // namespace
+
+// A dummy box deleted in a run leaves the model at once and is gone after the step; one that
+// its holder deletes before the step ends leaves the queue with it.
+TEST(CQoremuDoc, ADummyBoxDeletedInARunGoesAtTheEndOfTheStep)
+{
+    for (const bool bHolderDeletesIt : {false, true})
+    {
+        SCOPED_TRACE(bHolderDeletesIt);
+        CQoremuDoc doc;
+        doc.SetFixedStepMode(true);
+        doc.SetFixedStep(0.25);
+        CTestElement* pStepper = AddTestElement(doc, "S", 1);
+        pStepper->m_bSteps = true;
+        doc.UnregisterElement(pStepper);
+        doc.RegisterElement(pStepper, false);
+        auto* pListed = new CCountedDummyBox; // a box the user selects and deletes
+        pListed->m_strName = "BOX";
+        doc.AddElement(pListed, true);
+        auto* pHeld = new CCountedDummyBox; // a box a device gives up, never in the model
+        CGLElement* pHeldKeep = pHeld;
+        pStepper->m_onStep = [&](CTestElement&)
+        {
+            doc.RemoveElementLater(pHeldKeep);
+            if (bHolderDeletesIt && pHeldKeep != nullptr)
+            {
+                delete pHeldKeep;
+                pHeldKeep = nullptr;
+            }
+        };
+        doc.StartSimulation();
+        doc.SelectElement(pListed);
+        doc.OnDelete();
+        EXPECT_FALSE(doc.IsInElementList(pListed));
+        EXPECT_EQ(CCountedDummyBox::s_nLive, 2);
+        doc.SimulationStep();
+        EXPECT_EQ(CCountedDummyBox::s_nLive, 0);
+        EXPECT_TRUE(doc.GetRemovalQueue().empty());
+        EXPECT_EQ(doc.FindElement("BOX"), nullptr);
+    }
 }
 
 namespace

@@ -1,4 +1,5 @@
 #include "../support/TestElements.h"
+#include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoCommands.h"
 #include "document/UndoManager.h"
@@ -367,6 +368,81 @@ TEST(UndoManager, DestroyedElementLeavesNoPointerInAnyRecord)
     delete n;
     EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(e->m_pNextDevice, nullptr);
+}
+
+// A device reset for a run (a worker's instruction, a job manager) keeps its own steps and
+// the relations the other steps keep to it; only the steps of the loads it holds go.
+TEST(UndoManager, AResetDeviceKeepsItsStepsAndDropsThoseOfItsLoads)
+{
+    CQoremuDoc doc;
+    CTestElement* pDevice = AddTestElement(doc, "D", 1);
+    CTestElement* pNeighbour = AddTestElement(doc, "N", 2);
+    CGLElement* pLoad = doc.CreateBox();
+    pDevice->m_WorkList.push_back(pLoad);
+    pLoad->SetParentDevice(pDevice);
+    pNeighbour->m_pNextDevice = pDevice;
+
+    doc.RecordMove(pDevice);
+    pDevice->SetPositionX(5.0f);
+    Step(doc, pNeighbour, UNDO_CONNECT);
+    pNeighbour->m_pNextDevice = nullptr;
+    Step(doc, pLoad, UNDO_CONNECT);
+    ASSERT_EQ(doc.GetUndoManager()->GetUndoList().size(), 3u);
+
+    pDevice->ResetForRun();
+    EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 2u);
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(pNeighbour->m_pNextDevice, pDevice);
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_FLOAT_EQ(WorldX(pDevice), 0.0f);
+}
+
+namespace
+{
+// A box that tells when it is destroyed.
+class CWatchedBox : public CGLBox
+{
+public:
+    explicit CWatchedBox(bool* pGone) : m_pGone(pGone) {}
+    ~CWatchedBox() override { *m_pGone = true; }
+    bool* m_pGone;
+};
+} // namespace
+
+// A box the user deleted from a device lives on only for its undo step. When the device is reset
+// in a run (as a worker's instruction resets it), that step goes and so does the box, at the end
+// of the step; the device's own steps stay.
+TEST(UndoManager, ABoxOnlyItsStepKeptGoesWhenItsHolderIsReset)
+{
+    bool bGone = false;
+    CQoremuDoc doc;
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    CTestElement* pDevice = AddTestElement(doc, "D", 1);
+    auto* pBox = new CWatchedBox(&bGone);
+    pBox->m_strName = "BOX";
+    pBox->m_nId = 2;
+    doc.AddElement(pBox, true);
+    pDevice->m_WorkList.push_back(pBox);
+    pBox->SetParentDevice(pDevice);
+    doc.RecordMove(pDevice);
+    pDevice->SetPositionX(5.0f);
+
+    doc.SelectElement(pBox);
+    doc.OnDelete();
+    ASSERT_FALSE(doc.IsInElementList(pBox));
+    ASSERT_FALSE(bGone); // its step can bring it back
+    ASSERT_EQ(doc.GetUndoManager()->GetUndoList().size(), 2u);
+
+    doc.StartSimulation();
+    pDevice->ResetForRun();
+    EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
+    EXPECT_FALSE(bGone); // not inside its holder's reset
+    doc.SimulationStep();
+    EXPECT_TRUE(bGone);
+    doc.StopSimulation(1, 0);
+    EXPECT_TRUE(doc.Undo()); // the device's own move
+    EXPECT_FLOAT_EQ(WorldX(pDevice), 0.0f);
 }
 
 // Loads deleted by the menu stay with the history; when it lets them go (cleared, or with the

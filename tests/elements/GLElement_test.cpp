@@ -620,8 +620,10 @@ TEST(CGLElement, ResetForRunClearsExactlyTheRunStateBits)
     EXPECT_EQ(e.GetFlagWord(1), 0xFFFFFFF8u);
     EXPECT_TRUE(e.IsChanged());
     EXPECT_EQ(e.GetAccessEntryCount(), 0);
-    ASSERT_EQ(doc.m_Forgotten.size(), 1u);
-    EXPECT_EQ(doc.m_Forgotten[0], &e);
+    // It stays in the model: the history drops only the steps of the loads it holds.
+    EXPECT_TRUE(doc.m_Forgotten.empty());
+    ASSERT_EQ(doc.m_ResetForUndo.size(), 1u);
+    EXPECT_EQ(doc.m_ResetForUndo[0], &e);
 }
 
 namespace

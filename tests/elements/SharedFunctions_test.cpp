@@ -101,9 +101,12 @@ TEST(SharedFunctions, LogFolderByModeStaysInsideTheProgramsLogFolder)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszProposed);
-        EXPECT_EQ(GetLogFolder(c.pszProposed, c.nMode, c.pszSecond), strLog + c.pszExpected);
+        qpath::SetLogFolderSettings({c.nMode, c.pszSecond, "unused"});
+        EXPECT_EQ(GetLogFolder(c.pszProposed), strLog + c.pszExpected);
     }
     EXPECT_TRUE(std::filesystem::is_directory(strLog)); // mode 0 makes it
+    EXPECT_EQ(qpath::GetMadeLogFolder(), strLog);       // and remembers it for the exit
+    qpath::SetLogFolderSettings({});
     qpath::SetLogFolder(std::string());
     std::filesystem::remove_all(strLog);
 }

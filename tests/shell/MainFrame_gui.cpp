@@ -7,6 +7,7 @@
 #include "document/UndoManager.h"
 #include "document/ViewStateRecord.h"
 #include "elements/GL3DText.h"
+#include "elements/SharedFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "shell/MainFrame.h"
@@ -189,6 +190,32 @@ TEST(CMainFrame, TicksNeverNestAndTheTimerIsReArmed)
     // The next tick still comes: the tick re-armed the timer.
     EXPECT_TRUE(QTest::qWaitFor([&] { return pFrame->GetTickCount() > nBefore + 2; }, 3000));
     EXPECT_GE(nNestedCalls, 2);
+}
+
+// A log asked for makes the program's log folder; the exit removes it again while it holds
+// nothing, and keeps it with the logs written there.
+TEST(CQoremuApp, ExitRemovesTheLogFolderItMadeOnlyWhenEmpty)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("qoremu_exitlog_" + std::to_string(::getpid()));
+    qpath::SetLogFolder(log.string());
+    for (const bool bWriteLog : {false, true})
+    {
+        SCOPED_TRACE(bWriteLog);
+        CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+        ASSERT_TRUE(app.InitInstance(false));
+        const std::string strFolder = GetLogFolder("");
+        EXPECT_EQ(strFolder, log.string()) << "mode 0 after the start: the program's folder";
+        ASSERT_TRUE(std::filesystem::is_directory(log));
+        if (bWriteLog)
+            std::ofstream(log / "line_1231.log") << "x";
+        app.ExitInstance();
+        EXPECT_EQ(std::filesystem::exists(log), bWriteLog);
+    }
+    qpath::SetLogFolder("");
+    std::filesystem::remove_all(log);
 }
 
 TEST(CQoremuApp, MissingBuiltInModelEndsTheStartWithItsMessage)

@@ -86,6 +86,11 @@ public:
     }
 
     void ForgetUndoReferences(CGLElement* pElement) override { m_Forgotten.push_back(pElement); }
+    int RemoveUndoReferences(CGLElement* pElement) override
+    {
+        m_ResetForUndo.push_back(pElement);
+        return 1;
+    }
     int RunUndo(CUndoCommand*) override { return 0; }
     int RunRedo(CUndoCommand*) override { return 0; }
     void SetCommandEnabled(CUndoCommand*, int) override {}
@@ -112,4 +117,5 @@ public:
     std::vector<STrace> m_Trace;
     bool m_bTraceListening = true; // a trace writer takes the texts
     std::vector<CGLElement*> m_Forgotten;
+    std::vector<CGLElement*> m_ResetForUndo;
 };

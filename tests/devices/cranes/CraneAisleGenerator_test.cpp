@@ -8,6 +8,7 @@
 #include "document/QoremuDoc.h"
 #include "tests/support/ServerFrame.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -283,4 +284,43 @@ TEST(CCraneAisleGenerator, TheCommandAsksForTheLayoutAndBuildsAtTheClick)
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_TRUE(doc.GetCraneAisleParameters().m_CraneNo.empty());
     doc.SetShell(nullptr);
+}
+
+// A decision point of a new aisle turned into a side pusher pushes its loads through the input
+// station to the crane in the first run, in both loop directions: the pusher's timers come with the aisle,
+// not only with a model read again.
+TEST(CCraneAisleGenerator, ANewAislesDecisionPointPushesLoadsIntoItsInputStation)
+{
+    for (const int nTurn : {1, 0})
+    {
+        SCOPED_TRACE(nTurn);
+        CQoremuDoc doc;
+        CAisleShell shell;
+        shell.m_Values = Layout(1, 1, nTurn);
+        doc.SetShell(&shell);
+        doc.SetFixedPlacePoint(true, 0.0, 0.0, 0.0);
+        ASSERT_TRUE(doc.OnCreationCommand(33860));
+        doc.ExecutePlacement();
+        const auto points = Of<CGLDecisionPointConveyer>(doc);
+        ASSERT_FALSE(points.empty());
+        CGLDecisionPointConveyer* pPoint = points.front(); // the junction's, made first
+        const auto stations = Of<CGLIOSection2>(doc);
+        ASSERT_EQ(stations.size(), 2u);
+        CGLIOSection2* pInput = stations.back();
+        pPoint->m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+        pPoint->m_bRandomBranch = 1; // every load to the branch
+        pPoint->m_fMainRatio = 0.0f;
+        pPoint->m_fBranchRatio = 1.0f;
+        doc.SetFixedStepMode(true);
+        doc.SetFixedStep(0.05);
+        doc.StartSimulation();
+        CGLElement* pBox = doc.CreateBox();
+        pBox->SetSize(0.3f, 0.3f, 0.3f);
+        ASSERT_EQ(pPoint->AddBox(pBox), 1);
+        for (int i = 0; i < 400; ++i) // 20 s
+            doc.SimulationStep();
+        // Through the input station to the crane, which takes it from there.
+        EXPECT_EQ(pBox->GetParentDevice(), pInput->GetParentDevice());
+        doc.SetShell(nullptr);
+    }
 }

@@ -1,5 +1,6 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "devices/storage/LocationSortData.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
@@ -878,4 +879,51 @@ TEST_F(CraneTest, StoringRulesAnswerTheCellOfTheirWalkAfterEveryChange)
     }
     // The rack ended well filled: full rows were passed over on the way.
     EXPECT_GT(m_pCrane->CountCellsInRange(0, 0, 0, 1), kBanks * kBays * kLevels / 2);
+}
+
+namespace
+{
+// A pallet that tells when it is destroyed.
+class CWatchedPallet : public CGLPallet
+{
+public:
+    explicit CWatchedPallet(bool* pGone) : m_pGone(pGone) {}
+    ~CWatchedPallet() override { *m_pGone = true; }
+    bool* m_pGone;
+};
+} // namespace
+
+// Pallets cleared from the rack by the crane's command live on for their undo step only. When
+// the crane is reset in a run started without clearing the history (the planning system's), the
+// step goes and the pallets are deleted at the end of the step, not left to nobody; the close
+// finds nothing more to delete.
+TEST_F(CraneTest, PalletsClearedFromTheRackGoWhenTheCraneIsResetInARun)
+{
+    bool aGone[2] = {false, false};
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* p = new CWatchedPallet(&aGone[i]);
+        int nId = 0;
+        p->m_strName = m_doc.NewElementName("PALLET_", &nId);
+        p->m_nId = nId;
+        m_doc.AddElement(p, true);
+        p->m_nBank = 1;
+        p->m_nBay = i + 1;
+        p->m_nLevel = 1;
+        ASSERT_TRUE(m_pCrane->AddRackPallet1(p));
+    }
+    auto* pClear = new CMessage;
+    pClear->SetCommand("ClearPalletFromRack");
+    m_pCrane->ExecuteCommand(pClear);
+    EXPECT_EQ(m_pCrane->GetWorkCount(), 0);
+    EXPECT_FALSE(aGone[0] || aGone[1]); // the step can bring them back
+    ASSERT_TRUE(m_doc.CanUndo());
+
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.1);
+    m_doc.StartSimulation();
+    m_pCrane->ResetForRun();
+    m_doc.SimulationStep();
+    EXPECT_TRUE(aGone[0] && aGone[1]);
+    m_doc.StopSimulation(1, 0);
 }

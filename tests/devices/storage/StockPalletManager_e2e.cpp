@@ -297,6 +297,23 @@ TEST_F(StockPalletManagerTest, SettingTheFileAgainEmptiesAndRefills)
     EXPECT_EQ(StockLoads().size(), 0u);
 }
 
+// Reading the pallet file again empties and refills the stock; the user's own steps on the stock
+// (here its move) stay in the history and can still be undone.
+TEST_F(StockPalletManagerTest, RefillingKeepsTheStocksOwnUndoSteps)
+{
+    const std::string strPath = WriteFile({StockLine("A1-01-01-01", "P1", 3)});
+    m_pManager->SetDataFile("DataFile", strPath);
+    const float fX = m_pStock->GetPositionX();
+    m_doc.RecordMove(m_pStock);
+    m_pStock->SetPositionX(fX + 2.0f);
+    ASSERT_TRUE(m_doc.CanUndo());
+    m_pManager->SetDataFile("DataFile", strPath);
+    EXPECT_EQ(StockLoads().size(), 1u);
+    ASSERT_TRUE(m_doc.CanUndo());
+    EXPECT_TRUE(m_doc.Undo());
+    EXPECT_FLOAT_EQ(m_pStock->GetPositionX(), fX);
+}
+
 TEST_F(StockPalletManagerTest, AreaKubunOneLoadsTheFirstAreaOnlyAndNeedsALine)
 {
     m_pManager->SetDataFile("DataFile",
