@@ -302,7 +302,7 @@ void CUndoElements::RemoveElementCommands(CGLElement* pElement)
         delete p;
 }
 
-void CUndoElements::RemoveLoadCommandsOf(CGLElement* pElement)
+void CUndoElements::RemoveLoadCommandsOf(CGLElement* pElement, CElementList& released)
 {
     CElementList loads;
     for (CUndoCommand* p : m_Commands)
@@ -317,8 +317,19 @@ void CUndoElements::RemoveLoadCommandsOf(CGLElement* pElement)
             std::find(loads.begin(), loads.end(), pLoad) == loads.end())
             loads.push_back(pLoad);
     }
+    CUndoManager* pHistory = nullptr;
+    if (!loads.empty())
+        if (CQoremuDoc* pDoc = DocumentOf(loads.front()))
+            pHistory = pDoc->GetUndoManager();
     for (CGLElement* pLoad : loads)
+    {
+        const bool bOwned = std::any_of(m_Commands.begin(), m_Commands.end(),
+                                        [pLoad](CUndoCommand* p)
+                                        { return p->GetElement() == pLoad && p->OwnsElement(); });
+        if (bOwned || (pHistory != nullptr && pHistory->IsKeptRemoved(pLoad)))
+            released.push_back(pLoad);
         RemoveElementCommands(pLoad);
+    }
 }
 
 bool CUndoElements::Check(CUndoCommand* p, bool bRedo)

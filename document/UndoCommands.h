@@ -89,7 +89,10 @@ public:
     virtual void AddCommand(CUndoCommand* pCommand) { m_Commands.push_back(pCommand); }
     virtual CUndoCommand* RemoveLast();
     virtual CUndoCommand* FindCommand(CGLElement* pElement, int nKind);
-    virtual void RemoveLoadCommandsOf(CGLElement* pElement);
+    // Drops the commands of the loads the element holds (or held when the command was made);
+    // each load whose command owned it, or that the history kept after its removal, is appended
+    // to released: nothing may keep it alive once no command names it.
+    virtual void RemoveLoadCommandsOf(CGLElement* pElement, CElementList& released);
     virtual bool ContainsCommand(CGLElement* pElement, int nKind);
     virtual void DropUnchanged();
     virtual int RemoveCommand(CUndoCommand* pCommand);

@@ -353,9 +353,20 @@ void CUndoManager::RemoveElementCommands(CGLElement* e)
 
 int CUndoManager::RemoveUndoReferences(CGLElement* e)
 {
-    auto drop = [e](CUndoElements* pStep) { pStep->RemoveLoadCommandsOf(e); };
+    CElementList released;
+    auto drop = [e, &released](CUndoElements* pStep) { pStep->RemoveLoadCommandsOf(e, released); };
     DropFromSteps(m_UndoList, drop);
     DropFromSteps(m_RedoList, drop);
+    // A load out of the model that only the dropped commands kept goes now: nothing else would
+    // ever delete it.
+    CElementList doomed;
+    for (CGLElement* pLoad : released)
+    {
+        CQoremuDoc* pDoc = DocumentOf(pLoad);
+        if (!pLoad->HasUndoRecords() && !(pDoc != nullptr && pDoc->IsInElementList(pLoad)))
+            doomed.push_back(pLoad);
+    }
+    CUndoElements::DestroyDropped(doomed);
     return 1;
 }
 

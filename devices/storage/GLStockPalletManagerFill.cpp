@@ -13,6 +13,7 @@
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/LinkInfo.h"
@@ -70,6 +71,15 @@ void RemoveContents(CElementDocServices* pDoc, CGLElement* pLoad)
             pDoc->RemoveElement(p, 1);
         }
     }
+}
+
+// The history lets go of the loads a device (or a pallet) holds, so that no recorded step keeps
+// one that is deleted; the holder's own steps (a move, a property change) stay undoable.
+void DropLoadSteps(CElementDocServices* pServices, CGLElement* pHolder)
+{
+    if (CQoremuDoc* pDoc = DocumentOf(pServices))
+        if (CUndoManager* pHistory = pDoc->GetUndoManager())
+            pHistory->RemoveUndoReferences(pHolder);
 }
 
 void RemoveContentsOfList(CElementDocServices* pDoc, const CElementList& list)
@@ -177,6 +187,7 @@ void CGLStockPalletManager::DiscardPallet(CGLElement* pPallet, bool bInModel)
 {
     // Nothing of a pallet that found no cell stays in the model: its units go now, the pallet
     // itself after the step when the model already holds it.
+    DropLoadSteps(m_pDocument, pPallet);
     while (!pPallet->GetWorkList2().empty() || !pPallet->GetWorkList().empty())
     {
         CElementList& list =
@@ -198,8 +209,7 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
 {
     if (bReset)
     {
-        if (m_pDocument != nullptr)
-            m_pDocument->ForgetUndoReferences(pStock);
+        DropLoadSteps(m_pDocument, pStock);
         for (CGLElement* pRack : pStock->GetWorkList())
             if (pRack != nullptr && !pRack->IsGroup())
                 RemoveContentsOfList(m_pDocument, pRack->GetWorkList());
@@ -283,7 +293,10 @@ namespace
 void StoreOrRemove(CElementDocServices* pDoc, CGLElement* pPallet, bool bStored)
 {
     if (!bStored && pDoc != nullptr)
+    {
+        DropLoadSteps(pDoc, pPallet);
         pDoc->RemoveElementLater(pPallet);
+    }
 }
 } // namespace
 
@@ -291,8 +304,7 @@ bool CGLStockPalletManager::FillCrane(CGLCrane* pCrane, bool bReset)
 {
     if (bReset)
     {
-        if (m_pDocument != nullptr)
-            m_pDocument->ForgetUndoReferences(pCrane);
+        DropLoadSteps(m_pDocument, pCrane);
         RemoveContentsOfList(m_pDocument, pCrane->GetWorkList());
         RemoveContentsOfList(m_pDocument, pCrane->GetWorkList2());
         pCrane->ClearRack();
@@ -329,8 +341,7 @@ bool CGLStockPalletManager::FillMultiCrane(CGLMultiCrane* pCrane, bool bReset)
 {
     if (bReset)
     {
-        if (m_pDocument != nullptr)
-            m_pDocument->ForgetUndoReferences(pCrane);
+        DropLoadSteps(m_pDocument, pCrane);
         for (int nSide = 1; nSide <= 4; ++nSide)
             RemoveContentsOfList(m_pDocument, pCrane->RackList(nSide));
         pCrane->ClearRack();
@@ -381,8 +392,7 @@ bool CGLStockPalletManager::FillStation(CGLKarioki* pStation, bool bReset)
 {
     if (bReset)
     {
-        if (m_pDocument != nullptr)
-            m_pDocument->ForgetUndoReferences(pStation);
+        DropLoadSteps(m_pDocument, pStation);
         RemoveContentsOfList(m_pDocument, pStation->GetWorkList());
         pStation->RemoveAllLoads();
     }
@@ -405,8 +415,7 @@ bool CGLStockPalletManager::FillTrackSystem(CGLLinearTrackSystem* pSystem, bool 
 {
     if (bReset)
     {
-        if (m_pDocument != nullptr)
-            m_pDocument->ForgetUndoReferences(pSystem);
+        DropLoadSteps(m_pDocument, pSystem);
         RemoveContentsOfList(m_pDocument, pSystem->GetRackList(1));
         RemoveContentsOfList(m_pDocument, pSystem->GetRackList(2));
         pSystem->ClearRacks(1);

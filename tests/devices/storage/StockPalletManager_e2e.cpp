@@ -13,6 +13,8 @@
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "document/UndoCommands.h"
+#include "document/UndoManager.h"
 #include "elements/ElementMenu.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
@@ -295,6 +297,64 @@ TEST_F(StockPalletManagerTest, SettingTheFileAgainEmptiesAndRefills)
     // "*.dat" reads nothing; AreaKubun 0 still empties the devices.
     m_pManager->SetDataFile("DataFile", "*.dat");
     EXPECT_EQ(StockLoads().size(), 0u);
+}
+
+// Refilling a device empties it: the history drops the steps of the pallets it held, and keeps
+// the device's own (a move of the device stays undoable).
+TEST_F(StockPalletManagerTest, RefillingKeepsTheDevicesOwnStepsAndDropsThoseOfItsPallets)
+{
+    struct
+    {
+        CGLElement* pDevice;
+        std::string strLine;
+    } cases[] = {
+        {m_pStock, StockLine("A1-01-01-01", "P1", 3)},
+        {m_pCrane, CraneLine("B1-01-01-01", "C1", 4, 2, "0,0,0", 0, 0, 0, 1, 4)},
+        {m_pStation, CraneLine("C1-01-01-01", "R1", 4, 2, "0,0,0", 0, 0, 0, 1, 4)},
+    };
+    const auto loadOf = [this](CGLElement* pDevice) -> CGLElement*
+    {
+        if (pDevice == m_pStock)
+            return StockLoads().empty() ? nullptr : StockLoads().front();
+        return pDevice->GetWorkList().empty() ? nullptr : pDevice->GetWorkList().front();
+    };
+    const auto commandsOf = [this](CGLElement* p, int nKind)
+    {
+        int n = 0;
+        for (CUndoElements* pStep : m_doc.GetUndoManager()->GetUndoList())
+            for (CUndoCommand* pCommand : pStep->GetCommands())
+                n += pCommand->GetElement() == p && pCommand->GetKind() == nKind ? 1 : 0;
+        return n;
+    };
+    for (const auto& c : cases)
+    {
+        const std::string strName = c.pDevice->GetName();
+        m_doc.GetUndoManager()->Clear();
+        const std::string strPath = WriteFile({c.strLine});
+        m_pManager->SetDataFile("DataFile", strPath);
+        CGLElement* pPallet = loadOf(c.pDevice);
+        ASSERT_NE(pPallet, nullptr) << strName;
+        const float fX = c.pDevice->GetPositionX();
+        m_doc.RecordMove(c.pDevice);
+        c.pDevice->SetPositionX(fX + 2.0f);
+        m_doc.BeginUndoGroup();
+        m_doc.RecordUndoCommand(pPallet, UNDO_CONNECT);
+        m_doc.CommitUndoGroup();
+        ASSERT_EQ(commandsOf(pPallet, UNDO_CONNECT), 1) << strName;
+
+        m_pManager->SetDataFile("DataFile", strPath);
+        ASSERT_NE(loadOf(c.pDevice), nullptr) << strName;
+        EXPECT_EQ(commandsOf(c.pDevice, UNDO_MOVE), 1) << strName;
+        for (CUndoElements* pStep : m_doc.GetUndoManager()->GetUndoList())
+            for (CUndoCommand* pCommand : pStep->GetCommands())
+                EXPECT_NE(pCommand->GetKind(), UNDO_CONNECT) << strName;
+        if (c.pDevice != m_pCrane) // the crane's own clearing records a step of its own
+        {
+            ASSERT_EQ(m_doc.GetUndoManager()->GetUndoList().size(), 1u) << strName;
+            EXPECT_TRUE(m_doc.Undo());
+            EXPECT_FLOAT_EQ(c.pDevice->GetPositionX(), fX) << strName;
+        }
+    }
 }
 
 TEST_F(StockPalletManagerTest, AreaKubunOneLoadsTheFirstAreaOnlyAndNeedsALine)
