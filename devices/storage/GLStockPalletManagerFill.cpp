@@ -623,7 +623,8 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
             }
             if (bNormal)
             {
-                pCarton->SetQuantity(line.m_nQuantity == -1 ? nPer : std::min(nRemaining, nPer));
+                // A line of -1 pieces makes one unlimited carton (quantity -1).
+                pCarton->SetQuantity(std::min(nRemaining, nPer));
                 nRemaining -= nPer;
                 pCarton->SetPackUnit(PackUnitOfStyle(line.m_nStyle));
                 pPallet->SetForm(0);
@@ -637,6 +638,10 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
         if (bColor)
             (bNormal ? static_cast<void>(pPallet->SetColor1(r, g, b))
                      : static_cast<void>(pPallet->SetColor3(r, g, b)));
+        // A pallet of loose goods keeps the line's colour: its own colouring from the product
+        // code would paint over it.
+        if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pPallet); pBara != nullptr && !bNormal)
+            pBara->SetAutoColor(bColor ? 0 : 1);
         pUnit = pPallet;
     }
     const int nStored = StoreAtLocation(pTarget, pUnit, nBank, nBay, nLevel);
