@@ -449,8 +449,9 @@ int LoosePieces(CGLElement* pLoad, int nDepth = 0)
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
         return std::max(0, pCarton->CountPackPieces(0));
     int n = 0;
-    if (pLoad != nullptr && nDepth < 64 && (dynamic_cast<CGLPalletOfBara*>(pLoad) != nullptr ||
-                                            dynamic_cast<CGLPallet*>(pLoad) != nullptr))
+    if (pLoad != nullptr && nDepth < 64 &&
+        (dynamic_cast<CGLPalletOfBara*>(pLoad) != nullptr ||
+         dynamic_cast<CGLPallet*>(pLoad) != nullptr))
         for (const CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
             for (CGLElement* p : *pList)
                 n += LoosePieces(p, nDepth + 1);

@@ -143,8 +143,8 @@ TEST_F(CarrouselDraw, ATranslucentBodyIsNotDrawnInTheOpaquePass)
     {
         m_pCar->SetTranslucency(fAlpha < 1.0f ? 1 : 0, fAlpha);
         Render();
-        const int nBody = Count('G', 0.1, 1.0, 2.2, 2.0 + S - 0.2) +
-                          Count('R', 1.7, 2.3, 2.2, 2.0 + S - 0.2);
+        const int nBody =
+            Count('G', 0.1, 1.0, 2.2, 2.0 + S - 0.2) + Count('R', 1.7, 2.3, 2.2, 2.0 + S - 0.2);
         if (fAlpha < 1.0f)
             EXPECT_EQ(nBody, 0);
         else
