@@ -404,6 +404,24 @@ TEST_F(MovableStockTest, RacksStandWhereTheStockStands)
     EXPECT_NEAR(places[0].second, 20.0f, 1e-4f);
     EXPECT_NEAR(places[1].first, 10.0f, 1e-4f);
     EXPECT_NEAR(std::fabs(places[1].second - 20.0f), 1.1f, 1e-4f);
+
+    // A model written when the racks had a world place of their own reads back with the racks
+    // in the stock's frame.
+    for (CGLElement* p : pStock->GetWorkList())
+        p->SetPlacedDevice(1);
+    CArchive out;
+    m_doc.WriteModel(out);
+    CQoremuDoc read;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(read.ReadModel(in));
+    auto* pRead = dynamic_cast<CGLMovableStock*>(read.FindElement("MS2"));
+    ASSERT_NE(pRead, nullptr);
+    pRead->UpdateLocalMatrix();
+    ASSERT_EQ(pRead->GetWorkList().size(), 2u);
+    float x = 0, h = 0, y = 0;
+    pRead->GetWorkList().front()->GetPlacedPosition(&x, &h, &y);
+    EXPECT_NEAR(x, 10.0f, 1e-4f);
+    EXPECT_NEAR(y, 20.0f, 1e-4f);
 }
 
 // Making the stock see-through makes its racks so, and opaque again.
