@@ -419,12 +419,11 @@ bool CGLStock::GetLocationText(CGLElement* pLoad, std::string& strOut)
     return false;
 }
 
-bool CGLStock::GetLocationName(const std::string& strProduct, const std::string& strKind,
-                               int nNeed, std::string& strOut)
+bool CGLStock::GetLocationName(const std::string& strProduct, const std::string& strKind, int nNeed,
+                               std::string& strOut)
 {
     for (CGLElement* p : m_WorkList)
-        if (p != nullptr && !p->IsGroup() &&
-            p->GetLocationName(strProduct, strKind, nNeed, strOut))
+        if (p != nullptr && !p->IsGroup() && p->GetLocationName(strProduct, strKind, nNeed, strOut))
             return true;
     return false;
 }
