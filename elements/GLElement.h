@@ -358,7 +358,9 @@ public:
     virtual int IsFull();
     virtual int IsComplete();
     virtual int CountPieces();
-    virtual bool GetLocationName(CGLElement* pLoad, std::string& strOut);
+    // A location of the element's cells holding nNeed of a product (kind: its extension).
+    virtual bool GetLocationName(const std::string& strProduct, const std::string& strKind,
+                                 int nNeed, std::string& strOut);
     virtual void GetPackingKind(int* pKind);
     virtual int GetUnitCount();
     virtual void SetLoadText2(const std::string& strText);

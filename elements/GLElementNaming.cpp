@@ -109,7 +109,8 @@ bool CGLElement::IsDummy()
     return false;
 }
 
-bool CGLElement::GetLocationName(CGLElement* /*pLoad*/, std::string& /*strOut*/)
+bool CGLElement::GetLocationName(const std::string& /*strProduct*/, const std::string& /*strKind*/,
+                                 int /*nNeed*/, std::string& /*strOut*/)
 {
     return false;
 }

@@ -227,8 +227,7 @@ namespace
 {
 void TurnHalfRound(CGLElement* pLoad)
 {
-    pLoad->SetLocalRotationZ(
-        static_cast<float>(NormalizeAngle180(pLoad->GetLocalRotationZ() + 180.0)));
+    pLoad->SetRotationZ(static_cast<float>(NormalizeAngle180(pLoad->GetRotationZ() + 180.0)));
 }
 } // namespace
 

@@ -185,7 +185,10 @@ private:
                      float* pZ) const;
     bool GetArrowPosition(const CGLEditLocationArrow* pArrow, float* pX, float* pY,
                           float* pZ) const;
-    void DrawTrack(CQoremuView* pView) const;
+    // The loads (and arrows) when the pass draws the contents, the plinth, bins and rails when
+    // it draws the body.
+    void DrawTrack(CQoremuView* pView, int bContents, int bBody) const;
+    void DrawArrows(CQoremuView* pView, bool bLoads) const;
     void DrawBinFrame(float u) const;
 
     float m_fFirstStraightEnd = 0.0f;

@@ -77,7 +77,7 @@ void CGLCarrousel::DrawBinFrame(float u) const
     glMultMatrixd(m);
 }
 
-void CGLCarrousel::DrawTrack(CQoremuView* pView) const
+void CGLCarrousel::DrawTrack(CQoremuView* pView, int bContents, int bBody) const
 {
     const float bar = m_fRackBarDiameter;
     const float d = m_fCellWidth;
@@ -88,7 +88,7 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView) const
     const float Hs = GetStratumPitch();
     const float w = m_fWidth / 2.0f;
     const float S = m_fFirstStraightEnd;
-    const bool bLoads = m_bSelected || m_bVisible;
+    const bool bLoads = bContents != 0 && (m_bSelected || m_bVisible);
 
     // Loads in their cells, turned with their bins.
     if (bLoads)
@@ -117,6 +117,11 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView) const
             glPopMatrix();
         }
 
+    if (bBody == 0)
+    {
+        DrawArrows(pView, bLoads);
+        return;
+    }
     glLoadName(static_cast<GLuint>(m_nId));
     // The plinth: two half discs and the box between them.
     SetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
@@ -163,6 +168,11 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView) const
             DrawHalfRing(w, w, R - p / 2.0, R + p / 2.0, kPiD, yTop, yTop + p);
         }
     }
+    DrawArrows(pView, bLoads);
+}
+
+void CGLCarrousel::DrawArrows(CQoremuView* pView, bool bLoads) const
+{
     if (bLoads && m_bArrow)
         for (const auto* pList : {&m_InArrows, &m_OutArrows})
             for (CGLEditLocationArrow* pArrow : *pList)
@@ -174,9 +184,9 @@ void CGLCarrousel::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
     ApplyElementPlacement(this);
-    int bSolid = 1, bFrame = 1;
-    DrawElementCommon(this, pView, 0, 1, &bSolid, &bFrame);
-    if (bSolid || bFrame)
-        DrawTrack(pView);
+    int bContents = 1, bBody = 1;
+    DrawElementCommon(this, pView, 0, 1, &bContents, &bBody);
+    if (bContents || bBody)
+        DrawTrack(pView, bContents, bBody);
     glPopMatrix();
 }

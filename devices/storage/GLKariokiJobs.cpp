@@ -4,6 +4,8 @@
 #include "data/JobRecords.h"
 #include "data/KariokiRecords.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLReservationAgent.h"
 #include "elements/DummyBox.h"
@@ -12,6 +14,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
+#include "kernel/TextFunctions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -431,6 +434,61 @@ bool CGLKarioki::IsKnownBarCode(const std::string& strCode)
     return !strCode.empty() && strCode != "UNKNOWN";
 }
 
+namespace
+{
+// The summary counts of one load: its loose pieces (pack unit "BARA"), its inner packs (pack
+// unit "INNER") and its units (a pallet of loose goods, or a pallet not of case form, is one).
+struct SSummaryCounts
+{
+    int nBara = 0, nInner = 0, nUnits = 0;
+};
+
+// Loose pieces of a load and of what it carries; an unlimited carton (-1) adds none.
+int LoosePieces(CGLElement* pLoad, int nDepth = 0)
+{
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+        return std::max(0, pCarton->CountPackPieces(0));
+    int n = 0;
+    if (pLoad != nullptr && nDepth < 64 &&
+        (dynamic_cast<CGLPalletOfBara*>(pLoad) != nullptr ||
+         dynamic_cast<CGLPallet*>(pLoad) != nullptr))
+        for (const CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
+            for (CGLElement* p : *pList)
+                n += LoosePieces(p, nDepth + 1);
+    return n;
+}
+
+// Inner packs and units of a load, as the load counts them.
+void AddPackCounts(CGLElement* pLoad, SSummaryCounts& counts, int nDepth = 0)
+{
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+        counts.nInner += pCarton->CountInnerPacks();
+    else if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pLoad))
+    {
+        counts.nInner += pBara->CountInnerPacks();
+        counts.nUnits += pBara->IsNotCaseForm();
+    }
+    else if (auto* pPallet = dynamic_cast<CGLPallet*>(pLoad); pPallet != nullptr && nDepth < 64)
+    {
+        // A pallet sums its loads; of case form (Form 2) it is an inner pack, otherwise a unit.
+        for (CGLElement* p : pPallet->m_WorkList)
+            AddPackCounts(p, counts, nDepth + 1);
+        const bool bCase = pPallet->GetForm() == 2;
+        counts.nInner += bCase ? 1 : 0;
+        counts.nUnits += bCase ? 0 : 1;
+    }
+}
+
+// Each key of a map followed by ";" (an empty map gives an empty text).
+template <class TMap> std::string JoinKeys(const TMap& map)
+{
+    std::string str;
+    for (const auto& entry : map)
+        str += entry.first + ";";
+    return str;
+}
+} // namespace
+
 std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut,
                                                  const std::string& /*strOrder*/,
                                                  const std::string& /*strBarCode*/,
@@ -439,8 +497,9 @@ std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut,
 {
     if (m_nResolvedConnections != m_ConnectionList.size())
         ResolveTargets();
-    int nBara = 0, nInner = 0, nUnits = 0;
-    std::map<std::string, int> products;
+    SSummaryCounts counts;
+    CTextCountMap products, texts;
+    CInsertionOrderedMap<std::string> named;
     for (CGLElement* p : m_WorkList)
     {
         if (p == nullptr || p->IsDummy())
@@ -451,31 +510,16 @@ std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut,
         if (m_bReserveAtTarget[5] != 0 && (pReserved = ReserveAtTarget(5, p)) == nullptr)
             break;
         SendJobRequests(m_KindTargets[5], p, pReserved);
-        // A carrier of loose goods keeps its cartons in its second list.
-        for (const CElementList* pList : {&p->m_WorkList, &p->m_WorkList2})
-            for (CGLElement* pItem : *pList)
-            {
-                if (pItem == nullptr || !IsKindOfClassName(pItem, "CGLBoxOfCarton"))
-                    continue;
-                auto* pCarton = static_cast<CGLBoxOfCarton*>(pItem);
-                const std::string strUnit = pCarton->GetPackUnit();
-                const int n = std::max(0, pCarton->GetQuantity()); // -1: an unlimited store
-                if (strUnit == "BARA")
-                    nBara += n;
-                else if (strUnit == "INNER")
-                    nInner += n;
-                else
-                    nUnits += n;
-                products[pCarton->GetProductCode() + ":" + pCarton->GetKeyText()] += n;
-            }
+        counts.nBara += LoosePieces(p);
+        AddPackCounts(p, counts);
+        // Product entries "code:extension" of the products the product master knows, and the
+        // load's named values.
+        p->FillDataMaps(products, texts, 0);
+        p->CopyAttributesFrom(named);
         AddRaisedBits(p, 64);
     }
-    std::string strProducts;
-    for (const auto& [strKey, n] : products)
-        strProducts += (strProducts.empty() ? "" : ";") + strKey + "=" + std::to_string(n);
-    char sz[64];
-    std::snprintf(sz, sizeof sz, "%d,%d,%d,", nBara, nInner, nUnits);
-    strOut = std::string(sz) + "," + strProducts;
+    strOut = qtext::Format("%d,%d,%d,%s,%s", counts.nBara, counts.nInner, counts.nUnits,
+                           JoinKeys(named).c_str(), JoinKeys(products).c_str());
     return strOut;
 }
 

@@ -221,6 +221,7 @@ void CGLMovableStock::CreateRacks()
         pRack->SetLocalX(static_cast<float>(i) * m_fRackWidth);
         pRack->SetBank(i + m_nFirstBank);
         pRack->SetParentLink(this);
+        pRack->SetPlacedDevice(0); // it stands and moves in the stock's frame
         m_WorkList.push_back(pRack);
     }
     m_WorkList.insert(m_WorkList.end(), given.begin(), given.end());
@@ -360,6 +361,13 @@ void CGLMovableStock::SetAlphaValue(float fValue)
         pRack->SetAlphaValue(fValue);
 }
 
+void CGLMovableStock::SetTranslucency(int bOn, float fAlpha)
+{
+    CGLStock::SetTranslucency(bOn, fAlpha);
+    for (CGLMovableRack* pRack : Racks())
+        pRack->SetTranslucency(bOn, fAlpha);
+}
+
 void CGLMovableStock::AddWalkingObstacle(float x0, float x1, float z0, float z1)
 {
     CElementDocServices* pDoc = m_pDocument;
@@ -417,7 +425,8 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
                                                  : m_fRackHeight;
             const float fWidth = m_pCalculator ? m_pCalculator->GetTotalWidth() : GetStockWidth();
             const float fRow = static_cast<float>(m_nBayCount) * m_fRackLength;
-            // Both walls stand at the stock's x origin.
+            // Both walls stand at the stock's x origin: stepping back by RackCount gaps would
+            // leave them part of a gap off it when RackCount is not whole.
             if (m_bFrontWall)
             {
                 glPushMatrix();
@@ -496,10 +505,15 @@ void CGLMovableStock::Serialize(CArchive& ar)
                                         ": a gap or speed that is not a number (the record is "
                                         "damaged)");
         ValidateParameters();
-        // The racks read with the record are the stock's own.
+        // The racks read with the record are the stock's own, and stand in its frame (a model
+        // written before they were told so gave them a world place of their own).
         for (CGLElement* p : m_WorkList)
+        {
             if (p != nullptr && p->GetParentDevice() == nullptr)
                 p->SetParentLink(this);
+            if (p != nullptr && p->GetParentDevice() == this && IsOwnRack(p))
+                p->SetPlacedDevice(0);
+        }
         // A count changed later rebuilds only the racks' cells that changed.
         m_fBuiltRackCount = m_fRackCount;
         m_nBuiltSpanCount = m_nSpanCount;

@@ -51,6 +51,7 @@ public:
     void SetNameNumber(int n) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void SetAlphaValue(float fValue) override;
+    void SetTranslucency(int bOn, float fAlpha) override;
     // The racks show the stock's selection and highlight.
     int SetSelected(int bSelected) override;
     void SetHighlight(int nCode) override;

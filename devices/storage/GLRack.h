@@ -288,11 +288,10 @@ public:
     int GetAccessLimit(const std::string& strKey, CGLElement* pRequester) override;
 
     // ---- Look-ups for the stock and the workers ----
-    using CGLElement::GetLocationName;
     // The first cell in index order whose loads hold nNeed of the product (or cannot tell):
     // "prefix-bank-bay-level".
     bool GetLocationName(const std::string& strProduct, const std::string& strKind, int nNeed,
-                         std::string& strOut);
+                         std::string& strOut) override;
     // What the rack's stored loads hold of the product, unreserved loads whose destination (kind,
     // when given) and route (arg) match; each "prefix-bank-bay-level" joins the list once.
     int CountProductInWorkList(const std::string& strProduct, const std::string& strKind,

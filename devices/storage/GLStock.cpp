@@ -419,6 +419,15 @@ bool CGLStock::GetLocationText(CGLElement* pLoad, std::string& strOut)
     return false;
 }
 
+bool CGLStock::GetLocationName(const std::string& strProduct, const std::string& strKind, int nNeed,
+                               std::string& strOut)
+{
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && !p->IsGroup() && p->GetLocationName(strProduct, strKind, nNeed, strOut))
+            return true;
+    return false;
+}
+
 // ---- Cell operations ----
 
 int CGLStock::GetRackCellState(int nBank, int nBay, int nLevel) const

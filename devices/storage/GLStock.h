@@ -67,6 +67,9 @@ public:
     CGLElement* FindCellObject(const std::string& strPrefix, int nBank, int nBay, int nLevel,
                                int nMask) override; // GetLoadAtLocation
     bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
+    // The first rack (not a group) that finds a location holding nNeed of the product.
+    bool GetLocationName(const std::string& strProduct, const std::string& strKind, int nNeed,
+                         std::string& strOut) override;
     void Draw(CQoremuView* pView) const override;
     // The area on its floor's walking map, its racks' barriers as members.
     int GetObstacleCount() override { return 1; }

@@ -375,23 +375,8 @@ bool CGLStockPalletManager::FindProductLocation(const std::string& strProduct,
                                                 const std::string& strExtension, int nCount,
                                                 std::string& strLocation)
 {
-    bool bFound = false;
     strLocation.clear();
-    ForEachTarget(
-        [&](CGLElement* p)
-        {
-            auto* pStock = dynamic_cast<CGLStock*>(p);
-            if (pStock == nullptr)
-                return false;
-            // Racks only: a group child answers nothing.
-            for (CGLElement* pChild : pStock->GetWorkList())
-                if (auto* pRack = dynamic_cast<CGLRack*>(pChild);
-                    pRack != nullptr &&
-                    pRack->GetLocationName(strProduct, strExtension, nCount, strLocation))
-                    return bFound = true;
-            return false;
-        });
-    return bFound;
+    return GetLocationName(strProduct, strExtension, nCount, strLocation);
 }
 
 void CGLStockPalletManager::CollectConnectedStocks(std::vector<CGLStock*>& list)
@@ -412,10 +397,13 @@ bool CGLStockPalletManager::GetLocationText(CGLElement* pLoad, std::string& strO
     return bFound;
 }
 
-bool CGLStockPalletManager::GetLocationName(CGLElement* pLoad, std::string& strOut)
+bool CGLStockPalletManager::GetLocationName(const std::string& strProduct,
+                                            const std::string& strKind, int nNeed,
+                                            std::string& strOut)
 {
     bool bFound = false;
-    ForEachTarget([&](CGLElement* p) { return bFound = p->GetLocationName(pLoad, strOut); });
+    ForEachTarget([&](CGLElement* p)
+                  { return bFound = p->GetLocationName(strProduct, strKind, nNeed, strOut); });
     return bFound;
 }
 

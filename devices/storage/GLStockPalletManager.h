@@ -48,7 +48,8 @@ public:
     bool WantsPostStepUpdate() override { return true; }
     void AfterStepUpdate(float fDt) override;
     bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
-    bool GetLocationName(CGLElement* pLoad, std::string& strOut) override;
+    bool GetLocationName(const std::string& strProduct, const std::string& strKind, int nNeed,
+                         std::string& strOut) override;
 
     // ---- Own settings ----
     virtual void ValidatePalletSize();

@@ -276,7 +276,9 @@ CGLElement* CGLStockPalletManager::BuildRecordPallet(const CGLCranePalletInfo& r
         pPallet = CreateRecordPallet(record);
     if (pCrane != nullptr && m_bFitPalletToCell == 1)
     {
-        // Across the aisle the cell's width, along it the cell's length, upright the level.
+        // Across the aisle the cell's depth, along it the bay pitch, upright the level's clear
+        // height: given the other way round, a level taller than a bay is wide would make the
+        // pallet reach into the neighbouring bays.
         pPallet->SetSize(pCrane->GetRackCellWidth() * 0.95f, pCrane->GetRackCellLength() * 0.95f,
                          pCrane->LevelHeight(pPallet->GetLevel()) * 0.95f);
     }

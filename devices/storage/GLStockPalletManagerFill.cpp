@@ -72,6 +72,14 @@ void RemoveContents(CElementDocServices* pDoc, CGLElement* pLoad)
     }
 }
 
+// The history lets go of the loads a device (or a pallet) holds, so that no recorded step keeps
+// one that is deleted; the holder's own steps (a move, a property change) stay undoable.
+void DropLoadSteps(CElementDocServices* pServices, CGLElement* pHolder)
+{
+    if (pServices != nullptr)
+        pServices->RemoveUndoReferences(pHolder);
+}
+
 void RemoveContentsOfList(CElementDocServices* pDoc, const CElementList& list)
 {
     for (CGLElement* p : list)
@@ -177,6 +185,7 @@ void CGLStockPalletManager::DiscardPallet(CGLElement* pPallet, bool bInModel)
 {
     // Nothing of a pallet that found no cell stays in the model: its units go now, the pallet
     // itself after the step when the model already holds it.
+    DropLoadSteps(m_pDocument, pPallet);
     while (!pPallet->GetWorkList2().empty() || !pPallet->GetWorkList().empty())
     {
         CElementList& list =
@@ -198,8 +207,7 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
 {
     if (bReset)
     {
-        if (m_pDocument != nullptr)
-            m_pDocument->RemoveUndoReferences(pStock);
+        DropLoadSteps(m_pDocument, pStock);
         for (CGLElement* pRack : pStock->GetWorkList())
             if (pRack != nullptr && !pRack->IsGroup())
                 RemoveContentsOfList(m_pDocument, pRack->GetWorkList());
@@ -283,7 +291,10 @@ namespace
 void StoreOrRemove(CElementDocServices* pDoc, CGLElement* pPallet, bool bStored)
 {
     if (!bStored && pDoc != nullptr)
+    {
+        DropLoadSteps(pDoc, pPallet);
         pDoc->RemoveElementLater(pPallet);
+    }
 }
 } // namespace
 
@@ -291,8 +302,7 @@ bool CGLStockPalletManager::FillCrane(CGLCrane* pCrane, bool bReset)
 {
     if (bReset)
     {
-        if (m_pDocument != nullptr)
-            m_pDocument->RemoveUndoReferences(pCrane);
+        DropLoadSteps(m_pDocument, pCrane);
         RemoveContentsOfList(m_pDocument, pCrane->GetWorkList());
         RemoveContentsOfList(m_pDocument, pCrane->GetWorkList2());
         pCrane->ClearRack();
@@ -329,8 +339,7 @@ bool CGLStockPalletManager::FillMultiCrane(CGLMultiCrane* pCrane, bool bReset)
 {
     if (bReset)
     {
-        if (m_pDocument != nullptr)
-            m_pDocument->RemoveUndoReferences(pCrane);
+        DropLoadSteps(m_pDocument, pCrane);
         for (int nSide = 1; nSide <= 4; ++nSide)
             RemoveContentsOfList(m_pDocument, pCrane->RackList(nSide));
         pCrane->ClearRack();
@@ -381,8 +390,7 @@ bool CGLStockPalletManager::FillStation(CGLKarioki* pStation, bool bReset)
 {
     if (bReset)
     {
-        if (m_pDocument != nullptr)
-            m_pDocument->RemoveUndoReferences(pStation);
+        DropLoadSteps(m_pDocument, pStation);
         RemoveContentsOfList(m_pDocument, pStation->GetWorkList());
         pStation->RemoveAllLoads();
     }
@@ -405,8 +413,7 @@ bool CGLStockPalletManager::FillTrackSystem(CGLLinearTrackSystem* pSystem, bool 
 {
     if (bReset)
     {
-        if (m_pDocument != nullptr)
-            m_pDocument->RemoveUndoReferences(pSystem);
+        DropLoadSteps(m_pDocument, pSystem);
         RemoveContentsOfList(m_pDocument, pSystem->GetRackList(1));
         RemoveContentsOfList(m_pDocument, pSystem->GetRackList(2));
         pSystem->ClearRacks(1);
@@ -614,7 +621,8 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
             }
             if (bNormal)
             {
-                pCarton->SetQuantity(line.m_nQuantity == -1 ? nPer : std::min(nRemaining, nPer));
+                // A line of -1 pieces makes one unlimited carton (quantity -1).
+                pCarton->SetQuantity(std::min(nRemaining, nPer));
                 nRemaining -= nPer;
                 pCarton->SetPackUnit(PackUnitOfStyle(line.m_nStyle));
                 pPallet->SetForm(0);
@@ -628,6 +636,10 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
         if (bColor)
             (bNormal ? static_cast<void>(pPallet->SetColor1(r, g, b))
                      : static_cast<void>(pPallet->SetColor3(r, g, b)));
+        // A pallet of loose goods keeps the line's colour: its own colouring from the product
+        // code would paint over it.
+        if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pPallet); pBara != nullptr && !bNormal)
+            pBara->SetAutoColor(bColor ? 0 : 1);
         pUnit = pPallet;
     }
     const int nStored = StoreAtLocation(pTarget, pUnit, nBank, nBay, nLevel);

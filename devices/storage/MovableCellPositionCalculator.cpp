@@ -207,8 +207,7 @@ void CMovableCellPositionCalculator::TurnLoadForFront(CGLElement* pElement, CGLE
         return;
     }
     if (Layout().bPair && pLoad->GetBank() % 2 != 0)
-        pLoad->SetLocalRotationZ(
-            static_cast<float>(NormalizeAngle180(pLoad->GetLocalRotationZ() + 180.0)));
+        pLoad->SetRotationZ(static_cast<float>(NormalizeAngle180(pLoad->GetRotationZ() + 180.0)));
 }
 
 void CMovableCellPositionCalculator::TurnLoadForBack(CGLElement* pElement, CGLElement* pLoad,
@@ -220,8 +219,7 @@ void CMovableCellPositionCalculator::TurnLoadForBack(CGLElement* pElement, CGLEl
         return;
     }
     if (Layout().bPair && pLoad->GetBank() % 2 == 0)
-        pLoad->SetLocalRotationZ(
-            static_cast<float>(NormalizeAngle180(pLoad->GetLocalRotationZ() + 180.0)));
+        pLoad->SetRotationZ(static_cast<float>(NormalizeAngle180(pLoad->GetRotationZ() + 180.0)));
 }
 
 // ---- Rack targets ----

@@ -308,6 +308,8 @@ void CSimpleRackLocationArray::ClampStartCell()
 
 void CSimpleRackLocationArray::RandomizeStartCell()
 {
+    // Each axis takes its own draw: a generator seeded anew from the clock's second before each
+    // draw would give every axis, and every array randomized in that second, the same number.
     const int counts[3] = {m_nBanks, m_nBays, m_nLevels};
     for (int a = 0; a < 3; ++a)
         m_Start[a] = counts[a] > 0 ? 1 + Draw15() % counts[a] : 1;

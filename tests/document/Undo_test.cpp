@@ -747,3 +747,37 @@ TEST(CGLGroup, AGroupLeftEmptyRemovesItself)
     a->SetAttachedTo(nullptr);
     a->SetAttached(0);
 }
+
+// Dropping the steps of a device's loads (its pallets are replaced) keeps the device's own steps;
+// a load the model had already let go while a step named it goes with those steps, and one still
+// in the model stays there.
+TEST(UndoManager, DroppingTheStepsOfADevicesLoadsKeepsItsOwnAndLetsGoOfRemovedLoads)
+{
+    CQoremuDoc doc;
+    CTestElement* pDevice = AddTestElement(doc, "D", 1);
+    CGLElement* pHeld = doc.CreateBox();
+    CGLElement* pRemoved = doc.CreateBox();
+    for (CGLElement* p : {pHeld, pRemoved})
+    {
+        pDevice->m_WorkList.push_back(p);
+        p->SetParentDevice(pDevice);
+    }
+    doc.RecordMove(pDevice);
+    pDevice->SetPositionX(5.0f);
+    Step(doc, pHeld, UNDO_CONNECT);
+    Step(doc, pRemoved, UNDO_CONNECT);
+    // The device lets one go while a step names it: the history keeps it.
+    doc.RemoveElement(pRemoved, 1);
+    ASSERT_TRUE(doc.GetUndoManager()->IsKeptRemoved(pRemoved));
+    ASSERT_EQ(doc.GetUndoManager()->GetUndoList().size(), 3u);
+
+    EXPECT_EQ(doc.GetUndoManager()->RemoveUndoReferences(pDevice), 1);
+    // Deleted at the history's next safe point, not inside the holder's own work.
+    doc.GetUndoManager()->DestroyOrphans();
+    EXPECT_FALSE(doc.GetUndoManager()->IsKeptRemoved(pRemoved)); // destroyed, not leaked
+    EXPECT_TRUE(doc.IsInElementList(pHeld));
+    EXPECT_FALSE(pHeld->HasUndoRecords());
+    ASSERT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_FLOAT_EQ(WorldX(pDevice), 0.0f);
+}

@@ -190,7 +190,7 @@ TEST(CGLElement, ClassThatOverridesNothingGivesEveryNeutralAnswer)
         {"IsComplete", [](CGLElement& e, SArgs&) { return Show(e.IsComplete()); }, "0"},
         {"CountPieces", [](CGLElement& e, SArgs&) { return Show(e.CountPieces()); }, "0"},
         {"GetLocationName",
-         [](CGLElement& e, SArgs& c) { return Show(e.GetLocationName(&c.other, c.strOut)); },
+         [](CGLElement& e, SArgs& c) { return Show(e.GetLocationName("P", "", 1, c.strOut)); },
          "false"},
         {"GetUnitCount", [](CGLElement& e, SArgs&) { return Show(e.GetUnitCount()); }, "0"},
         {"GetLoadText2", [](CGLElement& e, SArgs&) { return Show(e.GetLoadText2()); }, "\"\""},

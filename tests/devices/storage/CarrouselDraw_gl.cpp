@@ -132,3 +132,22 @@ TEST_F(CarrouselDraw, ArrowsShowBlueInAndRedOutAndMirrorWithTheTrack)
                   20);
     }
 }
+
+// A translucent carrousel waits with its body for the view's translucent pass: the opaque pass
+// leaves it out.
+TEST_F(CarrouselDraw, ATranslucentBodyIsNotDrawnInTheOpaquePass)
+{
+    m_pCar->SetVisible(1);
+    const float S = m_pCar->GetFirstStraightEnd();
+    for (const float fAlpha : {1.0f, 0.5f})
+    {
+        m_pCar->SetTranslucency(fAlpha < 1.0f ? 1 : 0, fAlpha);
+        Render();
+        const int nBody =
+            Count('G', 0.1, 1.0, 2.2, 2.0 + S - 0.2) + Count('R', 1.7, 2.3, 2.2, 2.0 + S - 0.2);
+        if (fAlpha < 1.0f)
+            EXPECT_EQ(nBody, 0);
+        else
+            EXPECT_GT(nBody, 200);
+    }
+}

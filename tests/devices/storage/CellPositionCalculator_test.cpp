@@ -125,13 +125,13 @@ TEST(CCellPositionCalculator, LoadsTurnForTheSideTheyAreTakenFrom)
     Fixed(c, 2);
     CGLElement load;
     load.SetLocation(2, 1, 1);
-    load.SetLocalRotationZ(90.0f);
+    load.SetRotationZ(90.0f);
     c.TurnLoadForFront(nullptr, &load, 0); // even bank: turned
-    EXPECT_NEAR(load.GetLocalRotationZ(), -90.0f, 1e-4);
+    EXPECT_NEAR(load.GetRotationZ(), -90.0f, 1e-4);
     c.TurnLoadForBack(nullptr, &load, 0); // even bank: not turned at the back
-    EXPECT_NEAR(load.GetLocalRotationZ(), -90.0f, 1e-4);
+    EXPECT_NEAR(load.GetRotationZ(), -90.0f, 1e-4);
     CGLElement crane;
     crane.SetLocalPosition(0.1f, 0.0f, 3.0f);
     c.TurnLoadForFront(&crane, &load, 0); // the crane stands on the low side of rack 2's cell
-    EXPECT_NEAR(load.GetLocalRotationZ(), 90.0f, 1e-4);
+    EXPECT_NEAR(load.GetRotationZ(), 90.0f, 1e-4);
 }

@@ -1,3 +1,4 @@
+#include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/Box.h"
@@ -6,6 +7,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "geometry/ObstacleMap.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -444,9 +447,16 @@ TEST_F(KariokiCasesTest, FloorAreaFollowsTheLoadsInModeTwoAndTheTurnedCorners)
     EXPECT_TRUE(pMap->GetObstacles().empty());
 }
 
-// The check-out summary counts the pieces a folding container keeps in its carton store.
+// The check-out summary counts the loose pieces a folding container keeps in its carton store,
+// each folding container as one inner pack, and gives the containers' named values and the
+// product entries ("code:extension") of the products the product master knows.
 TEST_F(KariokiCasesTest, CheckoutSummaryCountsTheCartonsOfFoldingContainers)
 {
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    pMaster->SetDocument(&m_doc);
+    for (const char* psz : {"P1", "P2"})
+        pMaster->AddProduct(psz, new CProductMaster);
+    m_doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
     class CKeeper : public CGLElement, public CJobRequestReceiver
     {
     public:
@@ -467,10 +477,14 @@ TEST_F(KariokiCasesTest, CheckoutSummaryCountsTheCartonsOfFoldingContainers)
     AddNamedConnectionPair("JobRequestConnect1", m_pStation, &manager);
     m_pStation->m_bJobRequestKind[5] = 1;
     m_pStation->m_listJobRequestTargets[5] = {"0"};
-    OnStation(3, 4);
+    CGLOricon* pFirst = OnStation(3, 4);
+    CInsertionOrderedMap<std::string> values;
+    values.SetAt("ORDER", "7");
+    pFirst->CopyAttributesTo(values);
     OnStation(2, 4, "P2");
     std::string strText;
-    EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText, "", "", "", ""), "5,0,0,,P1:=3;P2:=2");
+    EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText, "", "", "", ""),
+              "5,2,0,ORDER;,P1:;P2:;");
     EXPECT_EQ(manager.m_nRequests, 2);
     RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, &manager);
 }

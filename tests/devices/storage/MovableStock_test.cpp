@@ -5,10 +5,12 @@
 #include "devices/storage/MovableCellPositionCalculator.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementUnits.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "workers/GLInstructionListMan.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -378,4 +380,61 @@ TEST_F(MovableStockTest, DeletedStockTakesTheLoadsOfItsRacksAndUndoBringsThemBac
     EXPECT_EQ(*pRack->GetCellList(2, 1), CElementList{pPallet});
     EXPECT_EQ(pCarton->GetParentDevice(), pPallet);
     EXPECT_EQ(m_doc.FindElement(strCarton), pCarton);
+}
+
+// The racks stand in the stock's frame: a stock placed away from the origin and turned carries
+// its racks (and what they report of their place) with it.
+TEST_F(MovableStockTest, RacksStandWhereTheStockStands)
+{
+    auto* pStock = new CGLMovableStock(10.0f, 0.0f, 20.0f, "MS2", 900, &m_doc);
+    m_doc.AddElement(pStock, true);
+    pStock->SetRotationZ(90.0f);
+    pStock->UpdateLocalMatrix();
+    std::vector<std::pair<float, float>> places;
+    for (CGLElement* p : pStock->GetWorkList())
+    {
+        float x = 0, h = 0, y = 0;
+        p->GetPlacedPosition(&x, &h, &y);
+        places.emplace_back(x, y);
+    }
+    ASSERT_EQ(places.size(), 2u);
+    // Rack 1 stands one rack width from rack 0 along the stock's own x, which the quarter turn
+    // points along the world's y (either way round): the x stays the stock's.
+    EXPECT_NEAR(places[0].first, 10.0f, 1e-4f);
+    EXPECT_NEAR(places[0].second, 20.0f, 1e-4f);
+    EXPECT_NEAR(places[1].first, 10.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(places[1].second - 20.0f), 1.1f, 1e-4f);
+
+    // A model written when the racks had a world place of their own reads back with the racks
+    // in the stock's frame.
+    for (CGLElement* p : pStock->GetWorkList())
+        p->SetPlacedDevice(1);
+    CArchive out;
+    m_doc.WriteModel(out);
+    CQoremuDoc read;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(read.ReadModel(in));
+    auto* pRead = dynamic_cast<CGLMovableStock*>(read.FindElement("MS2"));
+    ASSERT_NE(pRead, nullptr);
+    pRead->UpdateLocalMatrix();
+    ASSERT_EQ(pRead->GetWorkList().size(), 2u);
+    float x = 0, h = 0, y = 0;
+    pRead->GetWorkList().front()->GetPlacedPosition(&x, &h, &y);
+    EXPECT_NEAR(x, 10.0f, 1e-4f);
+    EXPECT_NEAR(y, 20.0f, 1e-4f);
+}
+
+// Making the stock see-through makes its racks so, and opaque again.
+TEST_F(MovableStockTest, TranslucencyReachesEveryRack)
+{
+    for (const float fAlpha : {0.4f, 1.0f})
+    {
+        SetTransparency(m_pStock, fAlpha);
+        ASSERT_EQ(m_pStock->GetWorkList().size(), 2u);
+        for (CGLElement* p : m_pStock->GetWorkList())
+        {
+            EXPECT_EQ(p->IsTranslucent(), fAlpha < 1.0f) << fAlpha;
+            EXPECT_FLOAT_EQ(p->GetAlphaValue(), fAlpha);
+        }
+    }
 }

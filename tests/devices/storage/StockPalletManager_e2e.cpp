@@ -13,6 +13,8 @@
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "document/UndoCommands.h"
+#include "document/UndoManager.h"
 #include "elements/ElementMenu.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -297,21 +300,62 @@ TEST_F(StockPalletManagerTest, SettingTheFileAgainEmptiesAndRefills)
     EXPECT_EQ(StockLoads().size(), 0u);
 }
 
-// Reading the pallet file again empties and refills the stock; the user's own steps on the stock
-// (here its move) stay in the history and can still be undone.
-TEST_F(StockPalletManagerTest, RefillingKeepsTheStocksOwnUndoSteps)
+// Refilling a device empties it: the history drops the steps of the pallets it held, and keeps
+// the device's own (a move of the device stays undoable).
+TEST_F(StockPalletManagerTest, RefillingKeepsTheDevicesOwnStepsAndDropsThoseOfItsPallets)
 {
-    const std::string strPath = WriteFile({StockLine("A1-01-01-01", "P1", 3)});
-    m_pManager->SetDataFile("DataFile", strPath);
-    const float fX = m_pStock->GetPositionX();
-    m_doc.RecordMove(m_pStock);
-    m_pStock->SetPositionX(fX + 2.0f);
-    ASSERT_TRUE(m_doc.CanUndo());
-    m_pManager->SetDataFile("DataFile", strPath);
-    EXPECT_EQ(StockLoads().size(), 1u);
-    ASSERT_TRUE(m_doc.CanUndo());
-    EXPECT_TRUE(m_doc.Undo());
-    EXPECT_FLOAT_EQ(m_pStock->GetPositionX(), fX);
+    struct
+    {
+        CGLElement* pDevice;
+        std::string strLine;
+    } cases[] = {
+        {m_pStock, StockLine("A1-01-01-01", "P1", 3)},
+        {m_pCrane, CraneLine("B1-01-01-01", "C1", 4, 2, "0,0,0", 0, 0, 0, 1, 4)},
+        {m_pStation, CraneLine("C1-01-01-01", "R1", 4, 2, "0,0,0", 0, 0, 0, 1, 4)},
+    };
+    const auto loadOf = [this](CGLElement* pDevice) -> CGLElement*
+    {
+        if (pDevice == m_pStock)
+            return StockLoads().empty() ? nullptr : StockLoads().front();
+        return pDevice->GetWorkList().empty() ? nullptr : pDevice->GetWorkList().front();
+    };
+    const auto commandsOf = [this](CGLElement* p, int nKind)
+    {
+        int n = 0;
+        for (CUndoElements* pStep : m_doc.GetUndoManager()->GetUndoList())
+            for (CUndoCommand* pCommand : pStep->GetCommands())
+                n += pCommand->GetElement() == p && pCommand->GetKind() == nKind ? 1 : 0;
+        return n;
+    };
+    for (const auto& c : cases)
+    {
+        const std::string strName = c.pDevice->GetName();
+        m_doc.GetUndoManager()->Clear();
+        const std::string strPath = WriteFile({c.strLine});
+        m_pManager->SetDataFile("DataFile", strPath);
+        CGLElement* pPallet = loadOf(c.pDevice);
+        ASSERT_NE(pPallet, nullptr) << strName;
+        const float fX = c.pDevice->GetPositionX();
+        m_doc.RecordMove(c.pDevice);
+        c.pDevice->SetPositionX(fX + 2.0f);
+        m_doc.BeginUndoGroup();
+        m_doc.RecordUndoCommand(pPallet, UNDO_CONNECT);
+        m_doc.CommitUndoGroup();
+        ASSERT_EQ(commandsOf(pPallet, UNDO_CONNECT), 1) << strName;
+
+        m_pManager->SetDataFile("DataFile", strPath);
+        ASSERT_NE(loadOf(c.pDevice), nullptr) << strName;
+        EXPECT_EQ(commandsOf(c.pDevice, UNDO_MOVE), 1) << strName;
+        for (CUndoElements* pStep : m_doc.GetUndoManager()->GetUndoList())
+            for (CUndoCommand* pCommand : pStep->GetCommands())
+                EXPECT_NE(pCommand->GetKind(), UNDO_CONNECT) << strName;
+        if (c.pDevice != m_pCrane) // the crane's own clearing records a step of its own
+        {
+            ASSERT_EQ(m_doc.GetUndoManager()->GetUndoList().size(), 1u) << strName;
+            EXPECT_TRUE(m_doc.Undo());
+            EXPECT_FLOAT_EQ(c.pDevice->GetPositionX(), fX) << strName;
+        }
+    }
 }
 
 TEST_F(StockPalletManagerTest, AreaKubunOneLoadsTheFirstAreaOnlyAndNeedsALine)
@@ -468,6 +512,29 @@ TEST_F(StockPalletManagerTest, LoadElementModeKeepsCraneUnitsAndFitsStockPallets
             << c.nMode << " " << c.strLine;
     }
     m_doc.SetLoadElementMode(0);
+}
+
+// A crane pallet fitted to its cell stays inside it: the cell's depth across the aisle, the bay
+// pitch along it, the clear height of its level upright, each less a twentieth.
+TEST_F(StockPalletManagerTest, ACranePalletFittedToItsCellStaysInsideIt)
+{
+    m_pCrane->SetRackCellWidth(1.3f);
+    m_pCrane->SetRackCellLength(1.1f);
+    m_pCrane->SetRackCellHeight(2.0f);
+    m_pCrane->RebuildLevelTable();
+    m_pManager->SetFitPalletToCell(1);
+    m_pManager->SetDataFile(
+        "DataFile", WriteFile({CraneLine("B1-01-02-02", "F1", 4, 2, "0,0,0", 0, 0, 0, 1, 4)}));
+    ASSERT_EQ(CraneLoads(1), 1u);
+    CGLElement* pPallet = m_pCrane->GetWorkList().front();
+    const float fClear = m_pCrane->LevelHeight(2);
+    ASSERT_GT(fClear, 1.1f); // a level taller than a bay is wide
+    // Turned a quarter round in the crane's frame, whose x runs along the aisle: its footprint
+    // there is the bay pitch, across the aisle the cell's depth.
+    EXPECT_NEAR(pPallet->GetRotationZ(), 90.0f, 1e-4f);
+    EXPECT_NEAR(pPallet->GetLength(), 1.1f * 0.95f, 1e-4f);
+    EXPECT_NEAR(pPallet->GetWidth(), 1.3f * 0.95f, 1e-4f);
+    EXPECT_FLOAT_EQ(pPallet->GetHeight(), fClear * 0.95f);
 }
 
 TEST_F(StockPalletManagerTest, LooseUnitsTakeTheInnerSizesOnlyWhenAllAreSet)
@@ -782,6 +849,79 @@ TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
 
 // A linear track system linked to the manager takes the order lines of its area into the rack
 // of the line's global bank, sized to its cells; a bank beyond its racks is no cell of it.
+// Order lines of a known product: a loose-goods line with a colour keeps that colour when the
+// run starts (the pallet does not colour itself from the product), and a "normal" line of -1
+// pieces is one unlimited carton.
+TEST(StockedInventory, OrderLinePalletsKeepTheLinesColourAndAnUnlimitedLineStaysUnlimited)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    CScopedMessageRecorder messages;
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    pMaster->SetDocument(&doc);
+    auto* pItem = new CProductMaster;
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+    {
+        pItem->SetUnitSize(nLevel, 0.1f, 0.1f, 0.1f);
+        pItem->SetUnitCount(nLevel, 5);
+    }
+    pMaster->AddProduct("ITEM1", pItem);
+    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    auto* pStock = dynamic_cast<CGLStock*>(doc.FindElement("RACKS_A1"));
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_NE(pStock, nullptr);
+    auto line = [](const char* pszLocation, const char* pszOption, int nQuantity, bool bColour)
+    {
+        auto* p = new COrderData;
+        p->m_strLocation = pszLocation;
+        p->m_strOption = pszOption;
+        p->m_strProductID = "ITEM1";
+        p->m_nQuantity = nQuantity;
+        p->m_strBarCode = pszLocation;
+        if (bColour)
+            p->m_aValues = {0.9f, 0.1f, 0.2f};
+        return p;
+    };
+    CObList lines;
+    lines.AddTail(line("A1-01-01-01", "", 7, true));
+    lines.AddTail(line("A1-01-02-01", "", 7, false));
+    lines.AddTail(line("A1-01-01-02", "normal", -1, false));
+    lines.AddTail(line("A1-01-02-02", "normal", 12, false));
+    pManager->SetInventoryFromOrderLines({"L1"}, {{"L1", &lines}});
+    for (CObject* p : lines)
+        delete p;
+    std::map<std::string, CGLElement*> placed;
+    for (CGLElement* pRack : pStock->GetWorkList())
+        for (CGLElement* pLoad : pRack->GetWorkList())
+            placed[pLoad->m_strBarCode] = pLoad;
+    ASSERT_EQ(placed.size(), 4u);
+
+    CGLElement* pColoured = placed["A1-01-01-01"];
+    CGLElement* pPlain = placed["A1-01-02-01"];
+    const float fPlainRed = pPlain->GetColor3R();
+    for (CGLElement* p : {pColoured, pPlain})
+        p->InitializeDeviceLink();
+    EXPECT_FLOAT_EQ(pColoured->GetColor3R(), 0.9f);
+    EXPECT_FLOAT_EQ(pColoured->GetColor3G(), 0.1f);
+    EXPECT_FLOAT_EQ(pColoured->GetColor3B(), 0.2f);
+    EXPECT_FLOAT_EQ(pPlain->GetColor3R(), fPlainRed); // coloured from its product
+
+    struct
+    {
+        const char* pszLocation;
+        std::vector<int> quantities;
+    } cases[] = {{"A1-01-01-02", {-1}}, {"A1-01-02-02", {5, 5, 2}}};
+    for (const auto& c : cases)
+    {
+        std::vector<int> quantities;
+        for (CGLElement* pUnit : Units(placed[c.pszLocation]))
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pUnit))
+                quantities.push_back(pCarton->GetQuantity());
+        EXPECT_EQ(quantities, c.quantities) << c.pszLocation;
+    }
+}
+
 TEST(StockedInventory, OrderLinesOfALinearTrackSystemsAreaGoIntoItsRacks)
 {
     CQoremuDoc doc;
