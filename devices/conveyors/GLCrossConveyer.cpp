@@ -953,4 +953,5 @@ void CGLCrossConveyer::DeleteHeldObjects()
     for (const CElementList* pList : {&m_ChildList, &m_BranchOutList})
         for (CGLElement* p : CElementList(*pList))
             SelectHeldForDeletion(p);
+    SelectPlacedDevicesForDeletion(); // the stoppers and sensors on it
 }

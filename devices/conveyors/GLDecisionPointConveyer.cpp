@@ -1041,6 +1041,7 @@ void CGLDecisionPointConveyer::DeleteHeldObjects()
     for (const CElementList* pList : {&m_ChildList, &m_BranchList2})
         for (CGLElement* p : CElementList(*pList))
             SelectHeldForDeletion(p);
+    SelectPlacedDevicesForDeletion(); // the stoppers and sensors on it
 }
 
 // ---- PLC points ----

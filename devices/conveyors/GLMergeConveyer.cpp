@@ -591,11 +591,3 @@ void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
     CGLElement::OnElementDeleted(pGone); // main inlet and outlet
 }
 
-void CGLMergeConveyer::DeleteHeldObjects()
-{
-    CGLElement::DeleteHeldObjects();
-    // The loads of the branch inlets go in the same step and come back to them with its undo.
-    for (const CElementList* pList : {&m_ChildList, &m_SecondBranchLoads})
-        for (CGLElement* p : CElementList(*pList))
-            SelectHeldForDeletion(p);
-}

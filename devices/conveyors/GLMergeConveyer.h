@@ -91,7 +91,6 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // room is for a load
     void OnElementDeleted(CGLElement* pGone) override;
-    void DeleteHeldObjects() override;
     int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override; // remaining length
 

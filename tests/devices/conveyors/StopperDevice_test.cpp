@@ -1,7 +1,11 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "kernel/MessageParam.h"
@@ -283,4 +287,65 @@ TEST(CGLStopperDevice, GoesWithItsConveyorAndComesBackWithIt)
     EXPECT_EQ(model.m_doc.FindElementByName(strStopper), attached[0]);
     EXPECT_EQ(model.m_doc.FindElementByName(strSensor), attached[1]);
     EXPECT_EQ(pConv->m_AttachedObjects, attached);
+}
+
+// The merges, decision points and cross conveyors keep no list of what is placed on them: a
+// stopper and a sensor placed by the document's commands still go with the element's deletion
+// and come back on it with the undo.
+TEST(CGLStopperDevice, GoesWithTheBranchingElementsItIsPlacedOn)
+{
+    const std::vector<std::pair<const char*, CGLElement* (*)()>> cases = {
+        {"merge", []() -> CGLElement* { return new CGLMergeConveyer; }},
+        {"left/right merge", []() -> CGLElement* { return new CGLLRMergeConveyer; }},
+        {"left/right merge 2", []() -> CGLElement* { return new CGLLRMergeConveyer2; }},
+        {"decision point", []() -> CGLElement* { return new CGLDecisionPointConveyer; }},
+        {"left decision point", []() -> CGLElement* { return new CGLLeftDecisionPointConveyer; }},
+        {"T decision point", []() -> CGLElement* { return new CGLTDecisionPointConveyer; }},
+        {"decision point 3", []() -> CGLElement* { return new CGLDecisionPointConveyer3; }},
+        {"cross conveyor", []() -> CGLElement* { return new CGLCrossConveyer; }},
+        {"cross conveyor 2", []() -> CGLElement* { return new CGLCrossConveyer2; }},
+    };
+    for (const auto& [pszCase, make] : cases)
+    {
+        SCOPED_TRACE(pszCase);
+        CConveyerModel model;
+        CGLElement* pElement = model.Add(make());
+        pElement->m_strName = "E1";
+        CGLConveyer* pOther = model.AddConveyer("C1");
+        auto place = [&model, pElement](void (CQoremuDoc::*command)())
+        {
+            model.m_doc.ClearSelection();
+            model.m_doc.SelectElement(pElement);
+            (model.m_doc.*command)();
+        };
+        place(&CQoremuDoc::OnAddStopper);
+        place(&CQoremuDoc::OnAddSensor);
+        // One on another element stays when this one goes.
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pOther);
+        model.m_doc.OnAddStopper();
+        CElementList placed;
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p->GetParentDevice() == pElement)
+                placed.push_back(p);
+        ASSERT_EQ(placed.size(), 2u);
+        const std::string strStopper = placed[0]->GetName(), strSensor = placed[1]->GetName();
+        ASSERT_EQ(pOther->m_AttachedObjects.size(), 1u);
+        CGLElement* pOtherStopper = pOther->m_AttachedObjects[0];
+
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pElement);
+        model.m_doc.OnDelete();
+        EXPECT_EQ(model.m_doc.FindElementByName("E1"), nullptr);
+        EXPECT_EQ(model.m_doc.FindElementByName(strStopper), nullptr);
+        EXPECT_EQ(model.m_doc.FindElementByName(strSensor), nullptr);
+        EXPECT_EQ(model.m_doc.FindElementByName(pOtherStopper->GetName()), pOtherStopper);
+
+        ASSERT_TRUE(model.m_doc.Undo());
+        EXPECT_EQ(model.m_doc.FindElementByName("E1"), pElement);
+        EXPECT_EQ(model.m_doc.FindElementByName(strStopper), placed[0]);
+        EXPECT_EQ(model.m_doc.FindElementByName(strSensor), placed[1]);
+        EXPECT_EQ(placed[0]->GetParentDevice(), pElement);
+        EXPECT_EQ(placed[1]->GetParentDevice(), pElement);
+    }
 }
