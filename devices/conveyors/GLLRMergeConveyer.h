@@ -93,6 +93,10 @@ public:
     void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
 
 protected:
+    // The record's items after its version word nVer (the geometry is not recomputed).
+    void SerializeLRItems(CArchive& ar, int nVer);
+    // Whether a load joins the merge queue when it reaches its inlet's sensor point.
+    virtual bool QueuesAtSensor() const { return true; }
     bool IsOneAtATime() const { return m_bControlMode && m_nMaxLoadCount == 0; }
     virtual float RoomAheadOfMergePoint(bool bOneAtATime) const;
     // The room an empty inlet offers a feeder.

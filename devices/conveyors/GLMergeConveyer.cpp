@@ -134,13 +134,18 @@ void CGLMergeConveyer::InitializeElement()
     LoadTypeDefaults(this); // unless Ctrl is held
     UpdateGeometry();
     m_pPlcInterface = std::make_unique<CPLCDeviceInterface>();
-    for (const CConveyerPlcPoint& p : kMergePlcPoints)
-        m_pPlcInterface->AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
+    AddMergePlcPoints(*m_pPlcInterface);
     if (m_nSide == 3)
         m_nControlWord = 0;
     m_Requests.m_nStallCounter = 0;
     m_Requests.m_dPriorityLoadX = 0.0;
     ClearRequests();
+}
+
+void CGLMergeConveyer::AddMergePlcPoints(CPLCDeviceInterface& table)
+{
+    for (const CConveyerPlcPoint& p : kMergePlcPoints)
+        table.AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
 }
 
 // ---- Geometry ----

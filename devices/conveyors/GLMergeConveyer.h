@@ -171,6 +171,8 @@ public:
         return std::find(list.begin(), list.end(), p) != list.end();
     }
     static bool EraseOne(CElementList& list, const CGLElement* p); // the first entry, if any
+    // The two points of a new merge's PLC point table, in their order.
+    static void AddMergePlcPoints(CPLCDeviceInterface& table);
 
     // Undo places of a merge's loads: the element's own list kinds (0, 1, 4), 6 for the second
     // branch inlet, and for a load in the merge queue ten times one more than its place there.
