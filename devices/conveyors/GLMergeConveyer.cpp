@@ -521,21 +521,48 @@ int CGLMergeConveyer::ResetForRun()
     return 1;
 }
 
+namespace
+{
+constexpr int PLACE_SECOND_BRANCH = 6;
+constexpr int PLACE_ATTACHED = 7; // an attached object's own place, below the queue's step
+constexpr int PLACE_QUEUE_STEP = 10;
+} // namespace
+
+// An attached stopper or sensor is found in its own list, so that an undone deletion puts it back
+// there and it is drawn with the merge again.
 int CGLMergeConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
-    return FindMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, pKind, pIndex);
+    const auto it = std::find(m_AttachedObjects.begin(), m_AttachedObjects.end(), pChild);
+    if (pChild == nullptr || it == m_AttachedObjects.end())
+        return FindMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, pKind, pIndex);
+    if (pKind)
+        *pKind = PLACE_ATTACHED;
+    if (pIndex)
+        *pIndex = static_cast<int>(it - m_AttachedObjects.begin());
+    return 1;
 }
 
 int CGLMergeConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
-    return InsertAtMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, nKind, nIndex);
+    if (nKind != PLACE_ATTACHED)
+        return InsertAtMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, nKind,
+                                  nIndex);
+    if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
+        return 0; // already held: a swap back must not hold it twice
+    const auto n = static_cast<std::ptrdiff_t>(
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(nIndex, 0)), 0,
+                                m_AttachedObjects.size()));
+    m_AttachedObjects.insert(m_AttachedObjects.begin() + n, pChild);
+    return 1;
 }
 
-namespace
+void CGLMergeConveyer::OnChildAdded(CGLElement* pChild)
 {
-constexpr int PLACE_SECOND_BRANCH = 6;
-constexpr int PLACE_QUEUE_STEP = 10;
-} // namespace
+    if (pChild == nullptr)
+        return;
+    m_AttachedObjects.push_back(pChild);
+    pChild->SetPosition(0.0f, pChild->GetPositionZ(), 0.0f);
+}
 
 int CGLMergeConveyer::FindMergePlace(CGLElement& merge, const CElementList& secondBranch,
                                      const CElementList& queue, CGLElement* pChild, int* pKind,
@@ -587,6 +614,7 @@ void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
     EraseOne(m_ChildList, pGone);
     EraseOne(m_SecondBranchLoads, pGone);
     EraseOne(m_WaitingQueue, pGone);
+    EraseOne(m_AttachedObjects, pGone);
     if (m_Requests.m_pPriorityLoad == pGone)
         m_Requests.m_pPriorityLoad = nullptr;
     ForgetRequester(pGone);

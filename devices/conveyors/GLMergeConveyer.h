@@ -91,6 +91,8 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // room is for a load
     void OnElementDeleted(CGLElement* pGone) override;
+    // A stopper or sensor placed on the merge goes to the merge point (X 0, Y 0), drawn with it.
+    void OnChildAdded(CGLElement* pChild) override;
     int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override; // remaining length
 
@@ -228,6 +230,7 @@ public:
     CElementList m_BranchFeeders2;
     CElementList m_BranchFeeders3; // stored only
     CElementList m_WaitingQueue;
+    CElementList m_AttachedObjects; // drawn with the merge, not saved
     float m_fSpacing = 0.4f; // stored only
     float m_fMergeDelayTimer = 0.0f;
     int m_nCapacity = 0;

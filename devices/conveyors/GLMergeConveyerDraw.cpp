@@ -21,7 +21,12 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
 {
     const float H = m_fHeight;
     const float W = m_fWidth;
-    if (!BeginMergeDrawing(this, pView, [this, pView] { DrawLoads(pView); }))
+    auto drawChildren = [this, pView]
+    {
+        DrawLoads(pView);
+        DrawMergeLoads(m_AttachedObjects, pView); // the stoppers and sensors placed on it
+    };
+    if (!BeginMergeDrawing(this, pView, drawChildren))
         return;
     const int nBranches = m_nSide == 3 ? 2 : 1;
     // Belts: the main line over the total length, each branch outside the main belt.

@@ -335,3 +335,36 @@ TEST(LRMergeLegs, CrossBracesAtTheBranchInletsStartAndTheOutletsEnd)
     EXPECT_TRUE(crossAt(1.0, 0.0, 2)); // the branch inlet's start, across Z
     EXPECT_TRUE(crossAt(0.0, 1.0, 0)); // the outlet's far end, across X
 }
+
+// A stopper placed on a merging conveyor by the document's command stands at the merge point and
+// is drawn with the merge; deleted and undone, it is drawn with it again.
+TEST(MergeAttached, AStopperPlacedOnItIsDrawnAtTheMergePoint)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CConveyerModel model;
+    auto* pMerge = model.Add(new CGLMergeConveyer);
+    pMerge->SetLegs(0);
+    const double H = pMerge->GetHeight();
+    auto blades = [pMerge, H]
+    {
+        int n = 0;
+        for (const SBoxBounds& b :
+             GroupBoxes(GroupFaces(CGlFeedback::Capture([pMerge] { pMerge->Draw(nullptr); }))))
+            n += std::abs(b.lo[1] - H) < 1e-4 && std::abs(b.hi[1] - H - 0.3) < 1e-4 &&
+                         std::abs((b.lo[0] + b.hi[0]) / 2.0) < 1e-4
+                     ? 1
+                     : 0;
+        return n;
+    };
+    EXPECT_EQ(blades(), 0);
+    model.m_doc.SelectElement(pMerge);
+    model.m_doc.OnAddStopper();
+    EXPECT_EQ(blades(), 1);
+    CGLElement* pStopper = pMerge->m_AttachedObjects.at(0);
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pStopper);
+    model.m_doc.OnDelete();
+    EXPECT_EQ(blades(), 0);
+    ASSERT_TRUE(model.m_doc.Undo());
+    EXPECT_EQ(blades(), 1);
+}
