@@ -484,6 +484,9 @@ bool CGLMergeConveyer::UnlinkFeeder(CGLElement* pElement)
     return true;
 }
 
+// Whatever kind of element asks, it gets the last load of the inlet it feeds or none: a feeder of
+// a branch is never answered with the main inlet's load, nor one of the second branch with the
+// first branch's.
 CGLElement* CGLMergeConveyer::GetTrailingWork(CGLElement* pAsker)
 {
     if (pAsker == nullptr)
