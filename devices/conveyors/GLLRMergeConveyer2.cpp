@@ -5,7 +5,6 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/MergeRecordHead.h"
-
 #include "elements/ElementChildList.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
@@ -158,6 +157,8 @@ void CGLLRMergeConveyer2::Serialize(CArchive& ar)
         }
         else
         {
+            // A newer record may hold fields this program would misread: it is refused, as the
+            // merging conveyor's own reader refuses it.
             CArchive::CheckVersion(nVer, MREC_VERSION, "CGLMergeConveyer");
             SerializeMergeRecordItems(ar, nVer);
             ar.SerializeVersion(LR2_VERSION, "CGLLRMergeConveyer2");

@@ -552,9 +552,8 @@ int CGLMergeConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
                                   nIndex);
     if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
         return 0; // already held: a swap back must not hold it twice
-    const auto n = static_cast<std::ptrdiff_t>(
-        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(nIndex, 0)), 0,
-                                m_AttachedObjects.size()));
+    const auto n = static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::max(nIndex, 0)), 0, m_AttachedObjects.size()));
     m_AttachedObjects.insert(m_AttachedObjects.begin() + n, pChild);
     return 1;
 }
@@ -626,4 +625,3 @@ void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
         std::erase(*pFeeders, pGone);
     CGLElement::OnElementDeleted(pGone); // main inlet and outlet
 }
-

@@ -231,7 +231,7 @@ public:
     CElementList m_BranchFeeders3; // stored only
     CElementList m_WaitingQueue;
     CElementList m_AttachedObjects; // drawn with the merge, not saved
-    float m_fSpacing = 0.4f; // stored only
+    float m_fSpacing = 0.4f;        // stored only
     float m_fMergeDelayTimer = 0.0f;
     int m_nCapacity = 0;
     float m_fGap = 0.03f;

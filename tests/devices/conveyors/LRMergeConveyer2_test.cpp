@@ -438,9 +438,9 @@ TEST(CGLLRMergeConveyer2, ItsRecordIsTheMergingConveyorsFollowedByItsElevenItems
     merge.Serialize(in);
     EXPECT_FLOAT_EQ(merge.m_fBranchLength, 1.25f); // the branch inlet
     EXPECT_FLOAT_EQ(merge.m_fBranchAngle, 60.0f);
-    EXPECT_FLOAT_EQ(merge.m_fMainLength, 0.8f);    // the outlet
-    EXPECT_FLOAT_EQ(merge.m_fOutletLength, 1.5f);  // the main inlet
-    EXPECT_FLOAT_EQ(merge.m_fSpacing, 0.375f);     // the freed branch length
+    EXPECT_FLOAT_EQ(merge.m_fMainLength, 0.8f);   // the outlet
+    EXPECT_FLOAT_EQ(merge.m_fOutletLength, 1.5f); // the main inlet
+    EXPECT_FLOAT_EQ(merge.m_fSpacing, 0.375f);    // the freed branch length
     EXPECT_EQ(merge.GetMergePriority(), 2);
     EXPECT_EQ(merge.m_nForm2, 1);
     EXPECT_EQ(merge.m_nForm3, 2);
@@ -466,8 +466,8 @@ TEST(CGLLRMergeConveyer2, ItsRecordIsTheMergingConveyorsFollowedByItsElevenItems
     // The elapsed delays, the branch inlet's clearance, stop and sensor offsets, the main
     // inlet's, and both inlet lengths.
     const float c = -0.2f / std::sin(60.0f * 3.14159265f / 180.0f);
-    const float expected[10] = {0.125f,   0.25f, c,        c - 0.05f, c - 0.25f,
-                                c,        c - 0.1f, c - 0.3f, 1.5f,      1.25f};
+    const float expected[10] = {0.125f, 0.25f,    c,        c - 0.05f, c - 0.25f,
+                                c,      c - 0.1f, c - 0.3f, 1.5f,      1.25f};
     for (int i = 0; i < 10; ++i)
         EXPECT_NEAR(items[i], expected[i], 1e-5f) << i;
 }

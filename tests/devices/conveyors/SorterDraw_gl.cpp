@@ -174,8 +174,8 @@ TEST(SectionLift, PostsRiseFromTheDeckWhichStaysDown)
     section.m_nShowMark1 = 0;
     const double H = section.GetHeight(), L = section.GetLength();
     int nPosts = 0, nPlates = 0;
-    for (const SBoxBounds& b : GroupBoxes(
-             GroupFaces(CGlFeedback::Capture([&section] { section.Draw(nullptr); }))))
+    for (const SBoxBounds& b :
+         GroupBoxes(GroupFaces(CGlFeedback::Capture([&section] { section.Draw(nullptr); }))))
     {
         if (std::abs(b.hi[0] - b.lo[0] - 0.05 * L) < 1e-4)
         {
