@@ -65,7 +65,7 @@ void CGLDecisionPointConveyer::Draw(CQoremuView* pView) const
     if (m_nForm != 2)
         DrawFrames();
     glPopMatrix();
-    if (m_bLegs)
+    if (m_bLegs && m_nForm != 2) // Form 2 is the decks alone, without frames or legs
         DrawLegs();
     if (IsPusherForm())
         DrawPusherPlate();
