@@ -4,6 +4,7 @@
 
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/BranchingParts.h"
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "devices/conveyors/MergeRecordHead.h"
@@ -527,22 +528,16 @@ int CGLMergeConveyer::ResetForRun()
 namespace
 {
 constexpr int PLACE_SECOND_BRANCH = 6;
-constexpr int PLACE_ATTACHED = 7; // an attached object's own place, below the queue's step
-constexpr int PLACE_QUEUE_STEP = 10;
+constexpr int PLACE_QUEUE_STEP = 10; // above every load place and the attached objects' own
 } // namespace
 
 // An attached stopper or sensor is found in its own list, so that an undone deletion puts it back
 // there and it is drawn with the merge again.
 int CGLMergeConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
-    const auto it = std::find(m_AttachedObjects.begin(), m_AttachedObjects.end(), pChild);
-    if (pChild == nullptr || it == m_AttachedObjects.end())
-        return FindMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, pKind, pIndex);
-    if (pKind)
-        *pKind = PLACE_ATTACHED;
-    if (pIndex)
-        *pIndex = static_cast<int>(it - m_AttachedObjects.begin());
-    return 1;
+    if (FindAttachedPlace(m_AttachedObjects, pChild, pKind, pIndex))
+        return 1;
+    return FindMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, pKind, pIndex);
 }
 
 int CGLMergeConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
@@ -552,10 +547,7 @@ int CGLMergeConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
                                   nIndex);
     if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
         return 0; // already held: a swap back must not hold it twice
-    const auto n = static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(
-        static_cast<std::size_t>(std::max(nIndex, 0)), 0, m_AttachedObjects.size()));
-    m_AttachedObjects.insert(m_AttachedObjects.begin() + n, pChild);
-    return 1;
+    return InsertAttachedAt(m_AttachedObjects, pChild, nIndex);
 }
 
 void CGLMergeConveyer::OnChildAdded(CGLElement* pChild)

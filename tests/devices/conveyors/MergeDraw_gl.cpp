@@ -1,5 +1,6 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -336,35 +338,47 @@ TEST(LRMergeLegs, CrossBracesAtTheBranchInletsStartAndTheOutletsEnd)
     EXPECT_TRUE(crossAt(0.0, 1.0, 0)); // the outlet's far end, across X
 }
 
-// A stopper placed on a merging conveyor by the document's command stands at the merge point and
-// is drawn with the merge; deleted and undone, it is drawn with it again.
-TEST(MergeAttached, AStopperPlacedOnItIsDrawnAtTheMergePoint)
+// A stopper placed by the document's command on a merging conveyor stands at its merge point, on
+// a decision point at X 0 of its frame (the branch point), and is drawn with the element;
+// deleted and undone, it is drawn with it again.
+TEST(AttachedStopper, IsDrawnWithTheMergeOrDecisionPointItIsPlacedOn)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
-    CConveyerModel model;
-    auto* pMerge = model.Add(new CGLMergeConveyer);
-    pMerge->SetLegs(0);
-    const double H = pMerge->GetHeight();
-    auto blades = [pMerge, H]
-    {
-        int n = 0;
-        for (const SBoxBounds& b :
-             GroupBoxes(GroupFaces(CGlFeedback::Capture([pMerge] { pMerge->Draw(nullptr); }))))
-            n += std::abs(b.lo[1] - H) < 1e-4 && std::abs(b.hi[1] - H - 0.3) < 1e-4 &&
-                         std::abs((b.lo[0] + b.hi[0]) / 2.0) < 1e-4
-                     ? 1
-                     : 0;
-        return n;
+    const std::vector<std::pair<const char*, CGLElement* (*)()>> cases = {
+        {"merge", []() -> CGLElement* { return new CGLMergeConveyer; }},
+        {"decision point", []() -> CGLElement* { return new CGLDecisionPointConveyer; }},
     };
-    EXPECT_EQ(blades(), 0);
-    model.m_doc.SelectElement(pMerge);
-    model.m_doc.OnAddStopper();
-    EXPECT_EQ(blades(), 1);
-    CGLElement* pStopper = pMerge->m_AttachedObjects.at(0);
-    model.m_doc.ClearSelection();
-    model.m_doc.SelectElement(pStopper);
-    model.m_doc.OnDelete();
-    EXPECT_EQ(blades(), 0);
-    ASSERT_TRUE(model.m_doc.Undo());
-    EXPECT_EQ(blades(), 1);
+    for (const auto& [pszCase, make] : cases)
+    {
+        SCOPED_TRACE(pszCase);
+        CConveyerModel model;
+        CGLElement* pElement = model.Add(make());
+        const double H = pElement->GetHeight();
+        auto blades = [pElement, H]
+        {
+            int n = 0;
+            for (const SBoxBounds& b : GroupBoxes(
+                     GroupFaces(CGlFeedback::Capture([pElement] { pElement->Draw(nullptr); }))))
+                n += std::abs(b.lo[1] - H) < 1e-4 && std::abs(b.hi[1] - H - 0.3) < 1e-4 &&
+                             std::abs((b.lo[0] + b.hi[0]) / 2.0) < 1e-4
+                         ? 1
+                         : 0;
+            return n;
+        };
+        EXPECT_EQ(blades(), 0);
+        model.m_doc.SelectElement(pElement);
+        model.m_doc.OnAddStopper();
+        EXPECT_EQ(blades(), 1);
+        CGLElement* pStopper = nullptr;
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p->GetParentDevice() == pElement)
+                pStopper = p;
+        ASSERT_NE(pStopper, nullptr);
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pStopper);
+        model.m_doc.OnDelete();
+        EXPECT_EQ(blades(), 0);
+        ASSERT_TRUE(model.m_doc.Undo());
+        EXPECT_EQ(blades(), 1);
+    }
 }

@@ -9,6 +9,7 @@
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "kernel/MessageParam.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
@@ -348,4 +349,68 @@ TEST(CGLStopperDevice, GoesWithTheBranchingElementsItIsPlacedOn)
         EXPECT_EQ(placed[0]->GetParentDevice(), pElement);
         EXPECT_EQ(placed[1]->GetParentDevice(), pElement);
     }
+}
+
+// Placed by the document's command, a stopper moves to the element's attaching place: the merge
+// point of a merging conveyor (X and Y 0, the detect mode kept), X 0 of a decision point with
+// the segment detect mode; on a cross conveyor it stays where the command put it.
+TEST(CGLStopperDevice, TakesThePlaceTheBranchingElementAttachesItAt)
+{
+    struct SCase
+    {
+        const char* pszCase;
+        CGLElement* (*make)();
+        float fX;
+        int nDetectMode;
+    };
+    const SCase cases[] = {
+        {"merge", []() -> CGLElement* { return new CGLMergeConveyer; }, 0.0f, 0},
+        {"decision point", []() -> CGLElement* { return new CGLDecisionPointConveyer; }, 0.0f, 1},
+        {"cross conveyor", []() -> CGLElement* { return new CGLCrossConveyer; }, 1.0f, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CConveyerModel model;
+        CGLElement* pElement = model.Add(c.make());
+        model.m_doc.SelectElement(pElement);
+        model.m_doc.OnAddStopper();
+        CGLStopperDevice* pStopper = nullptr;
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p->GetParentDevice() == pElement)
+                pStopper = dynamic_cast<CGLStopperDevice*>(p);
+        ASSERT_NE(pStopper, nullptr);
+        EXPECT_FLOAT_EQ(pStopper->GetLocalX(), c.fX);
+        EXPECT_FLOAT_EQ(pStopper->m_fPositionY, 0.0f);
+        EXPECT_FLOAT_EQ(pStopper->m_fPositionZ, pElement->GetHeight());
+        EXPECT_EQ(pStopper->GetDetectMode(), c.nDetectMode);
+    }
+}
+
+// In a model read from its file, deleting a conveyor still deletes the stopper placed on it, in
+// the same undo step, and the undo brings it back on it.
+TEST(CGLStopperDevice, GoesWithItsConveyorInAModelReadFromItsFile)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    model.m_doc.SelectElement(pConv);
+    model.m_doc.OnAddStopper();
+    const std::string strStopper = pConv->m_AttachedObjects.at(0)->GetName();
+    CArchive out;
+    model.m_doc.WriteModel(out);
+    CQoremuDoc read;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(read.ReadModel(in));
+    CGLElement* pReadConv = read.FindElementByName("C1");
+    CGLElement* pReadStopper = read.FindElementByName(strStopper);
+    ASSERT_NE(pReadConv, nullptr);
+    ASSERT_NE(pReadStopper, nullptr);
+    read.SelectElement(pReadConv);
+    read.OnDelete();
+    EXPECT_EQ(read.FindElementByName("C1"), nullptr);
+    EXPECT_EQ(read.FindElementByName(strStopper), nullptr);
+    ASSERT_TRUE(read.Undo());
+    EXPECT_EQ(read.FindElementByName(strStopper), pReadStopper);
+    EXPECT_EQ(pReadStopper->GetParentDevice(), pReadConv);
+    read.CloseDocument();
 }
