@@ -382,3 +382,21 @@ TEST(AttachedStopper, IsDrawnWithTheMergeOrDecisionPointItIsPlacedOn)
         EXPECT_EQ(blades(), 1);
     }
 }
+
+// The merging conveyor's legs in Form 1 are its end posts alone: at the main line's input end,
+// at the outlet's end and at the branch's input end, none at the merge point.
+TEST(MergeLegs, FormOneDrawsOnlyTheEndPosts)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLMergeConveyer merge;
+    merge.SetLegs(1);
+    merge.m_nShowMark1 = 0;
+    merge.m_nForm = 1;
+    const SLegBoxes form1 = CountLegBoxes(merge);
+    EXPECT_EQ(form1.nOnFloor, 6); // three posts, each a pair of boxes across the width
+    EXPECT_EQ(form1.nBraces, 0);
+    merge.m_nForm = 0;
+    const SLegBoxes form0 = CountLegBoxes(merge);
+    EXPECT_GT(form0.nOnFloor, form1.nOnFloor);
+    EXPECT_GT(form0.nBraces, 0);
+}
