@@ -185,6 +185,7 @@ public:
     // ---- Factories (the load classes are found by class name) ----
     CGLElement* CreateBox() override;
     CGLElement* CreatePallet() override;
+    void CollectPlacedDevices(const CGLElement* pParent, CElementList& out) override;
     CGLElement* CreateOricon();
     CGLElement* CreateBoxOfCarton();
     // A lifter's floor point ("LIFTER_IO_POINT_" and a new number) at (0, 0, 0), not placed,

@@ -85,6 +85,18 @@ void CQoremuDoc::RemoveChildrenOf(CGLElement* pElement)
             RemoveElement(p, 0);
 }
 
+// An edit, not a step: a walk of the model finds them.
+void CQoremuDoc::CollectPlacedDevices(const CGLElement* pParent, CElementList& out)
+{
+    if (pParent == nullptr)
+        return;
+    for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.Slot(i);
+            p && p != pParent && p->GetParentDevice() == pParent &&
+            (IsKindOfClassName(p, "CGLStopperDevice") || IsKindOfClassName(p, "CGLSensor")))
+            out.push_back(p);
+}
+
 CGLElement* CQoremuDoc::FindNearestAnchorPoint(CGLElement* pElement) const
 {
     if (pElement == nullptr)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CDateTime;
 class CGLElement;
@@ -10,6 +11,7 @@ class CObstacleMap;
 class CRunContext;
 class CTimerManager;
 class CUndoCommand;
+using CElementList = std::vector<CGLElement*>; // ordered, not owning
 
 // The wake serials of the step list's slots as the list shares them with the elements it steps:
 // a rest begun or ended writes its slot's serial here, without a call. The list keeps the
@@ -125,6 +127,9 @@ public:
     virtual void RemoveElementLater(CGLElement* pElement) = 0; // after the current step
     virtual CGLElement* CreateBox() = 0;                       // a new listed box, or null
     virtual CGLElement* CreatePallet() = 0;                    // a new listed pallet, or null
+    // The stoppers and sensors placed on pParent that it keeps in no list of its own, appended
+    // to out in the order of the element list.
+    virtual void CollectPlacedDevices(const CGLElement* /*pParent*/, CElementList& /*out*/) {}
 
     // Selection
     virtual int GetSelectedCount() const = 0; // a group counts once

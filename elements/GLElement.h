@@ -1237,6 +1237,8 @@ protected:
     // selection is deleted from its end: the part leaves first, and its undo record names this
     // element as its holder and its place in it), with what it holds in turn.
     void SelectHeldForDeletion(CGLElement* pHeld);
+    // The same for the stoppers and sensors placed on this element that it keeps in no list.
+    void SelectPlacedDevicesForDeletion();
     bool SelectedByDocument(int* pState) const;
     SKeptPlace* HolderEntry() const;
     float KeptLocalX() const;

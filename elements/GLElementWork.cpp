@@ -368,6 +368,16 @@ void CGLElement::SelectHeldForDeletion(CGLElement* p)
     p->DeleteHeldObjects();
 }
 
+void CGLElement::SelectPlacedDevicesForDeletion()
+{
+    if (m_pDocument == nullptr)
+        return;
+    CElementList placed;
+    m_pDocument->CollectPlacedDevices(this, placed);
+    for (CGLElement* p : placed)
+        SelectHeldForDeletion(p);
+}
+
 void CGLElement::DeleteHeldObjects()
 {
     if (m_pDocument == nullptr)

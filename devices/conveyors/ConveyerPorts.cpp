@@ -57,3 +57,24 @@ int InsertAtPlaceWithLane(CGLElement& element, CElementList& lane, CGLElement* p
     lane.insert(lane.begin() + nAt, pChild);
     return 1;
 }
+
+int FindAttachedPlace(const CElementList& attached, CGLElement* pChild, int* pKind, int* pIndex)
+{
+    const auto it = std::find(attached.begin(), attached.end(), pChild);
+    if (pChild == nullptr || it == attached.end())
+        return 0;
+    if (pKind)
+        *pKind = PLACE_ATTACHED;
+    if (pIndex)
+        *pIndex = static_cast<int>(it - attached.begin());
+    return 1;
+}
+
+int InsertAttachedAt(CElementList& attached, CGLElement* pChild, int nIndex)
+{
+    if (pChild == nullptr || std::find(attached.begin(), attached.end(), pChild) != attached.end())
+        return 0;
+    const long nAt = std::clamp<long>(nIndex, 0, static_cast<long>(attached.size()));
+    attached.insert(attached.begin() + nAt, pChild);
+    return 1;
+}

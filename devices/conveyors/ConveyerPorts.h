@@ -22,3 +22,12 @@ int FindPlaceWithLane(CGLElement& element, const CElementList& lane, CGLElement*
 // Puts the child back at a place FindPlaceWithLane reported; 0 when it is held already.
 int InsertAtPlaceWithLane(CGLElement& element, CElementList& lane, CGLElement* pChild, int nKind,
                           int nIndex);
+
+// The place of an attached object (a stopper, a sensor) in the element's attached list, a kind of
+// its own next to the loads' places.
+constexpr int PLACE_ATTACHED = 7;
+// Where the attached list holds the child; 0 when it does not.
+int FindAttachedPlace(const CElementList& attached, CGLElement* pChild, int* pKind, int* pIndex);
+// Puts the child back into the attached list at nIndex (kept within the list); 0 when it is
+// there already.
+int InsertAttachedAt(CElementList& attached, CGLElement* pChild, int nIndex);

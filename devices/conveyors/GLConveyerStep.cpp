@@ -2433,12 +2433,14 @@ int CGLConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
     return 1;
 }
 
-// A stopper or sensor on the conveyor goes with it, in the same undo step.
+// A stopper or sensor on the conveyor goes with it, in the same undo step; so does one of a
+// model read from its file, which the attached list does not hold.
 void CGLConveyer::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects();
     for (CGLElement* p : CElementList(m_AttachedObjects))
         SelectHeldForDeletion(p);
+    SelectPlacedDevicesForDeletion();
 }
 
 void CGLConveyer::OnChildAdded(CGLElement* pChild)

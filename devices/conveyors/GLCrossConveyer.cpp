@@ -207,6 +207,7 @@ float CGLCrossConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
     if (!bWrite)
         return m_fBranchLength;
+    // Kept within the handle's own limits, so a typed value cannot make the lanes vanish.
     SetBranchLength(std::clamp(fValue, m_fWidth, 50.0f));
     return 0.0f;
 }
@@ -953,4 +954,5 @@ void CGLCrossConveyer::DeleteHeldObjects()
     for (const CElementList* pList : {&m_ChildList, &m_BranchOutList})
         for (CGLElement* p : CElementList(*pList))
             SelectHeldForDeletion(p);
+    SelectPlacedDevicesForDeletion(); // the stoppers and sensors on it
 }

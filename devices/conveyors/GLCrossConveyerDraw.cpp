@@ -15,11 +15,13 @@ constexpr float kLoadLift = 0.013333333f;
 constexpr float kRollerDrop = 0.02f;
 constexpr float kRailHeight = 0.08f;
 
-void SetDrawColor(const float c[3])
+// The colour c, tinted as the element's state asks (selected, highlighted, lightened).
+void SetDrawColor(const CGLElement& element, const float c[3])
 {
     const GLfloat af[4] = {c[0], c[1], c[2], 1.0f};
     glColor3f(c[0], c[1], c[2]);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+    element.ApplyStateColor(c[0], c[1], c[2]);
 }
 
 // How lane k is laid out in the drawing: the turn about the vertical axis that makes its local
@@ -97,7 +99,7 @@ void CGLCrossConveyer::DrawLaneSurface(float fLength, float fArrow) const
     if (!m_nShowMark1 || fArrow <= 0.0f)
         return;
     static const float kRed[3] = {1.0f, 0.0f, 0.0f};
-    SetDrawColor(kRed);
+    SetDrawColor(*this, kRed);
     glPushMatrix();
     glTranslatef(-fArrow / 2.0f, kPlate, 0.0f);
     DrawArrowLines(fArrow, 1.0);
@@ -111,7 +113,7 @@ void CGLCrossConveyer::DrawSurfaces() const
     const float fColor3[3] = {m_fColor3R, m_fColor3G, m_fColor3B};
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight, 0.0f);
-    SetDrawColor(fColor2);
+    SetDrawColor(*this, fColor2);
     DrawLaneSurface(W, 0.0f); // the crossing square, no arrow
     // Each lane surface: colour, turn (its local X along the direction of travel), the side of
     // the centre it lies on along that axis (-1 inlet, 1 outlet), whether it answers picking with
@@ -141,7 +143,7 @@ void CGLCrossConveyer::DrawSurfaces() const
         if (s.bSecondName)
             glPushName(1);
         glPushMatrix();
-        SetDrawColor(s.pColor);
+        SetDrawColor(*this, s.pColor);
         glRotatef(s.fTurn, 0.0f, 1.0f, 0.0f);
         glTranslatef(s.fSide * (fFull / 4.0f + W / 4.0f), 0.0f, 0.0f);
         DrawLaneSurface(fFull / 2.0f - W / 2.0f, fFull / 4.0f);
@@ -157,7 +159,7 @@ void CGLCrossConveyer::DrawFrames() const
     // Rails on both edges of each lane half; they ignore the mirror flag.
     const float W = m_fWidth;
     const float fColor1[3] = {m_fColor1R, m_fColor1G, m_fColor1B};
-    SetDrawColor(fColor1);
+    SetDrawColor(*this, fColor1);
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight, 0.0f);
     for (int k = 0; k < 4; ++k)
@@ -187,7 +189,7 @@ void CGLCrossConveyer::DrawLegsAndBraces() const
     const float W = m_fWidth, H = m_fHeight, w15 = W / 15.0f;
     const float fColor1[3] = {m_fColor1R, m_fColor1G, m_fColor1B};
     const bool bBraces = m_nForm != 1 && m_nForm != 3;
-    SetDrawColor(fColor1);
+    SetDrawColor(*this, fColor1);
     glPushMatrix();
     glTranslatef(0.0f, m_nForm == 3 ? 1.5f * H : 0.5f * H, 0.0f);
     // The four posts at the corners of the crossing square.
@@ -197,6 +199,17 @@ void CGLCrossConveyer::DrawLegsAndBraces() const
     glTranslatef(0.0f, 0.0f, -W);
     DrawBoxPair(w15, H, w15, -W, 0.0, 0.0, 1);
     glPopMatrix();
+    if (bBraces)
+    {
+        // The crossing square's braces: along both edges of the main lane and across both of
+        // the branch lane's.
+        glPushMatrix();
+        glTranslatef(0.0f, 0.2f * H - 0.5f * H, W / 2.0f);
+        DrawBoxPair(W, w15, w15, 0.0, 0.0, -W, 1);
+        glTranslatef(W / 2.0f, 0.0f, -W / 2.0f);
+        DrawBoxPair(w15, w15, W, -W, 0.0, 0.0, 1);
+        glPopMatrix();
+    }
     for (int k = 0; k < 4; ++k)
     {
         const bool bMain = k < 2;

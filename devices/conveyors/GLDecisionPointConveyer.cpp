@@ -7,6 +7,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/ConveyerMessaging.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLStopperDevice.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
@@ -1030,8 +1031,19 @@ void CGLDecisionPointConveyer::OnElementDeleted(CGLElement* pGone)
         }
     ListErase(m_ChildList, pGone);
     ListErase(m_BranchList2, pGone);
+    ListErase(m_AttachedObjects, pGone);
     m_pBranchLogic->ReleaseLoad(pGone);
     CGLElement::OnElementDeleted(pGone); // main line
+}
+
+void CGLDecisionPointConveyer::OnChildAdded(CGLElement* pChild)
+{
+    if (pChild == nullptr)
+        return;
+    m_AttachedObjects.push_back(pChild);
+    pChild->SetLocalX(0.0f);
+    if (auto* pStopper = dynamic_cast<CGLStopperDevice*>(pChild))
+        pStopper->SetDetectMode(1);
 }
 
 void CGLDecisionPointConveyer::DeleteHeldObjects()
@@ -1041,6 +1053,7 @@ void CGLDecisionPointConveyer::DeleteHeldObjects()
     for (const CElementList* pList : {&m_ChildList, &m_BranchList2})
         for (CGLElement* p : CElementList(*pList))
             SelectHeldForDeletion(p);
+    SelectPlacedDevicesForDeletion(); // the stoppers and sensors on it
 }
 
 // ---- PLC points ----

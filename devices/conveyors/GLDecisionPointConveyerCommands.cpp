@@ -148,14 +148,22 @@ void CGLDecisionPointConveyer::ShowContextMenu()
     }
 }
 
+// An attached stopper or sensor is found in its own list, so that an undone deletion puts it back
+// there and it is drawn with the element again.
 int CGLDecisionPointConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
+    if (FindAttachedPlace(m_AttachedObjects, pChild, pKind, pIndex))
+        return 1;
     return FindPlaceWithLane(*this, m_BranchList2, pChild, pKind, pIndex);
 }
 
 int CGLDecisionPointConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
-    return InsertAtPlaceWithLane(*this, m_BranchList2, pChild, nKind, nIndex);
+    if (nKind != PLACE_ATTACHED)
+        return InsertAtPlaceWithLane(*this, m_BranchList2, pChild, nKind, nIndex);
+    if (FindChildPlace(pChild, nullptr, nullptr))
+        return 0; // already held: a swap back must not hold it twice
+    return InsertAttachedAt(m_AttachedObjects, pChild, nIndex);
 }
 
 bool CGLDecisionPointConveyer::GetConnectionCounts(int* pInlets, int* pOutlets)

@@ -57,7 +57,12 @@ void CGLDecisionPointConveyer::TurnToBranch(int k) const
 
 void CGLDecisionPointConveyer::Draw(CQoremuView* pView) const
 {
-    if (!BeginMergeDrawing(this, pView, [this, pView] { DrawLoads(pView); }))
+    auto drawChildren = [this, pView]
+    {
+        DrawLoads(pView);
+        DrawMergeLoads(m_AttachedObjects, pView); // the stoppers and sensors placed on it
+    };
+    if (!BeginMergeDrawing(this, pView, drawChildren))
         return;
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight, 0.0f);
@@ -65,7 +70,7 @@ void CGLDecisionPointConveyer::Draw(CQoremuView* pView) const
     if (m_nForm != 2)
         DrawFrames();
     glPopMatrix();
-    if (m_bLegs)
+    if (m_bLegs && m_nForm != 2) // Form 2 is the decks alone, without frames or legs
         DrawLegs();
     if (IsPusherForm())
         DrawPusherPlate();

@@ -188,7 +188,12 @@ void CGLLRMergeConveyer::UpdateChildList(const CElementList& elements)
 void CGLLRMergeConveyer::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    const int nVer = ar.SerializeVersion(LR_VERSION, "CGLLRMergeConveyer");
+    SerializeLRItems(ar, ar.SerializeVersion(LR_VERSION, "CGLLRMergeConveyer"));
+    UpdateGeometry();
+}
+
+void CGLLRMergeConveyer::SerializeLRItems(CArchive& ar, int nVer)
+{
     const bool bStore = ar.IsStoring();
     SerializeMergeRecordHead(ar, *this, Messaging(), nVer < LR_V2_FORMS_CONTROL);
     ar.Field(m_fSpare);
@@ -222,7 +227,6 @@ void CGLLRMergeConveyer::Serialize(CArchive& ar)
             m_fMainInletLength = m_fBranchInletLength = m_fLength / 2.0f;
         m_nVersion = LR_VERSION;
     }
-    UpdateGeometry();
 }
 
 // ---- Properties ----
@@ -418,7 +422,7 @@ int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
             NormalizeRotation(pLoad->GetLocalRotationZ() +
                               (k == 0 ? m_fInputRotationAngle : m_fBranchInputRotationAngle)));
     list.push_back(pLoad);
-    if (IsOneAtATime() || fHalf > SensorPoint(k))
+    if (IsOneAtATime() || (fHalf > SensorPoint(k) && QueuesAtSensor()))
         JoinMergeQueue(k, pLoad);
     OnAccepted(pLoad);
     ReportEvent("ConditionChange", nullptr);
@@ -526,7 +530,7 @@ float CGLLRMergeConveyer::ApplyStopPoint(int k, CGLElement* pLoad, float fFront,
     const float fSensor = SensorPoint(k);
     if (fNewFront < fSensor)
         return fStep;
-    if (fFront < fSensor)
+    if (fFront < fSensor && QueuesAtSensor())
         JoinMergeQueue(k, pLoad);
     const float fStop = StopPoint(k);
     if (fNewFront < fStop || pLoad->HasBit(LOAD_MAY_PASS))

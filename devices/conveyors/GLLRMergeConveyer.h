@@ -93,6 +93,10 @@ public:
     void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
 
 protected:
+    // The record's items after its version word nVer (the geometry is not recomputed).
+    void SerializeLRItems(CArchive& ar, int nVer);
+    // Whether a load joins the merge queue when it reaches its inlet's sensor point.
+    virtual bool QueuesAtSensor() const { return true; }
     bool IsOneAtATime() const { return m_bControlMode && m_nMaxLoadCount == 0; }
     virtual float RoomAheadOfMergePoint(bool bOneAtATime) const;
     // The room an empty inlet offers a feeder.
@@ -123,9 +127,10 @@ protected:
     void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
                              bool bWrite);
     void DrawLoads(CQoremuView* pView) const;
-    // A segment's surface of fLength in Color2 by Form2 and, with Arrow on or when selected, its
-    // arrow along the current frame's +X, both centred at x.
-    void DrawSegment(float x, float fLength) const;
+    // A segment's surface of fLength in Color2 by Form2, centred at x, and, with Arrow on or when
+    // selected, its arrow along the current frame's +X, half fLength long, starting fArrowBack
+    // before x.
+    void DrawSegment(float x, float fLength, float fArrowBack) const;
     // Posts and braces; T and E are W / (2 tan Angle) and W / (2 sin Angle).
     void DrawLegs(float T, float E) const;
     // Turns the drawing frame so that +X runs along the outlet from the merge point.

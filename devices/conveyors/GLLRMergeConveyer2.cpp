@@ -2,6 +2,9 @@
 // job request on arrival.
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 
+#include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/MergeRecordHead.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
@@ -17,7 +20,7 @@ IMPLEMENT_SERIAL(CGLLRMergeConveyer2, CGLLRMergeConveyer, VERSIONABLE_SCHEMA | 2
 
 namespace
 {
-constexpr unsigned int kSchemaBaseRecord = 1; // before the left/right merge's record
+constexpr unsigned int kSchemaBaseRecord = 1; // the element record, not the merging conveyor's
 constexpr int kStallLimit = 3;
 
 enum : int
@@ -28,6 +31,26 @@ enum : int
     LR2_V5_OWN_RECORD = 5,
     LR2_VERSION = LR2_V5_OWN_RECORD,
 };
+
+// The merging conveyor's record, which this class's record follows.
+enum : int
+{
+    MREC_V2_FORMS_CONTROL = 2,
+    MREC_V3_SECOND_LOADS = 3,
+    MREC_V4_COLOR4 = 4,
+    MREC_V5_SIDE_EDGE = 5, // up to 4 the position was the side edge
+    MREC_V6_LENGTHS = 6,   // up to 5 the main and outlet lengths were half the total each
+    MREC_V7_BRANCH2 = 7,
+    MREC_V8_BRANCH2_POINTS = 8,
+    MREC_V9_NO_SENSOR = 9,
+    MREC_V10_PLC = 10,
+    MREC_V11_REQUESTS = 11,
+    MREC_V12_JOB_GROUP = 12,
+    MREC_VERSION = MREC_V12_JOB_GROUP,
+};
+// The version word of the left/right merge's record, which this program once wrote in place of
+// the merging conveyor's; the merging conveyor's record never carries it for this class.
+constexpr int OWN_LR_RECORD_VERSION = 5;
 } // namespace
 
 CGLLRMergeConveyer2::CGLLRMergeConveyer2()
@@ -110,15 +133,108 @@ void CGLLRMergeConveyer2::Serialize(CArchive& ar)
         else
             SerializeOwnItems(ar);
     }
-    else
+    else if (ar.IsStoring())
     {
-        CGLLRMergeConveyer::Serialize(ar);
+        CGLElement::Serialize(ar);
+        ar.SerializeVersion(MREC_VERSION, "CGLMergeConveyer");
+        SerializeMergeRecordItems(ar, MREC_VERSION);
         ar.SerializeVersion(LR2_VERSION, "CGLLRMergeConveyer2");
         SerializeOwnItems(ar);
-        ar.Field(m_strJobRequestGroup);
+    }
+    else
+    {
+        CGLElement::Serialize(ar);
+        std::int32_t nVer = 0;
+        ar >> nVer;
+        if (nVer == OWN_LR_RECORD_VERSION)
+        {
+            // Written by this program before the record followed the merging conveyor's: the
+            // left/right merge's record, then this class's items and the job-request group.
+            SerializeLRItems(ar, nVer);
+            ar.SerializeVersion(LR2_VERSION, "CGLLRMergeConveyer2");
+            SerializeOwnItems(ar);
+            ar.Field(m_strJobRequestGroup);
+        }
+        else
+        {
+            // A newer record may hold fields this program would misread: it is refused, as the
+            // merging conveyor's own reader refuses it.
+            CArchive::CheckVersion(nVer, MREC_VERSION, "CGLMergeConveyer");
+            SerializeMergeRecordItems(ar, nVer);
+            ar.SerializeVersion(LR2_VERSION, "CGLLRMergeConveyer2");
+            SerializeOwnItems(ar);
+        }
     }
     m_nVersion = LR2_VERSION;
     UpdateGeometry();
+}
+
+void CGLLRMergeConveyer2::SerializeMergeRecordItems(CArchive& ar, int nVer)
+{
+    // The merging conveyor's record, its fields read as this class maps them: its branch length
+    // is the branch inlet's, its main length the outlet's and its outlet length the main inlet's;
+    // its spacing value is the freed branch length. The fields the class has no use for (the
+    // side, the fourth colour, the second branch, the PLC point table, the reserved words and the
+    // merge-delay timer) are written as a new merging conveyor has them and dropped when read.
+    const bool bStore = ar.IsStoring();
+    SerializeMergeRecordHead(ar, *this, Messaging(), nVer < MREC_V2_FORMS_CONTROL);
+    std::int32_t nReserved1 = 0;
+    ar.Field(nReserved1);
+    ar.Field(m_bMergePointRotation);
+    ar.Field(m_fMergePointRotationAngle);
+    ar.Field(m_fBranchInletLength);
+    ar.Field(m_fAngle);
+    std::int32_t nSide = GetRightLeft();
+    ar.Field(nSide);
+    ar.Field(m_nMergePriority);
+    ar.Field(m_fBranchFreedLength);
+    ar.ObjectList(ListToWrite(*this, 0, m_MergeQueue));
+    for (std::size_t k = 0; k < 3; ++k)
+        ar.ObjectList(ListToWrite(*this, k + 1, m_BranchFeeders[k]));
+    float fMergeDelayTimer = 0.0f; // the class times its delays per inlet
+    ar.Field(nVer, MREC_V2_FORMS_CONTROL, m_nForm2);
+    ar.Field(nVer, MREC_V2_FORMS_CONTROL, m_nForm3);
+    ar.Field(nVer, MREC_V2_FORMS_CONTROL, fMergeDelayTimer);
+    ar.Field(nVer, MREC_V2_FORMS_CONTROL, m_bMergeDelay);
+    ar.Field(nVer, MREC_V2_FORMS_CONTROL, m_nMaxLoadCount);
+    ar.Field(nVer, MREC_V2_FORMS_CONTROL, m_bControlMode);
+    ar.Field(nVer, MREC_V2_FORMS_CONTROL, m_fLoadGap);
+    ar.Field(nVer, MREC_V2_FORMS_CONTROL, m_bOldFormat, 1);
+    if (nVer >= MREC_V3_SECOND_LOADS)
+        ar.ObjectList(m_SecondBranchLoads);
+    float aColor4[3] = {0.9f, 0.4f, 0.4f};
+    for (float& f : aColor4)
+        ar.Field(nVer, MREC_V4_COLOR4, f);
+    ar.Field(nVer, MREC_V6_LENGTHS, m_fOutletLength);
+    ar.Field(nVer, MREC_V6_LENGTHS, m_fMainInletLength);
+    float fBranchLength2 = 1.0f, fBranchStop2 = 0.0f, fBranchSensor2 = -0.2f;
+    ar.Field(nVer, MREC_V7_BRANCH2, fBranchLength2);
+    ar.Field(nVer, MREC_V8_BRANCH2_POINTS, fBranchStop2);
+    ar.Field(nVer, MREC_V8_BRANCH2_POINTS, fBranchSensor2);
+    ar.Field(nVer, MREC_V9_NO_SENSOR, m_bNoSensorQueueing);
+    if (nVer >= MREC_V10_PLC)
+    {
+        CPLCDeviceInterface table;
+        if (bStore)
+            CGLMergeConveyer::AddMergePlcPoints(table);
+        table.Serialize(ar);
+    }
+    float fReserved4 = 1.0f;
+    std::int32_t nReserved3 = 0;
+    ar.Field(nVer, MREC_V10_PLC, fReserved4);
+    ar.Field(nVer, MREC_V10_PLC, nReserved3);
+    ar.Field(nVer, MREC_V11_REQUESTS, m_Requests.m_nStallCounter);
+    ar.Field(nVer, MREC_V11_REQUESTS, m_Requests.m_dPriorityLoadX);
+    if (nVer >= MREC_V11_REQUESTS)
+        ar.ObjectList(ListToWrite(*this, 4, m_Requests.m_Queue));
+    ar.Field(nVer, MREC_V12_JOB_GROUP, m_strJobRequestGroup);
+    if (!bStore)
+    {
+        if (nVer < MREC_V5_SIDE_EDGE)
+            m_fPositionY += m_fWidth / 2.0f;
+        if (nVer < MREC_V6_LENGTHS)
+            m_fOutletLength = m_fMainInletLength = m_fLength / 2.0f;
+    }
 }
 
 void CGLLRMergeConveyer2::SerializeOwnItems(CArchive& ar)
@@ -171,8 +287,7 @@ void CGLLRMergeConveyer2::ReadFirstSchemaRecord(CArchive& ar, int nVer)
     ar.ObjectList(m_SecondBranchLoads);
     ar.Field(m_fOutletLength);
     ar.Field(m_fMainInletLength);
-    std::int32_t nNoSensorQueueing = 0; // every load of this merge queues at its sensor
-    ar.Field(nVer, LR2_V2_NO_SENSOR, nNoSensorQueueing);
+    ar.Field(nVer, LR2_V2_NO_SENSOR, m_bNoSensorQueueing);
     ar.Field(nVer, LR2_V3_REQUESTS, m_Requests.m_nStallCounter);
     ar.Field(nVer, LR2_V3_REQUESTS, m_Requests.m_dPriorityLoadX);
     if (nVer >= LR2_V3_REQUESTS)

@@ -61,6 +61,9 @@ protected:
     void TurnToInlet(int k) const;
     void DrawYLoads(CQoremuView* pView) const;
     void DrawYLegs(float T, float E) const;
+    bool QueuesAtSensor() const override { return m_bNoSensorQueueing == 0; }
+    // The merging conveyor's record after its version word nVer.
+    void SerializeMergeRecordItems(CArchive& ar, int nVer);
     // Version 5 on: the elapsed delays and the derived geometry.
     void SerializeOwnItems(CArchive& ar);
     // The record of the first schema: the element's base record, then this block.
@@ -69,4 +72,5 @@ protected:
 public:
     CMergeRequestQueue m_Requests;
     std::string m_strJobRequestGroup;
+    int m_bNoSensorQueueing = 0; // when set, no load joins the merge queue at a sensor point
 };

@@ -38,14 +38,15 @@ void CGLLRMergeConveyer2::Draw(CQoremuView* pView) const
         TurnToInlet(k);
         if (k == 1)
             glPushName(1);
-        DrawSegment(-(k == 0 ? L1 : L2) / 2.0f, k == 0 ? L1 : L2);
+        const float L = k == 0 ? L1 : L2;
+        DrawSegment(-L / 2.0f, L, 0.375f * L);
         if (k == 1)
             glPopName();
         glPopMatrix();
     }
     glPushMatrix();
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
-    DrawSegment(L3 / 2.0f, L3);
+    DrawSegment(L3 / 2.0f, L3, 0.2f * L3); // the outlet's arrow starts 0.2 of L3 before its centre
     glPopMatrix();
     glPopMatrix();
     if (m_nForm == 2)

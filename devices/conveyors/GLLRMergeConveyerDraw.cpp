@@ -29,16 +29,18 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView) const
     const float fOutletSurface = std::max(0.0f, std::max(L3 - E + T, L3 - E - T));
     glPushMatrix();
     glTranslatef(0.0f, H, 0.0f);
-    DrawSegment(-L1 / 2.0f, L1);
+    // An inlet's arrow starts 0.375 of its length before its centre, the outlet's L3 / 2 before
+    // the centre of its surface.
+    DrawSegment(-L1 / 2.0f, L1, 0.375f * L1);
     glPushMatrix();
     glRotatef(180.0f, 0.0f, 1.0f, 0.0f); // the branch inlet runs towards -X
     glPushName(1);
-    DrawSegment(-L2 / 2.0f, L2);
+    DrawSegment(-L2 / 2.0f, L2, 0.375f * L2);
     glPopName();
     glPopMatrix();
     glPushMatrix();
     TurnToOutlet();
-    DrawSegment(L3 - fOutletSurface / 2.0f, fOutletSurface);
+    DrawSegment(L3 - fOutletSurface / 2.0f, fOutletSurface, L3 / 2.0f);
     glPopMatrix();
     glPopMatrix();
 
@@ -73,7 +75,7 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView) const
     glPopMatrix();
 }
 
-void CGLLRMergeConveyer::DrawSegment(float x, float fLength) const
+void CGLLRMergeConveyer::DrawSegment(float x, float fLength, float fArrowBack) const
 {
     SetMergeDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
     glPushMatrix();
@@ -92,7 +94,7 @@ void CGLLRMergeConveyer::DrawSegment(float x, float fLength) const
         return;
     SetMergeDrawColor(1.0f, 0.0f, 0.0f);
     glPushMatrix();
-    glTranslatef(x, kMergeBelt, 0.0f);
+    glTranslatef(x - fArrowBack, kMergeBelt, 0.0f);
     DrawArrowLines(fLength / 2.0, 1.0);
     glPopMatrix();
 }
@@ -132,6 +134,7 @@ void CGLLRMergeConveyer::DrawLegs(float T, float E) const
     {
         legs.Brace(L3 - fOutB, L3, W / 2.0);
         legs.Brace(L3 - fOutA, L3, -W / 2.0);
+        legs.Cross(L3);
     }
     glPopName();
     glPopMatrix();
@@ -140,6 +143,7 @@ void CGLLRMergeConveyer::DrawLegs(float T, float E) const
         legs.Brace(-L1, L2, -W / 2.0);
         legs.Brace(-L1, -L1 + fMainInner, W / 2.0);
         legs.Brace(L2 - fBranchInner, L2, W / 2.0);
+        legs.Cross(L2);
     }
 }
 

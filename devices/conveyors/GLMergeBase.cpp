@@ -73,3 +73,14 @@ int CGLMergeBase::SetValue(const std::string& strName, CMessageParam& param)
 {
     return SetClassPropertyValue(this, strName, param) ? 1 : 0;
 }
+
+void CGLMergeBase::DeleteHeldObjects()
+{
+    CGLElement::DeleteHeldObjects();
+    // The loads of the lists the element base does not know go in the same step and come back
+    // to them with its undo; so do the stoppers and sensors on it.
+    for (const CElementList* pList : {&m_ChildList, &m_SecondBranchLoads})
+        for (CGLElement* p : CElementList(*pList))
+            SelectHeldForDeletion(p);
+    SelectPlacedDevicesForDeletion();
+}

@@ -17,6 +17,8 @@ public:
     int HasProfileDefaults() override { return 1; }
     CElementList* GetInletList() override { return &m_SecondBranchLoads; }
     bool HearsOfEveryDeletion() const override { return true; }
+    // The loads of the inlets and the outlet, and the stoppers and sensors placed on it.
+    void DeleteHeldObjects() override;
     // One route node at the merge point: the previous devices lead to it over the main inlet,
     // the feeders over their branch inlet, and it leads on to the next device over the outlet.
     bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,

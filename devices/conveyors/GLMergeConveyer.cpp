@@ -4,6 +4,7 @@
 
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/BranchingParts.h"
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "devices/conveyors/MergeRecordHead.h"
@@ -134,13 +135,18 @@ void CGLMergeConveyer::InitializeElement()
     LoadTypeDefaults(this); // unless Ctrl is held
     UpdateGeometry();
     m_pPlcInterface = std::make_unique<CPLCDeviceInterface>();
-    for (const CConveyerPlcPoint& p : kMergePlcPoints)
-        m_pPlcInterface->AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
+    AddMergePlcPoints(*m_pPlcInterface);
     if (m_nSide == 3)
         m_nControlWord = 0;
     m_Requests.m_nStallCounter = 0;
     m_Requests.m_dPriorityLoadX = 0.0;
     ClearRequests();
+}
+
+void CGLMergeConveyer::AddMergePlcPoints(CPLCDeviceInterface& table)
+{
+    for (const CConveyerPlcPoint& p : kMergePlcPoints)
+        table.AddPLCPoint(p.nId, p.nKind, p.pszName, "", 1);
 }
 
 // ---- Geometry ----
@@ -479,6 +485,9 @@ bool CGLMergeConveyer::UnlinkFeeder(CGLElement* pElement)
     return true;
 }
 
+// Whatever kind of element asks, it gets the last load of the inlet it feeds or none: a feeder of
+// a branch is never answered with the main inlet's load, nor one of the second branch with the
+// first branch's.
 CGLElement* CGLMergeConveyer::GetTrailingWork(CGLElement* pAsker)
 {
     if (pAsker == nullptr)
@@ -516,21 +525,38 @@ int CGLMergeConveyer::ResetForRun()
     return 1;
 }
 
+namespace
+{
+constexpr int PLACE_SECOND_BRANCH = 6;
+constexpr int PLACE_QUEUE_STEP = 10; // above every load place and the attached objects' own
+} // namespace
+
+// An attached stopper or sensor is found in its own list, so that an undone deletion puts it back
+// there and it is drawn with the merge again.
 int CGLMergeConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
+    if (FindAttachedPlace(m_AttachedObjects, pChild, pKind, pIndex))
+        return 1;
     return FindMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, pKind, pIndex);
 }
 
 int CGLMergeConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
-    return InsertAtMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, nKind, nIndex);
+    if (nKind != PLACE_ATTACHED)
+        return InsertAtMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, nKind,
+                                  nIndex);
+    if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
+        return 0; // already held: a swap back must not hold it twice
+    return InsertAttachedAt(m_AttachedObjects, pChild, nIndex);
 }
 
-namespace
+void CGLMergeConveyer::OnChildAdded(CGLElement* pChild)
 {
-constexpr int PLACE_SECOND_BRANCH = 6;
-constexpr int PLACE_QUEUE_STEP = 10;
-} // namespace
+    if (pChild == nullptr)
+        return;
+    m_AttachedObjects.push_back(pChild);
+    pChild->SetPosition(0.0f, pChild->GetPositionZ(), 0.0f);
+}
 
 int CGLMergeConveyer::FindMergePlace(CGLElement& merge, const CElementList& secondBranch,
                                      const CElementList& queue, CGLElement* pChild, int* pKind,
@@ -582,6 +608,7 @@ void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
     EraseOne(m_ChildList, pGone);
     EraseOne(m_SecondBranchLoads, pGone);
     EraseOne(m_WaitingQueue, pGone);
+    EraseOne(m_AttachedObjects, pGone);
     if (m_Requests.m_pPriorityLoad == pGone)
         m_Requests.m_pPriorityLoad = nullptr;
     ForgetRequester(pGone);
@@ -589,13 +616,4 @@ void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
     for (CElementList* pFeeders : {&m_BranchFeeders, &m_BranchFeeders2, &m_BranchFeeders3})
         std::erase(*pFeeders, pGone);
     CGLElement::OnElementDeleted(pGone); // main inlet and outlet
-}
-
-void CGLMergeConveyer::DeleteHeldObjects()
-{
-    CGLElement::DeleteHeldObjects();
-    // The loads of the branch inlets go in the same step and come back to them with its undo.
-    for (const CElementList* pList : {&m_ChildList, &m_SecondBranchLoads})
-        for (CGLElement* p : CElementList(*pList))
-            SelectHeldForDeletion(p);
 }

@@ -91,7 +91,8 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // room is for a load
     void OnElementDeleted(CGLElement* pGone) override;
-    void DeleteHeldObjects() override;
+    // A stopper or sensor placed on the merge goes to the merge point (X 0, Y 0), drawn with it.
+    void OnChildAdded(CGLElement* pChild) override;
     int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override; // remaining length
 
@@ -172,6 +173,8 @@ public:
         return std::find(list.begin(), list.end(), p) != list.end();
     }
     static bool EraseOne(CElementList& list, const CGLElement* p); // the first entry, if any
+    // The two points of a new merge's PLC point table, in their order.
+    static void AddMergePlcPoints(CPLCDeviceInterface& table);
 
     // Undo places of a merge's loads: the element's own list kinds (0, 1, 4), 6 for the second
     // branch inlet, and for a load in the merge queue ten times one more than its place there.
@@ -227,7 +230,8 @@ public:
     CElementList m_BranchFeeders2;
     CElementList m_BranchFeeders3; // stored only
     CElementList m_WaitingQueue;
-    float m_fSpacing = 0.4f; // stored only
+    CElementList m_AttachedObjects; // drawn with the merge, not saved
+    float m_fSpacing = 0.4f;        // stored only
     float m_fMergeDelayTimer = 0.0f;
     int m_nCapacity = 0;
     float m_fGap = 0.03f;

@@ -21,7 +21,12 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
 {
     const float H = m_fHeight;
     const float W = m_fWidth;
-    if (!BeginMergeDrawing(this, pView, [this, pView] { DrawLoads(pView); }))
+    auto drawChildren = [this, pView]
+    {
+        DrawLoads(pView);
+        DrawMergeLoads(m_AttachedObjects, pView); // the stoppers and sensors placed on it
+    };
+    if (!BeginMergeDrawing(this, pView, drawChildren))
         return;
     const int nBranches = m_nSide == 3 ? 2 : 1;
     // Belts: the main line over the total length, each branch outside the main belt.
@@ -110,12 +115,14 @@ void CGLMergeConveyer::DrawFrame() const
     const float W = m_fWidth;
     const double w15 = W / 15.0;
     SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
-    // A pair of posts across a section at dAlong, and a bar along it unless Form 3.
+    // Posts at the input ends and the outlet's end; unless Form 1, one more in the middle of a
+    // section longer than the width and, unless Form 3, a bar along it.
     const SMergeLegs legs{H, W, m_nForm};
     auto posts = [&legs](double dAlong) { legs.Post(dAlong); };
-    auto section = [&](double x0, double x1)
+    auto section = [&](double x0, double x1, bool bEndPost)
     {
-        posts(x0);
+        if (bEndPost)
+            posts(x0);
         if (m_nForm == 1)
             return;
         if (x1 - x0 > W)
@@ -128,14 +135,14 @@ void CGLMergeConveyer::DrawFrame() const
             glPopMatrix();
         }
     };
-    section(-m_fMainLength, 0.0);
-    section(0.0, m_fOutletLength);
+    section(-m_fMainLength, 0.0, true);
+    section(0.0, m_fOutletLength, false);
     posts(m_fOutletLength);
     for (int k = 1; k <= (m_nSide == 3 ? 2 : 1); ++k)
     {
         glPushMatrix();
         TurnToBranch(k);
-        section(-(k == 1 ? m_fBranchLength : m_fBranchLength2), -W / 2.0);
+        section(-(k == 1 ? m_fBranchLength : m_fBranchLength2), -W / 2.0, true);
         glPopMatrix();
     }
 }

@@ -321,14 +321,17 @@ void CInOutputSectionCommon::Draw(CQoremuView* pView) const
         glTranslatef(0.0f, m_fHeight, 0.0f);
         if (m_nAction == ACTION_LIFT)
         {
+            // Both posts stand 0.05 of the height above the deck and rise with the lift; the
+            // deck stays where it is.
             SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-            const float fPost = 0.05f * m_fHeight;
+            glPushMatrix();
+            glTranslatef(0.0f, 0.05f * m_fHeight, 0.0f);
             DrawBoxPairOnBase(0.05 * m_fLength, m_fLiftPosition, 0.8 * m_fWidth, 0.6 * m_fLength,
-                              2.0 * fPost, 0.0, 1);
+                              0.0, 0.0, 1);
+            glPopMatrix();
         }
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
         glPushMatrix();
-        glTranslatef(0.0f, m_fLiftPosition, 0.0f);
         if (m_nDeckForm == 2)
         {
             glTranslatef(0.0f, -0.02f, 0.0f);
@@ -348,7 +351,7 @@ void CInOutputSectionCommon::Draw(CQoremuView* pView) const
             DrawBoxOnBase(m_fLength, 0.0267, m_fWidth, 1);
         }
         glPopMatrix();
-        DrawArrows(0.05f * m_fHeight + 0.01f + m_fLiftPosition);
+        DrawArrows(0.05f * m_fHeight + 0.01f);
         glPopMatrix();
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         if (m_nForm != 2)

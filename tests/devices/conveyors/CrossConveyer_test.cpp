@@ -533,3 +533,50 @@ TEST(CGLCrossConveyer, ACopyWritesOnlyFeedersAndOutletLoadsCopiedWithIt)
     EXPECT_EQ(written({&x, pLoad}), "|OUT");
     EXPECT_EQ(Names(x.GetBranchFeeders()), "BRANCH_FEEDER"); // the live lists are kept
 }
+
+// The poses neighbours snap to, in the element's frame at its height: (along, across, turn) of
+// each outlet and inlet, for both forms and the mirrored first form; no third port.
+TEST(CGLCrossConveyer, ConnectionPosesOfBothFormsAndTheMirror)
+{
+    struct SPose
+    {
+        float x, z, fTurn;
+    };
+    struct SCase
+    {
+        const char* pszCase;
+        bool bSecond, bMirrored;
+        SPose out0, out1, in0, in1;
+    };
+    // Length 2 and branch length 2 (the defaults): the ends lie 1 from the centre.
+    const SCase cases[] = {
+        {"first", false, false, {1, 0, 0}, {0, -1, 90}, {-1, 0, 180}, {0, 1, -90}},
+        {"first mirrored", false, true, {-1, 0, 180}, {0, -1, 90}, {1, 0, 0}, {0, 1, -90}},
+        {"second", true, false, {0, 1, -90}, {0, -1, 90}, {-1, 0, 180}, {1, 0, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        std::unique_ptr<CGLCrossConveyer> pCross(c.bSecond ? new CGLCrossConveyer2
+                                                           : new CGLCrossConveyer);
+        pCross->m_bReverse = c.bMirrored ? 1 : 0;
+        auto expect = [&pCross](bool bOut, int k, const SPose& want)
+        {
+            float x = 9, y = 9, z = 9, fTurn = 9;
+            ASSERT_TRUE(bOut ? pCross->GetOutputPort(k, x, y, z, fTurn)
+                             : pCross->GetInputPort(k, x, y, z, fTurn))
+                << bOut << k;
+            EXPECT_FLOAT_EQ(x, want.x) << bOut << k;
+            EXPECT_FLOAT_EQ(y, pCross->GetHeight()) << bOut << k;
+            EXPECT_FLOAT_EQ(z, want.z) << bOut << k;
+            EXPECT_FLOAT_EQ(fTurn, want.fTurn) << bOut << k;
+        };
+        expect(true, 0, c.out0);
+        expect(true, 1, c.out1);
+        expect(false, 0, c.in0);
+        expect(false, 1, c.in1);
+        float x = 0, y = 0, z = 0, fTurn = 0;
+        EXPECT_FALSE(pCross->GetOutputPort(2, x, y, z, fTurn));
+        EXPECT_FALSE(pCross->GetInputPort(2, x, y, z, fTurn));
+    }
+}

@@ -1,7 +1,9 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
 #include "devices/conveyors/GLCrossConveyer.h"
+#include "tests/support/GlFeedback.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -92,4 +94,45 @@ TEST_F(CrossDraw2, BothInletsOnTheMainLaneOutletsSideways)
     EXPECT_EQ(m_view.At(0.45, 0.05), 'B');
     EXPECT_EQ(m_view.At(0.05, -0.6), 'R'); // next-side outlet at model +z
     EXPECT_EQ(m_view.At(0.05, 0.6), 'R');
+}
+
+// Its colours take the element's state: highlighted as a neighbour, its surfaces and frames show
+// the highlight colour; selected, the selection's grey.
+TEST_F(CrossDraw, SurfacesAndFramesTakeTheHighlightAndSelection)
+{
+    m_cross.SetHighlight(2); // yellow
+    m_view.Render(m_cross);
+    EXPECT_EQ(m_view.At(-0.45, 0.05), 'Y');
+    EXPECT_EQ(m_view.At(0.6, 0.05), 'Y');
+    m_cross.SetHighlight(0);
+    m_cross.SetSelected(1);
+    m_view.Render(m_cross);
+    EXPECT_EQ(m_view.At(-0.45, 0.05), '?');
+    EXPECT_EQ(m_view.At(0.05, 0.6), '?');
+    m_cross.SetSelected(0);
+    m_view.Render(m_cross);
+    EXPECT_EQ(m_view.At(-0.45, 0.05), 'B');
+}
+
+// With legs and braces, the crossing square has its own braces at a fifth of the height, Width/15
+// thick; Form 1 draws none.
+TEST_F(CrossDraw, TheCrossingSquareHasItsOwnBraces)
+{
+    m_cross.m_bLegs = 1;
+    const double H = m_cross.GetHeight(), W = m_cross.GetWidth(), t = W / 15.0;
+    auto squareBraceCorners = [this, H, W, t]
+    {
+        int n = 0;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([this] { m_cross.Draw(nullptr); }))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                n += prim.m_kind == SFeedbackPrim::polygon &&
+                             std::abs(std::abs(v.p[1] - 0.2 * H) - t / 2.0) < 1e-4 &&
+                             std::abs(v.p[0]) < W / 2.0 + t && std::abs(v.p[2]) < W / 2.0 + t
+                         ? 1
+                         : 0;
+        return n;
+    };
+    EXPECT_GT(squareBraceCorners(), 0);
+    m_cross.m_nForm = 1;
+    EXPECT_EQ(squareBraceCorners(), 0);
 }

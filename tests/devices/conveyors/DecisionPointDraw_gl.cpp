@@ -1,7 +1,9 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "tests/support/GlFeedback.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -182,4 +184,22 @@ TEST_F(DecisionDraw, DisplayListsHoldTheBodyAndGoWithTheElement)
     EXPECT_FALSE(glIsList(nBase));
     EXPECT_EQ(doc.m_nMade, 1);
     EXPECT_EQ(doc.m_nReleased, 1);
+}
+
+// Form 2 is the decks and the loads alone: legs switched on add nothing standing on the floor.
+TEST_F(DecisionDraw, FormTwoLeavesTheLegsOut)
+{
+    m_dp.m_bLegs = 1;
+    auto posts = [this]
+    {
+        int n = 0;
+        for (const SBoxBounds& b :
+             GroupBoxes(GroupFaces(CGlFeedback::Capture([this] { m_dp.Draw(nullptr); }))))
+            n += std::abs(b.lo[1]) < 1e-4 ? 1 : 0;
+        return n;
+    };
+    m_dp.m_nForm = 0;
+    EXPECT_GT(posts(), 0);
+    m_dp.m_nForm = 2;
+    EXPECT_EQ(posts(), 0);
 }

@@ -1,7 +1,10 @@
 #include "../../support/LoadedObjects.h"
 #include "../../support/ModelFixtures.h"
+#include "../../support/TestEnvironment.h"
 #include "ConveyerTestKit.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
@@ -354,4 +357,175 @@ TEST(CGLLRMergeConveyer2, PortsMenuHighlightAndRouteNode)
     EXPECT_TRUE(list[0]->FindPreviousLink(model.m_pBranch, d));
     EXPECT_DOUBLE_EQ(d, 1.0);
     m.m_pPreviousDevice = nullptr;
+}
+
+namespace
+{
+// The settings the fixture model's Y merge "Y1" was saved with.
+void SetFixtureSettings(CGLLRMergeConveyer2& m)
+{
+    m.SetBranchAngle2(60.0f);
+    m.SetMergePriority(2);
+    m.m_fMainInletLength = 1.5f;
+    m.m_fBranchInletLength = 1.25f;
+    m.m_fOutletLength = 0.8f;
+    m.SetJobRequestGrp("GROUP");
+    m.m_bControlMode = 1;
+    m.m_nMaxLoadCount = 3;
+    m.m_fLoadGap = 0.05f;
+    m.m_nForm2 = 1;
+    m.m_nForm3 = 2;
+    m.SetInputRotation(1);
+    m.m_fInputRotationAngle = 45.0f;
+    m.SetMainStopPosition(-0.1f);
+    m.SetMainSensorPosition(-0.3f);
+    m.SetBranchStopPosition(-0.05f);
+    m.SetBranchSensorPosition(-0.25f);
+    m.SetLegs(0);
+    m.m_fDelayElapsed[0] = 0.125f;
+    m.m_fDelayElapsed[1] = 0.25f;
+    m.m_bMergeDelay = 1;
+    m.m_fBranchFreedLength = 0.375f;
+    m.UpdateGeometry();
+}
+
+void ExpectFixtureSettings(CGLLRMergeConveyer2& m)
+{
+    EXPECT_FLOAT_EQ(m.GetBranchAngle2(), 60.0f);
+    EXPECT_EQ(m.GetMergePriority(), 2);
+    EXPECT_FLOAT_EQ(m.GetMainInletLength(), 1.5f);
+    EXPECT_FLOAT_EQ(m.GetBranchInletLength(), 1.25f);
+    EXPECT_FLOAT_EQ(m.GetOutletLength(), 0.8f);
+    EXPECT_EQ(m.GetJobRequestGroup(), "GROUP");
+    EXPECT_EQ(m.m_bControlMode, 1);
+    EXPECT_EQ(m.m_nMaxLoadCount, 3);
+    EXPECT_FLOAT_EQ(m.m_fLoadGap, 0.05f);
+    EXPECT_EQ(m.m_nForm2, 1);
+    EXPECT_EQ(m.m_nForm3, 2);
+    EXPECT_EQ(m.GetInputRotation(), 1);
+    EXPECT_FLOAT_EQ(m.m_fInputRotationAngle, 45.0f);
+    EXPECT_FLOAT_EQ(m.GetMainStopPosition(), -0.1f);
+    EXPECT_FLOAT_EQ(m.GetMainSensorPosition(), -0.3f);
+    EXPECT_FLOAT_EQ(m.GetBranchStopPosition(), -0.05f);
+    EXPECT_FLOAT_EQ(m.GetBranchSensorPosition(), -0.25f);
+    EXPECT_EQ(m.GetLegs(), 0);
+    EXPECT_FLOAT_EQ(m.m_fDelayElapsed[0], 0.125f);
+    EXPECT_FLOAT_EQ(m.m_fDelayElapsed[1], 0.25f);
+    EXPECT_EQ(m.m_bMergeDelay, 1);
+    EXPECT_FLOAT_EQ(m.m_fBranchFreedLength, 0.375f);
+    EXPECT_FLOAT_EQ(m.GetPositionX(), 3.0f);
+    EXPECT_FLOAT_EQ(m.GetPositionY(), 2.0f); // not moved by half the width
+    ASSERT_EQ(m.m_BranchFeeders[0].size(), 1u);
+    EXPECT_EQ(m.m_BranchFeeders[0][0]->GetName(), "FEED");
+    ASSERT_NE(m.GetNextDevice(), nullptr);
+    EXPECT_EQ(m.GetNextDevice()->GetName(), "OUT");
+}
+} // namespace
+
+// The record is the merging conveyor's, read here by the merging conveyor itself with the Y
+// merge's fields in its places, followed by the version 5 and the eleven items of the Y merge.
+TEST(CGLLRMergeConveyer2, ItsRecordIsTheMergingConveyorsFollowedByItsElevenItems)
+{
+    CConveyerModel model;
+    CGLLRMergeConveyer2& m = *model.Add(new CGLLRMergeConveyer2);
+    m.SetDocument(&model.m_doc);
+    SetFixtureSettings(m);
+    CArchive out;
+    m.Serialize(out);
+
+    CGLMergeConveyer merge;
+    CArchive in(out.GetBuffer());
+    merge.Serialize(in);
+    EXPECT_FLOAT_EQ(merge.m_fBranchLength, 1.25f); // the branch inlet
+    EXPECT_FLOAT_EQ(merge.m_fBranchAngle, 60.0f);
+    EXPECT_FLOAT_EQ(merge.m_fMainLength, 0.8f);   // the outlet
+    EXPECT_FLOAT_EQ(merge.m_fOutletLength, 1.5f); // the main inlet
+    EXPECT_FLOAT_EQ(merge.m_fSpacing, 0.375f);    // the freed branch length
+    EXPECT_EQ(merge.GetMergePriority(), 2);
+    EXPECT_EQ(merge.m_nForm2, 1);
+    EXPECT_EQ(merge.m_nForm3, 2);
+    EXPECT_EQ(merge.m_bMergeDelay, 1);
+    EXPECT_EQ(merge.m_nCapacity, 3);
+    EXPECT_EQ(merge.m_bControlMode, 1);
+    EXPECT_FLOAT_EQ(merge.m_fGap, 0.05f);
+    EXPECT_EQ(merge.GetInputRotation(), 1);
+    EXPECT_FLOAT_EQ(merge.GetMainSensorPosition(), -0.3f);
+    EXPECT_EQ(merge.GetLegs(), 0);
+    EXPECT_EQ(merge.GetJobRequestGroup(), "GROUP");
+    std::vector<std::string> points;
+    merge.GetPLCPoints(points);
+    EXPECT_EQ(points.size(), 2u); // a new merging conveyor's table
+
+    std::int32_t nVersion = 0;
+    in >> nVersion;
+    EXPECT_EQ(nVersion, 5);
+    float items[10] = {};
+    for (float& f : items)
+        in >> f;
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    // The elapsed delays, the branch inlet's clearance, stop and sensor offsets, the main
+    // inlet's, and both inlet lengths.
+    const float c = -0.2f / std::sin(60.0f * 3.14159265f / 180.0f);
+    const float expected[10] = {0.125f, 0.25f,    c,        c - 0.05f, c - 0.25f,
+                                c,      c - 0.1f, c - 0.3f, 1.5f,      1.25f};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR(items[i], expected[i], 1e-5f) << i;
+}
+
+// A model saved while the Y merge wrote the left/right merge's record in place of the merging
+// conveyor's opens with every setting; saved again, it reads back the same.
+TEST(CGLLRMergeConveyer2, AModelSavedWithTheFormerRecordOpensAndSavesInTheNewOne)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(TestDataDir() + "/fuzz/model/lrmerge2-own-record.emu"));
+    auto* pOld = dynamic_cast<CGLLRMergeConveyer2*>(doc.FindElementByName("Y1"));
+    ASSERT_NE(pOld, nullptr);
+    ExpectFixtureSettings(*pOld);
+    EXPECT_NEAR(pOld->Clearance(0), -0.2f / std::sin(60.0f * 3.14159265f / 180.0f), 1e-5f);
+
+    CArchive out;
+    doc.WriteModel(out);
+    CQoremuDoc again;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(again.ReadModel(in));
+    auto* pNew = dynamic_cast<CGLLRMergeConveyer2*>(again.FindElementByName("Y1"));
+    ASSERT_NE(pNew, nullptr);
+    ExpectFixtureSettings(*pNew);
+    again.CloseDocument();
+    doc.CloseDocument();
+}
+
+// The merging conveyor's no-sensor-queueing switch, kept by the record: with it set a load that
+// passes its sensor point does not queue and stays at its stop point.
+TEST(CGLLRMergeConveyer2, TheNoSensorQueueingSwitchOfItsRecordKeepsLoadsFromQueueing)
+{
+    for (int bNoQueueing : {0, 1})
+    {
+        SCOPED_TRACE(bNoQueueing);
+        CLR2Model model;
+        CGLLRMergeConveyer2& m = *model.m_pMerge;
+        {
+            CGLLRMergeConveyer2 written;
+            written.m_bNoSensorQueueing = bNoQueueing;
+            CArchive out;
+            written.Serialize(out);
+            CArchive in(out.GetBuffer());
+            m.Serialize(in);
+            LeaveLoadedToTest(in);
+        }
+        m.m_pNextDevice = model.m_pSink;
+        CTestLoad* pA = model.From(model.m_pMain, "A");
+        ASSERT_GT(m.GetFreeRoom(model.m_pMain, pA), 0.0f);
+        ASSERT_EQ(m.AddBox(pA), 1);
+        model.Step(100);
+        if (bNoQueueing)
+        {
+            EXPECT_NEAR(pA->GetLocalX() + 0.1f, m.StopPoint(0), 1e-4f);
+        }
+        else
+        {
+            EXPECT_EQ(model.m_pSink->m_Arrived.size(), 1u);
+        }
+    }
 }

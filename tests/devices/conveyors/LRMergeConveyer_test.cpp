@@ -218,3 +218,29 @@ TEST(CGLLRMergeConveyer, ConnectionNamesGoIntoItsContextPopup)
     CGLLRMergeConveyer merge;
     EXPECT_TRUE(ShowsConnectionPopup(merge, 433, 0));
 }
+
+// The edit menu's delete of the merge takes the loads of both inlets and of the outlet in the
+// same step; its undo gives each back to its place.
+TEST(CGLLRMergeConveyer, ItsDeleteTakesTheLoadsOfItsOutletTooAndTheUndoGivesThemBack)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& merge = *model.m_pMerge;
+    model.Place(0, "A", 0.7f, 0.2f);
+    model.Place(1, "B", 0.6f, 0.2f);
+    CTestLoad* pOut = model.AddLoad("OUT", 0.2f);
+    pOut->SetLocalX(0.5f);
+    pOut->m_pParentDevice = &merge;
+    merge.m_ChildList.push_back(pOut);
+    const std::size_t nBefore = model.m_doc.GetElementCount();
+    const CElementList main = merge.m_WorkList, branch = merge.m_WorkList2;
+    model.m_doc.SelectElement(&merge);
+    model.m_doc.OnDelete();
+    EXPECT_EQ(model.m_doc.GetElementCount(), nBefore - 4);
+    EXPECT_EQ(model.m_doc.FindElementByName("OUT"), nullptr);
+    ASSERT_TRUE(model.m_doc.Undo());
+    EXPECT_EQ(model.m_doc.GetElementCount(), nBefore);
+    EXPECT_EQ(merge.m_WorkList, main);
+    EXPECT_EQ(merge.m_WorkList2, branch);
+    EXPECT_EQ(merge.m_ChildList, CElementList{pOut});
+    EXPECT_EQ(pOut->GetParentDevice(), &merge);
+}

@@ -1,12 +1,16 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "tests/support/GlFeedback.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -252,4 +256,147 @@ TEST_F(LRMerge2Draw, InletsMeetTheOutletInAY)
     EXPECT_EQ(m_view.Count('R'), 0);
     EXPECT_EQ(m_view.Count('Y'), 0);
     EXPECT_EQ(m_view.At(0.8 * d, 0.8 * d), 'B');
+}
+
+namespace
+{
+// The shafts of the direction arrows a drawing holds: its line segments of 0.3 or more, each as
+// (x, z) of its start and end.
+std::vector<std::array<double, 4>> ArrowShafts(CGLElement& element)
+{
+    std::vector<std::array<double, 4>> shafts;
+    for (const auto& s : LineSegments(CGlFeedback::Capture([&element] { element.Draw(nullptr); })))
+    {
+        const double dx = s[1][0] - s[0][0], dz = s[1][2] - s[0][2];
+        if (std::hypot(dx, dz) >= 0.3)
+            shafts.push_back({s[0][0], s[0][2], s[1][0], s[1][2]});
+    }
+    return shafts;
+}
+
+bool HasShaft(const std::vector<std::array<double, 4>>& shafts, std::array<double, 4> expected)
+{
+    for (const auto& s : shafts)
+    {
+        bool bSame = true;
+        for (int i = 0; i < 4; ++i)
+            bSame = bSame && std::abs(s[i] - expected[i]) < 1e-4;
+        if (bSame)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// Each arrow is half its segment long and points along the travel: an inlet's starts 0.375 of
+// the inlet's length before the inlet's centre; the left/right merge's outlet arrow starts L3 / 2
+// before the centre of the outlet's surface, the Y merge's 0.2 of L3 before the outlet's centre.
+TEST(MergeArrows, StartWhereTheirSegmentsPlaceThem)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLLRMergeConveyer lr; // inlets and outlet of 1, Width 0.4, Angle 90: outlet surface 0.8
+    lr.m_nShowMark1 = 1;
+    lr.m_bLegs = 0;
+    const auto lrShafts = ArrowShafts(lr);
+    EXPECT_EQ(lrShafts.size(), 3u);
+    EXPECT_TRUE(HasShaft(lrShafts, {-0.875, 0.0, -0.375, 0.0})); // main inlet, towards 0
+    EXPECT_TRUE(HasShaft(lrShafts, {0.875, 0.0, 0.375, 0.0}));   // branch inlet, towards 0
+    EXPECT_TRUE(HasShaft(lrShafts, {0.0, 0.1, 0.0, 0.5}));       // outlet, away from 0
+
+    CGLLRMergeConveyer2 y; // Angle 90: the inlets come in along +Z and -Z, the outlet along -X
+    y.m_nShowMark1 = 1;
+    y.m_bLegs = 0;
+    const auto yShafts = ArrowShafts(y);
+    EXPECT_EQ(yShafts.size(), 3u);
+    EXPECT_TRUE(HasShaft(yShafts, {0.0, -0.875, 0.0, -0.375}));
+    EXPECT_TRUE(HasShaft(yShafts, {0.0, 0.875, 0.0, 0.375}));
+    EXPECT_TRUE(HasShaft(yShafts, {-0.3, 0.0, -0.8, 0.0}));
+}
+
+// The left/right merge's braces close with a cross brace over the width at the branch inlet's
+// start and at the outlet's far end.
+TEST(LRMergeLegs, CrossBracesAtTheBranchInletsStartAndTheOutletsEnd)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLLRMergeConveyer lr; // inlets and outlet of 1, Width 0.4, Angle 90: the outlet along +Z
+    lr.m_bLegs = 1;
+    lr.m_nShowMark1 = 0;
+    const double H = lr.GetHeight(), W = lr.GetWidth();
+    const auto boxes = GroupBoxes(GroupFaces(CGlFeedback::Capture([&lr] { lr.Draw(nullptr); })));
+    auto crossAt = [&boxes, H, W](double x, double z, int nAcross)
+    {
+        for (const SBoxBounds& b : boxes)
+        {
+            const double cx = (b.lo[0] + b.hi[0]) / 2.0, cz = (b.lo[2] + b.hi[2]) / 2.0;
+            if (std::abs((b.lo[1] + b.hi[1]) / 2.0 - 0.2 * H) < 1e-3 && std::abs(cx - x) < 1e-3 &&
+                std::abs(cz - z) < 1e-3 && std::abs(b.hi[nAcross] - b.lo[nAcross] - W) < 1e-3)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(crossAt(1.0, 0.0, 2)); // the branch inlet's start, across Z
+    EXPECT_TRUE(crossAt(0.0, 1.0, 0)); // the outlet's far end, across X
+}
+
+// A stopper placed by the document's command on a merging conveyor stands at its merge point, on
+// a decision point at X 0 of its frame (the branch point), and is drawn with the element;
+// deleted and undone, it is drawn with it again.
+TEST(AttachedStopper, IsDrawnWithTheMergeOrDecisionPointItIsPlacedOn)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const std::vector<std::pair<const char*, CGLElement* (*)()>> cases = {
+        {"merge", []() -> CGLElement* { return new CGLMergeConveyer; }},
+        {"decision point", []() -> CGLElement* { return new CGLDecisionPointConveyer; }},
+    };
+    for (const auto& [pszCase, make] : cases)
+    {
+        SCOPED_TRACE(pszCase);
+        CConveyerModel model;
+        CGLElement* pElement = model.Add(make());
+        const double H = pElement->GetHeight();
+        auto blades = [pElement, H]
+        {
+            int n = 0;
+            for (const SBoxBounds& b : GroupBoxes(
+                     GroupFaces(CGlFeedback::Capture([pElement] { pElement->Draw(nullptr); }))))
+                n += std::abs(b.lo[1] - H) < 1e-4 && std::abs(b.hi[1] - H - 0.3) < 1e-4 &&
+                             std::abs((b.lo[0] + b.hi[0]) / 2.0) < 1e-4
+                         ? 1
+                         : 0;
+            return n;
+        };
+        EXPECT_EQ(blades(), 0);
+        model.m_doc.SelectElement(pElement);
+        model.m_doc.OnAddStopper();
+        EXPECT_EQ(blades(), 1);
+        CGLElement* pStopper = nullptr;
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p->GetParentDevice() == pElement)
+                pStopper = p;
+        ASSERT_NE(pStopper, nullptr);
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pStopper);
+        model.m_doc.OnDelete();
+        EXPECT_EQ(blades(), 0);
+        ASSERT_TRUE(model.m_doc.Undo());
+        EXPECT_EQ(blades(), 1);
+    }
+}
+
+// The merging conveyor's legs in Form 1 are its end posts alone: at the main line's input end,
+// at the outlet's end and at the branch's input end, none at the merge point.
+TEST(MergeLegs, FormOneDrawsOnlyTheEndPosts)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLMergeConveyer merge;
+    merge.SetLegs(1);
+    merge.m_nShowMark1 = 0;
+    merge.m_nForm = 1;
+    const SLegBoxes form1 = CountLegBoxes(merge);
+    EXPECT_EQ(form1.nOnFloor, 6); // three posts, each a pair of boxes across the width
+    EXPECT_EQ(form1.nBraces, 0);
+    merge.m_nForm = 0;
+    const SLegBoxes form0 = CountLegBoxes(merge);
+    EXPECT_GT(form0.nOnFloor, form1.nOnFloor);
+    EXPECT_GT(form0.nBraces, 0);
 }

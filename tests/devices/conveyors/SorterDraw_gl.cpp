@@ -5,7 +5,9 @@
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/loads/GLTray.h"
+#include "tests/support/GlFeedback.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -155,4 +157,39 @@ TEST(SorterDraw, AConveyorInletIsAWedgeMeetingTheLineAtItsAngle)
     EXPECT_FLOAT_EQ(inlet.GetInputAngle(), 0.0001f);
     view.Render(sorter);
     sorter.OnElementDeleted(&inlet);
+}
+
+// A raised lift: both posts stand 0.05 of the height above the deck and are as high as the lift
+// position; the deck plate stays on the section's top.
+TEST(SectionLift, PostsRiseFromTheDeckWhichStaysDown)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    struct CRaised : CGLInputSection
+    {
+        void Raise(float f) { m_fLiftPosition = f; } // where a run leaves the lift
+    } section;
+    section.Raise(0.2f);
+    section.SetAction(1);
+    section.m_nForm = 2; // no legs or frame
+    section.m_nShowMark1 = 0;
+    const double H = section.GetHeight(), L = section.GetLength();
+    int nPosts = 0, nPlates = 0;
+    for (const SBoxBounds& b :
+         GroupBoxes(GroupFaces(CGlFeedback::Capture([&section] { section.Draw(nullptr); }))))
+    {
+        if (std::abs(b.hi[0] - b.lo[0] - 0.05 * L) < 1e-4)
+        {
+            ++nPosts;
+            EXPECT_NEAR(b.lo[1], 1.05 * H, 1e-4);
+            EXPECT_NEAR(b.hi[1] - b.lo[1], 0.2, 1e-4);
+            EXPECT_NEAR(std::abs((b.lo[0] + b.hi[0]) / 2.0), 0.3 * L, 1e-4);
+        }
+        if (std::abs(b.hi[0] - b.lo[0] - L) < 1e-4)
+        {
+            ++nPlates;
+            EXPECT_NEAR(b.hi[1], H, 1e-4);
+        }
+    }
+    EXPECT_EQ(nPosts, 2);
+    EXPECT_EQ(nPlates, 1);
 }

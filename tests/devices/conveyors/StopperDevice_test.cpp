@@ -1,10 +1,15 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "kernel/MessageParam.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
@@ -283,4 +288,129 @@ TEST(CGLStopperDevice, GoesWithItsConveyorAndComesBackWithIt)
     EXPECT_EQ(model.m_doc.FindElementByName(strStopper), attached[0]);
     EXPECT_EQ(model.m_doc.FindElementByName(strSensor), attached[1]);
     EXPECT_EQ(pConv->m_AttachedObjects, attached);
+}
+
+// The merges, decision points and cross conveyors keep no list of what is placed on them: a
+// stopper and a sensor placed by the document's commands still go with the element's deletion
+// and come back on it with the undo.
+TEST(CGLStopperDevice, GoesWithTheBranchingElementsItIsPlacedOn)
+{
+    const std::vector<std::pair<const char*, CGLElement* (*)()>> cases = {
+        {"merge", []() -> CGLElement* { return new CGLMergeConveyer; }},
+        {"left/right merge", []() -> CGLElement* { return new CGLLRMergeConveyer; }},
+        {"left/right merge 2", []() -> CGLElement* { return new CGLLRMergeConveyer2; }},
+        {"decision point", []() -> CGLElement* { return new CGLDecisionPointConveyer; }},
+        {"left decision point", []() -> CGLElement* { return new CGLLeftDecisionPointConveyer; }},
+        {"T decision point", []() -> CGLElement* { return new CGLTDecisionPointConveyer; }},
+        {"decision point 3", []() -> CGLElement* { return new CGLDecisionPointConveyer3; }},
+        {"cross conveyor", []() -> CGLElement* { return new CGLCrossConveyer; }},
+        {"cross conveyor 2", []() -> CGLElement* { return new CGLCrossConveyer2; }},
+    };
+    for (const auto& [pszCase, make] : cases)
+    {
+        SCOPED_TRACE(pszCase);
+        CConveyerModel model;
+        CGLElement* pElement = model.Add(make());
+        pElement->m_strName = "E1";
+        CGLConveyer* pOther = model.AddConveyer("C1");
+        auto place = [&model, pElement](void (CQoremuDoc::*command)())
+        {
+            model.m_doc.ClearSelection();
+            model.m_doc.SelectElement(pElement);
+            (model.m_doc.*command)();
+        };
+        place(&CQoremuDoc::OnAddStopper);
+        place(&CQoremuDoc::OnAddSensor);
+        // One on another element stays when this one goes.
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pOther);
+        model.m_doc.OnAddStopper();
+        CElementList placed;
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p->GetParentDevice() == pElement)
+                placed.push_back(p);
+        ASSERT_EQ(placed.size(), 2u);
+        const std::string strStopper = placed[0]->GetName(), strSensor = placed[1]->GetName();
+        ASSERT_EQ(pOther->m_AttachedObjects.size(), 1u);
+        CGLElement* pOtherStopper = pOther->m_AttachedObjects[0];
+
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pElement);
+        model.m_doc.OnDelete();
+        EXPECT_EQ(model.m_doc.FindElementByName("E1"), nullptr);
+        EXPECT_EQ(model.m_doc.FindElementByName(strStopper), nullptr);
+        EXPECT_EQ(model.m_doc.FindElementByName(strSensor), nullptr);
+        EXPECT_EQ(model.m_doc.FindElementByName(pOtherStopper->GetName()), pOtherStopper);
+
+        ASSERT_TRUE(model.m_doc.Undo());
+        EXPECT_EQ(model.m_doc.FindElementByName("E1"), pElement);
+        EXPECT_EQ(model.m_doc.FindElementByName(strStopper), placed[0]);
+        EXPECT_EQ(model.m_doc.FindElementByName(strSensor), placed[1]);
+        EXPECT_EQ(placed[0]->GetParentDevice(), pElement);
+        EXPECT_EQ(placed[1]->GetParentDevice(), pElement);
+    }
+}
+
+// Placed by the document's command, a stopper moves to the element's attaching place: the merge
+// point of a merging conveyor (X and Y 0, the detect mode kept), X 0 of a decision point with
+// the segment detect mode; on a cross conveyor it stays where the command put it.
+TEST(CGLStopperDevice, TakesThePlaceTheBranchingElementAttachesItAt)
+{
+    struct SCase
+    {
+        const char* pszCase;
+        CGLElement* (*make)();
+        float fX;
+        int nDetectMode;
+    };
+    const SCase cases[] = {
+        {"merge", []() -> CGLElement* { return new CGLMergeConveyer; }, 0.0f, 0},
+        {"decision point", []() -> CGLElement* { return new CGLDecisionPointConveyer; }, 0.0f, 1},
+        {"cross conveyor", []() -> CGLElement* { return new CGLCrossConveyer; }, 1.0f, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CConveyerModel model;
+        CGLElement* pElement = model.Add(c.make());
+        model.m_doc.SelectElement(pElement);
+        model.m_doc.OnAddStopper();
+        CGLStopperDevice* pStopper = nullptr;
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p->GetParentDevice() == pElement)
+                pStopper = dynamic_cast<CGLStopperDevice*>(p);
+        ASSERT_NE(pStopper, nullptr);
+        EXPECT_FLOAT_EQ(pStopper->GetLocalX(), c.fX);
+        EXPECT_FLOAT_EQ(pStopper->m_fPositionY, 0.0f);
+        EXPECT_FLOAT_EQ(pStopper->m_fPositionZ, pElement->GetHeight());
+        EXPECT_EQ(pStopper->GetDetectMode(), c.nDetectMode);
+    }
+}
+
+// In a model read from its file, deleting a conveyor still deletes the stopper placed on it, in
+// the same undo step, and the undo brings it back on it.
+TEST(CGLStopperDevice, GoesWithItsConveyorInAModelReadFromItsFile)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    model.m_doc.SelectElement(pConv);
+    model.m_doc.OnAddStopper();
+    const std::string strStopper = pConv->m_AttachedObjects.at(0)->GetName();
+    CArchive out;
+    model.m_doc.WriteModel(out);
+    CQoremuDoc read;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(read.ReadModel(in));
+    CGLElement* pReadConv = read.FindElementByName("C1");
+    CGLElement* pReadStopper = read.FindElementByName(strStopper);
+    ASSERT_NE(pReadConv, nullptr);
+    ASSERT_NE(pReadStopper, nullptr);
+    read.SelectElement(pReadConv);
+    read.OnDelete();
+    EXPECT_EQ(read.FindElementByName("C1"), nullptr);
+    EXPECT_EQ(read.FindElementByName(strStopper), nullptr);
+    ASSERT_TRUE(read.Undo());
+    EXPECT_EQ(read.FindElementByName(strStopper), pReadStopper);
+    EXPECT_EQ(pReadStopper->GetParentDevice(), pReadConv);
+    read.CloseDocument();
 }
