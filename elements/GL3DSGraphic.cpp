@@ -230,11 +230,17 @@ int CGL3DSGraphic::LoadFromResource(unsigned nId, std::string_view strType)
 namespace
 {
 PFN_ELEMENT_DXF_LOADER g_pfnDXFLoader = nullptr;
-}
+PFN_ELEMENT_DXF_DROPPER g_pfnDXFDropper = nullptr;
+} // namespace
 
 void SetElementDXFLoader(PFN_ELEMENT_DXF_LOADER pfnLoader)
 {
     g_pfnDXFLoader = pfnLoader;
+}
+
+void SetElementDXFDropper(PFN_ELEMENT_DXF_DROPPER pfnDropper)
+{
+    g_pfnDXFDropper = pfnDropper;
 }
 
 int CGL3DSGraphic::ImportShapeFile(const std::string& strPath, CQoremuView* pView)
@@ -272,9 +278,11 @@ void CGL3DSGraphic::SetMaterialColor(int nFirst, int nEnd, float r, float g, flo
     }
 }
 
-int CGL3DSGraphic::Rebuild()
+int CGL3DSGraphic::InitializeDeviceLink()
 {
     SetDisplayListDirty(DrawingDataHoldsData(m_pDXFData) ? 1 : 0);
+    if (g_pfnDXFDropper != nullptr)
+        g_pfnDXFDropper(this);
     m_fXScale = MESH_UNIT * m_aMeshSize[0];
     m_fYScale = MESH_UNIT * m_aMeshSize[1];
     m_fZScale = MESH_UNIT * m_aMeshSize[2];
