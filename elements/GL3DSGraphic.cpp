@@ -1,6 +1,7 @@
 #include "elements/GL3DSGraphic.h"
 
 #include "elements/ElementDrawFrame.h"
+#include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -397,8 +398,10 @@ void CGL3DSGraphic::DrawMesh(CQoremuView* pView, int nPickName) const
                     glMaterialfv(GL_FRONT_AND_BACK, aNames[i], aColor);
                 }
             }
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(material.m_aIndices.size()),
-                           GL_UNSIGNED_INT, material.m_aIndices.data());
+            // outlined: one loop through all the material's corners
+            glDrawElements(DrawnSolid(1) ? GL_TRIANGLES : GL_LINE_LOOP,
+                           static_cast<GLsizei>(material.m_aIndices.size()), GL_UNSIGNED_INT,
+                           material.m_aIndices.data());
         }
         glShadeModel(GL_FLAT);
         glDisable(GL_NORMALIZE);
