@@ -25,11 +25,6 @@ void SetOutlineDisplay(bool bOn)
     g_bOutlineDisplay = bOn;
 }
 
-bool IsOutlineDisplay()
-{
-    return g_bOutlineDisplay;
-}
-
 int DrawnSolid(int nSolid)
 {
     return g_bOutlineDisplay ? 0 : nSolid;

@@ -19,7 +19,6 @@ using GLCorner3d = double[3];
 // drawing that asks for outlines gets them either way. Lists compiled to be kept across frames
 // take their flag from their caller alone.
 void SetOutlineDisplay(bool bOn);
-bool IsOutlineDisplay();
 // The solid flag a body is drawn with: the caller's, and zero while the outline display is on.
 int DrawnSolid(int nSolid);
 
