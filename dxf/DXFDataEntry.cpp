@@ -31,6 +31,7 @@ void RegisterDXFClasses(CRuntimeRegistry& reg)
     reg.Add<CGLDXFElement>();
     reg.Add<CGLDXFTranslater>();
     SetElementDXFLoader(&LoadElementDXFFile);
+    SetElementDXFDropper(&DropUnusedElementDrawing);
     SetDrawingDataServices(&BuildElementDrawingList, &WidenDXFExtents,
                            [](const CDXFDataEntry& data) { return data.HoldsData(); });
 }
@@ -238,6 +239,18 @@ void CDXFDataEntry::ClearLTypes()
 {
     // Line types 0..5 are built in and never held here, so the next free index is 6 again.
     DeleteMapObjects(m_pLTypeMap, m_arrLTypes, m_nLTypeCount, 6);
+}
+
+bool CDXFDataEntry::HoldsRecords() const
+{
+    for (const CObList* pList : {&m_listEntityGroups, &m_listInserts, &m_listTexts, &m_listMTexts,
+                                 &m_listDimensions, &m_listLeaders})
+        if (!pList->IsEmpty())
+            return true;
+    for (const CMapStringToOb* pMap : {m_pBlockMap, m_pLayerMap, m_pStyleMap, m_pLTypeMap})
+        if (pMap != nullptr && !pMap->IsEmpty())
+            return true;
+    return !m_arrLayers.m_aObjects.empty() || !m_arrStyles.m_aObjects.empty();
 }
 
 void CDXFDataEntry::Clear()

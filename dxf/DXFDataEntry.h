@@ -31,6 +31,8 @@ public:
     void ClearLTypes();
 
     bool HoldsData() const { return m_bActive != 0; }
+    // Whether any entity, block or table record is held, in use or not.
+    bool HoldsRecords() const;
 
     // The line-type index and the colour number of the layer at an index; 0 for an index
     // outside the table or an empty slot.

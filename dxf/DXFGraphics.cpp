@@ -269,6 +269,18 @@ int CDXFGraphics::LoadDXFFile(CQoremuView* /*pView*/, const std::string& strPath
     return 1;
 }
 
+void DropUnusedElementDrawing(CGLElement* pElement)
+{
+    if (pElement == nullptr || pElement->m_pDXFData == nullptr)
+        return;
+    CDXFDataEntry& data = *pElement->m_pDXFData;
+    if (data.HoldsData() || !data.HoldsRecords())
+        return;
+    data.Clear();
+    if (pElement->m_pDXFFile != nullptr)
+        pElement->m_pDXFFile->Clear();
+}
+
 int LoadElementDXFFile(CQoremuView* pView, const std::string& strPath, CGLElement* pElement)
 {
     if (pElement == nullptr)

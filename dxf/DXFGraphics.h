@@ -31,3 +31,6 @@ void BuildDXFDrawing(CDXFDataEntry& data, const CDXFFileEntry& file, bool bFlat)
 // The element's drawing read from a DXF file (its entries made when it has none); non-zero when
 // the drawing was read. Installed as the mesh element's DXF loader by RegisterDXFClasses.
 int LoadElementDXFFile(CQoremuView* pView, const std::string& strPath, CGLElement* pElement);
+// Empties the element's drawing and file entries when the drawing entry holds records but is
+// not in use.
+void DropUnusedElementDrawing(CGLElement* pElement);

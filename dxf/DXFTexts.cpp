@@ -288,7 +288,8 @@ void CMTextRun::Glyph(std::string_view c, const SMTextState& s, double cx, doubl
     glPushMatrix();
     glTranslated(cx, 0.0, z);
     glRotated(-90.0, 1.0, 0.0, 0.0);
-    glScaled(f * s.m_dWidth * s.m_dHeight, f * s.m_dHeight, 1.0);
+    // a multi-line text's characters stand a tenth as deep as a single-line text's
+    glScaled(f * s.m_dWidth * s.m_dHeight, f * s.m_dHeight, 0.1);
     if (s.m_dOblique != 0.0)
         Shear(s.m_dOblique);
     float wd = 0.0f, ay = 0.0f;
@@ -345,7 +346,8 @@ void CMTextRun::Put(std::string_view c, const SMTextState& s)
 {
     const double f = TextHeightFactor(s.m_Font.m_strFace);
     const double w = Width(c, s);
-    // the first character of a line never wraps, so a narrow width cannot loop
+    // the first character of a line never wraps: a character wider than the reference width
+    // would otherwise leave an empty line above it
     if (m_Text.m_fRefWidth != 0.0f && m_x > m_dLineStart &&
         m_x + w / 2.0 - m_dLineStart > m_Text.m_fRefWidth)
         EndLine();
@@ -393,6 +395,7 @@ void CMTextRun::Draw()
     case 4:
     case 5:
     case 6:
+        // all three middle points centre the block: middle left and right no lower than centre
         m_z = h1 - T / 2.0;
         break;
     case 7:
@@ -445,6 +448,8 @@ void CMTextRun::Run(bool bDraw)
             {
                 const int nColour = aStack.back().m_nColour;
                 aStack.pop_back();
+                // set again from the outer colour number: inside a display list being compiled
+                // the colour in force cannot be read back
                 if (m_bDraw && m_pColour && nColour != aStack.back().m_nColour)
                     (*m_pColour)(aStack.back().m_nColour, m_Text.m_nLayerIndex);
             }
@@ -486,7 +491,7 @@ void CMTextRun::Run(bool bDraw)
             }
             else if (code == 'F' || code == 'f')
                 // the face before the style options ("|b0|i0...") that some writers add
-                s.m_Font.m_strFace = ResolveFontName(std::string(v.substr(0, v.find('|'))));
+                s.m_Font.m_strFace = CachedFontName(std::string(v.substr(0, v.find('|'))));
             else
             {
                 const std::string strValue(v);

@@ -1,6 +1,7 @@
 #include "elements/GL3DSGraphic.h"
 
 #include "elements/ElementDrawFrame.h"
+#include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -230,11 +231,17 @@ int CGL3DSGraphic::LoadFromResource(unsigned nId, std::string_view strType)
 namespace
 {
 PFN_ELEMENT_DXF_LOADER g_pfnDXFLoader = nullptr;
-}
+PFN_ELEMENT_DXF_DROPPER g_pfnDXFDropper = nullptr;
+} // namespace
 
 void SetElementDXFLoader(PFN_ELEMENT_DXF_LOADER pfnLoader)
 {
     g_pfnDXFLoader = pfnLoader;
+}
+
+void SetElementDXFDropper(PFN_ELEMENT_DXF_DROPPER pfnDropper)
+{
+    g_pfnDXFDropper = pfnDropper;
 }
 
 int CGL3DSGraphic::ImportShapeFile(const std::string& strPath, CQoremuView* pView)
@@ -272,9 +279,11 @@ void CGL3DSGraphic::SetMaterialColor(int nFirst, int nEnd, float r, float g, flo
     }
 }
 
-int CGL3DSGraphic::Rebuild()
+int CGL3DSGraphic::InitializeDeviceLink()
 {
     SetDisplayListDirty(DrawingDataHoldsData(m_pDXFData) ? 1 : 0);
+    if (g_pfnDXFDropper != nullptr)
+        g_pfnDXFDropper(this);
     m_fXScale = MESH_UNIT * m_aMeshSize[0];
     m_fYScale = MESH_UNIT * m_aMeshSize[1];
     m_fZScale = MESH_UNIT * m_aMeshSize[2];
@@ -389,8 +398,10 @@ void CGL3DSGraphic::DrawMesh(CQoremuView* pView, int nPickName) const
                     glMaterialfv(GL_FRONT_AND_BACK, aNames[i], aColor);
                 }
             }
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(material.m_aIndices.size()),
-                           GL_UNSIGNED_INT, material.m_aIndices.data());
+            // outlined: one loop through all the material's corners
+            glDrawElements(DrawnSolid(1) ? GL_TRIANGLES : GL_LINE_LOOP,
+                           static_cast<GLsizei>(material.m_aIndices.size()), GL_UNSIGNED_INT,
+                           material.m_aIndices.data());
         }
         glShadeModel(GL_FLAT);
         glDisable(GL_NORMALIZE);

@@ -48,8 +48,9 @@ public:
     void SetMeshScale(float x, float y, float z);
     // Ambient and diffuse colour of the materials first <= i < end; alpha and specular stay.
     void SetMaterialColor(int nFirst, int nEnd, float r, float g, float b);
-    // The scale factors follow the mesh size again (0.001 x mesh size); returns 1.
-    int Rebuild();
+    // The drawing is compiled again when it is in use, and a drawing not in use is dropped; the
+    // scale factors follow the mesh size again (0.001 x mesh size). Returns 1.
+    int InitializeDeviceLink() override;
 
     float m_aMeshSize[3] = {1.0f, 1.0f, 1.0f}; // the mesh is drawn at 0.001 x these
 
@@ -63,3 +64,7 @@ private:
 using PFN_ELEMENT_DXF_LOADER = int (*)(CQoremuView* pView, const std::string& strPath,
                                        CGLElement* pElement);
 void SetElementDXFLoader(PFN_ELEMENT_DXF_LOADER pfnLoader);
+// Empties an element's two drawing entries when its drawing entry holds records but is not in use.
+// The DXF layer installs it; without one nothing is dropped.
+using PFN_ELEMENT_DXF_DROPPER = void (*)(CGLElement* pElement);
+void SetElementDXFDropper(PFN_ELEMENT_DXF_DROPPER pfnDropper);

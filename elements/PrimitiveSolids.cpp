@@ -63,8 +63,7 @@ enum : int
     SPHERE_PLACEMENT_RAISED_BELOW = 2,
 
     TEXTURED_PRISM_SIDES = 16,
-    // 24 segments about the polar axis and 10 bands: the sphere library draws twice its slice
-    // count about the axis.
+    // 24 slices about the polar axis and 10 stacks from pole to pole
     SPHERE_SEGMENTS = 24,
     SPHERE_STACKS = 10,
 };
@@ -666,7 +665,7 @@ void CGLSphere::DrawBody() const
 {
     if (m_nPlacementVersion < SPHERE_PLACEMENT_RAISED_BELOW)
         glTranslatef(0.0f, SPHERE_OLD_RAISE, 0.0f);
-    DrawSphere(m_fLength, SPHERE_STACKS, SPHERE_SEGMENTS / 2, 1);
+    DrawQuadricSphere(m_fLength, SPHERE_SEGMENTS, SPHERE_STACKS, 1);
 }
 
 CGLElement* CGLSphere::Create()

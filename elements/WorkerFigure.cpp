@@ -152,7 +152,7 @@ void DrawWorkerFromHipsUp(const CGLElement* pElement, int nSolid, float fShoulde
     BoxAt(0.0, 1.55, 0.0, 0.12, 0.09, 0.12, nSolid); // neck
     glPushMatrix();
     glTranslated(0.0, 1.73, 0.0);
-    DrawSphere(0.15, 8, 10, nSolid); // head: 20 segments about y; without nSolid a wire sphere
+    DrawQuadricSphere(0.15, 20, 8, nSolid); // head; without nSolid a wire sphere
     glPopMatrix();
     Colour(pElement, aShirt);
     BoxAt(0.0, 1.821, 0.15, 0.22, 0.003, 0.11, nSolid); // visor

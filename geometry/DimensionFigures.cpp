@@ -114,6 +114,7 @@ void ArcArrowAtEnd(double R, double E, double a, double t, int nSolid)
 
 void DrawArrowHead(double a, double h, double w, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const double p0[3] = {0, 0, -w / 2}, p1[3] = {0, 0, w / 2}, p2[3] = {a, 0, 0};
     const double p3[3] = {0, h, -w / 2}, p4[3] = {0, h, w / 2}, p5[3] = {a, h, 0};
     const double d = std::sqrt(a * a + w * w / 4.0);
@@ -129,6 +130,7 @@ void DrawArrowHead(double a, double h, double w, int nSolid)
 
 void DrawDimensionLine(double len, double a, double t, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     glPushMatrix();
     glTranslated(a, 0.0, -t / 2);
     Shaft(len - 2 * a, t, nSolid);
@@ -142,6 +144,7 @@ void DrawDimensionLine(double len, double a, double t, int nSolid)
 
 void DrawSplitDimensionLine(double len, double g, double a, double t, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     glPushMatrix();
     glTranslated(a, 0.0, -t / 2);
     Shaft(g - a, t, nSolid);
@@ -157,6 +160,7 @@ void DrawSplitDimensionLine(double len, double g, double a, double t, int nSolid
 
 void DrawOutsideArrows(double len, double T, double a, double t, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     glPushMatrix();
     glTranslated(-a, 0.0, 0.0);
     DrawArrowHead(a, t, a, nSolid);
@@ -172,6 +176,7 @@ void DrawOutsideArrows(double len, double T, double a, double t, int nSolid)
 
 void DrawLeaderArrow(double len, double a, double t, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     glPushMatrix();
     glTranslated(a, 0.0, -t / 2);
     Shaft(len - a, t, nSolid);
@@ -183,6 +188,7 @@ void DrawLeaderArrow(double len, double a, double t, int nSolid)
 
 void DrawDimensionArc(double R, double dAngle, double a, double t, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const int n = SegmentCount(dAngle);
     const double A = dAngle * kRadiansPerDegree;
     const double o = R != 0.0 ? (a / 2) / R : 0.0;
@@ -199,6 +205,7 @@ void DrawDimensionArc(double R, double dAngle, double a, double t, int nSolid)
 
 void DrawDimensionArcStart(double R, double dAngle, double a, double t, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     dAngle = std::max(dAngle, 0.0);
     const int n = SegmentCount(dAngle);
     const double A = dAngle * kRadiansPerDegree;
@@ -215,6 +222,7 @@ void DrawDimensionArcStart(double R, double dAngle, double a, double t, int nSol
 
 void DrawDimensionArcEnd(double R, double dStart, double dEnd, double a, double t, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const int n = SegmentCount(dEnd);
     const double S = dStart * kRadiansPerDegree, E = dEnd * kRadiansPerDegree;
     const double o = R != 0.0 ? (a / 2) / R : 0.0;

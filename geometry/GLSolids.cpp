@@ -1,6 +1,7 @@
 #include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +13,22 @@ const double g_aFaceNormals[6][3] = {
     {0.0, 1.0, 0.0},  // top
     {0.0, -1.0, 0.0}, // bottom
 };
+
+namespace
+{
+// Drawing runs on the interface thread alone.
+bool g_bOutlineDisplay = false;
+} // namespace
+
+void SetOutlineDisplay(bool bOn)
+{
+    g_bOutlineDisplay = bOn;
+}
+
+int DrawnSolid(int nSolid)
+{
+    return g_bOutlineDisplay ? 0 : nSolid;
+}
 
 namespace
 {
@@ -115,6 +132,7 @@ GLCorner3d* MakeCornerBoxCorners(GLCorner3d c[7], double sx, double sy, double s
 
 void DrawQuadHexahedron(const GLCorner3d c[8], int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     BoxFace(FaceBack, c[0], c[1], c[2], c[3], nSolid);
     BoxFace(FaceRight, c[3], c[2], c[4], c[5], nSolid);
     BoxFace(FaceFront, c[7], c[5], c[4], c[6], nSolid);
@@ -125,6 +143,7 @@ void DrawQuadHexahedron(const GLCorner3d c[8], int nSolid)
 
 void DrawQuadHexahedronSwapped(const GLCorner3d c[8], int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     BoxFace(FaceBack, c[0], c[1], c[2], c[3], nSolid);
     BoxFace(FaceRight, c[3], c[2], c[4], c[5], nSolid);
     BoxFace(FaceFront, c[6], c[5], c[4], c[7], nSolid);
@@ -135,12 +154,14 @@ void DrawQuadHexahedronSwapped(const GLCorner3d c[8], int nSolid)
 
 void DrawBox(double sx, double sy, double sz, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     GLCorner3d c[8];
     DrawQuadHexahedron(MakeBoxCorners(c, sx, sy, sz), nSolid);
 }
 
 void DrawBoxOnBase(double sx, double sy, double sz, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     GLCorner3d c[8];
     MakeOnBaseCorners(c, sx, sy, sz);
     DrawQuadHexahedronSwapped(c, nSolid);
@@ -148,6 +169,7 @@ void DrawBoxOnBase(double sx, double sy, double sz, int nSolid)
 
 void DrawCornerBoxCorners(const GLCorner3d c[7], int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const double* o = kOrigin;
     BoxFace(FaceBack, o, c[0], c[1], c[2], nSolid);
     BoxFace(FaceRight, c[2], c[1], c[3], c[4], nSolid);
@@ -159,12 +181,14 @@ void DrawCornerBoxCorners(const GLCorner3d c[7], int nSolid)
 
 void DrawCornerBox(double sx, double sy, double sz, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     GLCorner3d c[7];
     DrawCornerBoxCorners(MakeCornerBoxCorners(c, sx, sy, sz), nSolid);
 }
 
 void DrawCornerBoxPair(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     glPushMatrix();
     DrawCornerBox(sx, sy, sz, nSolid);
     glTranslated(dx, dy, dz);
@@ -174,6 +198,7 @@ void DrawCornerBoxPair(double sx, double sy, double sz, double dx, double dy, do
 
 void DrawBoxPair(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     glPushMatrix();
     DrawBox(sx, sy, sz, nSolid);
     glTranslated(dx, dy, dz);
@@ -184,6 +209,7 @@ void DrawBoxPair(double sx, double sy, double sz, double dx, double dy, double d
 
 void DrawBoxPairOnBase(double sx, double sy, double sz, double dx, double dy, double dz, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     glPushMatrix();
     glTranslated(dx / 2.0, dy / 2.0, dz / 2.0);
     DrawBoxOnBase(sx, sy, sz, nSolid);
@@ -196,6 +222,7 @@ void DrawBoxPairOnBase(double sx, double sy, double sz, double dx, double dy, do
 
 void DrawCornerPosts(double ox, double sy, double oz, double px, double pz, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const double x = (ox - px) / 2.0, z = (oz - pz) / 2.0;
     const double aPos[4][2] = {{-x, -z}, {-x, z}, {x, z}, {x, -z}};
     glPushMatrix();
@@ -211,6 +238,7 @@ void DrawCornerPosts(double ox, double sy, double oz, double px, double pz, int 
 
 void DrawWedge(double sx, double sy, double sz, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const GLenum eQuad = nSolid ? GL_QUADS : GL_LINE_LOOP;
     const GLenum eTri = nSolid ? GL_TRIANGLES : GL_LINE_LOOP;
     glBegin(eQuad);
@@ -250,6 +278,7 @@ void DrawWedge(double sx, double sy, double sz, int nSolid)
 
 void DrawWedgeMirrored(double sx, double sy, double sz, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const GLenum eQuad = nSolid ? GL_QUADS : GL_LINE_LOOP;
     const GLenum eTri = nSolid ? GL_TRIANGLES : GL_LINE_LOOP;
     glBegin(eQuad);
@@ -305,6 +334,7 @@ bool ComputeTriangleNormal(const double a[3], const double b[3], const double c[
 
 void DrawHexahedron(const GLCorner3d c[8], int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     if (!nSolid)
     {
         static const int aEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
@@ -337,6 +367,7 @@ void DrawHexahedron(const GLCorner3d c[8], int nSolid)
 
 void DrawOctagonPlate(double d, double h, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const double r = d / 2.0;
     const double a = 1.1 * r * std::sin(0.39269908375); // side faces overlap a little
     glPushMatrix();
@@ -369,6 +400,7 @@ void DrawOctagonPlate(double d, double h, int nSolid)
 
 void DrawCone(double r, double h, int nSides, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     static const double aDown[3] = {0.0, -1.0, 0.0};
     const double dStep = kTwoPi / nSides;
     const double aApex[3] = {0.0, h, 0.0};
@@ -392,6 +424,7 @@ void DrawCone(double r, double h, int nSides, int nSolid)
 
 void DrawTube(double r, double h, int nSides, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     static const double aDown[3] = {0.0, -1.0, 0.0};
     static const double aUp[3] = {0.0, 1.0, 0.0};
     glPushMatrix();
@@ -423,6 +456,7 @@ void DrawTube(double r, double h, int nSides, int nSolid)
 
 void DrawSphere(double r, int nStacks, int nSlices, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     if (nStacks <= 0)
         return;
     const double kPi = 3.14159267;
@@ -448,8 +482,21 @@ void DrawSphere(double r, int nStacks, int nSlices, int nSolid)
     }
 }
 
+void DrawQuadricSphere(double r, int nSlices, int nStacks, int nSolid)
+{
+    nSolid = DrawnSolid(nSolid);
+    // made once and kept: the ball is drawn every frame
+    static GLUquadric* const s_pQuadric = gluNewQuadric();
+    if (s_pQuadric == nullptr)
+        return;
+    gluQuadricDrawStyle(s_pQuadric, nSolid ? GLU_FILL : GLU_LINE);
+    gluQuadricNormals(s_pQuadric, GLU_SMOOTH);
+    gluSphere(s_pQuadric, r, nSlices, nStacks);
+}
+
 void DrawConeFrustum(double r0, double r1, double h, int nSides, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     static const double aDown[3] = {0.0, -1.0, 0.0};
     static const double aUp[3] = {0.0, 1.0, 0.0};
     if (nSides <= 0)
@@ -478,6 +525,7 @@ void DrawConeFrustum(double r0, double r1, double h, int nSides, int nSolid)
 
 void DrawSphereBand(double r, double y0, double y1, int nStacks, int nSlices, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     if (nStacks <= 0 || nSlices <= 0 || r <= 0.0)
         return;
     y0 = std::clamp(y0, -r, r);
@@ -563,6 +611,7 @@ void DrawTurnArrowLines(double lx, double lz, double dHead, double dWidth)
 
 void DrawRollerRow(double dLength, double dWidth, int nSides, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const double dStep = static_cast<double>(0.1f);
     const double dRadius = static_cast<double>(0.02f);
     glPushMatrix();
@@ -579,6 +628,7 @@ void DrawRollerRow(double dLength, double dWidth, int nSides, int nSolid)
 
 void DrawTriangularPrism(double a, double b, double dAngle, double h, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const double dRad = dAngle * kSolidsDegToRad;
     const double c = std::cos(dRad), s = std::sin(dRad);
     const double P[3][3] = {{0.0, 0.0, 0.0}, {a, 0.0, 0.0}, {b * c, 0.0, b * s}};
@@ -614,6 +664,7 @@ void DrawTriangularPrism(double a, double b, double dAngle, double h, int nSolid
 void DrawHelixBand(double dThickness, double dWidth, double dOuterRadius, double dRise,
                    double dAngle, int nSegments, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const double R = dOuterRadius, r = R - dWidth, t = dThickness, m = dRise;
     const int n = nSegments;
     const double dStep = dAngle * kSolidsDegToRad / n;

@@ -13,6 +13,15 @@
 
 using GLCorner3d = double[3];
 
+// The outline display of the view: while it is on, every body the library is asked to fill is
+// drawn as the outlines of its faces instead, so that the elements, which ask for filled bodies,
+// show as frames. The view turns it on around the drawing of its elements and off after; a
+// drawing that asks for outlines gets them either way. Lists compiled to be kept across frames
+// take their flag from their caller alone.
+void SetOutlineDisplay(bool bOn);
+// The solid flag a body is drawn with: the caller's, and zero while the outline display is on.
+int DrawnSolid(int nSolid);
+
 // Boxes. Face order of every box: back, right, front, left, top, bottom.
 void DrawBox(double sx, double sy, double sz, int nSolid);
 void DrawBoxOnBase(double sx, double sy, double sz, int nSolid);
@@ -40,6 +49,10 @@ void DrawOctagonPlate(double d, double h, int nSolid);
 void DrawCone(double r, double h, int nSides, int nSolid);
 void DrawTube(double r, double h, int nSides, int nSolid);
 void DrawSphere(double r, int nStacks, int nSlices, int nSolid);
+// The smooth ball of radius r about the origin whose polar axis is z: nSlices about the axis and
+// nStacks from pole to pole, each vertex with the normal pointing out of the centre. Outlined it
+// is drawn as its lines of latitude and longitude.
+void DrawQuadricSphere(double r, int nSlices, int nStacks, int nSolid);
 // The parts of a cone and a sphere that a horizontal plane cuts off, each closed by a flat face
 // at the cut, for bodies shown in two colours. The frustum stands on the base with radius r0
 // there and r1 at its top h; it has no top face when r1 is 0. The band is the part of the sphere

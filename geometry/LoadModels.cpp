@@ -1,11 +1,14 @@
 #include "geometry/LoadModels.h"
 
+#include "geometry/GLSolids.h"
+
 #include <GL/gl.h>
 #include <algorithm>
 
 void DrawPalletBase(double dWidth, double dDeck, double dDepth, double dRunnerHeight,
                     double dRunnerDepth, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     GLCorner3d aRunner[7];
     MakeCornerBoxCorners(aRunner, dWidth, dRunnerHeight, dRunnerDepth);
     glPushMatrix();
@@ -22,6 +25,7 @@ void DrawPalletBase(double dWidth, double dDeck, double dDepth, double dRunnerHe
 
 void DrawLooseGoodsStack(double dWidth, double dUnitHeight, double dDepth, int nCount, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     if (nCount <= 0)
         return;
     const double dLayer = 0.1 * dUnitHeight;
@@ -66,6 +70,7 @@ void CornerBoxAt(const GLCorner3d aCorners[7], double x, double y, double z, int
 
 void DrawLatticeContainer(double dDepth, double dHeight, double dWidth, int nOpen, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     GLCorner3d aPost[7], aRailX[7], aRailZ[7];
     MakeCornerBoxCorners(aPost, 0.02 * dWidth, dHeight + 0.01, 0.02 * dDepth);
     MakeCornerBoxCorners(aRailX, dWidth, 0.02 * dHeight, 0.02 * dDepth);
@@ -90,6 +95,7 @@ void DrawLatticeContainer(double dDepth, double dHeight, double dWidth, int nOpe
 
 void DrawOpenCrate(double dWidth, double dDepth, double dHeight, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     DrawBox(dWidth, dHeight / 15.0, dDepth, nSolid);
     glTranslated(0.0, dHeight / 2.0, dDepth / 2.0);
     DrawBoxPair(dWidth, dHeight, dDepth / 15.0, 0.0, 0.0, -dDepth, nSolid);
@@ -114,6 +120,7 @@ void MeshCageWall(double dDepth, double dHeight, double dWidth, int nSolid)
 
 void DrawMeshCage(double dDepth, double dHeight, double dWidth, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     GLCorner3d aPost[7], aTop[7];
     MakeCornerBoxCorners(aPost, dWidth / 15.0, dHeight + 0.01, dDepth / 15.0);
     MakeCornerBoxCorners(aTop, 1.08 * dWidth, dHeight / 15.0, dDepth / 15.0);
@@ -163,6 +170,7 @@ GLCorner3d* MakeSackCorners(GLCorner3d c[24], double a, double b, double w)
 
 void DrawSackShape(double dLength, double dHeight, double dWidth, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     GLCorner3d c[24];
     MakeSackCorners(c, dLength, dHeight, dWidth);
     const GLCorner3d* R = c;

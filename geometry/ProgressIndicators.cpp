@@ -1,5 +1,7 @@
 #include "geometry/ProgressIndicators.h"
 
+#include "geometry/GLSolids.h"
+
 #include <GL/gl.h>
 #include <cmath>
 
@@ -55,6 +57,7 @@ int ClipAtLevel(const SPoint* aIn, int nIn, double dLevel, bool bAbove, SPoint* 
 void DrawProgressCone(double r, double h, int nSides, double dFraction, const double* pUpper,
                       const double* pLower, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const double f = dFraction;
     glPushMatrix();
     for (int i = 0; i < nSides; ++i)
@@ -82,6 +85,7 @@ void DrawProgressCone(double r, double h, int nSides, double dFraction, const do
 void DrawProgressSphere(double r, int nStacks, int nSlices, double dFraction, const double* pUpper,
                         const double* pLower, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     if (nStacks <= 0)
         return;
     const double dLevel = (2.0 * dFraction - 1.0) * r;

@@ -1,6 +1,7 @@
 #include "geometry/TexturedSolids.h"
 
 #include "geometry/Dib.h"
+#include "geometry/GLSolids.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -112,6 +113,7 @@ void DrawTexturedCornerBox(double sx, double sy, double sz, int nSolid, const CD
                            const float* pRed, const float* pGreen, const float* pBlue,
                            int nFaceMode)
 {
+    nSolid = DrawnSolid(nSolid);
     GLCorner3d c[7];
     DrawTexturedCornerBoxCorners(MakeCornerBoxCorners(c, sx, sy, sz), nSolid, dib, pRed, pGreen,
                                  pBlue, nFaceMode);
@@ -121,6 +123,7 @@ void DrawTexturedCornerBoxCorners(const GLCorner3d c[7], int nSolid, const CDib&
                                   const float* pRed, const float* pGreen, const float* pBlue,
                                   int nFaceMode)
 {
+    nSolid = DrawnSolid(nSolid);
     if (!nSolid)
     {
         DrawCornerBoxCorners(c, 0);
@@ -180,6 +183,7 @@ void DrawTexturedCornerBoxCorners(const GLCorner3d c[7], int nSolid, const CDib&
 void DrawTexturedTube(double r, double h, int nSides, int nSolid, const CDib& dib,
                       const float* pRed, const float* pGreen, const float* pBlue)
 {
+    nSolid = DrawnSolid(nSolid);
     static const double aDown[3] = {0.0, -1.0, 0.0};
     static const double aUp[3] = {0.0, 1.0, 0.0};
     const bool bTextured = nSolid && UploadDibTexture(dib, pRed, pGreen, pBlue);
@@ -217,6 +221,7 @@ void DrawTexturedTube(double r, double h, int nSides, int nSolid, const CDib& di
 
 void DrawOpenTube(double r, double h, int nSides, int nOpen, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     static const double aDown[3] = {0.0, -1.0, 0.0};
     static const double aUp[3] = {0.0, 1.0, 0.0};
     static const double aCut[3] = {0.0, 0.0, 1.0};
@@ -277,6 +282,7 @@ void HollowSegment(double r, double ri, double h, double a0, double a1, GLenum e
 
 void DrawHollowTube(double r, double ri, double h, int nSides, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     const double dStep = kTexturedSolidsTwoPi / nSides;
     glPushMatrix();
     for (int i = 0; i < nSides; ++i)
@@ -286,6 +292,7 @@ void DrawHollowTube(double r, double ri, double h, int nSides, int nSolid)
 
 void DrawOpenHollowTube(double r, double ri, double h, int nSides, int nOpen, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     static const double aCut[3] = {0.0, 0.0, 1.0};
     const double dStep = kTexturedSolidsTwoPi / nSides;
     const int m = nSides - nOpen;

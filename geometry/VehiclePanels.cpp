@@ -1,6 +1,7 @@
 #include "geometry/VehiclePanels.h"
 
 #include "geometry/Dib.h"
+#include "geometry/GLSolids.h"
 #include "geometry/TexturedSolids.h"
 
 #include <GL/gl.h>
@@ -43,6 +44,7 @@ void BuildPictureColourMaps(const CDib& dib, float aRed[256], float aGreen[256],
 void DrawPicturePanel(const double aCorners[4][3], const double aNormal[3],
                       const SPanelPicture& picture, bool bOtherSide, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     static const double s_aTex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     static const double s_aMirroredTex[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
     static const int s_anOrder[4] = {0, 1, 2, 3};

@@ -577,6 +577,15 @@ void CQoremuView::DrawScene(float fOffset)
         }
 
         const bool bShowHidden = IsShowHiddenElements();
+        // the frames-only switch: the elements' bodies show as outlines in both passes, the
+        // floors, the grid and the overlay pass stay filled
+        struct SOutlineDisplay
+        {
+            explicit SOutlineDisplay(bool bOn) { SetOutlineDisplay(bOn); }
+            ~SOutlineDisplay() { SetOutlineDisplay(false); }
+            SOutlineDisplay(const SOutlineDisplay&) = delete;
+            SOutlineDisplay& operator=(const SOutlineDisplay&) = delete;
+        } outline((m_nElementOptions & 0x80) != 0);
         m_TranslucentA.clear();
         m_TranslucentB.clear();
         for (CGLElement* pElement : m_pDoc->GetElements())
@@ -599,6 +608,7 @@ void CQoremuView::DrawScene(float fOffset)
         }
         if (!bShowHidden && (!m_TranslucentA.empty() || !m_TranslucentB.empty()))
             DrawTranslucentPass(m_TranslucentA, m_TranslucentB);
+        SetOutlineDisplay(false);
         DrawOverlayPass();
     }
     glPopMatrix();

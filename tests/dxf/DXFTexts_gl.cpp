@@ -378,6 +378,27 @@ TEST(DXFMTexts, HeightsColoursAndSpecialCharacters)
     EXPECT_LT(stack.Width(), std::max(one.Width(), two.Width()) + 1.0);
 }
 
+// A multi-line text's characters are drawn a hundredth of a unit deep at any height, where a
+// single-line text's stand a tenth of their height.
+TEST(DXFMTexts, CharactersAreThinWhateverTheirHeight)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    for (const char* pszText : {"H", "\\H3x;H"})
+    {
+        CDXFDataEntry data;
+        ReadWithStyles(data, MText(pszText));
+        double z0 = 1e9, z1 = -1e9;
+        for (const SFeedbackPrim& prim : DrawWithFonts(data))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                z0 = std::min(z0, v.p[2]);
+                z1 = std::max(z1, v.p[2]);
+            }
+        ASSERT_LT(z0, z1) << pszText;
+        EXPECT_NEAR(z1 - z0, 0.01, 1e-4) << pszText;
+    }
+}
+
 TEST(DXFMTexts, WrappingAndAttachment)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
@@ -397,6 +418,14 @@ TEST(DXFMTexts, WrappingAndAttachment)
     const SExtent middle = DrawMText("HH\\PHH", "0", "5");
     EXPECT_NEAR(middle.x0 + middle.x1, 0.0, 0.05);
     EXPECT_NEAR(middle.y0, -12.0, 0.05);
+    // 4 and 6 stand at the same height as 5, the lines starting or ending at the point
+    for (const char* pszAttach : {"4", "6"})
+    {
+        const SExtent side = DrawMText("HH\\PHH", "0", pszAttach);
+        EXPECT_NEAR(side.y0, middle.y0, 0.05) << pszAttach;
+        EXPECT_NEAR(pszAttach[0] == '4' ? side.x0 - top.x0 : side.x1 - top.x1 + 2.0 * w, 0.0, 0.05)
+            << pszAttach;
+    }
     // 9: the last line's baseline at the point, the lines ending there
     const SExtent bottom = DrawMText("HH\\PHH", "0", "9");
     EXPECT_NEAR(bottom.y0, 0.0, 0.05);

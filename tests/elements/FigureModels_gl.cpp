@@ -221,19 +221,12 @@ TEST_F(FigureModels, WithoutTheSolidFlagTheFigureIsOutlinesAndTheHeadAWireSphere
             [&] { DrawWorkerFigure(&m_element, nullptr, 0, 0, 40, 20, &m_element, bPose); });
         for (const auto& prim : aOutline)
             ASSERT_EQ(prim.m_kind, SFeedbackPrim::line);
-        // 20 segments about the axis in 8 bands: triangles at the poles, quadrilaterals between
-        EXPECT_EQ(onHead(aOutline, SFeedbackPrim::line), 20u * (3 + 3) + 20u * 6 * 4);
+        // 20 slices about the axis and 8 stacks: 7 rings of 20 pieces and 20 meridians of 8
+        EXPECT_EQ(onHead(aOutline, SFeedbackPrim::line), 7u * 20 + 20u * 8);
         const Prims aSolid = CGlFeedback::Capture(
             [&] { DrawWorkerFigure(&m_element, nullptr, 0, 1, 40, 20, &m_element, bPose); });
-        size_t nFaces = 0;
-        for (const SFace& face : GroupFaces(aSolid))
-        {
-            bool bOn = true;
-            for (const auto& p : face.aCorners)
-                bOn = bOn && std::fabs(std::hypot(p[0], p[1] - 1.73, p[2]) - 0.15) < 1e-4;
-            nFaces += bOn;
-        }
-        EXPECT_EQ(nFaces, 20u * 8);
+        // filled: a fan of 20 triangles at each pole, 6 bands of 20 quadrilaterals between
+        EXPECT_EQ(onHead(aSolid, SFeedbackPrim::polygon), 2u * 20 + 6u * 20 * 2);
     }
 }
 

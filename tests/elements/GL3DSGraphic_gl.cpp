@@ -32,7 +32,7 @@ TEST(GL3DSGraphicDraw, DrawsTheMeshTrianglesAtTheMeshScaleAndNothingWithoutAMesh
     CGL3DSGraphic mesh;
     ASSERT_EQ(mesh.LoadFromFile(MESHES + "cube.3ds"), 0);
     mesh.m_aMeshSize[0] = mesh.m_aMeshSize[1] = mesh.m_aMeshSize[2] = 2000.0f;
-    mesh.Rebuild();
+    mesh.InitializeDeviceLink();
     const std::vector<SFeedbackPrim> aPrims = CGlFeedback::Capture([&] { mesh.Draw(nullptr); });
     ASSERT_EQ(aPrims.size(), 12u);
     for (const SFeedbackPrim& prim : aPrims)

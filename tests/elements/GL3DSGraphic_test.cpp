@@ -1,3 +1,4 @@
+#include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
@@ -62,7 +63,7 @@ TEST(GL3DSGraphic, VersionThreeTakesItsMeshSizeFromTheScaleFactors)
     EXPECT_FLOAT_EQ(mesh.m_aMeshSize[1], 2.0f);
     EXPECT_FLOAT_EQ(mesh.m_aMeshSize[2], 3.0f);
     mesh.SetMeshScale(1.0f, 1.0f, 1.0f);
-    EXPECT_EQ(mesh.Rebuild(), 1);
+    EXPECT_EQ(mesh.InitializeDeviceLink(), 1);
     EXPECT_FLOAT_EQ(mesh.m_fYScale, 0.002f);
     EXPECT_FLOAT_EQ(mesh.m_fZScale, 0.003f);
 }
@@ -192,4 +193,25 @@ TEST(GL3DSGraphic, ImportTakesItsBranchByTheExtensionInAnyCase)
     EXPECT_EQ(mesh.ImportShapeFile("A.DXF", nullptr), 1);
     SetElementDXFLoader(&LoadElementDXFFile);
     EXPECT_EQ(g_aDXFPaths, std::vector<std::string>{"A.DXF"});
+}
+
+// A drawing the element keeps but does not show is dropped, both its entries, when the layout
+// refreshes the element; one in use stays and is compiled again.
+TEST(GL3DSGraphic, RefreshDropsADrawingNotInUse)
+{
+    for (const bool bInUse : {true, false})
+    {
+        CGL3DSGraphic mesh;
+        ASSERT_EQ(mesh.ImportShapeFile(TestDataDir() + "/fuzz/dxf/blocks.dxf", nullptr), 1);
+        ASSERT_TRUE(mesh.m_pDXFData->HoldsRecords());
+        ASSERT_FALSE(mesh.m_pDXFFile->m_listBlockPairs.empty());
+        mesh.m_pDXFData->m_bActive = bInUse ? 1 : 0;
+        mesh.SetDisplayListDirty(0);
+
+        CGLElement& element = mesh;
+        EXPECT_EQ(element.InitializeDeviceLink(), 1);
+        EXPECT_EQ(mesh.m_pDXFData->HoldsRecords(), bInUse);
+        EXPECT_EQ(mesh.m_pDXFFile->m_listBlockPairs.empty(), !bInUse);
+        EXPECT_EQ(mesh.IsDisplayListDirty(), bInUse ? 1 : 0);
+    }
 }

@@ -74,8 +74,8 @@ TEST(PrimitiveSolidsDraw, BodiesLieWhereTheirSizesSay)
     sphere.SetXScale(2.0f);
     ExpectBounds(Bounds(Capture(sphere)), {-0.6, -0.3, -0.3}, {0.6, 0.3, 0.3});
 
-    // A sphere of 24 slices about its axis and 10 stacks: 24 meridians, 9 rings between the
-    // poles.
+    // A smooth ball of 24 slices about its polar axis, which is z, and 10 stacks: 24 meridians
+    // and 9 rings between the poles; every corner's normal points out of the centre.
     CGLSphere ball;
     std::vector<double> aMeridians, aRings;
     auto AddOnce = [](std::vector<double>& a, double d)
@@ -83,15 +83,21 @@ TEST(PrimitiveSolidsDraw, BodiesLieWhereTheirSizesSay)
         if (std::none_of(a.begin(), a.end(), [d](double e) { return std::fabs(e - d) < 1e-4; }))
             a.push_back(d);
     };
+    double dWorstNormal = 0.0;
     for (const SFeedbackPrim& prim : Capture(ball))
         for (const SFeedbackVertex& v : prim.m_aVertices)
-            if (std::fabs(v.p[1]) < 0.3 - 1e-4)
+        {
+            if (std::fabs(v.p[2]) < 0.3 - 1e-4)
             {
-                AddOnce(aMeridians, std::atan2(v.p[0], v.p[2]));
-                AddOnce(aRings, v.p[1]);
+                AddOnce(aMeridians, std::atan2(v.p[1], v.p[0]));
+                AddOnce(aRings, v.p[2]);
             }
+            for (int k = 0; k < 3; ++k)
+                dWorstNormal = std::max(dWorstNormal, std::fabs(v.n[k] - v.p[k] / 0.3));
+        }
     EXPECT_EQ(aMeridians.size(), 24u);
     EXPECT_EQ(aRings.size(), 9u);
+    EXPECT_LT(dWorstNormal, 0.02);
 }
 
 TEST(PrimitiveSolidsDraw, PrismDrawsItsStoredDivisionAndItsCut)

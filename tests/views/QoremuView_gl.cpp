@@ -1,13 +1,17 @@
 #include "../support/TestElements.h"
+#include "devices/cameras/GLCamera.h"
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
+#include "elements/PrimitiveSolids.h"
 #include "geometry/GLFontCache.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/PngWriter.h"
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -172,6 +176,71 @@ TEST(CQoremuView, OverlayPassDrawsCamerasAndTargetsThatDidNotCaptureTheirFrame)
             EXPECT_EQ(aOverlay, c.aOverlay);
             EXPECT_EQ(view.IsOverlayPass(), 0);
         }
+    }
+}
+
+// The frames-only switch shows the elements' bodies as outlines: a box as its edges, a ball as
+// its lines of latitude and longitude. Each is seen 20 m ahead of a camera, against a blue sky.
+TEST(CQoremuView, TheFramesOnlySwitchDrawsTheElementsAsOutlines)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    for (const bool bBall : {false, true})
+    {
+        SCOPED_TRACE(bBall ? "ball" : "box");
+        CQoremuDoc doc;
+        doc.GetFloorRecord(0)->m_bPlate = 0;
+        auto* pEye = new CGLCamera;
+        doc.AddElement(pEye, true);
+        CGLElement* pBody = nullptr;
+        if (bBall)
+        {
+            pBody = new CGLSphere;
+            pBody->SetLength(0.4f);
+            pBody->SetPosition(20.0f, 0.0f, 0.0f);
+        }
+        else
+        {
+            pBody = new CGLCube;
+            pBody->SetSize(0.8f, 0.8f, 0.8f);
+            pBody->SetPosition(20.0f, -0.4f, -0.4f);
+        }
+        pBody->SetColor1(1.0f, 0.0f, 0.0f);
+        doc.AddElement(pBody, true);
+
+        const int nSize = 64;
+        CQoremuView view(&doc);
+        view.OnSize(nSize, nSize);
+        view.OnCommand(32804); // grid off
+        view.SetBackground(0.0f, 0.0f, 1.0f);
+        view.LookThroughCamera(pEye);
+        // which pixels show the body: not the blue sky
+        const auto Inked = [&]
+        {
+            view.PaintFrame();
+            const std::vector<std::uint8_t> aRgb = ReadBackBufferRgb(nSize, nSize);
+            std::vector<bool> a;
+            for (std::size_t i = 0; i < aRgb.size(); i += 3)
+                a.push_back(aRgb[i] > 60 || aRgb[i + 2] < 200);
+            return a;
+        };
+        const std::vector<bool> solid = Inked();
+        const auto nSolid = std::count(solid.begin(), solid.end(), true);
+        ASSERT_GT(nSolid, 100);
+        EXPECT_TRUE(solid[nSize * nSize / 2 + nSize / 2]) << "the body fills the middle";
+
+        // outlined, the sky shows through most of the body and nowhere else is drawn
+        ASSERT_TRUE(view.OnCommand(32989));
+        const std::vector<bool> frames = Inked();
+        long nLines = 0, nOutside = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (frames[i])
+                ++(solid[i] ? nLines : nOutside);
+        EXPECT_GT(nLines, 0);
+        EXPECT_LT(nLines, nSolid * 3 / 4);
+        EXPECT_LT(nOutside, nSolid / 10);
+
+        ASSERT_TRUE(view.OnCommand(32989));
+        EXPECT_EQ(Inked(), solid) << "filled again";
     }
 }
 
