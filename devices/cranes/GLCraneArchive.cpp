@@ -1,5 +1,6 @@
 // The crane's archive record, type defaults and properties.
 #include "devices/cranes/GLCrane.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/storage/LocationSortData.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
@@ -472,8 +473,12 @@ void CGLCrane::Serialize(CArchive& ar)
         for (float& f : m_DrawingHints)
             ar.Field(f);
     run(CRANE_RUN_HINT);
-    int nInputMode = 0;
-    ar.Field(nVer, CRANE_V7_FURTHER_LINKS, nInputMode);
+    ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_nInputDeviceMode);
+    if (!bStoring && nVer >= CRANE_V7_FURTHER_LINKS)
+        for (auto& column : m_InputLinks)
+            for (CGLElement* p : column)
+                if (auto* pSection = dynamic_cast<CGLInputSection*>(p))
+                    pSection->SetUseLoadDestination(m_nInputDeviceMode);
     ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_pFurtherLink1);
     ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_pFurtherLink2);
     run(CRANE_RUN_FORK);
