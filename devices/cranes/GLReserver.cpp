@@ -492,7 +492,9 @@ float CGLReserver::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     // The platform comes for the asking section: once it stands there, that section (and no
     // other) sees it ready and hands its load over.
     m_strDestination = pFrom->m_strName;
-    // The height at which the section hands its load out, in the reserver's frame.
+    // The height of the section's output point (its end at its own Height), worked out here
+    // rather than taken from the point its drawing records, which a run without views never
+    // refreshes; in the reserver's frame, as the platform moves, like a transport instruction's.
     float fHeight = pFrom->m_fPositionZ + pFrom->m_fHeight;
     if (pFrom->GetParentDevice() != this)
         fHeight -= m_fPositionZ;

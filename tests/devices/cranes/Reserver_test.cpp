@@ -202,6 +202,36 @@ TEST_F(ReserverTest, ATransportInstructionCallsTheEmptyPlatformRelativeToTheBase
     EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_IDLE);
 }
 
+// A section asking for room calls the empty platform to the height of its output point, the
+// end of the section at its own Height, counted from the reserver's base.
+TEST_F(ReserverTest, ARoomQueryCallsThePlatformToTheSectionsOutputPoint)
+{
+    m_reserver.m_fPositionZ = 1.0f;
+    CReserverSection* pIn = Section("IN", 0);
+    Section("IN2", 0);
+    CReserverSection* pHigh = static_cast<CReserverSection*>(m_reserver.GetSection(0, 1));
+    pHigh->m_fHeight = 0.3f;
+    CReserverSection stranger("ELSEWHERE", 0); // a section of another device, in the model frame
+    stranger.m_fPositionZ = 3.0f;
+    stranger.m_fHeight = 0.2f;
+    struct Case
+    {
+        CReserverSection* pFrom;
+        float fPlatform;
+    };
+    for (const Case& c : {Case{pIn, 0.25f}, Case{pHigh, 1.25f + 0.3f}, Case{&stranger, 2.2f}})
+    {
+        SCOPED_TRACE(c.pFrom->m_strName);
+        m_reserver.ResetForRun();
+        CGLElement* pLoad = Load("");
+        EXPECT_EQ(m_reserver.GetFreeRoom(c.pFrom, pLoad), 0.0f);
+        for (int i = 0; i < 2000 && m_reserver.GetPhase() != CGLReserver::PHASE_AT_STATION; ++i)
+            m_reserver.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_AT_STATION);
+        EXPECT_NEAR(m_reserver.GetPlatformPosition(), c.fPlatform, 1e-3);
+    }
+}
+
 namespace
 {
 // The reserver's part of a record of an old version, after the element's record.
