@@ -1000,9 +1000,17 @@ void CGLReserver::Draw(CQoremuView* pView) const
         DrawBoxOnBase(m_fPlatformWidth, m_fPlatformHeight, m_fPlatformLength, 1);
         glPopMatrix();
     }
-    // The carried load keeps its place on the platform up to date in the step.
+    // The carried load keeps its place on the platform up to date in the step; it is shown
+    // turned by 180 degrees about its place across the platform.
     if (bParts && m_pHeldObject2 != nullptr)
+    {
+        glPushMatrix();
+        glTranslatef(m_fLoadOffset, 0.0f, 0.0f);
+        glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
+        glTranslatef(-m_fLoadOffset, 0.0f, 0.0f);
         m_pHeldObject2->Draw(pView);
+        glPopMatrix();
+    }
     const bool bPlus = m_nColumnSide == 1 || (m_nColumnSide != 2 && m_nAutoColumnSide >= 0);
     const float z = bPlus ? (m_fPlatformLength + m_fColumnDiameter) / 2
                           : -(m_fPlatformLength / 2) - (m_fColumnDiameter / 2);

@@ -1,5 +1,6 @@
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
+#include "elements/ElementDrawFrame.h"
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
@@ -99,4 +100,37 @@ TEST_F(ReserverDraw, TheTieredSystemDrawsTheRackFramesOfItsTiers)
         delete p;
     }
     system.m_WorkList.clear();
+}
+
+namespace
+{
+// A load that draws a block on its own +x side only, 0.5 wide, from 0.3 to 0.6 high.
+class COneSidedLoad : public CGLElement
+{
+public:
+    void Draw(CQoremuView*) const override
+    {
+        glPushMatrix();
+        ApplyElementPlacement(this);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glBegin(GL_QUADS);
+        glVertex3f(0.0f, 0.3f, 0.0f);
+        glVertex3f(0.5f, 0.3f, 0.0f);
+        glVertex3f(0.5f, 0.6f, 0.0f);
+        glVertex3f(0.0f, 0.6f, 0.0f);
+        glEnd();
+        glPopMatrix();
+    }
+};
+} // namespace
+
+// The load on the platform is shown turned by 180 degrees: its own +x side shows at -x.
+TEST_F(ReserverDraw, TheCarriedLoadIsShownTurnedAround)
+{
+    COneSidedLoad load;
+    m_reserver.m_pHeldObject2 = &load;
+    Render();
+    m_reserver.m_pHeldObject2 = nullptr;
+    EXPECT_TRUE(Lit(-0.25, 0.45));
+    EXPECT_FALSE(Lit(0.25, 0.45));
 }
