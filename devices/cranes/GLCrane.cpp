@@ -194,6 +194,7 @@ void CGLCrane::SetDefaults()
     m_nTravelModeBits = 1;
     m_nOutputCursor = m_nJobSectionCursor = 0;
     m_nPalletDrawMode = 1;
+    m_Timer.Reset();
     m_bPowerOffRunning = 0;
     m_fPowerOffElapsed = 0.0f;
 }
