@@ -473,7 +473,7 @@ int CGLReserver::ResetForRun()
         delete p;
     }
     m_TransportRequests.clear();
-    m_pHeldObject2 = nullptr;
+    ReleaseElement(m_pDocument, m_pHeldObject2);
     m_fPlatformPosition = 0.0f;
     m_Motion.m_dPosition = m_Motion.m_dTarget = 0.0;
     m_fLoadOffset = 0.0f;
