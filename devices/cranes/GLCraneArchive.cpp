@@ -503,6 +503,8 @@ void CGLCrane::Serialize(CArchive& ar)
             CElementList sections;
             ar.ReadObjectList(sections);
             m_IOSectionList.clear();
+            // A repeated entry keeps its first place; an empty one is dropped, as every user
+            // of the list takes its entries for sections.
             for (CGLElement* p : sections)
                 if (p != nullptr && std::find(m_IOSectionList.begin(), m_IOSectionList.end(), p) ==
                                         m_IOSectionList.end())
