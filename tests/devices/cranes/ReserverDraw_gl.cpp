@@ -134,3 +134,47 @@ TEST_F(ReserverDraw, TheCarriedLoadIsShownTurnedAround)
     EXPECT_TRUE(Lit(-0.25, 0.45));
     EXPECT_FALSE(Lit(0.25, 0.45));
 }
+
+// Under lighting the tiers' rack frames show their crane's Color4, as a crane's own racks do:
+// the colour is given to the material as well.
+TEST_F(ReserverDraw, TheTieredSystemLightsItsFramesInTheirTiersColour)
+{
+    CGLPlonSystem system;
+    auto* pCrane = new CGLPlonCrane;
+    pCrane->m_Color4[0] = 1.0f;
+    pCrane->m_Color4[1] = pCrane->m_Color4[2] = 0.0f;
+    ASSERT_TRUE(system.AddCrane(pCrane));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-kHalf, kHalf, -kHalf, kHalf, -30.0, 30.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glDisable(GL_COLOR_MATERIAL);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    system.Draw(nullptr);
+    glFinish();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    int nRed = 0, nOther = 0;
+    for (double x = -1.3; x <= -0.6; x += 2 * kHalf / kReserverViewSize)
+        for (double y = 0.1; y <= 1.4; y += 2 * kHalf / kReserverViewSize)
+        {
+            const int px = static_cast<int>((x + kHalf) / (2 * kHalf) * kReserverViewSize);
+            const int py = static_cast<int>((y + kHalf) / (2 * kHalf) * kReserverViewSize);
+            unsigned char rgb[3];
+            CTestGlContext::ReadPixel(px, py, rgb);
+            if (rgb[0] + rgb[1] + rgb[2] == 0)
+                continue;
+            ++(rgb[0] > 2 * (rgb[1] + 1) && rgb[0] > 2 * (rgb[2] + 1) ? nRed : nOther);
+        }
+    EXPECT_GT(nRed, 0);
+    EXPECT_EQ(nOther, 0);
+    CGLElement* p = system.GetTier(0);
+    p->SetParentLink(nullptr);
+    delete p;
+    system.m_WorkList.clear();
+}
