@@ -400,7 +400,7 @@ void CGLReserver::CollectTrackSystems()
     }
 }
 
-void CGLReserver::ComputeColumnSide()
+void CGLReserver::ComputeColumnSide() const
 {
     CGLElement* pSystem = nullptr;
     bool bSide0 = true;
@@ -987,6 +987,10 @@ void CGLReserver::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bParts = 1, bBody = 1;
     DrawElementCommon(this, pView, 0, 1, &bParts, &bBody);
+    // Moved or relinked in the editor, the column follows its track system at once. The
+    // sections keep their own points up to date as they change: they need no redraw mark.
+    if (IsSelected() || IsChanged())
+        ComputeColumnSide();
     if (bParts)
         for (const auto* pSide : {&m_Side0, &m_Side1})
             for (CGLIOSection2* p : *pSide)

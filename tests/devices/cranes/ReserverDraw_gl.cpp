@@ -1,10 +1,13 @@
+#include "control/GLIOSection2.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/ElementDrawFrame.h"
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -177,4 +180,47 @@ TEST_F(ReserverDraw, TheTieredSystemLightsItsFramesInTheirTiersColour)
     p->SetParentLink(nullptr);
     delete p;
     system.m_WorkList.clear();
+}
+
+// Seen from the side (screen x along the platform's length), the column stands at +z until the
+// sections lead to a linear track system on whose far side the reserver stands: then the drawing
+// moves it to -z at once, without waiting for a run.
+TEST_F(ReserverDraw, TheColumnFollowsTheTrackSystemItsSectionsLeadTo)
+{
+    auto side = [this]
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-kHalf, kHalf, -kHalf, kHalf, -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+        // The section's drawing turns lighting on: the colour is kept as the material, lit
+        // from the viewer.
+        glDisable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_reserver.Draw(nullptr);
+        glFinish();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_LIGHT0);
+        glDisable(GL_COLOR_MATERIAL);
+        return std::pair(Lit(0.675, 0.5), Lit(-0.675, 0.5));
+    };
+    CGLIOSection2 section;
+    section.SetMode(0);
+    ASSERT_TRUE(m_reserver.AttachSection(&section));
+    EXPECT_EQ(side(), std::pair(true, false));
+    CGLLinearTrackSystem system;
+    system.SetLocalX(2.0f);
+    system.m_fPositionY = -3.0f;
+    CGLElement station;
+    station.SetParentDevice(&system);
+    section.m_pNextDevice = &station;
+    EXPECT_EQ(side(), std::pair(false, true));
+    section.m_pNextDevice = nullptr;
+    m_reserver.OnElementDeleted(&section);
 }
