@@ -901,8 +901,7 @@ TEST_F(CraneTest, ReadRecordHandsTheInputDeviceModeToTheLinkedInputSections)
         pCrane->m_strName = "CRANE_00001";
         pCrane->SetDocument(&built);
         built.AddElement(pCrane, true);
-        auto* pSection =
-            new CGLInputSection(1.0f, 0.0f, 0.0f, "INPUT_00001", 900, &built, pCrane);
+        auto* pSection = new CGLInputSection(1.0f, 0.0f, 0.0f, "INPUT_00001", 900, &built, pCrane);
         built.AddElement(pSection, true);
         pCrane->m_InputLinks[0][0] = pSection;
         pCrane->m_nInputDeviceMode = c.nMode;

@@ -1102,9 +1102,9 @@ TEST_F(MultiCraneTest, EditBoxesCoverFourBanksAndShowEscapeCellsClosed)
     CGLEditLocationBox* pEscape = nullptr;
     for (CGLEditLocationBox* p : boxes)
     {
-        const bool bClosed = (p->m_nBank == 4 && p->m_nBay == 6 && p->m_nLevel == 2) ||
-                             ((p->m_nBank == 1 || p->m_nBank == 3) && p->m_nBay <= 2 &&
-                              p->m_nLevel == 1);
+        const bool bClosed =
+            (p->m_nBank == 4 && p->m_nBay == 6 && p->m_nLevel == 2) ||
+            ((p->m_nBank == 1 || p->m_nBank == 3) && p->m_nBay <= 2 && p->m_nLevel == 1);
         EXPECT_EQ(p->GetEditFlags() & 1, bClosed ? 1 : 0)
             << p->m_nBank << "-" << p->m_nBay << "-" << p->m_nLevel;
         if (p->m_nBank == 3 && p->m_nBay == 1 && p->m_nLevel == 1)
