@@ -1,7 +1,6 @@
 // The crane's archive record, type defaults and properties.
-#include "devices/cranes/GLCrane.h"
-
 #include "devices/conveyors/GLInputSection.h"
+#include "devices/cranes/GLCrane.h"
 #include "devices/storage/LocationSortData.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
