@@ -120,6 +120,7 @@ void CGLCrane::SetDefaults()
     m_nGroupNo = 0;
     m_nKeptInt1 = 2;
     m_nKeptInt2 = 10;
+    m_nInputDeviceMode = 0;
     m_pInputSection1 = m_pInputSection2 = m_pOutputSection1 = m_pOutputSection2 = nullptr;
     m_pFurtherLink1 = m_pFurtherLink2 = nullptr;
     std::fill_n(&m_InputLinks[0][0], 64, nullptr);
@@ -193,6 +194,7 @@ void CGLCrane::SetDefaults()
     m_nTravelModeBits = 1;
     m_nOutputCursor = m_nJobSectionCursor = 0;
     m_nPalletDrawMode = 1;
+    m_Timer.Reset();
     m_bPowerOffRunning = 0;
     m_fPowerOffElapsed = 0.0f;
 }

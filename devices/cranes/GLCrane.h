@@ -681,6 +681,7 @@ public:
     CGLElement* m_pFurtherLink2 = nullptr;
     CGLElement* m_InputLinks[4][16] = {};
     CGLElement* m_OutputLinks[4][16] = {};
+    int m_nInputDeviceMode = 0; // handed to the input sections of the link table on reading
     int m_bShowEditBoxes = 0;
     std::vector<CObject*> m_OwnedObjects; // disabled-cell records between a count change
 

@@ -1,4 +1,5 @@
 // The crane's archive record, type defaults and properties.
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/LocationSortData.h"
 #include "elements/ArchiveFunctions.h"
@@ -472,8 +473,12 @@ void CGLCrane::Serialize(CArchive& ar)
         for (float& f : m_DrawingHints)
             ar.Field(f);
     run(CRANE_RUN_HINT);
-    int nInputMode = 0;
-    ar.Field(nVer, CRANE_V7_FURTHER_LINKS, nInputMode);
+    ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_nInputDeviceMode);
+    if (!bStoring && nVer >= CRANE_V7_FURTHER_LINKS)
+        for (auto& column : m_InputLinks)
+            for (CGLElement* p : column)
+                if (auto* pSection = dynamic_cast<CGLInputSection*>(p))
+                    pSection->SetUseLoadDestination(m_nInputDeviceMode);
     ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_pFurtherLink1);
     ar.Field(nVer, CRANE_V7_FURTHER_LINKS, m_pFurtherLink2);
     run(CRANE_RUN_FORK);
@@ -498,6 +503,8 @@ void CGLCrane::Serialize(CArchive& ar)
             CElementList sections;
             ar.ReadObjectList(sections);
             m_IOSectionList.clear();
+            // A repeated entry keeps its first place; an empty one is dropped, as every user
+            // of the list takes its entries for sections.
             for (CGLElement* p : sections)
                 if (p != nullptr && std::find(m_IOSectionList.begin(), m_IOSectionList.end(), p) ==
                                         m_IOSectionList.end())

@@ -118,6 +118,8 @@ int CGLCrane::ResetForRun()
             pSection->SetRetrievalPending(0);
     m_nOutputCursor = m_nJobSectionCursor = 0;
     m_nTravelModeBits &= ~(4 | 8 | 16);
+    m_Timer.Reset();
+    m_Timer.Start();
     m_bPowerOffRunning = 0;
     m_fPowerOffElapsed = 0.0f;
     return CGLElement::ResetForRun();

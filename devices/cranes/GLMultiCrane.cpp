@@ -402,6 +402,7 @@ void CGLMultiCrane::Serialize(CArchive& ar)
             SerializeMessageList(ar, *pList, MAX_LIST, "CGLMultiCrane");
     }
     run(MULTI_RUN_TARGETS);
+    // Rebuilt on reading only: a rebuild may drop misplaced pallets, which a write must not do.
     if (!bStoring)
     {
         // A state the step cannot resume from is damage, not a crane to run.

@@ -559,7 +559,8 @@ void CGLPlonSystem::Draw(CQoremuView* pView) const
             glLoadName(static_cast<GLuint>(m_nId));
             glPushMatrix();
             glTranslatef(0.0f, h, 0.0f);
-            glColor3fv(pCrane->m_Color4);
+            // Colour and material both, as the crane colours its own racks.
+            CGLCrane::SetDrawColor(pCrane->m_Color4[0], pCrane->m_Color4[1], pCrane->m_Color4[2]);
             const std::vector<float>& bays = pCrane->GetBaySections();
             const std::vector<float>& levels = pCrane->GetLevelPositions();
             if (pCrane->GetBankCount() > 0)

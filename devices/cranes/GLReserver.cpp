@@ -400,7 +400,7 @@ void CGLReserver::CollectTrackSystems()
     }
 }
 
-void CGLReserver::ComputeColumnSide()
+void CGLReserver::ComputeColumnSide() const
 {
     CGLElement* pSystem = nullptr;
     bool bSide0 = true;
@@ -473,7 +473,7 @@ int CGLReserver::ResetForRun()
         delete p;
     }
     m_TransportRequests.clear();
-    m_pHeldObject2 = nullptr;
+    ReleaseElement(m_pDocument, m_pHeldObject2);
     m_fPlatformPosition = 0.0f;
     m_Motion.m_dPosition = m_Motion.m_dTarget = 0.0;
     m_fLoadOffset = 0.0f;
@@ -492,7 +492,9 @@ float CGLReserver::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     // The platform comes for the asking section: once it stands there, that section (and no
     // other) sees it ready and hands its load over.
     m_strDestination = pFrom->m_strName;
-    // The height at which the section hands its load out, in the reserver's frame.
+    // The height of the section's output point (its end at its own Height), worked out here
+    // rather than taken from the point its drawing records, which a run without views never
+    // refreshes; in the reserver's frame, as the platform moves, like a transport instruction's.
     float fHeight = pFrom->m_fPositionZ + pFrom->m_fHeight;
     if (pFrom->GetParentDevice() != this)
         fHeight -= m_fPositionZ;
@@ -985,6 +987,10 @@ void CGLReserver::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bParts = 1, bBody = 1;
     DrawElementCommon(this, pView, 0, 1, &bParts, &bBody);
+    // Moved or relinked in the editor, the column follows its track system at once. The
+    // sections keep their own points up to date as they change: they need no redraw mark.
+    if (IsSelected() || IsChanged())
+        ComputeColumnSide();
     if (bParts)
         for (const auto* pSide : {&m_Side0, &m_Side1})
             for (CGLIOSection2* p : *pSide)
@@ -998,9 +1004,17 @@ void CGLReserver::Draw(CQoremuView* pView) const
         DrawBoxOnBase(m_fPlatformWidth, m_fPlatformHeight, m_fPlatformLength, 1);
         glPopMatrix();
     }
-    // The carried load keeps its place on the platform up to date in the step.
+    // The carried load keeps its place on the platform up to date in the step; it is shown
+    // turned by 180 degrees about its place across the platform.
     if (bParts && m_pHeldObject2 != nullptr)
+    {
+        glPushMatrix();
+        glTranslatef(m_fLoadOffset, 0.0f, 0.0f);
+        glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
+        glTranslatef(-m_fLoadOffset, 0.0f, 0.0f);
         m_pHeldObject2->Draw(pView);
+        glPopMatrix();
+    }
     const bool bPlus = m_nColumnSide == 1 || (m_nColumnSide != 2 && m_nAutoColumnSide >= 0);
     const float z = bPlus ? (m_fPlatformLength + m_fColumnDiameter) / 2
                           : -(m_fPlatformLength / 2) - (m_fColumnDiameter / 2);

@@ -94,7 +94,9 @@ public:
     // The first side-0 section's next element owned by a linear track system, else side 1's.
     CGLElement* FindTrackSystem(int bOtherOfSide1) const;
     void CollectTrackSystems();
-    void ComputeColumnSide();
+    // The column's side from the linear track system the sections lead to; the drawing
+    // refreshes it while the reserver is selected or its redraw flag is raised.
+    void ComputeColumnSide() const;
     // After a file below version 7 was read: sections stand on the floor of their level.
     void FixUpAfterLoad();
     void AfterLoad() override { FixUpAfterLoad(); }
@@ -196,7 +198,7 @@ private:
     float m_fCellLength = 1.0f, m_fCellWidth = 1.0f;
     std::vector<CMessage*> m_TransportRequests; // owned, oldest first
     int m_nColumnSide = 0;
-    int m_nAutoColumnSide = 1;
+    mutable int m_nAutoColumnSide = 1; // shown only, never stored
     int m_nVersionRead = VERSION;
     int m_bArrived = 0; // the platform stands at a station or has handed its load over
     std::vector<CMessage*> m_ReportMessages, m_UpdateMessages; // owned subscriptions

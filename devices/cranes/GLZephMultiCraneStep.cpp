@@ -470,9 +470,11 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
             m_pJobTarget2, 2, m_pHeldObject1 != nullptr ? m_pHeldObject1->m_fLength : 0.0f, 1);
         m_fTravelTarget = GetSectionTravelTarget(
             m_pJobTarget, 1, m_pHeldObject2 != nullptr ? m_pHeldObject2->m_fLength : 0.0f, 0);
+        // Both platforms stop where a load's base stands on the section: its top, a lift
+        // section's with its lift up, as with the forks.
         m_fLiftTarget2 =
-            m_pJobTarget2->m_fPositionZ + m_pJobTarget2->m_fHeight - m_fCraneBaseHeight;
-        m_fLiftTarget = m_pJobTarget->m_fPositionZ + m_pJobTarget->m_fHeight - m_fCraneBaseHeight;
+            m_pJobTarget2->m_fPositionZ + m_pJobTarget2->GetHeight() - m_fCraneBaseHeight;
+        m_fLiftTarget = m_pJobTarget->m_fPositionZ + m_pJobTarget->GetHeight() - m_fCraneBaseHeight;
         StartTravel2Z();
         StartTravel();
     }

@@ -200,8 +200,13 @@ TEST(CraneTravel, RunResetStartsAtTheHomeTheHomeModeGives)
         crane.m_fHomeLift = 0.7f;
         crane.SetHomeMode(c.nHomeMode);
         crane.SetPositions(4.0f, 2.0f);
+        crane.m_Timer.SetRunning(false);
+        crane.m_Timer.SetElapsed(12.5);
         crane.ResetForRun();
         EXPECT_FLOAT_EQ(crane.GetTravelPosition(), c.fTravel);
         EXPECT_FLOAT_EQ(crane.GetLiftPosition(), c.fLift);
+        // The crane's own timer starts again from 0.
+        EXPECT_EQ(crane.m_Timer.GetElapsed(), 0.0);
+        EXPECT_EQ(crane.m_Timer.IsRunning(), 1);
     }
 }

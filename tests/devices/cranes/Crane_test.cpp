@@ -1,3 +1,4 @@
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
@@ -10,6 +11,7 @@
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "platform/Random.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/RecordBytes.h"
 
 #include <algorithm>
@@ -926,4 +928,48 @@ TEST_F(CraneTest, PalletsClearedFromTheRackGoWhenTheCraneIsResetInARun)
     m_doc.SimulationStep();
     EXPECT_TRUE(aGone[0] && aGone[1]);
     m_doc.StopSimulation(1, 0);
+}
+
+// The crane's input-device mode, stored in its record, is handed on reading to the input
+// sections of its input link table: with it set, a load entering such a section keeps the
+// destination it brought (its second text) instead of becoming a storing job for the crane.
+TEST_F(CraneTest, ReadRecordHandsTheInputDeviceModeToTheLinkedInputSections)
+{
+    struct Case
+    {
+        int nMode;
+        bool bKeepsItsText;
+        std::size_t nJobs;
+    };
+    for (const Case& c : {Case{0, false, 1u}, Case{1, true, 0u}})
+    {
+        SCOPED_TRACE(c.nMode);
+        CQoremuDoc built;
+        auto* pCrane = new CGLCrane;
+        pCrane->m_strName = "CRANE_00001";
+        pCrane->SetDocument(&built);
+        built.AddElement(pCrane, true);
+        auto* pSection = new CGLInputSection(1.0f, 0.0f, 0.0f, "INPUT_00001", 900, &built, pCrane);
+        built.AddElement(pSection, true);
+        pCrane->m_InputLinks[0][0] = pSection;
+        pCrane->m_nInputDeviceMode = c.nMode;
+        CArchive out;
+        built.WriteModel(out);
+
+        CQoremuDoc doc;
+        CArchive in(out.GetBuffer());
+        std::string strError;
+        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        auto* pRead = FirstElementOf<CGLInputSection>(doc);
+        auto* pReadCrane = FirstElementOf<CGLCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        ASSERT_NE(pReadCrane, nullptr);
+        EXPECT_EQ(pReadCrane->m_nInputDeviceMode, c.nMode);
+        CGLElement* pLoad = doc.CreatePallet();
+        pLoad->SetLoadText2("OUT7");
+        const std::string strBefore = pLoad->GetDestination();
+        ASSERT_EQ(pRead->AddBox(pLoad), 1);
+        EXPECT_EQ(pLoad->GetDestination(), c.bKeepsItsText ? "OUT7" : strBefore);
+        EXPECT_EQ(pReadCrane->GetJobQueue().size(), c.nJobs);
+    }
 }

@@ -3,6 +3,7 @@
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/EditLocation.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "kernel/TimerManager.h"
@@ -1083,4 +1084,37 @@ TEST(CGLMultiCraneMakers, RetrievalAndEscapeMakersWriteThroughTheAccessors)
     EXPECT_FLOAT_EQ(pCrane->m_fTravelTarget2, 0.0f); // the crane's own fields stay untouched
     EXPECT_EQ(pCrane->m_nJobBay2, 0);
     EXPECT_EQ(pCrane->GetCraneMode2(), 15);
+}
+
+// The edit boxes cover all four banks; a disabled cell and an escape cell show closed, and
+// opening a box writes the cell's marks back as the box shows them.
+TEST_F(MultiCraneTest, EditBoxesCoverFourBanksAndShowEscapeCellsClosed)
+{
+    m_pCrane->SetCellMarks(4, 6, 2, CRANE_CELL_DISABLED);
+    m_pCrane->CreateEditLocationBoxes(1);
+    std::vector<CGLEditLocationBox*> boxes;
+    for (CGLElement* p : m_pCrane->m_ChildList)
+        if (auto* pBox = dynamic_cast<CGLEditLocationBox*>(p))
+            boxes.push_back(pBox);
+    ASSERT_EQ(boxes.size(), 200u);
+    EXPECT_EQ(boxes.back()->m_nBank * 10000 + boxes.back()->m_nBay * 100 + boxes.back()->m_nLevel,
+              41005);
+    CGLEditLocationBox* pEscape = nullptr;
+    for (CGLEditLocationBox* p : boxes)
+    {
+        const bool bClosed =
+            (p->m_nBank == 4 && p->m_nBay == 6 && p->m_nLevel == 2) ||
+            ((p->m_nBank == 1 || p->m_nBank == 3) && p->m_nBay <= 2 && p->m_nLevel == 1);
+        EXPECT_EQ(p->GetEditFlags() & 1, bClosed ? 1 : 0)
+            << p->m_nBank << "-" << p->m_nBay << "-" << p->m_nLevel;
+        if (p->m_nBank == 3 && p->m_nBay == 1 && p->m_nLevel == 1)
+            pEscape = p;
+    }
+    ASSERT_NE(pEscape, nullptr);
+    pEscape->SetEditFlag(1);
+    EXPECT_EQ(m_pCrane->GetCellFlags(3, 1, 1), 0);
+    pEscape->SetEditFlag(0);
+    EXPECT_EQ(m_pCrane->GetCellFlags(3, 1, 1), CRANE_CELL_DISABLED);
+    m_pCrane->CreateEditLocationBoxes(0);
+    EXPECT_TRUE(m_pCrane->m_ChildList.empty());
 }

@@ -1,5 +1,6 @@
 #include "control/GLIOSection2.h"
 #include "devices/cranes/GLReserver.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
@@ -200,6 +201,67 @@ TEST_F(ReserverTest, ATransportInstructionCallsTheEmptyPlatformRelativeToTheBase
     m_reserver.ResetForRun(); // waiting instructions go with the reset
     EXPECT_TRUE(m_reserver.GetTransportRequests().empty());
     EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_IDLE);
+}
+
+// The run reset takes a carried load off the platform and out of the model.
+TEST(CGLReserverRun, TheRunResetReleasesTheCarriedLoad)
+{
+    CQoremuDoc doc;
+    auto* pReserver = new CGLReserver;
+    pReserver->m_strName = "ELEVATOR_1";
+    pReserver->SetDocument(&doc);
+    doc.AddElement(pReserver, true);
+    CReserverSection in("IN", 0), out("OUT", 1);
+    ASSERT_TRUE(pReserver->AttachSection(&in));
+    ASSERT_TRUE(pReserver->AttachSection(&out));
+    CGLElement* pLoad = doc.CreatePallet();
+    ASSERT_NE(pLoad, nullptr);
+    pLoad->m_fLength = 1.0f;
+    in.m_WorkList.push_back(pLoad);
+    pLoad->SetParentLink(&in);
+    pReserver->GetFreeRoom(&in, pLoad);
+    for (int i = 0; i < 2000 && pReserver->GetPhase() != CGLReserver::PHASE_AT_STATION; ++i)
+        pReserver->TransferStep(0.05f, 0, nullptr);
+    ASSERT_TRUE(pReserver->AddBoxFrom(pLoad, &in));
+    in.m_WorkList.clear();
+    const auto listed = [&] { return std::ranges::count(doc.GetElements(), pLoad) != 0; };
+    ASSERT_TRUE(listed());
+    pReserver->ResetForRun();
+    EXPECT_EQ(pReserver->GetCarriedLoad(), nullptr);
+    EXPECT_EQ(pReserver->GetPhase(), CGLReserver::PHASE_IDLE);
+    EXPECT_FALSE(listed()); // and deleted by the model
+    for (CGLElement* p : {static_cast<CGLElement*>(&in), static_cast<CGLElement*>(&out)})
+        pReserver->OnElementDeleted(p);
+}
+
+// A section asking for room calls the empty platform to the height of its output point, the
+// end of the section at its own Height, counted from the reserver's base.
+TEST_F(ReserverTest, ARoomQueryCallsThePlatformToTheSectionsOutputPoint)
+{
+    m_reserver.m_fPositionZ = 1.0f;
+    CReserverSection* pIn = Section("IN", 0);
+    Section("IN2", 0);
+    CReserverSection* pHigh = static_cast<CReserverSection*>(m_reserver.GetSection(0, 1));
+    pHigh->m_fHeight = 0.3f;
+    CReserverSection stranger("ELSEWHERE", 0); // a section of another device, in the model frame
+    stranger.m_fPositionZ = 3.0f;
+    stranger.m_fHeight = 0.2f;
+    struct Case
+    {
+        CReserverSection* pFrom;
+        float fPlatform;
+    };
+    for (const Case& c : {Case{pIn, 0.25f}, Case{pHigh, 1.25f + 0.3f}, Case{&stranger, 2.2f}})
+    {
+        SCOPED_TRACE(c.pFrom->m_strName);
+        m_reserver.ResetForRun();
+        CGLElement* pLoad = Load("");
+        EXPECT_EQ(m_reserver.GetFreeRoom(c.pFrom, pLoad), 0.0f);
+        for (int i = 0; i < 2000 && m_reserver.GetPhase() != CGLReserver::PHASE_AT_STATION; ++i)
+            m_reserver.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_reserver.GetPhase(), CGLReserver::PHASE_AT_STATION);
+        EXPECT_NEAR(m_reserver.GetPlatformPosition(), c.fPlatform, 1e-3);
+    }
 }
 
 namespace

@@ -877,3 +877,54 @@ TEST_F(ZephPlanTest, APlannedPairRetrievalHandsBothPalletsToOneSection)
             EXPECT_EQ(seen, actions);
         }
 }
+
+// Two pallets taken together for one section head for the section's top, where a load's base
+// stands on it: for a lift section that is with its lift up, with the forks or without them.
+TEST_F(ZephPlanTest, AJointRetrievalLiftsBothPlatformsToTheSectionsTop)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    pOut->SetCapacity(2);
+    pOut->m_fPositionZ = 0.4f;
+    pOut->m_fHeight = 0.6f;
+    pOut->SetLiftUpMax(0.3f);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    CGLZephMultiCrane& c = *m_pCrane;
+    struct Case
+    {
+        int nTrackMode, nForm;
+        float fTop; // the section's top above the floor
+    };
+    for (const Case& k : {Case{0, 0, 1.0f}, Case{0, 4, 1.3f}, Case{1, 4, 1.3f}})
+    {
+        SCOPED_TRACE(k.nTrackMode * 10 + k.nForm);
+        c.ClearRack();
+        c.ResetForRun();
+        pOut->SetForm(k.nForm);
+        pOut->UpdateKindFromForm();
+        pOut->ResetForRun();
+        c.SetTrackMode(k.nTrackMode);
+        c.m_nCraneMode = c.m_nCraneMode2 = 13;
+        c.m_nJobMessageType = c.m_nJobMessageType2 = 3;
+        c.m_pJobPallet = Pallet(1, 6, 3);
+        c.m_pJobPallet2 = Pallet(1, 5, 3);
+        c.m_nJobBank = c.m_nJobBank2 = 1;
+        c.m_nJobBay = 6;
+        c.m_nJobBay2 = 5;
+        c.m_nJobLevel = c.m_nJobLevel2 = 3;
+        c.m_pJobTarget = c.m_pJobTarget2 = pOut;
+        c.m_bTravelArrived = c.m_bLiftArrived = 1;
+        c.m_bActionDone = 0;
+        for (int n = 0; n < 2000 && c.GetCraneMode() == 13; ++n)
+        {
+            float fDt = 0.05f;
+            c.LoadBoth(fDt);
+        }
+        ASSERT_EQ(c.GetCraneMode(), 14);
+        EXPECT_FLOAT_EQ(c.m_fLiftTarget, k.fTop - c.m_fCraneBaseHeight);
+        EXPECT_FLOAT_EQ(c.m_fLiftTarget2, k.fTop - c.m_fCraneBaseHeight);
+    }
+}
