@@ -3,6 +3,7 @@
 #include "devices/loads/Pallet.h"
 #include "elements/CartModels.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
 #include "geometry/LoadModels.h"
 
@@ -212,7 +213,15 @@ void CGLPallet::Draw(CQoremuView* pView) const
     if (!IsVisible())
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
-    if (bShape || bChildren)
+    if ((bShape || bChildren) && GetShape() != nullptr && GetShape()->HasMesh())
+    {
+        // The load's own mesh stands in for every form; the children sit on its deck.
+        if (bChildren)
+            DrawChildren(pView, m_fHeight / 15.0f);
+        if (bShape)
+            GetShape()->DrawWithPickName(pView, m_nId);
+    }
+    else if (bShape || bChildren)
     {
         DrawBody(pView, bShape, bChildren);
         if (m_bShowDirectionMark && bShape)

@@ -10,7 +10,9 @@
 #include "dxf/DXFGraphics.h"
 #include "platform/ObList.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -178,6 +180,34 @@ TEST_F(LoadDrawing, PalletFormsZeroToNineDrawAndScreenshot)
     EXPECT_TRUE(WritePngRgb("screenshots/pallet_forms.png", nW, nH, ReadBackBufferRgb(nW, nH)));
     for (auto& p : aPallets)
         p->m_WorkList.clear(); // the boxes belong to the test
+}
+
+// A pallet given a mesh file draws the mesh in place of its deck, and its children stand
+// Height/15 up on it instead of on the deck height (0.07 Height).
+TEST_F(LoadDrawing, PalletWithAMeshDrawsTheMeshAndSetsItsChildrenOnIt)
+{
+    CGLPallet pallet(0.0f, 0.0f, 0.0f, "PALLET_00001", 1, nullptr, nullptr);
+    CGLBox box(0, 0, 0, "BOX_00002", "b", 2, 0.3f, 0.2f, 0.3f, 0.9f, 0.1f, 0.1f, nullptr);
+    pallet.PlaceChild(&box, 1);
+    const auto Boxes = [&]
+    { return GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); }))); };
+
+    const std::vector<SBoxBounds> aPlain = Boxes();
+    ASSERT_GT(aPlain.size(), 1u); // the child and the deck's parts
+    EXPECT_NEAR(aPlain[0].lo[1], 0.07, 1e-4);
+
+    ASSERT_EQ(pallet.ReadDataFile(1, {TestDataDir() + "/fuzz/3ds/cube.3ds"}), 0);
+    const std::vector<SBoxBounds> aMeshed = Boxes();
+    ASSERT_FALSE(aMeshed.empty());
+    EXPECT_NEAR(aMeshed[0].lo[1], 1.0 / 15.0, 1e-4);
+    EXPECT_NEAR(aMeshed[0].hi[1] - aMeshed[0].lo[1], 0.2, 1e-4);
+    const std::size_t nWithMesh = CGlFeedback::Capture([&] { pallet.Draw(nullptr); }).size();
+
+    pallet.SetVisible(0); // hidden: the child only, no deck and no mesh
+    const std::size_t nChild = CGlFeedback::Capture([&] { pallet.Draw(nullptr); }).size();
+    EXPECT_GT(nChild, 0u);
+    EXPECT_EQ(nWithMesh, nChild + 12u); // the cube's twelve triangles and nothing of the deck
+    pallet.m_WorkList.clear(); // the box belongs to the test
 }
 
 TEST_F(LoadDrawing, CarrierOfLooseGoodsDrawsABlockOrANumber)
