@@ -170,7 +170,7 @@ void CGLPalletOfBara::InitializeElement()
     SetColor1(0.4f, 0.8f, 0.3f);
     SetColor2(0.8f, 0.8f, 0.8f);
     SetColor3(0.5f, 0.5f, 0.5f);
-    m_fActionValue = 10.0f;
+    m_fRoomLength = 10.0f;
     m_bLock = 0;
     ResetLayout();
 }
@@ -425,7 +425,7 @@ int CGLPalletOfBara::PlaceLoad(CGLElement* pLoad)
             m_fLayerHeight = 0.0f;
             if (h >= m_fHeightRemain && m_bLimit)
             {
-                m_fActionValue = -1.0f;
+                m_fRoomLength = -1.0f;
                 return 0;
             }
         }
@@ -528,6 +528,8 @@ void CGLPalletOfBara::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, in
 
 float CGLPalletOfBara::GetLoadVolume()
 {
+    // Each load counts its outer size times its quantity: a carton's own content volume already
+    // holds its quantity, which a product of the two would count twice.
     float f = 0.0f;
     for (CElementList* pList : {&m_WorkList2, &m_WorkList})
         for (CGLElement* p : *pList)

@@ -42,7 +42,7 @@ CGLPickingCart::CGLPickingCart(float x, float fHeight, float y, const std::strin
     m_pDocument = pDocument;
     m_strName = strName;
     SetSelected(0);
-    m_fActionValue = 10.0f;
+    m_fRoomLength = 10.0f;
     ResetLayout();
     SetSourceNumber(0);
 }
@@ -190,7 +190,7 @@ int CGLPickingCart::PlaceOnShelf(CShelf s, CGLElement* pLoad, bool bLayers)
     s.heightRemain -= s.layerHeight;
     if (h >= s.heightRemain && m_bLimit)
     {
-        m_fActionValue = -1.0f;
+        m_fRoomLength = -1.0f;
         return 0;
     }
     s.rowRemain = L;
