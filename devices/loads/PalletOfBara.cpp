@@ -230,6 +230,8 @@ CGLPalletOfBara* CGLPalletOfBara::Create()
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr)
         return nullptr;
+    // Named and numbered by the document like every element: a counter of its own would hand out
+    // names and ids the model already uses.
     std::string strName;
     const int nId = pDoc->NewElementName("PALLET_", strName);
     auto* pNew = new CGLPalletOfBara(0.0f, 0.0f, 0.0f, strName, nId, pDoc, nullptr);
