@@ -6,6 +6,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
+#include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
 #include "geometry/LoadModels.h"
 #include "platform/Archive.h"
@@ -315,7 +316,17 @@ void CGLOricon::Draw(CQoremuView* pView) const
     {
         glLoadName(static_cast<GLuint>(m_nId));
         glTranslatef(0.0f, 0.1f * m_fHeight, 0.0f);
-        if (m_pDXFData != nullptr)
+        if (GetShape() != nullptr && GetShape()->HasMesh())
+        {
+            if (bVisible)
+            {
+                glPushMatrix();
+                glScalef(m_fScale, m_fScale, m_fScale);
+                GetShape()->DrawWithPickName(pView, m_nId);
+                glPopMatrix();
+            }
+        }
+        else if (DrawingDataHoldsData(m_pDXFData))
         {
             if (bVisible)
                 DrawDrawingData(pView);

@@ -268,6 +268,24 @@ TEST_F(LoadDrawing, FoldingContainerDrawsByFormAndTintsPendingWork)
     EXPECT_EQ(CountOf(0), 0);
 }
 
+// A folding container draws its mesh in place of its form; a drawing record that holds nothing
+// leaves the form drawn.
+TEST_F(LoadDrawing, FoldingContainerDrawsItsMeshAndItsFormUnderAnEmptyDrawing)
+{
+    CGLOricon container(0, 0, 0, "ORICON_00001", 1, nullptr, nullptr);
+    container.SetSize(1.0f, 0.7f, 0.6f);
+    container.SetForm(7); // the solid box
+    const auto Prims = [&] { return CGlFeedback::Capture([&] { container.Draw(nullptr); }).size(); };
+    const std::size_t nForm = Prims();
+    ASSERT_GT(nForm, 0u);
+    container.m_pDXFData = new CDXFDataEntry; // read from nothing
+    EXPECT_EQ(Prims(), nForm);
+    ASSERT_EQ(container.ReadDataFile(1, {TestDataDir() + "/fuzz/3ds/cube.3ds"}), 0);
+    EXPECT_EQ(Prims(), 12u); // the cube's triangles only
+    container.SetVisible(0);
+    EXPECT_EQ(Prims(), 0u);
+}
+
 TEST_F(LoadDrawing, PickingCartDrawsItsFrameShelvesAndLoads)
 {
     CGLPickingCart cart(0, 0, 0, "PICKING_CART_00001", 1, nullptr, nullptr);
