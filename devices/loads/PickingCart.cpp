@@ -338,6 +338,7 @@ void CGLPickingCart::Draw(CQoremuView* pView) const
         block(0.25f * L, 0.0f, -0.475f * W, 0.1f * L, H, 0.05f * W);
         block(0.25f * L, 0.0f, 0.475f * W, 0.1f * L, H, 0.05f * W);
         block(0.65f * L, 0.0f, 0.0f, 1.3f * L, 0.05f * H, W);
+        // The wheels stand 0.4 L either side of the base plate's middle, under the plate.
         for (float x : {-0.4f * L, 0.4f * L})
             for (float z : {-0.45f * W, 0.45f * W})
             {
