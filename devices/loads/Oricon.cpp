@@ -326,8 +326,9 @@ void CGLOricon::Draw(CQoremuView* pView) const
                 glPopMatrix();
             }
         }
-        else if (DrawingDataHoldsData(m_pDXFData))
+        else if (DrawingDataHoldsData(m_pDXFData) && !IsSelectRendering())
         {
+            // Not replayed for a pick, as for the box: the container is picked by its form.
             if (bVisible)
                 DrawDrawingData(pView);
         }

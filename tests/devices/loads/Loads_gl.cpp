@@ -207,7 +207,7 @@ TEST_F(LoadDrawing, PalletWithAMeshDrawsTheMeshAndSetsItsChildrenOnIt)
     const std::size_t nChild = CGlFeedback::Capture([&] { pallet.Draw(nullptr); }).size();
     EXPECT_GT(nChild, 0u);
     EXPECT_EQ(nWithMesh, nChild + 12u); // the cube's twelve triangles and nothing of the deck
-    pallet.m_WorkList.clear(); // the box belongs to the test
+    pallet.m_WorkList.clear();          // the box belongs to the test
 }
 
 TEST_F(LoadDrawing, CarrierOfLooseGoodsDrawsABlockOrANumber)
@@ -275,7 +275,8 @@ TEST_F(LoadDrawing, FoldingContainerDrawsItsMeshAndItsFormUnderAnEmptyDrawing)
     CGLOricon container(0, 0, 0, "ORICON_00001", 1, nullptr, nullptr);
     container.SetSize(1.0f, 0.7f, 0.6f);
     container.SetForm(7); // the solid box
-    const auto Prims = [&] { return CGlFeedback::Capture([&] { container.Draw(nullptr); }).size(); };
+    const auto Prims = [&]
+    { return CGlFeedback::Capture([&] { container.Draw(nullptr); }).size(); };
     const std::size_t nForm = Prims();
     ASSERT_GT(nForm, 0u);
     container.m_pDXFData = new CDXFDataEntry; // read from nothing
@@ -302,18 +303,19 @@ TEST_F(LoadDrawing, PickingCartDrawsItsFrameShelvesAndLoads)
     EXPECT_GT(CountOf(2), 10); // the box on the lower shelf
 }
 
-// A sink or a part source whose element drawing holds data is drawn by it, scaled to its size,
-// in place of its own shape (the sink's plate and post, the source's slabs); without one it shows
-// its shape in its colour.
-TEST_F(LoadDrawing, SinkAndSourceDrawTheirDrawingInPlaceOfTheirShape)
+// A box, a sink or a part source whose element drawing holds data is drawn by it, scaled to
+// its size, in place of its own shape (the box's form, the sink's plate and post, the source's
+// slabs); without one it shows its shape in its colour.
+TEST_F(LoadDrawing, BoxSinkAndSourceDrawTheirDrawingInPlaceOfTheirShape)
 {
     CGLPartSink sink; // 1 x 1; the drawing's extents are the same
     CGLPartSource source;
     source.SetSourceLength(1.0f);
     source.SetSourceWidth(1.0f);
-    const char* const apszNames[] = {"sink", "source"};
+    CGLBox box(0, 0, 0, "BOX_00001", "b", 1, 1.0f, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f, nullptr);
+    const char* const apszNames[] = {"sink", "source", "box"};
     int nCase = 0;
-    for (CGLElement* pElement : std::initializer_list<CGLElement*>{&sink, &source})
+    for (CGLElement* pElement : std::initializer_list<CGLElement*>{&sink, &source, &box})
     {
         SCOPED_TRACE(apszNames[nCase++]);
         pElement->SetColor1(0.0f, 0.0f, 1.0f);
