@@ -1008,8 +1008,13 @@ void CGLPalletOfBara::Draw(CQoremuView* pView) const
     {
         if (m_nDeckStyle != 0)
         {
+            // The cage around the goods, closed for deck style 1 and open at the ends for 2.
             ApplyElementColor(this, m_fColor2R, m_fColor2G, m_fColor2B);
-            DrawBarFrame(m_fLength, 0.07f * m_fHeight, m_fWidth, 1);
+            glPushMatrix();
+            glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+            glTranslatef(-m_fWidth / 2.0f, 0.0f, -m_fLength / 2.0f);
+            DrawLatticeContainer(m_fLength, m_fHeight, m_fWidth, m_nDeckStyle == 1 ? 0 : 1, 1);
+            glPopMatrix();
         }
         if (!m_WorkList2.empty() && m_nForm != 1)
         {

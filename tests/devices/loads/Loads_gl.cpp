@@ -235,6 +235,41 @@ TEST_F(LoadDrawing, CarrierOfLooseGoodsDrawsABlockOrANumber)
     EXPECT_GT(CountOf(0), 20);  // the frame in Color1
 }
 
+// A carrier of loose goods with a deck style stands in the drawing library's cage of its full
+// size, Length along its length: closed for style 1, open at the ends (fewer parts) for style 2.
+TEST_F(LoadDrawing, CarrierOfLooseGoodsStandsInItsCage)
+{
+    CGLPalletOfBara pallet(0, 0, 0, "PALLET_00001", 1, nullptr, nullptr);
+    pallet.SetSize(1.2f, 1.0f, 0.8f);
+    std::vector<std::size_t> counts;
+    for (int nStyle : {0, 1, 2})
+    {
+        SCOPED_TRACE(nStyle);
+        pallet.SetDeckStyle(nStyle);
+        const std::vector<SFeedbackPrim> aPrims =
+            CGlFeedback::Capture([&] { pallet.Draw(nullptr); });
+        double dTop = -1.0, dLow = 1e9, dHigh = -1e9;
+        for (const SFeedbackPrim& prim : aPrims)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                dTop = std::max(dTop, v.p[1]);
+                dLow = std::min(dLow, v.p[0]);
+                dHigh = std::max(dHigh, v.p[0]);
+            }
+        counts.push_back(aPrims.size());
+        if (nStyle == 0)
+        {
+            EXPECT_LT(dTop, 0.1); // the plate only
+        }
+        else
+        {
+            EXPECT_NEAR(dTop, 0.81, 0.02);
+            EXPECT_NEAR(dHigh - dLow, 1.2, 0.05); // Length along x
+        }
+    }
+    EXPECT_GT(counts[1], counts[2]);
+}
+
 TEST_F(LoadDrawing, FoldingContainerDrawsByFormAndTintsPendingWork)
 {
     CGLOricon container(0, 0, 0, "ORICON_00001", 1, nullptr, nullptr);
