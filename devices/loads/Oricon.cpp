@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/Safeguards.h"
@@ -226,6 +227,17 @@ void CGLOricon::DrawBoards(float fLift) const
     glPopMatrix();
 }
 
+void CGLOricon::DrawTurnedToLength(const std::function<void()>& fnDraw) const
+{
+    // The library draws its cages from a corner, their depth across: turned and moved so that
+    // they stand centred on the container, their depth along its length.
+    glPushMatrix();
+    glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(-m_fWidth / 2.0f, 0.0f, -m_fLength / 2.0f);
+    fnDraw();
+    glPopMatrix();
+}
+
 void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible) const
 {
     const float L = m_fLength, W = m_fWidth, H = m_fHeight;
@@ -236,7 +248,7 @@ void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible) const
         if (bVisible)
         {
             ApplyElementColor(this, m_fColor2R, m_fColor2G, m_fColor2B);
-            DrawLatticeContainer(L, H, W, 1, 1);
+            DrawTurnedToLength([&] { DrawLatticeContainer(L, H, W, 1, 1); });
         }
         DrawContents(pView);
         if (bVisible)
@@ -258,7 +270,7 @@ void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible) const
         if (!bVisible)
             break;
         ApplyElementColor(this, m_fColor2R, m_fColor2G, m_fColor2B);
-        DrawLatticeContainer(L, H, W, 0, 1);
+        DrawTurnedToLength([&] { DrawMeshCage(L, H, W, 1); });
         DrawBoards(0.5f * H);
         if (bCartons)
             DrawNumber();
@@ -284,7 +296,9 @@ void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible) const
             else if (m_bShowPendingItems && HasOrderList())
                 r = m_fColor2R, g = 0.0f, b = 0.0f;
             ApplyElementColor(this, r, g, b);
-            DrawLatticeContainer(L, H, W, 1, 1);
+            glPushMatrix(); // the crate leaves the matrix moved
+            DrawOpenCrate(L, W, H, 1);
+            glPopMatrix();
         }
         DrawContents(pView);
         break;

@@ -8,6 +8,7 @@
 #include "devices/loads/PickingCart.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
+#include "geometry/LoadModels.h"
 #include "platform/ObList.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -438,5 +440,36 @@ TEST_F(LoadDrawing, BoxFormsThreeAndFourCoverThePlainBoxsOutline)
         const std::array<int, 4> r = Outline(nForm);
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(r[i], plain[i], 2) << i;
+    }
+}
+// The cages, crates and bins of the folding container and the pallet stand centred on the load,
+// Length along x and Width across, whatever corner the drawing library draws them from.
+TEST_F(LoadDrawing, CagesCratesAndBinsStandCentredOnTheirLoad)
+{
+    CGLOricon container(0, 0, 0, "ORICON_00001", 1, nullptr, nullptr);
+    CGLPallet pallet(0, 0, 0, "PALLET_00001", 1, nullptr, nullptr);
+    struct SCase
+    {
+        CGLElement* pLoad;
+        int nForm;
+    };
+    for (const SCase& c : {SCase{&container, 0}, SCase{&container, 2}, SCase{&container, 4},
+                           SCase{&pallet, 3}, SCase{&pallet, 7}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.pLoad->GetName() << " form " << c.nForm);
+        c.pLoad->SetSize(1.2f, 1.0f, 0.8f);
+        c.pLoad->SetForm(c.nForm);
+        double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { c.pLoad->Draw(nullptr); }))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                for (int k = 0; k < 3; ++k)
+                {
+                    lo[k] = std::min(lo[k], v.p[k]);
+                    hi[k] = std::max(hi[k], v.p[k]);
+                }
+        EXPECT_NEAR(lo[0], -0.6, 0.1);
+        EXPECT_NEAR(hi[0], 0.6, 0.1);
+        EXPECT_NEAR(lo[2], -0.5, 0.1);
+        EXPECT_NEAR(hi[2], 0.5, 0.1);
     }
 }
