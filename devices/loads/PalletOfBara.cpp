@@ -1025,8 +1025,13 @@ void CGLPalletOfBara::Draw(CQoremuView* pView) const
         {
             if (!m_WorkList2.empty())
                 DrawNumber();
+            // The frame: a deck 0.05 Height thick on two bars 0.02 Height high, 0.07 in all.
             ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
-            DrawBoxOnBase(m_fLength, 0.05f * m_fHeight, m_fWidth, 1);
+            glPushMatrix();
+            glTranslatef(-m_fLength / 2.0f, 0.0f, -m_fWidth / 2.0f);
+            DrawPalletBase(m_fLength, 0.05 * m_fHeight, m_fWidth, 0.02 * m_fHeight, 0.05 * m_fWidth,
+                           1);
+            glPopMatrix();
             glPushMatrix();
             glTranslatef(0.0f, 0.07f * m_fHeight, 0.0f);
             DrawContents(pView);

@@ -184,6 +184,28 @@ TEST_F(LoadDrawing, PalletFormsZeroToNineDrawAndScreenshot)
         p->m_WorkList.clear(); // the boxes belong to the test
 }
 
+// The flat pallet's deck: a top plate 2/7 of the deck height thick on two runners 5/7 high and
+// 0.05 Width thick, from 10 and from 90 per cent of the width.
+TEST_F(LoadDrawing, APalletDeckStandsOnTwoRunnersNearItsEdges)
+{
+    CGLPallet pallet(0.0f, 0.0f, 0.0f, "PALLET_00001", 1, nullptr, nullptr);
+    pallet.SetSize(1.2f, 1.0f, 1.0f); // deck height 0.07
+    const std::vector<SBoxBounds> aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); })));
+    ASSERT_EQ(aBoxes.size(), 3u);
+    const double aRunnerFrom[2] = {-0.4, 0.4}; // 0.1 and 0.9 of the width from its near edge
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(aBoxes[i].lo[2], aRunnerFrom[i], 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[2] - aBoxes[i].lo[2], 0.05, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[1], 0.05, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[0] - aBoxes[i].lo[0], 1.2, 1e-4);
+    }
+    EXPECT_NEAR(aBoxes[2].lo[1], 0.05, 1e-4);
+    EXPECT_NEAR(aBoxes[2].hi[1], 0.07, 1e-4);
+}
+
 // A pallet given a mesh file draws the mesh in place of its deck, and its children stand
 // Height/15 up on it instead of on the deck height (0.07 Height).
 TEST_F(LoadDrawing, PalletWithAMeshDrawsTheMeshAndSetsItsChildrenOnIt)
@@ -261,7 +283,7 @@ TEST_F(LoadDrawing, CarrierOfLooseGoodsStandsInItsCage)
         counts.push_back(aPrims.size());
         if (nStyle == 0)
         {
-            EXPECT_LT(dTop, 0.1); // the plate only
+            EXPECT_NEAR(dTop, 0.07 * 0.8, 0.002); // the frame only: deck on its bars
         }
         else
         {
