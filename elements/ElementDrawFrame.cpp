@@ -271,3 +271,10 @@ void ApplyElementPlacement(const CGLElement* pElement)
     glRotatef(pElement->m_fRotationZ, 0.0f, 1.0f, 0.0f);
     glRotatef(pElement->m_fRotationY, 0.0f, 0.0f, 1.0f);
 }
+
+bool IsSelectRendering()
+{
+    GLint nRenderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &nRenderMode);
+    return nRenderMode == GL_SELECT;
+}

@@ -49,3 +49,7 @@ void ApplyElementPlacement(const CGLElement* pElement);
 
 // Whether the element is attached to a group.
 bool IsElementGroupMember(const CGLElement* pElement);
+
+// Whether GL renders for a pick (select mode). The software GL faults when it replays large
+// display lists in select mode: a load that shows a drawing stands as its plain shape there.
+bool IsSelectRendering();

@@ -431,6 +431,10 @@ void CGLBox::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     if (bShape && GetShape() != nullptr && GetShape()->HasMesh())
         GetShape()->DrawWithPickName(pView, m_nId); // the load's own mesh in place of its body
+    // A drawing (often one borrowed from a translater, shared by many loads) is not replayed for
+    // a pick: the box is picked by its own shape.
+    else if (bShape && DrawingDataHoldsData(m_pDXFData) && !IsSelectRendering())
+        DrawDrawingData(pView);
     else if (bShape)
     {
         ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);

@@ -643,7 +643,8 @@ void CGLBoxOfCarton::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     if (bShape && GetShape() != nullptr && GetShape()->HasMesh())
         GetShape()->DrawWithPickName(pView, m_nId);
-    else if (bShape && DrawingDataHoldsData(m_pDXFData))
+    // Not replayed for a pick (see the box): the carton is picked by its pack form.
+    else if (bShape && DrawingDataHoldsData(m_pDXFData) && !IsSelectRendering())
         DrawDrawingData(pView);
     else if (bShape)
         DrawPackForm();

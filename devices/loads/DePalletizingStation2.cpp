@@ -143,13 +143,15 @@ int CGLDePalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOr
             m_pNextDevice != nullptr ? m_pNextDevice->GetFreeRoom(this, pHead) : 0.0f;
         fFront = std::fmax(m_fLength + fRoom - 0.03f, m_fLength - pHead->GetLength() * 0.5f);
     }
-    bool bStopped = false;
+    // Only the first load not yet released is tested and may stop; those behind it wait their turn.
+    bool bFirstTaken = false;
     for (std::size_t i = 0; i < m_WorkList.size();)
     {
         CGLElement* b = m_WorkList[i];
         const float fHalf = b->GetLength() * 0.5f;
-        if (!bStopped && b->GetReleaseMark() == 0)
+        if (!bFirstTaken && b->GetReleaseMark() == 0)
         {
+            bFirstTaken = true;
             if (IsUnloadFinished(b))
                 b->SetReleaseMark(1);
             else
@@ -158,7 +160,6 @@ int CGLDePalletizingStation2::TransferStep(float fDt, int nFlag, CGLElement* pOr
                 if (x >= fMid)
                 {
                     b->SetLocalX(fMid);
-                    bStopped = true;
                     m_UnloadTimer.AddTime(fDt);
                     if (m_UnloadTimer.IsExpired())
                     {

@@ -24,10 +24,11 @@ void DrawBarFrame(double dLength, double dDeck, double dWidth, int nSolid)
 {
     const double dRunner = dDeck * 5.0 / 7.0;
     const double dPlate = dDeck * 2.0 / 7.0;
-    for (double dAt : {0.1, 0.8})
+    for (double dAt : {0.1, 0.9})
     {
         glPushMatrix();
-        // Runners 0.05 of the width thick at 10 and 80 per cent of the width.
+        // Runners 0.05 of the width thick from 10 and 90 per cent of the width, as the library's
+        // pallet base lays them (the second at 80 per cent would leave the deck's far edge bare).
         glTranslated(0.0, 0.0, -dWidth / 2.0 + dWidth * dAt + dWidth * 0.025);
         DrawBoxOnBase(dLength, dRunner, dWidth * 0.05, nSolid);
         glPopMatrix();

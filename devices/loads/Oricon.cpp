@@ -6,12 +6,14 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
+#include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
 #include "geometry/LoadModels.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/Safeguards.h"
@@ -225,6 +227,17 @@ void CGLOricon::DrawBoards(float fLift) const
     glPopMatrix();
 }
 
+void CGLOricon::DrawTurnedToLength(const std::function<void()>& fnDraw) const
+{
+    // The library draws its cages from a corner, their depth across: turned and moved so that
+    // they stand centred on the container, their depth along its length.
+    glPushMatrix();
+    glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(-m_fWidth / 2.0f, 0.0f, -m_fLength / 2.0f);
+    fnDraw();
+    glPopMatrix();
+}
+
 void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible) const
 {
     const float L = m_fLength, W = m_fWidth, H = m_fHeight;
@@ -235,7 +248,7 @@ void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible) const
         if (bVisible)
         {
             ApplyElementColor(this, m_fColor2R, m_fColor2G, m_fColor2B);
-            DrawLatticeContainer(L, H, W, 1, 1);
+            DrawTurnedToLength([&] { DrawLatticeContainer(L, H, W, 1, 1); });
         }
         DrawContents(pView);
         if (bVisible)
@@ -257,7 +270,7 @@ void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible) const
         if (!bVisible)
             break;
         ApplyElementColor(this, m_fColor2R, m_fColor2G, m_fColor2B);
-        DrawLatticeContainer(L, H, W, 0, 1);
+        DrawTurnedToLength([&] { DrawMeshCage(L, H, W, 1); });
         DrawBoards(0.5f * H);
         if (bCartons)
             DrawNumber();
@@ -283,7 +296,9 @@ void CGLOricon::DrawByForm(CQoremuView* pView, int bVisible) const
             else if (m_bShowPendingItems && HasOrderList())
                 r = m_fColor2R, g = 0.0f, b = 0.0f;
             ApplyElementColor(this, r, g, b);
-            DrawLatticeContainer(L, H, W, 1, 1);
+            glPushMatrix(); // the crate leaves the matrix moved
+            DrawOpenCrate(L, W, H, 1);
+            glPopMatrix();
         }
         DrawContents(pView);
         break;
@@ -315,8 +330,19 @@ void CGLOricon::Draw(CQoremuView* pView) const
     {
         glLoadName(static_cast<GLuint>(m_nId));
         glTranslatef(0.0f, 0.1f * m_fHeight, 0.0f);
-        if (m_pDXFData != nullptr)
+        if (GetShape() != nullptr && GetShape()->HasMesh())
         {
+            if (bVisible)
+            {
+                glPushMatrix();
+                glScalef(m_fScale, m_fScale, m_fScale);
+                GetShape()->DrawWithPickName(pView, m_nId);
+                glPopMatrix();
+            }
+        }
+        else if (DrawingDataHoldsData(m_pDXFData) && !IsSelectRendering())
+        {
+            // Not replayed for a pick, as for the box: the container is picked by its form.
             if (bVisible)
                 DrawDrawingData(pView);
         }

@@ -2,6 +2,7 @@
 
 #include "devices/loads/PalletOfBara.h"
 
+#include <functional>
 #include <string>
 
 // The folding container of picking: it carries cartons and loads as the carrier of loose goods
@@ -60,6 +61,7 @@ public:
 private:
     void DrawBoards(float fLift) const;
     void DrawByForm(CQoremuView* pView, int bVisible) const;
+    void DrawTurnedToLength(const std::function<void()>& fnDraw) const;
 
     int m_nInUseMark = 0;
     std::string m_strSecondBranchCode;

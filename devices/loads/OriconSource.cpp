@@ -320,6 +320,8 @@ void CGLOriconSource::AddClassProperties(CPropertyList& list)
     AddBoolProperty(list, "DoubleSide", &S::GetDoubleSide, &S::SetDoubleSide);
     AddStringProperty(list, "Area", &S::GetWorkArea, &S::SetWorkArea);
     AddSpeedProperty(list, "PartInterval", &S::GetInterval, &S::SetInterval);
+    // BatchOperation and JobRequestGrp are not listed a second time: a property list holds each
+    // name once, and the first entry already shows and sets them.
 }
 
 void CGLOriconSource::GetStandardProperties(CPropertyList& list)

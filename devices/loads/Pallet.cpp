@@ -2,6 +2,7 @@
 
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PalletOfBara.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
@@ -487,14 +488,23 @@ bool CGLPallet::CollectStockRecords(std::vector<std::vector<std::string>>& rows)
         std::vector<std::string>& row = rows[nFirst];
         if (row.size() < 14)
             row.resize(14);
-        int nPieces = 0;
-        for (CGLElement* p : children)
-            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
-                nPieces += pCarton->CountPackPieces(1);
-        row[2] = std::to_string(nPieces);
+        row[2] = std::to_string(CountPackPieces(1));
         row[12].assign(1, '2');
     }
     return true;
+}
+
+int CGLPallet::CountPackPieces(int bAll)
+{
+    int n = 0;
+    for (CGLElement* p : m_WorkList)
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+            n += pCarton->CountPackPieces(bAll);
+        else if (auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(p))
+            n += pCarrier->CountPackPieces(bAll);
+        else if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
+            n += pPallet->CountPackPieces(bAll);
+    return n;
 }
 
 int CGLPallet::CountPieces()

@@ -3,6 +3,7 @@
 #include "devices/loads/Pallet.h"
 #include "elements/CartModels.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
 #include "geometry/LoadModels.h"
 
@@ -80,9 +81,12 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren) const
             if (m_nPendingState != 0 && m_bDoneHighlight)
                 r = 0.0f, g = 0.0f, b = m_fColor2B;
             ApplyElementColor(this, r, g, b);
+            // The library's cage stands at a corner, its depth across: turned and moved to stand
+            // centred on the deck, its depth along the length.
             glPushMatrix();
             glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
-            DrawMeshCage(W, H, L, 0);
+            glTranslatef(-W / 2.0f, 0.0f, -L / 2.0f);
+            DrawLatticeContainer(L, H, W, 0, 0);
             glPopMatrix();
         }
         deck();
@@ -177,7 +181,9 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren) const
         if (bShape)
         {
             body();
-            DrawLatticeContainer(L, H, W, 1, 1);
+            glPushMatrix(); // the bin leaves the matrix moved
+            DrawOpenCrate(L, W, H, 1);
+            glPopMatrix();
             glColor3f(0.4f, 0.8f, 0.3f);
             DrawLooseGoodsStack(L, 0.1 * H, W, std::min(250, static_cast<int>(m_WorkList2.size())),
                                 1);
@@ -212,7 +218,15 @@ void CGLPallet::Draw(CQoremuView* pView) const
     if (!IsVisible())
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
-    if (bShape || bChildren)
+    if ((bShape || bChildren) && GetShape() != nullptr && GetShape()->HasMesh())
+    {
+        // The load's own mesh stands in for every form; the children sit on its deck.
+        if (bChildren)
+            DrawChildren(pView, m_fHeight / 15.0f);
+        if (bShape)
+            GetShape()->DrawWithPickName(pView, m_nId);
+    }
+    else if (bShape || bChildren)
     {
         DrawBody(pView, bShape, bChildren);
         if (m_bShowDirectionMark && bShape)

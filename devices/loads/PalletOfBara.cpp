@@ -170,7 +170,7 @@ void CGLPalletOfBara::InitializeElement()
     SetColor1(0.4f, 0.8f, 0.3f);
     SetColor2(0.8f, 0.8f, 0.8f);
     SetColor3(0.5f, 0.5f, 0.5f);
-    m_fActionValue = 10.0f;
+    m_fRoomLength = 10.0f;
     m_bLock = 0;
     ResetLayout();
 }
@@ -230,6 +230,8 @@ CGLPalletOfBara* CGLPalletOfBara::Create()
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr)
         return nullptr;
+    // Named and numbered by the document like every element: a counter of its own would hand out
+    // names and ids the model already uses.
     std::string strName;
     const int nId = pDoc->NewElementName("PALLET_", strName);
     auto* pNew = new CGLPalletOfBara(0.0f, 0.0f, 0.0f, strName, nId, pDoc, nullptr);
@@ -425,7 +427,7 @@ int CGLPalletOfBara::PlaceLoad(CGLElement* pLoad)
             m_fLayerHeight = 0.0f;
             if (h >= m_fHeightRemain && m_bLimit)
             {
-                m_fActionValue = -1.0f;
+                m_fRoomLength = -1.0f;
                 return 0;
             }
         }
@@ -528,6 +530,8 @@ void CGLPalletOfBara::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, in
 
 float CGLPalletOfBara::GetLoadVolume()
 {
+    // Each load counts its outer size times its quantity: a carton's own content volume already
+    // holds its quantity, which a product of the two would count twice.
     float f = 0.0f;
     for (CElementList* pList : {&m_WorkList2, &m_WorkList})
         for (CGLElement* p : *pList)
@@ -1004,8 +1008,13 @@ void CGLPalletOfBara::Draw(CQoremuView* pView) const
     {
         if (m_nDeckStyle != 0)
         {
+            // The cage around the goods, closed for deck style 1 and open at the ends for 2.
             ApplyElementColor(this, m_fColor2R, m_fColor2G, m_fColor2B);
-            DrawBarFrame(m_fLength, 0.07f * m_fHeight, m_fWidth, 1);
+            glPushMatrix();
+            glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+            glTranslatef(-m_fWidth / 2.0f, 0.0f, -m_fLength / 2.0f);
+            DrawLatticeContainer(m_fLength, m_fHeight, m_fWidth, m_nDeckStyle == 1 ? 0 : 1, 1);
+            glPopMatrix();
         }
         if (!m_WorkList2.empty() && m_nForm != 1)
         {
@@ -1016,8 +1025,13 @@ void CGLPalletOfBara::Draw(CQoremuView* pView) const
         {
             if (!m_WorkList2.empty())
                 DrawNumber();
+            // The frame: a deck 0.05 Height thick on two bars 0.02 Height high, 0.07 in all.
             ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
-            DrawBoxOnBase(m_fLength, 0.05f * m_fHeight, m_fWidth, 1);
+            glPushMatrix();
+            glTranslatef(-m_fLength / 2.0f, 0.0f, -m_fWidth / 2.0f);
+            DrawPalletBase(m_fLength, 0.05 * m_fHeight, m_fWidth, 0.02 * m_fHeight, 0.05 * m_fWidth,
+                           1);
+            glPopMatrix();
             glPushMatrix();
             glTranslatef(0.0f, 0.07f * m_fHeight, 0.0f);
             DrawContents(pView);

@@ -74,6 +74,8 @@ public:
     virtual int IsNotCaseForm() { return 1; }
     virtual int GetPackUnitKind() { return 0; }
     virtual float GetLoadVolume();
+    // What the carrier holds counts against the room of whatever carries it or picks into it.
+    float GetContentVolume() override { return GetLoadVolume(); }
     virtual bool IsCountLimitReached();
     virtual bool IsLoadComplete();
     virtual bool IsEmpty();
@@ -200,7 +202,8 @@ public:
     void SetLimit(int b) { m_bLimit = b != 0 ? 1 : 0; }
     int GetMaxCount() { return m_nMaxCount; }
     void SetMaxCount(int n) { m_nMaxCount = n; }
-    float GetActionValue() { return m_fActionValue; }
+    // The element's own room value, kept in its record: -1 once a layer overflowed under Limit.
+    float GetActionValue() { return m_fRoomLength; }
     int GetDisplayNumber() { return m_nDisplayNumber; }
     int GetReleaseMark() override { return m_nReleaseMark; }
     void SetReleaseMark(int n) override { m_nReleaseMark = n; }
@@ -234,7 +237,6 @@ protected:
     float m_fCursorX = 0.0f;
     float m_fLayerBase = 0.0f;
     float m_fCursorZ = 0.0f;
-    float m_fActionValue = 10.0f;
     int m_bLimit = 0;
 
 private:

@@ -5,6 +5,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/MessageValues.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/LogText.h"
@@ -326,7 +327,11 @@ void CGLPalletStation::AddEditArrow(CGLEditLocationArrow* pArrow, float fY, floa
     pArrow->SetLocalPosition(0.0f, m_fHeight + 0.03f, fY);
     pArrow->SetLocalRotationZ(fTurn);
     m_pHeldObject1 = pArrow;
-    m_pDocument->AddElement(pArrow);
+    // The station's own part: it joins the model without an "added" trace line.
+    if (CElementRegistryServices* pRegistry = RegistryOf(this))
+        pRegistry->AddElementQuiet(pArrow, true);
+    else
+        m_pDocument->AddElement(pArrow);
     ArrangeLoads();
 }
 

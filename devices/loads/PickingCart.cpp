@@ -42,7 +42,7 @@ CGLPickingCart::CGLPickingCart(float x, float fHeight, float y, const std::strin
     m_pDocument = pDocument;
     m_strName = strName;
     SetSelected(0);
-    m_fActionValue = 10.0f;
+    m_fRoomLength = 10.0f;
     ResetLayout();
     SetSourceNumber(0);
 }
@@ -190,7 +190,7 @@ int CGLPickingCart::PlaceOnShelf(CShelf s, CGLElement* pLoad, bool bLayers)
     s.heightRemain -= s.layerHeight;
     if (h >= s.heightRemain && m_bLimit)
     {
-        m_fActionValue = -1.0f;
+        m_fRoomLength = -1.0f;
         return 0;
     }
     s.rowRemain = L;
@@ -338,6 +338,7 @@ void CGLPickingCart::Draw(CQoremuView* pView) const
         block(0.25f * L, 0.0f, -0.475f * W, 0.1f * L, H, 0.05f * W);
         block(0.25f * L, 0.0f, 0.475f * W, 0.1f * L, H, 0.05f * W);
         block(0.65f * L, 0.0f, 0.0f, 1.3f * L, 0.05f * H, W);
+        // The wheels stand 0.4 L either side of the base plate's middle, under the plate.
         for (float x : {-0.4f * L, 0.4f * L})
             for (float z : {-0.45f * W, 0.45f * W})
             {

@@ -358,6 +358,7 @@ void CGLSpecialPartSource::ParseTruckLine(const std::string& strTitle, const std
                                            fHeight, fWidth, m_fCartonColor[0], m_fCartonColor[1],
                                            m_fCartonColor[2], this);
         pCarton->SetDocument(m_pDocument);
+        pCarton->SetPlacedDevice(0); // it turns with whatever carries it
         pCarton->SetParentDevice(this);
         if (!f[22].empty())
             pCarton->SetBarCode(f[22]);

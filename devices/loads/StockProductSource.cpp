@@ -9,6 +9,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
@@ -108,7 +109,7 @@ int CGLStockProductSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     if (!IsBatchReleased())
         return 0;
     if (m_pNextDevice->AddBox(pLoad) == 0)
-        return 1; // refused: it stays first and is offered at the next interval
+        return 1; // refused: kept first for the next interval, not dropped from the model
     m_WorkList.erase(m_WorkList.begin());
     if (!m_strWatchedLoad.empty() && pLoad->GetName() == m_strWatchedLoad)
     {
@@ -181,6 +182,7 @@ CTobrelBox* CGLStockProductSource::MakeBox(const CTobrelProduct& product,
     item.m_aCounts[1] = product.m_nBoxesPerPallet;
     item.m_aCounts[2] = product.m_nPiecesPerBox;
     item.m_nQuantity = nQuantity;
+    pBox->SetPlacedDevice(0); // it turns with whatever carries it
     m_pDocument->AddElement(pBox);
     pBox->SetParentDevice(this);
     return pBox;
@@ -228,6 +230,7 @@ CTobrelPallet* CGLStockProductSource::MakePallet()
     pPallet->SetColor1(m_fPalletColor[0], m_fPalletColor[1], m_fPalletColor[2]);
     pPallet->SetSize(m_fPalletLength, m_fPalletWidth, m_fPalletHeight);
     pPallet->SetPackCount(m_nPalletCapacity); // boxes per pallet
+    pPallet->SetPlacedDevice(0);
     pPallet->SetDocument(m_pDocument);
     m_pDocument->AddElement(pPallet);
     pPallet->SetParentDevice(this);
@@ -302,8 +305,8 @@ int CGLStockProductSource::AddEntry(const std::string& strProduct, const CStockP
         ", Name=" + item.m_strName + ", Batch=" + item.m_strBatch + ", Area=" + item.m_strArea +
         ", Store=" + item.m_strStore + ", Truck=" + item.m_strTruck +
         ", SlipNo=" + item.m_strSlipNo + qtext::Format(", Box=%02d", item.m_nQuantity);
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(m_strLastEntryTrace, 0, 14, nullptr);
+    if (CElementRegistryServices* pRegistry = RegistryOf(this))
+        pRegistry->TraceText(0, 14, "DOCUMENT_CLASS", m_strLastEntryTrace);
     return 0;
 }
 

@@ -1,4 +1,8 @@
+#include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
+#include "dxf/DXFDataEntry.h"
+#include "dxf/DXFGraphics.h"
+#include "dxf/GLDXFTranslater.h"
 #include "elements/GL3DText.h"
 #include "elements/GLElement.h"
 #include "elements/NameLabel.h"
@@ -595,4 +599,69 @@ TEST_F(ViewPicking, ALeftPressSwitchesTheAntiAliasingOff)
     Click(32, 32);
     EXPECT_FALSE(m_View.IsAntiAliasing());
     EXPECT_EQ(m_View.GetCommandState(32936).m_nCheck, 0);
+}
+
+namespace
+{
+// Takes every load and holds on to nothing.
+class CTakeAll : public CGLElement
+{
+public:
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 10.0f; }
+    int AddBox(CGLElement*) override { return 1; }
+};
+} // namespace
+
+// Boxes that passed a drawing translater show the translater's drawing, which they share. A
+// pick does not replay that drawing (the software GL faults on large lists in select mode): a box
+// is picked where its own shape stands, here at the view's centre while the drawing shows 40 m
+// away. Lists marked for rebuilding between the clicks change nothing.
+TEST(LoadPicking, BoxesShowingABorrowedDrawingArePickedByAClick)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    CQoremuDoc doc;
+    CQoremuView view{&doc};
+    view.OnSize(64, 64);
+    view.PaintFrame();
+    auto* pGate = new CGLDXFTranslater;
+    pGate->SetPositionXY(50.0f, 50.0f); // out of the way
+    doc.AddElement(pGate, true);
+    pGate->SetPartLength(1.0f);
+    pGate->SetPartWidth(1.0f);
+    bool bFlat = true;
+    // a red square of 1000 drawing units about the drawing's origin, laid flat
+    ASSERT_TRUE(ReadDXFPairs("0\nSECTION\n2\nENTITIES\n0\nSOLID\n62\n1\n"
+                             "10\n-500\n20\n-500\n11\n500\n21\n-500\n12\n-500\n22\n500\n"
+                             "13\n500\n23\n500\n0\nENDSEC\n0\nEOF\n",
+                             *pGate->m_pDXFFile, bFlat));
+    pGate->SetDXFRotationX(90.0f);
+    pGate->SetDXFOffsetX(40.0f);
+    BuildDXFDrawing(*pGate->m_pDXFData, *pGate->m_pDXFFile, bFlat);
+    pGate->m_pDXFData->m_bActive = 1;
+    pGate->SetDXFPositionX(1.0f);
+    pGate->SetDXFPositionY(1.0f);
+    CTakeAll next;
+    pGate->m_pNextDevice = &next;
+    std::vector<CGLBox*> boxes;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* pBox =
+            new CGLBox(3.0f * static_cast<float>(i), 0.0f, 0.0f, "BOX_0000" + std::to_string(i + 1),
+                       "b", 200 + i, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f, nullptr);
+        doc.AddElement(pBox, true);
+        ASSERT_EQ(pGate->AddBox(pBox), 1);
+        boxes.push_back(pBox);
+    }
+    for (int nRound = 0; nRound < 3; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        view.PaintFrame(); // draws and builds the lists
+        boxes[1]->SetDisplayListDirty(1);
+        boxes[2]->SetDisplayListDirty(1);
+        view.OnLButtonDown(32, 32, 0);
+        view.OnLButtonUp(32, 32, 0);
+        EXPECT_EQ(view.GetHitObject(), boxes[0]);
+    }
+    for (CGLBox* p : boxes)
+        p->RestoreDrawingData();
 }

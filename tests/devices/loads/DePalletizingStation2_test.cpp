@@ -70,6 +70,31 @@ TEST(CGLDePalletizingStation2, StagesEveryChildAndHandsOnePerPeriod)
     EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
 }
 
+// With the order check on, a pallet behind one still to be unloaded is not judged finished
+// (and released) before its turn: only the first pallet not yet released is tested.
+TEST(CGLDePalletizingStation2, OnlyTheFirstUnreleasedPalletIsJudgedFinished)
+{
+    CDepalletizer2Line line;
+    line.pStation->SetOrderCheck(1);
+    line.pStation->SetCountFromLoad(1);
+    CGLPallet* pFirst = line.PalletOf(1);
+    pFirst->SetDepalletizeCount(1);
+    CGLPallet* pSecond = line.PalletOf(1);
+    pSecond->SetDepalletizeCount(0); // nothing to take off: finished when its turn comes
+    pSecond->SetLength(0.2f);         // short: on the deck while the first still runs
+    ASSERT_EQ(line.pStation->AddBox(pFirst), 1);
+    for (int i = 0; i < 100 && line.pStation->AddBox(pSecond) == 0; ++i)
+        line.Run(0.1);
+    ASSERT_EQ(line.pStation->m_WorkList.size(), 2u);
+    line.Run(0.2);
+    EXPECT_EQ(pFirst->GetReleaseMark(), 0);
+    EXPECT_EQ(pSecond->GetReleaseMark(), 0) << "judged before the pallet ahead of it";
+    line.Run(10.0);
+    EXPECT_EQ(line.pBoxes->m_WorkList.size(), 1u); // the first pallet's child only
+    EXPECT_EQ(pSecond->GetWorkCount(), 1);
+    EXPECT_EQ(pSecond->GetReleaseMark(), 1);
+}
+
 TEST(CGLDePalletizingStation2, CountsThatCannotBeMetAreReportedAndNothingIsStaged)
 {
     struct CCase

@@ -8,14 +8,18 @@
 #include "devices/loads/PickingCart.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
+#include "geometry/LoadModels.h"
 #include "platform/ObList.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -180,6 +184,56 @@ TEST_F(LoadDrawing, PalletFormsZeroToNineDrawAndScreenshot)
         p->m_WorkList.clear(); // the boxes belong to the test
 }
 
+// The flat pallet's deck: a top plate 2/7 of the deck height thick on two runners 5/7 high and
+// 0.05 Width thick, from 10 and from 90 per cent of the width.
+TEST_F(LoadDrawing, APalletDeckStandsOnTwoRunnersNearItsEdges)
+{
+    CGLPallet pallet(0.0f, 0.0f, 0.0f, "PALLET_00001", 1, nullptr, nullptr);
+    pallet.SetSize(1.2f, 1.0f, 1.0f); // deck height 0.07
+    const std::vector<SBoxBounds> aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); })));
+    ASSERT_EQ(aBoxes.size(), 3u);
+    const double aRunnerFrom[2] = {-0.4, 0.4}; // 0.1 and 0.9 of the width from its near edge
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(aBoxes[i].lo[2], aRunnerFrom[i], 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[2] - aBoxes[i].lo[2], 0.05, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[1], 0.05, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[0] - aBoxes[i].lo[0], 1.2, 1e-4);
+    }
+    EXPECT_NEAR(aBoxes[2].lo[1], 0.05, 1e-4);
+    EXPECT_NEAR(aBoxes[2].hi[1], 0.07, 1e-4);
+}
+
+// A pallet given a mesh file draws the mesh in place of its deck, and its children stand
+// Height/15 up on it instead of on the deck height (0.07 Height).
+TEST_F(LoadDrawing, PalletWithAMeshDrawsTheMeshAndSetsItsChildrenOnIt)
+{
+    CGLPallet pallet(0.0f, 0.0f, 0.0f, "PALLET_00001", 1, nullptr, nullptr);
+    CGLBox box(0, 0, 0, "BOX_00002", "b", 2, 0.3f, 0.2f, 0.3f, 0.9f, 0.1f, 0.1f, nullptr);
+    pallet.PlaceChild(&box, 1);
+    const auto Boxes = [&]
+    { return GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); }))); };
+
+    const std::vector<SBoxBounds> aPlain = Boxes();
+    ASSERT_GT(aPlain.size(), 1u); // the child and the deck's parts
+    EXPECT_NEAR(aPlain[0].lo[1], 0.07, 1e-4);
+
+    ASSERT_EQ(pallet.ReadDataFile(1, {TestDataDir() + "/fuzz/3ds/cube.3ds"}), 0);
+    const std::vector<SBoxBounds> aMeshed = Boxes();
+    ASSERT_FALSE(aMeshed.empty());
+    EXPECT_NEAR(aMeshed[0].lo[1], 1.0 / 15.0, 1e-4);
+    EXPECT_NEAR(aMeshed[0].hi[1] - aMeshed[0].lo[1], 0.2, 1e-4);
+    const std::size_t nWithMesh = CGlFeedback::Capture([&] { pallet.Draw(nullptr); }).size();
+
+    pallet.SetVisible(0); // hidden: the child only, no deck and no mesh
+    const std::size_t nChild = CGlFeedback::Capture([&] { pallet.Draw(nullptr); }).size();
+    EXPECT_GT(nChild, 0u);
+    EXPECT_EQ(nWithMesh, nChild + 12u); // the cube's twelve triangles and nothing of the deck
+    pallet.m_WorkList.clear();          // the box belongs to the test
+}
+
 TEST_F(LoadDrawing, CarrierOfLooseGoodsDrawsABlockOrANumber)
 {
     CGLPalletOfBara pallet(0, 0, 0, "PALLET_00001", 1, nullptr, nullptr);
@@ -203,6 +257,41 @@ TEST_F(LoadDrawing, CarrierOfLooseGoodsDrawsABlockOrANumber)
     glFinish();
     EXPECT_GT(CountOf(2), 100); // the count figure in Color3
     EXPECT_GT(CountOf(0), 20);  // the frame in Color1
+}
+
+// A carrier of loose goods with a deck style stands in the drawing library's cage of its full
+// size, Length along its length: closed for style 1, open at the ends (fewer parts) for style 2.
+TEST_F(LoadDrawing, CarrierOfLooseGoodsStandsInItsCage)
+{
+    CGLPalletOfBara pallet(0, 0, 0, "PALLET_00001", 1, nullptr, nullptr);
+    pallet.SetSize(1.2f, 1.0f, 0.8f);
+    std::vector<std::size_t> counts;
+    for (int nStyle : {0, 1, 2})
+    {
+        SCOPED_TRACE(nStyle);
+        pallet.SetDeckStyle(nStyle);
+        const std::vector<SFeedbackPrim> aPrims =
+            CGlFeedback::Capture([&] { pallet.Draw(nullptr); });
+        double dTop = -1.0, dLow = 1e9, dHigh = -1e9;
+        for (const SFeedbackPrim& prim : aPrims)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                dTop = std::max(dTop, v.p[1]);
+                dLow = std::min(dLow, v.p[0]);
+                dHigh = std::max(dHigh, v.p[0]);
+            }
+        counts.push_back(aPrims.size());
+        if (nStyle == 0)
+        {
+            EXPECT_NEAR(dTop, 0.07 * 0.8, 0.002); // the frame only: deck on its bars
+        }
+        else
+        {
+            EXPECT_NEAR(dTop, 0.81, 0.02);
+            EXPECT_NEAR(dHigh - dLow, 1.2, 0.05); // Length along x
+        }
+    }
+    EXPECT_GT(counts[1], counts[2]);
 }
 
 TEST_F(LoadDrawing, FoldingContainerDrawsByFormAndTintsPendingWork)
@@ -238,6 +327,25 @@ TEST_F(LoadDrawing, FoldingContainerDrawsByFormAndTintsPendingWork)
     EXPECT_EQ(CountOf(0), 0);
 }
 
+// A folding container draws its mesh in place of its form; a drawing record that holds nothing
+// leaves the form drawn.
+TEST_F(LoadDrawing, FoldingContainerDrawsItsMeshAndItsFormUnderAnEmptyDrawing)
+{
+    CGLOricon container(0, 0, 0, "ORICON_00001", 1, nullptr, nullptr);
+    container.SetSize(1.0f, 0.7f, 0.6f);
+    container.SetForm(7); // the solid box
+    const auto Prims = [&]
+    { return CGlFeedback::Capture([&] { container.Draw(nullptr); }).size(); };
+    const std::size_t nForm = Prims();
+    ASSERT_GT(nForm, 0u);
+    container.m_pDXFData = new CDXFDataEntry; // read from nothing
+    EXPECT_EQ(Prims(), nForm);
+    ASSERT_EQ(container.ReadDataFile(1, {TestDataDir() + "/fuzz/3ds/cube.3ds"}), 0);
+    EXPECT_EQ(Prims(), 12u); // the cube's triangles only
+    container.SetVisible(0);
+    EXPECT_EQ(Prims(), 0u);
+}
+
 TEST_F(LoadDrawing, PickingCartDrawsItsFrameShelvesAndLoads)
 {
     CGLPickingCart cart(0, 0, 0, "PICKING_CART_00001", 1, nullptr, nullptr);
@@ -254,18 +362,19 @@ TEST_F(LoadDrawing, PickingCartDrawsItsFrameShelvesAndLoads)
     EXPECT_GT(CountOf(2), 10); // the box on the lower shelf
 }
 
-// A sink or a part source whose element drawing holds data is drawn by it, scaled to its size,
-// in place of its own shape (the sink's plate and post, the source's slabs); without one it shows
-// its shape in its colour.
-TEST_F(LoadDrawing, SinkAndSourceDrawTheirDrawingInPlaceOfTheirShape)
+// A box, a sink or a part source whose element drawing holds data is drawn by it, scaled to
+// its size, in place of its own shape (the box's form, the sink's plate and post, the source's
+// slabs); without one it shows its shape in its colour.
+TEST_F(LoadDrawing, BoxSinkAndSourceDrawTheirDrawingInPlaceOfTheirShape)
 {
     CGLPartSink sink; // 1 x 1; the drawing's extents are the same
     CGLPartSource source;
     source.SetSourceLength(1.0f);
     source.SetSourceWidth(1.0f);
-    const char* const apszNames[] = {"sink", "source"};
+    CGLBox box(0, 0, 0, "BOX_00001", "b", 1, 1.0f, 0.5f, 1.0f, 0.0f, 0.0f, 1.0f, nullptr);
+    const char* const apszNames[] = {"sink", "source", "box"};
     int nCase = 0;
-    for (CGLElement* pElement : std::initializer_list<CGLElement*>{&sink, &source})
+    for (CGLElement* pElement : std::initializer_list<CGLElement*>{&sink, &source, &box})
     {
         SCOPED_TRACE(apszNames[nCase++]);
         pElement->SetColor1(0.0f, 0.0f, 1.0f);
@@ -353,5 +462,36 @@ TEST_F(LoadDrawing, BoxFormsThreeAndFourCoverThePlainBoxsOutline)
         const std::array<int, 4> r = Outline(nForm);
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(r[i], plain[i], 2) << i;
+    }
+}
+// The cages, crates and bins of the folding container and the pallet stand centred on the load,
+// Length along x and Width across, whatever corner the drawing library draws them from.
+TEST_F(LoadDrawing, CagesCratesAndBinsStandCentredOnTheirLoad)
+{
+    CGLOricon container(0, 0, 0, "ORICON_00001", 1, nullptr, nullptr);
+    CGLPallet pallet(0, 0, 0, "PALLET_00001", 1, nullptr, nullptr);
+    struct SCase
+    {
+        CGLElement* pLoad;
+        int nForm;
+    };
+    for (const SCase& c : {SCase{&container, 0}, SCase{&container, 2}, SCase{&container, 4},
+                           SCase{&pallet, 3}, SCase{&pallet, 7}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.pLoad->GetName() << " form " << c.nForm);
+        c.pLoad->SetSize(1.2f, 1.0f, 0.8f);
+        c.pLoad->SetForm(c.nForm);
+        double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { c.pLoad->Draw(nullptr); }))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                for (int k = 0; k < 3; ++k)
+                {
+                    lo[k] = std::min(lo[k], v.p[k]);
+                    hi[k] = std::max(hi[k], v.p[k]);
+                }
+        EXPECT_NEAR(lo[0], -0.6, 0.1);
+        EXPECT_NEAR(hi[0], 0.6, 0.1);
+        EXPECT_NEAR(lo[2], -0.5, 0.1);
+        EXPECT_NEAR(hi[2], 0.5, 0.1);
     }
 }

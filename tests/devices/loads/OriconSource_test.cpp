@@ -6,6 +6,7 @@
 #include "elements/NamedConnections.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/devices/loads/StationTestKit.h"
 #include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
@@ -207,4 +208,22 @@ TEST(CGLOriconSource, RecordsKeepTheBatchStateAndOldCartFormsBecomeFive)
         EXPECT_EQ(p->GetBatchOperation(), c.bBatchOperation);
         EXPECT_EQ(p->GetWorkArea(), c.pszArea);
     }
+}
+
+// The class list ends with the base source's texts, then the container source's own values (each
+// name once); Color3 is not among them.
+TEST(CGLOriconSource, ClassPropertiesEndWithTheSourcesOwnValues)
+{
+    CGLOriconSource source;
+    std::vector<std::string> names;
+    for (const std::string& strLine : PropertyLines(source, GetClassProperties(&source)))
+        names.push_back(strLine.substr(0, strLine.find(' ')));
+    const std::vector<std::string> tail = {"BarCode",       "Destination", "BatchID",
+                                           "JobRequestGrp", "Interval",    "BatchOperation",
+                                           "DoubleSide",    "Area",        "PartInterval"};
+    ASSERT_GE(names.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                                       names.end()),
+              tail);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Color3R"), 0);
 }

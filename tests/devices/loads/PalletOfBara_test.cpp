@@ -133,6 +133,11 @@ TEST_F(PalletOfBaraTest, DeckLayoutInRowsAndLayers)
     EXPECT_EQ(pLow->AddBox(Load<CGLBox>("BOX_", 0.9f, 0.9f, 0.3f)), 0);
     EXPECT_FLOAT_EQ(pLow->GetActionValue(), -1.0f);
     EXPECT_EQ(pLow->GetWorkList().size(), 1u);
+    // The mark is the element's own value and goes with the model file.
+    std::unique_ptr<CGLPalletOfBara> pLowCopy(RoundTrip<CGLPalletOfBara>(pLow));
+    ASSERT_NE(pLowCopy, nullptr);
+    EXPECT_FLOAT_EQ(pLowCopy->GetActionValue(), -1.0f);
+    EXPECT_FLOAT_EQ(Pallet(1.0f, 1.0f, 1.0f)->GetActionValue(), 10.0f);
 
     // An empty pallet without deck stacks as a tenth of its height.
     EXPECT_FLOAT_EQ(Pallet(1.0f, 1.0f, 0.5f)->GetStackHeight(), 0.05f);
@@ -366,6 +371,24 @@ TEST_F(PalletOfBaraTest, TakingContainersAndCartons)
     ASSERT_NE(pOne, nullptr);
     EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(pOne)->GetQuantity(), 1);
     EXPECT_EQ(pCartons->GetWorkCount(), 1);
+}
+
+// A pallet that counts volume (MaxCount -1, its volume 1.0) takes the goods of a carrier of loose
+// goods on it into account: each carton counts its size times its pieces, and 200 fill it.
+TEST_F(PalletOfBaraTest, ItsGoodsCountAgainstTheVolumeOfThePalletCarryingIt)
+{
+    CGLPallet* pOuter = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pOuter->SetMaxCount(-1);
+    CGLPalletOfBara* pCarrier = Pallet(0.8f, 0.8f, 0.5f);
+    CGLBoxOfCarton* pCarton = Carton("A", 200);
+    const double dPiece = static_cast<double>(pCarton->GetLength()) * pCarton->GetWidth() *
+                          pCarton->GetHeight();
+    ASSERT_EQ(pCarrier->AddBox(pCarton), 1);
+    CGLElement* pAsElement = pCarrier;
+    EXPECT_NEAR(pAsElement->GetContentVolume(), 200 * dPiece, 1e-3);
+    ASSERT_GT(200 * dPiece, 1.0);
+    ASSERT_EQ(pOuter->AddBox(pCarrier), 1);
+    EXPECT_EQ(pOuter->GetFreeRoom(nullptr, nullptr), 0.0f); // asked without a load: full
 }
 
 TEST_F(PalletOfBaraTest, RecordRoundTripAndRefusals)

@@ -1,5 +1,7 @@
 #include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
 #include "elements/DummyBox.h"
 #include "elements/TypeDefaults.h"
@@ -514,4 +516,40 @@ TEST(CGLPalletDefaults, ProfileSectionWritesWholeColourComponentsAndReadsBack)
     EXPECT_FLOAT_EQ(pallet.GetChildLength(), 0.45f);
     EXPECT_EQ(pallet.GetForm(), 3);
     SetProfileFileName("");
+}
+
+// A pallet of one product gives one stock row, its first carton's, with the pieces of everything
+// on it: also those in a carrier of loose goods standing on it. Two products make it mixed: each
+// carton gives its own row.
+TEST_F(PalletTest, StockRowCountsThePiecesOfEverythingOnIt)
+{
+    auto Carton = [&](const std::string& strProduct, int nQuantity)
+    {
+        auto* p = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        p->SetProductCode(strProduct);
+        p->SetQuantity(nQuantity);
+        p->SetDestination("");
+        return p;
+    };
+    CGLBoxOfCarton* a = Carton("A", 3);
+    CGLBoxOfCarton* b = Carton("A", 4);
+    auto* pCarrier = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+    CGLBoxOfCarton* c = Carton("A", 5);
+    ASSERT_EQ(pCarrier->AddBox(c), 1);
+    const int nExpected = a->CountPackPieces(1) + b->CountPackPieces(1) + c->CountPackPieces(1);
+    ASSERT_GT(nExpected, a->CountPackPieces(1) + b->CountPackPieces(1));
+    for (CGLElement* p : {static_cast<CGLElement*>(a), static_cast<CGLElement*>(b),
+                          static_cast<CGLElement*>(pCarrier)})
+        ASSERT_EQ(m_pPallet->AddBox(p), 1);
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_TRUE(m_pPallet->CollectStockRecords(rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "A");
+    EXPECT_EQ(rows[0][2], std::to_string(nExpected));
+    EXPECT_EQ(rows[0][12], "2");
+
+    ASSERT_EQ(m_pPallet->AddBox(Carton("B", 2)), 1);
+    rows.clear();
+    ASSERT_TRUE(m_pPallet->CollectStockRecords(rows));
+    EXPECT_EQ(rows.size(), 3u); // the three cartons; the carrier holds no folding container
 }

@@ -133,6 +133,8 @@ TEST(CGLStockProductSource, EntriesBecomeBoxesOrPalletsOfDummyBoxes)
         quantities.push_back(static_cast<CTobrelBox*>(p)->GetItem().m_nQuantity);
     EXPECT_EQ(quantities, (std::vector<int>{10, 10, 5}));
     EXPECT_EQ(s.pSource->m_WorkList[0]->GetName().rfind("BOX2_ABC_EFGH_", 0), 0u);
+    for (CGLElement* p : s.pSource->m_WorkList)
+        EXPECT_EQ(p->IsPlacedDevice(), 0); // boxes turn with what carries them
     const std::string& strTrace = s.pSource->GetLastEntryTrace();
     EXPECT_EQ(strTrace.substr(strTrace.size() - 8), ", Box=05");
     EXPECT_NE(strTrace.find(" created box, Code=ABCDEFGH"), std::string::npos);
@@ -145,7 +147,10 @@ TEST(CGLStockProductSource, EntriesBecomeBoxesOrPalletsOfDummyBoxes)
     EXPECT_EQ(p.pSource->AddEntry("ABCDEFGH", entry), 6);
     ASSERT_EQ(p.pSource->m_WorkList.size(), 2u);
     for (CGLElement* q : p.pSource->m_WorkList)
+    {
         EXPECT_EQ(static_cast<CTobrelPallet*>(q)->GetCaseTotal(), 12);
+        EXPECT_EQ(q->IsPlacedDevice(), 0);
+    }
     ASSERT_NE(p.pSource->GetOpenPallet(), nullptr);
     EXPECT_EQ(p.pSource->GetOpenPallet()->GetCaseTotal(), 6);
     EXPECT_EQ(p.pSource->GetOpenPallet()->GetBatch(), "1");
