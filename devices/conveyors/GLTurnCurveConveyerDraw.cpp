@@ -278,6 +278,32 @@ void CGLTurnCurveConveyer::DrawLoads(CQoremuView* pView) const
     glPopMatrix();
 }
 
+void CGLTurnCurveConveyer::DrawEndPlates() const
+{
+    if (!m_bSelected)
+        return;
+    // A selected curve shows the slope it meets a neighbour with as a plate beyond that end.
+    auto plate = [this](bool bOutlet, float fRaise)
+    {
+        float x = 0.0f, h = 0.0f, z = 0.0f, afTurn[4] = {};
+        if (bOutlet)
+            OutletPort(&x, &h, &z, afTurn);
+        else
+            InletPort(&x, &h, &z, afTurn);
+        ApplyColor();
+        glPushMatrix();
+        glTranslatef(x, h, z);
+        RotateInOrder(static_cast<int>(afTurn[0]), afTurn[1], afTurn[2], afTurn[3]);
+        glTranslatef(0.0f, fRaise, -m_fWidth / 2.0f);
+        DrawCornerBox(0.5, 0.02, m_fWidth, 1);
+        glPopMatrix();
+    };
+    if (m_fInputElevationAngle != 0.0f)
+        plate(false, -0.01f);
+    if (m_fOutputElevationAngle != 0.0f)
+        plate(true, -0.001f);
+}
+
 void CGLTurnCurveConveyer::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
@@ -308,6 +334,7 @@ void CGLTurnCurveConveyer::Draw(CQoremuView* pView) const
     }
     glLoadName(static_cast<GLuint>(m_nId));
     DrawZoneMarks(1);
+    DrawEndPlates();
     const CCurveShape s(*this, m_fRadius, m_fAngle, m_fClimb, IsRightTurn());
     DrawCurveShape(this, s);
     glPopMatrix();

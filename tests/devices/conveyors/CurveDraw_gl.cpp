@@ -184,3 +184,28 @@ TEST_F(CurveDraw, DisplayListsHoldTheBodyAndGoWithTheCurve)
     EXPECT_EQ(doc.m_nMade, 1);
     EXPECT_EQ(doc.m_nReleased, 1);
 }
+
+TEST_F(CurveDraw, SelectedCurveShowsAPlateBeyondEachEndThatMeetsASlope)
+{
+    struct Case
+    {
+        int bSelected;
+        float fInSlope, fOutSlope;
+        char cInlet, cOutlet; // behind the inlet, beyond the outlet
+    };
+    for (const Case& c : {Case{1, 10.0f, 0.0f, '?', 'K'}, Case{1, 0.0f, -10.0f, 'K', '?'},
+                          Case{1, 0.0f, 0.0f, 'K', 'K'}, Case{0, 10.0f, 10.0f, 'K', 'K'}})
+    {
+        SCOPED_TRACE(testing::Message() << c.bSelected << " " << c.fInSlope << " " << c.fOutSlope);
+        CGLTurnCurveConveyer curve; // left-hand, 90 degrees, centre line at radius 1.8
+        Paint(curve);
+        curve.AdjustInletSlope(c.fInSlope);
+        curve.AdjustOutletSlope(c.fOutSlope);
+        curve.SetSelected(c.bSelected);
+        const CTopView view(2.5);
+        view.Render(curve);
+        EXPECT_EQ(view.At(1.8, -0.25), c.cInlet); // the inlet travels along -z: behind is +z
+        EXPECT_EQ(view.At(-0.25, 1.8), c.cOutlet); // the outlet travels along -x
+        EXPECT_EQ(view.At(1.8, -0.6), 'K');       // the plate is 0.5 long
+    }
+}
