@@ -137,6 +137,11 @@ struct CCurveShape
     bool bLegs = true;
     bool bArrow = true;
     bool bRight = false;
+    // The plain curve conveyor's frame: its guides, arrow and rollers at the belt's own level, a
+    // roller count from its radius alone (dRollerBasis), posts 0.03 square that reach 0.02 above
+    // the belt, lower rails 0.3 Height up and no closed deck edges.
+    bool bPlainCurve = false;
+    double dRollerBasis = 0.0;
 };
 
 // Deck, rollers, guides, legs, stringers and arrow of a curve in the element's frame; the

@@ -178,15 +178,16 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
         arc.Band(ri, R, -0.01, 0.01, kSteps);
     }
     glTranslated(0.0, -0.02, 0.0); // the base level
+    const double dUp = s.bPlainCurve ? 0.02 : 0.0; // the level guides and arrow start from
     if (s.nForm == 5)
     {
         colour2();
-        const double n = R * s.dAngle * 16.666667 / 180.0;
+        const double n = s.bPlainCurve ? s.dRollerBasis : R * s.dAngle * 16.666667 / 180.0;
         const int nCount = n > 0.0 ? static_cast<int>(std::ceil(n)) : 0;
         for (int k = 0; k < nCount; ++k)
         {
             glPushMatrix();
-            glTranslated(0.0, s.dClimb * k / n, 0.0);
+            glTranslated(0.0, dUp + s.dClimb * k / n, 0.0);
             TurnToStation(s, kSteps * k / n);
             glTranslated(s.bRight ? -ri : ri, 0.0, 0.0);
             glRotated(-90.0, 0.0, 0.0, 1.0); // the tube's axis along the radius
@@ -197,7 +198,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
             glPopMatrix();
         }
     }
-    if (s.nForm == 2)
+    if (s.nForm == 2 && !s.bPlainCurve)
     {
         colour2();
         arc.Band(ri - 0.005, ri + 0.005, 0.01, 0.03, kSteps);
@@ -207,7 +208,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     {
         glPushMatrix();
         SetCurveDrawColor(1.0f, 0.0f, 0.0f);
-        glTranslated(s.bRight ? -r : r, 0.05, 0.0);
+        glTranslated(s.bRight ? -r : r, dUp + 0.05, 0.0);
         glRotated(90.0, 0.0, 1.0, 0.0); // x along the inlet's travel (-z)
         const double k = s.dLength != 0.0 ? 0.3 * s.dClimb / s.dLength : 0.0;
         glBegin(GL_LINES);
@@ -224,15 +225,15 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     {
         colour1();
         for (double rho : {ri, R})
-            arc.Band(rho - W / 30.0, rho + W / 30.0, -0.02, 0.06, kSteps);
+            arc.Band(rho - W / 30.0, rho + W / 30.0, dUp - 0.02, dUp + 0.06, kSteps);
     }
     glPopMatrix();
 
     if (s.bLegs)
     {
         colour1();
-        const double w15 = W / 15.0;
-        const double dBase = s.nForm == 3 ? H : 0.0;
+        const double dPost = s.bPlainCurve ? 0.03 : W / 15.0;
+        const double dBase = (s.nForm == 3 ? H : 0.0) + (s.bPlainCurve ? 0.02 : 0.0);
         auto legPair = [&](double dStation)
         {
             glPushMatrix();
@@ -242,7 +243,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
             {
                 glPushMatrix();
                 glTranslated(s.bRight ? -rho : rho, h, 0.0);
-                DrawBox(w15, H, w15, 1);
+                DrawBox(dPost, H, dPost, 1);
                 glPopMatrix();
             }
             glPopMatrix();
@@ -259,7 +260,12 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
         }
         if (s.nForm != 1 && s.nForm != 3)
             for (double rho : {ri, R})
-                arc.Band(rho - 0.02, rho + 0.02, 0.2 * H - 0.02, 0.2 * H + 0.02, 12.5);
+            {
+                if (s.bPlainCurve) // the guides' section
+                    arc.Band(rho - W / 30.0, rho + W / 30.0, 0.3 * H, 0.3 * H + W / 15.0, 12.5);
+                else
+                    arc.Band(rho - 0.02, rho + 0.02, 0.2 * H - 0.02, 0.2 * H + 0.02, 12.5);
+            }
     }
 }
 

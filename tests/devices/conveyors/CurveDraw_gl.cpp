@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
 #include "devices/conveyors/GLAccumConveyer.h"
+#include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "tests/support/GlContext.h"
@@ -208,4 +209,33 @@ TEST_F(CurveDraw, SelectedCurveShowsAPlateBeyondEachEndThatMeetsASlope)
         EXPECT_EQ(view.At(-0.25, 1.8), c.cOutlet); // the outlet travels along -x
         EXPECT_EQ(view.At(1.8, -0.6), 'K');       // the plate is 0.5 long
     }
+}
+
+TEST_F(CurveDraw, PlainCurveCountsItsRollersByItsRadiusAndCarriesItsRailsHigher)
+{
+    CGLLeftTurnCurveConveyer plain; // radius 2, width 0.4, height 0.7, 90 degrees, legs on
+    CGLTurnCurveConveyer turn;      // the same arc
+    for (CGLElement* p : {static_cast<CGLElement*>(&plain), static_cast<CGLElement*>(&turn)})
+        Paint(*p);
+    const auto alongCentreLine = [](int i, double& x, double& y)
+    { ArcScreenPoint(1.8, -1.0 + i * 0.02, x, y); };
+    const CTopView view(2.5);
+    plain.SetForm(5);
+    view.Render(plain);
+    EXPECT_EQ(view.CountRuns('B', 4600, alongCentreLine), 27); // (2 - 0.4) x 16.67 rollers
+    turn.SetForm(5);
+    view.Render(turn);
+    EXPECT_EQ(view.CountRuns('B', 4600, alongCentreLine), 17); // by the arc's length
+
+    // From the side, between the legs: the plain curve's lower rails have the guides' section
+    // and lie 0.3 Height up; the turn curve's stringers stand at 0.2 Height.
+    const CTopView side(1.0);
+    plain.SetForm(0);
+    side.RenderSide(plain);
+    EXPECT_EQ(side.At(0.85, 0.223), 'Y');
+    EXPECT_EQ(side.At(0.85, 0.14), 'K');
+    turn.SetForm(0);
+    side.RenderSide(turn);
+    EXPECT_EQ(side.At(0.85, 0.223), 'K');
+    EXPECT_EQ(side.At(0.85, 0.14), 'Y');
 }
