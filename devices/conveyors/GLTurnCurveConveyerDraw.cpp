@@ -177,7 +177,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
         colour2();
         arc.Band(ri, R, -0.01, 0.01, kSteps);
     }
-    glTranslated(0.0, -0.02, 0.0); // the base level
+    glTranslated(0.0, -0.02, 0.0);                 // the base level
     const double dUp = s.bPlainCurve ? 0.02 : 0.0; // the level guides and arrow start from
     if (s.nForm == 5)
     {

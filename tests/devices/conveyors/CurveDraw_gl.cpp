@@ -205,9 +205,9 @@ TEST_F(CurveDraw, SelectedCurveShowsAPlateBeyondEachEndThatMeetsASlope)
         curve.SetSelected(c.bSelected);
         const CTopView view(2.5);
         view.Render(curve);
-        EXPECT_EQ(view.At(1.8, -0.25), c.cInlet); // the inlet travels along -z: behind is +z
+        EXPECT_EQ(view.At(1.8, -0.25), c.cInlet);  // the inlet travels along -z: behind is +z
         EXPECT_EQ(view.At(-0.25, 1.8), c.cOutlet); // the outlet travels along -x
-        EXPECT_EQ(view.At(1.8, -0.6), 'K');       // the plate is 0.5 long
+        EXPECT_EQ(view.At(1.8, -0.6), 'K');        // the plate is 0.5 long
     }
 }
 
