@@ -738,14 +738,26 @@ void CGLConveyer2::ReadProfile(const std::string& strSection, const std::string&
 
 // ---- Drawing ----
 
-void CGLConveyer2::DrawLoads(CQoremuView* pView) const
+void CGLConveyer2::Draw(CQoremuView* pView) const
 {
-    for (CGLInsertSectionForConveyer* p : m_InsertSectionList)
+    CGLConveyer::Draw(pView);
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    // The base drew the element's extras already; only the pass's two answers are wanted here.
+    int bLoads = 1, bBody = 1;
+    GetElementDrawPass(this, pView, &bLoads, &bBody);
+    if (!bLoads && !bBody)
     {
-        glPushMatrix();
-        p->Draw(pView);
         glPopMatrix();
+        return;
     }
+    if (bLoads)
+        for (CGLInsertSectionForConveyer* p : m_InsertSectionList)
+        {
+            glPushMatrix();
+            p->Draw(pView);
+            glPopMatrix();
+        }
     glLoadName(static_cast<GLuint>(m_nId));
     glPushMatrix();
     glTranslatef(m_fTrayLength / 2.0f - m_fLength / 2.0f, m_fHeight + kTrayLift, 0.0f);
@@ -757,6 +769,7 @@ void CGLConveyer2::DrawLoads(CQoremuView* pView) const
     }
     glPopMatrix();
     glLineWidth(1.0f);
+    glPopMatrix();
 }
 
 void CGLConveyer2::ShowContextMenu()

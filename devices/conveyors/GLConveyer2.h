@@ -72,7 +72,9 @@ public:
     void ExchangeProfileDefaults(int bWrite) override; // section "Conveyer2"
     void WriteProfile(const std::string& strSection, const std::string& strFile) override;
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;
-    void DrawLoads(CQoremuView* pView) const override; // the insert sections and the trays
+    // The conveyor, then in its own pass the insert sections and the trays, whatever its form:
+    // the chain runs under every form.
+    void Draw(CQoremuView* pView) const override;
 
     float GetTrayLength() { return m_fTrayLength; }
     void SetTrayLength(float f) { m_fTrayLength = f; } // the chain is rebuilt by the defaults

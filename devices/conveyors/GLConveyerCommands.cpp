@@ -208,7 +208,7 @@ void CGLConveyer::ReportFullLine(int bArrived)
         if (m_pDocument && m_pDocument->IsTraceListening()) // no text built for nobody
             m_pDocument->TraceEvent(
                 LogTextInvalidLocation(LogTextJoin3("CONVEYER", m_strName, m_strChuteNo)), 0,
-                bFull ? 23 : 24, this);
+                bFull ? 23 : 24, p); // the controller's trace
         if (auto* pController = dynamic_cast<CGLQUVSorterController*>(p))
             pController->ReportConveyorFull(m_strChuteNo, bFull ? 1 : 0);
     }

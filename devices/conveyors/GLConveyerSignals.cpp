@@ -420,12 +420,16 @@ bool CGLConveyer::GetLoadPointBehind(CGLElement* pLoad, float& x, float& z, floa
 
 void CGLConveyer::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY)
 {
-    float x = 0.0f, z = 0.0f, y = 0.0f;
-    if (pLoad == nullptr || !GetLoadWorldPoint(pLoad, x, z, y))
+    float x = GetLocalX(), z = m_fPositionZ, y = m_fPositionY;
+    if (pLoad != nullptr && !GetLoadWorldPoint(pLoad, x, z, y) && pLoad->GetParentDevice() == this)
     {
-        x = GetLocalX();
-        z = m_fPositionZ;
-        y = m_fPositionY;
+        // An element placed on the conveyor (a sensor, a stopper) counts its height from the
+        // conveyor's floor, as it is drawn; only carried loads stand on the carrying surface.
+        CVect3f p(pLoad->GetLocalX() - m_fLength / 2.0f, pLoad->m_fPositionZ, pLoad->m_fPositionY);
+        LocalToWorldFrom(p, nullptr);
+        x = p.x;
+        z = p.y;
+        y = p.z;
     }
     if (pX)
         *pX = x;

@@ -293,7 +293,9 @@ void CGLArcConveyer::Draw(CQoremuView* pView) const
         return;
     }
     glLoadName(static_cast<GLuint>(m_nId));
-    const CCurveShape s(*this, OuterRadius(), m_fAngle, m_fClimb, m_bRight);
+    CCurveShape s(*this, OuterRadius(), m_fAngle, m_fClimb, m_bRight);
+    s.bPlainCurve = true;
+    s.dRollerBasis = (m_fRadius - m_fWidth) * 16.666668;
     DrawCurveShape(this, s);
     glPopMatrix();
 }

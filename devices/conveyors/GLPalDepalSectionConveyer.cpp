@@ -335,6 +335,8 @@ bool CGLPalDepalSectionConveyer::BuildUnloadList(CGLElement* pPallet, int n)
             pCarton->SetParentLink(this);
             pCarton->SetLocalPosition(pPallet->GetLocalX(), m_fHeight, 0.0f);
             m_WorkList2.push_back(pCarton);
+            // The piece stays in the stock until it is handed over.
+            pBara->AddCartonFromStation(pCarton, 0);
         }
     }
     else
@@ -356,8 +358,12 @@ bool CGLPalDepalSectionConveyer::BuildUnloadList(CGLElement* pPallet, int n)
 void CGLPalDepalSectionConveyer::TakeBoxFromPallet(CGLElement* pPallet, CGLElement* pBox)
 {
     ListErase(m_WorkList2, pBox);
-    // A carton of loose goods left the pallet's stock when it was set aside.
-    if (dynamic_cast<CGLPalletOfBara*>(pPallet) == nullptr)
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pPallet))
+    {
+        if (pBara->CountProduct(std::string(), std::string()) >= 0) // an unlimited stock keeps all
+            pBara->AddCartonFromStation(pBox, -1);
+    }
+    else
         ListErase(pPallet->GetWorkList(), pBox);
     // An emptied pallet lays out its next load from the start.
     if (auto* pLaid = dynamic_cast<CGLPallet*>(pPallet); pLaid && pLaid->GetWorkList().empty())

@@ -219,10 +219,9 @@ void CGLSectionConveyer::DrawForm(int nForm, CQoremuView* pView) const
             glLoadName(static_cast<GLuint>(m_nId));
             DrawArms(nForm);
             if (m_nForm2 != 2)
-            {
                 DrawFrameAndLegs(nForm);
+            if (m_nForm2 != 1 && m_nForm2 != 2) // the bare styles leave the extras out too
                 DrawExtra(pView);
-            }
         }
     }
     glPopMatrix();

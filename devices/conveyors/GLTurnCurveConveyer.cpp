@@ -269,6 +269,18 @@ void CGLTurnCurveConveyer::UpdateEndPoints(CQoremuView* /*pView*/)
 
 int CGLTurnCurveConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
+    InletPort(pX, pZ, pY, pTurn);
+    return 1;
+}
+
+int CGLTurnCurveConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    OutletPort(pX, pZ, pY, pTurn);
+    return 1;
+}
+
+void CGLTurnCurveConveyer::InletPort(float* pX, float* pZ, float* pY, float* pTurn) const
+{
     const double r = CentreRadius();
     if (pX)
         *pX = static_cast<float>(m_bRightTurn ? -r : r);
@@ -283,10 +295,9 @@ int CGLTurnCurveConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, floa
         pTurn[2] = -90.0f;
         pTurn[3] = m_fInputElevationAngle - static_cast<float>(ClimbAngle());
     }
-    return 1;
 }
 
-int CGLTurnCurveConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+void CGLTurnCurveConveyer::OutletPort(float* pX, float* pZ, float* pY, float* pTurn) const
 {
     const double r = CentreRadius();
     const double A = m_fAngle * kTurnCurveConveyerDeg;
@@ -303,7 +314,6 @@ int CGLTurnCurveConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, flo
         pTurn[2] = m_bRightTurn ? 90.0f - m_fAngle : m_fAngle + 90.0f;
         pTurn[3] = m_fOutputElevationAngle + static_cast<float>(ClimbAngle());
     }
-    return 1;
 }
 
 // The access point lies one radius along the end's tangent: the arc centre's offset from the end

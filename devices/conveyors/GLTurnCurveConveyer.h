@@ -50,6 +50,10 @@ public:
     void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // The same two ports, read only: position (x, height, z) and the four turn values (order,
+    // then the angles about x, the height axis and z).
+    void InletPort(float* pX, float* pZ, float* pY, float* pTurn) const;
+    void OutletPort(float* pX, float* pZ, float* pY, float* pTurn) const;
     // Where workers approach the inlet and the outlet: one radius from the end along its
     // tangent, outside the curve (for a 90-degree curve both are the corner where the tangents
     // meet).
@@ -64,6 +68,8 @@ public:
     void Draw(CQoremuView* pView) const override;
     void DrawLoads(CQoremuView* pView) const override;
     bool ColoursFullLine() const override { return false; } // draws its own body
+    // The plates at the ends that meet a neighbour on a slope, while the curve is selected.
+    void DrawEndPlates() const;
     // Compiles the body into a block of three display lists (in the current GL context) from
     // Length, Height, Width, Angle, Climb, Form and the Arrow and Legs flags; the block built
     // before is freed first.
@@ -131,6 +137,11 @@ struct CCurveShape
     bool bLegs = true;
     bool bArrow = true;
     bool bRight = false;
+    // The plain curve conveyor's frame: its guides, arrow and rollers at the belt's own level, a
+    // roller count from its radius alone (dRollerBasis), posts 0.03 square that reach 0.02 above
+    // the belt, lower rails 0.3 Height up and no closed deck edges.
+    bool bPlainCurve = false;
+    double dRollerBasis = 0.0;
 };
 
 // Deck, rollers, guides, legs, stringers and arrow of a curve in the element's frame; the

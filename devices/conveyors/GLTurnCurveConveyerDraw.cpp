@@ -177,16 +177,17 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
         colour2();
         arc.Band(ri, R, -0.01, 0.01, kSteps);
     }
-    glTranslated(0.0, -0.02, 0.0); // the base level
+    glTranslated(0.0, -0.02, 0.0);                 // the base level
+    const double dUp = s.bPlainCurve ? 0.02 : 0.0; // the level guides and arrow start from
     if (s.nForm == 5)
     {
         colour2();
-        const double n = R * s.dAngle * 16.666667 / 180.0;
+        const double n = s.bPlainCurve ? s.dRollerBasis : R * s.dAngle * 16.666667 / 180.0;
         const int nCount = n > 0.0 ? static_cast<int>(std::ceil(n)) : 0;
         for (int k = 0; k < nCount; ++k)
         {
             glPushMatrix();
-            glTranslated(0.0, s.dClimb * k / n, 0.0);
+            glTranslated(0.0, dUp + s.dClimb * k / n, 0.0);
             TurnToStation(s, kSteps * k / n);
             glTranslated(s.bRight ? -ri : ri, 0.0, 0.0);
             glRotated(-90.0, 0.0, 0.0, 1.0); // the tube's axis along the radius
@@ -197,7 +198,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
             glPopMatrix();
         }
     }
-    if (s.nForm == 2)
+    if (s.nForm == 2 && !s.bPlainCurve)
     {
         colour2();
         arc.Band(ri - 0.005, ri + 0.005, 0.01, 0.03, kSteps);
@@ -207,7 +208,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     {
         glPushMatrix();
         SetCurveDrawColor(1.0f, 0.0f, 0.0f);
-        glTranslated(s.bRight ? -r : r, 0.05, 0.0);
+        glTranslated(s.bRight ? -r : r, dUp + 0.05, 0.0);
         glRotated(90.0, 0.0, 1.0, 0.0); // x along the inlet's travel (-z)
         const double k = s.dLength != 0.0 ? 0.3 * s.dClimb / s.dLength : 0.0;
         glBegin(GL_LINES);
@@ -224,15 +225,15 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     {
         colour1();
         for (double rho : {ri, R})
-            arc.Band(rho - W / 30.0, rho + W / 30.0, -0.02, 0.06, kSteps);
+            arc.Band(rho - W / 30.0, rho + W / 30.0, dUp - 0.02, dUp + 0.06, kSteps);
     }
     glPopMatrix();
 
     if (s.bLegs)
     {
         colour1();
-        const double w15 = W / 15.0;
-        const double dBase = s.nForm == 3 ? H : 0.0;
+        const double dPost = s.bPlainCurve ? 0.03 : W / 15.0;
+        const double dBase = (s.nForm == 3 ? H : 0.0) + (s.bPlainCurve ? 0.02 : 0.0);
         auto legPair = [&](double dStation)
         {
             glPushMatrix();
@@ -242,7 +243,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
             {
                 glPushMatrix();
                 glTranslated(s.bRight ? -rho : rho, h, 0.0);
-                DrawBox(w15, H, w15, 1);
+                DrawBox(dPost, H, dPost, 1);
                 glPopMatrix();
             }
             glPopMatrix();
@@ -259,7 +260,12 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
         }
         if (s.nForm != 1 && s.nForm != 3)
             for (double rho : {ri, R})
-                arc.Band(rho - 0.02, rho + 0.02, 0.2 * H - 0.02, 0.2 * H + 0.02, 12.5);
+            {
+                if (s.bPlainCurve) // the guides' section
+                    arc.Band(rho - W / 30.0, rho + W / 30.0, 0.3 * H, 0.3 * H + W / 15.0, 12.5);
+                else
+                    arc.Band(rho - 0.02, rho + 0.02, 0.2 * H - 0.02, 0.2 * H + 0.02, 12.5);
+            }
     }
 }
 
@@ -276,6 +282,32 @@ void CGLTurnCurveConveyer::DrawLoads(CQoremuView* pView) const
         glPopMatrix();
     }
     glPopMatrix();
+}
+
+void CGLTurnCurveConveyer::DrawEndPlates() const
+{
+    if (!m_bSelected)
+        return;
+    // A selected curve shows the slope it meets a neighbour with as a plate beyond that end.
+    auto plate = [this](bool bOutlet, float fRaise)
+    {
+        float x = 0.0f, h = 0.0f, z = 0.0f, afTurn[4] = {};
+        if (bOutlet)
+            OutletPort(&x, &h, &z, afTurn);
+        else
+            InletPort(&x, &h, &z, afTurn);
+        ApplyColor();
+        glPushMatrix();
+        glTranslatef(x, h, z);
+        RotateInOrder(static_cast<int>(afTurn[0]), afTurn[1], afTurn[2], afTurn[3]);
+        glTranslatef(0.0f, fRaise, -m_fWidth / 2.0f);
+        DrawCornerBox(0.5, 0.02, m_fWidth, 1);
+        glPopMatrix();
+    };
+    if (m_fInputElevationAngle != 0.0f)
+        plate(false, -0.01f);
+    if (m_fOutputElevationAngle != 0.0f)
+        plate(true, -0.001f);
 }
 
 void CGLTurnCurveConveyer::Draw(CQoremuView* pView) const
@@ -308,6 +340,7 @@ void CGLTurnCurveConveyer::Draw(CQoremuView* pView) const
     }
     glLoadName(static_cast<GLuint>(m_nId));
     DrawZoneMarks(1);
+    DrawEndPlates();
     const CCurveShape s(*this, m_fRadius, m_fAngle, m_fClimb, IsRightTurn());
     DrawCurveShape(this, s);
     glPopMatrix();

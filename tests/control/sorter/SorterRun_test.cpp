@@ -250,6 +250,36 @@ TEST(SorterRun, ChuteConveyorsReportTheirLinesFullAndFree)
     EXPECT_EQ(r.feeder.m_bPower, 1);
 }
 
+// The trace of both reports names the controller told, with the kind of the report.
+TEST(SorterRun, ChuteReportsAreTracedForTheControllerTold)
+{
+    SRun r;
+    CGLConveyer conveyor;
+    conveyor.m_pDocument = &r.s.doc;
+    conveyor.m_strName = "CHUTE";
+    conveyor.SetChuteNo("06");
+    conveyor.SetConveyerBoxCount(1);
+    CSorterNext next;
+    next.m_fRoom = 0.0f;
+    conveyor.m_pNextDevice = &next;
+    AddNamedConnectionPair("ControlConnect1", &r.s.ctrl, &conveyor);
+    CGLElement box;
+    conveyor.m_WorkList.push_back(&box);
+    r.s.doc.m_Trace.clear();
+    conveyor.ReportFullLine(1);
+    conveyor.m_WorkList.clear();
+    conveyor.ReportFullLine(0);
+    ASSERT_EQ(r.s.doc.m_Trace.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& t = r.s.doc.m_Trace[i];
+        EXPECT_EQ(t.m_nKind, i == 0 ? 23 : 24);
+        EXPECT_EQ(t.m_nSeverity, 0);
+        EXPECT_EQ(t.m_pElement, &r.s.ctrl);
+        EXPECT_NE(t.m_strText.find("CHUTE"), std::string::npos) << t.m_strText;
+    }
+}
+
 // In model mode 1 batch numbers are values: a batch "01" is complete only when the chute of
 // batch "1" has completed its branch too. In any other mode they are texts.
 TEST(SorterRun, ModelModeOneComparesBatchNumbersByValue)

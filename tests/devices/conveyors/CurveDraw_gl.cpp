@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
 #include "devices/conveyors/GLAccumConveyer.h"
+#include "devices/conveyors/GLCurveConveyer.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "tests/support/GlContext.h"
@@ -183,4 +184,58 @@ TEST_F(CurveDraw, DisplayListsHoldTheBodyAndGoWithTheCurve)
     EXPECT_FALSE(glIsList(nBase));
     EXPECT_EQ(doc.m_nMade, 1);
     EXPECT_EQ(doc.m_nReleased, 1);
+}
+
+TEST_F(CurveDraw, SelectedCurveShowsAPlateBeyondEachEndThatMeetsASlope)
+{
+    struct Case
+    {
+        int bSelected;
+        float fInSlope, fOutSlope;
+        char cInlet, cOutlet; // behind the inlet, beyond the outlet
+    };
+    for (const Case& c : {Case{1, 10.0f, 0.0f, '?', 'K'}, Case{1, 0.0f, -10.0f, 'K', '?'},
+                          Case{1, 0.0f, 0.0f, 'K', 'K'}, Case{0, 10.0f, 10.0f, 'K', 'K'}})
+    {
+        SCOPED_TRACE(testing::Message() << c.bSelected << " " << c.fInSlope << " " << c.fOutSlope);
+        CGLTurnCurveConveyer curve; // left-hand, 90 degrees, centre line at radius 1.8
+        Paint(curve);
+        curve.AdjustInletSlope(c.fInSlope);
+        curve.AdjustOutletSlope(c.fOutSlope);
+        curve.SetSelected(c.bSelected);
+        const CTopView view(2.5);
+        view.Render(curve);
+        EXPECT_EQ(view.At(1.8, -0.25), c.cInlet);  // the inlet travels along -z: behind is +z
+        EXPECT_EQ(view.At(-0.25, 1.8), c.cOutlet); // the outlet travels along -x
+        EXPECT_EQ(view.At(1.8, -0.6), 'K');        // the plate is 0.5 long
+    }
+}
+
+TEST_F(CurveDraw, PlainCurveCountsItsRollersByItsRadiusAndCarriesItsRailsHigher)
+{
+    CGLLeftTurnCurveConveyer plain; // radius 2, width 0.4, height 0.7, 90 degrees, legs on
+    CGLTurnCurveConveyer turn;      // the same arc
+    for (CGLElement* p : {static_cast<CGLElement*>(&plain), static_cast<CGLElement*>(&turn)})
+        Paint(*p);
+    const auto alongCentreLine = [](int i, double& x, double& y)
+    { ArcScreenPoint(1.8, -1.0 + i * 0.02, x, y); };
+    const CTopView view(2.5);
+    plain.SetForm(5);
+    view.Render(plain);
+    EXPECT_EQ(view.CountRuns('B', 4600, alongCentreLine), 27); // (2 - 0.4) x 16.67 rollers
+    turn.SetForm(5);
+    view.Render(turn);
+    EXPECT_EQ(view.CountRuns('B', 4600, alongCentreLine), 17); // by the arc's length
+
+    // From the side, between the legs: the plain curve's lower rails have the guides' section
+    // and lie 0.3 Height up; the turn curve's stringers stand at 0.2 Height.
+    const CTopView side(1.0);
+    plain.SetForm(0);
+    side.RenderSide(plain);
+    EXPECT_EQ(side.At(0.85, 0.223), 'Y');
+    EXPECT_EQ(side.At(0.85, 0.14), 'K');
+    turn.SetForm(0);
+    side.RenderSide(turn);
+    EXPECT_EQ(side.At(0.85, 0.223), 'K');
+    EXPECT_EQ(side.At(0.85, 0.14), 'Y');
 }

@@ -407,6 +407,38 @@ TEST(CGLPalDepalSectionConveyer, LooseGoodsGiveCartonsMadeByUnloading)
     EXPECT_EQ(line.pPalletManager->m_Loads, std::vector<std::string>{"BARA"});
 }
 
+TEST(CGLPalDepalSectionConveyer, LooseGoodsLeaveTheStockOneByOneAsTheyAreHandedOver)
+{
+    CDepalletLine line(0, LooseGoods(3));
+    auto* pBara = dynamic_cast<CGLPalletOfBara*>(line.pLoad);
+    UnlinkElementFrom(line.pSection->GetMarker(), line.pBoxes);
+    line.model.Step(100); // the unload list is built, but nothing can leave
+    ASSERT_EQ(line.pSection->GetUnloadList().size(), 3u);
+    EXPECT_EQ(line.pBoxManager->m_Loads.size(), 3u);
+    EXPECT_EQ(pBara->CountProduct("P", ""), 3);
+    EXPECT_EQ(pBara->GetWorkCount(), 3);
+    line.model.Link(line.pSection->GetMarker(), line.pBoxes);
+    std::vector<int> stock;
+    for (size_t nArrived = 1; nArrived <= 3; ++nArrived)
+    {
+        for (int i = 0; i < 100 && line.pBoxes->m_Arrived.size() < nArrived; ++i)
+            line.model.Step(1);
+        ASSERT_EQ(line.pBoxes->m_Arrived.size(), nArrived);
+        stock.push_back(pBara->CountProduct("P", ""));
+    }
+    EXPECT_EQ(stock, (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(line.pPalletManager->m_Loads, std::vector<std::string>{"BARA"});
+    EXPECT_EQ(line.pBoxManager->m_Loads.size(), 3u); // the requests went once
+}
+
+TEST(CGLPalDepalSectionConveyer, AnUnlimitedStockStaysUnlimitedWhileCartonsLeave)
+{
+    CDepalletLine line(2, LooseGoods(-1));
+    line.model.Step(67 + 40);
+    EXPECT_EQ(line.pBoxes->m_Arrived.size(), 2u);
+    EXPECT_EQ(dynamic_cast<CGLPalletOfBara*>(line.pLoad)->CountProduct("P", ""), -1);
+}
+
 namespace
 {
 // A pal/depal record of an older version: the section conveyor's record, then the fields of

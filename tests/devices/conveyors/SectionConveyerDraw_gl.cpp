@@ -1,8 +1,11 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
+#include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -114,5 +117,33 @@ TEST_F(SectionConveyerDraw, TheLoadIsDrawnOnItsPath)
         m_view.Render(m_section);
         EXPECT_EQ(m_view.At(c.sx, c.sy), 'G');
         EXPECT_NE(m_view.At(-c.sx, -c.sy), 'G');
+    }
+}
+
+// A depalletizing section 2 m long and 1.2 m wide, all blue, with its red marker at +Z 1.0
+// (screen y -1.0): the bare styles 1 and 2 leave the marker out with the braces.
+TEST(PalDepalSectionDraw, TheMarkerIsDrawnWithTheFullFrameStylesOnly)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CConveyerModel model;
+    auto* pSection = model.Add(new CGLPalDepalSectionConveyer);
+    pSection->m_strName = "MULTI_FUNCTION_ST_1";
+    pSection->m_nModeFlags = CGLPalDepalSectionConveyer::MODE_DEPALLETIZE;
+    std::vector<std::string> names;
+    pSection->GetCreatedNames(names);
+    ASSERT_NE(pSection->GetMarker(), nullptr);
+    pSection->SetColor1(0.0f, 0.0f, 1.0f);
+    pSection->SetColor2(0.0f, 0.0f, 1.0f);
+    pSection->SetColor3(0.0f, 0.0f, 1.0f);
+    for (float* c : {pSection->m_Color4, pSection->m_Color5})
+        c[0] = 0.0f, c[1] = 0.0f, c[2] = 1.0f;
+    pSection->m_nShowMark1 = 0;
+    const CTopView view(1.5);
+    for (int nForm2 : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(nForm2);
+        pSection->SetForm2(nForm2);
+        view.Render(*pSection);
+        EXPECT_EQ(view.CountIn('R', -0.4, 0.4, -1.3, -0.7) > 0, nForm2 == 0 || nForm2 == 3);
     }
 }

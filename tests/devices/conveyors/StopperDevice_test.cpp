@@ -192,6 +192,31 @@ TEST(CGLStopperDevice, WorldPositionFollowsTheConveyorAndRulesMayAskItsCondition
     EXPECT_NEAR(line.pStopper->GetWorldPositionY(), 1.5f, 1e-4f);
 }
 
+TEST(CGLStopperDevice, TheConveyorAnswersWhereAPlacedStopperAndACarriedLoadStand)
+{
+    CStopperLine line;
+    line.pConv->SetPosition(5.0f, 0.0f, 2.0f); // length 2 along -Y, its entry end at Y 3
+    line.pConv->m_fRotationZ = 90.0f;
+    CTestLoad* pLoad = line.model.AddLoad("L");
+    line.pConv->AddBox(pLoad);
+    pLoad->SetLocalX(1.5f);
+    const float H = line.pConv->GetHeight();
+    struct Case
+    {
+        CGLElement* pElement;
+        double x, h, y;
+    };
+    // The stopper's height counts from the conveyor's floor; a load stands on the surface.
+    for (const Case& c : {Case{line.pStopper, 5.0, H, 2.0}, Case{pLoad, 5.0, H + 0.013333, 1.5}})
+    {
+        double x = 0.0, h = 0.0, y = 0.0;
+        line.pConv->GetPositionAsDouble(c.pElement, &x, &h, &y);
+        EXPECT_NEAR(x, c.x, 1e-4) << c.pElement->m_strName;
+        EXPECT_NEAR(h, c.h, 1e-4) << c.pElement->m_strName;
+        EXPECT_NEAR(y, c.y, 1e-4) << c.pElement->m_strName;
+    }
+}
+
 TEST(CGLStopperDevice, RecordsRoundTripAndAVersionOneRecordReadsModeAndPosition)
 {
     CGLStopperDevice stopper;

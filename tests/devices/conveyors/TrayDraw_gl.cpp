@@ -56,3 +56,19 @@ TEST_F(TrayDraw, TraysAreDrawnOnlyWhereTheyLieOnTheConveyor)
     EXPECT_NE(m_view.At(1.1, 0.0), 'R');
     EXPECT_NE(m_view.At(-0.7, 0.0), 'R'); // no tray there
 }
+
+TEST_F(TrayDraw, TheChainIsDrawnWhateverTheConveyorsForm)
+{
+    CGLConveyerBlock* pTray = m_pTrays->GetTrays()[0];
+    pTray->SetLocalX(0.5f); // centre at x -0.25
+    const GLfloat full[4] = {1.0f, 1.0f, 1.0f, 1.0f}, usual[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, full);
+    for (int nForm : {0, 2, 6, 7})
+    {
+        SCOPED_TRACE(nForm);
+        m_pTrays->SetForm(nForm);
+        m_view.Render(*m_pTrays);
+        EXPECT_EQ(m_view.At(-0.25, 0.0), 'R');
+    }
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, usual);
+}
