@@ -195,7 +195,8 @@ void DrawTruckModel(const CGLElement* pElement, CQoremuView* /*pView*/, int nSol
 void DrawCameraAxes(const CGLElement* pElement, CQoremuView* pView, float fLength, float fThickness,
                     int bShowX, const std::string& strXLabel, int bShowHeight,
                     const std::string& strLabelAtZ, int bShowZ, const std::string& strLabelAtHeight,
-                    float fSplit, const float* pFirst, const float* pSecond, int nSolid)
+                    float fSplit, const float* pFirst, const float* pSecond, int nSolid,
+                    const float* pafTurn)
 {
     const double T = fThickness;
     const double dShaft = fLength - 8.0 * T; // the head is 8 T long
@@ -214,9 +215,12 @@ void DrawCameraAxes(const CGLElement* pElement, CQoremuView* pView, float fLengt
         glScalef(Reciprocal(pElement->m_fXScale), Reciprocal(pElement->m_fZScale),
                  Reciprocal(pElement->m_fYScale));
         glScalef(0.3f, 0.3f, 0.3f);
-        glRotatef(-pElement->m_fRotationY, 0.0f, 0.0f, 1.0f);
-        glRotatef(-pElement->m_fRotationZ, 0.0f, 1.0f, 0.0f);
-        glRotatef(-pElement->m_fRotationX, 1.0f, 0.0f, 0.0f);
+        const float afOwn[3] = {pElement->m_fRotationX, pElement->m_fRotationZ,
+                                pElement->m_fRotationY};
+        const float* pTurn = pafTurn != nullptr ? pafTurn : afOwn;
+        glRotatef(-pTurn[2], 0.0f, 0.0f, 1.0f);
+        glRotatef(-pTurn[1], 0.0f, 1.0f, 0.0f);
+        glRotatef(-pTurn[0], 1.0f, 0.0f, 0.0f);
         glRotatef(pServices->GetCameraAzimuth(), 0.0f, 1.0f, 0.0f);
         glRotatef(-pServices->GetCameraElevation(), 1.0f, 0.0f, 0.0f);
         float fAdvanceX = 0.0f, fAdvanceY = 0.0f;

@@ -29,4 +29,5 @@ void DrawTruckModel(const CGLElement* pElement, CQoremuView* pView, int nSolid, 
 void DrawCameraAxes(const CGLElement* pElement, CQoremuView* pView, float fLength, float fThickness,
                     int bShowX, const std::string& strXLabel, int bShowHeight,
                     const std::string& strLabelAtZ, int bShowZ, const std::string& strLabelAtHeight,
-                    float fSplit, const float* pFirst, const float* pSecond, int nSolid);
+                    float fSplit, const float* pFirst, const float* pSecond, int nSolid,
+                    const float* pafTurn = nullptr); // the labels' turn, as DrawElementHighlight

@@ -56,7 +56,7 @@ float ElementDrawFrameReciprocal(float f)
 // Turns the text to face the viewer at a fixed size and draws it centred on the origin.
 // fCornerAngle is the corner's turn of a corner marker (0 for the element's own marker).
 void DrawAxisLabel(const CGLElement* pElement, CElementViewServices* pServices, unsigned nText,
-                   float fCornerAngle, bool bCorner)
+                   float fCornerAngle, bool bCorner, const float* pafTurn)
 {
     if (pServices == nullptr)
         return;
@@ -67,9 +67,12 @@ void DrawAxisLabel(const CGLElement* pElement, CElementViewServices* pServices, 
     glScalef(0.3f, 0.3f, 0.3f);
     if (bCorner)
         glRotatef(-fCornerAngle, 0.0f, 1.0f, 0.0f);
-    glRotatef(-pElement->m_fRotationY, 0.0f, 0.0f, 1.0f);
-    glRotatef(-pElement->m_fRotationZ, 0.0f, 1.0f, 0.0f);
-    glRotatef(-pElement->m_fRotationX, 1.0f, 0.0f, 0.0f);
+    const float afOwn[3] = {pElement->m_fRotationX, pElement->m_fRotationZ,
+                            pElement->m_fRotationY};
+    const float* pTurn = pafTurn != nullptr ? pafTurn : afOwn;
+    glRotatef(-pTurn[2], 0.0f, 0.0f, 1.0f);
+    glRotatef(-pTurn[1], 0.0f, 1.0f, 0.0f);
+    glRotatef(-pTurn[0], 1.0f, 0.0f, 0.0f);
     if (IsElementGroupMember(pElement) || !pElement->IsPlacedDevice())
         UndoParentRotations(pElement);
     glRotatef(pServices->GetCameraAzimuth(), 0.0f, 1.0f, 0.0f);
@@ -82,7 +85,8 @@ void DrawAxisLabel(const CGLElement* pElement, CElementViewServices* pServices, 
 
 // Three arrows along +x, +y (height) and +z with their labels, each step in its own matrix.
 void DrawAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize, float fThickness,
-                    int nSolid, unsigned nXText, unsigned nZText, float fCornerAngle, bool bCorner)
+                    int nSolid, unsigned nXText, unsigned nZText, float fCornerAngle, bool bCorner,
+                    const float* pafTurn = nullptr)
 {
     CElementViewServices* pServices = GetElementViewServices(pView);
     const double s = fSize;
@@ -98,7 +102,7 @@ void DrawAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,
 
     glPushMatrix();
     glTranslated(1.2 * s, 0.0, 0.0);
-    DrawAxisLabel(pElement, pServices, nXText, fCornerAngle, bCorner);
+    DrawAxisLabel(pElement, pServices, nXText, fCornerAngle, bCorner, pafTurn);
     glPopMatrix();
 
     glPushMatrix();
@@ -110,7 +114,7 @@ void DrawAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,
 
     glPushMatrix();
     glTranslated(0.0, 0.0, 1.2 * s);
-    DrawAxisLabel(pElement, pServices, nZText, fCornerAngle, bCorner);
+    DrawAxisLabel(pElement, pServices, nZText, fCornerAngle, bCorner, pafTurn);
     glPopMatrix();
 
     glPushMatrix();
@@ -123,7 +127,7 @@ void DrawAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,
 
     glPushMatrix();
     glTranslated(0.0, 1.2 * s, 0.0);
-    DrawAxisLabel(pElement, pServices, IDS_AXIS_Z_LABEL, fCornerAngle, bCorner);
+    DrawAxisLabel(pElement, pServices, IDS_AXIS_Z_LABEL, fCornerAngle, bCorner, pafTurn);
     glPopMatrix();
 }
 } // namespace
@@ -233,10 +237,10 @@ int DrawElementCommon(const CGLElement* pElement, CQoremuView* pView, int nShowA
 }
 
 void DrawElementHighlight(const CGLElement* pElement, CQoremuView* pView, float fSize,
-                          float fThickness, int nSolid)
+                          float fThickness, int nSolid, const float* pafTurn)
 {
     DrawAxesMarker(pElement, pView, fSize, fThickness, nSolid, IDS_AXIS_X_LABEL, IDS_AXIS_Y_LABEL,
-                   0.0f, false);
+                   0.0f, false, pafTurn);
 }
 
 void DrawCornerAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,

@@ -32,9 +32,10 @@ void DrawElementExtras(const CGLElement* pElement, CQoremuView* pView, int nShow
                        int bDrawChildren, int bDrawShape);
 
 // The element's axes as three arrows of length fSize and thickness fThickness with labels that
-// face the viewer.
+// face the viewer. The labels turn back by the element's rotations, or by pafTurn (about x, the
+// height axis and the third axis) where the element is drawn turned otherwise.
 void DrawElementHighlight(const CGLElement* pElement, CQoremuView* pView, float fSize,
-                          float fThickness, int nSolid);
+                          float fThickness, int nSolid, const float* pafTurn = nullptr);
 // The same marker for one corner of an outline; fAngle (degrees) is the corner's turn, bXFirst
 // picks which horizontal arrow carries the X label. The caller sets the colour and moves there.
 void DrawCornerAxesMarker(const CGLElement* pElement, CQoremuView* pView, float fSize,

@@ -14,14 +14,6 @@
 
 namespace
 {
-// The text's code-page bytes, and whether the code page holds it (its cuts decode back then).
-std::string CutBytes(const std::string& strText, bool& bCodePage)
-{
-    std::string strBytes;
-    bCodePage = Utf8ToCp932(strText, strBytes);
-    return bCodePage ? strBytes : strText;
-}
-
 // A lead byte of the code page's double-byte characters followed by a trail byte.
 bool HoldsDoubleByteCharacter(const std::string& str)
 {
@@ -89,9 +81,10 @@ void Build(CInstructionCommandTable& table, const std::string& strKeyword, CMess
                                      worker.GetArgString(line, "VarIn2"));
         return;
     }
-    // Cut in the code page's bytes; half a double-byte character stays its byte.
+    // Cut in the code page's bytes; half a double-byte character stays its byte, and a text the
+    // code page holds decodes back from its cut.
     bool bCodePage = false;
-    const std::string strText = CutBytes(worker.GetArgString(line, "VarIn1"), bCodePage);
+    const std::string strText = CodePageBytes(worker.GetArgString(line, "VarIn1"), &bCodePage);
     const std::size_t nLength = strText.size();
     const auto nCount = static_cast<std::size_t>(std::max(worker.GetArgInt(line, "VarIn2"), 0));
     bool bCut = false;

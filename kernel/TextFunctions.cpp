@@ -319,10 +319,13 @@ bool IsPlainAscii(const std::string& str)
 }
 } // namespace
 
-std::string CodePageBytes(const std::string& strText)
+std::string CodePageBytes(const std::string& strText, bool* pbHeld)
 {
     std::string strBytes;
-    return Utf8ToCp932(strText, strBytes) ? strBytes : strText;
+    const bool bHeld = Utf8ToCp932(strText, strBytes);
+    if (pbHeld != nullptr)
+        *pbHeld = bHeld;
+    return bHeld ? strBytes : strText;
 }
 
 int CompareCodePageBytes(const std::string& a, const std::string& b)

@@ -530,31 +530,21 @@ void CGLCamera::Draw(CQoremuView* pView) const
     {
         glLoadName(static_cast<GLuint>(m_nId));
         glColor3f(0.5f, 0.8f, 0.5f);
+        // Turned towards its target, the camera is drawn by the aim, not by its own rotations:
+        // the markers' labels turn back by the aim to face the viewer.
+        const float afAim[3] = {0.0f, static_cast<float>(m_dAimYaw),
+                                static_cast<float>(m_dAimPitch)};
+        const float* pTurn = m_pTarget != nullptr ? afAim : nullptr;
+        if (m_nCoordinate && m_pParentDevice == nullptr)
+            DrawElementHighlight(this, pView, 1.0f, 0.02f, 1, pTurn);
+        if (m_bShowEyeLine)
         {
-            // The markers' labels turn back by the rotation fields to face the viewer; while the
-            // aim stands in for the camera's own rotations, the fields carry the aim.
-            CGLCamera* pSelf = const_cast<CGLCamera*>(this);
-            const float afOwn[3] = {m_fRotationX, m_fRotationZ, m_fRotationY};
-            if (m_pTarget != nullptr)
-            {
-                pSelf->m_fRotationX = 0.0f;
-                pSelf->m_fRotationZ = static_cast<float>(m_dAimYaw);
-                pSelf->m_fRotationY = static_cast<float>(m_dAimPitch);
-            }
-            if (m_nCoordinate && m_pParentDevice == nullptr)
-                DrawElementHighlight(this, pView, 1.0f, 0.02f, 1);
-            if (m_bShowEyeLine)
-            {
-                // The line of sight; the part nearer the camera than the zoomed eye in the
-                // second colour.
-                static const float s_afFirst[3] = {0.5f, 0.8f, 0.5f};
-                static const float s_afSecond[3] = {0.8f, 0.2f, 0.8f};
-                DrawCameraAxes(this, pView, GetEffectiveDistance(), 0.02f, 1, "視線", 0, "", 0,
-                               "", GetZoomDivisor(), s_afFirst, s_afSecond, 1);
-            }
-            pSelf->m_fRotationX = afOwn[0];
-            pSelf->m_fRotationZ = afOwn[1];
-            pSelf->m_fRotationY = afOwn[2];
+            // The line of sight; the part nearer the camera than the zoomed eye in the second
+            // colour.
+            static const float s_afFirst[3] = {0.5f, 0.8f, 0.5f};
+            static const float s_afSecond[3] = {0.8f, 0.2f, 0.8f};
+            DrawCameraAxes(this, pView, GetEffectiveDistance(), 0.02f, 1, "視線", 0, "", 0, "",
+                           GetZoomDivisor(), s_afFirst, s_afSecond, 1, pTurn);
         }
         if (m_bUseModel && m_pModel != nullptr)
         {
