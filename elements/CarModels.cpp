@@ -1,5 +1,6 @@
 #include "elements/CarModels.h"
 
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
 #include "elements/ModelParts.h"
@@ -215,12 +216,7 @@ void DrawCameraAxes(const CGLElement* pElement, CQoremuView* pView, float fLengt
         glScalef(Reciprocal(pElement->m_fXScale), Reciprocal(pElement->m_fZScale),
                  Reciprocal(pElement->m_fYScale));
         glScalef(0.3f, 0.3f, 0.3f);
-        const float afOwn[3] = {pElement->m_fRotationX, pElement->m_fRotationZ,
-                                pElement->m_fRotationY};
-        const float* pTurn = pafTurn != nullptr ? pafTurn : afOwn;
-        glRotatef(-pTurn[2], 0.0f, 0.0f, 1.0f);
-        glRotatef(-pTurn[1], 0.0f, 1.0f, 0.0f);
-        glRotatef(-pTurn[0], 1.0f, 0.0f, 0.0f);
+        UndoElementTurn(pElement, pafTurn);
         glRotatef(pServices->GetCameraAzimuth(), 0.0f, 1.0f, 0.0f);
         glRotatef(-pServices->GetCameraElevation(), 1.0f, 0.0f, 0.0f);
         float fAdvanceX = 0.0f, fAdvanceY = 0.0f;

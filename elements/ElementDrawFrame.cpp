@@ -67,12 +67,7 @@ void DrawAxisLabel(const CGLElement* pElement, CElementViewServices* pServices, 
     glScalef(0.3f, 0.3f, 0.3f);
     if (bCorner)
         glRotatef(-fCornerAngle, 0.0f, 1.0f, 0.0f);
-    const float afOwn[3] = {pElement->m_fRotationX, pElement->m_fRotationZ,
-                            pElement->m_fRotationY};
-    const float* pTurn = pafTurn != nullptr ? pafTurn : afOwn;
-    glRotatef(-pTurn[2], 0.0f, 0.0f, 1.0f);
-    glRotatef(-pTurn[1], 0.0f, 1.0f, 0.0f);
-    glRotatef(-pTurn[0], 1.0f, 0.0f, 0.0f);
+    UndoElementTurn(pElement, pafTurn);
     if (IsElementGroupMember(pElement) || !pElement->IsPlacedDevice())
         UndoParentRotations(pElement);
     glRotatef(pServices->GetCameraAzimuth(), 0.0f, 1.0f, 0.0f);
@@ -249,6 +244,16 @@ void DrawCornerAxesMarker(const CGLElement* pElement, CQoremuView* pView, float 
     DrawAxesMarker(pElement, pView, fSize, fThickness, nSolid,
                    bXFirst ? IDS_AXIS_X_LABEL : IDS_AXIS_Y_LABEL,
                    bXFirst ? IDS_AXIS_Y_LABEL : IDS_AXIS_X_LABEL, fAngle, true);
+}
+
+void UndoElementTurn(const CGLElement* pElement, const float* pafTurn)
+{
+    const float afOwn[3] = {pElement->m_fRotationX, pElement->m_fRotationZ,
+                            pElement->m_fRotationY};
+    const float* pTurn = pafTurn != nullptr ? pafTurn : afOwn;
+    glRotatef(-pTurn[2], 0.0f, 0.0f, 1.0f);
+    glRotatef(-pTurn[1], 0.0f, 1.0f, 0.0f);
+    glRotatef(-pTurn[0], 1.0f, 0.0f, 0.0f);
 }
 
 void UndoParentRotations(const CGLElement* pElement)

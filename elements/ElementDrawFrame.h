@@ -44,6 +44,9 @@ void DrawCornerAxesMarker(const CGLElement* pElement, CQoremuView* pView, float 
 // Undoes at the current matrix the rotations of the devices and groups the element hangs
 // from, the innermost carrier first.
 void UndoParentRotations(const CGLElement* pElement);
+// Undoes at the current matrix the element's own turn: its rotations, or pafTurn (about x, the
+// height axis and the third axis) where it is drawn turned otherwise.
+void UndoElementTurn(const CGLElement* pElement, const float* pafTurn);
 // Multiplies the element's placement onto the current GL matrix: its position (the height is
 // GL's y axis), then the turns about X, the heading and Y.
 void ApplyElementPlacement(const CGLElement* pElement);

@@ -45,6 +45,16 @@ bool InstructionListManSidesHasHandMotions(int nForm)
 {
     return nForm != 0 && nForm != 20 && nForm != 21;
 }
+// A temporary-placement station, which tells where to stand for a load; the sorter's stations
+// are walked to like any device.
+CGLKarioki* StationWithStandPoints(CGLElement* pDevice)
+{
+    auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
+    if (pStation != nullptr && (dynamic_cast<CGLQUVTerminal*>(pStation) != nullptr ||
+                                dynamic_cast<CGLQUVPackStation*>(pStation) != nullptr))
+        return nullptr;
+    return pStation;
+}
 } // namespace
 
 // ---- Walk targets ----
@@ -210,10 +220,7 @@ void CGLInstructionListMan::WalkToSide(CGLElement* pDevice, const std::string& s
     if (pDevice == nullptr)
         return;
     float x = 0.0f, z = 0.0f, y = 0.0f, rx = 0.0f, rz = 0.0f, ry = 0.0f;
-    auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
-    if (pStation != nullptr && (dynamic_cast<CGLQUVTerminal*>(pStation) != nullptr ||
-                                dynamic_cast<CGLQUVPackStation*>(pStation) != nullptr))
-        pStation = nullptr; // the sorter's stations are walked to like any device
+    CGLKarioki* pStation = StationWithStandPoints(pDevice);
     if (pStation != nullptr)
     {
         // The station tells where to stand for the load the command is about.
@@ -297,10 +304,7 @@ void CGLInstructionListMan::WalkToInsertPoint(CMessage* pLine, CGLElement* pDevi
     // The point beside which the worker stands: the clearance is taken away from it and the
     // worker faces it.
     double refX = 0.0, refY = 0.0;
-    auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
-    if (pStation != nullptr && (dynamic_cast<CGLQUVTerminal*>(pStation) != nullptr ||
-                                dynamic_cast<CGLQUVPackStation*>(pStation) != nullptr))
-        pStation = nullptr; // the sorter's stations are walked to like any device
+    CGLKarioki* pStation = StationWithStandPoints(pDevice);
     if (pStation != nullptr)
     {
         // A temporary-placement station tells where to stand for the load the command is about.
