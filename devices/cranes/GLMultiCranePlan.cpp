@@ -144,6 +144,7 @@ bool CGLMultiCrane::ReserveJob(CMessage* pMessage)
     case 3:
     case 6:
     {
+        // A retrieval whose pallet or section is not there yet stays queued for a later step.
         if (GetWorkCount() <= 0 || !AssignRetrievalPallets(pMessage))
             return false;
         const SCell c = CellOf(pMessage, "m_nCraneBankDestination", "m_nCraneBayDestination",

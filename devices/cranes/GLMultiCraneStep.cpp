@@ -844,7 +844,8 @@ int CGLMultiCrane::TakeLoadAt2(CGLElement* pLoad)
         m_nForkState2 = nNewFork;
         return 1;
     }
-    // The fork of a waiting carriage goes out for the load; the device offers it again.
+    // Only a carriage that waits for a load sends its fork out: an idle or loaded one would
+    // reach for a load it cannot take. The device offers the load again.
     if (m_nForkState == 0 && m_nCraneMode == 5)
         m_nForkState = 2;
     else if (m_nForkState2 == 0 && m_nCraneMode2 == 5)

@@ -745,11 +745,7 @@ bool CGLZephMultiCrane::ChooseStoringCell(int nCarriage, int* pBank, int* pBay, 
     {
         AcceptStoringCell(nCarriage, b, y, l, pMessage);
         if (pMessage != nullptr)
-            pMessage->SetIntParam(nCarriage == 0 ? "m_bEscape" : "m_bEscape2", 1);
-        if (nCarriage == 0)
-            m_bEscape1 = 1;
-        else
-            m_bEscape2 = 1;
+            pMessage->SetBoolParam(nCarriage == 0 ? "m_bEscape" : "m_bEscape2", 1);
         m_bUseEscapeCells = 0;
         return true;
     }

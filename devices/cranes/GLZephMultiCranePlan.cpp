@@ -378,6 +378,7 @@ bool CGLZephMultiCrane::CheckFrontCellsZ(CMessage* pMessage)
     {
         if (!inTable(c1))
             return false;
+        // The front check SetJobCell just made: asking again would reserve a second escape cell.
         if (m_bDoubleFork == 0 && m_nEscapeState == ESCAPE_NO_CELL)
         {
             // Without an escape cell the front pallet goes to the last empty cell.

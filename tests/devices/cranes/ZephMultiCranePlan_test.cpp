@@ -243,6 +243,24 @@ TEST_F(ZephPlanTest, StoringBehindAPalletMovesItToAnEscapeCellFirst)
     EXPECT_EQ(pJob->GetIntParam("m_nBank"), 3);
 }
 
+TEST_F(ZephPlanTest, StoringBehindAPalletWithNowhereToMoveItIsReported)
+{
+    // The storing cell chosen behind a pallet tells the planner the front pallet must move; with
+    // no escape cell and a single fork the crane reports the cell instead of planning a move.
+    CScopedMessageRecorder recorder;
+    m_pCrane->SetDoubleFork(0);
+    m_pCrane->m_nRelocateIfBlocked = 0;
+    Pallet(1, 5, 2, "FRONT");
+    m_pCrane->ReceiveTransportInstruction(Storing({3, 5, 2}));
+    EXPECT_FALSE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_NE(recorder.GetMessages()[0].m_strText.find(LoadResourceString(12538) +
+                                                        "Location-3-5-2"),
+              std::string::npos);
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_EQ(m_pCrane->m_bEscape1, 0);
+}
+
 TEST_F(ZephPlanTest, ActionListsOfPairJobs)
 {
     struct SCase

@@ -206,7 +206,7 @@ TEST_F(ZephCraneTest, StoringCellsKeepDeepCellsBehindPalletsForEscapeMoves)
     ASSERT_TRUE(m_pCrane->ChooseStoringCell1(&b, &y, &l, &m));
     EXPECT_EQ(std::tie(b, y, l), std::make_tuple(3, 4, 2));
     EXPECT_EQ(m.GetIntParam("m_nBank"), 3);
-    EXPECT_EQ(m.GetIntParam("m_bEscape"), 1);
+    EXPECT_EQ(m.GetBoolParam("m_bEscape"), 1);
     EXPECT_EQ(Mark(3, 4, 2), CRANE_CELL_STORING_RESERVED);
     // Carriage 2 does not take the cell carriage 1 holds, nor does it mark its own.
     CMessage m2;
@@ -220,7 +220,7 @@ TEST_F(ZephCraneTest, StoringCellsKeepDeepCellsBehindPalletsForEscapeMoves)
     CMessage m3;
     b = 4, y = 7, l = 1;
     ASSERT_TRUE(m_pCrane->ChooseStoringCell1(&b, &y, &l, &m3));
-    EXPECT_EQ(m3.GetIntParam("m_bEscape"), 0);
+    EXPECT_EQ(m3.GetBoolParam("m_bEscape"), 0);
 
     // Escape cells: taken only by the one search allowed them.
     EXPECT_FALSE(m_pCrane->CheckEscapeCellsFree());
