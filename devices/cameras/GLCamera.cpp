@@ -549,8 +549,8 @@ void CGLCamera::Draw(CQoremuView* pView) const
                 // second colour.
                 static const float s_afFirst[3] = {0.5f, 0.8f, 0.5f};
                 static const float s_afSecond[3] = {0.8f, 0.2f, 0.8f};
-                DrawCameraAxes(this, pView, GetEffectiveDistance(), 0.02f, 1, "視線", 0, "", 0,
-                               "", GetZoomDivisor(), s_afFirst, s_afSecond, 1);
+                DrawCameraAxes(this, pView, GetEffectiveDistance(), 0.02f, 1, "視線", 0, "", 0, "",
+                               GetZoomDivisor(), s_afFirst, s_afSecond, 1);
             }
             pSelf->m_fRotationX = afOwn[0];
             pSelf->m_fRotationZ = afOwn[1];
@@ -575,6 +575,7 @@ void CGLCamera::Draw(CQoremuView* pView) const
 
 void CGLCamera::DrawFrustum(CQoremuView* pView) const
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     const CElementViewServices* pServices = GetElementViewServices(pView);
     if (!m_bShowFrustum || pServices == nullptr || pServices->GetCameraElement() == this)
         return;
