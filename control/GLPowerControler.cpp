@@ -344,7 +344,7 @@ void CGLPowerControler::Draw(CQoremuView* pView) const
         glTranslated(0.0, 2.0 * h, 0.0);
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
         ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
-        DrawSphere(h, 10, 24, 1);
+        DrawQuadricSphere(h, 24, 10, 1); // the smooth ball: 24 slices, 10 stacks
         glPopMatrix();
         glTranslated(0.0, m_fHeight, 0.0);
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);

@@ -59,6 +59,7 @@ int ArrowKindFromOld(int nKind)
 // The arrow's head: a triangular prism of height h, pointing along +x, its base at x 0.
 void DrawArrowHead(double w, double h)
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     const double a[3][3] = {{0.0, 0.0, -w / 2}, {0.0, 0.0, w / 2}, {w / 2, 0.0, 0.0}};
     glBegin(GL_TRIANGLES);
     glNormal3d(0.0, 1.0, 0.0);

@@ -65,6 +65,7 @@ void DrawUprightOctagon(double xc, double zc, double y0, double y1, double d, in
 
 void DrawModelPolygon(const double (*aCorners)[3], int nCount, int nSolid)
 {
+    nSolid = DrawnSolid(nSolid);
     double n[3] = {0.0, 1.0, 0.0};
     if (nCount >= 3)
         ComputeTriangleNormal(aCorners[0], aCorners[1], aCorners[2], n);

@@ -30,6 +30,21 @@ int DrawnSolid(int nSolid)
     return g_bOutlineDisplay ? 0 : nSolid;
 }
 
+COutlineFaces::COutlineFaces() : m_bOn(g_bOutlineDisplay)
+{
+    if (!m_bOn)
+        return;
+    glPushAttrib(GL_POLYGON_BIT); // the polygon mode and the face culling
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glDisable(GL_CULL_FACE);
+}
+
+COutlineFaces::~COutlineFaces()
+{
+    if (m_bOn)
+        glPopAttrib();
+}
+
 namespace
 {
 constexpr double kTwoPi = 6.283185307179586;

@@ -21,6 +21,22 @@ using GLCorner3d = double[3];
 void SetOutlineDisplay(bool bOn);
 // The solid flag a body is drawn with: the caller's, and zero while the outline display is on.
 int DrawnSolid(int nSolid);
+// For faces a drawing issues itself (glBegin with quads, triangles, strips, fans or polygons):
+// while the outline display is on, the faces drawn during the guard's life show as their edges,
+// back faces included, as the library's outlined bodies do; otherwise it does nothing. Put it
+// around the drawing or the glCallList, never inside a list being compiled, so that a kept list
+// follows the switch when it is called.
+class COutlineFaces
+{
+public:
+    COutlineFaces();
+    ~COutlineFaces();
+    COutlineFaces(const COutlineFaces&) = delete;
+    COutlineFaces& operator=(const COutlineFaces&) = delete;
+
+private:
+    bool m_bOn;
+};
 
 // Boxes. Face order of every box: back, right, front, left, top, bottom.
 void DrawBox(double sx, double sy, double sz, int nSolid);

@@ -993,7 +993,7 @@ void CGLBatchDevice::Draw(CQoremuView* pView) const
             break;
         case 1:
             glTranslatef(0.0f, m_fLength, 0.0f);
-            DrawSphere(m_fLength, 10, 24, 1);
+            DrawQuadricSphere(m_fLength, 24, 10, 1); // the smooth ball: 24 slices, 10 stacks
             break;
         case 2:
             DrawCylinderShape(m_fLength, m_fHeight, m_nDivision, 1);

@@ -12,6 +12,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
+#include "geometry/ProgressIndicators.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -1303,6 +1304,8 @@ void CGLIntelligentDevice2::Draw(CQoremuView* pView) const
             DrawElementHighlight(this, pView, 1.0f, 0.02f, 0);
         const bool bFill = m_bFillDisplay && m_dHoldH > 0.0 && m_dNetHold > 0.0 && !m_bSelected;
         const double f = bFill ? std::min(1.0, m_dNetHold / m_dHoldH) : 0.0;
+        const double aColour1[3] = {m_fColor1R, m_fColor1G, m_fColor1B};
+        const double aColour2[3] = {m_fColor2R, m_fColor2G, m_fColor2B};
         const auto twoPieces = [&](auto draw)
         {
             if (!bFill)
@@ -1331,30 +1334,14 @@ void CGLIntelligentDevice2::Draw(CQoremuView* pView) const
             glTranslatef(0.0f, m_fLength, 0.0f);
             if (!bFill)
                 DrawSphere(m_fLength, 24, 24, 1);
-            else
-            {
-                // Cut by the plane at (2f - 1) x radius from the centre: filled below.
-                const double r = m_fLength, y = (2.0 * f - 1.0) * r;
-                SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
-                DrawSphereBand(r, -r, y, 24, 24, 1);
-                SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-                DrawSphereBand(r, y, r, 24, 24, 1);
-            }
+            else // cut by the plane at (2f - 1) x radius from the centre: colour 2 below
+                DrawProgressSphere(m_fLength, 24, 24, f, aColour1, aColour2, 1);
             break;
         case 2:
             if (!bFill)
                 DrawCone(m_fLength, m_fHeight, m_nDivision, 1);
-            else
-            {
-                // The filled frustum below, the tip above it.
-                const double h = m_fHeight * f, r = m_fLength * (1.0 - f);
-                SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
-                DrawConeFrustum(m_fLength, r, h, m_nDivision, 1);
-                SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-                glTranslated(0.0, h, 0.0);
-                if (m_fHeight - h > 0.0)
-                    DrawCone(r, m_fHeight - h, m_nDivision, 1);
-            }
+            else // colour 2 up to Height x f, the tip above it in colour 1
+                DrawProgressCone(m_fLength, m_fHeight, m_nDivision, f, aColour1, aColour2, 1);
             break;
         case 3:
             twoPieces([this](float h) { DrawTube(m_fLength, h, m_nDivision, 1); });

@@ -7,6 +7,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
+#include "geometry/GLSolids.h"
 #include "kernel/DeviceMessage.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -426,6 +427,7 @@ namespace
 // A pyramid with an equilateral base of circumradius L at height fBase and its tip at fTip.
 void DrawPyramid(float L, float fBase, float fTip, bool bSolid)
 {
+    bSolid = bSolid && DrawnSolid(1) != 0; // its own edges while the Frames switch is on
     const float ax[3] = {-0.8660254f * L, 0.8660254f * L, 0.0f};
     const float az[3] = {0.5f * L, 0.5f * L, -L};
     if (bSolid)

@@ -565,6 +565,7 @@ void CGLCamera::Draw(CQoremuView* pView) const
 
 void CGLCamera::DrawFrustum(CQoremuView* pView) const
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     const CElementViewServices* pServices = GetElementViewServices(pView);
     if (!m_bShowFrustum || pServices == nullptr || pServices->GetCameraElement() == this)
         return;

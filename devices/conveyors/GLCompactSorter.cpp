@@ -694,6 +694,7 @@ void CGLCompactSorter::DrawSectionChildren(CQoremuView* pView) const
 
 void CGLCompactSorter::DrawTrackBody(int bSolid) const
 {
+    bSolid = DrawnSolid(bSolid);
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight, 0.0f);
     glRotatef(-m_fRotationY, 0.0f, 0.0f, 1.0f); // a level frame: the end faces stay vertical

@@ -9,6 +9,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -144,6 +145,7 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
         const float h = m_fHeight / 2.0f, w = m_fWidth / 2.0f;
         auto half = [&](float x0, float x1, float fEdge)
         {
+            const COutlineFaces outline; // outlined while the Frames switch is on
             glBegin(GL_QUADS);
             glNormal3f(0.0f, 1.0f, 0.0f);
             glVertex3f(x0, h, -w);

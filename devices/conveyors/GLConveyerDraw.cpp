@@ -162,6 +162,7 @@ void CGLConveyer::Draw(CQoremuView* pView) const
                         glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
                     else if (nForm == 2)
                         glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+                    const COutlineFaces outline; // outlined while the Frames switch is on
                     glBegin(GL_TRIANGLES);
                     glNormal3f(0.0f, 1.0f, 0.0f);
                     glVertex3f(fTip, 0.0f, 0.0f);

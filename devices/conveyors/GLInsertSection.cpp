@@ -8,6 +8,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
+#include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -157,6 +158,7 @@ void CGLInsertSectionForConveyer::Draw(CQoremuView* pView) const
         const float b[3] = {0.8660254f * L, 0.0f, L / 2.0f};
         const float c[3] = {0.0f, 0.0f, -L};
         const float t[3] = {0.0f, 1.4142135f * L, 0.0f};
+        const COutlineFaces outline; // outlined while the Frames switch is on
         glBegin(GL_TRIANGLE_STRIP);
         glVertex3fv(t);
         glVertex3fv(a);

@@ -21,6 +21,7 @@ namespace
 // A flat round marker of radius 0.1 in the local X-Z plane turned by fTurn about Z.
 void DrawMarker(float fTurn)
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     glPushMatrix();
     glRotatef(fTurn, 0.0f, 0.0f, 1.0f);
     glBegin(GL_TRIANGLE_FAN);

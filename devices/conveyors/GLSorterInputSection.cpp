@@ -198,6 +198,7 @@ void CGLSorterInputSection::Draw(CQoremuView* pView) const
             // A flat right-angled wedge whose long edge meets the line at the input angle.
             const float w = m_fWidth / 2.0f, t = 0.04f;
             const float ax[3] = {-h, h, -h}, az[3] = {w, w, -w};
+            const COutlineFaces outline; // outlined while the Frames switch is on
             glBegin(GL_TRIANGLES);
             for (float y : {t, 0.0f})
             {

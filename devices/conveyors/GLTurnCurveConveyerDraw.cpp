@@ -38,6 +38,7 @@ struct CArc
     // dEnd: faces toward and away from the centre, top and bottom, and its two end pieces.
     void Band(double rIn, double rOut, double hLow, double hHigh, double dEnd) const
     {
+        const COutlineFaces outline; // outlined while the Frames switch is on
         auto strip = [&](auto vertexPair)
         {
             glBegin(GL_QUAD_STRIP);

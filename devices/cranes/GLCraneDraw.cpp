@@ -30,6 +30,7 @@ void Quad(const double n[3], const double a[3], const double b[3], const double 
 
 void CGLCrane::DrawSlopedBlock(double w, double h, double t, double b)
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     // Back face at z = 0; the block reaches b along z at the bottom and t at the top. A
     // negative depth mirrors it toward -z (the faces then turn inside out, so the normals
     // are mirrored as well).

@@ -658,6 +658,7 @@ void CGLLifterIOPoint::Draw(CQoremuView* pView) const
         glLoadName(static_cast<GLuint>(m_nId));
         ElevatorParts::SetColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
         glNormal3f(0.0f, 1.0f, 0.0f);
+        const COutlineFaces outline; // outlined while the Frames switch is on
         glBegin(GL_TRIANGLES);
         for (int nMark = 0; nMark < 2; ++nMark)
         {

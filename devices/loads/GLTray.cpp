@@ -221,6 +221,7 @@ void CGLTray::AddClassProperties(CPropertyList& list)
 
 void CGLTray::DrawWing(float fSign) const
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     // A prism of the body's height from the full width at the end to the middle third of the
     // width one eighth of the length further out.
     const float x = fSign * m_fLength / 8.0f, w = m_fWidth, h = m_fHeight;

@@ -41,6 +41,7 @@ void DrawBarFrame(double dLength, double dDeck, double dWidth, int nSolid)
 
 void DrawFlatArrow(double dHalfWidth, double dLength)
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     const double dBack = -dLength / 3.0;
     const double dTip = dLength * 2.0 / 3.0;
     glBegin(GL_TRIANGLES);

@@ -49,6 +49,7 @@ float CabHalfWidth(float y)
 
 void DrawCab()
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     constexpr int n = static_cast<int>(sizeof kCab / sizeof kCab[0]);
     for (int nSide : {-1, 1})
     {
@@ -114,6 +115,7 @@ int CGLNykaTrack::InitializeDeviceLink()
 
 void CGLNykaTrack::DrawHubCap() const
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     // A hexagonal fan with a rim.
     glBegin(GL_TRIANGLE_FAN);
     glNormal3f(0.0f, 0.0f, 1.0f);
@@ -139,6 +141,7 @@ void CGLNykaTrack::DrawHubCap() const
 
 void CGLNykaTrack::DrawWheel() const
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     constexpr float fOuter = 7 * B, fInner = 5 * B, fHub = 6 * B, fHalf = 1.5f * B;
     // Tread and the two side walls of the tyre, 24 segments of 15 degrees.
     glBegin(GL_QUAD_STRIP);

@@ -25,6 +25,7 @@ void SetDrawColor(float r, float g, float b)
 // pi, at heights y0 to y1. The angle is measured from -x toward +z, as the track's far curve.
 void DrawHalfRing(double cx, double cz, double r0, double r1, double a0, double y0, double y1)
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     auto point = [&](double r, double a, double y)
     { glVertex3d(cx - r * std::cos(a), y, cz + r * std::sin(a)); };
     glBegin(GL_QUAD_STRIP);

@@ -11,6 +11,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/NamedConnections.h"
+#include "geometry/GLSolids.h"
 #include "kernel/Message.h"
 
 #include <GL/gl.h>
@@ -1199,6 +1200,7 @@ void CGLKarioki::Draw(CQoremuView* pView) const
 
 void CGLKarioki::DrawArrangementMarker() const
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     // Two arrowheads at the corner where placing starts, pointing the way a line fills; the
     // state colouring shows over the red like over the station.
     SetGLColor(0.8f, 0.0f, 0.0f);

@@ -17,6 +17,7 @@ constexpr double kCarTrackCurveDrawDegToRad = 3.14159265358979323846 / 180.0;
 
 void DrawCurveBand(double R, double dAngle, double dWidth, double dHeight, double s)
 {
+    const COutlineFaces outline; // outlined while the Frames switch is on
     const double w = dWidth / 2.0, h = dHeight;
     // Corners at one sample: inner and outer radius, bottom and top.
     auto corner = [&](int i, double r, double y)

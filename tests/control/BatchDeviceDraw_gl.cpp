@@ -1,9 +1,14 @@
+#include "control/GLPowerControler.h"
 #include "control/batch/GLBatchDevice.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 #include "tests/support/TestDocServices.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -71,4 +76,61 @@ TEST_F(BatchDeviceDraw, TheDetailedModeDrawsTheFormScaled)
     m_Device.m_nForm = 1;
     EXPECT_TRUE(IsRedAt(0.0, 0.15));
     EXPECT_FALSE(IsRedAt(0.0, 0.7));
+}
+
+// The batch device's Form 1 and the power controller's middle ball are smooth balls of 24 slices
+// about their polar axis, which is z, and 10 stacks: 24 meridians and 9 rings between the poles,
+// every corner's normal pointing out of the centre.
+TEST(ControllerBalls, AreSmoothBallsOf24SlicesAnd10Stacks)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CModeDoc doc;
+    doc.m_nMode = 1;
+    CGLBatchDevice device;
+    device.m_pDocument = &doc;
+    device.m_nForm = 1;
+    device.m_fLength = 0.5f;
+    CGLPowerControler power;
+    power.m_fLength = 0.2f;
+    power.m_fHeight = 1.2f;
+    struct SCase
+    {
+        const char* pszName;
+        const CGLElement* pElement;
+        double dCentreY, dRadius;
+    } const aCases[] = {{"batch device", &device, 0.5, 0.5},
+                        {"power controller", &power, 0.8, 0.4}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        std::vector<double> aMeridians, aRings;
+        auto AddOnce = [](std::vector<double>& a, double d)
+        {
+            if (std::none_of(a.begin(), a.end(), [d](double e) { return std::fabs(e - d) < 1e-4; }))
+                a.push_back(d);
+        };
+        double dWorstNormal = 0.0;
+        int nCorners = 0;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { c.pElement->Draw(nullptr); }))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                const double p[3] = {v.p[0], v.p[1] - c.dCentreY, v.p[2]};
+                // the ball's corners; the centre of a tube's end lies on the ball's equator
+                if (std::fabs(std::hypot(p[0], p[1], p[2]) - c.dRadius) > 1e-4 ||
+                    (std::fabs(p[0]) < 1e-4 && std::fabs(p[2]) < 1e-4))
+                    continue;
+                ++nCorners;
+                if (std::fabs(p[2]) < c.dRadius - 1e-4)
+                {
+                    AddOnce(aMeridians, std::atan2(p[1], p[0]));
+                    AddOnce(aRings, p[2]);
+                }
+                for (int k = 0; k < 3; ++k)
+                    dWorstNormal = std::max(dWorstNormal, std::fabs(v.n[k] - p[k] / c.dRadius));
+            }
+        EXPECT_GT(nCorners, 0);
+        EXPECT_EQ(aMeridians.size(), 24u);
+        EXPECT_EQ(aRings.size(), 9u);
+        EXPECT_LT(dWorstNormal, 0.02);
+    }
 }

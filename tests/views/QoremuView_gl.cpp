@@ -1,5 +1,9 @@
 #include "../support/TestElements.h"
+#include "control/GLPowerControler.h"
+#include "control/batch/GLBatchDevice.h"
 #include "devices/cameras/GLCamera.h"
+#include "devices/conveyors/GLInsertSection.h"
+#include "devices/loads/GLTray.h"
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementViewServices.h"
@@ -237,6 +241,99 @@ TEST(CQoremuView, TheFramesOnlySwitchDrawsTheElementsAsOutlines)
                 ++(solid[i] ? nLines : nOutside);
         EXPECT_GT(nLines, 0);
         EXPECT_LT(nLines, nSolid * 3 / 4);
+        EXPECT_LT(nOutside, nSolid / 10);
+
+        ASSERT_TRUE(view.OnCommand(32989));
+        EXPECT_EQ(Inked(), solid) << "filled again";
+    }
+}
+
+// Bodies that draw faces of their own, and the controllers' balls, follow the frames-only switch
+// as the library's solids do: outlines while it is on, the same filled picture after it is
+// turned off again.
+TEST(CQoremuView, TheFramesOnlySwitchOutlinesTheFacesElementsDrawThemselves)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    struct SCase
+    {
+        const char* pszName;
+        std::function<CGLElement*()> fnMake;
+    } const aCases[] = {
+        {"insert section pyramid",
+         []
+         {
+             auto* p = new CGLInsertSectionForConveyer;
+             p->SetSize(0.5f, 0.5f, 0.5f);
+             p->SetPosition(20.0f, -0.35f, 0.0f);
+             return p;
+         }},
+        {"tray with its wings",
+         []
+         {
+             auto* p = new CGLTray;
+             p->SetSize(1.2f, 0.8f, 0.3f);
+             p->SetPosition(20.0f, -0.15f, 0.0f);
+             return p;
+         }},
+        {"batch device ball",
+         []
+         {
+             auto* p = new CGLBatchDevice;
+             p->m_nForm = 1;
+             p->SetSize(0.4f, 0.4f, 0.4f);
+             p->SetPosition(20.0f, -0.4f, 0.0f);
+             return p;
+         }},
+        {"power controller",
+         []
+         {
+             auto* p = new CGLPowerControler;
+             p->SetSize(0.3f, 0.3f, 1.2f);
+             p->SetPosition(20.0f, -0.6f, 0.0f);
+             return p;
+         }},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CQoremuDoc doc;
+        doc.GetFloorRecord(0)->m_bPlate = 0;
+        doc.SetDisplayMode(1); // the batch device's detailed form
+        auto* pEye = new CGLCamera;
+        doc.AddElement(pEye, true);
+        CGLElement* pBody = c.fnMake();
+        pBody->SetColor1(1.0f, 0.0f, 0.0f);
+        pBody->SetColor2(1.0f, 0.0f, 0.0f);
+        doc.AddElement(pBody, true);
+
+        const int nSize = 64;
+        CQoremuView view(&doc);
+        view.OnSize(nSize, nSize);
+        view.OnCommand(32804); // grid off
+        view.SetBackground(0.0f, 0.0f, 1.0f);
+        view.LookThroughCamera(pEye);
+        // which pixels show the body: not the blue sky
+        const auto Inked = [&]
+        {
+            view.PaintFrame();
+            const std::vector<std::uint8_t> aRgb = ReadBackBufferRgb(nSize, nSize);
+            std::vector<bool> a;
+            for (std::size_t i = 0; i < aRgb.size(); i += 3)
+                a.push_back(aRgb[i] > 60 || aRgb[i + 2] < 200);
+            return a;
+        };
+        const std::vector<bool> solid = Inked();
+        const auto nSolid = std::count(solid.begin(), solid.end(), true);
+        ASSERT_GT(nSolid, 60);
+
+        ASSERT_TRUE(view.OnCommand(32989));
+        const std::vector<bool> frames = Inked();
+        long nLines = 0, nOutside = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (frames[i])
+                ++(solid[i] ? nLines : nOutside);
+        EXPECT_GT(nLines, 0);
+        EXPECT_LT(nLines, nSolid * 3 / 4) << "the sky shows through the outlined body";
         EXPECT_LT(nOutside, nSolid / 10);
 
         ASSERT_TRUE(view.OnCommand(32989));

@@ -230,32 +230,12 @@ void CGLAreaDevice::Draw(CQoremuView* pView) const
             DrawTube(m_fLength, m_fHeight, 24, nSolid);
         else
         {
-            // A flat triangular prism: the sides Length along x and Width at the angle.
+            // The library's triangular prism from the corner rule's origin: the sides Length
+            // along x and Width at the angle, drawn with the pick argument as the other forms.
             double cx = 0.0, cy = 0.0;
             TriangleOrigin(cx, cy);
-            const double t = m_fTriangleAngle * std::numbers::pi / 180.0;
-            const double ax[3] = {cx, cx + m_fLength, cx + m_fWidth * std::cos(t)};
-            const double az[3] = {cy, cy, cy + m_fWidth * std::sin(t)};
-            const double h = m_fHeight;
-            glBegin(GL_TRIANGLES);
-            for (const double y : {h, 0.0})
-            {
-                glNormal3d(0.0, y > 0.0 ? 1.0 : -1.0, 0.0);
-                for (int i = 0; i < 3; ++i)
-                    glVertex3d(ax[i], y, az[i]);
-            }
-            glEnd();
-            glBegin(GL_QUADS);
-            for (int i = 0; i < 3; ++i)
-            {
-                const int j = (i + 1) % 3;
-                glNormal3d(az[j] - az[i], 0.0, ax[i] - ax[j]);
-                glVertex3d(ax[i], 0.0, az[i]);
-                glVertex3d(ax[j], 0.0, az[j]);
-                glVertex3d(ax[j], h, az[j]);
-                glVertex3d(ax[i], h, az[i]);
-            }
-            glEnd();
+            glTranslated(cx, 0.0, cy);
+            DrawTriangularPrism(m_fLength, m_fWidth, m_fTriangleAngle, m_fHeight, nSolid);
         }
     }
     glPopMatrix();
