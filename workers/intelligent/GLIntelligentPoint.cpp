@@ -224,7 +224,10 @@ void CGLIntelligentPoint::SetRule(const std::string& strName, CGLIntellPointRule
         // A rule of the same name keeps its place in the order.
         CGLIntellPointRule*& pSlot = m_RuleMap.At(i).value;
         if (pSlot != pRule)
+        {
+            ForgetDecisionOf(pSlot);
             delete pSlot;
+        }
         pSlot = pRule;
         if (pRule == nullptr)
             m_RuleMap.TakeAt(i);
@@ -244,8 +247,28 @@ CGLIntellPointRule* CGLIntelligentPoint::GetRule(const std::string& strName)
 void CGLIntelligentPoint::DeleteRules()
 {
     for (auto& entry : m_RuleMap)
+    {
+        ForgetDecisionOf(entry.value);
         delete entry.value;
+    }
     m_RuleMap.Clear();
+}
+
+void CGLIntelligentPoint::ForgetDecisionOf(const CGLIntellPointRule* pRule)
+{
+    // A decision taken by a rule that goes away is void: its actions and operation go with it.
+    if (pRule == nullptr)
+        return;
+    bool bDecided = m_pCurrentActionList == &pRule->m_TrueActions ||
+                    m_pCurrentActionList == &pRule->m_FalseActions;
+    for (const CTermList* pList : {&pRule->m_TrueActions, &pRule->m_FalseActions})
+        for (const CGLIntellPointRuleTerm* pTerm : *pList)
+            bDecided = bDecided || (pTerm != nullptr && m_pOperation == &pTerm->m_strCommand);
+    if (!bDecided)
+        return;
+    m_pCurrentActionList = nullptr;
+    m_pNextTarget = nullptr;
+    SetOperation(OPERATION_EMPTY_TEXT);
 }
 
 int* CGLIntelligentPoint::CounterSlot(int n)

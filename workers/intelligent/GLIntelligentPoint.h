@@ -157,6 +157,7 @@ protected:
     void DeleteAnswers();
     // The operation's text and its code always change together.
     void SetOperation(const std::string& strOperation);
+    void ForgetDecisionOf(const CGLIntellPointRule* pRule);
     void RekeyInOrder(COrderedStringMap& map);
     CGLElement* ReferrerOf(const CMessage& subscription);
 

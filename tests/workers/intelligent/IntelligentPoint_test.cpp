@@ -471,6 +471,23 @@ TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPa
     EXPECT_EQ(a.m_WorkList[0], doc.m_Made[1].get());
 }
 
+TEST(CGLIntelligentPoint, ADecisionGoesWithTheRuleThatTookIt)
+{
+    SPointLine line;
+    R* pRule = line.AddRule("R", "ANY", "A");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+    ASSERT_GT(line.point.GetFreeRoom(&line.src, line.load.get()), 0.0f);
+    line.AddRule("R", "ANY", "B"); // replaced before the load comes
+    EXPECT_EQ(line.point.GetOperation(), "");
+    EXPECT_EQ(line.point.AddBox(line.load.get()), 0);
+    EXPECT_TRUE(line.a.m_WorkList.empty());
+    EXPECT_EQ(line.point.GetCounter(1), 0);
+    // Asked again, the new rule decides.
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    EXPECT_EQ(line.point.AddBox(line.load.get()), 1);
+    EXPECT_EQ(line.b.m_WorkList.size(), 1u);
+}
+
 TEST(CGLIntelligentPoint, PointsAskingEachOtherBackAnswerNoRoom)
 {
     CTestDocServices doc;
