@@ -208,6 +208,12 @@ void CGLIntelligentPoint::InitializeElement()
     LoadTypeDefaults(this);
 }
 
+void CGLIntelligentPoint::SetOperation(const std::string& strOperation)
+{
+    m_pOperation = &strOperation;
+    m_nOperation = OperationCode(strOperation);
+}
+
 // ---- Rules ----
 
 void CGLIntelligentPoint::SetRule(const std::string& strName, CGLIntellPointRule* pRule)
@@ -218,7 +224,10 @@ void CGLIntelligentPoint::SetRule(const std::string& strName, CGLIntellPointRule
         // A rule of the same name keeps its place in the order.
         CGLIntellPointRule*& pSlot = m_RuleMap.At(i).value;
         if (pSlot != pRule)
+        {
+            ForgetDecisionOf(pSlot);
             delete pSlot;
+        }
         pSlot = pRule;
         if (pRule == nullptr)
             m_RuleMap.TakeAt(i);
@@ -238,8 +247,28 @@ CGLIntellPointRule* CGLIntelligentPoint::GetRule(const std::string& strName)
 void CGLIntelligentPoint::DeleteRules()
 {
     for (auto& entry : m_RuleMap)
+    {
+        ForgetDecisionOf(entry.value);
         delete entry.value;
+    }
     m_RuleMap.Clear();
+}
+
+void CGLIntelligentPoint::ForgetDecisionOf(const CGLIntellPointRule* pRule)
+{
+    // A decision taken by a rule that goes away is void: its actions and operation go with it.
+    if (pRule == nullptr)
+        return;
+    bool bDecided = m_pCurrentActionList == &pRule->m_TrueActions ||
+                    m_pCurrentActionList == &pRule->m_FalseActions;
+    for (const CTermList* pList : {&pRule->m_TrueActions, &pRule->m_FalseActions})
+        for (const CGLIntellPointRuleTerm* pTerm : *pList)
+            bDecided = bDecided || (pTerm != nullptr && m_pOperation == &pTerm->m_strCommand);
+    if (!bDecided)
+        return;
+    m_pCurrentActionList = nullptr;
+    m_pNextTarget = nullptr;
+    SetOperation(OPERATION_EMPTY_TEXT);
 }
 
 int* CGLIntelligentPoint::CounterSlot(int n)
@@ -597,8 +626,7 @@ float CGLIntelligentPoint::RouteByRules(CGLElement* pRequester, CGLElement* pLoa
             restore();
             continue;
         }
-        m_pOperation = pOperation;
-        m_nOperation = OperationCode(*pOperation);
+        SetOperation(*pOperation);
         m_pCurrentActionList = &list;
         m_pNextTarget = pTarget;
         if (pTarget != this)
@@ -790,11 +818,19 @@ int CGLIntelligentPoint::RetryPendingLoad(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0;
-    // The decision is taken again for this load, so that it follows its own rule.
+    // The decision is taken again for this load, so that it follows its own rule; the decision
+    // taken for the load that is arriving now is kept for that load's own hand-over.
+    CGLElement* const pNextTarget = m_pNextTarget;
+    const std::string* const pOperation = m_pOperation;
+    CTermList* const pActions = m_pCurrentActionList;
     GetFreeRoomForCar(this, pLoad);
-    if (m_pNextTarget == nullptr || m_pNextTarget == this || m_nOperation != OPERATION_ADD_BOX)
-        return 0;
-    return PassOn(pLoad, m_pNextTarget, true, true);
+    int nTaken = 0;
+    if (m_pNextTarget != nullptr && m_pNextTarget != this && m_nOperation == OPERATION_ADD_BOX)
+        nTaken = PassOn(pLoad, m_pNextTarget, true, true);
+    m_pNextTarget = pNextTarget;
+    SetOperation(*pOperation);
+    m_pCurrentActionList = pActions;
+    return nTaken;
 }
 
 int CGLIntelligentPoint::AddBox(CGLElement* pLoad)
@@ -1082,11 +1118,12 @@ void CGLIntelligentPoint::CreateLoadByCommand(CMessage& message, int nKind)
         return;
     pLoad->m_bPlacedDevice = 0;
     ApplyAttributeMessage(m_pDocument, pLoad, message);
+    static const std::string kAddBox = "AddBox";
     if (nKind != 1)
-        m_nOperation = OPERATION_ADD_BOX;
+        SetOperation(kAddBox);
     GetFreeRoom(this, pLoad);
     if (nKind == 1)
-        m_nOperation = OPERATION_ADD_BOX;
+        SetOperation(kAddBox); // a pallet is always passed on, whatever the rules chose
     // The point made the load: when nobody takes it now it waits in the point.
     if (!AddBox(pLoad) && std::find(m_PendingLoadList.begin(), m_PendingLoadList.end(), pLoad) ==
                               m_PendingLoadList.end())

@@ -155,6 +155,9 @@ protected:
     void CreateLoadByCommand(CMessage& message, int nKind);
     void DeleteSubscriptions();
     void DeleteAnswers();
+    // The operation's text and its code always change together.
+    void SetOperation(const std::string& strOperation);
+    void ForgetDecisionOf(const CGLIntellPointRule* pRule);
     void RekeyInOrder(COrderedStringMap& map);
     CGLElement* ReferrerOf(const CMessage& subscription);
 

@@ -141,8 +141,8 @@ bool CYRotateAction::Step(float& fTime, float& fHeading, int bFlip) const
 
 void CYRotateAction::Serialize(CArchive& ar)
 {
-    // The version is written but, as in the stored format, not needed to read the two fields.
-    ar.SerializeVersion(m_nVersion, "CYRotateAction");
+    // The version is written but never looked at: every stored version reads the two fields.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CYRotateAction");
     ar.Field(m_fTargetHeading);
     ar.Field(m_fSpeed);
     if (ar.IsLoading())

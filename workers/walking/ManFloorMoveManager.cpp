@@ -38,7 +38,8 @@ constexpr const char* kClimbWord = "GOTO_FLOOR_THROUGH_STAIRWAY";
 
 void CManFloorMoveManagerData::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CManFloorMoveManagerData");
+    // The version word is written but never looked at: every stored version reads alike.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CManFloorMoveManagerData");
     ar.Field(m_nFromFloor);
     ar.Field(m_nToFloor);
     if (ar.IsStoring())
@@ -57,7 +58,7 @@ CManFloorMoveManager::~CManFloorMoveManager()
 
 void CManFloorMoveManager::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CManFloorMoveManager");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CManFloorMoveManager");
     if (ar.IsStoring())
         ar.WriteObjectList(m_Ways);
     else
@@ -215,10 +216,10 @@ void CManDeviceEntry::Serialize(CArchive& ar)
     {
         std::int32_t nStored = 0;
         ar >> nStored;
-        // Out of the range ever written: an old record of the first form.
+        // Out of the range ever written: an old record of the first form; any other word from
+        // the second on holds the texts and values of the second form.
         v = nStored < DEVICE_ENTRY_V1 || nStored > DEVICE_ENTRY_HIGHEST_WORD ? DEVICE_ENTRY_V1
                                                                              : nStored;
-        ar.CheckVersion(v, DEVICE_ENTRY_VERSION, "CManDeviceEntry");
         m_nVersion = DEVICE_ENTRY_VERSION;
     }
     ar.Field(m_nValue);

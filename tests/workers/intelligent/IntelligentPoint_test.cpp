@@ -414,6 +414,80 @@ TEST(CGLIntelligentPoint, ARefusedLoadStaysWithItsHolderAndItsActionsApplyAtEach
     EXPECT_EQ(line.point.GetCounter(1), 2);
 }
 
+// A document that makes the boxes and pallets the point's commands ask for.
+class CLoadMakingDoc : public CTestDocServices
+{
+public:
+    CGLElement* CreateBox() override { return Make("BOX"); }
+    CGLElement* CreatePallet() override { return Make("PALLET"); }
+    CGLElement* Make(const std::string& strPrefix)
+    {
+        m_Made.emplace_back(MakeLoad(strPrefix + std::to_string(m_Made.size() + 1)));
+        return m_Made.back().get();
+    }
+    std::vector<std::unique_ptr<CGLElement>> m_Made;
+};
+
+TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPassedOn)
+{
+    CLoadMakingDoc doc;
+    CGLIntelligentPoint point;
+    point.m_strName = "IP";
+    point.m_pDocument = &doc;
+    CSink a{"A"};
+    doc.m_Elements.push_back(&a);
+    auto send = [&](const std::string& strCommand, const char* pszParam = nullptr,
+                    const std::string& strValue = {})
+    {
+        auto* p = new CMessage;
+        p->SetCommand(strCommand);
+        if (pszParam != nullptr)
+            p->SetStringParam(pszParam, strValue);
+        point.ExecuteCommand(p);
+    };
+    send("SetNextDevice", "NextDeviceName", "A");
+    ASSERT_EQ(point.GetNextDeviceMap().GetCount(), 1u);
+    send("SetNextDevice", "NextDeviceName", "NOWHERE"); // nothing to link: nothing changes
+    EXPECT_EQ(point.GetNextDeviceMap().GetCount(), 1u);
+
+    // The rule sends loads to A but names an operation that does not pass them on.
+    auto* pRule = new R;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->AddDestination(pRule->m_TrueActions, "A", "Hold");
+    point.SetRule("R", pRule);
+
+    send("AddBox", "BarCode", "777");
+    ASSERT_EQ(doc.m_Made.size(), 1u);
+    EXPECT_EQ(doc.m_Made[0]->m_bPlacedDevice, 0);
+    EXPECT_EQ(doc.m_Made[0]->m_strBarCode, "777"); // the message's values are on the box
+    EXPECT_EQ(point.GetOperation(), "Hold");
+    EXPECT_TRUE(a.m_WorkList.empty());
+
+    send("AddPallet");
+    ASSERT_EQ(doc.m_Made.size(), 2u);
+    EXPECT_EQ(point.GetOperation(), "AddBox");
+    ASSERT_EQ(a.m_WorkList.size(), 1u);
+    EXPECT_EQ(a.m_WorkList[0], doc.m_Made[1].get());
+}
+
+TEST(CGLIntelligentPoint, ADecisionGoesWithTheRuleThatTookIt)
+{
+    SPointLine line;
+    R* pRule = line.AddRule("R", "ANY", "A");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+    ASSERT_GT(line.point.GetFreeRoom(&line.src, line.load.get()), 0.0f);
+    line.AddRule("R", "ANY", "B"); // replaced before the load comes
+    EXPECT_EQ(line.point.GetOperation(), "");
+    EXPECT_EQ(line.point.AddBox(line.load.get()), 0);
+    EXPECT_TRUE(line.a.m_WorkList.empty());
+    EXPECT_EQ(line.point.GetCounter(1), 0);
+    // Asked again, the new rule decides.
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    EXPECT_EQ(line.point.AddBox(line.load.get()), 1);
+    EXPECT_EQ(line.b.m_WorkList.size(), 1u);
+}
+
 TEST(CGLIntelligentPoint, PointsAskingEachOtherBackAnswerNoRoom)
 {
     CTestDocServices doc;

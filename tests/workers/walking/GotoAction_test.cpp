@@ -310,6 +310,18 @@ TEST(GotoAction, RecordRoundTripsAndOldOrNewerVersions)
     EXPECT_EQ(c.GetTurnWhileWalking(), 1);
     EXPECT_EQ(c.GetCollisionCheck(), 0);
 
+    // The turning action's version word is not looked at: any version reads its two fields.
+    for (const std::int32_t nTurnVersion : {0, 2, 9})
+    {
+        CArchive turn;
+        turn << nTurnVersion << -30.0f << 3.0f;
+        CYRotateAction r;
+        CArchive inTurn(turn.GetBuffer());
+        r.Serialize(inTurn);
+        EXPECT_FLOAT_EQ(r.GetTargetHeading(), -30.0f) << nTurnVersion;
+        EXPECT_FLOAT_EQ(r.GetSpeed(), 3.0f) << nTurnVersion;
+    }
+
     // A newer record, a damaged count and a path point that is not a number are refused.
     std::vector<std::vector<std::uint8_t>> bad;
     std::vector<std::uint8_t> newer = bytes;

@@ -209,12 +209,24 @@ TEST(ManFloorMoveManager, WaysSurviveTheRecordAndGoWithTheirStairway)
     b.RemoveWaysThrough(pRead.get());
     EXPECT_TRUE(b.GetWays().empty());
 
-    // A newer manager record is refused.
-    std::vector<std::uint8_t> newer = out.GetBuffer();
-    newer[0] = 2;
-    CManFloorMoveManager c;
-    CArchive inNewer(newer);
-    EXPECT_THROW(c.Serialize(inNewer), CArchiveException);
+    // The version words of the manager and of its ways are not looked at: any word reads alike.
+    for (const std::int32_t nWord : {0, 2, 7})
+    {
+        SCOPED_TRACE(nWord);
+        CArchive any;
+        any << nWord;
+        any.WriteCount(1);
+        CManFloorMoveManagerData way(nullptr, 1, 0);
+        way.m_nVersion = nWord;
+        any.WriteObject(&way);
+        CManFloorMoveManager c;
+        CArchive inAny(any.GetBuffer());
+        c.Serialize(inAny);
+        ASSERT_EQ(c.GetWays().size(), 1u);
+        EXPECT_EQ(c.GetWays()[0]->m_nFromFloor, 1);
+        EXPECT_EQ(c.GetWays()[0]->m_nToFloor, 0);
+        EXPECT_EQ(c.GetWays()[0]->m_pStairway, nullptr);
+    }
 }
 
 TEST(ManDeviceEntry, IsReadAndWrittenBackInItsStoredOrder)
@@ -233,11 +245,12 @@ TEST(ManDeviceEntry, IsReadAndWrittenBackInItsStoredOrder)
     EXPECT_EQ(copy.m_aValues, e.m_aValues);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
 
-    // The first form: a version out of range counts as 1 and ends after the seven texts.
+    // A word out of range counts as 1 (the first form, which ends after the seven texts); a
+    // word from 2 to 10 reads the second form.
     struct SCase
     {
         std::int32_t nVersion;
-        bool bRead;
+        bool bFirstForm;
     };
     for (const SCase c : {SCase{1, true}, SCase{0, true}, SCase{99, true}, SCase{3, false}})
     {
@@ -246,14 +259,21 @@ TEST(ManDeviceEntry, IsReadAndWrittenBackInItsStoredOrder)
         old << c.nVersion << std::int32_t{5};
         for (const char* psz : {"B", "A", "G", "H", "J", "I", "F"})
             old << std::string(psz);
+        if (!c.bFirstForm) // a word from 2 to 10 holds the second form's texts and values as well
+        {
+            for (const char* psz : {"C", "D", "E"})
+                old << std::string(psz);
+            for (std::int32_t n : {6, 7, 8, 9})
+                old << n;
+        }
         CManDeviceEntry r;
         CArchive inOld(old.GetBuffer());
-        if (!c.bRead)
-        {
-            EXPECT_THROW(r.Serialize(inOld), CArchiveException);
-            continue;
-        }
         r.Serialize(inOld);
+        if (!c.bFirstForm)
+        {
+            EXPECT_EQ(r.m_aTexts[2] + r.m_aTexts[4], "CE");
+            EXPECT_EQ(r.m_aValues[3], 9);
+        }
         EXPECT_EQ(r.m_nValue, 5);
         EXPECT_EQ(r.m_aTexts[0], "A");
         EXPECT_EQ(r.m_aTexts[1], "B");
