@@ -50,6 +50,7 @@ struct CDocumentRecord
     std::vector<CObject*> m_aDrawingData;  // one drawing data entry per floor, owned
     std::vector<CObject*> m_aDrawingFiles; // one drawing file entry per floor, owned
     std::string m_strDateText = "01/01/1998";
+    // Initial eye of a new view: distance, target x, height, depth, elevation, azimuth.
     float m_fOldSettings[6] = {22.1f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f};
     // The drawing translation lists as stored: drawing file and data entries, owned here and
     // written back as read (the document's own lists hold the live translaters' entries).

@@ -42,10 +42,12 @@ struct SGridSettings
 // Three colour triples and one value, copied from the active view when its light changes.
 struct SLightRecord
 {
-    float m_fAmbient[3] = {0.0f, 0.0f, 0.0f};
-    float m_fDiffuse[3] = {0.0f, 0.0f, 0.0f};
+    // A new document starts with the light a view starts with, so that a view opened before
+    // any change of the light is lit as before.
+    float m_fAmbient[3] = {0.2f, 0.2f, 0.2f};
+    float m_fDiffuse[3] = {0.8f, 0.8f, 0.8f};
     float m_fSpecular[3] = {0.0f, 0.0f, 0.0f};
-    double m_dValue = 0.0;
+    double m_dValue = 1.0; // shading: 1 smooth, 0 flat
 };
 
 // What the environment settings sheet shows and changes, lengths and times in the display

@@ -303,14 +303,15 @@ bool CConnectInfoDialog::WriteTo(const std::string& strPath) const
     if (!file)
         return false;
     const CElementList elements = m_Doc.GetElements();
-    for (std::size_t i = 0; i < elements.size(); ++i)
+    bool bFirst = true;
+    for (CGLElement* p : elements)
     {
-        CGLElement* p = elements[i];
         if (!IsJobManager(p))
             continue;
+        if (!bFirst)
+            file << "\n"; // an empty line between two blocks, none after the last
         file << ConnectInfoBlock(p);
-        if (i + 1 < elements.size())
-            file << "\n";
+        bFirst = false;
     }
     return static_cast<bool>(file.flush());
 }

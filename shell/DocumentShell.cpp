@@ -354,11 +354,9 @@ void CLightSettingsDialog::SetShadeModel(int nModel)
 
 void CLightSettingsDialog::ApplyToView()
 {
-    // The shading model belongs to the view alone; the document's light application then
-    // draws the view with both.
-    auto* pFrame = qobject_cast<CMainFrame*>(parentWidget());
-    if (CModelGLWidget* pView = pFrame != nullptr ? pFrame->GetActiveView() : nullptr)
-        pView->GetView().SetShadeModel(m_nShadeModel);
+    // The record carries the shading model with the colours: the document keeps both and
+    // gives them to the active view, and a view opened later starts with them.
+    m_Light.m_dValue = m_nShadeModel;
     m_Doc.ApplyLightSettings(m_Light);
 }
 

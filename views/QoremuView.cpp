@@ -295,6 +295,14 @@ void CQoremuView::OnUpdate()
 {
     if (m_pDoc == nullptr)
         return;
+    // The eye the document stored (older files carry one; the others keep the record's own
+    // start values): the target goes into the copy that the next frame takes.
+    const float* pEye = m_pDoc->GetRecord().m_fOldSettings;
+    m_fDistance = pEye[0];
+    SetTargetCopy(pEye[1], pEye[2], pEye[3]);
+    m_fElevation = pEye[4];
+    m_fAzimuth = pEye[5];
+    SetLights(m_pDoc->GetLightRecord());
     m_nLayerMask = m_pDoc->GetActiveLayers();
     m_nFloor = m_nDocFloorSeen = m_pDoc->GetCurrentFloor();
     m_bChanged = true;
@@ -893,6 +901,7 @@ void CQoremuView::SetLights(const SLightRecord& light)
     std::copy(light.m_fAmbient, light.m_fAmbient + 3, m_afAmbient);
     std::copy(light.m_fDiffuse, light.m_fDiffuse + 3, m_afDiffuse);
     std::copy(light.m_fSpecular, light.m_fSpecular + 3, m_afSpecular);
+    m_bSmoothShading = static_cast<int>(light.m_dValue);
     m_bChanged = true;
 }
 
@@ -901,6 +910,7 @@ void CQoremuView::GetLights(SLightRecord& light) const
     std::copy(m_afAmbient, m_afAmbient + 3, light.m_fAmbient);
     std::copy(m_afDiffuse, m_afDiffuse + 3, light.m_fDiffuse);
     std::copy(m_afSpecular, m_afSpecular + 3, light.m_fSpecular);
+    light.m_dValue = m_bSmoothShading;
 }
 
 void CQoremuView::SetTargetCopy(float x, float y, float z)

@@ -735,6 +735,21 @@ TEST(CLightSettingsDialog, EditsAndSlidersFollowEachOtherAndCancelAfterApplyKeep
     EXPECT_EQ(pFrame->GetActiveView()->GetView().GetShadeModel(), 1);
     EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fSpecular[2], 0.5f);
     EXPECT_FLOAT_EQ(pDoc->GetLightRecord().m_fSpecular[1], fGreen);
+
+    // A further window of the model starts with the light the document keeps, shading included.
+    pDialog->GetShadeButton(0)->click();
+    pDialog->GetApplyButton()->click();
+    CDocumentViews* pViews = app.FindViews(pDoc);
+    ASSERT_NE(pViews, nullptr);
+    pViews->OpenNewView();
+    ASSERT_EQ(pViews->GetFrames().size(), 2u);
+    const CQoremuView& second = pViews->GetFrames().back()->GetView()->GetView();
+    SLightRecord inSecond;
+    second.GetLights(inSecond);
+    EXPECT_FLOAT_EQ(inSecond.m_fAmbient[0], 0.25f);
+    EXPECT_FLOAT_EQ(inSecond.m_fSpecular[2], 0.5f);
+    EXPECT_EQ(second.GetShadeModel(), 0);
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 namespace
@@ -826,8 +841,8 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
                        "    Worker : MAN_1\n"
                        "    TargetDevice3 : CUBE_T\n"
                        "    JobRequestConnected1 : CUBE_R\n"
-                       "    WorkerHelp    : CUBE_H\n"
-                       "\n");
+                       "    WorkerHelp    : CUBE_H\n")
+        << "other elements after the last manager add no empty line";
     std::remove(strFile.c_str());
 
     // A double click on a name selects that element; on a group nothing happens.
@@ -940,6 +955,48 @@ TEST(CMainFrame, ModelCheckAndTheTextExportsRunFromTheirCommands)
     EXPECT_EQ(recorder.GetCount(), 1u);
     std::filesystem::remove(properties);
     std::filesystem::remove(throughput);
+}
+
+// A model file of versions 14 to 30 carries the eye its views start with; a newer file carries
+// none, and its first view starts at the document's own initial eye (22.1 m above the origin).
+TEST(CQoremuApp, AViewStartsAtTheEyeItsModelStored)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    struct SCase
+    {
+        int nVersion;
+        float afEye[6];  // as written
+        float afSeen[6]; // distance, target x, y, z, elevation, azimuth of the view
+    };
+    const SCase aCases[] = {
+        {20, {12.5f, 3.0f, 1.5f, -4.0f, 35.0f, 120.0f}, {12.5f, 3.0f, 1.5f, -4.0f, 35.0f, 120.0f}},
+        {14, {40.0f, -2.0f, 0.0f, 6.0f, 10.0f, -45.0f}, {40.0f, -2.0f, 0.0f, 6.0f, 10.0f, -45.0f}},
+        {13, {40.0f, -2.0f, 0.0f, 6.0f, 10.0f, -45.0f}, {22.1f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f}},
+        {40, {40.0f, -2.0f, 0.0f, 6.0f, 10.0f, -45.0f}, {22.1f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        SFixtureModel model;
+        model.m_nVersion = c.nVersion;
+        std::copy(c.afEye, c.afEye + 6, model.m_afOldEye);
+        CQoremuDoc* pDoc = app.OpenDocumentFromBytes(WriteModelFixture(model), "eye.emu");
+        ASSERT_NE(pDoc, nullptr) << (recorder.GetCount() ? recorder.GetMessages()[0].m_strText
+                                                         : "");
+        const CDocumentViews* pViews = app.FindViews(pDoc);
+        ASSERT_NE(pViews, nullptr);
+        ASSERT_FALSE(pViews->GetFrames().empty());
+        const CQoremuView& view = pViews->GetFrames().front()->GetView()->GetView();
+        EXPECT_FLOAT_EQ(view.GetDistance(), c.afSeen[0]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(view.GetTargetCopy()[i], c.afSeen[1 + i]) << i;
+        EXPECT_FLOAT_EQ(view.GetElevation(), c.afSeen[4]);
+        EXPECT_FLOAT_EQ(view.GetAzimuth(), c.afSeen[5]);
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 // A model file of version 30 keeps its viewpoints in two lists after the elements: the view that

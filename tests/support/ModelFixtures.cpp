@@ -300,7 +300,7 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
     if (v > 12)
         w.Text(clock.Format("%m/%d/%Y"));
     if (v > 13 && v < 31)
-        for (float f : {22.1f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f})
+        for (float f : m.m_afOldEye)
             w.Float(f);
     if (v > 14)
         ar << CDateTime(39115.25);

@@ -82,5 +82,7 @@ struct SFixtureModel
     // Version 30 and lower: the two view lists after the elements, one version-1 viewpoint of
     // each given distance.
     std::vector<float> m_aLegacyViewLists[2];
+    // Versions 14 to 30: the initial eye (distance, target x, height, depth, elevation, azimuth).
+    float m_afOldEye[6] = {22.1f, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f};
 };
 std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& model);
