@@ -59,5 +59,3 @@ private:
     std::string m_strPendingDestination;  // not archived
 };
 
-// The load base's properties: the element's common set plus the four routing texts.
-void AddLoadBaseProperties(CPropertyList& list);
