@@ -58,4 +58,3 @@ private:
     std::vector<CObject*> m_OwnedObjects; // owned; deleted with the box and at every run reset
     std::string m_strPendingDestination;  // not archived
 };
-

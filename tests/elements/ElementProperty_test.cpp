@@ -571,7 +571,6 @@ TEST(ElementPropertyExport, AGroupListsNeitherTheSecondAndThirdColourNorTheForm)
     EXPECT_EQ(strGlobal.rfind("GROUP_1, GLOBAL, Class_name, CGLGroup, PositionX, ", 0), 0u);
     EXPECT_NE(strGlobal.find(", Color1B, 0.4, Layer, 11111111"), std::string::npos) << strGlobal;
     for (const char* pszName : {"Color2R", "Color2G", "Color2B", "Color3R", "Color3B", "Form"})
-        EXPECT_EQ(strGlobal.find(std::string(", ") + pszName + ", "), std::string::npos)
-            << pszName;
+        EXPECT_EQ(strGlobal.find(std::string(", ") + pszName + ", "), std::string::npos) << pszName;
     EXPECT_EQ(strLocal, "");
 }

@@ -17,9 +17,9 @@
 #include "document/UndoManager.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
+#include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
-#include "platform/Messages.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
