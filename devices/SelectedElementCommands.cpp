@@ -246,12 +246,13 @@ void ToggleIOMark(CQoremuDoc& doc)
 }
 
 // 32769: every selected element writes its settings as the type defaults of its kind, in
-// selection order; the last one of a kind wins.
+// selection order; the last one of a kind wins. A kind that keeps no type defaults writes
+// nothing, even when it shares a writer with one that does.
 void WriteTypeDefaults(CQoremuDoc& doc)
 {
     const CElementList selection = doc.GetSelectionList();
     for (CGLElement* p : selection)
-        if (p != nullptr)
+        if (p != nullptr && p->HasProfileDefaults())
             p->ExchangeProfileDefaults(1);
 }
 

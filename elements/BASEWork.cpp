@@ -3,6 +3,8 @@
 #include "elements/ArchiveFunctions.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/ElementRecord.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/MemoMap.h"
@@ -131,6 +133,8 @@ void CBASEWork::WriteLoadRecord(CArchive& ar)
 void CBASEWork::SerializeLoadRecord(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
+    // A newer record is refused with a message rather than read as this one: its added fields
+    // would be taken for the ones that follow and misread the rest of the model.
     const int nVer = ar.SerializeVersion(LOAD_VERSION, "CBASEWork");
     ar.Field(m_dVolume);
     for (std::string* pText : {&m_strBatchID, &m_strSeqID, &m_strDestBarCode, &m_strRoute,
@@ -235,6 +239,23 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
             pParam->Serialize(ar);
         }
     }
+}
+
+void CBASEWork::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    using W = CBASEWork;
+    AddStringProperty2(list, "BatchID", &W::GetBatchID, &W::SetBatchID);
+    AddStringProperty2(list, "Route", &W::GetRoute, &W::SetRoute);
+    AddStringProperty2(list, "BranchCode", &W::GetBranchCode, &W::SetBranchCode);
+    AddStringProperty2(list, "AssortCode", &W::GetAssortCode, &W::SetAssortCode);
+}
+
+void CBASEWork::ShowContextMenu()
+{
+    if (m_pParentDevice != nullptr && m_pParentDevice->ContainsLoad(this) == 1)
+        return;
+    TrackElementMenu(0, 462, nullptr);
 }
 
 CGLElement* CBASEWork::GetWorkObject()
@@ -669,6 +690,7 @@ void CBASEWork::GetOwnPosition(double& x, double& z, double& y)
 void CBASEWork::HolderPoint(HolderQuery pfnQuery, float* pX, float* pZ, float* pY)
 {
     double x = 0.0, z = 0.0, y = 0.0;
+    // The holders' point queries always answer: a held load takes the holder's point.
     if (m_pParentDevice)
         (m_pParentDevice->*pfnQuery)(this, &x, &z, &y);
     else

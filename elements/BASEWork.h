@@ -32,6 +32,8 @@ public:
     void Serialize(CArchive& ar) override;
     CGLElement* GetWorkObject() override;
     int GetObstacleCount() override { return 1; }
+    // The element's common set, then the routing texts: BatchID, Route, BranchCode, AssortCode.
+    void AddClassProperties(CPropertyList& list) override;
     void SetPackCount(int nCount) override { m_nPurpose = nCount; }
     int GetPackCount() override { return m_nPurpose; }
     void CollectTexts(std::vector<std::string>& texts) override;
@@ -59,6 +61,8 @@ public:
     void SetLoadMark2(int bOn) override { SetRunFlag(2, bOn != 0); }
     std::string GetLoadText1() override { return m_strDestBarCode; }
     void OnDoubleClick() override {}
+    // A holder that shows its own menu for the load answers ContainsLoad with 1.
+    void ShowContextMenu() override;
     // The load's shape: with one file name, a new shape element loads that 3DS file and takes
     // the shape's place, scale and rotation; any other count answers count - 1 and does nothing.
     int ReadDataFile(int nCount, const std::vector<std::string>& names) override;

@@ -553,6 +553,8 @@ public:
     virtual bool HasNumberItems() const { return false; }
 
 protected:
+    // An item name past the count (Counter5 of three counters) reaches no accessor: the bound
+    // operations index the element's own arrays and would read or write beyond them.
     bool IsItem(CGLElement* pElement, int nIndex) const
     {
         return pElement && nIndex >= 0 && nIndex < GetCount(pElement);

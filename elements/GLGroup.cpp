@@ -3,6 +3,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/ElementViewServices.h"
 #include "geometry/Vect3f.h"
@@ -309,6 +310,14 @@ void CGLGroup::Serialize(CArchive& ar)
     // A damaged model can leave a member out as a null reference: a group has only members.
     std::erase(m_WorkList, nullptr);
     UpdateLayerMask();
+}
+
+void CGLGroup::AddClassProperties(CPropertyList& list)
+{
+    CGLElement::AddClassProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
 }
 
 void CGLGroup::SetTranslucency(int bOn, float fAlpha)

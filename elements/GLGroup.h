@@ -46,6 +46,8 @@ public:
     // The members draw in the group's frame; the group adds its marker when asked.
     void Draw(CQoremuView* pView) const override;
     int IsGroup() override { return 1; }
+    // The element's properties without the second and third colour and the form.
+    void AddClassProperties(CPropertyList& list) override;
     int IsConnectable(int) override { return 0; }
     int IsConnectable2(int) override { return 0; }
     void AfterLoad() override;

@@ -214,16 +214,6 @@ int FormFromStored(int nForm)
 
 } // namespace
 
-void AddLoadBaseProperties(CPropertyList& list)
-{
-    using W = CBASEWork;
-    BuildCommonProperties(list);
-    AddStringProperty(list, "BatchID", &W::GetBatchID, &W::SetBatchID);
-    AddStringProperty(list, "Route", &W::GetRoute, &W::SetRoute);
-    AddStringProperty(list, "BranchCode", &W::GetBranchCode, &W::SetBranchCode);
-    AddStringProperty(list, "AssortCode", &W::GetAssortCode, &W::SetAssortCode);
-}
-
 // The fields' initialisers are the values InitializeElement sets: a new box is not set up twice.
 CGLBox::CGLBox() = default;
 
@@ -407,7 +397,7 @@ void CGLBox::Serialize(CArchive& ar)
 
 void CGLBox::AddClassProperties(CPropertyList& list)
 {
-    AddLoadBaseProperties(list);
+    CBASEWork::AddClassProperties(list);
     RemoveColor2Properties(list);
     RemoveColor3Properties(list);
     RemoveFormProperty(list);

@@ -58,6 +58,3 @@ private:
     std::vector<CObject*> m_OwnedObjects; // owned; deleted with the box and at every run reset
     std::string m_strPendingDestination;  // not archived
 };
-
-// The load base's properties: the element's common set plus the four routing texts.
-void AddLoadBaseProperties(CPropertyList& list);

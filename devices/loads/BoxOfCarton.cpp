@@ -621,7 +621,7 @@ void CGLBoxOfCarton::ReadOldDrawing(CArchive& ar, int v)
 
 void CGLBoxOfCarton::AddClassProperties(CPropertyList& list)
 {
-    AddLoadBaseProperties(list);
+    CBASEWork::AddClassProperties(list);
     RemoveColor2Properties(list);
     RemoveColor3Properties(list);
     RemovePowerProperty(list);

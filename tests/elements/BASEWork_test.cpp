@@ -1,13 +1,17 @@
 #include "../support/ModelFixtures.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/BASEWork.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "elements/ElementRecord.h"
 #include "elements/GL3DSGraphic.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -381,4 +385,55 @@ TEST_F(BASEWorkTest, ShapeFileLoadsThroughAMeshElementOwnedByTheLoad)
     EXPECT_FALSE(load.GetShape()->HasMesh());
     EXPECT_EQ(load.HasShapeLoadFailed(), 1);
     EXPECT_EQ(messages.GetCount(), 1u); // told by the shape element, with the path
+}
+
+namespace
+{
+// A holder that shows its own menu for a load it carries.
+class CLoadMenuHolder : public CGLElement
+{
+public:
+    int ContainsLoad(CGLElement* /*pLoad*/) override { return m_nAnswer; }
+    int m_nAnswer = 1;
+};
+
+std::vector<std::string> LoadMenuTexts(CPopupMenu& menu)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < menu.GetItemCount(); ++i)
+        texts.push_back(menu.GetItemText(i));
+    return texts;
+}
+} // namespace
+
+TEST_F(BASEWorkTest, EveryLoadListsItsRoutingTextsAndAHolderMayTakeItsMenu)
+{
+    // A plain load, made by its class name as a model read makes it.
+    std::unique_ptr<CObject> pObject(CRuntimeRegistry::Global().Find("CBASEWork")->CreateObject());
+    auto* pLoad = static_cast<CBASEWork*>(pObject.get());
+    pLoad->m_strName = "LOAD_1";
+    pLoad->SetBatchID("B7");
+    pLoad->SetRoute("R2");
+    pLoad->SetBranchCode("010");
+    pLoad->SetAssortCode("A");
+    std::string strGlobal, strLocal;
+    BuildPropertyLines(pLoad, strGlobal, strLocal);
+    EXPECT_EQ(strLocal, "LOAD_1, LOCAL, BatchID, B7, Route, R2, BranchCode, 010, AssortCode, A");
+    EXPECT_NE(strGlobal.find(", Layer, "), std::string::npos);
+    CMessageParam param;
+    param.SetString("R9");
+    EXPECT_TRUE(SetClassPropertyValue(pLoad, "Route", param));
+    EXPECT_EQ(pLoad->GetRoute(), "R9");
+
+    CScopedMenuRecorder menus;
+    CLoadMenuHolder holder;
+    pLoad->m_pParentDevice = &holder;
+    pLoad->ShowContextMenu();
+    EXPECT_TRUE(menus.GetTracked().empty());
+    holder.m_nAnswer = 0;
+    pLoad->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(LoadMenuTexts(*menus.GetTracked()[0].m_pMenu),
+              LoadMenuTexts(*LoadElementMenu(462)->GetSubMenu(0)));
+    pLoad->m_pParentDevice = nullptr;
 }

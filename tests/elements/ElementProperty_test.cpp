@@ -1,5 +1,6 @@
 #include "elements/ElementProperty.h"
 #include "elements/GLElement.h"
+#include "elements/GLGroup.h"
 #include "kernel/MessageParam.h"
 #include "platform/Paths.h"
 
@@ -559,4 +560,17 @@ TEST(ElementPropertyExport, PathToTitle)
         SCOPED_TRACE(c.pszPath);
         EXPECT_EQ(PathToTitle(c.pszPath), c.pszTitle);
     }
+}
+
+TEST(ElementPropertyExport, AGroupListsNeitherTheSecondAndThirdColourNorTheForm)
+{
+    CGLGroup group;
+    group.m_strName = "GROUP_1";
+    std::string strGlobal, strLocal;
+    BuildPropertyLines(&group, strGlobal, strLocal);
+    EXPECT_EQ(strGlobal.rfind("GROUP_1, GLOBAL, Class_name, CGLGroup, PositionX, ", 0), 0u);
+    EXPECT_NE(strGlobal.find(", Color1B, 0.4, Layer, 11111111"), std::string::npos) << strGlobal;
+    for (const char* pszName : {"Color2R", "Color2G", "Color2B", "Color3R", "Color3B", "Form"})
+        EXPECT_EQ(strGlobal.find(std::string(", ") + pszName + ", "), std::string::npos) << pszName;
+    EXPECT_EQ(strLocal, "");
 }

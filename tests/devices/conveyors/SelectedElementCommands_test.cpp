@@ -16,8 +16,12 @@
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -270,4 +274,44 @@ TEST(SelectedElementCommands, TheFormCommandStepsTheSectionEvenWithItsPalletSele
     const int nFlags = pSection->GetModeFlags();
     Command(doc, pPallet, 33727);
     EXPECT_EQ(pSection->GetModeFlags(), nFlags);
+}
+
+namespace
+{
+// An element whose kind keeps no type defaults but that still has a writer of its own.
+class CNoDefaultsElement : public CGLElement
+{
+public:
+    int HasProfileDefaults() override { return 0; }
+    void ExchangeProfileDefaults(int bWrite) override { m_nWrites += bWrite; }
+    int m_nWrites = 0;
+};
+} // namespace
+
+TEST(SelectedElementCommands, SavingTypeDefaultsWritesEverySelectedKindThatKeepsThemLastOneWins)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_selection_defaults_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    {
+        CQoremuDoc doc;
+        auto* pFirst = Add<CGLConveyer>(doc, "STRAIGHT_CONVEYER_");
+        auto* pOther = Add<CNoDefaultsElement>(doc, "OTHER_");
+        auto* pLast = Add<CGLConveyer>(doc, "STRAIGHT_CONVEYER_");
+        pFirst->SetSpeed(0.5f);
+        pLast->SetSpeed(1.0f);
+        doc.ClearSelection();
+        for (CGLElement* p : {static_cast<CGLElement*>(pFirst), static_cast<CGLElement*>(pOther),
+                              static_cast<CGLElement*>(pLast)})
+            doc.SelectElement(p);
+        ASSERT_TRUE(CQoremuDoc::IsCreationCommand(32769));
+        EXPECT_TRUE(doc.OnCreationCommand(32769));
+        FlushProfileCache();
+        EXPECT_EQ(GetProfileString(strFile, "Conveyer", "Speed", "<absent>"), "60.000000");
+        EXPECT_EQ(pOther->m_nWrites, 0);
+    }
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(dir);
 }
