@@ -53,7 +53,8 @@ const SChildRow kChildRows[] = {
     {33116, "CGLIOSection", "IOSECTION_", nullptr, EHand::io, false, -1.0f, true, false},
     {33192, "CGLOricon", "ORICON_BOX_", nullptr, EHand::box, true, 0.3f, false, false},
     {33065, "CTobrelPallet", "PALLET2_", nullptr, EHand::box, true, -1.0f, false, true},
-    {33894, "CGLDePalletizingStation2", "OUTPUT_", nullptr, EHand::output, true, -1.0f, true, false},
+    {33894, "CGLDePalletizingStation2", "OUTPUT_", nullptr, EHand::output, true, -1.0f, true,
+     false},
 };
 
 bool IsOfClass(CGLElement* p, const char* pszClass)

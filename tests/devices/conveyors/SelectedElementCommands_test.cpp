@@ -5,7 +5,6 @@
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLMultiCrane.h"
-#include "elements/ElementListFind.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
@@ -17,6 +16,7 @@
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
+#include "elements/ElementListFind.h"
 #include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 
@@ -101,8 +101,7 @@ TEST(SelectedElementCommands, ATwoCarriageCraneTakesPalletsFromTheThirdAndFourth
         EXPECT_EQ(pPallet->IsPlacedDevice(), 0);
         EXPECT_GE(pPallet->m_nBay, 1);
         EXPECT_GE(pPallet->m_nLevel, 1);
-        EXPECT_TRUE(ListContains(pCrane->RackList(pPallet->m_nBank), pPallet))
-            << pPallet->m_nBank;
+        EXPECT_TRUE(ListContains(pCrane->RackList(pPallet->m_nBank), pPallet)) << pPallet->m_nBank;
         EXPECT_EQ(UndoSteps(doc), ++nSteps);
     }
 }
