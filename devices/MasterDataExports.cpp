@@ -251,7 +251,7 @@ std::string ExportLocationMaster(CQoremuDoc& doc, bool bCsv, const std::string& 
             else if (auto* pCrane = dynamic_cast<CGLCrane*>(p))
                 writer.Crane(*pCrane);
             else if (auto* pTrack = dynamic_cast<CGLLinearTrackSystem*>(p))
-                pTrack->WriteLocationLines(pManager->m_strName, strOut, bCsv ? 1 : 0);
+                pTrack->WriteLocationLines(pManager->m_strName, strOut, bCsv ? 1 : 0, strNow);
         }
     }
     return strOut;

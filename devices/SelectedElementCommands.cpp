@@ -35,24 +35,26 @@ struct SChildRow
     unsigned m_nCommand;
     const char* m_pszClass;
     const char* m_pszPrefix;
-    const char* m_pszParentClass; // null: any element
+    const char* m_pszParentClass; // null: any element; another kind would refuse the child anyway
     EHand m_hand;
     bool m_bCarried;        // the parent carries it: picking and moving go to the parent
     float m_fMinRoom;       // the parent must report more room than this for a load (< 0: no test)
     bool m_bTestHandResult; // false: the child stays whatever the parent answers
+    bool m_bHandFirst;      // handed to the parent before it joins the model
 };
 
 const SChildRow kChildRows[] = {
-    {32838, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack1, true, -1.0f, true},
-    {32839, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack2, true, -1.0f, true},
-    {33757, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack3, true, -1.0f, true},
-    {33758, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack4, true, -1.0f, true},
-    {32841, "CGLInputSection", "INPUT_", nullptr, EHand::input, true, -1.0f, true},
-    {32842, "CGLOutputSection", "OUTPUT_", nullptr, EHand::output, false, -1.0f, true},
-    {33116, "CGLIOSection", "IOSECTION_", nullptr, EHand::io, false, -1.0f, true},
-    {33192, "CGLOricon", "ORICON_BOX_", nullptr, EHand::box, true, 0.3f, false},
-    {33065, "CTobrelPallet", "PALLET2_", nullptr, EHand::box, true, -1.0f, false},
-    {33894, "CGLDePalletizingStation2", "OUTPUT_", nullptr, EHand::output, true, -1.0f, true},
+    {32838, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack1, true, -1.0f, true, false},
+    {32839, "CGLPallet", "PALLET_", "CGLCrane", EHand::rack2, true, -1.0f, true, false},
+    {33757, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack3, true, -1.0f, true, false},
+    {33758, "CGLPallet", "PALLET_", "CGLMultiCrane", EHand::rack4, true, -1.0f, true, false},
+    {32841, "CGLInputSection", "INPUT_", nullptr, EHand::input, true, -1.0f, true, false},
+    {32842, "CGLOutputSection", "OUTPUT_", nullptr, EHand::output, false, -1.0f, true, false},
+    {33116, "CGLIOSection", "IOSECTION_", nullptr, EHand::io, false, -1.0f, true, false},
+    {33192, "CGLOricon", "ORICON_BOX_", nullptr, EHand::box, true, 0.3f, false, false},
+    {33065, "CTobrelPallet", "PALLET2_", nullptr, EHand::box, true, -1.0f, false, true},
+    {33894, "CGLDePalletizingStation2", "OUTPUT_", nullptr, EHand::output, true, -1.0f, true,
+     false},
 };
 
 bool IsOfClass(CGLElement* p, const char* pszClass)
@@ -114,8 +116,12 @@ CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row)
     }
     if (row.m_bCarried)
         pChild->SetPlacedDevice(0);
-    doc.AddNewElement(pChild);
-    if (Hand(*pParent, pChild, row.m_hand) == 0)
+    if (!row.m_bHandFirst)
+        doc.AddNewElement(pChild);
+    const int nTaken = Hand(*pParent, pChild, row.m_hand);
+    if (row.m_bHandFirst)
+        doc.AddNewElement(pChild);
+    if (nTaken == 0)
     {
         if (row.m_bTestHandResult)
         {

@@ -153,7 +153,8 @@ std::string CConnectionLabels::BuildConnectionLabel(CGLElement* e, const std::st
     std::string strNumber, strCaption, strText;
     if (StartsWith(strName, "TargetDeviceConnect", strNumber))
     {
-        if (Caption(bOutgoing ? e : p, strName, strCaption))
+        // The holder's own caption first; the partner's serves both sides.
+        if ((bOutgoing && Caption(e, strName, strCaption)) || Caption(p, strName, strCaption))
             strText = strCaption;
         else if (IsBatchOperator(e) || (!bOutgoing && IsBatchOperator(p)))
             strText = S(706) + "(" + S(705) + ")";

@@ -86,8 +86,14 @@ void AddWorkerToSelectedManager(CQoremuDoc& doc)
         CGLElement* pMaster = CreateElementByClassName(
             RUNTIME_CLASS(CGLTaskMaster), pSelected->GetLocalX() + d, pSelected->m_fPositionZ,
             pSelected->m_fPositionY + d, strMaster, nMasterId, &doc);
-        if (pMaster == nullptr || !IsJobManagerElement(pMaster))
+        if (pMaster == nullptr)
             return;
+        if (!IsJobManagerElement(pMaster))
+        {
+            delete pMaster; // never in the model
+            return;
+        }
+        // The manager knows its task masters by these links alone: they are its registration.
         pProcess->AddConnection(kControlConnect1, pMaster);
         pMaster->AddIncomingConnection(kControlConnect1, pProcess);
         doc.AddNewElement(pMaster);

@@ -96,6 +96,9 @@ public:
     bool AddRackPalletAt(CGLElement* pPallet, int nBank, int nBay, int nLevel);
     bool AddRackPallet1(CGLElement* pPallet) override { return AddRackPalletN(pPallet, 1); }
     bool AddRackPallet2(CGLElement* pPallet) override { return AddRackPalletN(pPallet, 2); }
+    // The third and fourth rack take pallets from the element's add-pallet commands.
+    int AddPalletToRack3(CGLElement* pPallet) override { return AddRackPallet3(pPallet) ? 1 : 0; }
+    int AddPalletToRack4(CGLElement* pPallet) override { return AddRackPallet4(pPallet) ? 1 : 0; }
     int StoreAtCell(CGLElement* pLoad, int nBank, int nBay, int nLevel) override
     {
         return AddRackPalletAt(pLoad, nBank, nBay, nLevel);

@@ -59,11 +59,9 @@ void PlaceStock(CQoremuDoc& doc)
     if (doc.GetRackParams()[RACK_PARAM_TURN] == 0.0)
         pStock->SetRotationZ(pStock->GetRotationZ() + 90.0f);
 }
-// The one selected stock, or null.
+// The selected element when it is a stock, or null; other selected elements do not matter.
 CGLStock* SelectedStock(CQoremuDoc& doc)
 {
-    if (doc.CountSelectedElements() != 1)
-        return nullptr;
     return dynamic_cast<CGLStock*>(doc.GetSelectedElement());
 }
 

@@ -182,6 +182,9 @@ public:
                      const std::string& strRoute, std::vector<std::string>& list);
     // One line per cell (two forms by mode) for the stock pallet manager's location export.
     void WriteLocationLines(const std::string& strManager, std::string& strOut, int nMode);
+    // The same with the time stamp the whole export writes on each of its lines.
+    void WriteLocationLines(const std::string& strManager, std::string& strOut, int nMode,
+                            const std::string& strNow);
     int GetLocationFlags() const { return m_nLocationFlags; }
     // The level index (0-based) of the cell given to a load a reserver sends on; -1 for none.
     virtual int AssignCellForReserver(CGLElement* pReserver, CGLElement* pLoad);

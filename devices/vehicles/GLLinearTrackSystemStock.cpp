@@ -276,7 +276,12 @@ int CGLLinearTrackSystem::FindPalletByBarCode(const std::string& strBarCode, std
 void CGLLinearTrackSystem::WriteLocationLines(const std::string& strManager, std::string& strOut,
                                               int nMode)
 {
-    const std::string strNow = FormatNowText();
+    WriteLocationLines(strManager, strOut, nMode, FormatNowText());
+}
+
+void CGLLinearTrackSystem::WriteLocationLines(const std::string& strManager, std::string& strOut,
+                                              int nMode, const std::string& strNow)
+{
     int bits[5];
     for (int i = 0; i < 5; ++i)
         bits[i] = (m_nLocationFlags >> i) & 1;

@@ -56,6 +56,16 @@ TEST(RemoteCommand, CreateConveyerPlacesItAtTheGivenPointUnclampedWithOneUndoSte
     EXPECT_NE(strRack, strStock);
     EXPECT_EQ(doc.GetSelectedElement(), doc.FindElement(strStock));
     EXPECT_EQ(Remote(doc, "ADD_RACK," + strName), "Parse Error"); // a conveyor is no stock
+
+    // What the user has selected besides does not stop the rack: the named stock gets one.
+    doc.ClearSelection();
+    doc.SelectElement(doc.FindElement(strName));
+    const std::size_t nRacks = doc.GetElementCount();
+    const std::string strSecond = Remote(doc, "ADD_RACK," + strStock);
+    ASSERT_EQ(doc.GetElementCount(), nRacks + 1);
+    EXPECT_EQ(strSecond, doc.GetLastElement()->GetName());
+    EXPECT_NE(strSecond, strRack);
+    EXPECT_EQ(doc.FindElement(strSecond)->GetParentDevice(), doc.FindElement(strStock));
 }
 
 TEST(RemoteCommand, EachLineGetsItsReplyAndARefusedLineChangesNothing)

@@ -83,6 +83,12 @@ TEST(ConnectionLabels, TextsByConnectionKindSideAndPartnerClass)
     EXPECT_EQ(Label(e, "JobRequestConnect1", true, partner), "作业要求连接对象(出库):C");
     e.SetAttribute("TargetDeviceConnect2", "入口");
     EXPECT_EQ(Label(e, "TargetDeviceConnect2", true, p), "入口:P");
+    // Without a caption of the holder the partner's is taken, on both sides.
+    partner.SetAttribute("TargetDeviceConnect4", "出口");
+    EXPECT_EQ(Label(e, "TargetDeviceConnect4", true, partner), "出口:C");
+    EXPECT_EQ(Label(e, "TargetDeviceConnect4", false, partner), "出口连接源:C");
+    partner.SetAttribute("TargetDeviceConnect2", "别的");
+    EXPECT_EQ(Label(e, "TargetDeviceConnect2", true, partner), "入口:C");
 }
 
 TEST(ConnectionLabels, OneWindowPerNamedPartnerAtItsProjectedPoint)

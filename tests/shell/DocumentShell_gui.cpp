@@ -453,9 +453,20 @@ TEST(CQtDocumentShell, RunModeCommandsAndRefusedStepKeepTheDocumentsValues)
     EXPECT_NE(pDoc->GetAnimation(), nAnimation);
     EXPECT_EQ(pFrame->FindAction(32898)->isChecked(), pDoc->GetAnimation() != 0);
 
+    // The redraw-interval button toggles the throttle and shows it as its check mark.
+    QAction* pInterval = pFrame->FindAction(32900);
+    ASSERT_NE(pInterval, nullptr);
+    EXPECT_EQ(pInterval->text(), QString::fromUtf8("使重画时间间隔有效"));
+    const int nInterval = pDoc->GetRedrawIntervalSwitch();
+    pFrame->OnCommand(32900);
+    EXPECT_NE(pDoc->GetRedrawIntervalSwitch(), nInterval);
+    EXPECT_EQ(pFrame->GetCommandState(32900).m_nCheck, pDoc->GetRedrawIntervalSwitch());
+
     pFrame->OnCommand(33632);
     EXPECT_TRUE(pDoc->IsRealTimeMode());
     EXPECT_FALSE(pStep->isEnabled());
+    EXPECT_EQ(pFrame->GetCommandState(33632).m_nCheck, 1);
+    EXPECT_EQ(pFrame->GetCommandState(33633).m_nCheck, 0);
 
     // The option switch shows its state as the command's check mark.
     EXPECT_EQ(pFrame->GetCommandState(33699).m_nCheck, 0);

@@ -12,10 +12,13 @@
 #include "platform/Profile.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -315,6 +318,49 @@ TEST(CGLJobManagerEditing, AddWorkerCommandPlacesLinkedWorkersUntilTheWorkerCoun
     ASSERT_TRUE(doc.OnCreationCommand(33142));
     EXPECT_EQ(doc.GetElementCount(), nElements);
     EXPECT_TRUE(messages.Contains(LoadResourceString(469)));
+}
+
+// Successive workers stand diagonally away from their manager at offsets that grow by 0.5 and
+// start again at 0.7 past 4.0; a refused command moves the offset on all the same.
+TEST(CGLJobManagerEditing, AddWorkerOffsetsRunDiagonallyAndWrapPastFourMetres)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetPosition(10.0f, 1.5f, 20.0f);
+    pManager->SetWorkerCounts(0, 9, 0);
+    doc.SelectElement(pManager);
+    std::vector<float> offsets;
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::size_t nBefore = doc.GetElementCount();
+        ASSERT_TRUE(doc.OnCreationCommand(33142));
+        if (doc.GetElementCount() == nBefore)
+            continue; // at the worker count: nothing made
+        const CGLElement* pWorker = doc.GetLastElement();
+        const float d = pWorker->GetLocalX() - 10.0f;
+        EXPECT_NEAR(pWorker->m_fPositionY - 20.0f, d, 1e-5f);
+        EXPECT_FLOAT_EQ(pWorker->m_fPositionZ, 1.5f);
+        offsets.push_back(d);
+    }
+    ASSERT_EQ(offsets.size(), 9u);
+    ASSERT_TRUE(messages.Contains(LoadResourceString(469)));
+    for (std::size_t i = 1; i < offsets.size(); ++i)
+    {
+        const float fNext = offsets[i - 1] + 0.5f > 4.0f ? 0.7f : offsets[i - 1] + 0.5f;
+        EXPECT_NEAR(offsets[i], fNext, 1e-4f) << i;
+    }
+    // Nine offsets are more than a cycle: the wrap to 0.7 came up.
+    EXPECT_TRUE(std::any_of(offsets.begin(), offsets.end(),
+                            [](float d) { return std::fabs(d - 0.7f) < 1e-4f; }));
+    // The refused tenth command moved the offset on: the next worker is two places further.
+    pManager->SetWorkerCounts(0, 10, 0);
+    ASSERT_TRUE(doc.OnCreationCommand(33142));
+    const float d = doc.GetLastElement()->GetLocalX() - 10.0f;
+    float fExpected = offsets.back();
+    for (int k = 0; k < 2; ++k)
+        fExpected = fExpected + 0.5f > 4.0f ? 0.7f : fExpected + 0.5f;
+    EXPECT_NEAR(d, fExpected, 1e-4f);
 }
 
 TEST(CGLJobManagerEditing, ConnectionInfoTextHoldsEveryManagersBlock)

@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
@@ -15,6 +16,7 @@
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
+#include "elements/ElementListFind.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Messages.h"
@@ -82,6 +84,30 @@ TEST(SelectedElementCommands, APalletGoesIntoTheCranesRackAndAnyOtherParentLeave
     EXPECT_EQ(doc.GetElementCount(), 3u);
     EXPECT_EQ(UndoSteps(doc), 1u);
     EXPECT_EQ(pCrane->CountRackPallets(1), 0);
+}
+
+// A two-carriage crane with its four racks takes a pallet from the third- and fourth-rack
+// commands as one undo step each.
+TEST(SelectedElementCommands, ATwoCarriageCraneTakesPalletsFromTheThirdAndFourthRackCommands)
+{
+    CQoremuDoc doc;
+    auto* pCrane = Add<CGLMultiCrane>(doc, "CRANE_");
+    pCrane->SetDoubleRack(1);
+    std::size_t nSteps = 0;
+    for (const unsigned nCommand : {33757u, 33758u})
+    {
+        SCOPED_TRACE(nCommand);
+        const std::size_t nBefore = doc.GetElementCount();
+        Command(doc, pCrane, nCommand);
+        ASSERT_EQ(doc.GetElementCount(), nBefore + 1);
+        CGLElement* pPallet = doc.GetLastElement();
+        EXPECT_EQ(pPallet->GetName().rfind("PALLET_", 0), 0u);
+        EXPECT_EQ(pPallet->IsPlacedDevice(), 0);
+        EXPECT_GE(pPallet->m_nBay, 1);
+        EXPECT_GE(pPallet->m_nLevel, 1);
+        EXPECT_TRUE(ListContains(pCrane->RackList(pPallet->m_nBank), pPallet)) << pPallet->m_nBank;
+        EXPECT_EQ(UndoSteps(doc), ++nSteps);
+    }
 }
 
 TEST(SelectedElementCommands, ATurnoverBoxNeedsMoreThanAThirdOfAMetreOfRoom)

@@ -4,6 +4,7 @@
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Text.h"
@@ -113,4 +114,21 @@ TEST(MasterDataExports, LocationMasterWalksTheManagersRacksBayByBay)
     ASSERT_EQ(more.size(), 6u);
     EXPECT_EQ(more[4], "C1-01-01-01, MANAGER");
     EXPECT_EQ(more[5], "C1-02-01-01, MANAGER");
+
+    // A linear track system under the manager: its lines carry the export's one time stamp.
+    auto* pTracks =
+        static_cast<CGLLinearTrackSystem*>(Add(doc, "CGLLinearTrackSystem", "LINEAR_TRACK_"));
+    ASSERT_NE(pTracks, nullptr);
+    pTracks->SetJobArea("L1");
+    pTracks->SetSpanCount(1);
+    pTracks->SetSpanCellCount(1);
+    pTracks->SetLevelCount(1);
+    pTracks->OnParametersChanged();
+    pManager->AddConnection("ControlConnect1", pTracks);
+    const std::vector<std::string> all = Lines(ExportLocationMaster(doc, true, kNow));
+    ASSERT_EQ(all.size(), 9u);
+    const std::string strStamp = "," + std::string(kNow) + "," + kNow;
+    for (const std::string& strLine : std::vector<std::string>(all.begin() + 1, all.end()))
+        EXPECT_EQ(strLine.substr(strLine.size() - strStamp.size()), strStamp) << strLine;
+    EXPECT_EQ(all[7].rfind(doc.GetModelCode() + ",L1-01-01-01,MANAGER,", 0), 0u) << all[7];
 }
