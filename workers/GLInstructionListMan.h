@@ -578,11 +578,12 @@ public:
     CGLElement* GetExitPoint() const { return m_pExitPoint; }
     CGLElement* GetEntrancePoint() const { return m_pEntrancePoint; }
     std::string GetWorkerLinkText() override { return m_strHomeManager; }
-    // Leaving the model: the device whose access the worker holds is freed, the area left and
-    // a climb in progress ended.
+    // Leaving the model: the device whose access the worker holds is freed, the carried loads
+    // leave with it, the held one is let go, the area left and a climb in progress ended.
     void OnRemovedFromDocument() override;
     // The access the worker holds at its device in work, given back under text slot 48.
     void ReleaseDeviceAccess();
+    void RemoveCarriedLoads();
 
     CWorkerResearchParam& GetResearchParam() { return *m_pResearch; }
     CGotoAction& GetGotoAction() { return *m_pGoto; }

@@ -156,6 +156,7 @@ CGLInstructionListMan::~CGLInstructionListMan()
     {
         // A device whose access the worker holds is freed, or it would stay locked.
         ReleaseDeviceAccess();
+        RemoveCarriedLoads();
         ReleaseHeldLoad();
         LeaveCurrentArea();
         m_pClimb->OnElementRemoved(this); // a climb in progress gives its stairway back

@@ -4,6 +4,7 @@
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/LinkInfo.h"
@@ -756,6 +757,77 @@ TEST(WorkerServices, DeletingAWorkerGivesBackTheAccessItHolds)
         EXPECT_EQ(device.m_Released,
                   bClosing ? std::vector<std::string>{} : std::vector<std::string>{"OUTPUT|1"});
     }
+}
+
+// A worker taken out of the model takes what it carries with it, whether it is deleted or kept
+// by the undo history; the load in its hands stays in the model, let go.
+TEST(WorkerServices, ARemovedWorkerTakesItsCarriedLoadsOutOfTheModel)
+{
+    for (const bool bUndo : {false, true})
+    {
+        CQoremuDoc doc;
+        doc.SetUndoDepth(bUndo ? 10 : 0);
+        auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+        doc.AddElement(pWorker, true);
+        if (bUndo)
+            doc.RecordCreate(pWorker);
+        pWorker->SetExpectedCount(5);
+        auto newBox = [&doc]
+        {
+            std::string strName;
+            const int nId = doc.NewElementName("BOX_", strName);
+            auto* p = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            return p;
+        };
+        std::vector<std::string> carried;
+        for (int i = 0; i < 2; ++i)
+        {
+            CGLBox* pBox = newBox();
+            ASSERT_EQ(pWorker->AddBox(pBox), 1);
+            carried.push_back(pBox->GetName());
+        }
+        CGLBox* pHeld = newBox();
+        pWorker->GiveLoad(pHeld, 1);
+        ASSERT_EQ(doc.GetElementCount(), 4u);
+
+        doc.DeleteObject(pWorker);
+        for (const std::string& strName : carried)
+            EXPECT_EQ(doc.FindElement(strName), nullptr) << strName << (bUndo ? " undo" : "");
+        EXPECT_EQ(doc.FindElement(pHeld->GetName()), pHeld);
+        EXPECT_EQ(pHeld->GetParentDevice(), nullptr);
+        EXPECT_EQ(doc.GetElementCount(), 1u);
+        if (bUndo)
+        {
+            EXPECT_TRUE(pWorker->GetWorkList().empty());
+            EXPECT_EQ(pWorker->GetHeldLoad(), nullptr);
+            delete pWorker; // a creation record does not own what it created
+        }
+    }
+}
+
+// Deleted by the user, the worker goes with what it carries, and undo brings both back.
+TEST(WorkerServices, UndoBringsBackADeletedWorkerWithItsCarriedLoads)
+{
+    CQoremuDoc doc;
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddElement(pWorker, true);
+    pWorker->SetExpectedCount(5);
+    std::string strName;
+    const int nId = doc.NewElementName("BOX_", strName);
+    auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&doc);
+    doc.AddElement(pBox, true);
+    ASSERT_EQ(pWorker->AddBox(pBox), 1);
+
+    doc.SelectElement(pWorker);
+    DeleteSelection(&doc);
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_EQ(pWorker->GetWorkList(), CElementList{pBox});
+    EXPECT_EQ(pBox->GetParentDevice(), pWorker);
 }
 
 TEST(WorkerElement, CarryPointsByForm)
