@@ -499,7 +499,7 @@ int ArrivePickupStock(W& w, float& /*fTime*/, int& nDone)
     }
     const std::string& strVariable = w.GetStatusText(TEXT_PICKED_COUNT);
     if (!strVariable.empty())
-        w.GetVariables().SetValue(strVariable, std::to_string(nTaken), 1);
+        w.GetVariables().SetInt(strVariable, nTaken);
     return Leave(w, nDone);
 }
 

@@ -23,6 +23,7 @@
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
+#include "kernel/VarnameToTypeAndValue.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
@@ -1510,6 +1511,12 @@ TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
         ASSERT_TRUE(e.RunToIdle()) << c.pszType;
         EXPECT_EQ(e.pWorker->GetVariables().GetString("@N"), std::to_string(c.nPicked))
             << c.pszType;
+        // The count is an integer variable.
+        int nType = -1;
+        for (const CVarnameToTypeAndValue* p : e.pWorker->GetVariables().m_Variables)
+            if (p->m_strName == "@N")
+                nType = p->m_nType;
+        EXPECT_EQ(nType, CVarnameToTypeAndValue::TYPE_INTEGER) << c.pszType;
         ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << c.pszType;
         EXPECT_EQ(ProductCount(e.pWorker->GetWorkList().front()), c.nCarried) << c.pszType;
         EXPECT_EQ(ProductCount(pPallet), c.nOnPallet) << c.pszType;
