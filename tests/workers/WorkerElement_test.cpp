@@ -927,6 +927,34 @@ TEST(WorkerElement, AJobTemplateWithItsSwitchOnCarriesAtTheBoxPosition)
     EXPECT_NE(w.GetJobTemplateObject(), nullptr);
 }
 
+// A worker riding a carrier carries in the carrier's heading, wherever the carrier stands.
+TEST(WorkerElement, ARiderCarriesInTheHeadingOfItsCarrier)
+{
+    CGLElement cart; // outlives the worker attached to it
+    cart.SetPosition(4.0f, 0.0f, 2.0f);
+    cart.SetRotationZ(90.0f);
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
+    w.SetBoxPositionX(0.2f);
+    w.SetBoxPositionY(1.0f);
+    w.SetBoxPositionZ(0.7f);
+    w.SetJobTemplate("T", new CLinkInfo, 1, {});
+    w.m_fRotationZ = 0.0f;
+    float fX = 0.0f, fHeight = 0.3f, fDepth = 0.0f;
+    w.GetCarryPoint(fX, fHeight, fDepth);
+    EXPECT_FLOAT_EQ(fX, 0.2f) << "on foot: the worker's own heading";
+    EXPECT_FLOAT_EQ(fDepth, 0.7f);
+    w.SetAttached(1);
+    w.SetAttachedTo(&cart);
+    fHeight = 0.3f;
+    w.GetCarryPoint(fX, fHeight, fDepth);
+    EXPECT_NEAR(fX, 0.7f, 1e-5f);
+    EXPECT_NEAR(fDepth, -0.2f, 1e-5f);
+    EXPECT_FLOAT_EQ(fHeight, 0.7f);
+    w.SetAttached(0);
+    w.SetAttachedTo(nullptr);
+}
+
 TEST(WorkerElement, ARidingCameraSitsAtTheEyesOfEachForm)
 {
     struct
