@@ -807,6 +807,33 @@ TEST(WorkerServices, ARemovedWorkerTakesItsCarriedLoadsOutOfTheModel)
     }
 }
 
+// Queued for removal in a run together with what it carries (the worker first), every load
+// leaves once.
+TEST(WorkerServices, AWorkerQueuedForRemovalBeforeItsLoadsTakesThemOnce)
+{
+    CQoremuDoc doc;
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddElement(pWorker, true);
+    pWorker->SetExpectedCount(5);
+    CElementList loads;
+    for (int i = 0; i < 2; ++i)
+    {
+        std::string strName;
+        const int nId = doc.NewElementName("BOX_", strName);
+        auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pBox->SetDocument(&doc);
+        doc.AddElement(pBox, true);
+        ASSERT_EQ(pWorker->AddBox(pBox), 1);
+        loads.push_back(pBox);
+    }
+    doc.RemoveElementLater(pWorker);
+    for (CGLElement* p : loads)
+        doc.RemoveElementLater(p);
+    doc.DrainRemovalQueue();
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+    EXPECT_TRUE(doc.GetRemovalQueue().empty());
+}
+
 // Deleted by the user, the worker goes with what it carries, and undo brings both back.
 TEST(WorkerServices, UndoBringsBackADeletedWorkerWithItsCarriedLoads)
 {
