@@ -328,6 +328,26 @@ void CGLInstructionListMan::StartWorkTimer(int nKind, float fSeconds)
     m_fTimerDuration = fSeconds;
 }
 
+bool CGLInstructionListMan::RearmBeforeWorkTimer()
+{
+    // A time kept for after the work is spent once, when the worker leaves.
+    if (!HasHandlingTime() || IsWorkTimerKind(1) || !(m_fTimerDuration > 0.0f))
+        return false;
+    m_nTimerKinds |= 2;
+    m_fTimerElapsed = 0.0f;
+    return true;
+}
+
+bool CGLInstructionListMan::RunRearmedBeforeWorkTimer(float& fTime)
+{
+    if (!IsWorkTimerKind(2) || !HasHandlingTime())
+        return true;
+    if (!RunWorkTimer(fTime))
+        return false;
+    m_nTimerKinds &= ~2;
+    return true;
+}
+
 bool CGLInstructionListMan::RunWorkTimer(float& fTime)
 {
     const float fStep = std::min(m_fTimerDuration, fTime);

@@ -578,11 +578,12 @@ public:
     CGLElement* GetExitPoint() const { return m_pExitPoint; }
     CGLElement* GetEntrancePoint() const { return m_pEntrancePoint; }
     std::string GetWorkerLinkText() override { return m_strHomeManager; }
-    // Leaving the model: the device whose access the worker holds is freed, the area left and
-    // a climb in progress ended.
+    // Leaving the model: the device whose access the worker holds is freed, the carried loads
+    // leave with it, the held one is let go, the area left and a climb in progress ended.
     void OnRemovedFromDocument() override;
     // The access the worker holds at its device in work, given back under text slot 48.
     void ReleaseDeviceAccess();
+    void RemoveCarriedLoads();
 
     CWorkerResearchParam& GetResearchParam() { return *m_pResearch; }
     CGotoAction& GetGotoAction() { return *m_pGoto; }
@@ -771,6 +772,11 @@ public:
     // phases; a run takes what it needs of fTime and leaves the rest there, true when over.
     void StartWorkTimer(int nKind, float fSeconds);
     bool RunWorkTimer(float& fTime);
+    // A command that hands over in parts spends the before-the-work time of its line again
+    // before each further part: false when the line set none.
+    bool RearmBeforeWorkTimer();
+    // The re-armed time runs out (at once when none is pending); false while it runs.
+    bool RunRearmedBeforeWorkTimer(float& fTime);
     // The arrival at the device (the approach step): 0 while the before-the-work timer runs;
     // else the arrival is traced, the work texts are filled, the carried pieces are kept as the
     // handled count and returned, and the state becomes 4.

@@ -17,6 +17,7 @@
 #include "geometry/Dib.h"
 #include "geometry/FigureGeometry.h"
 #include "geometry/LocalMatrixCalculator.h"
+#include "geometry/Vect3f.h"
 #include "geometry/VehiclePanels.h"
 #include "kernel/AccelMotion.h"
 #include "kernel/Message.h"
@@ -156,6 +157,7 @@ CGLInstructionListMan::~CGLInstructionListMan()
     {
         // A device whose access the worker holds is freed, or it would stay locked.
         ReleaseDeviceAccess();
+        RemoveCarriedLoads();
         ReleaseHeldLoad();
         LeaveCurrentArea();
         m_pClimb->OnElementRemoved(this); // a climb in progress gives its stairway back
@@ -498,10 +500,20 @@ void CGLInstructionListMan::FinishCarryPoint(double x, double h, double z, float
                                                   : nullptr;
     if (pLoad != nullptr && m_nForm != 9)
         z += 0.5 * pLoad->GetLength();
+    fHeight = static_cast<float>(h);
+    // Riding a carrier, the point turns with the carrier.
+    if (CGLElement* pCarrier = IsAttached() != 0 ? GetAttachedTo() : nullptr)
+    {
+        CVect3f point(x, 0.0, z), origin(0.0, 0.0, 0.0);
+        pCarrier->LocalToWorld(point);
+        pCarrier->LocalToWorld(origin);
+        fX = static_cast<float>(point.x - origin.x);
+        fDepth = static_cast<float>(point.z - origin.z);
+        return;
+    }
     const double a = m_fRotationZ * 0.017453292522222223;
     fX = static_cast<float>(std::sin(a) * z + std::cos(a) * x);
     fDepth = static_cast<float>(std::sin(-a) * x + std::cos(a) * z);
-    fHeight = static_cast<float>(h);
 }
 
 void CGLInstructionListMan::SetJobTemplate(const std::string& strText, CObject* pObject,

@@ -1029,11 +1029,17 @@ int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
 // DELIVER_BARA: the current carton goes in units of the unit count; split-off units are named
 // after the carton with "_D" and a running number, the whole carton as the first unit keeps
 // its BarCode.
-int ArriveDeliverBara(W& w, float& /*fTime*/, int& nDone)
+int ArriveDeliverBara(W& w, float& fTime, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
         return W::STEP_ERROR;
+    // The handling time of the line is spent again before each further unit.
+    if (!w.RunRearmedBeforeWorkTimer(fTime))
+    {
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
     // Where the carton came from, so that a carton not delivered goes back there.
     const bool bHeld = w.GetHeldLoad() != nullptr;
     const bool bSecond = !bHeld && w.GetWorkList().empty();
@@ -1096,6 +1102,7 @@ int ArriveDeliverBara(W& w, float& /*fTime*/, int& nDone)
         return Leave(w, nDone);
     putBack();
     w.SetUnitCounter(nCounter + 1);
+    w.RearmBeforeWorkTimer();
     nDone = 1;
     return W::STEP_END_TICK;
 }

@@ -7,6 +7,7 @@
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementUnits.h"
 #include "geometry/Segment2D.h"
 #include "geometry/Vect3f.h"
@@ -368,9 +369,27 @@ void CGLInstructionListMan::ReleaseDeviceAccess()
     m_pDeviceInWork = nullptr;
 }
 
+// What the worker carries leaves the model with it, whether the worker is deleted or kept by the
+// undo history; while the document closes the loads go with everything else.
+void CGLInstructionListMan::RemoveCarriedLoads()
+{
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    CElementList carried;
+    carried.swap(GetWorkList());
+    m_fStackHeight = 0.0f;
+    for (CGLElement* p : carried)
+        if (p != nullptr && p->GetParentDevice() == this)
+            p->SetParentLink(nullptr);
+    RemoveElementsOfList(m_pDocument, carried, true);
+}
+
 void CGLInstructionListMan::OnRemovedFromDocument()
 {
     ReleaseDeviceAccess();
+    RemoveCarriedLoads();
+    // The load in the hands stays in the model; a worker kept for undo must not point at it.
+    ReleaseHeldLoad();
     LeaveMovableStocks();
     LeaveCurrentArea();
     m_bInArea = false;

@@ -499,7 +499,7 @@ int ArrivePickupStock(W& w, float& /*fTime*/, int& nDone)
     }
     const std::string& strVariable = w.GetStatusText(TEXT_PICKED_COUNT);
     if (!strVariable.empty())
-        w.GetVariables().SetValue(strVariable, std::to_string(nTaken), 1);
+        w.GetVariables().SetInt(strVariable, nTaken);
     return Leave(w, nDone);
 }
 
@@ -661,10 +661,17 @@ int PickupProductsAtCell(W& w, const std::string& strProduct, const std::string&
     if (bLabel)
         pLoad->SetBarCode(pLoad->GetName());
     pLoad->SetParentLink(nullptr);
+    // Taken like every other load, with the worker's load settings; one the worker cannot take
+    // goes back into the cell.
+    if (w.AddBox(pLoad) == 0)
+    {
+        if (pStock == nullptr)
+            pLoad->SetParentLink(pDevice); // never taken out of the device's cell
+        else if (!BackIntoCell(w, *pStock, pLoad, c))
+            w.GiveLoad(pLoad, 2);
+        return InstructionListManStockCommandsWait(nDone);
+    }
     w.AddDeliveredCount(w.GetRequestCount());
-    w.GetWorkList().push_back(pLoad);
-    pLoad->SetParentDevice(&w);
-    w.RestackWorkList();
     w.TraceArrival();
     return Leave(w, nDone);
 }

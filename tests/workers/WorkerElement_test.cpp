@@ -4,6 +4,7 @@
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/LinkInfo.h"
@@ -758,6 +759,104 @@ TEST(WorkerServices, DeletingAWorkerGivesBackTheAccessItHolds)
     }
 }
 
+// A worker taken out of the model takes what it carries with it, whether it is deleted or kept
+// by the undo history; the load in its hands stays in the model, let go.
+TEST(WorkerServices, ARemovedWorkerTakesItsCarriedLoadsOutOfTheModel)
+{
+    for (const bool bUndo : {false, true})
+    {
+        CQoremuDoc doc;
+        doc.SetUndoDepth(bUndo ? 10 : 0);
+        auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+        doc.AddElement(pWorker, true);
+        if (bUndo)
+            doc.RecordCreate(pWorker);
+        pWorker->SetExpectedCount(5);
+        auto newBox = [&doc]
+        {
+            std::string strName;
+            const int nId = doc.NewElementName("BOX_", strName);
+            auto* p = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            return p;
+        };
+        std::vector<std::string> carried;
+        for (int i = 0; i < 2; ++i)
+        {
+            CGLBox* pBox = newBox();
+            ASSERT_EQ(pWorker->AddBox(pBox), 1);
+            carried.push_back(pBox->GetName());
+        }
+        CGLBox* pHeld = newBox();
+        pWorker->GiveLoad(pHeld, 1);
+        ASSERT_EQ(doc.GetElementCount(), 4u);
+
+        doc.DeleteObject(pWorker);
+        for (const std::string& strName : carried)
+            EXPECT_EQ(doc.FindElement(strName), nullptr) << strName << (bUndo ? " undo" : "");
+        EXPECT_EQ(doc.FindElement(pHeld->GetName()), pHeld);
+        EXPECT_EQ(pHeld->GetParentDevice(), nullptr);
+        EXPECT_EQ(doc.GetElementCount(), 1u);
+        if (bUndo)
+        {
+            EXPECT_TRUE(pWorker->GetWorkList().empty());
+            EXPECT_EQ(pWorker->GetHeldLoad(), nullptr);
+            delete pWorker; // a creation record does not own what it created
+        }
+    }
+}
+
+// Queued for removal in a run together with what it carries (the worker first), every load
+// leaves once.
+TEST(WorkerServices, AWorkerQueuedForRemovalBeforeItsLoadsTakesThemOnce)
+{
+    CQoremuDoc doc;
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddElement(pWorker, true);
+    pWorker->SetExpectedCount(5);
+    CElementList loads;
+    for (int i = 0; i < 2; ++i)
+    {
+        std::string strName;
+        const int nId = doc.NewElementName("BOX_", strName);
+        auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pBox->SetDocument(&doc);
+        doc.AddElement(pBox, true);
+        ASSERT_EQ(pWorker->AddBox(pBox), 1);
+        loads.push_back(pBox);
+    }
+    doc.RemoveElementLater(pWorker);
+    for (CGLElement* p : loads)
+        doc.RemoveElementLater(p);
+    doc.DrainRemovalQueue();
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+    EXPECT_TRUE(doc.GetRemovalQueue().empty());
+}
+
+// Deleted by the user, the worker goes with what it carries, and undo brings both back.
+TEST(WorkerServices, UndoBringsBackADeletedWorkerWithItsCarriedLoads)
+{
+    CQoremuDoc doc;
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "W1", 1, &doc);
+    doc.AddElement(pWorker, true);
+    pWorker->SetExpectedCount(5);
+    std::string strName;
+    const int nId = doc.NewElementName("BOX_", strName);
+    auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&doc);
+    doc.AddElement(pBox, true);
+    ASSERT_EQ(pWorker->AddBox(pBox), 1);
+
+    doc.SelectElement(pWorker);
+    DeleteSelection(&doc);
+    EXPECT_EQ(doc.GetElementCount(), 0u);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetElementCount(), 2u);
+    EXPECT_EQ(pWorker->GetWorkList(), CElementList{pBox});
+    EXPECT_EQ(pBox->GetParentDevice(), pWorker);
+}
+
 TEST(WorkerElement, CarryPointsByForm)
 {
     // A person holding nothing carries at the hand of the resting arm, in the carrying pose at
@@ -853,6 +952,34 @@ TEST(WorkerElement, AJobTemplateWithItsSwitchOnCarriesAtTheBoxPosition)
     EXPECT_FLOAT_EQ(fDepth, 0.7f);
     EXPECT_EQ(w.GetJobTemplateText(), "T2");
     EXPECT_NE(w.GetJobTemplateObject(), nullptr);
+}
+
+// A worker riding a carrier carries in the carrier's heading, wherever the carrier stands.
+TEST(WorkerElement, ARiderCarriesInTheHeadingOfItsCarrier)
+{
+    CGLElement cart; // outlives the worker attached to it
+    cart.SetPosition(4.0f, 0.0f, 2.0f);
+    cart.SetRotationZ(90.0f);
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
+    w.SetBoxPositionX(0.2f);
+    w.SetBoxPositionY(1.0f);
+    w.SetBoxPositionZ(0.7f);
+    w.SetJobTemplate("T", new CLinkInfo, 1, {});
+    w.m_fRotationZ = 0.0f;
+    float fX = 0.0f, fHeight = 0.3f, fDepth = 0.0f;
+    w.GetCarryPoint(fX, fHeight, fDepth);
+    EXPECT_FLOAT_EQ(fX, 0.2f) << "on foot: the worker's own heading";
+    EXPECT_FLOAT_EQ(fDepth, 0.7f);
+    w.SetAttached(1);
+    w.SetAttachedTo(&cart);
+    fHeight = 0.3f;
+    w.GetCarryPoint(fX, fHeight, fDepth);
+    EXPECT_NEAR(fX, 0.7f, 1e-5f);
+    EXPECT_NEAR(fDepth, -0.2f, 1e-5f);
+    EXPECT_FLOAT_EQ(fHeight, 0.7f);
+    w.SetAttached(0);
+    w.SetAttachedTo(nullptr);
 }
 
 TEST(WorkerElement, ARidingCameraSitsAtTheEyesOfEachForm)

@@ -506,6 +506,28 @@ TEST(WorkerDelivery, LooseGoodsGoInUnitsNamedAfterTheCarton)
     EXPECT_TRUE(Fails(e, {"DELIVER_BARA, B, 0"}));
 }
 
+// A worker that spends handling times spends the line's time again before every further unit.
+TEST(WorkerDelivery, LooseGoodsWithATimeLogSpendTheTimeBeforeEveryUnit)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    w.SetForm(1);
+    CSinkDevice* pB = e.Sink("B", 2.0f);
+    w.AddBox(e.Carton("CARTON", "C", 10));
+    e.Queue({"DELIVER_BARA_WITH_TIME_LOG, B, 4, , 1"});
+    std::vector<int> arrivals; // the sub-step at which each unit reached the device
+    for (int i = 0; i < 200 && arrivals.size() < 3; ++i)
+    {
+        e.Step();
+        if (pB->GetWorkList().size() > arrivals.size())
+            arrivals.push_back(i);
+    }
+    ASSERT_EQ(arrivals.size(), 3u);
+    EXPECT_EQ(pB->m_Received, (Texts{"C_D1", "C_D2", "C_D3"}));
+    for (std::size_t i = 1; i < arrivals.size(); ++i)
+        EXPECT_NEAR((arrivals[i] - arrivals[i - 1]) * 0.1, 1.0, 0.15) << i;
+}
+
 TEST(WorkerDelivery, AllContentsOfAPalletGoPieceByPiece)
 {
     for (int nPerStep : {1000, 1})

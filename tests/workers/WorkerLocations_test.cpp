@@ -23,6 +23,7 @@
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
+#include "kernel/VarnameToTypeAndValue.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
@@ -1510,6 +1511,12 @@ TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
         ASSERT_TRUE(e.RunToIdle()) << c.pszType;
         EXPECT_EQ(e.pWorker->GetVariables().GetString("@N"), std::to_string(c.nPicked))
             << c.pszType;
+        // The count is an integer variable.
+        int nType = -1;
+        for (const CVarnameToTypeAndValue* p : e.pWorker->GetVariables().m_Variables)
+            if (p->m_strName == "@N")
+                nType = p->m_nType;
+        EXPECT_EQ(nType, CVarnameToTypeAndValue::TYPE_INTEGER) << c.pszType;
         ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << c.pszType;
         EXPECT_EQ(ProductCount(e.pWorker->GetWorkList().front()), c.nCarried) << c.pszType;
         EXPECT_EQ(ProductCount(pPallet), c.nOnPallet) << c.pszType;
@@ -1549,6 +1556,31 @@ TEST(WorkerStockCommands, PickupProductsFromLocationTakesLoosePiecesOfTheKeptPro
     EXPECT_EQ(pLoad->GetDestination(), "D9");
     EXPECT_NE(pLoad->GetBarCode(), pLoad->GetName());
     EXPECT_EQ(w.GetDeliveredCount(), 5);
+}
+
+// The labelled pick-up takes its pieces like every pick-up: what the line before asked to learn
+// of the next load taken is stored.
+TEST(WorkerStockCommands, PickupLocationWithLabelingTakesThePiecesLikeEveryPickup)
+{
+    SCells e;
+    AddProducts(e);
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", ++e.nNumber, &e.doc, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    pPallet->AddBox(Carton(e, "C1", 12));
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, 2, 1, &bMerged), 1);
+    e.Queue({"GET_INFO_AT_PICKUP, BARCODE, @code",
+             "PICKUP_LOCATION_WITH_LABELING, STOCK01, 01-02-01, 5, D9"});
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    CGLElement* pLoad = e.pWorker->GetWorkList().front();
+    EXPECT_EQ(ProductCount(pLoad), 5);
+    EXPECT_EQ(ProductCount(pPallet), 7);
+    EXPECT_EQ(pLoad->GetDestination(), "D9");
+    EXPECT_EQ(pLoad->GetBarCode(), pLoad->GetName());
+    EXPECT_EQ(e.pWorker->GetVariables().GetString("@code"), pLoad->GetName());
+    EXPECT_EQ(pLoad->GetParentDevice(), e.pWorker);
 }
 
 TEST(WorkerStockCommands, PickupForDepalletizingTakesOnlyAWholeRequest)
