@@ -47,6 +47,10 @@ void UndoParentRotations(const CGLElement* pElement);
 // GL's y axis), then the turns about X, the heading and Y.
 void ApplyElementPlacement(const CGLElement* pElement);
 
+// Whether the view also draws the elements that are switched invisible (its show-hidden option);
+// an element that hides itself draws, and so can be picked, while that option is on.
+bool IsShowingHiddenElements(CQoremuView* pView);
+
 // Whether the element is attached to a group.
 bool IsElementGroupMember(const CGLElement* pElement);
 

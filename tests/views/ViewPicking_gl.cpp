@@ -1,4 +1,6 @@
 #include "devices/loads/Box.h"
+#include "devices/loads/DePalletizingStation2.h"
+#include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
@@ -12,6 +14,7 @@
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -664,4 +667,47 @@ TEST(LoadPicking, BoxesShowingABorrowedDrawingArePickedByAClick)
     }
     for (CGLBox* p : boxes)
         p->RestoreDrawingData();
+}
+
+// A depalletizing station and a picking cart switched invisible show, and are picked, only while
+// the view also shows hidden elements; the view's own option decides it, not the element.
+TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow)
+{
+    struct
+    {
+        const char* pszKind;
+        std::function<CGLElement*()> make;
+    } const aCases[] = {
+        {"depalletizing station", [] { return new CGLDePalletizingStation2; }},
+        {"picking cart", [] { return new CGLPickingCart; }},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszKind);
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+        CQoremuDoc doc;
+        CQoremuView view{&doc};
+        view.OnSize(64, 64);
+        view.PaintFrame();
+        CGLElement* p = c.make();
+        std::string strName;
+        p->m_nId = doc.NewElementName("STATION_", strName);
+        p->m_strName = strName;
+        p->SetDocument(&doc);
+        p->SetSize(3.0f, 3.0f, 0.8f);
+        p->SetPositionXY(-1.0f, 0.0f);
+        doc.AddElement(p, true);
+        const auto PickAtCentre = [&view]
+        {
+            view.PaintFrame();
+            view.OnLButtonDown(32, 32, 0);
+            view.OnLButtonUp(32, 32, 0);
+            return view.GetHitObject();
+        };
+        EXPECT_EQ(PickAtCentre(), p) << "a visible one is picked";
+        p->SetVisible(0);
+        EXPECT_EQ(PickAtCentre(), nullptr);
+        ASSERT_TRUE(view.OnCommand(32899)); // show hidden elements
+        EXPECT_EQ(PickAtCentre(), p);
+    }
 }
