@@ -9,8 +9,8 @@
 #include "devices/vehicles/SerialRobot.h"
 #include "elements/EditLocation.h"
 #include "tests/support/GlContext.h"
-#include "tests/support/RecordingViewServices.h"
 #include "tests/support/PngWriter.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
