@@ -175,6 +175,12 @@ int GetElementDrawPass(const CGLElement* pElement, CQoremuView* pView, int* pDra
     return nCode;
 }
 
+bool IsShowingHiddenElements(CQoremuView* pView)
+{
+    const CElementViewServices* pServices = GetElementViewServices(pView);
+    return pServices != nullptr && pServices->IsShowingHiddenDevices();
+}
+
 bool IsElementShapeDrawn(const CGLElement* pElement, CQoremuView* pView)
 {
     const CElementViewServices* pServices = GetElementViewServices(pView);

@@ -51,6 +51,10 @@ void UndoElementTurn(const CGLElement* pElement, const float* pafTurn);
 // GL's y axis), then the turns about X, the heading and Y.
 void ApplyElementPlacement(const CGLElement* pElement);
 
+// Whether the view also draws the elements that are switched invisible (its show-hidden option);
+// an element that hides itself draws, and so can be picked, while that option is on.
+bool IsShowingHiddenElements(CQoremuView* pView);
+
 // Whether the element is attached to a group.
 bool IsElementGroupMember(const CGLElement* pElement);
 

@@ -558,7 +558,7 @@ void CGLDePalletizingStation2::ShowContextMenu()
 
 void CGLDePalletizingStation2::Draw(CQoremuView* pView) const
 {
-    if (!m_bVisible)
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
         return;
     DrawStation(pView, false);
     if (m_nForm != 7 && m_pHeldObject1 != nullptr)

@@ -3,6 +3,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/GLElement.h"
 #include "geometry/GLSolids.h"
+#include "geometry/LoadModels.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -62,43 +63,21 @@ void ApplyElementColor(const CGLElement* pElement, float r, float g, float b)
     pElement->ApplyStateColor(r, g, b);
 }
 
-namespace
-{
-// Two rails along the length on four posts.
-void DrawStandFrame(float fLength, float fWidth, float fRail, float fPost, float fPostWidth)
-{
-    for (float z : {0.0f, fWidth - fPostWidth})
-    {
-        glPushMatrix();
-        glTranslatef(fLength / 2.0f, fPost, z + fPostWidth / 2.0f);
-        DrawBoxOnBase(fLength, fRail, fPostWidth, 1);
-        glPopMatrix();
-        for (float x : {fPostWidth / 2.0f, fLength - fPostWidth / 2.0f})
-        {
-            glPushMatrix();
-            glTranslatef(x, 0.0f, z + fPostWidth / 2.0f);
-            DrawBoxOnBase(fPostWidth, fPost, fPostWidth, 1);
-            glPopMatrix();
-        }
-    }
-}
-} // namespace
-
 void DrawPalletSourceStand(const CGLElement* pSource, CQoremuView* pView, float fLength,
-                           float fHeight, float fWidth)
+                           float fHeight, float fWidth, bool bHideInvisible)
 {
     glPushMatrix();
     glLoadName(static_cast<GLuint>(pSource->m_nId));
     ApplyElementPlacement(pSource);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(pSource, pView, 0, 1, &bChildren, &bShape);
-    if (bShape && pSource->IsVisible())
+    if (bShape && (pSource->IsVisible() || !bHideInvisible))
     {
         ApplyElementColor(pSource, pSource->m_fColor1R, pSource->m_fColor1G, pSource->m_fColor1B);
         glTranslatef(0.0f, fHeight * 0.1f, 0.0f);
         for (int i = 0; i < 4; ++i)
         {
-            DrawStandFrame(fLength, fWidth, fHeight * 0.02f, fHeight * 0.05f, fWidth / 30.0f);
+            DrawPalletBase(fLength, fHeight * 0.02, fWidth, fHeight * 0.05, fWidth / 30.0, 1);
             glTranslatef(0.0f, fHeight / 3.0f, 0.0f);
         }
     }
@@ -106,14 +85,14 @@ void DrawPalletSourceStand(const CGLElement* pSource, CQoremuView* pView, float 
 }
 
 void DrawSlabStand(const CGLElement* pSource, CQoremuView* pView, float fLift, float fLength,
-                   float fThick, float fWidth, float fStep)
+                   float fThick, float fWidth, float fStep, bool bHideInvisible)
 {
     glPushMatrix();
     glLoadName(static_cast<GLuint>(pSource->m_nId));
     ApplyElementPlacement(pSource);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(pSource, pView, 0, 1, &bChildren, &bShape);
-    if (bShape && pSource->IsVisible())
+    if (bShape && (pSource->IsVisible() || !bHideInvisible))
     {
         glTranslatef(0.0f, fLift, 0.0f);
         ApplyElementColor(pSource, pSource->m_fColor1R, pSource->m_fColor1G, pSource->m_fColor1B);

@@ -253,7 +253,7 @@ void CGLOriconSource::GetBoxMax(float* pX, float* pZ, float* pY)
 void CGLOriconSource::Draw(CQoremuView* pView) const
 {
     DrawSlabStand(this, pView, m_fHeight * 0.1f, m_fSourceLength, 0.2f * m_fSourceHeight,
-                  m_fSourceWidth, 0.4f * m_fSourceHeight);
+                  m_fSourceWidth, 0.4f * m_fSourceHeight, true);
 }
 
 // ---- Archive ----

@@ -296,7 +296,7 @@ void CGLOriconSourceBlender::GetLabelPosition(float* pX, float* pZ, float* pY)
 void CGLOriconSourceBlender::Draw(CQoremuView* pView) const
 {
     DrawSlabStand(this, pView, 0.3f * m_fHeight, 2.0f * m_fLength, 0.6f * m_fHeight,
-                  2.0f * m_fWidth, 1.2f * m_fHeight);
+                  2.0f * m_fWidth, 1.2f * m_fHeight, false);
 }
 
 void CGLOriconSourceBlender::ShowContextMenu()

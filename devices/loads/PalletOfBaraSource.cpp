@@ -232,7 +232,7 @@ void CGLPalletOfBaraSource::GetBoxMax(float* pX, float* pZ, float* pY)
 
 void CGLPalletOfBaraSource::Draw(CQoremuView* pView) const
 {
-    DrawPalletSourceStand(this, pView, m_fSourceLength, m_fSourceHeight, m_fSourceWidth);
+    DrawPalletSourceStand(this, pView, m_fSourceLength, m_fSourceHeight, m_fSourceWidth, true);
 }
 
 void CGLPalletOfBaraSource::ShowContextMenu()

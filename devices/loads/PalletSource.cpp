@@ -164,7 +164,7 @@ void CGLPalletSource::GetBoxMax(float* pX, float* pZ, float* pY)
 
 void CGLPalletSource::Draw(CQoremuView* pView) const
 {
-    DrawPalletSourceStand(this, pView, m_fLength, m_fHeight, m_fWidth);
+    DrawPalletSourceStand(this, pView, m_fLength, m_fHeight, m_fWidth, false);
 }
 
 // ---- Archive ----

@@ -411,7 +411,8 @@ void CGLPalletizingStation::DrawStation(CQoremuView* pView, float fLoadLift, boo
             DrawStationLoads(this, pView, fLoadLift);
         if (bShape && m_nForm != 3)
         {
-            DrawDeck(m_nShowMark1);
+            // The direction arrow also shows while the view shows hidden elements.
+            DrawDeck(m_nShowMark1 || IsShowingHiddenElements(pView));
             if (m_nForm == 0 && bSections)
                 for (CGLElement* p : {m_pInputSection, m_pOutputSection})
                     if (p != nullptr)

@@ -333,7 +333,8 @@ void CGLPalletizingStation2::Draw(CQoremuView* pView) const
             DrawSideMark(pView);
         }
         if (bShape && m_nForm != 6)
-            DrawDeck(m_nShowMark1);
+            // The direction arrow also shows while the view shows hidden elements.
+            DrawDeck(m_nShowMark1 || IsShowingHiddenElements(pView));
         if (bChildren && m_pHeldObject1 != nullptr)
             m_pHeldObject1->Draw(pView);
     }

@@ -323,7 +323,7 @@ void CGLPickingCart::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape && IsVisible())
+    if (bShape && (IsVisible() || IsShowingHiddenElements(pView)))
     {
         const float L = m_fLength, W = m_fWidth, H = m_fHeight;
         const auto block = [](float x, float y, float z, float l, float h, float w)

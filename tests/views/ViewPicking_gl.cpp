@@ -1,4 +1,10 @@
 #include "devices/loads/Box.h"
+#include "devices/loads/DePalletizingStation2.h"
+#include "devices/loads/OriconSource.h"
+#include "devices/loads/OriconSourceBlender.h"
+#include "devices/loads/PalletOfBaraSource.h"
+#include "devices/loads/PalletSource.h"
+#include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
@@ -12,6 +18,7 @@
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -664,4 +671,124 @@ TEST(LoadPicking, BoxesShowingABorrowedDrawingArePickedByAClick)
     }
     for (CGLBox* p : boxes)
         p->RestoreDrawingData();
+}
+
+// A depalletizing station and a picking cart switched invisible show, and are picked, only while
+// the view also shows hidden elements; the view's own option decides it, not the element.
+TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow)
+{
+    struct
+    {
+        const char* pszKind;
+        std::function<CGLElement*()> make;
+    } const aCases[] = {
+        {"depalletizing station", [] { return new CGLDePalletizingStation2; }},
+        {"picking cart", [] { return new CGLPickingCart; }},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszKind);
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+        CQoremuDoc doc;
+        CQoremuView view{&doc};
+        view.OnSize(64, 64);
+        view.PaintFrame();
+        CGLElement* p = c.make();
+        std::string strName;
+        p->m_nId = doc.NewElementName("STATION_", strName);
+        p->m_strName = strName;
+        p->SetDocument(&doc);
+        p->SetSize(3.0f, 3.0f, 0.8f);
+        p->SetPositionXY(-1.0f, 0.0f);
+        doc.AddElement(p, true);
+        const auto PickAtCentre = [&view]
+        {
+            view.PaintFrame();
+            view.OnLButtonDown(32, 32, 0);
+            view.OnLButtonUp(32, 32, 0);
+            return view.GetHitObject();
+        };
+        EXPECT_EQ(PickAtCentre(), p) << "a visible one is picked";
+        p->SetVisible(0);
+        EXPECT_EQ(PickAtCentre(), nullptr);
+        ASSERT_TRUE(view.OnCommand(32899)); // show hidden elements
+        EXPECT_EQ(PickAtCentre(), p);
+    }
+}
+
+// With hidden elements shown, an invisible pallet source or container blender draws its stand and
+// is picked by a click; the sources of pallets of loose goods and of folding containers stay
+// hidden and unpicked.
+TEST(HiddenStationPicking, InvisibleSourcesThatDrawWithHiddenElementsArePicked)
+{
+    struct
+    {
+        const char* pszKind;
+        std::function<CGLElement*()> make;
+        bool bPicked;
+    } const aCases[] = {
+        {"pallet source",
+         []
+         {
+             auto* p = new CGLPalletSource;
+             p->SetSourceLength(1.5f);
+             p->SetSourceWidth(1.5f);
+             return p;
+         },
+         true},
+        {"container blender",
+         []
+         {
+             auto* p = new CGLOriconSourceBlender;
+             p->SetSize(1.0f, 1.0f, 0.5f);
+             return p;
+         },
+         true},
+        {"source of pallets of loose goods",
+         []
+         {
+             auto* p = new CGLPalletOfBaraSource;
+             p->SetSourceLength(1.5f);
+             p->SetSourceWidth(1.5f);
+             return p;
+         },
+         false},
+        {"folding-container source",
+         []
+         {
+             auto* p = new CGLOriconSource;
+             p->SetSourceLength(1.5f);
+             p->SetSourceWidth(1.5f);
+             return p;
+         },
+         false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszKind);
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+        CQoremuDoc doc;
+        CQoremuView view{&doc};
+        view.OnSize(64, 64);
+        view.PaintFrame();
+        CGLElement* p = c.make();
+        std::string strName;
+        p->m_nId = doc.NewElementName("SOURCE_", strName);
+        p->m_strName = strName;
+        p->SetDocument(&doc);
+        p->SetPositionXY(-0.5f, -0.5f);
+        doc.AddElement(p, true);
+        const auto PickAtCentre = [&view]
+        {
+            view.PaintFrame();
+            view.OnLButtonDown(32, 32, 0);
+            view.OnLButtonUp(32, 32, 0);
+            return view.GetHitObject();
+        };
+        EXPECT_EQ(PickAtCentre(), p) << "a visible one is picked";
+        p->SetVisible(0);
+        EXPECT_EQ(PickAtCentre(), nullptr);
+        ASSERT_TRUE(view.OnCommand(32899)); // show hidden elements
+        EXPECT_EQ(PickAtCentre(), c.bPicked ? p : nullptr);
+    }
 }

@@ -3,6 +3,8 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBaraSource.h"
+#include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
@@ -493,5 +495,48 @@ TEST_F(LoadDrawing, CagesCratesAndBinsStandCentredOnTheirLoad)
         EXPECT_NEAR(hi[0], 0.6, 0.1);
         EXPECT_NEAR(lo[2], -0.5, 0.1);
         EXPECT_NEAR(hi[2], 0.5, 0.1);
+    }
+}
+
+// A pallet source and a source of pallets of loose goods stand on four pallet bases, the lowest a
+// tenth of the height up and each next a third of the height higher: a deck of 0.02 of the height
+// on two runners 0.05 high and a thirtieth of the width deep, at 10 and 90 per cent of the width.
+TEST_F(LoadDrawing, PalletSourcesStandOnFourPalletBases)
+{
+    CGLPalletSource palletSource;
+    palletSource.SetSourceLength(1.5f);
+    palletSource.SetSourceHeight(3.0f);
+    palletSource.SetSourceWidth(1.2f);
+    CGLPalletOfBaraSource looseSource;
+    looseSource.SetSourceLength(1.5f);
+    looseSource.SetSourceHeight(3.0f);
+    looseSource.SetSourceWidth(1.2f);
+    const CGLElement* const apSources[] = {&palletSource, &looseSource};
+    for (const CGLElement* pSource : apSources)
+    {
+        SCOPED_TRACE(pSource == &palletSource ? "pallets" : "pallets of loose goods");
+        const std::vector<SBoxBounds> aBoxes =
+            GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pSource->Draw(nullptr); })));
+        ASSERT_EQ(aBoxes.size(), 12u);
+        for (int nLevel = 0; nLevel < 4; ++nLevel)
+        {
+            SCOPED_TRACE(nLevel);
+            const double dBase = 0.3 + nLevel * 1.0;
+            for (int i = 0; i < 2; ++i)
+            {
+                const SBoxBounds& runner = aBoxes[3 * nLevel + i];
+                EXPECT_NEAR(runner.lo[1], dBase, 1e-4);
+                EXPECT_NEAR(runner.hi[1], dBase + 0.15, 1e-4);
+                EXPECT_NEAR(runner.lo[2], i == 0 ? 0.12 : 1.08, 1e-4);
+                EXPECT_NEAR(runner.hi[2] - runner.lo[2], 0.04, 1e-4);
+                EXPECT_NEAR(runner.lo[0], 0.0, 1e-4);
+                EXPECT_NEAR(runner.hi[0], 1.5, 1e-4);
+            }
+            const SBoxBounds& deck = aBoxes[3 * nLevel + 2];
+            EXPECT_NEAR(deck.lo[1], dBase + 0.15, 1e-4);
+            EXPECT_NEAR(deck.hi[1], dBase + 0.21, 1e-4);
+            EXPECT_NEAR(deck.lo[2], 0.0, 1e-4);
+            EXPECT_NEAR(deck.hi[2], 1.2, 1e-4);
+        }
     }
 }

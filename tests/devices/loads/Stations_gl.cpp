@@ -10,6 +10,7 @@
 #include "elements/EditLocation.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PngWriter.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -147,4 +148,37 @@ TEST_F(StationDrawing, WaitingPalletShowsTheSideMarkOfTheRobotBeforeTheArrow)
     station.m_pHeldObject1 = station.m_pHeldObject2 = nullptr;
     arrow.SetParentLink(nullptr);
     arrow.SetPreviousDevice(nullptr);
+}
+
+// The palletizing stations show their red direction arrow while the Arrow flag is set, and also,
+// with the flag off, while the view shows hidden elements.
+TEST_F(StationDrawing, PalletizingStationsShowTheArrowWhileHiddenElementsShow)
+{
+    CGLPalletizingStation station;
+    CGLPalletizingStation2 station2;
+    CGLElement* const apStations[] = {&station, &station2};
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    for (CGLElement* pStation : apStations)
+    {
+        SCOPED_TRACE(pStation == &station ? "palletizing station" : "palletizing station 2");
+        pStation->SetColor1(0.0f, 0.0f, 1.0f);
+        pStation->SetColor2(0.0f, 0.0f, 1.0f);
+        const auto RedAfterDraw = [&](int nArrow, bool bShowHidden)
+        {
+            pStation->m_nShowMark1 = nArrow;
+            view.m_bShowHidden = bShowHidden;
+            BeginView(1.0);
+            glLoadIdentity(); // from above: the arrow lies on the deck
+            glRotated(60, 1, 0, 0);
+            glTranslated(-1.0, -0.3, 0.0);
+            pStation->Draw(view.AsView());
+            glFinish();
+            return CountOf(0);
+        };
+        EXPECT_EQ(RedAfterDraw(0, false), 0);
+        EXPECT_GT(RedAfterDraw(1, false), 0);
+        EXPECT_GT(RedAfterDraw(0, true), 0);
+    }
+    SetElementViewServicesResolver(nullptr);
 }
