@@ -247,7 +247,7 @@ void CGLTray::DrawWing(float fSign) const
 
 void CGLTray::Draw(CQoremuView* pView) const
 {
-    if (!m_bVisible)
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
         return;
     glPushMatrix();
     glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);

@@ -1,7 +1,10 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/DePalletizingStation2.h"
+#include "devices/loads/GLTray.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/OriconSourceBlender.h"
+#include "devices/loads/Pallet.h"
+#include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBaraSource.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/PickingCart.h"
@@ -673,8 +676,9 @@ TEST(LoadPicking, BoxesShowingABorrowedDrawingArePickedByAClick)
         p->RestoreDrawingData();
 }
 
-// A depalletizing station and a picking cart switched invisible show, and are picked, only while
-// the view also shows hidden elements; the view's own option decides it, not the element.
+// A depalletizing station, a picking cart, the plain loads and the pallet-ID manager switched
+// invisible show, and are picked, only while the view also shows hidden elements; the view's own
+// option decides it, not the element.
 TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow)
 {
     struct
@@ -684,6 +688,10 @@ TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow
     } const aCases[] = {
         {"depalletizing station", [] { return new CGLDePalletizingStation2; }},
         {"picking cart", [] { return new CGLPickingCart; }},
+        {"box", [] { return new CGLBox; }},
+        {"pallet", [] { return new CGLPallet; }},
+        {"pallet-ID manager", [] { return new CGLPalletIDManager; }},
+        {"tray", [] { return new CGLTray; }},
     };
     for (const auto& c : aCases)
     {
