@@ -21,6 +21,7 @@
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -676,6 +677,41 @@ TEST(LoadPicking, BoxesShowingABorrowedDrawingArePickedByAClick)
         p->RestoreDrawingData();
 }
 
+namespace
+{
+// Adds the element to a model seen by a 64-pixel view and answers what a click at the view's
+// centre hits: the element visible, switched invisible, then invisible with hidden elements shown
+// (command 32899).
+std::array<CGLElement*, 3> PicksVisibleHiddenAndShown(CGLElement* p, float x, float y)
+{
+    std::array<CGLElement*, 3> aHits{};
+    EXPECT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    CQoremuDoc doc;
+    CQoremuView view{&doc};
+    view.OnSize(64, 64);
+    view.PaintFrame();
+    std::string strName;
+    p->m_nId = doc.NewElementName("ELEMENT_", strName);
+    p->m_strName = strName;
+    p->SetDocument(&doc);
+    p->SetPositionXY(x, y);
+    doc.AddElement(p, true);
+    const auto PickAtCentre = [&view]
+    {
+        view.PaintFrame();
+        view.OnLButtonDown(32, 32, 0);
+        view.OnLButtonUp(32, 32, 0);
+        return view.GetHitObject();
+    };
+    aHits[0] = PickAtCentre();
+    p->SetVisible(0);
+    aHits[1] = PickAtCentre();
+    EXPECT_TRUE(view.OnCommand(32899));
+    aHits[2] = PickAtCentre();
+    return aHits;
+}
+} // namespace
+
 // A depalletizing station, a picking cart, the plain loads and the pallet-ID manager switched
 // invisible show, and are picked, only while the view also shows hidden elements; the view's own
 // option decides it, not the element.
@@ -696,31 +732,12 @@ TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszKind);
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
-        CQoremuDoc doc;
-        CQoremuView view{&doc};
-        view.OnSize(64, 64);
-        view.PaintFrame();
         CGLElement* p = c.make();
-        std::string strName;
-        p->m_nId = doc.NewElementName("STATION_", strName);
-        p->m_strName = strName;
-        p->SetDocument(&doc);
         p->SetSize(3.0f, 3.0f, 0.8f);
-        p->SetPositionXY(-1.0f, 0.0f);
-        doc.AddElement(p, true);
-        const auto PickAtCentre = [&view]
-        {
-            view.PaintFrame();
-            view.OnLButtonDown(32, 32, 0);
-            view.OnLButtonUp(32, 32, 0);
-            return view.GetHitObject();
-        };
-        EXPECT_EQ(PickAtCentre(), p) << "a visible one is picked";
-        p->SetVisible(0);
-        EXPECT_EQ(PickAtCentre(), nullptr);
-        ASSERT_TRUE(view.OnCommand(32899)); // show hidden elements
-        EXPECT_EQ(PickAtCentre(), p);
+        const std::array<CGLElement*, 3> aHits = PicksVisibleHiddenAndShown(p, -1.0f, 0.0f);
+        EXPECT_EQ(aHits[0], p) << "a visible one is picked";
+        EXPECT_EQ(aHits[1], nullptr);
+        EXPECT_EQ(aHits[2], p) << "shown with the hidden ones";
     }
 }
 
@@ -774,29 +791,10 @@ TEST(HiddenStationPicking, InvisibleSourcesThatDrawWithHiddenElementsArePicked)
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszKind);
-        ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
-        CQoremuDoc doc;
-        CQoremuView view{&doc};
-        view.OnSize(64, 64);
-        view.PaintFrame();
         CGLElement* p = c.make();
-        std::string strName;
-        p->m_nId = doc.NewElementName("SOURCE_", strName);
-        p->m_strName = strName;
-        p->SetDocument(&doc);
-        p->SetPositionXY(-0.5f, -0.5f);
-        doc.AddElement(p, true);
-        const auto PickAtCentre = [&view]
-        {
-            view.PaintFrame();
-            view.OnLButtonDown(32, 32, 0);
-            view.OnLButtonUp(32, 32, 0);
-            return view.GetHitObject();
-        };
-        EXPECT_EQ(PickAtCentre(), p) << "a visible one is picked";
-        p->SetVisible(0);
-        EXPECT_EQ(PickAtCentre(), nullptr);
-        ASSERT_TRUE(view.OnCommand(32899)); // show hidden elements
-        EXPECT_EQ(PickAtCentre(), c.bPicked ? p : nullptr);
+        const std::array<CGLElement*, 3> aHits = PicksVisibleHiddenAndShown(p, -0.5f, -0.5f);
+        EXPECT_EQ(aHits[0], p) << "a visible one is picked";
+        EXPECT_EQ(aHits[1], nullptr);
+        EXPECT_EQ(aHits[2], c.bPicked ? p : nullptr) << "shown with the hidden ones";
     }
 }
