@@ -431,11 +431,11 @@ public:
 TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPassedOn)
 {
     CLoadMakingDoc doc;
+    CSink a{"A"}; // outlives the point, which lets go of its links when it goes
+    doc.m_Elements.push_back(&a);
     CGLIntelligentPoint point;
     point.m_strName = "IP";
     point.m_pDocument = &doc;
-    CSink a{"A"};
-    doc.m_Elements.push_back(&a);
     auto send = [&](const std::string& strCommand, const char* pszParam = nullptr,
                     const std::string& strValue = {})
     {
