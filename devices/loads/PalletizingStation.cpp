@@ -3,6 +3,7 @@
 #include "devices/loads/PalletStationFields.h"
 #include "devices/loads/StationDeck.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/FieldTable.h"

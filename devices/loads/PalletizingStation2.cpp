@@ -4,6 +4,7 @@
 #include "devices/loads/StationDeck.h"
 #include "devices/vehicles/SerialRobot.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"

@@ -15,6 +15,7 @@
 #include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cstdio>
