@@ -254,8 +254,7 @@ void DrawCornerAxesMarker(const CGLElement* pElement, CQoremuView* pView, float 
 
 void UndoElementTurn(const CGLElement* pElement, const float* pafTurn)
 {
-    const float afOwn[3] = {pElement->m_fRotationX, pElement->m_fRotationZ,
-                            pElement->m_fRotationY};
+    const float afOwn[3] = {pElement->m_fRotationX, pElement->m_fRotationZ, pElement->m_fRotationY};
     const float* pTurn = pafTurn != nullptr ? pafTurn : afOwn;
     glRotatef(-pTurn[2], 0.0f, 0.0f, 1.0f);
     glRotatef(-pTurn[1], 0.0f, 1.0f, 0.0f);

@@ -49,7 +49,7 @@ std::string BitsToFlagText(int nValue); // always 32 characters
 // page, so that double-byte texts sort as they always have. A text the code page cannot hold
 // keeps its own bytes. Plain ASCII compares as it stands, without a conversion.
 std::string CodePageBytes(const std::string& strText, bool* pbHeld = nullptr); // held: no fallback
-int CompareCodePageBytes(const std::string& a, const std::string& b); // <0, 0, >0
+int CompareCodePageBytes(const std::string& a, const std::string& b);          // <0, 0, >0
 inline bool CodePageLess(const std::string& a, const std::string& b)
 {
     return CompareCodePageBytes(a, b) < 0;

@@ -32,7 +32,7 @@ bool HasDrive(std::string_view str)
            ((str[0] >= 'A' && str[0] <= 'Z') || (str[0] >= 'a' && str[0] <= 'z'));
 }
 
-std::string g_strLogFolder; // the test override; empty: the program's "Log" folder
+std::string g_strLogFolder;              // the test override; empty: the program's "Log" folder
 std::string g_strMadeLogFolder;          // the folder GetLogFolder answered last
 qpath::SLogFolderSettings g_LogSettings; // mode 0 and no alternative folders at start
 

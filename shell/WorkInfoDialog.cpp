@@ -10,7 +10,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-
 #include "platform/Safeguards.h"
 
 bool CWorkInfoDialog::s_bDescending = true; // the first click sorts ascending

@@ -182,10 +182,10 @@ bool CGLInstructionListMan::AskForLocation(SLocationInput& input)
 {
     if (g_LocationInputHandler != nullptr)
         return g_LocationInputHandler(input);
-    const std::string strText = "Employee Code: " + input.strEmployeeCode +
-                                "\nJob Area: " + input.strJobArea + "\nJob Type: " +
-                                input.strJobType + "\nJob Process: " + input.strJobProcess +
-                                "\nProduct Info: " + input.strProductInfo + "\nLocation:";
+    const std::string strText =
+        "Employee Code: " + input.strEmployeeCode + "\nJob Area: " + input.strJobArea +
+        "\nJob Type: " + input.strJobType + "\nJob Process: " + input.strJobProcess +
+        "\nProduct Info: " + input.strProductInfo + "\nLocation:";
     return GetMessageHost().Prompt(strText, "Input BELMAR Location", input.strLocation);
 }
 

@@ -33,15 +33,15 @@ namespace
 {
 enum : int
 {
-    TRAVERSER2_V1 = 1,              // capacity and request mode
-    TRAVERSER2_V2_TARGET = 2,       // + the delivery target (v2 had one word before it)
-    TRAVERSER2_V3_ROUND_ROBIN = 3,  // + the round-robin starts
-    TRAVERSER2_V4_TRANSFER = 4,     // + the sideways transfer
-    TRAVERSER2_V5_SECTION = 5,      // + the current station
-    TRAVERSER2_V6_DEPARTURE = 6,    // + the departure timer
-    TRAVERSER2_V7_PLC = 7,          // + the PLC points
-    TRAVERSER2_V8_RESERVATIONS = 8, // + reservations and the pick-up station
-    TRAVERSER2_V9_MARKS = 9,        // + departure on load marks, the home station
+    TRAVERSER2_V1 = 1,                   // capacity and request mode
+    TRAVERSER2_V2_TARGET = 2,            // + the delivery target (v2 had one word before it)
+    TRAVERSER2_V3_ROUND_ROBIN = 3,       // + the round-robin starts
+    TRAVERSER2_V4_TRANSFER = 4,          // + the sideways transfer
+    TRAVERSER2_V5_SECTION = 5,           // + the current station
+    TRAVERSER2_V6_DEPARTURE = 6,         // + the departure timer
+    TRAVERSER2_V7_PLC = 7,               // + the PLC points
+    TRAVERSER2_V8_RESERVATIONS = 8,      // + reservations and the pick-up station
+    TRAVERSER2_V9_MARKS = 9,             // + departure on load marks, the home station
     TRAVERSER2_V10_HOME_IN_ELEMENT = 10, // the home station is the element's own text
     TRAVERSER2_VERSION = TRAVERSER2_V10_HOME_IN_ELEMENT,
 };

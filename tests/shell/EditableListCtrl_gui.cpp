@@ -4,18 +4,17 @@
 #include "kernel/Message.h"
 #include "shell/EditableListCtrl.h"
 #include "shell/WorkInfoDialog.h"
-#include "workers/GLInstructionListMan.h"
 #include "tests/support/TestApplication.h"
 #include "views/qt/ModelGLWidget.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <QApplication>
 #include <QSurfaceFormat>
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
-
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -162,20 +161,19 @@ TEST(CLocationInputDialog, AWorkersEditLocationLineAsksInIt)
 
     CLocationInputDialog::Install();
     std::string strShownLocation, strShownEmployee;
-    QTimer::singleShot(0,
-                       [&]
-                       {
-                           auto* pDialog = dynamic_cast<CLocationInputDialog*>(
-                               QApplication::activeModalWidget());
-                           ASSERT_NE(pDialog, nullptr);
-                           QLineEdit* pEdit = pDialog->GetEdit(CLocationInputDialog::IDC_LOCATION);
-                           strShownLocation = pEdit->text().toStdString();
-                           strShownEmployee = pDialog->GetEdit(CLocationInputDialog::IDC_EMPLOYEE)
-                                                  ->text()
-                                                  .toStdString();
-                           pEdit->setText("05060708");
-                           pDialog->accept();
-                       });
+    QTimer::singleShot(
+        0,
+        [&]
+        {
+            auto* pDialog = dynamic_cast<CLocationInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(pDialog, nullptr);
+            QLineEdit* pEdit = pDialog->GetEdit(CLocationInputDialog::IDC_LOCATION);
+            strShownLocation = pEdit->text().toStdString();
+            strShownEmployee =
+                pDialog->GetEdit(CLocationInputDialog::IDC_EMPLOYEE)->text().toStdString();
+            pEdit->setText("05060708");
+            pDialog->accept();
+        });
     pWorker->TransferStep(0.1f, 0, nullptr);
     CGLInstructionListMan::SetLocationInputHandler(nullptr);
     EXPECT_EQ(strShownLocation, "01010101");

@@ -287,8 +287,8 @@ TEST(CCraneAisleGenerator, TheCommandAsksForTheLayoutAndBuildsAtTheClick)
 }
 
 // A decision point of a new aisle turned into a side pusher pushes its loads through the input
-// station to the crane in the first run, in both loop directions: the pusher's timers come with the aisle,
-// not only with a model read again.
+// station to the crane in the first run, in both loop directions: the pusher's timers come with the
+// aisle, not only with a model read again.
 TEST(CCraneAisleGenerator, ANewAislesDecisionPointPushesLoadsIntoItsInputStation)
 {
     for (const int nTurn : {1, 0})

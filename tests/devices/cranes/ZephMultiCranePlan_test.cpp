@@ -254,9 +254,9 @@ TEST_F(ZephPlanTest, StoringBehindAPalletWithNowhereToMoveItIsReported)
     m_pCrane->ReceiveTransportInstruction(Storing({3, 5, 2}));
     EXPECT_FALSE(m_pCrane->PlanNextJobZ());
     ASSERT_EQ(recorder.GetCount(), 1u);
-    EXPECT_NE(recorder.GetMessages()[0].m_strText.find(LoadResourceString(12538) +
-                                                        "Location-3-5-2"),
-              std::string::npos);
+    EXPECT_NE(
+        recorder.GetMessages()[0].m_strText.find(LoadResourceString(12538) + "Location-3-5-2"),
+        std::string::npos);
     EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
     EXPECT_EQ(m_pCrane->m_bEscape1, 0);
 }

@@ -81,7 +81,7 @@ TEST(CGLDePalletizingStation2, OnlyTheFirstUnreleasedPalletIsJudgedFinished)
     pFirst->SetDepalletizeCount(1);
     CGLPallet* pSecond = line.PalletOf(1);
     pSecond->SetDepalletizeCount(0); // nothing to take off: finished when its turn comes
-    pSecond->SetLength(0.2f);         // short: on the deck while the first still runs
+    pSecond->SetLength(0.2f);        // short: on the deck while the first still runs
     ASSERT_EQ(line.pStation->AddBox(pFirst), 1);
     for (int i = 0; i < 100 && line.pStation->AddBox(pSecond) == 0; ++i)
         line.Run(0.1);

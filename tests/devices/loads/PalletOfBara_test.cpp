@@ -381,8 +381,8 @@ TEST_F(PalletOfBaraTest, ItsGoodsCountAgainstTheVolumeOfThePalletCarryingIt)
     pOuter->SetMaxCount(-1);
     CGLPalletOfBara* pCarrier = Pallet(0.8f, 0.8f, 0.5f);
     CGLBoxOfCarton* pCarton = Carton("A", 200);
-    const double dPiece = static_cast<double>(pCarton->GetLength()) * pCarton->GetWidth() *
-                          pCarton->GetHeight();
+    const double dPiece =
+        static_cast<double>(pCarton->GetLength()) * pCarton->GetWidth() * pCarton->GetHeight();
     ASSERT_EQ(pCarrier->AddBox(pCarton), 1);
     CGLElement* pAsElement = pCarrier;
     EXPECT_NEAR(pAsElement->GetContentVolume(), 200 * dPiece, 1e-3);

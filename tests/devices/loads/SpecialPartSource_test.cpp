@@ -147,7 +147,7 @@ TEST(CGLSpecialPartSource, TruckLineMakesCartonsWithFixedWidthFieldsAndQuantitie
         EXPECT_EQ(p->GetBatchID(), "truck.2024");
         EXPECT_EQ(p->IsLoadMark2() != 0, i == 2) << i;
         EXPECT_EQ(p->GetParentDevice(), s.pSource);
-        EXPECT_EQ(p->IsPlacedDevice(), 0); // turns with its carrier
+        EXPECT_EQ(p->IsPlacedDevice(), 0);      // turns with its carrier
         EXPECT_FALSE(s.doc.IsInElementList(p)); // queued cartons are not in the model
     }
 }
