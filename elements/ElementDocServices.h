@@ -128,7 +128,8 @@ public:
     virtual CGLElement* CreateBox() = 0;                       // a new listed box, or null
     virtual CGLElement* CreatePallet() = 0;                    // a new listed pallet, or null
     // The stoppers and sensors placed on pParent that it keeps in no list of its own, appended
-    // to out in the order of the element list.
+    // to out in the order of the element list. The document answers it; services without an
+    // element list (the lower layers' test services) know of none.
     virtual void CollectPlacedDevices(const CGLElement* /*pParent*/, CElementList& /*out*/) {}
 
     // Selection
@@ -148,7 +149,8 @@ public:
 
     // Undo: the document owns the command classes
     virtual void ForgetUndoReferences(CGLElement* pElement) = 0;
-    // An element reset for a run: the history drops the steps of the loads it holds.
+    // An element reset for a run: the history drops the steps of the loads it holds. The
+    // document answers it; services without an undo history have nothing to drop (0).
     virtual int RemoveUndoReferences(CGLElement* /*pElement*/) { return 0; }
     virtual int RunUndo(CUndoCommand* pCommand) = 0;
     virtual int RunRedo(CUndoCommand* pCommand) = 0;

@@ -9,6 +9,7 @@
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/Watched.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -397,18 +398,6 @@ TEST(UndoManager, AResetDeviceKeepsItsStepsAndDropsThoseOfItsLoads)
     EXPECT_FLOAT_EQ(WorldX(pDevice), 0.0f);
 }
 
-namespace
-{
-// A box that tells when it is destroyed.
-class CWatchedBox : public CGLBox
-{
-public:
-    explicit CWatchedBox(bool* pGone) : m_pGone(pGone) {}
-    ~CWatchedBox() override { *m_pGone = true; }
-    bool* m_pGone;
-};
-} // namespace
-
 // A box the user deleted from a device lives on only for its undo step. When the device is reset
 // in a run (as a worker's instruction resets it), that step goes and so does the box, at the end
 // of the step; the device's own steps stay.
@@ -419,7 +408,7 @@ TEST(UndoManager, ABoxOnlyItsStepKeptGoesWhenItsHolderIsReset)
     doc.SetFixedStepMode(true);
     doc.SetFixedStep(0.1);
     CTestElement* pDevice = AddTestElement(doc, "D", 1);
-    auto* pBox = new CWatchedBox(&bGone);
+    auto* pBox = new CWatched<CGLBox>(&bGone);
     pBox->m_strName = "BOX";
     pBox->m_nId = 2;
     doc.AddElement(pBox, true);

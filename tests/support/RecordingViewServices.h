@@ -30,6 +30,8 @@ public:
     unsigned GetLayerMask() const override { return m_nLayers; }
     float GetCameraAzimuth() const override { return m_fAzimuth; }
     float GetCameraElevation() const override { return m_fElevation; }
+    // The draw tests look at plain labels only: nothing is measured, no styled text drawn, and
+    // no font face is known, so a draw falls back to its plain label.
     void MeasureGLText(const std::string&, int, const std::string&, float*, float*) override {}
     void DrawGLText(const std::string& strFace, const std::string& strText, float*, float*, double,
                     int) override

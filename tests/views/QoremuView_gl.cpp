@@ -100,6 +100,26 @@ CRecordingElement* AddRecording(CQoremuDoc& doc, const std::string& strName, uns
     doc.AddElement(p, true);
     return p;
 }
+// A 64-pixel view through the camera against a blue sky, without the grid.
+constexpr int kSkySize = 64;
+void LookThroughCameraAtTheSky(CQoremuView& view, CGLCamera* pEye)
+{
+    view.OnSize(kSkySize, kSkySize);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 1.0f);
+    view.LookThroughCamera(pEye);
+}
+
+// Draws a frame and answers which pixels show something: not the blue sky.
+std::vector<bool> InkedPixels(CQoremuView& view)
+{
+    view.PaintFrame();
+    const std::vector<std::uint8_t> aRgb = ReadBackBufferRgb(kSkySize, kSkySize);
+    std::vector<bool> a;
+    for (std::size_t i = 0; i < aRgb.size(); i += 3)
+        a.push_back(aRgb[i] > 60 || aRgb[i + 2] < 200);
+    return a;
+}
 } // namespace
 
 TEST(CQoremuView, TranslucentElementsAreDrawnAgainInTheTranslucentPass)
@@ -211,22 +231,10 @@ TEST(CQoremuView, TheFramesOnlySwitchDrawsTheElementsAsOutlines)
         pBody->SetColor1(1.0f, 0.0f, 0.0f);
         doc.AddElement(pBody, true);
 
-        const int nSize = 64;
+        const int nSize = kSkySize;
         CQoremuView view(&doc);
-        view.OnSize(nSize, nSize);
-        view.OnCommand(32804); // grid off
-        view.SetBackground(0.0f, 0.0f, 1.0f);
-        view.LookThroughCamera(pEye);
-        // which pixels show the body: not the blue sky
-        const auto Inked = [&]
-        {
-            view.PaintFrame();
-            const std::vector<std::uint8_t> aRgb = ReadBackBufferRgb(nSize, nSize);
-            std::vector<bool> a;
-            for (std::size_t i = 0; i < aRgb.size(); i += 3)
-                a.push_back(aRgb[i] > 60 || aRgb[i + 2] < 200);
-            return a;
-        };
+        LookThroughCameraAtTheSky(view, pEye);
+        const auto Inked = [&] { return InkedPixels(view); };
         const std::vector<bool> solid = Inked();
         const auto nSolid = std::count(solid.begin(), solid.end(), true);
         ASSERT_GT(nSolid, 100);
@@ -306,22 +314,10 @@ TEST(CQoremuView, TheFramesOnlySwitchOutlinesTheFacesElementsDrawThemselves)
         pBody->SetColor2(1.0f, 0.0f, 0.0f);
         doc.AddElement(pBody, true);
 
-        const int nSize = 64;
+        const int nSize = kSkySize;
         CQoremuView view(&doc);
-        view.OnSize(nSize, nSize);
-        view.OnCommand(32804); // grid off
-        view.SetBackground(0.0f, 0.0f, 1.0f);
-        view.LookThroughCamera(pEye);
-        // which pixels show the body: not the blue sky
-        const auto Inked = [&]
-        {
-            view.PaintFrame();
-            const std::vector<std::uint8_t> aRgb = ReadBackBufferRgb(nSize, nSize);
-            std::vector<bool> a;
-            for (std::size_t i = 0; i < aRgb.size(); i += 3)
-                a.push_back(aRgb[i] > 60 || aRgb[i + 2] < 200);
-            return a;
-        };
+        LookThroughCameraAtTheSky(view, pEye);
+        const auto Inked = [&] { return InkedPixels(view); };
         const std::vector<bool> solid = Inked();
         const auto nSolid = std::count(solid.begin(), solid.end(), true);
         ASSERT_GT(nSolid, 60);

@@ -867,6 +867,15 @@ CGLBoxOfCarton* Carton(SCells& e, const char* pszName, int nPieces)
     return p;
 }
 
+// A pallet of loose goods in the model, holding nothing yet.
+CGLPalletOfBara* LoosePallet(SCells& e)
+{
+    auto* p = new CGLPalletOfBara(0, 0, 0, "PB", ++e.nNumber, &e.doc, nullptr);
+    p->SetDocument(&e.doc);
+    e.doc.AddElement(p, true);
+    return p;
+}
+
 void StoreCarton(SCells& e, CGLBoxOfCarton* p, int nBay, int nLevel)
 {
     int bMerged = 0;
@@ -1066,9 +1075,7 @@ TEST(WorkerLocationXml, DeliveryWaitsAtACellThatTakesNoLoadWithoutMakingOne)
     SCells e;
     AddProducts(e);
     HoldOrder(e, "01-02-02", 3);
-    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", ++e.nNumber, &e.doc, nullptr);
-    pPallet->SetDocument(&e.doc);
-    e.doc.AddElement(pPallet, true);
+    CGLPalletOfBara* pPallet = LoosePallet(e);
     int bMerged = 0;
     ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, 2, 2, &bMerged), 1);
     e.pRack->SetCellFlag(RACK_CELL_MARKED_CARTON, 2, 2);
@@ -1088,9 +1095,7 @@ TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine
     SCells e;
     auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 0.0f, "CONV", ++e.nNumber, &e.doc);
     e.doc.AddElement(pConveyor, true);
-    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", ++e.nNumber, &e.doc, nullptr);
-    pPallet->SetDocument(&e.doc);
-    e.doc.AddElement(pPallet, true);
+    CGLPalletOfBara* pPallet = LoosePallet(e);
     pPallet->AddBox(Carton(e, "STORE", 10));
     e.pWorker->GetWorkList().push_back(pPallet);
     pPallet->SetParentDevice(e.pWorker);
@@ -1501,9 +1506,7 @@ TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
     {
         SCells e;
         AddProducts(e);
-        auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", ++e.nNumber, &e.doc, nullptr);
-        pPallet->SetDocument(&e.doc);
-        e.doc.AddElement(pPallet, true);
+        CGLPalletOfBara* pPallet = LoosePallet(e);
         pPallet->AddBox(Carton(e, "C1", 12));
         int bMerged = 0;
         ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, 2, 1, &bMerged), 1);
@@ -1529,9 +1532,7 @@ TEST(WorkerStockCommands, PickupProductsFromLocationTakesLoosePiecesOfTheKeptPro
 {
     SCells e;
     AddProducts(e);
-    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", ++e.nNumber, &e.doc, nullptr);
-    pPallet->SetDocument(&e.doc);
-    e.doc.AddElement(pPallet, true);
+    CGLPalletOfBara* pPallet = LoosePallet(e);
     pPallet->AddBox(Carton(e, "C1", 12));
     int bMerged = 0;
     ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, 2, 1, &bMerged), 1);
@@ -1564,9 +1565,7 @@ TEST(WorkerStockCommands, PickupLocationWithLabelingTakesThePiecesLikeEveryPicku
 {
     SCells e;
     AddProducts(e);
-    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PB", ++e.nNumber, &e.doc, nullptr);
-    pPallet->SetDocument(&e.doc);
-    e.doc.AddElement(pPallet, true);
+    CGLPalletOfBara* pPallet = LoosePallet(e);
     pPallet->AddBox(Carton(e, "C1", 12));
     int bMerged = 0;
     ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, 2, 1, &bMerged), 1);

@@ -304,11 +304,11 @@ TEST(SelectedElementCommands, TheFormCommandStepsTheSectionEvenWithItsPalletSele
 
 namespace
 {
-// An element whose kind keeps no type defaults but that still has a writer of its own.
+// An element whose kind keeps no type defaults (the element base's answer) but that still has a
+// writer of its own.
 class CNoDefaultsElement : public CGLElement
 {
 public:
-    int HasProfileDefaults() override { return 0; }
     void ExchangeProfileDefaults(int bWrite) override { m_nWrites += bWrite; }
     int m_nWrites = 0;
 };

@@ -13,6 +13,7 @@
 #include "platform/Random.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/Watched.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -883,18 +884,6 @@ TEST_F(CraneTest, StoringRulesAnswerTheCellOfTheirWalkAfterEveryChange)
     EXPECT_GT(m_pCrane->CountCellsInRange(0, 0, 0, 1), kBanks * kBays * kLevels / 2);
 }
 
-namespace
-{
-// A pallet that tells when it is destroyed.
-class CWatchedPallet : public CGLPallet
-{
-public:
-    explicit CWatchedPallet(bool* pGone) : m_pGone(pGone) {}
-    ~CWatchedPallet() override { *m_pGone = true; }
-    bool* m_pGone;
-};
-} // namespace
-
 // Pallets cleared from the rack by the crane's command live on for their undo step only. When
 // the crane is reset in a run started without clearing the history (the planning system's), the
 // step goes and the pallets are deleted at the end of the step, not left to nobody; the close
@@ -904,7 +893,7 @@ TEST_F(CraneTest, PalletsClearedFromTheRackGoWhenTheCraneIsResetInARun)
     bool aGone[2] = {false, false};
     for (int i = 0; i < 2; ++i)
     {
-        auto* p = new CWatchedPallet(&aGone[i]);
+        auto* p = new CWatched<CGLPallet>(&aGone[i]);
         int nId = 0;
         p->m_strName = m_doc.NewElementName("PALLET_", &nId);
         p->m_nId = nId;

@@ -20,6 +20,12 @@ protected:
         track.SetArrowShown(0);
         track.m_fWidth = 0.4f;
     }
+    static void PaintRed(CGLElement& element)
+    {
+        element.SetColor1(1.0f, 0.0f, 0.0f);
+        element.SetColor2(1.0f, 0.0f, 0.0f);
+        element.SetColor3(1.0f, 0.0f, 0.0f);
+    }
     static CGLCar* PutCar(CGLCarTrackBase& track, float x, int nForm)
     {
         auto* pCar = new CGLCar;
@@ -153,9 +159,7 @@ TEST_F(CarTrackDraw, StationsAreDrawnInTheTracksFrame)
     track.SetLocalX(-2.0f);
     track.m_fPositionY = 1.0f;
     CGLOutputSection station(3.0f, 0.0f, 0.0f, "OUT", 0, nullptr, &track);
-    station.SetColor1(1.0f, 0.0f, 0.0f);
-    station.SetColor2(1.0f, 0.0f, 0.0f);
-    station.SetColor3(1.0f, 0.0f, 0.0f);
+    PaintRed(station);
     ASSERT_TRUE(track.AttachOutStation(&station));
     const CTopView view(3.0);
     view.Render(track);
@@ -172,9 +176,7 @@ TEST_F(CarTrackDraw, AStationOfACurveStandsOnTheArc)
     curve.SetBodyShown(0);
     curve.m_fPositionY = 1.0f;
     CGLOutputSection station(1.4142f, 0.0f, 0.5858f, "OUT", 0, nullptr, &curve);
-    station.SetColor1(1.0f, 0.0f, 0.0f);
-    station.SetColor2(1.0f, 0.0f, 0.0f);
-    station.SetColor3(1.0f, 0.0f, 0.0f);
+    PaintRed(station);
     ASSERT_TRUE(curve.AttachOutStation(&station));
     const CTopView view(2.5);
     view.Render(curve);
