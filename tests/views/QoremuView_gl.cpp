@@ -231,14 +231,13 @@ TEST(CQoremuView, TheFramesOnlySwitchDrawsTheElementsAsOutlines)
         pBody->SetColor1(1.0f, 0.0f, 0.0f);
         doc.AddElement(pBody, true);
 
-        const int nSize = kSkySize;
         CQoremuView view(&doc);
         LookThroughCameraAtTheSky(view, pEye);
         const auto Inked = [&] { return InkedPixels(view); };
         const std::vector<bool> solid = Inked();
         const auto nSolid = std::count(solid.begin(), solid.end(), true);
         ASSERT_GT(nSolid, 100);
-        EXPECT_TRUE(solid[nSize * nSize / 2 + nSize / 2]) << "the body fills the middle";
+        EXPECT_TRUE(solid[kSkySize * kSkySize / 2 + kSkySize / 2]) << "the body fills the middle";
 
         // outlined, the sky shows through most of the body and nowhere else is drawn
         ASSERT_TRUE(view.OnCommand(32989));
@@ -314,7 +313,6 @@ TEST(CQoremuView, TheFramesOnlySwitchOutlinesTheFacesElementsDrawThemselves)
         pBody->SetColor2(1.0f, 0.0f, 0.0f);
         doc.AddElement(pBody, true);
 
-        const int nSize = kSkySize;
         CQoremuView view(&doc);
         LookThroughCameraAtTheSky(view, pEye);
         const auto Inked = [&] { return InkedPixels(view); };
