@@ -143,7 +143,9 @@ void CGLPickingHojyuuJM::ResumeWorker(CGLElement* pW)
     m_nPickingOption = 0;
     const int n = CountReadyJobs(kPickingHojyuuAreasEmpty);
     const bool bOn = IsPowered() != 0;
-    // The hand-out: the single or multi-job form of the step.
+    // The hand-out: the single or multi-job form of the step. A failed multi-job hand-out is
+    // not returned here: the tail below returns the worker or gives it the empty job, and doing
+    // both would list it twice (waiting and busy).
     auto handOut = [&] { return n > 0 && bOn && HandOutToWorker(pW, n, false); };
     auto sendAway = [&]
     {
@@ -160,10 +162,16 @@ void CGLPickingHojyuuJM::ResumeWorker(CGLElement* pW)
         if (m_pCurrentJob == pEmpty)
             m_pCurrentJob.reset();
     };
+    // A worker without a home manager left here would be in no list at all: it stays with this
+    // manager (the return takes this manager as its home), as a failed multi-job hand-out has it.
+    auto keepHere = [&] { ReturnWorker(pW, false); };
     auto tail = [&]
     {
         if (pHome == nullptr)
+        {
+            keepHere();
             return;
+        }
         if (pHome->DoesHelpManagerNeedWorker())
             sendAway();
         else
@@ -181,7 +189,7 @@ void CGLPickingHojyuuJM::ResumeWorker(CGLElement* pW)
         if (CanWorkerHelpElsewhere(pW))
             sendAway();
         else if (pHome == nullptr)
-            break;
+            keepHere();
         else if (pHome->DoesHelpManagerNeedWorker())
         {
             m_pCurrentJob.reset();

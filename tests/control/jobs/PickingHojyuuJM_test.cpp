@@ -10,6 +10,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -851,6 +852,45 @@ TEST(CGLPickingHojyuuJM, AWorkerWithNothingToDoGetsTheEmptyJobInModeTwo)
     q->ResumeWorker(pW2);
     EXPECT_EQ(LinesOf(*pW2), (std::vector<std::string>{"WAIT,2,,,,"}));
     EXPECT_TRUE(q->GetJobQueue().empty());
+}
+
+// A worker whose rest ends while its home manager is gone, and whose multi-job hand-out fails,
+// stays with the manager it rested at, listed once, in every next-job mode; the jobs wait.
+TEST(CGLPickingHojyuuJM, AResumedWorkerWithoutHomeWhoseHandOutFailsStaysListed)
+{
+    for (int nMode : {0, 1, 2})
+    {
+        CTraceDoc doc;
+        P* p = AddPicking(doc);
+        p->SetBatchKind("F1");
+        p->SetContinuousCount(2);
+        p->SetNextJobMode(nMode);
+        p->SetRest(1, 0.1f);
+        p->SplitSubcommandSections({"[S0]", "WAIT,9"});
+        CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+        p->RequestNextJob(pW); // its job done, nothing to do: it rests here
+        ASSERT_EQ(pW->GetRestFlag(), 1) << nMode;
+        pW->SetWorkerLinkName("Gone");
+        p->GetPendingJobKeys() = {"NO_ROWS"};
+        for (const char* psz : {"A", "B"})
+        {
+            CJobInfo* pJob = MakeJob(psz, "");
+            pJob->m_nDetailType = 1;
+            p->RequestJob(pJob, false);
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            p->TransferStep(0.1f, 0, nullptr);
+            std::size_t nListed = 0;
+            for (const auto* pList :
+                 {&p->GetWaitingWorkers(), &p->GetArrivingWorkers(), &p->GetBusyWorkers()})
+                nListed += static_cast<std::size_t>(std::count(pList->begin(), pList->end(), pW));
+            EXPECT_EQ(nListed, 1u) << "mode " << nMode << ", step " << i;
+        }
+        EXPECT_EQ(pW->GetRestFlag(), 0) << nMode;
+        EXPECT_EQ(pW->GetWorkerLinkName(), "PH") << nMode;
+        EXPECT_EQ(p->GetJobQueue().size(), 2u) << nMode;
+    }
 }
 
 TEST(CGLPickingHojyuuJM, ClearingTheSubcommandsEmptiesEverySectionAndReadsNoFile)
