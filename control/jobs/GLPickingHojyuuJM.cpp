@@ -591,10 +591,7 @@ bool CGLPickingHojyuuJM::ReadJobDataFile(const std::string& strPath)
             const std::size_t nKeys = m_lstPendingJobKeys.size();
             for (std::size_t i = 0; i < nKeys; ++i)
             {
-                auto* pJob = new CJobInfo(this, nullptr, std::string(), 1, 0, std::string());
-                pJob->m_strRequesterName = m_strName;
-                pJob->m_strLoadName = m_strName;
-                RequestJob(pJob, false);
+                RequestJob(new CJobInfo(this, this, std::string(), 1, 0, std::string()), false);
             }
         }
         return true;

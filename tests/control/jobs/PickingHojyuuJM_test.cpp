@@ -340,6 +340,7 @@ TEST(CGLPickingHojyuuJM, AreaF2MakesOneSelfRequestPerKeyAtTheTail)
 {
     CQoremuDoc doc;
     P* p = AddPicking(doc);
+    p->SetBarCode("PHBC"); // the manager is the load of its own requests
     p->RequestJob(MakeJob("CV", "first"), false);
     STempFile file(
         "f2.csv",
@@ -356,6 +357,7 @@ TEST(CGLPickingHojyuuJM, AreaF2MakesOneSelfRequestPerKeyAtTheTail)
     {
         EXPECT_EQ(queue[i]->m_strRequesterName, "PH");
         EXPECT_EQ(queue[i]->m_strLoadName, "PH");
+        EXPECT_EQ(queue[i]->m_strBarCode, "PHBC");
         EXPECT_EQ(queue[i]->m_nJobKind, 1);
         EXPECT_TRUE(queue[i]->m_strLocation.empty());
     }
