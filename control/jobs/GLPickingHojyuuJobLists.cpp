@@ -296,10 +296,7 @@ bool CGLPickingHojyuuJM::CollectKeysForWorker(CTextList& pending, bool bTakeHead
 void CGLPickingHojyuuJM::RequestOwnJob()
 {
     // The same form as the requests an F2 job file makes: this manager asks itself.
-    auto* pJob = new CJobInfo(this, nullptr, std::string(), 1, 0, std::string());
-    pJob->m_strRequesterName = m_strName;
-    pJob->m_strLoadName = m_strName;
-    RequestJob(pJob, false);
+    RequestJob(new CJobInfo(this, this, std::string(), 1, 0, std::string()), false);
 }
 
 // ---- Sections per batch kind ----

@@ -168,7 +168,8 @@ int CGLPickingHojyuuJM::StartBatch(const std::string& strBatchNo, const std::str
     m_strBatchFilePath = strPath;
     m_strCurrentBatchID = strBatchNo;
     m_strCurrentBatchFile = strPath;
-    // The kind of the first batch becomes the manager's: later batches must be of the same kind.
+    // The kind of the first batch becomes the manager's, as a plain manager's start sets it:
+    // nothing else gives this manager a kind, and its job data and counts depend on it.
     m_strBatchKind = strKind;
     ResetBatchState();
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
@@ -467,7 +468,8 @@ bool CGLPickingHojyuuJM::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJ
     {
         RefreshSystemVariables(pWorker);
         DeletePendingLines();
-        // A worker of another manager gets this manager's preface (command list 4) first.
+        // A worker of another manager gets this manager's preface (command list 4) first; the
+        // job's list then follows it instead of emptying the lines, or the preface would be lost.
         if (bForeign)
             AppendCommandLines(4, true, true);
         if (AppendCommandLines(nKind, !bForeign, !bForeign))

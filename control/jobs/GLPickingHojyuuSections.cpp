@@ -162,6 +162,8 @@ bool CGLPickingHojyuuJM::ReadSectionedCommandFile(const std::string& strFile, CT
             const std::string strMessage = "Command error [" + strLine + "].";
             TraceText(strMessage, 1, 10);
             ShowMessageBox(strMessage);
+            // The file is not listed as a gathered name: no list of such names is kept, since
+            // nothing would read it.
             return false;
         }
         CheckLineVariables(args);

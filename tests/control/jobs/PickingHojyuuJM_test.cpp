@@ -276,10 +276,20 @@ TEST(CGLPickingHojyuuJM, DataFileKindsLoadTheTimeAndLocationTables)
     EXPECT_EQ(p->ReadDataFile(5, {time.strPath}), 0);
     EXPECT_EQ(p->ReadDataFile(1, {}), 0);
 
-    // The reset of the data files empties and renames them.
-    p->LoadRunData();
+    // The reset-file command on the selected manager empties and renames them.
+    p->SetShowMark0(1);
+    Fill(p->GetPickingAreaTable(), {{"03", "1"}}, 0);
+    doc.SelectElement(p);
+    ASSERT_TRUE(doc.OnCreationCommand(33685));
     EXPECT_EQ(p->GetPickingTimeFile(), "pickingtime.dat");
-    EXPECT_EQ(p->GetShowMark(1), 0);
+    EXPECT_EQ(p->GetKenpinKonpouTimeFile(), "kenpinkonpoutime.dat");
+    EXPECT_EQ(p->GetHojyuuTimeFile(), "hojyuutime.dat");
+    EXPECT_EQ(p->GetPickingLocationFile(), "pickinglocation.dat");
+    EXPECT_EQ(p->GetPickingAreaFile(), "PickingArea.dat");
+    for (int nMark : {0, 1, 2, 3})
+        EXPECT_EQ(p->GetShowMark(nMark), 0) << nMark;
+    EXPECT_TRUE(p->GetPickingAreaTable().m_listRows.empty());
+    EXPECT_TRUE(p->GetPickingLocationTable().m_listRows.empty());
     EXPECT_EQ(p->IsPickingLocationLoaded(), 0);
     EXPECT_FLOAT_EQ(p->GetJobTime(1, 1, "A01", 3), 0.0f);
 }
