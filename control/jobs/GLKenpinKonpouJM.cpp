@@ -39,7 +39,7 @@ CGLKenpinKonpouJM::CGLKenpinKonpouJM()
 
 void CGLKenpinKonpouJM::InitializeElement()
 {
-    CGLJobManager::InitializeElement();
+    // The base manager's constructor has set its defaults; they are not set again here.
     m_nKenpinKonpouVersion = KENPIN_KONPOU_VERSION;
     m_strEmployeeCode = "00000001";
     m_strJobArea = "00";
