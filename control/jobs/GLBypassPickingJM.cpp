@@ -419,8 +419,13 @@ bool CGLBypassPickingJM::HandOutSet(CGLElement* pWorker, int nCount)
             break;
         jobs.push_back(std::move(p));
     }
+    // A ready set of which this worker can be given no job (its job selection picks none) is
+    // a failed hand-out: the worker goes back to its list instead of being in none.
     if (jobs.empty())
-        return true;
+    {
+        ReturnWorker(pWorker, false);
+        return false;
+    }
     if (!AssignJobsToWorker(pWorker, jobs))
     {
         PutJobsBack(pWorker, jobs);

@@ -327,6 +327,30 @@ TEST(CGLBypassPickingJM, AFailedSetGoesBackToTheQueueHeadInOrder)
     (void)pWorker;
 }
 
+// A set of jobs that counts as ready but of which the worker can be given none (a job selection
+// that picks nothing) leaves the worker listed, not lost, and the jobs queued.
+TEST(CGLBypassPickingJM, AWorkerGivenNoJobOfAReadySetStaysListed)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    auto* pWorker = AddWorker(doc, p, "W1");
+    p->SetBatchKind("D5");
+    p->SetMultiJobCount(2);
+    p->SetJobSelectMode(3); // as a stored model may hold it
+    p->ResetForRun();
+    for (const char* psz : {"a", "b"})
+        p->RequestJob(MakeJob("CV", psz), false);
+    for (int i = 0; i < 3; ++i)
+    {
+        p->TransferStep(0.1f, 0, nullptr);
+        const std::size_t nListed = p->GetWaitingWorkers().size() +
+                                    p->GetArrivingWorkers().size() + p->GetBusyWorkers().size();
+        EXPECT_EQ(nListed, 1u) << "step " << i;
+    }
+    EXPECT_EQ(p->GetJobQueue().size(), 2u);
+    (void)pWorker;
+}
+
 TEST(CGLBypassPickingJM, RecordsRoundTripAndOlderOnesReadTheirOldParts)
 {
     CQoremuDoc doc;
