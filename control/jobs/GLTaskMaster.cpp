@@ -466,8 +466,8 @@ int CGLTaskMaster::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         // The order is finished for the schedulers once every job has left the queue.
         m_bBatchEndReported = 1;
         m_bLighten = 0;
-        // Order schedulers are in-tracks: this tells each one connected here, and only them
-        // and in-tracks, that the order is finished.
+        // Order schedulers are in-tracks: the in-track notice reaches every scheduler connected
+        // here, as the schedulers' own notice would.
         NotifyConnectedInTracks(this);
     }
     RetireMarkedWorkers();

@@ -343,8 +343,8 @@ TEST(CGLBypassPickingJM, AWorkerGivenNoJobOfAReadySetStaysListed)
     for (int i = 0; i < 3; ++i)
     {
         p->TransferStep(0.1f, 0, nullptr);
-        const std::size_t nListed = p->GetWaitingWorkers().size() +
-                                    p->GetArrivingWorkers().size() + p->GetBusyWorkers().size();
+        const std::size_t nListed = p->GetWaitingWorkers().size() + p->GetArrivingWorkers().size() +
+                                    p->GetBusyWorkers().size();
         EXPECT_EQ(nListed, 1u) << "step " << i;
     }
     EXPECT_EQ(p->GetJobQueue().size(), 2u);
