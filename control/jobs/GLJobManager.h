@@ -310,7 +310,8 @@ public:
     // A new worker of the manager: its name from the template, then the worker properties.
     void ApplyWorkerSettings(CGLInstructionListMan* pWorker);
     // The manager's worker properties (form, speeds, scale, colours, model, ...) copied into a
-    // worker; one that runs a job keeps its name, since its job's lines already name it.
+    // worker; one that runs a job keeps its name, since its job's lines and the manager's job
+    // key and requester texts are filed under it.
     void ApplyWorkerProperties(CGLInstructionListMan* pWorker, bool bAssignName = false);
     void AssignWorkerName(CGLInstructionListMan* pWorker);
     virtual CGLElement* CreateCarrierForWorker(CGLElement* pWorker, bool bInHand, int nKind);

@@ -263,6 +263,9 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssig
     if (pW == nullptr)
         return;
     const SWorkerStyle& s = m_WorkerStyle;
+    // The worker draws by its figure index and takes its form from it when it applies its
+    // settings, so the index follows the form.
+    pW->SetFigureIndex(CGLInstructionListMan::IndexOfForm(m_nManForm));
     pW->SetForm(m_nManForm);
     pW->SetTurnTime(s.fTurnTime);
     pW->SetRunningTurn(s.bRunningTurn);
@@ -287,6 +290,7 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssig
     pW->SetColor1(m_fWorkerColor[0], m_fWorkerColor[1], m_fWorkerColor[2]);
     pW->SetColor2(m_fWorkerColor[3], m_fWorkerColor[4], m_fWorkerColor[5]);
     pW->SetColor3(m_fWorkerColor[6], m_fWorkerColor[7], m_fWorkerColor[8]);
+    pW->SetFormColours();
     pW->SetColourTriple(m_fWorkerColor[9], m_fWorkerColor[10], m_fWorkerColor[11]);
     pW->SetEnableStreetGroup(m_bWorkerEnableStreetGroup);
     if (bAssignName)
@@ -366,6 +370,7 @@ CGLElement* CGLJobManager::CreateCarrierForWorker(CGLElement* pWorker, bool bInH
     pLoad->SetSize(m_fCarrierLength, m_fCarrierWidth, m_fCarrierHeight);
     pLoad->SetColor1(m_fColor2R, m_fColor2G, m_fColor2B);
     pLoad->SetColor2(m_fColor3R, m_fColor3G, m_fColor3B);
+    pLoad->SetSelected(0);
     pLoad->SetLocation(0, 0, 0);
     pLoad->SetParentDevice(pWorker);
     m_pDocument->AddElement(pLoad);

@@ -396,3 +396,34 @@ TEST(CGLJobManagerEditing, AWorkerApplyingItsSettingsDressesOnlyTheManagersItWor
     EXPECT_FLOAT_EQ(pOther->GetWorkerStyleBlock().fSpeed, 1.1f);
     EXPECT_FLOAT_EQ(pOther->GetWorkerStyleBlock().fXScale, 1.0f);
 }
+
+TEST(CGLJobManagerEditing, AWorkerTakesTheManagersFormWithItsColoursEachTimeItIsDressed)
+{
+    struct
+    {
+        int nForm;
+        float fColor1R, fColor2G; // as the form gives them, or the manager's own
+    } const aCases[] = {{5, 0.5f, 0.5f}, {100, 217.0f / 255.0f, 7.0f / 255.0f},
+                        {104, 128.0f / 255.0f, 7.0f / 255.0f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nForm);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "GEN");
+        pManager->SetManAutoGen(1);
+        pManager->SetManForm(c.nForm);
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        pManager->RequestJob(MakeJob("R", "L"), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pManager->GetBusyWorkers().size(), 1u);
+        auto* pW = static_cast<CGLInstructionListMan*>(pManager->GetBusyWorkers()[0]);
+        for (int nDressed = 1; nDressed <= 2; ++nDressed)
+        {
+            SCOPED_TRACE(nDressed);
+            EXPECT_EQ(pW->GetForm(), c.nForm);
+            EXPECT_FLOAT_EQ(pW->GetColor1R(), c.fColor1R);
+            EXPECT_FLOAT_EQ(pW->GetColor2G(), c.fColor2G);
+            pManager->ApplyWorkerSettings(pW); // as SET_WORKER_PROPERTY does
+        }
+    }
+}
