@@ -403,7 +403,8 @@ TEST(CGLJobManagerEditing, AWorkerTakesTheManagersFormWithItsColoursEachTimeItIs
     {
         int nForm;
         float fColor1R, fColor2G; // as the form gives them, or the manager's own
-    } const aCases[] = {{5, 0.5f, 0.5f}, {100, 217.0f / 255.0f, 7.0f / 255.0f},
+    } const aCases[] = {{5, 0.5f, 0.5f},
+                        {100, 217.0f / 255.0f, 7.0f / 255.0f},
                         {104, 128.0f / 255.0f, 7.0f / 255.0f}};
     for (const auto& c : aCases)
     {
