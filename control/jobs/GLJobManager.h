@@ -316,6 +316,9 @@ public:
     void AssignWorkerName(CGLInstructionListMan* pWorker);
     virtual CGLElement* CreateCarrierForWorker(CGLElement* pWorker, bool bInHand, int nKind);
     CGLElement* CreateWorkerCarrier(CGLElement* pWorker);
+    // A carrier of kind 0..10 with its state word given before the worker gets it; a pallet of a
+    // kind outside 0..10 keeps the Form it was made with.
+    CGLElement* MakeWorkerCarrier(CGLElement* pWorker, bool bInHand, int nKind, unsigned nFlags);
     bool BeginStep(float fDt, int nFlag, CGLElement* pOrigin);
     // Whether a step would find nothing to do: no job, no arriving worker, no waiting worker
     // to clear, rest or retire, no release timer running, no batch end to report and no

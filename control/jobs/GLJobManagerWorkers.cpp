@@ -335,8 +335,19 @@ void CGLJobManager::AssignWorkerName(CGLInstructionListMan* pW)
 
 CGLElement* CGLJobManager::CreateCarrierForWorker(CGLElement* pWorker, bool bInHand, int nKind)
 {
-    if (pWorker == nullptr || m_pDocument == nullptr || nKind < 0 || nKind > 10)
+    if (nKind < 0 || nKind > 10)
         return nullptr;
+    return MakeWorkerCarrier(pWorker, bInHand, nKind, 0);
+}
+
+CGLElement* CGLJobManager::MakeWorkerCarrier(CGLElement* pWorker, bool bInHand, int nKind,
+                                             unsigned nFlags)
+{
+    if (pWorker == nullptr || m_pDocument == nullptr)
+        return nullptr;
+    const bool bKnownKind = nKind >= 0 && nKind <= 10;
+    if (!bKnownKind)
+        nKind = 0;
     static const char* const aPrefix[11] = {"PALLET_",         "PALLET_",         "PALLET_",
                                             "PALLET_",         "PALLET_",         "PALLET_OF_BARA_",
                                             "PALLET_OF_BARA_", "PALLET_OF_BARA_", "PICKING_CART_",
@@ -348,7 +359,8 @@ CGLElement* CGLJobManager::CreateCarrierForWorker(CGLElement* pWorker, bool bInH
     if (nKind <= 4 || nKind == 10)
     {
         auto* p = new CGLPallet;
-        p->SetForm(aPalletForm[nKind]);
+        if (bKnownKind)
+            p->SetForm(aPalletForm[nKind]);
         pLoad = p;
     }
     else if (nKind <= 7)
@@ -374,6 +386,7 @@ CGLElement* CGLJobManager::CreateCarrierForWorker(CGLElement* pWorker, bool bInH
     pLoad->SetLocation(0, 0, 0);
     pLoad->SetParentDevice(pWorker);
     m_pDocument->AddElement(pLoad);
+    pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) | nFlags);
     auto* pW = dynamic_cast<CGLInstructionListMan*>(pWorker);
     if (bInHand && pW != nullptr)
         pW->TakeInHand(pLoad);
@@ -385,12 +398,11 @@ CGLElement* CGLJobManager::CreateCarrierForWorker(CGLElement* pWorker, bool bInH
 
 CGLElement* CGLJobManager::CreateWorkerCarrier(CGLElement* pWorker)
 {
-    const int nKind = m_nCartForm >= 0 && m_nCartForm <= 10 ? m_nCartForm : 0;
+    const int nKind = m_nCartForm;
     // A folding container goes among the worker's loads; every other carrier into its hands.
-    CGLElement* pLoad = CreateCarrierForWorker(pWorker, nKind != 9, nKind);
+    CGLElement* pLoad = MakeWorkerCarrier(pWorker, nKind != 9, nKind, KEPT_ON_RESET_MARK);
     if (pLoad == nullptr)
         return nullptr;
-    pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) | KEPT_ON_RESET_MARK);
     if (nKind >= 5 && nKind <= 7)
     {
         pLoad->SetDestination(m_strDestination);
