@@ -297,7 +297,12 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssig
         AssignWorkerName(pW);
     // Every worker draws its own copy of the manager's model.
     if (m_bWorkerModel != 0 && m_pWorkerModel != nullptr)
-        pW->SetModel(CopyWorkerModel(), m_strWorkerModelFile, m_bWorkerModel, m_fWorkerModelOffset);
+    {
+        CGL3DSGraphic* pModel = CopyWorkerModel();
+        if (pModel != nullptr)
+            pModel->SetParentLink(pW);
+        pW->SetModel(pModel, m_strWorkerModelFile, m_bWorkerModel, m_fWorkerModelOffset);
+    }
     pW->SetUseModel(m_bWorkerModel);
     // The worker's own zone records give way to copies of the manager's.
     pW->ClearBlockProperties();

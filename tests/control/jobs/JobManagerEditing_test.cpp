@@ -115,6 +115,7 @@ TEST(CGLJobManagerEditing, SettingsTakenFromAWorkerDressTheNextWorkerWithAModelC
     ASSERT_NE(pSecond->GetModel(), nullptr);
     EXPECT_NE(pSecond->GetModel(), pFirst->GetModel());
     EXPECT_NE(pSecond->GetModel(), pManager->GetWorkerModel());
+    EXPECT_EQ(pSecond->GetModel()->GetParentDevice(), pSecond);
     EXPECT_EQ(pSecond->GetModelFileName(), "worker.3ds");
     EXPECT_FLOAT_EQ(pSecond->GetModelPlacement()[4], 90.0f);
 
