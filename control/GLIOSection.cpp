@@ -132,10 +132,12 @@ void CGLIOSection::ApplyInputRotation(CGLElement* pLoad)
 {
     if (!m_bInputRotation)
         return;
-    float a = pLoad->GetLocalRotationZ() + m_fInputRotationAngle;
-    a = std::remainder(a, 360.0f); // into -180..180 however far out it was
-    if (a == -180.0f)
-        a = 180.0f;
+    float a = std::fmod(pLoad->GetLocalRotationZ() + m_fInputRotationAngle, 360.0f);
+    // Turns of 360 until it lies in -180..180: both ends stay as they are reached.
+    if (a > 180.0f)
+        a -= 360.0f;
+    else if (a < -180.0f)
+        a += 360.0f;
     pLoad->SetLocalRotationZ(a);
 }
 
@@ -600,7 +602,7 @@ void CGLIOSection::Draw(CQoremuView* pView) const
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
         DrawBoxOnBase(m_fLength, m_fHeight / 10.0, m_fWidth, 1);
         glPopMatrix();
-        if (m_nShowMark1)
+        if (m_nShowMark1 || IsShowingHiddenElements(pView))
         {
             glDisable(GL_LIGHTING);
             glLineWidth(1.0f);

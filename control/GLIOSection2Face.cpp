@@ -119,6 +119,8 @@ void CGLIOSection2::ExchangeProfileDefaults(int bWrite)
         {
             WriteProfileSpeed(s, f, "Speed", m_fSpeed);
             WriteProfileFloat(s, f, "Length", m_fLength);
+            // The own Height, which reading sets: a lift's raised deck written as its height
+            // would make every new section taller by LiftUpMax at each save of the defaults.
             WriteProfileFloat(s, f, "Height", m_fHeight);
             WriteProfileFloat(s, f, "Width", m_fWidth);
             WriteProfileFloat(s, f, "BarLength", m_fBarLength);
@@ -149,6 +151,8 @@ void CGLIOSection2::ExchangeProfileDefaults(int bWrite)
 
 // ---- Drawing ----
 
+// Set when the direction changes, when the section is read or its parameters loaded, and at
+// each run reset; the drawing, which changes nothing, does not set them.
 void CGLIOSection2::UpdateEndPoints()
 {
     const float x = m_nSectionKind == KIND_SLIDE ? m_fBarLength / 2.0f : m_fLength / 2.0f;
@@ -188,15 +192,10 @@ void CGLIOSection2::DrawBody(float fTop) const
     }
     else if (m_nDeckForm == 2)
     {
-        for (int i = 0; i < 6; ++i)
-        {
-            glPushMatrix();
-            glTranslatef(m_fLength * (static_cast<float>(i) + 0.5f) / 6.0f - m_fLength / 2.0f,
-                         -0.02f, -m_fWidth / 2.0f);
-            glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-            DrawTube(0.02, m_fWidth, 8, 1);
-            glPopMatrix();
-        }
+        glPushMatrix();
+        glTranslatef(0.0f, -0.02f, 0.0f);
+        DrawRollerRow(m_fLength, m_fWidth, 6, 1);
+        glPopMatrix();
     }
     if (m_nShowMark1 || m_bSelected)
     {

@@ -274,26 +274,9 @@ void CConnectInfoDialog::OnItemDoubleClicked(QTreeWidgetItem* pItem)
 
 std::string CConnectInfoDialog::ConnectInfoBlock(CGLElement* pManager)
 {
-    std::string strBlock = pManager->GetName() + "\n";
-    auto line = [&strBlock](const std::string& strLabel, CGLElement* p)
-    {
-        if (p != nullptr)
-            strBlock += "    " + strLabel + " : " + p->GetName() + "\n";
-    };
-    for (const CLinkInfo* pLink : pManager->GetConnectionList())
-        if (pLink->m_strName == "WorkerLink")
-            line("Worker", pLink->m_pElement);
-    for (int n = 1; n <= 8; ++n)
-        for (const CLinkInfo* pLink : pManager->GetConnectionList())
-            if (pLink->m_strName == "TargetDeviceConnect" + std::to_string(n))
-                line("TargetDevice" + std::to_string(n), pLink->m_pElement);
-    for (int n = 1; n <= 8; ++n)
-        for (const CLinkInfo* pLink : pManager->GetIncomingConnectionList())
-            if (pLink->m_strName == "JobRequestConnect" + std::to_string(n))
-                line("JobRequestConnected" + std::to_string(n), pLink->m_pElement);
-    for (const CLinkInfo* pLink : pManager->GetConnectionList())
-        if (pLink->m_strName == "HelpConnect")
-            line("WorkerHelp   ", pLink->m_pElement);
+    std::string strBlock;
+    if (auto* p = dynamic_cast<CGLJobManager*>(pManager))
+        p->WriteConnectionInfo(strBlock);
     return strBlock;
 }
 

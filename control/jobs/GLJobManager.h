@@ -310,11 +310,15 @@ public:
     // A new worker of the manager: its name from the template, then the worker properties.
     void ApplyWorkerSettings(CGLInstructionListMan* pWorker);
     // The manager's worker properties (form, speeds, scale, colours, model, ...) copied into a
-    // worker; one that runs a job keeps its name, since its job's lines already name it.
+    // worker; one that runs a job keeps its name, since its job's lines and the manager's job
+    // key and requester texts are filed under it.
     void ApplyWorkerProperties(CGLInstructionListMan* pWorker, bool bAssignName = false);
     void AssignWorkerName(CGLInstructionListMan* pWorker);
     virtual CGLElement* CreateCarrierForWorker(CGLElement* pWorker, bool bInHand, int nKind);
     CGLElement* CreateWorkerCarrier(CGLElement* pWorker);
+    // A carrier of kind 0..10 with its state word given before the worker gets it; a pallet of a
+    // kind outside 0..10 keeps the Form it was made with.
+    CGLElement* MakeWorkerCarrier(CGLElement* pWorker, bool bInHand, int nKind, unsigned nFlags);
     bool BeginStep(float fDt, int nFlag, CGLElement* pOrigin);
     // Whether a step would find nothing to do: no job, no arriving worker, no waiting worker
     // to clear, rest or retire, no release timer running, no batch end to report and no

@@ -263,6 +263,9 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssig
     if (pW == nullptr)
         return;
     const SWorkerStyle& s = m_WorkerStyle;
+    // The worker draws by its figure index and takes its form from it when it applies its
+    // settings, so the index follows the form.
+    pW->SetFigureIndex(CGLInstructionListMan::IndexOfForm(m_nManForm));
     pW->SetForm(m_nManForm);
     pW->SetTurnTime(s.fTurnTime);
     pW->SetRunningTurn(s.bRunningTurn);
@@ -287,13 +290,19 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssig
     pW->SetColor1(m_fWorkerColor[0], m_fWorkerColor[1], m_fWorkerColor[2]);
     pW->SetColor2(m_fWorkerColor[3], m_fWorkerColor[4], m_fWorkerColor[5]);
     pW->SetColor3(m_fWorkerColor[6], m_fWorkerColor[7], m_fWorkerColor[8]);
+    pW->SetFormColours();
     pW->SetColourTriple(m_fWorkerColor[9], m_fWorkerColor[10], m_fWorkerColor[11]);
     pW->SetEnableStreetGroup(m_bWorkerEnableStreetGroup);
     if (bAssignName)
         AssignWorkerName(pW);
     // Every worker draws its own copy of the manager's model.
     if (m_bWorkerModel != 0 && m_pWorkerModel != nullptr)
-        pW->SetModel(CopyWorkerModel(), m_strWorkerModelFile, m_bWorkerModel, m_fWorkerModelOffset);
+    {
+        CGL3DSGraphic* pModel = CopyWorkerModel();
+        if (pModel != nullptr)
+            pModel->SetParentLink(pW);
+        pW->SetModel(pModel, m_strWorkerModelFile, m_bWorkerModel, m_fWorkerModelOffset);
+    }
     pW->SetUseModel(m_bWorkerModel);
     // The worker's own zone records give way to copies of the manager's.
     pW->ClearBlockProperties();
@@ -331,8 +340,19 @@ void CGLJobManager::AssignWorkerName(CGLInstructionListMan* pW)
 
 CGLElement* CGLJobManager::CreateCarrierForWorker(CGLElement* pWorker, bool bInHand, int nKind)
 {
-    if (pWorker == nullptr || m_pDocument == nullptr || nKind < 0 || nKind > 10)
+    if (nKind < 0 || nKind > 10)
         return nullptr;
+    return MakeWorkerCarrier(pWorker, bInHand, nKind, 0);
+}
+
+CGLElement* CGLJobManager::MakeWorkerCarrier(CGLElement* pWorker, bool bInHand, int nKind,
+                                             unsigned nFlags)
+{
+    if (pWorker == nullptr || m_pDocument == nullptr)
+        return nullptr;
+    const bool bKnownKind = nKind >= 0 && nKind <= 10;
+    if (!bKnownKind)
+        nKind = 0;
     static const char* const aPrefix[11] = {"PALLET_",         "PALLET_",         "PALLET_",
                                             "PALLET_",         "PALLET_",         "PALLET_OF_BARA_",
                                             "PALLET_OF_BARA_", "PALLET_OF_BARA_", "PICKING_CART_",
@@ -344,7 +364,8 @@ CGLElement* CGLJobManager::CreateCarrierForWorker(CGLElement* pWorker, bool bInH
     if (nKind <= 4 || nKind == 10)
     {
         auto* p = new CGLPallet;
-        p->SetForm(aPalletForm[nKind]);
+        if (bKnownKind)
+            p->SetForm(aPalletForm[nKind]);
         pLoad = p;
     }
     else if (nKind <= 7)
@@ -366,9 +387,11 @@ CGLElement* CGLJobManager::CreateCarrierForWorker(CGLElement* pWorker, bool bInH
     pLoad->SetSize(m_fCarrierLength, m_fCarrierWidth, m_fCarrierHeight);
     pLoad->SetColor1(m_fColor2R, m_fColor2G, m_fColor2B);
     pLoad->SetColor2(m_fColor3R, m_fColor3G, m_fColor3B);
+    pLoad->SetSelected(0);
     pLoad->SetLocation(0, 0, 0);
     pLoad->SetParentDevice(pWorker);
     m_pDocument->AddElement(pLoad);
+    pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) | nFlags);
     auto* pW = dynamic_cast<CGLInstructionListMan*>(pWorker);
     if (bInHand && pW != nullptr)
         pW->TakeInHand(pLoad);
@@ -380,12 +403,11 @@ CGLElement* CGLJobManager::CreateCarrierForWorker(CGLElement* pWorker, bool bInH
 
 CGLElement* CGLJobManager::CreateWorkerCarrier(CGLElement* pWorker)
 {
-    const int nKind = m_nCartForm >= 0 && m_nCartForm <= 10 ? m_nCartForm : 0;
+    const int nKind = m_nCartForm;
     // A folding container goes among the worker's loads; every other carrier into its hands.
-    CGLElement* pLoad = CreateCarrierForWorker(pWorker, nKind != 9, nKind);
+    CGLElement* pLoad = MakeWorkerCarrier(pWorker, nKind != 9, nKind, KEPT_ON_RESET_MARK);
     if (pLoad == nullptr)
         return nullptr;
-    pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) | KEPT_ON_RESET_MARK);
     if (nKind >= 5 && nKind <= 7)
     {
         pLoad->SetDestination(m_strDestination);

@@ -141,8 +141,8 @@ void CGLNewManager::SetChainWorkProcessName(const std::string& strName)
 void CGLNewManager::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    // The version word is written and read over: this record has had one form only.
-    ar.SerializeVersion(NEW_MANAGER_VERSION, "CGLNewManager");
+    // The version word is written and read over: every version holds the same fields.
+    ar.SerializeVersion(NEW_MANAGER_VERSION, CArchive::EVERY_VERSION, "CGLNewManager");
     ar.Field(m_strWorkProcessName);
     ar.Field(m_strSecondText);
     ar.Field(m_strThirdText);
@@ -202,7 +202,7 @@ void CGLNewManager::Draw(CQoremuView* pView) const
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        DrawTube(m_fLength, m_fHeight, 8, 1);
+        DrawCone(m_fLength, m_fHeight, 8, 1);
     }
     glPopMatrix();
     if (!bShape || !IsSelected())

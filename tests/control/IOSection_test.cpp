@@ -141,7 +141,10 @@ TEST_F(IOSectionTest, TheParentsDestinationDecides)
 TEST_F(IOSectionTest, InputRotationOnBothSides)
 {
     m_pSection->SetInputRotation(1);
-    for (auto [fAngle, fIn, fOut] : {std::tuple{100.0f, -90.0f, 270.0f}, {200.0f, 10.0f, 10.0f}})
+    for (auto [fAngle, fIn, fOut] : {std::tuple{100.0f, -90.0f, 270.0f},
+                                     {200.0f, 10.0f, 10.0f},
+                                     {-350.0f, -180.0f, -180.0f},
+                                     {10.0f, 180.0f, 180.0f}})
     {
         m_pSection->ResetHolding();
         m_pSection->SetInputRotationAngle(fAngle);

@@ -814,6 +814,7 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     Link(pRequester, "JobRequestConnect1", pManagerA);
     Link(pManagerA, "HelpConnect", pHelper);
     Link(pManagerA, "ControlConnect1", pHelper); // not shown
+    Link(pManagerA, "WorkerLink", pRequester);   // no worker: not shown
     Link(pManagerB, "TargetDeviceConnect1", pTarget);
 
     pFrame->OnCommand(33906);

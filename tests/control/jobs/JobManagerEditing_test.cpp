@@ -3,6 +3,7 @@
 // queued jobs, the help search's job counts and workers added by hand.
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/loads/Pallet.h"
 #include "document/DocumentSettings.h"
 #include "elements/ElementUndoState.h"
 #include "elements/GL3DSGraphic.h"
@@ -11,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
+#include "tests/support/NameLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +115,7 @@ TEST(CGLJobManagerEditing, SettingsTakenFromAWorkerDressTheNextWorkerWithAModelC
     ASSERT_NE(pSecond->GetModel(), nullptr);
     EXPECT_NE(pSecond->GetModel(), pFirst->GetModel());
     EXPECT_NE(pSecond->GetModel(), pManager->GetWorkerModel());
+    EXPECT_EQ(pSecond->GetModel()->GetParentDevice(), pSecond);
     EXPECT_EQ(pSecond->GetModelFileName(), "worker.3ds");
     EXPECT_FLOAT_EQ(pSecond->GetModelPlacement()[4], 90.0f);
 
@@ -395,4 +398,70 @@ TEST(CGLJobManagerEditing, AWorkerApplyingItsSettingsDressesOnlyTheManagersItWor
     EXPECT_FLOAT_EQ(pOwner->GetWorkerStyleBlock().fXScale, 2.0f);
     EXPECT_FLOAT_EQ(pOther->GetWorkerStyleBlock().fSpeed, 1.1f);
     EXPECT_FLOAT_EQ(pOther->GetWorkerStyleBlock().fXScale, 1.0f);
+}
+
+TEST(CGLJobManagerEditing, AWorkerTakesTheManagersFormWithItsColoursEachTimeItIsDressed)
+{
+    struct
+    {
+        int nForm;
+        float fColor1R, fColor2G; // as the form gives them, or the manager's own
+    } const aCases[] = {{5, 0.5f, 0.5f},
+                        {100, 217.0f / 255.0f, 7.0f / 255.0f},
+                        {104, 128.0f / 255.0f, 7.0f / 255.0f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nForm);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "GEN");
+        pManager->SetManAutoGen(1);
+        pManager->SetManForm(c.nForm);
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        pManager->RequestJob(MakeJob("R", "L"), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pManager->GetBusyWorkers().size(), 1u);
+        auto* pW = static_cast<CGLInstructionListMan*>(pManager->GetBusyWorkers()[0]);
+        for (int nDressed = 1; nDressed <= 2; ++nDressed)
+        {
+            SCOPED_TRACE(nDressed);
+            EXPECT_EQ(pW->GetForm(), c.nForm);
+            EXPECT_FLOAT_EQ(pW->GetColor1R(), c.fColor1R);
+            EXPECT_FLOAT_EQ(pW->GetColor2G(), c.fColor2G);
+            pManager->ApplyWorkerSettings(pW); // as SET_WORKER_PROPERTY does
+        }
+    }
+}
+
+// A joining worker's carrier: a pallet of the manager's CartForm has that kind's Form; with a
+// CartForm outside the carrier kinds it is a pallet with the Form new pallets get.
+class CGLJobManagerCarriers : public CTypeDefaultsFileTest
+{
+};
+
+TEST_F(CGLJobManagerCarriers, AJoiningWorkersPalletTakesItsKindsFormOrThatOfNewPallets)
+{
+    WriteFile("[Pallet]\nForm_1=4\n"); // new pallets get Form 3
+    struct
+    {
+        int nCartForm, nPalletForm;
+    } const aCases[] = {{0, 0}, {4, 6}, {12, 3}, {-1, 3}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCartForm);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "GEN");
+        pManager->SetManAutoGen(1);
+        pManager->SetWithCartMan(1);
+        pManager->SetCartForm(c.nCartForm);
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        pManager->RequestJob(MakeJob("R", "L"), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pManager->GetBusyWorkers().size(), 1u);
+        auto* pW = static_cast<CGLInstructionListMan*>(pManager->GetBusyWorkers()[0]);
+        auto* pPallet = dynamic_cast<CGLPallet*>(pW->GetHeldLoad());
+        ASSERT_NE(pPallet, nullptr);
+        EXPECT_EQ(pPallet->GetName().rfind("PALLET_", 0), 0u);
+        EXPECT_EQ(pPallet->GetForm(), c.nPalletForm);
+        EXPECT_NE(pPallet->GetFlagWord(0) & CGLJobManager::KEPT_ON_RESET_MARK, 0u);
+    }
 }

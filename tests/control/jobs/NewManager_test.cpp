@@ -5,8 +5,10 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -73,6 +75,21 @@ TEST(CGLNewManager, DefaultsAndRecord)
     EXPECT_EQ(pCopy->GetProcessValue(), 4);
     EXPECT_EQ(pCopy->GetThirdValue(), 9);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
+
+    // The version word before the work-process name is read over, whatever it holds.
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    const std::string strName = "receiving";
+    const auto it = std::search(bytes.begin(), bytes.end(), strName.begin(), strName.end());
+    ASSERT_NE(it, bytes.end());
+    const auto nVersionAt = static_cast<std::size_t>(it - bytes.begin()) - 1 - 4;
+    ASSERT_EQ(bytes[nVersionAt], 1u);
+    bytes[nVersionAt] = 7;
+    CArchive later(bytes);
+    std::unique_ptr<CGLNewManager> pLater(
+        dynamic_cast<CGLNewManager*>(later.ReadObject(RUNTIME_CLASS(CGLNewManager))));
+    ASSERT_NE(pLater, nullptr);
+    EXPECT_EQ(pLater->GetWorkProcessName(), "receiving");
+    EXPECT_EQ(pLater->GetThirdValue(), 9);
 }
 
 TEST(CGLNewManager, TheAddWorkerCommandPlacesATaskMasterUnderIt)
