@@ -85,6 +85,14 @@ TEST(NamedConnections, RemovalsKeepBothSidesInStep)
     AddNamedConnectionPair("ControlConnect1", &h, &t2);
     t2.RemoveIncomingConnectionsNamed("ControlConnect1");
     EXPECT_TRUE(h.m_ConnectionList.empty());
+
+    // A connection held to the element itself goes from both of its lists.
+    AddNamedConnectionPair("HelpConnect", &h, &h);
+    h.RemoveConnectionsNamed("HelpConnect");
+    EXPECT_TRUE(h.m_IncomingConnectionList.empty());
+    AddNamedConnectionPair("HelpConnect", &h, &h);
+    h.RemoveIncomingConnectionsNamed("HelpConnect");
+    EXPECT_TRUE(h.m_ConnectionList.empty());
 }
 
 TEST(NamedConnections, ShadowEntries)
