@@ -604,7 +604,8 @@ public:
 } // namespace
 
 // Children that one parent holds at one place become a group the parent holds; children at
-// different places, or a parent that takes no group, leave the model and the history alone.
+// different places, a parent that takes no group, or children selected with their parent, leave
+// the model and the history alone.
 TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
 {
     struct SCase
@@ -612,10 +613,12 @@ TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
         int nPlaceOfB;
         bool bTakes;
         bool bGrouped;
+        bool bHolderSelected = false;
     };
-    for (const SCase c : {SCase{1, true, true}, SCase{2, true, false}, SCase{1, false, false}})
+    for (const SCase c : {SCase{1, true, true}, SCase{2, true, false}, SCase{1, false, false},
+                          SCase{1, true, false, true}})
     {
-        SCOPED_TRACE(c.nPlaceOfB * 10 + (c.bTakes ? 1 : 0));
+        SCOPED_TRACE(c.nPlaceOfB * 100 + (c.bTakes ? 10 : 0) + (c.bHolderSelected ? 1 : 0));
         CQoremuDoc doc;
         auto* pHolder = new CHolder("H", 1);
         doc.AddElement(pHolder, true);
@@ -630,6 +633,8 @@ TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
         pHolder->m_bTakes = c.bTakes;
         a->SetPositionX(1.0f);
         b->SetPositionX(3.0f);
+        if (c.bHolderSelected)
+            doc.SelectElement(pHolder);
         doc.SelectElement(a);
         doc.SelectElement(b);
         doc.OnGroup();
