@@ -259,7 +259,7 @@ bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInle
             pTo->DisconnectPrevious(pFrom);
         }
         // A source whose replaced link already goes into the target frees that place itself.
-        CGLElement* const pReplaced = !bBranch             ? pFrom->GetNextDevice()
+        CGLElement* const pReplaced = !bBranch            ? pFrom->GetNextDevice()
                                       : nBranchIndex == 0 ? pFrom->GetBranchNextDevice()
                                                           : pFrom->GetBranchNextDevice2();
         const bool bPlace = FreePreviousPlace(pTo) >= 0 || pReplaced == pTo;

@@ -535,6 +535,42 @@ TEST(CGLGroup, MembersMoveSelectAndLayerWithTheGroup)
     EXPECT_FLOAT_EQ(WorldX(b), 4.0f);
 }
 
+// Selecting all selects a group with its members and names no leader; selecting through a
+// member with a leader makes that member stand for the group until the group is deselected.
+TEST(CGLGroup, SelectionThroughAMemberSelectsTheGroupAndItsLeader)
+{
+    CQoremuDoc doc;
+    CTestElement* a = AddTestElement(doc, "A", 1);
+    CTestElement* b = AddTestElement(doc, "B", 2);
+    doc.SelectElement(a);
+    doc.SelectElement(b);
+    doc.OnGroup();
+    auto* g = dynamic_cast<CGLGroup*>(a->GetAttachedTo());
+    ASSERT_NE(g, nullptr);
+
+    doc.SelectAllElements();
+    for (CGLElement* p :
+         {static_cast<CGLElement*>(g), static_cast<CGLElement*>(a), static_cast<CGLElement*>(b)})
+    {
+        EXPECT_TRUE(p->IsSelected()) << p->GetName();
+        const CElementList& selection = doc.GetSelectionList();
+        EXPECT_NE(std::find(selection.begin(), selection.end(), p), selection.end())
+            << p->GetName();
+    }
+    EXPECT_EQ(g->GetLeader(), nullptr);
+    doc.ClearSelection();
+
+    b->SelectWithGroup(1, b);
+    EXPECT_TRUE(g->IsSelected());
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_EQ(g->GetLeader(), b);
+    EXPECT_EQ(doc.GetSelectedElement(), b);
+    b->SelectWithGroup(0, b);
+    EXPECT_FALSE(g->IsSelected());
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_EQ(g->GetLeader(), nullptr);
+}
+
 TEST(CGLGroup, GroupAndUngroupAreUndone)
 {
     CQoremuDoc doc;
