@@ -8,6 +8,7 @@
 #include "elements/CachedCast.h"
 #include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
+#include "elements/GLGroup.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
 #include "geometry/GLFontCache.h"
@@ -1233,6 +1234,19 @@ void CQoremuDoc::SelectElement(CGLElement* pElement)
             HighlightElementLinks(p, 0);
 }
 
+namespace
+{
+// The leader a group names (none for an element that is no group).
+CGLElement* LeaderOfGroup(CGLElement* p)
+{
+    if (auto* pGroup = dynamic_cast<CGLGroup*>(p))
+        return pGroup->GetLeader();
+    if (auto* pGroup = dynamic_cast<CGroupClient*>(p))
+        return pGroup->GetLeader();
+    return nullptr;
+}
+} // namespace
+
 CGLElement* CQoremuDoc::GetSelectedElement()
 {
     if (m_SelectionList.empty())
@@ -1240,11 +1254,11 @@ CGLElement* CQoremuDoc::GetSelectedElement()
     CGLElement* pFirst = m_SelectionList.front();
     if (!IsGroupMembersMode())
     {
-        if (auto* pGroup = dynamic_cast<CGroupClient*>(pFirst))
-            if (CGLElement* pLeader = pGroup->GetLeader(); pLeader && pLeader != pFirst)
-                return pLeader;
-        if (auto* pGroup = dynamic_cast<CGroupClient*>(pFirst->GetAttachedTo()))
-            if (CGLElement* pLeader = pGroup->GetLeader(); pLeader && pLeader != pFirst)
+        if (CGLElement* pLeader = LeaderOfGroup(pFirst); pLeader && pLeader != pFirst)
+            return pLeader;
+        if (pFirst->IsAttached())
+            if (CGLElement* pLeader = LeaderOfGroup(pFirst->GetAttachedTo());
+                pLeader && pLeader != pFirst)
                 return pLeader;
     }
     for (CGLElement* p : m_SelectionList)
@@ -1294,10 +1308,7 @@ void CQoremuDoc::SelectAllElements()
     {
         SelectElement(p);
         if (p->IsAttached())
-        {
-            p->SelectWithGroup(1);
-            p->SelectWithGroup(0);
-        }
+            p->SelectWithGroup(1, nullptr); // its group is selected, no leader named
     }
     if (!IsRunning() || m_bAnimation == 0)
         RedrawAllViews();

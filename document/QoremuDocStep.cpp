@@ -398,6 +398,7 @@ bool CQoremuDoc::OpenDatabaseForRun()
 void CQoremuDoc::StopSimulation(int bContinue, int nResultCode)
 {
     m_bRunning = 0;
+    // Closed as the user's stop closes it: the next start, of either kind, opens it again.
     m_pDataLink->CloseAll();
     if (m_bBatchRun)
     {

@@ -6,6 +6,7 @@
 #include "elements/ElementLists.h"
 #include "elements/GLGroup.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 bool CQoremuDoc::CanUndo() const
@@ -162,14 +163,26 @@ void CQoremuDoc::OnDelete()
 // left behind then.
 namespace
 {
+bool HasSelectedAncestor(const CGLElement* p, const CElementList& selection)
+{
+    int nGuard = 0;
+    for (CGLElement* q = p->GetParentDevice(); q != nullptr && nGuard < 64;
+         q = q->GetParentDevice(), ++nGuard)
+        if (std::find(selection.begin(), selection.end(), q) != selection.end())
+            return true;
+    return false;
+}
+
 bool GroupHeldChildren(CQoremuDoc& doc)
 {
     CElementList children;
     CGLElement* pParent = nullptr;
     int nPlace = 0;
-    for (CGLElement* p : doc.GetSelectionList())
+    const CElementList& selection = doc.GetSelectionList();
+    for (CGLElement* p : selection)
     {
-        if (p->IsPlacedDevice() || p->IsAttached())
+        // A child whose holder (or one of its holders) is selected too goes with that holder.
+        if (p->IsPlacedDevice() || p->IsAttached() || HasSelectedAncestor(p, selection))
             continue;
         CGLElement* pHolder = p->GetParentDevice();
         int nIndex = -1;
@@ -252,7 +265,8 @@ void CQoremuDoc::OnUngroup()
         if (pGroup == nullptr || pGroup->IsAttached() || pGroup->GetLock() != 0)
             continue;
         RecordUndoCommand(pGroup, UNDO_UNGROUP);
-        // The members go back into the model's frame before the removal lets them go.
+        // The members go back into the model's frame before the removal lets them go; with
+        // undo off the removal deletes the group, whose destruction would dissolve it the same.
         pGroup->Dissolve();
         RemoveElement(pGroup, 0);
     }

@@ -258,8 +258,12 @@ bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInle
             pFrom->DisconnectNext(pTo);
             pTo->DisconnectPrevious(pFrom);
         }
-        const int nPlace = FreePreviousPlace(pTo);
-        if (nPlace >= 0 && (!bBranch || nBranchIndex == 0 || nBranchIndex == 1))
+        // A source whose replaced link already goes into the target frees that place itself.
+        CGLElement* const pReplaced = !bBranch            ? pFrom->GetNextDevice()
+                                      : nBranchIndex == 0 ? pFrom->GetBranchNextDevice()
+                                                          : pFrom->GetBranchNextDevice2();
+        const bool bPlace = FreePreviousPlace(pTo) >= 0 || pReplaced == pTo;
+        if (bPlace && (!bBranch || nBranchIndex == 0 || nBranchIndex == 1))
         {
             // The old link goes only once the new one is sure to be made: a refused connection
             // must not cost the source its existing next link.

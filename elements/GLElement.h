@@ -487,7 +487,9 @@ public:
     virtual void GetSetValueList(std::vector<std::string>& list);
     virtual int GetValue(const std::string& strName, CMessageParam& param);
     virtual int SetValue(const std::string& strName, CMessageParam& param);
-    virtual int SelectWithGroup(int bSelect);
+    // Selects (or deselects) the group that holds the element; a given leader becomes the
+    // group's leader.
+    virtual int SelectWithGroup(int bSelect, CGLElement* pLeader);
     virtual int SetSelected(int bSelected);
     virtual int ApplyStateColor(float r, float g, float b) const;
     virtual void ApplyColor() const;

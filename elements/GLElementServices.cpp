@@ -96,10 +96,10 @@ void CGLElement::OnDoubleClick()
     // The base has no dialog of its own: a double click on a plain element changes nothing.
 }
 
-int CGLElement::SelectWithGroup(int bSelect)
+int CGLElement::SelectWithGroup(int bSelect, CGLElement* pLeader)
 {
     if (m_bAttached && m_pAttachedTo)
-        return m_pAttachedTo->SelectWithGroup(bSelect);
+        return m_pAttachedTo->SelectWithGroup(bSelect, pLeader);
     return 0;
 }
 

@@ -378,14 +378,16 @@ void CGLGroup::AfterLoad()
             pReg->RemoveElement(this, 0);
 }
 
-int CGLGroup::SelectWithGroup(int bSelect)
+int CGLGroup::SelectWithGroup(int bSelect, CGLElement* pLeader)
 {
     if (bSelect)
         if (auto* pReg = RegistryOf(this))
             pReg->SelectElement(this);
     SetSelected(bSelect);
     if (IsAttached() && GetAttachedTo())
-        GetAttachedTo()->SelectWithGroup(bSelect);
+        GetAttachedTo()->SelectWithGroup(bSelect, nullptr);
+    if (pLeader != nullptr)
+        SetLeader(bSelect ? pLeader : nullptr);
     return 1;
 }
 

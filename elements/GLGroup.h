@@ -52,7 +52,7 @@ public:
     int IsConnectable2(int) override { return 0; }
     void AfterLoad() override;
     bool TakesSteps() override { return false; }
-    int SelectWithGroup(int bSelect) override;
+    int SelectWithGroup(int bSelect, CGLElement* pLeader) override;
     int SetSelected(int bSelected) override;
     void InitializeElement() override;
     int AddBox(CGLElement* pElement) override { return AddMember(pElement); }

@@ -49,7 +49,8 @@ void CGLElement::RemoveConnectionsNamed(const std::string& strName)
         }
         m_ConnectionList.erase(m_ConnectionList.begin() + static_cast<long>(i));
         NoteConnectionChange();
-        if (p->m_pElement && p->m_pElement != this)
+        // A connection an element holds to itself leaves its own incoming list too.
+        if (p->m_pElement)
             p->m_pElement->RemoveIncomingConnectionsFrom(this);
         delete p;
     }
@@ -66,7 +67,7 @@ void CGLElement::RemoveIncomingConnectionsNamed(const std::string& strName)
             continue;
         }
         m_IncomingConnectionList.erase(m_IncomingConnectionList.begin() + static_cast<long>(i));
-        if (p->m_pElement && p->m_pElement != this)
+        if (p->m_pElement)
             p->m_pElement->RemoveConnectionsTo(this);
         delete p;
     }

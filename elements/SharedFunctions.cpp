@@ -200,8 +200,8 @@ void MoveAlongParent(CGLElement* pSensor, float dx, float dy, float dz)
 {
     if (pSensor == nullptr)
         return;
-    // A sensor's own-axes switch and a stopper's move along its parent's length wait for the
-    // sensor and stopper classes (CGLSensor, CGLStopperDevice); every element moves freely.
+    // Sensors and stoppers move through their own MoveBy (own axes, along the parent's length):
+    // what comes here moves freely.
     float fTurn = 0.0f;
     if (CGLElement* pParent = pSensor->GetParentDevice())
     {

@@ -535,6 +535,42 @@ TEST(CGLGroup, MembersMoveSelectAndLayerWithTheGroup)
     EXPECT_FLOAT_EQ(WorldX(b), 4.0f);
 }
 
+// Selecting all selects a group with its members and names no leader; selecting through a
+// member with a leader makes that member stand for the group until the group is deselected.
+TEST(CGLGroup, SelectionThroughAMemberSelectsTheGroupAndItsLeader)
+{
+    CQoremuDoc doc;
+    CTestElement* a = AddTestElement(doc, "A", 1);
+    CTestElement* b = AddTestElement(doc, "B", 2);
+    doc.SelectElement(a);
+    doc.SelectElement(b);
+    doc.OnGroup();
+    auto* g = dynamic_cast<CGLGroup*>(a->GetAttachedTo());
+    ASSERT_NE(g, nullptr);
+
+    doc.SelectAllElements();
+    for (CGLElement* p :
+         {static_cast<CGLElement*>(g), static_cast<CGLElement*>(a), static_cast<CGLElement*>(b)})
+    {
+        EXPECT_TRUE(p->IsSelected()) << p->GetName();
+        const CElementList& selection = doc.GetSelectionList();
+        EXPECT_NE(std::find(selection.begin(), selection.end(), p), selection.end())
+            << p->GetName();
+    }
+    EXPECT_EQ(g->GetLeader(), nullptr);
+    doc.ClearSelection();
+
+    b->SelectWithGroup(1, b);
+    EXPECT_TRUE(g->IsSelected());
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_EQ(g->GetLeader(), b);
+    EXPECT_EQ(doc.GetSelectedElement(), b);
+    b->SelectWithGroup(0, b);
+    EXPECT_FALSE(g->IsSelected());
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_EQ(g->GetLeader(), nullptr);
+}
+
 TEST(CGLGroup, GroupAndUngroupAreUndone)
 {
     CQoremuDoc doc;
@@ -604,7 +640,8 @@ public:
 } // namespace
 
 // Children that one parent holds at one place become a group the parent holds; children at
-// different places, or a parent that takes no group, leave the model and the history alone.
+// different places, a parent that takes no group, or children selected with their parent, leave
+// the model and the history alone.
 TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
 {
     struct SCase
@@ -612,10 +649,12 @@ TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
         int nPlaceOfB;
         bool bTakes;
         bool bGrouped;
+        bool bHolderSelected = false;
     };
-    for (const SCase c : {SCase{1, true, true}, SCase{2, true, false}, SCase{1, false, false}})
+    for (const SCase c : {SCase{1, true, true}, SCase{2, true, false}, SCase{1, false, false},
+                          SCase{1, true, false, true}})
     {
-        SCOPED_TRACE(c.nPlaceOfB * 10 + (c.bTakes ? 1 : 0));
+        SCOPED_TRACE(c.nPlaceOfB * 100 + (c.bTakes ? 10 : 0) + (c.bHolderSelected ? 1 : 0));
         CQoremuDoc doc;
         auto* pHolder = new CHolder("H", 1);
         doc.AddElement(pHolder, true);
@@ -630,6 +669,8 @@ TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
         pHolder->m_bTakes = c.bTakes;
         a->SetPositionX(1.0f);
         b->SetPositionX(3.0f);
+        if (c.bHolderSelected)
+            doc.SelectElement(pHolder);
         doc.SelectElement(a);
         doc.SelectElement(b);
         doc.OnGroup();

@@ -87,6 +87,12 @@ TEST(FlowLinks, FifthConnectionIsRefusedAndTheSourceKeepsItsLink)
     // A refused connection costs the source nothing: its old next link and the mirror stay.
     EXPECT_EQ(pSource->GetNextDevice(), pOld);
     EXPECT_EQ(pOld->GetPreviousDevice(), pSource);
+
+    // One of the four linking again into the full target gives up its own place for the link.
+    CGLElement* pSecond = pB->GetPreviousDevice2();
+    EXPECT_TRUE(ConnectElements(pSecond, pB, false, 0, 0, false));
+    EXPECT_EQ(pSecond->GetNextDevice(), pB);
+    EXPECT_EQ(pB->GetPreviousDevice2(), pSecond);
 }
 
 TEST(FlowLinks, NumberedInletWithNoInletsChangesNothing)

@@ -3,7 +3,9 @@
 #include "document/QoremuDoc.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
+#include "platform/Archive.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -85,6 +87,14 @@ TEST(NamedConnections, RemovalsKeepBothSidesInStep)
     AddNamedConnectionPair("ControlConnect1", &h, &t2);
     t2.RemoveIncomingConnectionsNamed("ControlConnect1");
     EXPECT_TRUE(h.m_ConnectionList.empty());
+
+    // A connection held to the element itself goes from both of its lists.
+    AddNamedConnectionPair("HelpConnect", &h, &h);
+    h.RemoveConnectionsNamed("HelpConnect");
+    EXPECT_TRUE(h.m_IncomingConnectionList.empty());
+    AddNamedConnectionPair("HelpConnect", &h, &h);
+    h.RemoveIncomingConnectionsNamed("HelpConnect");
+    EXPECT_TRUE(h.m_ConnectionList.empty());
 }
 
 TEST(NamedConnections, ShadowEntries)
@@ -94,6 +104,36 @@ TEST(NamedConnections, ShadowEntries)
     EXPECT_FALSE(IsShadowEntry(&plain));
     EXPECT_TRUE(IsShadowEntry(&named));
     EXPECT_TRUE(IsShadowEntry(&kind));
+}
+
+// A record of the first schema holds the name and the element alone: it reads with kind word 0,
+// so only the name "ShadowLink" makes it a shadow entry.
+TEST(NamedConnections, FirstSchemaRecordsReadWithKindWordZero)
+{
+    for (const char* pszName : {"ControlConnect1", "ShadowLink"})
+    {
+        SCOPED_TRACE(pszName);
+        CLinkInfo stored(pszName, nullptr, 1);
+        CArchive out;
+        out.WriteObject(&stored);
+        std::vector<std::uint8_t> a = out.GetBuffer();
+        const std::string strClass = "CLinkInfo";
+        const auto it = std::search(a.begin(), a.end(), strClass.begin(), strClass.end());
+        ASSERT_NE(it, a.end());
+        const auto nClassEnd = static_cast<std::size_t>(it - a.begin()) + strClass.size();
+        a[nClassEnd - strClass.size() - 4] = 1; // the schema word, before the name length
+        a.resize(a.size() - 4);                 // no kind word at the end
+        a.erase(a.begin() + static_cast<long>(nClassEnd),
+                a.begin() + static_cast<long>(nClassEnd) + 4); // no version word
+        CArchive in(a);
+        std::unique_ptr<CLinkInfo> p(
+            static_cast<CLinkInfo*>(in.ReadObject(RUNTIME_CLASS(CLinkInfo))));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->m_strName, pszName);
+        EXPECT_EQ(p->m_nKind, 0);
+        EXPECT_EQ(IsShadowEntry(p.get()), std::string(pszName) == "ShadowLink");
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+    }
 }
 
 TEST(NamedConnections, JobRequestsReachJobManagersOnly)

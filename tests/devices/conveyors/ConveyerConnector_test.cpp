@@ -146,6 +146,53 @@ TEST_F(ConveyerConnector, ARightAngleGetsOneCurveAndAStraightOnTheLongerLeg)
     }
 }
 
+// Opposite headings turn round in one half circle about the middle between the two lines, and
+// one straight makes up the difference along the line of the end further back.
+TEST_F(ConveyerConnector, OppositeHeadingsMakeAUTurnOfAHalfCircleAndAStraight)
+{
+    struct SCase
+    {
+        float x2, y2;
+        bool bCurveFirst;
+        int nCurveKind; // 4 right, 5 left
+        double dCurveX, dCurveY;
+        float fStraight;
+        double dStraightX, dStraightY;
+    };
+    // The source heads 180 (towards -x) from its outlet at the origin.
+    const SCase aCases[] = {
+        {2.0f, 4.0f, true, 5, 0.0, 2.0, 2.0f, 1.0, 4.0},
+        {-3.0f, 4.0f, false, 5, -3.0, 2.0, 3.0f, -1.5, 0.0},
+        {2.0f, -4.0f, true, 4, 0.0, -2.0, 2.0f, 1.0, -4.0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x2 << "," << c.y2);
+        Place(180.0f, c.x2, c.y2);
+        ASSERT_TRUE(Check(3));
+        Build(3);
+        const std::vector<CGLElement*> route = Route();
+        ASSERT_EQ(route.size(), 2u);
+        EXPECT_EQ(route[1]->GetNextDevice(), m_pT);
+        CGLElement* pCurve = route[c.bCurveFirst ? 0 : 1];
+        CGLElement* pStraight = route[c.bCurveFirst ? 1 : 0];
+        EXPECT_EQ(NamePrefix(pStraight), "STRAIGHT_CONVEYER_");
+        EXPECT_EQ(NamePrefix(pCurve),
+                  c.nCurveKind == 4 ? "RIGHT_CURVE_CONVEYER_" : "LEFT_CURVE_CONVEYER_");
+        EXPECT_EQ(pCurve->GetShapeKind(), c.nCurveKind);
+        EXPECT_FLOAT_EQ(pCurve->GetAngle(), 180.0f);
+        EXPECT_NEAR(Radius(pCurve), 2.5f, 1e-4); // half the offset plus half the width
+        ExpectAt(pCurve, c.dCurveX, c.dCurveY);
+        EXPECT_NEAR(pStraight->GetLength(), c.fStraight, 1e-4);
+        ExpectAt(pStraight, c.dStraightX, c.dStraightY);
+
+        const std::size_t nWith = m_Model.m_doc.GetElementCount();
+        m_Model.m_doc.Undo();
+        EXPECT_EQ(m_Model.m_doc.GetElementCount(), nWith - 2);
+        EXPECT_EQ(m_pS->GetNextDevice(), nullptr);
+    }
+}
+
 // A route from a decision point's branch outlet runs along the branch: it is the route a straight
 // conveyor heading the same way from the same point gets.
 TEST(ConveyerConnectorEnds, ARouteFromABranchOutletRunsAlongTheBranch)
