@@ -201,6 +201,7 @@ int CGLJobManager::ResetForRun()
     DropQueuedJobs();
     m_HeldJobs.clear();
     m_pCurrentJob.reset();
+    m_bLighten = 0;
     m_ArrivingWorkerList.clear();
     m_WaitingWorkerList.clear();
     m_BusyWorkerList.clear();
@@ -321,6 +322,17 @@ void CGLJobManager::SetFloorField(int nValue)
     for (CConnectionPos pos = FindConnection(this, kLink); pos;)
         if (CGLElement* p = GetNextConnection(kLink, pos))
             p->SetFloorField(nValue);
+}
+
+void CGLJobManager::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    // Its own position, whatever holds it.
+    if (pX != nullptr)
+        *pX = GetPositionX();
+    if (pZ != nullptr)
+        *pZ = GetPositionZ();
+    if (pY != nullptr)
+        *pY = GetPositionY();
 }
 
 // ---- Helpers ----

@@ -88,6 +88,10 @@ public:
     void SetFloorField(int nValue) override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
+    int IsConnectable(int) override { return 0; } // never the target of a plain link
+    int GetToolCategory() override { return 1; }  // the control connections of menu 442
+    int InitializeDeviceLink() override { return 1; }
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
     bool TakesSteps() override { return true; }
     int IsConcreteClass() override { return 1; }
     CGLElement* Create() override { return nullptr; } // managers are not duplicated

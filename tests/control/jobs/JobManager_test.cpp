@@ -57,8 +57,11 @@ TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
     CGLInstructionListMan* pA = AddWorker(doc, pManager, "W_A");
     pManager->RequestJob(MakeJob("R", "L1"), false);
     ASSERT_EQ(pManager->GetJobQueue().size(), 1u);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->m_bLighten, 1);
     pManager->ResetForRun();
     EXPECT_TRUE(pManager->GetJobQueue().empty());
+    EXPECT_EQ(pManager->m_bLighten, 0) << "no longer drawn lightened";
     EXPECT_EQ(pManager->GetWaitingWorkers(),
               (CGLJobManager::CWorkerList{static_cast<CGLElement*>(pB), pA}));
     // A deleted worker leaves every list.
