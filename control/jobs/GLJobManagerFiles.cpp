@@ -219,6 +219,13 @@ bool CGLJobManager::ReadJobDataFile(const std::string& strPath)
         TraceText(qtext::Format("%s file read error occurred.", strPath.c_str()), 1, 7);
         return false;
     }
+    // Read as text: a CR LF line end is one character of the record.
+    std::string strLines;
+    strLines.reserve(strText.size());
+    for (std::size_t i = 0; i < strText.size(); ++i)
+        if (strText[i] != '\r' || i + 1 >= strText.size() || strText[i + 1] != '\n')
+            strLines += strText[i];
+    strText.swap(strLines);
     std::string strWorkText;
     CJobInfo* pPrevious = nullptr;
     std::size_t nAt = 0;

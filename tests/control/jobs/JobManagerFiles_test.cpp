@@ -163,6 +163,13 @@ TEST(CGLJobManagerFiles, JobDataFileQueuesWhatTheRecordsMakeAndAnswersFalse)
     EXPECT_EQ(pManager->m_Records[3].size(), 1100u - 1023u);
     EXPECT_EQ(pManager->m_Records[4], "34") << "the last line keeps its last character";
     EXPECT_EQ(pManager->GetJobQueue().size(), 5u);
+    // A CR LF line end counts as one character: a line of 1022 and its end are one record.
+    const std::string strCrLf = dir.Write("E.csv", "a," + std::string(1020, 'y') + "\r\nb,2\r\n");
+    pManager->m_Records.clear();
+    EXPECT_FALSE(pManager->ReadJobDataFile(strCrLf));
+    ASSERT_EQ(pManager->m_Records.size(), 2u);
+    EXPECT_EQ(pManager->m_Records[0].size(), 1020u);
+    EXPECT_EQ(pManager->m_Records[1], "2");
     EXPECT_FALSE(pManager->ReadJobDataFile(
         (std::filesystem::path(strPath).parent_path() / "missing.csv").string()));
 }
