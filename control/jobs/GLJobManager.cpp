@@ -252,7 +252,10 @@ void CGLJobManager::CollectLinkedWorkers(bool bSkip)
             m_WaitingWorkerList.push_back(p);
         }
         if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
+        {
             pWorker->SetManagerName(m_strName);
+            pWorker->SetWorkerLinkName(m_strName);
+        }
     }
 }
 

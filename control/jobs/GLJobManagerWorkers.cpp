@@ -177,7 +177,9 @@ bool CGLJobManager::JoinWorker(CGLInstructionListMan* pW)
     pW->SetFloorField(m_nFloor);
     pW->SetHomePosition(GetLocalX(), m_fPositionZ, m_fPositionY, m_fRotationX, m_fRotationZ,
                         m_fRotationY, m_nFloor);
+    // The field after the floor is the placed-device flag, set on a manager as on a new worker.
     pW->SetForm(m_nManForm);
+    // Applying the settings loads the pictures of the worker's form.
     ApplyWorkerSettings(pW);
     if (m_bWithCartMan)
         CreateWorkerCarrier(pW);

@@ -59,7 +59,11 @@ TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
     ASSERT_EQ(pManager->GetJobQueue().size(), 1u);
     pManager->TransferStep(0.1f, 0, nullptr);
     ASSERT_EQ(pManager->m_bLighten, 1);
+    pA->SetWorkerLinkName("OLD_NAME");
+    pA->SetManagerName("OTHER");
     pManager->ResetForRun();
+    EXPECT_EQ(pA->GetWorkerLinkName(), "TM") << "its home is the manager that links it";
+    EXPECT_EQ(pA->GetManagerName(), "TM");
     EXPECT_TRUE(pManager->GetJobQueue().empty());
     EXPECT_EQ(pManager->m_bLighten, 0) << "no longer drawn lightened";
     EXPECT_EQ(pManager->GetWaitingWorkers(),
