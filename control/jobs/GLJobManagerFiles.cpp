@@ -437,9 +437,9 @@ void CGLJobManager::AppendParameterSetLines()
             if (const auto it = m_SystemVariables.find(strValue); it != m_SystemVariables.end())
                 strValue = it->second;
         // Name and value are bound as arguments of their own: a value with commas or quotes
-        // stays one value.
+        // stays one value. They pass the line builder's check: an unknown @@ name gives no line.
         std::vector<std::string> args = {row.strName, strValue};
-        if (auto pLine = MakeLineFromArgs("SET_VALUE", args, false))
+        if (auto pLine = MakeLineFromArgs("SET_VALUE", args, true))
             m_PendingLines.push_back(std::move(pLine));
     }
 }
@@ -452,7 +452,7 @@ void CGLJobManager::AppendListParameterSetLines()
             continue;
         std::vector<std::string> args = {row.strName,
                                          GetListParameterValue(row.options, row.nSelection)};
-        if (auto pLine = MakeLineFromArgs("SET_VALUE", args, false))
+        if (auto pLine = MakeLineFromArgs("SET_VALUE", args, true))
             m_PendingLines.push_back(std::move(pLine));
     }
 }

@@ -196,7 +196,9 @@ TEST(CGLJobManagerFiles, ParameterDirectivesMakeRowsAndSetValueLines)
     EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY2,S,x,2,a,b", 2), "");
     EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,V,x", 3),
               Message(12330, "DEFINE_PARAMETER_PROPERTY1,V,x"));
-    EXPECT_EQ(extra.size(), 6u) << "every directive line is kept";
+    // A second text naming no system variable: its line fails like any line naming one.
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,U,x,@@NoSuchName", 3), "");
+    EXPECT_EQ(extra.size(), 7u) << "every directive line is kept";
     CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
     pManager->BuildWorkerJob(pW, "", "L", 1);
     EXPECT_EQ(LinesOf(*pW),
