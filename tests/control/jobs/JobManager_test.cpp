@@ -41,6 +41,11 @@ TEST(CGLJobManager, NewManagerHasTheSystemVariablesEmptyButItsOwnName)
     }
     EXPECT_EQ(pManager->GetJobFileName4(), "Job4.dat");
     EXPECT_EQ(pManager->GetContinuousJobCount(), 1);
+    EXPECT_EQ(pManager->GetJobState(), "0");
+    pManager->SetExtraNumberText("5");
+    pManager->SetExtraText("log code");
+    EXPECT_EQ(pManager->GetExtraNumberText(), "0") << "a plain manager keeps no number";
+    EXPECT_EQ(pManager->GetExtraText(), "") << "nor a text";
     // Back to the defaults: the worker parameter records go too.
     pManager->GetWorkerParamList().push_back(new CBlockProperty);
     pManager->SetWorkerParamOption(2);
