@@ -64,6 +64,8 @@ std::vector<std::string> SplitLines(const std::string& strText)
     return lines;
 }
 
+// Links are resolved too: a file reached under another name is the same file, so an include
+// loop through a link is refused like any other.
 std::string FullPath(const std::string& strName)
 {
     std::error_code ec;
