@@ -120,7 +120,8 @@ bool CGLJobManager::ReadCommandFile(const std::string& strFile, std::vector<std:
     }
     if (result == EReadResult::readError)
     {
-        TraceText(qtext::Format("%s file read error occurred.", strFile.c_str()), 1, 7);
+        // The file that failed is the one opened: its full path.
+        TraceText(qtext::Format("%s file read error occurred.", strPath.c_str()), 1, 7);
         reading.erase(strPath);
         return false;
     }
