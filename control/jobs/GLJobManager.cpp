@@ -457,8 +457,8 @@ void CGLJobManager::Draw(CQoremuView* pView) const
     auto drawLine = [this](CGLElement* pOther, float r, float g, float b, bool bThickFirst)
     {
         const float x0 = GetLocalX(), h0 = m_fPositionZ + m_fHeight * 0.5f, y0 = m_fPositionY;
-        const float x1 = pOther->GetPositionX(), h1 = pOther->GetPositionZ(),
-                    y1 = pOther->GetPositionY();
+        float x1 = 0.0f, h1 = 0.0f, y1 = 0.0f;
+        pOther->GetLabelPosition(&x1, &h1, &y1); // its reference position
         SetGLColor(r, g, b);
         for (int i = 0; i < 3; ++i)
         {
