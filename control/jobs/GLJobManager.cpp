@@ -152,6 +152,11 @@ void CGLJobManager::ResetMembers()
     m_nWorkerOption = 0;
     m_nWorkerParamOption = 0;
     ClearWorkerParamList();
+    m_pCurrentJob.reset();
+    m_PendingLines.clear();
+    delete m_pLabelHome;
+    delete m_pLabelProduct;
+    m_pLabelHome = m_pLabelProduct = nullptr;
 }
 
 void CGLJobManager::InitializeElement()
