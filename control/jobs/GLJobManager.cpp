@@ -152,6 +152,11 @@ void CGLJobManager::ResetMembers()
     m_nWorkerOption = 0;
     m_nWorkerParamOption = 0;
     ClearWorkerParamList();
+    m_pCurrentJob.reset();
+    m_PendingLines.clear();
+    delete m_pLabelHome;
+    delete m_pLabelProduct;
+    m_pLabelHome = m_pLabelProduct = nullptr;
 }
 
 void CGLJobManager::InitializeElement()
@@ -201,6 +206,7 @@ int CGLJobManager::ResetForRun()
     DropQueuedJobs();
     m_HeldJobs.clear();
     m_pCurrentJob.reset();
+    m_bLighten = 0;
     m_ArrivingWorkerList.clear();
     m_WaitingWorkerList.clear();
     m_BusyWorkerList.clear();
@@ -251,7 +257,10 @@ void CGLJobManager::CollectLinkedWorkers(bool bSkip)
             m_WaitingWorkerList.push_back(p);
         }
         if (auto* pWorker = dynamic_cast<CGLInstructionListMan*>(p))
+        {
             pWorker->SetManagerName(m_strName);
+            pWorker->SetWorkerLinkName(m_strName);
+        }
     }
 }
 
@@ -321,6 +330,17 @@ void CGLJobManager::SetFloorField(int nValue)
     for (CConnectionPos pos = FindConnection(this, kLink); pos;)
         if (CGLElement* p = GetNextConnection(kLink, pos))
             p->SetFloorField(nValue);
+}
+
+void CGLJobManager::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    // Its own position, whatever holds it.
+    if (pX != nullptr)
+        *pX = GetPositionX();
+    if (pZ != nullptr)
+        *pZ = GetPositionZ();
+    if (pY != nullptr)
+        *pY = GetPositionY();
 }
 
 // ---- Helpers ----
@@ -442,8 +462,8 @@ void CGLJobManager::Draw(CQoremuView* pView) const
     auto drawLine = [this](CGLElement* pOther, float r, float g, float b, bool bThickFirst)
     {
         const float x0 = GetLocalX(), h0 = m_fPositionZ + m_fHeight * 0.5f, y0 = m_fPositionY;
-        const float x1 = pOther->GetPositionX(), h1 = pOther->GetPositionZ(),
-                    y1 = pOther->GetPositionY();
+        float x1 = 0.0f, h1 = 0.0f, y1 = 0.0f;
+        pOther->GetLabelPosition(&x1, &h1, &y1); // its reference position
         SetGLColor(r, g, b);
         for (int i = 0; i < 3; ++i)
         {

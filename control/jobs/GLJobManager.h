@@ -88,6 +88,10 @@ public:
     void SetFloorField(int nValue) override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
+    int IsConnectable(int) override { return 0; } // never the target of a plain link
+    int GetToolCategory() override { return 1; }  // the control connections of menu 442
+    int InitializeDeviceLink() override { return 1; }
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
     bool TakesSteps() override { return true; }
     int IsConcreteClass() override { return 1; }
     CGLElement* Create() override { return nullptr; } // managers are not duplicated
@@ -531,6 +535,12 @@ public:
     std::vector<CObject*>& GetWorkerParamList() { return m_WorkerParamList; }
     // Whether the manager serves any text of the list (an area, say); none here.
     virtual bool TestTextList(const std::vector<std::string>& /*texts*/) { return false; }
+    // A text and a number the task master keeps; a plain manager keeps neither.
+    std::string GetExtraText() override { return {}; }
+    void SetExtraText(const std::string& /*strText*/) override {}
+    virtual std::string GetExtraNumberText() const { return "0"; }
+    virtual void SetExtraNumberText(const std::string& /*strValue*/) {}
+    const std::string& GetJobState() const { return m_strJobState; }
     // Gives the memory of a buffer back.
     static void FreeBuffer(std::vector<std::uint8_t>& buffer)
     {

@@ -64,6 +64,8 @@ std::vector<std::string> SplitLines(const std::string& strText)
     return lines;
 }
 
+// Links are resolved too: a file reached under another name is the same file, so an include
+// loop through a link is refused like any other.
 std::string FullPath(const std::string& strName)
 {
     std::error_code ec;
@@ -118,7 +120,8 @@ bool CGLJobManager::ReadCommandFile(const std::string& strFile, std::vector<std:
     }
     if (result == EReadResult::readError)
     {
-        TraceText(qtext::Format("%s file read error occurred.", strFile.c_str()), 1, 7);
+        // The file that failed is the one opened: its full path.
+        TraceText(qtext::Format("%s file read error occurred.", strPath.c_str()), 1, 7);
         reading.erase(strPath);
         return false;
     }
@@ -219,6 +222,13 @@ bool CGLJobManager::ReadJobDataFile(const std::string& strPath)
         TraceText(qtext::Format("%s file read error occurred.", strPath.c_str()), 1, 7);
         return false;
     }
+    // Read as text: a CR LF line end is one character of the record.
+    std::string strLines;
+    strLines.reserve(strText.size());
+    for (std::size_t i = 0; i < strText.size(); ++i)
+        if (strText[i] != '\r' || i + 1 >= strText.size() || strText[i + 1] != '\n')
+            strLines += strText[i];
+    strText.swap(strLines);
     std::string strWorkText;
     CJobInfo* pPrevious = nullptr;
     std::size_t nAt = 0;
@@ -430,9 +440,9 @@ void CGLJobManager::AppendParameterSetLines()
             if (const auto it = m_SystemVariables.find(strValue); it != m_SystemVariables.end())
                 strValue = it->second;
         // Name and value are bound as arguments of their own: a value with commas or quotes
-        // stays one value.
+        // stays one value. They pass the line builder's check: an unknown @@ name gives no line.
         std::vector<std::string> args = {row.strName, strValue};
-        if (auto pLine = MakeLineFromArgs("SET_VALUE", args, false))
+        if (auto pLine = MakeLineFromArgs("SET_VALUE", args, true))
             m_PendingLines.push_back(std::move(pLine));
     }
 }
@@ -445,7 +455,7 @@ void CGLJobManager::AppendListParameterSetLines()
             continue;
         std::vector<std::string> args = {row.strName,
                                          GetListParameterValue(row.options, row.nSelection)};
-        if (auto pLine = MakeLineFromArgs("SET_VALUE", args, false))
+        if (auto pLine = MakeLineFromArgs("SET_VALUE", args, true))
             m_PendingLines.push_back(std::move(pLine));
     }
 }

@@ -196,6 +196,7 @@ int CGLJobManager::StepInFull(float fDt)
         m_ArrivingWorkerList.clear();
     }
     ResumeRestedWorkers(fDt);
+    // The element model's own step ran in BeginStep; a second run would move it twice.
     CGLElement* pOperator = FindBatchOperator();
     if (pOperator != nullptr && m_bStarted == 0)
         return 0;
@@ -485,6 +486,8 @@ void CGLJobManager::RequestNextJob(CGLElement* pRequester)
         return;
     if (m_bManAutoDel == 1)
     {
+        // Out of the lists now, not only when the document deletes it after the step: no list
+        // may name a worker that is gone.
         RemoveOnce(m_BusyWorkerList, pW);
         m_HeldJobs.erase(pW);
         m_pDocument->RemoveElementLater(pW);
@@ -493,6 +496,8 @@ void CGLJobManager::RequestNextJob(CGLElement* pRequester)
     auto* pMan = dynamic_cast<CGLInstructionListMan*>(pW);
     const std::string strHome = pMan != nullptr ? pMan->GetWorkerLinkName() : std::string();
     CGLJobManager* pHome = AsManager(m_pDocument->FindElementByName(strHome));
+    if (pMan != nullptr)
+        pMan->RebuildNameIndex();
     if (HasHeldJobs(pW))
     {
         GiveHeldJob(pW);

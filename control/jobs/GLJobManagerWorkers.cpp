@@ -177,7 +177,9 @@ bool CGLJobManager::JoinWorker(CGLInstructionListMan* pW)
     pW->SetFloorField(m_nFloor);
     pW->SetHomePosition(GetLocalX(), m_fPositionZ, m_fPositionY, m_fRotationX, m_fRotationZ,
                         m_fRotationY, m_nFloor);
+    // The field after the floor is the placed-device flag, set on a manager as on a new worker.
     pW->SetForm(m_nManForm);
+    // Applying the settings loads the pictures of the worker's form.
     ApplyWorkerSettings(pW);
     if (m_bWithCartMan)
         CreateWorkerCarrier(pW);
@@ -510,6 +512,29 @@ int CarrierCode(CGLElement* pLoad, int& bHasCarrier)
     return -1;
 }
 
+// Whether the load is the carrier of the code: a folding container that is no picking cart is a
+// pallet of loose goods too, and a picking cart a folding container.
+bool IsCarrierOfCode(CGLElement* pLoad, int nCode)
+{
+    if (nCode <= 4 || nCode == 10)
+    {
+        static const int aForm[11] = {0, 1, 3, 5, 6, -1, -1, -1, -1, -1, 9};
+        auto* p = dynamic_cast<CGLPallet*>(pLoad);
+        return p != nullptr && nCode >= 0 && p->GetForm() == aForm[nCode];
+    }
+    if (nCode <= 7)
+    {
+        auto* p = dynamic_cast<CGLPalletOfBara*>(pLoad);
+        if (p == nullptr || dynamic_cast<CGLPickingCart*>(pLoad) != nullptr)
+            return false;
+        const int nMode = p->GetDeckStyle();
+        return nCode == 6 ? nMode == 1 : nCode == 7 ? nMode == 2 : nMode != 1 && nMode != 2;
+    }
+    if (nCode == 8)
+        return dynamic_cast<CGLPickingCart*>(pLoad) != nullptr;
+    return nCode == 9 && dynamic_cast<CGLOricon*>(pLoad) != nullptr;
+}
+
 // The load a worker pushes: the load in its hands, else the first it carries.
 CGLElement* PushedLoad(CGLElement* pWorker)
 {
@@ -542,10 +567,7 @@ void CGLJobManager::CheckSameWorkerStyle(CGLElement* pWorker, int& bSameForm, in
     }
     if (pLoad == nullptr || m_nCartForm < 0 || m_nCartForm > 10)
         return;
-    int bHas = 0;
-    const int nCode = CarrierCode(pLoad, bHas);
-    // A picking cart is a folding container too.
-    bSameCarrier = nCode == m_nCartForm || (m_nCartForm == 9 && nCode == 8) ? 1 : 0;
+    bSameCarrier = IsCarrierOfCode(pLoad, m_nCartForm) ? 1 : 0;
 }
 
 void CGLJobManager::GetWorkerStyle(int& nForm, int& bWithCarrier, int& nCarrierCode)

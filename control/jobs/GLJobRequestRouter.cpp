@@ -393,6 +393,7 @@ void CGLJobRequestRouter::Draw(CQoremuView* pView) const
     {
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        // Selected, it shows the selection colour as every element does.
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         const float L = m_fLength, H = m_fHeight, W = m_fWidth;
         glTranslatef(0.0f, H * 0.5f, 0.0f);

@@ -57,8 +57,8 @@ public:
     virtual void SetProcessCode(const std::string& s) { m_strProcessCode = s; }
     virtual std::string FormatRowsText(const CRowList& rows);
     void SetExtraText(const std::string& s) override { m_strLogCode = s; }
-    std::string GetExtraNumberText() const;
-    void SetExtraNumberText(const std::string& s);
+    std::string GetExtraNumberText() const override;
+    void SetExtraNumberText(const std::string& s) override;
     // A job for one order list again: first key, second key and priority.
     void RescheduleRequest(const std::string& strFirstKey, const std::string& strSecondKey,
                            int nPriority);

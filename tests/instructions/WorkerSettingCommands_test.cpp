@@ -102,6 +102,33 @@ TEST(WorkerSettingCommands, CollisionWordAndRange)
     EXPECT_EQ(word() & 0x20, 0);
 }
 
+// The carrier a worker pushes is the manager's when it is the carrier of the manager's CartForm.
+TEST(WorkerSettingCommands, TheSameCarrierIsTheCarrierOfTheManagersCartForm)
+{
+    // Loads by the manager's own carrier kinds: 1 a pallet of Form 1, 0 one of Form 0, 7 a pallet
+    // of loose goods in mode 2, 5 one in neither mode, 8 a picking cart, 9 a folding container.
+    const struct
+    {
+        int nCartForm, nPushed;
+        const char* pszSame;
+    } aCases[] = {
+        {1, 1, "TRUE"}, {1, 0, "FALSE"}, {9, 8, "TRUE"}, {9, 9, "TRUE"}, {8, 9, "FALSE"},
+        {7, 7, "TRUE"}, {7, 8, "FALSE"}, {5, 9, "TRUE"}, {5, 5, "TRUE"}, {6, 7, "FALSE"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.nCartForm) + " " + std::to_string(c.nPushed));
+        SSettingJob job;
+        auto* pManager = job.Add<CGLJobManager>("JM1");
+        pManager->InitializeElement();
+        pManager->SetWithCartMan(1);
+        pManager->SetCartForm(c.nCartForm);
+        ASSERT_NE(pManager->CreateCarrierForWorker(&job.worker, false, c.nPushed), nullptr);
+        ASSERT_TRUE(job.RunAll({"CHECK_SAME_WORKER_STYLE, JM1, @same, @cart"}));
+        EXPECT_EQ(job.Var("@cart"), c.pszSame);
+    }
+}
+
 TEST(WorkerSettingCommands, StyleAndPropertiesFromAJobManager)
 {
     SSettingJob job;

@@ -3,10 +3,12 @@
 // the state rules raise Flag1 after a minute, and a copy read back from the same bytes runs the
 // same way. The schedule manager's row opens the device's window from minute 5 to minute 10,
 // which a state rule reads. A batch operator's batches start again in a second run after the
-// run reset, which drops the operator's reserved list.
+// run reset, which drops the operator's reserved list; a job manager under the operator works
+// only from the start of its batch and reports the batch's end.
 #include "control/GLBatchOperator.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
+#include "control/jobs/GLJobManager.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/PartSink.h"
@@ -17,6 +19,7 @@
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +244,144 @@ TEST(BatchOperatorModel, ASecondRunAfterTheResetStartsTheBatchesAgainWithoutTheR
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(pCopy->GetBatchInfoCount(), 2);
         EXPECT_TRUE(pCopy->GetReservedList().empty());
+    }
+    std::filesystem::remove_all(strFolder);
+}
+
+namespace
+{
+// Every trace of the run, with the name of the element it concerns.
+class CTracingDoc : public CQoremuDoc
+{
+public:
+    using CQoremuDoc::TraceEvent;
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Traces.push_back({nKind, strText, pElement != nullptr ? pElement->GetName() : ""});
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    struct STrace
+    {
+        int nKind;
+        std::string strText, strElement;
+    };
+    std::vector<STrace> m_Traces;
+    int Count(int nKind, const std::string& strPart, const std::string& strElement = "") const
+    {
+        int n = 0;
+        for (const STrace& t : m_Traces)
+            if (t.nKind == nKind && t.strText.find(strPart) != std::string::npos &&
+                (strElement.empty() || t.strElement == strElement))
+                ++n;
+        return n;
+    }
+};
+
+// The loading device's line of the model above, whose first conveyor also asks the job manager
+// JM_1 (job area 99, two workers) for a worker per box. The batch operator knows the manager
+// both ways: the manager waits on it (ControlConnect1) and hears of every batch it starts. The
+// manager's current batch file is the device's batch 1; batch 2 waits in its queue.
+void BuildManagerUnderOperatorModel(CQoremuDoc& doc, const std::string& strFolder)
+{
+    CModelBuilder b(doc, 16.0, 12.0);
+    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.0f, 5.0, 0.4, 0.3, 0.2);
+    CGLElement* pIn = AddStraightConveyor(b, -4.0f, 0.0f, 3.0);
+    b.Connect(pSource, pIn);
+    auto* pDevice =
+        dynamic_cast<CGLNizumiDevice*>(b.Create("CGLNizumiDevice", "NIZUMI_DEVICE_", -1.5f, 0.0f));
+    ASSERT_NE(pDevice, nullptr);
+    b.Connect(pIn, pDevice);
+    CGLElement* pOut = AddStraightConveyor(b, 1.0f, 0.0f, 3.0);
+    b.Connect(pDevice, pOut);
+    b.Connect(pOut, b.Create("CGLPartSink", "PART_SINK_", 4.0f, 0.0f));
+    const std::string strFirst = strFolder + "/E1994567.csv";
+    const std::string strSecond = strFolder + "/E2994567.csv";
+    std::ofstream(strFirst).flush();
+    std::ofstream(strSecond).flush();
+    ASSERT_EQ(pDevice->StartBatchFile(strFirst), 1);
+
+    CGLJobManager* pManager =
+        AddManagerWithWorkers(b, "JM_1", -4.0f,
+                              {"GOTO,@@JobRequestDeviceName", "WAIT,2", "RETURN_HOME_POS",
+                               "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                              2, -4.0f);
+    pManager->SetJobArea("99");
+    b.ConnectNamed("JobRequestConnect1", pIn, pManager);
+    pManager->SetCurrentBatchFile(strFirst);
+    pManager->GetBatchFileQueue().push_back(strSecond);
+
+    auto* pOperator = dynamic_cast<CGLBatchOperator*>(
+        b.Create("CGLBatchOperator", "BATCH_OPERATOR_", -1.5f, 3.0f));
+    ASSERT_NE(pOperator, nullptr);
+    b.ConnectNamed("ControlConnect1", pOperator, pDevice);
+    b.ConnectNamed("ControlConnect1", pOperator, pManager);
+    b.ConnectNamed("ControlConnect1", pManager, pOperator);
+    for (const std::string& strPath : {strFirst, strSecond})
+    {
+        pOperator->AddBatchRecord(strPath, "08:00");
+        pOperator->AnnounceBatchFile(strPath, nullptr);
+    }
+    doc.SetModifiedFlag(false);
+}
+} // namespace
+
+// A plain job manager under a batch operator, the model read from its file and run as it is read:
+// it hands out nothing until the operator tells it that its current batch (the device's batch 1)
+// has started. It then starts the next batch of its queue, batch 2 (the batch number, kind and
+// file are those of the file's name), hands the waiting jobs to its workers, and when no job is
+// left it reports the end of batch 2, which the operator then starts; batch 1 was started by the
+// device.
+TEST(BatchOperatorModel, APlainManagerRunsOnlyFromTheStartOfItsBatchAndReportsItsEnd)
+{
+    RegisterAllClasses();
+    const std::string strFolder = qpath::CreateTempFolder("qoremu_batchjm_");
+    {
+        CQoremuDoc built;
+        BuildManagerUnderOperatorModel(built, strFolder);
+        if (HasFatalFailure())
+            return;
+        CTracingDoc doc;
+        ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+        auto* pOperator = FirstElementOf<CGLBatchOperator>(doc);
+        auto* pManager = dynamic_cast<CGLJobManager*>(doc.FindElementByName("JM_1"));
+        ASSERT_NE(pOperator, nullptr);
+        ASSERT_NE(pManager, nullptr);
+        ASSERT_EQ(pManager->GetBatchFileQueue().size(), 1u) << "read from the model file";
+        ASSERT_EQ(pManager->GetWaitingWorkers().size(), 2u);
+
+        StartFixedStepRun(doc, 0.5, 0.1);
+        std::size_t nQueuedBeforeStart = 0, nBusyBeforeStart = 0;
+        int nStartStep = -1;
+        std::size_t nMostBusy = 0;
+        for (int i = 0; i < 240; ++i) // two minutes
+        {
+            doc.SimulationStep();
+            if (nStartStep < 0 && pManager->IsStarted() == 0)
+            {
+                nQueuedBeforeStart = std::max(nQueuedBeforeStart, pManager->GetJobQueue().size());
+                nBusyBeforeStart = std::max(nBusyBeforeStart, pManager->GetBusyWorkers().size());
+            }
+            else if (nStartStep < 0)
+                nStartStep = i;
+            nMostBusy = std::max(nMostBusy, pManager->GetBusyWorkers().size());
+        }
+        doc.StopSimulation(1, 0);
+
+        EXPECT_GE(nQueuedBeforeStart, 1u) << "jobs wait for the batch";
+        EXPECT_EQ(nBusyBeforeStart, 0u) << "no worker goes out before the batch starts";
+        ASSERT_GT(nStartStep, 0);
+        EXPECT_EQ(pManager->GetBatchNoText(), "2");
+        EXPECT_EQ(pManager->GetBatchKind(), "45");
+        EXPECT_TRUE(pManager->GetBatchFileQueue().empty());
+        EXPECT_TRUE(pManager->GetCurrentBatchFile().empty());
+        EXPECT_GE(nMostBusy, 1u);
+        EXPECT_GE(doc.Count(14, " Report Return of "), 2) << "the jobs were carried out";
+        EXPECT_EQ(pManager->IsBatchEndReported(), 1);
+        EXPECT_EQ(pOperator->GetStatus(1), 3) << "batch 2 started at the manager's report";
+        EXPECT_EQ(doc.Count(20, "E2994567.csv", "JM_1"), 1);
+        EXPECT_EQ(doc.Count(20, "E1994567.csv", "JM_1"), 0);
     }
     std::filesystem::remove_all(strFolder);
 }

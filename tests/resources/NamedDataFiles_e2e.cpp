@@ -394,6 +394,15 @@ const SReader s_aElementReaders[] = {
          return pDevice->FindBarcodeRow("4901234567894") != nullptr;
      },
      64 * MiB + 1, NotSpecified, NotSpecified},
+    {"command file", "CGLJobManager",
+     [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
+     {
+         std::vector<std::string> commands, extra;
+         CGLJobManager::CFileSet reading;
+         return static_cast<CGLJobManager*>(p)->ReadCommandFile(strPath, commands, extra, 1,
+                                                                reading);
+     },
+     64 * MiB + 1, NotSpecified, ReadError},
     {"job data file", "CGLJobManager",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      { return static_cast<CGLJobManager*>(p)->ReadJobDataFile(strPath); },

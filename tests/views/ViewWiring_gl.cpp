@@ -1,4 +1,5 @@
 #include "control/batch/GLBatchDeviceManager.h"
+#include "control/jobs/GLJobManager.h"
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/vehicles/GLAnchorPoint.h"
@@ -222,6 +223,37 @@ TEST_F(ViewWiring, CubesAndSpheresStayOutOfThePlainAndNamedRange)
     }
     m_View.OnCommand(32906);
     EXPECT_TRUE(m_View.AcceptsAsTarget(pCube)) << "the reference mode takes every element";
+}
+
+// A job manager is never the target of a plain link, only of named connections, and its
+// connection menu is that of the control connections, where its batch operator is wired.
+TEST_F(ViewWiring, AJobManagerTakesOnlyNamedConnectionsAndOffersTheControlMenu)
+{
+    CNode* pS = Add(new CNode);
+    auto* pManager = Add(new CGLJobManager);
+    pManager->m_strName = "JM";
+    const struct
+    {
+        unsigned nId;
+        bool bAccepted;
+    } aCases[] = {{33102u, false}, {33648u, true}, {33136u, true}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nId);
+        m_View.OnCommand(c.nId);
+        EXPECT_EQ(m_View.AcceptsAsTarget(pManager), c.bAccepted);
+        EXPECT_TRUE(m_View.AcceptsAsTarget(pS));
+        m_View.OnCommand(33718);
+    }
+    m_View.OnCommand(33102);
+    Range({pS}, {pManager});
+    EXPECT_EQ(pS->GetNextDevice(), nullptr);
+
+    m_Doc.SelectElement(pManager);
+    CScopedMenuRecorder menus;
+    m_View.OnCommand(33709);
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemId(0), 33136u) << "ControlConnect1";
 }
 
 TEST_F(ViewWiring, AutoTouchPutsTheTargetsEntryOnTheSourcesExit)

@@ -163,6 +163,13 @@ TEST(CGLJobManagerFiles, JobDataFileQueuesWhatTheRecordsMakeAndAnswersFalse)
     EXPECT_EQ(pManager->m_Records[3].size(), 1100u - 1023u);
     EXPECT_EQ(pManager->m_Records[4], "34") << "the last line keeps its last character";
     EXPECT_EQ(pManager->GetJobQueue().size(), 5u);
+    // A CR LF line end counts as one character: a line of 1022 and its end are one record.
+    const std::string strCrLf = dir.Write("E.csv", "a," + std::string(1020, 'y') + "\r\nb,2\r\n");
+    pManager->m_Records.clear();
+    EXPECT_FALSE(pManager->ReadJobDataFile(strCrLf));
+    ASSERT_EQ(pManager->m_Records.size(), 2u);
+    EXPECT_EQ(pManager->m_Records[0].size(), 1020u);
+    EXPECT_EQ(pManager->m_Records[1], "2");
     EXPECT_FALSE(pManager->ReadJobDataFile(
         (std::filesystem::path(strPath).parent_path() / "missing.csv").string()));
 }
@@ -189,7 +196,9 @@ TEST(CGLJobManagerFiles, ParameterDirectivesMakeRowsAndSetValueLines)
     EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY2,S,x,2,a,b", 2), "");
     EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,V,x", 3),
               Message(12330, "DEFINE_PARAMETER_PROPERTY1,V,x"));
-    EXPECT_EQ(extra.size(), 6u) << "every directive line is kept";
+    // A second text naming no system variable: its line fails like any line naming one.
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,U,x,@@NoSuchName", 3), "");
+    EXPECT_EQ(extra.size(), 7u) << "every directive line is kept";
     CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
     pManager->BuildWorkerJob(pW, "", "L", 1);
     EXPECT_EQ(LinesOf(*pW),

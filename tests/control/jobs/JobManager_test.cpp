@@ -41,6 +41,11 @@ TEST(CGLJobManager, NewManagerHasTheSystemVariablesEmptyButItsOwnName)
     }
     EXPECT_EQ(pManager->GetJobFileName4(), "Job4.dat");
     EXPECT_EQ(pManager->GetContinuousJobCount(), 1);
+    EXPECT_EQ(pManager->GetJobState(), "0");
+    pManager->SetExtraNumberText("5");
+    pManager->SetExtraText("log code");
+    EXPECT_EQ(pManager->GetExtraNumberText(), "0") << "a plain manager keeps no number";
+    EXPECT_EQ(pManager->GetExtraText(), "") << "nor a text";
     // Back to the defaults: the worker parameter records go too.
     pManager->GetWorkerParamList().push_back(new CBlockProperty);
     pManager->SetWorkerParamOption(2);
@@ -57,8 +62,15 @@ TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
     CGLInstructionListMan* pA = AddWorker(doc, pManager, "W_A");
     pManager->RequestJob(MakeJob("R", "L1"), false);
     ASSERT_EQ(pManager->GetJobQueue().size(), 1u);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->m_bLighten, 1);
+    pA->SetWorkerLinkName("OLD_NAME");
+    pA->SetManagerName("OTHER");
     pManager->ResetForRun();
+    EXPECT_EQ(pA->GetWorkerLinkName(), "TM") << "its home is the manager that links it";
+    EXPECT_EQ(pA->GetManagerName(), "TM");
     EXPECT_TRUE(pManager->GetJobQueue().empty());
+    EXPECT_EQ(pManager->m_bLighten, 0) << "no longer drawn lightened";
     EXPECT_EQ(pManager->GetWaitingWorkers(),
               (CGLJobManager::CWorkerList{static_cast<CGLElement*>(pB), pA}));
     // A deleted worker leaves every list.
