@@ -300,7 +300,10 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
         std::vector<CGLBoxOfCarton*> cartons;
         for (CGLElement* p : picked)
             if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
+            {
+                c->SetParentLink(nullptr); // out of the cell: its holder is the packing's to give
                 cartons.push_back(c);
+            }
             else
                 pReceiver->AddBox(p);
         SCasePacking packing;
@@ -315,6 +318,12 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
         packing.bCasesFromRefDevice = true;
         PackPickedCartons(w, packing, cartons, results);
         DeleteObListObjects(results);
+        // Cartons a stopped packing left unpacked go to the receiver as picked: taken out of
+        // the cell they would belong to nobody.
+        for (CGLBoxOfCarton* pCarton : cartons)
+            if (pCarton->GetParentDevice() == nullptr && pReceiver->AddBox(pCarton) == 0 &&
+                w.AddBox(pCarton) == 0)
+                w.GiveLoad(pCarton, 2);
         return Leave(w, nDone);
     }
     for (CGLElement* p : picked)

@@ -36,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -2149,6 +2150,58 @@ TEST(WorkerProductCodePick, TheRestComesFromTheNextCellBeforeAnyIsGenerated)
         EXPECT_EQ(PiecesOn(pPallet), 9) << "every piece asked for is on the carried pallet";
         EXPECT_EQ(w.GetVariables().GetString("@N"), "9");
         EXPECT_EQ(e.messages.GetCount(), 0u) << "no piece was generated";
+        w.GetWorkList().clear();
+    }
+}
+
+// A pick by product code whose case type packs the pieces: a line of 12 pieces in 3 cases gives
+// the cases K followed by S1, S2 and S3 with 4 pieces each, made by the line's reference device
+// on the carried pallet; without that device message 451 stops the packing and the 12 picked
+// pieces stay with the worker.
+TEST(WorkerProductCodePick, CaseTypePacksThePiecesIntoNamedCasesOfTheReferenceDevice)
+{
+    struct SCase
+    {
+        const char* pszRefDevice;
+        std::map<std::string, int> cases; // bar code -> pieces of the cases on the pallet
+        bool bMessage451;
+    };
+    for (const SCase& c : {
+             SCase{"CASES", {{"KS1", 4}, {"KS2", 4}, {"KS3", 4}}, false},
+             SCase{"NONE", {}, true},
+         })
+    {
+        SCOPED_TRACE(c.pszRefDevice);
+        SCells e;
+        W& w = *e.pWorker;
+        AddElement(e, new CGLOriconSource, "CASES");
+        auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_2", ++e.nNumber, nullptr, nullptr);
+        pStored->SetDocument(&e.doc);
+        e.doc.AddElement(pStored, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
+        pStored->AddBox(Carton(e, "C2", 14));
+        auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+        pPallet->SetDocument(&e.doc);
+        e.doc.AddElement(pPallet, true);
+        w.GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(&w);
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 3, 12, 0, 1, "
+                             "0, @O, @N, @R, ORICON_AND_BARA, COUNT, NONE, ") +
+                 c.pszRefDevice});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+        std::map<std::string, int> cases;
+        int nPieces = 0;
+        for (const CElementList* pList : {&pPallet->m_WorkList, &pPallet->m_WorkList2})
+            for (CGLElement* p : *pList)
+            {
+                nPieces += PiecesOf(p);
+                if (p->GetBarCode().starts_with("K"))
+                    cases[p->GetBarCode()] += PiecesOf(p);
+            }
+        EXPECT_EQ(cases, c.cases);
+        EXPECT_EQ(nPieces, 12) << "every picked piece is on the carried pallet";
+        EXPECT_EQ(e.messages.Contains(LoadResourceString(451)), c.bMessage451);
         w.GetWorkList().clear();
     }
 }
