@@ -331,6 +331,13 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
     return Leave(w, nDone);
 }
 
+// The picking types a stock picks by case kind (the others take loose pieces off the cell).
+bool IsStockCaseKind(const std::string& strType)
+{
+    return strType == "FULL_CASE_ONLY" || strType == "HASUU_CASE" ||
+           strType == "HASUU_CASE_WITH_RETURN";
+}
+
 int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
@@ -344,7 +351,17 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
     if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
     {
         const int nWanted = w.GetRequestCount() - w.GetDoneCount();
-        if (CGLElement* pLoad = PickAtStockCell(w, *pStock, nWanted, nPieces))
+        if (IsStockCaseKind(strType))
+        {
+            // Whole cases or pallets of loose goods out of the cell by the picking type; the
+            // surplus of the last one is the return record.
+            const int* c = w.GetWorkCell();
+            pStock->CollectPickLocations(c[0], c[1], c[2], strType, w.GetStatusText(43),
+                                         std::string(), w.GetStatusText(W::TEXT_PRODUCT_CODE),
+                                         nWanted, picked, &nOuter, &nPieces, &ret);
+            StoreReturnRecord(w, ret);
+        }
+        else if (CGLElement* pLoad = PickAtStockCell(w, *pStock, nWanted, nPieces))
             picked.push_back(pLoad);
         w.SetDoneCount(w.GetDoneCount() + nPieces);
         nPieces = w.GetDoneCount();

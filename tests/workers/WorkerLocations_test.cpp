@@ -2206,6 +2206,55 @@ TEST(WorkerProductCodePick, CaseTypePacksThePiecesIntoNamedCasesOfTheReferenceDe
     }
 }
 
+// A pick by product code of a case-picking type at a stock takes whole pallets of loose goods
+// out of the cell until the pieces asked for are covered; with returns, the surplus of the last
+// one is the line's return record. The worker carries them under the case barcode.
+TEST(WorkerProductCodePick, ACaseKindAtAStockTakesWholeLoadsAndRecordsTheSurplus)
+{
+    struct SCase
+    {
+        const char* pszType;
+        int nAsked;
+        Texts carried;       // bar codes the worker carries afterwards
+        int nPicked;         // "PickedBaraCount"
+        int nLast, nSurplus; // the return record: the last load's pieces and the surplus
+    };
+    for (const SCase& c : {
+             SCase{"HASUU_CASE_WITH_RETURN", 5, {"K"}, 6, 6, 1},
+             SCase{"HASUU_CASE", 8, {"K"}, 6, 0, 0},
+         })
+    {
+        SCOPED_TRACE(c.pszType);
+        SCells e;
+        W& w = *e.pWorker;
+        auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED", ++e.nNumber, nullptr, nullptr);
+        pStored->SetDocument(&e.doc);
+        e.doc.AddElement(pStored, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
+        pStored->AddBox(Carton(e, "C6", 6));
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, ") + c.pszType +
+                 ", , K, , , , P, 0, " + std::to_string(c.nAsked) +
+                 ", 0, 0, 0, @O, @N, @R, , COUNT, NONE"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+        Texts carried;
+        int nCarried = 0;
+        for (CGLElement* p : w.GetWorkList())
+        {
+            carried.push_back(p->GetBarCode());
+            nCarried += PiecesOf(p);
+        }
+        EXPECT_EQ(carried, c.carried);
+        EXPECT_EQ(nCarried, c.nPicked);
+        EXPECT_EQ(w.GetVariables().GetString("@N"), std::to_string(c.nPicked));
+        const auto* pReturn =
+            dynamic_cast<const CPickingReturnInfo*>(w.GetVariables().GetList("@R"));
+        ASSERT_NE(pReturn, nullptr);
+        EXPECT_EQ(pReturn->m_nValue1, c.nLast);
+        EXPECT_EQ(pReturn->m_nValue2, c.nSurplus);
+    }
+}
+
 // A delivery by product code to a stock walks to the cell the line names, or else to the one the
 // stock chooses, and works there.
 TEST(WorkerProductCodeDelivery, TheWorkerWalksToTheStockCell)
