@@ -331,6 +331,35 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
     return Leave(w, nDone);
 }
 
+// A loose-into-case pick short of pieces: the case the device gave gets the missing pieces, or
+// a new carton of the product holds them all when it gave none.
+void FillCaseWithMissingPieces(W& w, CElementList& picked, int nMissing)
+{
+    CQoremuDoc* pDoc = DocumentOf(w.GetDocServices());
+    auto newCarton = [&](int n) -> CGLBoxOfCarton*
+    {
+        auto* p =
+            pDoc != nullptr ? dynamic_cast<CGLBoxOfCarton*>(pDoc->CreateBoxOfCarton()) : nullptr;
+        if (p != nullptr)
+        {
+            p->SetProductCode(w.GetStatusText(W::TEXT_PRODUCT_CODE));
+            p->SetQuantity(n);
+        }
+        return p;
+    };
+    if (picked.empty())
+    {
+        if (CGLBoxOfCarton* p = newCarton(w.GetRequestCount()))
+            picked.push_back(p);
+        return;
+    }
+    CGLElement* pCase = picked.back();
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pCase))
+        pCarton->AddQuantity(nMissing);
+    else if (CGLBoxOfCarton* p = newCarton(nMissing); p != nullptr && pCase->AddBox(p) == 0)
+        picked.push_back(p); // a case that takes no more: the pieces travel beside it
+}
+
 // The picking types a stock picks by case kind (the others take loose pieces off the cell).
 bool IsStockCaseKind(const std::string& strType)
 {
@@ -375,7 +404,14 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     else if (strType != "BARA_INTO_CASE")
         StoreReturnRecord(w, ret);
-    if (bAutoGen && nPieces < w.GetRequestCount())
+    const bool bStock = dynamic_cast<CGLStock*>(pDevice) != nullptr;
+    if (bAutoGen && nPieces < w.GetRequestCount() && !bStock && strType == "BARA_INTO_CASE")
+    {
+        FillCaseWithMissingPieces(w, picked, w.GetRequestCount() - nPieces);
+        nPieces = w.GetRequestCount();
+        w.SetDoneCount(nPieces);
+    }
+    else if (bAutoGen && nPieces < w.GetRequestCount())
     {
         w.GenerateMissingPieces(picked, w.GetRequestCount() - nPieces);
         nPieces = w.GetRequestCount();

@@ -1095,6 +1095,26 @@ TEST(WorkerPickup, AStationHandsOutTheWholeContentsOfItsPalletOfLooseGoods)
     EXPECT_EQ(pStation->GetWorkList(), CElementList{pPallet}) << "the pallet stays on the station";
 }
 
+// A loose-into-case pick by product code at a station with MissingType AUTO_GEN: the pieces the
+// station lacks are made up, so the worker always leaves with the pieces asked for; a station
+// that gave no case gives a new carton of the product holding all of them.
+TEST(WorkerPickup, ALooseIntoCasePickShortOfPiecesMakesUpTheCase)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, ST, BARA_INTO_CASE, , K, , , , P, 0, 5, 0, 0, 0, @O, @N, "
+             "@R, , COUNT, AUTO_GEN"});
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_EQ(w.GetWorkList().size(), 1u);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(w.GetWorkList()[0]);
+    ASSERT_NE(pCarton, nullptr);
+    EXPECT_EQ(pCarton->GetProductCode(), "P");
+    EXPECT_EQ(pCarton->GetQuantity(), 5);
+    EXPECT_EQ(pCarton->GetBarCode(), "K");
+    EXPECT_EQ(w.GetVariables().GetString("@N"), "5");
+}
+
 TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
 {
     for (bool bWithList : {true, false})
