@@ -557,8 +557,28 @@ int StartDeliverByProduct(W& w, CMessage& line, int& nStarted)
     w.SetCarrierMaxCount(w.GetArgInt(line, "GenHansouKiguMaxCount"));
     w.SetCarriersPerCell(w.GetArgInt(line, "GenHansoukiguCountOfLoc"));
     w.SetCarrierGenerationTime(w.GetArgFloat(line, "HansouKiguGenTime"));
+    // The case values the command's written form has no place for come from the line when it
+    // names them, else they stay as the worker keeps them.
+    for (const auto& [pszArg, nSlot] :
+         {std::pair{"CaseBarCode", int(W::TEXT_CASE_BARCODE)},
+          std::pair{"CaseSelectionType", int(W::TEXT_CASE_SELECTION)},
+          std::pair{"GenCaseRefDeviceName", int(W::TEXT_CASE_REF_DEVICE)},
+          std::pair{"GenHansoukiguRefDeviceName", int(W::TEXT_CARRIER_REF_DEVICE)}})
+        if (line.FindParam(pszArg) != nullptr)
+            w.SetStatusText(nSlot, w.GetArgString(line, pszArg, 0));
+    if (line.FindParam("GenCaseMaxCount") != nullptr)
+        w.SetCaseMaxCount(w.GetArgInt(line, "GenCaseMaxCount"));
+    if (line.FindParam("GenCaseMaxVolume") != nullptr)
+        w.SetCaseMaxVolume(w.GetArgFloat(line, "GenCaseMaxVolume"));
+    if (line.FindParam("CaseVolumeRatio") != nullptr)
+        w.SetCaseVolumeRatio(w.GetArgFloat(line, "CaseVolumeRatio"));
+    if (line.FindParam("CaseGenTime") != nullptr)
+        w.SetCaseGenerationTime(w.GetArgFloat(line, "CaseGenTime"));
     const bool bPieceSize = w.GetArgBool(line, "BaraSizeFlag");
-    w.SetCaseOptions(bPieceSize ? W::CASE_OPTION_PIECE_SIZE : 0);
+    // The selection type decides between the volume and the count rules, as for the pick.
+    w.SetCaseOptions(
+        (w.GetStatusText(W::TEXT_CASE_SELECTION) == "VOLUME" ? W::CASE_OPTION_VOLUME : 0) |
+        (bPieceSize ? W::CASE_OPTION_PIECE_SIZE : 0));
     if (bPieceSize)
     {
         w.SetFloatSetting(6, w.GetArgFloat(line, "BaraLength"));

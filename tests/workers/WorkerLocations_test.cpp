@@ -2289,6 +2289,45 @@ TEST(WorkerProductCodeDelivery, TheWorkerWalksToTheStockCell)
     }
 }
 
+// A delivery by product code fills the cell's case by the line's selection type: by volume a
+// case of 0.5 m3 takes 4 pieces of 0.5 m a side and 2 stay in the carried case; by count a case
+// without a maximum count takes all 6.
+TEST(WorkerProductCodeDelivery, TheSelectionTypeChoosesVolumeOrCountRules)
+{
+    struct SCase
+    {
+        const char* pszSelection;
+        int nInCellCase, nStillCarried;
+    };
+    for (const SCase& c : {SCase{"VOLUME", 4, 2}, SCase{"COUNT", 6, 0}})
+    {
+        SCOPED_TRACE(c.pszSelection);
+        SCells e;
+        AddProducts(e);
+        W& w = *e.pWorker;
+        auto* pCarrier = new CGLPallet;
+        pCarrier->SetDocument(&e.doc);
+        e.doc.AddElement(pCarrier, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+        auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+        e.doc.AddElement(pCase, true);
+        pCase->SetMaxCount(0);
+        pCase->SetCarrierPoint(0.5); // its maximum volume
+        ASSERT_NE(pCarrier->AddBox(pCase), 0);
+        CGLPalletOfBara* pCarried = e.CarryContainer(true);
+        ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+        auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                    "1", "", "0", "0", "0", "0.5", "0.5", "0.5", "TRUE"});
+        pLine->SetStringParam("CaseSelectionType", c.pszSelection);
+        pLine->SetStringParam("CaseVolumeRatio", "1");
+        w.ReceiveTransportInstruction(std::move(pLine));
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(PiecesOf(pCase), c.nInCellCase);
+        EXPECT_EQ(PiecesOf(pCarried), c.nStillCarried);
+    }
+}
+
 // A carrier delivery to a named cell without room ends there when another cell has room, and
 // the carrier stays with the worker; the same after the model was saved on the way and reopened.
 TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
