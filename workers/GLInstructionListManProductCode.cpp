@@ -153,7 +153,9 @@ void StoreReturnRecord(W& w, const CPickingReturnInfo& ret)
 int ArrivePickupByProduct(W& w, float& /*fTime*/, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
-    if (pDevice == nullptr)
+    // Only a temporary placement station and an IO section pick by product code.
+    if (dynamic_cast<CGLKarioki*>(pDevice) == nullptr &&
+        dynamic_cast<CGLIOSection2*>(pDevice) == nullptr)
         return W::STEP_ERROR;
     const bool bNamed = IsNamed(w.GetStatusText(51)) || IsNamed(w.GetStatusText(52));
     if (!bNamed)

@@ -1115,6 +1115,20 @@ TEST(WorkerPickup, ALooseIntoCasePickShortOfPiecesMakesUpTheCase)
     EXPECT_EQ(w.GetVariables().GetString("@N"), "5");
 }
 
+// A pick by product code is made at a temporary placement station or an IO section only: at a
+// conveyor the line fails, whether or not it names a destination.
+TEST(WorkerPickup, APickByProductCodeAtAnotherDeviceFails)
+{
+    for (const char* pszLine :
+         {"PICKUP_BY_SYOUHIN_CODE, BELT, FULL_CASE_ONLY, , , , P, 1, 0, 0, 0",
+          "PICKUP_BY_SYOUHIN_CODE, BELT, FULL_CASE_ONLY, , D, , P, 1, 0, 0, 0"})
+    {
+        SHandling e;
+        e.Conveyor("BELT", 5.0f);
+        EXPECT_TRUE(Fails(e, {pszLine})) << pszLine;
+    }
+}
+
 TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
 {
     for (bool bWithList : {true, false})
