@@ -427,9 +427,25 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
         if (picked.empty())
             return W::STEP_ERROR;
         if (w.UsesPieceSize())
+        {
+            // A piece takes the piece size as its size and as its piece dimensions.
+            const float l = w.GetFloatSetting(6), wd = w.GetFloatSetting(7),
+                        h = w.GetFloatSetting(8);
+            auto give = [&](CGLElement* q)
+            {
+                q->SetSize(l, wd, h);
+                if (auto* c = dynamic_cast<CGLBoxOfCarton*>(q))
+                    c->SetBaraSize(l, wd, h);
+            };
             for (CGLElement* p : picked)
+            {
+                // The case a loose-into-case pick made is a carton of pieces itself.
+                if (strType == "BARA_INTO_CASE" && dynamic_cast<CGLBoxOfCarton*>(p) != nullptr)
+                    give(p);
                 for (CGLElement* q : p->GetWorkList())
-                    q->SetSize(w.GetFloatSetting(6), w.GetFloatSetting(7), w.GetFloatSetting(8));
+                    give(q);
+            }
+        }
         CGLElement* pReceiver = ReceiverOf(w);
         if (pReceiver == nullptr)
         {
