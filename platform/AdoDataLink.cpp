@@ -156,6 +156,23 @@ std::string NumberText(double d, int nDigits)
     return sz;
 }
 
+// A currency amount as its default text: at most four decimals, no trailing zeros ("12.25",
+// "3", "0.1").
+std::string CurrencyText(double d)
+{
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%.4f", std::round(d * 10000.0) / 10000.0);
+    std::string str = sz;
+    if (str.find('.') != std::string::npos)
+    {
+        while (str.back() == '0')
+            str.pop_back();
+        if (str.back() == '.')
+            str.pop_back();
+    }
+    return str == "-0" ? "0" : str;
+}
+
 std::string DateText(const CDateTime& date)
 {
     const bool bMidnight = date.GetHour() == 0 && date.GetMinute() == 0 && date.GetSecond() == 0;
@@ -390,9 +407,9 @@ bool CAdoRecordset::OpenRecordset(CAdoDatabase& db, const std::string& strSql,
             v.m_nValue = sqlite3_column_int64(pStmt, i);
             v.m_dValue = sqlite3_column_double(pStmt, i);
             const unsigned char* psz = sqlite3_column_text(pStmt, i);
+            // An empty text is a text like any other; "empty" is only a field that cannot be
+            // read.
             v.m_strText = psz != nullptr ? reinterpret_cast<const char*>(psz) : "";
-            if (v.m_eKind == SAdoValue::KIND_TEXT && v.m_strText.empty())
-                v.m_eKind = SAdoValue::KIND_EMPTY;
         }
         m_aRows.push_back(std::move(row));
     }
@@ -600,7 +617,7 @@ std::string CAdoDataLink::GetFieldText(const std::string& strField) const
     case SAdoValue::KIND_REAL:
         return NumberText(v.m_dValue, 15);
     case SAdoValue::KIND_CURRENCY:
-        return NumberText(std::round(v.m_dValue * 10000.0) / 10000.0, 19);
+        return CurrencyText(v.m_dValue);
     case SAdoValue::KIND_DATE:
     {
         CDateTime date;

@@ -211,8 +211,8 @@ public:
             if (nPicked == 1 && m_packing.nBase <= 0)
             {
                 pCarton->SetQuantity(1);
-                pContainer->AddBox(pCarton);
                 pCarton->SetBarCode(strCode);
+                pContainer->AddBox(pCarton);
                 return true;
             }
             PackLoose(pCarton, true, nPicked, i0, strCode, pContainer);

@@ -355,12 +355,14 @@ void CGLInstructionListMan::GenerateCasesForPickup()
 void CGLInstructionListMan::GenerateCasesAtTarget()
 {
     CGLElement* pRef = FindByName(*this, m_aStatusTexts[TEXT_CASE_REF_DEVICE]);
-    CGLElement* pTarget = m_pTargetDevice;
-    if (pRef == nullptr || pTarget == nullptr)
+    if (pRef == nullptr)
     {
         ReportMissingReference(453);
         return;
     }
+    CGLElement* pTarget = m_pTargetDevice;
+    if (pTarget == nullptr)
+        return;
     auto* pStock = dynamic_cast<CGLStock*>(pTarget);
     if (m_nToChildLevel < 1)
     {
@@ -480,6 +482,8 @@ void CGLInstructionListMan::PutPiecesIntoCases(CGLElement* pPicked)
     auto give = [&](CGLPalletOfBara* c, int nPortion)
     {
         const bool bLast = nPortion == nLeft;
+        // The picked load itself goes only with the last portion: given earlier it would be
+        // moved on with a later portion, out of the case that took it.
         const bool bAsPicked = bVolume ? c->CountProduct(strProduct, std::string()) >= 1 : bLast;
         if (bAsPicked && bLast)
         {

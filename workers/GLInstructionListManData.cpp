@@ -238,8 +238,10 @@ void CGLInstructionListMan::InitializeElement()
     m_nStyleDrawing = 0;
     m_nForkSide = 0;
     m_nTurnStep = 0;
-    // Path values of the walks and the footprint radius. The piece size (6 to 8) starts at 0
-    // like every other entry: the volume rules treat a piece volume of 0 as unknown.
+    // The piece size (6 to 8) starts at 0.2 m a side, so the volume rules of the case work
+    // never divide by a piece volume of 0; then the path values of the walks and the footprint
+    // radius.
+    m_aFloatSettings[6] = m_aFloatSettings[7] = m_aFloatSettings[8] = 0.2f;
     m_aFloatSettings[12] = 0.64f;
     m_aFloatSettings[13] = 1.2f;
     m_aFloatSettings[14] = 0.64f;

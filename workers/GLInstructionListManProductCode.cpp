@@ -153,7 +153,9 @@ void StoreReturnRecord(W& w, const CPickingReturnInfo& ret)
 int ArrivePickupByProduct(W& w, float& /*fTime*/, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
-    if (pDevice == nullptr)
+    // Only a temporary placement station and an IO section pick by product code.
+    if (dynamic_cast<CGLKarioki*>(pDevice) == nullptr &&
+        dynamic_cast<CGLIOSection2*>(pDevice) == nullptr)
         return W::STEP_ERROR;
     const bool bNamed = IsNamed(w.GetStatusText(51)) || IsNamed(w.GetStatusText(52));
     if (!bNamed)
@@ -300,7 +302,10 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
         std::vector<CGLBoxOfCarton*> cartons;
         for (CGLElement* p : picked)
             if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
+            {
+                c->SetParentLink(nullptr); // out of the cell: its holder is the packing's to give
                 cartons.push_back(c);
+            }
             else
                 pReceiver->AddBox(p);
         SCasePacking packing;
@@ -315,11 +320,53 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
         packing.bCasesFromRefDevice = true;
         PackPickedCartons(w, packing, cartons, results);
         DeleteObListObjects(results);
+        // Cartons a stopped packing left unpacked go to the receiver as picked: taken out of
+        // the cell they would belong to nobody.
+        for (CGLBoxOfCarton* pCarton : cartons)
+            if (pCarton->GetParentDevice() == nullptr && pReceiver->AddBox(pCarton) == 0 &&
+                w.AddBox(pCarton) == 0)
+                w.GiveLoad(pCarton, 2);
         return Leave(w, nDone);
     }
     for (CGLElement* p : picked)
         pReceiver->AddBox(p);
     return Leave(w, nDone);
+}
+
+// A loose-into-case pick short of pieces: the case the device gave gets the missing pieces, or
+// a new carton of the product holds them all when it gave none.
+void FillCaseWithMissingPieces(W& w, CElementList& picked, int nMissing)
+{
+    CQoremuDoc* pDoc = DocumentOf(w.GetDocServices());
+    auto newCarton = [&](int n) -> CGLBoxOfCarton*
+    {
+        auto* p =
+            pDoc != nullptr ? dynamic_cast<CGLBoxOfCarton*>(pDoc->CreateBoxOfCarton()) : nullptr;
+        if (p != nullptr)
+        {
+            p->SetProductCode(w.GetStatusText(W::TEXT_PRODUCT_CODE));
+            p->SetQuantity(n);
+        }
+        return p;
+    };
+    if (picked.empty())
+    {
+        if (CGLBoxOfCarton* p = newCarton(w.GetRequestCount()))
+            picked.push_back(p);
+        return;
+    }
+    CGLElement* pCase = picked.back();
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pCase))
+        pCarton->AddQuantity(nMissing);
+    else if (CGLBoxOfCarton* p = newCarton(nMissing); p != nullptr && pCase->AddBox(p) == 0)
+        picked.push_back(p); // a case that takes no more: the pieces travel beside it
+}
+
+// The picking types a stock picks by case kind (the others take loose pieces off the cell).
+bool IsStockCaseKind(const std::string& strType)
+{
+    return strType == "FULL_CASE_ONLY" || strType == "HASUU_CASE" ||
+           strType == "HASUU_CASE_WITH_RETURN";
 }
 
 int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
@@ -335,7 +382,17 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
     if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
     {
         const int nWanted = w.GetRequestCount() - w.GetDoneCount();
-        if (CGLElement* pLoad = PickAtStockCell(w, *pStock, nWanted, nPieces))
+        if (IsStockCaseKind(strType))
+        {
+            // Whole cases or pallets of loose goods out of the cell by the picking type; the
+            // surplus of the last one is the return record.
+            const int* c = w.GetWorkCell();
+            pStock->CollectPickLocations(c[0], c[1], c[2], strType, w.GetStatusText(43),
+                                         std::string(), w.GetStatusText(W::TEXT_PRODUCT_CODE),
+                                         nWanted, picked, &nOuter, &nPieces, &ret);
+            StoreReturnRecord(w, ret);
+        }
+        else if (CGLElement* pLoad = PickAtStockCell(w, *pStock, nWanted, nPieces))
             picked.push_back(pLoad);
         w.SetDoneCount(w.GetDoneCount() + nPieces);
         nPieces = w.GetDoneCount();
@@ -349,7 +406,14 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     else if (strType != "BARA_INTO_CASE")
         StoreReturnRecord(w, ret);
-    if (bAutoGen && nPieces < w.GetRequestCount())
+    const bool bStock = dynamic_cast<CGLStock*>(pDevice) != nullptr;
+    if (bAutoGen && nPieces < w.GetRequestCount() && !bStock && strType == "BARA_INTO_CASE")
+    {
+        FillCaseWithMissingPieces(w, picked, w.GetRequestCount() - nPieces);
+        nPieces = w.GetRequestCount();
+        w.SetDoneCount(nPieces);
+    }
+    else if (bAutoGen && nPieces < w.GetRequestCount())
     {
         w.GenerateMissingPieces(picked, w.GetRequestCount() - nPieces);
         nPieces = w.GetRequestCount();
@@ -363,9 +427,25 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
         if (picked.empty())
             return W::STEP_ERROR;
         if (w.UsesPieceSize())
+        {
+            // A piece takes the piece size as its size and as its piece dimensions.
+            const float l = w.GetFloatSetting(6), wd = w.GetFloatSetting(7),
+                        h = w.GetFloatSetting(8);
+            auto give = [&](CGLElement* q)
+            {
+                q->SetSize(l, wd, h);
+                if (auto* c = dynamic_cast<CGLBoxOfCarton*>(q))
+                    c->SetBaraSize(l, wd, h);
+            };
             for (CGLElement* p : picked)
+            {
+                // The case a loose-into-case pick made is a carton of pieces itself.
+                if (strType == "BARA_INTO_CASE" && dynamic_cast<CGLBoxOfCarton*>(p) != nullptr)
+                    give(p);
                 for (CGLElement* q : p->GetWorkList())
-                    q->SetSize(w.GetFloatSetting(6), w.GetFloatSetting(7), w.GetFloatSetting(8));
+                    give(q);
+            }
+        }
         CGLElement* pReceiver = ReceiverOf(w);
         if (pReceiver == nullptr)
         {
@@ -495,8 +575,28 @@ int StartDeliverByProduct(W& w, CMessage& line, int& nStarted)
     w.SetCarrierMaxCount(w.GetArgInt(line, "GenHansouKiguMaxCount"));
     w.SetCarriersPerCell(w.GetArgInt(line, "GenHansoukiguCountOfLoc"));
     w.SetCarrierGenerationTime(w.GetArgFloat(line, "HansouKiguGenTime"));
+    // The case values the command's written form has no place for come from the line when it
+    // names them, else they stay as the worker keeps them.
+    for (const auto& [pszArg, nSlot] :
+         {std::pair{"CaseBarCode", int(W::TEXT_CASE_BARCODE)},
+          std::pair{"CaseSelectionType", int(W::TEXT_CASE_SELECTION)},
+          std::pair{"GenCaseRefDeviceName", int(W::TEXT_CASE_REF_DEVICE)},
+          std::pair{"GenHansoukiguRefDeviceName", int(W::TEXT_CARRIER_REF_DEVICE)}})
+        if (line.FindParam(pszArg) != nullptr)
+            w.SetStatusText(nSlot, w.GetArgString(line, pszArg, 0));
+    if (line.FindParam("GenCaseMaxCount") != nullptr)
+        w.SetCaseMaxCount(w.GetArgInt(line, "GenCaseMaxCount"));
+    if (line.FindParam("GenCaseMaxVolume") != nullptr)
+        w.SetCaseMaxVolume(w.GetArgFloat(line, "GenCaseMaxVolume"));
+    if (line.FindParam("CaseVolumeRatio") != nullptr)
+        w.SetCaseVolumeRatio(w.GetArgFloat(line, "CaseVolumeRatio"));
+    if (line.FindParam("CaseGenTime") != nullptr)
+        w.SetCaseGenerationTime(w.GetArgFloat(line, "CaseGenTime"));
     const bool bPieceSize = w.GetArgBool(line, "BaraSizeFlag");
-    w.SetCaseOptions(bPieceSize ? W::CASE_OPTION_PIECE_SIZE : 0);
+    // The selection type decides between the volume and the count rules, as for the pick.
+    w.SetCaseOptions(
+        (w.GetStatusText(W::TEXT_CASE_SELECTION) == "VOLUME" ? W::CASE_OPTION_VOLUME : 0) |
+        (bPieceSize ? W::CASE_OPTION_PIECE_SIZE : 0));
     if (bPieceSize)
     {
         w.SetFloatSetting(6, w.GetArgFloat(line, "BaraLength"));

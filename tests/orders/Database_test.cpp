@@ -28,7 +28,9 @@ struct SDatabaseFile
             "INSERT INTO Products VALUES('O''Brien', 7, 2.0, 3, '2024/03/06 10:30:00', 0, '', "
             "x'02');"
             "INSERT INTO Products VALUES('C3', 5, NULL, 0, '2024/03/07', 1, NULL, x'03');"
-            "CREATE TABLE Empty(code TEXT);";
+            "CREATE TABLE Empty(code TEXT);"
+            "CREATE TABLE Prices(id INTEGER, cost CURRENCY);"
+            "INSERT INTO Prices VALUES(1, 0.1), (2, 1234.5), (3, -2.75), (4, 7), (5, 0.00004);";
         EXPECT_EQ(sqlite3_exec(pDb, pszSql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(pDb);
     }
@@ -150,8 +152,19 @@ TEST(CAdoDataLink, FieldTextsByKind)
     EXPECT_TRUE(rs.IsBOF());
     EXPECT_FALSE(rs.MovePrevious());
 
+    // An empty text reads as the text it is: only a field that cannot be read is "empty".
     ASSERT_TRUE(link.OpenQuery("SELECT code, note FROM Products WHERE code = 'O''Brien'"));
-    EXPECT_EQ(link.GetFieldText("note"), "指定されていません"); // an empty text
+    EXPECT_EQ(link.GetFieldText("note"), "");
+    EXPECT_EQ(link.LookupValue("note", "", "code"), "O'Brien");
+    // Currency in its default form: at most four decimals, no trailing zeros.
+    ASSERT_TRUE(link.OpenTable("Prices"));
+    struct
+    {
+        const char* pszId;
+        const char* pszCost;
+    } const aCosts[] = {{"1", "0.1"}, {"2", "1234.5"}, {"3", "-2.75"}, {"4", "7"}, {"5", "0"}};
+    for (const auto& c : aCosts)
+        EXPECT_EQ(link.LookupValue("id", c.pszId, "cost"), c.pszCost) << c.pszId;
     ASSERT_TRUE(link.OpenTable("Empty"));
     EXPECT_EQ(link.GetFirstValue("code"), kNotFound);
     EXPECT_EQ(link.LookupValue("code", "A1", "code"), kNotFound);

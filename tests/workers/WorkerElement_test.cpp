@@ -79,7 +79,11 @@ TEST(WorkerElement, ANewWorkerHasItsDefaults)
     ASSERT_EQ(w.GetFloatSettings().size(), 32u);
     for (int i = 0; i < 32; ++i)
     {
-        const float fExpected = i == 12 || i == 14 ? 0.64f : i == 13 ? 1.2f : 0.0f;
+        // The piece size 0.2 m a side (6 to 8), the walks' path values and footprint radius.
+        const float fExpected = i >= 6 && i <= 8     ? 0.2f
+                                : i == 12 || i == 14 ? 0.64f
+                                : i == 13            ? 1.2f
+                                                     : 0.0f;
         EXPECT_FLOAT_EQ(w.GetFloatSetting(i), fExpected) << i;
     }
     EXPECT_FLOAT_EQ(w.GetSpeed(), 1.1f);

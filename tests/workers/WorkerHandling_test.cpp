@@ -1095,6 +1095,53 @@ TEST(WorkerPickup, AStationHandsOutTheWholeContentsOfItsPalletOfLooseGoods)
     EXPECT_EQ(pStation->GetWorkList(), CElementList{pPallet}) << "the pallet stays on the station";
 }
 
+// A loose-into-case pick by product code at a station with MissingType AUTO_GEN: the pieces the
+// station lacks are made up, so the worker always leaves with the pieces asked for; a station
+// that gave no case gives a new carton of the product holding all of them. With BaraSizeFlag the
+// case takes the line's piece size.
+TEST(WorkerPickup, ALooseIntoCasePickShortOfPiecesMakesUpTheCase)
+{
+    for (const bool bPieceSize : {false, true})
+    {
+        SCOPED_TRACE(bPieceSize ? "with the piece size" : "without");
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, ST, BARA_INTO_CASE, , K, , , , P, 0, 5, 0, "
+                             "0, 0, @O, @N, @R, , COUNT, AUTO_GEN, , 0, 0, 0, 0, 0.25, 0.5, "
+                             "0.125, , , ") +
+                 (bPieceSize ? "TRUE" : "FALSE")});
+        ASSERT_TRUE(e.RunToIdle());
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(w.GetWorkList()[0]);
+        ASSERT_NE(pCarton, nullptr);
+        EXPECT_EQ(pCarton->GetProductCode(), "P");
+        EXPECT_EQ(pCarton->GetQuantity(), 5);
+        EXPECT_EQ(pCarton->GetBarCode(), "K");
+        EXPECT_EQ(w.GetVariables().GetString("@N"), "5");
+        if (bPieceSize)
+        {
+            EXPECT_FLOAT_EQ(pCarton->GetLength(), 0.25f);
+            EXPECT_FLOAT_EQ(pCarton->GetWidth(), 0.5f);
+            EXPECT_FLOAT_EQ(pCarton->GetHeight(), 0.125f);
+        }
+    }
+}
+
+// A pick by product code is made at a temporary placement station or an IO section only: at a
+// conveyor the line fails, whether or not it names a destination.
+TEST(WorkerPickup, APickByProductCodeAtAnotherDeviceFails)
+{
+    for (const char* pszLine :
+         {"PICKUP_BY_SYOUHIN_CODE, BELT, FULL_CASE_ONLY, , , , P, 1, 0, 0, 0",
+          "PICKUP_BY_SYOUHIN_CODE, BELT, FULL_CASE_ONLY, , D, , P, 1, 0, 0, 0"})
+    {
+        SHandling e;
+        e.Conveyor("BELT", 5.0f);
+        EXPECT_TRUE(Fails(e, {pszLine})) << pszLine;
+    }
+}
+
 TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
 {
     for (bool bWithList : {true, false})

@@ -36,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -2153,6 +2154,107 @@ TEST(WorkerProductCodePick, TheRestComesFromTheNextCellBeforeAnyIsGenerated)
     }
 }
 
+// A pick by product code whose case type packs the pieces: a line of 12 pieces in 3 cases gives
+// the cases K followed by S1, S2 and S3 with 4 pieces each, made by the line's reference device
+// on the carried pallet; without that device message 451 stops the packing and the 12 picked
+// pieces stay with the worker.
+TEST(WorkerProductCodePick, CaseTypePacksThePiecesIntoNamedCasesOfTheReferenceDevice)
+{
+    struct SCase
+    {
+        const char* pszRefDevice;
+        std::map<std::string, int> cases; // bar code -> pieces of the cases on the pallet
+        bool bMessage451;
+    };
+    for (const SCase& c : {
+             SCase{"CASES", {{"KS1", 4}, {"KS2", 4}, {"KS3", 4}}, false},
+             SCase{"NONE", {}, true},
+         })
+    {
+        SCOPED_TRACE(c.pszRefDevice);
+        SCells e;
+        W& w = *e.pWorker;
+        AddElement(e, new CGLOriconSource, "CASES");
+        auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_2", ++e.nNumber, nullptr, nullptr);
+        pStored->SetDocument(&e.doc);
+        e.doc.AddElement(pStored, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
+        pStored->AddBox(Carton(e, "C2", 14));
+        auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+        pPallet->SetDocument(&e.doc);
+        e.doc.AddElement(pPallet, true);
+        w.GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(&w);
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 3, 12, 0, 1, "
+                             "0, @O, @N, @R, ORICON_AND_BARA, COUNT, NONE, ") +
+                 c.pszRefDevice});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+        std::map<std::string, int> cases;
+        int nPieces = 0;
+        for (const CElementList* pList : {&pPallet->m_WorkList, &pPallet->m_WorkList2})
+            for (CGLElement* p : *pList)
+            {
+                nPieces += PiecesOf(p);
+                if (p->GetBarCode().starts_with("K"))
+                    cases[p->GetBarCode()] += PiecesOf(p);
+            }
+        EXPECT_EQ(cases, c.cases);
+        EXPECT_EQ(nPieces, 12) << "every picked piece is on the carried pallet";
+        EXPECT_EQ(e.messages.Contains(LoadResourceString(451)), c.bMessage451);
+        w.GetWorkList().clear();
+    }
+}
+
+// A pick by product code of a case-picking type at a stock takes whole pallets of loose goods
+// out of the cell until the pieces asked for are covered; with returns, the surplus of the last
+// one is the line's return record. The worker carries them under the case barcode.
+TEST(WorkerProductCodePick, ACaseKindAtAStockTakesWholeLoadsAndRecordsTheSurplus)
+{
+    struct SCase
+    {
+        const char* pszType;
+        int nAsked;
+        Texts carried;       // bar codes the worker carries afterwards
+        int nPicked;         // "PickedBaraCount"
+        int nLast, nSurplus; // the return record: the last load's pieces and the surplus
+    };
+    for (const SCase& c : {
+             SCase{"HASUU_CASE_WITH_RETURN", 5, {"K"}, 6, 6, 1},
+             SCase{"HASUU_CASE", 8, {"K"}, 6, 0, 0},
+         })
+    {
+        SCOPED_TRACE(c.pszType);
+        SCells e;
+        W& w = *e.pWorker;
+        auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED", ++e.nNumber, nullptr, nullptr);
+        pStored->SetDocument(&e.doc);
+        e.doc.AddElement(pStored, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
+        pStored->AddBox(Carton(e, "C6", 6));
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, ") + c.pszType +
+                 ", , K, , , , P, 0, " + std::to_string(c.nAsked) +
+                 ", 0, 0, 0, @O, @N, @R, , COUNT, NONE"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+        Texts carried;
+        int nCarried = 0;
+        for (CGLElement* p : w.GetWorkList())
+        {
+            carried.push_back(p->GetBarCode());
+            nCarried += PiecesOf(p);
+        }
+        EXPECT_EQ(carried, c.carried);
+        EXPECT_EQ(nCarried, c.nPicked);
+        EXPECT_EQ(w.GetVariables().GetString("@N"), std::to_string(c.nPicked));
+        const auto* pReturn =
+            dynamic_cast<const CPickingReturnInfo*>(w.GetVariables().GetList("@R"));
+        ASSERT_NE(pReturn, nullptr);
+        EXPECT_EQ(pReturn->m_nValue1, c.nLast);
+        EXPECT_EQ(pReturn->m_nValue2, c.nSurplus);
+    }
+}
+
 // A delivery by product code to a stock walks to the cell the line names, or else to the one the
 // stock chooses, and works there.
 TEST(WorkerProductCodeDelivery, TheWorkerWalksToTheStockCell)
@@ -2184,6 +2286,45 @@ TEST(WorkerProductCodeDelivery, TheWorkerWalksToTheStockCell)
         {
             EXPECT_GT(cell[1], 0) << "a cell the stock chose";
         }
+    }
+}
+
+// A delivery by product code fills the cell's case by the line's selection type: by volume a
+// case of 0.5 m3 takes 4 pieces of 0.5 m a side and 2 stay in the carried case; by count a case
+// without a maximum count takes all 6.
+TEST(WorkerProductCodeDelivery, TheSelectionTypeChoosesVolumeOrCountRules)
+{
+    struct SCase
+    {
+        const char* pszSelection;
+        int nInCellCase, nStillCarried;
+    };
+    for (const SCase& c : {SCase{"VOLUME", 4, 2}, SCase{"COUNT", 6, 0}})
+    {
+        SCOPED_TRACE(c.pszSelection);
+        SCells e;
+        AddProducts(e);
+        W& w = *e.pWorker;
+        auto* pCarrier = new CGLPallet;
+        pCarrier->SetDocument(&e.doc);
+        e.doc.AddElement(pCarrier, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+        auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+        e.doc.AddElement(pCase, true);
+        pCase->SetMaxCount(0);
+        pCase->SetCarrierPoint(0.5); // its maximum volume
+        ASSERT_NE(pCarrier->AddBox(pCase), 0);
+        CGLPalletOfBara* pCarried = e.CarryContainer(true);
+        ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+        auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                    "1", "", "0", "0", "0", "0.5", "0.5", "0.5", "TRUE"});
+        pLine->SetStringParam("CaseSelectionType", c.pszSelection);
+        pLine->SetStringParam("CaseVolumeRatio", "1");
+        w.ReceiveTransportInstruction(std::move(pLine));
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(PiecesOf(pCase), c.nInCellCase);
+        EXPECT_EQ(PiecesOf(pCarried), c.nStillCarried);
     }
 }
 
