@@ -656,13 +656,18 @@ void CGLJobManager::ResumeWorker(CGLElement* pW)
         ReturnWorker(pW, false);
     };
     auto home = [&] { return pHome->DoesHelpManagerNeedWorker(); };
+    // A worker without a home manager would be in no list at all once it left the waiting list:
+    // it stays with this manager, which the return makes its home.
+    auto keepHere = [&] { ReturnWorker(pW, false); };
     switch (m_nNextJobMode)
     {
     case 0:
         if (CanWorkerHelpElsewhere(pW))
             sendAway();
-        else if (ownJob() || pHome == nullptr)
+        else if (ownJob())
             break;
+        else if (pHome == nullptr)
+            keepHere();
         else if (home())
             sendAway();
         else
@@ -672,7 +677,7 @@ void CGLJobManager::ResumeWorker(CGLElement* pW)
         if (CanWorkerHelpElsewhere(pW))
             sendAway();
         else if (pHome == nullptr)
-            break;
+            keepHere();
         else if (home())
         {
             if (pMan != nullptr)
@@ -688,7 +693,7 @@ void CGLJobManager::ResumeWorker(CGLElement* pW)
         if (CanWorkerHelpElsewhere(pW))
             sendAway();
         else if (pHome == nullptr)
-            break;
+            keepHere();
         else if (home())
             sendAway();
         else

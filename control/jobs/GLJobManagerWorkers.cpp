@@ -453,6 +453,9 @@ void CGLJobManager::SetWorkerStyle(CGLElement* pWorker)
     auto* pW = dynamic_cast<CGLInstructionListMan*>(pWorker);
     if (pW == nullptr)
         return;
+    // The figure index follows the form: the worker draws by it and takes its form back from it
+    // whenever it applies its settings.
+    pW->SetFigureIndex(CGLInstructionListMan::IndexOfForm(m_nManForm));
     pW->SetForm(m_nManForm);
     pW->SetUseModel(m_bWorkerModel);
     pW->SetElementScaleX(m_WorkerStyle.fXScale);

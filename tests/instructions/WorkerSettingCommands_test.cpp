@@ -156,6 +156,8 @@ TEST(WorkerSettingCommands, StyleAndPropertiesFromAJobManager)
     EXPECT_FLOAT_EQ(pModel->GetRotationX(), 10.0f);
     EXPECT_FLOAT_EQ(pModel->m_fXScale, 0.002f);
     EXPECT_FLOAT_EQ(job.worker.GetPickTime(), 1.0f) << "the style leaves the times";
+    job.worker.ApplySettings(); // as the worker's settings are applied later in the run
+    EXPECT_EQ(job.worker.GetForm(), 5) << "the style's form holds";
     // Every worker setting of the manager reaches the worker, and its zone records are copies.
     CGLJobManager::SWorkerStyle& style = pManager->GetWorkerStyleBlock();
     style.bRunningTurn = 0;

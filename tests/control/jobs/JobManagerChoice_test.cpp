@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 std::vector<std::string> Locations(const CGLJobManager::CJobList& jobs)
@@ -399,4 +401,35 @@ TEST(CGLJobManagerArchive, AnOldRecordsDamagedFileNameIsDroppedSoTheSavedModelRe
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->GetJobFileName1(), "");
     EXPECT_EQ(pRead->GetJobFileName2(), "Job2.dat");
+}
+
+// A worker whose rest ends while its home manager is gone stays with the manager it rested at,
+// listed once, in every next-job mode, and takes that manager as its home.
+TEST(CGLJobManagerChoice, AResumedWorkerWithoutHomeStaysListed)
+{
+    for (int nMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nMode);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        pManager->ResetForRun();
+        pManager->SetNextJobMode(nMode);
+        pManager->SetRest(1, 0.1f);
+        pManager->RequestNextJob(pW); // nothing to do: it rests here
+        ASSERT_EQ(pW->GetRestFlag(), 1);
+        pW->SetWorkerLinkName("Gone");
+        for (int i = 0; i < 3; ++i)
+        {
+            pManager->TransferStep(0.1f, 0, nullptr);
+            std::size_t nListed = 0;
+            for (const auto* pList : {&pManager->GetWaitingWorkers(),
+                                      &pManager->GetArrivingWorkers(), &pManager->GetBusyWorkers()})
+                nListed += static_cast<std::size_t>(std::count(pList->begin(), pList->end(), pW));
+            EXPECT_EQ(nListed, 1u) << "step " << i;
+        }
+        EXPECT_EQ(pW->GetRestFlag(), 0);
+        EXPECT_EQ(pW->GetWorkerLinkName(), "TM");
+    }
 }
