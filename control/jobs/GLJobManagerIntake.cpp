@@ -178,7 +178,7 @@ int CGLJobManager::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_Rest.bResting && StaysAtRest())
     {
         // A release timer without a limit only counts: it counts on as the full step counts it.
-        if (m_Rest.nAnswer != 0)
+        if (m_Rest.nAnswer != 0 && m_ReleaseTimer.IsRunning())
             m_ReleaseTimer.AddTime(fDt);
         return m_Rest.nAnswer;
     }
