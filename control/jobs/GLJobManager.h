@@ -283,6 +283,7 @@ public:
                                          const CElementList& elements);
     bool AcceptsRoutedJob();
     void CollectSelectableJobs(CJobList& list);
+    bool PassesRequestFilter(const CJobInfo& job) const;
     bool KariokiAcceptsJob(const CJobInfo& job);
     bool TargetPassesCheck(int nCheck, const CJobInfo& job);
     int CountQueuedJobsByGroup(std::map<std::string, int>& counts);
@@ -690,6 +691,12 @@ protected:
     CCachedConnection m_TakeSource;
     CCachedConnectionTest m_HasHelp;
 
+    // A running release timer with a limit may expire and change the ready count: the manager
+    // then steps in full. One without a limit only counts its time, which a rest counts too.
+    bool ReleaseTimerMayExpire() const
+    {
+        return m_ReleaseTimer.IsRunning() && m_ReleaseTimer.IsLimitSet();
+    }
     // The rest of an idle manager (not stored): what it looked at when it fell to rest.
     struct SRest
     {

@@ -245,10 +245,24 @@ int CGLJobManager::CountSelectableJobs(CJobList& list)
     int nCached = 0;
     if (pDoc != nullptr && pDoc->FindCachedJobCount(this, nCached))
         return nCached;
-    CollectSelectableJobs(list);
-    if (list.empty())
-        CountTakeableJobs(list);
-    const int n = static_cast<int>(list.size());
+    // Only the count is answered (a count found kept leaves the list empty too): where no check
+    // asks the target devices, the jobs the request filter passes are counted in place.
+    int n = 0;
+    if (m_bCheckTargetBeforeAssign == 0 && (m_nTargetCheckFlags & 3) == 0)
+    {
+        for (const JobPtr& p : m_JobQueue)
+            n += PassesRequestFilter(*p) ? 1 : 0;
+    }
+    else
+    {
+        CollectSelectableJobs(list);
+        n = static_cast<int>(list.size());
+    }
+    if (n == 0)
+    {
+        list.clear();
+        n = CountTakeableJobs(list);
+    }
     if (pDoc != nullptr)
         pDoc->StoreCachedJobCount(this, n);
     return n;
@@ -794,23 +808,24 @@ void CGLJobManager::CollectSelectableJobs(CJobList& list)
     CJobList jobs;
     jobs.reserve(m_JobQueue.size());
     for (const JobPtr& p : m_JobQueue)
-    {
-        if (m_bJobRequestFilter)
-        {
-            const std::string& strKey = m_nJobRequestFilterMode == 1   ? p->m_strNote
-                                        : m_nJobRequestFilterMode == 2 ? p->m_strBatchID
-                                                                       : kEmptyText;
-            if (std::find(m_JobRequestFilterList.begin(), m_JobRequestFilterList.end(), strKey) ==
-                m_JobRequestFilterList.end())
-                continue;
-        }
-        jobs.push_back(p);
-    }
+        if (PassesRequestFilter(*p))
+            jobs.push_back(p);
     if (m_bCheckTargetBeforeAssign)
         std::erase_if(jobs, [this](const JobPtr& p) { return !KariokiAcceptsJob(*p); });
     FilterJobsByTargetLoad(1, jobs);
     FilterJobsByTargetLoad(2, jobs);
     list.insert(list.end(), jobs.begin(), jobs.end());
+}
+
+bool CGLJobManager::PassesRequestFilter(const CJobInfo& job) const
+{
+    if (!m_bJobRequestFilter)
+        return true;
+    const std::string& strKey = m_nJobRequestFilterMode == 1   ? job.m_strNote
+                                : m_nJobRequestFilterMode == 2 ? job.m_strBatchID
+                                                               : kEmptyText;
+    return std::find(m_JobRequestFilterList.begin(), m_JobRequestFilterList.end(), strKey) !=
+           m_JobRequestFilterList.end();
 }
 
 bool CGLJobManager::KariokiAcceptsJob(const CJobInfo& job)

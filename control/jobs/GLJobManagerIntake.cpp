@@ -176,7 +176,12 @@ int CGLJobManager::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     }
     if (m_Rest.bResting && StaysAtRest())
+    {
+        // A release timer without a limit only counts: it counts on as the full step counts it.
+        if (m_Rest.nAnswer != 0 && m_ReleaseTimer.IsRunning())
+            m_ReleaseTimer.AddTime(fDt);
         return m_Rest.nAnswer;
+    }
     m_Rest.bResting = false;
     const bool bIdle = HasNothingToDo();
     const int nAnswer = StepInFull(fDt);
@@ -223,7 +228,7 @@ bool CGLJobManager::HasNothingToDo()
 {
     // A class of its own may step differently: only a plain manager rests.
     if (typeid(*this) != typeid(CGLJobManager) || !m_JobQueue.empty() ||
-        !m_ArrivingWorkerList.empty() || m_ReleaseTimer.IsRunning() ||
+        !m_ArrivingWorkerList.empty() || ReleaseTimerMayExpire() ||
         DocumentOf(m_pDocument) == nullptr)
         return false;
     for (CGLElement* p : m_WaitingWorkerList)
@@ -260,7 +265,7 @@ void CGLJobManager::FallToRest(int nAnswer)
 
 bool CGLJobManager::StaysAtRest() const
 {
-    return m_JobQueue.empty() && m_ArrivingWorkerList.empty() && !m_ReleaseTimer.IsRunning() &&
+    return m_JobQueue.empty() && m_ArrivingWorkerList.empty() && !ReleaseTimerMayExpire() &&
            m_Rest.pDoc->GetJobManagerWakes() == m_Rest.nWakes &&
            GetConnectionChanges() == m_Rest.nConnectionChanges && m_bStarted == m_Rest.bStarted &&
            m_bBatchEndReported == m_Rest.bBatchEndReported &&

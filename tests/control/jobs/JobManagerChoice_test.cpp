@@ -102,6 +102,52 @@ TEST(CGLJobManagerChoice, ReleaseByCountHoldsAShortGroupUntilTheTimerRunsOut)
     EXPECT_EQ(pManager->CountReadyJobs(""), 5);
 }
 
+// The request filter counts the jobs ready by the note or the batch of each, and the job a
+// worker is given is one the filter lets through.
+TEST(CGLJobManagerChoice, TheRequestFilterDecidesTheReadyCountAndTheJobHandedOut)
+{
+    struct
+    {
+        int bOn, nMode;
+        const char* pszValue;
+        int nReady;
+        const char* pszHandedOut; // nullptr: none
+    } const aCases[] = {
+        {0, 0, nullptr, 3, "L0"}, {1, 1, "N1", 2, "L0"},    {1, 2, "B2", 1, "L1"},
+        {1, 1, "N3", 0, nullptr}, {1, 2, "N1", 0, nullptr}, // a note is not a batch
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nMode << " " << (c.pszValue ? c.pszValue : "-"));
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        const char* aNotes[] = {"N1", "N2", "N1"};
+        for (int i = 0; i < 3; ++i)
+        {
+            CJobInfo* pJob = MakeJob("R", "L" + std::to_string(i));
+            pJob->m_strNote = aNotes[i];
+            pJob->m_strBatchID = "B" + std::to_string(i + 1);
+            pManager->QueueJob(CGLJobManager::JobPtr(pJob), false);
+        }
+        if (c.pszValue != nullptr)
+            pManager->AddJobRequestFilter(c.nMode, c.pszValue);
+        pManager->SetJobRequestFilterOn(c.bOn);
+        EXPECT_EQ(pManager->CountReadyJobs(""), c.nReady);
+        EXPECT_EQ(pManager->AssignQueuedJob(pW), c.pszHandedOut != nullptr);
+        if (c.pszHandedOut != nullptr)
+        {
+            EXPECT_EQ(LinesOf(*pW),
+                      std::vector<std::string>{std::string("GOTO,") + c.pszHandedOut + ","});
+        }
+        else
+        {
+            EXPECT_EQ(pManager->GetJobQueue().size(), 3u);
+        }
+    }
+}
+
 TEST(CGLJobManagerChoice, TakingManagersShareAJobAndItLeavesEveryQueueWhenHandedOut)
 {
     CQoremuDoc doc;

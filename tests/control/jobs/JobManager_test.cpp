@@ -377,6 +377,41 @@ TEST(CGLJobManager, AnIdleManagerDealsWithWhatReachesItAtItsNextSubStep)
     }
 }
 
+// Once its jobs are handed out, a manager whose release timer has no limit rests while the timer
+// runs on: the time it counts is, to the bit, that of a manager that steps in full (one whose
+// timer has a limit far off cannot rest).
+TEST(CGLJobManager, AManagerRestingWithItsReleaseTimerRunningCountsTheTimeAsAFullStep)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pResting = AddManager(doc, "TM_REST");
+    CGLJobManager* pFull = AddManager(doc, "TM_FULL");
+    CGLInstructionListMan* pWorkerOfResting = AddWorker(doc, pResting, "W1");
+    CGLInstructionListMan* pWorkerOfFull = AddWorker(doc, pFull, "W2");
+    for (CGLJobManager* p : {pResting, pFull})
+    {
+        p->GetCommandList(1)->push_back("GOTO,@@Location");
+        p->ResetForRun();
+        p->RequestJob(MakeJob("R", "A"), false);
+    }
+    pFull->GetReleaseTimer().SetLimit(1e9);
+    const float afSubSteps[] = {0.1f, 0.1f, 0.05f, 0.1f, 0.0333f};
+    for (int i = 0; i < 400; ++i)
+    {
+        const float f = afSubSteps[i % 5];
+        EXPECT_EQ(pResting->TransferStep(f, 0, nullptr), pFull->TransferStep(f, 0, nullptr));
+    }
+    EXPECT_TRUE(pResting->GetJobQueue().empty());
+    EXPECT_EQ(LinesOf(*pWorkerOfResting), LinesOf(*pWorkerOfFull));
+    ASSERT_TRUE(pResting->GetReleaseTimer().IsRunning());
+    EXPECT_GT(pResting->GetReleaseTimer().GetElapsed(), 30.0);
+    EXPECT_EQ(pResting->GetReleaseTimer().GetElapsed(), pFull->GetReleaseTimer().GetElapsed());
+    // A limit given to the resting manager's timer wakes it: the limit is then kept to.
+    pResting->GetReleaseTimer().SetLimit(1e9);
+    pResting->TransferStep(0.1f, 0, nullptr);
+    pFull->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pResting->GetReleaseTimer().GetElapsed(), pFull->GetReleaseTimer().GetElapsed());
+}
+
 TEST(CGLJobManager, TheBatchOperatorFollowsTheConnectionsAndItsDeletion)
 {
     CQoremuDoc doc;
