@@ -463,7 +463,11 @@ TEST(CGLJobManagerChoice, AResumedWorkerWithoutHomeStaysListed)
         pManager->ResetForRun();
         pManager->SetNextJobMode(nMode);
         pManager->SetRest(1, 0.1f);
-        pManager->RequestNextJob(pW); // nothing to do: it rests here
+        pManager->RequestJob(MakeJob("R", "L"), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pManager->GetBusyWorkers().size(), 1u);
+        pW->GetPendingLines().clear();
+        pManager->RequestNextJob(pW); // its job done, nothing to do: it rests here
         ASSERT_EQ(pW->GetRestFlag(), 1);
         pW->SetWorkerLinkName("Gone");
         for (int i = 0; i < 3; ++i)
