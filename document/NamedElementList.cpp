@@ -6,23 +6,41 @@
 
 #include "platform/Safeguards.h"
 
-void CNamedElementList::Append(CGLElement* p, std::uint32_t nLists)
+void CNamedElementList::AppendWithSide(CGLElement* p, std::uint32_t nLists)
 {
     if (p == nullptr)
         return;
+    // The record Append takes where p is not listed yet: then no look-up finds it.
+    const auto nTag =
+        static_cast<std::uint32_t>(m_aFreeKeys.empty() ? m_aKeys.size() : m_aFreeKeys.back());
+    if (!Append(p, nLists))
+    {
+        AppendToSide(p); // listed already
+        return;
+    }
+    m_aKeys[nTag].nSideSlot = static_cast<std::uint32_t>(m_aSide.size());
+    m_aSide.push_back(p);
+    m_aSideTags.push_back(nTag);
+}
+
+bool CNamedElementList::Append(CGLElement* p, std::uint32_t nLists)
+{
+    if (p == nullptr)
+        return false;
     // The record is taken only when p was not listed already.
     const auto nTag =
         static_cast<std::uint32_t>(m_aFreeKeys.empty() ? m_aKeys.size() : m_aFreeKeys.back());
     if (!CElementSlotList::Append(p, nTag))
     {
         MarkInLists(p, nLists);
-        return;
+        return false;
     }
     if (m_aFreeKeys.empty())
         m_aKeys.emplace_back();
     else
         m_aFreeKeys.pop_back();
     AddKeys(p, nTag, nLists);
+    return true;
 }
 
 bool CNamedElementList::Remove(const CGLElement* p)
@@ -30,9 +48,79 @@ bool CNamedElementList::Remove(const CGLElement* p)
     CSlotIndex::SEntry erased;
     if (IsEmpty() || !RemoveListed(p, &erased))
         return false;
+    if (m_pFound == p)
+        m_pFound = nullptr;
+    if (m_aKeys[erased.nTag].nSideSlot != NO_SIDE_SLOT)
+        LeaveSide(m_aKeys[erased.nTag]);
     DropKeys(p, erased.nTag);
     m_aFreeKeys.push_back(erased.nTag);
     return true;
+}
+
+bool CNamedElementList::AppendToSide(CGLElement* p)
+{
+    const CSlotIndex::SEntry* pEntry = EntryOf(p);
+    if (pEntry == nullptr)
+        return false;
+    SKeys& keys = m_aKeys[pEntry->nTag];
+    if (keys.nSideSlot != NO_SIDE_SLOT)
+        return false;
+    keys.nSideSlot = static_cast<std::uint32_t>(m_aSide.size());
+    m_aSide.push_back(p);
+    m_aSideTags.push_back(pEntry->nTag);
+    return true;
+}
+
+bool CNamedElementList::RemoveFromSide(const CGLElement* p)
+{
+    std::uint32_t nTag = m_nFoundTag;
+    if (p == nullptr || p != m_pFound)
+    {
+        const CSlotIndex::SEntry* pEntry = EntryOf(p);
+        if (pEntry == nullptr)
+            return false;
+        nTag = pEntry->nTag;
+    }
+    if (m_aKeys[nTag].nSideSlot == NO_SIDE_SLOT)
+        return false;
+    LeaveSide(m_aKeys[nTag]);
+    return true;
+}
+
+void CNamedElementList::LeaveSide(SKeys& keys)
+{
+    m_aSide[keys.nSideSlot] = nullptr;
+    keys.nSideSlot = NO_SIDE_SLOT;
+    ++m_nSideHoles;
+    // Squeezed as the document's other lists are, once the holes are more than half.
+    if (m_nSideHoles > 32 && m_nSideHoles * 2 > m_aSide.size())
+        CompactSide();
+}
+
+void CNamedElementList::CompactSide()
+{
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < m_aSide.size(); ++i)
+        if (m_aSide[i] != nullptr)
+        {
+            m_aSide[j] = m_aSide[i];
+            m_aSideTags[j] = m_aSideTags[i];
+            m_aKeys[m_aSideTags[j]].nSideSlot = static_cast<std::uint32_t>(j);
+            ++j;
+        }
+    m_aSide.resize(j);
+    m_aSideTags.resize(j);
+    m_nSideHoles = 0;
+}
+
+void CNamedElementList::ClearSide()
+{
+    for (std::size_t i = 0; i < m_aSide.size(); ++i)
+        if (m_aSide[i] != nullptr)
+            m_aKeys[m_aSideTags[i]].nSideSlot = NO_SIDE_SLOT;
+    m_aSide.clear();
+    m_aSideTags.clear();
+    m_nSideHoles = 0;
 }
 
 void CNamedElementList::Clear()
@@ -44,6 +132,10 @@ void CNamedElementList::Clear()
     m_aFreeKeys.clear();
     m_aHeaps.clear();
     m_aFreeHeaps.clear();
+    m_aSide.clear();
+    m_aSideTags.clear();
+    m_nSideHoles = 0;
+    m_pFound = nullptr;
 }
 
 void CNamedElementList::Reserve(std::size_t nMore)
@@ -82,7 +174,7 @@ void CNamedElementList::Reindex(CGLElement* p)
 void CNamedElementList::MarkInLists(const CGLElement* p, std::uint32_t nLists)
 {
     if (const CSlotIndex::SEntry* pEntry = EntryOf(p))
-        m_aKeys[pEntry->nTag].nLists |= nLists;
+        m_aKeys[pEntry->nTag].nLists |= nLists & 0xFFu;
 }
 
 std::uint32_t CNamedElementList::ListsOf(const CGLElement* p) const
@@ -235,7 +327,12 @@ void CNamedElementList::AddKeys(CGLElement* p, std::uint32_t nTag, std::uint32_t
         p->m_strName == m_strFreeName ? m_nFreeNameHash : HashOfName(p->m_strName);
     const std::uint64_t nOrder = m_nNextOrder++;
     const int nId = p->m_nId;
-    m_aKeys[nTag] = SKeys{nHash, nOrder, nId, 0, 0, nLists};
+    SKeys& keys = m_aKeys[nTag];
+    keys = SKeys{};
+    keys.nNameHash = nHash;
+    keys.nOrder = nOrder;
+    keys.nLists = nLists & 0xFFu;
+    keys.nId = nId;
     // A new element's name and id mostly have no bucket yet (the document gives them free): each
     // is added in one walk of its run, and only a key that has a bucket is looked up to join it.
     if (!m_Names.AddIfAbsent(SNameBucket{nHash, p},

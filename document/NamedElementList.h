@@ -21,8 +21,11 @@ class CGLElement;
 class CNamedElementList : public CElementSlotList
 {
 public:
-    // An element listed already keeps its place; its lists are marked (see MarkInLists).
-    void Append(CGLElement* p, std::uint32_t nLists = 0);
+    // An element listed already keeps its place; its lists are marked (see MarkInLists). True
+    // where p was newly listed.
+    bool Append(CGLElement* p, std::uint32_t nLists = 0);
+    // The same, and p joins the side list (see AppendToSide).
+    void AppendWithSide(CGLElement* p, std::uint32_t nLists);
     // The list is only appended to: its order is the order of Append, which the keys' buckets
     // keep without asking the list.
     void Insert(std::size_t nBeforeSlot, CGLElement* p) = delete;
@@ -73,8 +76,27 @@ public:
         if (pEntry == nullptr)
             return false;
         nLists = m_aKeys[pEntry->nTag].nLists;
+        // Mostly p is removed next, which leaves the side list first: found once for both.
+        m_pFound = p;
+        m_nFoundTag = pEntry->nTag;
         return true;
     }
+
+    // A second list of some of the listed elements (the document's obstacles: every load), in
+    // the order they joined it, with holes that walks skip, as this list's own. Each one's place
+    // in it is kept with its keys, so that joining and leaving it need no index of its own. An
+    // element that leaves this list leaves that one too.
+    bool AppendToSide(CGLElement* p); // false where p is not listed here, or is in it already
+    bool RemoveFromSide(const CGLElement* p); // false where p is not in it
+    bool SideContains(const CGLElement* p) const
+    {
+        const CSlotIndex::SEntry* pEntry = EntryOf(p);
+        return pEntry != nullptr && m_aKeys[pEntry->nTag].nSideSlot != NO_SIDE_SLOT;
+    }
+    // Raw slots (with holes) for walks by index; re-read the count each round.
+    std::size_t SideSlotCount() const { return m_aSide.size(); }
+    CGLElement* SideSlot(std::size_t i) const { return m_aSide[i]; }
+    void ClearSide();
 
     bool IsNameUsed(const std::string& strName) const;
     bool IsIdUsed(int nId) const;
@@ -126,15 +148,20 @@ private:
         std::uint64_t Hash() const { return static_cast<std::uint32_t>(nId); }
         static constexpr bool KEYS_IN_RUNS = true; // ids are mostly given in turn
     };
-    struct SKeys // the keys an element is under, and its places in their heaps
+    static constexpr std::uint32_t NO_SIDE_SLOT = ~std::uint32_t(0);
+    // The keys an element is under, its places in their heaps and in the side list: two records
+    // to a line.
+    struct SKeys
     {
         std::uint64_t nNameHash = 0;
-        std::uint64_t nOrder = 0; // of its Append: list order
+        std::uint64_t nOrder : 56 = 0; // of its Append: list order
+        std::uint64_t nLists : 8 = 0;  // see MarkInLists: the document's few lists, a bit each
         int nId = 0;
         std::uint32_t nNamePlace = 0;
         std::uint32_t nIdPlace = 0;
-        std::uint32_t nLists = 0; // see MarkInLists
+        std::uint32_t nSideSlot = NO_SIDE_SLOT;
     };
+    static_assert(sizeof(SKeys) == 32);
     struct SHeapItem
     {
         std::uint64_t nOrder = 0;
@@ -173,6 +200,10 @@ private:
     template <class TFn>
     bool AnyUnderName(const std::string& strName, std::uint64_t nHash, TFn fn) const;
 
+    // Takes the element of the keys out of the side list.
+    void LeaveSide(SKeys& keys);
+    void CompactSide();
+
     COpenTable<SNameBucket> m_Names;
     COpenTable<SIdBucket> m_Ids;
     // By the number kept in the element's index entry; a record freed is taken by the next
@@ -182,6 +213,12 @@ private:
     std::vector<CHeap> m_aHeaps;             // of the keys that several elements share
     std::vector<std::uint32_t> m_aFreeHeaps; // emptied, kept with their room for the next
     std::uint64_t m_nNextOrder = 0;
+    std::vector<CGLElement*> m_aSide;       // the side list's slots; null where one left
+    std::vector<std::uint32_t> m_aSideTags; // by side slot, the number of its element's keys
+    std::size_t m_nSideHoles = 0;
+    // The element FindLists found last, with the number of its keys, until it leaves the list.
+    mutable const CGLElement* m_pFound = nullptr;
+    mutable std::uint32_t m_nFoundTag = 0;
     // The last name IsNameAndIdFree found free, with its hash: the document gives it to the
     // element it lists next (a source names each load it makes), which then is not hashed again.
     mutable std::string m_strFreeName;

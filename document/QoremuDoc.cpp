@@ -283,9 +283,10 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         InsertInstructionProcess(pElement);
         nLists |= IN_KIND_LISTS;
     }
-    if (pElement->GetObstacleCount() > 0)
+    // Joins the obstacles once it is listed: their list keeps its places with the element's keys.
+    const bool bObstacle = pElement->GetObstacleCount() > 0;
+    if (bObstacle)
     {
-        m_ObstacleList.Append(pElement);
         nLists |= IN_OBSTACLE_LIST;
         // A load adds no obstacles; anything else may, so the floor maps are built again.
         if (!AnswerForClass(pClass,
@@ -309,22 +310,28 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     }
     if (!bSkipList)
     {
-        m_ElementList.Append(pElement, nLists);
+        if (bObstacle)
+            m_ElementList.AppendWithSide(pElement, nLists);
+        else
+            m_ElementList.Append(pElement, nLists);
         m_pUndoManager->ReturnRemoved(pElement); // the model's again, not the history's
     }
     else
+    {
         m_ElementList.MarkInLists(pElement, nLists);
+        if (bObstacle)
+            m_ElementList.AppendToSide(pElement);
+    }
 }
 
 void CQoremuDoc::PrefetchListing(const void* p) const
 {
-    // A load is listed in the element list and, as an obstacle, in the obstacle list: their
-    // indexes' entries for a new address lie anywhere in them (the element list's keys record
-    // is the one freed last).
+    // A load is listed in the element list, whose index's entry for a new address lies anywhere
+    // in it (the keys record, where its place among the obstacles is kept too, is the one freed
+    // last).
     const auto* pElement = static_cast<const CGLElement*>(p);
     m_ElementList.PrefetchEntry(pElement);
     m_ElementList.PrefetchNextKeys();
-    m_ObstacleList.PrefetchEntry(pElement);
 }
 
 void CQoremuDoc::RegisterCamera(CGLElement* pCamera)
@@ -365,7 +372,7 @@ void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement, std::uint32_t nLi
     if (nLists & IN_DELETION_LISTENERS)
         m_DeletionListeners.Remove(pElement);
     if (nLists & IN_OBSTACLE_LIST)
-        m_ObstacleList.Remove(pElement);
+        m_ElementList.RemoveFromSide(pElement);
     const auto itSource =
         std::find_if(m_aObstacleSources.begin(), m_aObstacleSources.end(),
                      [pElement](const SObstacleSource& s) { return s.pElement == pElement; });
@@ -788,7 +795,6 @@ void CQoremuDoc::DrainRemovalQueue()
             {
                 qmem::PrefetchForWrite(pAhead);
                 m_ElementList.PrefetchEntry(pAhead);
-                m_ObstacleList.PrefetchEntry(pAhead);
             }
         std::uint32_t& nKeysAhead = aKeysAhead[(i + REST) % REST];
         nKeysAhead = CNamedElementList::NO_KEYS;
@@ -859,7 +865,7 @@ void CQoremuDoc::ClearRegistry()
     m_LoadWatcherList.Clear();
     m_DeletionListeners.Clear();
     m_ProcessList.Clear();
-    m_ObstacleList.Clear();
+    m_ElementList.ClearSide();
     m_aObstacleSources.clear();
     m_AnchorList.Clear();
     m_ElementList.Clear();

@@ -485,7 +485,7 @@ public:
     bool IsInStepList(const CGLElement* p) const { return m_StepList.Contains(p); }
     const CElementSlotList& GetStepList() const { return m_StepList; }
     bool IsInPostStepList(const CGLElement* p) const { return m_PostStepList.Contains(p); }
-    bool IsInObstacleList(const CGLElement* p) const { return m_ObstacleList.Contains(p); }
+    bool IsInObstacleList(const CGLElement* p) const { return m_ElementList.SideContains(p); }
     bool IsInAnchorList(const CGLElement* p) const { return m_AnchorList.Contains(p); }
     bool IsInWorkerList(const CGLElement* p) const { return m_WorkerList.Contains(p); }
     bool IsInRectifyList(const CGLElement* p) const { return m_RectifyList.Contains(p); }
@@ -870,6 +870,8 @@ private:
     void AddChildDevice(const char* pszClass, const char* pszPrefix, bool bSensor);
 
     // Element registry
+    // With the obstacles (every load, and the devices that add outlines to the floor maps) in
+    // its side list.
     CNamedElementList m_ElementList;
     CElementSlotList m_StepList;
     CElementSlotList m_PostStepList;
@@ -878,7 +880,6 @@ private:
     CWorkerLegGrid m_LegGrid; // m_WorkerClients' places; dropped when a worker comes or goes
     CElementSlotList m_RectifyList;
     CElementSlotList m_ProcessList;
-    CElementSlotList m_ObstacleList;
     CElementSlotList m_AnchorList;
     CElementSlotList
         m_LoadWatcherList; // told of every load's deletion (m_bKeepsLoadsItDoesNotHold)

@@ -220,8 +220,8 @@ bool LoadCrossesSegment(CGLElement* pLoad, const CSegment2D& segment, double dHe
 
 CGLElement* CQoremuDoc::FindLoadCrossingSegment(const CSegment2D& segment, double dHeight)
 {
-    for (std::size_t i = 0; i < m_ObstacleList.SlotCount(); ++i)
-        if (CGLElement* p = m_ObstacleList.Slot(i);
+    for (std::size_t i = 0; i < m_ElementList.SideSlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.SideSlot(i);
             dynamic_cast<CBASEWork*>(p) && LoadCrossesSegment(p, segment, dHeight))
             return p;
     return nullptr;
@@ -230,8 +230,8 @@ CGLElement* CQoremuDoc::FindLoadCrossingSegment(const CSegment2D& segment, doubl
 void CQoremuDoc::CollectLoadsCrossingSegment(const CSegment2D& segment, double dHeight,
                                              CElementList& out)
 {
-    for (std::size_t i = 0; i < m_ObstacleList.SlotCount(); ++i)
-        if (CGLElement* p = m_ObstacleList.Slot(i);
+    for (std::size_t i = 0; i < m_ElementList.SideSlotCount(); ++i)
+        if (CGLElement* p = m_ElementList.SideSlot(i);
             dynamic_cast<CBASEWork*>(p) && LoadCrossesSegment(p, segment, dHeight))
             out.push_back(p);
 }

@@ -98,9 +98,9 @@ void CQoremuDoc::RebuildObstacleMaps()
             pMap->DeleteAllObstacles();
     m_aObstacleSources.clear();
     m_bObstacleMapsDirty = false;
-    for (std::size_t i = 0; i < m_ObstacleList.SlotCount(); ++i)
+    for (std::size_t i = 0; i < m_ElementList.SideSlotCount(); ++i)
     {
-        CGLElement* p = m_ObstacleList.Slot(i);
+        CGLElement* p = m_ElementList.SideSlot(i);
         if (p == nullptr)
             continue;
         const std::size_t nBefore = countObstacles();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -387,6 +388,57 @@ TEST(CQoremuDocLists, LoadsCrossedBySegmentAtAHeightWithinThem)
         doc.CollectLoadsCrossingSegment(s, c.dHeight, found);
         EXPECT_EQ(found.size(), c.bFound ? 1u : 0u);
     }
+}
+
+// Loads come and go by the thousand: a beam across a line of them finds the ones still in the
+// model, first the one made first, however many left before and after others came.
+TEST(CQoremuDocLists, ABeamFindsTheLoadsStillInTheModelInTheOrderTheyCame)
+{
+    CQoremuDoc doc;
+    std::vector<CGLElement*> alive; // in the order made
+    int nMade = 0;
+    auto make = [&]
+    {
+        CGLElement* p = doc.CreateBox();
+        p->SetPosition(static_cast<float>(nMade++), 0.1f, 1.0f); // 0.3 m boxes, 1 m apart
+        alive.push_back(p);
+    };
+    auto remove = [&](std::size_t i)
+    {
+        CGLElement* p = alive[i];
+        alive.erase(alive.begin() + static_cast<long>(i));
+        doc.RemoveElement(p, 1);
+        EXPECT_FALSE(doc.IsInObstacleList(p));
+    };
+    const CSegment2D beam(CPoint2D{-1.0, 1.0}, CPoint2D{1.0e6, 1.0});
+    auto expectFound = [&]
+    {
+        CElementList found;
+        doc.CollectLoadsCrossingSegment(beam, 0.2, found);
+        EXPECT_EQ(found, CElementList(alive.begin(), alive.end()));
+        EXPECT_EQ(doc.FindLoadCrossingSegment(beam, 0.2), alive.empty() ? nullptr : alive[0]);
+    };
+    for (int i = 0; i < 300; ++i)
+        make();
+    expectFound();
+    // Most leave from the front, as a line absorbs them, some from the middle and the back.
+    for (int nRound = 0; nRound < 5; ++nRound)
+    {
+        for (int i = 0; i < 150; ++i)
+            remove(0);
+        for (int i = 0; i < 20; ++i)
+            remove(alive.size() / 2);
+        remove(alive.size() - 1);
+        expectFound();
+        for (int i = 0; i < 140; ++i)
+            make();
+        expectFound();
+    }
+    while (!alive.empty())
+        remove(alive.size() - 1);
+    expectFound();
+    make();
+    expectFound();
 }
 
 TEST(CQoremuDocLists, CraneCapacityTablesKeepCopiesOfWhatTheDialogStores)
