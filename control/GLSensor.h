@@ -40,6 +40,7 @@ public:
     bool TakesSteps() override { return true; }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
+    int IsConnectable(int) override { return 0; } // the plain range connection passes it by
     int IsPowered() override { return IsSensorOn(); }
     void SetSpeed(float fValue) override;
     float GetSpeed() override { return m_fSpeed; }

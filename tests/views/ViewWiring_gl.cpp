@@ -1,3 +1,5 @@
+#include "control/GLPowerControler.h"
+#include "control/GLSensor.h"
 #include "control/batch/GLBatchDeviceManager.h"
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -222,6 +224,29 @@ TEST_F(ViewWiring, CubesAndSpheresStayOutOfThePlainAndNamedRange)
     }
     m_View.OnCommand(32906);
     EXPECT_TRUE(m_View.AcceptsAsTarget(pCube)) << "the reference mode takes every element";
+}
+
+TEST_F(ViewWiring, PowerControllersAndSensorsStayOutOfThePlainRangeOnly)
+{
+    CNode* pNode = Add(new CNode);
+    CGLElement* pPower = Add(new CGLPowerControler);
+    CGLElement* pSensor = Add(new CGLSensor);
+    struct SCase
+    {
+        unsigned nId;  // the link command
+        bool bOffered; // whether the controller and the sensor are taken as targets
+    };
+    // The plain link passes them by; a device's control link still reaches them.
+    const SCase aCases[] = {{33102u, false}, {33136u, true}, {33601u, true}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nId);
+        m_View.OnCommand(c.nId);
+        EXPECT_EQ(m_View.AcceptsAsTarget(pPower), c.bOffered);
+        EXPECT_EQ(m_View.AcceptsAsTarget(pSensor), c.bOffered);
+        EXPECT_TRUE(m_View.AcceptsAsTarget(pNode));
+        m_View.OnCommand(33718);
+    }
 }
 
 TEST_F(ViewWiring, AutoTouchPutsTheTargetsEntryOnTheSourcesExit)
