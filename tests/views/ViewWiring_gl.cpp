@@ -14,6 +14,7 @@
 #include "tests/support/TestElements.h"
 #include "views/QoremuView.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -246,6 +247,29 @@ TEST_F(ViewWiring, PowerControllersAndSensorsStayOutOfThePlainRangeOnly)
         EXPECT_EQ(m_View.AcceptsAsTarget(pSensor), c.bOffered);
         EXPECT_TRUE(m_View.AcceptsAsTarget(pNode));
         m_View.OnCommand(33718);
+    }
+}
+
+TEST_F(ViewWiring, ASensorOnItsConveyorTurnsWithTheSubElementEditingOnly)
+{
+    CGLConveyer* pConveyer = AddConveyer(0, 0, 0);
+    auto* pSensor = Add(new CGLSensor);
+    pSensor->SetParentDevice(pConveyer);
+    CNode* pPart = Add(new CNode); // a child that is no movable sub-element
+    pPart->SetParentDevice(pConveyer);
+    for (bool bSubElements : {false, true})
+    {
+        SCOPED_TRACE(bSubElements);
+        if (bSubElements)
+            m_View.OnCommand(32843);
+        const float fSensor = pSensor->GetRotationZ();
+        const float fPart = pPart->GetRotationZ();
+        m_Doc.ClearSelection();
+        m_Doc.SelectElement(pSensor);
+        m_Doc.SelectElement(pPart);
+        m_View.OnCommand(32830); // turn by 180 degrees
+        EXPECT_FLOAT_EQ(std::fabs(pSensor->GetRotationZ() - fSensor), bSubElements ? 180.0f : 0.0f);
+        EXPECT_FLOAT_EQ(pPart->GetRotationZ(), fPart);
     }
 }
 
