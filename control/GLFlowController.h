@@ -24,6 +24,7 @@ public:
     int GetValue(const std::string& strName, CMessageParam& param) override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
+    int IsConcreteClass() override { return 1; }
     CGLElement* Create() override { return nullptr; } // a flow controller is not duplicated
 
     bool TakesSteps() override { return true; }

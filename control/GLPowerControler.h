@@ -29,6 +29,7 @@ public:
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
     int ResetForRun() override;
+    int IsConnectable(int) override { return 0; }     // the plain range connection passes it by
     float GetWorldPositionZ(int nIndex = 0) override; // its own centre height, never the parent's
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;

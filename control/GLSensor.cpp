@@ -503,7 +503,7 @@ float CGLSensor::GetWorldPositionY(int /*nIndex*/)
 
 float CGLSensor::GetDimensionOffset(int nKind, int bUpper)
 {
-    if (nKind == 2)
+    if (nKind == 2 && (bUpper == 0 || bUpper == 1))
         return bUpper ? 10.0f : 0.1f;
     return CGLElement::GetDimensionOffset(nKind, bUpper);
 }

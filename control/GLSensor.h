@@ -40,6 +40,10 @@ public:
     bool TakesSteps() override { return true; }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
+    int IsConnectable(int) override { return 0; } // the plain range connection passes it by
+    bool GetFlag15() override { return true; }    // movable on its parent in sub-element editing
+    int IsConcreteClass() override { return 1; }
+    int InitializeDeviceLink() override { return 1; }
     int IsPowered() override { return IsSensorOn(); }
     void SetSpeed(float fValue) override;
     float GetSpeed() override { return m_fSpeed; }

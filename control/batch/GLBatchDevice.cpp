@@ -393,7 +393,8 @@ std::string CGLBatchDevice::FormatFloat(float f)
 void CGLBatchDevice::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
-        bWrite, IsDetailedDisplay(m_pDocument, true) ? SECTION : SIMPLE_SECTION,
+        // The active model's display mode decides, also for a device not yet in a model.
+        bWrite, IsDetailedDisplay(GetActiveDocument(), true) ? SECTION : SIMPLE_SECTION,
         [this](const std::string& s, const std::string& f)
         {
             WriteProfileFloat(s, f, "Length", m_fLength);

@@ -2,6 +2,7 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/BatchDeviceSchedule.h"
 #include "control/batch/GLBatchDevice.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementUndoState.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/MessageParam.h"
@@ -881,8 +882,8 @@ TEST(CGLBatchDevice, ScheduleWindowsOpenAndCloseByTimeAndByHand)
     EXPECT_EQ(pCopy->GetScheduleList()[0]->m_strActualEnd, "01/15/2004 09:00");
 }
 
-// The model's display mode picks the section of the type defaults: "BatchDevice" in the detailed
-// mode and without a model, "IntelligentPoint2" in the simplified one.
+// The active model's display mode picks the section of the type defaults: "BatchDevice" in the
+// detailed mode and without an active model, "IntelligentPoint2" in the simplified one.
 TEST(CGLBatchDevice, TheDisplayModeChoosesTheTypeDefaultSection)
 {
     struct CModeDoc : CTestDocServices
@@ -890,6 +891,7 @@ TEST(CGLBatchDevice, TheDisplayModeChoosesTheTypeDefaultSection)
         int GetDisplayMode() const override { return m_nMode; }
         int m_nMode = 0;
     } doc;
+    CScopedMenuRecorder menus;
     const std::filesystem::path folder = qpath::CreateTempFolder("batchprofile");
     const std::string strFile = (folder / "types.ini").string();
     SetProfileFileName(strFile);
@@ -898,13 +900,18 @@ TEST(CGLBatchDevice, TheDisplayModeChoosesTheTypeDefaultSection)
     { return qtext::Atof(GetProfileString(strFile, pszSection, "Length", "0")); };
     CGLBatchDevice dev;
     dev.SetLength(0.7f);
-    dev.ExchangeProfileDefaults(1); // no model
+    dev.ExchangeProfileDefaults(1); // no active model
     EXPECT_FLOAT_EQ(static_cast<float>(length("BatchDevice")), 0.7f);
-    dev.m_pDocument = &doc;
+    menus.SetActiveDocument(&doc);
     dev.SetLength(0.4f);
     dev.ExchangeProfileDefaults(1);
     EXPECT_FLOAT_EQ(static_cast<float>(length("IntelligentPoint2")), 0.4f);
     EXPECT_FLOAT_EQ(static_cast<float>(length("BatchDevice")), 0.7f);
+    {
+        // A new device, not yet in any model, takes the simplified mode's defaults.
+        CGLBatchDevice fresh;
+        EXPECT_FLOAT_EQ(fresh.GetLength(), 0.4f);
+    }
     doc.m_nMode = 1;
     dev.ExchangeProfileDefaults(0);
     EXPECT_FLOAT_EQ(dev.GetLength(), 0.7f);

@@ -284,3 +284,22 @@ TEST(CGLSensor, TheSensorCommandPlacesItOnTheSelectedElementWithItsTimer)
     EXPECT_FLOAT_EQ(pSensor->GetPositionX(), 1.0f);
     EXPECT_GT(pSensor->GetTimerId(), 0);
 }
+
+TEST(CGLSensor, DimensionOffsetsOfItsLengthAndTheDefaultOtherwise)
+{
+    CGLSensor sensor;
+    CGLElement base;
+    struct SCase
+    {
+        int nKind, nSelector;
+        float fOwn; // 0: the element's default
+    };
+    const SCase aCases[] = {{2, 0, 0.1f}, {2, 1, 10.0f}, {2, 2, 0.0f}, {1, 0, 0.0f}, {3, 1, 0.0f}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nKind * 10 + c.nSelector);
+        const float fExpected =
+            c.fOwn != 0.0f ? c.fOwn : base.GetDimensionOffset(c.nKind, c.nSelector);
+        EXPECT_FLOAT_EQ(sensor.GetDimensionOffset(c.nKind, c.nSelector), fExpected);
+    }
+}

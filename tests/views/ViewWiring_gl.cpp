@@ -1,3 +1,5 @@
+#include "control/GLPowerControler.h"
+#include "control/GLSensor.h"
 #include "control/batch/GLBatchDeviceManager.h"
 #include "control/jobs/GLJobManager.h"
 #include "devices/conveyors/ConveyerConnector.h"
@@ -13,6 +15,7 @@
 #include "tests/support/TestElements.h"
 #include "views/QoremuView.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -254,6 +257,52 @@ TEST_F(ViewWiring, AJobManagerTakesOnlyNamedConnectionsAndOffersTheControlMenu)
     m_View.OnCommand(33709);
     ASSERT_EQ(menus.GetTracked().size(), 1u);
     EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemId(0), 33136u) << "ControlConnect1";
+}
+
+TEST_F(ViewWiring, PowerControllersAndSensorsStayOutOfThePlainRangeOnly)
+{
+    CNode* pNode = Add(new CNode);
+    CGLElement* pPower = Add(new CGLPowerControler);
+    CGLElement* pSensor = Add(new CGLSensor);
+    struct SCase
+    {
+        unsigned nId;  // the link command
+        bool bOffered; // whether the controller and the sensor are taken as targets
+    };
+    // The plain link passes them by; a device's control link still reaches them.
+    const SCase aCases[] = {{33102u, false}, {33136u, true}, {33601u, true}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nId);
+        m_View.OnCommand(c.nId);
+        EXPECT_EQ(m_View.AcceptsAsTarget(pPower), c.bOffered);
+        EXPECT_EQ(m_View.AcceptsAsTarget(pSensor), c.bOffered);
+        EXPECT_TRUE(m_View.AcceptsAsTarget(pNode));
+        m_View.OnCommand(33718);
+    }
+}
+
+TEST_F(ViewWiring, ASensorOnItsConveyorTurnsWithTheSubElementEditingOnly)
+{
+    CGLConveyer* pConveyer = AddConveyer(0, 0, 0);
+    auto* pSensor = Add(new CGLSensor);
+    pSensor->SetParentDevice(pConveyer);
+    CNode* pPart = Add(new CNode); // a child that is no movable sub-element
+    pPart->SetParentDevice(pConveyer);
+    for (bool bSubElements : {false, true})
+    {
+        SCOPED_TRACE(bSubElements);
+        if (bSubElements)
+            m_View.OnCommand(32843);
+        const float fSensor = pSensor->GetRotationZ();
+        const float fPart = pPart->GetRotationZ();
+        m_Doc.ClearSelection();
+        m_Doc.SelectElement(pSensor);
+        m_Doc.SelectElement(pPart);
+        m_View.OnCommand(32830); // turn by 180 degrees
+        EXPECT_FLOAT_EQ(std::fabs(pSensor->GetRotationZ() - fSensor), bSubElements ? 180.0f : 0.0f);
+        EXPECT_FLOAT_EQ(pPart->GetRotationZ(), fPart);
+    }
 }
 
 TEST_F(ViewWiring, AutoTouchPutsTheTargetsEntryOnTheSourcesExit)
