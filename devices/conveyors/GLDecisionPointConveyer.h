@@ -54,7 +54,8 @@ public:
     void Serialize(CArchive& ar) override;
     bool TakesSteps() override { return true; }
     float GetSpeed() override { return m_fSpeed; }
-    void SetLength(float fValue) override; // branch point in the middle
+    float GetCurrentSpeed() override { return m_fSpeed; } // the transport speed
+    void SetLength(float fValue) override;                // branch point in the middle
     int GetRightLeft() override { return m_nRightLeft; }
     void GetCreatedNames(std::vector<std::string>& names) override; // the push and return timers
 
