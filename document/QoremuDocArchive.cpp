@@ -1110,6 +1110,13 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     }
     for (CGLElement* p : aUnreachable)
         delete p;
+    // A file written before the holders of stoppers and sensors kept them in their attached list
+    // names a part's holder only in the part: the holder takes it back, to draw it and delete it
+    // with itself again.
+    for (std::size_t i = 0; i < nSlots; ++i)
+        if (CGLElement* p = m_ElementList.Slot(i);
+            p != nullptr && p->m_pParentDevice != nullptr && p->m_pParentDevice != p)
+            p->m_pParentDevice->TakeBackReadPart(p);
     if (!bComplete)
         return;
     RunPostLoadFixups();

@@ -124,6 +124,10 @@ public:
     virtual int SpareQuery2();
     virtual bool IsMoveRestricted();
     virtual void OnChildAdded(CGLElement* pChild);
+    // A part read with this element as its holder that none of its places holds: a file written
+    // before the holder's attached stoppers and sensors were kept in its target list. A holder
+    // that draws them takes it back there; others do nothing.
+    virtual void TakeBackReadPart(CGLElement* pPart);
     virtual std::string GetAreaName();
     virtual int GetProcessPriority();
     virtual int IsPointInside(CGLElement* pWorker, float x, float y);
@@ -1362,6 +1366,8 @@ public:
 
     // ---- Lists, maps and owned records ----
     CElementList m_ChildList;
+    // The targets of a list link; a conveyor, a merge or a decision point keeps the stoppers and
+    // sensors placed on it here, so that they are saved with its record.
     CElementList m_TargetList;
     CElementList m_SourceList;
     // What a hand-over asks of both holders (are there connections, incoming connections,

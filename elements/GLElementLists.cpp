@@ -11,6 +11,10 @@ void CGLElement::OnChildAdded(CGLElement* /*pChild*/)
 {
 }
 
+void CGLElement::TakeBackReadPart(CGLElement* /*pPart*/)
+{
+}
+
 bool CGLElement::IsSlotArrayUsed()
 {
     return (m_Flags[0] & ELEMENT_FLAG_SLOTS) != 0;

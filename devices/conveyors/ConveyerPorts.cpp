@@ -1,5 +1,6 @@
 #include "devices/conveyors/ConveyerPorts.h"
 
+#include "elements/ElementRegistryServices.h"
 #include "geometry/MatrixStack.h"
 
 #include <algorithm>
@@ -68,6 +69,21 @@ int FindAttachedPlace(const CElementList& attached, CGLElement* pChild, int* pKi
     if (pIndex)
         *pIndex = static_cast<int>(it - attached.begin());
     return 1;
+}
+
+bool IsPartPlacedOn(const CGLElement* p, const CGLElement& holder)
+{
+    return p != nullptr && p->GetParentDevice() == &holder;
+}
+
+void TakeBackReadPart(CGLElement& holder, CElementList& attached, CGLElement* pPart)
+{
+    if (!IsPartPlacedOn(pPart, holder) ||
+        !(IsKindOfClassName(pPart, "CGLStopperDevice") || IsKindOfClassName(pPart, "CGLSensor")))
+        return;
+    int nKind = -1, nIndex = 0; // some holders' answers need both places
+    if (!holder.FindChildPlace(pPart, &nKind, &nIndex))
+        attached.push_back(pPart);
 }
 
 int InsertAttachedAt(CElementList& attached, CGLElement* pChild, int nIndex)

@@ -31,3 +31,10 @@ int FindAttachedPlace(const CElementList& attached, CGLElement* pChild, int* pKi
 // Puts the child back into the attached list at nIndex (kept within the list); 0 when it is
 // there already.
 int InsertAttachedAt(CElementList& attached, CGLElement* pChild, int nIndex);
+// Whether an entry of the attached list is a part placed on the holder. The list is the
+// element's target list, which a list link can also fill: such a target stands by itself, and is
+// neither drawn with the holder nor deleted with it.
+bool IsPartPlacedOn(const CGLElement* p, const CGLElement& holder);
+// A stopper or sensor read with the holder as its parent that no place of the holder holds (a
+// file written before the attached list was saved) joins the end of the attached list.
+void TakeBackReadPart(CGLElement& holder, CElementList& attached, CGLElement* pPart);

@@ -6,6 +6,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/AnchorTable.h"
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLAccumConveyer.h"
 #include "devices/conveyors/GLCageStation2.h"
 #include "devices/conveyors/GLCompactSorter.h"
@@ -237,7 +238,14 @@ CGLConveyer::~CGLConveyer()
         CElementList loads;
         loads.swap(m_WorkList);
         CElementList attached;
-        attached.swap(m_AttachedObjects);
+        std::erase_if(m_TargetList,
+                      [this, &attached](CGLElement* p)
+                      {
+                          if (!IsPartPlacedOn(p, *this))
+                              return false;
+                          attached.push_back(p);
+                          return true;
+                      });
         CElementRegistryServices* pRegistry = RegistryOf(this);
         for (CElementList* pList : {&loads, &attached})
             for (CGLElement* p : *pList)

@@ -162,6 +162,7 @@ public:
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     void OnChildAdded(CGLElement* pChild) override; // the attached-object list
+    void TakeBackReadPart(CGLElement* pPart) override;
     // Undo places: an attached object is found and put back in the attached-object list.
     static constexpr int PLACE_ATTACHED = 7;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
@@ -601,7 +602,6 @@ public:
     float m_fPusherLift = 0.0f;
     float m_fPusherLiftTime = 1.0f;
     float m_fPusherReach = 0.0f;
-    CElementList m_AttachedObjects; // drawn with the conveyor, removed with it
 };
 
 // Connects the creation commands of the curves and merges to the document's placement.

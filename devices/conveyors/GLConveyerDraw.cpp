@@ -1,6 +1,7 @@
 // Drawing of the conveyor: legs, rails, carrying surface, arrow, pusher, marks and its loads.
 // Drawing reads the model only: the end points are refreshed where they are asked for and after
 // an edit, never here, so a model drawn or not saves and runs the same.
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
@@ -40,8 +41,8 @@ void CGLConveyer::Draw(CQoremuView* pView) const
         DrawLoads(pView);
         glPushMatrix();
         glTranslatef(-L / 2.0f, 0.0f, 0.0f);
-        for (CGLElement* p : m_AttachedObjects)
-            if (p)
+        for (CGLElement* p : m_TargetList)
+            if (IsPartPlacedOn(p, *this))
                 p->Draw(pView);
         glPopMatrix();
     }

@@ -3,6 +3,7 @@
 // nothing here allocates in the steady state, builds a text or looks anything up by name.
 #include "control/BranchLogic.h"
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
@@ -2388,9 +2389,7 @@ void CGLConveyer::OnElementDeleted(CGLElement* pGone)
     auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pGone);
     if (it != m_WorkList.end())
         m_WorkList.erase(it);
-    auto itA = std::find(m_AttachedObjects.begin(), m_AttachedObjects.end(), pGone);
-    if (itA != m_AttachedObjects.end())
-        m_AttachedObjects.erase(itA);
+    std::erase(m_TargetList, pGone); // an attached part
     m_pBranchLogic->ReleaseLoad(pGone);
     CGLElement::OnElementDeleted(pGone);
 }
@@ -2414,7 +2413,7 @@ float CGLConveyer::GetDistanceToEnd(CGLElement* pLoad)
 int CGLConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
     int nIndex = 0;
-    if (pChild == nullptr || !IndexOfObject(m_AttachedObjects, pChild, nIndex))
+    if (pChild == nullptr || !IndexOfObject(m_TargetList, pChild, nIndex))
         return CGLElement::FindChildPlace(pChild, pKind, pIndex);
     if (pKind)
         *pKind = PLACE_ATTACHED;
@@ -2429,25 +2428,31 @@ int CGLConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
         return CGLElement::InsertChildAt(pChild, nKind, nIndex);
     if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
         return 0; // already held: a swap back must not hold it twice
-    InsertObjectAt(m_AttachedObjects, pChild, nIndex);
+    InsertObjectAt(m_TargetList, pChild, nIndex);
     return 1;
 }
 
-// A stopper or sensor on the conveyor goes with it, in the same undo step; so does one of a
-// model read from its file, which the attached list does not hold.
+// A stopper or sensor on the conveyor goes with it, in the same undo step; so does one that its
+// attached list lost (a damaged file).
 void CGLConveyer::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects();
-    for (CGLElement* p : CElementList(m_AttachedObjects))
-        SelectHeldForDeletion(p);
+    for (CGLElement* p : CElementList(m_TargetList))
+        if (IsPartPlacedOn(p, *this))
+            SelectHeldForDeletion(p);
     SelectPlacedDevicesForDeletion();
+}
+
+void CGLConveyer::TakeBackReadPart(CGLElement* pPart)
+{
+    ::TakeBackReadPart(*this, m_TargetList, pPart);
 }
 
 void CGLConveyer::OnChildAdded(CGLElement* pChild)
 {
     if (pChild == nullptr)
         return;
-    m_AttachedObjects.push_back(pChild);
+    m_TargetList.push_back(pChild);
     const int nMode = GetStopperDetectMode();
     if (auto* pStopper = dynamic_cast<CGLStopperDevice*>(pChild); pStopper && nMode >= 0)
         pStopper->SetDetectMode(nMode);

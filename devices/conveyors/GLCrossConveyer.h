@@ -41,6 +41,7 @@ public:
     void Serialize(CArchive& ar) override;
     bool TakesSteps() override { return true; }
     float GetSpeed() override { return m_fSpeed; }
+    float GetCurrentSpeed() override { return m_fSpeed; } // the transport speed
     int GetShapeKind() override { return IsSecondForm() ? 15 : 14; }
     void AddClassProperties(CPropertyList& list) override;
     int HasProfileDefaults() override { return 1; }

@@ -129,13 +129,14 @@ CPathFinderNode* CGLCrossConveyer::AddRouteNodeOf(CPathFinderNodeList& list, int
     return pNode;
 }
 
-bool CGLCrossConveyer::FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
+bool CGLCrossConveyer::FindRouteStep(int /*nKind*/, CPathFinder& finder, CRouteNodeOwner* pElement,
                                      double /*dDistance*/, int /*nTag*/, CPathFinderNode*& pNode)
 {
-    // One node at the centre stands for the whole element, wherever the route starts.
+    // One standing node at the centre stands for the whole element, wherever the route starts
+    // or ends.
     if (pElement == nullptr)
         return false;
-    pNode = AddRouteNodeOf(finder.GetNodeList(this), nKind);
+    pNode = AddRouteNodeOf(finder.GetNodeList(this), 3);
     return true;
 }
 
@@ -159,6 +160,8 @@ bool CGLCrossConveyer::PortPoint(bool bOutlet, int k, float* pX, float* pZ, floa
     return true;
 }
 
+// Index 2 (the second branch's points, which a cross conveyor never works out) answers that there
+// is no such point rather than one at the world's origin.
 int CGLCrossConveyer::GetPosition(int nIndex, float* pX, float* pZ, float* pY)
 {
     m_nLastConnectionPoint = nIndex;

@@ -1031,7 +1031,7 @@ void CGLDecisionPointConveyer::OnElementDeleted(CGLElement* pGone)
         }
     ListErase(m_ChildList, pGone);
     ListErase(m_BranchList2, pGone);
-    ListErase(m_AttachedObjects, pGone);
+    ListErase(m_TargetList, pGone); // an attached part
     m_pBranchLogic->ReleaseLoad(pGone);
     CGLElement::OnElementDeleted(pGone); // main line
 }
@@ -1040,7 +1040,7 @@ void CGLDecisionPointConveyer::OnChildAdded(CGLElement* pChild)
 {
     if (pChild == nullptr)
         return;
-    m_AttachedObjects.push_back(pChild);
+    m_TargetList.push_back(pChild);
     pChild->SetLocalX(0.0f);
     if (auto* pStopper = dynamic_cast<CGLStopperDevice*>(pChild))
         pStopper->SetDetectMode(1);

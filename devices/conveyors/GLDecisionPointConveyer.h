@@ -54,7 +54,8 @@ public:
     void Serialize(CArchive& ar) override;
     bool TakesSteps() override { return true; }
     float GetSpeed() override { return m_fSpeed; }
-    void SetLength(float fValue) override; // branch point in the middle
+    float GetCurrentSpeed() override { return m_fSpeed; } // the transport speed
+    void SetLength(float fValue) override;                // branch point in the middle
     int GetRightLeft() override { return m_nRightLeft; }
     void GetCreatedNames(std::vector<std::string>& names) override; // the push and return timers
 
@@ -133,6 +134,7 @@ public:
     // A stopper or sensor placed on it moves to X 0 (the branch point), is drawn with it, and a
     // stopper senses by its segment (detect mode 1).
     void OnChildAdded(CGLElement* pChild) override;
+    void TakeBackReadPart(CGLElement* pPart) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
     int GetWorkCount() const override;
@@ -228,7 +230,6 @@ public:
     int m_bRandomBranch = 0;
     float m_fMainRatio = 1.0f, m_fBranchRatio = 1.0f, m_fBranchRatio2 = 1.0f;
     CElementList m_BranchList2;
-    CElementList m_AttachedObjects; // drawn with the element, not saved
     int m_nFinishBranchNo1 = 0, m_nFinishBranchNo2 = 0;
     std::string m_strFinishBranchKey;
     int m_nOldRuleMode = 0;

@@ -152,7 +152,7 @@ void CGLDecisionPointConveyer::ShowContextMenu()
 // there and it is drawn with the element again.
 int CGLDecisionPointConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
-    if (FindAttachedPlace(m_AttachedObjects, pChild, pKind, pIndex))
+    if (FindAttachedPlace(m_TargetList, pChild, pKind, pIndex))
         return 1;
     return FindPlaceWithLane(*this, m_BranchList2, pChild, pKind, pIndex);
 }
@@ -163,7 +163,12 @@ int CGLDecisionPointConveyer::InsertChildAt(CGLElement* pChild, int nKind, int n
         return InsertAtPlaceWithLane(*this, m_BranchList2, pChild, nKind, nIndex);
     if (FindChildPlace(pChild, nullptr, nullptr))
         return 0; // already held: a swap back must not hold it twice
-    return InsertAttachedAt(m_AttachedObjects, pChild, nIndex);
+    return InsertAttachedAt(m_TargetList, pChild, nIndex);
+}
+
+void CGLDecisionPointConveyer::TakeBackReadPart(CGLElement* pPart)
+{
+    ::TakeBackReadPart(*this, m_TargetList, pPart);
 }
 
 bool CGLDecisionPointConveyer::GetConnectionCounts(int* pInlets, int* pOutlets)

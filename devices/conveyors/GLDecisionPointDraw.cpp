@@ -60,7 +60,7 @@ void CGLDecisionPointConveyer::Draw(CQoremuView* pView) const
     auto drawChildren = [this, pView]
     {
         DrawLoads(pView);
-        DrawMergeLoads(m_AttachedObjects, pView); // the stoppers and sensors placed on it
+        DrawPlacedParts(*this, m_TargetList, pView);
     };
     if (!BeginMergeDrawing(this, pView, drawChildren))
         return;

@@ -14,6 +14,7 @@ public:
     // ---- Element interface ----
     bool TakesSteps() override { return true; }
     float GetSpeed() override { return m_fSpeed; }
+    float GetCurrentSpeed() override { return m_fSpeed; } // the transport speed
     int HasProfileDefaults() override { return 1; }
     CElementList* GetInletList() override { return &m_SecondBranchLoads; }
     bool HearsOfEveryDeletion() const override { return true; }

@@ -535,7 +535,7 @@ constexpr int PLACE_QUEUE_STEP = 10; // above every load place and the attached 
 // there and it is drawn with the merge again.
 int CGLMergeConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
-    if (FindAttachedPlace(m_AttachedObjects, pChild, pKind, pIndex))
+    if (FindAttachedPlace(m_TargetList, pChild, pKind, pIndex))
         return 1;
     return FindMergePlace(*this, m_SecondBranchLoads, m_WaitingQueue, pChild, pKind, pIndex);
 }
@@ -547,14 +547,19 @@ int CGLMergeConveyer::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
                                   nIndex);
     if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))
         return 0; // already held: a swap back must not hold it twice
-    return InsertAttachedAt(m_AttachedObjects, pChild, nIndex);
+    return InsertAttachedAt(m_TargetList, pChild, nIndex);
+}
+
+void CGLMergeConveyer::TakeBackReadPart(CGLElement* pPart)
+{
+    ::TakeBackReadPart(*this, m_TargetList, pPart);
 }
 
 void CGLMergeConveyer::OnChildAdded(CGLElement* pChild)
 {
     if (pChild == nullptr)
         return;
-    m_AttachedObjects.push_back(pChild);
+    m_TargetList.push_back(pChild);
     pChild->SetPosition(0.0f, pChild->GetPositionZ(), 0.0f);
 }
 
@@ -608,7 +613,7 @@ void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
     EraseOne(m_ChildList, pGone);
     EraseOne(m_SecondBranchLoads, pGone);
     EraseOne(m_WaitingQueue, pGone);
-    EraseOne(m_AttachedObjects, pGone);
+    EraseOne(m_TargetList, pGone); // an attached part
     if (m_Requests.m_pPriorityLoad == pGone)
         m_Requests.m_pPriorityLoad = nullptr;
     ForgetRequester(pGone);

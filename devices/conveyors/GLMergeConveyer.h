@@ -93,6 +93,7 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     // A stopper or sensor placed on the merge goes to the merge point (X 0, Y 0), drawn with it.
     void OnChildAdded(CGLElement* pChild) override;
+    void TakeBackReadPart(CGLElement* pPart) override;
     int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override; // remaining length
 
@@ -230,8 +231,7 @@ public:
     CElementList m_BranchFeeders2;
     CElementList m_BranchFeeders3; // stored only
     CElementList m_WaitingQueue;
-    CElementList m_AttachedObjects; // drawn with the merge, not saved
-    float m_fSpacing = 0.4f;        // stored only
+    float m_fSpacing = 0.4f; // stored only
     float m_fMergeDelayTimer = 0.0f;
     int m_nCapacity = 0;
     float m_fGap = 0.03f;

@@ -24,7 +24,7 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
     auto drawChildren = [this, pView]
     {
         DrawLoads(pView);
-        DrawMergeLoads(m_AttachedObjects, pView); // the stoppers and sensors placed on it
+        DrawPlacedParts(*this, m_TargetList, pView);
     };
     if (!BeginMergeDrawing(this, pView, drawChildren))
         return;

@@ -4,6 +4,7 @@
 
 #include "data/JobRecords.h"
 #include "devices/vehicles/GLAGVcontroller.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -148,12 +149,16 @@ void CGLOutputSection::Fire(int nInput)
     m_pCurrentState = m_pCurrentState->Fire(nInput, this);
 }
 
-bool CGLOutputSection::HandOn()
+bool CGLOutputSection::HandOn(bool bQueueTurn)
 {
     CGLElement* pLoad = m_pHeldObject1;
     if (pLoad->GetLength() >= m_pNextDevice->GetFreeRoom(this, pLoad))
         return false;
     CGLAGVcontroller::NotifyAGVWorkLeft(this, pLoad);
+    if (bQueueTurn)
+        if (auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(m_pParentDevice);
+            pSystem != nullptr && pSystem->TakeQueueTurn(pLoad) == 0)
+            return false; // not its turn yet
     // The next element's answer is not looked at: its room was asked for just before.
     m_pNextDevice->AddBox(pLoad);
     m_fElapsedTime = 0.0f;
@@ -178,7 +183,7 @@ int CGLOutputSection::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (m_fElapsedTime < m_fCycleTime)
         return 1;
-    HandOn();
+    HandOn(true);
     return 1;
 }
 

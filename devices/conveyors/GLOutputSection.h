@@ -80,8 +80,9 @@ protected:
     void RunMechanism(float fDt);
     void Fire(int nInput);
     // Hands the load on when the cycle time is over and the next element has room: true when
-    // the load left.
-    bool HandOn();
+    // the load left. Without a mechanism a track-system parent that ships in order may still
+    // hold the load back for its turn (bQueueTurn).
+    bool HandOn(bool bQueueTurn = false);
     // The idle state of the machine the mechanism chooses.
     CStateNode* IdleState() { return &m_States[m_nAction == ACTION_BAR ? STATE_BAR_IDLE : 0]; }
 

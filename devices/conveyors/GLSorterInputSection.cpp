@@ -171,6 +171,35 @@ void CGLSorterInputSection::SetInputAngle(float fAngle)
 {
     const float fEpsilon = static_cast<float>(GetEpsilon());
     m_fInputAngle = std::fabs(fAngle) < fEpsilon ? fEpsilon : fAngle;
+    FitLengthToWedge();
+}
+
+void CGLSorterInputSection::SetInputMode(int n)
+{
+    m_nInputMode = n;
+    FitLengthToWedge();
+}
+
+void CGLSorterInputSection::SetLength(float fValue)
+{
+    CGLInputSection::SetLength(fValue);
+    FitLengthToWedge();
+}
+
+void CGLSorterInputSection::SetWidth(float fValue)
+{
+    CGLInputSection::SetWidth(fValue);
+    FitLengthToWedge();
+}
+
+// Worked out where the values change rather than while drawing, which only reads the model.
+void CGLSorterInputSection::FitLengthToWedge()
+{
+    if (m_nInputMode != MODE_CONVEYORS)
+        return;
+    const double s = std::sin(m_fInputAngle * kSorterInputSectionDeg);
+    if (std::fabs(s) > 1e-9) // a wedge along the line (180 degrees) has no long edge to fit
+        m_fLength = static_cast<float>(m_fWidth / s);
 }
 
 void CGLSorterInputSection::Draw(CQoremuView* pView) const

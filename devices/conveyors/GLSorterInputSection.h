@@ -39,7 +39,11 @@ public:
 
     CGLElement* GetReceiver() const { return m_pReceiver; }
     int GetInputMode() const { return m_nInputMode; }
-    void SetInputMode(int n) { m_nInputMode = n; }
+    void SetInputMode(int n);
+    // A conveyor-fed inlet keeps its Length at its wedge's long edge, Width / sin(angle), which the
+    // sorter's tray window reads; a length typed for it gives way to that.
+    void SetLength(float fValue) override;
+    void SetWidth(float fValue) override;
     float GetInputAngle() const { return m_fInputAngle; }
     // An angle of no size would make the wedge endless: it becomes the global tolerance.
     void SetInputAngle(float fAngle);
@@ -50,6 +54,7 @@ private:
     bool AskerIsReady(CGLElement* pFrom, CGLElement* pLoad);
     // Half the extent along the sorter line.
     float HalfExtent() const;
+    void FitLengthToWedge();
 
     int m_nInputMode = MODE_WORKERS;
     CGLElement* m_pReceiver = nullptr; // the tray chosen by the last room query

@@ -1,5 +1,6 @@
 // Drawing of the left- and right-hand turn conveyors: the two legs of the L, the arrow, the
 // corner pusher, the frame, and the loads turned onto the side leg. Reads the model only.
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "elements/ElementDrawFrame.h"
@@ -46,8 +47,8 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
     }
     glPushMatrix();
     glTranslated(-T, 0.0, W / 2.0);
-    for (CGLElement* p : m_AttachedObjects)
-        if (p)
+    for (CGLElement* p : m_TargetList)
+        if (IsPartPlacedOn(p, *this))
             p->Draw(pView);
     glPopMatrix();
     if (!bDrawShape || m_nForm == 6)

@@ -2,6 +2,7 @@
 // defaults. Transport is the straight conveyor's, on the transport coordinate.
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 
+#include "devices/conveyors/ConveyerPorts.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
@@ -414,10 +415,12 @@ void CGLTurnCurveConveyer::TiltCarriedLoad(CGLElement* pLoad) const
 
 void CGLTurnCurveConveyer::TiltCarriedLoads() const
 {
-    for (const CElementList* pList : {&m_WorkList, &m_AttachedObjects})
-        for (CGLElement* p : *pList)
-            if (p != nullptr)
-                TiltCarriedLoad(p);
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr)
+            TiltCarriedLoad(p);
+    for (CGLElement* p : m_TargetList)
+        if (IsPartPlacedOn(p, *this))
+            TiltCarriedLoad(p);
 }
 
 // A load that comes tilted from a climbing curve rides level on a flat one (tilt 0).

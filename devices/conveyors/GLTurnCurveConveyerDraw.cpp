@@ -1,5 +1,6 @@
 // Drawing of the curved conveyors: the deck bent along the arc, rollers, guides, legs,
 // stringers, arrow, zone marks and the loads placed along the arc. Reads the model only.
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -325,9 +326,9 @@ void CGLTurnCurveConveyer::Draw(CQoremuView* pView) const
     if (bDrawChildren)
         DrawLoads(pView);
     const double c = CentreRadius();
-    for (CGLElement* p : m_AttachedObjects)
+    for (CGLElement* p : m_TargetList)
     {
-        if (p == nullptr)
+        if (!IsPartPlacedOn(p, *this))
             continue;
         glPushMatrix();
         ApplyCurveLoadSteps(p->GetLocalX(), c, m_fAngle, m_fClimb, m_fLength, m_bRightTurn != 0);

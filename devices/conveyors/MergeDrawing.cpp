@@ -1,5 +1,6 @@
 #include "devices/conveyors/MergeDrawing.h"
 
+#include "devices/conveyors/ConveyerPorts.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
 
@@ -46,6 +47,17 @@ void DrawMergeLoads(const CElementList& loads, CQoremuView* pView)
         p->Draw(pView);
         glPopMatrix();
     }
+}
+
+void DrawPlacedParts(const CGLElement& holder, const CElementList& attached, CQoremuView* pView)
+{
+    for (CGLElement* p : attached)
+        if (IsPartPlacedOn(p, holder))
+        {
+            glPushMatrix();
+            p->Draw(pView);
+            glPopMatrix();
+        }
 }
 
 void DrawMergeRail(double x0, double x1, double z, float fHeight, double fThickness)

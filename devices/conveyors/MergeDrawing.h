@@ -24,6 +24,8 @@ bool BeginMergeDrawing(const CGLElement* pElement, CQoremuView* pView,
 
 // Each load of the list through its own drawing, in the current frame.
 void DrawMergeLoads(const CElementList& loads, CQoremuView* pView);
+// The stoppers and sensors placed on the holder, from its attached list, in the current frame.
+void DrawPlacedParts(const CGLElement& holder, const CElementList& attached, CQoremuView* pView);
 
 // A side frame 0.08 high and fThickness wide from x0 to x1 along X at height fHeight and z;
 // none when x1 <= x0.

@@ -64,10 +64,10 @@ void DrawCab()
     {
         const SPoint& p = kCab[i];
         const SPoint& q = kCab[(i + 1) % n];
-        // Outward normal of the edge p -> q of a clockwise-from-behind outline.
+        // Outward normal of the edge p -> q: the outline runs anticlockwise in (x, height).
         const float nx = q.y - p.y, ny = p.x - q.x;
         const float fLen = std::sqrt(nx * nx + ny * ny);
-        glNormal3f(fLen > 0 ? -nx / fLen : 0.0f, fLen > 0 ? -ny / fLen : 0.0f, 0.0f);
+        glNormal3f(fLen > 0 ? nx / fLen : 0.0f, fLen > 0 ? ny / fLen : 0.0f, 0.0f);
         glVertex3f(p.x, p.y, CabHalfWidth(p.y));
         glVertex3f(q.x, q.y, CabHalfWidth(q.y));
         glVertex3f(q.x, q.y, -CabHalfWidth(q.y));
@@ -113,28 +113,30 @@ int CGLNykaTrack::InitializeDeviceLink()
 
 // ---- Drawing ----
 
+// A wheel's axle runs along y of its frame: the frame the drawing turns 90 degrees about x has
+// the truck's width there, so the wheel stands upright with its hub outwards.
 void CGLNykaTrack::DrawHubCap() const
 {
     const COutlineFaces outline; // outlined while the Frames switch is on
     // A hexagonal fan with a rim.
     glBegin(GL_TRIANGLE_FAN);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glVertex3f(0.0f, 0.0f, 0.3f * B);
-    for (int i = 0; i <= 6; ++i)
+    glNormal3f(0.0f, 1.0f, 0.0f);
+    glVertex3f(0.0f, 0.3f * B, 0.0f);
+    for (int i = 6; i >= 0; --i)
     {
         const double d = 60.0 * i * kRadiansPerDegree;
-        glVertex3f(static_cast<float>(0.8 * B * std::cos(d)),
-                   static_cast<float>(0.8 * B * std::sin(d)), 0.0f);
+        glVertex3f(static_cast<float>(0.8 * B * std::cos(d)), 0.0f,
+                   static_cast<float>(0.8 * B * std::sin(d)));
     }
     glEnd();
     glBegin(GL_QUAD_STRIP);
     for (int i = 0; i <= 6; ++i)
     {
         const double d = 60.0 * i * kRadiansPerDegree;
-        const float x = static_cast<float>(std::cos(d)), y = static_cast<float>(std::sin(d));
-        glNormal3f(x, y, 0.0f);
-        glVertex3f(0.8f * B * x, 0.8f * B * y, 0.0f);
-        glVertex3f(0.8f * B * x, 0.8f * B * y, -0.3f * B);
+        const float x = static_cast<float>(std::cos(d)), z = static_cast<float>(std::sin(d));
+        glNormal3f(x, 0.0f, z);
+        glVertex3f(0.8f * B * x, 0.0f, 0.8f * B * z);
+        glVertex3f(0.8f * B * x, -0.3f * B, 0.8f * B * z);
     }
     glEnd();
 }
@@ -148,42 +150,42 @@ void CGLNykaTrack::DrawWheel() const
     for (int i = 0; i <= 24; ++i)
     {
         const double d = 15.0 * i * kRadiansPerDegree;
-        const float x = static_cast<float>(std::cos(d)), y = static_cast<float>(std::sin(d));
-        glNormal3f(x, y, 0.0f);
-        glVertex3f(fOuter * x, fOuter * y, fHalf);
-        glVertex3f(fOuter * x, fOuter * y, -fHalf);
+        const float x = static_cast<float>(std::cos(d)), z = static_cast<float>(std::sin(d));
+        glNormal3f(x, 0.0f, z);
+        glVertex3f(fOuter * x, fHalf, fOuter * z);
+        glVertex3f(fOuter * x, -fHalf, fOuter * z);
     }
     glEnd();
     for (int nSide : {-1, 1})
     {
-        glNormal3f(0.0f, 0.0f, static_cast<float>(nSide));
+        glNormal3f(0.0f, static_cast<float>(nSide), 0.0f);
         glBegin(GL_QUAD_STRIP);
         for (int i = 0; i <= 24; ++i)
         {
             const double d = 15.0 * i * kRadiansPerDegree;
-            const float x = static_cast<float>(std::cos(d)), y = static_cast<float>(std::sin(d));
-            glVertex3f(fOuter * x, fOuter * y, nSide * fHalf);
-            glVertex3f(fInner * x, fInner * y, nSide * fHalf);
+            const float x = static_cast<float>(std::cos(d)), z = static_cast<float>(std::sin(d));
+            glVertex3f(fOuter * x, nSide * fHalf, fOuter * z);
+            glVertex3f(fInner * x, nSide * fHalf, fInner * z);
         }
         glEnd();
     }
-    // The hub disc and six nut caps around its centre.
-    glNormal3f(0.0f, 0.0f, 1.0f);
+    // The hub disc and six nut caps around its centre, on the outer side.
+    glNormal3f(0.0f, 1.0f, 0.0f);
     glBegin(GL_TRIANGLE_FAN);
-    glVertex3f(0.0f, 0.0f, 0.5f * fHalf);
-    for (int i = 0; i <= 24; ++i)
+    glVertex3f(0.0f, 0.5f * fHalf, 0.0f);
+    for (int i = 24; i >= 0; --i)
     {
         const double d = 15.0 * i * kRadiansPerDegree;
-        glVertex3f(static_cast<float>(fHub * std::cos(d)), static_cast<float>(fHub * std::sin(d)),
-                   0.5f * fHalf);
+        glVertex3f(static_cast<float>(fHub * std::cos(d)), 0.5f * fHalf,
+                   static_cast<float>(fHub * std::sin(d)));
     }
     glEnd();
     for (int i = 0; i < 6; ++i)
     {
         const double d = 60.0 * i * kRadiansPerDegree;
         glPushMatrix();
-        glTranslatef(static_cast<float>(3 * B * std::cos(d)),
-                     static_cast<float>(3 * B * std::sin(d)), 0.5f * fHalf + 0.3f * B);
+        glTranslatef(static_cast<float>(3 * B * std::cos(d)), 0.5f * fHalf + 0.3f * B,
+                     static_cast<float>(3 * B * std::sin(d)));
         DrawHubCap();
         glPopMatrix();
     }
@@ -201,6 +203,8 @@ void CGLNykaTrack::Draw(CQoremuView* pView) const
         glPopMatrix();
         return;
     }
+    // The body units are the constants A, B and C, not the size swapped for them while drawing:
+    // nothing the body draws reads the element's size, so the drawing leaves the element as it is.
     glScalef(5.0f * m_fLength * m_fScale, 100.0f * m_fHeight * m_fScale,
              10.0f * m_fWidth * m_fScale);
     glEnable(GL_NORMALIZE);

@@ -12,9 +12,11 @@
 #include "elements/NamedConnections.h"
 #include "elements/PrimitiveSolids.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 #include "tests/support/TestElements.h"
 #include "views/QoremuView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -208,6 +210,36 @@ TEST_F(ViewWiring, ADisconnectionBreaksBothSidesAndOneWithoutALinkKeepsNoRecord)
     ASSERT_TRUE(m_Doc.CanUndo());
     m_Doc.Undo();
     EXPECT_EQ(pS->GetNextDevice(), pT);
+}
+
+// A conveyor keeps the stoppers and sensors placed on it in the list that a list link fills: a
+// conveyor it is list-linked to is neither drawn with it nor deleted with it, while its stopper
+// is both.
+TEST_F(ViewWiring, AListLinkedConveyorIsNotTakenForAPartPlacedOnTheSource)
+{
+    CGLConveyer* pS = AddConveyer(0, 0, 0);
+    CGLConveyer* pT = AddConveyer(4, 0, 0);
+    m_Doc.ClearSelection();
+    m_Doc.SelectElement(pS);
+    m_Doc.OnAddStopper();
+    m_Doc.ClearSelection();
+    std::string strStopper;
+    for (CGLElement* p : m_Doc.GetElements())
+        if (p->GetParentDevice() == pS)
+            strStopper = p->GetName();
+    ASSERT_FALSE(strStopper.empty());
+    const std::size_t nDrawn = CGlFeedback::Capture([pS] { pS->Draw(nullptr); }).size();
+    m_View.OnCommand(32970);
+    Range({pS}, {pT});
+    const CElementList& targets = pS->GetTargetList();
+    ASSERT_NE(std::find(targets.begin(), targets.end(), pT), targets.end());
+    m_Doc.ClearSelection();
+    EXPECT_EQ(CGlFeedback::Capture([pS] { pS->Draw(nullptr); }).size(), nDrawn);
+    m_Doc.SelectElement(pS);
+    m_Doc.OnDelete();
+    EXPECT_EQ(m_Doc.FindElementByName("C1"), nullptr);
+    EXPECT_EQ(m_Doc.FindElementByName(strStopper), nullptr);
+    EXPECT_EQ(m_Doc.FindElementByName("C2"), pT);
 }
 
 TEST_F(ViewWiring, CubesAndSpheresStayOutOfThePlainAndNamedRange)

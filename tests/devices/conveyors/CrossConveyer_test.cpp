@@ -500,6 +500,13 @@ TEST(CGLCrossConveyer, PlacesPointsRouteNodeAndMenu)
     EXPECT_DOUBLE_EQ(d, 1.0);
     EXPECT_TRUE(list[0]->FindPreviousLink(model.m_pBranchFeeder, d));
     EXPECT_TRUE(list[0]->FindPreviousLink(model.m_pMainFeeder, d));
+    // A route starting or ending on it finds the same standing node (kind 3).
+    for (int nKind : {1, 2})
+    {
+        CPathFinderNode* pNode = nullptr;
+        ASSERT_TRUE(x.FindRouteStep(nKind, finder, &x, 1.0, 0, pNode));
+        EXPECT_EQ(pNode->m_nKind, 3);
+    }
 
     CScopedMenuRecorder menus;
     x.ShowContextMenu();

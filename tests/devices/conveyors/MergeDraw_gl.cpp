@@ -4,11 +4,16 @@
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "document/QoremuDoc.h"
+#include "platform/Archive.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -381,6 +386,147 @@ TEST(AttachedStopper, IsDrawnWithTheMergeOrDecisionPointItIsPlacedOn)
         ASSERT_TRUE(model.m_doc.Undo());
         EXPECT_EQ(blades(), 1);
     }
+}
+
+namespace
+{
+// The places of every vertex an element's drawing puts out, rounded, in the element's own frame:
+// two drawings that agree draw the same things at the same places.
+std::vector<std::array<long, 3>> DrawnPoints(CGLElement& element)
+{
+    std::vector<std::array<long, 3>> points;
+    const auto prims = CGlFeedback::Capture(
+        [&element]
+        {
+            glTranslatef(-element.GetLocalX(), -element.m_fPositionZ, -element.m_fPositionY);
+            element.Draw(nullptr);
+        });
+    for (const SFeedbackPrim& prim : prims)
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            points.push_back(
+                {std::lround(v.p[0] * 1e4), std::lround(v.p[1] * 1e4), std::lround(v.p[2] * 1e4)});
+    return points;
+}
+
+// A stopper and then a sensor put on the element by the document's commands.
+void PlaceStopperAndSensor(CQoremuDoc& doc, CGLElement* pElement)
+{
+    for (void (CQoremuDoc::*command)() : {&CQoremuDoc::OnAddStopper, &CQoremuDoc::OnAddSensor})
+    {
+        doc.ClearSelection();
+        doc.SelectElement(pElement);
+        (doc.*command)();
+    }
+    doc.ClearSelection();
+}
+
+std::vector<std::string> NamesOfPartsOn(CQoremuDoc& doc, const CGLElement* pElement)
+{
+    std::vector<std::string> names;
+    for (CGLElement* p : doc.GetElements())
+        if (p->GetParentDevice() == pElement)
+            names.push_back(p->GetName());
+    return names;
+}
+
+// Deleting the element through the document deletes the parts named; undone, all are back.
+void ExpectDeletedWithItAndBackWithTheUndo(CQoremuDoc& doc, CGLElement* pElement,
+                                           const std::vector<std::string>& parts)
+{
+    const std::string strName = pElement->GetName();
+    doc.ClearSelection();
+    doc.SelectElement(pElement);
+    doc.OnDelete();
+    EXPECT_EQ(doc.FindElementByName(strName), nullptr);
+    for (const std::string& strPart : parts)
+        EXPECT_EQ(doc.FindElementByName(strPart), nullptr) << strPart;
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.FindElementByName(strName), pElement);
+    EXPECT_EQ(NamesOfPartsOn(doc, pElement), parts);
+}
+} // namespace
+
+// A stopper and a sensor placed on a conveyor, a merging conveyor or a decision point are drawn
+// with it as before once the model is saved and opened again, and once more after a second save;
+// deleting the element deletes them, and its undo brings them back and drawn.
+TEST(AttachedParts, AreDrawnAndDeletedWithTheirElementOnceTheModelIsReopened)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const std::vector<std::pair<const char*, CGLElement* (*)(CConveyerModel&)>> cases = {
+        {"conveyor", [](CConveyerModel& m) -> CGLElement* { return m.AddConveyer("E1"); }},
+        {"merge", [](CConveyerModel& m) -> CGLElement* { return m.Add(new CGLMergeConveyer); }},
+        {"decision point",
+         [](CConveyerModel& m) -> CGLElement* { return m.Add(new CGLDecisionPointConveyer); }},
+    };
+    for (const auto& [pszCase, make] : cases)
+    {
+        SCOPED_TRACE(pszCase);
+        CConveyerModel model;
+        CGLElement* pElement = make(model);
+        pElement->m_strName = "E1";
+        const auto bare = DrawnPoints(*pElement);
+        PlaceStopperAndSensor(model.m_doc, pElement);
+        const auto placed = DrawnPoints(*pElement);
+        ASSERT_NE(placed, bare);
+        const std::vector<std::string> parts = NamesOfPartsOn(model.m_doc, pElement);
+        ASSERT_EQ(parts.size(), 2u);
+        std::vector<std::unique_ptr<CQoremuDoc>> reopened;
+        CQoremuDoc* pSaved = &model.m_doc;
+        for (int nTimes = 1; nTimes <= 2; ++nTimes)
+        {
+            SCOPED_TRACE(::testing::Message() << "reopened " << nTimes << " times");
+            CArchive out;
+            pSaved->WriteModel(out);
+            reopened.push_back(std::make_unique<CQoremuDoc>());
+            CQoremuDoc& doc = *reopened.back();
+            CArchive in(out.GetBuffer());
+            ASSERT_TRUE(doc.ReadModel(in));
+            CGLElement* pRead = doc.FindElementByName("E1");
+            ASSERT_NE(pRead, nullptr);
+            EXPECT_EQ(DrawnPoints(*pRead), placed);
+            EXPECT_EQ(NamesOfPartsOn(doc, pRead), parts);
+            pSaved = &doc;
+        }
+        CGLElement* pRead = pSaved->FindElementByName("E1");
+        ExpectDeletedWithItAndBackWithTheUndo(*pSaved, pRead, parts);
+        EXPECT_EQ(DrawnPoints(*pRead), placed);
+        for (auto& pDoc : reopened)
+            pDoc->CloseDocument();
+    }
+}
+
+// A model saved while the parts were kept out of their element's record (each named its element
+// only as its holder) opens with them drawn with their element as when it was made, and deleted
+// with it.
+TEST(AttachedParts, AModelSavedWithoutTheirListOpensWithThemOnTheirElement)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(TestDataDir() + "/fuzz/model/stoppers-sensors-unlisted.emu"));
+    // The same model made again as it was made for that file.
+    CConveyerModel made;
+    CGLElement* pConv = made.AddConveyer("C1");
+    CGLElement* pMerge = made.Add(new CGLMergeConveyer);
+    pMerge->m_strName = "M1";
+    pMerge->SetPosition(4.0f, 0.0f, 0.0f);
+    CGLElement* pPoint = made.Add(new CGLDecisionPointConveyer);
+    pPoint->m_strName = "D1";
+    pPoint->SetPosition(8.0f, 0.0f, 0.0f);
+    for (CGLElement* p : {pConv, pMerge, pPoint})
+        PlaceStopperAndSensor(made.m_doc, p);
+    const std::pair<const char*, CGLElement*> elements[] = {
+        {"C1", pConv}, {"M1", pMerge}, {"D1", pPoint}};
+    for (const auto& [pszName, pMade] : elements)
+    {
+        SCOPED_TRACE(pszName);
+        CGLElement* pRead = doc.FindElementByName(pszName);
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(DrawnPoints(*pRead), DrawnPoints(*pMade));
+        const std::vector<std::string> parts = NamesOfPartsOn(doc, pRead);
+        EXPECT_EQ(parts.size(), 2u);
+        ExpectDeletedWithItAndBackWithTheUndo(doc, pRead, parts);
+    }
+    doc.CloseDocument();
 }
 
 // The merging conveyor's legs in Form 1 are its end posts alone: at the main line's input end,

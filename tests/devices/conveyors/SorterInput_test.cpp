@@ -171,3 +171,36 @@ TEST(CGLSorterInputSection, RecordKeepsModeAndAngle)
     EXPECT_EQ(copy.GetReceiver(), nullptr);
     EXPECT_FLOAT_EQ(copy.GetSorterOffset(), 1.0f);
 }
+
+// A conveyor-fed inlet's Length is the long edge of its wedge, Width / sin(InputAngle), whatever
+// length it was given; a worker-fed inlet keeps the length it is given. The sorter's tray window
+// for the inlet reads that Length.
+TEST(CGLSorterInputSection, AConveyorFedInletIsAsLongAsItsWedgesLongEdge)
+{
+    struct SCase
+    {
+        const char* pszCase;
+        int nMode;
+        float fWidth, fAngle, fLength;
+    };
+    const SCase cases[] = {
+        {"default angle 30", CGLSorterInputSection::MODE_CONVEYORS, 0.2f, 30.0f, 0.4f},
+        {"square to the line", CGLSorterInputSection::MODE_CONVEYORS, 0.2f, 90.0f, 0.2f},
+        {"wider", CGLSorterInputSection::MODE_CONVEYORS, 0.3f, 30.0f, 0.6f},
+        {"worker-fed", CGLSorterInputSection::MODE_WORKERS, 0.3f, 30.0f, 0.5f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLSorterInputSection inlet;
+        inlet.SetInputMode(c.nMode);
+        inlet.SetWidth(c.fWidth);
+        inlet.SetInputAngle(c.fAngle);
+        inlet.SetLength(0.5f);
+        EXPECT_NEAR(inlet.GetLength(), c.fLength, 1e-5f);
+        // Read back from its record, it is as long again.
+        CGLSorterInputSection copy;
+        EXPECT_EQ(LoadRecord(copy, StoreRecord(inlet), true), 0u);
+        EXPECT_NEAR(copy.GetLength(), c.fLength, 1e-5f);
+    }
+}

@@ -172,8 +172,8 @@ TEST(CGLStopperDevice, TurnConveyorSwitchesAnAttachedStopperToTheSegmentAndACurv
     EXPECT_EQ(stopper.GetDetectMode(), 1);
     pCurve->OnChildAdded(&stopper);
     EXPECT_EQ(stopper.GetDetectMode(), 0);
-    pTurn->m_AttachedObjects.clear();
-    pCurve->m_AttachedObjects.clear();
+    pTurn->m_TargetList.clear();
+    pCurve->m_TargetList.clear();
 }
 
 TEST(CGLStopperDevice, WorldPositionFollowsTheConveyorAndRulesMayAskItsCondition)
@@ -268,22 +268,22 @@ TEST(CGLStopperDevice, DeletionUndoneAttachesItToItsConveyorAgain)
         model.m_doc.SelectElement(pConv);
         model.m_doc.OnAddStopper();
     }
-    ASSERT_EQ(pConv->m_AttachedObjects.size(), 2u);
-    CGLElement* pFirst = pConv->m_AttachedObjects[0];
-    CGLElement* pSecond = pConv->m_AttachedObjects[1];
+    ASSERT_EQ(pConv->m_TargetList.size(), 2u);
+    CGLElement* pFirst = pConv->m_TargetList[0];
+    CGLElement* pSecond = pConv->m_TargetList[1];
     const std::string strFirst = pFirst->GetName();
     model.m_doc.ClearSelection();
     model.m_doc.SelectElement(pFirst);
     model.m_doc.OnDelete();
-    EXPECT_EQ(pConv->m_AttachedObjects, CElementList{pSecond});
+    EXPECT_EQ(pConv->m_TargetList, CElementList{pSecond});
     ASSERT_TRUE(model.m_doc.Undo());
-    EXPECT_EQ(pConv->m_AttachedObjects, (CElementList{pFirst, pSecond}));
+    EXPECT_EQ(pConv->m_TargetList, (CElementList{pFirst, pSecond}));
     EXPECT_EQ(model.m_doc.FindElementByName(strFirst), pFirst);
     // Redone, it leaves the list again; undone once more, it is back.
     ASSERT_TRUE(model.m_doc.Redo());
-    EXPECT_EQ(pConv->m_AttachedObjects, CElementList{pSecond});
+    EXPECT_EQ(pConv->m_TargetList, CElementList{pSecond});
     ASSERT_TRUE(model.m_doc.Undo());
-    EXPECT_EQ(pConv->m_AttachedObjects, (CElementList{pFirst, pSecond}));
+    EXPECT_EQ(pConv->m_TargetList, (CElementList{pFirst, pSecond}));
 }
 
 // Deleting a conveyor deletes the stoppers and sensors attached to it; undone, all are back, the
@@ -298,8 +298,8 @@ TEST(CGLStopperDevice, GoesWithItsConveyorAndComesBackWithIt)
     model.m_doc.ClearSelection();
     model.m_doc.SelectElement(pConv);
     model.m_doc.OnAddSensor();
-    ASSERT_EQ(pConv->m_AttachedObjects.size(), 2u);
-    const CElementList attached = pConv->m_AttachedObjects;
+    ASSERT_EQ(pConv->m_TargetList.size(), 2u);
+    const CElementList attached = pConv->m_TargetList;
     const std::string strStopper = attached[0]->GetName();
     const std::string strSensor = attached[1]->GetName();
     model.m_doc.ClearSelection();
@@ -312,7 +312,7 @@ TEST(CGLStopperDevice, GoesWithItsConveyorAndComesBackWithIt)
     EXPECT_EQ(model.m_doc.FindElementByName("C1"), pConv);
     EXPECT_EQ(model.m_doc.FindElementByName(strStopper), attached[0]);
     EXPECT_EQ(model.m_doc.FindElementByName(strSensor), attached[1]);
-    EXPECT_EQ(pConv->m_AttachedObjects, attached);
+    EXPECT_EQ(pConv->m_TargetList, attached);
 }
 
 // The merges, decision points and cross conveyors keep no list of what is placed on them: a
@@ -356,8 +356,8 @@ TEST(CGLStopperDevice, GoesWithTheBranchingElementsItIsPlacedOn)
                 placed.push_back(p);
         ASSERT_EQ(placed.size(), 2u);
         const std::string strStopper = placed[0]->GetName(), strSensor = placed[1]->GetName();
-        ASSERT_EQ(pOther->m_AttachedObjects.size(), 1u);
-        CGLElement* pOtherStopper = pOther->m_AttachedObjects[0];
+        ASSERT_EQ(pOther->m_TargetList.size(), 1u);
+        CGLElement* pOtherStopper = pOther->m_TargetList[0];
 
         model.m_doc.ClearSelection();
         model.m_doc.SelectElement(pElement);
@@ -420,7 +420,7 @@ TEST(CGLStopperDevice, GoesWithItsConveyorInAModelReadFromItsFile)
     CGLConveyer* pConv = model.AddConveyer("C1");
     model.m_doc.SelectElement(pConv);
     model.m_doc.OnAddStopper();
-    const std::string strStopper = pConv->m_AttachedObjects.at(0)->GetName();
+    const std::string strStopper = pConv->m_TargetList.at(0)->GetName();
     CArchive out;
     model.m_doc.WriteModel(out);
     CQoremuDoc read;

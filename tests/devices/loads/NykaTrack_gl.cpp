@@ -1,10 +1,16 @@
 // The receiving truck drawn into a real GL context (under Xvfb).
 #include "devices/loads/NykaTrack.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -70,4 +76,88 @@ TEST(NykaTrackDrawing, CargoBoxFollowsTheDisplayLengthAndTheScale)
     truck.SetTruckLength(5.36f);
     truck.SetScale(2.0f);
     EXPECT_NEAR(DrawnCargoLength(truck), 2 * nPlain, 3);
+}
+
+// Each face of the cab faces outwards, so the cab is lit from outside. A new truck at the origin
+// (Length 2, Height 0.1, Width 1, Scale 1) has its cab at the front, from 1.6 m to 2.8 m along
+// its length and from 0.175 m to 1.925 m high.
+TEST(NykaTrackDrawing, TheCabsFacesFaceOutwards)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CGLNykaTrack truck;
+    const std::vector<SFace> faces =
+        GroupFaces(CGlFeedback::Capture([&truck] { truck.Draw(nullptr); }));
+    auto all = [](const SFace& f, const std::function<bool(const std::array<double, 3>&)>& fn)
+    {
+        for (const auto& p : f.aCorners)
+            if (!fn(p))
+                return false;
+        return !f.aCorners.empty();
+    };
+    struct SCase
+    {
+        const char* pszFace;
+        std::function<bool(const std::array<double, 3>&)> isOn;
+        std::array<double, 3> n;
+    };
+    const SCase cases[] = {
+        {"roof",
+         [](const auto& p) { return p[0] > 1.55 && std::abs(p[1] - 1.925) < 1e-3; },
+         {0, 1, 0}},
+        {"floor",
+         [](const auto& p) { return p[0] > 1.55 && std::abs(p[1] - 0.175) < 1e-3; },
+         {0, -1, 0}},
+        {"front", [](const auto& p) { return std::abs(p[0] - 2.8) < 1e-3; }, {1, 0, 0}},
+        {"back",
+         [](const auto& p) { return std::abs(p[0] - 1.6) < 1e-3 && p[1] > 0.6; },
+         {-1, 0, 0}},
+        {"side",
+         [](const auto& p) { return p[0] > 1.55 && p[2] > 0.64 && p[2] < 0.751; },
+         {0, 0, 1}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszFace);
+        int nFound = 0;
+        for (const SFace& f : faces)
+            if (all(f, c.isOn))
+            {
+                ++nFound;
+                EXPECT_GT(f.n[0] * c.n[0] + f.n[1] * c.n[1] + f.n[2] * c.n[2], 0.9)
+                    << f.n[0] << " " << f.n[1] << " " << f.n[2];
+            }
+        EXPECT_GT(nFound, 0);
+    }
+}
+// The six wheels stand upright under the truck, their axles across it: in pairs at 1.7 m, -1.0 m
+// and -1.6 m along its length, at 0.54 m to either side of its middle, each of radius 0.21 m about
+// a hub 0.275 m above the floor. Below the cab's floor (0.175 m) nothing else is drawn.
+TEST(NykaTrackDrawing, TheWheelsStandUprightInThreePairs)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CGLNykaTrack truck;
+    const double dAxles[] = {1.7, -1.0, -1.6};
+    int nLow[3][2] = {};
+    double dLowest = 1e9;
+    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&truck] { truck.Draw(nullptr); }))
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+        {
+            if (v.p[1] >= 0.17)
+                continue;
+            dLowest = std::min(dLowest, v.p[1]);
+            int nAxle = -1;
+            for (int k = 0; k < 3; ++k)
+                if (std::hypot(v.p[0] - dAxles[k], v.p[1] - 0.275) < 0.211)
+                    nAxle = k;
+            ASSERT_GE(nAxle, 0) << v.p[0] << " " << v.p[1];
+            EXPECT_NEAR(std::abs(v.p[2]), 0.54, 0.046) << v.p[2];
+            ++nLow[nAxle][v.p[2] > 0 ? 1 : 0];
+        }
+    EXPECT_NEAR(dLowest, 0.275 - 0.21, 1e-3);
+    for (int k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(dAxles[k]);
+        EXPECT_GT(nLow[k][0], 0);
+        EXPECT_GT(nLow[k][1], 0);
+    }
 }
