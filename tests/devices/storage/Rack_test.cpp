@@ -100,6 +100,17 @@ TEST_F(RackTest, CellStatesFollowFlagsAndLoads)
     EXPECT_EQ(m_pRack->GetCellState(4, 1), 6);
     EXPECT_EQ(m_pRack->CountPalletsInBay(4), 1);
 
+    // A pallet marked for picking is still a pallet; one that took in a carton carrying the
+    // closing mark while standing in the cell answers 0.
+    auto* pMarked = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pMarked->SetPurposeFlag2(1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pMarked, 5, 1, &bMerged), 1);
+    EXPECT_EQ(m_pRack->GetCellState(5, 1), 6);
+    CGLBoxOfCarton* pLast = Carton("P", 1);
+    pLast->SetLoadMark2(1);
+    ASSERT_NE(pMarked->AddBox(pLast), 0);
+    EXPECT_EQ(m_pRack->GetCellState(5, 1), 0);
+
     // Taking clears the take bits and the counter.
     m_pRack->AddCellReservation(2, 1);
     EXPECT_EQ(m_pRack->ClearTakeFlags(2, 1), 1);
