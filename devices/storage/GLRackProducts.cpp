@@ -464,9 +464,12 @@ void CGLRack::ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel)
     }
     if (pLoad == nullptr || !HoldsLoads(pLoad))
         return;
+    // Below the stored load only cartons and pallets of loose goods count.
     for (CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
         for (CGLElement* p : *pList)
-            ReduceExpectedProducts(p, nBay, nLevel);
+            if (dynamic_cast<CGLBoxOfCarton*>(p) != nullptr ||
+                IsKindOfClassName(p, "CGLPalletOfBara"))
+                ReduceExpectedProducts(p, nBay, nLevel);
 }
 
 // ---- Virtual stock ----
