@@ -321,6 +321,7 @@ CGLElement* CGLRack::PickQuantityFromCell(int nBay, int nLevel, const std::strin
     if (pList == nullptr || pList->empty())
         return nullptr;
     int nRemaining = nNeed, nTotal = 0;
+    bool bLoadLeft = false;
     CElementList got;
     for (std::size_t i = 0; i < pList->size() && nTotal < nNeed;)
     {
@@ -332,6 +333,7 @@ CGLElement* CGLRack::PickQuantityFromCell(int nBay, int nLevel, const std::strin
             // The whole load leaves the cell.
             pList->erase(pList->begin() + static_cast<std::ptrdiff_t>(i));
             RemoveFromWorkList(pLoad);
+            bLoadLeft = true;
         }
         else
             ++i;
@@ -349,7 +351,9 @@ CGLElement* CGLRack::PickQuantityFromCell(int nBay, int nLevel, const std::strin
             pCarton->SetQuantity(nTotal);
         for (std::size_t i = 1; i < got.size(); ++i)
             RemoveFromDocument(got[i]);
-        ClearTakeFlags(nBay, nLevel);
+        // Only a load taken out of the cell clears its take marks; pieces taken leave them.
+        if (bLoadLeft)
+            ClearTakeFlags(nBay, nLevel);
         CGLStock* pStock = GetStock();
         if (pStock != nullptr &&
             std::none_of(pList->begin(), pList->end(),
@@ -514,6 +518,7 @@ int CGLRack::GetVirtualStockInfo(int nBay, int nLevel, const std::string& strNam
         m_VirtualStockLists[n] == nullptr)
         return 0;
     std::string strOwn;
+    // Names match loosely (the model has no exact-name setting): an empty name takes the first.
     for (CVirtualZaikoInfo* p : *m_VirtualStockLists[n])
         if (p->GetName() == strName || strName.empty())
         {

@@ -660,6 +660,7 @@ TEST_F(RackTest, PickingJoinsTwoCartonsIntoOne)
     EXPECT_FALSE(m_pRack->HasProductQuantity(2, 1, "P", "", 13));
     const std::size_t nElements = m_doc.GetElementCount();
     int nTaken = 0;
+    m_pRack->SetCellFlag(8, 2, 1); // marked for retrieval
     auto* pOut =
         dynamic_cast<CGLBoxOfCarton*>(m_pRack->PickQuantityFromCell(2, 1, "P", "", 10, &nTaken, 0));
     ASSERT_NE(pOut, nullptr);
@@ -670,13 +671,19 @@ TEST_F(RackTest, PickingJoinsTwoCartonsIntoOne)
     EXPECT_EQ(m_doc.GetElementCount(), nElements); // the split carton left the document again
     EXPECT_EQ(m_pRack->CountProductInCell(2, 1, "P", ""), 2);
     EXPECT_EQ(m_pRack->GetWorkList().size(), 1u);
+    EXPECT_EQ(m_pRack->GetCellFlags(2, 1), 0); // a whole carton left the cell
+    // Pieces taken from a carton that stays leave the cell's marks alone.
+    m_pRack->SetCellFlag(8, 2, 1);
+    ASSERT_NE(m_pRack->PickQuantityFromCell(2, 1, "P", "", 1, &nTaken, 0), nullptr); // listed
+    EXPECT_EQ(nTaken, 1);
+    EXPECT_EQ(m_pRack->GetCellFlags(2, 1), 8);
 
     m_pRack->SetInfiniteSupply(1);
     EXPECT_TRUE(m_pRack->HasProductQuantity(7, 3, "P", "", 100));
     CGLElement* pMade = m_pRack->PickQuantityFromCell(7, 3, "P", "", 4, &nTaken, 0);
     ASSERT_NE(pMade, nullptr);
     EXPECT_EQ(nTaken, 4);
-    EXPECT_EQ(m_pRack->CountProductInCell(2, 1, "P", ""), 2);
+    EXPECT_EQ(m_pRack->CountProductInCell(2, 1, "P", ""), 1);
 }
 
 TEST_F(RackTest, LocationLinesAndLoadRecords)
