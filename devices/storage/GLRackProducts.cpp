@@ -979,6 +979,7 @@ void CGLRack::AddCellRoutePoint(float /*x*/, float /*y*/, int nRow, int nBay, CP
     list.push_back(CPoint2D{X, Z});
 }
 
+// An attached strip is walked on and has no outline of its own: the footprint is the answer.
 CObstacleRect* CGLRack::GetBarrierShape(CObstacleRect* pGroup)
 {
     if (!m_bBarrier || pGroup == nullptr)
