@@ -823,9 +823,15 @@ int CGLRack::FindCellAtPoint(float x, float y, float z, std::string& strPrefix, 
         return 0;
     }
     FindBayAtPoint(x, y, z, strPrefix, pBank, pBay, pLevel);
+    *pLevel = 0; // until a level holds the point
     const int nLevels = static_cast<int>(m_LevelHeights.size());
     if (nLevels == 0)
-        return ly >= 0.0 && ly < m_fCellHeight ? 1 : 0;
+    {
+        if (!(ly >= 0.0 && ly < m_fCellHeight))
+            return 0;
+        *pLevel = 1;
+        return 1;
+    }
     for (int j = 0; j < nLevels; ++j)
     {
         const float fUpper =

@@ -167,6 +167,11 @@ TEST_F(RackTest, LevelsAndWorldPointsFollowThePlacement)
     m_pRack->SetStartBayNumber(5);
     EXPECT_EQ(m_pRack->FindCellAtPoint(X, H + 0.1f, Z, strPrefix, &nBank, &nBay, &nLevel), 1);
     EXPECT_EQ(nBay, 5 + 10); // reversed on the local index: local 10 of 0..11
+    // Above the top level's clear height the bay is found but no level holds the point.
+    EXPECT_EQ(m_pRack->FindCellAtPoint(X, 0.275f + 3 * 1.15f + 0.1f, Z, strPrefix, &nBank, &nBay,
+                                       &nLevel),
+              0);
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({1, 15, 0}));
 }
 
 // ---- Loads in and out ----

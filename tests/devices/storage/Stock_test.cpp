@@ -736,6 +736,33 @@ TEST_F(StockPickTest, StoringUpdatesTheVirtualStockOfTheLoadsProducts)
     EXPECT_EQ(requested("R"), 0);
 }
 
+// A load stored into a cell that expects products takes off what its cartons bring, and what
+// the cartons of pallets of loose goods on it bring, not the cartons of plain pallets on it.
+TEST_F(StockPickTest, StoringTakesTheLoadsCartonsOffTheExpectedProducts)
+{
+    m_pStock->SetMissingProductMode(1);
+    for (const char* psz : {"P", "Q", "R"})
+        ASSERT_EQ(m_pStock->SetMissingProduct(1, 1, 1, psz, 10), 1) << psz;
+    auto* pOuter = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pOuter->AddBox(Carton("P", 2));
+    auto* pPlain = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPlain->AddBox(Carton("Q", 4));
+    auto* pLoose = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+    pLoose->AddBox(Carton("R", 6));
+    ASSERT_EQ(pOuter->AddBox(pPlain), 1);
+    ASSERT_EQ(pOuter->AddBox(pLoose), 1);
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pOuter, 1, 1, 1, &bMerged));
+    auto expected = [this](const char* psz)
+    {
+        int n = 0;
+        m_pStock->GetMissingProduct(1, 1, 1, psz, &n);
+        return n;
+    };
+    EXPECT_EQ(std::vector<int>({expected("P"), expected("Q"), expected("R")}),
+              std::vector<int>({8, 10, 4}));
+}
+
 namespace
 {
 // A pallet whose used volume the test sets.
