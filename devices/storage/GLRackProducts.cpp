@@ -955,7 +955,8 @@ void CGLRack::HighlightNeighbours(int bOn)
         for (CGLElement* p : pStock->GetWorkList())
         {
             auto* pRack = dynamic_cast<CGLRack*>(p);
-            if (pRack == nullptr || p->IsGroup() || !pRack->IsGroupName(strGroup))
+            // Every rack of the group, also one without children (its strip is lit too).
+            if (pRack == nullptr || p->IsGroup() || pRack->GetGroupName() != strGroup)
                 continue;
             const int nCode = bOn ? (pRack == this ? 4 : 6) : 0;
             for (CGLElement* pChild : pRack->m_WorkList2)

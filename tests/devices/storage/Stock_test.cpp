@@ -13,6 +13,7 @@
 #include "devices/storage/StratumStatus.h"
 #include "document/DocumentRecord.h"
 #include "elements/ElementMenu.h"
+#include "elements/FlowLinks.h"
 #include "elements/GLGroup.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -1325,6 +1326,36 @@ TEST_F(StockTest, CellPointsReservationsCoversAndLanesReachTheRack)
     m_pStock->SetCellCoverState2(3, 4, 3);
     m_pStock->SetCellCoverState1(1, 2, 1); // the plain rack ignores it
     EXPECT_EQ(pLanes->m_Covers, (std::vector<std::vector<int>>{{1, 3, 2, 1}, {2, 3, 4, 3}}));
+}
+
+// Selecting a rack lights the racks of its group and their aisle strips, also those of a rack
+// that has no in/out points; deselecting puts them all out.
+TEST_F(StockTest, SelectingARackLightsItsGroup)
+{
+    std::vector<CGLRack*> racks;
+    std::vector<CGLBox*> strips;
+    for (const char* pszGroup : {"G", "G", "H"})
+    {
+        CGLRack* pRack = AddRack();
+        pRack->SetGroupName(pszGroup);
+        racks.push_back(pRack);
+        strips.push_back(Box());
+        pRack->AttachElement(strips.back());
+    }
+    auto* pPoint = new CGLStockIOpoint(0.0f, 0.0f, 0.0f, "IO", 95, &m_doc);
+    m_doc.AddElement(pPoint, true);
+    pPoint->SetParentLink(racks[0]);
+    racks[0]->m_WorkList2.push_back(pPoint);
+    auto lit = [&]
+    {
+        return std::vector<int>{pPoint->GetHighlight(),    racks[1]->GetHighlight(),
+                                racks[2]->GetHighlight(),  strips[0]->GetHighlight(),
+                                strips[1]->GetHighlight(), strips[2]->GetHighlight()};
+    };
+    HighlightElementLinks(racks[0], 1);
+    EXPECT_EQ(lit(), std::vector<int>({4, 6, 0, 4, 6, 0}));
+    HighlightElementLinks(racks[0], 0);
+    EXPECT_EQ(lit(), std::vector<int>({0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(StockTest, GroupLookUpsAndRoutesBetweenGroups)
