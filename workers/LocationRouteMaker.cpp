@@ -408,7 +408,9 @@ bool CLocationRouteMaker::MakeLocationRouteFile(CGLInstructionListMan& worker, i
                               strPath))
         return false;
     worker.ResetForRun();
+    // The walks are planned on obstacle maps of the reset model; the views show it at once.
     pDoc->UpdateStepObservers();
+    pDoc->RedrawAllViews();
     std::unique_ptr<CProgressWindow> pProgress = pDoc->OpenProgress(
         LoadResourceString(12377), LoadResourceString(12378) + strDefault, nColumns);
     return WriteWorkerRouteFile(worker, nDirection, targets, strPath,

@@ -534,11 +534,9 @@ int CGLRack::GetCellState(int nBay, int nLevel)
             continue;
         if (IsKindOfClassName(p, "CGLPalletOfBara"))
             return (nFlags & RACK_CELL_MARKED_CARTON) != 0 ? 4 : 3;
+        // A pallet closed by a marked carton while in the cell, with no open place kept on it.
         if (p->IsPallet())
-        {
-            auto* pWork = dynamic_cast<CBASEWork*>(p);
-            return pWork != nullptr && pWork->HasPurposeFlag2() ? 0 : 6;
-        }
+            return p->IsComplete() != 0 ? 0 : 6;
     }
     return 7;
 }
@@ -825,9 +823,15 @@ int CGLRack::FindCellAtPoint(float x, float y, float z, std::string& strPrefix, 
         return 0;
     }
     FindBayAtPoint(x, y, z, strPrefix, pBank, pBay, pLevel);
+    *pLevel = 0; // until a level holds the point
     const int nLevels = static_cast<int>(m_LevelHeights.size());
     if (nLevels == 0)
-        return ly >= 0.0 && ly < m_fHeight ? 1 : 0;
+    {
+        if (!(ly >= 0.0 && ly < m_fCellHeight))
+            return 0;
+        *pLevel = 1;
+        return 1;
+    }
     for (int j = 0; j < nLevels; ++j)
     {
         const float fUpper =

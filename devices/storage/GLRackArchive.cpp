@@ -1,5 +1,6 @@
 // The rack's archive record, type defaults and properties.
 #include "data/LabelRecords.h"
+#include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/VirtualZaikoInfo.h"
 #include "elements/ElementChildList.h"
@@ -251,7 +252,8 @@ void CGLRack::Serialize(CArchive& ar)
     m_nPrevSpanCellCount = m_nSpanCellCount;
     if (nVer < RACK_V14_LEVELS_SPANS)
         RebuildGeometry();
-    if (nVer < RACK_V17_PLATES)
+    // A carrousel has no end plates to size.
+    if (nVer < RACK_V17_PLATES && dynamic_cast<CGLCarrousel*>(this) == nullptr)
         UpdatePlateGeometry();
     UpdateLocalMatrix();
 }

@@ -135,6 +135,8 @@ void CGLRack::DrawLoads(CQoremuView* pView) const
     }
 }
 
+// A cell without a colour is reported once, when the cells are made or read, not by a message
+// box per cell in every redraw, which would stop the view from drawing at all.
 void CGLRack::TraceCellWithoutColour()
 {
     // Only the markers (Form_2 set) show the cells' colours.
@@ -184,7 +186,8 @@ void CGLRack::DrawCellMarkers(float fSize, float fThickness, int nSides) const
         }
     }
     SetDrawColor(m_MarkerColor);
-    for (const double dAlong : {-0.02, static_cast<double>(GetRackLength()) + 0.02})
+    // The near plate just before the rack, the far one moved on from it by the length + 0.02.
+    for (const double dAlong : {-0.02, static_cast<double>(GetRackLength())})
     {
         glPushMatrix();
         glTranslated(m_fCellWidth / 2.0, m_dPlateElevation + m_dPlateHeight / 2.0, dAlong);

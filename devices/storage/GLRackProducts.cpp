@@ -321,6 +321,7 @@ CGLElement* CGLRack::PickQuantityFromCell(int nBay, int nLevel, const std::strin
     if (pList == nullptr || pList->empty())
         return nullptr;
     int nRemaining = nNeed, nTotal = 0;
+    bool bLoadLeft = false;
     CElementList got;
     for (std::size_t i = 0; i < pList->size() && nTotal < nNeed;)
     {
@@ -332,6 +333,7 @@ CGLElement* CGLRack::PickQuantityFromCell(int nBay, int nLevel, const std::strin
             // The whole load leaves the cell.
             pList->erase(pList->begin() + static_cast<std::ptrdiff_t>(i));
             RemoveFromWorkList(pLoad);
+            bLoadLeft = true;
         }
         else
             ++i;
@@ -349,7 +351,9 @@ CGLElement* CGLRack::PickQuantityFromCell(int nBay, int nLevel, const std::strin
             pCarton->SetQuantity(nTotal);
         for (std::size_t i = 1; i < got.size(); ++i)
             RemoveFromDocument(got[i]);
-        ClearTakeFlags(nBay, nLevel);
+        // Only a load taken out of the cell clears its take marks; pieces taken leave them.
+        if (bLoadLeft)
+            ClearTakeFlags(nBay, nLevel);
         CGLStock* pStock = GetStock();
         if (pStock != nullptr &&
             std::none_of(pList->begin(), pList->end(),
@@ -464,9 +468,12 @@ void CGLRack::ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel)
     }
     if (pLoad == nullptr || !HoldsLoads(pLoad))
         return;
+    // Below the stored load only cartons and pallets of loose goods count.
     for (CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
         for (CGLElement* p : *pList)
-            ReduceExpectedProducts(p, nBay, nLevel);
+            if (dynamic_cast<CGLBoxOfCarton*>(p) != nullptr ||
+                IsKindOfClassName(p, "CGLPalletOfBara"))
+                ReduceExpectedProducts(p, nBay, nLevel);
 }
 
 // ---- Virtual stock ----
@@ -511,6 +518,7 @@ int CGLRack::GetVirtualStockInfo(int nBay, int nLevel, const std::string& strNam
         m_VirtualStockLists[n] == nullptr)
         return 0;
     std::string strOwn;
+    // Names match loosely (the model has no exact-name setting): an empty name takes the first.
     for (CVirtualZaikoInfo* p : *m_VirtualStockLists[n])
         if (p->GetName() == strName || strName.empty())
         {
@@ -947,7 +955,8 @@ void CGLRack::HighlightNeighbours(int bOn)
         for (CGLElement* p : pStock->GetWorkList())
         {
             auto* pRack = dynamic_cast<CGLRack*>(p);
-            if (pRack == nullptr || p->IsGroup() || !pRack->IsGroupName(strGroup))
+            // Every rack of the group, also one without children (its strip is lit too).
+            if (pRack == nullptr || p->IsGroup() || pRack->GetGroupName() != strGroup)
                 continue;
             const int nCode = bOn ? (pRack == this ? 4 : 6) : 0;
             for (CGLElement* pChild : pRack->m_WorkList2)
@@ -971,6 +980,7 @@ void CGLRack::AddCellRoutePoint(float /*x*/, float /*y*/, int nRow, int nBay, CP
     list.push_back(CPoint2D{X, Z});
 }
 
+// An attached strip is walked on and has no outline of its own: the footprint is the answer.
 CObstacleRect* CGLRack::GetBarrierShape(CObstacleRect* pGroup)
 {
     if (!m_bBarrier || pGroup == nullptr)

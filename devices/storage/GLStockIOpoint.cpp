@@ -159,6 +159,9 @@ void CGLStockIOpoint::HighlightNeighbours(int bOn)
     CGLElement::HighlightNeighbours(bOn);
 }
 
+// The walking graph is the element's own: a stock keeps no stairway per rack group that a point
+// could hand it to, so a point with a parent builds nothing, as one without.
+
 void CGLStockIOpoint::ShowContextMenu()
 {
     TrackElementMenu(1, 440, this);

@@ -87,7 +87,7 @@ void CGLCranePalletInfo::SetField(int nIndex, const std::string& strText)
         return;
     }
     // Lenient like the C library's conversions (0 for text without a leading number), but an
-    // out-of-range value is clamped instead of undefined.
+    // out-of-range count is clamped and an out-of-range size taken as 0 instead of undefined.
     const double d = qtext::Atof(strText);
     const float f = std::isfinite(d) && std::fabs(d) <= static_cast<double>(FLT_MAX)
                         ? static_cast<float>(d)

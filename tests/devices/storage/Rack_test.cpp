@@ -100,6 +100,17 @@ TEST_F(RackTest, CellStatesFollowFlagsAndLoads)
     EXPECT_EQ(m_pRack->GetCellState(4, 1), 6);
     EXPECT_EQ(m_pRack->CountPalletsInBay(4), 1);
 
+    // A pallet marked for picking is still a pallet; one that took in a carton carrying the
+    // closing mark while standing in the cell answers 0.
+    auto* pMarked = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pMarked->SetPurposeFlag2(1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pMarked, 5, 1, &bMerged), 1);
+    EXPECT_EQ(m_pRack->GetCellState(5, 1), 6);
+    CGLBoxOfCarton* pLast = Carton("P", 1);
+    pLast->SetLoadMark2(1);
+    ASSERT_NE(pMarked->AddBox(pLast), 0);
+    EXPECT_EQ(m_pRack->GetCellState(5, 1), 0);
+
     // Taking clears the take bits and the counter.
     m_pRack->AddCellReservation(2, 1);
     EXPECT_EQ(m_pRack->ClearTakeFlags(2, 1), 1);
@@ -156,6 +167,11 @@ TEST_F(RackTest, LevelsAndWorldPointsFollowThePlacement)
     m_pRack->SetStartBayNumber(5);
     EXPECT_EQ(m_pRack->FindCellAtPoint(X, H + 0.1f, Z, strPrefix, &nBank, &nBay, &nLevel), 1);
     EXPECT_EQ(nBay, 5 + 10); // reversed on the local index: local 10 of 0..11
+    // Above the top level's clear height the bay is found but no level holds the point.
+    EXPECT_EQ(m_pRack->FindCellAtPoint(X, 0.275f + 3 * 1.15f + 0.1f, Z, strPrefix, &nBank, &nBay,
+                                       &nLevel),
+              0);
+    EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({1, 15, 0}));
 }
 
 // ---- Loads in and out ----
@@ -649,6 +665,7 @@ TEST_F(RackTest, PickingJoinsTwoCartonsIntoOne)
     EXPECT_FALSE(m_pRack->HasProductQuantity(2, 1, "P", "", 13));
     const std::size_t nElements = m_doc.GetElementCount();
     int nTaken = 0;
+    m_pRack->SetCellFlag(8, 2, 1); // marked for retrieval
     auto* pOut =
         dynamic_cast<CGLBoxOfCarton*>(m_pRack->PickQuantityFromCell(2, 1, "P", "", 10, &nTaken, 0));
     ASSERT_NE(pOut, nullptr);
@@ -659,13 +676,19 @@ TEST_F(RackTest, PickingJoinsTwoCartonsIntoOne)
     EXPECT_EQ(m_doc.GetElementCount(), nElements); // the split carton left the document again
     EXPECT_EQ(m_pRack->CountProductInCell(2, 1, "P", ""), 2);
     EXPECT_EQ(m_pRack->GetWorkList().size(), 1u);
+    EXPECT_EQ(m_pRack->GetCellFlags(2, 1), 0); // a whole carton left the cell
+    // Pieces taken from a carton that stays leave the cell's marks alone.
+    m_pRack->SetCellFlag(8, 2, 1);
+    ASSERT_NE(m_pRack->PickQuantityFromCell(2, 1, "P", "", 1, &nTaken, 0), nullptr); // listed
+    EXPECT_EQ(nTaken, 1);
+    EXPECT_EQ(m_pRack->GetCellFlags(2, 1), 8);
 
     m_pRack->SetInfiniteSupply(1);
     EXPECT_TRUE(m_pRack->HasProductQuantity(7, 3, "P", "", 100));
     CGLElement* pMade = m_pRack->PickQuantityFromCell(7, 3, "P", "", 4, &nTaken, 0);
     ASSERT_NE(pMade, nullptr);
     EXPECT_EQ(nTaken, 4);
-    EXPECT_EQ(m_pRack->CountProductInCell(2, 1, "P", ""), 2);
+    EXPECT_EQ(m_pRack->CountProductInCell(2, 1, "P", ""), 1);
 }
 
 TEST_F(RackTest, LocationLinesAndLoadRecords)

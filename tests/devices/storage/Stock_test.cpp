@@ -13,6 +13,7 @@
 #include "devices/storage/StratumStatus.h"
 #include "document/DocumentRecord.h"
 #include "elements/ElementMenu.h"
+#include "elements/FlowLinks.h"
 #include "elements/GLGroup.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -736,6 +737,33 @@ TEST_F(StockPickTest, StoringUpdatesTheVirtualStockOfTheLoadsProducts)
     EXPECT_EQ(requested("R"), 0);
 }
 
+// A load stored into a cell that expects products takes off what its cartons bring, and what
+// the cartons of pallets of loose goods on it bring, not the cartons of plain pallets on it.
+TEST_F(StockPickTest, StoringTakesTheLoadsCartonsOffTheExpectedProducts)
+{
+    m_pStock->SetMissingProductMode(1);
+    for (const char* psz : {"P", "Q", "R"})
+        ASSERT_EQ(m_pStock->SetMissingProduct(1, 1, 1, psz, 10), 1) << psz;
+    auto* pOuter = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pOuter->AddBox(Carton("P", 2));
+    auto* pPlain = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPlain->AddBox(Carton("Q", 4));
+    auto* pLoose = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+    pLoose->AddBox(Carton("R", 6));
+    ASSERT_EQ(pOuter->AddBox(pPlain), 1);
+    ASSERT_EQ(pOuter->AddBox(pLoose), 1);
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pOuter, 1, 1, 1, &bMerged));
+    auto expected = [this](const char* psz)
+    {
+        int n = 0;
+        m_pStock->GetMissingProduct(1, 1, 1, psz, &n);
+        return n;
+    };
+    EXPECT_EQ(std::vector<int>({expected("P"), expected("Q"), expected("R")}),
+              std::vector<int>({8, 10, 4}));
+}
+
 namespace
 {
 // A pallet whose used volume the test sets.
@@ -1298,6 +1326,36 @@ TEST_F(StockTest, CellPointsReservationsCoversAndLanesReachTheRack)
     m_pStock->SetCellCoverState2(3, 4, 3);
     m_pStock->SetCellCoverState1(1, 2, 1); // the plain rack ignores it
     EXPECT_EQ(pLanes->m_Covers, (std::vector<std::vector<int>>{{1, 3, 2, 1}, {2, 3, 4, 3}}));
+}
+
+// Selecting a rack lights the racks of its group and their aisle strips, also those of a rack
+// that has no in/out points; deselecting puts them all out.
+TEST_F(StockTest, SelectingARackLightsItsGroup)
+{
+    std::vector<CGLRack*> racks;
+    std::vector<CGLBox*> strips;
+    for (const char* pszGroup : {"G", "G", "H"})
+    {
+        CGLRack* pRack = AddRack();
+        pRack->SetGroupName(pszGroup);
+        racks.push_back(pRack);
+        strips.push_back(Box());
+        pRack->AttachElement(strips.back());
+    }
+    auto* pPoint = new CGLStockIOpoint(0.0f, 0.0f, 0.0f, "IO", 95, &m_doc);
+    m_doc.AddElement(pPoint, true);
+    pPoint->SetParentLink(racks[0]);
+    racks[0]->m_WorkList2.push_back(pPoint);
+    auto lit = [&]
+    {
+        return std::vector<int>{pPoint->GetHighlight(),    racks[1]->GetHighlight(),
+                                racks[2]->GetHighlight(),  strips[0]->GetHighlight(),
+                                strips[1]->GetHighlight(), strips[2]->GetHighlight()};
+    };
+    HighlightElementLinks(racks[0], 1);
+    EXPECT_EQ(lit(), std::vector<int>({4, 6, 0, 4, 6, 0}));
+    HighlightElementLinks(racks[0], 0);
+    EXPECT_EQ(lit(), std::vector<int>({0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(StockTest, GroupLookUpsAndRoutesBetweenGroups)
