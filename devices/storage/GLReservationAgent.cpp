@@ -418,7 +418,8 @@ void CGLReservationAgent::Draw(CQoremuView* pView) const
     if (bShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
-        const int nSolid = m_nForm == 0 ? 1 : 0;
+        // Filled by the draw pass's own flag, which is always solid here; Form plays no part.
+        const int nSolid = 1;
         glPushMatrix();
         glTranslatef(-0.025f * m_fLength, 0.0f, 0.0f);
         // Each colour set is followed by the state colour, so a selected agent shows it.
