@@ -293,7 +293,8 @@ CGLReservationAgent::SRequest* CGLReservationAgent::FindPendingRequest(CGLKariok
         SRequest& r = queue[nPosition];
         if (!IsLoadPresent(r))
         {
-            // The load left the model: its request goes with it.
+            // The load left the model: its request goes with it, since no question can ever
+            // collect it and it would wait for ever.
             queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(nPosition));
             continue;
         }

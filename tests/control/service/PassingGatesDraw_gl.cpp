@@ -1,6 +1,7 @@
 #include "control/DepalRule.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "control/service/GLRecipeManager.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "control/sorter/GLCaseSupplyRequester.h"
@@ -151,4 +152,21 @@ TEST_F(PassingGatesDraw, CaseSupplyRequesterShowsALoadItHoldsOnItsTop)
                    {0.0, 0.55, 0.1f, 0.1f, 0.9f}, {0.0, 0.85, 0.0f, 0.0f, 0.0f}};
     for (const auto& c : aPoints)
         ExpectColour(c.x, c.y, c.r, c.g, c.b);
+}
+
+// The slip manager: a filled column in colour 1 of its length across and its height, whatever
+// its Form.
+TEST_F(PassingGatesDraw, SlipManagerIsAFilledColumnWhateverItsForm)
+{
+    CGLDenpyouKanriMgr manager;
+    for (int nForm : {0, 1})
+    {
+        manager.SetForm(nForm);
+        Render(manager);
+        SCOPED_TRACE(nForm);
+        ExpectColour(0.0, 0.25, 0.7f, 0.1f, 0.1f);
+        ExpectColour(0.15, 0.45, 0.7f, 0.1f, 0.1f);
+        ExpectColour(0.35, 0.25, 0.0f, 0.0f, 0.0f);
+        ExpectColour(0.0, 0.6, 0.0f, 0.0f, 0.0f);
+    }
 }
