@@ -241,6 +241,8 @@ int CGLCageStation::AddBox(CGLElement* pLoad)
     if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
     pLoad->SetParentDevice(this);
+    // Its height goes to 0 as well: a cage keeping the height it had on its last holder would
+    // be drawn floating above the station.
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
     pLoad->SetPlacedDevice(0);
     m_pHeldObject1 = pLoad;
