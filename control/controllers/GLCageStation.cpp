@@ -534,6 +534,8 @@ void CGLCageStation::StepEmptying()
 
 // ---- Points and drawing ----
 
+// The entry, exit and base points are worked out from the placement when asked, not kept from
+// the last drawing: a run without views, or before the first drawing, has them right too.
 void CGLCageStation::GetBoxMin(float* pX, float* pZ, float* pY)
 {
     CVect3f p(0.25 * m_fLength, m_fHeight, 0.0);
