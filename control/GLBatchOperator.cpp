@@ -395,6 +395,9 @@ void CGLBatchOperator::AddClassProperties(CPropertyList& list)
     RemovePowerProperty(list);
     using O = CGLBatchOperator;
     AddStringProperty(list, "BarCode", &CGLElement::GetBarCode, &CGLElement::SetBarCode);
+    AddFloatProperty(list, "XworldPosition", &O::GetXworldPosition, &O::SetXworldPosition);
+    AddFloatProperty(list, "YworldPosition", &O::GetYworldPosition, &O::SetYworldPosition);
+    AddFloatProperty(list, "ZworldPosition", &O::GetZworldPosition, &O::SetZworldPosition);
     AddStringProperty(list, "Destination", &CGLElement::GetDestination,
                       &CGLElement::SetDestination);
     CGLElementParamPropertyGroupArray* pInfo =

@@ -67,6 +67,13 @@ public:
     virtual void AnnounceBatchFile(const std::string& strPath, CGLElement* pRequester);
     virtual void ApplyDefaultSizes();
     void CopyScheduleRows(const std::vector<std::vector<std::string>>& rows) override;
+    // The three world-position values: what was last set, never computed here.
+    virtual void SetXworldPosition(float f) { m_fOriginX = f; }
+    virtual float GetXworldPosition() { return m_fOriginX; }
+    virtual void SetYworldPosition(float f) { m_fOriginY = f; }
+    virtual float GetYworldPosition() { return m_fOriginY; }
+    virtual void SetZworldPosition(float f) { m_fOriginZ = f; }
+    virtual float GetZworldPosition() { return m_fOriginZ; }
 
     // A ready record (status 1) of a batch file; its keys come from the file's name.
     void AddBatchRecord(const std::string& strPath, const std::string& strStartTime);

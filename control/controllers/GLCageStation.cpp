@@ -241,6 +241,8 @@ int CGLCageStation::AddBox(CGLElement* pLoad)
     if (m_pDocument && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
     pLoad->SetParentDevice(this);
+    // Its height goes to 0 as well: a cage keeping the height it had on its last holder would
+    // be drawn floating above the station.
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
     pLoad->SetPlacedDevice(0);
     m_pHeldObject1 = pLoad;
@@ -532,6 +534,8 @@ void CGLCageStation::StepEmptying()
 
 // ---- Points and drawing ----
 
+// The entry, exit and base points are worked out from the placement when asked, not kept from
+// the last drawing: a run without views, or before the first drawing, has them right too.
 void CGLCageStation::GetBoxMin(float* pX, float* pZ, float* pY)
 {
     CVect3f p(0.25 * m_fLength, m_fHeight, 0.0);

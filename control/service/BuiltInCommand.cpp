@@ -159,7 +159,8 @@ const CBuiltInCommand::CScriptList* CBuiltInCommand::FindList(const std::string&
 
 void CBuiltInCommand::Serialize(CArchive& ar)
 {
-    // Only the version word: the lists are the program's own and never stored.
+    // Only the version word: the lists are the program's own and never stored. A newer word is
+    // refused, since what a newer layout writes after it would be read as the next record.
     ar.SerializeVersion(SCRIPT_LIST_VERSION, "CBuiltInCommand");
     if (ar.IsLoading())
         m_nVersion = SCRIPT_LIST_VERSION;

@@ -223,7 +223,7 @@ void CGLDenpyouKanriMgr::Draw(CQoremuView* pView) const
         glPushMatrix();
         if (m_fLength > 0.0f)
             glScalef(1.0f, 1.0f, m_fWidth / m_fLength);
-        DrawCylinderShape(fRadius, m_fHeight, 24, m_nForm == 0 ? 1 : 0);
+        DrawCylinderShape(fRadius, m_fHeight, 24, 1); // filled whatever its Form
         glPopMatrix();
     }
     glPopMatrix();

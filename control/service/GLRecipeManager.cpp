@@ -351,6 +351,8 @@ void CGLRecipeManager::Serialize(CArchive& ar)
             ar << strName;
             ar.WriteValueArray(aSeries);
         }
+        // Plain texts, not the relative path form: nothing opens these names, and the path form
+        // would store the default names against the working folder, unlike every model saved.
         ar << m_strDataFile << m_strRecipeFile;
         ar << m_bIndicatorShown << m_nReserved2 << m_nLowLimit << m_nHighLimit;
         ar << m_aHighColour[0] << m_aHighColour[1] << m_aHighColour[2];

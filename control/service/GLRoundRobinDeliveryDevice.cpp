@@ -180,7 +180,7 @@ void CGLRoundRobinDeliveryDevice::OnElementDeleted(CGLElement* pGone)
 
 void CGLRoundRobinDeliveryDevice::ShowContextMenu()
 {
-    TrackElementMenu(1, 458, this);
+    TrackElementMenu(1, 458, nullptr); // shown as it is, not adapted by the device
 }
 
 void CGLRoundRobinDeliveryDevice::Draw(CQoremuView* pView) const

@@ -4,6 +4,7 @@
 
 #include "elements/ArchiveFunctions.h"
 #include "elements/CountInput.h"
+#include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -124,6 +125,12 @@ int CGLTimerCounter::ResetForRun()
     return 1;
 }
 
+void CGLTimerCounter::OnDoubleClick()
+{
+    if (m_pDocument != nullptr)
+        m_pDocument->StartConnectionInActiveView("ReferenceConnect");
+}
+
 // ---- Drawing ----
 
 void CGLTimerCounter::ShowContextMenu()
@@ -142,6 +149,7 @@ void CGLTimerCounter::Draw(CQoremuView* pView) const
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        // Each cylinder a third of the length across; the width has no part in a round shape.
         const float fThird = m_fLength / 3.0f;
         for (int i = 0; i < 3; ++i)
         {

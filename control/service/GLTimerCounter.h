@@ -22,6 +22,9 @@ public:
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
     CGLElement* Create() override;
+    int IsConcreteClass() override { return 1; }
+    // Starts the active view's link mode: the next element picked is linked with the counter.
+    void OnDoubleClick() override;
 
     bool TakesSteps() override { return true; }
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;

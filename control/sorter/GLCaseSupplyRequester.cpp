@@ -296,6 +296,15 @@ void CGLCaseSupplyRequester::Draw(CQoremuView* pView) const
     if (bShape && (m_bVisible || m_bSelected))
     {
         glLoadName(static_cast<GLuint>(m_nId));
+        // A load it holds sits on its top.
+        for (CGLElement* pLoad : m_WorkList)
+            if (pLoad != nullptr)
+            {
+                glPushMatrix();
+                glTranslatef(0.0f, m_fHeight, 0.0f);
+                pLoad->Draw(pView);
+                glPopMatrix();
+            }
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawBoxOnBase(m_fLength, m_fHeight / 2.0f, m_fWidth, 1);
         glTranslatef(0.0f, m_fHeight / 2.0f, 0.0f);

@@ -136,15 +136,21 @@ CGLElement* CGLQUVTerminal::FindPackStation()
     {
         m_nStationLinks = m_ConnectionList.size();
         m_pPackStation = nullptr;
+        m_PackStations.clear();
         for (CConnectionPos pos = FindConnection(this, "ControlConnect1"); pos;)
-            if (CGLElement* p = GetNextConnection("ControlConnect1", pos);
-                dynamic_cast<CGLQUVPackStation*>(p) != nullptr)
-            {
-                m_pPackStation = p;
-                break;
-            }
+            if (auto* p = dynamic_cast<CGLQUVPackStation*>(GetNextConnection("ControlConnect1", pos)))
+                m_PackStations.push_back(p);
+        if (!m_PackStations.empty())
+            m_pPackStation = m_PackStations.front();
     }
     return m_pPackStation;
+}
+
+bool CGLQUVTerminal::IsAnyPackStationClosed()
+{
+    FindPackStation();
+    return std::any_of(m_PackStations.begin(), m_PackStations.end(),
+                       [](CGLQUVPackStation* p) { return p->IsClosed() != 0; });
 }
 
 CGLElement* CGLQUVTerminal::FindJobManagerByGroup(const char* pszConnection)
@@ -383,9 +389,7 @@ int CGLQUVTerminal::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_bAutoDrop != 0 && m_bInAccept != 0)
         return 1;
-    auto* pStation = dynamic_cast<CGLQUVPackStation*>(FindPackStation());
-    const bool bClosed = pStation != nullptr && pStation->IsClosed() != 0;
-    if (!bClosed)
+    if (!IsAnyPackStationClosed())
     {
         bool bRelease = m_nReleaseMode == 0;
         if (!bRelease && pController != nullptr)
@@ -494,7 +498,7 @@ void CGLQUVTerminal::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == m_pController)
         m_nControllerLinks = static_cast<std::size_t>(-1);
-    if (pGone == m_pPackStation)
+    if (std::find(m_PackStations.begin(), m_PackStations.end(), pGone) != m_PackStations.end())
         m_nStationLinks = static_cast<std::size_t>(-1);
     CGLKarioki::OnElementDeleted(pGone);
 }

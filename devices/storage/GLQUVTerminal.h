@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class CGLQUVPackStation;
 
 // The end of one chute of a chute sorter: routed cartons and folding containers pile up behind
 // a stopper. They leave when the terminal is released to its next device, one by one into the
@@ -137,6 +140,8 @@ private:
     // The sorter controller that holds the terminal on its ControlConnect2.
     CGLElement* FindController();
     CGLElement* FindPackStation();
+    // Whether any pack station on ControlConnect1 is closed.
+    bool IsAnyPackStationClosed();
     CGLElement* FindJobManagerByGroup(const char* pszConnection);
     void SendJob(CGLElement* pManager);
     void AutoDropStep();
@@ -146,6 +151,7 @@ private:
     // partner is deleted), so that a step names no connection.
     CGLElement* m_pController = nullptr;
     std::size_t m_nControllerLinks = static_cast<std::size_t>(-1);
-    CGLElement* m_pPackStation = nullptr;
+    CGLElement* m_pPackStation = nullptr; // the first of m_PackStations
+    std::vector<CGLQUVPackStation*> m_PackStations;
     std::size_t m_nStationLinks = static_cast<std::size_t>(-1);
 };

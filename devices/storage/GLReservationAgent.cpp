@@ -293,7 +293,8 @@ CGLReservationAgent::SRequest* CGLReservationAgent::FindPendingRequest(CGLKariok
         SRequest& r = queue[nPosition];
         if (!IsLoadPresent(r))
         {
-            // The load left the model: its request goes with it.
+            // The load left the model: its request goes with it, since no question can ever
+            // collect it and it would wait for ever.
             queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(nPosition));
             continue;
         }
@@ -418,7 +419,8 @@ void CGLReservationAgent::Draw(CQoremuView* pView) const
     if (bShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
-        const int nSolid = m_nForm == 0 ? 1 : 0;
+        // Filled by the draw pass's own flag, which is always solid here; Form plays no part.
+        const int nSolid = 1;
         glPushMatrix();
         glTranslatef(-0.025f * m_fLength, 0.0f, 0.0f);
         // Each colour set is followed by the state colour, so a selected agent shows it.

@@ -2,8 +2,10 @@
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -278,5 +280,40 @@ TEST(CGLBatchOperator, OlderBatchRecordsReadTheirOwnFields)
         EXPECT_EQ(info.m_strStartTime, c.pszStartTime);
         EXPECT_EQ(info.m_bStartTimeEnabled, c.nVersion >= 4 ? 0 : 1);
         EXPECT_TRUE(info.m_PendingRequesters.empty());
+    }
+}
+
+// The operator's own properties follow the common ones in this order, and the world position
+// reads back what was last written (0 for a new operator).
+TEST(CGLBatchOperator, ListsItsPropertiesAndKeepsTheWorldPositionWritten)
+{
+    CGLBatchOperator op;
+    std::vector<std::string> names = PropertyNames(op);
+    const auto it = std::find(names.begin(), names.end(), "BarCode");
+    ASSERT_NE(it, names.end());
+    EXPECT_EQ(JoinLines(std::vector<std::string>(it, names.end())),
+              JoinLines({"BarCode", "XworldPosition", "YworldPosition", "ZworldPosition",
+                         "Destination", "BatchInfo"}));
+    for (const char* psz : {"Color2R", "Color3B", "Form", "Power"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+
+    const struct
+    {
+        const char* pszName;
+        float fValue;
+    } aCases[] = {{"XworldPosition", 4.5f}, {"YworldPosition", -2.25f}, {"ZworldPosition", 1.5f}};
+    for (const auto& c : aCases)
+    {
+        CMessageParam param;
+        ASSERT_TRUE(GetClassPropertyValue(&op, c.pszName, param)) << c.pszName;
+        EXPECT_EQ(param.GetDouble(), 0.0) << c.pszName;
+        param.SetFloat(c.fValue);
+        ASSERT_TRUE(SetClassPropertyValue(&op, c.pszName, param)) << c.pszName;
+    }
+    for (const auto& c : aCases)
+    {
+        CMessageParam back;
+        ASSERT_TRUE(GetClassPropertyValue(&op, c.pszName, back));
+        EXPECT_DOUBLE_EQ(back.GetDouble(), c.fValue) << c.pszName;
     }
 }

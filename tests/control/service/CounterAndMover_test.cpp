@@ -232,3 +232,22 @@ TEST(CGLPositionMover, MovesAndTurnsItsTargetsAtItsRates)
     EXPECT_EQ(copy.GetInputValue(), 77);
     std::unique_ptr<CGLElement> pTarget(copy.m_TargetList.empty() ? nullptr : copy.m_TargetList[0]);
 }
+
+// Its open operation starts the active view's reference link mode, by which the elements it
+// counts for are linked with it.
+TEST(CGLTimerCounter, OpeningStartsTheReferenceLinkMode)
+{
+    struct CViewDoc : CTestDocServices
+    {
+        bool StartConnectionInActiveView(const std::string& strName) override
+        {
+            m_Started.push_back(strName);
+            return true;
+        }
+        std::vector<std::string> m_Started;
+    } doc;
+    CGLTimerCounter counter;
+    counter.m_pDocument = &doc;
+    counter.OnDoubleClick();
+    EXPECT_EQ(doc.m_Started, std::vector<std::string>{"ReferenceConnect"});
+}

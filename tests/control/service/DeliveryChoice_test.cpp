@@ -1,5 +1,7 @@
 #include "control/service/GLPickupCheckDevice.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
+#include "document/QoremuDoc.h"
+#include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/support/TestDocServices.h"
@@ -186,4 +188,34 @@ TEST(CGLPickupCheckDevice, NamesTheLoadedDeliveryElementsInTurn)
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetName(), "PICKUP_CHECK_DEVICE_2345");
     EXPECT_EQ(pCopy->m_nId, 12345);
+}
+
+// The menus of the devices that choose delivery places, as placed in a model: the round-robin
+// device and the reservation agent show theirs as they are, not adapted by the element.
+TEST(DeliveryChoiceMenus, ShowTheirSubmenuUnadapted)
+{
+    const struct
+    {
+        const char* pszClass;
+        unsigned nMenu;
+        int nPosition;
+    } aCases[] = {
+        {"CGLRoundRobinDeliveryDevice", 458, 1},
+        {"CGLReservationAgent", 432, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszClass);
+        CQoremuDoc doc;
+        CGLElement* p = doc.PlaceElementOfClass(c.pszClass, "ELEMENT_");
+        ASSERT_NE(p, nullptr);
+        CScopedMenuRecorder menus;
+        p->ShowContextMenu();
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        const auto& source = menus.GetTracked().front().m_pMenu->GetSource();
+        EXPECT_EQ(source.m_nMenuId, c.nMenu);
+        EXPECT_EQ(source.m_nPosition, c.nPosition);
+        EXPECT_FALSE(source.m_bAdapted);
+        doc.CloseDocument();
+    }
 }

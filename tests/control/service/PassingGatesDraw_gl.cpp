@@ -1,8 +1,11 @@
 #include "control/DepalRule.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "control/service/GLRecipeManager.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
+#include "control/sorter/GLCaseSupplyRequester.h"
+#include "devices/loads/Box.h"
 #include "devices/storage/GLReservationAgent.h"
 #include "tests/support/GlContext.h"
 
@@ -98,13 +101,19 @@ TEST_F(PassingGatesDraw, RecipeManagerAndReservationAgentShapes)
     for (const auto& c : aRecipePoints)
         ExpectColour(c.x, c.y, c.bInside ? 0.2f : 0.0f, c.bInside ? 0.6f : 0.0f,
                      c.bInside ? 0.7f : 0.0f);
-    // The agent: a body in colour 1 from -0.5 to 0.45 of its length, the end in colour 2.
+    // The agent: a body in colour 1 from -0.5 to 0.45 of its length, the end in colour 2, both
+    // filled whatever its Form.
     CGLReservationAgent agent;
     agent.SetSize(1.0f, 0.8f, 0.8f);
-    Render(agent);
-    ExpectColour(-0.2, 0.5, 1.0f, 0.8f, 0.4f);
-    ExpectColour(0.47, 0.5, 1.0f, 0.5f, 1.0f);
-    ExpectColour(0.0, 0.9, 0.0f, 0.0f, 0.0f);
+    for (int nForm : {0, 1, 2})
+    {
+        agent.SetForm(nForm);
+        Render(agent);
+        SCOPED_TRACE(nForm);
+        ExpectColour(-0.2, 0.5, 1.0f, 0.8f, 0.4f);
+        ExpectColour(0.47, 0.5, 1.0f, 0.5f, 1.0f);
+        ExpectColour(0.0, 0.9, 0.0f, 0.0f, 0.0f);
+    }
 }
 
 // The round-robin device's second form: a plate, and on it the body moved by a twentieth of the
@@ -118,4 +127,46 @@ TEST_F(PassingGatesDraw, RoundRobinDeviceBodyStandsOffsetOnItsPlate)
     ExpectColour(0.47, 0.5, 0.2f, 0.2f, 0.6f);
     ExpectColour(-0.47, 0.5, 0.0f, 0.0f, 0.0f);
     ExpectColour(-0.47, 0.02, 0.4f, 0.2f, 0.6f); // the plate spans the whole length
+}
+
+// The case-supply requester: a base in colour 1 up to half its height, a narrow top in colour 2
+// above it, and a load it holds standing on the top.
+TEST_F(PassingGatesDraw, CaseSupplyRequesterShowsALoadItHoldsOnItsTop)
+{
+    CGLCaseSupplyRequester requester;
+    requester.SetSize(0.6f, 0.6f, 0.4f);
+    requester.SetColor1(0.9f, 0.1f, 0.1f);
+    requester.SetColor2(0.1f, 0.9f, 0.1f);
+    CGLBox box;
+    box.SetSize(0.4f, 0.4f, 0.3f);
+    box.SetColor1(0.1f, 0.1f, 0.9f);
+    requester.GetWorkList().push_back(&box);
+    Render(requester);
+    requester.GetWorkList().clear();
+    const struct
+    {
+        double x, y;
+        float r, g, b;
+    } aPoints[] = {{0.0, 0.1, 0.9f, 0.1f, 0.1f},  {0.25, 0.1, 0.9f, 0.1f, 0.1f},
+                   {0.0, 0.3, 0.1f, 0.9f, 0.1f},  {0.25, 0.3, 0.0f, 0.0f, 0.0f},
+                   {0.0, 0.55, 0.1f, 0.1f, 0.9f}, {0.0, 0.85, 0.0f, 0.0f, 0.0f}};
+    for (const auto& c : aPoints)
+        ExpectColour(c.x, c.y, c.r, c.g, c.b);
+}
+
+// The slip manager: a filled column in colour 1 of its length across and its height, whatever
+// its Form.
+TEST_F(PassingGatesDraw, SlipManagerIsAFilledColumnWhateverItsForm)
+{
+    CGLDenpyouKanriMgr manager;
+    for (int nForm : {0, 1})
+    {
+        manager.SetForm(nForm);
+        Render(manager);
+        SCOPED_TRACE(nForm);
+        ExpectColour(0.0, 0.25, 0.7f, 0.1f, 0.1f);
+        ExpectColour(0.15, 0.45, 0.7f, 0.1f, 0.1f);
+        ExpectColour(0.35, 0.25, 0.0f, 0.0f, 0.0f);
+        ExpectColour(0.0, 0.6, 0.0f, 0.0f, 0.0f);
+    }
 }

@@ -218,6 +218,27 @@ TEST(SorterTerminal, ReleasesByMode)
         ch.terminal.TransferStep(0.1f, 0, nullptr);
         EXPECT_EQ(next.m_Taken.size(), static_cast<std::size_t>(c.bReleased)) << c.nMode;
     }
+
+    // Any closed pack station holds the loads back, not only the first one linked.
+    SChute ch;
+    CSorterNext next;
+    ch.terminal.m_pNextDevice = &next;
+    CGLQUVPackStation second(4.0f, 0.0f, 0.0f, "PACK2", 13, &ch.s.doc);
+    ch.s.doc.m_Elements.push_back(&second);
+    AddNamedConnectionPair("ControlConnect1", &ch.terminal, &second);
+    CSorterJobSink secondJobs{"PACK2_JM"};
+    AddNamedConnectionPair("JobRequestConnect1", &second, &secondJobs);
+    std::unique_ptr<CGLOricon> pContainer(NewContainer("", 0));
+    second.AddBox(pContainer.get());
+    second.RequestJob();
+    ASSERT_EQ(second.IsClosed(), 1);
+    ASSERT_EQ(ch.station.IsClosed(), 0);
+    ch.terminal.m_WorkList.push_back(ch.Carton(0, 0));
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(next.m_Taken.empty());
+    second.m_WorkList.clear();
+    RemoveNamedConnectionPair("JobRequestConnect1", &second, &secondJobs);
+    RemoveNamedConnectionPair("ControlConnect1", &ch.terminal, &second);
 }
 
 // The pack station's answers with a reservation only, a container, and a container too long for
