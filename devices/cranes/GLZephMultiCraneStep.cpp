@@ -241,7 +241,7 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 // Only a plan that took nothing is fruitless: one that took an instruction and
                 // dropped it, or switched the crane off, looks at the rest again.
                 if (m_InstructionQueue.size() == nQueued && m_RunQueue.empty() &&
-                    !m_bPowerOffRunning)
+                    !IsPowerOffRunning())
                 {
                     m_FruitlessPlan = CurrentZephPlanState();
                     m_bPlanFruitless = true;

@@ -92,8 +92,8 @@ TEST_F(ZephPlanTest, SelectionByModeAndThePowerOffTimer)
     m_pCrane->ReceiveTransportInstruction(pOff);
     m_pCrane->ReceiveTransportInstruction(Storing({1, 2, 1}));
     EXPECT_EQ(m_pCrane->SelectInstruction(), nullptr);
-    EXPECT_EQ(m_pCrane->m_bPowerOffRunning, 1);
-    EXPECT_FLOAT_EQ(m_pCrane->m_fPowerOffLimit, 30.0f);
+    EXPECT_TRUE(m_pCrane->m_Timer.IsRunning());
+    EXPECT_DOUBLE_EQ(m_pCrane->m_Timer.GetLimit(), 30.0);
     EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
     // While the timer runs the step takes nothing.
     EXPECT_EQ(m_pCrane->TransferStep(1.0f, 0, nullptr), 0);
