@@ -129,11 +129,51 @@ TEST(CraneTravel, MovesChooseBandsAndOverheadPhases)
     EXPECT_NEAR(crane.GetTravelPosition(), 9.0f, 1e-3);
     EXPECT_NEAR(crane.GetLiftPosition(), 1.0f, 1e-3);
 
+    // Overhead with only 0.1 to travel: the lift alone moves, the travel has arrived at once.
+    crane.SetTargets(9.1f, 4.0f);
+    crane.StartTravel();
+    EXPECT_EQ(crane.GetTravelModeBits(), 2 | 16);
+    EXPECT_EQ(crane.m_bTravelArrived, 1);
+    EXPECT_EQ(crane.m_bLiftArrived, 0);
+    for (int i = 0; i < 2000 && !crane.HasArrived(); ++i)
+    {
+        float dt = 0.05f;
+        crane.AdvanceMotion(dt);
+    }
+    EXPECT_EQ(crane.GetTravelModeBits(), 2);
+    EXPECT_NEAR(crane.GetTravelPosition(), 9.0f, 1e-3);
+    EXPECT_NEAR(crane.GetLiftPosition(), 4.0f, 1e-3);
+
     // A mode word with neither way set still moves.
     crane.SetTravelModeBits(0);
     crane.SetTargets(3.0f, 1.0f);
     crane.StartTravel();
     EXPECT_FALSE(crane.HasArrived());
+}
+
+// A move with a load on the platform runs on the loaded values of its band, one without on the
+// empty values.
+TEST(CraneTravel, LoadedMovesUseTheLoadedProfiles)
+{
+    CQoremuDoc doc;
+    auto* pCrane = new CGLCrane;
+    pCrane->SetDocument(&doc);
+    doc.AddElement(pCrane, true);
+    pCrane->SetTrackMode(0);
+    pCrane->ProfileArray(1, 0, 0)[0] = 1.5f; // travel speed, empty
+    pCrane->ProfileArray(1, 1, 0)[0] = 0.25f; // travel speed, loaded
+    pCrane->ProfileArray(0, 0, 0)[0] = 1.2f; // lift speed, empty
+    pCrane->ProfileArray(0, 1, 0)[0] = 0.3f; // lift speed, loaded
+    CGLElement* p = doc.CreatePallet();
+    p->SetLocation(1, 8, 4);
+    ASSERT_TRUE(pCrane->AddBox(p));
+    EXPECT_DOUBLE_EQ(pCrane->m_TravelMotion.m_Profiles.GetMaxSpeed(0), 0.25);
+    EXPECT_FLOAT_EQ(static_cast<float>(pCrane->m_LiftMotion.m_Profiles.GetMaxSpeed(0)), 0.3f);
+    RunUntilIdle(*pCrane, 0.1f, 1000);
+    ASSERT_EQ(pCrane->GetPlatformLoad(), nullptr);
+    pCrane->MoveTo(1.0f, 1.0f);
+    EXPECT_DOUBLE_EQ(pCrane->m_TravelMotion.m_Profiles.GetMaxSpeed(0), 1.5);
+    EXPECT_FLOAT_EQ(static_cast<float>(pCrane->m_LiftMotion.m_Profiles.GetMaxSpeed(0)), 1.2f);
 }
 
 TEST(CraneTravel, TrackModeZeroStoresOnArrivalAndDoubleModeWaitsForTheSecond)
