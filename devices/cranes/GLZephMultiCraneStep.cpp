@@ -738,7 +738,9 @@ int CGLZephMultiCrane::SendFinishStoringBoth()
 
 bool CGLZephMultiCrane::PutAwayBoth()
 {
-    // A load whose bank is outside the rack stays on its platform and the action waits.
+    // A load whose bank is outside the rack stays on its platform and the action waits; both
+    // banks are checked before either load is stored, so that no load is at once in the rack and
+    // on its platform. A load the rack refuses stays on its platform while the forks go back.
     CGLElement* pLoad2 = m_pHeldObject1;
     CGLElement* pLoad1 = m_pHeldObject2;
     for (CGLElement* p : {pLoad2, pLoad1})
@@ -762,7 +764,7 @@ bool CGLZephMultiCrane::PutAwayBoth()
             m_bEscapeOut = 0;
         ClearJob1();
     }
-    return bStored1 && bStored2;
+    return true;
 }
 
 void CGLZephMultiCrane::DeliverBoth()
