@@ -67,8 +67,8 @@ void CGLCrane::ApplyLevelSpacing(int nMode, const std::vector<float>& spacing)
         RebuildLevelTable();
         return;
     }
-    m_LevelPositions.assign(static_cast<std::size_t>(std::clamp(m_nLevelCount + 1, 1, MAX_COUNT + 1)),
-                            0.0f);
+    m_LevelPositions.assign(
+        static_cast<std::size_t>(std::clamp(m_nLevelCount + 1, 1, MAX_COUNT + 1)), 0.0f);
     m_LevelPositions[0] = spacing.empty() ? m_fRack1stLevelHeight : spacing[0];
     for (std::size_t i = 1; i < m_LevelPositions.size(); ++i)
         m_LevelPositions[i] = m_LevelPositions[i - 1] + m_fBeamHeight +

@@ -160,10 +160,10 @@ TEST(CraneTravel, LoadedMovesUseTheLoadedProfiles)
     pCrane->SetDocument(&doc);
     doc.AddElement(pCrane, true);
     pCrane->SetTrackMode(0);
-    pCrane->ProfileArray(1, 0, 0)[0] = 1.5f; // travel speed, empty
+    pCrane->ProfileArray(1, 0, 0)[0] = 1.5f;  // travel speed, empty
     pCrane->ProfileArray(1, 1, 0)[0] = 0.25f; // travel speed, loaded
-    pCrane->ProfileArray(0, 0, 0)[0] = 1.2f; // lift speed, empty
-    pCrane->ProfileArray(0, 1, 0)[0] = 0.3f; // lift speed, loaded
+    pCrane->ProfileArray(0, 0, 0)[0] = 1.2f;  // lift speed, empty
+    pCrane->ProfileArray(0, 1, 0)[0] = 0.3f;  // lift speed, loaded
     CGLElement* p = doc.CreatePallet();
     p->SetLocation(1, 8, 4);
     ASSERT_TRUE(pCrane->AddBox(p));

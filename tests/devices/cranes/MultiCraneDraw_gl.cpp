@@ -92,12 +92,11 @@ TEST_F(MultiCraneDraw, StoredPalletsFollowPalletVisible)
         int bPalletVisible, nDrawMode, bRacksVisible, nForm;
         bool bDrawn;
     };
-    for (const SCase& c : {SCase{1, 2, 1, 0, true}, SCase{0, 2, 1, 0, false},
-                           SCase{1, 0, 1, 0, false}, SCase{1, 2, 0, 0, true},
-                           SCase{1, 2, 1, 2, true}})
+    for (const SCase& c :
+         {SCase{1, 2, 1, 0, true}, SCase{0, 2, 1, 0, false}, SCase{1, 0, 1, 0, false},
+          SCase{1, 2, 0, 0, true}, SCase{1, 2, 1, 2, true}})
     {
-        SCOPED_TRACE(c.bPalletVisible * 1000 + c.nDrawMode * 100 + c.bRacksVisible * 10 +
-                     c.nForm);
+        SCOPED_TRACE(c.bPalletVisible * 1000 + c.nDrawMode * 100 + c.bRacksVisible * 10 + c.nForm);
         m_pCrane->SetShowMark1(c.bPalletVisible);
         m_pCrane->m_nPalletDrawMode = c.nDrawMode;
         m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = c.bRacksVisible;
