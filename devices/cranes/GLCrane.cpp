@@ -195,8 +195,6 @@ void CGLCrane::SetDefaults()
     m_nOutputCursor = m_nJobSectionCursor = 0;
     m_nPalletDrawMode = 1;
     m_Timer.Reset();
-    m_bPowerOffRunning = 0;
-    m_fPowerOffElapsed = 0.0f;
 }
 
 void CGLCrane::SetCraneMode(int nMode)

@@ -699,9 +699,10 @@ public:
     int m_nReservedWords[8] = {};
 
     // ---- Timing ----
-    float m_fPowerOffLimit = 0.0f, m_fPowerOffElapsed = 0.0f; // s
-    int m_bPowerOffRunning = 0;
+    // The power-off timer: saved with the crane, so a model saved while the crane stands
+    // switched off comes back on when its time is up after reopening.
     CTimer m_Timer;
+    bool IsPowerOffRunning() const { return m_Timer.IsRunning() != 0; }
     CRoundRobinList m_OutputCursor; // over m_IOSectionList
 
     int m_nVersion = 39;

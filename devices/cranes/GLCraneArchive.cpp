@@ -6,6 +6,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/FieldTable.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
@@ -836,6 +837,9 @@ void CGLCrane::GetStandardProperties(CPropertyList& list)
     AddField<CGLElementParamintProperty>(list, "Form2", &C::m_nForm2, "Form");
     AddField<CGLElementParamintProperty>(list, "Form3", &C::m_nForm3, "Form2");
     AddBoolProperty(list, "PalletVisible", &E::GetShowMark1, &E::SetShowMark1);
+    // The two-carriage cranes leave the two rack switches out of their property pages.
+    if (IsKindOfClassName(this, "CGLMultiCrane"))
+        return;
     AddField<CGLElementParamBoolProperty>(list, "Rack1Visible", &C::m_bRack1Visible);
     AddField<CGLElementParamBoolProperty>(list, "Rack2Visible", &C::m_bRack2Visible);
 }

@@ -202,8 +202,8 @@ bool CGLCrane::IsLocationUsable(int nBank, int nBay, int nLevel) const
     if (nBank < m_nBankOffset || nBank > m_nBankOffset + m_nBankCount - 1 || nBay < 0 ||
         nBay > m_nBayCount || nLevel < 0 || nLevel > m_nLevelCount)
         return false;
-    const int n = CellIndex(nBank % 2 != 0 ? 1 : 2, nBay, nLevel);
-    return n >= 0 && (m_CellFlags[static_cast<std::size_t>(n)] & CRANE_CELL_DISABLED) == 0;
+    const int f = GetCellFlags(nBank % 2 != 0 ? 1 : 2, nBay, nLevel);
+    return f >= 0 && (f & CRANE_CELL_DISABLED) == 0;
 }
 
 namespace

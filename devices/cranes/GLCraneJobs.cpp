@@ -118,10 +118,9 @@ int CGLCrane::ResetForRun()
             pSection->SetRetrievalPending(0);
     m_nOutputCursor = m_nJobSectionCursor = 0;
     m_nTravelModeBits &= ~(4 | 8 | 16);
+    // Reset and re-armed: it stays stopped until a power-off message starts it.
     m_Timer.Reset();
-    m_Timer.Start();
-    m_bPowerOffRunning = 0;
-    m_fPowerOffElapsed = 0.0f;
+    m_Timer.Rearm();
     return CGLElement::ResetForRun();
 }
 

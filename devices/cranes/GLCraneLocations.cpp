@@ -1,7 +1,5 @@
 // The crane's level table and bay sections, its location services and the location-edit boxes.
 #include "devices/cranes/GLCrane.h"
-#include "devices/loads/BoxOfCarton.h"
-#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/LocationSortData.h"
 #include "devices/storage/StockRows.h"
 #include "elements/BASEWork.h"
@@ -69,8 +67,8 @@ void CGLCrane::ApplyLevelSpacing(int nMode, const std::vector<float>& spacing)
         RebuildLevelTable();
         return;
     }
-    m_LevelPositions.assign(static_cast<std::size_t>(std::clamp(m_nLevelCount + 1, 1, MAX_COUNT)),
-                            0.0f);
+    m_LevelPositions.assign(
+        static_cast<std::size_t>(std::clamp(m_nLevelCount + 1, 1, MAX_COUNT + 1)), 0.0f);
     m_LevelPositions[0] = spacing.empty() ? m_fRack1stLevelHeight : spacing[0];
     for (std::size_t i = 1; i < m_LevelPositions.size(); ++i)
         m_LevelPositions[i] = m_LevelPositions[i - 1] + m_fBeamHeight +
@@ -194,19 +192,6 @@ int CGLCrane::ListLocationsByShiwakeCode(const std::string& strCode, std::vector
     return nAdded;
 }
 
-namespace
-{
-// What a stored pallet holds of the product: a pallet of loose goods or a carton counts its own.
-int CountProductOf(CGLElement* pPallet, const std::string& strProduct)
-{
-    if (auto* p = dynamic_cast<CGLPalletOfBara*>(pPallet))
-        return p->CountProduct(strProduct, "");
-    if (auto* p = dynamic_cast<CGLBoxOfCarton*>(pPallet))
-        return p->CountProduct(strProduct, "");
-    return 0;
-}
-} // namespace
-
 int CountProductInPalletList(const CElementList& pallets, const std::string& strProduct,
                              const std::string& strDestination, const std::string& strRoute,
                              const std::string& strArea, int nBankOffset,
@@ -219,7 +204,7 @@ int CountProductInPalletList(const CElementList& pallets, const std::string& str
             (!strDestination.empty() && p->m_strDestination != strDestination) ||
             p->GetRoute() != strRoute)
             continue;
-        const int n = CountProductOf(p, strProduct);
+        const int n = p->CountItems(strProduct, "");
         if (n <= 0)
             continue;
         const std::string strText =

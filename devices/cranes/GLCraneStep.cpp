@@ -367,9 +367,8 @@ bool CGLCrane::ApplyPowerOffMessage(CMessage* pMessage)
                         : 0.0f;
     if (!(f > 0.0f))
         return false;
-    m_fPowerOffLimit = f;
-    m_fPowerOffElapsed = 0.0f;
-    m_bPowerOffRunning = 1;
+    m_Timer.SetLimit(f);
+    m_Timer.Start();
     pMessage->SetFloatParam("m_fPowerOffTimer", 0.0f);
     m_bPower = 0;
     return true;
@@ -377,14 +376,13 @@ bool CGLCrane::ApplyPowerOffMessage(CMessage* pMessage)
 
 bool CGLCrane::UpdatePowerOffTimer(float fDt)
 {
-    if (!m_bPowerOffRunning)
+    m_Timer.AddTime(fDt);
+    if (!m_Timer.IsRunning())
         return false;
-    m_fPowerOffElapsed += fDt;
-    if (m_fPowerOffElapsed < m_fPowerOffLimit)
+    if (!m_Timer.IsExpired())
         return true;
     m_bPower = 1;
-    m_bPowerOffRunning = 0;
-    m_fPowerOffElapsed = 0.0f;
+    m_Timer.Reset();
     return false;
 }
 

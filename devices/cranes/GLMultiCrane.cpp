@@ -246,10 +246,9 @@ int CGLMultiCrane::ResetForRun()
     m_PairTimer.Reset();
     m_nJobMessageType = m_nJobMessageType2 = 0;
     m_bEscapeOut = m_bEscape1 = m_bEscape2 = 0;
+    // Reset and re-armed: it stays stopped until a power-off message starts it.
     m_Timer.Reset();
-    m_Timer.Start();
-    m_bPowerOffRunning = 0;
-    m_fPowerOffElapsed = 0.0f;
+    m_Timer.Rearm();
     return CGLElement::ResetForRun();
 }
 

@@ -37,11 +37,14 @@ void CGLMultiCrane::DrawRacks(CQoremuView* pView, int bBody, int bLoads, bool bA
                 DrawRackFrameAt(pView, nBank, aPlace[nBank]);
     }
     // The stored pallets follow the PalletVisible property here (the draw mode still says how
-    // each is drawn).
+    // each is drawn); their banks stand by the counts and the double rack alone, whatever the
+    // frames show.
+    const bool aStored[5] = {false, m_nBankCount > 0, m_nBankCount > 1,
+                             bDouble && m_nBankCount >= 3, bDouble && m_nBankCount >= 4};
     if (bLoads && (GetShowMark1() != 0 || bAll))
         for (int nBank = 1; nBank <= 4; ++nBank)
         {
-            if (!aShown[nBank])
+            if (!aStored[nBank])
                 continue;
             glPushMatrix();
             glTranslatef(aPlace[nBank], 0.0f, 0.0f);

@@ -241,7 +241,7 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 // Only a plan that took nothing is fruitless: one that took an instruction and
                 // dropped it, or switched the crane off, looks at the rest again.
                 if (m_InstructionQueue.size() == nQueued && m_RunQueue.empty() &&
-                    !m_bPowerOffRunning)
+                    !IsPowerOffRunning())
                 {
                     m_FruitlessPlan = CurrentZephPlanState();
                     m_bPlanFruitless = true;
@@ -738,7 +738,9 @@ int CGLZephMultiCrane::SendFinishStoringBoth()
 
 bool CGLZephMultiCrane::PutAwayBoth()
 {
-    // A load whose bank is outside the rack stays on its platform and the action waits.
+    // A load whose bank is outside the rack stays on its platform and the action waits; both
+    // banks are checked before either load is stored, so that no load is at once in the rack and
+    // on its platform. A load the rack refuses stays on its platform while the forks go back.
     CGLElement* pLoad2 = m_pHeldObject1;
     CGLElement* pLoad1 = m_pHeldObject2;
     for (CGLElement* p : {pLoad2, pLoad1})
@@ -762,7 +764,7 @@ bool CGLZephMultiCrane::PutAwayBoth()
             m_bEscapeOut = 0;
         ClearJob1();
     }
-    return bStored1 && bStored2;
+    return true;
 }
 
 void CGLZephMultiCrane::DeliverBoth()

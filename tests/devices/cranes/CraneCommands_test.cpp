@@ -290,6 +290,12 @@ TEST_F(CraneCommandTest, JobMakerPicksThePalletThatServesTheProduct)
     EXPECT_EQ(m_pCrane->MakeJobForBarcode("OUT", "S1A"), 1);
     EXPECT_EQ(m_pCrane->MakeJobForBarcode("OUT", "none"), 0);
     EXPECT_EQ(m_pCrane->GetJobQueue().size(), 3u);
+
+    // The stock count finds the product on every pallet, under the rack locations.
+    m_pCrane->SetJobArea("WH");
+    std::vector<std::string> where;
+    EXPECT_EQ(m_pCrane->CountProductInRacks("A", "", "", where), 12 + 5 + 13);
+    EXPECT_EQ(where, (std::vector<std::string>{"WH-01-01-01", "WH-01-02-01", "WH-02-03-01"}));
 }
 
 TEST_F(CraneCommandTest, TypeDefaultsSectionIsWrittenAndReadBack)

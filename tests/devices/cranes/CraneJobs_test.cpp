@@ -2,6 +2,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
+#include "platform/Archive.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -128,11 +129,51 @@ TEST(CraneTravel, MovesChooseBandsAndOverheadPhases)
     EXPECT_NEAR(crane.GetTravelPosition(), 9.0f, 1e-3);
     EXPECT_NEAR(crane.GetLiftPosition(), 1.0f, 1e-3);
 
+    // Overhead with only 0.1 to travel: the lift alone moves, the travel has arrived at once.
+    crane.SetTargets(9.1f, 4.0f);
+    crane.StartTravel();
+    EXPECT_EQ(crane.GetTravelModeBits(), 2 | 16);
+    EXPECT_EQ(crane.m_bTravelArrived, 1);
+    EXPECT_EQ(crane.m_bLiftArrived, 0);
+    for (int i = 0; i < 2000 && !crane.HasArrived(); ++i)
+    {
+        float dt = 0.05f;
+        crane.AdvanceMotion(dt);
+    }
+    EXPECT_EQ(crane.GetTravelModeBits(), 2);
+    EXPECT_NEAR(crane.GetTravelPosition(), 9.0f, 1e-3);
+    EXPECT_NEAR(crane.GetLiftPosition(), 4.0f, 1e-3);
+
     // A mode word with neither way set still moves.
     crane.SetTravelModeBits(0);
     crane.SetTargets(3.0f, 1.0f);
     crane.StartTravel();
     EXPECT_FALSE(crane.HasArrived());
+}
+
+// A move with a load on the platform runs on the loaded values of its band, one without on the
+// empty values.
+TEST(CraneTravel, LoadedMovesUseTheLoadedProfiles)
+{
+    CQoremuDoc doc;
+    auto* pCrane = new CGLCrane;
+    pCrane->SetDocument(&doc);
+    doc.AddElement(pCrane, true);
+    pCrane->SetTrackMode(0);
+    pCrane->ProfileArray(1, 0, 0)[0] = 1.5f;  // travel speed, empty
+    pCrane->ProfileArray(1, 1, 0)[0] = 0.25f; // travel speed, loaded
+    pCrane->ProfileArray(0, 0, 0)[0] = 1.2f;  // lift speed, empty
+    pCrane->ProfileArray(0, 1, 0)[0] = 0.3f;  // lift speed, loaded
+    CGLElement* p = doc.CreatePallet();
+    p->SetLocation(1, 8, 4);
+    ASSERT_TRUE(pCrane->AddBox(p));
+    EXPECT_DOUBLE_EQ(pCrane->m_TravelMotion.m_Profiles.GetMaxSpeed(0), 0.25);
+    EXPECT_FLOAT_EQ(static_cast<float>(pCrane->m_LiftMotion.m_Profiles.GetMaxSpeed(0)), 0.3f);
+    RunUntilIdle(*pCrane, 0.1f, 1000);
+    ASSERT_EQ(pCrane->GetPlatformLoad(), nullptr);
+    pCrane->MoveTo(1.0f, 1.0f);
+    EXPECT_DOUBLE_EQ(pCrane->m_TravelMotion.m_Profiles.GetMaxSpeed(0), 1.5);
+    EXPECT_FLOAT_EQ(static_cast<float>(pCrane->m_LiftMotion.m_Profiles.GetMaxSpeed(0)), 1.2f);
 }
 
 TEST(CraneTravel, TrackModeZeroStoresOnArrivalAndDoubleModeWaitsForTheSecond)
@@ -182,6 +223,37 @@ TEST(CraneTravel, PowerOffMessageHoldsTheCraneStill)
     EXPECT_EQ(crane.m_bPower, 1);
 }
 
+// A queued message with a power-off time switches the crane off from its step; saved and
+// reopened halfway, the crane still comes back on when the time is up, then runs the message.
+TEST(CraneTravel, PowerOffTimeOutlastsSavingAndReopening)
+{
+    CGLCrane crane;
+    auto* pOff = new CMessage;
+    pOff->SetIntParam("m_nMessageType", 3);
+    pOff->SetFloatParam("m_fPowerOffTimer", 30.0f);
+    crane.ReceiveTransportInstruction(pOff);
+    EXPECT_EQ(crane.TransferStep(0.5f, 0, nullptr), 0);
+    EXPECT_EQ(crane.m_bPower, 0);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(crane.TransferStep(0.5f, 0, nullptr), 0);
+    // The timer started in the first step; 15 s of the 30 have passed.
+    CArchive out;
+    crane.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CGLCrane reopened;
+    reopened.Serialize(in);
+    EXPECT_EQ(reopened.m_bPower, 0);
+    int nStill = 0;
+    for (; reopened.m_bPower == 0 && nStill < 1000; ++nStill)
+        reopened.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(nStill, 30); // the remaining 15 s
+    ASSERT_EQ(reopened.GetJobQueue().size(), 1u);
+    EXPECT_EQ(reopened.GetJobQueue()[0]->GetFloatParam("m_fPowerOffTimer"), 0.0);
+    // A run reset leaves the timer stopped.
+    crane.ResetForRun();
+    EXPECT_FALSE(crane.m_Timer.IsRunning());
+}
+
 // The run reset puts the crane at its home positions, or, with a home mode, where its home query
 // sends it: it stays in the aisle and lifts to the home height when bit 4 asks for that.
 TEST(CraneTravel, RunResetStartsAtTheHomeTheHomeModeGives)
@@ -200,13 +272,14 @@ TEST(CraneTravel, RunResetStartsAtTheHomeTheHomeModeGives)
         crane.m_fHomeLift = 0.7f;
         crane.SetHomeMode(c.nHomeMode);
         crane.SetPositions(4.0f, 2.0f);
-        crane.m_Timer.SetRunning(false);
+        crane.m_Timer.SetLimit(30.0);
+        crane.m_Timer.SetRunning(true);
         crane.m_Timer.SetElapsed(12.5);
         crane.ResetForRun();
         EXPECT_FLOAT_EQ(crane.GetTravelPosition(), c.fTravel);
         EXPECT_FLOAT_EQ(crane.GetLiftPosition(), c.fLift);
-        // The crane's own timer starts again from 0.
+        // A power-off under way ends with the reset: the timer stands stopped at 0.
         EXPECT_EQ(crane.m_Timer.GetElapsed(), 0.0);
-        EXPECT_EQ(crane.m_Timer.IsRunning(), 1);
+        EXPECT_EQ(crane.m_Timer.IsRunning(), 0);
     }
 }

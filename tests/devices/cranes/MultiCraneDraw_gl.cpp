@@ -73,7 +73,8 @@ TEST_F(MultiCraneDraw, TwoMastsAndTwoForksOnAPlatformOfTwoPlaces)
     EXPECT_GT(Count('G', 2.6, 2.9, 1.65, 1.9), 0);
 }
 
-// The pallets of every bank shown are drawn while PalletVisible is set; the draw mode says how.
+// The pallets of every bank of the rack are drawn while PalletVisible is set; the draw mode says
+// how.
 TEST_F(MultiCraneDraw, StoredPalletsFollowPalletVisible)
 {
     m_pCrane->SetDoubleRack(1);
@@ -85,16 +86,21 @@ TEST_F(MultiCraneDraw, StoredPalletsFollowPalletVisible)
         p->SetColor1(0.0f, 1.0f, 0.0f);
         ASSERT_TRUE(m_pCrane->AddRackPalletN(p, nBank));
     }
+    // The rack switches and the rack style touch the frames only: the pallets stay.
     struct SCase
     {
-        int bPalletVisible, nDrawMode;
+        int bPalletVisible, nDrawMode, bRacksVisible, nForm;
         bool bDrawn;
     };
-    for (const SCase& c : {SCase{1, 2, true}, SCase{0, 2, false}, SCase{1, 0, false}})
+    for (const SCase& c :
+         {SCase{1, 2, 1, 0, true}, SCase{0, 2, 1, 0, false}, SCase{1, 0, 1, 0, false},
+          SCase{1, 2, 0, 0, true}, SCase{1, 2, 1, 2, true}})
     {
-        SCOPED_TRACE(c.bPalletVisible * 10 + c.nDrawMode);
+        SCOPED_TRACE(c.bPalletVisible * 1000 + c.nDrawMode * 100 + c.bRacksVisible * 10 + c.nForm);
         m_pCrane->SetShowMark1(c.bPalletVisible);
         m_pCrane->m_nPalletDrawMode = c.nDrawMode;
+        m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = c.bRacksVisible;
+        m_pCrane->m_nForm = c.nForm;
         Render(true);
         // Bay 2 is centred 1.65 along the aisle; bank 1 at x = -1.15, bank 3 a cell further out.
         EXPECT_EQ(Count('G', -1.5, -0.8, 1.3, 2.0) > 0, c.bDrawn);

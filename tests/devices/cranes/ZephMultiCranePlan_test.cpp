@@ -92,8 +92,8 @@ TEST_F(ZephPlanTest, SelectionByModeAndThePowerOffTimer)
     m_pCrane->ReceiveTransportInstruction(pOff);
     m_pCrane->ReceiveTransportInstruction(Storing({1, 2, 1}));
     EXPECT_EQ(m_pCrane->SelectInstruction(), nullptr);
-    EXPECT_EQ(m_pCrane->m_bPowerOffRunning, 1);
-    EXPECT_FLOAT_EQ(m_pCrane->m_fPowerOffLimit, 30.0f);
+    EXPECT_TRUE(m_pCrane->m_Timer.IsRunning());
+    EXPECT_DOUBLE_EQ(m_pCrane->m_Timer.GetLimit(), 30.0);
     EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
     // While the timer runs the step takes nothing.
     EXPECT_EQ(m_pCrane->TransferStep(1.0f, 0, nullptr), 0);
@@ -772,6 +772,41 @@ TEST_F(ZephPlanTest, AJointPutDownIntoTheDeepBankStrokesToItsFrontBanksSide)
     EXPECT_EQ(c.GetCell(3, 5, 3), pSecond);
     EXPECT_LT(fMin, 0.0f);
     EXPECT_EQ(fMax, 0.0f);
+}
+
+// A joint put-down whose second cell the rack refuses stores the first load, and both forks
+// still go back: the action ends with the refused load on its platform, never in the rack.
+TEST_F(ZephPlanTest, AJointPutDownIntoATakenCellStoresTheOtherAndEndsTheAction)
+{
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.SetTrackMode(2);
+    c.SetRelocateIfBlocked(0);
+    CGLElement* pThere = m_doc.CreatePallet();
+    pThere->SetLocation(3, 5, 3);
+    ASSERT_TRUE(c.AddRackPalletN(pThere, 3));
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    pFirst->SetLocation(3, 6, 3);
+    pSecond->SetLocation(3, 5, 3);
+    c.m_pHeldObject2 = pFirst; // platform 1
+    c.m_pHeldObject1 = pSecond;
+    c.m_nCraneMode = c.m_nCraneMode2 = 6;
+    c.m_nJobMessageType = c.m_nJobMessageType2 = 2;
+    c.m_nTargetBank = c.m_nTargetBank2 = 3;
+    c.m_nForkState = c.m_nForkState2 = 1;
+    c.m_bTravelArrived = c.m_bLiftArrived = 1;
+    c.m_bActionDone = 0;
+    for (int i = 0; i < 2000 && !c.m_bActionDone; ++i)
+    {
+        float fDt = 0.05f;
+        c.UnloadBoth(fDt);
+    }
+    ASSERT_EQ(c.m_bActionDone, 1);
+    EXPECT_EQ(c.GetCell(3, 6, 3), pFirst);
+    EXPECT_EQ(c.GetCell(3, 5, 3), pThere);
+    EXPECT_EQ(c.GetCraneMode(), 0);
+    EXPECT_EQ(c.m_pHeldObject1, pSecond);
+    EXPECT_EQ(c.GetWorkCount(), 2);
 }
 
 // An idle crane whose waiting job cannot be planned plans again only after a change: another

@@ -446,9 +446,13 @@ TEST(CGLZephMultiCraneProfile, PropertiesEndWithDoubleForkAndDoubleRack)
     CGLZephMultiCrane crane;
     CPropertyList list;
     crane.GetStandardProperties(list);
-    ASSERT_GE(list.GetCount(), 2);
+    ASSERT_GE(list.GetCount(), 3);
+    // The base crane's list without its two rack switches, then the two of this crane.
+    EXPECT_EQ(list.GetAt(list.GetCount() - 3)->GetName(), "PalletVisible");
     EXPECT_EQ(list.GetAt(list.GetCount() - 2)->GetName(), "DoubleFork");
     EXPECT_EQ(list.GetAt(list.GetCount() - 1)->GetName(), "DoubleRack");
+    EXPECT_EQ(list.Find("Rack1Visible"), -1);
+    EXPECT_EQ(list.Find("Rack2Visible"), -1);
     // The rack property keeps the user's marks while the banks follow it.
     crane.SetCellMarks(2, 3, 1, CRANE_CELL_DISABLED);
     crane.SetDoubleRackProperty(1);
