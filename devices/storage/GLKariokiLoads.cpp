@@ -113,6 +113,7 @@ int CGLKarioki::AddBox(CGLElement* pLoad)
     // A trial box only tests the place: the grid kept nothing and nothing else may change.
     if (pBox != nullptr && IsTrial(pBox))
         return 1;
+    // A dummy box keeps its label: it names the load it holds the place for.
     if (m_bAutoIDSet != 0 && pBox == nullptr)
     {
         pLoad->SetBarCode(pLoad->GetName());

@@ -924,6 +924,17 @@ TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
         EXPECT_NEAR(points.afReach[2], c.pExpect->GetPositionY(), 1e-5) << c.nQuery;
         EXPECT_NEAR(points.afReach[1], c.pExpect->GetPositionZ(), 1e-5) << c.nQuery;
     }
+    // A spot reserved for load M answers a query by M's key: the worker bringing M reaches
+    // for the place kept for it.
+    CGLBox* pM = Box("M");
+    ASSERT_EQ(m_pStation->ReserveSpot(pM, 1, 1, 0.4f, 1.0f, 0.2f), 1); // a row of its own
+    float mx = 0, mh = 0, my = 0;
+    ASSERT_EQ(m_pStation->FindMarkedDummyPosition("M", &mx, &mh, &my), 1);
+    CGLKarioki::SPickPoints reserved;
+    m_pStation->GetPickPointsByKey("M", reserved);
+    EXPECT_NEAR(reserved.afReach[2], my, 1e-5);
+    EXPECT_NEAR(reserved.afOutput[2], my, 1e-5);
+    EXPECT_NEAR(reserved.afReach[1], mh, 1e-5);
     // A held load's own reach point and the points beside it.
     m_pStation->SetOutputDirection(1);
     float x = 0, h = 0, y = 0;
