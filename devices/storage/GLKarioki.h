@@ -481,6 +481,7 @@ protected:
     void DeleteEntry(CGLElement* pEntry);
     void ClearEntries();
     void TakeDown(CGLElement* pLoad);
+    void DropPlaceholdersIfAlone();
     static bool IsKnownBarCode(const std::string& strCode);
     CGLElement* FindFirstIncoming(const std::string& strName);
     // The loads registered for recording, as update records to the work recorder.

@@ -375,9 +375,14 @@ int CGLKarioki::RemoveLoad(CGLElement* pLoad)
         *it = pHolder;
         ++m_nReservedCount;
     }
-    // The in-tracks naming the station hear that it has worked off its loads.
+    // The in-tracks naming the station hear that it has worked off its loads (a spot reserved
+    // for a load to come still counts as work).
     if (std::all_of(m_WorkList.begin(), m_WorkList.end(),
-                    [](CGLElement* p) { return p == nullptr || p->IsDummy(); }))
+                    [](CGLElement* p)
+                    {
+                        CDummyBox* pBox = AsDummy(p);
+                        return p == nullptr || (pBox != nullptr && IsReserving(pBox));
+                    }))
         NotifyConnectedInTracks(this);
     if (m_nMaxCount > 0)
         --m_nRequestedWorkers;
@@ -386,11 +391,17 @@ int CGLKarioki::RemoveLoad(CGLElement* pLoad)
 
 void CGLKarioki::TakeDown(CGLElement* pLoad)
 {
-    // With Rearrange on RemoveLoad re-places the others; with it off the placeholders keep
-    // their places even when no load is left, for the loads of their size to come.
+    // With Rearrange on RemoveLoad re-places the others itself.
     RemoveLoad(pLoad);
     m_fLoadVolume -= VolumeOf(pLoad);
     ForgetLoadRequests(pLoad);
+}
+
+void CGLKarioki::DropPlaceholdersIfAlone()
+{
+    // Once only placeholders are left no load's place needs keeping: the grid starts afresh.
+    if (m_bRearrange == 0 && static_cast<int>(m_WorkList.size()) == m_nReservedCount)
+        RearrangeLoads(1);
 }
 
 int CGLKarioki::TakeNextLoad(CGLElement** ppOut)
@@ -419,6 +430,7 @@ int CGLKarioki::TakeNextLoad(CGLElement** ppOut)
     if (ppOut != nullptr)
         *ppOut = pFound;
     TakeDown(pFound);
+    DropPlaceholdersIfAlone();
     return 1;
 }
 
@@ -430,6 +442,7 @@ int CGLKarioki::TakeLoadByBarCode(CGLElement** ppOut, const std::string& strCode
     if (ppOut != nullptr)
         *ppOut = pFound;
     TakeDown(pFound);
+    DropPlaceholdersIfAlone();
     if (bRunStep != 0)
         TransferStep(0.0f, 0, nullptr);
     return 1;
@@ -441,6 +454,7 @@ int CGLKarioki::TakeLoad(CGLElement* pLoad)
         std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
         return 0;
     TakeDown(pLoad);
+    DropPlaceholdersIfAlone();
     return 1;
 }
 

@@ -307,19 +307,27 @@ TEST_F(KariokiTest, TakingFromHeadOrTailAndThePlaceholderWithRearrangeOff)
     m_pStation->m_bTakeFromHead = 1;
     ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
     EXPECT_EQ(pOut, pA);
-    // Rearrange off: the only load taken leaves a placeholder of its size where it stood.
+    // Rearrange off: a load taken while another stays leaves a placeholder of its size where
+    // it stood.
     m_pStation->SetRearrange(0);
+    m_pStation->AddBox(pA);
     const float fX = pB->GetPositionX();
     ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
-    ASSERT_EQ(m_pStation->GetWorkList().size(), 1u);
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 2u);
     CGLElement* pHolder = m_pStation->GetWorkList().front();
     EXPECT_TRUE(pHolder->IsDummy());
     EXPECT_FLOAT_EQ(pHolder->GetPositionX(), fX);
     EXPECT_EQ(m_pStation->m_nReservedCount, 1);
     // The next load of its size takes the placeholder's place.
-    m_pStation->AddBox(pA);
+    m_pStation->AddBox(pB);
     EXPECT_EQ(m_pStation->m_nReservedCount, 0);
-    EXPECT_FLOAT_EQ(pA->GetPositionX(), fX);
+    EXPECT_FLOAT_EQ(pB->GetPositionX(), fX);
+    // When only placeholders are left the station starts afresh: none of them stays.
+    ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
+    ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
+    EXPECT_EQ(pOut, pA);
+    EXPECT_TRUE(m_pStation->GetWorkList().empty());
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
 }
 
 TEST_F(KariokiTest, TheHeadLoadGoesOnOnlyWhenTheNextDeviceTakesIt)
@@ -729,6 +737,43 @@ TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
         std::vector<int> left;
         for (CGLElement* p : m_pStation->GetWorkList())
             left.push_back(static_cast<CGLBoxOfCarton*>(p)->GetQuantity());
+        EXPECT_EQ(left, c.left);
+    }
+}
+
+// Whole cartons of a product are merged into the first; the merged carton stays on the
+// station for the caller to take, and is not handed out when the pieces fall short.
+TEST_F(KariokiTest, CartonsOfAProductAreMergedIntoTheFirst)
+{
+    struct
+    {
+        int nWanted;
+        int nTaken;            // also the pieces of the carton handed out
+        std::vector<int> left; // pieces of the cartons on the station, head first
+    } const aCases[] = {
+        {3, 3, {3, 4}},  // the first carton alone is enough
+        {5, 7, {7}},     // both merged
+        {10, 0, {7}},    // short: none handed out, one carton holds all their pieces
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nWanted);
+        m_pStation->RemoveAllLoads();
+        CGLBoxOfCarton* p3 = Carton("C3", 3);
+        CGLBoxOfCarton* p4 = Carton("C4", 4);
+        for (CGLBoxOfCarton* p : {p3, p4})
+            p->SetProductCode("P1");
+        m_pStation->AddBox(p3);
+        m_pStation->AddBox(p4);
+        m_pStation->AddBox(Box("OTHER"));
+        int nTaken = -1;
+        CGLElement* pResult = m_pStation->TakeCartonsOfProduct("P1 ", "", c.nWanted, &nTaken);
+        EXPECT_EQ(nTaken, c.nTaken);
+        EXPECT_EQ(pResult, c.nTaken > 0 ? p3 : nullptr);
+        std::vector<int> left;
+        for (CGLElement* p : m_pStation->GetWorkList())
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                left.push_back(pCarton->GetQuantity());
         EXPECT_EQ(left, c.left);
     }
 }
