@@ -13,6 +13,7 @@
 #include "elements/NamedConnections.h"
 #include "geometry/GLSolids.h"
 #include "kernel/Message.h"
+#include "platform/Messages.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -1249,4 +1250,16 @@ void CGLKarioki::DrawArrangementMarker() const
 void CGLKarioki::ShowContextMenu()
 {
     TrackElementMenu(2, 436, this);
+}
+
+void CGLKarioki::CustomizeContextMenu(CPopupMenu& menu)
+{
+    // A station that a shipping manager serves offers its route and truck connections too.
+    static const std::string kConnection = "ControlConnect2";
+    CConnectionPos pos = FindConnection(this, kConnection);
+    CGLElement* pTarget = pos ? GetNextConnection(kConnection, pos) : nullptr;
+    if (!IsKindOfClassName(pTarget, "CGLShippingMgr"))
+        return;
+    menu.AppendItem(33136, LoadResourceString(805));
+    menu.AppendItem(33137, LoadResourceString(804));
 }

@@ -1,4 +1,6 @@
 #include "control/GLBatchOperator.h"
+#include "control/jobs/GLShippingMgr.h"
+#include "elements/ElementMenu.h"
 #include "data/JobRecords.h"
 #include "data/KariokiRecords.h"
 #include "devices/loads/Box.h"
@@ -1122,4 +1124,26 @@ TEST_F(KariokiTest, PiecesComeOutOfTheIncompleteContainerWithFewestFirst)
     EXPECT_EQ(left, (std::vector<int>{5, 0, 1}));
     EXPECT_EQ(m_pStation->TakePiecesFromContainers(-1, "", "P", 6, &nCount, &nGot), nullptr);
     EXPECT_EQ(nGot, 0);
+}
+
+TEST_F(KariokiTest, AShippingManagerOnControlConnect2AddsTheRouteAndTruckItems)
+{
+    const std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(436);
+    ASSERT_NE(pMenu, nullptr);
+    ASSERT_NE(pMenu->GetSubMenu(2), nullptr);
+    const int nBase = pMenu->GetSubMenu(2)->GetItemCount();
+    CScopedMenuRecorder menus;
+    m_pStation->ShowContextMenu();
+    auto* pShipping = new CGLShippingMgr;
+    m_doc.AddElement(pShipping, true);
+    AddNamedConnectionPair("ControlConnect2", m_pStation, pShipping);
+    m_pStation->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 2u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemCount(), nBase);
+    const CMemoryMenu& shown = *menus.GetTracked()[1].m_pMenu;
+    ASSERT_EQ(shown.GetItemCount(), nBase + 2);
+    EXPECT_EQ(shown.GetItemId(nBase), 33136u);
+    EXPECT_EQ(shown.GetItemText(nBase), "为了表示路径信息的连接");
+    EXPECT_EQ(shown.GetItemId(nBase + 1), 33137u);
+    EXPECT_EQ(shown.GetItemText(nBase + 1), "为了显示卡车的连接");
 }
