@@ -793,6 +793,22 @@ TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
     EXPECT_EQ(m_pStation->TakeLoadsByDestination("", "", taken), 1);
     EXPECT_EQ(taken, (CElementList{pFirst}));
     EXPECT_EQ(Loads(), 0);
+    // With Rearrange off the loads taken by destination leave placeholders only while another
+    // load stays; once none stays, none of them is kept.
+    m_pStation->SetRearrange(0);
+    for (const char* pszCode : {"S1", "S2", "K"})
+    {
+        CGLBox* p = Box(pszCode);
+        p->m_strDestination = pszCode[0] == 'S' ? "SHOP" : "KEEP";
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    }
+    taken.clear();
+    EXPECT_EQ(m_pStation->TakeLoadsByDestination("SHOP", "", taken), 2);
+    EXPECT_EQ(m_pStation->GetWorkList().size(), 3u);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 2);
+    EXPECT_EQ(m_pStation->TakeLoadsByDestination("KEEP", "", taken), 1);
+    EXPECT_TRUE(m_pStation->GetWorkList().empty());
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
 }
 
 // Containers on the station by name: pallets answer 0 (full) or 6, pallets of loose goods 4
