@@ -94,8 +94,8 @@ public:
     bool GetOutPointOfLevel(int nLevel, float* pX, float* pY, float* pZ);
     bool GetInArrowPoint(int nLevel, float* pX, float* pY, float* pZ);
     bool GetOutArrowPoint(int nLevel, float* pX, float* pY, float* pZ);
-    // World x and z of stratum 1's out arrow.
-    void GetCarrouselOutputPoint(float* pX, float* pY);
+    // World x and z of stratum 1's out arrow, where loads are taken out.
+    void GetCellInputPoint(int nRow, int nBay, float* pX, float* pY) override;
 
     // ---- Structure ----
     int UpdateBayCount();

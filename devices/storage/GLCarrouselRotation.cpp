@@ -5,7 +5,6 @@
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/storage/StratumStatus.h"
 #include "kernel/AccelMotion.h"
-#include "kernel/TextFunctions.h"
 
 #include <cmath>
 #include <numbers>
@@ -281,11 +280,12 @@ CGLElement* CGLCarrousel::PickQuantityFromCell(int nBay, int nLevel, const std::
 }
 
 CGLElement* CGLCarrousel::PickProductFromCell(int nBay, int nLevel, const std::string& strProduct,
-                                              const std::string& strPack, int nQuantity,
+                                              const std::string& /*strPack*/, int nQuantity,
                                               int* pTaken)
 {
-    return PickQuantityFromCell(nBay, nLevel, strProduct, GetPackUnitText(GetPackUnitCode(strPack)),
-                                nQuantity, pTaken, 0);
+    // The pack unit names no product extension: the pick takes the product whatever its
+    // extension, as every cell pick does.
+    return PickQuantityFromCell(nBay, nLevel, strProduct, {}, nQuantity, pTaken, 0);
 }
 
 // ---- Points for cranes and workers ----
@@ -313,6 +313,8 @@ bool CGLCarrousel::GetArrowTip(const CGLEditLocationArrow* pArrow, int nLevel, f
     int t = GetStratumOfLevel(nLevel);
     if (nLevel < 1 || nLevel > m_nLevelCount)
         t = 1;
+    // A level outside the carrousel is answered at the first level of stratum 1, not below the
+    // floor or above the top.
     const int k =
         nLevel < 1 || nLevel > m_nLevelCount ? 0 : nLevel - (t - 1) * m_nStratumLevelCount - 1;
     const float a = p->GetLength();
@@ -375,7 +377,7 @@ void CGLCarrousel::GetCellEntryPoint(int, int, float* pX, float* pY)
     }
 }
 
-void CGLCarrousel::GetCarrouselOutputPoint(float* pX, float* pY)
+void CGLCarrousel::GetCellInputPoint(int, int, float* pX, float* pY)
 {
     float x = 0, h = 0, z = 0;
     if (GetArrowPosition(GetOutArrow(1), &x, &h, &z))

@@ -588,6 +588,7 @@ void CGLFlowRack::RemoveFromWorkList(CGLElement* pLoad)
 
 void CGLFlowRack::OnElementDeleted(CGLElement* pGone)
 {
+    // Only a load of this rack names one of its lanes; any other element's bay is not ours.
     if (pGone != nullptr && pGone->GetParentDevice() == this)
         MarkLoadLaneMoving(pGone);
     CGLRack::OnElementDeleted(pGone);

@@ -73,6 +73,7 @@ public:
     virtual int AcceptOrder(const std::string& strBatchID, const std::string& strOrderPath);
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     void ShowContextMenu() override;
+    void CustomizeContextMenu(CPopupMenu& menu) override;
     int GetToolCategory() override { return 2; } // the job-request connections of menu 442
     void GetStandardProperties(CPropertyList& list) override;
     // Full when it holds MaxCount loads; without a MaxCount it is always full.
@@ -481,6 +482,7 @@ protected:
     void DeleteEntry(CGLElement* pEntry);
     void ClearEntries();
     void TakeDown(CGLElement* pLoad);
+    void DropPlaceholdersIfAlone();
     static bool IsKnownBarCode(const std::string& strCode);
     CGLElement* FindFirstIncoming(const std::string& strName);
     // The loads registered for recording, as update records to the work recorder.

@@ -13,6 +13,7 @@
 #include "elements/NamedConnections.h"
 #include "geometry/GLSolids.h"
 #include "kernel/Message.h"
+#include "platform/Messages.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -113,6 +114,7 @@ int CGLKarioki::AddBox(CGLElement* pLoad)
     // A trial box only tests the place: the grid kept nothing and nothing else may change.
     if (pBox != nullptr && IsTrial(pBox))
         return 1;
+    // A dummy box keeps its label: it names the load it holds the place for.
     if (m_bAutoIDSet != 0 && pBox == nullptr)
     {
         pLoad->SetBarCode(pLoad->GetName());
@@ -374,9 +376,14 @@ int CGLKarioki::RemoveLoad(CGLElement* pLoad)
         *it = pHolder;
         ++m_nReservedCount;
     }
-    // The in-tracks naming the station hear that it has worked off its loads.
+    // The in-tracks naming the station hear that it has worked off its loads (a spot reserved
+    // for a load to come still counts as work).
     if (std::all_of(m_WorkList.begin(), m_WorkList.end(),
-                    [](CGLElement* p) { return p == nullptr || p->IsDummy(); }))
+                    [](CGLElement* p)
+                    {
+                        CDummyBox* pBox = AsDummy(p);
+                        return p == nullptr || (pBox != nullptr && IsReserving(pBox));
+                    }))
         NotifyConnectedInTracks(this);
     if (m_nMaxCount > 0)
         --m_nRequestedWorkers;
@@ -385,11 +392,17 @@ int CGLKarioki::RemoveLoad(CGLElement* pLoad)
 
 void CGLKarioki::TakeDown(CGLElement* pLoad)
 {
-    // With Rearrange on RemoveLoad re-places the others; with it off the placeholders keep
-    // their places even when no load is left, for the loads of their size to come.
+    // With Rearrange on RemoveLoad re-places the others itself.
     RemoveLoad(pLoad);
     m_fLoadVolume -= VolumeOf(pLoad);
     ForgetLoadRequests(pLoad);
+}
+
+void CGLKarioki::DropPlaceholdersIfAlone()
+{
+    // Once only placeholders are left no load's place needs keeping: the grid starts afresh.
+    if (m_bRearrange == 0 && static_cast<int>(m_WorkList.size()) == m_nReservedCount)
+        RearrangeLoads(1);
 }
 
 int CGLKarioki::TakeNextLoad(CGLElement** ppOut)
@@ -418,6 +431,7 @@ int CGLKarioki::TakeNextLoad(CGLElement** ppOut)
     if (ppOut != nullptr)
         *ppOut = pFound;
     TakeDown(pFound);
+    DropPlaceholdersIfAlone();
     return 1;
 }
 
@@ -429,6 +443,7 @@ int CGLKarioki::TakeLoadByBarCode(CGLElement** ppOut, const std::string& strCode
     if (ppOut != nullptr)
         *ppOut = pFound;
     TakeDown(pFound);
+    DropPlaceholdersIfAlone();
     if (bRunStep != 0)
         TransferStep(0.0f, 0, nullptr);
     return 1;
@@ -440,6 +455,7 @@ int CGLKarioki::TakeLoad(CGLElement* pLoad)
         std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
         return 0;
     TakeDown(pLoad);
+    DropPlaceholdersIfAlone();
     return 1;
 }
 
@@ -1234,4 +1250,16 @@ void CGLKarioki::DrawArrangementMarker() const
 void CGLKarioki::ShowContextMenu()
 {
     TrackElementMenu(2, 436, this);
+}
+
+void CGLKarioki::CustomizeContextMenu(CPopupMenu& menu)
+{
+    // A station that a shipping manager serves offers its route and truck connections too.
+    static const std::string kConnection = "ControlConnect2";
+    CConnectionPos pos = FindConnection(this, kConnection);
+    CGLElement* pTarget = pos ? GetNextConnection(kConnection, pos) : nullptr;
+    if (!IsKindOfClassName(pTarget, "CGLShippingMgr"))
+        return;
+    menu.AppendItem(33136, LoadResourceString(805));
+    menu.AppendItem(33137, LoadResourceString(804));
 }

@@ -3,6 +3,7 @@
 // the station there.
 #include "data/KariokiRecords.h"
 #include "devices/storage/GLKarioki.h"
+#include "elements/DummyBox.h"
 
 #include <string>
 
@@ -24,6 +25,12 @@ void LoadPickPoints(CGLKarioki& station, CGLElement* pLoad, CGLKarioki::SPickPoi
         station.GetShelfPoint(au[i], h, w, &apOut[i][0], &apOut[i][1], &apOut[i][2]);
 }
 
+bool IsPlaceholder(CGLElement* p)
+{
+    const auto* pBox = p->IsDummy() ? dynamic_cast<const CDummyBox*>(p) : nullptr;
+    return pBox != nullptr && pBox->GetKind() != 0;
+}
+
 // The station's own points where no load answers a query by key, holder or return.
 void StationPickPoints(CGLKarioki& station, CGLKarioki::SPickPoints& pts)
 {
@@ -37,8 +44,10 @@ void StationPickPoints(CGLKarioki& station, CGLKarioki::SPickPoints& pts)
 
 void CGLKarioki::GetPickPointsByKey(const std::string& strKey, SPickPoints& points)
 {
+    // A spot reserved for the load (a marked dummy box labelled with its barcode) answers too:
+    // only the placeholders left where loads were taken are passed over.
     for (CGLElement* p : m_WorkList)
-        if (p != nullptr && !p->IsDummy() && (strKey.empty() || p->m_strBarCode == strKey))
+        if (p != nullptr && !IsPlaceholder(p) && (strKey.empty() || p->m_strBarCode == strKey))
             return LoadPickPoints(*this, p, points);
     StationPickPoints(*this, points);
 }

@@ -40,6 +40,7 @@ CGLElement* CGLKarioki::FindLoadByLocationText(const std::string& strLocation, i
     if (nComma == std::string::npos || strLocation.compare(0, nComma, m_strName) != 0)
         return nullptr;
     const std::string strCode = strLocation.substr(nComma + 1);
+    // A spot reserved for a load to come carries that load's barcode but is nothing to take.
     for (CGLElement* p : m_WorkList)
     {
         if (p == nullptr || p->IsDummy() || p->m_strBarCode != strCode)
@@ -72,6 +73,7 @@ int CGLKarioki::TakeLoadsByDestination(const std::string& strDestination,
         ForgetLoadRequests(p);
         out.push_back(p);
     }
+    DropPlaceholdersIfAlone();
     return static_cast<int>(chosen.size());
 }
 
@@ -144,14 +146,8 @@ CGLElement* CGLKarioki::TakeCartonsOfProduct(const std::string& strProduct,
 {
     *pTaken = 0;
     const std::string strWanted = TrimRight(strProduct);
-    int nTotal = 0;
-    for (const CElementList* pList : {&m_WorkList2, &m_WorkList})
-        for (CGLElement* p : *pList)
-            if (CGLBoxOfCarton* pCarton = AsCartonOf(p, strWanted))
-                nTotal += std::max(0, pCarton->GetQuantity());
-    // Short of n pieces: no carton is merged or removed.
-    if (nTotal < n || n < 1)
-        return nullptr;
+    // The cartons of the product are merged into the first as they are walked; short of n
+    // pieces nothing is handed out, and the merged carton stays where it stands.
     CGLBoxOfCarton* pResult = nullptr;
     for (CElementList* pList : {&m_WorkList2, &m_WorkList})
     {
@@ -180,7 +176,8 @@ CGLElement* CGLKarioki::TakeCartonsOfProduct(const std::string& strProduct,
                 return pResult;
         }
     }
-    return pResult;
+    *pTaken = 0;
+    return nullptr;
 }
 
 // A container's own full test: loose goods at their limit (or closed without one); a pallet
@@ -208,6 +205,8 @@ int CGLKarioki::GetContainerStateByName(const std::string& strName)
     return 7;
 }
 
+// Dummy boxes, the spots reserved for loads to come among them, are no containers: nothing is
+// delivered into one.
 CGLElement* CGLKarioki::FindContainerForDelivery(int nMode, const std::string& strName)
 {
     for (CGLElement* p : m_WorkList)

@@ -55,7 +55,9 @@ void CGLStockOfFlowRack::SetFlowDefaults()
 {
     m_nStockOfFlowRackVersion = STOCK_OF_FLOW_RACK_VERSION;
     m_nFlowDepthCount = 6;
-    // The element's size stays the stock's area (its Length and Width are the area's).
+    SetStockHeight(5.0f);
+    SetStockLength(0.8f);
+    SetStockWidth(1.0f);
     SetColor1(0.3f, 0.7f, 0.3f);
     m_nLastRackNumber = 0;
     m_nRackStockKubun = 1;

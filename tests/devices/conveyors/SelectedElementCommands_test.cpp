@@ -187,13 +187,17 @@ TEST(SelectedElementCommands, PointModeAndArrangementPatternStepOnTheirKindsOnly
     // A turn places every load anew: the placeholder a taken load left (Rearrange off) goes.
     pStation->SetRearrange(0);
     auto* pBox = Add<CGLBox>(doc, "BOX_");
-    pBox->SetSize(0.4f, 0.2f, 0.4f);
-    ASSERT_EQ(pStation->AddBox(pBox), 1);
+    auto* pStays = Add<CGLBox>(doc, "BOX_");
+    for (CGLBox* p : {pBox, pStays})
+    {
+        p->SetSize(0.4f, 0.2f, 0.4f);
+        ASSERT_EQ(pStation->AddBox(p), 1);
+    }
     ASSERT_EQ(pStation->TakeLoad(pBox), 1);
     ASSERT_EQ(pStation->m_nReservedCount, 1);
     Command(doc, pStation, 33723);
     EXPECT_EQ(pStation->m_nReservedCount, 0);
-    EXPECT_TRUE(pStation->GetWorkList().empty());
+    EXPECT_EQ(pStation->GetWorkList(), CElementList{pStays});
     // 33722 shows and hides the station's direction marker; a point has none.
     for (const int nShown : {1, 0})
     {

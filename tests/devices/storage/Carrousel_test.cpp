@@ -1,3 +1,4 @@
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLStockPalletManager.h"
@@ -414,6 +415,44 @@ TEST_F(CarrouselTest, InPointIsTheArrowTipAtTheLevelsFloor)
     float wx = 0, wy = 0, wz = 0;
     m_pCar->GetCellWorldPosition2(1, 1, 2, &wx, &wy, &wz, 0);
     EXPECT_NEAR(wx, x, 1e-6);
+    // Loads are taken out where stratum 1's out arrow stands, whatever the cell.
+    CGLEditLocationArrow* pOut = m_pCar->GetOutArrow(1);
+    PointAt(pOut, 12.0f);
+    float ax = 0, ay = 0, az = 0;
+    ASSERT_TRUE(m_pCar->GetOutArrowPoint(1, &ax, &ay, &az));
+    for (int nBay : {1, 7, 20})
+    {
+        float IX = 0, IZ = 0;
+        m_pCar->GetCellInputPoint(1, nBay, &IX, &IZ);
+        EXPECT_NEAR(IX, ax, 1e-5) << nBay;
+        EXPECT_NEAR(IZ, az, 1e-5) << nBay;
+    }
+    EXPECT_GT(std::hypot(ax - X, az - Z), 1.0f);
+}
+
+TEST_F(CarrouselTest, APickByPackUnitTakesTheProductOnceTheBinIsOut)
+{
+    PointAt(m_pCar->GetInArrow(1), 0.0f);
+    PointAt(m_pCar->GetOutArrow(1), 0.0f);
+    CGLStockPalletManager manager;
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+    ASSERT_NE(pCarton, nullptr);
+    pCarton->SetProductCode("P1");
+    pCarton->SetQuantity(8);
+    pCarton->SetParentLink(&manager);
+    int bMerged = 0;
+    ASSERT_EQ(m_pCar->AddBoxToCell(pCarton, 1, 1, &bMerged), 1);
+    for (const char* pszPack : {"Outer", "bara", "inner"})
+    {
+        int nTaken = 0;
+        CGLElement* pOut = m_pCar->PickProductFromCell(1, 1, "P1", pszPack, 2, &nTaken);
+        ASSERT_NE(pOut, nullptr) << pszPack;
+        EXPECT_EQ(nTaken, 2) << pszPack;
+        EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 0) << pszPack;
+        if (pOut != pCarton)
+            m_doc.RemoveElement(pOut, 1);
+    }
+    EXPECT_EQ(pCarton->GetQuantity(), 2);
 }
 
 // ---- Archive ----

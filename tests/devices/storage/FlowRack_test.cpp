@@ -334,6 +334,12 @@ TEST(FlowRackDefaults, SectionsAreWrittenWithTheirKeysAndWholeTimes)
         EXPECT_EQ(stock.GetFlowRackMode(), 1);
         EXPECT_FLOAT_EQ(stock.GetRackSlopeHeight(), 0.0f);
         EXPECT_EQ(stock.GetFlowRackBarrier(), 0);
+        // A new flow-rack stock stands 5 m tall on 0.8 m by 1.0 m, in green.
+        EXPECT_FLOAT_EQ(stock.GetStockHeight(), 5.0f);
+        EXPECT_FLOAT_EQ(stock.GetStockLength(), 0.8f);
+        EXPECT_FLOAT_EQ(stock.GetStockWidth(), 1.0f);
+        EXPECT_FLOAT_EQ(stock.GetLength(), 0.8f);
+        EXPECT_FLOAT_EQ(stock.GetColor1R(), 0.3f);
         stock.SetEmptyPalletDeleteTime(7.5f);
         stock.ExchangeProfileDefaults(1);
         CGLFlowRack rack;

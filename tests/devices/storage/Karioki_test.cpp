@@ -1,4 +1,6 @@
 #include "control/GLBatchOperator.h"
+#include "control/jobs/GLShippingMgr.h"
+#include "elements/ElementMenu.h"
 #include "data/JobRecords.h"
 #include "data/KariokiRecords.h"
 #include "devices/loads/Box.h"
@@ -307,19 +309,27 @@ TEST_F(KariokiTest, TakingFromHeadOrTailAndThePlaceholderWithRearrangeOff)
     m_pStation->m_bTakeFromHead = 1;
     ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
     EXPECT_EQ(pOut, pA);
-    // Rearrange off: the only load taken leaves a placeholder of its size where it stood.
+    // Rearrange off: a load taken while another stays leaves a placeholder of its size where
+    // it stood.
     m_pStation->SetRearrange(0);
+    m_pStation->AddBox(pA);
     const float fX = pB->GetPositionX();
     ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
-    ASSERT_EQ(m_pStation->GetWorkList().size(), 1u);
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 2u);
     CGLElement* pHolder = m_pStation->GetWorkList().front();
     EXPECT_TRUE(pHolder->IsDummy());
     EXPECT_FLOAT_EQ(pHolder->GetPositionX(), fX);
     EXPECT_EQ(m_pStation->m_nReservedCount, 1);
     // The next load of its size takes the placeholder's place.
-    m_pStation->AddBox(pA);
+    m_pStation->AddBox(pB);
     EXPECT_EQ(m_pStation->m_nReservedCount, 0);
-    EXPECT_FLOAT_EQ(pA->GetPositionX(), fX);
+    EXPECT_FLOAT_EQ(pB->GetPositionX(), fX);
+    // When only placeholders are left the station starts afresh: none of them stays.
+    ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
+    ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
+    EXPECT_EQ(pOut, pA);
+    EXPECT_TRUE(m_pStation->GetWorkList().empty());
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
 }
 
 TEST_F(KariokiTest, TheHeadLoadGoesOnOnlyWhenTheNextDeviceTakesIt)
@@ -733,6 +743,43 @@ TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
     }
 }
 
+// Whole cartons of a product are merged into the first; the merged carton stays on the
+// station for the caller to take, and is not handed out when the pieces fall short.
+TEST_F(KariokiTest, CartonsOfAProductAreMergedIntoTheFirst)
+{
+    struct
+    {
+        int nWanted;
+        int nTaken;            // also the pieces of the carton handed out
+        std::vector<int> left; // pieces of the cartons on the station, head first
+    } const aCases[] = {
+        {3, 3, {3, 4}},  // the first carton alone is enough
+        {5, 7, {7}},     // both merged
+        {10, 0, {7}},    // short: none handed out, one carton holds all their pieces
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nWanted);
+        m_pStation->RemoveAllLoads();
+        CGLBoxOfCarton* p3 = Carton("C3", 3);
+        CGLBoxOfCarton* p4 = Carton("C4", 4);
+        for (CGLBoxOfCarton* p : {p3, p4})
+            p->SetProductCode("P1");
+        m_pStation->AddBox(p3);
+        m_pStation->AddBox(p4);
+        m_pStation->AddBox(Box("OTHER"));
+        int nTaken = -1;
+        CGLElement* pResult = m_pStation->TakeCartonsOfProduct("P1 ", "", c.nWanted, &nTaken);
+        EXPECT_EQ(nTaken, c.nTaken);
+        EXPECT_EQ(pResult, c.nTaken > 0 ? p3 : nullptr);
+        std::vector<int> left;
+        for (CGLElement* p : m_pStation->GetWorkList())
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                left.push_back(pCarton->GetQuantity());
+        EXPECT_EQ(left, c.left);
+    }
+}
+
 TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
 {
     m_pStation->AddBox(Box("A"));
@@ -746,6 +793,22 @@ TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
     EXPECT_EQ(m_pStation->TakeLoadsByDestination("", "", taken), 1);
     EXPECT_EQ(taken, (CElementList{pFirst}));
     EXPECT_EQ(Loads(), 0);
+    // With Rearrange off the loads taken by destination leave placeholders only while another
+    // load stays; once none stays, none of them is kept.
+    m_pStation->SetRearrange(0);
+    for (const char* pszCode : {"S1", "S2", "K"})
+    {
+        CGLBox* p = Box(pszCode);
+        p->m_strDestination = pszCode[0] == 'S' ? "SHOP" : "KEEP";
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    }
+    taken.clear();
+    EXPECT_EQ(m_pStation->TakeLoadsByDestination("SHOP", "", taken), 2);
+    EXPECT_EQ(m_pStation->GetWorkList().size(), 3u);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 2);
+    EXPECT_EQ(m_pStation->TakeLoadsByDestination("KEEP", "", taken), 1);
+    EXPECT_TRUE(m_pStation->GetWorkList().empty());
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
 }
 
 // Containers on the station by name: pallets answer 0 (full) or 6, pallets of loose goods 4
@@ -924,6 +987,17 @@ TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
         EXPECT_NEAR(points.afReach[2], c.pExpect->GetPositionY(), 1e-5) << c.nQuery;
         EXPECT_NEAR(points.afReach[1], c.pExpect->GetPositionZ(), 1e-5) << c.nQuery;
     }
+    // A spot reserved for load M answers a query by M's key: the worker bringing M reaches
+    // for the place kept for it.
+    CGLBox* pM = Box("M");
+    ASSERT_EQ(m_pStation->ReserveSpot(pM, 1, 1, 0.4f, 1.0f, 0.2f), 1); // a row of its own
+    float mx = 0, mh = 0, my = 0;
+    ASSERT_EQ(m_pStation->FindMarkedDummyPosition("M", &mx, &mh, &my), 1);
+    CGLKarioki::SPickPoints reserved;
+    m_pStation->GetPickPointsByKey("M", reserved);
+    EXPECT_NEAR(reserved.afReach[2], my, 1e-5);
+    EXPECT_NEAR(reserved.afOutput[2], my, 1e-5);
+    EXPECT_NEAR(reserved.afReach[1], mh, 1e-5);
     // A held load's own reach point and the points beside it.
     m_pStation->SetOutputDirection(1);
     float x = 0, h = 0, y = 0;
@@ -1066,4 +1140,26 @@ TEST_F(KariokiTest, PiecesComeOutOfTheIncompleteContainerWithFewestFirst)
     EXPECT_EQ(left, (std::vector<int>{5, 0, 1}));
     EXPECT_EQ(m_pStation->TakePiecesFromContainers(-1, "", "P", 6, &nCount, &nGot), nullptr);
     EXPECT_EQ(nGot, 0);
+}
+
+TEST_F(KariokiTest, AShippingManagerOnControlConnect2AddsTheRouteAndTruckItems)
+{
+    const std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(436);
+    ASSERT_NE(pMenu, nullptr);
+    ASSERT_NE(pMenu->GetSubMenu(2), nullptr);
+    const int nBase = pMenu->GetSubMenu(2)->GetItemCount();
+    CScopedMenuRecorder menus;
+    m_pStation->ShowContextMenu();
+    auto* pShipping = new CGLShippingMgr;
+    m_doc.AddElement(pShipping, true);
+    AddNamedConnectionPair("ControlConnect2", m_pStation, pShipping);
+    m_pStation->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 2u);
+    EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemCount(), nBase);
+    const CMemoryMenu& shown = *menus.GetTracked()[1].m_pMenu;
+    ASSERT_EQ(shown.GetItemCount(), nBase + 2);
+    EXPECT_EQ(shown.GetItemId(nBase), 33136u);
+    EXPECT_EQ(shown.GetItemText(nBase), "为了表示路径信息的连接");
+    EXPECT_EQ(shown.GetItemId(nBase + 1), 33137u);
+    EXPECT_EQ(shown.GetItemText(nBase + 1), "为了显示卡车的连接");
 }
