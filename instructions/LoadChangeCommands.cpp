@@ -207,6 +207,8 @@ void MoveOriconContentsByBarcode(CInstructionCommandTable& table, const std::str
     source.clear();
     for (CGLElement* pLoad : moving)
     {
+        // A placeholder holds room reserved on the source for a case still to come; the room
+        // stays where that case will arrive.
         if (pLoad->IsDummy())
         {
             source.push_back(pLoad);

@@ -111,6 +111,8 @@ void CheckInventoryLevel(CInstructionCommandTable& table, const std::string& /*s
     // A location that does not begin with two numbers names no column.
     const bool bColumn = std::sscanf(worker.GetArgString(line, "Location", 0).c_str(), "%d-%d-%d",
                                      &nBank, &nBay, &nLevel) >= 2;
+    // The column counts as full by the stacking rack's own test (its bay's minimum reached, also
+    // TRUE when no rack holds the bank), the test the stock asks before it sends a replenish job.
     const bool bFull = bColumn && pStock->NeedsReplenishment(nBank, nBay) &&
                        pStock->CountPalletsInBay(nBank, nBay) > 1;
     worker.GetVariables().SetBool(line.GetStringParam("Status"), bFull);

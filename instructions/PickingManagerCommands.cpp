@@ -31,9 +31,9 @@ CGLElement* JobManagerArgument(W& worker, const CMessage& line)
 }
 
 // The sum goes to "Time" when it names a variable; a literal takes nothing.
-void StoreTime(W& worker, const CMessage& line, double dTime)
+void StoreTime(W& worker, const CMessage& line, float fTime)
 {
-    worker.SetFloatVariable(line, "Time", static_cast<float>(dTime));
+    worker.SetFloatVariable(line, "Time", fTime);
 }
 
 // The picking tables exist for the table types 1 to 3 and the time types from 1 on; a row is
@@ -67,10 +67,10 @@ void QueryUnpackTime(CInstructionCommandTable& table, const std::string& /*strKe
     CGLElement* pManager = JobManagerArgument(worker, line);
     const std::string strType = worker.GetArgString(line, "Type", 0);
     const int nCount = worker.GetArgInt(line, "Count");
-    double dTime = 0.0;
+    float fTime = 0.0f;
     if (auto* pKenpin = dynamic_cast<CGLKenpinKonpouJM*>(pManager))
-        dTime = pKenpin->GetUnpackTime(strType, nCount);
-    StoreTime(worker, line, dTime);
+        fTime = pKenpin->GetUnpackTime(strType, nCount);
+    StoreTime(worker, line, fTime);
 }
 
 void QueryTimeByKubun(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
@@ -82,13 +82,13 @@ void QueryTimeByKubun(CInstructionCommandTable& table, const std::string& /*strK
     const int nTimeType = worker.GetArgInt(line, "TimeType");
     const std::string strKubun = worker.GetArgString(line, "Kubun", 0);
     const int nCount = worker.GetArgInt(line, "Count");
-    double dTime = 0.0;
+    float fTime = 0.0f;
     if (auto* pPicking = dynamic_cast<CGLPickingHojyuuJM*>(pManager))
     {
         CheckTableAndTimeType(nTableType, nTimeType);
-        dTime = pPicking->GetJobTime(nTableType, nTimeType, strKubun, nCount);
+        fTime = pPicking->GetJobTime(nTableType, nTimeType, strKubun, nCount);
     }
-    StoreTime(worker, line, dTime);
+    StoreTime(worker, line, fTime);
 }
 
 void QueryTimeByPickingList(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
@@ -99,7 +99,7 @@ void QueryTimeByPickingList(CInstructionCommandTable& table, const std::string& 
     const int nTableType = worker.GetArgInt(line, "TableType");
     const int nTimeType = worker.GetArgInt(line, "TimeType");
     const CObList& list = ListArgument(worker, line, "PickingInfoList");
-    double dTime = 0.0;
+    float fTime = 0.0f;
     if (auto* pPicking = dynamic_cast<CGLPickingHojyuuJM*>(pManager))
         for (const CObject* pObject : list)
         {
@@ -109,11 +109,11 @@ void QueryTimeByPickingList(CInstructionCommandTable& table, const std::string& 
                 FailCommand();
             const std::string* apCodes[3] = {&pRecord->m_strKubun1, &pRecord->m_strKubun2,
                                              &pRecord->m_strKubun3};
-            dTime +=
+            fTime +=
                 pPicking->GetJobTime(nTableType, nTimeType, TwoDigitKey(*apCodes[nTableType - 1]),
                                      pRecord->m_nPickingCount);
         }
-    StoreTime(worker, line, dTime);
+    StoreTime(worker, line, fTime);
 }
 
 void QueryTimeByDeliverList(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
@@ -124,7 +124,7 @@ void QueryTimeByDeliverList(CInstructionCommandTable& table, const std::string& 
     const int nTableType = worker.GetArgInt(line, "TableType");
     const int nTimeType = worker.GetArgInt(line, "TimeType");
     const CObList& list = ListArgument(worker, line, "DeliverInfoList");
-    double dTime = 0.0;
+    float fTime = 0.0f;
     if (auto* pPicking = dynamic_cast<CGLPickingHojyuuJM*>(pManager))
         for (const CObject* pObject : list)
         {
@@ -135,10 +135,10 @@ void QueryTimeByDeliverList(CInstructionCommandTable& table, const std::string& 
             // Category codes 1 to 3 are the record's texts 4 to 6.
             const std::string& strCode =
                 pRecord->m_astrTexts[static_cast<std::size_t>(nTableType + 2)];
-            dTime += pPicking->GetJobTime(nTableType, nTimeType, TwoDigitKey(strCode),
+            fTime += pPicking->GetJobTime(nTableType, nTimeType, TwoDigitKey(strCode),
                                           pRecord->m_nShippingCount);
         }
-    StoreTime(worker, line, dTime);
+    StoreTime(worker, line, fTime);
 }
 
 void QueryTimeByChildren(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
@@ -155,7 +155,7 @@ void QueryTimeByChildren(CInstructionCommandTable& table, const std::string& /*s
     CGLElement* pBase = nLevel == 0 ? &worker : worker.FindWork(nLevel, std::string(), 0, 0);
     if (pBase == nullptr)
         FailCommand();
-    double dTime = 0.0;
+    float fTime = 0.0f;
     // The load in the second held place keeps its code as written; every other is keyed by
     // its code's value in two digits.
     auto add = [&](CGLElement* pItem, bool bAsWritten)
@@ -164,7 +164,7 @@ void QueryTimeByChildren(CInstructionCommandTable& table, const std::string& /*s
         if (pCarton == nullptr)
             return;
         const std::string strCode = pCarton->GetKubun(nTableType);
-        dTime +=
+        fTime +=
             pPicking->GetJobTime(nTableType, nTimeType, bAsWritten ? strCode : TwoDigitKey(strCode),
                                  pCarton->GetPieceCount());
     };
@@ -174,7 +174,7 @@ void QueryTimeByChildren(CInstructionCommandTable& table, const std::string& /*s
         add(p, false);
     for (CGLElement* p : pBase->GetWorkList2())
         add(p, false);
-    StoreTime(worker, line, dTime);
+    StoreTime(worker, line, fTime);
 }
 
 void ReportBunkiComplete(CInstructionCommandTable& table, const std::string& /*strKeyword*/,

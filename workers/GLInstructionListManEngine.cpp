@@ -15,6 +15,8 @@
 #include "kernel/Constants.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/Message.h"
+#include "kernel/TextFunctions.h"
+#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
@@ -491,13 +493,27 @@ void CGLInstructionListMan::SetProductOnLabels(const CObList& labels, const std:
                     pProduct->m_strProduct = strProduct;
 }
 
-// Product codes compare in their first 32 characters, as the product records keep them.
+// Product codes compare in their first 32 characters, as the product records keep them. A
+// character is a byte of the code page, so a double-byte character counts two; half of one left
+// at the cut stays its byte, as the text commands cut.
+namespace
+{
+std::string ProductKey(const std::string& strProduct)
+{
+    bool bCodePage = false;
+    const std::string strBytes = CodePageBytes(strProduct, &bCodePage);
+    if (strBytes.size() <= 32)
+        return strProduct;
+    return bCodePage ? Cp932ToUtf8(std::string_view(strBytes).substr(0, 32)) : strBytes.substr(0, 32);
+}
+} // namespace
+
 int CGLInstructionListMan::FindProductAmount(const CObList& list, const std::string& strCode)
 {
-    const std::string_view code = std::string_view(strCode).substr(0, 32);
+    const std::string code = ProductKey(strCode);
     for (const CObject* p : list)
         if (const auto* pAmount = dynamic_cast<const CProductAmountInfo*>(p))
-            if (std::string_view(pAmount->m_strProduct).substr(0, 32) == code)
+            if (ProductKey(pAmount->m_strProduct) == code)
                 return pAmount->m_nAmount;
     return 0;
 }
@@ -511,7 +527,7 @@ int CGLInstructionListMan::BuildProductAmountList(const CObList& source, const C
         if (pSource == nullptr)
             continue;
         auto pLine = std::make_unique<CProductAmountInfo>();
-        pLine->m_strProduct = pSource->m_strProduct.substr(0, 32);
+        pLine->m_strProduct = ProductKey(pSource->m_strProduct);
         pLine->m_nAmount = FindProductAmount(done, pLine->m_strProduct);
         pLine->m_nRemainder = pSource->m_nAmount - pLine->m_nAmount;
         out.AddTail(pLine.release());

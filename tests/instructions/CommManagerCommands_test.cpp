@@ -1,7 +1,9 @@
+#include "control/jobs/GLJobManager.h"
 #include "data/LabelRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/CommunicationPartner.h"
+#include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 #include "tests/instructions/InstructionJob.h"
 #include "workers/ParametersOfILM.h"
@@ -221,4 +223,29 @@ TEST(CommManagerCommands, TheLineAfterAnAnsweredQueryRunsOnTheNextSubStep)
     EXPECT_EQ(w.GetVariables().GetString("@d"), "STOCK01");
     w.TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(w.GetWorkState(), CGLInstructionListMan::ILM_STATE_WAIT);
+}
+
+// A job manager that counts the worker among its own gives it back as one without a job: the
+// worker gets the manager's lines for that and goes on; a manager it does not belong to, and
+// any other element, change nothing.
+TEST(CommManagerCommands, NoJobReportReleasesTheWorkerAtItsJobManager)
+{
+    SCommJob job;
+    const auto addManager = [&](const char* pszName)
+    {
+        auto* p = new CGLJobManager;
+        p->m_strName = pszName;
+        p->SetDocument(&job.doc);
+        job.doc.AddElement(p, true);
+        p->InitializeElement();
+        p->GetCommandList(3)->push_back("RETURN_HOME_POS");
+        return p;
+    };
+    CGLJobManager* pOwn = addManager("JM1");
+    addManager("JM2");
+    AddNamedConnectionPair("WorkerLink", pOwn, &job.worker);
+
+    EXPECT_EQ(job.Run({"REPORT_NO_JOB, JM2", "A"}), Texts{"A"}) << "not its worker";
+    EXPECT_EQ(job.Run({"REPORT_NO_JOB, JM1"}), Texts{"RETURN_HOME_POS"});
+    EXPECT_EQ(job.worker.GetWorkState(), 0) << "the report makes no one wait";
 }

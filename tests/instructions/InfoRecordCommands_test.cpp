@@ -217,3 +217,41 @@ TEST(InfoRecordCommands, DeliveryReportComparesTwoStatesOfAPallet)
     EXPECT_EQ(job.Vars().GetList("@report2"), nullptr);
     EXPECT_FALSE(job.RunAll({"MAKE_DELIVERY_REPORT_INFO, @missing, @after, @report2"}));
 }
+
+// Product texts compare and are reported in their first 32 characters, a double-byte character
+// counting two: sixteen Japanese characters.
+TEST(InfoRecordCommands, DeliveryReportCutsProductTextsAtThirtyTwoCodePageBytes)
+{
+    const struct
+    {
+        const char* pszBefore;
+        const char* pszAfter;
+        const char* pszReported;
+        int nAfter;
+    } cases[] = {
+        // The first sixteen characters agree, the rest differs: the same product.
+        {"商品名称あいうえおかきくけこさしすせそたちつてと", "商品名称あいうえおかきくけこさしXYZ",
+         "商品名称あいうえおかきくけこさし", 6},
+        // The twelfth character differs: another product, nothing of it is left after.
+        {"商品名称あいうえおかきくけこさしすせそ", "商品名称あいうえおかきXけこさしすせそ",
+         "商品名称あいうえおかきくけこさし", 0},
+        // Forty ASCII letters: 32 of them.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345-",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 6},
+    };
+    for (const auto& c : cases)
+    {
+        SRecordJob job;
+        job.Vars().SetList("@before", Amounts({{c.pszBefore, 10}}));
+        job.Vars().SetList("@after", Amounts({{c.pszAfter, 6}}));
+        ASSERT_TRUE(job.RunAll({"MAKE_DELIVERY_REPORT_INFO, @before, @after, @report"}));
+        const auto* pReport = job.Held<CObList>("@report");
+        ASSERT_NE(pReport, nullptr);
+        ASSERT_EQ(pReport->GetCount(), 1u);
+        const auto* pAmount = dynamic_cast<const CProductAmountInfo*>(pReport->GetHead());
+        ASSERT_NE(pAmount, nullptr);
+        EXPECT_EQ(pAmount->m_strProduct, c.pszReported) << c.pszBefore;
+        EXPECT_EQ(pAmount->m_nAmount, c.nAfter) << c.pszBefore;
+        EXPECT_EQ(pAmount->m_nRemainder, 10 - c.nAfter) << c.pszBefore;
+    }
+}

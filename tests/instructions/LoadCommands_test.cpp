@@ -391,6 +391,96 @@ TEST(MissingProductCommands, PiecesOfADeviceAndAStock)
         << "a plain stock is no stacking stock";
 }
 
+// The first load with the barcode in each list decides for that list; only a marked one ends
+// the search, so an unmarked first match sends it on to the second list and then the holders.
+TEST(MissingProductCommands, TheFirstMatchOfEachListDecides)
+{
+    const struct
+    {
+        bool bWork1, bWork2, bSecond, bHeld;
+        const char* pszLine;
+        const char* pszStatus;
+    } cases[] = {
+        {false, true, false, false, "CHECK_CHILD_ELEMENT_OF_MISSING, DV, BX, st", "FALSE"},
+        {false, true, true, false, "CHECK_CHILD_ELEMENT_OF_MISSING, DV, BX, st", "TRUE"},
+        {false, false, false, true, "CHECK_CHILD_ELEMENT_OF_MISSING, DV, BX, st", "TRUE"},
+        {true, false, false, false, "CHECK_CHILD_ELEMENT_OF_MISSING, DV, @none, st", "TRUE"},
+        {false, false, true, false, "CHECK_CHILD_ELEMENT_OF_MISSING, DV, @none, st", "TRUE"},
+        {true, true, true, true, "CHECK_CHILD_ELEMENT_OF_MISSING, DV, NONE, st", "FALSE"},
+        // No load keeps a replenishment mark.
+        {true, true, true, true, "CHECK_CHILD_ELEMENT_OF_MISSING_HOJYUU, DV, BX, st", "FALSE"},
+    };
+    for (const auto& c : cases)
+    {
+        SLoadJob job;
+        auto* pDevice = job.Add<CGLConveyer>("DV");
+        auto* pWork1 = job.AddLoad<CMarkedBox>("W1", "BX");
+        auto* pWork2 = job.AddLoad<CMarkedBox>("W2", "BX");
+        auto* pSecond = job.AddLoad<CMarkedBox>("S1", "BX");
+        auto* pHeld = job.AddLoad<CMarkedBox>("H1", "BX");
+        pWork1->m_bMissing = c.bWork1;
+        pWork2->m_bMissing = c.bWork2;
+        pSecond->m_bMissing = c.bSecond;
+        pHeld->m_bMissing = c.bHeld;
+        SLoadJob::Put(*pDevice, pWork1);
+        SLoadJob::Put(*pDevice, pWork2);
+        SLoadJob::Put(*pDevice, pSecond, 2);
+        pDevice->m_pHeldObject1 = pHeld;
+        job.Vars().SetString("st", "unset");
+        ASSERT_TRUE(job.RunAll({c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.Var("st"), c.pszStatus)
+            << c.pszLine << " " << c.bWork1 << c.bWork2 << c.bSecond << c.bHeld;
+        pDevice->m_pHeldObject1 = nullptr;
+    }
+}
+
+// A selection changes every load of the carried container with the selected barcode, and of a
+// picking cart's second list too; without a load in hand, the worker's own loads.
+TEST(LoadChangeCommands, SelectionsChangeTheLoadsWithTheSelectedBarcode)
+{
+    SLoadJob job;
+    auto* pCart = job.Add<CGLPickingCart>("PC");
+    auto* pA = job.AddLoad<CGLBox>("A", "SEL");
+    auto* pB = job.AddLoad<CGLBox>("B", "OTHER");
+    auto* pC = job.AddLoad<CGLBox>("C", "SEL");
+    SLoadJob::Put(*pCart, pA);
+    SLoadJob::Put(*pCart, pB);
+    SLoadJob::Put(*pCart, pC, 2);
+    pB->SetDestination("KEEP");
+    job.Hold(pCart);
+    ASSERT_TRUE(job.RunAll({"SET_DESTINATION_SELECTION, D9, SEL", "SET_BARCODE_SELECTION, NEW, SEL",
+                            "SET_BARCODE_SELECTION, X, NOTHING"}));
+    EXPECT_EQ(pA->GetDestination() + "/" + pB->GetDestination() + "/" + pC->GetDestination(),
+              "D9/KEEP/D9");
+    EXPECT_EQ(pA->GetBarCode() + "/" + pB->GetBarCode() + "/" + pC->GetBarCode(),
+              "NEW/OTHER/NEW");
+
+    // A folding container that is no picking cart: its second list is left alone.
+    auto* pOricon = job.Add<CGLOricon>("OC");
+    auto* pD = job.AddLoad<CGLBox>("D", "SEL");
+    auto* pE = job.AddLoad<CGLBox>("E", "SEL");
+    SLoadJob::Put(*pOricon, pD);
+    SLoadJob::Put(*pOricon, pE, 2);
+    job.Hold(pOricon);
+    ASSERT_TRUE(job.RunAll({"SET_BARCODE_SELECTION, NEW, SEL"}));
+    EXPECT_EQ(pD->GetBarCode() + "/" + pE->GetBarCode(), "NEW/SEL");
+
+    // Nothing in hand: the worker's own work list.
+    job.Hold(nullptr);
+    auto* pF = job.AddLoad<CGLBox>("F", "SEL");
+    job.worker.GetWorkList().push_back(pF);
+    ASSERT_TRUE(job.RunAll({"SET_DESTINATION_SELECTION, D7, SEL"}));
+    EXPECT_EQ(pF->GetDestination(), "D7");
+
+    // All three codes of the current work are written, empty texts included.
+    pF->SetShiwakeCode("OLD");
+    ASSERT_TRUE(job.RunAll({"SET_CODE_INFO_TO_CHILD, B1, @none, D1"}));
+    EXPECT_EQ(pF->GetBarCode() + "/" + pF->GetShiwakeCode() + "/" + pF->GetDestination(),
+              "B1//D1");
+    job.worker.GetWorkList().clear();
+    EXPECT_FALSE(job.RunAll({"SET_CODE_INFO_TO_CHILD, B1, S1, D1"})) << "no current work";
+}
+
 TEST(ReservationCommands, PalletReservationsAndCages)
 {
     SLoadJob job;
