@@ -336,6 +336,18 @@ int CompareCodePageBytes(const std::string& a, const std::string& b)
     return CodePageBytes(a).compare(CodePageBytes(b));
 }
 
+std::string CodePageLeft(const std::string& strText, std::size_t nBytes)
+{
+    if (IsPlainAscii(strText))
+        return strText.substr(0, nBytes);
+    bool bHeld = false;
+    const std::string strBytes = CodePageBytes(strText, &bHeld);
+    if (strBytes.size() <= nBytes)
+        return strText;
+    return bHeld ? Cp932ToUtf8(std::string_view(strBytes).substr(0, nBytes))
+                 : strBytes.substr(0, nBytes);
+}
+
 // Lists -------------------------------------------------------------------------------------------
 
 void SortStringList(std::vector<std::string>& aList, int nOrder)

@@ -54,6 +54,9 @@ inline bool CodePageLess(const std::string& a, const std::string& b)
 {
     return CompareCodePageBytes(a, b) < 0;
 }
+// The text's first nBytes code-page bytes, back in UTF-8 (the whole text when it is no longer);
+// half a double-byte character left at the cut stays its byte, as the text commands cut.
+std::string CodePageLeft(const std::string& strText, std::size_t nBytes);
 
 // Lists
 

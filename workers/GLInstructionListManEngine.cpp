@@ -16,7 +16,6 @@
 #include "kernel/DeviceMessage.h"
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
-#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
@@ -494,17 +493,12 @@ void CGLInstructionListMan::SetProductOnLabels(const CObList& labels, const std:
 }
 
 // Product codes compare in their first 32 characters, as the product records keep them. A
-// character is a byte of the code page, so a double-byte character counts two; half of one left
-// at the cut stays its byte, as the text commands cut.
+// character is a byte of the code page, so a double-byte character counts two.
 namespace
 {
 std::string ProductKey(const std::string& strProduct)
 {
-    bool bCodePage = false;
-    const std::string strBytes = CodePageBytes(strProduct, &bCodePage);
-    if (strBytes.size() <= 32)
-        return strProduct;
-    return bCodePage ? Cp932ToUtf8(std::string_view(strBytes).substr(0, 32)) : strBytes.substr(0, 32);
+    return CodePageLeft(strProduct, 32);
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/DeviceMessage.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -33,8 +34,11 @@ bool CGLPalletOfBara::MatchesProduct(const std::string& strCarton, const std::st
 {
     if (strCarton == strProduct)
         return true;
-    return strCarton.size() >= KEY_LENGTH && strProduct.size() >= KEY_LENGTH &&
-           strCarton.compare(0, KEY_LENGTH, strProduct, 0, KEY_LENGTH) == 0;
+    // The key is the first 32 bytes of the model files' code page: a double-byte character
+    // counts two.
+    const std::string strA = CodePageBytes(strCarton), strB = CodePageBytes(strProduct);
+    return strA.size() >= KEY_LENGTH && strB.size() >= KEY_LENGTH &&
+           strA.compare(0, KEY_LENGTH, strB, 0, KEY_LENGTH) == 0;
 }
 
 // ---- Product queries ----
@@ -94,7 +98,7 @@ bool CGLPalletOfBara::GetAvailableQuantity(const std::string& strProduct, int nR
     for (CGLElement* p : m_WorkList2)
         if (CGLBoxOfCarton* c = AsCarton(p);
             c && (c->GetProductCode() == strProduct ||
-                  c->GetProductCode().compare(0, KEY_LENGTH, strProduct) == 0))
+                  CodePageLeft(c->GetProductCode(), KEY_LENGTH) == strProduct))
         {
             nCount = c->GetQuantity() == -1 ? nRequested : std::min(nRequested, c->GetQuantity());
             return true;
@@ -161,7 +165,7 @@ CGLBoxOfCarton* CGLPalletOfBara::FirstCartonOfStore(const std::string& strProduc
     for (CGLElement* p : m_WorkList2)
         if (CGLBoxOfCarton* c = AsCarton(p);
             c &&
-            (strProduct.empty() || c->GetProductCode().compare(0, KEY_LENGTH, strProduct) == 0 ||
+            (strProduct.empty() || CodePageLeft(c->GetProductCode(), KEY_LENGTH) == strProduct ||
              c->GetProductCode() == strProduct))
             return c;
     return nullptr;

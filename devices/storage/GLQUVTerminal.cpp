@@ -138,7 +138,8 @@ CGLElement* CGLQUVTerminal::FindPackStation()
         m_pPackStation = nullptr;
         m_PackStations.clear();
         for (CConnectionPos pos = FindConnection(this, "ControlConnect1"); pos;)
-            if (auto* p = dynamic_cast<CGLQUVPackStation*>(GetNextConnection("ControlConnect1", pos)))
+            if (auto* p =
+                    dynamic_cast<CGLQUVPackStation*>(GetNextConnection("ControlConnect1", pos)))
                 m_PackStations.push_back(p);
         if (!m_PackStations.empty())
             m_pPackStation = m_PackStations.front();

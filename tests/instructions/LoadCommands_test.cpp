@@ -452,8 +452,7 @@ TEST(LoadChangeCommands, SelectionsChangeTheLoadsWithTheSelectedBarcode)
                             "SET_BARCODE_SELECTION, X, NOTHING"}));
     EXPECT_EQ(pA->GetDestination() + "/" + pB->GetDestination() + "/" + pC->GetDestination(),
               "D9/KEEP/D9");
-    EXPECT_EQ(pA->GetBarCode() + "/" + pB->GetBarCode() + "/" + pC->GetBarCode(),
-              "NEW/OTHER/NEW");
+    EXPECT_EQ(pA->GetBarCode() + "/" + pB->GetBarCode() + "/" + pC->GetBarCode(), "NEW/OTHER/NEW");
 
     // A folding container that is no picking cart: its second list is left alone.
     auto* pOricon = job.Add<CGLOricon>("OC");
@@ -475,8 +474,7 @@ TEST(LoadChangeCommands, SelectionsChangeTheLoadsWithTheSelectedBarcode)
     // All three codes of the current work are written, empty texts included.
     pF->SetShiwakeCode("OLD");
     ASSERT_TRUE(job.RunAll({"SET_CODE_INFO_TO_CHILD, B1, @none, D1"}));
-    EXPECT_EQ(pF->GetBarCode() + "/" + pF->GetShiwakeCode() + "/" + pF->GetDestination(),
-              "B1//D1");
+    EXPECT_EQ(pF->GetBarCode() + "/" + pF->GetShiwakeCode() + "/" + pF->GetDestination(), "B1//D1");
     job.worker.GetWorkList().clear();
     EXPECT_FALSE(job.RunAll({"SET_CODE_INFO_TO_CHILD, B1, S1, D1"})) << "no current work";
 }

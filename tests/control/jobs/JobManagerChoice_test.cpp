@@ -10,9 +10,8 @@
 #include "platform/Messages.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace
 {

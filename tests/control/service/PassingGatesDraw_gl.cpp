@@ -1,7 +1,7 @@
 #include "control/DepalRule.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "control/service/GLPassingSwitch.h"
 #include "control/service/GLPassingTerminal.h"
-#include "control/service/GLDenpyouKanriMgr.h"
 #include "control/service/GLRecipeManager.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "control/sorter/GLCaseSupplyRequester.h"

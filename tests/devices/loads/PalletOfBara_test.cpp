@@ -177,6 +177,12 @@ TEST_F(PalletOfBaraTest, ProductQuantitiesAndTheThirtyTwoCharacterRule)
     const std::string s40a = std::string(32, 'P') + "AAAAAAAA";
     const std::string s40b = std::string(32, 'P') + "BBBBBBBB";
     const std::string s31 = std::string(31, 'P');
+    // The 32 characters are bytes of the model files' code page, where these count two each:
+    // codes that part after 11 of them differ within the key, codes alike in 16 share it.
+    std::string j11, j16;
+    for (int i = 0; i < 11; ++i)
+        j11 += "商";
+    j16 = j11 + "商商商商商";
     struct Row
     {
         std::vector<std::pair<std::string, int>> cartons;
@@ -188,6 +194,8 @@ TEST_F(PalletOfBaraTest, ProductQuantitiesAndTheThirtyTwoCharacterRule)
         {{{"A", 5}, {"A", -1}}, "A", -1, 12},
         {{{s40a, 5}, {s40b, 7}}, s40a, 12, 12},
         {{{s31, 5}, {s31 + "Q", 7}}, s31, 5, 12},
+        {{{j11 + "甲商商商商商", 5}, {j11 + "乙商商商商商", 7}}, j11 + "甲商商商商商", 5, 12},
+        {{{j16 + "甲", 5}, {j16 + "乙", 7}}, j16 + "甲", 12, 12},
         {{{"A", 5}}, "B", 0, 0},
     };
     for (const Row& r : rows)

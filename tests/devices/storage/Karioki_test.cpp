@@ -1,6 +1,5 @@
 #include "control/GLBatchOperator.h"
 #include "control/jobs/GLShippingMgr.h"
-#include "elements/ElementMenu.h"
 #include "data/JobRecords.h"
 #include "data/KariokiRecords.h"
 #include "devices/loads/Box.h"
@@ -11,6 +10,7 @@
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
 #include "elements/DummyBox.h"
+#include "elements/ElementMenu.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
@@ -753,9 +753,9 @@ TEST_F(KariokiTest, CartonsOfAProductAreMergedIntoTheFirst)
         int nTaken;            // also the pieces of the carton handed out
         std::vector<int> left; // pieces of the cartons on the station, head first
     } const aCases[] = {
-        {3, 3, {3, 4}},  // the first carton alone is enough
-        {5, 7, {7}},     // both merged
-        {10, 0, {7}},    // short: none handed out, one carton holds all their pieces
+        {3, 3, {3, 4}}, // the first carton alone is enough
+        {5, 7, {7}},    // both merged
+        {10, 0, {7}},   // short: none handed out, one carton holds all their pieces
     };
     for (const auto& c : aCases)
     {
