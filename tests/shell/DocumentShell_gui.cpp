@@ -997,7 +997,8 @@ TEST(CMainFrame, ASaveDialogAsksBeforeReplacingTheFileItCompletesTheNameTo)
         std::ofstream(existing, std::ios::binary | std::ios::trunc) << "old";
         bool bAsked = false;
         std::string strAsked;
-        const QString strTyped = QString::fromStdString((existing.parent_path() / "replace_me").string());
+        const QString strTyped =
+            QString::fromStdString((existing.parent_path() / "replace_me").string());
         OnNextModal<QFileDialog>(
             [strTyped, bAgree, &bAsked, &strAsked](QFileDialog* pDialog)
             {
