@@ -38,7 +38,9 @@ class COrderInfo;
 class COrderSection;
 class COrderListAttr;
 
-// One order line.
+// One order line. Its fields are public, as those of the list attributes, sections and files
+// are: callers read and set them directly, so per-field get and set pairs would add nothing, and
+// a section's header is its three device texts.
 class COrderData : public CObject
 {
     DECLARE_SERIAL(COrderData)

@@ -141,6 +141,7 @@ bool CXmlParameterFile::SaveDeviceParameters(const std::vector<CGLElement*>& ele
         return false;
     // A line feed follows the start of the root, of each Device and group, and every element
     // written inside them: one element a line, as a text editor shows the file.
+    // The declaration comes out in the library's own spacing; every reader takes either form.
     CXmlElement root = m_Document.Create(DEVICE_PARAMETER_ROOT, "Shift-JIS");
     root.SetAttribute("Format_Version", "1.0");
     root.AppendText("\n");

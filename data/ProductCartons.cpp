@@ -193,6 +193,7 @@ float CProductMasterDB::GetLoadCheckTime(CGLElement* pLoad, const std::string& s
         if (pProduct == nullptr)
             continue;
         const int n = pCarton->GetQuantity();
+        // A piece count below 1 from a file counts as one piece, so the split never divides by 0.
         const int u1 = std::max(1, pProduct->GetUnitCount(1));
         const int u2 = std::max(1, pProduct->GetUnitCount(2));
         const int nOuter = n / u2;

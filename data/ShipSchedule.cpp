@@ -244,6 +244,8 @@ void CTrackInfoDB::DispatchDueSchedules(const std::vector<std::string>& aFreeBer
         if (auto* pStation =
                 dynamic_cast<CGLKarioki*>(m_pDocument->FindElement(pSchedule->m_strBerth)))
             pStation->SetIndicatorText(pSchedule->m_strRoute);
+        // The truck is dispatched either way, so its order files are let through even when the
+        // berth names no station; held back, they would never be released.
         for (CGLElement* pElement : m_pDocument->GetElements())
             if (auto* pManager = dynamic_cast<CGLJobManager*>(pElement))
                 for (const std::string& strID : pSchedule->m_OrderFileIds)

@@ -174,19 +174,17 @@ bool COrderScheduler::ReadSimulationMasterDocument(const CXmlDocument& document,
         std::string strValue;
         if (GetXmlAttribute(init, "time", strValue))
         {
-            if (strValue.empty() || qtext::ToLower(strValue) == "null")
-                m_StartTime = doc.GetStartDate();
-            else
+            // No time stands for the document's own start, to the whole second.
+            if (strValue.empty() || strValue == "null")
+                strValue = doc.GetStartDate().Format("%m/%d/%Y %H:%M:%S");
+            CDateTime time;
+            if (!ReadFixedDateTime(qtext::Trimmed(strValue), time) ||
+                time.GetStatus() != CDateTime::valid)
             {
-                CDateTime time;
-                if (!ReadFixedDateTime(qtext::Trimmed(strValue), time) ||
-                    time.GetStatus() != CDateTime::valid)
-                {
-                    ShowQuiet(&doc, LoadResourceString(IDS_BAD_START_TIME));
-                    return false;
-                }
-                m_StartTime = time;
+                ShowQuiet(&doc, LoadResourceString(IDS_BAD_START_TIME));
+                return false;
             }
+            m_StartTime = time;
             m_bStartTimeGiven = 1;
         }
         if (GetXmlAttribute(init, "steptime", strValue))

@@ -620,6 +620,7 @@ void CQoremuDoc::OnSaveDeviceParameters()
                                   strPath) ||
         strPath.empty())
         return;
+    // A file that cannot be written is reported as the other file commands report it.
     if (!g_pSaveDeviceParameters(*this, strPath))
         ShowMessageBox("Open Error!");
 }
@@ -631,7 +632,7 @@ void CQoremuDoc::OnLoadDeviceParameters()
         !m_pShell->ChooseOpenFile("xml", DEVICE_PARAMETER_FILE_NAME, DEVICE_PARAMETER_FILE_FILTER,
                                   strPath) ||
         strPath.empty())
-        return;
+        return; // a cancelled choice changes nothing, so no element is rebuilt
     g_pLoadDeviceParameters(*this, strPath);
 }
 
@@ -649,6 +650,7 @@ void CQoremuDoc::OnSaveInitializeFile()
                                   strPath) ||
         strPath.empty())
         return;
+    // A file that cannot be written is reported as the other file commands report it.
     if (!g_pInitializeFileWriter(*this, strPath))
         ShowMessageBox("Open Error!");
 }
@@ -661,6 +663,7 @@ void CQoremuDoc::SetSimulationMasterReader(SimulationMasterReader pReader)
 void CQoremuDoc::OnReadSimulationMaster()
 {
     std::string strPath;
+    // A cancelled choice reads nothing and so keeps the undo history.
     if (!m_pShell || !m_pShell->ChooseOpenFile("xml", SIMULATION_MASTER_FILE_NAME,
                                                SIMULATION_MASTER_FILE_FILTER, strPath))
         return;

@@ -19,7 +19,6 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -458,13 +457,19 @@ bool CQtDocumentShell::ChooseSaveFile(const std::string& strDefaultExt,
                                       const std::string& strFileName, const std::string& strFilter,
                                       std::string& strPath)
 {
-    QString strChosen =
-        QFileDialog::getSaveFileName(m_pFrame, QString(), QString::fromStdString(strFileName),
-                                     QString::fromStdString(ConvertFileFilter(strFilter)));
+    // The dialog adds the default extension itself, so that the name it completes is the one
+    // it asks about before replacing an existing file.
+    QFileDialog dialog(m_pFrame, QString(), QString::fromStdString(strFileName),
+                       QString::fromStdString(ConvertFileFilter(strFilter)));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!strDefaultExt.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(strDefaultExt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString strChosen = dialog.selectedFiles().front();
     if (strChosen.isEmpty())
         return false;
-    if (!strDefaultExt.empty() && QFileInfo(strChosen).suffix().isEmpty())
-        strChosen += "." + QString::fromStdString(strDefaultExt);
     strPath = strChosen.toStdString();
     return true;
 }

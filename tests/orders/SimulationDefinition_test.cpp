@@ -192,6 +192,11 @@ TEST_F(SimulationDefinition, FailureRows)
     const SRow aRows[] = {
         {"other root", "<?xml version=\"1.0\"?><Definition/>", {s594}, {s594}},
         {"bad time", "<initialize time=\"later\"/>" + strFile, {LoadResourceString(600)}, {}},
+        // Only the lower-case word stands for the document's own start.
+        {"upper-case null time",
+         "<initialize time=\"NULL\"/>" + strFile,
+         {LoadResourceString(600)},
+         {}},
         {"report without ratio",
          "<report type=\"arrival\" count=\"1\"/>" + strFile,
          {qtext::Format(LoadResourceString(589).c_str(), "ratio")},

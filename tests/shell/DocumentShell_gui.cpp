@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -967,6 +968,68 @@ TEST(CMainFrame, ModelCheckAndTheTextExportsRunFromTheirCommands)
     EXPECT_EQ(recorder.GetCount(), 1u);
     std::filesystem::remove(properties);
     std::filesystem::remove(throughput);
+}
+
+// A name typed without its extension in a save dialog gets the default one, and an existing
+// file of that full name is replaced only once the user agrees.
+TEST(CMainFrame, ASaveDialogAsksBeforeReplacingTheFileItCompletesTheNameTo)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    const CRuntimeClass* pCube = CRuntimeRegistry::Global().Find("CGLCube");
+    ASSERT_NE(pCube, nullptr);
+    MakeNamed(*pDoc, pCube, "CUBE_SAVED");
+
+    const std::filesystem::path existing = TempModelPath("replace_me.txt");
+    const auto ReadAll = [&existing]
+    {
+        std::ifstream in(existing, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (const bool bAgree : {false, true})
+    {
+        SCOPED_TRACE(bAgree);
+        std::ofstream(existing, std::ios::binary | std::ios::trunc) << "old";
+        bool bAsked = false;
+        std::string strAsked;
+        const QString strTyped =
+            QString::fromStdString((existing.parent_path() / "replace_me").string());
+        OnNextModal<QFileDialog>(
+            [strTyped, bAgree, &bAsked, &strAsked](QFileDialog* pDialog)
+            {
+                OnNextModal<QMessageBox>(
+                    [pDialog, bAgree, &bAsked, &strAsked](QMessageBox* pBox)
+                    {
+                        bAsked = true;
+                        strAsked = pBox->text().toStdString();
+                        pBox->button(bAgree ? QMessageBox::Yes : QMessageBox::No)->click();
+                        if (!bAgree)
+                            QMetaObject::invokeMethod(pDialog, "reject", Qt::QueuedConnection);
+                    });
+                pDialog->selectFile(strTyped);
+                QMetaObject::invokeMethod(pDialog, "accept");
+            });
+        pFrame->OnCommand(33302);
+        EXPECT_TRUE(bAsked);
+        EXPECT_NE(strAsked.find("replace_me.txt"), std::string::npos) << strAsked;
+        const std::string strText = ReadAll();
+        if (bAgree)
+        {
+            EXPECT_EQ(strText.rfind("CUBE_SAVED, ", 0), 0u) << strText.substr(0, 80);
+        }
+        else
+        {
+            EXPECT_EQ(strText, "old");
+        }
+        EXPECT_FALSE(std::filesystem::exists(existing.parent_path() / "replace_me"));
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    std::filesystem::remove(existing);
 }
 
 // A model file of versions 14 to 30 carries the eye its views start with; a newer file carries
