@@ -89,6 +89,7 @@ std::string LogTextWithPeriod(const std::string& strText);
 std::string LogTextUndoElement(const std::string& strName, const std::string& strAction, int bDone);
 std::string LogTextRedoElement(const std::string& strName, const std::string& strAction, int bDone);
 std::string LogTextPalletLocationError(const std::string& strName, const std::string& strText);
+// The batch fills a text field of the line, so it is taken as a text.
 std::string LogTextQuvToKariokiArea(const std::string& strBatch, int nPlan, int nCage);
 std::string LogTextFileError();
 std::string LogTextIllegalFormatAtLine(int nLine, const std::string& strFile);

@@ -136,7 +136,8 @@ int CMessageReportCondition::Evaluate() const
 
 void CMessageReportCondition::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CMessageReportCondition"); // older ones have this layout
+    // Older versions have this layout; a newer one is refused rather than misread.
+    ar.SerializeVersion(m_nVersion, "CMessageReportCondition");
     ar.Field(m_strValueType);
     ar.Field(m_strParamName);
     ar.Field(m_strOperator);

@@ -64,7 +64,7 @@ CStateNode* CStateNode::Fire(int nInput, void* pContext)
         if (const CStateTransitionTable::Entry* pRedirect = m_Transitions.Find(m_nLastInput))
             entry = *pRedirect;
     }
-    if (entry.pNext)
+    if (entry.pNext) // a transition to no state leaves the owner without one, not a crash
         entry.pNext->OnEnter(pContext);
     return entry.pNext;
 }

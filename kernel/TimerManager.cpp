@@ -418,5 +418,10 @@ void CTimerManager::SerializeElementTimers(CArchive& ar, CGLElement* pElement)
 
 void CTimerManager::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CTimerManager");
+    // The record is the version word alone; a reader takes it and needs nothing from it.
+    std::int32_t nVersion = m_nVersion;
+    if (ar.IsStoring())
+        ar << nVersion;
+    else
+        ar >> nVersion;
 }

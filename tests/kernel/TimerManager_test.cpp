@@ -271,4 +271,12 @@ TEST(CTimerManager, ElementTimersRoundTrip)
     EXPECT_DOUBLE_EQ(FindTimer(read, &el, 2)->GetLimit(), 7.0);
     EXPECT_EQ(read.AddTimer(&el, 0), 3);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
+
+    // The manager's own record is its version word, which a reader takes whatever it says.
+    CArchive other;
+    other << std::int32_t(7);
+    CArchive otherIn(other.GetBuffer());
+    CTimerManager any;
+    EXPECT_NO_THROW(any.Serialize(otherIn));
+    EXPECT_EQ(otherIn.GetBytesLeft(), 0u);
 }
