@@ -118,6 +118,11 @@ public:
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                            CElementList& visited) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
+    // Whether GetFreeRoom of p, whatever load it is asked for, changes nothing: p is a plain
+    // conveyor whose answer walks on through plain conveyors only, up to one that answers by
+    // itself or a plain input section that does. Answers false where it cannot tell (another
+    // kind, a ring, a walk past its limit).
+    static bool AsksForRoomChangeNothing(const CGLElement* p);
     float PeekFreeRoomAhead(const CGLElement* pFrom, CConstElementList& visited) const override;
     float GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x) override;
     void OnElementDeleted(CGLElement* pGone) override;

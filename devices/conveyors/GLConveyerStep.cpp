@@ -5,6 +5,7 @@
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
@@ -62,6 +63,11 @@ inline bool IsPlainBox(const CGLElement* p)
 inline bool IsPlainConveyor(const CGLElement& e)
 {
     return &typeid(e) == &typeid(CGLConveyer);
+}
+
+inline bool IsPlainInputSection(const CGLElement& e)
+{
+    return &typeid(e) == &typeid(CGLInputSection);
 }
 
 inline float LoadLength(const CGLElement* p)
@@ -2138,6 +2144,26 @@ inline float CGLConveyer::FreeLengthBehind(std::size_t n, float fRear) const
     if (F > 0.0f && m_WorkList.empty() && m_pNextDevice)
         return F + RoomBeyondEmptyConveyor(this, pLoad);
     return F;
+}
+
+// Follows GetFreeRoom and GetFreeRoomAhead below hop by hop, without the visited list. Of the
+// other kinds, which may do something when asked, only a plain input section that answers by
+// itself (it asks the base's GetFreeRoomAhead, its own GetFreeRoom) ends the walk with true.
+bool CGLConveyer::AsksForRoomChangeNothing(const CGLElement* p)
+{
+    for (int n = 0; n < 12 && p != nullptr; ++n)
+    {
+        if (!IsPlainConveyor(*p))
+            return IsPlainInputSection(*p) &&
+                   static_cast<const CGLInputSection*>(p)->AnswersRoomByItself();
+        const auto* c = static_cast<const CGLConveyer*>(p);
+        const float F = c->GetFreeLength();
+        const bool bEnds = n == 0 ? !(F > 0.0f) : F <= 0.0f;
+        if (bEnds || !c->m_WorkList.empty() || c->m_pNextDevice == nullptr)
+            return true;
+        p = c->m_pNextDevice;
+    }
+    return false;
 }
 
 float CGLConveyer::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, float fOffset,
