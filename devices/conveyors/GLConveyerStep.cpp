@@ -2146,9 +2146,12 @@ inline float CGLConveyer::FreeLengthBehind(std::size_t n, float fRear) const
     return F;
 }
 
-// Follows GetFreeRoom and GetFreeRoomAhead below hop by hop, without the visited list. Of the
-// other kinds, which may do something when asked, only a plain input section that answers by
-// itself (it asks the base's GetFreeRoomAhead, its own GetFreeRoom) ends the walk with true.
+// GetFreeRoom and GetFreeRoomAhead below walk on only through plain conveyors, each asking
+// nothing but itself, and stop where one is full, carries a load or has nothing after it: so
+// the answer holds whatever the conveyors carry where every element up to the first other kind,
+// which may do something when asked, is a plain conveyor. Of the other kinds only a plain input
+// section that answers by itself (the base's GetFreeRoomAhead asks its own GetFreeRoom) ends
+// the walk with true.
 bool CGLConveyer::AsksForRoomChangeNothing(const CGLElement* p)
 {
     for (int n = 0; n < 12 && p != nullptr; ++n)
@@ -2156,14 +2159,9 @@ bool CGLConveyer::AsksForRoomChangeNothing(const CGLElement* p)
         if (!IsPlainConveyor(*p))
             return IsPlainInputSection(*p) &&
                    static_cast<const CGLInputSection*>(p)->AnswersRoomByItself();
-        const auto* c = static_cast<const CGLConveyer*>(p);
-        const float F = c->GetFreeLength();
-        const bool bEnds = n == 0 ? !(F > 0.0f) : F <= 0.0f;
-        if (bEnds || !c->m_WorkList.empty() || c->m_pNextDevice == nullptr)
-            return true;
-        p = c->m_pNextDevice;
+        p = p->m_pNextDevice;
     }
-    return false;
+    return p == nullptr;
 }
 
 float CGLConveyer::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, float fOffset,
