@@ -1,6 +1,6 @@
 #include "devices/loads/PalletizingStation.h"
-#include "devices/conveyors/GLConveyer.h"
 
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/PalletStationFields.h"
 #include "devices/loads/StationDeck.h"
 #include "elements/ElementDocServices.h"
