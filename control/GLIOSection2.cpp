@@ -330,6 +330,14 @@ int CGLIOSection2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (!std::isfinite(fDt) || fDt < 0.0f)
         return 0;
+    // Most sections wait idle for a load, with no timer counting: then the idle state's step,
+    // which only clears the dwell time, is all there is, and it is made here.
+    if (m_WorkList.empty() && InState(S_IDLE) && !m_DirectionTimer.IsRunning())
+    {
+        if (fDt > 0.0f)
+            m_fDwell = 0.0f;
+        return 1;
+    }
     if (!m_WorkList.empty() && (m_nForm != 3 || m_bAccumulationArmed))
     {
         m_AccumulationTimer.AddTime(fDt);

@@ -203,6 +203,8 @@ protected:
     void RunState(float* pDt);
     // The common entry check: false (and back to Idle) when no load is held.
     bool CheckLoadsPresent();
+    // TransferStep makes this step in place for an idle section without loads: a kind that
+    // changes it changes that short way too.
     virtual void StepIdle(float* pDt);
     virtual void StepDwell(float* pDt);
     virtual void StepHandToParent(float* pDt);

@@ -118,6 +118,11 @@ public:
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                            CElementList& visited) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
+    // Whether GetFreeRoom of p, whatever load it is asked for and whatever the conveyors carry,
+    // changes nothing: p starts a chain of plain conveyors that ends with nothing or with a
+    // plain input section that answers by itself. Answers false where it cannot tell (another
+    // kind, a ring, a chain past the walk's limit).
+    static bool AsksForRoomChangeNothing(const CGLElement* p);
     float PeekFreeRoomAhead(const CGLElement* pFrom, CConstElementList& visited) const override;
     float GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x) override;
     void OnElementDeleted(CGLElement* pGone) override;

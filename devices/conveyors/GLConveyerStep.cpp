@@ -6,6 +6,7 @@
 #include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
@@ -63,6 +64,11 @@ inline bool IsPlainBox(const CGLElement* p)
 inline bool IsPlainConveyor(const CGLElement& e)
 {
     return &typeid(e) == &typeid(CGLConveyer);
+}
+
+inline bool IsPlainInputSection(const CGLElement& e)
+{
+    return &typeid(e) == &typeid(CGLInputSection);
 }
 
 inline float LoadLength(const CGLElement* p)
@@ -2139,6 +2145,24 @@ inline float CGLConveyer::FreeLengthBehind(std::size_t n, float fRear) const
     if (F > 0.0f && m_WorkList.empty() && m_pNextDevice)
         return F + RoomBeyondEmptyConveyor(this, pLoad);
     return F;
+}
+
+// GetFreeRoom and GetFreeRoomAhead below walk on only through plain conveyors, each asking
+// nothing but itself, and stop where one is full, carries a load or has nothing after it: so
+// the answer holds whatever the conveyors carry where every element up to the first other kind,
+// which may do something when asked, is a plain conveyor. Of the other kinds only a plain input
+// section that answers by itself (the base's GetFreeRoomAhead asks its own GetFreeRoom) ends
+// the walk with true.
+bool CGLConveyer::AsksForRoomChangeNothing(const CGLElement* p)
+{
+    for (int n = 0; n < 12 && p != nullptr; ++n)
+    {
+        if (!IsPlainConveyor(*p))
+            return IsPlainInputSection(*p) &&
+                   static_cast<const CGLInputSection*>(p)->AnswersRoomByItself();
+        p = p->m_pNextDevice;
+    }
+    return p == nullptr;
 }
 
 float CGLConveyer::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, float fOffset,

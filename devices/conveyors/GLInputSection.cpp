@@ -364,6 +364,15 @@ float CGLInputSection::RoomOrTaker(CGLElement*& pTaker) const
     return pPlace == nullptr ? m_fLength : 0.0f;
 }
 
+bool CGLInputSection::AnswersRoomByItself() const
+{
+    // As RoomOrTaker: only a direct hand-over asks the parent and its pallet.
+    if (m_nAction != ACTION_PLAIN && !m_nDoubleMode &&
+        m_pCurrentState->m_nStateNumber != STATE_IDLE)
+        return true;
+    return !HandsOverDirectly();
+}
+
 float CGLInputSection::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
     CGLElement* pTaker = nullptr;

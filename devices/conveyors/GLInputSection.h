@@ -32,6 +32,8 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
+    // Whether GetFreeRoom answers by itself now, asking no other element for room.
+    bool AnswersRoomByItself() const;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }

@@ -1,5 +1,6 @@
 #include "devices/loads/PalletizingStation.h"
 
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/PalletStationFields.h"
 #include "devices/loads/StationDeck.h"
 #include "elements/ElementDocServices.h"
@@ -166,6 +167,12 @@ int CGLPalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         const float hLen = h->GetLength();
         if (m_pNextDevice == nullptr)
             RunHeadToDeckEnd(h, v * fDt);
+        else if (v * fDt == 0.0f && h->GetLocalX() != 0.0f && h->GetLocalX() == h->GetLocalX() &&
+                 CGLConveyer::AsksForRoomChangeNothing(m_pNextDevice))
+        {
+            // A held pallet does not move, whatever room lies ahead (x + 0 is x but at 0 and
+            // NaN): where asking for it changes nothing either, it is not asked for.
+        }
         else
         {
             const float fFront = h->GetLocalX() + 0.5f * hLen + 0.1f * hLen;

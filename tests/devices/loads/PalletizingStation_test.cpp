@@ -1,4 +1,5 @@
 #include "../../support/LoadedObjects.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/StationDeck.h"
@@ -95,6 +96,85 @@ TEST(CGLPalletizingStation, FifthLoadCompletesTheHeldPalletWhichRunsOn)
     ASSERT_EQ(line.pNext->m_WorkList.size(), 1u);
     EXPECT_EQ(line.pPallet->GetWorkCount(), 5);
     EXPECT_EQ(line.pPallet->GetDestination(), "SHIPPING"); // given back on leaving
+}
+
+namespace
+{
+// A room stand-in that counts how often it is asked.
+class CCountingRoom : public CRoomElement
+{
+public:
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override
+    {
+        ++m_nAsked;
+        return CRoomElement::GetFreeRoom(pFrom, pLoad);
+    }
+    int m_nAsked = 0;
+};
+
+// The station with two empty plain conveyors after it and at their end either a plain input
+// section, which answers its room by itself, or the counting stand-in.
+struct CConveyorsAfterStation : CPalletizingLine
+{
+    explicit CConveyorsAfterStation(bool bSectionAtEnd) : CPalletizingLine(true)
+    {
+        for (CGLConveyer*& p : apConveyors)
+        {
+            int nId = 0;
+            const std::string strName = m_doc.NewElementName("STRAIGHT_CONVEYER_", &nId);
+            p = new CGLConveyer(0.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+            m_doc.AddElement(p, true);
+        }
+        CGLElement* pEnd = nullptr;
+        if (bSectionAtEnd)
+        {
+            pEnd = new CGLInputSection(0.0f, 0.0f, 0.0f, "INPUT_00002", 901, &m_doc, nullptr);
+            m_doc.AddElement(pEnd, true);
+        }
+        else
+            pEnd = pCounter = AddTo<CCountingRoom>(m_doc, "ROOM_");
+        pStation->SetNextDevice(apConveyors[0]);
+        apConveyors[0]->SetNextDevice(apConveyors[1]);
+        apConveyors[1]->SetNextDevice(pEnd);
+    }
+    CGLConveyer* apConveyors[2] = {};
+    CCountingRoom* pCounter = nullptr;
+};
+} // namespace
+
+// A held pallet stays where it is held, whatever room lies ahead; the room is still asked for in
+// each sub-step where asking may set something going at the far end, and once the pallet is
+// complete it runs on to the conveyor.
+TEST(CGLPalletizingStation, AHeldPalletStaysAskingForRoomWhereTheAnswerMayActAndRunsOnWhenDone)
+{
+    for (const bool bSectionAtEnd : {true, false})
+    {
+        SCOPED_TRACE(bSectionAtEnd ? "input section at the end" : "counting stand-in at the end");
+        CConveyorsAfterStation line(bSectionAtEnd);
+        line.Run(1.0);
+        const int nAskedWithoutPallet = line.pCounter ? line.pCounter->m_nAsked : 0;
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        line.Settle();
+        ASSERT_TRUE(line.pStation->IsHeld());
+        const int nAskedBefore = line.pCounter ? line.pCounter->m_nAsked : 0;
+        line.Run(2.0);
+        EXPECT_FLOAT_EQ(line.pPallet->GetLocalX(), 1.0f);
+        EXPECT_EQ(line.pPallet->GetParentDevice(), line.pStation);
+        if (line.pCounter != nullptr)
+        {
+            // 20 sub-steps, each asking once more than the line asks without a pallet.
+            EXPECT_EQ(line.pCounter->m_nAsked - nAskedBefore, 20 + 2 * nAskedWithoutPallet);
+        }
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(line.pStation->AddLoad(line.Box()), 1);
+        EXPECT_EQ(line.pPallet->GetLinkWord(), 0);
+        line.Run(4.0);
+        ASSERT_FALSE(line.pStation->m_WorkList.size() == 1 &&
+                     line.pStation->m_WorkList.front() == line.pPallet)
+            << "still on the station at X " << line.pPallet->GetLocalX();
+        const CGLElement* pNow = line.pPallet->GetParentDevice();
+        EXPECT_TRUE(pNow == line.apConveyors[0] || pNow == line.apConveyors[1]);
+    }
 }
 
 // With the model's direct hand-over setting 1 the input section passes each load straight to
