@@ -202,6 +202,7 @@ void CGLCar::OnArrived()
         pLoad->m_bPlacedDevice = 1;
         pLoad->SetLocalPosition(afFrom[0], afFrom[1], afFrom[2]);
         pLoad->m_fRotationZ += GetTrack()->GetCarHeading(this);
+        // A put time of zero would divide by zero: such a load moves over one second.
         const float fTime = m_fPutTime > 0.0f ? m_fPutTime : 1.0f;
         for (int i = 0; i < 3; ++i)
             m_afLoadVelocity[i] = (afPut[i] - afFrom[i]) / fTime;
@@ -481,6 +482,8 @@ bool CGLCar::FindRouteBetween(const SRouteEnd& start, const SRouteEnd& target, d
     else if (!start.pTrack->FindRouteStep(1, finder, start.pTrack, start.x, start.nLane, pFrom) ||
              !target.pTrack->FindRouteStep(2, finder, target.pTrack, target.x, target.nLane, pTo))
         return false;
+    if (pRoute)
+        m_listRoute.clear(); // a planning that stores its choice starts from no route
     CRouteList forward, backward;
     double dForward = 0.0, dBackward = 0.0;
     const bool bForward = nDirection != -1 && finder.Search(pFrom, pTo, forward, dForward, false);

@@ -53,14 +53,20 @@ TEST(CarTrackCurve, StationPositionAlongTheArc)
         bool bRight;
         float x, y;
         double dExpected;
+        float fAngle = 90.0f;
     };
-    for (const SCase& c : {SCase{true, 1.4142136f, 0.5857864f, kPi / 2.0},
-                           SCase{false, 1.4142136f, -0.5857864f, kPi / 2.0},
-                           SCase{true, -0.5f, 0.5f, 0.0}, SCase{false, 2.0f, -2.0f, kPi}})
+    // A station behind the start on the line through the arc's centre lies half a turn
+    // round the circle from there, a quarter of it.
+    for (const SCase& c :
+         {SCase{true, 1.4142136f, 0.5857864f, kPi / 2.0},
+          SCase{false, 1.4142136f, -0.5857864f, kPi / 2.0}, SCase{true, -0.5f, 0.5f, 0.0},
+          SCase{false, 2.0f, -2.0f, kPi}, SCase{false, -1.0f, -2.0f, kPi, 180.0f},
+          SCase{true, -1.0f, 2.0f, kPi, 180.0f}, SCase{false, 0.0f, -2.0f, 0.0, 180.0f}})
     {
         CGLLeftCurveCarTrackBase left;
         CGLRightCurveCarTrackBase right;
         CGLCurveCarTrack& curve = c.bRight ? static_cast<CGLCurveCarTrack&>(right) : left;
+        curve.SetAngle(c.fAngle);
         CGLElement station;
         station.SetLocalX(c.x);
         station.m_fPositionY = c.y;
