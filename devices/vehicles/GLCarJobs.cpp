@@ -391,18 +391,17 @@ CGLCarTrackBase* CGLCar::FindNearestInputSection(int nDirection, double* pX)
     return AsCarTrack(pNearest->m_pParentDevice);
 }
 
-bool CGLCar::StartJobTo(const std::string& strSection)
+void CGLCar::StartJobTo(const std::string& strSection)
 {
     double dLength = 0.0;
     bool bSameTrack = false;
-    if (!PlanRoute(strSection, &dLength, &bSameTrack))
-        return false;
+    // The dispatcher chose this car by its route; a car without one re-plans on its way.
+    PlanRoute(strSection, &dLength, &bSameTrack);
     m_bArrived = 0;
     FireJob(0);
     TraceDispatch();
     TraceStart();
     m_strDestination = strSection;
-    return true;
 }
 
 void CGLCar::TakeOverJob(CGLCar* pOther)
