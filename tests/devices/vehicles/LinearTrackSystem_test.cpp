@@ -1631,3 +1631,37 @@ TEST_F(LinearTrackSystemTest, APutLoadIsNoLongerPromisedAndInputSectionsHandThei
     input.SetParentLink(nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(LinearTrackSystemTest, ARefusedCommandIsAnsweredWithItsOwnWordAndTheReason)
+{
+    m_System.AddNeighbour("CONTROLLER", &m_Sender);
+    struct SCase
+    {
+        const char* pszCommand;
+        const char* pszEvent;
+        const char* pszText6;
+        const char* pszWord;
+        const char* pszInfo;
+    };
+    for (const SCase& c : {SCase{"Sunrise", "", "", "Error(Sunrise)", "Unknown Command"},
+                           SCase{"SetReportEvent", "Sunset", "", "Error(SetReportEvent)",
+                                 "Unknown Report Event"},
+                           SCase{"SetUpdateEvent", "", "GetValue", "Error(SetUpdateEvent)",
+                                 "Unknown Update Event"}})
+    {
+        auto* p = new CMessage;
+        p->SetCommand(c.pszCommand);
+        p->SetSenderName("CONTROLLER");
+        p->SetOriginName("CONTROLLER");
+        p->SetEventName(c.pszEvent);
+        p->SetText6(c.pszText6);
+        const std::size_t nBefore = m_Sender.m_Back.size();
+        m_System.ExecuteCommand(p);
+        ASSERT_EQ(m_Sender.m_Back.size(), nBefore + 1) << c.pszCommand;
+        EXPECT_EQ(m_Sender.m_Back.back()->GetCommand(), c.pszWord);
+        EXPECT_EQ(m_Sender.m_Back.back()->GetStringParam("ErrorInfo"), c.pszInfo);
+    }
+}
+} // namespace
