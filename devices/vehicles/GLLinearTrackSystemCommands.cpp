@@ -83,8 +83,7 @@ void CGLLinearTrackSystem::ExecuteCommandAt(CMessage* pRaw, int nDepth)
         if (!bKnown)
         {
             const char* pszError = bReport ? "Unknown Report Event" : "Unknown Update Event";
-            SendErrorAnswer(pMessage.release(), strCommand, pszError, m_strName,
-                            GetNeighbourMap());
+            SendErrorAnswer(pMessage.release(), strCommand, pszError, m_strName, GetNeighbourMap());
             return;
         }
         (bReport ? m_Reports : m_Updates).push_back(pMessage.release());

@@ -1645,11 +1645,10 @@ TEST_F(LinearTrackSystemTest, ARefusedCommandIsAnsweredWithItsOwnWordAndTheReaso
         const char* pszWord;
         const char* pszInfo;
     };
-    for (const SCase& c : {SCase{"Sunrise", "", "", "Error(Sunrise)", "Unknown Command"},
-                           SCase{"SetReportEvent", "Sunset", "", "Error(SetReportEvent)",
-                                 "Unknown Report Event"},
-                           SCase{"SetUpdateEvent", "", "GetValue", "Error(SetUpdateEvent)",
-                                 "Unknown Update Event"}})
+    for (const SCase& c :
+         {SCase{"Sunrise", "", "", "Error(Sunrise)", "Unknown Command"},
+          SCase{"SetReportEvent", "Sunset", "", "Error(SetReportEvent)", "Unknown Report Event"},
+          SCase{"SetUpdateEvent", "", "GetValue", "Error(SetUpdateEvent)", "Unknown Update Event"}})
     {
         auto* p = new CMessage;
         p->SetCommand(c.pszCommand);
