@@ -693,6 +693,7 @@ void CGLTruckBerthPalDepalSectionConveyer::DrawExtra(CQoremuView* pView) const
     if (m_nShowMark1)
         DrawArrow(0.8f * m_fBerthDepth);
     glPopMatrix();
+    DrawSpurFrames(m_fBerthDepth);
     if (m_pParkedPallet)
     {
         glTranslatef(-m_fLength / 2.0f, 0.0f, 0.0f);
