@@ -214,6 +214,8 @@ protected:
     void DrawDeck(float fLength) const;
     void DrawArrow(float fLength) const;
     void DrawFrameAndLegs(int nForm) const;
+    // The frames of a spur along X from here: a side rail on each side and one across its end.
+    void DrawSpurFrames(float fLength) const;
     bool HasArm(int nForm, int nEnd) const;
     void SectionPointToWorld(float x, float z, float* pX, float* pZ, float* pY) const;
     void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,

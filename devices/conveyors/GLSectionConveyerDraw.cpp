@@ -302,6 +302,23 @@ void CGLSectionConveyer::DrawArms(int nForm) const
     glPopMatrix();
 }
 
+void CGLSectionConveyer::DrawSpurFrames(float fLength) const
+{
+    const float W = m_fWidth, fBar = W / 15.0f;
+    SectionConveyerDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    for (float fSide : {-1.0f, 1.0f})
+    {
+        glPushMatrix();
+        glTranslatef(fLength / 2.0f, 0.0f, fSide * (W / 2.0f + fBar / 2.0f));
+        DrawBox(fLength, kSectionConveyerDrawRailHeight, fBar, 1);
+        glPopMatrix();
+    }
+    glPushMatrix();
+    glTranslatef(fLength + fBar / 2.0f, 0.0f, 0.0f);
+    DrawBox(fBar, kSectionConveyerDrawRailHeight, W + 2.0f * fBar, 1);
+    glPopMatrix();
+}
+
 void CGLSectionConveyer::DrawFrameAndLegs(int nForm) const
 {
     const float L = m_fLength, W = m_fWidth, H = m_fHeight;

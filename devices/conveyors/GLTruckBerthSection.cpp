@@ -425,7 +425,7 @@ void CGLTruckBerthPalDepalSectionConveyer::MoveForward(CGLElement* pHead, float&
     }
     if (m_nBerthMode == 1)
     {
-        pHead->SetLocalX(std::max(x, S));
+        pHead->SetLocalX(std::max(x, S)); // a stop that drew back never pushes the load back
         fDt = 0.0f;
         CGLElement* pNext = OutletOf(SECTION_END_FRONT);
         if (bHandOver && pNext && pNext->AddBox(pHead))
@@ -458,7 +458,8 @@ void CGLTruckBerthPalDepalSectionConveyer::Park(CGLElement* pHead, float fDt)
     m_nWorkCount = 0;
     SetFormFlags(FLAG_PLACE_BLOCKED);
     m_WorkTimer.Start();
-    m_WorkTimer.AddTime(fDt);
+    if (!TestFormFlag(MODE_PASS)) // a passing berth does no work on the parked pallet
+        m_WorkTimer.AddTime(fDt);
 }
 
 void CGLTruckBerthPalDepalSectionConveyer::MoveBack(CGLElement* pHead, float& fDt)
@@ -692,6 +693,7 @@ void CGLTruckBerthPalDepalSectionConveyer::DrawExtra(CQoremuView* pView) const
     if (m_nShowMark1)
         DrawArrow(0.8f * m_fBerthDepth);
     glPopMatrix();
+    DrawSpurFrames(m_fBerthDepth);
     if (m_pParkedPallet)
     {
         glTranslatef(-m_fLength / 2.0f, 0.0f, 0.0f);

@@ -138,6 +138,9 @@ void CGLAGVcontroller::InitializeElement()
     m_fWidth = 0.3f;
     m_fHeight = 0.8f;
     SetColor1(0.3f, 0.3f, 0.5f);
+    m_fOriginX = 0.0f;
+    m_fOriginZ = m_fHeight / 2.0f;
+    m_fOriginY = 0.0f;
     m_nAssignMode = 0;
     m_mapLastChosen.clear();
 }

@@ -90,7 +90,8 @@ private:
         std::vector<CGLCar*> cars;
     };
     // The elements a job names, found once: its input section, its group and (once known)
-    // its destination.
+    // its destination. Names are unique in a model, so comparing these equals comparing the
+    // names, without a text compare in every sub-step.
     struct SJobPlaces
     {
         CGLElement* pInput = nullptr;

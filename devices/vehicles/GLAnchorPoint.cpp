@@ -195,9 +195,10 @@ void CGLAnchorPoint::Draw(CQoremuView* pView) const
         {
             if (pLink->m_strName != strName || pLink->m_pElement == nullptr)
                 continue;
-            const CGLElement* p = pLink->m_pElement;
+            float x = 0.0f, h = 0.0f, y = 0.0f;
+            pLink->m_pElement->GetLabelPosition(&x, &h, &y); // its reference point
             glVertex3f(GetLocalX(), m_fPositionZ, m_fPositionY);
-            glVertex3f(p->GetLocalX(), p->m_fPositionZ, p->m_fPositionY);
+            glVertex3f(x, h, y);
         }
     }
     glEnd();

@@ -163,7 +163,7 @@ public:
     CGLElement* GetRouteHead() const { return m_listRoute.empty() ? nullptr : m_listRoute.front(); }
     const CElementList& GetRouteTracks() const { return m_listRoute; }
     // A dispatcher's job: to the input section of that name.
-    bool StartJobTo(const std::string& strSection);
+    void StartJobTo(const std::string& strSection);
     // A call queued on the track the car entered: to the section of that name there.
     void AcceptCall(const std::string& strSection, CGLElement* pSection);
     void TakeOverJob(CGLCar* pOther);

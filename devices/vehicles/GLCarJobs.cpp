@@ -202,6 +202,7 @@ void CGLCar::OnArrived()
         pLoad->m_bPlacedDevice = 1;
         pLoad->SetLocalPosition(afFrom[0], afFrom[1], afFrom[2]);
         pLoad->m_fRotationZ += GetTrack()->GetCarHeading(this);
+        // A put time of zero would divide by zero: such a load moves over one second.
         const float fTime = m_fPutTime > 0.0f ? m_fPutTime : 1.0f;
         for (int i = 0; i < 3; ++i)
             m_afLoadVelocity[i] = (afPut[i] - afFrom[i]) / fTime;
@@ -390,18 +391,17 @@ CGLCarTrackBase* CGLCar::FindNearestInputSection(int nDirection, double* pX)
     return AsCarTrack(pNearest->m_pParentDevice);
 }
 
-bool CGLCar::StartJobTo(const std::string& strSection)
+void CGLCar::StartJobTo(const std::string& strSection)
 {
     double dLength = 0.0;
     bool bSameTrack = false;
-    if (!PlanRoute(strSection, &dLength, &bSameTrack))
-        return false;
+    // The dispatcher chose this car by its route; a car without one re-plans on its way.
+    PlanRoute(strSection, &dLength, &bSameTrack);
     m_bArrived = 0;
     FireJob(0);
     TraceDispatch();
     TraceStart();
     m_strDestination = strSection;
-    return true;
 }
 
 void CGLCar::TakeOverJob(CGLCar* pOther)
@@ -481,6 +481,8 @@ bool CGLCar::FindRouteBetween(const SRouteEnd& start, const SRouteEnd& target, d
     else if (!start.pTrack->FindRouteStep(1, finder, start.pTrack, start.x, start.nLane, pFrom) ||
              !target.pTrack->FindRouteStep(2, finder, target.pTrack, target.x, target.nLane, pTo))
         return false;
+    if (pRoute)
+        m_listRoute.clear(); // a planning that stores its choice starts from no route
     CRouteList forward, backward;
     double dForward = 0.0, dBackward = 0.0;
     const bool bForward = nDirection != -1 && finder.Search(pFrom, pTo, forward, dForward, false);

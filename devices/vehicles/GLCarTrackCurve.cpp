@@ -122,8 +122,8 @@ double CGLCurveCarTrack::GetStationPosition(const CGLElement* pStation)
         return std::min(dHalf - R * std::atan(-x / m), dArc);
     if (x <= 0.0 && m >= 0.0)
     {
-        if (m == 0.0)
-            return 0.0;
+        if (m == 0.0 && x == 0.0)
+            return 0.0; // the arc's start seen from its centre line: no angle to take
         const double d = dHalf - R * std::atan(-x / m);
         return d <= dArc ? d : 0.0;
     }

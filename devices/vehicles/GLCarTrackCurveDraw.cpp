@@ -82,8 +82,9 @@ void CGLCurveCarTrack::Draw(CQoremuView* pView) const
             glDisable(GL_LIGHTING);
             glColor3f(1.0f, 0.0f, 0.0f);
             glPushMatrix();
-            glTranslatef(m_fLength / 6.0f, m_fHeight + 0.01f, 0.0f);
-            DrawArrowLines(m_fLength / 3.0, 0.333);
+            const double dArc = 3.14159265358979323846 * m_fAngle * m_fRadius / 180.0;
+            glTranslated(0.0, m_fHeight + 0.01, 0.0);
+            DrawArrowLines(dArc / 3.0, 1.0);
             glLineWidth(1.0f);
             glPopMatrix();
             glEnable(GL_LIGHTING);

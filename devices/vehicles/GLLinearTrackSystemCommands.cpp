@@ -83,7 +83,7 @@ void CGLLinearTrackSystem::ExecuteCommandAt(CMessage* pRaw, int nDepth)
         if (!bKnown)
         {
             const char* pszError = bReport ? "Unknown Report Event" : "Unknown Update Event";
-            SendErrorAnswer(pMessage.release(), pszError, pszError, m_strName, GetNeighbourMap());
+            SendErrorAnswer(pMessage.release(), strCommand, pszError, m_strName, GetNeighbourMap());
             return;
         }
         (bReport ? m_Reports : m_Updates).push_back(pMessage.release());
@@ -110,7 +110,7 @@ void CGLLinearTrackSystem::ExecuteCommandAt(CMessage* pRaw, int nDepth)
         }
     }
     else
-        SendErrorAnswer(pMessage.release(), "Unknown Command", "Unknown Command", m_strName,
+        SendErrorAnswer(pMessage.release(), strCommand, "Unknown Command", m_strName,
                         GetNeighbourMap());
 }
 

@@ -3,6 +3,7 @@
 #include "control/GLIOSection2.h"
 #include "control/GLIOSection3.h"
 #include "customer/TobrelPallet.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/storage/RackLocationArray.h"
@@ -377,7 +378,7 @@ void CGLLinearTrackSystem::AutoShip(float fDt)
         return;
     const double dDays =
         (m_pDocument->GetSimulationTime() - m_pDocument->GetStartDate()).GetTotalDays();
-    const double dElapsed = std::floor(dDays * 86400.0 + 5.787037037037037e-6);
+    const double dElapsed = std::trunc(dDays * 86400.0 + 5.787037037037037e-6);
     if (dElapsed < m_fShippingStartTime)
         return;
     m_fShippingTimer += fDt;
@@ -532,13 +533,16 @@ CGLElement* CGLLinearTrackSystem::TakeFromPointSection(int nLevel, const std::st
 {
     CGLElement* pSection = FindLevelSection(nLevel, strPoint, nullptr);
     CGLElement* pLoad = nullptr;
-    if (pSection == nullptr || !pSection->FindWorkByBarCode(&pLoad, {}))
-        return nullptr;
-    return pLoad;
+    if (auto* pCells = dynamic_cast<CGLIOSection3*>(pSection))
+        return pCells->FindWorkByBarCode(&pLoad, {}) ? pLoad : nullptr; // in its ready states
+    if (auto* pInput = dynamic_cast<CGLInputSection*>(pSection))
+        return pInput->TakeOutLoad(&pLoad) ? pLoad : nullptr;
+    return nullptr;
 }
 
 CGLElement* CGLLinearTrackSystem::TakeFromRack(CGLElement* pLoad)
 {
+    // A pallet whose shipment started stands in its bank's shipping list until a shuttle takes it.
     for (int b = 0; b < 2; ++b)
     {
         CElementList& rack = b == 0 ? m_WorkList : m_WorkList2;
@@ -590,7 +594,10 @@ int CGLLinearTrackSystem::PutToPointSection(CGLElement* pLoad, int nLevel,
     if (p == nullptr || pLoad == nullptr)
         return 0;
     pLoad->SetLocalRotationZ(pLoad->GetLocalRotationZ() - p->GetLocalRotationZ() + 90.0f);
-    return p->AddBox(pLoad);
+    const int bTaken = p->AddBox(pLoad);
+    if (bTaken)
+        pLoad->SetFlagWord(0, pLoad->GetFlagWord(0) & ~1u); // no longer promised to a job
+    return bTaken;
 }
 
 int CGLLinearTrackSystem::StoreInRack(CGLElement* pLoad)

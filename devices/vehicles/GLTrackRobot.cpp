@@ -111,6 +111,7 @@ void CGLTrackRobot::StartArmMove(float fElbow, float fShoulder)
     m_fElbowRate = fElbow - m_fElbow >= 0.0f ? m_fArmSpeed : -m_fArmSpeed;
     // The elbow sets the pace; the shoulder is scaled to arrive with it.
     const float n = std::fabs(std::trunc(fElbow - m_fElbow));
+    // At least one degree: an elbow already at its target would divide by zero.
     m_fShoulderRate = (fShoulder - m_fShoulder) * m_fArmSpeed / std::max(n, 1.0f);
 }
 

@@ -74,6 +74,34 @@ TEST(TruckBerthDraw, TheParkedPalletStandsAtTheEndOfTheSpurOnTheBerthsSide)
     }
 }
 
+// The spur has a frame on each side, from the line's centre line to the berth depth, and one
+// across its end (Form 6: the spur on the -Z side, screen +y).
+TEST(TruckBerthDraw, TheSpurIsFramedAlongBothSidesAndAcrossItsEnd)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CBerth berth;
+    berth.SetForm(6);
+    berth.m_fLength = 2.4f;
+    berth.m_fWidth = 1.0f;
+    berth.m_fBerthDepth = 2.5f;
+    berth.SetForm3(1);                 // no deck: the frames show alone
+    berth.SetColor1(1.0f, 1.0f, 0.0f); // lit, it is drawn in shades of it
+    berth.SetColor2(0.0f, 0.0f, 0.0f);
+    berth.SetColor3(0.0f, 0.0f, 0.0f);
+    CTopView view(4.0);
+    view.Render(berth);
+    const double fRail = 0.5 + 1.0 / 30.0; // half the width and half a frame bar out
+    for (const double y : {1.5, 2.2})
+    {
+        EXPECT_GT(view.CountIn('?', fRail - 0.04, fRail + 0.04, y - 0.05, y + 0.05), 0) << y;
+        EXPECT_GT(view.CountIn('?', -fRail - 0.04, -fRail + 0.04, y - 0.05, y + 0.05), 0) << y;
+        EXPECT_EQ(view.At(0.25, y), 'K') << y;
+    }
+    EXPECT_GT(view.CountIn('?', -0.2, 0.2, 2.49, 2.58), 0) << "the frame across the end";
+    EXPECT_EQ(view.At(0.25, 2.75), 'K');
+    EXPECT_EQ(view.CountIn('?', -0.6, 0.6, -2.5, -1.5), 0) << "the other side has no spur";
+}
+
 // The controller: a box of its size on the floor with a smaller one turned by 45 degrees above.
 TEST(TruckBerthDraw, TheControllerIsABoxWithATurnedSignAbove)
 {

@@ -295,3 +295,14 @@ TEST(AGVcontroller, SendsTheNearestAvailableCar)
     EXPECT_NE(pLoad->GetFlagWord(0) & 4u, 0u);
 }
 } // namespace
+
+TEST(AGVcontroller, ANewDispatcherIsASmallBoxWhoseWorldPointIsHalfItsHeightUp)
+{
+    CGLAGVcontroller d(1.0f, 2.0f, 3.0f, "D", 0, nullptr);
+    EXPECT_FLOAT_EQ(d.m_fLength, 0.3f);
+    EXPECT_FLOAT_EQ(d.m_fWidth, 0.3f);
+    EXPECT_FLOAT_EQ(d.m_fHeight, 0.8f);
+    EXPECT_FLOAT_EQ(d.GetWorldPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(d.GetWorldPositionZ(), 2.0f + 0.4f);
+    EXPECT_FLOAT_EQ(d.GetWorldPositionY(), 3.0f);
+}

@@ -2,6 +2,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "tests/support/ModelFixtures.h"
@@ -53,14 +54,20 @@ TEST(CarTrackCurve, StationPositionAlongTheArc)
         bool bRight;
         float x, y;
         double dExpected;
+        float fAngle = 90.0f;
     };
-    for (const SCase& c : {SCase{true, 1.4142136f, 0.5857864f, kPi / 2.0},
-                           SCase{false, 1.4142136f, -0.5857864f, kPi / 2.0},
-                           SCase{true, -0.5f, 0.5f, 0.0}, SCase{false, 2.0f, -2.0f, kPi}})
+    // A station behind the start on the line through the arc's centre lies half a turn
+    // round the circle from there, a quarter of it.
+    for (const SCase& c :
+         {SCase{true, 1.4142136f, 0.5857864f, kPi / 2.0},
+          SCase{false, 1.4142136f, -0.5857864f, kPi / 2.0}, SCase{true, -0.5f, 0.5f, 0.0},
+          SCase{false, 2.0f, -2.0f, kPi}, SCase{false, -1.0f, -2.0f, kPi, 180.0f},
+          SCase{true, -1.0f, 2.0f, kPi, 180.0f}, SCase{false, 0.0f, -2.0f, 0.0, 180.0f}})
     {
         CGLLeftCurveCarTrackBase left;
         CGLRightCurveCarTrackBase right;
         CGLCurveCarTrack& curve = c.bRight ? static_cast<CGLCurveCarTrack&>(right) : left;
+        curve.SetAngle(c.fAngle);
         CGLElement station;
         station.SetLocalX(c.x);
         station.m_fPositionY = c.y;
@@ -156,6 +163,40 @@ TEST(CarTrackCurve, CurvesOfOldModelsAreQuarterCirclesOfTheirLength)
             EXPECT_FLOAT_EQ(pCurve->GetRadius(), 1.5f);
             EXPECT_FLOAT_EQ(pCurve->GetAngle(), 45.0f);
         }
+    }
+}
+} // namespace
+
+namespace
+{
+// Both sides list Angle, Radius, Track and Arrow after the car track's names; "Arrow" is the
+// arrow flag on a curve, the left side adds LogChildElementCount and the right side always
+// lists TrackSpeed.
+TEST(CarTrackCurve, ClassPropertiesByName)
+{
+    CGLLeftCurveCarTrackBase left;
+    CGLRightCurveCarTrackBase right;
+    for (CGLCurveCarTrack* p :
+         {static_cast<CGLCurveCarTrack*>(&left), static_cast<CGLCurveCarTrack*>(&right)})
+    {
+        const bool bRight = p == &right;
+        SCOPED_TRACE(bRight);
+        p->SetObeyTrackSpeed(0);
+        CPropertyList list;
+        p->AddClassProperties(list);
+        const int nAngle = list.Find("Angle");
+        ASSERT_GE(nAngle, 0);
+        EXPECT_EQ(list.Find("Radius"), nAngle + 1);
+        EXPECT_GE(list.Find("Track"), 0);
+        EXPECT_EQ(list.Find("TrackSpeed") >= 0, bRight);
+        EXPECT_EQ(list.Find("LogChildElementCount") >= 0, !bRight);
+        const int nArrow = list.Find("Arrow");
+        ASSERT_GE(nArrow, 0);
+        p->SetBodyShown(1);
+        p->SetArrowShown(1);
+        list.GetAt(nArrow)->SetNumber(p, 0.0);
+        EXPECT_EQ(p->GetArrowShown(), 0);
+        EXPECT_EQ(p->GetBodyShown(), 1);
     }
 }
 } // namespace

@@ -119,6 +119,19 @@ TEST_F(CarTrackDraw, RightCurveBandAndACarOnTheArc)
     Clear(curve);
 }
 
+TEST_F(CarTrackDraw, TheCurvesArrowRunsAThirdOfTheArcFromItsStart)
+{
+    CGLLeftCurveCarTrackBase curve;
+    PaintTrack(curve);
+    curve.SetBodyShown(0);
+    curve.SetArrowShown(1);
+    const CTopView view(2.5);
+    view.Render(curve);
+    // The arc is pi long: the arrow runs from 0 to pi / 3 along X.
+    EXPECT_GT(view.CountIn('R', 0.02, 0.3, -0.06, 0.06), 0);
+    EXPECT_EQ(view.CountIn('R', 1.15, 1.7, -0.15, 0.15), 0);
+}
+
 TEST_F(CarTrackDraw, DecisionPointLanesAndACarOnTheBranch)
 {
     CGLDecisionPointCarTrack fork;

@@ -138,6 +138,37 @@ TEST(Car, RouteDirectionFollowsTheFlagsAndTheShorterWay)
     }
 }
 
+TEST(Car, APlanningThatFindsNoRouteOrMayNotDriveLeavesNoOldRoute)
+{
+    struct SCase
+    {
+        int nFlags;
+        const char* pszTarget;
+        bool bFound;
+    };
+    // The ring of two tracks; a third track "FAR" is linked to neither.
+    for (const SCase& c : {SCase{0, "OUT", true}, SCase{1, "AWAY", false}})
+    {
+        CCarModel model;
+        CGLCarTrackBase* p1 = model.AddTrack("T1", 2.0f);
+        CGLCarTrackBase* p2 = model.AddTrack("T2", 2.0f);
+        CGLCarTrackBase* pFar = model.AddTrack("FAR", 2.0f);
+        CCarModel::Chain(p1, p2);
+        CCarModel::Chain(p2, p1);
+        C* pCar = model.AddCar("C", p1, 1.0f);
+        model.Add(new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, p2));
+        model.Add(new CGLOutputSection(1.0f, 0.0f, 0.0f, "AWAY", 0, &model.m_doc, pFar));
+        pCar->SetFlags(3);
+        double dLength = 0.0;
+        bool bSame = false;
+        ASSERT_TRUE(pCar->PlanRouteTo("OUT", &dLength, &bSame, 0));
+        ASSERT_EQ(pCar->GetRouteTracks(), CElementList{p2});
+        pCar->SetFlags(c.nFlags);
+        EXPECT_EQ(pCar->PlanRouteTo(c.pszTarget, &dLength, &bSame, 0), c.bFound);
+        EXPECT_TRUE(pCar->GetRouteTracks().empty()) << c.nFlags << " " << c.pszTarget;
+    }
+}
+
 TEST(Car, RefusesALoadItCannotTakeToItsDestination)
 {
     CScopedMessageRecorder messages;

@@ -2,6 +2,7 @@
 #include "control/GLIOSection3.h"
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelProducts.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
@@ -1598,3 +1599,68 @@ TEST_F(LinearTrackSystemTest, PeersGetAndSetItsValuesByName)
     };
     EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aAfter));
 }
+
+namespace
+{
+TEST_F(LinearTrackSystemTest, APutLoadIsNoLongerPromisedAndInputSectionsHandTheirLoadToTheShuttle)
+{
+    Build(1);
+    // Put: the load turns into the section's frame; once the section takes it, its
+    // reservation bit is cleared; a refused load keeps it.
+    CGLElement* pLoads[3] = {Pallet(1, 1, 1), Pallet(1, 2, 1), Pallet(1, 3, 1)};
+    for (CGLElement* p : pLoads)
+        p->SetFlagWord(0, 1u | 0x100u);
+    EXPECT_EQ(m_System.PutToPointSection(pLoads[0], 1, "OUT_1"), 1);
+    EXPECT_EQ(pLoads[0]->GetFlagWord(0), 0x100u);
+    EXPECT_FLOAT_EQ(pLoads[0]->GetLocalRotationZ(), 90.0f - m_Sections[0]->GetLocalRotationZ());
+    EXPECT_EQ(m_System.PutToPointSection(pLoads[1], 1, "OUT_1"), 1);
+    EXPECT_EQ(m_System.PutToPointSection(pLoads[2], 1, "OUT_1"), 0) << "the section is full";
+    EXPECT_EQ(pLoads[2]->GetFlagWord(0), 1u | 0x100u);
+    EXPECT_EQ(m_System.PutToPointSection(pLoads[2], 1, "NONE"), 0);
+
+    // Take: an input section at a point gives the load it holds, once.
+    CGLInputSection input;
+    input.m_strName = "IN_1";
+    m_System.AttachPointSection(0, 1, &input);
+    CGLElement* pWaiting = Pallet(1, 4, 1);
+    input.m_pHeldObject1 = pWaiting;
+    EXPECT_EQ(m_System.TakeFromPointSection(1, "IN_1"), pWaiting);
+    EXPECT_EQ(input.m_pHeldObject1, nullptr);
+    EXPECT_EQ(m_System.TakeFromPointSection(1, "IN_1"), nullptr);
+    m_System.OnElementDeleted(&input);
+    input.SetParentLink(nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LinearTrackSystemTest, ARefusedCommandIsAnsweredWithItsOwnWordAndTheReason)
+{
+    m_System.AddNeighbour("CONTROLLER", &m_Sender);
+    struct SCase
+    {
+        const char* pszCommand;
+        const char* pszEvent;
+        const char* pszText6;
+        const char* pszWord;
+        const char* pszInfo;
+    };
+    for (const SCase& c :
+         {SCase{"Sunrise", "", "", "Error(Sunrise)", "Unknown Command"},
+          SCase{"SetReportEvent", "Sunset", "", "Error(SetReportEvent)", "Unknown Report Event"},
+          SCase{"SetUpdateEvent", "", "GetValue", "Error(SetUpdateEvent)", "Unknown Update Event"}})
+    {
+        auto* p = new CMessage;
+        p->SetCommand(c.pszCommand);
+        p->SetSenderName("CONTROLLER");
+        p->SetOriginName("CONTROLLER");
+        p->SetEventName(c.pszEvent);
+        p->SetText6(c.pszText6);
+        const std::size_t nBefore = m_Sender.m_Back.size();
+        m_System.ExecuteCommand(p);
+        ASSERT_EQ(m_Sender.m_Back.size(), nBefore + 1) << c.pszCommand;
+        EXPECT_EQ(m_Sender.m_Back.back()->GetCommand(), c.pszWord);
+        EXPECT_EQ(m_Sender.m_Back.back()->GetStringParam("ErrorInfo"), c.pszInfo);
+    }
+}
+} // namespace

@@ -5,6 +5,7 @@
 #include "devices/vehicles/GLTelescopicRobot.h"
 #include "devices/vehicles/GLTrackRobot.h"
 #include "elements/GL3DSGraphic.h"
+#include "elements/NamedConnections.h"
 #include "tests/support/GlContext.h"
 
 #include <GL/gl.h>
@@ -176,6 +177,26 @@ TEST_F(RobotDraw, TheTelescopicAndTheTrackRobotShowTheirLoad)
     EXPECT_GT(Spot(track, 0, 1, 0, BELOW).m_nCount, 10);
     fork.InsertChildAt(&other, 1, 0);
     EXPECT_GT(Spot(fork, 0, 1, 0).m_nCount, 10);
+}
+
+// The links of a selected anchor point run to the reference points of the linked elements.
+TEST_F(RobotDraw, ASelectedAnchorPointsLinksRunToTheLinkedElementsReferencePoints)
+{
+    CGLAnchorPoint anchor;
+    anchor.m_fLength = 0.1f;
+    CGLElement holder;
+    holder.SetLocalX(1.0f);
+    CGLElement target; // held 1 m along its holder: its reference point is 2 m along X
+    target.SetLocalX(1.0f);
+    target.m_bPlacedDevice = 0;
+    target.m_pParentDevice = &holder;
+    AddNamedConnectionPair(ControlConnectName(2), &anchor, &target);
+    anchor.m_bSelected = 1;
+    const SColourSpot line = Spot(anchor, 0.9f, 0.0f, 0.0f);
+    EXPECT_GT(line.m_nCount, 5);
+    EXPECT_NEAR(line.m_dX, 1.0, 0.15) << "the line runs from 0 to 2 m";
+    RemoveNamedConnectionPair(ControlConnectName(2), &anchor, &target);
+    target.m_pParentDevice = nullptr;
 }
 
 // An anchor point marked lit on a route is drawn in a lighter shade of its colour.
