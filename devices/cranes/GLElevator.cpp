@@ -238,6 +238,7 @@ void CGLElevator::Draw(CQoremuView* pView) const
 {
     int bChildren = 1, bBody = 1;
     BeginDraw(pView, bChildren, bBody);
+    // No redraw mark is passed on to the sections: nothing of theirs reads it.
     if (bChildren)
     {
         DrawAll(pView, m_apInput);

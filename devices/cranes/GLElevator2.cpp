@@ -169,6 +169,7 @@ void CGLElevator2::Draw(CQoremuView* pView) const
 {
     int bChildren = 1, bBody = 1;
     BeginDraw(pView, bChildren, bBody);
+    // No redraw mark is passed on to the stations: nothing of theirs reads it.
     if (bChildren)
         DrawAll(pView, m_apStation);
     glLoadName(static_cast<GLuint>(m_nId));

@@ -19,6 +19,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/walking/GLAnimateMan.h"
 #include "workers/walking/GLAnimateMan2.h"
 #include "workers/walking/GLMan.h"
 
@@ -440,6 +441,15 @@ void CGLHoistCrane::AdjustForWorker(CGLElement* pDevice, float& x, float& y, flo
         z += fDepth;
         return;
     }
+    if (auto* pMan = dynamic_cast<CGLAnimateMan*>(pDevice))
+    {
+        float fX = 0.0f, fHeight = 0.0f, fDepth = 0.0f;
+        pMan->GetLoadAnchorOffset(&fX, &fHeight, &fDepth);
+        x += fX;
+        y += fHeight;
+        z += fDepth;
+        return;
+    }
     auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pDevice);
     if (pWorker == nullptr)
         return;
@@ -632,6 +642,8 @@ int CGLHoistCrane::AddBox(CGLElement* pLoad)
     else
     {
         m_pTempChildDevice = FindReceiver(pLoad);
+        // The crane's next element is linked already: marked, its link would be cut at the
+        // release.
         if (m_pTempChildDevice != nullptr && m_pTempChildDevice != m_pNextDevice)
         {
             m_nHoistFlags |= static_cast<int>(HOIST_FLAG_LINKED);
@@ -641,8 +653,12 @@ int CGLHoistCrane::AddBox(CGLElement* pLoad)
             m_pTempChildDevice = m_pNextDevice;
         if (CGLElement* pTo = m_pTempChildDevice)
         {
+            // A walking worker takes the load where it stands; other elements at their inlet.
             float x = 0, z = 0, y = 0;
-            pTo->GetInletEnd(0, &x, &z, &y);
+            if (dynamic_cast<CGLAnimateMan2*>(pTo) != nullptr)
+                pTo->GetPlacedPosition(&x, &z, &y);
+            else
+                pTo->GetInletEnd(0, &x, &z, &y);
             SetDeliveryTarget(pTo, x, z, y);
         }
     }

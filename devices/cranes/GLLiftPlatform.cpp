@@ -428,6 +428,8 @@ int CGLLoopLift::AddBoxFromStation(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_nCirculationMode != MODE_STOPPED)
         return 0;
+    // The station is found as the element itself rather than by its name: a model's names are
+    // unique, and a load is offered in the step.
     std::int32_t* pStop = StopOf(pLoad->m_pParentDevice);
     if (pStop == nullptr)
         return 0;

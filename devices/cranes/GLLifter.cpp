@@ -198,6 +198,8 @@ int CGLLifter::CycleFloorIOMark2(int nFloor)
 void CGLLifter::RefreshIOMarkPoints()
 {
     // The lifter's frame as drawn: its position, turned about the height axis by RotationZ.
+    // Worked out whenever that changes rather than in a draw pass, so that a run without a view
+    // and a model just read have the points too.
     const double a = static_cast<double>(m_fRotationZ) * 3.14159265358979323846 / 180.0;
     const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
     for (int i = 0; i < MAX_FLOORS; ++i)
@@ -481,7 +483,8 @@ void CGLLifter::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
-    const int nVer = ar.SerializeVersion(LIFTER_VERSION, "CGLLifter");
+    // A newer record is read by this version's layout: every field it adds comes after these.
+    const int nVer = ar.SerializeVersion(LIFTER_VERSION, CArchive::EVERY_VERSION, "CGLLifter");
     if (nVer < LIFTER_V1)
         ThrowDamagedRecord("CGLLifter", "version " + std::to_string(nVer));
     if (!bStoring)

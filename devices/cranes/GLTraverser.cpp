@@ -558,6 +558,8 @@ void CGLTraverser::Draw(CQoremuView* pView) const
         glPushMatrix();
         glTranslated(m_fCarPosition, H, (W + D) / 2.0);
         TraverserPaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
+        // The body stands on the rails rather than centred at their top, so that a load drawn
+        // at the body's height rests on it.
         DrawBoxOnBase(m_fTraverserLength, m_fTraverserHeight, m_fTraverserWidth, 1);
         if (m_nDoubleMode)
         {

@@ -601,7 +601,8 @@ int CGLTraverser2::GetWorkCount() const
 int CGLTraverser2::AddBoxFrom(CGLElement* pLoad, CGLElement* pStation)
 {
     // A load already moving sideways, or a full car, takes no other: the car has one transfer
-    // device, and a second load would push the first off.
+    // device, and a second load would push the first off. A refused load keeps its
+    // destination: the delivery target is given only to a load the car takes.
     if (pLoad == nullptr || m_pHeldObject1 != nullptr || GetWorkCount() >= m_nCapacity)
         return 0;
     if (m_nRequestMode == 2 || m_nRequestMode == 3)
@@ -1036,7 +1037,10 @@ void CGLTraverser2::OnElementDeleted(CGLElement* pGone)
         return;
     if (pGone == m_pHeldObject1)
     {
+        // The car goes idle as any transfer car does when its load is deleted; the transfer
+        // is ended too, as there is nothing left to move sideways.
         m_pHeldObject1 = nullptr;
+        m_nTraverserState = STATE_IDLE;
         SetTransferState(TRANSFER_NONE);
     }
     std::erase(m_WorkList, pGone);

@@ -274,9 +274,14 @@ void CGLTurnTable::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr && pGone == m_pHeldObject1)
         m_pHeldObject1 = nullptr;
-    m_nTurnState = PHASE_IDLE;
-    m_fAngle = 0.0f;
-    m_fPhaseTime = 0.0f;
+    // A load still on the table keeps its cycle: started over, the table would take another
+    // load in its place and lose this one.
+    if (m_pHeldObject1 == nullptr)
+    {
+        m_nTurnState = PHASE_IDLE;
+        m_fAngle = 0.0f;
+        m_fPhaseTime = 0.0f;
+    }
     CGLElement::OnElementDeleted(pGone);
 }
 

@@ -145,7 +145,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CLineListEntry", 6},
         {"CPolygonListEntry", 5},
         {"C3DFaceListEntry", 3},
-        {"CGLLifter", 6},
+        // (CGLLifter reads a newer record as its own version: its own test shows it.)
         // walking
         // (CYRotateAction, CManFloorMoveManager and its ways never look at their version word.)
         {"CGotoAction", 7},

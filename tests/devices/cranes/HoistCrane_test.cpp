@@ -5,6 +5,8 @@
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/walking/GLAnimateMan.h"
+#include "workers/walking/GLAnimateMan2.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -309,4 +311,43 @@ TEST(CGLHoistCrane, AWorkersPointsAreTakenAtItsCarryPoint)
     EXPECT_NEAR(z, 1.2f, 1e-5);
     EXPECT_NEAR(h, 0.8f + 0.05f + 0.3f, 1e-5) << "with the recorded load's height";
     EXPECT_EQ(line.pCrane->GetTempChildDevice(), pTruck);
+}
+
+TEST(CGLHoistCrane, WalkingWorkersAreServedAtTheirHandsAndTakeTheLoadWhereTheyStand)
+{
+    // Picking from a walker of the first kind: the job point is moved by its hand offset.
+    CHoistLine line;
+    CGLAnimateMan* pPicker = line.model.Add(new CGLAnimateMan);
+    float fX = 0.0f, fHeight = 0.0f, fDepth = 0.0f;
+    pPicker->GetLoadAnchorOffset(&fX, &fHeight, &fDepth);
+    ASSERT_FALSE(fX == 0.0f && fHeight == 0.0f && fDepth == 0.0f) << "a walker with no offset";
+    CTestLoad* pPicked = line.model.AddLoad("P", 0.4f);
+    line.pCrane->RequestPickupAt(pPicker, pPicked, -3.0f, 0.8f, 0.0f, 1);
+    ASSERT_EQ(line.pCrane->GetJobs().size(), 1u);
+    const CMessage& job = *line.pCrane->GetJobs().back();
+    EXPECT_NEAR(job.GetFloatParam("InputXpos"), -3.0 + fX, 1e-4);
+    EXPECT_NEAR(job.GetFloatParam("InputYpos"), 0.8 + fHeight + 0.3, 1e-4);
+    EXPECT_NEAR(job.GetFloatParam("InputZpos"), fDepth, 1e-4);
+
+    // Delivering to a walker of the second kind named by the load: the hook goes to where the
+    // walker stands, moved by its hand offset, not to a corner of its box.
+    CHoistLine deliver;
+    auto* pNewWalker = new CGLAnimateMan2;
+    pNewWalker->m_strName = "WALKER";
+    CGLAnimateMan2* pWalker = deliver.model.Add(pNewWalker);
+    pWalker->SetPosition(2.0f, 0.0f, 0.5f);
+    deliver.pLoad->SetDestination("WALKER");
+    pWalker->GetLoadAnchorOffset(&fX, &fHeight, &fDepth);
+    // The walker has no room yet, so the crane never asks for the load: the feeder hands it
+    // over once the hook waits for it.
+    deliver.pCrane->GetFreeRoom(deliver.pFeeder, deliver.pLoad);
+    ASSERT_TRUE(deliver.RunUntil(
+        [&] { return deliver.pCrane->GetHoistState() == CGLHoistCrane::STATE_WAIT_LOAD; }));
+    ASSERT_EQ(deliver.pCrane->AddBox(deliver.pLoad), 1);
+    EXPECT_EQ(deliver.pCrane->GetTempChildDevice(), pWalker);
+    float x = 0.0f, h = 0.0f, z = 0.0f;
+    deliver.pCrane->GetTarget(&x, &h, &z);
+    EXPECT_NEAR(x, 2.0f + fX, 1e-4);
+    EXPECT_NEAR(z, 0.5f + fDepth, 1e-4);
+    EXPECT_NEAR(h, fHeight + 0.3f, 1e-4);
 }

@@ -170,7 +170,7 @@ TEST_F(LifterTest, IOMarksCycleRoundThePlatformAndGiveTheWorkPoints)
         EXPECT_EQ(pLifter->FloorOfName(c.pszName), c.nFloor) << c.pszName;
 }
 
-TEST_F(LifterTest, RecordsRoundTripAndRefuseMoreThanFourFloors)
+TEST_F(LifterTest, RecordsRoundTripReadNewerVersionsAsTheirOwnAndRefuseMoreThanFourFloors)
 {
     CGLLifter lifter;
     lifter.SetStoredFloorHeight(2, 6.5f);
@@ -198,8 +198,21 @@ TEST_F(LifterTest, RecordsRoundTripAndRefuseMoreThanFourFloors)
         std::size_t nAt;
         std::int32_t nValue;
     };
-    for (const Case& c : {Case{nVersionAt, 7}, Case{nVersionAt, 0}, Case{nVersionAt + 28, 5},
-                          Case{nVersionAt + 28, 0}})
+    for (int nNewer : {7, 12})
+    {
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        std::memcpy(bytes.data() + nVersionAt, &nNewer, 4);
+        CArchive newer(bytes);
+        CGLLifter read;
+        read.Serialize(newer);
+        EXPECT_EQ(newer.GetBytesLeft(), 0u) << nNewer;
+        EXPECT_FLOAT_EQ(read.GetStoredFloorHeight(2), 6.5f) << nNewer;
+        EXPECT_EQ(read.GetIOMark2(2), 1) << nNewer;
+        CArchive written;
+        read.Serialize(written);
+        EXPECT_EQ(written.GetBuffer(), out.GetBuffer()) << "written as version 6 again";
+    }
+    for (const Case& c : {Case{nVersionAt, 0}, Case{nVersionAt + 28, 5}, Case{nVersionAt + 28, 0}})
     {
         std::vector<std::uint8_t> bytes = out.GetBuffer();
         std::memcpy(bytes.data() + c.nAt, &c.nValue, 4);

@@ -207,6 +207,27 @@ TEST(CGLTraverser2, ARefusedBusyOrCrampedStationKeepsTheLoadOnTheCar)
     }
 }
 
+TEST(CGLTraverser2, ALoadDeletedWhileMovingOntoTheCarLeavesItIdleForTheNextRequest)
+{
+    CLine t;
+    CTraverserStation* pIn2 = t.Station("IN2", 0, 5.0f);
+    t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; }));
+    t.pCar->ReceiveTransportInstruction(RequestTo(pIn2, "OUT"));
+    CTestLoad* pLoad = t.Load("L1", "OUT");
+    ASSERT_EQ(t.pCar->AddBoxFrom(pLoad, t.pIn), 1);
+    t.RunUntil([] { return false; }, 10);
+    ASSERT_EQ(t.pCar->GetTransferState(), CGLTraverser2::TRANSFER_LOADING);
+    t.model.m_doc.RemoveElement(pLoad, 1);
+    EXPECT_EQ(t.pCar->GetHeldWork(), nullptr);
+    EXPECT_EQ(t.pCar->GetTraverserState(), 0);
+    EXPECT_EQ(t.pCar->GetTransferState(), CGLTraverser2::TRANSFER_NONE);
+    // Idle again, it takes the queued request and runs to that station.
+    ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetPhase() == 5; }));
+    EXPECT_EQ(t.pCar->GetDestination(), "IN2");
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 5.0f, 1e-4);
+}
+
 TEST(CGLTraverser2, RequestModesChooseRequestsAndTargets)
 {
     // Mode 0: the request whose work destination is empty goes first; the other stays.

@@ -162,6 +162,33 @@ TEST(CGLTurnTable, RefusalsKeepTheLoadAndSwappingTurnsItsSize)
     EXPECT_EQ(list, (std::vector<std::string>{"Power,BOOL"}));
 }
 
+TEST(CGLTurnTable, ADeletionElsewhereLeavesTheLoadOnTheTableInItsCycle)
+{
+    CTableLine line;
+    CTestSink* pElsewhere = line.model.Add(new CTestSink("ELSEWHERE"));
+    CTestLoad* pLoad = line.model.AddLoad("L1", 0.4f);
+    ASSERT_EQ(line.pTable->AddBox(pLoad), 1);
+    line.pTable->TransferStep(5.0f, 0, nullptr); // in, a whole turn, part of the wait
+    ASSERT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_WAIT);
+    line.model.m_doc.RemoveElement(pElsewhere, 1);
+    EXPECT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_WAIT);
+    EXPECT_FLOAT_EQ(line.pTable->GetTableAngle(), 90.0f);
+    EXPECT_EQ(line.pTable->AddBox(line.model.AddLoad("L2", 0.4f)), 0) << "still busy";
+    line.pTable->TransferStep(10.0f, 0, nullptr);
+    ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(line.pSink->m_Arrived[0], pLoad);
+
+    // The load itself deleted: the table starts over, empty, at angle 0.
+    CTestLoad* pGone = line.model.AddLoad("L3", 0.4f);
+    ASSERT_EQ(line.pTable->AddBox(pGone), 1);
+    line.pTable->TransferStep(3.0f, 0, nullptr);
+    ASSERT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_TURN);
+    line.model.m_doc.RemoveElement(pGone, 1);
+    EXPECT_EQ(line.pTable->GetTurnState(), CGLTurnTable::PHASE_IDLE);
+    EXPECT_FLOAT_EQ(line.pTable->GetTableAngle(), 0.0f);
+    EXPECT_EQ(line.pTable->GetWorkCount(), 0);
+}
+
 TEST(CGLTurnTable, RecordKeepsItsFieldsAndTheRoomFollowsLengthOnlyAfterReading)
 {
     CGLTurnTable table(1.0f, 0.0f, 2.0f, "TURNTABLE_00001", 1, nullptr);
