@@ -423,33 +423,22 @@ void CGLHoistCrane::AddCommand(CMessage* pMessage)
 
 void CGLHoistCrane::AdjustForWorker(CGLElement* pDevice, float& x, float& y, float& z) const
 {
-    if (auto* pMan = dynamic_cast<CGLMan*>(pDevice))
+    // The walking figures hold the load at their hand.
+    const auto addHand = [&](auto* pMan)
     {
+        if (pMan == nullptr)
+            return false;
         float fX = 0.0f, fHeight = 0.0f, fDepth = 0.0f;
         pMan->GetLoadAnchorOffset(&fX, &fHeight, &fDepth);
         x += fX;
         y += fHeight;
         z += fDepth;
+        return true;
+    };
+    if (addHand(dynamic_cast<CGLMan*>(pDevice)) ||
+        addHand(dynamic_cast<CGLAnimateMan2*>(pDevice)) ||
+        addHand(dynamic_cast<CGLAnimateMan*>(pDevice)))
         return;
-    }
-    if (auto* pMan = dynamic_cast<CGLAnimateMan2*>(pDevice))
-    {
-        float fX = 0.0f, fHeight = 0.0f, fDepth = 0.0f;
-        pMan->GetLoadAnchorOffset(&fX, &fHeight, &fDepth);
-        x += fX;
-        y += fHeight;
-        z += fDepth;
-        return;
-    }
-    if (auto* pMan = dynamic_cast<CGLAnimateMan*>(pDevice))
-    {
-        float fX = 0.0f, fHeight = 0.0f, fDepth = 0.0f;
-        pMan->GetLoadAnchorOffset(&fX, &fHeight, &fDepth);
-        x += fX;
-        y += fHeight;
-        z += fDepth;
-        return;
-    }
     auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pDevice);
     if (pWorker == nullptr)
         return;

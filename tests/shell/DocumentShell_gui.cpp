@@ -101,6 +101,12 @@ std::filesystem::path TempModelPath(const char* pszName)
     std::filesystem::create_directories(dir);
     return dir / pszName;
 }
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 } // namespace
 
 TEST(ConvertFileFilter, PairsBecomeQtFilters)
@@ -844,9 +850,7 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     // The export: a block per job manager in element-list order, an empty line between.
     const std::string strFile = ::testing::TempDir() + "/ConnectInfo.txt";
     ASSERT_TRUE(pDialog->WriteTo(strFile));
-    std::ifstream in(strFile, std::ios::binary);
-    const std::string strText((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    const std::string strText = ReadFile(strFile);
     EXPECT_EQ(strText, "JM_B\n"
                        "    TargetDevice1 : CUBE_T\n"
                        "\n"
@@ -937,11 +941,6 @@ TEST(CMainFrame, ModelCheckAndTheTextExportsRunFromTheirCommands)
     EXPECT_EQ(recorder.GetMessages()[0].m_strText,
               "親がいないデバイス[CUBE_LOST]があるので削除します。");
 
-    const auto ReadAll = [](const std::filesystem::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
     const auto ChooseOnNextDialog = [](const std::filesystem::path& path)
     {
         std::filesystem::remove(path);
@@ -957,7 +956,7 @@ TEST(CMainFrame, ModelCheckAndTheTextExportsRunFromTheirCommands)
     const std::filesystem::path properties = TempModelPath("model_Prop.txt");
     ChooseOnNextDialog(properties);
     pFrame->OnCommand(33302);
-    const std::string strProperties = ReadAll(properties);
+    const std::string strProperties = ReadFile(properties);
     EXPECT_EQ(strProperties.rfind("CUBE_KEPT, ", 0), 0u) << strProperties.substr(0, 80);
     EXPECT_EQ(strProperties.find("CUBE_LOST"), std::string::npos);
 
@@ -986,11 +985,6 @@ TEST(CMainFrame, ASaveDialogAsksBeforeReplacingTheFileItCompletesTheNameTo)
     MakeNamed(*pDoc, pCube, "CUBE_SAVED");
 
     const std::filesystem::path existing = TempModelPath("replace_me.txt");
-    const auto ReadAll = [&existing]
-    {
-        std::ifstream in(existing, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
     for (const bool bAgree : {false, true})
     {
         SCOPED_TRACE(bAgree);
@@ -1017,7 +1011,7 @@ TEST(CMainFrame, ASaveDialogAsksBeforeReplacingTheFileItCompletesTheNameTo)
         pFrame->OnCommand(33302);
         EXPECT_TRUE(bAsked);
         EXPECT_NE(strAsked.find("replace_me.txt"), std::string::npos) << strAsked;
-        const std::string strText = ReadAll();
+        const std::string strText = ReadFile(existing);
         if (bAgree)
         {
             EXPECT_EQ(strText.rfind("CUBE_SAVED, ", 0), 0u) << strText.substr(0, 80);
