@@ -13,6 +13,7 @@
 #include "geometry/GLSolids.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
 #include <GL/gl.h>
 #include <memory>
@@ -69,6 +70,12 @@ CGLCageStation2::~CGLCageStation2()
         if (pRegistry)
             pRegistry->RemoveElement(p, 1);
     }
+}
+
+CGLElement* CGLCageStation2::Create()
+{
+    ShowMessageBox("Create() not implemented!", MB_OK);
+    return nullptr;
 }
 
 void CGLCageStation2::FreeInstructions()

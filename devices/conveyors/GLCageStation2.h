@@ -28,6 +28,8 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     bool TakesSteps() override { return true; }
     void InitializeElement() override;
+    int InitializeDeviceLink() override { return 1; } // nothing to set up after a layout
+    CGLElement* Create() override;                    // stations are not duplicated
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override;
     int AddLoad(CGLElement* pLoad) override; // stacks a load into the cage

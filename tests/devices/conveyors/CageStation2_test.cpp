@@ -7,6 +7,7 @@
 #include "devices/loads/TobrelBox.h"
 #include "elements/ElementMenu.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -71,6 +72,17 @@ TEST(CGLCageStation2, ControlConnectionFindsTheSectionsByTheirExactNames)
     for (const std::string& strName :
          {line.names[2], std::string("ST"), std::string(), line.names[0].substr(1)})
         EXPECT_EQ(p->GetControlConnectText(strName), nullptr) << strName;
+}
+
+TEST(CGLCageStation2, IsNotDuplicatedAndNeedsNoSetUpAfterALayout)
+{
+    CCageLine line;
+    const std::size_t nElements = line.model.m_doc.GetElementCount();
+    CScopedMessageRecorder recorder;
+    EXPECT_EQ(line.pStation->Create(), nullptr);
+    EXPECT_TRUE(recorder.Contains("Create() not implemented!"));
+    EXPECT_EQ(line.model.m_doc.GetElementCount(), nElements);
+    EXPECT_EQ(line.pStation->InitializeDeviceLink(), 1);
 }
 
 TEST(CGLCageStation2, RemovingTheStationRemovesItsSectionsAndCage)
