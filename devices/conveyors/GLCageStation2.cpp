@@ -4,6 +4,7 @@
 
 #include "control/CageSections.h"
 #include "customer/TobrelPallet.h"
+#include "document/QoremuDoc.h"
 #include "devices/loads/TobrelBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -126,7 +127,11 @@ void CGLCageStation2::GetCreatedNames(std::vector<std::string>& names)
         p->m_pDocument = m_pDocument;
         p->SetParentDevice(this);
         p->SetLocalPosition(x, 0.0f, 0.0f);
-        m_pDocument->AddElement(p);
+        // Placed as new, the parts join the layer the station is being placed on.
+        if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
+            pDoc->AddNewElement(p);
+        else
+            m_pDocument->AddElement(p);
         names.push_back(p->m_strName);
     };
     auto sizeSection = [&](CGLElement* p, float r, float g, float b)
