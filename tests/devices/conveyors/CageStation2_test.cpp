@@ -74,6 +74,25 @@ TEST(CGLCageStation2, ControlConnectionFindsTheSectionsByTheirExactNames)
         EXPECT_EQ(p->GetControlConnectText(strName), nullptr) << strName;
 }
 
+TEST(CGLCageStation2, TheCageTakesTheStationsPalletColour)
+{
+    CConveyerModel model;
+    auto* pStation = model.Add(new CGLCageStation2(0.0f, 0.0f, 0.0f, "ST", 0, &model.m_doc));
+    EXPECT_FLOAT_EQ(pStation->GetPalletColorR(), 0.1f);
+    EXPECT_FLOAT_EQ(pStation->GetPalletColorG(), 0.6f);
+    EXPECT_FLOAT_EQ(pStation->GetPalletColorB(), 0.1f);
+    pStation->SetPalletColorR(0.3f);
+    pStation->SetPalletColorG(0.2f);
+    pStation->SetPalletColorB(0.9f);
+    std::vector<std::string> names;
+    pStation->GetCreatedNames(names);
+    const CTobrelPallet* pCage = pStation->GetCage();
+    ASSERT_NE(pCage, nullptr);
+    EXPECT_FLOAT_EQ(pCage->m_fColor1R, 0.3f);
+    EXPECT_FLOAT_EQ(pCage->m_fColor1G, 0.2f);
+    EXPECT_FLOAT_EQ(pCage->m_fColor1B, 0.9f);
+}
+
 TEST(CGLCageStation2, IsNotDuplicatedAndNeedsNoSetUpAfterALayout)
 {
     CCageLine line;
