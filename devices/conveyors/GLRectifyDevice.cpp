@@ -70,7 +70,8 @@ float CGLRectifyDevice::GetDimensionOffset(int nKind, int bUpper)
 
 bool CGLRectifyDevice::CrossesZone(double x1, double y1, double x2, double y2) const
 {
-    // The line's ends from the element's placement, as it is drawn.
+    // The line's ends from the element's placement, as it is drawn, worked out when asked rather
+    // than kept from the last drawing: a run without views still has its line where it stands.
     CMatrixStack stack;
     stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
     stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
