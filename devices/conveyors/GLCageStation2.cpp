@@ -4,6 +4,7 @@
 
 #include "control/CageSections.h"
 #include "customer/TobrelPallet.h"
+#include "document/QoremuDoc.h"
 #include "devices/loads/TobrelBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -13,6 +14,7 @@
 #include "geometry/GLSolids.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
 #include <GL/gl.h>
 #include <memory>
@@ -71,6 +73,12 @@ CGLCageStation2::~CGLCageStation2()
     }
 }
 
+CGLElement* CGLCageStation2::Create()
+{
+    ShowMessageBox("Create() not implemented!", MB_OK);
+    return nullptr;
+}
+
 void CGLCageStation2::FreeInstructions()
 {
     for (CMessage* p : m_InstructionList)
@@ -119,7 +127,11 @@ void CGLCageStation2::GetCreatedNames(std::vector<std::string>& names)
         p->m_pDocument = m_pDocument;
         p->SetParentDevice(this);
         p->SetLocalPosition(x, 0.0f, 0.0f);
-        m_pDocument->AddElement(p);
+        // Placed as new, the parts join the layer the station is being placed on.
+        if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
+            pDoc->AddNewElement(p);
+        else
+            m_pDocument->AddElement(p);
         names.push_back(p->m_strName);
     };
     auto sizeSection = [&](CGLElement* p, float r, float g, float b)

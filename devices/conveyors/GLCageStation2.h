@@ -28,6 +28,8 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     bool TakesSteps() override { return true; }
     void InitializeElement() override;
+    int InitializeDeviceLink() override { return 1; } // nothing to set up after a layout
+    CGLElement* Create() override;                    // stations are not duplicated
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override;
     int AddLoad(CGLElement* pLoad) override; // stacks a load into the cage
@@ -50,6 +52,13 @@ public:
     void SetNyukoFunction(int n) { m_nNyukoFunction = n; }
     int GetPalletForm() { return m_nPalletForm; }
     void SetPalletForm(int n) { m_nPalletForm = n; }
+    // The colour given to the cage the station makes.
+    virtual float GetPalletColorR() const { return m_fPalletColor[0]; }
+    virtual void SetPalletColorR(float f) { m_fPalletColor[0] = f; }
+    virtual float GetPalletColorG() const { return m_fPalletColor[1]; }
+    virtual void SetPalletColorG(float f) { m_fPalletColor[1] = f; }
+    virtual float GetPalletColorB() const { return m_fPalletColor[2]; }
+    virtual void SetPalletColorB(float f) { m_fPalletColor[2] = f; }
     int GetLoadCount() const { return m_nLoadCount; }
     // Customer-box mode is a switch of the model file; no property shows it.
     int IsCustomerBoxMode() const { return m_bCustomerBoxes; }

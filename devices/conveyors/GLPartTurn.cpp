@@ -114,6 +114,7 @@ void CGLPartTurn::Draw(CQoremuView* pView) const
     if (bDrawShape)
     {
         const float L = m_fLength, W = m_fWidth, H = m_fHeight;
+        glLoadName(static_cast<GLuint>(m_nId));
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawBoxOnBase(L, H, W, 1);
         // A cross over the square: blocks at both sides and both ends.

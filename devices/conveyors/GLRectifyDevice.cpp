@@ -70,7 +70,8 @@ float CGLRectifyDevice::GetDimensionOffset(int nKind, int bUpper)
 
 bool CGLRectifyDevice::CrossesZone(double x1, double y1, double x2, double y2) const
 {
-    // The line's ends from the element's placement, as it is drawn.
+    // The line's ends from the element's placement, as it is drawn, worked out when asked rather
+    // than kept from the last drawing: a run without views still has its line where it stands.
     CMatrixStack stack;
     stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
     stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
@@ -92,6 +93,7 @@ void CGLRectifyDevice::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
     if (bDrawShape)
     {
+        glLoadName(static_cast<GLuint>(m_nId));
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         glTranslatef(m_fLength / 2.0f, m_fWidth / 2.0f, m_fHeight / 2.0f);
         DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);

@@ -17,6 +17,7 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     int ResetForRun() override { return 1; }
+    bool TakesSteps() override { return false; } // a line on the floor: nothing to step
     float GetDimensionOffset(int nKind, int bUpper) override;
     void Draw(CQoremuView* pView) const override;
 

@@ -7,6 +7,7 @@
 #include "devices/loads/TobrelBox.h"
 #include "elements/ElementMenu.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -71,6 +72,36 @@ TEST(CGLCageStation2, ControlConnectionFindsTheSectionsByTheirExactNames)
     for (const std::string& strName :
          {line.names[2], std::string("ST"), std::string(), line.names[0].substr(1)})
         EXPECT_EQ(p->GetControlConnectText(strName), nullptr) << strName;
+}
+
+TEST(CGLCageStation2, TheCageTakesTheStationsPalletColour)
+{
+    CConveyerModel model;
+    auto* pStation = model.Add(new CGLCageStation2(0.0f, 0.0f, 0.0f, "ST", 0, &model.m_doc));
+    EXPECT_FLOAT_EQ(pStation->GetPalletColorR(), 0.1f);
+    EXPECT_FLOAT_EQ(pStation->GetPalletColorG(), 0.6f);
+    EXPECT_FLOAT_EQ(pStation->GetPalletColorB(), 0.1f);
+    pStation->SetPalletColorR(0.3f);
+    pStation->SetPalletColorG(0.2f);
+    pStation->SetPalletColorB(0.9f);
+    std::vector<std::string> names;
+    pStation->GetCreatedNames(names);
+    const CTobrelPallet* pCage = pStation->GetCage();
+    ASSERT_NE(pCage, nullptr);
+    EXPECT_FLOAT_EQ(pCage->m_fColor1R, 0.3f);
+    EXPECT_FLOAT_EQ(pCage->m_fColor1G, 0.2f);
+    EXPECT_FLOAT_EQ(pCage->m_fColor1B, 0.9f);
+}
+
+TEST(CGLCageStation2, IsNotDuplicatedAndNeedsNoSetUpAfterALayout)
+{
+    CCageLine line;
+    const std::size_t nElements = line.model.m_doc.GetElementCount();
+    CScopedMessageRecorder recorder;
+    EXPECT_EQ(line.pStation->Create(), nullptr);
+    EXPECT_TRUE(recorder.Contains("Create() not implemented!"));
+    EXPECT_EQ(line.model.m_doc.GetElementCount(), nElements);
+    EXPECT_EQ(line.pStation->InitializeDeviceLink(), 1);
 }
 
 TEST(CGLCageStation2, RemovingTheStationRemovesItsSectionsAndCage)

@@ -1,5 +1,6 @@
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLDimlo.h"
+#include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
@@ -7,6 +8,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -191,6 +193,34 @@ TEST_F(ConveyerDraw, GuideDrawsAMarkerAtTheFarEndOrAtBothEndsWhenTwoWay)
     Render(EView::Oblique, &guide);
     EXPECT_TRUE(marker(-0.68));
     EXPECT_TRUE(marker(0.73));
+}
+
+TEST_F(ConveyerDraw, TurnerAndGuideArePickedByTheirIds)
+{
+    CGLPartTurn turn(0.0f, 0.0f, 0.0f, "PART_TURN_00007", 7, nullptr);
+    CGLRectifyDevice guide;
+    guide.m_nId = 9;
+    guide.SetVisible(1);
+    for (CGLElement* pElement : {static_cast<CGLElement*>(&turn), static_cast<CGLElement*>(&guide)})
+    {
+        std::vector<GLuint> buffer(1024, 0);
+        glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+        glRenderMode(GL_SELECT);
+        glInitNames();
+        glPushName(0);
+        Render(EView::Front, pElement);
+        const GLint nHits = glRenderMode(GL_RENDER);
+        std::set<GLuint> names;
+        for (GLint i = 0, k = 0; i < nHits && k + 3 < static_cast<GLint>(buffer.size()); ++i)
+        {
+            const GLuint nNames = buffer[static_cast<std::size_t>(k)];
+            for (GLuint j = 0; j < nNames; ++j)
+                names.insert(buffer[static_cast<std::size_t>(k) + 3 + j]);
+            k += 3 + static_cast<GLint>(nNames);
+        }
+        EXPECT_TRUE(names.count(static_cast<GLuint>(pElement->m_nId))) << pElement->GetName();
+        EXPECT_FALSE(names.count(0u)) << pElement->GetName(); // nothing drawn without a name
+    }
 }
 
 TEST_F(ConveyerDraw, ChuteDrawsTheLoadsThatFitAndLeavesOutTheRest)

@@ -45,6 +45,7 @@ TEST(CGLRectifyDevice, DocumentListsGuidesAndTurnsTheStepsThatCrossThem)
     CTestLoad* pWalker = model.AddLoad("W");
     EXPECT_TRUE(model.m_doc.IsInRectifyList(pGuide));
     EXPECT_FALSE(model.m_doc.IsInRectifyList(pWalker));
+    EXPECT_FALSE(model.m_doc.IsInStepList(pGuide)); // it carries nothing and takes no step
 
     // A step across the line is turned into the line's direction, 90 degrees: towards -Y.
     double x = 2.0, y = 0.0;

@@ -189,6 +189,7 @@ TEST(CGLCompactSorter, OutletsStandInGroupsWithACageStationBehindEach)
         EXPECT_EQ(pCage->GetName().rfind("CAGE_STATION2_", 0), 0u);
         EXPECT_EQ(p->GetLayer(), 0x04u);
         EXPECT_EQ(pCage->GetLayer(), 0x04u);
+        EXPECT_EQ(p->m_pNextDevice->GetLayer(), 0x04u); // the station's input section with it
         if (p->m_fPositionY > 0.0f)
             aAlong.push_back(p->GetLocalX());
     }
