@@ -140,27 +140,37 @@ TEST(BatchDevices, RulesRouteByBarCodeAndInTurnAndTheModelRunsTheSameAfterReadin
 
 namespace
 {
-// A line through a loading device whose batch is 1 of area 99: a part source -> a conveyor ->
-// the device -> a conveyor -> a sink. The batch operator, which resets the device and hears of
-// every batch it starts (ControlConnect1), holds two announced batches, 1 and 2, of area 99,
-// and an object in its reserved list, as a model of an older edition may bring.
-void BuildLoadingDeviceBatchModel(CQoremuDoc& doc, const std::string& strFolder)
+// A line through a loading device: a part source -> a conveyor (pIn) -> the device -> a conveyor
+// -> a sink. The device's batch is an empty batch file, so every carrier it passes ends the batch.
+void AddLoadingDeviceLine(CModelBuilder& b, const std::string& strFirst, CGLElement*& pIn,
+                          CGLNizumiDevice*& pDevice)
 {
-    CModelBuilder b(doc, 16.0, 8.0);
     CGLElement* pSource = AddBoxSource(b, -6.0f, 0.0f, 5.0, 0.4, 0.3, 0.2);
-    CGLElement* pIn = AddStraightConveyor(b, -4.0f, 0.0f, 3.0);
+    pIn = AddStraightConveyor(b, -4.0f, 0.0f, 3.0);
     b.Connect(pSource, pIn);
-    auto* pDevice =
+    pDevice =
         dynamic_cast<CGLNizumiDevice*>(b.Create("CGLNizumiDevice", "NIZUMI_DEVICE_", -1.5f, 0.0f));
     ASSERT_NE(pDevice, nullptr);
     b.Connect(pIn, pDevice);
     CGLElement* pOut = AddStraightConveyor(b, 1.0f, 0.0f, 3.0);
     b.Connect(pDevice, pOut);
     b.Connect(pOut, b.Create("CGLPartSink", "PART_SINK_", 4.0f, 0.0f));
-    // The device's batch: an empty batch file, so every carrier it passes ends the batch.
-    const std::string strFirst = strFolder + "/E1994567.csv";
     std::ofstream(strFirst).flush();
     ASSERT_EQ(pDevice->StartBatchFile(strFirst), 1);
+}
+
+// The line, its device's batch 1 of area 99. The batch operator, which resets the device and
+// hears of every batch it starts (ControlConnect1), holds two announced batches, 1 and 2, of area
+// 99, and an object in its reserved list, as a model of an older edition may bring.
+void BuildLoadingDeviceBatchModel(CQoremuDoc& doc, const std::string& strFolder)
+{
+    CModelBuilder b(doc, 16.0, 8.0);
+    const std::string strFirst = strFolder + "/E1994567.csv";
+    CGLElement* pIn = nullptr;
+    CGLNizumiDevice* pDevice = nullptr;
+    AddLoadingDeviceLine(b, strFirst, pIn, pDevice);
+    if (pDevice == nullptr)
+        return;
     auto* pOperator = dynamic_cast<CGLBatchOperator*>(
         b.Create("CGLBatchOperator", "BATCH_OPERATOR_", -1.5f, 3.0f));
     ASSERT_NE(pOperator, nullptr);
@@ -286,21 +296,14 @@ public:
 void BuildManagerUnderOperatorModel(CQoremuDoc& doc, const std::string& strFolder)
 {
     CModelBuilder b(doc, 16.0, 12.0);
-    CGLElement* pSource = AddBoxSource(b, -6.0f, 0.0f, 5.0, 0.4, 0.3, 0.2);
-    CGLElement* pIn = AddStraightConveyor(b, -4.0f, 0.0f, 3.0);
-    b.Connect(pSource, pIn);
-    auto* pDevice =
-        dynamic_cast<CGLNizumiDevice*>(b.Create("CGLNizumiDevice", "NIZUMI_DEVICE_", -1.5f, 0.0f));
-    ASSERT_NE(pDevice, nullptr);
-    b.Connect(pIn, pDevice);
-    CGLElement* pOut = AddStraightConveyor(b, 1.0f, 0.0f, 3.0);
-    b.Connect(pDevice, pOut);
-    b.Connect(pOut, b.Create("CGLPartSink", "PART_SINK_", 4.0f, 0.0f));
     const std::string strFirst = strFolder + "/E1994567.csv";
     const std::string strSecond = strFolder + "/E2994567.csv";
-    std::ofstream(strFirst).flush();
+    CGLElement* pIn = nullptr;
+    CGLNizumiDevice* pDevice = nullptr;
+    AddLoadingDeviceLine(b, strFirst, pIn, pDevice);
+    if (pDevice == nullptr)
+        return;
     std::ofstream(strSecond).flush();
-    ASSERT_EQ(pDevice->StartBatchFile(strFirst), 1);
 
     CGLJobManager* pManager =
         AddManagerWithWorkers(b, "JM_1", -4.0f,
