@@ -40,7 +40,7 @@ namespace
 {
 enum : int
 {
-    DXFDATA_V1 = 1,           // active flag, factors, file name, entity groups
+    // every version: active flag, factors, file name, entity groups
     DXFDATA_V2_TABLES = 2,    // + blocks, inserts, texts, styles, layers, dimensions
     DXFDATA_V3_PLACEMENT = 3, // + offsets, leaders, extents, dimension and multiline styles
     DXFDATA_V4_LTYPES = 4,    // + line types and the line-type scale
@@ -288,16 +288,18 @@ void CDXFDataEntry::Serialize(CArchive& ar)
     else
     {
         ar >> nVer; // the entry keeps its own version in memory whatever was stored
+        // A version this program does not know yet is refused rather than read as version 4:
+        // fields it cannot know would be taken for the entity groups.
         if (nVer < DXFDATA_OLD_FORM)
             CArchive::CheckVersion(nVer, m_nVersion, "CDXFDataEntry");
     }
-    // A damaged record of a version below 1 clears them.
-    ar.Field(nVer, DXFDATA_V1, m_bActive, 0);
-    ar.Field(nVer, DXFDATA_V1, m_fFactor1, 0.0f);
-    ar.Field(nVer, DXFDATA_V1, m_fFactor2, 0.0f);
-    ar.Field(nVer, DXFDATA_V1, m_fFactor3, 0.0f);
-    ar.Field(nVer, DXFDATA_V1, m_fFactor4, 0.0f);
-    ar.Field(nVer, DXFDATA_V1, m_strFileName, {});
+    // Every version holds these, whatever its number, so the rest of the record stays in step.
+    ar.Field(m_bActive);
+    ar.Field(m_fFactor1);
+    ar.Field(m_fFactor2);
+    ar.Field(m_fFactor3);
+    ar.Field(m_fFactor4);
+    ar.Field(m_strFileName);
     const bool bStoring = ar.IsStoring();
     if (bStoring || nVer >= DXFDATA_V2_TABLES)
     {

@@ -98,6 +98,8 @@ public:
     void Group(const CDXFGroupPair& pair);
     void End()
     {
+        // An attribute the pairs end on, its SEQEND missing, stays with its reference: it was
+        // read whole and would be lost otherwise.
         FileCurrent();
         delete m_pPolyline; // one whose SEQEND never came
         m_pPolyline = nullptr;

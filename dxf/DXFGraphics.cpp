@@ -229,6 +229,9 @@ void BuildDXFDrawing(CDXFDataEntry& data, const CDXFFileEntry& file, bool bFlat)
         data.m_nLTypeCount = 6;
         FillDXFTables(data, file.m_listTablePairs);
     }
+    // The objects come with a multiline-style map even when they name no style.
+    if (!file.m_listObjectPairs.empty() && data.m_pMLineStyleMap == nullptr)
+        data.m_pMLineStyleMap = new CMapStringToOb;
     FillDXFObjects(data, file.m_listObjectPairs);
     if (!file.m_listBlockPairs.empty())
         FillDXFBlocks(data, file.m_listBlockPairs, bFlat);

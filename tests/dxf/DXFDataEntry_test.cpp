@@ -51,7 +51,7 @@ TEST_F(DXFDataEntryTest, OlderStoredVersionsReadTheirFieldsOnly)
     {
         std::int32_t nVersion;
         bool bTables;
-    } const aCases[] = {{1, false}, {2, true}, {10000, true}};
+    } const aCases[] = {{0, false}, {1, false}, {2, true}, {10000, true}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.nVersion);
@@ -73,6 +73,7 @@ TEST_F(DXFDataEntryTest, OlderStoredVersionsReadTheirFieldsOnly)
         entry.Serialize(in);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_EQ(entry.m_nVersion, 4);
+        EXPECT_EQ(entry.m_bActive, 1);
         EXPECT_FLOAT_EQ(entry.m_fFactor1, 2.0f);
         EXPECT_FLOAT_EQ(entry.m_fLTScale, 1.0f);
         EXPECT_EQ(entry.m_strFileName, "old.dxf");

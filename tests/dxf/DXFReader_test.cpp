@@ -383,3 +383,46 @@ TEST(DXFReader, ArcAnglesComeIntoOneTurnAndAWholeTurnStaysWhole)
     EXPECT_NEAR(ellipse.m_fStart, 0.0f, 1e-3f);
     EXPECT_NEAR(ellipse.m_fEnd, 360.0f, 1e-3f);
 }
+
+// Which sections a drawing file has decides which of its name maps exist, and a map that exists
+// is saved with the model even when empty.
+TEST(DXFReader, TheSectionsOfTheFileDecideWhichNameMapsExist)
+{
+    const Lines aEntities = {"0", "SECTION", "2", "ENTITIES", "0", "LINE", "0", "ENDSEC"};
+    const Lines aObjects = {"0", "SECTION", "2", "OBJECTS", "0", "DICTIONARY", "0", "ENDSEC"};
+    const Lines aTables = {"0", "SECTION", "2", "TABLES", "0", "TABLE",
+                           "2", "LAYER",   "0", "ENDTAB", "0", "ENDSEC"};
+    const Lines aBlocks = {"0", "SECTION", "2", "BLOCKS", "0", "BLOCK",
+                           "2", "B",       "0", "ENDBLK", "0", "ENDSEC"};
+    const struct
+    {
+        std::vector<const Lines*> aSections;
+        bool bTables, bMLineStyles, bBlocks;
+    } aCases[] = {
+        {{&aEntities}, false, false, false},
+        {{&aObjects, &aEntities}, false, true, false},
+        {{&aTables, &aEntities}, true, true, false},
+        {{&aBlocks, &aEntities}, false, false, true},
+    };
+    for (const auto& c : aCases)
+    {
+        Lines aLines;
+        for (const Lines* pSection : c.aSections)
+            aLines.insert(aLines.end(), pSection->begin(), pSection->end());
+        aLines.insert(aLines.end(), {"0", "EOF"});
+        const CDrawingFile drawing(Join(aLines, "\n"));
+        CDXFDataEntry data;
+        CDXFFileEntry file;
+        ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, drawing.Path(), &data, &file), 1);
+        SCOPED_TRACE(drawing.Path());
+        for (const CMapStringToOb* pMap :
+             {data.m_pLayerMap, data.m_pStyleMap, data.m_pDimStyleMap, data.m_pLTypeMap})
+            EXPECT_EQ(pMap != nullptr, c.bTables);
+        EXPECT_EQ(data.m_pMLineStyleMap != nullptr, c.bMLineStyles);
+        EXPECT_EQ(data.m_pBlockMap != nullptr, c.bBlocks);
+        if (c.bMLineStyles)
+        {
+            EXPECT_TRUE(data.m_pMLineStyleMap->IsEmpty());
+        }
+    }
+}
