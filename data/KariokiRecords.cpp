@@ -346,6 +346,7 @@ int CKariokiArrange::PlaceLoad(CGLElement* pLoad, float fHeight)
     if (fHeight > m_State.m_fRestHeight && m_bHeightLimit != 0)
         return 0;
     Place(pLoad, fLength, fWidth);
+    // A probe takes no room: free sizes, free height and maxima come back with the cursors.
     if (bProbe)
         m_State = before;
     else

@@ -114,13 +114,13 @@ public:
 
     void Serialize(CArchive& ar) override;
 
-    bool Lookup(const std::string& strName, std::vector<std::string>& aValues) const;
-    int RemoveName(const std::string& strName);
-    int RemoveValue(const std::string& strName, const std::string& strValue);
-    void AddValue(const std::string& strName, const std::string& strValue);
-    int AddUniqueValue(const std::string& strName, const std::string& strValue);
+    virtual bool Lookup(const std::string& strName, std::vector<std::string>& aValues) const;
+    virtual int RemoveName(const std::string& strName);
+    virtual int RemoveValue(const std::string& strName, const std::string& strValue);
+    virtual void AddValue(const std::string& strName, const std::string& strValue);
+    virtual int AddUniqueValue(const std::string& strName, const std::string& strValue);
+    virtual void Clear() { DeleteMapObjectTrees(m_ListMap); }
     bool IsEmpty() const { return m_ListMap.IsEmpty(); }
-    void Clear() { DeleteMapObjectTrees(m_ListMap); }
 
     CMapStringToOb m_ListMap; // name -> owned CStringList
     std::int32_t m_nVersion = 1;
@@ -135,6 +135,17 @@ class CMissingProductInfo : public CObject
     DECLARE_SERIAL(CMissingProductInfo)
 public:
     void Serialize(CArchive& ar) override;
+    virtual void Init() { m_nVersion = 1; }
+    virtual void Set(const std::string& strProductCode, int nQuantity)
+    {
+        m_strProductCode = strProductCode;
+        m_nQuantity = nQuantity;
+    }
+    virtual void Get(std::string& strProductCode, int& nQuantity) const
+    {
+        strProductCode = m_strProductCode;
+        nQuantity = m_nQuantity;
+    }
 
     std::string m_strProductCode;
     std::int32_t m_nQuantity = 0;

@@ -83,6 +83,48 @@ void CPickingInfo::Clear()
     *this = CPickingInfo();
 }
 
+void CPickingInfo::SetBasic(const std::string& strLocation, const std::string& strProductCode,
+                            int nPickingCount, int nStockCount, int nOuterCount,
+                            const std::string& strCaseID)
+{
+    m_strLocation = strLocation;
+    m_strProductCode = strProductCode;
+    m_nPickingCount = nPickingCount;
+    m_nStockCount = nStockCount;
+    m_nOuterCount = nOuterCount;
+    m_strCaseID = strCaseID;
+}
+
+void CPickingInfo::GetBasic(std::string& strLocation, std::string& strProductCode,
+                            int& nPickingCount, int& nStockCount, int& nOuterCount,
+                            std::string& strCaseID) const
+{
+    strLocation = m_strLocation;
+    strProductCode = m_strProductCode;
+    nPickingCount = m_nPickingCount;
+    nStockCount = m_nStockCount;
+    nOuterCount = m_nOuterCount;
+    strCaseID = m_strCaseID;
+}
+
+void CPickingInfo::GetAll(std::string& strLocation, std::string& strProductCode, int& nPickingCount,
+                          int& nStockCount, int& nOuterCount, std::string& strCaseID,
+                          std::string& strDestBarCode, std::string& strDestDevice,
+                          std::string& strDestLocation, int& nPickingTime, std::string& strKubun1,
+                          std::string& strKubun2, std::string& strKubun3,
+                          std::string& strShiwakeCode) const
+{
+    GetBasic(strLocation, strProductCode, nPickingCount, nStockCount, nOuterCount, strCaseID);
+    strDestBarCode = m_strDestBarCode;
+    strDestDevice = m_strDestDevice;
+    strDestLocation = m_strDestLocation;
+    nPickingTime = m_nPickingTime;
+    strKubun1 = m_strKubun1;
+    strKubun2 = m_strKubun2;
+    strKubun3 = m_strKubun3;
+    strShiwakeCode = m_strShiwakeCode;
+}
+
 void CPickingInfo::SetFields(const std::string& strField, const CPickingInfo& values)
 {
     const bool bAll = strField.empty() || strField == "ALL";
@@ -220,6 +262,61 @@ void CPickingResultInfo::Serialize(CArchive& ar)
     ar.Field(m_nValue4);
     ar.Field(m_strText3);
     ar.Field(m_nValue2);
+}
+
+void CPickingResultInfo::Clear()
+{
+    m_strText1.clear();
+    m_strText2.clear();
+    m_strText3.clear();
+    m_nValue1 = m_nValue2 = m_nValue3 = m_nValue4 = 0;
+    m_nVersion = 1;
+}
+
+void CPickingResultInfo::Set(const std::string& strText1, const std::string& strText2, int nValue2,
+                             int nValue1, int nValue3, int nValue4, const std::string& strText3)
+{
+    m_strText1 = strText1;
+    m_strText2 = strText2;
+    m_nValue2 = nValue2;
+    m_nValue1 = nValue1;
+    m_nValue3 = nValue3;
+    m_nValue4 = nValue4;
+    m_strText3 = strText3;
+}
+
+void CPickingResultInfo::Get(std::string& strText1, std::string& strText2, int& nValue2,
+                             int& nValue1, int& nValue3, int& nValue4, std::string& strText3) const
+{
+    strText1 = m_strText1;
+    strText2 = m_strText2;
+    nValue2 = m_nValue2;
+    nValue1 = m_nValue1;
+    nValue3 = m_nValue3;
+    nValue4 = m_nValue4;
+    strText3 = m_strText3;
+}
+
+void CPickingReturnInfo::Clear()
+{
+    m_strText1.clear();
+    m_strText2.clear();
+    m_strText3.clear();
+    m_strText4.clear();
+    m_nValue1 = m_nValue2 = 0;
+    m_nVersion = 1;
+}
+
+void CPickingReturnInfo::Get(std::string& strDevice, std::string& strLocation,
+                             std::string& strBarCode, std::string& strProduct, int& nPieces,
+                             int& nExcess) const
+{
+    strDevice = m_strText2;
+    strLocation = m_strText3;
+    strBarCode = m_strText4;
+    strProduct = m_strText1;
+    nPieces = m_nValue1;
+    nExcess = m_nValue2;
 }
 
 void CPickingReturnInfo::Set(const std::string& strDevice, const std::string& strLocation,

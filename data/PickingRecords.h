@@ -19,10 +19,23 @@ class CPickingInfo : public CObject
     DECLARE_SERIAL(CPickingInfo)
 public:
     void Serialize(CArchive& ar) override;
-    void Clear(); // texts empty, counts 0
+    virtual void Clear(); // texts empty, counts 0
+    // Location, product code, picking, stock and outer count, case ID.
+    virtual void SetBasic(const std::string& strLocation, const std::string& strProductCode,
+                          int nPickingCount, int nStockCount, int nOuterCount,
+                          const std::string& strCaseID);
+    virtual void GetBasic(std::string& strLocation, std::string& strProductCode, int& nPickingCount,
+                          int& nStockCount, int& nOuterCount, std::string& strCaseID) const;
     // Sets the field named strField ("LOCATION", "SYOUHIN_CODE", ...), or every field for "ALL"
     // or an empty name, from the fourteen values in field order.
-    void SetFields(const std::string& strField, const CPickingInfo& values);
+    virtual void SetFields(const std::string& strField, const CPickingInfo& values);
+    // All fourteen fields in their order.
+    virtual void GetAll(std::string& strLocation, std::string& strProductCode, int& nPickingCount,
+                        int& nStockCount, int& nOuterCount, std::string& strCaseID,
+                        std::string& strDestBarCode, std::string& strDestDevice,
+                        std::string& strDestLocation, int& nPickingTime, std::string& strKubun1,
+                        std::string& strKubun2, std::string& strKubun3,
+                        std::string& strShiwakeCode) const;
 
     std::string m_strLocation, m_strProductCode;
     std::int32_t m_nPickingCount = 0, m_nStockCount = 0, m_nOuterCount = 0;
@@ -96,13 +109,18 @@ void PreparePickingPattern(const std::string& strName,
                            std::unique_ptr<CPickingPatternInfo>& pattern,
                            CPickingPatternInfo::ColumnTable& columns, CQoremuDoc* pDocument);
 
-// The result of one pick. Its fields are public and filled where the pick is made, as those of
-// a picking line and a return are: no Set, Get or Clear of whole records is called in a run.
+// The result of one pick. Its fields are public and filled where the pick is made.
 class CPickingResultInfo : public CObject
 {
     DECLARE_SERIAL(CPickingResultInfo)
 public:
     void Serialize(CArchive& ar) override;
+    virtual void Clear(); // texts empty, integers 0
+    // Text 1, text 2, integer 2, integer 1, integer 3, integer 4, text 3.
+    virtual void Set(const std::string& strText1, const std::string& strText2, int nValue2,
+                     int nValue1, int nValue3, int nValue4, const std::string& strText3);
+    virtual void Get(std::string& strText1, std::string& strText2, int& nValue2, int& nValue1,
+                     int& nValue3, int& nValue4, std::string& strText3) const;
 
     std::string m_strText1, m_strText2;
     std::int32_t m_nValue1 = 0, m_nValue2 = 0, m_nValue3 = 0, m_nValue4 = 0;
@@ -116,11 +134,15 @@ class CPickingReturnInfo : public CObject
     DECLARE_SERIAL(CPickingReturnInfo)
 public:
     void Serialize(CArchive& ar) override;
+    virtual void Clear(); // texts empty, integers 0
     // The return of a pick: the device and location it is returned at, the source's bar code,
     // the product, the pieces in the last case and the pieces in excess.
-    void Set(const std::string& strDevice, const std::string& strLocation,
-             const std::string& strBarCode, const std::string& strProduct, int nPieces,
-             int nExcess);
+    virtual void Set(const std::string& strDevice, const std::string& strLocation,
+                     const std::string& strBarCode, const std::string& strProduct, int nPieces,
+                     int nExcess);
+    // The same six, in the same order.
+    virtual void Get(std::string& strDevice, std::string& strLocation, std::string& strBarCode,
+                     std::string& strProduct, int& nPieces, int& nExcess) const;
 
     std::string m_strText1, m_strText2, m_strText3, m_strText4;
     std::int32_t m_nValue1 = 0, m_nValue2 = 0;

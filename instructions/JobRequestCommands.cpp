@@ -81,6 +81,8 @@ void JobRequest(CInstructionCommandTable& table, const std::string& /*strKeyword
     auto pJob = std::make_unique<CJobInfo>(FindNamed(worker, strRequester),
                                            FindNamed(worker, strTrueRequester), strLocation, 1,
                                            nPriority, std::string());
+    // The names the line gives are kept, also where no element has them: the job text shows
+    // what the worker asked with.
     pJob->m_strRequesterName = strRequester;
     pJob->m_strLoadName = strTrueRequester;
     // Only string rows are copied: a list variable may hold other records (order lines, ...).

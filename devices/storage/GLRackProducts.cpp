@@ -407,8 +407,7 @@ int CGLRack::SetMissingProduct(int nBay, int nLevel, const std::string& strProdu
             return 1;
         }
     auto* pInfo = new CMissingProductInfo;
-    pInfo->m_strProductCode = strProduct;
-    pInfo->m_nQuantity = nQuantity;
+    pInfo->Set(strProduct, nQuantity);
     pList->push_back(pInfo);
     return 1;
 }
@@ -450,8 +449,7 @@ int CGLRack::AddMissingProduct(int nBay, int nLevel, const std::string& strProdu
     else if (nDelta > 0)
     {
         auto* pInfo = new CMissingProductInfo;
-        pInfo->m_strProductCode = strProduct;
-        pInfo->m_nQuantity = nDelta;
+        pInfo->Set(strProduct, nDelta);
         pList->push_back(pInfo);
     }
     if (CGLStock* pStock = GetStock(); pStock != nullptr && nDelta < 0 && nConsumed > 0)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -222,6 +223,67 @@ TEST(PickingRecords, SectionResultAndReturnReadTheirFieldsWhateverTheirVersion)
         EXPECT_EQ(ret.m_nValue2, 7);
         EXPECT_EQ(returnIn.GetBytesLeft(), 0u);
     }
+}
+
+// Set takes a result's fields in its own order (text 1, text 2, integer 2, integer 1, ...) and
+// the record stores them in the archive order; Get hands them back in Set's order, and Clear
+// empties every one of them. The same for a return and for a picking line's basic fields.
+TEST(PickingRecords, SetGetAndClearKeepEachFieldInItsPlace)
+{
+    CPickingResultInfo result;
+    result.Set("a", "b", 2, 1, 3, 4, "c");
+    CArchive expected;
+    expected << std::int32_t(1) << std::string("a") << std::string("b") << std::int32_t(1)
+             << std::int32_t(3) << std::int32_t(4) << std::string("c") << std::int32_t(2);
+    CArchive stored;
+    result.Serialize(stored);
+    EXPECT_EQ(stored.GetBuffer(), expected.GetBuffer());
+    CArchive resultIn(stored.GetBuffer());
+    CPickingResultInfo readResult;
+    readResult.Serialize(resultIn);
+    std::string t1, t2, t3;
+    int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+    readResult.Get(t1, t2, n2, n1, n3, n4, t3);
+    EXPECT_EQ(std::make_tuple(t1, t2, n2, n1, n3, n4, t3),
+              std::make_tuple("a", "b", 2, 1, 3, 4, "c"));
+    readResult.Clear();
+    readResult.Get(t1, t2, n2, n1, n3, n4, t3);
+    EXPECT_EQ(std::make_tuple(t1, t2, n2, n1, n3, n4, t3), std::make_tuple("", "", 0, 0, 0, 0, ""));
+
+    // A return is set as device, location, bar code, product; it stores the product first.
+    CPickingReturnInfo ret;
+    ret.Set("D", "L", "B", "P", 6, 7);
+    CArchive returnExpected;
+    returnExpected << std::int32_t(1) << std::string("P") << std::string("D") << std::string("L")
+                   << std::string("B") << std::int32_t(6) << std::int32_t(7);
+    CArchive returnStored;
+    ret.Serialize(returnStored);
+    EXPECT_EQ(returnStored.GetBuffer(), returnExpected.GetBuffer());
+    std::string d, l, b, p;
+    int nPieces = 0, nExcess = 0;
+    ret.Get(d, l, b, p, nPieces, nExcess);
+    EXPECT_EQ(std::make_tuple(d, l, b, p, nPieces, nExcess),
+              std::make_tuple("D", "L", "B", "P", 6, 7));
+    ret.Clear();
+    ret.Get(d, l, b, p, nPieces, nExcess);
+    EXPECT_EQ(std::make_tuple(d, l, b, p, nPieces, nExcess), std::make_tuple("", "", "", "", 0, 0));
+
+    CPickingInfo line;
+    line.m_strDestDevice = "DEV";
+    line.m_strShiwakeCode = "S";
+    line.SetBasic("01-02-03", "P1", 5, 9, 2, "C1");
+    std::string loc, prod, caseId, destBar, destDev, destLoc, k1, k2, k3, shiwake;
+    int nPick = 0, nStock = 0, nOuter = 0, nTime = -1;
+    line.GetAll(loc, prod, nPick, nStock, nOuter, caseId, destBar, destDev, destLoc, nTime, k1, k2,
+                k3, shiwake);
+    EXPECT_EQ(std::make_tuple(loc, prod, nPick, nStock, nOuter, caseId),
+              std::make_tuple("01-02-03", "P1", 5, 9, 2, "C1"));
+    EXPECT_EQ(std::make_tuple(destDev, shiwake, nTime), std::make_tuple("DEV", "S", 0));
+    line.Clear();
+    line.GetBasic(loc, prod, nPick, nStock, nOuter, caseId);
+    EXPECT_EQ(std::make_tuple(loc, prod, nPick, nStock, nOuter, caseId),
+              std::make_tuple("", "", 0, 0, 0, ""));
+    EXPECT_EQ(line.m_strDestDevice, "");
 }
 
 // A picking data line keeps texts 1 to 13 in its record; 14 and 15 come back empty.

@@ -194,6 +194,23 @@ TEST(SmallRecords, NameListsAndOlderMachineProcesses)
     EXPECT_FALSE(table.Lookup("N", aValues));
     EXPECT_EQ(table.RemoveName("N"), 0);
 
+    // A missing product is stored as version, product code, quantity and reads back alike.
+    CMissingProductInfo missing;
+    missing.Set("P-7", 12);
+    CArchive missingOut;
+    missing.Serialize(missingOut);
+    CArchive missingExpected;
+    missingExpected << std::int32_t(1) << std::string("P-7") << std::int32_t(12);
+    EXPECT_EQ(missingOut.GetBuffer(), missingExpected.GetBuffer());
+    CArchive missingIn(missingOut.GetBuffer());
+    CMissingProductInfo missingRead;
+    missingRead.Serialize(missingIn);
+    std::string strCode;
+    int nQuantity = 0;
+    missingRead.Get(strCode, nQuantity);
+    EXPECT_EQ(strCode, "P-7");
+    EXPECT_EQ(nQuantity, 12);
+
     CArchive v1;
     v1 << std::int32_t(1) << std::int32_t(1) << std::int32_t(1) << std::string("STEP")
        << std::int32_t(9) << std::int32_t(0) << 2.5f;
