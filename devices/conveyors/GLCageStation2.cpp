@@ -4,8 +4,8 @@
 
 #include "control/CageSections.h"
 #include "customer/TobrelPallet.h"
-#include "document/QoremuDoc.h"
 #include "devices/loads/TobrelBox.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
