@@ -1080,8 +1080,7 @@ void CQoremuView::HandleFocus()
     }
     constexpr double kFocusDistance = 15.0;
     const double a = m_fElevation * kPi / 180.0, b = m_fAzimuth * kPi / 180.0;
-    const double e[3] = {kFocusDistance * std::cos(a) * std::sin(b),
-                         kFocusDistance * std::sin(a),
+    const double e[3] = {kFocusDistance * std::cos(a) * std::sin(b), kFocusDistance * std::sin(a),
                          kFocusDistance * std::cos(a) * std::cos(b)};
     const double f = GetFloorHeight();
     // Looking level, the line of sight never meets the floor: the target goes under the element.
