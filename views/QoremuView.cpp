@@ -258,7 +258,7 @@ int CQoremuView::RenderScene(int /*nUnused*/)
 
 bool CQoremuView::NeedsFrame() const
 {
-    if (m_bChanged || m_bZoomRequest || (m_nEditMode & EDIT_PICK) != 0)
+    if (m_bChanged || m_bZoomRequest || m_bFocusRequest || (m_nEditMode & EDIT_PICK) != 0)
         return true;
     if (m_pDoc != nullptr && m_pDoc->GetCurrentFloor() != m_nDocFloorSeen)
         return true;
@@ -392,6 +392,12 @@ void CQoremuView::PaintFrame()
                 {
                     // Uses the matrices of the previous frame, then draws the frame again.
                     HandleZoomRectangle();
+                    bAgain = true;
+                    break;
+                }
+                if (m_bFocusRequest)
+                {
+                    HandleFocus();
                     bAgain = true;
                     break;
                 }

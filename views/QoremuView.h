@@ -269,6 +269,8 @@ public:
     // The viewpoint time editor hands its list back: it replaces the view's schedule.
     void SetViewPointList(std::deque<CViewPoint>&& list);
     bool RequestZoomRectangle(int x1, int y1, int x2, int y2);
+    // The next frame turns the eye to the element, 15 m away along the present line of sight.
+    void RequestFocus(const CGLElement* pElement);
 
     // ---- Viewpoints on the simulated clock and camera switching ----
     // The pose now: an orbit pose, or the camera looked through; starting now.
@@ -451,6 +453,7 @@ private:
     bool GroundPoint(int x, int y, double dPlaneY, double adOut[3]) const;
     double PixelWorldSize() const;
     void HandleZoomRectangle();
+    void HandleFocus();
     bool IsRunning() const;
     void ToggleMotion(int nFlag, int nOpposite);
     void PickPass(float fOffset);
@@ -554,6 +557,8 @@ private:
     SEyePose m_SmoothGoal;
     bool m_bZoomRectOption = false;
     bool m_bZoomRequest = false;
+    bool m_bFocusRequest = false;
+    int m_nFocusId = 0; // looked up when the frame comes: the element may be gone by then
     int m_anZoomRect[4] = {0, 0, 0, 0};
     std::deque<CViewPoint> m_ViewPoints; // index 0 (head) = newest
     int m_nViewPoint = -1;               // -1: no position

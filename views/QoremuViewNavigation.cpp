@@ -1034,3 +1034,63 @@ void CQoremuView::HandleZoomRectangle()
     const double d = std::max(u, v) / std::tan(m_dFitAngle * kPi / 180.0);
     m_fDistance = std::max(static_cast<float>(d), m_Nav.m_fMinDistance);
 }
+
+// ---- Focus on an element ----
+
+void CQoremuView::RequestFocus(const CGLElement* pElement)
+{
+    if (pElement == nullptr)
+        return;
+    m_nFocusId = pElement->GetId();
+    m_bFocusRequest = true;
+    Redraw();
+}
+
+void CQoremuView::HandleFocus()
+{
+    m_bFocusRequest = false;
+    CGLElement* p = m_pDoc != nullptr ? m_pDoc->FindElementById(m_nFocusId) : nullptr;
+    if (p == nullptr)
+        return;
+    // A held element or a part stands where its holders put it; a top-level one at its fields.
+    const bool bWorld = p->IsAttached() != 0 || p->GetParentDevice() != nullptr;
+    const double P[3] = {bWorld ? p->GetWorldPositionX() : p->GetPositionX(),
+                         bWorld ? p->GetWorldPositionZ() : p->GetPositionZ(),
+                         bWorld ? p->GetWorldPositionY() : p->GetPositionY()};
+    if (m_bOrthographic)
+    {
+        switch (m_nProjection)
+        {
+        case PROJ_FRONT:
+        case PROJ_REAR:
+            m_afTargetCopy[0] = static_cast<float>(P[0]);
+            m_dOrthoHeight = P[1];
+            break;
+        case PROJ_PLAN:
+        case PROJ_BOTTOM:
+            m_afTargetCopy[0] = static_cast<float>(P[0]);
+            m_afTargetCopy[2] = static_cast<float>(P[2]);
+            break;
+        default:
+            m_afTargetCopy[2] = static_cast<float>(P[2]);
+            m_dOrthoHeight = P[1];
+            break;
+        }
+        return;
+    }
+    constexpr double kFocusDistance = 15.0;
+    const double a = m_fElevation * kPi / 180.0, b = m_fAzimuth * kPi / 180.0;
+    const double e[3] = {kFocusDistance * std::cos(a) * std::sin(b), kFocusDistance * std::sin(a),
+                         kFocusDistance * std::cos(a) * std::cos(b)};
+    const double f = GetFloorHeight();
+    // Looking level, the line of sight never meets the floor: the target goes under the element.
+    const double k = std::fabs(e[1]) > 1e-9 ? (f - P[1]) / e[1] : 0.0;
+    const double T[3] = {P[0] + k * e[0], f, P[2] + k * e[2]};
+    m_afTargetCopy[0] = static_cast<float>(T[0]);
+    m_afTargetCopy[2] = static_cast<float>(T[2]);
+    const double L = std::sqrt((T[0] - P[0]) * (T[0] - P[0]) + (T[1] - P[1]) * (T[1] - P[1]) +
+                               (T[2] - P[2]) * (T[2] - P[2]));
+    const bool bFarther = (P[1] >= f && std::sin(a) > 0.0) || (P[1] < f && std::sin(a) < 0.0);
+    const double d = bFarther ? kFocusDistance + L : kFocusDistance - L;
+    m_fDistance = std::max(static_cast<float>(d), m_Nav.m_fMinDistance);
+}

@@ -392,6 +392,7 @@ void CQoremuView::SwitchCameraView(CGLElement* pCamera, bool bCameraMode, int nP
     }
     from.m_EndTime = from.m_StartTime;
     to = CViewPoint();
+    // The transition time is in seconds whether or not the view ends looking through the camera.
     to.m_StartTime = from.m_StartTime + SecondsSpan(dSeconds);
     to.m_nLayers = static_cast<int>(m_nLayerMask);
     to.m_pCamera = pCamera;
@@ -434,7 +435,7 @@ void CQoremuView::SwitchToCamera(CGLElement* pCamera, int nPriority, double dSec
             FindScheduledViewPoint(to, dSeconds);
     }
     else
-        LeaveCameraMode();
+        LeaveCameraMode(); // not the toggle: a camera followed without looking through it stays off
     m_nSwitchPriority = 0;
 }
 

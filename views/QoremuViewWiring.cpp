@@ -321,8 +321,16 @@ void CQoremuView::ConnectPair(CGLElement* pS, CGLElement* pT, int nInlet, bool b
     else if ((m_nEditMode & MODE_NAMED) != 0)
         ConnectNamed(pS, pT);
     else if ((m_nEditMode & MODE_SORTER) != 0)
-        // Two compact sorters are joined by CGLCompactSorter::InsertSectionBetween.
-        bLinked = false;
+    {
+        // Two compact sorters are joined by a new section from the end of one to the start of
+        // the other.
+        auto* pSorterS = dynamic_cast<CGLCompactSorter*>(pS);
+        auto* pSorterT = dynamic_cast<CGLCompactSorter*>(pT);
+        bLinked = pSorterS != nullptr && pSorterT != nullptr &&
+                  CGLCompactSorter::InsertSectionBetween(pSorterS, pSorterT) != nullptr;
+        if (bLinked)
+            Redraw();
+    }
     else if ((m_nEditMode & MODE_CONVEYOR) != 0)
     {
         bLinked = pS->CanStartConnector() && pT->CanEndConnector();

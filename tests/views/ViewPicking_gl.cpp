@@ -341,6 +341,46 @@ TEST_F(ViewPicking, TheRangeRectangleNeitherZoomsNorTurnsAndEscKeepsTheRectangle
     EXPECT_EQ(m_View.GetEditMode() & CQoremuView::EDIT_RECTANGLE, 0u);
 }
 
+// Focusing an element: 15 m from the floor point on the line of sight through it, farther by
+// that point's distance from the element when the element stands above the floor and the eye
+// looks down; the orthographic plan view only slides over it.
+TEST_F(ViewPicking, FocusingAnElementLooksAtItFromFifteenMetres)
+{
+    struct SCase
+    {
+        float fElevation;
+        bool bOrthographic;
+        float fHeight;
+        float fTargetX, fTargetZ, fDistance;
+    };
+    // sin 30 = 0.5: from height 3 the line of sight meets the floor 6 m on, 5.196 m nearer in
+    // depth.
+    const SCase aCases[] = {
+        {30.0f, false, 3.0f, 4.0f, 6.0f - 5.196152f, 21.0f},
+        {90.0f, false, 2.0f, 4.0f, 6.0f, 17.0f},
+        {90.0f, false, 0.0f, 4.0f, 6.0f, 15.0f},
+        {90.0f, true, 2.0f, 4.0f, 6.0f, 25.0f},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.fElevation);
+        CPlate* pPlate = AddAt<CPlate>(m_Doc, 4.0f, c.fHeight, 6.0f);
+        CViewPoint start;
+        start.m_fDistance = 25.0f;
+        start.m_fElevation = c.fElevation;
+        m_View.ApplyViewPoint(start);
+        if (c.bOrthographic != m_View.IsOrthographic())
+        {
+            ASSERT_TRUE(m_View.OnCommand(32878));
+        }
+        m_View.RequestFocus(pPlate);
+        m_View.PaintFrame();
+        EXPECT_NEAR(m_View.GetTargetCopy()[0], c.fTargetX, 1e-4);
+        EXPECT_NEAR(m_View.GetTargetCopy()[2], c.fTargetZ, 1e-4);
+        EXPECT_NEAR(m_View.GetDistance(), c.fDistance, 1e-4);
+    }
+}
+
 // A right press shows nothing of the name label; under a connect mode or a pending pick it starts
 // no pan; in rectangle mode the right drag does not pan either.
 TEST_F(ViewPicking, ARightPressHidesTheLabelAndPansOnlyOutsideTheEditModes)

@@ -3,6 +3,7 @@
 #include "control/batch/GLBatchDeviceManager.h"
 #include "control/jobs/GLJobManager.h"
 #include "devices/conveyors/ConveyerConnector.h"
+#include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
@@ -154,6 +155,27 @@ TEST_F(ViewWiring, ARefusedPairLinksRecordsAndModifiesNothing)
     EXPECT_FALSE(m_Doc.IsModified());
     EXPECT_FALSE(m_Doc.CanUndo());
     EXPECT_TRUE(m_Doc.m_Added.empty());
+}
+
+TEST_F(ViewWiring, TheCompactSorterModeJoinsTwoSortersWithANewSection)
+{
+    // A ends at x = 2, B starts at x = 5: the new section spans the 3 between them.
+    auto* pA = Add(new CGLCompactSorter);
+    auto* pB = Add(new CGLCompactSorter);
+    pA->SetLength(2.0f);
+    pB->SetLength(2.0f);
+    pB->SetPosition(5.0f, 0.0f, 0.0f);
+    m_Doc.SetModifiedFlag(false);
+    m_View.OnCommand(33227);
+    Range({pA}, {pB});
+    auto* pNew = dynamic_cast<CGLCompactSorter*>(pA->m_pNextDevice);
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_NE(pNew, pB);
+    EXPECT_EQ(pNew->m_pNextDevice, pB);
+    EXPECT_NEAR(pNew->m_fLength, 3.0f, 1e-4);
+    EXPECT_EQ(m_Doc.FindElementByName(pNew->GetName()), pNew);
+    EXPECT_TRUE(m_Doc.IsModified());
+    EXPECT_EQ(m_Doc.m_Added.size(), 1u) << "the link reaches the connection hook";
 }
 
 TEST_F(ViewWiring, TheGroupCheckRunsOnlyWithTwoSourcesAndTwoTargets)

@@ -114,6 +114,7 @@ QWidget* CViewPointTimeDialog::GetControl(int nId) const
 void CViewPointTimeDialog::ShowPage()
 {
     const bool bDifference = m_Editor.GetMode() == CViewPointTimeEditor::MODE_DIFFERENCE;
+    // The captions are strings built into the program, so there is no missing one to report.
     m_pFirstCaption->setText(ResourceText(bDifference ? 12263 : 686));
     m_pSecondCaption->setText(ResourceText(bDifference ? 688 : 687));
     m_pRepeat->setEnabled(bDifference);
