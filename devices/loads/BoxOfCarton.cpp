@@ -638,7 +638,7 @@ void CGLBoxOfCarton::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (!IsVisible())
+    if (!IsVisible() && !IsShowingHiddenElements(pView))
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
     if (bShape && GetShape() != nullptr && GetShape()->HasMesh())

@@ -39,6 +39,8 @@ int FindSmallestContainerWithProduct(const CElementList& list, const std::string
 {
     int nAt = -1;
     nCount = 0;
+    // A container marked in use is passed over by every smallest-container search, this query
+    // too: the composing worker has it, and a picker sent to it would find it gone.
     for (std::size_t i = 0; i < list.size(); ++i)
         if (CGLOricon* o = AsContainer(list[i]); o != nullptr && o->GetInUseMark() == 0)
         {

@@ -456,7 +456,8 @@ void CGLPallet::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKin
 
 bool CGLPallet::CollectStockRecords(std::vector<std::vector<std::string>>& rows)
 {
-    // Mixed when two children carry different non-empty product codes.
+    // Mixed when two children carry different non-empty product codes. Dummies are no loads and
+    // have no stock row: the first real load speaks for the pallet.
     std::string strCode;
     bool bMixed = false;
     CElementList children;

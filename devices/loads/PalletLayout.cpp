@@ -615,6 +615,7 @@ void CGLPallet::TakeChildrenByDestination(const std::string& strDestination,
 {
     for (CGLElement*& p : m_WorkList)
     {
+        // A placeholder only keeps a place: handed out, it would leave another in its stead.
         if (p == nullptr || IsPlaceholder(p))
             continue;
         if (!strDestination.empty() && p->GetDestination() != strDestination)

@@ -263,11 +263,16 @@ int CGLPalletOfBara::AddBox(CGLElement* pLoad)
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
     {
         const std::string strDest = pCarton->GetDestination();
+        CGLElement* pTarget = nullptr;
         if (!strDest.empty())
             for (CGLElement* p : m_WorkList)
                 if (p->GetBarCode() == strDest)
-                    return p->AddBox(pCarton);
-        nResult = AddCarton(pCarton);
+                {
+                    pTarget = p;
+                    break;
+                }
+        // A carton for a load on the deck is that load's; the holder hears of it all the same.
+        nResult = pTarget != nullptr ? pTarget->AddBox(pCarton) : AddCarton(pCarton);
     }
     else if (IsBoxLike(pLoad))
         nResult = PlaceLoad(pLoad);
@@ -1001,7 +1006,7 @@ void CGLPalletOfBara::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (!IsVisible())
+    if (!IsVisible() && !IsShowingHiddenElements(pView))
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
     if (bShape)

@@ -57,7 +57,9 @@ void CGLPallet::TakeCompleteContainers(CElementList& out, const std::string& str
         nPieces += o->GetProductQuantity(strProduct);
         out.push_back(o);
     }
-    if (nContainers > 0 && m_bCompactOnRemoval)
+    // Arranged as after taking children by destination: with compact removal on, or once only
+    // placeholders are left, whether or not a container was taken.
+    if (m_bCompactOnRemoval || AllChildrenArePlaceholders())
         ArrangeChildren(1);
 }
 
@@ -74,6 +76,8 @@ int CGLPallet::CountContainersWithProduct(const std::string& strProduct)
 CGLElement* CGLPallet::FindContainersWithProduct(const std::string& strProduct,
                                                  const std::string& strUnit, int n, int& nTotal)
 {
+    // A request the containers cannot meet answers what they gave up, as the carrier of loose
+    // goods does: dropping it would lose the pieces already taken out of the containers.
     return GatherFromContainers({&m_WorkList2, &m_WorkList}, strProduct, strUnit, n, nTotal,
                                 m_pDocument);
 }

@@ -205,7 +205,7 @@ void CGLPartSource::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape && IsVisible())
+    if (bShape && (IsVisible() || IsShowingHiddenElements(pView)))
     {
         glTranslatef(0.0f, m_fHeight * 0.1f, 0.0f);
         if (DrawingDataHoldsData(m_pDXFData))

@@ -1,12 +1,15 @@
 #include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation2.h"
 #include "devices/loads/GLTray.h"
 #include "devices/loads/OriconSource.h"
 #include "devices/loads/OriconSourceBlender.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PalletOfBaraSource.h"
 #include "devices/loads/PalletSource.h"
+#include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
@@ -752,7 +755,7 @@ std::array<CGLElement*, 3> PicksVisibleHiddenAndShown(CGLElement* p, float x, fl
 }
 } // namespace
 
-// A depalletizing station, a picking cart, the plain loads and the pallet-ID manager switched
+// A depalletizing station, a picking cart, the loads and the pallet-ID manager switched
 // invisible show, and are picked, only while the view also shows hidden elements; the view's own
 // option decides it, not the element.
 TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow)
@@ -768,6 +771,8 @@ TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow
         {"pallet", [] { return new CGLPallet; }},
         {"pallet-ID manager", [] { return new CGLPalletIDManager; }},
         {"tray", [] { return new CGLTray; }},
+        {"carton", [] { return new CGLBoxOfCarton; }},
+        {"pallet of loose goods", [] { return new CGLPalletOfBara; }},
     };
     for (const auto& c : aCases)
     {
@@ -781,9 +786,9 @@ TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow
     }
 }
 
-// With hidden elements shown, an invisible pallet source or container blender draws its stand and
-// is picked by a click; the sources of pallets of loose goods and of folding containers stay
-// hidden and unpicked.
+// With hidden elements shown, an invisible part source, pallet source or container blender draws
+// its stand and is picked by a click; the sources of pallets of loose goods and of folding
+// containers stay hidden and unpicked.
 TEST(HiddenStationPicking, InvisibleSourcesThatDrawWithHiddenElementsArePicked)
 {
     struct
@@ -806,6 +811,15 @@ TEST(HiddenStationPicking, InvisibleSourcesThatDrawWithHiddenElementsArePicked)
          {
              auto* p = new CGLOriconSourceBlender;
              p->SetSize(1.0f, 1.0f, 0.5f);
+             return p;
+         },
+         true},
+        {"part source",
+         []
+         {
+             auto* p = new CGLPartSource;
+             p->SetSourceLength(1.5f);
+             p->SetSourceWidth(1.5f);
              return p;
          },
          true},

@@ -203,6 +203,48 @@ TEST_F(PalletTest, PlaceholdersKeepPlacesUntilTheLastRealChildGoes)
     EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
 }
 
+// With compact removal on, taking complete containers or children by destination closes the gaps
+// the pallet has, even when nothing matched: the place a child taken by position left is dropped
+// and the other child moves up to the first place.
+TEST_F(PalletTest, TakingContainersOrByDestinationRearrangesACompactPalletWhenNothingMatches)
+{
+    const std::function<void(CGLPallet*)> take[] = {
+        [](CGLPallet* p)
+        {
+            CElementList out;
+            int nContainers = -1, nPieces = -1;
+            p->TakeCompleteContainers(out, "NO_SUCH_PRODUCT", 5, nContainers, nPieces);
+            EXPECT_TRUE(out.empty());
+            EXPECT_EQ(nContainers, 0);
+            EXPECT_EQ(nPieces, 0);
+        },
+        [](CGLPallet* p)
+        {
+            CElementList out;
+            p->TakeChildrenByDestination("NO_SUCH_DESTINATION", "", out);
+            EXPECT_TRUE(out.empty());
+        },
+    };
+    for (std::size_t n = 0; n < std::size(take); ++n)
+    {
+        SCOPED_TRACE(n);
+        CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        ASSERT_EQ(pPallet->GetCompactOnRemoval(), 1);
+        CGLBox* p1 = Box("P1");
+        CGLBox* p2 = Box("P2");
+        pPallet->AddBox(p1);
+        pPallet->AddBox(p2);
+        const float x1 = p1->GetPositionX();
+        ASSERT_EQ(pPallet->TakeChildAt(0), p1); // always leaves a placeholder
+        ASSERT_EQ(pPallet->GetPlaceholderCount(), 1);
+        take[n](pPallet);
+        ASSERT_EQ(pPallet->m_WorkList.size(), 1u);
+        EXPECT_EQ(pPallet->m_WorkList[0], p2);
+        EXPECT_EQ(pPallet->GetPlaceholderCount(), 0);
+        EXPECT_FLOAT_EQ(p2->GetPositionX(), x1);
+    }
+}
+
 // However a child in the middle of a pallet of many loads leaves its place, the next load no
 // larger than it takes that place (and its list place), not a new one behind the last child.
 TEST_F(PalletTest, ALoadTakesThePlaceAChildLeftAmongManyLoads)
