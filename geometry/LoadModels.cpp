@@ -105,14 +105,20 @@ void DrawOpenCrate(double dWidth, double dDepth, double dHeight, int nSolid)
 
 namespace
 {
-// Six slats and seven rails of one lattice wall of the cage, in the plane z = 0.
-void MeshCageWall(double dDepth, double dHeight, double dWidth, int nSolid)
+// The six slats of one lattice wall of the cage, in the plane z = 0.
+void MeshCageSlats(double dDepth, double dHeight, double dWidth, int nSolid)
 {
-    GLCorner3d aSlat[7], aRail[7];
+    GLCorner3d aSlat[7];
     MakeCornerBoxCorners(aSlat, 0.02 * dWidth, dHeight + 0.01 - dHeight / 7.0, 0.02 * dDepth);
-    MakeCornerBoxCorners(aRail, dWidth, 0.02 * dHeight, 0.02 * dDepth);
     for (int i = 0; i <= 5; ++i)
         CornerBoxAt(aSlat, 0.2 * i * dWidth, 0.0, 0.0, nSolid);
+}
+
+// The seven rails of one lattice wall of the cage, in the plane z = 0.
+void MeshCageRails(double dDepth, double dHeight, double dWidth, int nSolid)
+{
+    GLCorner3d aRail[7];
+    MakeCornerBoxCorners(aRail, dWidth, 0.02 * dHeight, 0.02 * dDepth);
     for (int k = 0; k <= 6; ++k)
         CornerBoxAt(aRail, 0.0, k * dHeight / 7.0, 0.0, nSolid);
 }
@@ -130,14 +136,16 @@ void DrawMeshCage(double dDepth, double dHeight, double dWidth, int nSolid)
     CornerBoxAt(aPost, dWidth, 0.0, -dDepth / 15.0, nSolid);
     CornerBoxAt(aPost, -0.02 * dWidth, 0.0, dDepth, nSolid);
     CornerBoxAt(aPost, dWidth, 0.0, dDepth, nSolid);
+    MeshCageSlats(dDepth, dHeight, dWidth, nSolid);
     glPopMatrix();
     glPushMatrix();
     CornerBoxAt(aTop, -0.02 * dWidth, dHeight, -dDepth / 15.0, nSolid);
     CornerBoxAt(aTop, -0.02 * dWidth, dHeight, dDepth, nSolid);
-    MeshCageWall(dDepth, dHeight, dWidth, nSolid);
+    MeshCageRails(dDepth, dHeight, dWidth, nSolid);
     glPopMatrix();
     glTranslated(0.0, 0.0, dDepth);
-    MeshCageWall(dDepth, dHeight, dWidth, nSolid);
+    MeshCageSlats(dDepth, dHeight, dWidth, nSolid);
+    MeshCageRails(dDepth, dHeight, dWidth, nSolid);
     glPopMatrix();
 }
 

@@ -84,6 +84,29 @@ TEST_F(DrawingModels, SackAndCageDraw)
               (4u + 2u + 2u * 13u) * 6u);
 }
 
+TEST_F(DrawingModels, MeshCageDrawsPostsAndSlatsBeforeTheTopRails)
+{
+    // Depth, height and width 1: posts 1.01 high, slats 1.01 - 1/7, top rails 1.08 long.
+    const auto aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([] { DrawMeshCage(1, 1, 1, 1); })));
+    ASSERT_EQ(aBoxes.size(), 4u + 2u + 2u * 13u);
+    auto Height = [&](size_t i) { return aBoxes[i].hi[1] - aBoxes[i].lo[1]; };
+    auto Length = [&](size_t i) { return aBoxes[i].hi[0] - aBoxes[i].lo[0]; };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(Height(i), 1.01, 1e-4) << "post " << i;
+    for (size_t i = 4; i < 10; ++i)
+    {
+        EXPECT_NEAR(Height(i), 1.01 - 1.0 / 7.0, 1e-4) << "slat " << i;
+        EXPECT_NEAR(aBoxes[i].lo[2], 0.0, 1e-4) << "slat " << i << " in the wall z = 0";
+    }
+    for (size_t i = 10; i < 12; ++i)
+        EXPECT_NEAR(Length(i), 1.08, 1e-4) << "top rail " << i;
+    for (size_t i = 12; i < 19; ++i)
+        EXPECT_NEAR(aBoxes[i].lo[1], (i - 12) / 7.0, 1e-4) << "rail " << i;
+    for (size_t i = 19; i < 32; ++i)
+        EXPECT_NEAR(aBoxes[i].lo[2], 1.0, 1e-4) << "wall z = depth, box " << i;
+}
+
 TEST_F(DrawingModels, CurveListsCompileOnceAndReplayOnLaterDraws)
 {
     CurveConveyorDrawParams p;
