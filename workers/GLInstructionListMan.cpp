@@ -79,7 +79,7 @@ int CGLInstructionListMan::ResetForRun()
     m_pPickingPattern = nullptr;
     ResetPose();
     ClearVariables();
-    SetSelected(0);
+    m_bLighten = 0; // the brightened drawing ends with the run
     // The per-run texts and maps.
     m_aStatusTexts[TEXT_ACCESS_NAME].clear();
     m_aStatusTexts[49].clear();

@@ -242,8 +242,10 @@ public:
     void SetColour4G(float f) { m_afColourTriple[1] = f; }
     float GetColour4B() { return m_afColourTriple[2]; }
     void SetColour4B(float f) { m_afColourTriple[2] = f; }
-    int GetHasHT() { return m_bHasHT; }
-    void SetHasHT(int b) { m_bHasHT = b ? 1 : 0; }
+    // Whether the figure holds a hand-held terminal: the drawing integer the model file keeps
+    // with the worker's style, so a reopened worker still holds it.
+    int GetHasHT() { return m_nStyleDrawing; }
+    void SetHasHT(int b) { m_nStyleDrawing = b ? 1 : 0; }
     // What a lock command of the worker's own locks: 0 a location, 1 a rack, 2 a street group.
     int GetLockMode() const { return m_nLockMode; }
     void SetLockMode(int nMode) { m_nLockMode = nMode; }
@@ -1490,7 +1492,6 @@ private:
     std::map<std::string, CJobInfo*> m_NameIndex;
     int m_nCarryingMarker = 0;
     int m_nPalletEndFlag = 0;
-    int m_bHasHT = 0;
     unsigned int m_nStateMarks = 0; // bit 28: blocked by the document's passage check
     CGLElement* m_pCurrentArea = nullptr;
     bool m_bInArea = false;

@@ -109,7 +109,7 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                 const float fA = m_afArmAngle[0], fB = m_afArmAngle[1];
                 const unsigned char bPose = (m_nStepFlags & 0x40) != 0 ? 0x30 : 0;
                 // The figure holds a hand-held terminal while the worker is said to carry one.
-                const CGLElement* pTerminal = m_bHasHT != 0 ? this : nullptr;
+                const CGLElement* pTerminal = m_nStyleDrawing != 0 ? this : nullptr;
                 if (bBody)
                 {
                     if (m_nForm == 0)
@@ -224,7 +224,8 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
         glPushMatrix();
         glPushAttrib(GL_CURRENT_BIT);
         glTranslatef(0.0f, 0.5f, 0.0f);
-        glColor3fv(m_afRouteColour);
+        SetGLColorV(m_afRouteColour);
+        ApplyColor(); // a selected or highlighted worker shows its route in that colour
         m_pRouteMaker->DrawRoutes();
         glPopAttrib();
         glPopMatrix();

@@ -173,6 +173,7 @@ int PickFromStockRecords(CGLInstructionListMan& w, CGLStock& stock, float fTimeL
                 pCopy->m_aTexts = pRow->m_aTexts;
                 jobRequests.AddTail(pCopy);
                 // The stock's request takes the record (and deletes it when no manager hears).
+                // The missing outer cases travel in the record's column 24.
                 stock.RequestPickJob(c[0], c[1], c[2], r.m_strProductCode, nMissing, pRow,
                                      w.GetPickingPattern());
             }

@@ -5,6 +5,7 @@
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/LocationRouteMaker.h"
 #include "workers/walking/GotoAction.h"
 
 #include <gtest/gtest.h>
@@ -208,4 +209,26 @@ TEST(WorkerDraw, TheWalkingFigureHoldsItsTerminal)
     view.Render(w);
     const int nBlankWith = view.CountIn('K', -1.0, 1.0, -1.0, 1.0);
     EXPECT_LT(nBlankWith + 20, nBlankWithout);
+}
+
+// The route preview is drawn in the route colour, and in the highlight colour while the worker
+// is lit up because its next line edits a location.
+TEST(WorkerDraw, TheRoutePreviewTakesTheWorkersHighlight)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(4.0);
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(0));
+    double dLength = 0.0;
+    w.GetRouteMaker().AddRoute(w, {2.0, 0.0, 0.0, 3.5, 0.0, 0.0}, dLength);
+    ASSERT_FALSE(w.GetRouteMaker().GetRoutes().empty());
+    const auto countOnRoute = [&](char c) { return view.CountIn(c, 2.2, 3.3, -0.1, 0.1); };
+    view.Render(w);
+    EXPECT_GT(countOnRoute('Y'), 0) << "the route colour (0.8, 0.8, 0.4)";
+    auto pLine = std::make_unique<CMessage>();
+    pLine->SetCommand("EDIT_LOCATION");
+    w.GetPendingLines().push_back(std::move(pLine));
+    view.Render(w);
+    EXPECT_EQ(countOnRoute('Y'), 0);
+    EXPECT_GT(countOnRoute('?'), 0) << "the highlight colour of the worker";
 }

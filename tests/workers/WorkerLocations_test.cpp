@@ -2353,3 +2353,21 @@ TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
     }
     std::filesystem::remove(strPath);
 }
+
+// A worker told by its line to carry a hand-held terminal still carries it once the model is
+// saved and reopened.
+TEST(WorkerStyle, AReopenedWorkerStillHoldsItsTerminal)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-terminal-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.Queue({"HANDY_TERMINAL, ON"});
+    ASSERT_TRUE(RunToIdle(*e.pWorker));
+    ASSERT_EQ(e.pWorker->GetHasHT(), 1);
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    ASSERT_NE(pWorker, nullptr);
+    EXPECT_EQ(pWorker->GetHasHT(), 1);
+    std::filesystem::remove(strPath);
+}
