@@ -336,6 +336,7 @@ CGLBoxOfCarton* CGLNizumiDevice::BuildCarton(const CStringArray& row, int nPiece
         new CGLBoxOfCarton(0.0f, 0.0f, 0.0f, strName, m_strBarCode, nId, m_fBoxLength, m_fBoxHeight,
                            m_fBoxWidth, m_fColor3R, m_fColor3G, m_fColor3B, this);
     pCarton->SetDocument(m_pDocument);
+    pCarton->SetPlacedDevice(0); // it turns and moves with whatever carries it
     pCarton->SetInnersPerOuter(1);
     pCarton->SetInnerPieces(nPieces);
     pCarton->SetHandlingCode("2");
@@ -362,6 +363,7 @@ CGLOricon* CGLNizumiDevice::BuildOricon(const CStringArray* pRow, int nIndex)
     const std::string strName = m_pDocument->NewElementName("ORICON_", &nId);
     auto* pOricon = new CGLOricon(0.0f, 0.0f, 0.0f, strName, nId, m_pDocument, nullptr);
     pOricon->SetDocument(m_pDocument);
+    pOricon->SetPlacedDevice(0);
     pOricon->SetHeight(m_fOriconHeight);
     pOricon->SetWidth(m_fOriconWidth);
     pOricon->SetLength(m_fOriconLength);

@@ -63,6 +63,8 @@ void CGLOricon::InitializeElement()
     m_bShowPendingItems = 0;
     SetColor2(1.0f, 1.0f, 1.0f);
     SetShowContents(0);
+    // The drawing's list number stays 0 and is given when the drawing is compiled: a fixed
+    // number could call another element's list that happens to hold it.
 }
 
 CGLOricon* CGLOricon::Create()

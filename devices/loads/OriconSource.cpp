@@ -117,9 +117,16 @@ CGLElement* CGLOriconSource::MakeLoad()
     if (m_nForm == FORM_TUBE)
         pContainer->SetDivision(m_nContainerDivision);
     DressLoad(pContainer);
-    pContainer->SetShowPendingItems(m_bShowPendingItems);
-    pContainer->SetShowPendingState(m_bShowPendingState);
     return pContainer;
+}
+
+void CGLOriconSource::GivePendingTints(CGLElement* pLoad) const
+{
+    if (auto* pContainer = dynamic_cast<CGLOricon*>(pLoad))
+    {
+        pContainer->SetShowPendingItems(m_bShowPendingItems);
+        pContainer->SetShowPendingState(m_bShowPendingState);
+    }
 }
 
 CGLElement* CGLOriconSource::CreatePallet()
@@ -127,6 +134,7 @@ CGLElement* CGLOriconSource::CreatePallet()
     CGLElement* pContainer = MakeLoad();
     if (pContainer == nullptr)
         return nullptr;
+    GivePendingTints(pContainer);
     m_pDocument->AddElement(pContainer);
     pContainer->SetFloor(m_nFloor);
     return pContainer;
@@ -138,10 +146,10 @@ int CGLOriconSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
-    const bool bOrders = !m_bBatchOperation && m_bOrderDriven != 0;
     if (m_bBatchOperation && m_BatchList.empty())
         return 0;
-    if (bOrders && m_OrderLines.IsEmpty())
+    // Batch mode does not wait for order lines, but applies those a scheduler has queued.
+    if (!m_bBatchOperation && m_bOrderDriven && m_OrderLines.IsEmpty())
         return 0;
     if (m_pNextDevice == nullptr)
         return 0;
@@ -149,9 +157,13 @@ int CGLOriconSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_fElapsed < m_fInterval)
         return 0;
     if (m_pPending == nullptr)
+    {
         m_pPending = MakeLoad();
+        GivePendingTints(m_pPending);
+    }
     if (m_pPending == nullptr)
         return 0;
+    const bool bOrders = m_bOrderDriven && !m_OrderLines.IsEmpty();
     const float fRoom = m_pNextDevice->GetFreeRoom(this, m_pPending);
     if (fRoom < 0.5f * m_fLength)
         return 1;

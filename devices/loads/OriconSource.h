@@ -60,6 +60,8 @@ public:
 private:
     void UpdateOutletOffset();
     void TakeBatchTriple(CGLElement* pLoad);
+    // The tints go to the containers this source hands on itself, not to those taken from it.
+    void GivePendingTints(CGLElement* pLoad) const;
 
     float m_fContainerTransparency = 1.0f;
     std::vector<std::string> m_RecordedBatch; // triples used since the last replay

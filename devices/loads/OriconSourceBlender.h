@@ -37,6 +37,7 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
+    int InitializeDeviceLink() override { return 1; } // nothing to link
 
     // ---- Settings ----
     float GetInterval() { return m_fInterval; }

@@ -129,6 +129,7 @@ CGLPallet* CGLPalletSource::BuildPallet()
     pPallet->SetLimit(m_bLimit);
     pPallet->SetDocument(m_pDocument);
     pPallet->SetParentDevice(this);
+    pPallet->SetPlacedDevice(0); // it turns and moves with whoever holds it
     pPallet->SetDestination(m_strDestination);
     pPallet->SetForm(m_nForm);
     pPallet->SetBarCode(m_strBarCode);

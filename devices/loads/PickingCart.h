@@ -21,6 +21,8 @@ public:
     int ResetForRun() override;
     void Draw(CQoremuView* pView) const override;
     CGLPickingCart* Create() override;
+    // Unlike the container, the cart refreshes its automatic colour and marks itself moved.
+    int InitializeDeviceLink() override { return CGLPalletOfBara::InitializeDeviceLink(); }
 
     int AddBox(CGLElement* pLoad) override;
     // The first load of the lower, then the upper shelf with that bar code (the first load for

@@ -129,6 +129,8 @@ TEST(CGLNizumiDevice, ASingleRecordIsSplitIntoContainersAndSingleCartons)
                 << c.nSplit;
         }
         EXPECT_EQ(content.cartons, c.singles) << c.nSplit;
+        for (CGLElement* pLoad : pCarrier->m_WorkList)
+            EXPECT_EQ(pLoad->IsPlacedDevice(), 0) << pLoad->GetName(); // moves with the carrier
         EXPECT_EQ(pCarrier->m_strBatch, "1");
         EXPECT_EQ(s.pNext->m_WorkList.size(), 1u);
     }

@@ -352,6 +352,36 @@ TEST(CGLPalletSource, AnOrderSchedulerGivesEachPalletItsLineAndTheSourceIdlesWhe
     EXPECT_EQ(pOrders->back()->m_nNumber, CGLOrderScheduler::ORDER_STARTED);
 }
 
+// A folding-container source in batch mode does not wait for order lines, but a container
+// handed on while a scheduler's lines are queued takes the first line's codes.
+TEST(CGLOriconSource, InBatchModeQueuedOrderLinesStillDressTheContainers)
+{
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    auto* pSource = AddTo<CGLOriconSource>(doc, "ORICON_SOURCE_");
+    auto* pNext = AddTo<CRoomElement>(doc, "ROOM_", 3.0f);
+    pSource->SetNextDevice(pNext);
+    auto* pScheduler = AddTo<CGLOrderScheduler>(doc, "XML_SCHEDULER_");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, pSource);
+    pSource->SetBatchOperation(1);
+    pSource->SetBatchList({"B1", "R1", "S1", "B2", "R2", "S2"});
+    pSource->OnSimulationStart();
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u) << "no order line: batch mode goes on";
+    EXPECT_EQ(pNext->m_WorkList[0]->GetBarCode(), "B1");
+
+    AddOrderFile(doc, "o\\a", "A", {{pSource->GetName(), "01"}}, {NewOrder("L1", "", 0)});
+    ASSERT_EQ(pSource->GetBatchNo("o\\a"), 1);
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 2u);
+    CGLElement* pContainer = pNext->m_WorkList[1];
+    EXPECT_EQ(pContainer->GetBarCode(), "L1");
+    EXPECT_EQ(pContainer->GetDestination(), "D-L1");
+    EXPECT_EQ(pContainer->GetShiwakeCode(), "S-L1");
+    EXPECT_EQ(pContainer->GetBranchCode(), "O-L1");
+    EXPECT_EQ(pSource->GetBatchList().size(), 0u);
+}
+
 // Deleted outside the closing of its document, a source tells its holder; without a document it
 // tells nobody.
 TEST(CGLPalletOfBaraSource, ADeletedSourceTellsItsHolder)

@@ -55,6 +55,11 @@ TEST_F(PalletSourceRun, DefaultsMakeABareNamedPalletWhenElapsedExceedsTheInterva
     EXPECT_FLOAT_EQ(p->GetHeight(), 1.0f);
     EXPECT_TRUE(p->m_WorkList.empty());
     EXPECT_EQ(pSource->GetCurrentGenerationCount(), 1);
+    // The pallet moves with its holder, as does one a worker asks for.
+    EXPECT_EQ(p->IsPlacedDevice(), 0);
+    CGLElement* pAsked = pSource->CreatePallet(); // the document owns it
+    ASSERT_NE(pAsked, nullptr);
+    EXPECT_EQ(pAsked->IsPlacedDevice(), 0);
 }
 
 TEST_F(PalletSourceRun, LoadBoxesCarryUnkownWithoutAndUnknownWithAGenerationFile)

@@ -214,6 +214,7 @@ TEST(CGLPalletizingStation, LoadMarksCompleteThePalletByBatchMarkMode)
         {"pallet-last mark completes early", 1, 0, 1, true, 0, 0},
         {"mode 1 batch-last completes", 1, 1, 0, true, 0, 0},
         {"mode 0 ignores batch-last", 0, 1, 0, false, 1, 0},
+        {"mode 0: a completed pallet clears the load's batch-last mark", 0, 1, 1, true, 0, 0},
         {"mode 2 passes batch-last to the pallet", 2, 1, 0, true, 0, 1},
     };
     for (const CCase& c : aCases)

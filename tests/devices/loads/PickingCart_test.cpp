@@ -108,3 +108,28 @@ TEST_F(PickingCartTest, RecordKeepsBothShelves)
     EXPECT_EQ(pDup->GetName().rfind("PICKING_CART_", 0), 0u);
     EXPECT_NE(pDup->m_nId, pCart->m_nId);
 }
+
+// Applying the settings (as the model builder does on creating an element): the cart refreshes
+// its automatic colour from its first carton and marks itself moved; a folding container does
+// neither.
+TEST_F(PickingCartTest, ApplyingSettingsRefreshesTheCartsColourButNotAContainers)
+{
+    CGLPickingCart* pCart = Cart(1.0f, 0.6f);
+    auto* pContainer = Load<CGLOricon>("OC1", 0.4f, 0.3f, 0.3f);
+    const struct
+    {
+        CGLPalletOfBara* pCarrier;
+        float fRed;
+        bool bMoved;
+    } cases[] = {{pCart, 0.55f, true}, {pContainer, 0.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pCarrier->GetName());
+        ASSERT_EQ(c.pCarrier->AddBox(Carton("A", 3, "")), 1); // 'A' = 65: red 0.07 * 5 + 0.2
+        c.pCarrier->SetColor3R(0.0f);
+        c.pCarrier->SetChanged(false);
+        EXPECT_EQ(c.pCarrier->InitializeDeviceLink(), 1);
+        EXPECT_NEAR(c.pCarrier->GetColor3R(), c.fRed, 1e-5);
+        EXPECT_EQ(c.pCarrier->IsChanged(), c.bMoved);
+    }
+}
