@@ -271,7 +271,7 @@ int CGLPalletizingStation::AddLoad(CGLElement* pLoad)
     RequestPalletJob(p);
     p->SetLinkWord(0);
     SetLoadHoldPosition(p, FLT_MAX); // the pallet runs on
-    pLoad->SetLoadMark1(0); // read or not, the placed load's batch-last mark is spent
+    pLoad->SetLoadMark1(0);          // read or not, the placed load's batch-last mark is spent
     if (n > 0)
         pLoad->SetLoadMark2(0);
     if (m_nBatchMarkMode == 2 && bBatchLast)

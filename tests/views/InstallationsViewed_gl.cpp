@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -54,9 +55,10 @@ std::string NameOf(const SViewedHour& hour)
 SViewedRun RunForAnHour(const SViewedHour& hour, bool bViewed)
 {
     RegisterAllClasses();
-    // Of its own: the halves of one installation run side by side.
+    // Of its own: the halves of one installation run side by side, and so may two checkouts.
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qoremu_viewed_" + NameOf(hour));
+        std::filesystem::temp_directory_path() /
+        ("qoremu_viewed_" + NameOf(hour) + "_" + std::to_string(::getpid()));
     const SInstallation& installation = hour.installation;
     std::filesystem::create_directories(folder);
     CScopedTestClock clock;
