@@ -220,7 +220,7 @@ void CGLDecisionPointConveyer::Serialize(CArchive& ar)
         // The old record held the speed and one form code that also coded the surface.
         std::int32_t nCode = 0;
         ar >> m_fSpeed >> nCode;
-        if (nCode >= 0 && nCode < 4)
+        if (nCode >= 0 && nCode < 4) // a negative code names no form: the form stays
             m_nForm = nCode;
         else if (nCode == 4 || nCode == 5)
         {
@@ -504,7 +504,7 @@ int CGLDecisionPointConveyer::AddBox(CGLElement* pLoad)
     if (!m_ConnectionList.empty())
     {
         static const std::string kConnection = "JobRequestConnect1";
-        SendJobRequest(kConnection, this, pLoad, 0, GetJobRequestGroup(), true);
+        SendJobRequest(kConnection, this, pLoad, 0, GetJobRequestGroup(), false); // first only
     }
     pLoad->SetPositionXY(0.0f, 0.0f);
     pLoad->SetParentDevice(this);
@@ -899,6 +899,7 @@ bool CGLDecisionPointConveyer::MoveLoad(float fDt, CGLElement* x, float fStep)
     x->SetLocalX(x0 + fStep);
     const bool bPassed = x0 < m_fBranchPosition && x->GetLocalX() >= m_fBranchPosition;
     if (m_nRightLeft == SIDE_T && m_bTurnOnBranch && (bPassOn || bPassed))
+        // Kept within -180..180 like the element's other turns: the same pose, a bounded value.
         x->SetLocalRotationZ(NormalizeRotation(x->GetLocalRotationZ() - 90.0f));
     return true;
 }

@@ -294,6 +294,18 @@ void CGLLRMergeConveyer::AddFeeder(CGLElement* pFeeder, int nKind, int nInlet)
     m_pPreviousBranchDevice = pFeeder;
 }
 
+void CGLLRMergeConveyer::SetPreviousBranchDevice(CGLElement* pValue)
+{
+    m_pPreviousBranchDevice = pValue;
+    M::EraseOne(m_BranchFeeders[1], pValue);
+}
+
+void CGLLRMergeConveyer::SetPreviousBranchDevice2(CGLElement* pValue)
+{
+    m_pPreviousBranchDevice2 = pValue;
+    M::EraseOne(m_BranchFeeders[2], pValue);
+}
+
 int CGLLRMergeConveyer::IsInputOf(CGLElement* pElement)
 {
     return pElement && M::Contains(m_BranchFeeders[0], pElement) ? 1 : 0;

@@ -37,6 +37,9 @@ public:
 
     // ---- Links: feeders of the branch inlet, one list per kind of their output ----
     void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;
+    // Setting a branch link takes the element out of that kind's feeder list.
+    void SetPreviousBranchDevice(CGLElement* pValue) override;
+    void SetPreviousBranchDevice2(CGLElement* pValue) override;
     int IsInputOf(CGLElement* pElement) override; // 1 for a kind-0 branch feeder
     int RemoveInletLink(CGLElement* pElement) override;
     // The element's own previous links first; when none pointed to pElement, its place in the

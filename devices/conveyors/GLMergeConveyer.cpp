@@ -431,15 +431,16 @@ void CGLMergeConveyer::AddFeeder(CGLElement* pFeeder, int nKind, int nInlet)
 {
     if (pFeeder == nullptr)
         return;
+    // A feeder linked again keeps its place and leaves the last-linked feeder as it was.
     if (m_nSide == 3)
     {
-        if (nInlet == 1)
+        if (nInlet == 1 && !Contains(m_BranchFeeders, pFeeder))
             SetPreviousBranchFeeder(pFeeder);
-        else
+        else if (nInlet != 1 && !Contains(m_BranchFeeders2, pFeeder))
             SetPreviousBranchFeeder2(pFeeder);
         return;
     }
-    if (nKind >= 0 && nKind <= 2 && nInlet != 0)
+    if (nKind >= 0 && nKind <= 2 && nInlet != 0 && !Contains(m_BranchFeeders, pFeeder))
         SetPreviousBranchFeeder(pFeeder);
 }
 

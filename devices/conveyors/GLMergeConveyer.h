@@ -83,6 +83,9 @@ public:
     bool UnlinkFeeder(CGLElement* pElement);
     void SetPreviousBranchFeeder(CGLElement* pElement);
     void SetPreviousBranchFeeder2(CGLElement* pElement);
+    // The branch links name a feeder of that branch inlet as well.
+    void SetPreviousBranchDevice(CGLElement* pValue) override { SetPreviousBranchFeeder(pValue); }
+    void SetPreviousBranchDevice2(CGLElement* pValue) override { SetPreviousBranchFeeder2(pValue); }
 
     // ---- Simulation ----
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;

@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
@@ -117,6 +118,21 @@ TEST(CGLDecisionPointConveyer, RoomQueryByMode)
             EXPECT_EQ(dp.AddBox(model.AddLoad("C", 0.2f)), c.bAccepted ? 1 : 0);
         }
     }
+}
+
+// An accepted load files its job request with the first job manager connected under
+// "JobRequestConnect1" only; a refused one files none.
+TEST(CGLDecisionPointConveyer, AnAcceptedLoadFilesOneJobRequestWithTheFirstManager)
+{
+    CDecisionModel model;
+    auto* pFirst = model.Add(new CTestJobManager);
+    auto* pSecond = model.Add(new CTestJobManager);
+    AddNamedConnectionPair("JobRequestConnect1", model.m_pDp, pFirst);
+    AddNamedConnectionPair("JobRequestConnect1", model.m_pDp, pSecond);
+    model.Offer("A", 0, 2.0f);
+    model.Offer("B", 0, 0.4f, false); // no room behind A
+    EXPECT_EQ(pFirst->m_Loads, std::vector<std::string>{"A"});
+    EXPECT_TRUE(pSecond->m_Loads.empty());
 }
 
 TEST(CGLDecisionPointConveyer, MarkedLoadsTakeTheBranchOthersGoStraight)

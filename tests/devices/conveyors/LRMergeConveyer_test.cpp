@@ -211,6 +211,15 @@ TEST(CGLLRMergeConveyer, ClearingPreviousLinksFallsBackOnTheFeederLists)
     EXPECT_TRUE(merge.ClearPreviousBranchLinkTo(pKind1));
     EXPECT_TRUE(merge.m_BranchFeeders[1].empty());
     EXPECT_FALSE(merge.ClearPreviousBranchLinkTo(pKind1));
+    // Setting a branch link takes the element out of that kind's list.
+    merge.AddFeeder(pKind1, 1, 1);
+    merge.AddFeeder(pKind2, 2, 1);
+    merge.SetPreviousBranchDevice(pKind1);
+    merge.SetPreviousBranchDevice2(pKind2);
+    EXPECT_EQ(merge.m_pPreviousBranchDevice, pKind1);
+    EXPECT_EQ(merge.m_pPreviousBranchDevice2, pKind2);
+    EXPECT_TRUE(merge.m_BranchFeeders[1].empty());
+    EXPECT_TRUE(merge.m_BranchFeeders[2].empty());
 }
 
 TEST(CGLLRMergeConveyer, ConnectionNamesGoIntoItsContextPopup)

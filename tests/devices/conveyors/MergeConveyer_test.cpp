@@ -465,6 +465,19 @@ TEST(CGLMergeConveyer, InputPortsAndFeederLinks)
     EXPECT_EQ(m.IsInputOf(model.m_pBranchFeeder), 1);
     m.AddFeeder(model.m_pMainFeeder, 0, 2); // side 3: any other inlet is the second branch
     EXPECT_EQ(m.IsInputOf(model.m_pMainFeeder), 2);
+    // Linking a feeder that is already there changes nothing: the last one linked stays.
+    CTestSink other("OTHER");
+    m.AddFeeder(&other, 0, 1);
+    EXPECT_EQ(m.m_pPreviousBranchDevice, &other);
+    m.AddFeeder(model.m_pBranchFeeder, 0, 1);
+    EXPECT_EQ(m.m_pPreviousBranchDevice, &other);
+    EXPECT_EQ(m.GetBranchFeeders().size(), 2u);
+    EXPECT_TRUE(m.UnlinkFeeder(&other));
+    // Setting a branch link makes the element a feeder of that inlet.
+    m.SetPreviousBranchDevice2(&other);
+    EXPECT_EQ(m.IsInputOf(&other), 2);
+    EXPECT_EQ(m.m_pPreviousBranchDevice2, &other);
+    EXPECT_TRUE(m.UnlinkFeeder(&other));
     CTestSink stranger("STRANGER");
     stranger.SetHighlight(3);
     EXPECT_FALSE(m.UnlinkFeeder(&stranger));
