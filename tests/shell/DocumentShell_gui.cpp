@@ -949,6 +949,8 @@ TEST(CMainFrame, ModelCheckAndTheTextExportsRunFromTheirCommands)
             [strPath](QFileDialog* pDialog)
             {
                 pDialog->selectFile(strPath);
+                if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
+                    pName->setText(strPath);
                 QMetaObject::invokeMethod(pDialog, "accept");
             });
     };
@@ -1005,7 +1007,11 @@ TEST(CMainFrame, ASaveDialogAsksBeforeReplacingTheFileItCompletesTheNameTo)
                         if (!bAgree)
                             QMetaObject::invokeMethod(pDialog, "reject", Qt::QueuedConnection);
                     });
+                // Typed into the name field too, as a user does: selecting alone can leave the
+                // dialog's own proposal in the field.
                 pDialog->selectFile(strTyped);
+                if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
+                    pName->setText(strTyped);
                 QMetaObject::invokeMethod(pDialog, "accept");
             });
         pFrame->OnCommand(33302);
