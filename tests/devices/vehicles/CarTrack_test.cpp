@@ -134,6 +134,70 @@ TEST(CarTrack, StopBeyondTheReachOfTheLastStepIsClamped)
     EXPECT_TRUE(pCar->IsArrived());
 }
 
+// Stand-ins ahead of a track that count being asked for room.
+class CCountingTrack : public CGLCarTrackBase
+{
+public:
+    using CGLCarTrackBase::CGLCarTrackBase;
+    float GetRoomAtStart(CGLCarTrackBase* pFrom, CGLCar* pCar, float fCarried,
+                         int& nDepth) override
+    {
+        ++m_nAsked;
+        return CGLCarTrackBase::GetRoomAtStart(pFrom, pCar, fCarried, nDepth);
+    }
+    int m_nAsked = 0;
+};
+
+class CCountingElement : public CGLElement
+{
+public:
+    float GetFreeRoomForCar(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/) override
+    {
+        ++m_nAsked;
+        return 0.0f;
+    }
+    int m_nAsked = 0;
+};
+
+TEST(CarTrack, ACarHeldAtItsPickupStaysAndRunsOnWhenItsJobGoesOn)
+{
+    // Ahead another car track: only measured, so a held car does not ask it.
+    CCarModel model(0.1);
+    T* pA = model.AddTrack("A", 3.0f);
+    auto* pB = model.Add(new CCountingTrack(0.0f, 0.0f, 0.0f, "B", 0, &model.m_doc));
+    pB->m_fLength = 5.0f;
+    CCarModel::Chain(pA, pB);
+    CGLCar* pCar = model.AddCar("C", pA, 1.0f);
+    model.Start();
+    pCar->FireJob(0); // to a pickup
+    pCar->FireJob(4); // at the pickup, held while its load is handed over
+    pCar->SetArrived(1);
+    ASSERT_EQ(pCar->GetJobState(), CGLCar::JOB_AT_PICKUP);
+    model.Step(20);
+    EXPECT_FLOAT_EQ(pCar->GetLocalX(), 1.0f);
+    EXPECT_EQ(pB->m_nAsked, 0);
+    pCar->SetArrived(0); // loaded: the car's own step sends it on
+    model.Step(5);
+    EXPECT_GT(pCar->GetLocalX(), 1.3f);
+    EXPECT_GT(pB->m_nAsked, 0);
+    model.Step(20);
+    EXPECT_EQ(pCar->GetParentDevice(), pB);
+
+    // Ahead an element of another kind, which may act on being asked: it is still asked.
+    CCarModel other(0.1);
+    T* pC = other.AddTrack("C", 3.0f);
+    auto* pNext = other.Add(new CCountingElement());
+    pC->m_pNextDevice = pNext;
+    CGLCar* pHeld = other.AddCar("H", pC, 1.0f);
+    other.Start();
+    pHeld->FireJob(0);
+    pHeld->FireJob(4);
+    pHeld->SetArrived(1);
+    other.Step(10);
+    EXPECT_FLOAT_EQ(pHeld->GetLocalX(), 1.0f);
+    EXPECT_EQ(pNext->m_nAsked, 10);
+}
+
 TEST(CarTrack, DeletedCarsChangeTheOccupancy)
 {
     struct SCase
