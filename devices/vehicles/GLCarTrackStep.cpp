@@ -263,10 +263,6 @@ void CGLCarTrackBase::PassCarBackward(CGLElement* pPrevious, CGLCar* pCar)
 void CGLCarTrackBase::StepOneForward(float fDt)
 {
     CGLCar* pCar = Car(m_WorkList.front());
-    // A car held at a station does not move, and a car track's room ahead only measures: the
-    // query is skipped. Other kinds ahead may act on being asked, so they are still asked.
-    if (m_pNextDevice != nullptr && !pCar->MayMove() && AsCarTrack(m_pNextDevice) != nullptr)
-        return;
     const float fRoom = RoomAheadOfFront(pCar);
     if (m_pNextDevice == nullptr && pCar->GetAutoReverse() && fRoom == 0.0f)
     {
