@@ -4,6 +4,7 @@
 #include "kernel/StateNode.h"
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 class CGLAGVcontroller;
@@ -218,6 +219,11 @@ protected:
     float m_fSpareFloat = 2.0f;
     int m_bObeyTrackSpeed = 0;
     float m_fTrackSpeed = 1.0f;
+    // The neighbour last asked for room ahead, its class, and it as a car track (or none): whether
+    // it is one depends on its class alone, so the answer is kept while both stay the same.
+    const CGLElement* m_pRoomNextKey = nullptr;
+    const std::type_info* m_pRoomNextType = nullptr;
+    CGLCarTrackBase* m_pRoomNextTrack = nullptr;
 };
 
 // Whether the element is a car track.

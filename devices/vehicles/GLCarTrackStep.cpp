@@ -108,7 +108,15 @@ CGLElement* CGLCarTrackBase::GetPreviousTrackFor(CGLCar* pCar)
 
 float CGLCarTrackBase::RoomOfNext(CGLElement* pNext, CGLCar* pCar)
 {
-    if (CGLCarTrackBase* pTrack = AsCarTrack(pNext))
+    // Asked for every car ahead every sub-step, mostly of the same neighbour.
+    const std::type_info* pType = &typeid(*pNext);
+    if (pNext != m_pRoomNextKey || pType != m_pRoomNextType)
+    {
+        m_pRoomNextKey = pNext;
+        m_pRoomNextType = pType;
+        m_pRoomNextTrack = AsCarTrack(pNext);
+    }
+    if (CGLCarTrackBase* pTrack = m_pRoomNextTrack)
     {
         int nDepth = 0;
         return pTrack->GetRoomAtStart(this, pCar, 0.0f, nDepth);

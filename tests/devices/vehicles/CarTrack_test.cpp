@@ -90,6 +90,43 @@ TEST(CarTrack, CarWaitsForRoomOnTheNextTrackThenIsHandedOver)
     EXPECT_EQ(pB->GetWorkList().back(), pCar);
 }
 
+// An element of another kind ahead of a track: it has no room and counts being asked.
+class CFullElement : public CGLElement
+{
+public:
+    float GetFreeRoomForCar(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/) override
+    {
+        ++m_nAsked;
+        return 0.0f;
+    }
+    int m_nAsked = 0;
+};
+
+TEST(CarTrack, TheRoomAheadFollowsTheNeighbourWhenTheLinkChanges)
+{
+    CCarModel model(0.1);
+    T* pA = model.AddTrack("A", 3.0f);
+    T* pB = model.AddTrack("B", 5.0f);
+    auto* pFull = model.Add(new CFullElement());
+    CCarModel::Chain(pA, pB);
+    CGLCar* pCar = model.AddCar("C", pA, 0.5f);
+    model.Step(5);
+    EXPECT_NEAR(pCar->GetLocalX(), 1.0f, 1e-5);
+
+    // Linked on to a full element of another kind: the car stops short of the end, its margin
+    // (0.72) before it.
+    pA->m_pNextDevice = pFull;
+    model.Step(30);
+    EXPECT_NEAR(pCar->GetLocalX(), 3.0f - 0.72f, 1e-4);
+    EXPECT_EQ(pCar->GetParentDevice(), pA);
+    EXPECT_GE(pFull->m_nAsked, 30);
+
+    // Back to the car track: the car runs on and is handed over.
+    pA->m_pNextDevice = pB;
+    model.Step(10);
+    EXPECT_EQ(pCar->GetParentDevice(), pB);
+}
+
 TEST(CarTrack, RoomAtStartAddsEmptyTracksAndStopsAtARing)
 {
     CCarModel model;
