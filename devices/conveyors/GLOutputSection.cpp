@@ -6,6 +6,7 @@
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -156,7 +157,7 @@ bool CGLOutputSection::HandOn(bool bQueueTurn)
         return false;
     CGLAGVcontroller::NotifyAGVWorkLeft(this, pLoad);
     if (bQueueTurn)
-        if (auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(m_pParentDevice);
+        if (auto* pSystem = CachedCast<CGLLinearTrackSystem>(m_pParentDevice);
             pSystem != nullptr && pSystem->TakeQueueTurn(pLoad) == 0)
             return false; // not its turn yet
     // The next element's answer is not looked at: its room was asked for just before.
