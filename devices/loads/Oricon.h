@@ -48,6 +48,8 @@ public:
     // True when BranchCode holds no '1' in start..end (1-based; the whole text for a start or
     // end below 1 or an end before the start), or when the second code is set and holds no '1'.
     bool IsBranchRangeClear(int nStart, int nEnd);
+    // Its marks are complete by the same test, for IS_BUNKI_END and the branch rules alike.
+    bool AreMarksComplete(int nFrom, int nTo) override { return IsBranchRangeClear(nFrom, nTo); }
     // The 1-based branch after the 0-based current one among the '1' flags, wrapping; -1 when
     // nothing is left or no other branch is flagged.
     int GetNextBranch(int nCurrent);

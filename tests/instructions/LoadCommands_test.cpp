@@ -542,6 +542,25 @@ TEST(BranchCodeCommands, SettingClearingAndTestingAreas)
     }
     EXPECT_FALSE(job.RunAll({"IS_BUNKI_END, -1, 3"}));
 
+    // A folding container or picking cart is also done when its second row is set and clear.
+    for (CGLElement* pContainer :
+         {static_cast<CGLElement*>(job.AddLoad<CGLOricon>("OR", "C1")),
+          static_cast<CGLElement*>(job.AddLoad<CGLPickingCart>("PC", "C2"))})
+    {
+        job.worker.GetWorkList().clear();
+        job.worker.GetWorkList().push_back(pContainer);
+        pContainer->SetBranchCode("1");
+        for (const auto& [pszSecond, bDone] : {std::pair{"", false}, {"00", true}, {"01", false}})
+        {
+            pContainer->SetMarkText(pszSecond);
+            ASSERT_TRUE(job.RunAll({"IS_BUNKI_END, 0, 0"}));
+            EXPECT_EQ(job.worker.GetConditionResult(), bDone)
+                << pContainer->GetName() << " " << pszSecond;
+        }
+    }
+    job.worker.GetWorkList().clear();
+    job.worker.GetWorkList().push_back(pBox);
+
     ASSERT_TRUE(job.RunAll({"SET_BUNKI_CODE, BX, 111", "GET_BUNKI_CODE, BX, @c"}));
     EXPECT_EQ(job.Var("@c"), "111");
     job.worker.SetJobArea("2");
