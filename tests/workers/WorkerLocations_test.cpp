@@ -877,6 +877,16 @@ CGLPalletOfBara* LoosePallet(SCells& e)
     return p;
 }
 
+// A pallet of loose goods holding 12 pieces of product P (carton C1), stored in cell 2-1; none
+// when the cell refuses it.
+CGLPalletOfBara* StoredLoosePallet(SCells& e)
+{
+    CGLPalletOfBara* p = LoosePallet(e);
+    p->AddBox(Carton(e, "C1", 12));
+    int bMerged = 0;
+    return e.pRack->AddBoxToCell(p, 2, 1, &bMerged) == 1 ? p : nullptr;
+}
+
 void StoreCarton(SCells& e, CGLBoxOfCarton* p, int nBay, int nLevel)
 {
     int bMerged = 0;
@@ -1507,10 +1517,8 @@ TEST(WorkerStockCommands, PickupStockTakesLoosePiecesOrTheWholeLoad)
     {
         SCells e;
         AddProducts(e);
-        CGLPalletOfBara* pPallet = LoosePallet(e);
-        pPallet->AddBox(Carton(e, "C1", 12));
-        int bMerged = 0;
-        ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, 2, 1, &bMerged), 1);
+        CGLPalletOfBara* pPallet = StoredLoosePallet(e);
+        ASSERT_NE(pPallet, nullptr);
         e.Queue({std::string("PICKUP_STOCK, STOCK01, 01-02-01, ") + c.pszType + ", 5, @N"});
         ASSERT_TRUE(e.RunToIdle()) << c.pszType;
         EXPECT_EQ(e.pWorker->GetVariables().GetString("@N"), std::to_string(c.nPicked))
@@ -1533,10 +1541,8 @@ TEST(WorkerStockCommands, PickupProductsFromLocationTakesLoosePiecesOfTheKeptPro
 {
     SCells e;
     AddProducts(e);
-    CGLPalletOfBara* pPallet = LoosePallet(e);
-    pPallet->AddBox(Carton(e, "C1", 12));
-    int bMerged = 0;
-    ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, 2, 1, &bMerged), 1);
+    CGLPalletOfBara* pPallet = StoredLoosePallet(e);
+    ASSERT_NE(pPallet, nullptr);
     W& w = *e.pWorker;
     const W::ArrivalHandler arrive = W::FindArrivalHandler("PICKUP_PRODUCTS_FROM_LOCATION");
     ASSERT_NE(arrive, nullptr);
@@ -1566,10 +1572,8 @@ TEST(WorkerStockCommands, PickupLocationWithLabelingTakesThePiecesLikeEveryPicku
 {
     SCells e;
     AddProducts(e);
-    CGLPalletOfBara* pPallet = LoosePallet(e);
-    pPallet->AddBox(Carton(e, "C1", 12));
-    int bMerged = 0;
-    ASSERT_EQ(e.pRack->AddBoxToCell(pPallet, 2, 1, &bMerged), 1);
+    CGLPalletOfBara* pPallet = StoredLoosePallet(e);
+    ASSERT_NE(pPallet, nullptr);
     e.Queue({"GET_INFO_AT_PICKUP, BARCODE, @code",
              "PICKUP_LOCATION_WITH_LABELING, STOCK01, 01-02-01, 5, D9"});
     ASSERT_TRUE(e.RunToIdle());
