@@ -270,6 +270,7 @@ public:
     void SetViewPointList(std::deque<CViewPoint>&& list);
     bool RequestZoomRectangle(int x1, int y1, int x2, int y2);
     // The next frame turns the eye to the element, 15 m away along the present line of sight.
+    // Its caller, the document's go-to-element operation, is not built yet.
     void RequestFocus(const CGLElement* pElement);
 
     // ---- Viewpoints on the simulated clock and camera switching ----

@@ -350,6 +350,9 @@ public:
     // woman, ... 12 the first textured form).
     static int FormFromIndex(int nIndex);
     static int IndexOfForm(int nForm);
+    // The figure index follows the form: the worker draws by it and takes its form back from it
+    // whenever it applies its settings.
+    void SetForm(int nValue) override;
 
     // ---- Loads ----
     // A load handed over: into the hands for a LOAD command, else into a held container, else

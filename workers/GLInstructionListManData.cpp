@@ -288,6 +288,12 @@ int CGLInstructionListMan::FormFromIndex(int nIndex)
     return nIndex >= 0 && nIndex < FORM_TABLE_SIZE ? g_aFormTable[nIndex] : 0;
 }
 
+void CGLInstructionListMan::SetForm(int nValue)
+{
+    CGLElement::SetForm(nValue);
+    m_nFigureIndex = IndexOfForm(nValue);
+}
+
 int CGLInstructionListMan::IndexOfForm(int nForm)
 {
     for (int i = 0; i < FORM_TABLE_SIZE; ++i)

@@ -265,9 +265,6 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssig
     if (pW == nullptr)
         return;
     const SWorkerStyle& s = m_WorkerStyle;
-    // The worker draws by its figure index and takes its form from it when it applies its
-    // settings, so the index follows the form.
-    pW->SetFigureIndex(CGLInstructionListMan::IndexOfForm(m_nManForm));
     pW->SetForm(m_nManForm);
     pW->SetTurnTime(s.fTurnTime);
     pW->SetRunningTurn(s.bRunningTurn);
@@ -453,9 +450,6 @@ void CGLJobManager::SetWorkerStyle(CGLElement* pWorker)
     auto* pW = dynamic_cast<CGLInstructionListMan*>(pWorker);
     if (pW == nullptr)
         return;
-    // The figure index follows the form: the worker draws by it and takes its form back from it
-    // whenever it applies its settings.
-    pW->SetFigureIndex(CGLInstructionListMan::IndexOfForm(m_nManForm));
     pW->SetForm(m_nManForm);
     pW->SetUseModel(m_bWorkerModel);
     pW->SetElementScaleX(m_WorkerStyle.fXScale);
