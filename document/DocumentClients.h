@@ -90,14 +90,6 @@ public:
     virtual void LeaveOwnerList() = 0;               // out of its owner's camera list
 };
 
-// Groups: the leader is the element that stands for the group.
-class CGroupClient
-{
-public:
-    virtual ~CGroupClient() = default;
-    virtual CGLElement* GetLeader() = 0;
-};
-
 // Intelligent points and batch devices keep maps of other elements by name.
 class CNameMapClient
 {

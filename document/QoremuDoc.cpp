@@ -1245,11 +1245,8 @@ namespace
 // The leader a group names (none for an element that is no group).
 CGLElement* LeaderOfGroup(CGLElement* p)
 {
-    if (auto* pGroup = dynamic_cast<CGLGroup*>(p))
-        return pGroup->GetLeader();
-    if (auto* pGroup = dynamic_cast<CGroupClient*>(p))
-        return pGroup->GetLeader();
-    return nullptr;
+    auto* pGroup = dynamic_cast<CGLGroup*>(p);
+    return pGroup != nullptr ? pGroup->GetLeader() : nullptr;
 }
 } // namespace
 
@@ -1268,7 +1265,7 @@ CGLElement* CQoremuDoc::GetSelectedElement()
                 return pLeader;
     }
     for (CGLElement* p : m_SelectionList)
-        if (!p->IsGroup() && dynamic_cast<CGroupClient*>(p) == nullptr && p->IsPlacedDevice())
+        if (!p->IsGroup() && p->IsPlacedDevice())
             return p;
     return pFirst;
 }
@@ -1287,23 +1284,17 @@ int CQoremuDoc::CountSelectedElements()
 {
     if (IsGroupMembersMode())
         return GetSelectionCount();
+    // A group stands for its leader: it and its members count only as that leader, so a
+    // group selected without a leader counts as nothing.
     int n = 0;
     for (CGLElement* p : m_SelectionList)
     {
-        if (auto* pGroup = dynamic_cast<CGroupClient*>(p))
-        {
-            if (pGroup->GetLeader() == p)
-                ++n;
-            continue;
-        }
-        if (p->IsAttached())
-        {
-            auto* pGroup = dynamic_cast<CGroupClient*>(p->GetAttachedTo());
-            if (pGroup && pGroup->GetLeader() == p)
-                ++n;
-            continue;
-        }
-        ++n;
+        if (p->IsGroup())
+            n += LeaderOfGroup(p) == p ? 1 : 0;
+        else if (p->IsAttached())
+            n += LeaderOfGroup(p->GetAttachedTo()) == p ? 1 : 0;
+        else
+            ++n;
     }
     return n;
 }

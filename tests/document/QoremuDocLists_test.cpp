@@ -4,6 +4,7 @@
 #include "elements/BASEWork.h"
 #include "elements/ElementUndoState.h"
 #include "elements/FlowLinks.h"
+#include "elements/GLGroup.h"
 #include "elements/NamedConnections.h"
 #include "geometry/Segment2D.h"
 #include "kernel/TimerManager.h"
@@ -296,15 +297,6 @@ TEST(CQoremuDocTimers, TheStepAdvancesTheTimerManager)
 
 namespace
 {
-class CTestGroup : public CTestElement, public CGroupClient
-{
-public:
-    CTestGroup() : CTestElement("GROUP") {}
-    CGLElement* GetLeader() override { return m_pLeader; }
-    int IsGroup() override { return 1; }
-    CGLElement* m_pLeader = nullptr;
-};
-
 class CTestNameMap : public CTestElement, public CNameMapClient
 {
 public:
@@ -325,21 +317,29 @@ const CRuntimeClass kIntelligentPoint = {"CGLIntelligentPoint", 1, nullptr,
 TEST(CQoremuDocSelection, GroupStandsForItsLeaderOutsideGroupMembersMode)
 {
     CQoremuDoc doc;
-    auto* pGroup = Add(doc, new CTestGroup);
-    auto* pLeader = Add(doc, new CTestElement("LEADER"));
-    auto* pMember = Add(doc, new CTestElement("MEMBER"));
-    pGroup->m_pLeader = pLeader;
-    pMember->SetAttachedTo(pGroup);
-    pMember->SetAttached(1);
-    doc.SelectElement(pGroup);
-    EXPECT_EQ(doc.GetSelectedElement(), pLeader);
-    doc.SetGroupMembersMode(1);
-    EXPECT_EQ(doc.GetSelectedElement(), pGroup);
-    doc.SetGroupMembersMode(0);
+    CTestElement* a = AddTestElement(doc, "A", 1);
+    CTestElement* b = AddTestElement(doc, "B", 2);
+    AddTestElement(doc, "C", 3); // stays out of the group
+    doc.SelectElement(a);
+    doc.SelectElement(b);
+    doc.OnGroup();
+    auto* pGroup = dynamic_cast<CGLGroup*>(a->GetAttachedTo());
+    ASSERT_NE(pGroup, nullptr);
     doc.ClearSelection();
-    doc.SelectElement(pMember);
-    EXPECT_EQ(doc.GetSelectedElement(), pLeader);
-    EXPECT_EQ(doc.CountSelectedElements(), 0); // a member counts only as its group's leader
+
+    // Selected with no leader, the group and its members count as nothing: only C counts.
+    doc.SelectAllElements();
+    EXPECT_EQ(doc.CountSelectedElements(), 1);
+    doc.ClearSelection();
+
+    // A click on a member selects the group with that member as its leader: one element.
+    b->SelectWithGroup(1, b);
+    EXPECT_EQ(doc.GetSelectedElement(), b);
+    EXPECT_EQ(doc.CountSelectedElements(), 1);
+    doc.SetGroupMembersMode(1);
+    EXPECT_EQ(doc.CountSelectedElements(), doc.GetSelectionCount());
+    EXPECT_GT(doc.GetSelectionCount(), 1);
+    doc.SetGroupMembersMode(0);
 }
 
 TEST(CQoremuDocServices, NameChangesReachNameKeyedMapsOfRuleDevices)
