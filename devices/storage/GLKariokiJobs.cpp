@@ -274,7 +274,8 @@ void CGLKarioki::RaiseJobRequestEvents(CGLElement* pLoad)
         }
         for (std::size_t i = 0; i < pLoad->GetWorkList().size(); ++i)
             RaiseContentJobRequestEvent(1, pLoad->GetWorkList()[i], pLoad);
-        if (IsPalletOfBara(pLoad))
+        // Most loads hold nothing on a second list; only those that do need the class test.
+        if (!pLoad->GetWorkList2().empty() && IsPalletOfBara(pLoad))
             for (std::size_t i = 0; i < pLoad->GetWorkList2().size(); ++i)
                 RaiseContentJobRequestEvent(1, pLoad->GetWorkList2()[i], pLoad);
     }
