@@ -7,6 +7,7 @@
 #include "customer/TobrelPallet.h"
 #include "customer/TobrelWorkers.h"
 #include "devices/loads/TobrelBox.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -125,7 +126,11 @@ void CGLCageStation::GetCreatedNames(std::vector<std::string>& names)
         p->SetWidth(m_fWidth);
         p->SetHeight(m_fHeight);
         p->SetColor1(r, g, b);
-        m_pDocument->AddElement(p);
+        // Placed as new, the sections join the layer the station is being placed on.
+        if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
+            pDoc->AddNewElement(p);
+        else
+            m_pDocument->AddElement(p);
     };
     // Both sections are named with the input prefix, as the model files have them.
     int nNumber = 0;

@@ -1,4 +1,5 @@
 // The cage-station line built with the model builder, written, read back and run headless.
+#include "control/CageSections.h"
 #include "control/controllers/GLCageStation.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
@@ -69,4 +70,18 @@ TEST(CageStationsRun, CagesAreFilledEmptiedAndBothSinksGetTheirLoads)
     ASSERT_FALSE(HasFatalFailure());
     const SCageRun second = RunCageLine(again, 3600);
     EXPECT_EQ(second.trace, run.trace);
+}
+
+TEST(CGLCageStation, PlacedStationsSectionsJoinTheLayerItIsPlacedOn)
+{
+    CQoremuDoc doc;
+    doc.SetActiveLayers(0x0Cu); // new elements go on the lowest active layer
+    auto* pStation =
+        dynamic_cast<CGLCageStation*>(doc.PlaceElementOfClass("CGLCageStation", "CAGE_STATION_"));
+    ASSERT_NE(pStation, nullptr);
+    ASSERT_NE(pStation->GetInputSection(), nullptr);
+    ASSERT_NE(pStation->GetOutputSection(), nullptr);
+    EXPECT_EQ(pStation->GetLayer(), 0x04u);
+    EXPECT_EQ(pStation->GetInputSection()->GetLayer(), 0x04u);
+    EXPECT_EQ(pStation->GetOutputSection()->GetLayer(), 0x04u);
 }
