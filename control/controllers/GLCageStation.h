@@ -42,6 +42,10 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
+    // The cage and both sections go with the station's delete, and come back with its undo.
+    void DeleteHeldObjects() override;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void Draw(CQoremuView* pView) const override;
     // Makes the input and the output section, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;

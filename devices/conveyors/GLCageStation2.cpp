@@ -177,6 +177,46 @@ void CGLCageStation2::HoldCage(CGLElement* pCage)
     m_pHeldObject1 = pCage;
 }
 
+void CGLCageStation2::DeleteHeldObjects()
+{
+    CGLElement::DeleteHeldObjects(); // the held cage, with what it holds
+    SelectHeldForDeletion(m_pInputSection);
+    SelectHeldForDeletion(m_pOutputSection);
+}
+
+namespace
+{
+constexpr int kSectionPlace = 6; // beyond the element's own kinds of place
+} // namespace
+
+int CGLCageStation2::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
+{
+    if (pChild == nullptr || (pChild != m_pInputSection && pChild != m_pOutputSection))
+        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
+    *pKind = kSectionPlace;
+    *pIndex = pChild == m_pInputSection ? 0 : 1;
+    return 1;
+}
+
+int CGLCageStation2::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    if (nKind != kSectionPlace)
+        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    if (nIndex == 0)
+        if (auto* pInput = dynamic_cast<CGLCageInput*>(pChild))
+        {
+            m_pInputSection = pInput;
+            return 1;
+        }
+    if (nIndex == 1)
+        if (auto* pOutput = dynamic_cast<CGLCageOutput*>(pChild))
+        {
+            m_pOutputSection = pOutput;
+            return 1;
+        }
+    return 0;
+}
+
 void CGLCageStation2::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr && pGone == m_pHeldObject1)

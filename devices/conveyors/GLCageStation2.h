@@ -41,6 +41,10 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
+    // The cage and both sections go with the station's delete, and come back with its undo.
+    void DeleteHeldObjects() override;
+    int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     // Makes the input section, the output section and the cage, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;
     // The input section, else the output section, whose name is the text exactly; else none.

@@ -1,6 +1,7 @@
 // The cage-station line built with the model builder, written, read back and run headless.
 #include "control/CageSections.h"
 #include "control/controllers/GLCageStation.h"
+#include "devices/conveyors/GLCageStation2.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
@@ -84,4 +85,42 @@ TEST(CGLCageStation, PlacedStationsSectionsJoinTheLayerItIsPlacedOn)
     EXPECT_EQ(pStation->GetLayer(), 0x04u);
     EXPECT_EQ(pStation->GetInputSection()->GetLayer(), 0x04u);
     EXPECT_EQ(pStation->GetOutputSection()->GetLayer(), 0x04u);
+}
+
+TEST(CGLCageStation, DeletingAStationTakesItsSectionsAndCageAlongAndUndoBringsThemBack)
+{
+    for (const char* pszClass : {"CGLCageStation", "CGLCageStation2"})
+    {
+        CQoremuDoc doc;
+        CGLElement* pStation = doc.PlaceElementOfClass(pszClass, "CAGE_STATION_");
+        ASSERT_NE(pStation, nullptr);
+        std::vector<std::string> names;
+        for (CGLElement* p : doc.GetElements())
+            names.push_back(p->GetName());
+        ASSERT_GE(names.size(), 3u) << pszClass; // the station and its two sections at least
+        doc.ClearSelection();
+        doc.SelectElement(pStation);
+        doc.OnDelete();
+        EXPECT_EQ(doc.GetElementCount(), 0u) << pszClass;
+
+        ASSERT_TRUE(doc.Undo());
+        for (const std::string& strName : names)
+            EXPECT_NE(doc.FindElementByName(strName), nullptr) << pszClass << " " << strName;
+        CGLElement* pIn = nullptr;
+        CGLElement* pOut = nullptr;
+        if (auto* p = dynamic_cast<CGLCageStation*>(pStation))
+        {
+            pIn = p->GetInputSection();
+            pOut = p->GetOutputSection();
+        }
+        else if (auto* p2 = dynamic_cast<CGLCageStation2*>(pStation))
+        {
+            pIn = p2->GetInputSection();
+            pOut = p2->GetOutputSection();
+        }
+        ASSERT_NE(pIn, nullptr) << pszClass;
+        ASSERT_NE(pOut, nullptr) << pszClass;
+        EXPECT_EQ(pIn->GetParentDevice(), pStation) << pszClass;
+        EXPECT_EQ(pOut->GetParentDevice(), pStation) << pszClass;
+    }
 }
