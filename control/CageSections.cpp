@@ -7,6 +7,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
+#include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 
@@ -354,3 +355,14 @@ void CGLCageOutput::Draw(CQoremuView* pView) const
 {
     DrawSection(this, pView);
 }
+
+void CageStationPoint(CGLElement& station, double dAlong, double dHeight, float* pX, float* pZ,
+                      float* pY)
+{
+    CVect3f p(dAlong, dHeight, 0.0);
+    station.LocalToWorld(p);
+    *pX = static_cast<float>(p.x);
+    *pZ = static_cast<float>(p.y);
+    *pY = static_cast<float>(p.z);
+}
+

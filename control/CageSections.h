@@ -72,3 +72,11 @@ public:
 private:
     int m_nClassVersion = 1;
 };
+
+// A cage station's worker points, worked out from its placement when asked (not kept from the
+// last drawing, so a run without views has them right too): the entry point 0.25 Length along
+// at its Height, the exit point at the same height on the side the way of working names (the
+// other end when it is not 0), and the base point at its origin.
+void CageStationPoint(CGLElement& station, double dAlong, double dHeight, float* pX, float* pZ,
+                      float* pY);
+

@@ -14,7 +14,6 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
-#include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -579,33 +578,20 @@ void CGLCageStation::StepEmptying()
 
 // ---- Points and drawing ----
 
-// The entry, exit and base points are worked out from the placement when asked, not kept from
-// the last drawing: a run without views, or before the first drawing, has them right too.
 void CGLCageStation::GetBoxMin(float* pX, float* pZ, float* pY)
 {
-    CVect3f p(0.25 * m_fLength, m_fHeight, 0.0);
-    LocalToWorld(p);
-    *pX = static_cast<float>(p.x);
-    *pZ = static_cast<float>(p.y);
-    *pY = static_cast<float>(p.z);
+    CageStationPoint(*this, 0.25 * m_fLength, m_fHeight, pX, pZ, pY);
 }
 
 void CGLCageStation::GetBoxMax(float* pX, float* pZ, float* pY)
 {
-    CVect3f p(m_nStatus != 0 ? -0.25 * m_fLength : 0.25 * m_fLength, m_fHeight, 0.0);
-    LocalToWorld(p);
-    *pX = static_cast<float>(p.x);
-    *pZ = static_cast<float>(p.y);
-    *pY = static_cast<float>(p.z);
+    CageStationPoint(*this, m_nStatus != 0 ? -0.25 * m_fLength : 0.25 * m_fLength, m_fHeight, pX,
+                     pZ, pY);
 }
 
 void CGLCageStation::GetLabelPosition(float* pX, float* pZ, float* pY)
 {
-    CVect3f p(0.0, 0.0, 0.0);
-    LocalToWorld(p);
-    *pX = static_cast<float>(p.x);
-    *pZ = static_cast<float>(p.y);
-    *pY = static_cast<float>(p.z);
+    CageStationPoint(*this, 0.0, 0.0, pX, pZ, pY);
 }
 
 void CGLCageStation::Draw(CQoremuView* pView) const

@@ -184,6 +184,22 @@ void CGLCageStation2::DeleteHeldObjects()
     SelectHeldForDeletion(m_pOutputSection);
 }
 
+void CGLCageStation2::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    CageStationPoint(*this, 0.25 * m_fLength, m_fHeight, pX, pZ, pY);
+}
+
+void CGLCageStation2::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    CageStationPoint(*this, m_nNyukoFunction != 0 ? -0.25 * m_fLength : 0.25 * m_fLength,
+                     m_fHeight, pX, pZ, pY);
+}
+
+void CGLCageStation2::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    CageStationPoint(*this, 0.0, 0.0, pX, pZ, pY);
+}
+
 namespace
 {
 constexpr int kSectionPlace = 6; // beyond the element's own kinds of place

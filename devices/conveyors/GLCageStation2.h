@@ -45,6 +45,10 @@ public:
     void DeleteHeldObjects() override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
+    // The worker points, as the other cage station answers them.
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
     // Makes the input section, the output section and the cage, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;
     // The input section, else the output section, whose name is the text exactly; else none.

@@ -124,3 +124,40 @@ TEST(CGLCageStation, DeletingAStationTakesItsSectionsAndCageAlongAndUndoBringsTh
         EXPECT_EQ(pOut->GetParentDevice(), pStation) << pszClass;
     }
 }
+
+TEST(CGLCageStation, WorkerPointsFollowThePlacementAndTheWayOfWorking)
+{
+    // A station 1.2 long and 0.05 high at (10, 0, 5): the entry point 0.3 along at its height,
+    // the exit point there too or, when the way of working is not 0, 0.3 back; the base point
+    // at its origin.
+    struct SCase
+    {
+        const char* pszClass;
+        int nWay;
+        float fExitX;
+    };
+    for (const SCase& c : {SCase{"CGLCageStation", 0, 10.3f}, SCase{"CGLCageStation", 1, 9.7f},
+                           SCase{"CGLCageStation2", 0, 10.3f}, SCase{"CGLCageStation2", 1, 9.7f}})
+    {
+        CQoremuDoc doc;
+        CGLElement* pStation = doc.PlaceElementOfClass(c.pszClass, "CAGE_STATION_");
+        ASSERT_NE(pStation, nullptr);
+        pStation->SetPosition(10.0f, 0.0f, 5.0f);
+        if (auto* p = dynamic_cast<CGLCageStation*>(pStation))
+            p->SetNyukoFunction(c.nWay);
+        else if (auto* p2 = dynamic_cast<CGLCageStation2*>(pStation))
+            p2->SetNyukoFunction(c.nWay);
+        float x = 0, z = 0, y = 0;
+        pStation->GetBoxMin(&x, &z, &y);
+        EXPECT_NEAR(x, 10.3f, 1e-5) << c.pszClass << c.nWay;
+        EXPECT_NEAR(z, 0.05f, 1e-5) << c.pszClass << c.nWay;
+        EXPECT_NEAR(y, 5.0f, 1e-5) << c.pszClass << c.nWay;
+        pStation->GetBoxMax(&x, &z, &y);
+        EXPECT_NEAR(x, c.fExitX, 1e-5) << c.pszClass << c.nWay;
+        EXPECT_NEAR(z, 0.05f, 1e-5) << c.pszClass << c.nWay;
+        pStation->GetLabelPosition(&x, &z, &y);
+        EXPECT_NEAR(x, 10.0f, 1e-5) << c.pszClass << c.nWay;
+        EXPECT_NEAR(z, 0.0f, 1e-5) << c.pszClass << c.nWay;
+        EXPECT_NEAR(y, 5.0f, 1e-5) << c.pszClass << c.nWay;
+    }
+}
