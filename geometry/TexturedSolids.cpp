@@ -86,7 +86,7 @@ bool UploadDibTexture(const CDib& dib, const float* pRed, const float* pGreen, c
         eFormat = GL_COLOR_INDEX;
         break;
     case 16:
-    case 24: // three bytes a pixel as the 16-bit ones are read, so sent as RGB rather than lost
+    case 24:
         glPixelTransferi(GL_MAP_COLOR, 0);
         eFormat = GL_RGB;
         break;
