@@ -38,6 +38,7 @@ void DrawPart(const CGLElement* pWorker, const CMeshWorkerParts& parts, int nPar
         return;
     glPushMatrix();
     glTranslated(x, y, z);
+    // A mesh draws as every element does, from the view alone: mode and solid flag stop above.
     pMesh->DrawWithPickName(pView, pWorker->m_nId);
     glPopMatrix();
 }

@@ -254,7 +254,9 @@ void CSolidTexture::Serialize(CArchive& ar)
 void CGLPrimitiveSolid::GetLabelPosition(float* pX, float* pZ, float* pY)
 {
     // Read where it stands now while selected or once a refresh is pending; the position taken
-    // stays until the next such read, whatever its holder does meanwhile.
+    // stays until the next such read, whatever its holder does meanwhile. It is taken here,
+    // through the frame chain, and not while drawing: drawing only reads the model, and a run
+    // without a view still has the position.
     if (RecordsWorldPosition() && (IsSelected() || IsChanged()))
     {
         SetChanged(false);

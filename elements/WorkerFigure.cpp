@@ -165,6 +165,7 @@ namespace
 {
 void DrawLoads(const CGLElement* pElement, CQoremuView* pView, bool bHalfLengthShift)
 {
+    // A scale of 0 is left alone rather than turned into an infinite one.
     auto reciprocal = [](float f) { return f != 0.0f ? 1.0f / f : 1.0f; };
     glScalef(reciprocal(pElement->m_fYScale), reciprocal(pElement->m_fZScale),
              reciprocal(pElement->m_fXScale));
@@ -173,7 +174,7 @@ void DrawLoads(const CGLElement* pElement, CQoremuView* pView, bool bHalfLengthS
         glPushMatrix();
         if (bHalfLengthShift)
             glTranslated(pLoad->m_fLength / 2.0, 0.0, 0.0);
-        pLoad->Draw(pView);
+        pLoad->Draw(pView); // every element draw takes the view alone: mode and solid stop here
         glPopMatrix();
     };
     if (CGLElement* pHeld = pElement->GetHeldObject1())

@@ -49,6 +49,7 @@ void DrawPicturePanel(const double aCorners[4][3], const double aNormal[3],
     static const double s_aMirroredTex[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
     static const int s_anOrder[4] = {0, 1, 2, 3};
     static const int s_anReversed[4] = {0, 3, 2, 1};
+    // A picture that cannot be sent leaves its plate plain, not showing the image sent last.
     const bool bTextured = nSolid && UploadPicture(picture);
     if (bTextured)
         glEnable(GL_TEXTURE_2D);

@@ -7,6 +7,7 @@
 #include "elements/TruckModels.h"
 #include "elements/WorkerFigure.h"
 #include "geometry/Dib.h"
+#include "geometry/FigureGeometry.h"
 #include "geometry/VehiclePanels.h"
 #include "kernel/Message.h"
 #include "workers/GLInstructionListMan.h"
@@ -14,8 +15,6 @@
 #include "workers/walking/GotoAction.h"
 
 #include <GL/gl.h>
-#include <cmath>
-#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -55,16 +54,7 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                 glEnd();
             }
             else
-            {
-                glLineWidth(3.0f);
-                glBegin(GL_LINE_LOOP);
-                for (int i = 0; i < 32; ++i)
-                {
-                    const double a = 2.0 * std::numbers::pi * i / 32.0;
-                    glVertex3d(r * std::cos(a), 0.0, r * std::sin(a));
-                }
-                glEnd();
-            }
+                DrawSegmentedCircle(r, 3.0, 32, 0);
             glPopAttrib();
         }
         const bool bModel = m_nUseModel != 0 && m_pModel != nullptr;

@@ -92,6 +92,24 @@ TEST(Placement, CreationCommandsCarryTheirToolTips)
     EXPECT_GT(nLabelled, 100);
 }
 
+// The placement commands of the plain solids say in the status bar what the solid stands for,
+// and their tool tip names it: the prompt, a line break, the tool tip.
+TEST(Placement, SolidPlacementCommandsCarryTheirPromptsAndToolTips)
+{
+    const struct
+    {
+        unsigned nCommand;
+        const char* pszText;
+    } kCases[] = {
+        {32771, "表示墙或柱子的立方体   注)点击“可选择立方体”按钮后才可以选择立方体\n立方体"},
+        {32774, "表示障碍物的球    参)在属性里可改变球的大小、颜色等\n球"},
+        {33205, "表示障碍物等的圆锥\n圆锥"},
+        {33206, "表示柱子等的圆柱\n圆柱"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(LoadResourceString(c.nCommand), c.pszText) << c.nCommand;
+}
+
 TEST(Placement, TheLastArmedCommandPlacesOnceAtTheClampedPoint)
 {
     CQoremuDoc doc;

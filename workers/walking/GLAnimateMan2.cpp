@@ -1190,10 +1190,11 @@ void CGLAnimateMan2::Draw(CQoremuView* pView) const
         switch (m_nForm)
         {
         case 1:
-            DrawForm1Truck(this, pView, 0, 1, bContents, bBody, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+            // no reach and no lift, under a mast of 2 m
+            DrawForm1Truck(this, pView, 0, 1, bContents, bBody, 0.0f, 0.0f, 2.0f, 0.0f, 0);
             break;
         case 2:
-            DrawForm2Truck(this, pView, 0, 1, bContents, bBody, 0.0f, 0.0f, 0.0f);
+            DrawForm2Truck(this, pView, 0, 1, bContents, bBody, 0.0f, 0.0f, 2.0f);
             break;
         case 3:
             DrawAnimatedWorkerTruck(this, pView, 0, 1, bContents, bBody);

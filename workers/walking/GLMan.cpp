@@ -437,7 +437,9 @@ void CGLMan::DrawFigure(CQoremuView* pView, int bBody, int bContents) const
     {
         glTranslatef(kCartShift[0], kCartShift[1], kCartShift[2]);
         place();
-        DrawForm2Truck(this, pView, 0, nSolid, bContents, bBody, 0.0f, 0.0f, 0.0f);
+        // The worker has no mast height of its own: the truck's mast stands 2 m, as the
+        // animated workers' trucks do, instead of lying flat on the rails.
+        DrawForm2Truck(this, pView, 0, nSolid, bContents, bBody, 0.0f, 0.0f, 2.0f);
         return;
     }
     if (IsCartForm(m_nForm))

@@ -52,3 +52,29 @@ TEST(AnimateMan2Draw, EachFormDrawsItsFigureAndTheHeldLoad)
         man.OnElementDeleted(&box);
     }
 }
+
+// Seen from the side (screen y = height): the lift trucks of forms 1 and 2 stand under a mast
+// of 2 m, whose top bar lies 2.12 to 2.22 m above the floor, above everything else.
+TEST(AnimateMan2Draw, TheLiftTruckFormsStandUnderAMastOfTwoMetres)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(3.0);
+    auto drawn = [&](double y0, double y1)
+    {
+        int n = 0;
+        for (const char c : {'?', 'Y', 'R', 'G', 'B'})
+            n += view.CountIn(c, -2.9, 2.9, y0, y1);
+        return n;
+    };
+    for (const int nForm : {1, 2})
+    {
+        SCOPED_TRACE(nForm);
+        CGLAnimateMan2 man;
+        man.SetScriptFileName("");
+        man.m_nForm = nForm;
+        man.m_fRotationZ = 0.0f;
+        view.RenderSide(man);
+        EXPECT_GT(drawn(2.14, 2.2), 6); // a bar 0.1 m across at the least
+        EXPECT_EQ(drawn(2.25, 2.9), 0);
+    }
+}

@@ -39,3 +39,24 @@ TEST(ManDraw, TheFigureAndItsLoadStandWhereTheCycleHasThem)
         man.OnElementDeleted(&box);
     }
 }
+
+// Seen from the side (screen y = height): the lift truck of form 2 stands under a mast of 2 m,
+// whose top bar lies 2.12 to 2.22 m above the floor, above everything else.
+TEST(ManDraw, TheLiftTruckFormStandsUnderAMastOfTwoMetres)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(3.0);
+    auto drawn = [&](double y0, double y1)
+    {
+        int n = 0;
+        for (const char c : {'?', 'Y', 'R', 'G', 'B'})
+            n += view.CountIn(c, -2.9, 2.9, y0, y1);
+        return n;
+    };
+    CGLMan man;
+    man.m_nForm = 2;
+    man.m_fRotationZ = 0.0f;
+    view.RenderSide(man);
+    EXPECT_GT(drawn(2.14, 2.2), 6); // a bar 0.1 m across at the least
+    EXPECT_EQ(drawn(2.25, 2.9), 0);
+}
