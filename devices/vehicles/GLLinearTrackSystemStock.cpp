@@ -156,7 +156,8 @@ int CGLLinearTrackSystem::ReadStockLine(const std::string& strLine)
 
 int CGLLinearTrackSystem::StoreAtCell(CGLElement* pLoad, int nGlobalBank, int nBay, int nLevel)
 {
-    // The rack follows from the bank counted from the first bank, whatever its parity.
+    // The rack follows from the bank counted from the first bank, whatever its parity: chosen
+    // by the global bank's parity, an even first bank would put bank 1's pallets into rack 2.
     const int nBank = nGlobalBank - m_nFirstBank + 1;
     if (pLoad == nullptr || nBank < 1 || nBank > m_nBankCount)
         return 0;
