@@ -197,24 +197,24 @@ int CGLLifter::CycleFloorIOMark2(int nFloor)
 
 void CGLLifter::RefreshIOMarkPoints()
 {
-    // The lifter's frame as drawn: its position, turned about the height axis by RotationZ.
-    // Worked out whenever that changes rather than in a draw pass, so that a run without a view
-    // and a model just read have the points too.
-    const double a = static_cast<double>(m_fRotationZ) * 3.14159265358979323846 / 180.0;
-    const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+    // The lifter's frame as drawn: its parents' frames, its position and its three turns.
+    // Worked out whenever that changes or a point is asked for rather than in a draw pass, so
+    // that a run without a view and a model just read have the points too.
+    double m[16];
+    BuildFrameMatrix(m);
     for (int i = 0; i < MAX_FLOORS; ++i)
     {
-        const float h = i < m_nFloorCount ? GetFloorHeight(i) : 0.0f;
+        const double h = i < m_nFloorCount ? GetFloorHeight(i) : 0.0;
         for (int nMark = 0; nMark < 2; ++nMark)
         {
             const int k =
                 MarkIndex((nMark == 0 ? m_anIOMark : m_anIOMark2)[static_cast<std::size_t>(i)]);
-            const float lx = 0.5f * m_fPlatformWidth * MARK_DX[k];
-            const float lz = 0.5f * m_fPlatformLength * MARK_DZ[k];
+            const double lx = 0.5 * m_fPlatformWidth * MARK_DX[k];
+            const double lz = 0.5 * m_fPlatformLength * MARK_DZ[k];
             float* p = nMark == 0 ? m_afIOMarkPoint[i] : m_afIOMarkPoint2[i];
-            p[0] = GetLocalX() + lx * c + lz * s;
-            p[1] = m_fPositionZ + h;
-            p[2] = m_fPositionY - lx * s + lz * c;
+            p[0] = static_cast<float>(m[0] * lx + m[4] * h + m[8] * lz + m[12]);
+            p[1] = static_cast<float>(m[1] * lx + m[5] * h + m[9] * lz + m[13]);
+            p[2] = static_cast<float>(m[2] * lx + m[6] * h + m[10] * lz + m[14]);
         }
     }
 }

@@ -702,10 +702,21 @@ int CGLTraverser2::GetPhase() const
 
 float CGLTraverser2::GetTransferDistance()
 {
-    // The station stands beside the car in the car's own frame: its offset across the track is
-    // how far a load moves between them.
-    CGLElement* p = CurrentStation();
-    return Traverser2AsStation(p) != nullptr ? p->m_fPositionY : 0.0f;
+    // A load changes between car and station at the point the station names: where its load
+    // stands, or its place when it is empty (a slide's bar reaches beyond its deck). The answer
+    // is that point's place across the track.
+    CGLIOSection2* pStation = Traverser2AsStation(CurrentStation());
+    if (pStation == nullptr)
+        return 0.0f;
+    double x = 0.0, z = 0.0, y = 0.0;
+    pStation->GetSectionWorldPoint(pStation->m_WorkList.empty() ? 0 : 1, &x, &z, &y);
+    // The point is in the frame the station stands in: the car's own for a station attached to
+    // it, the model's for one standing on its own.
+    if (pStation->m_pParentDevice == this)
+        return static_cast<float>(y);
+    CVect3f point(static_cast<float>(x), static_cast<float>(z), static_cast<float>(y));
+    ToCarFrame(point);
+    return static_cast<float>(point.z);
 }
 
 void CGLTraverser2::SetTransferState(int nState, CGLElement* pStation)

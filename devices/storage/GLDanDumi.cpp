@@ -550,7 +550,9 @@ int CGLDanDumi::StepStateMachine(float fDt)
     switch (m_nState)
     {
     case STATE_IDLE:
-        // Nothing is held here in normal operation: only the arm returns to its rest.
+        // Only the arm returns to its rest: idle with a stack completed in this state (a stack
+        // count lowered under a held stack), the whole run reset would take the outgoing stack
+        // and the held pallets out of the model.
         RestArm();
         return 0;
     case STATE_ENTERING:
@@ -680,6 +682,8 @@ int CGLDanDumi::RaiseArm(float fDt)
         m_fArmSpeed > 0.0f ? fDt * m_fTargetHeight / m_fArmSpeed : m_fTargetHeight - m_fArmHeight;
     if (m_fArmHeight >= m_fTargetHeight)
     {
+        // Held at the target, as the lowered arm is held at 0: the held pallets are drawn at
+        // their height and the next lowering takes ArmSpeed.
         m_fArmHeight = m_fTargetHeight;
         m_nState = STATE_ARM_UP;
         m_bArmUp = 1;

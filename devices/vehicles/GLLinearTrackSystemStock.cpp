@@ -13,9 +13,9 @@
 #include "elements/NamedConnections.h"
 #include "platform/Paths.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <limits>
 
 #include "platform/Safeguards.h"
 
@@ -54,14 +54,21 @@ int CGLLinearTrackSystem::ReadStockFile(const std::string& strPath)
 {
     // The stock file is only read: it never changes what is opened beyond that one file.
     // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
-    // regular file that cannot be read whole (too large, failing part way) is a read error.
+    // file that opens but cannot be read whole (too large, failing part way) is a read error;
+    // one that does not open (missing, not a file, not readable) is reported by its name.
+    // It is read whole before the racks are emptied, so a file failing part way leaves the
+    // stock as it was rather than half loaded.
     const std::string strNative = qpath::ToNativePath(strPath);
     std::string strBytes;
     if (!qpath::ReadWholeFile(strNative, strBytes, nullptr, kMaxStockBytes))
     {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(strNative, ec))
+        std::FILE* pOpened =
+            qpath::OpenRegularFile(strNative, std::numeric_limits<std::uint64_t>::max());
+        if (pOpened != nullptr)
+        {
+            std::fclose(pOpened);
             TraceSystem(strPath + " file read error occurred.", 1, 7);
+        }
         else
             TraceSystem(strPath + ".", 1, 12);
         return 0;
@@ -149,7 +156,8 @@ int CGLLinearTrackSystem::ReadStockLine(const std::string& strLine)
 
 int CGLLinearTrackSystem::StoreAtCell(CGLElement* pLoad, int nGlobalBank, int nBay, int nLevel)
 {
-    // The rack follows from the bank counted from the first bank, whatever its parity.
+    // The rack follows from the bank counted from the first bank, whatever its parity: chosen
+    // by the global bank's parity, an even first bank would put bank 1's pallets into rack 2.
     const int nBank = nGlobalBank - m_nFirstBank + 1;
     if (pLoad == nullptr || nBank < 1 || nBank > m_nBankCount)
         return 0;

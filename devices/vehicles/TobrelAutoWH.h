@@ -17,7 +17,9 @@ public:
     CTobrelAutoWH() = default;
     ~CTobrelAutoWH() override = default;
 
-    // 1 when the file was read to its end.
+    // 1 when the file was read to its end. Nothing in a run asks for it yet: warehouses are
+    // filled through their stores and the stock pallet manager, and the customer controllers
+    // that would load one from a stock file keep only their settings.
     virtual int ReadStockFile(const std::string& /*strPath*/) { return 0; }
     virtual float GetFillPercent() { return 100.0f; }
     // The pieces of the pallet of the item the warehouse would ship for at least nLeast pieces;

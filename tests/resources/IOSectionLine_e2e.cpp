@@ -16,6 +16,8 @@
 #include "tests/support/OpenedModel.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -177,6 +179,55 @@ TEST(IOSectionLineModel, TransferCarCarriesEveryBoxBetweenItsSections)
     for (int i = 0; i < 3000; ++i)
         doc.SimulationStep();
     EXPECT_EQ(pSink->GetAcceptedCount(), 6);
+}
+
+// A slide station beside the track (its length across it, as it stands by default): the car
+// carries each load to the end of the slide's bar, the point the station names, not to the
+// station's own place.
+TEST(IOSectionLineModel, TransferCarUnloadsAtTheEndOfASlidesBar)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildTransferCarSectionLineModel(built);
+    CGLIOSection2* pBuiltOut = nullptr;
+    for (CGLElement* p : built.GetElements())
+        if (auto* pSection = dynamic_cast<CGLIOSection2*>(p); pSection && pSection->GetMode() == 1)
+            pBuiltOut = pSection;
+    ASSERT_NE(pBuiltOut, nullptr);
+    pBuiltOut->SetForm(5);
+    pBuiltOut->UpdateKindFromForm();
+    ASSERT_EQ(pBuiltOut->GetSectionKind(), CGLIOSection2::KIND_SLIDE);
+    const std::string strOut = pBuiltOut->GetName();
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto* pCar = dynamic_cast<CGLTraverser2*>(doc.FindElementByName("TRAVERSER_00001"));
+    auto* pOut = dynamic_cast<CGLIOSection2*>(doc.FindElementByName(strOut));
+    ASSERT_NE(pCar, nullptr);
+    ASSERT_NE(pOut, nullptr);
+    // The bar's end lies (BarLength - Length) / 2 along the station from its place.
+    const double dAlong = (pOut->GetBarLength() - pOut->m_fLength) / 2.0;
+    const double dTurn = pOut->m_fRotationZ * 3.14159265358979 / 180.0;
+    const double dAcross = pOut->m_fPositionY - dAlong * std::sin(dTurn);
+    ASSERT_GT(std::fabs(dAcross - pOut->m_fPositionY), 0.5);
+    CGLPartSink* pSink = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLPartSink*>(p))
+            pSink = pFound;
+    ASSERT_NE(pSink, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    // The load moves off the car in UnloadTransferTime; the last step before it is handed over
+    // stands within one step's travel of the bar's end.
+    const double dStep = std::fabs(dAcross) * 0.1 / pCar->GetUnloadTransferTime();
+    double dFarthest = 0.0;
+    for (int i = 0; i < 6000; ++i)
+    {
+        doc.SimulationStep();
+        if (pCar->GetTransferState() == CGLTraverser2::TRANSFER_UNLOADING)
+            dFarthest = std::max(dFarthest, std::fabs(double{pCar->GetTransferPosition()}));
+    }
+    EXPECT_EQ(pSink->GetAcceptedCount(), 6);
+    EXPECT_LE(dFarthest, std::fabs(dAcross) + 1e-4);
+    EXPECT_GE(dFarthest, std::fabs(dAcross) - dStep - 1e-4);
 }
 
 // A transfer car saved when its record ended with the home station's name opens with that home,

@@ -160,6 +160,40 @@ TEST_F(LifterTest, IOMarksCycleRoundThePlatformAndGiveTheWorkPoints)
     }
     EXPECT_EQ(pLifter->GetIOMark(1), 0);
     EXPECT_EQ(pLifter->CycleFloorIOMark(5), 5); // no such floor: nothing
+
+    // The points stand where the marks are drawn: a tilted lifter tilts them, and a lifter
+    // carried by another element stands in that element's frame.
+    const int bPlaced = pLifter->IsPlacedDevice();
+    CTestElement carrier;
+    carrier.SetPosition(5.0f, 0.0f, 0.0f);
+    carrier.SetRotationZ(90.0f);
+    struct Frame
+    {
+        const char* pszWhat;
+        float fTiltX;
+        CGLElement* pParent;
+        int nMark; // state of floor 2's first mark
+        float x, z, y;
+    };
+    for (const Frame& f : {Frame{"tilted by 30 degrees about X", 30.0f, nullptr, 3, 10.0f,
+                                 2.2980762f, 22.019615f},
+                           Frame{"on a carrier turned by 90 degrees", 0.0f, &carrier, 0, 25.0f,
+                                 3.0f, -9.45f}})
+    {
+        SCOPED_TRACE(f.pszWhat);
+        pLifter->SetRotationX(f.fTiltX);
+        pLifter->SetParentDevice(f.pParent);
+        pLifter->SetPlacedDevice(f.pParent == nullptr ? bPlaced : 0);
+        while (pLifter->GetIOMark(1) != f.nMark)
+            pLifter->CycleFloorIOMark(2);
+        float x = 0, z = 0, y = 0;
+        pLifter->GetBoxMinAt("2F", &x, &z, &y);
+        EXPECT_NEAR(x, f.x, 1e-4);
+        EXPECT_NEAR(z, f.z, 1e-4);
+        EXPECT_NEAR(y, f.y, 1e-4);
+    }
+    pLifter->SetParentDevice(nullptr);
+    pLifter->SetPlacedDevice(bPlaced);
     struct Case
     {
         const char* pszName;

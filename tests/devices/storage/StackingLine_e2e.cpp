@@ -2,12 +2,15 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/storage/GLDanDumi.h"
 #include "document/QoremuDoc.h"
+#include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/devices/storage/LineTestKit.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <vector>
 
 TEST(StackingLineRun, TheSinkSideReceivesStacksOfTwo)
 {
@@ -37,4 +40,75 @@ TEST(StackingLineRun, TheSinkSideReceivesStacksOfTwo)
     EXPECT_GE(seen.size(), 8u);
     EXPECT_EQ(nSingles, 0);
     EXPECT_TRUE(pDevice->GetWorkList2().size() <= 1u);
+}
+
+// A stacker making stacks of three feeds a second device that takes them apart: the carrying
+// pallet leaves first, emptied, then the pallets it carried one at a time, the top one first.
+TEST(StackingLineRun, AStackTakenApartLeavesOnePalletAtATime)
+{
+    CQoremuDoc doc;
+    ReadBuiltModel(
+        doc,
+        [](CQoremuDoc& built)
+        {
+            CModelBuilder b(built, 30.0, 10.0);
+            CGLElement* pPallets = b.Create("CGLPalletSource", "PALLET_SOURCE_", -9.0f, 0.0f);
+            b.Set(pPallets, "Interval", 10.0);
+            CGLElement* pIn = AddStraightConveyor(b, -6.0f, 0.0f, 3.0, 0.0, 1.2);
+            b.Connect(pPallets, pIn);
+            auto* pStacker = b.CreateAs<CGLDanDumi>("CGLDanDumi", "DANDUMI_", -3.7f, 0.0f);
+            b.Set(pStacker, "Length", 1.6);
+            b.Set(pStacker, "Width", 1.2);
+            pStacker->SetStackCount(3);
+            b.Connect(pIn, pStacker);
+            CGLElement* pBetween = AddStraightConveyor(b, -1.4f, 0.0f, 3.0, 0.0, 1.2);
+            b.Connect(pStacker, pBetween);
+            auto* pUnstacker = b.CreateAs<CGLDanDumi>("CGLDanDumi", "DANDUMI_", 0.9f, 0.0f);
+            b.Set(pUnstacker, "Length", 1.6);
+            b.Set(pUnstacker, "Width", 1.2);
+            pUnstacker->SetStackMode(CGLDanDumi::MODE_UNSTACK);
+            b.Connect(pBetween, pUnstacker);
+            CGLElement* pOut = AddStraightConveyor(b, 3.2f, 0.0f, 3.0, 0.0, 1.2);
+            b.Connect(pUnstacker, pOut);
+            CGLElement* pSink = b.Create("CGLPartSink", "PART_SINK_", 5.4f, 0.0f);
+            b.Connect(pOut, pSink);
+            b.FinishModel();
+        });
+    ASSERT_FALSE(HasFatalFailure());
+    CGLDanDumi* pUnstacker = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pDevice = dynamic_cast<CGLDanDumi*>(p);
+            pDevice && pDevice->GetStackMode() == CGLDanDumi::MODE_UNSTACK)
+            pUnstacker = pDevice;
+    ASSERT_NE(pUnstacker, nullptr);
+    CGLElement* pBetween = pUnstacker->m_pPreviousDevice;
+    auto* pOut = dynamic_cast<CGLConveyer*>(pUnstacker->m_pNextDevice);
+    ASSERT_NE(pBetween, nullptr);
+    ASSERT_NE(pOut, nullptr);
+    PrepareRun(doc, 0.5, 0.1);
+    std::vector<std::string> expected; // names in the order the stacks say they leave
+    std::vector<std::string> left;
+    std::set<std::string> seenStacks, seenOut;
+    for (int i = 0; i < 2 * 400; ++i) // 400 s
+    {
+        doc.SimulationStep();
+        for (CGLElement* p : pBetween->GetWorkList())
+            if (p->GetWorkList().size() == 2u && seenStacks.insert(p->GetName()).second)
+            {
+                expected.push_back(p->GetName());
+                expected.push_back(p->GetWorkList()[1]->GetName());
+                expected.push_back(p->GetWorkList()[0]->GetName());
+            }
+        for (CGLElement* p : pOut->GetWorkList())
+            if (seenOut.insert(p->GetName()).second)
+            {
+                EXPECT_TRUE(p->GetWorkList().empty()) << p->GetName() << " still carries";
+                left.push_back(p->GetName());
+            }
+    }
+    ASSERT_GE(seenStacks.size(), 2u);
+    ASSERT_GE(left.size(), 6u);
+    expected.resize(std::min(expected.size(), left.size()));
+    left.resize(expected.size());
+    EXPECT_EQ(left, expected);
 }

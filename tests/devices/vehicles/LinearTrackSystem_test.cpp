@@ -745,6 +745,29 @@ TEST_F(LinearTrackSystemTest, StockFileLinesAndCellsAddressedByGlobalBank)
     EXPECT_FALSE(m_System.ReadStockFile("/nonexistent/stock.txt"));
     EXPECT_TRUE(HasTrace("/nonexistent/stock.txt."));
     EXPECT_EQ(m_System.GetRackList(1).size(), 1u) << "a file that does not open clears nothing";
+    // A file that is there but may not be read does not open either: reported by its name
+    // (a system message), not as a read error.
+    const std::string strLocked = ::testing::TempDir() + "lts_stock_locked.txt";
+    if (std::FILE* f = std::fopen(strLocked.c_str(), "wb"))
+    {
+        std::fputs("A\t2\n", f);
+        std::fclose(f);
+        std::filesystem::permissions(strLocked, std::filesystem::perms::none);
+        std::FILE* pProbe = std::fopen(strLocked.c_str(), "rb");
+        if (pProbe == nullptr) // an administrator reads every file
+        {
+            m_doc.m_Trace.clear();
+            EXPECT_FALSE(m_System.ReadStockFile(strLocked));
+            ASSERT_EQ(m_doc.m_Trace.size(), 1u);
+            EXPECT_EQ(m_doc.m_Trace[0].m_strText, strLocked + ".");
+            EXPECT_EQ(m_doc.m_Trace[0].m_nKind, 12);
+            EXPECT_EQ(m_System.GetRackList(1).size(), 1u);
+        }
+        else
+            std::fclose(pProbe);
+        std::filesystem::permissions(strLocked, std::filesystem::perms::owner_all);
+        std::remove(strLocked.c_str());
+    }
     const std::string strPath = ::testing::TempDir() + "lts_stock.txt";
     {
         std::FILE* f = std::fopen(strPath.c_str(), "wb");
