@@ -159,7 +159,10 @@ int CMissingPackRule::Run(const std::string& strMode, CGLElement* pLoad,
         else
         {
             nDone = 1;
-            const CElementList children = pPallet->GetWorkList();
+            // The containers stand on the deck; the pallet keeps its loose cartons in its store.
+            CElementList children = pPallet->GetWorkList();
+            children.insert(children.end(), pPallet->GetWorkList2().begin(),
+                            pPallet->GetWorkList2().end());
             for (CGLElement* pChild : children)
             {
                 if (auto* pContainer = dynamic_cast<CGLOricon*>(pChild))

@@ -174,6 +174,23 @@ TEST_F(PackRulesTest, OriconAndBaraCountsOffAndHandsThePalletOver)
     EXPECT_TRUE(m_pWorker->m_States.empty());
 }
 
+TEST_F(PackRulesTest, IntoItemOriconCountsOffEachContainerAndLooseCartonThenHandsThePalletOver)
+{
+    Missing({{"A", 2}, {"B", 1}});
+    auto* pContainer = Carrier<CGLOricon>({{"A", 2}});
+    auto* pPallet = Carrier<CGLPalletOfBara>({});
+    ASSERT_EQ(pPallet->AddBox(pContainer), 1);
+    ASSERT_EQ(pPallet->AddBox(Carton("B", 1)), 1);
+    CMissingPackRule rule;
+    rule.Init(&m_doc, m_pWorker);
+    EXPECT_EQ(rule.Run("ORICON_AND_BARA_INTO_ITEM_ORICON", pPallet, m_columns), 1);
+    EXPECT_EQ(pContainer->GetProductQuantity("A"), 2); // its cartons went back into it
+    EXPECT_EQ(m_pWorker->m_nCarrierMode, 2);
+    EXPECT_EQ(pPallet->GetParentDevice(), m_pWorker);
+    EXPECT_EQ(m_pWorker->m_pMissing, nullptr);
+    EXPECT_EQ(m_pWorker->m_States, (std::vector<int>{1, 0}));
+}
+
 TEST_F(PackRulesTest, SplitQuantity)
 {
     const int rows[][4] = {{5, 3, 0, 2}, {5, 5, 0, 0}, {5, 8, 3, 0}};
