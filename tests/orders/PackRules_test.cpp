@@ -1,6 +1,7 @@
 #include "data/PackRules.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "platform/ObList.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -205,11 +206,14 @@ TEST_F(PackRulesTest, SplitQuantity)
 
 TEST_F(PackRulesTest, RepackingMakesOneContainerPerRecordOrOneForAll)
 {
-    for (const char* pszMode : {"ALL_IN_ONE", "EACH"})
+    for (const auto& [pszMode, bBara] : {std::pair{"ALL_IN_ONE", true}, std::pair{"EACH", true},
+                                         std::pair{"ALL_IN_ONE", false}, std::pair{"EACH", false}})
     {
-        SCOPED_TRACE(pszMode);
+        SCOPED_TRACE(::testing::Message()
+                     << pszMode << (bBara ? " loose-goods pallet" : " pallet"));
         // The carried pallet holds two open containers: A 4 + B 2, and A 9.
-        auto* pCarried = Carrier<CGLPalletOfBara>({});
+        CGLElement* pCarried =
+            bBara ? static_cast<CGLElement*>(Carrier<CGLPalletOfBara>({})) : Carrier<CGLPallet>({});
         auto* o1 = Carrier<CGLOricon>({{"A", 4}, {"B", 2}});
         auto* o2 = Carrier<CGLOricon>({{"A", 9}});
         const std::string strO1 = o1->GetName(); // its place may serve a new element once it goes
@@ -253,7 +257,8 @@ TEST_F(PackRulesTest, RepackingMakesOneContainerPerRecordOrOneForAll)
                  : std::vector<std::string>{"D1 A6 B2", "D1 A0 B0", "BACK A7 B0"};
         EXPECT_EQ(got, expected);
         EXPECT_EQ(m_doc.FindElement(strO1), nullptr); // used up and removed
-        EXPECT_TRUE(pCarried->GetWorkList().empty());
+        const CElementList& left = pCarried->GetWorkList();
+        EXPECT_EQ(std::count(left.begin(), left.end(), o2), 0); // taken off: it went on
         DeleteObListObjects(pickings);
         m_pWorker->ReleaseCarriedLoad(pCarried);
     }
