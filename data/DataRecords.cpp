@@ -824,6 +824,7 @@ std::string CThroughPutRecorder::ExportCsv() const
                 continue;
             strOut += CsvField(strDevice) + "," + pRecord->m_Time.Format("%m/%d/%Y") + "," +
                       pRecord->m_Time.Format("%H:%M:%S");
+            // The counters are unsigned: a count past 2^31 prints as itself, never negative.
             for (std::size_t n = 0; n < 3; ++n)
                 strOut += "," + std::to_string(n < pData->m_aCounters.size() ? pData->m_aCounters[n]
                                                                              : 0u);

@@ -261,8 +261,8 @@ void CDimloSerialLink::Acknowledge(int n)
 
 void CDimloSerialLink::SendFrame(const std::string& strFrame)
 {
-    if (m_pSource != nullptr && m_pSource->m_pDocument != nullptr)
-        m_pSource->m_pDocument->TraceEvent(strFrame, 0, 14, nullptr);
+    if (CQoremuDoc* pDoc = DocumentOf(m_pSource != nullptr ? m_pSource->m_pDocument : nullptr))
+        pDoc->TraceText(0, 14, "DIMLO_CLASS", strFrame);
     if (!m_Port.Write(strFrame))
     {
         const std::string strText = m_Port.GetErrorText();

@@ -2,10 +2,12 @@
 
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "kernel/TextFunctions.h"
 #include "platform/ObList.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -28,6 +30,29 @@ std::string* Cell(CStringArray& row, int nColumn)
     if (nColumn < 0 || static_cast<std::size_t>(nColumn) >= row.m_aTexts.size())
         return nullptr;
     return &row.m_aTexts[static_cast<std::size_t>(nColumn)];
+}
+
+// Takes a load off the pallet (of either kind) that holds it; a pallet keeps its layout.
+void TakeOffHolder(CGLElement* pHolder, CGLElement* pLoad)
+{
+    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pHolder))
+    {
+        pBara->TakeOffLoad(pLoad);
+        return;
+    }
+    auto* pPallet = dynamic_cast<CGLPallet*>(pHolder);
+    if (pPallet == nullptr)
+        return;
+    for (int nKind : {3, 4})
+    {
+        const CElementList& list = nKind == 4 ? pPallet->GetWorkList2() : pPallet->GetWorkList();
+        const auto it = std::find(list.begin(), list.end(), pLoad);
+        if (it == list.end())
+            continue;
+        pPallet->TakeChildAtFromList(static_cast<int>(it - list.begin()), nKind);
+        pLoad->SetParentLink(nullptr);
+        return;
+    }
 }
 
 // Removes the element from the document, or deletes it without one.
@@ -159,7 +184,10 @@ int CMissingPackRule::Run(const std::string& strMode, CGLElement* pLoad,
         else
         {
             nDone = 1;
-            const CElementList children = pPallet->GetWorkList();
+            // The containers stand on the deck; the pallet keeps its loose cartons in its store.
+            CElementList children = pPallet->GetWorkList();
+            children.insert(children.end(), pPallet->GetWorkList2().begin(),
+                            pPallet->GetWorkList2().end());
             for (CGLElement* pChild : children)
             {
                 if (auto* pContainer = dynamic_cast<CGLOricon*>(pChild))
@@ -221,9 +249,10 @@ CGLOricon* CKowakePackRule::NewContainer(const CRequest& request)
 void CKowakePackRule::TakeInto(CGLOricon* pNew, const std::string& strProduct, int nRequired,
                                std::vector<CGLElement*>& sources)
 {
-    CGLElement* pCarried = m_pRules->GetCarriedLoad();
-    auto* pFrom = dynamic_cast<CGLPalletOfBara*>(pCarried);
-    if (pFrom == nullptr)
+    // The carried load: a container, a pallet of loose goods or a pallet.
+    CGLElement* pFrom = m_pRules->GetCarriedLoad();
+    if (dynamic_cast<CGLPalletOfBara*>(pFrom) == nullptr &&
+        dynamic_cast<CGLPallet*>(pFrom) == nullptr)
         return;
     // The carried container itself while it is not complete, else the open ones on it.
     std::vector<CGLOricon*> open;
@@ -243,10 +272,10 @@ void CKowakePackRule::TakeInto(CGLOricon* pNew, const std::string& strProduct, i
         int nLeft = 0, nStill = 0;
         SplitQuantity(nRequired, nHeld == -1 ? INT_MAX : nHeld, nLeft, nStill);
         // The source leaves the carried load (or the worker's hands).
-        if (pSource == pCarried)
+        if (pSource == pFrom)
             m_pRules->ReleaseCarriedLoad(pSource);
         else
-            pFrom->TakeOffLoad(pSource);
+            TakeOffHolder(pFrom, pSource);
         if (nLeft == 0)
         {
             // Used up: everything it holds moves over and the empty container goes.

@@ -111,9 +111,8 @@ private:
     bool m_bPendingUpdate = false;
     std::map<std::string, std::string> m_LastNames, m_NewNames; // the two name maps
     bool m_bResetFlag = false;
-    bool m_bReplayAfterReset = false;
-    CGLElement* m_pHandingOver = nullptr; // the load being handed to the target, while it is // the
-                                          // run reset closed a replay; the next step reopens it
+    bool m_bReplayAfterReset = false;     // a reset closed the replay: the next step reopens it
+    CGLElement* m_pHandingOver = nullptr; // the load being handed to the target, while it is
     std::string m_strLastWarning;
     std::vector<std::unique_ptr<CObject>> m_UnownedRecords; // read without a document
 };

@@ -49,6 +49,7 @@ int PortNumber(const std::string& strName)
 
 CSerialPort::~CSerialPort()
 {
+    // An owner that forgot to close leaves no device held exclusively behind it.
     if (IsOpen())
     {
         ::ioctl(m_nHandle, TIOCNXCL);
@@ -88,7 +89,7 @@ bool CSerialPort::Open()
 {
     m_strLastError.clear();
     m_nSystemError = 0;
-    if (IsOpen())
+    if (IsOpen()) // a second open of our own open port would only lose its handle
         return true;
     const std::string strDevice = GetPortDevice(m_strPortName);
     errno = ENOENT;

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -100,6 +101,15 @@ void CWorkInfoDialog::FillList()
     m_pTotal->setText(m_strTotal);
 }
 
+void CWorkInfoDialog::showEvent(QShowEvent* pEvent)
+{
+    QWidget::showEvent(pEvent);
+    if (m_bShown)
+        return;
+    m_bShown = true;
+    FillList();
+}
+
 QString CWorkInfoDialog::GetTotalText() const
 {
     return m_pTotal->text();
@@ -107,6 +117,7 @@ QString CWorkInfoDialog::GetTotalText() const
 
 void CWorkInfoDialog::OnColumnClick(int nColumn)
 {
+    // The row index goes beside the carton, not over it: a row still names its carton.
     for (int i = 0; i < m_pList->topLevelItemCount(); ++i)
         m_pList->topLevelItem(i)->setData(1, Qt::UserRole, i);
     s_bDescending = !s_bDescending;

@@ -37,11 +37,16 @@ public:
     QString GetTotalText() const;
     static void ResetSortDirection() { s_bDescending = true; }
 
+protected:
+    // The first show fills the rows from the lists the owner set after construction.
+    void showEvent(QShowEvent* pEvent) override;
+
 private:
     QTreeWidget* m_pList = nullptr;
     QLabel* m_pTotal = nullptr;
     QString m_strTotal;
     const std::vector<CGLElement*>* m_pOutsideList = nullptr;
     std::vector<CGLElement*> m_OwnList;
+    bool m_bShown = false;
     static bool s_bDescending; // the last sort's direction
 };

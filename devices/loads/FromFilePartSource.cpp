@@ -12,7 +12,6 @@
 
 #include <GL/gl.h>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/Safeguards.h"
 
@@ -125,8 +124,20 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         m_bFileOpen = 1;
     }
 
-    char szLine[kMaxLine + 2];
-    if (std::fgets(szLine, sizeof szLine, m_pFile) == nullptr)
+    // A barcode is the first 255 characters of its line; the rest of a longer line is passed
+    // over, so that one line never gives two boxes (nor a line end an extra empty one).
+    char szLine[kMaxLine + 1];
+    std::size_t n = 0;
+    bool bLine = false;
+    for (int c = std::fgetc(m_pFile); c != EOF; c = std::fgetc(m_pFile))
+    {
+        bLine = true;
+        if (c == '\n')
+            break;
+        if (n < sizeof szLine)
+            szLine[n++] = static_cast<char>(c);
+    }
+    if (!bLine || std::ferror(m_pFile))
     {
         if (std::ferror(m_pFile))
         {
@@ -136,11 +147,10 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         DropWaitingBox();
         return 0;
     }
-    std::size_t n = std::strlen(szLine);
-    if (n > 0 && szLine[n - 1] == '\n')
-        --n;
     if (n > 0 && szLine[n - 1] == '\r')
         --n;
+    if (n > static_cast<std::size_t>(kMaxLine))
+        n = static_cast<std::size_t>(kMaxLine);
     m_pWaitingBox = nullptr;
     pBox->SetPlacedDevice(0);
     pBox->SetBarCode(std::string(szLine, n));

@@ -1,6 +1,7 @@
 #include "data/PackRules.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
 #include "platform/ObList.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -174,6 +175,23 @@ TEST_F(PackRulesTest, OriconAndBaraCountsOffAndHandsThePalletOver)
     EXPECT_TRUE(m_pWorker->m_States.empty());
 }
 
+TEST_F(PackRulesTest, IntoItemOriconCountsOffEachContainerAndLooseCartonThenHandsThePalletOver)
+{
+    Missing({{"A", 2}, {"B", 1}});
+    auto* pContainer = Carrier<CGLOricon>({{"A", 2}});
+    auto* pPallet = Carrier<CGLPalletOfBara>({});
+    ASSERT_EQ(pPallet->AddBox(pContainer), 1);
+    ASSERT_EQ(pPallet->AddBox(Carton("B", 1)), 1);
+    CMissingPackRule rule;
+    rule.Init(&m_doc, m_pWorker);
+    EXPECT_EQ(rule.Run("ORICON_AND_BARA_INTO_ITEM_ORICON", pPallet, m_columns), 1);
+    EXPECT_EQ(pContainer->GetProductQuantity("A"), 2); // its cartons went back into it
+    EXPECT_EQ(m_pWorker->m_nCarrierMode, 2);
+    EXPECT_EQ(pPallet->GetParentDevice(), m_pWorker);
+    EXPECT_EQ(m_pWorker->m_pMissing, nullptr);
+    EXPECT_EQ(m_pWorker->m_States, (std::vector<int>{1, 0}));
+}
+
 TEST_F(PackRulesTest, SplitQuantity)
 {
     const int rows[][4] = {{5, 3, 0, 2}, {5, 5, 0, 0}, {5, 8, 3, 0}};
@@ -188,11 +206,14 @@ TEST_F(PackRulesTest, SplitQuantity)
 
 TEST_F(PackRulesTest, RepackingMakesOneContainerPerRecordOrOneForAll)
 {
-    for (const char* pszMode : {"ALL_IN_ONE", "EACH"})
+    for (const auto& [pszMode, bBara] : {std::pair{"ALL_IN_ONE", true}, std::pair{"EACH", true},
+                                         std::pair{"ALL_IN_ONE", false}, std::pair{"EACH", false}})
     {
-        SCOPED_TRACE(pszMode);
+        SCOPED_TRACE(::testing::Message()
+                     << pszMode << (bBara ? " loose-goods pallet" : " pallet"));
         // The carried pallet holds two open containers: A 4 + B 2, and A 9.
-        auto* pCarried = Carrier<CGLPalletOfBara>({});
+        CGLElement* pCarried =
+            bBara ? static_cast<CGLElement*>(Carrier<CGLPalletOfBara>({})) : Carrier<CGLPallet>({});
         auto* o1 = Carrier<CGLOricon>({{"A", 4}, {"B", 2}});
         auto* o2 = Carrier<CGLOricon>({{"A", 9}});
         const std::string strO1 = o1->GetName(); // its place may serve a new element once it goes
@@ -236,7 +257,8 @@ TEST_F(PackRulesTest, RepackingMakesOneContainerPerRecordOrOneForAll)
                  : std::vector<std::string>{"D1 A6 B2", "D1 A0 B0", "BACK A7 B0"};
         EXPECT_EQ(got, expected);
         EXPECT_EQ(m_doc.FindElement(strO1), nullptr); // used up and removed
-        EXPECT_TRUE(pCarried->GetWorkList().empty());
+        const CElementList& left = pCarried->GetWorkList();
+        EXPECT_EQ(std::count(left.begin(), left.end(), o2), 0); // taken off: it went on
         DeleteObListObjects(pickings);
         m_pWorker->ReleaseCarriedLoad(pCarried);
     }

@@ -218,6 +218,19 @@ TEST(CWorkInfoDialog, ListsCartonsOnlyWithTheirTotal)
     EXPECT_EQ(pList->columnWidth(2), 50);
 }
 
+TEST(CWorkInfoDialog, ShowingThePageFillsItFromTheOwnList)
+{
+    App();
+    std::unique_ptr<CGLBoxOfCarton> a(Carton("P1", "k", 2, "L1")), b(Carton("P2", "", 5, "L2"));
+    CWorkInfoDialog dlg;
+    dlg.GetOwnList() = {a.get(), b.get()};
+    dlg.show();
+    EXPECT_EQ(Column(dlg.GetList(), 0), (std::vector<std::string>{"P1", "P2"}));
+    EXPECT_EQ(Column(dlg.GetList(), 3), (std::vector<std::string>{"L1", "L2"}));
+    EXPECT_EQ(dlg.GetTotalText(), "7");
+    dlg.hide();
+}
+
 TEST(CWorkInfoDialog, ClicksSortByBytesWithOneDirectionForAllColumns)
 {
     App();

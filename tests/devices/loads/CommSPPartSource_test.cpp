@@ -268,4 +268,11 @@ TEST(CGLCommSPPartSource, KnownUnmeasuredProductsComeFromTheMasterPackedInner)
     }
     EXPECT_EQ(queue[0]->IsLoadMark2(), 0);
     EXPECT_EQ(queue[1]->IsLoadMark2(), 1);
+    // Unmeasured with count 000: one carton of a random size all the same, even of a known
+    // product.
+    s.host.Send(ProductRecord("KNOWN", "000", '0', "            "));
+    s.Step();
+    ASSERT_EQ(queue.size(), 3u);
+    EXPECT_EQ(queue[2]->GetProductCode(), "KNOWN");
+    EXPECT_EQ(queue[2]->IsLoadMark2(), 1);
 }

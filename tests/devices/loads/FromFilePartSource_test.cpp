@@ -73,6 +73,17 @@ TEST(CGLFromFilePartSource, EveryLineGivesOneBoxInFileOrder)
     EXPECT_EQ(rig.pSource->GetWaitingBox(), nullptr);
 }
 
+TEST(CGLFromFilePartSource, ABarcodeIsTheFirst255CharactersOfItsLine)
+{
+    // A line of exactly 255 characters keeps them all (its line end gives no extra box); a
+    // longer one gives one box with its first 255.
+    const std::string str255(255, 'x'), str300 = std::string(255, 'y') + std::string(45, 'z');
+    SSourceRig rig(str255 + "\r\n" + str300 + "\nB\n" + str255);
+    rig.Steps(12);
+    EXPECT_EQ(rig.Barcodes(),
+              (std::vector<std::string>{str255, std::string(255, 'y'), "B", str255}));
+}
+
 TEST(CGLFromFilePartSource, WithoutRoomTheClockStopsOrGrowsByAddBoxInterval)
 {
     for (int nMode : {0, 1})
