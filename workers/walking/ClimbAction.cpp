@@ -86,7 +86,6 @@ int CPointListClimbAction::Reset()
     m_nHead = 0;
     m_bStarted = 0;
     m_bReverse = 0;
-    m_bWaiting = 0;
     m_pStairway = nullptr;
     return 0;
 }
@@ -131,9 +130,13 @@ bool CPointListClimbAction::BeginClimb(CGLElement* pMover, double dTime)
 {
     if (m_bStarted)
         return true;
-    if (!m_bWaiting)
+    // The wait is the worker's own "waiting for an entrance" work flag, so that it is stored
+    // with the worker and a reopened model does not report the same wait twice.
+    constexpr unsigned WAIT = CGLInstructionListMan::WORK_FLAG_ACCESS_WAIT;
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pMover);
+    if (pWorker != nullptr && (pWorker->GetWorkFlags() & WAIT) == 0)
     {
-        m_bWaiting = 1;
+        pWorker->SetWorkFlags(pWorker->GetWorkFlags() | WAIT);
         Send(pMover, 1, dTime);
     }
     if (m_pStairway != nullptr)
@@ -142,8 +145,11 @@ bool CPointListClimbAction::BeginClimb(CGLElement* pMover, double dTime)
         if (!m_pStairway->RequestAccess(pMover, NoQueue(), &nFull, &nBusy, 0))
             return false;
     }
-    m_bWaiting = 0;
-    Send(pMover, 2, dTime);
+    if (pWorker != nullptr)
+    {
+        pWorker->SetWorkFlags(pWorker->GetWorkFlags() & ~WAIT);
+        Send(pMover, 2, dTime);
+    }
     m_bStarted = 1;
     return true;
 }
@@ -181,7 +187,8 @@ int CPointListClimbAction::Step(CGLElement* pMover, float& fTime)
             break;
     }
     EndClimb(pMover);
-    Send(pMover, 3, fTime);
+    if (dynamic_cast<CGLInstructionListMan*>(pMover) != nullptr)
+        Send(pMover, 3, fTime);
     return 1;
 }
 

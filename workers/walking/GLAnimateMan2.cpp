@@ -443,10 +443,13 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
             m_bDeliverPending = true;
         if (m_pHeldObject1 == nullptr || !m_bDeliverPending)
             return;
-        if (!m_bTurnStarted)
-            ChooseDeliveryTarget();
-        if (!m_bTurnStarted && m_pDeliveryTarget == nullptr && m_pNextDevice == nullptr)
+        if (m_pDeliveryTarget == nullptr && m_pNextDevice == nullptr)
             return; // nowhere to go: wait for a link
+        // The stand point is taken again every step of the turn: a target that moves (a crane
+        // told where the figure comes from) is walked to where it then is.
+        ChooseDeliveryTarget();
+        if (!m_bTurnStarted)
+            m_fTargetHeading = HeadingTo(m_afWalkTarget[0], m_afWalkTarget[1]);
         if (TurnStep(fDt))
         {
             StartWalk();
@@ -510,7 +513,6 @@ void CGLAnimateMan2::ChooseDeliveryTarget()
         pTarget->GetEndPosition(pTarget->IsInputOf(this), &sx, &sz, &sy);
     }
     SetWalkTarget(sx, sy, fx, fy);
-    m_fTargetHeading = HeadingTo(m_afWalkTarget[0], m_afWalkTarget[1]);
 }
 
 void CGLAnimateMan2::HandOver(CGLElement* pTarget, bool bClearLink)
@@ -772,6 +774,7 @@ int CGLAnimateMan2::ResetForRun()
     m_pHeldObject1 = nullptr; // the load itself stays
     m_bBusy = m_bGoTo = m_bScriptMode = false;
     m_fTargetHeading = m_fTurnAmount = 0.0f;
+    // The walking phase goes with the turn fields: a run must not start its first walk halfway.
     m_bTurnStarted = m_bTurnDown = m_bWalkingPhase = false;
     m_dLastFileTest = -1.0;
     return 1;

@@ -220,6 +220,7 @@ void CGLAreaDevice::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, nSolid, &bDrawChildren, &bDrawShape);
     if (bDrawShape)
     {
+        glLoadName(static_cast<GLuint>(m_nId));
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         if (m_nForm == kFormRectangle)
         {

@@ -226,6 +226,24 @@ TEST(CGLAnimateMan2, AutomaticModeCarriesALoadToTheElementItsDestinationNames)
     EXPECT_FLOAT_EQ(man.GetArmPose().fElbow, -70.0f);
 }
 
+// While the figure turns toward its target the stand point is asked again every step: a target
+// that has moved by then is walked to where it now is.
+TEST(CGLAnimateMan2, ATargetThatMovesDuringTheTurnIsWalkedToWhereItIs)
+{
+    SMan2Scene scene;
+    Man& man = scene.man;
+    man.SetDestinationMode(Man::DESTINATION_BY_DESTINATION);
+    scene.load.m_strDestination = "CONVEYOR_FAR";
+    man.GetFreeRoom(&scene.source, &scene.load);
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_CHOOSING_TARGET; });
+    scene.Step(); // the turn has begun
+    ASSERT_EQ(man.GetMotionState(), Man::STATE_CHOOSING_TARGET);
+    scene.far.m_fY = -5.0f;
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_REACHING_TO_PUT; });
+    EXPECT_NEAR(man.GetLocalX(), 0.0f, 1e-4f);
+    EXPECT_NEAR(man.m_fPositionY, -4.6f, 1e-4f); // 0.4 back from the face point at y = -6
+}
+
 TEST(CGLAnimateMan2, HoldsATakenLoadUntilItHasSomewhereToGo)
 {
     SMan2Scene scene;
