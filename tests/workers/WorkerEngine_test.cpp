@@ -836,6 +836,33 @@ TEST(WorkerCommands, AWaitAtAFullStairwayIsReportedOnceAndKeptByTheWorker)
     EXPECT_EQ(e.pWorker->GetWorkFlags() & W::WORK_FLAG_ACCESS_WAIT, 0u);
 }
 
+// A GOTOB behind a floor move climbs the stairway backwards: on every point of the climb the
+// figure faces away from where a GOTO faces.
+TEST(WorkerCommands, AGotoBackwardsClimbsTheStairwayFacingAway)
+{
+    std::vector<float> headings[2];
+    for (int b = 0; b < 2; ++b)
+    {
+        SEngine e;
+        e.TwoFloorsWithStairs();
+        e.Conveyor("CV_UP", -6.0f, 6.0f, 1);
+        e.Queue({"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2", b ? "GOTOB, CV_UP" : "GOTO, CV_UP"});
+        for (int i = 0; i < 600 && e.pWorker->GetFloorField() == 0; ++i)
+        {
+            e.Step();
+            if (e.pWorker->GetState() == W::ILM_STATE_CLIMB)
+                headings[b].push_back(e.pWorker->GetRotationZ());
+        }
+        ASSERT_EQ(e.pWorker->GetFloorField(), 1) << b;
+    }
+    ASSERT_FALSE(headings[0].empty());
+    ASSERT_EQ(headings[0].size(), headings[1].size());
+    // Once the first turn is done both climbers are turned to their points.
+    const std::size_t nLast = headings[0].size() - 1;
+    EXPECT_NEAR(std::fabs(NormalizeHeading180(headings[0][nLast] - headings[1][nLast])), 180.0f,
+                1e-2f);
+}
+
 TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
 {
     SEngine e;

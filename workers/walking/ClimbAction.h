@@ -69,6 +69,7 @@ public:
     CGLElement* GetStairway() const { return m_pStairway; }
     void SetStarted(int b) { m_bStarted = b; }
     int IsStarted() const { return m_bStarted; }
+    int IsReverse() const { return m_bReverse; }
     std::size_t GetPointCount() const { return m_aPoints.size(); }
     const CXYZPointForClimb* GetCurrentPoint() const { return m_pCurrent; }
     CYRotateAction& GetTurn() { return m_Turn; }
