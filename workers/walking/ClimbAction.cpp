@@ -48,7 +48,8 @@ const std::string& NoQueue()
 
 void CXYZPointForClimb::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(CLIMB_POINT_VERSION, "CXYZPointForClimb"); // nothing depends on it yet
+    // The version is written but never looked at: every stored version reads the five values.
+    ar.SerializeVersion(CLIMB_POINT_VERSION, CArchive::EVERY_VERSION, "CXYZPointForClimb");
     ar.Field(m_x);
     ar.Field(m_h);
     ar.Field(m_y);

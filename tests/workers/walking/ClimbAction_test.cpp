@@ -146,4 +146,17 @@ TEST(ClimbAction, RecordKeepsAClimbInProgress)
     CPointListClimbAction c;
     CArchive inNewer(newer);
     EXPECT_THROW(c.Serialize(inNewer), CArchiveException);
+
+    // A point's version word is skipped: any version reads its five values.
+    CXYZPointForClimb point(1.5, 2.5, 3.5, 0.6, 0.4);
+    CArchive pointOut;
+    point.Serialize(pointOut);
+    std::vector<std::uint8_t> pointBytes = pointOut.GetBuffer();
+    pointBytes[0] = 7;
+    CXYZPointForClimb read;
+    CArchive pointIn(pointBytes);
+    read.Serialize(pointIn);
+    EXPECT_EQ(pointIn.GetBytesLeft(), 0u);
+    EXPECT_DOUBLE_EQ(read.m_y, 3.5);
+    EXPECT_DOUBLE_EQ(read.m_dVerticalSpeed, 0.4);
 }
