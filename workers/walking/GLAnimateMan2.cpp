@@ -127,6 +127,7 @@ void CGLAnimateMan2::InitializeElement()
     m_fLength = 1.3f;
     m_fWidth = 1.2f;
     m_fHeight = 0.3f;
+    m_fRoomLength = m_fWidth; // the action time
     m_fCycleTime = 4.0f;
     m_fScale = 1.0f;
     m_fSpeed = 1.1f;

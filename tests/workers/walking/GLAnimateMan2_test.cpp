@@ -438,6 +438,17 @@ TEST(CGLAnimateMan2, UndoSwapsTheDeliveryAndSourceLinks)
     EXPECT_EQ(man.GetDeliveryTarget(), nullptr);
 }
 
+TEST(CGLAnimateMan2, ANewFigureHasItsKindsMeasuresAndItsWidthAsActionTime)
+{
+    Man man;
+    EXPECT_FLOAT_EQ(man.GetLength(), 1.3f);
+    EXPECT_FLOAT_EQ(man.GetWidth(), 1.2f);
+    EXPECT_FLOAT_EQ(man.GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(man.GetFreeRoomThrough(nullptr, nullptr), 1.2f); // the action time
+    EXPECT_FLOAT_EQ(man.GetCycleTime(), 4.0f);
+    EXPECT_FLOAT_EQ(man.GetSpeed(), 1.1f);
+}
+
 TEST(CGLAnimateMan2, CameraRidesAtTheEyesOfEachForm)
 {
     struct
