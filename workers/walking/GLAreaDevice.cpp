@@ -209,6 +209,7 @@ void CGLAreaDevice::Serialize(CArchive& ar)
 
 void CGLAreaDevice::Draw(CQoremuView* pView) const
 {
+    // Visible off hides the area as it hides other elements; selected, it shows.
     if (!IsSelected() && !m_bVisible)
         return;
     if (m_nForm != kFormRectangle && m_nForm != kFormCircle && m_nForm != kFormTriangle)
