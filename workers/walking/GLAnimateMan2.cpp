@@ -411,12 +411,10 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
         }
         if (!m_bTurnStarted)
         {
-            // Still walking: the turn toward the source starts on arrival.
+            // Still walking: a step, then the turn toward the source starts on arrival.
+            WalkStep(fDt);
             if (!HasArrived(fDt))
-            {
-                WalkStep(fDt);
                 return;
-            }
             FinishWalk();
             if (m_pSource != nullptr)
             {
@@ -461,11 +459,9 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
     case STATE_WALKING_TO_TARGET:
         if (!m_bTurnStarted)
         {
+            WalkStep(fDt);
             if (!HasArrived(fDt))
-            {
-                WalkStep(fDt);
                 return;
-            }
             FinishWalk();
             if (CGLElement* pTarget = m_pDeliveryTarget ? m_pDeliveryTarget : m_pNextDevice)
             {
@@ -675,6 +671,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
     float x = 0.0f, z = 0.0f, y = 0.0f, sx = 0.0f, sz = 0.0f, sy = 0.0f;
     if (m_nState == STATE_WALKING_TO_SOURCE)
     {
+        WalkStep(fDt);
         if (HasArrived(fDt))
         {
             FinishWalk();
@@ -685,8 +682,6 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
                 FacePoint(x, y);
             }
         }
-        else
-            WalkStep(fDt);
     }
     if (m_nState == STATE_REACHING && StepArms(m_PickupPose, m_PickupRates, 2.0f, false, fDt))
         m_nState = STATE_READY_TO_TAKE;
@@ -714,6 +709,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
     }
     if (m_nState == STATE_WALKING_TO_TARGET)
     {
+        WalkStep(fDt);
         if (HasArrived(fDt))
         {
             FinishWalk();
@@ -729,8 +725,6 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
                 FacePoint(x, y);
             }
         }
-        else
-            WalkStep(fDt);
     }
     if (m_nState == STATE_REACHING_TO_PUT &&
         StepArms(m_DeliverPose, m_DeliverRates, 1.0f, false, fDt))

@@ -313,8 +313,10 @@ TEST(CGLAnimateMan2, ScriptGoToWalksToTheNamedElementAndEndsThere)
     scene.Step();
     EXPECT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_TARGET);
     EXPECT_EQ(man.m_pNextDevice, &scene.near);
-    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_IDLE; });
-    EXPECT_FALSE(man.IsBusy());
+    // Each step walks first and then looks one step ahead: at 1.1 m/s and 0.05 s a step the
+    // walk of 0.4 m ends in the seventh step, the first one that started it included.
+    // (The source's question then sends the idle figure on to it in the same step.)
+    EXPECT_EQ(scene.StepUntil([&] { return !man.IsBusy(); }), 6);
     // The stand point is the input point (the element's own place here) backed off from the
     // face point at y = 2.
     EXPECT_NEAR(man.GetLocalX(), 0.0f, 1e-4f);
