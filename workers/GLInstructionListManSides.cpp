@@ -548,7 +548,10 @@ bool CGLInstructionListMan::StartMoveToDevice(int nMode, CMessage* pLine, CGLEle
         std::string strStairway;
         int nTarget = 0;
         float fx = 0.0f, fh = 0.0f, fy = 0.0f;
+        // Left-over points go; the backwards flag the line executor set for a GOTOB stays.
+        const int bClimbBackwards = m_pClimb->IsReverse();
         m_pClimb->Reset();
+        m_pClimb->SetReverse(bClimbBackwards);
         if (ResolveFloorMoveTarget(*this, *pLine, strStairway, nTarget, fx, fh, fy, *m_pClimb) != 1)
             return false;
         m_nClimbTargetFloor = nTarget;

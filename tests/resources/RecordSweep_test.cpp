@@ -147,10 +147,10 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"C3DFaceListEntry", 3},
         // (CGLLifter reads a newer record as its own version: its own test shows it.)
         // walking
-        // (CYRotateAction, CManFloorMoveManager and its ways never look at their version word.)
+        // (CYRotateAction, CXYZPointForClimb, CManFloorMoveManager and its ways never look at
+        // their version word.)
         {"CGotoAction", 7},
         {"CGLAreaDevice", 4},
-        {"CXYZPointForClimb", 1},
         {"CPointListClimbAction", 4},
         {"CGLBatchDevice", 3},
         {"CBatchDeviceExpr", 2},

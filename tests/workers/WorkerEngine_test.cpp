@@ -799,6 +799,70 @@ TEST(WorkerCommands, AClimbWritesItsStairwayLogLines)
     EXPECT_EQ(logs, (std::vector<std::string>{"11,wait,JM", "12,on,JM", "13,off,JM"}));
 }
 
+// A full stairway keeps the worker waiting: the wait is reported once, marked in the worker's own
+// work flags (stored with it), and the climb starts when a place comes free.
+TEST(WorkerCommands, AWaitAtAFullStairwayIsReportedOnceAndKeptByTheWorker)
+{
+    SEngine e;
+    e.TwoFloorsWithStairs();
+    e.Conveyor("CV_UP", -6.0f, 6.0f, 1);
+    CGLElement* pStairway = e.doc.FindElementByName("STAIRS");
+    ASSERT_NE(pStairway, nullptr);
+    pStairway->SetMaxOfAccess(1);
+    CGLElement other;
+    int nFull = 0, nBusy = 0;
+    ASSERT_TRUE(pStairway->RequestAccess(&other, std::string(), &nFull, &nBusy, 0));
+    e.pWorker->SetManagerName("JM");
+    e.Queue({"SET_LOG_AT_STAIRWAY, 11, wait, 12, on, 13, off", "SET_OTHER_FLOOR_WAY, STAIRS, 1, 2",
+             "GOTO, CV_UP"});
+    auto logs = [&e]
+    {
+        std::vector<std::string> v;
+        for (const STrace& t : e.pWorker->m_Traces)
+            if (t.nKind == 4)
+                v.push_back(t.strText);
+        return v;
+    };
+    for (int i = 0; i < 300; ++i)
+        e.Step();
+    EXPECT_EQ(logs(), std::vector<std::string>{"11,wait,JM"});
+    EXPECT_EQ(e.pWorker->GetWorkFlags() & W::WORK_FLAG_ACCESS_WAIT, W::WORK_FLAG_ACCESS_WAIT);
+    EXPECT_EQ(e.pWorker->GetFloorField(), 0);
+    pStairway->ReleaseAccess(&other, std::string(), &nFull, &nBusy);
+    for (int i = 0; i < 600 && e.pWorker->GetFloorField() == 0; ++i)
+        e.Step();
+    ASSERT_EQ(e.pWorker->GetFloorField(), 1);
+    EXPECT_EQ(logs(), (std::vector<std::string>{"11,wait,JM", "12,on,JM", "13,off,JM"}));
+    EXPECT_EQ(e.pWorker->GetWorkFlags() & W::WORK_FLAG_ACCESS_WAIT, 0u);
+}
+
+// A GOTOB behind a floor move climbs the stairway backwards: on every point of the climb the
+// figure faces away from where a GOTO faces.
+TEST(WorkerCommands, AGotoBackwardsClimbsTheStairwayFacingAway)
+{
+    std::vector<float> headings[2];
+    for (int b = 0; b < 2; ++b)
+    {
+        SEngine e;
+        e.TwoFloorsWithStairs();
+        e.Conveyor("CV_UP", -6.0f, 6.0f, 1);
+        e.Queue({"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2", b ? "GOTOB, CV_UP" : "GOTO, CV_UP"});
+        for (int i = 0; i < 600 && e.pWorker->GetFloorField() == 0; ++i)
+        {
+            e.Step();
+            if (e.pWorker->GetState() == W::ILM_STATE_CLIMB)
+                headings[b].push_back(e.pWorker->GetRotationZ());
+        }
+        ASSERT_EQ(e.pWorker->GetFloorField(), 1) << b;
+    }
+    ASSERT_FALSE(headings[0].empty());
+    ASSERT_EQ(headings[0].size(), headings[1].size());
+    // Once the first turn is done both climbers are turned to their points.
+    const std::size_t nLast = headings[0].size() - 1;
+    EXPECT_NEAR(std::fabs(NormalizeHeading180(headings[0][nLast] - headings[1][nLast])), 180.0f,
+                1e-2f);
+}
+
 TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
 {
     SEngine e;

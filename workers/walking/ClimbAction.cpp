@@ -48,7 +48,8 @@ const std::string& NoQueue()
 
 void CXYZPointForClimb::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(CLIMB_POINT_VERSION, "CXYZPointForClimb"); // nothing depends on it yet
+    // The version is written but never looked at: every stored version reads the five values.
+    ar.SerializeVersion(CLIMB_POINT_VERSION, CArchive::EVERY_VERSION, "CXYZPointForClimb");
     ar.Field(m_x);
     ar.Field(m_h);
     ar.Field(m_y);
@@ -86,7 +87,6 @@ int CPointListClimbAction::Reset()
     m_nHead = 0;
     m_bStarted = 0;
     m_bReverse = 0;
-    m_bWaiting = 0;
     m_pStairway = nullptr;
     return 0;
 }
@@ -131,9 +131,13 @@ bool CPointListClimbAction::BeginClimb(CGLElement* pMover, double dTime)
 {
     if (m_bStarted)
         return true;
-    if (!m_bWaiting)
+    // The wait is the worker's own "waiting for an entrance" work flag, so that it is stored
+    // with the worker and a reopened model does not report the same wait twice.
+    constexpr unsigned WAIT = CGLInstructionListMan::WORK_FLAG_ACCESS_WAIT;
+    auto* pWorker = dynamic_cast<CGLInstructionListMan*>(pMover);
+    if (pWorker != nullptr && (pWorker->GetWorkFlags() & WAIT) == 0)
     {
-        m_bWaiting = 1;
+        pWorker->SetWorkFlags(pWorker->GetWorkFlags() | WAIT);
         Send(pMover, 1, dTime);
     }
     if (m_pStairway != nullptr)
@@ -142,8 +146,11 @@ bool CPointListClimbAction::BeginClimb(CGLElement* pMover, double dTime)
         if (!m_pStairway->RequestAccess(pMover, NoQueue(), &nFull, &nBusy, 0))
             return false;
     }
-    m_bWaiting = 0;
-    Send(pMover, 2, dTime);
+    if (pWorker != nullptr)
+    {
+        pWorker->SetWorkFlags(pWorker->GetWorkFlags() & ~WAIT);
+        Send(pMover, 2, dTime);
+    }
     m_bStarted = 1;
     return true;
 }
@@ -181,7 +188,8 @@ int CPointListClimbAction::Step(CGLElement* pMover, float& fTime)
             break;
     }
     EndClimb(pMover);
-    Send(pMover, 3, fTime);
+    if (dynamic_cast<CGLInstructionListMan*>(pMover) != nullptr)
+        Send(pMover, 3, fTime);
     return 1;
 }
 

@@ -28,8 +28,8 @@ public:
 // Moves a mover along climbing points (on and off landings, up or down slopes, round turns):
 // each point with its own speeds, so the figure moves in height as well. Before the first move
 // it asks the stairway for entry (the stairway may keep it waiting) and after the last point it
-// tells the stairway that the mover has left. Three events go to the event receiver the owner
-// installs: 1 on the first refused attempt of a wait, 2 when let in, 3 when the climb is over.
+// tells the stairway that the mover has left. A climbing worker gets three events: 1 on the first
+// attempt of a wait, 2 when let in, 3 when the climb is over.
 class CPointListClimbAction : public CObject
 {
     DECLARE_SERIAL(CPointListClimbAction)
@@ -54,7 +54,7 @@ public:
     bool IsReset() const
     {
         return m_pCurrent == nullptr && m_aPoints.empty() && m_nHead == 0 && m_bStarted == 0 &&
-               m_bReverse == 0 && m_bWaiting == 0 && m_pStairway == nullptr;
+               m_bReverse == 0 && m_pStairway == nullptr;
     }
     int NextPoint(float fHeading, float x, float y);
     bool BeginClimb(CGLElement* pMover, double dTime);
@@ -69,7 +69,7 @@ public:
     CGLElement* GetStairway() const { return m_pStairway; }
     void SetStarted(int b) { m_bStarted = b; }
     int IsStarted() const { return m_bStarted; }
-    int IsWaiting() const { return m_bWaiting; }
+    int IsReverse() const { return m_bReverse; }
     std::size_t GetPointCount() const { return m_aPoints.size(); }
     const CXYZPointForClimb* GetCurrentPoint() const { return m_pCurrent; }
     CYRotateAction& GetTurn() { return m_Turn; }
@@ -85,6 +85,5 @@ private:
     CYRotateAction m_Turn;
     std::vector<CXYZPointForClimb*> m_aPoints;
     std::size_t m_nHead = 0; // points before it are taken (kept for reuse of the storage)
-    int m_bWaiting = 0;      // the event of a wait at the stairway was sent
     int m_nVersion = 4;
 };

@@ -12,11 +12,14 @@
 #include "elements/WorkerFigure.h"
 #include "geometry/FigureGeometry.h"
 #include "kernel/LogText.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
+#include "platform/Cp932.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/Safeguards.h"
 
@@ -119,12 +122,21 @@ CGLAnimateMan::SPose CGLAnimateMan::PickupPoseFor(const std::string& strSource)
 void CGLAnimateMan::AppendScriptLines(const std::string& strFileLine,
                                       std::vector<SScriptLine>& script)
 {
-    std::size_t nStart = 0;
-    do
+    // The limit counts the file's own bytes: a double-byte character counts two, and a piece is
+    // cut in the code page, so that a UTF-8 character is never split.
+    bool bHeld = false;
+    const std::string strBytes =
+        strFileLine.size() <= kMaxLineLength ? std::string() : CodePageBytes(strFileLine, &bHeld);
+    if (strBytes.size() <= kMaxLineLength)
     {
-        script.push_back(ParseScriptLine(strFileLine.substr(nStart, kMaxLineLength)));
-        nStart += kMaxLineLength;
-    } while (nStart < strFileLine.size());
+        script.push_back(ParseScriptLine(strFileLine));
+        return;
+    }
+    for (std::size_t nStart = 0; nStart < strBytes.size(); nStart += kMaxLineLength)
+    {
+        const std::string_view piece = std::string_view(strBytes).substr(nStart, kMaxLineLength);
+        script.push_back(ParseScriptLine(bHeld ? Cp932ToUtf8(piece) : std::string(piece)));
+    }
 }
 
 bool CGLAnimateMan::OpenScript()

@@ -127,6 +127,7 @@ void CGLAnimateMan2::InitializeElement()
     m_fLength = 1.3f;
     m_fWidth = 1.2f;
     m_fHeight = 0.3f;
+    m_fRoomLength = m_fWidth; // the action time
     m_fCycleTime = 4.0f;
     m_fScale = 1.0f;
     m_fSpeed = 1.1f;
@@ -410,12 +411,10 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
         }
         if (!m_bTurnStarted)
         {
-            // Still walking: the turn toward the source starts on arrival.
+            // Still walking: a step, then the turn toward the source starts on arrival.
+            WalkStep(fDt);
             if (!HasArrived(fDt))
-            {
-                WalkStep(fDt);
                 return;
-            }
             FinishWalk();
             if (m_pSource != nullptr)
             {
@@ -443,10 +442,13 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
             m_bDeliverPending = true;
         if (m_pHeldObject1 == nullptr || !m_bDeliverPending)
             return;
-        if (!m_bTurnStarted)
-            ChooseDeliveryTarget();
-        if (!m_bTurnStarted && m_pDeliveryTarget == nullptr && m_pNextDevice == nullptr)
+        if (m_pDeliveryTarget == nullptr && m_pNextDevice == nullptr)
             return; // nowhere to go: wait for a link
+        // The stand point is taken again every step of the turn: a target that moves (a crane
+        // told where the figure comes from) is walked to where it then is.
+        ChooseDeliveryTarget();
+        if (!m_bTurnStarted)
+            m_fTargetHeading = HeadingTo(m_afWalkTarget[0], m_afWalkTarget[1]);
         if (TurnStep(fDt))
         {
             StartWalk();
@@ -457,11 +459,9 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
     case STATE_WALKING_TO_TARGET:
         if (!m_bTurnStarted)
         {
+            WalkStep(fDt);
             if (!HasArrived(fDt))
-            {
-                WalkStep(fDt);
                 return;
-            }
             FinishWalk();
             if (CGLElement* pTarget = m_pDeliveryTarget ? m_pDeliveryTarget : m_pNextDevice)
             {
@@ -510,7 +510,6 @@ void CGLAnimateMan2::ChooseDeliveryTarget()
         pTarget->GetEndPosition(pTarget->IsInputOf(this), &sx, &sz, &sy);
     }
     SetWalkTarget(sx, sy, fx, fy);
-    m_fTargetHeading = HeadingTo(m_afWalkTarget[0], m_afWalkTarget[1]);
 }
 
 void CGLAnimateMan2::HandOver(CGLElement* pTarget, bool bClearLink)
@@ -672,6 +671,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
     float x = 0.0f, z = 0.0f, y = 0.0f, sx = 0.0f, sz = 0.0f, sy = 0.0f;
     if (m_nState == STATE_WALKING_TO_SOURCE)
     {
+        WalkStep(fDt);
         if (HasArrived(fDt))
         {
             FinishWalk();
@@ -682,8 +682,6 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
                 FacePoint(x, y);
             }
         }
-        else
-            WalkStep(fDt);
     }
     if (m_nState == STATE_REACHING && StepArms(m_PickupPose, m_PickupRates, 2.0f, false, fDt))
         m_nState = STATE_READY_TO_TAKE;
@@ -711,6 +709,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
     }
     if (m_nState == STATE_WALKING_TO_TARGET)
     {
+        WalkStep(fDt);
         if (HasArrived(fDt))
         {
             FinishWalk();
@@ -726,8 +725,6 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
                 FacePoint(x, y);
             }
         }
-        else
-            WalkStep(fDt);
     }
     if (m_nState == STATE_REACHING_TO_PUT &&
         StepArms(m_DeliverPose, m_DeliverRates, 1.0f, false, fDt))
@@ -772,6 +769,7 @@ int CGLAnimateMan2::ResetForRun()
     m_pHeldObject1 = nullptr; // the load itself stays
     m_bBusy = m_bGoTo = m_bScriptMode = false;
     m_fTargetHeading = m_fTurnAmount = 0.0f;
+    // The walking phase goes with the turn fields: a run must not start its first walk halfway.
     m_bTurnStarted = m_bTurnDown = m_bWalkingPhase = false;
     m_dLastFileTest = -1.0;
     return 1;

@@ -209,6 +209,7 @@ void CGLAreaDevice::Serialize(CArchive& ar)
 
 void CGLAreaDevice::Draw(CQoremuView* pView) const
 {
+    // Visible off hides the area as it hides other elements; selected, it shows.
     if (!IsSelected() && !m_bVisible)
         return;
     if (m_nForm != kFormRectangle && m_nForm != kFormCircle && m_nForm != kFormTriangle)
@@ -220,6 +221,7 @@ void CGLAreaDevice::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, nSolid, &bDrawChildren, &bDrawShape);
     if (bDrawShape)
     {
+        glLoadName(static_cast<GLuint>(m_nId));
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         if (m_nForm == kFormRectangle)
         {

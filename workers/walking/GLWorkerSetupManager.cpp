@@ -17,6 +17,13 @@ CGLWorkerSetupManager::CGLWorkerSetupManager()
     CGLWorkerSetupManager::InitializeElement();
 }
 
+// A manager placed on a device leaves its parent's children with it.
+CGLWorkerSetupManager::~CGLWorkerSetupManager()
+{
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
+}
+
 void CGLWorkerSetupManager::InitializeElement()
 {
     CGLElement::InitializeElement();
@@ -62,6 +69,8 @@ void CGLWorkerSetupManager::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
     if (bDrawShape)
     {
+        // The world origin is not read back from the drawing: the element's placement gives it.
+        glLoadName(static_cast<GLuint>(m_nId));
         if (m_nForm == 1)
         {
             // A base plate, then the box standing on it 5 % in from each side.

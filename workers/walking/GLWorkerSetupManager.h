@@ -12,6 +12,7 @@ class CGLWorkerSetupManager : public CGLElement
     DECLARE_SERIAL(CGLWorkerSetupManager)
 public:
     CGLWorkerSetupManager();
+    ~CGLWorkerSetupManager() override;
 
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;

@@ -1,5 +1,6 @@
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 
 #include <cstdint>
@@ -36,7 +37,7 @@ struct SClimb
         CPointListClimbAction::SetEventReceiver(&Record);
     }
     ~SClimb() { CPointListClimbAction::SetEventReceiver(nullptr); }
-    CGLElement mover;
+    CGLInstructionListMan mover; // the events go to a climbing worker only
     CPointListClimbAction climb;
 };
 } // namespace
@@ -78,6 +79,16 @@ TEST(ClimbAction, ARefusingStairwayKeepsTheClimberWaitingThenLetsItStartInThatSu
     EXPECT_NEAR(t, 0.5f, 1e-6); // the rest is left for the worker's next line
     EXPECT_EQ(g_events, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(gate.m_nLeft, 1);
+
+    // Another mover climbs without events.
+    CGLElement cart;
+    CPointListClimbAction climb;
+    climb.SetStairway(&gate);
+    climb.AddPoint(new CXYZPointForClimb(1.0, 0.0, 0.0, 1.0, 0.0));
+    g_events.clear();
+    t = 2.0f;
+    EXPECT_EQ(climb.Step(&cart, t), 1);
+    EXPECT_TRUE(g_events.empty());
 }
 
 TEST(ClimbAction, TurnsCostHalfTheirTimeAndAPointStraightAboveKeepsXAndY)
@@ -135,4 +146,17 @@ TEST(ClimbAction, RecordKeepsAClimbInProgress)
     CPointListClimbAction c;
     CArchive inNewer(newer);
     EXPECT_THROW(c.Serialize(inNewer), CArchiveException);
+
+    // A point's version word is skipped: any version reads its five values.
+    CXYZPointForClimb point(1.5, 2.5, 3.5, 0.6, 0.4);
+    CArchive pointOut;
+    point.Serialize(pointOut);
+    std::vector<std::uint8_t> pointBytes = pointOut.GetBuffer();
+    pointBytes[0] = 7;
+    CXYZPointForClimb read;
+    CArchive pointIn(pointBytes);
+    read.Serialize(pointIn);
+    EXPECT_EQ(pointIn.GetBytesLeft(), 0u);
+    EXPECT_DOUBLE_EQ(read.m_y, 3.5);
+    EXPECT_DOUBLE_EQ(read.m_dVerticalSpeed, 0.4);
 }

@@ -226,6 +226,24 @@ TEST(CGLAnimateMan2, AutomaticModeCarriesALoadToTheElementItsDestinationNames)
     EXPECT_FLOAT_EQ(man.GetArmPose().fElbow, -70.0f);
 }
 
+// While the figure turns toward its target the stand point is asked again every step: a target
+// that has moved by then is walked to where it now is.
+TEST(CGLAnimateMan2, ATargetThatMovesDuringTheTurnIsWalkedToWhereItIs)
+{
+    SMan2Scene scene;
+    Man& man = scene.man;
+    man.SetDestinationMode(Man::DESTINATION_BY_DESTINATION);
+    scene.load.m_strDestination = "CONVEYOR_FAR";
+    man.GetFreeRoom(&scene.source, &scene.load);
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_CHOOSING_TARGET; });
+    scene.Step(); // the turn has begun
+    ASSERT_EQ(man.GetMotionState(), Man::STATE_CHOOSING_TARGET);
+    scene.far.m_fY = -5.0f;
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_REACHING_TO_PUT; });
+    EXPECT_NEAR(man.GetLocalX(), 0.0f, 1e-4f);
+    EXPECT_NEAR(man.m_fPositionY, -4.6f, 1e-4f); // 0.4 back from the face point at y = -6
+}
+
 TEST(CGLAnimateMan2, HoldsATakenLoadUntilItHasSomewhereToGo)
 {
     SMan2Scene scene;
@@ -295,8 +313,10 @@ TEST(CGLAnimateMan2, ScriptGoToWalksToTheNamedElementAndEndsThere)
     scene.Step();
     EXPECT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_TARGET);
     EXPECT_EQ(man.m_pNextDevice, &scene.near);
-    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_IDLE; });
-    EXPECT_FALSE(man.IsBusy());
+    // Each step walks first and then looks one step ahead: at 1.1 m/s and 0.05 s a step the
+    // walk of 0.4 m ends in the seventh step, the first one that started it included.
+    // (The source's question then sends the idle figure on to it in the same step.)
+    EXPECT_EQ(scene.StepUntil([&] { return !man.IsBusy(); }), 6);
     // The stand point is the input point (the element's own place here) backed off from the
     // face point at y = 2.
     EXPECT_NEAR(man.GetLocalX(), 0.0f, 1e-4f);
@@ -418,6 +438,17 @@ TEST(CGLAnimateMan2, UndoSwapsTheDeliveryAndSourceLinks)
     EXPECT_EQ(man.GetDeliveryTarget(), nullptr);
     man.RestoreUndoState(*pState);
     EXPECT_EQ(man.GetDeliveryTarget(), nullptr);
+}
+
+TEST(CGLAnimateMan2, ANewFigureHasItsKindsMeasuresAndItsWidthAsActionTime)
+{
+    Man man;
+    EXPECT_FLOAT_EQ(man.GetLength(), 1.3f);
+    EXPECT_FLOAT_EQ(man.GetWidth(), 1.2f);
+    EXPECT_FLOAT_EQ(man.GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(man.GetFreeRoomThrough(nullptr, nullptr), 1.2f); // the action time
+    EXPECT_FLOAT_EQ(man.GetCycleTime(), 4.0f);
+    EXPECT_FLOAT_EQ(man.GetSpeed(), 1.1f);
 }
 
 TEST(CGLAnimateMan2, CameraRidesAtTheEyesOfEachForm)

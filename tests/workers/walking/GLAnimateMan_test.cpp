@@ -198,15 +198,22 @@ TEST(CGLAnimateMan, UnknownWordsAndMissingElementsAreConsumedWithoutMotion)
     EXPECT_FLOAT_EQ(scene.man.m_fPositionY, 3.0f);
 }
 
-// A file line is read 255 characters at a time: what follows is the next script line.
+// A file line is read 255 bytes at a time: what follows is the next script line. A double-byte
+// character of the file counts two.
 TEST(CGLAnimateMan, TheRestOfALongLineIsTheNextLine)
 {
-    SScene scene(std::string(255, 'X') + "POWER_OFF,CONVEYOR_1\n");
-    scene.target.m_bPower = 1;
-    EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 0); // the 255 characters: no command
-    EXPECT_EQ(scene.target.m_bPower, 1);
-    scene.man.TransferStep(0.1f, 0, nullptr);
-    EXPECT_EQ(scene.target.m_bPower, 0);
+    std::string strKana;
+    for (int i = 0; i < 127; ++i)
+        strKana += "\x82\xA0"; // a hiragana letter in the file's code page
+    for (const std::string& strHead : {std::string(255, 'X'), strKana + "X"})
+    {
+        SScene scene(strHead + "POWER_OFF,CONVEYOR_1\n");
+        scene.target.m_bPower = 1;
+        EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 0); // the 255 bytes: no command
+        EXPECT_EQ(scene.target.m_bPower, 1);
+        scene.man.TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(scene.target.m_bPower, 0) << strHead.size();
+    }
 }
 
 TEST(CGLAnimateMan, AMissingScriptIsTracedAndTriedAgain)

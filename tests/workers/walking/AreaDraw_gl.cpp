@@ -1,0 +1,58 @@
+#include "tests/devices/conveyors/TopViewKit.h"
+#include "workers/walking/GLAreaDevice.h"
+#include "workers/walking/GLWorkerSetupManager.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <vector>
+
+namespace
+{
+// The pick names an element's drawing leaves in the selection buffer, another element's name
+// loaded before it.
+std::set<GLuint> PickNames(const CTopView& view, CGLElement& element)
+{
+    std::vector<GLuint> buffer(1024, 0);
+    glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    glLoadName(5); // the element drawn before
+    view.Render(element);
+    const GLint nHits = glRenderMode(GL_RENDER);
+    std::set<GLuint> names;
+    for (GLint i = 0, k = 0; i < nHits && k + 3 < static_cast<GLint>(buffer.size()); ++i)
+    {
+        const GLuint nNames = buffer[static_cast<std::size_t>(k)];
+        for (GLuint j = 0; j < nNames; ++j)
+            names.insert(buffer[static_cast<std::size_t>(k) + 3 + j]);
+        k += 3 + static_cast<GLint>(nNames);
+    }
+    return names;
+}
+} // namespace
+
+// A click on an area or a worker set-up manager picks it: each shape is drawn under the
+// element's own id.
+TEST(AreaDraw, AreasAndSetUpManagersArePickedByTheirIds)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CTopView view(4.0);
+    for (int nForm : {0, 1, 2})
+    {
+        CGLAreaDevice area;
+        area.m_nId = 17;
+        area.SetForm(nForm);
+        area.SetVisible(1);
+        EXPECT_EQ(PickNames(view, area), std::set<GLuint>{17u}) << nForm;
+    }
+    for (int nForm : {0, 1})
+    {
+        CGLWorkerSetupManager manager;
+        manager.m_nId = 23;
+        manager.SetForm(nForm);
+        manager.SetVisible(1);
+        EXPECT_EQ(PickNames(view, manager), std::set<GLuint>{23u}) << nForm;
+    }
+}
