@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -659,6 +660,8 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_TIME)->count(), 3);
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_SPEED)->count(), 1);
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_LENGTH)->itemText(4), "feet");
+            ASSERT_NE(p->findChild<QGroupBox*>(), nullptr);
+            EXPECT_EQ(p->findChild<QGroupBox*>()->title(), "单位系列");
             for (int nId : {CUnitsDialog::IDC_LENGTH, CUnitsDialog::IDC_TIME})
             {
                 QComboBox* pList = p->GetList(nId);
@@ -861,6 +864,22 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
                        "    WorkerHelp    : CUBE_H\n")
         << "other elements after the last manager add no empty line";
     std::remove(strFile.c_str());
+    // OK asks for the file; a name typed without extension gets ".txt", and the window stays.
+    const std::filesystem::path typed = TempModelPath("connections");
+    std::filesystem::remove(typed.string() + ".txt");
+    OnNextModal<QFileDialog>(
+        [strTyped = QString::fromStdString(typed.string())](QFileDialog* pFiles)
+        {
+            pFiles->selectFile(strTyped);
+            if (auto* pName = pFiles->findChild<QLineEdit*>("fileNameEdit"))
+                pName->setText(strTyped);
+            QMetaObject::invokeMethod(pFiles, "accept");
+        });
+    pDialog->accept();
+    EXPECT_EQ(ReadFile(typed.string() + ".txt"), strText);
+    EXPECT_FALSE(std::filesystem::exists(typed));
+    EXPECT_TRUE(pDialog->isVisible());
+    std::filesystem::remove(typed.string() + ".txt");
 
     // A double click on a name selects that element; on a group nothing happens.
     pDoc->ClearSelection();
