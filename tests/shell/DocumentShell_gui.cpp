@@ -229,6 +229,17 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines[0].startsWith("1F  30000  50000  0.0000")) << lines[0].toStdString();
     EXPECT_TRUE(lines[5].startsWith("6F  50000  50000  18000")) << lines[5].toStdString();
+    // It lists the model's floors: one added in the sheet shows once it is applied.
+    const auto ListedFloors = [pFloors]
+    {
+        return pFloors->GetFloorList()->GetList()->toPlainText().split("\n", Qt::SkipEmptyParts)
+            .size();
+    };
+    pFloors->AddFloor();
+    pFloors->ShowFloorList();
+    EXPECT_EQ(ListedFloors(), 6);
+    pSheet->findChild<QPushButton*>("12321")->click();
+    EXPECT_EQ(ListedFloors(), 7);
 
     CModelGLWidget* pView = pFrame->GetActiveView();
     ASSERT_NE(pView, nullptr);
@@ -293,6 +304,37 @@ TEST(CQtDocumentShell, EnvironmentSheetAppliesTheBackgroundAndTheIntervalSteps)
     EXPECT_FLOAT_EQ(pSheet->findChild<CColorSwatch*>("33643")->GetColour()[0], 1.0f);
     EXPECT_EQ(pSheet->findChild<QComboBox*>("1858")->currentIndex(), 2);
     EXPECT_EQ(pSheet->findChild<QComboBox*>("1859")->currentIndex(), 1);
+    pSheet->close();
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The control page names the units of its values: the display length beside the auto-connect
+// distance, the display time beside the redraw interval and the name display time; the
+// dimension steps follow the length unit.
+TEST(CQtDocumentShell, EnvironmentSheetsControlPageNamesTheUnitsOfItsValues)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetUnits(4, 0, 1); // feet, metres per minute, minutes
+    pFrame->OnCommand(33293);
+    CFLoorPropertySheet* pSheet = app.FindShell(pDoc)->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    const auto Label = [pSheet](int nId)
+    {
+        const QLabel* p = pSheet->findChild<QLabel*>(QString::number(nId));
+        return p != nullptr ? p->text().toStdString() : std::string("(none)");
+    };
+    EXPECT_EQ(Label(1888), "feet");
+    EXPECT_EQ(Label(1889), LoadResourceString(386));
+    EXPECT_EQ(Label(1890), LoadResourceString(386));
+    auto* pDimension = pSheet->findChild<QComboBox*>("1858");
+    ASSERT_NE(pDimension, nullptr);
+    EXPECT_EQ(pDimension->itemText(0), "10");
     pSheet->close();
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
