@@ -1013,6 +1013,29 @@ TEST_F(ShownEmptyProgram, EscapeLeavesFullScreenRestoresTheBarsAndStillReachesTh
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// Picking a floor in the tool bar's floor list makes it the model's current floor, marks the
+// model changed, and the view shows that floor.
+TEST_F(ShownEmptyProgram, PickingAFloorInTheToolBarShowsThatFloor)
+{
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetFloorCount(3);
+    pDoc->SetModifiedFlag(false);
+    pFrame->ClearFloorCombo();
+    pFrame->FillFloorCombo(pDoc->GetFloorCount(), 0);
+    QComboBox* pCombo = pFrame->GetFloorCombo();
+    ASSERT_EQ(pCombo->count(), 3);
+    pCombo->setFocus();
+    QTest::keyClick(pCombo, Qt::Key_Down);
+    QTest::keyClick(pCombo, Qt::Key_Down);
+    EXPECT_EQ(pCombo->currentIndex(), 2);
+    EXPECT_EQ(pDoc->GetCurrentFloor(), 2);
+    EXPECT_TRUE(pDoc->IsModified());
+    ASSERT_FALSE(pFrame->GetActiveView()->grabFramebuffer().isNull()); // a frame drawn
+    EXPECT_EQ(pFrame->GetActiveView()->GetView().GetCurrentFloor(), 2);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 // The frame's own menu (no model open) names the second tool bar's toggle 视图栏, the model
 // window's menu 视图控制栏.
 TEST(CMainFrame, TheTwoMenusNameTheViewBarToggleEachItsOwnWay)
