@@ -4,6 +4,7 @@
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
+#include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "shell/ColorSwatch.h"
 #include "shell/ConnectInfoDialog.h"
@@ -12,6 +13,7 @@
 #include "shell/FloorPropertySheet.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
+#include "shell/SplashDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "tests/support/ModelFixtures.h"
 #include "views/QoremuView.h"
@@ -19,6 +21,7 @@
 #include "workers/GLInstructionListMan.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -34,6 +37,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -681,6 +685,53 @@ TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStor
         });
     pFrame->OnCommand(33637);
     EXPECT_DOUBLE_EQ(pDoc->GetMaxSubStep(), 0.001);
+}
+
+// The timing bar's start-date button opens the dialog on the model's start date and time; Cancel
+// keeps them, OK takes the chosen day and time, and the start day becomes that day at midnight.
+TEST(CStartTimeDialog, TheStartDateButtonSetsTheModelsStartOnlyOnOk)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetStartDate(CDateTime(2001, 2, 3, 4, 5, 6));
+    for (const bool bOk : {false, true})
+    {
+        SCOPED_TRACE(bOk);
+        bool bShown = false;
+        OnNextModal<CStartTimeDialog>(
+            [bOk, &bShown](CStartTimeDialog* p)
+            {
+                bShown = true;
+                EXPECT_EQ(p->GetCalendar()->selectedDate(), QDate(2001, 2, 3));
+                EXPECT_EQ(p->GetTimePicker()->time(), QTime(4, 5, 6));
+                EXPECT_EQ(p->GetTimePicker()->displayFormat(), "HH:mm:ss");
+                p->GetCalendar()->setSelectedDate(QDate(2026, 12, 24));
+                p->GetTimePicker()->setTime(QTime(8, 30, 15));
+                if (bOk)
+                    p->accept();
+                else
+                    p->reject();
+            });
+        pFrame->OnCommand(33663);
+        EXPECT_TRUE(bShown);
+        const CDateTime start = pDoc->GetStartDate();
+        const CDateTime day = pDoc->GetStartDay();
+        if (bOk)
+        {
+            EXPECT_EQ(start.Format("%Y/%m/%d %H:%M:%S"), "2026/12/24 08:30:15");
+            EXPECT_EQ(day.Format("%Y/%m/%d %H:%M:%S"), "2026/12/24 00:00:00");
+        }
+        else
+        {
+            EXPECT_EQ(start.Format("%Y/%m/%d %H:%M:%S"), "2001/02/03 04:05:06");
+        }
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
