@@ -272,6 +272,7 @@ CMainFrame::CMainFrame(QWidget* pParent)
 
 CMainFrame::~CMainFrame()
 {
+    qApp->removeEventFilter(this); // set while full screen is on
     m_pTickTimer->stop();
     // No command may reach a document on its way out.
     m_pKlvServer->Stop();
