@@ -73,6 +73,7 @@ struct CEnvironmentSettings
     double m_dFurtherLength = 0.2;
     int m_nLengthUnit = 0;
     std::string m_strLengthUnitName;
+    std::string m_strTimeUnitName; // of the redraw interval and the name display time
     int m_nFurtherInt[3] = {0, 0, 0};
     double m_dRedrawInterval = 2.0;   // in the time unit
     double m_dNameDisplayTime = 5.0;  // in the time unit

@@ -258,6 +258,7 @@ void CQoremuDoc::FillEnvironmentSettings(CEnvironmentSettings& s)
     s.m_dFurtherLength = ToDisplayUnits(m_dFurtherLength);
     s.m_nLengthUnit = m_nLengthUnit;
     s.m_strLengthUnitName = GetUnitName();
+    s.m_strTimeUnitName = GetTimeUnitName();
     s.m_dRedrawInterval = ToDisplayTime(m_fRedrawInterval);
     s.m_dNameDisplayTime = ToDisplayTime(m_fNameDisplayTime);
     s.m_nLabelMode = m_nLabelMode;

@@ -301,10 +301,15 @@ bool CConnectInfoDialog::WriteTo(const std::string& strPath) const
 
 void CConnectInfoDialog::accept()
 {
-    const QString strPath =
-        QFileDialog::getSaveFileName(this, QString(), QStringLiteral("ConnectInfo.txt"),
-                                     QStringLiteral("txt file (*.txt);;All Files (*)"), nullptr,
-                                     QFileDialog::DontUseNativeDialog);
+    // The dialog adds the default extension itself and asks before replacing a file.
+    QFileDialog dialog(this, QString(), QStringLiteral("ConnectInfo.txt"),
+                       QStringLiteral("txt file (*.txt);;All Files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString strPath = dialog.selectedFiles().front();
     if (strPath.isEmpty())
         return;
     if (!WriteTo(strPath.toStdString()))

@@ -101,7 +101,10 @@ CUnitsDialog::CUnitsDialog(int nLength, int nSpeed, int nTime, QWidget* pParent)
     : QDialog(pParent), m_nLength(nLength), m_nSpeed(nSpeed), m_nTime(nTime)
 {
     setWindowTitle(QString::fromUtf8("设定单位系列"));
-    auto* pForm = new QFormLayout(this);
+    auto* pLayout = new QVBoxLayout(this);
+    auto* pGroup = new QGroupBox(QString::fromUtf8("单位系列"), this);
+    auto* pForm = new QFormLayout(pGroup);
+    pLayout->addWidget(pGroup);
     m_pLength = MakeUnitList(this, IDC_LENGTH, {"mm", "cm", "m", "inch", "feet"});
     m_pTime =
         MakeUnitList(this, IDC_TIME,
@@ -122,7 +125,7 @@ CUnitsDialog::CUnitsDialog(int nLength, int nSpeed, int nTime, QWidget* pParent)
     pButtons->button(QDialogButtonBox::Cancel)->setText("Cancel");
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    pForm->addRow(pButtons);
+    pLayout->addWidget(pButtons);
 }
 
 void CUnitsDialog::GetUnits(int& nLength, int& nSpeed, int& nTime) const

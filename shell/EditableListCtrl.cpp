@@ -45,7 +45,8 @@ bool CInPlaceEdit::event(QEvent* pEvent)
 
 void CInPlaceEdit::mousePressEvent(QMouseEvent* pEvent)
 {
-    if (!contentsRect().contains(pEvent->position().toPoint()))
+    // A left press outside the text ends the edit; other buttons are the edit's own.
+    if (pEvent->button() == Qt::LeftButton && !contentsRect().contains(pEvent->position().toPoint()))
     {
         emit Finish();
         return;
@@ -75,6 +76,7 @@ void CEditableListCtrl::InsertColumn(int nColumn, const QString& strText, int nW
     setColumnCount(nCount + 1);
     setHeaderLabels(labels);
     setColumnWidth(nColumn, nWidth);
+    // The flags move with the columns, so that each stays with the column it was set for.
     if (static_cast<std::size_t>(nColumn) < m_aEditable.size())
         m_aEditable.insert(m_aEditable.begin() + nColumn, 0);
     SetColumnEditable(nColumn, bEditable);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -59,5 +60,27 @@ std::string CFloorListDialog::FloorLines(const std::vector<CEnvironmentSettings:
 
 void CFloorListDialog::SetFloors(const std::vector<CEnvironmentSettings::SFloor>& floors)
 {
-    m_pList->setPlainText(QString::fromStdString(FloorLines(floors)));
+    m_Floors = floors;
+    Refill();
+}
+
+void CFloorListDialog::SetSource(FloorSource source)
+{
+    m_Source = std::move(source);
+    Refill();
+}
+
+void CFloorListDialog::Refill()
+{
+    // Filled when shown and whenever its owner changes what it shows, not while painting: a
+    // text set in a paint would paint again.
+    const QString strText = QString::fromStdString(FloorLines(m_Source ? m_Source() : m_Floors));
+    if (m_pList->toPlainText() != strText)
+        m_pList->setPlainText(strText);
+}
+
+void CFloorListDialog::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    Refill();
 }

@@ -7,6 +7,8 @@
 #include "shell/ColorSwatch.h"
 #include "shell/DocumentShell.h"
 #include "shell/FloorListDialog.h"
+#include "shell/MainFrame.h"
+#include "shell/QoremuApp.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -489,7 +492,10 @@ void CFloorPropertyPage2::ShowFloorList()
 {
     StoreControls();
     if (m_pFloorList == nullptr)
+    {
         m_pFloorList = new CFloorListDialog(this);
+        m_pFloorList->SetSource(m_FloorListSource);
+    }
     m_pFloorList->SetFloors(m_Floors);
     m_pFloorList->show();
     m_pFloorList->raise();
@@ -513,15 +519,25 @@ CFloorPropertyPage3::CFloorPropertyPage3(QWidget* pParent) : QWidget(pParent)
     const int anLists[3] = {IDC_DIMENSION_STEP, IDC_ANGLE_STEP, IDC_SCALE_STEP};
     for (std::size_t i = 0; i < 3; ++i)
         m_apLists[i] = Named(new QComboBox(this), anLists[i]);
+    const int anUnits[3] = {IDC_DISTANCE_UNIT, IDC_REDRAW_UNIT, IDC_NAME_TIME_UNIT};
+    for (std::size_t i = 0; i < 3; ++i)
+        m_apUnits[i] = Named(new QLabel(this), anUnits[i]);
     int nRow = 0;
-    const std::pair<const char*, QWidget*> kRows[] = {
-        {"自动连接距离", m_pDistance}, {"重绘间隔", m_pRedraw},    {"显示时间", m_pNameTime},
-        {"尺寸间隔", m_apLists[0]},    {"角度间隔", m_apLists[1]}, {"比例间隔", m_apLists[2]},
+    const std::tuple<const char*, QWidget*, QLabel*> kRows[] = {
+        {"自动连接距离", m_pDistance, m_apUnits[0]},
+        {"重绘间隔", m_pRedraw, m_apUnits[1]},
+        {"显示时间", m_pNameTime, m_apUnits[2]},
+        {"尺寸间隔", m_apLists[0], nullptr},
+        {"角度间隔", m_apLists[1], nullptr},
+        {"比例间隔", m_apLists[2], nullptr},
     };
-    for (const auto& [pszLabel, pWidget] : kRows)
+    for (const auto& [pszLabel, pWidget, pUnit] : kRows)
     {
         pGrid->addWidget(new QLabel(QString::fromUtf8(pszLabel), this), nRow, 0);
-        pGrid->addWidget(pWidget, nRow++, 1);
+        pGrid->addWidget(pWidget, nRow, 1);
+        if (pUnit != nullptr)
+            pGrid->addWidget(pUnit, nRow, 2);
+        ++nRow;
     }
     pGrid->addWidget(m_pTimed, nRow++, 0, 1, 2);
     pGrid->addWidget(m_pUntilClick, nRow, 0, 1, 2);
@@ -541,6 +557,10 @@ void CFloorPropertyPage3::SetValues(const CEnvironmentSettings& s)
     m_pRedraw->setText(Text(s.m_dRedrawInterval));
     m_pNameTime->setText(Text(s.m_dNameDisplayTime));
     (s.m_nLabelMode == 1 ? m_pUntilClick : m_pTimed)->setChecked(true);
+    // The distance is a length in the display unit, the two times are in the display time unit.
+    m_apUnits[0]->setText(QString::fromStdString(s.m_strLengthUnitName));
+    m_apUnits[1]->setText(QString::fromStdString(s.m_strTimeUnitName));
+    m_apUnits[2]->setText(QString::fromStdString(s.m_strTimeUnitName));
     // The dimension steps follow the length unit: finer units take larger numbers.
     const std::vector<const char*> dimension =
         s.m_nLengthUnit == 0   ? std::vector<const char*>{"1000", "100", "10"}
@@ -668,6 +688,18 @@ void CFLoorPropertySheet::SetValues(const CEnvironmentSettings& s)
             m_Doc.SetFloorSettingB(nFloor, 0);
             m_Doc.SetFloorSettingC(nFloor, 255);
         });
+    m_pPage2->SetFloorListSource(
+        [this]
+        {
+            // The list shows the floors of the model in the active window.
+            CQoremuDoc* pDoc = &m_Doc;
+            if (const CQoremuApp* pApp = GetQoremuApp(); pApp != nullptr && pApp->GetMainFrame())
+                if (CQoremuDoc* pActive = pApp->GetMainFrame()->GetActiveDocument())
+                    pDoc = pActive;
+            CEnvironmentSettings floors;
+            pDoc->FillEnvironmentSettings(floors);
+            return floors.m_aFloors;
+        });
     m_pPage2->SetValues(s, m_Doc.ToDisplayUnits(50.0), m_Doc.ToDisplayUnits(3.0));
     m_pPage3->SetValues(s);
     m_pPage4->SetValues(s);
@@ -690,4 +722,6 @@ void CFLoorPropertySheet::Apply()
     m_Doc.ApplyOptions(m_Settings);
     m_pPage2->Refresh();
     m_pPage2->update();
+    if (CFloorListDialog* pList = m_pPage2->GetFloorList())
+        pList->Refill();
 }

@@ -119,6 +119,11 @@ public:
     }
     void ShowFloorList();
     CFloorListDialog* GetFloorList() const { return m_pFloorList; }
+    // The floors the list shows: the active model's, not the ones the page edits.
+    void SetFloorListSource(std::function<std::vector<CEnvironmentSettings::SFloor>()> source)
+    {
+        m_FloorListSource = std::move(source);
+    }
     // Told the floor whose drawing file the page released: the document forgets it at once.
     void SetDrawingReleased(std::function<void(int nFloor)> released)
     {
@@ -154,6 +159,7 @@ private:
     std::vector<QLabel*> m_UnitLabels;
     std::vector<QWidget*> m_DxfControls;      // enabled only while the floor has a drawing file
     CFloorListDialog* m_pFloorList = nullptr; // a child, made at the first showing
+    std::function<std::vector<CEnvironmentSettings::SFloor>()> m_FloorListSource;
 };
 
 // The control page (dialog 646): auto-connect distance, redraw interval, how long names show,
@@ -172,6 +178,9 @@ public:
         IDC_DIMENSION_STEP = 1858,
         IDC_ANGLE_STEP = 1859,
         IDC_SCALE_STEP = 1857,
+        IDC_DISTANCE_UNIT = 1888,
+        IDC_REDRAW_UNIT = 1889,
+        IDC_NAME_TIME_UNIT = 1890,
     };
     explicit CFloorPropertyPage3(QWidget* pParent = nullptr);
     void SetValues(const CEnvironmentSettings& s);
@@ -186,6 +195,7 @@ private:
     QRadioButton* m_pTimed = nullptr;
     QRadioButton* m_pUntilClick = nullptr;
     std::array<QComboBox*, 3> m_apLists{}; // dimension, angle and scale intervals
+    std::array<QLabel*, 3> m_apUnits{};    // beside the distance and the two times
 };
 
 // The database page (dialog 647): whether a database file is used, and its path.

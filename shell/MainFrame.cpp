@@ -272,6 +272,7 @@ CMainFrame::CMainFrame(QWidget* pParent)
 
 CMainFrame::~CMainFrame()
 {
+    qApp->removeEventFilter(this); // set while full screen is on
     m_pTickTimer->stop();
     // No command may reach a document on its way out.
     m_pKlvServer->Stop();
@@ -370,18 +371,6 @@ void CMainFrame::CreateActions()
     if (auto it = m_Actions.find(57643); it != m_Actions.end())
         it->second->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Z")),
                                   QKeySequence(QStringLiteral("Alt+Backspace"))});
-    // ESC leaves full screen; the view still receives the key for its own use.
-    auto* pEscape = new QAction(this);
-    pEscape->setShortcut(QKeySequence(Qt::Key_Escape));
-    pEscape->setEnabled(false);
-    pEscape->setObjectName("LeaveFullScreen");
-    connect(pEscape, &QAction::triggered, this,
-            [this]
-            {
-                if (m_bFullScreen)
-                    LeaveFullScreen();
-            });
-    addAction(pEscape);
 }
 
 QAction* CMainFrame::FindAction(unsigned nId) const
@@ -398,6 +387,9 @@ void CMainFrame::BuildMenus()
     m_nMenuSet = nSet;
     QMenuBar* pBar = menuBar();
     pBar->clear();
+    // The two menus name the second tool bar's toggle differently.
+    if (QAction* pViewBar = FindAction(32985))
+        pViewBar->setText(QString::fromUtf8(nSet == 128 ? "视图栏(&V)" : "视图控制栏(&V)"));
     for (const SMenuDef& def : nSet == 128 ? FrameMenu() : DocumentMenu())
     {
         QMenu* pMenu = pBar->addMenu(QString::fromUtf8(def.m_pszTitle));
@@ -1107,8 +1099,7 @@ void CMainFrame::EnterFullScreen()
     pChild->showMaximized();
     showFullScreen();
     m_bFullScreen = true;
-    if (QAction* pEscape = findChild<QAction*>("LeaveFullScreen"))
-        pEscape->setEnabled(true);
+    qApp->installEventFilter(this);
 }
 
 void CMainFrame::LeaveFullScreen()
@@ -1131,8 +1122,22 @@ void CMainFrame::LeaveFullScreen()
             pChild->showNormal();
     }
     m_bFullScreen = false;
-    if (QAction* pEscape = findChild<QAction*>("LeaveFullScreen"))
-        pEscape->setEnabled(false);
+    qApp->removeEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // Looked at before the window it is for: the view still takes ESC for its own use (it
+    // clears the selection), which a shortcut would have swallowed.
+    // QEvent::KeyPress by its number: the X headers that share this unit take the name.
+    if (m_bFullScreen && pEvent->type() == static_cast<QEvent::Type>(6) &&
+        static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape)
+    {
+        auto* pWidget = qobject_cast<QWidget*>(pWatched);
+        if (pWidget != nullptr && pWidget->window() == this)
+            LeaveFullScreen();
+    }
+    return QMainWindow::eventFilter(pWatched, pEvent);
 }
 
 CWorkerTimeChartWnd* CMainFrame::ShowWorkerTimeChart()

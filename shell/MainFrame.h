@@ -113,6 +113,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    // While full screen is on: ESC leaves it, and the key still goes on to its window.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void CreateActions();

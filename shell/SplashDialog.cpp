@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
@@ -91,9 +92,13 @@ void CSplashDialog::keyPressEvent(QKeyEvent* /*pEvent*/)
     Finish();
 }
 
-void CSplashDialog::mousePressEvent(QMouseEvent* /*pEvent*/)
+void CSplashDialog::mousePressEvent(QMouseEvent* pEvent)
 {
-    Finish();
+    // A left click closes the splash; the other buttons leave it to its timer.
+    if (pEvent->button() == Qt::LeftButton)
+        Finish();
+    else
+        QDialog::mousePressEvent(pEvent);
 }
 
 // ---- Progress ----

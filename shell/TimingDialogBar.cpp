@@ -199,30 +199,35 @@ bool CTimingDialogBar::ExchangeOnce(bool bSaveAndValidate)
     {
         if (pEnd->text() == QString::fromUtf8(kInfinity))
             pEnd->setText("0");
-        // The members change only when both fields are valid: a refused value never reaches
-        // the document, which keeps its previous settings.
-        bool bStepOk = false, bEndOk = false;
-        const double dStep = pStep->text().trimmed().toDouble(&bStepOk);
-        const int nEnd = pEnd->text().trimmed().toInt(&bEndOk);
-        if (!bStepOk || !std::isfinite(dStep) || dStep < 0.0 || dStep > 100.0)
+        // In the dialog's order, step time first: each valid value is taken, and the first
+        // refused one ends the exchange with its message. A value outside its range is refused
+        // rather than taken, so the document never runs with it.
+        bool bOk = false;
+        const double dStep = pStep->text().trimmed().toDouble(&bOk);
+        if (!bOk || !std::isfinite(dStep) || dStep < 0.0 || dStep > 100.0)
         {
-            ShowMessageBox("Please enter a number between 0 and 100.", MB_OK | MB_ICONWARNING);
+            ShowMessageBox(bOk ? "Please enter a number between 0 and 100."
+                               : "Please enter a number.",
+                           MB_OK | MB_ICONWARNING);
             pStep->setFocus();
             pStep->selectAll();
-            bResult = false;
-        }
-        else if (!bEndOk || nEnd < 0 || nEnd > 8640000)
-        {
-            ShowMessageBox("Please enter an integer between 0 and 8640000.",
-                           MB_OK | MB_ICONWARNING);
-            pEnd->setFocus();
-            pEnd->selectAll();
             bResult = false;
         }
         else
         {
             m_dStepTime = dStep;
-            m_nEndTime = nEnd;
+            const int nEnd = pEnd->text().trimmed().toInt(&bOk);
+            if (!bOk || nEnd < 0 || nEnd > 8640000)
+            {
+                ShowMessageBox(bOk ? "Please enter an integer between 0 and 8640000."
+                                   : "Please enter an integer.",
+                               MB_OK | MB_ICONWARNING);
+                pEnd->setFocus();
+                pEnd->selectAll();
+                bResult = false;
+            }
+            else
+                m_nEndTime = nEnd;
         }
     }
     else

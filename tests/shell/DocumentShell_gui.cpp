@@ -4,6 +4,7 @@
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
+#include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "shell/ColorSwatch.h"
 #include "shell/ConnectInfoDialog.h"
@@ -12,6 +13,7 @@
 #include "shell/FloorPropertySheet.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
+#include "shell/SplashDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "tests/support/ModelFixtures.h"
 #include "views/QoremuView.h"
@@ -19,9 +21,11 @@
 #include "workers/GLInstructionListMan.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -33,6 +37,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -228,6 +233,17 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines[0].startsWith("1F  30000  50000  0.0000")) << lines[0].toStdString();
     EXPECT_TRUE(lines[5].startsWith("6F  50000  50000  18000")) << lines[5].toStdString();
+    // It lists the model's floors: one added in the sheet shows once it is applied.
+    const auto ListedFloors = [pFloors]
+    {
+        return pFloors->GetFloorList()->GetList()->toPlainText().split("\n", Qt::SkipEmptyParts)
+            .size();
+    };
+    pFloors->AddFloor();
+    pFloors->ShowFloorList();
+    EXPECT_EQ(ListedFloors(), 6);
+    pSheet->findChild<QPushButton*>("12321")->click();
+    EXPECT_EQ(ListedFloors(), 7);
 
     CModelGLWidget* pView = pFrame->GetActiveView();
     ASSERT_NE(pView, nullptr);
@@ -292,6 +308,37 @@ TEST(CQtDocumentShell, EnvironmentSheetAppliesTheBackgroundAndTheIntervalSteps)
     EXPECT_FLOAT_EQ(pSheet->findChild<CColorSwatch*>("33643")->GetColour()[0], 1.0f);
     EXPECT_EQ(pSheet->findChild<QComboBox*>("1858")->currentIndex(), 2);
     EXPECT_EQ(pSheet->findChild<QComboBox*>("1859")->currentIndex(), 1);
+    pSheet->close();
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The control page names the units of its values: the display length beside the auto-connect
+// distance, the display time beside the redraw interval and the name display time; the
+// dimension steps follow the length unit.
+TEST(CQtDocumentShell, EnvironmentSheetsControlPageNamesTheUnitsOfItsValues)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetUnits(4, 0, 1); // feet, metres per minute, minutes
+    pFrame->OnCommand(33293);
+    CFLoorPropertySheet* pSheet = app.FindShell(pDoc)->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    const auto Label = [pSheet](int nId)
+    {
+        const QLabel* p = pSheet->findChild<QLabel*>(QString::number(nId));
+        return p != nullptr ? p->text().toStdString() : std::string("(none)");
+    };
+    EXPECT_EQ(Label(1888), "feet");
+    EXPECT_EQ(Label(1889), LoadResourceString(386));
+    EXPECT_EQ(Label(1890), LoadResourceString(386));
+    auto* pDimension = pSheet->findChild<QComboBox*>("1858");
+    ASSERT_NE(pDimension, nullptr);
+    EXPECT_EQ(pDimension->itemText(0), "10");
     pSheet->close();
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
@@ -640,6 +687,53 @@ TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStor
     EXPECT_DOUBLE_EQ(pDoc->GetMaxSubStep(), 0.001);
 }
 
+// The timing bar's start-date button opens the dialog on the model's start date and time; Cancel
+// keeps them, OK takes the chosen day and time, and the start day becomes that day at midnight.
+TEST(CStartTimeDialog, TheStartDateButtonSetsTheModelsStartOnlyOnOk)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetStartDate(CDateTime(2001, 2, 3, 4, 5, 6));
+    for (const bool bOk : {false, true})
+    {
+        SCOPED_TRACE(bOk);
+        bool bShown = false;
+        OnNextModal<CStartTimeDialog>(
+            [bOk, &bShown](CStartTimeDialog* p)
+            {
+                bShown = true;
+                EXPECT_EQ(p->GetCalendar()->selectedDate(), QDate(2001, 2, 3));
+                EXPECT_EQ(p->GetTimePicker()->time(), QTime(4, 5, 6));
+                EXPECT_EQ(p->GetTimePicker()->displayFormat(), "HH:mm:ss");
+                p->GetCalendar()->setSelectedDate(QDate(2026, 12, 24));
+                p->GetTimePicker()->setTime(QTime(8, 30, 15));
+                if (bOk)
+                    p->accept();
+                else
+                    p->reject();
+            });
+        pFrame->OnCommand(33663);
+        EXPECT_TRUE(bShown);
+        const CDateTime start = pDoc->GetStartDate();
+        const CDateTime day = pDoc->GetStartDay();
+        if (bOk)
+        {
+            EXPECT_EQ(start.Format("%Y/%m/%d %H:%M:%S"), "2026/12/24 08:30:15");
+            EXPECT_EQ(day.Format("%Y/%m/%d %H:%M:%S"), "2026/12/24 00:00:00");
+        }
+        else
+        {
+            EXPECT_EQ(start.Format("%Y/%m/%d %H:%M:%S"), "2001/02/03 04:05:06");
+        }
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
 {
     AppWithoutNativeDialogs();
@@ -659,6 +753,8 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_TIME)->count(), 3);
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_SPEED)->count(), 1);
             EXPECT_EQ(p->GetList(CUnitsDialog::IDC_LENGTH)->itemText(4), "feet");
+            ASSERT_NE(p->findChild<QGroupBox*>(), nullptr);
+            EXPECT_EQ(p->findChild<QGroupBox*>()->title(), "单位系列");
             for (int nId : {CUnitsDialog::IDC_LENGTH, CUnitsDialog::IDC_TIME})
             {
                 QComboBox* pList = p->GetList(nId);
@@ -861,6 +957,22 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
                        "    WorkerHelp    : CUBE_H\n")
         << "other elements after the last manager add no empty line";
     std::remove(strFile.c_str());
+    // OK asks for the file; a name typed without extension gets ".txt", and the window stays.
+    const std::filesystem::path typed = TempModelPath("connections");
+    std::filesystem::remove(typed.string() + ".txt");
+    OnNextModal<QFileDialog>(
+        [strTyped = QString::fromStdString(typed.string())](QFileDialog* pFiles)
+        {
+            pFiles->selectFile(strTyped);
+            if (auto* pName = pFiles->findChild<QLineEdit*>("fileNameEdit"))
+                pName->setText(strTyped);
+            QMetaObject::invokeMethod(pFiles, "accept");
+        });
+    pDialog->accept();
+    EXPECT_EQ(ReadFile(typed.string() + ".txt"), strText);
+    EXPECT_FALSE(std::filesystem::exists(typed));
+    EXPECT_TRUE(pDialog->isVisible());
+    std::filesystem::remove(typed.string() + ".txt");
 
     // A double click on a name selects that element; on a group nothing happens.
     pDoc->ClearSelection();

@@ -81,8 +81,13 @@ TEST(CEditableListCtrl, EditsOnlyEditableCellsOfTheSelectedRow)
     EXPECT_FALSE(list.IsEditing());
     EXPECT_EQ(pFirst->text(2), "7") << "Enter stores";
 
-    // Editing, then a click on another row: the text is stored first.
+    // Editing, then a click on another row: the text is stored first. A middle click there
+    // leaves the edit open.
     Click(list, pFirst, 1);
+    ASSERT_TRUE(list.IsEditing());
+    QTest::mouseClick(list.GetEdit(), Qt::MiddleButton, Qt::NoModifier,
+                      QPoint(5, list.GetEdit()->height() + 10));
+    QTest::qWait(20);
     ASSERT_TRUE(list.IsEditing());
     list.GetEdit()->setText("new");
     // The edit holds the mouse: a click below it, on the other row, reaches the edit first.

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
+#include "shell/SplashDialog.h"
 #include "shell/Text3DDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewPointBar.h"
@@ -27,6 +28,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QPointer>
 #include <QSet>
 #include <QStatusBar>
 #include <QSurfaceFormat>
@@ -283,6 +287,8 @@ TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
     EXPECT_TRUE(bar.UpdateTimingData(true));
     EXPECT_EQ(bar.GetEndTime(), 0);
 
+    // The step time is taken first; the first refused value ends the exchange with its message,
+    // and a refused value is never taken.
     struct
     {
         const char* pszEnd;
@@ -290,23 +296,30 @@ TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
         bool bOk;
         int nEnd;
         double dStep;
+        const char* pszMessage;
     } const aCases[] = {
-        {"8640000", "100", true, 8640000, 100.0},
-        {"8640001", "1", false, 8640000, 100.0}, // one second too many: previous values stay
-        {"120", "100.5", false, 8640000, 100.0},
-        {"abc", "1", false, 8640000, 100.0},
-        {"00", "0.2", true, 0, 0.2}, // "00" reads as 0, shows as "∞"
+        {"8640000", "100", true, 8640000, 100.0, ""},
+        {"8640001", "1", false, 8640000, 1.0, // one second too many: the step is taken
+         "Please enter an integer between 0 and 8640000."},
+        {"120", "100.5", false, 8640000, 1.0, "Please enter a number between 0 and 100."},
+        {"120", "x", false, 8640000, 1.0, "Please enter a number."},
+        {"abc", "2", false, 8640000, 2.0, "Please enter an integer."},
+        {"00", "0.2", true, 0, 0.2, ""}, // "00" reads as 0, shows as "∞"
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(c.pszEnd);
+        SCOPED_TRACE(std::string(c.pszEnd) + " / " + c.pszStep);
         recorder.Clear();
         pEnd->setText(QString::fromUtf8(c.pszEnd));
         pStep->setText(c.pszStep);
         EXPECT_EQ(bar.UpdateTimingData(true), c.bOk);
         EXPECT_EQ(bar.GetEndTime(), c.nEnd);
         EXPECT_DOUBLE_EQ(bar.GetStepTime(), c.dStep);
-        EXPECT_EQ(recorder.GetCount(), c.bOk ? 0u : 1u);
+        ASSERT_EQ(recorder.GetCount(), c.bOk ? 0u : 1u);
+        if (!c.bOk)
+        {
+            EXPECT_EQ(recorder.GetMessages().front().m_strText, c.pszMessage);
+        }
     }
 
     pEnd->setText("00");
@@ -952,6 +965,126 @@ TEST_F(ShownEmptyProgram, TheModelWindowCannotBeClosedOnItsOwn)
     EXPECT_EQ(pFrame->GetChildFrames().size(), 1u);
     EXPECT_EQ(app.GetDocuments().size(), 1u);
     EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// F2 in the view enters full screen and hides every bar and the menu; ESC leaves it, brings back
+// exactly the bars that were shown, and still reaches the view, which clears its selection.
+TEST_F(ShownEmptyProgram, EscapeLeavesFullScreenRestoresTheBarsAndStillReachesTheView)
+{
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_TRUE(pDoc != nullptr && pView != nullptr);
+    auto* pConveyer = new CGLConveyer(0.0f, 0.0f, 0.0f, "CONVEYER_00001", 1, pDoc);
+    pDoc->AddElement(pConveyer, true);
+    ASSERT_TRUE(pFrame->OnCommand(33942)); // viewpoint bar on
+    ASSERT_TRUE(pFrame->OnCommand(59393)); // status bar off
+    QWidget* pTimingDock = pFrame->findChild<QDockWidget*>("TimingDock");
+    QWidget* pViewPointDock = pFrame->findChild<QDockWidget*>("ViewPointDock");
+    const auto Bars = [&]
+    {
+        return std::vector<bool>{pFrame->GetToolBar(128)->isVisible(),
+                                 pFrame->GetToolBar(167)->isVisible(),
+                                 pFrame->statusBar()->isVisible(), pTimingDock->isVisible(),
+                                 pViewPointDock->isVisible(), pFrame->menuBar()->isVisible()};
+    };
+    const std::vector<bool> before = Bars();
+    ASSERT_EQ(before, std::vector<bool>({true, true, false, true, true, true}));
+
+    QTest::keyClick(pView, Qt::Key_Escape); // not full screen: only the view's own use
+    EXPECT_FALSE(pFrame->IsFullScreen());
+    EXPECT_EQ(Bars(), before);
+
+    pDoc->SelectElement(pConveyer);
+    QTest::keyClick(pView, Qt::Key_F2);
+    ASSERT_TRUE(pFrame->IsFullScreen());
+    EXPECT_EQ(Bars(), std::vector<bool>(6, false));
+    EXPECT_EQ(pFrame->GetCommandState(33269).m_nCheck, 1);
+    QTest::keyClick(pView, Qt::Key_Escape);
+    EXPECT_FALSE(pFrame->IsFullScreen());
+    EXPECT_EQ(Bars(), before);
+    EXPECT_EQ(pDoc->GetSelectionCount(), 0) << "the view received ESC too";
+
+    ASSERT_TRUE(pFrame->OnCommand(33269));
+    EXPECT_TRUE(pFrame->IsFullScreen());
+    ASSERT_TRUE(pFrame->OnCommand(33269));
+    EXPECT_FALSE(pFrame->IsFullScreen());
+    EXPECT_EQ(pFrame->GetCommandState(33269).m_nCheck, 0);
+    EXPECT_EQ(Bars(), before);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// Picking a floor in the tool bar's floor list makes it the model's current floor, marks the
+// model changed, and the view shows that floor.
+TEST_F(ShownEmptyProgram, PickingAFloorInTheToolBarShowsThatFloor)
+{
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetFloorCount(3);
+    pDoc->SetModifiedFlag(false);
+    pFrame->ClearFloorCombo();
+    pFrame->FillFloorCombo(pDoc->GetFloorCount(), 0);
+    QComboBox* pCombo = pFrame->GetFloorCombo();
+    ASSERT_EQ(pCombo->count(), 3);
+    pCombo->setFocus();
+    QTest::keyClick(pCombo, Qt::Key_Down);
+    QTest::keyClick(pCombo, Qt::Key_Down);
+    EXPECT_EQ(pCombo->currentIndex(), 2);
+    EXPECT_EQ(pDoc->GetCurrentFloor(), 2);
+    EXPECT_TRUE(pDoc->IsModified());
+    ASSERT_FALSE(pFrame->GetActiveView()->grabFramebuffer().isNull()); // a frame drawn
+    EXPECT_EQ(pFrame->GetActiveView()->GetView().GetCurrentFloor(), 2);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The frame's own menu (no model open) names the second tool bar's toggle 视图栏, the model
+// window's menu 视图控制栏.
+TEST(CMainFrame, TheTwoMenusNameTheViewBarToggleEachItsOwnWay)
+{
+    AppWithGlFormat();
+    const auto ViewMenuTexts = [](CMainFrame& frame)
+    {
+        QStringList texts;
+        const QList<QAction*> menus = frame.menuBar()->actions();
+        if (menus.size() > 1 && menus[1]->menu() != nullptr)
+            for (const QAction* pItem : menus[1]->menu()->actions())
+                if (!pItem->isSeparator())
+                    texts << pItem->text();
+        return texts;
+    };
+    CMainFrame frame;
+    EXPECT_EQ(ViewMenuTexts(frame).mid(0, 4),
+              QStringList({"工具栏(&T)", "状态栏(&S)", "时间栏(&I)", "视图栏(&V)"}));
+
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    EXPECT_EQ(ViewMenuTexts(*app.GetMainFrame()).mid(0, 5),
+              QStringList({"工具栏(&T)", "状态栏(&S)", "时间栏(&I)", "视图控制栏(&V)",
+                           "视点目录栏(&W)"}));
+}
+
+// The splash stands centred on a main window that holds its picture, on the screen otherwise; a
+// right click leaves it, a key press closes it at once and it goes with its window.
+TEST(CSplashDialog, CentresOnTheScreenBesideASmallWindowAndAKeyClosesIt)
+{
+    AppWithGlFormat();
+    QWidget small;
+    small.setGeometry(10, 10, 200, 150);
+    small.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&small));
+    QPointer<CSplashDialog> pSplash = new CSplashDialog(&small);
+    pSplash->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pSplash.data()));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize picture = pSplash->findChild<QLabel*>()->pixmap().size();
+    EXPECT_EQ(pSplash->pos(), CSplashDialog::CenteredOrigin(screen, picture));
+    QTest::mouseClick(pSplash.data(), Qt::RightButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(pSplash.isNull());
+    EXPECT_TRUE(pSplash->isVisible());
+    QTest::keyClick(pSplash.data(), Qt::Key_A);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pSplash.isNull());
 }
 
 // The frame starts at 1024 x 768 where the screen has the room, inside the screen's free room

@@ -30,7 +30,7 @@ bool CDeviceNameWnd::Show(int x, int y, const std::string& strText)
 {
     if (strText.empty())
         return false;
-    Hide();
+    Hide(); // a new request replaces the one under way: one pop-up per view
     m_strText = QString::fromStdString(strText);
     const QFontMetrics metrics = fontMetrics();
     const int nWidth = metrics.horizontalAdvance(m_strText) + metrics.averageCharWidth();
@@ -88,5 +88,5 @@ void CDeviceNameWnd::paintEvent(QPaintEvent* /*pEvent*/)
     painter.fillRect(rect(), background);
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignVCenter, m_strText);
+    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop, m_strText);
 }
