@@ -213,6 +213,9 @@ public:
         m_nStatusFlags = bClosed ? m_nStatusFlags | 1 : m_nStatusFlags & ~1;
     }
     void UpdateAutoColor();
+    // The number shown for the goods: the first carton's quantity, or a number of its product
+    // code when that carton is unlimited; it stays when the store is empty.
+    void UpdateDisplayNumber();
 
     // The 32-character rule: equal codes, or both at least 32 characters with equal first 32.
     static bool MatchesProduct(const std::string& strCarton, const std::string& strProduct);
