@@ -414,8 +414,6 @@ int CGLPalletStation::GetValue(const std::string& strName, CMessageParam& param)
         param.SetInt(static_cast<int>(m_WorkList.size()));
     else if (strName == "Power")
         param.SetBool(m_bPower != 0);
-    else if (strName == "Speed")
-        param.SetFloat(m_fSpeed);
     else
         return 0;
     return 1;

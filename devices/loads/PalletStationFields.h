@@ -110,7 +110,13 @@ template <class S> struct SPalletStationRows
             if (pParam != nullptr &&
                 (HasFieldMessage(aRows, strName) || strName == "Speed" || strName == "EntrySpace" ||
                  strName == "Power" || strName == "ChildCount"))
-                GetOwnValue(station, aRows, strName, *pParam); // Speed: the element's speed
+            {
+                // A peer reads the element's speed, not the deck's conveying speed.
+                if (strName == "Speed")
+                    pParam->SetFloat(station.m_fSpeed);
+                else
+                    GetOwnValue(station, aRows, strName, *pParam);
+            }
         }
         pMessage->SetCommand("Answer(GetValue)");
         pMessage->SetSenderName(station.m_strName);

@@ -491,3 +491,33 @@ TEST(CGLDePalletizingStation, PeersGetAndSetItsValuesByName)
     EXPECT_EQ(peer.Ask("GetValue", {{"DePalletCount", ""}, {"Speed", ""}, {"Power", ""}}),
               JoinLines(aAfter));
 }
+
+// What a batch expression or an intelligent point reads of the station by name: a class
+// property of that name first, then the named values; Speed is neither here.
+TEST(CGLDePalletizingStation, ItsOwnValuesAreItsPropertiesFirstThenItsNamedValues)
+{
+    CDepalletLine line(0, false);
+    line.pStation->SetDePalletCount(8);
+    line.pStation->SetGroupNo(3);
+    struct SCase
+    {
+        const char* pszName;
+        int nKnown;
+        double dValue;
+    };
+    const SCase aCases[] = {
+        {"GroupNo", 1, 3.0},    {"DePalletCount", 1, 8.0}, {"Width", 1, 1.2},
+        {"EntrySpace", 1, 2.0}, {"ChildCount", 1, 0.0},    {"Speed", 0, 0.0},
+    };
+    CGLElement* pElement = line.pStation;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CMessageParam param;
+        EXPECT_EQ(pElement->GetValue(c.pszName, param) != 0, c.nKnown != 0);
+        if (c.nKnown)
+        {
+            EXPECT_NEAR(param.GetDouble(), c.dValue, 1e-5);
+        }
+    }
+}
