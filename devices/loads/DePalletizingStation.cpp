@@ -353,12 +353,13 @@ void CGLDePalletizingStation::UnloadStep(CGLElement* h)
             m_pOutputSection->GetFreeRoom(this, nullptr) != 0.0f)
             if (CGLElement* c = h->PopLastWork())
             {
+                const int bHadMark = c->IsLoadMark2();
                 if (m_nDePalletCounter + 1 >= n)
                     markLast(c); // set before the hand-over, which may move it on
                 if (HandChildOn(c, h))
                     ++m_nDePalletCounter;
                 else
-                    c->SetLoadMark2(0);
+                    c->SetLoadMark2(bHadMark); // not counted: the child keeps the mark it had
             }
         if (bHeld && m_nDePalletCounter >= n)
             Release(h);
@@ -370,12 +371,13 @@ void CGLDePalletizingStation::UnloadStep(CGLElement* h)
             m_pOutputSection->GetFreeRoom(this, nullptr) != 0.0f)
             if (CGLElement* c = h->PopLastWork())
             {
+                const int bHadMark = c->IsLoadMark2();
                 if (h->GetWorkCount() == 0)
                     markLast(c);
                 if (HandChildOn(c, h))
                     ++m_nDePalletCounter;
                 else
-                    c->SetLoadMark2(0);
+                    c->SetLoadMark2(bHadMark); // not counted: the child keeps the mark it had
             }
         if (bHeld && h->GetWorkCount() <= 0)
             Release(h);

@@ -397,11 +397,15 @@ TEST(CGLDePalletizingStation, InPalletKeepingModeAHandedChildStaysOnThePalletUnc
     CDepalletLine line(2);
     line.m_doc.SetPalletKeepingMode(1);
     line.pStation->SetDePalletCount(1);
+    // The pallet-last rule is not applied while children stay on the pallet: the child keeps the
+    // mark it came with.
+    line.pPallet->m_WorkList.back()->SetLoadMark2(1);
     line.pStation->AddBox(line.pPallet);
     line.Run(1.0);
     ASSERT_FALSE(line.pOut->m_WorkList.empty());
     EXPECT_EQ(line.pPallet->m_WorkList.size(), 2u);
     EXPECT_EQ(line.pStation->GetDePalletCounter(), 0);
+    EXPECT_EQ(line.pOut->m_WorkList.front()->IsLoadMark2(), 1);
     // A box taken off the pallet by hand counts; deleting the pallet clears the section.
     line.pStation->CountTakenBox(line.pPallet->m_WorkList.back());
     EXPECT_EQ(line.pStation->GetDePalletCounter(), 1);
