@@ -826,11 +826,13 @@ void CGLDePalletizingStation::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CGLDePalletizingStation::DrawStation(CQoremuView* pView, bool bSections) const
+bool CGLDePalletizingStation::DrawStation(CQoremuView* pView, bool bSections) const
 {
     int bChildren = 0, bShape = 0;
+    bool bLoadsDrawn = false;
     if (BeginDeckDrawing(pView, 4, bChildren, bShape))
     {
+        bLoadsDrawn = bChildren != 0;
         if (bChildren)
             DrawStationLoads(this, pView, 0.0133333f);
         if (bShape && m_nForm != 3)
@@ -841,6 +843,7 @@ void CGLDePalletizingStation::DrawStation(CQoremuView* pView, bool bSections) co
                     p->Draw(pView);
     }
     glPopMatrix();
+    return bLoadsDrawn;
 }
 
 void CGLDePalletizingStation::Draw(CQoremuView* pView) const
