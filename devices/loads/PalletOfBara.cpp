@@ -253,6 +253,13 @@ void CGLPalletOfBara::GiveSettingsTo(CGLPalletOfBara* pNew)
     pNew->ResetLayout();
 }
 
+void CGLPalletOfBara::Copy(CGLElement* pTarget)
+{
+    CBASEWork::Copy(pTarget);
+    if (auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(pTarget))
+        pCarrier->m_bLimit = m_bLimit;
+}
+
 // ---- Accepting loads ----
 
 int CGLPalletOfBara::AddBox(CGLElement* pLoad)

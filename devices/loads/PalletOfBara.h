@@ -41,6 +41,8 @@ public:
     CGLPalletOfBara* Create() override;
     // What a new carrier made by Create takes over: size, colours, form and layout switches.
     void GiveSettingsTo(CGLPalletOfBara* pNew);
+    // The element's settings, then Limit (the picking cart and the folding container too).
+    void Copy(CGLElement* pTarget) override;
 
     // ---- Accepting loads ----
     int AddBox(CGLElement* pLoad) override;
