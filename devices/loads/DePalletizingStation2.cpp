@@ -572,5 +572,5 @@ void CGLDePalletizingStation2::Draw(CQoremuView* pView) const
 
 void CGLDePalletizingStation2::GetStandardProperties(CPropertyList& list)
 {
-    BuildDeckStandardProperties(list);
+    BuildDeckStandardProperties(list, false);
 }

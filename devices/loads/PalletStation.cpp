@@ -361,13 +361,13 @@ void CGLPalletStation::RemoveEditArrow()
     }
 }
 
-void CGLPalletStation::BuildDeckStandardProperties(CPropertyList& list)
+void CGLPalletStation::BuildDeckStandardProperties(CPropertyList& list, bool bForm2InForm)
 {
     BuildStandardProperties(list);
     for (const char* psz : {"BarCode", "Color3"})
         RemovePropertyByName(list, psz);
     using P = CGLPalletStation;
-    AddIntProperty(list, "Form2", &P::GetDeckStyle, &P::SetDeckStyle);
+    AddIntProperty(list, "Form2", &P::GetDeckStyle, &P::SetDeckStyle, bForm2InForm ? "Form" : "");
     AddBoolProperty(list, "Arrow", &P::GetArrow, &P::SetArrow);
 }
 
