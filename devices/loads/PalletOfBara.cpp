@@ -1017,6 +1017,7 @@ void CGLPalletOfBara::DrawContents(CQoremuView* pView) const
             p->Draw(pView);
         return;
     }
+    // Hidden contents show as a count figure standing on the deck, which is where it reads best.
     const int nCount = static_cast<int>(m_WorkList.size() + m_WorkList2.size());
     if (nCount > 0)
     {
