@@ -120,7 +120,7 @@ void CGLCommSPPartSource::Serialize(CArchive& ar)
     ar >> nOff >> nPort;
     ar >> m_fMaxLength >> m_fMinLength >> m_fMaxWidth >> m_fMinWidth >> m_fMaxHeight >>
         m_fMinHeight;
-    m_bLinkOff = nOff != 0 ? 1 : 0;
+    m_bLinkOff = nOff != 0 ? 1 : 0; // a boolean: any other stored value counts as off
     m_nPortIndex = nPort;
     m_nCommVersion = COMM_VERSION;
     UpdateSerialLink();

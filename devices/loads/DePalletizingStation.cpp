@@ -353,12 +353,13 @@ void CGLDePalletizingStation::UnloadStep(CGLElement* h)
             m_pOutputSection->GetFreeRoom(this, nullptr) != 0.0f)
             if (CGLElement* c = h->PopLastWork())
             {
+                const int bHadMark = c->IsLoadMark2();
                 if (m_nDePalletCounter + 1 >= n)
                     markLast(c); // set before the hand-over, which may move it on
                 if (HandChildOn(c, h))
                     ++m_nDePalletCounter;
                 else
-                    c->SetLoadMark2(0);
+                    c->SetLoadMark2(bHadMark); // not counted: the child keeps the mark it had
             }
         if (bHeld && m_nDePalletCounter >= n)
             Release(h);
@@ -370,12 +371,13 @@ void CGLDePalletizingStation::UnloadStep(CGLElement* h)
             m_pOutputSection->GetFreeRoom(this, nullptr) != 0.0f)
             if (CGLElement* c = h->PopLastWork())
             {
+                const int bHadMark = c->IsLoadMark2();
                 if (h->GetWorkCount() == 0)
                     markLast(c);
                 if (HandChildOn(c, h))
                     ++m_nDePalletCounter;
                 else
-                    c->SetLoadMark2(0);
+                    c->SetLoadMark2(bHadMark); // not counted: the child keeps the mark it had
             }
         if (bHeld && h->GetWorkCount() <= 0)
             Release(h);
@@ -824,11 +826,13 @@ void CGLDePalletizingStation::ShowContextMenu()
 
 // ---- Drawing ----
 
-void CGLDePalletizingStation::DrawStation(CQoremuView* pView, bool bSections) const
+bool CGLDePalletizingStation::DrawStation(CQoremuView* pView, bool bSections) const
 {
     int bChildren = 0, bShape = 0;
+    bool bLoadsDrawn = false;
     if (BeginDeckDrawing(pView, 4, bChildren, bShape))
     {
+        bLoadsDrawn = bChildren != 0;
         if (bChildren)
             DrawStationLoads(this, pView, 0.0133333f);
         if (bShape && m_nForm != 3)
@@ -839,6 +843,7 @@ void CGLDePalletizingStation::DrawStation(CQoremuView* pView, bool bSections) co
                     p->Draw(pView);
     }
     glPopMatrix();
+    return bLoadsDrawn;
 }
 
 void CGLDePalletizingStation::Draw(CQoremuView* pView) const

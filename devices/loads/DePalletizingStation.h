@@ -110,7 +110,9 @@ protected:
     CObject* CurrentLine() const;
     // Drops line and item references that do not lie in the current record (a damaged file).
     void CheckOrderReferences();
-    void DrawStation(CQoremuView* pView, bool bSections) const;
+    // True when the loads were drawn (not in a pass that skips what the station holds, nor in
+    // Form 4).
+    bool DrawStation(CQoremuView* pView, bool bSections) const;
 
     int m_nDePalletCounter = 0;
     int m_nDePalletCount = 5;

@@ -560,8 +560,8 @@ void CGLDePalletizingStation2::Draw(CQoremuView* pView) const
 {
     if (!m_bVisible && !IsShowingHiddenElements(pView))
         return;
-    DrawStation(pView, false);
-    if (m_nForm != 7 && m_pHeldObject1 != nullptr)
+    // The edit arrow goes with the loads: not in Form 4, which draws nothing, nor in Form 7.
+    if (DrawStation(pView, false) && m_nForm != 7 && m_pHeldObject1 != nullptr)
     {
         glPushMatrix();
         ApplyElementPlacement(this);
@@ -572,5 +572,5 @@ void CGLDePalletizingStation2::Draw(CQoremuView* pView) const
 
 void CGLDePalletizingStation2::GetStandardProperties(CPropertyList& list)
 {
-    BuildDeckStandardProperties(list);
+    BuildDeckStandardProperties(list, false);
 }

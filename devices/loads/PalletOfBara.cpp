@@ -44,17 +44,18 @@ enum : int
     BARA_V14_STATE = 14,    // + pending state
     BARA_V15_RECORD = 15,   // + record ID
     BARA_V16_ATTRIBUTES = 16,
-    BARA_V17_DECK = 17,         // + deck style
-    BARA_V18_DEST_BARCODE = 18, // + destination bar code (older form)
-    BARA_V19_CAPACITY = 19,     // + capacity and most loads (older form)
-    BARA_V20_CONTENTS = 20,     // + show contents
-    BARA_V21_TEXTS = 21,        // + text list
-    BARA_V22_RELEASE = 22,      // + release mark
-    BARA_V23_ROUTE = 23,        // + purpose, route and branch code (older form)
+    BARA_V17_DECK = 17,     // + deck style
+    BARA_V18_GROUP = 18,    // + group text (older form)
+    BARA_V19_CAPACITY = 19, // + capacity and most loads (older form)
+    BARA_V20_CONTENTS = 20, // + show contents
+    BARA_V21_TEXTS = 21,    // + text list
+    BARA_V22_RELEASE = 22,  // + release mark
+    BARA_V23_ROUTE = 23,    // + purpose, route and branch code (older form)
     BARA_V24_AUTOCOLOR = 24,
     BARA_V25_STATUS = 25,   // + status flags
     BARA_V26_LOADBASE = 26, // the load attributes live in the load record
-    BARA_VERSION = BARA_V26_LOADBASE,
+    BARA_V27_LIMIT = 27,    // + Limit, which the load record does not hold
+    BARA_VERSION = BARA_V27_LIMIT,
 };
 
 constexpr float GAP = 0.02f;
@@ -250,6 +251,13 @@ void CGLPalletOfBara::GiveSettingsTo(CGLPalletOfBara* pNew)
     pNew->m_bAutoColor = m_bAutoColor;
     pNew->m_bShowContents = m_bShowContents;
     pNew->ResetLayout();
+}
+
+void CGLPalletOfBara::Copy(CGLElement* pTarget)
+{
+    CBASEWork::Copy(pTarget);
+    if (auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(pTarget))
+        pCarrier->m_bLimit = m_bLimit;
 }
 
 // ---- Accepting loads ----
@@ -810,17 +818,31 @@ void CGLPalletOfBara::UpdateAutoColor()
         return;
     const std::string strCode = pFirst->GetProductCode();
     int aSum[3] = {0, 0, 0};
-    int nAll = 0;
     for (std::size_t i = 0; i < strCode.size(); ++i)
     {
         const int c = static_cast<unsigned char>(strCode[i]);
         aSum[i % 3] = (aSum[i % 3] + c) % 10;
-        nAll = (nAll + c) % 125;
     }
     SetColor3(0.07f * static_cast<float>(aSum[0]) + 0.2f,
               0.07f * static_cast<float>(aSum[1]) + 0.2f,
               0.07f * static_cast<float>(aSum[2]) + 0.2f);
-    m_nDisplayNumber = pFirst->GetQuantity() == -1 ? nAll + 125 : pFirst->GetQuantity();
+    UpdateDisplayNumber();
+}
+
+void CGLPalletOfBara::UpdateDisplayNumber()
+{
+    auto* pFirst = m_WorkList2.empty() ? nullptr : dynamic_cast<CGLBoxOfCarton*>(m_WorkList2[0]);
+    if (pFirst == nullptr)
+        return;
+    if (pFirst->GetQuantity() != -1)
+    {
+        m_nDisplayNumber = pFirst->GetQuantity();
+        return;
+    }
+    int nAll = 0;
+    for (const char ch : pFirst->GetProductCode())
+        nAll = (nAll + static_cast<unsigned char>(ch)) % 125;
+    m_nDisplayNumber = nAll + 125;
 }
 
 // ---- Archive ----
@@ -879,7 +901,7 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
         m_strBatchID = ReadText(ar);
     ar.Field(v, BARA_V9_KENPIN, m_strKenpinKubun);
     if (bOld && v > BARA_V9_KENPIN)
-        m_strGroup = ReadText(ar);
+        m_strDestBarCode = ReadText(ar); // the load's sort key, as the carton's record holds it
     ar.Field<std::int32_t>(v, BARA_V11_RESERVED, m_nReserved2);
     ar.Field(v, BARA_V12_KUBUN, m_strKubun1);
     ar.Field(v, BARA_V12_KUBUN, m_strKubun3);
@@ -914,8 +936,8 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
     for (std::string& str : m_aAttributeTexts)
         ar.Field(v, BARA_V16_ATTRIBUTES, str);
     ar.Field<std::int32_t>(v, BARA_V17_DECK, m_nDeckStyle);
-    if (bOld && v >= BARA_V18_DEST_BARCODE)
-        m_strDestBarCode = ReadText(ar);
+    if (bOld && v >= BARA_V18_GROUP)
+        m_strGroup = ReadText(ar);
     if (bOld && v >= BARA_V19_CAPACITY)
     {
         float fCapacity = 0.0f;
@@ -944,11 +966,16 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
         m_strAssortCode = ReadText(ar);
         m_strSeqID = ReadText(ar);
     }
+    // Version 26 kept Limit nowhere: such a file reopens with Limit off.
+    ar.Field<std::int32_t>(v, BARA_V27_LIMIT, m_bLimit);
     if (!bStoring)
     {
+        m_bLimit = m_bLimit != 0 ? 1 : 0;
         m_pDocument = ar.m_pElementDocument;
         if (m_bAutoColor)
             UpdateAutoColor();
+        else
+            UpdateDisplayNumber(); // the number is not stored: it follows the first carton
     }
 }
 
@@ -990,6 +1017,7 @@ void CGLPalletOfBara::DrawContents(CQoremuView* pView) const
             p->Draw(pView);
         return;
     }
+    // Hidden contents show as a count figure standing on the deck, which is where it reads best.
     const int nCount = static_cast<int>(m_WorkList.size() + m_WorkList2.size());
     if (nCount > 0)
     {

@@ -41,6 +41,8 @@ public:
     CGLPalletOfBara* Create() override;
     // What a new carrier made by Create takes over: size, colours, form and layout switches.
     void GiveSettingsTo(CGLPalletOfBara* pNew);
+    // The element's settings, then Limit (the picking cart and the folding container too).
+    void Copy(CGLElement* pTarget) override;
 
     // ---- Accepting loads ----
     int AddBox(CGLElement* pLoad) override;
@@ -213,6 +215,9 @@ public:
         m_nStatusFlags = bClosed ? m_nStatusFlags | 1 : m_nStatusFlags & ~1;
     }
     void UpdateAutoColor();
+    // The number shown for the goods: the first carton's quantity, or a number of its product
+    // code when that carton is unlimited; it stays when the store is empty.
+    void UpdateDisplayNumber();
 
     // The 32-character rule: equal codes, or both at least 32 characters with equal first 32.
     static bool MatchesProduct(const std::string& strCarton, const std::string& strProduct);

@@ -361,13 +361,13 @@ void CGLPalletStation::RemoveEditArrow()
     }
 }
 
-void CGLPalletStation::BuildDeckStandardProperties(CPropertyList& list)
+void CGLPalletStation::BuildDeckStandardProperties(CPropertyList& list, bool bForm2InForm)
 {
     BuildStandardProperties(list);
     for (const char* psz : {"BarCode", "Color3"})
         RemovePropertyByName(list, psz);
     using P = CGLPalletStation;
-    AddIntProperty(list, "Form2", &P::GetDeckStyle, &P::SetDeckStyle);
+    AddIntProperty(list, "Form2", &P::GetDeckStyle, &P::SetDeckStyle, bForm2InForm ? "Form" : "");
     AddBoolProperty(list, "Arrow", &P::GetArrow, &P::SetArrow);
 }
 
@@ -414,8 +414,6 @@ int CGLPalletStation::GetValue(const std::string& strName, CMessageParam& param)
         param.SetInt(static_cast<int>(m_WorkList.size()));
     else if (strName == "Power")
         param.SetBool(m_bPower != 0);
-    else if (strName == "Speed")
-        param.SetFloat(m_fSpeed);
     else
         return 0;
     return 1;

@@ -142,8 +142,9 @@ protected:
     // Removes the arrow from the document, as the station goes.
     void RemoveEditArrow();
     // The shown properties of such a station: the standard ones without the bar code and the
-    // third colour, and the deck's style and arrow.
-    void BuildDeckStandardProperties(CPropertyList& list);
+    // third colour, then the deck's style (right after Form with bForm2InForm, else at the end)
+    // and the arrow.
+    void BuildDeckStandardProperties(CPropertyList& list, bool bForm2InForm);
     // The element's speed, at which such a deck runs, as the first key of the station's section.
     void WriteDeckSpeedDefault(const std::string& strSection, const std::string& strFile);
     void ReadDeckSpeedDefault(const std::string& strSection, const std::string& strFile);

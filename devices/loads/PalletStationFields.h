@@ -69,10 +69,20 @@ template <class S> struct SPalletStationRows
                     std::make_index_sequence<N>{});
     }
 
-    // A value by name: the station's own fields first, then the deck's values.
+    // A value by name: a class property of that name first, then the station's own fields,
+    // then the deck's values.
     template <std::size_t N>
     static int GetValue(S& station, const SFieldRow<S> (&aRows)[N], const std::string& strName,
                         CMessageParam& param)
+    {
+        if (GetClassPropertyValue(&station, strName, param))
+            return 1;
+        return GetOwnValue(station, aRows, strName, param);
+    }
+    // The named values alone, no property: what a peer's GetValue message reads.
+    template <std::size_t N>
+    static int GetOwnValue(S& station, const SFieldRow<S> (&aRows)[N], const std::string& strName,
+                           CMessageParam& param)
     {
         if (GetFieldValue(station, aRows, strName, param))
             return 1;
@@ -100,7 +110,13 @@ template <class S> struct SPalletStationRows
             if (pParam != nullptr &&
                 (HasFieldMessage(aRows, strName) || strName == "Speed" || strName == "EntrySpace" ||
                  strName == "Power" || strName == "ChildCount"))
-                station.GetValue(strName, *pParam);
+            {
+                // A peer reads the element's speed, not the deck's conveying speed.
+                if (strName == "Speed")
+                    pParam->SetFloat(station.m_fSpeed);
+                else
+                    GetOwnValue(station, aRows, strName, *pParam);
+            }
         }
         pMessage->SetCommand("Answer(GetValue)");
         pMessage->SetSenderName(station.m_strName);

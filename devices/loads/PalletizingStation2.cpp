@@ -344,5 +344,5 @@ void CGLPalletizingStation2::Draw(CQoremuView* pView) const
 
 void CGLPalletizingStation2::GetStandardProperties(CPropertyList& list)
 {
-    BuildDeckStandardProperties(list);
+    BuildDeckStandardProperties(list, true);
 }

@@ -217,6 +217,7 @@ void CGLPartStore::GetBoxMax(float* pX, float* pZ, float* pY)
 
 void CGLPartStore::GetStorePoint(float* pX, float* pZ, float* pY)
 {
+    UpdatePoints(); // where the store stands now, as the other points
     if (pX)
         *pX = m_StorePoint[0];
     if (pZ)

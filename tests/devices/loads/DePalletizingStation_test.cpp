@@ -397,11 +397,15 @@ TEST(CGLDePalletizingStation, InPalletKeepingModeAHandedChildStaysOnThePalletUnc
     CDepalletLine line(2);
     line.m_doc.SetPalletKeepingMode(1);
     line.pStation->SetDePalletCount(1);
+    // The pallet-last rule is not applied while children stay on the pallet: the child keeps the
+    // mark it came with.
+    line.pPallet->m_WorkList.back()->SetLoadMark2(1);
     line.pStation->AddBox(line.pPallet);
     line.Run(1.0);
     ASSERT_FALSE(line.pOut->m_WorkList.empty());
     EXPECT_EQ(line.pPallet->m_WorkList.size(), 2u);
     EXPECT_EQ(line.pStation->GetDePalletCounter(), 0);
+    EXPECT_EQ(line.pOut->m_WorkList.front()->IsLoadMark2(), 1);
     // A box taken off the pallet by hand counts; deleting the pallet clears the section.
     line.pStation->CountTakenBox(line.pPallet->m_WorkList.back());
     EXPECT_EQ(line.pStation->GetDePalletCounter(), 1);
@@ -490,4 +494,34 @@ TEST(CGLDePalletizingStation, PeersGetAndSetItsValuesByName)
     };
     EXPECT_EQ(peer.Ask("GetValue", {{"DePalletCount", ""}, {"Speed", ""}, {"Power", ""}}),
               JoinLines(aAfter));
+}
+
+// What a batch expression or an intelligent point reads of the station by name: a class
+// property of that name first, then the named values; Speed is neither here.
+TEST(CGLDePalletizingStation, ItsOwnValuesAreItsPropertiesFirstThenItsNamedValues)
+{
+    CDepalletLine line(0, false);
+    line.pStation->SetDePalletCount(8);
+    line.pStation->SetGroupNo(3);
+    struct SCase
+    {
+        const char* pszName;
+        int nKnown;
+        double dValue;
+    };
+    const SCase aCases[] = {
+        {"GroupNo", 1, 3.0},    {"DePalletCount", 1, 8.0}, {"Width", 1, 1.2},
+        {"EntrySpace", 1, 2.0}, {"ChildCount", 1, 0.0},    {"Speed", 0, 0.0},
+    };
+    CGLElement* pElement = line.pStation;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CMessageParam param;
+        EXPECT_EQ(pElement->GetValue(c.pszName, param) != 0, c.nKnown != 0);
+        if (c.nKnown)
+        {
+            EXPECT_NEAR(param.GetDouble(), c.dValue, 1e-5);
+        }
+    }
 }

@@ -426,7 +426,7 @@ TEST_F(PalletOfBaraTest, RecordRoundTripAndRefusals)
     EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
 
     const std::vector<std::function<void(CArchive&)>> cases = {
-        [](CArchive& ar) { ar << std::int32_t(27); },                 // newer than this program
+        [](CArchive& ar) { ar << std::int32_t(28); },                 // newer than this program
         [](CArchive& ar) { ar << std::int32_t(26) << 0.5f << 0.5f; }, // cut short
     };
     for (const auto& fields : cases)
@@ -440,6 +440,64 @@ TEST_F(PalletOfBaraTest, RecordRoundTripAndRefusals)
         for (CObject* p : in.GetLoadedObjects())
             delete p;
     }
+}
+
+// A model saved and opened again keeps a carrier's Limit and shows the number of its goods
+// whatever its auto colour; a record of the old form gives its texts to the load's sort key and
+// group as the carton's old record does.
+TEST_F(PalletOfBaraTest, AReopenedModelKeepsLimitAndTheNumberShownAndOldTextsFindTheirPlace)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.0f, 1.0f, 0.6f);
+    pPallet->SetLimit(1);
+    pPallet->SetAutoColor(0);
+    pPallet->AddBox(Carton("ABC", -1));
+    const std::string strName = pPallet->GetName();
+    CArchive saved;
+    m_doc.WriteModel(saved);
+    CQoremuDoc reopened;
+    CArchive file(saved.GetBuffer());
+    ASSERT_TRUE(reopened.ReadModel(file));
+    auto* pRead = dynamic_cast<CGLPalletOfBara*>(reopened.FindElement(strName));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetLimit(), 1);
+    EXPECT_EQ(pRead->GetDisplayNumber(), (65 + 66 + 67) % 125 + 125);
+    // Limit keeps refusing a load that would open a layer without room above it.
+    CGLBox* aBoxes[2] = {AddTo<CGLBox>(reopened, "BOX_"), AddTo<CGLBox>(reopened, "BOX_")};
+    for (CGLBox* p : aBoxes)
+        p->SetSize(0.9f, 0.9f, 0.3f);
+    EXPECT_EQ(pRead->AddBox(aBoxes[0]), 1);
+    EXPECT_EQ(pRead->AddBox(aBoxes[1]), 0);
+
+    CBaraRecordWriter writer;
+    writer.m_fields = [](CArchive& ar)
+    {
+        ar << std::int32_t(20) << std::int32_t(1);
+        for (float f : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f})
+            ar << f;
+        ar << std::int32_t(4) << std::string("LOC") << std::string("H");
+        ar.WriteObjectList(std::vector<CObject*>());
+        ar << std::string("BATCH") << std::string("K") << std::string("SORT") << std::int32_t(0)
+           << std::string("k1") << std::string("k3");
+        ar.WriteObjectList(std::vector<CObject*>());
+        ar << std::int32_t(0) << std::string("REC") << std::int32_t(1) << std::int32_t(0);
+        for (const char* psz : {"a0", "a1", "a2"})
+            ar << std::string(psz);
+        ar << std::int32_t(2) << std::string("GRP") << 0.5f << std::int32_t(6) << std::int32_t(1);
+    };
+    CArchive out;
+    out.WriteObject(&writer);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLPalletOfBara> pOld(
+        static_cast<CGLPalletOfBara*>(in.ReadObject(RUNTIME_CLASS(CGLPalletOfBara))));
+    ASSERT_NE(pOld, nullptr);
+    EXPECT_EQ(pOld->GetDestBarCode(), "SORT");
+    EXPECT_EQ(pOld->GetLoadText2(), "GRP");
+    EXPECT_EQ(pOld->GetBatchID(), "BATCH");
+    EXPECT_EQ(pOld->GetRecordID(), "REC");
+    EXPECT_EQ(pOld->GetMaxCount(), 6);
+    EXPECT_EQ(pOld->GetDeckStyle(), 2);
+    EXPECT_EQ(pOld->GetShowContents(), 1);
+    EXPECT_EQ(pOld->GetLimit(), 1);
 }
 
 TEST(CGLPalletOfBara, VersionTwoRecordKeepsLimitAndCursors)

@@ -210,10 +210,10 @@ TEST(CGLPalletizingStation2, ThePropertyListsNameTheirFieldsInTheirOrder)
         "Lock bool FALSE",
         "Visible bool TRUE",
         "Form int 0",
+        "Form2 int 2",
         "Layer int 00000001",
         "Floor int 1",
         "Translucent group FALSE, 1",
-        "Form2 int 2",
         "Arrow bool FALSE",
     };
     EXPECT_EQ(ShownPropertyLines(station), JoinLines(aShownList));

@@ -505,3 +505,37 @@ TEST(CGLPalletizingStation, PeersGetAndSetItsValuesByName)
     EXPECT_EQ(peer.Ask("GetValue", {{"PalletizeCount", ""}, {"Speed", ""}, {"Power", ""}}),
               JoinLines(aAfter));
 }
+
+// What a batch expression or an intelligent point reads of the station by name: a class
+// property of that name first (Speed is the deck's conveying speed there), then the named values;
+// any other name is not the station's.
+TEST(CGLPalletizingStation, ItsOwnValuesAreItsPropertiesFirstThenItsNamedValues)
+{
+    CPalletizingLine line(false);
+    line.pStation->SetPalletizeCount(8);
+    line.pStation->SetConveyerSpeed(1.5f);
+    line.pStation->SetInputRotationAngle(45.0f);
+    struct SCase
+    {
+        const char* pszName;
+        int nKnown;
+        double dValue;
+    };
+    const SCase aCases[] = {
+        {"Speed", 1, 1.5},          {"DePalletCount", 1, 8.0},
+        {"PalletizeCount", 1, 8.0}, {"InputRotationAngle", 1, 45.0},
+        {"Length", 1, 2.0},         {"EntrySpace", 1, 2.0},
+        {"ChildCount", 1, 0.0},     {"Colour", 0, 0.0},
+    };
+    CGLElement* pElement = line.pStation;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CMessageParam param;
+        EXPECT_EQ(pElement->GetValue(c.pszName, param) != 0, c.nKnown != 0);
+        if (c.nKnown)
+        {
+            EXPECT_NEAR(param.GetDouble(), c.dValue, 1e-5);
+        }
+    }
+}

@@ -119,13 +119,13 @@ TEST(CGLPartStore, PointsLieInTheStoresFrame)
         store.SetRotationX(c.fTurnX);
         store.SetRotationZ(c.fTurnZ);
         float x = 0, h = 0, y = 0;
+        store.GetStorePoint(&x, &h, &y); // asked first: it follows the move by itself
+        EXPECT_NEAR(x, c.sx, 1e-4);
+        EXPECT_NEAR(h, c.sh, 1e-4);
+        EXPECT_NEAR(y, c.sy, 1e-4);
         store.GetBoxMin(&x, &h, &y);
         EXPECT_NEAR(x, c.ax, 1e-4);
         EXPECT_NEAR(h, c.ah, 1e-4);
         EXPECT_NEAR(y, c.ay, 1e-4);
-        store.GetStorePoint(&x, &h, &y);
-        EXPECT_NEAR(x, c.sx, 1e-4);
-        EXPECT_NEAR(h, c.sh, 1e-4);
-        EXPECT_NEAR(y, c.sy, 1e-4);
     }
 }

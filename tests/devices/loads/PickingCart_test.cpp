@@ -133,3 +133,17 @@ TEST_F(PickingCartTest, ApplyingSettingsRefreshesTheCartsColourButNotAContainers
         EXPECT_EQ(c.pCarrier->IsChanged(), c.bMoved);
     }
 }
+
+// A cart copied in place keeps Limit, which the carrier of loose goods copies with the element's
+// settings.
+TEST_F(PickingCartTest, ACopyInPlaceKeepsLimit)
+{
+    CGLPickingCart* pCart = Cart(1.0f, 1.0f);
+    pCart->SetLimit(1);
+    m_doc.ReplaceByCopy(pCart);
+    ASSERT_EQ(m_doc.GetSelectionList().size(), 1u);
+    auto* pCopy = dynamic_cast<CGLPickingCart*>(m_doc.GetSelectionList().front());
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pCopy, pCart);
+    EXPECT_EQ(pCopy->GetLimit(), 1);
+}

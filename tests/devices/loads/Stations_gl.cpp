@@ -2,6 +2,7 @@
 // (run under Xvfb): the decks with their pallet, the store's plate and cage.
 #include "devices/loads/Box.h"
 #include "devices/loads/DePalletizingStation.h"
+#include "devices/loads/DePalletizingStation2.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/PalletizingStation2.h"
@@ -14,6 +15,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -181,4 +183,35 @@ TEST_F(StationDrawing, PalletizingStationsShowTheArrowWhileHiddenElementsShow)
         EXPECT_GT(RedAfterDraw(0, true), 0);
     }
     SetElementViewServicesResolver(nullptr);
+}
+
+// The second depalletizing station draws its edit arrow with its loads: in Form 3 (loads only)
+// too, but not in Form 4 (nothing) nor in Form 7.
+TEST_F(StationDrawing, DepalletizingStationTwoDrawsItsArrowWithItsLoads)
+{
+    CGLDePalletizingStation2 station;
+    CGLEditLocationArrow arrow;
+    station.m_pHeldObject1 = &arrow;
+    arrow.SetParentLink(&station);
+    arrow.SetColor1(1.0f, 0.0f, 0.0f);
+    arrow.SetSize(0.5f, 0.3f, 0.06f);
+    arrow.SetLocalPosition(1.0f, 0.35f, 0.0f);
+    station.SetColor1(0.0f, 0.0f, 1.0f);
+    station.SetColor2(0.0f, 0.0f, 1.0f);
+    station.m_nShowMark1 = 0;
+    for (const auto& [nForm, bArrow] :
+         {std::pair{0, true}, std::pair{3, true}, std::pair{4, false}, std::pair{7, false}})
+    {
+        SCOPED_TRACE(nForm);
+        station.SetForm(nForm);
+        BeginView(1.0);
+        glLoadIdentity(); // from above: the arrow stands on the deck
+        glRotated(60, 1, 0, 0);
+        glTranslated(-1.0, -0.3, 0.0);
+        station.Draw(nullptr);
+        glFinish();
+        EXPECT_EQ(CountOf(0) > 0, bArrow);
+    }
+    station.m_pHeldObject1 = nullptr;
+    arrow.SetParentLink(nullptr);
 }
