@@ -838,6 +838,7 @@ void DrawDXFTexts(CGLFontCache& fonts, const CDXFDataEntry& data, const CObList&
         else if (text.m_nHJustify == 3 || text.m_nHJustify == 4)
             glScaled(s1, s2, 1.0);
         fnColour(text.m_nColour, text.m_nLayerIndex);
+        glScaled(1.0, 1.0, 0.1); // the letters lie thin on the drawing plane
         DrawTextString(fonts, layout, text.m_nGenerationFlags, text.m_fOblique);
         glPopAttrib();
         glPopMatrix();

@@ -196,6 +196,9 @@ void CGLElement::RenderDrawingData(CQoremuView* pView, float sx, float sy, float
             SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         GLfloat af[4];
         glGetFloatv(GL_CURRENT_COLOR, af);
+        // the list this element asked for before is its own: the drawing keeps no other
+        if (m_nDisplayList != 0 && glIsList(m_nDisplayList))
+            glDeleteLists(m_nDisplayList, 1);
         const CElementViewServices* pServices = GetElementViewServices(pView);
         m_nDisplayList = g_pfnBuildDrawingList(*m_pDXFData, this, af,
                                                pServices ? pServices->GetOutlineFonts() : nullptr);

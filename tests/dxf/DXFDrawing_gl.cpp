@@ -351,6 +351,20 @@ TEST(DXFDrawing, WidePolylines)
                "0", "42",       "1",  "0", "VERTEX", "10", "100", "20",     "0",  "0", "SEQEND"});
     const double dRing = 3.14159265 / 2 * (55 * 55 - 45 * 45);
     EXPECT_NEAR(PolygonArea(Draw(arc)), 2 * dRing, 2 * dRing * 0.01);
+
+    // On an element a band shows one side, but each dash of a dashed band both: 10 dashes of
+    // 5 by 2 along 100.
+    CGLElement element;
+    const Lines aBand = {"0",  "POLYLINE", "8",  "D", "40", "2",      "41", "2",
+                         "0",  "VERTEX",   "10", "0", "20", "0",      "0",  "VERTEX",
+                         "10", "100",      "20", "0", "0",  "SEQEND"};
+    Lines aSolidBand = aBand;
+    aSolidBand[3] = "0";
+    CDXFDataEntry solidBand, dashedBand;
+    Read(solidBand, aSolidBand, LTYPE_TABLES);
+    Read(dashedBand, aBand, LTYPE_TABLES);
+    EXPECT_NEAR(PolygonArea(Draw(solidBand, &element)), 200.0, 0.5);
+    EXPECT_NEAR(PolygonArea(Draw(dashedBand, &element)), 2 * 10 * 5 * 2, 0.5);
 }
 
 TEST(DXFDrawing, BlockReferences)
