@@ -7,6 +7,7 @@
 #include "elements/GLElement.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -531,4 +532,50 @@ TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
     // GL (x, up, -y): the second line stands 1 m high, 1 m across
     EXPECT_TRUE(HasSegment(aSegments, {0, 0, -1}, {0, 1, -1}, 0.01));
     EXPECT_EQ(element.IsDisplayListDirty(), 0);
+}
+
+// An element's drawing is shaded as the view shades: under a light close by, a face is one
+// colour in a flat view and grows lighter towards the light in a smooth one.
+TEST(DXFDrawing, ElementDrawingShadesAsTheView)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    const std::string strPath = ::testing::TempDir() + "qoremu_shaded_drawing.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n"
+           "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n"
+           "12\n1000\n22\n1000\n32\n0\n13\n0\n23\n1000\n33\n0\n"
+           "0\nENDSEC\n0\nEOF\n";
+    CGLElement element;
+    ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, &element), 1);
+    std::remove(strPath.c_str());
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    auto Corners = [&](bool bSmooth)
+    {
+        view.m_bSmooth = bSmooth;
+        element.SetDisplayListDirty(1);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 1, 0, 1, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(90, 1, 0, 0); // from above: the drawing's x to the right, its y up the screen
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        const GLfloat afLight[4] = {0.9f, 0.1f, -0.9f, 1.0f}; // low over the far right corner
+        glLightfv(GL_LIGHT0, GL_POSITION, afLight);
+        element.DrawDrawingData(view.AsView());
+        glDisable(GL_LIGHTING);
+        glFinish();
+        unsigned char abNear[3] = {}, abFar[3] = {};
+        CTestGlContext::ReadPixel(58, 58, abNear);
+        CTestGlContext::ReadPixel(5, 5, abFar);
+        return std::array<int, 2>{abNear[0], abFar[0]};
+    };
+    const auto flat = Corners(false), smooth = Corners(true);
+    SetElementViewServicesResolver(nullptr);
+    EXPECT_EQ(flat[0], flat[1]);
+    EXPECT_GT(smooth[0], smooth[1] + 20);
 }
