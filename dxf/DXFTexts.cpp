@@ -807,7 +807,10 @@ void PrepareDXFTexts(CGLFontCache& fonts, CDXFDataEntry& data)
                 if (data.m_bCompiling == 0 && text.m_fScale1 != 0.0f)
                     continue;
                 const double f = TextHeightFactor(layout.m_Font.m_strFace);
-                const double w = layout.m_dWidth * WidthFactor(text) * text.m_fHeight * f;
+                // the baseline's length in drawing units: a vertical text is turned a quarter
+                // before it is scaled, so its baseline runs across the width factor
+                const double dAlong = text.m_bVertical != 0 ? 1.0 : WidthFactor(text);
+                const double w = layout.m_dWidth * dAlong * text.m_fHeight * f;
                 const double d = std::hypot(text.m_fAlignX - text.m_fX, text.m_fAlignY - text.m_fY);
                 ComputeTextStretch(text.m_nHJustify, w, d, text.m_fScale1, text.m_fScale2);
             }

@@ -51,6 +51,11 @@ const Lines STYLES = {"0",  "TABLE",
                       "3",  "DejaVuSans.ttf",
                       "4",  "Noto Sans CJK JP",
                       "41", "1",
+                      "0",  "STYLE",
+                      "2",  "VERT",
+                      "3",  "DejaVuSans.ttf",
+                      "70", "4",
+                      "41", "1",
                       "0",  "ENDTAB"};
 
 void ReadWithStyles(CDXFDataEntry& data, const Lines& aEntities, const Lines& aBlocks = {})
@@ -195,6 +200,22 @@ TEST(DXFTexts, AFittedTextIsStretchedAlongItsBaselineAndKeepsItsFactor)
     pCopied->m_fAlignX = static_cast<float>(3.0 * w);
     EXPECT_NEAR(Glyphs(DrawWithFonts(*pCopy)).Width(), 3.0 * plainExtent.Width(), 0.05);
     EXPECT_NEAR(pCopied->m_fScale1, 3.0, 1e-4);
+
+    // A vertical text runs down the drawing: its width factor (2) widens the characters across
+    // the column, not along it, and does not count in the stretch.
+    float fColumn = 0.0f;
+    Fonts().MeasureText("@MS \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", 0, "HIH",
+                        &fColumn, &fY);
+    ASSERT_GT(fColumn, 0.0f);
+    const double dColumn = fColumn * 20.0 * 1.2;
+    CDXFDataEntry vertical;
+    ReadWithStyles(vertical, Text("HIH", "VERT",
+                                  {"41", "2", "72", "5", "11", "0", "21",
+                                   std::to_string(-1.25 * dColumn)}));
+    DrawWithFonts(vertical);
+    const auto* pVertical = static_cast<CTextEntry*>(vertical.m_listTexts.GetHead());
+    ASSERT_NE(pVertical->m_bVertical, 0);
+    EXPECT_NEAR(pVertical->m_fScale1, 1.25, 1e-4);
 }
 
 TEST(DXFTexts, UnderlinesRotationAndCodes)
