@@ -839,7 +839,7 @@ void DrawDXFTexts(CGLFontCache& fonts, const CDXFDataEntry& data, const CObList&
         if (text.m_nHJustify == 2 || text.m_nHJustify == 5)
             glScaled(s1, 1.0, 1.0);
         else if (text.m_nHJustify == 3 || text.m_nHJustify == 4)
-            glScaled(s1, s2, 1.0);
+            glScaled(s1, s2, 1.0); // the height with the length: an aligned text keeps its shape
         fnColour(text.m_nColour, text.m_nLayerIndex);
         glScaled(1.0, 1.0, 0.1); // the letters lie thin on the drawing plane
         DrawTextString(fonts, layout, text.m_nGenerationFlags, text.m_fOblique);
