@@ -629,14 +629,15 @@ void CDXFPainter::Band(P c0, P c1, P n0, P n1, double h0, double h1, bool bBothS
     if (dLength == 0.0)
         return;
     // a dash of a band shows from both sides, on an element too
-    DashWalk(dLength, [&](double f0, double f1) { Quad(f0, f1, true); },
-             [&](double f)
-             {
-                 glBegin(GL_LINES);
-                 Vertex(Corner(f, -1.0));
-                 Vertex(Corner(f, 1.0));
-                 glEnd();
-             });
+    DashWalk(
+        dLength, [&](double f0, double f1) { Quad(f0, f1, true); },
+        [&](double f)
+        {
+            glBegin(GL_LINES);
+            Vertex(Corner(f, -1.0));
+            Vertex(Corner(f, 1.0));
+            glEnd();
+        });
 }
 
 // The four corners of a face or trace; false when a damaged record has fewer.

@@ -356,8 +356,8 @@ TEST(DXFDrawing, WidePolylines)
     // On an element a band shows one side, but each dash of a dashed band both: 10 dashes of
     // 5 by 2 along 100.
     CGLElement element;
-    const Lines aBand = {"0",  "POLYLINE", "8",  "D", "40", "2",      "41", "2",
-                         "0",  "VERTEX",   "10", "0", "20", "0",      "0",  "VERTEX",
+    const Lines aBand = {"0",  "POLYLINE", "8",  "D", "40", "2",     "41", "2",
+                         "0",  "VERTEX",   "10", "0", "20", "0",     "0",  "VERTEX",
                          "10", "100",      "20", "0", "0",  "SEQEND"};
     Lines aSolidBand = aBand;
     aSolidBand[3] = "0";
@@ -585,8 +585,8 @@ TEST(DXFDrawing, ElementDrawingShadesAsTheView)
 // counts do not fit their values, grids of a huge count.
 TEST(DXFDrawing, DamagedRecordsDrawWithoutAFault)
 {
-    const Lines aBlocks = {"0", "BLOCK", "2", "B", "10", "0", "20", "0", "0", "LINE", "10", "0",
-                           "20", "0", "11", "1", "21", "0", "0", "ENDBLK"};
+    const Lines aBlocks = {"0",  "BLOCK", "2",  "B", "10", "0", "20", "0", "0", "LINE",
+                           "10", "0",     "20", "0", "11", "1", "21", "0", "0", "ENDBLK"};
     const std::vector<Lines> aCases = {
         {"0", "LINE", "10", "nan", "20", "1e400", "11", "-1e400", "21", "0"},
         {"0", "ARC", "10", "0", "20", "0", "40", "1e38", "50", "nan", "51", "1e30"},
@@ -594,10 +594,11 @@ TEST(DXFDrawing, DamagedRecordsDrawWithoutAFault)
         {"0", "3DFACE", "10", "0", "20", "0"},
         {"0", "LWPOLYLINE", "90", "2", "43", "5", "10", "0", "20", "0", "42", "nan", "10", "0",
          "20", "0", "42", "1e30"},
-        {"0", "POLYLINE", "70", "64", "0", "VERTEX", "10", "0", "20", "0", "70", "192", "0",
-         "VERTEX", "70", "128", "71", "1", "72", "-99999", "73", "2147483647", "74", "-2147483648",
-         "0", "SEQEND"},
-        {"0", "SPLINE", "71", "3", "72", "2", "73", "9", "40", "0", "40", "1", "10", "0", "20", "0"},
+        {"0",  "POLYLINE", "70",  "64",         "0",      "VERTEX",      "10",  "0",     "20",
+         "0",  "70",       "192", "0",          "VERTEX", "70",          "128", "71",    "1",
+         "72", "-99999",   "73",  "2147483647", "74",     "-2147483648", "0",   "SEQEND"},
+        {"0", "SPLINE", "71", "3", "72", "2", "73", "9", "40", "0", "40", "1", "10", "0", "20",
+         "0"},
         {"0", "SPLINE", "71", "40", "72", "0", "73", "1", "10", "0", "20", "0"},
         {"0", "MLINE", "73", "2147483647", "72", "1", "11", "0", "21", "0", "74", "99", "41", "1"},
         {"0", "INSERT", "2", "B", "70", "2147483647", "71", "2147483647", "44", "1", "45", "1"},

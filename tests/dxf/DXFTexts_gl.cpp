@@ -204,14 +204,14 @@ TEST(DXFTexts, AFittedTextIsStretchedAlongItsBaselineAndKeepsItsFactor)
     // A vertical text runs down the drawing: its width factor (2) widens the characters across
     // the column, not along it, and does not count in the stretch.
     float fColumn = 0.0f;
-    Fonts().MeasureText("@MS \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", 0, "HIH",
-                        &fColumn, &fY);
+    Fonts().MeasureText("@MS \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", 0, "HIH", &fColumn,
+                        &fY);
     ASSERT_GT(fColumn, 0.0f);
     const double dColumn = fColumn * 20.0 * 1.2;
     CDXFDataEntry vertical;
-    ReadWithStyles(vertical, Text("HIH", "VERT",
-                                  {"41", "2", "72", "5", "11", "0", "21",
-                                   std::to_string(-1.25 * dColumn)}));
+    ReadWithStyles(vertical,
+                   Text("HIH", "VERT",
+                        {"41", "2", "72", "5", "11", "0", "21", std::to_string(-1.25 * dColumn)}));
     DrawWithFonts(vertical);
     const auto* pVertical = static_cast<CTextEntry*>(vertical.m_listTexts.GetHead());
     ASSERT_NE(pVertical->m_bVertical, 0);
@@ -486,8 +486,8 @@ TEST(DXFTexts, TextsAreDrawnBeforeDimensionsAndLeaders)
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
     const Lines aBlocks = {"0",  "BLOCK", "2",  "*D0", "0",  "LINE", "10", "0",
                            "20", "0",     "11", "10",  "21", "0",    "0",  "ENDBLK"};
-    Lines aEntities = {"0", "DIMENSION", "2", "*D0", "12", "100", "22", "0", "0", "LEADER",
-                       "10", "0", "20", "50", "10", "40", "20", "50"};
+    Lines aEntities = {"0",      "DIMENSION", "2", "*D0", "12", "100", "22", "0",  "0",
+                       "LEADER", "10",        "0", "20",  "50", "10",  "40", "20", "50"};
     const Lines aText = Text("HI");
     aEntities.insert(aEntities.end(), aText.begin(), aText.end());
     CDXFDataEntry data;
