@@ -609,33 +609,35 @@ void CDXFPainter::Band(P c0, P c1, P n0, P n1, double h0, double h1, bool bBothS
         const double hw = h0 + (h1 - h0) * f;
         return c + n * (dSide * hw);
     };
-    auto Quad = [&](double f0, double f1)
+    auto Quad = [&](double f0, double f1, bool bBoth)
     {
         const P q[4] = {Corner(f0, -1.0), Corner(f0, 1.0), Corner(f1, 1.0), Corner(f1, -1.0)};
         glBegin(GL_QUADS);
         for (const P& p : q)
             Vertex(p);
-        if (bBothSides)
+        if (bBoth)
             for (int k = 3; k >= 0; --k)
                 Vertex(q[k]);
         glEnd();
     };
     if (m_pDash == nullptr)
     {
-        Quad(0.0, 1.0);
+        Quad(0.0, 1.0, bBothSides);
         return;
     }
     const double dLength = Length(c1 - c0);
     if (dLength == 0.0)
         return;
-    DashWalk(dLength, Quad,
-             [&](double f)
-             {
-                 glBegin(GL_LINES);
-                 Vertex(Corner(f, -1.0));
-                 Vertex(Corner(f, 1.0));
-                 glEnd();
-             });
+    // a dash of a band shows from both sides, on an element too
+    DashWalk(
+        dLength, [&](double f0, double f1) { Quad(f0, f1, true); },
+        [&](double f)
+        {
+            glBegin(GL_LINES);
+            Vertex(Corner(f, -1.0));
+            Vertex(Corner(f, 1.0));
+            glEnd();
+        });
 }
 
 // The four corners of a face or trace; false when a damaged record has fewer.
@@ -1125,19 +1127,26 @@ void CDXFPainter::DrawDrawing()
     for (CObject* p : m_Data.m_listEntityGroups)
         DrawEntityGroup(*static_cast<CPolygonListEntry*>(p), nullptr);
     DrawInserts(m_Data.m_listInserts, nullptr);
+    DrawTexts(&m_Data.m_listTexts, &m_Data.m_listMTexts, nullptr);
     DrawDimensions(nullptr);
     DrawLeaders();
-    DrawTexts(&m_Data.m_listTexts, &m_Data.m_listMTexts, nullptr);
     glPopAttrib();
 }
 } // namespace
 
 void BuildDXFDisplayList(CDXFDataEntry& data, const CGLElement* pElement, CGLFontCache* pFonts)
 {
-    // glyphs are compiled into lists of their own, which cannot happen inside this one
+    // The measuring pass: glyphs are compiled into lists of their own, which cannot happen
+    // inside this one, and fitted and aligned texts work out their stretch again.
     if (pFonts)
+    {
+        data.m_bCompiling = 1;
         PrepareDXFTexts(*pFonts, data);
-    if (data.m_nDisplayList != 0 && glIsList(data.m_nDisplayList))
+        data.m_bCompiling = 0;
+    }
+    // A floor's drawing has one list. Elements keep the list they asked for, as many loads may
+    // show one drawing, each with a list of its own.
+    if (pElement == nullptr && data.m_nDisplayList != 0 && glIsList(data.m_nDisplayList))
         glDeleteLists(data.m_nDisplayList, 1);
     data.m_nDisplayList = glGenLists(1);
     if (data.m_nDisplayList == 0)

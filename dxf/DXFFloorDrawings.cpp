@@ -36,6 +36,9 @@ void CDXFFloorDrawings::LoadFloorDrawing(int nFloor, SFloorDrawing& drawing)
         return;
     pFloor->m_strTried = drawing.m_strFileName;
     pFloor->m_bChanged = true;
+    // The list of the drawing read before stays named, so that the view's next build, in its
+    // own context, deletes it.
+    const unsigned nOldList = pFloor->m_Data.m_nDisplayList;
     const int bRead = !drawing.m_strFileName.empty() &&
                       CDXFGraphics::LoadDXFFile(nullptr, drawing.m_strFileName, &pFloor->m_Data,
                                                 &pFloor->m_File) != 0;
@@ -50,6 +53,7 @@ void CDXFFloorDrawings::LoadFloorDrawing(int nFloor, SFloorDrawing& drawing)
         pFloor->m_Data.Clear();
         pFloor->m_Data.m_bActive = 0;
     }
+    pFloor->m_Data.m_nDisplayList = nOldList;
     drawing.m_bLoaded = bRead;
 }
 
@@ -60,7 +64,9 @@ void CDXFFloorDrawings::ClearFloorDrawing(int nFloor, SFloorDrawing& drawing)
         !m_aFloors[static_cast<std::size_t>(nFloor)])
         return;
     SFloor& floor = *m_aFloors[static_cast<std::size_t>(nFloor)];
+    const unsigned nOldList = floor.m_Data.m_nDisplayList; // deleted by the next build
     floor.m_Data.Clear();
+    floor.m_Data.m_nDisplayList = nOldList;
     floor.m_Data.m_bActive = 0;
     floor.m_File.Clear();
     floor.m_strTried.clear();

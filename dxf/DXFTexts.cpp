@@ -807,7 +807,10 @@ void PrepareDXFTexts(CGLFontCache& fonts, CDXFDataEntry& data)
                 if (data.m_bCompiling == 0 && text.m_fScale1 != 0.0f)
                     continue;
                 const double f = TextHeightFactor(layout.m_Font.m_strFace);
-                const double w = layout.m_dWidth * WidthFactor(text) * text.m_fHeight * f;
+                // the baseline's length in drawing units: a vertical text is turned a quarter
+                // before it is scaled, so its baseline runs across the width factor
+                const double dAlong = text.m_bVertical != 0 ? 1.0 : WidthFactor(text);
+                const double w = layout.m_dWidth * dAlong * text.m_fHeight * f;
                 const double d = std::hypot(text.m_fAlignX - text.m_fX, text.m_fAlignY - text.m_fY);
                 ComputeTextStretch(text.m_nHJustify, w, d, text.m_fScale1, text.m_fScale2);
             }
@@ -836,8 +839,9 @@ void DrawDXFTexts(CGLFontCache& fonts, const CDXFDataEntry& data, const CObList&
         if (text.m_nHJustify == 2 || text.m_nHJustify == 5)
             glScaled(s1, 1.0, 1.0);
         else if (text.m_nHJustify == 3 || text.m_nHJustify == 4)
-            glScaled(s1, s2, 1.0);
+            glScaled(s1, s2, 1.0); // the height with the length: an aligned text keeps its shape
         fnColour(text.m_nColour, text.m_nLayerIndex);
+        glScaled(1.0, 1.0, 0.1); // the letters lie thin on the drawing plane
         DrawTextString(fonts, layout, text.m_nGenerationFlags, text.m_fOblique);
         glPopAttrib();
         glPopMatrix();

@@ -51,6 +51,8 @@ public:
     // The outline fonts that drawings compiled for this view draw their texts with; null when
     // the view has none (texts of drawings are then left out).
     virtual CGLFontCache* GetOutlineFonts() const { return nullptr; }
+    // Whether the view shades smoothly (else flat).
+    virtual bool IsSmoothShading() const { return true; }
 };
 
 using PFN_ELEMENT_VIEW_SERVICES = CElementViewServices* (*)(CQoremuView* pView);

@@ -111,6 +111,7 @@ void CGL3DText::InitializeElement()
 void CGL3DText::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: what it adds would be read as the next record's fields.
     const int nVer = ar.SerializeVersion(TEXT_VERSION, "CGL3DText");
     const bool bStore = ar.IsStoring();
     std::string strOldText;

@@ -185,7 +185,8 @@ void CGLElement::RenderDrawingData(CQoremuView* pView, float sx, float sy, float
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
     glDisable(GL_CULL_FACE);
     glEnable(GL_NORMALIZE);
-    glShadeModel(GL_SMOOTH);
+    const CElementViewServices* pServices = GetElementViewServices(pView);
+    glShadeModel(pServices == nullptr || pServices->IsSmoothShading() ? GL_SMOOTH : GL_FLAT);
     glPushMatrix();
     glScalef(0.001f, 0.001f, 0.001f);
     if (m_bDisplayListDirty || m_nDisplayList == 0 || !glIsList(m_nDisplayList))
@@ -196,7 +197,9 @@ void CGLElement::RenderDrawingData(CQoremuView* pView, float sx, float sy, float
             SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         GLfloat af[4];
         glGetFloatv(GL_CURRENT_COLOR, af);
-        const CElementViewServices* pServices = GetElementViewServices(pView);
+        // the list this element asked for before is its own: the drawing keeps no other
+        if (m_nDisplayList != 0 && glIsList(m_nDisplayList))
+            glDeleteLists(m_nDisplayList, 1);
         m_nDisplayList = g_pfnBuildDrawingList(*m_pDXFData, this, af,
                                                pServices ? pServices->GetOutlineFonts() : nullptr);
         m_bDisplayListDirty = 0;

@@ -29,7 +29,8 @@ void Shaft(double len, double t, int nSolid)
     DrawCornerBox(len, t, t, nSolid);
 }
 
-// The band's segment count for the angle E (degrees): one per 5 degrees, plus one.
+// The band's segment count for the angle E (degrees): one per 5 degrees, plus one; at least
+// one, so that a negative angle does not divide by zero.
 int SegmentCount(double E)
 {
     return std::max(1, static_cast<int>(E * 0.2 + 1.0));

@@ -100,6 +100,7 @@ public:
         return m_View.GetFontCache().IsFaceKnown(strFace);
     }
     CGLFontCache* GetOutlineFonts() const override { return &m_View.GetFontCache(); }
+    bool IsSmoothShading() const override { return m_View.GetShadeModel() != 0; }
 
 private:
     const CQoremuView& m_View;

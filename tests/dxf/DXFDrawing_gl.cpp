@@ -7,6 +7,7 @@
 #include "elements/GLElement.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -351,6 +352,20 @@ TEST(DXFDrawing, WidePolylines)
                "0", "42",       "1",  "0", "VERTEX", "10", "100", "20",     "0",  "0", "SEQEND"});
     const double dRing = 3.14159265 / 2 * (55 * 55 - 45 * 45);
     EXPECT_NEAR(PolygonArea(Draw(arc)), 2 * dRing, 2 * dRing * 0.01);
+
+    // On an element a band shows one side, but each dash of a dashed band both: 10 dashes of
+    // 5 by 2 along 100.
+    CGLElement element;
+    const Lines aBand = {"0",  "POLYLINE", "8",  "D", "40", "2",     "41", "2",
+                         "0",  "VERTEX",   "10", "0", "20", "0",     "0",  "VERTEX",
+                         "10", "100",      "20", "0", "0",  "SEQEND"};
+    Lines aSolidBand = aBand;
+    aSolidBand[3] = "0";
+    CDXFDataEntry solidBand, dashedBand;
+    Read(solidBand, aSolidBand, LTYPE_TABLES);
+    Read(dashedBand, aBand, LTYPE_TABLES);
+    EXPECT_NEAR(PolygonArea(Draw(solidBand, &element)), 200.0, 0.5);
+    EXPECT_NEAR(PolygonArea(Draw(dashedBand, &element)), 2 * 10 * 5 * 2, 0.5);
 }
 
 TEST(DXFDrawing, BlockReferences)
@@ -517,4 +532,87 @@ TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
     // GL (x, up, -y): the second line stands 1 m high, 1 m across
     EXPECT_TRUE(HasSegment(aSegments, {0, 0, -1}, {0, 1, -1}, 0.01));
     EXPECT_EQ(element.IsDisplayListDirty(), 0);
+}
+
+// An element's drawing is shaded as the view shades: under a light close by, a face is one
+// colour in a flat view and grows lighter towards the light in a smooth one.
+TEST(DXFDrawing, ElementDrawingShadesAsTheView)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    const std::string strPath = ::testing::TempDir() + "qoremu_shaded_drawing.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n"
+           "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n"
+           "12\n1000\n22\n1000\n32\n0\n13\n0\n23\n1000\n33\n0\n"
+           "0\nENDSEC\n0\nEOF\n";
+    CGLElement element;
+    ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, &element), 1);
+    std::remove(strPath.c_str());
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    auto Corners = [&](bool bSmooth)
+    {
+        view.m_bSmooth = bSmooth;
+        element.SetDisplayListDirty(1);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 1, 0, 1, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(90, 1, 0, 0); // from above: the drawing's x to the right, its y up the screen
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        const GLfloat afLight[4] = {0.9f, 0.1f, -0.9f, 1.0f}; // low over the far right corner
+        glLightfv(GL_LIGHT0, GL_POSITION, afLight);
+        element.DrawDrawingData(view.AsView());
+        glDisable(GL_LIGHTING);
+        glFinish();
+        unsigned char abNear[3] = {}, abFar[3] = {};
+        CTestGlContext::ReadPixel(58, 58, abNear);
+        CTestGlContext::ReadPixel(5, 5, abFar);
+        return std::array<int, 2>{abNear[0], abFar[0]};
+    };
+    const auto flat = Corners(false), smooth = Corners(true);
+    SetElementViewServicesResolver(nullptr);
+    EXPECT_EQ(flat[0], flat[1]);
+    EXPECT_GT(smooth[0], smooth[1] + 20);
+}
+
+// Records a damaged drawing file holds are drawn as far as they go, without a fault: numbers
+// out of range, faces without corners, indexes past the mesh, splines and multilines whose
+// counts do not fit their values, grids of a huge count.
+TEST(DXFDrawing, DamagedRecordsDrawWithoutAFault)
+{
+    const Lines aBlocks = {"0",  "BLOCK", "2",  "B", "10", "0", "20", "0", "0", "LINE",
+                           "10", "0",     "20", "0", "11", "1", "21", "0", "0", "ENDBLK"};
+    const std::vector<Lines> aCases = {
+        {"0", "LINE", "10", "nan", "20", "1e400", "11", "-1e400", "21", "0"},
+        {"0", "ARC", "10", "0", "20", "0", "40", "1e38", "50", "nan", "51", "1e30"},
+        {"0", "ELLIPSE", "10", "0", "20", "0", "11", "0", "21", "0", "40", "nan"},
+        {"0", "3DFACE", "10", "0", "20", "0"},
+        {"0", "LWPOLYLINE", "90", "2", "43", "5", "10", "0", "20", "0", "42", "nan", "10", "0",
+         "20", "0", "42", "1e30"},
+        {"0",  "POLYLINE", "70",  "64",         "0",      "VERTEX",      "10",  "0",     "20",
+         "0",  "70",       "192", "0",          "VERTEX", "70",          "128", "71",    "1",
+         "72", "-99999",   "73",  "2147483647", "74",     "-2147483648", "0",   "SEQEND"},
+        {"0", "SPLINE", "71", "3", "72", "2", "73", "9", "40", "0", "40", "1", "10", "0", "20",
+         "0"},
+        {"0", "SPLINE", "71", "40", "72", "0", "73", "1", "10", "0", "20", "0"},
+        {"0", "MLINE", "73", "2147483647", "72", "1", "11", "0", "21", "0", "74", "99", "41", "1"},
+        {"0", "INSERT", "2", "B", "70", "2147483647", "71", "2147483647", "44", "1", "45", "1"},
+        {"0", "DIMENSION", "2", "NONE", "12", "nan"},
+        {"0", "LEADER", "10", "0", "20", "0", "10", "0", "20", "0"},
+        {"0", "SOLID", "10", "0", "20", "0", "11", "0", "21", "0", "12", "0", "22", "0"},
+    };
+    for (const Lines& aLines : aCases)
+    {
+        SCOPED_TRACE(aLines[1]);
+        CDXFDataEntry data;
+        Read(data, aLines, {}, aBlocks);
+        Draw(data);
+        CGLElement element;
+        Draw(data, &element);
+    }
 }

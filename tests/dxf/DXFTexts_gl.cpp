@@ -51,6 +51,11 @@ const Lines STYLES = {"0",  "TABLE",
                       "3",  "DejaVuSans.ttf",
                       "4",  "Noto Sans CJK JP",
                       "41", "1",
+                      "0",  "STYLE",
+                      "2",  "VERT",
+                      "3",  "DejaVuSans.ttf",
+                      "70", "4",
+                      "41", "1",
                       "0",  "ENDTAB"};
 
 void ReadWithStyles(CDXFDataEntry& data, const Lines& aEntities, const Lines& aBlocks = {})
@@ -189,12 +194,28 @@ TEST(DXFTexts, AFittedTextIsStretchedAlongItsBaselineAndKeepsItsFactor)
     ASSERT_TRUE(pCopy);
     auto* pCopied = static_cast<CTextEntry*>(pCopy->m_listTexts.GetHead());
     EXPECT_NEAR(pCopied->m_fScale1, 1.25, 1e-4);
-    pCopied->m_fAlignX = static_cast<float>(3.0 * w); // not measured again: the stored factor
     EXPECT_NEAR(Glyphs(DrawWithFonts(*pCopy)).Width(), fittedExtent.Width(), 0.01);
-    // a measuring pass works it out again
-    pCopy->m_bCompiling = 1;
-    DrawWithFonts(*pCopy);
+    EXPECT_NEAR(pCopied->m_fScale1, 1.25, 1e-4);
+    // every build measures again: points moved to three baselines apart stretch it threefold
+    pCopied->m_fAlignX = static_cast<float>(3.0 * w);
+    EXPECT_NEAR(Glyphs(DrawWithFonts(*pCopy)).Width(), 3.0 * plainExtent.Width(), 0.05);
     EXPECT_NEAR(pCopied->m_fScale1, 3.0, 1e-4);
+
+    // A vertical text runs down the drawing: its width factor (2) widens the characters across
+    // the column, not along it, and does not count in the stretch.
+    float fColumn = 0.0f;
+    Fonts().MeasureText("@MS \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", 0, "HIH", &fColumn,
+                        &fY);
+    ASSERT_GT(fColumn, 0.0f);
+    const double dColumn = fColumn * 20.0 * 1.2;
+    CDXFDataEntry vertical;
+    ReadWithStyles(vertical,
+                   Text("HIH", "VERT",
+                        {"41", "2", "72", "5", "11", "0", "21", std::to_string(-1.25 * dColumn)}));
+    DrawWithFonts(vertical);
+    const auto* pVertical = static_cast<CTextEntry*>(vertical.m_listTexts.GetHead());
+    ASSERT_NE(pVertical->m_bVertical, 0);
+    EXPECT_NEAR(pVertical->m_fScale1, 1.25, 1e-4);
 }
 
 TEST(DXFTexts, UnderlinesRotationAndCodes)
@@ -378,15 +399,15 @@ TEST(DXFMTexts, HeightsColoursAndSpecialCharacters)
     EXPECT_LT(stack.Width(), std::max(one.Width(), two.Width()) + 1.0);
 }
 
-// A multi-line text's characters are drawn a hundredth of a unit deep at any height, where a
-// single-line text's stand a tenth of their height.
+// Texts' characters are drawn a hundredth of a unit deep at any height, single-line and
+// multi-line alike.
 TEST(DXFMTexts, CharactersAreThinWhateverTheirHeight)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
-    for (const char* pszText : {"H", "\\H3x;H"})
+    for (const char* pszText : {"H", "\\H3x;H", "TEXT"})
     {
         CDXFDataEntry data;
-        ReadWithStyles(data, MText(pszText));
+        ReadWithStyles(data, std::string(pszText) == "TEXT" ? Text("H") : MText(pszText));
         double z0 = 1e9, z1 = -1e9;
         for (const SFeedbackPrim& prim : DrawWithFonts(data))
             for (const SFeedbackVertex& v : prim.m_aVertices)
@@ -457,4 +478,28 @@ TEST(DXFTexts, AttributesOfANestedReferenceTakeTheBlockColourOfTheEnclosingRefer
     EXPECT_EQ(Glyphs(aPrims, afGreen).nPolygons, 0);
     ASSERT_GT(blue.nPolygons, 0) << "a top-level attribute in its own reference's colour";
     EXPECT_GT(blue.x0, 90.0);
+}
+
+// Texts lie under the dimensions and leaders that point at them: the list draws them first.
+TEST(DXFTexts, TextsAreDrawnBeforeDimensionsAndLeaders)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    const Lines aBlocks = {"0",  "BLOCK", "2",  "*D0", "0",  "LINE", "10", "0",
+                           "20", "0",     "11", "10",  "21", "0",    "0",  "ENDBLK"};
+    Lines aEntities = {"0",      "DIMENSION", "2", "*D0", "12", "100", "22", "0",  "0",
+                       "LEADER", "10",        "0", "20",  "50", "10",  "40", "20", "50"};
+    const Lines aText = Text("HI");
+    aEntities.insert(aEntities.end(), aText.begin(), aText.end());
+    CDXFDataEntry data;
+    ReadWithStyles(data, aEntities, aBlocks);
+    const auto aPrims = DrawWithFonts(data);
+    std::size_t nLastGlyph = 0, nFirstLine = aPrims.size();
+    for (std::size_t i = 0; i < aPrims.size(); ++i)
+        if (aPrims[i].m_kind == SFeedbackPrim::polygon)
+            nLastGlyph = i;
+        else if (nFirstLine == aPrims.size())
+            nFirstLine = i;
+    ASSERT_LT(nFirstLine, aPrims.size());
+    EXPECT_GT(LineSegments(aPrims).size(), 1u) << "the dimension's line and the leader";
+    EXPECT_LT(nLastGlyph, nFirstLine);
 }

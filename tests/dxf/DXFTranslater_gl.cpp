@@ -98,3 +98,43 @@ TEST(CGLDXFTranslater, APassedLoadIsDrawnByTheDrawing)
     // the 1 m triangle covers an eighth of the 2 m window
     EXPECT_NEAR(CountRed(), 32 * 32 / 2, 2 * 32);
 }
+
+// Loads that passed the translater show its one drawing, each from a list of its own: drawing
+// one does not take the other's list away, so no frame compiles the drawing again.
+TEST(CGLDXFTranslater, LoadsShowingItsDrawingKeepTheirOwnLists)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    CGLDXFTranslater gate;
+    bool bFlat = true;
+    ASSERT_TRUE(ReadDXFPairs("0\nSECTION\n2\nENTITIES\n"
+                             "0\nLINE\n10\n0\n20\n0\n11\n1000\n21\n0\n0\nENDSEC\n0\nEOF\n",
+                             *gate.m_pDXFFile, bFlat));
+    BuildDXFDrawing(*gate.m_pDXFData, *gate.m_pDXFFile, bFlat);
+    gate.m_pDXFData->m_bActive = 1;
+    gate.SetDXFPositionX(1.0f);
+    CRoomDevice next;
+    gate.m_pNextDevice = &next;
+    CBASEWork first, second;
+    ASSERT_EQ(gate.AddBox(&first), 1);
+    ASSERT_EQ(gate.AddBox(&second), 1);
+    first.DrawDrawingData(nullptr);
+    second.DrawDrawingData(nullptr);
+    const unsigned nFirst = first.m_nDisplayList, nSecond = second.m_nDisplayList;
+    ASSERT_NE(nFirst, 0u);
+    ASSERT_NE(nFirst, nSecond);
+    for (int nFrame = 0; nFrame < 2; ++nFrame)
+    {
+        first.DrawDrawingData(nullptr);
+        second.DrawDrawingData(nullptr);
+    }
+    EXPECT_EQ(first.m_nDisplayList, nFirst);
+    EXPECT_EQ(second.m_nDisplayList, nSecond);
+    EXPECT_TRUE(glIsList(nFirst));
+    EXPECT_TRUE(glIsList(nSecond));
+    // passing again asks for a new list; the one it had is given back, the other load's stays
+    ASSERT_EQ(gate.AddBox(&first), 1);
+    first.DrawDrawingData(nullptr);
+    EXPECT_FALSE(glIsList(nFirst) && first.m_nDisplayList != nFirst);
+    EXPECT_TRUE(glIsList(first.m_nDisplayList));
+    EXPECT_TRUE(glIsList(nSecond));
+}

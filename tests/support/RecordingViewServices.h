@@ -40,6 +40,7 @@ public:
     }
     void DrawStyledGLText(const std::string&, const std::string&, int, float*, float*) override {}
     bool IsFontFaceAvailable(const std::string&) override { return false; }
+    bool IsSmoothShading() const override { return m_bSmooth; }
 
     CQoremuView* AsView() { return reinterpret_cast<CQoremuView*>(this); }
 
@@ -50,6 +51,7 @@ public:
     unsigned m_nLayers = 0xFFFFFFFFu;
     float m_fAzimuth = 0.0f;
     float m_fElevation = 0.0f;
+    bool m_bSmooth = true;
     std::vector<SLabel> m_aLabels;
 };
 

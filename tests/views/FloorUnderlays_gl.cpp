@@ -97,6 +97,51 @@ TEST(FloorUnderlays, AFloorShowsItsDrawingInPlaceOfItsPlate)
     std::remove(strPath.c_str());
 }
 
+// A floor that is given another drawing file shows the new drawing, and the list compiled for
+// the drawing it showed before is given back: switching files does not pile up lists.
+TEST(FloorUnderlays, AnotherDrawingFileReplacesTheListOfTheOldOne)
+{
+    const int nW = 64, nH = 64;
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(nW, nH));
+    const std::string strA = ::testing::TempDir() + "qoremu_floor_a.dxf";
+    const std::string strB = ::testing::TempDir() + "qoremu_floor_b.dxf";
+    for (const std::string& strPath : {strA, strB})
+        std::ofstream(strPath, std::ios::binary)
+            << "0\nSECTION\n2\nENTITIES\n"
+               "0\nLINE\n62\n1\n10\n-6000\n20\n0\n30\n0\n11\n0\n21\n0\n31\n0\n"
+               "0\nENDSEC\n0\nEOF\n";
+    CQoremuDoc doc;
+    SFloorRecord* pFloor = doc.GetFloorRecord(0);
+    ASSERT_NE(pFloor, nullptr);
+    pFloor->m_Drawing.m_strFileName = strA;
+    doc.SetFloorSettingB(0, 1);
+    CQoremuView view(&doc);
+    view.InitializeContext();
+    view.OnSize(nW, nH);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 0.0f);
+    view.SetDistance(12.0f);
+    auto LiveLists = []
+    {
+        int n = 0;
+        for (GLuint i = 1; i < 20000; ++i)
+            n += glIsList(i) ? 1 : 0;
+        return n;
+    };
+    view.PaintFrame();
+    const int nFirst = LiveLists();
+    for (const std::string* pPath : {&strB, &strA, &strB})
+    {
+        pFloor->m_Drawing.m_strFileName = *pPath;
+        view.PaintFrame();
+        glFinish();
+        EXPECT_GT(Count(nW, nH).nRed, 3) << *pPath;
+    }
+    EXPECT_EQ(LiveLists(), nFirst);
+    std::remove(strA.c_str());
+    std::remove(strB.c_str());
+}
+
 // Seen from above, a text of a floor's drawing lies where the drawing places it: a text 1 m high
 // inserted at (-3 m, 1 m) runs rightwards from x -3 m and rises from y 1 m, measured against a
 // green cross of 4 m drawn through the origin.
