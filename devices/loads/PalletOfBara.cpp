@@ -54,8 +54,7 @@ enum : int
     BARA_V24_AUTOCOLOR = 24,
     BARA_V25_STATUS = 25,   // + status flags
     BARA_V26_LOADBASE = 26, // the load attributes live in the load record
-    BARA_V27_LIMIT = 27,    // + Limit, which the load record does not hold
-    BARA_VERSION = BARA_V27_LIMIT,
+    BARA_VERSION = BARA_V26_LOADBASE,
 };
 
 constexpr float GAP = 0.02f;
@@ -966,11 +965,10 @@ void CGLPalletOfBara::Serialize(CArchive& ar)
         m_strAssortCode = ReadText(ar);
         m_strSeqID = ReadText(ar);
     }
-    // Version 26 kept Limit nowhere: such a file reopens with Limit off.
-    ar.Field<std::int32_t>(v, BARA_V27_LIMIT, m_bLimit);
+    // Version 26 keeps Limit nowhere (the load record holds no such field), so a saved model
+    // reopens with Limit off; storing it needs a newer record that other readers would refuse.
     if (!bStoring)
     {
-        m_bLimit = m_bLimit != 0 ? 1 : 0;
         m_pDocument = ar.m_pElementDocument;
         if (m_bAutoColor)
             UpdateAutoColor();

@@ -426,7 +426,7 @@ TEST_F(PalletOfBaraTest, RecordRoundTripAndRefusals)
     EXPECT_EQ(out2.GetBuffer(), out.GetBuffer());
 
     const std::vector<std::function<void(CArchive&)>> cases = {
-        [](CArchive& ar) { ar << std::int32_t(28); },                 // newer than this program
+        [](CArchive& ar) { ar << std::int32_t(27); },                 // newer than this program
         [](CArchive& ar) { ar << std::int32_t(26) << 0.5f << 0.5f; }, // cut short
     };
     for (const auto& fields : cases)
@@ -442,13 +442,12 @@ TEST_F(PalletOfBaraTest, RecordRoundTripAndRefusals)
     }
 }
 
-// A model saved and opened again keeps a carrier's Limit and shows the number of its goods
-// whatever its auto colour; a record of the old form gives its texts to the load's sort key and
-// group as the carton's old record does.
-TEST_F(PalletOfBaraTest, AReopenedModelKeepsLimitAndTheNumberShownAndOldTextsFindTheirPlace)
+// A model saved and opened again shows the number of its goods whatever its auto colour; a
+// record of the old form gives its texts to the load's sort key and group as the carton's old
+// record does.
+TEST_F(PalletOfBaraTest, AReopenedModelShowsTheNumberOfItsGoodsAndOldTextsFindTheirPlace)
 {
     CGLPalletOfBara* pPallet = Pallet(1.0f, 1.0f, 0.6f);
-    pPallet->SetLimit(1);
     pPallet->SetAutoColor(0);
     pPallet->AddBox(Carton("ABC", -1));
     const std::string strName = pPallet->GetName();
@@ -459,14 +458,7 @@ TEST_F(PalletOfBaraTest, AReopenedModelKeepsLimitAndTheNumberShownAndOldTextsFin
     ASSERT_TRUE(reopened.ReadModel(file));
     auto* pRead = dynamic_cast<CGLPalletOfBara*>(reopened.FindElement(strName));
     ASSERT_NE(pRead, nullptr);
-    EXPECT_EQ(pRead->GetLimit(), 1);
     EXPECT_EQ(pRead->GetDisplayNumber(), (65 + 66 + 67) % 125 + 125);
-    // Limit keeps refusing a load that would open a layer without room above it.
-    CGLBox* aBoxes[2] = {AddTo<CGLBox>(reopened, "BOX_"), AddTo<CGLBox>(reopened, "BOX_")};
-    for (CGLBox* p : aBoxes)
-        p->SetSize(0.9f, 0.9f, 0.3f);
-    EXPECT_EQ(pRead->AddBox(aBoxes[0]), 1);
-    EXPECT_EQ(pRead->AddBox(aBoxes[1]), 0);
 
     CBaraRecordWriter writer;
     writer.m_fields = [](CArchive& ar)
