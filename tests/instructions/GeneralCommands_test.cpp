@@ -34,8 +34,10 @@ TEST(ControlFlowCommands, ConditionalsAndLoopsRewriteThePendingLines)
           "C", "ENDIF", "D"},
          {"C", "D"}},
         {{"IF", "SET, TRUE", "SET, FALSE", "THEN", "A", "ENDIF", "B"}, {"B"}},
-        // Without its "ENDIF" a false block takes every line after "THEN" with it.
-        {{"IF", "SET, FALSE", "THEN", "A", "ELSE", "B"}, {}},
+        // Without its "ENDIF" a false block takes every line after "THEN" with it; an "ELSE"
+        // branch then runs to the end of the job.
+        {{"IF", "SET, FALSE", "THEN", "A", "B"}, {}},
+        {{"IF", "SET, FALSE", "THEN", "A", "ELSE", "B"}, {"B"}},
         {{"SET_INT_VALUE, @n, 3", "FOR", "DECREMENT, @n", "DO", "A", "ENDFOR", "B"},
          {"A", "A", "A", "B"}},
         {{"FOR", "SET, TRUE", "DO", "A", "BREAK_FOR", "C", "ENDFOR", "D"}, {"A", "D"}},
