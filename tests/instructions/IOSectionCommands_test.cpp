@@ -59,9 +59,9 @@ TEST(IOSectionCommands, ModeChangesOnAPoweredCraneSection)
     job.pServed->m_bPower = 1;
     ASSERT_TRUE(job.RunAll({"SET_IOSECTION_MODE,IOSECTION_1,INPUT"}));
     EXPECT_EQ(job.pServed->GetDirection(), 0);
-    for (const char* psz : {"SET_IOSECTION_MODE,IOSECTION_1,BOTH",
-                            "SET_IOSECTION_MODE,IOSECTION_1,output",
-                            "SET_IOSECTION_MODE,CRANE_1,OUTPUT", "SET_IOSECTION_MODE,NOBODY,OUTPUT"})
+    for (const char* psz :
+         {"SET_IOSECTION_MODE,IOSECTION_1,BOTH", "SET_IOSECTION_MODE,IOSECTION_1,output",
+          "SET_IOSECTION_MODE,CRANE_1,OUTPUT", "SET_IOSECTION_MODE,NOBODY,OUTPUT"})
     {
         EXPECT_TRUE(job.RunAll({psz})) << psz;
         EXPECT_EQ(job.pServed->GetDirection(), 0) << psz;
