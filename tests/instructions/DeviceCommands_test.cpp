@@ -59,6 +59,25 @@ TEST(PositionCommands, ACarriedLoadReadsInTheWorldAndIsPlacedInItsCarriersFrame)
     pBox->SetParentDevice(nullptr);
 }
 
+// A device argument is read by value: a variable written there names the element, and an
+// empty variable means the command's default element.
+TEST(PositionCommands, AVariableNamesTheDevice)
+{
+    SDeviceJob job;
+    job.worker.SetPosition(7.0f, 0.0f, 8.0f);
+    auto* pBox = job.Add<CGLBox>("BOX1");
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @b, BOX1", "SET_POSITION, @b, 1, 2, 0.5",
+                            "SET_ANGLE, @b.x, 0, 0, 90", "GET_POSITION, @b, @x, @y, @z"}));
+    EXPECT_FLOAT_EQ(pBox->GetPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(pBox->GetPositionY(), 2.0f);
+    EXPECT_FLOAT_EQ(pBox->GetRotationZ(), 90.0f);
+    EXPECT_FLOAT_EQ(job.Float("@y"), 2.0f);
+    // HAS_CAMERA of an empty device asks the worker itself, which carries no camera.
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @none,", "SET, TRUE", "HAS_CAMERA, @none, 0, @s"}));
+    EXPECT_EQ(job.Var("@s"), "0");
+    EXPECT_FALSE(job.RunAll({"SET_VALUE, @b, NOBODY", "GET_POSITION, @b, @x, @y, @z"}));
+}
+
 TEST(PositionCommands, BarriersAreGreyBlocksOfTheirOwnNames)
 {
     SDeviceJob job;

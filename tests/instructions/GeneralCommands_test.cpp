@@ -351,7 +351,8 @@ TEST(CameraCommands, PassByCameraGateLetsTheGateReactAndFailsWithoutAGate)
     auto* pBox2 = new CGLElement;
     pBox2->m_strName = "BOX2";
     job.doc.AddElement(pBox2, true);
-    job.Run({"NOT_IF", "PASS_BY_CAMERA_GATE, BOX2, " + pGate2->m_strName + ", @s"});
+    job.Run({"SET_VALUE, @gate, " + pGate2->m_strName, "SET_VALUE, @box, BOX2", "NOT_IF",
+             "PASS_BY_CAMERA_GATE, @box, @gate, @s"});
     ASSERT_NE(pBox2->GetSlotObject(1), nullptr) << "the second gate switched to the second box";
     EXPECT_FALSE(job.worker.GetConditionResult());
     EXPECT_EQ(job.Var("@s"), "0");
