@@ -66,7 +66,7 @@ bool GetNextField(std::string& strRest, std::string& strField, const char* pszSe
     const std::size_t nAt = strRest.find_first_of(pszSeparators);
     if (nAt == std::string::npos)
     {
-        strField = strRest;
+        strField = qtext::Trimmed(strRest);
         strRest.clear();
         return !strField.empty();
     }

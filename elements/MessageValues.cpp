@@ -325,6 +325,7 @@ CMessage* ParseMessageLine(CGLElement* pElement, const std::string& strLine)
         pMessage->SetSenderName(pElement->GetName());
     if (!g_pSignatures->BindArgsToMessage(strCommand, args, *pMessage))
     {
+        // Element scripts name the unknown command word, not the whole line as job texts do.
         Trace(pElement, 1, 10, "Command error [" + strCommand + "].");
         return nullptr;
     }

@@ -13,7 +13,7 @@ namespace
 // The element of "Device", the worker itself when the argument is empty.
 CGLElement* DeviceOrWorker(CInstructionCommandTable& table, const CMessage& line)
 {
-    if (line.GetStringParam("Device").empty())
+    if (table.GetWorker().GetArgString(line, "Device", 0).empty())
         return &table.GetWorker();
     return table.GetDeviceArgument(line);
 }
@@ -75,15 +75,9 @@ void PassByCameraGate(CInstructionCommandTable& table, const std::string& /*strK
                       CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const std::string strDevice = line.GetStringParam("Device");
-    CGLElement* pElement = &worker;
-    if (!strDevice.empty())
-        pElement = table.GetDeviceArgument(line);
-    CGLElement* pNamed =
-        worker.m_pDocument != nullptr
-            ? worker.m_pDocument->FindElementByName(line.GetStringParam("CameraGateDevice"))
-            : nullptr;
-    auto* pGate = dynamic_cast<CGLCameraGate*>(pNamed);
+    CGLElement* pElement = DeviceOrWorker(table, line);
+    auto* pGate = dynamic_cast<CGLCameraGate*>(
+        FindElementNamed(worker, worker.GetArgString(line, "CameraGateDevice", 0)));
     if (pElement == nullptr || pGate == nullptr)
         FailCommand();
     worker.SetConditionResult(pGate->OnLoadPassing(pElement) != 0);

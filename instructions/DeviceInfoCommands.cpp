@@ -209,7 +209,11 @@ void IsDeviceFree(CInstructionCommandTable& table, const std::string& /*strKeywo
     table.GetWorker().SetConditionResult(pCrane->IsIdle() != 0);
 }
 
-// The block of the document that holds the element's floor point.
+// The block of the document that holds the element's floor point: the first process area, in
+// the document's order, on the element's floor that contains the point; its ID is the area's
+// process name, the name the workers' block properties are filed under. The process areas are
+// asked directly, with the point as it is: the document's four-integer process test is answered
+// by no element.
 void GetBlockId(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
@@ -219,14 +223,11 @@ void GetBlockId(CInstructionCommandTable& table, const std::string& /*strKeyword
     float x = 0.0f, h = 0.0f, y = 0.0f;
     element.GetPlacedPosition(&x, &h, &y);
     worker.SetStringVariable(line, "BlockID", "");
-    std::string strId;
-    const int nX = static_cast<int>(x), nY = static_cast<int>(y);
-    const bool bFound =
-        pDoc != nullptr && pDoc->FindInstructionProcess(&worker, nX, nY, nX, nY,
-                                                        element.GetFloorField(), strId) != nullptr;
-    worker.SetConditionResult(bFound);
-    if (bFound)
-        worker.SetStringVariable(line, "BlockID", strId);
+    CGLElement* pBlock =
+        pDoc != nullptr ? pDoc->FindProcessAreaAt(&worker, x, y, element.GetFloorField()) : nullptr;
+    worker.SetConditionResult(pBlock != nullptr);
+    if (pBlock != nullptr)
+        worker.SetStringVariable(line, "BlockID", pBlock->GetAreaName());
 }
 
 void SetQuvData(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)

@@ -9,21 +9,23 @@
 
 namespace
 {
-// "Device" names the section, "Mode" is "INPUT" or "OUTPUT"; anything else fails the command.
-// The section changes only with its power on and a crane serving it.
+// "Device" names the section, "Mode" is "INPUT" or "OUTPUT"; a line without a device fails,
+// any other mode or an element that is no section changes nothing. The section changes only
+// with its power on and a crane serving it.
 void SetIOSectionMode(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                       CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
     const std::string strName = worker.GetArgString(line, "Device", 0);
-    CGLElement* pElement = worker.m_pDocument != nullptr && !strName.empty()
-                               ? worker.m_pDocument->FindElementByName(strName)
-                               : nullptr;
-    auto* pSection = dynamic_cast<CGLIOSection2*>(pElement);
-    const std::string strMode = worker.GetArgString(line, "Mode", 0);
-    if (pSection == nullptr || (strMode != "INPUT" && strMode != "OUTPUT"))
+    if (strName.empty())
         FailCommand();
-    pSection->SetDirectionIfCraneServed(strMode == "OUTPUT" ? 1 : 0);
+    auto* pSection = dynamic_cast<CGLIOSection2*>(
+        worker.m_pDocument != nullptr ? worker.m_pDocument->FindElementByName(strName) : nullptr);
+    if (pSection == nullptr)
+        return;
+    const std::string strMode = worker.GetArgString(line, "Mode", 0);
+    if (strMode == "OUTPUT" || strMode == "INPUT")
+        pSection->SetDirectionIfCraneServed(strMode == "OUTPUT" ? 1 : 0);
 }
 } // namespace
 

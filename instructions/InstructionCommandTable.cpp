@@ -105,8 +105,9 @@ bool CInstructionCommandTable::ExecuteLine(CMessage& line)
 
 CGLElement* CInstructionCommandTable::GetDeviceArgument(const CMessage& line) const
 {
+    // Read by value like every argument: a variable written there names the element.
     const std::string strName =
-        CGLInstructionListMan::GetDottedPart(line.GetStringParam("Device"), 0);
+        CGLInstructionListMan::GetDottedPart(m_Worker.GetArgString(line, "Device", 0), 0);
     if (strName.empty())
         return m_Worker.GetCurrentWork();
     return m_Worker.m_pDocument ? m_Worker.m_pDocument->FindElementByName(strName) : nullptr;

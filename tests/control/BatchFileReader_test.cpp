@@ -181,7 +181,8 @@ TEST(GetNextField, CutsFieldsAndKeepsEdgeTabsAsEmptyFields)
         {"\tA\t\tB\t", "\t", "|A||B|"},
         {" \tA ", ",", "A|"}, // other separators: all white space trimmed
         {"", ",", ""},
-        {"A,", ",", "A|"}, // nothing after the last separator: no further field
+        {"A,", ",", "A|"},        // nothing after the last separator: no further field
+        {"A\tB\r", "\t", "A|B|"}, // the last field loses a carriage return too
     };
     for (const auto& c : aCases)
     {

@@ -7,6 +7,7 @@
 #include "kernel/SimError.h"
 #include "platform/Messages.h"
 #include "tests/instructions/InstructionJob.h"
+#include "workers/walking/GLAreaDevice.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -56,6 +57,25 @@ TEST(PositionCommands, ACarriedLoadReadsInTheWorldAndIsPlacedInItsCarriersFrame)
     EXPECT_FLOAT_EQ(job.Float("@y"), 3.0f);
     job.worker.GetWorkList().clear();
     pBox->SetParentDevice(nullptr);
+}
+
+// A device argument is read by value: a variable written there names the element, and an
+// empty variable means the command's default element.
+TEST(PositionCommands, AVariableNamesTheDevice)
+{
+    SDeviceJob job;
+    job.worker.SetPosition(7.0f, 0.0f, 8.0f);
+    auto* pBox = job.Add<CGLBox>("BOX1");
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @b, BOX1", "SET_POSITION, @b, 1, 2, 0.5",
+                            "SET_ANGLE, @b.x, 0, 0, 90", "GET_POSITION, @b, @x, @y, @z"}));
+    EXPECT_FLOAT_EQ(pBox->GetPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(pBox->GetPositionY(), 2.0f);
+    EXPECT_FLOAT_EQ(pBox->GetRotationZ(), 90.0f);
+    EXPECT_FLOAT_EQ(job.Float("@y"), 2.0f);
+    // HAS_CAMERA of an empty device asks the worker itself, which carries no camera.
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @none,", "SET, TRUE", "HAS_CAMERA, @none, 0, @s"}));
+    EXPECT_EQ(job.Var("@s"), "0");
+    EXPECT_FALSE(job.RunAll({"SET_VALUE, @b, NOBODY", "GET_POSITION, @b, @x, @y, @z"}));
 }
 
 TEST(PositionCommands, BarriersAreGreyBlocksOfTheirOwnNames)
@@ -189,4 +209,28 @@ TEST(DeviceInfoCommands, CraneAndBlockQueries)
     EXPECT_FALSE(job.worker.GetConditionResult());
     EXPECT_EQ(job.Var("@id"), "") << "no block holds it";
     EXPECT_FALSE(job.RunAll({"GET_BLOCK_ID, NOBODY, @id"}));
+
+    // A block of 4 m by 4 m around (10, 10); a point 1.5 m from its centre lies in it.
+    auto* pBlock = new CGLAreaDevice;
+    pBlock->SetProcessName("B7");
+    pBlock->m_fLength = 4.0f;
+    pBlock->m_fWidth = 4.0f;
+    pBlock->SetPosition(10.0f, 0.0f, 10.0f);
+    job.doc.AddNewElement(pBlock);
+    const struct
+    {
+        float x, y;
+        const char* pszId;
+    } aCases[] = {{11.5f, 10.5f, "B7"}, {12.5f, 10.0f, ""}, {0.0f, 0.0f, ""}};
+    for (const auto& c : aCases)
+    {
+        job.worker.SetPosition(c.x, 0.0f, c.y);
+        // An empty device (the worker itself) through a variable: an empty argument would end
+        // the line's arguments.
+        ASSERT_TRUE(
+            job.RunAll({"SET_VALUE, @id, old", "SET_VALUE, @me,", "GET_BLOCK_ID, @me, @id"}))
+            << c.x;
+        EXPECT_EQ(job.worker.GetConditionResult(), *c.pszId != 0) << c.x;
+        EXPECT_EQ(job.Var("@id"), c.pszId) << c.x;
+    }
 }

@@ -54,6 +54,8 @@ TEST(DeviceStateCommands, LocksPowerAndCountsOfTheLoadInHand)
     ASSERT_TRUE(job.RunAll({"UNLOCK_DEVICE, BOX1"}));
     EXPECT_EQ(pBox->GetLock(), 0);
     EXPECT_FALSE(job.RunAll({"LOCK_DEVICE, NOBODY"}));
+    EXPECT_FALSE(job.RunAll({"STOPPER_UP, , FALSE"})) << "the worker itself is no stopper";
+    EXPECT_FALSE(job.RunAll({"STOPPER_UP, BOX1, FALSE"}));
 
     ASSERT_TRUE(job.RunAll({"LOCK_LIFTER, LIFTER1, @a", "LOCK_LIFTER, LIFTER1, @b",
                             "UNLOCK_LIFTER, LIFTER1, @c", "UNLOCK_LIFTER, LIFTER1, @d"}));
@@ -108,6 +110,17 @@ TEST(DeviceStateCommands, LinksAndTheRunningDirectionOfALine)
     ASSERT_TRUE(job.RunAll({"DISCONNECT_DEVICE, B, A"}));
     EXPECT_EQ(Chain(pC), "C>B>");
     EXPECT_EQ(pA->GetPreviousDevice(), nullptr);
+
+    // Without a ToDevice the line is FromDevice alone: the in/out section that fed it is now
+    // fed by it, the conveyor it fed is left unlinked.
+    auto* pIn2 = job.Add<CGLIOSection2>("IN2");
+    auto* pD = job.Add<CGLConveyer>("D");
+    auto* pE = job.Add<CGLConveyer>("E");
+    ASSERT_TRUE(job.RunAll({"CONNECT_DEVICE, NEXT, IN2, D, 0, 0",
+                            "CONNECT_DEVICE, NEXT, D, E, 0, 0", "SET_REVERSE_SWITCH, ON, D,"}));
+    EXPECT_EQ(Chain(pD), "D>IN2>");
+    EXPECT_EQ(pE->GetPreviousDevice(), nullptr);
+    EXPECT_NE(pD->IsReverseOrder(), 0);
 }
 
 TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
@@ -156,4 +169,17 @@ TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
     EXPECT_FALSE(job.RunAll({"LIGHT_ON_ALL, @lines, 0.7, 0.4, 0.6, to"})) << "no to device";
     EXPECT_FALSE(job.RunAll({"COVER_OPEN_ALL, @nolist, from"}));
     ASSERT_TRUE(job.RunAll({"COVER_OPEN, STOCKA1, A1-01-01-01", "COVER_CLOSE_ALL, @lines"}));
+
+    // The carrousel locks are the lock of the rack holding the cell.
+    ASSERT_TRUE(job.RunAll({"LOCK_CARROUSEL, STOCKA1, A1-01-02-01"}));
+    EXPECT_FALSE(job.worker.GetConditionResult()) << "the lock was taken";
+    EXPECT_NE(pRack->GetLock(), 0);
+    ASSERT_TRUE(job.RunAll({"LOCK_CARROUSEL, STOCKA1, A1-01-02-01"}));
+    EXPECT_TRUE(job.worker.GetConditionResult()) << "locked already";
+    ASSERT_TRUE(job.RunAll({"UNLOCK_CARROUSEL, STOCKA1, A1-01-02-01"}));
+    EXPECT_EQ(pRack->GetLock(), 0);
+    ASSERT_TRUE(job.RunAll({"SET, TRUE", "LOCK_CARROUSEL, STOCKA1, A1-09-01-01"}));
+    EXPECT_TRUE(job.worker.GetConditionResult()) << "no rack holds the bank: nothing changes";
+    EXPECT_EQ(pRack->GetLock(), 0);
+    EXPECT_FALSE(job.RunAll({"LOCK_CARROUSEL, BOX1, A1-01-02-01"})) << "not a stock";
 }

@@ -34,6 +34,10 @@ TEST(ControlFlowCommands, ConditionalsAndLoopsRewriteThePendingLines)
           "C", "ENDIF", "D"},
          {"C", "D"}},
         {{"IF", "SET, TRUE", "SET, FALSE", "THEN", "A", "ENDIF", "B"}, {"B"}},
+        // Without its "ENDIF" a false block takes every line after "THEN" with it; an "ELSE"
+        // branch then runs to the end of the job.
+        {{"IF", "SET, FALSE", "THEN", "A", "B"}, {}},
+        {{"IF", "SET, FALSE", "THEN", "A", "ELSE", "B"}, {"B"}},
         {{"SET_INT_VALUE, @n, 3", "FOR", "DECREMENT, @n", "DO", "A", "ENDFOR", "B"},
          {"A", "A", "A", "B"}},
         {{"FOR", "SET, TRUE", "DO", "A", "BREAK_FOR", "C", "ENDFOR", "D"}, {"A", "D"}},
@@ -83,6 +87,35 @@ TEST(ValueCommands, ResultsAndConditions)
         EXPECT_TRUE(job.Run(c.lines).empty());
         EXPECT_EQ(job.Var(c.pszVariable), c.pszValue) << c.lines.back();
         EXPECT_EQ(job.worker.GetConditionResult(), c.bCondition) << c.lines.back();
+    }
+}
+
+// A line that cannot be carried out stops the run before it writes any result; a result that
+// names no variable is left out while the test still sets the condition.
+TEST(ValueCommands, FailingLinesWriteNoResult)
+{
+    const struct
+    {
+        const char* pszLine;
+        bool bRuns;
+        bool bCondition;
+        const char* pszValue; // of @v, which held "kept"
+    } aCases[] = {
+        {"DIVIDE_INTEGER, 7, 0, @v, @v", false, false, "kept"},
+        {"DIVIDE_OF_FLOAT, 1.5, 0, @v", false, false, "kept"},
+        {"BIT_OPERATION, string2bit, 102, @v", false, false, "kept"},
+        {"BIT_OPERATION, string2bit, 111111111111111111111111111111111, @v", false, false, "kept"},
+        {"DECREMENT, 5", true, true, "kept"},
+        {"SET_BOOL_VALUE, @v, @f", true, false, "TRUE"}, // the text "@f" as written
+        {"SET_INT_VALUE, @v, 3.7", true, false, "3"},
+    };
+    for (const auto& c : aCases)
+    {
+        SJob job;
+        job.Run({"SET_VALUE, @v, kept", "SET_VALUE, @f, false"});
+        EXPECT_EQ(job.RunAll({c.pszLine}), c.bRuns) << c.pszLine;
+        EXPECT_EQ(job.worker.GetConditionResult(), c.bCondition) << c.pszLine;
+        EXPECT_EQ(job.Var("@v"), c.pszValue) << c.pszLine;
     }
 }
 
@@ -318,7 +351,8 @@ TEST(CameraCommands, PassByCameraGateLetsTheGateReactAndFailsWithoutAGate)
     auto* pBox2 = new CGLElement;
     pBox2->m_strName = "BOX2";
     job.doc.AddElement(pBox2, true);
-    job.Run({"NOT_IF", "PASS_BY_CAMERA_GATE, BOX2, " + pGate2->m_strName + ", @s"});
+    job.Run({"SET_VALUE, @gate, " + pGate2->m_strName, "SET_VALUE, @box, BOX2", "NOT_IF",
+             "PASS_BY_CAMERA_GATE, @box, @gate, @s"});
     ASSERT_NE(pBox2->GetSlotObject(1), nullptr) << "the second gate switched to the second box";
     EXPECT_FALSE(job.worker.GetConditionResult());
     EXPECT_EQ(job.Var("@s"), "0");

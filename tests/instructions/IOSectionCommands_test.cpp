@@ -44,7 +44,8 @@ struct SSectionJob : SJob
 };
 } // namespace
 
-// The mode changes only on a powered section that a crane serves; bad arguments fail.
+// The mode changes only on a powered section that a crane serves; another mode or an element
+// that is no section changes nothing, and only a line without a device fails.
 TEST(IOSectionCommands, ModeChangesOnAPoweredCraneSection)
 {
     SSectionJob job;
@@ -58,7 +59,13 @@ TEST(IOSectionCommands, ModeChangesOnAPoweredCraneSection)
     job.pServed->m_bPower = 1;
     ASSERT_TRUE(job.RunAll({"SET_IOSECTION_MODE,IOSECTION_1,INPUT"}));
     EXPECT_EQ(job.pServed->GetDirection(), 0);
-    for (const char* psz : {"SET_IOSECTION_MODE,IOSECTION_1,BOTH",
-                            "SET_IOSECTION_MODE,CRANE_1,INPUT", "SET_IOSECTION_MODE,NOBODY,INPUT"})
-        EXPECT_FALSE(job.RunAll({psz})) << psz;
+    for (const char* psz :
+         {"SET_IOSECTION_MODE,IOSECTION_1,BOTH", "SET_IOSECTION_MODE,IOSECTION_1,output",
+          "SET_IOSECTION_MODE,CRANE_1,OUTPUT", "SET_IOSECTION_MODE,NOBODY,OUTPUT"})
+    {
+        EXPECT_TRUE(job.RunAll({psz})) << psz;
+        EXPECT_EQ(job.pServed->GetDirection(), 0) << psz;
+    }
+    EXPECT_FALSE(job.RunAll({"SET_IOSECTION_MODE,,OUTPUT"}));
+    EXPECT_FALSE(job.RunAll({"SET_VALUE,@s,", "SET_IOSECTION_MODE,@s,OUTPUT"}));
 }

@@ -198,6 +198,13 @@ TEST(LocationCommands, EmptyCellsAnchorsAndFloors)
     EXPECT_EQ(job.Var("@other"), "FALSE");
     EXPECT_FALSE(job.RunAll({"SEARCH_ANCHOR, ap"}));
     EXPECT_FALSE(job.RunAll({"CHECK_ANOTHER_FLOOR, NOBODY, @other"}));
+
+    // An anchor without a rule for the key names no next anchor; no element fails the line.
+    ASSERT_TRUE(job.RunAll(
+        {"SET, TRUE", "SET_VALUE, @next, old", "QUERY_NEXT_ANCHOR, AP_FIRST, K1, @next"}));
+    EXPECT_FALSE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@next"), "");
+    EXPECT_FALSE(job.RunAll({"QUERY_NEXT_ANCHOR, NOBODY, K1, @next"}));
 }
 
 // A stock-pallet manager STOCKA1 over two stocks of areas B2 and A1 (in link order), each with

@@ -1646,6 +1646,27 @@ TEST(WorkerProductPickups, PickupXmlOfMoreThanTheDeviceGivesPicksTheRestLater)
     EXPECT_EQ(ProductCount(pSource), 6);
 }
 
+// A memo entry set before picking goes into every load picked afterwards.
+TEST(WorkerProductPickups, PickupXmlWritesThePrePickingMemoIntoEachLoadItTakes)
+{
+    SCells e;
+    AddProducts(e);
+    HoldOrder(e, "01-01-01", 10);
+    CGLPallet* pSource = PalletWithCarton(e, "PSRC", 6, nullptr);
+    e.Queue({"SET_MEMO_PREPICKING, k, v", "PICKUP_XML, PSRC, @ORDER, 10, , 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return ProductCount(e.pWorker) > 0; }));
+    pSource->AddBox(Carton(e, "C_MORE", 10));
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_EQ(ProductCount(e.pWorker), 10);
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 2u);
+    for (CGLElement* pLoad : e.pWorker->GetWorkList())
+    {
+        std::string strValue;
+        EXPECT_TRUE(pLoad->GetAttributeValue(0, "k", strValue)) << pLoad->GetName();
+        EXPECT_EQ(strValue, "v") << pLoad->GetName();
+    }
+}
+
 TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesEnough)
 {
     struct SCase
