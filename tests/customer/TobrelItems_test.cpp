@@ -252,6 +252,49 @@ TEST(TobrelItems, ApplyBarDestNeedsItemsOnTheOtherPallet)
     auto* pSecond = static_cast<CTobrelDummyBox*>(s.target.GetItems()[1]);
     EXPECT_EQ(pFirst->GetProductCode(), "SRC");
     EXPECT_EQ(pSecond->GetProductCode(), "OTHER"); // only the first n
+
+    // Without the instruction only the product passes; barcodes and codes stay.
+    SPallets plain;
+    CTobrelDummyBox* pKept = Dummy(0.3f, 1, "OTHER");
+    pKept->SetText15("OLD");
+    pKept->SetBatchNo("B1");
+    ASSERT_TRUE(plain.target.AddItem(pKept));
+    plain.target.SetBarCode("PALLET");
+    plain.target.SetLoadInfo4("B1");
+    EXPECT_EQ(plain.source.ApplyBarDest(&plain.target, 1), 1);
+    EXPECT_EQ(pKept->GetProductCode(), "SRC");
+    EXPECT_EQ(pKept->GetText15(), "OLD");
+    EXPECT_EQ(pKept->GetBatchNo(), "B1");
+    EXPECT_EQ(plain.target.GetProductCode(), "SRC");
+    EXPECT_EQ(plain.target.GetBarCode(), "PALLET");
+    EXPECT_EQ(plain.target.GetBatch(), "B1");
+}
+
+TEST(TobrelItems, BatchNumberIsTheElementsBatchText)
+{
+    // A box and a pallet made from records lying on a pallet answer their batch to anyone
+    // asking the element for its batch text, and take one set that way.
+    CTestDocServices doc;
+    CTobrelPallet holder;
+    holder.m_pDocument = &doc;
+    auto* pDummyPallet = new CTobrelDummyPallet(0, 0, 0, "DP", 0.3f, 0.2f, 0.3f, 1, 1, 1);
+    pDummyPallet->SetBatchNo("P7");
+    ASSERT_TRUE(holder.AddItem(pDummyPallet));
+    CTobrelDummyBox* pDummyBox = Dummy();
+    pDummyBox->SetBatchNo("B3");
+    ASSERT_TRUE(holder.AddItem(pDummyBox));
+    CGLElement* pBox = holder.TakeTopItem();
+    CGLElement* pPallet = holder.TakeTopItem();
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_NE(pPallet, nullptr);
+    EXPECT_EQ(pBox->GetLoadInfo4(), "B3");
+    EXPECT_EQ(pPallet->GetLoadInfo4(), "P7");
+    pBox->SetLoadInfo4("B4");
+    pPallet->SetLoadInfo4("P8");
+    EXPECT_EQ(static_cast<CTobrelBox*>(pBox)->GetBatch(), "B4");
+    EXPECT_EQ(static_cast<CTobrelPallet*>(pPallet)->GetBatch(), "P8");
+    for (CGLElement* p : doc.m_Elements)
+        delete p;
 }
 
 TEST(TobrelItems, FactoryMakesBoxesAndPalletsAndTurnsThemIntoRecordsAndBack)
