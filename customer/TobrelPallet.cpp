@@ -39,7 +39,9 @@ enum : int
 {
     DUMMY_BOX_VERSION = 1,
     DUMMY_PALLET_V1 = 1,
-    DUMMY_PALLET_V2_TEXTS = 2, // + barcode and destination, so that a cage entry keeps them
+    // + barcode and destination: a dummy pallet lying on a pallet keeps the ones a "SET_BARDEST"
+    // instruction gave it through a save (version 1 records still read)
+    DUMMY_PALLET_V2_TEXTS = 2,
     DUMMY_PALLET_VERSION = DUMMY_PALLET_V2_TEXTS,
     PALLET_V2_GAPS = 2,
     PALLET_V3_INSTRUCTIONS = 3,

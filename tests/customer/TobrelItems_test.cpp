@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -121,6 +122,21 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     EXPECT_FLOAT_EQ(pPallet->m_Stacking.m_fCursorX, 0.4f);
     EXPECT_EQ(pPallet->m_Stacking.m_strNote, "n");
     EXPECT_EQ(pPallet->GetText15(), "BC");
+    {
+        // A record of the first layout (no barcode and destination) still reads whole.
+        CArchive out;
+        pallet.CTobrelDummyBox::Serialize(out);
+        out << std::int32_t{1};
+        pallet.m_Stacking.Serialize(out);
+        std::vector<CGLDummyElement*> none;
+        out.WriteObjectList(none);
+        CArchive in(out.GetBuffer());
+        CTobrelDummyPallet older;
+        older.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(older.m_Stacking.m_fCursorX, 0.4f);
+        EXPECT_EQ(older.GetText15(), "");
+    }
 
     // A multi-pallet adds its text and named objects to the pallet's record.
     CTobrelMultiPallet multi;
