@@ -39,7 +39,9 @@ enum : int
 {
     DUMMY_BOX_VERSION = 1,
     DUMMY_PALLET_V1 = 1,
-    DUMMY_PALLET_V2_TEXTS = 2, // + barcode and destination, so that a cage entry keeps them
+    // + barcode and destination: a dummy pallet lying on a pallet keeps the ones a "SET_BARDEST"
+    // instruction gave it through a save (version 1 records still read)
+    DUMMY_PALLET_V2_TEXTS = 2,
     DUMMY_PALLET_VERSION = DUMMY_PALLET_V2_TEXTS,
     PALLET_V2_GAPS = 2,
     PALLET_V3_INSTRUCTIONS = 3,
@@ -681,33 +683,42 @@ int CTobrelPallet::ApplyBarDest(CTobrelPallet* pOther, int n)
 {
     if (pOther == nullptr || pOther->m_Items.empty())
         return 0;
+    // Without a "SET_BARDEST" instruction only the product passes: the barcodes, destinations
+    // and codes stay as they are.
     SBarDest bd;
-    ReadBarDest(bd);
+    const bool bApply = ReadBarDest(bd);
     const std::size_t nCount =
         std::min(pOther->m_Items.size(), static_cast<std::size_t>(std::max(n, 1)));
     for (std::size_t i = 0; i < nCount; ++i)
     {
         CGLDummyElement* p = pOther->m_Items[i];
-        p->SetText15(bd.m_strBarCode);
-        p->SetText16(bd.m_strDestination);
+        if (bApply)
+        {
+            p->SetText15(bd.m_strBarCode);
+            p->SetText16(bd.m_strDestination);
+        }
         if (auto* pBox = dynamic_cast<CTobrelDummyBox*>(p))
         {
             pBox->SetProductCode(GetProductCode());
             pBox->SetProductName(GetProductName());
-            ApplyCodes(*pBox, bd.m_strBatch, bd.m_strArea, bd.m_strTrack, bd.m_strStore,
-                       bd.m_strDenNo);
+            if (bApply)
+                ApplyCodes(*pBox, bd.m_strBatch, bd.m_strArea, bd.m_strTrack, bd.m_strStore,
+                           bd.m_strDenNo);
         }
     }
     pOther->SetProductCode(GetProductCode());
     pOther->SetProductName(GetProductName());
-    pOther->SetBarCode(bd.m_strBarCode);
-    pOther->SetDestinationElementName(bd.m_strDestination);
-    CTobrelItemFields& other = pOther->m_Item;
-    other.m_strBatch = bd.m_strBatch;
-    other.m_strArea = bd.m_strArea;
-    other.m_strTruck = bd.m_strTrack;
-    other.m_strStore = bd.m_strStore;
-    other.m_strSlipNo = bd.m_strDenNo;
+    if (bApply)
+    {
+        pOther->SetBarCode(bd.m_strBarCode);
+        pOther->SetDestinationElementName(bd.m_strDestination);
+        CTobrelItemFields& other = pOther->m_Item;
+        other.m_strBatch = bd.m_strBatch;
+        other.m_strArea = bd.m_strArea;
+        other.m_strTruck = bd.m_strTrack;
+        other.m_strStore = bd.m_strStore;
+        other.m_strSlipNo = bd.m_strDenNo;
+    }
     Relayout();
     RecountQuantity();
     m_Stacking.m_nMark = 0;

@@ -214,6 +214,9 @@ public:
     int GetCaseTotal() const { return GetTotalQuantity(); }
     int GetDummyBoxCount() const { return GetItemCount(); }
     const std::string& GetBatch() const { return m_Item.m_strBatch; }
+    // The element's batch text is the pallet's batch number.
+    std::string GetLoadInfo4() override { return m_Item.m_strBatch; }
+    void SetLoadInfo4(const std::string& str) override { m_Item.m_strBatch = str; }
     // The identifying texts of a dummy box: code, name, batch, area, truck, store, slip number
     // and destination.
     void CopyIdentity(const CTobrelDummyBox& box);

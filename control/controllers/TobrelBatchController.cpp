@@ -403,7 +403,7 @@ int CTobrelBatchController::TransferStep(float fDt, int nFlag, CGLElement* pOrig
             m_pDocument->TraceEvent(sz, 0, 14, this);
         }
         if (m_pPicking != nullptr)
-            m_pPicking->SetBatchID(m_strActiveBatch);
+            m_pPicking->SetLoadInfo4(m_strActiveBatch);
         if (m_pShipping != nullptr)
             m_pShipping->SetActiveBatch(m_strActiveBatch);
         m_bDone = 0;

@@ -150,9 +150,9 @@ public:
     CTobrelBatchController* GetBatchController() const { return m_pBatchController; }
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
-    // The batch its batch controller is running (not stored).
-    void SetBatchID(const std::string& str) override { m_strBatch = str; }
-    std::string GetBatchID() override { return m_strBatch; }
+    // The batch its batch controller is running (the element's batch text; not stored).
+    void SetLoadInfo4(const std::string& str) override { m_strBatch = str; }
+    std::string GetLoadInfo4() override { return m_strBatch; }
 
 protected:
     const char* GetRecordName() const override { return "CTobrelPickingController2"; }

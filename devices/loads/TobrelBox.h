@@ -49,6 +49,9 @@ public:
     void SetPackCount(int n) override { m_Item.m_aCounts[0] = n; }
     void SetSpareCount(int n) { m_Item.m_aCounts[1] = n; }
     void SetPiecesPerBox(int n) { m_Item.m_aCounts[2] = n; }
+    // The element's batch text is the box's batch number.
+    std::string GetLoadInfo4() override { return m_Item.m_strBatch; }
+    void SetLoadInfo4(const std::string& str) override { m_Item.m_strBatch = str; }
 
 private:
     void SetItemDefaults();

@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -121,6 +122,21 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     EXPECT_FLOAT_EQ(pPallet->m_Stacking.m_fCursorX, 0.4f);
     EXPECT_EQ(pPallet->m_Stacking.m_strNote, "n");
     EXPECT_EQ(pPallet->GetText15(), "BC");
+    {
+        // A record of the first layout (no barcode and destination) still reads whole.
+        CArchive out;
+        pallet.CTobrelDummyBox::Serialize(out);
+        out << std::int32_t{1};
+        pallet.m_Stacking.Serialize(out);
+        std::vector<CGLDummyElement*> none;
+        out.WriteObjectList(none);
+        CArchive in(out.GetBuffer());
+        CTobrelDummyPallet older;
+        older.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(older.m_Stacking.m_fCursorX, 0.4f);
+        EXPECT_EQ(older.GetText15(), "");
+    }
 
     // A multi-pallet adds its text and named objects to the pallet's record.
     CTobrelMultiPallet multi;
@@ -252,6 +268,49 @@ TEST(TobrelItems, ApplyBarDestNeedsItemsOnTheOtherPallet)
     auto* pSecond = static_cast<CTobrelDummyBox*>(s.target.GetItems()[1]);
     EXPECT_EQ(pFirst->GetProductCode(), "SRC");
     EXPECT_EQ(pSecond->GetProductCode(), "OTHER"); // only the first n
+
+    // Without the instruction only the product passes; barcodes and codes stay.
+    SPallets plain;
+    CTobrelDummyBox* pKept = Dummy(0.3f, 1, "OTHER");
+    pKept->SetText15("OLD");
+    pKept->SetBatchNo("B1");
+    ASSERT_TRUE(plain.target.AddItem(pKept));
+    plain.target.SetBarCode("PALLET");
+    plain.target.SetLoadInfo4("B1");
+    EXPECT_EQ(plain.source.ApplyBarDest(&plain.target, 1), 1);
+    EXPECT_EQ(pKept->GetProductCode(), "SRC");
+    EXPECT_EQ(pKept->GetText15(), "OLD");
+    EXPECT_EQ(pKept->GetBatchNo(), "B1");
+    EXPECT_EQ(plain.target.GetProductCode(), "SRC");
+    EXPECT_EQ(plain.target.GetBarCode(), "PALLET");
+    EXPECT_EQ(plain.target.GetBatch(), "B1");
+}
+
+TEST(TobrelItems, BatchNumberIsTheElementsBatchText)
+{
+    // A box and a pallet made from records lying on a pallet answer their batch to anyone
+    // asking the element for its batch text, and take one set that way.
+    CTestDocServices doc;
+    CTobrelPallet holder;
+    holder.m_pDocument = &doc;
+    auto* pDummyPallet = new CTobrelDummyPallet(0, 0, 0, "DP", 0.3f, 0.2f, 0.3f, 1, 1, 1);
+    pDummyPallet->SetBatchNo("P7");
+    ASSERT_TRUE(holder.AddItem(pDummyPallet));
+    CTobrelDummyBox* pDummyBox = Dummy();
+    pDummyBox->SetBatchNo("B3");
+    ASSERT_TRUE(holder.AddItem(pDummyBox));
+    CGLElement* pBox = holder.TakeTopItem();
+    CGLElement* pPallet = holder.TakeTopItem();
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_NE(pPallet, nullptr);
+    EXPECT_EQ(pBox->GetLoadInfo4(), "B3");
+    EXPECT_EQ(pPallet->GetLoadInfo4(), "P7");
+    pBox->SetLoadInfo4("B4");
+    pPallet->SetLoadInfo4("P8");
+    EXPECT_EQ(static_cast<CTobrelBox*>(pBox)->GetBatch(), "B4");
+    EXPECT_EQ(static_cast<CTobrelPallet*>(pPallet)->GetBatch(), "P8");
+    for (CGLElement* p : doc.m_Elements)
+        delete p;
 }
 
 TEST(TobrelItems, FactoryMakesBoxesAndPalletsAndTurnsThemIntoRecordsAndBack)

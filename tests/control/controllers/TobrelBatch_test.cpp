@@ -191,7 +191,8 @@ TEST_F(TobrelBatchTest, BatchStartsOnTheStepWhereTheIntervalIsReached)
     EXPECT_EQ(c.GetState(), 3);
     EXPECT_EQ(c.GetActiveBatch(), "005");
     EXPECT_EQ(c.GetActiveBatchValue(), 5);
-    EXPECT_EQ(picking.GetBatchID(), "005");
+    // Told through the element's batch text, as any caller reads it.
+    EXPECT_EQ(static_cast<CGLElement&>(picking).GetLoadInfo4(), "005");
     EXPECT_EQ(doc.m_Trace.back().m_strText, " Area = 2 Batch = 005 Start. ShootCount 0");
     EXPECT_EQ(doc.m_Trace.back().m_nKind, 14);
     // Without chutes the area is busy until a device says it is done.

@@ -180,6 +180,12 @@ TEST(TobrelLineRun, AreasRunTheScheduleInOrderAndTheModelWritesBackUnchanged)
     auto* pShipping = static_cast<CGLShippingController2*>(shipping[0]);
     EXPECT_EQ(pShipping->GetActiveBatch(), "003");
     EXPECT_EQ(pShipping->GetQuantity(1, 1, 1), 6);
+    // Each area's picking controller was told the last batch as its batch text.
+    CElementList picking;
+    doc.GetElementsOfClass(picking, CRuntimeRegistry::Global().Find("CTobrelPickingController2"));
+    ASSERT_EQ(picking.size(), 2u);
+    for (CGLElement* p : picking)
+        EXPECT_EQ(p->GetLoadInfo4(), "003") << p->GetName();
 
     // A reloaded copy runs the same way.
     CQoremuDoc again;
