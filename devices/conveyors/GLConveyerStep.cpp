@@ -1315,6 +1315,13 @@ void CGLConveyer::PrefetchRoom() const
 
 int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
 {
+    // Most conveyors of a line are empty in most sub-steps: with no places kept and no full-count
+    // check, all the walk below does for an empty list is wake the conveyor resting behind.
+    if (list.empty() && m_nKeptPlaces == 0 && m_bFullCountCheck == 0)
+    {
+        WakeRestingFeeder();
+        return 1;
+    }
     // Loads mostly just ride: with no stop point, belt, signal drive or stop on the branch rules,
     // a head that stays on the conveyor and each load behind it are moved here directly, each
     // follower with its length asked once.
