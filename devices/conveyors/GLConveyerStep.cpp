@@ -1392,8 +1392,7 @@ restart:
     if (m_bFullCountCheck)
         RunFullCountCheck(fDt);
     pKept = nullptr;
-    if (bKeeps &&
-        (static_cast<std::size_t>(m_nKeptPlaces) == list.size() || TryTakeUpLoadPlaces()))
+    if (bKeeps && (static_cast<std::size_t>(m_nKeptPlaces) == list.size() || TryTakeUpLoadPlaces()))
         pKept = m_KeptPlaces;
     else if (m_nKeptPlaces != 0)
         ReleaseLoadPlaces();
