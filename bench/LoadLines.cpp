@@ -150,4 +150,29 @@ void BM_HundredPalletLinesOneHour(benchmark::State& state)
         "pallets_and_boxes_made");
 }
 BENCHMARK(BM_HundredPalletLinesOneHour)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same pallet lines with a pallet every 20 s: most conveyors carry nothing in most sub-steps.
+// A pallet source's step is never quiet, so no conveyor rests: each empty one is stepped in every
+// sub-step, as in a model with workers.
+void BM_SparsePalletLinesOneHour(benchmark::State& state)
+{
+    RunHundredLines(
+        state,
+        [](CQoremuDoc& doc, float y) -> CGLElement*
+        {
+            auto* pSource = AddNamedElement<CGLPalletSource>(doc, "PALLET_SOURCE_", -1.5f, y);
+            pSource->SetInterval(20.0f);
+            pSource->SetLoadCount(3);
+            return pSource;
+        },
+        [](const std::vector<CGLElement*>& sources)
+        {
+            long long n = 0;
+            for (CGLElement* p : sources)
+                n += 4LL * static_cast<CGLPalletSource*>(p)->GetCurrentGenerationCount();
+            return n;
+        },
+        "pallets_and_boxes_made");
+}
+BENCHMARK(BM_SparsePalletLinesOneHour)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace

@@ -282,7 +282,7 @@ public:
     // Whether the rests of the step ending may go on into the next one, which RunSteps runs
     // directly after it with nothing between that reads more than counters.
     bool CanRestsOutlastStep() const;
-    template <bool bQuiet> void WalkStepList(float fSubStep, int nRecordFlag, bool bPrefetch);
+    template <bool bQuiet, bool bPrefetch> void WalkStepList(float fSubStep, int nRecordFlag);
     void SetStepSlotWake(std::size_t i, std::uint32_t nWakeAt) override;
     void NoteRest(CGLElement* pElement) override;
     int GetStepTimeMs() const { return m_nStepTimeMs; }

@@ -172,10 +172,14 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
                     pWorker->WorkerStateWord() &= ~CInstructionWorkerClient::BLOCKED_MARK;
                 m_pTimerManager->Step(m_dSubStep);
                 filed.FileWhereDropped();
+                // The four walks are made apart: the choice is made once a sub-step, not in the
+                // loop over the slots.
                 if (m_bQuietStep)
-                    WalkStepList<true>(fSubStep, nRecordFlag, bPrefetch);
+                    bPrefetch ? WalkStepList<true, true>(fSubStep, nRecordFlag)
+                              : WalkStepList<true, false>(fSubStep, nRecordFlag);
                 else
-                    WalkStepList<false>(fSubStep, nRecordFlag, bPrefetch);
+                    bPrefetch ? WalkStepList<false, true>(fSubStep, nRecordFlag)
+                              : WalkStepList<false, false>(fSubStep, nRecordFlag);
                 m_nWalkSlot = 0;
                 ++m_nSubStepSerial;
                 m_dRemaining -= m_dSubStep;
@@ -229,8 +233,8 @@ bool CQoremuDoc::CanRestsOutlastStep() const
 
 // In a quiet step the walk passes resting elements over and keeps its place for them to read;
 // otherwise no element rests.
-template <bool bQuiet>
-void CQoremuDoc::WalkStepList(float fSubStep, int nRecordFlag, bool bPrefetch)
+template <bool bQuiet, bool bPrefetch>
+void CQoremuDoc::WalkStepList(float fSubStep, int nRecordFlag)
 {
     auto stage = [](CGLElement* p, int nStage) { p->PrefetchStep(nStage); };
     const std::uint32_t nSerial = m_nSubStepSerial;

@@ -369,6 +369,8 @@ private:
     // Makes the entries stand for the work list, taking up the loads that came and handing
     // back those that went; answers whether it keeps them.
     [[gnu::cold, gnu::noinline]] bool TakeUpLoadPlaces();
+    // The same, answered in place where it surely keeps none (see the step).
+    bool TryTakeUpLoadPlaces();
     void TakeUpPlaceAt(std::size_t i);
     // A load that came at the tail of a conveyor whose entries stand for the loads before it is
     // taken up at once, as the next sub-step would take it up: that sub-step then finds every

@@ -81,6 +81,21 @@ inline float HalfLength(const CGLElement* p)
     return LoadLength(p) / 2.0f;
 }
 
+} // namespace
+
+// Whether TakeUpLoadPlaces would keep places, answered in place where it surely would not: with
+// no entries it reads the loads from the head, and a head of another class than a plain box (a
+// line of pallets) never has its place kept. Such a line would call it in every sub-step.
+inline bool CGLConveyer::TryTakeUpLoadPlaces()
+{
+    if (m_nKeptPlaces == 0 && !m_WorkList.empty() && m_WorkList.front() != nullptr &&
+        !IsPlainBox(m_WorkList.front()))
+        return false;
+    return TakeUpLoadPlaces();
+}
+
+namespace
+{
 // Whether a plain conveyor's AddBox takes the load: room for half its length behind the last.
 inline bool TakesAtTail(CGLConveyer& c, CGLElement* pLoad)
 {
@@ -331,7 +346,7 @@ CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, flo
     SKeptPlace* pKept = m_KeptPlaces;
     // Loads came: the entries are taken up as MoveLoads takes them up first.
     const bool bTakesUp = static_cast<std::size_t>(m_nKeptPlaces) != n;
-    if (bTakesUp && !TakeUpLoadPlaces())
+    if (bTakesUp && !TryTakeUpLoadPlaces())
         return EPass::Declined;
     if ((!bAfterHandOver || bTakesUp) && !KeptPlacesStandFor(pKept, m_WorkList.data(), n))
         return EPass::Declined;
@@ -1300,6 +1315,13 @@ void CGLConveyer::PrefetchRoom() const
 
 int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
 {
+    // Most conveyors of a line are empty in most sub-steps: with no places kept and no full-count
+    // check, all the walk below does for an empty list is wake the conveyor resting behind.
+    if (list.empty() && m_nKeptPlaces == 0 && m_bFullCountCheck == 0)
+    {
+        WakeRestingFeeder();
+        return 1;
+    }
     // Loads mostly just ride: with no stop point, belt, signal drive or stop on the branch rules,
     // a head that stays on the conveyor and each load behind it are moved here directly, each
     // follower with its length asked once.
@@ -1370,7 +1392,7 @@ restart:
     if (m_bFullCountCheck)
         RunFullCountCheck(fDt);
     pKept = nullptr;
-    if (bKeeps && (static_cast<std::size_t>(m_nKeptPlaces) == list.size() || TakeUpLoadPlaces()))
+    if (bKeeps && (static_cast<std::size_t>(m_nKeptPlaces) == list.size() || TryTakeUpLoadPlaces()))
         pKept = m_KeptPlaces;
     else if (m_nKeptPlaces != 0)
         ReleaseLoadPlaces();

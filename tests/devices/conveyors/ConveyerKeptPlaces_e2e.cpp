@@ -53,7 +53,9 @@ enum class EEnd
 // kind offered at the first every 0.6 s.
 struct SLine
 {
-    explicit SLine(bool bBoxes, EEnd eEnd = EEnd::Sink, float fSlower = 0.2f) : m_bBoxes(bBoxes)
+    // Mixed: every other load is a box, the others not.
+    explicit SLine(bool bBoxes, EEnd eEnd = EEnd::Sink, float fSlower = 0.2f, bool bMixed = false)
+        : m_bBoxes(bBoxes), m_bMixed(bMixed)
     {
         CGLElement* pPrevious = nullptr;
         for (int i = 0; i < 3; ++i)
@@ -105,9 +107,10 @@ struct SLine
         {
             const std::string strName = "L" + std::to_string(m_Loads.size());
             const float fLength = 0.3f + 0.05f * static_cast<float>(m_Loads.size() % 3);
+            const bool bBox = m_bBoxes && (!m_bMixed || m_Loads.size() % 2 == 0);
             CGLElement* pLoad =
-                m_bBoxes ? static_cast<CGLElement*>(m_model.Add(NewBox(strName, fLength)))
-                         : m_model.AddLoad(strName, fLength);
+                bBox ? static_cast<CGLElement*>(m_model.Add(NewBox(strName, fLength)))
+                     : m_model.AddLoad(strName, fLength);
             if (m_Conveyors[0]->AddBox(pLoad))
                 m_Loads.push_back(pLoad);
             else
@@ -135,6 +138,7 @@ struct SLine
         return s;
     }
     bool m_bBoxes;
+    bool m_bMixed;
     CConveyerModelOf<CTracingDoc> m_model{0.05};
     std::vector<CGLConveyer*> m_Conveyors;
     CTestSink* m_pSink = nullptr;
@@ -189,6 +193,45 @@ TEST(CGLConveyerKeptPlaces, KeptBoxesMoveWaitAndLeaveExactlyAsOtherLoads)
         for (CGLElement* p : boxes.m_pSink->m_Arrived)
             EXPECT_FALSE(p->IsPlaceKept()) << p->GetName();
     }
+}
+
+// Boxes and other loads in turn: a conveyor whose head is another load keeps no places, one whose
+// head is a box keeps them where the loads behind it are boxes too. Either way the loads move,
+// wait and leave exactly as a line of other loads.
+TEST(CGLConveyerKeptPlaces, BoxesAmongOtherLoadsMoveWaitAndLeaveExactlyAsOtherLoads)
+{
+    SLine mixed(true, EEnd::Sink, 0.2f, true), loads(false, EEnd::Sink, 0.2f);
+    bool bKept = false, bOtherHeadBeforeBox = false;
+    for (int nStep = 0; nStep < 900; ++nStep)
+    {
+        if (nStep >= 200 && nStep % 9 == 0)
+            mixed.m_pSink->m_fRoom = loads.m_pSink->m_fRoom =
+                nStep < 400 && mixed.m_pSink->m_fRoom > 0.0f ? 0.0f : 100.0f;
+        mixed.Step();
+        loads.Step();
+        for (CGLConveyer* p : mixed.m_Conveyors)
+            if (p->m_WorkList.size() > 1 && !p->m_WorkList[0]->IsKindOf(RUNTIME_CLASS(CGLBox)) &&
+                p->m_WorkList[1]->IsKindOf(RUNTIME_CLASS(CGLBox)))
+                bOtherHeadBeforeBox = true;
+        ASSERT_EQ(mixed.m_Loads.size(), loads.m_Loads.size()) << "step " << nStep;
+        for (std::size_t i = 0; i < mixed.m_Loads.size(); ++i)
+        {
+            CGLElement* pMixed = mixed.m_Loads[i];
+            CGLElement* pLoad = loads.m_Loads[i];
+            bKept = bKept || pMixed->IsPlaceKept();
+            ASSERT_EQ(pMixed->GetLocalX(), pLoad->GetLocalX())
+                << pMixed->GetName() << " step " << nStep;
+            ASSERT_EQ(pMixed->GetParentDevice() ? pMixed->GetParentDevice()->GetName() : "",
+                      pLoad->GetParentDevice() ? pLoad->GetParentDevice()->GetName() : "")
+                << pMixed->GetName() << " step " << nStep;
+            ASSERT_EQ(pMixed->m_Flags[0] & LOAD_FLAG_NO_ROOM, pLoad->m_Flags[0] & LOAD_FLAG_NO_ROOM)
+                << pMixed->GetName() << " step " << nStep;
+        }
+    }
+    EXPECT_TRUE(bOtherHeadBeforeBox);
+    EXPECT_TRUE(bKept);
+    EXPECT_EQ(mixed.m_pSink->m_Arrived.size(), loads.m_pSink->m_Arrived.size());
+    EXPECT_EQ(mixed.m_pSink->m_Arrived.size(), mixed.m_Loads.size());
 }
 
 // A ring of conveyors, down to one conveyor that hands its head back to its own tail (which a
