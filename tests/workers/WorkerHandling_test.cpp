@@ -624,6 +624,20 @@ TEST(WorkerDelivery, ContentsByBarcodeAndStationMarksChooseTheTarget)
     EXPECT_EQ(pStation->m_Received, Texts{"L"});
 }
 
+TEST(WorkerDelivery, DeliverChild2LogsTheDeviceLocationAndBothBarcodesAsTheLineGivesThem)
+{
+    for (const char* pszLocation : {"", "01-02-03"})
+    {
+        SHandling e;
+        e.Sink("DEV", 2.0f);
+        e.Queue({std::string("DELIVER_CHILD2_WITH_TIME_LOG, DEV, ") + pszLocation +
+                 ", FROM, ITEM, 0, TO, 0, , FALSE, 0, 0, , 0, , , 3, 5, M"});
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetStatusText(36),
+                  std::string("5,M,JM,DEV,") + pszLocation + ",ITEM,FROM");
+    }
+}
+
 TEST(WorkerDelivery, ALifterThatRefusesInterruptsTheJob)
 {
     SHandling e;
