@@ -422,6 +422,10 @@ void CGLInstructionListMan::GetPassagePoint(CGLMovableStock* pStock, int nBank, 
         pStock->GetAislePoint(wx, wy, nBank, 1, &x, &y);
 }
 
+// A movable stock offers its aisle only on request (open at a bank, its end points, the point
+// beside a cell, release), so every passage is built from those: along the open aisle, out by
+// its end (released there, or asking the same stock for another bank), on to another stock's
+// entrance, or from outside to the aisle's end, where the worker asks and waits.
 void CGLInstructionListMan::WalkToCellOfMovableStock(const std::string& strName, int nBank,
                                                      int nBay)
 {

@@ -179,6 +179,8 @@ void CGLInstructionListMan::ApplyStandOff(CGLElement* pDevice, float& x, float& 
     }
     if (pDevice != nullptr && !pDevice->UsesStandOff())
         s = SStandOff{0.0f, 0.0f};
+    // Each stand-off sets the offsets anew: one left from an earlier walk of the line would turn
+    // the worker away from the device it now stands at.
     m_adStandOff[0] = m_adStandOff[1] = 0.0;
     if (x == rx && y == ry)
         return;
