@@ -1562,6 +1562,10 @@ private:
     // x, height, y), asked of the station by the current keyword's group.
     void KariokiStandQuery(CGLKarioki* pStation, bool bOutput, float afStand[3], float afFace[3]);
     void FormatCellText(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide);
+    // Where the worker stands to work at a cell of the device and the point it faces there
+    // (each x, height, y).
+    void GetCellWalkPoints(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide,
+                           float afGoal[3], float afFace[3]);
     std::unique_ptr<CGotoAction> m_pGoto;
     std::unique_ptr<CPointListClimbAction> m_pClimb;
     // The stock-aisle route (run state, not stored): the leg walked, the exit and entrance

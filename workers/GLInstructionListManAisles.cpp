@@ -467,10 +467,9 @@ void CGLInstructionListMan::WalkToCellOfMovableStock(const std::string& strName,
         m_pLeftStock = pFrom;
         if (pTarget == nullptr)
         {
-            float afGoal[3] = {};
-            if (!pElement->GetCellPosition(nBank, nBay, m_anCellInWork[2], &afGoal[0], &afGoal[1],
-                                           &afGoal[2]))
-                pElement->GetBoxMin(&afGoal[0], &afGoal[1], &afGoal[2]);
+            float afGoal[3] = {}, afFace[3] = {};
+            GetCellWalkPoints(pElement, nBank, nBay, m_anCellInWork[2],
+                              (m_nWorkFlags & WORK_FLAG_PICK_SIDE) != 0 ? 1 : 0, afGoal, afFace);
             for (int i = 0; i < 3; ++i)
                 m_aFloatSettings[SETTING_GOAL + i] = afGoal[i];
         }

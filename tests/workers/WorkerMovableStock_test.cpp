@@ -244,7 +244,13 @@ TEST(WorkerMovableStock, OutOfTheAisleToACellOfAStockWithoutAisles)
     for (const char* p : {"GO_TO_LOCATION, MS_A, 03-04-01", "WAIT, 1",
                           "PICKUP_LOCATION, ST, 01-01-01, 1", "GOTO_POS, 3, 0, -3"})
         e.Line(pWorker, p);
+    // It works at the cell from the rack's point for the bay.
+    float x = 0, y = 0;
+    pPlain->GetCellInputPoint2(0, 0, 1, 1, &x, &y);
+    e.marks.emplace_back(x, y);
+    e.closest.push_back(1e9);
     ASSERT_TRUE(e.Run());
+    EXPECT_LT(e.closest[0], 1e-2);
     EXPECT_EQ(e.events, (Texts{"ILM_1:A3", "ILM_1:A-"}));
     ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
     EXPECT_EQ(pWorker->GetWorkList().front(), pBox);
