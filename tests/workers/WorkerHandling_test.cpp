@@ -672,6 +672,34 @@ TEST(WorkerDelivery, ALifterThatRefusesInterruptsTheJob)
     EXPECT_EQ(w.GetTopWorkContext()->pHeld, pSecond) << "the load stays with the set-aside job";
 }
 
+TEST(WorkerDelivery, TheLevelTheLoadIsTakenFromIsKeptByTheLine)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nLevel;
+    } cases[] = {
+        {"DELIVER_BY_BARCODE, B, X", 2},           {"DELIVER_SELECTION2, B, 0, S, X", 2},
+        {"DELIVER_SELECTION2, B, 3, S, X", 3},     {"DELIVER_TO_LIFTER, LIFT, 1F, WITH_CART", 1},
+        {"DELIVER_TO_LIFTER, LIFT, 1F, ", 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SHandling e;
+        e.Sink("B", 2.0f);
+        auto* pLifter = new CGLLifter;
+        pLifter->m_strName = "LIFT";
+        e.Add(pLifter);
+        pLifter->SetPosition(4.0f, 0.0f, 1.0f);
+        pLifter->CreateIOPoints();
+        e.pWorker->SetFromChildLevel(7);
+        e.Queue({c.pszLine});
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK) << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetFromChildLevel(), c.nLevel) << c.pszLine;
+    }
+}
+
 TEST(WorkerDelivery, SelectionAndChildDeliveries)
 {
     {
