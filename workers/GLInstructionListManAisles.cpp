@@ -489,6 +489,7 @@ void CGLInstructionListMan::WalkToCellOfMovableStock(const std::string& strName,
                              HasHandMotions(m_nForm) ? 1 : 0);
         m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, wx, wy, m_aFloatSettings[13]);
     }
+    // As after any cell walk, only a stock with aisles stays the via-point.
     auto* pStock = dynamic_cast<CGLStock*>(pElement);
     m_strViaPoint = pStock != nullptr && pStock->HasAisles() ? strName : std::string();
     m_nWorkState = ILM_STATE_WALK;

@@ -457,7 +457,9 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
     m_nStockRouteLeg = ROUTE_LEG_DIRECT;
     WalkToPoint(afGoal[0], afGoal[1], afGoal[2], afFace[0], afFace[1], afFace[2]);
     m_nStockRouteLeg = ROUTE_LEG_NONE;
-    // The worker stands in the stock from now on: the way out of its aisle is routed.
+    // The worker stands in the stock from now on: the way out of its aisle is routed. Only a
+    // stock with aisles is kept as the via-point: any other name would make the next walk add
+    // its path to this one's instead of planning anew.
     if (auto* pStock = dynamic_cast<CGLStock*>(pDevice); pStock != nullptr && pStock->HasAisles())
         m_strViaPoint = pStock->GetName();
     if (nPickSide == 1)
