@@ -236,6 +236,8 @@ int CGLElement::AttachAsNextDevice(CGLElement* pSource)
     if (pSource == nullptr)
         return 0;
     CGLElement* pNext = pSource->GetNextDevice();
+    // Already linked (a repeated call, as after reopening a model): the link stands, so a
+    // caller that waits until the link is made does not wait for itself for ever.
     if (pNext == this)
         return 1;
     if (pNext != nullptr)

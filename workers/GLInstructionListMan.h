@@ -1441,6 +1441,9 @@ private:
     int m_nDevicePath = 1;
     int m_nHomeFloor = 0;
     std::vector<float> m_aFloatSettings;
+    // Kept with the record only: nothing converts points with it (the element's own frame is
+    // worked out without drawing), so a draw does not capture into it and a saved file does not
+    // depend on whether a frame was drawn.
     std::unique_ptr<CLocalMatrixCalculator> m_pDrawingMatrix;
     int m_nDisplayFlags = 0;
     float m_afRouteColour[3] = {0.8f, 0.8f, 0.4f};
@@ -1493,6 +1496,8 @@ private:
     double m_adStandOff[2] = {};
     std::vector<CJobInfo*> m_Jobs; // owned
     std::map<std::string, CJobInfo*> m_NameIndex;
+    // No command sets it, so loads are never left at the carried reference point (float
+    // settings 15 to 17) for the drawing to put back; its readers stay for the loads' sake.
     int m_nCarryingMarker = 0;
     int m_nPalletEndFlag = 0;
     unsigned int m_nStateMarks = 0; // bit 28: blocked by the document's passage check
@@ -1562,6 +1567,10 @@ private:
     // x, height, y), asked of the station by the current keyword's group.
     void KariokiStandQuery(CGLKarioki* pStation, bool bOutput, float afStand[3], float afFace[3]);
     void FormatCellText(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide);
+    // Where the worker stands to work at a cell of the device and the point it faces there
+    // (each x, height, y).
+    void GetCellWalkPoints(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide,
+                           float afGoal[3], float afFace[3]);
     std::unique_ptr<CGotoAction> m_pGoto;
     std::unique_ptr<CPointListClimbAction> m_pClimb;
     // The stock-aisle route (run state, not stored): the leg walked, the exit and entrance

@@ -422,6 +422,10 @@ void CGLInstructionListMan::GetPassagePoint(CGLMovableStock* pStock, int nBank, 
         pStock->GetAislePoint(wx, wy, nBank, 1, &x, &y);
 }
 
+// A movable stock offers its aisle only on request (open at a bank, its end points, the point
+// beside a cell, release), so every passage is built from those: along the open aisle, out by
+// its end (released there, or asking the same stock for another bank), on to another stock's
+// entrance, or from outside to the aisle's end, where the worker asks and waits.
 void CGLInstructionListMan::WalkToCellOfMovableStock(const std::string& strName, int nBank,
                                                      int nBay)
 {
@@ -463,10 +467,9 @@ void CGLInstructionListMan::WalkToCellOfMovableStock(const std::string& strName,
         m_pLeftStock = pFrom;
         if (pTarget == nullptr)
         {
-            float afGoal[3] = {};
-            if (!pElement->GetCellPosition(nBank, nBay, m_anCellInWork[2], &afGoal[0], &afGoal[1],
-                                           &afGoal[2]))
-                pElement->GetBoxMin(&afGoal[0], &afGoal[1], &afGoal[2]);
+            float afGoal[3] = {}, afFace[3] = {};
+            GetCellWalkPoints(pElement, nBank, nBay, m_anCellInWork[2],
+                              (m_nWorkFlags & WORK_FLAG_PICK_SIDE) != 0 ? 1 : 0, afGoal, afFace);
             for (int i = 0; i < 3; ++i)
                 m_aFloatSettings[SETTING_GOAL + i] = afGoal[i];
         }
@@ -486,6 +489,7 @@ void CGLInstructionListMan::WalkToCellOfMovableStock(const std::string& strName,
                              HasHandMotions(m_nForm) ? 1 : 0);
         m_pGoto->PlanPathFromCurrent(pMap, m_fRotationZ, wx, wy, m_aFloatSettings[13]);
     }
+    // As after any cell walk, only a stock with aisles stays the via-point.
     auto* pStock = dynamic_cast<CGLStock*>(pElement);
     m_strViaPoint = pStock != nullptr && pStock->HasAisles() ? strName : std::string();
     m_nWorkState = ILM_STATE_WALK;

@@ -79,12 +79,12 @@ int StartDeliverChild2(CGLInstructionListMan& w, CMessage& line, int& nStarted)
                                                  "," + w.GetManagerName() + "," +
                                                  pDevice->GetName() + "," + w.GetStatusText(54) +
                                                  "," + w.GetStatusText(TEXT_FROM_CODE));
-    std::string strLocation = w.GetArgString(line, "Location", 0);
-    if (strLocation.empty())
-        strLocation = "00-00-00";
+    // The log shows the location as the line gives it; no location is no cell.
+    const std::string strLineLocation = w.GetArgString(line, "Location", 0);
+    const std::string strLocation = strLineLocation.empty() ? "00-00-00" : strLineLocation;
     if (HasTimeLogSuffix(line.GetCommand()))
         ArmTimeLog(w, line, 2, 36,
-                   {pDevice->GetName(), strLocation, w.GetStatusText(TEXT_BARCODE),
+                   {pDevice->GetName(), strLineLocation, w.GetStatusText(TEXT_BARCODE),
                     w.GetStatusText(TEXT_FROM_CODE)});
     auto* pStock = dynamic_cast<CGLStock*>(pDevice);
     if (pStock == nullptr)

@@ -118,6 +118,8 @@ void CGLInstructionListMan::ReceiveTransportInstruction(std::unique_ptr<CMessage
         m_PendingLines.push_back(std::move(pLine));
 }
 
+// The trace texts of a fetched line go to a hook that records nothing, and the class names a
+// recording document could be asked for on the first fetch are used by nothing: neither is made.
 std::unique_ptr<CMessage> CGLInstructionListMan::FetchNextLine()
 {
     if (m_PendingLines.empty())

@@ -74,10 +74,12 @@ void ArmTimeLog(W& w, const CMessage& line, int nKind, int nSlot,
     w.SetStatusText(nSlot, std::move(strLine));
 }
 
+// The way the section works now (0 input, 1 output): an automatic section (Mode 2) turns
+// between the two, so its Mode property does not tell the side.
 bool IsIOSectionInMode(CGLElement* pDevice, int nMode)
 {
     auto* pSection = dynamic_cast<CGLIOSection2*>(pDevice);
-    return pSection != nullptr && pSection->GetMode() == nMode;
+    return pSection != nullptr && pSection->GetDirection() == nMode;
 }
 
 int Started(int& nStarted)

@@ -249,6 +249,8 @@ int StartPickupOneContents(W& w, CMessage& line, int& nStarted)
     w.SetStatusText(52, w.GetArgString(line, "Barcode", 0));
     w.SetStatusText(53, w.GetArgString(line, "FromBarcode", 0));
     w.SetStatusText(54, w.GetArgString(line, "ToBarcode", 0));
+    // A literal TakeBarcode names no variable: the slot is emptied rather than left naming the
+    // variable of an earlier line, which the arrival would then overwrite.
     std::string strVariable;
     w.GetVariableArgName(line, "TakeBarcode", strVariable);
     w.SetStatusText(55, strVariable);

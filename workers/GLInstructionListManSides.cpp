@@ -179,6 +179,8 @@ void CGLInstructionListMan::ApplyStandOff(CGLElement* pDevice, float& x, float& 
     }
     if (pDevice != nullptr && !pDevice->UsesStandOff())
         s = SStandOff{0.0f, 0.0f};
+    // Each stand-off sets the offsets anew: one left from an earlier walk of the line would turn
+    // the worker away from the device it now stands at.
     m_adStandOff[0] = m_adStandOff[1] = 0.0;
     if (x == rx && y == ry)
         return;
@@ -435,15 +437,15 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
                                                  m_afArmSpeed[0], m_afArmSpeed[1], nPickSide))
         return;
     // Else straight to the cell's point on the device.
-    float x = 0.0f, z = 0.0f, y = 0.0f;
-    if (!pDevice->GetCellPosition(nBank, nBay, nLevel, &x, &z, &y))
-        pDevice->GetBoxMin(&x, &z, &y);
+    float afGoal[3] = {}, afFace[3] = {};
+    GetCellWalkPoints(pDevice, nBank, nBay, nLevel, nPickSide, afGoal, afFace);
     // Into a movable stock, or out of one, the walk passes the ends of its aisles.
     if (!m_bFixedPosition && (pDevice->IsMovableStock() || GetMovableStockStoodIn() != nullptr))
     {
         if (auto* pMovable = dynamic_cast<CGLMovableStock*>(pDevice))
-            pMovable->GetCellWorldPosition(nBank, nBay, nLevel, &x, &z, &y);
-        SetFacePoint(x, z, y);
+            pMovable->GetCellWorldPosition(nBank, nBay, nLevel, &afFace[0], &afFace[1],
+                                           &afFace[2]);
+        SetFacePoint(afFace[0], afFace[1], afFace[2]);
         // The side first: a way out to another stock's entrance ends at the cell's side.
         if (nPickSide == 1)
             m_nWorkFlags |= WORK_FLAG_PICK_SIDE;
@@ -453,15 +455,50 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
         return;
     }
     m_nStockRouteLeg = ROUTE_LEG_DIRECT;
-    WalkToPoint(x, z, y, x, z, y);
+    WalkToPoint(afGoal[0], afGoal[1], afGoal[2], afFace[0], afFace[1], afFace[2]);
     m_nStockRouteLeg = ROUTE_LEG_NONE;
-    // The worker stands in the stock from now on: the way out of its aisle is routed.
+    // The worker stands in the stock from now on: the way out of its aisle is routed. Only a
+    // stock with aisles is kept as the via-point: any other name would make the next walk add
+    // its path to this one's instead of planning anew.
     if (auto* pStock = dynamic_cast<CGLStock*>(pDevice); pStock != nullptr && pStock->HasAisles())
         m_strViaPoint = pStock->GetName();
     if (nPickSide == 1)
         m_nWorkFlags |= WORK_FLAG_PICK_SIDE;
     else
         m_nWorkFlags &= ~WORK_FLAG_PICK_SIDE;
+}
+
+// A device that places its cells stands the worker at the cell's point, facing it; a stock
+// whose rack holds the bay at the rack's point for the bay on the side (where a walker picks or
+// enters), facing the cell; any other device at its first corner.
+void CGLInstructionListMan::GetCellWalkPoints(CGLElement* pDevice, int nBank, int nBay,
+                                              int nLevel, int nPickSide, float afGoal[3],
+                                              float afFace[3])
+{
+    float* g = afGoal;
+    if (pDevice->GetCellPosition(nBank, nBay, nLevel, &g[0], &g[1], &g[2]))
+    {
+        std::copy(g, g + 3, afFace);
+        return;
+    }
+    auto* pStock = dynamic_cast<CGLStock*>(pDevice);
+    if (pStock == nullptr || pStock->FindRackOfBank(nBank, nBay) == nullptr)
+    {
+        pDevice->GetBoxMin(&g[0], &g[1], &g[2]);
+        std::copy(g, g + 3, afFace);
+        return;
+    }
+    const float wx = GetLocalX(), wy = m_fPositionY;
+    g[0] = wx;
+    g[1] = 0.0f;
+    g[2] = wy;
+    if (nPickSide == 1)
+        pStock->GetCellInputPoint2(wx, wy, nBank, nBay, &g[0], &g[2]);
+    else
+        pStock->GetCellInputPoint(wx, wy, nBank, nBay, &g[0], &g[2]);
+    if (!pStock->GetCellWorldPosition2(nBank, nBay, nLevel, &afFace[0], &afFace[1], &afFace[2],
+                                       nPickSide))
+        std::copy(g, g + 3, afFace);
 }
 
 // The access name of a cell: the cell, the rack of its bank, the name that rack is known by,

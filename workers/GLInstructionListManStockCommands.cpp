@@ -562,6 +562,8 @@ int ArrivePickupStockEx1(W& w, float& fTime, int& nDone)
         if (nColumn >= 0 && static_cast<std::size_t>(nColumn) < pRecord->m_aTexts.size())
             packing.strBaseDestPallet = pRecord->m_aTexts[nColumn];
     }
+    // The pick makes missing pieces inside the picked cartons, so there is no list of generated
+    // pieces to hand to the receiver first.
     PackPickedCartons(w, packing, cartons, *pResults);
     // Cartons no receiver took stay with the worker.
     for (CGLBoxOfCarton* pCarton : cartons)

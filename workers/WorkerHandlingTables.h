@@ -25,6 +25,7 @@ bool ResolveLineDevice(CGLInstructionListMan& w, CMessage& line, CGLElement*& pD
 // to the pending log texts, with a LogNum the log line in text slot nSlot.
 void ArmTimeLog(CGLInstructionListMan& w, const CMessage& line, int nKind, int nSlot,
                 std::initializer_list<std::string> fields);
+// Whether the device is an IO section working in that direction (0 input, 1 output).
 bool IsIOSectionInMode(CGLElement* pDevice, int nMode);
 int Started(int& nStarted);
 int LifterFloorOf(const std::string& strFloor);

@@ -368,16 +368,42 @@ TEST(WorkerPickup, ProductCodePickupsAndIOSectionSides)
         SHandling::Put(pA, e.Box("CASE", "W1"));
         EXPECT_TRUE(Fails(e, {"PICKUP_CONTENTS_BY_SYOUHIN_CODE, A, W1, P, 1, 1, 0"}));
     }
-    // An IO section in mode 0 is served from its input side unless its Form is 5.
-    for (int nForm : {0, 5})
+    // An IO section working as input is served from its input side unless its Form is 5; an
+    // automatic section (Mode 2) by the way it works at the time, which an empty one starts
+    // as output.
+    struct SSide
+    {
+        int nMode;
+        int nTurnTo; // -1: as the mode left it
+        int nForm;
+        const char* pszSide;
+    };
+    for (const SSide& c : {SSide{0, -1, 0, "INPOS"}, SSide{0, -1, 5, "OUTPOS"},
+                           SSide{1, -1, 0, "OUTPOS"}, SSide{2, -1, 0, "OUTPOS"},
+                           SSide{2, 0, 0, "INPOS"}, SSide{2, 0, 5, "OUTPOS"}})
     {
         SHandling e;
         auto* pSection = e.Add(new CGLIOSection2(2.0f, 0.0f, 1.0f, "IO", 9, &e.doc));
-        pSection->SetMode(0);
-        pSection->SetForm(nForm);
+        pSection->SetForm(c.nForm);
+        pSection->SetMode(c.nMode);
+        if (c.nTurnTo >= 0)
+            pSection->SetDirection(c.nTurnTo);
         e.Queue({"PICKUP_BY_SYOUHIN_CODE, IO, BARA, F1, D, DP, P, 0, 1, 0, 0"});
         e.Step();
-        EXPECT_EQ(e.pWorker->GetResearchParam().m_strSide, nForm == 5 ? "OUTPOS" : "INPOS");
+        EXPECT_EQ(e.pWorker->GetResearchParam().m_strSide, c.pszSide)
+            << "mode " << c.nMode << ", turned to " << c.nTurnTo << ", form " << c.nForm;
+    }
+    // A delivery goes to the output side of a section working as output, else to its input.
+    for (const int nTurnTo : {-1, 0})
+    {
+        SHandling e;
+        auto* pSection = e.Add(new CGLIOSection2(2.0f, 0.0f, 1.0f, "IO", 9, &e.doc));
+        pSection->SetMode(2);
+        if (nTurnTo >= 0)
+            pSection->SetDirection(nTurnTo);
+        e.Queue({"DELIVER_BY_CASE_DESTINATION, IO, P1, 0, 0"});
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetResearchParam().m_strSide, nTurnTo < 0 ? "OUTPOS" : "INPOS");
     }
 }
 
@@ -598,6 +624,20 @@ TEST(WorkerDelivery, ContentsByBarcodeAndStationMarksChooseTheTarget)
     EXPECT_EQ(pStation->m_Received, Texts{"L"});
 }
 
+TEST(WorkerDelivery, DeliverChild2LogsTheDeviceLocationAndBothBarcodesAsTheLineGivesThem)
+{
+    for (const char* pszLocation : {"", "01-02-03"})
+    {
+        SHandling e;
+        e.Sink("DEV", 2.0f);
+        e.Queue({std::string("DELIVER_CHILD2_WITH_TIME_LOG, DEV, ") + pszLocation +
+                 ", FROM, ITEM, 0, TO, 0, , FALSE, 0, 0, , 0, , , 3, 5, M"});
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetStatusText(36),
+                  std::string("5,M,JM,DEV,") + pszLocation + ",ITEM,FROM");
+    }
+}
+
 TEST(WorkerDelivery, ALifterThatRefusesInterruptsTheJob)
 {
     SHandling e;
@@ -630,6 +670,34 @@ TEST(WorkerDelivery, ALifterThatRefusesInterruptsTheJob)
     EXPECT_EQ(w.GetHeldLoad(), nullptr);
     ASSERT_EQ(w.GetWorkContextCount(), 1u);
     EXPECT_EQ(w.GetTopWorkContext()->pHeld, pSecond) << "the load stays with the set-aside job";
+}
+
+TEST(WorkerDelivery, TheLevelTheLoadIsTakenFromIsKeptByTheLine)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nLevel;
+    } cases[] = {
+        {"DELIVER_BY_BARCODE, B, X", 2},           {"DELIVER_SELECTION2, B, 0, S, X", 2},
+        {"DELIVER_SELECTION2, B, 3, S, X", 3},     {"DELIVER_TO_LIFTER, LIFT, 1F, WITH_CART", 1},
+        {"DELIVER_TO_LIFTER, LIFT, 1F, ", 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SHandling e;
+        e.Sink("B", 2.0f);
+        auto* pLifter = new CGLLifter;
+        pLifter->m_strName = "LIFT";
+        e.Add(pLifter);
+        pLifter->SetPosition(4.0f, 0.0f, 1.0f);
+        pLifter->CreateIOPoints();
+        e.pWorker->SetFromChildLevel(7);
+        e.Queue({c.pszLine});
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK) << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetFromChildLevel(), c.nLevel) << c.pszLine;
+    }
 }
 
 TEST(WorkerDelivery, SelectionAndChildDeliveries)

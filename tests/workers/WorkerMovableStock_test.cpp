@@ -4,6 +4,7 @@
 #include "devices/loads/Box.h"
 #include "devices/storage/GLMovableStock.h"
 #include "devices/storage/GLRack.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
@@ -220,6 +221,44 @@ TEST(WorkerMovableStock, WalksInAlongAndOutOfTheAislesTheStocksOpenForIt)
             EXPECT_TRUE(p->GetRequestQueue().empty());
         }
     }
+}
+
+// Out of the aisle to a cell of a stock without aisles: the worker leaves by the aisle's end,
+// which releases the movable stock, and walks on to the cell.
+TEST(WorkerMovableStock, OutOfTheAisleToACellOfAStockWithoutAisles)
+{
+    SMovable e;
+    auto* pPlain = new CGLStock(-10.0f, 0.0f, 0.0f, "ST", 400, &e.doc);
+    pPlain->SetRackBayCount(4);
+    pPlain->SetRackLevelCount(3);
+    pPlain->SetRackSpanCount(1);
+    pPlain->SetRackSpanCellCount(4);
+    e.doc.AddElement(pPlain, true);
+    CGLRack* pRack = AddRackToStock(pPlain);
+    ASSERT_NE(pRack, nullptr);
+    auto* pBox = new CGLBox(0, 0, 0, "PLAIN_BOX", "B", 990, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    pBox->SetDocument(&e.doc);
+    e.doc.AddElement(pBox, true);
+    ASSERT_EQ(pRack->AddBoxToCell(pBox, 1, 1, nullptr), 1);
+    W* pWorker = e.Worker("ILM_1", 3.0f);
+    for (const char* p : {"GO_TO_LOCATION, MS_A, 03-04-01", "WAIT, 1",
+                          "PICKUP_LOCATION, ST, 01-01-01, 1", "GOTO_POS, 3, 0, -3"})
+        e.Line(pWorker, p);
+    // It works at the cell from the rack's point for the bay.
+    float x = 0, y = 0;
+    pPlain->GetCellInputPoint2(0, 0, 1, 1, &x, &y);
+    e.marks.emplace_back(x, y);
+    e.closest.push_back(1e9);
+    ASSERT_TRUE(e.Run());
+    EXPECT_LT(e.closest[0], 1e-2);
+    EXPECT_EQ(e.events, (Texts{"ILM_1:A3", "ILM_1:A-"}));
+    ASSERT_EQ(pWorker->GetWorkList().size(), 1u);
+    EXPECT_EQ(pWorker->GetWorkList().front(), pBox);
+    EXPECT_EQ(pWorker->GetPassageCount(), 0);
+    EXPECT_NEAR(pWorker->GetPositionX(), 3.0f, 1e-3);
+    EXPECT_NEAR(pWorker->GetPositionY(), -3.0f, 1e-3);
+    EXPECT_TRUE(e.stocks[0]->GetOpenRequests().empty());
+    EXPECT_TRUE(e.stocks[0]->GetRequestQueue().empty());
 }
 
 // A worker that holds an aisle, or waits for one, and leaves the model gives its turn up: the

@@ -253,14 +253,10 @@ TEST(WorkerStockAisles, WalksPassTheExitsAndEntrancesTheyNeed)
                 EXPECT_LT(e.closest[i], 0.05) << c.pszName << " point " << i;
             }
         }
-        // A routed walk ends at the cell's approach point, a straight one at the cell (or the
-        // stock's corner, where the stock gives no cell point).
+        // Routed or straight, the walk ends at the cell's approach point.
         const int nBank = pszCell[1] - '0', nBay = pszCell[4] - '0';
-        float ex = 0, eh = 0, ey = 0;
-        if (route.empty() && !pTarget->GetCellPosition(nBank, nBay, 1, &ex, &eh, &ey))
-            pTarget->GetBoxMin(&ex, &eh, &ey);
-        else
-            pTarget->GetCellInputPoint2(0, 0, nBank, nBay, &ex, &ey);
+        float ex = 0, ey = 0;
+        pTarget->GetCellInputPoint2(0, 0, nBank, nBay, &ex, &ey);
         EXPECT_NEAR(e.pWorker->GetPositionX(), ex, 1e-3) << c.pszName;
         EXPECT_NEAR(e.pWorker->GetPositionY(), ey, 1e-3) << c.pszName;
         EXPECT_EQ(e.pWorker->GetStockRouteLeg(), W::ROUTE_LEG_NONE) << c.pszName;
@@ -432,14 +428,13 @@ TEST(WorkerStockAisles, OutOfAMovableStockTheWorkerLeavesByTheEndThatLeadsToTheE
             EXPECT_LT(e.closest[1], 0.05) << "passed the entrance";
             EXPECT_EQ(pEntrance->RequestAccess(nullptr, "A2", nullptr, nullptr, 0), 0)
                 << "the entrance holds the worker";
-            e.pStock->GetCellInputPoint2(0, 0, 2, 2, &x, &y);
         }
         else
         {
             EXPECT_EQ(e.keywords, Texts{"GO_TO_LOCATION"});
-            if (!e.pStock->GetCellPosition(2, 2, 1, &x, &h, &y))
-                e.pStock->GetBoxMin(&x, &h, &y);
         }
+        // Through the entrance or on a free walk, it ends at the cell's approach point.
+        e.pStock->GetCellInputPoint2(0, 0, 2, 2, &x, &y);
         EXPECT_NEAR(e.pWorker->GetPositionX(), x, 1e-3);
         EXPECT_NEAR(e.pWorker->GetPositionY(), y, 1e-3);
         EXPECT_EQ(e.pWorker->GetViaPointName(), "DSTOCK");
