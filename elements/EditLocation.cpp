@@ -259,6 +259,12 @@ void CGLEditLocationArrow::SetInOut(int bOut)
 
 void CGLEditLocationArrow::Draw(CQoremuView* pView) const
 {
+    // The owner places and turns its arrow before each drawing, so the arrow follows a change
+    // of its owner (its height, its form) without being moved itself.
+    if (m_pParentDevice && m_pParentDevice->HasLoadArrangement())
+        m_pParentDevice->ArrangeLoads();
+    // No screen points are kept: nothing reads them, and the matrix record keeps what the file
+    // gave.
     glPushMatrix();
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;
