@@ -259,12 +259,9 @@ void CGLEditLocationArrow::SetInOut(int bOut)
 
 void CGLEditLocationArrow::Draw(CQoremuView* pView) const
 {
-    // The owner places and turns its arrow before each drawing, so the arrow follows a change
-    // of its owner (its height, its form) without being moved itself.
-    if (m_pParentDevice && m_pParentDevice->HasLoadArrangement())
-        m_pParentDevice->ArrangeLoads();
-    // No screen points are kept: nothing reads them, and the matrix record keeps what the file
-    // gave.
+    // Drawing only reads the model, so a run looks the same with and without views: the owner
+    // arranges its arrow when the arrow is placed or moved (MoveBy), not here; no screen points
+    // are kept either (nothing reads them, and the matrix record keeps what the file gave).
     glPushMatrix();
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;

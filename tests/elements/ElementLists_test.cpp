@@ -3,8 +3,8 @@
 #include "elements/ElementLists.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
-#include "tests/support/TestDocServices.h"
 #include "platform/Clock.h"
+#include "tests/support/TestDocServices.h"
 
 #include <gtest/gtest.h>
 

@@ -215,23 +215,3 @@ TEST_F(StationDrawing, DepalletizingStationTwoDrawsItsArrowWithItsLoads)
     station.m_pHeldObject1 = nullptr;
     arrow.SetParentLink(nullptr);
 }
-
-// The station places its edit arrow each time the arrow is drawn: a station made higher carries
-// its arrow up on the next drawing, without the arrow being moved.
-TEST_F(StationDrawing, EditArrowFollowsItsStationWhenDrawn)
-{
-    CGLDePalletizingStation2 station;
-    CGLEditLocationArrow arrow;
-    station.m_pHeldObject1 = &arrow;
-    arrow.SetParentLink(&station);
-    arrow.SetSize(0.5f, 0.3f, 0.06f);
-    arrow.SetLocalPosition(1.0f, 0.3f, 0.0f);
-    station.SetHeight(0.6f);
-    EXPECT_NE(arrow.m_fPositionZ, 0.6f);
-    BeginView(1.0);
-    station.Draw(nullptr);
-    glFinish();
-    EXPECT_FLOAT_EQ(arrow.m_fPositionZ, 0.6f);
-    station.m_pHeldObject1 = nullptr;
-    arrow.SetParentLink(nullptr);
-}
