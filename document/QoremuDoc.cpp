@@ -205,10 +205,9 @@ void CQoremuDoc::AddNewElement(CGLElement* pElement)
             break;
         }
     AddElement(pElement, false);
-    if (CConnectInfoSink* pSink = GetConnectInfoSink(this))
-        pSink->AddElement(pElement);
     if (pElement->IsPlacedDevice())
     {
+        // A device added during an animated run changes the model too: only the redraw waits.
         SetModifiedFlag(true);
         if (!IsRunning() || m_bAnimation == 0)
             RedrawAllViews();
@@ -322,6 +321,9 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
         if (bObstacle)
             m_ElementList.AppendToSide(pElement);
     }
+    // Every way in (a command, a device's own child, an undone deletion) shows in the window.
+    if (CConnectInfoSink* pSink = GetConnectInfoSink(this))
+        pSink->AddElement(pElement);
 }
 
 void CQoremuDoc::PrefetchListing(const void* p) const

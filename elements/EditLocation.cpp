@@ -259,6 +259,9 @@ void CGLEditLocationArrow::SetInOut(int bOut)
 
 void CGLEditLocationArrow::Draw(CQoremuView* pView) const
 {
+    // Drawing only reads the model, so a run looks the same with and without views: the owner
+    // arranges its arrow when the arrow is placed or moved (MoveBy), not here; no screen points
+    // are kept either (nothing reads them, and the matrix record keeps what the file gave).
     glPushMatrix();
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;

@@ -3,6 +3,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/FlowLinks.h"
+#include "elements/MessageValues.h"
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
@@ -240,7 +241,7 @@ void DeleteMessages(CGLElement* pElement, std::vector<CMessage*>& list, bool bTr
     for (CMessage* p : list)
     {
         if (bTrace && pElement && pElement->m_pDocument && p)
-            pElement->m_pDocument->TraceEvent(p->GetCommand(), 3, 11, pElement);
+            pElement->m_pDocument->TraceEvent(CommandTextOfMessage(*p), 3, 11, pElement);
         delete p;
     }
     list.clear();

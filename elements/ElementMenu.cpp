@@ -146,6 +146,7 @@ int CaptionKindOfCommand(unsigned int nId)
     for (const SCaptionCommand& c : g_aCaptionCommands)
         if (c.m_nId == nId)
             return c.m_nKind;
+    // The 3-D dimension's value-kind items name the kinds of its record where its menu has them.
     return DimensionValueKindOfCommand(nId);
 }
 

@@ -46,6 +46,11 @@ CCommandSignatureTable* SetCommandSignatureTable(CCommandSignatureTable* pTable)
     return pOld;
 }
 
+std::string CommandTextOfMessage(const CMessage& message)
+{
+    return g_pSignatures != nullptr ? g_pSignatures->CommandText(message) : std::string();
+}
+
 bool GetAttributeParam(const std::string& strName, CGLElement* e, CMessageParam& param)
 {
     if (e == nullptr)

@@ -26,9 +26,13 @@ public:
     // message's named parameters.
     virtual bool BindArgsToMessage(const std::string& strCommand,
                                    const std::vector<std::string>& args, CMessage& message) = 0;
+    // The line's text through its command word's signature; empty for an undeclared word.
+    virtual std::string CommandText(const CMessage& message) = 0;
 };
 // Installs the table (null removes it) and returns the previous one.
 CCommandSignatureTable* SetCommandSignatureTable(CCommandSignatureTable* pTable);
+// The message's declared command text through the installed table; empty without one.
+std::string CommandTextOfMessage(const CMessage& message);
 
 bool GetAttributeParam(const std::string& strName, CGLElement* pElement, CMessageParam& param);
 void FillAttributeParams(CGLElement* pElement, CMessage& message);

@@ -37,6 +37,10 @@ public:
         const CCommandSignature* pSignature = FindCommandSignature(strCommand);
         return pSignature && pSignature->BindArgsToMessage(message, args);
     }
+    std::string CommandText(const CMessage& message) override
+    {
+        return CommandTextFromMessage(message);
+    }
 };
 } // namespace
 

@@ -47,11 +47,10 @@ void PlacePlonSystem(CQoremuDoc& doc)
     pSystem->OnPlaced();
 }
 
-// The one selected tiered system, or null.
+// The selected element when it is a tiered system, or null; other selected elements do not
+// matter.
 CGLPlonSystem* SelectedSystem(CQoremuDoc& doc)
 {
-    if (doc.CountSelectedElements() != 1)
-        return nullptr;
     return dynamic_cast<CGLPlonSystem*>(doc.GetSelectedElement());
 }
 
@@ -76,11 +75,11 @@ void ConnectReserver(CQoremuDoc& doc)
         doc.SetModifiedFlag(true);
     }
     // A linear track system gets a reserver behind every point that has none (the system
-    // records them as one undo step).
-    if (doc.CountSelectedElements() == 1)
-        if (auto* pTracks = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
-            pTracks && pTracks->ConnectNewReservers() > 0)
-            doc.SetModifiedFlag(true);
+    // records them as one undo step). The document's selected element is the system, whatever
+    // else is selected with it.
+    if (auto* pTracks = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
+        pTracks && pTracks->ConnectNewReservers() > 0)
+        doc.SetModifiedFlag(true);
 }
 // The section class a parent takes for a new section of the type (0 input, 1 output), or null
 // when it takes none now: a tier crane takes only tiered sections, every crane at most 256, a
@@ -118,7 +117,7 @@ const char* SectionClassFor(CGLElement* pParent, int nType)
 void AddIOSection(CQoremuDoc& doc, int nType)
 {
     CGLElement* pParent = doc.GetSelectedElement();
-    if (pParent == nullptr || doc.CountSelectedElements() != 1)
+    if (pParent == nullptr)
         return;
     const char* pszClass = SectionClassFor(pParent, nType);
     const CRuntimeClass* pClass =
@@ -156,8 +155,6 @@ void AddIOSection(CQoremuDoc& doc, int nType)
 // a free level takes none and no element stays.
 void AddLinearTrack(CQoremuDoc& doc)
 {
-    if (doc.CountSelectedElements() != 1)
-        return;
     auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
     if (pSystem == nullptr)
         return;

@@ -64,8 +64,7 @@ void CornerBox(double sx, double sy, double sz)
 // before it was ever in the model.
 void AddCartRackToSelectedStock(CQoremuDoc& doc)
 {
-    if (doc.CountSelectedElements() != 1)
-        return;
+    // The selected element as the document picks it; other selected elements do not matter.
     auto* pStock = dynamic_cast<CGLStock*>(doc.GetSelectedElement());
     if (pStock == nullptr)
         return;

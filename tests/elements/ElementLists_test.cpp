@@ -1,7 +1,10 @@
 #include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementLists.h"
+#include "instructions/CommandSignatures.h"
+#include "kernel/Message.h"
 #include "platform/Clock.h"
+#include "tests/support/TestDocServices.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +136,25 @@ TEST(ElementLists, RemovingAHolderFirstLeavesItsLoadsWithoutAParent)
     EXPECT_EQ(pBox->GetParentDevice(), nullptr);
     doc.RemoveElement(pBox, 0); // must not tell the deleted conveyor
     EXPECT_EQ(doc.GetElementCount(), 0u);
+}
+
+// Dropping a device's pending instruction lines traces each one as its declared command text.
+TEST(ElementLists, DeletedMessagesAreTracedAsTheirCommandText)
+{
+    InstallCommandSignatures();
+    CTestDocServices services;
+    CTestElement device("CRANE1");
+    device.m_pDocument = &services;
+    auto* pLine = new CMessage;
+    pLine->SetCommand("GOTO");
+    std::vector<std::string> args = {"SHELF1"};
+    FindCommandSignature("GOTO")->BindArgsToMessage(*pLine, args);
+    std::vector<CMessage*> list = {pLine};
+    DeleteMessages(&device, list, true);
+    EXPECT_TRUE(list.empty());
+    ASSERT_EQ(services.m_Trace.size(), 1u);
+    EXPECT_EQ(services.m_Trace[0].m_strText, "GOTO,SHELF1,");
+    EXPECT_EQ(services.m_Trace[0].m_nSeverity, 3);
+    EXPECT_EQ(services.m_Trace[0].m_nKind, 11);
+    EXPECT_EQ(services.m_Trace[0].m_pElement, &device);
 }

@@ -67,6 +67,10 @@ public:
         message.SetStringParam("Y", args.size() > 1 ? args[1] : "");
         return true;
     }
+    std::string CommandText(const CMessage& message) override
+    {
+        return message.GetCommand() == "Move" ? "Move," + message.GetStringParam("X") : "";
+    }
 };
 } // namespace
 

@@ -870,7 +870,9 @@ namespace
 {
 CGLElement* MakeNamed(CQoremuDoc& doc, const CRuntimeClass* pClass, const std::string& strName)
 {
-    CGLElement* p = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, 0, &doc);
+    // A number of its own, as every element of a model has.
+    const int nId = static_cast<int>(doc.GetElementCount()) + 900;
+    CGLElement* p = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, &doc);
     doc.AddElement(p, true);
     return p;
 }
@@ -997,6 +999,15 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     EXPECT_EQ(Children(pTop->child(0)), std::vector<std::string>{"TargetDevice8"});
     pDialog->RemoveConnection(pHelper, pManagerC);
     EXPECT_EQ(pTop->child(0)->childCount(), 0);
+    pDoc->ClearSelection();
+    pDoc->SelectElement(pManagerB);
+    pFrame->OnCommand(32777); // delete
+    EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A"}));
+    // Undoing the deletion brings the manager back into the window.
+    pFrame->OnCommand(57643);
+
+    EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A", "JM_B"}));
+    pDoc->ClearSelection();
     pDoc->RemoveElement(pManagerB, 1);
     EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A"}));
 

@@ -193,6 +193,7 @@ TEST(PlonSystemCommands, PlacingMakesThreeTiersAndTheSelectedSystemGetsAFourth)
     EXPECT_EQ(pSystem->GetTierCount(), 3);
     EXPECT_EQ(doc.GetElementCount(), 4u);
     doc.SelectElement(pSystem);
+    doc.SelectElement(pSystem->GetTier(0)); // selected with it: the system stays the one chosen
     ASSERT_TRUE(doc.OnCreationCommand(33865));
     EXPECT_EQ(pSystem->GetTierCount(), 4);
     // A reserver with two sections per tier on the tiers (4 x 2) and on its own side (4 x 2 and

@@ -74,6 +74,13 @@ TEST_F(CartRackTest, TheCommandBuildsOnePositionLevelOfThreeShelvesFromTheStock)
     EXPECT_EQ(Flaps(), std::vector<double>(18, 0.0));
     EXPECT_FLOAT_EQ(m_pRack->m_fColor3G, 1.0f);
 
+    // The stock selected with its first rack still takes a second one.
+    m_doc.ClearSelection();
+    m_doc.SelectElement(m_pStock);
+    m_doc.SelectElement(m_pRack);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33877));
+    EXPECT_EQ(m_pStock->GetWorkList().size(), 2u);
+
     // Nothing selected: the command makes nothing.
     const std::size_t nCount = m_doc.GetElementCount();
     m_doc.ClearSelection();

@@ -1317,6 +1317,36 @@ TEST(LinearTrackSystemReservers, SectionCommandsFillThePointsByKindAndCellSectio
     CGLElement plain;
     EXPECT_EQ(pSystem->AttachIOSection(&plain), 0) << "only cell sections";
 }
+// The shuttle, section and reserver commands act on the document's selected element, also
+// when other elements are selected with it.
+TEST(LinearTrackSystemReservers, CommandsActOnTheSelectedSystemAmongOtherSelectedElements)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    auto* pOther = new CGLLinearTrackSystem(20.0f, 0.0f, 0.0f, "LTS_2", 2, &doc);
+    doc.AddElement(pOther, true);
+    doc.SelectElement(pSystem);
+    doc.SelectElement(pOther);
+    ASSERT_EQ(doc.GetSelectedElement(), pSystem);
+    for (unsigned n : {33017u, 33332u, 33590u})
+        ASSERT_TRUE(doc.OnCreationCommand(n)) << n;
+    EXPECT_NE(pSystem->GetPlacedTrack(1), nullptr);
+    EXPECT_NE(pSystem->GetPointSection(0, 1), nullptr);
+    EXPECT_NE(pSystem->GetPointSection(1, 1), nullptr);
+    EXPECT_EQ(pOther->GetPlacedTrack(1), nullptr);
+    const std::size_t nBefore = doc.GetElementCount();
+    doc.SelectElement(pSystem);
+    doc.SelectElement(pOther);
+    ASSERT_TRUE(doc.OnCreationCommand(33755));
+    int nReservers = 0;
+    for (CGLElement* p : doc.GetElements())
+        if (dynamic_cast<CGLReserver*>(p) != nullptr)
+            ++nReservers;
+    EXPECT_GT(doc.GetElementCount(), nBefore);
+    EXPECT_EQ(nReservers, 2);
+}
+
 // The shuttle command fills the free levels of the selected system and refuses one more; the
 // system's popup offers its layout commands.
 TEST(LinearTrackSystemReservers, TheShuttleCommandFillsTheLevelsAndThePopupOffersTheCommands)
