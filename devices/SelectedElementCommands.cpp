@@ -91,8 +91,9 @@ int Hand(CGLElement& parent, CGLElement* pChild, EHand hand)
 
 // A child of the row's class on the selected element: created at the origin, added to the
 // model, handed to the parent and recorded as one undo step; a refused child leaves the model
-// again with nothing recorded. The new child, or null.
-CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row)
+// again with nothing recorded. A taken child is turned by fTurn degrees about the height axis
+// before its step is recorded. The new child, or null.
+CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row, float fTurn = 0.0f)
 {
     CGLElement* pParent = doc.GetSelectedElement();
     if (pParent == nullptr || !IsOfClass(pParent, row.m_pszParentClass))
@@ -133,16 +134,18 @@ CGLElement* AddChild(CQoremuDoc& doc, const SChildRow& row)
         if (pChild->GetParentDevice() == pParent && IsLoadElement(pParent))
             pChild->SetParentDevice(nullptr);
     }
+    else if (fTurn != 0.0f)
+        pChild->SetRotationZ(pChild->GetRotationZ() + fTurn);
     doc.RecordCreate(pChild);
     doc.SetModifiedFlag(true);
     return pChild;
 }
 
-template <unsigned N> CGLElement* AddRowChild(CQoremuDoc& doc)
+template <unsigned N> CGLElement* AddRowChild(CQoremuDoc& doc, float fTurn = 0.0f)
 {
     for (const SChildRow& row : kChildRows)
         if (row.m_nCommand == N)
-            return AddChild(doc, row);
+            return AddChild(doc, row, fTurn);
     return nullptr;
 }
 
@@ -154,8 +157,7 @@ template <unsigned N> void AddChildOfRow(CQoremuDoc& doc)
 // 33894: an unloading platform on the selected car track, its deck across the track.
 void AddDepalletizingOutput(CQoremuDoc& doc)
 {
-    if (CGLElement* pStation = AddRowChild<33894>(doc))
-        pStation->SetRotationZ(pStation->GetRotationZ() - 90.0f);
+    AddRowChild<33894>(doc, -90.0f);
 }
 
 template <class T> T* Selected(CQoremuDoc& doc)

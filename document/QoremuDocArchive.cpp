@@ -720,6 +720,7 @@ void CQoremuDoc::Serialize(CArchive& ar)
         // legacy view lists after it), so bytes after it are elements its count lost, or data
         // that is no model at all. Every record read is whole: the model opens with them, its
         // fix-ups run, and the user is told the file is damaged. Nothing of what follows is read.
+        // Told at once, not after the views open: a model read without views is told too.
         if (ar.GetBytesLeft() > 0)
         {
             ShowMessageBox(TrailingBytesText(nCounted, ar.GetBytesLeft(), m_ElementList.GetCount()),

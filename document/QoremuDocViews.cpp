@@ -56,15 +56,24 @@ void CQoremuDoc::RestoreSavedViews()
         return;
     for (int nView = GetViewCount(); nView < static_cast<int>(states.size()); ++nView)
         m_pViewHost->OpenNewView();
-    const int nViews = std::min(GetViewCount(), static_cast<int>(states.size()));
+    // The state of the view that was active goes to the last view, the one opened last, which
+    // is the active one again; the others keep their order before it.
+    std::vector<const CViewStateRecord*> order;
+    const CViewStateRecord* pHeld = nullptr;
+    for (std::size_t i = 0; i < states.size(); ++i)
+        if (pHeld == nullptr && states[i]->m_bActive != 0 && i + 1 < states.size())
+            pHeld = states[i];
+        else
+            order.push_back(states[i]);
+    if (pHeld != nullptr)
+        order.push_back(pHeld);
+    const int nViews = std::min(GetViewCount(), static_cast<int>(order.size()));
     const CViewStateRecord* pLast = nullptr;
-    for (int bActive = 0; bActive <= 1; ++bActive)
-        for (int i = 0; i < nViews; ++i)
-            if ((states[i]->m_bActive != 0) == (bActive != 0))
-            {
-                m_pViewHost->ApplyViewState(i + 1, *states[i]);
-                pLast = states[i];
-            }
+    for (int i = 0; i < nViews; ++i)
+    {
+        m_pViewHost->ApplyViewState(i + 1, *order[static_cast<std::size_t>(i)]);
+        pLast = order[static_cast<std::size_t>(i)];
+    }
     m_pViewHost->RenderAllViews();
     if (pLast != nullptr)
         m_pViewHost->ShowFloor(pLast->m_nFloor);

@@ -6,6 +6,7 @@
 #include "elements/SharedFunctions.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/Safeguards.h"
 
@@ -388,19 +389,34 @@ void SendJobRequest(const std::string& strName, CGLElement* pRequester, CGLEleme
 
 namespace
 {
-void SignalIncoming(CGLElement* pElement, const char* pszName, const char* pszClass, int nDelta)
+void SignalIncoming(CGLElement* pElement, const std::string& strName, int nDelta)
 {
-    // Asked for every load a sink takes, which mostly has no incoming connections at all: no
-    // name is made into a text to look for.
+    // Asked for every load a conveyor or sink takes or hands on: no name is made into a text or
+    // looked up, and a few holders are kept without a list being made.
     if (pElement == nullptr || pElement->m_IncomingConnectionList.empty())
         return;
-    CElementList holders;
-    for (CConnectionPos pos = FindIncomingConnection(pElement, pszName); pos;)
-        holders.push_back(GetNextConnection(pszName, pos));
-    for (CGLElement* p : holders)
-        if (IsKindOfClassName(p, pszClass))
-            if (auto* pReceiver = dynamic_cast<CConnectionSignalReceiver*>(p))
-                pReceiver->AddFlow(nDelta);
+    constexpr std::size_t kKept = 8;
+    std::array<CGLElement*, kKept> kept{};
+    std::size_t nKept = 0;
+    CElementList more;
+    for (CConnectionPos pos = FindIncomingConnection(pElement, strName); pos;)
+    {
+        CGLElement* p = GetNextConnection(strName, pos);
+        if (nKept < kKept)
+            kept[nKept++] = p;
+        else
+            more.push_back(p);
+    }
+    // Only flow controllers count the flow; every other receiver's count does nothing.
+    auto signal = [nDelta](CGLElement* p)
+    {
+        if (auto* pReceiver = dynamic_cast<CConnectionSignalReceiver*>(p))
+            pReceiver->AddFlow(nDelta);
+    };
+    for (std::size_t i = 0; i < nKept; ++i)
+        signal(kept[i]);
+    for (CGLElement* p : more)
+        signal(p);
 }
 } // namespace
 
@@ -414,12 +430,12 @@ const std::string& ControlConnectName(int n)
 
 void SignalFlowControllers1(CGLElement* pElement)
 {
-    SignalIncoming(pElement, "ControlConnect1", "CGLFlowController", -1);
+    SignalIncoming(pElement, ControlConnectName(1), -1);
 }
 
 void SignalFlowControllers2(CGLElement* pElement)
 {
-    SignalIncoming(pElement, "ControlConnect2", "CGLFlowController", +1);
+    SignalIncoming(pElement, ControlConnectName(2), +1);
 }
 
 void UpdateDimensionLines(CGLElement* pElement)

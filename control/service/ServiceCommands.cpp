@@ -54,8 +54,6 @@ namespace
 {
 void AddTerminalToSelectedSwitch(CQoremuDoc& doc)
 {
-    if (doc.CountSelectedElements() != 1)
-        return;
     if (AddPassingTerminal(doc, dynamic_cast<CGLPassingSwitch*>(doc.GetSelectedElement())))
         doc.RedrawAllViews();
 }

@@ -203,14 +203,15 @@ void CGLConveyer::ReportFullLine(int bArrived)
         controllers.push_back(GetNextConnection("ControlConnect1", pos));
     for (CGLElement* p : controllers)
     {
-        if (!IsKindOfClassName(p, "CGLQUVSorterController"))
+        // Asked of the object itself, not by class name: this runs inside the step.
+        auto* pController = dynamic_cast<CGLQUVSorterController*>(p);
+        if (pController == nullptr)
             continue;
         if (m_pDocument && m_pDocument->IsTraceListening()) // no text built for nobody
             m_pDocument->TraceEvent(
                 LogTextInvalidLocation(LogTextJoin3("CONVEYER", m_strName, m_strChuteNo)), 0,
                 bFull ? 23 : 24, p); // the controller's trace
-        if (auto* pController = dynamic_cast<CGLQUVSorterController*>(p))
-            pController->ReportConveyorFull(m_strChuteNo, bFull ? 1 : 0);
+        pController->ReportConveyorFull(m_strChuteNo, bFull ? 1 : 0);
     }
 }
 

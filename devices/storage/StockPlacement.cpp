@@ -203,8 +203,9 @@ void AddCarrouselToSelectedStock(CQoremuDoc& doc)
     if (pStock == nullptr || dynamic_cast<CGLDandumiStock*>(pStock) != nullptr)
         return;
     const CElementList before = doc.GetElements();
-    if (AddCarrouselToStock(pStock) != nullptr)
+    if (CGLCarrousel* pCarrousel = AddCarrouselToStock(pStock))
     {
+        pCarrousel->SetPlacedDevice(0); // a part of the stock, never the selected element itself
         doc.RecordCreatedSince(before);
         doc.SetModifiedFlag(true);
     }

@@ -88,9 +88,12 @@ TEST(TobrelCommands, SelectedPalletAndRackTakeTheirItems)
     EXPECT_EQ(pFirst->GetParentDevice(), pRack);
     EXPECT_FLOAT_EQ(pFirst->m_fColor1G, 1.0f);
     EXPECT_EQ(pFirst->IsPlacedDevice(), 0); // a part of the rack, not a selectable device
+    messages.Clear();
     messages.QueueAnswer(IDCANCEL);
     ASSERT_TRUE(doc.OnCreationCommand(33728));
     EXPECT_EQ(pRack->GetAttachedElement(), pFirst);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "障碍物已存在。\n您要重做码？");
     messages.QueueAnswer(IDOK);
     ASSERT_TRUE(doc.OnCreationCommand(33728));
     EXPECT_NE(pRack->GetAttachedElement(), nullptr);

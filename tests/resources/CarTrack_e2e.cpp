@@ -103,6 +103,13 @@ TEST(CarTrackModel, TheDispatcherSendsACarForABoxBoundForAnUnloadingPlatform)
     ASSERT_TRUE(doc.OnCreationCommand(33894));
     auto* pPlatform = dynamic_cast<CGLDePalletizingStation2*>(loop.pMain->GetOutStation());
     ASSERT_NE(pPlatform, nullptr);
+    // Its creation is one step, taken turned across the track: undone and redone it is so again.
+    ASSERT_NE(doc.Undo(), 0);
+    EXPECT_FALSE(doc.IsInElementList(pPlatform));
+    ASSERT_NE(doc.Redo(), 0);
+    ASSERT_TRUE(doc.IsInElementList(pPlatform));
+    EXPECT_FLOAT_EQ(pPlatform->GetRotationZ(), -90.0f);
+    ASSERT_EQ(loop.pMain->GetOutStation(), pPlatform);
     pPlatform->SetLocalX(3.0f);
     b.ConnectNamed(ControlConnectName(2), pDispatcher, pPlatform);
     CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", -1.0f, -9.0f);

@@ -1222,3 +1222,40 @@ TEST(CQoremuApp, AnOldModelsViewListsReachTheViewThatOpensIt)
     EXPECT_TRUE(pDoc->GetRecord().m_LegacyViewList1.empty()) << "the views keep copies";
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
+
+// A model saved with three views, the second active, opens with three views again; the view
+// that was active is opened last, so it is the active view again and shows what it showed.
+TEST(CQoremuApp, TheViewThatWasActiveIsActiveAgainWhenTheModelOpens)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pMain = app.GetMainFrame();
+    ASSERT_NE(pMain, nullptr);
+    pMain->show();
+    QApplication::setActiveWindow(pMain);
+    CQoremuDoc* pWritten = app.OpenEmptyDocument("views.emu");
+    ASSERT_NE(pWritten, nullptr);
+    pWritten->SetViewCount(3);
+    std::vector<CChildFrame*> frames = app.FindViews(pWritten)->GetFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        frames[i]->GetView()->GetView().SetDistance(11.0f * static_cast<float>(i + 1));
+    pMain->GetMdiArea()->setActiveSubWindow(frames[1]);
+    QApplication::processEvents();
+    ASSERT_EQ(pMain->GetActiveChild(), frames[1]);
+    CArchive out;
+    pWritten->WriteModel(out);
+
+    CQoremuDoc* pDoc = app.OpenDocumentFromBytes(out.GetBuffer(), "views.emu");
+    ASSERT_NE(pDoc, nullptr);
+    QApplication::processEvents();
+    frames = app.FindViews(pDoc)->GetFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(pMain->GetActiveChild(), frames[2]);
+    EXPECT_FLOAT_EQ(frames[0]->GetView()->GetView().GetDistance(), 11.0f);
+    EXPECT_FLOAT_EQ(frames[1]->GetView()->GetView().GetDistance(), 33.0f);
+    EXPECT_FLOAT_EQ(frames[2]->GetView()->GetView().GetDistance(), 22.0f);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}

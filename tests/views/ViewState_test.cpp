@@ -185,6 +185,8 @@ TEST(ViewState, AStateTakesTheCameraItNamesAndAppendsItsTrack)
     EXPECT_FLOAT_EQ(orbit.GetDistance(), 17.0f);
 }
 
+// The view that was active is opened last (so it is the active one again), and the floor shown
+// is its floor.
 TEST(ViewState, TheDocumentOpensAViewPerStoredStateAndAppliesTheActiveOneLast)
 {
     CQoremuDoc written;
@@ -206,10 +208,11 @@ TEST(ViewState, TheDocumentOpensAViewPerStoredStateAndAppliesTheActiveOneLast)
     doc.SetViewHost(&host);
     doc.RestoreSavedViews();
     ASSERT_EQ(host.GetViewCount(), 3);
-    EXPECT_EQ(host.m_Log, (std::vector<std::string>{"apply 1", "apply 3", "apply 2", "floor 1"}));
+    EXPECT_EQ(host.m_Log, (std::vector<std::string>{"apply 1", "apply 2", "apply 3", "floor 1"}));
     EXPECT_FLOAT_EQ(host.View(1).GetDistance(), 11.0f);
-    EXPECT_FLOAT_EQ(host.View(2).GetDistance(), 22.0f);
-    EXPECT_FLOAT_EQ(host.View(3).GetDistance(), 33.0f);
+    EXPECT_FLOAT_EQ(host.View(2).GetDistance(), 33.0f);
+    EXPECT_FLOAT_EQ(host.View(3).GetDistance(), 22.0f);
+    EXPECT_EQ(host.View(3).GetCurrentFloor(), 1);
     EXPECT_TRUE(doc.GetRecord().m_ViewStates.empty());
     doc.SetViewHost(nullptr);
 }

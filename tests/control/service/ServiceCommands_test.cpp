@@ -47,9 +47,13 @@ TEST(ServiceCommands, NewTerminalsJoinTheSelectedSwitch)
     doc.SelectElement(pSwitch->GetWorkList().front());
     doc.SelectElement(pSwitch);
     EXPECT_EQ(doc.GetSelectedElement(), pSwitch);
+    // ... and it gets the new terminal, whatever else is selected.
+    ASSERT_TRUE(doc.OnCreationCommand(33904));
+    ASSERT_EQ(pSwitch->GetWorkList().size(), 4u);
+    EXPECT_EQ(doc.GetElementCount(), 5u);
     // Only a terminal selected: nothing.
     doc.ClearSelection();
     doc.SelectElement(pSwitch->GetWorkList().front());
     ASSERT_TRUE(doc.OnCreationCommand(33904));
-    EXPECT_EQ(doc.GetElementCount(), 4u);
+    EXPECT_EQ(doc.GetElementCount(), 5u);
 }

@@ -582,6 +582,16 @@ TEST(CarrouselCommands, AddRotatingRackGoesToTheSelectedStockOnly)
     ASSERT_NE(pCar, nullptr);
     EXPECT_EQ(pCar->GetName().rfind("ROTATE_RACK_", 0), 0u);
     EXPECT_TRUE(doc.IsInElementList(pCar));
+    EXPECT_EQ(pCar->GetBank(), 1);
+    EXPECT_EQ(pCar->IsPlacedDevice(), 0);
+    // Selected before its stock, the carrousel is passed over: the stock gets the next bank.
+    doc.ClearSelection();
+    doc.SelectElement(pCar);
+    doc.SelectElement(pStock);
+    ASSERT_TRUE(doc.OnCreationCommand(33649));
+    ASSERT_EQ(pStock->GetWorkList().size(), 2u);
+    EXPECT_EQ(pStock->GetWorkList().back()->GetBank(), 2);
+    EXPECT_NE(pStock->GetWorkList().back(), pCar);
 }
 
 // The "Carrousel" section gives a new carrousel its speed (m/min in the file) and counts, and a
