@@ -69,10 +69,20 @@ template <class S> struct SPalletStationRows
                     std::make_index_sequence<N>{});
     }
 
-    // A value by name: the station's own fields first, then the deck's values.
+    // A value by name: a property of the station's class list first (its place, size and
+    // colours too), then its own values.
     template <std::size_t N>
     static int GetValue(S& station, const SFieldRow<S> (&aRows)[N], const std::string& strName,
                         CMessageParam& param)
+    {
+        if (GetClassPropertyValue(&station, strName, param))
+            return 1;
+        return GetOwnValue(station, aRows, strName, param);
+    }
+    // The station's own fields first, then the deck's values.
+    template <std::size_t N>
+    static int GetOwnValue(S& station, const SFieldRow<S> (&aRows)[N], const std::string& strName,
+                           CMessageParam& param)
     {
         if (GetFieldValue(station, aRows, strName, param))
             return 1;
@@ -87,7 +97,8 @@ template <class S> struct SPalletStationRows
         return station.P::SetValue(strName, param);
     }
     // A peer's GetValue, answered to the partner it came from: the station's own fields and the
-    // values every pallet station answers; other names stay as asked.
+    // values every pallet station answers, not its class list (Speed is the element's speed
+    // there); other names stay as asked.
     template <std::size_t N>
     static void AnswerGetValue(S& station, const SFieldRow<S> (&aRows)[N], CMessage* pMessage)
     {
@@ -100,7 +111,7 @@ template <class S> struct SPalletStationRows
             if (pParam != nullptr &&
                 (HasFieldMessage(aRows, strName) || strName == "Speed" || strName == "EntrySpace" ||
                  strName == "Power" || strName == "ChildCount"))
-                station.GetValue(strName, *pParam);
+                GetOwnValue(station, aRows, strName, *pParam);
         }
         pMessage->SetCommand("Answer(GetValue)");
         pMessage->SetSenderName(station.m_strName);
