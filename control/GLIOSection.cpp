@@ -21,8 +21,6 @@
 
 #include <GL/gl.h>
 #include <cmath>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/Safeguards.h"
 
@@ -33,16 +31,6 @@ void RegisterIOSectionClasses(CRuntimeRegistry& reg)
     reg.Add<CGLIOSection>();
     reg.Add<CGLIOSection2>();
     reg.Add<CGLIOSection3>();
-}
-
-void CreateOwnerOnlyProfileFile()
-{
-    const std::string& strFile = GetProfileFileName();
-    if (strFile.empty() || ::access(strFile.c_str(), F_OK) == 0)
-        return;
-    const int fd = ::open(strFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
 }
 
 namespace
@@ -536,7 +524,6 @@ void CGLIOSection::Serialize(CArchive& ar)
 void CGLIOSection::ExchangeProfileDefaults(int bWrite)
 {
     using E = CGLElement;
-    CreateOwnerOnlyProfileFile();
     ExchangeProfileSection(
         bWrite, PROFILE_SECTION,
         [this](const std::string& s, const std::string& f)
@@ -554,7 +541,7 @@ void CGLIOSection::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f)
         {
             E* pElement = this;
-            SyncProfileBool(s, f, "DoubleMode", pElement, &E::SetDoubleMode, m_nDoubleMode != 0);
+            SyncProfileBool(s, f, "DoubleMode", pElement, &E::SetDoubleMode, false);
             SyncProfileFloat(s, f, "Time", pElement, &E::GetCycleTime, &E::SetCycleTime);
             SyncProfileFloat(s, f, "Length", pElement, &E::GetLength, &E::SetLength);
             SyncProfileFloat(s, f, "Height", pElement, &E::GetHeight, &E::SetHeight);
@@ -562,7 +549,7 @@ void CGLIOSection::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor1(s, f, this);
             SyncProfileColor2(s, f, this);
             SyncProfileForm(s, f, "Form_1", pElement, &E::GetForm, &E::SetForm);
-            SyncProfileBool(s, f, "Arrow", pElement, &E::SetShowMark1, m_nShowMark1 != 0);
+            SyncProfileBool(s, f, "Arrow", pElement, &E::SetShowMark1, true);
         });
 }
 

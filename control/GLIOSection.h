@@ -4,10 +4,6 @@
 
 #include <string>
 
-// Creates the type-defaults profile file, when it is missing, readable and writable by its
-// owner only (the in/out sections' type defaults create it so).
-void CreateOwnerOnlyProfileFile();
-
 // The small station through which a stacker crane or a lift exchanges loads with the conveyors.
 // It is always a child of that device and works both ways at once. Input side: a conveyor hands
 // it a load (onto the front place; in double mode onto the back place first), the section sends

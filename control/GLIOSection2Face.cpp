@@ -112,7 +112,6 @@ void CGLIOSection2::ExchangeProfileDefaults(int bWrite)
 {
     using S = CGLIOSection2;
     using E = CGLElement;
-    CreateOwnerOnlyProfileFile();
     ExchangeProfileSection(
         bWrite, IO_SECTION2_FACE_PROFILE_SECTION,
         [this](const std::string& s, const std::string& f)
@@ -144,7 +143,7 @@ void CGLIOSection2::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor2(s, f, this);
             SyncProfileForm(s, f, "Form_1", pElement, &E::GetForm, &E::SetForm);
             SyncProfileForm(s, f, "Form_2", this, &S::GetDeckForm, &S::SetDeckForm);
-            SyncProfileBool(s, f, "Arrow", pElement, &E::SetShowMark1, m_nShowMark1 != 0);
+            SyncProfileBool(s, f, "Arrow", pElement, &E::SetShowMark1, true);
         });
     UpdateKindFromForm();
 }

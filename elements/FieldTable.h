@@ -490,7 +490,7 @@ void ReadFieldDefaults(T& element, const SFieldRow<T> (&aRows)[N], const std::st
                 break;
             case FIELD_BOOL:
                 SyncProfileBool(strSection, strFile, pszKey, &element, r.pfnSetInt,
-                                r.GetInt(element) != 0);
+                                ProfileSwitchDefault(pszKey, r.GetInt(element) != 0));
                 break;
             case FIELD_TEXT:
                 SyncProfileString(strSection, strFile, pszKey, &element, r.pfnGetText,

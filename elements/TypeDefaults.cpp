@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 #include "platform/Safeguards.h"
 
@@ -160,6 +162,32 @@ bool ProfileTextToBool(const std::string& strText)
     return qtext::EqualsNoCase(strText, "TRUE");
 }
 
+bool ProfileSwitchDefault(const std::string& strKey, bool bOwn)
+{
+    // clang-format off
+    static const char* const aOn[] = {
+        "Arrow", "AutoArrow", "AutoBoadWidth", "AutoMode", "AutoReverse", "Barrier",
+        "BoadVisible", "ColumnVisible", "ForcAccessLimit", "FrontofLocation",
+        "HoseiOfDestination", "IOMarkVisible", "Legs", "NextLight", "PalletVisible",
+        "Rack1Visible", "Rack2Visible", "RandomColor", "StairwayLowerLanding",
+        "StairwayUpperLanding", "TrackVisible", "UseViewDistance"};
+    static const char* const aOff[] = {
+        "3DSDraw", "AutoIDSet", "BatchOperation", "BranchRotation", "DirectBatchMode",
+        "DisableMaxLevel", "DoubleFork", "DoubleMode", "DoubleRack", "DrawChildOricon",
+        "EnableBatchID", "Limit", "ManAutoDel", "ManAutoGen", "MergePointRotation", "Random",
+        "RandomGenerationTime", "Ratio", "ReturnInpout", "ReverseCellOrder", "Texture",
+        "VisibleRackWall", "WithCartMan", "WorkerEnableStreetGroup", "WorkerHT",
+        "WorkerRunningTurn", "WorkerSmoothing", "WorkerUsePenaltyTime"};
+    // clang-format on
+    for (const char* psz : aOn)
+        if (strKey == psz)
+            return true;
+    for (const char* psz : aOff)
+        if (strKey == psz)
+            return false;
+    return bOwn;
+}
+
 void SyncProfileColor1(const std::string& strSection, const std::string& strFile,
                        CGLElement* pElement)
 {
@@ -212,10 +240,11 @@ void ExchangeProfileSection(int bWrite, const std::string& strSection,
             read(strSection, strFile);
         return;
     }
-    std::FILE* pNew = std::fopen(strFile.c_str(), "ab");
-    if (!pNew)
+    // Created readable and writable by its owner only.
+    const int fd = ::open(strFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
         return; // neither there nor creatable: the element keeps its initial values
-    std::fclose(pNew);
+    ::close(fd);
     write(strSection, strFile); // a new file gets every current value, whatever the flag
 }
 

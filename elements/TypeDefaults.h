@@ -54,6 +54,12 @@ float ProfileSpeedToModel(double dMetersPerMinute);
 float ProfileColorToModel(double dComponent255);
 bool ProfileTextToBool(const std::string& strText); // "TRUE" in any letter case
 
+// What a switch key that a section lacks is filled in with: the key's fixed default ("TRUE" for
+// the display switches such as "Arrow", "Legs" or "PalletVisible", "FALSE" for the modes such as
+// "Limit", "Random" or "ReverseCellOrder"), whatever the reading element's own value is. A key
+// with no fixed default gets bOwn.
+bool ProfileSwitchDefault(const std::string& strKey, bool bOwn);
+
 // ---- Sync operations ----
 // Each reads its key: when present, converts it and passes it to the setter; when absent,
 // writes the element's current value (a boolean: the given default) and leaves the element as

@@ -126,7 +126,12 @@ void CGLJobManager::ReadProfile(const std::string& strSection, const std::string
         double d = 0.0;
         if (!ReadProfileValue(strSection, strFile, k.pszKey, strText, d))
         {
-            WriteKey(strSection, strFile, k); // a missing key gets the current setting
+            // A missing key gets the current setting; a switch its fixed default.
+            if (static_cast<EKey>(k.nKind) == EKey::Bool)
+                WriteProfileBool(strSection, strFile, k.pszKey,
+                                 ProfileSwitchDefault(k.pszKey, *static_cast<int*>(k.pValue) != 0));
+            else
+                WriteKey(strSection, strFile, k);
             continue;
         }
         auto* pInt = static_cast<int*>(k.pValue);

@@ -131,8 +131,7 @@ void CGLSupplyPalletJM::ReadTypeDefaults(const std::string& s, const std::string
     SyncProfileColor3(s, f, this);
     SyncProfileForm(s, f, "Form_1", static_cast<M*>(this), &M::GetManForm, &M::SetManForm);
     SyncProfileForm(s, f, "Form_2", static_cast<M*>(this), &M::GetCartForm, &M::SetCartForm);
-    SyncProfileBool(s, f, "WithCartMan", static_cast<M*>(this), &M::SetWithCartMan,
-                    m_bWithCartMan != 0);
+    SyncProfileBool(s, f, "WithCartMan", static_cast<M*>(this), &M::SetWithCartMan, false);
 }
 
 void CGLSupplyPalletJM::ExchangeProfileDefaults(int bWrite)

@@ -496,8 +496,7 @@ void CGLCamera::ExchangeProfileDefaults(int bWrite)
                              &C::SetNearClipConst);
             SyncProfileFloat(s, f, "MinClipDistance", this, &C::GetMinClipDistance,
                              &C::SetMinClipDistance);
-            SyncProfileBool(s, f, "UseViewDistance", this, &C::SetUseViewDistance,
-                            m_bUseViewDistance != 0);
+            SyncProfileBool(s, f, "UseViewDistance", this, &C::SetUseViewDistance, true);
         });
 }
 

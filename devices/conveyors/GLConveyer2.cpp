@@ -733,9 +733,8 @@ void CGLConveyer2::ReadProfile(const std::string& strSection, const std::string&
     SyncProfileColor1(strSection, strFile, this);
     SyncProfileColor2(strSection, strFile, this);
     SyncProfileForm(strSection, strFile, "Form_1", static_cast<E*>(this), &E::GetForm, &E::SetForm);
-    SyncProfileBool(strSection, strFile, "Arrow", static_cast<E*>(this), &E::SetShowMark1,
-                    m_nShowMark1 != 0);
-    SyncProfileBool(strSection, strFile, "Legs", this, &C::SetLegs, m_bLegs != 0);
+    SyncProfileBool(strSection, strFile, "Arrow", static_cast<E*>(this), &E::SetShowMark1, true);
+    SyncProfileBool(strSection, strFile, "Legs", this, &C::SetLegs, true);
 }
 
 // ---- Drawing ----

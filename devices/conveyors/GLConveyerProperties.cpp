@@ -107,7 +107,6 @@ void CGLConveyer::ReadProfile(const std::string& strSection, const std::string& 
     SyncProfileForm(strSection, strFile, "Form_1", static_cast<E*>(this), &E::GetForm, &E::SetForm);
     SyncProfileForm(strSection, strFile, "Form_2", this, &C::GetForm2, &C::SetForm2);
     SyncProfileForm(strSection, strFile, "Form_3", this, &C::GetForm3, &C::SetForm3);
-    SyncProfileBool(strSection, strFile, "Arrow", static_cast<E*>(this), &E::SetShowMark1,
-                    m_nShowMark1 != 0);
-    SyncProfileBool(strSection, strFile, "Legs", this, &C::SetLegs, m_bLegs != 0);
+    SyncProfileBool(strSection, strFile, "Arrow", static_cast<E*>(this), &E::SetShowMark1, true);
+    SyncProfileBool(strSection, strFile, "Legs", this, &C::SetLegs, true);
 }

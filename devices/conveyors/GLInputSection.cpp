@@ -593,7 +593,7 @@ void CGLInputSection::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f)
         {
             SyncProfileBool(s, f, "DoubleMode", static_cast<CGLElement*>(this),
-                            &CGLElement::SetDoubleMode, m_nDoubleMode != 0);
+                            &CGLElement::SetDoubleMode, false);
             ReadSectionProfile(s, f);
         });
 }

@@ -498,8 +498,8 @@ void CGLTurnConveyer::ReadProfile(const std::string& strSection, const std::stri
     SyncProfileForm(strSection, strFile, "Form_1", e, &E::GetForm, &E::SetForm);
     SyncProfileForm(strSection, strFile, "Form_2", c, &C::GetForm2, &C::SetForm2);
     SyncProfileForm(strSection, strFile, "Form_3", c, &C::GetForm3, &C::SetForm3);
-    SyncProfileBool(strSection, strFile, "Arrow", e, &E::SetShowMark1, m_nShowMark1 != 0);
-    SyncProfileBool(strSection, strFile, "Legs", c, &C::SetLegs, m_bLegs != 0);
+    SyncProfileBool(strSection, strFile, "Arrow", e, &E::SetShowMark1, true);
+    SyncProfileBool(strSection, strFile, "Legs", c, &C::SetLegs, true);
 }
 
 // ---- Left- and right-hand turns ----

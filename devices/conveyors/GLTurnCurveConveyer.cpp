@@ -574,8 +574,8 @@ void CGLTurnCurveConveyer::ReadProfile(const std::string& strSection, const std:
     SyncProfileColor1(strSection, strFile, this);
     SyncProfileColor2(strSection, strFile, this);
     SyncProfileForm(strSection, strFile, "Form_1", e, &E::GetForm, &E::SetForm);
-    SyncProfileBool(strSection, strFile, "Arrow", e, &E::SetShowMark1, m_nShowMark1 != 0);
-    SyncProfileBool(strSection, strFile, "Legs", static_cast<C*>(this), &C::SetLegs, m_bLegs != 0);
+    SyncProfileBool(strSection, strFile, "Arrow", e, &E::SetShowMark1, true);
+    SyncProfileBool(strSection, strFile, "Legs", static_cast<C*>(this), &C::SetLegs, true);
 }
 
 void CGLTurnCurveConveyer::ShowContextMenu()

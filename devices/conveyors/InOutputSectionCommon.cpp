@@ -260,7 +260,7 @@ void CInOutputSectionCommon::ReadSectionProfile(const std::string& strSection,
     SyncProfileColor2(strSection, strFile, this);
     SyncProfileForm(strSection, strFile, "Form_1", pElement, &E::GetForm, &E::SetForm);
     SyncProfileForm(strSection, strFile, "Form_2", this, &C::GetDeckForm, &C::SetDeckForm);
-    SyncProfileBool(strSection, strFile, "Arrow", pElement, &E::SetShowMark1, m_nShowMark1 != 0);
+    SyncProfileBool(strSection, strFile, "Arrow", pElement, &E::SetShowMark1, true);
 }
 
 // ---- Drawing ----

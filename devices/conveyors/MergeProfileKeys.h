@@ -33,8 +33,9 @@ public:
     {
         if (Read(pszKey))
             b = ProfileTextToBool(m_strText) ? 1 : 0;
-        else
-            WriteProfileBool(m_strSection, m_strFile, pszKey, b != 0);
+        else // an absent switch gets its fixed default, not the element's value
+            WriteProfileBool(m_strSection, m_strFile, pszKey,
+                             m_bWrite ? b != 0 : ProfileSwitchDefault(pszKey, b != 0));
     }
     void Int(const char* pszKey, int& n)
     {

@@ -854,7 +854,7 @@ void CGLElevator3::ReadProfileDefaults(const std::string& s, const std::string& 
                      &E::SetCraneColumnDiameter);
     SyncProfileColor1(s, f, this);
     SyncProfileColor2(s, f, this);
-    SyncProfileBool(s, f, "PalletVisible", this, &CGLElement::SetShowMark1, m_nShowMark1 != 0);
+    SyncProfileBool(s, f, "PalletVisible", this, &CGLElement::SetShowMark1, true);
 }
 
 void CGLElevator3::ExchangeProfileDefaults(int bWrite)

@@ -608,8 +608,8 @@ void CGLLifter::ReadProfileDefaults(const std::string& s, const std::string& f)
                      &L::SetPlatformHeight);
     SyncProfileFloat(s, f, "LifterPlatformWidth", this, &L::GetPlatformWidth, &L::SetPlatformWidth);
     SyncProfileColor1(s, f, this);
-    SyncProfileBool(s, f, "ColumnVisible", this, &L::SetColumnVisible, m_bColumnVisible != 0);
-    SyncProfileBool(s, f, "IOMarkVisible", this, &L::SetIOMarkVisible, m_bIOMarkVisible != 0);
+    SyncProfileBool(s, f, "ColumnVisible", this, &L::SetColumnVisible, true);
+    SyncProfileBool(s, f, "IOMarkVisible", this, &L::SetIOMarkVisible, true);
 }
 
 void CGLLifter::ExchangeProfileDefaults(int bWrite)

@@ -888,7 +888,7 @@ void CGLReserver::ExchangeProfileDefaults(int bWrite)
                              &R::SetRack1stLevelHeight);
             SyncProfileColor1(s, f, this);
             SyncProfileBool(s, f, "PalletVisible", static_cast<CGLElement*>(this),
-                            &CGLElement::SetShowMark1, GetShowMark1() != 0);
+                            &CGLElement::SetShowMark1, true);
             ApplyMotionSettings();
         });
 }

@@ -501,8 +501,8 @@ void CGLTurnTable::ReadProfile(const std::string& strSection, const std::string&
     SyncProfileFloat(strSection, strFile, "LoadPos", this, &S::GetLoadPos, &S::SetLoadPos);
     SyncProfileColor1(strSection, strFile, this);
     SyncProfileColor2(strSection, strFile, this);
-    SyncProfileBool(strSection, strFile, "Arrow", this, &S::SetArrow, GetShowMark1() != 0);
-    SyncProfileBool(strSection, strFile, "Legs", this, &S::SetLegs, m_bLegs != 0);
+    SyncProfileBool(strSection, strFile, "Arrow", this, &S::SetArrow, true);
+    SyncProfileBool(strSection, strFile, "Legs", this, &S::SetLegs, true);
 }
 
 void CGLTurnTable::ExchangeProfileDefaults(int bWrite)

@@ -735,7 +735,7 @@ void CGLPallet::ReadProfile(const std::string& strSection, const std::string& st
 {
     using P = CGLPallet;
     using E = CGLElement;
-    SyncProfileBool(strSection, strFile, "Limit", this, &P::SetLimit, m_bLimit != 0);
+    SyncProfileBool(strSection, strFile, "Limit", this, &P::SetLimit, false);
     SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
     SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
     SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);

@@ -369,10 +369,8 @@ void CGLPalletOfBaraSource::ReadProfile(const std::string& strSection, const std
     SyncProfileColor3(strSection, strFile, this);
     SyncProfileForm(strSection, strFile, "Form_1", this, &S::GetForm, &S::SetForm);
     SyncProfileForm(strSection, strFile, "Form_2", this, &S::GetForm2, &S::SetForm2);
-    SyncProfileBool(strSection, strFile, "DrawChildOricon", this, &S::SetDrawChildOricon,
-                    m_bDrawChildOricon != 0);
-    SyncProfileBool(strSection, strFile, "RandomColor", this, &S::SetRandomColor,
-                    m_bRandomColor != 0);
+    SyncProfileBool(strSection, strFile, "DrawChildOricon", this, &S::SetDrawChildOricon, false);
+    SyncProfileBool(strSection, strFile, "RandomColor", this, &S::SetRandomColor, true);
 }
 
 void CGLPalletOfBaraSource::WriteSizeDefaults(const std::string& strSection,

@@ -358,9 +358,9 @@ void CGLPalletSource::ReadProfile(const std::string& strSection, const std::stri
     auto f = [&](const char* pszKey, float (S::*get)(), void (S::*set)(float))
     { SyncProfileFloat(strSection, strFile, pszKey, this, get, set); };
     f("PartInterval", &S::GetInterval, &S::SetInterval);
-    SyncProfileBool(strSection, strFile, "Limit", this, &S::SetLimit, m_bLimit != 0);
+    SyncProfileBool(strSection, strFile, "Limit", this, &S::SetLimit, false);
     SyncProfileBool(strSection, strFile, "RandomGenerationTime", this, &S::SetRandomGeneration,
-                    m_bRandomGeneration != 0);
+                    false);
     f("SourceLength", &S::GetSourceLength, &S::SetSourceLength);
     f("SourceHeight", &S::GetSourceHeight, &S::SetSourceHeight);
     f("SourceWidth", &S::GetSourceWidth, &S::SetSourceWidth);

@@ -354,7 +354,7 @@ void CGLPartSink::ReadProfile(const std::string& strSection, const std::string& 
 {
     using S = CGLPartSink;
     using E = CGLElement;
-    SyncProfileBool(strSection, strFile, "Limit", this, &S::SetLimit, m_bLimit != 0);
+    SyncProfileBool(strSection, strFile, "Limit", this, &S::SetLimit, false);
     SyncProfileFloat(strSection, strFile, "ProcessTime", this, &S::GetInterval, &S::SetInterval);
     SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
     SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);

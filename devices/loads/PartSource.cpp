@@ -393,9 +393,9 @@ void CGLPartSource::ReadProfile(const std::string& strSection, const std::string
     f("PartInterval", &S::GetInterval, &S::SetInterval);
     SyncProfileString(strSection, strFile, "3dsFilePath", this, &S::GetMeshFilePath,
                       &S::SetMeshFilePath);
-    SyncProfileBool(strSection, strFile, "Random", this, &S::SetRandom, m_bRandom != 0);
+    SyncProfileBool(strSection, strFile, "Random", this, &S::SetRandom, false);
     SyncProfileBool(strSection, strFile, "RandomGenerationTime", this, &S::SetRandomGeneration,
-                    m_bRandomGeneration != 0);
+                    false);
     f("SourceLength", &S::GetSourceLength, &S::SetSourceLength);
     f("SourceHeight", &S::GetSourceHeight, &S::SetSourceHeight);
     f("SourceWidth", &S::GetSourceWidth, &S::SetSourceWidth);
@@ -411,7 +411,7 @@ void CGLPartSource::ReadProfile(const std::string& strSection, const std::string
     SyncProfileColor1(strSection, strFile, this);
     SyncProfileForm(strSection, strFile, "Form_1", this, &S::GetPartSourceForm,
                     &S::SetPartSourceForm);
-    SyncProfileBool(strSection, strFile, "3DSDraw", this, &S::Set3DSDraw, m_b3DSDraw != 0);
+    SyncProfileBool(strSection, strFile, "3DSDraw", this, &S::Set3DSDraw, false);
     std::error_code ec;
     if (m_pDocument != nullptr && !m_strMeshFilePath.empty() &&
         std::filesystem::is_regular_file(qpath::ToNativePath(m_strMeshFilePath), ec))

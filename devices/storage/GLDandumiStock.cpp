@@ -484,8 +484,7 @@ void CGLDandumiStock::ExchangeProfileDefaults(int bWrite)
                                   &D::GetEmptyPalletDeleteAfterReplenishmentTime,
                                   &D::SetEmptyPalletDeleteAfterReplenishmentTime);
             SyncProfileColor1(s, f, this);
-            SyncProfileBool(s, f, "FrontofLocation", this, &D::SetFrontOfLocation,
-                            m_bFrontOfLocation != 0);
+            SyncProfileBool(s, f, "FrontofLocation", this, &D::SetFrontOfLocation, true);
             ValidateParameters();
         });
 }

@@ -685,7 +685,7 @@ void CGLDandumiVirtualRack::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f)
         {
             C* pRack = this;
-            SyncProfileBool(s, f, "Barrier", pRack, &C::SetBarrier, m_bBarrier != 0);
+            SyncProfileBool(s, f, "Barrier", pRack, &C::SetBarrier, true);
             SyncProfileFloat(s, f, "RackCellLength", pRack, &C::GetCellLength, &C::SetCellLength);
             SyncProfileFloat(s, f, "RackCellHeight", pRack, &C::GetCellHeight, &C::SetCellHeight);
             SyncProfileFloat(s, f, "RackCellWidth", pRack, &C::GetCellWidth, &C::SetCellWidth);
@@ -703,8 +703,7 @@ void CGLDandumiVirtualRack::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor1(s, f, this);
             SyncProfileColor2(s, f, this);
             SyncProfileForm(s, f, "Form_1", static_cast<E*>(this), &E::GetForm, &E::SetForm);
-            SyncProfileBool(s, f, "ReverseCellOrder", pRack, &C::SetReverseCellOrder,
-                            m_bReverseCellOrder != 0);
+            SyncProfileBool(s, f, "ReverseCellOrder", pRack, &C::SetReverseCellOrder, false);
             // Counts read from the file: the lanes and their arrays follow them.
             m_nBayCount = std::clamp(m_nBayCount, 0, MAX_COUNT);
             m_nStackHeight = std::clamp(m_nStackHeight, 1, MAX_COUNT);

@@ -171,8 +171,7 @@ void CGLFlowRack::ExchangeProfileDefaults(int bWrite)
         {
             using C = CGLRack;
             using E = CGLElement;
-            SyncProfileBool(s, f, "Barrier", static_cast<C*>(this), &C::SetBarrier,
-                            m_bBarrier != 0);
+            SyncProfileBool(s, f, "Barrier", static_cast<C*>(this), &C::SetBarrier, true);
             SyncProfileFloat(s, f, "Rack1stLevelHeight", static_cast<C*>(this),
                              &C::GetRack1stLevelHeight, &C::SetRack1stLevelHeight);
             SyncProfileFloat(s, f, "RackInputPosition", static_cast<C*>(this),
@@ -181,9 +180,9 @@ void CGLFlowRack::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor2(s, f, this);
             SyncProfileForm(s, f, "Form_1", static_cast<E*>(this), &E::GetForm, &E::SetForm);
             SyncProfileBool(s, f, "ReverseCellOrder", static_cast<C*>(this),
-                            &C::SetReverseCellOrder, m_bReverseCellOrder != 0);
+                            &C::SetReverseCellOrder, false);
             SyncProfileBool(s, f, "DisableMaxLevel", static_cast<C*>(this), &C::SetDisableMaxLevel,
-                            m_bDisableMaxLevel != 0);
+                            false);
             SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
         });
 }

@@ -677,10 +677,9 @@ void CGLKarioki::ExchangeProfileDefaults(int bWrite)
         },
         [this](const std::string& s, const std::string& f)
         {
-            SyncProfileBool(s, f, "Limit", this, &C::SetLimit, m_bLimit != 0);
-            SyncProfileBool(s, f, "EnableBatchID", this, &C::SetEnableBatchID,
-                            m_bEnableBatchID != 0);
-            SyncProfileBool(s, f, "AutoIDSet", this, &C::SetAutoIDSet, m_bAutoIDSet != 0);
+            SyncProfileBool(s, f, "Limit", this, &C::SetLimit, false);
+            SyncProfileBool(s, f, "EnableBatchID", this, &C::SetEnableBatchID, false);
+            SyncProfileBool(s, f, "AutoIDSet", this, &C::SetAutoIDSet, false);
             SyncProfileFloat(s, f, "Length", this, &C::GetStationLength, &C::SetStationLength);
             SyncProfileFloat(s, f, "Height", this, &C::GetStationHeight, &C::SetStationHeight);
             SyncProfileFloat(s, f, "Width", this, &C::GetStationWidth, &C::SetStationWidth);
@@ -692,8 +691,7 @@ void CGLKarioki::ExchangeProfileDefaults(int bWrite)
             SyncProfileFloat(s, f, "YGap", this, &C::GetYGap, &C::SetYGap);
             SyncProfileColor1(s, f, this);
             SyncProfileColor2(s, f, this);
-            SyncProfileBool(s, f, "HoseiOfDestination", this, &C::SetHoseiOfDestination,
-                            m_bHoseiOfDestination != 0);
+            SyncProfileBool(s, f, "HoseiOfDestination", this, &C::SetHoseiOfDestination, true);
             ResetAreaCorners();
             ResetArrangement();
         });

@@ -593,10 +593,8 @@ void CGLMovableStock::ExchangeProfileDefaults(int bWrite)
                 }
             SyncProfileForm(s, f, "Form_1", static_cast<E*>(this), &E::GetForm, &E::SetForm);
             SyncProfileForm(s, f, "Form_2", this, &M::GetForm2, &M::SetForm2);
-            SyncProfileBool(s, f, "PalletVisible", this, &S::SetPalletVisibleField,
-                            m_bPalletVisible != 0);
-            SyncProfileBool(s, f, "VisibleRackWall", this, &M::SetVisibleRackWall,
-                            m_nReserved2 != 0);
+            SyncProfileBool(s, f, "PalletVisible", this, &S::SetPalletVisibleField, true);
+            SyncProfileBool(s, f, "VisibleRackWall", this, &M::SetVisibleRackWall, false);
             ValidateParameters();
         });
 }

@@ -282,7 +282,7 @@ void CGLRack::ExchangeProfileDefaults(int bWrite)
         {
             using C = CGLRack;
             using E = CGLElement;
-            SyncProfileBool(s, f, "Barrier", this, &C::SetBarrier, m_bBarrier != 0);
+            SyncProfileBool(s, f, "Barrier", this, &C::SetBarrier, true);
             SyncProfileFloat(s, f, "Rack1stLevelHeight", this, &C::GetRack1stLevelHeight,
                              &C::SetRack1stLevelHeight);
             SyncProfileFloat(s, f, "RackInputPosition", this, &C::GetRackInputPosition,
@@ -292,12 +292,9 @@ void CGLRack::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor3(s, f, this);
             SyncProfileForm(s, f, "Form_1", static_cast<E*>(this), &E::GetForm, &E::SetForm);
             SyncProfileForm(s, f, "Form_2", this, &C::GetForm2, &C::SetForm2);
-            SyncProfileBool(s, f, "PalletVisible", static_cast<E*>(this), &E::SetShowMark1,
-                            m_nShowMark1 != 0);
-            SyncProfileBool(s, f, "DisableMaxLevel", this, &C::SetDisableMaxLevel,
-                            m_bDisableMaxLevel != 0);
-            SyncProfileBool(s, f, "ReverseCellOrder", this, &C::SetReverseCellOrder,
-                            m_bReverseCellOrder != 0);
+            SyncProfileBool(s, f, "PalletVisible", static_cast<E*>(this), &E::SetShowMark1, true);
+            SyncProfileBool(s, f, "DisableMaxLevel", this, &C::SetDisableMaxLevel, false);
+            SyncProfileBool(s, f, "ReverseCellOrder", this, &C::SetReverseCellOrder, false);
             SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
         });
 }

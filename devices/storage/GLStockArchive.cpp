@@ -173,10 +173,8 @@ void CGLStock::ExchangeProfileDefaults(int bWrite)
             SyncProfileInt(s, f, "RackBayCount", this, &C::GetRackBayCount, &C::SetRackBayCount);
             SyncProfileColor1(s, f, this);
             SyncProfileForm(s, f, "Form_1", static_cast<E*>(this), &E::GetForm, &E::SetForm);
-            SyncProfileBool(s, f, "PalletVisible", this, &C::SetPalletVisibleField,
-                            m_bPalletVisible != 0);
-            SyncProfileBool(s, f, "ForcAccessLimit", this, &C::SetForcAccessLimit,
-                            m_bForcAccessLimit != 0);
+            SyncProfileBool(s, f, "PalletVisible", this, &C::SetPalletVisibleField, true);
+            SyncProfileBool(s, f, "ForcAccessLimit", this, &C::SetForcAccessLimit, true);
             SyncProfileInt(s, f, "RackDepthCount", this, &C::GetRackDepthCount,
                            &C::SetRackDepthCount);
             SyncProfileFloatWhole(s, f, "EmptyPalletDeleteTime", this, &C::GetEmptyPalletDeleteTime,

@@ -246,8 +246,7 @@ void CGLAnchorPoint::WriteProfile(const std::string& strSection, const std::stri
 void CGLAnchorPoint::ReadProfile(const std::string& strSection, const std::string& strFile)
 {
     SyncProfileColor1(strSection, strFile, this);
-    SyncProfileBool(strSection, strFile, "NextLight", this, &CGLAnchorPoint::SetNextLight,
-                    m_bNextLight != 0);
+    SyncProfileBool(strSection, strFile, "NextLight", this, &CGLAnchorPoint::SetNextLight, true);
 }
 
 void CGLAnchorPoint::ExchangeProfileDefaults(int bWrite)

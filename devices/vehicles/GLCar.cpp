@@ -409,8 +409,7 @@ void CGLCar::ReadProfile(const std::string& strSection, const std::string& strFi
     SyncProfileColorComponent(strSection, strFile, "Color_4_Blue", this, &C::GetArmBlue,
                               &C::SetArmBlue);
     SyncProfileForm(strSection, strFile, "Form_1", pElement, &E::GetForm, &E::SetForm);
-    SyncProfileBool(strSection, strFile, "AutoReverse", this, &C::SetAutoReverse,
-                    m_bAutoReverse != 0);
+    SyncProfileBool(strSection, strFile, "AutoReverse", this, &C::SetAutoReverse, true);
 }
 
 void CGLCar::ExchangeProfileDefaults(int bWrite)

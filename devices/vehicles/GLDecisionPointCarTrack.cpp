@@ -627,9 +627,8 @@ void CGLDecisionPointCarTrack::ReadProfile(const std::string& strSection,
     SyncProfileFloatWhole(strSection, strFile, "Angle", this, &D::GetAngle, &D::SetAngle);
     SyncProfileFloat(strSection, strFile, "Radius", this, &D::GetRadius, &D::SetRadius);
     SyncProfileColor1(strSection, strFile, this);
-    SyncProfileBool(strSection, strFile, "Arrow", this, &T::SetBodyShown, m_nShowMark1 != 0);
-    SyncProfileBool(strSection, strFile, "TrackVisible", this, &T::SetArrowShown,
-                    m_nShowMark2 != 0);
+    SyncProfileBool(strSection, strFile, "Arrow", this, &T::SetBodyShown, true);
+    SyncProfileBool(strSection, strFile, "TrackVisible", this, &T::SetArrowShown, true);
     UpdateArcs();
 }
 

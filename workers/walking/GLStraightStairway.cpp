@@ -585,10 +585,8 @@ void CGLStraightStairway::ExchangeProfileDefaults(int bWrite)
             SyncProfileFloat(s, f, "LandingLengthDown", this, &C::GetLandingLengthDown,
                              &C::SetLandingLengthDown);
             SyncProfileColor1(s, f, this);
-            SyncProfileBool(s, f, "StairwayLowerLanding", this, &C::SetLowerLanding,
-                            m_bLowerLanding != 0);
-            SyncProfileBool(s, f, "StairwayUpperLanding", this, &C::SetUpperLanding,
-                            m_bUpperLanding != 0);
+            SyncProfileBool(s, f, "StairwayLowerLanding", this, &C::SetLowerLanding, true);
+            SyncProfileBool(s, f, "StairwayUpperLanding", this, &C::SetUpperLanding, true);
         });
     ValidateParameters();
 }

@@ -35,6 +35,8 @@ struct SProfileFile
 };
 } // namespace
 
+// Values are written from the current settings; a switch gets its key's fixed default, so the
+// smoothing that a new worker has on is written "FALSE".
 TEST(CGLJobManagerProfile, AnEmptySectionGetsEveryWorkerKeyWithTheCurrentSettings)
 {
     SProfileFile file;
@@ -53,7 +55,7 @@ TEST(CGLJobManagerProfile, AnEmptySectionGetsEveryWorkerKeyWithTheCurrentSetting
     } const aCases[] = {
         {"WorkerSpeed", "66.000000"}, {"WorkerColor_1_Red", "127"},
         {"WorkerCapacity", "1"},      {"ManAutoGen", "FALSE"},
-        {"WorkerSmoothing", "TRUE"},  {"WorkerForkHeight", "2.000000"},
+        {"WorkerSmoothing", "FALSE"}, {"WorkerForkHeight", "2.000000"},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(GetProfileString(file.strPath, "Picking TM Worker", c.pszKey, "?"), c.pszValue)

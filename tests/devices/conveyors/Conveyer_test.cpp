@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "data/PLCDeviceInterface.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
@@ -210,6 +211,44 @@ TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)
     }
     SetCtrlKeyStateProvider(previous);
     EXPECT_EQ(profile.Read(), strBefore);
+}
+
+// A switch that the kind's section lacks is filled in with the key's fixed default, not with the
+// reading element's own value, and the element keeps its value: "Arrow" and "Legs" are TRUE,
+// a merge's "MergePointRotation" is FALSE.
+TEST(CGLConveyerModel, AMissingSwitchKeyGetsItsFixedDefaultAndTheElementKeepsItsValue)
+{
+    CTempProfile profile;
+    auto previous = SetCtrlKeyStateProvider([] { return true; }); // made without the defaults
+    CGLConveyer conv;
+    CGLMergeConveyer merge;
+    SetCtrlKeyStateProvider(previous);
+    conv.SetLegs(0);
+    conv.SetShowMark1(0);
+    merge.SetLegs(0);
+    merge.SetShowMark1(0);
+    merge.SetMergePointRotation(1);
+    std::ofstream(profile.m_strPath) << "[Conveyer]\nSpeed=30\n";
+    conv.ExchangeProfileDefaults(0);  // what a new element's initialisation runs
+    merge.ExchangeProfileDefaults(0); // its section is missing: every key is absent
+    const std::string strText = profile.Read();
+    const std::size_t nMerge = strText.find("[R_MergeConveyer]");
+    ASSERT_NE(nMerge, std::string::npos) << strText;
+    const std::string strConveyer = strText.substr(0, nMerge), strMerge = strText.substr(nMerge);
+    struct SCase
+    {
+        const std::string* pSection;
+        const char* pszLine;
+    };
+    for (const SCase& c : {SCase{&strConveyer, "Arrow=TRUE"}, SCase{&strConveyer, "Legs=TRUE"},
+                           SCase{&strMerge, "Arrow=TRUE"}, SCase{&strMerge, "Legs=TRUE"},
+                           SCase{&strMerge, "MergePointRotation=FALSE"}})
+        EXPECT_NE(c.pSection->find(c.pszLine), std::string::npos) << c.pszLine << "\n" << strText;
+    EXPECT_FLOAT_EQ(conv.GetConveyerSpeed(), 0.5f); // a present key is taken
+    EXPECT_EQ(conv.m_bLegs, 0);
+    EXPECT_EQ(conv.GetShowMark1(), 0);
+    EXPECT_EQ(merge.m_bLegs, 0);
+    EXPECT_EQ(merge.GetMergePointRotation(), 1);
 }
 
 // The program runs under the user's locale; texts of rule rows and properties keep the point.

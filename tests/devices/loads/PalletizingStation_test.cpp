@@ -1,6 +1,7 @@
 #include "../../support/LoadedObjects.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLInputSection.h"
+#include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/StationDeck.h"
 #include "kernel/Message.h"
@@ -429,6 +430,32 @@ protected:
     const SSection kSection{"PalletizingStation", {"204", "204", "25"}};
 };
 } // namespace
+
+// A value by name that a station's class list holds answers from there first: its place, size
+// and form are read as well as its own values; a name it removed from the list (Color3) is none.
+TEST(CGLPalletizingStation, ValuesByNameAnswerFromTheClassListFirst)
+{
+    CGLPalletizingStation pal;
+    CGLDePalletizingStation depal;
+    for (CGLPalletStation* p :
+         {static_cast<CGLPalletStation*>(&pal), static_cast<CGLPalletStation*>(&depal)})
+    {
+        SCOPED_TRACE(p->GetRuntimeClass()->m_lpszClassName);
+        p->SetPositionX(4.5f);
+        p->SetLength(2.25f);
+        p->SetForm(3);
+        CMessageParam x, length, form, children, color3;
+        EXPECT_TRUE(p->GetValue("PositionX", x));
+        EXPECT_DOUBLE_EQ(x.GetDouble(), 4.5);
+        EXPECT_TRUE(p->GetValue("Length", length));
+        EXPECT_DOUBLE_EQ(length.GetDouble(), 2.25);
+        EXPECT_TRUE(p->GetValue("Form", form));
+        EXPECT_EQ(form.GetInt(), 3);
+        EXPECT_TRUE(p->GetValue("ChildCount", children)); // its own value
+        EXPECT_EQ(children.GetInt(), 0);
+        EXPECT_FALSE(p->GetValue("Color3R", color3));
+    }
+}
 
 TEST(CGLPalletizingStation, ThePropertyTableListsItsNamesInItsOrder)
 {
