@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLAccumConveyer.h"
+#include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 
 #include <cmath>
@@ -239,5 +240,33 @@ TEST(CGLAccumConveyer, BeltModeNeitherSlowsItsLoadsNorHoldsTheBeltFeedingIt)
         EXPECT_TRUE(pFeed->m_WorkList.empty());
         ASSERT_EQ(pAccum->m_WorkList.size(), 2u);
         EXPECT_EQ(pAccum->m_WorkList.back(), pFed);
+    }
+}
+
+TEST(CGLAccumConveyer, OnlyTheStraightOneSendsTheFullLineJobRequest)
+{
+    for (const bool bCurve : {false, true})
+    {
+        SCOPED_TRACE(bCurve);
+        CConveyerModel model;
+        CGLConveyer* pConv = nullptr;
+        if (bCurve)
+        {
+            pConv = model.Add(new CGLAccumCurveConveyer);
+            pConv->m_strName = "ACCUM_CURVE";
+            pConv->SetDocument(&model.m_doc);
+        }
+        else
+        {
+            pConv = AddAccum(model, 3.0f);
+        }
+        pConv->SetFullCountCheck(1);
+        pConv->SetConveyerBoxCount(1);
+        pConv->GetFullCountTimer().SetLimit(0.5); // a limit as a stored record may carry
+        auto* pManager = model.Add(new CTestJobManager);
+        AddNamedConnectionPair("JobRequestConnect2", pConv, pManager);
+        ASSERT_TRUE(pConv->AddBox(model.AddLoad("A")));
+        model.Step(40); // 2 s with the line full
+        EXPECT_EQ(pManager->m_Loads.empty(), bCurve);
     }
 }
