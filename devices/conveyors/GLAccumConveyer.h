@@ -40,6 +40,7 @@ public:
     void AnimateDevice(float /*fDt*/) override {}
     void UpdateStateFlags() override {}
     void DrawZoneMarks(int nMode) const override;
+    EZoneTransport GetZoneTransport() const override { return ZONES_STRAIGHT; }
 
     int m_bShowZoneMarks = 1;
     int m_bZoneSnap = 0;
@@ -67,6 +68,7 @@ public:
     void AnimateDevice(float /*fDt*/) override {}
     void UpdateStateFlags() override {}
     void DrawZoneMarks(int nMode) const override;
+    EZoneTransport GetZoneTransport() const override { return ZONES_CURVE; }
 
     int m_bShowZoneMarks = 1;
     int m_bZoneSnap = 0;

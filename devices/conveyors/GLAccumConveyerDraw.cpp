@@ -35,6 +35,8 @@ void CGLAccumCurveConveyer::DrawZoneMarks(int nMode) const
         return;
     SetCurveDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
     ApplyColor();
+    // The belt's own centre radius: with a Climb the length is the helix's, and a radius taken
+    // from it would put the marks beside the belt.
     const double c = CentreRadius();
     const int n = m_nBoxCountDef;
     glPushMatrix();

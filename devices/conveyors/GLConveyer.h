@@ -291,6 +291,15 @@ public:
     {
         return fStep;
     }
+    // Zone transport (accumulation conveyors): its spacing alone rules the moves, so belt
+    // synchrony, the one-at-a-time section mode and the carried-over distance stay out of it.
+    enum EZoneTransport : std::uint8_t
+    {
+        ZONES_NONE = 0,
+        ZONES_STRAIGHT = 1, // also runs the full-line job request
+        ZONES_CURVE = 2,    // never runs it
+    };
+    virtual EZoneTransport GetZoneTransport() const { return ZONES_NONE; }
     // Moves the loads of a sub-step, asks the room ahead and hands the head over. Not virtual:
     // kinds refine the rules it asks (the follower step, the leave check, the room beyond the
     // end, the hand-over). Out of line: StepLoads makes its short path in place and calls this.
@@ -396,6 +405,7 @@ private:
         float fStep;
         bool bOneAtATime;
         bool bPlainMoves;
+        EZoneTransport nZones;
     };
     // MoveLoads from its restart with the values it read on entry: also where the short path,
     // having handed its head over as MoveLoads would, leaves the rest of the sub-step to it.

@@ -387,6 +387,8 @@ int CGLConveyer2::PlaceLoadOnEntryTray(CGLElement* /*pAsker*/, CGLElement* pLoad
 {
     if (m_pEntryTray == nullptr || pLoad == nullptr)
         return 0;
+    // Its height and side place on the feeding element mean nothing on the tray: it rides on
+    // the tray's middle.
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
     pLoad->SetFloor(GetFloor());
     if (!m_pEntryTray->AddBox(pLoad))
@@ -423,7 +425,7 @@ bool CGLConveyer2::HandOverTrayLoad(CGLElement* pObject)
     pTray->m_pDocument = m_pDocument;
     if (!(pLoad->m_fLength / 2.0f < m_pNextDevice->GetFreeRoom(this, pTray)))
         return false;
-    pLoad->SetLocalRotationY(0.0f);
+    pTray->SetLocalRotationY(0.0f); // the load goes on turned as it rode
     // A refused load stays on its tray and travels on with the chain.
     if (m_pNextDevice->AddBox(pLoad))
         pTray->OnElementDeleted(pLoad);
@@ -776,4 +778,33 @@ void CGLConveyer2::Draw(CQoremuView* pView) const
 void CGLConveyer2::ShowContextMenu()
 {
     TrackElementMenu(5, 433, this);
+}
+
+int CGLConveyer2::GetPropertyPageTexts(std::vector<std::string>& texts)
+{
+    return ReadMenuTextsIntoRecord(5, texts, 433) ? 1 : 0;
+}
+
+namespace
+{
+constexpr int kTrayLengthParameter = 9;
+}
+
+float CGLConveyer2::GetDimensionOffset(int nKind, int bUpper)
+{
+    if (nKind == kTrayLengthParameter)
+        return bUpper ? 0.25f * m_fLength : 0.1f * m_fLength;
+    if (nKind >= 1 && nKind <= 3)
+        return bUpper ? (nKind == 3 ? 10.0f : 50.0f) : 0.1f;
+    return CGLConveyer::GetDimensionOffset(nKind, bUpper);
+}
+
+float CGLConveyer2::GetDimensionOffset2(int bWrite, int nKind, float fValue)
+{
+    if (nKind != kTrayLengthParameter || (bWrite != 0 && bWrite != 1))
+        return CGLConveyer::GetDimensionOffset2(bWrite, nKind, fValue);
+    if (bWrite == 0)
+        return m_fTrayLength;
+    SetTrayLength(fValue);
+    return 0.0f;
 }

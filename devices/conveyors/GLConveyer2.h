@@ -53,6 +53,12 @@ public:
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     void AddClassProperties(CPropertyList& list) override;
     void ShowContextMenu() override; // menu 433, submenu 5
+    int GetPropertyPageTexts(std::vector<std::string>& texts) override; // the same submenu's
+    // Parameter 9 is the tray length, bounded by the conveyor's length; 1 to 3 its size.
+    float GetDimensionOffset(int nKind, int bUpper) override;
+    float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
+    // Its loads ride on trays, not on a belt of its own.
+    int IsConveyorElement() override { return 0; }
     void GetStandardProperties(CPropertyList& list) override;
     void DeleteHeldObjects() override;
     int ResetForRun() override;

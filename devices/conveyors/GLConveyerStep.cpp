@@ -501,7 +501,7 @@ CGLConveyer::RidePass(float fDt, const SMoveSetUp& entry, CGLElement* pNext, flo
                                                         bool bNextCaughtUp, bool bPlain)
 {
     CGLElement* const pNext = m_pNextDevice;
-    const SMoveSetUp entry{m_fLength, m_fWorkMargin, fDt * m_fSpeed, false, true};
+    const SMoveSetUp entry{m_fLength, m_fWorkMargin, fDt * m_fSpeed, false, true, ZONES_NONE};
     // Asked once: an element keeps its class.
     const bool bNextPlain = IsPlainConveyor(*pNext);
     for (;;)
@@ -1325,9 +1325,10 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
     // Loads mostly just ride: with no stop point, belt, signal drive or stop on the branch rules,
     // a head that stays on the conveyor and each load behind it are moved here directly, each
     // follower with its length asked once.
+    const EZoneTransport nZones = IsPlainConveyor(*this) ? ZONES_NONE : GetZoneTransport();
     const SMoveSetUp setUp{m_fLength, m_fWorkMargin, fDt * m_fSpeed,
-                           m_bBoxCountFlg && m_nBoxCountDef == 0,
-                           m_pDocument != nullptr && RulesAgainstPlainMoves(*this) == 0};
+                           m_bBoxCountFlg && m_nBoxCountDef == 0 && nZones == ZONES_NONE,
+                           m_pDocument != nullptr && RulesAgainstPlainMoves(*this) == 0, nZones};
     return MoveLoadsFrom(list, fDt, pNext, setUp);
 }
 
@@ -1389,7 +1390,7 @@ int CGLConveyer::MoveLoadsFrom(CElementList& list, float fDt, CGLElement* pNext,
     };
 
 restart:
-    if (m_bFullCountCheck)
+    if (m_bFullCountCheck && setUp.nZones != ZONES_CURVE)
         RunFullCountCheck(fDt);
     pKept = nullptr;
     if (bKeeps && (static_cast<std::size_t>(m_nKeptPlaces) == list.size() || TryTakeUpLoadPlaces()))
@@ -1458,7 +1459,7 @@ restart:
             // Not clamped: a head whose front edge has passed the end less the margin while the
             // next element offers no room moves back until it keeps the margin.
             fStep = (p + v + h + g < L + e) ? v : L + e - p - h - g;
-            if (m_bBeltType)
+            if (m_bBeltType && setUp.nZones == ZONES_NONE)
                 fStep = LimitStepToBelt(fStep);
 
             if (L > h + fStep + p)
@@ -1530,12 +1531,12 @@ restart:
         {
             CGLElement* pAhead = list[i - 1];
             fStep = FollowerStep(p, h, pAhead->GetLocalX() - HalfLength(pAhead), v, g);
-            if (m_bBeltType)
+            if (m_bBeltType && setUp.nZones == ZONES_NONE)
                 fStep = fAheadStep;
             fStep = LimitFollowerStep(fDt, pAhead, pLoad, fStep);
             MoveLoadBy(fDt, pLoad, fStep, list, pNext);
         }
-        if (i == 0 || i + 1 < list.size())
+        if (setUp.nZones == ZONES_NONE && (i == 0 || i + 1 < list.size()))
             m_fLastStep = fStep;
         fAheadStep = fStep;
         fAheadHalf = h;

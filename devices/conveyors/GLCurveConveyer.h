@@ -26,6 +26,8 @@ public:
     int InsertLoadAt(CGLElement* pLoad, float x) override;
     void SetLength(float fLength) override; // the carried loads take the new slope
     void OnParametersChanged() override;    // as SetLength
+    // A carried load's point on the arc, where it is drawn: the straight conveyor's mapping would
+    // put it off the belt.
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
     void UpdateEndPoints(CQoremuView* pView) override;
     void GetInputTurnPoint(float& x, float& z, float& y) override; // the arc's centre

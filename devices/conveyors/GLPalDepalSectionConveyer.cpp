@@ -307,7 +307,8 @@ bool CGLPalDepalSectionConveyer::BuildUnloadList(CGLElement* pPallet, int n)
 {
     m_WorkList2.clear();
     const char* pszName = m_strName.c_str();
-    // Every count error stops the run: the step ends inside the report.
+    // Every count error stops the run: the step ends inside the report. A negative count is
+    // refused for every pallet, an unlimited stock too: it would count the work down from below 0.
     if (n < 0)
         ReportDeviceMessage(this, 1, 0, "%s",
                             qtext::Format(LoadResourceString(485).c_str(), pszName, n).c_str());

@@ -129,7 +129,14 @@ int PutEndFrame(const CGLSectionConveyer& s, int nEnd, float* pX, float* pZ, flo
     if (pY)
         *pY = z;
     if (pTurn)
-        *pTurn = fTurn;
+    {
+        // The frame's rotation order and its angles about the along axis, the height axis and
+        // the across axis, as every end frame answers them: only the heading is the section's.
+        pTurn[0] = 0.0f;
+        pTurn[1] = 0.0f;
+        pTurn[2] = fTurn;
+        pTurn[3] = 0.0f;
+    }
     return 1;
 }
 } // namespace

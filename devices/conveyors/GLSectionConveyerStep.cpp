@@ -231,8 +231,10 @@ int CGLSectionConveyer::ChooseExit(CGLElement* pLoad)
         if (!m_strDestRule[r].empty() && MatchPattern(r, true, strDestination))
             return r == 0 ? nMain : nBranch;
     const std::string strBarCode = pLoad->GetBarCode();
+    // A barcode rule has no empty case of its own: in mode 0 an empty pattern is met by a load
+    // without a barcode, in the others it matches nothing.
     for (int r = 0; r < 2; ++r)
-        if (!m_strBarcodeRule[r].empty() && MatchPattern(r, false, strBarCode))
+        if (MatchPattern(r, false, strBarCode))
             return r == 0 ? nMain : nBranch;
     return m_nDefaultExit;
 }

@@ -298,7 +298,13 @@ int CGLTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     if (pChild == nullptr)
         return CGLConveyer::LocalToWorldFrom(point, nullptr);
     if (!FindChildIndex(pChild, nullptr))
+    {
+        // The right turn answers an object it does not carry in its own frame, as the curve
+        // does; the left turn leaves the point as the straight conveyor does.
+        if (!IsLeftHand())
+            LocalToWorld(point);
         return 0;
+    }
     const double T = m_fStartLength;
     CMatrixStack stack;
     AppendPlacement(stack);

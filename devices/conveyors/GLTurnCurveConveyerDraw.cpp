@@ -202,6 +202,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     }
     if (s.nForm == 2 && !s.bPlainCurve)
     {
+        // The closed edges as thin bands: they show from both sides, as one strip would not.
         colour2();
         arc.Band(ri - 0.005, ri + 0.005, 0.01, 0.03, kSteps);
         arc.Band(R - 0.005, R + 0.005, 0.01, 0.03, kSteps);

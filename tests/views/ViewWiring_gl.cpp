@@ -5,6 +5,7 @@
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
@@ -390,6 +391,47 @@ TEST_F(ViewWiring, AutoTouchPutsTheTargetsEntryOnTheSourcesExit)
         EXPECT_EQ(pS->GetNextDevice(), nullptr);
         EXPECT_NEAR(pT->GetPositionX(), 7.0, 1e-5);
         EXPECT_NEAR(pT->GetRotationZ(), 45.0, 1e-5);
+    }
+}
+
+TEST_F(ViewWiring, AutoTouchLinesUpASectionByItsEndsHeading)
+{
+    // A section of form 1 leaves over its +Z side: the conveyor it feeds is turned to run on
+    // from there. A section fed from a conveyor takes the load at its back end and keeps its turn.
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
+    for (const bool bSectionFeeds : {true, false})
+    {
+        SCOPED_TRACE(bSectionFeeds);
+        auto* pSection = Add(new CGLSectionConveyer);
+        pSection->m_strName = bSectionFeeds ? "S1" : "S2";
+        pSection->SetForm(bSectionFeeds ? 1 : 0);
+        pSection->ApplyForm(); // Length 1.0
+        CGLConveyer* pConveyer = AddConveyer(bSectionFeeds ? 7.0f : -1.0f, 3, 45);
+        if (!bSectionFeeds)
+        {
+            pConveyer->SetPosition(-1.0f, 0.0f, 0.0f);
+            pConveyer->SetRotationZ(0.0f); // its exit end at the origin
+            pSection->SetPosition(7.0f, 0.0f, 3.0f);
+            pSection->SetRotationZ(45.0f);
+        }
+        CGLElement* pS = bSectionFeeds ? static_cast<CGLElement*>(pSection) : pConveyer;
+        CGLElement* pT = bSectionFeeds ? static_cast<CGLElement*>(pConveyer) : pSection;
+        m_View.OnCommand(33102);
+        Range({pS}, {pT});
+        ASSERT_EQ(pS->GetNextDevice(), pT);
+        if (bSectionFeeds)
+        {
+            // The exit at (0, +0.5) heading -90: the conveyor of length 2 runs along +Y.
+            EXPECT_NEAR(pT->GetPositionX(), 0.0, 1e-5);
+            EXPECT_NEAR(pT->GetPositionY(), 1.5, 1e-5);
+            EXPECT_NEAR(std::remainder(pT->GetRotationZ() + 90.0, 360.0), 0.0, 1e-4);
+        }
+        else
+        {
+            EXPECT_NEAR(pT->GetPositionX(), 0.5, 1e-5);
+            EXPECT_NEAR(pT->GetPositionY(), 0.0, 1e-5);
+            EXPECT_NEAR(std::remainder(pT->GetRotationZ(), 360.0), 0.0, 1e-4);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLAccumConveyer.h"
+#include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 
 #include <cmath>
@@ -198,4 +199,74 @@ TEST(CGLAccumConveyer, RecordsReadEachVersionAndRefuseNewerOnes)
     EXPECT_EQ(LoadRecord(curveCopy, StoreRecord(curve)), 0u);
     EXPECT_TRUE(curveCopy.IsRightTurn());
     EXPECT_EQ(curveCopy.m_bZoneSnap, 1);
+}
+
+TEST(CGLAccumConveyer, BeltModeNeitherSlowsItsLoadsNorHoldsTheBeltFeedingIt)
+{
+    // The zones alone space the loads: a slower belt ahead does not slow the head down.
+    {
+        CConveyerModel model; // sub-steps of 0.05 s
+        CGLAccumConveyer* pAccum = AddAccum(model, 3.0f);
+        pAccum->m_fSpeed = 1.0f;
+        pAccum->SetSyncMove(1);
+        CGLConveyer* pBelt = model.AddConveyer("BELT", 10.0f, 0.5f);
+        pBelt->SetSyncMove(1);
+        CConveyerModel::Link(pAccum, pBelt);
+        CTestLoad* pAhead = model.AddLoad("AHEAD");
+        ASSERT_TRUE(pBelt->AddBox(pAhead));
+        pAhead->SetLocalX(2.0f);
+        CTestLoad* pHead = model.AddLoad("HEAD");
+        ASSERT_TRUE(pAccum->AddBox(pHead));
+        pHead->SetLocalX(0.5f);
+        model.Step(10);
+        EXPECT_NEAR(pHead->GetLocalX(), 0.5f + 10 * 0.05f * 1.0f, kTol);
+    }
+    // Nor does a belt feeding it wait on its zones' standstill while its first zone is free.
+    {
+        CConveyerModel model;
+        CGLConveyer* pFeed = model.AddConveyer("FEED", 2.0f, 1.0f);
+        pFeed->SetSyncMove(1);
+        CGLAccumConveyer* pAccum = AddAccum(model, 3.0f); // no next: its head stops at the end
+        pAccum->m_fSpeed = 1.0f;
+        pAccum->SetSyncMove(1);
+        CConveyerModel::Link(pFeed, pAccum);
+        CTestLoad* pWaiting = model.AddLoad("WAITING");
+        ASSERT_TRUE(pAccum->AddBox(pWaiting));
+        pWaiting->SetLocalX(2.5f);
+        CTestLoad* pFed = model.AddLoad("FED");
+        ASSERT_TRUE(pFeed->AddBox(pFed));
+        pFed->SetLocalX(1.0f);
+        model.Step(100);
+        EXPECT_TRUE(pFeed->m_WorkList.empty());
+        ASSERT_EQ(pAccum->m_WorkList.size(), 2u);
+        EXPECT_EQ(pAccum->m_WorkList.back(), pFed);
+    }
+}
+
+TEST(CGLAccumConveyer, OnlyTheStraightOneSendsTheFullLineJobRequest)
+{
+    for (const bool bCurve : {false, true})
+    {
+        SCOPED_TRACE(bCurve);
+        CConveyerModel model;
+        CGLConveyer* pConv = nullptr;
+        if (bCurve)
+        {
+            pConv = model.Add(new CGLAccumCurveConveyer);
+            pConv->m_strName = "ACCUM_CURVE";
+            pConv->SetDocument(&model.m_doc);
+        }
+        else
+        {
+            pConv = AddAccum(model, 3.0f);
+        }
+        pConv->SetFullCountCheck(1);
+        pConv->SetConveyerBoxCount(1);
+        pConv->GetFullCountTimer().SetLimit(0.5); // a limit as a stored record may carry
+        auto* pManager = model.Add(new CTestJobManager);
+        AddNamedConnectionPair("JobRequestConnect2", pConv, pManager);
+        ASSERT_TRUE(pConv->AddBox(model.AddLoad("A")));
+        model.Step(40); // 2 s with the line full
+        EXPECT_EQ(pManager->m_Loads.empty(), bCurve);
+    }
 }

@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/conveyors/GLInsertSection.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "elements/SharedFunctions.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -135,6 +136,8 @@ TEST(CGLConveyer2, ALoadRidesToTheExitAndIsHandedOver)
     auto* pFeeder = model.Add(new CTestSink("FEEDER"));
     ASSERT_TRUE(FeedAtEntry(model, p, pFeeder, "L1"));
     CGLConveyerBlock* pTray = p->GetTrays()[1];
+    ASSERT_NE(pTray->GetLoad(), nullptr);
+    pTray->GetLoad()->SetLocalRotationY(90.0f); // turned as it came
     model.Step(60); // 3 s at 0.8 m/s: 2.4 m, the tray's centre is not yet at the exit
     EXPECT_TRUE(pSink->m_Arrived.empty());
     EXPECT_NE(pTray->GetLoad(), nullptr);
@@ -142,6 +145,29 @@ TEST(CGLConveyer2, ALoadRidesToTheExitAndIsHandedOver)
     ASSERT_EQ(pSink->m_Arrived.size(), 1u);
     EXPECT_EQ(pTray->GetLoad(), nullptr);
     EXPECT_EQ(pSink->m_Arrived[0]->GetParentDevice(), pSink);
+    EXPECT_EQ(pSink->m_Arrived[0]->m_fRotationY, 90.0f); // handed on as it rode
+}
+
+TEST(CGLConveyer2, ItsTrayLengthIsParameterNineAndItIsNoBeltConveyor)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 10.0f, 0.8f);
+    // The shape values a dimension, a script and the size undo read and write.
+    EXPECT_FLOAT_EQ(GetSetShapeValue(0, 9, 0.0f, p), 0.8f);
+    GetSetShapeValue(1, 9, 1.2f, p);
+    EXPECT_FLOAT_EQ(p->GetTrayLength(), 1.2f);
+    struct
+    {
+        int nKind;
+        float fLower, fUpper;
+    } const aLimits[] = {{9, 1.0f, 2.5f}, {1, 0.1f, 50.0f}, {2, 0.1f, 50.0f}, {3, 0.1f, 10.0f}};
+    for (const auto& c : aLimits)
+    {
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset(c.nKind, 0), c.fLower) << c.nKind;
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset(c.nKind, 1), c.fUpper) << c.nKind;
+    }
+    // Worker lines that hand loads onto a belt conveyor do not take it for one.
+    EXPECT_EQ(p->IsConveyorElement(), 0);
 }
 
 TEST(CGLConveyer2, NoTrayMovesWhileTheWaitingLoadFindsNoRoom)

@@ -183,6 +183,15 @@ TEST(CGLSectionConveyer, ExitRules)
     p1->m_strBarcodeRule[0] = "[";
     p1->m_nBarcodeRuleMode[0] = 1; // an invalid pattern matches nothing
     EXPECT_EQ(p1->ChooseExitForm1(pBar), 3);
+    // A cleared barcode rule is still a rule: in mode 0 a load without a barcode meets it, in
+    // mode 1 nothing does.
+    pBar->m_strBarCode.clear();
+    p1->m_strBarcodeRule[0].clear();
+    for (int nMode : {0, 1})
+    {
+        p1->m_nBarcodeRuleMode[0] = nMode;
+        EXPECT_EQ(p1->ChooseExitForm1(pBar), nMode == 0 ? 2 : 3) << nMode;
+    }
 }
 
 TEST(CGLSectionConveyer, RoomFollowsTheOutletByForm)

@@ -170,6 +170,18 @@ TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
         EXPECT_NEAR(p.z, W / 2 + c.fSide * 0.2f, kTurnTol);
         c.pTurn->m_WorkList.clear();
     }
+
+    // An object neither carries: no point on the L; the right turn answers it in its own frame,
+    // the left one leaves it as the straight conveyor does.
+    for (CGLTurnConveyer* pTurn : {static_cast<CGLTurnConveyer*>(&right),
+                                   static_cast<CGLTurnConveyer*>(&left)})
+    {
+        pTurn->SetPosition(5.0f, 0.0f, 0.0f);
+        CTestLoad other("B");
+        CVect3f q(1.0f, 0.0f, 0.0f);
+        EXPECT_EQ(pTurn->LocalToWorldFrom(q, &other), 0);
+        EXPECT_NEAR(q.x, pTurn == &right ? 6.0f : 1.0f, kTurnTol);
+    }
 }
 
 TEST(CGLTurnConveyer, RecordsRoundTripAndOldFormsReadTheirFields)
