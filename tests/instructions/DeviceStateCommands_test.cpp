@@ -119,6 +119,7 @@ TEST(DeviceStateCommands, LinksAndTheRunningDirectionOfALine)
     ASSERT_TRUE(job.RunAll({"CONNECT_DEVICE, NEXT, IN2, D, 0, 0",
                             "CONNECT_DEVICE, NEXT, D, E, 0, 0", "SET_REVERSE_SWITCH, ON, D,"}));
     EXPECT_EQ(Chain(pD), "D>IN2>");
+    EXPECT_EQ(pD->GetNextDevice(), static_cast<CGLElement*>(pIn2));
     EXPECT_EQ(pE->GetPreviousDevice(), nullptr);
     EXPECT_NE(pD->IsReverseOrder(), 0);
 }
