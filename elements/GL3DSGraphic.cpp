@@ -293,11 +293,9 @@ int CGL3DSGraphic::InitializeDeviceLink()
 void CGL3DSGraphic::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // Records before version 2 hold the same vertices and materials without anything after
+    // them: they read as version 3 does.
     const int nVer = ar.SerializeVersion(MESH_VERSION, "CGL3DSGraphic");
-    if (nVer < MESH_V2)
-        throw CArchiveException(CArchiveException::badSchema,
-                                "The mesh record has version " + std::to_string(nVer) +
-                                    ", older than any this program reads.");
     std::int32_t nVertices = m_mesh.GetVertexCount();
     std::int32_t nMaterials = static_cast<std::int32_t>(m_mesh.m_aMaterials.size());
     ar.Field(nVertices);

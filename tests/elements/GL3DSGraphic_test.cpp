@@ -48,24 +48,30 @@ TEST(GL3DSGraphic, LoadedMeshRoundTripsWhole)
     EXPECT_EQ(WriteRecordBytes(pCopy.get()), aBytes);
 }
 
-TEST(GL3DSGraphic, VersionThreeTakesItsMeshSizeFromTheScaleFactors)
+// Records below version 4 take the mesh size from the scale factors, the first versions too.
+TEST(GL3DSGraphic, OlderVersionsTakeTheirMeshSizeFromTheScaleFactors)
 {
-    CGL3DSGraphic old;
-    old.SetMeshScale(0.001f, 0.002f, 0.003f);
-    CArchive out;
-    old.CGLElement::Serialize(out);
-    for (const std::int32_t n : {3, 0, 0}) // version, no vertices, no materials
-        out << n;
-    CGL3DSGraphic mesh;
-    CArchive in(out.GetBuffer());
-    mesh.Serialize(in);
-    EXPECT_FLOAT_EQ(mesh.m_aMeshSize[0], 1.0f);
-    EXPECT_FLOAT_EQ(mesh.m_aMeshSize[1], 2.0f);
-    EXPECT_FLOAT_EQ(mesh.m_aMeshSize[2], 3.0f);
-    mesh.SetMeshScale(1.0f, 1.0f, 1.0f);
-    EXPECT_EQ(mesh.InitializeDeviceLink(), 1);
-    EXPECT_FLOAT_EQ(mesh.m_fYScale, 0.002f);
-    EXPECT_FLOAT_EQ(mesh.m_fZScale, 0.003f);
+    for (const std::int32_t nVersion : {3, 1, 0})
+    {
+        SCOPED_TRACE(nVersion);
+        CGL3DSGraphic old;
+        old.SetMeshScale(0.001f, 0.002f, 0.003f);
+        CArchive out;
+        old.CGLElement::Serialize(out);
+        for (const std::int32_t n : {nVersion, 0, 0}) // version, no vertices, no materials
+            out << n;
+        CGL3DSGraphic mesh;
+        CArchive in(out.GetBuffer());
+        mesh.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(mesh.m_aMeshSize[0], 1.0f);
+        EXPECT_FLOAT_EQ(mesh.m_aMeshSize[1], 2.0f);
+        EXPECT_FLOAT_EQ(mesh.m_aMeshSize[2], 3.0f);
+        mesh.SetMeshScale(1.0f, 1.0f, 1.0f);
+        EXPECT_EQ(mesh.InitializeDeviceLink(), 1);
+        EXPECT_FLOAT_EQ(mesh.m_fYScale, 0.002f);
+        EXPECT_FLOAT_EQ(mesh.m_fZScale, 0.003f);
+    }
 }
 
 TEST(GL3DSGraphic, SetMaterialColorTurnsOnlyTheGivenMaterials)
