@@ -436,7 +436,15 @@ void CQoremuView::SetupProjection(int nPass, int nPasses, CGLCamera* pCamera)
     glLoadIdentity();
     const double dFovy = VerticalFieldOfView(m_nWidth);
     m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
-    m_dFar = (m_adFloorExtent[0] + m_adFloorExtent[1]) / 4.0 + m_fDistance + 100.0;
+    // Through a camera the far plane lies beyond the camera's own distance, not the orbit's.
+    double dDistance = m_fDistance;
+    if (pCamera != nullptr)
+    {
+        float afEye[3], afTarget[3], afUp[3], fDistance = 0.0f;
+        if (pCamera->GetViewVectors(afEye, afTarget, afUp, &fDistance) != 0)
+            dDistance = fDistance;
+    }
+    m_dFar = (m_adFloorExtent[0] + m_adFloorExtent[1]) / 4.0 + dDistance + 100.0;
     m_dNear = std::max<double>(m_Nav.m_fNearFactor * m_fDistance + m_Nav.m_fNearOffset,
                                m_Nav.m_fMinNearClip);
     if (pCamera != nullptr)

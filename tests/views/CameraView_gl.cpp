@@ -184,3 +184,45 @@ TEST(CameraView, ATargetedCamerasMarkerLabelsFaceTheViewer)
     EXPECT_EQ(pCamera->m_fRotationZ, 40.0f);
     EXPECT_EQ(pCamera->m_fRotationY, -25.0f);
 }
+
+// Through a camera the far plane lies (floor extents) / 4 + the camera's distance + 100 away,
+// whatever the orbit distance the view had: a camera with a view distance of 150 sees a body
+// 180 m ahead, which an orbit distance of 2 alone would put behind the far plane.
+TEST(CameraView, TheFarPlaneFollowsTheCamerasDistance)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+    auto* pEye = new CGLCamera;
+    auto* pSeen = new CGLCamera;
+    pSeen->SetLocalX(180.0f);
+    pSeen->m_fPositionZ = -10.0f;
+    pSeen->m_fLength = pSeen->m_fHeight = pSeen->m_fWidth = 40.0f;
+    pSeen->SetColor1(1.0f, 0.0f, 0.0f);
+    doc.AddElement(pEye, true);
+    doc.AddElement(pSeen, true);
+
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 1.0f);
+    view.SetDistance(2.0f);
+    for (const float fViewDistance : {150.0f, 20.0f})
+    {
+        SCOPED_TRACE(fViewDistance);
+        pEye->SetViewDistance(fViewDistance);
+        view.LookThroughCamera(pEye);
+        view.PaintFrame();
+        unsigned char abRgb[3] = {};
+        CTestGlContext::ReadPixel(32, 32, abRgb);
+        if (fViewDistance > 100.0f)
+        {
+            EXPECT_GT(abRgb[0], 100) << "the red body 180 m ahead lies inside the far plane";
+        }
+        else
+        {
+            EXPECT_GT(abRgb[2], 200) << "at 20 m the far plane (130 m) cuts the body off";
+        }
+        view.LookThroughCamera(nullptr);
+    }
+}
