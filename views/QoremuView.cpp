@@ -852,11 +852,43 @@ double CQoremuView::GetFloorHeight() const
 
 bool CQoremuView::GetMouseFloorPoint(double& x, double& y) const
 {
-    double p[3];
-    if (!GroundPoint(m_anMouse[0], m_anMouse[1], GetFloorHeight(), p))
+    const int mx = m_anMouse[0], my = m_anMouse[1]; // y counted from the top
+    if (!m_bOrthographic)
+    {
+        // The eye's frame has the view's floor at height 0: the frame is drawn lowered by it.
+        double p[3];
+        if (!GroundPoint(mx, my, 0.0, p))
+            return false;
+        x = p[0];
+        y = p[2];
+        return true;
+    }
+    // A straight-on projection: the window's edges at the depth of the origin, stepped by
+    // the world size of one pixel; the axis the projection looks along gives 0.
+    double o[3], a[3], b[3];
+    if (gluProject(0.0, 0.0, 0.0, m_adEyeModelView, m_adProjection, m_anViewport, &o[0], &o[1],
+                   &o[2]) != GL_TRUE ||
+        !Unproject(0.0, 0.0, o[2], a) || !Unproject(m_anViewport[2], m_anViewport[3], o[2], b))
         return false;
-    x = p[0];
-    y = p[2];
+    const double w = PixelWorldSize();
+    const double dElevation = m_fElevation * kPi / 180.0, dAzimuth = m_fAzimuth * kPi / 180.0;
+    switch (m_nProjection)
+    {
+    case PROJ_PLAN:
+    case PROJ_BOTTOM:
+        x = a[0] + mx * w;
+        y = b[2] + my * w * std::sin(dElevation);
+        break;
+    case PROJ_FRONT:
+    case PROJ_REAR:
+        x = a[0] + mx * w * std::cos(dAzimuth);
+        y = 0.0;
+        break;
+    default:
+        x = 0.0;
+        y = a[2] + (m_nProjection == PROJ_LEFT ? mx : -mx) * w;
+        break;
+    }
     return true;
 }
 
