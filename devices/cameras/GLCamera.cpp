@@ -635,8 +635,8 @@ void CGLCamera::DrawFrustum(CQoremuView* pView) const
         glVertex3dv(corner[1][c]);
     }
     glEnd();
+    // Blending stays on: the translucent parts drawn after this one in the pass blend too.
     glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
     glLoadName(static_cast<GLuint>(m_nId));
     glPopMatrix();
 }

@@ -2,6 +2,7 @@
 // camera's body is drawn where the frame chain puts it.
 #include "devices/cameras/GLCamera.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementViewServices.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/RecordingViewServices.h"
 #include "views/QoremuView.h"
@@ -225,4 +226,41 @@ TEST(CameraView, TheFarPlaneFollowsTheCamerasDistance)
         }
         view.LookThroughCamera(nullptr);
     }
+}
+
+// A translucent element drawn after a camera's frustum in the same pass still blends: the
+// frustum leaves the blending on that the view turned on for the pass.
+TEST(CameraView, AFrustumLeavesBlendingOnForTheTranslucentPartsDrawnAfterIt)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    // Notes whether blending is on when the translucent pass draws it.
+    class CBlendProbe : public CGLElement
+    {
+    public:
+        void Draw(CQoremuView* pView) const override
+        {
+            const CElementViewServices* pServices = GetElementViewServices(pView);
+            if (pServices != nullptr && pServices->IsTranslucentPass())
+                m_nBlend = glIsEnabled(GL_BLEND) ? 1 : 0;
+        }
+        mutable int m_nBlend = -1;
+    };
+    CQoremuDoc doc;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+    auto* pEye = new CGLCamera;
+    auto* pSide = new CGLCamera;
+    pSide->SetLocalX(10.0f);
+    pSide->m_fPositionY = -5.0f;
+    auto* pProbe = new CBlendProbe;
+    pProbe->SetFlagWord(0, pProbe->GetFlagWord(0) | ELEMENT_FLAG_TRANSLUCENT);
+    doc.AddElement(pEye, true);
+    doc.AddElement(pSide, true); // drawn before the probe in the translucent pass
+    doc.AddElement(pProbe, true);
+    pSide->SetShowFrustum(1);
+
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    view.LookThroughCamera(pEye);
+    view.PaintFrame();
+    EXPECT_EQ(pProbe->m_nBlend, 1);
 }
