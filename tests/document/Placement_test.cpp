@@ -208,15 +208,14 @@ TEST(Placement, TheGraphicFileCommandImportsByTheChosenFilesExtension)
         {"/fuzz/dxf/BLOCKS.DXF", false, true, nullptr},
         {"/fuzz/3ds/cube.obj", false, false, "Invalid file name."},
     };
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("graphic-file-" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("graphic-file-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "fuzz/3ds");
     std::filesystem::create_directories(folder / "fuzz/dxf");
-    for (const auto& [from, to] :
-         {std::pair{"/fuzz/3ds/cube.3ds", "/fuzz/3ds/cube.3ds"},
-          std::pair{"/fuzz/dxf/blocks.dxf", "/fuzz/dxf/blocks.dxf"},
-          std::pair{"/fuzz/dxf/blocks.dxf", "/fuzz/dxf/BLOCKS.DXF"},
-          std::pair{"/fuzz/3ds/cube.3ds", "/fuzz/3ds/cube.obj"}})
+    for (const auto& [from, to] : {std::pair{"/fuzz/3ds/cube.3ds", "/fuzz/3ds/cube.3ds"},
+                                   std::pair{"/fuzz/dxf/blocks.dxf", "/fuzz/dxf/blocks.dxf"},
+                                   std::pair{"/fuzz/dxf/blocks.dxf", "/fuzz/dxf/BLOCKS.DXF"},
+                                   std::pair{"/fuzz/3ds/cube.3ds", "/fuzz/3ds/cube.obj"}})
         std::filesystem::copy_file(TestDataDir() + from, folder.string() + to,
                                    std::filesystem::copy_options::overwrite_existing);
     for (const auto& c : aCases)

@@ -529,7 +529,7 @@ TEST(CQoremuView, TheFloorPointUnderTheCursorLiesOnTheViewsFloorInEveryProjectio
     ASSERT_TRUE(PointAt(33, 34, x1, y1));
     EXPECT_NEAR(x, 3.0, 0.05);
     EXPECT_NEAR(y, -2.0, 0.05);
-    EXPECT_GT(x1 - x, 0.0);                   // right is +X
+    EXPECT_GT(x1 - x, 0.0);                    // right is +X
     EXPECT_NEAR(y1 - y, 2.0 * (x1 - x), 1e-6); // down is +Z, by the same pixel size
 
     view.SetProjection(0); // front: nothing along Z
