@@ -1,6 +1,7 @@
 #include "elements/GL3DSGraphic.h"
 
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -156,6 +157,16 @@ void CGL3DSGraphic::InitializeElement()
     for (float& f : m_aMeshSize)
         f = 1.0f;
     m_fXScale = m_fYScale = m_fZScale = MESH_UNIT;
+}
+
+void CGL3DSGraphic::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
+    RemovePowerProperty(list);
+    RemoveSizeProperties(list);
 }
 
 int CGL3DSGraphic::LoadFromFile(const std::string& strPath)

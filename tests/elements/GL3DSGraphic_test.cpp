@@ -1,5 +1,6 @@
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
+#include "elements/ElementProperty.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -220,4 +221,18 @@ TEST(GL3DSGraphic, RefreshDropsADrawingNotInUse)
         EXPECT_EQ(mesh.m_pDXFFile->m_listBlockPairs.empty(), !bInUse);
         EXPECT_EQ(mesh.IsDisplayListDirty(), bInUse ? 1 : 0);
     }
+}
+
+// The mesh element lists the element's properties but for the second and third colours, the
+// form, the power and the size.
+TEST(GL3DSGraphic, PropertiesLeaveOutTheOtherColoursFormPowerAndSize)
+{
+    CGL3DSGraphic mesh;
+    CGLElement& element = mesh;
+    CPropertyList list;
+    element.AddClassProperties(list);
+    for (const char* psz : {"PositionX", "RotationZ", "Color1R", "Visible"})
+        EXPECT_GE(list.Find(psz), 0) << psz;
+    for (const char* psz : {"Color2R", "Color3B", "Form", "Power", "Length", "Height", "Width"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
 }
