@@ -505,6 +505,8 @@ void CQoremuView::ComputeEye(CGLCamera* pCamera)
     }
     else if (pCamera != nullptr)
     {
+        // The view's own angles stay: nothing reads them through a camera, and leaving camera
+        // view gives back the orbit pose saved on entering it.
         float afEye[3], afUp[3], fDistance;
         pCamera->GetViewVectors(afEye, m_afTarget, afUp, &fDistance);
         std::copy(afEye, afEye + 3, m_adEye);
