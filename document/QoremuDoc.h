@@ -448,11 +448,14 @@ public:
                           int nValue2);
     void GetCapacityTexts(std::string& strText1, std::string& strText2, int& nValue1,
                           int& nValue2) const;
+    // A batch run keeps the last device message, replacing the one before; an interactive run
+    // has shown it in its box and keeps nothing.
     void RecordDeviceMessage(const std::string& strText) override
     {
-        if (m_bRecordDeviceMessages)
+        if (m_bBatchRun)
             m_strLastDeviceMessage = strText;
     }
+    const std::string& GetLastMessage() const { return m_strLastDeviceMessage; }
 
     // ---- Worker passage checks ----
     bool IsWorkerWayBlocked(double x1, double y1, double x2, double y2, CGLElement* pWorker);
@@ -925,7 +928,6 @@ private:
     bool m_bModified = false;
     bool m_bClosing = false;
     CGLElement* m_pCurrentSorter = nullptr;
-    bool m_bRecordDeviceMessages = false;
     std::string m_strLastDeviceMessage;
     std::vector<SCapacityRecord> m_CapacityRecords; // the crane capacity dialog's table
     SCapacityTexts m_CapacityTexts;

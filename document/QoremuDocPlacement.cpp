@@ -223,12 +223,15 @@ CGLElement* CQoremuDoc::ImportMesh()
     NextImportOffset(x, z, y, g_fImportOffset);
     auto* p = new CGL3DSGraphic(static_cast<float>(x), static_cast<float>(z), static_cast<float>(y),
                                 strName, nId, this);
+    // The element's import: a 3DS file becomes its mesh, a DXF file its drawing, any other
+    // extension is refused with its message. No initial name: the filter's first entry already
+    // offers the 3DS files, where "*.3ds" would be taken as a file to select.
     std::string strPath;
     if (m_pShell &&
         m_pShell->ChooseOpenFile(
             ".3ds", "", "3DS files (*.3ds)|*.3ds|DXF Files (*.dxf)|*.dxf|All Files (*.*)|*.*||",
             strPath))
-        p->LoadFromFile(strPath);
+        p->ImportShapeFile(strPath, nullptr); // the DXF reader needs no view
     AddNewElement(p);
     RecordCreate(p);
     return p;

@@ -1,6 +1,7 @@
 #include "elements/GL3DSGraphic.h"
 
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -158,6 +159,16 @@ void CGL3DSGraphic::InitializeElement()
     m_fXScale = m_fYScale = m_fZScale = MESH_UNIT;
 }
 
+void CGL3DSGraphic::AddClassProperties(CPropertyList& list)
+{
+    BuildCommonProperties(list);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemoveFormProperty(list);
+    RemovePowerProperty(list);
+    RemoveSizeProperties(list);
+}
+
 int CGL3DSGraphic::LoadFromFile(const std::string& strPath)
 {
     m_mesh = S3DSMeshData();
@@ -293,11 +304,9 @@ int CGL3DSGraphic::InitializeDeviceLink()
 void CGL3DSGraphic::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // Records before version 2 hold the same vertices and materials without anything after
+    // them: they read as version 3 does.
     const int nVer = ar.SerializeVersion(MESH_VERSION, "CGL3DSGraphic");
-    if (nVer < MESH_V2)
-        throw CArchiveException(CArchiveException::badSchema,
-                                "The mesh record has version " + std::to_string(nVer) +
-                                    ", older than any this program reads.");
     std::int32_t nVertices = m_mesh.GetVertexCount();
     std::int32_t nMaterials = static_cast<std::int32_t>(m_mesh.m_aMaterials.size());
     ar.Field(nVertices);

@@ -29,6 +29,9 @@ public:
     // Archive
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
+    // The element's properties without the second and third colours, form, power and size:
+    // the mesh brings its own colours and size.
+    void AddClassProperties(CPropertyList& list) override;
 
     // The mesh: 0 on success, 1 on failure. A file that cannot be read or parsed is told to the
     // user with its path; a resource that is missing or does not parse is not. Either way a

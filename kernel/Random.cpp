@@ -370,7 +370,13 @@ void CRandom::RefreshMSequence()
 void CRandom::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
-    ar.SerializeVersion(m_nVersion, "CRandom"); // the bank keeps the version Init set
+    // The layout has one form: the version word read back says nothing, and the bank keeps
+    // the version Init set.
+    std::int32_t nVersion = m_nVersion;
+    if (ar.IsStoring())
+        ar << nVersion;
+    else
+        ar >> nVersion;
     auto fields = [&ar](CRandom& r)
     {
         for (std::uint32_t& n : r.m_anMul)

@@ -437,7 +437,15 @@ void CQoremuView::SetupProjection(int nPass, int nPasses, CGLCamera* pCamera)
     glLoadIdentity();
     const double dFovy = VerticalFieldOfView(m_nWidth);
     m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
-    m_dFar = (m_adFloorExtent[0] + m_adFloorExtent[1]) / 4.0 + m_fDistance + 100.0;
+    // Through a camera the far plane lies beyond the camera's own distance, not the orbit's.
+    double dDistance = m_fDistance;
+    if (pCamera != nullptr)
+    {
+        float afEye[3], afTarget[3], afUp[3], fDistance = 0.0f;
+        if (pCamera->GetViewVectors(afEye, afTarget, afUp, &fDistance) != 0)
+            dDistance = fDistance;
+    }
+    m_dFar = (m_adFloorExtent[0] + m_adFloorExtent[1]) / 4.0 + dDistance + 100.0;
     m_dNear = std::max<double>(m_Nav.m_fNearFactor * m_fDistance + m_Nav.m_fNearOffset,
                                m_Nav.m_fMinNearClip);
     if (pCamera != nullptr)
@@ -498,6 +506,8 @@ void CQoremuView::ComputeEye(CGLCamera* pCamera)
     }
     else if (pCamera != nullptr)
     {
+        // The view's own angles stay: nothing reads them through a camera, and leaving camera
+        // view gives back the orbit pose saved on entering it.
         float afEye[3], afUp[3], fDistance;
         pCamera->GetViewVectors(afEye, m_afTarget, afUp, &fDistance);
         std::copy(afEye, afEye + 3, m_adEye);
@@ -845,11 +855,43 @@ double CQoremuView::GetFloorHeight() const
 
 bool CQoremuView::GetMouseFloorPoint(double& x, double& y) const
 {
-    double p[3];
-    if (!GroundPoint(m_anMouse[0], m_anMouse[1], GetFloorHeight(), p))
+    const int mx = m_anMouse[0], my = m_anMouse[1]; // y counted from the top
+    if (!m_bOrthographic)
+    {
+        // The eye's frame has the view's floor at height 0: the frame is drawn lowered by it.
+        double p[3];
+        if (!GroundPoint(mx, my, 0.0, p))
+            return false;
+        x = p[0];
+        y = p[2];
+        return true;
+    }
+    // A straight-on projection: the window's edges at the depth of the origin, stepped by
+    // the world size of one pixel; the axis the projection looks along gives 0.
+    double o[3], a[3], b[3];
+    if (gluProject(0.0, 0.0, 0.0, m_adEyeModelView, m_adProjection, m_anViewport, &o[0], &o[1],
+                   &o[2]) != GL_TRUE ||
+        !Unproject(0.0, 0.0, o[2], a) || !Unproject(m_anViewport[2], m_anViewport[3], o[2], b))
         return false;
-    x = p[0];
-    y = p[2];
+    const double w = PixelWorldSize();
+    const double dElevation = m_fElevation * kPi / 180.0, dAzimuth = m_fAzimuth * kPi / 180.0;
+    switch (m_nProjection)
+    {
+    case PROJ_PLAN:
+    case PROJ_BOTTOM:
+        x = a[0] + mx * w;
+        y = b[2] + my * w * std::sin(dElevation);
+        break;
+    case PROJ_FRONT:
+    case PROJ_REAR:
+        x = a[0] + mx * w * std::cos(dAzimuth);
+        y = 0.0;
+        break;
+    default:
+        x = 0.0;
+        y = a[2] + (m_nProjection == PROJ_LEFT ? mx : -mx) * w;
+        break;
+    }
     return true;
 }
 

@@ -196,7 +196,8 @@ public:
     bool IsShowHiddenElements() const { return (m_nElementOptions & 0x40) != 0; }
     double GetFloorHeight() const;
     // The point (X, Y) of the current floor's plane under the last mouse position, seen through
-    // the camera of the last frame; false when the eye looks along the plane.
+    // the eye of the last frame; false when the eye looks along the plane. A straight-on
+    // projection gives 0 for the axis it looks along (X in left and right, Y in front and rear).
     bool GetMouseFloorPoint(double& x, double& y) const;
     float GetTargetX() const { return m_afTarget[0]; }
     float GetTargetZ() const { return m_afTarget[2]; }

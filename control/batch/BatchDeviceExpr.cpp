@@ -6,6 +6,7 @@
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/MessageParam.h"
+#include "kernel/RegexMatcher.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
 
@@ -1285,12 +1286,12 @@ void CBatchDeviceExpr::Serialize(CArchive& ar)
     SerializeOwnedList(ar, m_listProgram);
     if (ar.IsLoading() && nVer < EXPR_V2_ANCHORED)
     {
-        // Older records matched a pattern anywhere in the text; it now anchors at the start
-        // (only there: the rest of the text may follow).
+        // Older records matched a pattern against the whole text: it is stored anchored at
+        // both ends, as current records hold it.
         for (auto [bPattern, pFilter] : {std::pair{m_bBarCodePattern, &m_strBarCodeFilter},
                                          std::pair{m_bDestinationPattern, &m_strDestinationFilter}})
-            if (bPattern && !pFilter->empty() && pFilter->front() != '^')
-                pFilter->insert(pFilter->begin(), '^');
+            if (bPattern)
+                AnchorPattern(*pFilter);
     }
     m_nVersion = EXPR_VERSION;
 }

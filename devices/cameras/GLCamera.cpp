@@ -417,11 +417,18 @@ int CGLCamera::LoadModel(int nCount, const std::string* pNames)
                                  m_strName, m_nId, m_pDocument);
     m_pModel->SetParentLink(this);
     m_pModel->LoadFromFile(pNames[0]);
-    m_pModel->SetMeshScale(m_afModelScale[0], m_afModelScale[1], m_afModelScale[2]);
+    // Mesh units are millimetres: the model scale applies times 0.001, as the mesh element's own.
+    m_pModel->SetMeshScale(0.001f * m_afModelScale[0], 0.001f * m_afModelScale[1],
+                           0.001f * m_afModelScale[2]);
     m_pModel->m_fRotationX = m_afModelRotation[0];
     m_pModel->m_fRotationZ = m_afModelRotation[1];
     m_pModel->m_fRotationY = m_afModelRotation[2];
     return 0;
+}
+
+int CGLCamera::ReadDataFile(int nCount, const std::vector<std::string>& names)
+{
+    return LoadModel(nCount, names.empty() ? nullptr : names.data());
 }
 
 int CGLCamera::GetParameterLimit(int nIndex, float* pLower, float* pUpper)
@@ -634,8 +641,8 @@ void CGLCamera::DrawFrustum(CQoremuView* pView) const
         glVertex3dv(corner[1][c]);
     }
     glEnd();
+    // Blending stays on: the translucent parts drawn after this one in the pass blend too.
     glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
     glLoadName(static_cast<GLuint>(m_nId));
     glPopMatrix();
 }

@@ -86,6 +86,8 @@ public:
     virtual void StorePose();
     virtual CViewPoint GetStoredPose();
     virtual int LoadModel(int nCount, const std::string* pNames);
+    // The camera's data file is its 3DS model (LoadModel).
+    int ReadDataFile(int nCount, const std::vector<std::string>& names) override;
     virtual int GetParameterLimit(int nIndex, float* pLower, float* pUpper);
     virtual float AccessParameter(int bSet, int nIndex, float fValue);
 

@@ -429,7 +429,7 @@ TEST(CBatchDeviceExpr, RecordsRoundTripAndOldRecordsAnchorPatternFilters)
         LeaveLoadedToTest(in);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_EQ(copy.m_strName, "RULE");
-        EXPECT_EQ(copy.m_strBarCodeFilter, nVersion == 1 ? "^BOX" : "BOX");
+        EXPECT_EQ(copy.m_strBarCodeFilter, nVersion == 1 ? "^BOX$" : "BOX");
         EXPECT_EQ(copy.m_TrueBranch.m_strPolicy, "CYCLIC_STRICT");
         EXPECT_EQ(copy.m_TrueBranch.m_fGreen, 0.5f);
         ASSERT_EQ(copy.m_listCondition.size(), 1u);

@@ -2,9 +2,16 @@
 #include "document/CreationTable.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
+#include "elements/GL3DSGraphic.h"
 #include "platform/Messages.h"
+#include "tests/support/ServerFrame.h"
+#include "tests/support/TestEnvironment.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -183,4 +190,55 @@ TEST(Placement, MessagesAndMeshImportOffsets)
     EXPECT_NEAR(aOffsets[18], 1.9f, 1e-5);
     EXPECT_NEAR(aOffsets[19], 0.1f, 1e-5);
     EXPECT_TRUE(doc.CanUndo());
+}
+
+// The graphic file command makes a mesh element and runs its import on the file the user
+// picks: a 3DS file gives the mesh, a DXF file (any case) the drawing it shows instead, and
+// any other extension "Invalid file name."; the element joins the model each time.
+TEST(Placement, TheGraphicFileCommandImportsByTheChosenFilesExtension)
+{
+    const struct
+    {
+        const char* pszFile;
+        bool bMesh, bDrawing;
+        const char* pszMessage;
+    } aCases[] = {
+        {"/fuzz/3ds/cube.3ds", true, false, nullptr},
+        {"/fuzz/dxf/blocks.dxf", false, true, nullptr},
+        {"/fuzz/dxf/BLOCKS.DXF", false, true, nullptr},
+        {"/fuzz/3ds/cube.obj", false, false, "Invalid file name."},
+    };
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("graphic-file-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "fuzz/3ds");
+    std::filesystem::create_directories(folder / "fuzz/dxf");
+    for (const auto& [from, to] : {std::pair{"/fuzz/3ds/cube.3ds", "/fuzz/3ds/cube.3ds"},
+                                   std::pair{"/fuzz/dxf/blocks.dxf", "/fuzz/dxf/blocks.dxf"},
+                                   std::pair{"/fuzz/dxf/blocks.dxf", "/fuzz/dxf/BLOCKS.DXF"},
+                                   std::pair{"/fuzz/3ds/cube.3ds", "/fuzz/3ds/cube.obj"}})
+        std::filesystem::copy_file(TestDataDir() + from, folder.string() + to,
+                                   std::filesystem::copy_options::overwrite_existing);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszFile);
+        CScopedMessageRecorder messages;
+        CServerFrame frame;
+        CQoremuDoc doc;
+        doc.SetShell(&frame);
+        frame.m_strOpenFile = folder.string() + c.pszFile;
+        EXPECT_TRUE(doc.OnCreationCommand(33019));
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* p = dynamic_cast<CGL3DSGraphic*>(doc.GetElements().back());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetName().rfind("GRAPHIC_FILE_DEVICE_", 0), 0u);
+        EXPECT_EQ(p->HasMesh(), c.bMesh);
+        EXPECT_EQ(DrawingDataHoldsData(p->m_pDXFData), c.bDrawing);
+        ASSERT_EQ(messages.GetCount(), c.pszMessage ? 1u : 0u);
+        if (c.pszMessage)
+        {
+            EXPECT_EQ(messages.GetMessages()[0].m_strText, c.pszMessage);
+        }
+        doc.SetShell(nullptr);
+    }
+    std::filesystem::remove_all(folder);
 }

@@ -1,5 +1,6 @@
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
+#include "elements/ElementProperty.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -48,24 +49,30 @@ TEST(GL3DSGraphic, LoadedMeshRoundTripsWhole)
     EXPECT_EQ(WriteRecordBytes(pCopy.get()), aBytes);
 }
 
-TEST(GL3DSGraphic, VersionThreeTakesItsMeshSizeFromTheScaleFactors)
+// Records below version 4 take the mesh size from the scale factors, the first versions too.
+TEST(GL3DSGraphic, OlderVersionsTakeTheirMeshSizeFromTheScaleFactors)
 {
-    CGL3DSGraphic old;
-    old.SetMeshScale(0.001f, 0.002f, 0.003f);
-    CArchive out;
-    old.CGLElement::Serialize(out);
-    for (const std::int32_t n : {3, 0, 0}) // version, no vertices, no materials
-        out << n;
-    CGL3DSGraphic mesh;
-    CArchive in(out.GetBuffer());
-    mesh.Serialize(in);
-    EXPECT_FLOAT_EQ(mesh.m_aMeshSize[0], 1.0f);
-    EXPECT_FLOAT_EQ(mesh.m_aMeshSize[1], 2.0f);
-    EXPECT_FLOAT_EQ(mesh.m_aMeshSize[2], 3.0f);
-    mesh.SetMeshScale(1.0f, 1.0f, 1.0f);
-    EXPECT_EQ(mesh.InitializeDeviceLink(), 1);
-    EXPECT_FLOAT_EQ(mesh.m_fYScale, 0.002f);
-    EXPECT_FLOAT_EQ(mesh.m_fZScale, 0.003f);
+    for (const std::int32_t nVersion : {3, 1, 0})
+    {
+        SCOPED_TRACE(nVersion);
+        CGL3DSGraphic old;
+        old.SetMeshScale(0.001f, 0.002f, 0.003f);
+        CArchive out;
+        old.CGLElement::Serialize(out);
+        for (const std::int32_t n : {nVersion, 0, 0}) // version, no vertices, no materials
+            out << n;
+        CGL3DSGraphic mesh;
+        CArchive in(out.GetBuffer());
+        mesh.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FLOAT_EQ(mesh.m_aMeshSize[0], 1.0f);
+        EXPECT_FLOAT_EQ(mesh.m_aMeshSize[1], 2.0f);
+        EXPECT_FLOAT_EQ(mesh.m_aMeshSize[2], 3.0f);
+        mesh.SetMeshScale(1.0f, 1.0f, 1.0f);
+        EXPECT_EQ(mesh.InitializeDeviceLink(), 1);
+        EXPECT_FLOAT_EQ(mesh.m_fYScale, 0.002f);
+        EXPECT_FLOAT_EQ(mesh.m_fZScale, 0.003f);
+    }
 }
 
 TEST(GL3DSGraphic, SetMaterialColorTurnsOnlyTheGivenMaterials)
@@ -214,4 +221,18 @@ TEST(GL3DSGraphic, RefreshDropsADrawingNotInUse)
         EXPECT_EQ(mesh.m_pDXFFile->m_listBlockPairs.empty(), !bInUse);
         EXPECT_EQ(mesh.IsDisplayListDirty(), bInUse ? 1 : 0);
     }
+}
+
+// The mesh element lists the element's properties but for the second and third colours, the
+// form, the power and the size.
+TEST(GL3DSGraphic, PropertiesLeaveOutTheOtherColoursFormPowerAndSize)
+{
+    CGL3DSGraphic mesh;
+    CGLElement& element = mesh;
+    CPropertyList list;
+    element.AddClassProperties(list);
+    for (const char* psz : {"PositionX", "RotationZ", "Color1R", "Visible"})
+        EXPECT_GE(list.Find(psz), 0) << psz;
+    for (const char* psz : {"Color2R", "Color3B", "Form", "Power", "Length", "Height", "Width"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
 }

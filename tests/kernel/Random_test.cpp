@@ -152,29 +152,40 @@ TEST(CRandom, ArchiveRoundTripContinuesEverySequence)
     }
 }
 
-TEST(CRandom, RecordKeepsTableEdgesAndReadsAnOlderVersionAlike)
+TEST(CRandom, RecordKeepsTableEdgesAndReadsAnyVersionWordAlike)
 {
     CRandom r;
     ASSERT_TRUE(r.SelectGenerator(14, 3));
-    std::vector<std::uint8_t> aBytes = Save(r);
-    EXPECT_EQ(GetInt(aBytes, 0), 1u);
-    EXPECT_EQ(GetInt(aBytes, 36), 521u);  // M-sequence end
-    EXPECT_EQ(GetInt(aBytes, 2436), 56u); // subtractive end
-    EXPECT_EQ(GetInt(aBytes, 2848), 14u); // current generator
+    const std::vector<std::uint8_t> aSaved = Save(r);
+    EXPECT_EQ(GetInt(aSaved, 0), 1u);
+    EXPECT_EQ(GetInt(aSaved, 36), 521u);  // M-sequence end
+    EXPECT_EQ(GetInt(aSaved, 2436), 56u); // subtractive end
+    EXPECT_EQ(GetInt(aSaved, 2848), 14u); // current generator
 
-    PutInt(aBytes, 0, 0);                      // an older stored version reads alike
-    PutInt(aBytes, 40 + 521 * 4, 0xDEADBEEF);  // M-sequence word 521
-    PutInt(aBytes, 2448, 0x11111111);          // subtractive entry 0
-    PutInt(aBytes, 2448 + 56 * 4, 0x22222222); // subtractive entry 56
-    CRandom copy;
-    Load(copy, aBytes);
-    for (int i = 0; i < 200; ++i)
-        copy.Draw();
-    const std::vector<std::uint8_t> aAgain = Save(copy);
-    EXPECT_EQ(GetInt(aAgain, 0), 1u);
-    EXPECT_EQ(GetInt(aAgain, 40 + 521 * 4), 0xDEADBEEFu);
-    EXPECT_EQ(GetInt(aAgain, 2448), 0x11111111u);
-    EXPECT_EQ(GetInt(aAgain, 2448 + 56 * 4), 0x22222222u);
+    // The stored version word has no effect, older or newer.
+    for (const std::uint32_t nStored : {0u, 2u, 99u})
+    {
+        SCOPED_TRACE(nStored);
+        std::vector<std::uint8_t> aBytes = aSaved;
+        PutInt(aBytes, 0, nStored);
+        PutInt(aBytes, 40 + 521 * 4, 0xDEADBEEF);  // M-sequence word 521
+        PutInt(aBytes, 2448, 0x11111111);          // subtractive entry 0
+        PutInt(aBytes, 2448 + 56 * 4, 0x22222222); // subtractive entry 56
+        CRandom copy;
+        Load(copy, aBytes);
+        for (int i = 0; i < 200; ++i)
+            copy.Draw();
+        const std::vector<std::uint8_t> aAgain = Save(copy);
+        EXPECT_EQ(GetInt(aAgain, 0), 1u);
+        EXPECT_EQ(GetInt(aAgain, 40 + 521 * 4), 0xDEADBEEFu);
+        EXPECT_EQ(GetInt(aAgain, 2448), 0x11111111u);
+        EXPECT_EQ(GetInt(aAgain, 2448 + 56 * 4), 0x22222222u);
+        CRandom same;
+        Load(same, aSaved);
+        for (int i = 0; i < 200; ++i)
+            same.Draw();
+        EXPECT_EQ(copy.Draw(), same.Draw());
+    }
 }
 
 TEST(CRandom, DamagedRecordsAreRefusedAndChangeNothing)

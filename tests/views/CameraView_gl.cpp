@@ -2,6 +2,7 @@
 // camera's body is drawn where the frame chain puts it.
 #include "devices/cameras/GLCamera.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementViewServices.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/RecordingViewServices.h"
 #include "views/QoremuView.h"
@@ -183,4 +184,83 @@ TEST(CameraView, ATargetedCamerasMarkerLabelsFaceTheViewer)
     EXPECT_EQ(pCamera->m_fRotationX, 10.0f);
     EXPECT_EQ(pCamera->m_fRotationZ, 40.0f);
     EXPECT_EQ(pCamera->m_fRotationY, -25.0f);
+}
+
+// Through a camera the far plane lies (floor extents) / 4 + the camera's distance + 100 away,
+// whatever the orbit distance the view had: a camera with a view distance of 150 sees a body
+// 180 m ahead, which an orbit distance of 2 alone would put behind the far plane.
+TEST(CameraView, TheFarPlaneFollowsTheCamerasDistance)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+    auto* pEye = new CGLCamera;
+    auto* pSeen = new CGLCamera;
+    pSeen->SetLocalX(180.0f);
+    pSeen->m_fPositionZ = -10.0f;
+    pSeen->m_fLength = pSeen->m_fHeight = pSeen->m_fWidth = 40.0f;
+    pSeen->SetColor1(1.0f, 0.0f, 0.0f);
+    doc.AddElement(pEye, true);
+    doc.AddElement(pSeen, true);
+
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 1.0f);
+    view.SetDistance(2.0f);
+    for (const float fViewDistance : {150.0f, 20.0f})
+    {
+        SCOPED_TRACE(fViewDistance);
+        pEye->SetViewDistance(fViewDistance);
+        view.LookThroughCamera(pEye);
+        view.PaintFrame();
+        unsigned char abRgb[3] = {};
+        CTestGlContext::ReadPixel(32, 32, abRgb);
+        if (fViewDistance > 100.0f)
+        {
+            EXPECT_GT(abRgb[0], 100) << "the red body 180 m ahead lies inside the far plane";
+        }
+        else
+        {
+            EXPECT_GT(abRgb[2], 200) << "at 20 m the far plane (130 m) cuts the body off";
+        }
+        view.LookThroughCamera(nullptr);
+    }
+}
+
+// A translucent element drawn after a camera's frustum in the same pass still blends: the
+// frustum leaves the blending on that the view turned on for the pass.
+TEST(CameraView, AFrustumLeavesBlendingOnForTheTranslucentPartsDrawnAfterIt)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    // Notes whether blending is on when the translucent pass draws it.
+    class CBlendProbe : public CGLElement
+    {
+    public:
+        void Draw(CQoremuView* pView) const override
+        {
+            const CElementViewServices* pServices = GetElementViewServices(pView);
+            if (pServices != nullptr && pServices->IsTranslucentPass())
+                m_nBlend = glIsEnabled(GL_BLEND) ? 1 : 0;
+        }
+        mutable int m_nBlend = -1;
+    };
+    CQoremuDoc doc;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+    auto* pEye = new CGLCamera;
+    auto* pSide = new CGLCamera;
+    pSide->SetLocalX(10.0f);
+    pSide->m_fPositionY = -5.0f;
+    auto* pProbe = new CBlendProbe;
+    pProbe->SetFlagWord(0, pProbe->GetFlagWord(0) | ELEMENT_FLAG_TRANSLUCENT);
+    doc.AddElement(pEye, true);
+    doc.AddElement(pSide, true); // drawn before the probe in the translucent pass
+    doc.AddElement(pProbe, true);
+    pSide->SetShowFrustum(1);
+
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    view.LookThroughCamera(pEye);
+    view.PaintFrame();
+    EXPECT_EQ(pProbe->m_nBlend, 1);
 }

@@ -491,3 +491,57 @@ TEST(CQoremuView, APressCarriesAnArmedPlacementOutAtTheFloorPointUnderTheCursor)
     EXPECT_NEAR(p->GetPositionY(), y1, 1e-4);
     doc.SetViewHost(nullptr);
 }
+
+// The floor point under the cursor lies on the plane of the view's floor, raised or not: the
+// centre of the window meets it at the target. A straight-on plan view steps by the world size
+// of a pixel from the window's edges; front and side views give 0 along the axis they look
+// along.
+TEST(CQoremuView, TheFloorPointUnderTheCursorLiesOnTheViewsFloorInEveryProjection)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    doc.SetFloorCount(2);
+    doc.SetFloorElevations({0.0, 5.0});
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    view.SetCurrentFloor(1);
+    view.SetTargetCopy(3.0f, 0.0f, -2.0f);
+    view.SetAngles(30.0f, 20.0f); // looking down at a slant
+    view.PaintFrame();
+    ASSERT_DOUBLE_EQ(view.GetFloorHeight(), 5.0);
+    const auto PointAt = [&view](int x, int y, double& fx, double& fy)
+    {
+        view.OnLButtonDown(x, y, 0);
+        view.OnLButtonUp(x, y, 0);
+        return view.GetMouseFloorPoint(fx, fy);
+    };
+    double x = 0.0, y = 0.0;
+    // The centre ray (pixel 32 from the bottom is row 31 from the top) meets the target.
+    ASSERT_TRUE(PointAt(32, 31, x, y));
+    EXPECT_NEAR(x, 3.0, 0.05);
+    EXPECT_NEAR(y, -2.0, 0.05);
+
+    view.ToggleOrthographic();
+    view.SetProjection(2); // plan
+    view.PaintFrame();
+    double x1 = 0.0, y1 = 0.0;
+    ASSERT_TRUE(PointAt(32, 32, x, y));
+    ASSERT_TRUE(PointAt(33, 34, x1, y1));
+    EXPECT_NEAR(x, 3.0, 0.05);
+    EXPECT_NEAR(y, -2.0, 0.05);
+    EXPECT_GT(x1 - x, 0.0);                    // right is +X
+    EXPECT_NEAR(y1 - y, 2.0 * (x1 - x), 1e-6); // down is +Z, by the same pixel size
+
+    view.SetProjection(0); // front: nothing along Z
+    view.PaintFrame();
+    ASSERT_TRUE(PointAt(32, 32, x, y));
+    EXPECT_NEAR(x, 3.0, 0.05);
+    EXPECT_EQ(y, 0.0);
+    view.SetProjection(5); // right: nothing along X, and right on the screen is -Z
+    view.PaintFrame();
+    ASSERT_TRUE(PointAt(32, 32, x, y));
+    ASSERT_TRUE(PointAt(33, 32, x1, y1));
+    EXPECT_EQ(x, 0.0);
+    EXPECT_NEAR(y, -2.0, 0.05);
+    EXPECT_LT(y1, y);
+}

@@ -2,6 +2,7 @@
 // and the value operators shared with the logic lines.
 #include "workers/intelligent/IntellPointRule.h"
 
+#include "kernel/RegexMatcher.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
 
@@ -25,7 +26,7 @@ namespace
 // Versions of a rule term's record (a version of 0 or below is read as the first).
 enum : int
 {
-    TERM_V1 = 1,                  // every field; patterns match from the start of the text
+    TERM_V1 = 1,                  // every field; patterns match the whole text
     TERM_V2_PATTERN_ANYWHERE = 2, // patterns match anywhere in the text
 };
 static_assert(static_cast<int>(TERM_V2_PATTERN_ANYWHERE) ==
@@ -299,10 +300,9 @@ void CGLIntellPointRuleTerm::Serialize(CArchive& ar)
     {
         if (nVer < TERM_V1)
             nVer = TERM_V1;
-        // First-version patterns matched from the start of the text only.
-        if (nVer < TERM_V2_PATTERN_ANYWHERE && m_strOperator == "RegularExpression" &&
-            !m_strValue.starts_with('^'))
-            m_strValue.insert(m_strValue.begin(), '^');
+        // First-version patterns matched the whole text.
+        if (nVer < TERM_V2_PATTERN_ANYWHERE && m_strOperator == "RegularExpression")
+            AnchorPattern(m_strValue);
         m_nTermVersion = TERM_VERSION;
         Prepare();
     }

@@ -2,10 +2,12 @@
 #include "devices/cameras/GLCameraGate.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/GL3DSGraphic.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -312,4 +314,29 @@ TEST(GLCamera, CopyKeepsTargetAndOwnerOnlyWhenCopiedWithItAndItsMenuActsOnTheCam
     ASSERT_EQ(menus.GetTracked().size(), 2u);
     EXPECT_EQ(menus.GetTracked()[1].m_pMenu->GetItemCount(),
               LoadElementMenu(432)->GetSubMenu(1)->GetItemCount());
+}
+
+// The camera's data file is its 3DS model: one file name loads it at the model position, under
+// the camera, at the model scale times 0.001 (mesh units are millimetres) and the model
+// rotation; any other count does nothing and answers count - 1.
+TEST(GLCamera, ItsDataFileIsItsModelAtAThousandthOfTheModelScale)
+{
+    CGLCamera camera;
+    camera.m_afModelScale[0] = 2.0f;
+    camera.m_afModelScale[1] = 3.0f;
+    camera.m_afModelScale[2] = 4.0f;
+    camera.m_afModelRotation[1] = 90.0f;
+    camera.m_afModelPosition[0] = 0.5f;
+    CGLElement& element = camera;
+    EXPECT_EQ(element.ReadDataFile(2, {"a.3ds", "b.3ds"}), 1);
+    EXPECT_EQ(camera.m_pModel, nullptr);
+    EXPECT_EQ(element.ReadDataFile(1, {TestDataDir() + "/fuzz/3ds/cube.3ds"}), 0);
+    ASSERT_NE(camera.m_pModel, nullptr);
+    EXPECT_TRUE(camera.m_pModel->HasMesh());
+    EXPECT_EQ(camera.m_pModel->GetParentDevice(), &camera);
+    EXPECT_FLOAT_EQ(camera.m_pModel->m_fXScale, 0.002f);
+    EXPECT_FLOAT_EQ(camera.m_pModel->m_fYScale, 0.003f);
+    EXPECT_FLOAT_EQ(camera.m_pModel->m_fZScale, 0.004f);
+    EXPECT_FLOAT_EQ(camera.m_pModel->m_fRotationZ, 90.0f);
+    EXPECT_FLOAT_EQ(camera.m_pModel->GetLocalX(), 0.5f);
 }

@@ -418,3 +418,32 @@ TEST(SourceToSinkRun, ASourceWhoseDistributionFileCannotBeReadStopsTheRunSayingW
                     0)
         << strText;
 }
+
+// The same model in a batch run: the error still shows its box, the run is marked finished with
+// result code 1, and the document keeps the box's text as its last message for the batch run;
+// an interactive run keeps none.
+TEST(SourceToSinkRun, ABatchRunKeepsTheStoppingSourcesMessageAndResultCode)
+{
+    RegisterAllClasses();
+    for (const int bBatch : {1, 0})
+    {
+        SCOPED_TRACE(bBatch);
+        CScopedMessageRecorder messages;
+        CQoremuDoc doc;
+        ASSERT_TRUE(
+            doc.OnOpenDocument(TestDataDir() + "/fuzz/model/source-distribution-file-missing.emu"));
+        doc.SetBatchRun(bBatch);
+        doc.SetEndTime(0);
+        doc.SetFixedStep(1.0);
+        doc.OnSimulationStartStop();
+        for (int nSteps = 0; nSteps < 10 && doc.IsRunning(); ++nSteps)
+            doc.SimulationStep();
+        EXPECT_FALSE(doc.IsRunning());
+        ASSERT_EQ(messages.GetCount(), 1u);
+        const std::string& strText = messages.GetMessages()[0].m_strText;
+        EXPECT_EQ(strText.rfind("DEVICE ERROR:PART_SOURCE_00005\n", 0), 0u) << strText;
+        EXPECT_EQ(doc.GetLastMessage(), bBatch ? strText : std::string());
+        EXPECT_EQ(doc.IsRunFinished(), bBatch);
+        EXPECT_EQ(doc.GetResultCode(), bBatch);
+    }
+}

@@ -742,7 +742,7 @@ TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndNewerTermsRefused
         int nVersion;
         const char* pszStored;
         const char* pszRead;
-    } cases[] = {{1, "12", "^12"}, {1, "^12", "^12"}, {0, "12", "^12"}, {2, "12", "12"}};
+    } cases[] = {{1, "12", "^12$"}, {1, "^12", "^12$"}, {0, "12$", "^12$"}, {2, "12", "12"}};
     for (const auto& c : cases)
     {
         CArchive out;
