@@ -248,6 +248,8 @@ void CGLVerticalCompactSorter::GetTrackEnds(CVect3f& start, CVect3f& end)
     end = CVect3f(0.0f, m_fLength, 0.0f);
 }
 
+// The slab stands on the frame's base, level: trays ride at their own height on its face, where a
+// slab hung below the base would leave them floating a track height off it.
 void CGLVerticalCompactSorter::DrawTrackBody(int bSolid) const
 {
     glPushMatrix();
