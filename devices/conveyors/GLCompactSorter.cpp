@@ -567,8 +567,8 @@ void CGLCompactSorter::AddClassProperties(CPropertyList& list)
     AddBoolProperty(list, "TrackVisible", &E::GetShowMark1, &E::SetShowMark1);
     AddBoolProperty(list, "ArrowVisible", &E::GetShowMark2, &E::SetShowMark2);
     AddSpeedProperty(list, "ConveyerSpeed", &S::GetConveyerSpeed, &S::SetConveyerSpeed);
-    AddSpeedProperty(list, "PuttingSpeed", &S::GetPuttingSpeed, &S::SetPuttingSpeed);
-    AddIntProperty(list, "AttachSide", &S::GetAttachSide, &S::SetAttachSide);
+    AddSpeedProperty(list, "PuttingSpeed", &S::GetPuttingSpeed, &S::StorePuttingSpeed);
+    AddIntProperty(list, "AttachSide", &S::GetAttachSide, &S::StoreAttachSide);
 }
 
 // ---- Ports and dimensions ----
@@ -676,12 +676,12 @@ void CGLCompactSorter::DrawItems(CQoremuView* pView) const
     }
 }
 
-void CGLCompactSorter::DrawArrow(float fLift) const
+void CGLCompactSorter::DrawArrow(float fLift, float fShare) const
 {
     glPushMatrix();
     SetGLColor(1.0f, 0.0f, 0.0f);
     glTranslatef(0.0f, fLift, 0.0f);
-    DrawArrowLines(0.333 * m_fLength, 1.0);
+    DrawArrowLines(fShare * m_fLength, 1.0);
     glPopMatrix();
 }
 

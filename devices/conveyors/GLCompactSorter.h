@@ -145,6 +145,10 @@ public:
     int SetAttachSide(int nSide);
     float GetPuttingSpeed() const { return static_cast<float>(m_dPuttingSpeed); }
     float SetPuttingSpeed(float fSpeed);
+    // The property grid stores what is typed, unchecked: a negative putting speed sorts nothing
+    // and an attach side out of range reads back as 1.
+    void StorePuttingSpeed(float fSpeed) { m_dPuttingSpeed = fSpeed; }
+    void StoreAttachSide(int nSide) { m_nAttachSide = nSide; }
     float GetConveyerSpeed() override { return m_fSpareFloat; }
     void SetConveyerSpeed(float f) override { m_fSpareFloat = f; }
 
@@ -164,7 +168,8 @@ protected:
     void DrawItems(CQoremuView* pView) const;
     int DrawnAttachSide() const;
     // The red arrow along the first third of the track, fLift above the frame.
-    void DrawArrow(float fLift) const;
+    // The red line arrow at the given height, fShare of the Length long.
+    void DrawArrow(float fLift, float fShare = 0.333f) const;
     void DrawSectionChildren(CQoremuView* pView) const;
     // Whether a vehicle place of the car track is filled (the sorter never fills one itself).
     bool HasVehiclePlaceFilled() const

@@ -82,6 +82,8 @@ void CCompactSorterCurve::SetLength(float /*fAny*/)
     m_fLength = GetLength();
 }
 
+// The Length field follows a new angle or radius at once: trays are laid out along the arc's
+// length, and a field left behind would move them off the drawn arc until Length was set.
 void CCompactSorterCurve::SetAngle(float fAngle)
 {
     float a = 5.0f * std::ceil(std::fabs(fAngle) * 0.2f);
@@ -91,7 +93,7 @@ void CCompactSorterCurve::SetAngle(float fAngle)
     m_fLength = GetLength();
 }
 
-void CCompactSorterCurve::SetRadius(float fRadius)
+void CCompactSorterCurve::SetRadius(float fRadius) // the Length field follows, as for the angle
 {
     m_fRadius = fRadius;
     m_fLength = GetLength();
@@ -219,17 +221,21 @@ void CCompactSorterCurve::DrawTrackAndArrow() const
     const int n = static_cast<int>(m_fAngle * 0.2f);
     if (!m_nShowMark1 || n <= 0)
         return;
-    // n boxes along the arc, each a chord a little longer than its share so that the boxes
-    // close up on the outside of the bend.
+    // n + 1 boxes along the arc, each tangent at a multiple of A / n: a first box from the start,
+    // n - 1 boxes overlapping a little on the outside of the bend, a last box to the end, so that
+    // both end faces meet the neighbouring sections square.
     const float l = GetLength() / (2.0f * static_cast<float>(n));
     const float k = m_fWidth * std::sin(std::numbers::pi_v<float> / static_cast<float>(n)) / 2.0f;
     const float fStep = m_fAngle / static_cast<float>(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i <= n; ++i)
     {
+        const bool bFirst = i == 0, bLast = i == n;
+        const float fFrom = bFirst ? 0.0f : bLast ? -l : -(l + k / 2.0f);
+        const float fAlong = bFirst ? k + l : bLast ? l : k + 2.0f * l;
         glPushMatrix();
-        TurnAboutCentre(fStep * (static_cast<float>(i) + 0.5f));
-        glTranslatef(-(l + k / 2.0f), 0.0f, -m_fWidth / 2.0f);
-        DrawCornerBox(2.0f * l + k, m_fHeight, m_fWidth, 1);
+        TurnAboutCentre(fStep * static_cast<float>(i));
+        glTranslatef(fFrom, 0.0f, -m_fWidth / 2.0f);
+        DrawCornerBox(fAlong, m_fHeight, m_fWidth, 1);
         glPopMatrix();
     }
 }
@@ -242,6 +248,8 @@ void CGLVerticalCompactSorter::GetTrackEnds(CVect3f& start, CVect3f& end)
     end = CVect3f(0.0f, m_fLength, 0.0f);
 }
 
+// The slab stands on the frame's base, level: trays ride at their own height on its face, where a
+// slab hung below the base would leave them floating a track height off it.
 void CGLVerticalCompactSorter::DrawTrackBody(int bSolid) const
 {
     glPushMatrix();
@@ -260,5 +268,5 @@ void CGLVerticalCompactSorter::DrawTrackAndArrow() const
     if (m_nShowMark1)
         DrawTrackBody(1);
     if (m_nShowMark2)
-        DrawArrow(0.01f);
+        DrawArrow(0.01f, 0.33333334f); // a third of the standing section
 }

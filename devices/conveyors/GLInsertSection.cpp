@@ -7,8 +7,10 @@
 #include "devices/loads/Oricon.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
+#include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -115,6 +117,23 @@ void CGLInsertSectionForConveyer::MoveBy(float dx, float dz, float dy)
     const auto dy2 = static_cast<float>(std::cos(r) * dy + std::sin(r) * dx);
     const auto dx2 = static_cast<float>(std::cos(r) * dx - std::sin(r) * dy);
     CGLElement::MoveBy(dx2, dz, dy2);
+}
+
+void CGLInsertSectionForConveyer::ShowContextMenu()
+{
+    TrackElementMenu(2, 440, this);
+}
+
+void CGLInsertSectionForConveyer::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    CVect3f p(m_fLength / 2.0f, 0.0f, m_fWidth / 2.0f);
+    LocalToWorld(p);
+    if (pX)
+        *pX = static_cast<float>(p.x);
+    if (pZ)
+        *pZ = static_cast<float>(p.y);
+    if (pY)
+        *pY = static_cast<float>(p.z);
 }
 
 void CGLInsertSectionForConveyer::Serialize(CArchive& ar)

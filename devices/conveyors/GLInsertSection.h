@@ -23,6 +23,11 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     void MoveBy(float dx, float dz, float dy) override;
     void Draw(CQoremuView* pView) const override;
+    void ShowContextMenu() override;
+    // Its access points are all one: the corner of the marker, local (L / 2, 0, W / 2).
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
+    void GetBoxMin(float* pX, float* pZ, float* pY) override { GetLabelPosition(pX, pZ, pY); }
+    void GetBoxMax(float* pX, float* pZ, float* pY) override { GetLabelPosition(pX, pZ, pY); }
 
     std::string GetLastProduct() const { return m_strLastProduct; }
     int GetInsertSectionVersion() const { return m_nInsertSectionVersion; }

@@ -8,6 +8,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -126,6 +127,20 @@ int CInOutputSectionCommon::GetInletGeometry(float* pX, float* pZ, float* pY, fl
     return 1;
 }
 
+bool CInOutputSectionCommon::FindRouteStep(int nKind, CPathFinder& finder,
+                                           CRouteNodeOwner* pElement, double dDistance,
+                                           int /*nTag*/, CPathFinderNode*& pNode)
+{
+    return CPathFinder::MakeElementNode(finder, pElement, dDistance, m_fLength - dDistance, nKind,
+                                        pNode);
+}
+
+bool CInOutputSectionCommon::CanRouteThrough(CPathFinderNodeList& list)
+{
+    AddDeviceNode(this, list, 3, m_fLength / 2.0, m_fLength / 2.0);
+    return true;
+}
+
 void CInOutputSectionCommon::OnChildAdded(CGLElement* pChild)
 {
     if (pChild == nullptr)
@@ -221,6 +236,8 @@ void CInOutputSectionCommon::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     if (m_bOwnArchive)
         return;
+    // A version newer than this build's is refused: its added fields would be read as the next
+    // record's.
     const int nVer =
         ar.SerializeVersion(IN_OUTPUT_SECTION_COMMON_SECTION_VERSION, "CInOutputSectionCommon");
     SerializeMechanism(ar, nVer);

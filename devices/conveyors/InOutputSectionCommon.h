@@ -40,6 +40,11 @@ public:
     void OnChildAdded(CGLElement* pChild) override;
     void DeleteHeldObjects() override;
     void Draw(CQoremuView* pView) const override;
+    // A route passes a section as one standing node half its length from each end; a route
+    // that starts or ends on it runs the rest of its length from there.
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int nTag, CPathFinderNode*& pNode) override;
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
     // Sections are joined by their parents, never by links of their own.
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
     // 2 with both places taken, 1 with the first place taken, else 0.

@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLCurveCompactSorter.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/GLTray.h"
+#include "elements/ElementProperty.h"
 #include "platform/Archive.h"
 
 #include <gtest/gtest.h>
@@ -307,4 +308,32 @@ TEST(CGLCompactSorter, RemovingAnotherElementKeepsTheSectionsNextLink)
     chain.model.m_doc.RemoveElement(pStale, 1);
     EXPECT_EQ(pSection->m_pNextDevice, chain.sections[1]);
     EXPECT_EQ(chain.sections[1]->m_pPreviousDevice, pSection);
+}
+
+// The property grid stores any value the user types, where the section's own setters refuse
+// negative ones; an attach side out of range reads back as 1 and stays 1.
+TEST(CGLCompactSorter, PropertiesStoreWhatIsTypedAndAttachSideReadsBackInRange)
+{
+    CGLCompactSorter section;
+    CGLElementParamProperty* pPutting = FindPropertyByName(&section, "PuttingSpeed");
+    CGLElementParamProperty* pSide = FindPropertyByName(&section, "AttachSide");
+    CGLElementParamProperty* pConveying = FindPropertyByName(&section, "ConveyerSpeed");
+    ASSERT_NE(pPutting, nullptr);
+    ASSERT_NE(pSide, nullptr);
+    ASSERT_NE(pConveying, nullptr);
+    pPutting->FromString(&section, "-1", "");
+    EXPECT_LT(section.GetPuttingSpeed(), 0.0f);
+    pConveying->FromString(&section, "-2", "");
+    EXPECT_LT(section.GetConveyerSpeed(), 0.0f);
+    pSide->FromString(&section, "-3", "");
+    EXPECT_EQ(section.GetAttachSide(), 1);
+    pSide->FromString(&section, "7", "");
+    EXPECT_EQ(section.GetAttachSide(), 1);
+    EXPECT_EQ(section.GetAttachSide(), 1);
+    pSide->FromString(&section, "2", "");
+    EXPECT_EQ(section.GetAttachSide(), 2);
+    // The section's own setter still refuses a negative putting speed.
+    EXPECT_EQ(section.SetPuttingSpeed(-5.0f), 0.0f);
+    EXPECT_LT(section.GetPuttingSpeed(), 0.0f);
+    EXPECT_GT(section.GetPuttingSpeed(), -5.0f);
 }

@@ -263,6 +263,27 @@ TEST(CGLConveyer2, InsertSectionsFeedTheTrayStandingThere)
     EXPECT_EQ(loose.AddBox(model.AddLoad("X")), 0);
 }
 
+// A link to an insert section is drawn to the corner of its marker, local (L / 2, 0, W / 2):
+// the section's access points are that one world point.
+TEST(CGLInsertSectionForConveyer, AccessPointsAreTheMarkersCorner)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model);
+    p->SetPosition(5.0f, 1.0f, 2.0f);
+    CGLInsertSectionForConveyer* pSection = p->GetInsertSections()[0]; // at -3.4
+    const float fHeight = pSection->m_fPositionZ, fAcross = pSection->m_fPositionY;
+    using Getter = void (CGLElement::*)(float*, float*, float*);
+    for (Getter get : {Getter{&CGLElement::GetLabelPosition}, Getter{&CGLElement::GetBoxMin},
+                       Getter{&CGLElement::GetBoxMax}})
+    {
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        (pSection->*get)(&x, &z, &y);
+        EXPECT_NEAR(x, 5.0f - 3.4f + 0.1f, 1e-5f);
+        EXPECT_NEAR(z, 1.0f + fHeight, 1e-5f);
+        EXPECT_NEAR(y, 2.0f + fAcross + 0.1f, 1e-5f);
+    }
+}
+
 TEST(CGLConveyer2, RecordRoundTripKeepsTraysLoadsAndTheWaitingTray)
 {
     CConveyerModel model;

@@ -2,6 +2,7 @@
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "tests/support/NameLists.h"
 
@@ -169,6 +170,34 @@ TEST(CInOutputSectionCommon, AChildOfAFormFiveSectionRidesAboveTheDeckWithALift)
     EXPECT_EQ(plain.GetAction(), 0);
     EXPECT_EQ(holder.m_ChildList.size(), 2u);
     holder.m_ChildList.clear();
+}
+
+// A route passes a section as one standing node (kind 3) half its length from each end; a route
+// that starts on it 0.3 along runs the remaining 1.0 of its 1.3 to the next element.
+TEST(CInOutputSectionCommon, RoutesPassItAsOneNodeHalfItsLengthFromEachEnd)
+{
+    CConveyerModel model;
+    CGLElement* pBefore = model.AddConveyer("BEFORE");
+    CGLElement* pAfter = model.AddConveyer("AFTER");
+    auto* pSection = model.Add(new CGLOutputSection);
+    pSection->m_pPreviousDevice = pBefore;
+    pSection->m_pNextDevice = pAfter;
+    CPathFinder finder;
+    CPathFinderNodeList& list = finder.GetNodeList(pSection);
+    ASSERT_TRUE(pSection->CanRouteThrough(list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->m_nKind, 3);
+    double d = 0.0;
+    EXPECT_TRUE(list[0]->FindNextLink(pAfter, d));
+    EXPECT_NEAR(d, 0.65, 1e-6);
+    EXPECT_TRUE(list[0]->FindPreviousLink(pBefore, d));
+    EXPECT_NEAR(d, 0.65, 1e-6);
+    CPathFinderNode* pStart = nullptr;
+    ASSERT_TRUE(pSection->FindRouteStep(1, finder, pSection, 0.3, 0, pStart));
+    ASSERT_NE(pStart, nullptr);
+    EXPECT_EQ(pStart->m_nKind, 1);
+    EXPECT_TRUE(pStart->FindNextLink(pAfter, d));
+    EXPECT_NEAR(d, 1.0, 1e-6);
 }
 
 TEST(CGLInputSection, AnAcceptedLoadSendsTheParentAStoringJob)

@@ -193,3 +193,30 @@ TEST(SectionLift, PostsRiseFromTheDeckWhichStaysDown)
     EXPECT_EQ(nPosts, 2);
     EXPECT_EQ(nPlates, 1);
 }
+
+// A quarter-circle left curve of radius 2 draws its track as 90 x 0.2 = 18 steps: 19 boxes
+// tangent to the arc every 5 degrees, the first from the start and the last up to the end, so
+// that both end faces meet the neighbouring sections square.
+TEST(SorterDraw, CurveTrackBoxesEndSquareAtBothPorts)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLLeftCurveCompactSorter curve;
+    curve.m_nShowMark2 = 0; // no arrow
+    const std::vector<SBoxBounds> aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&curve] { curve.Draw(nullptr); })));
+    ASSERT_EQ(aBoxes.size(), 19u);
+    const double W = curve.m_fWidth, H = curve.m_fHeight;
+    const double l = curve.GetLength() / 36.0, k = W * std::sin(3.14159265358979 / 18.0) / 2.0;
+    const SBoxBounds& first = aBoxes.front();
+    EXPECT_NEAR(first.lo[0], 0.0, 1e-4); // the start face at the inlet port
+    EXPECT_NEAR(first.hi[0], k + l, 1e-4);
+    EXPECT_NEAR(first.lo[1], 0.0, 1e-4);
+    EXPECT_NEAR(first.hi[1], H, 1e-4);
+    EXPECT_NEAR(first.lo[2], -W / 2.0, 1e-4);
+    EXPECT_NEAR(first.hi[2], W / 2.0, 1e-4);
+    const SBoxBounds& last = aBoxes.back(); // turned by 90 degrees: runs along -Z to (2, H, -2)
+    EXPECT_NEAR(last.lo[2], -2.0, 1e-4);
+    EXPECT_NEAR(last.hi[2], -2.0 + l, 1e-4);
+    EXPECT_NEAR(last.lo[0], 2.0 - W / 2.0, 1e-4);
+    EXPECT_NEAR(last.hi[0], 2.0 + W / 2.0, 1e-4);
+}
