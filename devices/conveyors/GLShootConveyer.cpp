@@ -203,12 +203,11 @@ int CGLShootConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/
         if (m_pNextDevice == nullptr)
         {
             if (x0 < L - h)
-            {
                 MoveChuteLoad(pHead, std::min(s, L - h - x0));
-                bTravel = true;
-            }
             if (pHead->GetLocalX() > L)
                 pHead->SetLocalPosition(L - h, pHead->m_fPositionZ, 0.0f);
+            // Without a next element the head's step counts as travel, resting at the end too.
+            bTravel = true;
         }
         else
         {
@@ -255,12 +254,15 @@ int CGLShootConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/
 
 void CGLShootConveyer::OnElementDeleted(CGLElement* pGone)
 {
-    auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pGone);
-    if (it != m_WorkList.end())
+    // Both load lists: a load gone from either is replaced as one handed on would be.
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
     {
-        if (pGone == m_WorkList.back())
+        auto it = std::find(pList->begin(), pList->end(), pGone);
+        if (it == pList->end())
+            continue;
+        if (pGone == pList->back())
             m_dTravel += pGone->GetLength();
-        m_WorkList.erase(it);
+        pList->erase(it);
         RequestReplenishment();
     }
     CGLConveyer::OnElementDeleted(pGone);

@@ -46,6 +46,12 @@ TEST(CGLShootConveyer, LoadsRunToTheOutletAndQueueATenthOfTheirLengthApart)
     Fill(model, pChute, 1);
     model.Step(45); // 2.25 s
     EXPECT_NEAR(pChute->GetWorkList().front()->GetLocalX(), 1.8f, 1e-4f);
+    // Without a next element every step of the head counts as travel, resting at the end too.
+    const double dTravel = pChute->GetTravel();
+    EXPECT_NEAR(dTravel, 45 * 0.05 * 0.8, 1e-4);
+    model.Step(20);
+    EXPECT_NEAR(pChute->GetWorkList().front()->GetLocalX(), 1.8f, 1e-4f);
+    EXPECT_NEAR(pChute->GetTravel() - dTravel, 20 * 0.05 * 0.8, 1e-4);
     Fill(model, pChute, 1);
     model.Step(60);
     CGLElement* pA = pChute->GetWorkList()[0];
