@@ -2,16 +2,13 @@
 // the box counter and its archive record.
 #include "devices/conveyors/GLShootConveyer.h"
 
-#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/cranes/GLGyrdCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PalletOfBara.h"
 #include "elements/ElementDocServices.h"
-#include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
-#include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -381,87 +378,7 @@ int CGLShootConveyer::GetRoomCount(int bIgnorePending)
     return m_nCapacity - static_cast<int>(m_WorkList.size());
 }
 
-// ---- Drawing: a plate of 0.05 H; Form 2 the plate alone, Form 1 without the middle legs ----
-
-void CGLShootConveyer::Draw(CQoremuView* pView) const
-{
-    const float L = m_fLength;
-    const float H = m_fHeight;
-    const float W = m_fWidth;
-    const float t = 0.05f * H;
-    glPushMatrix();
-    ApplyElementPlacement(this);
-    int bDrawChildren = 1, bDrawShape = 1;
-    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
-    if (bDrawChildren)
-    {
-        DrawLoads(pView);
-        // Stoppers and sensors placed on the chute, drawn from its inlet end as on a conveyor.
-        glPushMatrix();
-        glTranslatef(-L / 2.0f, 0.0f, 0.0f);
-        for (CGLElement* p : m_TargetList)
-            if (IsPartPlacedOn(p, *this))
-                p->Draw(pView);
-        glPopMatrix();
-    }
-    if (!bDrawShape)
-    {
-        glPopMatrix();
-        return;
-    }
-    glLoadName(static_cast<GLuint>(m_nId));
-    glPushMatrix();
-    glTranslatef(0.0f, H, 0.0f);
-    SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
-    ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
-    DrawBox(L, t, W, 1);
-    if (m_nShowMark1 || m_bSelected)
-    {
-        SetGLColor(1.0f, 0.0f, 0.0f);
-        glTranslatef(0.0f, t, 0.0f);
-        DrawArrowLines(L / 3.0, 1.0);
-    }
-    glPopMatrix();
-    if (m_nForm != 2)
-    {
-        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        const double w15 = W / 15.0;
-        glPushMatrix();
-        glTranslated(0.0, H, W / 2.0);
-        DrawBoxPair(L, 0.1 * H, w15, 0.0, 0.0, -W, 1);
-        glPopMatrix();
-        auto legPair = [&](double dAlong)
-        {
-            glPushMatrix();
-            glTranslated(dAlong, H / 2.0, W / 2.0);
-            DrawBoxPair(w15, H, w15, 0.0, 0.0, -W, 1);
-            glPopMatrix();
-        };
-        if (m_bLegs)
-        {
-            legPair(-L / 2.0);
-            legPair(L / 2.0);
-            if (m_nForm != 1)
-            {
-                legPair(-L / 4.0);
-                legPair(0.0);
-                legPair(L / 4.0);
-                glPushMatrix();
-                glTranslated(0.0, 0.8 * H, W / 2.0);
-                DrawBoxPair(L, w15, w15, 0.0, 0.0, -W, 1);
-                glPopMatrix();
-                glPushMatrix();
-                glTranslated(-L / 2.0, 0.8 * H, 0.0);
-                DrawBoxPair(w15, w15, W, L, 0.0, 0.0, 1);
-                glPopMatrix();
-            }
-        }
-    }
-    glPopMatrix();
-}
-
-// Loads from the head until their running length passes the chute's.
+// ---- Drawing: loads from the head until their running length passes the chute's ----
 
 void CGLShootConveyer::DrawLoads(CQoremuView* pView) const
 {

@@ -31,8 +31,8 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
-    // A plate with side rails and legs, not a belt: no zone, entry or exit marks.
-    void Draw(CQoremuView* pView) const override;
+    // The body is the straight conveyor's fixed-size plate and rails: a storage crane's chutes
+    // have Height 0, where parts sized by the Height would not show.
     void DrawLoads(CQoremuView* pView) const override;
     // The ports point sideways: an element joined at either end stands at right angles.
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;

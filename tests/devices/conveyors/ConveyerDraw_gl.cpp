@@ -239,39 +239,6 @@ TEST_F(ConveyerDraw, ChuteDrawsTheLoadsThatFitAndLeavesOutTheRest)
     EXPECT_EQ(At(1.3, 0.0), 'K');
 }
 
-TEST_F(ConveyerDraw, ChuteIsAPlateWithRailsLegsAndBracesHighUnderTheTop)
-{
-    CConveyerModel model;
-    auto* pChute = model.Add(new CGLShootConveyer(0.0f, 0.0f, 0.0f, "A1", 0, &model.m_doc));
-    pChute->SetColor1(1.0f, 1.0f, 0.0f);
-    pChute->SetColor2(0.0f, 0.0f, 1.0f);
-    pChute->m_nShowMark1 = 0;
-    pChute->SetWidth(1.5f); // members W/15 = 0.1 thick; Height 0.7, Length 2
-    // Front view: a model height h shows at h - 0.5.
-    struct
-    {
-        int nForm;
-        char cBrace;   // at 0.8 H, between the legs
-        char cLowDown; // at 0.2 H, where no brace is
-        char cMidLeg;  // the leg at a quarter of the length
-        char cSide;    // from above, at the side of the plate
-    } const aCases[] = {{0, 'Y', 'K', 'Y', 'Y'}, {1, 'K', 'K', 'K', 'Y'}, {2, 'K', 'K', 'K', 'B'}};
-    for (const auto& c : aCases)
-    {
-        SCOPED_TRACE(c.nForm);
-        pChute->SetForm(c.nForm);
-        Render(EView::Front, pChute);
-        EXPECT_EQ(At(0.25, 0.56 - 0.5), c.cBrace);
-        EXPECT_EQ(At(0.25, 0.14 - 0.5), c.cLowDown);
-        EXPECT_EQ(At(0.5, 0.3 - 0.5), c.cMidLeg);
-        // At the height: the front rail, or the plate edge-on where there is no rail.
-        EXPECT_EQ(At(0.25, 0.7 - 0.5), c.nForm == 2 ? 'B' : 'Y');
-        Render(EView::Top, pChute);
-        EXPECT_EQ(At(0.25, 0.73), c.cSide);
-        EXPECT_EQ(At(0.25, 0.0), 'B');
-    }
-}
-
 // The measuring conveyor carries its loads on a row of rollers whatever its Form2: from above, its
 // body block (in the gate colour, light grey) shows between them, where a flat belt hides it.
 TEST_F(ConveyerDraw, MeasuringConveyorShowsItsRollersOverItsBodyBlock)
