@@ -134,6 +134,7 @@ int CGLCompactSorter::AddBox(CGLElement* pItem)
         pItem->SetLocalX(0.0f);
     pItem->SetParentDevice(pHere);
     pItem->SetPlacedDevice(0);
+    pItem->SetReadyForLoad(0);
     pHere->m_WorkList.push_back(pItem);
     pHere->TurnCarrier(pItem);
     return 1;
@@ -369,6 +370,7 @@ int CGLCompactSorter::PlaceTray(CGLTray* pTray, float fPos)
     pTray->SetPositionXY(fPos, 0.0f);
     pTray->SetParentDevice(pHere);
     pTray->SetPlacedDevice(0);
+    pTray->SetReadyForLoad(0);
     pTray->SetPuttingSpeed(static_cast<float>(pHere->m_dPuttingSpeed));
     pHere->m_WorkList.push_back(pTray);
     pHere->TurnCarrier(pTray);

@@ -93,34 +93,35 @@ void CGLShootConveyer::AddClassProperties(CPropertyList& list)
 
 namespace
 {
-bool SetPort(int nPort, float x, float h, float fYaw, float fPitch, float* pX, float* pH, float* pZ,
-             int* pStatus, float* pAngle, float* pYaw, float* pPitch)
+int SetPort(float x, float h, float fYaw, float fPitch, float* pX, float* pH, float* pY,
+            float* pTurn)
 {
-    *pStatus = 0;
-    if (nPort != 0)
-        return false;
-    *pX = x;
-    *pH = h;
-    *pZ = 0.0f;
-    *pAngle = 0.0f;
-    *pYaw = fYaw;
-    *pPitch = fPitch;
-    return true;
+    if (pX)
+        *pX = x;
+    if (pH)
+        *pH = h;
+    if (pY)
+        *pY = 0.0f;
+    if (pTurn)
+    {
+        pTurn[0] = 0.0f; // rotation order
+        pTurn[1] = 0.0f;
+        pTurn[2] = fYaw;
+        pTurn[3] = fPitch;
+    }
+    return 1;
 }
 } // namespace
 
-bool CGLShootConveyer::GetOutputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus,
-                                     float* pAngle, float* pYaw, float* pPitch)
+int CGLShootConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return SetPort(nPort, m_fLength / 2.0f, m_fHeight, 90.0f, m_fOutputElevationAngle, pX, pH, pZ,
-                   pStatus, pAngle, pYaw, pPitch);
+    return SetPort(m_fLength / 2.0f, m_fHeight, 90.0f, m_fOutputElevationAngle, pX, pZ, pY, pTurn);
 }
 
-bool CGLShootConveyer::GetInputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus,
-                                    float* pAngle, float* pYaw, float* pPitch)
+int CGLShootConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return SetPort(nPort, -m_fLength / 2.0f, m_fHeight, -90.0f, m_fInputElevationAngle, pX, pH, pZ,
-                   pStatus, pAngle, pYaw, pPitch);
+    return SetPort(-m_fLength / 2.0f, m_fHeight, -90.0f, m_fInputElevationAngle, pX, pZ, pY,
+                   pTurn);
 }
 
 int CGLShootConveyer::ApplyInputRotation()
@@ -203,12 +204,11 @@ int CGLShootConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/
         if (m_pNextDevice == nullptr)
         {
             if (x0 < L - h)
-            {
                 MoveChuteLoad(pHead, std::min(s, L - h - x0));
-                bTravel = true;
-            }
             if (pHead->GetLocalX() > L)
                 pHead->SetLocalPosition(L - h, pHead->m_fPositionZ, 0.0f);
+            // Without a next element the head's step counts as travel, resting at the end too.
+            bTravel = true;
         }
         else
         {
@@ -255,12 +255,15 @@ int CGLShootConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/
 
 void CGLShootConveyer::OnElementDeleted(CGLElement* pGone)
 {
-    auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pGone);
-    if (it != m_WorkList.end())
+    // Both load lists: a load gone from either is replaced as one handed on would be.
+    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
     {
-        if (pGone == m_WorkList.back())
+        auto it = std::find(pList->begin(), pList->end(), pGone);
+        if (it == pList->end())
+            continue;
+        if (pGone == pList->back())
             m_dTravel += pGone->GetLength();
-        m_WorkList.erase(it);
+        pList->erase(it);
         RequestReplenishment();
     }
     CGLConveyer::OnElementDeleted(pGone);

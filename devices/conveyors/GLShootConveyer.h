@@ -31,12 +31,12 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
+    // The body is the straight conveyor's fixed-size plate and rails: a storage crane's chutes
+    // have Height 0, where parts sized by the Height would not show.
     void DrawLoads(CQoremuView* pView) const override;
     // The ports point sideways: an element joined at either end stands at right angles.
-    bool GetOutputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus, float* pAngle,
-                       float* pYaw, float* pPitch);
-    bool GetInputPort(int nPort, float* pX, float* pH, float* pZ, int* pStatus, float* pAngle,
-                      float* pYaw, float* pPitch);
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     // InputRotationAngle 0, -90 or 90 for InputRotation 0, 1 or 2.
     int ApplyInputRotation();
 

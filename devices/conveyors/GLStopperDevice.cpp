@@ -15,6 +15,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/Safeguards.h"
@@ -112,14 +113,16 @@ void CGLStopperDevice::AddClassProperties(CPropertyList& list)
 
 // ---- Values and conditions ----
 
+// What can be read: the command and the blade's two limits.
 void CGLStopperDevice::GetValueList(std::vector<std::string>& list)
 {
-    list = {"Power,BOOL", "Speed,FLOAT", "StopperUp,BOOL"};
+    list = {"Power,BOOL", "StopperUp,BOOL", "StopperLSUp,BOOL", "StopperLSDown,BOOL"};
 }
 
+// What can be set: the limits are the blade's own state, the stroke time is.
 void CGLStopperDevice::GetSetValueList(std::vector<std::string>& list)
 {
-    list = {"Power,BOOL", "StopperUp,BOOL", "StopperLSUp,BOOL", "StopperLSDown,BOOL"};
+    list = {"Power,BOOL", "Speed,FLOAT", "StopperUp,BOOL"};
 }
 
 int CGLStopperDevice::GetValue(const std::string& strName, CMessageParam& param)
@@ -346,18 +349,32 @@ void CGLStopperDevice::FindHeldLoads()
 
 bool CGLStopperDevice::IsLoadOverStopper()
 {
-    return m_nDetectMode == 0 && FindLoadNear(GetLocalX()) != nullptr;
+    // Whatever the detect mode: a blade cannot rise into a load standing on its parent over it.
+    return FindLoadNear(GetLocalX()) != nullptr;
 }
 
 void CGLStopperDevice::MoveBy(float dx, float dz, float dy)
 {
-    // On a conveyor the stopper slides along it only, within its length.
-    if (m_nDetectMode == 0 && m_pParentDevice)
+    if (m_pParentDevice == nullptr)
     {
-        SetLocalX(std::clamp(GetLocalX() + dx, 0.0f, m_pParentDevice->GetLength()));
+        CGLElement::MoveBy(dx, dz, dy);
         return;
     }
-    CGLElement::MoveBy(dx, dz, dy);
+    // The move comes in the world's axes: turned into the parent's (its heading and its
+    // parent's), whose X runs along the conveyor.
+    float fTurn = m_pParentDevice->GetRotationZ();
+    if (CGLElement* pGrand = m_pParentDevice->GetParentDevice())
+        fTurn += pGrand->GetRotationZ();
+    const double a = NormalizeRotation(fTurn) * M_PI / 180.0;
+    const auto x = static_cast<float>(dx * std::cos(a) - dy * std::sin(a));
+    const auto y = static_cast<float>(dx * std::sin(a) + dy * std::cos(a));
+    // On a conveyor the stopper slides along it only, within its length.
+    if (m_nDetectMode == 0)
+    {
+        SetLocalX(std::clamp(GetLocalX() + x, 0.0f, m_pParentDevice->GetLength()));
+        return;
+    }
+    CGLElement::MoveBy(x, dz, y);
 }
 
 // ---- Drawing: called by the parent conveyor from its inlet end ----

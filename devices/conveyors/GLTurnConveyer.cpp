@@ -261,8 +261,11 @@ void CGLTurnConveyer::LoadPoint(CGLElement* pLoad, double s, double* pX, double*
     {
         z = IsLeftHand() ? W / 2.0 - (s - T) : W / 2.0 + (s - T);
     }
-    float wx = 0.0f, wz = 0.0f, wy = 0.0f;
-    LocalToWorldPoint(x, hc, z, wx, wz, wy);
+    // Answered in double precision: a reported place is not rounded to the float of a drawing.
+    CMatrixStack stack;
+    AppendPlacement(stack);
+    double wx = 0.0, wz = 0.0, wy = 0.0;
+    stack.TransformPoint(x, hc, z, wx, wz, wy);
     if (pX)
         *pX = wx;
     if (pZ)

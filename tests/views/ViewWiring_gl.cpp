@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLSectionConveyer.h"
+#include "devices/conveyors/GLShootConveyer.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
@@ -432,6 +433,29 @@ TEST_F(ViewWiring, AutoTouchLinesUpASectionByItsEndsHeading)
             EXPECT_NEAR(pT->GetPositionY(), 0.0, 1e-5);
             EXPECT_NEAR(std::remainder(pT->GetRotationZ(), 360.0), 0.0, 1e-4);
         }
+    }
+}
+
+TEST_F(ViewWiring, AutoTouchSetsAnElementJoinedToAChuteAtRightAngles)
+{
+    // The chute's ports point sideways: what is joined to its outlet or inlet stands across it.
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
+    for (bool bChuteFirst : {true, false})
+    {
+        SCOPED_TRACE(bChuteFirst);
+        auto* pChute = Add(new CGLShootConveyer(0.0f, 0.0f, 0.0f, "A1", 90, &m_Doc));
+        CGLConveyer* pConv = AddConveyer(7, 3, 0);
+        CGLElement* pS = bChuteFirst ? static_cast<CGLElement*>(pChute) : pConv;
+        CGLElement* pT = bChuteFirst ? static_cast<CGLElement*>(pConv) : pChute;
+        m_View.OnCommand(33102);
+        Range({pS}, {pT});
+        ASSERT_EQ(pS->GetNextDevice(), pT);
+        EXPECT_NEAR(std::fabs(CGLElement::NormalizeRotation(pT->GetRotationZ())), 90.0, 1e-4);
+        float sx, sz, sy, tx, tz, ty;
+        pS->GetPosition(0, &sx, &sz, &sy);
+        pT->GetEndPosition(0, &tx, &tz, &ty);
+        EXPECT_NEAR(sx, tx, 1e-5);
+        EXPECT_NEAR(sy, ty, 1e-5);
     }
 }
 

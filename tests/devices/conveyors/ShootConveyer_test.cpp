@@ -46,6 +46,12 @@ TEST(CGLShootConveyer, LoadsRunToTheOutletAndQueueATenthOfTheirLengthApart)
     Fill(model, pChute, 1);
     model.Step(45); // 2.25 s
     EXPECT_NEAR(pChute->GetWorkList().front()->GetLocalX(), 1.8f, 1e-4f);
+    // Without a next element every step of the head counts as travel, resting at the end too.
+    const double dTravel = pChute->GetTravel();
+    EXPECT_NEAR(dTravel, 45 * 0.05 * 0.8, 1e-4);
+    model.Step(20);
+    EXPECT_NEAR(pChute->GetWorkList().front()->GetLocalX(), 1.8f, 1e-4f);
+    EXPECT_NEAR(pChute->GetTravel() - dTravel, 20 * 0.05 * 0.8, 1e-4);
     Fill(model, pChute, 1);
     model.Step(60);
     CGLElement* pA = pChute->GetWorkList()[0];
@@ -165,15 +171,13 @@ TEST(CGLShootConveyer, PortsPointSidewaysAndTheLayoutSetsTheInputRotation)
     CConveyerModel model;
     CGLShootConveyer* pChute = AddChute(model);
     pChute->SetOutputElevationAngle(5.0f);
-    float x = 0, h = 0, z = 0, fAngle = 0, fYaw = 0, fPitch = 0;
-    int nStatus = -1;
-    ASSERT_TRUE(pChute->GetOutputPort(0, &x, &h, &z, &nStatus, &fAngle, &fYaw, &fPitch));
-    EXPECT_EQ(std::vector<float>({x, h, z, fYaw, fPitch}),
-              std::vector<float>({1.0f, pChute->GetHeight(), 0.0f, 90.0f, 5.0f}));
-    ASSERT_TRUE(pChute->GetInputPort(0, &x, &h, &z, &nStatus, &fAngle, &fYaw, &fPitch));
-    EXPECT_EQ(std::vector<float>({x, fYaw, fPitch}), std::vector<float>({-1.0f, -90.0f, 0.0f}));
-    EXPECT_EQ(nStatus, 0);
-    EXPECT_FALSE(pChute->GetOutputPort(1, &x, &h, &z, &nStatus, &fAngle, &fYaw, &fPitch));
+    float x = 0, h = 0, z = 0, aTurn[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(pChute->GetOutletGeometry(&x, &h, &z, aTurn), 1);
+    EXPECT_EQ(std::vector<float>({x, h, z, aTurn[0], aTurn[1], aTurn[2], aTurn[3]}),
+              std::vector<float>({1.0f, pChute->GetHeight(), 0.0f, 0.0f, 0.0f, 90.0f, 5.0f}));
+    ASSERT_EQ(pChute->GetInletGeometry(&x, &h, &z, aTurn), 1);
+    EXPECT_EQ(std::vector<float>({x, aTurn[2], aTurn[3]}),
+              std::vector<float>({-1.0f, -90.0f, 0.0f}));
 
     pChute->SetInputRotationAngle(33.0f);
     for (auto [nRotation, fExpected] : {std::pair{1, -90.0f}, {2, 90.0f}, {3, 90.0f}, {0, 0.0f}})

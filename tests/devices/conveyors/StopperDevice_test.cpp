@@ -192,6 +192,68 @@ TEST(CGLStopperDevice, WorldPositionFollowsTheConveyorAndRulesMayAskItsCondition
     EXPECT_NEAR(line.pStopper->GetWorldPositionY(), 1.5f, 1e-4f);
 }
 
+TEST(CGLStopperDevice, ReadsItsLimitsAndSetsItsStrokeTimeByName)
+{
+    CStopperLine line;
+    std::vector<std::string> list;
+    line.pStopper->GetValueList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"Power,BOOL", "StopperUp,BOOL", "StopperLSUp,BOOL",
+                                              "StopperLSDown,BOOL"}));
+    line.pStopper->GetSetValueList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"Power,BOOL", "Speed,FLOAT", "StopperUp,BOOL"}));
+    EXPECT_EQ(line.Value("StopperUp"), "TRUE");
+    EXPECT_EQ(line.Value("StopperLSDown"), "FALSE");
+}
+
+TEST(CGLStopperDevice, MovesAlongItsConveyorInTheWorldsAxes)
+{
+    // The conveyor centred at (5, 0, 2) running along -Y; the stopper at its middle.
+    struct
+    {
+        int nMode;
+        float dx, dz, dy;       // the move asked, in the world's axes
+        float fX;               // the stopper's place along the conveyor after it
+        float fWorldX, fWorldY; // and in the world
+    } const aCases[] = {
+        {0, 0.0f, 0.0f, -0.5f, 1.5f, 5.0f, 1.5f}, // along the conveyor
+        {0, 0.3f, 0.1f, 0.0f, 1.0f, 5.0f, 2.0f},  // across it and up: it stays on its line
+        {0, 0.0f, 0.0f, -5.0f, 2.0f, 5.0f, 1.0f}, // not past the conveyor's end
+        {2, 0.2f, 0.1f, -0.5f, 1.5f, 5.2f, 1.5f}, // a segment stopper goes where it is moved
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nMode << " " << c.dx << " " << c.dy);
+        CStopperLine line;
+        line.pConv->SetPosition(5.0f, 0.0f, 2.0f);
+        line.pConv->m_fRotationZ = 90.0f;
+        line.pStopper->SetDetectMode(c.nMode);
+        const float fHeight = line.pStopper->m_fPositionZ;
+        line.pStopper->MoveBy(c.dx, c.dz, c.dy);
+        EXPECT_NEAR(line.pStopper->GetLocalX(), c.fX, 1e-4f);
+        EXPECT_NEAR(line.pStopper->GetWorldPositionX(), c.fWorldX, 1e-4f);
+        EXPECT_NEAR(line.pStopper->GetWorldPositionY(), c.fWorldY, 1e-4f);
+        EXPECT_NEAR(line.pStopper->m_fPositionZ, fHeight + (c.nMode == 0 ? 0.0f : c.dz), 1e-4f);
+    }
+}
+
+TEST(CGLStopperDevice, ABladeOnTheSegmentStaysDownUnderALoadToo)
+{
+    CStopperLine line;
+    line.pStopper->SetDetectMode(1); // as on a turn conveyor
+    CTestLoad* pA = line.model.AddLoad("A");
+    ASSERT_TRUE(line.pConv->AddBox(pA));
+    pA->SetLocalX(1.0f); // over the blade
+    line.SetUp("FALSE");
+    line.pStopper->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(line.pStopper->GetStopperPosition(), 0.0f);
+    line.SetUp("TRUE");
+    line.pStopper->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(line.pStopper->GetStopperPosition(), 0.0f);
+    pA->SetLocalX(1.5f); // passed
+    line.pStopper->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(line.pStopper->GetStopperPosition(), 1.0f);
+}
+
 TEST(CGLStopperDevice, TheConveyorAnswersWhereAPlacedStopperAndACarriedLoadStand)
 {
     CStopperLine line;

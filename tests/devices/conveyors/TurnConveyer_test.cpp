@@ -286,3 +286,40 @@ TEST(CGLTurnConveyer, TurningPointRotationIsKeptOneHigherInTheProfile)
     const auto lines = profile.Section("RightTurnConveyer");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "TurningPointRotation=1"), lines.end());
 }
+
+TEST(CGLTurnConveyer, ReportedLoadPlacesFollowTheLegOfTheLoadsCentreInDoublePrecision)
+{
+    // Far from the origin, where a float would round the answer by some micrometres.
+    CGLRightTurnConveyer turn;
+    turn.SetLocalX(100.1f);
+    const double X0 = 100.1f, T = 1.0, W = 0.4f, H = 0.7f, kLift = 0.013333334;
+    CTestLoad load("A", 0.4f);
+    const double l = load.GetLength();
+    turn.m_WorkList = {&load};
+    struct
+    {
+        float fX; // the load's transport coordinate
+        int nWhich; // 0 centre, 1 front (X + l), 2 rear (X - l)
+    } const aCases[] = {{0.3f, 0}, {0.3f, 1}, {0.9f, 1}, {1.2f, 2}, {1.2f, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fX << " " << c.nWhich);
+        load.SetLocalX(c.fX);
+        const double X = c.fX;
+        const double s = c.nWhich == 0 ? X : c.nWhich == 1 ? X + l : X - l;
+        // The leg is chosen by the centre X, not by s: a front past the corner stays on x.
+        const double dWantX = X <= T ? X0 + (s - T) : X0;
+        const double dWantY = X <= T ? W / 2 : W / 2 + (s - T);
+        double x = 0.0, h = 0.0, y = 0.0;
+        if (c.nWhich == 0)
+            turn.GetPositionAsDouble(&load, &x, &h, &y);
+        else if (c.nWhich == 1)
+            turn.GetInletPointFor(&load, &x, &h, &y);
+        else
+            turn.GetOutletPointFor(&load, &x, &h, &y);
+        EXPECT_NEAR(x, dWantX, 1e-9);
+        EXPECT_NEAR(h, H + kLift, 1e-9);
+        EXPECT_NEAR(y, dWantY, 1e-9);
+    }
+    turn.m_WorkList.clear();
+}
