@@ -55,6 +55,8 @@ CGLDecisionPointCarTrack::CGLDecisionPointCarTrack()
 {
     BuildOccupancyStates(m_BranchStates);
     CGLDecisionPointCarTrack::InitializeElement();
+    // A piece the document makes by its class name takes its form's type defaults too.
+    LoadTypeDefaults(this);
 }
 
 CGLDecisionPointCarTrack::CGLDecisionPointCarTrack(float x, float z, float y,

@@ -428,6 +428,8 @@ TEST(DecisionPointCarTrack, TypeDefaultsFollowTheForm)
     EXPECT_NE(strText.find("BaseLength=0.500000"), std::string::npos);
 
     D plain; // a plain piece switched to the three-way form
+    EXPECT_FLOAT_EQ(plain.GetAngle(), 37.0f) << "made by class name, it takes its form's defaults";
+    plain.SetAngle(90.0f);
     plain.SetForm(D::FORM_THREE_WAY);
     plain.SetRadius(3.0f);
     plain.ExchangeProfileDefaults(1);
@@ -436,6 +438,14 @@ TEST(DecisionPointCarTrack, TypeDefaultsFollowTheForm)
     fresh.ExchangeProfileDefaults(0);
     EXPECT_FLOAT_EQ(fresh.GetRadius(), 3.0f);
     EXPECT_NEAR(fresh.GetBranchArc(), 3.0 * kQuarter, 1e-5) << "the arcs follow the read";
+    // Pieces the user places take the section of their form.
+    CQoremuDoc doc;
+    auto* pY = dynamic_cast<D*>(doc.PlaceElementOfClass("CGLDecisionPointCarTrack", "DP_"));
+    ASSERT_NE(pY, nullptr);
+    EXPECT_FLOAT_EQ(pY->GetAngle(), 37.0f); // the angle is kept in whole degrees
+    auto* pThree = dynamic_cast<D*>(doc.PlaceElementOfClass("CGLDecisionPointCarTrack3", "DP_"));
+    ASSERT_NE(pThree, nullptr);
+    EXPECT_FLOAT_EQ(pThree->GetRadius(), 3.0f);
 }
 } // namespace
 
