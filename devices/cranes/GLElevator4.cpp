@@ -187,7 +187,13 @@ int CGLElevator4::AttachStation(CGLElement* pSection)
     // Only in/out sections hand loads over and take them; another kind would hold the loop.
     if (AsStation(pSection) == nullptr || FindStation(pSection) >= 0)
         return 0;
+    // The section takes the floor size before its place is sought, so a refused one has it too.
+    pSection->SetWidth(0.75f);
+    pSection->SetLength(0.78f);
+    pSection->SetHeight(0.2f);
+    pSection->SetForm(2);
     int nIndex = -1;
+    // Only the floors served: a station at index 1 of a one-floor lift would never be served.
     for (int i = 0; i < m_nNumOfFloors && i < MAX_STATIONS; ++i)
         if (At(m_apStations, i) == nullptr)
         {
@@ -196,10 +202,6 @@ int CGLElevator4::AttachStation(CGLElement* pSection)
         }
     if (nIndex < 0)
         return 0;
-    pSection->SetWidth(0.75f);
-    pSection->SetLength(0.78f);
-    pSection->SetHeight(0.2f);
-    pSection->SetForm(2);
     pSection->SetParentDevice(this);
     pSection->SetPlacedDevice(1);
     const float z = FloorHeight(nIndex) + m_fBottomOffset - pSection->m_fHeight;

@@ -220,7 +220,8 @@ private:
     std::vector<CGLElement*> m_JobLoads; // the load of each queued job, when known (not saved)
     std::vector<CMessage*> m_listCommands;
     CGLElement* m_pTempChildDevice = nullptr;
-    // The load recorded when its job was queued (the temporary link entry), not saved.
+    // The load recorded when its job was queued, not saved. A pointer, not a named link entry:
+    // the crane hears of every deletion, and an entry would add to the saved connection list.
     CGLElement* m_pRecordedLoad = nullptr;
     CGLElement* m_pJobLoad = nullptr; // the current job's load, when known (not saved)
     int m_nProfileCount = 1;

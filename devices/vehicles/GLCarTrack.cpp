@@ -69,6 +69,9 @@ CGLCarTrackBase::CGLCarTrackBase()
 {
     BuildOccupancyStates(m_States);
     CGLCarTrackBase::InitializeElement();
+    // Here rather than in the named constructor: a track the document makes by its class name
+    // comes through this one and takes the type defaults too.
+    LoadTypeDefaults(this);
 }
 
 void CGLCarTrackBase::BuildOccupancyStates(CStateNode* pStates)
@@ -87,7 +90,6 @@ CGLCarTrackBase::CGLCarTrackBase(float x, float z, float y, const std::string& s
     m_strName = strName;
     m_nId = nNumber;
     m_pDocument = pDocument;
-    LoadTypeDefaults(this);
 }
 
 CGLCarTrackBase::~CGLCarTrackBase()
@@ -316,7 +318,11 @@ int CGLCarTrackBase::SetCarStopAt(CGLCar* pCar, CGLElement* pStation)
         return 0;
     if (pStation == m_pOutStation && m_pOutStation->IsOccupied())
         return 0;
-    const CRuntimeClass* pInput = CRuntimeRegistry::Global().Find("CGLInputSection");
+    // Asked as a car enters, in the step: the class is looked up by name once, when registered.
+    static const CRuntimeClass* s_pInput = nullptr;
+    if (s_pInput == nullptr)
+        s_pInput = CRuntimeRegistry::Global().Find("CGLInputSection");
+    const CRuntimeClass* pInput = s_pInput;
     if (pInput && pStation->IsKindOf(pInput) && pStation != m_pInStation)
         return 0;
     pCar->SetStopPosition(static_cast<float>(GetStationPosition(pStation)));

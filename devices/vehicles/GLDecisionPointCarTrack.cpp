@@ -55,6 +55,8 @@ CGLDecisionPointCarTrack::CGLDecisionPointCarTrack()
 {
     BuildOccupancyStates(m_BranchStates);
     CGLDecisionPointCarTrack::InitializeElement();
+    // A piece the document makes by its class name takes its form's type defaults too.
+    LoadTypeDefaults(this);
 }
 
 CGLDecisionPointCarTrack::CGLDecisionPointCarTrack(float x, float z, float y,
@@ -383,6 +385,8 @@ int CGLDecisionPointCarTrack::PlaceCarOnLane(CGLElement* pElement, int nLane)
         (nLane == 2 && !IsThreeWay()))
         return 0;
     pCar->SetForward();
+    TraceArrival(pCar);
+    // Entered as the car track enters a placed car: its parent, its speed and its X on the lane.
     OnCarEntered(pCar, nLane == 2 ? static_cast<float>(Junction()) : 0.0f);
     Lane(nLane).push_back(pCar);
     if (nLane == 0)
@@ -449,6 +453,7 @@ int CGLDecisionPointCarTrack::AddBoxFrom(CGLElement* pLoad, CGLElement* pSource)
     const double dSource = pSource ? pSource->m_fRotationZ : 0.0;
     pLoad->m_fRotationZ =
         static_cast<float>(NormalizeAngle180(pLoad->m_fRotationZ + dSource + 90.0));
+    // The car's own answer: a load the car refuses stays with its giver instead of being lost.
     return m_WorkList.front()->AddBox(pLoad);
 }
 

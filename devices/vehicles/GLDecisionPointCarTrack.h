@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/vehicles/GLCarTrack.h"
+#include "elements/TypeDefaults.h"
 
 // A piece of car track where the line forks. A forward car enters at X 0 (the entry), runs to
 // the junction J and there keeps the main lane (lane 0, to the next device) or turns into the
@@ -184,7 +185,11 @@ class CGLDecisionPointCarTrack3 : public CGLDecisionPointVariantCarTrack
 {
     DECLARE_SERIAL(CGLDecisionPointCarTrack3)
 public:
-    CGLDecisionPointCarTrack3() { m_nRightLeft = FORM_THREE_WAY; }
+    CGLDecisionPointCarTrack3()
+    {
+        m_nRightLeft = FORM_THREE_WAY;
+        LoadTypeDefaults(this); // again, from the section of its own form
+    }
     CGLDecisionPointCarTrack3(float x, float z, float y, const std::string& strName, int nNumber,
                               CElementDocServices* pDocument)
         : CGLDecisionPointVariantCarTrack(x, z, y, strName, nNumber, pDocument, FORM_THREE_WAY)
@@ -201,7 +206,11 @@ class CGLLeftDecisionPointCarTrack : public CGLDecisionPointVariantCarTrack
 {
     DECLARE_SERIAL(CGLLeftDecisionPointCarTrack)
 public:
-    CGLLeftDecisionPointCarTrack() { m_nRightLeft = FORM_LEFT; }
+    CGLLeftDecisionPointCarTrack()
+    {
+        m_nRightLeft = FORM_LEFT;
+        LoadTypeDefaults(this); // again, from the section of its own form
+    }
     CGLLeftDecisionPointCarTrack(float x, float z, float y, const std::string& strName, int nNumber,
                                  CElementDocServices* pDocument)
         : CGLDecisionPointVariantCarTrack(x, z, y, strName, nNumber, pDocument, FORM_LEFT)
@@ -215,7 +224,11 @@ class CGLRightDecisionPointCarTrack : public CGLDecisionPointVariantCarTrack
 {
     DECLARE_SERIAL(CGLRightDecisionPointCarTrack)
 public:
-    CGLRightDecisionPointCarTrack() { m_nRightLeft = FORM_RIGHT; }
+    CGLRightDecisionPointCarTrack()
+    {
+        m_nRightLeft = FORM_RIGHT;
+        LoadTypeDefaults(this); // again, from the section of its own form
+    }
     CGLRightDecisionPointCarTrack(float x, float z, float y, const std::string& strName,
                                   int nNumber, CElementDocServices* pDocument)
         : CGLDecisionPointVariantCarTrack(x, z, y, strName, nNumber, pDocument, FORM_RIGHT)

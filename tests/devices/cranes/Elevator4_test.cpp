@@ -83,7 +83,13 @@ TEST_F(Elevator4Test, StationsTakeTheFloorSizeAndPlaceAndTheTwelfthIsRefused)
     EXPECT_FLOAT_EQ(m_Stations[0]->m_fLength, 0.78f);
     EXPECT_FLOAT_EQ(m_Stations[0]->m_fPositionZ, 0.2f + 0.5f - 0.2f);
     EXPECT_FLOAT_EQ(m_Stations[2]->m_fPositionZ, 1.45f + 0.5f - 0.2f);
-    EXPECT_FALSE(m_pLift->AttachIOSection(Add(new CTrayStation, "IOSECTION_")));
+    // The twelfth is refused, but it has been given the floor size first.
+    CTrayStation* pTwelfth = Add(new CTrayStation, "IOSECTION_");
+    EXPECT_FALSE(m_pLift->AttachIOSection(pTwelfth));
+    EXPECT_FLOAT_EQ(pTwelfth->m_fWidth, 0.75f);
+    EXPECT_FLOAT_EQ(pTwelfth->m_fLength, 0.78f);
+    EXPECT_FLOAT_EQ(pTwelfth->m_fHeight, 0.2f);
+    EXPECT_EQ(pTwelfth->m_pParentDevice, nullptr);
     // The stations above the fifth floor are deleted: their names are taken first.
     std::vector<std::string> names;
     for (int i = 0; i < 11; ++i)

@@ -249,10 +249,12 @@ TEST(CarTrack, TypeDefaultsSection)
     EXPECT_NE(strText.find("Length=2.500000"), std::string::npos);
     EXPECT_NE(strText.find("Color_1_Red=204"), std::string::npos);
     EXPECT_NE(strText.find("Arrow=FALSE"), std::string::npos);
-    T fresh;
-    fresh.ExchangeProfileDefaults(0);
-    EXPECT_FLOAT_EQ(fresh.m_fLength, 2.5f);
-    EXPECT_EQ(fresh.GetArrowShown(), 0);
+    // A track the user places takes the saved defaults.
+    CQoremuDoc doc;
+    CGLElement* pPlaced = doc.PlaceElementOfClass("CGLCarTrackBase", "CARTRACK_BASE_");
+    ASSERT_NE(pPlaced, nullptr);
+    EXPECT_FLOAT_EQ(pPlaced->m_fLength, 2.5f);
+    EXPECT_EQ(static_cast<T*>(pPlaced)->GetArrowShown(), 0);
 }
 } // namespace
 

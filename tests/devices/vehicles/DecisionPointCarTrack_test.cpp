@@ -298,6 +298,39 @@ TEST(DecisionPointCarTrack, OneCarAtATime)
     EXPECT_FLOAT_EQ(pLoad->m_fRotationZ, -70.0f);
 }
 
+namespace
+{
+// A document that keeps the trace texts of its elements.
+class CArrivalTraceDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int, int, const CGLElement*) override
+    {
+        m_Texts.push_back(strText);
+    }
+    std::vector<std::string> m_Texts;
+};
+} // namespace
+
+// A car put back onto its home lane at a run reset is traced as arriving, as a car entering
+// the piece is.
+TEST(DecisionPointCarTrack, ACarPutOntoALaneIsTracedAsArriving)
+{
+    const bool bWas = CGLConveyer::s_bTraceTexts;
+    CGLConveyer::s_bTraceTexts = true;
+    {
+        CConveyerModelOf<CArrivalTraceDoc> model;
+        auto* pFork = model.Add(new D(0.0f, 0.0f, 0.0f, "DP", 0, &model.m_doc));
+        auto* pCar = model.Add(new CGLCar(0.0f, 0.0f, 0.0f, "CAR_1", 0, &model.m_doc, nullptr));
+        model.m_doc.m_Texts.clear();
+        EXPECT_TRUE(pFork->PlaceCarOnLane(pCar, 1));
+        ASSERT_EQ(model.m_doc.m_Texts.size(), 1u);
+        EXPECT_EQ(model.m_doc.m_Texts[0], "CAR_1 arrived at here.");
+    }
+    CGLConveyer::s_bTraceTexts = bWas;
+}
+
 TEST(DecisionPointCarTrack, TwoCarsOnOneMachineAreReportedOncePerOccurrence)
 {
     CScopedMessageRecorder messages;
@@ -395,6 +428,8 @@ TEST(DecisionPointCarTrack, TypeDefaultsFollowTheForm)
     EXPECT_NE(strText.find("BaseLength=0.500000"), std::string::npos);
 
     D plain; // a plain piece switched to the three-way form
+    EXPECT_FLOAT_EQ(plain.GetAngle(), 37.0f) << "made by class name, it takes its form's defaults";
+    plain.SetAngle(90.0f);
     plain.SetForm(D::FORM_THREE_WAY);
     plain.SetRadius(3.0f);
     plain.ExchangeProfileDefaults(1);
@@ -403,6 +438,14 @@ TEST(DecisionPointCarTrack, TypeDefaultsFollowTheForm)
     fresh.ExchangeProfileDefaults(0);
     EXPECT_FLOAT_EQ(fresh.GetRadius(), 3.0f);
     EXPECT_NEAR(fresh.GetBranchArc(), 3.0 * kQuarter, 1e-5) << "the arcs follow the read";
+    // Pieces the user places take the section of their form.
+    CQoremuDoc doc;
+    auto* pY = dynamic_cast<D*>(doc.PlaceElementOfClass("CGLDecisionPointCarTrack", "DP_"));
+    ASSERT_NE(pY, nullptr);
+    EXPECT_FLOAT_EQ(pY->GetAngle(), 37.0f); // the angle is kept in whole degrees
+    auto* pThree = dynamic_cast<D*>(doc.PlaceElementOfClass("CGLDecisionPointCarTrack3", "DP_"));
+    ASSERT_NE(pThree, nullptr);
+    EXPECT_FLOAT_EQ(pThree->GetRadius(), 3.0f);
 }
 } // namespace
 
