@@ -172,7 +172,9 @@ float CGLCrane::TravelPositionOfBay() const
 void CGLCrane::SetCellTargets(int nBay, int nLevel)
 {
     m_nJobBay = nBay;
-    m_fTravelTarget = TravelPositionOfBay();
+    // A cell's target holds for every fork kind: a crane without one still travels to the bay.
+    m_fTravelTarget = nBay * m_fRackCellLength - m_fRackCellLength * 0.5f +
+                      m_fCranePlatformLength * 0.5f;
     m_fLiftTarget = LevelPosition(nLevel) - m_fCraneBaseHeight;
 }
 
