@@ -169,6 +169,16 @@ float CGLCrane::TravelPositionOfBay() const
     return m_nJobBay * m_fRackCellLength - m_fRackCellLength / 2 + m_fCranePlatformLength / 2;
 }
 
+float CGLCrane::TravelPositionOfBayFor(CGLElement* pLoad) const
+{
+    const float f = m_nJobBay * m_fRackCellLength - m_fRackCellLength / 2;
+    if (m_nTrackMode == 0 || m_nTrackMode == 1)
+        return f + m_fCranePlatformLength / 2;
+    if (m_nTrackMode == 2)
+        return f + (pLoad != nullptr ? PalletLoadLength(pLoad) / 2 : 0.0f);
+    return 0.0f;
+}
+
 void CGLCrane::SetCellTargets(int nBay, int nLevel)
 {
     m_nJobBay = nBay;
