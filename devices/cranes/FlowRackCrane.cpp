@@ -140,11 +140,7 @@ template <class TBase> bool CFlowRackCrane<TBase>::ReceiveLoadForCell(CGLElement
 template <class TBase> void CFlowRackCrane<TBase>::AimAtJobPallet()
 {
     this->m_fLiftTarget = this->LevelPosition(this->m_nJobLevel) - this->m_fCraneBaseHeight;
-    const float fCell = this->m_fRackCellLength;
-    CGLElement* pPallet = this->m_pJobPallet;
-    this->m_fTravelTarget = static_cast<float>(pPallet->m_nBay) * fCell - fCell / 2 +
-                            (this->m_nTrackMode == 2 ? this->PalletLoadLength(pPallet) / 2
-                                                     : this->m_fCranePlatformLength / 2);
+    this->m_fTravelTarget = this->TravelPositionOfBayFor(this->m_pJobPallet);
 }
 
 template <class TBase> bool CFlowRackCrane<TBase>::TakeForChute(bool bForkTaking)
@@ -176,6 +172,10 @@ template <class TBase> bool CFlowRackCrane<TBase>::HandOverTurned(CGLElement* pT
     }
     if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
         pWork->SetPreviousLocation(this->m_strName);
+    // Reported once the target has taken it: a refused load is offered again and must not be
+    // reported twice.
+    if (!this->m_ReportList.empty())
+        this->SendReportEvent("FinishShippingToIOSection", pLoad);
     if (this->m_pDocument != nullptr)
         this->m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 2, 17, this);
     return true;

@@ -26,21 +26,6 @@ std::string CellText(const CGLCrane& crane, int nBank, int nBay, int nLevel)
                          nBank + crane.m_nBankOffset - 1, nBay, nLevel);
 }
 
-// The travel target in front of a bay for a load: the bay's middle plus half the platform, or
-// half the load's length along the aisle on a sliding platform.
-float TravelForBay(CGLCrane& crane, int nBay, CGLElement* pLoad)
-{
-    const int nMode = crane.GetTrackMode();
-    if (nMode < 0 || nMode > 2)
-        return 0.0f;
-    const float fCell = crane.m_fRackCellLength;
-    float f = static_cast<float>(nBay) * fCell - fCell / 2;
-    if (nMode == 2)
-        f += pLoad != nullptr ? crane.PalletLoadLength(pLoad) / 2 : 0.0f;
-    else
-        f += crane.m_fCranePlatformLength / 2;
-    return f;
-}
 } // namespace
 
 void CFlowRacks::SetDefaults()
@@ -382,7 +367,7 @@ int CFlowRacks::MakeTransferRetrieval(CGLCrane& crane, const CMessage& message)
         p->SetDestination(d);
     p->SetLocation(crane.m_nJobBank, crane.m_nJobBay, crane.m_nJobLevel);
     crane.m_fLiftTarget = crane.LevelPosition(crane.m_nJobLevel) - crane.m_fCraneBaseHeight;
-    crane.m_fTravelTarget = TravelForBay(crane, p->m_nBay, p);
+    crane.m_fTravelTarget = crane.TravelPositionOfBayFor(p);
     crane.m_bWaitingForLoad = 0;
     return 1;
 }

@@ -325,6 +325,9 @@ public:
     void AdvanceMotion(float& fDt);
     float RackTopHeight() const;
     float TravelPositionOfBay() const;
+    // The job bay's target for a load: half the platform, or half the load along the aisle on
+    // a sliding platform; 0 for an unknown fork kind.
+    float TravelPositionOfBayFor(CGLElement* pLoad) const;
     void SetCellTargets(int nBay, int nLevel);
     void PlaceOnPlatform(CGLElement* pLoad);
     void PutIntoRack();

@@ -169,10 +169,22 @@ float CGLCrane::TravelPositionOfBay() const
     return m_nJobBay * m_fRackCellLength - m_fRackCellLength / 2 + m_fCranePlatformLength / 2;
 }
 
+float CGLCrane::TravelPositionOfBayFor(CGLElement* pLoad) const
+{
+    const float f = m_nJobBay * m_fRackCellLength - m_fRackCellLength / 2;
+    if (m_nTrackMode == 0 || m_nTrackMode == 1)
+        return f + m_fCranePlatformLength / 2;
+    if (m_nTrackMode == 2)
+        return f + (pLoad != nullptr ? PalletLoadLength(pLoad) / 2 : 0.0f);
+    return 0.0f;
+}
+
 void CGLCrane::SetCellTargets(int nBay, int nLevel)
 {
     m_nJobBay = nBay;
-    m_fTravelTarget = TravelPositionOfBay();
+    // A cell's target holds for every fork kind: a crane without one still travels to the bay.
+    m_fTravelTarget = nBay * m_fRackCellLength - m_fRackCellLength * 0.5f +
+                      m_fCranePlatformLength * 0.5f;
     m_fLiftTarget = LevelPosition(nLevel) - m_fCraneBaseHeight;
 }
 

@@ -183,6 +183,7 @@ void CGLMultiCrane::ReleaseJobMarks(const CMessage* p, int nMode)
 
 int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
+    // A power-off instruction the scan met holds the crane still for its time, as the base does.
     if (UpdatePowerOffTimer(fDt))
         return 0;
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)

@@ -444,3 +444,25 @@ TEST_F(CraneJobTest, ARetrievalToALiftSectionAimsAtTheTopWithTheLiftUp)
     EXPECT_FLOAT_EQ(m_crane.GetLiftTarget(),
                     0.4f + h + h * 0.1f * 0.5f - m_crane.GetCraneBaseHeight());
 }
+
+// A retrieval aims at the middle of its bay plus half the platform, whatever the fork kind: a
+// TrackMode outside 0 to 2 counts as no fork and still travels to the bay.
+TEST_F(CraneJobTest, RetrievalsAimAtTheirBayForEveryTrackMode)
+{
+    for (int nTrackMode : {0, 1, 3})
+        for (int nType : {3, 6})
+        {
+            SCOPED_TRACE(::testing::Message() << nTrackMode << " " << nType);
+            m_crane.SetCraneMode(0);
+            m_crane.SetTrackMode(nTrackMode);
+            CGLElement* pPallet = Stored(2, 4, 3, "R");
+            m_crane.ReceiveTransportInstruction(Job(nType, 2, 4, 3));
+            m_crane.TransferStep(0.01f, 0, nullptr);
+            ASSERT_EQ(m_crane.GetCraneMode(), 13);
+            EXPECT_FLOAT_EQ(m_crane.GetTravelTarget(), 4 * 1.1f - 0.55f + 0.6f);
+            EXPECT_FLOAT_EQ(m_crane.GetLiftTarget(), m_crane.LevelPosition(3) - 0.13f);
+            m_crane.SetCraneMode(0);
+            m_crane.OnElementDeleted(pPallet);
+            m_crane.ClearCell(2, 4, 3);
+        }
+}

@@ -504,3 +504,76 @@ TEST_F(GyrdCraneTest, AChuteHandingOnCountsTheOrderedBoxUntilTheCraneDeliversIt)
     EXPECT_EQ(pChute->GetBoxCount(), 0);
     EXPECT_EQ(pChute->GetRoomCount(0), nCapacity - 1);
 }
+
+// A load handed to a chute is reported to the crane's subscribers as shipped, as from any crane.
+TEST_F(GyrdCraneTest, AHandOverToAChuteIsReportedAsShipped)
+{
+    struct CPartner : CGLElement
+    {
+        ~CPartner() override
+        {
+            for (CMessage* p : m_Received)
+                delete p;
+        }
+        void ExecuteCommand(CMessage* p) override { m_Received.push_back(p); }
+        std::vector<CMessage*> m_Received;
+    } partner;
+    partner.m_strName = "PARTNER";
+    m_pCrane->AddNeighbour("PARTNER", &partner);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetReportEvent");
+    pSubscribe->SetOriginName("PARTNER");
+    pSubscribe->SetSenderName("PARTNER");
+    pSubscribe->SetEventName("FinishShippingToIOSection");
+    pSubscribe->SetVariableParam("BarCode");
+    m_pCrane->ExecuteCommand(pSubscribe);
+    ASSERT_EQ(m_pCrane->GetReportList().size(), 1u);
+
+    CGLShootConveyer* pChute = Chute(2, 6, 2);
+    for (int b = 1; b <= 2; ++b)
+        for (int l = 1; l <= 4; ++l)
+            for (int y = 1; y <= 10; ++y)
+                if (CGLShootConveyer* p = Chute(b, y, l); p != pChute)
+                    p->SetCapacity(0);
+    CGLElement* pPallet = Box("SHIP");
+    ASSERT_TRUE(m_pCrane->AddRackPallet(pPallet, 1, 8, 5));
+    auto* pJob = new CMessage;
+    pJob->SetIntParam("m_nMessageType", 3);
+    m_pCrane->ReceiveTransportInstruction(pJob);
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(pPallet->GetParentDevice(), pChute);
+    ASSERT_EQ(partner.m_Received.size(), 1u);
+    EXPECT_EQ(partner.m_Received[0]->GetCommand(), "ReportEvent");
+    EXPECT_EQ(partner.m_Received[0]->GetEventName(), "FinishShippingToIOSection");
+    EXPECT_EQ(partner.m_Received[0]->GetStringParam("BarCode"), "SHIP");
+    auto* pReset = new CMessage;
+    pReset->SetCommand("ResetMessage");
+    m_pCrane->ExecuteCommand(pReset);
+    EXPECT_TRUE(m_pCrane->GetReportList().empty());
+}
+
+// A retrieval heads for the bay its message names, in front by half the platform, or by half
+// the pallet along the aisle on a sliding platform, also when it fetches a pallet by name.
+TEST_F(GyrdCraneTest, ARetrievalHeadsForItsJobBayByTheForkKind)
+{
+    CGLElement* pNamed = Box("N");
+    pNamed->m_strName = "NAMED";
+    ASSERT_TRUE(m_pCrane->AddRackPallet(pNamed, 1, 8, 5));
+    ASSERT_TRUE(m_pCrane->AddRackPallet(Box("C"), 1, 6, 5));
+    for (int nTrackMode : {1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->SetTrackMode(nTrackMode);
+        CMessage job;
+        job.SetIntParam("m_nMessageType", 3);
+        job.SetIntParam("m_nCraneBankDestination", 1);
+        job.SetIntParam("m_nCraneBayDestination", 6);
+        job.SetIntParam("m_nCraneLevelDestination", 5);
+        job.SetStringParam("m_strPalletName", "NAMED");
+        ASSERT_EQ(m_pCrane->ReceiveJobMessage(&job, 0.05f, 0, nullptr), 1);
+        const float fBay = 6 * 1.1f - 0.55f;
+        EXPECT_FLOAT_EQ(m_pCrane->GetTravelTarget(),
+                        fBay + (nTrackMode == 1 ? 0.6f : m_pCrane->PalletLoadLength(pNamed) / 2));
+        m_pCrane->SetCraneMode(0);
+    }
+}
