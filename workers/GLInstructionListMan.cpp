@@ -364,6 +364,7 @@ bool CGLInstructionListMan::RunWorkTimer(float& fTime)
 // handled count that the progress reports add.
 int CGLInstructionListMan::FinishHandlingPhase(float& fTime)
 {
+    // The walking figures (Forms 0, 20, 21) spend no handling time, here or at the end.
     if (HasHandlingTime() && IsWorkTimerKind(2) && !RunBeforeWorkTimer(fTime))
         return 0;
     m_nTimerKinds &= ~2;

@@ -22,8 +22,8 @@
 
 namespace
 {
-// Versions of the worker's record: each added (or moved) what its line says. 3 and 28 changed
-// nothing this record reads.
+// Versions of the worker's record: each added (or moved) what its line says. 3 changed nothing
+// this record reads.
 enum : int
 {
     WORKER_V1 = 1,                    // the base items: form word, state, scale, times, arm, wait
@@ -51,7 +51,8 @@ enum : int
     WORKER_V24_MANAGER_TEXT = 24,     // + manager text (older: the home manager's name)
     WORKER_V25_WALK_MODE = 25,        // + walk mode, path planning, turn time
     WORKER_V26_COLOUR = 26,           // + colour
-    WORKER_V27_MEMO = 27,             // + memo, three float settings
+    WORKER_V27_MEMO = 27,             // + memo
+    WORKER_V28_FLOAT_SETTINGS = 28,   // + three float settings after the memo
     WORKER_V29_STYLE_DRAWING = 29,    // + style drawing
     WORKER_V30_STYLE_TEXTS = 30,      // + style texts, a work flag as its own word, a dropped word
     WORKER_V31_SCALE_MOVED = 31,      // the scale per axis no longer stored here
@@ -254,9 +255,10 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
     if (nVer >= WORKER_V6_VARIABLES)
         m_Variables.Serialize(ar);
     ar.Field(nVer, WORKER_V7_CAPACITY, m_nPickingCapacity);
+    ar.Field(nVer, WORKER_V8_HOME_MANAGER, m_strHomeManager);
+    // The word that came with the step flags stands right before them.
     if (nVer >= WORKER_V10_STEP_FLAGS && nVer < WORKER_V44_STEP_WORD_GONE)
         Discarded<std::int32_t>(ar);
-    ar.Field(nVer, WORKER_V8_HOME_MANAGER, m_strHomeManager);
     ar.Field(nVer, WORKER_V10_STEP_FLAGS, m_nStepFlags);
     if (nVer >= WORKER_V11_DELIVERED)
     {
@@ -344,7 +346,7 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
     if (nVer >= WORKER_V27_MEMO)
     {
         SerializeTextMap(ar, m_Memo);
-        if (nVer < WORKER_V51_FLOAT_SETTINGS)
+        if (nVer >= WORKER_V28_FLOAT_SETTINGS && nVer < WORKER_V51_FLOAT_SETTINGS)
             for (int i : {3, 4, 5})
                 ar.Field(m_aFloatSettings[i]);
     }

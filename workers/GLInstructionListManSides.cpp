@@ -740,6 +740,8 @@ bool CGLInstructionListMan::SideForkLeave(float& fTime)
         return false;
     case 22:
     case 23:
+        // The angle stops at 0 rather than step past it: 90 degrees at 150 x speed take as long
+        // as the 0.6 offset at speed, so only the last sub-step's overshoot is left out.
         if (MoveTogether(*this, 0.0f, 0.0f, fTime, &CGLInstructionListMan::MoveForkAngle,
                          &CGLInstructionListMan::MoveForkOffset))
         {

@@ -91,6 +91,20 @@ void ReadCell(const std::string& strLocation, int& nBank, int& nBay, int& nLevel
         ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
 }
 
+// A location code of the case-packing stock commands, the 8-digit form without "-" among them;
+// a cell text with fewer than three "-" (the "00-00-00" of an empty location) is read as a cell,
+// not refused with the code's format box.
+void ReadLocationCode(const std::string& strLocation, int& nBank, int& nBay, int& nLevel)
+{
+    if (strLocation.find('-') == std::string::npos)
+    {
+        std::string strPrefix;
+        ParseLocationCode(strLocation, strPrefix, nBank, nBay, nLevel);
+    }
+    else
+        ReadCell(strLocation, nBank, nBay, nLevel);
+}
+
 bool ResolveWithLocation(W& w, CMessage& line, CGLElement*& pDevice, std::string& strLocation)
 {
     std::string strDevice;
@@ -188,7 +202,7 @@ int StartPickupStockEx1(W& w, CMessage& line, int& nStarted)
     pItem[2] = w.GetArgFloat(line, "ItemCaseHeight");
     w.SetWorkFlags(w.GetWorkFlags() | WORK_FLAG_STOCK_EX1);
     int nBank = 0, nBay = 0, nLevel = 0;
-    ReadCell(strLocation, nBank, nBay, nLevel);
+    ReadLocationCode(strLocation, nBank, nBay, nLevel);
     // The arrival looks the stock up by this name.
     w.SetStatusText(W::TEXT_TARGET_DEVICE, pDevice->GetName());
     if (HasTimeLogSuffix(line.GetCommand()))
@@ -229,7 +243,7 @@ int StartDeliverStockEx1(W& w, CMessage& line, int& nStarted)
     w.SetStatusText(W::TEXT_TARGET_DEVICE, pDevice->GetName());
     line.SetStringParam("Device", pDevice->GetName());
     int nBank = 0, nBay = 0, nLevel = 0;
-    ReadCell(strLocation, nBank, nBay, nLevel);
+    ReadLocationCode(strLocation, nBank, nBay, nLevel);
     if (nBank == 0 && nBay == 0 && nLevel == 0)
         W::DefaultStockLocation(pDevice, nBank, nBay, nLevel);
     if (HasTimeLogSuffix(line.GetCommand()))

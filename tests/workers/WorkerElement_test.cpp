@@ -21,6 +21,7 @@
 #include "workers/walking/GotoAction.h"
 #include "workers/walking/ManFloorMoveManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -337,6 +338,74 @@ TEST(WorkerElement, OlderRecordsMoveTheirTextsIntoTheSlots)
         CArchive in(bytes);
         CGLInstructionListMan copy;
         EXPECT_THROW(copy.Serialize(in), CArchiveException) << nVersion;
+    }
+}
+
+// From version 10 to 43 a dropped word stands between the home manager and the step flags;
+// the picking capacity comes right before the home manager in every form that has both.
+TEST(WorkerElement, TheDroppedStepWordStandsRightBeforeTheStepFlags)
+{
+    CGLInstructionListMan w;
+    w.SetPickingCapacity(7);
+    w.SetWorkerLinkName("JOB_MANAGER_1");
+    SetStepFlagsForTest(w, 5);
+    const std::string strName = "JOB_MANAGER_1";
+    for (const int nVersion : {10, 43, 44, static_cast<int>(CGLInstructionListMan::RECORD_VERSION)})
+    {
+        std::vector<std::uint8_t> bytes = Store(w, nVersion);
+        const auto it = std::search(bytes.begin(), bytes.end(), strName.begin(), strName.end());
+        ASSERT_NE(it, bytes.end()) << nVersion;
+        const std::size_t nText = static_cast<std::size_t>(it - bytes.begin());
+        auto intAt = [&bytes](std::size_t nAt)
+        {
+            std::int32_t n = 0;
+            std::memcpy(&n, bytes.data() + nAt, 4);
+            return n;
+        };
+        EXPECT_EQ(intAt(nText - 1 - 4), 7) << nVersion; // capacity, then the text's length
+        const std::size_t nAfter = nText + strName.size();
+        if (nVersion < 44)
+        {
+            EXPECT_EQ(intAt(nAfter), 0) << nVersion;
+            EXPECT_EQ(intAt(nAfter + 4), 5) << nVersion;
+            // A value in the dropped word is read and not taken for the step flags.
+            const std::int32_t nDropped = 99;
+            std::memcpy(bytes.data() + nAfter, &nDropped, 4);
+        }
+        else
+        {
+            EXPECT_EQ(intAt(nAfter), 5) << nVersion;
+        }
+        CArchive in(bytes);
+        CGLInstructionListMan copy;
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << nVersion;
+        EXPECT_EQ(copy.GetStepFlags(), 5) << nVersion;
+        EXPECT_EQ(copy.GetWorkerLinkName(), strName) << nVersion;
+    }
+}
+
+// Before the float settings were one array their entries stood loose, each set from its own
+// version: 0-2 and 6-8 from 21, 9-11 from 5, 3-5 after the memo from 28 (not with the memo at 27).
+TEST(WorkerElement, LooseFloatSettingsOfOlderFormsComeFromTheirOwnVersions)
+{
+    const CGLInstructionListMan fresh;
+    CGLInstructionListMan w;
+    for (int i = 0; i < 12; ++i)
+        w.SetFloatSetting(i, static_cast<float>(10 + i));
+    for (const int nVersion : {20, 21, 27, 28, 50})
+    {
+        CArchive in(Store(w, nVersion));
+        CGLInstructionListMan copy;
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << nVersion;
+        for (int i = 0; i < 12; ++i)
+        {
+            const bool bStored = (i >= 9) || (i <= 2 || i >= 6 ? nVersion >= 21 : nVersion >= 28);
+            // An entry the form does not hold keeps a new worker's default.
+            EXPECT_FLOAT_EQ(copy.GetFloatSetting(i), bStored ? 10.0f + i : fresh.GetFloatSetting(i))
+                << nVersion << " " << i;
+        }
     }
 }
 

@@ -1006,26 +1006,30 @@ TEST(WorkerStockCommands, CancelledStopperIsWithdrawnWithoutAWalk)
 
 TEST(WorkerStockCommands, PickupStockEx1PicksTheListAndStoresTheResults)
 {
-    SCells e;
-    StoreCarton(e, Carton(e, "C1", 6), 2, 1);
-    StoreCarton(e, Carton(e, "C2", 4), 2, 1);
-    auto* pRecord = new CPickingInfo;
-    pRecord->m_strProductCode = "P";
-    pRecord->m_nPickingCount = 10;
-    auto* pList = new CObList;
-    pList->AddTail(pRecord);
-    e.pWorker->SetListVariable("@PICK", pList);
-    e.Queue({"PICKUP_STOCK_EX1, STOCK01, 01-02-01, @PICK, @RESULT"});
-    ASSERT_TRUE(e.RunToIdle());
-    auto* pResults = dynamic_cast<CObList*>(e.pWorker->GetVariables().GetList("@RESULT"));
-    ASSERT_NE(pResults, nullptr);
-    ASSERT_EQ(pResults->GetCount(), 1u);
-    EXPECT_EQ(dynamic_cast<CPickingResultInfo*>(pResults->GetHead())->m_nValue1, 10);
-    EXPECT_EQ(dynamic_cast<CPickingResultInfo*>(pResults->GetHead())->m_nValue2, 10);
-    // Without cases the picked pieces are packed loose, one piece each.
-    ASSERT_EQ(e.pWorker->GetWorkList().size(), 10u);
-    for (CGLElement* p : e.pWorker->GetWorkList())
-        EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(p)->GetQuantity(), 1);
+    // The location is a location code: with its dashes, or in its 8-digit form without them.
+    for (const char* pszLocation : {"01-02-01", "ST010201"})
+    {
+        SCells e;
+        StoreCarton(e, Carton(e, "C1", 6), 2, 1);
+        StoreCarton(e, Carton(e, "C2", 4), 2, 1);
+        auto* pRecord = new CPickingInfo;
+        pRecord->m_strProductCode = "P";
+        pRecord->m_nPickingCount = 10;
+        auto* pList = new CObList;
+        pList->AddTail(pRecord);
+        e.pWorker->SetListVariable("@PICK", pList);
+        e.Queue({std::string("PICKUP_STOCK_EX1, STOCK01, ") + pszLocation + ", @PICK, @RESULT"});
+        ASSERT_TRUE(e.RunToIdle()) << pszLocation;
+        auto* pResults = dynamic_cast<CObList*>(e.pWorker->GetVariables().GetList("@RESULT"));
+        ASSERT_NE(pResults, nullptr) << pszLocation;
+        ASSERT_EQ(pResults->GetCount(), 1u) << pszLocation;
+        EXPECT_EQ(dynamic_cast<CPickingResultInfo*>(pResults->GetHead())->m_nValue1, 10);
+        EXPECT_EQ(dynamic_cast<CPickingResultInfo*>(pResults->GetHead())->m_nValue2, 10);
+        // Without cases the picked pieces are packed loose, one piece each.
+        ASSERT_EQ(e.pWorker->GetWorkList().size(), 10u) << pszLocation;
+        for (CGLElement* p : e.pWorker->GetWorkList())
+            EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(p)->GetQuantity(), 1);
+    }
 }
 
 TEST(WorkerProductPickups, PickupLocation2PutsThePickOnTheReceiverInItsPackUnit)
