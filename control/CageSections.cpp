@@ -366,3 +366,31 @@ void CageStationPoint(CGLElement& station, double dAlong, double dHeight, float*
     *pY = static_cast<float>(p.z);
 }
 
+int FindCageSectionPlace(const CGLElement* pChild, const CGLCageInput* pInput,
+                         const CGLCageOutput* pOutput, int* pKind, int* pIndex)
+{
+    if (pChild == nullptr || (pChild != pInput && pChild != pOutput))
+        return 0;
+    *pKind = kCageSectionPlace;
+    *pIndex = pChild == pInput ? 0 : 1;
+    return 1;
+}
+
+int PutBackCageSection(CGLElement* pChild, int nIndex, CGLCageInput*& pInput,
+                       CGLCageOutput*& pOutput)
+{
+    if (nIndex == 0)
+        if (auto* p = dynamic_cast<CGLCageInput*>(pChild))
+        {
+            pInput = p;
+            return 1;
+        }
+    if (nIndex == 1)
+        if (auto* p = dynamic_cast<CGLCageOutput*>(pChild))
+        {
+            pOutput = p;
+            return 1;
+        }
+    return 0;
+}
+

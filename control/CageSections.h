@@ -80,3 +80,13 @@ private:
 void CageStationPoint(CGLElement& station, double dAlong, double dHeight, float* pX, float* pZ,
                       float* pY);
 
+// A cage station keeps its sections at a child place of their own kind (index 0 the input, 1 the
+// output), so that an undone delete gives them back to the station.
+constexpr int kCageSectionPlace = 6; // beyond the element's own kinds of place
+// 1 with the place when pChild is one of the two sections, else 0 and nothing written.
+int FindCageSectionPlace(const CGLElement* pChild, const CGLCageInput* pInput,
+                         const CGLCageOutput* pOutput, int* pKind, int* pIndex);
+// Puts a section back at its place; 0 when the child is not a section of that kind.
+int PutBackCageSection(CGLElement* pChild, int nIndex, CGLCageInput*& pInput,
+                       CGLCageOutput*& pOutput);
+

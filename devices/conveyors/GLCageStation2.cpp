@@ -200,37 +200,18 @@ void CGLCageStation2::GetLabelPosition(float* pX, float* pZ, float* pY)
     CageStationPoint(*this, 0.0, 0.0, pX, pZ, pY);
 }
 
-namespace
-{
-constexpr int kSectionPlace = 6; // beyond the element's own kinds of place
-} // namespace
-
 int CGLCageStation2::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
-    if (pChild == nullptr || (pChild != m_pInputSection && pChild != m_pOutputSection))
-        return CGLElement::FindChildPlace(pChild, pKind, pIndex);
-    *pKind = kSectionPlace;
-    *pIndex = pChild == m_pInputSection ? 0 : 1;
-    return 1;
+    if (FindCageSectionPlace(pChild, m_pInputSection, m_pOutputSection, pKind, pIndex))
+        return 1;
+    return CGLElement::FindChildPlace(pChild, pKind, pIndex);
 }
 
 int CGLCageStation2::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
-    if (nKind != kSectionPlace)
-        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
-    if (nIndex == 0)
-        if (auto* pInput = dynamic_cast<CGLCageInput*>(pChild))
-        {
-            m_pInputSection = pInput;
-            return 1;
-        }
-    if (nIndex == 1)
-        if (auto* pOutput = dynamic_cast<CGLCageOutput*>(pChild))
-        {
-            m_pOutputSection = pOutput;
-            return 1;
-        }
-    return 0;
+    if (nKind == kCageSectionPlace)
+        return PutBackCageSection(pChild, nIndex, m_pInputSection, m_pOutputSection);
+    return CGLElement::InsertChildAt(pChild, nKind, nIndex);
 }
 
 void CGLCageStation2::OnElementDeleted(CGLElement* pGone)
