@@ -139,6 +139,8 @@ void CTobrelStock::RebuildLocations()
     m_pLocations = std::make_unique<CSimpleRackLocationArray>(
         this, static_cast<int>(m_afValues[SIDE_COUNT]), m_anCounts[CELL_COUNT], m_anCounts[COUNT_3],
         m_afValues[VALUE_1]);
+    // Load by load rather than as a list: the list's failure path would take a load that finds no
+    // cell out of the model, and this runs while a model file is read.
     for (CGLElement* p : m_WorkList)
         if (p != nullptr && !p->IsKindOf(RUNTIME_CLASS(CTobrelStock)))
             m_pLocations->StoreLoad(p);

@@ -166,6 +166,17 @@ float CGLCarrousel::GetStratumPitch() const
            static_cast<float>(m_nStratumLevelCount) * m_fCellHeight + m_fStratumPartition;
 }
 
+float CGLCarrousel::GetCellAlongBin(int j) const
+{
+    const float Lb = static_cast<float>(m_nSpanCellCount + 1) * m_fRackBarDiameter +
+                     static_cast<float>(m_nSpanCellCount) * m_fCellLength;
+    const float z = Lb / 2.0f - m_fCellLength / 2.0f - m_fRackBarDiameter -
+                    static_cast<float>(j) * (m_fRackBarDiameter + m_fCellLength);
+    // A bin's frame stays right-handed on the mirrored track, so its along axis runs the other
+    // way there: the cells take the mirrored places of the plain track's cells.
+    return m_bReverseCellOrder ? -z : z;
+}
+
 void CGLCarrousel::LayoutTrack()
 {
     const float L = static_cast<float>(m_nSpanCount) * GetBinPitch();

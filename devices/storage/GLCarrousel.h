@@ -110,6 +110,8 @@ public:
     void SelectTrackForm();
     float GetBinPitch() const;
     float GetStratumPitch() const;
+    // Where cell j (0-based) of a bin stands along the bin, from the bin's middle.
+    float GetCellAlongBin(int j) const;
     // Place and outward turn of a track coordinate in the element's frame (x across, z along).
     void GetTrackPoint(float u, float* pX, float* pZ, float* pNormalX, float* pNormalZ) const;
     // Track coordinate and heading (radians) of a point of the element's frame.

@@ -106,8 +106,7 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView, int bContents, int bBody) const
             glTranslatef(d / 2.0f,
                          m_fRack1stLevelHeight + bar + static_cast<float>(t - 1) * Hs +
                              static_cast<float>(k) * (m_fCellHeight + bar),
-                         Lb / 2.0f - m_fCellLength / 2.0f - bar -
-                             static_cast<float>(j) * (bar + m_fCellLength));
+                         GetCellAlongBin(j));
             if (m_nShowMark1)
                 p->Draw(pView);
             else

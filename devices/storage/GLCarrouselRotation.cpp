@@ -397,11 +397,8 @@ bool CGLCarrousel::GetCellPosition(int, int nBay, int nLevel, float* pX, float* 
     const int k = (nLevel - 1) - (t - 1) * m_nStratumLevelCount;
     float px = 0, pz = 0, nx = 0, nz = 0;
     GetTrackPoint(GetBinPosition(s, t), &px, &pz, &nx, &nz);
-    const float Lb = static_cast<float>(m_nSpanCellCount + 1) * m_fRackBarDiameter +
-                     static_cast<float>(m_nSpanCellCount) * m_fCellLength;
     const float lx = m_fCellWidth / 2.0f;
-    const float lz = Lb / 2.0f - m_fCellLength / 2.0f - m_fRackBarDiameter -
-                     static_cast<float>(j) * (m_fRackBarDiameter + m_fCellLength);
+    const float lz = GetCellAlongBin(j);
     // The bin frame: x outward, up, and the third axis of a right-handed frame along the track.
     const float zx = -nz, zz = nx;
     *pX = px + lx * nx + lz * zx;

@@ -212,7 +212,8 @@ void CGLStockPalletManager::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape && IsVisible())
+    // Hidden, it still shows (and is picked) while the view shows hidden elements.
+    if (bShape && (IsVisible() || IsShowingHiddenElements(pView)))
     {
         glLoadName(static_cast<GLuint>(m_nId));
         ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);

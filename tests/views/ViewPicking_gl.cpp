@@ -11,6 +11,7 @@
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
@@ -755,8 +756,8 @@ std::array<CGLElement*, 3> PicksVisibleHiddenAndShown(CGLElement* p, float x, fl
 }
 } // namespace
 
-// A depalletizing station, a picking cart, the loads and the pallet-ID manager switched
-// invisible show, and are picked, only while the view also shows hidden elements; the view's own
+// A depalletizing station, a picking cart, the loads and the two managers switched invisible
+// show, and are picked, only while the view also shows hidden elements; the view's own
 // option decides it, not the element.
 TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow)
 {
@@ -770,6 +771,7 @@ TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow
         {"box", [] { return new CGLBox; }},
         {"pallet", [] { return new CGLPallet; }},
         {"pallet-ID manager", [] { return new CGLPalletIDManager; }},
+        {"stock pallet manager", [] { return new CGLStockPalletManager; }},
         {"tray", [] { return new CGLTray; }},
         {"carton", [] { return new CGLBoxOfCarton; }},
         {"pallet of loose goods", [] { return new CGLPalletOfBara; }},

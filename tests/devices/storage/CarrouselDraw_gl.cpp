@@ -1,3 +1,4 @@
+#include "devices/loads/Box.h"
 #include "devices/storage/GLCarrousel.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/GlContext.h"
@@ -150,4 +151,35 @@ TEST_F(CarrouselDraw, ATranslucentBodyIsNotDrawnInTheOpaquePass)
         else
             EXPECT_GT(nBody, 200);
     }
+}
+
+// A bin of two cells on the mirrored track: each load is drawn at the mirror image of its plain
+// place, the first cell of the bin included (seen with the body left for the translucent pass).
+TEST_F(CarrouselDraw, LoadsOfAMirroredBinStandAtTheMirrorImageOfTheirPlainPlaces)
+{
+    m_pCar->SetSpanCellCount(2);
+    m_pCar->Revalidate();
+    m_pCar->SetVisible(1);
+    m_pCar->SetShowMark1(0);
+    m_pCar->SetColor3(0.0f, 0.0f, 1.0f);
+    m_pCar->SetTranslucency(1, 0.5f);
+    std::string strName;
+    const int nId = m_doc.NewElementName("BOX_", strName);
+    auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    m_doc.AddElement(pBox, true);
+    pBox->SetBay(1);
+    pBox->SetLevel(1);
+    m_pCar->GetWorkList().push_back(pBox);
+    // Bin 1 stands at the start of the first straight (z = 2), its first cell towards z = 0.
+    for (int bReverse : {0, 1})
+    {
+        SCOPED_TRACE(bReverse);
+        m_pCar->SetReverseCellOrder(bReverse);
+        Render();
+        const double x0 = bReverse ? 3.1 : 0.2, x1 = bReverse ? 3.8 : 0.9;
+        EXPECT_GT(Count('B', x0, x1, 1.0, 1.85), 100);
+        EXPECT_EQ(Count('B', x0, x1, 2.2, 2.9), 0);
+        EXPECT_EQ(Count('B', 4.0 - x1, 4.0 - x0, 0.0, 7.0), 0);
+    }
+    m_pCar->GetWorkList().clear();
 }

@@ -146,6 +146,29 @@ TEST_F(CarrouselTest, TrackPointsAndProjectionAgreeAroundTheLoop)
     EXPECT_NEAR(m_pCar->GetBinPosition(3, 1), 2.5f, 1e-6);
 }
 
+// The reversed order mirrors the whole track: each cell of a bin of two stands at the mirror
+// image of its own place on the plain track (the bin's first cell stays its first).
+TEST_F(CarrouselTest, AReversedTrackMirrorsEveryCellOfABin)
+{
+    m_pCar->SetSpanCellCount(2);
+    m_pCar->Revalidate();
+    ASSERT_EQ(m_pCar->GetBayCount(), 40);
+    for (int nBay : {1, 2, 11, 12, 21, 22, 31, 32})
+    {
+        SCOPED_TRACE(nBay);
+        float x = 0, h = 0, z = 0, xr = 0, hr = 0, zr = 0;
+        m_pCar->SetReverseCellOrder(0);
+        m_pCar->Revalidate();
+        ASSERT_TRUE(m_pCar->GetCellPosition(1, nBay, 1, &x, &h, &z));
+        m_pCar->SetReverseCellOrder(1);
+        m_pCar->Revalidate();
+        ASSERT_TRUE(m_pCar->GetCellPosition(1, nBay, 1, &xr, &hr, &zr));
+        EXPECT_NEAR(xr, 4.0f - x, 1e-4);
+        EXPECT_NEAR(zr, z, 1e-4);
+        EXPECT_NEAR(hr, h, 1e-6);
+    }
+}
+
 TEST_F(CarrouselTest, MovingAnArrowSnapsItsPointOntoTheTrack)
 {
     CGLEditLocationArrow* pIn = m_pCar->GetInArrow(1);
