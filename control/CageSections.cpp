@@ -393,4 +393,3 @@ int PutBackCageSection(CGLElement* pChild, int nIndex, CGLCageInput*& pInput,
         }
     return 0;
 }
-

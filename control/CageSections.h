@@ -89,4 +89,3 @@ int FindCageSectionPlace(const CGLElement* pChild, const CGLCageInput* pInput,
 // Puts a section back at its place; 0 when the child is not a section of that kind.
 int PutBackCageSection(CGLElement* pChild, int nIndex, CGLCageInput*& pInput,
                        CGLCageOutput*& pOutput);
-

@@ -46,7 +46,8 @@ bool CInPlaceEdit::event(QEvent* pEvent)
 void CInPlaceEdit::mousePressEvent(QMouseEvent* pEvent)
 {
     // A left press outside the text ends the edit; other buttons are the edit's own.
-    if (pEvent->button() == Qt::LeftButton && !contentsRect().contains(pEvent->position().toPoint()))
+    if (pEvent->button() == Qt::LeftButton &&
+        !contentsRect().contains(pEvent->position().toPoint()))
     {
         emit Finish();
         return;

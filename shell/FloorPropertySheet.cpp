@@ -524,12 +524,9 @@ CFloorPropertyPage3::CFloorPropertyPage3(QWidget* pParent) : QWidget(pParent)
         m_apUnits[i] = Named(new QLabel(this), anUnits[i]);
     int nRow = 0;
     const std::tuple<const char*, QWidget*, QLabel*> kRows[] = {
-        {"自动连接距离", m_pDistance, m_apUnits[0]},
-        {"重绘间隔", m_pRedraw, m_apUnits[1]},
-        {"显示时间", m_pNameTime, m_apUnits[2]},
-        {"尺寸间隔", m_apLists[0], nullptr},
-        {"角度间隔", m_apLists[1], nullptr},
-        {"比例间隔", m_apLists[2], nullptr},
+        {"自动连接距离", m_pDistance, m_apUnits[0]}, {"重绘间隔", m_pRedraw, m_apUnits[1]},
+        {"显示时间", m_pNameTime, m_apUnits[2]},     {"尺寸间隔", m_apLists[0], nullptr},
+        {"角度间隔", m_apLists[1], nullptr},         {"比例间隔", m_apLists[2], nullptr},
     };
     for (const auto& [pszLabel, pWidget, pUnit] : kRows)
     {

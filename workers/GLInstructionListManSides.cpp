@@ -443,8 +443,7 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
     if (!m_bFixedPosition && (pDevice->IsMovableStock() || GetMovableStockStoodIn() != nullptr))
     {
         if (auto* pMovable = dynamic_cast<CGLMovableStock*>(pDevice))
-            pMovable->GetCellWorldPosition(nBank, nBay, nLevel, &afFace[0], &afFace[1],
-                                           &afFace[2]);
+            pMovable->GetCellWorldPosition(nBank, nBay, nLevel, &afFace[0], &afFace[1], &afFace[2]);
         SetFacePoint(afFace[0], afFace[1], afFace[2]);
         // The side first: a way out to another stock's entrance ends at the cell's side.
         if (nPickSide == 1)
@@ -471,9 +470,8 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
 // A device that places its cells stands the worker at the cell's point, facing it; a stock
 // whose rack holds the bay at the rack's point for the bay on the side (where a walker picks or
 // enters), facing the cell; any other device at its first corner.
-void CGLInstructionListMan::GetCellWalkPoints(CGLElement* pDevice, int nBank, int nBay,
-                                              int nLevel, int nPickSide, float afGoal[3],
-                                              float afFace[3])
+void CGLInstructionListMan::GetCellWalkPoints(CGLElement* pDevice, int nBank, int nBay, int nLevel,
+                                              int nPickSide, float afGoal[3], float afFace[3])
 {
     float* g = afGoal;
     if (pDevice->GetCellPosition(nBank, nBay, nLevel, &g[0], &g[1], &g[2]))

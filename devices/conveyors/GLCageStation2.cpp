@@ -191,8 +191,8 @@ void CGLCageStation2::GetBoxMin(float* pX, float* pZ, float* pY)
 
 void CGLCageStation2::GetBoxMax(float* pX, float* pZ, float* pY)
 {
-    CageStationPoint(*this, m_nNyukoFunction != 0 ? -0.25 * m_fLength : 0.25 * m_fLength,
-                     m_fHeight, pX, pZ, pY);
+    CageStationPoint(*this, m_nNyukoFunction != 0 ? -0.25 * m_fLength : 0.25 * m_fLength, m_fHeight,
+                     pX, pZ, pY);
 }
 
 void CGLCageStation2::GetLabelPosition(float* pX, float* pZ, float* pY)

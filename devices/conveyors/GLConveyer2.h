@@ -52,7 +52,7 @@ public:
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     void AddClassProperties(CPropertyList& list) override;
-    void ShowContextMenu() override; // menu 433, submenu 5
+    void ShowContextMenu() override;                                    // menu 433, submenu 5
     int GetPropertyPageTexts(std::vector<std::string>& texts) override; // the same submenu's
     // Parameter 9 is the tray length, bounded by the conveyor's length; 1 to 3 its size.
     float GetDimensionOffset(int nKind, int bUpper) override;

@@ -1326,9 +1326,12 @@ int CGLConveyer::MoveLoads(CElementList& list, float fDt, CGLElement* pNext)
     // a head that stays on the conveyor and each load behind it are moved here directly, each
     // follower with its length asked once.
     const EZoneTransport nZones = IsPlainConveyor(*this) ? ZONES_NONE : GetZoneTransport();
-    const SMoveSetUp setUp{m_fLength, m_fWorkMargin, fDt * m_fSpeed,
+    const SMoveSetUp setUp{m_fLength,
+                           m_fWorkMargin,
+                           fDt * m_fSpeed,
                            m_bBoxCountFlg && m_nBoxCountDef == 0 && nZones == ZONES_NONE,
-                           m_pDocument != nullptr && RulesAgainstPlainMoves(*this) == 0, nZones};
+                           m_pDocument != nullptr && RulesAgainstPlainMoves(*this) == 0,
+                           nZones};
     return MoveLoadsFrom(list, fDt, pNext, setUp);
 }
 

@@ -130,7 +130,8 @@ bool CGLInsertBelt::ComputeCrossing(CGLElement* pFeeder, float& fAlong, float& f
         const double fx = f.x1 - f.x0, fy = f.y1 - f.y0;
         const double denom = fx * cy - fy * cx;
         if (std::fabs(denom) < kEpsilon * cLen * std::hypot(fx, fy))
-            // Parallel lines never meet; nearly parallel ones would meet far off and clamp to an end.
+            // Parallel lines never meet; nearly parallel ones would meet far off and clamp to an
+            // end.
             return false;
         const double s = ((c.x0 - f.x0) * cy - (c.y0 - f.y0) * cx) / denom;
         qx = f.x0 + s * fx;

@@ -120,8 +120,7 @@ int CGLShootConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* 
 
 int CGLShootConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return SetPort(-m_fLength / 2.0f, m_fHeight, -90.0f, m_fInputElevationAngle, pX, pZ, pY,
-                   pTurn);
+    return SetPort(-m_fLength / 2.0f, m_fHeight, -90.0f, m_fInputElevationAngle, pX, pZ, pY, pTurn);
 }
 
 int CGLShootConveyer::ApplyInputRotation()

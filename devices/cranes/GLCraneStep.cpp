@@ -183,8 +183,8 @@ void CGLCrane::SetCellTargets(int nBay, int nLevel)
 {
     m_nJobBay = nBay;
     // A cell's target holds for every fork kind: a crane without one still travels to the bay.
-    m_fTravelTarget = nBay * m_fRackCellLength - m_fRackCellLength * 0.5f +
-                      m_fCranePlatformLength * 0.5f;
+    m_fTravelTarget =
+        nBay * m_fRackCellLength - m_fRackCellLength * 0.5f + m_fCranePlatformLength * 0.5f;
     m_fLiftTarget = LevelPosition(nLevel) - m_fCraneBaseHeight;
 }
 

@@ -157,8 +157,7 @@ TEST(PrimitiveSolidsDraw, TexturedPrismIsASixteenSidedCylinderWithThePictureWrap
     ExpectBounds(Bounds(aPrims), {-0.3, 0, -0.3}, {0.3, 0.6, 0.3});
 
     int nChecked = 0;
-    for (const SFeedbackPrim& prim :
-         CGlFeedback::Capture([&] { prism.Draw(nullptr); }, true))
+    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { prism.Draw(nullptr); }, true))
     {
         // the sides only: the end caps carry no picture
         const bool bSide =

@@ -236,7 +236,10 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     // It lists the model's floors: one added in the sheet shows once it is applied.
     const auto ListedFloors = [pFloors]
     {
-        return pFloors->GetFloorList()->GetList()->toPlainText().split("\n", Qt::SkipEmptyParts)
+        return pFloors->GetFloorList()
+            ->GetList()
+            ->toPlainText()
+            .split("\n", Qt::SkipEmptyParts)
             .size();
     };
     pFloors->AddFloor();

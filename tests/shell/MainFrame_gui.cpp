@@ -22,15 +22,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 #include <QSet>
 #include <QStatusBar>
 #include <QSurfaceFormat>
@@ -982,10 +982,10 @@ TEST_F(ShownEmptyProgram, EscapeLeavesFullScreenRestoresTheBarsAndStillReachesTh
     QWidget* pViewPointDock = pFrame->findChild<QDockWidget*>("ViewPointDock");
     const auto Bars = [&]
     {
-        return std::vector<bool>{pFrame->GetToolBar(128)->isVisible(),
-                                 pFrame->GetToolBar(167)->isVisible(),
-                                 pFrame->statusBar()->isVisible(), pTimingDock->isVisible(),
-                                 pViewPointDock->isVisible(), pFrame->menuBar()->isVisible()};
+        return std::vector<bool>{
+            pFrame->GetToolBar(128)->isVisible(), pFrame->GetToolBar(167)->isVisible(),
+            pFrame->statusBar()->isVisible(),     pTimingDock->isVisible(),
+            pViewPointDock->isVisible(),          pFrame->menuBar()->isVisible()};
     };
     const std::vector<bool> before = Bars();
     ASSERT_EQ(before, std::vector<bool>({true, true, false, true, true, true}));
@@ -1059,8 +1059,8 @@ TEST(CMainFrame, TheTwoMenusNameTheViewBarToggleEachItsOwnWay)
     CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
     ASSERT_TRUE(app.InitInstance(false));
     EXPECT_EQ(ViewMenuTexts(*app.GetMainFrame()).mid(0, 5),
-              QStringList({"工具栏(&T)", "状态栏(&S)", "时间栏(&I)", "视图控制栏(&V)",
-                           "视点目录栏(&W)"}));
+              QStringList(
+                  {"工具栏(&T)", "状态栏(&S)", "时间栏(&I)", "视图控制栏(&V)", "视点目录栏(&W)"}));
 }
 
 // The splash stands centred on a main window that holds its picture, on the screen otherwise; a

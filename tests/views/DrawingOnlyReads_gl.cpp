@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -491,8 +492,10 @@ TEST(DrawingOnlyReads, EveryElementOfTheInstallationsRunningIsDrawnWithoutChangi
     {
         SCOPED_TRACE(installation.pszName);
         const auto t0 = std::chrono::steady_clock::now();
+        // One folder per process: two checkouts running the suite at once must not share it.
         const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                             (std::string("qoremu_drawn_") + installation.pszName);
+                                             (std::string("qoremu_drawn_") + installation.pszName +
+                                              "_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         CScopedTestClock clock;
         Bytes bytes;

@@ -378,9 +378,9 @@ TEST(WorkerPickup, ProductCodePickupsAndIOSectionSides)
         int nForm;
         const char* pszSide;
     };
-    for (const SSide& c : {SSide{0, -1, 0, "INPOS"}, SSide{0, -1, 5, "OUTPOS"},
-                           SSide{1, -1, 0, "OUTPOS"}, SSide{2, -1, 0, "OUTPOS"},
-                           SSide{2, 0, 0, "INPOS"}, SSide{2, 0, 5, "OUTPOS"}})
+    for (const SSide& c :
+         {SSide{0, -1, 0, "INPOS"}, SSide{0, -1, 5, "OUTPOS"}, SSide{1, -1, 0, "OUTPOS"},
+          SSide{2, -1, 0, "OUTPOS"}, SSide{2, 0, 0, "INPOS"}, SSide{2, 0, 5, "OUTPOS"}})
     {
         SHandling e;
         auto* pSection = e.Add(new CGLIOSection2(2.0f, 0.0f, 1.0f, "IO", 9, &e.doc));
@@ -679,8 +679,8 @@ TEST(WorkerDelivery, TheLevelTheLoadIsTakenFromIsKeptByTheLine)
         const char* pszLine;
         int nLevel;
     } cases[] = {
-        {"DELIVER_BY_BARCODE, B, X", 2},           {"DELIVER_SELECTION2, B, 0, S, X", 2},
-        {"DELIVER_SELECTION2, B, 3, S, X", 3},     {"DELIVER_TO_LIFTER, LIFT, 1F, WITH_CART", 1},
+        {"DELIVER_BY_BARCODE, B, X", 2},       {"DELIVER_SELECTION2, B, 0, S, X", 2},
+        {"DELIVER_SELECTION2, B, 3, S, X", 3}, {"DELIVER_TO_LIFTER, LIFT, 1F, WITH_CART", 1},
         {"DELIVER_TO_LIFTER, LIFT, 1F, ", 0},
     };
     for (const SCase& c : cases)

@@ -173,8 +173,8 @@ TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
 
     // An object neither carries: no point on the L; the right turn answers it in its own frame,
     // the left one leaves it as the straight conveyor does.
-    for (CGLTurnConveyer* pTurn : {static_cast<CGLTurnConveyer*>(&right),
-                                   static_cast<CGLTurnConveyer*>(&left)})
+    for (CGLTurnConveyer* pTurn :
+         {static_cast<CGLTurnConveyer*>(&right), static_cast<CGLTurnConveyer*>(&left)})
     {
         pTurn->SetPosition(5.0f, 0.0f, 0.0f);
         CTestLoad other("B");
@@ -298,7 +298,7 @@ TEST(CGLTurnConveyer, ReportedLoadPlacesFollowTheLegOfTheLoadsCentreInDoublePrec
     turn.m_WorkList = {&load};
     struct
     {
-        float fX; // the load's transport coordinate
+        float fX;   // the load's transport coordinate
         int nWhich; // 0 centre, 1 front (X + l), 2 rear (X - l)
     } const aCases[] = {{0.3f, 0}, {0.3f, 1}, {0.9f, 1}, {1.2f, 2}, {1.2f, 0}};
     for (const auto& c : aCases)

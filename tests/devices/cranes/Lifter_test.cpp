@@ -175,10 +175,9 @@ TEST_F(LifterTest, IOMarksCycleRoundThePlatformAndGiveTheWorkPoints)
         int nMark; // state of floor 2's first mark
         float x, z, y;
     };
-    for (const Frame& f : {Frame{"tilted by 30 degrees about X", 30.0f, nullptr, 3, 10.0f,
-                                 2.2980762f, 22.019615f},
-                           Frame{"on a carrier turned by 90 degrees", 0.0f, &carrier, 0, 25.0f,
-                                 3.0f, -9.45f}})
+    for (const Frame& f :
+         {Frame{"tilted by 30 degrees about X", 30.0f, nullptr, 3, 10.0f, 2.2980762f, 22.019615f},
+          Frame{"on a carrier turned by 90 degrees", 0.0f, &carrier, 0, 25.0f, 3.0f, -9.45f}})
     {
         SCOPED_TRACE(f.pszWhat);
         pLifter->SetRotationX(f.fTiltX);
