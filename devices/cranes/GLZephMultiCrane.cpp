@@ -533,6 +533,8 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
         return false;
     }
     const std::string strNoPallet = m_strName + kZephMultiCraneNoPallet + kZephMultiCraneExitAny;
+    // Drawn without the reservation mark: the look-up may settle on another cell below, and a
+    // marked pallet left behind would never be drawn again.
     const CGLElement* p = FindAnyPallet(0);
     if (p == nullptr)
     {
@@ -551,6 +553,7 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
                 for (int l = 1; l <= m_nLevelCount; ++l)
                     if (TestDeepCell(b, y, l, pBank, pBay, pLevel, 1))
                         return true;
+        // Every occupied cell is marked: no cell inside the rack to give, so the job is refused.
         RefuseJob(pMessage, strNoPallet);
         return false;
     }
