@@ -605,7 +605,6 @@ void CGLZephMultiCrane::CreateEditLocationBoxes(int bShow)
     // The boxes of this crane show three states (blocked, plain, escape cell).
     m_bShowEditBoxes = bShow;
     RemoveEditLocationBoxes();
-    ListKnownEscapeCells();
     if (!bShow || m_pDocument == nullptr)
         return;
     for (int b = 1; b <= m_nBankCount; ++b)
@@ -628,6 +627,8 @@ void CGLZephMultiCrane::CreateEditLocationBoxes(int bShow)
                 m_pDocument->AddElement(p);
                 m_ChildList.push_back(p);
             }
+    // The known escape cells are those marked when the boxes were made; hiding keeps them.
+    ListKnownEscapeCells();
 }
 
 // ---- Look-ups over the four rack lists ----
