@@ -910,6 +910,8 @@ bool CGLMultiCrane::TakeLoad(CGLElement* pLoad)
         (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(pLoad->m_nLevel) - m_fCraneBaseHeight;
     }
     m_bWaitingForLoad = 0;
+    // The move starts with the carriage's next travel action, not here: with two loads at one
+    // entry the mast stays there until the second is in.
     Retarget(nCarriage);
     return true;
 }
