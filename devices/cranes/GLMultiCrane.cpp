@@ -364,6 +364,19 @@ void CGLMultiCrane::TraceCell(const std::string& strText, int nKind, int nCode)
         pDoc->TraceText(nKind, nCode, m_strName, strText);
 }
 
+void CGLMultiCrane::TraceCellAt(const CGLElement* pPallet, int nBank, int nBay, int nLevel,
+                                int nKind, int nCode)
+{
+    // Stores and picks run in the step: the text is built only while a trace is written.
+    if (m_pDocument == nullptr || !m_pDocument->IsTraceListening())
+        return;
+    char sz[48];
+    std::snprintf(sz, sizeof sz, "%02d-%02d-%02d.", nBank, nBay, nLevel);
+    TraceCell((pPallet != nullptr ? pPallet->m_strName : std::string("Not Element")) +
+                  ",Location " + sz,
+              nKind, nCode);
+}
+
 // ---- Archive ----
 
 void CGLMultiCrane::Serialize(CArchive& ar)
@@ -495,10 +508,7 @@ bool CGLMultiCrane::AddRackPalletN(CGLElement* pPallet, int nBank)
     if (pPallet->m_nBank != nBank)
         return AddRackPalletN(pPallet, pPallet->m_nBank);
     list.push_back(pPallet);
-    char sz[32];
-    std::snprintf(sz, sizeof sz, "%02d-%02d-%02d.", pPallet->m_nBank, pPallet->m_nBay,
-                  pPallet->m_nLevel);
-    TraceCell(pPallet->m_strName + ",Location " + sz, 3, 31);
+    TraceCellAt(pPallet, pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel, 3, 31);
     PlacePalletInCell(pPallet);
     return true;
 }
@@ -536,9 +546,13 @@ CGLElement* CGLMultiCrane::TakePalletOut(int nBank, int nBay, int nLevel)
         return nullptr;
     CGLElement* p = FindRackPallet4(nBank, nBay, nLevel, 0);
     if (p == nullptr || !ListErase(RackList(nBank), p))
+    {
+        TraceCellAt(GetCell(nBank, nBay, nLevel), nBank, nBay, nLevel, 3, 30);
         return nullptr;
+    }
     ClearCell(nBank, nBay, nLevel);
     SetRetrievalReserved(nBank, nBay, nLevel, 0);
+    TraceCellAt(p, nBank, nBay, nLevel, 3, 30);
     return p;
 }
 
@@ -559,6 +573,8 @@ void CGLMultiCrane::RebuildCells()
         for (std::size_t i = 0; i < list.size();)
         {
             CGLElement* p = list[i];
+            // A pallet keeps the cell it names: the storing check would refuse one left in an
+            // escape or closed cell while a carriage works and drop it from the model.
             if (p->m_nBank == nBank && CellIndex(nBank, p->m_nBay, p->m_nLevel) >= 0 &&
                 GetCell(nBank, p->m_nBay, p->m_nLevel) == nullptr)
             {

@@ -414,4 +414,7 @@ public:
 private:
     void RemovePalletsOnDeletion();
     void TraceCell(const std::string& strText, int nKind, int nCode);
+    // The cell trace with the pallet's name (or "Not Element") and the cell as "bb-yy-ll.".
+    void TraceCellAt(const CGLElement* pPallet, int nBank, int nBay, int nLevel, int nKind,
+                     int nCode);
 };

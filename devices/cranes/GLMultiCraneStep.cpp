@@ -911,6 +911,8 @@ bool CGLMultiCrane::TakeLoad(CGLElement* pLoad)
         (b2 ? m_fLiftTarget2 : m_fLiftTarget) = LevelPosition(pLoad->m_nLevel) - m_fCraneBaseHeight;
     }
     m_bWaitingForLoad = 0;
+    // The move starts with the carriage's next travel action, not here: with two loads at one
+    // entry the mast stays there until the second is in.
     Retarget(nCarriage);
     return true;
 }
@@ -1192,6 +1194,8 @@ int CGLMultiCrane::ForkSideOf(int nCarriage)
     switch (b2 ? m_nCraneMode2 : m_nCraneMode)
     {
     case 5:
+        // The entry the Destination text names, found when the job was made: the fork cycle
+        // looks nothing up by name.
         return IsOnPositiveSide(b2 ? m_pJobEntry2 : m_pJobEntry) ? 1 : 0;
     case 6:
         return pLoad != nullptr ? even(pLoad->m_nBank) : 0;

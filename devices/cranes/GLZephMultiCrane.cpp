@@ -533,6 +533,8 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
         return false;
     }
     const std::string strNoPallet = m_strName + kZephMultiCraneNoPallet + kZephMultiCraneExitAny;
+    // Drawn without the reservation mark: the look-up may settle on another cell below, and a
+    // marked pallet left behind would never be drawn again.
     const CGLElement* p = FindAnyPallet(0);
     if (p == nullptr)
     {
@@ -551,6 +553,7 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
                 for (int l = 1; l <= m_nLevelCount; ++l)
                     if (TestDeepCell(b, y, l, pBank, pBay, pLevel, 1))
                         return true;
+        // Every occupied cell is marked: no cell inside the rack to give, so the job is refused.
         RefuseJob(pMessage, strNoPallet);
         return false;
     }
@@ -602,7 +605,6 @@ void CGLZephMultiCrane::CreateEditLocationBoxes(int bShow)
     // The boxes of this crane show three states (blocked, plain, escape cell).
     m_bShowEditBoxes = bShow;
     RemoveEditLocationBoxes();
-    ListKnownEscapeCells();
     if (!bShow || m_pDocument == nullptr)
         return;
     for (int b = 1; b <= m_nBankCount; ++b)
@@ -625,6 +627,8 @@ void CGLZephMultiCrane::CreateEditLocationBoxes(int bShow)
                 m_pDocument->AddElement(p);
                 m_ChildList.push_back(p);
             }
+    // The known escape cells are those marked when the boxes were made; hiding keeps them.
+    ListKnownEscapeCells();
 }
 
 // ---- Look-ups over the four rack lists ----

@@ -54,14 +54,9 @@ void CGLZephMultiCrane::DrawFork1(CQoremuView* pView, int bBody, int bLoads) con
     const float L = m_fCranePlatformLength, B = m_fCraneBaseHeight;
     glPushMatrix();
     glTranslatef(0.0f, B, L / 2);
+    // The crane's own fork by its track mode: none, lifting arm or sliding platform.
     if (bBody)
-    {
-        SetDrawColor(m_Color5[0], m_Color5[1], m_Color5[2]);
-        glPushMatrix();
-        glTranslatef(m_fForkPosition, m_fForkLift, 0.0f);
-        DrawBoxOnBase(m_fCraneArmWidth, m_fCraneArmHeight, m_fCraneArmDepth, 1);
-        glPopMatrix();
-    }
+        DrawFork(m_fForkPosition, m_fForkLift, m_nForkState, m_pHeldObject2 != nullptr);
     if (bLoads && m_pHeldObject2 != nullptr)
         m_pHeldObject2->Draw(pView);
     glPopMatrix();

@@ -483,6 +483,7 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
     {
         if (!PickWithMark(0) || !PickWithMark(1))
             return 1;
+        // Each carriage keeps its own cell's target, as with forks; the mast goes by carriage 1's.
         m_fTravelTarget2 = static_cast<float>(m_nJobBay2) * m_fRackCellLength;
         m_fTravelTarget = static_cast<float>(m_nJobBay) * m_fRackCellLength;
         m_fLiftTarget2 = LevelPosition(m_nJobLevel2) - m_fCraneBaseHeight;
@@ -531,6 +532,7 @@ int CGLZephMultiCrane::UnloadBoth(float& fDt)
     else if (bArrived && bBothLoaded && m_nCraneMode == 14 && m_pJobTarget != nullptr &&
              m_pJobTarget2 != nullptr)
     {
+        // A section without room keeps the action waiting: both loads stay with their jobs.
         if (!(pLoad1->m_fLength < m_pJobTarget->GetFreeRoom(this, pLoad1)))
             return 1;
         DeliverBoth();

@@ -275,6 +275,62 @@ TEST_F(MultiCraneTest, TheEscapeExampleRunsToItsEndWithAForkAndWithout)
     }
 }
 
+TEST_F(MultiCraneTest, EachCarriagesEscapeLoadEndsWithItsForkHoldingThePallet)
+{
+    // Both carriages move a front pallet into an escape cell; the fork's load action ends with
+    // the fork back holding the pallet and the escape-out mark of that carriage (1 or 5).
+    for (int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        m_pCrane->SetTrackMode(nTrackMode);
+        CGLElement* pFirst = Pallet(1, 6, 2, "FIRST");
+        CGLElement* pSecond = Pallet(1, 5, 2, "SECOND");
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nNyuSyukoMode", 5);
+        const std::tuple<const char*, Cell, Cell> halves[] = {{"", {1, 6, 2}, {3, 2, 1}},
+                                                              {"2", {1, 5, 2}, {3, 1, 1}}};
+        for (const auto& [s, from, to] : halves)
+        {
+            const std::string strEnd = s;
+            pJob->SetIntParam("m_nMessageType" + strEnd, 9);
+            pJob->SetIntParam("m_nCraneBankOriginal" + strEnd, std::get<0>(from));
+            pJob->SetIntParam("m_nCraneBayOriginal" + strEnd, std::get<1>(from));
+            pJob->SetIntParam("m_nCraneLevelOriginal" + strEnd, std::get<2>(from));
+            pJob->SetIntParam("m_nCraneBankDestination" + strEnd, std::get<0>(to));
+            pJob->SetIntParam("m_nCraneBayDestination" + strEnd, std::get<1>(to));
+            pJob->SetIntParam("m_nCraneLevelDestination" + strEnd, std::get<2>(to));
+        }
+        m_pCrane->m_RunQueue.push_back(pJob);
+        std::vector<std::tuple<int, int, int>> ends; // (action, its fork state, escape-out)
+        for (int i = 0; i < 40000 && ends.size() < 9; ++i)
+        {
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            const int nAction = m_pCrane->m_nCurrentAction;
+            if (m_pCrane->m_bActionDone == 1 &&
+                (nAction == CGLMultiCrane::ACTION_LOAD1 || nAction == CGLMultiCrane::ACTION_LOAD2))
+            {
+                const int nFork = nAction == CGLMultiCrane::ACTION_LOAD1 ? m_pCrane->GetForkState()
+                                                                         : m_pCrane->m_nForkState2;
+                if (ends.empty() || std::get<0>(ends.back()) != nAction)
+                    ends.emplace_back(nAction, nFork, m_pCrane->GetEscapeOut());
+            }
+            if (m_pCrane->m_RunQueue.empty() && m_pCrane->m_ActionList.empty() &&
+                m_pCrane->GetCraneMode() == 0 && m_pCrane->GetCraneMode2() == 0 &&
+                m_pCrane->m_bActionDone == 0)
+                break;
+        }
+        const int nFork = nTrackMode == 0 ? 0 : 1;
+        const std::vector<std::tuple<int, int, int>> expected = {
+            {CGLMultiCrane::ACTION_LOAD1, nFork, nTrackMode == 0 ? 0 : 1},
+            {CGLMultiCrane::ACTION_LOAD2, nFork, nTrackMode == 0 ? 0 : 5}};
+        EXPECT_EQ(ends, expected);
+        EXPECT_EQ(m_pCrane->GetCell(3, 2, 1), pFirst);
+        EXPECT_EQ(m_pCrane->GetCell(3, 1, 1), pSecond);
+    }
+}
+
 TEST_F(MultiCraneTest, TwoLoadsHandedInGoToPlatformOneThenTwo)
 {
     auto* p = Storing(1, 3, 1);

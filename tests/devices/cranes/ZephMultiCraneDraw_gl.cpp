@@ -49,6 +49,34 @@ TEST_F(ZephCraneDraw, BothForksStandSideBySideOnOnePlatform)
     }
 }
 
+TEST_F(ZephCraneDraw, BothForksFollowTheTrackModeOnTheDoublePlatform)
+{
+    m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 0;
+    m_pCrane->m_fCranePlatformLength = 1.5f;
+    m_pCrane->SetDoubleFork(1);
+    m_pCrane->SetPositions(2.0f, 1.0f);
+    m_pCrane->m_nCarriageOrder = 1;
+    // Without a fork neither place shows an arm; a lifting fork shows one at each place.
+    for (int nTrackMode : {0, 1})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->SetTrackMode(nTrackMode);
+        Render(false);
+        for (double dFork : {1.25, 2.75})
+        {
+            const int n = Count('G', dFork - 0.15, dFork + 0.15, 1.15, 1.4);
+            if (nTrackMode == 0)
+            {
+                EXPECT_EQ(n, 0) << dFork;
+            }
+            else
+            {
+                EXPECT_GT(n, 0) << dFork;
+            }
+        }
+    }
+}
+
 TEST_F(ZephCraneDraw, WithoutTheDoubleForkItDrawsAsASingleCrane)
 {
     m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 0;

@@ -156,8 +156,14 @@ TEST_F(ZephCraneTest, EditStatesKnownEscapeCellsAndCellsOutsideTheRack)
     EXPECT_EQ(m_pCrane->m_ChildList.size(), 4u * 10u * 5u);
     EXPECT_EQ(Mark(3, 2, 1), CRANE_CELL_ESCAPE | CRANE_CELL_DISABLED); // showing changes nothing
     EXPECT_EQ(Mark(3, 1, 1), 0);
+    // A cell marked while the boxes show joins the known ones only when boxes are made again.
+    m_pCrane->SetCellMarks(2, 3, 4, CRANE_CELL_ESCAPE);
     m_pCrane->CreateEditLocationBoxes(0);
     EXPECT_TRUE(m_pCrane->m_ChildList.empty());
+    EXPECT_EQ(m_pCrane->GetKnownEscapeCells().size(), 3u);
+    m_pCrane->CreateEditLocationBoxes(1);
+    EXPECT_EQ(m_pCrane->GetKnownEscapeCells().size(), 4u);
+    m_pCrane->CreateEditLocationBoxes(0);
 }
 
 TEST_F(ZephCraneTest, PalletsAreFoundOverTheFourListsInOrder)
