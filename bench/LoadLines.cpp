@@ -127,16 +127,16 @@ void BM_HundredLinesOneHour(benchmark::State& state)
 }
 BENCHMARK(BM_HundredLinesOneHour)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The same lines fed by pallet sources: a 1 m pallet every 4 s with three load boxes put on it.
-// Figures: pallets and boxes made (four loads a pallet) per wall-clock second.
-void BM_HundredPalletLinesOneHour(benchmark::State& state)
+// The same lines fed by pallet sources, a 1 m pallet every fInterval s with three load boxes
+// put on it. Figures: pallets and boxes made (four loads a pallet) per wall-clock second.
+void RunHundredPalletLines(benchmark::State& state, float fInterval)
 {
     RunHundredLines(
         state,
-        [](CQoremuDoc& doc, float y) -> CGLElement*
+        [fInterval](CQoremuDoc& doc, float y) -> CGLElement*
         {
             auto* pSource = AddNamedElement<CGLPalletSource>(doc, "PALLET_SOURCE_", -1.5f, y);
-            pSource->SetInterval(4.0f);
+            pSource->SetInterval(fInterval);
             pSource->SetLoadCount(3);
             return pSource;
         },
@@ -149,30 +149,20 @@ void BM_HundredPalletLinesOneHour(benchmark::State& state)
         },
         "pallets_and_boxes_made");
 }
+
+// A pallet every 4 s.
+void BM_HundredPalletLinesOneHour(benchmark::State& state)
+{
+    RunHundredPalletLines(state, 4.0f);
+}
 BENCHMARK(BM_HundredPalletLinesOneHour)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The same pallet lines with a pallet every 20 s: most conveyors carry nothing in most sub-steps.
-// A pallet source's step is never quiet, so no conveyor rests: each empty one is stepped in every
-// sub-step, as in a model with workers.
+// A pallet every 20 s: most conveyors carry nothing in most sub-steps. A pallet source's step is
+// never quiet, so no conveyor rests: each empty one is stepped in every sub-step, as in a model
+// with workers.
 void BM_SparsePalletLinesOneHour(benchmark::State& state)
 {
-    RunHundredLines(
-        state,
-        [](CQoremuDoc& doc, float y) -> CGLElement*
-        {
-            auto* pSource = AddNamedElement<CGLPalletSource>(doc, "PALLET_SOURCE_", -1.5f, y);
-            pSource->SetInterval(20.0f);
-            pSource->SetLoadCount(3);
-            return pSource;
-        },
-        [](const std::vector<CGLElement*>& sources)
-        {
-            long long n = 0;
-            for (CGLElement* p : sources)
-                n += 4LL * static_cast<CGLPalletSource*>(p)->GetCurrentGenerationCount();
-            return n;
-        },
-        "pallets_and_boxes_made");
+    RunHundredPalletLines(state, 20.0f);
 }
 BENCHMARK(BM_SparsePalletLinesOneHour)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
