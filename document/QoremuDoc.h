@@ -455,6 +455,7 @@ public:
         if (m_bBatchRun)
             m_strLastDeviceMessage = strText;
     }
+    // Interface only: nothing in this edition reads the kept message back after a batch run.
     const std::string& GetLastMessage() const { return m_strLastDeviceMessage; }
 
     // ---- Worker passage checks ----
