@@ -217,7 +217,7 @@ struct LinearTrackSystemFields
          &S::GetShippingInterval,
          &S::SetShippingInterval,
          {LTS_RUN_RACK, 14, &S::m_fShippingInterval}},
-        // Not in the record: a loaded system keeps the value it was made with.
+        // Saved with the element's own fields (its first show mark), not in this run.
         {FIELD_BOOL,
          {"PalletsVisible", "PalletVisible", 22, FIELD_NOT_RECORDED},
          &S::GetPalletsVisible,
@@ -432,6 +432,8 @@ void CGLLinearTrackSystem::AttachTrack(CGLLinearTrack* pTrack, int nLevel)
     pTrack->SetBarDiameter(m_fRailBarWidth);
     pTrack->SetRailPosition(m_fRailPosition);
     pTrack->SetRailLevelPosition(m_fRailLevelPosition);
+    // The cell height comes before the speed and times: their motion settings fit the carriage's
+    // height to the system's cells, not to the shuttle's own default cells.
     pTrack->SetCellHeight(m_fCellHeight);
     pTrack->SetTakeTime(m_fDoryTakeTime);
     pTrack->SetPutTime(m_fDoryPutTime);
@@ -851,7 +853,7 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
     SerializeFieldRun(ar, nVer, *this, aRows, LTS_RUN_DRAW);
     // Before the draw mode, whether the pallets were drawn followed their visibility.
     if (!bStoring && nVer < LTS_V15_DRAW)
-        m_nPalletDrawMode = m_bPalletsVisible ? 1 : 0;
+        m_nPalletDrawMode = m_nShowMark1 ? 1 : 0;
     CElementList stored;
     if (bStoring && m_pRack != nullptr)
         m_pRack->CollectLoads(stored);
