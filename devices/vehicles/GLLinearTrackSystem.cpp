@@ -371,9 +371,11 @@ void CGLLinearTrackSystem::InitializeElement()
     m_fLength = 0.8f;
     m_fWidth = 1.0f;
     m_fHeight = 5.0f;
-    RebuildRackArray();
     LoadTypeDefaults(this);
     m_nBayCount = m_nSpanCount * m_nSpanCellCount;
+    // Built after the type defaults: racks of the counts they give, not of the built-in ones,
+    // which would refuse the cells beyond them until the model is opened again.
+    RebuildRackArray();
     m_nPalletDrawMode = 1;
 }
 

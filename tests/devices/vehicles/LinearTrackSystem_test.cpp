@@ -1531,6 +1531,24 @@ TEST_F(LinearTrackSystemDefaults, AFreshFileGetsEveryKeyInItsOrder)
     EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
 }
 
+// A new system whose type defaults give it other counts has its racks of those counts: a cell
+// of the last span on the top level takes a pallet.
+TEST_F(LinearTrackSystemDefaults, ANewSystemsRacksFollowTheCountsOfItsTypeDefaults)
+{
+    WriteFile("[LinearTrackSystem]\r\n"
+              "SpanCount=5\r\n"
+              "LevelCount=8\r\n");
+    CGLLinearTrackSystem system;
+    ASSERT_EQ(system.GetBayCount(), 20);
+    ASSERT_EQ(system.GetLevelCount(), 8);
+    CGLElement pallet;
+    pallet.m_fLength = 0.8f;
+    EXPECT_EQ(system.StoreAtCell(&pallet, 2, 20, 8), 1);
+    EXPECT_EQ(system.GetLoadAtGlobal(2, 20, 8), &pallet);
+    system.OnElementDeleted(&pallet);
+    pallet.SetParentLink(nullptr);
+}
+
 TEST_F(LinearTrackSystemDefaults, PresentKeysAreReadAndAbsentOnesFilledInInTheirOrder)
 {
     WriteFile("[LinearTrackSystem]\r\n"
