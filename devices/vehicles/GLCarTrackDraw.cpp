@@ -30,10 +30,10 @@ void CGLCarTrackBase::Draw(CQoremuView* pView) const
         }
         if (m_nShowMark2 || m_bSelected)
         {
+            // A third of the track long, from the start.
             glPushMatrix();
-            glTranslatef(m_fLength / 2.0f, m_fHeight + 0.01f, 0.0f);
-            DrawArrowLines(m_fLength, 0.333);
-            glLineWidth(1.0f);
+            glTranslatef(0.0f, m_fHeight + 0.01f, 0.0f);
+            DrawArrowLines(m_fLength * 0.333, 1.0);
             glPopMatrix();
         }
     }

@@ -244,6 +244,8 @@ int CGLDecisionPointCarTrack::GetOutletGeometry(float* pX, float* pZ, float* pY,
 
 int CGLDecisionPointCarTrack::GetPosition(int n, float* pX, float* pZ, float* pY)
 {
+    // Computed when asked, not kept from the last drawing: a piece moved while no view draws
+    // still reports where its outlets are.
     if (n < 0 || n > 2 || (n == 2 && !IsThreeWay()))
         return 0;
     double x = 0.0, y = 0.0;
@@ -265,19 +267,19 @@ void CGLDecisionPointCarTrack::GetEndFacing(CGLElement* pToward, float* pX, floa
 float CGLDecisionPointCarTrack::GetWorldPositionX(int nIndex)
 {
     float x = 0.0f, z = 0.0f, y = 0.0f;
-    return GetPosition(nIndex + 1, &x, &z, &y) ? x : 0.0f;
+    return (nIndex == 0 || nIndex == 1) && GetPosition(nIndex + 1, &x, &z, &y) ? x : 0.0f;
 }
 
 float CGLDecisionPointCarTrack::GetWorldPositionZ(int nIndex)
 {
     float x = 0.0f, z = 0.0f, y = 0.0f;
-    return GetPosition(nIndex + 1, &x, &z, &y) ? z : 0.0f;
+    return (nIndex == 0 || nIndex == 1) && GetPosition(nIndex + 1, &x, &z, &y) ? z : 0.0f;
 }
 
 float CGLDecisionPointCarTrack::GetWorldPositionY(int nIndex)
 {
     float x = 0.0f, z = 0.0f, y = 0.0f;
-    return GetPosition(nIndex + 1, &x, &z, &y) ? y : 0.0f;
+    return (nIndex == 0 || nIndex == 1) && GetPosition(nIndex + 1, &x, &z, &y) ? y : 0.0f;
 }
 
 void CGLDecisionPointCarTrack::CarPose(CGLCar* pCar, double* pX, double* pY, double* pTurn) const

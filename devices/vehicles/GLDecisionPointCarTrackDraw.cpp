@@ -12,14 +12,13 @@
 
 namespace
 {
-// A red arrow of the given length from the junction (x0), turned by dTurn degrees.
+// A red arrow of the given length starting at x0 on the centre line, turned by dTurn degrees.
 void DrawWayArrow(double x0, double dTurn, double dLength, double dHeight)
 {
     glPushMatrix();
     glTranslated(x0, dHeight, 0.0);
     glRotated(dTurn, 0.0, 1.0, 0.0);
-    glTranslated(dLength / 2.0, 0.0, 0.0);
-    DrawArrowLines(dLength, 0.333);
+    DrawArrowLines(dLength, 1.0);
     glPopMatrix();
 }
 } // namespace
@@ -53,7 +52,6 @@ void CGLDecisionPointCarTrack::Draw(CQoremuView* pView) const
             if (bMain)
                 DrawWayArrow(J, m_fMainAngle / 2.0, 0.33 * m_fMainArc, h);
             DrawWayArrow(J, -dBranchSide * m_fAngle / 2.0, 0.33 * m_fBranchArc, h);
-            glLineWidth(1.0f);
             glEnable(GL_LIGHTING);
         }
         if (m_nShowMark1 || m_bSelected)

@@ -486,18 +486,13 @@ void CGLLinearTrack::StepPlatform(int i, float fDt)
     case PLATFORM_TO_DELIVERY:
         if (!bAtTarget)
             break;
+        p.nForkPhase = 1;
         if (p.bStorage)
-        {
-            p.nForkPhase = 1;
             p.nState = PLATFORM_PUTTING;
-        }
         else if (pCarried == nullptr)
             AbortJobWithError(i, "No Shipping Pallet");
         else if (pCarried->m_fLength <= pSystem->GetPointRoom(pCarried, nLevel, p.strPoint))
-        {
-            p.nForkPhase = 1;
             p.nState = PLATFORM_PUTTING;
-        }
         break;
     case PLATFORM_PUTTING:
         if (p.nForkPhase == 1)
@@ -535,6 +530,8 @@ void CGLLinearTrack::StepPlatforms(float fDt)
     if (m_nDoubleMode != 0)
         StepPlatform(1, fDt);
     const int s1 = m_Platforms[0].nState;
+    // Without double mode the second platform is not stepped: a state left from a job before
+    // the mode was switched off would hold the carriage for good.
     const int s2 = m_nDoubleMode != 0 ? m_Platforms[1].nState : PLATFORM_IDLE;
     if (s1 == PLATFORM_IDLE && s2 == PLATFORM_IDLE)
     {

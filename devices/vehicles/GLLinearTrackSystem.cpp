@@ -217,7 +217,7 @@ struct LinearTrackSystemFields
          &S::GetShippingInterval,
          &S::SetShippingInterval,
          {LTS_RUN_RACK, 14, &S::m_fShippingInterval}},
-        // Not in the record: a loaded system keeps the value it was made with.
+        // Saved with the element's own fields (its first show mark), not in this run.
         {FIELD_BOOL,
          {"PalletsVisible", "PalletVisible", 22, FIELD_NOT_RECORDED},
          &S::GetPalletsVisible,
@@ -371,9 +371,11 @@ void CGLLinearTrackSystem::InitializeElement()
     m_fLength = 0.8f;
     m_fWidth = 1.0f;
     m_fHeight = 5.0f;
-    RebuildRackArray();
     LoadTypeDefaults(this);
     m_nBayCount = m_nSpanCount * m_nSpanCellCount;
+    // Built after the type defaults: racks of the counts they give, not of the built-in ones,
+    // which would refuse the cells beyond them until the model is opened again.
+    RebuildRackArray();
     m_nPalletDrawMode = 1;
 }
 
@@ -432,6 +434,8 @@ void CGLLinearTrackSystem::AttachTrack(CGLLinearTrack* pTrack, int nLevel)
     pTrack->SetBarDiameter(m_fRailBarWidth);
     pTrack->SetRailPosition(m_fRailPosition);
     pTrack->SetRailLevelPosition(m_fRailLevelPosition);
+    // The cell height comes before the speed and times: their motion settings fit the carriage's
+    // height to the system's cells, not to the shuttle's own default cells.
     pTrack->SetCellHeight(m_fCellHeight);
     pTrack->SetTakeTime(m_fDoryTakeTime);
     pTrack->SetPutTime(m_fDoryPutTime);
@@ -851,7 +855,7 @@ void CGLLinearTrackSystem::Serialize(CArchive& ar)
     SerializeFieldRun(ar, nVer, *this, aRows, LTS_RUN_DRAW);
     // Before the draw mode, whether the pallets were drawn followed their visibility.
     if (!bStoring && nVer < LTS_V15_DRAW)
-        m_nPalletDrawMode = m_bPalletsVisible ? 1 : 0;
+        m_nPalletDrawMode = m_nShowMark1 ? 1 : 0;
     CElementList stored;
     if (bStoring && m_pRack != nullptr)
         m_pRack->CollectLoads(stored);

@@ -77,6 +77,9 @@ public:
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     int AddBox(CGLElement*) override { return 0; }
+    // Loads enter through the point sections, never onto the system itself: no room.
+    float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
+    float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }
     void ReceiveTransportInstruction(CMessage* pMessage) override; // takes it over
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }
@@ -294,8 +297,9 @@ public:
     int GetBankCount() const { return m_nBankCount; }
     int GetAutoMode() const { return m_bAutoMode; }
     void SetAutoMode(int b) { m_bAutoMode = b; }
-    int GetPalletsVisible() const { return m_bPalletsVisible; }
-    void SetPalletsVisible(int b) { m_bPalletsVisible = b; }
+    // The element's first show mark, kept in its own record; drawing follows the draw mode.
+    int GetPalletsVisible() const { return m_nShowMark1; }
+    void SetPalletsVisible(int b) { m_nShowMark1 = b; }
     std::string GetJobArea() override { return m_strJobArea; }
     void SetJobArea(const std::string& str) { m_strJobArea = str; }
     int GetFirstBank() const { return m_nFirstBank; }
@@ -384,7 +388,6 @@ private:
     int m_nLocationKind = 1;
     int m_nLocationFlags = 17;
     int m_nPalletDrawMode = 1;
-    int m_bPalletsVisible = 1;            // not saved
     CSpanCapacityRule* m_pRule = nullptr; // owned
     CRackSpanArray* m_pRack = nullptr;    // owned
 };

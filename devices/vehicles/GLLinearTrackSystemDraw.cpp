@@ -412,6 +412,7 @@ void CGLLinearTrackSystem::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+    // No redraw mark is passed on to the point sections: nothing of theirs reads it.
     if (bChildren)
     {
         for (int i = 0; i < std::min(m_nLevelCount, MAX_LEVELS); ++i)

@@ -132,6 +132,39 @@ TEST_F(CarTrackDraw, TheCurvesArrowRunsAThirdOfTheArcFromItsStart)
     EXPECT_EQ(view.CountIn('R', 1.15, 1.7, -0.15, 0.15), 0);
 }
 
+// The straight track's arrow is a third of the track long and starts at the track's start.
+TEST_F(CarTrackDraw, TheStraightTracksArrowRunsAThirdOfTheTrackFromItsStart)
+{
+    CGLCarTrackBase track;
+    PaintTrack(track);
+    track.m_fLength = 4.0f;
+    track.SetBodyShown(0);
+    track.SetArrowShown(1);
+    const CTopView view(3.0);
+    view.Render(track);
+    EXPECT_GT(view.CountIn('Y', 0.05, 1.1, -0.05, 0.05), 0);
+    EXPECT_EQ(view.CountIn('Y', 1.45, 2.9, -0.2, 0.2), 0) << "nothing past 4 x 0.333";
+}
+
+// The decision point's arrows: one from the entry a third of the piece long, one from the
+// junction half way into each curve's turn, a third of its arc long.
+TEST_F(CarTrackDraw, DecisionPointArrowsStartAtTheEntryAndAtTheJunction)
+{
+    CGLRightDecisionPointCarTrack fork; // junction at 2, branch curve of radius 1 over 90
+    PaintTrack(fork);
+    fork.m_fLength = 4.0f;
+    fork.SetBodyShown(0);
+    fork.SetArrowShown(1);
+    const CTopView view(2.5);
+    view.Render(fork);
+    EXPECT_GT(view.CountIn('R', 0.05, 0.5, -0.05, 0.05), 0) << "from the entry";
+    EXPECT_EQ(view.CountIn('R', 1.45, 1.95, -0.05, 0.05), 0) << "nothing past 4 x 0.333";
+    // The branch arrow leaves the junction turned 45 toward the branch (screen -y), 0.518 long.
+    EXPECT_GT(view.CountIn('R', 2.02, 2.15, -0.15, -0.02), 0) << "from the junction";
+    EXPECT_EQ(view.CountIn('R', 2.42, 2.6, -0.6, -0.42), 0) << "nothing past a third of the arc";
+    EXPECT_EQ(view.CountIn('R', 2.02, 2.6, 0.02, 0.6), 0) << "the right form has no main curve";
+}
+
 TEST_F(CarTrackDraw, DecisionPointLanesAndACarOnTheBranch)
 {
     CGLDecisionPointCarTrack fork;

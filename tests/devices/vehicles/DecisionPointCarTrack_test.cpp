@@ -125,6 +125,18 @@ TEST(DecisionPointCarTrack, FormsJunctionLanesAndOutlets)
         EXPECT_NEAR(y, c.y, 1e-6);
         EXPECT_FLOAT_EQ(fTurn, c.fTurn);
         EXPECT_EQ(fork.GetOutletPose(2, &x, &z, &y, &fTurn), c.nForm == D::FORM_THREE_WAY);
+        // The position queries by coordinate: index 0 the branch outlet, 1 the second branch
+        // outlet of the three-way form; any other index 0.
+        ASSERT_TRUE(fork.GetOutletPose(1, &x, &z, &y, &fTurn));
+        EXPECT_NEAR(fork.GetWorldPositionX(0), x, 1e-6);
+        EXPECT_NEAR(fork.GetWorldPositionY(0), y, 1e-6);
+        EXPECT_FLOAT_EQ(fork.GetWorldPositionZ(0), H);
+        EXPECT_EQ(fork.GetWorldPositionX(1) != 0.0f, c.nForm == D::FORM_THREE_WAY);
+        for (const int nIndex : {-1, 2})
+        {
+            EXPECT_EQ(fork.GetWorldPositionX(nIndex), 0.0f) << nIndex;
+            EXPECT_EQ(fork.GetWorldPositionZ(nIndex), 0.0f) << nIndex;
+        }
     }
 }
 

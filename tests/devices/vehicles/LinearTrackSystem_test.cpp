@@ -181,6 +181,11 @@ TEST_F(LinearTrackSystemTest, ANewSystemHasAStoringAndAShippingPointAndTwelveBay
     EXPECT_EQ(m_System.GetBayCount(), 12) << "the setter alone keeps the bay count";
     m_System.OnParametersChanged();
     EXPECT_EQ(m_System.GetBayCount(), 20);
+    // Loads come by the points: a conveyor that leads onto the system itself finds no room.
+    CGLElement* pLoad = Pallet(0, 0, 0);
+    EXPECT_FLOAT_EQ(m_System.GetFreeRoom(nullptr, pLoad), 0.0f);
+    EXPECT_FLOAT_EQ(m_System.PeekFreeRoom(nullptr), 0.0f);
+    EXPECT_EQ(m_System.AddBox(pLoad), 0);
 }
 
 TEST_F(LinearTrackSystemTest, ADoubleModeTrackServesTheLevelAboveAndDisplacesItsTrack)
@@ -467,9 +472,10 @@ namespace
 // field with a value of its own (numbered from 101), so a field read from another's place or
 // under another version shows in what the system keeps. The rack is 2 banks of 5 spans of 4
 // cells on 6 levels; every reference is none and every list empty.
-std::vector<std::uint8_t> NumberedSystemRecord(int v)
+std::vector<std::uint8_t> NumberedSystemRecord(int v, int nPalletsVisible = 1)
 {
     CGLLinearTrackSystem system;
+    system.SetPalletsVisible(nPalletsVisible);
     CNumberedFields w;
     CArchive& ar = w.Archive();
     system.CGLElement::Serialize(ar);
@@ -587,6 +593,29 @@ TEST(LinearTrackSystemRecord, EveryVersionOfTheRecordReadsAsItAlwaysDid)
             EXPECT_EQ(again, bytes);
         }
         EXPECT_EQ(RecordDigest(again), aDigests[v - 1]);
+    }
+}
+
+// PalletsVisible is kept in the record; a record older than the draw mode draws its pallets
+// only when it was set.
+TEST(LinearTrackSystemRecord, PalletsVisibleIsSavedAndDecidesTheDrawModeOfOldRecords)
+{
+    for (const int nVisible : {0, 1})
+    {
+        SCOPED_TRACE(nVisible);
+        CGLLinearTrackSystem old;
+        ASSERT_EQ(LoadRecord(old, NumberedSystemRecord(14, nVisible)), 0u);
+        EXPECT_EQ(old.GetPalletsVisible(), nVisible);
+        EXPECT_EQ(old.GetPalletDrawMode(), nVisible);
+
+        CGLLinearTrackSystem system;
+        system.SetPalletsVisible(nVisible);
+        system.SetPalletDrawMode(2);
+        CGLLinearTrackSystem copy;
+        copy.SetPalletsVisible(1 - nVisible);
+        ASSERT_EQ(LoadRecord(copy, StoreRecord(system)), 0u);
+        EXPECT_EQ(copy.GetPalletsVisible(), nVisible);
+        EXPECT_EQ(copy.GetPalletDrawMode(), 2) << "a newer record keeps its own draw mode";
     }
 }
 
@@ -1500,6 +1529,24 @@ TEST_F(LinearTrackSystemDefaults, AFreshFileGetsEveryKeyInItsOrder)
         "PalletVisible=TRUE",
     };
     EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
+}
+
+// A new system whose type defaults give it other counts has its racks of those counts: a cell
+// of the last span on the top level takes a pallet.
+TEST_F(LinearTrackSystemDefaults, ANewSystemsRacksFollowTheCountsOfItsTypeDefaults)
+{
+    WriteFile("[LinearTrackSystem]\r\n"
+              "SpanCount=5\r\n"
+              "LevelCount=8\r\n");
+    CGLLinearTrackSystem system;
+    ASSERT_EQ(system.GetBayCount(), 20);
+    ASSERT_EQ(system.GetLevelCount(), 8);
+    CGLElement pallet;
+    pallet.m_fLength = 0.8f;
+    EXPECT_EQ(system.StoreAtCell(&pallet, 2, 20, 8), 1);
+    EXPECT_EQ(system.GetLoadAtGlobal(2, 20, 8), &pallet);
+    system.OnElementDeleted(&pallet);
+    pallet.SetParentLink(nullptr);
 }
 
 TEST_F(LinearTrackSystemDefaults, PresentKeysAreReadAndAbsentOnesFilledInInTheirOrder)

@@ -5,6 +5,7 @@
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/TestDocServices.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -64,7 +65,7 @@ public:
         *pSide = 1;
         return 0.5f;
     }
-    float GetPointRoom(CGLElement*, int, const std::string&) override { return 5.0f; }
+    float GetPointRoom(CGLElement*, int, const std::string&) override { return m_fRoom; }
     int PutToPointSection(CGLElement* pLoad, int nLevel, const std::string&) override
     {
         m_Delivered[nLevel].push_back(pLoad);
@@ -81,6 +82,7 @@ public:
     void ExecuteCommand(CMessage* pMessage) override { m_Back.emplace_back(pMessage); }
 
     bool m_bFree = true;
+    float m_fRoom = 5.0f;
     std::map<int, std::vector<CGLElement*>> m_Points;
     std::map<int, std::vector<CGLElement*>> m_Delivered;
     std::vector<CGLElement*> m_Stored;
@@ -316,6 +318,28 @@ TEST_F(LinearTrackTest, RetrievalDeliversAndAFailedJobGoesBackToItsSender)
     m_Track.TransferStep(0.01f, 0, nullptr);
     EXPECT_TRUE(HasTrace(" Error! No Shipping Pallet."));
     EXPECT_EQ(m_System.m_Back.size(), 2u);
+}
+
+// At the delivery point the fork is set to extend at once, but it stays home until the in/out
+// section has room for the load's length.
+TEST_F(LinearTrackTest, ARetrievalWaitsAtThePointForRoomWithItsForkSetToExtend)
+{
+    CGLElement* pLoad = Load("STORED_1"); // 1 m long
+    pLoad->SetBank(1);
+    m_System.m_Stored = {pLoad};
+    m_System.m_fRoom = 0.9f;
+    m_Track.ReceiveTransportInstruction(Job(3, 1, "STORED_1", 3.0f));
+    const CGLLinearTrack::SPlatform& p = m_Track.GetPlatform(0);
+    RunUntil([&] { return p.nState == CGLLinearTrack::PLATFORM_TO_DELIVERY; });
+    RunUntil([&] { return std::fabs(m_Track.GetCarriagePosition() - 0.5f) < 0.001f; });
+    RunUntil([] { return false; }, 1.0f);
+    EXPECT_EQ(p.nState, CGLLinearTrack::PLATFORM_TO_DELIVERY);
+    EXPECT_EQ(p.nForkPhase, 1);
+    EXPECT_FLOAT_EQ(p.fForkPosition, 0.0f);
+    EXPECT_TRUE(m_System.m_Delivered[1].empty());
+    m_System.m_fRoom = 1.0f;
+    RunUntil([&] { return !m_System.m_Delivered[1].empty(); }, 5.0f);
+    EXPECT_EQ(m_System.m_Delivered[1], std::vector<CGLElement*>{pLoad});
 }
 
 TEST_F(LinearTrackTest, ResetReturnsQueuedWorkAndTheTakenPallets)
