@@ -143,6 +143,13 @@ public:
                             const CGLElement* pElement) = 0;
     virtual bool IsTraceListening() const { return false; }
 
+    // Work log of the document (log kind, element, line): the planning and work records of the
+    // workers' jobs. It keeps nothing in this edition, and is not the event trace.
+    virtual void WriteWorkLog(int /*nKind*/, const CGLElement* /*pElement*/,
+                              const std::string& /*strLine*/)
+    {
+    }
+
     // An element is being destroyed, in or out of the model: no list, timer or queue of the
     // document may keep it.
     virtual void OnElementDestroyed(CGLElement* /*pElement*/) {}

@@ -1,6 +1,6 @@
 // The planning and work logs of a worker's job: each command builds one record from the worker's
 // task master, its current order and its work texts, and hands it with its log kind to the
-// document's trace, which keeps no log file in this edition.
+// document's work log, which keeps no log file in this edition.
 #include "control/jobs/GLTaskMaster.h"
 #include "data/DataRecords.h"
 #include "document/QoremuDoc.h"
@@ -44,7 +44,7 @@ std::string OrderCode(W& worker)
 void WriteWorkLog(W& worker, int nKind, const std::string& strLine)
 {
     if (worker.m_pDocument != nullptr)
-        worker.m_pDocument->TraceEvent(strLine, 0, nKind, &worker);
+        worker.m_pDocument->WriteWorkLog(nKind, &worker, strLine);
 }
 
 // The start record counts what the worker carries at this moment, not the last work text.

@@ -101,12 +101,13 @@ void CGLInstructionListMan::Trace(int nSeverity, int nKind, const std::string& s
 }
 
 // Traces a pending time-log text stamped with the time of the sub-step reached, and empties it.
+// A log record is an event, not a fault: severity 0.
 void CGLInstructionListMan::TraceSlot(int nSlot, float fTime)
 {
     std::string& strText = m_aStatusTexts[nSlot];
     if (strText.empty())
         return;
-    Trace(1, 4, strText, static_cast<double>(m_fSubStepTime - fTime));
+    Trace(0, 4, strText, static_cast<double>(m_fSubStepTime - fTime));
     strText.clear();
 }
 

@@ -213,6 +213,8 @@ TEST(StringCommands, ByteOrderCutsAndPatterns)
         {"STRING_REGEX_EQUAL, XA123, ^A", nullptr, false},
         {"STRING_REGEX_EQUAL, XB9, (A|B)[0-9]+$", nullptr, true},
         {"STRING_REGEX_EQUAL, X, (", nullptr, false},
+        {"STRING_REGEX_EQUAL, X%p, %p", nullptr, true}, // a "%" pattern is used as written
+        {"MID_STRING, ABCDE, -2, 2, @v", "AB", true},   // a negative start cuts as 0
         // A double-byte character counts two bytes, and the code page's byte order decides.
         {"LEFT_STRING, 日本語, 2, @v", "日", true},
         {"RIGHT_STRING, A日本, 4, @v", "日本", true},
@@ -231,6 +233,9 @@ TEST(StringCommands, ByteOrderCutsAndPatterns)
         EXPECT_EQ(job.worker.GetConditionResult(), c.bCondition) << c.pszLine;
     }
     SJob job;
+    job.worker.GetVariables().SetString("@p", "A1");
+    job.Run({"STRING_REGEX_EQUAL, XA12, @p"}); // a "@" pattern is the variable's text
+    EXPECT_TRUE(job.worker.GetConditionResult());
     job.Run({"SET, TRUE", "PLUS_OF_STRING, AB, CD, @v"});
     EXPECT_EQ(job.Var("@v"), "ABCD");
     EXPECT_TRUE(job.worker.GetConditionResult()); // left as the test set it

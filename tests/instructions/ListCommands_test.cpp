@@ -85,6 +85,14 @@ TEST(ListCommands, StringListWalkByPositions)
     EXPECT_TRUE(s.Run("GET_LIST_ELEMENT_NEXT, @l, @pos, @e")); // no element: nothing written
     EXPECT_EQ(s.Vars().GetString("@e"), "kept");
 
+    // Backwards from the head: the head is given and the position becomes -1.
+    ASSERT_TRUE(s.Run("GET_LIST_HEAD_POSITION, @l, @back"));
+    ASSERT_TRUE(s.Run("GET_LIST_ELEMENT_PREV, @l, @back, @e"));
+    EXPECT_EQ(s.Vars().GetString("@e"), "a");
+    EXPECT_EQ(s.Vars().GetInt("@back"), -1);
+    ASSERT_TRUE(s.Run("IS_POSITION_VALID, @unnamed")); // a position no variable holds reads 0
+    EXPECT_TRUE(s.worker.GetConditionResult());
+
     EXPECT_TRUE(s.Run("REMOVE_LIST_TAIL, @l, @e"));
     EXPECT_EQ(s.Vars().GetString("@e"), "c");
     EXPECT_FALSE(s.Run("CHECK_EMPTY_LIST, @l, @status")); // a string list fails
@@ -118,8 +126,10 @@ TEST(ListCommands, ObjectListsHoldCopiesAndMoveOutOnRemove)
     EXPECT_NE(s.Vars().GetList("@copy"), pTarget->GetAt(1));
 
     ASSERT_TRUE(s.Run("NEW_LIST, @empty"));
+    s.worker.SetConditionResult(false);
     ASSERT_TRUE(s.Run("CHECK_EMPTY_LIST, @empty, @status"));
     EXPECT_TRUE(s.Vars().GetBool("@status"));
+    EXPECT_FALSE(s.worker.GetConditionResult()); // the condition is not touched
     ASSERT_TRUE(s.Run("GET_LIST_TAIL_POSITION, @empty, @pos"));
     EXPECT_EQ(s.Vars().GetInt("@pos"), -1);
     EXPECT_FALSE(s.Run("REMOVE_LIST_HEAD, @empty, @e"));

@@ -139,6 +139,9 @@ TEST(XmlCommands, SearchSelectSortAndKindsOfLists)
     ASSERT_TRUE(job.RunAll({"SEARCH_XML, @list, destination, C, productid, @found"}));
     EXPECT_FALSE(job.worker.GetConditionResult());
     EXPECT_EQ(job.Var("@found"), "P1") << "no match writes nothing";
+    ASSERT_TRUE(job.RunAll({"SERACH_XML, @list, destination, B, productid, @found"}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@found"), "P2") << "the second spelling searches the same way";
 
     const struct
     {

@@ -74,7 +74,7 @@ public:
 };
 
 // A document that keeps the lines of the planning and work logs (kinds 25 and 46) that its
-// workers write.
+// workers write, and the event-log records (trace kind 4) with their severity.
 class CWorkLogDoc : public CQoremuDoc
 {
 public:
@@ -83,11 +83,17 @@ public:
     void TraceEvent(const std::string& strText, int nSeverity, int nKind,
                     const CGLElement* pElement) override
     {
-        if (nKind == 25 || nKind == 46)
-            m_WorkLog.emplace_back(nKind, strText);
+        if (nKind == 4)
+            m_EventLog.emplace_back(nSeverity, strText);
         CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
     }
+    void WriteWorkLog(int nKind, const CGLElement* /*pElement*/,
+                      const std::string& strLine) override
+    {
+        m_WorkLog.emplace_back(nKind, strLine);
+    }
     std::vector<std::pair<int, std::string>> m_WorkLog;
+    std::vector<std::pair<int, std::string>> m_EventLog; // severity, record
 };
 
 // A worker of form 0 (no handling time) at the origin, with a small document around it.
@@ -2059,6 +2065,21 @@ TEST(WorkerLogs, TheEndLogsWriteTheTextsThatTheArrivalAtTheDeviceLeft)
         {46, "TM,filename,1," + strValues},
     };
     EXPECT_EQ(e.doc.m_WorkLog, expected);
+}
+
+// The start and arrival records a job sets are event-log entries (severity 0, kind 4) of
+// "number,message,manager": the start one when the walk starts, the arrival one when it ends,
+// once, and a second arrival record before the walk replaces the first.
+TEST(WorkerLogs, StartAndArrivalRecordsAreTracedAsEventsOnce)
+{
+    SHandling e;
+    e.Queue({"SET_LOG_AT_START_AND_ARRIVED, 1, a, 2, b", "SET_LOG_AT_ARRIVEDPOINT, 3, c",
+             "GOTO_POS, 2, 0, 0", "GOTO_POS, 0, 0, 0"});
+    ASSERT_TRUE(e.RunToIdle());
+    const std::vector<std::pair<int, std::string>> expected = {{0, "1,a,JM"}, {0, "3,c,JM"}};
+    EXPECT_EQ(e.doc.m_EventLog, expected);
+    EXPECT_EQ(e.pWorker->GetStatusText(35), "");
+    EXPECT_TRUE(e.doc.m_WorkLog.empty()) << "event records are not work-log lines";
 }
 
 // DELIVER_SELECTION offers the selected load where the worker carries it: while the receiver
