@@ -745,7 +745,7 @@ TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndUnknownVersionsRe
         const char* pszStored;
         const char* pszRead;
     } cases[] = {{1, "12", "^12$"}, {1, "^12", "^12$"}, {0, "12$", "^12$"},
-                 {2, "12", "12"},    {3, "12", "^12$"},  {-4, "12", "^12$"}};
+                 {2, "12", "12"},   {3, "12", "^12$"},  {-4, "12", "^12$"}};
     for (const auto& c : cases)
     {
         CArchive out;
