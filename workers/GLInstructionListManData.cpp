@@ -220,6 +220,7 @@ void CGLInstructionListMan::InitializeElement()
     if (m_pGoto)
     {
         m_pGoto->SetMover(this);
+        m_pGoto->GetTurn().SetHeadingOffset(0.0f);
         m_pGoto->GotoDirect(m_fRotationZ, GetLocalX(), m_fPositionY, GetLocalX(), m_fPositionY);
     }
     m_strViaPoint.clear();

@@ -341,8 +341,9 @@ int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
         m_pfnArrival = FindArrivalHandler(strKeyword);
         if (m_pFloorMoves->ExecuteCommand(*this, strKeyword, *m_pCurrentLine))
         {
+            // A way declared or forgotten takes no time: the next line starts in this sub-step.
             DropCurrentLine();
-            break;
+            continue;
         }
         if (IsPowerOff())
             break;

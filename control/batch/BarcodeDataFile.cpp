@@ -43,17 +43,30 @@ void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
     std::copy(pColumns, pColumns + COLUMN_COUNT, m_aColumns);
     const int nRequired = RequiredFields(pColumns);
     std::vector<std::string_view> fields;
-    while (!strText.empty())
+    std::string_view rest; // what is left of a long line after its first pieces
+    while (!strText.empty() || !rest.empty())
     {
-        const std::size_t nEnd = strText.find('\n');
-        std::string_view line = strText.substr(0, nEnd);
-        strText = nEnd == std::string_view::npos ? std::string_view() : strText.substr(nEnd + 1);
-        // Longer lines are read in pieces, the last character of each dropped as its line end:
-        // only the first piece of a line is a line of the file.
-        if (line.size() > LINE_PIECE - 1)
-            line = line.substr(0, LINE_PIECE - 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (rest.empty())
+        {
+            const std::size_t nEnd = strText.find('\n');
+            rest = strText.substr(0, nEnd);
+            strText =
+                nEnd == std::string_view::npos ? std::string_view() : strText.substr(nEnd + 1);
+            if (!rest.empty() && rest.back() == '\r')
+                rest.remove_suffix(1);
+            if (rest.empty())
+                continue;
+        }
+        // A long line is read in pieces of LINE_PIECE bytes, the last byte of each dropped as
+        // its line end; every piece is a line of its own. The last piece keeps all its bytes.
+        std::string_view line = rest;
+        if (rest.size() >= LINE_PIECE)
+        {
+            line = rest.substr(0, LINE_PIECE - 1);
+            rest.remove_prefix(LINE_PIECE);
+        }
+        else
+            rest = std::string_view();
         if (Trim(line).empty())
             continue;
         fields.clear();

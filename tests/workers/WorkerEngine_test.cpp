@@ -751,9 +751,8 @@ TEST(WorkerCommands, ALifterIsReachedOnTheFloorItsLineNames)
         pLine->SetStringParam("Device", "LIFT");
         pLine->SetStringParam("Floor", c.pszFloor);
         e.pWorker->ReceiveTransportInstruction(std::move(pLine));
-        // The way's line takes its sub-step; the lifter's line starts in the next.
-        for (int i = 0; i < 3 && e.pWorker->GetTargetDevice() != pLifter; ++i)
-            e.Step();
+        // The way's line takes no time: the lifter's line starts in the same sub-step.
+        e.Step();
         ASSERT_EQ(e.pWorker->GetTargetDevice(), pLifter) << c.pszFloor;
 
         if (c.bClimbFirst)
@@ -861,6 +860,20 @@ TEST(WorkerCommands, AGotoBackwardsClimbsTheStairwayFacingAway)
     const std::size_t nLast = headings[0].size() - 1;
     EXPECT_NEAR(std::fabs(NormalizeHeading180(headings[0][nLast] - headings[1][nLast])), 180.0f,
                 1e-2f);
+}
+
+// Declaring or forgetting a way between floors takes no time: the walk behind it starts in the
+// same sub-step and walks the whole of it.
+TEST(WorkerCommands, FloorWayLinesLeaveTheSubStepToTheNextLine)
+{
+    for (const char* pszWay : {"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2", "RESET_OTHER_FLOOR_WAY"})
+    {
+        SEngine e;
+        e.TwoFloorsWithStairs();
+        e.Queue({pszWay, "GOTO_POS, 3, 0, 0"});
+        e.Step(1.0f);
+        EXPECT_NEAR(e.pWorker->GetPositionX(), 1.0f, 1e-4f) << pszWay;
+    }
 }
 
 TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)

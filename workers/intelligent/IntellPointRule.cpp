@@ -285,7 +285,7 @@ void CGLIntellPointRuleTerm::CopyFrom(const CGLIntellPointRuleTerm& o)
 
 void CGLIntellPointRuleTerm::Serialize(CArchive& ar)
 {
-    int nVer = ar.SerializeVersion(TERM_VERSION, "CGLIntellPointRuleTerm");
+    int nVer = ar.SerializeVersion(TERM_VERSION, CArchive::EVERY_VERSION, "CGLIntellPointRuleTerm");
     ar.Field(m_strDeviceName);
     ar.Field(m_strCommand);
     ar.Field(m_nKind);
@@ -298,7 +298,9 @@ void CGLIntellPointRuleTerm::Serialize(CArchive& ar)
     ar.Field(m_strAssignElement);
     if (ar.IsLoading())
     {
-        if (nVer < TERM_V1)
+        // A word outside the versions ever written is a record of the first form, as older
+        // programs read it; every version holds the same fields.
+        if (nVer < TERM_V1 || nVer > TERM_VERSION)
             nVer = TERM_V1;
         // First-version patterns matched the whole text.
         if (nVer < TERM_V2_PATTERN_ANYWHERE && m_strOperator == "RegularExpression")
@@ -367,8 +369,7 @@ void CGLIntellPointRule::CopyFrom(const CGLIntellPointRule& o)
 void CGLIntellPointRule::Serialize(CArchive& ar)
 {
     // The stored version word is read and not kept: every rule version has the same fields.
-    ar.SerializeVersion(ar.IsStoring() ? m_nRuleVersion : static_cast<int>(RULE_VERSION),
-                        "CGLIntellPointRule");
+    ar.SerializeVersion(m_nRuleVersion, CArchive::EVERY_VERSION, "CGLIntellPointRule");
     ar.Field(m_bUsePolicy);
     ar.Field(m_strPolicy);
     ar.Field(m_strSourceName);

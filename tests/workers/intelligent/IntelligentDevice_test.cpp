@@ -302,6 +302,17 @@ TEST(CBarcodeDataFile, LinesNeedTheFieldsOfTheirColumnsAndTheFirstLineOfABarcode
     EXPECT_EQ(file.Find("SHORT", &pRow), CBarcodeDataFile::EFind::TOO_SHORT);
     EXPECT_EQ(file.Find("B2", &pRow), CBarcodeDataFile::EFind::TOO_SHORT); // 11 of 12
     EXPECT_EQ(file.Find("C3", &pRow), CBarcodeDataFile::EFind::NOT_FOUND);
+    // A line is read 255 bytes at a time, the last of each piece dropped as its line end: the
+    // rest of a long line is a line of its own.
+    const std::string strLong = "LONG," + std::string(249, 'x') + "#" +
+                                "L2,0.5,0.4,0.3,1,0,0,3,DEST2,40,2,2.5,4\n" + "L3" +
+                                std::string(253, ',') + "\n";
+    file.Parse(strLong, all);
+    EXPECT_EQ(file.Find("LONG", &pRow), CBarcodeDataFile::EFind::TOO_SHORT);
+    ASSERT_EQ(file.Find("L2", &pRow), CBarcodeDataFile::EFind::FOUND);
+    EXPECT_EQ(pRow->strDestination, "DEST2");
+    // Exactly 255 bytes: the piece loses its last byte, and the line end is an empty line.
+    EXPECT_EQ(file.Find("L3", &pRow), CBarcodeDataFile::EFind::FOUND);
     file.Parse("B2,1,1,1,1,D,2,1,1,1\n", noColor);
     EXPECT_EQ(file.Find("B2", &pRow), CBarcodeDataFile::EFind::FOUND);
     EXPECT_FALSE(pRow->bColor);

@@ -727,7 +727,9 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     EXPECT_THROW(p4.Serialize(v4In), CArchiveException);
 }
 
-TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndNewerTermsRefused)
+// A term's version word outside 1 and 2 is read as the first version, and a rule's version word
+// is not looked at: the fields are the same in every version.
+TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndUnknownVersionsReadAsTheFirst)
 {
     const auto term = [](CArchive& ar, int nVersion, const std::string& strPattern)
     {
@@ -742,7 +744,8 @@ TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndNewerTermsRefused
         int nVersion;
         const char* pszStored;
         const char* pszRead;
-    } cases[] = {{1, "12", "^12$"}, {1, "^12", "^12$"}, {0, "12$", "^12$"}, {2, "12", "12"}};
+    } cases[] = {{1, "12", "^12$"}, {1, "^12", "^12$"}, {0, "12$", "^12$"},
+                 {2, "12", "12"},   {3, "12", "^12$"},  {-4, "12", "^12$"}};
     for (const auto& c : cases)
     {
         CArchive out;
@@ -753,9 +756,18 @@ TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndNewerTermsRefused
         EXPECT_EQ(t.m_strValue, c.pszRead) << c.nVersion << " " << c.pszStored;
         EXPECT_EQ(t.m_nTermVersion, 2);
     }
-    CArchive newer;
-    term(newer, 3, "12");
-    CArchive newerIn(newer.GetBuffer());
-    T t;
-    EXPECT_THROW(t.Serialize(newerIn), CArchiveException);
+    for (const int nRuleVersion : {1, 3, 7})
+    {
+        CArchive out;
+        out << static_cast<std::int32_t>(nRuleVersion) << static_cast<std::int32_t>(1)
+            << std::string("CYCLIC_STRICT") << std::string("ANY") << std::string("ArrivedBox");
+        for (int nList = 0; nList < 3; ++nList)
+            out.WriteCount(0); // empty term lists
+        CArchive in(out.GetBuffer());
+        R rule;
+        rule.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << nRuleVersion;
+        EXPECT_EQ(rule.m_strPolicy, "CYCLIC_STRICT") << nRuleVersion;
+        EXPECT_EQ(rule.m_strEventName, "ArrivedBox") << nRuleVersion;
+    }
 }
