@@ -1676,6 +1676,7 @@ void AddHandlingStartRows(CWorkerStartTable& t)
     t["GET_NEXT_BUNKI_AREA"] = &StartDeviceByArea;
     t["SET_INFO_INTO_PALLET"] = &StartSetInfoIntoPallet;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET"] = &StartProductsFromPallet;
+    // The time-logged pick has its own first phase too: the shared one writes its time log.
     t["PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"] = &StartProductsFromPallet;
     for (const char* psz : {"RESULT_STORE", "RESULT_PICKING", "RESULT_SHIPMENT",
                             "GET_SHIPPING_LABEL_INFO", "GET_NIAWASE_LIST_NO", "GET_SHIPMENT_INFO"})
