@@ -1581,8 +1581,19 @@ int ArriveProductsFromPallet(W& w, float& /*fTime*/, int& nDone)
         pPallet->TakeCartonOfProduct(w.GetStatusText(57), "", w.GetRequestCount(), nTaken);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
+    std::string strOwnCode = pLoad->GetBarCode();
     pLoad->SetBarCode(w.GetStatusText(51));
-    w.AddBox(pLoad);
+    if (w.AddBox(pLoad) == 0)
+    {
+        // The worker cannot take the pieces (its carrier is full): they go back onto the
+        // pallet, not lost, and the line stops with the command error.
+        pLoad->SetBarCode(std::move(strOwnCode));
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+            pPallet->AddCartonToStore(pCarton);
+        else
+            w.GiveLoad(pLoad, 2);
+        return W::STEP_ERROR;
+    }
     return Leave(w, nDone);
 }
 
@@ -1596,7 +1607,13 @@ int ArriveProductsFromDevice(W& w, float& /*fTime*/, int& nDone)
         pStation->TakeCartonPieces(w.GetStatusText(57), "", w.GetRequestCount(), 0, &nTaken);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
-    w.AddBox(pLoad);
+    if (w.AddBox(pLoad) == 0)
+    {
+        // Pieces the worker cannot take go back to the station (else into its second hand).
+        if (pStation->AddBox(pLoad) == 0)
+            w.GiveLoad(pLoad, 2);
+        return W::STEP_ERROR;
+    }
     return Leave(w, nDone);
 }
 

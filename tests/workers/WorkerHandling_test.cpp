@@ -846,6 +846,30 @@ TEST(WorkerShipment, ProductsFromAPalletAndPieceCounts)
         e.Add(new CGLPalletOfBara(2.0f, 0.0f, 0.0f, "PB", 61, &e.doc, nullptr));
         EXPECT_TRUE(Fails(e, {"PICKUP_THE_PRODUCTS_FROM_PALLET, PB, X, 2, H1"}));
     }
+    // The pieces leave the pallet under the home number; a carrier in hand that takes none
+    // leaves them on the pallet and the line stops.
+    for (const bool bRefused : {false, true})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pBara = e.Add(new CGLPalletOfBara(2.0f, 0.0f, 0.0f, "PB", 61, &e.doc, nullptr));
+        pBara->AddCartonToStore(e.Carton("STORE", "S", 10));
+        if (bRefused)
+        {
+            CSinkDevice* pFull = e.Sink("FULL", 0.0f);
+            pFull->m_bRefuse = true;
+            w.GiveLoad(pFull, 1);
+            EXPECT_TRUE(Fails(e, {"PICKUP_THE_PRODUCTS_FROM_PALLET, PB, P, 4, H1"}));
+            EXPECT_EQ(pBara->GetProductQuantity("P"), 10) << "no piece is lost";
+            continue;
+        }
+        e.Queue({"PICKUP_THE_PRODUCTS_FROM_PALLET, PB, P, 4, H1"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList().front()->GetBarCode(), "H1");
+        EXPECT_EQ(w.CountItems("P", ""), 4);
+        EXPECT_EQ(pBara->GetProductQuantity("P"), 6);
+    }
     SHandling e;
     W& w = *e.pWorker;
     w.AddBox(e.Carton("SIX", "6", 6));
