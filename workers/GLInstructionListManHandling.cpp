@@ -419,44 +419,48 @@ int ArrivePickupContentsByProduct(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
-// Every load of the device's container whose BarCode is text slot 52 (..._BY_BARCODE), or all
-// loads of the child text slot 52 of the container text slot 53 (..._BY_BARCODE2, the emptied
-// child going back to the device).
+// PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE (and _WITH_TIME_LOG): every load of the device's
+// container whose BarCode is text slot 52. Each keyword has its own handler, so the step never
+// reads the keyword's text.
 int ArrivePickupAllToChild(W& w, float& /*fTime*/, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
         return W::STEP_ERROR;
-    const bool bTwo = EndsWith(w.GetStatusText(W::TEXT_KEYWORD), "BARCODE2") ||
-                      Contains(w.GetStatusText(W::TEXT_KEYWORD), "BARCODE2_");
-    if (!bTwo)
+    CGLElement* pContainer = FindContainer(pDevice, w.GetStatusText(52));
+    if (pContainer == nullptr)
+        return W::STEP_ERROR;
+    // A station hands out the contents of its own pallet of loose goods itself; what the
+    // worker cannot take goes back onto the pallet.
+    auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
+    CElementList items;
+    if (pStation != nullptr && pStation->TakeContentsOfPallet(w.GetStatusText(52), items))
     {
-        CGLElement* pContainer = FindContainer(pDevice, w.GetStatusText(52));
-        if (pContainer == nullptr)
-            return W::STEP_ERROR;
-        // A station hands out the contents of its own pallet of loose goods itself; what the
-        // worker cannot take goes back onto the pallet.
-        auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
-        CElementList items;
-        if (pStation != nullptr && pStation->TakeContentsOfPallet(w.GetStatusText(52), items))
-        {
-            for (auto it = items.begin(); it != items.end(); ++it)
-                if (w.AddBox(*it) == 0)
-                {
-                    for (; it != items.end(); ++it)
-                        pContainer->AddBox(*it);
-                    return W::STEP_END_TICK;
-                }
-            return Leave(w, nDone);
-        }
-        while (CGLElement* pLoad = TakeByBarCode(pContainer, std::string()))
-            if (w.AddBox(pLoad) == 0)
+        for (auto it = items.begin(); it != items.end(); ++it)
+            if (w.AddBox(*it) == 0)
             {
-                pContainer->AddBox(pLoad);
+                for (; it != items.end(); ++it)
+                    pContainer->AddBox(*it);
                 return W::STEP_END_TICK;
             }
         return Leave(w, nDone);
     }
+    while (CGLElement* pLoad = TakeByBarCode(pContainer, std::string()))
+        if (w.AddBox(pLoad) == 0)
+        {
+            pContainer->AddBox(pLoad);
+            return W::STEP_END_TICK;
+        }
+    return Leave(w, nDone);
+}
+
+// PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2 (and _WITH_TIME_LOG): the contents of the load
+// inside the entry of the parent barcode; the emptied load goes back to the device.
+int ArrivePickupAllToChild2(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
     CGLElement* pContainer = FindContainer(pDevice, w.GetStatusText(53));
     if (pContainer == nullptr)
         return W::STEP_ERROR;
@@ -477,19 +481,16 @@ int ArrivePickupAllToChild(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
-int ArrivePickupFromLifter(W& w, float& /*fTime*/, int& nDone)
+// PICKUP_FROM_LIFTER and PICKUP_FROM_PALLET_ON_LIFTER (bFromPallet): the load at the floor,
+// or a load from the pallet there, onto the held carrier or the worker's stack.
+int PickupFromLifter(W& w, bool bFromPallet, int& nDone)
 {
     auto* pLifter = dynamic_cast<CGLLifter*>(w.GetTargetDevice());
     const int nFloor = LifterFloorOf(w.GetStatusText(W::TEXT_FLOOR));
     if (pLifter == nullptr || nFloor < 0)
         return W::STEP_ERROR;
-    CGLElement* pLoad = nullptr;
-    if (Contains(w.GetStatusText(W::TEXT_KEYWORD), "PALLET_ON_LIFTER"))
-    {
-        pLoad = pLifter->FindItemOnPlatformPallet(nFloor);
-    }
-    else
-        pLoad = pLifter->TakeLoadFromPlatform(nFloor);
+    CGLElement* pLoad = bFromPallet ? pLifter->FindItemOnPlatformPallet(nFloor)
+                                    : pLifter->TakeLoadFromPlatform(nFloor);
     if (pLoad == nullptr)
         return W::STEP_INTERRUPTED;
     if (CGLElement* pCarrier = w.GetHeldLoad())
@@ -513,6 +514,16 @@ int ArrivePickupFromLifter(W& w, float& /*fTime*/, int& nDone)
     }
     w.ApplyLoadTakingSettings(pLoad);
     return Leave(w, nDone);
+}
+
+int ArrivePickupFromLifter(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickupFromLifter(w, false, nDone);
+}
+
+int ArrivePickupFromPalletOnLifter(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickupFromLifter(w, true, nDone);
 }
 
 // ---- First phases of the deliveries ----
@@ -1714,11 +1725,10 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
     for (const char* psz : {"PICKUP_BY_BARCODE", "PICKUP_BY_BARCODE_WITH_TIME_LOG",
                             "LOAD_BY_BARCODE", "LOAD_BY_BARCODE_WITH_TIME_LOG"})
         t[psz] = &ArrivePickupByBarcode;
-    for (const char* psz : {"PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE",
-                            "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE_WITH_TIME_LOG",
-                            "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2",
-                            "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupAllToChild;
+    t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE"] = &ArrivePickupAllToChild;
+    t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupAllToChild;
+    t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2"] = &ArrivePickupAllToChild2;
+    t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2_WITH_TIME_LOG"] = &ArrivePickupAllToChild2;
     for (const char* psz :
          {"PICKUP_CONTENTS_BY_BARCODE", "PICKUP_CONTENTS_BY_BARCODE_WITH_TIME_LOG",
           "PICKUP_CONTENTS_BY_BARCODE2", "PICKUP_CONTENTS_BY_BARCODE2_WITH_TIME_LOG",
@@ -1728,10 +1738,10 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_BARA_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupBara;
     t["PICKUP_CONTENTS_BY_SYOUHIN_CODE"] = &ArrivePickupContentsByProduct;
     t["PICKUP_CONTENTS_BY_SYOUHIN_CODE_WITH_TIME_LOG"] = &ArrivePickupContentsByProduct;
-    for (const char* psz :
-         {"PICKUP_FROM_LIFTER", "PICKUP_FROM_LIFTER_WITH_TIME_LOG", "PICKUP_FROM_PALLET_ON_LIFTER",
-          "PICKUP_FROM_PALLET_ON_LIFTER_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupFromLifter;
+    t["PICKUP_FROM_LIFTER"] = &ArrivePickupFromLifter;
+    t["PICKUP_FROM_LIFTER_WITH_TIME_LOG"] = &ArrivePickupFromLifter;
+    t["PICKUP_FROM_PALLET_ON_LIFTER"] = &ArrivePickupFromPalletOnLifter;
+    t["PICKUP_FROM_PALLET_ON_LIFTER_WITH_TIME_LOG"] = &ArrivePickupFromPalletOnLifter;
 
     // DELIVER_TRACK's entry is kept for the table's sake: the general table refuses the keyword
     // before a worker could start it.

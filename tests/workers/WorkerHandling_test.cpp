@@ -449,6 +449,29 @@ TEST(WorkerPickup, LifterFloorsAreReadFromTheirFText)
     }
 }
 
+TEST(WorkerPickup, AllContentsOfAChildInsideTheParentAndTheEmptiedChildGoesBack)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CSinkDevice* pBelt = e.Sink("BELT", 2.0f);
+    CGLBox* pParent = e.Box("PARENT", "PAR");
+    CGLBox* pChild = e.Box("CHILD", "C");
+    SHandling::Put(pBelt, pParent);
+    SHandling::Put(pParent, pChild);
+    SHandling::Put(pChild, e.Box("ONE", "I1"));
+    SHandling::Put(pChild, e.Box("TWO", "I2"));
+    e.Arrive("PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2", pBelt);
+    w.SetStatusText(53, "PAR");
+    w.SetStatusText(52, "C");
+    e.Step();
+    ASSERT_EQ(w.GetWorkList().size(), 2u);
+    EXPECT_EQ(w.GetWorkList()[0]->GetBarCode(), "I1");
+    EXPECT_EQ(w.GetWorkList()[1]->GetBarCode(), "I2");
+    EXPECT_EQ(pBelt->m_Received, (Texts{"C"})) << "the emptied child is handed to the device";
+    EXPECT_TRUE(pParent->GetWorkList().empty());
+    EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+}
+
 TEST(WorkerLoads, FindWorkAndTakeCurrentWork)
 {
     SHandling e;
