@@ -1391,7 +1391,7 @@ int ArriveDeliverToLifter(W& w, float& /*fTime*/, int& nDone)
 
 // The source and receiver of a child delivery: the worker side by the from-child level, the
 // device side by the to-child level.
-int ArriveDeliverChild(W& w, float& /*fTime*/, int& nDone)
+int DeliverChild(W& w, bool bAll, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
@@ -1403,7 +1403,6 @@ int ArriveDeliverChild(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_END_TICK;
     if (pSource == nullptr || pReceiver == nullptr)
         return W::STEP_ERROR;
-    const bool bAll = Contains(w.GetStatusText(W::TEXT_KEYWORD), "CHILDREN");
     const std::string& strCode = w.GetStatusText(52);
     for (;;)
     {
@@ -1446,6 +1445,18 @@ int ArriveDeliverChild(W& w, float& /*fTime*/, int& nDone)
     }
     w.SetStackHeight(0.0f);
     return Leave(w, nDone);
+}
+
+// DELIVER_CHILD moves one child, DELIVER_CHILDREN every child of the barcode (own handlers, so
+// the step never reads the keyword's text).
+int ArriveDeliverChild(W& w, float& /*fTime*/, int& nDone)
+{
+    return DeliverChild(w, false, nDone);
+}
+
+int ArriveDeliverChildren(W& w, float& /*fTime*/, int& nDone)
+{
+    return DeliverChild(w, true, nDone);
 }
 
 // ---- Shipment, request and destination commands ----
@@ -1770,9 +1781,10 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
     t["DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG"] = &ArriveDeliverContentsByBarcode;
     t["DELIVER_TO_LIFTER"] = &ArriveDeliverToLifter;
     t["DELIVER_TO_LIFTER_WITH_TIME_LOG"] = &ArriveDeliverToLifter;
-    for (const char* psz : {"DELIVER_CHILD", "DELIVER_CHILD_WITH_TIME_LOG", "DELIVER_CHILDREN",
-                            "DELIVER_CHILDREN_WITH_TIME_LOG"})
-        t[psz] = &ArriveDeliverChild;
+    t["DELIVER_CHILD"] = &ArriveDeliverChild;
+    t["DELIVER_CHILD_WITH_TIME_LOG"] = &ArriveDeliverChild;
+    t["DELIVER_CHILDREN"] = &ArriveDeliverChildren;
+    t["DELIVER_CHILDREN_WITH_TIME_LOG"] = &ArriveDeliverChildren;
 
     t["PICKUP_THE_PRODUCTS_FROM_PALLET"] = &ArriveProductsFromPallet;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"] = &ArriveProductsFromPallet;

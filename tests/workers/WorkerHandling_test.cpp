@@ -472,6 +472,26 @@ TEST(WorkerPickup, AllContentsOfAChildInsideTheParentAndTheEmptiedChildGoesBack)
     EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
 }
 
+TEST(WorkerDelivery, DeliverChildMovesOneLoadOfTheBarcodeAndDeliverChildrenEveryOne)
+{
+    for (const auto& [pszKeyword, received] :
+         {std::pair{"DELIVER_CHILD", Texts{"X"}}, std::pair{"DELIVER_CHILDREN", Texts{"X", "X"}}})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pBelt = e.Sink("BELT", 2.0f);
+        for (const char* pszCode : {"X", "Y", "X"})
+            w.AddBox(e.Box(pszCode, pszCode));
+        e.Arrive(pszKeyword, pBelt);
+        w.SetFromChildLevel(0);
+        w.SetToChildLevel(0);
+        w.SetStatusText(52, "X");
+        e.Step();
+        EXPECT_EQ(pBelt->m_Received, received) << pszKeyword;
+        EXPECT_EQ(w.GetWorkList().size(), 3u - received.size()) << pszKeyword;
+    }
+}
+
 TEST(WorkerLoads, FindWorkAndTakeCurrentWork)
 {
     SHandling e;
