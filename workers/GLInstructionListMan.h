@@ -189,7 +189,8 @@ public:
 
     float GetTurnTime() const { return m_fTurnTime; }
     void SetTurnTime(float fSeconds); // the walking action turns at its inverse
-    // 1 / turn time, the largest float for 0.
+    // 1 / turn time, the largest float for 0 (a turn at once): the one conversion every line
+    // start and setter uses, so a setting of 0 is never read two ways.
     float GetTurnSpeed() const
     {
         return m_fTurnTime != 0.0f ? 1.0f / m_fTurnTime : std::numeric_limits<float>::max();

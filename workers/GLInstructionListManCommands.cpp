@@ -215,19 +215,6 @@ int StartReportReturnHome(W& w, CMessage& line, int& nStarted)
     return W::LINE_ACCEPTED;
 }
 
-// The worker has finished its job and asks the named job manager for the next one.
-int StartRequestNextJob(W& w, CMessage& line, int& nStarted)
-{
-    const std::string strDevice = w.GetArgString(line, "Device", 0);
-    if (strDevice.empty())
-        return W::LINE_FAILED;
-    CElementDocServices* pDoc = w.GetDocServices();
-    if (CGLElement* pElement = pDoc != nullptr ? pDoc->FindElementByName(strDevice) : nullptr)
-        pElement->RequestNextJob(&w);
-    nStarted = 1;
-    return W::LINE_ACCEPTED;
-}
-
 int StartGotoAndTurn(W& w, CMessage& line, int& nStarted)
 {
     CGLElement* pDevice = nullptr;
@@ -328,7 +315,6 @@ void BuildWorkerCommandTable(CStartTable& table)
     table["TURN_POS"] = &StartTurnPos;
     table["RETURN_HOME_POS"] = &StartReturnHome;
     table["REPORT_RETURN_HOME_POS"] = &StartReportReturnHome;
-    table["REQUEST_NEXT_JOB"] = &StartRequestNextJob;
     table["WAIT"] = &StartWaitCommand;
     table["DELIVER_FULL_ORICON_TO_CART"] = &StartNothing;
     table["DELIVER_CURRENT_PICKING_ORICON_TO_CARTC"] = &StartNothing;

@@ -419,44 +419,48 @@ int ArrivePickupContentsByProduct(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
-// Every load of the device's container whose BarCode is text slot 52 (..._BY_BARCODE), or all
-// loads of the child text slot 52 of the container text slot 53 (..._BY_BARCODE2, the emptied
-// child going back to the device).
+// PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE (and _WITH_TIME_LOG): every load of the device's
+// container whose BarCode is text slot 52. Each keyword has its own handler, so the step never
+// reads the keyword's text.
 int ArrivePickupAllToChild(W& w, float& /*fTime*/, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
         return W::STEP_ERROR;
-    const bool bTwo = EndsWith(w.GetStatusText(W::TEXT_KEYWORD), "BARCODE2") ||
-                      Contains(w.GetStatusText(W::TEXT_KEYWORD), "BARCODE2_");
-    if (!bTwo)
+    CGLElement* pContainer = FindContainer(pDevice, w.GetStatusText(52));
+    if (pContainer == nullptr)
+        return W::STEP_ERROR;
+    // A station hands out the contents of its own pallet of loose goods itself; what the
+    // worker cannot take goes back onto the pallet.
+    auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
+    CElementList items;
+    if (pStation != nullptr && pStation->TakeContentsOfPallet(w.GetStatusText(52), items))
     {
-        CGLElement* pContainer = FindContainer(pDevice, w.GetStatusText(52));
-        if (pContainer == nullptr)
-            return W::STEP_ERROR;
-        // A station hands out the contents of its own pallet of loose goods itself; what the
-        // worker cannot take goes back onto the pallet.
-        auto* pStation = dynamic_cast<CGLKarioki*>(pDevice);
-        CElementList items;
-        if (pStation != nullptr && pStation->TakeContentsOfPallet(w.GetStatusText(52), items))
-        {
-            for (auto it = items.begin(); it != items.end(); ++it)
-                if (w.AddBox(*it) == 0)
-                {
-                    for (; it != items.end(); ++it)
-                        pContainer->AddBox(*it);
-                    return W::STEP_END_TICK;
-                }
-            return Leave(w, nDone);
-        }
-        while (CGLElement* pLoad = TakeByBarCode(pContainer, std::string()))
-            if (w.AddBox(pLoad) == 0)
+        for (auto it = items.begin(); it != items.end(); ++it)
+            if (w.AddBox(*it) == 0)
             {
-                pContainer->AddBox(pLoad);
+                for (; it != items.end(); ++it)
+                    pContainer->AddBox(*it);
                 return W::STEP_END_TICK;
             }
         return Leave(w, nDone);
     }
+    while (CGLElement* pLoad = TakeByBarCode(pContainer, std::string()))
+        if (w.AddBox(pLoad) == 0)
+        {
+            pContainer->AddBox(pLoad);
+            return W::STEP_END_TICK;
+        }
+    return Leave(w, nDone);
+}
+
+// PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2 (and _WITH_TIME_LOG): the contents of the load
+// inside the entry of the parent barcode; the emptied load goes back to the device.
+int ArrivePickupAllToChild2(W& w, float& /*fTime*/, int& nDone)
+{
+    CGLElement* pDevice = w.GetTargetDevice();
+    if (pDevice == nullptr)
+        return W::STEP_ERROR;
     CGLElement* pContainer = FindContainer(pDevice, w.GetStatusText(53));
     if (pContainer == nullptr)
         return W::STEP_ERROR;
@@ -477,19 +481,16 @@ int ArrivePickupAllToChild(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
-int ArrivePickupFromLifter(W& w, float& /*fTime*/, int& nDone)
+// PICKUP_FROM_LIFTER and PICKUP_FROM_PALLET_ON_LIFTER (bFromPallet): the load at the floor,
+// or a load from the pallet there, onto the held carrier or the worker's stack.
+int PickupFromLifter(W& w, bool bFromPallet, int& nDone)
 {
     auto* pLifter = dynamic_cast<CGLLifter*>(w.GetTargetDevice());
     const int nFloor = LifterFloorOf(w.GetStatusText(W::TEXT_FLOOR));
     if (pLifter == nullptr || nFloor < 0)
         return W::STEP_ERROR;
-    CGLElement* pLoad = nullptr;
-    if (Contains(w.GetStatusText(W::TEXT_KEYWORD), "PALLET_ON_LIFTER"))
-    {
-        pLoad = pLifter->FindItemOnPlatformPallet(nFloor);
-    }
-    else
-        pLoad = pLifter->TakeLoadFromPlatform(nFloor);
+    CGLElement* pLoad = bFromPallet ? pLifter->FindItemOnPlatformPallet(nFloor)
+                                    : pLifter->TakeLoadFromPlatform(nFloor);
     if (pLoad == nullptr)
         return W::STEP_INTERRUPTED;
     if (CGLElement* pCarrier = w.GetHeldLoad())
@@ -513,6 +514,16 @@ int ArrivePickupFromLifter(W& w, float& /*fTime*/, int& nDone)
     }
     w.ApplyLoadTakingSettings(pLoad);
     return Leave(w, nDone);
+}
+
+int ArrivePickupFromLifter(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickupFromLifter(w, false, nDone);
+}
+
+int ArrivePickupFromPalletOnLifter(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickupFromLifter(w, true, nDone);
 }
 
 // ---- First phases of the deliveries ----
@@ -1380,7 +1391,7 @@ int ArriveDeliverToLifter(W& w, float& /*fTime*/, int& nDone)
 
 // The source and receiver of a child delivery: the worker side by the from-child level, the
 // device side by the to-child level.
-int ArriveDeliverChild(W& w, float& /*fTime*/, int& nDone)
+int DeliverChild(W& w, bool bAll, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
@@ -1392,7 +1403,6 @@ int ArriveDeliverChild(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_END_TICK;
     if (pSource == nullptr || pReceiver == nullptr)
         return W::STEP_ERROR;
-    const bool bAll = Contains(w.GetStatusText(W::TEXT_KEYWORD), "CHILDREN");
     const std::string& strCode = w.GetStatusText(52);
     for (;;)
     {
@@ -1435,6 +1445,18 @@ int ArriveDeliverChild(W& w, float& /*fTime*/, int& nDone)
     }
     w.SetStackHeight(0.0f);
     return Leave(w, nDone);
+}
+
+// DELIVER_CHILD moves one child, DELIVER_CHILDREN every child of the barcode (own handlers, so
+// the step never reads the keyword's text).
+int ArriveDeliverChild(W& w, float& /*fTime*/, int& nDone)
+{
+    return DeliverChild(w, false, nDone);
+}
+
+int ArriveDeliverChildren(W& w, float& /*fTime*/, int& nDone)
+{
+    return DeliverChild(w, true, nDone);
 }
 
 // ---- Shipment, request and destination commands ----
@@ -1581,8 +1603,19 @@ int ArriveProductsFromPallet(W& w, float& /*fTime*/, int& nDone)
         pPallet->TakeCartonOfProduct(w.GetStatusText(57), "", w.GetRequestCount(), nTaken);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
+    std::string strOwnCode = pLoad->GetBarCode();
     pLoad->SetBarCode(w.GetStatusText(51));
-    w.AddBox(pLoad);
+    if (w.AddBox(pLoad) == 0)
+    {
+        // The worker cannot take the pieces (its carrier is full): they go back onto the
+        // pallet, not lost, and the line stops with the command error.
+        pLoad->SetBarCode(std::move(strOwnCode));
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+            pPallet->AddCartonToStore(pCarton);
+        else
+            w.GiveLoad(pLoad, 2);
+        return W::STEP_ERROR;
+    }
     return Leave(w, nDone);
 }
 
@@ -1596,7 +1629,13 @@ int ArriveProductsFromDevice(W& w, float& /*fTime*/, int& nDone)
         pStation->TakeCartonPieces(w.GetStatusText(57), "", w.GetRequestCount(), 0, &nTaken);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
-    w.AddBox(pLoad);
+    if (w.AddBox(pLoad) == 0)
+    {
+        // Pieces the worker cannot take go back to the station (else into its second hand).
+        if (pStation->AddBox(pLoad) == 0)
+            w.GiveLoad(pLoad, 2);
+        return W::STEP_ERROR;
+    }
     return Leave(w, nDone);
 }
 
@@ -1676,6 +1715,7 @@ void AddHandlingStartRows(CWorkerStartTable& t)
     t["GET_NEXT_BUNKI_AREA"] = &StartDeviceByArea;
     t["SET_INFO_INTO_PALLET"] = &StartSetInfoIntoPallet;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET"] = &StartProductsFromPallet;
+    // The time-logged pick has its own first phase too: the shared one writes its time log.
     t["PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"] = &StartProductsFromPallet;
     for (const char* psz : {"RESULT_STORE", "RESULT_PICKING", "RESULT_SHIPMENT",
                             "GET_SHIPPING_LABEL_INFO", "GET_NIAWASE_LIST_NO", "GET_SHIPMENT_INFO"})
@@ -1696,11 +1736,10 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
     for (const char* psz : {"PICKUP_BY_BARCODE", "PICKUP_BY_BARCODE_WITH_TIME_LOG",
                             "LOAD_BY_BARCODE", "LOAD_BY_BARCODE_WITH_TIME_LOG"})
         t[psz] = &ArrivePickupByBarcode;
-    for (const char* psz : {"PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE",
-                            "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE_WITH_TIME_LOG",
-                            "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2",
-                            "PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupAllToChild;
+    t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE"] = &ArrivePickupAllToChild;
+    t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupAllToChild;
+    t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2"] = &ArrivePickupAllToChild2;
+    t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2_WITH_TIME_LOG"] = &ArrivePickupAllToChild2;
     for (const char* psz :
          {"PICKUP_CONTENTS_BY_BARCODE", "PICKUP_CONTENTS_BY_BARCODE_WITH_TIME_LOG",
           "PICKUP_CONTENTS_BY_BARCODE2", "PICKUP_CONTENTS_BY_BARCODE2_WITH_TIME_LOG",
@@ -1710,10 +1749,10 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_BARA_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupBara;
     t["PICKUP_CONTENTS_BY_SYOUHIN_CODE"] = &ArrivePickupContentsByProduct;
     t["PICKUP_CONTENTS_BY_SYOUHIN_CODE_WITH_TIME_LOG"] = &ArrivePickupContentsByProduct;
-    for (const char* psz :
-         {"PICKUP_FROM_LIFTER", "PICKUP_FROM_LIFTER_WITH_TIME_LOG", "PICKUP_FROM_PALLET_ON_LIFTER",
-          "PICKUP_FROM_PALLET_ON_LIFTER_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupFromLifter;
+    t["PICKUP_FROM_LIFTER"] = &ArrivePickupFromLifter;
+    t["PICKUP_FROM_LIFTER_WITH_TIME_LOG"] = &ArrivePickupFromLifter;
+    t["PICKUP_FROM_PALLET_ON_LIFTER"] = &ArrivePickupFromPalletOnLifter;
+    t["PICKUP_FROM_PALLET_ON_LIFTER_WITH_TIME_LOG"] = &ArrivePickupFromPalletOnLifter;
 
     // DELIVER_TRACK's entry is kept for the table's sake: the general table refuses the keyword
     // before a worker could start it.
@@ -1742,9 +1781,10 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
     t["DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG"] = &ArriveDeliverContentsByBarcode;
     t["DELIVER_TO_LIFTER"] = &ArriveDeliverToLifter;
     t["DELIVER_TO_LIFTER_WITH_TIME_LOG"] = &ArriveDeliverToLifter;
-    for (const char* psz : {"DELIVER_CHILD", "DELIVER_CHILD_WITH_TIME_LOG", "DELIVER_CHILDREN",
-                            "DELIVER_CHILDREN_WITH_TIME_LOG"})
-        t[psz] = &ArriveDeliverChild;
+    t["DELIVER_CHILD"] = &ArriveDeliverChild;
+    t["DELIVER_CHILD_WITH_TIME_LOG"] = &ArriveDeliverChild;
+    t["DELIVER_CHILDREN"] = &ArriveDeliverChildren;
+    t["DELIVER_CHILDREN_WITH_TIME_LOG"] = &ArriveDeliverChildren;
 
     t["PICKUP_THE_PRODUCTS_FROM_PALLET"] = &ArriveProductsFromPallet;
     t["PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"] = &ArriveProductsFromPallet;

@@ -400,4 +400,9 @@ TEST(WorkerTables, EveryKeywordOfBothTablesHasItsHandler)
         EXPECT_NE(W::FindStartHandler(k), nullptr) << "table A: " << k;
     for (const std::string& k : tableB)
         EXPECT_NE(W::FindArrivalHandler(k), nullptr) << "table B: " << k;
+    // No first phase beyond these and the time-logged pallet pick: a keyword of the general
+    // table (REQUEST_NEXT_JOB) never reaches the worker's.
+    EXPECT_NE(W::FindStartHandler("PICKUP_THE_PRODUCTS_FROM_PALLET_WITH_TIME_LOG"), nullptr);
+    EXPECT_EQ(W::GetStartHandlerCount(), tableA.size() + 1);
+    EXPECT_EQ(W::FindStartHandler("REQUEST_NEXT_JOB"), nullptr);
 }

@@ -455,6 +455,49 @@ TEST(WorkerPickup, LifterFloorsAreReadFromTheirFText)
     }
 }
 
+TEST(WorkerPickup, AllContentsOfAChildInsideTheParentAndTheEmptiedChildGoesBack)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CSinkDevice* pBelt = e.Sink("BELT", 2.0f);
+    CGLBox* pParent = e.Box("PARENT", "PAR");
+    CGLBox* pChild = e.Box("CHILD", "C");
+    SHandling::Put(pBelt, pParent);
+    SHandling::Put(pParent, pChild);
+    SHandling::Put(pChild, e.Box("ONE", "I1"));
+    SHandling::Put(pChild, e.Box("TWO", "I2"));
+    e.Arrive("PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2", pBelt);
+    w.SetStatusText(53, "PAR");
+    w.SetStatusText(52, "C");
+    e.Step();
+    ASSERT_EQ(w.GetWorkList().size(), 2u);
+    EXPECT_EQ(w.GetWorkList()[0]->GetBarCode(), "I1");
+    EXPECT_EQ(w.GetWorkList()[1]->GetBarCode(), "I2");
+    EXPECT_EQ(pBelt->m_Received, (Texts{"C"})) << "the emptied child is handed to the device";
+    EXPECT_TRUE(pParent->GetWorkList().empty());
+    EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+}
+
+TEST(WorkerDelivery, DeliverChildMovesOneLoadOfTheBarcodeAndDeliverChildrenEveryOne)
+{
+    for (const auto& [pszKeyword, received] :
+         {std::pair{"DELIVER_CHILD", Texts{"X"}}, std::pair{"DELIVER_CHILDREN", Texts{"X", "X"}}})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pBelt = e.Sink("BELT", 2.0f);
+        for (const char* pszCode : {"X", "Y", "X"})
+            w.AddBox(e.Box(pszCode, pszCode));
+        e.Arrive(pszKeyword, pBelt);
+        w.SetFromChildLevel(0);
+        w.SetToChildLevel(0);
+        w.SetStatusText(52, "X");
+        e.Step();
+        EXPECT_EQ(pBelt->m_Received, received) << pszKeyword;
+        EXPECT_EQ(w.GetWorkList().size(), 3u - received.size()) << pszKeyword;
+    }
+}
+
 TEST(WorkerLoads, FindWorkAndTakeCurrentWork)
 {
     SHandling e;
@@ -851,6 +894,30 @@ TEST(WorkerShipment, ProductsFromAPalletAndPieceCounts)
         SHandling e;
         e.Add(new CGLPalletOfBara(2.0f, 0.0f, 0.0f, "PB", 61, &e.doc, nullptr));
         EXPECT_TRUE(Fails(e, {"PICKUP_THE_PRODUCTS_FROM_PALLET, PB, X, 2, H1"}));
+    }
+    // The pieces leave the pallet under the home number; a carrier in hand that takes none
+    // leaves them on the pallet and the line stops.
+    for (const bool bRefused : {false, true})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pBara = e.Add(new CGLPalletOfBara(2.0f, 0.0f, 0.0f, "PB", 61, &e.doc, nullptr));
+        pBara->AddCartonToStore(e.Carton("STORE", "S", 10));
+        if (bRefused)
+        {
+            CSinkDevice* pFull = e.Sink("FULL", 0.0f);
+            pFull->m_bRefuse = true;
+            w.GiveLoad(pFull, 1);
+            EXPECT_TRUE(Fails(e, {"PICKUP_THE_PRODUCTS_FROM_PALLET, PB, P, 4, H1"}));
+            EXPECT_EQ(pBara->GetProductQuantity("P"), 10) << "no piece is lost";
+            continue;
+        }
+        e.Queue({"PICKUP_THE_PRODUCTS_FROM_PALLET, PB, P, 4, H1"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+        ASSERT_EQ(w.GetWorkList().size(), 1u);
+        EXPECT_EQ(w.GetWorkList().front()->GetBarCode(), "H1");
+        EXPECT_EQ(w.CountItems("P", ""), 4);
+        EXPECT_EQ(pBara->GetProductQuantity("P"), 6);
     }
     SHandling e;
     W& w = *e.pWorker;
