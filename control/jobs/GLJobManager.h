@@ -286,7 +286,10 @@ public:
     bool PassesRequestFilter(const CJobInfo& job) const;
     bool KariokiAcceptsJob(const CJobInfo& job);
     bool TargetPassesCheck(int nCheck, const CJobInfo& job);
-    int CountQueuedJobsByGroup(std::map<std::string, int>& counts);
+    // The queued jobs' groups in order of first appearance, each with its number of jobs; the
+    // texts are those of the queued jobs.
+    using CGroupCounts = std::vector<std::pair<const std::string*, int>>;
+    int CountQueuedJobsByGroup(CGroupCounts& counts);
     static void OrderJobsByGroupSize(const CJobList& in, CJobList& out);
     void OrderJobsByGroupRotation(CGLElement* pWorker, const CJobList& in, CJobList& out);
     void SetWorkerLastGroup(const std::string& strWorker, const std::string& strGroup);
@@ -684,6 +687,9 @@ protected:
     // Scratch lists of the step and the counts: kept so that a count allocates nothing once
     // they have grown.
     CJobList m_ScratchJobs, m_ScratchJobs2;
+    CGroupCounts m_ScratchGroupCounts;
+    std::vector<std::string> m_ScratchGroups;
+    CJobList m_ScratchTakeable;
     // The first batch operator on ControlConnect1, sought again when the connections change.
     CCachedConnection m_BatchOperator;
     // The manager it takes jobs from (the first on TakeJobConnect) and whether it has a help

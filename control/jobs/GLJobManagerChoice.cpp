@@ -270,24 +270,39 @@ int CGLJobManager::CountSelectableJobs(CJobList& list)
 
 int CGLJobManager::CountJobsForWorker(const std::string& strWorker, int& nCount)
 {
-    std::map<std::string, int> counts;
+    // The step counts this every sub-step while jobs wait for their group to fill: the counts
+    // go into a kept list that points at the jobs' own group texts.
+    auto& counts = m_ScratchGroupCounts;
     int nLargest = CountQueuedJobsByGroup(counts);
     nCount = 0;
-    const auto itOwn = m_WorkerJobKeyMap.find(strWorker);
-    if (itOwn != m_WorkerJobKeyMap.end() && counts.count(itOwn->second) != 0)
-        nCount = counts[itOwn->second];
+    const auto itOwn =
+        strWorker.empty() ? m_WorkerJobKeyMap.end() : m_WorkerJobKeyMap.find(strWorker);
+    auto countOf = [&](const std::string& strGroup) -> int*
+    {
+        for (auto& [pGroup, n] : counts)
+            if (*pGroup == strGroup)
+                return &n;
+        return nullptr;
+    };
+    if (itOwn != m_WorkerJobKeyMap.end())
+        if (const int* p = countOf(itOwn->second))
+            nCount = *p;
     if (!(m_bReleaseControl && m_nJobSelectOption4 && !strWorker.empty()))
         return nLargest;
     if (counts.size() == 1)
-        return counts.begin()->second;
+        return counts.front().second;
+    // A group another worker is on is left to it.
     for (const auto& [strName, strGroup] : m_WorkerJobKeyMap)
         if (strName != strWorker)
-            counts.erase(strGroup);
+            if (int* p = countOf(strGroup))
+                *p = -1;
     nLargest = 0;
-    for (const auto& [strGroup, n] : counts)
+    for (const auto& [pGroup, n] : counts)
     {
+        if (n < 0)
+            continue;
         nLargest = std::max(nLargest, n);
-        if (itOwn != m_WorkerJobKeyMap.end() && strGroup == itOwn->second)
+        if (itOwn != m_WorkerJobKeyMap.end() && *pGroup == itOwn->second)
             nCount = n;
     }
     return nLargest;
@@ -425,16 +440,30 @@ bool CGLJobManager::IsWorkerLimitReached(bool bStrict)
 
 int CGLJobManager::CountActiveGroups()
 {
-    std::set<std::string> groups;
+    // Asked by the worker limit within the step: the distinct groups go into kept slots, which
+    // keep their room from one count to the next.
+    std::size_t nUsed = 0;
+    auto add = [&](const std::string& strGroup)
+    {
+        for (std::size_t i = 0; i < nUsed; ++i)
+            if (m_ScratchGroups[i] == strGroup)
+                return;
+        if (nUsed == m_ScratchGroups.size())
+            m_ScratchGroups.push_back(strGroup);
+        else
+            m_ScratchGroups[nUsed] = strGroup;
+        ++nUsed;
+    };
     for (CGLElement* p : m_BusyWorkerList)
-        groups.insert(p->GetJobRequestGroup());
+        add(p->GetJobRequestGroup());
     for (const JobPtr& p : m_JobQueue)
-        groups.insert(p->m_strJobRequestGroup);
-    CJobList takeable;
-    CountTakeableJobs(takeable);
-    for (const JobPtr& p : takeable)
-        groups.insert(p->m_strJobRequestGroup);
-    return static_cast<int>(groups.size());
+        add(p->m_strJobRequestGroup);
+    m_ScratchTakeable.clear();
+    CountTakeableJobs(m_ScratchTakeable);
+    for (const JobPtr& p : m_ScratchTakeable)
+        add(p->m_strJobRequestGroup);
+    m_ScratchTakeable.clear();
+    return static_cast<int>(nUsed);
 }
 
 void CGLJobManager::ParseWorkerLimitTable()
@@ -887,11 +916,19 @@ bool CGLJobManager::TargetPassesCheck(int nCheck, const CJobInfo& job)
     return false;
 }
 
-int CGLJobManager::CountQueuedJobsByGroup(std::map<std::string, int>& counts)
+int CGLJobManager::CountQueuedJobsByGroup(CGroupCounts& counts)
 {
+    counts.clear();
     int nLargest = 0;
     for (const JobPtr& p : m_JobQueue)
-        nLargest = std::max(nLargest, ++counts[p->m_strJobRequestGroup]);
+    {
+        const std::string& strGroup = p->m_strJobRequestGroup;
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const auto& c) { return *c.first == strGroup; });
+        if (it == counts.end())
+            it = counts.insert(counts.end(), {&strGroup, 0});
+        nLargest = std::max(nLargest, ++it->second);
+    }
     return nLargest;
 }
 

@@ -578,6 +578,8 @@ bool CGLPickingHojyuuJM::AssignJobsToWorker(CGLElement* pWorker, CJobList& jobs)
 void CGLPickingHojyuuJM::RequestNextJob(CGLElement* pRequester)
 {
     m_nPickingOption = 0;
+    // The base road also rebuilds the worker's job-name index first; that index follows the
+    // worker's held jobs at every change, so the rebuild changes nothing here.
     CGLJobManager::RequestNextJob(pRequester);
 }
 

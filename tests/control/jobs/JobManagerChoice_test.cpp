@@ -482,3 +482,32 @@ TEST(CGLJobManagerChoice, AResumedWorkerWithoutHomeStaysListed)
         EXPECT_EQ(pW->GetWorkerLinkName(), "TM");
     }
 }
+
+// Released by group: the count is that of the largest group; a worker asking with the fourth
+// option on leaves out the groups other workers are on, unless only one group waits.
+TEST(CGLJobManagerChoice, GroupReleaseCountsTheLargestGroupLeftToTheAskingWorker)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetContinuousJobCount(1);
+    pManager->SetReleaseControl(1, 1, 1, 2);
+    pManager->SetJobSelectOptions(0, 1);
+    CGLInstructionListMan* pW1 = AddWorker(doc, pManager, "W1");
+    AddWorker(doc, pManager, "W2");
+    pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", "L0", 0, "A")), false);
+    ASSERT_TRUE(pManager->AssignQueuedJob(pW1)) << "W1 is now on group A";
+    EXPECT_EQ(pManager->CountReadyJobs("W2"), 0) << "no jobs of any group yet";
+    for (const char* psz : {"B", "A", "A"})
+        pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", "L", 0, psz)), false);
+    struct
+    {
+        const char* pszWorker;
+        int nReady;
+    } const aCases[] = {
+        {"W2", 0}, // only B is left to W2: one job, short of the two to release
+        {"W1", 2}, // its own group A counts
+        {"", 2},   // the step asks for no worker: the largest group
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(pManager->CountReadyJobs(c.pszWorker), c.nReady) << c.pszWorker;
+}
