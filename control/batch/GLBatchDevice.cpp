@@ -14,6 +14,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUndoState.h"
+#include "elements/FlowLinks.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
 #include "kernel/LogText.h"
@@ -865,6 +866,44 @@ bool CGLBatchDevice::ClearPreviousLinksTo(CGLElement* pElement)
     return true;
 }
 
+// The devices of the maps are told to drop their links here; the maps keep their entries (the
+// partner's answer may remove one, so the walk goes over a copy of the order).
+bool CGLBatchDevice::DisconnectNext(CGLElement* pElement)
+{
+    bool bFound = false;
+    const std::vector<CGLElement*> order = m_NextDeviceMap.GetOrder();
+    for (CGLElement* p : order)
+    {
+        if (p == nullptr || (pElement != nullptr && p != pElement))
+            continue;
+        ValidateElementLink(m_pDocument, "NextDevice", m_strName, m_pNextDevice);
+        p->SetHighlight(0);
+        p->ClearPreviousLinksTo(this);
+        p->ClearPreviousBranchLinkTo(this);
+        p->ClearPreviousBranch2LinkTo(this);
+        bFound = true;
+    }
+    return CGLElement::DisconnectNext(pElement) || bFound;
+}
+
+bool CGLBatchDevice::DisconnectPrevious(CGLElement* pElement)
+{
+    bool bFound = false;
+    const std::vector<CGLElement*> order = m_PreviousDeviceMap.GetOrder();
+    for (CGLElement* p : order)
+    {
+        if (p == nullptr || (pElement != nullptr && p != pElement))
+            continue;
+        ValidateElementLink(m_pDocument, "PreviousDevice", m_strName, m_pPreviousDevice);
+        p->SetHighlight(0);
+        p->ClearNextLinkTo(this);
+        p->ClearBranchNextLinkTo(this);
+        p->ClearBranchNext2LinkTo(this);
+        bFound = true;
+    }
+    return CGLElement::DisconnectPrevious(pElement) || bFound;
+}
+
 bool CGLBatchDevice::ReleaseDevice(CGLElement* pElement)
 {
     if (pElement == nullptr)
@@ -899,6 +938,7 @@ void CGLBatchDevice::ForgetDevice(CGLElement* pElement)
     }
     if (m_pLastDevice == pElement)
         m_pLastDevice = nullptr;
+    // The next load offered would otherwise be routed for a deleted asker.
     if (m_pRequester == pElement)
         m_pRequester = nullptr;
 }

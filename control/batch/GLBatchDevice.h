@@ -46,6 +46,8 @@ public:
     void SetPreviousDevice(CGLElement* pValue) override;
     void ClearNextLinkTo(CGLElement* pElement) override;
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
+    bool DisconnectNext(CGLElement* pElement = nullptr) override;
+    bool DisconnectPrevious(CGLElement* pElement = nullptr) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void RemoveNeighbour2(const std::string& strName) override;

@@ -388,3 +388,30 @@ TEST(BatchOperatorModel, APlainManagerRunsOnlyFromTheStartOfItsBatchAndReportsIt
     }
     std::filesystem::remove_all(strFolder);
 }
+
+// Deleting a batch device by the menu frees its neighbours, whether the deletion is kept in the
+// history or not: the conveyor before it no longer hands loads to it, the one behind it no
+// longer names it as its feeder.
+TEST(BatchDevices, ADeletedDeviceLeavesNoLinkOnTheConveyorsAroundIt)
+{
+    for (const int nUndoDepth : {0, 100})
+    {
+        SCOPED_TRACE(nUndoDepth);
+        CQoremuDoc doc;
+        CModelBuilder b(doc, 16.0, 8.0);
+        CGLElement* pIn = AddStraightConveyor(b, -4.0f, 0.0f, 3.0);
+        auto* pDevice = b.CreateAs<CGLBatchDevice>("CGLBatchDevice", "IP2_", -1.5f, 0.0f);
+        ASSERT_NE(pDevice, nullptr);
+        CGLElement* pOut = AddStraightConveyor(b, 1.0f, 0.0f, 3.0);
+        b.Connect(pIn, pDevice);
+        b.Connect(pDevice, pOut);
+        ASSERT_EQ(pIn->GetNextDevice(), pDevice);
+        ASSERT_EQ(pOut->GetPreviousDevice(), pDevice);
+        doc.SetUndoDepth(nUndoDepth);
+        doc.ClearSelection();
+        doc.SelectElement(pDevice);
+        doc.OnDelete();
+        EXPECT_EQ(pIn->GetNextDevice(), nullptr);
+        EXPECT_EQ(pOut->GetPreviousDevice(), nullptr);
+    }
+}
