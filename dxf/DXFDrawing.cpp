@@ -476,7 +476,8 @@ void CDXFPainter::DrawPolyface(const CPolylineListEntry& polyline) const
     const auto& aMesh = polyline.m_MeshVertices.m_aObjects;
     auto MeshVertex = [&](int i)
     {
-        const auto n = static_cast<std::size_t>(std::abs(i));
+        // Widened first: a damaged file's most negative index has no int of its size.
+        const auto n = static_cast<std::size_t>(std::abs(static_cast<long long>(i)));
         if (i == 0 || n > aMesh.size() || aMesh[n - 1] == nullptr)
             return;
         Vertex(Point(*static_cast<const CVertex*>(aMesh[n - 1])));
