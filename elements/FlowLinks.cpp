@@ -2,6 +2,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
+#include "kernel/OrderedStringMap.h"
 
 #include <algorithm>
 
@@ -415,6 +416,38 @@ void ClearNextLinksInMap(CGLElement* pElement, const std::map<std::string, CGLEl
             p->ClearBranchNextLinkTo(pElement);
             p->ClearBranchNext2LinkTo(pElement);
         }
+}
+
+bool DropLinksOfMapPartners(CGLElement* pSelf, const COrderedStringMap& map, CGLElement* pElement,
+                            bool bNext)
+{
+    bool bFound = false;
+    const std::vector<CGLElement*> order = map.GetOrder();
+    for (CGLElement* p : order)
+    {
+        if (p == nullptr || (pElement != nullptr && p != pElement))
+            continue;
+        if (bNext)
+        {
+            ValidateElementLink(pSelf->m_pDocument, "NextDevice", pSelf->m_strName,
+                                pSelf->m_pNextDevice);
+            p->SetHighlight(0);
+            p->ClearPreviousLinksTo(pSelf);
+            p->ClearPreviousBranchLinkTo(pSelf);
+            p->ClearPreviousBranch2LinkTo(pSelf);
+        }
+        else
+        {
+            ValidateElementLink(pSelf->m_pDocument, "PreviousDevice", pSelf->m_strName,
+                                pSelf->m_pPreviousDevice);
+            p->SetHighlight(0);
+            p->ClearNextLinkTo(pSelf);
+            p->ClearBranchNextLinkTo(pSelf);
+            p->ClearBranchNext2LinkTo(pSelf);
+        }
+        bFound = true;
+    }
+    return bFound;
 }
 
 void SetHighlightInMap(int bOn, const std::map<std::string, CGLElement*>& map, int nCode)

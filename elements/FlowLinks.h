@@ -6,6 +6,7 @@
 #include <string>
 
 class CElementDocServices;
+class COrderedStringMap;
 
 // Class-specific parts of the flow-link functions. Intelligent points, batch devices and the
 // merge, cross and section conveyors implement it; every other element answers through the
@@ -40,6 +41,11 @@ bool ValidateElementLink(CElementDocServices* pDocument, const char* pszLinkName
                          const std::string& strElementName, CGLElement*& pLink);
 void ClearPreviousLinksInMap(CGLElement* pElement, const std::map<std::string, CGLElement*>& map);
 void ClearNextLinksInMap(CGLElement* pElement, const std::map<std::string, CGLElement*>& map);
+// A device that keeps its next (bNext) or previous devices in a map tells each of them, or only
+// pElement when one is given, to drop its links to it; the map keeps its entries (the walk goes
+// over a copy of the order: a partner's answer may remove one). True when one was told.
+bool DropLinksOfMapPartners(CGLElement* pSelf, const COrderedStringMap& map, CGLElement* pElement,
+                            bool bNext);
 void SetHighlightInMap(int bOn, const std::map<std::string, CGLElement*>& map, int nCode);
 // The chain from pFrom to pTo along the next links; empty when the walk does not reach pTo.
 void TraceFlowPath(CGLElement* pFrom, CGLElement* pTo, CElementList& list);

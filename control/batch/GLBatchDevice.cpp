@@ -866,41 +866,16 @@ bool CGLBatchDevice::ClearPreviousLinksTo(CGLElement* pElement)
     return true;
 }
 
-// The devices of the maps are told to drop their links here; the maps keep their entries (the
-// partner's answer may remove one, so the walk goes over a copy of the order).
+// The devices of the maps are told to drop their links here; the maps keep their entries.
 bool CGLBatchDevice::DisconnectNext(CGLElement* pElement)
 {
-    bool bFound = false;
-    const std::vector<CGLElement*> order = m_NextDeviceMap.GetOrder();
-    for (CGLElement* p : order)
-    {
-        if (p == nullptr || (pElement != nullptr && p != pElement))
-            continue;
-        ValidateElementLink(m_pDocument, "NextDevice", m_strName, m_pNextDevice);
-        p->SetHighlight(0);
-        p->ClearPreviousLinksTo(this);
-        p->ClearPreviousBranchLinkTo(this);
-        p->ClearPreviousBranch2LinkTo(this);
-        bFound = true;
-    }
+    const bool bFound = DropLinksOfMapPartners(this, m_NextDeviceMap, pElement, true);
     return CGLElement::DisconnectNext(pElement) || bFound;
 }
 
 bool CGLBatchDevice::DisconnectPrevious(CGLElement* pElement)
 {
-    bool bFound = false;
-    const std::vector<CGLElement*> order = m_PreviousDeviceMap.GetOrder();
-    for (CGLElement* p : order)
-    {
-        if (p == nullptr || (pElement != nullptr && p != pElement))
-            continue;
-        ValidateElementLink(m_pDocument, "PreviousDevice", m_strName, m_pPreviousDevice);
-        p->SetHighlight(0);
-        p->ClearNextLinkTo(this);
-        p->ClearBranchNextLinkTo(this);
-        p->ClearBranchNext2LinkTo(this);
-        bFound = true;
-    }
+    const bool bFound = DropLinksOfMapPartners(this, m_PreviousDeviceMap, pElement, false);
     return CGLElement::DisconnectPrevious(pElement) || bFound;
 }
 

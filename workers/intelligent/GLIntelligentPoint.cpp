@@ -11,6 +11,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUndoState.h"
+#include "elements/FlowLinks.h"
 #include "elements/MessageValues.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
@@ -1257,37 +1258,13 @@ bool CGLIntelligentPoint::ClearPreviousLinksTo(CGLElement* pElement)
 
 bool CGLIntelligentPoint::DisconnectNext(CGLElement* pElement)
 {
-    bool bFound = false;
-    const std::vector<CGLElement*> order = m_NextDeviceMap.GetOrder();
-    for (CGLElement* p : order)
-    {
-        if (p == nullptr || (pElement != nullptr && p != pElement))
-            continue;
-        ValidateElementLink(m_pDocument, "NextDevice", m_strName, m_pNextDevice);
-        p->SetHighlight(0);
-        p->ClearPreviousLinksTo(this);
-        p->ClearPreviousBranchLinkTo(this);
-        p->ClearPreviousBranch2LinkTo(this);
-        bFound = true;
-    }
+    const bool bFound = DropLinksOfMapPartners(this, m_NextDeviceMap, pElement, true);
     return CGLElement::DisconnectNext(pElement) || bFound;
 }
 
 bool CGLIntelligentPoint::DisconnectPrevious(CGLElement* pElement)
 {
-    bool bFound = false;
-    const std::vector<CGLElement*> order = m_PreviousDeviceMap.GetOrder();
-    for (CGLElement* p : order)
-    {
-        if (p == nullptr || (pElement != nullptr && p != pElement))
-            continue;
-        ValidateElementLink(m_pDocument, "PreviousDevice", m_strName, m_pPreviousDevice);
-        p->SetHighlight(0);
-        p->ClearNextLinkTo(this);
-        p->ClearBranchNextLinkTo(this);
-        p->ClearBranchNext2LinkTo(this);
-        bFound = true;
-    }
+    const bool bFound = DropLinksOfMapPartners(this, m_PreviousDeviceMap, pElement, false);
     return CGLElement::DisconnectPrevious(pElement) || bFound;
 }
 
