@@ -92,12 +92,28 @@ CGLMergeConveyer::~CGLMergeConveyer()
     m_pPlcInterface.reset();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
-    for (CGLElement* p : m_BranchFeeders)
-        if (p && p->m_pNextDevice == this)
-            p->m_pNextDevice = nullptr;
-    for (CGLElement* p : m_BranchFeeders2)
-        if (p && p->m_pNextDevice == this)
-            p->m_pNextDevice = nullptr;
+    // Each feeder's own link to the merge goes and its highlight with it. Off side 3 the second
+    // and third lists hold elements that feed here through their branch outlets.
+    auto cut = [this](const CElementList& feeders, CGLElement* CGLElement::*pLink)
+    {
+        for (CGLElement* p : feeders)
+            if (p)
+            {
+                if (p->*pLink == this)
+                    p->*pLink = nullptr;
+                p->SetHighlight(0);
+            }
+    };
+    cut(m_BranchFeeders, &CGLElement::m_pNextDevice);
+    if (m_nSide == 3)
+    {
+        cut(m_BranchFeeders2, &CGLElement::m_pNextDevice);
+    }
+    else
+    {
+        cut(m_BranchFeeders2, &CGLElement::m_pBranchNextDevice);
+        cut(m_BranchFeeders3, &CGLElement::m_pBranchNextDevice2);
+    }
     // The loads go with the merge, each cut loose first so that its removal does not call back.
     RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &m_ChildList, &m_SecondBranchLoads}, true);
     if (m_pAttachedTo)

@@ -579,3 +579,29 @@ TEST(CGLMergeConveyer, MenusHighlightAndRouteNode)
     m.m_BranchFeeders2.clear();
     m.m_pPreviousDevice = nullptr;
 }
+
+// A merge destroyed while its model stays open leaves no feeder pointing at it: off side 3 the
+// second list's feeders reach it through their branch outlets.
+TEST(CGLMergeConveyer, DestroyedInAnOpenModelItCutsEveryFeedersLinkToIt)
+{
+    for (int nSide : {1, 3})
+    {
+        SCOPED_TRACE(nSide);
+        CConveyerModel model;
+        CTestSink branch("BRANCH");
+        CTestSink second("SECOND");
+        auto* pMerge = new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 1, nSide, &model.m_doc);
+        pMerge->SetPreviousBranchDevice(&branch);
+        pMerge->SetPreviousBranchDevice2(&second);
+        branch.m_pNextDevice = pMerge;
+        CGLElement*& rSecondLink = nSide == 3 ? second.m_pNextDevice : second.m_pBranchNextDevice;
+        rSecondLink = pMerge;
+        branch.SetHighlight(3);
+        second.SetHighlight(3);
+        delete pMerge;
+        EXPECT_EQ(branch.m_pNextDevice, nullptr);
+        EXPECT_EQ(rSecondLink, nullptr);
+        EXPECT_EQ(branch.GetHighlight(), 0);
+        EXPECT_EQ(second.GetHighlight(), 0);
+    }
+}
