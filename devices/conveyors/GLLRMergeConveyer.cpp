@@ -60,15 +60,18 @@ CGLLRMergeConveyer::~CGLLRMergeConveyer()
     Messaging().Free();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
-    for (CGLElement* p : m_BranchFeeders[0])
-        if (p && p->m_pNextDevice == this)
-            p->m_pNextDevice = nullptr;
-    for (CGLElement* p : m_BranchFeeders[1])
-        if (p && p->m_pBranchNextDevice == this)
-            p->m_pBranchNextDevice = nullptr;
-    for (CGLElement* p : m_BranchFeeders[2])
-        if (p && p->m_pBranchNextDevice2 == this)
-            p->m_pBranchNextDevice2 = nullptr;
+    // Each feeder's link of its kind to the merge goes, and its highlight with it.
+    CGLElement* CGLElement::* const aLink[3] = {
+        &CGLElement::m_pNextDevice, &CGLElement::m_pBranchNextDevice,
+        &CGLElement::m_pBranchNextDevice2};
+    for (int nKind = 0; nKind < 3; ++nKind)
+        for (CGLElement* p : m_BranchFeeders[nKind])
+            if (p)
+            {
+                if (p->*aLink[nKind] == this)
+                    p->*aLink[nKind] = nullptr;
+                p->SetHighlight(0);
+            }
     RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &m_ChildList}, true);
     if (m_pAttachedTo)
         m_pAttachedTo->OnElementDeleted(this);

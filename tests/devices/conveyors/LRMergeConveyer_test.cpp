@@ -253,3 +253,28 @@ TEST(CGLLRMergeConveyer, ItsDeleteTakesTheLoadsOfItsOutletTooAndTheUndoGivesThem
     EXPECT_EQ(merge.m_ChildList, CElementList{pOut});
     EXPECT_EQ(pOut->GetParentDevice(), &merge);
 }
+
+// A left/right merge destroyed while its model stays open leaves no feeder pointing at it, by the
+// output each feeder reaches it through, and no feeder highlighted.
+TEST(CGLLRMergeConveyer, DestroyedInAnOpenModelItCutsEveryFeedersLinkToIt)
+{
+    CConveyerModel model;
+    CTestSink feeders[3] = {CTestSink("NEXT"), CTestSink("BRANCH"), CTestSink("BRANCH2")};
+    CGLElement* CGLElement::* const aLink[3] = {&CGLElement::m_pNextDevice,
+                                                 &CGLElement::m_pBranchNextDevice,
+                                                 &CGLElement::m_pBranchNextDevice2};
+    auto* pMerge = new CGLLRMergeConveyer;
+    pMerge->SetDocument(&model.m_doc);
+    for (int nKind = 0; nKind < 3; ++nKind)
+    {
+        pMerge->AddFeeder(&feeders[nKind], nKind, 1);
+        feeders[nKind].*aLink[nKind] = pMerge;
+        feeders[nKind].SetHighlight(3);
+    }
+    delete pMerge;
+    for (int nKind = 0; nKind < 3; ++nKind)
+    {
+        EXPECT_EQ(feeders[nKind].*aLink[nKind], nullptr) << nKind;
+        EXPECT_EQ(feeders[nKind].GetHighlight(), 0) << nKind;
+    }
+}
