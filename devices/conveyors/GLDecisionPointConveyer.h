@@ -151,7 +151,8 @@ public:
     int DrawOutlet() const;
     bool RequestPush(float fDt);
     void UpdatePusher();
-    // While pushing, the first load bound for branch 1 moves sideways with the stroke.
+    // While pushing, the first load bound for branch 1 moves sideways with the stroke. The step
+    // runs it, not the drawing: where a load stands must not depend on a view drawing it.
     void PushMarkedLoad();
     // The pusher's stroke, for drawing: read from the state and the timers.
     double PusherStroke() const;
