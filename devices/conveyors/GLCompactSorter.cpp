@@ -351,6 +351,8 @@ CGLElement* CGLCompactSorter::FindOutletForTray(float fDt, CGLTray* pTray, CGLEl
 int CGLCompactSorter::PlaceTray(CGLTray* pTray, float fPos)
 {
     CGLCompactSorter* pHere = this;
+    // A tray that runs off the end of a later section is not placed either, and says so: its
+    // maker must not keep a tray that no section holds.
     for (int nVisited = 0; fPos >= pHere->m_fLength; ++nVisited)
     {
         CGLElement* pNext = pHere->m_pNextDevice;
