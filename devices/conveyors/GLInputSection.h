@@ -41,7 +41,7 @@ public:
     void ShowContextMenu() override;
     int IsOccupied() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     CGLElement* FindWorkByName(const std::string& strName) override;
-    float GetTrackPosition() override { return GetLocalX(); }
+    float GetTrackPosition() override { return PositionOnParentTrack(); }
     // No outlet of its own: its loads go into its parent.
     int GetOutletGeometry(float*, float*, float*, float*) override { return 0; }
     CGLElement* Create() override;

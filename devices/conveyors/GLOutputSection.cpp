@@ -132,6 +132,7 @@ int CGLOutputSection::AddBox(CGLElement* pLoad)
     m_pHeldObject1 = pLoad;
     if (m_pDocument)
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
+    CGLAGVcontroller::NotifyAGVWorkArrived(this, pLoad);
     pLoad->SetParentDevice(this);
     pLoad->SetPlacedDevice(0);
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
@@ -139,7 +140,6 @@ int CGLOutputSection::AddBox(CGLElement* pLoad)
         if (pNeighbour != nullptr && IsKindOfClassName(pNeighbour, "CTobrelAutoWH"))
             pLoad->SetDestination("UNKNOWN");
     SendJobRequestForLoad(this, pLoad);
-    CGLAGVcontroller::NotifyAGVWorkArrived(this, pLoad);
     return 1;
 }
 

@@ -41,7 +41,7 @@ public:
     int IsNextOccupied() override;
     float GetHeight() const override;
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
-    float GetTrackPosition() override { return GetLocalX(); }
+    float GetTrackPosition() override { return PositionOnParentTrack(); }
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }

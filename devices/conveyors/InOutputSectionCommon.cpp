@@ -2,6 +2,7 @@
 // deck with its mechanism.
 #include "devices/conveyors/InOutputSectionCommon.h"
 
+#include "devices/vehicles/GLCarTrack.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementLists.h"
@@ -125,6 +126,13 @@ int CInOutputSectionCommon::GetInletGeometry(float* pX, float* pZ, float* pY, fl
     InOutputSectionCommonPut(pX, pZ, pY, fEntryX, m_fHeight, 0.0f);
     PutTurn(pTurn, fEntryTurn);
     return 1;
+}
+
+float CInOutputSectionCommon::PositionOnParentTrack() const
+{
+    if (auto* pTrack = dynamic_cast<CGLCarTrackBase*>(m_pParentDevice))
+        return static_cast<float>(pTrack->GetStationPosition(this));
+    return GetLocalX();
 }
 
 bool CInOutputSectionCommon::FindRouteStep(int nKind, CPathFinder& finder,

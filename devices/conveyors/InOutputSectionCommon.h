@@ -72,6 +72,9 @@ public:
 protected:
     // Where a mechanism's end points lie along the deck: false for an unknown mechanism.
     bool GetEndPoints(float& fEntryX, float& fEntryTurn, float& fExitX, float& fExitTurn) const;
+    // Where the section stands along its parent's car track, or its own PositionX when the
+    // parent is no car track.
+    float PositionOnParentTrack() const;
     // The mechanism's fields in the order of this class's own record (version 1 to 5).
     void SerializeMechanism(CArchive& ar, int nVer);
     // The drawing of the bar form below the loads and the body flags of the common drawing.

@@ -2,6 +2,7 @@
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/vehicles/GLCarTrackCurve.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "tests/support/NameLists.h"
@@ -719,4 +720,30 @@ TEST(CGLSorterOutputSection, PassesLoadsStraightToItsNextElement)
     CGLSorterOutputSection copy;
     EXPECT_EQ(LoadRecord(copy, aBytes, true), 0u);
     EXPECT_FLOAT_EQ(copy.GetLength(), 0.2f);
+}
+
+// A section on a car track stands at the track's position for it: along the arc on a curved
+// track, not its own X; on any other parent it stands at its own X.
+TEST(CInOutputSectionCommon, TrackPositionIsWhereTheParentTrackHasIt)
+{
+    CConveyerModelOf<> model;
+    auto* pCurve =
+        model.Add(new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, "R", 0, &model.m_doc));
+    auto* pIn = model.Add(new CGLInputSection(0.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pCurve));
+    auto* pOut =
+        model.Add(new CGLOutputSection(0.0f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pCurve));
+    CTestSink other("OTHER");
+    for (CInOutputSectionCommon* p : {static_cast<CInOutputSectionCommon*>(pIn),
+                                      static_cast<CInOutputSectionCommon*>(pOut)})
+    {
+        SCOPED_TRACE(p->GetName());
+        p->m_pParentDevice = pCurve;
+        p->SetLocalX(1.4142136f);
+        p->m_fPositionY = 0.5857864f;
+        // A quarter of the way round a 2 m radius: pi / 2 along the track.
+        EXPECT_NEAR(p->GetTrackPosition(), 1.5707963f, 1e-5f);
+        p->m_pParentDevice = &other;
+        EXPECT_FLOAT_EQ(p->GetTrackPosition(), 1.4142136f);
+        p->m_pParentDevice = nullptr;
+    }
 }
