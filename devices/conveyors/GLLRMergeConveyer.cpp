@@ -606,6 +606,7 @@ bool CGLLRMergeConveyer::PassMergePoint(int k, CGLElement* pLoad, float fDt)
     if (m_bMergeDelay && !(m_fDelayElapsed[k] > m_fCycleTime))
     {
         m_fDelayElapsed[k] += fDt;
+        // Put at the merge point only from behind it: a waiting load is never moved backwards.
         if (pLoad->GetLocalX() < m_fInletLength[k])
             pLoad->SetPositionXY(m_fInletLength[k], 0.0f);
         return false;
