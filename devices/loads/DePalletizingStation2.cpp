@@ -316,6 +316,8 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
         return stageFromOrders(nullptr);
     CElementList children;
     pPallet->CollectWorks(children, 1);
+    // Counted by the children that can be staged (the first list's real loads), not by the work
+    // count of both lists: a count beyond them would stage loads the pallet does not have there.
     const int nOn = static_cast<int>(children.size());
     if (n > 0 && n > nOn)
         return ReportCount(607, n, nOn);

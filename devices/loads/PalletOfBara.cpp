@@ -690,8 +690,9 @@ void CGLPalletOfBara::TakeChildrenByDestination(const std::string& strDestinatio
         for (auto it = pList->begin(); it != pList->end();)
         {
             CGLElement* p = *it;
+            // The key is the load's sort key (its destination bar code), as on a plain pallet.
             if ((strDestination.empty() || p->GetDestination() == strDestination) &&
-                p->GetLoadText2() == strKey)
+                p->GetLoadText1() == strKey)
             {
                 it = pList->erase(it);
                 out.push_back(p);

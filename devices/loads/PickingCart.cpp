@@ -265,6 +265,8 @@ CGLElement* CGLPickingCart::FindLoadByBarCode(const std::string& strCode)
 
 CGLElement* CGLPickingCart::TakeLoadByBarCode(const std::string& strCode)
 {
+    // Only a load that left the cart is answered: the one last looked at on a miss stays on its
+    // shelf, and a caller taking it for the taken load would hold a load the cart still holds.
     CGLElement* p = nullptr;
     if (TakeFromLowerShelf(p, strCode) != 0 || TakeFromUpperShelf(p, strCode) != 0)
         return p;

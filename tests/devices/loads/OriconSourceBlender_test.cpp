@@ -8,6 +8,7 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
@@ -203,4 +204,26 @@ TEST_F(BlenderRun, AModelSavedMidBatchReloadsTheBatch)
     EXPECT_EQ(pBlender->GetHeldContainer()->GetBarCode(), "BC1");
     EXPECT_EQ(pBlender->GetReady(), 0);
     loaded.CloseDocument();
+}
+
+TEST_F(BlenderRun, ADeletedBlenderRemovesItsBatchAndTellsItsParent)
+{
+    class CHolder : public CRoomElement
+    {
+    public:
+        void OnElementDeleted(CGLElement* pGone) override { m_Gone.push_back(pGone); }
+        std::vector<CGLElement*> m_Gone;
+    };
+    auto* pHolder = AddTo<CHolder>(m_doc, "HOLDER_");
+    ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 4)), 1);
+    m_doc.SimulationStep();
+    const std::string strContainer = m_pBlender->GetHeldContainer()->GetName();
+    const std::string strCarton = m_pBlender->GetHeldCarton()->GetName();
+    m_pBlender->m_pParentDevice = pHolder;
+    const auto nBlender = reinterpret_cast<std::uintptr_t>(m_pBlender);
+    m_doc.RemoveElement(m_pBlender, 1);
+    EXPECT_EQ(m_doc.FindElement(strContainer), nullptr);
+    EXPECT_EQ(m_doc.FindElement(strCarton), nullptr);
+    ASSERT_EQ(pHolder->m_Gone.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pHolder->m_Gone[0]), nBlender);
 }

@@ -381,6 +381,45 @@ TEST_F(PalletOfBaraTest, TakingContainersAndCartons)
     EXPECT_EQ(pCartons->GetWorkCount(), 1);
 }
 
+// Taking by destination matches the load's sort key (its destination bar code) exactly: a load
+// whose group text holds the key is not taken, nor is one with another destination.
+TEST_F(PalletOfBaraTest, TakingByDestinationMatchesTheSortKey)
+{
+    CGLPalletOfBara* pPallet = Pallet(3.0f, 3.0f, 1.0f);
+    struct SCase
+    {
+        const char* pszDestination;
+        const char* pszSortKey;
+        const char* pszGroup;
+        bool bTaken;
+    };
+    const SCase aCases[] = {
+        {"D1", "K", "", true},  {"D1", "", "K", false}, {"D2", "K", "", false},
+        {"D1", "", "", false},  {"D1", "K", "X", true},
+    };
+    std::vector<CGLElement*> loads;
+    for (const SCase& c : aCases)
+    {
+        auto* b = Load<CGLBox>("BOX_", 0.3f, 0.3f, 0.2f);
+        b->SetDestination(c.pszDestination);
+        b->SetDestBarCode(c.pszSortKey);
+        b->SetLoadText2(c.pszGroup);
+        ASSERT_EQ(pPallet->AddBox(b), 1);
+        loads.push_back(b);
+    }
+    CElementList out;
+    pPallet->TakeChildrenByDestination("D1", "K", out);
+    for (std::size_t i = 0; i < loads.size(); ++i)
+        EXPECT_EQ(std::find(out.begin(), out.end(), loads[i]) != out.end(), aCases[i].bTaken)
+            << i;
+    EXPECT_EQ(pPallet->GetWorkList().size(), 3u);
+    for (CGLElement* p : out)
+    {
+        p->SetParentLink(nullptr);
+        m_doc.RemoveElement(p, 1);
+    }
+}
+
 // A pallet that counts volume (MaxCount -1, its volume 1.0) takes the goods of a carrier of loose
 // goods on it into account: each carton counts its size times its pieces, and 200 fill it.
 TEST_F(PalletOfBaraTest, ItsGoodsCountAgainstTheVolumeOfThePalletCarryingIt)
