@@ -669,7 +669,8 @@ void CQoremuView::DrawOverlayPass()
     m_nOverlayPass = 1;
     for (CGLElement* pCamera : m_pDoc->GetCameraArray())
     {
-        if (pCamera == nullptr)
+        // Not the camera looked through: the view sees from inside it.
+        if (pCamera == nullptr || pCamera == m_pLookCamera)
             continue;
         if (!pCamera->m_bDrawnInFrame)
             RootHolder(pCamera)->Draw(this);
