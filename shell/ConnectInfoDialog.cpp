@@ -119,6 +119,7 @@ void CConnectInfoDialog::AddJobManager(CGLElement* pManager)
 {
     if (!IsJobManager(pManager) || pManager->GetName().empty())
         return;
+    // One root per name: links find their root by its text, so a second one would stay empty.
     if (FindRoot(pManager->GetName()) == nullptr)
         InsertSorted(m_pTree->invisibleRootItem(), Text(pManager->GetName()));
     const std::string& strRoot = pManager->GetName();

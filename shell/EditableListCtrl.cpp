@@ -117,6 +117,12 @@ void CEditableListCtrl::Post(int nId)
 
 void CEditableListCtrl::mousePressEvent(QMouseEvent* pEvent)
 {
+    // Only the left button starts or ends an edit; the others are the list's own.
+    if (pEvent->button() != Qt::LeftButton)
+    {
+        QTreeWidget::mousePressEvent(pEvent);
+        return;
+    }
     const QPoint pt = pEvent->position().toPoint();
     QTreeWidgetItem* pItem = itemAt(pt);
     const int nColumn = columnAt(pt.x());

@@ -255,10 +255,10 @@ bool CTimingDialogBar::UpdateTimingData(bool bSaveAndValidate)
     m_bBusy = false;
     if (!m_bPending)
         return bResult;
-    m_bPending = false;
-    m_bBusy = true;
+    // The pending request runs with the busy flag clear, so that one made while it runs is
+    // carried out at once instead of waiting for an exchange that may never come.
     bResult = ExchangeOnce(m_bPendingDirection);
-    m_bBusy = false;
+    m_bPending = false;
     return bResult;
 }
 

@@ -452,12 +452,14 @@ void CQoremuView::SetupProjection(int nPass, int nPasses, CGLCamera* pCamera)
         m_dNear = pCamera->GetNearClip();
 
     // The view volume: a box for the orthographic projections, a frustum otherwise; an
-    // anti-aliasing pass shifts it by its jitter, a fraction of a pixel.
+    // anti-aliasing pass shifts the frustum by its jitter, a fraction of a pixel (the box is
+    // not shifted). The jittered frustum keeps the frame's own angle and planes: a fixed one
+    // would change the picture's scale and cut off what lies beyond 100 m.
     const double dTop =
         (m_bOrthographic ? m_fDistance : m_dNear) * std::tan(dFovy / 2.0 * kPi / 180.0);
     const double dRight = dTop * m_dAspect;
     double dx = 0.0, dy = 0.0;
-    if (nPasses > 1)
+    if (nPasses > 1 && !m_bOrthographic)
     {
         dx = -kJitter[nPass][0] * 2.0 * dRight / nWidth;
         dy = -kJitter[nPass][1] * 2.0 * dTop / nHeight;
@@ -667,7 +669,8 @@ void CQoremuView::DrawOverlayPass()
     m_nOverlayPass = 1;
     for (CGLElement* pCamera : m_pDoc->GetCameraArray())
     {
-        if (pCamera == nullptr)
+        // Not the camera looked through: the view sees from inside it.
+        if (pCamera == nullptr || pCamera == m_pLookCamera)
             continue;
         if (!pCamera->m_bDrawnInFrame)
             RootHolder(pCamera)->Draw(this);

@@ -60,6 +60,14 @@ TEST(CEditableListCtrl, EditsOnlyEditableCellsOfTheSelectedRow)
     Click(list, pFirst, 0);
     EXPECT_FALSE(list.IsEditing());
 
+    // Only a left click starts an edit: the right and middle buttons leave the row as it is.
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton})
+    {
+        QTest::mouseClick(list.viewport(), button, Qt::NoModifier, CellPoint(list, pFirst, 1));
+        QTest::qWait(20);
+        EXPECT_FALSE(list.IsEditing()) << button;
+    }
+
     Click(list, pFirst, 1);
     ASSERT_TRUE(list.IsEditing());
     EXPECT_TRUE(list.GetEdit()->isVisible());

@@ -332,6 +332,54 @@ TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
     EXPECT_EQ(bar.m_nEndTime, 0);
 }
 
+// Requests made while an exchange shows its message are not lost: one made under the first
+// exchange runs when it ends, and one made under that pending run is carried out at once.
+TEST(CTimingDialogBar, RequestsMadeUnderAValidationMessageAreCarriedOut)
+{
+    AppWithGlFormat();
+    CTimingDialogBar bar;
+    ASSERT_TRUE(bar.Create());
+    auto* pEnd = qobject_cast<QLineEdit*>(bar.GetControl(1060));
+    auto* pStep = qobject_cast<QLineEdit*>(bar.GetControl(1059));
+    ASSERT_TRUE(pEnd && pStep);
+
+    // The first message (from the confirmation) asks for a confirmation again, as a second
+    // button press would; the second message (from that pending run) comes with a push of the
+    // document's values, as a view getting the focus does.
+    struct CHost : CMessageRecorder
+    {
+        CTimingDialogBar* m_pBar = nullptr;
+        std::vector<bool> m_aResults;
+        int MessageBox(const std::string& strText, const std::string& strCaption,
+                       unsigned nType) override
+        {
+            const int nAnswer = CMessageRecorder::MessageBox(strText, strCaption, nType);
+            if (GetCount() == 1)
+                m_aResults.push_back(m_pBar->UpdateTimingData(true));
+            else if (GetCount() == 2)
+                m_pBar->ShowTimingData(0.25, 120);
+            return nAnswer;
+        }
+    } host;
+    host.m_pBar = &bar;
+    IMessageHost* pPrevious = SetMessageHost(&host);
+    pStep->setText("x");
+    EXPECT_FALSE(bar.UpdateTimingData(true));
+    SetMessageHost(pPrevious);
+    EXPECT_EQ(host.m_aResults, std::vector<bool>({false})) << "the second request waited";
+    ASSERT_EQ(host.GetCount(), 2u) << "the waiting request ran once";
+    EXPECT_EQ(pStep->text(), "0.25") << "the push made under the pending run was carried out";
+    EXPECT_EQ(pEnd->text(), "120");
+
+    // Nothing is left waiting: the next confirmation runs one exchange, with no message.
+    CScopedMessageRecorder recorder;
+    pStep->setText("0.5");
+    EXPECT_TRUE(bar.UpdateTimingData(true));
+    EXPECT_DOUBLE_EQ(bar.GetStepTime(), 0.5);
+    EXPECT_EQ(pStep->text(), "0.5");
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 // A model view that gets the keyboard focus shows its document's step and end time in the timing
 // bar: an entry never applied goes, and a start takes the document's values.
 TEST_F(ShownEmptyProgram, AViewGettingTheFocusShowsItsDocumentsTiming)

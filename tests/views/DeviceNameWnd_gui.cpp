@@ -75,3 +75,25 @@ TEST_F(DeviceNameWnd, AnEarlyHideNeverShowsAndTheStayFlagKeepsIt)
     EXPECT_TRUE(m_pWnd->Hide());
     EXPECT_FALSE(m_pWnd->isVisible());
 }
+
+// Hiding the pop-up has its view drawn again at once, before the call returns.
+TEST(DeviceNameWndParent, IsRepaintedAtOnceWhenThePopUpGoes)
+{
+    App();
+    struct CCountingParent : QWidget
+    {
+        int m_nPaints = 0;
+        void paintEvent(QPaintEvent*) override { ++m_nPaints; }
+    } parent;
+    parent.resize(300, 200);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    auto* pWnd = new CDeviceNameWnd(&parent);
+    pWnd->SetDisplay(false, 0.2f);
+
+    ASSERT_TRUE(pWnd->Show(10, 10, "A"));
+    QApplication::processEvents();
+    const int nBefore = parent.m_nPaints;
+    EXPECT_TRUE(pWnd->Hide());
+    EXPECT_GT(parent.m_nPaints, nBefore) << "painted inside Hide";
+}

@@ -203,6 +203,38 @@ TEST(CQoremuView, OverlayPassDrawsCamerasAndTargetsThatDidNotCaptureTheirFrame)
     }
 }
 
+// The camera the view looks through is left out of the overlay pass, also when nothing drew it:
+// its holder, hidden here, is not drawn for it.
+TEST(CQoremuView, TheOverlayPassLeavesOutTheCameraLookedThrough)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    std::vector<SDrawCall> calls;
+    CQoremuDoc doc;
+    CRecordingElement* pHolder = AddRecording(doc, "holder", 0, calls);
+    pHolder->m_bVisible = 0;
+    auto* pCamera = new CGLCamera;
+    pCamera->m_pParentDevice = pHolder;
+    doc.AddElement(pCamera, true);
+    ASSERT_EQ(doc.GetCameraArray().size(), 1u);
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+
+    const auto OverlayDraws = [&]
+    {
+        calls.clear();
+        view.PaintFrame();
+        std::vector<std::string> aOverlay;
+        for (const SDrawCall& call : calls)
+            if (call.m_bOverlay)
+                aOverlay.push_back(call.m_strElement);
+        return aOverlay;
+    };
+    EXPECT_EQ(OverlayDraws(), std::vector<std::string>{"holder"}) << "an orbit view draws it";
+    view.LookThroughCamera(pCamera);
+    ASSERT_EQ(view.GetLookCamera(), pCamera);
+    EXPECT_EQ(OverlayDraws(), std::vector<std::string>{}) << "looked through: left out";
+}
+
 // The frames-only switch shows the elements' bodies as outlines: a box as its edges, a ball as
 // its lines of latitude and longitude. Each is seen 20 m ahead of a camera, against a blue sky.
 TEST(CQoremuView, TheFramesOnlySwitchDrawsTheElementsAsOutlines)

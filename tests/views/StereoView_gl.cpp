@@ -199,6 +199,15 @@ TEST_F(StereoView, AntiAliasingBlendsEdgesWhileStoppedAndIsOffWhileRunning)
     m_View.PaintFrame();
     EXPECT_GT(CountMixed(), 10) << "edge pixels are blended";
 
+    // The orthographic box is not jittered: its passes are alike and the edges stay pure.
+    ASSERT_TRUE(m_View.OnCommand(32878));
+    ASSERT_TRUE(m_View.IsOrthographic());
+    m_View.PaintFrame();
+    EXPECT_EQ(CountMixed(), 0) << "orthographic passes are not shifted";
+    ASSERT_TRUE(m_View.OnCommand(32878));
+    m_View.PaintFrame();
+    EXPECT_GT(CountMixed(), 10);
+
     // A running simulation switches it off with the first frame, and the command is disabled.
     m_Doc.StartSimulation();
     EXPECT_FALSE(m_View.GetCommandState(32936).m_bEnabled);

@@ -19,7 +19,8 @@ CDeviceNameWnd::CDeviceNameWnd(QWidget* pParent) : QWidget(pParent)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
-    setFont(font); // measures and paints
+    // One font measures and paints: a text measured in another face might not fit its box.
+    setFont(font);
     m_ShowTimer.setSingleShot(true);
     m_CloseTimer.setSingleShot(true);
     connect(&m_ShowTimer, &QTimer::timeout, this, [this] { OnShowTimer(); });
@@ -62,8 +63,7 @@ void CDeviceNameWnd::Close()
     m_bVisible = false;
     m_bActive = false;
     hide();
-    if (parentWidget() != nullptr)
-        parentWidget()->update();
+    RepaintParent();
 }
 
 bool CDeviceNameWnd::Hide()
@@ -76,9 +76,15 @@ bool CDeviceNameWnd::Hide()
     m_bPending = false;
     m_bVisible = false;
     hide();
-    if (parentWidget() != nullptr)
-        parentWidget()->update();
+    RepaintParent();
     return true;
+}
+
+void CDeviceNameWnd::RepaintParent()
+{
+    // At once, not queued: the view is drawn again without the pop-up before the caller goes on.
+    if (parentWidget() != nullptr)
+        parentWidget()->repaint();
 }
 
 void CDeviceNameWnd::paintEvent(QPaintEvent* /*pEvent*/)

@@ -36,6 +36,7 @@ protected:
 private:
     void OnShowTimer();
     void Close();
+    void RepaintParent();
 
     bool m_bActive = false;
     bool m_bPending = false;
