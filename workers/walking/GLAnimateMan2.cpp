@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/storage/GLKarioki.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -697,7 +698,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
     if ((bStartGoTo || bStartDeliver) && m_pNextDevice != nullptr && m_nState == STATE_IDLE)
     {
         if (!bStartGoTo)
-            if (auto* pCrane = dynamic_cast<CGLHoistCrane*>(m_pNextDevice))
+            if (auto* pCrane = CachedCast<CGLHoistCrane>(m_pNextDevice))
                 pCrane->SetInputPointFrom(this);
         m_pNextDevice->GetEndPointA(&x, &z, &y);
         m_pNextDevice->GetBoxMin(&sx, &sz, &sy);
