@@ -932,7 +932,7 @@ float CGLIOSection2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
         const int d = GetDirectionDemand();
         if (d >= 0 && pFrom != m_pParentDevice)
         {
-            if (auto* pCrane = dynamic_cast<CGLCrane*>(m_pParentDevice))
+            if (auto* pCrane = CachedCast<CGLCrane>(m_pParentDevice))
             {
                 if (pCrane->GetCraneMode() == 0 && !m_DirectionTimer.IsRunning())
                     m_DirectionTimer.Start();

@@ -533,7 +533,7 @@ float CGLAnimateMan2::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
         return CGLAnimateMan2::PeekFreeRoom(pFrom);
     // The first question of a source sends the idle figure to it.
     m_nState = STATE_WALKING_TO_SOURCE;
-    if (auto* pCrane = dynamic_cast<CGLHoistCrane*>(pFrom))
+    if (auto* pCrane = CachedCast<CGLHoistCrane>(pFrom))
         pCrane->SetOutputPointFrom(this);
     float sx = 0.0f, sz = 0.0f, sy = 0.0f, fx = 0.0f, fz = 0.0f, fy = 0.0f;
     pFrom->GetEndFacing(this, &sx, &sz, &sy);
