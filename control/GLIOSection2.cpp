@@ -10,6 +10,7 @@
 #include "devices/cranes/GLTraverser2.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/BASEWork.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementRegistryServices.h"
@@ -352,7 +353,7 @@ int CGLIOSection2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     m_DirectionTimer.AddTime(fDt);
     if (m_DirectionTimer.IsRunning() && m_DirectionTimer.IsExpired())
     {
-        if (auto* pCrane = dynamic_cast<CGLCrane*>(m_pParentDevice))
+        if (auto* pCrane = CachedCast<CGLCrane>(m_pParentDevice))
         {
             if (GetDirectionDemand() < 0 && m_nMode == 2)
             {
@@ -931,7 +932,7 @@ float CGLIOSection2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
         const int d = GetDirectionDemand();
         if (d >= 0 && pFrom != m_pParentDevice)
         {
-            if (auto* pCrane = dynamic_cast<CGLCrane*>(m_pParentDevice))
+            if (auto* pCrane = CachedCast<CGLCrane>(m_pParentDevice))
             {
                 if (pCrane->GetCraneMode() == 0 && !m_DirectionTimer.IsRunning())
                     m_DirectionTimer.Start();

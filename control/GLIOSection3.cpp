@@ -4,6 +4,7 @@
 
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
@@ -227,7 +228,7 @@ float CGLIOSection3::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     if (PlacesFull())
         return 0.0f;
     if (m_nMode == 2 && pFrom != m_pParentDevice)
-        if (auto* pCrane = dynamic_cast<CGLCrane*>(m_pParentDevice);
+        if (auto* pCrane = CachedCast<CGLCrane>(m_pParentDevice);
             pCrane != nullptr && pCrane->GetCraneMode() == 0 && !m_DirectionTimer.IsRunning())
             m_DirectionTimer.Start();
     return m_nDirection == 1 ? GetRoomAsOutput(pFrom, pLoad) : GetRoomAsInput(pFrom, pLoad);

@@ -1,5 +1,6 @@
 #include "elements/NamedConnections.h"
 
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/LinkInfo.h"
@@ -410,7 +411,7 @@ void SignalIncoming(CGLElement* pElement, const std::string& strName, int nDelta
     // Only flow controllers count the flow; every other receiver's count does nothing.
     auto signal = [nDelta](CGLElement* p)
     {
-        if (auto* pReceiver = dynamic_cast<CConnectionSignalReceiver*>(p))
+        if (auto* pReceiver = CachedCast<CConnectionSignalReceiver>(p))
             pReceiver->AddFlow(nDelta);
     };
     for (std::size_t i = 0; i < nKept; ++i)

@@ -9,6 +9,7 @@
 #include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -988,7 +989,7 @@ float CGLInstructionListMan::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
         return pHolder->GetFreeRoom(pFrom, pLoad);
     // Picking from a pallet, a load asked about at the conveyor's end marks the pallet's end.
     if (pLoad != nullptr && GetPower() != 0 && m_aStatusTexts[TEXT_KEYWORD] == "PICKUP_FROM_PALLET")
-        if (auto* pConveyor = dynamic_cast<CGLConveyer*>(pFrom))
+        if (auto* pConveyor = CachedCast<CGLConveyer>(pFrom))
         {
             const float L = pLoad->GetLength();
             if (pLoad->GetLocalX() + 0.5f * L + 0.1f * L >= pConveyor->GetLength() - 0.001f)

@@ -10,6 +10,7 @@
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLStock.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Constants.h"
@@ -864,10 +865,10 @@ int CGLInstructionListMan::TurnStep(float& fTime)
 int CGLInstructionListMan::CheckStep(float& fTime)
 {
     // A flow-rack lane that is moving: the stock says when the worker may reach into it.
-    if (auto* pStock = dynamic_cast<CGLStock*>(m_pDeviceInWork))
+    if (auto* pStock = CachedCast<CGLStock>(m_pDeviceInWork))
     {
         const int nBay = m_anCellInWork[1], nLevel = m_anCellInWork[2];
-        auto* pFlow = dynamic_cast<CGLFlowRack*>(pStock->FindRackOfBank(m_anCellInWork[0], nBay));
+        auto* pFlow = CachedCast<CGLFlowRack>(pStock->FindRackOfBank(m_anCellInWork[0], nBay));
         if (pFlow != nullptr && (pFlow->GetCellFlags(nBay, nLevel) & RACK_CELL_FLOWING) != 0 &&
             pStock->ExecuteFlowRackCommand((m_nWorkFlags & WORK_FLAG_PICK_SIDE) != 0 ? 1 : 0,
                                            m_aStatusTexts[TEXT_ACCESS_NAME]) == 0)
@@ -875,7 +876,7 @@ int CGLInstructionListMan::CheckStep(float& fTime)
     }
     // A stacking stock whose cell is marked busy holds the worker back; a replenishment goes on.
     if ((m_nLineKind & KIND_REPLENISH) == 0)
-        if (auto* pStacking = dynamic_cast<CGLDandumiStock*>(m_pDeviceInWork))
+        if (auto* pStacking = CachedCast<CGLDandumiStock>(m_pDeviceInWork))
             if (pStacking->IsCellMarkedAt(m_aStatusTexts[TEXT_ACCESS_NAME]))
                 return STEP_END_TICK;
     if (m_nStepFlags & STEP_FLAG_APPROACH)

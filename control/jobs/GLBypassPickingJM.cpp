@@ -5,6 +5,7 @@
 #include "control/GLBatchOperator.h"
 #include "data/JobRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
@@ -355,7 +356,7 @@ int CGLBypassPickingJM::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     CGLElement* pOperator = FindBatchOperator();
     if (pOperator != nullptr && m_bStarted != 0 && m_bBatchEndReported == 0)
     {
-        if (auto* p = dynamic_cast<CGLBatchOperator*>(pOperator))
+        if (auto* p = CachedCast<CGLBatchOperator>(pOperator))
             p->StartBatchesByNumber(m_strBatchNo, m_strJobArea, this);
         m_bBatchEndReported = 1;
     }

@@ -611,7 +611,7 @@ CGLElement* CGLJobManager::FindWorkerForStep()
     CGLElement* pWorker = FindWorkerForJobs(chain, visits, m_strName, false, 0, m_nMaxHelpDepth);
     if (pDoc != nullptr)
         pDoc->SetJobCountCacheOn(false);
-    if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker))
+    if (auto* pMan = CachedCast<CGLInstructionListMan>(pWorker))
     {
         // The chain without the requesting manager itself.
         if (!chain.empty() && chain.front() == m_strName)

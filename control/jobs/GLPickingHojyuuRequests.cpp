@@ -8,6 +8,7 @@
 #include "data/PickingRecords.h"
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
@@ -282,7 +283,7 @@ int CGLPickingHojyuuJM::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     SplitFolderAndFileName(m_strCurrentBatchFile, strFolder, strFile);
     SplitELocationCode(strFile, strBatch, strArea, strPicking, strTerminal);
     m_bBatchEndReported = 1;
-    if (auto* p = dynamic_cast<CGLBatchOperator*>(pOperator))
+    if (auto* p = CachedCast<CGLBatchOperator>(pOperator))
         p->StartMatchingBatches(strBatch, strArea, strPicking, strTerminal, this);
     return 1;
 }

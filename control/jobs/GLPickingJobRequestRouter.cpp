@@ -10,6 +10,7 @@
 #include "data/PickingRecords.h"
 #include "devices/loads/Oricon.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -183,12 +184,12 @@ int CGLPickingJobRequestRouter::TransferStep(float fDt, int nFlag, CGLElement* p
         CGLElement* pTarget = ChooseTarget();
         if (pTarget == nullptr)
             return 1;
-        if (dynamic_cast<CGLJobRequestRouter*>(pTarget) != nullptr)
+        if (CachedCast<CGLJobRequestRouter>(pTarget) != nullptr)
         {
             ForwardJobRequest(pTarget);
             return 1;
         }
-        if (dynamic_cast<CGLJobManager*>(pTarget) == nullptr)
+        if (CachedCast<CGLJobManager>(pTarget) == nullptr)
             return 1;
         if (const std::string* pUnit = ChooseUnit(pTarget->m_strName))
         {

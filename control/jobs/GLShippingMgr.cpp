@@ -6,6 +6,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
@@ -59,7 +60,7 @@ int CGLShippingMgr::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     const std::string& strConnect = ControlConnectName(2);
     for (CConnectionPos pos = FindConnection(this, strConnect); pos;)
     {
-        auto* pStation = dynamic_cast<CGLKarioki*>(GetNextConnection(strConnect, pos));
+        auto* pStation = CachedCast<CGLKarioki>(GetNextConnection(strConnect, pos));
         if (pStation == nullptr || pStation->HasIndicatorText() ||
             std::find(m_FreeStations.begin(), m_FreeStations.end(), pStation->m_strName) !=
                 m_FreeStations.end())

@@ -9,6 +9,7 @@
 #include "data/OrderRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -439,7 +440,7 @@ bool CGLTaskMaster::PrepareStep(float fDt)
     {
         const std::string& strName = ControlConnectName(1);
         for (CConnectionPos pos = FindIncomingConnection(this, strName); pos;)
-            if (dynamic_cast<CGLOrderScheduler*>(GetNextConnection(strName, pos)) != nullptr)
+            if (CachedCast<CGLOrderScheduler>(GetNextConnection(strName, pos)) != nullptr)
                 return false;
     }
     ResumeRestedWorkers(fDt);

@@ -3,6 +3,7 @@
 #include "control/service/GLTimerCounter.h"
 
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/CountInput.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -113,7 +114,7 @@ int CGLTimerCounter::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     m_fAccumulatedTime += fDt;
     const int nCount = GetCount();
     for (const auto& [strName, pLinked] : m_NeighbourMap2)
-        if (auto* pInput = dynamic_cast<CCountInput*>(pLinked))
+        if (auto* pInput = CachedCast<CCountInput>(pLinked))
             pInput->SetCountInput(nCount);
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/DocumentRecord.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
@@ -865,7 +866,7 @@ void CGLShippingController::RequestStep(float fDt)
             bool bDone = false;
             if (bCheck)
             {
-                auto* pList = dynamic_cast<CObList*>(pRequest->LookupAttachedObject(ORDER_LIST));
+                auto* pList = CachedCast<CObList>(pRequest->LookupAttachedObject(ORDER_LIST));
                 if (pList == nullptr)
                     bDone = true; // a check without its order list (a damaged file) checks nothing
                 else
@@ -875,7 +876,7 @@ void CGLShippingController::RequestStep(float fDt)
                     std::string strKind;
                     for (CObject* pObject : *pList)
                     {
-                        auto* pOrder = dynamic_cast<COrderData*>(pObject);
+                        auto* pOrder = CachedCast<COrderData>(pObject);
                         if (pOrder == nullptr)
                             continue;
                         if (pOrder->GetSection() != nullptr)
@@ -937,8 +938,7 @@ void CGLShippingController::RequestStep(float fDt)
             }
             else if (strCommand == SHIP_REQUEST)
             {
-                auto* pOrder =
-                    dynamic_cast<COrderData*>(pRequest->LookupAttachedObject(ORDER_DATA));
+                auto* pOrder = CachedCast<COrderData>(pRequest->LookupAttachedObject(ORDER_DATA));
                 if (pOrder == nullptr)
                     bDone = true;
                 else if (TryShip(*pOrder, pRequest->GetStringParam("Group"),

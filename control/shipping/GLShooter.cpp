@@ -8,6 +8,7 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "document/DocumentRecord.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -526,7 +527,7 @@ int CGLShooter::AddBox(CGLElement* pLoad)
             {
                 if (k + 1 < undo.size() && undo[k] == nIndex)
                 {
-                    if (auto* pPair = dynamic_cast<CWordArray*>(pObject))
+                    if (auto* pPair = CachedCast<CWordArray>(pObject))
                         pPair->m_aValues[1] =
                             static_cast<std::uint16_t>(pPair->m_aValues[1] - undo[k + 1]);
                     k += 2;

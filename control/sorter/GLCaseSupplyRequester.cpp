@@ -8,6 +8,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -86,7 +87,7 @@ CGLElement* CGLCaseSupplyRequester::FindController()
 {
     for (CConnectionPos pos = FindIncomingConnection(this, "ControlConnect7"); pos;)
         if (CGLElement* p = GetNextConnection("ControlConnect7", pos);
-            dynamic_cast<CGLQUVSorterController*>(p) != nullptr)
+            CachedCast<CGLQUVSorterController>(p) != nullptr)
             return p;
     return nullptr;
 }
@@ -187,7 +188,7 @@ int CGLCaseSupplyRequester::TransferStep(float fDt, int nFlag, CGLElement* pOrig
         return 1;
     if (!m_PendingRequests.empty())
         RetryPending();
-    auto* pController = dynamic_cast<CGLQUVSorterController*>(FindController());
+    auto* pController = CachedCast<CGLQUVSorterController>(FindController());
     if (pController == nullptr)
         return 1;
     int nSupplied = 0;
@@ -196,10 +197,10 @@ int CGLCaseSupplyRequester::TransferStep(float fDt, int nFlag, CGLElement* pOrig
     static const std::string kStations = "ControlConnect1";
     for (CConnectionPos pos = FindConnection(this, kStations); pos;)
     {
-        auto* pStation = dynamic_cast<CGLQUVPackStation*>(GetNextConnection(kStations, pos));
+        auto* pStation = CachedCast<CGLQUVPackStation>(GetNextConnection(kStations, pos));
         if (pStation == nullptr || pStation->GetWorkCount() <= 0)
             continue;
-        auto* pTerminal = dynamic_cast<CGLQUVTerminal*>(pStation->GetTerminal());
+        auto* pTerminal = CachedCast<CGLQUVTerminal>(pStation->GetTerminal());
         if (pTerminal == nullptr)
             continue;
         const std::string strChute = pTerminal->GetShootNo();

@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -82,7 +83,7 @@ float CGLInsertSectionForConveyer::PeekFreeRoom(const CGLElement* /*pFrom*/) con
 
 int CGLInsertSectionForConveyer::AddBox(CGLElement* pLoad)
 {
-    auto* pConveyor = dynamic_cast<CGLConveyer2*>(m_pParentDevice);
+    auto* pConveyor = CachedCast<CGLConveyer2>(m_pParentDevice);
     if (pConveyor == nullptr || !pConveyor->PlaceLoadOnEntryTray(this, pLoad))
         return 0;
     RecordProduct(pLoad);

@@ -7,6 +7,7 @@
 #include "devices/conveyors/MergeProfileKeys.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
 #include "elements/ElementMenu.h"
@@ -273,8 +274,8 @@ void CGLPalDepalSectionConveyer::UnloadStep(CGLElement* pPallet)
         return;
     int n = m_nDePalletCount;
     if (m_nUnloadCountSource == 1)
-        if (auto* pLoad = dynamic_cast<CBASEWork*>(pPallet);
-            pLoad && (dynamic_cast<CGLPallet*>(pLoad) || dynamic_cast<CGLPalletOfBara*>(pLoad)))
+        if (auto* pLoad = CachedCast<CBASEWork>(pPallet);
+            pLoad && (CachedCast<CGLPallet>(pLoad) || CachedCast<CGLPalletOfBara>(pLoad)))
             n = pLoad->GetDepalletizeCount();
     if (!TestFormFlag(FLAG_UNLOADING))
     {

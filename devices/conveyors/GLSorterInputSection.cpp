@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/GLTray.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
@@ -91,7 +92,7 @@ float CGLSorterInputSection::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     if (pFrom == nullptr || pLoad == nullptr || !m_bPower || !AskerIsReady(pFrom, pLoad))
         return 0.0f;
     // Inlets serve level sections only: a straight one or a left or right curve.
-    auto* pSorter = dynamic_cast<CGLCompactSorter*>(m_pParentDevice);
+    auto* pSorter = CachedCast<CGLCompactSorter>(m_pParentDevice);
     if (pSorter == nullptr || (pSorter->GetSectionKind() != 0 && pSorter->GetSectionKind() != 2 &&
                                pSorter->GetSectionKind() != 3))
         return 0.0f;

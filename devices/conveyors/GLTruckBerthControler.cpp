@@ -468,7 +468,7 @@ int CGLTruckBerthConveyer::AddBox(CGLElement* pLoad)
         return 0;
     for (const CLinkInfo* p : m_IncomingConnectionList)
         if (p->m_strName == CGLTruckBerthControler::WayInName())
-            if (auto* pControler = dynamic_cast<CGLTruckBerthControler*>(p->m_pElement))
+            if (auto* pControler = CachedCast<CGLTruckBerthControler>(p->m_pElement))
             {
                 m_bWayIn = true;
                 pLoad->SetExtraFlag(0);
@@ -478,7 +478,7 @@ int CGLTruckBerthConveyer::AddBox(CGLElement* pLoad)
     m_bWayIn = false;
     for (const CLinkInfo* p : m_IncomingConnectionList)
         if (p->m_strName == CGLTruckBerthControler::WayOutName())
-            if (auto* pControler = dynamic_cast<CGLTruckBerthControler*>(p->m_pElement))
+            if (auto* pControler = CachedCast<CGLTruckBerthControler>(p->m_pElement))
             {
                 pControler->RemoveWaitingLoad(pLoad);
                 break;

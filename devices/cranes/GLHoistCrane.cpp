@@ -5,6 +5,7 @@
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -622,7 +623,7 @@ int CGLHoistCrane::AddBox(CGLElement* pLoad)
     pLoad->SetPlacedDevice(0);
     m_pRecordedLoad = nullptr;
     if (auto* pManager =
-            dynamic_cast<CJobRequestReceiver*>(FindJobManager(this, "JobRequestConnect1")))
+            CachedCast<CJobRequestReceiver>(FindJobManager(this, "JobRequestConnect1")))
     {
         auto* pJob = new CJobInfo(this, pLoad, m_strName, 1, 0, std::string());
         pJob->m_strBatchID = pLoad->GetBatchID();
@@ -644,7 +645,7 @@ int CGLHoistCrane::AddBox(CGLElement* pLoad)
         {
             // A walking worker takes the load where it stands; other elements at their inlet.
             float x = 0, z = 0, y = 0;
-            if (dynamic_cast<CGLAnimateMan2*>(pTo) != nullptr)
+            if (CachedCast<CGLAnimateMan2>(pTo) != nullptr)
                 pTo->GetPlacedPosition(&x, &z, &y);
             else
                 pTo->GetInletEnd(0, &x, &z, &y);

@@ -7,6 +7,7 @@
 #include "devices/loads/PalletStationFields.h"
 #include "devices/loads/StationDeck.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -338,7 +339,7 @@ void CGLDePalletizingStation::UnloadStep(CGLElement* h)
 {
     if (m_bCountFromLoad &&
         (h->IsKindOf(RUNTIME_CLASS(CGLPallet)) || h->IsKindOf(RUNTIME_CLASS(CGLPalletOfBara))))
-        if (auto* pWork = dynamic_cast<CBASEWork*>(h))
+        if (auto* pWork = CachedCast<CBASEWork>(h))
             m_nDePalletCount = pWork->GetDepalletizeCount();
     const int n = m_nDePalletCount;
     const bool bHeld = h->GetLinkWord() != 0;

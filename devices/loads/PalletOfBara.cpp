@@ -8,6 +8,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLRack.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -267,7 +268,7 @@ int CGLPalletOfBara::AddBox(CGLElement* pLoad)
         return 0;
     SetChanged(true);
     int nResult = 0;
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+    if (auto* pCarton = CachedCast<CGLBoxOfCarton>(pLoad))
     {
         const std::string strDest = pCarton->GetDestination();
         CGLElement* pTarget = nullptr;
@@ -296,7 +297,7 @@ int CGLPalletOfBara::AddBoxInto(CGLElement* pLoad, int nDepth)
             {
                 if (pTarget->IsDummy() || pTarget->GetBarCode() != pLoad->GetBarCode())
                     continue;
-                auto* pInto = dynamic_cast<CGLPalletOfBara*>(pTarget);
+                auto* pInto = CachedCast<CGLPalletOfBara>(pTarget);
                 for (CElementList* pFrom : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
                 {
                     CElementList moved;

@@ -5,6 +5,7 @@
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
@@ -95,16 +96,16 @@ CGLPickingCart* CGLPickingCart::Create()
 
 int CGLPickingCart::AddBox(CGLElement* pLoad)
 {
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+    if (auto* pCarton = CachedCast<CGLBoxOfCarton>(pLoad))
     {
         if (m_nContainerFlag != 0)
             if (CGLElement* pInto = FindContainerForDestination(pCarton->GetDestination()))
                 return pInto->AddBox(pCarton);
         return AddCarton(pCarton);
     }
-    if (dynamic_cast<CGLBox*>(pLoad) != nullptr)
+    if (CachedCast<CGLBox>(pLoad) != nullptr)
         return PlaceBox(pLoad);
-    if (dynamic_cast<CGLOricon*>(pLoad) != nullptr || dynamic_cast<CGLPallet*>(pLoad) != nullptr)
+    if (CachedCast<CGLOricon>(pLoad) != nullptr || CachedCast<CGLPallet>(pLoad) != nullptr)
         return PlaceContainer(pLoad);
     return 0;
 }

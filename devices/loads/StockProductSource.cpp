@@ -5,6 +5,7 @@
 #include "customer/TobrelProducts.h"
 #include "devices/loads/TobrelBox.h"
 #include "elements/ArchiveFunctions.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -90,12 +91,12 @@ int CGLStockProductSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     CGLElement* pLoad = m_WorkList.front();
     if (pLoad == nullptr || m_pNextDevice == nullptr)
         return 0;
-    if (auto* pBox = dynamic_cast<CTobrelBox*>(pLoad))
+    if (auto* pBox = CachedCast<CTobrelBox>(pLoad))
     {
         m_strCurrentBatch = pBox->GetBatch();
         m_nSkipCount = 1;
     }
-    else if (auto* pPallet = dynamic_cast<CTobrelPallet*>(pLoad))
+    else if (auto* pPallet = CachedCast<CTobrelPallet>(pLoad))
     {
         m_strCurrentBatch = pPallet->GetBatch();
         m_nSkipCount = pPallet->GetCaseTotal();

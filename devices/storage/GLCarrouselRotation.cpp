@@ -4,6 +4,7 @@
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/storage/StratumStatus.h"
+#include "elements/CachedCast.h"
 #include "kernel/AccelMotion.h"
 
 #include <cmath>
@@ -232,7 +233,7 @@ int CGLCarrousel::AddBoxToCell(CGLElement* pLoad, int nBay, int nLevel, int* pMe
     if (pLoad == nullptr || pLoad->GetParentDevice() == nullptr)
         return 0;
     // The initial inventory fills the cells where they stand.
-    if (dynamic_cast<CGLStockPalletManager*>(pLoad->GetParentDevice()) != nullptr)
+    if (CachedCast<CGLStockPalletManager>(pLoad->GetParentDevice()) != nullptr)
         return CGLRack::AddBoxToCell(pLoad, nBay, nLevel, pMerged);
     if (!Gate(nBay, nLevel, true))
         return 0;

@@ -3,6 +3,7 @@
 #include "devices/storage/GLMovableRack.h"
 #include "devices/storage/GLMovableStock.h"
 #include "devices/storage/MovableCellPositionCalculator.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/Constants.h"
 #include "kernel/Message.h"
@@ -236,7 +237,7 @@ int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 continue;
             m_nAisleState = AISLE_OPEN;
             for (CGLElement* p : m_WorkList)
-                if (auto* pRack = dynamic_cast<CGLMovableRack*>(p))
+                if (auto* pRack = CachedCast<CGLMovableRack>(p))
                     pRack->UpdateLocalMatrix();
             if (m_pCurrentRequest == nullptr)
                 break;

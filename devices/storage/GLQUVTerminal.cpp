@@ -9,6 +9,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/storage/GLQUVPackStation.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -376,7 +377,7 @@ int CGLQUVTerminal::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (m_fRemainingTime <= 0.0f)
             Reset();
     }
-    auto* pController = dynamic_cast<CGLQUVSorterController*>(FindController());
+    auto* pController = CachedCast<CGLQUVSorterController>(FindController());
     if (IsFull() != 0 && m_bTimedFull == 0 && m_bFullJobRequested == 0 && pController != nullptr)
     {
         TraceFull(23);
@@ -424,8 +425,8 @@ int CGLQUVTerminal::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 void CGLQUVTerminal::AutoDropStep()
 {
-    auto* pStation = dynamic_cast<CGLQUVPackStation*>(FindPackStation());
-    auto* pController = dynamic_cast<CGLQUVSorterController*>(FindController());
+    auto* pStation = CachedCast<CGLQUVPackStation>(FindPackStation());
+    auto* pController = CachedCast<CGLQUVSorterController>(FindController());
     if (pStation == nullptr || pController == nullptr)
         return;
     CGLElement* pContainer = pStation->IsClosed() != 0 ? nullptr : pStation->GetContainer();
@@ -443,16 +444,16 @@ void CGLQUVTerminal::AutoDropStep()
             {
                 m_bLastLineMark = pLoad->IsLoadMark2() != 0 ? 1 : 0;
                 m_bLastGroupMark = pLoad->IsLoadMark1() != 0 ? 1 : 0;
-                if (auto* pBox = dynamic_cast<CGLOricon*>(pContainer))
+                if (auto* pBox = CachedCast<CGLOricon>(pContainer))
                 {
                     pBox->SetShiwakeCode(pLoad->GetShiwakeCode());
                     std::string strId, strText2;
-                    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+                    if (auto* pCarton = CachedCast<CGLBoxOfCarton>(pLoad))
                     {
                         strId = pCarton->GetRecordID();
                         strText2 = pCarton->GetAttributeText(2);
                     }
-                    else if (auto* pFrom = dynamic_cast<CGLOricon*>(pLoad))
+                    else if (auto* pFrom = CachedCast<CGLOricon>(pLoad))
                     {
                         strId = pFrom->GetRecordID();
                         strText2 = pFrom->GetAttributeText(2);
@@ -487,6 +488,8 @@ void CGLQUVTerminal::AutoDropStep()
             bWaiting = true;
     if (!bWaiting || !pStation->GetWorkList().empty())
         return;
+    // The place is held only when a container was asked for: a place held with no job asked
+    // would keep every later request away.
     if (IsJobRequestKindEnabled(0) != 0)
         if (CGLElement* pManager = FindKindJobManager(0))
         {

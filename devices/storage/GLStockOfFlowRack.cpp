@@ -1,6 +1,7 @@
 // The stock of flow racks: its flow settings, record, type defaults, properties and the store of
 // a load into the first lane with room.
 #include "devices/storage/GLFlowRack.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -95,7 +96,7 @@ int CGLStockOfFlowRack::AddBox(CGLElement* pLoad)
         return CGLStock::AddBox(pLoad);
     for (CGLElement* p : m_WorkList)
     {
-        auto* pRack = dynamic_cast<CGLFlowRack*>(p);
+        auto* pRack = CachedCast<CGLFlowRack>(p);
         if (pRack == nullptr)
             continue;
         int nBay = 0, nLevel = 0;

@@ -5,6 +5,7 @@
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 
@@ -406,7 +407,7 @@ int CGLCarTrackBase::AddBox(CGLElement* pCar)
 
 int CGLCarTrackBase::AddBoxFromPrevious(CGLElement* pElement)
 {
-    auto* pCar = dynamic_cast<CGLCar*>(pElement);
+    auto* pCar = CachedCast<CGLCar>(pElement);
     if (pCar == nullptr)
         return 0;
     if (!m_WorkList.empty() && !(pCar->m_fLength / 2.0f < FreeAtStart()))
@@ -421,7 +422,7 @@ int CGLCarTrackBase::AddBoxFromPrevious(CGLElement* pElement)
 
 int CGLCarTrackBase::AddBoxToPrevious(CGLElement* pElement)
 {
-    auto* pCar = dynamic_cast<CGLCar*>(pElement);
+    auto* pCar = CachedCast<CGLCar>(pElement);
     if (pCar == nullptr)
         return 0;
     pCar->SetBackward();

@@ -3,6 +3,7 @@
 // neighbours and the look-ahead of approaching cars.
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
+#include "elements/CachedCast.h"
 #include "platform/Messages.h"
 
 #include <algorithm>
@@ -281,7 +282,7 @@ void CGLDecisionPointCarTrack::PassCarForwardOnLane(CGLCar* pCar)
 
 int CGLDecisionPointCarTrack::AddBoxFromPrevious(CGLElement* pElement)
 {
-    auto* pCar = dynamic_cast<CGLCar*>(pElement);
+    auto* pCar = CachedCast<CGLCar>(pElement);
     if (pCar == nullptr || GetWorkCount() != 0)
         return 0;
     const double h = Half(pCar), L0 = LaneFromEntry(0);
@@ -307,7 +308,7 @@ int CGLDecisionPointCarTrack::LaneOfExitFor(CGLCar* pCar)
 
 int CGLDecisionPointCarTrack::AddBoxToPrevious(CGLElement* pElement)
 {
-    auto* pCar = dynamic_cast<CGLCar*>(pElement);
+    auto* pCar = CachedCast<CGLCar>(pElement);
     if (pCar == nullptr || GetWorkCount() != 0)
         return 0;
     pCar->SetBackward();
@@ -356,7 +357,7 @@ float CGLDecisionPointCarTrack::GetFreeRoomForCar(CGLElement* /*pFrom*/, CGLElem
 // left more on it.
 float CGLDecisionPointCarTrack::GetFreeRoomForCar2(CGLElement* /*pFrom*/, CGLElement* pElement)
 {
-    auto* pCar = dynamic_cast<CGLCar*>(pElement);
+    auto* pCar = CachedCast<CGLCar>(pElement);
     const double J = Junction();
     // R less the front of the lane's head car, at most half that car's length.
     auto capped = [this](int nLane, double R)

@@ -1,5 +1,6 @@
 #include "workers/walking/ClimbAction.h"
 
+#include "elements/CachedCast.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
 #include "workers/GLInstructionListMan.h"
@@ -188,7 +189,7 @@ int CPointListClimbAction::Step(CGLElement* pMover, float& fTime)
             break;
     }
     EndClimb(pMover);
-    if (dynamic_cast<CGLInstructionListMan*>(pMover) != nullptr)
+    if (CachedCast<CGLInstructionListMan>(pMover) != nullptr)
         Send(pMover, 3, fTime);
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/storage/GLKarioki.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -532,7 +533,7 @@ float CGLAnimateMan2::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
         return CGLAnimateMan2::PeekFreeRoom(pFrom);
     // The first question of a source sends the idle figure to it.
     m_nState = STATE_WALKING_TO_SOURCE;
-    if (auto* pCrane = dynamic_cast<CGLHoistCrane*>(pFrom))
+    if (auto* pCrane = CachedCast<CGLHoistCrane>(pFrom))
         pCrane->SetOutputPointFrom(this);
     float sx = 0.0f, sz = 0.0f, sy = 0.0f, fx = 0.0f, fz = 0.0f, fy = 0.0f;
     pFrom->GetEndFacing(this, &sx, &sz, &sy);
@@ -697,7 +698,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
     if ((bStartGoTo || bStartDeliver) && m_pNextDevice != nullptr && m_nState == STATE_IDLE)
     {
         if (!bStartGoTo)
-            if (auto* pCrane = dynamic_cast<CGLHoistCrane*>(m_pNextDevice))
+            if (auto* pCrane = CachedCast<CGLHoistCrane>(m_pNextDevice))
                 pCrane->SetInputPointFrom(this);
         m_pNextDevice->GetEndPointA(&x, &z, &y);
         m_pNextDevice->GetBoxMin(&sx, &sz, &sy);
