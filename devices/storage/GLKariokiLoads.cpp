@@ -132,7 +132,8 @@ int CGLKarioki::AddBox(CGLElement* pLoad)
         RearrangeLoads(1);
     }
     // Only loads count in the load volume: a dummy box's share would never be taken off again
-    // (the recount and the takes count loads only).
+    // (the recount and the takes count loads only). Counted before the step, which may hand the
+    // load straight on and take its share off again.
     if (pBox == nullptr)
     {
         RegisterContainerReturns(pLoad);
@@ -359,9 +360,22 @@ int CGLKarioki::RemoveLoad(CGLElement* pLoad)
     // element the station is told of passes here).
     if (it == m_WorkList.end())
         return 0;
+    // The in-tracks naming the station hear that it has worked off its loads (a spot reserved
+    // for a load to come still counts as work), before the others are re-placed.
+    auto notifyWhenWorkedOff = [this]()
+    {
+        if (std::all_of(m_WorkList.begin(), m_WorkList.end(),
+                        [](CGLElement* p)
+                        {
+                            CDummyBox* pBox = AsDummy(p);
+                            return p == nullptr || (pBox != nullptr && IsReserving(pBox));
+                        }))
+            NotifyConnectedInTracks(this);
+    };
     if (m_bRearrange != 0)
     {
         m_WorkList.erase(it);
+        notifyWhenWorkedOff();
         RearrangeLoads(1);
     }
     else
@@ -375,16 +389,8 @@ int CGLKarioki::RemoveLoad(CGLElement* pLoad)
         pHolder->SetParentLink(this);
         *it = pHolder;
         ++m_nReservedCount;
+        notifyWhenWorkedOff();
     }
-    // The in-tracks naming the station hear that it has worked off its loads (a spot reserved
-    // for a load to come still counts as work).
-    if (std::all_of(m_WorkList.begin(), m_WorkList.end(),
-                    [](CGLElement* p)
-                    {
-                        CDummyBox* pBox = AsDummy(p);
-                        return p == nullptr || (pBox != nullptr && IsReserving(pBox));
-                    }))
-        NotifyConnectedInTracks(this);
     if (m_nMaxCount > 0)
         --m_nRequestedWorkers;
     return 1;

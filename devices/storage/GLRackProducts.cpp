@@ -154,6 +154,13 @@ template <class T> void DeleteCellRecords(std::vector<std::vector<T*>*>& lists)
         }
 }
 
+// The pack kind a picking text names: "bara" loose pieces, "inner" inner packs, else outer cases.
+int PackKindOf(const std::string& strPack)
+{
+    const std::string strLower = qtext::ToLower(strPack);
+    return strLower == "bara" ? 0 : strLower == "inner" ? 1 : 2;
+}
+
 void RemoveFromDocument(CGLElement* p)
 {
     if (CElementDocServices* pDoc = p->GetDocServices())
@@ -269,11 +276,7 @@ CGLElement* CGLRack::PickProductFromCell(int nBay, int nLevel, const std::string
     NoteCellsChanging();
     *pTaken = 0;
     if (m_bInfiniteSupply)
-    {
-        const std::string strLower = qtext::ToLower(strPack);
-        const int nKind = strLower == "bara" ? 0 : strLower == "inner" ? 1 : 2;
-        return MakeCartonFromMaster(strProduct, nKind, nQuantity, pTaken);
-    }
+        return MakeCartonFromMaster(strProduct, PackKindOf(strPack), nQuantity, pTaken);
     CElementList* pList = GetCellList(nBay, nLevel);
     CGLElement* pFirst = GetFirstLoad(pList);
     if (pFirst == nullptr)
@@ -316,7 +319,7 @@ CGLElement* CGLRack::PickQuantityFromCell(int nBay, int nLevel, const std::strin
     NoteCellsChanging();
     *pTaken = 0;
     if (m_bInfiniteSupply)
-        return MakeCartonFromMaster(strProduct, 2, nNeed, pTaken);
+        return MakeCartonFromMaster(strProduct, PackKindOf(strKind), nNeed, pTaken);
     CElementList* pList = GetCellList(nBay, nLevel);
     if (pList == nullptr || pList->empty())
         return nullptr;
@@ -421,7 +424,7 @@ int CGLRack::AddMissingProduct(int nBay, int nLevel, const std::string& strProdu
     if (pList == nullptr)
     {
         if (nDelta <= 0)
-            return 0;
+            return 1; // nothing was expected, so nothing is consumed
         pList = new std::vector<CMissingProductInfo*>;
     }
     auto it = std::find_if(pList->begin(), pList->end(),
@@ -454,7 +457,7 @@ int CGLRack::AddMissingProduct(int nBay, int nLevel, const std::string& strProdu
     }
     if (CGLStock* pStock = GetStock(); pStock != nullptr && nDelta < 0 && nConsumed > 0)
         pStock->RequestSupplyJob(strProduct, nConsumed, m_nBank, nBay, nLevel);
-    return nConsumed;
+    return 1;
 }
 
 void CGLRack::ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel)
@@ -742,7 +745,9 @@ int CGLRack::FindCellWithRoom(int nLimit, int nBay, int nLevel, int* pOutBay, in
     for (std::size_t n = 0; n < m_CellLoads.size(); ++n)
     {
         const CElementList* pList = m_CellLoads[n];
-        if (nLimit == 0 || pList == nullptr || static_cast<int>(pList->size()) < nLimit)
+        // A cell emptied by a take keeps its empty list: it has room as one never used has.
+        if (pList == nullptr || pList->empty() ||
+            (nLimit != 0 && static_cast<int>(pList->size()) < nLimit))
         {
             int nRow = 0;
             IndexToCell(static_cast<int>(n), &nRow, pOutBay, pOutLevel);

@@ -1,4 +1,5 @@
 #include "control/GLBatchOperator.h"
+#include "control/GLInTrack.h"
 #include "control/jobs/GLShippingMgr.h"
 #include "data/JobRecords.h"
 #include "data/KariokiRecords.h"
@@ -1162,4 +1163,47 @@ TEST_F(KariokiTest, AShippingManagerOnControlConnect2AddsTheRouteAndTruckItems)
     EXPECT_EQ(shown.GetItemText(nBase), "为了表示路径信息的连接");
     EXPECT_EQ(shown.GetItemId(nBase + 1), 33137u);
     EXPECT_EQ(shown.GetItemText(nBase + 1), "为了显示卡车的连接");
+}
+
+// An in-track that schedules work for the station hears that the station has worked off its
+// loads once nothing but placeholders is left, whether the station re-places its loads or keeps
+// their places; a spot reserved for a load to come is still work.
+TEST_F(KariokiTest, InTracksHearWhenOnlyPlaceholdersAreLeft)
+{
+    for (const int bRearrange : {0, 1})
+    {
+        SCOPED_TRACE(bRearrange);
+        m_pStation->ResetForRun();
+        m_pStation->SetRearrange(bRearrange);
+        auto* pInTrack = new CGLInTrack;
+        pInTrack->m_strName = "IN_TRACK_" + std::to_string(bRearrange);
+        pInTrack->SetDocument(&m_doc);
+        m_doc.AddElement(pInTrack, true);
+        AddNamedConnectionPair("ControlConnect1", pInTrack, m_pStation);
+        for (const char* psz : {"a.dat", "b.dat"})
+            pInTrack->AddScheduleEntry(CDateTime(2026, 1, 5, 9, 0, 0), psz,
+                                       m_pStation->GetName());
+        auto states = [&]()
+        {
+            std::vector<int> out;
+            if (const auto* p = pInTrack->GetEntries(m_pStation->GetName()))
+                for (const auto& e : *p)
+                    out.push_back(e->m_nNumber);
+            return out;
+        };
+        ASSERT_EQ(states(), (std::vector<int>{0, 0}));
+        ASSERT_EQ(m_pStation->AddBox(Box("A")), 1);
+        ASSERT_EQ(m_pStation->AddBox(Box("B")), 1);
+        ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f), 1);
+        CGLElement* pTaken = nullptr;
+        ASSERT_EQ(m_pStation->TakeNextLoad(&pTaken), 1);
+        EXPECT_EQ(states(), (std::vector<int>{0, 0})) << "one load is still held";
+        ASSERT_EQ(m_pStation->TakeNextLoad(&pTaken), 1);
+        EXPECT_EQ(states(), (std::vector<int>{0, 0})) << "the reserved spot is still work";
+        // The reservation given up, the last load leaves.
+        m_pStation->ResetForRun();
+        ASSERT_EQ(m_pStation->AddBox(Box("C")), 1);
+        ASSERT_EQ(m_pStation->TakeNextLoad(&pTaken), 1);
+        EXPECT_EQ(states(), (std::vector<int>{2, 0}));
+    }
 }

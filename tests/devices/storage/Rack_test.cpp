@@ -631,15 +631,18 @@ TEST_F(RackTest, RackKeptByTheUndoHistoryTakesItsLoadsOutWhenRemovedDirectly)
 TEST_F(RackTest, ExpectedProductsReportWhatWasConsumed)
 {
     m_pRack->ResetMissingProductLists();
-    EXPECT_EQ(m_pRack->AddMissingProduct(1, 1, "P", -3, 0), 0);
+    // Every change of a valid cell answers 1; what was consumed goes to the stock's supply
+    // jobs (StoringTakesTheLoadsCartonsOffTheExpectedProducts), an invalid cell answers 0.
+    EXPECT_EQ(m_pRack->AddMissingProduct(1, 1, "P", -3, 0), 1);
     int q = 0;
     EXPECT_EQ(m_pRack->GetMissingProduct(1, 1, "P", &q), 0);
-    m_pRack->AddMissingProduct(1, 1, "P", 10, 0);
-    EXPECT_EQ(m_pRack->AddMissingProduct(1, 1, "P", -4, 0), 4);
+    EXPECT_EQ(m_pRack->AddMissingProduct(1, 1, "P", 10, 0), 1);
+    EXPECT_EQ(m_pRack->AddMissingProduct(1, 1, "P", -4, 0), 1);
     ASSERT_EQ(m_pRack->GetMissingProduct(1, 1, "P", &q), 1);
     EXPECT_EQ(q, 6);
-    EXPECT_EQ(m_pRack->AddMissingProduct(1, 1, "P", -8, 0), 6);
+    EXPECT_EQ(m_pRack->AddMissingProduct(1, 1, "P", -8, 0), 1);
     EXPECT_EQ(m_pRack->GetMissingProduct(1, 1, "P", &q), 0);
+    EXPECT_EQ(m_pRack->AddMissingProduct(13, 1, "P", 5, 0), 0);
     EXPECT_EQ(m_pRack->SetMissingProduct(2, 1, "Q", 3), 1);
     EXPECT_EQ(m_pRack->GetMissingProduct(2, 1, "Q", &q), 1);
     EXPECT_EQ(m_pRack->SetMissingProduct(13, 1, "Q", 3), 0);
@@ -688,6 +691,17 @@ TEST_F(RackTest, PickingJoinsTwoCartonsIntoOne)
     CGLElement* pMade = m_pRack->PickQuantityFromCell(7, 3, "P", "", 4, &nTaken, 0);
     ASSERT_NE(pMade, nullptr);
     EXPECT_EQ(nTaken, 4);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton&>(*pMade).GetPackUnitKind(), 2); // outer cases
+    // The kind text names the new carton's pack kind, as a product pick's pack text does.
+    for (const auto& [pszKind, nPack] :
+         {std::pair{"bara", 0}, std::pair{"Inner", 1}, std::pair{"outer", 2}})
+    {
+        auto* pKind = dynamic_cast<CGLBoxOfCarton*>(
+            m_pRack->PickQuantityFromCell(7, 3, "P", pszKind, 2, &nTaken, 0));
+        ASSERT_NE(pKind, nullptr) << pszKind;
+        EXPECT_EQ(pKind->GetPackUnitKind(), nPack) << pszKind;
+        EXPECT_EQ(pKind->GetQuantity(), 2) << pszKind;
+    }
     EXPECT_EQ(m_pRack->CountProductInCell(2, 1, "P", ""), 1);
 }
 
@@ -820,7 +834,16 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     int nBay = 0, nLevel = 0;
     ASSERT_EQ(m_pRack->FindCellWithRoom(0, 0, 0, &nBay, &nLevel), 1);
     EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(1, 1));
+    // Without a limit the first cell holding nothing: with bay 1 filled, bay 3 just emptied.
+    CGLBoxOfCarton* pInFirst = Carton("Z", 1);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pInFirst, 1, 1, &bMerged), 1);
+    ASSERT_EQ(m_pRack->FindCellWithRoom(0, 0, 0, &nBay, &nLevel), 1);
+    EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(3, 1));
+    // With a limit of 2 the first cell holding fewer than 2 loads.
+    ASSERT_EQ(m_pRack->FindCellWithRoom(2, 0, 0, &nBay, &nLevel), 1);
+    EXPECT_EQ(std::make_pair(nBay, nLevel), std::make_pair(1, 1));
     EXPECT_EQ(m_pRack->FindCellWithRoom(2, 2, 1, &nBay, &nLevel), 0);
+    ASSERT_EQ(m_pRack->TakeLoadFromCell(1, 1), pInFirst);
     EXPECT_EQ(m_pRack->SetFirstLoadTexts(2, 1, "R", "D", "", ""), 1);
     EXPECT_EQ(pA->GetRoute(), "R");
     EXPECT_EQ(m_pRack->SetFirstLoadTexts(3, 1, "R", "D", "", ""), 0);

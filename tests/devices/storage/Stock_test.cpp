@@ -752,8 +752,17 @@ TEST_F(StockPickTest, StoringTakesTheLoadsCartonsOffTheExpectedProducts)
     pLoose->AddBox(Carton("R", 6));
     ASSERT_EQ(pOuter->AddBox(pPlain), 1);
     ASSERT_EQ(pOuter->AddBox(pLoose), 1);
+    CStockJobManager* pSupply = Connect("JobRequestConnect6");
     int bMerged = 0;
     ASSERT_TRUE(m_pStock->AddBoxToLocation(pOuter, 1, 1, 1, &bMerged));
+    // Each product that arrived is asked for as a supply job of the quantity it took off.
+    std::vector<std::pair<std::string, int>> supplied;
+    for (const auto& pJob : pSupply->m_Jobs)
+    {
+        EXPECT_EQ(pJob->m_nJobKind, 3);
+        supplied.emplace_back(pJob->m_strExtraText, pJob->m_nQuantity);
+    }
+    EXPECT_EQ(supplied, (std::vector<std::pair<std::string, int>>{{"P", 2}, {"R", 6}}));
     auto expected = [this](const char* psz)
     {
         int n = 0;
