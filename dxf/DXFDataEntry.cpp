@@ -390,9 +390,14 @@ void CDXFFileEntry::Clear()
 
 void CDXFFileEntry::Serialize(CArchive& ar)
 {
-    const int nVer = ar.SerializeVersion(m_nVersion, "CDXFFileEntry");
+    // From version 2 on the record is its version word alone, so any later word reads alike.
+    std::int32_t nVer = m_nVersion;
     if (ar.IsStoring())
+    {
+        ar << nVer;
         return;
+    }
+    ar >> nVer;
     if (nVer <= DXFFILE_V1_LISTS)
     {
         for (CObList* pList : {&m_listLegacy4, &m_listLegacy2, &m_listLegacy5, &m_listLegacy1,

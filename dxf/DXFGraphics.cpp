@@ -294,7 +294,9 @@ int LoadElementDXFFile(CQoremuView* pView, const std::string& strPath, CGLElemen
         pElement->m_pDXFFile = new CDXFFileEntry;
     if (CDXFGraphics::LoadDXFFile(pView, strPath, pElement->m_pDXFData, pElement->m_pDXFFile) == 0)
         return 0;
-    // the drawing's own size, which the element's sizes scale against
+    // The drawing's own size, which the element's sizes scale against, goes with the data into
+    // the element's record, so an element that takes this data over scales it right. The rebuild
+    // mark follows a read that succeeded: a failed read leaves no drawing in use to rebuild.
     float x = 0.0f, y = 0.0f, z = 0.0f;
     pElement->MeasureDrawingData(pElement->m_pDXFData, &x, &z, &y);
     pElement->SetDXFPositionX(x);
