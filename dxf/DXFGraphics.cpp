@@ -294,6 +294,8 @@ int LoadElementDXFFile(CQoremuView* pView, const std::string& strPath, CGLElemen
         pElement->m_pDXFFile = new CDXFFileEntry;
     if (CDXFGraphics::LoadDXFFile(pView, strPath, pElement->m_pDXFData, pElement->m_pDXFFile) == 0)
         return 0;
+    // The drawing is built: the file's pairs are of no further use and are let go.
+    pElement->m_pDXFFile->Clear();
     // The drawing's own size, which the element's sizes scale against, goes with the data into
     // the element's record, so an element that takes this data over scales it right. The rebuild
     // mark follows a read that succeeded: a failed read leaves no drawing in use to rebuild.
