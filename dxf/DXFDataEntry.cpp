@@ -378,6 +378,7 @@ void CDXFFileEntry::Clear()
     for (auto* pList : {&m_listHeaderPairs, &m_listClassPairs, &m_listTablePairs, &m_listBlockPairs,
                         &m_listEntityPairs, &m_listObjectPairs})
         pList->clear();
+    m_bTablesRead = m_bBlocksRead = m_bObjectsRead = false;
     std::vector<CObject*> aOwned;
     for (CObList* pList : {&m_listLegacy1, &m_listLegacy2, &m_listLegacy3, &m_listLegacy4,
                            &m_listLegacy5, &m_listLegacy6})
