@@ -378,6 +378,7 @@ void CDXFFileEntry::Clear()
     for (auto* pList : {&m_listHeaderPairs, &m_listClassPairs, &m_listTablePairs, &m_listBlockPairs,
                         &m_listEntityPairs, &m_listObjectPairs})
         pList->clear();
+    m_bTablesRead = m_bBlocksRead = m_bObjectsRead = false;
     std::vector<CObject*> aOwned;
     for (CObList* pList : {&m_listLegacy1, &m_listLegacy2, &m_listLegacy3, &m_listLegacy4,
                            &m_listLegacy5, &m_listLegacy6})
@@ -390,9 +391,14 @@ void CDXFFileEntry::Clear()
 
 void CDXFFileEntry::Serialize(CArchive& ar)
 {
-    const int nVer = ar.SerializeVersion(m_nVersion, "CDXFFileEntry");
+    // From version 2 on the record is its version word alone, so any later word reads alike.
+    std::int32_t nVer = m_nVersion;
     if (ar.IsStoring())
+    {
+        ar << nVer;
         return;
+    }
+    ar >> nVer;
     if (nVer <= DXFFILE_V1_LISTS)
     {
         for (CObList* pList : {&m_listLegacy4, &m_listLegacy2, &m_listLegacy5, &m_listLegacy1,

@@ -100,6 +100,8 @@ public:
     std::vector<CDXFGroupPair> m_listBlockPairs;
     std::vector<CDXFGroupPair> m_listEntityPairs;
     std::vector<CDXFGroupPair> m_listObjectPairs;
+    // The file held these sections, however few pairs they had; not stored.
+    bool m_bTablesRead = false, m_bBlocksRead = false, m_bObjectsRead = false;
     CObList m_listLegacy1, m_listLegacy2, m_listLegacy3; // only from old records; owned
     CObList m_listLegacy4, m_listLegacy5, m_listLegacy6;
     std::int32_t m_nVersion = 2;

@@ -205,6 +205,9 @@ bool ReadDXFPairs(std::string_view strBytes, CDXFFileEntry& file, bool& bFlat)
         if (section == ESection::None)
         {
             section = SectionNamed(pair.m_strValue);
+            file.m_bTablesRead |= section == ESection::Tables;
+            file.m_bBlocksRead |= section == ESection::Blocks;
+            file.m_bObjectsRead |= section == ESection::Objects;
             continue;
         }
         if ((section == ESection::Blocks || section == ESection::Entities) && !bInsert &&
@@ -218,7 +221,8 @@ bool ReadDXFPairs(std::string_view strBytes, CDXFFileEntry& file, bool& bFlat)
 void BuildDXFDrawing(CDXFDataEntry& data, const CDXFFileEntry& file, bool bFlat)
 {
     ReadHeader(data, file.m_listHeaderPairs);
-    if (!file.m_listTablePairs.empty())
+    // A section the file holds makes its maps, even when it holds nothing.
+    if (file.m_bTablesRead || !file.m_listTablePairs.empty())
     {
         for (CMapStringToOb** ppMap : {&data.m_pLayerMap, &data.m_pStyleMap, &data.m_pDimStyleMap,
                                        &data.m_pMLineStyleMap, &data.m_pLTypeMap})
@@ -230,10 +234,11 @@ void BuildDXFDrawing(CDXFDataEntry& data, const CDXFFileEntry& file, bool bFlat)
         FillDXFTables(data, file.m_listTablePairs);
     }
     // The objects come with a multiline-style map even when they name no style.
-    if (!file.m_listObjectPairs.empty() && data.m_pMLineStyleMap == nullptr)
+    if ((file.m_bObjectsRead || !file.m_listObjectPairs.empty()) &&
+        data.m_pMLineStyleMap == nullptr)
         data.m_pMLineStyleMap = new CMapStringToOb;
     FillDXFObjects(data, file.m_listObjectPairs);
-    if (!file.m_listBlockPairs.empty())
+    if (file.m_bBlocksRead || !file.m_listBlockPairs.empty())
         FillDXFBlocks(data, file.m_listBlockPairs, bFlat);
     FillDXFEntities(data, file.m_listEntityPairs, bFlat);
 }
@@ -294,7 +299,11 @@ int LoadElementDXFFile(CQoremuView* pView, const std::string& strPath, CGLElemen
         pElement->m_pDXFFile = new CDXFFileEntry;
     if (CDXFGraphics::LoadDXFFile(pView, strPath, pElement->m_pDXFData, pElement->m_pDXFFile) == 0)
         return 0;
-    // the drawing's own size, which the element's sizes scale against
+    // The drawing is built: the file's pairs are of no further use and are let go.
+    pElement->m_pDXFFile->Clear();
+    // The drawing's own size, which the element's sizes scale against, goes with the data into
+    // the element's record, so an element that takes this data over scales it right. The rebuild
+    // mark follows a read that succeeded: a failed read leaves no drawing in use to rebuild.
     float x = 0.0f, y = 0.0f, z = 0.0f;
     pElement->MeasureDrawingData(pElement->m_pDXFData, &x, &z, &y);
     pElement->SetDXFPositionX(x);

@@ -808,7 +808,10 @@ void PrepareDXFTexts(CGLFontCache& fonts, CDXFDataEntry& data)
                     continue;
                 const double f = TextHeightFactor(layout.m_Font.m_strFace);
                 // the baseline's length in drawing units: a vertical text is turned a quarter
-                // before it is scaled, so its baseline runs across the width factor
+                // before it is scaled, so its baseline runs across the width factor. It is taken
+                // in the text's own frame, not under a block reference's scale, so a text in a
+                // block that several references show at different scales meets its alignment
+                // points in every one of them.
                 const double dAlong = text.m_bVertical != 0 ? 1.0 : WidthFactor(text);
                 const double w = layout.m_dWidth * dAlong * text.m_fHeight * f;
                 const double d = std::hypot(text.m_fAlignX - text.m_fX, text.m_fAlignY - text.m_fY);

@@ -46,6 +46,8 @@ struct CSolidTexture
 };
 
 // Shared by the four placeable solids: the frame of their draw and their world position.
+// A solid that goes tells no parent itself: the document's removal already tells every element
+// (its parent too), and a solid the history drops after its parent would reach one long gone.
 class CGLPrimitiveSolid : public CGLElement
 {
 public:

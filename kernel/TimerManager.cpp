@@ -121,6 +121,8 @@ double CTimer::GetOverrun() const
 
 void CTimer::Serialize(CArchive& ar)
 {
+    // A word above 2 is refused rather than read as version 2: a newer layout may carry more
+    // after the fired flag, and reading on would take it for the records that follow.
     const int nVer = ar.SerializeVersion(TIMER_VERSION, "CTimer");
     ar.Field<std::int32_t>(m_bLimitSet);
     ar.Field<std::int32_t>(m_bRunning);

@@ -605,3 +605,23 @@ TEST_F(ModelArchiveTest, OpenReadsTheBuiltInModelWhateverThePath)
     EXPECT_TRUE(bOpened);
     EXPECT_EQ(doc.GetElementCount(), 3u);
 }
+
+// Each floor's drawing-file record is its version word alone from version 2 on: a model whose
+// floors carry a later word opens whole, and is saved back with the word 2.
+TEST_F(ModelArchiveTest, FloorDrawingFileRecordsOfAnyLaterVersionOpen)
+{
+    const Bytes current = WriteModelFixture(ThreeElements(40));
+    for (std::int32_t nVersion : {3, 99})
+    {
+        SCOPED_TRACE(nVersion);
+        SFixtureModel model = ThreeElements(40);
+        model.m_nFloorFileVersion = nVersion;
+        CQoremuDoc doc;
+        std::string strError;
+        ASSERT_TRUE(Read(doc, WriteModelFixture(model), &strError)) << strError;
+        EXPECT_EQ(doc.GetElementCount(), 3u);
+        EXPECT_FALSE(doc.IsPartlyRead());
+        EXPECT_TRUE(m_messages.GetMessages().empty());
+        EXPECT_EQ(FirstDifference(Write(doc), current), std::string::npos);
+    }
+}

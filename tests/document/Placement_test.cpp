@@ -2,6 +2,7 @@
 #include "document/CreationTable.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
+#include "dxf/DXFDataEntry.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Messages.h"
 #include "tests/support/ServerFrame.h"
@@ -233,6 +234,14 @@ TEST(Placement, TheGraphicFileCommandImportsByTheChosenFilesExtension)
         EXPECT_EQ(p->GetName().rfind("GRAPHIC_FILE_DEVICE_", 0), 0u);
         EXPECT_EQ(p->HasMesh(), c.bMesh);
         EXPECT_EQ(DrawingDataHoldsData(p->m_pDXFData), c.bDrawing);
+        if (c.bDrawing)
+        {
+            // built into the drawing, the file's pairs are let go
+            ASSERT_NE(p->m_pDXFFile, nullptr);
+            EXPECT_TRUE(p->m_pDXFFile->m_listBlockPairs.empty());
+            EXPECT_TRUE(p->m_pDXFFile->m_listEntityPairs.empty());
+            EXPECT_TRUE(p->m_pDXFFile->m_listTablePairs.empty());
+        }
         ASSERT_EQ(messages.GetCount(), c.pszMessage ? 1u : 0u);
         if (c.pszMessage)
         {

@@ -65,3 +65,42 @@ TEST(DXFFloorDrawings, ReadPlacedAndDroppedPerFloor)
     EXPECT_TRUE(drawings.TakeChanged(1));
     std::remove(strPath.c_str());
 }
+
+// A drawing whose file holds a table or block section makes that section's maps however few
+// records the section has; a section the file lacks leaves its maps out.
+TEST(DXFFloorDrawings, SectionsTheFileHoldsMakeTheirMapsEvenWhenEmpty)
+{
+    const std::string strPath = ::testing::TempDir() + "qoremu_floor_sections.dxf";
+    struct
+    {
+        const char* pszCase;
+        const char* pszText;
+        bool bTables, bBlocks, bObjects;
+    } const aCases[] = {
+        {"empty sections",
+         "0\nSECTION\n2\nTABLES\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nENDSEC\n"
+         "0\nSECTION\n2\nOBJECTS\n0\nENDSEC\n0\nEOF\n",
+         true, true, true},
+        {"entities only", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", false, false, false},
+        {"objects only", "0\nSECTION\n2\nOBJECTS\n0\nENDSEC\n0\nEOF\n", false, false, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        std::ofstream(strPath, std::ios::binary | std::ios::trunc) << c.pszText;
+        CDXFFloorDrawings drawings;
+        SFloorDrawing d;
+        d.m_strFileName = strPath;
+        drawings.LoadFloorDrawing(0, d);
+        ASSERT_EQ(d.m_bLoaded, 1);
+        const CDXFDataEntry* pData = drawings.GetDrawing(0);
+        ASSERT_NE(pData, nullptr);
+        for (const CMapStringToOb* pMap : {pData->m_pLayerMap, pData->m_pStyleMap,
+                                           pData->m_pDimStyleMap, pData->m_pLTypeMap})
+            EXPECT_EQ(pMap != nullptr, c.bTables);
+        EXPECT_EQ(pData->m_pBlockMap != nullptr, c.bBlocks);
+        EXPECT_EQ(pData->m_pMLineStyleMap != nullptr, c.bTables || c.bObjects);
+        EXPECT_EQ(pData->m_arrLTypes.m_aObjects.size(), c.bTables ? 6u : 0u);
+    }
+    std::remove(strPath.c_str());
+}

@@ -211,14 +211,15 @@ TEST(GL3DSGraphic, RefreshDropsADrawingNotInUse)
         CGL3DSGraphic mesh;
         ASSERT_EQ(mesh.ImportShapeFile(TestDataDir() + "/fuzz/dxf/blocks.dxf", nullptr), 1);
         ASSERT_TRUE(mesh.m_pDXFData->HoldsRecords());
-        ASSERT_FALSE(mesh.m_pDXFFile->m_listBlockPairs.empty());
+        // the file's pairs are let go once the drawing is built
+        ASSERT_TRUE(mesh.m_pDXFFile->m_listBlockPairs.empty());
         mesh.m_pDXFData->m_bActive = bInUse ? 1 : 0;
         mesh.SetDisplayListDirty(0);
 
         CGLElement& element = mesh;
         EXPECT_EQ(element.InitializeDeviceLink(), 1);
         EXPECT_EQ(mesh.m_pDXFData->HoldsRecords(), bInUse);
-        EXPECT_EQ(mesh.m_pDXFFile->m_listBlockPairs.empty(), !bInUse);
+        EXPECT_TRUE(mesh.m_pDXFFile->m_listBlockPairs.empty());
         EXPECT_EQ(mesh.IsDisplayListDirty(), bInUse ? 1 : 0);
     }
 }

@@ -127,7 +127,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CBranchLogic", 4},
         {"CPLCDeviceInterface", 3},
         {"CDXFDataEntry", 4},
-        {"CDXFFileEntry", 2},
+        // (CDXFFileEntry is its version word alone from version 2 on and reads any later word
+        // alike: the model-archive test shows it.)
         {"CMessage", 3},
         {"CTimer", 2},
         {"CRoundRobinList", 2},

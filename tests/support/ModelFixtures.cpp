@@ -281,7 +281,10 @@ std::vector<std::uint8_t> WriteModelFixture(const SFixtureModel& m)
         for (int i = 0; i < 4; ++i)
         {
             CDXFFileEntry file;
-            file.Serialize(ar);
+            if (m.m_nFloorFileVersion == file.m_nVersion)
+                file.Serialize(ar);
+            else
+                ar << m.m_nFloorFileVersion;
         }
     }
     if (v > 6)

@@ -79,6 +79,9 @@ struct SFixtureModel
     double m_dMaxSubStep = 0.25;
     std::int32_t m_nEndTime = 7200;
     std::vector<std::int32_t> m_aRebuildFlags = {1, 1, 1, 1}; // our writer stores 1 for every floor
+    // The version word of each floor's drawing-file record (the record is that word alone from
+    // version 2 on).
+    std::int32_t m_nFloorFileVersion = 2;
     // Version 30 and lower: the two view lists after the elements, one version-1 viewpoint of
     // each given distance.
     std::vector<float> m_aLegacyViewLists[2];
