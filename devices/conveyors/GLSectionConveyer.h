@@ -124,6 +124,9 @@ public:
     // not have.
     int GetPosition(int nKind, float* pX, float* pZ, float* pY) override;
     int GetInletEnd(int nKind, float* pX, float* pZ, float* pY) override;
+    // The output point toward a neighbour: the branch exit's (kind 1) for the branch-next
+    // element, kind 2 for the second branch-next, else the main exit's.
+    void GetEndFacing(CGLElement* pToward, float* pX, float* pZ, float* pY) override;
     int GetLastPointKind() const { return m_nLastPointKind; }
 
     // ---- Simulation ----
