@@ -184,7 +184,7 @@ void CGLSectionConveyer::GetEndFacing(CGLElement* pToward, float* pX, float* pZ,
 {
     const int nKind = pToward != nullptr && pToward == m_pBranchNextDevice    ? 1
                       : pToward != nullptr && pToward == m_pBranchNextDevice2 ? 2
-                                                                               : 0;
+                                                                              : 0;
     // A kind the form has no exit for leaves the outputs as they are.
     GetPosition(nKind, pX, pZ, pY);
 }

@@ -114,8 +114,8 @@ TEST(CGLSectionConveyer, TheOutputPointTowardANeighbourIsTheExitLeadingToIt)
         float fX, fY;
         int nKind;
     };
-    for (const Case& c : {Case{pBranch, 5.0f, 6.0f, 1}, Case{pMain, 6.0f, 7.0f, 0},
-                          Case{nullptr, 6.0f, 7.0f, 0}})
+    for (const Case& c :
+         {Case{pBranch, 5.0f, 6.0f, 1}, Case{pMain, 6.0f, 7.0f, 0}, Case{nullptr, 6.0f, 7.0f, 0}})
     {
         float x = 0, z = 0, y = 0;
         static_cast<CGLElement*>(p)->GetEndFacing(c.pToward, &x, &z, &y);
