@@ -179,6 +179,7 @@ public:
     bool IsRequesterServed(CGLElement* pFrom);
     void RemoveRequester(CGLElement* pElement);
     void ClearRequesters();
+    // Offered for a caller that resets a whole run of sections at once; no run path asks it.
     void ClearRequestersDownstream(CGLElement* pStart);
     // A deleted load held here no longer asks downstream: each section it asked forgets the
     // section behind it.
