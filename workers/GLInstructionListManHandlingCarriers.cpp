@@ -391,11 +391,9 @@ bool InsertAt(W& w, CGLConveyer* pConveyor, CGLElement* pLoad, bool bOrEqual)
     if (bOrEqual ? fWidth > fRoom : fWidth >= fRoom)
         return false;
     pLoad->SetParentLink(nullptr);
-    pLoad->SetLocalPosition(x, 0.0f, 0.0f);
-    if (pConveyor->InsertLoadAt(pLoad, x) == 0)
-        return false;
-    pLoad->SetParentDevice(pConveyor);
-    return true;
+    // The conveyor's side loading places the load, turns it across and takes it in as an
+    // arrival (trace, reports, job request, counts).
+    return pConveyor->AddBoxAtPosition(pLoad, x) != 0;
 }
 
 // The load in hand, else the head of the work list, one per sub-step; a device that is not a

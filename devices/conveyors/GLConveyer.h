@@ -190,6 +190,8 @@ public:
     virtual bool ColoursFullLine() const { return true; }
 
     // ---- Operations of the conveyor family ----
+    // Whether the carried loads hold at least nLimit pieces of a product; offered to callers
+    // outside the line, none of which asks it in a run yet.
     virtual bool CheckLoadCount(const std::string& strKey, const std::string& strKey2, int nIgnored,
                                 int nLimit);
     virtual bool CycleForm();

@@ -198,12 +198,12 @@ void CGLConveyer::ReportFullLine(int bArrived)
     {
         return;
     }
-    CElementList controllers;
-    for (CConnectionPos pos = FindIncomingConnection(this, "ControlConnect1"); pos;)
-        controllers.push_back(GetNextConnection("ControlConnect1", pos));
-    for (CGLElement* p : controllers)
+    // Runs inside the step: the connections are walked as they stand (no list made, no name
+    // turned into a text) and each is asked for its kind itself, not by class name.
+    const std::string& strConnect = ControlConnectName(1);
+    for (CConnectionPos pos = FindIncomingConnection(this, strConnect); pos;)
     {
-        // Asked of the object itself, not by class name: this runs inside the step.
+        CGLElement* p = GetNextConnection(strConnect, pos);
         auto* pController = dynamic_cast<CGLQUVSorterController*>(p);
         if (pController == nullptr)
             continue;

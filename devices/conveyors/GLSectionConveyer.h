@@ -124,6 +124,9 @@ public:
     // not have.
     int GetPosition(int nKind, float* pX, float* pZ, float* pY) override;
     int GetInletEnd(int nKind, float* pX, float* pZ, float* pY) override;
+    // The output point toward a neighbour: the branch exit's (kind 1) for the branch-next
+    // element, kind 2 for the second branch-next, else the main exit's.
+    void GetEndFacing(CGLElement* pToward, float* pX, float* pZ, float* pY) override;
     int GetLastPointKind() const { return m_nLastPointKind; }
 
     // ---- Simulation ----
@@ -176,6 +179,7 @@ public:
     bool IsRequesterServed(CGLElement* pFrom);
     void RemoveRequester(CGLElement* pElement);
     void ClearRequesters();
+    // Offered for a caller that resets a whole run of sections at once; no run path asks it.
     void ClearRequestersDownstream(CGLElement* pStart);
     // A deleted load held here no longer asks downstream: each section it asked forgets the
     // section behind it.

@@ -180,6 +180,15 @@ int CGLSectionConveyer::GetPosition(int nKind, float* pX, float* pZ, float* pY)
     return 1;
 }
 
+void CGLSectionConveyer::GetEndFacing(CGLElement* pToward, float* pX, float* pZ, float* pY)
+{
+    const int nKind = pToward != nullptr && pToward == m_pBranchNextDevice    ? 1
+                      : pToward != nullptr && pToward == m_pBranchNextDevice2 ? 2
+                                                                              : 0;
+    // A kind the form has no exit for leaves the outputs as they are.
+    GetPosition(nKind, pX, pZ, pY);
+}
+
 int CGLSectionConveyer::GetInletEnd(int nKind, float* pX, float* pZ, float* pY)
 {
     float x = 0.0f, z = 0.0f, fTurn = 0.0f;

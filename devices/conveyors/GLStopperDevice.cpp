@@ -335,8 +335,10 @@ CGLElement* CGLStopperDevice::FindLoadNear(float x)
 
 void CGLStopperDevice::FindHeldLoads()
 {
-    // Detect modes other than 0 sense along the segment through the document's segment query,
-    // which CQoremuDoc does not offer yet: they hold nothing.
+    // Detect modes other than 0 sense loads crossing the sensing segment. Nothing sets that
+    // segment (it starts at the origin with no length and is not stored), and a segment of no
+    // length crosses no load's outline: the document's segment query would find nothing, so
+    // these modes hold nothing without scanning the loads every sub-step.
     if (m_nDetectMode != 0)
         return;
     CGLElement* pLoad = FindLoadNear(GetLocalX() - m_fDetectOffset);

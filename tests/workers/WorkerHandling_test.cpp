@@ -1101,10 +1101,13 @@ TEST(WorkerDelivery, InsertPutsTheLoadsOntoTheConveyorAtTheWorkersPoint)
         w.AddBox(e.Box(psz, psz));
     e.Queue({"DELIVER_INSERT, A"});
     ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    const float fTurnInHand = w.GetWorkList().front()->GetLocalRotationZ();
     e.Step();
     ASSERT_EQ(CodesOf(pA->GetWorkList()), Texts{"L1"});
     EXPECT_EQ(pA->GetWorkList()[0]->GetParentDevice(), pA);
     EXPECT_NEAR(pA->GetWorkList()[0]->GetLocalX(), w.GetInsertDistance(), 1e-4);
+    // Loaded from the side, it lies across the conveyor: a quarter turn from how it came.
+    EXPECT_FLOAT_EQ(pA->GetWorkList()[0]->GetLocalRotationZ(), fTurnInHand + 90.0f);
     // The point is taken until the belt carries L1 on: the worker waits with L2.
     e.Step();
     EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);

@@ -95,6 +95,37 @@ TEST(CGLSectionConveyer, FormsGiveConnectionCountsCodesAndEnds)
     EXPECT_EQ(p->GetLastPointKind(), 1);
 }
 
+TEST(CGLSectionConveyer, TheOutputPointTowardANeighbourIsTheExitLeadingToIt)
+{
+    // A worker or crane that takes a load asks the element it takes it from for the point
+    // facing it: a form-0 section answers its branch exit (-Z side) to its branch-next element
+    // and its main exit (front end) to any other.
+    CConveyerModel model;
+    CGLSectionConveyer* p = AddSection(model, 0);
+    auto* pMain = model.Add(new CTestSink("MAIN"));
+    auto* pBranch = model.Add(new CTestSink("BRANCH"));
+    p->m_pNextDevice = pMain;
+    p->m_pBranchNextDevice = pBranch;
+    p->m_fLength = 2.0f;
+    p->SetPosition(5.0f, 0.0f, 7.0f);
+    struct Case
+    {
+        CGLElement* pToward;
+        float fX, fY;
+        int nKind;
+    };
+    for (const Case& c :
+         {Case{pBranch, 5.0f, 6.0f, 1}, Case{pMain, 6.0f, 7.0f, 0}, Case{nullptr, 6.0f, 7.0f, 0}})
+    {
+        float x = 0, z = 0, y = 0;
+        static_cast<CGLElement*>(p)->GetEndFacing(c.pToward, &x, &z, &y);
+        EXPECT_NEAR(x, c.fX, 1e-5f) << c.nKind;
+        EXPECT_NEAR(y, c.fY, 1e-5f) << c.nKind;
+        EXPECT_NEAR(z, p->m_fHeight, 1e-5f) << c.nKind;
+        EXPECT_EQ(p->GetLastPointKind(), c.nKind);
+    }
+}
+
 TEST(CGLSectionConveyer, ValidationNormalisesLengthAndUnlinksWhatTheFormLacks)
 {
     CConveyerModel model;
