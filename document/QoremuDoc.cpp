@@ -917,6 +917,8 @@ void CQoremuDoc::CloseDocument()
 
 void CQoremuDoc::OnElementRenamed(CGLElement* pElement)
 {
+    // Found under its new name at once: keys left until the next start would find a renamed
+    // element under a name it no longer has, and another element given that name would be missed.
     m_ElementList.Reindex(pElement);
 }
 

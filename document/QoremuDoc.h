@@ -150,7 +150,7 @@ public:
 
     // ---- Registration and removal ----
     void AddElement(CGLElement* pElement, bool bQuiet);
-    void AddNewElement(CGLElement* pElement);
+    void AddNewElement(CGLElement* pElement) override;
     void RegisterElement(CGLElement* pElement, bool bSkipList);
     void RegisterCamera(CGLElement* pCamera);
     void UnregisterElement(CGLElement* pElement) override;

@@ -115,6 +115,9 @@ public:
     // A listed element's name or id changed (a rename, a new number, the undo of either).
     virtual void OnElementRenamed(CGLElement* pElement) = 0;
     virtual void AddElement(CGLElement* pElement) = 0;
+    // An element a command has just made: it also takes the lowest active layer, and a device
+    // placed on its own marks the model changed.
+    virtual void AddNewElement(CGLElement* pElement) { AddElement(pElement); }
     // An element moved another: what the document files by place (the workers, while a step
     // walks them) is filed again.
     virtual void NoteElementMoved(CGLElement* /*pElement*/) {}

@@ -456,6 +456,8 @@ void CGLGroup::RemoveFromLists(CGLElement* pElement)
     auto* pReg = RegistryOf(this);
     if (pReg == nullptr)
         return;
+    // Asked of the list, not through the stray-element check: a member that left the model has
+    // been removed already, and that check would report it and queue it for removal again.
     std::erase_if(m_WorkList, [pReg](CGLElement* p) { return !pReg->IsInElementList(p); });
 }
 

@@ -66,6 +66,8 @@ int ProfileNumberToInt(double dValue)
 bool ReadProfileValue(const std::string& strSection, const std::string& strFile,
                       const std::string& strKey, std::string& strText, double& dNumber)
 {
+    // The whole value is read, not a fixed-size buffer's worth: cutting it would lose the end
+    // of a long file path.
     strText = GetProfileString(strFile, strSection, strKey, PROFILE_ABSENT);
     dNumber = ProfileTextToNumber(strText);
     return dNumber != -1.0;

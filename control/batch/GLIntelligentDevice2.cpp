@@ -120,6 +120,8 @@ CGLIntelligentDevice2::CGLIntelligentDevice2()
 CGLIntelligentDevice2::~CGLIntelligentDevice2()
 {
     DropContainer();
+    // A container is given copies of the shapes' meshes and drawings, never the shapes' own:
+    // no element of the model is left holding one deleted here, so none is told to forget it.
     for (std::vector<CObject*>* pList : {&m_Shapes3DS, &m_ShapesDXF})
     {
         for (CObject* p : *pList)

@@ -278,7 +278,7 @@ CGLPlonCrane* CGLPlonSystem::CreateTier()
     const std::string strName = m_pDocument->NewElementName("PLON_Crane_", &nId);
     auto* pCrane = new CGLPlonCrane(0.0f, 0.0f, 0.0f, strName, nId, m_pDocument, this);
     pCrane->SetPlacedDevice(0);
-    m_pDocument->AddElement(pCrane);
+    m_pDocument->AddNewElement(pCrane);
     if (!AddCrane(pCrane))
     {
         m_pDocument->RemoveElement(pCrane, 1);
@@ -505,7 +505,7 @@ CGLReserver* CGLPlonSystem::ConnectNewReserver()
             CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, m_pDocument));
         if (pReserver == nullptr)
             return nullptr;
-        m_pDocument->AddElement(pReserver);
+        m_pDocument->AddNewElement(pReserver);
         ConnectReserver(pReserver);
         return pReserver;
     }

@@ -1,11 +1,7 @@
 // The document commands of the tiered storage system: placing a system (its three first tiers
 // come with it), adding a tier on top of the selected system and connecting a reserver to it;
 // and adding an input or output section to the selected crane or reserver.
-#include "control/GLIOSection.h"
 #include "control/GLIOSection3.h"
-#include "devices/cranes/GLElevator2.h"
-#include "devices/cranes/GLElevator3.h"
-#include "devices/cranes/GLElevator4.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/cranes/GLTraverser2.h"
@@ -93,11 +89,6 @@ const char* SectionClassFor(CGLElement* pParent, int nType)
         return pCrane->CanAddIOSection() ? "CGLIOSection2" : nullptr;
     if (dynamic_cast<CGLTraverser2*>(pParent) != nullptr)
         return "CGLIOSection2";
-    // The lifts' floor stations are the simple sections.
-    if (dynamic_cast<CGLElevator2*>(pParent) != nullptr ||
-        dynamic_cast<CGLElevator3*>(pParent) != nullptr ||
-        dynamic_cast<CGLElevator4*>(pParent) != nullptr)
-        return "CGLIOSection";
     if (auto* pTracks = dynamic_cast<CGLLinearTrackSystem*>(pParent))
         return pTracks->HasFreePointLevel(nType == 0 ? CGLLinearTrackSystem::POINT_STORING
                                                      : CGLLinearTrackSystem::POINT_SHIPPING)
@@ -112,8 +103,9 @@ const char* SectionClassFor(CGLElement* pParent, int nType)
 }
 
 // A new "IOSECTION_" section of the type on the selected element. The section classes are made
-// by class name: while none is registered, and for any other parent, nothing is made and no
-// name is used up. A section the parent refuses leaves the model again.
+// by class name: while none is registered, and for any other parent (a lift gets its floor
+// stations from the plain in/out section command), nothing is made and no name is used up. A
+// section the parent refuses leaves the model again rather than stand unattached in it.
 void AddIOSection(CQoremuDoc& doc, int nType)
 {
     CGLElement* pParent = doc.GetSelectedElement();
@@ -128,27 +120,22 @@ void AddIOSection(CQoremuDoc& doc, int nType)
     const int nId = doc.NewElementName("IOSECTION_", strName);
     CGLElement* pNew = CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, &doc);
     auto* pSection = dynamic_cast<CGLIOSection2*>(pNew);
-    if (pSection == nullptr && dynamic_cast<CGLIOSection*>(pNew) == nullptr)
+    if (pSection == nullptr)
     {
         delete pNew;
         return;
     }
-    if (pSection != nullptr)
-    {
-        pSection->SetMode(nType);
-        pSection->SetDirection(nType);
-    }
-    else
-        pNew->SetParentLink(pParent); // a floor station starts at its lift's origin
-    const int nTaken = pParent->AttachIOSection(pNew);
-    doc.AddNewElement(pNew);
+    pSection->SetMode(nType);
+    pSection->SetDirection(nType);
+    const int nTaken = pParent->AttachIOSection(pSection);
+    doc.AddNewElement(pSection);
     if (nTaken != 0)
     {
-        doc.RecordCreate(pNew);
+        doc.RecordCreate(pSection);
         doc.SetModifiedFlag(true);
     }
     else
-        doc.RemoveElement(pNew, 1);
+        doc.RemoveElement(pSection, 1);
 }
 
 // A new shuttle on the first free level of the selected linear track system; a system without
@@ -161,6 +148,10 @@ void AddLinearTrack(CQoremuDoc& doc)
     std::string strName;
     const int nId = doc.NewElementName("Linear_Track_", strName);
     auto* pTrack = new CGLLinearTrack(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    pTrack->SetParentDevice(pSystem);
+    // Carried by the system from the start: it joins the model as a child, not as a device
+    // placed on its own (which would mark the model changed and redraw for a track refused).
+    pTrack->SetPlacedDevice(0);
     doc.AddNewElement(pTrack);
     if (pSystem->AttachTrack(pTrack) != 0)
     {

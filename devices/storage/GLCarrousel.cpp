@@ -771,6 +771,9 @@ CGLCarrousel* AddCarrouselToStock(CGLStock* pStock)
         delete p;
         return nullptr;
     }
-    pDoc->AddElement(p);
+    // A part of the stock, never the selected element itself; a new element of the model, it
+    // takes the lowest active layer.
+    p->SetPlacedDevice(0);
+    pDoc->AddNewElement(p);
     return p;
 }

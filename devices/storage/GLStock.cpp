@@ -946,6 +946,6 @@ CGLRack* AddRackToStock(CGLStock* pStock)
         delete pRack;
         return nullptr;
     }
-    pDoc->AddElement(pRack);
+    pDoc->AddNewElement(pRack); // a new element of the model: it takes the lowest active layer
     return pRack;
 }

@@ -205,7 +205,6 @@ void AddCarrouselToSelectedStock(CQoremuDoc& doc)
     const CElementList before = doc.GetElements();
     if (CGLCarrousel* pCarrousel = AddCarrouselToStock(pStock))
     {
-        pCarrousel->SetPlacedDevice(0); // a part of the stock, never the selected element itself
         doc.RecordCreatedSince(before);
         doc.SetModifiedFlag(true);
     }

@@ -1,4 +1,5 @@
 #include "control/GLIOSection3.h"
+#include "devices/cranes/GLElevator2.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
 #include "devices/cranes/GLTraverser2.h"
@@ -264,4 +265,50 @@ TEST_F(PlonSystemTest, SectionCommandsGiveTheSelectedTierCraneAnInputAndAnOutput
         EXPECT_EQ(p->m_strName.rfind("IOSECTION_", 0), 0u);
         EXPECT_EQ(p->GetParentDevice(), pTier);
     }
+}
+
+// A tier and a reserver made by the system's commands are new elements of the model as any
+// other: each takes the lowest layer switched on at that moment (layer 3 here), so that it is
+// seen with the layers shown.
+TEST_F(PlonSystemTest, NewTiersAndReserversTakeTheLowestActiveLayer)
+{
+    m_doc.SetActiveLayers(0x0Cu);
+    m_doc.SelectElement(m_pSystem);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33865));
+    ASSERT_EQ(m_pSystem->GetTierCount(), 4);
+    EXPECT_EQ(m_pSystem->GetTier(3)->GetLayer(), 0x04u);
+    EXPECT_EQ(m_pSystem->GetTier(3)->IsPlacedDevice(), 0);
+    const std::size_t nBefore = m_doc.GetElementCount();
+    ASSERT_TRUE(m_doc.OnCreationCommand(33755));
+    ASSERT_GT(m_doc.GetElementCount(), nBefore);
+    int nReservers = 0;
+    for (CGLElement* p : m_doc.GetElements())
+        if (auto* pReserver = dynamic_cast<CGLReserver*>(p))
+        {
+            ++nReservers;
+            EXPECT_EQ(pReserver->GetLayer(), 0x04u);
+        }
+    EXPECT_EQ(nReservers, 1);
+}
+
+// The input and output section commands serve cranes, the request-queue traverser, reservers
+// and linear track systems only: on a lift they make nothing and use up no name (a lift's
+// floor stations come from the plain in/out section command).
+TEST_F(PlonSystemTest, SectionCommandsOnALiftMakeNothing)
+{
+    auto* pLift = new CGLElevator2;
+    pLift->m_strName = "ELEVATOR2_1";
+    pLift->SetDocument(&m_doc);
+    m_doc.AddElement(pLift, true);
+    m_doc.SelectElement(pLift);
+    const std::size_t nElements = m_doc.GetElementCount();
+    const int nCounter = m_doc.GetElementIdCounter();
+    for (unsigned n : {33332u, 33590u})
+    {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(m_doc.OnCreationCommand(n));
+        EXPECT_EQ(m_doc.GetElementCount(), nElements);
+        EXPECT_EQ(m_doc.GetElementIdCounter(), nCounter);
+    }
+    EXPECT_TRUE(pLift->GetChildList().empty());
 }

@@ -584,8 +584,8 @@ TEST(clsStatus, RecordWritesVersionFirstAndReadingSkipsIt)
     EXPECT_EQ(r.m_nVersion, 1);
 }
 
-// The add-carrousel command makes a carrousel as the selected stock's next bank; a stacking stock
-// and no selection get none.
+// The add-carrousel command makes a carrousel as the selected stock's next bank, on the lowest
+// layer shown; a stacking stock and no selection get none.
 TEST(CarrouselCommands, AddRotatingRackGoesToTheSelectedStockOnly)
 {
     CQoremuDoc doc;
@@ -599,6 +599,7 @@ TEST(CarrouselCommands, AddRotatingRackGoesToTheSelectedStockOnly)
     EXPECT_EQ(doc.GetElementCount(), nStart);
     doc.ClearSelection();
     doc.SelectElement(pStock);
+    doc.SetActiveLayers(0x30u); // layers 5 and 6 shown: a new element goes to layer 5
     ASSERT_TRUE(doc.OnCreationCommand(33649));
     ASSERT_EQ(pStock->GetWorkList().size(), 1u);
     auto* pCar = dynamic_cast<CGLCarrousel*>(pStock->GetWorkList().front());
@@ -607,6 +608,7 @@ TEST(CarrouselCommands, AddRotatingRackGoesToTheSelectedStockOnly)
     EXPECT_TRUE(doc.IsInElementList(pCar));
     EXPECT_EQ(pCar->GetBank(), 1);
     EXPECT_EQ(pCar->IsPlacedDevice(), 0);
+    EXPECT_EQ(pCar->GetLayer(), 0x10u);
     // Selected before its stock, the carrousel is passed over: the stock gets the next bank.
     doc.ClearSelection();
     doc.SelectElement(pCar);

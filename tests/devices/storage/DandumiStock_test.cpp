@@ -386,10 +386,13 @@ TEST(StockRackCommands, AddRackFollowsTheStockAndFlowRacksGoOnlyWhereTaken)
 
     doc.ClearSelection();
     doc.SelectElement(pPlain);
+    doc.SetActiveLayers(0x06u); // layers 2 and 3 shown: new racks go to layer 2
     ASSERT_TRUE(doc.OnCreationCommand(33171));
     ASSERT_TRUE(doc.OnCreationCommand(33287));
     ASSERT_EQ(pPlain->GetWorkList().size(), 2u);
     EXPECT_EQ(pPlain->GetWorkList()[0]->GetName().rfind("ZAIRAI_RACK_", 0), 0u);
+    for (CGLElement* p : pPlain->GetWorkList())
+        EXPECT_EQ(p->GetLayer(), 0x02u) << p->GetName();
     auto* pFlow = dynamic_cast<CGLFlowRack*>(pPlain->GetWorkList()[1]);
     ASSERT_NE(pFlow, nullptr);
     EXPECT_EQ(pFlow->GetName().rfind("FLOW_RACK_", 0), 0u);
