@@ -132,8 +132,10 @@ int CGLCrane::GetCellFlags(int nBank, int nBay, int nLevel) const
 
 bool CGLCrane::IsCellUsable(int nBank, int nBay, int nLevel) const
 {
+    // The flags that close a cell to storing close it to every job: on a two-carriage crane the
+    // escape cells as well.
     const int f = GetCellFlags(nBank, nBay, nLevel);
-    return f >= 0 && (f & 7) == 0;
+    return f >= 0 && (f & StoreBlockingFlags()) == 0;
 }
 
 void CGLCrane::SetCellMarks(int nBank, int nBay, int nLevel, int nValue)

@@ -596,12 +596,6 @@ void CGLMultiCrane::RebuildCells()
     RemoveEditLocationBoxes();
 }
 
-bool CGLMultiCrane::IsCellUsable4(int nBank, int nBay, int nLevel) const
-{
-    const int f = GetCellFlags(nBank, nBay, nLevel);
-    return f >= 0 && (f & 15) == 0;
-}
-
 bool CGLMultiCrane::TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel,
                              int nWant, int bSkipReserved) const
 {
@@ -812,7 +806,7 @@ CGLElement* CGLMultiCrane::PickPalletFromFullestList()
         for (CGLElement* p : RackList(b))
             if ((p->m_nBank != m_nJobBank || p->m_nBay != m_nJobBay ||
                  p->m_nLevel != m_nJobLevel) &&
-                IsCellUsable4(p->m_nBank, p->m_nBay, p->m_nLevel))
+                IsCellUsable(p->m_nBank, p->m_nBay, p->m_nLevel))
                 return p;
     }
     return nullptr;
@@ -821,7 +815,7 @@ CGLElement* CGLMultiCrane::PickPalletFromFullestList()
 bool CGLMultiCrane::FindAnyClearPalletCell(int* pBank, int* pBay, int* pLevel)
 {
     *pBank = *pBay = *pLevel = 0;
-    return FindPalletCell(pBank, pBay, pLevel) && IsCellUsable4(*pBank, *pBay, *pLevel);
+    return FindPalletCell(pBank, pBay, pLevel) && IsCellUsable(*pBank, *pBay, *pLevel);
 }
 
 // ---- Values ----

@@ -109,7 +109,6 @@ public:
     // empty, and while a carriage works it must be empty and neither disabled nor an escape cell.
     bool TakesNamedCell(const CGLElement* pPallet, int nBank, int nBay, int nLevel) const override;
     bool TracesBlockedWithoutCell() const override { return true; }
-    bool IsCellUsable4(int nBank, int nBay, int nLevel) const;
     bool TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel, int nWant,
                   int bSkipReserved) const override;
     int StoreBlockingFlags() const override { return 7 | CRANE_CELL_ESCAPE; }

@@ -449,7 +449,7 @@ bool CGLMultiCrane::FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, in
         RefuseJob(pMessage, strNoPallet);
         return false;
     }
-    if (IsCellUsable4(p->m_nBank, p->m_nBay, p->m_nLevel))
+    if (IsCellUsable(p->m_nBank, p->m_nBay, p->m_nLevel))
         return take(p);
     if (CGLElement* pOther = PickPalletFromFullestList())
         return take(pOther);

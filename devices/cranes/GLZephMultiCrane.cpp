@@ -253,6 +253,8 @@ void CGLZephMultiCrane::RestoreDisabledCells()
         std::uint8_t& f = m_CellFlags[static_cast<std::size_t>(n)];
         const bool bBlocked = ListHas(m_BlockedCells, b, y, l);
         const bool bEscape = ListHas(m_EscapeCells, b, y, l);
+        // Marks 1 and 8 follow their records alone: after a resize the byte may have been
+        // another cell's, and a mark it kept would close or open the wrong cell.
         f = static_cast<std::uint8_t>(f & ~(CRANE_CELL_DISABLED | CRANE_CELL_ESCAPE));
         if (bBlocked)
             f |= CRANE_CELL_DISABLED;

@@ -31,6 +31,8 @@ void CGLZephMultiCrane::DrawDoubleFork(CQoremuView* pView, int bBody, int bLoads
     {
         SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
         glPushMatrix();
+        // The carriage's frame already holds the element's place and turn: moving there again
+        // would draw the platform away from the mast.
         glTranslatef(0.0f, m_fCraneBaseHeight - m_fCranePlatformHeight, 0.0f);
         DrawBoxOnBase(m_fCranePlatformWidth, m_fCranePlatformHeight, 2.0f * L, 1);
         glPopMatrix();

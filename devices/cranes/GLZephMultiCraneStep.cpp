@@ -633,6 +633,10 @@ int CGLZephMultiCrane::TakeFromRackBoth()
         }
         if (!TakeOutOfRack(p1) || !TakeOutOfRack(p2))
             return 0;
+        // Each pallet is carried to the cell its bar code names, where the crane has such
+        // cells (the chutes of a storage-system crane), else to its carriage's job cell.
+        FindCellForBarCode(p2->m_strBarCode, m_nJobBank2, m_nJobBay2, m_nJobLevel2, 1);
+        FindCellForBarCode(p1->m_strBarCode, m_nJobBank, m_nJobBay, m_nJobLevel, 1);
         if (m_nJobBank2 == 0 || m_nJobBay2 == 0 || m_nJobLevel2 == 0 || m_nJobBank == 0 ||
             m_nJobBay == 0 || m_nJobLevel == 0)
             return 0;

@@ -262,3 +262,41 @@ TEST_F(GyrdCrane2Test, ATransferInstructionCarriesARackPalletIntoItsChute)
     ASSERT_EQ(Chute(1, 2, 1)->GetWorkList().size(), 1u);
     EXPECT_EQ(Chute(1, 2, 1)->GetWorkList().front(), pPallet);
 }
+
+// Two pallets relocated together go, as one relocated alone does, to the chutes their bar codes
+// name rather than to the cells the job gave the carriages.
+TEST_F(GyrdCrane2Test, BothForksRelocateTwoPalletsToTheChutesOfTheirBarCodes)
+{
+    BuildChutes();
+    CGLGyrdCrane2& c = *m_pCrane;
+    c.SetDoubleFork(1);
+    c.SetTrackMode(1);
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    pFirst->m_strBarCode = Chute(1, 2, 1)->m_strBarCode;
+    pSecond->m_strBarCode = Chute(2, 3, 2)->m_strBarCode;
+    pFirst->SetLocation(1, 6, 3);
+    pSecond->SetLocation(1, 5, 3);
+    ASSERT_TRUE(c.AddRackPallet1(pFirst));
+    ASSERT_TRUE(c.AddRackPallet1(pSecond));
+    c.m_nCraneMode = c.m_nCraneMode2 = 12;
+    c.m_pJobPallet = pFirst;
+    c.m_pJobPallet2 = pSecond;
+    c.m_nJobBank = c.m_nJobBank2 = 2;
+    c.m_nJobBay = 8;
+    c.m_nJobBay2 = 7;
+    c.m_nJobLevel = c.m_nJobLevel2 = 4;
+    c.m_bTravelArrived = c.m_bLiftArrived = 1;
+    c.m_bActionDone = 0;
+    for (int i = 0; i < 2000 && !c.m_bActionDone; ++i)
+    {
+        float fDt = 0.05f;
+        c.LoadBoth(fDt);
+    }
+    ASSERT_EQ(c.m_bActionDone, 1);
+    EXPECT_EQ(c.GetCraneMode(), 6);
+    EXPECT_EQ(c.GetCraneMode2(), 6);
+    EXPECT_EQ(pFirst->m_nBank * 100 + pFirst->m_nBay * 10 + pFirst->m_nLevel, 121);
+    EXPECT_EQ(pSecond->m_nBank * 100 + pSecond->m_nBay * 10 + pSecond->m_nLevel, 232);
+    EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(1) - c.GetCraneBaseHeight());
+}

@@ -243,6 +243,21 @@ TEST_F(ZephPlanTest, StoringBehindAPalletMovesItToAnEscapeCellFirst)
     EXPECT_EQ(pJob->GetIntParam("m_nBank"), 3);
 }
 
+TEST_F(ZephPlanTest, AnEscapeCellBehindAPalletIsNoStoringCell)
+{
+    // Storing behind a pallet needs a usable deep cell; an escape cell is not one, so with the
+    // escape cells kept closed (another cell is reserved for storing) the instruction waits.
+    m_pCrane->m_nRelocateIfBlocked = 0;
+    Pallet(1, 7, 3, "FRONT");
+    m_pCrane->SetCellMarks(3, 7, 3, CRANE_CELL_ESCAPE);
+    m_pCrane->SetCellMarks(2, 1, 1, CRANE_CELL_STORING_RESERVED);
+    m_pCrane->ReceiveTransportInstruction(Storing({3, 7, 3}));
+    EXPECT_FALSE(m_pCrane->PlanNextJobZ());
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_EQ(m_pCrane->m_bEscape1, 0);
+    EXPECT_EQ(m_pCrane->GetCellFlags(3, 7, 3), CRANE_CELL_ESCAPE);
+}
+
 TEST_F(ZephPlanTest, StoringBehindAPalletWithNowhereToMoveItIsReported)
 {
     // The storing cell chosen behind a pallet tells the planner the front pallet must move; with
