@@ -476,6 +476,7 @@ void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren) const
         if (bChildren)
             if (CGLElement* pLoad = At(m_apTrayLoad, t))
             {
+                // The load stands on the tray's top, centred on it, not sunk into the box.
                 glTranslatef(0.0f, m_fPlatformHeight / 2.0f, 0.0f);
                 pLoad->Draw(pView);
             }

@@ -626,6 +626,8 @@ void CGLTraverser2::OnChildAdded(CGLElement* pChild)
     pChild->SetPositionZ(pChild->GetHeight() + m_fTraverserHeight);
     if (m_nForm == 1)
         pChild->SetRotationZ(pChild->m_fRotationZ + 90.0f);
+    // The object is only placed and turned: no class of object put on a car has a hook of
+    // its own that acts on being carried, so nothing further is called.
 }
 
 void CGLTraverser2::DeleteHeldObjects()
@@ -940,6 +942,7 @@ int CGLTraverser2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         const std::uint64_t nStamp = SelectionStamp();
         if (!m_bSelectionFailed || nStamp != m_nFailedStamp)
         {
+            const std::size_t nQueued = m_listRequests.size();
             if (SelectNextRequest())
             {
                 m_bSelectionFailed = false;
@@ -948,7 +951,8 @@ int CGLTraverser2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             }
             else
             {
-                m_bSelectionFailed = true;
+                // A choice that dropped a request has a new head to try in the next step.
+                m_bSelectionFailed = m_listRequests.size() == nQueued;
                 m_nFailedStamp = SelectionStamp();
                 if (ShouldReturnHome())
                     StartReturnHome();

@@ -524,6 +524,37 @@ TEST(CGLTraverser2, TheDocumentsStepDrivesTheCar)
     EXPECT_EQ(t.pOut->m_Arrived.size(), 1u);
 }
 
+TEST(CGLTraverser2, ADroppedRequestLetsTheNextOneBeServedInTheFollowingStep)
+{
+    // Mode 1 drops a head request whose work destination names no station and serves nothing
+    // in that step; the next request is the head in the step after. Modes 2 and 3 drop a
+    // request whose station is unknown the same way.
+    for (int nMode : {1, 2})
+    {
+        CLine t;
+        t.pCar->SetRequestMode(nMode);
+        CTraverserStation* pSource = t.pIn;
+        if (nMode == 2)
+        {
+            t.Station("TARGET", 1, 5.0f, "K");
+            pSource = t.Station("SRC", 0, 1.0f, "K");
+            auto* pGone = new CMessage;
+            pGone->SetStringParam("m_strDestinationElementName", "NO_SUCH_STATION");
+            t.pCar->ReceiveTransportInstruction(pGone);
+        }
+        else
+            t.pCar->ReceiveTransportInstruction(RequestTo(pSource, "NOWHERE"));
+        t.pCar->ReceiveTransportInstruction(RequestTo(pSource, "OUT"));
+        t.model.Step();
+        EXPECT_EQ(t.pCar->GetRequests().size(), 1u) << nMode;
+        EXPECT_EQ(t.pCar->GetTraverserState(), 0) << nMode << ": nothing served in that step";
+        t.model.Step();
+        EXPECT_EQ(t.pCar->GetTraverserState(), 1) << nMode << ": the next request is taken";
+        EXPECT_TRUE(t.pCar->GetRequests().empty()) << nMode;
+        EXPECT_EQ(t.pCar->GetPickupSection(), pSource->GetName()) << nMode;
+    }
+}
+
 TEST(CGLTraverser2, ARequestsPointIsTakenIntoTheCarsFrameHoweverTheCarIsTurned)
 {
     for (float fTurn : {0.0f, 90.0f, -30.0f})
