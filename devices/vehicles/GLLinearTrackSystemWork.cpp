@@ -204,7 +204,9 @@ CGLElement* CGLLinearTrackSystem::FindSectionNear(int nLevel, float fPos, int* p
             continue;
         if (!bOutput && !strName.empty() && !HasReserverPort(strName, 1))
             continue;
-        const float d = std::fabs(GetSectionPosition(k, p) - fPos);
+        // Chosen by where the section stands, not by its loading place: a long section whose
+        // end reaches toward the cell is not preferred over a nearer one.
+        const float d = std::fabs(p->m_fPositionY - fPos);
         if (pBest == nullptr || d < fBest)
         {
             pBest = p;
