@@ -353,6 +353,34 @@ TEST_F(LinearTrackSystemTest, ShippingWorkStartsAsTrackAndSectionAdmitAndFailsBa
     std::erase(m_doc.m_Elements, &stranger);
 }
 
+// A shipping section takes a pallet only when the smaller of its two room answers, its own and
+// what lies beyond it, holds the pallet: on level 2 the section itself has 2.0 but only 0.5
+// beyond it, so that pallet waits while the one of level 1 ships.
+TEST_F(LinearTrackSystemTest, AShipmentStartsOnlyWhenTheSectionAndWhatLiesBeyondHaveRoom)
+{
+    class CBlockedBeyond : public CTestPointSection
+    {
+    public:
+        float GetFreeRoomThrough(CGLElement*, CGLElement*) override { return 0.5f; }
+    };
+    Build(2);
+    auto pBlocked = std::make_unique<CBlockedBeyond>();
+    pBlocked->m_strName = "OUT_BLOCKED";
+    pBlocked->m_fPositionY = -0.5f;
+    m_System.AttachPointSection(1, 2, pBlocked.get());
+    m_Sections.push_back(std::move(pBlocked));
+    m_System.SetAutoMode(0);
+    ASSERT_TRUE(m_System.StoreInRack(Pallet(1, 2, 1, 1.0f)));
+    ASSERT_TRUE(m_System.StoreInRack(Pallet(1, 2, 2, 1.0f)));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 1));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 2));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(Jobs(1), 1);
+    EXPECT_EQ(Jobs(2), 0);
+    ASSERT_EQ(m_System.GetShipWorkList().size(), 1u);
+    EXPECT_EQ(m_System.GetShipWorkList().front()->GetIntParam("Level"), 2);
+}
+
 // Of two shipping sections on the pallet's level the one standing nearer the pallet's cell gets
 // the shipment, even when the other one's loading place at its far end lies nearer.
 TEST_F(LinearTrackSystemTest, ShippingGoesToTheSectionStandingNearestTheCell)
