@@ -446,9 +446,16 @@ void AnswerRackGetValue(CMessage* pMessage, const std::function<float()>& entryS
                         const std::function<bool(std::string_view, CMessageParam&)>& listed,
                         const CElementList& rack1, const CElementList& rack2,
                         const std::string& strSenderName,
-                        const std::map<std::string, CGLElement*>& partners)
+                        const std::map<std::string, CGLElement*>& partners, bool bAppendToList)
 {
     const char* aListNames[2] = {nullptr, nullptr};
+    // Items added to a list the asker sent, after the ones it holds; any other parameter of the
+    // name is replaced by the list once the walk is over.
+    auto appendTo = [](CMessageParam& list, const CElementList& pallets)
+    {
+        for (CGLElement* pPallet : pallets)
+            list.AddListItem("Pallet", BuildPalletLocationParam(pPallet));
+    };
     MessagePos pos = pMessage->GetFirstParamPosition();
     while (pos)
     {
@@ -464,10 +471,14 @@ void AnswerRackGetValue(CMessage* pMessage, const std::function<float()>& entryS
         }
         else if (listed(strName, *p))
             continue;
-        else if (strName == "PalletRack1List")
-            aListNames[0] = "PalletRack1List";
-        else if (strName == "PalletRack2List")
-            aListNames[1] = "PalletRack2List";
+        else if (strName == "PalletRack1List" || strName == "PalletRack2List")
+        {
+            const int i = strName == "PalletRack1List" ? 0 : 1;
+            if (bAppendToList && p->GetType() == CMessageParam::TYPE_LIST)
+                appendTo(*p, i == 0 ? rack1 : rack2);
+            else
+                aListNames[i] = i == 0 ? "PalletRack1List" : "PalletRack2List";
+        }
     }
     // The lists replace their parameters once the walk is over.
     if (aListNames[0] != nullptr)

@@ -76,12 +76,14 @@ void RunCommandList(const CMessage& message, int nDepth,
 // Fills a GetValue message of a device with two rack sides and hands it back as its answer
 // "Return(GetValue)" (see DeliverAnswer): EntrySpace takes the room entrySpace gives, a name the
 // device's own fields answer (listed) takes its value, and PalletRack1List and PalletRack2List
-// become the lists of the pallets of rack 1 and rack 2. Other names stay as they came.
+// become the lists of the pallets of rack 1 and rack 2 (with bAppendToList, a list the asker
+// sent keeps its items and gets the pallets after them). Other names stay as they came.
 void AnswerRackGetValue(CMessage* pMessage, const std::function<float()>& entrySpace,
                         const std::function<bool(std::string_view, CMessageParam&)>& listed,
                         const CElementList& rack1, const CElementList& rack2,
                         const std::string& strSenderName,
-                        const std::map<std::string, CGLElement*>& partners);
+                        const std::map<std::string, CGLElement*>& partners,
+                        bool bAppendToList = false);
 // The report of a subscribed event to the partner the subscription names as its origin, who
 // owns it: a copy of the subscription as a ReportEvent from the sender, with the load's
 // attributes; nothing when no such partner is known.

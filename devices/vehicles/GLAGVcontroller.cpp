@@ -242,6 +242,7 @@ void CGLAGVcontroller::CreateJob(CGLElement* pSection, CGLElement* pLoad)
         places.pDestination = FindLinkedElement(pLoad->m_strDestination);
     else
         places.pGroup = RefreshGroup(pJob->GetStringParam(GROUP));
+    UpdateLitMark();
 }
 
 CGLAGVcontroller::SGroup* CGLAGVcontroller::RefreshGroup(const std::string& strGroup)
@@ -307,6 +308,7 @@ void CGLAGVcontroller::DropJobsForLoad(CGLElement* pLoad)
                           delete p;
                           return true;
                       });
+    UpdateLitMark();
 }
 
 void CGLAGVcontroller::MoveJobToArrived(CGLElement* pElement, CGLElement* pLoad)
@@ -318,6 +320,7 @@ void CGLAGVcontroller::MoveJobToArrived(CGLElement* pElement, CGLElement* pLoad)
                            });
     if (it != m_listPickedUpJobs.end())
         MoveJob(m_listPickedUpJobs, it, m_listArrivedJobs);
+    UpdateLitMark();
 }
 
 void CGLAGVcontroller::RemoveJobForWork(CGLElement* pElement, CGLElement* pLoad)
@@ -509,7 +512,8 @@ void CGLAGVcontroller::UpdateLitMark()
 
 int CGLAGVcontroller::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
-    // Lit while jobs are open; the drawing only reads the model, so the step sets the mark.
+    // Lit while jobs are open; the drawing only reads the model, so the step, and each change of
+    // the lists from outside it (a job made, moved on or dropped, a record read), sets the mark.
     if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
     {
         UpdateLitMark();
@@ -637,6 +641,8 @@ void CGLAGVcontroller::Serialize(CArchive& ar)
     }
     if (!ar.IsStoring() && ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
+    if (!ar.IsStoring())
+        UpdateLitMark();
 }
 
 void CGLAGVcontroller::GetStandardProperties(CPropertyList& list)

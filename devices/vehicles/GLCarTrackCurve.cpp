@@ -48,7 +48,8 @@ void CGLCurveCarTrack::UpdateLength()
     m_fLength = static_cast<float>(kPi * m_fAngle / 180.0 * m_fRadius);
 }
 
-// Length follows the arc at once, so a run without views moves cars over the arc that is set.
+// Length follows the arc at once: cars running to an old Length would leave the drawn arc short
+// of its end or run on past it, and be handed on from a point the arc does not reach.
 void CGLCurveCarTrack::SetRadius(float f)
 {
     m_fRadius = f;

@@ -379,7 +379,8 @@ double CGLDecisionPointCarTrack::GetCarPosition(CGLCar* pCar)
     return pCar->GetLocalX() + (nLane == 1 ? Junction() : 0.0);
 }
 
-// Any car on any lane refuses the placing: the piece holds one car.
+// Any car on any lane refuses the placing: the piece holds one car. Lane 2 is refused outside
+// the three-way form: no step moves a car there and it has no exit, so the car would stand lost.
 int CGLDecisionPointCarTrack::PlaceCarOnLane(CGLElement* pElement, int nLane)
 {
     auto* pCar = dynamic_cast<CGLCar*>(pElement);

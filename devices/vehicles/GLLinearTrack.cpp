@@ -499,6 +499,8 @@ void CGLLinearTrack::StepPlatform(int i, float fDt)
         {
             if (!MoveFork(1, p.nForkSide, &fDt, &p.fForkPosition))
                 break;
+            // An empty fork has nothing to hand over: it retracts and the job ends, where a
+            // put of no load would be offered to the section or the rack again every step.
             if (pCarried == nullptr)
                 p.nForkPhase = 0;
             else if (p.bRetrieval)

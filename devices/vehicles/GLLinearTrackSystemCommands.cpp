@@ -120,7 +120,7 @@ void CGLLinearTrackSystem::AnswerGetValue(CMessage* pMessage)
         pMessage, [] { return 0.0f; }, // the system takes no loose loads
         [this](std::string_view strName, CMessageParam& param)
         { return GetListedValue(strName, param); },
-        m_WorkList, m_WorkList2, m_strName, GetNeighbourMap());
+        m_WorkList, m_WorkList2, m_strName, GetNeighbourMap(), true);
 }
 
 void CGLLinearTrackSystem::AnswerSetValue(CMessage* pRaw)

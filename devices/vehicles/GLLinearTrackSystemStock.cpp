@@ -121,6 +121,8 @@ int CGLLinearTrackSystem::ReadStockLine(const std::string& strLine)
         return 0;
     int nCount = 0;
     int loc[3] = {0, 0, 0};
+    // A count or address that is not a whole number makes the line bad (traced), rather than
+    // quietly counting as 0: a mistyped count would otherwise drop its pallets unseen.
     if (!ParseWhole(fields[1], &nCount))
         return 0;
     for (std::size_t i = 2; i < fields.size() && i < 5; ++i)

@@ -14,6 +14,7 @@
 #include "kernel/Message.h"
 #include "platform/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Safeguards.h"
@@ -118,13 +119,19 @@ float CGLLinearTrackSystem::GetSectionPosition(int nPoint, CGLElement* pSection)
     return pSection->m_fPositionY;
 }
 
+// The smaller of the section's two room answers (its own and what lies beyond it): above 0
+// without a load, at least the load's length with one.
 int CGLLinearTrackSystem::HasRoomFor(CGLElement* pSection, CGLElement* pLoad)
 {
     if (pSection == nullptr)
         return 0;
+    const float fRoom =
+        std::min(pSection->GetFreeRoom(this, pLoad), pSection->GetFreeRoomThrough(this, pLoad));
     if (pLoad == nullptr)
-        return pSection->GetFreeRoom(this, nullptr) > 0.0f;
-    return pSection->GetFreeRoom(this, pLoad) >= pLoad->m_fLength;
+        return fRoom > 0.0f;
+    // A room just the load's length is enough: a section one pallet long offers exactly that
+    // while empty, and a strictly larger room would leave its shipments waiting for good.
+    return fRoom >= pLoad->m_fLength;
 }
 
 int CGLLinearTrackSystem::CountHeld(CGLElement* pSection)
@@ -204,7 +211,9 @@ CGLElement* CGLLinearTrackSystem::FindSectionNear(int nLevel, float fPos, int* p
             continue;
         if (!bOutput && !strName.empty() && !HasReserverPort(strName, 1))
             continue;
-        const float d = std::fabs(GetSectionPosition(k, p) - fPos);
+        // Chosen by where the section stands, not by its loading place: a long section whose
+        // end reaches toward the cell is not preferred over a nearer one.
+        const float d = std::fabs(p->m_fPositionY - fPos);
         if (pBest == nullptr || d < fBest)
         {
             pBest = p;

@@ -249,11 +249,13 @@ TEST(AGVcontroller, DeletedLoadLeavesNoJobAndRecordKeepsTheJobs)
     CGLInputSection* pIn = m.AddInput("IN");
     m.AddOutput("OUT");
     CTestLoad* pGone = m.Wait(pIn, "GONE", "OUT");
+    EXPECT_EQ(m.pDispatcher->m_bLighten, 1) << "lit at the next drawing, before any step";
     m.StepDispatcher();
     ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
     pIn->OnElementDeleted(pGone);
     EXPECT_TRUE(m.pDispatcher->GetAssignedJobs().empty());
     EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty());
+    EXPECT_EQ(m.pDispatcher->m_bLighten, 0) << "no job left open";
 
     CGLAGVcontroller source;
     source.SetAssignMode(1);
@@ -267,6 +269,7 @@ TEST(AGVcontroller, DeletedLoadLeavesNoJobAndRecordKeepsTheJobs)
     copy.Serialize(in);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_EQ(copy.GetAssignMode(), 1);
+    EXPECT_EQ(copy.m_bLighten, 1) << "a model reopened with an open job shows it lit";
     ASSERT_EQ(copy.GetNewJobs().size(), 1u);
     EXPECT_EQ(copy.GetNewJobs().front()->GetStringParam("strWorkName"), "KEPT");
     EXPECT_EQ(copy.GetNewJobs().front()->GetStringParam("strInputDeviceName"), "IN");

@@ -353,6 +353,65 @@ TEST_F(LinearTrackSystemTest, ShippingWorkStartsAsTrackAndSectionAdmitAndFailsBa
     std::erase(m_doc.m_Elements, &stranger);
 }
 
+// A shipping section takes a pallet only when the smaller of its two room answers, its own and
+// what lies beyond it, holds the pallet: on level 2 the section itself has 2.0 but only 0.5
+// beyond it, so that pallet waits while the one of level 1 ships.
+TEST_F(LinearTrackSystemTest, AShipmentStartsOnlyWhenTheSectionAndWhatLiesBeyondHaveRoom)
+{
+    class CBlockedBeyond : public CTestPointSection
+    {
+    public:
+        float GetFreeRoomThrough(CGLElement*, CGLElement*) override { return 0.5f; }
+    };
+    Build(2);
+    auto pBlocked = std::make_unique<CBlockedBeyond>();
+    pBlocked->m_strName = "OUT_BLOCKED";
+    pBlocked->m_fPositionY = -0.5f;
+    m_System.AttachPointSection(1, 2, pBlocked.get());
+    m_Sections.push_back(std::move(pBlocked));
+    m_System.SetAutoMode(0);
+    ASSERT_TRUE(m_System.StoreInRack(Pallet(1, 2, 1, 1.0f)));
+    ASSERT_TRUE(m_System.StoreInRack(Pallet(1, 2, 2, 1.0f)));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 1));
+    m_System.ReceiveTransportInstruction(ShipPallet(1, 2, 2));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(Jobs(1), 1);
+    EXPECT_EQ(Jobs(2), 0);
+    ASSERT_EQ(m_System.GetShipWorkList().size(), 1u);
+    EXPECT_EQ(m_System.GetShipWorkList().front()->GetIntParam("Level"), 2);
+}
+
+// Of two shipping sections on the pallet's level the one standing nearer the pallet's cell gets
+// the shipment, even when the other one's loading place at its far end lies nearer.
+TEST_F(LinearTrackSystemTest, ShippingGoesToTheSectionStandingNearestTheCell)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLElement* pPallet = Pallet(1, 2, 1);
+    ASSERT_TRUE(m_System.StoreInRack(pPallet));
+    const float fPos = -m_System.GetRackArray()->GetCellPosition(
+        pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel());
+    // Point 1: one place, standing 1.0 from the cell.
+    m_Sections[0]->m_fPositionY = fPos + 1.0f;
+    // Point 3: five places of 1.0, standing 1.5 from the cell; its far-end place lies 0.5 from it.
+    m_System.Point(3).nMode = CGLLinearTrackSystem::POINT_SHIPPING;
+    m_System.Point(3).bFarEnd = 1;
+    auto pFar = std::make_unique<CTestPointSection>();
+    pFar->m_strName = "OUT_FAR";
+    pFar->SetCellCount(5);
+    pFar->m_fLength = 5.0f;
+    pFar->m_fPositionY = fPos - 1.5f;
+    ASSERT_FLOAT_EQ(pFar->GetEndPlaceY(true), fPos + 0.5f);
+    m_System.AttachPointSection(3, 1, pFar.get());
+    m_Sections.push_back(std::move(pFar));
+    m_System.ReceiveTransportInstruction(
+        ShipPallet(pPallet->GetBank(), pPallet->GetBay(), pPallet->GetLevel()));
+    m_System.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(Jobs(1), 1);
+    EXPECT_EQ(m_Tracks[0]->GetPlatform(0).queue.front()->GetStringParam("m_strInOutElementName"),
+              "OUT_1");
+}
+
 // Pallets are shipped only into in/out sections of cells at a shipping point: a plain in/out
 // section there, roomy as it is, gets no job and the work waits.
 TEST_F(LinearTrackSystemTest, ShippingGoesOnlyToCellSections)
@@ -1698,6 +1757,63 @@ TEST_F(LinearTrackSystemTest, PeersGetAndSetItsValuesByName)
         "Power BOOL TRUE",
     };
     EXPECT_EQ(JoinLines(ParamLines(*pAnswer)), JoinLines(aAfter));
+}
+
+// The rack lists a peer asks for are appended to the lists it sends, one "Pallet" item per
+// pallet of the rack with its name and cell; a list parameter of another type becomes the list.
+TEST_F(LinearTrackSystemTest, RackListsAreAppendedToTheListsAPeerSends)
+{
+    Build(1);
+    m_System.AddNeighbour("CONTROLLER", &m_Sender);
+    CGLElement* pFirst = Pallet(1, 2, 1);
+    ASSERT_TRUE(m_System.StoreInRack(pFirst));
+    CGLElement* pSecond = Pallet(2, 5, 1);
+    ASSERT_TRUE(m_System.StoreInRack(pSecond));
+    auto* pAsk = new CMessage;
+    pAsk->SetCommand("GetValue");
+    pAsk->SetSenderName("CONTROLLER");
+    pAsk->SetOriginName("CONTROLLER");
+    auto* pKept = new CMessageParam;
+    pKept->SetString("kept");
+    pAsk->AddListParamItem("PalletRack1List", "Earlier", pKept);
+    auto* pVariable = new CMessageParam;
+    pVariable->SetVariable();
+    pAsk->SetParam("PalletRack2List", pVariable);
+    m_System.ExecuteCommand(pAsk);
+    ASSERT_EQ(m_Sender.m_Back.size(), 1u);
+    const CMessage& answer = *m_Sender.m_Back[0];
+    EXPECT_EQ(answer.GetCommand(), "Return(GetValue)");
+    auto items = [&](const char* pszList)
+    {
+        std::vector<std::string> lines;
+        const CMessageParam* pList = answer.FindParam(pszList);
+        if (pList == nullptr)
+            return lines;
+        EXPECT_EQ(pList->GetType(), CMessageParam::TYPE_LIST);
+        MessagePos pos = pList->GetFirstItemPosition();
+        while (pos)
+        {
+            const CMessageParam* pItem = pList->GetNextItem(pos);
+            std::string strLine = pItem->GetItemName();
+            MessagePos at = pItem->GetFirstItemPosition();
+            while (at)
+            {
+                const CMessageParam* pField = pItem->GetNextItem(at);
+                strLine += " " + pField->GetItemName() + "=" + pField->GetString();
+            }
+            if (pItem->GetListCount() == 0)
+                strLine += " " + pItem->GetString();
+            lines.push_back(strLine);
+        }
+        return lines;
+    };
+    const auto cell = [](CGLElement* p)
+    {
+        return "Pallet PalletName=" + p->m_strName + " Bank=" + std::to_string(p->GetBank()) +
+               " Bay=" + std::to_string(p->GetBay()) + " Level=" + std::to_string(p->GetLevel());
+    };
+    EXPECT_EQ(items("PalletRack1List"), (std::vector<std::string>{"Earlier kept", cell(pFirst)}));
+    EXPECT_EQ(items("PalletRack2List"), std::vector<std::string>{cell(pSecond)});
 }
 
 namespace
