@@ -775,6 +775,10 @@ TEST(WorkerCommands, ALifterIsReachedOnTheFloorItsLineNames)
         for (int i = 0; i < 10; ++i)
             e.Step();
         EXPECT_EQ(e.pWorker->GetPositionX() < 0.0f, c.bClimbFirst) << c.pszFloor;
+        // On the way to the stairway the stairway is the worker's target.
+        EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_TARGET_DEVICE),
+                  c.bClimbFirst ? "STAIRS" : "LIFT")
+            << c.pszFloor;
         EXPECT_EQ(CountText(e.messages, "615"), 0u);
     }
 }
