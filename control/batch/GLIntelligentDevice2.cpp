@@ -881,6 +881,15 @@ bool CGLIntelligentDevice2::AcceptsFrom(CGLElement* pRequester, CGLElement* pLoa
     return CountLoadPieces(pLoad) * m_dConvertIn + m_dNetHold <= m_dHoldH;
 }
 
+bool CGLIntelligentDevice2::UngenContainersAbove(double dLimit) const
+{
+    // Over a configured factor of 0 any amount waiting counts as more than the limit, as the
+    // quotient would.
+    if (m_dPropConvertOut == 0.0)
+        return m_dUngenWork > 0.0;
+    return m_dUngenWork / m_dPropConvertOut > dLimit;
+}
+
 float CGLIntelligentDevice2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
     if (m_nDeviceType != TYPE_FLOW || !m_bInFlag || pFrom == nullptr)
@@ -890,8 +899,8 @@ float CGLIntelligentDevice2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
         if (pLoad == nullptr)
             return 0.0f;
         const bool bBusy = m_dInWork != 0.0 || m_dOut != 0.0 || m_dWaitingOut != 0.0 ||
-                           (m_dPropConvertOut != 0.0 && m_dUngenWork / m_dPropConvertOut > 0.001) ||
-                           m_dCountdown > 0.0 || m_dCountdown == -1.0;
+                           UngenContainersAbove(0.001) || m_dCountdown > 0.0 ||
+                           m_dCountdown == -1.0;
         if (bBusy && pLoad->m_strBarCode != m_strLastBarCode)
             return 0.0f;
     }

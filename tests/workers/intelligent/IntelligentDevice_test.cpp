@@ -444,6 +444,17 @@ TEST(CGLIntelligentDevice2, LoadsBecomeArrivalsAndAmountsArePackedIntoContainers
             t.m_nSeverity == 1 && t.m_nKind == 6)
             ++nFormatErrors;
     EXPECT_EQ(nFormatErrors, 1u);
+
+    // With the barcode check a device is busy while an amount waits to be packed, also when the
+    // configured output factor is 0 (the quotient is then infinite).
+    auto g = Device("G");
+    g->m_bBarcodeCheck = 1;
+    g->SetPropConvertOut(0.0);
+    g->SetUngenWork(0.5);
+    Link(&source, g.get());
+    EXPECT_EQ(g->GetFreeRoom(&source, &other), 0.0f);
+    g->SetUngenWork(0.0);
+    EXPECT_EQ(g->GetFreeRoom(&source, &other), 10.0f);
     // The containers and the cartons in them joined the model, which owns them; the stand-in
     // does not: they go here, each container before the cartons it holds.
     std::vector<CGLElement*> made;
