@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "platform/Safeguards.h"
 
@@ -152,8 +154,19 @@ bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
     {
         m_Rows.clear();
         m_Short.clear();
+        // A file that opens but cannot be read whole (too large, failing part way) is a read
+        // error; one that does not open (missing, not a file, not readable) is not there.
+        m_bReadError = false;
+        if (bExists)
+            if (std::FILE* pOpened =
+                    qpath::OpenRegularFile(strPath, std::numeric_limits<std::uint64_t>::max()))
+            {
+                std::fclose(pOpened);
+                m_bReadError = true;
+            }
         return false;
     }
+    m_bReadError = false;
     Parse(strBytes, pColumns);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "control/batch/GLIntelligentDevice2.h"
 
 #include "control/batch/IntelligentShapes.h"
+#include "control/controllers/ControllerFiles.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "elements/CachedCast.h"
@@ -844,6 +845,11 @@ const CBarcodeDataFile::SRow* CGLIntelligentDevice2::FindBarcodeRow(const std::s
 {
     if (!m_BarcodeFile.Refresh(m_strBarcodeFileName, m_aColumns))
     {
+        if (m_BarcodeFile.IsReadError())
+        {
+            TraceFileReadError(this, m_strBarcodeFileName);
+            return nullptr;
+        }
         if (m_strFailedFile != m_strBarcodeFileName && m_pDocument != nullptr)
             m_pDocument->TraceEvent(m_strBarcodeFileName + " is not specified.", 1, 5, this);
         m_strFailedFile = m_strBarcodeFileName;
