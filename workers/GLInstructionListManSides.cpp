@@ -589,6 +589,8 @@ bool CGLInstructionListMan::StartMoveToDevice(int nMode, CMessage* pLine, CGLEle
         m_pClimb->SetReverse(bClimbBackwards);
         if (ResolveFloorMoveTarget(*this, *pLine, strStairway, nTarget, fx, fh, fy, *m_pClimb) != 1)
             return false;
+        // The stairway is where the worker goes now; the postponed line names its own device.
+        SetStatusText(TEXT_TARGET_DEVICE, strStairway);
         m_nClimbTargetFloor = nTarget;
         const int bReverse = m_pGoto->GetWalkBackwards();
         m_pGoto->Reset();

@@ -1,12 +1,15 @@
 // The barcode data file of the intelligent device: parsing and the cached read.
 #include "control/batch/BarcodeDataFile.h"
 
+#include "instructions/CommandSignatures.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "platform/Safeguards.h"
 
@@ -42,7 +45,8 @@ void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
     m_Short.clear();
     std::copy(pColumns, pColumns + COLUMN_COUNT, m_aColumns);
     const int nRequired = RequiredFields(pColumns);
-    std::vector<std::string_view> fields;
+    std::string strBarCode;
+    std::vector<std::string> fields;
     std::string_view rest; // what is left of a long line after its first pieces
     while (!strText.empty() || !rest.empty())
     {
@@ -67,26 +71,16 @@ void CBarcodeDataFile::Parse(std::string_view strText, const int* pColumns)
         }
         else
             rest = std::string_view();
-        if (Trim(line).empty())
+        // Split as a command line: blanks around a field go, double quotes keep a comma in
+        // a field, and the fields end at the first empty one; a comment line is no row.
+        if (!SplitCommandAndArgs(std::string(line), ",", strBarCode, fields))
             continue;
-        fields.clear();
-        std::size_t nStart = 0;
-        for (;;)
-        {
-            const std::size_t nComma = line.find(',', nStart);
-            fields.push_back(line.substr(nStart, nComma == std::string_view::npos
-                                                     ? std::string_view::npos
-                                                     : nComma - nStart));
-            if (nComma == std::string_view::npos)
-                break;
-            nStart = nComma + 1;
-        }
         SRow row;
-        row.strBarCode = std::string(fields[0]);
-        const bool bShort = static_cast<int>(fields.size()) - 1 < nRequired;
+        row.strBarCode = strBarCode;
+        const bool bShort = static_cast<int>(fields.size()) < nRequired;
         if (!bShort)
         {
-            std::size_t i = 1;
+            std::size_t i = 0;
             const auto number = [&] { return qtext::Atof(Trim(fields[i++])); };
             row.fLength = static_cast<float>(number());
             row.fWidth = static_cast<float>(number());
@@ -160,8 +154,19 @@ bool CBarcodeDataFile::Refresh(const std::string& strPath, const int* pColumns)
     {
         m_Rows.clear();
         m_Short.clear();
+        // A file that opens but cannot be read whole (too large, failing part way) is a read
+        // error; one that does not open (missing, not a file, not readable) is not there.
+        m_bReadError = false;
+        if (bExists)
+            if (std::FILE* pOpened =
+                    qpath::OpenRegularFile(strPath, std::numeric_limits<std::uint64_t>::max()))
+            {
+                std::fclose(pOpened);
+                m_bReadError = true;
+            }
         return false;
     }
+    m_bReadError = false;
     Parse(strBytes, pColumns);
     return true;
 }

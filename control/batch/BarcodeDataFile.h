@@ -49,6 +49,8 @@ public:
     // The first row whose barcode equals the trimmed text.
     EFind Find(std::string_view strBarCode, const SRow** ppRow) const;
     std::size_t GetRowCount() const { return m_Rows.size(); }
+    // After a failed Refresh: the file opened but could not be read whole.
+    bool IsReadError() const { return m_bReadError; }
 
 private:
     std::vector<SRow> m_Rows;
@@ -58,5 +60,6 @@ private:
     long long m_nTime = 0;
     int m_aColumns[COLUMN_COUNT] = {1, 1, 1, 1, 1, 1, 1};
     bool m_bRead = false;
+    bool m_bReadError = false;
     bool m_bOpened = false;
 };

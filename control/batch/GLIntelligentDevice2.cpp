@@ -4,6 +4,7 @@
 #include "control/batch/GLIntelligentDevice2.h"
 
 #include "control/batch/IntelligentShapes.h"
+#include "control/controllers/ControllerFiles.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "elements/CachedCast.h"
@@ -846,6 +847,11 @@ const CBarcodeDataFile::SRow* CGLIntelligentDevice2::FindBarcodeRow(const std::s
 {
     if (!m_BarcodeFile.Refresh(m_strBarcodeFileName, m_aColumns))
     {
+        if (m_BarcodeFile.IsReadError())
+        {
+            TraceFileReadError(this, m_strBarcodeFileName);
+            return nullptr;
+        }
         if (m_strFailedFile != m_strBarcodeFileName && m_pDocument != nullptr)
             m_pDocument->TraceEvent(m_strBarcodeFileName + " is not specified.", 1, 5, this);
         m_strFailedFile = m_strBarcodeFileName;
@@ -883,6 +889,15 @@ bool CGLIntelligentDevice2::AcceptsFrom(CGLElement* pRequester, CGLElement* pLoa
     return CountLoadPieces(pLoad) * m_dConvertIn + m_dNetHold <= m_dHoldH;
 }
 
+bool CGLIntelligentDevice2::UngenContainersAbove(double dLimit) const
+{
+    // Over a configured factor of 0 any amount waiting counts as more than the limit, as the
+    // quotient would.
+    if (m_dPropConvertOut == 0.0)
+        return m_dUngenWork > 0.0;
+    return m_dUngenWork / m_dPropConvertOut > dLimit;
+}
+
 float CGLIntelligentDevice2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
     if (m_nDeviceType != TYPE_FLOW || !m_bInFlag || pFrom == nullptr)
@@ -892,8 +907,8 @@ float CGLIntelligentDevice2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
         if (pLoad == nullptr)
             return 0.0f;
         const bool bBusy = m_dInWork != 0.0 || m_dOut != 0.0 || m_dWaitingOut != 0.0 ||
-                           (m_dPropConvertOut != 0.0 && m_dUngenWork / m_dPropConvertOut > 0.001) ||
-                           m_dCountdown > 0.0 || m_dCountdown == -1.0;
+                           UngenContainersAbove(0.001) || m_dCountdown > 0.0 ||
+                           m_dCountdown == -1.0;
         if (bBusy && pLoad->m_strBarCode != m_strLastBarCode)
             return 0.0f;
     }

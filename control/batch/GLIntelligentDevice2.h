@@ -67,6 +67,8 @@ public:
     void ApplyBarcodeValues(const std::string& strBarCode);
     // The file's row for the barcode (traced when the file or the row is not usable), or null.
     const CBarcodeDataFile::SRow* FindBarcodeRow(const std::string& strBarCode);
+    // "Ungen_work" / "Prop_Convert_out" above the limit.
+    bool UngenContainersAbove(double dLimit) const;
     static int CountLoadPieces(CGLElement* pLoad);
 
     // ---- Properties ----

@@ -393,7 +393,7 @@ const SReader s_aElementReaders[] = {
          pDevice->m_strBarcodeFileName = strPath;
          return pDevice->FindBarcodeRow("4901234567894") != nullptr;
      },
-     64 * MiB + 1, NotSpecified, NotSpecified},
+     64 * MiB + 1, NotSpecified, ReadError},
     {"command file", "CGLJobManager",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      {

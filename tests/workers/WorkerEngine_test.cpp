@@ -7,6 +7,7 @@
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
@@ -775,6 +776,10 @@ TEST(WorkerCommands, ALifterIsReachedOnTheFloorItsLineNames)
         for (int i = 0; i < 10; ++i)
             e.Step();
         EXPECT_EQ(e.pWorker->GetPositionX() < 0.0f, c.bClimbFirst) << c.pszFloor;
+        // On the way to the stairway the stairway is the worker's target.
+        EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_TARGET_DEVICE),
+                  c.bClimbFirst ? "STAIRS" : "LIFT")
+            << c.pszFloor;
         EXPECT_EQ(CountText(e.messages, "615"), 0u);
     }
 }
@@ -874,6 +879,26 @@ TEST(WorkerCommands, FloorWayLinesLeaveTheSubStepToTheNextLine)
         e.Step(1.0f);
         EXPECT_NEAR(e.pWorker->GetPositionX(), 1.0f, 1e-4f) << pszWay;
     }
+}
+
+// Declaring a way through a stairway ends the worker's shadow link to it, in the worker's list and
+// in the stairway's list of incoming links; a shadow link the stairway holds to the worker stays.
+TEST(WorkerCommands, AFloorWayEndsTheWorkersShadowLinkToTheStairway)
+{
+    SEngine e;
+    e.TwoFloorsWithStairs();
+    CGLElement* pStairway = e.doc.FindElementByName("STAIRS");
+    ASSERT_NE(pStairway, nullptr);
+    AddNamedConnectionPair("ShadowLink", e.pWorker, pStairway);
+    AddNamedConnectionPair("ShadowLink", pStairway, e.pWorker);
+    AddNamedConnectionPair("ControlConnect1", e.pWorker, pStairway);
+    e.Queue({"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2"});
+    e.Step();
+    EXPECT_EQ(CountConnections(e.pWorker, "ShadowLink"), 0);
+    EXPECT_FALSE(FindIncomingConnection(pStairway, "ShadowLink"));
+    EXPECT_EQ(CountConnections(pStairway, "ShadowLink"), 1);
+    EXPECT_TRUE(FindIncomingConnection(e.pWorker, "ShadowLink"));
+    EXPECT_EQ(CountConnections(e.pWorker, "ControlConnect1"), 1);
 }
 
 TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)

@@ -98,9 +98,9 @@ void CManFloorMoveManager::SetOtherFloorWay(CGLInstructionListMan& worker, const
     const int nFrom = worker.GetArgInt(line, "FromFloor") - 1;
     const int nTo = worker.GetArgInt(line, "ToFloor") - 1;
     AddWay(pElement, nFrom, nTo);
-    // A worker that climbs a stairway keeps no shadow link to it.
+    // A worker that climbs a stairway keeps no shadow link to it: the worker's link and the
+    // stairway's record of it go; a link the stairway holds to the worker stays.
     RemoveShadowLinkPair(&worker, pElement);
-    RemoveShadowLinkPair(pElement, &worker);
 }
 
 void CManFloorMoveManager::AddWay(CGLElement* pStairway, int nFrom, int nTo)

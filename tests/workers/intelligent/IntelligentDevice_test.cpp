@@ -304,19 +304,57 @@ TEST(CBarcodeDataFile, LinesNeedTheFieldsOfTheirColumnsAndTheFirstLineOfABarcode
     EXPECT_EQ(file.Find("C3", &pRow), CBarcodeDataFile::EFind::NOT_FOUND);
     // A line is read 255 bytes at a time, the last of each piece dropped as its line end: the
     // rest of a long line is a line of its own.
+    std::string strL3 = "L3,0.5,0.4,0.3,1,0,0,3,DEST3,40,2,2.5,";
+    strL3 += std::string(253 - strL3.size(), ' ') + "45";
+    ASSERT_EQ(strL3.size(), 255u);
     const std::string strLong = "LONG," + std::string(249, 'x') + "#" +
-                                "L2,0.5,0.4,0.3,1,0,0,3,DEST2,40,2,2.5,4\n" + "L3" +
-                                std::string(253, ',') + "\n";
+                                "L2,0.5,0.4,0.3,1,0,0,3,DEST2,40,2,2.5,4\n" + strL3 + "\n";
     file.Parse(strLong, all);
     EXPECT_EQ(file.Find("LONG", &pRow), CBarcodeDataFile::EFind::TOO_SHORT);
     ASSERT_EQ(file.Find("L2", &pRow), CBarcodeDataFile::EFind::FOUND);
     EXPECT_EQ(pRow->strDestination, "DEST2");
     // Exactly 255 bytes: the piece loses its last byte, and the line end is an empty line.
-    EXPECT_EQ(file.Find("L3", &pRow), CBarcodeDataFile::EFind::FOUND);
+    ASSERT_EQ(file.Find("L3", &pRow), CBarcodeDataFile::EFind::FOUND);
+    EXPECT_DOUBLE_EQ(pRow->dCapacity, 4.0);
     file.Parse("B2,1,1,1,1,D,2,1,1,1\n", noColor);
     EXPECT_EQ(file.Find("B2", &pRow), CBarcodeDataFile::EFind::FOUND);
     EXPECT_FALSE(pRow->bColor);
     EXPECT_EQ(file.Find("", &pRow), CBarcodeDataFile::EFind::NOT_FOUND);
+}
+
+// A line is split as a command line is: blanks around a field go, double quotes keep a comma,
+// the fields end at the first empty one, and a comment line holds no barcode.
+TEST(CBarcodeDataFile, FieldsAreSplitAsCommandLines)
+{
+    const int all[7] = {1, 1, 1, 1, 1, 1, 1};
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszSought;
+        CBarcodeDataFile::EFind result;
+        const char* pszDestination;
+    } cases[] = {
+        {"E1,0.5,0.4,0.3,1,0,0,3,,40,2,2.5,4", "E1", CBarcodeDataFile::EFind::TOO_SHORT, ""},
+        {"E2,0.5,0.4,0.3,1,0,0,3,D,40,2,,4", "E2", CBarcodeDataFile::EFind::TOO_SHORT, ""},
+        {" P1 , 0.5 ,0.4,0.3,1,0,0,3, DEST ,40,2,2.5,4", "P1", CBarcodeDataFile::EFind::FOUND,
+         "DEST"},
+        {"Q1,0.5,0.4,0.3,1,0,0,3,\"D,4\",40,2,2.5,4", "Q1", CBarcodeDataFile::EFind::FOUND, "D,4"},
+        {"//C1,0.5,0.4,0.3,1,0,0,3,D,40,2,2.5,4", "//C1", CBarcodeDataFile::EFind::NOT_FOUND, ""},
+        {",0.5,0.4,0.3,1,0,0,3,D,40,2,2.5,4", "", CBarcodeDataFile::EFind::NOT_FOUND, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        CBarcodeDataFile file;
+        file.Parse(std::string(c.pszLine) + "\n", all);
+        const CBarcodeDataFile::SRow* pRow = nullptr;
+        ASSERT_EQ(file.Find(c.pszSought, &pRow), c.result) << c.pszLine;
+        if (c.result == CBarcodeDataFile::EFind::FOUND)
+        {
+            EXPECT_FLOAT_EQ(pRow->fLength, 0.5f) << c.pszLine;
+            EXPECT_EQ(pRow->strDestination, c.pszDestination) << c.pszLine;
+            EXPECT_DOUBLE_EQ(pRow->dCapacity, 4.0) << c.pszLine;
+        }
+    }
 }
 
 TEST(CGLIntelligentDevice2, LoadsBecomeArrivalsAndAmountsArePackedIntoContainers)
@@ -384,6 +422,39 @@ TEST(CGLIntelligentDevice2, LoadsBecomeArrivalsAndAmountsArePackedIntoContainers
     box2.SetParentLink(&source);
     e->AddBox(&box2);
     EXPECT_EQ(e->GetFreeRoom(&source, &box2), 0.0f);
+
+    // An empty field ends a line's fields: the line is too short, the device says so and takes
+    // the configured input factor (1) where the line has 8.
+    const std::string strShort = (dir / "short.dat").string();
+    std::ofstream(strShort) << "P3,0.4,0.4,0.4,1,0,0,0,,8,2,2.5,10\n";
+    auto f = Device("F");
+    f->m_pDocument = &doc;
+    f->m_strBarcodeFileName = strShort;
+    f->m_bUseBarcodeFile = 1;
+    Link(&source, f.get());
+    CGLBoxOfCarton box3;
+    box3.SetQuantity(2);
+    box3.m_strBarCode = "P3";
+    box3.SetParentLink(&source);
+    ASSERT_EQ(f->AddBox(&box3), 1);
+    EXPECT_DOUBLE_EQ(f->GetInWork(), 2.0);
+    std::size_t nFormatErrors = 0;
+    for (const auto& t : doc.m_Trace)
+        if (t.m_strText == " Time Format Error. File " + strShort + " Data P3" &&
+            t.m_nSeverity == 1 && t.m_nKind == 6)
+            ++nFormatErrors;
+    EXPECT_EQ(nFormatErrors, 1u);
+
+    // With the barcode check a device is busy while an amount waits to be packed, also when the
+    // configured output factor is 0 (the quotient is then infinite).
+    auto g = Device("G");
+    g->m_bBarcodeCheck = 1;
+    g->SetPropConvertOut(0.0);
+    g->SetUngenWork(0.5);
+    Link(&source, g.get());
+    EXPECT_EQ(g->GetFreeRoom(&source, &other), 0.0f);
+    g->SetUngenWork(0.0);
+    EXPECT_EQ(g->GetFreeRoom(&source, &other), 10.0f);
     // The containers and the cartons in them joined the model, which owns them; the stand-in
     // does not: they go here, each container before the cartons it holds.
     std::vector<CGLElement*> made;
