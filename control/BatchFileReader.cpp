@@ -66,9 +66,12 @@ bool GetNextField(std::string& strRest, std::string& strField, const char* pszSe
     const std::size_t nAt = strRest.find_first_of(pszSeparators);
     if (nAt == std::string::npos)
     {
+        // Whether a field was taken is judged before its own trim: between tabs, a lone carriage
+        // return is still an (empty) field.
+        const bool bTaken = !strRest.empty();
         strField = qtext::Trimmed(strRest);
         strRest.clear();
-        return !strField.empty();
+        return bTaken;
     }
     strField = qtext::Trimmed(std::string_view(strRest).substr(0, nAt));
     strRest.erase(0, nAt + 1);

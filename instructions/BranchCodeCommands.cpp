@@ -2,6 +2,7 @@
 // branch area n. Reading and writing the row, setting and clearing one area, testing a range,
 // and clearing the worker's own area once it has served the load.
 #include "control/jobs/GLPickingHojyuuJM.h"
+#include "devices/loads/Oricon.h"
 #include "instructions/CommandHandlers.h"
 #include "kernel/Message.h"
 #include "workers/GLInstructionListMan.h"
@@ -77,27 +78,16 @@ void SetBunki(CInstructionCommandTable& table, const std::string& /*strKeyword*/
     CGLElement* pLoad = worker.FindWork(nLevel, strBarCode, 0, 0);
     if (pLoad == nullptr)
         FailCommand();
-    // The areas a picking-and-replenishment manager names are cleared in the load's second row
-    // (containers and carts keep one; other loads have none, and a position outside the row
-    // changes nothing).
+    // The areas a picking-and-replenishment manager names are cleared in the load's second row;
+    // only containers and carts keep one, other loads have none to clear.
     if (auto* pManager =
             dynamic_cast<CGLPickingHojyuuJM*>(FindElementNamed(worker, worker.GetManagerName())))
     {
         CGLPickingHojyuuJM::CTextList areas;
         pManager->GetPickingAreaNumbers(areas);
-        std::string strRow = pLoad->GetMarkText();
-        bool bChanged = false;
-        for (const std::string& strArea : areas)
-        {
-            const int nAt = std::atoi(strArea.c_str()) - 1;
-            if (nAt >= 0 && static_cast<std::size_t>(nAt) < strRow.size())
-            {
-                strRow[static_cast<std::size_t>(nAt)] = '0';
-                bChanged = true;
-            }
-        }
-        if (bChanged)
-            pLoad->SetMarkText(strRow);
+        if (auto* pContainer = dynamic_cast<CGLOricon*>(pLoad))
+            for (const std::string& strArea : areas)
+                pContainer->ClearSecondBranchFlag(std::atoi(strArea.c_str()) - 1);
     }
     pLoad->SetMark(std::atoi(worker.GetJobArea().c_str()) - 1);
 }

@@ -213,6 +213,7 @@ void GetLastFlag(CInstructionCommandTable& table, const std::string& strKeyword,
 void SetLastFlag(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     const bool bOn = table.GetWorker().GetArgBool(line, "Flag");
+    // As for the readers, a line with no element to mark fails rather than mark nothing.
     CGLElement& device = DeviceArgumentOrFail(table, line);
     if (strKeyword == "SET_BATCH_LAST_FLAG")
         device.SetLoadMark1(bOn ? 1 : 0);

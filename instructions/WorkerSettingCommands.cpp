@@ -4,7 +4,6 @@
 #include "control/jobs/GLJobManager.h"
 #include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
-#include "elements/BASEWork.h"
 #include "elements/ElementLists.h"
 #include "instructions/CommandHandlers.h"
 #include "kernel/Message.h"
@@ -299,7 +298,8 @@ void GetMyWorkInfo(CInstructionCommandTable& table, const std::string& /*strKeyw
     worker.SetConditionResult(true);
 }
 
-// Loads keep the purpose; other elements have none.
+// The purpose code is written whole through the element's purpose operation: loads keep it,
+// other elements ignore it.
 void SetPurposeOfWork(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                       CMessage& line)
 {
@@ -309,24 +309,16 @@ void SetPurposeOfWork(CInstructionCommandTable& table, const std::string& /*strK
     if (pElement == nullptr)
         FailCommand();
     const std::string strPurpose = qtext::ToLower(worker.GetArgString(line, "Purpose", 0));
-    auto* pLoad = dynamic_cast<CBASEWork*>(pElement);
+    int nCode = 0;
     if (strPurpose == "picking")
-    {
-        if (pLoad != nullptr)
-            pLoad->SetPurposeFlag2(1);
-    }
+        nCode = 2;
     else if (strPurpose == "replenish")
-    {
-        if (pLoad != nullptr)
-            pLoad->SetPurposeFlag4(1);
-    }
+        nCode = 4;
     else if (strPurpose == "depalletize")
-    {
-        if (pLoad != nullptr)
-            pLoad->SetPurposeFlag8(1);
-    }
+        nCode = 8;
     else
         FailCommand();
+    pElement->SetPackCount(nCode);
 }
 
 // ---- What the next picked load gets or gives ----

@@ -362,15 +362,17 @@ void CGLCamera::SetTargetMarked(int bMarked)
 {
     if (m_pTarget == nullptr)
         return;
+    // The highlight mark the common draw shows, the one SET_CAMERA_TARGET sets; a load's branch
+    // marks are another thing.
     if (bMarked)
-        m_pTarget->SetMark(0);
+        m_pTarget->SetFlag20();
     else
-        m_pTarget->ClearMark(0);
+        m_pTarget->ClearFlag20();
 }
 
 int CGLCamera::IsTargetMarked()
 {
-    return m_pTarget != nullptr ? m_pTarget->IsMarkSet(0) : 0;
+    return m_pTarget != nullptr && m_pTarget->IsFlag20() ? 1 : 0;
 }
 
 void CGLCamera::AddClassProperties(CPropertyList& list)

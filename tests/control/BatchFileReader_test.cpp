@@ -183,6 +183,8 @@ TEST(GetNextField, CutsFieldsAndKeepsEdgeTabsAsEmptyFields)
         {"", ",", ""},
         {"A,", ",", "A|"},        // nothing after the last separator: no further field
         {"A\tB\r", "\t", "A|B|"}, // the last field loses a carriage return too
+        {"A\t\r", "\t", "A||"},   // a carriage return after the last tab is an empty field
+        {"A,\r", ",", "A|"},      // with commas it is trimmed away with the rest
     };
     for (const auto& c : aCases)
     {

@@ -86,6 +86,7 @@ TEST(CommandSignatures, TableDeclaresEveryKeywordOnce)
     std::set<std::string> keywords;
     int nDeclarations = 0;
     int nWithoutArguments = 0;
+    int nWithTimeLog = 0;
     std::size_t nLongest = 0;
     for (const char* const* ppsz = CommandSignatureTable; **ppsz; ++ppsz)
     {
@@ -97,11 +98,19 @@ TEST(CommandSignatures, TableDeclaresEveryKeywordOnce)
         ASSERT_NE(p, nullptr) << strKeyword;
         EXPECT_EQ(p->GetNames(), names);
         ++nDeclarations;
+        nWithTimeLog += strKeyword.ends_with("_WITH_TIME_LOG");
         nWithoutArguments += names.empty();
         nLongest = std::max(nLongest, names.size());
     }
     EXPECT_EQ(nDeclarations, 653);
     EXPECT_EQ(nWithoutArguments, 32);
+    EXPECT_EQ(nWithTimeLog, 68);
+    // A declaration ending in a comma declares no name for it.
+    EXPECT_EQ(FindCommandSignature("SET_STYLE")->GetNames(), Texts{"Value"});
+    EXPECT_EQ(FindCommandSignature("QUEUED_SET_SPEED")->GetNames(), Texts{"Value"});
+    EXPECT_TRUE(FindCommandSignature("SET_BACKWAYS")->GetNames().empty());
+    EXPECT_EQ(FindCommandSignature("PICKUP_BY_SYOUHIN_CODE3_WITH_TIME_LOG")->GetNames().size(),
+              34u);
     EXPECT_EQ(nLongest, 34u);
     EXPECT_EQ(FindCommandSignature("goto"), nullptr);
 }

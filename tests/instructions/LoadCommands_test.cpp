@@ -371,6 +371,66 @@ TEST(PalletCaseCommands, FinishDepalletizeOnAnythingElseDoesNothing)
     EXPECT_FALSE(job.RunAll({"SET_START_STOP_FLAG, CV, TRUE"}));
 }
 
+// The order identifier of the worker's job goes to the load in hand, with "all" to its direct
+// loads first; the end-marker checks write their Status as the line spells it only where that is
+// their rule (the palletizing check), the batch check only into a named variable.
+TEST(PalletCaseCommands, OrderIdsAndEndMarkersOfTheLoadInHand)
+{
+    SLoadJob job;
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    CGLBox* pInner = job.Add<CGLBox>("IN");
+    CGLBox* pSecond = job.Add<CGLBox>("IN2");
+    SLoadJob::Put(*pPallet, pInner);
+    SLoadJob::Put(*pPallet, pSecond, 2);
+    job.Hold(pPallet);
+    job.worker.SetStatusText(CGLInstructionListMan::TEXT_ORDER_ID, "B1");
+    ASSERT_TRUE(job.RunAll({"SET_ORDERID, first"}));
+    EXPECT_EQ(pPallet->GetBatchID() + "/" + pInner->GetBatchID(), "B1/");
+    job.worker.SetStatusText(CGLInstructionListMan::TEXT_ORDER_ID, "B2");
+    ASSERT_TRUE(job.RunAll({"SET_ORDERID, ALL"}));
+    EXPECT_EQ(pPallet->GetBatchID() + pInner->GetBatchID() + pSecond->GetBatchID(), "B2B2B2");
+
+    pPallet->SetLoadMark1(1);
+    pPallet->SetLoadMark2(1);
+    ASSERT_TRUE(job.RunAll({"CHECK_ONE_BATCH_END_PRODUCT, batch", "CHECK_ONE_BATCH_END_PRODUCT, @b",
+                            "CHECK_ONE_PALLETIZING_END_PRODUCT, pal"}));
+    EXPECT_EQ(job.Var("batch"), "") << "a literal names no variable";
+    EXPECT_EQ(job.Var("@b") + job.Var("pal"), "TRUETRUE");
+
+    job.Hold(nullptr);
+    for (const char* pszLine : {"SET_ORDERID, ALL", "CHECK_ONE_BATCH_END_PRODUCT, @b",
+                                "CHECK_ONE_PALLETIZING_END_PRODUCT, pal"})
+        EXPECT_FALSE(job.RunAll({pszLine})) << pszLine;
+}
+
+// The case on a device is the head of its work list: a folding container takes the packing
+// case's barcode and, only when one is given, its route; another load or none fails.
+TEST(PalletCaseCommands, CasesOnADevice)
+{
+    SLoadJob job;
+    auto* pConveyor = job.Add<CGLConveyer>("CV");
+    job.Add<CGLConveyer>("CV0");
+    auto* pCase = job.Add<CGLOricon>("OC");
+    SLoadJob::Put(*pConveyor, pCase);
+    ASSERT_TRUE(job.RunAll({"SET_PACKING_CASE_ID_TO_CASE_ON_DEVICE, CV, CASE1, D1",
+                            "SET_PACKING_CASE_ID_TO_CASE_ON_DEVICE, CV, CASE2, @none",
+                            "SET_SHIWAKECODE_TO_CASE_ON_DEVICE, CV, S9",
+                            "CHECK_CASE_ON_DEVICE, CV, here", "CHECK_CASE_ON_DEVICE, CV0, there",
+                            "CHECK_CASE_RESERVED_ON_DEVICE, CV, reserved"}));
+    EXPECT_EQ(pCase->GetBarCode() + " " + pCase->GetRoute() + " " + pCase->GetShiwakeCode(),
+              "CASE2 D1 S9");
+    EXPECT_EQ(job.Var("here") + job.Var("there") + job.Var("reserved"), "TRUEFALSEFALSE");
+    for (const char* pszLine :
+         {"SET_PACKING_CASE_ID_TO_CASE_ON_DEVICE, CV0, CASE1, D1", "CHECK_CASE_ON_DEVICE, , st",
+          "SET_INFO_TO_CASE_ON_DEVICE, CV, no_such_field, X",
+          "SET_INFO_TO_CASE_ON_DEVICE, CV0, barcode, X"})
+        EXPECT_FALSE(job.RunAll({pszLine})) << pszLine;
+    pConveyor->GetWorkList().clear();
+    SLoadJob::Put(*pConveyor, job.Add<CGLBox>("BX"));
+    EXPECT_FALSE(job.RunAll({"SET_SHIWAKECODE_TO_CASE_ON_DEVICE, CV, S9"})) << "not a container";
+    pConveyor->GetWorkList().clear();
+}
+
 TEST(MissingProductCommands, PiecesOfADeviceAndAStock)
 {
     SLoadJob job;

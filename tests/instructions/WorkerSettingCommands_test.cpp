@@ -267,8 +267,13 @@ TEST(WorkerSettingCommands, LoadsOfTheWorker)
     pCart->GetWorkList().clear();
     pCart->GetWorkList2().clear();
 
-    ASSERT_TRUE(job.RunAll({"SET_PURPOSE_OF_WORK, A, Replenish"}));
+    // The code replaces the one before: picking, then replenish leaves 4 alone.
+    ASSERT_TRUE(job.RunAll({"SET_PURPOSE_OF_WORK, A, picking", "SET_PURPOSE_OF_WORK, A, Replenish"}));
     EXPECT_TRUE(pA->HasPurposeFlag4());
+    EXPECT_FALSE(pA->HasPurposeFlag2());
+    EXPECT_EQ(pA->GetPackCount(), 4);
+    ASSERT_TRUE(job.RunAll({"SET_PURPOSE_OF_WORK, A, DEPALLETIZE"}));
+    EXPECT_EQ(pA->GetPackCount(), 8);
     EXPECT_FALSE(job.RunAll({"SET_PURPOSE_OF_WORK, A, store"}));
     EXPECT_FALSE(job.RunAll({"SET_PURPOSE_OF_WORK, NOBODY, picking"}));
 }

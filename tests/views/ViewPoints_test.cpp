@@ -1,6 +1,7 @@
 // The view's viewpoints as a schedule on the simulated clock, camera transitions, cycling and
 // the loss of the camera looked through.
 #include "devices/cameras/GLCamera.h"
+#include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
 #include "views/QoremuView.h"
@@ -62,15 +63,6 @@ CViewPoint Point(float fDistance, float fAzimuth, int nFrom, int nTo = -1)
 }
 
 // An element that keeps the marker a camera puts on its target.
-class CMarkableElement : public CGLElement
-{
-public:
-    int IsMarkSet(int) override { return m_bMarked; }
-    int SetMark(int) override { return m_bMarked = 1; }
-    int ClearMark(int) override { return m_bMarked = 0; }
-    int m_bMarked = 0;
-};
-
 struct SViewFixture
 {
     SViewFixture() : host(view)
@@ -253,7 +245,10 @@ TEST(CameraSwitching, CameraCommandsToggleTheSelectedCamerasParts)
 {
     SViewFixture f;
     CGLCamera* pCamera = f.AddCamera(0.0f);
-    auto* pTarget = new CMarkableElement;
+    // A load as the target: the mark is the highlight the common draw shows, and the load's
+    // branch code stays as it was.
+    auto* pTarget = new CGLBox;
+    pTarget->SetBranchCode("11");
     f.doc.AddElement(pTarget, true);
     pCamera->SetTarget(pTarget);
 
@@ -266,11 +261,15 @@ TEST(CameraSwitching, CameraCommandsToggleTheSelectedCamerasParts)
     EXPECT_EQ(pCamera->GetShowEyeLine(), 1);
     EXPECT_EQ(pCamera->GetShowFrustum(), 1);
     EXPECT_EQ(pCamera->IsTargetMarked(), 1);
+    EXPECT_TRUE(pTarget->IsFlag20());
+    EXPECT_EQ(pTarget->GetBranchCode(), "11");
     for (unsigned nId : {33820u, 33821u, 33824u})
         f.view.OnCommand(nId);
     EXPECT_EQ(pCamera->GetShowEyeLine(), 0);
     EXPECT_EQ(pCamera->GetShowFrustum(), 0);
     EXPECT_EQ(pCamera->IsTargetMarked(), 0);
+    EXPECT_FALSE(pTarget->IsFlag20());
+    EXPECT_EQ(pTarget->GetBranchCode(), "11");
 
     // The mouse-operates-camera flag: its item is enabled in camera mode only.
     EXPECT_FALSE(f.view.GetCommandState(33822).m_bEnabled);
