@@ -28,7 +28,7 @@ void AddBoxToPallet(CQoremuDoc& doc)
     if (pPallet->GetLoadableHeight() > 0.3f)
     {
         std::string strName;
-        doc.NewElementName("BOX2_", strName);
+        doc.NewElementName("BOX2_", strName); // numbered, as the document names what it makes
         auto pBox = std::make_unique<CTobrelDummyBox>(0.0f, 0.0f, 0.0f, strName, 0.3f, 0.2f, 0.3f,
                                                       0.5f, 0.5f, 0.5f);
         // A box the pallet refuses is deleted here rather than left to nobody.

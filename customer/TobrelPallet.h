@@ -162,6 +162,9 @@ public:
     // of Form 3, a dummy box a box); null when the pallet is empty.
     virtual CGLElement* TakeTopItem();
     int GetItemCount() const { return static_cast<int>(m_Items.size()); }
+    // The pallet's work is its items, as many as PopLastWork can take off (the loads of a
+    // cage are counted by GetLoadCount).
+    int GetWorkCount() const override { return GetItemCount(); }
     const std::vector<CGLDummyElement*>& GetItems() const { return m_Items; }
     std::vector<CGLDummyElement*>& Items() { return m_Items; }
     std::size_t GetInstructionCount() const { return m_Instructions.size(); }

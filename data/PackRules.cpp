@@ -324,7 +324,10 @@ int CKowakePackRule::Run(CGLElement* pTarget, const CRequest& request, int& bLef
             continue;
         if (pAll == nullptr)
             made.push_back(pNew);
-        TakeInto(pNew, pPicking->m_strProductCode, pPicking->m_nPickingCount, sources);
+        std::string strLocation, strProduct, strCaseID;
+        int nPicking = 0, nStock = 0, nOuter = 0;
+        pPicking->GetBasic(strLocation, strProduct, nPicking, nStock, nOuter, strCaseID);
+        TakeInto(pNew, strProduct, nPicking, sources);
         pNew->SetClosed(true);
     }
     for (CGLElement* p : made)

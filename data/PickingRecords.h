@@ -20,8 +20,8 @@ class CPickingInfo : public CObject
 public:
     void Serialize(CArchive& ar) override;
     virtual void Clear(); // texts empty, counts 0
-    // Location, product code, picking, stock and outer count, case ID. The whole-record setters
-    // and getters are the record's interface; nothing in the program calls them yet.
+    // Location, product code, picking, stock and outer count, case ID. Repacking reads a line
+    // with GetBasic; SetBasic and GetAll are the record's interface that nothing calls yet.
     virtual void SetBasic(const std::string& strLocation, const std::string& strProductCode,
                           int nPickingCount, int nStockCount, int nOuterCount,
                           const std::string& strCaseID);

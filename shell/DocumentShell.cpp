@@ -516,13 +516,21 @@ CQtDocumentShell::OpenProgress(const std::string& strTitle, const std::string& s
     return std::make_unique<CQtProgressWindow>(m_pFrame, strTitle, strText, nRange);
 }
 
-bool CQtDocumentShell::ChooseOpenFile(const std::string& /*strDefaultExt*/,
+bool CQtDocumentShell::ChooseOpenFile(const std::string& strDefaultExt,
                                       const std::string& strFileName, const std::string& strFilter,
                                       std::string& strPath)
 {
-    const QString strChosen =
-        QFileDialog::getOpenFileName(m_pFrame, QString(), QString::fromStdString(strFileName),
-                                     QString::fromStdString(ConvertFileFilter(strFilter)));
+    // A name typed without extension is completed with the default one, so that "definition"
+    // opens "definition.xml".
+    QFileDialog dialog(m_pFrame, QString(), QString::fromStdString(strFileName),
+                       QString::fromStdString(ConvertFileFilter(strFilter)));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!strDefaultExt.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(strDefaultExt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString strChosen = dialog.selectedFiles().front();
     if (strChosen.isEmpty())
         return false;
     strPath = strChosen.toStdString();

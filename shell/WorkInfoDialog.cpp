@@ -38,6 +38,8 @@ CWorkInfoDialog::CWorkInfoDialog(QWidget* pParent) : QWidget(pParent)
     m_pList->setObjectName(QString::number(IDC_LIST));
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Full-row selection; the rest of the list's look (grid lines among it) is the list
+    // control's own.
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setAllColumnsShowFocus(true);
     m_pList->setColumnCount(4);

@@ -43,6 +43,8 @@ public:
     virtual std::string GetHighestNextBatch();
     virtual int SetBatch(const std::string& strBatch, int nInterval);
     virtual std::string GetActiveBatch() { return m_strActiveBatch; }
+    // SetCaughtUp, SetDone and GetMaster are the controller's interface for the devices of an
+    // area; no device of this program calls them yet (without chutes a batch waits for SetDone).
     virtual void SetCaughtUp(int b) { m_bCaughtUp = b; }
     virtual int GetCaughtUp() { return m_bCaughtUp; }
     virtual void SetDone(int b) { m_bDone = b; }

@@ -176,8 +176,8 @@ void CGLFromFilePartSource::Draw(CQoremuView* pView) const
         for (int i = 0; i < 4; ++i)
         {
             glPushMatrix();
-            glTranslatef(m_fLength / 2.0f, 0.4f * m_fHeight * static_cast<float>(i),
-                         m_fWidth / 2.0f);
+            // Centred on the source's position along its length and width.
+            glTranslatef(0.0f, 0.4f * m_fHeight * static_cast<float>(i), 0.0f);
             DrawBoxOnBase(m_fLength, 0.2 * m_fHeight, m_fWidth, 1);
             glPopMatrix();
         }

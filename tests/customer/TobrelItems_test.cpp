@@ -173,6 +173,8 @@ TEST(TobrelItems, PalletStacksRowsLayersAndStopsAtItsLimit)
     EXPECT_NEAR(xs[3], xs[0], 1e-5f); // the fourth starts a row
     EXPECT_NEAR(zs[3] - zs[0], 0.31f, 1e-5f);
     EXPECT_EQ(p.GetTotalQuantity(), 4);
+    // The element's work count is the number of items.
+    EXPECT_EQ(static_cast<CGLElement&>(p).GetWorkCount(), 4);
     EXPECT_FLOAT_EQ(p.GetLoadableHeight(), 10.0f);
     // Without the limit items go on above the height.
     CTobrelPallet tall;

@@ -1160,6 +1160,47 @@ TEST(CMainFrame, ASaveDialogAsksBeforeReplacingTheFileItCompletesTheNameTo)
 
 // A model file of versions 14 to 30 carries the eye its views start with; a newer file carries
 // none, and its first view starts at the document's own initial eye (22.1 m above the origin).
+// An open dialog completes a name typed without extension with its default one: the
+// definition command given "definition_typed" reads "definition_typed.xml".
+TEST(CMainFrame, AnOpenDialogCompletesATypedNameWithItsDefaultExtension)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+
+    const std::filesystem::path definition = TempModelPath("definition_typed.xml");
+    std::ofstream(definition, std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\"?><SimulationMasterInfo><initialize user_name=\"TYPED\"/>"
+           "<file type=\"other\" path=\"x\"/></SimulationMasterInfo>";
+    const QString strTyped =
+        QString::fromStdString((definition.parent_path() / "definition_typed").string());
+    OnNextModal<QFileDialog>(
+        [strTyped](QFileDialog* pDialog)
+        {
+            pDialog->selectFile(strTyped);
+            if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
+                pName->setText(strTyped);
+            // A dialog that looks for the bare name says it is not there: close that and give up.
+            QTimer::singleShot(1000, pDialog,
+                               [pDialog]
+                               {
+                                   if (auto* pBox = qobject_cast<QMessageBox*>(
+                                           QApplication::activeModalWidget()))
+                                       pBox->done(0);
+                                   pDialog->reject();
+                               });
+            QMetaObject::invokeMethod(pDialog, "accept");
+        });
+    pFrame->OnCommand(33647);
+    EXPECT_EQ(pDoc->GetModelName(), "TYPED");
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    std::filesystem::remove(definition);
+}
+
 TEST(CQoremuApp, AViewStartsAtTheEyeItsModelStored)
 {
     AppWithoutNativeDialogs();

@@ -8,6 +8,7 @@
 #include "tests/support/PngWriter.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
@@ -56,22 +57,51 @@ TEST_F(SourceDrawing, FromFileSourceDrawsFourPlatesInColourOne)
     source.SetColor1(1.0f, 0.0f, 0.0f);
     source.SetLength(1.0f);
     source.SetHeight(1.0f);
-    BeginView(0.5, 1.0, false);
+    BeginView(0.0, 1.0, false);
     source.Draw(nullptr);
     glFinish();
     EXPECT_GT(CountOf(0), 200);
-    // Up the middle column: four lit runs (plates 0.2 high, 0.4 apart, from 0.1 up).
+    // Up the column of the source's position: four lit runs (plates 0.2 high, 0.4 apart, from
+    // 0.1 up). Rows run from the top, 32 a metre: the top plate ends at 1.5 m (row 16), the
+    // lowest starts at 0.1 m (row 61).
     const auto a = ReadBackBufferRgb(64, 64);
-    int nRuns = 0;
+    auto lit = [&a](int x, int y) { return a[(static_cast<std::size_t>(y) * 64 + x) * 3] > 120; };
+    int nRuns = 0, nFirstRow = -1, nLastRow = -1;
     bool bLit = false;
     for (int y = 0; y < 64; ++y)
     {
-        const bool b = a[(static_cast<std::size_t>(y) * 64 + 32) * 3] > 120;
+        const bool b = lit(32, y);
         if (b && !bLit)
             ++nRuns;
+        if (b && nFirstRow < 0)
+            nFirstRow = y;
+        if (b)
+            nLastRow = y;
         bLit = b;
     }
     EXPECT_EQ(nRuns, 4);
+    EXPECT_NEAR(nFirstRow, 16, 1);
+    EXPECT_NEAR(nLastRow, 61, 1);
+
+    // From above: the plates (1 m long, 0.5 m wide) stand centred on the position.
+    BeginView(0.0, 0.0, true);
+    source.Draw(nullptr);
+    glFinish();
+    const auto top = ReadBackBufferRgb(64, 64);
+    int nMinX = 64, nMaxX = -1, nMinY = 64, nMaxY = -1;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (top[(static_cast<std::size_t>(y) * 64 + x) * 3] > 120)
+            {
+                nMinX = std::min(nMinX, x);
+                nMaxX = std::max(nMaxX, x);
+                nMinY = std::min(nMinY, y);
+                nMaxY = std::max(nMaxY, y);
+            }
+    EXPECT_NEAR(nMinX, 16, 1);
+    EXPECT_NEAR(nMaxX, 47, 1);
+    EXPECT_NEAR(nMinY, 24, 1);
+    EXPECT_NEAR(nMaxY, 39, 1);
 }
 
 TEST_F(SourceDrawing, RecorderShowsItsModeByTheDiscsOnItsReels)
