@@ -2400,3 +2400,31 @@ TEST(WorkerStyle, AReopenedWorkerStillHoldsItsTerminal)
     EXPECT_EQ(pWorker->GetHasHT(), 1);
     std::filesystem::remove(strPath);
 }
+
+// A load named on the line is fetched from its own cell of a stock: PICKUP_BY_NAME carries it,
+// LOAD_BY_NAME holds it; the worker walks to the rack's point for the load's bay to take it, and
+// the cell no longer lists the load.
+TEST(WorkerLocations, ALoadTakenByNameIsFetchedFromItsOwnCell)
+{
+    for (const bool bLoad : {false, true})
+    {
+        SCells e;
+        CGLBox* pBox = e.Stored("B1", 3, 2);
+        float fx = 0.0f, fy = 0.0f;
+        e.pStock->GetCellInputPoint2(e.pWorker->GetLocalX(), e.pWorker->GetPositionY(), 1, 3, &fx,
+                                     &fy);
+        e.Queue({std::string(bLoad ? "LOAD_BY_NAME" : "PICKUP_BY_NAME") + ", STOCK01, BOX_B1, 0"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle() && e.CellCodes(3, 2).empty(); })) << bLoad;
+        EXPECT_NEAR(e.pWorker->GetLocalX(), fx, 0.01f) << bLoad;
+        EXPECT_NEAR(e.pWorker->GetPositionY(), fy, 0.01f) << bLoad;
+        if (bLoad)
+        {
+            EXPECT_EQ(e.pWorker->GetHeldLoad(), pBox);
+        }
+        else
+        {
+            EXPECT_EQ(Codes(e.pWorker->GetWorkList()), Texts{"B1"});
+        }
+        EXPECT_EQ(pBox->GetParentDevice(), e.pWorker) << bLoad;
+    }
+}
