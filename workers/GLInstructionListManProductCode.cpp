@@ -151,7 +151,7 @@ void StoreReturnRecord(W& w, const CPickingReturnInfo& ret)
 // PICKUP_BY_SYOUHIN_CODE, PICKUP_BY_SYOUHIN_CODE2: the device picks; only when a destination is
 // named the picked loads go to the receiver. Without one they stay where they were picked:
 // taken out of the device they would belong to nobody.
-int ArrivePickupByProduct(W& w, float& /*fTime*/, int& nDone)
+int PickByProduct(W& w, bool bCode2, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     // Only a temporary placement station and an IO section pick by product code.
@@ -183,13 +183,23 @@ int ArrivePickupByProduct(W& w, float& /*fTime*/, int& nDone)
             pDevice->AddBox(p);
         return W::STEP_ERROR;
     }
-    const bool bCode2 = w.GetStatusText(W::TEXT_KEYWORD).starts_with("PICKUP_BY_SYOUHIN_CODE2");
     for (CGLElement* p : picked)
     {
         PreparePicked(w, p, bCode2);
         pReceiver->AddBox(p);
     }
     return Leave(w, nDone);
+}
+
+int ArrivePickupByProduct(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickByProduct(w, false, nDone);
+}
+
+// The CODE2 form also gives each picked load the line's case barcode.
+int ArrivePickupByProduct2(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickByProduct(w, true, nDone);
 }
 
 // ---- PICKUP_BY_SYOUHIN_CODE3 ----
@@ -550,9 +560,10 @@ int TakeLoadByName(W& w, bool bHold, int& nDone)
     CGLElement* pHolder = pLoad->GetParentDevice();
     if (pHolder == pReceiver)
         return Leave(w, nDone); // it is there already
+    // A full hand refuses: the load in it would be dropped.
     const bool bTaken = pReceiver != &w ? pReceiver->AddBox(pLoad) != 0
-                        : bHold          ? w.GiveLoad(pLoad, 1) != 0
-                                         : w.AddBox(pLoad) != 0;
+                        : bHold ? w.GetHeldLoad() == nullptr && w.GiveLoad(pLoad, 1) != 0
+                                : w.AddBox(pLoad) != 0;
     if (!bTaken)
     {
         if (pLoad->GetParentDevice() != pHolder)
@@ -883,9 +894,10 @@ void AddProductCodeStartRows(CWorkerStartTable& t)
 
 void AddProductCodeArrivalRows(CWorkerArrivalTable& t)
 {
-    for (const char* psz : {"PICKUP_BY_SYOUHIN_CODE", "PICKUP_BY_SYOUHIN_CODE_WITH_TIME_LOG",
-                            "PICKUP_BY_SYOUHIN_CODE2", "PICKUP_BY_SYOUHIN_CODE2_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupByProduct;
+    t["PICKUP_BY_SYOUHIN_CODE"] = &ArrivePickupByProduct;
+    t["PICKUP_BY_SYOUHIN_CODE_WITH_TIME_LOG"] = &ArrivePickupByProduct;
+    t["PICKUP_BY_SYOUHIN_CODE2"] = &ArrivePickupByProduct2;
+    t["PICKUP_BY_SYOUHIN_CODE2_WITH_TIME_LOG"] = &ArrivePickupByProduct2;
     t["PICKUP_BY_SYOUHIN_CODE3"] = &ArrivePickupByProduct3;
     t["PICKUP_BY_SYOUHIN_CODE3_WITH_TIME_LOG"] = &ArrivePickupByProduct3;
     t["PICKUP_BY_NAME"] = &ArrivePickupByName;
