@@ -22,8 +22,8 @@
 
 namespace
 {
-// Versions of the worker's record: each added (or moved) what its line says. 3 changed nothing
-// this record reads.
+// Versions of the worker's record: each added (or moved) what its line says; 3 added the text
+// after the fork settings.
 enum : int
 {
     WORKER_V1 = 1,                    // the base items: form word, state, scale, times, arm, wait
@@ -233,7 +233,8 @@ void CGLInstructionListMan::Serialize(CArchive& ar)
         ar.Field(m_fHandHeight);
         ar.Field(m_fForkPalletTransferSpeed);
         ar.Field(m_fForkTransfer);
-        if (nVer < WORKER_V62_TEXTS_IN_SLOTS)
+        // The text after the fork settings came with version 3.
+        if (nVer > WORKER_V2_FORK && nVer < WORKER_V62_TEXTS_IN_SLOTS)
             SerializeLegacyTexts(ar, nVer, {46});
     }
     if (nVer >= WORKER_V4_VIA_POINT)

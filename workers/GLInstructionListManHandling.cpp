@@ -343,7 +343,9 @@ CGLElement* FindContainer(CGLElement* pDevice, const std::string& strCode)
     return pHeld != nullptr && pHeld->GetBarCode() == strCode ? pHeld : nullptr;
 }
 
-int ArrivePickupContents(W& w, float& /*fTime*/, int& nDone)
+// The item out of its container on the device: among the carried loads, or (bHold) into the
+// worker's hand.
+int TakeContents(W& w, bool bHold, int& nDone)
 {
     CGLElement* pContainer = FindContainer(w.GetTargetDevice(), w.GetStatusText(53));
     if (pContainer == nullptr)
@@ -354,7 +356,7 @@ int ArrivePickupContents(W& w, float& /*fTime*/, int& nDone)
     CGLElement* pItem = TakeByBarCode(pContainer, w.GetStatusText(52));
     if (pItem == nullptr)
         return W::STEP_ERROR;
-    if (Contains(w.GetStatusText(W::TEXT_KEYWORD), "LOAD"))
+    if (bHold)
     {
         if (!w.TakeInHand(pItem))
         {
@@ -370,6 +372,16 @@ int ArrivePickupContents(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     }
     return Leave(w, nDone);
+}
+
+int ArrivePickupContents(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeContents(w, false, nDone);
+}
+
+int ArriveLoadContents(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeContents(w, true, nDone);
 }
 
 int ArrivePickupBara(W& w, float& /*fTime*/, int& nDone)
@@ -1742,9 +1754,10 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2_WITH_TIME_LOG"] = &ArrivePickupAllToChild2;
     for (const char* psz :
          {"PICKUP_CONTENTS_BY_BARCODE", "PICKUP_CONTENTS_BY_BARCODE_WITH_TIME_LOG",
-          "PICKUP_CONTENTS_BY_BARCODE2", "PICKUP_CONTENTS_BY_BARCODE2_WITH_TIME_LOG",
-          "LOAD_CONTENTS_BY_BARCODE", "LOAD_CONTENTS_BY_BARCODE_WITH_TIME_LOG"})
+          "PICKUP_CONTENTS_BY_BARCODE2", "PICKUP_CONTENTS_BY_BARCODE2_WITH_TIME_LOG"})
         t[psz] = &ArrivePickupContents;
+    t["LOAD_CONTENTS_BY_BARCODE"] = &ArriveLoadContents;
+    t["LOAD_CONTENTS_BY_BARCODE_WITH_TIME_LOG"] = &ArriveLoadContents;
     t["PICKUP_BARA_BY_BARCODE"] = &ArrivePickupBara;
     t["PICKUP_BARA_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupBara;
     t["PICKUP_CONTENTS_BY_SYOUHIN_CODE"] = &ArrivePickupContentsByProduct;

@@ -9,6 +9,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
@@ -150,7 +151,7 @@ void StoreReturnRecord(W& w, const CPickingReturnInfo& ret)
 // PICKUP_BY_SYOUHIN_CODE, PICKUP_BY_SYOUHIN_CODE2: the device picks; only when a destination is
 // named the picked loads go to the receiver. Without one they stay where they were picked:
 // taken out of the device they would belong to nobody.
-int ArrivePickupByProduct(W& w, float& /*fTime*/, int& nDone)
+int PickByProduct(W& w, bool bCode2, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     // Only a temporary placement station and an IO section pick by product code.
@@ -182,13 +183,23 @@ int ArrivePickupByProduct(W& w, float& /*fTime*/, int& nDone)
             pDevice->AddBox(p);
         return W::STEP_ERROR;
     }
-    const bool bCode2 = w.GetStatusText(W::TEXT_KEYWORD).starts_with("PICKUP_BY_SYOUHIN_CODE2");
     for (CGLElement* p : picked)
     {
         PreparePicked(w, p, bCode2);
         pReceiver->AddBox(p);
     }
     return Leave(w, nDone);
+}
+
+int ArrivePickupByProduct(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickByProduct(w, false, nDone);
+}
+
+// The CODE2 form also gives each picked load the line's case barcode.
+int ArrivePickupByProduct2(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickByProduct(w, true, nDone);
 }
 
 // ---- PICKUP_BY_SYOUHIN_CODE3 ----
@@ -494,68 +505,83 @@ int StartPickupByName(W& w, CMessage& line, int& nStarted)
         }
         if (nBank == 0 && nBay == 0 && nLevel == 0)
             return W::LINE_FAILED;
-        w.StartMoveToDevice(0, &line, pDevice, std::string(), 0, pLoad, nBank, nBay, nLevel);
+        // The walk goes to the cell, on the side a load is taken from; the load keeps its cell.
+        w.StartMoveToDevice(1, &line, pDevice, std::string(), 1, nullptr, nBank, nBay, nLevel);
         return Started(nStarted);
     }
     w.StartMoveToDevice(0, &line, pDevice, "OUTPOS", 0, nullptr, 0, 0, 0);
     return Started(nStarted);
 }
 
-// Takes the load out of its parent's lists; the list it was in (0 none, 1, 2) is answered.
-int DetachFromParent(CGLElement* pLoad, CGLElement*& pParent)
+// The load leaves the holder it was taken from: the holder's lists and hand, and for a rack the
+// cell that listed it (an emptied cell of the stock is reported as emptied).
+void LeaveHolder(W& w, CGLElement* pLoad, CGLElement* pHolder)
 {
-    pParent = pLoad->GetParentDevice();
-    if (pParent == nullptr)
-        return 0;
-    int nList = 0;
-    for (int k : {1, 2})
+    if (pHolder == nullptr)
+        return;
+    if (auto* pRack = dynamic_cast<CGLRack*>(pHolder))
     {
-        CElementList& list = k == 1 ? pParent->GetWorkList() : pParent->GetWorkList2();
-        const auto it = std::find(list.begin(), list.end(), pLoad);
-        if (it != list.end())
+        const int nBay = pLoad->GetBay(), nLevel = pLoad->GetLevel();
+        pRack->RemoveLoadFromCell(pLoad);
+        pRack->RemoveFromWorkList(pLoad);
+        const CElementList* pCell = pRack->GetCellList(nBay, nLevel);
+        if (auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
+            pStock != nullptr && (pCell == nullptr || pCell->empty()))
+            pStock->CellEmptied(pRack->GetBank(), nBay, nLevel);
+    }
+    for (CElementList* pList : {&pHolder->GetWorkList(), &pHolder->GetWorkList2()})
+        if (const auto it = std::find(pList->begin(), pList->end(), pLoad); it != pList->end())
         {
-            list.erase(it);
-            nList = k;
+            pList->erase(it);
             break;
         }
-    }
-    pParent->ForgetHeldObject(pLoad);
-    pLoad->SetParentLink(nullptr);
-    return nList;
+    pHolder->ForgetHeldObject(pLoad);
 }
 
-int ArrivePickupByName(W& w, float& /*fTime*/, int& nDone)
+// The load named on the line goes to the receiver at the line's level, else into the worker's
+// carried loads (bHold: into its hand). It is offered while its holder still keeps it, so that
+// a refused load stays where it was, in its place, and the handler runs again on the next
+// sub-step; a taken one then leaves its holder.
+int TakeLoadByName(W& w, bool bHold, int& nDone)
 {
     CGLElement* pLoad = w.GetChosenElement();
     if (pLoad == nullptr)
         return W::STEP_ERROR;
-    CGLElement* pParent = nullptr;
-    const int nList = DetachFromParent(pLoad, pParent);
-    bool bTaken = false;
+    CGLElement* pReceiver = &w;
     if (w.GetToChildLevel() > 0)
     {
-        CGLElement* pReceiver = w.FindWork(w.GetToChildLevel(), std::string(), 0, 0);
+        pReceiver = w.FindWork(w.GetToChildLevel(), std::string(), 0, 0);
         if (pReceiver == nullptr || pReceiver == &w)
         {
-            if (pParent != nullptr)
-                (nList == 2 ? pParent->GetWorkList2() : pParent->GetWorkList()).push_back(pLoad);
-            pLoad->SetParentLink(pParent);
             w.SetChosenElement(nullptr);
             return W::STEP_ERROR;
         }
-        bTaken = pReceiver->AddBox(pLoad) != 0;
     }
-    else if (w.GetStatusText(W::TEXT_KEYWORD).starts_with("LOAD"))
-        bTaken = w.GiveLoad(pLoad, 1) != 0;
-    else
-        bTaken = w.AddBox(pLoad) != 0;
-    if (bTaken)
-        return Leave(w, nDone);
-    // Refused: back to where it was; the handler runs again on the next sub-step.
-    if (pParent != nullptr)
-        (nList == 2 ? pParent->GetWorkList2() : pParent->GetWorkList()).push_back(pLoad);
-    pLoad->SetParentLink(pParent);
-    return W::STEP_END_TICK;
+    CGLElement* pHolder = pLoad->GetParentDevice();
+    if (pHolder == pReceiver)
+        return Leave(w, nDone); // it is there already
+    // A full hand refuses: the load in it would be dropped.
+    const bool bTaken = pReceiver != &w ? pReceiver->AddBox(pLoad) != 0
+                        : bHold ? w.GetHeldLoad() == nullptr && w.GiveLoad(pLoad, 1) != 0
+                                : w.AddBox(pLoad) != 0;
+    if (!bTaken)
+    {
+        if (pLoad->GetParentDevice() != pHolder)
+            pLoad->SetParentLink(pHolder);
+        return W::STEP_END_TICK;
+    }
+    LeaveHolder(w, pLoad, pHolder);
+    return Leave(w, nDone);
+}
+
+int ArrivePickupByName(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeLoadByName(w, false, nDone);
+}
+
+int ArriveLoadByName(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeLoadByName(w, true, nDone);
 }
 
 // ---- DELIVER_BY_SYOUHIN_CODE ----
@@ -868,14 +894,16 @@ void AddProductCodeStartRows(CWorkerStartTable& t)
 
 void AddProductCodeArrivalRows(CWorkerArrivalTable& t)
 {
-    for (const char* psz : {"PICKUP_BY_SYOUHIN_CODE", "PICKUP_BY_SYOUHIN_CODE_WITH_TIME_LOG",
-                            "PICKUP_BY_SYOUHIN_CODE2", "PICKUP_BY_SYOUHIN_CODE2_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupByProduct;
+    t["PICKUP_BY_SYOUHIN_CODE"] = &ArrivePickupByProduct;
+    t["PICKUP_BY_SYOUHIN_CODE_WITH_TIME_LOG"] = &ArrivePickupByProduct;
+    t["PICKUP_BY_SYOUHIN_CODE2"] = &ArrivePickupByProduct2;
+    t["PICKUP_BY_SYOUHIN_CODE2_WITH_TIME_LOG"] = &ArrivePickupByProduct2;
     t["PICKUP_BY_SYOUHIN_CODE3"] = &ArrivePickupByProduct3;
     t["PICKUP_BY_SYOUHIN_CODE3_WITH_TIME_LOG"] = &ArrivePickupByProduct3;
-    for (const char* psz : {"PICKUP_BY_NAME", "PICKUP_BY_NAME_WITH_TIME_LOG", "LOAD_BY_NAME",
-                            "LOAD_BY_NAME_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupByName;
+    t["PICKUP_BY_NAME"] = &ArrivePickupByName;
+    t["PICKUP_BY_NAME_WITH_TIME_LOG"] = &ArrivePickupByName;
+    t["LOAD_BY_NAME"] = &ArriveLoadByName;
+    t["LOAD_BY_NAME_WITH_TIME_LOG"] = &ArriveLoadByName;
     t["DELIVER_BY_SYOUHIN_CODE"] = &ArriveDeliverByProduct;
     t["DELIVER_BY_SYOUHIN_CODE_WITH_TIME_LOG"] = &ArriveDeliverByProduct;
 }

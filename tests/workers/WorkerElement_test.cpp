@@ -341,6 +341,28 @@ TEST(WorkerElement, OlderRecordsMoveTheirTextsIntoTheSlots)
     }
 }
 
+// The text after the fork settings came with version 3: a version-2 record goes from its fork
+// settings straight to the pending lines.
+TEST(WorkerElement, TheTextAfterTheForkSettingsComesWithVersionThree)
+{
+    CGLInstructionListMan w;
+    w.SetStatusText(46, "after-fork");
+    const std::string strText = "after-fork";
+    for (const auto& [nVersion, bHeld] : {std::pair{2, false}, std::pair{3, true}})
+    {
+        const std::vector<std::uint8_t> bytes = Store(w, nVersion);
+        EXPECT_EQ(std::search(bytes.begin(), bytes.end(), strText.begin(), strText.end()) !=
+                      bytes.end(),
+                  bHeld)
+            << nVersion;
+        CArchive in(bytes);
+        CGLInstructionListMan copy;
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u) << nVersion;
+        EXPECT_EQ(copy.GetStatusText(46), bHeld ? strText : "") << nVersion;
+    }
+}
+
 // From version 10 to 43 a dropped word stands between the home manager and the step flags;
 // the picking capacity comes right before the home manager in every form that has both.
 TEST(WorkerElement, TheDroppedStepWordStandsRightBeforeTheStepFlags)

@@ -2400,3 +2400,47 @@ TEST(WorkerStyle, AReopenedWorkerStillHoldsItsTerminal)
     EXPECT_EQ(pWorker->GetHasHT(), 1);
     std::filesystem::remove(strPath);
 }
+
+// A load named on the line is fetched from its own cell of a stock: PICKUP_BY_NAME carries it,
+// LOAD_BY_NAME holds it; the worker walks to the rack's point for the load's bay to take it, and
+// the cell no longer lists the load. A refused load stays where it was.
+TEST(WorkerLocations, ALoadTakenByNameIsFetchedFromItsOwnCell)
+{
+    for (const bool bLoad : {false, true})
+    {
+        SCells e;
+        CGLBox* pBox = e.Stored("B1", 3, 2);
+        float fx = 0.0f, fy = 0.0f;
+        e.pStock->GetCellInputPoint2(e.pWorker->GetLocalX(), e.pWorker->GetPositionY(), 1, 3, &fx,
+                                     &fy);
+        e.Queue({std::string(bLoad ? "LOAD_BY_NAME" : "PICKUP_BY_NAME") + ", STOCK01, BOX_B1, 0"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle() && e.CellCodes(3, 2).empty(); })) << bLoad;
+        EXPECT_NEAR(e.pWorker->GetLocalX(), fx, 0.01f) << bLoad;
+        EXPECT_NEAR(e.pWorker->GetPositionY(), fy, 0.01f) << bLoad;
+        if (bLoad)
+        {
+            EXPECT_EQ(e.pWorker->GetHeldLoad(), pBox);
+        }
+        else
+        {
+            EXPECT_EQ(Codes(e.pWorker->GetWorkList()), Texts{"B1"});
+        }
+        EXPECT_EQ(pBox->GetParentDevice(), e.pWorker) << bLoad;
+    }
+
+    // A full hand refuses the load: it stays in its cell, the load in hand stays there, and the
+    // worker waits at the cell.
+    SCells f;
+    CGLBox* pBox = f.Stored("B1", 3, 2);
+    CGLElement* pHolder = pBox->GetParentDevice();
+    CGLBox* pHeld = f.Box("H");
+    ASSERT_TRUE(f.pWorker->TakeInHand(pHeld));
+    f.Queue({"LOAD_BY_NAME, STOCK01, BOX_B1, 0"});
+    ASSERT_TRUE(f.RunUntil([&] { return f.pWorker->GetState() == W::ILM_STATE_ARRIVED; }));
+    for (int i = 0; i < 5; ++i)
+        f.Step();
+    EXPECT_EQ(f.pWorker->GetState(), W::ILM_STATE_ARRIVED);
+    EXPECT_EQ(f.CellCodes(3, 2), Texts{"B1"});
+    EXPECT_EQ(pBox->GetParentDevice(), pHolder);
+    EXPECT_EQ(f.pWorker->GetHeldLoad(), pHeld);
+}
