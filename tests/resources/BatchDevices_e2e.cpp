@@ -417,10 +417,10 @@ TEST(BatchDevices, ADeletedDeviceLeavesNoLinkOnTheConveyorsAroundIt)
     }
 }
 
-// A schedule manager placed in a model keeps its default file name and reads nothing: a
+// A schedule manager made in a model keeps its default file name and reads nothing: a
 // ScheduleData.csv lying where a relative name would lead does not move the start date; the
 // rows come with the model, or from a reload of the manager.
-TEST(BatchDevices, APlacedScheduleManagerReadsNoScheduleUntilReloaded)
+TEST(BatchDevices, ANewScheduleManagerReadsNoScheduleUntilReloaded)
 {
     const std::filesystem::path file =
         std::filesystem::path(qpath::GetProgramFolder()) / "ScheduleData.csv";
@@ -433,8 +433,9 @@ TEST(BatchDevices, APlacedScheduleManagerReadsNoScheduleUntilReloaded)
     std::ofstream(file) << "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n";
     CQoremuDoc doc;
     const CDateTime start = doc.GetStartDate();
-    auto* pManager = dynamic_cast<CGLBatchDeviceManager*>(
-        doc.PlaceElementOfClass("CGLBatchDeviceManager", "BATCH_DEVICE_MANAGER_"));
+    CModelBuilder b(doc, 8.0, 8.0);
+    auto* pManager = b.CreateAs<CGLBatchDeviceManager>("CGLBatchDeviceManager",
+                                                       "BATCH_DEVICE_MANAGER_", 0.0f, 0.0f);
     ASSERT_NE(pManager, nullptr);
     EXPECT_EQ(pManager->GetDataFileName(), "ScheduleData.csv");
     EXPECT_TRUE(pManager->GetRows().empty());
