@@ -80,6 +80,7 @@ void PlaceSection(CGLElement& section, float x, float z, float y, const std::str
                   int nId, CElementDocServices* pDocument, CGLElement* pOwner)
 {
     section.SetPosition(x, z, y);
+    section.m_fRoomLength = section.GetWidth(); // the action time: its width when it is made
     section.m_nId = nId;
     section.m_strName = strName;
     section.m_pDocument = pDocument;
