@@ -245,6 +245,18 @@ TEST(WorkerElement, RecordRoundTripKeepsTheWorker)
     ASSERT_EQ(copy.GetPendingLines().size(), 2u);
     EXPECT_EQ(copy.GetPendingLines().back()->GetCommand(), "DELIVER");
     EXPECT_EQ(copy.GetAnswerNames(), std::deque<std::string>({"@Device", "@Location"}));
+    {
+        // The answer the worker waited for when it was saved fills the names it saved.
+        CGLInstructionListMan stock(0.0f, 0.0f, 0.0f, "STOCK_1", 9, nullptr);
+        CGLInstructionListMan reader;
+        CArchive again(out.GetBuffer());
+        std::unique_ptr<CObject> pAgain(again.ReadObject(nullptr));
+        reader.Serialize(again);
+        EXPECT_TRUE(reader.ReceiveText(&stock, "STOCK_1"));
+        EXPECT_EQ(reader.GetVariables().GetString("@Device"), "STOCK_1");
+        EXPECT_EQ(reader.GetAnswerNames(), std::deque<std::string>({"@Location"}));
+        EXPECT_EQ(reader.GetWorkState(), CGLInstructionListMan::ILM_STATE_IDLE);
+    }
     ASSERT_NE(copy.GetResearchParam().m_pLine, nullptr);
     EXPECT_EQ(copy.GetResearchParam().m_pLine->GetCommand(), "GOTO");
     EXPECT_EQ(copy.GetResearchParam().m_nBay, 4);
