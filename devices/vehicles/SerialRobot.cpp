@@ -362,7 +362,8 @@ void CGLCommRobot::TakePlacement(const robotlink::SPositionRecord& record)
 
 bool CGLCommRobot::IsPickReady() const
 {
-    return CGLRobot2::IsPickReady() && (m_nLinkMode != 0 || !m_Positions.empty());
+    // Only link mode 1 works without positions; another mode waits for a position record.
+    return CGLRobot2::IsPickReady() && (m_nLinkMode == 1 || !m_Positions.empty());
 }
 
 bool CGLCommRobot::IsNextPickReady() const
