@@ -219,7 +219,7 @@ int CGLCommRobot::ResetForRun()
 {
     m_nProtocolState = '4';
     m_Positions.clear();
-    m_strBuffer.clear();
+    m_strBuffer.clear(); // the rest of a record cut by the reset would spoil the next one
     return CGLRobot2::ResetForRun();
 }
 
