@@ -509,6 +509,19 @@ int CGLPallet::CountPackPieces(int bAll)
     return n;
 }
 
+int CGLPallet::CountInnerPacks()
+{
+    int n = m_nForm == 2 ? 1 : 0;
+    for (CGLElement* p : m_WorkList)
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+            n += pCarton->CountInnerPacks();
+        else if (auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(p))
+            n += pCarrier->CountInnerPacks();
+        else if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
+            n += pPallet->CountInnerPacks();
+    return n;
+}
+
 int CGLPallet::CountPieces()
 {
     int n = 0;

@@ -429,6 +429,22 @@ TEST_F(PalletTest, AChildsPointTurnsWithTheConveyorCarryingThePallet)
     conv.m_WorkList.clear();
 }
 
+// A case (Form 2) is an inner pack itself; any other form counts only the inner packs it carries.
+TEST_F(PalletTest, InnerPacksOfACaseCountTheCaseAndWhatItCarries)
+{
+    for (const auto& [nForm, nExpected] : {std::pair{2, 2}, std::pair{0, 1}})
+    {
+        SCOPED_TRACE(nForm);
+        CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetForm(nForm);
+        auto* pCarton = AddTo<CGLBoxOfCarton>(m_doc, "BOX_OF_CARTON_");
+        pCarton->SetSize(0.3f, 0.3f, 0.2f);
+        pCarton->SetPackUnit("INNER");
+        ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+        EXPECT_EQ(pPallet->CountInnerPacks(), nExpected);
+    }
+}
+
 TEST_F(PalletTest, ResetEmptiesThePalletAndRemovesItsChildren)
 {
     m_pPallet->SetCompactOnRemoval(0);
