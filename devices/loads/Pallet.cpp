@@ -308,6 +308,9 @@ void AddCraneSectionPopup(CBASEWork& pallet, CPopupMenu& menu)
 
 void CGLPallet::ShowContextMenu()
 {
+    // A holder that shows the menu for its loads itself answers for the pallet.
+    if (m_pParentDevice != nullptr && m_pParentDevice->ContainsLoad(this) != 0)
+        return;
     TrackElementMenu(IsOnCrane(*this) ? 0 : 1, 461, this);
 }
 
