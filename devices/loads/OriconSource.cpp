@@ -79,9 +79,9 @@ void CGLOriconSource::InitializeElement()
 
 void CGLOriconSource::UpdateOutletOffset()
 {
-    m_fDXFPositionX = 0.0f;
-    m_fDXFPositionZ = m_fHeight / 2.0f;
-    m_fDXFPositionY = 0.0f;
+    m_fOriginX = 0.0f;
+    m_fOriginZ = m_fHeight / 2.0f;
+    m_fOriginY = 0.0f;
 }
 
 void CGLOriconSource::SetPickingPattern(std::unique_ptr<CPickingPatternInfo> pPattern)

@@ -79,9 +79,10 @@ void CGLPalletOfBaraSource::InitializeElement()
     SetColor1(0.2f, 0.2f, 0.7f);
     SetColor2(0.8f, 0.8f, 0.8f);
     SetColor3(0.5f, 0.5f, 0.5f);
-    m_fDXFPositionX = m_fSourceLength / 2.0f;
-    m_fDXFPositionZ = m_fSourceHeight / 2.0f;
-    m_fDXFPositionY = m_fSourceWidth / 2.0f;
+    // The source's world position is the middle of its stand.
+    m_fOriginX = m_fSourceLength / 2.0f;
+    m_fOriginZ = m_fSourceHeight / 2.0f;
+    m_fOriginY = m_fSourceWidth / 2.0f;
     LoadTypeDefaults(this);
 }
 

@@ -44,7 +44,7 @@ CStringArray* BuildOrderLine(const COrderInfo& info, const std::string& strList,
     t[LINE_DESTINATION] = order.m_strDestination;
     t[LINE_ASSORT] = order.m_strAssortCode;
     t[LINE_TRACE] = order.m_strTraceCode;
-    t[LINE_OPTION] = order.m_strOption;
+    t[LINE_OPTION] = order.m_strOption; // an order record holds no second option text to prefer
     t[LINE_ROUTE] = order.m_strRoute;
     t[SOURCE_ORDERS_LINE_PRODUCT] = order.m_strProductID;
     t[LINE_UNIT] = GetPackUnitText(order.m_nStyle);
