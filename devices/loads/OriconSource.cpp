@@ -1,5 +1,6 @@
 #include "devices/loads/OriconSource.h"
 
+#include "control/GLInTrack.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Oricon.h"
@@ -192,7 +193,7 @@ int CGLOriconSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_bBatchOperation && m_BatchList.size() > 2)
         TakeBatchTriple(pContainer);
     if (bOrders && ApplyOrderLine(pContainer, m_OrderLines, this))
-        NotifyConnectedOrderSchedulers(this);
+        NotifyConnectedInTracks(this); // its in-tracks and order schedulers alike
     SendJobRequest("JobRequestConnect1", this, pContainer, 0, std::string(), false);
     return 1;
 }

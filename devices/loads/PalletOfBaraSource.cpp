@@ -1,5 +1,6 @@
 #include "devices/loads/PalletOfBaraSource.h"
 
+#include "control/GLInTrack.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
@@ -196,7 +197,7 @@ int CGLPalletOfBaraSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     m_pDocument->AddElement(pLoad);
     m_fElapsed = 0.0f;
     if (bOrders && ApplyOrderLine(pLoad, m_OrderLines, this))
-        NotifyConnectedOrderSchedulers(this);
+        NotifyConnectedInTracks(this); // its in-tracks and order schedulers alike
     return 1;
 }
 

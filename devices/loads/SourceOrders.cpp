@@ -128,8 +128,13 @@ bool ApplyOrderLine(CGLElement* pLoad, CObList& lines, CGLElement* pSource)
 
 void NotifyConnectedOrderSchedulers(CGLElement* pSource)
 {
+    // Plain in-tracks are told through NotifyConnectedInTracks; a scheduler handing over its
+    // next file may change the connections, so a copy is walked.
     const std::string& strName = ControlConnectName(1);
+    CElementList schedulers;
     for (CConnectionPos pos = FindIncomingConnection(pSource, strName); pos;)
-        if (auto* pInTrack = dynamic_cast<CGLInTrack*>(GetNextConnection(strName, pos)))
-            pInTrack->AdvanceSchedule(pSource); // in-tracks and order schedulers alike
+        if (auto* p = dynamic_cast<CGLOrderScheduler*>(GetNextConnection(strName, pos)))
+            schedulers.push_back(p);
+    for (CGLElement* p : schedulers)
+        static_cast<CGLOrderScheduler*>(p)->AdvanceSchedule(pSource);
 }
