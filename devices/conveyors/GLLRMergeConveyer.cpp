@@ -253,6 +253,45 @@ void CGLLRMergeConveyer::AddClassProperties(CPropertyList& list)
                     &L::SetLogChildElementCount);
 }
 
+void CGLLRMergeConveyer::GetStandardProperties(CPropertyList& list)
+{
+    using L = CGLLRMergeConveyer;
+    using E = CGLElement;
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "BarCode", "Color3"})
+        RemovePropertyByName(list, psz);
+    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
+    if (NamesLengthsByPorts())
+    {
+        AddLengthProperty(dim, "OutputLength", &L::GetOutletLength, &L::SetOutletLength);
+        AddLengthProperty(dim, "InputLength", &L::GetMainInletLength, &L::SetMainInletLength);
+        AddLengthProperty(dim, "InputLength_2", &L::GetBranchInletLength,
+                          &L::SetBranchInletLength);
+        AddLengthProperty(dim, "Height", &E::GetHeight, &E::SetHeight);
+        AddLengthProperty(dim, "Width", &E::GetWidth, &E::SetWidth);
+    }
+    else
+    {
+        AddLengthProperty(dim, "Length", &L::GetMainInletLength, &L::SetMainInletLength);
+        AddLengthProperty(dim, "Length_2", &L::GetBranchInletLength, &L::SetBranchInletLength);
+        AddLengthProperty(dim, "Height", &E::GetHeight, &E::SetHeight);
+        AddLengthProperty(dim, "Width", &E::GetWidth, &E::SetWidth);
+        AddLengthProperty(dim, "BranchLength", &L::GetOutletLength, &L::SetOutletLength);
+    }
+    AddLengthProperty(list, "R_StopPosition", &L::GetMainStopPosition, &L::SetMainStopPosition);
+    AddLengthProperty(list, "L_StopPosition", &L::GetBranchStopPosition,
+                      &L::SetBranchStopPosition);
+    AddLengthProperty(list, "R_SensorPosition", &L::GetMainSensorPosition,
+                      &L::SetMainSensorPosition);
+    AddLengthProperty(list, "L_SensorPosition", &L::GetBranchSensorPosition,
+                      &L::SetBranchSensorPosition);
+    AddFloatProperty(list, "Angle", &L::GetBranchAngle2, &L::SetBranchAngle2);
+    AddIntProperty(list, "Form2", &L::GetForm2, &L::SetForm2, "Form");
+    AddIntProperty(list, "Form3", &L::GetForm3, &L::SetForm3, "Form2");
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddBoolProperty(list, "Legs", &L::GetLegs, &L::SetLegs);
+}
+
 // ---- Type defaults ----
 
 void CGLLRMergeConveyer::ExchangeProfileDefaults(int bWrite)

@@ -22,6 +22,9 @@ public:
     void Serialize(CArchive& ar) override;
     int GetShapeKind() override { return 0; }
     void AddClassProperties(CPropertyList& list) override;
+    // The parameter file's list: the three lengths under "Dimention", then the stop and sensor
+    // points (as lengths), the angle, the forms, Arrow and Legs.
+    void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override; // section "LR_MergeConveyer"
     void OnParametersChanged() override;
     float GetBranchAngle2() override { return m_fAngle; }
