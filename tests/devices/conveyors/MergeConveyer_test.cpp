@@ -340,6 +340,24 @@ TEST(CGLMergeConveyer, PlcDriveAndOutputs)
     EXPECT_TRUE(model.m_pSink->m_Arrived.empty()); // the outlet stands
 }
 
+// With the PLC drive on, the inlet heads are served in passes, each with the outlet's room as
+// it stands: a load that follows one across the merge point in the same step is held behind it.
+TEST(CGLMergeConveyer, PlcDriveServesEachPassWithTheOutletRoomAsItIsThen)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.m_nControlWord = 1u | 0x100u | 0x10000u; // PLC drive, start and motor on
+    m.m_fSpeed = 400.0f;                         // far beyond the merge point in one step
+    CTestLoad* pFirst = model.Place(0, "A", 0.9f, 0.2f);
+    CTestLoad* pSecond = model.Place(0, "A2", 0.6f, 0.2f);
+    model.Step();
+    ASSERT_EQ(m.m_WorkList2.size(), 1u);
+    EXPECT_EQ(m.m_WorkList2.front(), pFirst);
+    ASSERT_EQ(m.m_WorkList.size(), 1u);
+    // Its front stops a gap short of the rear of the load now on the outlet (0.8).
+    EXPECT_NEAR(pSecond->GetLocalX(), 0.8f - 0.03f - 0.1f, 1e-5f);
+}
+
 TEST(CGLMergeConveyer, RecordsAtEveryVersion)
 {
     // The newest record round trips.
