@@ -466,6 +466,7 @@ int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
                                     pLoad->GetBarCode() + ".",
                                 0, 1, this);
+    OnAccepted(pLoad); // announced while the load still stands where its sender left it
     pLoad->SetPositionXY(0.0f, 0.0f);
     pLoad->SetParentDevice(this);
     pLoad->SetPlacedDevice(0);
@@ -478,7 +479,6 @@ int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
     list.push_back(pLoad);
     if (IsOneAtATime() || (fHalf > SensorPoint(k) && QueuesAtSensor()))
         JoinMergeQueue(k, pLoad);
-    OnAccepted(pLoad);
     ReportEvent("ConditionChange", nullptr);
     return 1;
 }
