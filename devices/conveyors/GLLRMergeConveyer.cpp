@@ -265,8 +265,7 @@ void CGLLRMergeConveyer::GetStandardProperties(CPropertyList& list)
     {
         AddLengthProperty(dim, "OutputLength", &L::GetOutletLength, &L::SetOutletLength);
         AddLengthProperty(dim, "InputLength", &L::GetMainInletLength, &L::SetMainInletLength);
-        AddLengthProperty(dim, "InputLength_2", &L::GetBranchInletLength,
-                          &L::SetBranchInletLength);
+        AddLengthProperty(dim, "InputLength_2", &L::GetBranchInletLength, &L::SetBranchInletLength);
         AddLengthProperty(dim, "Height", &E::GetHeight, &E::SetHeight);
         AddLengthProperty(dim, "Width", &E::GetWidth, &E::SetWidth);
     }
@@ -279,8 +278,7 @@ void CGLLRMergeConveyer::GetStandardProperties(CPropertyList& list)
         AddLengthProperty(dim, "BranchLength", &L::GetOutletLength, &L::SetOutletLength);
     }
     AddLengthProperty(list, "R_StopPosition", &L::GetMainStopPosition, &L::SetMainStopPosition);
-    AddLengthProperty(list, "L_StopPosition", &L::GetBranchStopPosition,
-                      &L::SetBranchStopPosition);
+    AddLengthProperty(list, "L_StopPosition", &L::GetBranchStopPosition, &L::SetBranchStopPosition);
     AddLengthProperty(list, "R_SensorPosition", &L::GetMainSensorPosition,
                       &L::SetMainSensorPosition);
     AddLengthProperty(list, "L_SensorPosition", &L::GetBranchSensorPosition,

@@ -347,7 +347,7 @@ TEST(CGLMergeConveyer, PlcDriveServesEachPassWithTheOutletRoomAsItIsThen)
     CMergeModel model;
     CGLMergeConveyer& m = *model.m_pMerge;
     m.m_nControlWord = 1u | 0x100u | 0x10000u; // PLC drive, start and motor on
-    m.m_fSpeed = 400.0f;                         // far beyond the merge point in one step
+    m.m_fSpeed = 400.0f;                       // far beyond the merge point in one step
     CTestLoad* pFirst = model.Place(0, "A", 0.9f, 0.2f);
     CTestLoad* pSecond = model.Place(0, "A2", 0.6f, 0.2f);
     model.Step();

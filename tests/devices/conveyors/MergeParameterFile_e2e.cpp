@@ -82,9 +82,8 @@ TEST(MergeParameterFile, EachMergeWritesItsLengthsPointsAndAngleUnderDimention)
     const SCase aCases[] = {
         {pRight,
          {"Dimention.Length", "Dimention.Length_2", "Dimention.Height", "Dimention.Width",
-          "Dimention.BranchLength", "Dimention.Main_StopPosition",
-          "Dimention.Branch_StopPosition", "Dimention.Main_SensorPosition",
-          "Dimention.Branch_SensorPosition", "Dimention.Angle"},
+          "Dimention.BranchLength", "Dimention.Main_StopPosition", "Dimention.Branch_StopPosition",
+          "Dimention.Main_SensorPosition", "Dimention.Branch_SensorPosition", "Dimention.Angle"},
          false},
         {pBoth,
          {"Dimention.Length", "Dimention.Length_2", "Dimention.Height", "Dimention.Width",
@@ -138,8 +137,7 @@ TEST(MergeParameterFile, AFileWrittenFromOneModelSetsTheMergesOfAnother)
         CModelBuilder b(doc);
         auto* pMerge = b.CreateAs<CGLMergeConveyer>("CGLMergeConveyer", "MERGE_", 0.0f, 0.0f);
         pMerge->SetRightLeft(3);
-        auto* pY =
-            b.CreateAs<CGLLRMergeConveyer2>("CGLLRMergeConveyer2", "Y_MERGE_", 6.0f, 0.0f);
+        auto* pY = b.CreateAs<CGLLRMergeConveyer2>("CGLLRMergeConveyer2", "Y_MERGE_", 6.0f, 0.0f);
         return std::make_pair(pMerge, pY);
     };
     CQoremuDoc source;
