@@ -578,6 +578,12 @@ int CGLMergeConveyer::ReadPLCPoint(int nId, int nLevel)
                                          m_nControlWord);
 }
 
+int CGLMergeConveyer::WritePLCPoint(const std::string& strPoint, int nValue)
+{
+    m_pPlcInterface->SetPointFromText(strPoint, static_cast<std::uint32_t>(nValue));
+    return 1;
+}
+
 int CGLMergeConveyer::GetPLCPoints(std::vector<std::string>& points)
 {
     return m_pPlcInterface->GetPointTexts(points);

@@ -329,6 +329,13 @@ TEST(CGLMergeConveyer, PlcDriveAndOutputs)
     EXPECT_EQ(m.ReadPLCPoint(1000006, 0), 0);
     EXPECT_EQ(m.m_nControlWord & 0x10000u, 0u);
     EXPECT_EQ(m.ReadPLCPoint(42, 1), -1);
+    // A point's value set through the element: the drive now answers to level 0.
+    EXPECT_EQ(m.WritePLCPoint("1000006", 0), 1);
+    EXPECT_EQ(m.ReadPLCPoint(1000006, 0), 0);
+    EXPECT_EQ(m.m_nControlWord & 0x10000u, 0x10000u);
+    EXPECT_EQ(m.ReadPLCPoint(1000006, 1), 1);
+    EXPECT_EQ(m.m_nControlWord & 0x10000u, 0u);
+    EXPECT_EQ(m.WritePLCPoint("1000006", 1), 1);
 
     m.m_nControlWord = 1u | 0x10000u; // PLC drive, motor on, start off
     CTestLoad* pA = model.Offer(0, "A", 0.5f);
