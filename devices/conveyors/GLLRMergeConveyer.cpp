@@ -325,6 +325,15 @@ void CGLLRMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
 
 // ---- Links ----
 
+bool CGLLRMergeConveyer::GetConnectionCounts(int* pInlets, int* pOutlets)
+{
+    if (pInlets)
+        *pInlets = 1;
+    if (pOutlets)
+        *pOutlets = 0;
+    return true;
+}
+
 void CGLLRMergeConveyer::AddFeeder(CGLElement* pFeeder, int nKind, int nInlet)
 {
     if (pFeeder == nullptr || nKind < 0 || nKind > 2 || nInlet != 1)

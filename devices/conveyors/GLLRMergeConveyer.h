@@ -40,6 +40,9 @@ public:
 
     // ---- Links: feeders of the branch inlet, one list per kind of their output ----
     void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;
+    // One inlet beside the main one, no extra outlet: a link to inlet 1 goes through AddFeeder to
+    // the branch inlet instead of taking a main-inlet place.
+    bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
     // Setting a branch link takes the element out of that kind's feeder list.
     void SetPreviousBranchDevice(CGLElement* pValue) override;
     void SetPreviousBranchDevice2(CGLElement* pValue) override;
