@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
+#include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
@@ -119,6 +120,25 @@ TEST(MergeParameterFile, EachMergeWritesItsLengthsPointsAndAngleUnderDimention)
         EXPECT_TRUE(Has(names, "Arrow"));
         EXPECT_EQ(names.back(), "Legs");
     }
+    // The file's Length of the left/right merge is its main inlet, while the name Length of its
+    // class list is the outlet.
+    auto* pLRMerge = static_cast<CGLLRMergeConveyer*>(pLR);
+    pLRMerge->SetMainInletLength(1.25f);
+    pLRMerge->SetOutletLength(0.75f);
+    {
+        CXmlParameterFile file;
+        const CPropertyList& list = file.GetPropertyList(pLR);
+        ASSERT_EQ(list.Find("Dimention"), 0);
+        const auto* pDim = static_cast<const CGLElementParamPropertyGroup*>(list.GetAt(0));
+        const CGLElementParamProperty* pLength = pDim->GetChildren().GetAt(0);
+        ASSERT_NE(pLength, nullptr);
+        EXPECT_EQ(pLength->GetName(), "Length");
+        EXPECT_FLOAT_EQ(std::stof(pLength->ToString(pLR, -1)), 1.25f);
+    }
+    CMessageParam value;
+    ASSERT_EQ(pLR->GetValue("Length", value), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(value.GetDouble()), 0.75f);
+
     // The left/right merges write their stop and sensor points and the angle outside the group.
     for (CGLElement* p : {pLR, pY})
     {
