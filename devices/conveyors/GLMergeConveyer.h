@@ -104,7 +104,7 @@ public:
     float GetDistanceToEnd(CGLElement* pLoad) override; // remaining length
 
     // ---- PLC ----
-    int ReadPLCPoint(int nId, int nLevel) override; // drives an output point
+    int ReadPLCPoint(int nId, int nLevel) override;                      // drives an output point
     int WritePLCPoint(const std::string& strPoint, int nValue) override; // "id" or "id,name,tag"
     int GetPLCSignalBit(int /*nId*/) override { return -1; }
     int GetPLCPoints(std::vector<std::string>& points) override;
