@@ -61,9 +61,11 @@ int CGLDecisionPointConveyer::ReportFinishBranch(const char* pszEvent, CGLElemen
     pReport->SetCommand("ReportEvent");
     pReport->SetSenderName(m_strName);
     const int nBranchStatus = pLoad->GetBranchStatus();
-    pReport->SetIntParam("PartType", pLoad->GetPartType());
+    const int nPartType = pLoad->GetPartType();
+    pReport->SetIntParam("PartType", nPartType);
     pReport->SetIntParam("BranchStatus", nBranchStatus);
-    pReport->SetStringParam("PartID", ""); // every load class has an empty part id
+    pReport->SetStringParam("PartID",
+                            nPartType == 1 ? pLoad->GetLoadInfo1() : pLoad->GetLoadInfo2());
     DecisionPointConveyerCommandsMessaging(*this).Deliver((*it)->GetOriginName(),
                                                           std::move(pReport));
     if (m_pDocument)

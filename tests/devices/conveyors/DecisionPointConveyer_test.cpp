@@ -383,6 +383,26 @@ TEST(CGLDecisionPointConveyer, CommandsAndTheFinishBranchReport)
     EXPECT_EQ(report.GetIntParam("PartType"), 0);
     EXPECT_EQ(report.GetIntParam("BranchStatus"), 0);
     EXPECT_EQ(report.FindParam("PartID")->GetString(), "");
+    // A load of part type 1 is named by its first part id, any other by its second.
+    struct CPartLoad : CTestLoad
+    {
+        explicit CPartLoad(int nType) : CTestLoad("P"), m_nType(nType) {}
+        int GetPartType() override { return m_nType; }
+        int GetBranchStatus() override { return 4; }
+        std::string GetLoadInfo1() override { return "ID1"; }
+        std::string GetLoadInfo2() override { return "ID2"; }
+        int m_nType;
+    };
+    for (int nType : {1, 2})
+    {
+        CPartLoad part(nType);
+        EXPECT_EQ(dp.ReportFinishBranch("FinishBranch", &part), 1);
+        const CMessage& r = *pFirst->m_Received.back();
+        EXPECT_EQ(r.GetIntParam("PartType"), nType);
+        EXPECT_EQ(r.GetIntParam("BranchStatus"), 4);
+        EXPECT_EQ(r.FindParam("PartID")->GetString(), nType == 1 ? "ID1" : "ID2");
+    }
+    EXPECT_EQ(pFirst->m_Received.size(), 3u);
     // Any other event comes back to its origin as an error.
     dp.ExecuteCommand(message("SetReportEvent", "ArrivedBox", "IP2"));
     ASSERT_EQ(pSecond->m_Received.size(), 1u);
