@@ -275,6 +275,7 @@ protected:
     // Drawing.
     void FreeDisplayLists(); // with the first view's context current
     void TurnToBranch(int k) const;
+    double MainLineEnd() const; // the main line's drawn end ahead of the branch point
     void DrawDecks() const;
     void DrawFrames() const;
     void DrawLegs() const;
