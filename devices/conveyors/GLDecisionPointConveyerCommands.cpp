@@ -198,6 +198,8 @@ float CGLDecisionPointConveyer::GetDimensionOffset2(int bWrite, int nKind, float
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
     if (!bWrite)
         return *pField;
+    // A handle stops at its limits: an angle of 0 or a branch shorter than the width would leave
+    // the branch geometry without a sine or an opening.
     *pField = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
     return 0.0f;
 }

@@ -463,6 +463,15 @@ TEST(CGLDecisionPointConveyer, ValuesPlcPointsAndSmallAnswers)
         EXPECT_EQ(nIn, 0);
         EXPECT_EQ(nOut, c.nOutlets);
     }
+    // The element's side and branch-angle operations serve the form and the angle.
+    CGLElement& element = dp;
+    element.SetRightLeft(CGLDecisionPointConveyer::SIDE_CROSS);
+    EXPECT_EQ(element.GetRightLeft(), CGLDecisionPointConveyer::SIDE_CROSS);
+    EXPECT_EQ(dp.GetShapeKind(), 9);
+    element.SetBranchAngle(45.0f);
+    EXPECT_FLOAT_EQ(element.GetBranchAngle(), 45.0f);
+    element.SetBranchAngle(90.0f);
+    element.SetRightLeft(CGLDecisionPointConveyer::SIDE_RIGHT);
     dp.SetKakudo(0.0f); // refused: the geometry divides by its sine
     EXPECT_FLOAT_EQ(dp.m_fKakudo, 90.0f);
     EXPECT_FLOAT_EQ(dp.GetDimensionOffset2(1, 10, 200.0f), 0.0f);
