@@ -1,4 +1,5 @@
 // The stock's job requests, its reports to workers, and storing through the stock.
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/service/GLDenpyouKanriMgr.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
@@ -353,9 +354,11 @@ bool CGLStock::RequestReplenishmentRecord(int nBank, int nBay, int nLevel,
         return false;
     CJobInfo* pJob = NewCellJob(nullptr, nBank, nBay, nLevel);
     pJob->m_strExtraText = strProduct;
-    // The columns come from the job manager's picking pattern (CGLJobManager, which keeps
-    // none yet): the identity until then.
-    const CPickingPatternInfo::ColumnTable anColumns = BuildPickingColumnMap(nullptr);
+    // The columns come from the job manager's picking pattern; without one they are in order.
+    const CPickingPatternInfo* pPattern = nullptr;
+    if (auto* pPicking = dynamic_cast<CGLPickingHojyuuJM*>(pManager))
+        pPattern = pPicking->GetPickingPattern();
+    const CPickingPatternInfo::ColumnTable anColumns = BuildPickingColumnMap(pPattern);
     auto* pRow = new CStringArray;
     pRow->m_aTexts.resize(static_cast<std::size_t>(std::max(anColumns[23] + 1, 0)));
     for (const auto& [nColumn, strText] :
