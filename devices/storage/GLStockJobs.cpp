@@ -99,12 +99,9 @@ CJobInfo* CGLStock::NewCellJob(CGLElement* pLoad, int nBank, int nBay, int nLeve
 {
     char sz[48];
     std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", nBank, nBay, nLevel);
-    auto* pJob = new CJobInfo(const_cast<CGLStock*>(this), pLoad, sz, 1, 0, m_strJobRequestGrp);
-    pJob->m_nQuantity = 1;
-    pJob->m_strExtraText.clear();
-    if (pLoad != nullptr)
-        pJob->m_strExtraText = pLoad->GetName();
-    return pJob;
+    // Kind 1, priority 0; the load (a shipped one) gives the job its name and codes. Quantity and
+    // extra text stay empty unless the request itself fills them.
+    return new CJobInfo(const_cast<CGLStock*>(this), pLoad, sz, 1, 0, m_strJobRequestGrp);
 }
 
 void CGLStock::HandJob(CGLElement* pManager, CJobInfo* pJob)

@@ -276,7 +276,15 @@ TEST_F(StockTest, StorageRequestsGoOutLevelByLevelOncePerEmptyCell)
         for (int nBay = 1; nBay <= 4; ++nBay)
             expected.push_back("01-0" + std::to_string(nBay) + "-0" + std::to_string(nLevel));
     EXPECT_EQ(pManager->Locations(), expected);
-    EXPECT_EQ(pManager->m_Jobs.front()->m_strRequesterName, m_pStock->GetName());
+    // Every request: the stock names itself, kind 1, priority 0, no load, no quantity, no texts.
+    for (const auto& pJob : pManager->m_Jobs)
+    {
+        EXPECT_EQ(pJob->m_strRequesterName, m_pStock->GetName());
+        EXPECT_EQ(std::make_tuple(pJob->m_nJobKind, pJob->m_nPriority, pJob->m_nQuantity),
+                  std::make_tuple(1, 0, 0));
+        EXPECT_EQ(pJob->m_strLoadName, "");
+        EXPECT_EQ(pJob->m_strExtraText, "");
+    }
     Step();
     EXPECT_EQ(pManager->m_Jobs.size(), 12u);
 
@@ -339,7 +347,10 @@ TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
     m_pStock->ReceiveTransportInstruction(ShipPallet(1, 3, 1)); // an empty cell: dropped
     Step();
     ASSERT_EQ(pManager->m_Jobs.size(), 1u);
+    // The shipping job names its load; it asks for no quantity and carries no extra text.
     EXPECT_EQ(pManager->m_Jobs[0]->m_strLoadName, pA->GetName());
+    EXPECT_EQ(pManager->m_Jobs[0]->m_nQuantity, 0);
+    EXPECT_EQ(pManager->m_Jobs[0]->m_strExtraText, "");
     EXPECT_EQ(pA->GetBarCode(), "BC9");
     EXPECT_EQ(m_pStock->GetMessageList().size(), 2u);
     Step();
