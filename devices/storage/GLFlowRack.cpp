@@ -514,7 +514,7 @@ CGLElement* CGLFlowRack::PickQuantityFromCell(int nBay, int nLevel, const std::s
     NoteCellsChanging();
     *pTaken = 0;
     if (m_bInfiniteSupply)
-        return MakeCartonFromMaster(strProduct, 2, nNeed, pTaken);
+        return MakeCartonFromMaster(strProduct, PackKindOfText(strKind), nNeed, pTaken);
     CElementList* pList = nullptr;
     if (GetFirstLoadInLane(nBay, nLevel, &pList, bForce) == nullptr || pList == nullptr)
         return nullptr;
@@ -570,9 +570,16 @@ CGLElement* CGLFlowRack::PickQuantityFromCell(int nBay, int nLevel, const std::s
 }
 
 CGLElement* CGLFlowRack::PickProductFromCell(int nBay, int nLevel, const std::string& strProduct,
-                                             const std::string& /*strPack*/, int nQuantity,
+                                             const std::string& strPack, int nQuantity,
                                              int* pTaken)
 {
+    // The pack text names only the kind of a carton made from the master; the lane's loads are
+    // asked with no kind text.
+    if (m_bInfiniteSupply)
+    {
+        *pTaken = 0;
+        return MakeCartonFromMaster(strProduct, PackKindOfText(strPack), nQuantity, pTaken);
+    }
     return PickQuantityFromCell(nBay, nLevel, strProduct, {}, nQuantity, pTaken, 0);
 }
 

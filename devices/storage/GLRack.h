@@ -253,6 +253,8 @@ public:
                                             const std::string& strPack, int nQuantity, int* pTaken);
     CGLElement* MakeCartonFromMaster(const std::string& strProduct, int nPackKind, int nQuantity,
                                      int* pTaken);
+    // The pack kind a pick's pack text names: 0 "bara", 1 "inner", 2 anything else (outer cases).
+    static int PackKindOfText(const std::string& strPack);
     virtual void ResetMissingProductLists();
     virtual void ClearMissingProductLists();
     virtual int GetMissingProduct(int nBay, int nLevel, const std::string& strProduct,

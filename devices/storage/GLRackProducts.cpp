@@ -298,6 +298,11 @@ CGLElement* CGLRack::PickProductFromCell(int nBay, int nLevel, const std::string
     return pOut;
 }
 
+int CGLRack::PackKindOfText(const std::string& strPack)
+{
+    return PackKindOf(strPack);
+}
+
 CGLElement* CGLRack::MakeCartonFromMaster(const std::string& strProduct, int nPackKind,
                                           int nQuantity, int* pTaken)
 {

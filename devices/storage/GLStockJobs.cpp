@@ -1,4 +1,5 @@
 // The stock's job requests, its reports to workers, and storing through the stock.
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/service/GLDenpyouKanriMgr.h"
 #include "data/JobRecords.h"
 #include "data/PickingRecords.h"
@@ -98,12 +99,9 @@ CJobInfo* CGLStock::NewCellJob(CGLElement* pLoad, int nBank, int nBay, int nLeve
 {
     char sz[48];
     std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", nBank, nBay, nLevel);
-    auto* pJob = new CJobInfo(const_cast<CGLStock*>(this), pLoad, sz, 1, 0, m_strJobRequestGrp);
-    pJob->m_nQuantity = 1;
-    pJob->m_strExtraText.clear();
-    if (pLoad != nullptr)
-        pJob->m_strExtraText = pLoad->GetName();
-    return pJob;
+    // Kind 1, priority 0; the load (a shipped one) gives the job its name and codes. Quantity and
+    // extra text stay empty unless the request itself fills them.
+    return new CJobInfo(const_cast<CGLStock*>(this), pLoad, sz, 1, 0, m_strJobRequestGrp);
 }
 
 void CGLStock::HandJob(CGLElement* pManager, CJobInfo* pJob)
@@ -353,9 +351,11 @@ bool CGLStock::RequestReplenishmentRecord(int nBank, int nBay, int nLevel,
         return false;
     CJobInfo* pJob = NewCellJob(nullptr, nBank, nBay, nLevel);
     pJob->m_strExtraText = strProduct;
-    // The columns come from the job manager's picking pattern (CGLJobManager, which keeps
-    // none yet): the identity until then.
-    const CPickingPatternInfo::ColumnTable anColumns = BuildPickingColumnMap(nullptr);
+    // The columns come from the job manager's picking pattern; without one they are in order.
+    const CPickingPatternInfo* pPattern = nullptr;
+    if (auto* pPicking = dynamic_cast<CGLPickingHojyuuJM*>(pManager))
+        pPattern = pPicking->GetPickingPattern();
+    const CPickingPatternInfo::ColumnTable anColumns = BuildPickingColumnMap(pPattern);
     auto* pRow = new CStringArray;
     pRow->m_aTexts.resize(static_cast<std::size_t>(std::max(anColumns[23] + 1, 0)));
     for (const auto& [nColumn, strText] :

@@ -203,7 +203,7 @@ void AddCarrouselToSelectedStock(CQoremuDoc& doc)
     if (pStock == nullptr || dynamic_cast<CGLDandumiStock*>(pStock) != nullptr)
         return;
     const CElementList before = doc.GetElements();
-    if (CGLCarrousel* pCarrousel = AddCarrouselToStock(pStock))
+    if (AddCarrouselToStock(pStock) != nullptr)
     {
         doc.RecordCreatedSince(before);
         doc.SetModifiedFlag(true);

@@ -230,6 +230,29 @@ TEST_F(FlowRackTest, PickingWalksTheLaneAndTheLastTakeEmptiesTheCell)
     EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), nullptr);
 }
 
+// A flow rack that never runs out makes each pick a carton of the pack kind the pick's text
+// names, as a plain rack does: loose pieces, inner packs or outer cases.
+TEST_F(FlowRackTest, AnEndlessLaneMakesCartonsOfThePickedPackKind)
+{
+    MakeRack(6, 1);
+    m_pRack->SetInfiniteSupply(1);
+    for (const auto& [pszPack, nKind] :
+         {std::pair{"bara", 0}, std::pair{"inner", 1}, std::pair{"Outer", 2}})
+    {
+        int nTaken = 0;
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(
+            m_pStock->PickProductFromCell(1, 2, 1, "P1", pszPack, 3, &nTaken));
+        ASSERT_NE(pCarton, nullptr) << pszPack;
+        EXPECT_EQ(pCarton->GetPackUnitKind(), nKind) << pszPack;
+        EXPECT_EQ(nTaken, 3) << pszPack;
+        int nQuantity = 0;
+        auto* pQuantity = dynamic_cast<CGLBoxOfCarton*>(
+            m_pRack->PickQuantityFromCell(2, 1, "P1", pszPack, 2, &nQuantity, 0));
+        ASSERT_NE(pQuantity, nullptr) << pszPack;
+        EXPECT_EQ(pQuantity->GetPackUnitKind(), nKind) << pszPack;
+    }
+}
+
 TEST_F(FlowRackTest, StockStoresIntoTheFirstLaneWithRoomAndARefusalKeepsNoReservation)
 {
     MakeRack(2, 1);

@@ -1,3 +1,4 @@
+#include "control/jobs/GLPickingHojyuuJM.h"
 #include "control/shipping/GLShippingController.h"
 #include "customer/TobrelDummy.h"
 #include "data/DataRecords.h"
@@ -275,7 +276,15 @@ TEST_F(StockTest, StorageRequestsGoOutLevelByLevelOncePerEmptyCell)
         for (int nBay = 1; nBay <= 4; ++nBay)
             expected.push_back("01-0" + std::to_string(nBay) + "-0" + std::to_string(nLevel));
     EXPECT_EQ(pManager->Locations(), expected);
-    EXPECT_EQ(pManager->m_Jobs.front()->m_strRequesterName, m_pStock->GetName());
+    // Every request: the stock names itself, kind 1, priority 0, no load, no quantity, no texts.
+    for (const auto& pJob : pManager->m_Jobs)
+    {
+        EXPECT_EQ(pJob->m_strRequesterName, m_pStock->GetName());
+        EXPECT_EQ(std::make_tuple(pJob->m_nJobKind, pJob->m_nPriority, pJob->m_nQuantity),
+                  std::make_tuple(1, 0, 0));
+        EXPECT_EQ(pJob->m_strLoadName, "");
+        EXPECT_EQ(pJob->m_strExtraText, "");
+    }
     Step();
     EXPECT_EQ(pManager->m_Jobs.size(), 12u);
 
@@ -338,7 +347,10 @@ TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
     m_pStock->ReceiveTransportInstruction(ShipPallet(1, 3, 1)); // an empty cell: dropped
     Step();
     ASSERT_EQ(pManager->m_Jobs.size(), 1u);
+    // The shipping job names its load; it asks for no quantity and carries no extra text.
     EXPECT_EQ(pManager->m_Jobs[0]->m_strLoadName, pA->GetName());
+    EXPECT_EQ(pManager->m_Jobs[0]->m_nQuantity, 0);
+    EXPECT_EQ(pManager->m_Jobs[0]->m_strExtraText, "");
     EXPECT_EQ(pA->GetBarCode(), "BC9");
     EXPECT_EQ(m_pStock->GetMessageList().size(), 2u);
     Step();
@@ -707,6 +719,46 @@ TEST_F(StockPickTest, VirtualStockLimitsPicksAndAsksForReplenishmentOnce)
     m_pStock->UpdateVirtualStock(1, 1, 1, "P");
     EXPECT_EQ(record(), std::vector<int>({20, 20, 3, 0}));
     EXPECT_EQ(missing(), 0);
+}
+
+// A picking replenishment manager keeps the jobs the stock hands it, as its requests do.
+class CPatternJobManager : public CGLPickingHojyuuJM
+{
+public:
+    void RequestJob(CJobInfo* pJob, bool) override { m_Jobs.emplace_back(pJob); }
+    std::vector<std::unique_ptr<CJobInfo>> m_Jobs;
+};
+
+// A replenishment asked by a pick lays its record row out by the job manager's picking pattern:
+// the product and the location stand in the pattern's columns, and the row reaches the last of
+// the ten fields after the pattern's data columns.
+TEST_F(StockPickTest, AReplenishmentRowFollowsTheJobManagersPickingPattern)
+{
+    auto* pManager = new CPatternJobManager;
+    pManager->m_strName = "JM_PATTERN";
+    m_doc.AddElement(pManager, true);
+    AddNamedConnectionPair("JobRequestConnect4", m_pStock, pManager);
+    CPickingPatternInfo pattern;
+    pattern.m_nColumnPos[11] = 21; // the product code, 1-based
+    pattern.m_nColumnPos[4] = 2;   // the location
+    pattern.m_nDataColumnCount = 30;
+    pManager->SetPickingPattern(pattern);
+
+    m_pStock->SetVirtualStockMode(1);
+    Store(1, 2, 1, 8);
+    ASSERT_EQ(m_pStock->SetVirtualStockInfo(1, 2, 1, "P", 10, 3, 3, 0), 1);
+    int nTaken = 0;
+    ASSERT_NE(m_pStock->PickProductFromCell(1, 2, 1, "P", "", 2, &nTaken), nullptr);
+    ASSERT_EQ(pManager->m_Jobs.size(), 1u);
+    const CJobInfo& job = *pManager->m_Jobs.front();
+    EXPECT_EQ(job.m_nJobKind, 2);
+    ASSERT_NE(job.m_pRecordData, nullptr);
+    const std::vector<std::string>& row = job.m_pRecordData->m_aTexts;
+    ASSERT_EQ(row.size(), 36u); // field 23 is data column 30 + 5
+    EXPECT_EQ(row[20], "P");
+    EXPECT_EQ(row[1], "01-02-01");
+    EXPECT_EQ(row[8], "");
+    EXPECT_EQ(row[3], "");
 }
 
 // Storing a load in virtual-stock mode brings the records of its cartons' products up to date,
