@@ -182,7 +182,8 @@ void CAccelMotionValues::SerializeColumn(CArchive& ar, std::vector<double>& a)
 
 void CAccelMotionValues::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CAccelMotionValues"); // one layout so far
+    // The table has one layout whatever its version word says: the word is not looked at.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CAccelMotionValues");
     for (std::vector<double>* pColumn :
          {&m_MaxSpeed, &m_Deceleration, &m_SlowEndDistance, &m_SlowEndTime, &m_Acceleration,
           &m_SlowStartDistance, &m_SlowStartTime})

@@ -611,7 +611,9 @@ void CMessage::ReadLists(CArchive& ar, int nVer)
     }
 
     // A watched name with a parameter of that name watches the parameter itself; the others
-    // get their own empty value when a condition needs them.
+    // get their own empty value when a condition needs them. Left unbound, a stored
+    // subscription's condition could never be true again after a reload; an empty value tests
+    // FALSE until the element first fills it.
     ar >> nRaw;
     const std::uint32_t nWatched = CheckedCount(ar, nRaw, MIN_TEXT, "watched values");
     for (std::uint32_t i = 0; i < nWatched; ++i)

@@ -94,7 +94,8 @@ void COrderedStringMap::Serialize(CArchive& ar)
     if (!pAccess)
         throw CArchiveException(CArchiveException::generic,
                                 "An ordered element map needs the element model.");
-    ar.SerializeVersion(m_nVersion, "COrderedStringMap"); // one layout so far
+    // One layout whatever the version word says: the word is not looked at.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "COrderedStringMap");
     if (ar.IsStoring())
     {
         ar << static_cast<std::int32_t>(m_Order.size());

@@ -1279,6 +1279,11 @@ public:
     void TraceArrival();
     // "," and the text appended to each pending time-log text that is not empty.
     void AppendToPendingLogs(const std::string& strText);
+    // The fields (one to five) appended the same way, as one group.
+    void AppendToPendingLogs(std::initializer_list<std::string> fields);
+    // Text slot nSlot becomes the line's time-log line (LogNum,LogMes,manager,fields) when the
+    // line has a LogNum; otherwise the slot keeps its text. One to five fields.
+    void SetTimeLogLine(int nSlot, const CMessage& line, std::initializer_list<std::string> fields);
     double GetInsertDistance() const { return m_dInsertDistance; }
     const std::string& GetViaPointName() const { return m_strViaPoint; }
     void SetViaPointName(const std::string& s) { m_strViaPoint = s; }

@@ -107,19 +107,8 @@ void ArmTimeLog(W& w, const CMessage& line, int nKind, int nSlot,
 {
     w.ClearStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH);
     w.StartWorkTimer(nKind, w.GetArgFloat(line, "Time"));
-    std::string strLog1 = w.GetStatusText(34), strLog2 = w.GetStatusText(35);
-    for (const std::string& strField : fields)
-        AppendLogField(strLog1, strLog2, strField);
-    w.SetStatusText(34, std::move(strLog1));
-    w.SetStatusText(35, std::move(strLog2));
-    const std::string strNum = w.GetArgString(line, "LogNum", 0);
-    if (strNum.empty())
-        return;
-    std::string strLine =
-        strNum + "," + w.GetArgString(line, "LogMes", 0) + "," + w.GetManagerName();
-    for (const std::string& strField : fields)
-        strLine += "," + strField;
-    w.SetStatusText(nSlot, std::move(strLine));
+    w.AppendToPendingLogs(fields);
+    w.SetTimeLogLine(nSlot, line, fields);
 }
 
 // "00-00-00" at a stock: the stock chooses a free cell (reserving it), else any empty one.

@@ -638,6 +638,82 @@ void CGLInstructionListMan::AppendToPendingLogs(const std::string& strText)
     AppendLogField(m_aStatusTexts[34], m_aStatusTexts[35], strText);
 }
 
+void CGLInstructionListMan::AppendToPendingLogs(std::initializer_list<std::string> fields)
+{
+    std::string& strLog1 = m_aStatusTexts[34];
+    std::string& strLog2 = m_aStatusTexts[35];
+    const std::string* f = fields.begin();
+    switch (fields.size())
+    {
+    case 1:
+        AppendLogField(strLog1, strLog2, f[0]);
+        break;
+    case 2:
+        AppendLogFields2(strLog1, strLog2, f[0], f[1]);
+        break;
+    case 3:
+        AppendLogFields3(strLog1, strLog2, f[0], f[1], f[2]);
+        break;
+    case 4:
+        AppendLogFields4(strLog1, strLog2, f[0], f[1], f[2], f[3]);
+        break;
+    case 5:
+        AppendLogFields5(strLog1, strLog2, f[0], f[1], f[2], f[3], f[4]);
+        break;
+    default:
+        for (const std::string& strField : fields) // the commands log one to five fields
+            AppendLogField(strLog1, strLog2, strField);
+        break;
+    }
+}
+
+namespace
+{
+// The worker as the time-log line builders see it: its argument reader and its manager's name.
+class CWorkerTimeLog : public CTimeLogWorker
+{
+public:
+    explicit CWorkerTimeLog(CGLInstructionListMan& worker) : m_worker(worker) {}
+    std::string GetTimeLogArg(const CMessage* pLine, const char* pszName) const override
+    {
+        return pLine ? m_worker.GetArgString(*pLine, pszName, 0) : std::string();
+    }
+    std::string GetTimeLogManagerName() const override { return m_worker.GetManagerName(); }
+
+private:
+    CGLInstructionListMan& m_worker;
+};
+} // namespace
+
+void CGLInstructionListMan::SetTimeLogLine(int nSlot, const CMessage& line,
+                                           std::initializer_list<std::string> fields)
+{
+    const CWorkerTimeLog worker(*this);
+    std::string strLine = GetStatusText(nSlot);
+    const std::string* f = fields.begin();
+    switch (fields.size())
+    {
+    case 1:
+        BuildTimeLogLine1(worker, &line, strLine, f[0]);
+        break;
+    case 2:
+        BuildTimeLogLine2(worker, &line, strLine, f[0], f[1]);
+        break;
+    case 3:
+        BuildTimeLogLine3(worker, &line, strLine, f[0], f[1], f[2]);
+        break;
+    case 4:
+        BuildTimeLogLine4(worker, &line, strLine, f[0], f[1], f[2], f[3]);
+        break;
+    case 5:
+        BuildTimeLogLine5(worker, &line, strLine, f[0], f[1], f[2], f[3], f[4]);
+        break;
+    default:
+        return; // the commands log one to five fields
+    }
+    SetStatusText(nSlot, std::move(strLine));
+}
+
 // ---- Work timers ----
 
 bool CGLInstructionListMan::RunBeforeWorkTimer(float& fTime)

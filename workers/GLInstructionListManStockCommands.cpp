@@ -285,12 +285,9 @@ int StartReplenishSupply(W& w, CMessage& line, int& nStarted)
         AppendLogFields2(strLog1, strLog2, pDevice->GetName(), strLogLocation);
         w.SetStatusText(34, std::move(strLog1));
         w.SetStatusText(35, std::move(strLog2));
-        const std::string strNum = w.GetArgString(line, "LogNum", 0);
-        if (!strNum.empty())
-            w.SetStatusText(
-                37, strNum + "," + w.GetArgString(line, "LogMes", 0) + "," + w.GetManagerName() +
-                        "," + pDevice->GetName() + "," + strLogLocation + "," +
-                        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT));
+        w.SetTimeLogLine(37, line,
+                         {pDevice->GetName(), strLogLocation,
+                          w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT)});
     }
     w.SetStatusText(W::TEXT_TARGET_DEVICE, pDevice->GetName());
     w.StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);
@@ -618,20 +615,8 @@ void KeepProductPick(W& w, const CMessage& line, const std::string& strReceiverS
 void ProductTimeLog(W& w, const CMessage& line, std::initializer_list<std::string> fields)
 {
     w.ClearStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH);
-    std::string strLog1 = w.GetStatusText(34), strLog2 = w.GetStatusText(35);
-    std::string strLine = w.GetArgString(line, "LogNum", 0);
-    if (!strLine.empty())
-        strLine += "," + w.GetArgString(line, "LogMes", 0) + "," + w.GetManagerName();
-    for (const std::string& strField : fields)
-    {
-        AppendLogField(strLog1, strLog2, strField);
-        if (!strLine.empty())
-            strLine += "," + strField;
-    }
-    w.SetStatusText(34, std::move(strLog1));
-    w.SetStatusText(35, std::move(strLog2));
-    if (!strLine.empty())
-        w.SetStatusText(37, std::move(strLine));
+    w.AppendToPendingLogs(fields);
+    w.SetTimeLogLine(37, line, fields);
 }
 
 // PICKUP_LOCATION_WITH_TIME_LOG and PICKUP_LOCATION_WITH_LABELING.

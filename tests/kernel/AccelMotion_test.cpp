@@ -178,6 +178,25 @@ TEST(CAccelMotion, ArchiveCurrentAndOldVersions)
     EXPECT_DOUBLE_EQ(r1.m_Profiles.GetAcceleration(0), 1.0); // kept
     EXPECT_EQ(in1.GetBytesLeft(), 0u);
 
+    // The profile table inside a current record reads whatever its version word is.
+    CArchive v4;
+    v4 << std::int32_t(4);
+    for (int i = 0; i < 9; ++i)
+        v4 << double(i);
+    v4 << std::int32_t(0) << std::int32_t(9); // profile 0, table version word 9
+    for (int c = 0; c < 7; ++c)
+        v4 << std::uint16_t(1) << double(c + 1);
+    CArchive in4(v4.GetBuffer());
+    CAccelMotion r4;
+    r4.Serialize(in4);
+    EXPECT_EQ(in4.GetBytesLeft(), 0u);
+    EXPECT_EQ(r4.m_Profiles.GetProfileCount(), 1);
+    EXPECT_DOUBLE_EQ(r4.m_Profiles.GetMaxSpeed(0), 1.0);
+    EXPECT_DOUBLE_EQ(r4.m_Profiles.GetDeceleration(0), 2.0);
+    EXPECT_DOUBLE_EQ(r4.m_Profiles.GetAcceleration(0), 5.0);
+    EXPECT_DOUBLE_EQ(r4.m_Profiles.GetSlowStartTime(0), 7.0);
+    EXPECT_DOUBLE_EQ(r4.m_dSlowEndStart, 8.0);
+
     CArchive v5;
     v5 << std::int32_t(5);
     CArchive in5(v5.GetBuffer());

@@ -67,6 +67,18 @@ TEST(COrderedStringMap, ArchiveStoresTheOrderUnderElementNames)
     EXPECT_EQ(read.Lookup("Q"), p2.get());
     EXPECT_EQ(read.Lookup("R"), nullptr);
     EXPECT_EQ(in.GetBytesLeft(), 0u);
+
+    // The version word is not looked at: a record that says 7 reads alike.
+    std::vector<std::uint8_t> aBytes(out.GetBuffer().begin(), out.GetBuffer().end());
+    ASSERT_GE(aBytes.size(), 4u);
+    aBytes[0] = 7;
+    CArchive in7(aBytes);
+    COrderedStringMap read7;
+    read7.Serialize(in7);
+    ASSERT_EQ(read7.GetCount(), 2u);
+    std::unique_ptr<CGLElement> q1(read7.GetOrder()[0]), q2(read7.GetOrder()[1]);
+    EXPECT_EQ(read7.Lookup("P"), q1.get());
+    EXPECT_EQ(in7.GetBytesLeft(), 0u);
 }
 
 // A deleted element leaves a map wherever it stands: under its own name, under another key (a
