@@ -1185,14 +1185,14 @@ TEST(CMainFrame, AnOpenDialogCompletesATypedNameWithItsDefaultExtension)
             if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
                 pName->setText(strTyped);
             // A dialog that looks for the bare name says it is not there: close that and give up.
-            QTimer::singleShot(1000, pDialog,
-                               [pDialog]
-                               {
-                                   if (auto* pBox = qobject_cast<QMessageBox*>(
-                                           QApplication::activeModalWidget()))
-                                       pBox->done(0);
-                                   pDialog->reject();
-                               });
+            QTimer::singleShot(
+                1000, pDialog,
+                [pDialog]
+                {
+                    if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                        pBox->done(0);
+                    pDialog->reject();
+                });
             QMetaObject::invokeMethod(pDialog, "accept");
         });
     pFrame->OnCommand(33647);
