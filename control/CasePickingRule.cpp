@@ -198,6 +198,8 @@ void CCasePickingRule::TakePieces(CElementList& result, CGLElement* pSection, bo
         }
         else
         {
+            // A case marked in use (another worker is filling it) is passed over here too, as by
+            // the carriers' smallest-case search: taking it would pull it from under that worker.
             const int nAt = FindSmallestContainerWithProduct(*m_pSourceList, strProduct, nHeld);
             if (nAt < 0)
                 return;

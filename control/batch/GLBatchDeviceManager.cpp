@@ -314,6 +314,11 @@ void CGLBatchDeviceManager::DistributeRows(const std::string& strConnection)
 
 int CGLBatchDeviceManager::InitializeDeviceLink()
 {
+    // Creation runs this set-up before the manager joins the model; only a reload of a manager
+    // in the model reads the schedule, so placing one neither reads a file lying beside the
+    // model nor moves the simulation's start date, and its file name stays as given.
+    if (m_pDocument == nullptr || !m_pDocument->IsInElementList(this))
+        return 1;
     // A relative name is the model's neighbour (for a model never saved, the program's), as the
     // user sees it in the model's folder; never a file of whatever folder the program runs in.
     const std::string strModel =

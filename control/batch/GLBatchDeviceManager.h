@@ -34,8 +34,8 @@ public:
     CGLElement* Create() override;
     void Copy(CGLElement* pTarget) override;
     int IsConcreteClass() override { return 1; }
-    // Reloads: the file is read (a relative name from the model's folder, or the program's for
-    // a model never saved), the rows handed out and the result file closed.
+    // Reloads a manager of the model: the file is read (a relative name from the model's folder,
+    // or the program's for a model never saved), the rows handed out and the result file closed.
     int InitializeDeviceLink() override;
 
     void UpdateBatchResult(const std::string& strBatchId, const std::string& strStart,

@@ -2,6 +2,7 @@
 // its table file, its archive record, properties, type defaults and drawing.
 #include "control/service/GLBarcodeInfoConverter.h"
 
+#include "devices/loads/Oricon.h"
 #include "devices/storage/DestinationTable.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -30,6 +31,13 @@ namespace
 {
 constexpr int CONVERTER_VERSION = 1;
 const char* const SECTION = "Barcode Info Converter";
+
+// Only a case (a folding container, or a kind of it) has a branch code; asked of every passing
+// load, so by its class record, not its class name.
+bool IsCase(const CGLElement* pLoad)
+{
+    return pLoad->IsKindOf(RUNTIME_CLASS(CGLOricon));
+}
 } // namespace
 
 CGLBarcodeInfoConverter::CGLBarcodeInfoConverter()
@@ -118,7 +126,7 @@ std::string CGLBarcodeInfoConverter::GetSourceCode(CGLElement* pLoad) const
     case FIELD_CODE_TEXT1 + 2:
         return pLoad->GetTextByKind(m_nSourceField - FIELD_CODE_TEXT1 + 1);
     case FIELD_BRANCH_CODE:
-        return IsKindOfClassName(pLoad, "CGLOricon") ? pLoad->GetBranchCode() : std::string();
+        return IsCase(pLoad) ? pLoad->GetBranchCode() : std::string();
     case FIELD_DEST_BARCODE:
         return pLoad->GetLoadText1();
     case FIELD_LOCATION:
@@ -152,7 +160,7 @@ void CGLBarcodeInfoConverter::SetTargetCode(CGLElement* pLoad, const std::string
         pLoad->SetTextByKind(m_nTargetField - FIELD_CODE_TEXT1 + 1, strValue);
         break;
     case FIELD_BRANCH_CODE:
-        if (IsKindOfClassName(pLoad, "CGLOricon"))
+        if (IsCase(pLoad))
             pLoad->SetBranchCode(strValue);
         break;
     case FIELD_LOCATION:

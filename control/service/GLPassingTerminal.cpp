@@ -144,9 +144,10 @@ float CGLPassingTerminal::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     }
     if (m_IdleTimer.IsRunning())
         m_IdleTimer.Reset();
-    const float fRoom = m_pNextDevice->GetFreeRoom(this, pLoad);
+    // The gate's condition is asked first, then the next element for its room.
     if (MayPass(pLoad))
-        return fRoom;
+        return m_pNextDevice->GetFreeRoom(this, pLoad);
+    const float fRoom = m_pNextDevice->GetFreeRoom(this, pLoad);
     return fRoom <= 0.0f ? fRoom : 0.0f;
 }
 

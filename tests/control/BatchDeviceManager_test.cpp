@@ -163,6 +163,7 @@ TEST(CGLBatchDeviceManager, ReloadReadsTheScheduleBesideTheModel)
     doc.m_strPathName = (folder / "model.emu").string();
     CGLBatchDeviceManager manager;
     manager.m_pDocument = &doc;
+    doc.AddElement(&manager);
     CGLBatchDevice device;
     device.m_strName = "IP2_1";
     AddNamedConnectionPair("BatchScheduleControl", &manager, &device);
@@ -174,6 +175,7 @@ TEST(CGLBatchDeviceManager, ReloadReadsTheScheduleBesideTheModel)
     CTestDocServices noFile; // outlives the element that points at it
     CGLBatchDeviceManager unsaved;
     unsaved.m_pDocument = &noFile;
+    noFile.AddElement(&unsaved);
     unsaved.InitializeDeviceLink();
     EXPECT_EQ(fs::path(unsaved.GetDataFileName()),
               fs::path(qpath::GetProgramFolder()) / "ScheduleData.csv");

@@ -8,6 +8,7 @@
 #include "control/GLBatchOperator.h"
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/GLBatchDevice.h"
+#include "control/batch/GLBatchDeviceManager.h"
 #include "control/jobs/GLJobManager.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/NizumiDevice.h"
@@ -414,4 +415,34 @@ TEST(BatchDevices, ADeletedDeviceLeavesNoLinkOnTheConveyorsAroundIt)
         EXPECT_EQ(pIn->GetNextDevice(), nullptr);
         EXPECT_EQ(pOut->GetPreviousDevice(), nullptr);
     }
+}
+
+// A schedule manager made in a model keeps its default file name and reads nothing: a
+// ScheduleData.csv lying where a relative name would lead does not move the start date; the
+// rows come with the model, or from a reload of the manager.
+TEST(BatchDevices, ANewScheduleManagerReadsNoScheduleUntilReloaded)
+{
+    const std::filesystem::path file =
+        std::filesystem::path(qpath::GetProgramFolder()) / "ScheduleData.csv";
+    ASSERT_FALSE(std::filesystem::exists(file));
+    struct SRemove
+    {
+        ~SRemove() { std::filesystem::remove(path); }
+        std::filesystem::path path;
+    } const removeAtEnd{file};
+    std::ofstream(file) << "B1,IP2_1,x,04/01/15 08:00,04/01/15 09:00,,,,\n";
+    CQoremuDoc doc;
+    const CDateTime start = doc.GetStartDate();
+    CModelBuilder b(doc, 8.0, 8.0);
+    auto* pManager = b.CreateAs<CGLBatchDeviceManager>("CGLBatchDeviceManager",
+                                                       "BATCH_DEVICE_MANAGER_", 0.0f, 0.0f);
+    ASSERT_NE(pManager, nullptr);
+    EXPECT_EQ(pManager->GetDataFileName(), "ScheduleData.csv");
+    EXPECT_TRUE(pManager->GetRows().empty());
+    EXPECT_EQ(doc.GetStartDate().m_dt, start.m_dt);
+
+    // The reload of the manager in the model reads it and starts the simulation at its batch.
+    EXPECT_EQ(pManager->InitializeDeviceLink(), 1);
+    EXPECT_EQ(pManager->GetRows().size(), 1u);
+    EXPECT_EQ(doc.GetStartDate().m_dt, CDateTime(2004, 1, 15, 8, 0, 0).m_dt);
 }

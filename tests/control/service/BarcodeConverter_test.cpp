@@ -1,4 +1,5 @@
 #include "control/service/GLBarcodeInfoConverter.h"
+#include "devices/loads/Oricon.h"
 #include "elements/BASEWork.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -104,6 +105,37 @@ TEST(CGLBarcodeInfoConverter, RewritesTheTargetFieldOfLoadsPassingThrough)
     converter.SetSourceField(8);
     EXPECT_EQ(converter.GetSourceCode(&load), "07-03-02");
     converter.m_pNextDevice = nullptr;
+
+    // The branch code is a case's: read as empty and never written on other loads.
+    {
+        CGLBarcodeInfoConverter branch;
+        branch.SetTableFileName(file.strPath);
+        branch.LoadTable();
+        CTestSink next;
+        branch.m_pNextDevice = &next;
+        CGLOricon box;
+        CBASEWork plain;
+        for (CGLElement* p : {static_cast<CGLElement*>(&box), static_cast<CGLElement*>(&plain)})
+        {
+            branch.SetSourceField(0);
+            branch.SetTargetField(6);
+            p->SetBarCode("4901");
+            branch.AddBox(p);
+            branch.SetSourceField(6);
+            branch.SetTargetField(2);
+            p->SetBranchCode("4901");
+            branch.AddBox(p);
+        }
+        EXPECT_EQ(box.GetDestination(), "A-01");
+        EXPECT_EQ(plain.GetBranchCode(), "4901"); // set directly, not by the converter
+        EXPECT_EQ(plain.GetDestination(), "UNKNOWN");
+        box.SetBranchCode("");
+        branch.SetSourceField(0);
+        branch.SetTargetField(6);
+        branch.AddBox(&box);
+        EXPECT_EQ(box.GetBranchCode(), "A-01");
+        branch.m_pNextDevice = nullptr;
+    }
 
     // The table goes with the element into the model.
     CArchive out;
