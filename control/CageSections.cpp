@@ -30,6 +30,9 @@ constexpr double kDegreesToRadians = 0.017453292611111112;
 // A flat block of the section's size in its first colour, at its place in the station.
 void DrawSection(const CGLElement* pSection, CQoremuView* pView)
 {
+    // Its station draws it: a hidden section shows only where the view shows hidden elements.
+    if (!pSection->IsVisible() && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(pSection);
     int bChildren = 0, bShape = 1;
@@ -104,6 +107,7 @@ void SerializeSection(CArchive& ar, CGLElement& section, int& nClassVersion, con
 CGLCageInput::CGLCageInput()
 {
     m_nClassVersion = SECTION_VERSION;
+    m_fRoomLength = GetWidth(); // the action time: its width when it is made
 }
 
 CGLCageInput::CGLCageInput(float x, float z, float y, const std::string& strName, int nId,
@@ -207,6 +211,7 @@ void CGLCageInput::Draw(CQoremuView* pView) const
 CGLCageOutput::CGLCageOutput()
 {
     m_nClassVersion = SECTION_VERSION;
+    m_fRoomLength = GetWidth(); // the action time: its width when it is made
 }
 
 CGLCageOutput::CGLCageOutput(float x, float z, float y, const std::string& strName, int nId,

@@ -135,6 +135,8 @@ public:
     // Environment settings sheet: shows (or activates) the sheet with these values; the sheet
     // calls CQoremuDoc::ApplyOptions with what the user chose.
     virtual void OpenEnvironmentSheet(CQoremuDoc& doc, const CEnvironmentSettings& settings) = 0;
+    // Activates the environment settings sheet when it is open already; false when it is not.
+    virtual bool ActivateEnvironmentSheet() { return false; }
     // Unit dialog: lists preset with the three settings; false on Cancel.
     virtual bool ChooseUnits(int& nLength, int& nSpeed, int& nTime) = 0;
     // Maximum sub-step dialog (the value is checked with CheckMaxSubStep); false on Cancel.

@@ -288,7 +288,6 @@ public:
     int GetStepTimeMs() const { return m_nStepTimeMs; }
     int GetSubStepTimeMs() const { return m_nSubStepTimeMs; }
     int GetLastSubStepCount() const { return m_nSubStepCount; }
-    std::string GetCounterText() const; // "%d/%d" or "%d" for the timing bar
     std::string GetTimeText() const { return m_SimClock.Format("%H:%M:%S"); }
     std::string GetDateText() const { return m_SimClock.Format("%m/%d/%Y"); }
     std::string GetRunTimeText() const { return m_RunTime.Format("%H:%M:%S"); }

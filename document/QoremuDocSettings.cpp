@@ -312,6 +312,10 @@ void CQoremuDoc::SetBackground(float r, float g, float b)
 
 void CQoremuDoc::OnOptions()
 {
+    // An open sheet keeps what it shows: filling it anew would mark every underlay for a
+    // rebuild and take the drawings' loaded flags as the underlay switches again.
+    if (m_pShell && m_pShell->ActivateEnvironmentSheet())
+        return;
     CEnvironmentSettings settings;
     FillEnvironmentSettings(settings);
     if (m_pShell)

@@ -59,13 +59,6 @@ void CQoremuDoc::SetEndTime(int nSeconds)
     m_EndSpan = CDateTimeSpan(nSeconds / SECONDS_PER_DAY);
 }
 
-std::string CQoremuDoc::GetCounterText() const
-{
-    if (m_nSubStepCount > 1 && m_nStepTimeMs > m_nSubStepTimeMs)
-        return std::to_string(m_nStepTimeMs) + "/" + std::to_string(m_nSubStepTimeMs);
-    return std::to_string(m_nSubStepTimeMs);
-}
-
 void CQoremuDoc::SimulationStep(double /*dUnused*/)
 {
     if (m_bBatchRun && m_bRunFinished)

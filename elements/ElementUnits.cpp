@@ -237,19 +237,6 @@ float RandomBetween(float fHigh, float fLow)
     return fLow + static_cast<float>(r % 100) * (fHigh - fLow) * 0.01f;
 }
 
-void RandomizeContainerLook(CGLElement* pLoad)
-{
-    qrand::Seed(SeedFromTime());
-    auto draw = [](float fFrom) { return fFrom + static_cast<float>(qrand::Next()) * 1.25e-5f; };
-    const float fLength = draw(0.2f);
-    const float fWidth = draw(0.1f);
-    const float r = draw(0.2f);
-    const float b = draw(0.2f);
-    const float g = draw(0.2f);
-    pLoad->SetSize(fLength, fWidth, 0.3f);
-    pLoad->SetColor1(r, g, b);
-}
-
 float RandomFloat(float fHigh, float fLow)
 {
     if (fHigh <= fLow)

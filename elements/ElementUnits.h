@@ -31,10 +31,6 @@ double TimeTextToSeconds(const std::string& strUnit, double dValue);
 
 // ---- Random draws (the shared classic generator; the clock comes from platform/Clock.h) ----
 float RandomBetween(float fHigh, float fLow);
-// Seeds the shared generator with the clock's calendar second, then draws the load's Length
-// (0.2 up), Width (0.1 up) and Color1 red, blue, green (0.2 up each); Height is 0.3. Loads given
-// a look within one second look alike.
-void RandomizeContainerLook(CGLElement* pLoad);
 float RandomFloat(float fHigh, float fLow);
 int RandomInt(int nHigh, int nLow);
 int RandomIndex(int n, unsigned int nSeed);
@@ -43,6 +39,9 @@ bool ChooseByWeight3(double dWeightNone, double dWeightFirst, double dWeightSeco
                      int* pSecond);
 void RandomizeBox(CGLElement* pBox, float fLengthHigh, float fLengthLow, float fWidthHigh,
                   float fWidthLow, float fHeightHigh, float fHeightLow);
+// Seeds the shared generator with the clock's calendar second, then draws the container's Length
+// (0.2 up), Width (0.1 up) and Color1 red, blue, green (0.2 up each); Height is 0.3. Containers
+// given a look within one second look alike.
 void RandomizeOricon(CGLElement* pContainer);
 
 // ---- Numbers and flag texts ----

@@ -184,6 +184,7 @@ void CGLElement::RenderDrawingData(CQoremuView* pView, float sx, float sy, float
         return;
     glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
     glDisable(GL_CULL_FACE);
+    // normalized, not only rescaled: the scale by the element's size below differs per axis
     glEnable(GL_NORMALIZE);
     const CElementViewServices* pServices = GetElementViewServices(pView);
     glShadeModel(pServices == nullptr || pServices->IsSmoothShading() ? GL_SMOOTH : GL_FLAT);

@@ -236,7 +236,8 @@ void SetQuvData(CInstructionCommandTable& table, const std::string& /*strKeyword
     auto& controller =
         NamedOfClassOrFail<CGLQUVSorterController>(worker, worker.GetArgString(line, "Device", 0));
     if (CGLElement* pHeld = worker.GetHeldLoad())
-        controller.RouteHeldLoads(pHeld->GetWorkList());
+        if (const CElementList* pLoads = pHeld->GetPositionList())
+            controller.RouteHeldLoads(*pLoads);
 }
 
 void DeleteByName(CInstructionCommandTable& table, const std::string& /*strKeyword*/,

@@ -200,7 +200,8 @@ void GetWorkerTime(CInstructionCommandTable& table, const std::string& /*strKeyw
     worker.SetFloatVariable(line, "Time", fTime);
 }
 
-// A worker has no simulated pickup time of its own: that property is accepted and ignored.
+// A worker has no simulated pickup time of its own: that property goes to the element's hook,
+// which a worker leaves as it is.
 void SetWorkerTime(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                    CMessage& line)
 {
@@ -211,7 +212,9 @@ void SetWorkerTime(CInstructionCommandTable& table, const std::string& /*strKeyw
         worker.SetPickTime(fTime);
     else if (strProperty == "DELIVER_TIME")
         worker.SetDeliverTime(fTime);
-    else if (strProperty != "PICKUP_SIMULATION_TIME")
+    else if (strProperty == "PICKUP_SIMULATION_TIME")
+        worker.SetPickupSimulationTime(fTime);
+    else
         FailCommand();
 }
 

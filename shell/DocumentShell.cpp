@@ -405,14 +405,19 @@ void CQtDocumentShell::OpenConnectInfoDialog(CQoremuDoc& doc)
     m_pConnectInfo->activateWindow();
 }
 
+bool CQtDocumentShell::ActivateEnvironmentSheet()
+{
+    if (!m_pSheet)
+        return false;
+    m_pSheet->raise();
+    m_pSheet->activateWindow();
+    return true;
+}
+
 void CQtDocumentShell::OpenEnvironmentSheet(CQoremuDoc& doc, const CEnvironmentSettings& settings)
 {
-    if (m_pSheet)
-    {
-        m_pSheet->raise();
-        m_pSheet->activateWindow();
+    if (ActivateEnvironmentSheet())
         return;
-    }
     m_pSheet = new CFLoorPropertySheet(doc, m_pFrame);
     m_pSheet->SetValues(settings);
     m_pSheet->show();

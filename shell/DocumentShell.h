@@ -141,6 +141,7 @@ public:
     ~CQtDocumentShell() override;
 
     void OpenEnvironmentSheet(CQoremuDoc& doc, const CEnvironmentSettings& settings) override;
+    bool ActivateEnvironmentSheet() override;
     bool ChooseUnits(int& nLength, int& nSpeed, int& nTime) override;
     bool EditMaxSubStep(double& dMaxSubStep) override;
     bool EditStartDate(CDateTime& start) override;

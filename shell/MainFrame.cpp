@@ -583,8 +583,12 @@ bool CMainFrame::RouteCommand(unsigned nId)
         return true;
     }
     CModelGLWidget* pView = GetActiveView();
-    if (pView != nullptr && CViewClipboardHelper().Run(nId))
-        return true;
+    if (pView != nullptr && CViewClipboardHelper::IsClipboardCommand(nId))
+    {
+        // Like the view's other editing commands these end its pending pick and edit state.
+        pView->GetView().ResetPick();
+        return CViewClipboardHelper().Run(nId);
+    }
     if (pView != nullptr && pView->GetView().OnCommand(nId))
         return true;
     if (CQoremuDoc* pDoc = GetActiveDocument())

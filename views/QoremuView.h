@@ -329,6 +329,9 @@ public:
         EDIT_RECTANGLE = 0x800000, // a left drag spans a rectangle (32829, 33716)
     };
     unsigned GetEditMode() const { return m_nEditMode; }
+    // Ends a pending pick and the edit states: pick point (0, 0); the edit-state, waiting and
+    // parameter-edit bits and 0x1000000 off.
+    void ResetPick();
     void SetEditMode(unsigned n) { m_nEditMode = n; }
     CGLElement* GetHitObject() const { return m_pHitObject; }
     float GetPickHeight() const { return m_fPickHeight; }
@@ -460,7 +463,6 @@ private:
     void ToggleMotion(int nFlag, int nOpposite);
     void PickPass(float fOffset);
     void ProcessHits(int nHits);
-    void ResetPick();
     void SnapCopyToGrid(unsigned nFlags);
     bool OnEditCommand(unsigned nId);
     bool GetEditCommandState(unsigned nId, SCommandState& state) const;

@@ -142,6 +142,8 @@ SScheduleAnswer WalkSchedule(std::deque<CViewPoint>& list, const CDateTime& now,
 void CQoremuView::GetViewPoint(CViewPoint& point) const
 {
     point.m_fDistance = m_fDistance;
+    // The navigation copy: the target takes it over only when a frame is drawn, so a pose
+    // taken after a pan or an applied viewpoint, or in a view that draws no frames, is current.
     point.m_fTargetX = m_afTargetCopy[0];
     point.m_fTargetY = m_afTargetCopy[1];
     point.m_fTargetZ = m_afTargetCopy[2];

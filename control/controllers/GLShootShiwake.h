@@ -79,6 +79,8 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
+    // Unlike the rest of its family the station has no device link to set up at creation.
+    int InitializeDeviceLink() override { return 0; }
 
     virtual std::string GetSorterOutlet(const std::string& strBatch,
                                         const std::string& strStoreCode,
@@ -94,6 +96,8 @@ public:
     virtual CShiwakeShooter* FindShooter(const std::string& strBatch, int nShooter);
     virtual CShiwakeStation* FindStation(CShiwakeShooter* pShooter, int nStation);
     virtual CShiwakeBatch* FindBatch(const std::string& strBatch);
+    // Offered no load by any device of the library: the installation chooses which device
+    // hands the station its arriving loads.
     virtual void AssignDestination(CGLElement* pBox, CGLElement* pPallet);
     virtual int CountIntoPlan(CGLElement* pBox, CGLElement* pPallet);
     virtual int FindShooterNumber(const std::string& strBatch, const std::string& strAreaCode);

@@ -294,6 +294,7 @@ int CGLShooter::GetBatchNo(const std::string& strOrderFileID)
 {
     auto* pDB = DocumentRecordOf<COrderFileDB>(this, &CDocumentRecord::m_pOrderFileDB);
     COrderInfo* pInfo = pDB != nullptr ? pDB->FindOrderInfo(strOrderFileID) : nullptr;
+    // Callers name an order by its file's key or by its general ID: both find the record.
     if (pInfo == nullptr && pDB != nullptr)
         pInfo = pDB->FindOrderInfoByID(strOrderFileID);
     if (pInfo == nullptr)

@@ -217,6 +217,7 @@ int CGLQUVSorterController::GetBatchNo(const std::string& strOrderId)
     if (pOrders != nullptr)
     {
         pOrder = pOrders->FindOrderInfo(strOrderId);
+        // Callers name an order by its file's key or by its general ID: both find the record.
         if (pOrder == nullptr)
             pOrder = pOrders->FindOrderInfoByID(strOrderId);
     }

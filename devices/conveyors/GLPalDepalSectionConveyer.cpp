@@ -578,6 +578,7 @@ void CGLPalDepalSectionConveyer::OnElementDeleted(CGLElement* pGone)
         m_pHeldObject2 = nullptr;
     if (pGone == m_pWorkPallet)
         m_pWorkPallet = nullptr;
+    // The count belongs to the pallet at the centre: one queued behind it leaves it alone.
     if (!m_WorkList.empty() && m_WorkList.front() == pGone)
         m_nWorkCount = 0;
     if (TestFormFlag(MODE_DEPALLETIZE) && pGone && pGone->HasBit(LOAD_BEING_UNLOADED))

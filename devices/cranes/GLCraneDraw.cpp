@@ -182,7 +182,8 @@ void CGLCrane::DrawBody(int nSolid) const
     boxAt(dFirstMast, B, D, M, D);
     if (!bOneMast)
         boxAt(L + D / 2.0, B, D, M, D);
-    // The top rests on the mast tops; with two masts it spans both.
+    // The top rests on the mast tops; with two masts it spans both (centred over the first mast
+    // it would hang out over the aisle end and leave the far mast without a top).
     boxAt(bOneMast ? dFirstMast : L / 2.0, B + M, W, B / 2.0, dTop);
     // Rail guides on the base.
     if (!bOneMast)
@@ -208,6 +209,7 @@ void CGLCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const
     }
     if (bLoads && m_pHeldObject2 != nullptr)
     {
+        // A load taken on stands at local (0, 0, 0): its place is the platform's top centre.
         glPushMatrix();
         glTranslatef(0.0f, B, L / 2);
         m_pHeldObject2->Draw(pView);

@@ -137,7 +137,7 @@ int CGLOriconSourceBlender::MakeContainer()
     pContainer->SetPlacedDevice(0);
     pContainer->SetForm(m_nForm);
     if (m_bRandom)
-        RandomizeContainerLook(pContainer);
+        RandomizeOricon(pContainer);
     else
     {
         pContainer->SetSize(m_fLength,

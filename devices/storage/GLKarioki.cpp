@@ -168,6 +168,12 @@ void CGLKarioki::ResetArrangement()
 
 void CGLKarioki::InitializeElement()
 {
+    InitializeStationDefaults();
+    LoadTypeDefaults(this);
+}
+
+void CGLKarioki::InitializeStationDefaults()
+{
     CGLElement::InitializeElement();
     m_nKariokiVersion = CLASS_VERSION;
     m_bLimit = 0;
@@ -227,7 +233,6 @@ void CGLKarioki::InitializeElement()
     m_nAreaMode = 0;
     m_nDoubleMode = 0;
     CaptureFrame();
-    LoadTypeDefaults(this);
 }
 
 // ---- Frame ----

@@ -44,6 +44,10 @@ public:
 
     // ---- Element interface ----
     void InitializeElement() override;
+    // The station's own defaults without reading a profile section: a derived class sets its
+    // values on top and then reads its own section (reading here would start that section with
+    // the plain station's values).
+    void InitializeStationDefaults();
     void Serialize(CArchive& ar) override;
     bool TakesSteps() override { return true; }
     void AddClassProperties(CPropertyList& list) override;

@@ -57,9 +57,9 @@ CGLQUVPackStation::CGLQUVPackStation(float x, float fHeight, float y, const std:
     CaptureFrame();
 }
 
+// The station's defaults come with its construction; only the pack station's own are set here.
 void CGLQUVPackStation::InitializeElement()
 {
-    CGLKarioki::InitializeElement();
     m_nMaxCount = 1;
     m_fLength = 1.2f;
     m_fWidth = 1.2f;
@@ -148,6 +148,8 @@ int CGLQUVPackStation::TakeNextLoad(CGLElement** ppOut)
 int CGLQUVPackStation::AddBox(CGLElement* pLoad)
 {
     const int n = CGLKarioki::AddBox(pLoad);
+    // A reservation placeholder keeps the place the arrangement reserved; a container stands
+    // at the station's origin.
     if (n != 0 && pLoad != nullptr && !pLoad->IsDummy())
     {
         pLoad->SetPositionX(0.0f);

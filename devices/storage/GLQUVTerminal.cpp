@@ -79,7 +79,7 @@ CGLQUVTerminal::CGLQUVTerminal(float x, float fHeight, float y, const std::strin
 
 void CGLQUVTerminal::InitializeElement()
 {
-    CGLKarioki::InitializeElement();
+    InitializeStationDefaults();
     m_strShootNo.clear();
     m_bStopperUp = 0;
     m_nTerminalVersion = TERMINAL_VERSION;

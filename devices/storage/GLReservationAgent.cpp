@@ -42,7 +42,7 @@ CGLReservationAgent::CGLReservationAgent()
 
 void CGLReservationAgent::InitializeElement()
 {
-    CGLKarioki::InitializeElement();
+    InitializeStationDefaults();
     m_nAgentVersion = AGENT_VERSION;
     SetSize(0.8f, 0.8f, 1.0f);
     SetColor1(1.0f, 0.8f, 0.4f);

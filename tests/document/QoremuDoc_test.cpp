@@ -935,7 +935,7 @@ TEST_F(CQoremuDocStep, BatchRunStopRecordsResultAndIgnoresLaterTicks)
     EXPECT_EQ(m_views.m_nRenders, nRenders); // no redraw either
 }
 
-TEST_F(CQoremuDocStep, TimingFiguresAndCounterText)
+TEST_F(CQoremuDocStep, TimingFiguresForTheTimingBar)
 {
     m_doc.SetFixedStepMode(true);
     m_doc.SetFixedStep(0.25); // 3 sub-steps
@@ -947,12 +947,13 @@ TEST_F(CQoremuDocStep, TimingFiguresAndCounterText)
         m_doc.SimulationStep();
     EXPECT_EQ(m_doc.GetStepTimeMs(), 22);   // 220 ms over 11 steps, divided by 10
     EXPECT_EQ(m_doc.GetSubStepTimeMs(), 8); // trunc(22 / 3 + 0.9999)
-    EXPECT_EQ(m_doc.GetCounterText(), "22/8");
+    EXPECT_EQ(m_doc.GetLastSubStepCount(), 3); // the tick shows "22/8" (CQoremuApp)
 
     m_doc.SetFixedStep(0.05); // one sub-step
     for (int i = 0; i < 11; ++i)
         m_doc.SimulationStep();
-    EXPECT_EQ(m_doc.GetCounterText(), "22");
+    EXPECT_EQ(m_doc.GetLastSubStepCount(), 1); // the tick shows the sub-step time alone
+    EXPECT_EQ(m_doc.GetStepTimeMs(), 22);
 }
 
 TEST_F(CQoremuDocStep, RedrawIntervalThrottlesRendering)

@@ -954,3 +954,27 @@ TEST(CGLElement, RemoveFromListsAndRebuildNameMapsKeepNoReferenceToTheOthers)
     EXPECT_TRUE(copy.GetTargetList().empty());
     EXPECT_EQ(copy.GetConnectionList().size(), 1u);
 }
+
+// The sensor asks the element before it how far its exit-end load hangs over the end (flag 0);
+// the rear-load look-up asks the next element how far its rear load reaches back (flag 1).
+TEST(CGLElement, EndGapMeasuresTheLoadAtTheEndItIsAskedAbout)
+{
+    CPlainElement line, front, rear;
+    line.SetLength(5.0f);
+    front.SetLength(1.0f);
+    front.SetPositionX(4.8f); // the exit end: 4.8 + 0.5 - 5 = 0.3 beyond the end
+    rear.SetLength(0.6f);
+    rear.SetPositionX(0.1f); // the start: 0.3 - 0.1 = 0.2 behind the start
+    double dOut = -7.0;
+    EXPECT_TRUE(line.GetEndGap(&dOut, 0));
+    EXPECT_EQ(dOut, -7.0) << "an empty line leaves the output untouched";
+    EXPECT_TRUE(line.GetEndGap(&dOut, 1));
+    EXPECT_EQ(dOut, -7.0);
+
+    line.m_WorkList = {&front, &rear};
+    EXPECT_TRUE(line.GetEndGap(&dOut, 0));
+    EXPECT_NEAR(dOut, 0.3, 1e-6);
+    EXPECT_TRUE(line.GetEndGap(&dOut, 1));
+    EXPECT_NEAR(dOut, 0.2, 1e-6);
+    line.m_WorkList.clear();
+}

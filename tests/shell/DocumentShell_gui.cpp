@@ -183,8 +183,12 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     CFLoorPropertySheet* pSheet = pShell->GetEnvironmentSheet();
     ASSERT_NE(pSheet, nullptr);
     EXPECT_TRUE(pSheet->isVisible());
-    pFrame->OnCommand(33293); // the open sheet is activated, not built again
+    // The open sheet is activated, not built again, and the document fills nothing anew: an
+    // underlay drawn since stays as it is.
+    pDoc->SetFloorSettingA(0, 0);
+    pFrame->OnCommand(33293);
     EXPECT_EQ(pShell->GetEnvironmentSheet(), pSheet);
+    EXPECT_EQ(pDoc->GetUnderlayRebuildFlags()[0], 0);
 
     EXPECT_EQ(pSheet->windowTitle().toStdString(), "环境设定");
     // Four pages in order; shown, not edited: each is disabled.

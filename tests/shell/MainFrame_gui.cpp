@@ -845,6 +845,39 @@ TEST(CMainFrame, GroupDirectSelectionDrawAllAndTheObsoleteCommandsReachTheView)
     EXPECT_EQ(recorder.GetCount(), 1u);
 }
 
+// Copy, cut and paste reach the view as editing commands: they end a parameter edit's waiting
+// state, so the next left press is an ordinary press again (it clears the selection) instead of
+// only closing the edit's undo group.
+TEST(CMainFrame, ClipboardCommandsEndTheViewsWaitingEditState)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_TRUE(pDoc != nullptr && pView != nullptr);
+    auto* pText = new CGL3DText;
+    pText->m_strName = "TEXT_00001";
+    pText->SetDocument(pDoc);
+    pDoc->AddElement(pText, true);
+    constexpr unsigned kEditStates = CQoremuView::EDIT_WAITING | CQoremuView::EDIT_PARAMETERS;
+    for (unsigned nId : {57634u, 57635u, 57637u})
+    {
+        SCOPED_TRACE(nId);
+        pDoc->ClearSelection();
+        pDoc->SelectElement(pText);
+        EXPECT_TRUE(pFrame->OnCommand(33740)); // a parameter edit of the selected element
+        EXPECT_EQ(pView->GetView().GetEditMode() & kEditStates, kEditStates);
+        EXPECT_TRUE(pFrame->OnCommand(nId));
+        EXPECT_EQ(pView->GetView().GetEditMode() & kEditStates, 0u);
+        pView->GetView().OnLButtonDown(5, 5, 0);
+        pView->GetView().OnLButtonUp(5, 5, 0);
+        EXPECT_EQ(pDoc->GetSelectionCount(), 0);
+    }
+}
+
 // Run control as the user has it: the start command clears the history, Ctrl+Z and redo are
 // refused while the run goes on (an edit made meanwhile included), and the stop leaves the
 // history empty.

@@ -154,6 +154,7 @@ QSurfaceFormat CModelGLWidget::DefaultFormat()
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     format.setVersion(2, 1);
+    // Qt takes these sizes as minimums; 24 depth bits are more than the 16 the views need.
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8); // the stereo view marks the rows of one eye
     return format;

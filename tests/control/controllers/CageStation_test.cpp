@@ -130,6 +130,10 @@ TEST(CGLCageSections, StationMakesBothSectionsNamedAsInputsAtItsEnds)
     EXPECT_EQ(pIn->GetParentDevice(), &s.station);
     EXPECT_FLOAT_EQ(pIn->m_fColor1G, 0.1f); // the station's second colour
     EXPECT_FLOAT_EQ(pOut->m_fColor1R, 0.1f);
+    // The action time is the width a section has when it is made (an element's 1.0), not the
+    // station's width it takes afterwards: the input answers it to the second room query.
+    CItem item("X");
+    EXPECT_FLOAT_EQ(pIn->GetFreeRoomThrough(nullptr, &item), 1.0f);
 }
 
 TEST(CGLCageSections, InputTracesOnlyWhatItsOwnerTakes)

@@ -105,6 +105,13 @@ TEST_F(ControllerDraw, CageStationShowsItsSectionsAndItsCage)
     ExpectColour(0.0, 0.4, kRed);
     ExpectColour(0.0, 0.8, kBlack);
     ExpectColour(-0.9, 0.03, kBlack);
+    // A section made invisible is not drawn with its station (the view shows no hidden ones).
+    station.GetInputSection()->SetVisible(0);
+    Render(station, 1.0);
+    unsigned char rgb[3];
+    CTestGlContext::ReadPixel(kSize / 4, static_cast<int>(0.03 / 2.0 * kSize), rgb);
+    EXPECT_FALSE(rgb[0] > 190 && rgb[1] < 60 && rgb[2] > 190) << "the input section is drawn";
+    ExpectColour(0.5, 0.03, kOutput);
     station.SetHeldObject1(nullptr);
     cage.SetParentLink(nullptr);
     delete station.GetInputSection();

@@ -336,6 +336,18 @@ TEST(CGLShootShiwake, OneMessageAStepCagesFollowAndFewPathsFail)
     standby.SetSortingStation(nullptr);
 }
 
+// Creation asks every element to set up its device link; the station, unlike the other
+// controllers of its family, answers that it has none.
+TEST(CGLShootShiwake, AnswersThatItHasNoDeviceLinkToSetUp)
+{
+    CGLShootShiwake station;
+    CTobrelController family;
+    CGLElement& asCreated = station;
+    EXPECT_EQ(asCreated.InitializeDeviceLink(), 0);
+    EXPECT_EQ(static_cast<CGLElement&>(family).InitializeDeviceLink(), 1);
+    EXPECT_EQ(asCreated.IsConcreteClass(), 1);
+}
+
 TEST(CGLShootShiwake, RecordsOfEveryVersion)
 {
     CGLShootShiwake s;

@@ -2,7 +2,9 @@
 #include "devices/storage/GLReservationAgent.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -271,4 +273,22 @@ TEST(CGLReservationAgent, RecordsAndDefaults)
         old.Serialize(oldIn);
         EXPECT_FLOAT_EQ(old.GetHeight(), 1.5f * 0.033333335f);
     }
+}
+
+// A profile without the agent's section: a new agent keeps its own size and colours and starts
+// its section with them, so the next agent gets them too (not a plain station's).
+TEST(CGLReservationAgent, ANewAgentStartsItsProfileSectionWithItsOwnDefaults)
+{
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Other]\nKey=1\n"));
+    for (int i = 0; i < 2; ++i)
+    {
+        CGLReservationAgent agent;
+        EXPECT_FLOAT_EQ(agent.GetLength(), 0.8f) << i;
+        EXPECT_FLOAT_EQ(agent.GetWidth(), 0.8f) << i;
+        EXPECT_FLOAT_EQ(agent.GetHeight(), 1.0f) << i;
+        EXPECT_NEAR(agent.GetColor1G(), 0.8f, 1.0f / 255.0f) << i;
+        EXPECT_NEAR(agent.GetColor2G(), 0.5f, 1.0f / 255.0f) << i;
+    }
+    SetProfileFileName("");
 }

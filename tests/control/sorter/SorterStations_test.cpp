@@ -622,3 +622,33 @@ TEST(SorterStations, TypeDefaultsWriteTheirKeysInOrderAndReadThemBack)
     }
     SetProfileFileName("");
 }
+
+// A profile that has no section for the class yet: a new pack station or terminal keeps its own
+// size and colours, and its section is started with them (not with a plain station's), so the
+// next one made gets them too (colours as whole 0-255 parts).
+TEST(SorterStations, ANewStationStartsItsProfileSectionWithItsOwnDefaults)
+{
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Other]\nKey=1\n"));
+    {
+        CGLQUVPackStation station;
+        EXPECT_FLOAT_EQ(station.GetLength(), 1.2f);
+        EXPECT_FLOAT_EQ(station.GetWidth(), 1.2f);
+        EXPECT_FLOAT_EQ(station.GetHeight(), 0.1f);
+        EXPECT_NEAR(station.GetColor1B(), 0.9f, 1.0f / 255.0f);
+        EXPECT_NEAR(station.GetColor2R(), 0.2f, 1.0f / 255.0f);
+        CGLQUVPackStation second;
+        EXPECT_FLOAT_EQ(second.GetLength(), 1.2f);
+        EXPECT_FLOAT_EQ(second.GetHeight(), 0.1f);
+        for (int i = 0; i < 2; ++i)
+        {
+            CGLQUVTerminal terminal;
+            EXPECT_FLOAT_EQ(terminal.GetLength(), 0.8f) << i;
+            EXPECT_FLOAT_EQ(terminal.GetWidth(), 0.8f) << i;
+            EXPECT_FLOAT_EQ(terminal.GetHeight(), 0.1f) << i;
+            EXPECT_NEAR(terminal.GetColor1R(), 0.9f, 1.0f / 255.0f) << i;
+            EXPECT_NEAR(terminal.GetColor2G(), 0.7f, 1.0f / 255.0f) << i;
+        }
+    }
+    SetProfileFileName("");
+}
