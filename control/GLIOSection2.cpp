@@ -180,6 +180,8 @@ void CGLIOSection2::InitializeElement()
     m_nExtra1 = 10;
     m_nExtra2 = 1;
     UpdateKindFromForm();
+    // The type defaults are read by the placing constructor, once the section has its name and
+    // document; a section made to be read from a model takes what the model stored.
 }
 
 void CGLIOSection2::BuildStateTable()
@@ -1390,6 +1392,7 @@ int CGLIOSection2::SendTransportRequest(CMessage* pMessage)
         return 0;
     }
     pMessage->SetFloatParam("ZDisplacement", m_fPositionY);
+    // The parent takes the message over and gives no answer of its own: handed over counts as 1.
     m_pParentDevice->ReceiveTransportInstruction(pMessage);
     return 1;
 }

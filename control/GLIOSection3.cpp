@@ -45,6 +45,11 @@ CGLIOSection3::CGLIOSection3(float x, float z, float y, const std::string& strNa
     m_nFormatWord = FORMAT_WORD;
 }
 
+void CGLIOSection3::InitializeElement()
+{
+    m_nFormatWord = FORMAT_WORD;
+}
+
 CGLElement* CGLIOSection3::Create()
 {
     std::string strName;
@@ -399,6 +404,7 @@ void CGLIOSection3::StepMoveToPickPoint(float* pDt)
             pLoad->SetLocalPosition(pLoad->GetLocalX() + s, 0.0f, 0.0f);
         else
         {
+            // A load already past its place is not conveyed backwards.
             pLoad->SetLocalPosition(std::max(fTarget, pLoad->GetLocalX()), 0.0f, 0.0f);
             t = d / m_fSpeed;
             if (i == 0 && InState(S_MOVE_TO_PICK_POINT))
@@ -441,6 +447,8 @@ void CGLIOSection3::StepMoveToExit(float* pDt)
             pLoad->SetLocalPosition(pLoad->GetLocalX() - s, 0.0f, 0.0f);
         else
         {
+            // A load already nearer the exit than its place (the next element filled after it
+            // arrived) stays where it stands rather than jumping back.
             pLoad->SetLocalPosition(std::min(fTarget, pLoad->GetLocalX()), 0.0f, 0.0f);
             t = d / m_fSpeed;
             if (k == m_WorkList.size() - 1 && bNextFree)

@@ -15,6 +15,8 @@ public:
                   CElementDocServices* pDocument);
 
     void Serialize(CArchive& ar) override;
+    // Only the format word: the section's defaults come from its construction.
+    void InitializeElement() override;
     void GetStandardProperties(CPropertyList& list) override;
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     int IsOccupied() override { return m_WorkList.empty() ? 0 : 1; }

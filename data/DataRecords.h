@@ -222,12 +222,6 @@ public:
     // product, or of the default product for a name not held, and the requested code; none
     // when neither is there.
     CGLElement* CreateBoxOfCarton(const std::string& strName) const;
-    // New cartons (owned by the caller, not yet in the model), one per line of a pallet's
-    // depalletizing entry in line order, each with the line's product, key, quantity, bar code
-    // and destination; a line of an unknown product makes none.
-    void MakeDepalletizeLoads(const COrderFileDB& orders, const std::string& strID,
-                              const std::string& strBarCode,
-                              std::vector<CGLElement*>& aLoads) const;
     // The check time of a carton, or the sum over a pallet of loose goods' cartons (those of
     // the filter's product when it is not empty); penalty times added when bAddPenalty is not 0.
     float GetLoadCheckTime(CGLElement* pLoad, const std::string& strFilter, int bAddPenalty) const;

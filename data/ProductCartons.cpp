@@ -146,30 +146,6 @@ CGLElement* CProductMasterDB::CreateBoxOfCarton(const std::string& strName) cons
     return pCarton;
 }
 
-void CProductMasterDB::MakeDepalletizeLoads(const COrderFileDB& orders, const std::string& strID,
-                                            const std::string& strBarCode,
-                                            std::vector<CGLElement*>& aLoads) const
-{
-    const CObList* pLines = orders.FindDepalletizeEntry(strID, strBarCode);
-    if (pLines == nullptr)
-        return;
-    for (const CObject* pObject : *pLines)
-    {
-        const auto* pLine = dynamic_cast<const COrderData*>(pObject);
-        if (pLine == nullptr)
-            continue;
-        auto* pCarton = static_cast<CGLBoxOfCarton*>(CreateBoxOfCarton(pLine->m_strProductID));
-        if (pCarton == nullptr)
-            continue;
-        pCarton->SetKeyText(pLine->m_strProductIDExt);
-        pCarton->SetQuantity(pLine->m_nQuantity);
-        if (!pLine->m_strBarCode.empty())
-            pCarton->SetBarCode(pLine->m_strBarCode);
-        pCarton->SetDestination(pLine->m_strDestination);
-        aLoads.push_back(pCarton);
-    }
-}
-
 float CProductMasterDB::GetLoadCheckTime(CGLElement* pLoad, const std::string& strFilter,
                                          int bAddPenalty) const
 {

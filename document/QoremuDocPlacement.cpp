@@ -64,6 +64,7 @@ void AddTrayToSelection(CQoremuDoc& doc)
     if (p == nullptr)
         return;
     p->SetParentDevice(pParent);
+    p->SetSpeed(pParent->GetSpeed()); // a tray runs at the speed of what carries it
     doc.AddNewElement(p);
     // A parent that carries no trays leaves it standing on its own; one refused by a load keeps
     // no link to it: a load that leaves the model tells only what holds it.

@@ -48,7 +48,14 @@ public:
 
     bool HasMesh() const { return !m_mesh.m_aMaterials.empty(); }
     const S3DSMeshData& GetMesh() const { return m_mesh; }
+    // The scale on the three drawing axes: across, up, along the depth.
     void SetMeshScale(float x, float y, float z);
+    void GetMeshScale(float& x, float& y, float& z) const
+    {
+        x = m_fXScale;
+        y = m_fYScale;
+        z = m_fZScale;
+    }
     // Ambient and diffuse colour of the materials first <= i < end; alpha and specular stay.
     void SetMaterialColor(int nFirst, int nEnd, float r, float g, float b);
     // The drawing is compiled again when it is in use, and a drawing not in use is dropped; the

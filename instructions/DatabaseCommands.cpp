@@ -132,8 +132,9 @@ void QueryDb(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
         CQueryScope scope(link);
         if (!OpenTable(worker, link, line))
             FailCommand();
-        // The last matching record in the query's order gives the result; errors end the look-up
-        // with what it has reached.
+        // The last matching record in the query's order gives the result (the link's LookupValue
+        // stops at the first, so it is not used here); errors end the look-up with what it has
+        // reached.
         if (MakeConditionFromFirst(link, strInField, strInData))
         {
             CAdoRecordset& set = *link.GetRecordset();

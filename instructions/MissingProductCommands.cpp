@@ -25,6 +25,7 @@ CGLElement& CarrierOrFail(CGLInstructionListMan& worker, const CMessage& line)
     return *pCarrier;
 }
 
+// No load keeps a list of missing products yet, so every load answers unmarked until one does.
 void CheckIsMissing(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                     CMessage& line)
 {

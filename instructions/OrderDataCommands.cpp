@@ -247,6 +247,8 @@ void GetOrderList(CInstructionCommandTable& table, const std::string& /*strKeywo
     if (!worker.GetVariableArgName(line, "List", strListName))
         FailCommand();
     const std::string strSection = OrderDataCommandsArg(worker, line, "Section");
+    // "DozSection" is accepted as a kind although the order files file their sorter-controller
+    // sections as "QuvSection": it collects nothing, and "QuvSection" fails the line.
     static const char* const kSections[] = {
         "InitializeSection",     "BranchSection", "OptionSection",    "DepalletizeSection",
         "PickingSection",        "AWHSection",    "ReplenishSection", "AssortSection",

@@ -571,7 +571,9 @@ void CGLInstructionListMan::QueueAnswerNames(const std::string& strQueried,
 
 bool CGLInstructionListMan::AcceptsAnswerFrom(CGLElement* pFrom)
 {
-    return pFrom && !m_strAnswerSource.empty() && pFrom->GetName() == m_strAnswerSource;
+    // The element asked is not part of the worker's record: a worker read back from a model
+    // while it waits takes the answer to the names it saved from whoever brings it.
+    return pFrom && (m_strAnswerSource.empty() || pFrom->GetName() == m_strAnswerSource);
 }
 
 bool CGLInstructionListMan::TakeAnswerName(std::string& strName)

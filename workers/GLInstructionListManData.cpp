@@ -226,6 +226,8 @@ void CGLInstructionListMan::InitializeElement()
     }
     m_strViaPoint.clear();
     m_pDeviceInWork = nullptr;
+    if (m_pGoto && m_pClimb)
+        ResetStepState(2); // the walking action also takes the worker's speeds
     m_nPickingCapacity = 1;
     m_pTargetDevice = nullptr;
     m_nStepFlags = 3;
@@ -637,7 +639,8 @@ int CGLInstructionListMan::ApplySettings()
     {
         m_pModel->SetPosition(m_afModelOffset[0], m_afModelOffset[1], m_afModelOffset[2]);
         m_pModel->SetRotation(m_afModelRotation[0], m_afModelRotation[1], m_afModelRotation[2]);
-        m_pModel->SetMeshScale(m_fXScale * 0.001f, m_fYScale * 0.001f, m_fZScale * 0.001f);
+        // ScaleZ, ScaleY, ScaleX on the drawing axes, as the figure drawn without a model.
+        m_pModel->SetMeshScale(m_fXScale * 0.001f, m_fZScale * 0.001f, m_fYScale * 0.001f);
     }
     // The job managers that have this worker among their workers take its style. They are
     // linked to it by "WorkerLink" both ways, so the worker's own connection lists name them.

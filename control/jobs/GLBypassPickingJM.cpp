@@ -240,7 +240,8 @@ void CGLBypassPickingJM::ReadTypeDefaults(const std::string& s, const std::strin
     using B = CGLBypassPickingJM;
     using M = CGLJobManager;
     auto* pE = static_cast<E*>(this);
-    SyncProfileBool(s, f, "DirectBatchMode", this, &B::SetDirectBatchMode, false);
+    SyncProfileBool(s, f, "DirectBatchMode", this, &B::SetDirectBatchMode,
+                    m_bDirectBatchMode != 0); // an absent key takes the current value
     SyncProfileFloat(s, f, "Length", pE, &E::GetLength, &E::SetLength);
     SyncProfileFloat(s, f, "Height", pE, &E::GetHeight, &E::SetHeight);
     SyncProfileFloat(s, f, "Width", pE, &E::GetWidth, &E::SetWidth);
@@ -252,7 +253,8 @@ void CGLBypassPickingJM::ReadTypeDefaults(const std::string& s, const std::strin
     SyncProfileColor3(s, f, this);
     SyncProfileForm(s, f, "Form_1", static_cast<M*>(this), &M::GetManForm, &M::SetManForm);
     SyncProfileForm(s, f, "Form_2", static_cast<M*>(this), &M::GetCartForm, &M::SetCartForm);
-    SyncProfileBool(s, f, "WithCartMan", static_cast<M*>(this), &M::SetWithCartMan, false);
+    SyncProfileBool(s, f, "WithCartMan", static_cast<M*>(this), &M::SetWithCartMan,
+                    m_bWithCartMan != 0); // an absent key takes the current value
 }
 
 void CGLBypassPickingJM::ExchangeProfileDefaults(int bWrite)

@@ -278,6 +278,7 @@ public:
     bool OfferJobToTakers(const JobPtr& pJob, std::vector<CGLJobManager*>& takers);
     void WithdrawJobFromTakers(const JobPtr& pJob);
     bool RemoveQueuedJob(const JobPtr& pJob);
+    // Offered to callers that set a group for a whole reference chain; no run path calls it.
     virtual void SetJobRequestGroupChain(const std::string& strGroup,
                                          std::vector<CGLJobManager*> visited,
                                          const CElementList& elements);

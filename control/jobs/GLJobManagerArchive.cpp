@@ -368,6 +368,8 @@ void CGLJobManager::Serialize(CArchive& ar)
         ar.Field(m_strWorkerNote);
     }
     ar.Field(nVer, JM_V42_STREET, m_bWorkerEnableStreetGroup);
+    // A read worker model needs no further preparation: each worker gets its copy through the
+    // model's record when it is made (CopyWorkerModel).
     if (nVer >= JM_V44_LIMITS)
         for (std::size_t i = 0; i < 3; ++i)
         {

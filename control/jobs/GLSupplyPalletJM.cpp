@@ -131,7 +131,8 @@ void CGLSupplyPalletJM::ReadTypeDefaults(const std::string& s, const std::string
     SyncProfileColor3(s, f, this);
     SyncProfileForm(s, f, "Form_1", static_cast<M*>(this), &M::GetManForm, &M::SetManForm);
     SyncProfileForm(s, f, "Form_2", static_cast<M*>(this), &M::GetCartForm, &M::SetCartForm);
-    SyncProfileBool(s, f, "WithCartMan", static_cast<M*>(this), &M::SetWithCartMan, false);
+    SyncProfileBool(s, f, "WithCartMan", static_cast<M*>(this), &M::SetWithCartMan,
+                    m_bWithCartMan != 0); // an absent key takes the current value
 }
 
 void CGLSupplyPalletJM::ExchangeProfileDefaults(int bWrite)

@@ -144,6 +144,11 @@ void CGLTruckBerthControler::RefreshBerthLists()
     m_List2.clear();
     for (const CLinkInfo* p : m_ConnectionList)
     {
+        // A model read back mid-run keeps no mark on its way-in conveyors: the links give it,
+        // or a pallet waiting there on its stopped conveyor would never be routed.
+        if (p->m_strName == WayInName())
+            if (auto* pWay = dynamic_cast<CGLTruckBerthConveyer*>(p->m_pElement))
+                pWay->MarkWayIn();
         auto* pBerth = dynamic_cast<CBerth*>(p->m_pElement);
         if (pBerth == nullptr)
             continue;
@@ -283,6 +288,7 @@ int CGLTruckBerthControler::TransferStep(float fDt, int nFlag, CGLElement* pOrig
         return 0;
     if (m_WaitingList.empty())
         return 1;
+    RefreshBerthListsIfChanged();
     if (ReleaseToList1())
         return 1;
     for (CGLElement* pPallet : m_WaitingList)

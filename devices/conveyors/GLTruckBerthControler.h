@@ -94,8 +94,9 @@ public:
     void InitializeElement() override;
     int AddBox(CGLElement* pLoad) override;
 
-    // A controller names this conveyor its way in (known from the run's start and from the
-    // last load that arrived; the step reads it instead of the links).
+    // A controller names this conveyor its way in (known from the controller's links, read
+    // again when they change or the model is read, and from the last load that arrived; the
+    // step reads it instead of the links).
     bool IsWayIn() const { return m_bWayIn; }
     void MarkWayIn() { m_bWayIn = true; }
 

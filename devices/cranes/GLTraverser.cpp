@@ -195,6 +195,7 @@ int CGLTraverser::AttachStation(CElementList& list, CGLElement* pSection)
     if (std::find(list.begin(), list.end(), pSection) != list.end())
         return 0;
     list.insert(list.begin(), pSection);
+    m_bStationsKnown = false; // a load on the car may be waiting for a station of this name
     return 1;
 }
 

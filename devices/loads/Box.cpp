@@ -419,6 +419,8 @@ void CGLBox::Draw(CQoremuView* pView) const
     if (!IsVisible() && !IsShowingHiddenElements(pView))
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
+    // The world points are not refreshed here: drawing only reads the model, so a run drawn
+    // every step saves what the same run saves headless; whoever reads the points refreshes them.
     if (bShape && GetShape() != nullptr && GetShape()->HasMesh())
         GetShape()->DrawWithPickName(pView, m_nId); // the load's own mesh in place of its body
     // A drawing (often one borrowed from a translater, shared by many loads) is not replayed for

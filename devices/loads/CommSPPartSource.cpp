@@ -1,5 +1,6 @@
 #include "devices/loads/CommSPPartSource.h"
 
+#include "control/GLInTrack.h"
 #include "data/DimloSerialLink.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/SourceOrders.h"
@@ -99,7 +100,7 @@ int CGLCommSPPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     {
         if (m_pLink != nullptr)
             m_pLink->Acknowledge(1);
-        NotifyConnectedOrderSchedulers(this);
+        NotifyConnectedInTracks(this);
     }
     return 1;
 }

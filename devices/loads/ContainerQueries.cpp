@@ -96,7 +96,11 @@ CGLElement* GatherFromContainers(const std::vector<const CElementList*>& lists,
         for (CGLElement* p : loads)
         {
             CGLOricon* o = AsContainer(p);
-            if (o == nullptr || o->GetProductQuantity(strProduct) == 0)
+            if (o == nullptr)
+                continue;
+            // A container without the named product is not asked: it would only report that it
+            // lacks it. With no product named every container gives from its first carton.
+            if (!strProduct.empty() && o->GetProductQuantity(strProduct) == 0)
                 continue;
             int nTaken = 0;
             auto* c = dynamic_cast<CGLBoxOfCarton*>(

@@ -233,16 +233,19 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
     const auto stageFromOrders = [&](CGLPalletOfBara* pStore)
     {
         std::vector<CGLElement*> aMade;
-        const auto* pOrders =
-            DocumentRecordOf<COrderFileDB>(this, &CDocumentRecord::m_pOrderFileDB);
         const auto* pMaster =
             DocumentRecordOf<CProductMasterDB>(this, &CDocumentRecord::m_pProductMasterDB);
-        if (pOrders != nullptr && pMaster != nullptr)
-            pMaster->MakeDepalletizeLoads(*pOrders, pPallet->GetBatchID(), pPallet->GetBarCode(),
-                                          aMade);
+        // One carton per unit of the line's pack level: made anew as far as a plain pallet holds
+        // the product, or taken off the store of a pallet of loose goods (already in the model).
+        if (pMaster != nullptr && pStore == nullptr)
+            pMaster->CreateCartonsForOrder(pPallet, pPallet->GetBatchID(), pPallet->GetBarCode(),
+                                           aMade);
+        else if (pMaster != nullptr)
+            pMaster->TakeCartonsForOrder(pStore, pPallet->GetBatchID(), pPallet->GetBarCode(),
+                                         aMade);
         for (CGLElement* p : aMade)
         {
-            if (m_pDocument != nullptr)
+            if (m_pDocument != nullptr && pStore == nullptr)
                 m_pDocument->AddElement(p);
             stage(p, true);
             if (pStore != nullptr)

@@ -67,6 +67,8 @@ void CGLOricon::InitializeElement()
     // number could call another element's list that happens to hold it.
 }
 
+// A duplicate of a container is a container (a pallet of loose goods in its place would lose
+// its form, its branch codes and its tint flags).
 CGLOricon* CGLOricon::Create()
 {
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
@@ -327,7 +329,8 @@ void CGLOricon::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    const int bVisible = bShape && IsVisible();
+    // Hidden, it shows while the view shows hidden elements, as every other load does.
+    const int bVisible = bShape && (IsVisible() || IsShowingHiddenElements(pView));
     if (bShape || bChildren)
     {
         glLoadName(static_cast<GLuint>(m_nId));

@@ -1,5 +1,6 @@
 #include "devices/loads/OriconSource.h"
 
+#include "control/GLInTrack.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/Oricon.h"
@@ -79,9 +80,9 @@ void CGLOriconSource::InitializeElement()
 
 void CGLOriconSource::UpdateOutletOffset()
 {
-    m_fDXFPositionX = 0.0f;
-    m_fDXFPositionZ = m_fHeight / 2.0f;
-    m_fDXFPositionY = 0.0f;
+    m_fOriginX = 0.0f;
+    m_fOriginZ = m_fHeight / 2.0f;
+    m_fOriginY = 0.0f;
 }
 
 void CGLOriconSource::SetPickingPattern(std::unique_ptr<CPickingPatternInfo> pPattern)
@@ -192,7 +193,7 @@ int CGLOriconSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_bBatchOperation && m_BatchList.size() > 2)
         TakeBatchTriple(pContainer);
     if (bOrders && ApplyOrderLine(pContainer, m_OrderLines, this))
-        NotifyConnectedOrderSchedulers(this);
+        NotifyConnectedInTracks(this); // its in-tracks and order schedulers alike
     SendJobRequest("JobRequestConnect1", this, pContainer, 0, std::string(), false);
     return 1;
 }

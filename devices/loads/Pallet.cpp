@@ -11,6 +11,7 @@
 #include "elements/ElementRecord.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -307,6 +308,9 @@ void AddCraneSectionPopup(CBASEWork& pallet, CPopupMenu& menu)
 
 void CGLPallet::ShowContextMenu()
 {
+    // A holder that shows the menu for its loads itself answers for the pallet.
+    if (m_pParentDevice != nullptr && m_pParentDevice->ContainsLoad(this) != 0)
+        return;
     TrackElementMenu(IsOnCrane(*this) ? 0 : 1, 461, this);
 }
 
@@ -508,6 +512,19 @@ int CGLPallet::CountPackPieces(int bAll)
     return n;
 }
 
+int CGLPallet::CountInnerPacks()
+{
+    int n = m_nForm == 2 ? 1 : 0;
+    for (CGLElement* p : m_WorkList)
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+            n += pCarton->CountInnerPacks();
+        else if (auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(p))
+            n += pCarrier->CountInnerPacks();
+        else if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
+            n += pPallet->CountInnerPacks();
+    return n;
+}
+
 int CGLPallet::CountPieces()
 {
     int n = 0;
@@ -559,17 +576,36 @@ void CGLPallet::WorldOfChild(CGLElement* pLoad, double dAheadX, double* pX, doub
         break;
     }
     lx += dAheadX;
-    // The pallet's own world point comes from its holder; a free pallet stands where it is.
-    double ox = GetLocalX(), oz = m_fPositionZ, oy = m_fPositionY;
-    if (m_pParentDevice != nullptr)
-        m_pParentDevice->GetPositionAsDouble(this, &ox, &oz, &oy);
-    const double a = m_fRotationZ * 3.14159265358979323846 / 180.0;
+    // The point in the pallet's frame goes through the pallet's own placement (its turns in the
+    // drawing's order: about X, the height axis, then Y) and on through what carries it, as the
+    // pallet and its children are drawn: a pallet on a turned conveyor turns its children too.
+    CVect3f p(lx, lz, ly);
+    auto turn = [](double dDeg, double& a, double& b)
+    {
+        if (dDeg == 0.0)
+            return;
+        const double r = dDeg * 3.14159265358979323846 / 180.0;
+        const double c = std::cos(r), s = std::sin(r);
+        const double a0 = a;
+        a = a0 * c - b * s;
+        b = a0 * s + b * c;
+    };
+    turn(m_fRotationY, p.x, p.y);  // about Y: X towards the height
+    turn(-m_fRotationZ, p.x, p.z); // about the height axis: X towards -Y
+    turn(m_fRotationX, p.y, p.z);  // about X: the height towards Y
+    p.x += GetLocalX();
+    p.y += m_fPositionZ;
+    p.z += m_fPositionY;
+    if (IsAttached() && GetAttachedTo() != nullptr)
+        GetAttachedTo()->LocalToWorld(p);
+    else if (m_pParentDevice != nullptr && m_pParentDevice->LocalToWorldFrom(p, this) == 0)
+        m_pParentDevice->LocalToWorld(p); // a holder that does not carry it as a load
     if (pX)
-        *pX = ox + lx * std::cos(a) + ly * std::sin(a);
+        *pX = p.x;
     if (pZ)
-        *pZ = oz + lz;
+        *pZ = p.y;
     if (pY)
-        *pY = oy - lx * std::sin(a) + ly * std::cos(a);
+        *pY = p.z;
 }
 
 void CGLPallet::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY)
@@ -609,6 +645,7 @@ void CGLPallet::Serialize(CArchive& ar)
         m_nPlainLead = 0; // the children are the file's now
     // Records before version 25 hold load attributes that the load record carries from then on:
     // the ranges ending at PALLET_V25_LOADBASE are read here and never written.
+    // A newer stored version ends the load, as for every record: its fields cannot be known.
     const int v = ar.SerializeVersion(PALLET_VERSION, "CGLPallet");
     if (v < PALLET_V25_LOADBASE)
         m_bLimit = PalletReadInt(ar) != 0 ? 1 : 0;

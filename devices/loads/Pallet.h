@@ -55,6 +55,7 @@ public:
     int CountPieces() override;        // the sum of the children's
     // The pieces of the cartons on it, also those in carriers and pallets it carries.
     int CountPackPieces(int bAll);
+    int CountInnerPacks(); // a case (Form 2) counts itself, then what it carries
     // A pallet of one product gives its first child's row with the pallet's piece count and kind
     // "2"; a mixed pallet every child's rows.
     bool CollectStockRecords(std::vector<std::vector<std::string>>& rows) override;

@@ -114,6 +114,7 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren) const
         {
             CGLElement* pFirst = m_WorkList.front();
             CGLElement* pLast = m_WorkList.back();
+            // Each tier of wedges is drawn as one block of their height: no wedge shape is given.
             const float fWedge = 0.04f * H;
             glColor3f(pFirst->GetColor1R(), pFirst->GetColor1G(), pFirst->GetColor1B());
             DrawBoxOnBase(L * 0.8, fWedge * (m_nFillState == 3 ? 13.0f : 23.0f) / 20.0f * 10.0f,

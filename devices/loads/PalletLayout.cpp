@@ -471,6 +471,8 @@ int CGLPallet::AddReservation(bool bSetBarcode, bool bUseSize, const std::string
     else
         pDummy->SetSize(m_fChildLength, m_fChildWidth, m_fChildHeight);
     pDummy->SetPosition(0.0f, 0.0f, 0.0f);
+    // The reservation mark is the kind, not the count: a counted dummy keeps a taken-off
+    // child's place, and the two are laid out and dropped differently.
     pDummy->SetKind(1);
     pDummy->SetColor1(0.8f, 0.0f, 0.0f);
     pDummy->SetDocument(m_pDocument);

@@ -519,6 +519,8 @@ int CGLPalletOfBara::CountInnerPacks()
             n += c->CountInnerPacks();
         else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
             n += b->CountInnerPacks();
+        else if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
+            n += pPallet->CountInnerPacks();
     return n;
 }
 

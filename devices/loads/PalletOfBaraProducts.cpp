@@ -340,6 +340,8 @@ int CGLPalletOfBara::TakeProductQuantity(const std::string& strProduct, const st
                 nTaken += b->TakeProductQuantity(strProduct, strExt, n - nTaken);
             else if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
                 nTaken += pPallet->TakeProductQuantity(strProduct, strExt, n - nTaken);
+            else if (p != nullptr)
+                nTaken += p->TakePieceFromLoad(strProduct, n - nTaken); // any other load
         }
     }
     return nTaken;

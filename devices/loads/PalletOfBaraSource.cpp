@@ -1,5 +1,6 @@
 #include "devices/loads/PalletOfBaraSource.h"
 
+#include "control/GLInTrack.h"
 #include "devices/loads/LoadShapes.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBara.h"
@@ -79,9 +80,10 @@ void CGLPalletOfBaraSource::InitializeElement()
     SetColor1(0.2f, 0.2f, 0.7f);
     SetColor2(0.8f, 0.8f, 0.8f);
     SetColor3(0.5f, 0.5f, 0.5f);
-    m_fDXFPositionX = m_fSourceLength / 2.0f;
-    m_fDXFPositionZ = m_fSourceHeight / 2.0f;
-    m_fDXFPositionY = m_fSourceWidth / 2.0f;
+    // The source's world position is the middle of its stand.
+    m_fOriginX = m_fSourceLength / 2.0f;
+    m_fOriginZ = m_fSourceHeight / 2.0f;
+    m_fOriginY = m_fSourceWidth / 2.0f;
     LoadTypeDefaults(this);
 }
 
@@ -195,7 +197,7 @@ int CGLPalletOfBaraSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     m_pDocument->AddElement(pLoad);
     m_fElapsed = 0.0f;
     if (bOrders && ApplyOrderLine(pLoad, m_OrderLines, this))
-        NotifyConnectedOrderSchedulers(this);
+        NotifyConnectedInTracks(this); // its in-tracks and order schedulers alike
     return 1;
 }
 

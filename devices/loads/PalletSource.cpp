@@ -105,9 +105,10 @@ void CGLPalletSource::InitializeElement()
     m_fLength = m_fWidth = m_fHeight = 1.0f;
     m_strBarCode = "barcode001";
     SetColor1(0.4f, 0.8f, 0.3f);
-    m_fDXFPositionX = m_fLength / 2.0f;
-    m_fDXFPositionZ = m_fHeight / 2.0f;
-    m_fDXFPositionY = m_fWidth / 2.0f;
+    // The source's world position is its middle.
+    m_fOriginX = m_fLength / 2.0f;
+    m_fOriginZ = m_fHeight / 2.0f;
+    m_fOriginY = m_fWidth / 2.0f;
     m_fPalletCapacity = m_fPalletLength * m_fPalletWidth * m_fPalletHeight;
     m_fDeckHeight = 0.07f * m_fPalletHeight;
     LoadTypeDefaults(this);

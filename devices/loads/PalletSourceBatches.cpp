@@ -77,7 +77,7 @@ int CGLPalletSource::ReceiveTextJob(const std::string& /*strText1*/, const std::
         m_strGenerationFileName = strFolder + "G" + EFileNameTail(strName);
         ReadDataFile(102, {m_strGenerationFileName});
         m_nGenerationRow = 0;
-        m_bRecordValid = 0;
+        m_bRecordValid = 0; // a row still waiting from the last file is not this batch's
         m_fBatchStart = static_cast<float>(SecondsSinceStart(this));
     }
     else if (m_nBatchKeyMode == 1 || m_nBatchKeyMode == 2)

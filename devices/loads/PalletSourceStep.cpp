@@ -1,4 +1,5 @@
 // The generation step of the pallet source and its data files.
+#include "control/GLInTrack.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/GenerationFile.h"
 #include "devices/loads/HeldLoad.h"
@@ -98,7 +99,7 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             pPallet->SetBarCode(strKey);
         }
         if (m_bOrderDriven && ApplyOrderLine(pPallet, m_OrderLines, this))
-            NotifyConnectedOrderSchedulers(this);
+            NotifyConnectedInTracks(this); // its in-tracks and order schedulers alike
         // The record belongs to the pallet that was accepted: a refused pallet keeps it for
         // its next offer, so no row of the file is lost.
         m_bRecordValid = 0;

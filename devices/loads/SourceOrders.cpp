@@ -44,7 +44,7 @@ CStringArray* BuildOrderLine(const COrderInfo& info, const std::string& strList,
     t[LINE_DESTINATION] = order.m_strDestination;
     t[LINE_ASSORT] = order.m_strAssortCode;
     t[LINE_TRACE] = order.m_strTraceCode;
-    t[LINE_OPTION] = order.m_strOption;
+    t[LINE_OPTION] = order.m_strOption; // an order record holds no second option text to prefer
     t[LINE_ROUTE] = order.m_strRoute;
     t[SOURCE_ORDERS_LINE_PRODUCT] = order.m_strProductID;
     t[LINE_UNIT] = GetPackUnitText(order.m_nStyle);
@@ -128,8 +128,13 @@ bool ApplyOrderLine(CGLElement* pLoad, CObList& lines, CGLElement* pSource)
 
 void NotifyConnectedOrderSchedulers(CGLElement* pSource)
 {
+    // Plain in-tracks are told through NotifyConnectedInTracks; a scheduler handing over its
+    // next file may change the connections, so a copy is walked.
     const std::string& strName = ControlConnectName(1);
+    CElementList schedulers;
     for (CConnectionPos pos = FindIncomingConnection(pSource, strName); pos;)
-        if (auto* pInTrack = dynamic_cast<CGLInTrack*>(GetNextConnection(strName, pos)))
-            pInTrack->AdvanceSchedule(pSource); // in-tracks and order schedulers alike
+        if (auto* p = dynamic_cast<CGLOrderScheduler*>(GetNextConnection(strName, pos)))
+            schedulers.push_back(p);
+    for (CGLElement* p : schedulers)
+        static_cast<CGLOrderScheduler*>(p)->AdvanceSchedule(pSource);
 }

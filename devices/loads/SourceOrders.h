@@ -30,6 +30,6 @@ void PeekOrderLineBarCode(const CObList& lines, CGLElement* pLoad);
 // another batch text): the order schedulers are then to be told.
 bool ApplyOrderLine(CGLElement* pLoad, CObList& lines, CGLElement* pSource);
 
-// Tells every order scheduler that holds the source as its "ControlConnect1" that the source
-// finished its order file.
+// Tells every order scheduler (and no plain in-track) that holds the source as its
+// "ControlConnect1" that the source finished its order file.
 void NotifyConnectedOrderSchedulers(CGLElement* pSource);

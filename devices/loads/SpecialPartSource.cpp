@@ -1,6 +1,7 @@
 #include "devices/loads/SpecialPartSource.h"
 
 #include "control/Denpyou.h"
+#include "control/GLInTrack.h"
 #include "control/service/GLDenpyouKanriMgr.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
@@ -256,7 +257,7 @@ int CGLSpecialPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin
     bool bTaken = false;
     const int nResult = OfferFirstCarton(&bTaken);
     if (bTaken && !HasPendingCartons())
-        NotifyConnectedOrderSchedulers(this); // the in-tracks and order schedulers of the file
+        NotifyConnectedInTracks(this); // the in-tracks and order schedulers of the file
     return nResult;
 }
 
@@ -299,7 +300,7 @@ bool CGLSpecialPartSource::ReadTruckFileLines(const std::string& strPath)
             m_pDocument->TraceEvent(strReason, 1, 5, this);
         ShowMessageBox(507);
         ResetForRun();
-        NotifyConnectedOrderSchedulers(this);
+        NotifyConnectedInTracks(this);
         return false;
     }
     const std::string strTitle = GetFileTitle(strPath);

@@ -165,6 +165,8 @@ int CGLTrackRobot::AddBox(CGLElement* pLoad)
     CGLElement* pDestination = FindRobotDestination(this, pLoad, m_nDestinationMode);
     if (pDestination != nullptr)
     {
+        // The next element found again keeps its links: relinking it at every load would take
+        // the previous link of an element that others feed as well.
         if (pDestination != m_pNextDevice)
         {
             SetNextDevice(pDestination);

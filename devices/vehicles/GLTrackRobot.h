@@ -2,6 +2,7 @@
 
 #include "devices/vehicles/GLRobotMeshes.h"
 #include "devices/vehicles/HandRobot.h"
+#include "elements/CountInput.h"
 
 #include <string>
 
@@ -9,7 +10,7 @@
 // in front of it, it travels to that element's end, lowers its arm, takes the load, lifts it,
 // travels to its destination's start, lowers it there and hands it over, then lifts its empty arm
 // and waits where it is. Travel and the joints move at set speeds.
-class CGLTrackRobot : public CHandRobot
+class CGLTrackRobot : public CHandRobot, public CCountInput
 {
     DECLARE_SERIAL(CGLTrackRobot)
 public:
@@ -20,6 +21,9 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int AddBox(CGLElement* pLoad) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    // A timer counter linked to the robot hands in its count; the robot only keeps it.
+    void SetCountInput(int nValue) override { m_nCounterValue = nValue; }
+    int GetCounterValue() const { return m_nCounterValue; }
 
     // Drawing: reads state only
     void Draw(CQoremuView* pView) const override;

@@ -219,7 +219,7 @@ int CGLCommRobot::ResetForRun()
 {
     m_nProtocolState = '4';
     m_Positions.clear();
-    m_strBuffer.clear();
+    m_strBuffer.clear(); // the rest of a record cut by the reset would spoil the next one
     return CGLRobot2::ResetForRun();
 }
 
@@ -362,7 +362,8 @@ void CGLCommRobot::TakePlacement(const robotlink::SPositionRecord& record)
 
 bool CGLCommRobot::IsPickReady() const
 {
-    return CGLRobot2::IsPickReady() && (m_nLinkMode != 0 || !m_Positions.empty());
+    // Only link mode 1 works without positions; another mode waits for a position record.
+    return CGLRobot2::IsPickReady() && (m_nLinkMode == 1 || !m_Positions.empty());
 }
 
 bool CGLCommRobot::IsNextPickReady() const

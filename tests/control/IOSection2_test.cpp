@@ -583,6 +583,16 @@ TEST_F(IOSection2Test, MultiPlaceRoomAndExitStopWithTheNextElementOccupied)
     EXPECT_EQ(nReady, 0);
 }
 
+TEST_F(IOSection2Test, MultiPlaceInitialisationKeepsTheSectionsSettings)
+{
+    auto* p = Section<CGLIOSection3>(3, 1, 3);
+    p->m_fLength = 3.0f;
+    p->InitializeElement(); // only the format word: the defaults came with the construction
+    EXPECT_FLOAT_EQ(p->m_fLength, 3.0f);
+    EXPECT_EQ(p->GetCapacity(), 3);
+    EXPECT_EQ(p->GetDirection(), 1);
+}
+
 TEST_F(IOSection2Test, MultiPlaceRetrievalsAskTheFirstJobConnectionAndTheFormatWordFollows)
 {
     auto* p = Section<CGLIOSection3>(0, 1, 2);

@@ -339,3 +339,33 @@ TEST(CGLOrderScheduler, TheRescheduleCommandRequeuesThroughTheScheduler)
     EXPECT_FALSE(run("RESCHEDULE, SCHED, T1, NONE")) << "no such order";
     EXPECT_FALSE(run("RESCHEDULE, T1, T1, ID1")) << "not an order scheduler";
 }
+
+// A device held by a plain in-track and by an order scheduler: the report of a finished order
+// file reaches the order scheduler only; the report of finished work reaches both.
+TEST(CGLOrderScheduler, AFinishedOrderFileIsToldToOrderSchedulersOnly)
+{
+    SOrderLine line;
+    auto* pInTrack = Add<CGLInTrack>(line.doc, "TRACK");
+    AddNamedConnectionPair("ControlConnect1", pInTrack, line.pT1);
+    pInTrack->AddScheduleEntry(At(8), "d\\a.dat", "T1");
+    pInTrack->AddScheduleEntry(At(8), "d\\b.dat", "T1");
+    line.pSchedule->AddOrder(At(8), false, "o\\1.xml", "T1", "ID1");
+    line.pSchedule->AddOrder(At(8), false, "o\\2.xml", "T1", "ID2");
+    line.Step();
+    pInTrack->TransferStep(0.1f, 0, nullptr);
+    auto inTrackStates = [&] {
+        std::vector<int> out;
+        for (const auto& e : *pInTrack->GetEntries("T1"))
+            out.push_back(e->m_nNumber);
+        return out;
+    };
+    ASSERT_EQ(inTrackStates(), (std::vector<int>{1, 0}));
+    ASSERT_EQ(line.States("T1"), (std::vector<int>{1, 0}));
+    NotifyConnectedOrderSchedulers(line.pT1);
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 0}));
+    EXPECT_EQ(inTrackStates(), (std::vector<int>{1, 0})) << "a plain in-track is not told";
+    line.Step();
+    NotifyConnectedInTracks(line.pT1);
+    EXPECT_EQ(inTrackStates(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 2}));
+}

@@ -669,3 +669,33 @@ TEST(BranchCodeCommands, SetBunkiClearsTheAreasOfThePickingAndReplenishmentManag
         EXPECT_EQ(pFound->GetBranchCode(), "101") << "the worker's own area";
     }
 }
+
+// The line gives length, height, width; the placeholder takes them as its length, width and
+// height when the size flag is set, else the pallet's own child size; it is red.
+TEST(ReservationCommands, APlaceholderTakesTheRequestedOrTheChildSize)
+{
+    const struct
+    {
+        const char* pszFlag;
+        float fLength, fWidth, fHeight;
+    } cases[] = {{"TRUE", 0.5f, 0.4f, 0.25f}, {"FALSE", 0.35f, 0.3f, 0.15f}};
+    for (const auto& c : cases)
+    {
+        SLoadJob job;
+        auto* pPallet = job.Add<CGLPallet>("PL");
+        pPallet->SetChildLength(0.35f);
+        pPallet->SetChildWidth(0.3f);
+        pPallet->SetChildHeight(0.15f);
+        job.Hold(pPallet);
+        ASSERT_TRUE(job.RunAll(
+            {std::string("RESERVE_TO_CHILD, R1, ") + c.pszFlag + ", 0.5, 0.25, 0.4, @f"}));
+        EXPECT_EQ(job.Var("@f"), "TRUE") << c.pszFlag;
+        ASSERT_EQ(pPallet->GetWorkList().size(), 1u) << c.pszFlag;
+        CGLElement* pDummy = pPallet->GetWorkList().front();
+        EXPECT_FLOAT_EQ(pDummy->GetLength(), c.fLength) << c.pszFlag;
+        EXPECT_FLOAT_EQ(pDummy->GetWidth(), c.fWidth) << c.pszFlag;
+        EXPECT_FLOAT_EQ(pDummy->GetHeight(), c.fHeight) << c.pszFlag;
+        EXPECT_FLOAT_EQ(pDummy->GetColor1R(), 0.8f) << c.pszFlag;
+        EXPECT_FLOAT_EQ(pDummy->GetColor1G(), 0.0f) << c.pszFlag;
+    }
+}

@@ -160,3 +160,48 @@ TEST(OrderDataCommands, PickingListTextsAndOpenOrderLists)
     EXPECT_FALSE(job.RunAll({"GET_ORDERLIST, J1, PickingSection, M, S, 01, lists, @n"}))
         << "the list must be a variable";
 }
+
+// The time row gives pick, assort, check and penalty time in this order; the colour row ends in
+// an integer 0; a style word that is no pack unit reads the loose pieces' values.
+TEST(OrderDataCommands, ProductMasterRowsOfTimesColoursAndLoosePieces)
+{
+    SOrderJob job;
+    CProductMaster* pProduct = job.Products().FindProductMaster("P1");
+    ASSERT_NE(pProduct, nullptr);
+    for (int nKind = 0; nKind < 4; ++nKind)
+        pProduct->SetUnitTime(1, nKind, 1.0f + static_cast<float>(nKind)); // pick 1 check 2 penalty 3 assort 4
+    pProduct->SetUnitColor(0, 0.25f, 0.5f, 0.75f);
+    pProduct->SetUnitCount(0, 1);
+    ASSERT_TRUE(job.RunAll({"GET_PRODUCT_MASTER_INFO, P1, inner, time, @t1, @t2, @t3, @t4",
+                            "GET_PRODUCT_MASTER_INFO, P1, Case, color, @c1, @c2, @c3, @c4",
+                            "GET_PRODUCT_MASTER_INFO, P1, Case, count, @n1, @n2, @n3, @n4"}));
+    std::string strTimes;
+    for (const char* pszName : {"@t1", "@t2", "@t3", "@t4"})
+        strTimes += std::to_string(static_cast<int>(std::stof(job.Var(pszName)))) + " ";
+    EXPECT_EQ(strTimes, "1 4 2 3 ");
+    EXPECT_FLOAT_EQ(std::stof(job.Var("@c1")), 0.25f);
+    EXPECT_FLOAT_EQ(std::stof(job.Var("@c3")), 0.75f);
+    EXPECT_EQ(job.Var("@c4"), "0");
+    EXPECT_EQ(job.Var("@n1"), "1") << "the loose pieces' count, not the inner case's 12";
+}
+
+// A picking record's first field is a stock location: the device is STOCK and its first two
+// characters, the location its last eight; count and time are fields 10 and 7. The worker must
+// have its home device.
+TEST(OrderDataCommands, PickingDataComesFromTheFirstRecordOnceTheHomeDeviceIsThere)
+{
+    SOrderJob job;
+    const std::string strLine =
+        "GET_PICKING_DATA, *0712345678:b:c:d:e:f:90:h:i:24:*99000000:, @dev, @loc, @n, @t";
+    job.worker.SetWorkerLinkName("JM1");
+    EXPECT_FALSE(job.RunAll({strLine})) << "no home device";
+    auto* pHome = new CGLConveyer;
+    pHome->m_strName = "JM1";
+    job.doc.AddElement(pHome, true);
+    ASSERT_TRUE(job.RunAll({strLine}));
+    EXPECT_TRUE(job.worker.GetConditionResult());
+    EXPECT_EQ(job.Var("@dev") + "/" + job.Var("@loc") + "/" + job.Var("@n") + "/" + job.Var("@t"),
+              "STOCK07/12345678/24/90");
+    ASSERT_TRUE(job.RunAll({"GET_PICKING_DATA, NULL, @dev, @loc, @n, @t"}));
+    EXPECT_FALSE(job.worker.GetConditionResult());
+}

@@ -143,3 +143,67 @@ TEST(TruckBerthLine, TheControllerStagesPalletsWhileTheTruckBerthIsBusyAndLoadsE
     EXPECT_EQ(second.nPalletsAbsorbed, first.nPalletsAbsorbed);
     EXPECT_EQ(second.strEnd, first.strEnd);
 }
+
+// A model saved while a pallet waits for its berth on the stopped way-in conveyor: read back,
+// the controller still routes that pallet and the line goes on.
+TEST(TruckBerthLine, APalletWaitingOnTheWayInWhenSavedIsRoutedAfterReopening)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildTruckBerthLineModel(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    auto controlerOf = [](CQoremuDoc& d) -> CGLTruckBerthControler*
+    {
+        for (CGLElement* p : d.GetElements())
+            if (auto* pC = dynamic_cast<CGLTruckBerthControler*>(p))
+                return pC;
+        return nullptr;
+    };
+    auto waitingOnWayIn = [](CGLTruckBerthControler* pC) -> CGLElement*
+    {
+        for (CGLElement* p : pC->GetWaitingList())
+            if (p->GetExtraFlag() == 0 && dynamic_cast<CGLTruckBerthConveyer*>(p->GetParentDevice()))
+                return p;
+        return nullptr;
+    };
+    auto start = [](CQoremuDoc& d)
+    {
+        d.SetEndTime(0);
+        d.SetFixedStep(1.0);
+        d.SetMaxSubStep(0.1);
+        d.ResetClock();
+        d.StartSimulation();
+    };
+    CGLTruckBerthControler* pControler = controlerOf(doc);
+    ASSERT_NE(pControler, nullptr);
+    start(doc);
+    // Both berths busy: a pallet stands unrouted on its switched-off way-in conveyor.
+    CGLElement* pWaiting = nullptr;
+    for (int i = 0; i < 3600 && pWaiting == nullptr; ++i)
+    {
+        doc.SimulationStep();
+        pWaiting = waitingOnWayIn(pControler);
+    }
+    ASSERT_NE(pWaiting, nullptr);
+    ASSERT_EQ(pWaiting->GetParentDevice()->GetPower(), 0);
+    const std::string strName = pWaiting->m_strName;
+
+    CQoremuDoc again;
+    ASSERT_TRUE(ReadModelBytes(again, WriteModelBytes(doc)));
+    CGLTruckBerthControler* pAgain = controlerOf(again);
+    ASSERT_NE(pAgain, nullptr);
+    CGLElement* pReread = waitingOnWayIn(pAgain);
+    ASSERT_NE(pReread, nullptr);
+    EXPECT_EQ(pReread->m_strName, strName);
+    start(again);
+    bool bRouted = false;
+    for (int i = 0; i < 1800 && !bRouted; ++i)
+    {
+        again.SimulationStep();
+        const auto& list = pAgain->GetWaitingList();
+        bRouted = std::find(list.begin(), list.end(), pReread) == list.end() ||
+                  pReread->GetExtraFlag() != 0;
+    }
+    EXPECT_TRUE(bRouted) << strName << " was never given a berth";
+}

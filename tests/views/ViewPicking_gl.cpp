@@ -6,6 +6,7 @@
 #include "devices/loads/OriconSourceBlender.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PalletOfBaraSource.h"
 #include "devices/loads/PalletSource.h"
@@ -775,6 +776,7 @@ TEST(HiddenStationPicking, InvisibleStationsArePickedOnlyWhileHiddenElementsShow
         {"tray", [] { return new CGLTray; }},
         {"carton", [] { return new CGLBoxOfCarton; }},
         {"pallet of loose goods", [] { return new CGLPalletOfBara; }},
+        {"folding container", [] { return new CGLOricon; }},
     };
     for (const auto& c : aCases)
     {

@@ -6,6 +6,7 @@
 #include "elements/BlockProperty.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
+#include "elements/GL3DSGraphic.h"
 #include "elements/ElementProperty.h"
 #include "elements/LinkInfo.h"
 #include "geometry/FigureGeometry.h"
@@ -88,6 +89,9 @@ TEST(WorkerElement, ANewWorkerHasItsDefaults)
         EXPECT_FLOAT_EQ(w.GetFloatSetting(i), fExpected) << i;
     }
     EXPECT_FLOAT_EQ(w.GetSpeed(), 1.1f);
+    // The walking action walks and turns at the worker's speeds from the start.
+    EXPECT_FLOAT_EQ(w.GetGotoAction().GetSpeed(), 1.1f);
+    EXPECT_FLOAT_EQ(w.GetGotoAction().GetTurn().GetSpeed(), 1.0f);
     EXPECT_FLOAT_EQ(w.GetLength(), 1.3f);
     EXPECT_FLOAT_EQ(w.GetWidth(), 1.2f);
     EXPECT_FLOAT_EQ(w.GetHeight(), 0.3f);
@@ -117,6 +121,24 @@ TEST(WorkerElement, ANewWorkerHasItsDefaults)
     EXPECT_FLOAT_EQ(w.GetFloatSetting(11), 4.0f);
     EXPECT_FLOAT_EQ(w.GetFloatSetting(29), 90.0f);
     EXPECT_EQ(w.GetHomeFloor(), 2);
+}
+
+// A worker drawn with its 3-D model scales it as the figure drawn without one: ScaleZ across,
+// ScaleY up and ScaleX along the depth, each a thousandth for the model's millimetres.
+TEST(WorkerElement, TheModelTakesScaleZYXOnTheDrawingAxes)
+{
+    CGLInstructionListMan w;
+    w.SetScaleZ(2.0f);
+    w.SetScaleX(3.0f);
+    w.SetScaleY(4.0f);
+    auto* pModel = new CGL3DSGraphic;
+    w.SetModel(pModel, "man.3ds", 1, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(w.ApplySettings(), 1);
+    float x = 0.0f, up = 0.0f, depth = 0.0f;
+    pModel->GetMeshScale(x, up, depth);
+    EXPECT_FLOAT_EQ(x, 0.002f);     // ScaleZ
+    EXPECT_FLOAT_EQ(up, 0.004f);    // ScaleY
+    EXPECT_FLOAT_EQ(depth, 0.003f); // ScaleX
 }
 
 TEST(WorkerElement, PropertiesValuesAndForms)
@@ -223,6 +245,18 @@ TEST(WorkerElement, RecordRoundTripKeepsTheWorker)
     ASSERT_EQ(copy.GetPendingLines().size(), 2u);
     EXPECT_EQ(copy.GetPendingLines().back()->GetCommand(), "DELIVER");
     EXPECT_EQ(copy.GetAnswerNames(), std::deque<std::string>({"@Device", "@Location"}));
+    {
+        // The answer the worker waited for when it was saved fills the names it saved.
+        CGLInstructionListMan stock(0.0f, 0.0f, 0.0f, "STOCK_1", 9, nullptr);
+        CGLInstructionListMan reader;
+        CArchive again(out.GetBuffer());
+        std::unique_ptr<CObject> pAgain(again.ReadObject(nullptr));
+        reader.Serialize(again);
+        EXPECT_TRUE(reader.ReceiveText(&stock, "STOCK_1"));
+        EXPECT_EQ(reader.GetVariables().GetString("@Device"), "STOCK_1");
+        EXPECT_EQ(reader.GetAnswerNames(), std::deque<std::string>({"@Location"}));
+        EXPECT_EQ(reader.GetWorkState(), CGLInstructionListMan::ILM_STATE_IDLE);
+    }
     ASSERT_NE(copy.GetResearchParam().m_pLine, nullptr);
     EXPECT_EQ(copy.GetResearchParam().m_pLine->GetCommand(), "GOTO");
     EXPECT_EQ(copy.GetResearchParam().m_nBay, 4);

@@ -8,6 +8,7 @@
 #include "devices/loads/PickingCart.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
 
 #include <algorithm>
@@ -510,4 +511,33 @@ TEST(CGLJobManagerChoice, GroupReleaseCountsTheLargestGroupLeftToTheAskingWorker
     };
     for (const auto& c : aCases)
         EXPECT_EQ(pManager->CountReadyJobs(c.pszWorker), c.nReady) << c.pszWorker;
+}
+
+// A group set on a manager goes on to every manager that follows its group, further along too;
+// a chain that leads back shows the loop message once where it closes and stops there.
+TEST(CGLJobManagerChoice, AGroupFollowsItsReferenceChainAndALoopIsReportedOnce)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    CGLJobManager* pA = AddManager(doc, "A");
+    CGLJobManager* pB = AddManager(doc, "B");
+    CGLJobManager* pC = AddManager(doc, "C");
+    CGLJobManager* pD = AddManager(doc, "D");
+    pB->SetGroupReferenceName("A");
+    pC->SetGroupReferenceName("B");
+    pD->SetJobRequestGroup("own");
+    const CElementList all{pA, pB, pC, pD};
+    pA->SetJobRequestGroupChain("G", {}, all);
+    for (CGLJobManager* p : {pA, pB, pC})
+        EXPECT_EQ(p->GetJobRequestGroup(), "G") << p->GetName();
+    EXPECT_EQ(pD->GetJobRequestGroup(), "own") << "D follows nobody";
+    EXPECT_EQ(messages.GetCount(), 0u);
+
+    pA->SetGroupReferenceName("C"); // A follows C: the chain closes
+    pA->SetJobRequestGroupChain("H", {}, all);
+    for (CGLJobManager* p : {pA, pB, pC})
+        EXPECT_EQ(p->GetJobRequestGroup(), "H") << p->GetName();
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              qtext::Format(LoadResourceString(12341).c_str(), "B"));
 }

@@ -1,9 +1,12 @@
 // Command files (includes, comments, directives) and job data files of the job manager, its
 // parameter and connection-name directives, and its connection text.
+#include "devices/RegisterAllClasses.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -262,4 +265,58 @@ TEST(CGLJobManagerFiles, ConnectionInfoBlocksNameWorkersTargetsRequestersAndHelp
                        "    WorkerHelp    : TM_B\n"
                        "\n"
                        "TM_B\n");
+}
+
+// A model saved by an older program: the parameter owners, the connection names of the command
+// files and the help links come back as the record of that age gives them.
+TEST(CGLJobManagerFiles, OlderModelRecordsRestoreOwnersConnectionNamesAndHelpLinks)
+{
+    CScopedMessageRecorder messages;
+    RegisterJobManagerClasses(CRuntimeRegistry::Global());
+    CTempFolder dir;
+    const std::string strList1 =
+        dir.Write("Job1.dat", "DEFINE_CONNECTION_NAME,@@TargetDeviceName3,Picker\r\nWAIT,1\r\n");
+    const std::string strList2 = dir.Write("Job2.dat", "DEFINE_PARAMETER_PROPERTY1,Q,x,y\r\n"
+                                                       "WAIT,2\r\n");
+    struct
+    {
+        int nVersion;
+        int nOwner;       // of the row list 2 defined
+        bool bAlias;      // the connection name of list 1 is known
+        bool bHelpLinked; // the TargetDeviceConnect4 partner is also a helper
+    } const aCases[] = {
+        {25, 1, true, true},   {26, 2, true, true},   {43, 2, true, true},
+        {44, 2, true, false},  {45, 2, true, false},  {46, 2, false, false},
+        {48, 2, false, false}, {49, 2, true, false},  {55, 2, true, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        CGLJobManager* pPartner = AddManager(doc, "H");
+        AddNamedConnectionPair("TargetDeviceConnect4", pManager, pPartner);
+        pManager->SetJobFileName1(strList1);
+        pManager->SetJobFileName2(strList2);
+        ASSERT_TRUE(pManager->ReadCommandFileInto(1));
+        ASSERT_TRUE(pManager->ReadCommandFileInto(2));
+        ASSERT_EQ(pManager->GetConnectionNameMap().count("TargetDeviceConnect3"), 1u);
+        pManager->SetRecordVersion(c.nVersion);
+        CArchive out;
+        doc.WriteModel(out);
+
+        CQoremuDoc opened;
+        CArchive in(out.GetBuffer());
+        ASSERT_TRUE(opened.ReadModel(in));
+        auto* pRead = dynamic_cast<CGLJobManager*>(opened.FindElement("TM"));
+        ASSERT_NE(pRead, nullptr);
+        const auto& rows = pRead->GetParameterRows();
+        const auto it = std::find_if(rows.begin(), rows.end(),
+                                     [](const auto& row) { return row.strName == "Q"; });
+        ASSERT_NE(it, rows.end());
+        EXPECT_EQ(it->nOwner, c.nOwner);
+        EXPECT_EQ(pRead->GetConnectionNameMap().count("TargetDeviceConnect3"), c.bAlias ? 1u : 0u);
+        EXPECT_EQ(IsConnectedAs(pRead, opened.FindElement("H"), "HelpConnect"), c.bHelpLinked);
+        EXPECT_EQ(*pRead->GetCommandList(2), std::vector<std::string>{"WAIT,2"});
+    }
 }

@@ -74,9 +74,17 @@ TEST(CGLSupplyPalletJM, AnEmptySectionGetsItsEighteenKeys)
     EXPECT_EQ(std::count(strText.begin(), strText.end(), '='), 18);
     EXPECT_EQ(GetProfileString(strPath, "General TM", "Form_1", "?"), "2");
     EXPECT_EQ(GetProfileString(strPath, "General TM", "Color_1_Red", "?"), "102");
+    EXPECT_EQ(GetProfileString(strPath, "General TM", "WithCartMan", "?"), "FALSE");
     WriteProfileString(strPath, "General TM", "HansouKiguWidth", "1.5");
     p->ReadTypeDefaults("General TM", strPath);
     EXPECT_FLOAT_EQ(p->GetCarrierWidth(), 1.5f);
+    // An absent key is written from the manager's current value.
+    std::filesystem::remove(strPath);
+    FlushProfileCache();
+    p->SetWithCartMan(1);
+    p->ReadTypeDefaults("General TM", strPath);
+    EXPECT_EQ(GetProfileString(strPath, "General TM", "WithCartMan", "?"), "TRUE");
+    EXPECT_NE(p->GetWithCartMan(), 0);
     std::filesystem::remove(strPath);
     FlushProfileCache();
 }

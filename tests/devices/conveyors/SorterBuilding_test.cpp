@@ -254,10 +254,13 @@ TEST(CGLCompactSorter, DimensionsBraceLineAndTheTrayCommand)
     ASSERT_TRUE(model.m_doc.OnCreationCommand(33218));
     EXPECT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLTray)), 0);
     model.m_doc.SelectElement(pSection);
+    pSection->SetSpeed(0.75f);
+    ASSERT_FLOAT_EQ(pSection->GetSpeed(), 0.75f);
     ASSERT_TRUE(model.m_doc.OnCreationCommand(33218));
     ASSERT_EQ(pSection->m_WorkList.size(), 1u);
     EXPECT_EQ(pSection->m_WorkList[0]->GetName().rfind("Tray_", 0), 0u);
     EXPECT_EQ(pSection->m_WorkList[0]->GetLocalX(), 0.0f);
+    EXPECT_FLOAT_EQ(pSection->m_WorkList[0]->m_fSpeed, 0.75f); // it runs at its section's speed
 
     // The section's popup carries the tray command.
     CScopedMenuRecorder recorder;

@@ -192,6 +192,26 @@ TEST(CGLTraverser, DoubleModeHandsTheSecondLoadOverWhileTheFirstWaitsForRoom)
     EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_IDLE);
 }
 
+// The second place's load is offered to the station its destination names at every step: one
+// attached while the car waits is served from where the car stands.
+TEST(CGLTraverser, DoubleModeServesAStationAttachedWhileTheSecondLoadWaits)
+{
+    CTrack t;
+    t.pCar->SetDoubleMode(1);
+    ASSERT_EQ(t.pCar->AddBox(t.Load("L1", "OUT")), 1);
+    ASSERT_EQ(t.pCar->AddBox(t.Load("L2", "OUT3")), 1);
+    ASSERT_TRUE(t.RunUntil([&] { return t.pOut->m_Arrived.size() == 1u; }));
+    t.pCar->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(t.pCar->GetWorkCount(), 1);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_CARRYING);
+    CTestSink* pOut3 = Station(t.model, "OUT3", 5.0f);
+    ASSERT_EQ(t.pCar->AttachOutputSection(pOut3), 1);
+    t.pCar->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(pOut3->m_Arrived.size(), 1u);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_IDLE);
+    EXPECT_NEAR(t.pCar->GetCarPosition(), 8.0f, 1e-4);
+}
+
 TEST(CGLTraverser, RecordRoundTripAndAnOldRecordRaisesTheCarHeight)
 {
     // A car without stations: a station's link back to its car would write the car again.

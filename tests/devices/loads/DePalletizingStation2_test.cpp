@@ -3,6 +3,7 @@
 #include "data/OrderRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation2.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
@@ -281,13 +282,15 @@ TEST(CGLDePalletizingStation2, ThePropertyListsNameTheirFieldsInTheirOrder)
 
 namespace
 {
-// Order file "J1" with a depalletizing entry for pallet "PAL1" (products P1 x 4 and P2 x 2) and
-// a product master that knows P1 only.
+// Order file "J1" with a depalletizing entry for pallet "PAL1" (lines P1 x 4, P2 x 2, P1 x 1)
+// and a product master that knows P1 only, two loose pieces to its smallest unit.
 void AddDepalletizeOrders(CQoremuDoc& doc)
 {
     auto pMaster = std::make_unique<CProductMasterDB>();
+    pMaster->SetDocument(&doc);
     auto* pProduct = new CProductMaster;
     pProduct->SetUnitSize(0, 0.2f, 0.2f, 0.2f);
+    pProduct->SetUnitCount(0, 2);
     pMaster->m_Products.SetAt("P1", pProduct);
     doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
     auto pOrders = std::make_unique<COrderFileDB>();
@@ -300,6 +303,8 @@ void AddDepalletizeOrders(CQoremuDoc& doc)
         pLine->m_strProductID = strProduct;
         pLine->m_nQuantity = nQuantity;
         pLine->m_strDestination = "D1";
+        pLine->m_strRoute = "R1";
+        pLine->m_strAssortCode = "A1";
         pLines->AddTail(pLine);
     }
     pSection->AddOrderList("PAL1", pLines, new COrderListAttr);
@@ -324,18 +329,26 @@ TEST(CGLDePalletizingStation2, APalletFollowingTheOrderDataStagesCartonsMadeFrom
     pPallet->SetPurposeFlag8(1);
     ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
     line.Run(3.1);
-    // P2 is no product of the master: two cartons, in the order of the entry.
+    // One carton per unit of the line's level (two pieces), in the order of the entry: P1 x 4
+    // gives 2 + 2, P2 is no product of the master and gives none, P1 x 1 gives 1.
     ASSERT_EQ(line.pBoxes->m_WorkList.size(), 1u);
     auto* pFirst = dynamic_cast<CGLBoxOfCarton*>(line.pBoxes->m_WorkList[0]);
     ASSERT_NE(pFirst, nullptr);
-    EXPECT_EQ(pFirst->GetQuantity(), 4);
+    EXPECT_EQ(pFirst->GetProductCode(), "P1");
+    EXPECT_EQ(pFirst->GetQuantity(), 2);
     EXPECT_EQ(pFirst->GetDestination(), "D1");
+    EXPECT_EQ(pFirst->GetRoute(), "R1");
+    EXPECT_EQ(pFirst->GetAssortCode(), "A1");
     EXPECT_EQ(pFirst->GetBatchID(), "J1");
-    EXPECT_EQ(pHeld->GetQuantity(), 1); // the pallet gave up what the carton carries
+    EXPECT_EQ(pHeld->GetQuantity(), 3); // the pallet gave up what the carton carries
     line.Run(2.0);
     ASSERT_EQ(line.pBoxes->m_WorkList.size(), 2u);
+    EXPECT_EQ(pHeld->GetQuantity(), 1);
+    line.Run(2.0);
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 3u);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(line.pBoxes->m_WorkList[2])->GetQuantity(), 1);
     line.Run(3.0);
-    EXPECT_EQ(pPallet->m_WorkList.size(), 0u); // its last piece went with the second carton
+    EXPECT_EQ(pPallet->m_WorkList.size(), 0u); // its last piece went with the third carton
     EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
 
     // A pallet whose entry is missing counts as finished and runs straight through.
@@ -345,8 +358,61 @@ TEST(CGLDePalletizingStation2, APalletFollowingTheOrderDataStagesCartonsMadeFrom
     pOther->SetPurposeFlag8(1);
     ASSERT_EQ(line.pStation->AddBox(pOther), 1);
     line.Run(3.0);
-    EXPECT_EQ(line.pBoxes->m_WorkList.size(), 2u);
+    EXPECT_EQ(line.pBoxes->m_WorkList.size(), 3u);
     EXPECT_EQ(line.pNext->m_WorkList.size(), 2u);
+}
+
+TEST(CGLDePalletizingStation2, APalletShortOfItsOrderDataStagesWhatItHoldsAfterTheMessage)
+{
+    CScopedMessageRecorder rec;
+    CDepalletizer2Line line;
+    AddDepalletizeOrders(line.m_doc);
+    line.pStation->SetOrderCheck(1);
+    CGLPallet* pPallet = line.Pallet();
+    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+    pHeld->SetProductCode("P1");
+    pHeld->SetQuantity(3); // the first line asks 2 + 2
+    pPallet->AddBox(pHeld);
+    pPallet->SetBatchID("J1");
+    pPallet->SetBarCode("PAL1");
+    pPallet->SetPurposeFlag8(1);
+    ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+    line.Run(3.1);
+    ASSERT_FALSE(rec.GetMessages().empty());
+    EXPECT_EQ(rec.GetMessages().back().m_strText, LoadResourceString(574));
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 1u);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(line.pBoxes->m_WorkList[0])->GetQuantity(), 2);
+    EXPECT_EQ(pHeld->GetQuantity(), 1);
+}
+
+TEST(CGLDePalletizingStation2, APalletOfLooseGoodsFollowingTheOrderDataGivesUpWhatItsEntryTakes)
+{
+    CDepalletizer2Line line;
+    AddDepalletizeOrders(line.m_doc);
+    line.pStation->SetOrderCheck(1);
+    auto* pPallet = AddTo<CGLPalletOfBara>(line.m_doc, "PALLET_");
+    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+    pHeld->SetProductCode("P1");
+    pHeld->SetQuantity(6);
+    pPallet->AddCarton(pHeld);
+    pPallet->SetBatchID("J1");
+    pPallet->SetBarCode("PAL1");
+    pPallet->SetPurposeFlag8(1);
+    ASSERT_EQ(pPallet->CountProduct("P1", ""), 6);
+    ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+    line.Run(3.1);
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 1u);
+    auto* pFirst = dynamic_cast<CGLBoxOfCarton*>(line.pBoxes->m_WorkList[0]);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->GetProductCode(), "P1");
+    EXPECT_EQ(pFirst->GetQuantity(), 2);
+    EXPECT_EQ(pFirst->GetRoute(), "R1");
+    line.Run(2.0);
+    line.Run(2.0);
+    line.Run(3.0);
+    // 2 + 2 + 1 pieces went on, in the order of the entry; the pallet keeps the sixth.
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 3u);
+    EXPECT_EQ(pPallet->CountProduct("P1", ""), 1);
 }
 
 TEST(CGLDePalletizingStation2, AnUnloadingPlatformOnACarTrackSitsAcrossItAndMovesInItsFrame)

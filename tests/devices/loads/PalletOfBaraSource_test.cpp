@@ -666,3 +666,29 @@ BatchOperation bool FALSE
 DrawChildOricon bool FALSE
 )");
 }
+
+// A new source's world position is the middle of its stand (of a folding-container source, the
+// middle of its height above its position), as the view and the workers read it.
+TEST(CGLPalletOfBaraSource, ANewSourcesWorldPositionIsTheMiddleOfItsStand)
+{
+    CQoremuDoc doc;
+    struct
+    {
+        const char* pszKind;
+        CGLElement* pSource;
+        float dx, dz, dy;
+    } const aCases[] = {
+        {"loose goods", AddTo<CGLPalletOfBaraSource>(doc, "PALLET_OF_BARA_SOUECE_"), 0.5f, 0.5f,
+         0.5f},
+        {"pallets", AddTo<CGLPalletSource>(doc, "PALLET_SOURCE_"), 0.5f, 0.5f, 0.5f},
+        {"folding containers", AddTo<CGLOriconSource>(doc, "ORICON_SOURCE_"), 0.0f, 0.2f, 0.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszKind);
+        c.pSource->SetPosition(2.0f, 1.0f, 3.0f);
+        EXPECT_FLOAT_EQ(c.pSource->GetWorldPositionX(), 2.0f + c.dx);
+        EXPECT_FLOAT_EQ(c.pSource->GetWorldPositionZ(), 1.0f + c.dz);
+        EXPECT_FLOAT_EQ(c.pSource->GetWorldPositionY(), 3.0f + c.dy);
+    }
+}

@@ -333,6 +333,28 @@ TEST_F(PalletOfBaraTest, ContainersOnTheDeck)
     EXPECT_EQ(pPallet->SumProductInContainers("A"), 0);
 }
 
+// With no product named every container gives from its first carton, whatever it holds.
+TEST_F(PalletOfBaraTest, ContainersGiveTheirFirstCartonsWhenNoProductIsNamed)
+{
+    CGLPalletOfBara* pPallet = Pallet(3.0f, 3.0f, 1.0f);
+    std::vector<CGLOricon*> containers;
+    for (const auto& [pszCode, n] : {std::pair{"A", 4}, std::pair{"B", 3}})
+    {
+        auto* o = Load<CGLOricon>("ORICON_", 0.5f, 0.4f, 0.3f);
+        o->AddBox(Carton(pszCode, n));
+        ASSERT_EQ(pPallet->AddBox(o), 1);
+        containers.push_back(o);
+    }
+    int nTotal = 0;
+    auto* pGathered =
+        dynamic_cast<CGLBoxOfCarton*>(pPallet->FindContainersWithProduct("", "", 5, nTotal));
+    ASSERT_NE(pGathered, nullptr);
+    EXPECT_EQ(nTotal, 5);
+    EXPECT_EQ(pGathered->GetQuantity(), 5);
+    EXPECT_EQ(containers[0]->GetProductQuantity("A"), 0);
+    EXPECT_EQ(containers[1]->GetProductQuantity("B"), 2);
+}
+
 TEST_F(PalletOfBaraTest, TakingContainersAndCartons)
 {
     CGLPalletOfBara* pPallet = Pallet(3.0f, 3.0f, 1.0f);

@@ -1,3 +1,4 @@
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
@@ -384,6 +385,64 @@ TEST_F(PalletTest, StackHeightAndFootprint)
     EXPECT_NEAR(m_pPallet->GetWidth(), 1.2f, 1e-5);
     // A new pallet's volume is its size at creation; later size changes leave it.
     EXPECT_DOUBLE_EQ(m_pPallet->m_dVolume, 1.0);
+}
+
+// Reservations and placeholders hold places, not loads: a pallet holding only them stacks no
+// higher than its deck, in the flat form and in the block form alike.
+TEST_F(PalletTest, APalletHoldingOnlyAReservationStacksToItsDeck)
+{
+    for (int nForm : {0, 1})
+    {
+        SCOPED_TRACE(nForm);
+        CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetForm(nForm);
+        ASSERT_EQ(pPallet->AddReservation(true, false, "B", 0, 0, 0), 1);
+        ASSERT_EQ(pPallet->m_WorkList.size(), 1u);
+        EXPECT_NEAR(pPallet->GetStackHeight(), 0.07f, 1e-6);
+        ASSERT_EQ(pPallet->AddBox(Box("B")), 1); // the reserved load takes its place
+        EXPECT_NEAR(pPallet->GetStackHeight(), nForm == 0 ? 0.07f + 0.2f : 1.0f, 1e-6);
+    }
+}
+
+// A child's point is where it is drawn: the pallet's frame turned with the conveyor that carries
+// the pallet. The conveyor at (10, 5) heads towards -Y; the pallet stands 0.25 m in from its entry
+// end; the case (form 2, no deck offset) holds a box 0.5 m along and 0.2 m across.
+TEST_F(PalletTest, AChildsPointTurnsWithTheConveyorCarryingThePallet)
+{
+    CGLConveyer conv;
+    conv.SetPosition(10.0f, 0.0f, 5.0f);
+    conv.SetRotationZ(90.0f);
+    m_pPallet->SetForm(2);
+    conv.m_WorkList.push_back(m_pPallet);
+    m_pPallet->m_pParentDevice = &conv;
+    m_pPallet->SetPlacedDevice(0);
+    m_pPallet->SetPosition(0.25f, 0.0f, 0.0f);
+    CGLBox* pBox = Box();
+    ASSERT_EQ(m_pPallet->AddBox(pBox), 1);
+    pBox->SetPosition(0.5f, 0.0f, 0.2f);
+    float x = 0, z = 0, y = 0;
+    pBox->GetLabelPosition(&x, &z, &y);
+    EXPECT_NEAR(x, 10.0f + 0.2f, 1e-5);
+    EXPECT_NEAR(y, 5.0f + conv.GetLength() / 2.0f - 0.75f, 1e-5);
+    EXPECT_NEAR(z, conv.GetHeight() + 0.013333333f, 1e-5);
+    m_pPallet->m_pParentDevice = nullptr;
+    conv.m_WorkList.clear();
+}
+
+// A case (Form 2) is an inner pack itself; any other form counts only the inner packs it carries.
+TEST_F(PalletTest, InnerPacksOfACaseCountTheCaseAndWhatItCarries)
+{
+    for (const auto& [nForm, nExpected] : {std::pair{2, 2}, std::pair{0, 1}})
+    {
+        SCOPED_TRACE(nForm);
+        CGLPallet* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->SetForm(nForm);
+        auto* pCarton = AddTo<CGLBoxOfCarton>(m_doc, "BOX_OF_CARTON_");
+        pCarton->SetSize(0.3f, 0.3f, 0.2f);
+        pCarton->SetPackUnit("INNER");
+        ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+        EXPECT_EQ(pPallet->CountInnerPacks(), nExpected);
+    }
 }
 
 TEST_F(PalletTest, ResetEmptiesThePalletAndRemovesItsChildren)

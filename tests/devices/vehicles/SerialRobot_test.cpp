@@ -336,6 +336,29 @@ TEST(CGLCommRobot, LinkModeOneNeverOpensThePortAndPlacesPlainly)
     robot.m_pDocument = nullptr;
 }
 
+// A link mode other than 0 and 1 steps the robot without the line, but only link mode 1 picks
+// without a position record: with none coming, the robot stays at rest.
+TEST(CGLCommRobot, ALinkModeAboveOneNeverPicksWithoutAPosition)
+{
+    CTestDocServices doc;
+    CGLCommRobot robot;
+    robot.m_pDocument = &doc;
+    robot.SetPortIndex(kTestPort + 10);
+    robot.SetLinkMode(2);
+    CTestFeeder feeder{1.0f, 0.0f};
+    CPlacedSink sink{"SINK", 0.0f, 1.0f};
+    robot.m_pNextDevice = &sink;
+    CBASEWork load;
+    load.m_strName = "A";
+    load.m_fLength = 0.4f;
+    robot.GetFreeRoom(&feeder, &load);
+    EXPECT_EQ(StepUntil(
+                  robot, 0.1f, [&] { return robot.GetState() != CGLRobot2::STATE_IDLE; }, 100),
+              100);
+    EXPECT_FALSE(robot.GetSerialPort().IsOpen());
+    robot.m_pDocument = nullptr;
+}
+
 TEST(CGLCommRobot, APortThatCannotOpenIsReportedAtEveryStepAndRetried)
 {
     CSerialCell cell;

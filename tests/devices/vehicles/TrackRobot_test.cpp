@@ -1,4 +1,5 @@
 #include "RobotTestKit.h"
+#include "control/service/GLTimerCounter.h"
 #include "devices/vehicles/GLTrackRobot.h"
 
 #include <cmath>
@@ -125,4 +126,22 @@ TEST(CGLTrackRobot, RecordReadsTheFieldsOfItsVersion)
     EXPECT_EQ(old.GetForm(), 1);
     EXPECT_FLOAT_EQ(old.GetBoxX(), 0.25f);
     EXPECT_FLOAT_EQ(old.GetElbow(), 50.0f);
+}
+
+// A timer counter linked to the robot hands it its count, which the robot keeps in its record.
+TEST(CGLTrackRobot, KeepsTheCountOfItsTimerCounter)
+{
+    CGLTimerCounter counter;
+    counter.m_strName = "COUNTER";
+    counter.SetCountPerSec(10);
+    CGLTrackRobot robot;
+    robot.m_strName = "TRACK_ROBOT_00001";
+    counter.AddNeighbour2(robot.GetName(), &robot);
+    robot.AddNeighbour2(counter.GetName(), &counter);
+    for (int i = 0; i < 6; ++i)
+        counter.TransferStep(0.5f, 0, nullptr);
+    EXPECT_EQ(robot.GetCounterValue(), 30);
+    CGLTrackRobot copy;
+    EXPECT_EQ(LoadRecord(copy, StoreRecord(robot), true), 0u);
+    EXPECT_EQ(copy.GetCounterValue(), 30);
 }
