@@ -133,6 +133,7 @@ void CGLCrossConveyer::InitializeElement()
     CGLElement::InitializeElement();
     SetDefaults();
     m_bReverse = 0;
+    m_nLastConnectionPoint = 0;
     RecalculateGeometry();
     m_pBranchLogic->SetOwner(this);
     LoadTypeDefaults(this); // unless Ctrl is held
@@ -145,6 +146,7 @@ CGLCrossConveyer2::CGLCrossConveyer2()
 
 void CGLCrossConveyer2::InitializeElement()
 {
+    // Run alone it keeps the mirror flag, the last connection point and the rule owner.
     SetDefaults();
     m_fBranchRotationAngle = 90.0f;
     m_nVersion2 = CROSS2_VERSION;

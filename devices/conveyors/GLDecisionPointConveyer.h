@@ -57,6 +57,9 @@ public:
     float GetCurrentSpeed() override { return m_fSpeed; } // the transport speed
     void SetLength(float fValue) override;                // branch point in the middle
     int GetRightLeft() override { return m_nRightLeft; }
+    void SetRightLeft(int nSide) override { m_nRightLeft = nSide; } // the form, not the class
+    float GetBranchAngle() override { return m_fKakudo; }
+    void SetBranchAngle(float fAngle) override { SetKakudo(fAngle); }
     void GetCreatedNames(std::vector<std::string>& names) override; // the push and return timers
 
     int GetShapeKind() override; // 6 right, 7 left, 9 cross, 8 T
@@ -275,6 +278,7 @@ protected:
     // Drawing.
     void FreeDisplayLists(); // with the first view's context current
     void TurnToBranch(int k) const;
+    double MainLineEnd() const; // the main line's drawn end ahead of the branch point
     void DrawDecks() const;
     void DrawFrames() const;
     void DrawLegs() const;

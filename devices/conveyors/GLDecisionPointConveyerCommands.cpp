@@ -61,9 +61,11 @@ int CGLDecisionPointConveyer::ReportFinishBranch(const char* pszEvent, CGLElemen
     pReport->SetCommand("ReportEvent");
     pReport->SetSenderName(m_strName);
     const int nBranchStatus = pLoad->GetBranchStatus();
-    pReport->SetIntParam("PartType", pLoad->GetPartType());
+    const int nPartType = pLoad->GetPartType();
+    pReport->SetIntParam("PartType", nPartType);
     pReport->SetIntParam("BranchStatus", nBranchStatus);
-    pReport->SetStringParam("PartID", ""); // every load class has an empty part id
+    pReport->SetStringParam("PartID",
+                            nPartType == 1 ? pLoad->GetLoadInfo1() : pLoad->GetLoadInfo2());
     DecisionPointConveyerCommandsMessaging(*this).Deliver((*it)->GetOriginName(),
                                                           std::move(pReport));
     if (m_pDocument)
@@ -196,6 +198,8 @@ float CGLDecisionPointConveyer::GetDimensionOffset2(int bWrite, int nKind, float
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
     if (!bWrite)
         return *pField;
+    // A handle stops at its limits: an angle of 0 or a branch shorter than the width would leave
+    // the branch geometry without a sine or an opening.
     *pField = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
     return 0.0f;
 }

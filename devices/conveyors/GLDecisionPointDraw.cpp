@@ -55,8 +55,16 @@ void CGLDecisionPointConveyer::TurnToBranch(int k) const
     glRotatef(bRight ? -a : a, 0.0f, 1.0f, 0.0f);
 }
 
+double CGLDecisionPointConveyer::MainLineEnd() const
+{
+    // The main line is Length long from the inlet, as far as its loads run, whatever End_Length
+    // says.
+    return static_cast<double>(m_fLength) - m_fBranchPosition;
+}
+
 void CGLDecisionPointConveyer::Draw(CQoremuView* pView) const
 {
+    // The parts on it are drawn with its loads, so the translucent pass draws neither again.
     auto drawChildren = [this, pView]
     {
         DrawLoads(pView);
@@ -134,7 +142,7 @@ void CGLDecisionPointConveyer::DrawDecks() const
         }
         return;
     }
-    deck(-m_fBranchPosition, m_fBranchPosition2);
+    deck(-m_fBranchPosition, MainLineEnd());
     if (m_nForm == FORM_SIDE_PUSHER)
     {
         // The pusher bed beside the main line, and the branch lane beside it, not turned.
@@ -192,12 +200,12 @@ void CGLDecisionPointConveyer::DrawFrames() const
         const double z = dSide * W / 2.0;
         if (!bOpen)
         {
-            DrawMergeRail(-m_fBranchPosition, m_fBranchPosition2, z, 0.0f, w15);
+            DrawMergeRail(-m_fBranchPosition, MainLineEnd(), z, 0.0f, w15);
             continue;
         }
         const double c = bPusherBed ? 0.0 : dCentre, d = bPusherBed ? W / 2.0 : dHalf;
         DrawMergeRail(-m_fBranchPosition, c - d, z, 0.0f, w15);
-        DrawMergeRail(c + d, m_fBranchPosition2, z, 0.0f, w15);
+        DrawMergeRail(c + d, MainLineEnd(), z, 0.0f, w15);
     }
     if (bPusherBed)
     {
@@ -232,7 +240,7 @@ void CGLDecisionPointConveyer::DrawLegs() const
         legs.Cross(x1);
     };
     const double W = m_fWidth;
-    line(-m_fBranchPosition, m_nRightLeft == SIDE_T ? 0.0 : m_fBranchPosition2);
+    line(-m_fBranchPosition, m_nRightLeft == SIDE_T ? 0.0 : MainLineEnd());
     const int nArms = m_nRightLeft == SIDE_T || IsCross() ? 2 : 1;
     for (int k = 1; k <= nArms; ++k)
     {

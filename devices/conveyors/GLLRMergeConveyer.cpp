@@ -253,6 +253,43 @@ void CGLLRMergeConveyer::AddClassProperties(CPropertyList& list)
                     &L::SetLogChildElementCount);
 }
 
+void CGLLRMergeConveyer::GetStandardProperties(CPropertyList& list)
+{
+    using L = CGLLRMergeConveyer;
+    using E = CGLElement;
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "BarCode", "Color3"})
+        RemovePropertyByName(list, psz);
+    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
+    if (NamesLengthsByPorts())
+    {
+        AddLengthProperty(dim, "OutputLength", &L::GetOutletLength, &L::SetOutletLength);
+        AddLengthProperty(dim, "InputLength", &L::GetMainInletLength, &L::SetMainInletLength);
+        AddLengthProperty(dim, "InputLength_2", &L::GetBranchInletLength, &L::SetBranchInletLength);
+        AddLengthProperty(dim, "Height", &E::GetHeight, &E::SetHeight);
+        AddLengthProperty(dim, "Width", &E::GetWidth, &E::SetWidth);
+    }
+    else
+    {
+        AddLengthProperty(dim, "Length", &L::GetMainInletLength, &L::SetMainInletLength);
+        AddLengthProperty(dim, "Length_2", &L::GetBranchInletLength, &L::SetBranchInletLength);
+        AddLengthProperty(dim, "Height", &E::GetHeight, &E::SetHeight);
+        AddLengthProperty(dim, "Width", &E::GetWidth, &E::SetWidth);
+        AddLengthProperty(dim, "BranchLength", &L::GetOutletLength, &L::SetOutletLength);
+    }
+    AddLengthProperty(list, "R_StopPosition", &L::GetMainStopPosition, &L::SetMainStopPosition);
+    AddLengthProperty(list, "L_StopPosition", &L::GetBranchStopPosition, &L::SetBranchStopPosition);
+    AddLengthProperty(list, "R_SensorPosition", &L::GetMainSensorPosition,
+                      &L::SetMainSensorPosition);
+    AddLengthProperty(list, "L_SensorPosition", &L::GetBranchSensorPosition,
+                      &L::SetBranchSensorPosition);
+    AddFloatProperty(list, "Angle", &L::GetBranchAngle2, &L::SetBranchAngle2);
+    AddIntProperty(list, "Form2", &L::GetForm2, &L::SetForm2, "Form");
+    AddIntProperty(list, "Form3", &L::GetForm3, &L::SetForm3, "Form2");
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddBoolProperty(list, "Legs", &L::GetLegs, &L::SetLegs);
+}
+
 // ---- Type defaults ----
 
 void CGLLRMergeConveyer::ExchangeProfileDefaults(int bWrite)
@@ -287,6 +324,15 @@ void CGLLRMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
 }
 
 // ---- Links ----
+
+bool CGLLRMergeConveyer::GetConnectionCounts(int* pInlets, int* pOutlets)
+{
+    if (pInlets)
+        *pInlets = 1;
+    if (pOutlets)
+        *pOutlets = 0;
+    return true;
+}
 
 void CGLLRMergeConveyer::AddFeeder(CGLElement* pFeeder, int nKind, int nInlet)
 {
@@ -427,6 +473,7 @@ int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
         m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
                                     pLoad->GetBarCode() + ".",
                                 0, 1, this);
+    OnAccepted(pLoad); // announced while the load still stands where its sender left it
     pLoad->SetPositionXY(0.0f, 0.0f);
     pLoad->SetParentDevice(this);
     pLoad->SetPlacedDevice(0);
@@ -439,7 +486,6 @@ int CGLLRMergeConveyer::AddBox(CGLElement* pLoad)
     list.push_back(pLoad);
     if (IsOneAtATime() || (fHalf > SensorPoint(k) && QueuesAtSensor()))
         JoinMergeQueue(k, pLoad);
-    OnAccepted(pLoad);
     ReportEvent("ConditionChange", nullptr);
     return 1;
 }

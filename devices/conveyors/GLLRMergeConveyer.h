@@ -22,6 +22,9 @@ public:
     void Serialize(CArchive& ar) override;
     int GetShapeKind() override { return 0; }
     void AddClassProperties(CPropertyList& list) override;
+    // The parameter file's list: the three lengths under "Dimention", then the stop and sensor
+    // points (as lengths), the angle, the forms, Arrow and Legs.
+    void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override; // section "LR_MergeConveyer"
     void OnParametersChanged() override;
     float GetBranchAngle2() override { return m_fAngle; }
@@ -37,6 +40,9 @@ public:
 
     // ---- Links: feeders of the branch inlet, one list per kind of their output ----
     void AddFeeder(CGLElement* pFeeder, int nKind, int nInlet) override;
+    // One inlet beside the main one, no extra outlet: a link to inlet 1 goes through AddFeeder to
+    // the branch inlet instead of taking a main-inlet place.
+    bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
     // Setting a branch link takes the element out of that kind's feeder list.
     void SetPreviousBranchDevice(CGLElement* pValue) override;
     void SetPreviousBranchDevice2(CGLElement* pValue) override;

@@ -49,6 +49,10 @@ public:
     void SetMainSensorPosition(float f) { m_fMainSensor = f; }
     float GetBranchSensorPosition() { return m_fBranchSensor; }
     void SetBranchSensorPosition(float f) { m_fBranchSensor = f; }
+    int GetForm2() { return m_nForm2; }
+    void SetForm2(int n) { m_nForm2 = n; }
+    int GetForm3() { return m_nForm3; }
+    void SetForm3(int n) { m_nForm3 = n; }
 
 protected:
     // The element's size, speed, cycle time, form and colours 1 and 2 as a new merge has them,

@@ -386,6 +386,63 @@ void CGLMergeConveyer::AddClassProperties(CPropertyList& list)
     BranchingParts::AddMergePointRows<M>(list, true);
 }
 
+void CGLMergeConveyer::GetStandardProperties(CPropertyList& list)
+{
+    using M = CGLMergeConveyer;
+    using E = CGLElement;
+    BuildStandardProperties(list);
+    RemovePropertyByName(list, "Dimention");
+    RemovePropertyByName(list, "BarCode");
+    const bool bBoth = m_nSide == 3;
+    if (!bBoth)
+        RemovePropertyByName(list, "Color3");
+    CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
+    AddLengthProperty(dim, "Length", &M::GetMainLength, &M::SetMainLength);
+    AddLengthProperty(dim, "Length_2", &M::GetOutletLength, &M::SetOutletLength);
+    AddLengthProperty(dim, "Height", &E::GetHeight, &E::SetHeight);
+    AddLengthProperty(dim, "Width", &E::GetWidth, &E::SetWidth);
+    AddLengthProperty(dim, "BranchLength", &M::GetBranchLength, &M::SetBranchLength);
+    if (bBoth)
+    {
+        AddLengthProperty(dim, "BranchLength2", &M::GetBranchLength2, &M::SetBranchLength2);
+        AddLengthProperty(dim, "Main_StopPosition", &M::GetMainStopPosition,
+                          &M::SetMainStopPosition);
+        AddLengthProperty(dim, "R_StopPosition", &M::GetBranchStopPosition,
+                          &M::SetBranchStopPosition);
+        AddLengthProperty(dim, "L_StopPosition", &M::GetBranchStopPosition2,
+                          &M::SetBranchStopPosition2);
+        AddLengthProperty(dim, "Main_SensorPosition", &M::GetMainSensorPosition,
+                          &M::SetMainSensorPosition);
+        AddLengthProperty(dim, "R_SensorPosition", &M::GetBranchSensorPosition,
+                          &M::SetBranchSensorPosition);
+        AddLengthProperty(dim, "L_SensorPosition", &M::GetBranchSensorPosition2,
+                          &M::SetBranchSensorPosition2);
+    }
+    else
+    {
+        AddLengthProperty(dim, "Main_StopPosition", &M::GetMainStopPosition,
+                          &M::SetMainStopPosition);
+        AddLengthProperty(dim, "Branch_StopPosition", &M::GetBranchStopPosition,
+                          &M::SetBranchStopPosition);
+        AddLengthProperty(dim, "Main_SensorPosition", &M::GetMainSensorPosition,
+                          &M::SetMainSensorPosition);
+        AddLengthProperty(dim, "Branch_SensorPosition", &M::GetBranchSensorPosition,
+                          &M::SetBranchSensorPosition);
+    }
+    AddFloatProperty(dim, "Angle", &M::GetBranchAngle2, &M::SetBranchAngle2);
+    if (bBoth)
+    {
+        CPropertyList& c4 = AddPropertyGroup(list, "Color4", "Color3")->GetChildren();
+        AddFloatProperty(c4, "R", &M::GetColor4R, &M::SetColor4R);
+        AddFloatProperty(c4, "G", &M::GetColor4G, &M::SetColor4G);
+        AddFloatProperty(c4, "B", &M::GetColor4B, &M::SetColor4B);
+    }
+    AddIntProperty(list, "Form2", &M::GetForm2, &M::SetForm2, "Form");
+    AddIntProperty(list, "Form3", &M::GetForm3, &M::SetForm3, "Form2");
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
+    AddBoolProperty(list, "Legs", &M::GetLegs, &M::SetLegs);
+}
+
 // ---- Type defaults ----
 
 void CGLMergeConveyer::ExchangeProfileDefaults(int bWrite)
@@ -519,6 +576,12 @@ int CGLMergeConveyer::ReadPLCPoint(int nId, int nLevel)
 {
     return CGLConveyer::DriveOutputPoint(kMergePlcPoints, *m_pPlcInterface, nId, nLevel,
                                          m_nControlWord);
+}
+
+int CGLMergeConveyer::WritePLCPoint(const std::string& strPoint, int nValue)
+{
+    m_pPlcInterface->SetPointFromText(strPoint, static_cast<std::uint32_t>(nValue));
+    return 1;
 }
 
 int CGLMergeConveyer::GetPLCPoints(std::vector<std::string>& points)

@@ -50,6 +50,9 @@ public:
     int GetShapeKind() override;
     int IsBothSidesMerge(int /*nSide*/) override { return m_nSide == 3 ? 1 : 0; }
     void AddClassProperties(CPropertyList& list) override;
+    // The parameter file's list: the lengths, stop and sensor points and the angle under
+    // "Dimention" (those of the second branch for side 3), Color3 and Color4 only for side 3.
+    void GetStandardProperties(CPropertyList& list) override;
     // Section "R_MergeConveyer", "L_MergeConveyer" (side 2) or "MergeConveyer" (side 3).
     void ExchangeProfileDefaults(int bWrite) override;
     std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
@@ -101,7 +104,8 @@ public:
     float GetDistanceToEnd(CGLElement* pLoad) override; // remaining length
 
     // ---- PLC ----
-    int ReadPLCPoint(int nId, int nLevel) override; // drives an output point
+    int ReadPLCPoint(int nId, int nLevel) override;                      // drives an output point
+    int WritePLCPoint(const std::string& strPoint, int nValue) override; // "id" or "id,name,tag"
     int GetPLCSignalBit(int /*nId*/) override { return -1; }
     int GetPLCPoints(std::vector<std::string>& points) override;
 
@@ -153,10 +157,16 @@ public:
     void SetMergePointRotation(int b) { m_bMergePointRotation = b; }
     float GetMergePointRotationAngle() { return m_fMergePointRotationAngle; }
     void SetMergePointRotationAngle(float f) { m_fMergePointRotationAngle = f; }
-    int GetForm2() { return m_nForm2; }
-    void SetForm2(int n) { m_nForm2 = n; }
-    int GetForm3() { return m_nForm3; }
-    void SetForm3(int n) { m_nForm3 = n; }
+    float GetBranchStopPosition2() { return m_fBranchStop2; }
+    void SetBranchStopPosition2(float f) { m_fBranchStop2 = f; }
+    float GetBranchSensorPosition2() { return m_fBranchSensor2; }
+    void SetBranchSensorPosition2(float f) { m_fBranchSensor2 = f; }
+    float GetColor4R() { return m_fColor4R; }
+    void SetColor4R(float f) { m_fColor4R = f; }
+    float GetColor4G() { return m_fColor4G; }
+    void SetColor4G(float f) { m_fColor4G = f; }
+    float GetColor4B() { return m_fColor4B; }
+    void SetColor4B(float f) { m_fColor4B = f; }
     void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
 
     // The merge point's X on inlet k, and the stop, sensor and edge points there.

@@ -351,6 +351,7 @@ void CGLMergeConveyer::MergeStepOneAtATime(float fDt)
                 EnqueueAtSensor(pLoad);
             if (!pLoad->HasBit(MERGE_LOAD_MAY_PASS))
             {
+                // Never backwards: a load already past its hold point just waits there.
                 if (!m_WorkList2.empty() || !IsWaitingQueueHead(pLoad))
                     fStep = std::max(0.0f, fHold - x);
                 else
@@ -371,15 +372,25 @@ void CGLMergeConveyer::MergeStepOneAtATime(float fDt)
 
 void CGLMergeConveyer::MergeStepPlc(float fDt)
 {
-    const float fRoom = GetOutletRoom(nullptr);
     std::size_t cursor[3] = {0, 0, 0};
     CGLElement* pAhead[3] = {nullptr, nullptr, nullptr};
+    bool held[3] = {false, false, false};
     const bool bDrive = IsDriveOn();
-    for (int k = 0; k < 3; ++k)
+    for (;;)
     {
-        CElementList& list = *m_pInlets[k];
-        while (cursor[k] < list.size())
+        for (int k = 0; k < 3; ++k)
+            if (cursor[k] >= m_pInlets[k]->size())
+                held[k] = true;
+        if (held[0] && held[1] && held[2])
+            break;
+        // Each pass serves the unheld heads in the order main, branch, second branch with the
+        // outlet's room as it is now: a load that crossed in the last pass is ahead of them.
+        const float fRoom = GetOutletRoom(nullptr);
+        for (int k = 0; k < 3; ++k)
         {
+            if (held[k])
+                continue;
+            CElementList& list = *m_pInlets[k];
             CGLElement* pLoad = list[cursor[k]];
             float fStep = 0.0f;
             if (k == INLET_MAIN && !bDrive)
@@ -405,12 +416,12 @@ void CGLMergeConveyer::MergeStepPlc(float fDt)
                 }
                 m_WorkList2.push_back(pLoad);
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(cursor[k]));
-                continue;
+                continue; // the next load heads the inlet in the next pass
             }
             pLoad->SetLocalX(pLoad->GetLocalX() + fStep);
             pAhead[k] = pLoad;
             ++cursor[k];
-            break;
+            held[k] = true;
         }
     }
     for (int k = 0; k < 3; ++k)

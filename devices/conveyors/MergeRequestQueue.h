@@ -19,7 +19,10 @@ struct CMergeRequestQueue
     float Grant(CGLElement* pAsker, CGLElement* pLoad, float fRoom, int nStallLimit);
 
     int m_nStallCounter = 0;
-    CElementList m_Queue;                  // askers in turn order
-    CGLElement* m_pPriorityLoad = nullptr; // the load the head last asked for
+    CElementList m_Queue; // askers in turn order
+    // The load the head last asked for. Held here rather than as a named link: every room query
+    // reads it, and a link is found by its name. It is not saved; after a reopen the head's next
+    // query names it again.
+    CGLElement* m_pPriorityLoad = nullptr;
     double m_dPriorityLoadX = 0.0;
 };

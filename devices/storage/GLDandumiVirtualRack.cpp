@@ -718,6 +718,8 @@ void CGLDandumiVirtualRack::AddClassProperties(CPropertyList& list)
     using V = CGLDandumiVirtualRack;
     CGLRack::AddClassProperties(list);
     RemoveColor3Properties(list);
+    // Kept: without these two the sheet could not change a lane's depth or stack height, which
+    // the parameter update (trimming overfull lanes) is there to follow.
     AddIntProperty(list, "StackHeight", &V::GetLaneStackHeight, &V::SetLaneStackHeight);
     AddIntProperty(list, "Depth", &V::GetDepth, &V::SetDepth);
 }

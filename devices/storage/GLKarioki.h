@@ -82,7 +82,8 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     // Full when it holds MaxCount loads; without a MaxCount it is always full.
     int IsComplete() override;
-    // Whether walking workers correct their goal by the load's destination here.
+    // Whether walking workers correct their goal by the load's destination here. No walk asks
+    // yet, so it stays the station's own answer rather than an element-wide question.
     bool UsesDestinationCorrection() const { return m_bHoseiOfDestination != 0; }
     // The floor area as an obstacle for walkers: mode 1 always, mode 2 while a load is held.
     int GetObstacleCount() override { return 1; }
@@ -350,6 +351,8 @@ public:
     bool HasIndicatorText() const { return !m_strIndicatorText.empty(); }
     // Notes the element for the work recorder that has this station as its target; the next
     // transfer step reports it there as an update.
+    // Nothing in a run calls this or FinishOrder yet; they are the station's interface for the
+    // elements that will report recorded updates and finished orders.
     void RegisterForRecording(CGLElement* pElement);
     void FinishOrder(const std::string& strOrder);
     // The first batch operator among the ControlConnect1 targets, or null.

@@ -829,6 +829,7 @@ int CGLKarioki::ReserveSpotsForProduct(CGLElement* pLoad, int bUseSize, int /*bN
         }
     }
     else if (CGLBoxOfCarton* pCarton = AsCarton(pLoad))
+        // A carton's pieces take spots of the piece size, as when its contents are reserved.
         AddCartonSpots(*this, pCarton, bUseSize, boxes);
     return PlaceAllOrNone(boxes);
 }

@@ -158,7 +158,8 @@ float CGLMovableRack::GetTopLevelHeight() const
 
 void CGLMovableRack::Draw(CQoremuView* pView) const
 {
-    if (!m_bVisible && !m_bSelected)
+    // A hidden rack shows only while the view shows hidden elements; being selected is not enough.
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
         return;
     glPushMatrix();
     ApplyElementPlacement(this);

@@ -235,6 +235,31 @@ TEST(CGLCrossConveyer2, EveryLoadTurnsToTheNextSideUnlessTheRulesHold)
     EXPECT_FLOAT_EQ(x.m_fBranchRotationAngle, 90.0f);
 }
 
+// Initialising an element again: the first form starts over, mirror flag and last connection
+// point included; the second form keeps both and its rule owner, and turns its loads by 90.
+TEST(CGLCrossConveyer2, InitialisationAgainKeepsWhatEachFormKeeps)
+{
+    CTempProfile profile;
+    CGLCrossConveyer first;
+    CGLCrossConveyer2 second;
+    for (CGLCrossConveyer* p : {&first, static_cast<CGLCrossConveyer*>(&second)})
+    {
+        p->m_bReverse = 1;
+        p->SetLastConnectionPoint(2);
+        p->m_fBranchRotationAngle = 30.0f;
+        p->m_fLength = 3.0f;
+        p->InitializeElement();
+        EXPECT_FLOAT_EQ(p->m_fLength, 2.0f);
+    }
+    EXPECT_EQ(first.m_bReverse, 0);
+    EXPECT_EQ(first.GetLastConnectionPoint(), 0);
+    EXPECT_FLOAT_EQ(first.m_fBranchRotationAngle, 0.0f);
+    EXPECT_EQ(second.m_bReverse, 1);
+    EXPECT_EQ(second.GetLastConnectionPoint(), 2);
+    EXPECT_FLOAT_EQ(second.m_fBranchRotationAngle, 90.0f);
+    EXPECT_EQ(second.m_nVersion2, 4);
+}
+
 namespace
 {
 // The record of the first form from the version word on, as version nVer wrote it.

@@ -383,6 +383,26 @@ TEST(CGLDecisionPointConveyer, CommandsAndTheFinishBranchReport)
     EXPECT_EQ(report.GetIntParam("PartType"), 0);
     EXPECT_EQ(report.GetIntParam("BranchStatus"), 0);
     EXPECT_EQ(report.FindParam("PartID")->GetString(), "");
+    // A load of part type 1 is named by its first part id, any other by its second.
+    struct CPartLoad : CTestLoad
+    {
+        explicit CPartLoad(int nType) : CTestLoad("P"), m_nType(nType) {}
+        int GetPartType() override { return m_nType; }
+        int GetBranchStatus() override { return 4; }
+        std::string GetLoadInfo1() override { return "ID1"; }
+        std::string GetLoadInfo2() override { return "ID2"; }
+        int m_nType;
+    };
+    for (int nType : {1, 2})
+    {
+        CPartLoad part(nType);
+        EXPECT_EQ(dp.ReportFinishBranch("FinishBranch", &part), 1);
+        const CMessage& r = *pFirst->m_Received.back();
+        EXPECT_EQ(r.GetIntParam("PartType"), nType);
+        EXPECT_EQ(r.GetIntParam("BranchStatus"), 4);
+        EXPECT_EQ(r.FindParam("PartID")->GetString(), nType == 1 ? "ID1" : "ID2");
+    }
+    EXPECT_EQ(pFirst->m_Received.size(), 3u);
     // Any other event comes back to its origin as an error.
     dp.ExecuteCommand(message("SetReportEvent", "ArrivedBox", "IP2"));
     ASSERT_EQ(pSecond->m_Received.size(), 1u);
@@ -443,6 +463,15 @@ TEST(CGLDecisionPointConveyer, ValuesPlcPointsAndSmallAnswers)
         EXPECT_EQ(nIn, 0);
         EXPECT_EQ(nOut, c.nOutlets);
     }
+    // The element's side and branch-angle operations serve the form and the angle.
+    CGLElement& element = dp;
+    element.SetRightLeft(CGLDecisionPointConveyer::SIDE_CROSS);
+    EXPECT_EQ(element.GetRightLeft(), CGLDecisionPointConveyer::SIDE_CROSS);
+    EXPECT_EQ(dp.GetShapeKind(), 9);
+    element.SetBranchAngle(45.0f);
+    EXPECT_FLOAT_EQ(element.GetBranchAngle(), 45.0f);
+    element.SetBranchAngle(90.0f);
+    element.SetRightLeft(CGLDecisionPointConveyer::SIDE_RIGHT);
     dp.SetKakudo(0.0f); // refused: the geometry divides by its sine
     EXPECT_FLOAT_EQ(dp.m_fKakudo, 90.0f);
     EXPECT_FLOAT_EQ(dp.GetDimensionOffset2(1, 10, 200.0f), 0.0f);

@@ -203,3 +203,29 @@ TEST_F(DecisionDraw, FormTwoLeavesTheLegsOut)
     m_dp.m_nForm = 2;
     EXPECT_EQ(posts(), 0);
 }
+
+// The main deck is Length long from the inlet, as far as the loads run, when the handles move the
+// branch point's distances to the inlet or the outlet away from half the length.
+TEST_F(DecisionDraw, MainDeckIsTheLengthFromTheInlet)
+{
+    struct Case
+    {
+        int nHandle;
+        float fValue;
+        char atX095, atX120;
+    };
+    const Case cases[] = {
+        {8, 0.6f, 'R', 'K'},  // End_Length short: the deck still reaches 1.05 ahead
+        {7, 1.3f, 'K', 'K'},  // Start_Length long: it ends 0.8 ahead
+        {7, 0.85f, 'R', 'R'}, // Start_Length short: it ends 1.25 ahead
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "handle " << c.nHandle << " " << c.fValue);
+        m_dp.SetLength(2.1f);
+        m_dp.GetDimensionOffset2(1, c.nHandle, c.fValue);
+        m_view.Render(m_dp);
+        EXPECT_EQ(m_view.At(0.95, 0.0), c.atX095);
+        EXPECT_EQ(m_view.At(1.2, 0.0), c.atX120);
+    }
+}

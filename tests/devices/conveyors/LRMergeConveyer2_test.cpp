@@ -180,6 +180,24 @@ TEST(CGLLRMergeConveyer2, ControlModeGivesRoomInTurn)
     EXPECT_TRUE(m.GetRequestQueue().empty());
 }
 
+// Each load the Y merge accepts is announced once to the job managers connected under
+// "JobRequestConnect1"; a refused load is not.
+TEST(CGLLRMergeConveyer2, AnAcceptedLoadIsAnnouncedToItsJobManagers)
+{
+    CLR2Model model;
+    CGLLRMergeConveyer2& m = *model.m_pMerge;
+    m.SetJobRequestGrp("G7");
+    auto* pFirst = model.Add(new CTestJobManager);
+    auto* pSecond = model.Add(new CTestJobManager);
+    for (CTestJobManager* p : {pFirst, pSecond})
+        AddNamedConnectionPair("JobRequestConnect1", &m, p);
+    EXPECT_EQ(m.AddBox(model.From(model.m_pMain, "A", 0.2f)), 1);
+    EXPECT_EQ(m.AddBox(model.From(model.m_pMain, "B", 2.5f)), 0); // longer than the inlet
+    EXPECT_EQ(m.AddBox(model.From(model.m_pBranch, "C", 0.2f)), 1);
+    for (CTestJobManager* p : {pFirst, pSecond})
+        EXPECT_EQ(p->m_Loads, (std::vector<std::string>{"A", "C"}));
+}
+
 TEST(CGLLRMergeConveyer2, OneAtATimeOutletLoadWaitsMidwayForRoom)
 {
     CLR2Model model;

@@ -329,6 +329,13 @@ TEST(CGLMergeConveyer, PlcDriveAndOutputs)
     EXPECT_EQ(m.ReadPLCPoint(1000006, 0), 0);
     EXPECT_EQ(m.m_nControlWord & 0x10000u, 0u);
     EXPECT_EQ(m.ReadPLCPoint(42, 1), -1);
+    // A point's value set through the element: the drive now answers to level 0.
+    EXPECT_EQ(m.WritePLCPoint("1000006", 0), 1);
+    EXPECT_EQ(m.ReadPLCPoint(1000006, 0), 0);
+    EXPECT_EQ(m.m_nControlWord & 0x10000u, 0x10000u);
+    EXPECT_EQ(m.ReadPLCPoint(1000006, 1), 1);
+    EXPECT_EQ(m.m_nControlWord & 0x10000u, 0u);
+    EXPECT_EQ(m.WritePLCPoint("1000006", 1), 1);
 
     m.m_nControlWord = 1u | 0x10000u; // PLC drive, motor on, start off
     CTestLoad* pA = model.Offer(0, "A", 0.5f);
@@ -338,6 +345,24 @@ TEST(CGLMergeConveyer, PlcDriveAndOutputs)
     ASSERT_EQ(m.m_WorkList2.size(), 1u);
     EXPECT_EQ(m.m_WorkList2.front(), pB);
     EXPECT_TRUE(model.m_pSink->m_Arrived.empty()); // the outlet stands
+}
+
+// With the PLC drive on, the inlet heads are served in passes, each with the outlet's room as
+// it stands: a load that follows one across the merge point in the same step is held behind it.
+TEST(CGLMergeConveyer, PlcDriveServesEachPassWithTheOutletRoomAsItIsThen)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.m_nControlWord = 1u | 0x100u | 0x10000u; // PLC drive, start and motor on
+    m.m_fSpeed = 400.0f;                       // far beyond the merge point in one step
+    CTestLoad* pFirst = model.Place(0, "A", 0.9f, 0.2f);
+    CTestLoad* pSecond = model.Place(0, "A2", 0.6f, 0.2f);
+    model.Step();
+    ASSERT_EQ(m.m_WorkList2.size(), 1u);
+    EXPECT_EQ(m.m_WorkList2.front(), pFirst);
+    ASSERT_EQ(m.m_WorkList.size(), 1u);
+    // Its front stops a gap short of the rear of the load now on the outlet (0.8).
+    EXPECT_NEAR(pSecond->GetLocalX(), 0.8f - 0.03f - 0.1f, 1e-5f);
 }
 
 TEST(CGLMergeConveyer, RecordsAtEveryVersion)

@@ -2,6 +2,7 @@
 #include "devices/storage/GLMovableStock.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace
 constexpr int kMovableRackViewSize = 120;
 
 // Lit pixels of a movable rack of 12 bays and 3 levels seen from its end, 8 m square.
-int DrawnPixels(CGLMovableRack& rack)
+int DrawnPixels(CGLMovableRack& rack, CQoremuView* pView = nullptr)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -22,7 +23,7 @@ int DrawnPixels(CGLMovableRack& rack)
     glEnable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    rack.Draw(nullptr);
+    rack.Draw(pView);
     glFinish();
     int n = 0;
     for (int y = 0; y < kMovableRackViewSize; ++y)
@@ -46,6 +47,30 @@ TEST(MovableRackDraw, AVisibleRackDrawsItsFrameAHiddenOneNothing)
     EXPECT_GT(DrawnPixels(rack), 50);
     rack.SetVisible(0);
     EXPECT_EQ(DrawnPixels(rack), 0);
+}
+
+TEST(MovableRackDraw, AHiddenRackShowsOnlyWhileTheViewShowsHiddenElements)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kMovableRackViewSize, kMovableRackViewSize));
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    CQoremuDoc doc;
+    CGLMovableRack rack(0.0f, 0.0f, 0.0f, "MS_0", 1, &doc, nullptr);
+    rack.SetColor1(0.9f, 0.9f, 0.9f);
+    rack.SetVisible(0);
+    struct SCase
+    {
+        bool bShowHidden, bSelected, bDrawn;
+    };
+    for (const SCase& c : {SCase{false, false, false}, SCase{false, true, false},
+                           SCase{true, false, true}, SCase{true, true, true}})
+    {
+        view.m_bShowHidden = c.bShowHidden;
+        rack.m_bSelected = c.bSelected ? 1 : 0;
+        EXPECT_EQ(DrawnPixels(rack, view.AsView()) > 50, c.bDrawn)
+            << "show hidden " << c.bShowHidden << ", selected " << c.bSelected;
+    }
+    SetElementViewServicesResolver(nullptr);
 }
 
 namespace
