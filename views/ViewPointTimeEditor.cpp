@@ -71,10 +71,10 @@ bool CViewPointTimeEditor::SameViewPoint(const CViewPoint& a, const CViewPoint& 
            a.m_fElevation == b.m_fElevation && a.m_fAzimuth == b.m_fAzimuth &&
            a.m_fReserved1 == b.m_fReserved1 && a.m_fReserved2 == b.m_fReserved2 &&
            a.m_nReserved3 == b.m_nReserved3 && a.m_nSpanStatus == b.m_nSpanStatus &&
-           a.m_Span.m_dSpan == b.m_Span.m_dSpan && SameTime(a.m_StartTime, b.m_StartTime) && a.m_bHasEnd == b.m_bHasEnd &&
-           (a.m_bHasEnd == 0 || SameTime(a.m_EndTime, b.m_EndTime)) && a.m_nLayers == b.m_nLayers &&
-           a.m_nRepeat == b.m_nRepeat && a.m_nDifferenceMode == b.m_nDifferenceMode &&
-           a.m_pCamera == b.m_pCamera;
+           a.m_Span.m_dSpan == b.m_Span.m_dSpan && SameTime(a.m_StartTime, b.m_StartTime) &&
+           a.m_bHasEnd == b.m_bHasEnd && (a.m_bHasEnd == 0 || SameTime(a.m_EndTime, b.m_EndTime)) &&
+           a.m_nLayers == b.m_nLayers && a.m_nRepeat == b.m_nRepeat &&
+           a.m_nDifferenceMode == b.m_nDifferenceMode && a.m_pCamera == b.m_pCamera;
 }
 
 void CViewPointTimeEditor::Fill(CQoremuView* pView, const CDateTime& base)

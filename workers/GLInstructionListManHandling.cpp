@@ -279,6 +279,10 @@ int ArrivePickup(W& w, float& /*fTime*/, int& /*nDone*/)
 // The device's first load, labelled with text slot 52.
 int ArrivePickupLabeling(W& w, float& /*fTime*/, int& nDone)
 {
+    const bool bHold = Contains(w.GetStatusText(W::TEXT_KEYWORD), "LOAD_LABELING");
+    // A full hand waits: taking the load would drop the one in it.
+    if (bHold && w.GetHeldLoad() != nullptr)
+        return W::STEP_END_TICK;
     CGLElement* pLoad = TakeByBarCode(w.GetTargetDevice(), std::string());
     if (pLoad == nullptr)
     {
@@ -286,7 +290,7 @@ int ArrivePickupLabeling(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_END_TICK;
     }
     pLoad->SetBarCode(w.GetStatusText(52));
-    if (Contains(w.GetStatusText(W::TEXT_KEYWORD), "LOAD_LABELING"))
+    if (bHold)
     {
         w.GiveLoad(pLoad, 1);
         w.ApplyLoadTakingSettings(pLoad);
@@ -301,6 +305,10 @@ int ArrivePickupByBarcode(W& w, float& /*fTime*/, int& nDone)
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
         return W::STEP_ERROR;
+    const bool bHold = w.GetStatusText(W::TEXT_KEYWORD).starts_with("LOAD");
+    // A full hand waits: taking the load would drop the one in it.
+    if (bHold && w.GetHeldLoad() != nullptr)
+        return W::STEP_END_TICK;
     CGLElement* pLoad = TakeByBarCode(pDevice, w.GetStatusText(52));
     if (pLoad == nullptr)
     {
@@ -309,7 +317,7 @@ int ArrivePickupByBarcode(W& w, float& /*fTime*/, int& nDone)
         nDone = 1;
         return W::STEP_END_TICK;
     }
-    if (w.GetStatusText(W::TEXT_KEYWORD).starts_with("LOAD"))
+    if (bHold)
     {
         w.GiveLoad(pLoad, 1);
         w.ApplyLoadTakingSettings(pLoad);

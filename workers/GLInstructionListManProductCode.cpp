@@ -562,8 +562,8 @@ int TakeLoadByName(W& w, bool bHold, int& nDone)
         return Leave(w, nDone); // it is there already
     // A full hand refuses: the load in it would be dropped.
     const bool bTaken = pReceiver != &w ? pReceiver->AddBox(pLoad) != 0
-                        : bHold ? w.GetHeldLoad() == nullptr && w.GiveLoad(pLoad, 1) != 0
-                                : w.AddBox(pLoad) != 0;
+                        : bHold         ? w.GetHeldLoad() == nullptr && w.GiveLoad(pLoad, 1) != 0
+                                        : w.AddBox(pLoad) != 0;
     if (!bTaken)
     {
         if (pLoad->GetParentDevice() != pHolder)

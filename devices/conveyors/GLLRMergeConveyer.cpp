@@ -61,9 +61,9 @@ CGLLRMergeConveyer::~CGLLRMergeConveyer()
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
     // Each feeder's link of its kind to the merge goes, and its highlight with it.
-    CGLElement* CGLElement::* const aLink[3] = {
-        &CGLElement::m_pNextDevice, &CGLElement::m_pBranchNextDevice,
-        &CGLElement::m_pBranchNextDevice2};
+    CGLElement* CGLElement::*const aLink[3] = {&CGLElement::m_pNextDevice,
+                                               &CGLElement::m_pBranchNextDevice,
+                                               &CGLElement::m_pBranchNextDevice2};
     for (int nKind = 0; nKind < 3; ++nKind)
         for (CGLElement* p : m_BranchFeeders[nKind])
             if (p)

@@ -512,10 +512,10 @@ int CGLPallet::CountPackPieces(int bAll)
     return n;
 }
 
-int CGLPallet::CountInnerPacks()
+int CountInnerPacksOn(const CElementList& loads)
 {
-    int n = m_nForm == 2 ? 1 : 0;
-    for (CGLElement* p : m_WorkList)
+    int n = 0;
+    for (CGLElement* p : loads)
         if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
             n += pCarton->CountInnerPacks();
         else if (auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(p))
@@ -523,6 +523,11 @@ int CGLPallet::CountInnerPacks()
         else if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
             n += pPallet->CountInnerPacks();
     return n;
+}
+
+int CGLPallet::CountInnerPacks()
+{
+    return (m_nForm == 2 ? 1 : 0) + CountInnerPacksOn(m_WorkList);
 }
 
 int CGLPallet::CountPieces()

@@ -306,3 +306,7 @@ void MergeCartonsOfList(CElementList& list, const std::string& strUnit, CGLEleme
 // there is none yet, else deleting the emptied one), or deletes the list with its records.
 void AppendPendingList(std::vector<CObject*>*& pOwn, std::vector<CObject*>* pList);
 void DeletePendingList(std::vector<CObject*>*& pList);
+
+// The inner packs of the cartons, carriers and pallets among the loads, each counted as it
+// counts itself.
+int CountInnerPacksOn(const CElementList& loads);

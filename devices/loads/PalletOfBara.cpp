@@ -513,15 +513,7 @@ int CGLPalletOfBara::GetWorkCount() const
 
 int CGLPalletOfBara::CountInnerPacks()
 {
-    int n = 0;
-    for (CGLElement* p : m_WorkList)
-        if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
-            n += c->CountInnerPacks();
-        else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
-            n += b->CountInnerPacks();
-        else if (auto* pPallet = dynamic_cast<CGLPallet*>(p))
-            n += pPallet->CountInnerPacks();
-    return n;
+    return CountInnerPacksOn(m_WorkList);
 }
 
 int CGLPalletOfBara::CountPackPieces(int bAll)

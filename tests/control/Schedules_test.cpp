@@ -353,7 +353,8 @@ TEST(CGLOrderScheduler, AFinishedOrderFileIsToldToOrderSchedulersOnly)
     line.pSchedule->AddOrder(At(8), false, "o\\2.xml", "T1", "ID2");
     line.Step();
     pInTrack->TransferStep(0.1f, 0, nullptr);
-    auto inTrackStates = [&] {
+    auto inTrackStates = [&]
+    {
         std::vector<int> out;
         for (const auto& e : *pInTrack->GetEntries("T1"))
             out.push_back(e->m_nNumber);

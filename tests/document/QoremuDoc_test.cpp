@@ -945,8 +945,8 @@ TEST_F(CQoremuDocStep, TimingFiguresForTheTimingBar)
     m_doc.StartSimulation();
     for (int i = 0; i < 11; ++i)
         m_doc.SimulationStep();
-    EXPECT_EQ(m_doc.GetStepTimeMs(), 22);   // 220 ms over 11 steps, divided by 10
-    EXPECT_EQ(m_doc.GetSubStepTimeMs(), 8); // trunc(22 / 3 + 0.9999)
+    EXPECT_EQ(m_doc.GetStepTimeMs(), 22);      // 220 ms over 11 steps, divided by 10
+    EXPECT_EQ(m_doc.GetSubStepTimeMs(), 8);    // trunc(22 / 3 + 0.9999)
     EXPECT_EQ(m_doc.GetLastSubStepCount(), 3); // the tick shows "22/8" (CQoremuApp)
 
     m_doc.SetFixedStep(0.05); // one sub-step

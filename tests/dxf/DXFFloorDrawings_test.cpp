@@ -95,8 +95,8 @@ TEST(DXFFloorDrawings, SectionsTheFileHoldsMakeTheirMapsEvenWhenEmpty)
         ASSERT_EQ(d.m_bLoaded, 1);
         const CDXFDataEntry* pData = drawings.GetDrawing(0);
         ASSERT_NE(pData, nullptr);
-        for (const CMapStringToOb* pMap : {pData->m_pLayerMap, pData->m_pStyleMap,
-                                           pData->m_pDimStyleMap, pData->m_pLTypeMap})
+        for (const CMapStringToOb* pMap :
+             {pData->m_pLayerMap, pData->m_pStyleMap, pData->m_pDimStyleMap, pData->m_pLTypeMap})
             EXPECT_EQ(pMap != nullptr, c.bTables);
         EXPECT_EQ(pData->m_pBlockMap != nullptr, c.bBlocks);
         EXPECT_EQ(pData->m_pMLineStyleMap != nullptr, c.bTables || c.bObjects);

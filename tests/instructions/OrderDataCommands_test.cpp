@@ -169,7 +169,8 @@ TEST(OrderDataCommands, ProductMasterRowsOfTimesColoursAndLoosePieces)
     CProductMaster* pProduct = job.Products().FindProductMaster("P1");
     ASSERT_NE(pProduct, nullptr);
     for (int nKind = 0; nKind < 4; ++nKind)
-        pProduct->SetUnitTime(1, nKind, 1.0f + static_cast<float>(nKind)); // pick 1 check 2 penalty 3 assort 4
+        pProduct->SetUnitTime(
+            1, nKind, 1.0f + static_cast<float>(nKind)); // pick 1 check 2 penalty 3 assort 4
     pProduct->SetUnitColor(0, 0.25f, 0.5f, 0.75f);
     pProduct->SetUnitCount(0, 1);
     ASSERT_TRUE(job.RunAll({"GET_PRODUCT_MASTER_INFO, P1, inner, time, @t1, @t2, @t3, @t4",

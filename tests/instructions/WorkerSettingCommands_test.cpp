@@ -268,7 +268,8 @@ TEST(WorkerSettingCommands, LoadsOfTheWorker)
     pCart->GetWorkList2().clear();
 
     // The code replaces the one before: picking, then replenish leaves 4 alone.
-    ASSERT_TRUE(job.RunAll({"SET_PURPOSE_OF_WORK, A, picking", "SET_PURPOSE_OF_WORK, A, Replenish"}));
+    ASSERT_TRUE(
+        job.RunAll({"SET_PURPOSE_OF_WORK, A, picking", "SET_PURPOSE_OF_WORK, A, Replenish"}));
     EXPECT_TRUE(pA->HasPurposeFlag4());
     EXPECT_FALSE(pA->HasPurposeFlag2());
     EXPECT_EQ(pA->GetPackCount(), 4);

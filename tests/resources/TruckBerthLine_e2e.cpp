@@ -163,7 +163,8 @@ TEST(TruckBerthLine, APalletWaitingOnTheWayInWhenSavedIsRoutedAfterReopening)
     auto waitingOnWayIn = [](CGLTruckBerthControler* pC) -> CGLElement*
     {
         for (CGLElement* p : pC->GetWaitingList())
-            if (p->GetExtraFlag() == 0 && dynamic_cast<CGLTruckBerthConveyer*>(p->GetParentDevice()))
+            if (p->GetExtraFlag() == 0 &&
+                dynamic_cast<CGLTruckBerthConveyer*>(p->GetParentDevice()))
                 return p;
         return nullptr;
     };

@@ -48,6 +48,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -102,7 +103,9 @@ std::vector<std::uint8_t> WriteSmallModel()
 
 std::filesystem::path TempModelPath(const char* pszName)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "qoremu_shell";
+    // One folder a process: two checkouts testing at once do not share their files.
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                      ("qoremu_shell_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir / pszName;
 }
@@ -1162,8 +1165,6 @@ TEST(CMainFrame, ASaveDialogAsksBeforeReplacingTheFileItCompletesTheNameTo)
     std::filesystem::remove(existing);
 }
 
-// A model file of versions 14 to 30 carries the eye its views start with; a newer file carries
-// none, and its first view starts at the document's own initial eye (22.1 m above the origin).
 // An open dialog completes a name typed without extension with its default one: the
 // definition command given "definition_typed" reads "definition_typed.xml".
 TEST(CMainFrame, AnOpenDialogCompletesATypedNameWithItsDefaultExtension)
@@ -1189,14 +1190,14 @@ TEST(CMainFrame, AnOpenDialogCompletesATypedNameWithItsDefaultExtension)
             if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
                 pName->setText(strTyped);
             // A dialog that looks for the bare name says it is not there: close that and give up.
-            QTimer::singleShot(1000, pDialog,
-                               [pDialog]
-                               {
-                                   if (auto* pBox = qobject_cast<QMessageBox*>(
-                                           QApplication::activeModalWidget()))
-                                       pBox->done(0);
-                                   pDialog->reject();
-                               });
+            QTimer::singleShot(
+                1000, pDialog,
+                [pDialog]
+                {
+                    if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                        pBox->done(0);
+                    pDialog->reject();
+                });
             QMetaObject::invokeMethod(pDialog, "accept");
         });
     pFrame->OnCommand(33647);
@@ -1205,6 +1206,8 @@ TEST(CMainFrame, AnOpenDialogCompletesATypedNameWithItsDefaultExtension)
     std::filesystem::remove(definition);
 }
 
+// A model file of versions 14 to 30 carries the eye its views start with; a newer file carries
+// none, and its first view starts at the document's own initial eye (22.1 m above the origin).
 TEST(CQoremuApp, AViewStartsAtTheEyeItsModelStored)
 {
     AppWithoutNativeDialogs();

@@ -337,6 +337,34 @@ TEST(WorkerPickup, ByBarcodeFailsAtOnceUnlessWaitingIsOn)
     EXPECT_EQ(pA->GetWorkList().size(), 1u);
 }
 
+// A worker whose hand is full waits at the device: the load it came for stays there and the
+// load in hand stays in hand; once the hand is free it takes the load.
+TEST(WorkerPickup, LoadingIntoAFullHandWaitsWithoutDroppingEitherLoad)
+{
+    for (const char* pszLine : {"LOAD_BY_BARCODE, A, B2", "LOAD_LABELING, A, L1"})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CGLBox* pWanted = e.Box("WANTED", "B2");
+        SHandling::Put(pA, pWanted);
+        CGLBox* pHeld = e.Box("HELD", "H");
+        ASSERT_TRUE(w.TakeInHand(pHeld)) << pszLine;
+        e.Queue({pszLine});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; })) << pszLine;
+        for (int i = 0; i < 10; ++i)
+            e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << pszLine;
+        EXPECT_EQ(w.GetHeldLoad(), pHeld) << pszLine;
+        EXPECT_EQ(pWanted->GetParentDevice(), pA) << pszLine;
+        EXPECT_EQ(pA->GetWorkList().size(), 1u) << pszLine;
+        w.GiveLoad(nullptr, 0); // the hand is emptied
+        EXPECT_TRUE(e.RunToIdle()) << pszLine;
+        EXPECT_EQ(w.GetHeldLoad(), pWanted) << pszLine;
+        EXPECT_TRUE(pA->GetWorkList().empty()) << pszLine;
+    }
+}
+
 TEST(WorkerPickup, TimedFormsArmTheTimerAndWriteALogLineOnlyWithALogNumber)
 {
     for (const char* pszNum : {"", "7"})

@@ -285,9 +285,9 @@ TEST(CGLJobManagerFiles, OlderModelRecordsRestoreOwnersConnectionNamesAndHelpLin
         bool bAlias;      // the connection name of list 1 is known
         bool bHelpLinked; // the TargetDeviceConnect4 partner is also a helper
     } const aCases[] = {
-        {25, 1, true, true},   {26, 2, true, true},   {43, 2, true, true},
-        {44, 2, true, false},  {45, 2, true, false},  {46, 2, false, false},
-        {48, 2, false, false}, {49, 2, true, false},  {55, 2, true, false},
+        {25, 1, true, true},   {26, 2, true, true},  {43, 2, true, true},
+        {44, 2, true, false},  {45, 2, true, false}, {46, 2, false, false},
+        {48, 2, false, false}, {49, 2, true, false}, {55, 2, true, false},
     };
     for (const auto& c : aCases)
     {

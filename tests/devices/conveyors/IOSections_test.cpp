@@ -727,14 +727,12 @@ TEST(CGLSorterOutputSection, PassesLoadsStraightToItsNextElement)
 TEST(CInOutputSectionCommon, TrackPositionIsWhereTheParentTrackHasIt)
 {
     CConveyerModelOf<> model;
-    auto* pCurve =
-        model.Add(new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, "R", 0, &model.m_doc));
+    auto* pCurve = model.Add(new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, "R", 0, &model.m_doc));
     auto* pIn = model.Add(new CGLInputSection(0.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pCurve));
-    auto* pOut =
-        model.Add(new CGLOutputSection(0.0f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pCurve));
+    auto* pOut = model.Add(new CGLOutputSection(0.0f, 0.0f, 0.0f, "OUT", 0, &model.m_doc, pCurve));
     CTestSink other("OTHER");
-    for (CInOutputSectionCommon* p : {static_cast<CInOutputSectionCommon*>(pIn),
-                                      static_cast<CInOutputSectionCommon*>(pOut)})
+    for (CInOutputSectionCommon* p :
+         {static_cast<CInOutputSectionCommon*>(pIn), static_cast<CInOutputSectionCommon*>(pOut)})
     {
         SCOPED_TRACE(p->GetName());
         p->m_pParentDevice = pCurve;

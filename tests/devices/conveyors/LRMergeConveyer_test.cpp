@@ -260,9 +260,9 @@ TEST(CGLLRMergeConveyer, DestroyedInAnOpenModelItCutsEveryFeedersLinkToIt)
 {
     CConveyerModel model;
     CTestSink feeders[3] = {CTestSink("NEXT"), CTestSink("BRANCH"), CTestSink("BRANCH2")};
-    CGLElement* CGLElement::* const aLink[3] = {&CGLElement::m_pNextDevice,
-                                                 &CGLElement::m_pBranchNextDevice,
-                                                 &CGLElement::m_pBranchNextDevice2};
+    CGLElement* CGLElement::*const aLink[3] = {&CGLElement::m_pNextDevice,
+                                               &CGLElement::m_pBranchNextDevice,
+                                               &CGLElement::m_pBranchNextDevice2};
     auto* pMerge = new CGLLRMergeConveyer;
     pMerge->SetDocument(&model.m_doc);
     for (int nKind = 0; nKind < 3; ++nKind)

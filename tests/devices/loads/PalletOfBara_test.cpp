@@ -416,8 +416,8 @@ TEST_F(PalletOfBaraTest, TakingByDestinationMatchesTheSortKey)
         bool bTaken;
     };
     const SCase aCases[] = {
-        {"D1", "K", "", true},  {"D1", "", "K", false}, {"D2", "K", "", false},
-        {"D1", "", "", false},  {"D1", "K", "X", true},
+        {"D1", "K", "", true}, {"D1", "", "K", false}, {"D2", "K", "", false},
+        {"D1", "", "", false}, {"D1", "K", "X", true},
     };
     std::vector<CGLElement*> loads;
     for (const SCase& c : aCases)
@@ -432,8 +432,7 @@ TEST_F(PalletOfBaraTest, TakingByDestinationMatchesTheSortKey)
     CElementList out;
     pPallet->TakeChildrenByDestination("D1", "K", out);
     for (std::size_t i = 0; i < loads.size(); ++i)
-        EXPECT_EQ(std::find(out.begin(), out.end(), loads[i]) != out.end(), aCases[i].bTaken)
-            << i;
+        EXPECT_EQ(std::find(out.begin(), out.end(), loads[i]) != out.end(), aCases[i].bTaken) << i;
     EXPECT_EQ(pPallet->GetWorkList().size(), 3u);
     for (CGLElement* p : out)
     {

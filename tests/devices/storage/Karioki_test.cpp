@@ -1181,8 +1181,7 @@ TEST_F(KariokiTest, InTracksHearWhenOnlyPlaceholdersAreLeft)
         m_doc.AddElement(pInTrack, true);
         AddNamedConnectionPair("ControlConnect1", pInTrack, m_pStation);
         for (const char* psz : {"a.dat", "b.dat"})
-            pInTrack->AddScheduleEntry(CDateTime(2026, 1, 5, 9, 0, 0), psz,
-                                       m_pStation->GetName());
+            pInTrack->AddScheduleEntry(CDateTime(2026, 1, 5, 9, 0, 0), psz, m_pStation->GetName());
         auto states = [&]()
         {
             std::vector<int> out;
