@@ -258,6 +258,8 @@ void FillStyle(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst, st
             NameInMap(entry.m_pStyleMap, pStyle->m_strName, qtext::Trimmed(strValue), pStyle);
             break;
         case 3:
+            // Kept as the file names it: resolved to an installed face when drawn, so a stored
+            // model does not depend on the fonts of the machine that read the file.
             pStyle->m_strFontFile = strValue;
             break;
         case 4:
