@@ -28,17 +28,19 @@ void RegisterDXFTableClasses(CRuntimeRegistry& reg)
 }
 
 // ---- Archive forms ------------------------------------------------------------------------------
+// Each table record's version word is read and dropped: no version ever changed a layout, so a
+// record of any version reads alike and keeps the version it was made with.
 
 void CLayerEntry::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CLayerEntry");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CLayerEntry");
     ar.Field(m_nLTypeIndex);
     dxfar::Colour(ar, m_nColour);
 }
 
 void CStyleEntry::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CStyleEntry");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CStyleEntry");
     ar.Field(m_nStyleIndex);
     ar.Field(m_strName);
     ar.Field(m_strFontFile);
@@ -61,7 +63,7 @@ void CStyleEntry::SetExtendedValue(std::int32_t nValue)
 
 void CLTypeEntry::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CLTypeEntry");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CLTypeEntry");
     ar.Field(m_fPatternLength);
     ar.Field(m_nUnused);
     dxfar::Values(ar, m_aDashes);
@@ -74,7 +76,7 @@ void CLTypeEntry::Serialize(CArchive& ar)
 
 void CDimensionStyleEntry::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CDimensionStyleEntry");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CDimensionStyleEntry");
     ar.Field(m_fArrowSize);
     ar.Field(m_strName);
     ar.Field(m_fScale);
@@ -83,7 +85,7 @@ void CDimensionStyleEntry::Serialize(CArchive& ar)
 
 void CMLineStyleEntry::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CMLineStyleEntry");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CMLineStyleEntry");
     ar.Field(m_nFlags);
     ar.Field(m_strName);
     ar.Field(m_nOffsetsRead);
@@ -107,7 +109,7 @@ CBlockEntry::~CBlockEntry()
 
 void CBlockEntry::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CBlockEntry");
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CBlockEntry");
     ar.Field(m_fBaseX);
     ar.Field(m_fBaseY);
     ar.Field(m_fBaseZ);
@@ -256,6 +258,8 @@ void FillStyle(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst, st
             NameInMap(entry.m_pStyleMap, pStyle->m_strName, qtext::Trimmed(strValue), pStyle);
             break;
         case 3:
+            // Kept as the file names it: resolved to an installed face when drawn, so a stored
+            // model does not depend on the fonts of the machine that read the file.
             pStyle->m_strFontFile = strValue;
             break;
         case 4:

@@ -39,7 +39,7 @@ void DrawBevel(double dOut, double dDepth, double dBevelLo, double dBevelHi, dou
 }
 } // namespace
 
-void DrawLiftTruckModel(CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
+void DrawLiftTruckModel(const CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
                         int bDrawLoads, int bDrawShape, float fLift, float fMast)
 {
     const double L = fLift, H = fMast;
@@ -96,7 +96,7 @@ void DrawLiftTruckModel(CGLElement* pElement, CQoremuView* pView, int nShowAll, 
     glPopMatrix();
 }
 
-void DrawLiftTruckLoads(CGLElement* pElement, CQoremuView* pView, int /*nShowAll*/, int /*nSolid*/)
+void DrawLiftTruckLoads(const CGLElement* pElement, CQoremuView* pView, int /*nShowAll*/, int /*nSolid*/)
 {
     CGLElement* pHeld = pElement->GetHeldObject1();
     if (pHeld != nullptr && !pHeld->IsPlacedDevice())

@@ -10,11 +10,11 @@ class CQoremuView;
 
 // A lift truck with its operator, the forks at fLift above their lowest place and a mast of
 // fMast: the truck with bDrawShape, its loads (DrawLiftTruckLoads) with bDrawLoads.
-void DrawLiftTruckModel(CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
+void DrawLiftTruckModel(const CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid,
                         int bDrawLoads, int bDrawShape, float fLift, float fMast);
 // The element's held load (unless it is placed on its own) turned half a turn with the
 // element's scale undone, then every load of its work list; each moved by half its Length.
-void DrawLiftTruckLoads(CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid);
+void DrawLiftTruckLoads(const CGLElement* pElement, CQoremuView* pView, int nShowAll, int nSolid);
 // A plain car body of length, height and width dL, dH, dW, centred on the origin.
 void DrawCarBody(const CGLElement* pElement, CQoremuView* pView, int nSolid, double dL, double dH,
                  double dW);

@@ -366,7 +366,9 @@ void CDib::Serialize(CArchive& ar)
         return;
     }
 
-    ar.SerializeVersion(m_nVersion, "CDib"); // the constructed version stands
+    // The word is read without a meaning (the layout never changed): every stored version reads
+    // alike and the constructed version stands.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CDib");
     CInfoHeader h;
     ar >> h.biSize >> h.biWidth >> h.biHeight >> h.biClrUsed >> h.biSizeImage >> h.biBitCount >>
         h.biClrImportant >> h.biCompression >> h.biPlanes >> h.biXPelsPerMeter >> h.biYPelsPerMeter;

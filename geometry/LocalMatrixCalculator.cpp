@@ -120,7 +120,9 @@ void CLocalMatrixCalculator::ReferenceToLocalF(const void*, double x, double y, 
 
 void CLocalMatrixCalculator::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CLocalMatrixCalculator"); // the version stays as constructed
+    // The word is written as constructed and read back without a meaning: the layout never
+    // changed, so every stored version reads alike and the version stays as constructed.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CLocalMatrixCalculator");
     auto fields = [&ar](CLocalMatrixCalculator& c)
     {
         for (double& d : c.m_adLocal)

@@ -658,6 +658,14 @@ void CQoremuView::DrawTranslucentPass(const std::vector<CGLElement*>& listA,
         pElement->EndTranslucentPass();
     for (CGLElement* pElement : listA)
         pElement->EndTranslucentPass();
+    // The matrices the normal pass kept are used up: an element its normal pass does not reach in
+    // a later frame (its holder hidden) must not be drawn there at a stale place.
+    for (const std::vector<CGLElement*>* pList : {&listB, &listA})
+        for (CGLElement* pElement : *pList)
+        {
+            delete[] pElement->m_pDrawnMatrix;
+            pElement->m_pDrawnMatrix = nullptr;
+        }
     glDepthMask(GL_TRUE);
     m_nTranslucentPass = 0;
 }

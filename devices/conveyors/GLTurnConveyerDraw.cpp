@@ -86,16 +86,10 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
         SetCurveDrawColor(1.0f, 0.0f, 0.0f);
         const double y = 0.026666667, a = 2.0 * T / 3.0, b = (bLeft ? -2.0 : 2.0) * E / 3.0;
         const double k = (bLeft ? -W : W) / 4.0;
-        glBegin(GL_LINES);
-        glVertex3d(-a, y, 0.0);
-        glVertex3d(0.0, y, 0.0);
-        glVertex3d(0.0, y, 0.0);
-        glVertex3d(0.0, y, b);
-        glVertex3d(0.0, y, b);
-        glVertex3d(k / 2.0, y, b - k);
-        glVertex3d(0.0, y, b);
-        glVertex3d(-k / 2.0, y, b - k);
-        glEnd();
+        glPushMatrix();
+        glTranslated(0.0, y, 0.0);
+        DrawTurnArrowLines(-a, b, k, 1.0); // the L-shaped arrow, unlit, its head k each way
+        glPopMatrix();
     }
     if (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN)
     {

@@ -549,13 +549,7 @@ void CGLTraverser::Draw(CQoremuView* pView) const
         const double L = m_fTraverserPlatformLength, H = m_fTraverserPlatformHeight;
         const double D = m_fTraverserBarDiameter, W = m_fTraverserPlatformWidth;
         TraverserPaintElement(this, m_fColor1R, m_fColor1G, m_fColor1B);
-        for (const double z : {0.0, W})
-        {
-            glPushMatrix();
-            glTranslated(L / 2.0, 0.0, z + D / 2.0);
-            DrawBoxOnBase(L, H, D, 1);
-            glPopMatrix();
-        }
+        DrawCornerBoxPair(L, H, D, 0.0, 0.0, W, 1); // the two rails, W apart across the track
         glPushMatrix();
         glTranslated(m_fCarPosition, H, (W + D) / 2.0);
         TraverserPaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);

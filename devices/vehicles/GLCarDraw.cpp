@@ -31,20 +31,6 @@ void DrawPlatformCar(const CGLCar* pCar)
     glPopMatrix();
 }
 
-// A forklift of fixed size: the body behind the car's centre, the mast and the forks reaching
-// forward under the load.
-void DrawForklift(const CGLCar* pCar)
-{
-    glPushMatrix();
-    glTranslatef(-0.7f, 0.0f, 0.0f);
-    DrawBoxOnBase(1.0, 0.8, 0.8, 1);
-    glTranslatef(0.6f, 0.0f, 0.0f);
-    DrawBoxOnBase(0.08, 1.8, 0.6, 1);
-    pCar->SetGLColor(pCar->GetArmRed(), pCar->GetArmGreen(), pCar->GetArmBlue());
-    glTranslatef(0.04f + pCar->GetForkLength() / 2.0f, 0.05f, 0.0f);
-    DrawBoxPairOnBase(pCar->GetForkLength(), 0.04, 0.1, 0.0, 0.0, 0.4, 1);
-    glPopMatrix();
-}
 } // namespace
 
 void CGLCar::Draw(CQoremuView* pView) const
@@ -76,7 +62,8 @@ void CGLCar::Draw(CQoremuView* pView) const
                 glPopMatrix();
                 break;
             case 2:
-                DrawForklift(this);
+                // the library's lift truck, forks down under a 2 m mast; the car draws its load
+                DrawLiftTruckModel(this, pView, 0, 1, 0, 1, 0.0f, 2.0f);
                 break;
             case 3:
                 DrawPlatformCar(this);

@@ -149,6 +149,72 @@ TEST(DXFTables, StylesObjectsAndBlocks)
     EXPECT_EQ(pCopy->m_pTexts, nullptr);
 }
 
+namespace
+{
+// Stores the record under another version word and reads it back.
+template <class T> std::unique_ptr<T> StoredAsVersion(T& record, std::int32_t nWord)
+{
+    record.m_nVersion = nWord;
+    auto pCopy = RoundTrip(record);
+    record.m_nVersion = 1;
+    return pCopy;
+}
+} // namespace
+
+TEST(DXFTables, TableRecordsOfAnyVersionReadAlike)
+{
+    for (const std::int32_t nWord : {0, 2, 9})
+    {
+        SCOPED_TRACE(nWord);
+        CLayerEntry layer;
+        layer.m_nLTypeIndex = 3;
+        layer.m_nColour = 5;
+        const auto pLayer = StoredAsVersion(layer, nWord);
+        ASSERT_NE(pLayer, nullptr);
+        EXPECT_EQ(pLayer->m_nLTypeIndex, 3);
+        EXPECT_EQ(pLayer->m_nColour, 5);
+        EXPECT_EQ(pLayer->m_nVersion, 1);
+
+        CStyleEntry style;
+        style.m_strName = "STANDARD";
+        style.m_fWidthFactor = 0.8f;
+        const auto pStyle = StoredAsVersion(style, nWord);
+        ASSERT_NE(pStyle, nullptr);
+        EXPECT_EQ(pStyle->m_strName, "STANDARD");
+        EXPECT_EQ(pStyle->m_fWidthFactor, 0.8f);
+
+        CLTypeEntry type;
+        type.m_strName = "DASHED";
+        type.m_aDashes = {0.5f, -0.25f};
+        const auto pType = StoredAsVersion(type, nWord);
+        ASSERT_NE(pType, nullptr);
+        EXPECT_EQ(pType->m_aDashes, type.m_aDashes);
+
+        CDimensionStyleEntry dim;
+        dim.m_strName = "ISO";
+        const auto pDim = StoredAsVersion(dim, nWord);
+        ASSERT_NE(pDim, nullptr);
+        EXPECT_EQ(pDim->m_strName, "ISO");
+        EXPECT_EQ(pDim->m_fArrowSize, 0.18f);
+
+        CMLineStyleEntry mline;
+        mline.m_strName = "M";
+        mline.m_aOffsets = {0.5, -0.5};
+        const auto pMLine = StoredAsVersion(mline, nWord);
+        ASSERT_NE(pMLine, nullptr);
+        EXPECT_EQ(pMLine->m_aOffsets, mline.m_aOffsets);
+
+        CBlockEntry block;
+        block.m_strName = "DOOR";
+        block.m_fBaseX = 2.5f;
+        const auto pBlock = StoredAsVersion(block, nWord);
+        ASSERT_NE(pBlock, nullptr);
+        EXPECT_EQ(pBlock->m_strName, "DOOR");
+        EXPECT_EQ(pBlock->m_fBaseX, 2.5f);
+        EXPECT_EQ(pBlock->m_nLayerIndex, -1);
+    }
+}
+
 TEST(DXFEntities, ColoursPolyfacesAndOlderRecords)
 {
     struct

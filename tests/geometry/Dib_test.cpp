@@ -281,6 +281,18 @@ TEST_F(DibFile, ArchiveRoundTripKeepsHeaderPixelsAndColourTable)
         EXPECT_TRUE(std::equal(dib.GetColorTable(),
                                dib.GetColorTable() + 4 * dib.GetUsedColorCount(),
                                back.GetColorTable()));
+
+        // The version word is read and ignored: another word reads the same bitmap, version 1.
+        std::vector<std::uint8_t> aOther(out.GetBuffer().begin(), out.GetBuffer().end());
+        aOther[0] = 5;
+        CArchive otherIn(aOther);
+        CDib other;
+        EXPECT_NO_THROW(other.Serialize(otherIn));
+        EXPECT_EQ(other.GetVersion(), 1);
+        EXPECT_EQ(other.GetWidth(), 8);
+        ASSERT_EQ(other.GetImageSize(), dib.GetImageSize());
+        EXPECT_TRUE(
+            std::equal(dib.GetPixels(), dib.GetPixels() + dib.GetImageSize(), other.GetPixels()));
     }
 }
 

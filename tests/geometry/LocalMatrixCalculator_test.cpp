@@ -95,6 +95,20 @@ TEST(CLocalMatrixCalculator, ArchiveIs404BytesAndRestoresTheMatrices)
     EXPECT_EQ(y, ey);
     EXPECT_EQ(z, ez);
 
+    // The version word is read and ignored: a calculator stored with another word reads alike.
+    for (const std::uint8_t nWord : {std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{77}})
+    {
+        std::vector<std::uint8_t> aOther(out.GetBuffer().begin(), out.GetBuffer().end());
+        aOther[0] = nWord;
+        CArchive otherIn(aOther);
+        CLocalMatrixCalculator other;
+        EXPECT_NO_THROW(other.Serialize(otherIn)) << int(nWord);
+        other.ReferenceToLocal(nullptr, 4, 5, 6, x, y, z);
+        EXPECT_EQ(x, ex);
+        EXPECT_EQ(y, ey);
+        EXPECT_EQ(z, ez);
+    }
+
     // A short archive leaves the calculator as it was.
     std::vector<std::uint8_t> aShort(out.GetBuffer().begin(), out.GetBuffer().begin() + 200);
     CArchive shortIn(aShort);

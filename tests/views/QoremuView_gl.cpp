@@ -6,6 +6,7 @@
 #include "devices/loads/GLTray.h"
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
 #include "elements/PrimitiveSolids.h"
@@ -161,6 +162,58 @@ TEST(CQoremuView, TranslucentElementsAreDrawnAgainInTheTranslucentPass)
         glGetBooleanv(GL_DEPTH_WRITEMASK, &bDepthMask);
         EXPECT_EQ(bDepthMask, GL_TRUE);
     }
+}
+
+namespace
+{
+// An element drawn through the common frame, counting the shapes it draws in the translucent pass;
+// its children are the frame's to draw.
+class CFramedCounting : public CGLElement
+{
+public:
+    void Draw(CQoremuView* pView) const override
+    {
+        glPushMatrix();
+        int bChildren = 0;
+        int bShape = 0;
+        DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+        if (bShape && pView->IsTranslucentPass())
+            ++m_nTranslucentShapes;
+        glPopMatrix();
+    }
+    void Hold(CGLElement* pChild)
+    {
+        m_pSlotArray = new CElementList{pChild};
+        pChild->m_pParentDevice = this;
+    }
+    mutable int m_nTranslucentShapes = 0;
+};
+} // namespace
+
+TEST(CQoremuView, ATranslucentElementNotReachedInAFrameIsNotDrawnAtTheMatrixOfAnEarlierOne)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    auto* pHolder = new CFramedCounting;
+    auto* pHeld = new CFramedCounting;
+    pHeld->SetTranslucent(true);
+    pHolder->Hold(pHeld);
+    doc.AddElement(pHolder, true);
+    doc.AddElement(pHeld, true);
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+
+    view.PaintFrame(); // the holder draws it: kept in the normal pass, drawn in the translucent one
+    EXPECT_EQ(pHeld->m_nTranslucentShapes, 1);
+    EXPECT_EQ(pHeld->m_pDrawnMatrix, nullptr); // used up by the translucent pass
+
+    pHolder->SetVisible(0); // now nothing draws it in the normal pass
+    view.PaintFrame();
+    EXPECT_EQ(pHeld->m_nTranslucentShapes, 1);
+
+    pHolder->SetVisible(1);
+    view.PaintFrame();
+    EXPECT_EQ(pHeld->m_nTranslucentShapes, 2);
 }
 
 TEST(CQoremuView, OverlayPassDrawsCamerasAndTargetsThatDidNotCaptureTheirFrame)

@@ -5,9 +5,12 @@
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 #include "tests/support/TestDocServices.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -110,6 +113,44 @@ TEST_F(CurveDraw, TurnConveyorDrawsItsLAndThePusherFollowsItsStroke)
     turn.m_fPusherPosition = 0.0f;
     view.Render(turn);
     EXPECT_EQ(view.At(0.0, -0.39), 'B');
+}
+
+TEST_F(CurveDraw, TurnConveyorArrowIsAnUnlitLWithAHeadAQuarterOfTheWidthEachWay)
+{
+    for (const bool bLeft : {false, true})
+    {
+        SCOPED_TRACE(bLeft);
+        CGLRightTurnConveyer right;
+        CGLLeftTurnConveyer left;
+        CGLTurnConveyer& turn = bLeft ? static_cast<CGLTurnConveyer&>(left) : right;
+        Paint(turn);
+        turn.m_nShowMark1 = 1;
+        const double T = turn.m_fStartLength, E = turn.m_fEndLength, W = turn.m_fWidth;
+        const double y = turn.m_fHeight + 0.026666667;
+        const double lz = (bLeft ? -2.0 : 2.0) * E / 3.0, head = (bLeft ? -W : W) / 4.0;
+        std::vector<std::array<double, 3>> aEnds;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { turn.Draw(nullptr); }))
+            if (prim.m_kind == SFeedbackPrim::line)
+                for (const SFeedbackVertex& v : prim.m_aVertices)
+                {
+                    EXPECT_EQ(v.n, (std::array<double, 3>{0, 0, 0})) << "drawn unlit";
+                    aEnds.push_back(v.p);
+                }
+        // (the belt's centre line is z = W/2 in the element's frame)
+        const std::array<double, 3> aWanted[] = {
+            {-2.0 * T / 3.0, y, W / 2.0},          {0.0, y, W / 2.0 + lz},
+            {head, y, W / 2.0 + lz - head},        {-head, y, W / 2.0 + lz - head}};
+        for (const auto& p : aWanted)
+        {
+            const bool bFound = std::any_of(aEnds.begin(), aEnds.end(), [&](const auto& q)
+                                            {
+                                                return std::fabs(q[0] - p[0]) < 1e-3 &&
+                                                       std::fabs(q[1] - p[1]) < 1e-3 &&
+                                                       std::fabs(q[2] - p[2]) < 1e-3;
+                                            });
+            EXPECT_TRUE(bFound) << p[0] << ", " << p[1] << ", " << p[2];
+        }
+    }
 }
 
 TEST_F(CurveDraw, AccumulationConveyorMarksTheEndOfEveryZone)

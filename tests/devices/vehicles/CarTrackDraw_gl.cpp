@@ -4,6 +4,7 @@
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -97,6 +98,28 @@ TEST_F(CarTrackDraw, EveryFormShowsACarAndItsLoad)
         EXPECT_EQ(view.CountIn('B', -3.0, 0.0, -3.0, 3.0), 0) << "nothing far from the car";
         Clear(track);
     }
+}
+
+TEST_F(CarTrackDraw, ACarOfForm2IsTheLiftTruckUnderATwoMetreMast)
+{
+    CGLCar car;
+    car.SetForm(2);
+    const std::vector<SFeedbackPrim> aPrims = CGlFeedback::Capture([&] { car.Draw(nullptr); });
+    ASSERT_FALSE(aPrims.empty());
+    std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+    for (const SFeedbackPrim& prim : aPrims)
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            for (int k = 0; k < 3; ++k)
+            {
+                lo[k] = std::min(lo[k], v.p[k]);
+                hi[k] = std::max(hi[k], v.p[k]);
+            }
+    // Raised 0.05 and 1/15: the mast's head bar, 0.1 deep, sits at the mast height 2.
+    EXPECT_NEAR(hi[1], 0.05 + 1.0 / 15.0 + 2.0 + 0.1, 1e-3);
+    // The truck starts 1 behind the car's centre, its counterweight 0.2 further, 1.2 across.
+    EXPECT_NEAR(lo[0], -1.2, 1e-3);
+    EXPECT_NEAR(lo[2], -0.6, 1e-3);
+    EXPECT_NEAR(hi[2], 0.6, 1e-3);
 }
 
 TEST_F(CarTrackDraw, RightCurveBandAndACarOnTheArc)
