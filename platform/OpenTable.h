@@ -287,7 +287,9 @@ private:
 
     using CEntries = std::vector<TEntry, qmem::CTableAllocator<TEntry>>;
     CEntries m_aEntries; // a power of two in size, at most as full as IsFullAt allows
-    std::size_t m_nCount = 0;
+    // Four bytes: no table holds four thousand million entries, and with the count of changes
+    // the table keeps the size of the one before it had one.
+    std::uint32_t m_nCount = 0;
     int m_nShift = 60; // 64 less the bits of the table's size (16 entries before the first growth)
     std::uint64_t m_nChanges = 0; // see Changes
 };
