@@ -207,7 +207,10 @@ protected:
     // p's entry as EntryOf gave it while IndexChanges() answered as now: it is not looked up again.
     bool RemoveListed(const CGLElement* p, CSlotIndex::SEntry* pErased = nullptr,
                       const CSlotIndex::SEntry* pFound = nullptr);
-    std::uint64_t IndexChanges() const { return m_Index.Changes(); }
+    std::uint64_t IndexChanges() const
+    {
+        return m_Index.Changes();
+    }
 
 private:
     void Compact();

@@ -47,7 +47,8 @@ bool CNamedElementList::Remove(const CGLElement* p)
 {
     CSlotIndex::SEntry erased;
     const CSlotIndex::SEntry* pFound =
-        p != nullptr && p == m_pFound && m_nFoundChanges == IndexChanges() ? m_pFoundEntry : nullptr;
+        p != nullptr && p == m_pFound && m_nFoundChanges == IndexChanges() ? m_pFoundEntry
+                                                                           : nullptr;
     if (IsEmpty() || !RemoveListed(p, &erased, pFound))
         return false;
     if (m_pFound == p)
