@@ -78,10 +78,16 @@ void CElementSlotList::Insert(std::size_t nBeforeSlot, CGLElement* p)
         m_Index.Set(m_aSlots[i], i);
 }
 
-bool CElementSlotList::RemoveListed(const CGLElement* p, CSlotIndex::SEntry* pErased)
+bool CElementSlotList::RemoveListed(const CGLElement* p, CSlotIndex::SEntry* pErased,
+                                    const CSlotIndex::SEntry* pFound)
 {
     CSlotIndex::SEntry erased;
-    if (!m_Index.Erase(p, &erased))
+    if (pFound != nullptr)
+    {
+        erased = *pFound;
+        m_Index.EraseFound(pFound);
+    }
+    else if (!m_Index.Erase(p, &erased))
         return false;
     if (pErased)
         *pErased = erased;

@@ -35,6 +35,9 @@ public:
     // False, and nothing, when p is there.
     bool Add(const CGLElement* p, std::size_t nSlot, std::uint32_t nTag = 0);
     bool Erase(const CGLElement* p, SEntry* pErased = nullptr); // gives p's entry
+    // Erases the entry Find gave while Changes() answered the same.
+    void EraseFound(const SEntry* pEntry) { m_Table.Erase(const_cast<SEntry*>(pEntry)); }
+    std::uint64_t Changes() const { return m_Table.Changes(); } // see COpenTable::Changes
     // Whether renumbering every slot by one pass over the table costs less than a look-up for
     // each element: the table is not mostly empty.
     bool IsDense() const { return m_Table.Count() * 8 >= m_Table.Capacity(); }
@@ -200,8 +203,14 @@ protected:
     {
         return m_Index.Find(p);
     }
-    // Takes a listed p out, giving its entry; false when p is not listed.
-    bool RemoveListed(const CGLElement* p, CSlotIndex::SEntry* pErased = nullptr);
+    // Takes a listed p out, giving its entry; false when p is not listed. pFound, where given, is
+    // p's entry as EntryOf gave it while IndexChanges() answered as now: it is not looked up again.
+    bool RemoveListed(const CGLElement* p, CSlotIndex::SEntry* pErased = nullptr,
+                      const CSlotIndex::SEntry* pFound = nullptr);
+    std::uint64_t IndexChanges() const
+    {
+        return m_Index.Changes();
+    }
 
 private:
     void Compact();

@@ -46,7 +46,10 @@ bool CNamedElementList::Append(CGLElement* p, std::uint32_t nLists)
 bool CNamedElementList::Remove(const CGLElement* p)
 {
     CSlotIndex::SEntry erased;
-    if (IsEmpty() || !RemoveListed(p, &erased))
+    const CSlotIndex::SEntry* pFound =
+        p != nullptr && p == m_pFound && m_nFoundChanges == IndexChanges() ? m_pFoundEntry
+                                                                           : nullptr;
+    if (IsEmpty() || !RemoveListed(p, &erased, pFound))
         return false;
     if (m_pFound == p)
         m_pFound = nullptr;
@@ -273,8 +276,23 @@ bool CNamedElementList::IsIdUsed(int nId) const
 bool CNamedElementList::IsNameAndIdFree(const std::string& strName, int nId,
                                         std::uint64_t nHash) const
 {
-    if (AnyUnderName(strName, nHash, [](const CGLElement*) { return true; }) || IsIdUsed(nId))
+    // Looked up with the ends of the keys' runs, where the keys are added when the name is given.
+    std::size_t nNameEnd = 0;
+    if (m_Names.Find(
+            nHash, [nHash](const SNameBucket& e) { return e.nHash == nHash; }, nNameEnd) !=
+            nullptr &&
+        AnyUnderName(strName, nHash, [](const CGLElement*) { return true; }))
         return false;
+    std::size_t nIdEnd = 0;
+    if (m_Ids.Find(
+            static_cast<std::uint32_t>(nId), [nId](const SIdBucket& e) { return e.nId == nId; },
+            nIdEnd) != nullptr)
+        return false;
+    m_nFreeId = nId;
+    m_nFreeNameEnd = nNameEnd;
+    m_nFreeIdEnd = nIdEnd;
+    m_nFreeNameChanges = m_Names.Changes();
+    m_nFreeIdChanges = m_Ids.Changes();
     // The name four on in turn differs by one in the part of its number above the lowest two
     // bits (a guess where the name has no number or its digits grow: the look-ups stay right).
     m_Names.PrefetchHome(nHash + (NUMBER_STEP << 2));
@@ -323,8 +341,8 @@ CGLElement* CNamedElementList::FindById(int nId) const
 void CNamedElementList::AddKeys(CGLElement* p, std::uint32_t nTag, std::uint32_t nLists)
 {
     // A hash depends on the text alone.
-    const std::uint64_t nHash =
-        p->m_strName == m_strFreeName ? m_nFreeNameHash : HashOfName(p->m_strName);
+    const bool bFreeName = p->m_strName == m_strFreeName;
+    const std::uint64_t nHash = bFreeName ? m_nFreeNameHash : HashOfName(p->m_strName);
     const std::uint64_t nOrder = m_nNextOrder++;
     const int nId = p->m_nId;
     SKeys& keys = m_aKeys[nTag];
@@ -335,10 +353,13 @@ void CNamedElementList::AddKeys(CGLElement* p, std::uint32_t nTag, std::uint32_t
     keys.nId = nId;
     // A new element's name and id mostly have no bucket yet (the document gives them free): each
     // is added in one walk of its run, and only a key that has a bucket is looked up to join it.
-    if (!m_Names.AddIfAbsent(SNameBucket{nHash, p},
+    // The name and id found free last go where their runs ended, while the tables stand as then.
+    if (!(bFreeName && m_Names.AddAt(SNameBucket{nHash, p}, m_nFreeNameEnd, m_nFreeNameChanges)) &&
+        !m_Names.AddIfAbsent(SNameBucket{nHash, p},
                              [nHash](const SNameBucket& e) { return e.nHash == nHash; }))
         Join(m_Names, NameBucket(nHash), SNameBucket{nHash}, p, nOrder, &SKeys::nNamePlace);
-    if (!m_Ids.AddIfAbsent(SIdBucket{p, nId}, [nId](const SIdBucket& e) { return e.nId == nId; }))
+    if (!(nId == m_nFreeId && m_Ids.AddAt(SIdBucket{p, nId}, m_nFreeIdEnd, m_nFreeIdChanges)) &&
+        !m_Ids.AddIfAbsent(SIdBucket{p, nId}, [nId](const SIdBucket& e) { return e.nId == nId; }))
         Join(m_Ids, IdBucket(nId), SIdBucket{nullptr, nId}, p, nOrder, &SKeys::nIdPlace);
 }
 

@@ -76,9 +76,12 @@ public:
         if (pEntry == nullptr)
             return false;
         nLists = m_aKeys[pEntry->nTag].nLists;
-        // Mostly p is removed next, which leaves the side list first: found once for both.
+        // Mostly p is removed next, which leaves the side list first: found once for both, and
+        // for its leaving the index while the index stands as now.
         m_pFound = p;
         m_nFoundTag = pEntry->nTag;
+        m_pFoundEntry = pEntry;
+        m_nFoundChanges = IndexChanges();
         return true;
     }
 
@@ -219,8 +222,17 @@ private:
     // The element FindLists found last, with the number of its keys, until it leaves the list.
     mutable const CGLElement* m_pFound = nullptr;
     mutable std::uint32_t m_nFoundTag = 0;
+    mutable const CSlotIndex::SEntry* m_pFoundEntry = nullptr;
+    mutable std::uint64_t m_nFoundChanges = 0;
     // The last name IsNameAndIdFree found free, with its hash: the document gives it to the
     // element it lists next (a source names each load it makes), which then is not hashed again.
     mutable std::string m_strFreeName;
     mutable std::uint64_t m_nFreeNameHash = HashOfName(m_strFreeName);
+    // Where its name's and its id's runs ended then, with the tables' changes (see
+    // COpenTable::AddAt): the keys of the element listed next are put there, not looked up again.
+    mutable int m_nFreeId = 0;
+    mutable std::size_t m_nFreeNameEnd = COpenTable<SNameBucket>::NO_PLACE;
+    mutable std::size_t m_nFreeIdEnd = COpenTable<SIdBucket>::NO_PLACE;
+    mutable std::uint64_t m_nFreeNameChanges = 0;
+    mutable std::uint64_t m_nFreeIdChanges = 0;
 };

@@ -1110,7 +1110,7 @@ void CQoremuDoc::ReleaseElementName(int nId, const std::string& strName)
 
 // ---- Factories ----
 
-CGLElement* CQoremuDoc::CreateLoadOfClass(const char* pszClass, const char* pszPrefix)
+CGLElement* CQoremuDoc::CreateLoadOfClass(const char* pszClass, const std::string& strPrefix)
 {
     // A class once registered keeps its name: the class asked last is kept (the names are a
     // few bytes, compared, not hashed), and whether its objects are elements is asked once per
@@ -1132,7 +1132,7 @@ CGLElement* CQoremuDoc::CreateLoadOfClass(const char* pszClass, const char* pszP
         return nullptr;
     }
     // The name is written into the element's own text, which keeps its room.
-    const int nId = NewElementName(pszPrefix, pElement->m_strName);
+    const int nId = NewElementName(strPrefix, pElement->m_strName);
     pElement->m_nId = nId;
     pElement->SetPosition(0.0f, 0.0f, 0.0f);
     return pElement;
@@ -1140,10 +1140,12 @@ CGLElement* CQoremuDoc::CreateLoadOfClass(const char* pszClass, const char* pszP
 
 CGLElement* CQoremuDoc::MakeBox()
 {
-    CGLElement* pBox = CreateLoadOfClass("CGLBox", "BOX_");
+    // Kept texts: a box is made for every load a message or a device asks for.
+    static const std::string s_strPrefix = "BOX_", s_strBarCode = "barcode001";
+    CGLElement* pBox = CreateLoadOfClass("CGLBox", s_strPrefix);
     if (pBox == nullptr)
         return nullptr;
-    pBox->SetBarCode("barcode001");
+    pBox->SetBarCode(s_strBarCode);
     pBox->SetSize(0.3f, 0.3f, 0.2f); // length, width, height
     pBox->SetColor1R(0.7f);
     pBox->SetColor1G(0.8f);
@@ -1154,7 +1156,8 @@ CGLElement* CQoremuDoc::MakeBox()
 
 CGLElement* CQoremuDoc::MakePallet(const char* pszBarCode)
 {
-    CGLElement* pPallet = CreateLoadOfClass("CGLPallet", "PALLET_");
+    static const std::string s_strPrefix = "PALLET_";
+    CGLElement* pPallet = CreateLoadOfClass("CGLPallet", s_strPrefix);
     if (pPallet == nullptr)
         return nullptr;
     pPallet->SetBarCode(pszBarCode);

@@ -175,7 +175,7 @@ public:
     CGLElement* FindElementById(int nId) override;
     bool IsNameOrIdUsed(int nId, const std::string& strName) const;
     bool IsNameUsedByOther(const CGLElement* pElement) const;
-    int NewElementName(const std::string& strPrefix, std::string& strName);
+    int NewElementName(const std::string& strPrefix, std::string& strName) override;
     // PREFIX followed by the number in five digits, or in all its digits past 99999.
     static std::string FormatElementName(const std::string& strPrefix, int nId);
     void ReleaseElementName(int nId, const std::string& strName) override;
@@ -855,7 +855,7 @@ private:
     // Its capacity is kept between searches, so a search allocates nothing once it has grown.
     std::vector<std::pair<const CGLElement*, int>> m_JobCountCache;
 
-    CGLElement* CreateLoadOfClass(const char* pszClass, const char* pszPrefix);
+    CGLElement* CreateLoadOfClass(const char* pszClass, const std::string& strPrefix);
     // A box or pallet named and set up as the factories make it, not yet part of the model.
     CGLElement* MakeBox();
     CGLElement* MakePallet(const char* pszBarCode);

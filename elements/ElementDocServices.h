@@ -112,6 +112,14 @@ public:
     virtual CGLElement* FindElementByName(const std::string& strName) = 0;
     virtual CGLElement* FindElementById(int nId) = 0;
     virtual std::string NewElementName(const std::string& strPrefix, int* pNumber) = 0;
+    // The same name written into strName, which keeps its room; answers the number. A source
+    // names every load it makes in the load's own text.
+    virtual int NewElementName(const std::string& strPrefix, std::string& strName)
+    {
+        int nNumber = 0;
+        strName = NewElementName(strPrefix, &nNumber);
+        return nNumber;
+    }
     // A listed element's name or id changed (a rename, a new number, the undo of either).
     virtual void OnElementRenamed(CGLElement* pElement) = 0;
     virtual void AddElement(CGLElement* pElement) = 0;

@@ -61,6 +61,7 @@ public:
     {
         m_aEntries.clear();
         m_nCount = 0;
+        ++m_nChanges;
     }
     // Empties the table and keeps its room: a table filled and emptied all through a run (the
     // loads to remove in a step) grows once, not again after every emptying.
@@ -69,6 +70,7 @@ public:
         if (m_nCount != 0)
             std::fill(m_aEntries.begin(), m_aEntries.end(), TEntry());
         m_nCount = 0;
+        ++m_nChanges;
     }
 
     // The first entry of the run of nHash that pred accepts, or null. Every entry of a key lies
@@ -88,6 +90,26 @@ public:
     {
         return const_cast<COpenTable*>(this)->Find(nHash, pred);
     }
+    // The same; where pred accepts none, also where the run ends (the free entry an add of the
+    // key would take), for AddAt. NO_PLACE where the table has no room yet.
+    static constexpr std::size_t NO_PLACE = ~std::size_t(0);
+    template <class TPred>
+    const TEntry* Find(std::uint64_t nHash, TPred pred, std::size_t& nEnd) const
+    {
+        nEnd = NO_PLACE;
+        if (m_aEntries.empty())
+            return nullptr;
+        const std::size_t nMask = m_aEntries.size() - 1;
+        std::size_t i = Home(nHash);
+        for (; m_aEntries[i].p != nullptr; i = (i + 1) & nMask)
+            if (pred(m_aEntries[i]))
+                return &m_aEntries[i];
+        nEnd = i;
+        return nullptr;
+    }
+    // Counts every change of the entries' places: a place Find gave stays right while this
+    // answers the same.
+    std::uint64_t Changes() const { return m_nChanges; }
 
     // Asks the memory for the lines where a look-up of nHash starts, for one made soon: the
     // home's and the next, which a run from a home late in its line mostly reaches.
@@ -120,6 +142,20 @@ public:
             Grow();
         Place(std::move(entry));
         ++m_nCount;
+        ++m_nChanges;
+    }
+
+    // Adds an entry at the end of its key's run that Find gave while Changes() answered
+    // nChanges, where no entry of its key was: a name checked free and then given is not looked
+    // up again. False, and nothing, where the table changed since or must grow first.
+    bool AddAt(TEntry entry, std::size_t nEnd, std::uint64_t nChanges)
+    {
+        if (nChanges != m_nChanges || nEnd >= m_aEntries.size() || IsFullAt(m_nCount + 1))
+            return false;
+        m_aEntries[nEnd] = std::move(entry);
+        ++m_nCount;
+        ++m_nChanges;
+        return true;
     }
 
     // Adds an entry unless pred accepts one of its key's run (then false, and nothing): one walk
@@ -135,6 +171,7 @@ public:
                 return false;
         m_aEntries[i] = std::move(entry);
         ++m_nCount;
+        ++m_nChanges;
         return true;
     }
 
@@ -145,6 +182,7 @@ public:
     {
         if (m_nCount == 0)
             return;
+        ++m_nChanges;
         for (TEntry& e : m_aEntries)
             if (e.p != nullptr)
                 fn(e);
@@ -173,6 +211,7 @@ public:
         }
         pEntries[i] = TEntry();
         --m_nCount;
+        ++m_nChanges;
     }
 
 private:
@@ -229,6 +268,7 @@ private:
     {
         CEntries old(nSize);
         old.swap(m_aEntries);
+        ++m_nChanges;
         m_nShift = 64 - std::countr_zero(m_aEntries.size());
         for (TEntry& e : old)
             if (e.p != nullptr)
@@ -247,6 +287,9 @@ private:
 
     using CEntries = std::vector<TEntry, qmem::CTableAllocator<TEntry>>;
     CEntries m_aEntries; // a power of two in size, at most as full as IsFullAt allows
-    std::size_t m_nCount = 0;
+    // Four bytes: no table holds four thousand million entries, and with the count of changes
+    // the table keeps the size of the one before it had one.
+    std::uint32_t m_nCount = 0;
     int m_nShift = 60; // 64 less the bits of the table's size (16 entries before the first growth)
+    std::uint64_t m_nChanges = 0; // see Changes
 };

@@ -119,14 +119,14 @@ void CGLPartSource::CreateBox()
 {
     if (m_pDocument == nullptr)
         return;
-    int nId = 0;
     static const std::string s_strPrefix = "BOX_";
-    const std::string strName = m_pDocument->NewElementName(s_strPrefix, &nId);
     // Made with no parent: the source becomes its first. The box's own setters are called
-    // directly, not through the class table: it is a box of this class, just made.
+    // directly, not through the class table: it is a box of this class, just made. Its name is
+    // written into its own text, which keeps its room.
     CGLBox* pBox =
-        new CGLBox(0.0f, 0.0f, 0.0f, strName, m_strBarCode, nId, m_fBoxLength, m_fBoxHeight,
+        new CGLBox(0.0f, 0.0f, 0.0f, std::string(), m_strBarCode, 0, m_fBoxLength, m_fBoxHeight,
                    m_fBoxWidth, m_fBoxRed, m_fBoxGreen, m_fBoxBlue, nullptr);
+    pBox->m_nId = m_pDocument->NewElementName(s_strPrefix, pBox->m_strName);
     pBox->CGLBox::SetDocument(m_pDocument);
     if (typeid(*this) == typeid(CGLPartSource))
         pBox->TakeFirstHolder(this);

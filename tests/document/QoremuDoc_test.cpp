@@ -53,6 +53,8 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
         New,      // a name from the document for an element added at once: pszExpected
         Held,     // a name for a load not added yet (a source's held box): pszExpected
         GiveBack, // the held load is dropped and gives its name back
+        AddHeld,  // the held load is added now, under the name it was given: pszExpected
+        Many,     // n elements of their own names and ids are added
         Foreign,  // an element with its own name psz and id n
         Remove,   // psz leaves the model
         Release,  // psz leaves the model and gives its name back
@@ -116,6 +118,18 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
         {New, "BOX_", 0, "BOX_99999"},
         {New, "BOX_", 0, "BOX_100000"}, // past five digits: all of them
         {New, "PREFIX_OF_SIXTEE", 0, "PREFIX_OF_SIXTEE100001"},
+        // A name checked free is listed later: the tables changed meanwhile, by a removal, by
+        // growing and by another's id.
+        {Held, "BOX_", 0, "BOX_100002"},
+        {Remove, "BOX_00004", 0, ""},
+        {AddHeld, "", 0, "BOX_100002"},
+        {Held, "BOX_", 0, "BOX_100003"},
+        {Many, "", 300, ""},
+        {AddHeld, "", 0, "BOX_100003"},
+        {Held, "BOX_", 0, "BOX_100004"},
+        {Foreign, "OTHER_100005", 100005, ""},
+        {AddHeld, "", 0, "BOX_100004"},
+        {New, "BOX_", 0, "BOX_100006"},
     };
 
     CQoremuDoc doc;
@@ -149,6 +163,17 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
             break;
         case GiveBack:
             doc.ReleaseElementName(nHeld, strHeld);
+            break;
+        case AddHeld:
+            EXPECT_EQ(strHeld, s.pszExpected);
+            named[strHeld] = AddTestElement(doc, strHeld, nHeld);
+            break;
+        case Many:
+            for (int i = 0; i < s.n; ++i)
+            {
+                const std::string strOwn = "MANY_" + std::to_string(i);
+                named[strOwn] = AddTestElement(doc, strOwn, 200000 + i);
+            }
             break;
         case Foreign:
             named[s.psz] = AddTestElement(doc, s.psz, s.n);

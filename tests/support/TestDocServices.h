@@ -52,6 +52,7 @@ public:
                 return p;
         return nullptr;
     }
+    using CElementDocServices::NewElementName; // the in-place form names through this one
     std::string NewElementName(const std::string& strPrefix, int* pNumber) override
     {
         const int n = ++m_nLastNumber;

@@ -56,6 +56,32 @@ TEST(CGLPartSource, FirstBoxInTheFourthSubStepAndNamedBoxRegistered)
     EXPECT_EQ(pBox->GetParentDevice(), line.pSink);
 }
 
+// The boxes a source makes take the document's names and numbers in turn, passing over a name
+// another element holds, and are found under both.
+TEST(CGLPartSource, BoxesAreNamedAndNumberedInTurnByTheDocument)
+{
+    SLine line;
+    line.pSource->SetInterval(1.0f);
+    const int nFirst = line.doc.GetElementIdCounter() + 1;
+    auto* pTaken = new CGLBox;
+    pTaken->m_strName = CQoremuDoc::FormatElementName("BOX_", nFirst + 1);
+    pTaken->m_nId = 900000;
+    line.doc.AddElement(pTaken, true);
+    for (int n = 0; n < 40 && line.Boxes() < 3; ++n)
+        line.doc.SimulationStep();
+    ASSERT_EQ(line.Boxes(), 3);
+    const int aIds[] = {nFirst, nFirst + 2, nFirst + 3};
+    for (int i = 0; i < 3; ++i)
+    {
+        CGLElement* pBox = line.pSink->m_WorkList[static_cast<std::size_t>(i)];
+        EXPECT_EQ(pBox->GetId(), aIds[i]);
+        EXPECT_EQ(pBox->GetName(), CQoremuDoc::FormatElementName("BOX_", aIds[i]));
+        EXPECT_EQ(line.doc.FindElement(pBox->GetName()), pBox);
+        EXPECT_EQ(line.doc.FindElementById(aIds[i]), pBox);
+    }
+    EXPECT_EQ(line.doc.FindElement(pTaken->GetName()), pTaken);
+}
+
 TEST(CGLPartSource, ElapsedEqualToIntervalWaitsOneMoreStep)
 {
     SLine line(0.5);
