@@ -96,7 +96,8 @@ void DrawLiftTruckModel(const CGLElement* pElement, CQoremuView* pView, int nSho
     glPopMatrix();
 }
 
-void DrawLiftTruckLoads(const CGLElement* pElement, CQoremuView* pView, int /*nShowAll*/, int /*nSolid*/)
+void DrawLiftTruckLoads(const CGLElement* pElement, CQoremuView* pView, int /*nShowAll*/,
+                        int /*nSolid*/)
 {
     CGLElement* pHeld = pElement->GetHeldObject1();
     if (pHeld != nullptr && !pHeld->IsPlacedDevice())

@@ -570,8 +570,7 @@ CGLElement* CGLFlowRack::PickQuantityFromCell(int nBay, int nLevel, const std::s
 }
 
 CGLElement* CGLFlowRack::PickProductFromCell(int nBay, int nLevel, const std::string& strProduct,
-                                             const std::string& strPack, int nQuantity,
-                                             int* pTaken)
+                                             const std::string& strPack, int nQuantity, int* pTaken)
 {
     // The pack text names only the kind of a carton made from the master; the lane's loads are
     // asked with no kind text.

@@ -137,12 +137,14 @@ TEST_F(CurveDraw, TurnConveyorArrowIsAnUnlitLWithAHeadAQuarterOfTheWidthEachWay)
                     aEnds.push_back(v.p);
                 }
         // (the belt's centre line is z = W/2 in the element's frame)
-        const std::array<double, 3> aWanted[] = {
-            {-2.0 * T / 3.0, y, W / 2.0},          {0.0, y, W / 2.0 + lz},
-            {head, y, W / 2.0 + lz - head},        {-head, y, W / 2.0 + lz - head}};
+        const std::array<double, 3> aWanted[] = {{-2.0 * T / 3.0, y, W / 2.0},
+                                                 {0.0, y, W / 2.0 + lz},
+                                                 {head, y, W / 2.0 + lz - head},
+                                                 {-head, y, W / 2.0 + lz - head}};
         for (const auto& p : aWanted)
         {
-            const bool bFound = std::any_of(aEnds.begin(), aEnds.end(), [&](const auto& q)
+            const bool bFound = std::any_of(aEnds.begin(), aEnds.end(),
+                                            [&](const auto& q)
                                             {
                                                 return std::fabs(q[0] - p[0]) < 1e-3 &&
                                                        std::fabs(q[1] - p[1]) < 1e-3 &&
