@@ -1085,8 +1085,11 @@ int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
     {
         // The same search over the same loads finds the same load; should it ever not, the
         // other load goes back and the delivered one still leaves the worker.
-        if (pTaken != nullptr)
-            w.AddBox(pTaken);
+        if (pTaken != nullptr && w.AddBox(pTaken) == 0)
+        {
+            pTaken->SetParentDevice(&w); // a full carrier refused it: the worker still carries it
+            w.GetWorkList().push_back(pTaken);
+        }
         RemoveFromWorker(w, pLoad);
     }
     w.RestackWorkList();

@@ -1312,6 +1312,32 @@ TEST(WorkerPickup, ALooseIntoCasePickShortOfPiecesMakesUpTheCase)
     }
 }
 
+// Picked pieces a full carrier in hand refuses are kept, not dropped out of their cell: the line
+// stops with the command error and the pieces stay with the station or the worker.
+TEST(WorkerPickup, PiecesAFullCarrierRefusesAreKeptAndTheLineStops)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    CSinkDevice* pCart = e.Sink("CART", 0.0f); // a carrier with no room
+    pCart->m_bRefuse = true;
+    w.GiveLoad(pCart, 1);
+    EXPECT_TRUE(Fails(e, {"PICKUP_BY_SYOUHIN_CODE3, ST, BARA_INTO_CASE, , K, , , , P, 0, 5, 0, "
+                          "0, 0, @O, @N, @R, , COUNT, AUTO_GEN, , 0, 0, 0, 0, 0.25, 0.5, "
+                          "0.125, , , FALSE"}));
+    EXPECT_EQ(w.GetHeldLoad(), pCart);
+    EXPECT_TRUE(pCart->m_Received.empty());
+    CGLElement* pKept = nullptr;
+    for (CGLElement* pHolder : {static_cast<CGLElement*>(pStation), static_cast<CGLElement*>(&w)})
+        for (CGLElement* p : pHolder->GetWorkList())
+            if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p); c != nullptr && c->GetProductCode() == "P")
+            {
+                pKept = p;
+                EXPECT_EQ(p->GetParentDevice(), pHolder);
+            }
+    EXPECT_NE(pKept, nullptr) << "the picked pieces are held by no one";
+}
+
 // A pick by product code is made at a temporary placement station or an IO section only: at a
 // conveyor the line fails, whether or not it names a destination.
 TEST(WorkerPickup, APickByProductCodeAtAnotherDeviceFails)
