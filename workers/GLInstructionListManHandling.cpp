@@ -18,6 +18,7 @@
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerHandlingTables.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <map>
@@ -95,6 +96,32 @@ CGLElement* TakeByBarCode(CGLElement* pFrom, const std::string& strCode)
     if (pFrom == nullptr || pFrom->FindWorkByBarCode(&pLoad, strCode) == 0)
         return nullptr;
     return pLoad;
+}
+
+// A load TakeByBarCode took and the worker refused goes back into its place in pFrom's list
+// (nIndex, counted before it was taken), so that it is not held by no one; a station re-adds
+// it through its own AddBox, which keeps its load volume.
+void PutBackTaken(CGLElement* pFrom, CGLElement* pLoad, std::size_t nIndex)
+{
+    if (dynamic_cast<CGLKarioki*>(pFrom) != nullptr && pFrom->AddBox(pLoad) != 0)
+        return;
+    CElementList& list = pFrom->GetWorkList();
+    if (std::find(list.begin(), list.end(), pLoad) == list.end())
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(nIndex, list.size())),
+                    pLoad);
+    if (pLoad->GetParentDevice() != pFrom)
+        pLoad->SetParentLink(pFrom);
+}
+
+// Where TakeByBarCode(pFrom, strCode) takes its load from in pFrom's list.
+std::size_t IndexOfBarCode(CGLElement* pFrom, const std::string& strCode)
+{
+    const CElementList& list = pFrom->GetWorkList();
+    std::size_t i = 0;
+    for (; i < list.size(); ++i)
+        if (list[i] != nullptr && (strCode.empty() || list[i]->GetBarCode() == strCode))
+            break;
+    return i;
 }
 
 // The arrival is over: the worker leaves.
@@ -279,24 +306,38 @@ int ArrivePickup(W& w, float& /*fTime*/, int& /*nDone*/)
 // The device's first load, labelled with text slot 52.
 int ArrivePickupLabeling(W& w, float& /*fTime*/, int& nDone)
 {
-    const bool bHold = Contains(w.GetStatusText(W::TEXT_KEYWORD), "LOAD_LABELING");
-    // A full hand waits: taking the load would drop the one in it.
-    if (bHold && w.GetHeldLoad() != nullptr)
+    CGLElement* pDevice = w.GetTargetDevice();
+    const bool bLoad = Contains(w.GetStatusText(W::TEXT_KEYWORD), "LOAD_LABELING");
+    // An unpowered worker takes nothing: the load is not taken off to be refused; a full hand
+    // waits: taking the load would drop the one in it.
+    if (pDevice == nullptr || (!bLoad && w.GetPower() == 0) ||
+        (bLoad && w.GetHeldLoad() != nullptr))
+    {
+        nDone = 1;
         return W::STEP_END_TICK;
-    CGLElement* pLoad = TakeByBarCode(w.GetTargetDevice(), std::string());
+    }
+    const std::size_t nIndex = IndexOfBarCode(pDevice, std::string());
+    CGLElement* pLoad = TakeByBarCode(pDevice, std::string());
     if (pLoad == nullptr)
     {
         nDone = 1;
         return W::STEP_END_TICK;
     }
+    const std::string strOldCode = pLoad->GetBarCode();
     pLoad->SetBarCode(w.GetStatusText(52));
-    if (bHold)
+    if (bLoad)
     {
         w.GiveLoad(pLoad, 1);
         w.ApplyLoadTakingSettings(pLoad);
     }
-    else
-        w.AddBox(pLoad);
+    else if (w.AddBox(pLoad) == 0)
+    {
+        // Refused (a full carrier in hand): the load goes back unlabelled and the worker waits.
+        pLoad->SetBarCode(strOldCode);
+        PutBackTaken(pDevice, pLoad, nIndex);
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
     return Leave(w, nDone);
 }
 
@@ -305,10 +346,20 @@ int ArrivePickupByBarcode(W& w, float& /*fTime*/, int& nDone)
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
         return W::STEP_ERROR;
-    const bool bHold = w.GetStatusText(W::TEXT_KEYWORD).starts_with("LOAD");
+    const bool bLoad = w.GetStatusText(W::TEXT_KEYWORD).starts_with("LOAD");
     // A full hand waits: taking the load would drop the one in it.
-    if (bHold && w.GetHeldLoad() != nullptr)
+    if (bLoad && w.GetHeldLoad() != nullptr)
+    {
+        nDone = 1;
         return W::STEP_END_TICK;
+    }
+    const std::size_t nIndex = IndexOfBarCode(pDevice, w.GetStatusText(52));
+    // An unpowered worker takes nothing: a load there waits on its device with the worker.
+    if (!bLoad && w.GetPower() == 0 && nIndex < pDevice->GetWorkList().size())
+    {
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
     CGLElement* pLoad = TakeByBarCode(pDevice, w.GetStatusText(52));
     if (pLoad == nullptr)
     {
@@ -317,13 +368,18 @@ int ArrivePickupByBarcode(W& w, float& /*fTime*/, int& nDone)
         nDone = 1;
         return W::STEP_END_TICK;
     }
-    if (bHold)
+    if (bLoad)
     {
         w.GiveLoad(pLoad, 1);
         w.ApplyLoadTakingSettings(pLoad);
     }
-    else
-        w.AddBox(pLoad);
+    else if (w.AddBox(pLoad) == 0)
+    {
+        // Refused (a full carrier in hand): back in its place; the worker waits for room.
+        PutBackTaken(pDevice, pLoad, nIndex);
+        nDone = 1;
+        return W::STEP_END_TICK;
+    }
     return Leave(w, nDone);
 }
 
@@ -1037,8 +1093,11 @@ int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
     {
         // The same search over the same loads finds the same load; should it ever not, the
         // other load goes back and the delivered one still leaves the worker.
-        if (pTaken != nullptr)
-            w.AddBox(pTaken);
+        if (pTaken != nullptr && w.AddBox(pTaken) == 0)
+        {
+            pTaken->SetParentDevice(&w); // a full carrier refused it: the worker still carries it
+            w.GetWorkList().push_back(pTaken);
+        }
         RemoveFromWorker(w, pLoad);
     }
     w.RestackWorkList();

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "platform/Safeguards.h"
@@ -136,6 +137,35 @@ CGLElement* ReceiverOf(W& w)
     return w.GetToChildLevel() > 0 ? w.FindWork(w.GetToChildLevel(), std::string(), 0, 0) : &w;
 }
 
+// A picked load the receiver refused (a full carrier) goes back to the device, else the worker
+// carries it: out of its cell it would be held by no one.
+void KeepRefusedPick(W& w, CGLElement* pDevice, CGLElement* pLoad)
+{
+    if (pDevice != nullptr && pDevice->AddBox(pLoad) != 0)
+        return;
+    pLoad->SetParentDevice(&w);
+    w.GetWorkList().push_back(pLoad);
+}
+
+// The picked loads into the receiver; false when it refused one, which and every later one
+// KeepRefusedPick keeps.
+bool GivePicked(W& w, CGLElement* pDevice, CGLElement* pReceiver, const CElementList& picked,
+                bool bPrepare, bool bCaseBarCode)
+{
+    for (std::size_t i = 0; i < picked.size(); ++i)
+    {
+        if (bPrepare)
+            PreparePicked(w, picked[i], bCaseBarCode);
+        if (pReceiver->AddBox(picked[i]) == 0)
+        {
+            for (std::size_t j = i; j < picked.size(); ++j)
+                KeepRefusedPick(w, pDevice, picked[j]);
+            return false;
+        }
+    }
+    return true;
+}
+
 void StoreReturnRecord(W& w, const CPickingReturnInfo& ret)
 {
     const std::string& strVar = w.GetStatusText(59);
@@ -183,11 +213,9 @@ int PickByProduct(W& w, bool bCode2, int& nDone)
             pDevice->AddBox(p);
         return W::STEP_ERROR;
     }
-    for (CGLElement* p : picked)
-    {
-        PreparePicked(w, p, bCode2);
-        pReceiver->AddBox(p);
-    }
+    // A refusal stops the line with the command error, as a missing receiver does.
+    if (!GivePicked(w, pDevice, pReceiver, picked, true, bCode2))
+        return W::STEP_ERROR;
     return Leave(w, nDone);
 }
 
@@ -317,8 +345,8 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
                 c->SetParentLink(nullptr); // out of the cell: its holder is the packing's to give
                 cartons.push_back(c);
             }
-            else
-                pReceiver->AddBox(p);
+            else if (pReceiver->AddBox(p) == 0)
+                KeepRefusedPick(w, w.GetTargetDevice(), p); // not dropped between the cartons
         SCasePacking packing;
         packing.nReceiverLevel = w.GetToChildLevel();
         packing.strReceiverKey = w.GetStatusText(52);
@@ -339,8 +367,9 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
                 w.GiveLoad(pCarton, 2);
         return Leave(w, nDone);
     }
-    for (CGLElement* p : picked)
-        pReceiver->AddBox(p);
+    // A refusal stops the line with the command error, as a missing receiver does.
+    if (!GivePicked(w, w.GetTargetDevice(), pReceiver, picked, false, false))
+        return W::STEP_ERROR;
     return Leave(w, nDone);
 }
 
@@ -464,11 +493,9 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
                 pDevice->AddBox(p);
             return W::STEP_ERROR;
         }
-        for (CGLElement* p : picked)
-        {
-            PreparePicked(w, p, true);
-            pReceiver->AddBox(p);
-        }
+        // A refusal stops the line with the command error, as a missing receiver does.
+        if (!GivePicked(w, pDevice, pReceiver, picked, true, true))
+            return W::STEP_ERROR;
         return Leave(w, nDone);
     }
     return PackPicked(w, picked, nPieces, nDone);
@@ -673,8 +700,9 @@ int ArriveDeliverByProduct(W& w, float& /*fTime*/, int& nDone)
     w.SetDoneCount(w.GetDoneCount() + nPieces);
     w.PutPiecesIntoCases(pTaken);
     // Pieces no case took go back to the worker.
-    if (pTaken->CountPieces() > 0 && pTaken->GetParentDevice() == nullptr)
-        w.AddBox(pTaken);
+    // Refused by a full carrier in hand, the worker still carries them.
+    if (pTaken->CountPieces() > 0 && pTaken->GetParentDevice() == nullptr && w.AddBox(pTaken) == 0)
+        KeepRefusedPick(w, nullptr, pTaken);
     w.SetStackHeight(0.0f);
     return Leave(w, nDone);
 }

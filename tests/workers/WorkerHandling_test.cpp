@@ -337,6 +337,46 @@ TEST(WorkerPickup, ByBarcodeFailsAtOnceUnlessWaitingIsOn)
     EXPECT_EQ(pA->GetWorkList().size(), 1u);
 }
 
+// A worker whose carrier in hand is full leaves the load on its device, unchanged and in its
+// place, and waits there; once the carrier has room the load goes onto it.
+TEST(WorkerPickup, ALoadAFullCarrierRefusesStaysOnItsDeviceUntilThereIsRoom)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszTakenCode; // the barcode the load has on the carrier
+    };
+    for (const SCase& c : {SCase{"PICKUP_BY_BARCODE, A, B2", "B2"},
+                           SCase{"PICKUP_BY_BARCODE_WITH_TIME_LOG, A, B2, , 0", "B2"},
+                           SCase{"PICKUP_LABELING, A, NEW", "NEW"}})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CSinkDevice* pCart = e.Sink("CART", 0.0f); // a carrier with no room
+        pCart->m_bRefuse = true;
+        w.GiveLoad(pCart, 1);
+        CGLBox* pFirst = e.Box("FIRST", "B2");
+        CGLBox* pSecond = e.Box("SECOND", "B2");
+        SHandling::Put(pA, pFirst);
+        SHandling::Put(pA, pSecond);
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; })) << c.pszLine;
+        for (int i = 0; i < 10; ++i)
+            e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << c.pszLine << ": the worker waits";
+        EXPECT_EQ(pA->GetWorkList(), (CElementList{pFirst, pSecond})) << c.pszLine;
+        EXPECT_EQ(pFirst->GetParentDevice(), pA) << c.pszLine;
+        EXPECT_EQ(pFirst->GetBarCode(), "B2") << c.pszLine;
+        EXPECT_EQ(w.GetHeldLoad(), pCart) << c.pszLine;
+        pCart->m_bRefuse = false;
+        EXPECT_TRUE(e.RunToIdle()) << c.pszLine;
+        EXPECT_EQ(pCart->m_Received, Texts{c.pszTakenCode}) << c.pszLine;
+        EXPECT_EQ(pFirst->GetParentDevice(), pCart) << c.pszLine;
+        EXPECT_EQ(pA->GetWorkList(), (CElementList{pSecond})) << c.pszLine;
+    }
+}
+
 // A worker whose hand is full waits at the device: the load it came for stays there and the
 // load in hand stays in hand; once the hand is free it takes the load.
 TEST(WorkerPickup, LoadingIntoAFullHandWaitsWithoutDroppingEitherLoad)
@@ -1298,6 +1338,33 @@ TEST(WorkerPickup, ALooseIntoCasePickShortOfPiecesMakesUpTheCase)
             EXPECT_FLOAT_EQ(pCarton->GetHeight(), 0.125f);
         }
     }
+}
+
+// Picked pieces a full carrier in hand refuses are kept, not dropped out of their cell: the line
+// stops with the command error and the pieces stay with the station or the worker.
+TEST(WorkerPickup, PiecesAFullCarrierRefusesAreKeptAndTheLineStops)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    CSinkDevice* pCart = e.Sink("CART", 0.0f); // a carrier with no room
+    pCart->m_bRefuse = true;
+    w.GiveLoad(pCart, 1);
+    EXPECT_TRUE(Fails(e, {"PICKUP_BY_SYOUHIN_CODE3, ST, BARA_INTO_CASE, , K, , , , P, 0, 5, 0, "
+                          "0, 0, @O, @N, @R, , COUNT, AUTO_GEN, , 0, 0, 0, 0, 0.25, 0.5, "
+                          "0.125, , , FALSE"}));
+    EXPECT_EQ(w.GetHeldLoad(), pCart);
+    EXPECT_TRUE(pCart->m_Received.empty());
+    CGLElement* pKept = nullptr;
+    for (CGLElement* pHolder : {static_cast<CGLElement*>(pStation), static_cast<CGLElement*>(&w)})
+        for (CGLElement* p : pHolder->GetWorkList())
+            if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p);
+                c != nullptr && c->GetProductCode() == "P")
+            {
+                pKept = p;
+                EXPECT_EQ(p->GetParentDevice(), pHolder);
+            }
+    EXPECT_NE(pKept, nullptr) << "the picked pieces are held by no one";
 }
 
 // A pick by product code is made at a temporary placement station or an IO section only: at a
