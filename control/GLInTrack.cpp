@@ -11,6 +11,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
+#include "platform/KeyState.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/SizeColorDefaults.h"
@@ -89,7 +90,10 @@ void CGLInTrack::InitializeElement()
     SetColor1(0.1f, 0.8f, 0.8f);
     SetColor2(0.8f, 0.1f, 0.1f);
     m_nValueA = 0;
-    LoadTypeDefaults(this);
+    // The in-track's own section, also under a derived class: that class reads its own section
+    // after setting its values (a virtual read here would start it with the in-track's).
+    if (!IsCtrlKeyHeld())
+        CGLInTrack::ExchangeProfileDefaults(0);
 }
 
 // ---- Schedule ----

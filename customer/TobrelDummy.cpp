@@ -35,7 +35,7 @@ constexpr unsigned int BARRIER_SCHEMA_V2_RECORD = 2;
 
 void CTobrelDummy::InitializeElement()
 {
-    CGLCube::InitializeElement();
+    InitializeCubeDefaults(); // the barrier's own section only, read below
     m_fLength = 3.0f;
     m_fWidth = 2.0f;
     m_fHeight = 0.05f;

@@ -78,6 +78,7 @@ CGLZephEditLocationBox::CGLZephEditLocationBox(float x, float fHeight, float y,
 
 void CGLZephEditLocationBox::InitializeElement()
 {
+    // The cube's defaults with its section first; the box's own colours then win.
     CGLCube::InitializeElement();
     m_nVersion = ZEPH_BOX_VERSION;
     m_nState = 0;

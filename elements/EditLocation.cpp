@@ -160,6 +160,7 @@ CGLEditLocationArrow::CGLEditLocationArrow(float x, float fHeight, float y,
 
 void CGLEditLocationArrow::InitializeElement()
 {
+    // The cube's defaults with its section first; the arrow's own colour and size then win.
     CGLCube::InitializeElement();
     m_nArrowVersion = ARROW_VERSION;
     SetColor1(1.0f, 0.0f, 0.0f);

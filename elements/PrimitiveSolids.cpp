@@ -312,11 +312,16 @@ void CGLPrimitiveSolid::ExchangeSection(int bWrite, const char* pszSection, T* p
 
 void CGLCube::InitializeElement()
 {
+    InitializeCubeDefaults();
+    LoadTypeDefaults(this);
+}
+
+void CGLCube::InitializeCubeDefaults()
+{
     CGLElement::InitializeElement();
     SetSize(0.5f, 0.5f, 0.5f);
     SetSolidColors(this, 0.5f, 0.6f, 0.8f);
     m_strBarCode = "barcode001";
-    LoadTypeDefaults(this);
 }
 
 void CGLCube::Serialize(CArchive& ar)

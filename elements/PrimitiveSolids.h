@@ -81,6 +81,9 @@ public:
 
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
+    // The cube's own defaults without reading a profile section: a derived class with its own
+    // section sets its values on top and then reads that section.
+    void InitializeCubeDefaults();
     int IsConnectable(int) override { return 0; }
     int IsConnectable2(int) override { return 0; }
     void AddClassProperties(CPropertyList& list) override;

@@ -133,6 +133,7 @@ CGLIntelligentDevice2::~CGLIntelligentDevice2()
 
 void CGLIntelligentDevice2::InitializeElement()
 {
+    // After the batch device's defaults and its section: the device's own colours win.
     CGLBatchDevice::InitializeElement();
     SetColor1(0.2f, 0.8f, 0.4f);
     SetColor2(0.6f, 0.6f, 0.9f);

@@ -63,6 +63,7 @@ CGLTruckBerthPalDepalSectionConveyer::~CGLTruckBerthPalDepalSectionConveyer()
 
 void CGLTruckBerthPalDepalSectionConveyer::InitializeElement()
 {
+    // After the section conveyor's defaults and its section: the berth's values and Form win.
     CGLPalDepalSectionConveyer::InitializeElement();
     // The pallet a berth is reserved for is on its way there, held by another conveyor.
     m_bKeepsLoadsItDoesNotHold = true;

@@ -28,6 +28,7 @@ CGLGyrdCrane::CGLGyrdCrane()
 
 void CGLGyrdCrane::InitializeElement()
 {
+    // The crane's defaults end with its "Crane" section; the storage-system values follow it.
     CGLCrane::InitializeElement();
     m_FlowRacks.SetDefaults();
     SetTrackMode(1);

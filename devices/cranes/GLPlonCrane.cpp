@@ -58,6 +58,7 @@ CGLPlonCrane::CGLPlonCrane(float x, float z, float y, const std::string& strName
 
 void CGLPlonCrane::InitializeElement()
 {
+    // After the storage-system crane's defaults and the "Crane" section: its own values win.
     CGLGyrdCrane::InitializeElement();
     SetPlonDefaults();
 }

@@ -93,6 +93,7 @@ CGLElement* CGLWemb::Create()
 
 void CGLWemb::InitializeElement()
 {
+    // After the crane's defaults and its "Crane" section: the rack's own values win.
     CGLCrane::InitializeElement();
     SetWembDefaults();
 }

@@ -31,6 +31,7 @@ CGLCommSPPartSource::~CGLCommSPPartSource() = default;
 
 void CGLCommSPPartSource::InitializeElement()
 {
+    // The special part source reads its section first; none of the fields below is a profile key.
     CGLSpecialPartSource::InitializeElement();
     m_bLinkOff = 0;
     m_nPortIndex = 0;

@@ -28,6 +28,7 @@ CTobrelPartSource::~CTobrelPartSource()
 
 void CTobrelPartSource::InitializeElement()
 {
+    // The pallet source reads its section here too; the read at the end decides its keys.
     CGLPalletSource::InitializeElement();
     SetInterval(1.0f);
     SetSourceLength(1.0f);

@@ -123,6 +123,7 @@ CGLIntelligentCartRack::CGLIntelligentCartRack(float x, float fHeight, float y,
 
 void CGLIntelligentCartRack::InitializeElement()
 {
+    // After the rack's defaults and its section: the cart rack's own values win.
     CGLRack::InitializeElement();
     SetCartDefaults();
     ApplyCartGeometry();

@@ -6,12 +6,14 @@
 #include "devices/loads/SourceOrders.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "instructions/CommandSignatures.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/devices/loads/LoadsTestUtil.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <gtest/gtest.h>
@@ -369,4 +371,39 @@ TEST(CGLOrderScheduler, AFinishedOrderFileIsToldToOrderSchedulersOnly)
     NotifyConnectedInTracks(line.pT1);
     EXPECT_EQ(inTrackStates(), (std::vector<int>{2, 0}));
     EXPECT_EQ(line.States("T1"), (std::vector<int>{2, 2}));
+}
+
+// A new scheduler takes the in-track's defaults with the "InTrack" section, then its own size,
+// then its "XML Scheduler" section; a profile without that section gets it started with the
+// scheduler's own size (not an in-track's), and the in-track's section keeps the in-track's.
+TEST(CGLOrderScheduler, ANewSchedulerStartsItsProfileSectionWithItsOwnDefaults)
+{
+    struct Case
+    {
+        const char* pszProfile;
+        float fLength, fHeight, fColor1Red;
+    };
+    const Case cases[] = {
+        {"[Other]\nKey=1\n", 0.5f, 0.8f, 0.1f},
+        {"[InTrack]\nColor_1_Red=255\nLength=3.000000\n", 0.5f, 0.8f, 1.0f},
+        {"[XML Scheduler]\nLength=1.500000\n", 1.5f, 0.8f, 0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        CTempFolder folder;
+        SetProfileFileName(folder.Write("qoremu.ini", c.pszProfile));
+        for (int i = 0; i < 2; ++i)
+        {
+            CGLOrderScheduler scheduler;
+            EXPECT_FLOAT_EQ(scheduler.GetLength(), c.fLength) << c.pszProfile << i;
+            EXPECT_FLOAT_EQ(scheduler.GetWidth(), 0.5f) << c.pszProfile << i;
+            EXPECT_FLOAT_EQ(scheduler.GetHeight(), c.fHeight) << c.pszProfile << i;
+            EXPECT_NEAR(scheduler.GetColor1R(), c.fColor1Red, 1.0f / 255.0f) << c.pszProfile;
+            EXPECT_NEAR(scheduler.GetColor2R(), 0.8f, 1.0f / 255.0f) << c.pszProfile << i;
+        }
+        CGLInTrack track;
+        EXPECT_FLOAT_EQ(track.GetHeight(), 0.1f) << c.pszProfile;
+        EXPECT_FLOAT_EQ(track.GetWidth(), 1.0f) << c.pszProfile;
+        SetProfileFileName("");
+    }
 }

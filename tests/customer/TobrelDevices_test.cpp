@@ -341,3 +341,29 @@ TEST(TobrelStock, RulesChildrenSpanAndRecords)
         EXPECT_EQ(read.GetMode(), 1);
     }
 }
+
+// A profile without a "Barrier" section: a new barrier keeps its own size and colour (not a
+// plain cube's) and starts the section with them, so the next barrier gets them too.
+TEST(TobrelBarrier, ANewBarrierStartsItsProfileSectionWithItsOwnDefaults)
+{
+    const std::string strFile = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_barrier_new_" + std::to_string(::getpid()) + ".ini"))
+                                    .string();
+    {
+        std::ofstream out(strFile);
+        out << "[Other]\nKey=1\n";
+    }
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    for (int i = 0; i < 2; ++i)
+    {
+        CTobrelDummy barrier;
+        EXPECT_FLOAT_EQ(barrier.GetLength(), 3.0f) << i;
+        EXPECT_FLOAT_EQ(barrier.GetWidth(), 2.0f) << i;
+        EXPECT_FLOAT_EQ(barrier.GetHeight(), 0.05f) << i;
+        EXPECT_NEAR(barrier.GetColor1R(), 0.4f, 1.0f / 255.0f) << i;
+        EXPECT_NEAR(barrier.GetColor1B(), 0.4f, 1.0f / 255.0f) << i;
+    }
+    SetProfileFileName(strOld);
+    std::filesystem::remove(strFile);
+}
