@@ -11,7 +11,6 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
-#include "platform/KeyState.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/SizeColorDefaults.h"
@@ -20,6 +19,7 @@
 #include "kernel/PathFunctions.h"
 #include "kernel/TimeFunctions.h"
 #include "platform/Archive.h"
+#include "platform/KeyState.h"
 
 #include <GL/gl.h>
 
