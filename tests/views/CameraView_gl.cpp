@@ -11,21 +11,32 @@
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
+
+namespace
+{
+// A camera to look through at the origin and a red camera body of the given size at (x, height z).
+std::pair<CGLCamera*, CGLCamera*> EyeAndSeenCamera(CQoremuDoc& doc, float x, float z, float fSize)
+{
+    auto* pEye = new CGLCamera;
+    auto* pSeen = new CGLCamera;
+    pSeen->SetLocalX(x);
+    pSeen->m_fPositionZ = z;
+    pSeen->m_fLength = pSeen->m_fHeight = pSeen->m_fWidth = fSize;
+    pSeen->SetColor1(1.0f, 0.0f, 0.0f);
+    doc.AddElement(pEye, true);
+    doc.AddElement(pSeen, true);
+    return {pEye, pSeen};
+}
+} // namespace
 
 TEST(CameraView, TheViewLooksThroughTheCameraAndSeesAnotherCamerasBody)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
     CQoremuDoc doc;
     doc.GetFloorRecord(0)->m_bPlate = 0;
-    auto* pEye = new CGLCamera;
-    auto* pSeen = new CGLCamera;
-    pSeen->SetLocalX(6.0f);
-    pSeen->m_fPositionZ = -0.5f;
-    pSeen->m_fLength = pSeen->m_fHeight = pSeen->m_fWidth = 2.0f;
-    pSeen->SetColor1(1.0f, 0.0f, 0.0f);
-    doc.AddElement(pEye, true);
-    doc.AddElement(pSeen, true);
+    const auto [pEye, pSeen] = EyeAndSeenCamera(doc, 6.0f, -0.5f, 2.0f);
     EXPECT_EQ(pEye->GetCameraNo(), 1);
     EXPECT_EQ(pSeen->GetCameraNo(), 2);
 
@@ -194,14 +205,7 @@ TEST(CameraView, TheFarPlaneFollowsTheCamerasDistance)
     ASSERT_TRUE(CTestGlContext::MakeCurrent());
     CQoremuDoc doc;
     doc.GetFloorRecord(0)->m_bPlate = 0;
-    auto* pEye = new CGLCamera;
-    auto* pSeen = new CGLCamera;
-    pSeen->SetLocalX(180.0f);
-    pSeen->m_fPositionZ = -10.0f;
-    pSeen->m_fLength = pSeen->m_fHeight = pSeen->m_fWidth = 40.0f;
-    pSeen->SetColor1(1.0f, 0.0f, 0.0f);
-    doc.AddElement(pEye, true);
-    doc.AddElement(pSeen, true);
+    const auto [pEye, pSeen] = EyeAndSeenCamera(doc, 180.0f, -10.0f, 40.0f);
 
     CQoremuView view(&doc);
     view.OnSize(64, 64);
