@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "shell/ColorSwatch.h"
 #include "shell/ConnectInfoDialog.h"
 #include "shell/DocumentShell.h"
@@ -261,7 +262,7 @@ TEST(CQtDocumentShell, EnvironmentSheetChangesFloorsAndGridThatTheViewDraws)
     EXPECT_DOUBLE_EQ(pView->GetView().GetFloorExtent()[0], 30.0);
     EXPECT_DOUBLE_EQ(pView->GetView().GetFloorExtent()[1], 50.0);
     pSheet->close();
-    pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) +
+    pFrame->grab().save(QString::fromStdString(qpath::GetTempFolder()) + "/" +
                         "qoremu_floor_plate.png");
     EXPECT_EQ(recorder.GetCount(), 0u);
 }

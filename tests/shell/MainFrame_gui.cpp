@@ -429,7 +429,7 @@ TEST_F(ShownEmptyProgram, RealWindowRunsFiftyTicksAndDrawsTheView)
     const QImage image = pView->grabFramebuffer();
     ASSERT_FALSE(image.isNull());
     EXPECT_GT(CountColours(image), 2); // background, grid lines of several greys
-    pFrame->grab().save(QString::fromLatin1(::testing::TempDir().c_str()) + "qoremu_window.png");
+    pFrame->grab().save(QString::fromStdString(qpath::GetTempFolder()) + "/qoremu_window.png");
     pFrame->OnCommand(32772); // stop
     EXPECT_FALSE(pDoc->IsRunning());
     pFrame->UpdateCommandUI();

@@ -3,6 +3,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/GL3DText.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "tests/support/TestApplication.h"
 #include "views/qt/ConnectWizardDialog.h"
 
@@ -197,7 +198,7 @@ TEST_F(ConnectWizard, PicturesFollowTheKindTheElementsAndTheChosenLines)
     const QPixmap branch = Box(CConnectWizardDialog::IDC_SECOND_PICTURE);
     EXPECT_NE(branch.toImage(), main);
     EXPECT_GT(CountChosenPixels(branch), 50);
-    dialog.grab().save(QString::fromLatin1(::testing::TempDir().c_str()) +
+    dialog.grab().save(QString::fromStdString(qpath::GetTempFolder()) + "/" +
                        "qoremu_connect_wizard.png");
 
     // A text board is no conveyor: its box stays an empty frame.
