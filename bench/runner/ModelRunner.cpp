@@ -224,6 +224,11 @@ int main(int argc, char** argv)
     auto NsPer = [dWall](double dCount) { return dCount > 0.0 ? dWall * 1e9 / dCount : 0.0; };
     const double dSimulated = doc.GetElapsedTime().GetTotalSeconds();
     const SCensus c = TakeCensus(doc);
+    // A device that stops the run may say why only in the time log (a data file it cannot
+    // read, such as one named beside the program that is not there): the early end is told.
+    if (!doc.IsRunning())
+        std::fprintf(stderr, "The run stopped after %.0f of %.0f simulated seconds.\n", dSimulated,
+                     dSeconds);
 
     std::printf("model              %s%s\n", strModel.empty() ? "(built-in)" : strModel.c_str(),
                 doc.IsPartlyRead() ? " (opened partly)" : "");
