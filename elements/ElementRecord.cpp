@@ -407,7 +407,7 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     ar.Field<std::int32_t>(nVer, ELEMENT_V26_EXTRA2, e.m_nExtra2);
     ar.Field<std::int32_t>(nVer, ELEMENT_V27_EXTRA1, e.m_nExtra1);
     // A drawing that is there is compiled again at its next draw.
-    if (!bStoring && e.m_pDXFData != nullptr)
+    if (!bStoring && DrawingDataHoldsData(e.m_pDXFData))
         e.SetDisplayListDirty(1);
     if (nVer == ELEMENT_V29_FLAGS_AT_END) // one version only: they moved to the front at 30
         SerializeFlagWords(ar, e.m_Flags);

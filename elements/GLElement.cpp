@@ -184,6 +184,8 @@ CGLElement* CGLElement::Create()
 
 void CGLElement::InitializeElement()
 {
+    // The drawing records are made when a drawing is read or loaded, not here: a run makes loads
+    // by the ten thousand, and an element without them draws as one with empty ones.
     m_strName = m_strPreviousName = m_strBarCode = m_strDestination = "UNKNOWN";
     InitializeValues();
 }

@@ -248,14 +248,14 @@ void CGLElement::SetTranslucency(int bOn, float fAlpha)
         m_Flags[0] |= ELEMENT_FLAG_TRANSLUCENT;
         m_fAlphaValue = fAlpha;
     }
-    if (m_pDXFData)
+    if (DrawingDataHoldsData(m_pDXFData))
         SetDisplayListDirty(1);
 }
 
 int CGLElement::SetSelected(int bSelected)
 {
     const int nPrevious = m_nHighlight;
-    if (bSelected != m_bSelected && m_pDXFData)
+    if (bSelected != m_bSelected && DrawingDataHoldsData(m_pDXFData))
         SetDisplayListDirty(1);
     m_bSelected = bSelected;
     m_bByte4 = 0;

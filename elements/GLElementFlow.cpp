@@ -191,6 +191,8 @@ float CGLElement::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 
 float CGLElement::GetFreeRoomThrough(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/)
 {
+    // The stored float itself, not the room query: curve conveyors and workers keep their own
+    // value in it (the same answer wherever the room query is not overridden).
     return m_fRoomLength;
 }
 

@@ -237,3 +237,37 @@ TEST(GL3DSGraphic, PropertiesLeaveOutTheOtherColoursFormPowerAndSize)
     for (const char* psz : {"Color2R", "Color3B", "Form", "Power", "Length", "Height", "Width"})
         EXPECT_EQ(list.Find(psz), -1) << psz;
 }
+
+// Selecting, deselecting or making translucent an element marks its drawing for compiling again
+// only when the drawing holds data: a drawing that shows nothing has no list to compile.
+TEST(GL3DSGraphic, SelectionAndTranslucencyMarkOnlyADrawingThatHoldsData)
+{
+    for (const bool bHolds : {true, false})
+    {
+        CGL3DSGraphic mesh;
+        ASSERT_EQ(mesh.ImportShapeFile(TestDataDir() + "/fuzz/dxf/blocks.dxf", nullptr), 1);
+        mesh.m_pDXFData->m_bActive = bHolds ? 1 : 0;
+        CGLElement& element = mesh;
+        for (const int bSelected : {1, 0})
+        {
+            mesh.SetDisplayListDirty(0);
+            element.SetSelected(bSelected);
+            EXPECT_EQ(mesh.IsDisplayListDirty(), bHolds ? 1 : 0) << bSelected;
+        }
+        mesh.SetDisplayListDirty(0);
+        element.SetSelected(0);
+        EXPECT_EQ(mesh.IsDisplayListDirty(), 0) << "the same state again changes nothing";
+        element.SetTranslucency(1, 0.5f);
+        EXPECT_EQ(mesh.IsDisplayListDirty(), bHolds ? 1 : 0);
+        EXPECT_TRUE(element.IsTranslucent());
+
+        // read back from a model file: the same rule
+        mesh.SetDisplayListDirty(0);
+        std::unique_ptr<CGL3DSGraphic> pRead(
+            ReadRecordBytes<CGL3DSGraphic>(WriteRecordBytes(&mesh)));
+        ASSERT_NE(pRead, nullptr);
+        ASSERT_NE(pRead->m_pDXFData, nullptr);
+        EXPECT_EQ(pRead->m_pDXFData->HoldsData(), bHolds);
+        EXPECT_EQ(pRead->IsDisplayListDirty(), bHolds ? 1 : 0);
+    }
+}
