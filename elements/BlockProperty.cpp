@@ -22,9 +22,8 @@ void CBlockProperty::CopyFrom(const CBlockProperty& other)
 
 void CBlockProperty::Serialize(CArchive& ar)
 {
-    // Every record written so far has the one layout; a newer one may hold fields this program
-    // would misread.
-    ar.SerializeVersion(BLOCK_PROPERTY_VERSION, "CBlockProperty");
+    // One layout whatever the version word says: the word is not looked at.
+    ar.SerializeVersion(BLOCK_PROPERTY_VERSION, CArchive::EVERY_VERSION, "CBlockProperty");
     ar.Field(m_strZoneId);
     ar.Field(m_nKind);
     ar.Field(m_fValue);

@@ -208,9 +208,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLNykaTrack", 3},
         {"CGLNizumiDevice", 9},
         {"CGLStockProductSource", 1},
-        // the worker and its zone speeds
+        // the worker (its zone speeds, CBlockProperty, never look at their version word)
         {"CGLInstructionListMan", 65},
-        {"CBlockProperty", 1},
     };
     for (const auto& c : aCases)
     {

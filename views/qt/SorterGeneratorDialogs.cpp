@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLCompactSorter.h"
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,9 +146,10 @@ int CTrayGeneratorDialog::Generate()
     const QString strChoice = m_pPitchChoice->currentText().trimmed();
     if (!strChoice.isEmpty())
     {
-        const int nBracket = strChoice.indexOf(QLatin1Char('['));
-        const double dMetres =
-            nBracket < 0 ? 0.0 : strChoice.left(nBracket).trimmed().toDouble() * 0.001;
+        // The leading number as the C library reads it: "600 mm [typed]" is 600.
+        const double dMetres = strChoice.contains(QLatin1Char('['))
+                                   ? qtext::Atof(strChoice.toStdString()) * 0.001
+                                   : 0.0;
         m_pPitch->setText(QString::number(m_Doc.ToDisplayUnits(dMetres)));
     }
     const double dPitch = m_Doc.FromDisplayUnits(Number(m_pPitch));
