@@ -8,6 +8,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
@@ -234,6 +235,11 @@ void CGLCrane::SetMotionBandCount(int nCount, int bFill)
         std::fill(m_TravelBandLimits.begin(), m_TravelBandLimits.end(), 0.0f);
         std::fill(m_LiftBandLimits.begin(), m_LiftBandLimits.end(), 0.0f);
     }
+}
+
+void CGLCrane::ShowContextMenu()
+{
+    TrackElementMenu(8, 440, this);
 }
 
 int CGLCrane::GetWorkCount() const

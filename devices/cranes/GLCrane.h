@@ -61,6 +61,7 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
     void OnDocumentClose() override; // the edit boxes leave
+    void ShowContextMenu() override; // menu 440, popup 8
     int GetWorkCount() const override;
     // A crane takes loads only through TakeLoadAt: its room query always answers 0.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }

@@ -526,11 +526,11 @@ void CGLCrane::Serialize(CArchive& ar)
         else
         {
             const std::uint32_t n = ar.ReadCount();
-            const long long nCells =
-                static_cast<long long>(m_nBankCount) * m_nBayCount * m_nLevelCount;
-            if (n != nCells)
-                ThrowDamagedRecord("CGLCrane", "cell flags for " + std::to_string(n) + " of " +
-                                                   std::to_string(nCells) + " cells");
+            // A table of another size than the rack (counts changed after it was made) is read
+            // and then made again for the rack once the record is in; only a size no rack can
+            // have marks the record as damaged.
+            if (n > static_cast<std::uint32_t>(MAX_CELLS))
+                ThrowDamagedRecord("CGLCrane", "cell flags for " + std::to_string(n) + " cells");
             ar.CheckCount(n, 1);
             m_CellFlags.assign(n, 0);
             ar.ReadExact(m_CellFlags.data(), n);

@@ -353,7 +353,7 @@ void CGLMultiCrane::OnElementDeleted(CGLElement* pGone)
 
 void CGLMultiCrane::ShowContextMenu()
 {
-    // Without the crane's own menu the element's menu is shown.
+    // Without its own menu the two-carriage crane shows the stacker crane's.
     if (!TrackElementMenu(0, 138, this))
         CGLCrane::ShowContextMenu();
 }

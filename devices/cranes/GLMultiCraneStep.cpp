@@ -421,11 +421,16 @@ bool CGLMultiCrane::FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, in
     const std::string strNoPallet =
         m_strName + kMultiCraneStepNoPallet + kMultiCraneStepExitAny + (b2 ? "2" : "");
     const std::string& strCode = TextParam(*pMessage, b2 ? "m_strBarcode2" : "m_strBarcode");
-    if (IsOutsideRack(*pBank, *pBay, *pLevel))
+    // A refusal ends the carriage's job: the state and section the choice above gave it go.
+    auto refuse = [&](const std::string& strText)
     {
-        RefuseJob(pMessage, m_strName + kMultiCraneStepCraneError + kMultiCraneStepExitAny);
+        RefuseJob(pMessage, strText);
+        (b2 ? m_nCraneMode2 : m_nCraneMode) = 0;
+        (b2 ? m_pJobTarget2 : m_pJobTarget) = nullptr;
         return false;
-    }
+    };
+    if (IsOutsideRack(*pBank, *pBay, *pLevel))
+        return refuse(m_strName + kMultiCraneStepCraneError + kMultiCraneStepExitAny);
     if (*pBank != 0 || *pBay != 0 || *pLevel != 0)
         return true;
     auto take = [&](const CGLElement* p)
@@ -439,24 +444,19 @@ bool CGLMultiCrane::FindRetrievalPallet(int nCarriage, int* pBank, int* pBay, in
     {
         if (CGLElement* p = FindRackPalletByBarCode(strCode))
             return take(p);
-        RefuseJob(pMessage, m_strName + kMultiCraneStepNoPallet + "-barcode-" + strCode +
-                                kMultiCraneStepExitAny);
-        return false;
+        return refuse(m_strName + kMultiCraneStepNoPallet + "-barcode-" + strCode +
+                      kMultiCraneStepExitAny);
     }
     CGLElement* p = FindAnyPallet(0);
     if (p == nullptr)
-    {
-        RefuseJob(pMessage, strNoPallet);
-        return false;
-    }
+        return refuse(strNoPallet);
     if (IsCellUsable(p->m_nBank, p->m_nBay, p->m_nLevel))
         return take(p);
     if (CGLElement* pOther = PickPalletFromFullestList())
         return take(pOther);
     if (FindAnyClearPalletCell(pBank, pBay, pLevel))
         return true;
-    RefuseJob(pMessage, strNoPallet);
-    return false;
+    return refuse(strNoPallet);
 }
 
 int CGLMultiCrane::MakeStoringJobFor(CMessage* pMessage, int nCarriage)

@@ -353,6 +353,29 @@ TEST_F(CraneTest, RecordRoundTripKeepsCraneQueueAndCellFlags)
     EXPECT_EQ(p->GetWorkCount(), 2);
 }
 
+// A crane whose counts were changed after its cell flags were made (the count properties set
+// the counts alone) is read back with flags made for its rack, not refused as damaged.
+TEST_F(CraneTest, ARecordWithCellFlagsOfOtherCountsIsRead)
+{
+    ASSERT_TRUE(m_pCrane->AddRackPallet1(Pallet(1, 2, 3, "KEEP")));
+    m_pCrane->SetBayCount(12);
+    CArchive out;
+    m_pCrane->Serialize(out);
+    CArchive in(out.GetBuffer());
+    auto crane = std::make_unique<CGLCrane>();
+    CGLCrane* p = crane.get();
+    ASSERT_NO_THROW(p->Serialize(in));
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    std::vector<std::unique_ptr<CObject>> loaded;
+    for (CObject* o : in.GetLoadedObjects())
+        loaded.emplace_back(o);
+    EXPECT_EQ(p->GetCellCount(), 120);
+    EXPECT_EQ(p->CountCellsInRange(0, 0, 0, 0), 119);
+    EXPECT_TRUE(p->IsCellUsable(2, 12, 5));
+    ASSERT_NE(p->GetCell(1, 2, 3), nullptr);
+    EXPECT_EQ(p->GetCell(1, 2, 3)->m_strBarCode, "KEEP");
+}
+
 namespace
 {
 // A crane record of an old version (up to 26) written field by field as that version stored

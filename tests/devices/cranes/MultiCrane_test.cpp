@@ -396,6 +396,44 @@ TEST_F(MultiCraneTest, CarriageTwoTravelsToItsPlatformPlaceAndTheForkReachesDeep
     EXPECT_FLOAT_EQ(m_pCrane->ForkReach(1), 4.0f);
 }
 
+// A retrieval instruction refused in the crane's step (no pallet carries its bar code, or the
+// rack is empty of usable pallets) ends that carriage's job: it is idle again, without the
+// output section its choice had given it, and the instruction is gone.
+TEST(CGLMultiCraneJobs, ARefusedRetrievalLeavesItsCarriageIdle)
+{
+    for (const char* pszCode : {"NONE-1", ""})
+    {
+        SCOPED_TRACE(pszCode);
+        CTestDocServices doc;
+        CGLPallet pallet;
+        CGLIOSection2 out;
+        out.m_strName = "OUT";
+        out.SetDirection(1);
+        out.SetMode(2);
+        CGLMultiCrane crane;
+        crane.m_strName = "MC";
+        crane.SetDocument(&doc);
+        crane.SetTrackMode(0);
+        crane.AttachIOSection(&out);
+        pallet.SetLocation(1, 2, 1);
+        ASSERT_TRUE(crane.AddRackPalletN(&pallet, 1));
+        // With no code the only pallet stands in a blocked cell and no other is left.
+        if (*pszCode == 0)
+            crane.SetCellMarks(1, 2, 1, CRANE_CELL_DISABLED);
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nMessageType", 3);
+        pJob->SetIntParam("m_nNyuSyukoMode", 3);
+        pJob->SetStringParam("m_strBarcode", pszCode);
+        crane.ReceiveTransportInstruction(pJob);
+        crane.TransferStep(0.1f, 0, nullptr);
+        ASSERT_FALSE(doc.m_Trace.empty());
+        EXPECT_NE(doc.m_Trace.back().m_strText.find("No Shipping Pallet"), std::string::npos);
+        EXPECT_EQ(crane.GetCraneMode(), 0);
+        EXPECT_EQ(crane.m_pJobTarget, nullptr);
+        EXPECT_TRUE(crane.m_InstructionQueue.empty());
+    }
+}
+
 TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
 {
     CTestDocServices doc;
