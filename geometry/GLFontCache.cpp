@@ -462,9 +462,8 @@ unsigned CGLFontCache::BuildFontLists(const std::string& strFontKey, int nStyle)
         nCharset = (nStyle >> 8) & 0xFF;
 
     int nIndex = 0;
-    const std::string strFile =
-        MatchFontFile(strFace, nCharset, (nStyle & STYLE_BOLD) != 0, (nStyle & STYLE_ITALIC) != 0,
-                      nIndex);
+    const std::string strFile = MatchFontFile(strFace, nCharset, (nStyle & STYLE_BOLD) != 0,
+                                              (nStyle & STYLE_ITALIC) != 0, nIndex);
 
     auto pFont = std::make_unique<SFont>();
     pFont->m_strFamily = strFace;
