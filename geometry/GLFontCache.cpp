@@ -189,6 +189,38 @@ void DrawWalls(const std::vector<std::vector<Point>>& contours, double dSide)
     glEnd();
 }
 
+// The file (and face index) fontconfig gives for the face with the weight and slant; a face the
+// system lacks is replaced by one that writes the texts of its character set. Empty when none.
+std::string MatchFontFile(const std::string& strFace, int nCharset, bool bBold, bool bItalic,
+                          int& nIndex)
+{
+    FcPattern* pPattern = FcPatternCreate();
+    FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(strFace.c_str()));
+    FcPatternAddBool(pPattern, FC_OUTLINE, FcTrue);
+    FcPatternAddInteger(pPattern, FC_WEIGHT, bBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pPattern, FC_SLANT, bItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (nCharset == CGLFontCache::CHARSET_SHIFTJIS)
+        FcPatternAddString(pPattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    else if (nCharset == CGLFontCache::CHARSET_GB2312)
+        FcPatternAddString(pPattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+    FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
+    FcDefaultSubstitute(pPattern);
+    FcResult result = FcResultNoMatch;
+    std::string strFile;
+    nIndex = 0;
+    if (FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &result))
+    {
+        FcChar8* pFile = nullptr;
+        if (FcPatternGetString(pMatch, FC_FILE, 0, &pFile) == FcResultMatch)
+            strFile = reinterpret_cast<const char*>(pFile);
+        if (FcPatternGetInteger(pMatch, FC_INDEX, 0, &nIndex) != FcResultMatch)
+            nIndex = 0;
+        FcPatternDestroy(pMatch);
+    }
+    FcPatternDestroy(pPattern);
+    return strFile;
+}
+
 // The face of the font's file for a code point the font itself lacks, through fontconfig.
 std::string FindFallbackFile(const std::string& strFamily, char32_t c, int& nIndex)
 {
@@ -230,6 +262,12 @@ struct CGLFontCache::SFont
     FT_Face m_pFace = nullptr;
     FT_Face m_pFallback = nullptr; // a face for characters the font lacks, opened when needed
     std::string m_strFallbackFile;
+    // Single glyphs are never slanted: an italic font opens its upright face for them.
+    FT_Face m_pUpright = nullptr;
+    bool m_bUprightTried = false;
+    int m_nCharset = 0;
+    bool m_bBold = false;
+    bool m_bItalic = false;
     unsigned m_nBase = 0;
     std::array<SGlyph, kBlockSize> m_Block{};
     std::unordered_map<char32_t, SGlyph> m_Glyphs;
@@ -238,6 +276,8 @@ struct CGLFontCache::SFont
     {
         if (m_pFallback != nullptr)
             FT_Done_Face(m_pFallback);
+        if (m_pUpright != nullptr)
+            FT_Done_Face(m_pUpright);
         if (m_pFace != nullptr)
             FT_Done_Face(m_pFace);
     }
@@ -421,37 +461,16 @@ unsigned CGLFontCache::BuildFontLists(const std::string& strFontKey, int nStyle)
     if (((nStyle >> 8) & 0xFF) != 0)
         nCharset = (nStyle >> 8) & 0xFF;
 
-    FcPattern* pPattern = FcPatternCreate();
-    FcPatternAddString(pPattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(strFace.c_str()));
-    FcPatternAddBool(pPattern, FC_OUTLINE, FcTrue);
-    FcPatternAddInteger(pPattern, FC_WEIGHT,
-                        (nStyle & STYLE_BOLD) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pPattern, FC_SLANT,
-                        (nStyle & STYLE_ITALIC) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    // A face the system lacks is replaced by one that writes the texts of its character set.
-    if (nCharset == CHARSET_SHIFTJIS)
-        FcPatternAddString(pPattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-    else if (nCharset == CHARSET_GB2312)
-        FcPatternAddString(pPattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-    FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
-    FcDefaultSubstitute(pPattern);
-    FcResult result = FcResultNoMatch;
-    std::string strFile;
     int nIndex = 0;
-    if (FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &result))
-    {
-        FcChar8* pFile = nullptr;
-        if (FcPatternGetString(pMatch, FC_FILE, 0, &pFile) == FcResultMatch)
-            strFile = reinterpret_cast<const char*>(pFile);
-        if (FcPatternGetInteger(pMatch, FC_INDEX, 0, &nIndex) != FcResultMatch)
-            nIndex = 0;
-        FcPatternDestroy(pMatch);
-    }
-    FcPatternDestroy(pPattern);
+    const std::string strFile = MatchFontFile(strFace, nCharset, (nStyle & STYLE_BOLD) != 0,
+                                              (nStyle & STYLE_ITALIC) != 0, nIndex);
 
     auto pFont = std::make_unique<SFont>();
     pFont->m_strFamily = strFace;
     pFont->m_bVertical = bVertical;
+    pFont->m_nCharset = nCharset;
+    pFont->m_bBold = (nStyle & STYLE_BOLD) != 0;
+    pFont->m_bItalic = (nStyle & STYLE_ITALIC) != 0;
     if (strFile.empty() || FT_New_Face(static_cast<FT_Library>(m_pLibrary), strFile.c_str(), nIndex,
                                        &pFont->m_pFace) != 0)
     {
@@ -507,6 +526,23 @@ CGLFontCache::SFont* CGLFontCache::FindFont(const std::string& strFace, int nSty
     return it->second.get();
 }
 
+FT_FaceRec_* CGLFontCache::SingleGlyphFace(SFont& font)
+{
+    if (!font.m_bItalic)
+        return font.m_pFace;
+    if (!font.m_bUprightTried)
+    {
+        font.m_bUprightTried = true;
+        int nIndex = 0;
+        const std::string strFile =
+            MatchFontFile(font.m_strFamily, font.m_nCharset, font.m_bBold, false, nIndex);
+        if (!strFile.empty() && FT_New_Face(static_cast<FT_Library>(m_pLibrary), strFile.c_str(),
+                                            nIndex, &font.m_pUpright) != 0)
+            font.m_pUpright = nullptr;
+    }
+    return font.m_pUpright != nullptr ? font.m_pUpright : font.m_pFace;
+}
+
 const CGLFontCache::SGlyph* CGLFontCache::MeasureSingleGlyph(SFont& font, char32_t c)
 {
     if (const auto it = font.m_Glyphs.find(c); it != font.m_Glyphs.end())
@@ -515,7 +551,7 @@ const CGLFontCache::SGlyph* CGLFontCache::MeasureSingleGlyph(SFont& font, char32
     glyph.m_nList = glGenLists(1);
     if (glyph.m_nList == 0)
         return nullptr;
-    FT_Face pFace = font.m_pFace;
+    FT_Face pFace = SingleGlyphFace(font);
     if (FT_Get_Char_Index(pFace, c) == 0)
     {
         // The character comes from another installed face that has it; the font's own
@@ -557,8 +593,8 @@ void CGLFontCache::CallGlyph(SFont& font, char32_t c)
     // Not measured before (measuring makes every glyph of a text): compiled into the scratch list.
     const unsigned nScratch = font.m_nBase + kBlockSize;
     float fAdvanceX = 0.0f, fAdvanceY = 0.0f;
-    CompileGlyph(font.m_pFace, static_cast<GLUtesselator*>(m_pTess), c, nScratch, fAdvanceX,
-                 fAdvanceY);
+    CompileGlyph(SingleGlyphFace(font), static_cast<GLUtesselator*>(m_pTess), c, nScratch,
+                 fAdvanceX, fAdvanceY);
     glCallList(nScratch);
 }
 

@@ -14,7 +14,8 @@
 //
 // Texts are UTF-8. The code points 0-255 of a font form its block of 256 lists (compiled at once
 // on the first use of the font) followed by a scratch list; any other character is compiled on
-// its own the first time it is measured and kept. Once its glyphs exist a text is measured and
+// its own the first time it is measured and kept; such single glyphs are never slanted (an
+// italic font takes them from its upright face). Once its glyphs exist a text is measured and
 // drawn without allocating and without reading a font file.
 //
 // A font key names a face with a style word: the face name when the style is 0, else
@@ -24,6 +25,8 @@
 //
 // The operations that build or call lists need a current GL context. The cache never deletes
 // lists itself: they belong to the views' shared contexts and go with them.
+struct FT_FaceRec_;
+
 class CGLFontCache
 {
 public:
@@ -90,6 +93,8 @@ private:
     SFont* Measure(const std::string& strFace, int nStyle, std::string_view strText, float& sx,
                    float& sy);
     const SGlyph* MeasureSingleGlyph(SFont& font, char32_t c);
+    // The face single glyphs (outside the block) are made from: the font's, upright.
+    FT_FaceRec_* SingleGlyphFace(SFont& font);
     void CallGlyph(SFont& font, char32_t c);
 
     std::map<std::string, std::unique_ptr<SFont>, std::less<>> m_Fonts;

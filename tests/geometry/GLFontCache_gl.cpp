@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -211,4 +212,35 @@ TEST_F(GLFontCacheTest, AVerticalFaceTurnsWideCharactersAQuarterLeft)
     m_Cache.MeasureText(kCjkFace, 0, "一二", &w, nullptr);
     m_Cache.MeasureText("@" + kCjkFace, 0, "一二", &wVertical, nullptr);
     EXPECT_FLOAT_EQ(wVertical, w) << "the advances stay those of the face";
+}
+
+// An italic font slants the characters of its block; a character outside it is compiled on its
+// own with the italic bit cleared, so it stands upright as in the plain font.
+TEST_F(GLFontCacheTest, AnItalicFontsSingleGlyphsStandUpright)
+{
+    // The pixels lit by the text drawn from the origin, doubled in size.
+    const auto pixels = [&](const std::string& strText, int nStyle)
+    {
+        std::vector<bool> lit;
+        CountDrawnPixels(
+            [&]
+            {
+                glScaled(2.0, 2.0, 1.0);
+                glTranslated(-0.5, -0.3, 0.0);
+                m_Cache.DrawText(kLatinFace, strText, nStyle, nullptr, nullptr, 0.0, 7);
+            });
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                unsigned char ab[3];
+                CTestGlContext::ReadPixel(x, y, ab);
+                lit.push_back(ab[0] > 128);
+            }
+        return lit;
+    };
+    EXPECT_NE(pixels("H", CGLFontCache::STYLE_ITALIC), pixels("H", 0))
+        << "the block of an italic font is slanted";
+    const auto plain = pixels("Ω", 0);
+    ASSERT_GT(std::count(plain.begin(), plain.end(), true), 100);
+    EXPECT_EQ(pixels("Ω", CGLFontCache::STYLE_ITALIC), plain);
 }
