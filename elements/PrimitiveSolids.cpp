@@ -645,6 +645,7 @@ void CGLSphere::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     if (!bSphereData)
         return;
+    // A newer word is refused: version 3 added a field, and a later one may add more.
     const int nVer = ar.SerializeVersion(SPHERE_VERSION, "CGLSphere");
     if (ar.IsLoading())
         m_nPlacementVersion = nVer;
