@@ -332,6 +332,8 @@ void CGLCube::Serialize(CArchive& ar)
         m_fXScale = m_fYScale = m_fZScale = m_fScale;
         return;
     }
+    // A newer word is refused: versions add fields, and a later layout read as this one would
+    // misread everything after it in the model.
     const int nVer = ar.SerializeVersion(CUBE_VERSION, "CGLCube");
     if (nVer >= CUBE_V3_TEXTURE)
         m_texture.Serialize(ar);
@@ -478,6 +480,7 @@ void CGLPrism::InitializeElement()
 void CGLPrism::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer word is refused: versions add fields, as with the cube.
     const int nVer = ar.SerializeVersion(PRISM_VERSION, "CGLPrism");
     ar.Field(m_nDivision); // as stored: the setter's limits are the dialog's
     if (nVer >= PRISM_V2_TEXTURE)
@@ -567,7 +570,8 @@ void CGLPyramid::InitializeElement()
 void CGLPyramid::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    ar.SerializeVersion(PYRAMID_VERSION, "CGLPyramid");
+    // The word is read and dropped: the layout never changed, so a record of any version reads.
+    ar.SerializeVersion(PYRAMID_VERSION, CArchive::EVERY_VERSION, "CGLPyramid");
     ar.Field(m_nDivision);
 }
 
@@ -641,6 +645,7 @@ void CGLSphere::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     if (!bSphereData)
         return;
+    // A newer word is refused: version 3 added a field, and a later one may add more.
     const int nVer = ar.SerializeVersion(SPHERE_VERSION, "CGLSphere");
     if (ar.IsLoading())
         m_nPlacementVersion = nVer;

@@ -122,10 +122,18 @@ private:
     CSolidTexture m_texture;
 };
 
-// Bare bases of the prism and the pyramid: plain elements that draw nothing.
+// Bare bases of the prism and the pyramid: plain elements that draw nothing, keep no type
+// defaults and tell their placed position, as any element does.
 class CGLColumn : public CGLPrimitiveSolid
 {
     DECLARE_SERIAL(CGLColumn)
+public:
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override
+    {
+        CGLElement::GetLabelPosition(pX, pZ, pY);
+    }
+    int HasProfileDefaults() override { return 0; }
+
 protected:
     void DrawBody() const override {}
 };
@@ -133,6 +141,13 @@ protected:
 class CGLCone : public CGLPrimitiveSolid
 {
     DECLARE_SERIAL(CGLCone)
+public:
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override
+    {
+        CGLElement::GetLabelPosition(pX, pZ, pY);
+    }
+    int HasProfileDefaults() override { return 0; }
+
 protected:
     void DrawBody() const override {}
 };
@@ -145,6 +160,11 @@ class CGLPrism : public CGLColumn
 public:
     CGLPrism() { CGLPrism::InitializeElement(); }
 
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override
+    {
+        CGLPrimitiveSolid::GetLabelPosition(pX, pZ, pY);
+    }
+    int HasProfileDefaults() override { return 1; }
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     bool TakesSteps() override { return false; }
@@ -182,6 +202,11 @@ class CGLPyramid : public CGLCone
 public:
     CGLPyramid() { CGLPyramid::InitializeElement(); }
 
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override
+    {
+        CGLPrimitiveSolid::GetLabelPosition(pX, pZ, pY);
+    }
+    int HasProfileDefaults() override { return 1; }
     void Serialize(CArchive& ar) override;
     void InitializeElement() override;
     bool TakesSteps() override { return false; }

@@ -66,6 +66,7 @@ void DrawRackModel(const CGLElement* pElement, CQoremuView* /*pView*/, int nSoli
                     glTranslated(0.0, 0.0, aBays[k]);
             }
             glPopMatrix();
+            // The beams along the rack start from the level's origin, not from the last cross beam.
             glTranslated((b - W) / 2.0, 0.0, (L - b) / 2.0);
             DrawBoxPair(b, b, L, W - b, 0.0, 0.0, nSolid); // beams along the rack
             glPopMatrix();

@@ -1518,7 +1518,8 @@ private:
     std::vector<CBlockProperty*> m_ZoneSpeeds; // owned
     CMeshWorkerParts m_MeshParts;
     std::unique_ptr<CDib> m_pTexture1, m_pTexture2;
-    std::array<float, 256> m_afMap1[3] = {}, m_afMap2[3] = {}; // red, green, blue
+    // red, green, blue; one set per picture, so each 8-bit picture shows its own palette
+    std::array<float, 256> m_afMap1[3] = {}, m_afMap2[3] = {};
     float m_fHandDepth = 0.0f;
     int m_nMeshForm = -1; // the form the meshes were loaded for
     // Line engine

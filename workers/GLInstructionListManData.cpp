@@ -352,7 +352,7 @@ void CGLInstructionListMan::LoadFormTextures()
     switch (m_nForm)
     {
     case 100:
-        nFirst = 357, nSecond = -1;
+        nFirst = 357, nSecond = -1; // its model shows no second picture: the last one stays
         break;
     case 101:
         nFirst = 358, nSecond = 360;

@@ -172,7 +172,16 @@ TEST_F(PrimitiveSolids, RecordVersionsLeaveWhatTheyDoNotHold)
     EXPECT_EQ(Read<CGLSphere>(WriteRecordBytes(pOld.get()))->GetPlacementVersion(),
               1); // written as 3, 1
 
-    // Newer records than this program writes are refused.
+    // A pyramid's version word is ignored: any version holds the division alone.
+    CGLPyramid pyramid;
+    for (const std::int32_t nWord : {0, 1, 2, 9})
+    {
+        SCOPED_TRACE(nWord);
+        const std::unique_ptr<CGLPyramid> pRead = ReadRecord(pyramid, {nWord, 7});
+        EXPECT_EQ(pRead->GetDivision(), 7);
+    }
+
+    // Newer cube, prism and sphere records than this program writes are refused.
     EXPECT_THROW(ReadRecord(cube, {5}), CArchiveException);
     EXPECT_THROW(ReadRecord(pipe, {4, 24}), CArchiveException);
     EXPECT_THROW(ReadRecord(sphere, {4, 3}), CArchiveException);
@@ -295,4 +304,44 @@ TEST_F(PrimitiveSolids, ProfileSectionsOfTheSolids)
     EXPECT_EQ(Key("Sphere", "ZScale"), "1.000000");
     CGLPyramid pyramid;
     EXPECT_EQ(Key("Pyramid", "Height"), "0.600000");
+}
+
+// The bare bases of the prism and the pyramid come only from old models: they keep no type
+// defaults and tell where they are placed at every reading, as plain elements do.
+TEST_F(PrimitiveSolids, BareBasesArePlainElements)
+{
+    CGLColumn column;
+    CGLCone cone;
+    for (CGLElement* p : std::initializer_list<CGLElement*>{&column, &cone})
+    {
+        SCOPED_TRACE(p->GetRuntimeClass()->m_lpszClassName);
+        EXPECT_EQ(p->HasProfileDefaults(), 0);
+        p->SetPosition(3.0f, 1.0f, 2.0f);
+        p->SetChanged(false);
+        float x = 0, h = 0, z = 0, xPlaced = 0, hPlaced = 0, zPlaced = 0;
+        p->GetLabelPosition(&x, &h, &z);
+        p->GetPlacedPosition(&xPlaced, &hPlaced, &zPlaced);
+        EXPECT_EQ(x, xPlaced);
+        EXPECT_EQ(h, hPlaced);
+        EXPECT_EQ(z, zPlaced);
+        p->SetPosition(4.0f, 1.0f, 2.0f);
+        p->SetChanged(false);
+        p->GetLabelPosition(&x, &h, &z);
+        EXPECT_EQ(x, 4.0f);
+    }
+    // The prism and the pyramid keep their type defaults and their recorded position.
+    CGLPrism prism;
+    CGLPyramid pyramid;
+    for (CGLElement* p : std::initializer_list<CGLElement*>{&prism, &pyramid})
+    {
+        SCOPED_TRACE(p->GetRuntimeClass()->m_lpszClassName);
+        EXPECT_EQ(p->HasProfileDefaults(), 1);
+        p->SetPosition(3.0f, 1.0f, 2.0f);
+        float x = 0, h = 0, z = 0;
+        p->GetLabelPosition(&x, &h, &z); // changed: recorded now
+        p->SetPosition(4.0f, 1.0f, 2.0f);
+        p->SetChanged(false);
+        p->GetLabelPosition(&x, &h, &z);
+        EXPECT_EQ(x, 3.0f); // neither selected nor changed: the recording stays
+    }
 }
