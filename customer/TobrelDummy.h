@@ -37,6 +37,8 @@ public:
     void ExchangeProfileDefaults(int bWrite) override;
     void GetLabelPosition(float* pX, float* pZ, float* pY) override; // the block's position
 
+    // The block's own interface for rack-like holders; no device of this system calls these
+    // three in a run yet (a holder that keeps obstacle records or cycles its blocks would).
     virtual void AddObstacleRecord(std::vector<CTobrelObstacleRecord>& list);
     // Inside a rack-like device the mode runs 0, 1, 2, 3; alone the one-way flag toggles.
     virtual void CycleMode();

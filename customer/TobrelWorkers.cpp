@@ -77,6 +77,7 @@ void CTobrelDummyMaker::MakeBoxes(const CTobrelProduct& product, int nQuantity,
                                   std::vector<CTobrelDummyBox*>& boxes)
 {
     const int nPer = std::max(product.m_nPiecesPerBox, 1);
+    // A quantity of 0 or less makes no box: its negative remainder would make one of minus pieces.
     const int nRemainder = nQuantity > 0 ? nQuantity % nPer : 0;
     const int n = nQuantity > 0 ? nQuantity / nPer + (nRemainder != 0 ? 1 : 0) : 0;
     for (int i = 1; i <= n; ++i)

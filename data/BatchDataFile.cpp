@@ -43,18 +43,21 @@ int CBatchDataFile::ReadFile(const std::string& strPath)
         return 0;
     std::istringstream file(strBytes);
     std::string strLine;
+    // Each reading starts its own first group: a first line only joins the last group when
+    // its name is empty, as the previous name of a reading starts empty.
+    std::string strPrevKey;
     while (std::getline(file, strLine))
     {
         if (!strLine.empty() && strLine.back() == '\r')
             strLine.pop_back();
         if (strLine.compare(0, 2, "//") == 0)
             continue;
-        AddLine(strLine);
+        AddLine(strLine, strPrevKey);
     }
     return 1;
 }
 
-void CBatchDataFile::AddLine(const std::string& strLine)
+void CBatchDataFile::AddLine(const std::string& strLine, std::string& strPrevKey)
 {
     const std::vector<std::string> fields = qtext::Split(strLine, '\t');
     auto field = [&fields](std::size_t i) -> const std::string&
@@ -70,14 +73,15 @@ void CBatchDataFile::AddLine(const std::string& strLine)
     pRecord->m_strCol5 = field(4);
     pRecord->m_strCol6 = field(5);
     pRecord->m_nValue = qtext::Atoi(field(6));
-    // A first line with an empty name starts a group of that (empty) name rather than being lost.
-    if (m_Groups.empty() || m_Groups.back()->m_Records.empty() ||
-        m_Groups.back()->m_Records.back()->m_strKey != pRecord->m_strKey)
+    // A first line with an empty name and no group to join starts a group of that (empty) name
+    // rather than being lost.
+    if (m_Groups.empty() || pRecord->m_strKey != strPrevKey)
     {
         auto pGroup = std::make_unique<CBatchDataGroup>();
         pGroup->m_strName = pRecord->m_strKey;
         m_Groups.push_back(std::move(pGroup));
     }
+    strPrevKey = pRecord->m_strKey;
     const std::string strKey = pRecord->m_strKey, strCol2 = pRecord->m_strCol2;
     m_Groups.back()->m_Records.push_back(std::move(pRecord));
     CountDistinct(strKey, strCol2);

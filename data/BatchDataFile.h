@@ -54,7 +54,7 @@ public:
     int GetRecordCount() const;
 
 private:
-    void AddLine(const std::string& strLine);
+    void AddLine(const std::string& strLine, std::string& strPrevKey);
 
     std::vector<std::unique_ptr<CBatchDataGroup>> m_Groups;
 };

@@ -131,7 +131,7 @@ bool CSerialPort::Close()
 {
     m_strLastError.clear();
     m_nSystemError = 0;
-    if (!IsOpen())
+    if (!IsOpen()) // closing a port that holds no device is no failure to show the user
         return true;
     const int h = m_nHandle;
     m_nHandle = -1;

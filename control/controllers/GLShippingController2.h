@@ -52,6 +52,8 @@ public:
     // The batch controller's highest next batch as a number (0 without one).
     virtual int GetNextBatch();
     virtual int ConnectControllers(int nFlag);
+    // FindShippingRoute, FindStockProductSource and RestartSources are the controller's look-ups
+    // for the family's devices; no device of this system asks them in a run yet.
     virtual const CShippingRoute* FindShippingRoute(int k1, int k2, int k3, const std::string& t1,
                                                     const std::string& t2, const std::string& t3);
     virtual int GetQuantity(int k1, int k2, int k3);

@@ -229,7 +229,7 @@ void CGLCommRobot::OpenCommLog()
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     const std::string strFolder = pDoc ? pDoc->GetLogFolder() : std::string();
     const std::string strBase = m_strName + CDateTime(GetClock().GetLocalTime()).Format("_%m%d");
-    m_pCommLog->Open(strFolder, strBase, 0, false);
+    m_pCommLog->Open(strFolder, strBase, 7, false);
 }
 
 void CGLCommRobot::ReportLinkError(const std::string& strText)

@@ -41,9 +41,21 @@ TEST(CBatchDataFile, GroupsCountDistinctSecondColumnsAndAnswerLookUps)
     CBatchDataFile grown;
     grown.ReadFile(WriteFile("qoremu_bdf_grown.txt", "A\tx\nA\tx\n"));
     EXPECT_EQ(grown.GetDistinctCount("A"), 1);
-    grown.ReadFile(WriteFile("qoremu_bdf_more.txt", "A\ty\n"));
-    EXPECT_EQ(grown.GetGroupCount(), 1); // the previous record line is of the same group
-    EXPECT_EQ(grown.GetDistinctCount("A"), 2);
+    // A second reading's first line starts a group even under the same name; the look-ups keep
+    // answering the first group.
+    grown.ReadFile(WriteFile("qoremu_bdf_more.txt", "A\ty\nA\ty\n"));
+    EXPECT_EQ(grown.GetGroupCount(), 2);
+    ASSERT_NE(grown.GetRecord("A", 1), nullptr);
+    EXPECT_EQ(grown.GetRecord("A", 2), nullptr);
+    EXPECT_EQ(grown.GetDistinctCount("A"), 1);
+    EXPECT_EQ(grown.SumGroup("A"), 0);
+    // A reading whose first line has an empty name joins the group read last.
+    grown.ReadFile(WriteFile("qoremu_bdf_noname.txt", "\tw\t\t\t\t\t5\n"));
+    EXPECT_EQ(grown.GetGroupCount(), 2);
+    EXPECT_EQ(grown.SumGroup("A"), 5);
+    CBatchDataFile nameless;
+    EXPECT_EQ(nameless.ReadFile(WriteFile("qoremu_bdf_noname.txt", "\tw\t\t\t\t\t5\n")), 1);
+    EXPECT_EQ(nameless.SumGroup(""), 5);
 
     ASSERT_NE(table.GetRecord("A", 1), nullptr);
     EXPECT_EQ(table.GetRecord("A", 1)->m_strCol3, "T2");
