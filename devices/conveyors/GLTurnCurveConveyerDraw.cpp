@@ -176,6 +176,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     glTranslated(0.0, H, 0.0);
     if (s.nForm != 4 && s.nForm != 5)
     {
+        // A closed band, so the deck shows from below and from its edges too.
         colour2();
         arc.Band(ri, R, -0.01, 0.01, kSteps);
     }
@@ -232,6 +233,8 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     }
     glPopMatrix();
 
+    if (s.bPlainCurve && s.nForm == 2)
+        return; // the plain curve's Form 2 is the bare belt: no guides, legs or rails
     if (s.bLegs)
     {
         colour1();
