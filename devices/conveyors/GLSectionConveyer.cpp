@@ -460,6 +460,7 @@ void CGLSectionConveyer::OnElementDeleted(CGLElement* pGone)
     if (ListErase(m_WorkList, pGone))
         WithdrawRequestDownstream(this, pGone);
     RemoveRequester(pGone);
+    // Nor does a deleted priority load or side feeder stay behind in a list of this section.
     if (m_pPriorityLoad == pGone)
         m_pPriorityLoad = nullptr;
     ListErase(m_SideInletList1, pGone);
