@@ -392,6 +392,7 @@ void CGLConveyer::Serialize(CArchive& ar)
 {
     WakeFromRest(); // what is stored is what the skipped steps made
     CGLElement::Serialize(ar);
+    // A record newer than version 27 is refused: its extra fields would be misread.
     const int nVer = ar.SerializeVersion(CONVEYER_VERSION, "CGLConveyer");
     if (nVer < CONVEYER_V10_FORMS_HOLD)
     {

@@ -191,6 +191,8 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
         {
             glPushMatrix();
             glTranslated(0.0, dUp + s.dClimb * k / n, 0.0);
+            // Turned about the arc's centre, as the deck and guides are: the drawing's own
+            // off-centre axis lies only Width / Angle (a few millimetres) from it.
             TurnToStation(s, kSteps * k / n);
             glTranslated(s.bRight ? -ri : ri, 0.0, 0.0);
             glRotated(-90.0, 0.0, 0.0, 1.0); // the tube's axis along the radius
