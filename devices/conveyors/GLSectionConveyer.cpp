@@ -195,6 +195,8 @@ bool CGLSectionConveyer::GetConnectionCounts(int* pInlets, int* pOutlets)
     return true;
 }
 
+// Edits and the document's refresh both come here: the settings are normalised as an edit needs,
+// which leaves a section already in order as it is.
 void CGLSectionConveyer::OnParametersChanged()
 {
     ValidateSettings();
