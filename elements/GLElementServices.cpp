@@ -103,10 +103,19 @@ int CGLElement::SelectWithGroup(int bSelect, CGLElement* pLeader)
     return 0;
 }
 
+namespace
+{
+PFN_NEW_JOINING_CONVEYOR g_pfnNewJoiningConveyor = nullptr;
+} // namespace
+
+void SetJoiningConveyorMaker(PFN_NEW_JOINING_CONVEYOR pfnMake)
+{
+    g_pfnNewJoiningConveyor = pfnMake;
+}
+
 CGLElement* CGLElement::ConnectWithConveyor(CGLElement* pTarget, int nOwnEnd, int nTargetEnd)
 {
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLConveyer");
-    if (pTarget == nullptr || pClass == nullptr)
+    if (pTarget == nullptr || g_pfnNewJoiningConveyor == nullptr)
         return nullptr;
     int nNumber = 0;
     const std::string strName = m_pDocument
@@ -115,23 +124,21 @@ CGLElement* CGLElement::ConnectWithConveyor(CGLElement* pTarget, int nOwnEnd, in
     float x1 = 0.0f, z1 = 0.0f, y1 = 0.0f, x2 = 0.0f, z2 = 0.0f, y2 = 0.0f;
     GetOutletEnd(nOwnEnd, &x1, &z1, &y1);
     pTarget->GetInletEnd(nTargetEnd, &x2, &z2, &y2);
-    // The conveyor's centre between the two ends, its length along the floor, its carrying
-    // surface at the ends' mean height, heading from this element toward the target.
-    const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
-    const double dFloor = std::sqrt(dx * dx + dy * dy);
-    CGLElement* pConveyor = CreateElementByClassName(pClass, static_cast<float>((x1 + x2) / 2.0),
-                                                     0.0f, static_cast<float>((y1 + y2) / 2.0),
-                                                     strName, nNumber, m_pDocument);
+    // The conveyor runs from this element's end to the target's, rising or falling with them,
+    // as wide and as high as this element.
+    CGLElement* pConveyor =
+        g_pfnNewJoiningConveyor(this, x1, y1, z1, x2, y2, z2, strName, nNumber, m_pDocument);
     if (pConveyor == nullptr)
         return nullptr;
-    pConveyor->SetLength(static_cast<float>(dFloor));
-    pConveyor->SetHeight(static_cast<float>((z1 + z2) / 2.0));
-    pConveyor->SetRotationZ(static_cast<float>(std::atan2(-dy, dx) * 180.0 / M_PI));
+    if (auto* pReg = dynamic_cast<CElementRegistryServices*>(m_pDocument))
+        pConveyor->SetFloorField(pReg->GetCurrentFloor());
+    pConveyor->InitializeDeviceLink();
     // Out of this element's end ownEnd (its next or branch link), into the target's inlet
     // targetEnd: the conveyor's own link is always its next one.
     ConnectElementsSimple(this, pConveyor, nOwnEnd, 0);
     ConnectElementsSimple(pConveyor, pTarget, 0, nTargetEnd);
-    const double dDistance = std::sqrt(dFloor * dFloor + dz * dz);
+    const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
+    const double dDistance = std::sqrt(dx * dx + dy * dy + dz * dz);
     const float fAngle =
         dDistance > 0.0 ? static_cast<float>(std::asin(dz / dDistance) * 180.0 / M_PI) : 0.0f;
     pConveyor->AdjustInletSlope(fAngle);

@@ -15,6 +15,15 @@ struct CRuntimeClass;
 CGLElement* CreateElementByClassName(const CRuntimeClass* pClass, float x, float fHeight, float y,
                                      const std::string& strName, int nNumber,
                                      CElementDocServices* pDocument);
+// Makes the straight conveyor that joins two points (each X, depth Y, height Z): it takes its
+// width, height and speed from the reference element and lays its carrying surface through both
+// points. The conveyors live in a higher layer and install their maker when they are registered;
+// until then no joining conveyor is made.
+using PFN_NEW_JOINING_CONVEYOR = CGLElement* (*)(CGLElement* pReference, float x1, float y1,
+                                                 float z1, float x2, float y2, float z2,
+                                                 const std::string& strName, int nNumber,
+                                                 CElementDocServices* pDocument);
+void SetJoiningConveyorMaker(PFN_NEW_JOINING_CONVEYOR pfnMake);
 // Destroys an element that never entered the document and gives its name back.
 void DestroyElement(CElementDocServices* pDocument, CGLElement*& pReference);
 bool CanTakeLoad(CGLElement* pElement, CGLElement* pLoad, CGLElement* pOther);

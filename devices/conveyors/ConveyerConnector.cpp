@@ -319,6 +319,7 @@ CGLElement* CConveyerConnector::MakeCurve(bool bRight, SPoint o, SPoint t, doubl
     p->SetRadius(static_cast<float>(Distance(o.x, o.y, t.x, t.y) + m_pSource->GetWidth() * 0.5));
     p->SetWidth(m_pSource->GetWidth());
     p->SetRotationZ(static_cast<float>(dRotation));
+    p->OnParametersChanged(); // its length follows the new radius and angle
     p->InitializeDeviceLink();
     p->SetSpeed(m_pSource->GetSpeed());
     m_pDocument->AddNewElement(p);
@@ -448,6 +449,8 @@ void CConveyerConnector::MakeSBend(const SRoute& r)
     pCurve2->SetRadius(R);
     pCurve2->SetRotationZ(s > 0 ? 180.0f : 0.0f);
     Shape(pCurve2);
+    for (CGLElement* p : {static_cast<CGLElement*>(pCurve1), static_cast<CGLElement*>(pCurve2)})
+        p->OnParametersChanged(); // their lengths follow the new radius
     CGLElement* pStraight2 = NewStraight(r.x1 + L + ady + L / 2.0, r.y2);
     pStraight2->SetLength(static_cast<float>(L));
     Shape(pStraight2);

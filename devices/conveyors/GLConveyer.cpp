@@ -35,6 +35,7 @@
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/MatrixStack.h"
 #include "kernel/Message.h"
@@ -51,8 +52,19 @@
 
 IMPLEMENT_SERIAL(CGLConveyer, CGLElement, VERSIONABLE_SCHEMA | 2)
 
+namespace
+{
+CGLElement* NewJoiningConveyor(CGLElement* pReference, float x1, float y1, float z1, float x2,
+                               float y2, float z2, const std::string& strName, int nNumber,
+                               CElementDocServices* pDocument)
+{
+    return new CGLConveyer(pReference, x1, y1, z1, x2, y2, z2, strName, nNumber, pDocument);
+}
+} // namespace
+
 void RegisterConveyorClasses(CRuntimeRegistry& reg)
 {
+    SetJoiningConveyorMaker(&NewJoiningConveyor);
     reg.Add<CGLConveyer>();
     reg.Add<CGLTurnCurveConveyer>();
     reg.Add<CGLAccumConveyer>();
@@ -222,7 +234,7 @@ CGLConveyer::CGLConveyer(CGLElement* pReference, float x1, float y1, float z1, f
     m_bBoxCountFlg = 0;
     m_nBoxCountDef = 0;
     m_fWorkMargin = 0.03f;
-    m_fLastStep = m_fLength;
+    m_fLastStep = m_fLength; // a new conveyor's last step is its length, this one's too
 }
 
 CGLConveyer::~CGLConveyer()
@@ -380,6 +392,7 @@ void CGLConveyer::Serialize(CArchive& ar)
 {
     WakeFromRest(); // what is stored is what the skipped steps made
     CGLElement::Serialize(ar);
+    // A record newer than version 27 is refused: its extra fields would be misread.
     const int nVer = ar.SerializeVersion(CONVEYER_VERSION, "CGLConveyer");
     if (nVer < CONVEYER_V10_FORMS_HOLD)
     {

@@ -166,6 +166,10 @@ public:
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    // A carried load's exit point lies its length ahead along the way out, its approach point
+    // its length behind; anything else is answered as by its place.
+    void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
+    void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     void OnChildAdded(CGLElement* pChild) override; // the attached-object list
     void TakeBackReadPart(CGLElement* pPart) override;
     // Undo places: an attached object is found and put back in the attached-object list.

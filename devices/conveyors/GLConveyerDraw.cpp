@@ -158,6 +158,7 @@ void CGLConveyer::Draw(CQoremuView* pView) const
                 auto triangle = [&](float fCentre, int nForm, float fTip, float fBase)
                 {
                     glPushMatrix();
+                    // A hair above the carrying height, so the mark does not flicker with it.
                     glTranslatef(fCentre, 0.001f, 0.0f);
                     if (nForm == 1)
                         glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);

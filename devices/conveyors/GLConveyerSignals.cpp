@@ -438,3 +438,35 @@ void CGLConveyer::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ,
     if (pY)
         *pY = y;
 }
+
+void CGLConveyer::GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    if (!GetLoadPointAhead(pLoad, x, z, y))
+    {
+        CGLElement::GetInletPointFor(pLoad, pX, pZ, pY);
+        return;
+    }
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = y;
+}
+
+void CGLConveyer::GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    if (!GetLoadPointBehind(pLoad, x, z, y))
+    {
+        CGLElement::GetOutletPointFor(pLoad, pX, pZ, pY);
+        return;
+    }
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = y;
+}

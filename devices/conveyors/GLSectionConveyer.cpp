@@ -195,6 +195,8 @@ bool CGLSectionConveyer::GetConnectionCounts(int* pInlets, int* pOutlets)
     return true;
 }
 
+// Edits and the document's refresh both come here: the settings are normalised as an edit needs,
+// which leaves a section already in order as it is.
 void CGLSectionConveyer::OnParametersChanged()
 {
     ValidateSettings();
@@ -460,6 +462,7 @@ void CGLSectionConveyer::OnElementDeleted(CGLElement* pGone)
     if (ListErase(m_WorkList, pGone))
         WithdrawRequestDownstream(this, pGone);
     RemoveRequester(pGone);
+    // Nor does a deleted priority load or side feeder stay behind in a list of this section.
     if (m_pPriorityLoad == pGone)
         m_pPriorityLoad = nullptr;
     ListErase(m_SideInletList1, pGone);

@@ -127,6 +127,8 @@ int CGLTurnConveyer::ResetForRun()
 
 void CGLTurnConveyer::SerializeTurnRecord(CArchive& ar)
 {
+    // A record newer than this program's is refused, not read as the current one: it may hold
+    // fields that would be misread.
     const int nVer = ar.SerializeVersion(TURN_VERSION, "CGLTurnConveyer");
     ar.Field(nVer, TURN_V2_LEGS_PLC, m_fEndLength);
     ar.Field(nVer, TURN_V2_LEGS_PLC, m_fStartLength);

@@ -145,6 +145,8 @@ void CGLTurnCurveConveyer::SetLength(float fLength)
 void CGLTurnCurveConveyer::Serialize(CArchive& ar)
 {
     CGLConveyer::Serialize(ar);
+    // Every version up to this one reads alike; a newer record is refused, not read as this
+    // one: it may hold fields that would be misread.
     ar.SerializeVersion(TURN_CURVE_VERSION, "CGLTurnCurveConveyer");
     ar.Field(m_fClimb);
     ar.Field(m_fAngle);

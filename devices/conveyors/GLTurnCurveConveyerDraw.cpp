@@ -176,6 +176,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     glTranslated(0.0, H, 0.0);
     if (s.nForm != 4 && s.nForm != 5)
     {
+        // A closed band, so the deck shows from below and from its edges too.
         colour2();
         arc.Band(ri, R, -0.01, 0.01, kSteps);
     }
@@ -190,6 +191,8 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
         {
             glPushMatrix();
             glTranslated(0.0, dUp + s.dClimb * k / n, 0.0);
+            // Turned about the arc's centre, as the deck and guides are: the drawing's own
+            // off-centre axis lies only Width / Angle (a few millimetres) from it.
             TurnToStation(s, kSteps * k / n);
             glTranslated(s.bRight ? -ri : ri, 0.0, 0.0);
             glRotated(-90.0, 0.0, 0.0, 1.0); // the tube's axis along the radius
@@ -232,6 +235,8 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     }
     glPopMatrix();
 
+    if (s.bPlainCurve && s.nForm == 2)
+        return; // the plain curve's Form 2 is the bare belt: no guides, legs or rails
     if (s.bLegs)
     {
         colour1();

@@ -59,6 +59,43 @@ TEST(PositionCommands, ACarriedLoadReadsInTheWorldAndIsPlacedInItsCarriersFrame)
     pBox->SetParentDevice(nullptr);
 }
 
+// A load on a conveyor is left at its exit point, its length ahead along the way out, and
+// approached at its length behind; with a side exit both lie across the belt.
+TEST(PositionCommands, ALoadOnAConveyorIsLeftItsLengthAheadAndApproachedItsLengthBehind)
+{
+    SDeviceJob job;
+    auto* pConv = job.Add<CGLConveyer>("CONV1");
+    auto* pBox = job.Add<CGLBox>("BOX1");
+    ASSERT_EQ(pConv->AddBox(pBox), 1);
+    const float fAlong = pBox->GetPositionX() - pConv->GetLength() / 2.0f;
+    const float fAcross = pBox->GetPositionY();
+    const float fUp = pBox->GetPositionZ() + pConv->GetHeight() + 0.013333334f;
+    const float l = pBox->GetLength();
+    ASSERT_GT(l, 0.0f);
+    struct
+    {
+        int nOutputForm, nInOut;
+        float dx, dy;
+    } const aCases[] = {
+        {0, 2, l, 0.0f}, {0, 1, -l, 0.0f}, // straight on
+        {1, 2, 0.0f, l}, {1, 1, 0.0f, -l}, // out to one side
+        {2, 2, 0.0f, -l}, {2, 1, 0.0f, l}, // out to the other
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nOutputForm << "/" << c.nInOut);
+        while (pConv->m_nOutputForm != c.nOutputForm)
+            pConv->CycleForm2();
+        ASSERT_TRUE(job.RunAll({"GET_DEVICE_POSITION, BOX1, @x, @y, @z, " +
+                                std::to_string(c.nInOut)}));
+        EXPECT_NEAR(job.Float("@x"), fAlong + c.dx, 1e-4f);
+        EXPECT_NEAR(job.Float("@y"), fAcross + c.dy, 1e-4f);
+        EXPECT_NEAR(job.Float("@z"), fUp, 1e-4f);
+    }
+    ASSERT_TRUE(job.RunAll({"GET_DEVICE_POSITION, BOX1, @x, @y, @z, 0"}));
+    EXPECT_NEAR(job.Float("@x"), fAlong, 1e-4f) << "the load's own place";
+}
+
 // A device argument is read by value: a variable written there names the element, and an
 // empty variable means the command's default element.
 TEST(PositionCommands, AVariableNamesTheDevice)

@@ -105,6 +105,9 @@ TEST_F(ConveyerConnector, EqualHeadingsMakeAnSBendOfTwoStraightsAndTwoCurves)
         EXPECT_FLOAT_EQ(route[3]->GetLength(), c.fStraight);
         EXPECT_FLOAT_EQ(Radius(route[1]), c.fRadius);
         EXPECT_FLOAT_EQ(Radius(route[2]), c.fRadius);
+        // The loads run the quarter arc of that radius, not the default curve's.
+        EXPECT_NEAR(route[1]->GetLength(), M_PI * c.fRadius / 2.0, 1e-4);
+        EXPECT_NEAR(route[2]->GetLength(), M_PI * c.fRadius / 2.0, 1e-4);
         EXPECT_EQ(route[1]->GetShapeKind(), c.dy >= 0 ? 4 : 5) << "right curve when dy >= 0";
         ExpectAt(route[1], c.fCurve1X, c.dy / 2);
         ExpectAt(route[2], c.fCurve2X, c.dy / 2);
@@ -141,6 +144,7 @@ TEST_F(ConveyerConnector, ARightAngleGetsOneCurveAndAStraightOnTheLongerLeg)
         EXPECT_EQ(pCurve->GetShapeKind(), 4) << "a right curve";
         EXPECT_FLOAT_EQ(pCurve->GetAngle(), 90.0f);
         EXPECT_NEAR(Radius(pCurve), 5.5f, 1e-4);
+        EXPECT_NEAR(pCurve->GetLength(), M_PI * 5.5 / 2.0, 1e-4) << "the arc of that radius";
         ExpectAt(pCurve, 10.0, 5.0);
         EXPECT_NEAR(pStraight->GetLength(), c.fStraight, 1e-4);
     }
@@ -219,7 +223,7 @@ TEST(ConveyerConnectorEnds, ARouteFromABranchOutletRunsAlongTheBranch)
         if (!bFromBranch)
         {
             CGLConveyer* pStraight = model.AddConveyer("S");
-            pStraight->SetWidth(1.0f);
+            pStraight->SetWidth(pDp->GetWidth()); // the curve's radius takes half of it
             const double k = fHeading * M_PI / 180.0;
             pStraight->SetRotationZ(fHeading);
             pStraight->SetPositionXY(static_cast<float>(ox - std::cos(k)),

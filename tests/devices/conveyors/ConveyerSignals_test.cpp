@@ -3,6 +3,7 @@
 #include "geometry/Vect3f.h"
 #include "platform/Messages.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(CGLConveyerSignals, PushOutDrivesThePusherToItsFrontLimit)
@@ -157,23 +158,47 @@ TEST(CGLConveyerSignals, PassingTimerRowsAreAnsweredForTheBranchRules)
 
 TEST(CGLConveyerSignals, ConnectWithConveyorJoinsTwoEndsWithANewStraightConveyor)
 {
-    CConveyerModel model(0.05);
-    CGLConveyer* pA = model.AddConveyer("A");
-    CGLConveyer* pB = model.AddConveyer("B");
-    pB->SetPositionX(5.0f);
-    pA->SetConveyerSpeed(0.6f);
-    const std::size_t nBefore = model.m_doc.GetElementCount();
-    CGLElement* pJoin = pA->ConnectWithConveyor(pB, 0, 0);
-    ASSERT_NE(pJoin, nullptr);
-    EXPECT_EQ(model.m_doc.GetElementCount(), nBefore + 1);
-    EXPECT_EQ(pJoin->GetName().rfind("STRAIGHT_CONVEYER_", 0), 0u);
-    EXPECT_EQ(pA->GetNextDevice(), pJoin);
-    EXPECT_EQ(pJoin->GetPreviousDevice(), pA);
-    EXPECT_EQ(pJoin->GetNextDevice(), pB);
-    EXPECT_EQ(pB->GetPreviousDevice(), pJoin);
-    // From A's exit end (x 1) to B's entry end (x 4), at the carrying height.
-    EXPECT_NEAR(pJoin->GetLength(), 3.0f, 1e-5);
-    EXPECT_NEAR(pJoin->GetPositionX(), 2.5f, 1e-5);
-    EXPECT_NEAR(pJoin->GetHeight(), pA->GetHeight(), 1e-5);
-    EXPECT_NEAR(pJoin->GetConveyerSpeed(), 0.6f, 1e-6);
+    // B level with A, and B raised by 0.4: the joining conveyor runs from A's exit end (x 1,
+    // height 0.7) to B's entry end (x 4), rising with it, as high as A and as fast.
+    struct
+    {
+        float fRaise;
+    } const aCases[] = {{0.0f}, {0.4f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fRaise);
+        CConveyerModel model(0.05);
+        CGLConveyer* pA = model.AddConveyer("A");
+        CGLConveyer* pB = model.AddConveyer("B");
+        pB->SetPositionX(5.0f);
+        pB->SetPositionZ(c.fRaise);
+        pA->SetConveyerSpeed(0.6f);
+        pA->SetWidth(0.55f);
+        const std::size_t nBefore = model.m_doc.GetElementCount();
+        auto* pJoin = dynamic_cast<CGLConveyer*>(pA->ConnectWithConveyor(pB, 0, 0));
+        ASSERT_NE(pJoin, nullptr);
+        EXPECT_EQ(model.m_doc.GetElementCount(), nBefore + 1);
+        EXPECT_EQ(pJoin->GetName().rfind("STRAIGHT_CONVEYER_", 0), 0u);
+        EXPECT_EQ(pA->GetNextDevice(), pJoin);
+        EXPECT_EQ(pJoin->GetPreviousDevice(), pA);
+        EXPECT_EQ(pJoin->GetNextDevice(), pB);
+        EXPECT_EQ(pB->GetPreviousDevice(), pJoin);
+        const double dRise = c.fRaise;
+        const double dDistance = std::sqrt(9.0 + dRise * dRise);
+        const double dAngle = std::asin(dRise / dDistance) * 180.0 / M_PI;
+        EXPECT_NEAR(pJoin->GetLength(), dDistance, 1e-5);
+        EXPECT_NEAR(pJoin->GetRotationY(), dAngle, 1e-3);
+        EXPECT_NEAR(pJoin->GetHeight(), pA->GetHeight(), 1e-5);
+        EXPECT_NEAR(pJoin->GetWidth(), 0.55f, 1e-6);
+        EXPECT_NEAR(pJoin->GetConveyerSpeed(), 0.6f, 1e-6);
+        EXPECT_NEAR(pJoin->GetInputElevationAngle(), dAngle, 1e-3);
+        EXPECT_NEAR(pJoin->GetOutputElevationAngle(), -dAngle, 1e-3);
+        float x = 0, z = 0, y = 0;
+        ASSERT_TRUE(pJoin->GetInletEnd(0, &x, &z, &y));
+        EXPECT_NEAR(x, 1.0f, 1e-4);
+        EXPECT_NEAR(z, 0.7f, 1e-4);
+        ASSERT_TRUE(pJoin->GetOutletEnd(0, &x, &z, &y));
+        EXPECT_NEAR(x, 4.0f, 1e-4);
+        EXPECT_NEAR(z, 0.7f + c.fRaise, 1e-4);
+    }
 }

@@ -282,3 +282,20 @@ TEST_F(CurveDraw, PlainCurveCountsItsRollersByItsRadiusAndCarriesItsRailsHigher)
     EXPECT_EQ(side.At(0.85, 0.223), 'K');
     EXPECT_EQ(side.At(0.85, 0.14), 'Y');
 }
+
+// Form 2 of the plain curve is the bare belt: seen from the side, the inlet's outer leg (radius 2,
+// from the floor up to the belt) is gone, the belt stays.
+TEST_F(CurveDraw, PlainCurveInForm2DrawsTheBeltWithoutLegs)
+{
+    CGLLeftTurnCurveConveyer plain;
+    Paint(plain);
+    const CTopView side(2.5);
+    for (int nForm : {0, 2})
+    {
+        SCOPED_TRACE(nForm);
+        plain.SetForm(nForm);
+        side.RenderSide(plain);
+        EXPECT_EQ(side.At(2.0, 0.35), nForm == 2 ? 'K' : 'Y') << "the outer leg at the inlet";
+        EXPECT_EQ(side.At(1.8, 0.7), 'B') << "the belt";
+    }
+}
