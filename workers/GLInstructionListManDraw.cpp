@@ -85,8 +85,9 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
         {
             if (bBody)
                 m_pModel->Draw(pView);
+            // The model carries its own scale: the loads are drawn as they come.
             if (bLoads && m_nCarryingMarker == 0)
-                DrawCarriedLoads(this, pView, 0, 1);
+                DrawCarriedLoadsUnder(this, pView, 1.0f, 1.0f, 1.0f);
         }
         else
             switch (m_nForm)
@@ -126,7 +127,7 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                 if (m_pHeldObject1 != nullptr)
                 {
                     glTranslatef(0.0f, 0.0f, m_nForm == 0 ? 0.57f : 0.5f);
-                    DrawCarriedLoads(this, pView, 0, 1);
+                    DrawCarriedLoadsUnder(this, pView, m_fXScale, m_fZScale, m_fYScale);
                     break;
                 }
                 if (GetWorkList().empty())
@@ -143,7 +144,9 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                 // The mesh figures' hands close a little further back.
                 if (m_nForm != 0)
                     glTranslatef(0.0f, 0.0f, -0.1f);
-                DrawCarriedLoads(this, pView, 0, 1);
+                // The arms turn about x only and come back straight: the figure's own scale
+                // is undone as it was applied, so the loads keep their size.
+                DrawCarriedLoadsUnder(this, pView, m_fXScale, m_fZScale, m_fYScale);
                 break;
             }
             case 1:
