@@ -74,7 +74,8 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                          m_nWorkState == ILM_STATE_LEAVE)
                 ? 1
                 : 0;
-        // The turret forks show their turn only while the worker turns them.
+        // The turret forks show their turn only while the worker turns them; drawing reads the
+        // angle and leaves it as it is (a draw changes nothing of the worker).
         const float fTurn = bTurned ? m_fForkTurnAngle : 0.0f;
         const float fShift = m_afForkLateral[1];
         const SPanelPicture first{m_pTexture1.get(), m_afMap1[0].data(), m_afMap1[1].data(),
