@@ -165,7 +165,7 @@ namespace
 {
 // The loads drawn under a scale (fX, fY, fZ along x, y, z) that is undone first.
 void DrawLoads(const CGLElement* pElement, CQoremuView* pView, bool bHalfLengthShift, float fX,
-               float fY, float fZ)
+               float fY, float fZ, bool bHeldOnly = false)
 {
     // A scale of 0 is left alone rather than turned into an infinite one.
     auto reciprocal = [](float f) { return f != 0.0f ? 1.0f / f : 1.0f; };
@@ -180,6 +180,8 @@ void DrawLoads(const CGLElement* pElement, CQoremuView* pView, bool bHalfLengthS
     };
     if (CGLElement* pHeld = pElement->GetHeldObject1())
         draw(pHeld);
+    if (bHeldOnly)
+        return;
     for (CGLElement* pLoad : pElement->GetWorkList())
         if (pLoad != nullptr)
             draw(pLoad);
@@ -197,6 +199,12 @@ void DrawCarriedLoadsUnder(const CGLElement* pElement, CQoremuView* pView, float
                            float fScaleY, float fScaleZ)
 {
     DrawLoads(pElement, pView, true, fScaleX, fScaleY, fScaleZ);
+}
+
+void DrawHeldLoadUnder(const CGLElement* pElement, CQoremuView* pView, float fScaleX, float fScaleY,
+                       float fScaleZ)
+{
+    DrawLoads(pElement, pView, true, fScaleX, fScaleY, fScaleZ, true);
 }
 
 void DrawCarriedLoadsInPlace(const CGLElement* pElement, CQoremuView* pView, int /*nDrawMode*/,

@@ -33,6 +33,9 @@ void DrawCarriedLoads(const CGLElement* pElement, CQoremuView* pView, int nDrawM
 // not turned: that scale is undone (1, 1, 1 for none).
 void DrawCarriedLoadsUnder(const CGLElement* pElement, CQoremuView* pView, float fScaleX,
                            float fScaleY, float fScaleZ);
+// The held load alone, as DrawCarriedLoadsUnder draws it.
+void DrawHeldLoadUnder(const CGLElement* pElement, CQoremuView* pView, float fScaleX, float fScaleY,
+                       float fScaleZ);
 // The same without the half-length move.
 void DrawCarriedLoadsInPlace(const CGLElement* pElement, CQoremuView* pView, int nDrawMode,
                              int nSolid);

@@ -127,8 +127,10 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                     break;
                 if (m_pHeldObject1 != nullptr)
                 {
+                    // A load in the hands is what the walking figure shows: its carried loads
+                    // are not drawn meanwhile.
                     glTranslatef(0.0f, 0.0f, m_nForm == 0 ? 0.57f : 0.5f);
-                    DrawCarriedLoadsUnder(this, pView, m_fXScale, m_fZScale, m_fYScale);
+                    DrawHeldLoadUnder(this, pView, m_fXScale, m_fZScale, m_fYScale);
                     break;
                 }
                 if (GetWorkList().empty())

@@ -117,6 +117,41 @@ TEST(WorkerDraw, ALoadInHandKeepsItsSizeWhateverTheWorkersScale)
     }
 }
 
+// The walking figure with a load in its hands shows that load only: a carried load is drawn
+// at the hands once the hands are free.
+TEST(WorkerDraw, TheWalkingFigureShowsTheLoadInItsHandsOnly)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(3.0);
+    CGLBox held, carried;
+    held.SetColor1(1.0f, 1.0f, 0.0f);
+    carried.SetColor1(0.0f, 0.0f, 1.0f);
+    for (CGLBox* p : {&held, &carried})
+    {
+        p->SetLength(0.6f);
+        p->SetWidth(0.6f);
+        p->SetHeight(0.4f);
+    }
+    carried.SetLength(1.2f); // larger than the held load, so not hidden under it
+    carried.SetWidth(1.2f);
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(0));
+    view.Render(w);
+    const int nBlueAlone = view.Count('B');
+    w.GetWorkList().push_back(&carried);
+    carried.SetParentDevice(&w);
+    view.Render(w);
+    const int nBlueCarried = view.Count('B');
+    EXPECT_GT(nBlueCarried, nBlueAlone + 20) << "drawn at the free hands";
+    w.GiveLoad(&held, 1);
+    view.Render(w);
+    EXPECT_GT(view.Count('Y'), 20);
+    EXPECT_EQ(view.Count('B'), nBlueAlone) << "not drawn while a load is in the hands";
+    w.OnElementDeleted(&held);
+    w.GetWorkList().clear();
+    carried.SetParentDevice(nullptr);
+}
+
 TEST(WorkerDraw, FootprintNeedsTheFlagAndTheCollisionCheck)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
