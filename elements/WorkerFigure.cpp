@@ -163,12 +163,13 @@ void DrawWorkerFromHipsUp(const CGLElement* pElement, int nSolid, float fShoulde
 
 namespace
 {
-void DrawLoads(const CGLElement* pElement, CQoremuView* pView, bool bHalfLengthShift)
+// The loads drawn under a scale (fX, fY, fZ along x, y, z) that is undone first.
+void DrawLoads(const CGLElement* pElement, CQoremuView* pView, bool bHalfLengthShift, float fX,
+               float fY, float fZ, bool bHeldOnly = false)
 {
     // A scale of 0 is left alone rather than turned into an infinite one.
     auto reciprocal = [](float f) { return f != 0.0f ? 1.0f / f : 1.0f; };
-    glScalef(reciprocal(pElement->m_fYScale), reciprocal(pElement->m_fZScale),
-             reciprocal(pElement->m_fXScale));
+    glScalef(reciprocal(fX), reciprocal(fY), reciprocal(fZ));
     auto draw = [&](CGLElement* pLoad)
     {
         glPushMatrix();
@@ -179,6 +180,8 @@ void DrawLoads(const CGLElement* pElement, CQoremuView* pView, bool bHalfLengthS
     };
     if (CGLElement* pHeld = pElement->GetHeldObject1())
         draw(pHeld);
+    if (bHeldOnly)
+        return;
     for (CGLElement* pLoad : pElement->GetWorkList())
         if (pLoad != nullptr)
             draw(pLoad);
@@ -188,11 +191,25 @@ void DrawLoads(const CGLElement* pElement, CQoremuView* pView, bool bHalfLengthS
 void DrawCarriedLoads(const CGLElement* pElement, CQoremuView* pView, int /*nDrawMode*/,
                       int /*nSolid*/)
 {
-    DrawLoads(pElement, pView, true);
+    // The frame is turned a quarter turn about y: the element's x scale lies along z.
+    DrawLoads(pElement, pView, true, pElement->m_fYScale, pElement->m_fZScale, pElement->m_fXScale);
+}
+
+void DrawCarriedLoadsUnder(const CGLElement* pElement, CQoremuView* pView, float fScaleX,
+                           float fScaleY, float fScaleZ)
+{
+    DrawLoads(pElement, pView, true, fScaleX, fScaleY, fScaleZ);
+}
+
+void DrawHeldLoadUnder(const CGLElement* pElement, CQoremuView* pView, float fScaleX, float fScaleY,
+                       float fScaleZ)
+{
+    DrawLoads(pElement, pView, true, fScaleX, fScaleY, fScaleZ, true);
 }
 
 void DrawCarriedLoadsInPlace(const CGLElement* pElement, CQoremuView* pView, int /*nDrawMode*/,
                              int /*nSolid*/)
 {
-    DrawLoads(pElement, pView, false);
+    DrawLoads(pElement, pView, false, pElement->m_fYScale, pElement->m_fZScale,
+              pElement->m_fXScale);
 }

@@ -29,6 +29,13 @@ void DrawWorkerFromHipsUp(const CGLElement* pElement, int nSolid, float fShoulde
 // and moved by half its Length along x. The element's scale is undone first (its frame is
 // turned a quarter turn about y) so that the loads keep their own size.
 void DrawCarriedLoads(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid);
+// The same for loads drawn in a frame scaled by (fScaleX, fScaleY, fScaleZ) along x, y and z,
+// not turned: that scale is undone (1, 1, 1 for none).
+void DrawCarriedLoadsUnder(const CGLElement* pElement, CQoremuView* pView, float fScaleX,
+                           float fScaleY, float fScaleZ);
+// The held load alone, as DrawCarriedLoadsUnder draws it.
+void DrawHeldLoadUnder(const CGLElement* pElement, CQoremuView* pView, float fScaleX, float fScaleY,
+                       float fScaleZ);
 // The same without the half-length move.
 void DrawCarriedLoadsInPlace(const CGLElement* pElement, CQoremuView* pView, int nDrawMode,
                              int nSolid);

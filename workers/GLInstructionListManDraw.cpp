@@ -74,7 +74,8 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                          m_nWorkState == ILM_STATE_LEAVE)
                 ? 1
                 : 0;
-        // The turret forks show their turn only while the worker turns them.
+        // The turret forks show their turn only while the worker turns them; drawing reads the
+        // angle and leaves it as it is (a draw changes nothing of the worker).
         const float fTurn = bTurned ? m_fForkTurnAngle : 0.0f;
         const float fShift = m_afForkLateral[1];
         const SPanelPicture first{m_pTexture1.get(), m_afMap1[0].data(), m_afMap1[1].data(),
@@ -85,8 +86,9 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
         {
             if (bBody)
                 m_pModel->Draw(pView);
+            // The model carries its own scale: the loads are drawn as they come.
             if (bLoads && m_nCarryingMarker == 0)
-                DrawCarriedLoads(this, pView, 0, 1);
+                DrawCarriedLoadsUnder(this, pView, 1.0f, 1.0f, 1.0f);
         }
         else
             switch (m_nForm)
@@ -125,8 +127,10 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                     break;
                 if (m_pHeldObject1 != nullptr)
                 {
+                    // A load in the hands is what the walking figure shows: its carried loads
+                    // are not drawn meanwhile.
                     glTranslatef(0.0f, 0.0f, m_nForm == 0 ? 0.57f : 0.5f);
-                    DrawCarriedLoads(this, pView, 0, 1);
+                    DrawHeldLoadUnder(this, pView, m_fXScale, m_fZScale, m_fYScale);
                     break;
                 }
                 if (GetWorkList().empty())
@@ -143,7 +147,9 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                 // The mesh figures' hands close a little further back.
                 if (m_nForm != 0)
                     glTranslatef(0.0f, 0.0f, -0.1f);
-                DrawCarriedLoads(this, pView, 0, 1);
+                // The arms turn about x only and come back straight: the figure's own scale
+                // is undone as it was applied, so the loads keep their size.
+                DrawCarriedLoadsUnder(this, pView, m_fXScale, m_fZScale, m_fYScale);
                 break;
             }
             case 1:

@@ -751,8 +751,9 @@ int CGLInstructionListMan::WalkStep(float& fTime)
     }
     if (m_nLineKind & KIND_ENDS_AT_WALK_END)
     {
+        // The walk's end is an arrival: its record counts what the worker carries here.
         TraceSlot(35, fTime);
-        TraceArrival();
+        FinishHandlingPhase(fTime);
         SetIdle(0);
         return STEP_CONTINUE;
     }
@@ -838,7 +839,7 @@ int CGLInstructionListMan::TurnStep(float& fTime)
     if (m_nLineKind & KIND_TURN_ONLY)
     {
         TraceSlot(35, fTime);
-        TraceArrival();
+        FinishHandlingPhase(fTime);
         SetIdle(0);
         return STEP_CONTINUE;
     }

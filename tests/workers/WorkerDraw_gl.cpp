@@ -62,6 +62,96 @@ TEST(WorkerDraw, EveryFormDrawsItsFigureAndTheCarriedLoad)
     }
 }
 
+// A load keeps its own size in the hands of a worker drawn stretched (ScaleZ 3 along its x),
+// and in the hands of one drawn by its model, which carries its own scale.
+TEST(WorkerDraw, ALoadInHandKeepsItsSizeWhateverTheWorkersScale)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(3.0);
+    CGLBox box;
+    box.SetColor1(1.0f, 1.0f, 0.0f);
+    box.SetLength(0.6f);
+    box.SetWidth(0.6f);
+    box.SetHeight(0.4f);
+    // The yellow the load adds to what the worker alone shows, and how much of it lies more
+    // than 0.8 m to either side (a load of 0.6 stretched along x reaches that far).
+    struct SArea
+    {
+        int nAll = 0, nWide = 0;
+    };
+    auto wide = [&]
+    { return view.CountIn('Y', 0.8, 3.0, -3.0, 3.0) + view.CountIn('Y', -3.0, -0.8, -3.0, 3.0); };
+    auto loadArea = [&](CGLInstructionListMan& w)
+    {
+        view.Render(w);
+        const SArea alone{view.Count('Y'), wide()};
+        w.GiveLoad(&box, 1);
+        view.Render(w);
+        const SArea with{view.Count('Y'), wide()};
+        w.OnElementDeleted(&box);
+        return SArea{with.nAll - alone.nAll, with.nWide - alone.nWide};
+    };
+    CGLInstructionListMan plain;
+    plain.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(0));
+    const SArea plainArea = loadArea(plain);
+    const int nPlain = plainArea.nAll;
+    ASSERT_GT(nPlain, 20);
+    ASSERT_EQ(plainArea.nWide, 0);
+
+    struct SCase
+    {
+        const char* pszName;
+        bool bModel;
+    };
+    for (const SCase& c : {SCase{"figure", false}, SCase{"model", true}})
+    {
+        CGLInstructionListMan w;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(0));
+        if (c.bModel)
+            w.SetModel(new CGL3DSGraphic, "empty.3ds", 1, {});
+        w.SetScaleZ(3.0f);
+        w.SetScaleX(1.0f);
+        const SArea area = loadArea(w);
+        EXPECT_NEAR(area.nAll, nPlain, nPlain * 0.15) << c.pszName;
+        EXPECT_EQ(area.nWide, 0) << c.pszName;
+    }
+}
+
+// The walking figure with a load in its hands shows that load only: a carried load is drawn
+// at the hands once the hands are free.
+TEST(WorkerDraw, TheWalkingFigureShowsTheLoadInItsHandsOnly)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(3.0);
+    CGLBox held, carried;
+    held.SetColor1(1.0f, 1.0f, 0.0f);
+    carried.SetColor1(0.0f, 0.0f, 1.0f);
+    for (CGLBox* p : {&held, &carried})
+    {
+        p->SetLength(0.6f);
+        p->SetWidth(0.6f);
+        p->SetHeight(0.4f);
+    }
+    carried.SetLength(1.2f); // larger than the held load, so not hidden under it
+    carried.SetWidth(1.2f);
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(0));
+    view.Render(w);
+    const int nBlueAlone = view.Count('B');
+    w.GetWorkList().push_back(&carried);
+    carried.SetParentDevice(&w);
+    view.Render(w);
+    const int nBlueCarried = view.Count('B');
+    EXPECT_GT(nBlueCarried, nBlueAlone + 20) << "drawn at the free hands";
+    w.GiveLoad(&held, 1);
+    view.Render(w);
+    EXPECT_GT(view.Count('Y'), 20);
+    EXPECT_EQ(view.Count('B'), nBlueAlone) << "not drawn while a load is in the hands";
+    w.OnElementDeleted(&held);
+    w.GetWorkList().clear();
+    carried.SetParentDevice(nullptr);
+}
+
 TEST(WorkerDraw, FootprintNeedsTheFlagAndTheCollisionCheck)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));

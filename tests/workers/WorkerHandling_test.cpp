@@ -2232,6 +2232,37 @@ TEST(WorkerLogs, TheEndLogsWriteTheTextsThatTheArrivalAtTheDeviceLeft)
     EXPECT_EQ(e.doc.m_WorkLog, expected);
 }
 
+// A walk that ends a command (GOTO_POS, GOTO_AND_TURN) is an arrival too: the end record after
+// it counts what the worker carries there (nothing, after its delivery), as the start record
+// written at the same place does, not what it carried at the device before.
+TEST(WorkerLogs, AWalkThatEndsACommandLeavesItsOwnArrivalCounts)
+{
+    for (const char* pszWalk : {"GOTO_POS, 0, 0, 0", "GOTO_AND_TURN, B"})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pTaskMaster = new CGLTaskMaster;
+        pTaskMaster->m_strName = "TM";
+        e.Add(pTaskMaster);
+        pTaskMaster->InitializeElement();
+        w.SetManagerName("TM");
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        w.AddBox(e.Add(new CLoggedBox("C1", 81, 4, {"a"}, {})));
+        e.Queue({"DELIVER, B", pszWalk, "SET_START_KLV_LOG", "SET_END_KLV_LOG"});
+        ASSERT_TRUE(e.RunToIdle()) << pszWalk;
+        EXPECT_EQ(pB->m_Received, (Texts{"C1"})) << pszWalk;
+        ASSERT_EQ(e.doc.m_WorkLog.size(), 2u) << pszWalk;
+        const std::string& strStart = e.doc.m_WorkLog[0].second;
+        const std::string& strEnd = e.doc.m_WorkLog[1].second;
+        // The records differ in their kind field (0 start, 1 end) only.
+        const std::size_t nStartKind = strStart.find(",0,"), nEndKind = strEnd.find(",1,");
+        ASSERT_NE(nStartKind, std::string::npos) << strStart;
+        ASSERT_NE(nEndKind, std::string::npos) << strEnd;
+        EXPECT_EQ(strEnd.substr(nEndKind + 3), strStart.substr(nStartKind + 3)) << pszWalk;
+        EXPECT_EQ(strEnd.find("4,"), std::string::npos) << strEnd;
+    }
+}
+
 // The start and arrival records a job sets are event-log entries (severity 0, kind 4) of
 // "number,message,manager": the start one when the walk starts, the arrival one when it ends,
 // once, and a second arrival record before the walk replaces the first.
