@@ -33,8 +33,8 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "platform/Safeguards.h"

@@ -300,7 +300,7 @@ void CGLStopperDevice::MoveStopper(float fDt)
     // when its test fails.
     if (m_pBranchLogic->IsFirstInUse())
         bUp = m_pBranchLogic->EvaluateFirstNegatable(m_WorkList.empty() ? nullptr
-                                                                         : m_WorkList.front());
+                                                                        : m_WorkList.front());
     if (bUp && m_fStopperPosition == 0.0f && IsLoadOverStopper())
         return; // the blade cannot rise under a load
     RaiseOrLower(bUp, fDt);

@@ -1,6 +1,6 @@
 #include "ConveyerTestKit.h"
-#include "control/BranchLogic.h"
 #include "CurveTestKit.h"
+#include "control/BranchLogic.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
