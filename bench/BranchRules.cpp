@@ -47,14 +47,14 @@ void BM_BranchRuleGroupOfFiveRows(benchmark::State& state)
     auto* pGroup = new CDepalRule;
     pGroup->m_nMode = 0; // AND: every row is asked
     const auto S = [](int nId) { return LoadResourceString(nId); };
-    pGroup->AddRow({"R1", "", S(877), S(12076), "BC_0001"});
+    pGroup->AddRow({"R1", "", S(877), S(12076), "BC_0001_OF_BATCH_2026"}); // past a short text
     pGroup->AddRow({"R2", "", S(877), S(11487), "^A[0-9]", "true"});
     pGroup->AddRow({"R3", "", S(870), ">=", "2"});
     pGroup->AddRow({"R4", "", S(877), S(873), "3"});
     pGroup->AddRow({"R5", "DEV", S(824), ">", "3"});
     rules.GetRules(1).push_back(pGroup);
     CBASEWork load;
-    load.m_strBarCode = "BC_0001";
+    load.m_strBarCode = "BC_0001_OF_BATCH_2026";
     load.m_strDestination = "A7";
     load.SetBank(2);
     load.SetBranchCode("0001");      // pending at station 3

@@ -8,6 +8,8 @@
 #include "control/batch/GLBatchDevice.h"
 #include "control/service/RegisterServiceClasses.h"
 #include "devices/RegisterAllClasses.h"
+#include "elements/BASEWork.h"
+#include "elements/CachedCast.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
@@ -203,32 +205,47 @@ bool CBranchLogic::EvaluateLoadRow(const SRuleRow& row)
         // A pattern row takes cell 4 as it stands: "this" is then position 0, not the owner's.
         if (row.m_nItem == SRuleRow::STATION)
             return pLoad->IsMarkSet(row.m_bPattern ? row.m_nValue : GetStationIndex(row)) != 0;
+        // A load's texts are read where they are kept, not copied; an element that works its
+        // texts out hands over a copy.
+        auto* pWork = CachedCast<CBASEWork>(pLoad);
+        const std::string* pValue = nullptr;
         std::string strValue;
         std::string strOwnValue;
         const bool bOwn = row.m_bThis && !row.m_bPattern && m_pOwner != nullptr;
         switch (row.m_nItem)
         {
         case SRuleRow::BAR_CODE:
-            strValue = pLoad->GetBarCode();
+            if (pWork != nullptr)
+                pValue = &pWork->m_strBarCode;
+            else
+                strValue = pLoad->GetBarCode();
             if (bOwn)
                 strOwnValue = m_pOwner->GetBarCode();
             break;
         case SRuleRow::DESTINATION:
-            strValue = pLoad->GetDestination();
+            if (pWork != nullptr)
+                pValue = &pWork->m_strDestination;
+            else
+                strValue = pLoad->GetDestination();
             if (bOwn)
                 strOwnValue = m_pOwner->GetDestination();
             break;
         case SRuleRow::SORTING_CODE:
-            strValue = pLoad->GetShiwakeCode();
+            if (pWork != nullptr)
+                pValue = &pWork->m_strAssortCode;
+            else
+                strValue = pLoad->GetShiwakeCode();
             if (bOwn)
                 strOwnValue = m_pOwner->GetShiwakeCode();
             break;
         default:
             return false;
         }
+        if (pValue == nullptr)
+            pValue = &strValue;
         if (row.m_bPattern)
-            return row.MatchText(strValue);
-        return strValue == (row.m_bThis ? strOwnValue : row.Cell(4));
+            return row.MatchText(*pValue);
+        return *pValue == (row.m_bThis ? strOwnValue : row.Cell(4));
     }
     case SRuleRow::REMAINING:
         return row.Compare(pLoad->GetWorkCount());

@@ -100,7 +100,11 @@ public:
     void SetBatchID(const std::string& strBatchID) override { m_strBatchID = strBatchID; }
     std::string GetBatchID() override { return m_strBatchID; }
     int InitializeDeviceLink() override { return 1; }
-    std::string GetShiwakeCode() override { return m_strAssortCode; }
+    // A load's texts are its own members, never computed: whoever tests many loads (the branch
+    // rules) reads them in place.
+    std::string GetBarCode() final { return m_strBarCode; }
+    std::string GetDestination() final { return m_strDestination; }
+    std::string GetShiwakeCode() final { return m_strAssortCode; }
     void SetShiwakeCode(const std::string& strCode) override { m_strAssortCode = strCode; }
     void SwapDrawingData(CDXFFileEntry* pFile, CDXFDataEntry* pData) override;
     void RestoreDrawingData() override;

@@ -10,6 +10,7 @@
 #include "platform/Archive.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -233,12 +234,109 @@ int EntryIndex(const std::string& strArray, const std::string& strValueName)
     return qtext::Atoi(std::string_view(strValueName).substr(strArray.size())) - 1;
 }
 
-bool IsNumberProperty(const CGLElementParamProperty* p)
+using Binding = SBatchValueBinding;
+
+// How a plain property hands its value over as a typed text, or NUMBER_NONE for a text property.
+int NumberKindOf(const CGLElementParamProperty* p)
 {
-    return p->IsKindOf(RUNTIME_CLASS(CGLElementParamintProperty)) ||
-           p->IsKindOf(RUNTIME_CLASS(CGLElementParamBoolProperty)) ||
-           p->IsKindOf(RUNTIME_CLASS(CGLElementParamfloatProperty)) ||
-           p->IsKindOf(RUNTIME_CLASS(CGLElementParamDoubleProperty));
+    if (p->IsKindOf(RUNTIME_CLASS(CGLElementParamintProperty)))
+        return Binding::NUMBER_INT;
+    if (p->IsKindOf(RUNTIME_CLASS(CGLElementParamBoolProperty)))
+        return Binding::NUMBER_BOOL;
+    if (p->IsKindOf(RUNTIME_CLASS(CGLElementParamfloatProperty)))
+        return Binding::NUMBER_FLOAT;
+    if (p->IsKindOf(RUNTIME_CLASS(CGLElementParamDoubleProperty)))
+        return Binding::NUMBER_DOUBLE;
+    return Binding::NUMBER_NONE;
+}
+
+// The same for the entries of an array property.
+int ItemNumberKindOf(const CGLElementParamPropertyArray* p)
+{
+    if (!p->HasNumberItems())
+        return Binding::NUMBER_NONE;
+    if (p->IsKindOf(RUNTIME_CLASS(CGLElementParamBoolArrayProperty)))
+        return Binding::NUMBER_BOOL;
+    if (p->IsKindOf(RUNTIME_CLASS(CGLElementParamfloatArrayProperty)))
+        return Binding::NUMBER_FLOAT;
+    return Binding::NUMBER_INT;
+}
+
+// The value that printing v with nDigits decimals and reading the text back gives (the nearest
+// decimal, ties to even), computed without the text: the exact residual of the scaling decides
+// the rounding.
+double RoundToDecimals(double v, int nDigits)
+{
+    const double dScale = nDigits == 6 ? 1e6 : 1e10;
+    if (!std::isfinite(v))
+        return v;
+    const double p = v * dScale;
+    if (!(std::fabs(p) < 9007199254740992.0)) // 2^53: v has no more decimals than that
+        return v;
+    const double r = std::fma(v, dScale, -p); // v * dScale == p + r exactly
+    double n = std::nearbyint(p);
+    const double a = p - n; // exact
+    const bool bOdd = std::fmod(n, 2.0) != 0.0;
+    if (r > 0.5 - a || (r == 0.5 - a && bOdd))
+        n += 1.0;
+    else if (r < -0.5 - a || (r == -0.5 - a && bOdd))
+        n -= 1.0;
+    return n / dScale;
+}
+
+// A decimal text read as a whole number: the digits before the point, saturated.
+double TextWholeNumber(double r)
+{
+    if (!std::isfinite(r))
+        return 0.0;
+    const double t = std::trunc(r);
+    return std::clamp(t, static_cast<double>(std::numeric_limits<int>::min()),
+                      static_cast<double>(std::numeric_limits<int>::max()));
+}
+
+// A property's number as the term's type reads its text: an integer's digits, a truth word
+// ("TRUE" or "FALSE", which no number type reads as anything but 0), or a decimal text of 6
+// (float) or 10 (double) places, which only the number types read and never as a truth.
+double ReadAsType(int nKind, int nType, double v)
+{
+    if (nKind == Binding::NUMBER_INT)
+    {
+        if (nType == Term::TYPE_BOOL)
+            return v == 1.0 ? 1.0 : 0.0; // the text "1" is the only true one
+        return nType == Term::TYPE_FLOAT ? static_cast<float>(v) : v;
+    }
+    if (nKind == Binding::NUMBER_BOOL)
+        return nType == Term::TYPE_BOOL && v != 0.0 ? 1.0 : 0.0;
+    const double r = RoundToDecimals(v, nKind == Binding::NUMBER_FLOAT ? 6 : 10);
+    switch (nType)
+    {
+    case Term::TYPE_INTEGER:
+        return TextWholeNumber(r);
+    case Term::TYPE_FLOAT:
+        return static_cast<float>(r);
+    case Term::TYPE_DOUBLE:
+        return r;
+    default:
+        return 0.0; // "1.000000" is no truth word
+    }
+}
+
+// A result of the term's type as the property takes its text: the integer's digits, a decimal
+// text of 6 (FLOAT) or 10 (DOUBLE) places, or a truth word, which only a truth property reads.
+double WriteAsKind(int nKind, int nType, double c)
+{
+    if (nType == Term::TYPE_BOOL)
+        return nKind == Binding::NUMBER_BOOL ? c : 0.0;
+    if (nKind == Binding::NUMBER_BOOL)
+        return 0.0; // only the text "TRUE" is true
+    double r = c;
+    if (nType == Term::TYPE_FLOAT)
+        r = RoundToDecimals(static_cast<float>(c), 6);
+    else if (nType == Term::TYPE_DOUBLE)
+        r = RoundToDecimals(c, 10);
+    if (nKind == Binding::NUMBER_INT)
+        return TextWholeNumber(r);
+    return nKind == Binding::NUMBER_FLOAT ? static_cast<float>(r) : r;
 }
 
 // Finds where the element keeps the named value: its own value interface, a typed property, a
@@ -250,6 +348,7 @@ void Bind(SBatchValueBinding& b, CGLElement* pElement, const std::string& strVal
     b.pProperty = nullptr;
     b.nIndex = 0;
     b.bNumber = false;
+    b.nNumberKind = SBatchValueBinding::NUMBER_NONE;
     b.nKind = SBatchValueBinding::MISSING;
     if (pElement == nullptr)
         return;
@@ -295,12 +394,14 @@ void Bind(SBatchValueBinding& b, CGLElement* pElement, const std::string& strVal
             b.nKind = SBatchValueBinding::ITEM;
             b.pProperty = pMember;
             b.nIndex = EntryIndex(pProperty->GetName(), strValueName);
-            b.bNumber = static_cast<CGLElementParamPropertyArray*>(pMember)->HasNumberItems();
+            b.nNumberKind = ItemNumberKindOf(static_cast<CGLElementParamPropertyArray*>(pMember));
+            b.bNumber = b.nNumberKind != SBatchValueBinding::NUMBER_NONE;
             return;
         }
         b.nKind = SBatchValueBinding::PROPERTY;
         b.pProperty = pMember;
-        b.bNumber = IsNumberProperty(pMember);
+        b.nNumberKind = NumberKindOf(pMember);
+        b.bNumber = b.nNumberKind != SBatchValueBinding::NUMBER_NONE;
         return;
     }
     if (pProperty->IsKindOf(RUNTIME_CLASS(CGLElementParamPropertyArray)))
@@ -308,12 +409,14 @@ void Bind(SBatchValueBinding& b, CGLElement* pElement, const std::string& strVal
         b.nKind = SBatchValueBinding::ITEM;
         b.pProperty = pProperty;
         b.nIndex = EntryIndex(pProperty->GetName(), strValueName);
-        b.bNumber = static_cast<CGLElementParamPropertyArray*>(pProperty)->HasNumberItems();
+        b.nNumberKind = ItemNumberKindOf(static_cast<CGLElementParamPropertyArray*>(pProperty));
+        b.bNumber = b.nNumberKind != SBatchValueBinding::NUMBER_NONE;
         return;
     }
     b.nKind = SBatchValueBinding::PROPERTY;
     b.pProperty = pProperty;
-    b.bNumber = IsNumberProperty(pProperty);
+    b.nNumberKind = NumberKindOf(pProperty);
+    b.bNumber = b.nNumberKind != SBatchValueBinding::NUMBER_NONE;
 }
 
 bool AccessValue(bool bWrite, SBatchValueBinding& b, CGLElement* pElement,
@@ -699,9 +802,15 @@ bool CBatchDeviceExprTerm::WriteLeft(CMessageParam& param)
     return AccessValue(true, m_Left, m_pElement, m_strValueName, m_strItemName, param);
 }
 
+// The numbers come as the term's type reads the values' texts and go as the property reads the
+// result's text: the same values as the text path gives, without making the texts.
 int CBatchDeviceExprTerm::ReadLeftNumber(double& dValue)
 {
-    return AccessNumber(false, m_Left, m_pElement, m_strValueName, m_strItemName, dValue);
+    const int nDone =
+        AccessNumber(false, m_Left, m_pElement, m_strValueName, m_strItemName, dValue);
+    if (nDone > 0)
+        dValue = ReadAsType(m_Left.nNumberKind, m_Code.nType, dValue);
+    return nDone;
 }
 
 int CBatchDeviceExprTerm::ReadRightNumber(double& dValue)
@@ -711,13 +820,20 @@ int CBatchDeviceExprTerm::ReadRightNumber(double& dValue)
         dValue = m_Code.dLiteral;
         return 1;
     }
-    return AccessNumber(false, m_Right, m_pRightElement, m_strRightValueName, m_strRightItemName,
-                        dValue);
+    const int nDone = AccessNumber(false, m_Right, m_pRightElement, m_strRightValueName,
+                                   m_strRightItemName, dValue);
+    if (nDone > 0)
+        dValue = ReadAsType(m_Right.nNumberKind, m_Code.nType, dValue);
+    return nDone;
 }
 
 int CBatchDeviceExprTerm::WriteLeftNumber(double dValue)
 {
-    return AccessNumber(true, m_Left, m_pElement, m_strValueName, m_strItemName, dValue);
+    if (m_pElement != nullptr &&
+        (m_Left.nKind == SBatchValueBinding::UNBOUND || m_Left.pBoundTo != m_pElement))
+        Bind(m_Left, m_pElement, m_strValueName, m_strItemName);
+    double dWritten = WriteAsKind(m_Left.nNumberKind, m_Code.nType, dValue);
+    return AccessNumber(true, m_Left, m_pElement, m_strValueName, m_strItemName, dWritten);
 }
 
 void CBatchDeviceExprTerm::Decode()

@@ -47,6 +47,17 @@ struct SBatchValueBinding
     CGLElementParamProperty* pProperty = nullptr;
     int nIndex = 0;
     bool bNumber = false; // the property (or array) holds numbers: read and written without text
+    // What its values are as texts: whole numbers, truth words, or decimals of 6 or 10 places;
+    // the step converts by it as the text would.
+    enum : int
+    {
+        NUMBER_NONE = 0,
+        NUMBER_INT = 1,
+        NUMBER_BOOL = 2,
+        NUMBER_FLOAT = 3,
+        NUMBER_DOUBLE = 4,
+    };
+    int nNumberKind = NUMBER_NONE;
     void Reset() { nKind = UNBOUND; }
 };
 

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "platform/Safeguards.h"
@@ -399,7 +400,7 @@ void CGLShippingController::ExecuteCommand(CMessage* pMessage)
         if (m_pShipDateFile == nullptr)
         {
             m_strShipDateFileName.clear();
-            Trace(m_strName + LogTextNotSpecifiedOnly(), 5);
+            Trace(LogTextNotSpecifiedOnly(), 5); // the trace names the controller itself
         }
     }
     else if (strCommand == "SendShipDate")
@@ -440,6 +441,13 @@ int CGLShippingController::ReadDataFile(int nKind, const std::vector<std::string
         std::array<std::string, 8> f;
         return SplitCsvFields(strLine, aColumns, f);
     };
+    // A generation file that is not there is traced with the plain text, naming no file.
+    std::error_code ec;
+    if (!std::filesystem::exists(qpath::ToNativePath(strPath), ec))
+    {
+        Trace(LogTextNotSpecifiedOnly(), 5);
+        return 0;
+    }
     if (!ReadSourceRows(this, strPath, fnValid, m_Lines))
         return 0;
     m_bLinesLoaded = 1;

@@ -29,6 +29,8 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override; // section "ShippingController"
     int HasProfileDefaults() override { return 1; }
+    int IsConcreteClass() override { return 1; }
+    int InitializeDeviceLink() override { return 1; } // nothing to set up: its links are kept
     int ReadDataFile(int nKind, const std::vector<std::string>& names) override;
     void OnDoubleClick() override; // starts the device-link mode of the active view
     void ExecuteCommand(CMessage* pMessage) override; // takes the message over

@@ -305,6 +305,8 @@ CGLElement* CGLShippingController::FindHolder(const std::string& strName, int nB
 
 bool CGLShippingController::ReserveAt(const std::string& strName, int nBank, int nBay, int nLevel)
 {
+    // Stations too: the stock check counts their loads, and a load it counted that could never
+    // be reserved would make the check fail for ever.
     for (CGLElement* p : m_TargetList)
     {
         const EDevice kind = KindOf(p);
@@ -492,7 +494,7 @@ bool CGLShippingController::MakeOrderMessage(COrderData& order, const std::strin
         if (pSection == nullptr)
         {
             ShowMessageBox(802);
-            ReleaseAt(strName, nBank, nBay, nLevel);
+            ReleaseAt(strName, nBank, nBay, nLevel); // not shipped: the load is free again
             return false;
         }
     }

@@ -115,6 +115,8 @@ public:
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
+    // No run reset of its own: its lanes keep their loads over a reset, so the load its rules
+    // last tested stays a live one until the delete notice makes them forget it.
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;

@@ -207,6 +207,7 @@ int CGLStopperDevice::ResetForRun()
     m_fStopperPosition = 1.0f;
     m_bStopperUp = 1;
     m_HoldTimer.Reset();
+    m_pBranchLogic->ClearLoad();
     return CGLElement::ResetForRun();
 }
 
@@ -218,6 +219,7 @@ void CGLStopperDevice::OnElementDeleted(CGLElement* pGone)
         m_WorkList.erase(it);
     if (pGone == m_pHeldLoad)
         m_pHeldLoad = nullptr;
+    m_pBranchLogic->ReleaseLoad(pGone); // the rules forget the load they last tested
 }
 
 std::uint32_t CGLStopperDevice::HoldBit() const
@@ -294,8 +296,11 @@ void CGLStopperDevice::MoveStopper(float fDt)
         return;
     }
     bool bUp = m_bStopperUp != 0;
+    // The stopper's rules read as a conveyor's do: a row whose seventh cell is "false" counts
+    // when its test fails.
     if (m_pBranchLogic->IsFirstInUse())
-        bUp = m_pBranchLogic->EvaluateFirst(m_WorkList.empty() ? nullptr : m_WorkList.front());
+        bUp = m_pBranchLogic->EvaluateFirstNegatable(m_WorkList.empty() ? nullptr
+                                                                        : m_WorkList.front());
     if (bUp && m_fStopperPosition == 0.0f && IsLoadOverStopper())
         return; // the blade cannot rise under a load
     RaiseOrLower(bUp, fDt);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -311,9 +312,10 @@ TEST(CBatchDeviceExprTerm, ComparesAndAssignsByType)
     EXPECT_EQ(e.m_nResets, 1);
 }
 
-// The device's own variables are read and written as numbers: full float precision, a flag is
-// 0 or 1 to an integer term, and a text variable still compares as text.
-TEST(CBatchDeviceExprTerm, DeviceVariablesAreNumbersNotTexts)
+// The device's own variables pass as typed texts, as every value does: a float as its
+// six-decimal text, a flag as TRUE or FALSE (which no number type reads as anything but 0), and a
+// text variable still compares as text. The step gives these values without making the texts.
+TEST(CBatchDeviceExprTerm, DeviceVariablesPassAsTheirTypedTexts)
 {
     CGLBatchDevice dev;
     dev.SetFloat(0, 0.1234567f);
@@ -325,14 +327,19 @@ TEST(CBatchDeviceExprTerm, DeviceVariablesAreNumbersNotTexts)
         const char *pszValue, *pszItem, *pszType, *pszOp, *pszLiteral;
         bool bResult;
     } const aCompare[] = {
-        {"Float1", "", "FLOAT", "==", "0.1234567", true}, // not rounded to six decimals
+        {"Float1", "", "FLOAT", "==", "0.1234567", false}, // read as 0.123457
+        {"Float1", "", "FLOAT", "==", "0.123457", true},
         {"Float1", "", "DOUBLE", ">", "0.123456", true},
+        {"Float1", "", "DOUBLE", "==", "0.123457", true},
         {"Float1", "", "INTEGER", "==", "0", true},
-        {"Flag1", "", "INTEGER", "==", "1", true},
+        {"Float1", "", "BOOL", "==", "FALSE", true}, // "0.123457" is no truth word
+        {"Flag1", "", "INTEGER", "==", "1", false},  // "TRUE" read as a number is 0
+        {"Flag1", "", "INTEGER", "==", "0", true},
         {"Flag1", "", "BOOL", "==", "TRUE", true},
         {"Flag2", "", "BOOL", "!=", "1", true},
         {"Flag1", "", "BOOL", ">", "0", false},
         {"TimerCounter3", "Counter", "INTEGER", ">=", "42", true},
+        {"TimerCounter3", "Counter", "BOOL", "==", "FALSE", true}, // only "1" is a true number
         {"TimerCounter3", "CountUpEnabled", "BOOL", "==", "FALSE", true},
         {"Str1", "", "STRING", "==", "BOX", true},
         {"Str1", "", "INTEGER", "==", "0", true}, // a text read as a number
@@ -348,19 +355,43 @@ TEST(CBatchDeviceExprTerm, DeviceVariablesAreNumbersNotTexts)
         EXPECT_EQ(CBatchDeviceExprTerm::Evaluate(p.get()), c.bResult);
     }
 
-    // A tenth of a millionth is kept, not lost to a six-decimal text between steps.
-    std::unique_ptr<CBatchDeviceExprTerm> add(Term(&dev, "Float2", "FLOAT", "+=", "0.0000001"));
-    for (int i = 0; i < 3; ++i)
+    // A float counted up by tenths is written as its six-decimal text each time: ten steps make
+    // exactly 1. A tenth of a millionth is lost to that text.
+    std::unique_ptr<CBatchDeviceExprTerm> add(Term(&dev, "Float2", "FLOAT", "+=", "0.1"));
+    for (int i = 0; i < 10; ++i)
         EXPECT_EQ(CBatchDeviceExprTerm::Execute(add.get()), 1);
-    EXPECT_FLOAT_EQ(dev.GetFloat(1), 3e-7f);
+    EXPECT_EQ(dev.GetFloat(1), 1.0f);
+    std::unique_ptr<CBatchDeviceExprTerm> one(Term(&dev, "Float2", "FLOAT", "==", "1"));
+    EXPECT_TRUE(CBatchDeviceExprTerm::Evaluate(one.get()));
+    std::unique_ptr<CBatchDeviceExprTerm> tiny(Term(&dev, "Float5", "FLOAT", "+=", "0.0000001"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CBatchDeviceExprTerm::Execute(tiny.get()), 1);
+    EXPECT_EQ(dev.GetFloat(4), 0.0f);
+    // Whatever the float, the term sees what its six-decimal text reads back as (ties of the
+    // decimal go to the even digit, as the text does).
+    std::mt19937 random(155);
+    std::uniform_real_distribution<float> spread(-5000.0f, 5000.0f);
+    std::vector<float> values = {0.0078125f, -0.0078125f, 0.0234375f, 2.5e-7f, 5e-7f, 1e9f};
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(spread(random) / static_cast<float>(1 + i % 7));
+    for (float v : values)
+    {
+        dev.SetFloat(5, v);
+        const std::string strText = qtext::Format("%f", static_cast<double>(v));
+        SCOPED_TRACE(strText);
+        std::unique_ptr<CBatchDeviceExprTerm> same(Term(&dev, "Float6", "DOUBLE", "==", strText));
+        EXPECT_TRUE(CBatchDeviceExprTerm::Evaluate(same.get()));
+    }
+    dev.SetFlag(2, 1);
     struct
     {
         const char *pszValue, *pszItem, *pszType, *pszOp, *pszLiteral;
         int nDone;
     } const aAssign[] = {
-        {"Flag3", "", "INTEGER", "=", "5", 1},
+        {"Flag3", "", "INTEGER", "=", "5", 1}, // "5" is not TRUE: the flag goes off
         {"TimerCounter5", "Counter", "FLOAT", "=", "7.9", 1},
         {"TimerCounter5", "Counter", "INTEGER", "/=", "0", 0},
+        {"TimerCounter6", "Counter", "FLOAT", "=", "2.9999999", 1}, // its text is 3.000000
         {"Float3", "", "BOOL", "P", "", 1},
         {"Str2", "", "STRING", "=", "X", 1},
     };
@@ -377,9 +408,10 @@ TEST(CBatchDeviceExprTerm, DeviceVariablesAreNumbersNotTexts)
             EXPECT_TRUE(p->WriteFalse());
         }
     }
-    EXPECT_EQ(dev.GetFlag(2), 1);
+    EXPECT_EQ(dev.GetFlag(2), 0);
     EXPECT_EQ(dev.GetCounter(4), 7);
-    EXPECT_EQ(dev.GetFloat(2), 0.0f); // the pulse wrote 1, its end 0
+    EXPECT_EQ(dev.GetCounter(5), 3);
+    EXPECT_EQ(dev.GetFloat(2), 0.0f); // "TRUE" is 0 to a float; the pulse's end writes 0 too
     EXPECT_EQ(dev.GetStr(1), "X");
 
     // An edited term reads its texts again once told.

@@ -20,6 +20,7 @@
 #include "tests/support/TestDocServices.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -246,6 +247,15 @@ TEST_F(TimedShipping, BadGenerationInputIsReportedAndLosesNoLine)
     EXPECT_TRUE(messages.Contains("Generation.dat"));
     EXPECT_EQ(m_doc.m_nStops, 1);
     EXPECT_FALSE(m_controller.AreLinesLoaded());
+    // A missing file: traced (kind 5) with the plain not-specified text; the run stops again.
+    m_controller.SetGenerationFileName(qpath::CreateTempFolder("shipping") + "/Missing.dat");
+    m_doc.m_Trace.clear();
+    m_controller.TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(m_doc.m_Trace.size(), 1u);
+    EXPECT_EQ(m_doc.m_Trace[0].m_strText, " is not specified.");
+    EXPECT_EQ(m_doc.m_Trace[0].m_nKind, 5);
+    EXPECT_EQ(m_doc.m_nStops, 2);
+    EXPECT_FALSE(m_controller.AreLinesLoaded());
 
     // An unknown crane: traced (kind 12), the line dropped. A full crane queue: the line waits.
     CGLShippingController gen;
@@ -302,6 +312,43 @@ TEST_F(TimedShipping, ShipDateCommandsMakeTheNextGenerationFile)
     EXPECT_EQ(host.m_Received[0]->GetCommand(), "Error(%s%n)");
     EXPECT_EQ(host.m_Received[0]->GetStringParam("ErrorInfo"), "Unknown Command");
     EXPECT_EQ(host.m_Received[0]->GetSenderName(), "SHIP");
+    m_controller.RemoveNeighbour("HOST");
+}
+
+// Where no temporary file can be made, the trace names the controller with the plain text.
+TEST_F(TimedShipping, AShipDateFileThatCannotBeMadeIsTracedAsNotSpecified)
+{
+    CPartner host;
+    m_controller.AddNeighbour("HOST", &host);
+    const char* pszOld = std::getenv("TMPDIR");
+    const std::string strOld = pszOld != nullptr ? pszOld : "";
+    ::setenv("TMPDIR", "/proc", 1); // a folder no one can make files in
+    auto* p = new CMessage;
+    p->SetCommand("StartShipDate");
+    p->SetSenderName("HOST");
+    p->SetOriginName("HOST");
+    m_doc.m_Trace.clear();
+    m_controller.ExecuteCommand(p);
+    if (pszOld != nullptr)
+        ::setenv("TMPDIR", strOld.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ASSERT_EQ(m_doc.m_Trace.size(), 1u);
+    EXPECT_EQ(m_doc.m_Trace[0].m_strText, " is not specified.");
+    EXPECT_EQ(m_doc.m_Trace[0].m_nKind, 5);
+    EXPECT_EQ(m_doc.m_Trace[0].m_pElement, &m_controller);
+    // With no file open the later commands write nothing and keep the generation file.
+    const std::string strBefore = m_controller.GetGenerationFileName();
+    for (const char* psz : {"SendShipDate", "EndShipDate"})
+    {
+        auto* pNext = new CMessage;
+        pNext->SetCommand(psz);
+        pNext->SetSenderName("HOST");
+        pNext->SetOriginName("HOST");
+        pNext->SetStringParam("ShipDate", "SC1,1,1,1,B,00:00:01,OUT1,D");
+        m_controller.ExecuteCommand(pNext);
+    }
+    EXPECT_EQ(m_controller.GetGenerationFileName(), strBefore);
     m_controller.RemoveNeighbour("HOST");
 }
 

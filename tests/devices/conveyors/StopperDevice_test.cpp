@@ -1,5 +1,6 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
+#include "control/BranchLogic.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLCurveConveyer.h"
@@ -100,6 +101,41 @@ TEST(CGLStopperDevice, HoldsTheLoadBeforeTheBladeUntilStopperUpDrops)
     line.model.Step(100);
     EXPECT_TRUE(CStopperLine::Held(pB));
     EXPECT_FALSE(line.Timer(">=", "5"));
+}
+
+TEST(CGLStopperDevice, ARuleRowMarkedFalseHoldsTheLoadUntilItsTestHolds)
+{
+    // The stopper's first rule set, switched on, with one timer row whose seventh cell is
+    // "false": the blade stays up while the load has been held less than 2 s, then drops.
+    CStopperLine line;
+    CBranchLogic& rules = line.pStopper->GetBranchLogic();
+    auto* pGroup = new CDepalRule;
+    pGroup->AddRow({"Rule1", "", LoadResourceString(850), ">=", "2", "", "false"});
+    rules.GetRules(1).push_back(pGroup);
+    rules.SetFirstInUse(true);
+    CTestLoad* pA = line.model.AddLoad("A");
+    ASSERT_TRUE(line.pConv->AddBox(pA));
+    line.model.Step(40); // 2 s: the load reaches the blade after about 1 s
+    EXPECT_TRUE(CStopperLine::Held(pA));
+    EXPECT_EQ(rules.GetCurrentLoad(), pA);
+    const float fHeldAt = pA->GetLocalX();
+    line.model.Step(10);
+    EXPECT_FLOAT_EQ(pA->GetLocalX(), fHeldAt);
+    line.model.Step(30); // held 2 s and more: the row's test holds, so the row does not
+    EXPECT_FALSE(CStopperLine::Held(pA));
+    EXPECT_GT(pA->GetLocalX(), fHeldAt);
+
+    // The rules forget a deleted load, and the load they tested at a run reset.
+    CTestLoad* pB = line.model.AddLoad("B");
+    ASSERT_TRUE(line.pConv->AddBox(pB));
+    line.model.Step(60);
+    ASSERT_EQ(rules.GetCurrentLoad(), pB);
+    line.pStopper->OnElementDeleted(pB);
+    EXPECT_EQ(rules.GetCurrentLoad(), nullptr);
+    line.model.Step(2); // held again, and tested
+    EXPECT_EQ(rules.GetCurrentLoad(), pB);
+    line.pStopper->ResetForRun();
+    EXPECT_EQ(rules.GetCurrentLoad(), nullptr);
 }
 
 TEST(CGLStopperDevice, StrokeTimeLowersGraduallyAndHoldsUntilTheBottom)
