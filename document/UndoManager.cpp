@@ -243,11 +243,11 @@ void CUndoManager::AddCommand(CUndoElements* pStep)
 
 int CUndoManager::Undo()
 {
-    if (IsRunning())
-        return 0;
     if (m_pDocument)
         m_pDocument->ClearSelection();
-    if (m_UndoList.empty())
+    // A run that kept the history (one the batch run or the planning system started) does not
+    // have elements put back or taken out under it: the steps wait for the run to stop.
+    if (IsRunning() || m_UndoList.empty())
         return 0;
     CUndoElements* pStep = m_UndoList.back();
     m_UndoList.pop_back();
@@ -265,11 +265,11 @@ int CUndoManager::Undo()
 
 int CUndoManager::Redo()
 {
-    if (IsRunning())
-        return 0;
     if (m_pDocument)
         m_pDocument->ClearSelection();
-    if (m_RedoList.empty())
+    // A run that kept the history (one the batch run or the planning system started) does not
+    // have elements put back or taken out under it: the steps wait for the run to stop.
+    if (IsRunning() || m_RedoList.empty())
         return 0;
     CUndoElements* pStep = m_RedoList.back();
     m_RedoList.pop_back();

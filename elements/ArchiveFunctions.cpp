@@ -262,7 +262,9 @@ void RemapOrderedMap(COrderedStringMap& map, const std::vector<CGLElement*>& liv
         const std::string strKey = p->m_strName;
         if (!Contains(living, p))
         {
-            map.RemoveKey(strKey);
+            // Wherever it stands: an element renamed since it was entered is still under its old
+            // key, and nothing may point at it once it is gone.
+            map.RemoveElement(p);
             AddOnce(removed, p);
             continue;
         }

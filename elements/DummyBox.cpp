@@ -57,8 +57,9 @@ void CDummyBox::Draw(CQoremuView* pView) const
         SetGLColor(0.4f, 0.2f, m_fColor1B);
         ApplyStateColor(0.4f, 0.2f, m_fColor1B);
         DrawSolidBox(m_fWidth, m_fLength, fPlate, 1);
-        // The box is centred on the plate: 5 % in from each side, standing on it.
-        glTranslatef(0.0f, fPlate, 0.0f);
+        // The box stands on the plate moved by 5 % of each dimension: along the length, up by
+        // the plate and along the width.
+        glTranslatef(m_fLength * 0.05f, fPlate, m_fWidth * 0.05f);
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         DrawSolidBox(m_fWidth * 0.9f, m_fLength * 0.9f, m_fHeight * 0.95f, 1);

@@ -392,6 +392,8 @@ unsigned int ConvertOldLayers(unsigned int nStored)
     }
     if (nVer >= ELEMENT_V23_DEVICE_INFO && (e.m_Flags[0] & ELEMENT_FLAG_EXTRA_OBJECT) != 0)
     {
+        // Gated by the flag on both sides: an element that has the flag but no record (one read
+        // from an older file) writes a null reference, which its reader expects.
         if (bStoring)
             ar.WriteObject(e.m_pExtraObject);
         else

@@ -192,12 +192,11 @@ void CElementUndoState::RestoreSlotArray(CGLElement& e) const
     *e.m_pSlotArray = *m_pSlotArray;
 }
 
-// The camera that follows an element is a view-side object the element layer cannot ask for;
-// the record keeps only what the state words say, and the camera keeps following by itself.
+// The camera following the element is found through the document (the element layer has no
+// view of its own), and only when the element's state says a camera may follow it.
 void CElementUndoState::SaveFlags(const CGLElement& e)
 {
     m_Flags.assign({e.m_Flags[0], e.m_Flags[1]});
-    // An element with its own frame may have a camera following it.
     CElementDocServices* pDoc = e.GetDocServices();
     m_pFollowingCamera = (e.m_Flags[0] & ELEMENT_FLAG_12) != 0 && pDoc != nullptr
                              ? pDoc->FindCameraOfTarget(&e)

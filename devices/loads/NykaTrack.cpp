@@ -77,9 +77,12 @@ void DrawCab()
 }
 } // namespace
 
+// The placing command makes the truck by class: it gets the bar code a placed truck carries (a
+// truck read from a model takes its own from the record).
 CGLNykaTrack::CGLNykaTrack()
 {
     CGLNykaTrack::InitializeElement();
+    m_strBarCode = "barcode001";
 }
 
 CGLNykaTrack::CGLNykaTrack(float x, float fHeight, float y, const std::string& strName, int nId,

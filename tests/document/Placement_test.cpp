@@ -79,6 +79,19 @@ TEST(Placement, EveryRowArmsItsClassAndRegisteredClassesCreateOneUndoStep)
 }
 
 // The tool tip of each creation command; commands without one, and other commands, give "".
+// The unloading truck placed by its command carries the bar code its placing gives it.
+TEST(Placement, APlacedUnloadingTruckCarriesItsBarCode)
+{
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33261));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    CGLElement* p = doc.GetElements().front();
+    EXPECT_STREQ(p->GetRuntimeClass()->m_lpszClassName, "CGLNykaTrack");
+    EXPECT_EQ(Prefix(p->GetName()), "TRACK_");
+    EXPECT_EQ(p->GetBarCode(), "barcode001");
+}
+
 TEST(Placement, CreationCommandsCarryTheirToolTips)
 {
     const struct

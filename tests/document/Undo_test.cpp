@@ -321,6 +321,14 @@ TEST(UndoManager, LimitsEmptyHistoryAndRuns)
     EXPECT_FALSE(doc.CanRedo());
     EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
     EXPECT_EQ(doc.GetUndoManager()->GetRedoList().size(), 1u);
+    // Undo and redo while it runs only clear the selection.
+    doc.SelectElement(e);
+    EXPECT_EQ(doc.Undo(), 0);
+    EXPECT_EQ(doc.GetSelectionCount(), 0);
+    doc.SelectElement(e);
+    EXPECT_EQ(doc.Redo(), 0);
+    EXPECT_EQ(doc.GetSelectionCount(), 0);
+    EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
     doc.OnSimulationStartStop(); // stop
     EXPECT_TRUE(doc.CanUndo());
     EXPECT_TRUE(doc.CanRedo());

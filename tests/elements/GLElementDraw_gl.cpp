@@ -165,7 +165,8 @@ TEST(CGLElementDraw, SelectedElementIsGreyAndHighlightedOneShowsItsColour)
     ExpectPixel(48, 32, 255, 255, 0);   // highlighted 2: yellow
     ExpectPixel(32, 32, 0, 0, 0);       // a box without a parent is not drawn
 
-    // Form 1: the base plate shows around a box 10 % smaller, each in its own colour.
+    // Form 1: a box 10 % smaller than its base plate, moved by 5 % of the length and of the
+    // width, so the plate shows on the near side of each axis only.
     CDummyBox plated;
     plated.SetParentDevice(&pallet);
     plated.SetColor1(0.0f, 0.0f, 1.0f);
@@ -173,8 +174,13 @@ TEST(CGLElementDraw, SelectedElementIsGreyAndHighlightedOneShowsItsColour)
     plated.SetForm(1);
     LookDown();
     plated.Draw(nullptr);
-    ExpectPixel(32, 32, 0, 0, 255);    // the box
-    ExpectPixel(47, 32, 102, 51, 255); // the plate's rim: (0.4, 0.2, the element's blue)
+    ExpectPixel(32, 32, 0, 0, 255); // the box
+    // The plate's rim, (0.4, 0.2, the element's blue), at the low end of the length ...
+    ExpectPixel(17, 32, 102, 51, 255);
+    ExpectPixel(46, 32, 0, 0, 255); // ... while the box reaches the plate's other end
+    // The same across the width (the view shows the width axis pointing down the window).
+    ExpectPixel(32, 46, 102, 51, 255);
+    ExpectPixel(32, 17, 0, 0, 255);
 }
 
 TEST(CGLElementDraw, KeptMatrixIsTheModelViewMatrixOfTheSaveLoadedBack)

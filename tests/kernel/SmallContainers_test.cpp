@@ -102,6 +102,25 @@ TEST(COrderedStringMap, ADeletedElementLeavesEveryKeyItStandsUnder)
     EXPECT_FALSE(RemoveFromOrderedMap(&gone, map));
 }
 
+// Rebuilding a map against the living elements drops a gone one also when it was renamed after
+// it was entered and still stands under its old key.
+TEST(COrderedStringMap, RemappingDropsAGoneElementUnderAnyKey)
+{
+    CGLElement gone, kept;
+    gone.m_strName = "OLD";
+    kept.m_strName = "KEPT";
+    COrderedStringMap map;
+    map.SetAt("OLD", &gone);
+    map.SetAt("KEPT", &kept);
+    gone.m_strName = "NEW";
+    std::vector<CGLElement*> removed;
+    RemapOrderedMap(map, {&kept}, {}, removed);
+    EXPECT_EQ(map.GetOrder(), (std::vector<CGLElement*>{&kept}));
+    EXPECT_EQ(map.Lookup("OLD"), nullptr);
+    EXPECT_EQ(map.GetMapCount(), 1u);
+    EXPECT_EQ(removed, (std::vector<CGLElement*>{&gone}));
+}
+
 TEST(CRoundRobinList, HandsOutInTurnAndWraps)
 {
     CTimer p, q(1.0), r;
