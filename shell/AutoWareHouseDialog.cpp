@@ -512,8 +512,8 @@ void CAutoWareHouseDialog::RefreshEdits()
 {
     const auto d = [](double v) { return QString::fromStdString(qtext::Format("%g", v)); };
     const std::pair<int, int> aCounts[] = {
-        {IDC_CRANE_NUM, m_Values.m_nCraneNum},     {IDC_BAY_COUNT, m_Values.m_nBayCount},
-        {IDC_LEVEL_COUNT, m_Values.m_nLevelCount}, {IDC_BRANCH_NUM, m_Values.m_nBranchNum},
+        {IDC_CRANE_NUM, m_Values.m_nCraneNum},          {IDC_BAY_COUNT, m_Values.m_nBayCount},
+        {IDC_LEVEL_COUNT, m_Values.m_nLevelCount},      {IDC_BRANCH_NUM, m_Values.m_nBranchNum},
         {IDC_IO_SECTION_NUM, m_Values.m_nIOSectionNum},
     };
     for (const auto& [nId, n] : aCounts)

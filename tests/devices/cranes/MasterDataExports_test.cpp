@@ -172,8 +172,8 @@ TEST(MasterDataExports, TheLocationMasterCommandsWriteEachManagersDevicesToTheCh
     CExportShell shell;
     doc.SetShell(&shell);
     const std::string strFolder = qpath::CreateTempFolder("masters");
-    auto* pManager = static_cast<CGLStockPalletManager*>(
-        Add(doc, "CGLStockPalletManager", "STOCK_PALLET_MGR_"));
+    auto* pManager =
+        static_cast<CGLStockPalletManager*>(Add(doc, "CGLStockPalletManager", "STOCK_PALLET_MGR_"));
     ASSERT_NE(pManager, nullptr);
     auto* pStock = static_cast<CGLStock*>(Add(doc, "CGLStock", "STOCK_"));
     ASSERT_NE(pStock, nullptr);
@@ -212,9 +212,8 @@ TEST(MasterDataExports, TheLocationMasterCommandsWriteEachManagersDevicesToTheCh
     const std::string strHead = doc.GetModelCode() + ",";
     EXPECT_EQ(csv[1].rfind(strHead + "A1-03-01-01," + pManager->m_strName + ",,", 0), 0u) << csv[1];
     EXPECT_EQ(csv[2].rfind(strHead + "A1-03-02-01," + pManager->m_strName + ",,", 0), 0u) << csv[2];
-    EXPECT_EQ(csv[3].rfind(strHead + "C1-02-01-01," + pManager->m_strName + "," +
-                               pJobs->m_strName + ",",
-                           0),
+    EXPECT_EQ(csv[3].rfind(
+                  strHead + "C1-02-01-01," + pManager->m_strName + "," + pJobs->m_strName + ",", 0),
               0u)
         << csv[3];
     // One stamp "hh:mm:ss yyyy/mm/dd", twice on every row, the same on all rows.
