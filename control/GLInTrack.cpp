@@ -182,10 +182,9 @@ int CGLInTrack::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (m_pDocument == nullptr)
         return 1;
-    const CDateTime now = m_pDocument->GetSimulationTime();
     m_bReleasing = true;
     for (auto& [strTarget, cursor] : m_Cursors)
-        if (cursor.nIndex >= 0 && !(now < cursor.due))
+        if (cursor.nIndex >= 0 && m_pDocument->IsTimeReached(cursor.due))
             ReleaseEntry(strTarget, cursor);
     m_bReleasing = false;
     if (m_bRebuildPending)

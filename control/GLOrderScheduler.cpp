@@ -134,7 +134,7 @@ void CGLOrderScheduler::ReleaseEntry(const std::string& strTarget, SCursor& curs
         case -1:
             entry.m_nNumber = ORDER_STARTED;
             AdvanceSchedule(pTarget);
-            if (m_pDocument->GetSimulationTime() < cursor.due)
+            if (!m_pDocument->IsTimeReached(cursor.due))
                 return;
             break;
         default: // the device cannot take it yet

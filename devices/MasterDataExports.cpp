@@ -3,16 +3,11 @@
 #include "devices/MasterDataExports.h"
 
 #include "data/DataRecords.h"
-#include "devices/cranes/GLCrane.h"
-#include "devices/storage/GLRack.h"
-#include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
-#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/ElementUnits.h"
-#include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -53,64 +48,6 @@ const char* DeviceKindOf(const CGLElement* p)
         }
     return nullptr;
 }
-
-// The location lines of one device: for each cell (bank, bay, level) either the plain text line
-// or one master row per area name (one row with an empty area when it has none).
-struct SLocationWriter
-{
-    std::string& strOut;
-    bool bCsv;
-    const std::string& strModelCode;
-    const std::string& strManager;
-    const std::string& strNow;
-
-    void Cell(const std::string& strPrefix, int nBank, int nBay, int nLevel,
-              const std::vector<std::string>& areas, int nKind, int nFlags)
-    {
-        const std::string strCode =
-            qtext::Format("%s-%02d-%02d-%02d", strPrefix.c_str(), nBank, nBay, nLevel);
-        if (!bCsv)
-        {
-            strOut += strCode + ", " + strManager + "\n";
-            return;
-        }
-        auto row = [&](const std::string& strArea)
-        {
-            strOut +=
-                qtext::Format("%s,%s,%s,%s,%02d,%d,%d,%d,%d,%d,%s,%s\n", strModelCode.c_str(),
-                              strCode.c_str(), strManager.c_str(), strArea.c_str(), nKind,
-                              nFlags & 1, (nFlags >> 1) & 1, (nFlags >> 2) & 1, (nFlags >> 3) & 1,
-                              (nFlags >> 4) & 1, strNow.c_str(), strNow.c_str());
-        };
-        if (areas.empty())
-            row(std::string());
-        for (const std::string& strArea : areas)
-            row(strArea);
-    }
-
-    void Rack(CGLRack& rack, const std::string& strPrefix)
-    {
-        std::vector<std::string> areas;
-        rack.GetJobManagerNames(areas);
-        for (int i = 0; i < rack.GetBayCount(); ++i)
-            for (int nLevel = 1; nLevel <= rack.GetLevelCount(); ++nLevel)
-                Cell(strPrefix, rack.m_nBank, rack.GetBayNumber(i), nLevel, areas,
-                     rack.GetCsvCode(), rack.GetCsvFlags());
-    }
-
-    void Crane(CGLCrane& crane)
-    {
-        std::vector<std::string> areas;
-        crane.ListControlJobManagers(areas);
-        const std::string strPrefix = crane.GetJobArea();
-        for (int b = crane.GetFirstBank(); b <= crane.GetFirstBank() + crane.GetBankCount() - 1;
-             ++b)
-            for (int y = 1; y <= crane.GetBayCount(); ++y)
-                for (int l = 1; l <= crane.GetLevelCount(); ++l)
-                    Cell(strPrefix, b, y, l, areas, crane.GetLocationLineCode(),
-                         crane.GetLocationLineFlags());
-    }
-};
 
 bool WriteTextFile(const std::string& strPath, const std::string& strText)
 {
@@ -231,29 +168,10 @@ std::string ExportLocationMaster(CQoremuDoc& doc, bool bCsv, const std::string& 
         strOut = "SOK_COD,LOC_COD,DVC_MEI,ARA_MEI,LOC_SBT,PKGSYO_FLG,HOJSYO_FLG,SWKSYO_FLG,"
                  "KROSYO_FLG,NYKSYO_FLG,TRK_DAT,KSN_DAT\n";
     const std::string strModel = doc.GetModelCode();
+    // Each manager writes the cells of the devices it serves.
     for (CGLElement* pElement : doc.GetElements())
-    {
-        auto* pManager = dynamic_cast<CGLStockPalletManager*>(pElement);
-        if (pManager == nullptr)
-            continue;
-        SLocationWriter writer{strOut, bCsv, strModel, pManager->m_strName, strNow};
-        CElementList targets;
-        CollectConnectionTargets(pManager, "ControlConnect1", targets);
-        for (CGLElement* p : targets)
-        {
-            if (auto* pStock = dynamic_cast<CGLStock*>(p))
-            {
-                for (CGLElement* pChild : pStock->GetWorkList())
-                    if (auto* pRack = dynamic_cast<CGLRack*>(pChild);
-                        pRack != nullptr && !pChild->IsGroup())
-                        writer.Rack(*pRack, pStock->GetLocationPrefix());
-            }
-            else if (auto* pCrane = dynamic_cast<CGLCrane*>(p))
-                writer.Crane(*pCrane);
-            else if (auto* pTrack = dynamic_cast<CGLLinearTrackSystem*>(p))
-                pTrack->WriteLocationLines(pManager->m_strName, strOut, bCsv ? 1 : 0, strNow);
-        }
-    }
+        if (auto* pManager = dynamic_cast<CGLStockPalletManager*>(pElement))
+            pManager->ExportLocationMaster(strOut, bCsv ? 1 : 0, strModel, strNow);
     return strOut;
 }
 

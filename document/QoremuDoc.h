@@ -799,7 +799,6 @@ public:
     const SLightRecord& GetLightRecord() const { return m_Light; }
     void OnCheckModel();   // 33827
     void OnOpenHomePage(); // 33840
-    bool IsTimeReached(const CDateTime& when) const { return !(m_SimClock < when); }
     void SetProgressChannel(int nChannel, int nTarget, int nStepPercent);
     void AddProgress(int nChannel, int nCount);
     void NotifyRunEnd();

@@ -95,7 +95,7 @@ void CQoremuDoc::ExecuteRemoteCommand(const std::string& strLine, std::string& s
     }
     else if (strWord == "CREATE")
     {
-        if (nFields < 5 || !IsRemotePointFinite(aFields))
+        if (nFields < 5)
         {
             strReply = kParseError;
             return;
@@ -106,7 +106,12 @@ void CQoremuDoc::ExecuteRemoteCommand(const std::string& strLine, std::string& s
         else if (aFields[1] == "STOCK2")
             nCommand = ID_PLACE_STOCK;
         else
+            return; // a kind not made remotely: no reply, whatever its numbers
+        if (!IsRemotePointFinite(aFields))
+        {
+            strReply = kParseError;
             return;
+        }
         CGLElement* pLastBefore = GetLastElement();
         m_bUseFixedPlacePoint = 1;
         SetRemotePoint(aFields);

@@ -99,6 +99,8 @@ public:
     virtual CRunContext* GetRunContext() = 0;
     virtual CDateTime GetStartDate() const = 0;
     virtual CDateTime GetSimulationTime() const = 0;
+    // Whether the moment has come: it is not later than the simulated clock.
+    virtual bool IsTimeReached(const CDateTime& when) const;
     // Seconds of the current step already simulated past the clock (0 between steps)
     virtual double GetStepAdvance() const = 0;
     virtual int GetLengthUnit() const = 0;       // the user's length unit (0 mm, 1 cm, 2 m, ...)

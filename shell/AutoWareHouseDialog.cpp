@@ -159,6 +159,8 @@ CAutoWareHouseDialog::CAutoWareHouseDialog(const SCraneAisleParameters& values, 
             pLayout->addWidget(pLabel, nRow + i, nColumn);
             pLayout->addWidget(pEdit, nRow + i, nColumn + 1);
         };
+        m_RowValues[kCraneNoRows[i]] = m_RowValues[kBankStartRows[i]] = i + 1;
+        m_RowValues[kHeightRows[i]] = 0.5 * (i + 1);
         add(kCraneNoRows[i], m_apCraneNoLabel[i], QString::number(i + 1), 0);
         add(kBankStartRows[i], m_apBankStartLabel[i], QString::number(i + 1), 2);
         add(kHeightRows[i], m_apHeightLabel[i], d(0.5 * (i + 1)), 4);
@@ -325,8 +327,10 @@ void CAutoWareHouseDialog::ScrollHeights(int nDelta)
 bool CAutoWareHouseDialog::CheckSpacing()
 {
     m_Values.m_nCraneNum = qtext::Atoi(EditText(GetEdit(IDC_CRANE_NUM)));
-    const double dSpace = qtext::Atof(EditText(GetEdit(IDC_CRANE_SPACE)));
-    const double dWidth = qtext::Atof(EditText(GetEdit(IDC_IO_WIDTH)));
+    m_Values.m_dCraneSpace = qtext::Atof(EditText(GetEdit(IDC_CRANE_SPACE)));
+    m_Values.m_dIOWidth = qtext::Atof(EditText(GetEdit(IDC_IO_WIDTH)));
+    const double dSpace = m_Values.m_dCraneSpace;
+    const double dWidth = m_Values.m_dIOWidth;
     const double r = dSpace + (3 * kSpacingAllowance + 0.2) - 2 * kJunctionX - dWidth;
     // Compared with 2.6 in single precision, so that a typed 2.6 is already too wide.
     if (dWidth > static_cast<double>(2.6f))
@@ -425,6 +429,8 @@ bool CAutoWareHouseDialog::TakeOverValues()
             break;
         }
         values[bound.m_nId] = dValue;
+        if (const auto it = m_RowValues.find(bound.m_nId); it != m_RowValues.end())
+            it->second = dValue;
     }
     auto take = [&values](int nId, auto& target)
     {
@@ -474,6 +480,7 @@ bool CAutoWareHouseDialog::LoadFrom(const std::string& strPath)
         ShowMessageBox(LoadResourceString(652), MB_OK, "ERROR");
         return false;
     }
+    RefreshEdits();
     CAutoWareHouseReader reader(strPath);
     reader.m_Values = m_Values;
     if (!reader.Read())
@@ -499,6 +506,29 @@ bool CAutoWareHouseDialog::LoadFrom(const std::string& strPath)
     m_bLoadedLists = true;
     SetTurn(v.m_nTurn);
     return true;
+}
+
+void CAutoWareHouseDialog::RefreshEdits()
+{
+    const auto d = [](double v) { return QString::fromStdString(qtext::Format("%g", v)); };
+    const std::pair<int, int> aCounts[] = {
+        {IDC_CRANE_NUM, m_Values.m_nCraneNum},          {IDC_BAY_COUNT, m_Values.m_nBayCount},
+        {IDC_LEVEL_COUNT, m_Values.m_nLevelCount},      {IDC_BRANCH_NUM, m_Values.m_nBranchNum},
+        {IDC_IO_SECTION_NUM, m_Values.m_nIOSectionNum},
+    };
+    for (const auto& [nId, n] : aCounts)
+        GetEdit(nId)->setText(QString::number(n));
+    const std::pair<int, double> aSizes[] = {
+        {IDC_CRANE_SPACE, m_Values.m_dCraneSpace},
+        {IDC_IO_LENGTH, m_Values.m_dIOLength},
+        {IDC_IO_WIDTH, m_Values.m_dIOWidth},
+        {IDC_BRANCH_LENGTH, m_Values.m_dBranchLength},
+        {IDC_CONVEYER_DISTANCE, m_Values.m_dConveyerDistance},
+    };
+    for (const auto& [nId, v] : aSizes)
+        GetEdit(nId)->setText(d(v));
+    for (const auto& [nId, v] : m_RowValues)
+        GetEdit(nId)->setText(d(v));
 }
 
 void CAutoWareHouseDialog::OnLoad()

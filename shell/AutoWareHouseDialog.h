@@ -82,12 +82,17 @@ private:
     void OnLoad();
     void OnSave();
     void SetTurn(int nTurn);
+    // Every edit shows its bound value again (the row edits their own).
+    void RefreshEdits();
 
     SCraneAisleParameters m_Values;
     int m_nStep = 1;
     int m_nCraneTop = 1;  // first visible crane row, 1-based
     int m_nHeightTop = 1; // first visible height row, 1-based
     bool m_bLoadedLists = false;
+    // The row edits' own bound values, by control id: 1, 2, 3 for both crane lists and 0.5, 1.0,
+    // 1.5 for the heights until a data exchange takes others over.
+    std::map<int, double> m_RowValues;
     std::map<int, QWidget*> m_Controls;
     QLabel* m_apCraneNoLabel[3] = {};
     QLabel* m_apBankStartLabel[3] = {};

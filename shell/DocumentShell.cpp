@@ -454,7 +454,8 @@ bool CQtDocumentShell::EditStartDate(CDateTime& start)
 
 bool CQtDocumentShell::EditCraneAisleParameters(SCraneAisleParameters& values)
 {
-    CAutoWareHouseDialog dialog(values, m_pFrame);
+    // The dialog opens with its own defaults each time; a layout to reuse is kept in its file.
+    CAutoWareHouseDialog dialog(SCraneAisleParameters(), m_pFrame);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     values = dialog.GetValues();

@@ -177,10 +177,12 @@ public:
                                     const std::string& strDestination, const std::string& strRoute,
                                     std::vector<std::string>& list);
     // One line per cell to the writer, which writes into the file its caller opened; detailed
-    // lines start with the site text.
+    // lines start with the site text and carry the file's one time stamp (empty: the current
+    // time).
     void WriteLocationLines(const std::string& strManager,
                             const std::function<void(const std::string&)>& write, int bDetailed,
-                            const std::string& strSiteText);
+                            const std::string& strSiteText,
+                            const std::string& strStamp = std::string());
     virtual void ListControlJobManagers(std::vector<std::string>& list);
     // The stock rows of every stored pallet, cell by cell, with their places filled in.
     bool CollectLoadRecords(std::vector<std::vector<std::string>>& rows);

@@ -5,8 +5,8 @@
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/ElementUnits.h"
 #include "elements/LinkInfo.h"
-#include "platform/DateTime.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -237,19 +237,16 @@ void CGLCrane::ListControlJobManagers(std::vector<std::string>& list)
 
 void CGLCrane::WriteLocationLines(const std::string& strManager,
                                   const std::function<void(const std::string&)>& write,
-                                  int bDetailed, const std::string& strSiteText)
+                                  int bDetailed, const std::string& strSiteText,
+                                  const std::string& strStamp)
 {
     std::vector<std::string> managers;
     std::string strNow;
     if (bDetailed)
     {
         ListControlJobManagers(managers);
-        if (m_pDocument != nullptr)
-        {
-            const CDateTime t = m_pDocument->GetSimulationTime();
-            strNow = qtext::Format("%02d:%02d:%02d %04d/%02d/%02d", t.GetHour(), t.GetMinute(),
-                                   t.GetSecond(), t.GetYear(), t.GetMonth(), t.GetDay());
-        }
+        // The time the file is written, not the model's clock.
+        strNow = strStamp.empty() ? FormatNowText() : strStamp;
     }
     const int f = m_nLocationLineFlags;
     for (int b = m_nBankOffset; b <= m_nBankOffset + m_nBankCount - 1; ++b)

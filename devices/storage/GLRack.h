@@ -272,10 +272,12 @@ public:
                                     int c, int d);
     virtual void GetJobManagerNames(std::vector<std::string>& names);
     // Lines of the location master file, handed to the writer one by one.
-    // The document that writes the file gives its warehouse code.
+    // The document that writes the file gives its warehouse code and the file's one time stamp
+    // (empty: the current time).
     void WriteLocationLines(const std::string& strText, const std::string& strPrefix,
                             const std::function<void(const std::string&)>& write, int nMode,
-                            const std::string& strWarehouseCode);
+                            const std::string& strWarehouseCode,
+                            const std::string& strStamp = std::string());
     // Stock rows of every stored load, completed with the cell's location and the holding load.
     bool CollectLoadRecords(std::vector<std::vector<std::string>>& rows);
     // "bank-bay-level" of every pallet of loose goods whose bar code (mode 0) or BatchID

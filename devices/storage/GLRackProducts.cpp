@@ -557,9 +557,9 @@ void CGLRack::GetJobManagerNames(std::vector<std::string>& names)
 
 void CGLRack::WriteLocationLines(const std::string& strText, const std::string& strPrefix,
                                  const std::function<void(const std::string&)>& write, int nMode,
-                                 const std::string& strWarehouseCode)
+                                 const std::string& strWarehouseCode, const std::string& strStamp)
 {
-    const std::string strNow = FormatNowText();
+    const std::string strNow = strStamp.empty() ? FormatNowText() : strStamp;
     std::vector<std::string> managers;
     GetJobManagerNames(managers);
     int b[5];

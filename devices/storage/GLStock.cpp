@@ -824,6 +824,18 @@ void CGLStock::CollectLocationsOfLooseGoods(int nMode, const std::string& strTex
     ForEachRack([&](CGLRack* p) { p->CollectLocationsOfLooseGoods(nMode, strText, list); });
 }
 
+void CGLStock::ExportLocationMaster(const std::string& strText,
+                                    const std::function<void(const std::string&)>& write, int nMode,
+                                    const std::string& strWarehouseCode,
+                                    const std::string& strStamp)
+{
+    ForEachRack(
+        [&](CGLRack* p) {
+            p->WriteLocationLines(strText, m_strLocationPrefix, write, nMode, strWarehouseCode,
+                                  strStamp);
+        });
+}
+
 void CGLStock::AddListEntries(const std::string& strText, int nCount)
 {
     for (int i = 0; i < nCount; ++i)

@@ -4,6 +4,7 @@
 #include "elements/GLElement.h"
 #include "geometry/LocalMatrixCalculator.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -263,6 +264,11 @@ public:
     // Locations of the pallets of loose goods matching the text (code for mode 0, BatchID for 1).
     void CollectLocationsOfLooseGoods(int nMode, const std::string& strText,
                                       std::vector<std::string>& list);
+    // The location master lines of every rack, in rack order, under the stock's location prefix
+    // (see CGLRack::WriteLocationLines); strText names the manager that writes the file.
+    void ExportLocationMaster(const std::string& strText,
+                              const std::function<void(const std::string&)>& write, int nMode,
+                              const std::string& strWarehouseCode, const std::string& strStamp);
     void AddListEntries(const std::string& strText, int nCount);
     void SetVirtualStockMode(int bOn);
     void SetMissingProductMode(int bOn);

@@ -408,6 +408,25 @@ bool CGLStockPalletManager::GetLocationName(const std::string& strProduct,
     return bFound;
 }
 
+void CGLStockPalletManager::ExportLocationMaster(std::string& strOut, int nMode,
+                                                 const std::string& strWarehouseCode,
+                                                 const std::string& strStamp)
+{
+    const auto write = [&strOut](const std::string& strLine) { strOut += strLine; };
+    ForEachTarget(
+        [&](CGLElement* p)
+        {
+            if (auto* pStock = dynamic_cast<CGLStock*>(p))
+                pStock->ExportLocationMaster(m_strName, write, nMode, strWarehouseCode, strStamp);
+            else if (auto* pCrane = dynamic_cast<CGLCrane*>(p))
+                pCrane->WriteLocationLines(m_strName, write, nMode == 1 ? 1 : 0, strWarehouseCode,
+                                           strStamp);
+            else if (auto* pTrack = dynamic_cast<CGLLinearTrackSystem*>(p))
+                pTrack->WriteLocationLines(m_strName, strOut, nMode, strStamp);
+            return false;
+        });
+}
+
 bool CGLStockPalletManager::CollectInventoryRows(std::vector<std::vector<std::string>>& rows)
 {
     const std::size_t nBefore = rows.size();

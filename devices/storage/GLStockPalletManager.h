@@ -131,6 +131,11 @@ public:
                              int nCount, std::string& strLocation);
     // Appends every linked stock.
     void CollectConnectedStocks(std::vector<CGLStock*>& list);
+    // The location master lines of the stocks, cranes and linear track systems linked as
+    // ControlConnect1, in link order, each under this manager's name: the master file's rows
+    // (nMode 1, with the warehouse code and the file's one time stamp) or its plain text lines.
+    void ExportLocationMaster(std::string& strOut, int nMode, const std::string& strWarehouseCode,
+                              const std::string& strStamp);
 
     // One inventory row per stored load of the stocks, racks and cranes linked as
     // ControlConnect1, in link order (fourteen texts: product, extension, quantity, the four

@@ -88,6 +88,7 @@ TEST(RemoteCommand, EachLineGetsItsReplyAndARefusedLineChangesNothing)
         {"CREATE,CONVEYER,1,2", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
         {"CREATE,BOX,1,2,3", "", 1.0f, 1.0f, 2.0f, 0.0f, 1},
         {"CREATE,CONVEYER,nan,2,3", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
+        {"CREATE,BOX,nan,2,3", "", 1.0f, 1.0f, 2.0f, 0.0f, 1},
         {"MOVE,=,1e39,0,0", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
         {"ROTATE,=,0,inf,0", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},
         {"DELETE,NOBODY", "Parse Error", 1.0f, 1.0f, 2.0f, 0.0f, 1},

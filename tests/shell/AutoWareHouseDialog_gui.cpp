@@ -172,8 +172,14 @@ TEST(CAutoWareHouseDialog, SavedLayoutLoadsBackAndKeepsItsLists)
     ASSERT_EQ(messages.GetCount(), 1u);
     EXPECT_EQ(messages.GetMessages()[0].m_strText, LoadResourceString(652));
     EXPECT_EQ(messages.GetMessages()[0].m_strCaption, "ERROR");
+    // Before the file is read the edits show their bound values again: what was typed and not
+    // taken over goes, also in a row that is not shown.
+    Type(other, D::IDC_CRANE_SPACE, "abc");
+    Type(other, D::kCraneNoRows[1], "0");
     EXPECT_FALSE(other.LoadFrom(TempPath("missing.xml")));
     ASSERT_EQ(messages.GetCount(), 2u);
     EXPECT_EQ(messages.GetMessages()[1].m_strText, "Exception occurred");
     EXPECT_EQ(messages.GetMessages()[1].m_strCaption, "Error");
+    EXPECT_EQ(other.GetEdit(D::IDC_CRANE_SPACE)->text(), "0.8");
+    EXPECT_EQ(other.GetEdit(D::kCraneNoRows[1])->text(), "2");
 }

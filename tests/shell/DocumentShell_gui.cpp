@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "shell/AutoWareHouseDialog.h"
 #include "shell/ColorSwatch.h"
 #include "shell/ConnectInfoDialog.h"
 #include "shell/DocumentShell.h"
@@ -1310,4 +1311,54 @@ TEST(CQoremuApp, TheViewThatWasActiveIsActiveAgainWhenTheModelOpens)
     EXPECT_FLOAT_EQ(frames[1]->GetView()->GetView().GetDistance(), 33.0f);
     EXPECT_FLOAT_EQ(frames[2]->GetView()->GetView().GetDistance(), 22.0f);
     EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The crane-aisle command's layout dialog opens with its defaults every time, not with the
+// values the last aisle was built from.
+TEST(CMainFrame, TheCraneAisleDialogOpensWithItsDefaultsEachTime)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    using D = CAutoWareHouseDialog;
+
+    // First time: three cranes of 12 bays, reverse loops, taken over with Finish.
+    OnNextModal<D>(
+        [](D* pDialog)
+        {
+            pDialog->GetEdit(D::IDC_BAY_COUNT)->setText("12");
+            pDialog->Next();
+            pDialog->GetEdit(D::IDC_CRANE_NUM)->setText("3");
+            static_cast<QRadioButton*>(pDialog->GetControl(D::IDC_TURN_REVERSE))->click();
+            pDialog->Next();
+            pDialog->Finish();
+        });
+    pFrame->OnCommand(33860);
+    EXPECT_EQ(pDoc->GetCraneAisleParameters().m_nCraneNum, 3);
+    EXPECT_EQ(pDoc->GetCraneAisleParameters().m_nBayCount, 12);
+    EXPECT_EQ(pDoc->GetCraneAisleParameters().m_nTurn, 0);
+    ASSERT_TRUE(pDoc->IsPlacing());
+
+    // Second time: the defaults again (1 crane, 10 bays, forward loops); Cancel keeps the
+    // stored layout.
+    std::string strCranes, strBays;
+    bool bForward = false;
+    OnNextModal<D>(
+        [&](D* pDialog)
+        {
+            strBays = pDialog->GetEdit(D::IDC_BAY_COUNT)->text().toStdString();
+            strCranes = pDialog->GetEdit(D::IDC_CRANE_NUM)->text().toStdString();
+            bForward =
+                static_cast<QRadioButton*>(pDialog->GetControl(D::IDC_TURN_FORWARD))->isChecked();
+            pDialog->reject();
+        });
+    pFrame->OnCommand(33860);
+    EXPECT_EQ(strBays, "10");
+    EXPECT_EQ(strCranes, "1");
+    EXPECT_TRUE(bForward);
+    EXPECT_EQ(pDoc->GetCraneAisleParameters().m_nCraneNum, 3);
 }

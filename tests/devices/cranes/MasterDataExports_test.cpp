@@ -7,9 +7,14 @@
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/SharedFunctions.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
+#include "tests/support/ServerFrame.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -131,4 +136,102 @@ TEST(MasterDataExports, LocationMasterWalksTheManagersRacksBayByBay)
     for (const std::string& strLine : std::vector<std::string>(all.begin() + 1, all.end()))
         EXPECT_EQ(strLine.substr(strLine.size() - strStamp.size()), strStamp) << strLine;
     EXPECT_EQ(all[7].rfind(doc.GetModelCode() + ",L1-01-01-01,MANAGER,", 0), 0u) << all[7];
+}
+
+namespace
+{
+// The program's frame with the save dialog answered by a path (empty: cancelled).
+class CExportShell : public CServerFrame
+{
+public:
+    bool ChooseSaveFile(const std::string& strExt, const std::string& strName,
+                        const std::string& strFilter, std::string& strPath) override
+    {
+        m_strExt = strExt;
+        m_strOffered = strName;
+        m_strFilter = strFilter;
+        strPath = m_strPath;
+        return !m_strPath.empty();
+    }
+    std::string m_strPath, m_strExt, m_strOffered, m_strFilter;
+};
+
+std::string ReadFile(const std::string& strPath)
+{
+    std::ifstream in(strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// The two location-master commands as the menu gives them: the file the user picks gets the
+// stock's rack, the crane and the linear track system under the manager, every row with the one
+// time stamp of the file (the crane's rows too, which also name the crane's job manager).
+TEST(MasterDataExports, TheLocationMasterCommandsWriteEachManagersDevicesToTheChosenFile)
+{
+    CQoremuDoc doc;
+    CExportShell shell;
+    doc.SetShell(&shell);
+    const std::string strFolder = qpath::CreateTempFolder("masters");
+    auto* pManager =
+        static_cast<CGLStockPalletManager*>(Add(doc, "CGLStockPalletManager", "STOCK_PALLET_MGR_"));
+    ASSERT_NE(pManager, nullptr);
+    auto* pStock = static_cast<CGLStock*>(Add(doc, "CGLStock", "STOCK_"));
+    ASSERT_NE(pStock, nullptr);
+    CGLRack* pRack = AddRackToStock(pStock);
+    ASSERT_NE(pRack, nullptr);
+    pStock->SetLocationPrefix("A1");
+    pRack->m_nBank = 3;
+    pRack->SetStartBayNumber(1);
+    pRack->SetBayCount(2);
+    pRack->SetLevelCount(1);
+    auto* pCrane = static_cast<CGLCrane*>(Add(doc, "CGLCrane", "CRANE_"));
+    pCrane->SetBankCount(1);
+    pCrane->SetBayCount(1);
+    pCrane->SetLevelCount(1);
+    pCrane->SetFirstBank(2);
+    pCrane->SetJobArea("C1");
+    CGLElement* pJobs = Add(doc, "CGLJobManager", "JOB_MANAGER_");
+    ASSERT_NE(pJobs, nullptr);
+    pCrane->AddConnection("ControlConnect8", pJobs);
+    pManager->AddConnection("ControlConnect1", pStock);
+    pManager->AddConnection("ControlConnect1", pCrane);
+    Add(doc, "CGLConveyer", "STRAIGHT_CONVEYER_"); // no manager: writes nothing
+
+    // Cancelled: no file.
+    ASSERT_TRUE(doc.OnCreationCommand(33770));
+    EXPECT_EQ(shell.m_strOffered, "locationMaster.csv");
+    EXPECT_EQ(shell.m_strExt, "txt");
+    EXPECT_EQ(shell.m_strFilter, "txt file (*.txt)|*.txt|All Files (*.*)|*.*||");
+
+    shell.m_strPath = strFolder + "/loc.csv";
+    ASSERT_TRUE(doc.OnCreationCommand(33770));
+    const std::vector<std::string> csv = Lines(ReadFile(shell.m_strPath));
+    ASSERT_EQ(csv.size(), 4u);
+    EXPECT_EQ(csv[0], "SOK_COD,LOC_COD,DVC_MEI,ARA_MEI,LOC_SBT,PKGSYO_FLG,HOJSYO_FLG,SWKSYO_FLG,"
+                      "KROSYO_FLG,NYKSYO_FLG,TRK_DAT,KSN_DAT");
+    const std::string strHead = doc.GetModelCode() + ",";
+    EXPECT_EQ(csv[1].rfind(strHead + "A1-03-01-01," + pManager->m_strName + ",,", 0), 0u) << csv[1];
+    EXPECT_EQ(csv[2].rfind(strHead + "A1-03-02-01," + pManager->m_strName + ",,", 0), 0u) << csv[2];
+    EXPECT_EQ(csv[3].rfind(
+                  strHead + "C1-02-01-01," + pManager->m_strName + "," + pJobs->m_strName + ",", 0),
+              0u)
+        << csv[3];
+    // One stamp "hh:mm:ss yyyy/mm/dd", twice on every row, the same on all rows.
+    const std::string strStamp = csv[1].substr(csv[1].size() - 19);
+    ASSERT_EQ(strStamp.size(), 19u);
+    EXPECT_EQ(strStamp[2], ':');
+    EXPECT_EQ(strStamp[8], ' ');
+    EXPECT_EQ(strStamp[13], '/');
+    for (std::size_t i = 1; i < csv.size(); ++i)
+        EXPECT_EQ(csv[i].substr(csv[i].size() - 39), strStamp + "," + strStamp) << csv[i];
+
+    shell.m_strPath = strFolder + "/loc.txt";
+    ASSERT_TRUE(doc.OnCreationCommand(33691));
+    EXPECT_EQ(shell.m_strOffered, "locationMaster.txt");
+    EXPECT_EQ(Lines(ReadFile(shell.m_strPath)),
+              (std::vector<std::string>{"A1-03-01-01, " + pManager->m_strName,
+                                        "A1-03-02-01, " + pManager->m_strName,
+                                        "C1-02-01-01, " + pManager->m_strName}));
+    doc.SetShell(nullptr);
+    std::filesystem::remove_all(strFolder);
 }
