@@ -96,6 +96,11 @@ void CGLInputSection::InitializeElement()
     m_strNextDestination.clear();
     m_bNoDirectHandOver = 0;
     m_nVersion = INPUT_VERSION;
+    m_fRotationZ = -90.0f;
+    SetColor1(0.6f, 0.8f, 0.5f);
+    SetColor2(0.4f, 0.4f, 0.9f);
+    m_fCycleTime = 2.0f;
+    m_fElapsedTime = 0.0f;
 }
 
 CGLElement* CGLInputSection::Create()
