@@ -155,14 +155,15 @@ int CGLInputSection::AddBox(CGLElement* pLoad)
 
 void CGLInputSection::SendStoringJob(CGLElement* pLoad)
 {
-    if (m_pParentDevice == nullptr)
-        return;
+    // The load takes its follow-on destination without a job, whether or not a parent is left.
     if (m_bUseLoadDestination)
     {
         pLoad->SetDestination(pLoad->GetLoadText2());
         pLoad->SetLoadText2({});
         return;
     }
+    if (m_pParentDevice == nullptr)
+        return;
     float fPalletSize = 0.0f;
     CTransformFrame frame;
     if (frame.SetPlacement(CVect3f(pLoad->GetLocalX(), pLoad->m_fPositionZ, pLoad->m_fPositionY),

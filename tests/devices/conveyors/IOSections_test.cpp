@@ -2,6 +2,7 @@
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/Box.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
@@ -234,6 +235,27 @@ TEST(CGLInputSection, AnAcceptedLoadSendsTheParentAStoringJob)
     ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1", 1.1f)), 1);
     ASSERT_EQ(line.pParent->m_Jobs.size(), 1u);
     EXPECT_NEAR(line.pParent->m_Jobs[0]->GetFloatParam("PalletSize"), 1.1, 1e-5);
+}
+
+// Set by its crane, the section sends no storing job: an accepted box takes its follow-on
+// destination, which is emptied, with a parent or without one.
+TEST(CGLInputSection, UsingTheLoadsDestinationSendsNoJob)
+{
+    for (const bool bParent : {true, false})
+    {
+        SCOPED_TRACE(bParent);
+        CInputLine line(0, bParent);
+        line.pSection->SetUseLoadDestination(1);
+        auto* pBox = line.model.Add(new CGLBox);
+        pBox->SetLoadText2("AISLE_2");
+        ASSERT_EQ(line.pSection->AddBox(pBox), 1);
+        EXPECT_EQ(pBox->GetDestination(), "AISLE_2");
+        EXPECT_EQ(pBox->GetLoadText2(), "");
+        if (bParent)
+        {
+            EXPECT_TRUE(line.pParent->m_Jobs.empty());
+        }
+    }
 }
 
 TEST(CGLInputSection, PlainSectionHandsOverOnlyAfterTheCycleToAParentHeadingForIt)
