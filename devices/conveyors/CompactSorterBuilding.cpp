@@ -273,6 +273,7 @@ CGLCompactSorter::CGLCompactSorter(CGLCompactSorter* pFrom, const CVect3f& P1, c
     const double h = flat.Length() > 0.0 ? CVect3f(1.0f, 0.0f, 0.0f).AngleTo(flat) : 0.0;
     const double l = m_fLength * std::fabs(std::cos(m_fRotationY / kRadToDeg));
     // The turn about the height axis runs from +X towards -Z: the other sense when that misses.
+    // Worked out directly: the shared scratch axes are left alone, as every user loads its own.
     const double ex = l * std::cos(h) - D.x, ez = -l * std::sin(h) - D.z;
     m_fRotationZ =
         static_cast<float>(std::sqrt(ex * ex + ez * ez) > 0.0001 ? -h * kRadToDeg : h * kRadToDeg);

@@ -96,6 +96,11 @@ void CGLInputSection::InitializeElement()
     m_strNextDestination.clear();
     m_bNoDirectHandOver = 0;
     m_nVersion = INPUT_VERSION;
+    m_fRotationZ = -90.0f;
+    SetColor1(0.6f, 0.8f, 0.5f);
+    SetColor2(0.4f, 0.4f, 0.9f);
+    m_fCycleTime = 2.0f;
+    m_fElapsedTime = 0.0f;
 }
 
 CGLElement* CGLInputSection::Create()
@@ -150,14 +155,15 @@ int CGLInputSection::AddBox(CGLElement* pLoad)
 
 void CGLInputSection::SendStoringJob(CGLElement* pLoad)
 {
-    if (m_pParentDevice == nullptr)
-        return;
+    // The load takes its follow-on destination without a job, whether or not a parent is left.
     if (m_bUseLoadDestination)
     {
         pLoad->SetDestination(pLoad->GetLoadText2());
         pLoad->SetLoadText2({});
         return;
     }
+    if (m_pParentDevice == nullptr)
+        return;
     float fPalletSize = 0.0f;
     CTransformFrame frame;
     if (frame.SetPlacement(CVect3f(pLoad->GetLocalX(), pLoad->m_fPositionZ, pLoad->m_fPositionY),
@@ -198,6 +204,8 @@ void CGLInputSection::RideToWaitingCar()
     // From the point the load rests on (the section's top) to the car's load point, in the
     // world, as far as the hand-over time has run.
     // A car that has not taken it yet when the time is over keeps it at its load point.
+    // The start is the section's own place: the track reports no point for what it holds, and
+    // the element's answer would be the track's own place.
     const float f =
         m_fCycleTime > 0.0f ? std::clamp(m_fElapsedTime / m_fCycleTime, 0.0f, 1.0f) : 1.0f;
     const float afStart[3] = {GetLocalX(), m_fPositionZ + m_fHeight, m_fPositionY};

@@ -161,8 +161,12 @@ void CGLLRMergeConveyer2::Serialize(CArchive& ar)
             // merging conveyor's own reader refuses it.
             CArchive::CheckVersion(nVer, MREC_VERSION, "CGLMergeConveyer");
             SerializeMergeRecordItems(ar, nVer);
-            ar.SerializeVersion(LR2_VERSION, "CGLLRMergeConveyer2");
-            SerializeOwnItems(ar);
+            // An own version below 5 carries the old block here too, and it has the last word.
+            const int nOwn = ar.SerializeVersion(LR2_VERSION, "CGLLRMergeConveyer2");
+            if (nOwn < LR2_V5_OWN_RECORD)
+                ReadFirstSchemaRecord(ar, nOwn);
+            else
+                SerializeOwnItems(ar);
         }
     }
     m_nVersion = LR2_VERSION;

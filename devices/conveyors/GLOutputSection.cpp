@@ -514,6 +514,7 @@ void CGLSorterOutputSection::AddClassProperties(CPropertyList& list)
     using E = CGLElement;
     CGLOutputSection::AddClassProperties(list);
     RemoveColor2Properties(list);
+    // Arrow is in the output section's list already: a second row would name it twice.
     AddBoolProperty(list, "Visible", &E::GetVisible, &E::SetVisible);
 }
 

@@ -95,3 +95,57 @@ TEST(CompactSorterLine, BoxesReachTheCagesOfTheirOutletsAndAnUnknownOneKeepsRidi
     EXPECT_EQ(second.nCaged, first.nCaged);
     EXPECT_EQ(second.strTrays, first.strTrays);
 }
+
+// A load goes off its tray at an outlet only when the whole load fits the room behind it (half of
+// it would do between conveyors): the sorter offers the outlet and the tray hands over on that
+// rule alone. The first outlet leads to a short conveyor with no next device: the first box
+// stops at its end, and the room left behind it decides whether a second one may follow.
+TEST(CompactSorterLine, ATrayLetsItsLoadOffOnlyWhenTheWholeLoadFitsBehindTheOutlet)
+{
+    RegisterAllClasses();
+    struct
+    {
+        double dConveyorLength;
+        std::size_t nOnConveyor;
+    } const aCases[] = {{0.7, 1u}, {0.9, 2u}}; // boxes 0.4 long: room 0.3 holds half of one
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.dConveyorLength);
+        CQoremuDoc doc;
+        BuildCompactSorterModel(doc);
+        CGLElement* pOutlet = nullptr;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pSection = dynamic_cast<CGLCompactSorter*>(p);
+                pSection != nullptr && pSection->GetOutlet(0) != nullptr)
+                pOutlet = pSection->GetOutlet(0);
+        ASSERT_NE(pOutlet, nullptr);
+        CModelBuilder b(doc);
+        CGLElement* pConveyor = AddStraightConveyor(b, 0.0f, -4.0f, c.dConveyorLength, -90.0);
+        b.Connect(pOutlet, pConveyor);
+        doc.SetEndTime(0);
+        doc.SetFixedStep(1.0);
+        doc.SetMaxSubStep(0.1);
+        doc.ResetClock();
+        doc.StartSimulation();
+        for (int i = 0; i < 120; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pConveyor->m_WorkList.size(), c.nOnConveyor);
+        CGLElement* pFirst = pConveyor->m_WorkList.front();
+        const float fRoom = pConveyor->GetFreeRoom(pOutlet, pFirst);
+        const float fLength = pFirst->GetLength();
+        EXPECT_FLOAT_EQ(fLength, 0.4f);
+        if (c.nOnConveyor == 1u)
+        {
+            // Half a box fits, the whole one does not: the boxes for this outlet keep riding.
+            EXPECT_GT(fRoom, fLength / 2.0f);
+            EXPECT_LT(fRoom, fLength);
+        }
+        int nRiding = 0;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pTray = dynamic_cast<CGLTray*>(p))
+                if (CGLElement* pLoad = pTray->GetHeldObject1();
+                    pLoad != nullptr && pLoad->GetDestination() == pOutlet->GetName())
+                    ++nRiding;
+        EXPECT_GT(nRiding, 0); // none lost: the rest of this outlet's boxes ride on
+    }
+}

@@ -83,12 +83,14 @@ TEST(CraneLineModel, EveryBoxIsStoredInRuleOrderAndReported)
     CQoremuDoc first;
     ASSERT_TRUE(ReadModelBytes(first, bytes));
     EXPECT_EQ(WriteModelBytes(first), bytes); // reads back byte-identical
-    // A box every 60 s for 20 minutes, and time for the last one to be stored.
-    const SCraneRun run = RunCraneModel(first, 1260);
+    // A box every 60 s for 20 minutes, and time for the last one to be stored: the input
+    // section hands it over 2 s after the crane stands ready, and the crane is back idle at
+    // 1261 s, before it fetches the box made at 1260 s.
+    const SCraneRun run = RunCraneModel(first, 1262);
     ASSERT_EQ(run.stored.size(), 20u); // every box made (from 60 s on) is in the rack
     EXPECT_EQ(run.stored, RuleOrder(static_cast<int>(run.stored.size())));
     EXPECT_EQ(run.reported, run.stored); // one report per stored box, filled from it
     CQoremuDoc second;
     ASSERT_TRUE(ReadModelBytes(second, bytes));
-    EXPECT_EQ(RunCraneModel(second, 1260).trace, run.trace);
+    EXPECT_EQ(RunCraneModel(second, 1262).trace, run.trace);
 }

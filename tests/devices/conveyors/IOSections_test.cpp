@@ -2,6 +2,7 @@
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/Box.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
@@ -223,9 +224,37 @@ TEST(CGLInputSection, AnAcceptedLoadSendsTheParentAStoringJob)
         EXPECT_NEAR(job.GetFloatParam("m_fZDestination"), c.fZ, 1e-5) << c.nAction;
         EXPECT_EQ(job.GetStringParam("m_strDestinationElementName"), "IN");
         EXPECT_EQ(job.GetStringParam("m_strPalletName"), "P1");
-        EXPECT_NEAR(job.GetFloatParam("PalletSize"), 1.1, 1e-5);
+        // A new section stands turned by -90 degrees: the load's extent along X is its width.
+        EXPECT_NEAR(job.GetFloatParam("PalletSize"), pLoad->m_fWidth, 1e-5);
         // The place is taken: a second load is refused and keeps its giver.
         EXPECT_EQ(line.pSection->AddBox(line.model.AddLoad("P2")), 0);
+    }
+    // Turned square to the X axis, the extent is the load's length.
+    CInputLine line;
+    line.pSection->m_fRotationZ = 0.0f;
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1", 1.1f)), 1);
+    ASSERT_EQ(line.pParent->m_Jobs.size(), 1u);
+    EXPECT_NEAR(line.pParent->m_Jobs[0]->GetFloatParam("PalletSize"), 1.1, 1e-5);
+}
+
+// Set by its crane, the section sends no storing job: an accepted box takes its follow-on
+// destination, which is emptied, with a parent or without one.
+TEST(CGLInputSection, UsingTheLoadsDestinationSendsNoJob)
+{
+    for (const bool bParent : {true, false})
+    {
+        SCOPED_TRACE(bParent);
+        CInputLine line(0, bParent);
+        line.pSection->SetUseLoadDestination(1);
+        auto* pBox = line.model.Add(new CGLBox);
+        pBox->SetLoadText2("AISLE_2");
+        ASSERT_EQ(line.pSection->AddBox(pBox), 1);
+        EXPECT_EQ(pBox->GetDestination(), "AISLE_2");
+        EXPECT_EQ(pBox->GetLoadText2(), "");
+        if (bParent)
+        {
+            EXPECT_TRUE(line.pParent->m_Jobs.empty());
+        }
     }
 }
 
@@ -459,9 +488,9 @@ TEST_F(IOSectionDefaults, EachSectionWritesItsKeysInOrderAndReadsThePresentOnes)
     const char* const aFresh[] = {
         "[InputSection]",       "DoubleMode=FALSE", "Length=1.300000",
         "Height=0.300000",      "Width=1.200000",   "BarLength=4.000000",
-        "BarDiameter=0.100000", "Color_1_Red=255",  "Color_1_Green=255",
-        "Color_1_Blue=0",       "Color_2_Red=255",  "Color_2_Green=255",
-        "Color_2_Blue=255",     "Form_1=1",         "Form_2=1",
+        "BarDiameter=0.100000", "Color_1_Red=153",  "Color_1_Green=204",
+        "Color_1_Blue=127",     "Color_2_Red=102",  "Color_2_Green=102",
+        "Color_2_Blue=229",     "Form_1=1",         "Form_2=1",
         "Arrow=TRUE",           "[OutputSection]",  "Length=1.300000",
         "Height=0.300000",      "Width=1.200000",   "BarLength=4.000000",
         "BarDiameter=0.100000", "Color_1_Red=204",  "Color_1_Green=153",
@@ -492,8 +521,8 @@ TEST_F(IOSectionDefaults, EachSectionWritesItsKeysInOrderAndReadsThePresentOnes)
     const char* const aRead[] = {
         "[InputSection]",    "Arrow=FALSE",        "BarDiameter=0.08",     "Form_2=3",
         "Color_2_Green=255", "DoubleMode=FALSE",   "Length=1.300000",      "Height=0.300000",
-        "Width=1.200000",    "BarLength=4.000000", "Color_1_Red=255",      "Color_1_Green=255",
-        "Color_1_Blue=0",    "Color_2_Red=255",    "Color_2_Blue=255",     "Form_1=1",
+        "Width=1.200000",    "BarLength=4.000000", "Color_1_Red=153",      "Color_1_Green=204",
+        "Color_1_Blue=127",  "Color_2_Red=102",    "Color_2_Blue=229",     "Form_1=1",
         "[OutputSection]",   "BarLength=2.25",     "Height=0.300000",      "Form_1=2",
         "Length=1.300000",   "Width=1.200000",     "BarDiameter=0.100000", "Color_1_Red=204",
         "Color_1_Green=153", "Color_1_Blue=76",    "Color_2_Red=102",      "Color_2_Green=102",
@@ -510,8 +539,8 @@ TEST_F(IOSectionDefaults, EachSectionWritesItsKeysInOrderAndReadsThePresentOnes)
     const char* const aSaved[] = {
         "[InputSection]",    "Arrow=TRUE",         "BarDiameter=0.080000", "Form_2=1",
         "Color_2_Green=255", "DoubleMode=FALSE",   "Length=1.300000",      "Height=0.300000",
-        "Width=1.200000",    "BarLength=1.750000", "Color_1_Red=255",      "Color_1_Green=255",
-        "Color_1_Blue=0",    "Color_2_Red=255",    "Color_2_Blue=255",     "Form_1=1",
+        "Width=1.200000",    "BarLength=1.750000", "Color_1_Red=153",      "Color_1_Green=204",
+        "Color_1_Blue=127",  "Color_2_Red=102",    "Color_2_Blue=229",     "Form_1=1",
         "[OutputSection]",   "BarLength=2.250000", "Height=0.300000",      "Form_1=2",
         "Length=1.300000",   "Width=1.200000",     "BarDiameter=0.125000", "Color_1_Red=204",
         "Color_1_Green=153", "Color_1_Blue=76",    "Color_2_Red=102",      "Color_2_Green=102",

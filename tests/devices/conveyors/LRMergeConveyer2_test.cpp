@@ -241,45 +241,67 @@ TEST(CGLLRMergeConveyer2, RecordsOfBothSchemas)
     EXPECT_NEAR(back.Clearance(0), -0.28284f, 1e-5f);
     ASSERT_EQ(back.m_BranchFeeders[0].size(), 1u);
 
-    // The first schema: the base record, a version below 5 and the old block.
-    CFixtureWriter w;
-    w.BeginObject("CGLLRMergeConveyer2", 1);
-    CGLElement plain;
-    plain.m_fWidth = 0.4f;
-    plain.Serialize(w.m_ar);
-    CArchive& ar = w.m_ar;
-    ar << std::int32_t(4) << std::int32_t(0);                  // version, legs
-    ar << std::int32_t(0) << std::int32_t(0);                  // no messages
-    ar << std::int32_t(1) << 90.0f << std::int32_t(0) << 0.0f; // input rotations
-    ar << 0.0f << 0.0f << -0.2f << -0.2f << std::int32_t(0);   // stops, sensors, reserved
-    ar << std::int32_t(0) << 90.0f << 1.25f << 60.0f;          // rotation, L2, angle
-    ar << std::int32_t(1) << 0.0f;                             // priority, freed length
-    for (int i = 0; i < 4; ++i)
+    // A version below 5 and the old block: after the base record in the first schema, after
+    // the merging conveyor's record in the second (the block's values have the last word).
+    auto writeOldBlock = [](CFixtureWriter& w)
+    {
+        CArchive& ar = w.m_ar;
+        ar << std::int32_t(4) << std::int32_t(0);                  // version, legs
+        ar << std::int32_t(0) << std::int32_t(0);                  // no messages
+        ar << std::int32_t(1) << 90.0f << std::int32_t(0) << 0.0f; // input rotations
+        ar << 0.0f << 0.0f << -0.2f << -0.2f << std::int32_t(0);   // stops, sensors, reserved
+        ar << std::int32_t(0) << 90.0f << 1.25f << 60.0f;          // rotation, L2, angle
+        ar << std::int32_t(1) << 0.0f;                             // priority, freed length
+        for (int i = 0; i < 4; ++i)
+            w.EmptyList();
+        ar << std::int32_t(2) << std::int32_t(3) << 0.0f << 0.0f;    // forms, delays
+        ar << std::int32_t(1) << std::int32_t(3) << std::int32_t(1); // delay, capacity, control
+        ar << 0.05f << std::int32_t(1);                              // gap, old format
+        w.EmptyList();                                               // second-branch loads
+        ar << 2.0f << 0.75f;                                         // L3, L1
+        ar << std::int32_t(0) << std::int32_t(2) << 0.0;             // switch, requests
         w.EmptyList();
-    ar << std::int32_t(2) << std::int32_t(3) << 0.0f << 0.0f;    // forms, delays
-    ar << std::int32_t(1) << std::int32_t(3) << std::int32_t(1); // delay, capacity, control
-    ar << 0.05f << std::int32_t(1);                              // gap, old format
-    w.EmptyList();                                               // second-branch loads
-    ar << 2.0f << 0.75f;                                         // L3, L1
-    ar << std::int32_t(0) << std::int32_t(2) << 0.0;             // switch, requests
-    w.EmptyList();
-    ar << std::string("OLD");
-    CArchive rd(w.Bytes());
-    std::unique_ptr<CObject> pObject(rd.ReadObject(RUNTIME_CLASS(CGLLRMergeConveyer2)));
-    LeaveLoadedToTest(rd, {pObject.get()});
-    auto* pOld = dynamic_cast<CGLLRMergeConveyer2*>(pObject.get());
-    ASSERT_NE(pOld, nullptr);
-    EXPECT_EQ(pOld->GetInputRotation(), 1);
-    EXPECT_FLOAT_EQ(pOld->GetBranchInletLength(), 1.25f);
-    EXPECT_FLOAT_EQ(pOld->GetMainInletLength(), 0.75f);
-    EXPECT_FLOAT_EQ(pOld->GetOutletLength(), 2.0f);
-    EXPECT_FLOAT_EQ(pOld->GetBranchAngle2(), 60.0f);
-    EXPECT_EQ(pOld->m_nForm3, 3);
-    EXPECT_EQ(pOld->m_nMaxLoadCount, 3);
-    EXPECT_FLOAT_EQ(pOld->m_fLoadGap, 0.05f);
-    EXPECT_EQ(pOld->GetJobRequestGroup(), "OLD");
-    EXPECT_NEAR(pOld->Clearance(1), -0.2f / std::sin(1.0471976f), 1e-5f);
-    EXPECT_EQ(rd.GetBytesLeft(), 0u);
+        ar << std::string("OLD");
+    };
+    for (const unsigned nSchema : {1u, 2u})
+    {
+        SCOPED_TRACE(nSchema);
+        CFixtureWriter w;
+        w.BeginObject("CGLLRMergeConveyer2", nSchema);
+        if (nSchema == 1)
+        {
+            CGLElement plain;
+            plain.m_fWidth = 0.4f;
+            plain.Serialize(w.m_ar);
+        }
+        else
+        {
+            CGLMergeConveyer merge;
+            merge.m_fWidth = 0.4f;
+            merge.SetMergePriority(2);
+            merge.m_fBranchLength = 3.0f;
+            merge.SetJobRequestGrp("NEW");
+            merge.Serialize(w.m_ar);
+        }
+        writeOldBlock(w);
+        CArchive rd(w.Bytes());
+        std::unique_ptr<CObject> pObject(rd.ReadObject(RUNTIME_CLASS(CGLLRMergeConveyer2)));
+        LeaveLoadedToTest(rd, {pObject.get()});
+        auto* pOld = dynamic_cast<CGLLRMergeConveyer2*>(pObject.get());
+        ASSERT_NE(pOld, nullptr);
+        EXPECT_EQ(pOld->GetInputRotation(), 1);
+        EXPECT_EQ(pOld->GetMergePriority(), 1);
+        EXPECT_FLOAT_EQ(pOld->GetBranchInletLength(), 1.25f);
+        EXPECT_FLOAT_EQ(pOld->GetMainInletLength(), 0.75f);
+        EXPECT_FLOAT_EQ(pOld->GetOutletLength(), 2.0f);
+        EXPECT_FLOAT_EQ(pOld->GetBranchAngle2(), 60.0f);
+        EXPECT_EQ(pOld->m_nForm3, 3);
+        EXPECT_EQ(pOld->m_nMaxLoadCount, 3);
+        EXPECT_FLOAT_EQ(pOld->m_fLoadGap, 0.05f);
+        EXPECT_EQ(pOld->GetJobRequestGroup(), "OLD");
+        EXPECT_NEAR(pOld->Clearance(1), -0.2f / std::sin(1.0471976f), 1e-5f);
+        EXPECT_EQ(rd.GetBytesLeft(), 0u);
+    }
 }
 
 TEST(LRMerge2Dimensions, KindsSevenToNineAreOutletMainAndBranchLengths)

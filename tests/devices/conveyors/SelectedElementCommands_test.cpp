@@ -2,9 +2,12 @@
 #include "data/DataRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLMultiCrane.h"
+#include "devices/cranes/GLTraverser.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
@@ -84,6 +87,41 @@ TEST(SelectedElementCommands, APalletGoesIntoTheCranesRackAndAnyOtherParentLeave
     EXPECT_EQ(doc.GetElementCount(), 3u);
     EXPECT_EQ(UndoSteps(doc), 1u);
     EXPECT_EQ(pCrane->CountRackPallets(1), 0);
+}
+
+// A section added to a traverser stands turned by -90 degrees about the height axis, in its kind's
+// colours, with a hand-over time of two seconds.
+TEST(SelectedElementCommands, NewInputAndOutputSectionsStandTurnedInTheirColours)
+{
+    struct
+    {
+        unsigned nCommand;
+        const char* pszPrefix;
+        float afColor1[3];
+    } const aCases[] = {{32841, "INPUT_", {0.6f, 0.8f, 0.5f}}, {32842, "OUTPUT_", {0.8f, 0.6f, 0.3f}}};
+    CQoremuDoc doc;
+    auto* pTraverser = Add<CGLTraverser>(doc, "TRAVERSER_");
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCommand);
+        const std::size_t nBefore = doc.GetElementCount();
+        Command(doc, pTraverser, c.nCommand);
+        ASSERT_EQ(doc.GetElementCount(), nBefore + 1);
+        CGLElement* pSection = doc.GetLastElement();
+        EXPECT_EQ(pSection->GetName().rfind(c.pszPrefix, 0), 0u);
+        EXPECT_EQ(pSection->GetParentDevice(), pTraverser);
+        EXPECT_FLOAT_EQ(pSection->m_fRotationX, 0.0f);
+        EXPECT_FLOAT_EQ(pSection->m_fRotationZ, -90.0f);
+        EXPECT_FLOAT_EQ(pSection->m_fRotationY, 0.0f);
+        EXPECT_FLOAT_EQ(pSection->m_fColor1R, c.afColor1[0]);
+        EXPECT_FLOAT_EQ(pSection->m_fColor1G, c.afColor1[1]);
+        EXPECT_FLOAT_EQ(pSection->m_fColor1B, c.afColor1[2]);
+        EXPECT_FLOAT_EQ(pSection->m_fColor2R, 0.4f);
+        EXPECT_FLOAT_EQ(pSection->m_fColor2G, 0.4f);
+        EXPECT_FLOAT_EQ(pSection->m_fColor2B, 0.9f);
+        EXPECT_FLOAT_EQ(pSection->GetCycleTime(), 2.0f);
+        EXPECT_FLOAT_EQ(pSection->m_fLength, 1.3f);
+    }
 }
 
 // A two-carriage crane with its four racks takes a pallet from the third- and fourth-rack

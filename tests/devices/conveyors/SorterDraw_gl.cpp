@@ -22,6 +22,7 @@ protected:
         m_section.SetColor1(1.0f, 1.0f, 0.0f);
         m_section.SetColor2(0.0f, 0.0f, 1.0f);
         m_section.m_nShowMark1 = 0;
+        m_section.m_fRotationZ = 0.0f; // its length along the view's x
     }
     void TearDown() override { m_section.m_pHeldObject1 = nullptr; }
     CGLInputSection m_section;
@@ -169,6 +170,7 @@ TEST(SectionLift, PostsRiseFromTheDeckWhichStaysDown)
         void Raise(float f) { m_fLiftPosition = f; } // where a run leaves the lift
     } section;
     section.Raise(0.2f);
+    section.m_fRotationZ = 0.0f; // its length along x
     section.SetAction(1);
     section.m_nForm = 2; // no legs or frame
     section.m_nShowMark1 = 0;
