@@ -77,17 +77,17 @@ TEST(PositionCommands, ALoadOnAConveyorIsLeftItsLengthAheadAndApproachedItsLengt
         int nOutputForm, nInOut;
         float dx, dy;
     } const aCases[] = {
-        {0, 2, l, 0.0f}, {0, 1, -l, 0.0f}, // straight on
-        {1, 2, 0.0f, l}, {1, 1, 0.0f, -l}, // out to one side
-        {2, 2, 0.0f, -l}, {2, 1, 0.0f, l}, // out to the other
+        {0, 2, l, 0.0f},  {0, 1, -l, 0.0f}, // straight on
+        {1, 2, 0.0f, l},  {1, 1, 0.0f, -l}, // out to one side
+        {2, 2, 0.0f, -l}, {2, 1, 0.0f, l},  // out to the other
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(testing::Message() << c.nOutputForm << "/" << c.nInOut);
         while (pConv->m_nOutputForm != c.nOutputForm)
             pConv->CycleForm2();
-        ASSERT_TRUE(job.RunAll({"GET_DEVICE_POSITION, BOX1, @x, @y, @z, " +
-                                std::to_string(c.nInOut)}));
+        ASSERT_TRUE(
+            job.RunAll({"GET_DEVICE_POSITION, BOX1, @x, @y, @z, " + std::to_string(c.nInOut)}));
         EXPECT_NEAR(job.Float("@x"), fAlong + c.dx, 1e-4f);
         EXPECT_NEAR(job.Float("@y"), fAcross + c.dy, 1e-4f);
         EXPECT_NEAR(job.Float("@z"), fUp, 1e-4f);

@@ -98,7 +98,8 @@ TEST(SelectedElementCommands, NewInputAndOutputSectionsStandTurnedInTheirColours
         unsigned nCommand;
         const char* pszPrefix;
         float afColor1[3];
-    } const aCases[] = {{32841, "INPUT_", {0.6f, 0.8f, 0.5f}}, {32842, "OUTPUT_", {0.8f, 0.6f, 0.3f}}};
+    } const aCases[] = {{32841, "INPUT_", {0.6f, 0.8f, 0.5f}},
+                        {32842, "OUTPUT_", {0.8f, 0.6f, 0.3f}}};
     CQoremuDoc doc;
     auto* pTraverser = Add<CGLTraverser>(doc, "TRAVERSER_");
     for (const auto& c : aCases)
