@@ -95,8 +95,8 @@ TEST(Elevator3Placing, FloorBandComesFromTheDocumentsFloors)
         float fBand;
     };
     // Placed as the user places one: the elevator's creation command, then the click.
-    for (const Case& c : {Case{{0.0, 3.5}, 3.5f}, Case{{0.0}, 3.0f}, Case{{}, 3.0f},
-                          Case{{0.0, 2.4, 4.8}, 2.4f}})
+    for (const Case& c :
+         {Case{{0.0, 3.5}, 3.5f}, Case{{0.0}, 3.0f}, Case{{}, 3.0f}, Case{{0.0, 2.4, 4.8}, 2.4f}})
     {
         CQoremuDoc doc;
         doc.SetFloorElevations(c.floors);

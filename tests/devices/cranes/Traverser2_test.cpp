@@ -3,10 +3,10 @@
 #include "devices/cranes/GLElevator5.h"
 #include "devices/cranes/GLTraverser2.h"
 #include "document/QoremuDoc.h"
-#include "elements/TypeDefaults.h"
-#include "platform/Profile.h"
 #include "elements/ElementMenu.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
+#include "platform/Profile.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/TestDocServices.h"
@@ -494,9 +494,10 @@ TEST(CGLElevator5, FloorsResetRecordAndTrace)
 // form kept there does not turn what is put on the new lift's car.
 TEST(CGLElevator5, APlacedLiftKeepsItsOwnFormOverTheCarsTypeDefaults)
 {
-    const std::string strFile = (std::filesystem::temp_directory_path() /
-                                 ("qoremu_elevator5_profile_" + std::to_string(::getpid()) + ".ini"))
-                                    .string();
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() /
+         ("qoremu_elevator5_profile_" + std::to_string(::getpid()) + ".ini"))
+            .string();
     std::filesystem::remove(strFile);
     const std::string strOld = GetProfileFileName();
     SetProfileFileName(strFile);
