@@ -103,6 +103,12 @@ void CGLElevator3::OnPlaced()
     RefreshGeometry();
 }
 
+void CGLElevator3::GetCreatedNames(std::vector<std::string>& names)
+{
+    CGLElement::GetCreatedNames(names);
+    OnPlaced();
+}
+
 // ---- Setters that keep the element's size in step ----
 
 void CGLElevator3::SetCraneHeight(float f)

@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 class CGLIOSection;
 
@@ -54,6 +55,8 @@ public:
     void RefreshGeometry();
     // HeightPer1Floor from the document's first two floors (3.0 when not positive).
     void OnPlaced();
+    // A new elevator placed in a model takes its floor band there.
+    void GetCreatedNames(std::vector<std::string>& names) override;
 
     // Loop geometry
     float GetLoopLength() const;

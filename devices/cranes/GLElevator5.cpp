@@ -52,6 +52,7 @@ void CGLElevator5::InitializeElement()
     m_fTraverserHeight = 0.05f; // the car floor
     SetCarPosition(0.05f);
     m_nTripForm = 1;
+    m_nForm = 0; // its trips are vertical whatever Form says; objects on its car stay unturned
     SetColor1(0.7f, 0.7f, 0.2f);
     SetColor2(0.7f, 0.7f, 0.2f);
 }
@@ -146,7 +147,8 @@ void CGLElevator5::Draw(CQoremuView* pView) const
     {
         glLoadName(static_cast<GLuint>(m_nId));
         const double D = m_fTraverserBarDiameter;
-        // Two columns standing the column distance apart, centred across the shaft.
+        // Two columns standing the column distance apart, centred across the shaft (an offset by
+        // half the platform width, which the lift does not use, would stand them off the car).
         ElevatorParts::SetColour(this, m_fColor1R, m_fColor1G, m_fColor1B);
         glPushMatrix();
         glRotatef(90.0f, 0.0f, 1.0f, 0.0f);

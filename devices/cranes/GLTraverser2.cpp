@@ -1307,7 +1307,7 @@ void CGLTraverser2::Draw(CQoremuView* pView) const
         if (m_nForm == 1)
         {
             // The shaft: two columns, each the platform height deep, standing the car's length
-            // apart.
+            // apart (a single box moved by half the offset would leave the car beside one column).
             glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
             const double dGap = H + m_fTraverserLength;
             for (const double z : {-dGap / 2.0, dGap / 2.0})
@@ -1320,7 +1320,8 @@ void CGLTraverser2::Draw(CQoremuView* pView) const
         }
         else
         {
-            // The track: two rails either side of the car's line.
+            // The track: two rails either side of the car's line (a single box moved by half the
+            // offset would leave the car running beside one rail).
             glTranslated(L / 2.0, 0.0, 0.0);
             for (const double z : {-W / 2.0, W / 2.0})
             {

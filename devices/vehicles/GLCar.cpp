@@ -66,8 +66,6 @@ CGLCar::CGLCar(float x, float z, float y, const std::string& strName, int nNumbe
     m_nId = nNumber;
     m_pDocument = pDocument;
     m_pParentDevice = pParent;
-    LoadTypeDefaults(this);
-    m_fOwnSpeed = m_fSpeed;
 }
 
 CGLCar::~CGLCar()
@@ -107,6 +105,7 @@ void CGLCar::InitializeElement()
     ResetJob();
     m_fOwnSpeed = m_fSpeed;
     m_strMeshFile = "object.3ds";
+    LoadTypeDefaults(this); // the saved speed is the car's own speed as well
     m_strJobRequestGroup.clear();
 }
 

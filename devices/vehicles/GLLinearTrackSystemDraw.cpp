@@ -272,8 +272,9 @@ int CGLLinearTrackSystem::AttachIOSection(CGLElement* pSection)
     auto* pCells = dynamic_cast<CGLIOSection3*>(pSection);
     if (pCells == nullptr)
         return 0;
+    // The way it hands loads now, which an automatic section (Mode 2) switches while it runs.
     return AttachPointSectionOfKind(pSection,
-                                    pCells->GetMode() != 0 ? POINT_SHIPPING : POINT_STORING);
+                                    pCells->GetDirection() != 0 ? POINT_SHIPPING : POINT_STORING);
 }
 
 int CGLLinearTrackSystem::AttachPointSectionOfKind(CGLElement* pSection, int nKind)

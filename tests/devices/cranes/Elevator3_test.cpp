@@ -94,14 +94,19 @@ TEST(Elevator3Placing, FloorBandComesFromTheDocumentsFloors)
         std::vector<double> floors;
         float fBand;
     };
-    for (const Case& c : {Case{{0.0, 3.5}, 3.5f}, Case{{0.0}, 3.0f}, Case{{}, 3.0f}})
+    // Placed as the user places one: the elevator's creation command, then the click.
+    for (const Case& c :
+         {Case{{0.0, 3.5}, 3.5f}, Case{{0.0}, 3.0f}, Case{{}, 3.0f}, Case{{0.0, 2.4, 4.8}, 2.4f}})
     {
         CQoremuDoc doc;
         doc.SetFloorElevations(c.floors);
-        CGLElevator3 lift;
-        lift.SetDocument(&doc);
-        lift.OnPlaced();
-        EXPECT_FLOAT_EQ(lift.GetHeightPer1Floor(), c.fBand);
+        ASSERT_TRUE(doc.OnCreationCommand(33228));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+        ASSERT_NE(pLift, nullptr);
+        EXPECT_FLOAT_EQ(pLift->GetHeightPer1Floor(), c.fBand);
+        doc.CloseDocument();
     }
 }
 

@@ -2,13 +2,17 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/cranes/GLElevator5.h"
 #include "devices/cranes/GLTraverser2.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
+#include "platform/Profile.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
 #include "tests/support/TestDocServices.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -484,6 +488,34 @@ TEST(CGLElevator5, FloorsResetRecordAndTrace)
     EXPECT_EQ(doc.m_Trace[0].m_nKind, 33);
     EXPECT_NE(doc.m_Trace[0].m_strText.find("Elevator"), std::string::npos);
     EXPECT_EQ(doc.m_Trace[1].m_nKind, 34);
+}
+
+// The lift shares the transfer car's type defaults but stands as a lift of its own: a vertical
+// form kept there does not turn what is put on the new lift's car.
+TEST(CGLElevator5, APlacedLiftKeepsItsOwnFormOverTheCarsTypeDefaults)
+{
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() /
+         ("qoremu_elevator5_profile_" + std::to_string(::getpid()) + ".ini"))
+            .string();
+    std::filesystem::remove(strFile);
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    WriteProfileString(strFile, "Traverser2", "Form_1", "2"); // the vertical form
+    FlushProfileCache();
+    {
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(33949));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* pLift = dynamic_cast<CGLElevator5*>(doc.GetElements().front());
+        ASSERT_NE(pLift, nullptr);
+        EXPECT_EQ(pLift->GetForm(), 0);
+        EXPECT_EQ(pLift->GetTripForm(), 1);
+        doc.CloseDocument();
+    }
+    SetProfileFileName(strOld);
+    std::filesystem::remove(strFile);
 }
 
 TEST(CGLTraverser2, EachCarArrangesItsLoadsWithItsOwnCursor)

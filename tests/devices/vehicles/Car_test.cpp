@@ -2,11 +2,14 @@
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/DePalletizingStation2.h"
+#include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
+#include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -294,6 +297,27 @@ TEST(Car, TypeDefaultsKeepTheSetSpeedWhateverTheDirection)
     EXPECT_NE(strText.find("Speed=60.000000"), std::string::npos);
     EXPECT_NE(strText.find("Color_4_Red=127"), std::string::npos);
     EXPECT_NE(strText.find("AutoReverse=TRUE"), std::string::npos);
+
+    // A new car takes the saved defaults, also one made by class name as the model builder
+    // makes it.
+    C saved;
+    saved.SetSpeedProperty(2.0f);
+    saved.m_fLength = 1.5f;
+    saved.SetAutoReverse(0);
+    saved.ExchangeProfileDefaults(1);
+    CQoremuDoc doc;
+    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLCar");
+    ASSERT_NE(pClass, nullptr);
+    std::unique_ptr<CGLElement> pByName(
+        CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, "CAR_00001", 1, &doc));
+    auto* pNew = dynamic_cast<C*>(pByName.get());
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_FLOAT_EQ(pNew->GetSpeedProperty(), 2.0f);
+    EXPECT_FLOAT_EQ(pNew->GetOwnSpeed(), 2.0f);
+    EXPECT_FLOAT_EQ(pNew->m_fLength, 1.5f);
+    EXPECT_EQ(pNew->GetAutoReverse(), 0);
+    pByName.reset();
+    doc.CloseDocument();
 }
 
 TEST(Car, WaitingCarTakesTheLoadOfItsInputSectionAndDrivesOff)

@@ -1405,6 +1405,26 @@ TEST(LinearTrackSystemReservers, SectionCommandsFillThePointsByKindAndCellSectio
     CGLElement plain;
     EXPECT_EQ(pSystem->AttachIOSection(&plain), 0) << "only cell sections";
 }
+
+// A cell section goes to a point by the way it hands loads now: an automatic section (Mode 2)
+// that currently stores goes to a storing point, one that currently ships to a shipping point.
+TEST(LinearTrackSystemReservers, ACellSectionGoesToAPointByItsCurrentDirection)
+{
+    CQoremuDoc doc;
+    auto* pSystem = new CGLLinearTrackSystem(0.0f, 0.0f, 0.0f, "LTS_1", 1, &doc);
+    doc.AddElement(pSystem, true);
+    auto* pStoring = new CGLIOSection3(0.0f, 0.0f, 0.0f, "IOSECTION_1", 2, &doc);
+    pStoring->SetMode(2);
+    pStoring->SetDirection(0);
+    doc.AddElement(pStoring, true);
+    auto* pShipping = new CGLIOSection3(0.0f, 0.0f, 0.0f, "IOSECTION_2", 3, &doc);
+    pShipping->SetMode(2);
+    doc.AddElement(pShipping, true);
+    ASSERT_EQ(pSystem->AttachIOSection(pStoring), 1);
+    ASSERT_EQ(pSystem->AttachIOSection(pShipping), 1);
+    EXPECT_EQ(pSystem->GetPointSection(0, 1), pStoring);
+    EXPECT_EQ(pSystem->GetPointSection(1, 1), pShipping);
+}
 // The shuttle, section and reserver commands act on the document's selected element, also
 // when other elements are selected with it.
 TEST(LinearTrackSystemReservers, CommandsActOnTheSelectedSystemAmongOtherSelectedElements)
