@@ -162,7 +162,9 @@ bool GetLoadField(CGLElement& load, const std::string& strField, std::string& st
 namespace
 {
 // The element named and the cell of a location text; fails the line when no element has the
-// name.
+// name. These commands read and write a cell within the line, so they take the stock resolver
+// alone: the worker's walking resolution would set a walking target and, for a device on another
+// floor, put a stairway move before a line that fails and is dropped.
 struct SElementCell
 {
     CGLElement* pElement = nullptr;

@@ -225,3 +225,19 @@ TEST(XmlCommands, PickedFlagsProgressAndStockTests)
     EXPECT_FALSE(job.worker.GetConditionResult()) << "an empty queue matches nothing";
     EXPECT_FALSE(job.RunAll({"SET_XML_STATUS_IN_TM, @none, productid, P1, FALSE"}));
 }
+
+// The stock test reads the line's cell first: a malformed location is shown even when the
+// line's "from" names no stock, and then the command fails.
+TEST(XmlCommands, StockTestShowsABadLocationBeforeItRefusesAnElementThatIsNoStock)
+{
+    SXmlJob job({{"P1", 1, 0, "A", ""}});
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM_1";
+    job.doc.AddElement(pManager, true);
+    job.lines[0]->m_strFrom = "JM_1";
+    job.lines[0]->m_strLocation = "BAD";
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list"}));
+    CScopedMessageRecorder boxes;
+    EXPECT_FALSE(job.RunAll({"IS_THERE_WORK_XML, @list"}));
+    EXPECT_TRUE(boxes.Contains("格式以外的位置 (BAD)"));
+}
