@@ -328,10 +328,14 @@ void MakeAssortList(CInstructionCommandTable& table, const std::string& /*strKey
         qtext::ToLower(XmlCommandsArg(worker, line, "SortOption")) == "sort_by_location";
     CListHolder pLines(new CObList);
     auto& lines = static_cast<CObList&>(*pLines);
+    // The loads the device holds: the one in its hands, then its two lists (a container keeps
+    // its cartons in the second). Placeholders hold no carton and are passed over.
     CElementList loads;
-    pDevice->CollectWorks(loads, 1);
+    pDevice->CollectByKey(0, std::string(), loads);
     for (CGLElement* pLoad : loads)
     {
+        if (pLoad->IsDummy())
+            continue;
         auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
         if (pCarton == nullptr)
             FailCommand();
