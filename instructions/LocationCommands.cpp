@@ -278,14 +278,8 @@ void CheckStockZaiko(CInstructionCommandTable& table, const std::string& /*strKe
     const int nCheckCount = worker.GetArgInt(line, "CheckCount");
     int nCount = 0;
     bool bExists = false;
-    if (cell.pStock->FindRackOfBank(cell.nBank, cell.nBay) != nullptr)
-    {
-        if (const CElementList* pLoads =
-                cell.pStock->FindCellList(cell.nBank, cell.nBay, cell.nLevel))
-            for (CGLElement* pLoad : *pLoads)
-                nCount += pLoad->CountPieces();
-        bExists = nCount >= nCheckCount;
-    }
+    if (CGLRack* pRack = cell.pStock->FindRackOfBank(cell.nBank, cell.nBay))
+        bExists = pRack->HasUnits(cell.nBay, cell.nLevel, nCheckCount, &nCount) != 0;
     worker.SetIntVariable(line, "ExistCount", nCount);
     worker.SetBoolVariable(line, "ExistFlag", bExists);
 }
