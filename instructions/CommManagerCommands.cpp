@@ -1,7 +1,6 @@
 // The worker's side of the exchange with a communication manager: queries note the variables
 // that take the answer and make the worker wait for it; reports hand finished work over and make
 // it wait too.
-#include "control/jobs/GLJobManager.h"
 #include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
 #include "elements/CommunicationPartner.h"
@@ -182,9 +181,7 @@ void Report(CInstructionCommandTable& table, const std::string& strKeyword, CMes
 void ReportNoJob(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    auto* pManager = dynamic_cast<CGLJobManager*>(&PartnerElementOrFail(worker, line, "Device"));
-    if (pManager != nullptr && pManager->FindWorkerByName(worker.GetName()) == &worker)
-        pManager->ReleaseWorker(&worker, false);
+    PartnerElementOrFail(worker, line, "Device").CancelJobByName(worker.GetName());
 }
 
 void ReportPalletizeEnd(CInstructionCommandTable& /*table*/, const std::string& /*strKeyword*/,

@@ -162,7 +162,9 @@ bool GetLoadField(CGLElement& load, const std::string& strField, std::string& st
 namespace
 {
 // The element named and the cell of a location text; fails the line when no element has the
-// name.
+// name. These commands read and write a cell within the line, so they take the stock resolver
+// alone: the worker's walking resolution would set a walking target and, for a device on another
+// floor, put a stairway move before a line that fails and is dropped.
 struct SElementCell
 {
     CGLElement* pElement = nullptr;
@@ -276,14 +278,8 @@ void CheckStockZaiko(CInstructionCommandTable& table, const std::string& /*strKe
     const int nCheckCount = worker.GetArgInt(line, "CheckCount");
     int nCount = 0;
     bool bExists = false;
-    if (cell.pStock->FindRackOfBank(cell.nBank, cell.nBay) != nullptr)
-    {
-        if (const CElementList* pLoads =
-                cell.pStock->FindCellList(cell.nBank, cell.nBay, cell.nLevel))
-            for (CGLElement* pLoad : *pLoads)
-                nCount += pLoad->CountPieces();
-        bExists = nCount >= nCheckCount;
-    }
+    if (CGLRack* pRack = cell.pStock->FindRackOfBank(cell.nBank, cell.nBay))
+        bExists = pRack->HasUnits(cell.nBay, cell.nLevel, nCheckCount, &nCount) != 0;
     worker.SetIntVariable(line, "ExistCount", nCount);
     worker.SetBoolVariable(line, "ExistFlag", bExists);
 }

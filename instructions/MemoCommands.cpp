@@ -56,6 +56,7 @@ void MemoOfNamedWork(CInstructionCommandTable& table, const std::string& strKeyw
     CGLElement* pWork = worker.m_pDocument && !strName.empty()
                             ? worker.m_pDocument->FindElementByName(strName)
                             : nullptr;
+    // Every load is a CBASEWork; the obstacle count is no load test, as stocks answer 1 too.
     if (dynamic_cast<CBASEWork*>(pWork) == nullptr)
         FailCommand();
     AccessMemo(worker, *pWork, strKeyword, line);

@@ -328,10 +328,14 @@ void MakeAssortList(CInstructionCommandTable& table, const std::string& /*strKey
         qtext::ToLower(XmlCommandsArg(worker, line, "SortOption")) == "sort_by_location";
     CListHolder pLines(new CObList);
     auto& lines = static_cast<CObList&>(*pLines);
+    // The loads the device holds: the one in its hands, then its two lists (a container keeps
+    // its cartons in the second). Placeholders hold no carton and are passed over.
     CElementList loads;
-    pDevice->CollectWorks(loads, 1);
+    pDevice->CollectByKey(0, std::string(), loads);
     for (CGLElement* pLoad : loads)
     {
+        if (pLoad->IsDummy())
+            continue;
         auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad);
         if (pCarton == nullptr)
             FailCommand();
@@ -387,9 +391,19 @@ void IsThereWorkXml(CInstructionCommandTable& table, const std::string& /*strKey
         const COrderData& order = LineOf(p);
         line.SetStringParam("Device", order.m_strFrom);
         line.SetStringParam("Location", order.m_strLocation);
-        const SStockCell cell = ResolveStockCellOnFloor(worker, line);
-        const int nCount = cell.pStock->CountProductInCell(
-            cell.nBank, cell.nBay, cell.nLevel, order.m_strProductID, order.m_strProductIDExt);
+        CGLElement* pDevice = nullptr;
+        std::string strDevice, strLocation;
+        if (!worker.ResolveDeviceOnFloor(line, pDevice, strDevice, strLocation, 0))
+            FailCommand();
+        // The cell is read before the element is known to be a stock, so a malformed location
+        // is shown to the user whatever the element turns out to be.
+        int nBank = 0, nBay = 0, nLevel = 0;
+        ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        auto* pStock = dynamic_cast<CGLStock*>(pDevice);
+        if (pStock == nullptr)
+            FailCommand();
+        const int nCount = pStock->CountProductInCell(nBank, nBay, nLevel, order.m_strProductID,
+                                                      order.m_strProductIDExt);
         if (nCount != -1 && nCount < order.m_nQuantity)
         {
             worker.SetConditionResult(false);

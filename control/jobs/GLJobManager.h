@@ -140,6 +140,8 @@ public:
     }
     CGLElement* FindBatchOperator();
     bool FinishWorkerJobByName(const std::string& strName);
+    // A worker's report that it has no job: the manager's worker of that name is released.
+    int CancelJobByName(const std::string& strName) override;
 
     // ---- Job texts and system variables ----
     bool RefreshSystemVariables(CGLElement* pWorker);

@@ -633,6 +633,11 @@ bool CGLJobManager::FinishWorkerJobByName(const std::string& strName)
     return true;
 }
 
+int CGLJobManager::CancelJobByName(const std::string& strName)
+{
+    return FinishWorkerJobByName(strName) ? 1 : 0;
+}
+
 // ---- System variables ----
 
 int CGLJobManager::RecordFieldOfVariable(const std::string& strName)

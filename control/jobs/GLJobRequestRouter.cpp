@@ -120,6 +120,7 @@ int CGLJobRequestRouter::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 0;
     if (CGLElement* pTarget = ChooseTarget())
         ForwardJobRequest(pTarget);
+    // A step with candidates was a routing step, also when the pattern chose none of them.
     return 1;
 }
 

@@ -173,6 +173,11 @@ TEST(LocationCommands, FieldsOfTheLoadsOfACell)
     EXPECT_EQ(job.Var("@n"), "0");
     EXPECT_EQ(job.Var("@b"), "TRUE") << "an empty cell holds at least 0";
     EXPECT_EQ(job.Var("@b2"), "FALSE") << "no rack of bank 2";
+    // The rack counts a cell's units: each of the two plain boxes is one.
+    ASSERT_TRUE(job.RunAll({"CHECK_STOCK_ZAIKO, STOCKA1, 01-02-01, 2, @n, @b",
+                            "CHECK_STOCK_ZAIKO, STOCKA1, 01-02-01, 3, @n3, @b3"}));
+    EXPECT_EQ(job.Var("@n") + "/" + job.Var("@b"), "2/TRUE");
+    EXPECT_EQ(job.Var("@n3") + "/" + job.Var("@b3"), "2/FALSE");
 }
 
 TEST(LocationCommands, EmptyCellsAnchorsAndFloors)

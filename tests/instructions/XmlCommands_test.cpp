@@ -1,6 +1,8 @@
 #include "control/jobs/GLJobManager.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
@@ -224,4 +226,64 @@ TEST(XmlCommands, PickedFlagsProgressAndStockTests)
     ASSERT_TRUE(job.RunAll({"SET_XML_STATUS_IN_TM, JM_1, productid, P1, FALSE"}));
     EXPECT_FALSE(job.worker.GetConditionResult()) << "an empty queue matches nothing";
     EXPECT_FALSE(job.RunAll({"SET_XML_STATUS_IN_TM, @none, productid, P1, FALSE"}));
+}
+
+// The stock test reads the line's cell first: a malformed location is shown even when the
+// line's "from" names no stock, and then the command fails.
+TEST(XmlCommands, StockTestShowsABadLocationBeforeItRefusesAnElementThatIsNoStock)
+{
+    SXmlJob job({{"P1", 1, 0, "A", ""}});
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM_1";
+    job.doc.AddElement(pManager, true);
+    job.lines[0]->m_strFrom = "JM_1";
+    job.lines[0]->m_strLocation = "BAD";
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list"}));
+    CScopedMessageRecorder boxes;
+    EXPECT_FALSE(job.RunAll({"IS_THERE_WORK_XML, @list"}));
+    EXPECT_TRUE(boxes.Contains("格式以外的位置 (BAD)"));
+}
+
+// A container keeps its cartons in its second list: each carton it holds, whichever list, gives
+// a new line with the carton's fields and the manager's name; "sort_by_location" orders them.
+TEST(XmlCommands, AssortListHasALinePerCartonTheDeviceHolds)
+{
+    SXmlJob job({});
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM_1";
+    job.doc.AddElement(pManager, true);
+    auto* pBox = new CGLOricon;
+    pBox->m_strName = "ORI1";
+    job.doc.AddElement(pBox, true);
+    const auto carton = [&](const char* pszName, const char* pszLevel)
+    {
+        auto* p = new CGLBoxOfCarton;
+        p->m_strName = pszName;
+        job.doc.AddElement(p, true);
+        p->SetProductCode(std::string("P") + pszName);
+        p->SetKeyText(std::string("E") + pszName);
+        p->SetQuantity(3);
+        p->SetPackUnitIndex(1);
+        p->SetLocationCode(std::string("ORI1-01-01-") + pszLevel);
+        p->SetDestination("D");
+        p->SetBarCode(std::string("B") + pszName);
+        p->SetRoute("R");
+        return p;
+    };
+    pBox->GetWorkList().push_back(carton("1", "03"));
+    pBox->GetWorkList2().push_back(carton("2", "01"));
+    pBox->GetWorkList2().push_back(carton("3", "02"));
+
+    ASSERT_TRUE(job.RunAll({"MAKE_ASSORT_LIST, ORI1, @assort, JM_1, @none"}));
+    EXPECT_EQ(job.Fields("@assort", "productid"), "P1,P2,P3");
+    EXPECT_EQ(job.Fields("@assort", "productidext"), "E1,E2,E3");
+    EXPECT_EQ(job.Fields("@assort", "barcode"), "B1,B2,B3");
+    EXPECT_EQ(job.Fields("@assort", "quantity") + "/" + job.Fields("@assort", "style"),
+              "3,3,3/inner,inner,inner");
+    EXPECT_EQ(job.Fields("@assort", "to") + "/" + job.Fields("@assort", "destination") + "/" +
+                  job.Fields("@assort", "route"),
+              "JM_1,JM_1,JM_1/D,D,D/R,R,R");
+    ASSERT_TRUE(job.RunAll({"MAKE_ASSORT_LIST, ORI1, @assort, JM_1, Sort_By_Location"}));
+    EXPECT_EQ(job.Fields("@assort", "location2"), "ORI1-01-01-01,ORI1-01-01-02,ORI1-01-01-03");
+    EXPECT_FALSE(job.RunAll({"MAKE_ASSORT_LIST, ORI1, @assort, NOBODY, @none"}));
 }
