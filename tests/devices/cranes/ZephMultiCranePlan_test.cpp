@@ -996,3 +996,41 @@ TEST_F(ZephPlanTest, AJointRetrievalLiftsBothPlatformsToTheSectionsTop)
         EXPECT_FLOAT_EQ(c.m_fLiftTarget2, k.fTop - c.m_fCraneBaseHeight);
     }
 }
+
+// What the plan of one instruction found stays with it. A storing pair into the last bay whose
+// other cell lies behind a pallet runs as the move out of the way and the pair job; the next
+// pair, into middle bays, is still one pair job and not split into two single ones.
+TEST_F(ZephPlanTest, ThePlanOfOnePairLeavesTheNextPairWhole)
+{
+    m_pCrane->m_bPairChecks = 1;
+    m_pCrane->m_nRelocateIfBlocked = 0;
+    CGLElement* pFront = Pallet(1, 5, 2, "FRONT");
+    m_pCrane->SetCellMarks(2, 9, 5, CRANE_CELL_ESCAPE);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 10, 2}, {3, 5, 2}));
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 3, 1}, {1, 4, 1}));
+    std::vector<CGLElement*> loads;
+    for (int i = 0; i < 4; ++i)
+        loads.push_back(m_doc.CreatePallet());
+    const std::vector<CGLElement*> stored = loads;
+    std::vector<int> modes; // the mode of each job as it starts
+    for (int i = 0; i < 40000; ++i)
+    {
+        if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+            loads.erase(loads.begin());
+        const bool bIdle = m_pCrane->AreCarriagesIdle();
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        if (bIdle && !m_pCrane->AreCarriagesIdle())
+            modes.push_back(m_pCrane->m_bEscapeOut);
+        if (loads.empty() && m_pCrane->m_InstructionQueue.empty() && m_pCrane->m_RunQueue.empty() &&
+            m_pCrane->AreCarriagesIdle())
+            break;
+    }
+    EXPECT_EQ(modes, (std::vector<int>{1, 8, 8}));
+    EXPECT_EQ(m_pCrane->m_bEndBay1, 0);
+    EXPECT_EQ(m_pCrane->m_bEndBay2, 0);
+    EXPECT_EQ(m_pCrane->GetCell(4, 9, 5), pFront);
+    EXPECT_EQ(m_pCrane->GetCell(1, 10, 2), stored[0]);
+    EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), stored[1]);
+    EXPECT_EQ(m_pCrane->GetCell(1, 3, 1), stored[2]);
+    EXPECT_EQ(m_pCrane->GetCell(1, 4, 1), stored[3]);
+}
