@@ -1034,3 +1034,64 @@ TEST_F(ZephPlanTest, ThePlanOfOnePairLeavesTheNextPairWhole)
     EXPECT_EQ(m_pCrane->GetCell(1, 3, 1), stored[2]);
     EXPECT_EQ(m_pCrane->GetCell(1, 4, 1), stored[3]);
 }
+
+// The work name of a pair job names the rack pallet its carriage serves, whatever cell the job
+// gives; a pair job one of whose carriages cannot start shows string 470 and resets the crane.
+TEST_F(ZephPlanTest, APairJobServesItsWorkNamesPalletOrStopsTheCrane)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    pOut->SetCapacity(2);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    auto pairRetrieval = [](Cell c1, Cell c2)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nMessageType2", 3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        for (const auto& [pszSuffix, c] : {std::pair{"", c1}, std::pair{"2", c2}})
+        {
+            const std::string s(pszSuffix);
+            p->SetIntParam("m_nCraneBankDestination" + s, std::get<0>(c));
+            p->SetIntParam("m_nCraneBayDestination" + s, std::get<1>(c));
+            p->SetIntParam("m_nCraneLevelDestination" + s, std::get<2>(c));
+            p->SetStringParam("m_strIOSecitionName" + s, "OUT");
+        }
+        return p;
+    };
+    CGLElement* pGiven = Pallet(2, 4, 1, "GIVEN");
+    CGLElement* pSecond = Pallet(2, 5, 1, "SECOND");
+    CGLElement* pWanted = Pallet(2, 8, 2, "WANTED");
+    CMessage* pJob = pairRetrieval({2, 4, 1}, {2, 5, 1});
+    pJob->SetStringParam("m_strWorkName", "WANTED");
+    m_pCrane->m_RunQueue.push_back(pJob);
+    for (int i = 0; i < 20000; ++i)
+    {
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        if (pOut->m_WorkList.size() == 2 && m_pCrane->AreCarriagesIdle())
+            break;
+    }
+    ASSERT_EQ(pOut->m_WorkList.size(), 2u);
+    EXPECT_NE(std::find(pOut->m_WorkList.begin(), pOut->m_WorkList.end(), pWanted),
+              pOut->m_WorkList.end());
+    EXPECT_NE(std::find(pOut->m_WorkList.begin(), pOut->m_WorkList.end(), pSecond),
+              pOut->m_WorkList.end());
+    EXPECT_EQ(m_pCrane->GetCell(2, 4, 1), pGiven);
+    EXPECT_EQ(m_pCrane->GetCell(2, 8, 2), nullptr);
+
+    // Carriage 2's cell lies outside the rack: its job cannot start.
+    pOut->ResetForRun();
+    CScopedMessageRecorder recorder;
+    m_pCrane->m_RunQueue.push_back(pairRetrieval({2, 4, 1}, {2, 99, 1}));
+    EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 0);
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_NE(recorder.GetMessages()[0].m_strText.find(LoadResourceString(470)), std::string::npos);
+    EXPECT_EQ(LoadResourceString(470), "ERROR!!: 入出库指示有错误。");
+    EXPECT_TRUE(m_pCrane->AreCarriagesIdle());
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    EXPECT_EQ(m_pCrane->GetCell(2, 4, 1), pGiven);
+}
