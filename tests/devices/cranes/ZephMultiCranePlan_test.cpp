@@ -1095,3 +1095,29 @@ TEST_F(ZephPlanTest, APairJobServesItsWorkNamesPalletOrStopsTheCrane)
     EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
     EXPECT_EQ(m_pCrane->GetCell(2, 4, 1), pGiven);
 }
+
+// Both carriages of a storing pair wait at the entry with their forks in: the first load the
+// entry offers sends both forks out in the same call, and is taken once a fork is out.
+TEST_F(ZephPlanTest, AnOfferedLoadSendsBothWaitingForksOut)
+{
+    m_pCrane->SetTrackMode(1);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 3}, {1, 6, 3}));
+    int i = 0;
+    for (; i < 20000 && !(m_pCrane->IsReadyForLoad() && m_pCrane->GetCraneMode() == 5 &&
+                          m_pCrane->GetCraneMode2() == 5);
+         ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_LT(i, 20000);
+    ASSERT_EQ(m_pCrane->GetForkState(), 0);
+    ASSERT_EQ(m_pCrane->GetForkState2(), 0);
+    CGLElement* pLoad = m_doc.CreatePallet();
+    EXPECT_EQ(m_pCrane->AddLoad(pLoad), 0);
+    EXPECT_EQ(m_pCrane->GetForkState(), 2);
+    EXPECT_EQ(m_pCrane->GetForkState2(), 2);
+    for (i = 0; i < 2000 && m_pCrane->GetPlatformLoad1() == nullptr; ++i)
+    {
+        m_pCrane->AddLoad(pLoad);
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    }
+    EXPECT_EQ(m_pCrane->GetPlatformLoad1(), pLoad);
+}
