@@ -1121,3 +1121,57 @@ TEST_F(ZephPlanTest, AnOfferedLoadSendsBothWaitingForksOut)
     }
     EXPECT_EQ(m_pCrane->GetPlatformLoad1(), pLoad);
 }
+
+// A retrieval instruction refused while it is planned (no pallet carries its bar code, or no
+// usable pallet is left) ends the job of the carriage it was for at once: the carriage is idle,
+// without the output section the choice had given it, and the instruction is gone.
+TEST_F(ZephPlanTest, ARefusedRetrievalLeavesItsCarriageIdle)
+{
+    struct SCase
+    {
+        int nMode;
+        const char *pszCode1, *pszCode2;
+        bool bBlocked; // the pallets stand in blocked cells
+    };
+    for (const SCase& c : {SCase{3, "NONE-1", "", false}, SCase{3, "", "", true},
+                           SCase{7, "", "NONE-2", false}})
+    {
+        SCOPED_TRACE(c.nMode * 10 + (c.bBlocked ? 1 : 0));
+        AddCraneAndEntry("ZEPH_" + std::to_string(c.nMode) + (c.bBlocked ? "B" : ""),
+                         [](CGLZephMultiCrane& z) { z.SetDoubleFork(1); });
+        auto* pOut = new CGLIOSection2;
+        pOut->m_strName = "OUT";
+        pOut->SetDocument(&m_doc);
+        m_doc.AddElement(pOut, true);
+        pOut->SetMode(1);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+        Pallet(2, 4, 1, "A");
+        Pallet(2, 6, 1, "B");
+        if (c.bBlocked)
+        {
+            m_pCrane->SetCellMarks(2, 4, 1, CRANE_CELL_DISABLED);
+            m_pCrane->SetCellMarks(2, 6, 1, CRANE_CELL_DISABLED);
+        }
+        auto* p = new CMessage;
+        p->SetIntParam("m_nNyuSyukoMode", c.nMode);
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetStringParam("m_strBarcode", c.pszCode1);
+        if (c.nMode == 7)
+        {
+            p->SetIntParam("m_nMessageType2", 3);
+            p->SetStringParam("m_strBarcode2", c.pszCode2);
+        }
+        m_pCrane->ReceiveTransportInstruction(p);
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+        EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+        const bool b2 = c.nMode == 7; // carriage 2's look-up refuses the pair
+        EXPECT_EQ(b2 ? m_pCrane->GetCraneMode2() : m_pCrane->GetCraneMode(), 0);
+        EXPECT_EQ(b2 ? m_pCrane->m_pJobTarget2 : m_pCrane->m_pJobTarget, nullptr);
+        if (!b2)
+        {
+            EXPECT_TRUE(m_pCrane->AreCarriagesIdle());
+        }
+    }
+}

@@ -714,7 +714,11 @@ TEST(CGLZephMultiCraneRetrieval, ThePalletOfEachCarriageIsFoundOrRefusedWithItsT
                                              : crane.FindRetrievalPallet2(&b, &y, &l, &m, 0);
         EXPECT_EQ(bFound, c.bFound);
         EXPECT_EQ(crane.m_bJobRefused, c.bFound ? 0 : 1);
-        EXPECT_EQ(c.nCarriage == 0 ? crane.m_pJobTarget : crane.m_pJobTarget2, &out);
+        // A refusal ends the carriage's job: no state, no exit section.
+        EXPECT_EQ(c.nCarriage == 0 ? crane.m_pJobTarget : crane.m_pJobTarget2,
+                  c.bFound ? &out : nullptr);
+        EXPECT_EQ(c.nCarriage == 0 ? crane.GetCraneMode() : crane.GetCraneMode2(),
+                  c.bFound ? 13 : 0);
         if (c.bFound && c.found == Cell{0, 0, 0})
         {
             EXPECT_TRUE(std::tie(b, y, l) == std::make_tuple(1, 3, 2) ||
