@@ -577,7 +577,9 @@ bool CGLZephMultiCrane::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) cons
 
 bool CGLZephMultiCrane::IsCellUnmarked(int nBank, int nBay, int nLevel) const
 {
-    return (GetCellMark(nBank, nBay, nLevel) & 7) == 0;
+    // A cell outside the rack carries no mark; the callers that want a cell test the index.
+    const int f = GetCellFlags(nBank, nBay, nLevel);
+    return f < 0 || (f & 7) == 0;
 }
 
 int CGLZephMultiCrane::EditStateOfCell(int nBank, int nBay, int nLevel) const
