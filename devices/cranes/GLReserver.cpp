@@ -478,7 +478,6 @@ int CGLReserver::ResetForRun()
     m_Motion.m_dPosition = m_Motion.m_dTarget = 0.0;
     m_fLoadOffset = 0.0f;
     m_bArrived = 0;
-    CollectTrackSystems();
     ComputeColumnSide();
     return 1;
 }
