@@ -1133,8 +1133,8 @@ TEST_F(ZephPlanTest, ARefusedRetrievalLeavesItsCarriageIdle)
         const char *pszCode1, *pszCode2;
         bool bBlocked; // the pallets stand in blocked cells
     };
-    for (const SCase& c : {SCase{3, "NONE-1", "", false}, SCase{3, "", "", true},
-                           SCase{7, "", "NONE-2", false}})
+    for (const SCase& c :
+         {SCase{3, "NONE-1", "", false}, SCase{3, "", "", true}, SCase{7, "", "NONE-2", false}})
     {
         SCOPED_TRACE(c.nMode * 10 + (c.bBlocked ? 1 : 0));
         AddCraneAndEntry("ZEPH_" + std::to_string(c.nMode) + (c.bBlocked ? "B" : ""),

@@ -1220,7 +1220,8 @@ TEST_F(LinearTrackSystemTest, AReserverTakesTheLevelsOfTheSystemItFeedsFromTheRu
     ASSERT_GE(pLoad->GetLevel(), 1);
     ASSERT_LE(pLoad->GetLevel(), 3);
     EXPECT_EQ(reserver.GetCarriedLoad(), pLoad);
-    EXPECT_EQ(reserver.GetExitSection(), outs[static_cast<std::size_t>(pLoad->GetLevel() - 1)].get());
+    EXPECT_EQ(reserver.GetExitSection(),
+              outs[static_cast<std::size_t>(pLoad->GetLevel() - 1)].get());
     reserver.OnElementDeleted(pLoad);
     pLoad->SetParentLink(nullptr);
     for (auto& p : entries)
