@@ -74,6 +74,8 @@ void CGLGyrdCrane2::Serialize(CArchive& ar)
             m_nSpanCellCount > MAX_SPANS)
             ThrowDamagedRecord("CGLGyrdCrane2", "span count out of range");
         f.m_nGyrdVersion = GYRD2_VERSION;
+        // The base record rebuilt the bay sections from a new crane's spans: the spans just
+        // read give the sections the model was saved with.
         RebuildBaySections();
     }
 }
@@ -156,6 +158,8 @@ int CGLGyrdCrane2::MakeRetrievalJobForCarriage1(CMessage* pMessage)
 {
     const CMessage& m = *pMessage;
     CGLElement* pTarget = CFlowRacks::ChooseRetrievalTarget(*this);
+    // Carriage 1's state alone: the crane base's SetCraneMode would also drop the load on
+    // carriage 2's platform.
     if (pTarget == nullptr)
     {
         m_nCraneMode = 0;

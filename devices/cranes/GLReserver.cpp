@@ -478,7 +478,6 @@ int CGLReserver::ResetForRun()
     m_Motion.m_dPosition = m_Motion.m_dTarget = 0.0;
     m_fLoadOffset = 0.0f;
     m_bArrived = 0;
-    CollectTrackSystems();
     ComputeColumnSide();
     return 1;
 }
@@ -513,9 +512,6 @@ bool CGLReserver::HasRoomFor(CGLElement* pSection, CGLElement* pLoad)
 
 int CGLReserver::ChooseByTrackSystem(CGLElement* pLoad)
 {
-    // A model is also run as it is read, without a run reset, and its links may have been made
-    // since the last one: the systems are taken from the links as the load is handed over.
-    CollectTrackSystems();
     auto& list = m_bFromSide1 ? m_TrackSystems0 : m_TrackSystems1;
     int& nPos = m_nLastTrackIndex[m_bFromSide1 ? 1 : 0];
     for (int k = 1; k <= LEVELS; ++k)

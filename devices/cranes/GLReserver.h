@@ -94,6 +94,8 @@ public:
     // The first side-0 section's next element owned by a linear track system, else side 1's.
     CGLElement* FindTrackSystem(int bOtherOfSide1) const;
     void CollectTrackSystems();
+    // The run's start: the track systems the sections feed are collected for the exit choice.
+    void OnSimulationStart() override { CollectTrackSystems(); }
     // The column's side from the linear track system the sections lead to; the drawing
     // refreshes it while the reserver is selected or its redraw flag is raised.
     void ComputeColumnSide() const;

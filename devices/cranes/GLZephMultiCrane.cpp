@@ -512,11 +512,16 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
     if (TakeRetrievalSection(nCarriage, pMessage, bRequeue) == nullptr)
         return false;
     const std::string strEnd = kZephMultiCraneExitAny + (b2 ? "2" : "");
-    if (IsOutsideRack(*pBank, *pBay, *pLevel))
+    // A refusal ends the carriage's job: the state and section the choice above gave it go.
+    auto refuse = [&](const std::string& strText)
     {
-        RefuseJob(pMessage, m_strName + kZephMultiCraneCraneError + strEnd);
+        RefuseJob(pMessage, strText);
+        (b2 ? m_nCraneMode2 : m_nCraneMode) = 0;
+        (b2 ? m_pJobTarget2 : m_pJobTarget) = nullptr;
         return false;
-    }
+    };
+    if (IsOutsideRack(*pBank, *pBay, *pLevel))
+        return refuse(m_strName + kZephMultiCraneCraneError + strEnd);
     if (*pBank != 0 || *pBay != 0 || *pLevel != 0)
         return true;
     auto take = [&](const CGLElement* p)
@@ -531,18 +536,14 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
     {
         if (const CGLElement* p = FindRackPalletByBarCode(strCode))
             return take(p);
-        RefuseJob(pMessage, m_strName + kZephMultiCraneNoPallet + "-barcode-" + strCode + strEnd);
-        return false;
+        return refuse(m_strName + kZephMultiCraneNoPallet + "-barcode-" + strCode + strEnd);
     }
     const std::string strNoPallet = m_strName + kZephMultiCraneNoPallet + kZephMultiCraneExitAny;
     // Drawn without the reservation mark: the look-up may settle on another cell below, and a
     // marked pallet left behind would never be drawn again.
     const CGLElement* p = FindAnyPallet(0);
     if (p == nullptr)
-    {
-        RefuseJob(pMessage, strNoPallet);
-        return false;
-    }
+        return refuse(strNoPallet);
     take(p);
     // Carriage 1 does not dig a deep pallet out from behind another: it takes the first pallet
     // of the rack that stands free instead.
@@ -556,8 +557,7 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
                     if (TestDeepCell(b, y, l, pBank, pBay, pLevel, 1))
                         return true;
         // Every occupied cell is marked: no cell inside the rack to give, so the job is refused.
-        RefuseJob(pMessage, strNoPallet);
-        return false;
+        return refuse(strNoPallet);
     }
     if (IsCellUnmarked(p->m_nBank, p->m_nBay, p->m_nLevel))
         return true;
@@ -565,8 +565,7 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
         return take(pOther);
     if (FindAnyClearPalletCell(pBank, pBay, pLevel))
         return true;
-    RefuseJob(pMessage, strNoPallet);
-    return false;
+    return refuse(strNoPallet);
 }
 
 bool CGLZephMultiCrane::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const
@@ -578,7 +577,9 @@ bool CGLZephMultiCrane::IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) cons
 
 bool CGLZephMultiCrane::IsCellUnmarked(int nBank, int nBay, int nLevel) const
 {
-    return (GetCellMark(nBank, nBay, nLevel) & 7) == 0;
+    // A cell outside the rack carries no mark; the callers that want a cell test the index.
+    const int f = GetCellFlags(nBank, nBay, nLevel);
+    return f < 0 || (f & 7) == 0;
 }
 
 int CGLZephMultiCrane::EditStateOfCell(int nBank, int nBay, int nLevel) const

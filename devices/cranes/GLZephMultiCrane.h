@@ -121,6 +121,7 @@ public:
     bool CheckFrontCellsZ(CMessage* pMessage);
     bool ReadJobCells(const CMessage* pMessage);
     void ClearJobCells();
+    void ForgetPlannedInstruction(); // target cells, last-bay and pending-escape flags
     bool CanStorePair(const CMessage* pMessage) const;
     void MarkEndBays(const CMessage* pMessage);
     int SplitPairInstruction(CMessage* pMessage); // 1: unchanged, 0: replaced by its jobs

@@ -56,7 +56,8 @@ void CGLZephMultiCrane::ReceiveTransportInstruction(CMessage* pMessage)
     if (pMessage == nullptr)
         return;
     const int nMode = Mode(pMessage);
-    // A pair needs both forks on the platform; what the crane does not keep it deletes.
+    // A pair needs both forks on the platform; what the crane does not keep it deletes, with a
+    // trace line so that the dropped instruction can be found in the log.
     if (m_bDoubleFork == 0 && (nMode == 7 || nMode == 8))
     {
         if (m_pDocument != nullptr)
@@ -574,12 +575,13 @@ bool CGLZephMultiCrane::PlanNextJobZ()
     if (!(SetSameStackOrder(s) || (IsDifferentCell(s) && CheckFrontCellsZ(s))))
     {
         delete s;
+        ForgetPlannedInstruction();
         return false;
     }
     auto drop = [&]()
     {
         delete s;
-        ClearJobCells();
+        ForgetPlannedInstruction();
         return false;
     };
     if ((m_nTargetBank < 1 || m_nTargetBay < 1 || m_nTargetLevel < 1 || m_nTargetBank2 < 1 ||
@@ -653,7 +655,16 @@ bool CGLZephMultiCrane::PlanNextJobZ()
     }
     else
         return drop();
-    ClearJobCells();
+    ForgetPlannedInstruction();
     delete s;
     return true;
+}
+
+void CGLZephMultiCrane::ForgetPlannedInstruction()
+{
+    // What one instruction's plan found must not carry over to the next: a last-bay flag left
+    // set would split the next pair, a pending escape would move a pallet it never asked for.
+    ClearJobCells();
+    m_bEndBay1 = m_bEndBay2 = 0;
+    m_bEscape1 = m_bEscape2 = 0;
 }

@@ -414,7 +414,8 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
         m_nForkBank = m_nJobBank;
         m_nForkBank2 = m_nJobBank2;
     }
-    else if (m_nCraneMode == 15 || m_nCraneMode == 16 || m_nCraneMode2 == 15 || m_nCraneMode2 == 16)
+    // A carriage moving a pallet aside beside one at a section: the cells it moves between win.
+    if (m_nCraneMode == 15 || m_nCraneMode == 16 || m_nCraneMode2 == 15 || m_nCraneMode2 == 16)
     {
         m_nForkBank = m_nOriginBank;
         m_nForkBank2 = m_nOriginBank2;
@@ -502,7 +503,7 @@ int CGLZephMultiCrane::UnloadBoth(float& fDt)
         m_nForkBank = m_nTargetBank;
         m_nForkBank2 = m_nTargetBank2;
     }
-    else if (m_nCraneMode == 15 || m_nCraneMode == 16 || m_nCraneMode2 == 15 || m_nCraneMode2 == 16)
+    if (m_nCraneMode == 15 || m_nCraneMode == 16 || m_nCraneMode2 == 15 || m_nCraneMode2 == 16)
     {
         m_nForkBank = m_nJobBank;
         m_nForkBank2 = m_nJobBank2;

@@ -996,3 +996,182 @@ TEST_F(ZephPlanTest, AJointRetrievalLiftsBothPlatformsToTheSectionsTop)
         EXPECT_FLOAT_EQ(c.m_fLiftTarget2, k.fTop - c.m_fCraneBaseHeight);
     }
 }
+
+// What the plan of one instruction found stays with it. A storing pair into the last bay whose
+// other cell lies behind a pallet runs as the move out of the way and the pair job; the next
+// pair, into middle bays, is still one pair job and not split into two single ones.
+TEST_F(ZephPlanTest, ThePlanOfOnePairLeavesTheNextPairWhole)
+{
+    m_pCrane->m_bPairChecks = 1;
+    m_pCrane->m_nRelocateIfBlocked = 0;
+    CGLElement* pFront = Pallet(1, 5, 2, "FRONT");
+    m_pCrane->SetCellMarks(2, 9, 5, CRANE_CELL_ESCAPE);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 10, 2}, {3, 5, 2}));
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 3, 1}, {1, 4, 1}));
+    std::vector<CGLElement*> loads;
+    for (int i = 0; i < 4; ++i)
+        loads.push_back(m_doc.CreatePallet());
+    const std::vector<CGLElement*> stored = loads;
+    std::vector<int> modes; // the mode of each job as it starts
+    for (int i = 0; i < 40000; ++i)
+    {
+        if (!loads.empty() && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads.front()))
+            loads.erase(loads.begin());
+        const bool bIdle = m_pCrane->AreCarriagesIdle();
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        if (bIdle && !m_pCrane->AreCarriagesIdle())
+            modes.push_back(m_pCrane->m_bEscapeOut);
+        if (loads.empty() && m_pCrane->m_InstructionQueue.empty() && m_pCrane->m_RunQueue.empty() &&
+            m_pCrane->AreCarriagesIdle())
+            break;
+    }
+    EXPECT_EQ(modes, (std::vector<int>{1, 8, 8}));
+    EXPECT_EQ(m_pCrane->m_bEndBay1, 0);
+    EXPECT_EQ(m_pCrane->m_bEndBay2, 0);
+    EXPECT_EQ(m_pCrane->GetCell(4, 9, 5), pFront);
+    EXPECT_EQ(m_pCrane->GetCell(1, 10, 2), stored[0]);
+    EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), stored[1]);
+    EXPECT_EQ(m_pCrane->GetCell(1, 3, 1), stored[2]);
+    EXPECT_EQ(m_pCrane->GetCell(1, 4, 1), stored[3]);
+}
+
+// The work name of a pair job names the rack pallet its carriage serves, whatever cell the job
+// gives; a pair job one of whose carriages cannot start shows string 470 and resets the crane.
+TEST_F(ZephPlanTest, APairJobServesItsWorkNamesPalletOrStopsTheCrane)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    pOut->SetCapacity(2);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    auto pairRetrieval = [](Cell c1, Cell c2)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nMessageType2", 3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        for (const auto& [pszSuffix, c] : {std::pair{"", c1}, std::pair{"2", c2}})
+        {
+            const std::string s(pszSuffix);
+            p->SetIntParam("m_nCraneBankDestination" + s, std::get<0>(c));
+            p->SetIntParam("m_nCraneBayDestination" + s, std::get<1>(c));
+            p->SetIntParam("m_nCraneLevelDestination" + s, std::get<2>(c));
+            p->SetStringParam("m_strIOSecitionName" + s, "OUT");
+        }
+        return p;
+    };
+    CGLElement* pGiven = Pallet(2, 4, 1, "GIVEN");
+    CGLElement* pSecond = Pallet(2, 5, 1, "SECOND");
+    CGLElement* pWanted = Pallet(2, 8, 2, "WANTED");
+    CMessage* pJob = pairRetrieval({2, 4, 1}, {2, 5, 1});
+    pJob->SetStringParam("m_strWorkName", "WANTED");
+    m_pCrane->m_RunQueue.push_back(pJob);
+    for (int i = 0; i < 20000; ++i)
+    {
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        if (pOut->m_WorkList.size() == 2 && m_pCrane->AreCarriagesIdle())
+            break;
+    }
+    ASSERT_EQ(pOut->m_WorkList.size(), 2u);
+    EXPECT_NE(std::find(pOut->m_WorkList.begin(), pOut->m_WorkList.end(), pWanted),
+              pOut->m_WorkList.end());
+    EXPECT_NE(std::find(pOut->m_WorkList.begin(), pOut->m_WorkList.end(), pSecond),
+              pOut->m_WorkList.end());
+    EXPECT_EQ(m_pCrane->GetCell(2, 4, 1), pGiven);
+    EXPECT_EQ(m_pCrane->GetCell(2, 8, 2), nullptr);
+
+    // Carriage 2's cell lies outside the rack: its job cannot start.
+    pOut->ResetForRun();
+    CScopedMessageRecorder recorder;
+    m_pCrane->m_RunQueue.push_back(pairRetrieval({2, 4, 1}, {2, 99, 1}));
+    EXPECT_EQ(m_pCrane->TransferStep(0.05f, 0, nullptr), 0);
+    ASSERT_EQ(recorder.GetCount(), 1u);
+    EXPECT_NE(recorder.GetMessages()[0].m_strText.find(LoadResourceString(470)), std::string::npos);
+    EXPECT_EQ(LoadResourceString(470), "ERROR!!: 入出库指示有错误。");
+    EXPECT_TRUE(m_pCrane->AreCarriagesIdle());
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    EXPECT_EQ(m_pCrane->GetCell(2, 4, 1), pGiven);
+}
+
+// Both carriages of a storing pair wait at the entry with their forks in: the first load the
+// entry offers sends both forks out in the same call, and is taken once a fork is out.
+TEST_F(ZephPlanTest, AnOfferedLoadSendsBothWaitingForksOut)
+{
+    m_pCrane->SetTrackMode(1);
+    m_pCrane->ReceiveTransportInstruction(PairStoring({1, 5, 3}, {1, 6, 3}));
+    int i = 0;
+    for (; i < 20000 && !(m_pCrane->IsReadyForLoad() && m_pCrane->GetCraneMode() == 5 &&
+                          m_pCrane->GetCraneMode2() == 5);
+         ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_LT(i, 20000);
+    ASSERT_EQ(m_pCrane->GetForkState(), 0);
+    ASSERT_EQ(m_pCrane->GetForkState2(), 0);
+    CGLElement* pLoad = m_doc.CreatePallet();
+    EXPECT_EQ(m_pCrane->AddLoad(pLoad), 0);
+    EXPECT_EQ(m_pCrane->GetForkState(), 2);
+    EXPECT_EQ(m_pCrane->GetForkState2(), 2);
+    for (i = 0; i < 2000 && m_pCrane->GetPlatformLoad1() == nullptr; ++i)
+    {
+        m_pCrane->AddLoad(pLoad);
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    }
+    EXPECT_EQ(m_pCrane->GetPlatformLoad1(), pLoad);
+}
+
+// A retrieval instruction refused while it is planned (no pallet carries its bar code, or no
+// usable pallet is left) ends the job of the carriage it was for at once: the carriage is idle,
+// without the output section the choice had given it, and the instruction is gone.
+TEST_F(ZephPlanTest, ARefusedRetrievalLeavesItsCarriageIdle)
+{
+    struct SCase
+    {
+        int nMode;
+        const char *pszCode1, *pszCode2;
+        bool bBlocked; // the pallets stand in blocked cells
+    };
+    for (const SCase& c :
+         {SCase{3, "NONE-1", "", false}, SCase{3, "", "", true}, SCase{7, "", "NONE-2", false}})
+    {
+        SCOPED_TRACE(c.nMode * 10 + (c.bBlocked ? 1 : 0));
+        AddCraneAndEntry("ZEPH_" + std::to_string(c.nMode) + (c.bBlocked ? "B" : ""),
+                         [](CGLZephMultiCrane& z) { z.SetDoubleFork(1); });
+        auto* pOut = new CGLIOSection2;
+        pOut->m_strName = "OUT";
+        pOut->SetDocument(&m_doc);
+        m_doc.AddElement(pOut, true);
+        pOut->SetMode(1);
+        ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+        Pallet(2, 4, 1, "A");
+        Pallet(2, 6, 1, "B");
+        if (c.bBlocked)
+        {
+            m_pCrane->SetCellMarks(2, 4, 1, CRANE_CELL_DISABLED);
+            m_pCrane->SetCellMarks(2, 6, 1, CRANE_CELL_DISABLED);
+        }
+        auto* p = new CMessage;
+        p->SetIntParam("m_nNyuSyukoMode", c.nMode);
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetStringParam("m_strBarcode", c.pszCode1);
+        if (c.nMode == 7)
+        {
+            p->SetIntParam("m_nMessageType2", 3);
+            p->SetStringParam("m_strBarcode2", c.pszCode2);
+        }
+        m_pCrane->ReceiveTransportInstruction(p);
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+        EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+        const bool b2 = c.nMode == 7; // carriage 2's look-up refuses the pair
+        EXPECT_EQ(b2 ? m_pCrane->GetCraneMode2() : m_pCrane->GetCraneMode(), 0);
+        EXPECT_EQ(b2 ? m_pCrane->m_pJobTarget2 : m_pCrane->m_pJobTarget, nullptr);
+        if (!b2)
+        {
+            EXPECT_TRUE(m_pCrane->AreCarriagesIdle());
+        }
+    }
+}

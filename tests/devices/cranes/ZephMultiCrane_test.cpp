@@ -133,13 +133,14 @@ TEST_F(ZephCraneTest, EditStatesKnownEscapeCellsAndCellsOutsideTheRack)
         EXPECT_EQ(m_pCrane->EditStateOfCell(2, 3, 4), c.nState);
         EXPECT_EQ(m_pCrane->IsCellUnmarked(2, 3, 4), c.bUnmarked);
     }
-    // Outside the rack a cell reads as blocked and takes no writes.
+    // Outside the rack a cell's mark reads as blocked and takes no writes, yet the cell carries
+    // none of the marks 1, 2 and 4.
     for (Cell c : {Cell{0, 1, 1}, Cell{5, 1, 1}, Cell{1, 11, 1}, Cell{1, 1, 6}, Cell{-1, -1, -1}})
     {
         const auto [b, y, l] = c;
         m_pCrane->SetCellMarks(b, y, l, CRANE_CELL_ESCAPE);
         EXPECT_EQ(Mark(b, y, l), CRANE_CELL_DISABLED);
-        EXPECT_FALSE(m_pCrane->IsCellUnmarked(b, y, l));
+        EXPECT_TRUE(m_pCrane->IsCellUnmarked(b, y, l));
     }
     // The known escape cells run from the highest cell index down; a box stands for each cell.
     m_pCrane->SetCellMarks(2, 3, 4, 0);
@@ -714,7 +715,11 @@ TEST(CGLZephMultiCraneRetrieval, ThePalletOfEachCarriageIsFoundOrRefusedWithItsT
                                              : crane.FindRetrievalPallet2(&b, &y, &l, &m, 0);
         EXPECT_EQ(bFound, c.bFound);
         EXPECT_EQ(crane.m_bJobRefused, c.bFound ? 0 : 1);
-        EXPECT_EQ(c.nCarriage == 0 ? crane.m_pJobTarget : crane.m_pJobTarget2, &out);
+        // A refusal ends the carriage's job: no state, no exit section.
+        EXPECT_EQ(c.nCarriage == 0 ? crane.m_pJobTarget : crane.m_pJobTarget2,
+                  c.bFound ? &out : nullptr);
+        EXPECT_EQ(c.nCarriage == 0 ? crane.GetCraneMode() : crane.GetCraneMode2(),
+                  c.bFound ? 13 : 0);
         if (c.bFound && c.found == Cell{0, 0, 0})
         {
             EXPECT_TRUE(std::tie(b, y, l) == std::make_tuple(1, 3, 2) ||

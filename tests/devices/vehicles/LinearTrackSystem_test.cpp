@@ -1177,6 +1177,68 @@ TEST_F(LinearTrackSystemTest, AReserverGetsCellsOnlyOnTheLevelsItFeeds)
         p->SetParentLink(nullptr);
 }
 
+// A reserver whose output sections feed the system's storing point lets the system choose the
+// level of a load it takes over. The systems it asks are those its sections fed when the run
+// started: the document's start-of-run call collects them.
+TEST_F(LinearTrackSystemTest, AReserverTakesTheLevelsOfTheSystemItFeedsFromTheRunsStart)
+{
+    Build();
+    CGLReserver reserver;
+    reserver.m_strName = "RESERVER";
+    CGLIOSection2 in;
+    in.m_strName = "R_IN";
+    in.SetDirection(0);
+    ASSERT_TRUE(reserver.AttachSection(&in));
+    std::vector<std::unique_ptr<CGLIOSection2>> outs;
+    std::vector<std::unique_ptr<CTestPointSection>> entries;
+    for (int l = 1; l <= 3; ++l)
+    {
+        outs.push_back(std::make_unique<CGLIOSection2>());
+        outs.back()->m_strName = "R_OUT_" + std::to_string(l);
+        outs.back()->SetDirection(1);
+        ASSERT_TRUE(reserver.AttachSection(outs.back().get()));
+        entries.push_back(std::make_unique<CTestPointSection>());
+        entries.back()->m_strName = "IN_" + std::to_string(l);
+        m_System.AttachPointSection(0, l, entries.back().get());
+        entries.back()->m_pPreviousDevice = outs.back().get();
+        outs.back()->m_pNextDevice = entries.back().get();
+    }
+    CGLElement* pLoad = Pallet(0, 0, 0);
+    pLoad->SetParentLink(&in);
+    auto offer = [&]
+    {
+        EXPECT_EQ(reserver.GetFreeRoom(&in, pLoad), 0.0f);
+        for (int i = 0; i < 2000 && reserver.GetPhase() != CGLReserver::PHASE_AT_STATION; ++i)
+            reserver.TransferStep(0.05f, 0, nullptr);
+        return reserver.AddBoxFrom(pLoad, &in);
+    };
+    // Before the run has started the reserver knows no system: the load stays in its section.
+    EXPECT_EQ(offer(), 0);
+    EXPECT_EQ(pLoad->GetParentDevice(), &in);
+    reserver.OnSimulationStart();
+    ASSERT_EQ(offer(), 1);
+    ASSERT_GE(pLoad->GetLevel(), 1);
+    ASSERT_LE(pLoad->GetLevel(), 3);
+    EXPECT_EQ(reserver.GetCarriedLoad(), pLoad);
+    EXPECT_EQ(reserver.GetExitSection(),
+              outs[static_cast<std::size_t>(pLoad->GetLevel() - 1)].get());
+    reserver.OnElementDeleted(pLoad);
+    pLoad->SetParentLink(nullptr);
+    for (auto& p : entries)
+    {
+        p->m_pPreviousDevice = nullptr;
+        m_System.OnElementDeleted(p.get());
+    }
+    for (auto& p : outs)
+    {
+        p->m_pNextDevice = nullptr;
+        reserver.OnElementDeleted(p.get());
+        p->SetParentLink(nullptr);
+    }
+    reserver.OnElementDeleted(&in);
+    in.SetParentLink(nullptr);
+}
+
 TEST_F(LinearTrackSystemTest, PointSectionsArePlacedAtTheirSpanAndASeventhTrackIsRefused)
 {
     CGLIOSection2 entry; // a section without cells
