@@ -65,6 +65,14 @@ CGLStock* SelectedStock(CQoremuDoc& doc)
     return dynamic_cast<CGLStock*>(doc.GetSelectedElement());
 }
 
+// The views show a rack a command added; a part of its stock, its joining the model did not.
+void ShowAddedRack(CQoremuDoc& doc)
+{
+    doc.SetModifiedFlag(true);
+    if (!doc.IsRunning() || doc.GetAnimation() == 0)
+        doc.RedrawAllViews();
+}
+
 // A rack of the stock's own kind (a stacking lane row in a stacking stock, a flow rack in a
 // stock of flow racks, else a plain rack) at the stock's next rack position; one undo step. The
 // document owns it, the stock links it (a movable stock too, beside the racks it builds).
@@ -75,23 +83,26 @@ void AddRackToSelectedStock(CQoremuDoc& doc)
     if (pRack == nullptr)
         return;
     doc.RecordCreate(pRack);
-    doc.SetModifiedFlag(true);
+    ShowAddedRack(doc);
 }
 
-// A flow rack at the stock's next rack position; a stock that takes no flow racks refuses it
-// and nothing is left behind. The new rack becomes the selection; one undo step.
+// A flow rack at the stock's next rack position, carried by the stock. The new rack becomes the
+// selection; one undo step.
 void AddFlowRackToSelectedStock(CQoremuDoc& doc)
 {
     CGLStock* pStock = SelectedStock(doc);
-    // A stacking stock takes only its lane rows: no flow rack is made for it.
-    if (pStock == nullptr || dynamic_cast<CGLDandumiStock*>(pStock) != nullptr)
+    if (pStock == nullptr)
         return;
     float x = 0.0f, z = 0.0f;
     pStock->GetNextRackPosition(&x, &z);
     std::string strName;
     const int nId = doc.NewElementName("FLOW_RACK_", strName);
+    // On the stock's floor plate, as the other racks.
     auto* pRack = new CGLFlowRack(x, pStock->GetStockHeight(), z, strName, nId, &doc, pStock);
+    pRack->SetPlacedDevice(0); // picked and moved with its stock, in its frame
     pRack->SetFloorField(pStock->GetFloorField());
+    // A stock that takes no flow rack (a stacking stock takes only its lane rows) leaves nothing
+    // behind: a rack kept in the model that no stock holds would be drawn by none and never run.
     if (!pStock->AddRack(pRack))
     {
         delete pRack;
@@ -101,7 +112,7 @@ void AddFlowRackToSelectedStock(CQoremuDoc& doc)
     doc.RecordCreate(pRack);
     doc.ClearSelection();
     doc.SelectElement(pRack);
-    doc.SetModifiedFlag(true);
+    ShowAddedRack(doc);
 }
 } // namespace
 
