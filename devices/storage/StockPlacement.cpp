@@ -73,9 +73,10 @@ void ShowAddedRack(CQoremuDoc& doc)
         doc.RedrawAllViews();
 }
 
-// A rack of the stock's own kind (a stacking lane row in a stacking stock, a flow rack in a
-// stock of flow racks, else a plain rack) at the stock's next rack position; one undo step. The
-// document owns it, the stock links it (a movable stock too, beside the racks it builds).
+// A stacking stock's lane row, or a plain rack in any other stock (a stock of flow racks too:
+// its flow racks come through the add-flow-rack command), at the stock's next rack position;
+// one undo step. The document owns it, the stock links it (a movable stock too, beside the racks
+// it builds).
 void AddRackToSelectedStock(CQoremuDoc& doc)
 {
     CGLStock* pStock = SelectedStock(doc);
@@ -90,25 +91,9 @@ void AddRackToSelectedStock(CQoremuDoc& doc)
 // selection; one undo step.
 void AddFlowRackToSelectedStock(CQoremuDoc& doc)
 {
-    CGLStock* pStock = SelectedStock(doc);
-    if (pStock == nullptr)
+    CGLFlowRack* pRack = AddFlowRackToStock(SelectedStock(doc));
+    if (pRack == nullptr)
         return;
-    float x = 0.0f, z = 0.0f;
-    pStock->GetNextRackPosition(&x, &z);
-    std::string strName;
-    const int nId = doc.NewElementName("FLOW_RACK_", strName);
-    // On the stock's floor plate, as the other racks.
-    auto* pRack = new CGLFlowRack(x, pStock->GetStockHeight(), z, strName, nId, &doc, pStock);
-    pRack->SetPlacedDevice(0); // picked and moved with its stock, in its frame
-    pRack->SetFloorField(pStock->GetFloorField());
-    // A stock that takes no flow rack (a stacking stock takes only its lane rows) leaves nothing
-    // behind: a rack kept in the model that no stock holds would be drawn by none and never run.
-    if (!pStock->AddRack(pRack))
-    {
-        delete pRack;
-        return;
-    }
-    doc.AddNewElement(pRack);
     doc.RecordCreate(pRack);
     doc.ClearSelection();
     doc.SelectElement(pRack);

@@ -484,6 +484,27 @@ TEST(StockRackCommands, EachCommandsRackIsCarriedByItsStockAndStandsInItsFrame)
     }
 }
 
+// The add-rack command makes a plain rack on any stock but a stacking one, a stock of flow racks
+// too; its flow racks come from the add-flow-rack command and take its flow settings.
+TEST(StockRackCommands, AStockOfFlowRacksTakesAPlainRackAndAFlowRackByTheirCommands)
+{
+    CQoremuDoc doc;
+    auto* pStock = AddTo<CGLStockOfFlowRack>(doc, "PALLET_FLOW_RACK_");
+    pStock->SetRackDepthCount(4);
+    CGLRack* pPlain = AddRackByCommand(doc, pStock, 33171);
+    CGLRack* pFlow = AddRackByCommand(doc, pStock, 33287);
+    ASSERT_NE(pPlain, nullptr);
+    ASSERT_NE(pFlow, nullptr);
+    EXPECT_EQ(pPlain->GetName().rfind("ZAIRAI_RACK_", 0), 0u) << pPlain->GetName();
+    EXPECT_EQ(dynamic_cast<CGLFlowRack*>(pPlain), nullptr);
+    EXPECT_EQ(pPlain->GetBank(), 1);
+    EXPECT_EQ(pFlow->GetName().rfind("FLOW_RACK_", 0), 0u) << pFlow->GetName();
+    auto* pFlowRack = dynamic_cast<CGLFlowRack*>(pFlow);
+    ASSERT_NE(pFlowRack, nullptr);
+    EXPECT_EQ(pFlowRack->GetRackDepthCount(), 4);
+    EXPECT_EQ(pFlow->GetBank(), 2);
+}
+
 TEST(StockRackCommands, AStackingStocksFirstLaneRowIsTurnedHalfRoundAndTheSecondIsNot)
 {
     CQoremuDoc doc;
