@@ -449,9 +449,10 @@ bool CGLStockPalletManager::FillTrackSystem(CGLLinearTrackSystem* pSystem, bool 
         CGLElement* pPallet = BuildRecordPallet(*pCraneRecord, nullptr, nullptr, bFound);
         if (pPallet == nullptr)
             return false;
+        // The system's Length, Width and Height are those of its rack cell.
         if (m_bFitPalletToCell == 1)
-            pPallet->SetSize(pSystem->GetLength() - 0.1f, pSystem->GetWidth() * 0.95f,
-                             pSystem->GetHeight() * 0.95f);
+            pPallet->SetSize(pSystem->GetCellLength() - 0.1f, pSystem->GetCellWidth() * 0.95f,
+                             pSystem->GetCellHeight() * 0.95f);
         pPallet->SetBank(nSide);
         StoreOrRemove(m_pDocument, pPallet,
                       (nSide == 1 ? pSystem->AddToRack1(pPallet) : pSystem->AddToRack2(pPallet)) !=

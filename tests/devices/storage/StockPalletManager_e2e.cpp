@@ -592,6 +592,38 @@ TEST_F(StockPalletManagerTest, MultiCraneTakesFourBanksPerCraneNumber)
     }
 }
 
+// A linear track system's data-file pallets fitted to its rack cell: the cell's length less a
+// tenth of a metre, 95 % of its width and height; its sides 1 and 2 are its first two banks.
+TEST_F(StockPalletManagerTest, TrackSystemPalletsAreFittedToItsRackCell)
+{
+    CModelBuilder b(m_doc);
+    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(
+        b.Create("CGLLinearTrackSystem", "SYSTEM_STREAMER_", 0.0f, 10.0f));
+    ASSERT_NE(pSystem, nullptr);
+    pSystem->SetJobArea("D1");
+    pSystem->SetFirstBank(3);
+    pSystem->SetCellLength(1.5f);
+    pSystem->SetCellWidth(1.2f);
+    pSystem->SetCellHeight(1.0f);
+    m_pManager->AddConnection(ControlConnectName(1), pSystem);
+    m_pManager->SetFitPalletToCell(1);
+    m_pManager->SetDataFile(
+        "DataFile", WriteFile({CraneLine("D1-03-01-01", "T1", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                               CraneLine("D1-04-02-01", "T2", 4, 2, "0,0,0", 0, 0, 0, 1, 4)}));
+    for (int nSide = 1; nSide <= 2; ++nSide)
+    {
+        SCOPED_TRACE(nSide);
+        ASSERT_EQ(pSystem->GetRackList(nSide).size(), 1u);
+        CGLElement* pPallet = pSystem->GetRackList(nSide).front();
+        EXPECT_EQ(pPallet->GetBank(), nSide);
+        // The pallet's own size (it stands turned by the pallet angle + 90 degrees, so its
+        // footprint along x is its width).
+        EXPECT_FLOAT_EQ(pPallet->m_fLength, 1.5f - 0.1f);
+        EXPECT_FLOAT_EQ(pPallet->m_fWidth, 1.2f * 0.95f);
+        EXPECT_FLOAT_EQ(pPallet->m_fHeight, 1.0f * 0.95f);
+    }
+}
+
 TEST_F(StockPalletManagerTest, PalletAngleIsBroughtIntoRange)
 {
     m_pManager->SetPalletAngle(100.0f);
