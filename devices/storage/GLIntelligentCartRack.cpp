@@ -72,6 +72,7 @@ void AddCartRackToSelectedStock(CQoremuDoc& doc)
     pStock->GetNextRackPosition(&x, &z);
     std::string strName;
     const int nId = doc.NewElementName("INTELLIGENT_CART_RACK_", strName);
+    // On the stock's floor plate (its Height), as the other racks.
     auto* pRack =
         new CGLIntelligentCartRack(x, pStock->GetStockHeight(), z, strName, nId, &doc, pStock);
     pRack->SetPlacedDevice(0); // carried by the stock: picked and moved with it, in its frame
