@@ -111,7 +111,8 @@ void CGLDandumiStock::GetNextRackPosition(float* pX, float* pZ)
 CGLRack* CGLDandumiStock::MakeNewRack(float, float, float, const std::string& strName, int nNumber,
                                       CElementDocServices* pDocument)
 {
-    // Every virtual rack stands at the stock's origin on its surface; every other one turned.
+    // Every virtual rack stands at the stock's origin on its surface (its Height: at its Width,
+    // the lanes and their pallets would float metres above the floor); every other one turned.
     const bool bTurn = m_WorkList.size() % 2 == 0;
     auto* pRack =
         new CGLDandumiVirtualRack(0.0f, GetStockHeight(), 0.0f, strName, nNumber, pDocument, this);

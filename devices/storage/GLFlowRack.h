@@ -174,9 +174,6 @@ public:
     void SetFlowRackBarrier(int b) override { m_bFlowBarrier = b; }
     float GetRackSlopeHeight() const override { return m_fFlowSlopeHeight; }
     void SetRackSlopeHeight(float f) override { m_fFlowSlopeHeight = f; }
-    const char* GetNewRackPrefix() const override { return "FLOW_RACK_"; }
-    CGLRack* MakeNewRack(float x, float fHeight, float z, const std::string& strName, int nNumber,
-                         CElementDocServices* pDocument) override;
 
 private:
     void SetFlowDefaults();
@@ -187,5 +184,10 @@ private:
     int m_nFlowMode = 1;
     int m_nStockOfFlowRackVersion = STOCK_OF_FLOW_RACK_VERSION;
 };
+
+// The add-flow-rack operation on any stock: a flow rack "FLOW_RACK_" at the stock's next rack
+// position, carried by the stock, offered to AddRack and listed in the document. Null for a
+// stock without a document and when the stock refuses it (the rack is then destroyed).
+CGLFlowRack* AddFlowRackToStock(CGLStock* pStock);
 
 void RegisterFlowRackClasses(CRuntimeRegistry& reg);

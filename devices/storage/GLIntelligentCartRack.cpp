@@ -72,9 +72,10 @@ void AddCartRackToSelectedStock(CQoremuDoc& doc)
     pStock->GetNextRackPosition(&x, &z);
     std::string strName;
     const int nId = doc.NewElementName("INTELLIGENT_CART_RACK_", strName);
+    // On the stock's floor plate (its Height), as the other racks.
     auto* pRack =
         new CGLIntelligentCartRack(x, pStock->GetStockHeight(), z, strName, nId, &doc, pStock);
-    pRack->m_bPlacedDevice = 0;
+    pRack->SetPlacedDevice(0); // carried by the stock: picked and moved with it, in its frame
     pRack->SetFloorField(pStock->GetFloorField());
     if (!pStock->AddRack(pRack))
     {
@@ -83,7 +84,10 @@ void AddCartRackToSelectedStock(CQoremuDoc& doc)
     }
     doc.AddNewElement(pRack);
     doc.RecordCreate(pRack);
+    // A part of its stock: its joining the model neither marked the model nor redrew it.
     doc.SetModifiedFlag(true);
+    if (!doc.IsRunning() || doc.GetAnimation() == 0)
+        doc.RedrawAllViews();
 }
 } // namespace
 

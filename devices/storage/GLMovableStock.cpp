@@ -241,6 +241,8 @@ void CGLMovableStock::ConfigureRacks()
         pRack->SetRackBarDiameter(m_fRackBarDiameter);
         pRack->SetSpanCountValue(m_nSpanCount);
         pRack->SetSpanCellCountValue(m_nSpanCellCount);
+        // The bay count before the spans are rebuilt (below, with the levels): the last span's
+        // length and the rack's length come from it.
         pRack->SetBayCount(m_nSpanCellCount * m_nSpanCount);
         pRack->SetStockKubun(m_nRackStockKubun);
         pRack->SetRack1stLevelHeight(m_fRackBeamHeight);
@@ -402,6 +404,8 @@ void CGLMovableStock::ShowContextMenu()
 void CGLMovableStock::Draw(CQoremuView* pView) const
 {
     glPushMatrix();
+    // Turned in the order of the frame the calculator and the walking map use (X, height, Y):
+    // drawn in another order, two angles at once would put the racks off their cells.
     ApplyElementPlacement(this);
     int bChildren = 1, bShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);

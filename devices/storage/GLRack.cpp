@@ -330,8 +330,15 @@ void CGLRack::UpdateLocalMatrix()
     static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     double adFrame[16];
     BuildFrameMatrix(adFrame);
-    // A rack stands in its stock's frame.
-    if (CGLStock* pStock = GetStock())
+    // A rack stands in its stock's frame. A rack its stock carries (no placed device) has that
+    // frame in its own chain already; one placed on its own (older models) gets it here.
+    CGLStock* pStock = GetStock();
+    const CGLElement* pUp = this;
+    for (int n = 0; pUp != nullptr && pUp != pStock && n < 64; ++n)
+        pUp = pUp->IsAttached() && pUp->GetAttachedTo() != nullptr ? pUp->GetAttachedTo()
+              : pUp->IsPlacedDevice()                              ? nullptr
+                                                                   : pUp->GetParentDevice();
+    if (pStock != nullptr && pUp != pStock)
     {
         double adStock[16], adOwn[16];
         pStock->BuildFrameMatrix(adStock);

@@ -949,9 +949,11 @@ CGLRack* AddRackToStock(CGLStock* pStock)
     pStock->GetNextRackPosition(&x, &z);
     int nNumber = 0;
     const std::string strName = pDoc->NewElementName(pStock->GetNewRackPrefix(), &nNumber);
+    // On top of the stock's floor plate (its Height): at 0 the rack's feet stood inside it.
     CGLRack* pRack = pStock->MakeNewRack(x, pStock->GetStockHeight(), z, strName, nNumber, pDoc);
     if (pRack == nullptr)
         return nullptr;
+    pRack->SetPlacedDevice(0); // carried by the stock: picked and moved with it, in its frame
     pRack->SetFloorField(pStock->GetFloorField());
     if (!pStock->AddRack(pRack))
     {

@@ -88,9 +88,19 @@ public:
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
 
     // ---- Frame, outline and layout ----
+    // Every way the stock is placed or turned (the view's turn, the property sheet, an undone
+    // move, the remote commands) takes its racks' frames with it.
     void SetPosition(float x, float z, float y) override;
     void SetRotation(float x, float z, float y) override;
     void MoveBy(float dx, float dz, float dy) override;
+    void RotateBy(float rx, float rz, float ry) override;
+    void SetPositionX(float f) override;
+    void SetPositionZ(float f) override;
+    void SetPositionY(float f) override;
+    void SetPositionXY(float x, float y) override;
+    void SetRotationX(float f) override;
+    void SetRotationZ(float f) override;
+    void SetRotationY(float f) override;
     // Captures the frame from the position and rotations (the racks' with it); the outline
     // follows when the area is on.
     void UpdateLocalMatrix();

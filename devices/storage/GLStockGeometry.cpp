@@ -47,6 +47,54 @@ void CGLStock::MoveBy(float dx, float dz, float dy)
     UpdateLocalMatrix();
 }
 
+void CGLStock::RotateBy(float rx, float rz, float ry)
+{
+    CGLElement::RotateBy(rx, rz, ry);
+    UpdateLocalMatrix();
+}
+
+void CGLStock::SetPositionX(float f)
+{
+    CGLElement::SetPositionX(f);
+    UpdateLocalMatrix();
+}
+
+void CGLStock::SetPositionZ(float f)
+{
+    CGLElement::SetPositionZ(f);
+    UpdateLocalMatrix();
+}
+
+void CGLStock::SetPositionY(float f)
+{
+    CGLElement::SetPositionY(f);
+    UpdateLocalMatrix();
+}
+
+void CGLStock::SetPositionXY(float x, float y)
+{
+    CGLElement::SetPositionXY(x, y);
+    UpdateLocalMatrix();
+}
+
+void CGLStock::SetRotationX(float f)
+{
+    CGLElement::SetRotationX(f);
+    UpdateLocalMatrix();
+}
+
+void CGLStock::SetRotationZ(float f)
+{
+    CGLElement::SetRotationZ(f);
+    UpdateLocalMatrix();
+}
+
+void CGLStock::SetRotationY(float f)
+{
+    CGLElement::SetRotationY(f);
+    UpdateLocalMatrix();
+}
+
 void CGLStock::RecomputeOutline()
 {
     double cx = 0, cy = 0, cz = 0, x0 = 0, z0 = 0, x1 = 0, z1 = 0, y = 0;

@@ -81,11 +81,28 @@ void CGLStockOfFlowRack::ValidateParameters()
     m_bFlowBarrier = m_nFlowMode == 2 ? 1 : 0;
 }
 
-CGLRack* CGLStockOfFlowRack::MakeNewRack(float x, float fHeight, float z,
-                                         const std::string& strName, int nNumber,
-                                         CElementDocServices* pDocument)
+CGLFlowRack* AddFlowRackToStock(CGLStock* pStock)
 {
-    return new CGLFlowRack(x, fHeight, z, strName, nNumber, pDocument, this);
+    CElementDocServices* pDoc = pStock != nullptr ? pStock->GetDocServices() : nullptr;
+    if (pDoc == nullptr)
+        return nullptr;
+    float x = 0.0f, z = 0.0f;
+    pStock->GetNextRackPosition(&x, &z);
+    int nNumber = 0;
+    const std::string strName = pDoc->NewElementName("FLOW_RACK_", &nNumber);
+    // On the stock's floor plate, as the other racks.
+    auto* pRack = new CGLFlowRack(x, pStock->GetStockHeight(), z, strName, nNumber, pDoc, pStock);
+    pRack->SetPlacedDevice(0); // carried by the stock: picked and moved with it, in its frame
+    pRack->SetFloorField(pStock->GetFloorField());
+    // A stock that takes no flow rack (a stacking stock takes only its lane rows) leaves nothing
+    // behind: a rack kept in the model that no stock holds would be drawn by none and never run.
+    if (!pStock->AddRack(pRack))
+    {
+        delete pRack;
+        return nullptr;
+    }
+    pDoc->AddNewElement(pRack); // a new element of the model: it takes the lowest active layer
+    return pRack;
 }
 
 int CGLStockOfFlowRack::AddBox(CGLElement* pLoad)

@@ -429,21 +429,22 @@ void CGLStockPalletManager::ExportLocationMaster(std::string& strOut, int nMode,
 
 bool CGLStockPalletManager::CollectInventoryRows(std::vector<std::vector<std::string>>& rows)
 {
-    const std::size_t nBefore = rows.size();
+    // Every device is asked; true when any of them answered true.
+    bool bAny = false;
     ForEachTarget(
         [&](CGLElement* p)
         {
             if (auto* pStock = dynamic_cast<CGLStock*>(p))
-                pStock->CollectLoadRecords(rows);
-            else if (auto* pRack = dynamic_cast<CGLRack*>(p))
-                pRack->CollectLoadRecords(rows);
+                bAny = pStock->CollectLoadRecords(rows) || bAny;
+            else if (auto* pRack = dynamic_cast<CGLRack*>(p))   // a rack linked on its own
+                bAny = pRack->CollectLoadRecords(rows) || bAny; // answers as its stock would
             else if (auto* pCrane = dynamic_cast<CGLCrane*>(p))
-                pCrane->CollectLoadRecords(rows);
+                bAny = pCrane->CollectLoadRecords(rows) || bAny;
             else if (auto* pTrack = dynamic_cast<CGLLinearTrackSystem*>(p))
-                pTrack->CollectLoadRecords(rows);
+                bAny = pTrack->CollectLoadRecords(rows) || bAny;
             return false;
         });
-    return rows.size() > nBefore;
+    return bAny;
 }
 
 bool FindStockPalletLocation(CGLElement* pElement, const std::string& strManager,

@@ -22,6 +22,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -99,6 +100,16 @@ int StoreAtLocation(CGLElement* pTarget, CGLElement* pLoad, int nBank, int nBay,
         return bMerged ? 2 : 1;
     }
     return pTarget->StoreAtCell(pLoad, nBank, nBay, nLevel) != 0 ? 1 : 0;
+}
+
+// An order line's unit turns by the angle as it is: unlike a data-file pallet's, the angle is
+// not brought into -180..180.
+void TurnByPalletAngle(CGLElement* pUnit, float fDegrees)
+{
+    if (!std::isfinite(fDegrees))
+        pUnit->SetRotationZ(fDegrees); // refused with a trace, the turn stays as it was
+    else
+        pUnit->SetRotation(pUnit->GetRotationX(), fDegrees, pUnit->GetRotationY());
 }
 
 const char* PackUnitOfStyle(int nStyle)
@@ -438,9 +449,10 @@ bool CGLStockPalletManager::FillTrackSystem(CGLLinearTrackSystem* pSystem, bool 
         CGLElement* pPallet = BuildRecordPallet(*pCraneRecord, nullptr, nullptr, bFound);
         if (pPallet == nullptr)
             return false;
+        // The system's Length, Width and Height are those of its rack cell.
         if (m_bFitPalletToCell == 1)
-            pPallet->SetSize(pSystem->GetLength() - 0.1f, pSystem->GetWidth() * 0.95f,
-                             pSystem->GetHeight() * 0.95f);
+            pPallet->SetSize(pSystem->GetCellLength() - 0.1f, pSystem->GetCellWidth() * 0.95f,
+                             pSystem->GetCellHeight() * 0.95f);
         pPallet->SetBank(nSide);
         StoreOrRemove(m_pDocument, pPallet,
                       (nSide == 1 ? pSystem->AddToRack1(pPallet) : pSystem->AddToRack2(pPallet)) !=
@@ -564,7 +576,7 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
         }
         pCarton->SetQuantity(line.m_nQuantity);
         pCarton->SetPackUnit(PackUnitOfStyle(line.m_nStyle));
-        pCarton->SetRotationZ(m_fPalletAngle);
+        TurnByPalletAngle(pCarton, m_fPalletAngle);
         if (bColor)
         {
             if (line.m_nStyle == 0)
@@ -606,7 +618,7 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
         pPallet->SetDocument(m_pDocument);
         pPallet->SetParentDevice(this);
         pPallet->SetSize(aSize[0], aSize[1], aSize[2]);
-        pPallet->SetRotationZ(m_fPalletAngle);
+        TurnByPalletAngle(pPallet, m_fPalletAngle);
         if (!bNormal)
             pPallet->SetForm(1);
         int nRemaining = line.m_nQuantity;
@@ -682,7 +694,7 @@ void CGLStockPalletManager::PlaceCagePallet(CGLElement* pTarget, const COrderDat
     pPallet->SetDocument(m_pDocument);
     pPallet->SetParentDevice(this);
     pPallet->SetSize(l, w, h);
-    pPallet->SetRotationZ(m_fPalletAngle + 90.0f);
+    TurnByPalletAngle(pPallet, m_fPalletAngle + 90.0f);
     pPallet->SetForm(3);
     pPallet->SetMaxCount(line.m_nQuantity);
     const int nStored = StoreAtLocation(pTarget, pPallet, nBank, nBay, nLevel);

@@ -3,6 +3,7 @@
 #include "devices/storage/RackLocationArray.h"
 
 #include "elements/ElementDocServices.h"
+#include "elements/ElementRegistryServices.h"
 #include "platform/BitScan.h"
 
 #include <algorithm>
@@ -49,6 +50,18 @@ bool CRackSpanArray::DrawCandidate(int* pBank, int* pBay, int* pLevel)
     return true;
 }
 
+namespace
+{
+// The owner document's trace entry without an element, under the document's own category.
+void TraceArrayText(CGLElement* pOwner, const std::string& strText)
+{
+    if (CElementRegistryServices* pRegistry = RegistryOf(pOwner))
+        pRegistry->TraceText(1, 12, "DOCUMENT_CLASS", strText);
+    else if (CElementDocServices* pDoc = pOwner->GetDocServices())
+        pDoc->TraceEvent(strText, 1, 12, nullptr);
+}
+} // namespace
+
 void CRackLocationArray::TraceRefusal(CGLElement* pLoad, int nBank, int nBay, int nLevel)
 {
     if (m_pOwner == nullptr || m_pOwner->GetDocServices() == nullptr)
@@ -56,8 +69,8 @@ void CRackLocationArray::TraceRefusal(CGLElement* pLoad, int nBank, int nBay, in
     char szCell[64];
     std::snprintf(szCell, sizeof szCell, " BANK=%d BAY=%d LEVEL=%d ", nBank, nBay, nLevel);
     const std::string strCell = szCell;
-    m_pOwner->GetDocServices()->TraceEvent(
-        m_pOwner->m_strName + " AddPallet : " + pLoad->m_strName + strCell + ".", 1, 12, nullptr);
+    TraceArrayText(m_pOwner,
+                   m_pOwner->m_strName + " AddPallet : " + pLoad->m_strName + strCell + ".");
 }
 
 void CRackLocationArray::StoreAll(const CElementList& loads)
@@ -69,8 +82,8 @@ void CRackLocationArray::StoreAll(const CElementList& loads)
         CElementDocServices* pDoc = m_pOwner ? m_pOwner->GetDocServices() : nullptr;
         if (pDoc == nullptr)
             continue;
-        pDoc->TraceEvent(m_pOwner->m_strName + " : PalletLocation ERROR! " + pLoad->m_strName, 1,
-                         12, nullptr);
+        TraceArrayText(m_pOwner,
+                       m_pOwner->m_strName + " : PalletLocation ERROR! " + pLoad->m_strName);
         pDoc->RemoveElementLater(pLoad);
     }
 }

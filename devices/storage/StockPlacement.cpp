@@ -65,9 +65,18 @@ CGLStock* SelectedStock(CQoremuDoc& doc)
     return dynamic_cast<CGLStock*>(doc.GetSelectedElement());
 }
 
-// A rack of the stock's own kind (a stacking lane row in a stacking stock, a flow rack in a
-// stock of flow racks, else a plain rack) at the stock's next rack position; one undo step. The
-// document owns it, the stock links it (a movable stock too, beside the racks it builds).
+// The views show a rack a command added; a part of its stock, its joining the model did not.
+void ShowAddedRack(CQoremuDoc& doc)
+{
+    doc.SetModifiedFlag(true);
+    if (!doc.IsRunning() || doc.GetAnimation() == 0)
+        doc.RedrawAllViews();
+}
+
+// A stacking stock's lane row, or a plain rack in any other stock (a stock of flow racks too:
+// its flow racks come through the add-flow-rack command), at the stock's next rack position;
+// one undo step. The document owns it, the stock links it (a movable stock too, beside the racks
+// it builds).
 void AddRackToSelectedStock(CQoremuDoc& doc)
 {
     CGLStock* pStock = SelectedStock(doc);
@@ -75,33 +84,20 @@ void AddRackToSelectedStock(CQoremuDoc& doc)
     if (pRack == nullptr)
         return;
     doc.RecordCreate(pRack);
-    doc.SetModifiedFlag(true);
+    ShowAddedRack(doc);
 }
 
-// A flow rack at the stock's next rack position; a stock that takes no flow racks refuses it
-// and nothing is left behind. The new rack becomes the selection; one undo step.
+// A flow rack at the stock's next rack position, carried by the stock. The new rack becomes the
+// selection; one undo step.
 void AddFlowRackToSelectedStock(CQoremuDoc& doc)
 {
-    CGLStock* pStock = SelectedStock(doc);
-    // A stacking stock takes only its lane rows: no flow rack is made for it.
-    if (pStock == nullptr || dynamic_cast<CGLDandumiStock*>(pStock) != nullptr)
+    CGLFlowRack* pRack = AddFlowRackToStock(SelectedStock(doc));
+    if (pRack == nullptr)
         return;
-    float x = 0.0f, z = 0.0f;
-    pStock->GetNextRackPosition(&x, &z);
-    std::string strName;
-    const int nId = doc.NewElementName("FLOW_RACK_", strName);
-    auto* pRack = new CGLFlowRack(x, pStock->GetStockHeight(), z, strName, nId, &doc, pStock);
-    pRack->SetFloorField(pStock->GetFloorField());
-    if (!pStock->AddRack(pRack))
-    {
-        delete pRack;
-        return;
-    }
-    doc.AddNewElement(pRack);
     doc.RecordCreate(pRack);
     doc.ClearSelection();
     doc.SelectElement(pRack);
-    doc.SetModifiedFlag(true);
+    ShowAddedRack(doc);
 }
 } // namespace
 

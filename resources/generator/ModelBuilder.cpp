@@ -2093,7 +2093,7 @@ void BuildFlowRackLineModel(CQoremuDoc& doc)
     pStock->SetRackBayCount(2);
     pStock->ValidateParameters();
     for (int i = 0; i < 2; ++i)
-        if (AddRackToStock(pStock) == nullptr)
+        if (AddFlowRackToStock(pStock) == nullptr)
             throw CModelBuildError("the stock of flow racks refused a flow rack");
     b.Connect(pConveyor, pStock);
     b.FinishModel();

@@ -241,7 +241,7 @@ CGLStockOfFlowRack* AddLaneStorage(CModelBuilder& b, float x, float y, float fHe
     pLanes->SetRackBayCount(2 * nSpans);
     pLanes->ValidateParameters();
     for (int i = 0; i < 2; ++i)
-        if (AddRackToStock(pLanes) == nullptr)
+        if (AddFlowRackToStock(pLanes) == nullptr)
             throw CModelBuildError("the lane storage refused a flow rack");
     return pLanes;
 }

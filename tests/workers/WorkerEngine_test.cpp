@@ -655,7 +655,7 @@ TEST(WorkerEngine, CheckStepWaitsForAMovingLaneAndABusyStackingCell)
     pStock->SetRackBayCount(2);
     pStock->SetRackLevelCount(2);
     pStock->ValidateParameters();
-    auto* pRack = dynamic_cast<CGLFlowRack*>(AddRackToStock(pStock));
+    auto* pRack = AddFlowRackToStock(pStock);
     ASSERT_NE(pRack, nullptr);
     pRack->SetCellFlag(RACK_CELL_FLOWING, 1, 1);
     // A cell's access name names the rack, the name it is known by and how the lane is worked.

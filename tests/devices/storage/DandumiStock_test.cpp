@@ -6,9 +6,11 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLIntelligentCartRack.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/Vect3f.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
@@ -399,6 +401,139 @@ TEST(StockRackCommands, AddRackFollowsTheStockAndFlowRacksGoOnlyWhereTaken)
     EXPECT_EQ(pFlow->GetParentDevice(), pPlain);
     EXPECT_EQ(doc.GetSelectedElement(), pFlow);
     EXPECT_EQ(doc.GetElementCount(), nStart + 4);
+}
+
+namespace
+{
+// The stock's rack command on the stock as the only selected element; the rack it added.
+CGLRack* AddRackByCommand(CQoremuDoc& doc, CGLStock* pStock, unsigned nCommand)
+{
+    doc.ClearSelection();
+    doc.SelectElement(pStock);
+    const std::size_t nBefore = pStock->GetWorkList().size();
+    if (!doc.OnCreationCommand(nCommand) || pStock->GetWorkList().size() != nBefore + 1)
+        return nullptr;
+    return dynamic_cast<CGLRack*>(pStock->GetWorkList().back());
+}
+} // namespace
+
+TEST(StockRackCommands, EachCommandsRackIsCarriedByItsStockAndStandsInItsFrame)
+{
+    struct SCase
+    {
+        unsigned nCommand;
+        const char* pszPrefix;
+    };
+    const SCase cases[] = {
+        {33171, "ZAIRAI_RACK_"},
+        {33287, "FLOW_RACK_"},
+        {33877, "INTELLIGENT_CART_RACK_"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.nCommand);
+        // The same rack in a stock at the origin, for its cells' places in the stock's frame.
+        CQoremuDoc plainDoc;
+        auto* pPlain = AddTo<CGLStock>(plainDoc, "STOCK_");
+        ASSERT_NE(AddRackByCommand(plainDoc, pPlain, c.nCommand), nullptr);
+        float x0 = 0, h0 = 0, z0 = 0;
+        ASSERT_TRUE(pPlain->GetCellWorldPosition(1, 2, 1, &x0, &h0, &z0));
+
+        CQoremuDoc doc;
+        CRecordingViewHost views;
+        doc.SetViewHost(&views);
+        auto* pStock = AddTo<CGLStock>(doc, "STOCK_");
+        pStock->SetPosition(10.0f, 0.0f, 5.0f);
+        pStock->SetRotation(0.0f, 90.0f, 0.0f);
+        doc.SetModifiedFlag(false);
+        const int nRenders = views.m_nRenders;
+        CGLRack* pRack = AddRackByCommand(doc, pStock, c.nCommand);
+        ASSERT_NE(pRack, nullptr);
+        EXPECT_EQ(pRack->GetName().rfind(c.pszPrefix, 0), 0u) << pRack->GetName();
+        EXPECT_EQ(pRack->GetParentDevice(), pStock);
+        EXPECT_EQ(pRack->IsPlacedDevice(), 0); // picked and moved with its stock
+        EXPECT_EQ(pRack->GetBank(), 1);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_GT(views.m_nRenders, nRenders);
+        // The next rack place of a 15.1 m square stock is its low corner, in the stock's frame;
+        // with the stock turned by 90 degrees about the height axis and moved to (10, 5), that
+        // corner is at (2.45, 12.55) in the model.
+        EXPECT_FLOAT_EQ(pRack->GetPositionX(), -7.55f);
+        EXPECT_FLOAT_EQ(pRack->GetPositionY(), -7.55f);
+        double X = 0, H = 0, Y = 0;
+        pRack->RackToWorld(0.0, 0.0, 0.0, &X, &H, &Y);
+        EXPECT_NEAR(X, 2.45, 1e-4);
+        EXPECT_NEAR(Y, 12.55, 1e-4);
+        CVect3f origin(0.0, 0.0, 0.0);
+        pRack->LocalToWorld(origin);
+        EXPECT_NEAR(origin.x, 2.45, 1e-4);
+        EXPECT_NEAR(origin.z, 12.55, 1e-4);
+        float px = 0, ph = 0, py = 0;
+        pRack->GetPlacedPosition(&px, &ph, &py);
+        EXPECT_NEAR(px, 2.45f, 1e-4);
+        EXPECT_NEAR(py, 12.55f, 1e-4);
+        // A cell is where the turned and moved stock takes the same cell of the plain one.
+        float x = 0, h = 0, z = 0;
+        ASSERT_TRUE(pStock->GetCellWorldPosition(1, 2, 1, &x, &h, &z));
+        EXPECT_NEAR(x, 10.0f + z0, 1e-3);
+        EXPECT_NEAR(h, h0, 1e-4);
+        EXPECT_NEAR(z, 5.0f - x0, 1e-3);
+        // One undo step takes the rack back out of its stock.
+        EXPECT_TRUE(doc.Undo());
+        EXPECT_TRUE(pStock->GetWorkList().empty());
+    }
+}
+
+// The add-rack command makes a plain rack on any stock but a stacking one, a stock of flow racks
+// too; its flow racks come from the add-flow-rack command and take its flow settings.
+TEST(StockRackCommands, AStockOfFlowRacksTakesAPlainRackAndAFlowRackByTheirCommands)
+{
+    CQoremuDoc doc;
+    auto* pStock = AddTo<CGLStockOfFlowRack>(doc, "PALLET_FLOW_RACK_");
+    pStock->SetRackDepthCount(4);
+    CGLRack* pPlain = AddRackByCommand(doc, pStock, 33171);
+    CGLRack* pFlow = AddRackByCommand(doc, pStock, 33287);
+    ASSERT_NE(pPlain, nullptr);
+    ASSERT_NE(pFlow, nullptr);
+    EXPECT_EQ(pPlain->GetName().rfind("ZAIRAI_RACK_", 0), 0u) << pPlain->GetName();
+    EXPECT_EQ(dynamic_cast<CGLFlowRack*>(pPlain), nullptr);
+    EXPECT_EQ(pPlain->GetBank(), 1);
+    EXPECT_EQ(pFlow->GetName().rfind("FLOW_RACK_", 0), 0u) << pFlow->GetName();
+    auto* pFlowRack = dynamic_cast<CGLFlowRack*>(pFlow);
+    ASSERT_NE(pFlowRack, nullptr);
+    EXPECT_EQ(pFlowRack->GetRackDepthCount(), 4);
+    EXPECT_EQ(pFlow->GetBank(), 2);
+}
+
+TEST(StockRackCommands, AStackingStocksFirstLaneRowIsTurnedHalfRoundAndTheSecondIsNot)
+{
+    CQoremuDoc doc;
+    auto* pStock = AddTo<CGLDandumiStock>(doc, "DANDUMI_STOCK_");
+    pStock->SetPosition(4.0f, 0.0f, 2.0f);
+    CGLRack* pFirst = AddRackByCommand(doc, pStock, 33171);
+    CGLRack* pSecond = AddRackByCommand(doc, pStock, 33171);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pFirst->GetBank(), 1);
+    EXPECT_EQ(pSecond->GetBank(), 2);
+    EXPECT_FLOAT_EQ(pFirst->GetRotationZ(), 180.0f);
+    EXPECT_FLOAT_EQ(pSecond->GetRotationZ(), 0.0f);
+    for (CGLRack* p : {pFirst, pSecond})
+    {
+        EXPECT_EQ(p->IsPlacedDevice(), 0);
+        // At the stock's origin, on its floor plate.
+        EXPECT_FLOAT_EQ(p->GetPositionX(), 0.0f);
+        EXPECT_FLOAT_EQ(p->GetPositionY(), 0.0f);
+        EXPECT_FLOAT_EQ(p->GetPositionZ(), pStock->GetStockHeight());
+        double X = 0, H = 0, Y = 0;
+        p->RackToWorld(0.0, 0.0, 0.0, &X, &H, &Y);
+        EXPECT_NEAR(X, 4.0, 1e-4);
+        EXPECT_NEAR(Y, 2.0, 1e-4);
+    }
+    // A flow rack the stacking stock refuses is destroyed: nothing is added.
+    const std::size_t nCount = doc.GetElementCount();
+    EXPECT_EQ(AddRackByCommand(doc, pStock, 33287), nullptr);
+    EXPECT_EQ(doc.GetElementCount(), nCount);
 }
 
 TEST_F(DandumiStockTest, AManagerConnectedLaterIsFoundAndADeletedOneForgotten)

@@ -34,7 +34,7 @@ protected:
         m_pStock->SetRackBayCount(3);
         m_pStock->SetRackLevelCount(2);
         m_pStock->ValidateParameters();
-        m_pRack = dynamic_cast<CGLFlowRack*>(AddRackToStock(m_pStock));
+        m_pRack = AddFlowRackToStock(m_pStock);
         ASSERT_NE(m_pRack, nullptr);
     }
     CGLBox* Box(float fLength = 1.0f)
@@ -82,7 +82,7 @@ TEST_F(FlowRackTest, LaneGeometryFollowsTheStocksDepthAndSlope)
     // A depth of 4; mode 2 set on the stock reaches racks added later; depth 0 becomes 1.
     m_pStock->SetRackDepthCount(4);
     m_pStock->SetFlowRackMode(2);
-    auto* pSecond = dynamic_cast<CGLFlowRack*>(AddRackToStock(m_pStock));
+    auto* pSecond = AddFlowRackToStock(m_pStock);
     ASSERT_NE(pSecond, nullptr);
     EXPECT_EQ(pSecond->GetMaxLoadsPerCell(), 4);
     EXPECT_NEAR(pSecond->GetLength(), 4.4f, 1e-5);

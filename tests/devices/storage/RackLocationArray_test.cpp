@@ -1,4 +1,5 @@
 #include "devices/storage/RackLocationArray.h"
+#include "elements/ElementRegistryServices.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
@@ -113,6 +114,69 @@ TEST_F(RackLocationArrayTest, SimpleArrayRefusesAnAddressOutsideOrTakenWithATrac
     EXPECT_EQ(m_doc.m_Trace.size(), 3u);
     EXPECT_EQ(orphan.GetLoadAt(0, 1, 1), nullptr);
     orphan.ReserveCell(9, 9, 9);
+}
+
+namespace
+{
+// A document with the trace entry that names its category, as the program's document has.
+class CCategoryTraceDoc : public CTestDocServices, public CElementRegistryServices
+{
+public:
+    bool IsInElementList(const CGLElement*) const override { return false; }
+    void AddElementQuiet(CGLElement*, bool) override {}
+    void RemoveElement(CGLElement*, int) override {}
+    void RemoveElementLater(CGLElement* p) override { CTestDocServices::RemoveElementLater(p); }
+    void UnregisterElement(CGLElement*) override {}
+    void ReleaseElementName(int, const std::string&) override {}
+    int GetCurrentFloor() const override { return 0; }
+    CGLElement* CreateBox() override { return nullptr; }
+    void SetModifiedFlag(bool) override {}
+    void AddPostLoadFixup(CGLElement*) override {}
+    bool ListBackAfterRead(CGLElement*, CGLElement*) override { return false; }
+    CElementList& GetSelectionList() override { return m_Selection; }
+    void SelectElement(CGLElement*) override {}
+    bool IsGroupMembersMode() const override { return false; }
+    bool IsRunning() const override { return false; }
+    void BeginUndoGroup() override {}
+    void CommitUndoGroup() override {}
+    void RecordElementCommand(CGLElement*, int) override {}
+    void TraceText(int nSeverity, int nKind, const std::string& strCategory,
+                   const std::string& strText) override
+    {
+        m_Lines.push_back(std::to_string(nSeverity) + " " + std::to_string(nKind) + " " +
+                          strCategory + " " + strText);
+    }
+    CElementList m_Selection;
+    std::vector<std::string> m_Lines;
+};
+} // namespace
+
+// Both refusals go to the document's trace without an element, under its own category.
+TEST(RackLocationArrayTrace, RefusalsAreTracedUnderTheDocumentsCategory)
+{
+    CCategoryTraceDoc doc;
+    CGLElement owner;
+    owner.m_strName = "STOCK_1";
+    owner.SetDocument(&doc);
+    CGLElement taken, refused, lost;
+    for (CGLElement* p : {&taken, &refused, &lost})
+    {
+        p->SetBank(1);
+        p->SetBay(1);
+        p->SetLevel(1);
+    }
+    refused.m_strName = "LOAD_2";
+    lost.m_strName = "LOAD_3";
+    CSimpleRackLocationArray a(&owner, 1, 1, 1, 1.0f);
+    ASSERT_TRUE(a.StoreLoad(&taken));
+    EXPECT_FALSE(a.StoreLoad(&refused));
+    a.StoreAll({&lost});
+    EXPECT_EQ(doc.m_Lines,
+              (std::vector<std::string>{
+                  "1 12 DOCUMENT_CLASS STOCK_1 AddPallet : LOAD_2 BANK=1 BAY=1 LEVEL=1 .",
+                  "1 12 DOCUMENT_CLASS STOCK_1 AddPallet : LOAD_3 BANK=1 BAY=1 LEVEL=1 .",
+                  "1 12 DOCUMENT_CLASS STOCK_1 : PalletLocation ERROR! LOAD_3"}));
+    EXPECT_TRUE(doc.m_Trace.empty());
 }
 
 TEST_F(RackLocationArrayTest, SimpleArrayFillRateNearestCellAndStartCellMoves)

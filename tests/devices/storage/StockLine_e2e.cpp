@@ -6,9 +6,12 @@
 #include "elements/NamedConnections.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/devices/storage/LineTestKit.h"
+#include "tests/support/OpenedModel.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,4 +92,58 @@ TEST(StockLineRun, BoxesGoToTheCellsTheStockChoosesThenTheConveyorHolds)
     EXPECT_EQ(manager.m_Locations, std::vector<std::string>{"02-01-02"});
     RemoveNamedConnectionPair("JobRequestConnect1", pStock, &manager);
     doc.DeleteObject(pTaken);
+}
+
+// Racks of a model written before racks were carried by their stock (each a placed device of its
+// own) and a rack added to it by the remote add-rack command stand in the stock's frame alike:
+// their cells follow the stock when it is moved and turned.
+TEST(StockLineRun, RacksOfAnOlderModelAndAnAddedRackFollowTheirStock)
+{
+    std::unique_ptr<CQoremuDoc> pDoc =
+        OpenModelForSteps(TestDataDir() + "/fuzz/model/StockLine.emu");
+    ASSERT_NE(pDoc, nullptr);
+    auto* pStock = FindOfClass<CGLStock>(*pDoc, "STOCK_");
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_EQ(pStock->GetWorkList().size(), 3u);
+    for (CGLElement* p : pStock->GetWorkList())
+        ASSERT_EQ(p->IsPlacedDevice(), 1) << "the model file is an older one";
+    std::string strReply;
+    pDoc->ExecuteRemoteCommand("ADD_RACK," + pStock->GetName(), strReply);
+    CGLElement* pAdded = pDoc->FindElement(strReply);
+    ASSERT_NE(pAdded, nullptr) << strReply;
+    EXPECT_EQ(pAdded->IsPlacedDevice(), 0);
+    EXPECT_EQ(pAdded->GetBank(), 4);
+    ASSERT_EQ(pStock->GetWorkList().size(), 4u);
+
+    struct SCell
+    {
+        float x, h, z;
+    };
+    auto cells = [&]
+    {
+        std::vector<SCell> v;
+        for (int nBank = 1; nBank <= 4; ++nBank)
+            for (int nBay = 1; nBay <= 2; ++nBay)
+            {
+                SCell c{};
+                EXPECT_TRUE(pStock->GetCellWorldPosition(nBank, nBay, 2, &c.x, &c.h, &c.z));
+                v.push_back(c);
+            }
+        return v;
+    };
+    const std::vector<SCell> before = cells();
+    const float sx = pStock->GetPositionX(), sz = pStock->GetPositionY();
+    pDoc->ExecuteRemoteCommand("MOVE," + pStock->GetName() + ",3,4,0", strReply);
+    pDoc->ExecuteRemoteCommand("ROTATE," + pStock->GetName() + ",0,0,90", strReply);
+    const std::vector<SCell> after = cells();
+    ASSERT_EQ(after.size(), before.size());
+    // Moved by (3, 4) on the plan and turned by 90 degrees about the height axis (the remote
+    // commands give the plan offsets first and the height last).
+    for (std::size_t i = 0; i < before.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(after[i].x, sx + 3.0f + (before[i].z - sz), 1e-3);
+        EXPECT_NEAR(after[i].h, before[i].h, 1e-4);
+        EXPECT_NEAR(after[i].z, sz + 4.0f - (before[i].x - sx), 1e-3);
+    }
 }

@@ -592,6 +592,38 @@ TEST_F(StockPalletManagerTest, MultiCraneTakesFourBanksPerCraneNumber)
     }
 }
 
+// A linear track system's data-file pallets fitted to its rack cell: the cell's length less a
+// tenth of a metre, 95 % of its width and height; its sides 1 and 2 are its first two banks.
+TEST_F(StockPalletManagerTest, TrackSystemPalletsAreFittedToItsRackCell)
+{
+    CModelBuilder b(m_doc);
+    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(
+        b.Create("CGLLinearTrackSystem", "SYSTEM_STREAMER_", 0.0f, 10.0f));
+    ASSERT_NE(pSystem, nullptr);
+    pSystem->SetJobArea("D1");
+    pSystem->SetFirstBank(3);
+    pSystem->SetCellLength(1.5f);
+    pSystem->SetCellWidth(1.2f);
+    pSystem->SetCellHeight(1.0f);
+    m_pManager->AddConnection(ControlConnectName(1), pSystem);
+    m_pManager->SetFitPalletToCell(1);
+    m_pManager->SetDataFile(
+        "DataFile", WriteFile({CraneLine("D1-03-01-01", "T1", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+                               CraneLine("D1-04-02-01", "T2", 4, 2, "0,0,0", 0, 0, 0, 1, 4)}));
+    for (int nSide = 1; nSide <= 2; ++nSide)
+    {
+        SCOPED_TRACE(nSide);
+        ASSERT_EQ(pSystem->GetRackList(nSide).size(), 1u);
+        CGLElement* pPallet = pSystem->GetRackList(nSide).front();
+        EXPECT_EQ(pPallet->GetBank(), nSide);
+        // The pallet's own size (it stands turned by the pallet angle + 90 degrees, so its
+        // footprint along x is its width).
+        EXPECT_FLOAT_EQ(pPallet->m_fLength, 1.5f - 0.1f);
+        EXPECT_FLOAT_EQ(pPallet->m_fWidth, 1.2f * 0.95f);
+        EXPECT_FLOAT_EQ(pPallet->m_fHeight, 1.0f * 0.95f);
+    }
+}
+
 TEST_F(StockPalletManagerTest, PalletAngleIsBroughtIntoRange)
 {
     m_pManager->SetPalletAngle(100.0f);
@@ -919,6 +951,72 @@ TEST(StockedInventory, OrderLinePalletsKeepTheLinesColourAndAnUnlimitedLineStays
             if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pUnit))
                 quantities.push_back(pCarton->GetQuantity());
         EXPECT_EQ(quantities, c.quantities) << c.pszLocation;
+    }
+}
+
+// An order line's units turn by the manager's pallet angle as it is, a cage pallet by that angle
+// plus 90 degrees, neither brought into -180..180 (a data file's pallets are, and a stock's cell
+// brings a load it stores into that range itself).
+TEST(StockedInventory, OrderLineUnitsTurnByThePalletAngleAsItIs)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    pMaster->SetDocument(&doc);
+    auto* pItem = new CProductMaster;
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+    {
+        pItem->SetUnitSize(nLevel, 0.1f, 0.1f, 0.1f);
+        pItem->SetUnitCount(nLevel, 5);
+    }
+    pMaster->AddProduct("ITEM1", pItem);
+    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    ASSERT_NE(pManager, nullptr);
+    CModelBuilder b(doc);
+    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(
+        b.Create("CGLLinearTrackSystem", "SYSTEM_STREAMER_", 0.0f, 10.0f));
+    ASSERT_NE(pSystem, nullptr);
+    pSystem->SetJobArea("D1");
+    pSystem->SetFirstBank(3);
+    b.ConnectNamed(ControlConnectName(1), pManager, pSystem);
+    pManager->SetPalletAngle(200.0f);
+    struct SCase
+    {
+        const char* pszLocation;
+        const char* pszOption;
+        float fRotationZ;
+    };
+    const SCase cases[] = {
+        {"D1-03-01-01", "", 200.0f},
+        {"D1-03-02-01", "normal", 200.0f},
+        {"D1-04-01-01", "direct", 200.0f},
+        {"D1-04-02-01", "pallet_kago2", 290.0f},
+    };
+    CObList lines;
+    for (const SCase& c : cases)
+    {
+        auto* p = new COrderData;
+        p->m_strLocation = c.pszLocation;
+        p->m_strOption = c.pszOption;
+        p->m_strProductID = "ITEM1";
+        p->m_nQuantity = 5;
+        p->m_strDestination = c.pszLocation;
+        p->m_strTo = c.pszLocation; // a cage pallet's destination
+        lines.AddTail(p);
+    }
+    pManager->SetInventoryFromOrderLines({"L1"}, {{"L1", &lines}});
+    for (CObject* p : lines)
+        delete p;
+    std::map<std::string, CGLElement*> placed;
+    for (int nRack = 1; nRack <= 2; ++nRack)
+        for (CGLElement* pLoad : pSystem->GetRackList(nRack))
+            placed[pLoad->GetDestination()] = pLoad;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLocation);
+        ASSERT_EQ(placed.count(c.pszLocation), 1u);
+        EXPECT_FLOAT_EQ(placed[c.pszLocation]->GetRotationZ(), c.fRotationZ);
     }
 }
 
