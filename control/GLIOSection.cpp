@@ -65,7 +65,6 @@ CGLIOSection::CGLIOSection(float x, float z, float y, const std::string& strName
     m_nId = nNumber;
     m_pDocument = pDocument;
     m_pParentDevice = pParent;
-    LoadTypeDefaults(this);
 }
 
 CGLIOSection::~CGLIOSection()
@@ -106,6 +105,9 @@ void CGLIOSection::InitializeElement()
     m_fRotationZ = -90.0f;
     m_fRotationY = 0.0f;
     m_bPlacedDevice = 0;
+    // The add command makes the section by its class, so the type defaults are read here; a
+    // section read from a model then takes what the model stored.
+    LoadTypeDefaults(this);
 }
 
 void CGLIOSection::SetInputRotationAngle(float f)
@@ -142,6 +144,7 @@ int CGLIOSection::AddBox(CGLElement* pLoad)
     pPlace = pLoad;
     pLoad->SetParentDevice(this);
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    // Held loads are drawn in the section's frame, as on the output place.
     pLoad->SetPlacedDevice(0);
     if (m_pParentDevice != nullptr)
         m_pParentDevice->ReceiveTransportInstruction(BuildTransportMessage(pLoad));
@@ -557,7 +560,8 @@ void CGLIOSection::ExchangeProfileDefaults(int bWrite)
 
 void CGLIOSection::Draw(CQoremuView* pView) const
 {
-    if (m_nForm == 4)
+    // Its parent draws it, so a hidden section keeps itself out of the picture.
+    if (m_nForm == 4 || (!IsVisible() && !IsShowingHiddenElements(pView)))
         return;
     glPushMatrix();
     ApplyElementPlacement(this);

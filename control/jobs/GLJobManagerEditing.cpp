@@ -255,9 +255,13 @@ void CGLJobManager::LoadWorkerModel(const std::string& strFile)
                                 m_fWorkerModelOffset[5]);
     // Kept detached: the manager holds it only to hand copies to its workers.
     m_pWorkerModel->m_pDocument = nullptr;
+    // The file name goes with the model, so the workers handed it name the file they draw.
     m_strWorkerModelFile = strFile;
 }
 
+// Each copy is read from a record of the model written at that moment, not from a stored one: the
+// model changes only when loaded or taken from a worker, and a copy is made only when a worker
+// joins or is dressed, so no store needs to be kept in step with it.
 CGL3DSGraphic* CGLJobManager::CopyWorkerModel() const
 {
     if (m_pWorkerModel == nullptr)

@@ -321,10 +321,13 @@ void CGLJobManager::AssignWorkerName(CGLInstructionListMan* pW)
         return;
     const std::string P = T.substr(0, nUnderscore + 1);
     const std::string D = T.substr(nUnderscore + 1);
-    const int W = static_cast<int>(std::min<std::size_t>(D.size(), 12));
+    // Every character after the "_" counts to the width; the number stops growing past 17 digits,
+    // where a wider one would overflow.
+    const int W = static_cast<int>(D.size());
     long long n = 0;
-    for (const char c : D.substr(0, 12))
-        n = n * 10 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : 0);
+    for (const char c : D)
+        if (n < 10000000000000000LL)
+            n = n * 10 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : 0);
     // A bounded walk: a document has far fewer elements than this.
     for (int nTry = 0; nTry < 1000000; ++nTry, ++n)
     {
@@ -438,6 +441,7 @@ void CGLJobManager::ConvertOldHelpLinks()
 {
     CElementList targets;
     CollectConnectionTargets(this, "TargetDeviceConnect4", targets);
+    // A partner already linked by HelpConnect is not linked a second time.
     for (CGLElement* p : targets)
         if (p != nullptr && !IsConnectedAs(this, p, kJobManagerWorkersHelpConnect))
             AddNamedConnectionPair(kJobManagerWorkersHelpConnect, this, p);

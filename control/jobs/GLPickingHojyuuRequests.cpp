@@ -142,6 +142,7 @@ void CGLPickingHojyuuJM::DistributeJobRequest(const JobPtr& pJob, bool bAtHead)
         }
         if (!bTrack)
             continue;
+        // Held once however many of its keys hold it: released twice it would be filed twice.
         std::vector<std::string> arrived;
         if (m_tblArrivedKeys->Lookup(K, arrived) &&
             std::find(arrived.begin(), arrived.end(), C) != arrived.end() &&
@@ -370,6 +371,7 @@ bool CGLPickingHojyuuJM::HandOutToWorker(CGLElement* pWorker, int nReady, bool b
             ReturnWorker(pWorker, false);
         return false;
     }
+    // As the base's hand-out: a worker given a job is no longer marked to leave.
     pWorker->SetFlagWord(0,
                          pWorker->GetFlagWord(0) & ~static_cast<unsigned>(WAITING_FOR_WORK_MARK));
     return true;
@@ -443,6 +445,7 @@ bool CGLPickingHojyuuJM::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJ
         if (bSections)
             m_CommandList[0].clear();
         m_lstExtraLines.clear();
+        // Lines left from a job whose list could not be built are not handed to this one.
         DeletePendingLines();
         RefreshSystemVariables(pWorker);
         if (bForeign)
@@ -578,6 +581,8 @@ bool CGLPickingHojyuuJM::AssignJobsToWorker(CGLElement* pWorker, CJobList& jobs)
 
 void CGLPickingHojyuuJM::RequestNextJob(CGLElement* pRequester)
 {
+    // Cleared on every request, also one answered from the worker's held jobs: nothing in a run
+    // reads the option, so only its saved value could tell the two apart.
     m_nPickingOption = 0;
     // The base road also rebuilds the worker's job-name index first; that index follows the
     // worker's held jobs at every change, so the rebuild changes nothing here.

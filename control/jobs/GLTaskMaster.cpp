@@ -8,6 +8,7 @@
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/loads/SourceOrders.h"
 #include "document/QoremuDoc.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
@@ -464,12 +465,13 @@ int CGLTaskMaster::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     }
     if (m_bStarted != 0 && m_bBatchEndReported == 0 && m_JobQueue.empty())
     {
-        // The order is finished for the schedulers once every job has left the queue.
+        // The order is finished for the schedulers once every job has left the queue. Marked
+        // before the notice: a scheduler may start its next order file here within it.
         m_bBatchEndReported = 1;
         m_bLighten = 0;
-        // Order schedulers are in-tracks: the in-track notice reaches every scheduler connected
-        // here, as the schedulers' own notice would.
-        NotifyConnectedInTracks(this);
+        // Only order schedulers hear of a finished order file; a plain in-track's entries wait
+        // for the work they released.
+        NotifyConnectedOrderSchedulers(this);
     }
     RetireMarkedWorkers();
     return 1;

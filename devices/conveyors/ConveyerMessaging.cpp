@@ -189,10 +189,10 @@ void CConveyerMessaging::SendReport(const CMessage& source, CGLElement* pLoad, b
     if (bArrived)
     {
         if (pLoad)
-        {
             FillAttributeParams(pLoad, *pReport);
-            pReport->SetStringParam("ArrivedElementName", pLoad->GetName());
-        }
+        // Without a load the partner still finds the name, empty.
+        pReport->SetStringParam("ArrivedElementName",
+                                pLoad != nullptr ? pLoad->GetName() : std::string());
     }
     else
     {

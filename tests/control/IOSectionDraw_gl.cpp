@@ -123,6 +123,11 @@ TEST_F(IOSectionDraw, SimpleSectionPlateAndHiddenForm)
     s.SetForm(4);
     Render(s);
     ExpectColour(0.0, 0.29, kBlack);
+    // Drawn by its parent, a hidden section shows nothing either.
+    s.SetForm(0);
+    s.SetVisible(0);
+    Render(s);
+    ExpectColour(0.0, 0.29, kBlack);
 }
 
 // Drawing reads the section only: its record is the same before and after.

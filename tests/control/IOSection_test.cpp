@@ -4,6 +4,7 @@
 #include "control/GLIOSection.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
+#include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -190,6 +191,44 @@ TEST_F(IOSectionTest, TextCommandsKeepOnlyTheirSubscriptions)
     m_pSection->SetDocument(nullptr);
 }
 
+// An "ArrivedBox" report asked of the section goes to the subscriber's origin partner with the
+// arrived load's name, empty when no load is given.
+TEST_F(IOSectionTest, AnArrivalReportNamesTheLoadOrNone)
+{
+    struct CPartner : CGLElement
+    {
+        ~CPartner() override
+        {
+            for (CMessage* p : m_Received)
+                delete p;
+        }
+        void ExecuteCommand(CMessage* p) override { m_Received.push_back(p); }
+        std::vector<CMessage*> m_Received;
+    } partner;
+    m_pSection->AddNeighbour("PARTNER", &partner);
+    auto* pSub = new CMessage;
+    pSub->SetCommand("SetReportEvent");
+    pSub->SetEventName("ArrivedBox");
+    pSub->SetOriginName("PARTNER");
+    m_pSection->ExecuteCommand(pSub);
+    EXPECT_EQ(m_pSection->ReportEvent("ConditionChange", nullptr), 0);
+    EXPECT_TRUE(partner.m_Received.empty()) << "an arrival subscription is no condition report";
+    EXPECT_EQ(m_pSection->ReportEvent("ArrivedBox", Box("L1")), 1);
+    EXPECT_EQ(m_pSection->ReportEvent("ArrivedBox", nullptr), 1);
+    ASSERT_EQ(partner.m_Received.size(), 2u);
+    for (CMessage* p : partner.m_Received)
+    {
+        EXPECT_EQ(p->GetCommand(), "ReportEvent");
+        EXPECT_EQ(p->GetSenderName(), "IOSECTION_1");
+    }
+    EXPECT_EQ(partner.m_Received[0]->GetStringParam("ArrivedElementName"), "L1");
+    ASSERT_NE(partner.m_Received[1]->FindParam("ArrivedElementName"), nullptr);
+    EXPECT_EQ(partner.m_Received[1]->GetStringParam("ArrivedElementName"), "");
+    auto* pReset = new CMessage;
+    pReset->SetCommand("ResetMessage");
+    m_pSection->ExecuteCommand(pReset);
+}
+
 TEST_F(IOSectionTest, TypeDefaultsFileIsTheOwnersOnly)
 {
     const std::string strFile =
@@ -222,6 +261,38 @@ void PutInt(Bytes& b, std::size_t at, std::int32_t n)
 } // namespace
 
 // Version 1 carries Speed as an integer and Form; version 3 no output load; newer is refused.
+// A section added to a lift by its command takes the type defaults of the profile.
+TEST(CGLIOSectionPlacing, TheAddCommandGivesTheSectionItsTypeDefaults)
+{
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() / "qoremu_iosection_add.ini").string();
+    std::filesystem::remove(strFile);
+    WriteProfileFloat("IOSection", strFile, "Time", 5.5);
+    WriteProfileBool("IOSection", strFile, "DoubleMode", true);
+    WriteProfileFloat("IOSection", strFile, "Length", 0.9);
+    SetProfileFileName(strFile);
+    CQoremuDoc doc;
+    CGLElement* pLift = CreateElementByClassName(CRuntimeRegistry::Global().Find("CGLElevator2"),
+                                                 0.0f, 0.0f, 0.0f, "LIFT", 1, &doc);
+    ASSERT_NE(pLift, nullptr);
+    doc.AddElement(pLift, true);
+    doc.SelectElement(pLift);
+    ASSERT_TRUE(doc.OnCreationCommand(33116));
+    CGLIOSection* pSection = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pS = dynamic_cast<CGLIOSection*>(p))
+            pSection = pS;
+    SetProfileFileName("");
+    std::filesystem::remove(strFile);
+    ASSERT_NE(pSection, nullptr);
+    EXPECT_EQ(pSection->GetParentDevice(), pLift);
+    EXPECT_FLOAT_EQ(pSection->GetCycleTime(), 5.5f);
+    EXPECT_EQ(pSection->GetDoubleMode(), 1);
+    EXPECT_FLOAT_EQ(pSection->GetLength(), 0.9f);
+    EXPECT_FLOAT_EQ(pSection->GetWidth(), 1.2f) << "a key the profile lacks keeps its default";
+    doc.CloseDocument();
+}
+
 TEST_F(IOSectionTest, OlderRecordsReadAndNewerAreRefused)
 {
     CGLIOSection s;

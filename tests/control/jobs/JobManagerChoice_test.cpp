@@ -336,6 +336,13 @@ TEST(CGLJobManagerWorkers, EmployeeCodesNamesAndAutoMadeWorkers)
     EXPECT_FLOAT_EQ(pMade->GetPositionX(), 4.0f);
     EXPECT_TRUE(IsConnectedAs(pGen, pMade, "WorkerLink"));
     EXPECT_EQ(static_cast<CGLInstructionListMan*>(pMade)->GetWorkerLinkName(), "GEN");
+    // Every digit of a long template counts to its width.
+    pGen->SetWorkerNameTemplate("B_0000000000000042");
+    pGen->RequestJob(MakeJob("R", "L"), false);
+    pGen->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pGen->GetBusyWorkers().size(), 2u);
+    EXPECT_EQ(pGen->GetBusyWorkers()[1]->GetName(), "B_0000000000000042");
+    EXPECT_EQ(pGen->GetWorkerNameTemplate(), "B_0000000000000043");
 
     // Carriers by kind.
     struct

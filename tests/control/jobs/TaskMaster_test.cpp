@@ -203,6 +203,21 @@ TEST(CGLTaskMaster, AScheduledOrderIsServedAndReportedFinishedOnce)
     EXPECT_TRUE(p->GetBusyWorkers().empty());
     p->ResetForRun();
 
+    // A plain in-track holding the task master too: its released entry waits for its own report.
+    auto* pInTrack = AddNamedElement<CGLInTrack>(doc, "TRACK");
+    AddNamedConnectionPair("ControlConnect1", pInTrack, p);
+    pInTrack->AddScheduleEntry(CDateTime(2026, 1, 5, 8, 0, 0), "d\\a.dat", "TM");
+    pInTrack->AddScheduleEntry(CDateTime(2026, 1, 5, 8, 0, 0), "d\\b.dat", "TM");
+    pInTrack->TransferStep(0.1f, 0, nullptr);
+    auto inTrackStates = [pInTrack]
+    {
+        std::vector<int> out;
+        for (const auto& e : *pInTrack->GetEntries("TM"))
+            out.push_back(e->m_nNumber);
+        return out;
+    };
+    const std::vector<int> inTrackBefore = inTrackStates();
+    ASSERT_EQ(inTrackBefore, (std::vector<int>{1, 0})) << "the first entry is released";
     pScheduler->AddOrder(CDateTime(2026, 1, 5, 8, 0, 0), false, "o\\1.xml", "TM", "ORD1");
     pScheduler->TransferStep(0.1f, 0, nullptr);
     ASSERT_EQ(p->GetJobQueue().size(), 2u);
@@ -223,6 +238,7 @@ TEST(CGLTaskMaster, AScheduledOrderIsServedAndReportedFinishedOnce)
     EXPECT_TRUE(p->GetJobQueue().empty());
     EXPECT_EQ(nReports, 1);
     EXPECT_NE(pEntries->front()->m_nNumber, nStarted) << "the scheduler moved the order on";
+    EXPECT_EQ(inTrackStates(), inTrackBefore) << "a plain in-track is not told";
 }
 
 TEST(CGLTaskMaster, RecordsKeepTheCurrentListsAndRefuseNewerVersions)
