@@ -292,10 +292,17 @@ int CGLInstructionListMan::FormFromIndex(int nIndex)
     return nIndex >= 0 && nIndex < FORM_TABLE_SIZE ? g_aFormTable[nIndex] : 0;
 }
 
+// A form set by a line or another element's command takes effect at once: the three-way
+// forklift's fork direction is set up (other forms clear it) and the figure's pictures and
+// meshes are those of the new form (the form itself is kept even when the table lacks it).
 void CGLInstructionListMan::SetForm(int nValue)
 {
     CGLElement::SetForm(nValue);
     m_nFigureIndex = IndexOfForm(nValue);
+    SetForkDirection();
+    LoadFormTextures();
+    LoadFigureMeshes();
+    ApplyMeshColours();
 }
 
 int CGLInstructionListMan::IndexOfForm(int nForm)
