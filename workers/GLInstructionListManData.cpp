@@ -972,6 +972,31 @@ int CGLInstructionListMan::GiveLoad(CGLElement* pLoad, int nMode)
     return 1;
 }
 
+void CGLInstructionListMan::KeepLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return;
+    if (m_pHeldObject1 == nullptr)
+    {
+        GiveLoad(pLoad, 2);
+        return;
+    }
+    if (m_pHeldObject1 == pLoad)
+        return;
+    pLoad->SetParentDevice(this);
+    if (std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
+        m_WorkList.push_back(pLoad);
+}
+
+void CGLInstructionListMan::ReturnLoadTo(CGLElement* pContainer, CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return;
+    if (pContainer != nullptr && pContainer != this && pContainer->AddBox(pLoad) != 0)
+        return;
+    KeepLoad(pLoad);
+}
+
 float CGLInstructionListMan::RoomOrHolder(const CGLElement* pFrom, CGLElement*& pHolder) const
 {
     pHolder = nullptr;

@@ -37,7 +37,7 @@ void PutBack(W& w, CGLElement* pSource, CGLElement* pLoad, bool bWasHeld)
 {
     if (pSource != &w)
     {
-        pSource->AddBox(pLoad);
+        w.ReturnLoadTo(pSource, pLoad);
         return;
     }
     if (bWasHeld)
@@ -279,8 +279,7 @@ int ArrivePickupOneContents(W& w, float& /*fTime*/, int& nDone)
     pItem->SetParentLink(nullptr);
     if (pReceiver->AddBox(pItem) == 0)
     {
-        if (pCase != nullptr)
-            pCase->AddBox(pItem);
+        w.ReturnLoadTo(pCase, pItem); // back into its case, else the worker keeps it
         return W::STEP_ERROR;
     }
     if (!w.GetStatusText(55).empty())

@@ -247,7 +247,7 @@ SWorkOrigin OriginOfCurrentWork(W& w, CGLElement* pLoad)
 void PutBack(W& w, CGLElement* pLoad, const SWorkOrigin& o)
 {
     if (o.nWhere == 0)
-        w.GiveLoad(pLoad, 2);
+        w.KeepLoad(pLoad); // back into the hand it came from
     else
     {
         CElementList& list = o.nWhere == 1 ? w.GetWorkList() : w.GetWorkList2();

@@ -364,7 +364,7 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
         for (CGLBoxOfCarton* pCarton : cartons)
             if (pCarton->GetParentDevice() == nullptr && pReceiver->AddBox(pCarton) == 0 &&
                 w.AddBox(pCarton) == 0)
-                w.GiveLoad(pCarton, 2);
+                w.KeepLoad(pCarton);
         return Leave(w, nDone);
     }
     // A refusal stops the line with the command error, as a missing receiver does.
