@@ -11,8 +11,11 @@
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/WorkerHandlingTables.h"
 #include "workers/WorkerLocationTables.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -633,6 +636,14 @@ int ArriveLocationSelection(W& w, float& /*fTime*/, int& nDone)
     if (!bUnload && !CellTakesLoad(CellState(pDevice, c[0], c[1], c[2])))
         return Wait(nDone);
     CGLElement* pParent = pLoad->GetParentDevice();
+    const handling::SCarriedPlace place = handling::PlaceOnWorker(w, pLoad);
+    std::size_t nIndexInParent = 0;
+    if (pParent != nullptr)
+    {
+        const CElementList& siblings = pParent->GetWorkList();
+        nIndexInParent = static_cast<std::size_t>(
+            std::find(siblings.begin(), siblings.end(), pLoad) - siblings.begin());
+    }
     const float x = pLoad->GetLocalX(), z = pLoad->GetPositionZ(), y = pLoad->GetLocalY();
     w.FindWork(2, strCode, 1, 0); // out of the worker's lists while the cell is asked
     pLoad->SetParentLink(nullptr);
@@ -640,11 +651,16 @@ int ArriveLocationSelection(W& w, float& /*fTime*/, int& nDone)
                                  : PutIntoCell(pDevice, pLoad, c[0], c[1], c[2], 1);
     if (!bStored)
     {
-        // Back on the worker; it waits for the cell with the load.
-        if (pParent == &w || pParent == nullptr)
-            w.AddBox(pLoad);
-        else if (pParent->AddBox(pLoad) == 0)
-            w.AddBox(pLoad);
+        // Back to its place on the worker, or in the carried load it came out of (not through
+        // the worker's intake, which a full carrier in hand would refuse); it waits for the
+        // cell with the load.
+        if (pParent != &w && pParent != nullptr)
+        {
+            if (pParent->AddBox(pLoad) == 0)
+                handling::PutBackTaken(pParent, pLoad, nIndexInParent);
+        }
+        else
+            handling::PutBackOnWorker(w, pLoad, place);
         pLoad->SetLocalPosition(x, z, y);
         return Wait(nDone);
     }
@@ -960,6 +976,8 @@ int ArriveGotoLocation(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     const int* c = w.GetWorkCell();
     bool bReady = false;
+    // A plain rack's ready tests always say yes: a cell that is full (or empty, for taking out)
+    // keeps the worker waiting too.
     if (w.GetStatusText(TEXT_IN_OUT) == "Input")
     {
         const int nState = pStock->GetRackCellState(c[0], c[1], c[2]);

@@ -33,6 +33,8 @@ int LifterFloorOf(const std::string& strFloor);
 CGLElement* TakeByBarCode(CGLElement* pFrom, const std::string& strCode);
 // The arrival is over: the worker leaves.
 int Leave(CGLInstructionListMan& w, int& nDone);
+// A load TakeByBarCode took out of pFrom's list (at nIndex) back into its place there.
+void PutBackTaken(CGLElement* pFrom, CGLElement* pLoad, std::size_t nIndex);
 // Where a load the worker carries sits: in the hand, at a place of one of its carried lists, or
 // inside the carrier in hand; so that a load a receiver refused goes back to that place.
 struct SCarriedPlace
