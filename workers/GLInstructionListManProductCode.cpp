@@ -597,6 +597,10 @@ int TakeLoadByName(W& w, bool bHold, int& nDone)
             pLoad->SetParentLink(pHolder);
         return W::STEP_END_TICK;
     }
+    // Held as every load taken into the hand is: the pick-up values apply to it (the intake
+    // applied them to a carried one).
+    if (bHold && pReceiver == &w)
+        w.ApplyLoadTakingSettings(pLoad);
     LeaveHolder(w, pLoad, pHolder);
     return Leave(w, nDone);
 }

@@ -448,6 +448,30 @@ TEST(WorkerPickup, LoadingIntoAFullHandWaitsWithoutDroppingEitherLoad)
     }
 }
 
+// A load taken by its name, into the hand or among the carried loads, gets the values set for
+// the next pick-up, and its own values go to the variables asked for.
+TEST(WorkerPickup, ALoadTakenByNameGetsThePickupValues)
+{
+    for (const char* pszLine : {"LOAD_BY_NAME, A, WANTED", "PICKUP_BY_NAME, A, WANTED"})
+    {
+        SCOPED_TRACE(pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CGLBox* pWanted = e.Box("WANTED", "B2");
+        pWanted->SetDestination("D9");
+        SHandling::Put(pA, pWanted);
+        e.Queue({"SET_INFO_AT_PICKUP, BARCODE, ::SELF_NAME", "GET_INFO_AT_PICKUP, DESTINATION, @dest",
+                 pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        const bool bHold = std::string(pszLine).starts_with("LOAD");
+        EXPECT_EQ(bHold ? w.GetHeldLoad() : w.GetWorkList().front(), pWanted);
+        EXPECT_EQ(pWanted->GetBarCode(), "WANTED");
+        EXPECT_EQ(w.GetVariables().GetString("@dest"), "D9");
+        EXPECT_TRUE(pA->GetWorkList().empty());
+    }
+}
+
 TEST(WorkerPickup, TimedFormsArmTheTimerAndWriteALogLineOnlyWithALogNumber)
 {
     for (const char* pszNum : {"", "7"})
