@@ -347,11 +347,10 @@ int ArrivePickup(W& w, float& /*fTime*/, int& /*nDone*/)
     return W::STEP_CONTINUE_AFTER_ARRIVAL;
 }
 
-// The device's first load, labelled with text slot 52.
-int ArrivePickupLabeling(W& w, float& /*fTime*/, int& nDone)
+// The device's first load, labelled with text slot 52; bLoad: into the hand (LOAD_LABELING).
+int TakeLabelled(W& w, bool bLoad, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
-    const bool bLoad = Contains(w.GetStatusText(W::TEXT_KEYWORD), "LOAD_LABELING");
     // An unpowered worker takes nothing: the load is not taken off to be refused; a full hand
     // waits: taking the load would drop the one in it.
     if (pDevice == nullptr || (!bLoad && w.GetPower() == 0) ||
@@ -385,12 +384,24 @@ int ArrivePickupLabeling(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
-int ArrivePickupByBarcode(W& w, float& /*fTime*/, int& nDone)
+// The PICKUP and LOAD forms have their own handlers, so the step never reads the keyword's
+// text.
+int ArrivePickupLabeling(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeLabelled(w, false, nDone);
+}
+
+int ArriveLoadLabeling(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeLabelled(w, true, nDone);
+}
+
+// The device's load of the kept barcode; bLoad: into the hand (LOAD_BY_BARCODE).
+int TakeBarcodeLoad(W& w, bool bLoad, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
         return W::STEP_ERROR;
-    const bool bLoad = w.GetStatusText(W::TEXT_KEYWORD).starts_with("LOAD");
     // A full hand waits: taking the load would drop the one in it.
     if (bLoad && w.GetHeldLoad() != nullptr)
     {
@@ -425,6 +436,16 @@ int ArrivePickupByBarcode(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_END_TICK;
     }
     return Leave(w, nDone);
+}
+
+int ArrivePickupByBarcode(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeBarcodeLoad(w, false, nDone);
+}
+
+int ArriveLoadByBarcode(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeBarcodeLoad(w, true, nDone);
 }
 
 // The container on the device whose BarCode is strCode: a load of the device's list, else the
@@ -1840,12 +1861,14 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
 {
     for (const char* psz : {"PICKUP", "PICKUP_WITH_TIME_LOG", "LOAD", "LOAD_WITH_TIME_LOG"})
         t[psz] = &ArrivePickup;
-    for (const char* psz : {"PICKUP_LABELING", "PICKUP_LABELING_WITH_TIME_LOG", "LOAD_LABELING",
-                            "LOAD_LABELING_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupLabeling;
-    for (const char* psz : {"PICKUP_BY_BARCODE", "PICKUP_BY_BARCODE_WITH_TIME_LOG",
-                            "LOAD_BY_BARCODE", "LOAD_BY_BARCODE_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupByBarcode;
+    t["PICKUP_LABELING"] = &ArrivePickupLabeling;
+    t["PICKUP_LABELING_WITH_TIME_LOG"] = &ArrivePickupLabeling;
+    t["LOAD_LABELING"] = &ArriveLoadLabeling;
+    t["LOAD_LABELING_WITH_TIME_LOG"] = &ArriveLoadLabeling;
+    t["PICKUP_BY_BARCODE"] = &ArrivePickupByBarcode;
+    t["PICKUP_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupByBarcode;
+    t["LOAD_BY_BARCODE"] = &ArriveLoadByBarcode;
+    t["LOAD_BY_BARCODE_WITH_TIME_LOG"] = &ArriveLoadByBarcode;
     t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE"] = &ArrivePickupAllToChild;
     t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupAllToChild;
     t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2"] = &ArrivePickupAllToChild2;

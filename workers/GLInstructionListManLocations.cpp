@@ -622,7 +622,7 @@ int ArriveDeliverLocation2(W& w, float& /*fTime*/, int& nDone)
 // DELIVER_LOCATION_SELECTION and UNLOAD_LOCATION_SELECTION (and _WITH_TIME_LOG): the carried
 // load of the kept barcode; the DELIVER forms put it in with mode 1 when the cell takes loads,
 // the UNLOAD forms store it at the cell.
-int ArriveLocationSelection(W& w, float& /*fTime*/, int& nDone)
+int PutSelectionIntoCell(W& w, bool bUnload, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
@@ -632,7 +632,6 @@ int ArriveLocationSelection(W& w, float& /*fTime*/, int& nDone)
     if (pLoad == nullptr)
         return Wait(nDone);
     const int* c = w.GetWorkCell();
-    const bool bUnload = w.GetStatusText(W::TEXT_KEYWORD).starts_with("UNLOAD");
     if (!bUnload && !CellTakesLoad(CellState(pDevice, c[0], c[1], c[2])))
         return Wait(nDone);
     CGLElement* pParent = pLoad->GetParentDevice();
@@ -667,6 +666,18 @@ int ArriveLocationSelection(W& w, float& /*fTime*/, int& nDone)
     w.TraceArrival();
     ResetStack(w);
     return Leave(w, nDone);
+}
+
+// The DELIVER and UNLOAD forms have their own handlers, so the step never reads the keyword's
+// text.
+int ArriveDeliverLocationSelection(W& w, float& /*fTime*/, int& nDone)
+{
+    return PutSelectionIntoCell(w, false, nDone);
+}
+
+int ArriveUnloadLocationSelection(W& w, float& /*fTime*/, int& nDone)
+{
+    return PutSelectionIntoCell(w, true, nDone);
 }
 
 // UNLOAD_LOCATION (and _WITH_TIME_LOG): the current work into the hand and stored at its own
@@ -969,7 +980,7 @@ float CheckingTime(W& w, const CElementList* pLoads)
 
 // GOTO_LOCATION and CHECK_LOCATION at a stock: "Input" waits until the cell can take a load
 // (ready to store and not full), any other word until it can give one.
-int ArriveGotoLocation(W& w, float& /*fTime*/, int& nDone)
+int WaitForCell(W& w, bool bCheck, int& nDone)
 {
     auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
     if (pStock == nullptr)
@@ -989,9 +1000,20 @@ int ArriveGotoLocation(W& w, float& /*fTime*/, int& nDone)
                  FirstCellLoad(pStock, c[0], c[1], c[2]) != nullptr;
     if (!bReady)
         return Wait(nDone);
-    if (w.GetStatusText(W::TEXT_KEYWORD) == "CHECK_LOCATION")
+    if (bCheck)
         w.StartWorkTimer(1, CheckingTime(w, FindCellList(pStock, c)));
     return Leave(w, nDone);
+}
+// GOTO_LOCATION and CHECK_LOCATION have their own handlers, so the step never reads the
+// keyword's text.
+int ArriveGotoLocation(W& w, float& /*fTime*/, int& nDone)
+{
+    return WaitForCell(w, false, nDone);
+}
+
+int ArriveCheckLocation(W& w, float& /*fTime*/, int& nDone)
+{
+    return WaitForCell(w, true, nDone);
 }
 } // namespace
 
@@ -1027,10 +1049,10 @@ void AddLocationArrivalRows(CWorkerArrivalTable& t)
     t["DELIVER_LOCATION"] = &ArriveDeliverLocation;
     t["DELIVER_LOCATION_WITH_TIME_LOG"] = &ArriveDeliverLocation;
     t["DELIVER_LOCATION2"] = &ArriveDeliverLocation2;
-    for (const char* psz :
-         {"DELIVER_LOCATION_SELECTION", "DELIVER_LOCATION_SELECTION_WITH_TIME_LOG",
-          "UNLOAD_LOCATION_SELECTION", "UNLOAD_LOCATION_SELECTION_WITH_TIME_LOG"})
-        t[psz] = &ArriveLocationSelection;
+    t["DELIVER_LOCATION_SELECTION"] = &ArriveDeliverLocationSelection;
+    t["DELIVER_LOCATION_SELECTION_WITH_TIME_LOG"] = &ArriveDeliverLocationSelection;
+    t["UNLOAD_LOCATION_SELECTION"] = &ArriveUnloadLocationSelection;
+    t["UNLOAD_LOCATION_SELECTION_WITH_TIME_LOG"] = &ArriveUnloadLocationSelection;
     t["UNLOAD_LOCATION"] = &ArriveUnloadLocation;
     t["UNLOAD_LOCATION_WITH_TIME_LOG"] = &ArriveUnloadLocation;
     t["DELIVER_EMPTY_LOCATION"] = &ArriveDeliverEmptyLocation;
@@ -1044,7 +1066,7 @@ void AddLocationArrivalRows(CWorkerArrivalTable& t)
     t["GET_CART_LOCATION"] = &ArriveGetCartLocation;
     t["RELEASE_CART_LOCATION"] = &ArriveReleaseCartLocation;
     t["GOTO_LOCATION"] = &ArriveGotoLocation;
-    t["CHECK_LOCATION"] = &ArriveGotoLocation;
+    t["CHECK_LOCATION"] = &ArriveCheckLocation;
     t["PICKUP_LOCATION_WITH_TIME_LOG"] = &ArrivePickupLocation;
     AddStockCommandArrivalRows(t);
     AddLocationXmlArrivalRows(t);

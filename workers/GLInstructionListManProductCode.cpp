@@ -210,7 +210,7 @@ int PickByProduct(W& w, bool bCode2, int& nDone)
     if (pReceiver == nullptr)
     {
         for (CGLElement* p : picked)
-            pDevice->AddBox(p);
+            w.ReturnLoadTo(pDevice, p); // back to the device, else the worker keeps it
         return W::STEP_ERROR;
     }
     // A refusal stops the line with the command error, as a missing receiver does.
@@ -490,7 +490,7 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
         if (pReceiver == nullptr)
         {
             for (CGLElement* p : picked)
-                pDevice->AddBox(p);
+                w.ReturnLoadTo(pDevice, p); // back to the device, else the worker keeps it
             return W::STEP_ERROR;
         }
         // A refusal stops the line with the command error, as a missing receiver does.

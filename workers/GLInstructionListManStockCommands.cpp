@@ -455,13 +455,13 @@ int ArrivePickupForDepalletizing(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     if (nTaken < w.GetRequestCount())
     {
-        pPlace->AddBox(pLoad);
+        w.ReturnLoadTo(pPlace, pLoad);
         return W::STEP_ERROR;
     }
     if (w.AddBox(pLoad) != 0)
         w.SetState(W::ILM_STATE_LEAVE);
     else
-        pPlace->AddBox(pLoad); // the worker takes it on the next try
+        w.ReturnLoadTo(pPlace, pLoad); // the worker takes it on the next try
     nDone = 1;
     return W::STEP_CONTINUE;
 }
