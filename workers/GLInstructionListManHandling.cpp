@@ -627,7 +627,13 @@ int PickupFromLifter(W& w, bool bFromPallet, int& nDone)
     {
         if (pCarrier->AddBox(pLoad) == 0)
         {
-            pLifter->PutLoadOnPlatform(pLoad, nFloor, 0);
+            // Refused: back where it was, onto the platform's pallet or the platform (which
+            // holds the pallet and would refuse the item); should that not take it, the worker
+            // keeps it.
+            if (bFromPallet)
+                w.ReturnLoadTo(pLifter->GetHeldObject1(), pLoad);
+            else if (pLifter->PutLoadOnPlatform(pLoad, nFloor, 0) == 0)
+                w.KeepLoad(pLoad);
             return W::STEP_ERROR;
         }
     }

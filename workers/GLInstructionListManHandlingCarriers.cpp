@@ -576,8 +576,10 @@ int ArriveReplenishSupply(W& w, float& /*fTime*/, int& nDone)
     if (auto* pStacking = dynamic_cast<CGLDandumiStock*>(pDevice))
     {
         CGLElement* pSupply = nullptr;
-        if (pStacking->ReplenishNow(nBank, nBay, &pSupply) && pSupply != nullptr)
-            w.AddBox(pSupply);
+        // Out of the stock already: one a full carrier in hand refuses stays with the worker.
+        if (pStacking->ReplenishNow(nBank, nBay, &pSupply) && pSupply != nullptr &&
+            w.AddBox(pSupply) == 0)
+            w.KeepLoad(pSupply);
     }
     else if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
         pStock->RequestReplenishment(nBank, nBay, w.GetWorkCellLevel(), w.GetStatusText(57));

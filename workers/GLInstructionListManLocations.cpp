@@ -783,8 +783,10 @@ bool TakeIntoWorker(W& w, CGLElement* pDevice, CGLElement* pLoad, const int* c)
     pLoad->SetParentLink(nullptr);
     if (w.AddBox(pLoad) != 0)
         return true;
+    // Out of the cell's list it would be held by no one: a cell that takes it back not, the
+    // worker keeps it.
     if (!StoreAtCell(w, pDevice, pLoad, c[0], c[1], c[2]))
-        pLoad->SetParentDevice(pDevice); // the cell's list let it go; it stays the device's
+        w.KeepLoad(pLoad);
     return false;
 }
 

@@ -590,6 +590,35 @@ TEST(WorkerPickup, LifterFloorsAreReadFromTheirFText)
     }
 }
 
+// A load off the lifter's pallet that the carrier in hand refuses goes back onto that pallet
+// (not onto the occupied platform, which would refuse it and lose it); the line stops.
+TEST(WorkerPickup, ALoadOffTheLiftersPalletTheCarrierRefusesGoesBackOntoThePallet)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pLifter = new CGLLifter;
+    pLifter->m_strName = "LIFT";
+    e.Add(pLifter);
+    pLifter->SetPosition(2.0f, 0.0f, 1.0f);
+    pLifter->CreateIOPoints();
+    auto* pPallet = e.Add(new CGLPallet(0.0f, 0.0f, 0.0f, "PAL", 60, &e.doc, nullptr));
+    CGLBox* pItem = e.Box("ITEM", "I1");
+    ASSERT_EQ(pPallet->AddBox(pItem), 1);
+    ASSERT_EQ(pLifter->PutLoadOnPlatform(pPallet, 1, 0), 1);
+    CSinkDevice* pCart = e.Sink("CART", 0.0f);
+    pCart->m_bRefuse = true;
+    w.GiveLoad(pCart, 1);
+    e.Arrive("PICKUP_FROM_PALLET_ON_LIFTER", pLifter);
+    w.SetStatusText(W::TEXT_FLOOR, "1F");
+    EXPECT_THROW(e.Step(), SIM_ERR);
+    const CElementList& onPallet = pPallet->GetWorkList();
+    EXPECT_NE(std::find(onPallet.begin(), onPallet.end(), pItem), onPallet.end());
+    EXPECT_EQ(pItem->GetParentDevice(), pPallet);
+    EXPECT_EQ(pLifter->GetHeldObject1(), pPallet);
+    EXPECT_EQ(w.GetHeldLoad(), pCart);
+    EXPECT_TRUE(w.GetWorkList().empty());
+}
+
 TEST(WorkerPickup, AllContentsOfAChildInsideTheParentAndTheEmptiedChildGoesBack)
 {
     SHandling e;
