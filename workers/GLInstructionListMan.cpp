@@ -55,6 +55,9 @@ int CGLInstructionListMan::ReturnToIdle()
 int CGLInstructionListMan::ResetForRun()
 {
     const int nResult = CGLElement::ResetForRun();
+    // The forklift figures are drawn with a mast of at least 2 m: a lower setting is raised.
+    if (m_fForkHeight < 2.0f)
+        m_fForkHeight = 2.0f;
     if (m_nForm == 7)
         SetForkDirection();
     m_fForkSideShift = 0.0f;

@@ -361,6 +361,13 @@ public:
     int AddBox(CGLElement* pLoad) override;
     bool TakeInHand(CGLElement* pLoad);
     int GiveLoad(CGLElement* pLoad, int nMode);
+    // A refused load that neither its receiver nor its source takes stays with the worker: in
+    // the hand when that is free, else at the tail of the carried loads (a load already in
+    // hand, a full carrier say, is never replaced).
+    void KeepLoad(CGLElement* pLoad);
+    // A refused load back onto the container it came from (not the worker itself); should that
+    // refuse it too, KeepLoad.
+    void ReturnLoadTo(CGLElement* pContainer, CGLElement* pLoad);
     void RecordCarriedReference(CGLElement* pLoad);
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;

@@ -154,6 +154,7 @@ int ArriveDeliverChild2(CGLInstructionListMan& w, float& /*fTime*/, int& nDone)
         }
         else if (pLoad->GetLength() >= pReceiver->GetFreeRoom(&w, pLoad))
             continue;
+        const SCarriedPlace place = pSource == &w ? PlaceOnWorker(w, pLoad) : SCarriedPlace{};
         CGLElement* pTaken = pSource->FindWork(1, strCode, 1, 0);
         if (pTaken == nullptr)
             return W::STEP_ERROR;
@@ -168,8 +169,10 @@ int ArriveDeliverChild2(CGLInstructionListMan& w, float& /*fTime*/, int& nDone)
             return Leave(w, nDone);
         }
         // Refused: back to where it came from, and the next carrier is asked.
-        if (pSource->AddBox(pTaken) == 0 && pSource != &w)
-            w.AddBox(pTaken);
+        if (pSource == &w)
+            PutBackOnWorker(w, pTaken, place);
+        else
+            w.ReturnLoadTo(pSource, pTaken);
     }
     if ((w.GetWorkFlags() & WORK_FLAG_CARRIER_GENERATION) == 0)
         return W::STEP_ERROR;

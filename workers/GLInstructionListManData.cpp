@@ -292,10 +292,17 @@ int CGLInstructionListMan::FormFromIndex(int nIndex)
     return nIndex >= 0 && nIndex < FORM_TABLE_SIZE ? g_aFormTable[nIndex] : 0;
 }
 
+// A form set by a line or another element's command takes effect at once: the three-way
+// forklift's fork direction is set up (other forms clear it) and the figure's pictures and
+// meshes are those of the new form (the form itself is kept even when the table lacks it).
 void CGLInstructionListMan::SetForm(int nValue)
 {
     CGLElement::SetForm(nValue);
     m_nFigureIndex = IndexOfForm(nValue);
+    SetForkDirection();
+    LoadFormTextures();
+    LoadFigureMeshes();
+    ApplyMeshColours();
 }
 
 int CGLInstructionListMan::IndexOfForm(int nForm)
@@ -963,6 +970,31 @@ int CGLInstructionListMan::GiveLoad(CGLElement* pLoad, int nMode)
     else if (nMode == 1)
         pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
     return 1;
+}
+
+void CGLInstructionListMan::KeepLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return;
+    if (m_pHeldObject1 == nullptr)
+    {
+        GiveLoad(pLoad, 2);
+        return;
+    }
+    if (m_pHeldObject1 == pLoad)
+        return;
+    pLoad->SetParentDevice(this);
+    if (std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
+        m_WorkList.push_back(pLoad);
+}
+
+void CGLInstructionListMan::ReturnLoadTo(CGLElement* pContainer, CGLElement* pLoad)
+{
+    if (pLoad == nullptr)
+        return;
+    if (pContainer != nullptr && pContainer != this && pContainer->AddBox(pLoad) != 0)
+        return;
+    KeepLoad(pLoad);
 }
 
 float CGLInstructionListMan::RoomOrHolder(const CGLElement* pFrom, CGLElement*& pHolder) const

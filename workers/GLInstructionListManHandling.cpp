@@ -132,6 +132,50 @@ int Leave(W& w, int& nDone)
     return W::STEP_CONTINUE;
 }
 
+SCarriedPlace PlaceOnWorker(W& w, CGLElement* pLoad)
+{
+    SCarriedPlace place;
+    if (w.GetHeldLoad() == pLoad)
+        return place;
+    int nWhere = 1;
+    for (CElementList* pList : {&w.GetWorkList(), &w.GetWorkList2()})
+    {
+        const auto it = std::find(pList->begin(), pList->end(), pLoad);
+        if (it != pList->end())
+        {
+            place.nWhere = nWhere;
+            place.nIndex = static_cast<std::size_t>(it - pList->begin());
+            return place;
+        }
+        ++nWhere;
+    }
+    place.nWhere = 3;
+    return place;
+}
+
+void PutBackOnWorker(W& w, CGLElement* pLoad, const SCarriedPlace& place)
+{
+    if (place.nWhere == 0 && w.GetHeldLoad() == nullptr)
+    {
+        w.GiveLoad(pLoad, 2);
+        return;
+    }
+    if (place.nWhere == 3 && w.GetHeldLoad() != nullptr)
+    {
+        w.ReturnLoadTo(w.GetHeldLoad(), pLoad);
+        return;
+    }
+    if (place.nWhere == 1 || place.nWhere == 2)
+    {
+        CElementList& list = place.nWhere == 1 ? w.GetWorkList() : w.GetWorkList2();
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(place.nIndex, list.size())),
+                    pLoad);
+        pLoad->SetParentDevice(&w);
+        return;
+    }
+    w.KeepLoad(pLoad);
+}
+
 } // namespace handling
 
 namespace
@@ -303,11 +347,10 @@ int ArrivePickup(W& w, float& /*fTime*/, int& /*nDone*/)
     return W::STEP_CONTINUE_AFTER_ARRIVAL;
 }
 
-// The device's first load, labelled with text slot 52.
-int ArrivePickupLabeling(W& w, float& /*fTime*/, int& nDone)
+// The device's first load, labelled with text slot 52; bLoad: into the hand (LOAD_LABELING).
+int TakeLabelled(W& w, bool bLoad, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
-    const bool bLoad = Contains(w.GetStatusText(W::TEXT_KEYWORD), "LOAD_LABELING");
     // An unpowered worker takes nothing: the load is not taken off to be refused; a full hand
     // waits: taking the load would drop the one in it.
     if (pDevice == nullptr || (!bLoad && w.GetPower() == 0) ||
@@ -341,12 +384,24 @@ int ArrivePickupLabeling(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
-int ArrivePickupByBarcode(W& w, float& /*fTime*/, int& nDone)
+// The PICKUP and LOAD forms have their own handlers, so the step never reads the keyword's
+// text.
+int ArrivePickupLabeling(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeLabelled(w, false, nDone);
+}
+
+int ArriveLoadLabeling(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeLabelled(w, true, nDone);
+}
+
+// The device's load of the kept barcode; bLoad: into the hand (LOAD_BY_BARCODE).
+int TakeBarcodeLoad(W& w, bool bLoad, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
         return W::STEP_ERROR;
-    const bool bLoad = w.GetStatusText(W::TEXT_KEYWORD).starts_with("LOAD");
     // A full hand waits: taking the load would drop the one in it.
     if (bLoad && w.GetHeldLoad() != nullptr)
     {
@@ -383,6 +438,16 @@ int ArrivePickupByBarcode(W& w, float& /*fTime*/, int& nDone)
     return Leave(w, nDone);
 }
 
+int ArrivePickupByBarcode(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeBarcodeLoad(w, false, nDone);
+}
+
+int ArriveLoadByBarcode(W& w, float& /*fTime*/, int& nDone)
+{
+    return TakeBarcodeLoad(w, true, nDone);
+}
+
 // The container on the device whose BarCode is strCode: a load of the device's list, else the
 // load it holds.
 CGLElement* FindContainer(CGLElement* pDevice, const std::string& strCode)
@@ -413,7 +478,7 @@ int TakeContents(W& w, bool bHold, int& nDone)
     {
         if (!w.TakeInHand(pItem))
         {
-            pContainer->AddBox(pItem); // the hand is full: the item stays where it was
+            w.ReturnLoadTo(pContainer, pItem); // the hand is full: the item stays where it was
             return W::STEP_ERROR;
         }
         pItem->SetLocalPosition(0.0f, 0.0f, 0.0f);
@@ -421,7 +486,7 @@ int TakeContents(W& w, bool bHold, int& nDone)
     }
     else if (w.AddBox(pItem) == 0)
     {
-        pContainer->AddBox(pItem);
+        w.ReturnLoadTo(pContainer, pItem);
         return W::STEP_ERROR;
     }
     return Leave(w, nDone);
@@ -450,7 +515,7 @@ int ArrivePickupBara(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     if (w.AddBox(pItem) == 0)
     {
-        pContainer->AddBox(pItem);
+        w.ReturnLoadTo(pContainer, pItem);
         return W::STEP_ERROR;
     }
     return Leave(w, nDone);
@@ -478,7 +543,7 @@ int ArrivePickupContentsByProduct(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     if (pTarget->AddBox(pItem) == 0)
     {
-        pSource->AddBox(pItem); // refused: back where it came from
+        w.ReturnLoadTo(pSource, pItem); // refused: back where it came from
         return W::STEP_ERROR;
     }
     return Leave(w, nDone);
@@ -505,7 +570,7 @@ int ArrivePickupAllToChild(W& w, float& /*fTime*/, int& nDone)
             if (w.AddBox(*it) == 0)
             {
                 for (; it != items.end(); ++it)
-                    pContainer->AddBox(*it);
+                    w.ReturnLoadTo(pContainer, *it);
                 return W::STEP_END_TICK;
             }
         return Leave(w, nDone);
@@ -513,7 +578,7 @@ int ArrivePickupAllToChild(W& w, float& /*fTime*/, int& nDone)
     while (CGLElement* pLoad = TakeByBarCode(pContainer, std::string()))
         if (w.AddBox(pLoad) == 0)
         {
-            pContainer->AddBox(pLoad);
+            w.ReturnLoadTo(pContainer, pLoad);
             return W::STEP_END_TICK;
         }
     return Leave(w, nDone);
@@ -535,12 +600,12 @@ int ArrivePickupAllToChild2(W& w, float& /*fTime*/, int& nDone)
     while (CGLElement* pLoad = TakeByBarCode(pChild, std::string()))
         if (w.AddBox(pLoad) == 0)
         {
-            pChild->AddBox(pLoad);
+            w.ReturnLoadTo(pChild, pLoad);
             break;
         }
     if (pDevice->AddBoxAt(pChild, std::string()) == 0)
     {
-        pContainer->AddBox(pChild); // kept on its container rather than lost
+        w.ReturnLoadTo(pContainer, pChild); // kept on its container rather than lost
         return W::STEP_END_TICK;
     }
     return Leave(w, nDone);
@@ -562,7 +627,13 @@ int PickupFromLifter(W& w, bool bFromPallet, int& nDone)
     {
         if (pCarrier->AddBox(pLoad) == 0)
         {
-            pLifter->PutLoadOnPlatform(pLoad, nFloor, 0);
+            // Refused: back where it was, onto the platform's pallet or the platform (which
+            // holds the pallet and would refuse the item); should that not take it, the worker
+            // keeps it.
+            if (bFromPallet)
+                w.ReturnLoadTo(pLifter->GetHeldObject1(), pLoad);
+            else if (pLifter->PutLoadOnPlatform(pLoad, nFloor, 0) == 0)
+                w.KeepLoad(pLoad);
             return W::STEP_ERROR;
         }
     }
@@ -1048,7 +1119,7 @@ bool RemoveFromWorker(W& w, CGLElement* pLoad)
         {
             if (pFound == pLoad)
                 return true;
-            pHeld->AddBox(pFound); // another load of that barcode: it goes back
+            w.ReturnLoadTo(pHeld, pFound); // another load of that barcode: it goes back
         }
     }
     return false;
@@ -1205,7 +1276,7 @@ int DeliverPalletProducts(W& w, CGLElement* pDevice, CGLPallet* pPallet, int& nD
                     return;
                 }
             }
-        pPallet->AddBox(pPiece);
+        w.ReturnLoadTo(pPallet, pPiece);
     };
     for (;;)
     {
@@ -1284,13 +1355,13 @@ int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
         {
             if (!Fits(w, pDevice, pLoad, true))
             {
-                pPallet->AddBox(pLoad);
+                w.ReturnLoadTo(pPallet, pLoad);
                 return W::STEP_END_TICK;
             }
             Detach(pLoad);
             if (pDevice->AddBox(pLoad) == 0)
             {
-                pPallet->AddBox(pLoad);
+                w.ReturnLoadTo(pPallet, pLoad);
                 return W::STEP_ERROR;
             }
             --h;
@@ -1302,14 +1373,14 @@ int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
             if (!Fits(w, pDevice, pCarton, true))
             {
                 pCarton->SetQuantity(q);
-                pPallet->AddBox(pCarton);
+                w.ReturnLoadTo(pPallet, pCarton);
                 return W::STEP_END_TICK;
             }
             CGLBoxOfCarton* pPiece = SplitPieces(w, pCarton, 1);
             if (pPiece == nullptr || pPiece == pCarton)
             {
                 pCarton->SetQuantity(q);
-                pPallet->AddBox(pCarton);
+                w.ReturnLoadTo(pPallet, pCarton);
                 return W::STEP_ERROR;
             }
             pPiece->SetQuantity(1);
@@ -1318,7 +1389,7 @@ int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
             if (pDevice->AddBox(pPiece) == 0)
             {
                 MergeBack(w, pCarton, pPiece);
-                pPallet->AddBox(pCarton);
+                w.ReturnLoadTo(pPallet, pCarton);
                 return W::STEP_ERROR;
             }
             --q;
@@ -1331,14 +1402,14 @@ int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
         if (!Fits(w, pDevice, pCarton, true))
         {
             pCarton->SetBarCode(strOld);
-            pPallet->AddBox(pCarton);
+            w.ReturnLoadTo(pPallet, pCarton);
             return W::STEP_END_TICK;
         }
         Detach(pCarton);
         if (pDevice->AddBox(pCarton) == 0)
         {
             pCarton->SetBarCode(strOld);
-            pPallet->AddBox(pCarton);
+            w.ReturnLoadTo(pPallet, pCarton);
             return W::STEP_ERROR;
         }
         --h;
@@ -1365,7 +1436,7 @@ int ArriveDeliverContentsByBarcode(W& w, float& /*fTime*/, int& nDone)
             return W::STEP_ERROR;
         if (pTarget->AddBox(pBox) == 0)
         {
-            pBara->AddBox(pBox);
+            w.ReturnLoadTo(pBara, pBox);
             return W::STEP_ERROR;
         }
     }
@@ -1380,7 +1451,7 @@ int ArriveDeliverContentsByBarcode(W& w, float& /*fTime*/, int& nDone)
             return W::STEP_ERROR;
         if (pTarget->AddBox(pItem) == 0)
         {
-            pHeld->AddBox(pItem);
+            w.ReturnLoadTo(pHeld, pItem);
             return W::STEP_ERROR;
         }
     }
@@ -1433,7 +1504,7 @@ int ArriveDeliverToLifter(W& w, float& /*fTime*/, int& nDone)
             return Leave(w, nDone); // an empty cart: nothing to hand over
         if (pLifter->PutLoadOnPlatform(pItem, nFloor, 0) == 0)
         {
-            pHeld->AddBox(pItem); // back on the cart
+            w.ReturnLoadTo(pHeld, pItem); // back on the cart
             return W::STEP_INTERRUPTED;
         }
         return Leave(w, nDone);
@@ -1471,37 +1542,39 @@ int DeliverChild(W& w, bool bAll, int& nDone)
     const std::string& strCode = w.GetStatusText(52);
     for (;;)
     {
-        CGLElement* pLoad = pSource == &w ? w.FindWork(1, strCode, 0, 0) : nullptr;
-        if (pSource != &w)
-        {
-            CGLElement* pFound = nullptr;
-            if (pSource->FindWorkByBarCode(&pFound, strCode) != 0)
-            {
-                pLoad = pFound;
-                pSource->AddBox(pFound); // looked at only; detached below when it fits
-            }
-        }
-        if (pLoad == nullptr || pLoad->GetBarCode() != strCode)
-            break;
-        if (!Fits(w, pReceiver, pLoad))
-            return W::STEP_END_TICK;
+        CGLElement* pLoad = nullptr;
+        SCarriedPlace place;
         if (pSource == &w)
+        {
+            pLoad = w.FindWork(1, strCode, 0, 0);
+            if (pLoad == nullptr || pLoad->GetBarCode() != strCode)
+                break;
+            if (!Fits(w, pReceiver, pLoad))
+                return W::STEP_END_TICK;
+            place = PlaceOnWorker(w, pLoad);
             RemoveFromWorker(w, pLoad);
+        }
         else
         {
-            CGLElement* pTaken = TakeByBarCode(pSource, strCode);
-            if (pTaken == nullptr)
+            pLoad = TakeByBarCode(pSource, strCode);
+            if (pLoad == nullptr)
                 break;
-            pLoad = pTaken;
+            if (pLoad->GetBarCode() != strCode || !Fits(w, pReceiver, pLoad))
+            {
+                w.ReturnLoadTo(pSource, pLoad);
+                if (pLoad->GetBarCode() != strCode)
+                    break;
+                return W::STEP_END_TICK;
+            }
         }
         Detach(pLoad);
         if (pReceiver->AddBox(pLoad) == 0)
         {
             // Refused: it goes back where it was and the worker waits.
             if (pSource == &w)
-                w.AddBox(pLoad);
+                PutBackOnWorker(w, pLoad, place);
             else
-                pSource->AddBox(pLoad);
+                w.ReturnLoadTo(pSource, pLoad);
             w.SetState(W::ILM_STATE_ARRIVED);
             return W::STEP_END_TICK;
         }
@@ -1678,7 +1751,7 @@ int ArriveProductsFromPallet(W& w, float& /*fTime*/, int& nDone)
         if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
             pPallet->AddCartonToStore(pCarton);
         else
-            w.GiveLoad(pLoad, 2);
+            w.ReturnLoadTo(pPallet, pLoad);
         return W::STEP_ERROR;
     }
     return Leave(w, nDone);
@@ -1696,9 +1769,8 @@ int ArriveProductsFromDevice(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     if (w.AddBox(pLoad) == 0)
     {
-        // Pieces the worker cannot take go back to the station (else into its second hand).
-        if (pStation->AddBox(pLoad) == 0)
-            w.GiveLoad(pLoad, 2);
+        // Pieces the worker cannot take go back to the station (else the worker keeps them).
+        w.ReturnLoadTo(pStation, pLoad);
         return W::STEP_ERROR;
     }
     return Leave(w, nDone);
@@ -1795,12 +1867,14 @@ void AddHandlingArrivalRows(CWorkerArrivalTable& t)
 {
     for (const char* psz : {"PICKUP", "PICKUP_WITH_TIME_LOG", "LOAD", "LOAD_WITH_TIME_LOG"})
         t[psz] = &ArrivePickup;
-    for (const char* psz : {"PICKUP_LABELING", "PICKUP_LABELING_WITH_TIME_LOG", "LOAD_LABELING",
-                            "LOAD_LABELING_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupLabeling;
-    for (const char* psz : {"PICKUP_BY_BARCODE", "PICKUP_BY_BARCODE_WITH_TIME_LOG",
-                            "LOAD_BY_BARCODE", "LOAD_BY_BARCODE_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupByBarcode;
+    t["PICKUP_LABELING"] = &ArrivePickupLabeling;
+    t["PICKUP_LABELING_WITH_TIME_LOG"] = &ArrivePickupLabeling;
+    t["LOAD_LABELING"] = &ArriveLoadLabeling;
+    t["LOAD_LABELING_WITH_TIME_LOG"] = &ArriveLoadLabeling;
+    t["PICKUP_BY_BARCODE"] = &ArrivePickupByBarcode;
+    t["PICKUP_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupByBarcode;
+    t["LOAD_BY_BARCODE"] = &ArriveLoadByBarcode;
+    t["LOAD_BY_BARCODE_WITH_TIME_LOG"] = &ArriveLoadByBarcode;
     t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE"] = &ArrivePickupAllToChild;
     t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupAllToChild;
     t["PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE2"] = &ArrivePickupAllToChild2;

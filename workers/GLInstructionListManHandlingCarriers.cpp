@@ -37,7 +37,7 @@ void PutBack(W& w, CGLElement* pSource, CGLElement* pLoad, bool bWasHeld)
 {
     if (pSource != &w)
     {
-        pSource->AddBox(pLoad);
+        w.ReturnLoadTo(pSource, pLoad);
         return;
     }
     if (bWasHeld)
@@ -192,12 +192,11 @@ bool PlaceByCaseType(W& w, CGLElement* pReceiver, CGLElement* pLoad,
 // PICKUP_ and DELIVER_MISSING_BY_DESTINATION_BARCODE: every load of the source bound for the
 // destination pallet is placed into the receiver by the case type. A load that cannot be
 // placed, and those after it, go back to the source and the command fails; nothing is deleted.
-int ArriveMissingByDestination(W& w, float& /*fTime*/, int& nDone)
+int MoveMissingByDestination(W& w, bool bPickup, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
         return W::STEP_ERROR;
-    const bool bPickup = w.GetStatusText(W::TEXT_KEYWORD).starts_with("PICKUP");
     const int nFrom = w.GetFromChildLevel(), nTo = w.GetToChildLevel();
     CGLElement* pSource = nullptr;
     CGLElement* pReceiver = nullptr;
@@ -236,6 +235,18 @@ int ArriveMissingByDestination(W& w, float& /*fTime*/, int& nDone)
     if (pSource == &w)
         w.RestackWorkList();
     return Leave(w, nDone);
+}
+
+// The pick-up and the delivery have their own handlers, so the step never reads the keyword's
+// text.
+int ArrivePickupMissingByDestination(W& w, float& /*fTime*/, int& nDone)
+{
+    return MoveMissingByDestination(w, true, nDone);
+}
+
+int ArriveDeliverMissingByDestination(W& w, float& /*fTime*/, int& nDone)
+{
+    return MoveMissingByDestination(w, false, nDone);
 }
 
 // ---- One item out of a case at a temporary placement station ----
@@ -279,8 +290,7 @@ int ArrivePickupOneContents(W& w, float& /*fTime*/, int& nDone)
     pItem->SetParentLink(nullptr);
     if (pReceiver->AddBox(pItem) == 0)
     {
-        if (pCase != nullptr)
-            pCase->AddBox(pItem);
+        w.ReturnLoadTo(pCase, pItem); // back into its case, else the worker keeps it
         return W::STEP_ERROR;
     }
     if (!w.GetStatusText(55).empty())
@@ -566,8 +576,10 @@ int ArriveReplenishSupply(W& w, float& /*fTime*/, int& nDone)
     if (auto* pStacking = dynamic_cast<CGLDandumiStock*>(pDevice))
     {
         CGLElement* pSupply = nullptr;
-        if (pStacking->ReplenishNow(nBank, nBay, &pSupply) && pSupply != nullptr)
-            w.AddBox(pSupply);
+        // Out of the stock already: one a full carrier in hand refuses stays with the worker.
+        if (pStacking->ReplenishNow(nBank, nBay, &pSupply) && pSupply != nullptr &&
+            w.AddBox(pSupply) == 0)
+            w.KeepLoad(pSupply);
     }
     else if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
         pStock->RequestReplenishment(nBank, nBay, w.GetWorkCellLevel(), w.GetStatusText(57));
@@ -626,11 +638,10 @@ void AddCarrierArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_ONE_CONTENTS_TO_CHILD_BY_BARCODE_WITH_TIME_LOG"] = &ArrivePickupOneContents;
     t["DELIVER_BY_CASE_DESTINATION"] = &ArriveDeliverByCaseDestination;
     t["DELIVER_BY_CASE_DESTINATION_WITH_TIME_LOG"] = &ArriveDeliverByCaseDestination;
-    for (const char* psz : {"PICKUP_MISSING_BY_DESTINATION_BARCODE",
-                            "PICKUP_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG",
-                            "DELIVER_MISSING_BY_DESTINATION_BARCODE",
-                            "DELIVER_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG"})
-        t[psz] = &ArriveMissingByDestination;
+    t["PICKUP_MISSING_BY_DESTINATION_BARCODE"] = &ArrivePickupMissingByDestination;
+    t["PICKUP_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG"] = &ArrivePickupMissingByDestination;
+    t["DELIVER_MISSING_BY_DESTINATION_BARCODE"] = &ArriveDeliverMissingByDestination;
+    t["DELIVER_MISSING_BY_DESTINATION_BARCODE_WITH_TIME_LOG"] = &ArriveDeliverMissingByDestination;
     for (const char* psz : {"UNLOAD_INSERT", "UNLOAD_INSERT_WITH_TIME_LOG", "DELIVER_INSERT",
                             "DELIVER_INSERT_WITH_TIME_LOG"})
         t[psz] = &ArriveDeliverInsert;

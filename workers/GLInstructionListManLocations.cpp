@@ -11,8 +11,11 @@
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/WorkerHandlingTables.h"
 #include "workers/WorkerLocationTables.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -247,7 +250,7 @@ SWorkOrigin OriginOfCurrentWork(W& w, CGLElement* pLoad)
 void PutBack(W& w, CGLElement* pLoad, const SWorkOrigin& o)
 {
     if (o.nWhere == 0)
-        w.GiveLoad(pLoad, 2);
+        w.KeepLoad(pLoad); // back into the hand it came from
     else
     {
         CElementList& list = o.nWhere == 1 ? w.GetWorkList() : w.GetWorkList2();
@@ -619,7 +622,7 @@ int ArriveDeliverLocation2(W& w, float& /*fTime*/, int& nDone)
 // DELIVER_LOCATION_SELECTION and UNLOAD_LOCATION_SELECTION (and _WITH_TIME_LOG): the carried
 // load of the kept barcode; the DELIVER forms put it in with mode 1 when the cell takes loads,
 // the UNLOAD forms store it at the cell.
-int ArriveLocationSelection(W& w, float& /*fTime*/, int& nDone)
+int PutSelectionIntoCell(W& w, bool bUnload, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
     if (pDevice == nullptr)
@@ -629,10 +632,17 @@ int ArriveLocationSelection(W& w, float& /*fTime*/, int& nDone)
     if (pLoad == nullptr)
         return Wait(nDone);
     const int* c = w.GetWorkCell();
-    const bool bUnload = w.GetStatusText(W::TEXT_KEYWORD).starts_with("UNLOAD");
     if (!bUnload && !CellTakesLoad(CellState(pDevice, c[0], c[1], c[2])))
         return Wait(nDone);
     CGLElement* pParent = pLoad->GetParentDevice();
+    const handling::SCarriedPlace place = handling::PlaceOnWorker(w, pLoad);
+    std::size_t nIndexInParent = 0;
+    if (pParent != nullptr)
+    {
+        const CElementList& siblings = pParent->GetWorkList();
+        nIndexInParent = static_cast<std::size_t>(
+            std::find(siblings.begin(), siblings.end(), pLoad) - siblings.begin());
+    }
     const float x = pLoad->GetLocalX(), z = pLoad->GetPositionZ(), y = pLoad->GetLocalY();
     w.FindWork(2, strCode, 1, 0); // out of the worker's lists while the cell is asked
     pLoad->SetParentLink(nullptr);
@@ -640,17 +650,34 @@ int ArriveLocationSelection(W& w, float& /*fTime*/, int& nDone)
                                  : PutIntoCell(pDevice, pLoad, c[0], c[1], c[2], 1);
     if (!bStored)
     {
-        // Back on the worker; it waits for the cell with the load.
-        if (pParent == &w || pParent == nullptr)
-            w.AddBox(pLoad);
-        else if (pParent->AddBox(pLoad) == 0)
-            w.AddBox(pLoad);
+        // Back to its place on the worker, or in the carried load it came out of (not through
+        // the worker's intake, which a full carrier in hand would refuse); it waits for the
+        // cell with the load.
+        if (pParent != &w && pParent != nullptr)
+        {
+            if (pParent->AddBox(pLoad) == 0)
+                handling::PutBackTaken(pParent, pLoad, nIndexInParent);
+        }
+        else
+            handling::PutBackOnWorker(w, pLoad, place);
         pLoad->SetLocalPosition(x, z, y);
         return Wait(nDone);
     }
     w.TraceArrival();
     ResetStack(w);
     return Leave(w, nDone);
+}
+
+// The DELIVER and UNLOAD forms have their own handlers, so the step never reads the keyword's
+// text.
+int ArriveDeliverLocationSelection(W& w, float& /*fTime*/, int& nDone)
+{
+    return PutSelectionIntoCell(w, false, nDone);
+}
+
+int ArriveUnloadLocationSelection(W& w, float& /*fTime*/, int& nDone)
+{
+    return PutSelectionIntoCell(w, true, nDone);
 }
 
 // UNLOAD_LOCATION (and _WITH_TIME_LOG): the current work into the hand and stored at its own
@@ -756,8 +783,10 @@ bool TakeIntoWorker(W& w, CGLElement* pDevice, CGLElement* pLoad, const int* c)
     pLoad->SetParentLink(nullptr);
     if (w.AddBox(pLoad) != 0)
         return true;
+    // Out of the cell's list it would be held by no one: a cell that takes it back not, the
+    // worker keeps it.
     if (!StoreAtCell(w, pDevice, pLoad, c[0], c[1], c[2]))
-        pLoad->SetParentDevice(pDevice); // the cell's list let it go; it stays the device's
+        w.KeepLoad(pLoad);
     return false;
 }
 
@@ -953,13 +982,15 @@ float CheckingTime(W& w, const CElementList* pLoads)
 
 // GOTO_LOCATION and CHECK_LOCATION at a stock: "Input" waits until the cell can take a load
 // (ready to store and not full), any other word until it can give one.
-int ArriveGotoLocation(W& w, float& /*fTime*/, int& nDone)
+int WaitForCell(W& w, bool bCheck, int& nDone)
 {
     auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
     if (pStock == nullptr)
         return W::STEP_ERROR;
     const int* c = w.GetWorkCell();
     bool bReady = false;
+    // A plain rack's ready tests always say yes: a cell that is full (or empty, for taking out)
+    // keeps the worker waiting too.
     if (w.GetStatusText(TEXT_IN_OUT) == "Input")
     {
         const int nState = pStock->GetRackCellState(c[0], c[1], c[2]);
@@ -971,9 +1002,20 @@ int ArriveGotoLocation(W& w, float& /*fTime*/, int& nDone)
                  FirstCellLoad(pStock, c[0], c[1], c[2]) != nullptr;
     if (!bReady)
         return Wait(nDone);
-    if (w.GetStatusText(W::TEXT_KEYWORD) == "CHECK_LOCATION")
+    if (bCheck)
         w.StartWorkTimer(1, CheckingTime(w, FindCellList(pStock, c)));
     return Leave(w, nDone);
+}
+// GOTO_LOCATION and CHECK_LOCATION have their own handlers, so the step never reads the
+// keyword's text.
+int ArriveGotoLocation(W& w, float& /*fTime*/, int& nDone)
+{
+    return WaitForCell(w, false, nDone);
+}
+
+int ArriveCheckLocation(W& w, float& /*fTime*/, int& nDone)
+{
+    return WaitForCell(w, true, nDone);
 }
 } // namespace
 
@@ -1009,10 +1051,10 @@ void AddLocationArrivalRows(CWorkerArrivalTable& t)
     t["DELIVER_LOCATION"] = &ArriveDeliverLocation;
     t["DELIVER_LOCATION_WITH_TIME_LOG"] = &ArriveDeliverLocation;
     t["DELIVER_LOCATION2"] = &ArriveDeliverLocation2;
-    for (const char* psz :
-         {"DELIVER_LOCATION_SELECTION", "DELIVER_LOCATION_SELECTION_WITH_TIME_LOG",
-          "UNLOAD_LOCATION_SELECTION", "UNLOAD_LOCATION_SELECTION_WITH_TIME_LOG"})
-        t[psz] = &ArriveLocationSelection;
+    t["DELIVER_LOCATION_SELECTION"] = &ArriveDeliverLocationSelection;
+    t["DELIVER_LOCATION_SELECTION_WITH_TIME_LOG"] = &ArriveDeliverLocationSelection;
+    t["UNLOAD_LOCATION_SELECTION"] = &ArriveUnloadLocationSelection;
+    t["UNLOAD_LOCATION_SELECTION_WITH_TIME_LOG"] = &ArriveUnloadLocationSelection;
     t["UNLOAD_LOCATION"] = &ArriveUnloadLocation;
     t["UNLOAD_LOCATION_WITH_TIME_LOG"] = &ArriveUnloadLocation;
     t["DELIVER_EMPTY_LOCATION"] = &ArriveDeliverEmptyLocation;
@@ -1026,7 +1068,7 @@ void AddLocationArrivalRows(CWorkerArrivalTable& t)
     t["GET_CART_LOCATION"] = &ArriveGetCartLocation;
     t["RELEASE_CART_LOCATION"] = &ArriveReleaseCartLocation;
     t["GOTO_LOCATION"] = &ArriveGotoLocation;
-    t["CHECK_LOCATION"] = &ArriveGotoLocation;
+    t["CHECK_LOCATION"] = &ArriveCheckLocation;
     t["PICKUP_LOCATION_WITH_TIME_LOG"] = &ArrivePickupLocation;
     AddStockCommandArrivalRows(t);
     AddLocationXmlArrivalRows(t);

@@ -324,7 +324,7 @@ void PutBackIntoDevice(W& w, CGLElement* pDevice, const int* c, CGLElement* pLoa
     else
         bBack = pDevice->AddBox(pLoad) != 0;
     if (!bBack)
-        w.GiveLoad(pLoad, 2); // kept in hand rather than lost
+        w.KeepLoad(pLoad); // kept by the worker rather than lost
 }
 
 // A picked load set up from the worker's settings and the order and handed to the receiver

@@ -210,7 +210,7 @@ int PickByProduct(W& w, bool bCode2, int& nDone)
     if (pReceiver == nullptr)
     {
         for (CGLElement* p : picked)
-            pDevice->AddBox(p);
+            w.ReturnLoadTo(pDevice, p); // back to the device, else the worker keeps it
         return W::STEP_ERROR;
     }
     // A refusal stops the line with the command error, as a missing receiver does.
@@ -364,7 +364,7 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
         for (CGLBoxOfCarton* pCarton : cartons)
             if (pCarton->GetParentDevice() == nullptr && pReceiver->AddBox(pCarton) == 0 &&
                 w.AddBox(pCarton) == 0)
-                w.GiveLoad(pCarton, 2);
+                w.KeepLoad(pCarton);
         return Leave(w, nDone);
     }
     // A refusal stops the line with the command error, as a missing receiver does.
@@ -490,7 +490,7 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
         if (pReceiver == nullptr)
         {
             for (CGLElement* p : picked)
-                pDevice->AddBox(p);
+                w.ReturnLoadTo(pDevice, p); // back to the device, else the worker keeps it
             return W::STEP_ERROR;
         }
         // A refusal stops the line with the command error, as a missing receiver does.
@@ -597,6 +597,10 @@ int TakeLoadByName(W& w, bool bHold, int& nDone)
             pLoad->SetParentLink(pHolder);
         return W::STEP_END_TICK;
     }
+    // Held as every load taken into the hand is: the pick-up values apply to it (the intake
+    // applied them to a carried one).
+    if (bHold && pReceiver == &w)
+        w.ApplyLoadTakingSettings(pLoad);
     LeaveHolder(w, pLoad, pHolder);
     return Leave(w, nDone);
 }

@@ -455,13 +455,13 @@ int ArrivePickupForDepalletizing(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     if (nTaken < w.GetRequestCount())
     {
-        pPlace->AddBox(pLoad);
+        w.ReturnLoadTo(pPlace, pLoad);
         return W::STEP_ERROR;
     }
     if (w.AddBox(pLoad) != 0)
         w.SetState(W::ILM_STATE_LEAVE);
     else
-        pPlace->AddBox(pLoad); // the worker takes it on the next try
+        w.ReturnLoadTo(pPlace, pLoad); // the worker takes it on the next try
     nDone = 1;
     return W::STEP_CONTINUE;
 }
@@ -495,7 +495,7 @@ int ArrivePickupStock(W& w, float& /*fTime*/, int& nDone)
             {
                 // Nothing the worker cannot take is lost: it goes back into the cell.
                 if (!BackIntoCell(w, *pStock, pLoad, c))
-                    w.GiveLoad(pLoad, 2);
+                    w.KeepLoad(pLoad);
                 nTaken = 0;
             }
             else
@@ -506,7 +506,7 @@ int ArrivePickupStock(W& w, float& /*fTime*/, int& nDone)
     {
         pLoad->SetParentLink(nullptr);
         if (w.AddBox(pLoad) == 0 && !BackIntoCell(w, *pStock, pLoad, c))
-            w.GiveLoad(pLoad, 2);
+            w.KeepLoad(pLoad);
     }
     const std::string& strVariable = w.GetStatusText(TEXT_PICKED_COUNT);
     if (!strVariable.empty())
@@ -550,7 +550,7 @@ int ArrivePickupStockEx1(W& w, float& fTime, int& nDone)
         if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
             cartons.push_back(pCarton);
         else if (w.AddBox(pLoad) == 0)
-            w.GiveLoad(pLoad, 2); // a carrier full to the top: the load goes into the hand
+            w.KeepLoad(pLoad); // a carrier full to the top: the worker keeps the load
     }
     SCasePacking packing;
     packing.nReceiverLevel = w.GetToChildLevel();
@@ -579,7 +579,7 @@ int ArrivePickupStockEx1(W& w, float& fTime, int& nDone)
     // Cartons no receiver took stay with the worker.
     for (CGLBoxOfCarton* pCarton : cartons)
         if (pCarton->GetParentDevice() == nullptr && w.AddBox(pCarton) == 0)
-            w.GiveLoad(pCarton, 2);
+            w.KeepLoad(pCarton);
     if (!w.GetStatusText(TEXT_RESULT_LIST).empty())
         w.SetListVariable(w.GetStatusText(TEXT_RESULT_LIST), pResults);
     else
@@ -669,7 +669,7 @@ int PickupProductsAtCell(W& w, const std::string& strProduct, const std::string&
         if (pStock == nullptr)
             pLoad->SetParentLink(pDevice); // never taken out of the device's cell
         else if (!BackIntoCell(w, *pStock, pLoad, c))
-            w.GiveLoad(pLoad, 2);
+            w.KeepLoad(pLoad);
         return InstructionListManStockCommandsWait(nDone);
     }
     w.AddDeliveredCount(w.GetRequestCount());
@@ -786,9 +786,9 @@ void ReturnToSource(W& w, CGLElement* pLoad, const SPickSource& source)
     }
     else
         bBack = source.pDevice->AddBox(pLoad) != 0;
-    // A source that will not take it back: the worker keeps it in hand rather than lose it.
+    // A source that will not take it back: the worker keeps it rather than lose it.
     if (!bBack)
-        w.GiveLoad(pLoad, 2);
+        w.KeepLoad(pLoad);
 }
 
 // The common end of the product pick-ups: the load set up and handed to the receiver (the

@@ -311,7 +311,7 @@ bool StoreIntoStockCell(CGLInstructionListMan& w, CGLStock& stock, int nBank, in
             return;
         bAll = false;
         if (w.AddBox(pLoad) == 0)
-            w.GiveLoad(pLoad, 2);
+            w.KeepLoad(pLoad);
     };
     if (IsLooseType(strType))
     {

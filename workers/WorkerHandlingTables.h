@@ -2,6 +2,7 @@
 
 #include "workers/GLInstructionListMan.h"
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -32,6 +33,17 @@ int LifterFloorOf(const std::string& strFloor);
 CGLElement* TakeByBarCode(CGLElement* pFrom, const std::string& strCode);
 // The arrival is over: the worker leaves.
 int Leave(CGLInstructionListMan& w, int& nDone);
+// A load TakeByBarCode took out of pFrom's list (at nIndex) back into its place there.
+void PutBackTaken(CGLElement* pFrom, CGLElement* pLoad, std::size_t nIndex);
+// Where a load the worker carries sits: in the hand, at a place of one of its carried lists, or
+// inside the carrier in hand; so that a load a receiver refused goes back to that place.
+struct SCarriedPlace
+{
+    int nWhere = 0; // 0 the hand, 1 the work list, 2 the second work list, 3 the carrier in hand
+    std::size_t nIndex = 0;
+};
+SCarriedPlace PlaceOnWorker(CGLInstructionListMan& w, CGLElement* pLoad);
+void PutBackOnWorker(CGLInstructionListMan& w, CGLElement* pLoad, const SCarriedPlace& place);
 // The carrier forms of a picking type: mode 0 "PICKUP_HANSOU_KIGU(n)" (the first 18
 // characters decide), 1 "LOAD_HANSOU_KIGU(n)" (the first 16), with n, the text between the
 // parentheses; -1 for any other type.

@@ -4,6 +4,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/TopViewKit.h"
+#include "tests/instructions/InstructionJob.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
 #include "workers/walking/GotoAction.h"
@@ -60,6 +61,40 @@ TEST(WorkerDraw, EveryFormDrawsItsFigureAndTheCarriedLoad)
         EXPECT_GT(view.CountIn('Y', -2.5, 2.5, -2.5, 2.5), 20);
         w.OnElementDeleted(&box);
     }
+}
+
+// A style set by a worker's own line changes its figure at once: the walking man's meshes are
+// there and he is drawn, a forklift model has its pictures, and the simple figure frees both.
+TEST(WorkerDraw, AStyleSetByALineRebuildsTheFigure)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    RegisterBuiltInMeshes();
+    RegisterVehiclePictures();
+    const CTopView view(4.0);
+    SJob job;
+    ASSERT_EQ(job.worker.GetForm(), 0);
+    ASSERT_EQ(job.worker.CountMeshParts(), 0);
+
+    job.Run({"SET_STYLE, 20"});
+    EXPECT_EQ(job.worker.GetForm(), 20);
+    EXPECT_EQ(job.worker.GetFigureIndexProperty(), 1);
+    EXPECT_EQ(job.worker.CountMeshParts(), 5);
+    view.Render(job.worker);
+    EXPECT_GT(CountDrawn(view, 2.5), 50) << "the man is drawn";
+
+    job.Run({"SET_STYLE, 101"});
+    EXPECT_EQ(job.worker.GetFigureIndexProperty(), 13);
+    EXPECT_EQ(job.worker.CountMeshParts(), 0);
+    EXPECT_NE(job.worker.GetTexture(0), nullptr);
+    EXPECT_NE(job.worker.GetTexture(1), nullptr);
+
+    job.Run({"SET_STYLE, 0"});
+    EXPECT_EQ(job.worker.GetTexture(0), nullptr);
+    EXPECT_EQ(job.worker.GetTexture(1), nullptr);
+
+    job.Run({"SET_STYLE, 55"});
+    EXPECT_EQ(job.worker.GetForm(), 55) << "a form the table lacks is kept";
+    EXPECT_EQ(job.worker.GetFigureIndexProperty(), 0);
 }
 
 // A load keeps its own size in the hands of a worker drawn stretched (ScaleZ 3 along its x),

@@ -141,6 +141,29 @@ TEST(WorkerElement, TheModelTakesScaleZYXOnTheDrawingAxes)
     EXPECT_FLOAT_EQ(depth, 0.003f); // ScaleX
 }
 
+// The run reset raises a fork height below 2 m to 2 m; a higher one stays.
+TEST(WorkerElement, TheRunResetRaisesALowForkHeight)
+{
+    for (auto [fSet, fAfter] : {std::pair{1.5f, 2.0f}, {0.0f, 2.0f}, {2.5f, 2.5f}})
+    {
+        CQoremuDoc doc;
+        auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 1, &doc);
+        doc.AddElement(pWorker, true);
+        CPropertyList shown;
+        pWorker->GetStandardProperties(shown);
+        const int nDim = shown.Find("Dimention");
+        ASSERT_GE(nDim, 0);
+        auto* pDim = dynamic_cast<CGLElementParamPropertyGroup*>(shown.GetAt(nDim));
+        ASSERT_NE(pDim, nullptr);
+        const int nFork = pDim->GetChildren().Find("ForkHeight");
+        ASSERT_GE(nFork, 0);
+        ASSERT_TRUE(pDim->GetChildren().GetAt(nFork)->SetNumber(pWorker, fSet));
+        ASSERT_FLOAT_EQ(pWorker->GetForkHeight(), fSet);
+        doc.OnSimulationReset();
+        EXPECT_FLOAT_EQ(pWorker->GetForkHeight(), fAfter) << fSet;
+    }
+}
+
 TEST(WorkerElement, PropertiesValuesAndForms)
 {
     CGLInstructionListMan w;

@@ -377,6 +377,49 @@ TEST(WorkerPickup, ALoadAFullCarrierRefusesStaysOnItsDeviceUntilThereIsRoom)
     }
 }
 
+// A load the worker cannot take (a full carrier in hand) goes back into its container; when the
+// container will not take it back either, the worker keeps it among its carried loads: the
+// carrier stays in hand and nothing is held by no one. The single-item pick-ups stop with the
+// command error; taking a container's whole contents waits and, the container being empty,
+// is then over.
+TEST(WorkerPickup, ALoadNeitherTheCarrierNorItsContainerTakesStaysWithTheWorker)
+{
+    for (auto [pszLine, bStops] : {std::pair{"PICKUP_CONTENTS_BY_BARCODE, A, B1", true},
+                                   {"LOAD_CONTENTS_BY_BARCODE, A, C7, B1", true},
+                                   {"PICKUP_BARA_BY_BARCODE, A, B1", true},
+                                   {"PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE, A, B1", false}})
+    {
+        for (const bool bContainerTakesBack : {true, false})
+        {
+            SCOPED_TRACE(std::string(pszLine) + (bContainerTakesBack ? " back" : " kept"));
+            SHandling e;
+            W& w = *e.pWorker;
+            CGLConveyer* pA = e.Conveyor("A", 2.0f);
+            CSinkDevice* pCart = e.Sink("CART", 0.0f);
+            pCart->m_bRefuse = true;
+            w.GiveLoad(pCart, 1);
+            CSinkDevice* pContainer = e.Sink("CONTAINER", 0.0f);
+            pContainer->SetBarCode("B1");
+            SHandling::Put(pA, pContainer);
+            CGLBox* pItem = e.Box("ITEM", "C7");
+            SHandling::Put(pContainer, pItem);
+            pContainer->m_bRefuse = !bContainerTakesBack;
+            const bool bFailed = Fails(e, {pszLine});
+            EXPECT_EQ(w.GetHeldLoad(), pCart) << "the carrier stays in hand";
+            if (bContainerTakesBack)
+            {
+                EXPECT_EQ(pContainer->GetWorkList(), CElementList{pItem});
+                EXPECT_TRUE(w.GetWorkList().empty());
+                continue;
+            }
+            EXPECT_EQ(bFailed, bStops);
+            EXPECT_EQ(w.GetWorkList(), CElementList{pItem}) << "kept by the worker";
+            EXPECT_EQ(pItem->GetParentDevice(), &w);
+            EXPECT_TRUE(pContainer->GetWorkList().empty());
+        }
+    }
+}
+
 // A worker whose hand is full waits at the device: the load it came for stays there and the
 // load in hand stays in hand; once the hand is free it takes the load.
 TEST(WorkerPickup, LoadingIntoAFullHandWaitsWithoutDroppingEitherLoad)
@@ -402,6 +445,30 @@ TEST(WorkerPickup, LoadingIntoAFullHandWaitsWithoutDroppingEitherLoad)
         EXPECT_TRUE(e.RunToIdle()) << pszLine;
         EXPECT_EQ(w.GetHeldLoad(), pWanted) << pszLine;
         EXPECT_TRUE(pA->GetWorkList().empty()) << pszLine;
+    }
+}
+
+// A load taken by its name, into the hand or among the carried loads, gets the values set for
+// the next pick-up, and its own values go to the variables asked for.
+TEST(WorkerPickup, ALoadTakenByNameGetsThePickupValues)
+{
+    for (const char* pszLine : {"LOAD_BY_NAME, A, WANTED", "PICKUP_BY_NAME, A, WANTED"})
+    {
+        SCOPED_TRACE(pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CGLBox* pWanted = e.Box("WANTED", "B2");
+        pWanted->SetDestination("D9");
+        SHandling::Put(pA, pWanted);
+        e.Queue({"SET_INFO_AT_PICKUP, BARCODE, ::SELF_NAME", "GET_INFO_AT_PICKUP, DESTINATION, @dest",
+                 pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        const bool bHold = std::string(pszLine).starts_with("LOAD");
+        EXPECT_EQ(bHold ? w.GetHeldLoad() : w.GetWorkList().front(), pWanted);
+        EXPECT_EQ(pWanted->GetBarCode(), "WANTED");
+        EXPECT_EQ(w.GetVariables().GetString("@dest"), "D9");
+        EXPECT_TRUE(pA->GetWorkList().empty());
     }
 }
 
@@ -521,6 +588,35 @@ TEST(WorkerPickup, LifterFloorsAreReadFromTheirFText)
         EXPECT_THROW(s.Step(), SIM_ERR);
         EXPECT_NE(pLifter->GetHeldObject1(), nullptr) << "nothing taken";
     }
+}
+
+// A load off the lifter's pallet that the carrier in hand refuses goes back onto that pallet
+// (not onto the occupied platform, which would refuse it and lose it); the line stops.
+TEST(WorkerPickup, ALoadOffTheLiftersPalletTheCarrierRefusesGoesBackOntoThePallet)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pLifter = new CGLLifter;
+    pLifter->m_strName = "LIFT";
+    e.Add(pLifter);
+    pLifter->SetPosition(2.0f, 0.0f, 1.0f);
+    pLifter->CreateIOPoints();
+    auto* pPallet = e.Add(new CGLPallet(0.0f, 0.0f, 0.0f, "PAL", 60, &e.doc, nullptr));
+    CGLBox* pItem = e.Box("ITEM", "I1");
+    ASSERT_EQ(pPallet->AddBox(pItem), 1);
+    ASSERT_EQ(pLifter->PutLoadOnPlatform(pPallet, 1, 0), 1);
+    CSinkDevice* pCart = e.Sink("CART", 0.0f);
+    pCart->m_bRefuse = true;
+    w.GiveLoad(pCart, 1);
+    e.Arrive("PICKUP_FROM_PALLET_ON_LIFTER", pLifter);
+    w.SetStatusText(W::TEXT_FLOOR, "1F");
+    EXPECT_THROW(e.Step(), SIM_ERR);
+    const CElementList& onPallet = pPallet->GetWorkList();
+    EXPECT_NE(std::find(onPallet.begin(), onPallet.end(), pItem), onPallet.end());
+    EXPECT_EQ(pItem->GetParentDevice(), pPallet);
+    EXPECT_EQ(pLifter->GetHeldObject1(), pPallet);
+    EXPECT_EQ(w.GetHeldLoad(), pCart);
+    EXPECT_TRUE(w.GetWorkList().empty());
 }
 
 TEST(WorkerPickup, AllContentsOfAChildInsideTheParentAndTheEmptiedChildGoesBack)
@@ -856,6 +952,42 @@ TEST(WorkerDelivery, SelectionAndChildDeliveries)
     }
 }
 
+// A child the receiver refuses goes back to its own place among the worker's carried loads
+// (not through the worker's intake, which a full carrier in hand would refuse); the worker
+// waits with the carrier in hand and delivers the child once the receiver takes it.
+TEST(WorkerDelivery, ARefusedChildGoesBackToItsPlaceOnTheWorker)
+{
+    for (const char* pszLine : {"DELIVER_CHILD, B, , A1, 0, , 0", "DELIVER_CHILDREN, B, , A1, 0, , 0"})
+    {
+        SCOPED_TRACE(pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        CGLBox* pFirst = e.Box("FIRST", "X1");
+        CGLBox* pChild = e.Box("CHILD", "A1");
+        CGLBox* pLast = e.Box("LAST", "X2");
+        for (CGLBox* p : {pFirst, pChild, pLast})
+            SHandling::Put(&w, p);
+        CSinkDevice* pCart = e.Sink("CART", 0.0f);
+        pCart->m_bRefuse = true;
+        w.GiveLoad(pCart, 1);
+        pB->m_bRefuse = true;
+        e.Queue({pszLine});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED) << "the worker waits";
+        EXPECT_EQ(w.GetWorkList(), (CElementList{pFirst, pChild, pLast}));
+        EXPECT_EQ(pChild->GetParentDevice(), &w);
+        EXPECT_EQ(w.GetHeldLoad(), pCart);
+        pB->m_bRefuse = false;
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pB->m_Received, Texts{"A1"});
+        EXPECT_EQ(w.GetWorkList(), (CElementList{pFirst, pLast}));
+        EXPECT_EQ(w.GetHeldLoad(), pCart);
+    }
+}
+
 TEST(WorkerPickupSettings, TheNextLoadTakenGetsTheRecordedValuesOnce)
 {
     SHandling e;
@@ -993,6 +1125,47 @@ TEST(WorkerShipment, ProductsFromAPalletAndPieceCounts)
     EXPECT_EQ(w.CountItems("P", ""), 6);
     w.AddBox(e.Carton("ENDLESS", "E", -1)); // answers -1: no limit
     EXPECT_EQ(w.CountItems("P", ""), -1);
+}
+
+namespace
+{
+// A station that hands out the pieces it was given and takes nothing back.
+class CClosedStation : public CGLKarioki
+{
+public:
+    CClosedStation(CQoremuDoc* pDoc) : CGLKarioki(4.0f, 0.0f, 0.0f, "STATION", 40, pDoc) {}
+    CGLElement* TakeCartonPieces(const std::string&, const std::string&, int, int,
+                                 int* pTaken) override
+    {
+        if (pTaken != nullptr)
+            *pTaken = m_pPieces != nullptr ? 1 : 0;
+        return std::exchange(m_pPieces, nullptr);
+    }
+    int AddBox(CGLElement*) override { return 0; }
+    CGLElement* m_pPieces = nullptr;
+};
+} // namespace
+
+// Pieces a full carrier in hand refuses, from a station that takes nothing back, stay with the
+// worker behind the carrier, which stays in hand; the line stops with the command error.
+TEST(WorkerShipment, PiecesNoOneTakesBackStayWithTheWorkerBehindItsCarrier)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pStation = e.Add(new CClosedStation(&e.doc));
+    CGLBoxOfCarton* pPieces = e.Carton("PIECES", "P1", 2);
+    pStation->m_pPieces = pPieces;
+    CSinkDevice* pCart = e.Sink("CART", 0.0f);
+    pCart->m_bRefuse = true;
+    w.GiveLoad(pCart, 1);
+    w.SetStatusText(57, "P");
+    w.SetRequestCount(2);
+    // The keyword has no first phase to walk the worker there: it stands at the station.
+    e.Arrive("PICKUP_THE_PRODUCTS_FROM_DEVICE", pStation);
+    EXPECT_THROW(e.Step(), SIM_ERR);
+    EXPECT_EQ(w.GetHeldLoad(), pCart);
+    EXPECT_EQ(w.GetWorkList(), CElementList{pPieces});
+    EXPECT_EQ(pPieces->GetParentDevice(), &w);
 }
 
 TEST(WorkerShipment, AnswersAreTakenOnlyFromTheElementAsked)

@@ -289,6 +289,39 @@ TEST(WorkerLocations, DeliverLocationWaitsWhileTheCellRefusesAndKeepsTheLoad)
     EXPECT_EQ(e.CellCodes(2, 1), Texts{"B1"});
 }
 
+// A selected load that the cell does not take goes back to its place in the carried case it
+// came out of, even when neither that case nor the load in hand takes loads; once the cell has
+// a pallet the load goes in, and the rest stays carried.
+TEST(WorkerLocations, ASelectedLoadTheCellRefusesGoesBackToItsPlace)
+{
+    SCells e;
+    CGLBox* pCase = e.Carry("CASE"); // a box: it takes nothing offered to it
+    CGLBox* pFirst = e.Box("B0");
+    CGLBox* pBox = e.Box("B1");
+    CGLBox* pLast = e.Box("B2");
+    for (CGLBox* p : {pFirst, pBox, pLast})
+    {
+        pCase->GetWorkList().push_back(p);
+        p->SetParentDevice(pCase);
+    }
+    CGLBox* pHeld = e.Box("H");
+    e.pWorker->GiveLoad(pHeld, 1);
+    e.Queue({"DELIVER_LOCATION_SELECTION, STOCK01, 01-02-01, B1"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "the worker waits at the cell";
+    EXPECT_EQ(pCase->GetWorkList(), (CElementList{pFirst, pBox, pLast}));
+    EXPECT_EQ(pBox->GetParentDevice(), pCase);
+    EXPECT_EQ(e.pWorker->GetHeldLoad(), pHeld);
+    EXPECT_EQ(e.pWorker->GetWorkList(), CElementList{pCase});
+    e.pRack->SetAutoPalletGeneration(2);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.CellCodes(2, 1), Texts{"B1"});
+    EXPECT_EQ(pCase->GetWorkList(), (CElementList{pFirst, pLast}));
+    EXPECT_EQ(e.pWorker->GetHeldLoad(), pHeld);
+}
+
 TEST(WorkerLocations, DeliverLocationWithoutCurrentWorkOrDeviceFails)
 {
     for (const std::string strLine :
