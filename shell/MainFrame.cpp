@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "shell/CameraSettingsDialog.h"
 #include "shell/DocumentShell.h"
+#include "shell/FloatingToolBar.h"
 #include "shell/LockIndicators.h"
 #include "shell/QoremuApp.h"
 #include "shell/SplashDialog.h"
@@ -436,6 +437,8 @@ void CMainFrame::CreateToolBars()
         pBar->setIconSize(QSize(18, 18));
         pBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
+    m_pFloatingBar1 = new CFloatingToolBar(this, m_pToolBar1, 2431);
+    m_pFloatingBar2 = new CFloatingToolBar(this, m_pToolBar2);
 }
 
 void CMainFrame::CreateFloorCombo()
@@ -454,8 +457,8 @@ void CMainFrame::CreateFloorCombo()
 void CMainFrame::ShowFrame()
 {
     m_pViewPointDock->setVisible(m_bShowViewPointBar);
-    m_pToolBar2->setVisible(m_bShowToolBar2);
-    m_pToolBar1->setVisible(m_bShowToolBar1);
+    m_pFloatingBar2->GetShownBar()->setVisible(m_bShowToolBar2);
+    m_pFloatingBar1->GetShownBar()->setVisible(m_bShowToolBar1);
     statusBar()->setVisible(m_bShowStatusBar);
     m_pTimingDock->setVisible(m_bShowTimingBar);
     show();
@@ -743,8 +746,8 @@ CMainFrame::CommandHandler CMainFrame::FindFrameCommand(unsigned nId)
     case 59392:
         return [this]
         {
-            m_bShowToolBar1 = !m_pToolBar1->isVisible();
-            m_pToolBar1->setVisible(m_bShowToolBar1);
+            m_bShowToolBar1 = !m_pFloatingBar1->GetShownBar()->isVisible();
+            m_pFloatingBar1->GetShownBar()->setVisible(m_bShowToolBar1);
         };
     case 59393:
         return [this]
@@ -755,8 +758,8 @@ CMainFrame::CommandHandler CMainFrame::FindFrameCommand(unsigned nId)
     case 32985:
         return [this]
         {
-            m_bShowToolBar2 = !m_pToolBar2->isVisible();
-            m_pToolBar2->setVisible(m_bShowToolBar2);
+            m_bShowToolBar2 = !m_pFloatingBar2->GetShownBar()->isVisible();
+            m_pFloatingBar2->GetShownBar()->setVisible(m_bShowToolBar2);
         };
     case 33942:
         return [this]
@@ -800,7 +803,7 @@ SCommandState CMainFrame::GetCommandState(unsigned nId) const
     case 33840:
         return state;
     case 32985:
-        state.m_nCheck = m_pToolBar2->isVisible();
+        state.m_nCheck = m_pFloatingBar2->GetShownBar()->isVisible();
         return state;
     case 33942:
         state.m_nCheck = m_pViewPointDock->isVisible();
@@ -905,7 +908,7 @@ QWidget* CMainFrame::FindControlBar(unsigned nId) const
     switch (nId)
     {
     case 59392:
-        return m_pToolBar1;
+        return m_pFloatingBar1->GetShownBar();
     case 59393:
         return statusBar();
     case 106:
@@ -1088,14 +1091,14 @@ void CMainFrame::EnterFullScreen()
     if (m_bFullScreen || pChild == nullptr)
         return;
     m_bChildMaximized = pChild->isMaximized();
-    m_bShowToolBar2 = m_pToolBar2->isVisible();
-    m_bShowToolBar1 = m_pToolBar1->isVisible();
+    m_bShowToolBar2 = m_pFloatingBar2->GetShownBar()->isVisible();
+    m_bShowToolBar1 = m_pFloatingBar1->GetShownBar()->isVisible();
     m_bShowStatusBar = statusBar()->isVisible();
     m_bShowTimingBar = m_pTimingDock->isVisible();
     m_bShowViewPointBar = m_pViewPointDock->isVisible();
     m_SavedGeometry = geometry();
-    m_pToolBar2->hide();
-    m_pToolBar1->hide();
+    m_pFloatingBar2->GetShownBar()->hide();
+    m_pFloatingBar1->GetShownBar()->hide();
     statusBar()->hide();
     m_pTimingDock->hide();
     m_pViewPointDock->hide();
@@ -1110,8 +1113,8 @@ void CMainFrame::LeaveFullScreen()
 {
     if (!m_bFullScreen)
         return;
-    m_pToolBar2->setVisible(m_bShowToolBar2);
-    m_pToolBar1->setVisible(m_bShowToolBar1);
+    m_pFloatingBar2->GetShownBar()->setVisible(m_bShowToolBar2);
+    m_pFloatingBar1->GetShownBar()->setVisible(m_bShowToolBar1);
     statusBar()->setVisible(m_bShowStatusBar);
     m_pTimingDock->setVisible(m_bShowTimingBar);
     m_pViewPointDock->setVisible(m_bShowViewPointBar);

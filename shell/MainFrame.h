@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CFloatingToolBar;
 class CKlvServerHost;
 class CKlvServerWnd;
 class CModelGLWidget;
@@ -57,6 +58,10 @@ public:
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
     QComboBox* GetFloorCombo() const { return m_pFloorCombo; }
     QToolBar* GetToolBar(int nId) const { return nId == 128 ? m_pToolBar1 : m_pToolBar2; }
+    CFloatingToolBar* GetFloatingBar(int nId) const
+    {
+        return nId == 128 ? m_pFloatingBar1 : m_pFloatingBar2;
+    }
 
     // Documents and views
     CChildFrame* CreateChildFrame(CQoremuDoc* pDoc);
@@ -134,8 +139,10 @@ private:
     void UpdateLockPanes();
 
     QMdiArea* m_pMdiArea = nullptr;
-    QToolBar* m_pToolBar1 = nullptr;    // resource 128
-    QToolBar* m_pToolBar2 = nullptr;    // resource 167
+    QToolBar* m_pToolBar1 = nullptr;             // resource 128
+    QToolBar* m_pToolBar2 = nullptr;             // resource 167
+    CFloatingToolBar* m_pFloatingBar1 = nullptr; // each bar's window while it floats
+    CFloatingToolBar* m_pFloatingBar2 = nullptr;
     QComboBox* m_pFloorCombo = nullptr; // control 2431
     QDockWidget* m_pTimingDock = nullptr;
     CTimingDialogBar* m_pTimingBar = nullptr;

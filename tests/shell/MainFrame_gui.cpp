@@ -10,6 +10,7 @@
 #include "elements/SharedFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "shell/FloatingToolBar.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
 #include "shell/SplashDialog.h"
@@ -37,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <arpa/inet.h>
 #include <filesystem>
@@ -1207,4 +1209,131 @@ TEST_F(ShownEmptyProgram, StartAndStopKeepThePlaceInTheViewsViewpointList)
     ASSERT_TRUE(pFrame->OnCommand(32875)); // reset
     ASSERT_TRUE(pFrame->OnCommand(32890));
     EXPECT_FLOAT_EQ(view.GetDistance(), 30.0f);
+}
+
+// The first tool bar dragged off its dock floats in a window of its own; dragged narrower, it
+// wraps its buttons into rows that fit, the floor combo staying over its separator, and keeps
+// that width the next time it floats; a double-click docks it back as one row, as it was.
+TEST_F(ShownEmptyProgram, AFloatingToolBarWrapsToTheWidthItIsDraggedTo)
+{
+    QToolBar* pBar = pFrame->GetToolBar(128);
+    CFloatingToolBar* pFloating = pFrame->GetFloatingBar(128);
+    QComboBox* pCombo = pFrame->GetFloorCombo();
+    ASSERT_TRUE(pBar->isVisible());
+    const QRect dockedBar = pBar->geometry();
+    const QRect dockedCombo = pCombo->geometry();
+    QWindow* pWindow = pFrame->windowHandle();
+    const auto DragOff = [&]
+    {
+        const QPoint handle = pBar->mapTo(pFrame, QPoint(8, pBar->height() / 2));
+        QTest::mousePress(pWindow, Qt::LeftButton, {}, handle);
+        QTest::mouseMove(pWindow, handle + QPoint(30, 30));
+        const QPoint away(pFrame->width() / 2, pFrame->height() / 2); // off every dock
+        QTest::mouseMove(pWindow, away);
+        QTest::mouseRelease(pWindow, Qt::LeftButton, {}, away);
+        return QTest::qWaitFor([&] { return pFloating->IsFloating() && pFloating->isVisible(); });
+    };
+    // Rows of the window's buttons and combo by their tops; each must lie inside the window.
+    const auto Rows = [&]
+    {
+        std::set<int> tops;
+        for (QWidget* pChild : pFloating->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        {
+            if (!pChild->isVisible() || pChild == pCombo)
+                continue;
+            tops.insert(pChild->y());
+            EXPECT_LE(pChild->geometry().right(), pFloating->width()) << pChild->y();
+        }
+        return static_cast<int>(tops.size());
+    };
+    const auto ComboOverItsSeparator = [&]
+    {
+        const std::vector<CToolBarLayout::SPlace> places = pFloating->GetLayout().Places();
+        const std::vector<SToolBarItem>& items = pFloating->GetLayout().GetItems();
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            if (items[i].m_nCommand != 2431)
+                continue;
+            const QRect place(places[i].m_x + CFloatingToolBar::MARGIN,
+                              places[i].m_y + CFloatingToolBar::MARGIN, places[i].m_cx,
+                              places[i].m_cy);
+            return pCombo->parentWidget() == pFloating && pCombo->isVisible() &&
+                   place.contains(pCombo->geometry());
+        }
+        return false;
+    };
+
+    ASSERT_TRUE(DragOff());
+    EXPECT_FALSE(pBar->isVisible());
+    EXPECT_EQ(Rows(), 1) << "a bar floating for the first time lies in one row";
+    EXPECT_TRUE(ComboOverItsSeparator());
+    const int nOneRow = pFloating->width(), nOneRowHeight = pFloating->height();
+    EXPECT_GT(nOneRow, pFloating->height() * 4);
+
+    const int nDragged = nOneRow / 3;
+    pFloating->resize(nDragged, pFloating->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pFloating->width() <= nDragged; }));
+    QTest::qWait(50);
+    const int nRows = Rows();
+    EXPECT_GE(nRows, 3);
+    EXPECT_GT(pFloating->height(), (nRows - 1) * 22) << "the window holds its rows";
+    EXPECT_EQ(pFloating->GetBarWidth() + 2 * CFloatingToolBar::MARGIN, pFloating->width());
+    EXPECT_TRUE(ComboOverItsSeparator());
+    // The combo shares no room with a button.
+    for (QWidget* pChild : pFloating->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    {
+        if (pChild != pCombo && pChild->isVisible())
+        {
+            EXPECT_FALSE(pChild->geometry().intersects(pCombo->geometry())) << pChild->y();
+        }
+    }
+    // A hidden button leaves its room to the others and comes back in its place.
+    QAction* pFirst = pFloating->GetAction(0);
+    const auto FirstButton = [&]
+    {
+        for (QToolButton* pButton : pFloating->findChildren<QToolButton*>())
+        {
+            if (pButton->defaultAction() == pFirst)
+                return pButton;
+        }
+        return static_cast<QToolButton*>(nullptr);
+    };
+    ASSERT_NE(FirstButton(), nullptr);
+    const QRect firstPlace = FirstButton()->geometry();
+    pFirst->setVisible(false);
+    EXPECT_FALSE(FirstButton()->isVisible());
+    EXPECT_TRUE(ComboOverItsSeparator());
+    Rows();
+    pFirst->setVisible(true);
+    EXPECT_TRUE(FirstButton()->isVisible());
+    EXPECT_EQ(FirstButton()->geometry(), firstPlace);
+    EXPECT_EQ(Rows(), nRows);
+    // Toggling the bar from the menu hides and shows the floating window.
+    ASSERT_TRUE(pFrame->OnCommand(59392));
+    EXPECT_FALSE(pFloating->isVisible());
+    ASSERT_TRUE(pFrame->OnCommand(59392));
+    EXPECT_TRUE(pFloating->isVisible());
+
+    QTest::mouseDClick(pFloating, Qt::LeftButton, {}, QPoint(1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pBar->isVisible(); }));
+    EXPECT_FALSE(pFloating->IsFloating());
+    EXPECT_FALSE(pFloating->isVisible());
+    EXPECT_FALSE(pBar->isFloating());
+    EXPECT_EQ(pFrame->toolBarArea(pBar), Qt::TopToolBarArea);
+    QTest::qWait(50);
+    EXPECT_EQ(pBar->height(), dockedBar.height()) << "docked, the bar is one row again";
+    EXPECT_EQ(pCombo->parentWidget(), pBar);
+    EXPECT_TRUE(pCombo->isVisible());
+    EXPECT_EQ(pCombo->geometry(), dockedCombo);
+
+    ASSERT_TRUE(DragOff());
+    EXPECT_EQ(Rows(), nRows) << "floating again, the bar keeps the width it was dragged to";
+    EXPECT_LE(pFloating->width(), nDragged);
+    // Dragged to one row's height alone, it finds the width that gives it.
+    pFloating->resize(pFloating->width(), nOneRowHeight);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pFloating->width() == nOneRow; }));
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(pFloating->height(), nOneRowHeight);
+    EXPECT_TRUE(ComboOverItsSeparator());
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
