@@ -1611,7 +1611,8 @@ void CGLIntelligentPoint::ExchangeProfileDefaults(int bWrite)
 
 void CGLIntelligentPoint::ShowContextMenu()
 {
-    TrackElementMenu(3, 459, this);
+    // Shown as the resource holds it: the point does not adjust it.
+    TrackElementMenu(3, 459, nullptr);
 }
 
 void CGLIntelligentPoint::Draw(CQoremuView* pView) const

@@ -1,3 +1,4 @@
+#include "elements/ElementMenu.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "kernel/MessageTable.h"
@@ -770,4 +771,16 @@ TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndUnknownVersionsRe
         EXPECT_EQ(rule.m_strPolicy, "CYCLIC_STRICT") << nRuleVersion;
         EXPECT_EQ(rule.m_strEventName, "ArrivedBox") << nRuleVersion;
     }
+}
+
+TEST(CGLIntelligentPoint, ContextMenuIsPopupThreeOfMenu459AsTheResourceHoldsIt)
+{
+    CScopedMenuRecorder menus;
+    CGLIntelligentPoint point;
+    point.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMemoryMenu::SSource& source = menus.GetTracked()[0].m_pMenu->GetSource();
+    EXPECT_EQ(source.m_nMenuId, 459u);
+    EXPECT_EQ(source.m_nPosition, 3);
+    EXPECT_FALSE(source.m_bAdapted);
 }

@@ -180,6 +180,41 @@ TEST(GLStraightStairway, AChainOfThreeFlightsSkipsTheJoinedMiddleFlight)
     }
 }
 
+TEST(GLStraightStairway, InARingThePreviousWalkComesFirstAndTakesEveryFlight)
+{
+    SBuilding b;
+    // F1 -> F2 -> F3 -> F1, no landings, so every flight has a free end; F2 and F3 both reach
+    // 6 m, so floor 2 ties between them.
+    CGLStraightStairway* f1 = b.Flight("F1", 0.0f, 0.0f, 0.0f, 1);
+    CGLStraightStairway* f2 = b.Flight("F2", 0.0f, 10.0f, 3.0f, 2);
+    CGLStraightStairway* f3 = b.Flight("F3", 0.0f, 20.0f, 3.0f, 3);
+    CGLStraightStairway* ring[] = {f1, f2, f3};
+    for (int i = 0; i < 3; ++i)
+    {
+        ring[i]->SetLowerLanding(0);
+        ring[i]->SetUpperLanding(0);
+        ring[i]->SetNextDevice(ring[(i + 1) % 3]);
+        ring[i]->SetPreviousDevice(ring[(i + 2) % 3]);
+    }
+    for (CGLStraightStairway* f : ring)
+        f->ValidateParameters();
+    // From F1 the candidates are F1, then F3 and F2 along the previous links; the tie keeps F3,
+    // found among the previous flights.
+    int nEnd = -1, nDir = -1;
+    EXPECT_EQ(f1->FindFlightForFloor(2, nEnd, nDir), f3);
+    EXPECT_EQ(nEnd, 1);
+    EXPECT_EQ(nDir, 1);
+    // F1 itself reaches floor 0 and is no previous flight.
+    EXPECT_EQ(f1->FindFlightForFloor(0, nEnd, nDir), f1);
+    EXPECT_EQ(nEnd, 0);
+    EXPECT_EQ(nDir, 0);
+    for (CGLStraightStairway* f : ring)
+    {
+        f->SetNextDevice(nullptr);
+        f->SetPreviousDevice(nullptr);
+    }
+}
+
 TEST(GLStraightStairway, TheCheckRaisesSmallSizesAndTheRecordKeepsBothLandings)
 {
     CGLStraightStairway s;
