@@ -18,6 +18,7 @@
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
+#include "kernel/PathFinder.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
@@ -1295,6 +1296,27 @@ void CGLIntelligentPoint::HighlightMappedNeighbours(int bOn)
 bool CGLIntelligentPoint::GetSingleNext(CGLElement*& pNext)
 {
     pNext = m_NextDeviceMap.GetCount() == 1 ? m_NextDeviceMap.GetOrder().front() : nullptr;
+    return true;
+}
+
+void CGLIntelligentPoint::CollectControlledElements(CElementList& out)
+{
+    for (CGLElement* p : m_NextDeviceMap.GetOrder())
+        out.push_back(p);
+}
+
+bool CGLIntelligentPoint::CanRouteThrough(CPathFinderNodeList& list)
+{
+    auto* pNode = new CPathFinderNode; // the finder owns the nodes of its lists
+    pNode->m_pElement = this;
+    pNode->m_nKind = 3;
+    for (CGLElement* p : m_NextDeviceMap.GetOrder())
+        if (p != nullptr)
+            pNode->AddNextLink(CRouteObject(static_cast<CRouteNodeOwner*>(p)), 0.0);
+    for (CGLElement* p : m_PreviousDeviceMap.GetOrder())
+        if (p != nullptr)
+            pNode->AddPreviousLink(CRouteObject(static_cast<CRouteNodeOwner*>(p)), 0.0);
+    list.push_back(pNode);
     return true;
 }
 

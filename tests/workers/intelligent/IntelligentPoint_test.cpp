@@ -1,4 +1,6 @@
+#include "devices/cranes/GLTurnTable.h"
 #include "elements/ElementMenu.h"
+#include "kernel/PathFinder.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "kernel/MessageTable.h"
@@ -783,4 +785,32 @@ TEST(CGLIntelligentPoint, ContextMenuIsPopupThreeOfMenu459AsTheResourceHoldsIt)
     EXPECT_EQ(source.m_nMenuId, 459u);
     EXPECT_EQ(source.m_nPosition, 3);
     EXPECT_FALSE(source.m_bAdapted);
+}
+
+TEST(CGLIntelligentPoint, RoutesPassThroughThePointWithoutListingItAndItListsItsNextElements)
+{
+    // A -> point -> B, linked as the link commands link them.
+    CGLTurnTable a, b;
+    a.m_strName = "TURNTABLE_00001";
+    b.m_strName = "TURNTABLE_00002";
+    a.SetLength(1.0f);
+    b.SetLength(2.0f);
+    CGLIntelligentPoint point;
+    point.m_strName = "POINT";
+    point.SetPreviousDevice(&a);
+    point.SetNextDevice(&b);
+    a.SetNextDevice(&point);
+    b.SetPreviousDevice(&point);
+    CPathFinder finder;
+    double dDistance = -1.0;
+    CRouteList route;
+    ASSERT_TRUE(finder.FindRoute(&a, &b, false, dDistance, route));
+    EXPECT_NEAR(dDistance, 0.5 + 1.0, 1e-6); // the point adds no way of its own
+    EXPECT_EQ(route, (CRouteList{&a, &b}));
+    // Its next elements are appended to what a list already holds.
+    CElementList next{&a};
+    point.CollectControlledElements(next);
+    EXPECT_EQ(next, (CElementList{&a, &b}));
+    a.SetNextDevice(nullptr);
+    b.SetPreviousDevice(nullptr);
 }
