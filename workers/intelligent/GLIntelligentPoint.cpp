@@ -1613,8 +1613,9 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
 void CGLIntelligentPoint::GetStandardProperties(CPropertyList& list)
 {
     BuildStandardProperties(list);
+    // "Dimention" is the size group: Length, Width and Height.
     for (const char* psz :
-         {"Length", "Width", "Height", "Power", "Speed", "BarCode", "Form", "Color2", "Color3"})
+         {"Dimention", "Power", "Speed", "BarCode", "Form", "Color2", "Color3"})
         RemovePropertyByName(list, psz);
 }
 

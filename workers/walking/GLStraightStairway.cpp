@@ -601,8 +601,10 @@ void CGLStraightStairway::AddClassProperties(CPropertyList& list)
     using C = CGLStraightStairway;
     using E = CGLElement;
     CGLElement::AddClassProperties(list);
-    for (const char* psz : {"Color2", "Color3", "Power", "Form"})
-        RemovePropertyByName(list, psz);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemovePowerProperty(list);
+    RemoveFormProperty(list);
     AddFloatProperty(list, "SlopeThickness", &C::GetSlopeThickness, &C::SetSlopeThickness);
     AddFloatProperty(list, "HandRailThickness", &C::GetHandRailThickness, &C::SetHandRailThickness);
     AddFloatProperty(list, "HandRailHeight", &C::GetHandRailHeight, &C::SetHandRailHeight);

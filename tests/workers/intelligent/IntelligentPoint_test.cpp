@@ -1,5 +1,6 @@
 #include "devices/cranes/GLTurnTable.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "kernel/PathFinder.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -10,6 +11,7 @@
 #include "workers/intelligent/GLIntelligentPoint.h"
 #include "workers/intelligent/IntellPointRule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -813,4 +815,20 @@ TEST(CGLIntelligentPoint, RoutesPassThroughThePointWithoutListingItAndItListsIts
     EXPECT_EQ(next, (CElementList{&a, &b}));
     a.SetNextDevice(nullptr);
     b.SetPreviousDevice(nullptr);
+}
+
+TEST(CGLIntelligentPoint, StandardPropertiesLeaveOutTheSizeGroupAndTheUnusedOnes)
+{
+    CGLIntelligentPoint point;
+    CPropertyList list;
+    point.GetStandardProperties(list);
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names.push_back(list.GetAt(i)->GetName());
+    for (const char* psz :
+         {"Dimention", "Length", "Width", "Height", "Power", "Speed", "BarCode", "Form", "Color2",
+          "Color3"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    for (const char* psz : {"Position", "Color1"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
 }

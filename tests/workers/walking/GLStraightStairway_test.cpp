@@ -1,4 +1,5 @@
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/ObstacleMap.h"
 #include "platform/Archive.h"
@@ -7,6 +8,7 @@
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLStraightStairway.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -311,4 +313,21 @@ TEST(GLStraightStairway, TypeDefaultsAreWrittenAndTakenFromTheirProfileSection)
     EXPECT_FLOAT_EQ(second.GetHandRailHeight(), 0.9f);
     SetProfileFileName({});
     std::filesystem::remove_all(dir);
+}
+
+TEST(GLStraightStairway, ClassPropertiesLeaveOutTheSecondAndThirdColourPowerAndForm)
+{
+    CGLStraightStairway s;
+    CPropertyList list;
+    s.AddClassProperties(list);
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names.push_back(list.GetAt(i)->GetName());
+    for (const char* psz :
+         {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Power", "Form"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    for (const char* psz : {"Color1R", "SlopeThickness", "StairwayUpperMode"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "Floor");
 }
