@@ -67,6 +67,13 @@ CGLStraightStairway::CGLStraightStairway()
     CGLStraightStairway::InitializeElement();
 }
 
+// A stairway placed on a device leaves its parent's children with it.
+CGLStraightStairway::~CGLStraightStairway()
+{
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
+}
+
 void CGLStraightStairway::InitializeElement()
 {
     CGLElement::InitializeElement();

@@ -331,3 +331,22 @@ TEST(GLStraightStairway, ClassPropertiesLeaveOutTheSecondAndThirdColourPowerAndF
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.back(), "Floor");
 }
+
+TEST(GLStraightStairway, ADeletedStairwayTellsTheDeviceItIsPlacedIn)
+{
+    class CParent : public CGLElement
+    {
+    public:
+        void OnElementDeleted(CGLElement* pGone) override { m_Gone.push_back(pGone); }
+        std::vector<const void*> m_Gone;
+    };
+    SBuilding b;
+    CParent parent;
+    auto* pStairway = new CGLStraightStairway;
+    pStairway->SetDocument(&b.doc);
+    pStairway->m_pParentDevice = &parent;
+    const void* pWas = pStairway;
+    delete pStairway;
+    ASSERT_EQ(parent.m_Gone.size(), 1u);
+    EXPECT_EQ(parent.m_Gone[0], pWas);
+}
