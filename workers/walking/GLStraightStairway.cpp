@@ -742,6 +742,7 @@ void CGLStraightStairway::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
     if (bDrawShape)
     {
+        glLoadName(static_cast<GLuint>(m_nId)); // a click on the flight picks it
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         if (IsVertical())
