@@ -29,7 +29,10 @@ public:
 
     // Values: an absent variable reads as "", FALSE, 0 or 0.0
     virtual std::string GetString(std::string_view strName) const;
-    virtual std::string GetStringValue(std::string_view strName) const { return GetString(strName); }
+    virtual std::string GetStringValue(std::string_view strName) const
+    {
+        return GetString(strName);
+    }
     virtual bool GetBool(std::string_view strName) const; // TRUE for "TRUE" in any letter case
     virtual int GetInt(std::string_view strName) const;   // the leading decimal number
     virtual float GetFloat(std::string_view strName) const;

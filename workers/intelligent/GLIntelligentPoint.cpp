@@ -1614,8 +1614,7 @@ void CGLIntelligentPoint::GetStandardProperties(CPropertyList& list)
 {
     BuildStandardProperties(list);
     // "Dimention" is the size group: Length, Width and Height.
-    for (const char* psz :
-         {"Dimention", "Power", "Speed", "BarCode", "Form", "Color2", "Color3"})
+    for (const char* psz : {"Dimention", "Power", "Speed", "BarCode", "Form", "Color2", "Color3"})
         RemovePropertyByName(list, psz);
 }
 

@@ -255,12 +255,12 @@ CGLStraightStairway* CGLStraightStairway::FindFlightForFloor(int nFloor, int& nE
     Chain order{};
     std::size_t k = 0;
     order[k++] = this;
-    for (CGLStraightStairway* p = GetPreviousFlight();
-         p && k < kMaxChain && !InChain(order, k, p); p = p->GetPreviousFlight())
+    for (CGLStraightStairway* p = GetPreviousFlight(); p && k < kMaxChain && !InChain(order, k, p);
+         p = p->GetPreviousFlight())
         order[k++] = p;
     const std::size_t nNextStart = k;
-    for (CGLStraightStairway* p = GetNextFlight();
-         p && k < kMaxChain && !InChain(order, k, p); p = p->GetNextFlight())
+    for (CGLStraightStairway* p = GetNextFlight(); p && k < kMaxChain && !InChain(order, k, p);
+         p = p->GetNextFlight())
         order[k++] = p;
     CGLStraightStairway* pBest = nullptr;
     double dBest = 0.0;

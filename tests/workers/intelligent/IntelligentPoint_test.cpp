@@ -1,10 +1,10 @@
 #include "devices/cranes/GLTurnTable.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
-#include "kernel/PathFinder.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "kernel/MessageTable.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "tests/support/TestDocServices.h"
@@ -825,9 +825,8 @@ TEST(CGLIntelligentPoint, StandardPropertiesLeaveOutTheSizeGroupAndTheUnusedOnes
     std::vector<std::string> names;
     for (int i = 0; i < list.GetCount(); ++i)
         names.push_back(list.GetAt(i)->GetName());
-    for (const char* psz :
-         {"Dimention", "Length", "Width", "Height", "Power", "Speed", "BarCode", "Form", "Color2",
-          "Color3"})
+    for (const char* psz : {"Dimention", "Length", "Width", "Height", "Power", "Speed", "BarCode",
+                            "Form", "Color2", "Color3"})
         EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
     for (const char* psz : {"Position", "Color1"})
         EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
