@@ -29,7 +29,8 @@ bool HoldsDoubleByteCharacter(const std::string& str)
     return false;
 }
 
-// Searches the pattern anywhere in the text; a match must take at least one byte.
+// Searches the pattern anywhere in the text; a match must take at least one byte. The leftmost
+// match decides, as the matcher finds it: an empty one there counts as no match.
 bool MatchesPattern(const std::string& strText, const std::string& strPattern)
 {
     if (HoldsDoubleByteCharacter(strPattern))

@@ -6,16 +6,17 @@
 
 #include "platform/Safeguards.h"
 
-// Schema 1 records held no type code, so a variable read from them had no defined type;
-// schema 2 appends it.
-IMPLEMENT_SERIAL(CVarnameToTypeAndValue, CObject, VERSIONABLE_SCHEMA | 2)
+// The record is name, value text and held object (schema 1), as other programs write and read
+// it; the type code is not stored. Earlier builds of this program appended the type code as
+// schema 2, so the class stays versionable to read those files too.
+IMPLEMENT_SERIAL(CVarnameToTypeAndValue, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
 enum : unsigned int
 {
     VARIABLE_SCHEMA1 = 1,      // name, value, object
-    VARIABLE_SCHEMA2_TYPE = 2, // + type code
+    VARIABLE_SCHEMA2_TYPE = 2, // + type code (written by earlier builds only)
 };
 } // namespace
 
@@ -25,12 +26,11 @@ void CVarnameToTypeAndValue::Serialize(CArchive& ar)
     {
         ar << m_strName << m_strValue;
         ar.WriteObject(m_pObject);
-        ar << static_cast<std::int32_t>(m_nType);
         return;
     }
     unsigned int nSchema = ar.GetObjectSchema();
     if (nSchema == 0xFFFFFFFFu)
-        nSchema = VARIABLE_SCHEMA2_TYPE; // read in place by an owner of the current format
+        nSchema = VARIABLE_SCHEMA1; // read in place by an owner of the current format
     if (nSchema > VARIABLE_SCHEMA2_TYPE)
         throw CArchiveException(CArchiveException::badSchema,
                                 "A variable record has schema " + std::to_string(nSchema) +
@@ -43,6 +43,6 @@ void CVarnameToTypeAndValue::Serialize(CArchive& ar)
         ar >> nType;
         m_nType = nType;
     }
-    else
+    else // no stored type: a variable that holds an object is a list, any other a text
         m_nType = m_pObject ? TYPE_OBJECT : TYPE_STRING;
 }

@@ -107,7 +107,8 @@ public:
 
     void SyncProfileFile(bool bCreate);
 
-    // The worker time chart of the active model, a tool window of the frame (made once).
+    // The worker time chart of the active model, a tool window of the frame (made once). No menu
+    // or toolbar command names the chart, so nothing in the frame's routing opens it yet.
     CWorkerTimeChartWnd* ShowWorkerTimeChart();
 
     // The TCP command server, started by 41047 and stopped by 41048; polled every tick.

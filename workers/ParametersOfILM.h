@@ -28,27 +28,31 @@ public:
     void Serialize(CArchive& ar) override;
 
     // Values: an absent variable reads as "", FALSE, 0 or 0.0
-    std::string GetString(std::string_view strName) const;
-    std::string GetStringValue(std::string_view strName) const { return GetString(strName); }
-    bool GetBool(std::string_view strName) const; // TRUE for "TRUE" in any letter case
-    int GetInt(std::string_view strName) const;   // the leading decimal number
-    float GetFloat(std::string_view strName) const;
-    void SetString(std::string_view strName, std::string_view strText);
-    void SetBool(std::string_view strName, bool b);
-    void SetInt(std::string_view strName, int n);
-    void SetFloat(std::string_view strName, float f); // six decimals
+    virtual std::string GetString(std::string_view strName) const;
+    virtual std::string GetStringValue(std::string_view strName) const
+    {
+        return GetString(strName);
+    }
+    virtual bool GetBool(std::string_view strName) const; // TRUE for "TRUE" in any letter case
+    virtual int GetInt(std::string_view strName) const;   // the leading decimal number
+    virtual float GetFloat(std::string_view strName) const;
+    virtual void SetString(std::string_view strName, std::string_view strText);
+    virtual void SetBool(std::string_view strName, bool b);
+    virtual void SetInt(std::string_view strName, int n);
+    virtual void SetFloat(std::string_view strName, float f); // six decimals
     // Sets text and type, keeping a held object; appends a variable when there is none.
-    void SetValue(std::string_view strName, std::string_view strText, int nType);
+    virtual void SetValue(std::string_view strName, std::string_view strText, int nType);
 
     // Lists and objects
-    CObject* GetList(std::string_view strName) const;
+    virtual CObject* GetList(std::string_view strName) const;
     // Makes the variable hold the object (the table owns it), deleting the one held before.
-    void SetList(std::string_view strName, CObject* pObject);
+    virtual void SetList(std::string_view strName, CObject* pObject);
     // Deletes an object with what it owns: an object list's elements first, recursively.
+    // Static: the list commands free copies that no table holds yet.
     static void DeleteListObject(CObject* pObject);
-    bool IsList(std::string_view strName) const;
+    virtual bool IsList(std::string_view strName) const;
 
-    void GetNames(std::vector<std::string>& names) const;
+    virtual void GetNames(std::vector<std::string>& names) const;
     // Deletes every variable with the object it holds.
     void RemoveAll();
 

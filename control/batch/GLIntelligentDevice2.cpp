@@ -228,7 +228,8 @@ int CGLIntelligentDevice2::ResetForRun()
 
 void CGLIntelligentDevice2::ShowContextMenu()
 {
-    TrackElementMenu(0, 435, this);
+    // Shown as the resource holds it: the device does not adjust it.
+    TrackElementMenu(0, 435, nullptr);
 }
 
 // ---- Links and connection rules ----

@@ -207,7 +207,7 @@ TEST(DeleteObListObjects, SkipsNullEntriesAndEmptiesTheList)
     EXPECT_TRUE(list.m_aObjects.empty());
 }
 
-TEST(CVarnameToTypeAndValue, TypeIsStoredAndInferredForOldRecords)
+TEST(CVarnameToTypeAndValue, RecordIsNameValueAndObjectWithoutTheType)
 {
     CVarnameToTypeAndValue var;
     EXPECT_EQ(var.m_nType, CVarnameToTypeAndValue::TYPE_STRING);
@@ -216,13 +216,41 @@ TEST(CVarnameToTypeAndValue, TypeIsStoredAndInferredForOldRecords)
     var.m_strValue = "12";
     CArchive out;
     out.WriteObject(&var);
+    // New-class tag, schema 1, the class name, then name, value and a null object: no type.
+    CArchive expected;
+    const std::string strClass = "CVarnameToTypeAndValue";
+    expected << std::uint16_t(0xFFFF) << std::uint16_t(1)
+             << static_cast<std::uint16_t>(strClass.size());
+    expected.Write(strClass.data(), strClass.size());
+    expected << std::string("N") << std::string("12");
+    expected.WriteObject(nullptr);
+    EXPECT_EQ(out.GetBuffer(), expected.GetBuffer());
+
     CArchive in(out.GetBuffer());
     std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CVarnameToTypeAndValue)));
     auto* p = static_cast<CVarnameToTypeAndValue*>(pRead.get());
     EXPECT_EQ(p->m_strName, "N");
-    EXPECT_EQ(p->m_nType, CVarnameToTypeAndValue::TYPE_INTEGER);
+    EXPECT_EQ(p->m_nType, CVarnameToTypeAndValue::TYPE_STRING); // a text without an object
     EXPECT_EQ(p->m_strValue, "12");
     EXPECT_EQ(p->m_pObject, nullptr);
+}
+
+TEST(CVarnameToTypeAndValue, SchemaTwoRecordsOfEarlierBuildsKeepTheirType)
+{
+    CArchive out;
+    const std::string strClass = "CVarnameToTypeAndValue";
+    out << std::uint16_t(0xFFFF) << std::uint16_t(2) << static_cast<std::uint16_t>(strClass.size());
+    out.Write(strClass.data(), strClass.size());
+    out << std::string("N") << std::string("12");
+    out.WriteObject(nullptr);
+    out << std::int32_t(CVarnameToTypeAndValue::TYPE_INTEGER);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CVarnameToTypeAndValue)));
+    auto* p = static_cast<CVarnameToTypeAndValue*>(pRead.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_strValue, "12");
+    EXPECT_EQ(p->m_nType, CVarnameToTypeAndValue::TYPE_INTEGER);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
 }
 
 TEST(CVarnameToTypeAndValue, SchemaOneRecordsInferTheirType)

@@ -83,6 +83,7 @@ TEST(ViewModelessDialog, OkAndCancelNotifyTheOwnerWhichClosesTheWindow)
     QCoreApplication::processEvents();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(log.events, (std::vector<std::string>{"notice 2"})) << "no data exchange";
+    EXPECT_EQ(static_cast<int>(CViewModelessDialog::CNotice::Type()), 1034);
 }
 
 TEST(ViewModelessDialog, WithoutAnOwnerTheDialogEndsItself)

@@ -6,7 +6,8 @@
 
 QEvent::Type CViewModelessDialog::CNotice::Type()
 {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    // Event 1034, the view's own notice number, unless something else took it first.
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType(1034));
     return type;
 }
 

@@ -18,6 +18,7 @@
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
+#include "kernel/PathFinder.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/DateTime.h"
@@ -1298,6 +1299,27 @@ bool CGLIntelligentPoint::GetSingleNext(CGLElement*& pNext)
     return true;
 }
 
+void CGLIntelligentPoint::CollectControlledElements(CElementList& out)
+{
+    for (CGLElement* p : m_NextDeviceMap.GetOrder())
+        out.push_back(p);
+}
+
+bool CGLIntelligentPoint::CanRouteThrough(CPathFinderNodeList& list)
+{
+    auto* pNode = new CPathFinderNode; // the finder owns the nodes of its lists
+    pNode->m_pElement = this;
+    pNode->m_nKind = 3;
+    for (CGLElement* p : m_NextDeviceMap.GetOrder())
+        if (p != nullptr)
+            pNode->AddNextLink(CRouteObject(static_cast<CRouteNodeOwner*>(p)), 0.0);
+    for (CGLElement* p : m_PreviousDeviceMap.GetOrder())
+        if (p != nullptr)
+            pNode->AddPreviousLink(CRouteObject(static_cast<CRouteNodeOwner*>(p)), 0.0);
+    list.push_back(pNode);
+    return true;
+}
+
 void CGLIntelligentPoint::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr)
@@ -1591,8 +1613,8 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
 void CGLIntelligentPoint::GetStandardProperties(CPropertyList& list)
 {
     BuildStandardProperties(list);
-    for (const char* psz :
-         {"Length", "Width", "Height", "Power", "Speed", "BarCode", "Form", "Color2", "Color3"})
+    // "Dimention" is the size group: Length, Width and Height.
+    for (const char* psz : {"Dimention", "Power", "Speed", "BarCode", "Form", "Color2", "Color3"})
         RemovePropertyByName(list, psz);
 }
 
@@ -1611,7 +1633,8 @@ void CGLIntelligentPoint::ExchangeProfileDefaults(int bWrite)
 
 void CGLIntelligentPoint::ShowContextMenu()
 {
-    TrackElementMenu(3, 459, this);
+    // Shown as the resource holds it: the point does not adjust it.
+    TrackElementMenu(3, 459, nullptr);
 }
 
 void CGLIntelligentPoint::Draw(CQoremuView* pView) const

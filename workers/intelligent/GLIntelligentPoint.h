@@ -64,6 +64,10 @@ public:
     bool ReleaseHeldLink(CGLElement* pOther) override { return RemoveFromDeviceMaps(pOther); }
     void HighlightOwnLinks(int bOn) override { HighlightMappedNeighbours(bOn); }
     bool GetSingleNext(CGLElement*& pNext) override;
+    // Appends every mapped next element, in the map's order.
+    void CollectControlledElements(CElementList& out) override;
+    // One standing route node, linked at no distance to every mapped next and previous element.
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
 
     // ---- Undo and copies ----
     CElementUndoState* CreateUndoState() override;

@@ -349,7 +349,7 @@ int CGLMan::ReadDataFile(int nCount, const std::vector<std::string>& names)
 
 void CGLMan::ShowContextMenu()
 {
-    TrackElementMenu(2, 448, nullptr);
+    TrackElementMenu(2, 448, this);
 }
 
 void CGLMan::ExchangeProfileDefaults(int bWrite)

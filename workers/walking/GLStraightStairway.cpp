@@ -67,6 +67,13 @@ CGLStraightStairway::CGLStraightStairway()
     CGLStraightStairway::InitializeElement();
 }
 
+// A stairway placed on a device leaves its parent's children with it.
+CGLStraightStairway::~CGLStraightStairway()
+{
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
+}
+
 void CGLStraightStairway::InitializeElement()
 {
     CGLElement::InitializeElement();
@@ -243,18 +250,18 @@ bool CGLStraightStairway::GetFreeEndAtFloor(int nFloor, double& dEndHeight, int&
 CGLStraightStairway* CGLStraightStairway::FindFlightForFloor(int nFloor, int& nEnd, int& nDirection)
 {
     const double h = FloorHeight(nFloor);
-    Chain chain{};
-    std::size_t nPrevStart = 0;
-    // CollectChain lists next flights before previous ones; the candidates go this flight,
-    // previous flights, then next flights.
-    const std::size_t n = CollectChain(this, chain, nPrevStart);
+    // The candidates: this flight, the previous flights, then the next flights; each walk stops
+    // at a flight already listed, so in a ring the previous walk takes every flight.
     Chain order{};
     std::size_t k = 0;
     order[k++] = this;
-    for (std::size_t i = nPrevStart; i < n; ++i)
-        order[k++] = chain[i];
-    for (std::size_t i = 1; i < nPrevStart; ++i)
-        order[k++] = chain[i];
+    for (CGLStraightStairway* p = GetPreviousFlight(); p && k < kMaxChain && !InChain(order, k, p);
+         p = p->GetPreviousFlight())
+        order[k++] = p;
+    const std::size_t nNextStart = k;
+    for (CGLStraightStairway* p = GetNextFlight(); p && k < kMaxChain && !InChain(order, k, p);
+         p = p->GetNextFlight())
+        order[k++] = p;
     CGLStraightStairway* pBest = nullptr;
     double dBest = 0.0;
     for (std::size_t i = 0; i < k; ++i)
@@ -269,7 +276,7 @@ CGLStraightStairway* CGLStraightStairway::FindFlightForFloor(int nFloor, int& nE
             pBest = order[i];
             dBest = d;
             nEnd = e;
-            nDirection = (i >= 1 && i < 1 + (n - nPrevStart)) ? 1 : 0;
+            nDirection = (i >= 1 && i < nNextStart) ? 1 : 0;
         }
     }
     return pBest;
@@ -601,8 +608,10 @@ void CGLStraightStairway::AddClassProperties(CPropertyList& list)
     using C = CGLStraightStairway;
     using E = CGLElement;
     CGLElement::AddClassProperties(list);
-    for (const char* psz : {"Color2", "Color3", "Power", "Form"})
-        RemovePropertyByName(list, psz);
+    RemoveColor2Properties(list);
+    RemoveColor3Properties(list);
+    RemovePowerProperty(list);
+    RemoveFormProperty(list);
     AddFloatProperty(list, "SlopeThickness", &C::GetSlopeThickness, &C::SetSlopeThickness);
     AddFloatProperty(list, "HandRailThickness", &C::GetHandRailThickness, &C::SetHandRailThickness);
     AddFloatProperty(list, "HandRailHeight", &C::GetHandRailHeight, &C::SetHandRailHeight);
@@ -733,6 +742,7 @@ void CGLStraightStairway::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
     if (bDrawShape)
     {
+        glLoadName(static_cast<GLuint>(m_nId)); // a click on the flight picks it
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         if (IsVertical())

@@ -18,6 +18,7 @@ class CGLStraightStairway : public CGLElement
 public:
     CGLStraightStairway();
 
+    ~CGLStraightStairway() override;
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     void Draw(CQoremuView* pView) const override;

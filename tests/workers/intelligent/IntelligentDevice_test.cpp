@@ -5,6 +5,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "dxf/DXFDataEntry.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/GL3DSGraphic.h"
 #include "kernel/MessageParam.h"
@@ -644,4 +645,16 @@ TEST(CGLIntelligentDevice2, ShapeRecordsAreCheckedAndGiveContainersTheirShapes)
         // A fresh container for the next case.
         d.ResetForRun();
     }
+}
+
+TEST(CGLIntelligentDevice2, ContextMenuIsPopupZeroOfMenu435AsTheResourceHoldsIt)
+{
+    CScopedMenuRecorder menus;
+    CGLIntelligentDevice2 device;
+    device.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMemoryMenu::SSource& source = menus.GetTracked()[0].m_pMenu->GetSource();
+    EXPECT_EQ(source.m_nMenuId, 435u);
+    EXPECT_EQ(source.m_nPosition, 0);
+    EXPECT_FALSE(source.m_bAdapted);
 }

@@ -1,12 +1,17 @@
+#include "devices/cranes/GLTurnTable.h"
+#include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "kernel/MessageTable.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 #include "workers/intelligent/IntellPointRule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -770,4 +775,59 @@ TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndUnknownVersionsRe
         EXPECT_EQ(rule.m_strPolicy, "CYCLIC_STRICT") << nRuleVersion;
         EXPECT_EQ(rule.m_strEventName, "ArrivedBox") << nRuleVersion;
     }
+}
+
+TEST(CGLIntelligentPoint, ContextMenuIsPopupThreeOfMenu459AsTheResourceHoldsIt)
+{
+    CScopedMenuRecorder menus;
+    CGLIntelligentPoint point;
+    point.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMemoryMenu::SSource& source = menus.GetTracked()[0].m_pMenu->GetSource();
+    EXPECT_EQ(source.m_nMenuId, 459u);
+    EXPECT_EQ(source.m_nPosition, 3);
+    EXPECT_FALSE(source.m_bAdapted);
+}
+
+TEST(CGLIntelligentPoint, RoutesPassThroughThePointWithoutListingItAndItListsItsNextElements)
+{
+    // A -> point -> B, linked as the link commands link them.
+    CGLTurnTable a, b;
+    a.m_strName = "TURNTABLE_00001";
+    b.m_strName = "TURNTABLE_00002";
+    a.SetLength(1.0f);
+    b.SetLength(2.0f);
+    CGLIntelligentPoint point;
+    point.m_strName = "POINT";
+    point.SetPreviousDevice(&a);
+    point.SetNextDevice(&b);
+    a.SetNextDevice(&point);
+    b.SetPreviousDevice(&point);
+    CPathFinder finder;
+    double dDistance = -1.0;
+    CRouteList route;
+    ASSERT_TRUE(finder.FindRoute(&a, &b, false, dDistance, route));
+    EXPECT_NEAR(dDistance, 0.5 + 1.0, 1e-6); // the point adds no way of its own
+    EXPECT_EQ(route, (CRouteList{&a, &b}));
+    // Its next elements are appended to what a list already holds.
+    CElementList next{&a};
+    point.CollectControlledElements(next);
+    EXPECT_EQ(next, (CElementList{&a, &b}));
+    a.SetNextDevice(nullptr);
+    b.SetPreviousDevice(nullptr);
+}
+
+TEST(CGLIntelligentPoint, StandardPropertiesLeaveOutTheSizeGroupAndTheUnusedOnes)
+{
+    CGLIntelligentPoint point;
+    CPropertyList list;
+    point.GetStandardProperties(list);
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names.push_back(list.GetAt(i)->GetName());
+    for (const char* psz : {"Dimention", "Length", "Width", "Height", "Power", "Speed", "BarCode",
+                            "Form", "Color2", "Color3"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    for (const char* psz : {"Position", "Color1"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
 }

@@ -1,5 +1,6 @@
 #include "tests/devices/conveyors/TopViewKit.h"
 #include "workers/walking/GLAreaDevice.h"
+#include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/GLWorkerSetupManager.h"
 
 #include <GL/gl.h>
@@ -54,5 +55,20 @@ TEST(AreaDraw, AreasAndSetUpManagersArePickedByTheirIds)
         manager.SetForm(nForm);
         manager.SetVisible(1);
         EXPECT_EQ(PickNames(view, manager), std::set<GLuint>{23u}) << nForm;
+    }
+}
+
+// A click on a stairway picks it, sloped or vertical: its shape is drawn under its own id.
+TEST(AreaDraw, StairwaysArePickedByTheirIds)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CTopView view(4.0);
+    for (int nForm : {0, 1})
+    {
+        CGLStraightStairway stairway;
+        stairway.m_nId = 31;
+        stairway.SetForm(nForm);
+        stairway.SetVisible(1);
+        EXPECT_EQ(PickNames(view, stairway), std::set<GLuint>{31u}) << nForm;
     }
 }

@@ -1,3 +1,4 @@
+#include "elements/ElementMenu.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
 #include "tests/support/TestEnvironment.h"
@@ -231,4 +232,16 @@ TEST(CGLMan, ReadsItsMeshFromOneFileName)
     ASSERT_EQ(man.ReadDataFile(1, {TestDataDir() + "/fuzz/3ds/cube.3ds"}), 0);
     ASSERT_NE(man.GetMesh(), nullptr);
     EXPECT_EQ(man.GetMesh()->m_pParentDevice, &man);
+}
+
+TEST(CGLMan, ContextMenuIsPopupTwoOfMenu448AdaptedByTheFigure)
+{
+    CScopedMenuRecorder menus;
+    CGLMan man;
+    man.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMemoryMenu::SSource& source = menus.GetTracked()[0].m_pMenu->GetSource();
+    EXPECT_EQ(source.m_nMenuId, 448u);
+    EXPECT_EQ(source.m_nPosition, 2);
+    EXPECT_TRUE(source.m_bAdapted); // the figure is given the menu to adjust
 }

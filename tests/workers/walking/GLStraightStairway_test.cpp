@@ -1,4 +1,5 @@
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/ObstacleMap.h"
 #include "platform/Archive.h"
@@ -7,6 +8,7 @@
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLStraightStairway.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -180,6 +182,41 @@ TEST(GLStraightStairway, AChainOfThreeFlightsSkipsTheJoinedMiddleFlight)
     }
 }
 
+TEST(GLStraightStairway, InARingThePreviousWalkComesFirstAndTakesEveryFlight)
+{
+    SBuilding b;
+    // F1 -> F2 -> F3 -> F1, no landings, so every flight has a free end; F2 and F3 both reach
+    // 6 m, so floor 2 ties between them.
+    CGLStraightStairway* f1 = b.Flight("F1", 0.0f, 0.0f, 0.0f, 1);
+    CGLStraightStairway* f2 = b.Flight("F2", 0.0f, 10.0f, 3.0f, 2);
+    CGLStraightStairway* f3 = b.Flight("F3", 0.0f, 20.0f, 3.0f, 3);
+    CGLStraightStairway* ring[] = {f1, f2, f3};
+    for (int i = 0; i < 3; ++i)
+    {
+        ring[i]->SetLowerLanding(0);
+        ring[i]->SetUpperLanding(0);
+        ring[i]->SetNextDevice(ring[(i + 1) % 3]);
+        ring[i]->SetPreviousDevice(ring[(i + 2) % 3]);
+    }
+    for (CGLStraightStairway* f : ring)
+        f->ValidateParameters();
+    // From F1 the candidates are F1, then F3 and F2 along the previous links; the tie keeps F3,
+    // found among the previous flights.
+    int nEnd = -1, nDir = -1;
+    EXPECT_EQ(f1->FindFlightForFloor(2, nEnd, nDir), f3);
+    EXPECT_EQ(nEnd, 1);
+    EXPECT_EQ(nDir, 1);
+    // F1 itself reaches floor 0 and is no previous flight.
+    EXPECT_EQ(f1->FindFlightForFloor(0, nEnd, nDir), f1);
+    EXPECT_EQ(nEnd, 0);
+    EXPECT_EQ(nDir, 0);
+    for (CGLStraightStairway* f : ring)
+    {
+        f->SetNextDevice(nullptr);
+        f->SetPreviousDevice(nullptr);
+    }
+}
+
 TEST(GLStraightStairway, TheCheckRaisesSmallSizesAndTheRecordKeepsBothLandings)
 {
     CGLStraightStairway s;
@@ -276,4 +313,40 @@ TEST(GLStraightStairway, TypeDefaultsAreWrittenAndTakenFromTheirProfileSection)
     EXPECT_FLOAT_EQ(second.GetHandRailHeight(), 0.9f);
     SetProfileFileName({});
     std::filesystem::remove_all(dir);
+}
+
+TEST(GLStraightStairway, ClassPropertiesLeaveOutTheSecondAndThirdColourPowerAndForm)
+{
+    CGLStraightStairway s;
+    CPropertyList list;
+    s.AddClassProperties(list);
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names.push_back(list.GetAt(i)->GetName());
+    for (const char* psz :
+         {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Power", "Form"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    for (const char* psz : {"Color1R", "SlopeThickness", "StairwayUpperMode"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "Floor");
+}
+
+TEST(GLStraightStairway, ADeletedStairwayTellsTheDeviceItIsPlacedIn)
+{
+    class CParent : public CGLElement
+    {
+    public:
+        void OnElementDeleted(CGLElement* pGone) override { m_Gone.push_back(pGone); }
+        std::vector<const void*> m_Gone;
+    };
+    SBuilding b;
+    CParent parent;
+    auto* pStairway = new CGLStraightStairway;
+    pStairway->SetDocument(&b.doc);
+    pStairway->m_pParentDevice = &parent;
+    const void* pWas = pStairway;
+    delete pStairway;
+    ASSERT_EQ(parent.m_Gone.size(), 1u);
+    EXPECT_EQ(parent.m_Gone[0], pWas);
 }
