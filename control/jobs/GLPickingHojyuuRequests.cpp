@@ -581,9 +581,13 @@ bool CGLPickingHojyuuJM::AssignJobsToWorker(CGLElement* pWorker, CJobList& jobs)
 
 void CGLPickingHojyuuJM::RequestNextJob(CGLElement* pRequester)
 {
-    // Cleared on every request, also one answered from the worker's held jobs: nothing in a run
-    // reads the option, so only its saved value could tell the two apart.
-    m_nPickingOption = 0;
+    // Cleared before the mode rules: a worker deleted on its request or given one of its own
+    // held jobs leaves the option as it was.
+    CGLElement* pW = pRequester != nullptr && m_pDocument != nullptr
+                         ? m_pDocument->FindElementByName(pRequester->GetName())
+                         : nullptr;
+    if (pW != nullptr && m_bManAutoDel != 1 && !HasHeldJobs(pW))
+        m_nPickingOption = 0;
     // The base road also rebuilds the worker's job-name index first; that index follows the
     // worker's held jobs at every change, so the rebuild changes nothing here.
     CGLJobManager::RequestNextJob(pRequester);

@@ -461,8 +461,8 @@ TEST(WorkerPickup, ALoadTakenByNameGetsThePickupValues)
         CGLBox* pWanted = e.Box("WANTED", "B2");
         pWanted->SetDestination("D9");
         SHandling::Put(pA, pWanted);
-        e.Queue({"SET_INFO_AT_PICKUP, BARCODE, ::SELF_NAME", "GET_INFO_AT_PICKUP, DESTINATION, @dest",
-                 pszLine});
+        e.Queue({"SET_INFO_AT_PICKUP, BARCODE, ::SELF_NAME",
+                 "GET_INFO_AT_PICKUP, DESTINATION, @dest", pszLine});
         ASSERT_TRUE(e.RunToIdle());
         const bool bHold = std::string(pszLine).starts_with("LOAD");
         EXPECT_EQ(bHold ? w.GetHeldLoad() : w.GetWorkList().front(), pWanted);
@@ -957,7 +957,8 @@ TEST(WorkerDelivery, SelectionAndChildDeliveries)
 // waits with the carrier in hand and delivers the child once the receiver takes it.
 TEST(WorkerDelivery, ARefusedChildGoesBackToItsPlaceOnTheWorker)
 {
-    for (const char* pszLine : {"DELIVER_CHILD, B, , A1, 0, , 0", "DELIVER_CHILDREN, B, , A1, 0, , 0"})
+    for (const char* pszLine :
+         {"DELIVER_CHILD, B, , A1, 0, , 0", "DELIVER_CHILDREN, B, , A1, 0, , 0"})
     {
         SCOPED_TRACE(pszLine);
         SHandling e;
