@@ -3,6 +3,7 @@
 #include "devices/storage/RackLocationArray.h"
 
 #include "elements/ElementDocServices.h"
+#include "kernel/LogText.h"
 #include "platform/BitScan.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ void CRackLocationArray::TraceRefusal(CGLElement* pLoad, int nBank, int nBay, in
     std::snprintf(szCell, sizeof szCell, " BANK=%d BAY=%d LEVEL=%d ", nBank, nBay, nLevel);
     const std::string strCell = szCell;
     m_pOwner->GetDocServices()->TraceEvent(
-        m_pOwner->m_strName + " AddPallet : " + pLoad->m_strName + strCell + ".", 1, 12, nullptr);
+        LogTextAddPallet(m_pOwner->m_strName, pLoad->m_strName, strCell), 1, 12, nullptr);
 }
 
 void CRackLocationArray::StoreAll(const CElementList& loads)
@@ -69,8 +70,8 @@ void CRackLocationArray::StoreAll(const CElementList& loads)
         CElementDocServices* pDoc = m_pOwner ? m_pOwner->GetDocServices() : nullptr;
         if (pDoc == nullptr)
             continue;
-        pDoc->TraceEvent(m_pOwner->m_strName + " : PalletLocation ERROR! " + pLoad->m_strName, 1,
-                         12, nullptr);
+        pDoc->TraceEvent(LogTextPalletLocationError(m_pOwner->m_strName, pLoad->m_strName), 1, 12,
+                         nullptr);
         pDoc->RemoveElementLater(pLoad);
     }
 }
