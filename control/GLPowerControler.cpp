@@ -10,6 +10,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -242,10 +243,7 @@ void CGLPowerControler::SwitchChannel(int n, int nPower, bool bNotify)
         return;
     if (m_pDocument)
     {
-        char sz[64];
-        std::snprintf(sz, sizeof sz, "Control Num = %d, All Device Power = %s.", n,
-                      nPower ? "On" : "Off");
-        m_pDocument->TraceEvent(sz, 0, 14, this);
+        m_pDocument->TraceEvent(LogTextControlPower(nPower, n), 0, 14, this);
     }
     while (pos)
         if (CGLElement* p = GetNextConnection(strConnection, pos))

@@ -13,6 +13,7 @@
 #include "elements/NamedConnections.h"
 #include "geometry/GLFontCache.h"
 #include "geometry/ObstacleMap.h"
+#include "kernel/LogText.h"
 #include "kernel/TimerManager.h"
 #include "platform/AdoDataLink.h"
 #include "platform/Prefetch.h"
@@ -191,7 +192,7 @@ void CQoremuDoc::AddElement(CGLElement* pElement, bool bQuiet)
     pElement->SetDocument(this);
     RegisterElement(pElement, false);
     if (!bQuiet && s_bTraceTexts)
-        TraceText(3, 2, "DOCUMENT_CLASS", pElement->GetName() + " added to element list.");
+        TraceText(3, 2, "DOCUMENT_CLASS", LogTextAddedToElementList(pElement->GetName()));
 }
 
 void CQoremuDoc::AddNewElement(CGLElement* pElement)
@@ -522,7 +523,7 @@ void CQoremuDoc::RemoveListedElement(CGLElement* pElement, int bQuiet, std::uint
     if (pElement->GetFlagWord(0) & 0xE0000000u)
         NotifyStoppersElementRemoved(pElement);
     if (!bQuiet && s_bTraceTexts)
-        TraceText(3, 3, "DOCUMENT_CLASS", pElement->GetName() + " deleted from element list.");
+        TraceText(3, 3, "DOCUMENT_CLASS", LogTextDeletedFromElementList(pElement->GetName()));
     SetModifiedFlag(true);
     if (IsUndoEnabled() && pElement->HasUndoRecords() && !m_bClosing)
     {

@@ -7,6 +7,7 @@
 #include "elements/ElementUndoState.h"
 #include "elements/GLGroup.h"
 #include "elements/SharedFunctions.h"
+#include "kernel/LogText.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -340,13 +341,14 @@ bool CUndoElements::Check(CUndoCommand* p, bool bRedo)
     return true;
 }
 
-void CUndoElements::Trace(CUndoCommand* p, int nLevel, const char* pszWhat)
+void CUndoElements::Trace(CUndoCommand* p, int nLevel, bool bRedo, int bDone)
 {
     CGLElement* e = p->GetElement();
-    if (e == nullptr || DocumentOf(e) == nullptr)
+    if (e == nullptr || DocumentOf(e) == nullptr || !DocumentOf(e)->IsTraceListening())
         return;
     DocumentOf(e)->TraceText(nLevel, 12, "DOCUMENT_CLASS",
-                             std::string(pszWhat) + e->GetName() + " " + p->GetName() + ".");
+                             bRedo ? LogTextRedoElement(e->GetName(), p->GetName(), bDone)
+                                   : LogTextUndoElement(e->GetName(), p->GetName(), bDone));
 }
 
 // The checks run before the relation-swapping hooks: a step that fails leaves every partner's
@@ -356,7 +358,7 @@ int CUndoElements::Undo()
     for (auto it = m_Commands.rbegin(); it != m_Commands.rend(); ++it)
         if (!Check(*it, false))
         {
-            Trace(*it, 3, " Undo Fail Element : ");
+            Trace(*it, 3, false, 0);
             return 0;
         }
     for (auto it = m_Commands.rbegin(); it != m_Commands.rend(); ++it)
@@ -366,7 +368,7 @@ int CUndoElements::Undo()
     {
         CGLElement* e = (*it)->GetElement();
         const int n = e ? e->UndoLast() : 0;
-        Trace(*it, 0, n ? " Undo Element : " : " Undo Fail Element : ");
+        Trace(*it, 0, false, n);
         if (n)
             nResult = 1;
     }
@@ -378,7 +380,7 @@ int CUndoElements::Redo()
     for (CUndoCommand* p : m_Commands)
         if (!Check(p, true))
         {
-            Trace(p, 3, " Redo Fail Element : ");
+            Trace(p, 3, true, 0);
             return 0;
         }
     for (CUndoCommand* p : m_Commands)
@@ -388,7 +390,7 @@ int CUndoElements::Redo()
     {
         CGLElement* e = p->GetElement();
         const int n = e ? e->RedoLast() : 0;
-        Trace(p, 0, n ? " Redo Element : " : " Redo Fail Element : ");
+        Trace(p, 0, true, n);
         if (n)
             nResult = 1;
     }

@@ -113,7 +113,7 @@ private:
     // Takes the commands out of their elements' records and deletes them.
     static void DeleteCommands(const std::vector<CUndoCommand*>& commands);
     bool Check(CUndoCommand* pCommand, bool bRedo);
-    void Trace(CUndoCommand* pCommand, int nLevel, const char* pszWhat);
+    void Trace(CUndoCommand* pCommand, int nLevel, bool bRedo, int bDone);
 
     std::vector<CUndoCommand*> m_Commands; // owned
 };

@@ -202,7 +202,9 @@ void DrawCameraAxes(const CGLElement* pElement, CQoremuView* pView, float fLengt
 {
     const double T = fThickness;
     const double dShaft = fLength - 8.0 * T; // the head is 8 T long
-    const double dSegment = fSplit >= 1.0f ? dShaft / fSplit : dShaft;
+    // A split below 1 lengthens the shown segment past the shaft's start (a zoom below 1); a
+    // split of 0 or less, which would divide by nothing, shows the shaft once.
+    const double dSegment = fSplit > 0.0f ? dShaft / fSplit : dShaft;
     const double dTail = fSplit >= 1.0f ? dShaft - dSegment : 0.0;
     pElement->SetGLColorV(pFirst);
 

@@ -2,6 +2,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Paths.h"
@@ -312,7 +313,7 @@ CMessage* ParseMessageLine(CGLElement* pElement, const std::string& strLine)
 {
     if (g_pSignatures == nullptr)
     {
-        Trace(pElement, 1, 10, "Command error [" + strLine + "].");
+        Trace(pElement, 1, 10, LogTextCommandError(strLine));
         return nullptr;
     }
     std::string strCommand;
@@ -321,7 +322,7 @@ CMessage* ParseMessageLine(CGLElement* pElement, const std::string& strLine)
     // no command has: it is reported like any other unknown command.
     if (!g_pSignatures->SplitLine(strLine, strCommand, args))
     {
-        Trace(pElement, 1, 10, "Command error [].");
+        Trace(pElement, 1, 10, LogTextCommandError(std::string()));
         return nullptr;
     }
     auto pMessage = std::make_unique<CMessage>();
@@ -331,7 +332,7 @@ CMessage* ParseMessageLine(CGLElement* pElement, const std::string& strLine)
     if (!g_pSignatures->BindArgsToMessage(strCommand, args, *pMessage))
     {
         // Element scripts name the unknown command word, not the whole line as job texts do.
-        Trace(pElement, 1, 10, "Command error [" + strCommand + "].");
+        Trace(pElement, 1, 10, LogTextCommandError(strCommand));
         return nullptr;
     }
     return pMessage.release();
@@ -346,7 +347,7 @@ void ReadMessageFile(CGLElement* pElement, const std::string& strPath, std::vect
                               kMaxMessageFileBytes))
     {
         if (bReportMissing)
-            Trace(pElement, 1, 5, strPath + " is not specified.");
+            Trace(pElement, 1, 5, LogTextNotSpecified(strPath));
         return;
     }
     std::istringstream file(strBytes);

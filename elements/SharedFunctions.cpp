@@ -3,6 +3,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/NamedConnections.h"
+#include "kernel/LogText.h"
 #include "kernel/RegexMatcher.h"
 #include "platform/Paths.h"
 
@@ -131,7 +132,7 @@ bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,
     if (!qpath::ReadWholeFile(qpath::ToNativePath(strPath), strBytes, nullptr, kMaxTextLinesBytes))
     {
         if (pElement && pElement->m_pDocument)
-            pElement->m_pDocument->TraceEvent(strPath + " Open Error. ", 1, 5, pElement);
+            pElement->m_pDocument->TraceEvent(strPath + LogTextOpenError(), 1, 5, pElement);
         return false;
     }
     std::istringstream file(strBytes);

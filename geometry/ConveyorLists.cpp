@@ -216,6 +216,7 @@ void LegPair(unsigned int nBase, double W)
     glPopMatrix();
 }
 
+// The branch arrows are drawn unlit like the main one, so all three show the same red.
 void ArrowLines(double x1, double z1, double x2, double z2, double x3, double z3)
 {
     glLineWidth(1.0f);

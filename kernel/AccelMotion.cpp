@@ -212,6 +212,8 @@ int CAccelMotion::SetProfile(double dMaxSpeed, double dAccel, double dSlowStartD
 int CAccelMotion::SetSimpleProfile(double dSpeed, double dAccel, double dSlowEndDistance,
                                    double dSlowEndTime)
 {
+    // The speed gets the same floor as the rates: a plan with a top speed of 0 would cruise for
+    // ever, and a negative one would cruise and brake at different speeds.
     return m_Profiles.SetProfileAt(Positive(dSpeed), Positive(dAccel), 0.0, 0.0, Positive(dAccel),
                                    NotNegative(dSlowEndDistance), NotNegative(dSlowEndTime), 0);
 }

@@ -21,6 +21,7 @@
 #include "geometry/Vect3f.h"
 #include "geometry/VehiclePanels.h"
 #include "kernel/AccelMotion.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -902,7 +903,7 @@ bool CGLInstructionListMan::TakeInHand(CGLElement* pLoad)
     if (m_pHeldObject1 != nullptr || pLoad == nullptr)
         return false;
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(pLoad->GetName() + " Loaded. ", 0, 12, this);
+        m_pDocument->TraceEvent(LogTextLoaded(pLoad->GetName()), 0, 12, this);
     TurnCarriedLoad(pLoad);
     if (m_nCarryingMarker != 0)
         RecordCarriedReference(pLoad);

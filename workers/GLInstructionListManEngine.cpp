@@ -15,6 +15,7 @@
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Constants.h"
 #include "kernel/DeviceMessage.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
@@ -953,7 +954,7 @@ int CGLInstructionListMan::FinishStep(float& fTime)
 void CGLInstructionListMan::ProcessError()
 {
     const std::string strKeyword = m_aStatusTexts[TEXT_KEYWORD];
-    Trace(1, 12, strKeyword + " Process Error. ", m_fSubStepTime);
+    Trace(1, 12, LogTextProcessError(strKeyword), m_fSubStepTime);
     m_bErrorMarker = true;
     FailLine(false);
     ReportDeviceMessage(this, 1, 0, LoadResourceString(615).c_str(), strKeyword.c_str());

@@ -9,6 +9,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
@@ -171,8 +172,7 @@ int StartEditLocation(W& w, CMessage& line, int& nStarted)
     int nBank = 0, nBay = 0, nLevel = 0;
     ParseLocationCode(strCode, strPrefix, nBank, nBay, nLevel);
     pPallet->SetLocation(nBank, nBay, nLevel);
-    w.Trace(0, 1,
-            " NLocation changed to " + strCode + " ( " + strDevice + " , " + strLocation + " )",
+    w.Trace(0, 1, LogTextLocationChanged(strCode, strDevice, strLocation),
             w.GetSubStepTime() - w.GetLineStartTime());
     return Done(nStarted);
 }

@@ -8,6 +8,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
+#include "kernel/LogText.h"
 #include "kernel/PathFunctions.h"
 #include "platform/Archive.h"
 #include "platform/DateTimeText.h"
@@ -243,14 +244,14 @@ bool CGLBatchDeviceManager::OpenResultFile()
     if (m_pResultFile == nullptr)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(" Error : " + strName + " Not File Open. ", 1, 12, this);
+            m_pDocument->TraceEvent(LogTextNotFileOpen(strName), 1, 12, this);
         return false;
     }
     for (const CStringArray* p : m_RowList)
         if (!WriteLine(p->m_aTexts))
         {
             if (m_pDocument != nullptr)
-                m_pDocument->TraceEvent(" File Error ", 1, 12, this);
+                m_pDocument->TraceEvent(LogTextFileError(), 1, 12, this);
             std::fclose(m_pResultFile);
             m_pResultFile = nullptr;
             return false;
@@ -294,7 +295,7 @@ void CGLBatchDeviceManager::UpdateBatchResult(const std::string& strBatchId,
     if (!WriteLine(copy))
     {
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(" File Error ", 1, 12, this);
+            m_pDocument->TraceEvent(LogTextFileError(), 1, 12, this);
         CloseResultFile();
     }
 }

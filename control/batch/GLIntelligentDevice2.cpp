@@ -14,6 +14,7 @@
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
 #include "geometry/ProgressIndicators.h"
+#include "kernel/LogText.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -855,7 +856,7 @@ const CBarcodeDataFile::SRow* CGLIntelligentDevice2::FindBarcodeRow(const std::s
             return nullptr;
         }
         if (m_strFailedFile != m_strBarcodeFileName && m_pDocument != nullptr)
-            m_pDocument->TraceEvent(m_strBarcodeFileName + " is not specified.", 1, 5, this);
+            m_pDocument->TraceEvent(LogTextNotSpecified(m_strBarcodeFileName), 1, 5, this);
         m_strFailedFile = m_strBarcodeFileName;
         return nullptr;
     }

@@ -3,6 +3,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
+#include "kernel/LogText.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -65,8 +66,7 @@ int ParseClockTime(const std::string& strTime)
 void TraceFileNotOpened(CGLElement* pElement, const std::string& strPath)
 {
     if (pElement != nullptr && pElement->m_pDocument != nullptr)
-        pElement->m_pDocument->TraceEvent(" Error : " + strPath + " Not File Open. ", 1, 5,
-                                          pElement);
+        pElement->m_pDocument->TraceEvent(LogTextNotFileOpen(strPath), 1, 5, pElement);
 }
 
 void TraceFileReadError(CGLElement* pElement, const std::string& strPath)

@@ -14,6 +14,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -351,8 +352,7 @@ void CGLCageStation::RequestManLoad()
         pMessage->SetText3(m_pHeldObject1->GetDestination());
     m_pSortingStation->ReceiveTransportInstruction(pMessage);
     if (m_pDocument)
-        m_pDocument->TraceEvent(
-            " Send Reqest Load Message to " + m_pSortingStation->GetName() + ".", 0, 1, this);
+        m_pDocument->TraceEvent(LogTextSendRequestLoad(m_pSortingStation->GetName()), 0, 1, this);
 }
 
 void CGLCageStation::ReportCageFinished()

@@ -12,6 +12,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
 
@@ -146,7 +147,7 @@ int CGLShippingController2::ConnectControllers(int /*nFlag*/)
         return 1;
     if (m_pDocument != nullptr)
         m_pDocument->TraceEvent(
-            m_strName + " Error! " + "ストックコントローラに接続されていません" + ".", 1, 12, this);
+            m_strName + LogTextError("ストックコントローラに接続されていません"), 1, 12, this);
     return 0;
 }
 

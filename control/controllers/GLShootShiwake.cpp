@@ -15,6 +15,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
 #include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
@@ -745,9 +746,7 @@ void CGLShootShiwake::StepShootMode()
                 m_pBatchController->SetShootCount(0);
                 if (m_pDocument)
                     m_pDocument->TraceEvent(
-                        qtext::Format(" (QUV to Karioki Area) Batch %s Plan %d Cage %d",
-                                      m_strCurrentBatch.c_str(), m_nFillPlan, n),
-                        3, 12, this);
+                        LogTextQuvToKariokiArea(m_strCurrentBatch, m_nFillPlan, n), 3, 12, this);
             }
         }
         return;
@@ -805,8 +804,7 @@ void CGLShootShiwake::HandleMessage(CMessage& message)
             BeginBatch();
     }
     else if (strCommand == "REQUEST_MAN_LOAD" && m_pDocument != nullptr)
-        m_pDocument->TraceEvent(" Request Man Load From Device " + message.GetSenderName(), 0, 13,
-                                this);
+        m_pDocument->TraceEvent(LogTextRequestManLoad(message.GetSenderName()), 0, 13, this);
 }
 
 int CGLShootShiwake::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)

@@ -11,6 +11,7 @@
 #include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
@@ -130,11 +131,10 @@ int CTobrelBatchController::LinkDevices()
     if (m_pPicking != nullptr || m_pShipping != nullptr || !m_Chutes.empty())
         return 1;
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(std::string(" Error! ") +
-                                    "ピッキングコントローラ２ または 出荷コントローラ または "
-                                    "シュート仕分コントローラ が接続されていません" +
-                                    ".",
-                                1, 12, this);
+        m_pDocument->TraceEvent(
+            LogTextError("ピッキングコントローラ２ または 出荷コントローラ または "
+                         "シュート仕分コントローラ が接続されていません"),
+            1, 12, this);
     return 0;
 }
 
@@ -370,7 +370,7 @@ bool CTobrelBatchController::MasterHasActiveBatch()
 void CTobrelBatchController::ReportFinished()
 {
     if (!m_bFinishLogged && m_pDocument != nullptr)
-        m_pDocument->TraceEvent(" Batch " + m_strActiveBatch + " Finished. ", 3, 12, this);
+        m_pDocument->TraceEvent(LogTextBatchFinished(m_strActiveBatch), 3, 12, this);
     m_bFinishLogged = 1;
     m_nState = 0;
     if (auto* pMaster = dynamic_cast<CGLMasterBatchController*>(m_pMaster))
@@ -397,10 +397,8 @@ int CTobrelBatchController::TransferStep(float fDt, int nFlag, CGLElement* pOrig
     case 2:
         if (m_pDocument != nullptr)
         {
-            char sz[96];
-            std::snprintf(sz, sizeof sz, " Area = %d Batch = %s Start. ShootCount %d", m_nArea,
-                          m_strBatchNumber.c_str(), m_nShootCount);
-            m_pDocument->TraceEvent(sz, 0, 14, this);
+            m_pDocument->TraceEvent(LogTextAreaBatchStart(m_nArea, m_strBatchNumber, m_nShootCount),
+                                    0, 14, this);
         }
         if (m_pPicking != nullptr)
             m_pPicking->SetLoadInfo4(m_strActiveBatch);

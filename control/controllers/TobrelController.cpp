@@ -16,6 +16,7 @@
 #include "geometry/GLSolids.h"
 #include "geometry/Vect3f.h"
 #include "instructions/CommandSignatures.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -202,7 +203,7 @@ std::string CTobrelController::LogCommand(CGLElement* pTarget, const std::string
     return m_strLastCommandLine;
 }
 
-void CTobrelController::Deliver(CGLElement* pTarget, CMessage* pMessage, const char* pszTrace)
+void CTobrelController::Deliver(CGLElement* pTarget, CMessage* pMessage, TraceTextBuilder pTrace)
 {
     const std::string strTarget = pTarget != nullptr ? pTarget->GetName() : std::string();
     // Written before the hand-over: the target may delete the message at once.
@@ -212,12 +213,12 @@ void CTobrelController::Deliver(CGLElement* pTarget, CMessage* pMessage, const c
     else
         delete pMessage; // nobody to own it
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(pszTrace + strTarget + ".", 3, 12, this);
+        m_pDocument->TraceEvent(pTrace(strTarget), 3, 12, this);
 }
 
 void CTobrelController::SendDeviceCommand(CGLElement* pTarget, const char* pszCommand,
                                           const std::string& strDevice, const int* pCount,
-                                          const std::string& strComment, const char* pszTrace)
+                                          const std::string& strComment, TraceTextBuilder pTrace)
 {
     CMessage* p = CreateCommandMessage(pszCommand);
     if (p == nullptr)
@@ -226,13 +227,13 @@ void CTobrelController::SendDeviceCommand(CGLElement* pTarget, const char* pszCo
     if (pCount != nullptr)
         p->SetIntParam("Count", *pCount);
     p->SetStringParam("Comment", strComment);
-    Deliver(pTarget, p, pszTrace);
+    Deliver(pTarget, p, pTrace);
 }
 
 void CTobrelController::SendAskCommand(CGLElement* pTarget, const char* pszCommand,
                                        const std::string& strServer, const std::string* pCode,
                                        int nCount, const std::string& strComment, int bReverse,
-                                       const char* pszTrace)
+                                       TraceTextBuilder pTrace)
 {
     CMessage* p = CreateCommandMessage(pszCommand);
     if (p == nullptr)
@@ -245,26 +246,27 @@ void CTobrelController::SendAskCommand(CGLElement* pTarget, const char* pszComma
     }
     p->SetStringParam("Comment", strComment);
     p->SetBoolParam("Reverse", bReverse);
-    Deliver(pTarget, p, pszTrace);
+    Deliver(pTarget, p, pTrace);
 }
 
 void CTobrelController::SendLoadCommand(CGLElement* pTarget, const std::string& strDevice,
                                         const std::string& strComment)
 {
-    SendDeviceCommand(pTarget, "LOAD", strDevice, nullptr, strComment, " Add Load Message to ");
+    SendDeviceCommand(pTarget, "LOAD", strDevice, nullptr, strComment, &LogTextAddLoadMessageTo);
 }
 
 void CTobrelController::SendUnloadCommand(CGLElement* pTarget, const std::string& strDevice,
                                           const std::string& strComment)
 {
-    SendDeviceCommand(pTarget, "UNLOAD", strDevice, nullptr, strComment, " Add Unload Message to ");
+    SendDeviceCommand(pTarget, "UNLOAD", strDevice, nullptr, strComment,
+                      &LogTextAddUnloadMessageTo);
 }
 
 void CTobrelController::SendDeliverCommand(CGLElement* pTarget, const std::string& strDevice,
                                            const std::string& strComment)
 {
     SendDeviceCommand(pTarget, "DELIVER", strDevice, nullptr, strComment,
-                      " Add Deliver Message to ");
+                      &LogTextAddDeliverMessageTo);
 }
 
 void CTobrelController::SendPickupFromPalletCommand(CGLElement* pTarget,
@@ -273,7 +275,7 @@ void CTobrelController::SendPickupFromPalletCommand(CGLElement* pTarget,
                                                     const std::string& strComment)
 {
     SendDeviceCommand(pTarget, "PICKUP_FROM_PALLET", strDevice, &nCount, strComment,
-                      " Add Pickup Message to ");
+                      &LogTextAddPickupMessageTo);
 }
 
 void CTobrelController::SendAskPickupCommand(CGLElement* pTarget, const std::string& strServer,
@@ -282,7 +284,7 @@ void CTobrelController::SendAskPickupCommand(CGLElement* pTarget, const std::str
                                              const std::string& strComment, int bReverse)
 {
     SendAskCommand(pTarget, "ASK_PICKUP", strServer, &strCode, nCount, strComment, bReverse,
-                   " Add Ask Pickup Message to ");
+                   &LogTextAddAskPickupMessageTo);
 }
 
 void CTobrelController::SendAskLoadCommand(CGLElement* pTarget, const std::string& strServer,
@@ -290,14 +292,14 @@ void CTobrelController::SendAskLoadCommand(CGLElement* pTarget, const std::strin
                                            const std::string& strComment, int bReverse)
 {
     SendAskCommand(pTarget, "ASK_LOAD", strServer, &strCode, nCount, strComment, bReverse,
-                   " Add Ask Load Message to ");
+                   &LogTextAddAskLoadMessageTo);
 }
 
 void CTobrelController::SendAskUnloadCommand(CGLElement* pTarget, const std::string& strServer,
                                              const std::string& strComment, int bReverse)
 {
     SendAskCommand(pTarget, "ASK_UNLOAD", strServer, nullptr, 0, strComment, bReverse,
-                   " Add Ask Unload Message to ");
+                   &LogTextAddAskUnloadMessageTo);
 }
 
 void CTobrelController::SendPositionCommand(CGLElement* pTarget, const std::string& strCommand,
@@ -313,7 +315,7 @@ void CTobrelController::SendPositionCommand(CGLElement* pTarget, const std::stri
     p->SetFloatParam("YPos", point.y);
     p->SetFloatParam("ZPos", point.z);
     p->SetStringParam("Comment", strComment);
-    Deliver(pTarget, p, " Add Command Pos Message to ");
+    Deliver(pTarget, p, &LogTextAddCommandPosMessageTo);
 }
 
 CTobrelMan* CTobrelController::FindLeastBusyWorker(int& nIndex)

@@ -134,7 +134,9 @@ protected:
     // The message with that command word and this controller as sender; null for an empty word.
     CMessage* CreateCommandMessage(const std::string& strCommand);
     // Hands the message to the target, writes its command line and traces the sending.
-    void Deliver(CGLElement* pTarget, CMessage* pMessage, const char* pszTrace);
+    // Builds the trace line of a command handed to a target, from the target's name.
+    using TraceTextBuilder = std::string (*)(const std::string&);
+    void Deliver(CGLElement* pTarget, CMessage* pMessage, TraceTextBuilder pTrace);
     // Builds the command line of a message sent to the target (controller, "D", target, comment,
     // the command's declared text) and answers it.
     std::string LogCommand(CGLElement* pTarget, const std::string& strIgnored,
@@ -151,10 +153,10 @@ private:
     // when given); both end with the comment and are delivered with the trace text.
     void SendDeviceCommand(CGLElement* pTarget, const char* pszCommand,
                            const std::string& strDevice, const int* pCount,
-                           const std::string& strComment, const char* pszTrace);
+                           const std::string& strComment, TraceTextBuilder pTrace);
     void SendAskCommand(CGLElement* pTarget, const char* pszCommand, const std::string& strServer,
                         const std::string* pCode, int nCount, const std::string& strComment,
-                        int bReverse, const char* pszTrace);
+                        int bReverse, TraceTextBuilder pTrace);
 
     std::string m_strLastCommandLine; // not stored
     static std::string s_aFiles[FILE_COUNT];

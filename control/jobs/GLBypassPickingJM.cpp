@@ -9,6 +9,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
+#include "kernel/LogText.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
@@ -281,7 +282,7 @@ void CGLBypassPickingJM::RequestJob(CJobInfo* pJob, bool bAtHead)
         return;
     // Workers get jobs only in the step, when they report back or when they ask.
     const JobPtr p(pJob);
-    TraceText("receive JobRequest from ", p->m_strRequesterName, ".", 0, 13);
+    TraceText(&LogTextReceiveJobRequest, p->m_strRequesterName, 0, 13);
     QueueJob(p, bAtHead);
     m_tmHandOut.Start();
 }
@@ -295,7 +296,7 @@ void CGLBypassPickingJM::RequestJobRecord(const std::string& strRequester,
     pJob->m_strRequesterName = strRequester;
     pJob->m_strLocation = strText;
     pJob->m_strLoadName = pLoad != nullptr ? pLoad->GetName() : std::string();
-    TraceText("receive JobRequest from ", strRequester, ".", 0, 13);
+    TraceText(&LogTextReceiveJobRequest, strRequester, 0, 13);
     QueueJob(pJob, false);
     m_tmHandOut.Start();
 }
@@ -453,7 +454,7 @@ void CGLBypassPickingJM::ReportReturnHome(CGLElement* pRequester)
 {
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
     CGLElement* pW = FindWorkerByName(strName);
-    TraceText(" Report Return of ", strName, ".", 0, 14);
+    TraceText(&LogTextReportReturnOf, strName, 0, 14);
     const int n = CountReadyJobs(kEmpty);
     if (pW != nullptr && n > 0)
     {

@@ -351,11 +351,11 @@ void CGLJobManager::TraceText(const std::string& strText, int nSeverity, int nKi
         m_pDocument->TraceEvent(strText, nSeverity, nKind, this);
 }
 
-void CGLJobManager::TraceText(const char* pszBefore, const std::string& str, const char* pszAfter,
+void CGLJobManager::TraceText(std::string (*pBuild)(const std::string&), const std::string& str,
                               int nSeverity, int nKind)
 {
     if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
-        m_pDocument->TraceEvent(pszBefore + str + pszAfter, nSeverity, nKind, this);
+        m_pDocument->TraceEvent(pBuild(str), nSeverity, nKind, this);
 }
 
 bool CGLJobManager::Contains(const CWorkerList& list, const CGLElement* pWorker)

@@ -568,10 +568,10 @@ protected:
     using CLineList = std::vector<std::unique_ptr<CMessage>>;
 
     void TraceText(const std::string& strText, int nSeverity, int nKind);
-    // The text pszBefore + str + pszAfter, built only when the trace listens: a job request or a
-    // report in a step builds none otherwise.
-    void TraceText(const char* pszBefore, const std::string& str, const char* pszAfter,
-                   int nSeverity, int nKind);
+    // The text pBuild(str), built only when the trace listens: a job request or a report in a
+    // step builds none otherwise.
+    void TraceText(std::string (*pBuild)(const std::string&), const std::string& str, int nSeverity,
+                   int nKind);
     void ResetMembers();
     void DropQueuedJobs();
     bool IsOwnWorker(const CGLElement* pWorker) const;

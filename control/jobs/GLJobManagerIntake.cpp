@@ -9,6 +9,7 @@
 #include "elements/SharedFunctions.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/DeviceMessage.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -112,7 +113,7 @@ void CGLJobManager::RequestSharedJob(const JobPtr& pJob, bool bAtHead)
                 p->RequestSharedJob(pJob, bAtHead);
     s_Offering.pop_back();
     // A taker may already have handed the job out; it is then in no queue any more.
-    TraceText("receive JobRequest from ", pJob->m_strRequesterName, ".", 0, 13);
+    TraceText(&LogTextReceiveJobRequest, pJob->m_strRequesterName, 0, 13);
     if (!m_WaitingWorkerList.empty() && !m_strBatchKind.empty())
     {
         CGLElement* pWorker = m_WaitingWorkerList.front();
@@ -129,7 +130,7 @@ void CGLJobManager::AddJobRequest(CJobInfo* pJobRecord, bool bAtHead, bool bTrac
         return;
     const JobPtr pJob(pJobRecord);
     if (bTrace)
-        TraceText("receive JobRequest from ", pJob->m_strRequesterName, ".", 0, 13);
+        TraceText(&LogTextReceiveJobRequest, pJob->m_strRequesterName, 0, 13);
     if (!m_WaitingWorkerList.empty() && !m_strBatchKind.empty())
     {
         CGLElement* pWorker = m_WaitingWorkerList.front();
@@ -151,7 +152,7 @@ void CGLJobManager::RequestJobRecord(const std::string& strRequester, const std:
     {
         CGLElement* pWorker = m_WaitingWorkerList.front();
         m_WaitingWorkerList.erase(m_WaitingWorkerList.begin());
-        TraceText("receive JobRequest from ", strRequester, ".", 0, 13);
+        TraceText(&LogTextReceiveJobRequest, strRequester, 0, 13);
         BuildWorkerJob(pWorker, strRequester, strText, nCommandList);
         return;
     }
@@ -162,7 +163,7 @@ void CGLJobManager::RequestJobRecord(const std::string& strRequester, const std:
     pJob->m_strRequesterName = strRequester;
     pJob->m_strLocation = strText;
     pJob->m_strLoadName = pLoad != nullptr ? pLoad->GetName() : std::string();
-    TraceText("receive JobRequest from ", strRequester, ".", 0, 13);
+    TraceText(&LogTextReceiveJobRequest, strRequester, 0, 13);
     QueueJob(pJob, false);
 }
 
@@ -588,7 +589,7 @@ void CGLJobManager::ReportReturnHome(CGLElement* pRequester)
 {
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
     CGLElement* pW = FindWorkerByName(strName);
-    TraceText(" Report Return of ", strName, ".", 0, 14);
+    TraceText(&LogTextReportReturnOf, strName, 0, 14);
     if (pW != nullptr && CountReadyJobs(kJobManagerIntakeEmpty) != 0 && IsPowered())
     {
         if (!AssignQueuedJob(pW))
@@ -714,7 +715,7 @@ bool CGLJobManager::FillSystemVariables(std::vector<std::string>& args)
         const auto it = m_SystemVariables.find(strArg);
         if (it == m_SystemVariables.end())
         {
-            const std::string strText = " Unknown Parameter " + strArg + ".";
+            const std::string strText = LogTextUnknownParameter(strArg);
             TraceText(strText, 1, 12);
             // Outside text is an argument of the report, never its format.
             ReportDeviceMessage(this, 1, 1, "%s", strText.c_str());
@@ -727,7 +728,7 @@ bool CGLJobManager::FillSystemVariables(std::vector<std::string>& args)
         }
         if (strArg == "@@Null" || strArg == "@@BatchID" || strArg == "@@TrueRequestDeviceName")
             continue;
-        const std::string strText = " Unset Parameter " + strArg + ".";
+        const std::string strText = LogTextUnsetParameter(strArg);
         TraceText(strText, 1, 12);
         ReportDeviceMessage(this, 1, 1, "%sat TM %s", strText.c_str(), m_strName.c_str());
         return false;
@@ -743,7 +744,7 @@ void CGLJobManager::CheckLineVariables(const std::vector<std::string>& args)
             continue;
         if (strArg.compare(0, 14, "@@BFRecordData") == 0 && strArg.size() >= 14)
             continue;
-        const std::string strText = " Undefined Parameter " + strArg + ".";
+        const std::string strText = LogTextUndefinedParameter(strArg);
         TraceText(strText, 1, 12);
         ShowMessageBox(strText);
     }

@@ -10,6 +10,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
+#include "kernel/LogText.h"
 #include "platform/ObList.h"
 #include "workers/GLInstructionListMan.h"
 
@@ -26,7 +27,7 @@ const std::string kPickingHojyuuRequestsEmpty;
 
 void CGLPickingHojyuuJM::TraceRequest(const std::string& strRequester)
 {
-    TraceText("receive JobRequest from ", strRequester, ".", 0, 13);
+    TraceText(&LogTextReceiveJobRequest, strRequester, 0, 13);
 }
 
 bool CGLPickingHojyuuJM::IsParked()
@@ -615,7 +616,7 @@ void CGLPickingHojyuuJM::ReportReturnHome(CGLElement* pRequester)
 {
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
     CGLElement* pW = FindWorkerByName(strName);
-    TraceText(" Report Return of ", strName, ".", 0, 14);
+    TraceText(&LogTextReportReturnOf, strName, 0, 14);
     const int n = CountReadyJobs(kPickingHojyuuRequestsEmpty);
     if (pW != nullptr && n > 0 && IsPowered())
     {

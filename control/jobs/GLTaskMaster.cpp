@@ -14,6 +14,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
+#include "kernel/LogText.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
@@ -419,7 +420,7 @@ void CGLTaskMaster::RequestJob(CJobInfo* pJob, bool bAtHead)
     if (pJob == nullptr)
         return;
     const JobPtr p(pJob);
-    TraceText("receive JobRequest from ", p->m_strRequesterName, ".", 0, 13);
+    TraceText(&LogTextReceiveJobRequest, p->m_strRequesterName, 0, 13);
     std::vector<CGLJobManager*> takers;
     if (OfferJobToTakers(p, takers))
         for (CGLJobManager* pTaker : takers)

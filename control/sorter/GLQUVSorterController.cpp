@@ -21,6 +21,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/PathFunctions.h"
 #include "platform/Archive.h"
@@ -149,7 +150,7 @@ int CGLQUVSorterController::ReceiveTextJob(const std::string& strBatch, const st
     DeleteRows(m_ChuteRows);
     if (ReadBatchFile(strFolder + "R" + strTail, strArea, strCodePick, strCodeTerm) == 0)
         return 0;
-    Trace(" Start " + strCodeBatch + " " + m_strChuteMode + " " + m_strUntenMode, 3, 12);
+    Trace(LogTextStartThree(strCodeBatch, m_strChuteMode, m_strUntenMode), 3, 12);
     PowerOffJobManagers();
     PassSorterData(strBatch);
     m_nCaseSupplyState = 0;
@@ -497,15 +498,15 @@ bool CGLQUVSorterController::CountPackedBox(const std::string& strChute,
         return false;
     const int nCounter = pSummary->GetIntParam("Counter") + 1;
     pSummary->SetIntParam("Counter", nCounter);
-    Trace(" Finished Batch No " + strChute + " ( " + std::to_string(nCounter) + " / " +
-              std::to_string(pSummary->GetIntParam("Suryou")) + " ) ",
+    Trace(LogTextFinishedBatchNoOf(strChute, std::to_string(nCounter),
+                                   std::to_string(pSummary->GetIntParam("Suryou"))),
           3, 12);
     const std::string strBatch = pSummary->GetStringParam("BatchNo");
     for (CMessage* p : m_BatchSummaries)
         if (p->GetStringParam("BatchNo") == strBatch &&
             p->GetIntParam("Counter") < p->GetIntParam("Suryou"))
             return false;
-    Trace(" Finished Batch No " + strBatch + ".", 3, 12);
+    Trace(LogTextFinishedBatchNo(strBatch), 3, 12);
     RemoveBatch(strBatch, chutes);
     if (m_nState == 4)
         m_nState = 5;
@@ -701,7 +702,7 @@ void CGLQUVSorterController::RouteByPriority(CGLElement* pLoad)
         }
     if (pRow == nullptr)
     {
-        Trace(" Unknown " + pLoad->m_strName + ".", 1, 12);
+        Trace(LogTextUnknown(pLoad->m_strName), 1, 12);
         return;
     }
     const std::string strChute = pRow->GetStringParam("ChuteNo");
@@ -737,7 +738,7 @@ void CGLQUVSorterController::RouteByPriority(CGLElement* pLoad)
     WriteRoute(pLoad, strChute, pRow->GetStringParam("KenpinKonpouKubun"), pBox);
     pLoad->SetLoadMark2(bLine ? 1 : 0);
     pLoad->SetLoadMark1(bGroup ? 1 : 0);
-    Trace(" Assign ID " + pLoad->m_strName + ".", 3, 12);
+    Trace(LogTextAssignId(pLoad->m_strName), 3, 12);
 }
 
 void CGLQUVSorterController::RouteByCounter(CGLElement* pLoad)
@@ -767,7 +768,7 @@ void CGLQUVSorterController::RouteByCounter(CGLElement* pLoad)
         }
     if (pRow == nullptr)
     {
-        Trace(" Unknown " + pLoad->m_strName + ".", 1, 12);
+        Trace(LogTextUnknown(pLoad->m_strName), 1, 12);
         return;
     }
     const std::string strChute = pRow->GetStringParam("ChuteNo");
@@ -820,7 +821,7 @@ void CGLQUVSorterController::RouteByCounter(CGLElement* pLoad)
         Trace(" Assign ID " + pLoad->m_strName + " (" + strProduct + ").", 3, 12);
     }
     else
-        Trace(" Assign ID " + pLoad->m_strName + ".", 3, 12);
+        Trace(LogTextAssignId(pLoad->m_strName), 3, 12);
 }
 
 void CGLQUVSorterController::UndoRoute()

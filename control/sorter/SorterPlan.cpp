@@ -7,6 +7,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
 #include "instructions/CommandSignatures.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/PathFunctions.h"
 #include "kernel/TextFunctions.h"
@@ -197,7 +198,7 @@ int CGLQUVSorterController::ReadPlanFile(const std::string& strPath, int nKind,
         if (!strPath.empty() && std::filesystem::is_regular_file(strNative, ec))
             Trace(strReadError, 1, 7);
         else
-            Trace(strPath + " Open Error. ", 1, 5);
+            Trace(strPath + LogTextOpenError(), 1, 5);
         return 0;
     }
     std::istringstream file(strBytes);

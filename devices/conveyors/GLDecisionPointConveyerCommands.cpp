@@ -8,6 +8,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 
@@ -70,9 +71,8 @@ int CGLDecisionPointConveyer::ReportFinishBranch(const char* pszEvent, CGLElemen
                                                           std::move(pReport));
     if (m_pDocument)
     {
-        char sz[64];
-        std::snprintf(sz, sizeof sz, " Report Event Finish Branch Branch Status %d", nBranchStatus);
-        m_pDocument->TraceEvent(sz + pLoad->GetName(), 0, 1, this);
+        m_pDocument->TraceEvent(LogTextReportEventFinish(nBranchStatus, pLoad->GetName()), 0, 1,
+                                this);
     }
     return 1;
 }

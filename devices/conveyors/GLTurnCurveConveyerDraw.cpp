@@ -139,7 +139,9 @@ CGLTurnCurveConveyer::~CGLTurnCurveConveyer()
 void CGLTurnCurveConveyer::BuildDisplayLists(int nOption, int nSolid)
 {
     SetDisplayListDirty(0);
-    if (m_nDisplayList != 0)
+    // Only a block that still exists is freed: names of a block freed elsewhere may since belong
+    // to another owner's lists.
+    if (m_nDisplayList != 0 && glIsList(m_nDisplayList))
         glDeleteLists(m_nDisplayList, 3);
     m_nDisplayList = glGenLists(3);
     if (m_nDisplayList == 0)

@@ -15,6 +15,7 @@
 #include "elements/MessageValues.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "kernel/TextFunctions.h"
@@ -594,8 +595,7 @@ std::string CGLDePalletizingStation::GetShippingDateDigits1(const std::string& s
     if (strText.size() >= 9)
         return strText.substr(7, 2);
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(" ERROR! Data Size at Get Date From Syukka Information. ", 1, 5,
-                                this);
+        m_pDocument->TraceEvent(LogTextDataSizeError(), 1, 5, this);
     return {};
 }
 
@@ -604,8 +604,7 @@ std::string CGLDePalletizingStation::GetShippingDateDigits2(const std::string& s
     if (strText.size() >= 11)
         return strText.substr(9, 2);
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(" ERROR! Data Size at Get Date From Syukka Information. ", 1, 5,
-                                this);
+        m_pDocument->TraceEvent(LogTextDataSizeError(), 1, 5, this);
     return {};
 }
 
@@ -626,9 +625,7 @@ bool CGLDePalletizingStation::BeginOrderRecord(CGLElement* pLoad)
     const auto trace = [&](int nKind)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(" ERROR PalletID " + strKey + " " + pLoad->GetName() +
-                                        " arrived at here. But not Picking.",
-                                    1, nKind, this);
+            m_pDocument->TraceEvent(LogTextPalletIdError(strKey, pLoad->GetName()), 1, nKind, this);
     };
     if (it == m_OrderRecords.end())
     {
@@ -678,9 +675,7 @@ bool CGLDePalletizingStation::TakeNextOrderCarton(CGLElement* pLoad)
         {
             if (m_pDocument != nullptr)
                 m_pDocument->TraceEvent(
-                    qtext::Format("WARNING Depal End. But Depallet Count %d Depallet counter %d",
-                                  m_nDePalletCount, m_nDePalletCounter),
-                    0, 14, this);
+                    LogTextDepalEndWarning(m_nDePalletCount, m_nDePalletCounter), 0, 14, this);
             m_nDePalletCount = m_nDePalletCounter;
             return false;
         }

@@ -6,6 +6,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -117,7 +118,7 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         {
             if (LoadResourceString(11572).empty())
                 ShowMessageBox("Error Loading String: IDS_NO_DATAFILE_SPECIFIED");
-            m_pDocument->TraceEvent(m_strDataFileName + " is not specified.", 1, 5, this);
+            m_pDocument->TraceEvent(LogTextNotSpecified(m_strDataFileName), 1, 5, this);
             DropWaitingBox();
             return 0;
         }

@@ -19,6 +19,7 @@
 #include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -469,8 +470,7 @@ void CGLQUVTerminal::AutoDropStep()
                 if (m_pDocument != nullptr)
                 {
                     m_pDocument->RemoveElementLater(pLoad);
-                    m_pDocument->TraceEvent(" AutoDrop Failed  Deleted :" + pLoad->m_strName + ".",
-                                            1, 12, this);
+                    m_pDocument->TraceEvent(LogTextAutoDropFailed(pLoad->m_strName), 1, 12, this);
                 }
             }
             if (m_bLastLineMark != 0)

@@ -15,6 +15,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -260,7 +261,7 @@ void CGLStockPalletManager::ExecuteCommand(CMessage* pRaw)
                 ::unlink(strTemplate.c_str());
             }
             m_strTempFileName.clear();
-            Trace(" is not specified.", 5);
+            Trace(LogTextNotSpecifiedOnly(), 5);
             return;
         }
         m_strTempFileName = strTemplate;

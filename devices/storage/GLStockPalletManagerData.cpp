@@ -12,6 +12,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "kernel/Constants.h"
+#include "kernel/LogText.h"
 #include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -80,7 +81,7 @@ bool CGLStockPalletManager::LoadRecords()
     // Only a regular file within the limit is read; a pipe or a device is refused unopened.
     if (!qpath::ReadWholeFile(m_strDataFileName, strBytes, nullptr, kMaxDataFileBytes))
     {
-        Trace(m_strDataFileName + " Open Error. ", 5);
+        Trace(m_strDataFileName + LogTextOpenError(), 5);
         return false;
     }
     return ReadRecordText(strBytes);

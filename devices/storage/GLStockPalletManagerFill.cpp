@@ -17,6 +17,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
+#include "kernel/LogText.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -263,7 +264,7 @@ bool CGLStockPalletManager::FillStock(CGLStock* pStock, bool bReset)
         }
         if (pPallet == nullptr)
         {
-            Trace(" Not Create. ", 12);
+            Trace(LogTextNotCreate(), 12);
             return false;
         }
         const int nBank = pRecord->GetBank(), nBay = pRecord->GetBay(),

@@ -4,6 +4,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
+#include "kernel/LogText.h"
 #include "platform/BitScan.h"
 
 #include <algorithm>
@@ -69,8 +70,7 @@ void CRackLocationArray::TraceRefusal(CGLElement* pLoad, int nBank, int nBay, in
     char szCell[64];
     std::snprintf(szCell, sizeof szCell, " BANK=%d BAY=%d LEVEL=%d ", nBank, nBay, nLevel);
     const std::string strCell = szCell;
-    TraceArrayText(m_pOwner,
-                   m_pOwner->m_strName + " AddPallet : " + pLoad->m_strName + strCell + ".");
+    TraceArrayText(m_pOwner, LogTextAddPallet(m_pOwner->m_strName, pLoad->m_strName, strCell));
 }
 
 void CRackLocationArray::StoreAll(const CElementList& loads)
@@ -82,8 +82,7 @@ void CRackLocationArray::StoreAll(const CElementList& loads)
         CElementDocServices* pDoc = m_pOwner ? m_pOwner->GetDocServices() : nullptr;
         if (pDoc == nullptr)
             continue;
-        TraceArrayText(m_pOwner,
-                       m_pOwner->m_strName + " : PalletLocation ERROR! " + pLoad->m_strName);
+        TraceArrayText(m_pOwner, LogTextPalletLocationError(m_pOwner->m_strName, pLoad->m_strName));
         pDoc->RemoveElementLater(pLoad);
     }
 }

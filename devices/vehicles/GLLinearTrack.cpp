@@ -10,6 +10,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -268,7 +269,7 @@ void CGLLinearTrack::TraceJob(const std::string& strText, int nSeverity, int nKi
 
 void CGLLinearTrack::FailJob(int i, const char* pszText)
 {
-    TraceJob(std::string(" Error! ") + pszText + ".", 1, 12);
+    TraceJob(LogTextError(pszText), 1, 12);
     m_Platforms[i].nState = PLATFORM_ERROR;
 }
 
@@ -312,7 +313,7 @@ void CGLLinearTrack::AbortJob(int i)
 
 void CGLLinearTrack::AbortJobWithError(int i, const char* pszText)
 {
-    TraceJob(std::string(" Error! ") + pszText + ".", 1, 12);
+    TraceJob(LogTextError(pszText), 1, 12);
     AbortJob(i);
 }
 
@@ -382,7 +383,7 @@ void CGLLinearTrack::StartJobs(int i)
             p.bRetrieval = 0;
             p.bStorage = 1;
             p.nState = PLATFORM_TO_PICKUP;
-            TraceJob(" : Entry From " + strPoint + ".", 3, 12);
+            TraceJob(LogTextEntryFrom(strPoint), 3, 12);
         }
         else
             FailJob(i, "UnKnown MessageType");

@@ -4,6 +4,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/MessageValues.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 
@@ -102,7 +103,7 @@ void CGLLinearTrackSystem::ExecuteCommandAt(CMessage* pRaw, int nDepth)
     else if (strCommand == "SHIPPING_FROM_RACK")
     {
         // A shipment a shuttle gave back: its work goes back to whoever sent it.
-        TraceSystem("Shipping Error. ", 1, 12);
+        TraceSystem(LogTextShippingError(), 1, 12);
         if (std::unique_ptr<CMessage> pWork = pMessage->GetSubMessageParam("ControlMessage"))
         {
             CMessage* p = pWork.release();

@@ -11,6 +11,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
+#include "kernel/LogText.h"
 #include "platform/Paths.h"
 
 #include <cstdint>
@@ -95,7 +96,7 @@ void CGLLinearTrackSystem::ReadStockText(const std::string& strBytes)
         {
             const std::string strPiece = strLine.substr(k, kMaxLine);
             if (!ReadStockLine(strPiece))
-                TraceSystem(strPiece + " LoadZaiko Error. ", 1, 12);
+                TraceSystem(LogTextLoadZaikoError(strPiece), 1, 12);
             if (strLine.empty())
                 break;
         }

@@ -11,6 +11,7 @@
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/DateTime.h"
 
@@ -75,14 +76,14 @@ int CGLLinearTrackSystem::TransferStep(float fDt, int, CGLElement*)
             pPallet = FindPalletByCode(pWork->GetStringParam("Code"), pWork->GetIntParam("Count"));
         else
         {
-            TraceSystem(" : WorkList Message Deleted. ", 3, 3);
+            TraceSystem(LogTextWorkListMessageDeleted(), 3, 3);
             delete pWork;
             m_ShipWorkList.erase(m_ShipWorkList.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         if (pPallet == nullptr)
         {
-            TraceSystem("Shipping Error. ", 1, 12);
+            TraceSystem(LogTextShippingError(), 1, 12);
             m_ShipWorkList.erase(m_ShipWorkList.begin() + static_cast<std::ptrdiff_t>(i));
             ReturnWorkToSender(pWork);
             continue;
@@ -319,7 +320,7 @@ int CGLLinearTrackSystem::ShipPallet(CMessage* pWork, CGLElement* pPallet)
     CGLLinearTrack* pTrack = GetServingTrack(nLevel);
     if (pTrack == nullptr)
     {
-        TraceSystem(" No Linear Track. ", 1, 12);
+        TraceSystem(LogTextNoLinearTrack(), 1, 12);
         return -1;
     }
     std::string strName = pWork->GetStringParam("Exit");
@@ -350,7 +351,7 @@ int CGLLinearTrackSystem::ShipPallet(CMessage* pWork, CGLElement* pPallet)
         m_Shipping[nBank == 1 ? 0 : 1].push_back(pPallet);
     }
     else
-        TraceSystem(" Pallet Error. ", 1, 12);
+        TraceSystem(LogTextPalletError(), 1, 12);
     CMessage* pJob = MakeShippingInstruction(pPallet, pTrack, pSection);
     pJob->SetSubMessageParam("ControlMessage", pWork);
     pTrack->ReceiveTransportInstruction(pJob);

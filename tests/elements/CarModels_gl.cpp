@@ -56,26 +56,32 @@ protected:
 TEST_F(CarModels, CameraAxesShowTheLastSegmentOfTheSplitShaftInTheFirstColour)
 {
     const float aFirst[3] = {1, 0, 0}, aSecond[3] = {0, 1, 0};
-    const std::array<int, 3> kFirst = {255, 0, 0}, kSecond = {0, 255, 0};
-    struct
+    const std::array<int, 3> kFirst = {255, 0, 0}, kSecond = {0, 255, 0}, kBlack = {0, 0, 0};
+    struct Case
     {
-        int nSplit;
-        std::array<int, 3> atTail, atLastSegment, atHead;
-    } const aCases[] = {
-        {1, kFirst, kFirst, kFirst}, {4, kSecond, kFirst, kFirst}, {0, kFirst, kFirst, kFirst}};
+        float fSplit;
+        std::array<int, 3> atTail, atLastSegment, atHead, behindStart;
+    };
+    const Case aCases[] = {
+        {1, kFirst, kFirst, kFirst, kBlack},
+        {4, kSecond, kFirst, kFirst, kBlack},
+        {0, kFirst, kFirst, kFirst, kBlack},
+        // a split of 0.5 makes the one segment twice the shaft: it reaches 1.2 behind the start
+        {0.5f, kFirst, kFirst, kFirst, kFirst}};
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(c.nSplit);
+        SCOPED_TRACE(c.fSplit);
         CGLElement camera;
         glClear(GL_COLOR_BUFFER_BIT);
         glLoadIdentity();
         glTranslated(-0.9, 0.0, 0.0);
         // shaft 1.2 (head 0.4): with split 4 its last 0.3 and the head in the first colour
-        DrawCameraAxes(&camera, nullptr, 1.6f, 0.05f, 1, "X", 0, "", 0, "", c.nSplit, aFirst,
+        DrawCameraAxes(&camera, nullptr, 1.6f, 0.05f, 1, "X", 0, "", 0, "", c.fSplit, aFirst,
                        aSecond, 1);
         EXPECT_EQ(Pixel(-0.9 + 0.4, 0.0), c.atTail);
         EXPECT_EQ(Pixel(-0.9 + 1.05, 0.0), c.atLastSegment);
         EXPECT_EQ(Pixel(-0.9 + 1.3, 0.0), c.atHead);
+        EXPECT_EQ(Pixel(-0.9 - 0.05, 0.0), c.behindStart);
         EXPECT_EQ(Pixel(-0.9, 0.5), (std::array<int, 3>{0, 0, 0})) << "no height arrow";
     }
 }

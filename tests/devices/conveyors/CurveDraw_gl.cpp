@@ -229,6 +229,34 @@ TEST_F(CurveDraw, DisplayListsHoldTheBodyAndGoWithTheCurve)
     EXPECT_EQ(doc.m_nReleased, 1);
 }
 
+TEST_F(CurveDraw, ARebuildFreesOnlyABlockThatStillExists)
+{
+    CContextDoc doc;
+    CGLTurnCurveConveyer curve;
+    curve.SetDocument(&doc);
+    curve.BuildDisplayLists(0, 1);
+    const GLuint nOld = curve.m_nDisplayList;
+    ASSERT_NE(nOld, 0u);
+    // The block is freed behind the curve's back and one of its names is taken by another list.
+    glDeleteLists(nOld, 3);
+    glNewList(nOld + 1, GL_COMPILE);
+    glEndList();
+    ASSERT_TRUE(glIsList(nOld + 1));
+
+    curve.BuildDisplayLists(0, 1);
+    EXPECT_TRUE(glIsList(nOld + 1)) << "the other owner's list survives the rebuild";
+    EXPECT_TRUE(glIsList(curve.m_nDisplayList));
+
+    // A block that exists is freed before the new one is made.
+    const GLuint nSecond = curve.m_nDisplayList;
+    curve.BuildDisplayLists(0, 1);
+    if (curve.m_nDisplayList != nSecond)
+    {
+        EXPECT_FALSE(glIsList(nSecond));
+    }
+    glDeleteLists(nOld + 1, 1);
+}
+
 TEST_F(CurveDraw, SelectedCurveShowsAPlateBeyondEachEndThatMeetsASlope)
 {
     struct Case
