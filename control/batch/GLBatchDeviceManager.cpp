@@ -85,7 +85,8 @@ void CGLBatchDeviceManager::InitializeElement()
 void CGLBatchDeviceManager::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    ar.SerializeVersion(m_nVersion, "CGLBatchDeviceManager"); // every version has these fields
+    // The version word is written but never looked at: every stored version holds just the rows.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CGLBatchDeviceManager");
     if (ar.IsStoring())
     {
         ar.WriteObjectList(m_RowList);
