@@ -155,8 +155,11 @@ void CGLBatchDeviceManager::ReadScheduleFile()
         std::string strLine;
         while (in && std::getline(in, strLine))
         {
-            if (strLine.size() > MAX_LINE || m_RowList.size() >= MAX_ROWS)
+            if (m_RowList.size() >= MAX_ROWS)
                 break;
+            // A line longer than any schedule row is dropped as any line of other than 9 fields.
+            if (strLine.size() > MAX_LINE)
+                continue;
             qtext::Trim(strLine);
             std::vector<std::string> fields = qtext::Split(strLine, ',');
             if (fields.size() != FIELD_COUNT)

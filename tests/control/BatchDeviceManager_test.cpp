@@ -91,6 +91,18 @@ TEST(CGLBatchDeviceManager, ReadsNineFieldRowsNormalisesTheirDatesAndWritesNumbe
     ASSERT_FALSE(doc.m_Trace.empty());
     EXPECT_EQ(doc.m_Trace.back().m_strText, " Error :  Not File Open. ");
 
+    // A line of 9 fields too long for any schedule row is dropped; the rows after it still
+    // come.
+    {
+        std::ofstream(file) << "L1,IP2_1,x,00/01/01 00:00,00/01/01 01:00,a,b,c,"
+                            << std::string(70000, 'd') << "\n"
+                            << "L2,IP2_1,x,00/01/01 00:00,00/01/01 01:00,a,b,c,d\n";
+    }
+    manager.SetDataFileName(file.string());
+    manager.ReadScheduleFile();
+    ASSERT_EQ(manager.GetRows().size(), 1u);
+    EXPECT_EQ(manager.GetRowTexts()[0][0], "L2");
+
     // A missing file leaves no rows.
     manager.SetDataFileName((folder / "missing.csv").string());
     manager.ReadScheduleFile();
