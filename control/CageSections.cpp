@@ -90,12 +90,12 @@ void PlaceSection(CGLElement& section, float x, float z, float y, const std::str
         section.SetParentDevice(pOwner);
 }
 
-// Both records: the element's, then the version word; a read section takes the archive's
-// document.
+// Both records: the element's, then the version word, which reading takes and ignores (every
+// version holds nothing more); a read section takes the archive's document.
 void SerializeSection(CArchive& ar, CGLElement& section, int& nClassVersion, const char* pszRecord)
 {
     section.CGLElement::Serialize(ar);
-    ar.SerializeVersion(SECTION_VERSION, pszRecord);
+    ar.SerializeVersion(SECTION_VERSION, CArchive::EVERY_VERSION, pszRecord);
     nClassVersion = SECTION_VERSION;
     if (ar.IsLoading() && ar.m_pElementDocument)
         section.m_pDocument = ar.m_pElementDocument;
@@ -300,6 +300,8 @@ void CGLCageOutput::OnElementDeleted(CGLElement* pGone)
 
 void CGLCageOutput::DeleteHeldObjects()
 {
+    // Each held element is listed before what it holds, as every element lists its own: the
+    // selection is deleted from its end, so held loads leave first.
     for (CGLElement* pHeld : {m_pHeldObject1, m_pHeldObject2})
     {
         if (pHeld == nullptr || pHeld->IsSelected() || m_pDocument == nullptr)

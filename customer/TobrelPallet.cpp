@@ -783,6 +783,7 @@ void CTobrelPallet::ReceiveTransportInstruction(CMessage* pMessage)
 void CTobrelPallet::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: fields it adds would be read as the item list.
     const int nVer = ar.SerializeVersion(PALLET_VERSION, "CTobrelPallet");
     CTobrelStacking& s = m_Stacking;
     ar.Field(s.m_bLimit);

@@ -246,12 +246,10 @@ void CXmlParameterFile::ApplyPropertyElement(CGLElement* pElement, const CXmlEle
 
 bool SaveModelDeviceParameters(CQoremuDoc& doc, const std::string& strPath)
 {
-    std::vector<CGLElement*> elements;
-    for (CGLElement* p : doc.GetElements())
-        if (p->IsSelected())
-            elements.push_back(p);
-    if (elements.empty())
-        elements = doc.GetElements();
+    // The document's selection, in the order it was made, or else every element.
+    const CElementList& selection = doc.GetSelectionList();
+    const std::vector<CGLElement*> elements =
+        selection.empty() ? doc.GetElements() : std::vector<CGLElement*>(selection);
     CXmlParameterFile file;
     return file.SaveDeviceParameters(elements, doc, strPath);
 }

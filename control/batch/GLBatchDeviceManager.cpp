@@ -86,7 +86,8 @@ void CGLBatchDeviceManager::InitializeElement()
 void CGLBatchDeviceManager::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    ar.SerializeVersion(m_nVersion, "CGLBatchDeviceManager"); // every version has these fields
+    // The version word is written but never looked at: every stored version holds just the rows.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CGLBatchDeviceManager");
     if (ar.IsStoring())
     {
         ar.WriteObjectList(m_RowList);
@@ -155,8 +156,11 @@ void CGLBatchDeviceManager::ReadScheduleFile()
         std::string strLine;
         while (in && std::getline(in, strLine))
         {
-            if (strLine.size() > MAX_LINE || m_RowList.size() >= MAX_ROWS)
+            if (m_RowList.size() >= MAX_ROWS)
                 break;
+            // A line longer than any schedule row is dropped as any line of other than 9 fields.
+            if (strLine.size() > MAX_LINE)
+                continue;
             qtext::Trim(strLine);
             std::vector<std::string> fields = qtext::Split(strLine, ',');
             if (fields.size() != FIELD_COUNT)

@@ -127,6 +127,8 @@ template <class F> void CGLShootShiwake::ForEachCage(F fn)
 void CGLShootShiwake::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: fields it adds after the cage-fill pair would be read as the
+    // next record's.
     const int nVer = ar.SerializeVersion(SHIWAKE_VERSION, "CGLShootShiwake");
     ar.Field(m_nShooterNumber);
     SerializeElementMap(ar, m_NeighbourMap2, this);

@@ -63,6 +63,8 @@ void CGLPassingTerminal::InitializeElement()
 void CGLPassingTerminal::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: fields it adds after the limit timer would be read as the next
+    // record's.
     const int nVer = ar.SerializeVersion(TERMINAL_VERSION, "CGLPassingTerminal");
     ar.Field(m_nTerminalNumber);
     ar.Field(m_nFreeRuleOptions);

@@ -191,6 +191,8 @@ void CGLFromFilePartSource::Draw(CQoremuView* pView) const
 void CGLFromFilePartSource::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: fields it adds after AddBoxInterval would be read as the next
+    // record's.
     const int nVer = ar.SerializeVersion(FROMFILE_VERSION, "CGLFromFilePartSource");
     m_nVersion = ar.IsStoring() ? FROMFILE_VERSION : nVer;
     for (float* pf :

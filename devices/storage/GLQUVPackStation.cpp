@@ -197,6 +197,8 @@ int CGLQUVPackStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 void CGLQUVPackStation::Serialize(CArchive& ar)
 {
     CGLKarioki::Serialize(ar);
+    // A newer record is refused: it may hold fields after the flag that would be read as the next
+    // record's.
     const int nVer = ar.SerializeVersion(PACK_VERSION, "CGLQUVPackStation");
     m_nPackVersion = PACK_VERSION;
     ar.Field(nVer, PACK_V2_CONTAINER_JOB, m_bContainerJobRequested, 0);

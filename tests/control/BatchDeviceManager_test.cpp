@@ -91,6 +91,18 @@ TEST(CGLBatchDeviceManager, ReadsNineFieldRowsNormalisesTheirDatesAndWritesNumbe
     ASSERT_FALSE(doc.m_Trace.empty());
     EXPECT_EQ(doc.m_Trace.back().m_strText, " Error :  Not File Open. ");
 
+    // A line of 9 fields too long for any schedule row is dropped; the rows after it still
+    // come.
+    {
+        std::ofstream(file) << "L1,IP2_1,x,00/01/01 00:00,00/01/01 01:00,a,b,c,"
+                            << std::string(70000, 'd') << "\n"
+                            << "L2,IP2_1,x,00/01/01 00:00,00/01/01 01:00,a,b,c,d\n";
+    }
+    manager.SetDataFileName(file.string());
+    manager.ReadScheduleFile();
+    ASSERT_EQ(manager.GetRows().size(), 1u);
+    EXPECT_EQ(manager.GetRowTexts()[0][0], "L2");
+
     // A missing file leaves no rows.
     manager.SetDataFileName((folder / "missing.csv").string());
     manager.ReadScheduleFile();
@@ -98,7 +110,7 @@ TEST(CGLBatchDeviceManager, ReadsNineFieldRowsNormalisesTheirDatesAndWritesNumbe
     fs::remove_all(folder);
 }
 
-TEST(CGLBatchDeviceManager, RowsRoundTripAndNewerRecordsAreRefused)
+TEST(CGLBatchDeviceManager, RowsRoundTripWhateverTheirVersionWord)
 {
     CGLBatchDeviceManager manager;
     manager.SetRows({{"B1", "D", "", "01/01/2000 00:00:00", "01/01/2000 01:00:00"}});
@@ -110,13 +122,19 @@ TEST(CGLBatchDeviceManager, RowsRoundTripAndNewerRecordsAreRefused)
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_EQ(copy.GetRowTexts(), manager.GetRowTexts());
 
+    // The version word is skipped on reading: a record marked 2 (or any other) gives its rows.
     std::vector<std::uint8_t> bytes = out.GetBuffer();
     CArchive base;
     CGLElement().Serialize(base);
-    bytes[base.GetBuffer().size()] = 2; // the version word after the element record
-    CArchive newer(bytes);
-    CGLBatchDeviceManager refused;
-    EXPECT_THROW(refused.Serialize(newer), CArchiveException);
+    for (const std::uint8_t nVersion : {std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{9}})
+    {
+        bytes[base.GetBuffer().size()] = nVersion; // the version word after the element record
+        CArchive other(bytes);
+        CGLBatchDeviceManager read;
+        read.Serialize(other);
+        EXPECT_EQ(other.GetBytesLeft(), 0u);
+        EXPECT_EQ(read.GetRowTexts(), manager.GetRowTexts());
+    }
 }
 
 TEST(CGLBatchDeviceManager, AClosedWindowOfADeviceIsReportedOverTheScheduleConnection)

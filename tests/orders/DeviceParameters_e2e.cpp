@@ -97,6 +97,25 @@ TEST(DeviceParameters, SelectionVersionsAndUnknownNames)
     ASSERT_TRUE(LoadXmlDocument(strFolder + "/selected.xml", saved));
     ASSERT_EQ(saved.GetRoot().GetElementsByTagName("Device").size(), 1u);
 
+    // Devices follow the selection as it was made, not the model's order of its elements.
+    CGLElement* pLast = doc.GetElements().back();
+    ASSERT_NE(pLast, pConveyor);
+    doc.ClearSelection();
+    doc.SelectElement(pLast);
+    doc.SelectElement(pConveyor);
+    ASSERT_TRUE(SaveModelDeviceParameters(doc, strFolder + "/two.xml"));
+    CXmlDocument two;
+    ASSERT_TRUE(LoadXmlDocument(strFolder + "/two.xml", two));
+    std::vector<std::string> names;
+    for (const CXmlElement& device : two.GetRoot().GetElementsByTagName("Device"))
+    {
+        std::string strName;
+        device.GetAttribute("Name", strName);
+        names.push_back(strName);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{pLast->m_strName, pConveyor->m_strName}));
+    doc.ClearSelection();
+
     const float fLength = pConveyor->GetLength();
     struct SCase
     {

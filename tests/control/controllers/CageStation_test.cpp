@@ -240,6 +240,36 @@ TEST(CGLCageSections, CopiesAreNumberedAndShowNoSizeFormPowerOrSecondColours)
     }
 }
 
+TEST(CGLCageSections, RecordsReadWhateverTheirVersionWord)
+{
+    // The version word after the element record is read and ignored: a section stored as 1, 2 or
+    // 7 reads back with its own settings and leaves no byte unread.
+    CTestDocServices doc;
+    CGLCageInput in(-0.5f, 0.0f, 0.0f, "IN", 3, &doc, nullptr);
+    CGLCageOutput out(0.5f, 0.0f, 0.0f, "OUT", 4, &doc, nullptr);
+    for (CGLElement* p : {static_cast<CGLElement*>(&in), static_cast<CGLElement*>(&out)})
+    {
+        p->SetLength(0.3f);
+        CArchive ar;
+        p->Serialize(ar);
+        std::vector<std::uint8_t> bytes = ar.GetBuffer();
+        ASSERT_GE(bytes.size(), 4u);
+        for (const std::uint8_t nVersion : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{7}})
+        {
+            SCOPED_TRACE(p->GetName() + " " + std::to_string(nVersion));
+            bytes[bytes.size() - 4] = nVersion; // the last word is the version
+            CArchive read(bytes);
+            std::unique_ptr<CGLElement> pRead(p->GetName() == "IN"
+                                                  ? static_cast<CGLElement*>(new CGLCageInput)
+                                                  : static_cast<CGLElement*>(new CGLCageOutput));
+            pRead->Serialize(read);
+            EXPECT_EQ(read.GetBytesLeft(), 0u);
+            EXPECT_EQ(pRead->GetName(), p->GetName());
+            EXPECT_FLOAT_EQ(pRead->GetLength(), 0.3f);
+        }
+    }
+}
+
 TEST(CGLCageStation, SecondSetCountWaitsForTheCageToLeave)
 {
     CStation s;
