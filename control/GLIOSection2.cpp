@@ -103,7 +103,6 @@ CGLIOSection2::CGLIOSection2(float x, float z, float y, const std::string& strNa
     m_strName = strName;
     m_nId = nNumber;
     m_pDocument = pDocument;
-    LoadTypeDefaults(this);
 }
 
 CGLIOSection2::~CGLIOSection2()
@@ -180,8 +179,9 @@ void CGLIOSection2::InitializeElement()
     m_nExtra1 = 10;
     m_nExtra2 = 1;
     UpdateKindFromForm();
-    // The type defaults are read by the placing constructor, once the section has its name and
-    // document; a section made to be read from a model takes what the model stored.
+    // The add commands make the section by its class, so the type defaults are read here; a
+    // section read from a model then takes what the model stored.
+    LoadTypeDefaults(this);
 }
 
 void CGLIOSection2::BuildStateTable()

@@ -370,6 +370,7 @@ void CGLIOSection3::StepDeliverToNext(float* pDt)
     pLoad->SetLocalRotationZ(fOldTurn - m_pNextDevice->GetLocalRotationZ());
     if (!m_pNextDevice->AddBox(pLoad))
     {
+        // A load the next element refuses stays on its place, as it was, rather than be lost.
         pLoad->SetLocalRotationZ(fOldTurn);
         return;
     }

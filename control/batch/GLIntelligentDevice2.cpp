@@ -855,6 +855,8 @@ const CBarcodeDataFile::SRow* CGLIntelligentDevice2::FindBarcodeRow(const std::s
             TraceFileReadError(this, m_strBarcodeFileName);
             return nullptr;
         }
+        // The name of the file that failed is remembered, so a missing file is traced once
+        // and not at every load and container that looks it up.
         if (m_strFailedFile != m_strBarcodeFileName && m_pDocument != nullptr)
             m_pDocument->TraceEvent(LogTextNotSpecified(m_strBarcodeFileName), 1, 5, this);
         m_strFailedFile = m_strBarcodeFileName;

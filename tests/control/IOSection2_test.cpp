@@ -17,6 +17,7 @@
 #include "elements/BASEWork.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
+#include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -801,4 +802,55 @@ TEST_F(IOSection2Test, ALoadThatLeavesWhileDwellingLeavesNoDwellTimeBehind)
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_DWELL) << "1.5 s of a fresh 2 s";
     Steps(p, 1, 0.5f);
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_DELIVER_TO_NEXT);
+}
+
+// A section added to a crane by its command takes the type defaults of the profile: Speed in
+// metres per minute, forms counted from 1; a key the profile lacks keeps the section's default.
+// The tier crane gets the multi-place section, which is built the same way.
+TEST(CGLIOSection2Placing, TheAddCommandGivesTheSectionItsTypeDefaults)
+{
+    struct SCase
+    {
+        const char* pszParent;
+        const char* pszSection;
+        bool bParentSizes; // the tier crane sizes its sections to its rack
+    };
+    for (const SCase& c : {SCase{"CGLCrane", "CGLIOSection2", false},
+                           SCase{"CGLPlonCrane", "CGLIOSection3", true}})
+    {
+        SCOPED_TRACE(c.pszParent);
+        const std::string strFile =
+            (std::filesystem::temp_directory_path() / "qoremu_iosection2_add.ini").string();
+        std::filesystem::remove(strFile);
+        WriteProfileFloat("IOSection2", strFile, "Speed", 30.0);
+        WriteProfileFloat("IOSection2", strFile, "Length", 0.9);
+        WriteProfileFloat("IOSection2", strFile, "BarLength", 2.5);
+        WriteProfileWhole("IOSection2", strFile, "Form_2", 2);
+        SetProfileFileName(strFile);
+        CQoremuDoc doc;
+        CGLElement* pCrane = CreateElementByClassName(
+            CRuntimeRegistry::Global().Find(c.pszParent), 0.0f, 0.0f, 0.0f, "CRANE", 1, &doc);
+        ASSERT_NE(pCrane, nullptr);
+        doc.AddElement(pCrane, true);
+        doc.SelectElement(pCrane);
+        ASSERT_TRUE(doc.OnCreationCommand(33332)); // add an in/out section (input)
+        CGLIOSection2* pSection = nullptr;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pS = dynamic_cast<CGLIOSection2*>(p))
+                pSection = pS;
+        SetProfileFileName("");
+        std::filesystem::remove(strFile);
+        ASSERT_NE(pSection, nullptr);
+        EXPECT_STREQ(pSection->GetRuntimeClass()->m_lpszClassName, c.pszSection);
+        EXPECT_EQ(pSection->GetParentDevice(), pCrane);
+        EXPECT_FLOAT_EQ(pSection->GetSpeed(), 0.5f);
+        EXPECT_FLOAT_EQ(pSection->GetBarLength(), 2.5f);
+        EXPECT_EQ(pSection->GetDeckForm(), 1);
+        if (!c.bParentSizes)
+        {
+            EXPECT_FLOAT_EQ(pSection->GetLength(), 0.9f);
+            EXPECT_FLOAT_EQ(pSection->GetWidth(), 1.2f) << "a key the profile lacks keeps its default";
+        }
+        doc.CloseDocument();
+    }
 }
