@@ -367,6 +367,8 @@ void CGLOutputSection::OnElementDeleted(CGLElement* pGone)
         return;
     if (pGone == m_pHeldObject1)
     {
+        // The dispatchers' arrived job for it would hold the destination for a load gone.
+        CGLAGVcontroller::NotifyAGVWorkLeft(this, pGone);
         m_pHeldObject1 = nullptr;
         m_bLoadExpected = 0;
     }

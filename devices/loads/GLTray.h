@@ -33,6 +33,8 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     int ResetForRun() override;
     bool TakesSteps() override { return true; }
+    // Applying settings has nothing to rebuild on a tray: it answers done, as loads do.
+    int InitializeDeviceLink() override { return 1; }
 
     // Drawing: the body tilted by the carrier's slope, its mat and the held load on top.
     void Draw(CQoremuView* pView) const override;

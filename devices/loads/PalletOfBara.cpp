@@ -210,6 +210,9 @@ void CGLPalletOfBara::NotifyHolderChanged(int nLevel, CGLElement* pCarrier)
 
 void CGLPalletOfBara::ShowContextMenu()
 {
+    // A holder that shows the menu for its loads itself answers for the carrier.
+    if (m_pParentDevice != nullptr && m_pParentDevice->ContainsLoad(this) != 0)
+        return;
     TrackElementMenu(IsOnCrane(*this) ? 0 : 2, 461, this);
 }
 

@@ -15,6 +15,7 @@ TEST(CGLTray, AnEmptyTrayTakesOneLoadAndCopiesItsDestination)
     pLoad->SetDestination("CMPTCT_OUTPUT_00001");
     pLoad->SetLocalPosition(3.0f, 1.0f, 2.0f);
     EXPECT_FLOAT_EQ(pTray->GetFreeRoom(nullptr, pLoad), 1.5f);
+    EXPECT_EQ(static_cast<CGLElement*>(pTray)->InitializeDeviceLink(), 1) << "settings applied";
     ASSERT_EQ(pTray->AddBox(pLoad), 1);
     EXPECT_EQ(pTray->GetHeldObject1(), pLoad);
     EXPECT_EQ(pLoad->GetParentDevice(), pTray);

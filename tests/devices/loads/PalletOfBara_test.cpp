@@ -658,6 +658,38 @@ TEST_F(PalletOfBaraTest, ContextMenuIsThePalletsPopup)
     EXPECT_EQ(recorder.GetTracked()[0].m_pMenu->GetItemText(0), strFirst);
 }
 
+namespace
+{
+// A holder that shows its own menu for the loads it holds.
+class CMenuShowingHolder : public CGLElement
+{
+public:
+    int ContainsLoad(CGLElement* /*pLoad*/) override { return 1; }
+};
+} // namespace
+
+// A carrier, a folding container and a plain pallet on a holder that shows the menu for its
+// loads leave the menu to it; on any other holder they show their own.
+TEST_F(PalletOfBaraTest, AHolderThatShowsTheMenuForItsLoadsAnswersFirst)
+{
+    CMenuShowingHolder showing;
+    CGLElement plain;
+    std::vector<CGLElement*> loads = {Pallet(), Load<CGLOricon>("ORICON_", 0.6f, 0.4f, 0.3f),
+                                      Load<CGLPallet>("PALLET_", 1.0f, 1.0f, 0.1f)};
+    for (CGLElement* pLoad : loads)
+    {
+        SCOPED_TRACE(pLoad->GetName());
+        CScopedMenuRecorder recorder;
+        pLoad->SetParentLink(&showing);
+        pLoad->ShowContextMenu();
+        EXPECT_TRUE(recorder.GetTracked().empty());
+        pLoad->SetParentLink(&plain);
+        pLoad->ShowContextMenu();
+        EXPECT_EQ(recorder.GetTracked().size(), 1u);
+        pLoad->SetParentLink(nullptr);
+    }
+}
+
 // Every load on the deck is asked for its pieces, a plain pallet too (as a stored record may
 // bring one): its cartons count and give their pieces before the store does.
 TEST_F(PalletOfBaraTest, EveryLoadOfBothListsCountsAndGivesPieces)

@@ -177,6 +177,31 @@ TEST(AGVcontroller, OneOpenJobPerDestinationUntilItsLoadLeft)
     EXPECT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
 }
 
+// A load deleted while it stands at its destination leaves that destination free for the next
+// job, as a load that went on does.
+TEST(AGVcontroller, ALoadDeletedAtItsDestinationFreesIt)
+{
+    CDispatchModel m;
+    CGLInputSection* pIn1 = m.AddInput("IN1");
+    CGLInputSection* pIn2 = m.AddInput("IN2");
+    CGLOutputSection* pOut = m.AddOutput("OUT");
+    CTestLoad* pFirst = m.Wait(pIn1, "L1", "OUT");
+    m.Wait(pIn2, "L2", "OUT");
+    m.StepDispatcher();
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+    EXPECT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
+    pIn1->m_pHeldObject1 = nullptr; // the car took it
+    ASSERT_EQ(pOut->AddBox(pFirst), 1);
+    ASSERT_EQ(m.pDispatcher->GetArrivedJobs().size(), 1u);
+    m.model.m_doc.RemoveElement(pFirst, 1);
+    EXPECT_EQ(pOut->m_pHeldObject1, nullptr);
+    EXPECT_TRUE(m.pDispatcher->GetArrivedJobs().empty());
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty()) << "the second load's job is given a car";
+    EXPECT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+}
+
 TEST(AGVcontroller, GroupMembersInTurnAndTheLoadRelabelled)
 {
     CDispatchModel m;
