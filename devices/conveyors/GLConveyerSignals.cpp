@@ -249,7 +249,8 @@ void CGLConveyer::UpdateEndPoints(CQoremuView* /*pView*/)
 
 namespace
 {
-void Put(float* pX, float* pZ, float* pY, float x, float z, float y)
+// Writes a point to the given outputs (each may be null).
+template <class T> void Put(T* pX, T* pZ, T* pY, float x, float z, float y)
 {
     if (pX)
         *pX = x;
@@ -431,12 +432,7 @@ void CGLConveyer::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ,
         z = p.y;
         y = p.z;
     }
-    if (pX)
-        *pX = x;
-    if (pZ)
-        *pZ = z;
-    if (pY)
-        *pY = y;
+    Put(pX, pZ, pY, x, z, y);
 }
 
 void CGLConveyer::GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY)
@@ -447,12 +443,7 @@ void CGLConveyer::GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, do
         CGLElement::GetInletPointFor(pLoad, pX, pZ, pY);
         return;
     }
-    if (pX)
-        *pX = x;
-    if (pZ)
-        *pZ = z;
-    if (pY)
-        *pY = y;
+    Put(pX, pZ, pY, x, z, y);
 }
 
 void CGLConveyer::GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY)
@@ -463,10 +454,5 @@ void CGLConveyer::GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, d
         CGLElement::GetOutletPointFor(pLoad, pX, pZ, pY);
         return;
     }
-    if (pX)
-        *pX = x;
-    if (pZ)
-        *pZ = z;
-    if (pY)
-        *pY = y;
+    Put(pX, pZ, pY, x, z, y);
 }

@@ -942,19 +942,32 @@ CGLRack* CGLStock::MakeNewRack(float x, float fHeight, float z, const std::strin
 
 CGLRack* AddRackToStock(CGLStock* pStock)
 {
+    if (pStock == nullptr)
+        return nullptr;
+    return AddNewRackToStock(pStock, pStock->GetNewRackPrefix(),
+                             [pStock](float x, float fHeight, float z, const std::string& strName,
+                                      int nNumber, CElementDocServices* pDoc) {
+                                 return pStock->MakeNewRack(x, fHeight, z, strName, nNumber, pDoc);
+                             });
+}
+
+CGLRack* AddNewRackToStock(CGLStock* pStock, const char* pszPrefix, const RackMaker& fnMake)
+{
     CElementDocServices* pDoc = pStock != nullptr ? pStock->GetDocServices() : nullptr;
     if (pDoc == nullptr)
         return nullptr;
     float x = 0.0f, z = 0.0f;
     pStock->GetNextRackPosition(&x, &z);
     int nNumber = 0;
-    const std::string strName = pDoc->NewElementName(pStock->GetNewRackPrefix(), &nNumber);
+    const std::string strName = pDoc->NewElementName(pszPrefix, &nNumber);
     // On top of the stock's floor plate (its Height): at 0 the rack's feet stood inside it.
-    CGLRack* pRack = pStock->MakeNewRack(x, pStock->GetStockHeight(), z, strName, nNumber, pDoc);
+    CGLRack* pRack = fnMake(x, pStock->GetStockHeight(), z, strName, nNumber, pDoc);
     if (pRack == nullptr)
         return nullptr;
     pRack->SetPlacedDevice(0); // carried by the stock: picked and moved with it, in its frame
     pRack->SetFloorField(pStock->GetFloorField());
+    // A stock that refuses the rack leaves nothing behind: a rack kept in the model that no
+    // stock holds would be drawn by none and never run.
     if (!pStock->AddRack(pRack))
     {
         delete pRack;

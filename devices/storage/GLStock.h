@@ -530,6 +530,11 @@ protected:
 // at the stock's next rack position, offered to AddRack and listed in the document. Null for a
 // stock without a document.
 CGLRack* AddRackToStock(CGLStock* pStock);
+// The same for a rack that fnMake builds (from its place, height, name, number and document)
+// under a new name with pszPrefix: carried by the stock, refused racks deleted.
+using RackMaker =
+    std::function<CGLRack*(float, float, float, const std::string&, int, CElementDocServices*)>;
+CGLRack* AddNewRackToStock(CGLStock* pStock, const char* pszPrefix, const RackMaker& fnMake);
 
 class CQoremuDoc;
 // The rack the document holds pending for a stock just placed: "ZAIRAI_RACK_" with the bay and

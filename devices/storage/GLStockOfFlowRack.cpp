@@ -83,26 +83,12 @@ void CGLStockOfFlowRack::ValidateParameters()
 
 CGLFlowRack* AddFlowRackToStock(CGLStock* pStock)
 {
-    CElementDocServices* pDoc = pStock != nullptr ? pStock->GetDocServices() : nullptr;
-    if (pDoc == nullptr)
-        return nullptr;
-    float x = 0.0f, z = 0.0f;
-    pStock->GetNextRackPosition(&x, &z);
-    int nNumber = 0;
-    const std::string strName = pDoc->NewElementName("FLOW_RACK_", &nNumber);
-    // On the stock's floor plate, as the other racks.
-    auto* pRack = new CGLFlowRack(x, pStock->GetStockHeight(), z, strName, nNumber, pDoc, pStock);
-    pRack->SetPlacedDevice(0); // carried by the stock: picked and moved with it, in its frame
-    pRack->SetFloorField(pStock->GetFloorField());
-    // A stock that takes no flow rack (a stacking stock takes only its lane rows) leaves nothing
-    // behind: a rack kept in the model that no stock holds would be drawn by none and never run.
-    if (!pStock->AddRack(pRack))
-    {
-        delete pRack;
-        return nullptr;
-    }
-    pDoc->AddNewElement(pRack); // a new element of the model: it takes the lowest active layer
-    return pRack;
+    // A stacking stock takes only its lane rows: it refuses the flow rack.
+    return static_cast<CGLFlowRack*>(AddNewRackToStock(
+        pStock, "FLOW_RACK_",
+        [pStock](float x, float fHeight, float z, const std::string& strName, int nNumber,
+                 CElementDocServices* pDoc)
+        { return new CGLFlowRack(x, fHeight, z, strName, nNumber, pDoc, pStock); }));
 }
 
 int CGLStockOfFlowRack::AddBox(CGLElement* pLoad)
