@@ -815,8 +815,8 @@ TEST(CGLIOSection2Placing, TheAddCommandGivesTheSectionItsTypeDefaults)
         const char* pszSection;
         bool bParentSizes; // the tier crane sizes its sections to its rack
     };
-    for (const SCase& c : {SCase{"CGLCrane", "CGLIOSection2", false},
-                           SCase{"CGLPlonCrane", "CGLIOSection3", true}})
+    for (const SCase& c :
+         {SCase{"CGLCrane", "CGLIOSection2", false}, SCase{"CGLPlonCrane", "CGLIOSection3", true}})
     {
         SCOPED_TRACE(c.pszParent);
         const std::string strFile =
@@ -828,8 +828,8 @@ TEST(CGLIOSection2Placing, TheAddCommandGivesTheSectionItsTypeDefaults)
         WriteProfileWhole("IOSection2", strFile, "Form_2", 2);
         SetProfileFileName(strFile);
         CQoremuDoc doc;
-        CGLElement* pCrane = CreateElementByClassName(
-            CRuntimeRegistry::Global().Find(c.pszParent), 0.0f, 0.0f, 0.0f, "CRANE", 1, &doc);
+        CGLElement* pCrane = CreateElementByClassName(CRuntimeRegistry::Global().Find(c.pszParent),
+                                                      0.0f, 0.0f, 0.0f, "CRANE", 1, &doc);
         ASSERT_NE(pCrane, nullptr);
         doc.AddElement(pCrane, true);
         doc.SelectElement(pCrane);
@@ -849,7 +849,8 @@ TEST(CGLIOSection2Placing, TheAddCommandGivesTheSectionItsTypeDefaults)
         if (!c.bParentSizes)
         {
             EXPECT_FLOAT_EQ(pSection->GetLength(), 0.9f);
-            EXPECT_FLOAT_EQ(pSection->GetWidth(), 1.2f) << "a key the profile lacks keeps its default";
+            EXPECT_FLOAT_EQ(pSection->GetWidth(), 1.2f)
+                << "a key the profile lacks keeps its default";
         }
         doc.CloseDocument();
     }
