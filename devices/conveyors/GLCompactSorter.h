@@ -70,6 +70,11 @@ public:
     {
         return CGLElement::LocalToWorldFrom(point, pChild);
     }
+    // Nor does it place its trays as a car track places what it holds.
+    void GetPositionAsDouble(CGLElement* pHeld, double* pX, double* pZ, double* pY) override
+    {
+        CGLElement::GetPositionAsDouble(pHeld, pX, pZ, pY);
+    }
     // A copy of a section is not a car track: sections are made by the sorter's commands.
     CGLElement* Create() override { return CGLElement::Create(); }
 

@@ -204,11 +204,13 @@ void CGLInputSection::RideToWaitingCar()
     // From the point the load rests on (the section's top) to the car's load point, in the
     // world, as far as the hand-over time has run.
     // A car that has not taken it yet when the time is over keeps it at its load point.
-    // The start is the section's own place: the track reports no point for what it holds, and
-    // the element's answer would be the track's own place.
+    // The start is the section's place as the track reports it, raised to the section's top.
     const float f =
         m_fCycleTime > 0.0f ? std::clamp(m_fElapsedTime / m_fCycleTime, 0.0f, 1.0f) : 1.0f;
-    const float afStart[3] = {GetLocalX(), m_fPositionZ + m_fHeight, m_fPositionY};
+    double dX = 0.0, dZ = 0.0, dY = 0.0;
+    pTrack->GetPositionAsDouble(this, &dX, &dZ, &dY);
+    const float afStart[3] = {static_cast<float>(dX), static_cast<float>(dZ) + m_fHeight,
+                              static_cast<float>(dY)};
     float afCar[3] = {0.0f, 0.0f, 0.0f};
     pCar->GetStationPoint(&afCar[0], &afCar[1], &afCar[2]);
     float afAt[3];

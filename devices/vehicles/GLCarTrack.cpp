@@ -389,6 +389,33 @@ int CGLCarTrackBase::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     return 1;
 }
 
+void CGLCarTrackBase::GetPositionAsDouble(CGLElement* pHeld, double* pX, double* pZ, double* pY)
+{
+    if (pHeld == nullptr)
+    {
+        CGLElement::GetPositionAsDouble(nullptr, pX, pZ, pY);
+        return;
+    }
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    auto* pCar = dynamic_cast<CGLCar*>(pHeld);
+    if (pCar != nullptr && GetCarLane(pCar) >= 0)
+    {
+        CVect3f p(0.0f, 0.0f, 0.0f);
+        LocalToWorldFrom(p, pCar);
+        x = p.x;
+        z = p.y;
+        y = p.z;
+    }
+    else
+        TrackPointToWorld(pHeld->GetLocalX(), pHeld->m_fPositionY, pHeld->m_fPositionZ, &x, &z, &y);
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = y;
+}
+
 float CGLCarTrackBase::GetDimensionOffset(int nKind, int bUpper)
 {
     switch (nKind)

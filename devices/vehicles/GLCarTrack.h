@@ -138,6 +138,9 @@ public:
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void RemoveFromLists(CGLElement* pElement) override;
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
+    // Where a held element stands in the world: a car at its place on the lane, anything else
+    // (an attached station) at its own X and Y in the track's frame; none asked: the track's own.
+    void GetPositionAsDouble(CGLElement* pHeld, double* pX, double* pZ, double* pY) override;
     float GetDimensionOffset(int nKind, int bUpper) override;
     void ShowContextMenu() override;
     void ExchangeProfileDefaults(int bWrite) override;

@@ -431,3 +431,78 @@ TEST(Car, ALoadedCarWaitsWhileItsUnloadingPlatformHoldsALoad)
         }
     }
 }
+
+namespace
+{
+// A track moved off the origin and turned: what it holds stands in the world at the track's place
+// plus (X cos r + Y sin r, height, -X sin r + Y cos r). A load rides from the input section's
+// top at that point to the car, and the car hands its load to the output section's point.
+TEST(Car, OnAMovedAndTurnedTrackLoadsRideBetweenTheStationsWorldPointsAndTheCar)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.25);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
+    pTrack->SetLocalX(5.0f);
+    pTrack->m_fPositionZ = 0.3f;
+    pTrack->m_fPositionY = 4.0f;
+    pTrack->m_fRotationZ = 90.0f;
+    C* pCar = model.AddCar("C", pTrack, 3.0f);
+    auto* pIn = model.Add(new CGLInputSection(2.0f, 0.0f, 0.5f, "IN", 0, &model.m_doc, pTrack));
+    ASSERT_EQ(pTrack->AttachInputSection(pIn), 1);
+    pIn->SetLocalX(2.0f);
+    pIn->m_fPositionY = 0.5f;
+    CGLOutputSection* pOut = AddOutStation(model, pTrack, 6.0f);
+    pOut->SetLocalX(6.0f);
+    pOut->m_fPositionY = 0.0f;
+    // r = 90 degrees: world x = 5 + Y, world y = 4 - X, height = 0.3 + the element's own.
+    double x = 0.0, z = 0.0, y = 0.0;
+    pTrack->GetPositionAsDouble(pCar, &x, &z, &y);
+    EXPECT_NEAR(x, 5.0 + pCar->m_fPositionY, 1e-5);
+    EXPECT_NEAR(z, 0.3 + pCar->m_fPositionZ, 1e-5);
+    EXPECT_NEAR(y, 4.0 - 3.0, 1e-5);
+    pTrack->GetPositionAsDouble(nullptr, &x, &z, &y);
+    EXPECT_NEAR(x, 5.0, 1e-5); // asked for nothing held: the track's own place
+    EXPECT_NEAR(y, 4.0, 1e-5);
+
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = pOut->m_strName;
+    model.Start();
+    ASSERT_EQ(pIn->AddBox(pLoad), 1);
+    WaitAtPickup(pCar);
+    pCar->m_strDestination = "IN";
+    pCar->SetArrived(1);
+    const float afTop[3] = {5.5f, 0.3f + pIn->m_fPositionZ + pIn->m_fHeight, 2.0f};
+    float afCar[3] = {0.0f, 0.0f, 0.0f};
+    pCar->GetStationPoint(&afCar[0], &afCar[1], &afCar[2]);
+    model.Step(); // the first step places it at the start
+    ASSERT_EQ(pIn->GetHeldObject1(), pLoad);
+    EXPECT_NEAR(pLoad->GetLocalX(), afTop[0], 1e-4);
+    EXPECT_NEAR(pLoad->m_fPositionZ, afTop[1], 1e-4);
+    EXPECT_NEAR(pLoad->m_fPositionY, afTop[2], 1e-4);
+    model.Step(4); // the cycle time of 2 s half run
+    ASSERT_EQ(pIn->GetHeldObject1(), pLoad);
+    for (int i : {0, 2})
+    {
+        const float fStart = i == 0 ? pLoad->GetLocalX() : pLoad->m_fPositionY;
+        EXPECT_NEAR(fStart, afTop[i] + (afCar[i] - afTop[i]) * 0.5f, 1e-4) << i;
+    }
+    for (int i = 0; i < 12 && pCar->GetHeldObject1() == nullptr; ++i)
+        model.Step();
+    ASSERT_EQ(pCar->GetHeldObject1(), pLoad);
+
+    for (int i = 0; i < 60 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
+        model.Step();
+    ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
+    float afPut[3];
+    pOut->GetCarHandOverPoint(&afPut[0], &afPut[1], &afPut[2]);
+    EXPECT_NEAR(afPut[0], 5.0f, 1e-4);
+    EXPECT_NEAR(afPut[1], 0.3f + pOut->m_fPositionZ + pOut->m_fHeight, 1e-4);
+    EXPECT_NEAR(afPut[2], 4.0f - 6.0f, 1e-4);
+    model.Step(4);
+    EXPECT_NEAR(pLoad->GetLocalX(), afPut[0], 1e-4);
+    EXPECT_NEAR(pLoad->m_fPositionZ, afPut[1], 1e-4);
+    EXPECT_NEAR(pLoad->m_fPositionY, afPut[2], 1e-4);
+    model.Step();
+    EXPECT_EQ(pOut->GetHeldObject1(), pLoad);
+}
+} // namespace
