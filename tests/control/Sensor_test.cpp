@@ -299,17 +299,15 @@ TEST(CGLSensor, MovesAlongItsConveyorInTheWorldsAxes)
         float fX;     // the sensor's place along the conveyor after it
         float fSideY; // and its own side offset
     } const aCases[] = {
-        {0, 0, 0.0f, -0.5f, 1.5f, 0.0f},
-        {0, 0, 0.3f, 0.0f, 1.0f, 0.0f},
+        {0, 0, 0.0f, -0.5f, 1.5f, 0.0f},  {0, 0, 0.3f, 0.0f, 1.0f, 0.0f},
         {0, 0, 0.0f, -5.0f, 2.0f, 0.0f}, // not past the conveyor's end
-        {1, 0, 0.2f, -0.5f, 1.5f, 0.2f},
-        {0, 1, 0.3f, -0.5f, 1.3f, 0.0f},
+        {1, 0, 0.2f, -0.5f, 1.5f, 0.2f},  {0, 1, 0.3f, -0.5f, 1.3f, 0.0f},
         {1, 1, 0.2f, -0.5f, 1.2f, -0.5f},
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(testing::Message() << c.bBeam << " " << c.bOwnAxes << " " << c.dx << " "
-                                        << c.dy);
+        SCOPED_TRACE(testing::Message()
+                     << c.bBeam << " " << c.bOwnAxes << " " << c.dx << " " << c.dy);
         CSensorLine line(0.0f);
         line.pConv->m_fRotationZ = 90.0f;
         line.pSensor->SetPlacedDevice(c.bOwnAxes);

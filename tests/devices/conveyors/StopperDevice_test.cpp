@@ -262,8 +262,8 @@ TEST(CGLStopperDevice, MovesAlongItsConveyorInTheWorldsAxes)
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(testing::Message() << c.nMode << " " << c.bOwnAxes << " " << c.dx << " "
-                                        << c.dy);
+        SCOPED_TRACE(testing::Message()
+                     << c.nMode << " " << c.bOwnAxes << " " << c.dx << " " << c.dy);
         CStopperLine line;
         line.pConv->SetPosition(5.0f, 0.0f, 2.0f);
         line.pConv->m_fRotationZ = 90.0f;
