@@ -464,13 +464,10 @@ void CGLSensor::MoveBy(float dx, float dz, float dy)
         return;
     }
     // The move comes in the world's axes: turned into the parent's (its heading and its
-    // parent's), whose X runs along the conveyor, as the stopper turns it.
-    float fTurn = m_pParentDevice->GetRotationZ();
-    if (CGLElement* pGrand = m_pParentDevice->m_pParentDevice)
-        fTurn += pGrand->GetRotationZ();
-    const double a = NormalizeRotation(fTurn) * 3.14159265358979323846 / 180.0;
-    const auto x = static_cast<float>(dx * std::cos(a) - dy * std::sin(a));
-    const auto y = static_cast<float>(dx * std::sin(a) + dy * std::cos(a));
+    // parent's), whose X runs along the conveyor, as the stopper turns it; a sensor whose
+    // placed-device flag is set moves in its own axes.
+    float x = 0.0f, y = 0.0f;
+    TurnMoveIntoParent(this, dx, dy, x, y);
     if (m_bBeamMode)
     {
         SetLocalX(GetLocalX() + x);

@@ -155,11 +155,7 @@ void CFelgramFork::GetSetValueList(std::vector<std::string>& list)
 
 int CFelgramFork::GetValue(const std::string& strName, CMessageParam& param)
 {
-    if (strName == "Power")
-    {
-        param.SetBool(m_bPower);
-        return 1;
-    }
+    // Every value is read through the class list, Power included (the common set keeps it).
     return GetClassPropertyValue(this, strName, param) ? 1 : 0;
 }
 

@@ -59,7 +59,7 @@ const CPropertyList& CXmlParameterFile::GetPropertyList(CGLElement* pElement)
 {
     std::string strKey = pElement->GetRuntimeClass()->m_lpszClassName;
     const int nPattern = pElement->GetPropertyPattern();
-    if (nPattern > 0)
+    if (nPattern != 0)
         strKey += "-Pattern" + std::to_string(nPattern + 1);
     std::unique_ptr<CPropertyList>& pList = m_PropertyLists[strKey];
     if (!pList)

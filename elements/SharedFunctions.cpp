@@ -197,24 +197,31 @@ bool GetOutputPoint(CGLElement* pElement, int nIndex, float* pX, float* pY, floa
     return pElement && CopyPoint(pElement->m_fBoxMax, nIndex, pX, pY, pZ);
 }
 
+void TurnMoveIntoParent(CGLElement* pElement, float dx, float dz, float& fX, float& fZ)
+{
+    fX = dx;
+    fZ = dz;
+    CGLElement* pParent = pElement != nullptr ? pElement->GetParentDevice() : nullptr;
+    if (pParent == nullptr || pElement->IsPlacedDevice())
+        return;
+    float fTurn = pParent->GetRotationZ();
+    if (CGLElement* pGrand = pParent->GetParentDevice())
+        fTurn += pGrand->GetRotationZ();
+    const double dPhi = CGLElement::NormalizeRotation(fTurn) * M_PI / 180.0;
+    fX = static_cast<float>(dx * std::cos(dPhi) - dz * std::sin(dPhi));
+    fZ = static_cast<float>(dx * std::sin(dPhi) + dz * std::cos(dPhi));
+}
+
 void MoveAlongParent(CGLElement* pSensor, float dx, float dy, float dz)
 {
     if (pSensor == nullptr)
         return;
-    // Sensors and stoppers move through their own MoveBy (own axes, along the parent's length):
+    // Sensors and stoppers move through their own MoveBy (the same turn, then by their modes):
     // what comes here moves freely.
-    float fTurn = 0.0f;
-    if (CGLElement* pParent = pSensor->GetParentDevice())
-    {
-        fTurn = pParent->GetRotationZ();
-        if (CGLElement* pGrand = pParent->GetParentDevice())
-            fTurn += pGrand->GetRotationZ();
-    }
-    const double dPhi = CGLElement::NormalizeRotation(fTurn) * M_PI / 180.0;
-    const double dX = dx * std::cos(dPhi) - dz * std::sin(dPhi);
-    const double dZ = dx * std::sin(dPhi) + dz * std::cos(dPhi);
+    float fX = 0.0f, fZ = 0.0f;
+    TurnMoveIntoParent(pSensor, dx, dz, fX, fZ);
     // The element base's move: a class whose own move runs through here is not asked again.
-    pSensor->CGLElement::MoveBy(static_cast<float>(dX), dy, static_cast<float>(dZ));
+    pSensor->CGLElement::MoveBy(fX, dy, fZ);
 }
 
 float GetSetShapeValue(int nMode, int nKind, float fValue, CGLElement* pElement)

@@ -67,8 +67,12 @@ bool GetOutputPoint(CGLElement* pElement, int nIndex, float* pX, float* pY, floa
 // other kinds the class's own values. Writing kinds 1-3 and 7-18 then updates the dimension
 // lines that measure the element. Answers the value read, or the class's answer to a write.
 float GetSetShapeValue(int nMode, int nKind, float fValue, CGLElement* pElement);
-// Moves a sensor along its parent: (dx, dz) turned by the heading of its parent and of the
-// parent's parent, the height dy unchanged.
+// The horizontal move (dx, dz) of an element on a parent in the parent's frame: turned by the
+// heading of the parent and of the parent's parent, unless the element's placed-device flag is
+// set (then it moves in its own axes, unturned).
+void TurnMoveIntoParent(CGLElement* pElement, float dx, float dz, float& fX, float& fZ);
+// Moves an element that is no sensor or stopper freely on its parent, by the turned move (the
+// sensor and the stopper turn it the same way, then move as their modes say).
 void MoveAlongParent(CGLElement* pSensor, float dx, float dy, float dz);
 // The rear load of the placed element's parent's next element when it still reaches back onto
 // the parent past x (along the parent); null without a parent, a next element or such a load.

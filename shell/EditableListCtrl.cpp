@@ -138,7 +138,11 @@ void CEditableListCtrl::mousePressEvent(QMouseEvent* pEvent)
         }
     }
     else if (pItem != m_pEditItem || !m_EditRect.contains(pt))
+    {
+        // The click only ends the edit: the row it lands on is not selected by it.
         Post(ID_FINISH_EDIT);
+        return;
+    }
     QTreeWidget::mousePressEvent(pEvent);
 }
 

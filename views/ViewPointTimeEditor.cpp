@@ -63,7 +63,9 @@ int CViewPointTimeEditor::Seconds(const CDateTimeSpan& span)
 
 bool CViewPointTimeEditor::SameViewPoint(const CViewPoint& a, const CViewPoint& b)
 {
-    // Times come back from texts of whole seconds: equal within half a second.
+    // Times come back from texts of whole seconds: equal within half a second. The end time
+    // counts only with an end: without one it shows nowhere, and the take-back may set it to the
+    // start, which would ask about a change the user never made.
     const auto SameTime = [](const CDateTime& x, const CDateTime& y)
     { return x.GetStatus() == y.GetStatus() && std::fabs(x.m_dt - y.m_dt) < 0.5 / 86400.0; };
     return a.m_fDistance == b.m_fDistance && a.m_fTargetX == b.m_fTargetX &&

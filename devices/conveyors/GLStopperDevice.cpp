@@ -368,13 +368,10 @@ void CGLStopperDevice::MoveBy(float dx, float dz, float dy)
         return;
     }
     // The move comes in the world's axes: turned into the parent's (its heading and its
-    // parent's), whose X runs along the conveyor.
-    float fTurn = m_pParentDevice->GetRotationZ();
-    if (CGLElement* pGrand = m_pParentDevice->GetParentDevice())
-        fTurn += pGrand->GetRotationZ();
-    const double a = NormalizeRotation(fTurn) * M_PI / 180.0;
-    const auto x = static_cast<float>(dx * std::cos(a) - dy * std::sin(a));
-    const auto y = static_cast<float>(dx * std::sin(a) + dy * std::cos(a));
+    // parent's), whose X runs along the conveyor; a stopper whose placed-device flag is set
+    // moves in its own axes.
+    float x = 0.0f, y = 0.0f;
+    TurnMoveIntoParent(this, dx, dy, x, y);
     // On a conveyor the stopper slides along it only, within its length.
     if (m_nDetectMode == 0)
     {

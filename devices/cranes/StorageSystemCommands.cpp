@@ -25,6 +25,8 @@ enum : unsigned
     ID_ADD_LINEAR_TRACK = 33017,
 };
 
+// Placed as any element of its class would be, then it makes its three first tiers: the system
+// joins the model before them, so that the parent each tier names is in the model when it joins.
 void PlacePlonSystem(CQoremuDoc& doc)
 {
     std::string strName;

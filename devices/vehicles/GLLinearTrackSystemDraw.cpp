@@ -238,7 +238,9 @@ int CGLLinearTrackSystem::ConnectNewReservers()
             CreateElementByClassName(pClass, 0.0f, 0.0f, 0.0f, strName, nId, m_pDocument));
         if (pReserver == nullptr)
             break;
-        m_pDocument->AddElement(pReserver);
+        // A new element of the model: it takes the lowest active layer. Its creation is
+        // recorded before the sections it gets, so that an undo takes them away first.
+        m_pDocument->AddNewElement(pReserver);
         if (pRegistry != nullptr)
             pRegistry->RecordElementCommand(pReserver, UNDO_CREATE);
         BuildPointReserver(nPoint, pReserver);

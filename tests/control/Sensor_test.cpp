@@ -288,24 +288,29 @@ TEST(CGLSensor, TheSensorCommandPlacesItOnTheSelectedElementWithItsTimer)
 TEST(CGLSensor, MovesAlongItsConveyorInTheWorldsAxes)
 {
     // The conveyor turned to run along -Y: a move of 0.5 along -Y takes the sensor 0.5 further
-    // along it; a move across it leaves it in place; in beam mode it goes where it is moved.
+    // along it; a move across it leaves it in place; in beam mode it goes where it is moved. A
+    // sensor carried by the conveyor (as the add-sensor command makes it) is moved so; one whose
+    // placed-device flag is set moves in its own axes, unturned.
     struct
     {
         int bBeam;
+        int bOwnAxes;
         float dx, dy; // the move asked, in the world's axes
         float fX;     // the sensor's place along the conveyor after it
         float fSideY; // and its own side offset
     } const aCases[] = {
-        {0, 0.0f, -0.5f, 1.5f, 0.0f},
-        {0, 0.3f, 0.0f, 1.0f, 0.0f},
-        {0, 0.0f, -5.0f, 2.0f, 0.0f}, // not past the conveyor's end
-        {1, 0.2f, -0.5f, 1.5f, 0.2f},
+        {0, 0, 0.0f, -0.5f, 1.5f, 0.0f},  {0, 0, 0.3f, 0.0f, 1.0f, 0.0f},
+        {0, 0, 0.0f, -5.0f, 2.0f, 0.0f}, // not past the conveyor's end
+        {1, 0, 0.2f, -0.5f, 1.5f, 0.2f},  {0, 1, 0.3f, -0.5f, 1.3f, 0.0f},
+        {1, 1, 0.2f, -0.5f, 1.2f, -0.5f},
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(testing::Message() << c.bBeam << " " << c.dx << " " << c.dy);
+        SCOPED_TRACE(testing::Message()
+                     << c.bBeam << " " << c.bOwnAxes << " " << c.dx << " " << c.dy);
         CSensorLine line(0.0f);
         line.pConv->m_fRotationZ = 90.0f;
+        line.pSensor->SetPlacedDevice(c.bOwnAxes);
         line.pSensor->SetBeamMode(c.bBeam);
         line.pSensor->MoveBy(c.dx, 0.0f, c.dy);
         EXPECT_NEAR(line.pSensor->GetLocalX(), c.fX, 1e-4f);

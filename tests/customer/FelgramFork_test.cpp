@@ -115,6 +115,15 @@ TEST_F(ForkTest, ANewForkliftHasItsDefaults)
     EXPECT_EQ(m_pFork->SetValue("ForkSpeed", param), 1);
     EXPECT_FLOAT_EQ(m_pFork->GetForkSpeed(), 2.5f);
     EXPECT_EQ(m_pFork->SetValue("Scale", param), 0); // not a writable value
+    // Values are read by name through the class list: Power, the truck's own values, and not
+    // the size properties it does not have.
+    CMessageParam read;
+    EXPECT_EQ(m_pFork->GetValue("Power", read), 1);
+    EXPECT_EQ(read.GetString(), "FALSE");
+    EXPECT_EQ(m_pFork->GetValue("ForkSpeed", read), 1);
+    EXPECT_NEAR(read.GetDouble(), 2.5, 1e-6);
+    EXPECT_EQ(m_pFork->GetValue("PathLength", read), 1);
+    EXPECT_EQ(m_pFork->GetValue("Width", read), 0);
 
     CScopedMessageRecorder messages;
     CFelgramFork other;

@@ -142,10 +142,16 @@ TEST_F(EditLocation, ArrowMovesAlongItsTurnedOwner)
     station.SetRotationZ(90.0f);
     CGLEditLocationArrow arrow;
     arrow.m_pParentDevice = &station;
+    arrow.SetPlacedDevice(0);       // carried by its owner, as an owner makes its arrows
     arrow.MoveBy(1.0f, 0.5f, 0.0f); // x, height, y
     EXPECT_NEAR(arrow.GetPositionX(), 0.0f, 1e-5);
     EXPECT_NEAR(arrow.GetPositionY(), 1.0f, 1e-5);
     EXPECT_NEAR(arrow.GetPositionZ(), 0.5f, 1e-5);
+    // With its placed-device flag set it moves in its own axes, unturned.
+    arrow.SetPlacedDevice(1);
+    arrow.MoveBy(1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(arrow.GetPositionX(), 1.0f, 1e-5);
+    EXPECT_NEAR(arrow.GetPositionY(), 1.0f, 1e-5);
     arrow.m_pParentDevice = nullptr;
 }
 

@@ -125,24 +125,28 @@ TEST(SharedFunctions, ConnectionPointsAndMovingAlongTheParent)
     EXPECT_FALSE(GetInputPoint(&e, 1, &x, &y, &z));
     EXPECT_EQ(x, -1.0f);
 
-    // The move is turned by the headings of the parent and its parent together.
+    // The move of an element its parent carries is turned by the headings of the parent and
+    // its parent together; with its placed-device flag set it moves in its own axes.
     struct
     {
         float fParent, fGrand;
+        int bOwnAxes;
         float fX, fY; // resulting PositionX and PositionY after a move of 1 along dx
     } const aCases[] = {
-        {0.0f, 0.0f, 1.0f, 0.0f},
-        {60.0f, 30.0f, 0.0f, 1.0f},
-        {170.0f, 100.0f, 0.0f, -1.0f}, // 270 is -90
+        {0.0f, 0.0f, 0, 1.0f, 0.0f},
+        {60.0f, 30.0f, 0, 0.0f, 1.0f},
+        {170.0f, 100.0f, 0, 0.0f, -1.0f}, // 270 is -90
+        {60.0f, 30.0f, 1, 1.0f, 0.0f},
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(c.fParent);
+        SCOPED_TRACE(testing::Message() << c.fParent << " " << c.bOwnAxes);
         CTestElement grand, parent, sensor;
         grand.SetRotationZ(c.fGrand);
         parent.SetRotationZ(c.fParent);
         parent.SetParentDevice(&grand);
         sensor.SetParentDevice(&parent);
+        sensor.SetPlacedDevice(c.bOwnAxes);
         sensor.SetPositionZ(0.5f);
         MoveAlongParent(&sensor, 1.0f, 0.25f, 0.0f);
         EXPECT_NEAR(sensor.GetPositionX(), c.fX, 1e-5);

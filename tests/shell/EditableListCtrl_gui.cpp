@@ -105,6 +105,17 @@ TEST(CEditableListCtrl, EditsOnlyEditableCellsOfTheSelectedRow)
     EXPECT_FALSE(list.IsEditing());
     EXPECT_EQ(pFirst->text(1), "new");
     EXPECT_EQ(pSecond->text(1), "b");
+
+    // A click that reaches the list itself while a cell is edited, on the other row, ends the
+    // edit with the typed text and does nothing more: the row stays unselected.
+    Click(list, pFirst, 2);
+    ASSERT_TRUE(list.IsEditing());
+    list.GetEdit()->setText("9");
+    Click(list, pSecond, 2);
+    EXPECT_FALSE(list.IsEditing());
+    EXPECT_EQ(pFirst->text(2), "9");
+    EXPECT_EQ(list.currentItem(), pFirst);
+    EXPECT_FALSE(pSecond->isSelected());
     EXPECT_FALSE(list.OnCommand(1027));
 }
 

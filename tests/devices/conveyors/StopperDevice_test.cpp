@@ -243,25 +243,31 @@ TEST(CGLStopperDevice, ReadsItsLimitsAndSetsItsStrokeTimeByName)
 
 TEST(CGLStopperDevice, MovesAlongItsConveyorInTheWorldsAxes)
 {
-    // The conveyor centred at (5, 0, 2) running along -Y; the stopper at its middle.
+    // The conveyor centred at (5, 0, 2) running along -Y; the stopper at its middle, carried by
+    // the conveyor as the add-stopper command makes it. With its placed-device flag set it moves
+    // in its own axes, unturned.
     struct
     {
         int nMode;
+        int bOwnAxes;
         float dx, dz, dy;       // the move asked, in the world's axes
         float fX;               // the stopper's place along the conveyor after it
         float fWorldX, fWorldY; // and in the world
     } const aCases[] = {
-        {0, 0.0f, 0.0f, -0.5f, 1.5f, 5.0f, 1.5f}, // along the conveyor
-        {0, 0.3f, 0.1f, 0.0f, 1.0f, 5.0f, 2.0f},  // across it and up: it stays on its line
-        {0, 0.0f, 0.0f, -5.0f, 2.0f, 5.0f, 1.0f}, // not past the conveyor's end
-        {2, 0.2f, 0.1f, -0.5f, 1.5f, 5.2f, 1.5f}, // a segment stopper goes where it is moved
+        {0, 0, 0.0f, 0.0f, -0.5f, 1.5f, 5.0f, 1.5f}, // along the conveyor
+        {0, 0, 0.3f, 0.1f, 0.0f, 1.0f, 5.0f, 2.0f},  // across it and up: it stays on its line
+        {0, 0, 0.0f, 0.0f, -5.0f, 2.0f, 5.0f, 1.0f}, // not past the conveyor's end
+        {2, 0, 0.2f, 0.1f, -0.5f, 1.5f, 5.2f, 1.5f}, // a segment stopper goes where it is moved
+        {0, 1, 0.3f, 0.0f, -0.5f, 1.3f, 5.0f, 1.7f}, // its own x is the conveyor's
     };
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(testing::Message() << c.nMode << " " << c.dx << " " << c.dy);
+        SCOPED_TRACE(testing::Message()
+                     << c.nMode << " " << c.bOwnAxes << " " << c.dx << " " << c.dy);
         CStopperLine line;
         line.pConv->SetPosition(5.0f, 0.0f, 2.0f);
         line.pConv->m_fRotationZ = 90.0f;
+        line.pStopper->SetPlacedDevice(c.bOwnAxes);
         line.pStopper->SetDetectMode(c.nMode);
         const float fHeight = line.pStopper->m_fPositionZ;
         line.pStopper->MoveBy(c.dx, c.dz, c.dy);

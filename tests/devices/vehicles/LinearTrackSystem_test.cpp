@@ -1319,12 +1319,15 @@ TEST(LinearTrackSystemReservers, TheCommandBuildsAReserverBehindEachUsedPointOnc
     doc.AddElement(pSystem, true);
     pSystem->m_fRotationZ = 90.0f;
     doc.SelectElement(pSystem);
+    doc.SetActiveLayers(0x30u); // layers 5 and 6 shown: new elements go to layer 5
     ASSERT_TRUE(doc.OnCreationCommand(33755));
     std::vector<CGLReserver*> reservers;
     for (CGLElement* p : doc.GetElements())
         if (auto* pReserver = dynamic_cast<CGLReserver*>(p))
             reservers.push_back(pReserver);
     ASSERT_EQ(reservers.size(), 2u);
+    for (CGLReserver* pReserver : reservers)
+        EXPECT_EQ(pReserver->GetLayer(), 0x10u);
     const int nLevels = pSystem->GetLevelCount();
     EXPECT_EQ(doc.GetElementCount(), 1u + 2u + 2u * nLevels + 2u * (nLevels + 1u));
     for (int nPoint = 0; nPoint < 2; ++nPoint)
