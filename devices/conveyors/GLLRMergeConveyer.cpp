@@ -154,6 +154,16 @@ int CGLLRMergeConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float
     return 1;
 }
 
+bool CGLLRMergeConveyer::GetInletStart(int k, float& x, float& y, float& z) const
+{
+    if (k != 0 && k != 1)
+        return false;
+    x = k == 0 ? -m_fMainInletLength : m_fBranchInletLength;
+    y = m_fHeight;
+    z = 0.0f;
+    return true;
+}
+
 float CGLLRMergeConveyer::GetDimensionOffset(int nKind, int bUpper)
 {
     // No second branch.
