@@ -2084,6 +2084,7 @@ int CGLConveyer::InsertLoadAt(CGLElement* pLoad, float x)
             pLoad->SetLocalRotationZ(
                 NormalizeRotation(pLoad->GetLocalRotationZ() + m_fInputRotationAngle));
     };
+    // The insertion writes no trace line: no text for it is given, and an empty line says nothing.
     if (m_WorkList.empty())
     {
         if (!(HalfLength(pLoad) < m_fLength))

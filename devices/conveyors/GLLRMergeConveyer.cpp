@@ -60,7 +60,8 @@ CGLLRMergeConveyer::~CGLLRMergeConveyer()
     Messaging().Free();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
-    // Each feeder's link of its kind to the merge goes, and its highlight with it.
+    // Each feeder's link of its kind to the merge goes, and its highlight with it. The fields are
+    // cleared in place: a feeder's unlink would call back into the lists being walked.
     CGLElement* CGLElement::*const aLink[3] = {&CGLElement::m_pNextDevice,
                                                &CGLElement::m_pBranchNextDevice,
                                                &CGLElement::m_pBranchNextDevice2};
@@ -133,6 +134,8 @@ void CGLLRMergeConveyer::OnParametersChanged()
 
 void CGLLRMergeConveyer::SetBranchAngle2(float f)
 {
+    // Only the editor's 10..90 degrees are taken: at 0 or 180 the edge offset has no sine or
+    // tangent to divide by, and the drawing and the stop points are laid out for that range.
     if (f >= kMinAngle && f <= kMaxAngle)
         m_fAngle = f;
 }
@@ -149,6 +152,16 @@ int CGLLRMergeConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float
     if (pTurn)
         *pTurn = m_fAngle - 180.0f;
     return 1;
+}
+
+bool CGLLRMergeConveyer::GetInletStart(int k, float& x, float& y, float& z) const
+{
+    if (k != 0 && k != 1)
+        return false;
+    x = k == 0 ? -m_fMainInletLength : m_fBranchInletLength;
+    y = m_fHeight;
+    z = 0.0f;
+    return true;
 }
 
 float CGLLRMergeConveyer::GetDimensionOffset(int nKind, int bUpper)

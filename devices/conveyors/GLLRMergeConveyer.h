@@ -32,7 +32,10 @@ public:
     float GetDimensionOffset(int nKind, int bUpper) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
-    void Draw(CQoremuView* pView) const override; // reads the model only
+    // Inlet 0 starts at -main inlet length, inlet 1 at +branch inlet length, both at Height.
+    bool GetInletStart(int k, float& x, float& y, float& z) const override;
+    bool KeepsAskedInletIndex() const override { return true; } // the view reads it back
+    void Draw(CQoremuView* pView) const override;               // reads the model only
     void ShowContextMenu() override;
     void ShowConnectionMenu(const std::vector<std::string>& names) override; // 433/0
     void HighlightLinks(int bOn) override; // the feeders of all three lists too

@@ -339,10 +339,14 @@ void CGLLRMergeConveyer2::OnAccepted(CGLElement* pLoad)
     SendJobRequest(kConnection, this, pLoad, 0, m_strJobRequestGroup, true);
 }
 
+// The merging conveyor's run reset: the subscriptions go and both queues are emptied (the
+// left/right merge keeps its merge queue over a run start; this one does not).
 int CGLLRMergeConveyer2::ResetForRun()
 {
+    CGLLRMergeConveyer::ResetForRun();
+    m_MergeQueue.clear();
     m_Requests.Clear();
-    return CGLLRMergeConveyer::ResetForRun();
+    return 1;
 }
 
 void CGLLRMergeConveyer2::OnElementDeleted(CGLElement* pGone)

@@ -34,6 +34,12 @@ public:
     // across) with the turn of its port; false for no such inlet. The outlet's end is
     // GetOutletGeometry's.
     bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
+    bool GetInletStart(int k, float& x, float& y, float& z) const override
+    {
+        float fTurn = 0.0f;
+        return GetInputPort(k, x, y, z, fTurn);
+    }
+    bool KeepsAskedInletIndex() const override { return false; } // unlike the left/right merge
     std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
     void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
 

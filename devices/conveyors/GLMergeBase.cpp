@@ -1,6 +1,7 @@
 // The initial values, route node, commands, values and reports both merges share.
 #include "devices/conveyors/GLMergeBase.h"
 
+#include "devices/conveyors/ConveyerPorts.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
@@ -83,4 +84,51 @@ void CGLMergeBase::DeleteHeldObjects()
         for (CGLElement* p : CElementList(*pList))
             SelectHeldForDeletion(p);
     SelectPlacedDevicesForDeletion();
+}
+
+// ---- Connection points ----
+
+namespace
+{
+void MergePointToReference(const CGLElement& e, float x, float y, float z, float* pX, float* pZ,
+                           float* pY)
+{
+    double dX = 0.0, dY = 0.0, dZ = 0.0;
+    ElementPointToReference(e, x, y, z, dX, dY, dZ);
+    if (pX)
+        *pX = static_cast<float>(dX);
+    if (pZ)
+        *pZ = static_cast<float>(dY); // the height
+    if (pY)
+        *pY = static_cast<float>(dZ);
+}
+} // namespace
+
+int CGLMergeBase::GetPosition(int /*nIgnored*/, float* pX, float* pZ, float* pY)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    GetOutletGeometry(&x, &y, &z, nullptr);
+    MergePointToReference(*this, x, y, z, pX, pZ, pY);
+    return 1;
+}
+
+void CGLMergeBase::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    GetPosition(0, pX, pZ, pY);
+}
+
+void CGLMergeBase::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    GetEndPosition(0, pX, pZ, pY);
+}
+
+int CGLMergeBase::GetEndPosition(int nIndex, float* pX, float* pZ, float* pY)
+{
+    if (KeepsAskedInletIndex())
+        SetConnectionIndex(nIndex);
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    if (!GetInletStart(nIndex, x, y, z))
+        return 0;
+    MergePointToReference(*this, x, y, z, pX, pZ, pY);
+    return 1;
 }

@@ -28,6 +28,20 @@ public:
     // That node, appended to list.
     virtual CPathFinderNode* AddRouteNode(CPathFinderNodeList& list, int nKind) = 0;
 
+    // ---- Connection points, in the reference frame ----
+    // The view snaps and joins at them: the output point is the outlet's end, the input points
+    // the starts of the main inlet (0) and of the branch inlets (1, 2). They are worked out when
+    // asked from the element's place and sizes, which is what a draw would have stored.
+    int GetPosition(int nIgnored, float* pX, float* pZ, float* pY) override; // the output point
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;                // the output point
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;                // main input point
+    // Input point nIndex; 0 when the merge has no such inlet.
+    int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
+    // The start of inlet k in the element's own frame (x along, y up, z across); false for none.
+    virtual bool GetInletStart(int k, float& x, float& y, float& z) const = 0;
+    // Whether an input-point query keeps the index it was asked for.
+    virtual bool KeepsAskedInletIndex() const { return false; }
+
     // ---- Commands and values ----
     void ExecuteCommand(CMessage* pMessage) override; // takes the message over
     // The class list, then the room offered at an inlet (EntrySpace), the loads on the merge

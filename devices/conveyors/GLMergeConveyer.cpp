@@ -93,7 +93,8 @@ CGLMergeConveyer::~CGLMergeConveyer()
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
     // Each feeder's own link to the merge goes and its highlight with it. Off side 3 the second
-    // and third lists hold elements that feed here through their branch outlets.
+    // and third lists hold elements that feed here through their branch outlets. The fields are
+    // cleared in place: a feeder's unlink would call back into the lists being walked.
     auto cut = [this](const CElementList& feeders, CGLElement* CGLElement::*pLink)
     {
         for (CGLElement* p : feeders)
@@ -115,6 +116,8 @@ CGLMergeConveyer::~CGLMergeConveyer()
         cut(m_BranchFeeders3, &CGLElement::m_pBranchNextDevice2);
     }
     // The loads go with the merge, each cut loose first so that its removal does not call back.
+    // The second branch's loads go on every side: off side 3 a feeder of the second list puts
+    // its loads there too, and left behind they would point at a merge that is gone.
     RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &m_ChildList, &m_SecondBranchLoads}, true);
     if (m_pAttachedTo)
         m_pAttachedTo->OnElementDeleted(this);
@@ -199,6 +202,8 @@ void CGLMergeConveyer::UpdateGeometry()
 
 void CGLMergeConveyer::SetBranchAngle2(float f)
 {
+    // Only the editor's 10..90 degrees are taken: at 0 or 180 the edge offset has no sine or
+    // tangent to divide by, and the drawing and the stop points are laid out for that range.
     if (f >= kMinBranchAngle && f <= kMaxBranchAngle)
         m_fBranchAngle = f;
 }

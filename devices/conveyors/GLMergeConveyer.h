@@ -67,6 +67,11 @@ public:
     // The input end of inlet k (0 main, 1 branch, 2 second branch of side 3) in the local frame
     // (x along the main line, y up, z across) and the turn of its port; false for no such inlet.
     bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
+    bool GetInletStart(int k, float& x, float& y, float& z) const override
+    {
+        float fTurn = 0.0f;
+        return GetInputPort(k, x, y, z, fTurn);
+    }
     void Draw(CQoremuView* pView) const override; // reads the model only
     void ShowContextMenu() override;
     void ShowConnectionMenu(const std::vector<std::string>& names) override; // 433/1 or 439/0

@@ -180,6 +180,24 @@ TEST(CGLLRMergeConveyer2, ControlModeGivesRoomInTurn)
     EXPECT_TRUE(m.GetRequestQueue().empty());
 }
 
+// The document's run reset empties the waiting queue and the request queue; the loads stay.
+TEST(CGLLRMergeConveyer2, TheRunResetEmptiesBothQueues)
+{
+    CLR2Model model;
+    CGLLRMergeConveyer2& m = *model.m_pMerge;
+    m.m_bControlMode = 1;
+    m.m_nMaxLoadCount = 3;
+    ASSERT_EQ(m.AddBox(model.From(model.m_pMain, "A", 0.4f)), 1);
+    ASSERT_GT(m.GetFreeRoom(model.m_pBranch, model.From(model.m_pBranch, "S")), 0.0f);
+    m.AppendExpectedLoad(m.m_WorkList.front());
+    ASSERT_EQ(m.GetMergeQueue().size(), 1u);
+    ASSERT_FALSE(m.GetRequestQueue().empty());
+    model.m_doc.OnSimulationReset();
+    EXPECT_TRUE(m.GetMergeQueue().empty());
+    EXPECT_TRUE(m.GetRequestQueue().empty());
+    EXPECT_EQ(m.m_WorkList.size(), 1u);
+}
+
 // Each load the Y merge accepts is announced once to the job managers connected under
 // "JobRequestConnect1"; a refused load is not.
 TEST(CGLLRMergeConveyer2, AnAcceptedLoadIsAnnouncedToItsJobManagers)

@@ -1,5 +1,7 @@
 #include "../../support/LoadedObjects.h"
 #include "ConveyerTestKit.h"
+#include "devices/conveyors/GLLRMergeConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/UndoCommands.h"
 #include "document/UndoManager.h"
@@ -628,5 +630,61 @@ TEST(CGLMergeConveyer, DestroyedInAnOpenModelItCutsEveryFeedersLinkToIt)
         EXPECT_EQ(rSecondLink, nullptr);
         EXPECT_EQ(branch.GetHighlight(), 0);
         EXPECT_EQ(second.GetHighlight(), 0);
+    }
+}
+
+// The connect-with-conveyor command joins a conveyor to a merge's branch inlet at that inlet's
+// start and a conveyor out of a merge at its outlet's end (the merges answered their own place).
+// Each merge stands at (5, 7) at the defaults: inlets and outlet 1 m, angle 90, height 0.7.
+TEST(MergeConnectionPoints, JoiningConveyorsMeetTheBranchInletAndTheOutletEnd)
+{
+    struct Case
+    {
+        const char* pszName;
+        float fInX, fInY;   // the branch inlet's start
+        float fOutX, fOutY; // the outlet's end
+        int nKeptIndex;     // the index the input-point query keeps (-1: none kept)
+    };
+    for (const Case& c : {Case{"CGLMergeConveyer", 5.0f, 8.0f, 6.0f, 7.0f, -1},
+                          Case{"CGLLRMergeConveyer", 6.0f, 7.0f, 5.0f, 8.0f, 1},
+                          Case{"CGLLRMergeConveyer2", 5.0f, 8.0f, 4.0f, 7.0f, -1}})
+    {
+        SCOPED_TRACE(c.pszName);
+        CConveyerModel model(0.05);
+        CGLElement* pMerge = nullptr;
+        if (std::string(c.pszName) == "CGLMergeConveyer")
+        {
+            auto* p = model.Add(new CGLMergeConveyer);
+            p->SetRightLeft(1);
+            pMerge = p;
+        }
+        else if (std::string(c.pszName) == "CGLLRMergeConveyer")
+            pMerge = model.Add(new CGLLRMergeConveyer);
+        else
+            pMerge = model.Add(new CGLLRMergeConveyer2);
+        pMerge->SetDocument(&model.m_doc);
+        pMerge->SetPosition(5.0f, 0.0f, 7.0f);
+        pMerge->SetConnectionIndex(-1);
+        CGLConveyer* pFeeder = model.AddConveyer("FEEDER");
+        CGLConveyer* pSink = model.AddConveyer("SINK");
+        pSink->SetPositionX(12.0f);
+
+        auto* pIn = dynamic_cast<CGLConveyer*>(pFeeder->ConnectWithConveyor(pMerge, 0, 1));
+        ASSERT_NE(pIn, nullptr);
+        float x = 0, z = 0, y = 0;
+        ASSERT_TRUE(pIn->GetOutletEnd(0, &x, &z, &y));
+        EXPECT_NEAR(x, c.fInX, 1e-4f);
+        EXPECT_NEAR(y, c.fInY, 1e-4f);
+        EXPECT_NEAR(z, 0.7f, 1e-4f);
+        EXPECT_EQ(pMerge->GetConnectionIndex(), c.nKeptIndex);
+
+        auto* pOut = dynamic_cast<CGLConveyer*>(pMerge->ConnectWithConveyor(pSink, 0, 0));
+        ASSERT_NE(pOut, nullptr);
+        ASSERT_TRUE(pOut->GetInletEnd(0, &x, &z, &y));
+        EXPECT_NEAR(x, c.fOutX, 1e-4f);
+        EXPECT_NEAR(y, c.fOutY, 1e-4f);
+        EXPECT_NEAR(z, 0.7f, 1e-4f);
+        // No third inlet on a one-sided merge.
+        EXPECT_EQ(pMerge->GetEndPosition(2, &x, &z, &y), 0);
     }
 }
