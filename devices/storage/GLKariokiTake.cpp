@@ -76,6 +76,8 @@ int CGLKarioki::TakeLoadsByDestination(const std::string& strDestination,
         ForgetLoadRequests(p);
         out.push_back(p);
     }
+    // With Rearrange on every load taken has re-placed the others already; a take that found
+    // nothing re-places nothing, so the spots reserved for loads on their way stay theirs.
     DropPlaceholdersIfAlone();
     return static_cast<int>(chosen.size());
 }
