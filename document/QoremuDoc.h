@@ -505,6 +505,7 @@ public:
     void SetPalletKeepingMode(int nMode) { m_nPalletKeepingMode = nMode != 0 ? 1 : 0; }
     void SetLoadElementMode(int nMode) { m_nLoadElementMode = nMode != 0 ? 1 : 0; }
     void SetAlternateMode(int nMode) { m_nAlternateMode = nMode != 0 ? 1 : 0; }
+    void SetExactNameOption(int nOption) { m_nExactNameOption = nOption; }
     bool CanClearLocalFrame(CGLElement*) override { return true; }
     CRunContext* GetRunContext() override { return this; }
     bool MakeViewContextCurrent() override;

@@ -92,6 +92,10 @@ public:
     // 1: a carton's volume is its own size, and a pallet of loose goods reports no missing
     // product. A run setting, not stored with the model.
     int GetAlternateMode() const { return m_nAlternateMode; }
+    // 1: a virtual-stock look-up matches names exactly only (an empty name finds nothing); other
+    // values let an empty name take a cell's first record. A run setting, not stored with the
+    // model.
+    int GetExactNameOption() const { return m_nExactNameOption; }
     virtual bool CanClearLocalFrame(CGLElement* pElement) = 0;
     // The timers of the run, which elements hold by id (null without a document).
     virtual CTimerManager* GetTimerManager() { return nullptr; }
@@ -201,6 +205,7 @@ protected:
     int m_nStepParity = 0;
     int m_nLoadElementMode = 0; // run settings, not stored with the model
     int m_nAlternateMode = 0;
+    int m_nExactNameOption = 0;
     int m_nRestSubSteps = 0;
     bool m_bQuietStep = false;
     std::uint32_t m_nSubStepSerial = 1;

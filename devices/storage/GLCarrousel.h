@@ -83,6 +83,10 @@ public:
     // A carrousel has no in/out points or groups of its own: these answer "nothing found".
     int CollectChildren(CElementList&) override { return 0; }
     int IsGroupName(const std::string&) override { return 0; }
+    bool HasInOutPoint() const override { return false; }
+    bool HasChildOfMode01() const override { return false; }
+    bool CollectInOutPoints(CElementList&) override { return false; }
+    bool CollectChildrenOfMode01(CElementList&) override { return false; }
 
     // ---- Points for cranes and workers ----
     void GetCellWorldPosition2(int nRow, int nBay, int nLevel, float* pX, float* pY, float* pZ,

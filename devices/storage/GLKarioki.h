@@ -171,6 +171,9 @@ public:
     virtual CGLElement* TakeCartonPieces(const std::string& strProduct,
                                          const std::string& strIgnored, int n, int bSingle,
                                          int* pTaken);
+    // The cartons of a product (its code compared as given) merged into the first, which stays
+    // on the station; null when they hold fewer than n pieces. No worker command calls it: the
+    // pick-up command takes pieces (TakeCartonPieces).
     virtual CGLElement* TakeCartonsOfProduct(const std::string& strProduct,
                                              const std::string& strIgnored, int n, int* pTaken);
     // The state of the first pallet, pallet of loose goods or folding container of that name,

@@ -25,12 +25,15 @@ std::string TrimRight(std::string str)
     return str;
 }
 
-CGLBoxOfCarton* AsCartonOf(CGLElement* p, const std::string& strProduct)
+// A carton of the product: its code with trailing blanks removed equals the (trimmed) product,
+// or, with bExact, its code equals the product as given.
+CGLBoxOfCarton* AsCartonOf(CGLElement* p, const std::string& strProduct, bool bExact = false)
 {
     if (p == nullptr || p->IsDummy() || !IsKindOfClassName(p, "CGLBoxOfCarton"))
         return nullptr;
     auto* pCarton = static_cast<CGLBoxOfCarton*>(p);
-    return TrimRight(pCarton->GetProductCode()) == strProduct ? pCarton : nullptr;
+    const std::string& strCode = pCarton->GetProductCode();
+    return (bExact ? strCode : TrimRight(strCode)) == strProduct ? pCarton : nullptr;
 }
 } // namespace
 
@@ -73,6 +76,8 @@ int CGLKarioki::TakeLoadsByDestination(const std::string& strDestination,
         ForgetLoadRequests(p);
         out.push_back(p);
     }
+    // With Rearrange on every load taken has re-placed the others already; a take that found
+    // nothing re-places nothing, so the spots reserved for loads on their way stay theirs.
     DropPlaceholdersIfAlone();
     return static_cast<int>(chosen.size());
 }
@@ -145,16 +150,16 @@ CGLElement* CGLKarioki::TakeCartonsOfProduct(const std::string& strProduct,
                                              const std::string& /*strIgnored*/, int n, int* pTaken)
 {
     *pTaken = 0;
-    const std::string strWanted = TrimRight(strProduct);
-    // The cartons of the product are merged into the first as they are walked; short of n
-    // pieces nothing is handed out, and the merged carton stays where it stands.
+    // The cartons of the product (its code as given, blanks and all) are merged into the first
+    // as they are walked; short of n pieces nothing is handed out, and the merged carton stays
+    // where it stands.
     CGLBoxOfCarton* pResult = nullptr;
     for (CElementList* pList : {&m_WorkList2, &m_WorkList})
     {
         const CElementList entries = *pList;
         for (CGLElement* p : entries)
         {
-            CGLBoxOfCarton* pCarton = AsCartonOf(p, strWanted);
+            CGLBoxOfCarton* pCarton = AsCartonOf(p, strProduct, true);
             if (pCarton == nullptr)
                 continue;
             const int e = pCarton->GetQuantity();

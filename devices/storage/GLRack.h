@@ -12,6 +12,7 @@
 #include <vector>
 
 class CGLStock;
+class CGLStockIOpoint;
 class CObstacleRect;
 class CMissingProductInfo;
 class CVirtualZaikoInfo;
@@ -333,9 +334,14 @@ public:
     // The racks of this rack's group in its stock, their children and attached elements.
     void HighlightNeighbours(int bOn) override;
     // The in/out points among the rack's children: exit points (modes 0 and 2), entry points
-    // (modes 0 and 1).
-    bool CollectInOutPoints(CElementList& list);
-    bool CollectChildrenOfMode01(CElementList& list);
+    // (modes 0 and 1): whether there is one, and the list of them.
+    virtual bool HasInOutPoint() const;
+    virtual bool HasChildOfMode01() const;
+    virtual bool CollectInOutPoints(CElementList& list);
+    virtual bool CollectChildrenOfMode01(CElementList& list);
+    // The stock's first entry point of the rack's group (none without a stock). No run path
+    // asks it: workers go through the stock's group look-ups.
+    CGLStockIOpoint* GetStockEntryByGroup();
     // Set on the rack, else the stock's answer; 0 without a stock.
     int IsForkAccessLimited();
     // The rack's fixed answer when set, else the stock's.

@@ -524,9 +524,11 @@ int CGLRack::GetVirtualStockInfo(int nBay, int nLevel, const std::string& strNam
         m_VirtualStockLists[n] == nullptr)
         return 0;
     std::string strOwn;
-    // Names match loosely (the model has no exact-name setting): an empty name takes the first.
+    // Unless names must match exactly, an empty name takes the cell's first record.
+    const bool bEmptyTakesFirst =
+        strName.empty() && (m_pDocument == nullptr || m_pDocument->GetExactNameOption() != 1);
     for (CVirtualZaikoInfo* p : *m_VirtualStockLists[n])
-        if (p->GetName() == strName || strName.empty())
+        if (p->GetName() == strName || bEmptyTakesFirst)
         {
             p->GetInfo(strOwn, pA, pB, pC, pD);
             return 1;
@@ -927,6 +929,33 @@ bool CollectPoints(const CElementList& children, bool (CGLStockIOpoint::*test)()
     return list.size() > nBefore;
 }
 } // namespace
+
+namespace
+{
+bool HasPoint(const CElementList& children, bool (CGLStockIOpoint::*test)() const)
+{
+    for (CGLElement* p : children)
+        if (auto* pPoint = dynamic_cast<CGLStockIOpoint*>(p); pPoint && (pPoint->*test)())
+            return true;
+    return false;
+}
+} // namespace
+
+bool CGLRack::HasInOutPoint() const
+{
+    return HasPoint(m_WorkList2, &CGLStockIOpoint::IsExitPoint);
+}
+
+bool CGLRack::HasChildOfMode01() const
+{
+    return HasPoint(m_WorkList2, &CGLStockIOpoint::IsEntryPoint);
+}
+
+CGLStockIOpoint* CGLRack::GetStockEntryByGroup()
+{
+    const CGLStock* pStock = GetStock();
+    return pStock != nullptr ? pStock->FindFirstEntryPointOfGroup(GetGroupName()) : nullptr;
+}
 
 bool CGLRack::CollectInOutPoints(CElementList& list)
 {

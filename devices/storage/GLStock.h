@@ -174,6 +174,7 @@ public:
     bool CollectEntryPointsOfCellGroup(int nBank, int nBay, CElementList& list) const;
     bool HasExitPointInCellGroup(int nBank, int nBay) const;
     bool HasEntryPointInCellGroup(int nBank, int nBay) const;
+    bool HasPointInCellGroup(int nBank, int nBay, bool bEntry) const;
     // Stocks whose racks stand in aisles walkers enter and leave through in/out points: the
     // stacking-lane, flow-rack and movable stocks.
     bool HasAisles();

@@ -381,20 +381,34 @@ bool CGLStock::CollectEntryPointsOfCellGroup(int nBank, int nBay, CElementList& 
     return list.size() > nBefore;
 }
 
-bool CGLStock::HasExitPointInCellGroup(int nBank, int nBay) const
+bool CGLStock::HasPointInCellGroup(int nBank, int nBay, bool bEntry) const
 {
     CGLRack* pRack = FindRackOfBank(nBank, nBay);
     if (pRack == nullptr)
         return false;
-    CElementList points;
-    CollectGroupPoints(pRack->GetGroupName(), false, points);
-    return !points.empty();
+    // Each rack answers for its own points (a carrousel has none), without a list being made.
+    auto has = [bEntry](CGLRack* p) { return bEntry ? p->HasChildOfMode01() : p->HasInOutPoint(); };
+    if (has(pRack))
+        return true;
+    const std::string strGroup = pRack->GetGroupName();
+    bool bFound = false;
+    ForEachRack(
+        [&](CGLRack* p)
+        {
+            if (!bFound && p != pRack && p->GetGroupName() == strGroup && has(p))
+                bFound = true;
+        });
+    return bFound;
+}
+
+bool CGLStock::HasExitPointInCellGroup(int nBank, int nBay) const
+{
+    return HasPointInCellGroup(nBank, nBay, false);
 }
 
 bool CGLStock::HasEntryPointInCellGroup(int nBank, int nBay) const
 {
-    CElementList points;
-    return CollectEntryPointsOfCellGroup(nBank, nBay, points);
+    return HasPointInCellGroup(nBank, nBay, true);
 }
 
 bool CGLStock::HasAisles()

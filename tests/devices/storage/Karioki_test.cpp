@@ -745,7 +745,8 @@ TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
 }
 
 // Whole cartons of a product are merged into the first; the merged carton stays on the
-// station for the caller to take, and is not handed out when the pieces fall short.
+// station for the caller to take, and is not handed out when the pieces fall short. The product
+// code is compared as given: "P1 " is not "P1".
 TEST_F(KariokiTest, CartonsOfAProductAreMergedIntoTheFirst)
 {
     struct
@@ -771,6 +772,9 @@ TEST_F(KariokiTest, CartonsOfAProductAreMergedIntoTheFirst)
         m_pStation->AddBox(Box("OTHER"));
         int nTaken = -1;
         CGLElement* pResult = m_pStation->TakeCartonsOfProduct("P1 ", "", c.nWanted, &nTaken);
+        EXPECT_EQ(nTaken, 0);
+        EXPECT_EQ(pResult, nullptr);
+        pResult = m_pStation->TakeCartonsOfProduct("P1", "", c.nWanted, &nTaken);
         EXPECT_EQ(nTaken, c.nTaken);
         EXPECT_EQ(pResult, c.nTaken > 0 ? p3 : nullptr);
         std::vector<int> left;

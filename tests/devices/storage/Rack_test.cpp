@@ -652,6 +652,16 @@ TEST_F(RackTest, ExpectedProductsReportWhatWasConsumed)
     int a = 0, b = 0, c = 0, d = 0;
     ASSERT_EQ(m_pRack->GetVirtualStockInfo(1, 1, "V", &a, &b, &c, &d), 1);
     EXPECT_EQ(std::vector<int>({a, b, c, d}), std::vector<int>({1, 2, 3, 4}));
+    // An empty name takes the cell's first record unless the document's exact-name option is 1.
+    a = 0;
+    EXPECT_EQ(m_pRack->GetVirtualStockInfo(1, 1, "", &a, &b, &c, &d), 1);
+    EXPECT_EQ(a, 1);
+    m_doc.SetExactNameOption(2);
+    EXPECT_EQ(m_pRack->GetVirtualStockInfo(1, 1, "", &a, &b, &c, &d), 1);
+    m_doc.SetExactNameOption(1);
+    EXPECT_EQ(m_pRack->GetVirtualStockInfo(1, 1, "", &a, &b, &c, &d), 0);
+    EXPECT_EQ(m_pRack->GetVirtualStockInfo(1, 1, "V", &a, &b, &c, &d), 1);
+    m_doc.SetExactNameOption(0);
 }
 
 TEST_F(RackTest, PickingJoinsTwoCartonsIntoOne)

@@ -1547,3 +1547,51 @@ TEST_F(StockTest, GroupLookUpsAndRoutesBetweenGroups)
     points[0]->GetBackEnd(&fx, &fy, &fz);
     EXPECT_EQ(std::make_pair(x, z), std::make_pair(fx, fz));
 }
+
+// In/out points put on by the user's command (33724 on the selected rack) serve their rack's
+// group; one put on a carrousel serves nothing, as the carrousel has no points of its own.
+TEST_F(StockTest, APointOnACarrouselServesNoGroup)
+{
+    CGLRack* pRack = AddRack();
+    pRack->SetGroupName("G");
+    m_doc.ClearSelection();
+    m_doc.SelectElement(m_pStock);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33649)); // add a carrousel to the selected stock
+    CGLCarrousel* pCar = nullptr;
+    for (CGLElement* p : m_pStock->GetWorkList())
+        if (auto* pFound = dynamic_cast<CGLCarrousel*>(p))
+            pCar = pFound;
+    ASSERT_NE(pCar, nullptr);
+    pCar->SetGroupName("G");
+    m_doc.ClearSelection();
+    m_doc.SelectElement(pCar);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33724));
+    ASSERT_EQ(pCar->GetWorkList2().size(), 1u);
+    // A new point lets walkers in and out (mode 0).
+    EXPECT_FALSE(pCar->HasInOutPoint());
+    EXPECT_FALSE(pCar->HasChildOfMode01());
+    const int nCarBank = pCar->GetBank(), nCarBay = pCar->GetStartBayNumber();
+    const int nRackBank = pRack->GetBank(), nRackBay = pRack->GetStartBayNumber();
+    EXPECT_FALSE(m_pStock->HasExitPointInCellGroup(nCarBank, nCarBay));
+    EXPECT_FALSE(m_pStock->HasEntryPointInCellGroup(nRackBank, nRackBay));
+    EXPECT_EQ(m_pStock->FindFirstEntryPointOfGroup("G"), nullptr);
+    EXPECT_EQ(pRack->GetStockEntryByGroup(), nullptr);
+
+    m_doc.ClearSelection();
+    m_doc.SelectElement(pRack);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33724));
+    ASSERT_EQ(pRack->GetWorkList2().size(), 1u);
+    auto* pPoint = dynamic_cast<CGLStockIOpoint*>(pRack->GetWorkList2().front());
+    ASSERT_NE(pPoint, nullptr);
+    EXPECT_TRUE(pRack->HasInOutPoint());
+    EXPECT_TRUE(m_pStock->HasExitPointInCellGroup(nRackBank, nRackBay));
+    EXPECT_TRUE(m_pStock->HasEntryPointInCellGroup(nRackBank, nRackBay));
+    // The carrousel's cells are in the group too: its neighbour's point serves them.
+    EXPECT_TRUE(m_pStock->HasExitPointInCellGroup(nCarBank, nCarBay));
+    EXPECT_EQ(m_pStock->FindFirstEntryPointOfGroup("G"), pPoint);
+    EXPECT_EQ(pRack->GetStockEntryByGroup(), pPoint);
+    // An exit-only point lets no walker in.
+    pPoint->SetDirectionMode(2);
+    EXPECT_FALSE(m_pStock->HasEntryPointInCellGroup(nRackBank, nRackBay));
+    EXPECT_TRUE(m_pStock->HasExitPointInCellGroup(nRackBank, nRackBay));
+}
