@@ -273,6 +273,8 @@ CGLElement* CGLSensor::FindOverhangingLoad(float x)
             continue;
         double dOverhang = 0.0;
         pPrev->GetEndGap(&dOverhang, 0);
+        // The first reaching element ends this walk only: an empty one still leaves the next
+        // element's rear load to be looked for.
         if (dOverhang >= x)
             return pPrev->GetLeadingWork(this);
     }
@@ -478,6 +480,8 @@ void CGLSensor::MoveBy(float dx, float dz, float dy)
     SetLocalX(std::clamp(GetLocalX() + x, 0.0f, m_pParentDevice->GetLength()));
 }
 
+// The output point is worked out when asked, the same point a draw would capture, so that a run
+// without a view still has it.
 float CGLSensor::GetWorldPositionX(int /*nIndex*/)
 {
     float x = 0.0f;
