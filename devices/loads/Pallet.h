@@ -112,8 +112,9 @@ public:
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
 
     int AddBoxInto(CGLElement* pLoad, int nDepth);
-    // Takes up to n pieces of the product from the carton children in list order; a carton left
-    // without pieces leaves the pallet and the model. The number taken.
+    // Takes up to n pieces of the product from the children in list order (a pallet or carrier
+    // on it gives from its own loads); a carton left without pieces leaves the pallet and the
+    // model. The number taken.
     virtual int TakeProductQuantity(const std::string& strProduct, const std::string& strExt,
                                     int n);
     // The children's pieces of the product; -1 (unlimited) as soon as one child answers -1.

@@ -60,6 +60,9 @@ TEST_F(CartonSplitTest, EachHolderSplitsOffACartonOfTheProductFromTheMaster)
         {"carton", {0}, "P", 2, 0, 0}, // nothing held
         {"pallet", {5, 7}, "P", 9, 9, 3},
         {"pallet", {5, -1}, "P", 9, 9, -1},
+        // A pallet carrying a pallet of cartons: the pieces come from the cartons below.
+        {"nested", {5, 7}, "P", 9, 9, 3},
+        {"nested", {4}, "P", 9, 4, 0},
         {"bara", {3, 4}, "P", 5, 5, 2},
         {"bara", {3}, "P", 8, 3, 0},
     };
@@ -82,6 +85,23 @@ TEST_F(CartonSplitTest, EachHolderSplitsOffACartonOfTheProductFromTheMaster)
                 ASSERT_EQ(p->AddBox(Carton("P", n)), 1);
             pHolder = p;
             count = [p, &c] { return p->CountProduct(c.pszProduct, ""); };
+        }
+        else if (std::string(c.pszHolder) == "nested")
+        {
+            auto* p = AddTo<CGLPallet>(m_doc, "PALLET_");
+            p->SetSize(1.2f, 1.0f, 0.15f);
+            auto* pInner = AddTo<CGLPallet>(m_doc, "PALLET_");
+            pInner->SetSize(1.0f, 0.8f, 0.15f);
+            for (int n : c.aHeld)
+                ASSERT_EQ(pInner->AddBox(Carton("P", n)), 1);
+            ASSERT_EQ(p->AddBox(pInner), 1);
+            pHolder = p;
+            count = [p, pInner, &c]
+            {
+                EXPECT_EQ(pInner->CountProduct(c.pszProduct, ""),
+                          p->CountProduct(c.pszProduct, ""));
+                return p->CountProduct(c.pszProduct, "");
+            };
         }
         else
         {
