@@ -246,6 +246,27 @@ int CGLPallet::CountProduct(const std::string& strProduct, const std::string& st
     return nSum;
 }
 
+CGLElement* CGLPallet::TakeCartonOfProduct(const std::string& strProduct, int /*nCount*/)
+{
+    for (auto it = m_WorkList.begin(); it != m_WorkList.end(); ++it)
+    {
+        CGLElement* p = *it;
+        if (p == nullptr)
+            continue;
+        if (!strProduct.empty())
+        {
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+            if (pCarton == nullptr || pCarton->GetProductCode() != strProduct)
+                continue;
+        }
+        m_WorkList.erase(it);
+        p->SetParentLink(nullptr); // the asker becomes its holder
+        m_bFull = 0;
+        return p;
+    }
+    return nullptr;
+}
+
 CGLElement* CGLPallet::SplitOffCarton(const std::string& strProduct, const std::string& strExt,
                                       int nUnitIndex, int n, int& nTaken)
 {

@@ -119,6 +119,10 @@ public:
                                     int n);
     // The children's pieces of the product; -1 (unlimited) as soon as one child answers -1.
     virtual int CountProduct(const std::string& strProduct, const std::string& strExt);
+    // Takes off the first carton child of the product whole (the count is not looked at), or
+    // with no product the first child whatever it is; the pallet is no longer full. Null when
+    // there is none.
+    CGLElement* TakeCartonOfProduct(const std::string& strProduct, int nCount) override;
     int CountItems(const std::string& strProduct, const std::string& strExt) override
     {
         return CountProduct(strProduct, strExt);

@@ -187,6 +187,32 @@ TEST_F(CartonSplitTest, APalletGathersItsCartonsOfAProductIntoTheFirst)
     EXPECT_EQ(pPallet->GetWorkList().size(), 2u);
 }
 
+TEST_F(CartonSplitTest, APalletGivesUpItsFirstCartonOfAProductWhole)
+{
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPallet->SetSize(1.2f, 1.0f, 0.15f);
+    pPallet->SetMaxCount(3);
+    CGLBoxOfCarton* a = Carton("P", 3);
+    CGLBoxOfCarton* q = Carton("Q", 4);
+    CGLBoxOfCarton* q2 = Carton("Q", 6);
+    for (CGLBoxOfCarton* p : {a, q, q2})
+        ASSERT_EQ(pPallet->AddBox(p), 1);
+    ASSERT_TRUE(pPallet->IsFullMark());
+
+    // Asked as any holder is asked: the count asked for is not looked at.
+    CGLElement* pElement = pPallet;
+    EXPECT_EQ(pElement->TakeCartonOfProduct("Q", 1), q);
+    EXPECT_EQ(q->GetQuantity(), 4);
+    EXPECT_EQ(q->GetParentDevice(), nullptr);
+    EXPECT_FALSE(pPallet->IsFullMark());
+    EXPECT_EQ(pPallet->GetWorkList().size(), 2u);
+    EXPECT_EQ(pElement->TakeCartonOfProduct("R", 1), nullptr);
+    EXPECT_EQ(pElement->TakeCartonOfProduct("", 0), a); // no product: the first child
+    EXPECT_EQ(pPallet->GetWorkList().size(), 1u);
+    for (CGLBoxOfCarton* p : {a, q})
+        m_doc.RemoveElement(p, 1);
+}
+
 TEST_F(CartonSplitTest, APalletLastCartonClosesAPalletInARackAndMarksItsCell)
 {
     auto* pRack = AddTo<CGLRack>(m_doc, "RACK_");
