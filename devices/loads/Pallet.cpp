@@ -201,9 +201,18 @@ int CGLPallet::TakeProductQuantity(const std::string& strProduct, const std::str
     int nTaken = 0;
     for (std::size_t i = 0; i < m_WorkList.size() && nTaken < n;)
     {
-        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_WorkList[i]);
+        CGLElement* pChild = m_WorkList[i];
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pChild);
         if (pCarton == nullptr)
         {
+            // Every child is asked, as every child is counted: the pieces of a pallet or a
+            // carrier of loose goods standing on this one are taken where they lie.
+            if (auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(pChild))
+                nTaken += pCarrier->TakeProductQuantity(strProduct, strExt, n - nTaken);
+            else if (auto* pPallet = dynamic_cast<CGLPallet*>(pChild))
+                nTaken += pPallet->TakeProductQuantity(strProduct, strExt, n - nTaken);
+            else if (pChild != nullptr && !pChild->IsDummy())
+                nTaken += pChild->TakePieceFromLoad(strProduct, n - nTaken);
             ++i;
             continue;
         }
@@ -235,6 +244,27 @@ int CGLPallet::CountProduct(const std::string& strProduct, const std::string& st
         nSum += n;
     }
     return nSum;
+}
+
+CGLElement* CGLPallet::TakeCartonOfProduct(const std::string& strProduct, int /*nCount*/)
+{
+    for (auto it = m_WorkList.begin(); it != m_WorkList.end(); ++it)
+    {
+        CGLElement* p = *it;
+        if (p == nullptr)
+            continue;
+        if (!strProduct.empty())
+        {
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+            if (pCarton == nullptr || pCarton->GetProductCode() != strProduct)
+                continue;
+        }
+        m_WorkList.erase(it);
+        p->SetParentLink(nullptr); // the asker becomes its holder
+        m_bFull = 0;
+        return p;
+    }
+    return nullptr;
 }
 
 CGLElement* CGLPallet::SplitOffCarton(const std::string& strProduct, const std::string& strExt,

@@ -112,12 +112,17 @@ public:
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
 
     int AddBoxInto(CGLElement* pLoad, int nDepth);
-    // Takes up to n pieces of the product from the carton children in list order; a carton left
-    // without pieces leaves the pallet and the model. The number taken.
+    // Takes up to n pieces of the product from the children in list order (a pallet or carrier
+    // on it gives from its own loads); a carton left without pieces leaves the pallet and the
+    // model. The number taken.
     virtual int TakeProductQuantity(const std::string& strProduct, const std::string& strExt,
                                     int n);
     // The children's pieces of the product; -1 (unlimited) as soon as one child answers -1.
     virtual int CountProduct(const std::string& strProduct, const std::string& strExt);
+    // Takes off the first carton child of the product whole (the count is not looked at), or
+    // with no product the first child whatever it is; the pallet is no longer full. Null when
+    // there is none.
+    CGLElement* TakeCartonOfProduct(const std::string& strProduct, int nCount) override;
     int CountItems(const std::string& strProduct, const std::string& strExt) override
     {
         return CountProduct(strProduct, strExt);

@@ -60,6 +60,9 @@ TEST_F(CartonSplitTest, EachHolderSplitsOffACartonOfTheProductFromTheMaster)
         {"carton", {0}, "P", 2, 0, 0}, // nothing held
         {"pallet", {5, 7}, "P", 9, 9, 3},
         {"pallet", {5, -1}, "P", 9, 9, -1},
+        // A pallet carrying a pallet of cartons: the pieces come from the cartons below.
+        {"nested", {5, 7}, "P", 9, 9, 3},
+        {"nested", {4}, "P", 9, 4, 0},
         {"bara", {3, 4}, "P", 5, 5, 2},
         {"bara", {3}, "P", 8, 3, 0},
     };
@@ -82,6 +85,23 @@ TEST_F(CartonSplitTest, EachHolderSplitsOffACartonOfTheProductFromTheMaster)
                 ASSERT_EQ(p->AddBox(Carton("P", n)), 1);
             pHolder = p;
             count = [p, &c] { return p->CountProduct(c.pszProduct, ""); };
+        }
+        else if (std::string(c.pszHolder) == "nested")
+        {
+            auto* p = AddTo<CGLPallet>(m_doc, "PALLET_");
+            p->SetSize(1.2f, 1.0f, 0.15f);
+            auto* pInner = AddTo<CGLPallet>(m_doc, "PALLET_");
+            pInner->SetSize(1.0f, 0.8f, 0.15f);
+            for (int n : c.aHeld)
+                ASSERT_EQ(pInner->AddBox(Carton("P", n)), 1);
+            ASSERT_EQ(p->AddBox(pInner), 1);
+            pHolder = p;
+            count = [p, pInner, &c]
+            {
+                EXPECT_EQ(pInner->CountProduct(c.pszProduct, ""),
+                          p->CountProduct(c.pszProduct, ""));
+                return p->CountProduct(c.pszProduct, "");
+            };
         }
         else
         {
@@ -165,6 +185,32 @@ TEST_F(CartonSplitTest, APalletGathersItsCartonsOfAProductIntoTheFirst)
     EXPECT_EQ(nTotal, 0);
     EXPECT_EQ(a->GetQuantity(), 12);
     EXPECT_EQ(pPallet->GetWorkList().size(), 2u);
+}
+
+TEST_F(CartonSplitTest, APalletGivesUpItsFirstCartonOfAProductWhole)
+{
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPallet->SetSize(1.2f, 1.0f, 0.15f);
+    pPallet->SetMaxCount(3);
+    CGLBoxOfCarton* a = Carton("P", 3);
+    CGLBoxOfCarton* q = Carton("Q", 4);
+    CGLBoxOfCarton* q2 = Carton("Q", 6);
+    for (CGLBoxOfCarton* p : {a, q, q2})
+        ASSERT_EQ(pPallet->AddBox(p), 1);
+    ASSERT_TRUE(pPallet->IsFullMark());
+
+    // Asked as any holder is asked: the count asked for is not looked at.
+    CGLElement* pElement = pPallet;
+    EXPECT_EQ(pElement->TakeCartonOfProduct("Q", 1), q);
+    EXPECT_EQ(q->GetQuantity(), 4);
+    EXPECT_EQ(q->GetParentDevice(), nullptr);
+    EXPECT_FALSE(pPallet->IsFullMark());
+    EXPECT_EQ(pPallet->GetWorkList().size(), 2u);
+    EXPECT_EQ(pElement->TakeCartonOfProduct("R", 1), nullptr);
+    EXPECT_EQ(pElement->TakeCartonOfProduct("", 0), a); // no product: the first child
+    EXPECT_EQ(pPallet->GetWorkList().size(), 1u);
+    for (CGLBoxOfCarton* p : {a, q})
+        m_doc.RemoveElement(p, 1);
 }
 
 TEST_F(CartonSplitTest, APalletLastCartonClosesAPalletInARackAndMarksItsCell)
