@@ -130,6 +130,8 @@ CGLElement* CQoremuDoc::FindElementOfClassByWorkArea(const std::string& strArea,
     return nullptr;
 }
 
+// Process areas are kept in rising priority (equal ones in the order they came): the lookup
+// below answers the first area that holds the point.
 void CQoremuDoc::InsertInstructionProcess(CGLElement* pElement)
 {
     if (pElement == nullptr || m_ProcessList.Contains(pElement))

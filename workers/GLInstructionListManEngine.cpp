@@ -95,6 +95,7 @@ int CGLInstructionListMan::LineKindsOf(const std::string& strKeyword) const
     return static_cast<int>(nKinds);
 }
 
+// The time within the sub-step is not passed on: the document's trace stamps the sub-step's time.
 void CGLInstructionListMan::Trace(int nSeverity, int nKind, const std::string& strText,
                                   double /*dTime*/)
 {

@@ -584,6 +584,7 @@ int CGLAnimateMan2::AddBox(CGLElement* pLoad)
     if (pTarget != nullptr && pTarget != this)
     {
         ConnectElementsSimple(this, pTarget, 0, 0);
+        // Held as the delivery target link as well, which the hand-over clears again.
         m_pDeliveryTarget = pTarget;
         m_bDeliverPending = true;
     }
