@@ -36,7 +36,8 @@ CDenpyou::~CDenpyou()
 
 void CDenpyou::Serialize(CArchive& ar)
 {
-    ar.SerializeVersion(m_nVersion, "CDenpyou");
+    // The leading version word is skipped: one layout whatever it says.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CDenpyou");
     ar.Field(m_strKey);
     ar.Field(m_bChanged);
     if (ar.IsLoading())

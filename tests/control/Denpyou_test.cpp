@@ -33,4 +33,18 @@ TEST(Denpyou, PlannedAndDoneCountsAndCompletion)
     std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CDenpyou)));
     EXPECT_TRUE(static_cast<CDenpyou*>(pCopy.get())->IsComplete(1));
     EXPECT_TRUE(CDenpyou().IsComplete(1));
+
+    // The leading version word is skipped: a slip that says 7 reads alike.
+    slip.SetKey("SLIP_1");
+    CArchive fields;
+    slip.Serialize(fields);
+    std::vector<std::uint8_t> bytes(fields.GetBuffer().begin(), fields.GetBuffer().end());
+    ASSERT_GE(bytes.size(), 4u);
+    bytes[0] = 7;
+    CArchive later(bytes);
+    CDenpyou read;
+    read.Serialize(later);
+    EXPECT_EQ(later.GetBytesLeft(), 0u);
+    EXPECT_EQ(read.GetKey(), "SLIP_1");
+    EXPECT_TRUE(read.IsComplete(1));
 }
