@@ -208,6 +208,9 @@ public:
         ComputeArmRates();
     }
     const float* GetArmRates() const { return m_afArmRates; } // output A, B, input A, B
+    // The pose the arms start every motion from (first and second arm).
+    float GetArmStartA() const { return m_afArmPose[0]; }
+    float GetArmStartB() const { return m_afArmPose[1]; }
     float GetForkHeight() { return m_fForkHeight; }
     void SetForkHeight(float f) { m_fForkHeight = f; }
     float GetForkSpeed() { return m_fForkSpeed; }

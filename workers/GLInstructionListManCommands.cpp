@@ -145,10 +145,12 @@ int StartRaiseHand(W& w, CMessage& line, int& nStarted)
     w.SetState(W::ILM_STATE_APPROACH);
     const float fTime = w.GetArgFloat(line, "Time");
     float s1 = 100.0f, s2 = w.GetArmRates()[1];
+    // Measured from the arms' start pose, not from where they stand now: a hand raised while
+    // the arms are still on their way back keeps the same pace.
     if (fTime != 0.0f)
     {
-        s1 = 2.0f * (0.0f - w.GetArmAngleA()) / fTime;
-        s2 = 2.0f * (10.0f - w.GetArmAngleB()) / fTime;
+        s1 = 2.0f * (0.0f - w.GetArmStartA()) / fTime;
+        s2 = 2.0f * (10.0f - w.GetArmStartB()) / fTime;
     }
     w.SetArmTargets(0.0f, 10.0f, s1, s2);
     nStarted = 1;

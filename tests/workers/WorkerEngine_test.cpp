@@ -922,6 +922,16 @@ TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
         r.Step(0.5f);
     EXPECT_EQ(r.pWorker->GetState(), W::ILM_STATE_IDLE);
     EXPECT_EQ(r.pWorker->GetStepFlags(), 3) << "the raised hand lasts until idle";
+
+    // Arms that stand elsewhere (on their way back) still take the pace of the start pose
+    // 150 / -70: 2 x (0 - 150) / 2 and 2 x (10 + 70) / 2.
+    SEngine m;
+    m.pWorker->SetArmAngles(100.0f, 0.0f);
+    m.Queue({"RAISE_HAND, Left, 2"});
+    m.Step(0.1f);
+    EXPECT_FLOAT_EQ(m.pWorker->GetArmSpeeds()[0], -150.0f);
+    EXPECT_FLOAT_EQ(m.pWorker->GetArmSpeeds()[1], 80.0f);
+    EXPECT_EQ(m.pWorker->GetStepFlags() & 0x60, 0x60);
 }
 
 TEST(WorkerCommands, GotoBackwardsWalksTheSamePathFacingAway)
