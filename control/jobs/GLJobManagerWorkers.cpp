@@ -143,6 +143,8 @@ void CGLJobManager::ReturnWorker(CGLElement* pWorker, bool bRest)
             m_pDocument != nullptr
                 ? AsManager(m_pDocument->FindElementByName(pW->GetWorkerLinkName()))
                 : nullptr;
+        // A home that is gone, or is no job manager, cannot take the worker back: this manager
+        // adopts it, so that it stays in some manager's lists.
         if (pHome == nullptr || std::find(passed.begin(), passed.end(), pHome) != passed.end())
         {
             pW->SetWorkerLinkName(pM->m_strName);

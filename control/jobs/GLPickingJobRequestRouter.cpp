@@ -283,8 +283,8 @@ void CGLPickingJobRequestRouter::CreateContainers(const std::string& strUnit,
     }
     pLoad->SetBarCode(strUnit);
     pLoad->SetBranchCode(Lookup(m_UnitJobAreas, strUnit));
-    if (auto* pCart = dynamic_cast<CGLOricon*>(pLoad))
-        pCart->SetSecondBranchCode(Lookup(m_UnitAreas, strUnit));
+    // The area-pattern text, through the element's own setter: loads that keep none ignore it.
+    pLoad->SetMarkText(Lookup(m_UnitAreas, strUnit));
     for (std::size_t i = 0; i < containers.size(); ++i)
     {
         auto* p = new CGLOricon;
