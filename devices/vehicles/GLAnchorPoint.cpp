@@ -212,7 +212,8 @@ void CGLAnchorPoint::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(ANCHOR_VERSION, "CGLAnchorPoint");
     ar.Field(m_bUseDefault);
-    ar.Field(nVer, ANCHOR_V2_NEXT_LIGHT, m_bNextLight, 1);
+    // Older records leave NextLight as the new anchor took it from its type defaults.
+    ar.Field(nVer, ANCHOR_V2_NEXT_LIGHT, m_bNextLight);
     ar.Field(nVer, ANCHOR_V3_PATTERN, m_nPatternMode, 0);
     if (ar.IsStoring())
     {

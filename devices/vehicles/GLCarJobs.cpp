@@ -395,8 +395,10 @@ void CGLCar::StartJobTo(const std::string& strSection)
 {
     double dLength = 0.0;
     bool bSameTrack = false;
-    // The dispatcher chose this car by its route; a car without one re-plans on its way.
-    PlanRoute(strSection, &dLength, &bSameTrack);
+    // The dispatcher chose this car by its route; a car without one re-plans on its way,
+    // so the section stays its target (without it the next sub-step would drop the job).
+    if (!PlanRoute(strSection, &dLength, &bSameTrack) && m_pDocument)
+        m_pTarget = m_pDocument->FindElementByName(strSection);
     m_bArrived = 0;
     FireJob(0);
     TraceDispatch();

@@ -141,6 +141,13 @@ TEST(CGLAnchorPoint, RecordKeepsTheRuleTableAndReadsOlderVersions)
     EXPECT_EQ(LoadRecord(old, aOld), 0u);
     EXPECT_EQ(old.GetNextLight(), 1);
     EXPECT_EQ(old.GetRuleCount(), 2u);
+    // A record without NextLight leaves the setting the new anchor took from its type defaults.
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath) << "[AnchorPoint]\nNextLight=false\n";
+    CGLAnchorPoint unlit;
+    ASSERT_EQ(unlit.GetNextLight(), 0);
+    EXPECT_EQ(LoadRecord(unlit, aOld), 0u);
+    EXPECT_EQ(unlit.GetNextLight(), 0);
 }
 
 TEST(CGLAnchorPoint, ProfileSectionHoldsColourAndNextLight)

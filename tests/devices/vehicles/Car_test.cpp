@@ -172,6 +172,28 @@ TEST(Car, APlanningThatFindsNoRouteOrMayNotDriveLeavesNoOldRoute)
     }
 }
 
+// A car sent to a section it finds no route to yet keeps the job while the section is in the
+// model (it re-plans on its way) and drops it once the section is gone.
+TEST(Car, ASentCarWithoutARouteKeepsItsJobUntilTheSectionIsGone)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model;
+    CGLCarTrackBase* p1 = model.AddTrack("T1", 4.0f);
+    CGLCarTrackBase* pFar = model.AddTrack("FAR", 4.0f);
+    C* pCar = model.AddCar("C", p1, 1.0f);
+    auto* pIn = model.Add(new CGLInputSection(2.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pFar));
+    pCar->SetFlags(C::CAR_FORWARD_ROUTES | C::CAR_BACKWARD_ROUTES);
+    model.Start();
+    pCar->StartJobTo("IN");
+    model.Step(3);
+    EXPECT_EQ(pCar->GetJobState(), C::JOB_TO_PICKUP);
+    EXPECT_EQ(pCar->m_strDestination, "IN");
+    pCar->OnElementDeleted(pIn);
+    model.Step();
+    EXPECT_EQ(pCar->GetJobState(), C::JOB_IDLE);
+    EXPECT_EQ(pCar->m_strDestination, "BASE");
+}
+
 TEST(Car, RefusesALoadItCannotTakeToItsDestination)
 {
     CScopedMessageRecorder messages;
