@@ -132,7 +132,7 @@ public:
     {
         CGLElement::GetLabelPosition(pX, pZ, pY);
     }
-    int HasProfileDefaults() override { return 0; }
+    int HasProfileDefaults() override { return CGLElement::HasProfileDefaults(); }
 
 protected:
     void DrawBody() const override {}
@@ -146,7 +146,7 @@ public:
     {
         CGLElement::GetLabelPosition(pX, pZ, pY);
     }
-    int HasProfileDefaults() override { return 0; }
+    int HasProfileDefaults() override { return CGLElement::HasProfileDefaults(); }
 
 protected:
     void DrawBody() const override {}

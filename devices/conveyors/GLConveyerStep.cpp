@@ -1604,10 +1604,17 @@ float CGLConveyer::LimitStepToBelt(float fStep)
             }
             if (p->GetConnectionCounts(nullptr, nullptr))
                 break;
-            // An element without a next device passes on to the first of its output list.
+            // An element without a next device passes on to the first of its output list (the
+            // elements it hands loads to; a kept list: the walk allocates only when it first
+            // grows).
             CGLElement* pOn = p->GetNextDevice();
-            if (pOn == nullptr && !p->GetTargetList().empty())
-                pOn = p->GetTargetList().front();
+            if (pOn == nullptr)
+            {
+                static CElementList s_Output;
+                s_Output.clear();
+                p->CollectControlledElements(s_Output);
+                pOn = s_Output.empty() ? nullptr : s_Output.front();
+            }
             p = pOn;
         }
     }

@@ -154,6 +154,12 @@ int CGLLRMergeConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float
     return 1;
 }
 
+int CGLLRMergeConveyer::GetEndPosition(int nIndex, float* pX, float* pZ, float* pY)
+{
+    SetConnectionIndex(nIndex);
+    return CGLMergeBase::GetEndPosition(nIndex, pX, pZ, pY);
+}
+
 bool CGLLRMergeConveyer::GetInletStart(int k, float& x, float& y, float& z) const
 {
     if (k != 0 && k != 1)

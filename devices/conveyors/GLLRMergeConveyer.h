@@ -34,8 +34,9 @@ public:
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     // Inlet 0 starts at -main inlet length, inlet 1 at +branch inlet length, both at Height.
     bool GetInletStart(int k, float& x, float& y, float& z) const override;
-    bool KeepsAskedInletIndex() const override { return true; } // the view reads it back
-    void Draw(CQoremuView* pView) const override;               // reads the model only
+    // Keeps the inlet index it was asked for: the view reads it back.
+    int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
+    void Draw(CQoremuView* pView) const override; // reads the model only
     void ShowContextMenu() override;
     void ShowConnectionMenu(const std::vector<std::string>& names) override; // 433/0
     void HighlightLinks(int bOn) override; // the feeders of all three lists too

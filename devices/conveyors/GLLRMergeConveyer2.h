@@ -39,7 +39,11 @@ public:
         float fTurn = 0.0f;
         return GetInputPort(k, x, y, z, fTurn);
     }
-    bool KeepsAskedInletIndex() const override { return false; } // unlike the left/right merge
+    // Unlike the left/right merge, keeps no asked inlet index.
+    int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override
+    {
+        return CGLMergeBase::GetEndPosition(nIndex, pX, pZ, pY);
+    }
     std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
     void SetJobRequestGrp(const std::string& str) { m_strJobRequestGroup = str; }
 

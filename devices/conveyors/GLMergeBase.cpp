@@ -124,8 +124,6 @@ void CGLMergeBase::GetBoxMin(float* pX, float* pZ, float* pY)
 
 int CGLMergeBase::GetEndPosition(int nIndex, float* pX, float* pZ, float* pY)
 {
-    if (KeepsAskedInletIndex())
-        SetConnectionIndex(nIndex);
     float x = 0.0f, y = 0.0f, z = 0.0f;
     if (!GetInletStart(nIndex, x, y, z))
         return 0;

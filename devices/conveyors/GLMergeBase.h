@@ -39,8 +39,6 @@ public:
     int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
     // The start of inlet k in the element's own frame (x along, y up, z across); false for none.
     virtual bool GetInletStart(int k, float& x, float& y, float& z) const = 0;
-    // Whether an input-point query keeps the index it was asked for.
-    virtual bool KeepsAskedInletIndex() const { return false; }
 
     // ---- Commands and values ----
     void ExecuteCommand(CMessage* pMessage) override; // takes the message over

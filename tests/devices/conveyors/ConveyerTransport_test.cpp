@@ -2,6 +2,7 @@
 #include "control/BranchLogic.h"
 #include "document/ElementSlotList.h"
 #include "platform/Messages.h"
+#include "workers/intelligent/GLIntelligentPoint.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -349,16 +350,18 @@ TEST(CGLConveyer, BeltWalkPassesAnElementWithoutNextDeviceThroughItsOutputList)
     CConveyerModel model;
     CGLConveyer* pBelt = model.AddConveyer("BELT");
     pBelt->SetSyncMove(1);
-    auto* pBetween = model.Add(new CTestPartner("BETWEEN")); // no next device of its own
-    CConveyerModel::Link(pBelt, pBetween);
+    // An intelligent point keeps its next elements in its own list, not as its next device.
+    auto* pBetween = model.Add(new CGLIntelligentPoint);
+    pBetween->m_strName = "BETWEEN";
+    pBelt->SetNextDevice(pBetween);
     CGLConveyer* pFollowed = model.AddConveyer("FOLLOWED");
     pFollowed->SetSyncMove(1);
     ASSERT_TRUE(pFollowed->AddBox(model.AddLoad("A")));
     pFollowed->SetCarriedOverDistance(0.01f);
     EXPECT_FLOAT_EQ(pBelt->LimitStepToBelt(0.04f), 0.04f); // an empty output list: no limit
-    pBetween->m_TargetList.push_back(pFollowed);
+    pBetween->SetNextDevice(pFollowed);
+    ASSERT_EQ(pBetween->GetNextDevice(), nullptr);
     EXPECT_FLOAT_EQ(pBelt->LimitStepToBelt(0.04f), 0.01f);
-    pBetween->m_TargetList.clear();
 }
 
 TEST(CGLConveyer, RunOfPlainConveyorsStepsEachOnceAndEndsWhereTheWalkGoesOn)
