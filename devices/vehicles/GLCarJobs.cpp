@@ -166,16 +166,14 @@ CGLElement* CGLCar::FindDestinationStation()
 void CGLCar::GetStationPoint(float* pX, float* pZ, float* pY)
 {
     const float fBody = m_nForm == 4 ? m_fHeight * 0.05f : m_nForm == 2 ? 0.1f : m_fHeight;
-    const float x = GetLocalX() + m_fBoxXPosition, y = m_fPositionY + m_fBoxZPosition;
-    const float fHeight = m_fPositionZ + m_fBoxYPosition + fBody;
+    // The car's own point as its track places it (along the arc on a curve, along the lane on a
+    // decision point), then the load's place on the car.
+    double x = GetLocalX(), z = m_fPositionZ, y = m_fPositionY;
     if (CGLCarTrackBase* pTrack = GetTrack())
-        pTrack->TrackPointToWorld(x, y, fHeight, pX, pZ, pY);
-    else
-    {
-        *pX = x;
-        *pZ = fHeight;
-        *pY = y;
-    }
+        pTrack->GetPositionAsDouble(this, &x, &z, &y);
+    *pX = static_cast<float>(x) + m_fBoxXPosition;
+    *pZ = static_cast<float>(z) + m_fBoxYPosition + fBody;
+    *pY = static_cast<float>(y) + m_fBoxZPosition;
 }
 
 void CGLCar::OnArrived()

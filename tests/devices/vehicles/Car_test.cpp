@@ -2,12 +2,14 @@
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/DePalletizingStation2.h"
+#include "devices/vehicles/GLCarTrackCurve.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -527,4 +529,37 @@ TEST(Car, OnAMovedAndTurnedTrackLoadsRideBetweenTheStationsWorldPointsAndTheCar)
     model.Step();
     EXPECT_EQ(pOut->GetHeldObject1(), pLoad);
 }
+TEST(Car, OnACurvedTrackTheLoadLeavesTheCarFromItsPlaceOnTheArc)
+{
+    // A right quarter curve of radius 2 about (0, 2); the car stops before a station a quarter
+    // of the way round. The load starts its put from the car's point on the arc, raised by the
+    // car's body and its box offsets, not from where a straight track would have the car.
+    CScopedMessageRecorder messages;
+    CCarModel model(0.25);
+    auto* pCurve = model.Add(new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, "R", 0, &model.m_doc));
+    pCurve->SetRadius(2.0f);
+    pCurve->SetAngle(90.0f);
+    C* pCar = model.AddCar("C", pCurve, 0.2f);
+    pCar->SetBoxXPosition(0.1f);
+    pCar->SetBoxYPosition(0.05f);
+    pCar->SetBoxZPosition(-0.2f);
+    auto* pOut = model.Add(
+        new CGLOutputSection(1.4142136f, 0.0f, 0.5857864f, "OUT", 0, &model.m_doc, pCurve));
+    pOut->SetLocalX(1.4142136f);
+    pOut->m_fPositionY = 0.5857864f;
+    pCurve->AttachOutStation(pOut);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = "OUT";
+    model.Start();
+    WaitAtPickup(pCar);
+    ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
+    for (int i = 0; i < 40 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
+        model.Step();
+    ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
+    const double phi = pCar->GetLocalX() / 2.0; // arc length over the radius
+    EXPECT_NEAR(pLoad->GetLocalX(), 2.0 * std::sin(phi) + 0.1, 1e-4);
+    EXPECT_NEAR(pLoad->m_fPositionY, 2.0 - 2.0 * std::cos(phi) - 0.2, 1e-4);
+    EXPECT_NEAR(pLoad->m_fPositionZ, pCar->m_fPositionZ + pCar->m_fHeight + 0.05f, 1e-4);
+}
+
 } // namespace
