@@ -9,6 +9,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
+#include "kernel/LogText.h"
 #include "kernel/PathFunctions.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
@@ -270,7 +271,7 @@ void CGLBatchOperator::TraceRecord(const CGLBatchOperatorInfo& info, const std::
         return;
     std::string strFolder, strName;
     SplitFolderAndFileName(info.m_strFilePath, strFolder, strName);
-    m_pDocument->TraceEvent(strFolder + "," + strName + "," + m_strName + "," + strTime, 0, nKind,
+    m_pDocument->TraceEvent(LogTextJoin4(strFolder, strName, m_strName, strTime), 0, nKind,
                             pRequester);
 }
 
