@@ -114,17 +114,13 @@ bool CDimloSerialLink::Poll(std::vector<CGLBoxOfCarton*>& queue)
         OpenLog();
     if (!m_Port.IsOpen())
     {
+        // Every failed attempt is reported; the report stops the run, so the user sees each
+        // retry that a resumed run makes.
         if (!m_Port.Open())
         {
-            // One report per failure episode: the link retries quietly at every poll.
-            if (!m_bOpenFailureReported)
-            {
-                m_bOpenFailureReported = true;
-                ReportPortError(m_Port.GetErrorText());
-            }
+            ReportPortError(m_Port.GetErrorText());
             return true;
         }
-        m_bOpenFailureReported = false;
     }
     if (!m_Port.Read(m_strRead))
     {

@@ -70,8 +70,6 @@ private:
     std::string m_strRead;     // the bytes of the last read, reused
     std::string m_strProduct;  // the product code of the record being read, reused
     int m_nState = STATE_IDLE;
-    // An open failure is reported once; the link retries quietly until the port opens again.
-    bool m_bOpenFailureReported = false;
-    // A failing read likewise, until bytes arrive again.
+    // A failing read is reported once, until bytes arrive again (an empty poll stays silent).
     bool m_bReadFailureReported = false;
 };

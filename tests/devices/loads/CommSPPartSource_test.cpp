@@ -168,23 +168,33 @@ TEST(CGLCommSPPartSource, RecordSplitOverReadsWaitsForItsEnd)
     EXPECT_EQ(s.host.Receive(), "");
 }
 
-TEST(CGLCommSPPartSource, AnUnopenablePortIsReportedOncePerEpisode)
+TEST(CGLCommSPPartSource, EveryFailedOpenIsReportedAndStopsTheRun)
 {
+    // No row in the port table: each poll of a running source tries to open the port, and each
+    // failure is reported and stops the run; the user's resumed run tries (and reports) again.
     CScopedMessageRecorder messages;
     CQoremuDoc doc;
     auto* pSource = AddTo<CGLCommSPPartSource>(doc, "COMM_SOURCE_");
-    pSource->SetPortIndex(kTestPort - 1); // no row in the port table
+    auto* pNext = AddTo<CRoomElement>(doc, "ROOM_", 2.0f);
+    pSource->SetNextDevice(pNext);
+    pSource->SetPortIndex(kTestPort - 1);
     pSource->UpdateSerialLink();
-    for (int i = 0; i < 3; ++i)
-        pSource->GetSerialLink()->Poll(pSource->GetCartonQueue());
-    EXPECT_EQ(messages.GetCount(), 1u);
+    PrepareRun(doc, 0.5, 0.5);
+    for (std::size_t nRun = 1; nRun <= 3; ++nRun)
+    {
+        doc.SimulationStep();
+        EXPECT_EQ(messages.GetCount(), nRun);
+        EXPECT_FALSE(doc.IsRunning());
+        doc.StartSimulation();
+    }
     EXPECT_FALSE(pSource->GetSerialLink()->GetPort().IsOpen());
     {
         CPtyHost host(kTestPort);
-        pSource->GetSerialLink()->Poll(pSource->GetCartonQueue());
+        doc.SimulationStep();
         EXPECT_TRUE(pSource->GetSerialLink()->GetPort().IsOpen());
+        EXPECT_TRUE(doc.IsRunning());
     }
-    EXPECT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetCount(), 3u);
 }
 
 TEST(CGLCommSPPartSource, PortIndexAndLinkOffComeFromTheRecord)
