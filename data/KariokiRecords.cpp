@@ -333,7 +333,13 @@ int CKariokiArrange::PlaceLoad(CGLElement* pLoad, float fHeight)
     {
         Place(pLoad, fLength, fWidth);
         if (bProbe)
+        {
+            // Cursors and free sizes come back; the maxima stay as the new line left them.
+            const CState after = m_State;
             m_State = before;
+            m_State.m_fLineLength = after.m_fLineLength;
+            m_State.m_fLineWidth = after.m_fLineWidth;
+        }
         else
             put();
         return 1;

@@ -97,6 +97,23 @@ TEST(KariokiArrange, APlaceholderWithASecondCountLeavesTheCursor)
     EXPECT_EQ(station.arrange.GetState().m_fCursorX, before.m_fCursorX);
     EXPECT_EQ(station.arrange.GetState().m_fRestLength, before.m_fRestLength);
     EXPECT_TRUE(station.loads.empty());
+
+    // A probe that needs a new line: it is placed there, the cursors and free sizes come back,
+    // and the line's length maximum stays cleared as the new line left it.
+    auto* pFirst = new CTestBox(2.0f, 0.5f, 0.5f);
+    ASSERT_EQ(station.arrange.PlaceLoad(pFirst, 0.5f), 1);
+    const CKariokiArrange::CState placed = station.arrange.GetState();
+    ASSERT_EQ(placed.m_fLineLength, 2.0f);
+    pProbe->m_fLength = 1.5f;
+    EXPECT_EQ(station.arrange.PlaceLoad(pProbe, 0.5f), 1);
+    EXPECT_NEAR(pProbe->GetPositionY(), 0.5f * 0.5f + 0.5f - 1.0f, 1e-5f);
+    const CKariokiArrange::CState after = station.arrange.GetState();
+    EXPECT_EQ(after.m_fCursorX, placed.m_fCursorX);
+    EXPECT_EQ(after.m_fCursorY, placed.m_fCursorY);
+    EXPECT_EQ(after.m_fRestLength, placed.m_fRestLength);
+    EXPECT_EQ(after.m_fRestWidth, placed.m_fRestWidth);
+    EXPECT_EQ(after.m_fLineWidth, placed.m_fLineWidth);
+    EXPECT_EQ(after.m_fLineLength, 0.0f);
     delete pProbe;
 }
 
