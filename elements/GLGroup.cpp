@@ -6,6 +6,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/ElementViewServices.h"
+#include "elements/SharedFunctions.h"
 #include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -410,10 +411,13 @@ void CGLGroup::MoveBy(float dx, float dz, float dy)
 {
     if (dx == 0.0f && dz == 0.0f && dy == 0.0f)
         return;
-    // The members follow through their attachment: only the group's own position moves.
-    SetLocalX(GetLocalX() + dx);
+    // The members follow through their attachment: only the group's own position moves, in
+    // the frame of the device that holds it unless it is placed in the model's.
+    float x = 0.0f, y = 0.0f;
+    TurnMoveIntoParent(this, dx, dy, x, y);
+    SetLocalX(GetLocalX() + x);
     m_fPositionZ += dz;
-    m_fPositionY += dy;
+    m_fPositionY += y;
 }
 
 int CGLGroup::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)

@@ -543,6 +543,28 @@ TEST(CGLGroup, MembersMoveSelectAndLayerWithTheGroup)
     EXPECT_FLOAT_EQ(WorldX(b), 4.0f);
 }
 
+// A group that a device holds moves in the device's frame: turned with the device's heading,
+// as the other held elements move; placed in the model's frame it moves as it is told.
+TEST(CGLGroup, AHeldGroupMovesInItsHoldersFrame)
+{
+    CQoremuDoc doc;
+    CTestElement* pHolder = AddTestElement(doc, "HOLDER", 1);
+    pHolder->m_fRotationZ = 90.0f;
+    auto* g = new CGLGroup(0.0f, 0.0f, 0.0f, "G", 2, &doc);
+    doc.AddElement(g, true);
+    g->SetParentDevice(pHolder);
+    for (const int bPlaced : {0, 1})
+    {
+        g->SetPlacedDevice(bPlaced);
+        g->SetLocalX(0.0f);
+        g->m_fPositionY = 0.0f;
+        g->MoveBy(1.0f, 0.5f, 0.0f);
+        EXPECT_NEAR(g->GetLocalX(), bPlaced ? 1.0f : 0.0f, 1e-6f) << bPlaced;
+        EXPECT_NEAR(g->m_fPositionY, bPlaced ? 0.0f : 1.0f, 1e-6f) << bPlaced;
+    }
+    EXPECT_FLOAT_EQ(g->m_fPositionZ, 1.0f);
+}
+
 // Selecting all selects a group with its members and names no leader; selecting through a
 // member with a leader makes that member stand for the group until the group is deselected.
 TEST(CGLGroup, SelectionThroughAMemberSelectsTheGroupAndItsLeader)
