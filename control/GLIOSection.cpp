@@ -190,7 +190,8 @@ int CGLIOSection::AcceptOutputLoad(CGLElement* pLoad)
     pLoad->m_pDocument = m_pDocument;
     static const std::string strConnection = "JobRequestConnect1";
     static const std::string strEmpty;
-    SendJobRequest(strConnection, this, pLoad, 1, strEmpty, false);
+    // Priority 0: a load on the section waits its turn behind the jobs queued before it.
+    SendJobRequest(strConnection, this, pLoad, 0, strEmpty, false);
     return 1;
 }
 

@@ -920,7 +920,8 @@ int CGLIOSection2::AcceptRetrievedLoad(CGLElement* pLoad)
 void CGLIOSection2::SendJobRequestFor(CGLElement* pLoad, int nConnection)
 {
     static const std::string strEmpty;
-    SendJobRequest(ConnectionName(nConnection), this, pLoad, 1, strEmpty, false);
+    // Priority 0: a load on the section waits its turn behind the jobs queued before it.
+    SendJobRequest(ConnectionName(nConnection), this, pLoad, 0, strEmpty, false);
 }
 
 // ---- Room queries ----

@@ -1072,10 +1072,11 @@ std::string CGLJobManager::SelectTargetDevice(CGLElement* pReference, int n,
         if (p == nullptr)
             continue;
         float x = p->GetPositionX(), z = p->GetPositionZ(), y = p->GetPositionY();
+        // Where loads enter and leave the device, as the job-request router's nearest rule asks.
         if (nPoint == 0)
-            p->GetInletEnd(0, &x, &z, &y);
+            p->GetBoxMin(&x, &z, &y);
         else if (nPoint == 1)
-            p->GetOutletEnd(0, &x, &z, &y);
+            p->GetBoxMax(&x, &z, &y);
         // The height counts too: the same answer as over the floor plane when all stand at one
         // height.
         const double d = (x - rx) * (x - rx) + (y - ry) * (y - ry) + (z - rz) * (z - rz);

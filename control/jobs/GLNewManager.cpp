@@ -207,7 +207,8 @@ void CGLNewManager::Draw(CQoremuView* pView) const
     glPopMatrix();
     if (!bShape || !IsSelected())
         return;
-    // Lines to the partners, in the world frame.
+    // Lines to the partners, in the world frame. They are drawn from the world positions
+    // themselves, so the stored frame block is not recaptured here: drawing only reads the model.
     auto line = [this](CGLElement* pOther, float r, float g, float b)
     {
         SetGLColor(r, g, b);

@@ -4,6 +4,7 @@
 #include "../support/LoadedObjects.h"
 #include "control/GLIOSection2.h"
 #include "control/GLIOSection3.h"
+#include "control/jobs/GLJobManager.h"
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "devices/cranes/GLCrane.h"
@@ -378,6 +379,36 @@ TEST_F(IOSection2Test, RetrievedLoadsAskTheJobManagerOfTheirPurpose)
     }
     RemoveNamedConnectionPair("JobRequestConnect1", p, &first);
     RemoveNamedConnectionPair("JobRequestConnect3", p, &third);
+}
+
+// A load arriving on the section, stored or retrieved, asks its job manager with priority 0: it
+// is queued behind the jobs that were asked for before it, not ahead of them.
+TEST_F(IOSection2Test, ArrivingLoadsQueueTheirJobsBehindEarlierRequests)
+{
+    for (const int nDirection : {0, 1})
+    {
+        auto* pManager = new CGLJobManager;
+        pManager->m_strName = "JM" + std::to_string(nDirection);
+        pManager->SetDocument(&m_doc);
+        m_doc.AddElement(pManager, true);
+        pManager->InitializeElement();
+        CGLElement conveyor;
+        conveyor.m_strName = "CONV1";
+        CGLIOSection2* p = Section(0, nDirection, 3);
+        AddNamedConnectionPair("JobRequestConnect1", &conveyor, pManager);
+        AddNamedConnectionPair("JobRequestConnect1", p, pManager);
+        SendJobRequest("JobRequestConnect1", &conveyor, Box("EARLIER"), 0, std::string(), false);
+        ASSERT_EQ(p->AddBox(Box("ARRIVING")), 1);
+        const auto& queue = pManager->GetJobQueue();
+        ASSERT_EQ(queue.size(), 2u) << nDirection;
+        EXPECT_EQ(queue[0]->m_strRequesterName + " " + queue[1]->m_strRequesterName,
+                  "CONV1 " + p->GetName())
+            << nDirection;
+        EXPECT_EQ(queue[1]->m_nPriority, 0) << nDirection;
+        EXPECT_EQ(queue[1]->m_nJobKind, 1) << nDirection;
+        RemoveNamedConnectionPair("JobRequestConnect1", &conveyor, pManager);
+        RemoveNamedConnectionPair("JobRequestConnect1", p, pManager);
+    }
 }
 
 TEST_F(IOSection2Test, PropertiesValuesAndTypeDefaults)

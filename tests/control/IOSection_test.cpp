@@ -2,8 +2,11 @@
 // destination test, load turning, text commands, type defaults and records.
 #include "../support/LoadedObjects.h"
 #include "control/GLIOSection.h"
+#include "control/jobs/GLJobManager.h"
+#include "data/JobRecords.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
@@ -227,6 +230,32 @@ TEST_F(IOSectionTest, AnArrivalReportNamesTheLoadOrNone)
     auto* pReset = new CMessage;
     pReset->SetCommand("ResetMessage");
     m_pSection->ExecuteCommand(pReset);
+}
+
+// A load the lift puts on the output place asks the job manager with priority 0: it is queued
+// behind the jobs that were asked for before it, not ahead of them.
+TEST_F(IOSectionTest, AnArrivingLoadQueuesItsJobBehindEarlierRequests)
+{
+    CQoremuDoc doc;
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM1";
+    pManager->SetDocument(&doc);
+    doc.AddElement(pManager, true);
+    pManager->InitializeElement();
+    CGLElement conveyor;
+    conveyor.m_strName = "CONV1";
+    AddNamedConnectionPair("JobRequestConnect1", &conveyor, pManager);
+    AddNamedConnectionPair("JobRequestConnect1", m_pSection.get(), pManager);
+    SendJobRequest("JobRequestConnect1", &conveyor, Box("EARLIER"), 0, std::string(), false);
+    ASSERT_EQ(m_pSection->AcceptOutputLoad(Box("ARRIVING")), 1); // as the lift hands it on
+    const auto& queue = pManager->GetJobQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue[0]->m_strRequesterName + " " + queue[1]->m_strRequesterName,
+              "CONV1 IOSECTION_1");
+    EXPECT_EQ(queue[1]->m_nPriority, 0);
+    EXPECT_EQ(queue[1]->m_nJobKind, 1);
+    RemoveNamedConnectionPair("JobRequestConnect1", &conveyor, pManager);
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pSection.get(), pManager);
 }
 
 TEST_F(IOSectionTest, TypeDefaultsFileIsTheOwnersOnly)

@@ -9,6 +9,7 @@
 #include "devices/conveyors/GLTruckBerthSection.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "platform/Messages.h"
@@ -131,6 +132,30 @@ TEST(JobRequestCommands, NextJobAndTargetDevices)
     EXPECT_FALSE(job.RunAll({"GET_TARGETDEVICE, NEAR, target3, nearest_input, @t"}));
     ASSERT_TRUE(job.RunAll({"REPORT_PICKING_COMPLETE_TO_JM, JM1, R1, B1, K1"}));
     EXPECT_FALSE(job.RunAll({"REPORT_PICKING_COMPLETE_TO_JM, NEAR, R1, B1, K1"}));
+}
+
+// The input and output choices measure to where loads enter and leave each target, not to
+// where it stands: a part source's loads leave at the far end of its length.
+TEST(JobRequestCommands, TargetDeviceInputAndOutputAreWhereLoadsEnterAndLeave)
+{
+    SRequestJob job;
+    CGLJobManager* pManager = job.AddManager("JM1");
+    auto* pLong = job.Add<CGLPartSource>("LONG");
+    auto* pShort = job.Add<CGLPartSource>("SHORT");
+    pLong->SetPosition(2.0f, 0.0f, 0.0f);
+    pLong->SetSourceLength(30.0f); // loads leave at x 32
+    pShort->SetPosition(10.0f, 0.0f, 0.0f);
+    pShort->SetSourceLength(1.0f); // loads leave at x 11
+    pManager->AddConnection("TargetDeviceConnect2", pLong);
+    pManager->AddConnection("TargetDeviceConnect2", pShort);
+    ASSERT_TRUE(job.RunAll({"GET_TARGETDEVICE, JM1, target2, nearest_output, @nearOut",
+                            "GET_TARGETDEVICE, JM1, target2, most_distant_output, @farOut",
+                            "GET_TARGETDEVICE, JM1, target2, nearest_input, @nearIn",
+                            "GET_TARGETDEVICE, JM1, target2, most_distant_input, @farIn",
+                            "GET_TARGETDEVICE, JM1, target2, nearest_displacement, @nearAt"}));
+    EXPECT_EQ(job.Var("@nearOut") + "/" + job.Var("@farOut") + "/" + job.Var("@nearIn") + "/" +
+                  job.Var("@farIn") + "/" + job.Var("@nearAt"),
+              "SHORT/LONG/SHORT/LONG/LONG");
 }
 
 TEST(JobRequestCommands, ProgressCountsAndWorkerSwitches)
