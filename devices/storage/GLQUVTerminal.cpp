@@ -183,7 +183,8 @@ void CGLQUVTerminal::SendJob(CGLElement* pManager)
 
 void CGLQUVTerminal::TraceFull(int nKind)
 {
-    if (m_pDocument != nullptr)
+    // Traced at every step while full: the text is made only when a trace writer takes it.
+    if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(m_strName + ",QUV_TERMINAL," + m_strShootNo, 0, nKind,
                                 FindController());
 }
