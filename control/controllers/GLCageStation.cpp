@@ -100,6 +100,7 @@ void CGLCageStation::InitializeStation()
     m_fLength = 1.2f;
     m_fWidth = 1.2f;
     m_fHeight = 0.05f;
+    m_fRoomLength = 1.2f; // the action time
     m_nClassVersion = STATION_VERSION;
 }
 

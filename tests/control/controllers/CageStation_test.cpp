@@ -6,6 +6,7 @@
 #include "customer/TobrelWorkers.h"
 #include "devices/loads/TobrelBox.h"
 #include "elements/ElementProperty.h"
+#include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -138,10 +139,15 @@ TEST(CGLCageSections, StationMakesBothSectionsNamedAsInputsAtItsEnds)
 }
 
 // The station's own properties follow the element's, without Form: Arrow, DePalletCount,
-// DoPalletize, NyukoFunction. Its sections are found by their exact names.
-TEST(CGLCageStation, ListsItsArrowAndCountsWithoutFormAndFindsItsSectionsByName)
+// DoPalletize, NyukoFunction. A new station's action time is 1.2 (the second room query answers
+// it); its sections are found by their exact names.
+TEST(CGLCageStation, ListsItsArrowWithoutFormHasItsActionTimeAndFindsItsSectionsByName)
 {
     CStation s;
+    EXPECT_FLOAT_EQ(s.station.GetFreeRoomThrough(nullptr, nullptr), 1.2f);
+    CItem shortCage("SHORT", 1.0f), longCage("LONG", 1.3f);
+    EXPECT_TRUE(CanTakeLoad(&s.station, nullptr, &shortCage));
+    EXPECT_FALSE(CanTakeLoad(&s.station, nullptr, &longCage));
     std::vector<std::string> names;
     for (const auto& p : GetClassProperties(&s.station))
         names.push_back(p->GetName());
