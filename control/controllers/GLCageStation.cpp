@@ -100,6 +100,7 @@ void CGLCageStation::InitializeStation()
     m_fLength = 1.2f;
     m_fWidth = 1.2f;
     m_fHeight = 0.05f;
+    m_fRoomLength = 1.2f; // the action time
     m_nClassVersion = STATION_VERSION;
 }
 
@@ -146,6 +147,15 @@ void CGLCageStation::GetCreatedNames(std::vector<std::string>& names)
     names.push_back(strName);
 }
 
+CGLElement* CGLCageStation::GetControlConnectText(const std::string& strName)
+{
+    if (m_pInputSection != nullptr && m_pInputSection->GetName() == strName)
+        return m_pInputSection;
+    if (m_pOutputSection != nullptr && m_pOutputSection->GetName() == strName)
+        return m_pOutputSection;
+    return nullptr;
+}
+
 void CGLCageStation::DeleteHeldObjects()
 {
     CGLElement::DeleteHeldObjects(); // the held cage, with what it holds
@@ -188,6 +198,8 @@ void CGLCageStation::OnElementDeleted(CGLElement* pGone)
 void CGLCageStation::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: fields it adds after the busy mark would be read as the next
+    // record's.
     const int nVer = ar.SerializeVersion(STATION_VERSION, "CGLCageStation");
     if (ar.IsStoring())
         ar << m_pInputSection << m_pOutputSection;
@@ -213,7 +225,10 @@ void CGLCageStation::Serialize(CArchive& ar)
 void CGLCageStation::AddClassProperties(CPropertyList& list)
 {
     using S = CGLCageStation;
+    using E = CGLElement;
     CGLElement::AddClassProperties(list);
+    RemoveFormProperty(list);
+    AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
     AddIntProperty(list, "DePalletCount", &S::GetDePalletCount, &S::SetDePalletCount);
     AddBoolProperty(list, "DoPalletize", &S::GetDoPalletize, &S::SetDoPalletize);
     AddIntProperty(list, "NyukoFunction", &S::GetNyukoFunction, &S::SetNyukoFunction);
@@ -553,6 +568,8 @@ void CGLCageStation::StepEmptying()
         return;
     if (m_pOutputSection != nullptr && m_nCount < m_nDePalletCount && TakeOneOut())
         ++m_nCount;
+    // The emptied cage leaves with the Destination it came with, as a filled one does: the
+    // input section's name it carried here would send it nowhere.
     if (m_nCount >= m_nDePalletCount && m_pNextDevice != nullptr && HandCageOn())
         m_nCount = 0;
 }

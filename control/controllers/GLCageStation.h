@@ -44,6 +44,8 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     // The cage and both sections go with the station's delete, and come back with its undo.
     void DeleteHeldObjects() override;
+    // A section by its exact name: the input section first, then the output section.
+    CGLElement* GetControlConnectText(const std::string& strName) override;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void Draw(CQoremuView* pView) const override;

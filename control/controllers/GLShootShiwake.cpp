@@ -17,6 +17,7 @@
 #include "geometry/GLSolids.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
+#include "kernel/PathFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
 
@@ -198,7 +199,10 @@ template <class F> int ReadPlanFile(CGLElement* pOwner, const std::string& strPa
     }
     if (result == EControllerFile::READ_ERROR)
     {
-        TraceFileReadError(pOwner, strPath);
+        // The read error names the file alone, not its folder.
+        std::string strFolder, strFileName;
+        SplitDirAndFileName(strPath, strFolder, strFileName);
+        TraceFileReadError(pOwner, strFileName);
         return 0;
     }
     return 1;

@@ -56,6 +56,8 @@ public:
     std::string GetJobArea() override { return m_strJobArea; }
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
+    // Nothing to set up: the partners are found through the named connections when asked.
+    int InitializeDeviceLink() override { return 1; }
 
     // ---- Plan start and end ----
     int LoadBatchFile(const std::string& strBatch, const std::string& strPath,

@@ -183,7 +183,8 @@ void CGLQUVTerminal::SendJob(CGLElement* pManager)
 
 void CGLQUVTerminal::TraceFull(int nKind)
 {
-    if (m_pDocument != nullptr)
+    // Traced at every step while full: the text is made only when a trace writer takes it.
+    if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(m_strName + ",QUV_TERMINAL," + m_strShootNo, 0, nKind,
                                 FindController());
 }
@@ -251,6 +252,8 @@ int CGLQUVTerminal::AddBox(CGLElement* pLoad)
             m_bBranchReportPending = 1;
     }
     const int nAccepted = CGLKarioki::AddBox(pLoad);
+    // A placeholder holding a place is no load: counted, it would stay in the fill account
+    // after the load that takes its place is counted too.
     const bool bReal = nAccepted != 0 && !pLoad->IsDummy();
     if (bReal && m_nFillMode > 0)
         UpdateFill(pLoad, true);
@@ -525,6 +528,8 @@ int CGLQUVTerminal::ResetForRun()
 void CGLQUVTerminal::Serialize(CArchive& ar)
 {
     CGLKarioki::Serialize(ar);
+    // A newer record is refused: fields it adds after the full-job flag would be read as the
+    // next record's.
     const int nVer = ar.SerializeVersion(TERMINAL_VERSION, "CGLQUVTerminal");
     m_nTerminalVersion = TERMINAL_VERSION;
     ar.Field(m_bStopperUp);
@@ -561,6 +566,7 @@ void CGLQUVTerminal::AddClassProperties(CPropertyList& list)
 {
     CGLKarioki::AddClassProperties(list);
     using T = CGLQUVTerminal;
+    AddIntProperty(list, "MaxCount", &T::GetCountLimit, &T::SetCountLimit); // in its place
     AddLengthProperty(list, "Length", &T::GetPlateLength, &T::SetPlateLength);
     AddLengthProperty(list, "Width", &T::GetPlateWidth, &T::SetPlateWidth);
     AddLengthProperty(list, "FrameLength", &T::GetFrameLength, &T::SetFrameLength);

@@ -90,6 +90,10 @@ public:
     void SetColor4B(float f) { m_fColor4[2] = f; }
     int GetCountLimit() { return m_nCountLimit; }
     void SetCountLimit(int n) { m_nCountLimit = n; }
+    // The station's MaxCount (its property and the workers' "maxcount") is the count limit of
+    // fill mode 1 here; the station's own MaxCount stays 0.
+    int GetCarrierRef() override { return m_nCountLimit; }
+    void SetCarrierRef(int n) override { m_nCountLimit = n; }
     float GetFrameLength() { return m_fLength; }
     void SetFrameLength(float f) { m_fLength = f; }
     float GetFrameWidth() { return m_fWidth; }

@@ -2,6 +2,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
+#include "devices/storage/GLQUVTerminal.h"
 #include "document/QoremuDoc.h"
 #include "elements/GL3DText.h"
 #include "kernel/SimError.h"
@@ -195,6 +196,18 @@ TEST(DeviceInfoCommands, AttributesByNameOnLoadsAndOtherElements)
 
     ASSERT_TRUE(job.RunAll({"DELETE_BY_NAME, CONV1"}));
     EXPECT_NE(job.doc.FindElementByName("CONV1"), nullptr) << "removed at the end of the step";
+}
+
+// A sorter terminal's MaxCount, as a worker sets and reads it, is its count limit.
+TEST(DeviceInfoCommands, ASorterTerminalsMaxCountIsItsCountLimit)
+{
+    SDeviceJob job;
+    auto* pTerminal = job.Add<CGLQUVTerminal>("TERM");
+    ASSERT_TRUE(
+        job.RunAll({"SET_PROPERTY, TERM, maxcount, 3", "GET_PROPERTY, TERM, MaxCount, @n"}));
+    EXPECT_EQ(pTerminal->GetCountLimit(), 3);
+    EXPECT_EQ(pTerminal->GetMaxCountValue(), 0);
+    EXPECT_EQ(job.Var("@n"), "3");
 }
 
 TEST(DeviceInfoCommands, PropertiesAndColoursCheckTheirValues)

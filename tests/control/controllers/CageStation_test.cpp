@@ -6,11 +6,13 @@
 #include "customer/TobrelWorkers.h"
 #include "devices/loads/TobrelBox.h"
 #include "elements/ElementProperty.h"
+#include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -134,6 +136,35 @@ TEST(CGLCageSections, StationMakesBothSectionsNamedAsInputsAtItsEnds)
     // station's width it takes afterwards: the input answers it to the second room query.
     CItem item("X");
     EXPECT_FLOAT_EQ(pIn->GetFreeRoomThrough(nullptr, &item), 1.0f);
+}
+
+// The station's own properties follow the element's, without Form: Arrow, DePalletCount,
+// DoPalletize, NyukoFunction. A new station's action time is 1.2 (the second room query answers
+// it); its sections are found by their exact names.
+TEST(CGLCageStation, ListsItsArrowWithoutFormHasItsActionTimeAndFindsItsSectionsByName)
+{
+    CStation s;
+    EXPECT_FLOAT_EQ(s.station.GetFreeRoomThrough(nullptr, nullptr), 1.2f);
+    CItem shortCage("SHORT", 1.0f), longCage("LONG", 1.3f);
+    EXPECT_TRUE(CanTakeLoad(&s.station, nullptr, &shortCage));
+    EXPECT_FALSE(CanTakeLoad(&s.station, nullptr, &longCage));
+    std::vector<std::string> names;
+    for (const auto& p : GetClassProperties(&s.station))
+        names.push_back(p->GetName());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Form"), names.end());
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+              (std::vector<std::string>{"Arrow", "DePalletCount", "DoPalletize", "NyukoFunction"}));
+    CMessageParam param;
+    param.SetString("TRUE");
+    ASSERT_TRUE(SetClassPropertyValue(&s.station, "Arrow", param));
+    EXPECT_EQ(s.station.GetShowMark1(), 1);
+
+    CGLElement& asElement = s.station;
+    EXPECT_EQ(asElement.GetControlConnectText("CAGE_INPUT_00001"), s.station.GetInputSection());
+    EXPECT_EQ(asElement.GetControlConnectText("CAGE_INPUT_00002"), s.station.GetOutputSection());
+    for (const char* psz : {"cage_input_00001", "CAGE_INPUT_0000", "ST", ""})
+        EXPECT_EQ(asElement.GetControlConnectText(psz), nullptr) << psz;
 }
 
 TEST(CGLCageSections, InputTracesOnlyWhatItsOwnerTakes)

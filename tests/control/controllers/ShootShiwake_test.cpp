@@ -111,6 +111,30 @@ TEST(CGLShootShiwakePlans, BatchRecordsFollowTheLinesAndLookUpsFindTheLastRead)
     EXPECT_FALSE(s.ReadBatchPlan("/nonexistent/qoremu/bp.txt"));
 }
 
+// A plan file that does not open is traced with its path (kind 5); one that opens but cannot be
+// read is traced with its file name alone (kind 7). Both answer FALSE.
+TEST(CGLShootShiwakePlans, UnreadableFilesAreTracedByPathOrByFileName)
+{
+    CTestDocServices doc;
+    CGLShootShiwake s;
+    s.m_strName = "SHIWAKE";
+    s.m_pDocument = &doc;
+    EXPECT_FALSE(s.ReadBatchPlan("/nonexistent/qoremu/bp.txt"));
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, " Error : /nonexistent/qoremu/bp.txt Not File Open. ");
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity * 10 + doc.m_Trace[0].m_nKind, 15);
+
+    // Larger than a controller file may be: it opens but is not read.
+    const std::string strBig = WritePlanFile("qoremu_big_timetable.txt", "");
+    std::filesystem::resize_file(strBig, (std::uintmax_t{16} << 20) + 1);
+    EXPECT_FALSE(s.ReadTimetable(strBig));
+    ASSERT_EQ(doc.m_Trace.size(), 2u);
+    EXPECT_EQ(doc.m_Trace[1].m_strText,
+              std::filesystem::path(strBig).filename().string() + " file read error occurred.");
+    EXPECT_EQ(doc.m_Trace[1].m_nSeverity * 10 + doc.m_Trace[1].m_nKind, 17);
+    EXPECT_EQ(doc.m_Trace[1].m_pElement, &s);
+}
+
 TEST(CGLShootShiwakePlans, ShooterPlanStopsAtAnUnknownShooterAndKeepsWhatItRead)
 {
     CPlanned p;

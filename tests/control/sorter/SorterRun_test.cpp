@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "document/QoremuDoc.h"
+#include "elements/SharedFunctions.h"
 #include "tests/control/sorter/SorterTestKit.h"
 
 #include <gtest/gtest.h>
@@ -302,4 +303,23 @@ TEST(SorterRun, ModelModeOneComparesBatchNumbersByValue)
         ctrl.ReportBranchCompleted("06");
         EXPECT_EQ(ctrl.m_nState, 4) << nMode;
     }
+}
+
+// Made by its class name as the document places it: it has no device link to set up and keeps
+// type defaults; its room is its next device's, none without one.
+TEST(SorterRun, ThePlacedControllerAnswersItsElementHooks)
+{
+    CTestDocServices doc;
+    std::unique_ptr<CGLElement> p(CreateElementByClassName(
+        RUNTIME_CLASS(CGLQUVSorterController), 0.0f, 0.0f, 0.0f, "QUV_SORTER_CONTROLLER_1", 1,
+        &doc));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->InitializeDeviceLink(), 1);
+    EXPECT_EQ(p->HasProfileDefaults(), 1);
+    EXPECT_EQ(p->GetFreeRoom(nullptr, nullptr), 0.0f);
+    CSorterNext next;
+    next.m_fRoom = 2.5f;
+    p->m_pNextDevice = &next;
+    EXPECT_EQ(p->GetFreeRoom(nullptr, nullptr), 2.5f);
+    p->m_pNextDevice = nullptr;
 }

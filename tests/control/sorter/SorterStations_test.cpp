@@ -83,6 +83,28 @@ TEST(SorterTerminal, FillsByModeAndLimit)
     }
 }
 
+// The station's MaxCount property reaches the terminal's count limit: filling by count, the
+// terminal is full at MaxCount loads. The station's own MaxCount stays 0.
+TEST(SorterTerminal, MaxCountIsTheCountLimitOfFillingByCount)
+{
+    SChute ch;
+    ch.terminal.m_nFillMode = 1;
+    CMessageParam param;
+    param.SetString("2");
+    ASSERT_TRUE(SetClassPropertyValue(&ch.terminal, "MaxCount", param));
+    EXPECT_EQ(ch.terminal.GetCountLimit(), 2);
+    EXPECT_EQ(ch.terminal.GetMaxCountValue(), 0);
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    EXPECT_EQ(ch.terminal.IsFull(), 0);
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    EXPECT_EQ(ch.terminal.IsFull(), 1);
+    EXPECT_EQ(ch.feeder.m_bPower, 0);
+    ch.terminal.SetCountLimit(5);
+    ASSERT_TRUE(GetClassPropertyValue(&ch.terminal, "MaxCount", param));
+    EXPECT_EQ(param.GetInt(), 5);
+    EXPECT_EQ(static_cast<CGLElement&>(ch.terminal).GetCarrierRef(), 5);
+}
+
 // Timed full: full reported once with the countdown; at its end the chute is free again though
 // the loads stay. Untimed, one full job per full period.
 TEST(SorterTerminal, TimedFullReportsOnceAndFreesTheChuteWithItsLoads)
