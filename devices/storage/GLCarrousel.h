@@ -92,6 +92,12 @@ public:
     void GetCellWorldPosition2(int nRow, int nBay, int nLevel, float* pX, float* pY, float* pZ,
                                int bOut) override;
     void GetCellEntryPoint(int nRow, int nBay, float* pX, float* pY) override;
+    // Every cell is served at the in point: a walker's aisle point is its entry point wherever
+    // the walker stands.
+    void GetAislePoint(float, float, int nRow, int nBay, float* pX, float* pZ) override
+    {
+        GetCellEntryPoint(nRow, nBay, pX, pZ);
+    }
     void AddCellRoutePoint(float, float, int, int, CPoint2DList&) override {}
     // Each answers false, leaving the outputs, when the stratum has no such arrow.
     bool GetInPointOfLevel(int nLevel, float* pX, float* pY, float* pZ);

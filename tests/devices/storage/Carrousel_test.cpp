@@ -619,6 +619,37 @@ TEST(CarrouselCommands, AddRotatingRackGoesToTheSelectedStockOnly)
     EXPECT_NE(pStock->GetWorkList().back(), pCar);
 }
 
+// A walker heading for any cell of a carrousel (a route list, a worker's aisle question to the
+// stock) goes to where stratum 1's in arrow stands, wherever the walker comes from.
+TEST(CarrouselCommands, TheStocksAislePointIsWhereTheInArrowStands)
+{
+    CQoremuDoc doc;
+    auto* pStock = AddTo<CGLStock>(doc, "STOCK_", 7.0f);
+    doc.ClearSelection();
+    doc.SelectElement(pStock);
+    ASSERT_TRUE(doc.OnCreationCommand(33649));
+    ASSERT_EQ(pStock->GetWorkList().size(), 1u);
+    auto* pCar = dynamic_cast<CGLCarrousel*>(pStock->GetWorkList().front());
+    ASSERT_NE(pCar, nullptr);
+    CGLEditLocationArrow* pIn = pCar->GetInArrow(1);
+    ASSERT_NE(pIn, nullptr);
+    float ux = 0, uz = 0;
+    pCar->GetTrackPoint(3.0f, &ux, &uz, nullptr, nullptr);
+    pIn->SetLocalX(ux);
+    pIn->SetLocalY(uz);
+    pCar->ArrangeLoads();
+    float ax = 0, ay = 0, az = 0;
+    ASSERT_TRUE(pCar->GetInArrowPoint(1, &ax, &ay, &az));
+    for (const auto& [fWalkerX, fWalkerZ] : {std::pair{-30.0f, 0.0f}, std::pair{40.0f, 25.0f}})
+        for (int nBay : {1, 11, 20})
+        {
+            float X = -1.0f, Z = -1.0f;
+            pStock->GetAislePoint(fWalkerX, fWalkerZ, pCar->GetBank(), nBay, &X, &Z);
+            EXPECT_NEAR(X, ax, 1e-4) << nBay;
+            EXPECT_NEAR(Z, az, 1e-4) << nBay;
+        }
+}
+
 // The "Carrousel" section gives a new carrousel its speed (m/min in the file) and counts, and a
 // missing key is written from the built-in default.
 TEST(CarrouselDefaults, SectionGivesSpeedAndCountsAndFillsMissingKeys)
