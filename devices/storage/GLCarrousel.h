@@ -53,6 +53,8 @@ public:
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     // After the parameters were edited: counts raised to 1, cells, track and bins laid anew.
     void Revalidate();
+    // The document's refresh after an edit (the setters only store).
+    void OnParametersChanged() override { Revalidate(); }
     bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
                          float* pY) const override;
     // Moving an arrow snaps it onto the track.

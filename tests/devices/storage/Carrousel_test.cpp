@@ -1,3 +1,4 @@
+#include "data/ParameterFile.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDandumiStock.h"
@@ -6,6 +7,7 @@
 #include "elements/TypeDefaults.h"
 #include "kernel/AccelMotion.h"
 #include "platform/Archive.h"
+#include "platform/Paths.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/RecordBytes.h"
 
@@ -202,6 +204,22 @@ TEST_F(CarrouselTest, EditingSpanCountKeepsTheFirstBinAndRespacesTheOthers)
     m_pCar->Revalidate();
     EXPECT_EQ(m_pCar->GetBayCount(), 1);
     EXPECT_EQ(m_pCar->GetLevelCount(), 1);
+}
+
+// Counts edited through the device-parameter file take effect when the file is loaded: the
+// document's refresh lays the carrousel out anew from its first bin.
+TEST_F(CarrouselTest, AParameterFileEditTakesEffectWhenTheFileIsLoaded)
+{
+    FirstBinAt(2.0f);
+    m_pCar->SetSpanCount(10); // stored only
+    EXPECT_EQ(m_pCar->GetBayCount(), 20);
+    const std::string strPath = qpath::CreateTempFolder("carrousel") + "/DeviceParameter.xml";
+    ASSERT_TRUE(SaveModelDeviceParameters(m_doc, strPath));
+    ASSERT_TRUE(LoadModelDeviceParameters(m_doc, strPath));
+    EXPECT_EQ(m_pCar->GetBayCount(), 10);
+    EXPECT_FLOAT_EQ(m_pCar->GetLoopLength(), 12.5f);
+    EXPECT_NEAR(m_pCar->GetBinPosition(1, 1), 2.0f, 1e-5);
+    EXPECT_NEAR(m_pCar->GetBinPosition(2, 1), 3.25f, 1e-5);
 }
 
 TEST_F(CarrouselTest, UpperLevelsBelongToTheNextStratumDrawnAboveThePartition)
