@@ -53,6 +53,8 @@ public:
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     // After the parameters were edited: counts raised to 1, cells, track and bins laid anew.
     void Revalidate();
+    // The document's refresh after an edit (the setters only store).
+    void OnParametersChanged() override { Revalidate(); }
     bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
                          float* pY) const override;
     // Moving an arrow snaps it onto the track.
@@ -92,6 +94,12 @@ public:
     void GetCellWorldPosition2(int nRow, int nBay, int nLevel, float* pX, float* pY, float* pZ,
                                int bOut) override;
     void GetCellEntryPoint(int nRow, int nBay, float* pX, float* pY) override;
+    // Every cell is served at the in point: a walker's aisle point is its entry point wherever
+    // the walker stands.
+    void GetAislePoint(float, float, int nRow, int nBay, float* pX, float* pZ) override
+    {
+        GetCellEntryPoint(nRow, nBay, pX, pZ);
+    }
     void AddCellRoutePoint(float, float, int, int, CPoint2DList&) override {}
     // Each answers false, leaving the outputs, when the stratum has no such arrow.
     bool GetInPointOfLevel(int nLevel, float* pX, float* pY, float* pZ);

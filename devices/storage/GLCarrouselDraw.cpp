@@ -89,7 +89,9 @@ void CGLCarrousel::DrawTrack(CQoremuView* pView, int bContents, int bBody) const
     const float Hs = GetStratumPitch();
     const float w = m_fWidth / 2.0f;
     const float S = m_fFirstStraightEnd;
-    const bool bLoads = bContents != 0 && (m_bSelected || m_bVisible);
+    // The carrousel has no visibility of its own (its sheet offers none): what the common draw
+    // lets through is drawn, loads and arrows with the bins.
+    const bool bLoads = bContents != 0;
 
     // Loads in their cells, turned with their bins.
     if (bLoads)

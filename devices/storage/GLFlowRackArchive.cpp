@@ -133,6 +133,8 @@ void CGLFlowRack::Serialize(CArchive& ar)
         m_nFlowRackVersion = FLOW_RACK_VERSION;
     ar.Field(nVer, FLOW_V2_DEPTH, m_nRackDepthCount, 1);
     ar.Field(nVer, FLOW_V3_BARRIER, m_bFlowRackBarrier, 0);
+    // An older record reads the same everywhere: level lanes in slot mode, whatever slope the
+    // type defaults give a new rack.
     ar.Field(nVer, FLOW_V4_SLOPE_MODE, m_fRackSlopeHeight, 0.0f);
     ar.Field(nVer, FLOW_V4_SLOPE_MODE, m_nFlowRackMode, 1);
     ar.Field(nVer, FLOW_V5_REMOVE_EMPTY, m_bRemoveEmptyAfterPick, 0);
@@ -146,6 +148,8 @@ void CGLFlowRack::Serialize(CArchive& ar)
                                     "record is damaged)");
     if (m_bOwnLevelHeights == 0)
         RebuildGeometry();
+    // Validated before the lane capacity is taken, so a lane saved with depth 0 holds the one
+    // load its depth is raised to (taken first, it would hold none).
     ValidateDimensions();
     SetMaxLoadsFromDepth();
 }
@@ -236,6 +240,8 @@ void CGLFlowRack::ShowContextMenu()
 
 // ---- Drawing ----
 
+// Drawing only reads the model: the rack's frame for world points is kept by placement, reading
+// and the run reset, so a run answers the same points with and without views.
 void CGLFlowRack::Draw(CQoremuView* pView) const
 {
     glPushMatrix();

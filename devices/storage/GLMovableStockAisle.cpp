@@ -165,7 +165,7 @@ void CGLMovableStock::MoveRacks(float fDt, float* pLeft, float* pMaxRest)
     int i = 0;
     for (CGLElement* p : m_WorkList)
     {
-        auto* pRack = dynamic_cast<CGLMovableRack*>(p);
+        auto* pRack = CachedCast<CGLMovableRack>(p);
         if (pRack == nullptr)
             continue;
         if (i++ >= m_nRackCount)

@@ -327,7 +327,7 @@ public:
     // Stores the load and lays the cell's loads out side by side.
     virtual int AddBoxToCellArranged(CGLElement* pLoad, int nBay, int nLevel);
     // The aisle point of a row's bay for a walker at (x, z) of the rack frame, in the world.
-    void GetAislePoint(float x, float z, int nRow, int nBay, float* pX, float* pZ);
+    virtual void GetAislePoint(float x, float z, int nRow, int nBay, float* pX, float* pZ);
     // The aisle point for a walker at (x, z) heading for the bay: across where the walker is,
     // along at the bay's centre, or at the nearer rack end when the given X lies on the far side.
     void GetAislePointTowards(float x, float z, float* pX, float* pZ, int nBay);

@@ -135,6 +135,8 @@ void CGLStockOfFlowRack::Serialize(CArchive& ar)
         m_nStockOfFlowRackVersion = STOCK_OF_FLOW_RACK_VERSION;
     ar.Field(nVer, SOFR_V2_DEPTH, m_nFlowDepthCount);
     ar.Field(nVer, SOFR_V3_BARRIER, m_bFlowBarrier);
+    // An older record reads the same everywhere: level lanes in slot mode, whatever slope the
+    // type defaults give a new stock.
     ar.Field(nVer, SOFR_V4_SLOPE_MODE, m_fFlowSlopeHeight, 0.0f);
     ar.Field(nVer, SOFR_V4_SLOPE_MODE, m_nFlowMode, 1);
     if (!bStore &&

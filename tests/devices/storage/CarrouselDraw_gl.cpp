@@ -183,3 +183,36 @@ TEST_F(CarrouselDraw, LoadsOfAMirroredBinStandAtTheMirrorImageOfTheirPlainPlaces
     }
     m_pCar->GetWorkList().clear();
 }
+
+// Switched invisible (by name: its sheet has no such entry), a carrousel still shows its loads
+// and its arrows (seen with the body left for the translucent pass).
+TEST_F(CarrouselDraw, AnInvisibleCarrouselStillShowsItsLoadsAndArrows)
+{
+    m_pCar->SetShowMark1(0);
+    m_pCar->SetColor3(0.0f, 0.0f, 1.0f);
+    m_pCar->SetTranslucency(1, 0.5f); // the body waits for the translucent pass
+    std::string strName;
+    const int nId = m_doc.NewElementName("BOX_", strName);
+    auto* pBox = new CGLBox(0, 0, 0, strName, "b", nId, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+    m_doc.AddElement(pBox, true);
+    pBox->SetBay(1);
+    pBox->SetLevel(1);
+    m_pCar->GetWorkList().push_back(pBox);
+    CGLEditLocationArrow* pOut = m_pCar->GetOutArrow(1);
+    float x = 0, z = 0;
+    m_pCar->GetTrackPoint(6.0f, &x, &z, nullptr, nullptr);
+    pOut->SetLocalX(x);
+    pOut->SetLocalY(z);
+    m_pCar->ArrangeLoads();
+    m_pCar->SetArrow(1);
+    for (int bVisible : {1, 0})
+    {
+        SCOPED_TRACE(bVisible);
+        m_pCar->SetVisible(bVisible);
+        Render();
+        // The load of bin 1 (blue, at the start of the first straight) and the red out arrow.
+        EXPECT_GT(Count('B', 0.2, 0.9, 1.0, 1.85), 100);
+        EXPECT_GT(Count('R', 2.2, 3.8, 0.0, 7.0), 20);
+    }
+    m_pCar->GetWorkList().clear();
+}

@@ -1,3 +1,4 @@
+#include "data/ParameterFile.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDandumiStock.h"
@@ -6,6 +7,7 @@
 #include "elements/TypeDefaults.h"
 #include "kernel/AccelMotion.h"
 #include "platform/Archive.h"
+#include "platform/Paths.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/RecordBytes.h"
 
@@ -202,6 +204,22 @@ TEST_F(CarrouselTest, EditingSpanCountKeepsTheFirstBinAndRespacesTheOthers)
     m_pCar->Revalidate();
     EXPECT_EQ(m_pCar->GetBayCount(), 1);
     EXPECT_EQ(m_pCar->GetLevelCount(), 1);
+}
+
+// Counts edited through the device-parameter file take effect when the file is loaded: the
+// document's refresh lays the carrousel out anew from its first bin.
+TEST_F(CarrouselTest, AParameterFileEditTakesEffectWhenTheFileIsLoaded)
+{
+    FirstBinAt(2.0f);
+    m_pCar->SetSpanCount(10); // stored only
+    EXPECT_EQ(m_pCar->GetBayCount(), 20);
+    const std::string strPath = qpath::CreateTempFolder("carrousel") + "/DeviceParameter.xml";
+    ASSERT_TRUE(SaveModelDeviceParameters(m_doc, strPath));
+    ASSERT_TRUE(LoadModelDeviceParameters(m_doc, strPath));
+    EXPECT_EQ(m_pCar->GetBayCount(), 10);
+    EXPECT_FLOAT_EQ(m_pCar->GetLoopLength(), 12.5f);
+    EXPECT_NEAR(m_pCar->GetBinPosition(1, 1), 2.0f, 1e-5);
+    EXPECT_NEAR(m_pCar->GetBinPosition(2, 1), 3.25f, 1e-5);
 }
 
 TEST_F(CarrouselTest, UpperLevelsBelongToTheNextStratumDrawnAboveThePartition)
@@ -617,6 +635,37 @@ TEST(CarrouselCommands, AddRotatingRackGoesToTheSelectedStockOnly)
     ASSERT_EQ(pStock->GetWorkList().size(), 2u);
     EXPECT_EQ(pStock->GetWorkList().back()->GetBank(), 2);
     EXPECT_NE(pStock->GetWorkList().back(), pCar);
+}
+
+// A walker heading for any cell of a carrousel (a route list, a worker's aisle question to the
+// stock) goes to where stratum 1's in arrow stands, wherever the walker comes from.
+TEST(CarrouselCommands, TheStocksAislePointIsWhereTheInArrowStands)
+{
+    CQoremuDoc doc;
+    auto* pStock = AddTo<CGLStock>(doc, "STOCK_", 7.0f);
+    doc.ClearSelection();
+    doc.SelectElement(pStock);
+    ASSERT_TRUE(doc.OnCreationCommand(33649));
+    ASSERT_EQ(pStock->GetWorkList().size(), 1u);
+    auto* pCar = dynamic_cast<CGLCarrousel*>(pStock->GetWorkList().front());
+    ASSERT_NE(pCar, nullptr);
+    CGLEditLocationArrow* pIn = pCar->GetInArrow(1);
+    ASSERT_NE(pIn, nullptr);
+    float ux = 0, uz = 0;
+    pCar->GetTrackPoint(3.0f, &ux, &uz, nullptr, nullptr);
+    pIn->SetLocalX(ux);
+    pIn->SetLocalY(uz);
+    pCar->ArrangeLoads();
+    float ax = 0, ay = 0, az = 0;
+    ASSERT_TRUE(pCar->GetInArrowPoint(1, &ax, &ay, &az));
+    for (const auto& [fWalkerX, fWalkerZ] : {std::pair{-30.0f, 0.0f}, std::pair{40.0f, 25.0f}})
+        for (int nBay : {1, 11, 20})
+        {
+            float X = -1.0f, Z = -1.0f;
+            pStock->GetAislePoint(fWalkerX, fWalkerZ, pCar->GetBank(), nBay, &X, &Z);
+            EXPECT_NEAR(X, ax, 1e-4) << nBay;
+            EXPECT_NEAR(Z, az, 1e-4) << nBay;
+        }
 }
 
 // The "Carrousel" section gives a new carrousel its speed (m/min in the file) and counts, and a
