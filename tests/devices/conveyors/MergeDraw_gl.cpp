@@ -318,6 +318,36 @@ TEST(MergeArrows, StartWhereTheirSegmentsPlaceThem)
     EXPECT_TRUE(HasShaft(yShafts, {-0.3, 0.0, -0.8, 0.0}));
 }
 
+// A merging conveyor shows its direction arrows when Arrow is set or while it is selected: one
+// along the main line, half its total length, and one on each branch belt.
+TEST(MergeArrows, ShowWithTheArrowSettingOrWhileSelected)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    struct Case
+    {
+        int nSide, nArrow, bSelected;
+        std::size_t nShafts;
+    };
+    for (const Case& c : {Case{1, 0, 0, 0u}, Case{1, 1, 0, 2u}, Case{1, 0, 1, 2u},
+                          Case{3, 0, 1, 3u}, Case{3, 0, 0, 0u}})
+    {
+        SCOPED_TRACE(::testing::Message() << "side " << c.nSide << " Arrow " << c.nArrow
+                                          << " selected " << c.bSelected);
+        CGLMergeConveyer merge; // main line and outlet 1 each, branches 1, Width 0.4
+        merge.SetRightLeft(c.nSide);
+        merge.m_bLegs = 0;
+        merge.m_nShowMark1 = c.nArrow;
+        merge.SetSelected(c.bSelected);
+        const auto shafts = ArrowShafts(merge);
+        EXPECT_EQ(shafts.size(), c.nShafts);
+        if (c.nShafts != 0 && !shafts.empty())
+        {
+            const auto& s = shafts.front();
+            EXPECT_NEAR(std::hypot(s[2] - s[0], s[3] - s[1]), 1.0, 1e-4); // half of 2
+        }
+    }
+}
+
 // The left/right merge's braces close with a cross brace over the width at the branch inlet's
 // start and at the outlet's far end.
 TEST(LRMergeLegs, CrossBracesAtTheBranchInletsStartAndTheOutletsEnd)
