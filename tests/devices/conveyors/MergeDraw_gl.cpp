@@ -162,6 +162,25 @@ TEST_F(LRMergeDraw, FormsChooseWhatIsDrawn)
     EXPECT_EQ(m_view.Count('R'), 0);
 }
 
+// At an Angle below 90 the outlet leans towards the main inlet: its frame on that side meets the
+// main inlet's inner frame at the corner (L3 - E - T long), the one on the branch side is the
+// longer (L3 - E + T). No frame runs across the main inlet's belt.
+TEST_F(LRMergeDraw, OutletFramesMeetTheInletFramesAtTheirCorners)
+{
+    m_merge.m_WorkList.clear();
+    m_merge.m_ChildList.clear();
+    m_merge.m_nForm2 = 1; // no surfaces: the frames alone
+    m_merge.m_bLegs = 0;
+    m_merge.SetBranchAngle2(60.0f);
+    m_merge.OnParametersChanged();
+    m_view.Render(m_merge);
+    // The main inlet's belt between the merge point and the corner at x -(E + T) = -0.346.
+    EXPECT_EQ(m_view.CountIn('Y', -0.32, -0.05, -0.15, 0.15), 0);
+    // The branch-side frame runs down to the branch inlet's inner frame at x E - T = 0.115: a
+    // fifth of a metre from the merge point it passes (0.073, 0.273).
+    EXPECT_GT(m_view.CountIn('Y', 0.05, 0.09, -0.29, -0.25), 0);
+}
+
 namespace
 {
 // The boxes of a drawing standing on the floor (posts) and those at a fifth of the height
