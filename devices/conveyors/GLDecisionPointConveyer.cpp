@@ -170,9 +170,9 @@ void CGLDecisionPointConveyer::InitializeElement()
     m_fTurnedLengthAngle = 0.0f;
     m_bRandomBranch = 0;
     m_fMainRatio = m_fBranchRatio = m_fBranchRatio2 = 1.0f;
-    m_nKindCode = m_nRightLeft == SIDE_LEFT                              ? 21
-                  : m_nRightLeft == SIDE_CROSS || m_nRightLeft == SIDE_T ? 22
-                                                                         : 20;
+    m_nKind = m_nRightLeft == SIDE_LEFT                              ? 21
+              : m_nRightLeft == SIDE_CROSS || m_nRightLeft == SIDE_T ? 22
+                                                                     : 20;
     m_fRoomLength = m_fLength / 2.0f; // the base spare length value
     if (!m_pBranchLogic)
         m_pBranchLogic = std::make_unique<CBranchLogic>();

@@ -56,7 +56,7 @@ void CGLDecisionPointConveyer3::InitializeElement()
     m_strDestination2.clear();
     m_bDestinationFlag2 = 0;
     m_nBunkiKan = 3;
-    m_nKindCode = 22;
+    m_nKind = 22;
     LoadTypeDefaults(this); // unless Ctrl is held
 }
 

@@ -106,6 +106,10 @@ public:
     void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
 
 protected:
+    std::array<CElementList*, 3> FeederLists() override
+    {
+        return {&m_BranchFeeders[0], &m_BranchFeeders[1], &m_BranchFeeders[2]};
+    }
     // The record's items after its version word nVer (the geometry is not recomputed).
     void SerializeLRItems(CArchive& ar, int nVer);
     // Whether a load joins the merge queue when it reaches its inlet's sensor point.

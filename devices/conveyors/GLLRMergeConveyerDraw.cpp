@@ -54,8 +54,10 @@ void CGLLRMergeConveyer::Draw(CQoremuView* pView) const
         rail(L2 - (L2 + T - E), L2, W / 2.0);   // inner edge of the branch inlet
         glPushMatrix();
         TurnToOutlet();
-        rail(L3 - (L3 - E + T), L3, W / 2.0);
-        rail(L3 - (L3 - E - T), L3, -W / 2.0);
+        // In the outlet's frame +Z faces the main inlet: that side meets the main inlet's inner
+        // frame at E + T from the merge point, the branch side the branch inlet's at E - T.
+        rail(L3 - (L3 - E - T), L3, W / 2.0);
+        rail(L3 - (L3 - E + T), L3, -W / 2.0);
         glPopMatrix();
         if (m_bLegs)
             DrawLegs(T, E);
@@ -132,8 +134,8 @@ void CGLLRMergeConveyer::DrawLegs(float T, float E) const
         legs.Post(L3 - fOutA / 2.0);
     if (m_nForm != 3)
     {
-        legs.Brace(L3 - fOutB, L3, W / 2.0);
-        legs.Brace(L3 - fOutA, L3, -W / 2.0);
+        legs.Brace(L3 - fOutA, L3, W / 2.0); // the main inlet's side, as the frames
+        legs.Brace(L3 - fOutB, L3, -W / 2.0);
         legs.Cross(L3);
     }
     glPopName();

@@ -3,10 +3,44 @@
 
 #include "devices/conveyors/ConveyerPorts.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementUndoState.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
 
+#include <algorithm>
+
 #include "platform/Safeguards.h"
+
+namespace
+{
+// A merge's undo record: the element's record and copies of its three feeder lists.
+class CMergeUndoState : public CElementUndoState
+{
+public:
+    void Clear() override
+    {
+        CElementUndoState::Clear();
+        for (CElementList& list : m_Feeders)
+            list.clear();
+    }
+    void OnElementDeleted(CGLElement* pElement) override
+    {
+        CElementUndoState::OnElementDeleted(pElement);
+        for (CElementList& list : m_Feeders)
+            std::erase(list, pElement);
+    }
+    bool CollectReferences(CElementList& list) const override
+    {
+        CElementUndoState::CollectReferences(list);
+        for (const CElementList& feeders : m_Feeders)
+            for (CGLElement* p : feeders)
+                if (p != nullptr && std::find(list.begin(), list.end(), p) == list.end())
+                    list.push_back(p);
+        return !list.empty();
+    }
+    CElementList m_Feeders[3];
+};
+} // namespace
 
 void CGLMergeBase::InitializeMergeFields()
 {
@@ -43,6 +77,44 @@ bool CGLMergeBase::CanRouteThrough(CPathFinderNodeList& list)
 {
     AddRouteNode(list, 3);
     return true;
+}
+
+CElementUndoState* CGLMergeBase::CreateUndoState()
+{
+    auto* p = new CMergeUndoState;
+    p->Clear();
+    return p;
+}
+
+void CGLMergeBase::SaveUndoState(CElementUndoState& state)
+{
+    CGLElement::SaveUndoState(state);
+    if (auto* p = dynamic_cast<CMergeUndoState*>(&state))
+    {
+        const std::array<CElementList*, 3> lists = FeederLists();
+        for (std::size_t k = 0; k < lists.size(); ++k)
+            p->m_Feeders[k] = *lists[k];
+    }
+}
+
+void CGLMergeBase::RestoreUndoState(CElementUndoState& state)
+{
+    // The record takes the present state in exchange, so that the same record undoes and redoes.
+    CMergeUndoState now;
+    now.Clear();
+    SaveUndoState(now);
+    ApplyUndoState(state);
+    auto* p = dynamic_cast<CMergeUndoState*>(&state);
+    if (p)
+    {
+        const std::array<CElementList*, 3> lists = FeederLists();
+        for (std::size_t k = 0; k < lists.size(); ++k)
+            *lists[k] = p->m_Feeders[k];
+    }
+    state.CopyFrom(now);
+    if (p)
+        for (std::size_t k = 0; k < std::size(now.m_Feeders); ++k)
+            p->m_Feeders[k] = std::move(now.m_Feeders[k]);
 }
 
 void CGLMergeBase::ExecuteCommand(CMessage* pMessage)

@@ -3,6 +3,7 @@
 #include "devices/conveyors/ConveyerMessaging.h"
 #include "elements/GLElement.h"
 
+#include <array>
 #include <string>
 
 // What the merging conveyor and the left/right merging conveyor hold and answer alike: the
@@ -27,6 +28,13 @@ public:
     bool CanRouteThrough(CPathFinderNodeList& list) override;
     // That node, appended to list.
     virtual CPathFinderNode* AddRouteNode(CPathFinderNodeList& list, int nKind) = 0;
+
+    // ---- Undo ----
+    // The record keeps the three feeder lists beside the element's relations, so that an undone
+    // link, unlink or deletion of a feeder leaves it feeding the inlet it fed before.
+    CElementUndoState* CreateUndoState() override;
+    void SaveUndoState(CElementUndoState& state) override;
+    void RestoreUndoState(CElementUndoState& state) override; // swaps, as the element's does
 
     // ---- Connection points, in the reference frame ----
     // The view snaps and joins at them: the output point is the outlet's end, the input points
@@ -70,6 +78,8 @@ protected:
     // The element's size, speed, cycle time, form and colours 1 and 2 as a new merge has them,
     // and the fields below (all but the loads and LogChildElementCount).
     void InitializeMergeFields();
+    // The three feeder lists, in the order the undo record keeps them.
+    virtual std::array<CElementList*, 3> FeederLists() = 0;
     CConveyerMessaging Messaging()
     {
         return CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::Every);

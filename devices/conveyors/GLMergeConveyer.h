@@ -86,6 +86,15 @@ public:
     int IsInputOf(CGLElement* pElement) override; // 1 branch, 2 second branch, else 0
     int RemoveInletLink(CGLElement* pElement) override;
     int RemoveInletLink2(CGLElement* pElement) override;
+    // A feeder that cuts its link (or goes) leaves the branch inlet's feeder list with it.
+    bool ClearPreviousBranchLinkTo(CGLElement* pElement) override
+    {
+        return RemoveInletLink(pElement) != 0;
+    }
+    bool ClearPreviousBranch2LinkTo(CGLElement* pElement) override
+    {
+        return RemoveInletLink2(pElement) != 0;
+    }
     CGLElement* GetTrailingWork(CGLElement* pAsker = nullptr) override;
     // Both unlink operations; true (and the element unhighlighted) when either removed it.
     bool UnlinkFeeder(CGLElement* pElement);
@@ -208,6 +217,10 @@ public:
                                   CElementList& queue, CGLElement* pChild, int nKind, int nIndex);
 
 protected:
+    std::array<CElementList*, 3> FeederLists() override
+    {
+        return {&m_BranchFeeders, &m_BranchFeeders2, &m_BranchFeeders3};
+    }
     // The inlet whose feeder list holds the element (main when none does).
     int InletOf(CGLElement* pFeeder);
     float InletLength(int k) const;

@@ -26,6 +26,7 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
         DrawLoads(pView);
         DrawPlacedParts(*this, m_TargetList, pView);
     };
+    // Form 7 hides the whole merge, loads and body, as it does every conveyor of the line.
     if (!BeginMergeDrawing(this, pView, drawChildren))
         return;
     const int nBranches = m_nSide == 3 ? 2 : 1;
@@ -48,7 +49,7 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
     };
     auto arrow = [this](float fLength)
     {
-        if (!m_nShowMark1)
+        if (!m_nShowMark1 && !m_bSelected) // a selected merge shows its direction
             return;
         SetMergeDrawColor(1.0f, 0.0f, 0.0f);
         glPushMatrix();

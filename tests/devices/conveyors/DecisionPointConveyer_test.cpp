@@ -519,7 +519,7 @@ TEST(CGLDecisionPointConveyer, LeftTAndCrossForms)
     CGLLeftDecisionPointConveyer left;
     EXPECT_EQ(left.m_nRightLeft, CGLDecisionPointConveyer::SIDE_LEFT);
     EXPECT_EQ(left.GetShapeKind(), 7);
-    EXPECT_EQ(left.m_nKindCode, 20);
+    EXPECT_EQ(left.m_nKind, 20);
     EXPECT_EQ(left.m_nForm, 2); // the right form's defaults
     CGLTDecisionPointConveyer t;
     EXPECT_EQ(t.m_nForm, 0);
@@ -528,7 +528,7 @@ TEST(CGLDecisionPointConveyer, LeftTAndCrossForms)
     EXPECT_EQ(cross.m_nStationNumber, 98);
     EXPECT_EQ(cross.m_strBarCode2, "barcode000");
     EXPECT_EQ(cross.m_nBunkiKan, 3);
-    EXPECT_EQ(cross.m_nKindCode, 22);
+    EXPECT_EQ(cross.m_nKind, 22);
     EXPECT_NE(profile.Read().find("[Cross_DecisionPointConveyer]"), std::string::npos);
 
     // The cross form's own part: written as the newest, an old one keeps branch 2's loads.

@@ -162,6 +162,25 @@ TEST_F(LRMergeDraw, FormsChooseWhatIsDrawn)
     EXPECT_EQ(m_view.Count('R'), 0);
 }
 
+// At an Angle below 90 the outlet leans towards the main inlet: its frame on that side meets the
+// main inlet's inner frame at the corner (L3 - E - T long), the one on the branch side is the
+// longer (L3 - E + T). No frame runs across the main inlet's belt.
+TEST_F(LRMergeDraw, OutletFramesMeetTheInletFramesAtTheirCorners)
+{
+    m_merge.m_WorkList.clear();
+    m_merge.m_ChildList.clear();
+    m_merge.m_nForm2 = 1; // no surfaces: the frames alone
+    m_merge.m_bLegs = 0;
+    m_merge.SetBranchAngle2(60.0f);
+    m_merge.OnParametersChanged();
+    m_view.Render(m_merge);
+    // The main inlet's belt between the merge point and the corner at x -(E + T) = -0.346.
+    EXPECT_EQ(m_view.CountIn('Y', -0.32, -0.05, -0.15, 0.15), 0);
+    // The branch-side frame runs down to the branch inlet's inner frame at x E - T = 0.115: a
+    // fifth of a metre from the merge point it passes (0.073, 0.273).
+    EXPECT_GT(m_view.CountIn('Y', 0.05, 0.09, -0.29, -0.25), 0);
+}
+
 namespace
 {
 // The boxes of a drawing standing on the floor (posts) and those at a fifth of the height
@@ -316,6 +335,36 @@ TEST(MergeArrows, StartWhereTheirSegmentsPlaceThem)
     EXPECT_TRUE(HasShaft(yShafts, {0.0, -0.875, 0.0, -0.375}));
     EXPECT_TRUE(HasShaft(yShafts, {0.0, 0.875, 0.0, 0.375}));
     EXPECT_TRUE(HasShaft(yShafts, {-0.3, 0.0, -0.8, 0.0}));
+}
+
+// A merging conveyor shows its direction arrows when Arrow is set or while it is selected: one
+// along the main line, half its total length, and one on each branch belt.
+TEST(MergeArrows, ShowWithTheArrowSettingOrWhileSelected)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    struct Case
+    {
+        int nSide, nArrow, bSelected;
+        std::size_t nShafts;
+    };
+    for (const Case& c : {Case{1, 0, 0, 0u}, Case{1, 1, 0, 2u}, Case{1, 0, 1, 2u},
+                          Case{3, 0, 1, 3u}, Case{3, 0, 0, 0u}})
+    {
+        SCOPED_TRACE(::testing::Message() << "side " << c.nSide << " Arrow " << c.nArrow
+                                          << " selected " << c.bSelected);
+        CGLMergeConveyer merge; // main line and outlet 1 each, branches 1, Width 0.4
+        merge.SetRightLeft(c.nSide);
+        merge.m_bLegs = 0;
+        merge.m_nShowMark1 = c.nArrow;
+        merge.SetSelected(c.bSelected);
+        const auto shafts = ArrowShafts(merge);
+        EXPECT_EQ(shafts.size(), c.nShafts);
+        if (c.nShafts != 0 && !shafts.empty())
+        {
+            const auto& s = shafts.front();
+            EXPECT_NEAR(std::hypot(s[2] - s[0], s[3] - s[1]), 1.0, 1e-4); // half of 2
+        }
+    }
 }
 
 // The left/right merge's braces close with a cross brace over the width at the branch inlet's
