@@ -348,11 +348,14 @@ bool CGLCrane::SearchNearestCell(const int* pLo, const int* pHi, int* pOut, int 
         fHeight = p->m_fPositionZ + p->m_fHeight - m_fCraneBaseHeight;
         strName = p->m_strName;
     }
-    // A list made for the same reference point serves again; one for the same name is replaced.
+    // A list made from the same reference point and the same rack (counts, cell length, level
+    // table) serves again, as a new one would order the cells alike; one for the same name is
+    // replaced.
     CLocationSortData* pData = nullptr;
-    if (!m_LocationSortCache.empty() && m_LocationSortCache.front()->GetAlong() == fAlong &&
-        m_LocationSortCache.front()->GetHeight() == fHeight &&
-        m_LocationSortCache.front()->GetName() == strName)
+    if (!m_LocationSortCache.empty() &&
+        m_LocationSortCache.front()->IsMadeFrom(fAlong, fHeight, strName, m_nBayCount,
+                                                m_nLevelCount, m_fRackCellLength,
+                                                m_fCraneBaseHeight, m_LevelPositions))
         pData = m_LocationSortCache.front();
     else
     {
