@@ -44,6 +44,7 @@ int CGLCrane::CellIndex(int nBank, int nBay, int nLevel) const
     const long long n =
         static_cast<long long>(m_nBayCount) * ((nBank - 1LL) * m_nLevelCount + nLevel - 1) + nBay -
         1;
+    // A cell table not yet sized to changed counts holds no such cell: no index past its end.
     return n < static_cast<long long>(m_CellPallets.size()) ? static_cast<int>(n) : -1;
 }
 

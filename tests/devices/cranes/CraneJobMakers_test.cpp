@@ -282,6 +282,53 @@ TEST_F(CraneJobTest, TheStepTakesQueuedJobsAndOwnsWhatItRefuses)
     EXPECT_NEAR(m_crane.GetLiftTarget(), 1.0f - m_crane.GetCraneBaseHeight(), 1e-6);
 }
 
+// With home mode 4 a crane that ends a job with nothing queued lifts to its home height where
+// it stands and then stops; with a job queued it stops at once where it stored the pallet.
+TEST_F(CraneJobTest, HomeModeFourLiftsHomeOnlyWithAnEmptyQueue)
+{
+    m_crane.SetTrackMode(0);
+    m_crane.SetHomeMode(4);
+    m_crane.m_fHomeLift = 0.7f;
+    const float fCellTravel = 6 * 1.1f - 0.55f + 0.6f;
+    const float fCellLift = m_crane.LevelPosition(3) - m_crane.GetCraneBaseHeight();
+    for (const bool bQueued : {false, true})
+    {
+        SCOPED_TRACE(bQueued);
+        m_crane.SetCraneMode(0);
+        if (bQueued)
+            m_crane.ReceiveTransportInstruction(Storing("NO_SUCH_ENTRY")); // waits for ever
+        CGLElement* p = Loose(bQueued ? "P2" : "P1");
+        p->SetLocation(1, bQueued ? 7 : 6, 3);
+        Traced();
+        ASSERT_TRUE(m_crane.AddBox(p));
+        std::vector<int> states = {m_crane.GetCraneMode()};
+        for (int i = 0; i < 5000 && m_crane.GetCraneMode() != 0; ++i)
+        {
+            m_crane.TransferStep(0.05f, 0, nullptr);
+            if (states.back() != m_crane.GetCraneMode())
+                states.push_back(m_crane.GetCraneMode());
+        }
+        std::vector<std::string> craneTraces;
+        for (const std::string& s : Traced())
+            if (s.rfind(" Crane ", 0) == 0)
+                craneTraces.push_back(s);
+        EXPECT_EQ(craneTraces, (std::vector<std::string>{" Crane Return Home.", " Crane Stop."}));
+        EXPECT_EQ(m_crane.GetCell(1, bQueued ? 7 : 6, 3), p);
+        if (bQueued)
+        {
+            EXPECT_EQ(states, (std::vector<int>{6, 0}));
+            EXPECT_NEAR(m_crane.GetTravelPosition(), fCellTravel + 1.1f, 1e-3);
+            EXPECT_NEAR(m_crane.GetLiftPosition(), fCellLift, 1e-3);
+        }
+        else
+        {
+            EXPECT_EQ(states, (std::vector<int>{6, 20, 0}));
+            EXPECT_NEAR(m_crane.GetTravelPosition(), fCellTravel, 1e-3);
+            EXPECT_NEAR(m_crane.GetLiftPosition(), 0.7f, 1e-3);
+        }
+    }
+}
+
 namespace
 {
 // The fork states a crane runs through, each change once.
