@@ -296,6 +296,8 @@ void CGLCrane::CreateEditLocationBoxes(int bShow)
                 p->m_nLevel = l;
                 p->m_bPlacedDevice = 0;
                 p->SetLock(1);
+                // The box takes the cell's disabled mark without reporting it back: a report
+                // writes the cell's whole flag byte and would drop its reservations.
                 const int f = GetCellFlags(b + 1, y + 1, l);
                 p->SetEditFlags(f >= 0 && (f & CRANE_CELL_DISABLED) != 0 ? 1 : 0);
                 m_pDocument->AddElement(p);

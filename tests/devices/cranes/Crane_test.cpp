@@ -342,8 +342,18 @@ TEST_F(CraneTest, LevelTableAndLocationServices)
 TEST_F(CraneTest, EditBoxesComeAndGoWithTheirNames)
 {
     m_pCrane->SetCellMarks(1, 1, 1, CRANE_CELL_DISABLED);
+    m_pCrane->SetStoringReserved(1, 2, 1, 1);
     m_pCrane->CreateEditLocationBoxes(1);
     ASSERT_EQ(m_pCrane->GetChildList().size(), 100u);
+    // Each box shows its cell's disabled mark; showing them changes no cell (a promised cell
+    // stays promised).
+    auto* pDisabled = dynamic_cast<CGLEditLocationBox*>(m_pCrane->GetChildList()[0]);
+    ASSERT_NE(pDisabled, nullptr);
+    EXPECT_EQ(std::vector<int>({pDisabled->m_nBank, pDisabled->m_nBay, pDisabled->m_nLevel}),
+              std::vector<int>({1, 1, 1}));
+    EXPECT_EQ(pDisabled->GetEditFlags() & 1, 1);
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 2, 1), CRANE_CELL_STORING_RESERVED);
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 1, 1), CRANE_CELL_DISABLED);
     const std::string strFirst = m_pCrane->GetChildList().front()->m_strName;
     EXPECT_EQ(strFirst.rfind("EDIT_", 0), 0u);
     EXPECT_NE(m_doc.FindElement(strFirst), nullptr);
