@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,34 @@ TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndTakeAnyPalletWithoutABarcode)
             EXPECT_EQ(m_crane.GetJobPallet(), pB);
         }
     }
+}
+
+// A retrieval naming no cell and no bar code takes a random pallet of the fuller rack side: with
+// 3 pallets on side 1 and 5 on side 2 every draw is one of side 2's, and over many draws each of
+// them comes up.
+TEST_F(CraneJobTest, AnyPalletRetrievalDrawsFromTheFullerSide)
+{
+    for (int i = 1; i <= 3; ++i)
+        Stored(1, i, 1, "S1-" + std::to_string(i));
+    std::set<const CGLElement*> side2;
+    for (int i = 1; i <= 5; ++i)
+        side2.insert(Stored(2, i, 2, "S2-" + std::to_string(i)));
+    std::set<const CGLElement*> drawn;
+    for (int n = 0; n < 200; ++n)
+    {
+        m_crane.SetCraneMode(0);
+        m_out.m_WorkList.clear();
+        std::unique_ptr<CMessage> pJob(Job(3));
+        pJob->SetStringParam("m_strBarcode", n % 2 == 0 ? "UNKOWN" : "");
+        ASSERT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 1);
+        const CGLElement* p = m_crane.GetJobPallet();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(side2.count(p), 1u) << p->m_strName;
+        EXPECT_EQ(std::vector<int>({m_crane.m_nJobBank, m_crane.m_nJobBay, m_crane.m_nJobLevel}),
+                  std::vector<int>({p->m_nBank, p->m_nBay, p->m_nLevel}));
+        drawn.insert(p);
+    }
+    EXPECT_EQ(drawn, side2);
 }
 
 TEST_F(CraneJobTest, RetrievalWithReturnSetsThePalletAttributesInOrder)
