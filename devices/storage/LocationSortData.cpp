@@ -28,9 +28,9 @@ bool CLocationSortData::IsMadeFrom(float fAlong, float fHeight, const std::strin
                                    int nBays, int nLevels, float fPitch, float fBaseHeight,
                                    const std::vector<float>& levelPositions) const
 {
-    return m_fAlong == fAlong && m_fHeight == fHeight && m_strName == strName &&
-           m_nBays == nBays && m_nLevels == nLevels && m_fPitch == fPitch &&
-           m_fBaseHeight == fBaseHeight && m_LevelPositions == levelPositions;
+    return m_fAlong == fAlong && m_fHeight == fHeight && m_strName == strName && m_nBays == nBays &&
+           m_nLevels == nLevels && m_fPitch == fPitch && m_fBaseHeight == fBaseHeight &&
+           m_LevelPositions == levelPositions;
 }
 
 void CLocationSortData::MakeSortedList(float fAlong, float fHeight, const std::string& strName,

@@ -28,8 +28,8 @@ public:
 
     // Whether the list was made from these very inputs: a list made for another rack shape or
     // level table orders the cells otherwise.
-    bool IsMadeFrom(float fAlong, float fHeight, const std::string& strName, int nBays,
-                    int nLevels, float fPitch, float fBaseHeight,
+    bool IsMadeFrom(float fAlong, float fHeight, const std::string& strName, int nBays, int nLevels,
+                    float fPitch, float fBaseHeight,
                     const std::vector<float>& levelPositions) const;
 
     float GetAlong() const { return m_fAlong; }
