@@ -60,8 +60,9 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
-    void OnDocumentClose() override; // the edit boxes leave
-    void ShowContextMenu() override; // menu 440, popup 8
+    void OnDocumentClose() override;     // the edit boxes leave
+    void ShowContextMenu() override;     // menu 440, popup 8
+    void OnParametersChanged() override; // the level table follows the settings
     int GetWorkCount() const override;
     // A crane takes loads only through TakeLoadAt: its room query always answers 0.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
@@ -149,6 +150,8 @@ public:
     float LevelPosition(int n) const;
     float LevelHeight(int n) const;
     virtual int RebuildLevelTable();
+    // The clear height of each level in the current table (entry 0: the first level's height).
+    std::vector<float> LevelSpacing() const;
     void ApplyLevelSpacing(int nMode, const std::vector<float>& spacing);
     void RebuildForAisle();
     virtual void ResetAisleGeometry();

@@ -44,6 +44,7 @@ int CGLCrane::CellIndex(int nBank, int nBay, int nLevel) const
     const long long n =
         static_cast<long long>(m_nBayCount) * ((nBank - 1LL) * m_nLevelCount + nLevel - 1) + nBay -
         1;
+    // A cell table not yet sized to changed counts holds no such cell: no index past its end.
     return n < static_cast<long long>(m_CellPallets.size()) ? static_cast<int>(n) : -1;
 }
 
@@ -348,11 +349,14 @@ bool CGLCrane::SearchNearestCell(const int* pLo, const int* pHi, int* pOut, int 
         fHeight = p->m_fPositionZ + p->m_fHeight - m_fCraneBaseHeight;
         strName = p->m_strName;
     }
-    // A list made for the same reference point serves again; one for the same name is replaced.
+    // A list made from the same reference point and the same rack (counts, cell length, level
+    // table) serves again, as a new one would order the cells alike; one for the same name is
+    // replaced.
     CLocationSortData* pData = nullptr;
-    if (!m_LocationSortCache.empty() && m_LocationSortCache.front()->GetAlong() == fAlong &&
-        m_LocationSortCache.front()->GetHeight() == fHeight &&
-        m_LocationSortCache.front()->GetName() == strName)
+    if (!m_LocationSortCache.empty() &&
+        m_LocationSortCache.front()->IsMadeFrom(fAlong, fHeight, strName, m_nBayCount,
+                                                m_nLevelCount, m_fRackCellLength,
+                                                m_fCraneBaseHeight, m_LevelPositions))
         pData = m_LocationSortCache.front();
     else
     {

@@ -77,17 +77,33 @@ void CGLCrane::ApplyLevelSpacing(int nMode, const std::vector<float>& spacing)
     m_fHeight = m_fCraneHeight = m_LevelPositions.back();
 }
 
+std::vector<float> CGLCrane::LevelSpacing() const
+{
+    std::vector<float> spacing(m_LevelPositions.size(), 0.0f);
+    for (std::size_t i = 0; i < spacing.size(); ++i)
+        spacing[i] = i == 0 ? m_LevelPositions[0]
+                            : m_LevelPositions[i] - m_LevelPositions[i - 1] - m_fBeamHeight;
+    return spacing;
+}
+
 void CGLCrane::RebuildForAisle()
 {
     ResetAisleGeometry();
     RestoreDisabledCells();
     RebuildCells();
-    std::vector<float> spacing(m_LevelPositions.size(), 0.0f);
-    for (std::size_t i = 0; i < spacing.size(); ++i)
-        spacing[i] = i == 0 ? m_LevelPositions[0]
-                            : m_LevelPositions[i] - m_LevelPositions[i - 1] - m_fBeamHeight;
-    ApplyLevelSpacing(m_nLevelTableMode, spacing);
+    ApplyLevelSpacing(m_nLevelTableMode, LevelSpacing());
     ClearLocationSortCache();
+}
+
+void CGLCrane::OnParametersChanged()
+{
+    // Changed settings rebuild the level table, and with it the bay sections and the heights.
+    // A crane with its own level heights (a table mode other than 0) keeps them: a refresh of
+    // every element must not turn them back into uniform levels.
+    if (m_nLevelTableMode == 0)
+        RebuildLevelTable();
+    else
+        ApplyLevelSpacing(m_nLevelTableMode, LevelSpacing());
 }
 
 void CGLCrane::ResetAisleGeometry()
@@ -296,6 +312,8 @@ void CGLCrane::CreateEditLocationBoxes(int bShow)
                 p->m_nLevel = l;
                 p->m_bPlacedDevice = 0;
                 p->SetLock(1);
+                // The box takes the cell's disabled mark without reporting it back: a report
+                // writes the cell's whole flag byte and would drop its reservations.
                 const int f = GetCellFlags(b + 1, y + 1, l);
                 p->SetEditFlags(f >= 0 && (f & CRANE_CELL_DISABLED) != 0 ? 1 : 0);
                 m_pDocument->AddElement(p);

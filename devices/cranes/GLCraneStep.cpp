@@ -131,6 +131,8 @@ void CGLCrane::AdvanceMotion(float& fDt)
                 m_bLiftArrived = 1;
             else if (m_nTravelModeBits & 4)
             {
+                // The next phase's move starts from where this advance got to: taking the
+                // position after it would set the motion back by this step's lift.
                 m_fLiftPosition = static_cast<float>(m_LiftMotion.m_dPosition);
                 m_nTravelModeBits = (m_nTravelModeBits & ~4) | 8;
                 MoveTo(m_fTravelTarget, RackTopHeight());
@@ -151,6 +153,7 @@ void CGLCrane::AdvanceMotion(float& fDt)
                 m_bTravelArrived = 1;
             else if (m_nTravelModeBits & 8)
             {
+                // As above: the lift-down starts where the travel ended.
                 m_fTravelPosition = static_cast<float>(m_TravelMotion.m_dPosition);
                 m_nTravelModeBits = (m_nTravelModeBits & ~8) | 16;
                 MoveTo(m_fTravelTarget, m_fLiftTarget);

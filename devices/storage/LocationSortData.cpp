@@ -24,6 +24,15 @@ void CLocationSortData::Serialize(CArchive& ar)
         throw CArchiveException(CArchiveException::badSchema, "location sort data with cells");
 }
 
+bool CLocationSortData::IsMadeFrom(float fAlong, float fHeight, const std::string& strName,
+                                   int nBays, int nLevels, float fPitch, float fBaseHeight,
+                                   const std::vector<float>& levelPositions) const
+{
+    return m_fAlong == fAlong && m_fHeight == fHeight && m_strName == strName && m_nBays == nBays &&
+           m_nLevels == nLevels && m_fPitch == fPitch && m_fBaseHeight == fBaseHeight &&
+           m_LevelPositions == levelPositions;
+}
+
 void CLocationSortData::MakeSortedList(float fAlong, float fHeight, const std::string& strName,
                                        int nBays, int nLevels, float fPitch, float fBaseHeight,
                                        const std::vector<float>& levelPositions)
@@ -31,6 +40,11 @@ void CLocationSortData::MakeSortedList(float fAlong, float fHeight, const std::s
     m_fAlong = fAlong;
     m_fHeight = fHeight;
     m_strName = strName;
+    m_nBays = nBays;
+    m_nLevels = nLevels;
+    m_fPitch = fPitch;
+    m_fBaseHeight = fBaseHeight;
+    m_LevelPositions = levelPositions;
     m_Cells.clear();
     if (nBays <= 0 || nLevels <= 0)
         return;

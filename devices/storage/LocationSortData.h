@@ -26,6 +26,12 @@ public:
                         int nLevels, float fPitch, float fBaseHeight,
                         const std::vector<float>& levelPositions);
 
+    // Whether the list was made from these very inputs: a list made for another rack shape or
+    // level table orders the cells otherwise.
+    bool IsMadeFrom(float fAlong, float fHeight, const std::string& strName, int nBays, int nLevels,
+                    float fPitch, float fBaseHeight,
+                    const std::vector<float>& levelPositions) const;
+
     float GetAlong() const { return m_fAlong; }
     float GetHeight() const { return m_fHeight; }
     const std::string& GetName() const { return m_strName; }
@@ -37,4 +43,10 @@ private:
     std::string m_strName;
     std::vector<SCell> m_Cells;
     int m_nFormat = 1;
+    // The rack the list was made for (not recorded).
+    int m_nBays = 0;
+    int m_nLevels = 0;
+    float m_fPitch = 0.0f;
+    float m_fBaseHeight = 0.0f;
+    std::vector<float> m_LevelPositions;
 };

@@ -1,4 +1,5 @@
 #include "data/ParameterFile.h"
+#include "devices/cranes/GLCrane.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
@@ -171,6 +172,47 @@ TEST(DeviceParameters, ALinearTrackSystemCountsItsBaysFromTheSpansItReadBack)
     EXPECT_EQ(pSystem->GetSpanCount(), 5);
     EXPECT_EQ(pSystem->GetBayCount(), 15);
     EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+// A crane's level table follows the cell height it reads back; a crane with its own level
+// heights (table mode 1) keeps them through the same load.
+TEST(DeviceParameters, ACraneRebuildsItsLevelTableFromTheCellHeightItReadBack)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    auto* pUniform = new CGLCrane;
+    auto* pOwn = new CGLCrane;
+    for (CGLCrane* p : {pUniform, pOwn})
+    {
+        int nId = 0;
+        p->m_strName = doc.NewElementName("CRANE_", &nId);
+        p->m_nId = nId;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+    }
+    pOwn->SetLevelTableMode(1);
+    pOwn->ApplyLevelSpacing(1, {0.275f, 1.0f, 1.5f, 1.1f, 1.1f, 1.1f});
+    const std::vector<float> own = pOwn->GetLevelPositions();
+    const std::string strPath = Folder() + "/crane.xml";
+    std::string strXml = "<?xml version=\"1.0\"?><Vemto_Device_Parameter Format_Version=\"1.0\">";
+    for (CGLCrane* p : {pUniform, pOwn})
+        strXml += "<Device Name=\"" + p->m_strName +
+                  "\"><Dimention-RackCell><Height Unit=\"m\">1.5</Height></Dimention-RackCell>"
+                  "</Device>";
+    std::ofstream(strPath) << strXml << "</Vemto_Device_Parameter>";
+    ASSERT_TRUE(LoadModelDeviceParameters(doc, strPath));
+    EXPECT_EQ(messages.GetCount(), 0u);
+    for (CGLCrane* p : {pUniform, pOwn})
+        EXPECT_FLOAT_EQ(p->GetRackCellHeight(), 1.5f);
+    // First level at 0.275, then 1.5 of cell and 0.1 of beam per level.
+    const std::vector<float> expected = {0.275f, 1.875f, 3.475f, 5.075f, 6.675f, 8.275f};
+    ASSERT_EQ(pUniform->GetLevelPositions().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(pUniform->GetLevelPositions()[i], expected[i], 1e-4) << i;
+    EXPECT_NEAR(pUniform->GetHeight(), 8.275f, 1e-4);
+    ASSERT_EQ(pOwn->GetLevelPositions().size(), own.size());
+    for (std::size_t i = 0; i < own.size(); ++i)
+        EXPECT_NEAR(pOwn->GetLevelPositions()[i], own[i], 1e-5) << i;
 }
 
 TEST(DeviceParameters, ASimpleInputOutputSectionCarriesItsTimeDoubleModeAndArrow)

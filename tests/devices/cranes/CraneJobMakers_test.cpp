@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,34 @@ TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndTakeAnyPalletWithoutABarcode)
     }
 }
 
+// A retrieval naming no cell and no bar code takes a random pallet of the fuller rack side: with
+// 3 pallets on side 1 and 5 on side 2 every draw is one of side 2's, and over many draws each of
+// them comes up.
+TEST_F(CraneJobTest, AnyPalletRetrievalDrawsFromTheFullerSide)
+{
+    for (int i = 1; i <= 3; ++i)
+        Stored(1, i, 1, "S1-" + std::to_string(i));
+    std::set<const CGLElement*> side2;
+    for (int i = 1; i <= 5; ++i)
+        side2.insert(Stored(2, i, 2, "S2-" + std::to_string(i)));
+    std::set<const CGLElement*> drawn;
+    for (int n = 0; n < 200; ++n)
+    {
+        m_crane.SetCraneMode(0);
+        m_out.m_WorkList.clear();
+        std::unique_ptr<CMessage> pJob(Job(3));
+        pJob->SetStringParam("m_strBarcode", n % 2 == 0 ? "UNKOWN" : "");
+        ASSERT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 1);
+        const CGLElement* p = m_crane.GetJobPallet();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(side2.count(p), 1u) << p->m_strName;
+        EXPECT_EQ(std::vector<int>({m_crane.m_nJobBank, m_crane.m_nJobBay, m_crane.m_nJobLevel}),
+                  std::vector<int>({p->m_nBank, p->m_nBay, p->m_nLevel}));
+        drawn.insert(p);
+    }
+    EXPECT_EQ(drawn, side2);
+}
+
 TEST_F(CraneJobTest, RetrievalWithReturnSetsThePalletAttributesInOrder)
 {
     auto* pPallet = static_cast<CGLPallet*>(Stored(2, 3, 2, "R"));
@@ -280,6 +309,53 @@ TEST_F(CraneJobTest, TheStepTakesQueuedJobsAndOwnsWhatItRefuses)
     EXPECT_EQ(m_crane.GetCraneMode(), 5);
     EXPECT_EQ(Traced().front(), " Crane Start.");
     EXPECT_NEAR(m_crane.GetLiftTarget(), 1.0f - m_crane.GetCraneBaseHeight(), 1e-6);
+}
+
+// With home mode 4 a crane that ends a job with nothing queued lifts to its home height where
+// it stands and then stops; with a job queued it stops at once where it stored the pallet.
+TEST_F(CraneJobTest, HomeModeFourLiftsHomeOnlyWithAnEmptyQueue)
+{
+    m_crane.SetTrackMode(0);
+    m_crane.SetHomeMode(4);
+    m_crane.m_fHomeLift = 0.7f;
+    const float fCellTravel = 6 * 1.1f - 0.55f + 0.6f;
+    const float fCellLift = m_crane.LevelPosition(3) - m_crane.GetCraneBaseHeight();
+    for (const bool bQueued : {false, true})
+    {
+        SCOPED_TRACE(bQueued);
+        m_crane.SetCraneMode(0);
+        if (bQueued)
+            m_crane.ReceiveTransportInstruction(Storing("NO_SUCH_ENTRY")); // waits for ever
+        CGLElement* p = Loose(bQueued ? "P2" : "P1");
+        p->SetLocation(1, bQueued ? 7 : 6, 3);
+        Traced();
+        ASSERT_TRUE(m_crane.AddBox(p));
+        std::vector<int> states = {m_crane.GetCraneMode()};
+        for (int i = 0; i < 5000 && m_crane.GetCraneMode() != 0; ++i)
+        {
+            m_crane.TransferStep(0.05f, 0, nullptr);
+            if (states.back() != m_crane.GetCraneMode())
+                states.push_back(m_crane.GetCraneMode());
+        }
+        std::vector<std::string> craneTraces;
+        for (const std::string& s : Traced())
+            if (s.rfind(" Crane ", 0) == 0)
+                craneTraces.push_back(s);
+        EXPECT_EQ(craneTraces, (std::vector<std::string>{" Crane Return Home.", " Crane Stop."}));
+        EXPECT_EQ(m_crane.GetCell(1, bQueued ? 7 : 6, 3), p);
+        if (bQueued)
+        {
+            EXPECT_EQ(states, (std::vector<int>{6, 0}));
+            EXPECT_NEAR(m_crane.GetTravelPosition(), fCellTravel + 1.1f, 1e-3);
+            EXPECT_NEAR(m_crane.GetLiftPosition(), fCellLift, 1e-3);
+        }
+        else
+        {
+            EXPECT_EQ(states, (std::vector<int>{6, 20, 0}));
+            EXPECT_NEAR(m_crane.GetTravelPosition(), fCellTravel, 1e-3);
+            EXPECT_NEAR(m_crane.GetLiftPosition(), 0.7f, 1e-3);
+        }
+    }
 }
 
 namespace

@@ -1,3 +1,4 @@
+#include "control/GLIOSection2.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -138,6 +139,42 @@ TEST_F(CraneTest, SearchRulesVisitCellsInTheirOrder)
     m_pCrane->ClearRack();
     EXPECT_EQ(StoreByRule(5, 2), (V{{1, 1, 1}, {2, 1, 1}}));
     EXPECT_EQ(m_pCrane->GetLocationSortCache().size(), 1u);
+}
+
+// Rule 5 stores in the cell nearest the first IO section, measured on the rack as it is when
+// the pallet comes: a changed cell length between two pallets moves the nearest bay.
+TEST_F(CraneTest, NearestCellRuleMeasuresTheRackAsItIsNow)
+{
+    auto* pSection = new CGLIOSection2;
+    pSection->m_strName = "IO";
+    pSection->SetDocument(&m_doc);
+    m_doc.AddElement(pSection, true);
+    pSection->SetCapacity(2);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pSection));
+    pSection->m_fPositionY = -5.3f;
+    m_pCrane->SetStoreSearchRule(5);
+    const float fAlong =
+        pSection->GetPickOffset(1, 0.0) + m_pCrane->GetCranePlatformLength() / 2 + 5.3f;
+    auto storeOne = [&]()
+    {
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand("AddPalletToRack1");
+        m_pCrane->ExecuteCommand(pMessage);
+        EXPECT_EQ(m_pCrane->CountRackPallets(1), 1);
+        const int nBay = m_pCrane->m_WorkList.empty() ? 0 : m_pCrane->m_WorkList[0]->m_nBay;
+        m_pCrane->ClearRack();
+        return nBay;
+    };
+    // Cells of 1.1 m: the reference lies at 5.2 cells, nearest bay 5.
+    ASSERT_GT(fAlong / 1.1f, 5.0f);
+    ASSERT_LT(fAlong / 1.1f, 5.5f);
+    EXPECT_EQ(storeOne(), 5);
+    // Cells of 2 m: it lies at 2.8 cells, nearer bay 3.
+    CGLElementParamProperty* pLength = FindPropertyByName(m_pCrane, "RackCellLength");
+    ASSERT_NE(pLength, nullptr);
+    pLength->FromString(m_pCrane, "2", "");
+    ASSERT_FLOAT_EQ(m_pCrane->GetRackCellLength(), 2.0f);
+    EXPECT_EQ(storeOne(), 3);
 }
 
 TEST_F(CraneTest, BlockedCellsRefuseOrRelocateAndMarkedPalletsAreSkipped)
@@ -305,8 +342,18 @@ TEST_F(CraneTest, LevelTableAndLocationServices)
 TEST_F(CraneTest, EditBoxesComeAndGoWithTheirNames)
 {
     m_pCrane->SetCellMarks(1, 1, 1, CRANE_CELL_DISABLED);
+    m_pCrane->SetStoringReserved(1, 2, 1, 1);
     m_pCrane->CreateEditLocationBoxes(1);
     ASSERT_EQ(m_pCrane->GetChildList().size(), 100u);
+    // Each box shows its cell's disabled mark; showing them changes no cell (a promised cell
+    // stays promised).
+    auto* pDisabled = dynamic_cast<CGLEditLocationBox*>(m_pCrane->GetChildList()[0]);
+    ASSERT_NE(pDisabled, nullptr);
+    EXPECT_EQ(std::vector<int>({pDisabled->m_nBank, pDisabled->m_nBay, pDisabled->m_nLevel}),
+              std::vector<int>({1, 1, 1}));
+    EXPECT_EQ(pDisabled->GetEditFlags() & 1, 1);
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 2, 1), CRANE_CELL_STORING_RESERVED);
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 1, 1), CRANE_CELL_DISABLED);
     const std::string strFirst = m_pCrane->GetChildList().front()->m_strName;
     EXPECT_EQ(strFirst.rfind("EDIT_", 0), 0u);
     EXPECT_NE(m_doc.FindElement(strFirst), nullptr);
