@@ -77,6 +77,9 @@ public:
     virtual void SetLocationCode(const std::string& str);
     virtual std::string GetKubun(int nType);
     virtual void SetKubun(int nType, const std::string& str);
+    // The code texts by kind that devices read and write on any load are the carton's Kubun.
+    std::string GetTextByKind(int nKind) override { return GetKubun(nKind); }
+    void SetTextByKind(int nKind, const std::string& str) override { SetKubun(nKind, str); }
     virtual void GetSourceNumber(int& n) { n = m_nSourceNumber; }
     virtual void SetSourceNumber(int n) { m_nSourceNumber = n; }
     virtual int GetSpareValue() { return m_nSpareValue; }

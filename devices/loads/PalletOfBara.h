@@ -192,6 +192,9 @@ public:
     void SetSourceNumber(int n) { m_nSourceNumber = n; }
     std::string GetKubun(int nType);
     void SetKubun(int nType, const std::string& str);
+    // The code texts by kind that devices read and write on any load are the carrier's Kubun.
+    std::string GetTextByKind(int nKind) override { return GetKubun(nKind); }
+    void SetTextByKind(int nKind, const std::string& str) override { SetKubun(nKind, str); }
     std::string GetKenpinKubun() { return m_strKenpinKubun; }
     void SetKenpinKubun(const std::string& str) { m_strKenpinKubun = str; }
     int GetAutoColor() { return m_bAutoColor; }

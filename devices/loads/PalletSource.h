@@ -66,6 +66,10 @@ public:
     void SetColor2R(float v) override;
     void SetColor2G(float v) override;
     void SetColor2B(float v) override;
+    // The MaxCount asked of or set on the source (a worker's GET_PROPERTY and SET_PROPERTY) is
+    // that of the pallets it makes.
+    int GetCarrierRef() override { return m_nMaxLoadCount; }
+    void SetCarrierRef(int n) override { m_nMaxLoadCount = n; }
     float GetLoadLength() override { return m_fPalletLength; }
     float GetLoadWidth() override { return m_fPalletWidth; }
     float GetLoadHeight() override { return m_fPalletHeight; }

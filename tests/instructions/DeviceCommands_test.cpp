@@ -2,6 +2,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/PalletSource.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "document/QoremuDoc.h"
 #include "elements/GL3DText.h"
@@ -244,6 +245,21 @@ TEST(DeviceInfoCommands, PropertiesAndColoursCheckTheirValues)
                             "GET_COLOR, BOX1, @r3, @g3, @b3, 3"}));
     EXPECT_EQ(job.Var("@r") + "," + job.Var("@b"), "44,255") << "index 1 is the first colour";
     EXPECT_EQ(job.Var("@g3"), "20");
+}
+
+// A pallet source's MaxCount is the one it gives its pallets: a worker sets and reads it there,
+// and the next pallet made holds that many loads.
+TEST(DeviceInfoCommands, APalletSourcesMaxCountIsThatOfItsPallets)
+{
+    SDeviceJob job;
+    auto* pSource = job.Add<CGLPalletSource>("PALLET_SOURCE1");
+    ASSERT_TRUE(job.RunAll({"SET_PROPERTY, PALLET_SOURCE1, maxcount, 5",
+                            "GET_PROPERTY, PALLET_SOURCE1, MaxCount, @n"}));
+    EXPECT_EQ(job.Var("@n"), "5");
+    EXPECT_EQ(pSource->GetMaxLoadCount(), 5);
+    CGLElement* pPallet = pSource->CreatePallet();
+    ASSERT_NE(pPallet, nullptr);
+    EXPECT_EQ(pPallet->GetCarrierRef(), 5);
 }
 
 TEST(DeviceInfoCommands, CraneAndBlockQueries)

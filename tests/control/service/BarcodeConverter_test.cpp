@@ -1,4 +1,6 @@
 #include "control/service/GLBarcodeInfoConverter.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/loads/Oricon.h"
 #include "elements/BASEWork.h"
 #include "platform/Archive.h"
@@ -153,4 +155,46 @@ TEST(CGLBarcodeInfoConverter, RewritesTheTargetFieldOfLoadsPassingThrough)
     newer << static_cast<std::int32_t>(2);
     CArchive in2(newer.GetBuffer());
     EXPECT_THROW(copy.Serialize(in2), CArchiveException);
+}
+
+// The code texts 1 to 3 of a carton and of a carrier of loose goods are their Kubun 1, their
+// pack (or inspection) Kubun and their Kubun 3: a converter reads its key from them and writes
+// its value into them.
+TEST(CGLBarcodeInfoConverter, CartonsAndCarriersGiveAndTakeTheirKubunAsCodeTexts)
+{
+    STableFile file("4901,A-01\n4902,B-02\n");
+    CGLBoxOfCarton carton;
+    CGLPalletOfBara carrier;
+    for (CBASEWork* pLoad : {static_cast<CBASEWork*>(&carton), static_cast<CBASEWork*>(&carrier)})
+    {
+        SCOPED_TRACE(pLoad->GetRuntimeClass()->m_lpszClassName);
+        const auto Kubun = [&](int n)
+        {
+            return pLoad == &carton ? carton.GetKubun(n) : carrier.GetKubun(n);
+        };
+        CGLBarcodeInfoConverter converter;
+        converter.SetTableFileName(file.strPath);
+        converter.LoadTable();
+        CTestSink sink;
+        converter.m_pNextDevice = &sink;
+        // Kubun 1 (code text 1) as the key, the destination as the target.
+        pLoad->SetBarCode("none");
+        pLoad->SetTextByKind(1, "4901");
+        EXPECT_EQ(Kubun(1), "4901");
+        converter.SetSourceField(3);
+        converter.SetTargetField(2);
+        ASSERT_EQ(converter.AddBox(pLoad), 1);
+        EXPECT_EQ(pLoad->GetDestination(), "A-01");
+        // The bar code as the key, code texts 2 and 3 as the targets.
+        pLoad->SetBarCode("4902");
+        converter.SetSourceField(0);
+        for (int nField : {4, 5})
+        {
+            converter.SetTargetField(nField);
+            ASSERT_EQ(converter.AddBox(pLoad), 1);
+        }
+        EXPECT_EQ(Kubun(2), "B-02");
+        EXPECT_EQ(Kubun(3), "B-02");
+        converter.m_pNextDevice = nullptr;
+    }
 }

@@ -147,3 +147,52 @@ TEST_F(PickingCartTest, ACopyInPlaceKeepsLimit)
     ASSERT_NE(pCopy, pCart);
     EXPECT_EQ(pCopy->GetLimit(), 1);
 }
+
+// The upper shelf opens a new layer on the last one when no row is left. A limited cart refuses
+// the load that would stand above its height and marks itself full (action value -1); without
+// the limit the layer is opened anyway. A folding container stands with a tenth of its height.
+TEST_F(PickingCartTest, TheUpperShelfStacksLayersUpToTheCartsHeightWhenLimited)
+{
+    const struct
+    {
+        const char* pszCase;
+        bool bContainer;
+        float fHeight;
+        int bLimit;
+        int nPlaced;
+        float fBase, fRoom;
+    } cases[] = {
+        {"a box over the height, limited", false, 0.6f, 1, 0, 0.0f, -1.0f},
+        {"a box over the height, no limit", false, 0.6f, 0, 1, 0.6f, 10.0f},
+        {"a tall container counts a tenth", true, 3.0f, 1, 1, 0.3f, 10.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLPickingCart* pCart = Cart(1.0f, 0.6f);
+        pCart->SetLimit(c.bLimit);
+        const auto Next = [&]() -> CGLElement*
+        {
+            if (c.bContainer)
+                return Load<CGLOricon>("C", 0.3f, 0.2f, c.fHeight);
+            return Load<CGLBox>("B", 0.3f, 0.2f, c.fHeight);
+        };
+        for (int i = 0; i < 12; ++i) // two rows of three on each shelf
+            ASSERT_EQ(pCart->AddBox(Next()), 1);
+        ASSERT_EQ(pCart->GetWorkList().size(), 6u);
+        ASSERT_EQ(pCart->GetWorkList2().size(), 6u);
+        CGLElement* pLast = Next();
+        EXPECT_EQ(pCart->AddBox(pLast), c.nPlaced);
+        EXPECT_FLOAT_EQ(pCart->m_fRoomLength, c.fRoom);
+        if (c.nPlaced == 0)
+        {
+            EXPECT_EQ(pCart->GetWorkList2().size(), 6u);
+            m_doc.RemoveElement(pLast, 1);
+            continue;
+        }
+        ASSERT_EQ(pCart->GetWorkList2().back(), pLast);
+        EXPECT_NEAR(pLast->GetPositionZ(), c.fBase, 1e-5); // on the layer below
+        EXPECT_NEAR(pLast->GetPositionX(), 1.0f / 30.0f + 0.15f - 0.5f, 1e-5);
+        EXPECT_NEAR(pLast->GetPositionY(), 0.6f / 30.0f + 0.1f - 0.3f, 1e-5);
+    }
+}
