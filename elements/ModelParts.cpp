@@ -14,6 +14,8 @@ void SetModelPartColour(const CGLElement* pElement, float r, float g, float b)
     // adds nothing; that operation may then add its alpha.
     glColor3f(r, g, b);
     pElement->SetGLColor(r, g, b);
+    // The state hook over the part's own colour, not the first colour: a lightened element
+    // lightens each part, where the plain hook would paint every part in its first colour.
     pElement->ApplyStateColor(r, g, b);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace
@@ -222,9 +223,12 @@ const float* Position(const S3DSMeshData& mesh, int nVertex)
     return &mesh.m_aVertices[static_cast<std::size_t>(nVertex) * MESH_VERTEX_FLOATS + 5];
 }
 
-// Appends the triangle to the material unless it has no area or normal; a two-sided material gets
-// the reversed triangle too.
-void AddTriangle(S3DSMeshData& mesh, S3DSMaterial& material, int a, int b, int c)
+S3DSMaterial& FindMaterial(S3DSMeshData& mesh, const std::string& strName);
+
+// Appends the triangle to the named material unless it has no area or normal; a two-sided
+// material gets the reversed triangle too. The material is looked up only for a triangle that
+// is kept, so a group whose faces all drop names no material at all.
+void AddTriangle(S3DSMeshData& mesh, const std::string& strMaterial, int a, int b, int c)
 {
     float n[3];
     Cross(Position(mesh, a), Position(mesh, b), Position(mesh, c), n);
@@ -232,6 +236,7 @@ void AddTriangle(S3DSMeshData& mesh, S3DSMaterial& material, int a, int b, int c
     // No area, or points so far out that the normal is not a number.
     if (!(fLength > 0.0f) || !std::isfinite(fLength))
         return;
+    S3DSMaterial& material = FindMaterial(mesh, strMaterial);
     S3DSFace face{a, b, c, {n[0] / fLength, n[1] / fLength, n[2] / fLength}};
     material.m_aFaces.push_back(face);
     if (material.m_nTwoSided)
@@ -376,7 +381,6 @@ S3DSMeshData Build3DSMeshData(const S3DSModel& model)
         }
         for (const S3DSObject::SGroup& group : object.m_aGroups)
         {
-            S3DSMaterial& material = FindMaterial(mesh, group.m_strMaterial);
             for (const std::uint16_t nFace : group.m_aFaces)
             {
                 if (nFace >= object.m_aFaces.size())
@@ -384,17 +388,28 @@ S3DSMeshData Build3DSMeshData(const S3DSModel& model)
                 const S3DSObject::SFace& face = object.m_aFaces[nFace];
                 if (std::max({face.a, face.b, face.c}) >= nPoints)
                     throw C3DSFormatError("a face names a point that does not exist");
-                AddTriangle(mesh, material, nBase + face.a, nBase + face.b, nBase + face.c);
+                AddTriangle(mesh, group.m_strMaterial, nBase + face.a, nBase + face.b,
+                            nBase + face.c);
             }
         }
     }
+    // The account of the build goes to the standard output, which the program never shows: a
+    // developer running it from a terminal sees what the normal pass did.
+    const int nReadVertices = mesh.GetVertexCount();
+    std::printf("Total number of vertices in model: %d\n", nReadVertices);
+    std::fputs("\nGenerating normals...\n", stdout);
     GenerateMeshNormals(mesh);
+    if (mesh.m_nEdgePreservation)
+        std::printf("Generated %d new vertex/normals for edge preservation.\n",
+                    mesh.GetVertexCount() - nReadVertices);
     for (S3DSMaterial& material : mesh.m_aMaterials)
         for (const S3DSFace& face : material.m_aFaces)
             material.m_aIndices.insert(material.m_aIndices.end(),
                                        {static_cast<std::uint32_t>(face.a),
                                         static_cast<std::uint32_t>(face.b),
                                         static_cast<std::uint32_t>(face.c)});
+    std::printf("\nTotal number of vertices: %d\n", mesh.GetVertexCount());
+    std::printf("Total number of polygons: %d\n", mesh.GetFaceCount());
     return mesh;
 }
 

@@ -73,6 +73,20 @@ TEST(GL3DSGraphic, OlderVersionsTakeTheirMeshSizeFromTheScaleFactors)
         EXPECT_FLOAT_EQ(mesh.m_fYScale, 0.002f);
         EXPECT_FLOAT_EQ(mesh.m_fZScale, 0.003f);
     }
+    // The mesh size is 1000 times the stored factor: 0.0025 gives 2.5 exactly, not the 2.4999998
+    // a division by the single-precision 0.001 leaves.
+    CGL3DSGraphic old;
+    old.SetMeshScale(0.0025f, 0.0049f, 0.0033f);
+    CArchive out;
+    old.CGLElement::Serialize(out);
+    for (const std::int32_t n : {3, 0, 0})
+        out << n;
+    CGL3DSGraphic mesh;
+    CArchive in(out.GetBuffer());
+    mesh.Serialize(in);
+    EXPECT_EQ(mesh.m_aMeshSize[0], 2.5f);
+    EXPECT_EQ(mesh.m_aMeshSize[1], 1000.0f * 0.0049f);
+    EXPECT_EQ(mesh.m_aMeshSize[2], 1000.0f * 0.0033f);
 }
 
 TEST(GL3DSGraphic, SetMaterialColorTurnsOnlyTheGivenMaterials)
