@@ -231,7 +231,8 @@ TEST(Mesh3DS, AGroupNeedsItsMaterialOnlyForTheTrianglesItKeeps)
         testing::internal::CaptureStdout();
         if (c.bLoads)
         {
-            const S3DSMeshData mesh = Load3DSMesh(file);
+            S3DSMeshData mesh;
+            EXPECT_NO_THROW(mesh = Load3DSMesh(file));
             EXPECT_EQ(mesh.GetFaceCount(), 0);
             EXPECT_EQ(mesh.GetVertexCount(), 3);
         }
