@@ -268,6 +268,7 @@ void CGL3DSGraphic::SetMeshScale(float x, float y, float z)
 
 void CGL3DSGraphic::SetMaterialColor(int nFirst, int nEnd, float r, float g, float b)
 {
+    // Indexes outside the mesh's materials are skipped.
     const int nCount = static_cast<int>(m_mesh.m_aMaterials.size());
     for (int i = std::max(nFirst, 0); i < nEnd && i < nCount; ++i)
     {

@@ -104,6 +104,7 @@ void DrawModelOperator(const CGLElement* pElement, CQoremuView* pView, int nDraw
                        double x, double y, double z, double dTurn, double dSize, bool bUndoScale,
                        const float* pShirt)
 {
+    // A scale of 0 is left alone rather than turned into an infinite one.
     auto reciprocal = [](float f) { return f != 0.0f ? 1.0 / f : 1.0; };
     glPushMatrix();
     glTranslated(x, y, z);

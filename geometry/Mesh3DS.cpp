@@ -442,6 +442,7 @@ void GenerateMeshNormals(S3DSMeshData& mesh)
             S3DSFace& face = mesh.m_aMaterials[it->first].m_aFaces[it->second];
             const double dDot =
                 pRef[0] * face.aNormal[0] + pRef[1] * face.aNormal[1] + pRef[2] * face.aNormal[2];
+            // The first face is the reference: its dot with itself is 1, so it stays.
             if (it == aFaces.rbegin() || !mesh.m_nEdgePreservation ||
                 dDot > mesh.m_fSmoothingThreshold)
             {
