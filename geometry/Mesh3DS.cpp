@@ -48,6 +48,9 @@ SChunk ReadChunk(C3DSByteCursor& cur, std::size_t nParentEnd)
     const std::uint32_t nLength = cur.ReadU32();
     if (nLength < CHUNK_HEADER)
         throw C3DSFormatError("a chunk is shorter than its header");
+    // A chunk past the end of the data: the file ends inside it, and reading it would fail.
+    if (nLength > cur.GetSize() - nStart)
+        throw C3DSFormatError("Error reading file");
     if (nLength > nParentEnd - nStart)
         throw C3DSFormatError("a chunk reaches past its end");
     chunk.nEnd = nStart + nLength;
@@ -74,6 +77,8 @@ template <class Handler> void Walk(C3DSByteCursor& cur, std::size_t nEnd, Handle
 std::uint16_t ReadCount(C3DSByteCursor& cur, const SChunk& chunk, std::size_t nRecordBytes)
 {
     const std::uint16_t nCount = cur.ReadU16();
+    if (nCount * nRecordBytes > cur.GetSize() - cur.GetPosition())
+        throw C3DSFormatError("Error reading file"); // the data ends inside the records
     if (cur.GetPosition() > chunk.nEnd || nCount * nRecordBytes > chunk.nEnd - cur.GetPosition())
         throw C3DSFormatError("a count exceeds its chunk");
     return nCount;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -150,6 +151,21 @@ TEST(GL3DSGraphic, FileLoadsTellTheirAccountOnTheStandardOutput)
     EXPECT_EQ(mesh.LoadFromFile(TestDataDir() + "/fuzz/archive/map_and_list"), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not 3ds data\n");
 
+    // A file that ends inside a chunk fails its read, told as a parse failure.
+    std::ifstream cube(MESHES + "cube.3ds", std::ios::binary);
+    std::vector<char> aCube((std::istreambuf_iterator<char>(cube)), std::istreambuf_iterator<char>());
+    ASSERT_GT(aCube.size(), 20u);
+    const std::filesystem::path cut = std::filesystem::temp_directory_path() /
+                                      ("qoremu_cut_" + std::to_string(::getpid()) + ".3ds");
+    std::ofstream(cut, std::ios::binary).write(aCube.data(),
+                                               static_cast<std::streamsize>(aCube.size() - 5));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mesh.LoadFromFile(cut.string()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error reading file\n");
+    std::filesystem::remove(cut);
+    ASSERT_EQ(recorder.GetCount(), 2u);
+    EXPECT_EQ(recorder.GetMessages()[1].m_strText, LoadResourceString(12157) + ":" + cut.string());
+
     testing::internal::CaptureStdout();
     ASSERT_EQ(mesh.LoadFromFile(MESHES + "two-sided-triangle.3ds"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -164,7 +180,7 @@ TEST(GL3DSGraphic, FileLoadsTellTheirAccountOnTheStandardOutput)
               "         3D Studio without double-sided materials.\n"
               "         Also, use a normal threshold of at least 90.\n"
               "\n");
-    EXPECT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetCount(), 2u);
 }
 
 TEST(GL3DSGraphic, AFaceNamingAMissingVertexIsRefused)
