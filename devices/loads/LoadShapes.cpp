@@ -10,17 +10,6 @@
 
 #include "platform/Safeguards.h"
 
-void DrawBoxShape2(double dLength, double dHeight, double dWidth, int nSolid)
-{
-    // Body up to 85 % of the height, then a narrower cap: the top edges read as bevelled.
-    const double dBody = dHeight * 0.85;
-    DrawBoxOnBase(dLength, dBody, dWidth, nSolid);
-    glPushMatrix();
-    glTranslated(0.0, dBody, 0.0);
-    DrawBoxOnBase(dLength * 0.9, dHeight - dBody, dWidth * 0.9, nSolid);
-    glPopMatrix();
-}
-
 void DrawBarFrame(double dLength, double dDeck, double dWidth, int nSolid)
 {
     const double dRunner = dDeck * 5.0 / 7.0;
