@@ -3,8 +3,6 @@
 // Shapes the load classes and their sources and sinks draw, in the caller's current frame and
 // colour. Lengths run along x, heights up (y) and widths along z.
 
-// A pallet deck: two runners of the length under a top plate.
-void DrawBarFrame(double dLength, double dDeck, double dWidth, int nSolid);
 // A flat arrow on the floor pointing along +x, both windings (direction marks).
 void DrawFlatArrow(double dHalfWidth, double dLength);
 
