@@ -45,24 +45,14 @@ void Say(const char* psz)
     std::fputs(psz, stdout);
 }
 
-// Reads and builds the mesh, telling what the normal pass did; the model read is left in model.
+// Reads and builds the mesh (the build tells what its normal pass did); the model read is left in
+// model. A read or parse error is told on the standard output too.
 S3DSMeshData ReadAndBuild(std::span<const std::uint8_t> aBytes, S3DSModel& model)
 {
     try
     {
         model = Read3DSModel(aBytes);
-        std::size_t nPoints = 0;
-        for (const S3DSObject& object : model.m_aObjects)
-            nPoints += object.m_aPoints.size() / 3;
-        std::printf("Total number of vertices in model: %zu\n", nPoints);
-        Say("\nGenerating normals...\n");
-        S3DSMeshData mesh = Build3DSMeshData(model);
-        if (mesh.m_nEdgePreservation)
-            std::printf("Generated %zu new vertex/normals for edge preservation.\n",
-                        static_cast<std::size_t>(mesh.GetVertexCount()) - nPoints);
-        std::printf("\nTotal number of vertices: %d\n", mesh.GetVertexCount());
-        std::printf("Total number of polygons: %d\n", mesh.GetFaceCount());
-        return mesh;
+        return Build3DSMeshData(model);
     }
     catch (const C3DSFormatError& error)
     {
@@ -122,6 +112,7 @@ void SerializeMaterial(CArchive& ar, S3DSMaterial& material, int nVertices)
             throw CArchiveException(CArchiveException::badIndex,
                                     "A mesh face names a vertex that does not exist.");
     }
+    // Kept when read, not dropped: a model saved again still holds the map name its mesh had.
     ar.Field(material.m_strTextureName);
     if (ar.IsLoading())
     {
@@ -277,6 +268,7 @@ void CGL3DSGraphic::SetMeshScale(float x, float y, float z)
 
 void CGL3DSGraphic::SetMaterialColor(int nFirst, int nEnd, float r, float g, float b)
 {
+    // Indexes outside the mesh's materials are skipped.
     const int nCount = static_cast<int>(m_mesh.m_aMaterials.size());
     for (int i = std::max(nFirst, 0); i < nEnd && i < nCount; ++i)
     {
@@ -329,9 +321,9 @@ void CGL3DSGraphic::Serialize(CArchive& ar)
     ar.FieldIn(nVer, MESH_V2, MESH_V3, m_fZScale);
     if (ar.IsLoading() && nVer < MESH_V4)
     {
-        m_aMeshSize[0] = m_fXScale / MESH_UNIT;
-        m_aMeshSize[1] = m_fYScale / MESH_UNIT;
-        m_aMeshSize[2] = m_fZScale / MESH_UNIT;
+        m_aMeshSize[0] = 1000.0f * m_fXScale;
+        m_aMeshSize[1] = 1000.0f * m_fYScale;
+        m_aMeshSize[2] = 1000.0f * m_fZScale;
     }
     for (float& f : m_aMeshSize)
         ar.Field(nVer, MESH_V5_MESH_SIZE, f);

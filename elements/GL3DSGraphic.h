@@ -23,7 +23,8 @@ public:
 
     // Drawing: reads the mesh only
     void Draw(CQoremuView* pView) const override;
-    // Draws under the holder's pick name; the mesh's own id is left as it is.
+    // Draws under the holder's pick name; the mesh's own id is left as it is, since drawing
+    // changes nothing of the model and a part mesh is saved with its own id.
     void DrawWithPickName(CQoremuView* pView, int nPickName) const;
 
     // Archive

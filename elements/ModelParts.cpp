@@ -14,6 +14,8 @@ void SetModelPartColour(const CGLElement* pElement, float r, float g, float b)
     // adds nothing; that operation may then add its alpha.
     glColor3f(r, g, b);
     pElement->SetGLColor(r, g, b);
+    // The state hook over the part's own colour, not the first colour: a lightened element
+    // lightens each part, where the plain hook would paint every part in its first colour.
     pElement->ApplyStateColor(r, g, b);
 }
 
@@ -102,6 +104,7 @@ void DrawModelOperator(const CGLElement* pElement, CQoremuView* pView, int nDraw
                        double x, double y, double z, double dTurn, double dSize, bool bUndoScale,
                        const float* pShirt)
 {
+    // A scale of 0 is left alone rather than turned into an infinite one.
     auto reciprocal = [](float f) { return f != 0.0f ? 1.0 / f : 1.0; };
     glPushMatrix();
     glTranslated(x, y, z);

@@ -228,6 +228,7 @@ void CSolidTexture::BuildColorMaps()
     const std::uint8_t* pTable = m_pDib != nullptr ? m_pDib->GetColorTable() : nullptr;
     if (pTable == nullptr)
         return;
+    // Only the entries the table holds are read; the maps stay 0 past them.
     const std::uint32_t nColors = std::min<std::uint32_t>(m_pDib->GetColorCount(), 256);
     constexpr float fUnit = 0.003921569f; // 1/255
     for (std::uint32_t i = 0; i < nColors; ++i)

@@ -320,7 +320,7 @@ void DrawAnimatedWorkerTruck(const CGLElement* pElement, CQoremuView* pView, int
     glPushMatrix();
     glTranslated(0.0, kTineTop, 0.5);
     const float fScale = pElement->m_fScale;
-    if (fScale != 0.0f)
+    if (fScale != 0.0f) // a scale of 0 is left alone rather than turned into an infinite one
         glScaled(1.0 / fScale, 1.0 / fScale, 1.0 / fScale);
     glTranslated(0.0, 0.0, pHeld->m_fLength / 4.0);
     pHeld->Draw(pView);

@@ -1,5 +1,7 @@
 #include "geometry/GLSolids.h"
 
+#include "kernel/Constants.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <algorithm>
@@ -47,7 +49,6 @@ COutlineFaces::~COutlineFaces()
 
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kSolidsDegToRad = 0.017453292611111112; // the library's own degree factor
 constexpr double kOrigin[3] = {0.0, 0.0, 0.0};
 
@@ -417,7 +418,7 @@ void DrawCone(double r, double h, int nSides, int nSolid)
 {
     nSolid = DrawnSolid(nSolid);
     static const double aDown[3] = {0.0, -1.0, 0.0};
-    const double dStep = kTwoPi / nSides;
+    const double dStep = GetTwoPi() / nSides;
     const double aApex[3] = {0.0, h, 0.0};
     double aPrev[3] = {r, 0.0, 0.0};
     glPushMatrix();
@@ -445,7 +446,7 @@ void DrawTube(double r, double h, int nSides, int nSolid)
     glPushMatrix();
     if (nSides > 0)
     {
-        const double dStep = kTwoPi / nSides;
+        const double dStep = GetTwoPi() / nSides;
         const double aTop[3] = {0.0, h, 0.0};
         double aPrev[3] = {r, 0.0, 0.0};
         for (int i = 1; i <= nSides; ++i)
@@ -516,7 +517,7 @@ void DrawConeFrustum(double r0, double r1, double h, int nSides, int nSolid)
     static const double aUp[3] = {0.0, 1.0, 0.0};
     if (nSides <= 0)
         return;
-    const double dStep = kTwoPi / nSides;
+    const double dStep = GetTwoPi() / nSides;
     const double aTop[3] = {0.0, h, 0.0};
     for (int i = 1; i <= nSides; ++i)
     {
@@ -550,7 +551,7 @@ void DrawSphereBand(double r, double y0, double y1, int nStacks, int nSlices, in
     // Polar angles measured from the top: the band runs from tTop down to tBottom.
     const double tTop = std::acos(y1 / r), tBottom = std::acos(y0 / r);
     const double dStack = (tBottom - tTop) / nStacks;
-    const double dSlice = kTwoPi / nSlices;
+    const double dSlice = GetTwoPi() / nSlices;
     auto Point = [r](double t, double f, double* p)
     { Set(p, r * std::sin(t) * std::sin(f), r * std::cos(t), r * std::sin(t) * std::cos(f)); };
     for (int d = 0; d < nStacks; ++d)

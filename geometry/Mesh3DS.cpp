@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace
@@ -47,6 +48,9 @@ SChunk ReadChunk(C3DSByteCursor& cur, std::size_t nParentEnd)
     const std::uint32_t nLength = cur.ReadU32();
     if (nLength < CHUNK_HEADER)
         throw C3DSFormatError("a chunk is shorter than its header");
+    // A chunk past the end of the data: the file ends inside it, and reading it would fail.
+    if (nLength > cur.GetSize() - nStart)
+        throw C3DSFormatError("Error reading file");
     if (nLength > nParentEnd - nStart)
         throw C3DSFormatError("a chunk reaches past its end");
     chunk.nEnd = nStart + nLength;
@@ -73,6 +77,8 @@ template <class Handler> void Walk(C3DSByteCursor& cur, std::size_t nEnd, Handle
 std::uint16_t ReadCount(C3DSByteCursor& cur, const SChunk& chunk, std::size_t nRecordBytes)
 {
     const std::uint16_t nCount = cur.ReadU16();
+    if (nCount * nRecordBytes > cur.GetSize() - cur.GetPosition())
+        throw C3DSFormatError("Error reading file"); // the data ends inside the records
     if (cur.GetPosition() > chunk.nEnd || nCount * nRecordBytes > chunk.nEnd - cur.GetPosition())
         throw C3DSFormatError("a count exceeds its chunk");
     return nCount;
@@ -222,9 +228,12 @@ const float* Position(const S3DSMeshData& mesh, int nVertex)
     return &mesh.m_aVertices[static_cast<std::size_t>(nVertex) * MESH_VERTEX_FLOATS + 5];
 }
 
-// Appends the triangle to the material unless it has no area or normal; a two-sided material gets
-// the reversed triangle too.
-void AddTriangle(S3DSMeshData& mesh, S3DSMaterial& material, int a, int b, int c)
+S3DSMaterial& FindMaterial(S3DSMeshData& mesh, const std::string& strName);
+
+// Appends the triangle to the named material unless it has no area or normal; a two-sided
+// material gets the reversed triangle too. The material is looked up only for a triangle that
+// is kept, so a group whose faces all drop names no material at all.
+void AddTriangle(S3DSMeshData& mesh, const std::string& strMaterial, int a, int b, int c)
 {
     float n[3];
     Cross(Position(mesh, a), Position(mesh, b), Position(mesh, c), n);
@@ -232,6 +241,7 @@ void AddTriangle(S3DSMeshData& mesh, S3DSMaterial& material, int a, int b, int c
     // No area, or points so far out that the normal is not a number.
     if (!(fLength > 0.0f) || !std::isfinite(fLength))
         return;
+    S3DSMaterial& material = FindMaterial(mesh, strMaterial);
     S3DSFace face{a, b, c, {n[0] / fLength, n[1] / fLength, n[2] / fLength}};
     material.m_aFaces.push_back(face);
     if (material.m_nTwoSided)
@@ -376,7 +386,6 @@ S3DSMeshData Build3DSMeshData(const S3DSModel& model)
         }
         for (const S3DSObject::SGroup& group : object.m_aGroups)
         {
-            S3DSMaterial& material = FindMaterial(mesh, group.m_strMaterial);
             for (const std::uint16_t nFace : group.m_aFaces)
             {
                 if (nFace >= object.m_aFaces.size())
@@ -384,17 +393,28 @@ S3DSMeshData Build3DSMeshData(const S3DSModel& model)
                 const S3DSObject::SFace& face = object.m_aFaces[nFace];
                 if (std::max({face.a, face.b, face.c}) >= nPoints)
                     throw C3DSFormatError("a face names a point that does not exist");
-                AddTriangle(mesh, material, nBase + face.a, nBase + face.b, nBase + face.c);
+                AddTriangle(mesh, group.m_strMaterial, nBase + face.a, nBase + face.b,
+                            nBase + face.c);
             }
         }
     }
+    // The account of the build goes to the standard output, which the program never shows: a
+    // developer running it from a terminal sees what the normal pass did.
+    const int nReadVertices = mesh.GetVertexCount();
+    std::printf("Total number of vertices in model: %d\n", nReadVertices);
+    std::fputs("\nGenerating normals...\n", stdout);
     GenerateMeshNormals(mesh);
+    if (mesh.m_nEdgePreservation)
+        std::printf("Generated %d new vertex/normals for edge preservation.\n",
+                    mesh.GetVertexCount() - nReadVertices);
     for (S3DSMaterial& material : mesh.m_aMaterials)
         for (const S3DSFace& face : material.m_aFaces)
             material.m_aIndices.insert(material.m_aIndices.end(),
                                        {static_cast<std::uint32_t>(face.a),
                                         static_cast<std::uint32_t>(face.b),
                                         static_cast<std::uint32_t>(face.c)});
+    std::printf("\nTotal number of vertices: %d\n", mesh.GetVertexCount());
+    std::printf("Total number of polygons: %d\n", mesh.GetFaceCount());
     return mesh;
 }
 
@@ -427,6 +447,7 @@ void GenerateMeshNormals(S3DSMeshData& mesh)
             S3DSFace& face = mesh.m_aMaterials[it->first].m_aFaces[it->second];
             const double dDot =
                 pRef[0] * face.aNormal[0] + pRef[1] * face.aNormal[1] + pRef[2] * face.aNormal[2];
+            // The first face is the reference: its dot with itself is 1, so it stays.
             if (it == aFaces.rbegin() || !mesh.m_nEdgePreservation ||
                 dDot > mesh.m_fSmoothingThreshold)
             {

@@ -27,6 +27,7 @@ public:
     explicit C3DSByteCursor(std::span<const std::uint8_t> aBytes) : m_aBytes(aBytes) {}
 
     std::size_t GetPosition() const { return m_nPos; }
+    std::size_t GetSize() const { return m_aBytes.size(); }
     // Moves to an offset inside the block (its end included).
     void Seek(std::size_t nPos);
 

@@ -272,9 +272,14 @@ CGLCompactSorter::CGLCompactSorter(CGLCompactSorter* pFrom, const CVect3f& P1, c
     m_fRotationY = static_cast<float>(D.y < 0.0f ? -dSlope : dSlope);
     const double h = flat.Length() > 0.0 ? CVect3f(1.0f, 0.0f, 0.0f).AngleTo(flat) : 0.0;
     const double l = m_fLength * std::fabs(std::cos(m_fRotationY / kRadToDeg));
-    // The turn about the height axis runs from +X towards -Z: the other sense when that misses.
-    // Worked out directly: the shared scratch axes are left alone, as every user loads its own.
-    const double ex = l * std::cos(h) - D.x, ez = -l * std::sin(h) - D.z;
+    // The turn about the height axis runs from +X towards -Z: the global axes take the turn by h
+    // and carry (l, 0, 0) with it; the other sense when that misses P2 (heights taken as 0).
+    SetGlobalAxisX(std::cos(h), 0.0, std::sin(h));
+    SetGlobalAxisY(0.0, 1.0, 0.0);
+    SetGlobalAxisZ(-std::sin(h), 0.0, std::cos(h));
+    CVect3f e(l, 0.0, 0.0);
+    e.ToGlobalAxes();
+    const double ex = e.x - D.x, ez = e.z - D.z;
     m_fRotationZ =
         static_cast<float>(std::sqrt(ex * ex + ez * ez) > 0.0001 ? -h * kRadToDeg : h * kRadToDeg);
     if (pFrom != nullptr)

@@ -197,10 +197,20 @@ CGLConveyer::CGLConveyer(CGLElement* pReference, float x1, float y1, float z1, f
     const double dFloor = std::sqrt(dx * dx + dy * dy);
     m_fLength = static_cast<float>(dLength);
 
-    // Pitch: up when the end is higher. Heading: the sign that turns the X axis onto the floor
-    // projection under the drawing's rotation about the height axis (which turns +X toward -Y).
+    // Pitch: up when the end is higher. Heading: the angle between the X axis and the floor
+    // projection, its sign the one that turns the X axis onto the projection under the drawing's
+    // rotation about the height axis (which turns +X toward -Y): the global axes take the turn
+    // and carry the X axis, of the projection's length, with it; when that misses the end point
+    // by more than 0.0001 the heading is the turn negated.
     const double dPitch = dLength > 0.0 ? std::atan2(dz, dFloor) : 0.0;
-    const double dHeading = dFloor > 0.0 ? std::atan2(-dy, dx) : 0.0;
+    const double dTurn = CVect3f(1.0, 0.0, 0.0).AngleTo(CVect3f(dx, dy, 0.0));
+    SetGlobalAxisX(std::cos(dTurn), std::sin(dTurn), 0.0);
+    SetGlobalAxisY(-std::sin(dTurn), std::cos(dTurn), 0.0);
+    SetGlobalAxisZ(0.0, 0.0, 1.0);
+    CVect3f vTurned(dFloor, 0.0, 0.0);
+    vTurned.ToGlobalAxes();
+    const double ex = vTurned.x - dx, ey = vTurned.y - dy;
+    const double dHeading = std::sqrt(ex * ex + ey * ey) > 0.0001 ? -dTurn : dTurn;
     m_fRotationY = static_cast<float>(dPitch * 180.0 / kPi);
     m_fRotationZ = static_cast<float>(dHeading * 180.0 / kPi);
 

@@ -8,6 +8,7 @@
 #include "elements/ElementRecord.h"
 #include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
+#include "geometry/LoadModels.h"
 #include "platform/Archive.h"
 #include "platform/BlockStorage.h"
 #include "platform/Prefetch.h"
@@ -446,13 +447,13 @@ void CGLBox::Draw(CQoremuView* pView) const
             glPopMatrix();
             break;
         case 3:
-            DrawBoxShape2(m_fLength, m_fHeight, m_fWidth, 1);
+            DrawSackShape(m_fLength, m_fHeight, m_fWidth, 1);
             break;
         case 4:
             glPushMatrix();
             glTranslatef(m_fLength * 0.5f, m_fHeight * 0.5f, 0.0f);
             glRotatef(90.0f, 0.0f, 0.0f, 1.0f); // lying on its side over form 0's footprint
-            DrawBoxShape2(m_fHeight, m_fLength, m_fWidth, 1);
+            DrawSackShape(m_fHeight, m_fLength, m_fWidth, 1);
             glPopMatrix();
             break;
         default:

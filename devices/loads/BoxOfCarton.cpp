@@ -11,6 +11,7 @@
 #include "elements/ElementRecord.h"
 #include "elements/GL3DSGraphic.h"
 #include "geometry/GLSolids.h"
+#include "geometry/LoadModels.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
@@ -683,13 +684,13 @@ void CGLBoxOfCarton::DrawPackForm() const
         glPopMatrix();
         break;
     case 4:
-        DrawBoxShape2(m_fLength, m_fHeight, m_fWidth, 1);
+        DrawSackShape(m_fLength, m_fHeight, m_fWidth, 1);
         break;
     case 5:
         glPushMatrix();
         glTranslatef(m_fLength * 0.5f, m_fHeight * 0.5f, 0.0f);
         glRotatef(90.0f, 0.0f, 0.0f, 1.0f);
-        DrawBoxShape2(m_fHeight, m_fLength, m_fWidth, 1);
+        DrawSackShape(m_fHeight, m_fLength, m_fWidth, 1);
         glPopMatrix();
         break;
     default:

@@ -3,11 +3,6 @@
 // Shapes the load classes and their sources and sinks draw, in the caller's current frame and
 // colour. Lengths run along x, heights up (y) and widths along z.
 
-// The second box solid: a box whose top edges are bevelled, standing on its base and centred in
-// the other two directions.
-void DrawBoxShape2(double dLength, double dHeight, double dWidth, int nSolid);
-// A pallet deck: two runners of the length under a top plate.
-void DrawBarFrame(double dLength, double dDeck, double dWidth, int nSolid);
 // A flat arrow on the floor pointing along +x, both windings (direction marks).
 void DrawFlatArrow(double dHalfWidth, double dLength);
 

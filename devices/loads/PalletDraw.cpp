@@ -48,7 +48,13 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren) const
         if (!bShape)
             return;
         body();
-        DrawBarFrame(L, m_fDeckHeight, W, 1);
+        // The library's pallet base, from its corner: two runners 5/7 of the deck high and a
+        // twentieth of the width deep at 0.1 and 0.9 of the width, under a top plate 2/7 of the
+        // deck thick; moved back by half the length and the width to stand centred.
+        glPushMatrix();
+        glTranslated(-L / 2.0, 0.0, -W / 2.0);
+        DrawPalletBase(L, m_fDeckHeight * 2.0 / 7.0, W, m_fDeckHeight * 5.0 / 7.0, W * 0.05, 1);
+        glPopMatrix();
     };
     switch (m_nForm)
     {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -73,6 +74,20 @@ TEST(GL3DSGraphic, OlderVersionsTakeTheirMeshSizeFromTheScaleFactors)
         EXPECT_FLOAT_EQ(mesh.m_fYScale, 0.002f);
         EXPECT_FLOAT_EQ(mesh.m_fZScale, 0.003f);
     }
+    // The mesh size is 1000 times the stored factor: 0.0025 gives 2.5 exactly, not the 2.4999998
+    // a division by the single-precision 0.001 leaves.
+    CGL3DSGraphic old;
+    old.SetMeshScale(0.0025f, 0.0049f, 0.0033f);
+    CArchive out;
+    old.CGLElement::Serialize(out);
+    for (const std::int32_t n : {3, 0, 0})
+        out << n;
+    CGL3DSGraphic mesh;
+    CArchive in(out.GetBuffer());
+    mesh.Serialize(in);
+    EXPECT_EQ(mesh.m_aMeshSize[0], 2.5f);
+    EXPECT_EQ(mesh.m_aMeshSize[1], 1000.0f * 0.0049f);
+    EXPECT_EQ(mesh.m_aMeshSize[2], 1000.0f * 0.0033f);
 }
 
 TEST(GL3DSGraphic, SetMaterialColorTurnsOnlyTheGivenMaterials)
@@ -136,6 +151,21 @@ TEST(GL3DSGraphic, FileLoadsTellTheirAccountOnTheStandardOutput)
     EXPECT_EQ(mesh.LoadFromFile(TestDataDir() + "/fuzz/archive/map_and_list"), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not 3ds data\n");
 
+    // A file that ends inside a chunk fails its read, told as a parse failure.
+    std::ifstream cube(MESHES + "cube.3ds", std::ios::binary);
+    std::vector<char> aCube((std::istreambuf_iterator<char>(cube)), std::istreambuf_iterator<char>());
+    ASSERT_GT(aCube.size(), 20u);
+    const std::filesystem::path cut = std::filesystem::temp_directory_path() /
+                                      ("qoremu_cut_" + std::to_string(::getpid()) + ".3ds");
+    std::ofstream(cut, std::ios::binary).write(aCube.data(),
+                                               static_cast<std::streamsize>(aCube.size() - 5));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mesh.LoadFromFile(cut.string()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error reading file\n");
+    std::filesystem::remove(cut);
+    ASSERT_EQ(recorder.GetCount(), 2u);
+    EXPECT_EQ(recorder.GetMessages()[1].m_strText, LoadResourceString(12157) + ":" + cut.string());
+
     testing::internal::CaptureStdout();
     ASSERT_EQ(mesh.LoadFromFile(MESHES + "two-sided-triangle.3ds"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -150,7 +180,7 @@ TEST(GL3DSGraphic, FileLoadsTellTheirAccountOnTheStandardOutput)
               "         3D Studio without double-sided materials.\n"
               "         Also, use a normal threshold of at least 90.\n"
               "\n");
-    EXPECT_EQ(recorder.GetCount(), 1u);
+    EXPECT_EQ(recorder.GetCount(), 2u);
 }
 
 TEST(GL3DSGraphic, AFaceNamingAMissingVertexIsRefused)

@@ -208,3 +208,39 @@ TEST(Mesh3DS, TrianglesWithoutAFiniteNormalAreDropped)
                              Material("Paint", false)));
     EXPECT_EQ(mesh.GetFaceCount(), 0);
 }
+
+// A face group is matched to its material triangle by triangle: a group whose faces all drop
+// (or that lists none) loads whatever material it names; a kept triangle of a group naming no
+// material of the file fails the load before the build tells anything.
+TEST(Mesh3DS, AGroupNeedsItsMaterialOnlyForTheTrianglesItKeeps)
+{
+    const struct
+    {
+        const char* pszCase;
+        std::vector<SFace> aFaces;
+        bool bLoads;
+    } aCases[] = {
+        {"only a degenerate face", {{0, 0, 1}}, true},
+        {"no faces", {}, true},
+        {"a kept face", {{0, 1, 2}}, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        const Bytes file = MeshFile(TRIANGLE, c.aFaces, Material("Paint", false), "Box", "Other");
+        testing::internal::CaptureStdout();
+        if (c.bLoads)
+        {
+            S3DSMeshData mesh;
+            EXPECT_NO_THROW(mesh = Load3DSMesh(file));
+            EXPECT_EQ(mesh.GetFaceCount(), 0);
+            EXPECT_EQ(mesh.GetVertexCount(), 3);
+        }
+        else
+        {
+            EXPECT_THROW(Load3DSMesh(file), C3DSFormatError);
+        }
+        const std::string strOut = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(strOut.find("Total number of vertices in model: 3\n") == 0, c.bLoads) << strOut;
+    }
+}

@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/VectExpect.h"
 
 #include <cmath>
 #include <cstdio>
@@ -180,6 +181,21 @@ TEST(CGLConveyerModel, TwoPointConstructorLaysTheCarryingSurfaceThroughBothPoint
         EXPECT_NEAR(y, c.y2, 1e-4);
         EXPECT_NEAR(z, c.z2, 1e-4);
     }
+
+    // The heading is the angle between the X axis and the floor projection, signed so that the
+    // turn (+X towards -Y) carries the X axis onto the end point; the turn is loaded into the
+    // global axes, which keep it after the construction. Towards (3, -4): +53.13 degrees; towards
+    // (3, 4) the turn by +53.13 misses the end point, so the heading is -53.13.
+    for (const float fEndY : {-4.0f, 4.0f})
+    {
+        SCOPED_TRACE(fEndY);
+        CGLConveyer conv(&reference, 0, 0, 1, 3, fEndY, 1, "LINK", 8, nullptr);
+        EXPECT_NEAR(conv.m_fRotationZ, fEndY < 0.0f ? 53.130102f : -53.130102f, 1e-4);
+        ExpectVectNear(GlobalAxisX, 0.6, 0.8, 0.0, 1e-12);
+        ExpectVectNear(GlobalAxisY, -0.8, 0.6, 0.0, 1e-12);
+        ExpectVectNear(GlobalAxisZ, 0.0, 0.0, 1.0, 0.0);
+    }
+    ResetGlobalAxes();
 }
 
 TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)

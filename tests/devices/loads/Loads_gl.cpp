@@ -540,3 +540,33 @@ TEST_F(LoadDrawing, PalletSourcesStandOnFourPalletBases)
         }
     }
 }
+
+// Box form 3 and carton form 4 draw the library's sack: its ends at +-Length/2 narrow to the
+// rings from 0.2 to 0.8 of the height and +-0.4 of the width.
+TEST_F(LoadDrawing, TheSackFormsDrawTheLibrarysSack)
+{
+    CGLBox box(0, 0, 0, "BOX_00001", "b", 1, 0.6f, 0.6f, 0.6f, 1.0f, 0.0f, 0.0f, nullptr);
+    box.SetForm(3);
+    CGLBoxOfCarton carton(0, 0, 0, "BOX_OF_CARTON_00001", "b", 1, 0.6f, 0.6f, 0.6f, 1.0f, 0.0f,
+                          0.0f, nullptr);
+    carton.SetInnerSize(0.6f, 0.6f, 0.6f);
+    carton.SetOuterSize(0.6f, 0.6f, 0.6f);
+    carton.SetUnitForm(0, 4, 12);
+    carton.SetPackUnitKind(0);
+    for (CGLElement* pLoad : std::initializer_list<CGLElement*>{&box, &carton})
+    {
+        SCOPED_TRACE(pLoad->GetName());
+        const auto aPrims = CGlFeedback::Capture([&] { pLoad->Draw(nullptr); });
+        int nAtEnd = 0;
+        for (const SFeedbackPrim& prim : aPrims)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+                if (std::abs(std::abs(v.p[0]) - 0.3) < 1e-4)
+                {
+                    ++nAtEnd;
+                    EXPECT_GE(v.p[1], 0.12 - 1e-4);
+                    EXPECT_LE(v.p[1], 0.48 + 1e-4);
+                    EXPECT_NEAR(std::abs(v.p[2]), 0.24, 1e-4);
+                }
+        EXPECT_GT(nAtEnd, 0);
+    }
+}
