@@ -251,7 +251,7 @@ public:
     int m_nReturnTimerId = 0;
     std::unique_ptr<CPLCDeviceInterface> m_pPLCInterface;
     int m_nReserved = 0;
-    int m_nPusherState = 0; // 0 idle, 1 pushing, 2 pushed out, 3 load taken, 4 returning
+    int m_nPusherState = 0;           // 0 idle, 1 pushing, 2 pushed out, 3 load taken, 4 returning
     std::uint32_t m_nControlWord = 0; // bit 0 PLC drive, 0x200 conveyor drive
     int m_bLogChildCount = 0;
     int m_nLastConnectionPoint = 0; // the index GetPosition was last asked for

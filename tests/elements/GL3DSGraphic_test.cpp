@@ -153,12 +153,13 @@ TEST(GL3DSGraphic, FileLoadsTellTheirAccountOnTheStandardOutput)
 
     // A file that ends inside a chunk fails its read, told as a parse failure.
     std::ifstream cube(MESHES + "cube.3ds", std::ios::binary);
-    std::vector<char> aCube((std::istreambuf_iterator<char>(cube)), std::istreambuf_iterator<char>());
+    std::vector<char> aCube((std::istreambuf_iterator<char>(cube)),
+                            std::istreambuf_iterator<char>());
     ASSERT_GT(aCube.size(), 20u);
     const std::filesystem::path cut = std::filesystem::temp_directory_path() /
                                       ("qoremu_cut_" + std::to_string(::getpid()) + ".3ds");
-    std::ofstream(cut, std::ios::binary).write(aCube.data(),
-                                               static_cast<std::streamsize>(aCube.size() - 5));
+    std::ofstream(cut, std::ios::binary)
+        .write(aCube.data(), static_cast<std::streamsize>(aCube.size() - 5));
     testing::internal::CaptureStdout();
     EXPECT_EQ(mesh.LoadFromFile(cut.string()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error reading file\n");

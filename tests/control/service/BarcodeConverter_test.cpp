@@ -1,7 +1,7 @@
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "devices/loads/BoxOfCarton.h"
-#include "devices/loads/PalletOfBara.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/PalletOfBara.h"
 #include "elements/BASEWork.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -169,9 +169,7 @@ TEST(CGLBarcodeInfoConverter, CartonsAndCarriersGiveAndTakeTheirKubunAsCodeTexts
     {
         SCOPED_TRACE(pLoad->GetRuntimeClass()->m_lpszClassName);
         const auto Kubun = [&](int n)
-        {
-            return pLoad == &carton ? carton.GetKubun(n) : carrier.GetKubun(n);
-        };
+        { return pLoad == &carton ? carton.GetKubun(n) : carrier.GetKubun(n); };
         CGLBarcodeInfoConverter converter;
         converter.SetTableFileName(file.strPath);
         converter.LoadTable();

@@ -310,9 +310,9 @@ TEST(SorterRun, ModelModeOneComparesBatchNumbersByValue)
 TEST(SorterRun, ThePlacedControllerAnswersItsElementHooks)
 {
     CTestDocServices doc;
-    std::unique_ptr<CGLElement> p(CreateElementByClassName(
-        RUNTIME_CLASS(CGLQUVSorterController), 0.0f, 0.0f, 0.0f, "QUV_SORTER_CONTROLLER_1", 1,
-        &doc));
+    std::unique_ptr<CGLElement> p(CreateElementByClassName(RUNTIME_CLASS(CGLQUVSorterController),
+                                                           0.0f, 0.0f, 0.0f,
+                                                           "QUV_SORTER_CONTROLLER_1", 1, &doc));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->InitializeDeviceLink(), 1);
     EXPECT_EQ(p->HasProfileDefaults(), 1);

@@ -350,8 +350,8 @@ TEST(MergeArrows, ShowWithTheArrowSettingOrWhileSelected)
     for (const Case& c : {Case{1, 0, 0, 0u}, Case{1, 1, 0, 2u}, Case{1, 0, 1, 2u},
                           Case{3, 0, 1, 3u}, Case{3, 0, 0, 0u}})
     {
-        SCOPED_TRACE(::testing::Message() << "side " << c.nSide << " Arrow " << c.nArrow
-                                          << " selected " << c.bSelected);
+        SCOPED_TRACE(::testing::Message()
+                     << "side " << c.nSide << " Arrow " << c.nArrow << " selected " << c.bSelected);
         CGLMergeConveyer merge; // main line and outlet 1 each, branches 1, Width 0.4
         merge.SetRightLeft(c.nSide);
         merge.m_bLegs = 0;
