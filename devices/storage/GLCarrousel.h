@@ -53,6 +53,9 @@ public:
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     // After the parameters were edited: counts raised to 1, cells, track and bins laid anew.
     void Revalidate();
+    // The document's refresh of all elements revalidates (a plain rack's spans would replace the
+    // track's outline).
+    void OnParametersChanged() override { Revalidate(); }
     bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
                          float* pY) const override;
     // Moving an arrow snaps it onto the track.
