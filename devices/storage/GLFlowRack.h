@@ -46,6 +46,8 @@ public:
 
     // ---- Geometry ----
     void ValidateDimensions() override;
+    // The refresh of all elements lays the lanes out again where a plain rack rebuilds its spans.
+    void OnParametersChanged() override { ValidateDimensions(); }
     void SetMaxLoadsFromDepth() { m_nMaxLoadsPerCell = m_nRackDepthCount; }
     bool GetCellPosition(int nRow, int nBay, int nLevel, float* pX, float* pZ,
                          float* pY) const override;

@@ -117,6 +117,9 @@ public:
     void RebuildLevels();
     void RebuildSpans();
     virtual void UpdateSpans();
+    // The document's refresh of all elements (after a parameter file): the spans and the
+    // element's outline follow the counts and sizes; cells and levels wait for their rebuild.
+    void OnParametersChanged() override { RebuildSpans(); }
     void UpdatePlateGeometry();
     void SetOwnLevelHeights(const std::vector<float>& heights);
     // Largest counts of bays, levels and spans, and of cells, that a rack builds arrays for; a

@@ -339,6 +339,7 @@ CGLElement* CGLRack::TakeLoadFromCell(int nBay, int nLevel)
         return nullptr;
     auto it =
         std::find_if(pList->begin(), pList->end(), [](CGLElement* p) { return p != nullptr; });
+    // A take that finds nothing changes nothing: the stock heard of the cell when it emptied.
     if (it == pList->end())
         return nullptr;
     CGLElement* pLoad = *it;

@@ -858,6 +858,8 @@ int CGLRack::AddBoxToCellArranged(CGLElement* pLoad, int nBay, int nLevel)
     pList->push_back(pLoad);
     CKariokiArrange arrange;
     CElementList placed;
+    // The level's own clear height: with individual level heights a level can be lower than
+    // Height, and loads stacked to Height would stand in the level above.
     arrange.SetArea(this, &placed, m_fCellWidth, m_fCellLength, GetLevelClearHeight(nLevel), 0.0f,
                     0.0f, 0.0f, 0, 0.01f, 0.01f, 0);
     for (CGLElement* p : *pList)

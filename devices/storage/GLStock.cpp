@@ -147,6 +147,7 @@ void CGLStock::ValidateParameters()
     m_fRackBeamHeight = m_fRackHeight * 0.25f;
     if (!(m_fRackCount >= 1.0f))
         m_fRackCount = 1.0f;
+    // Bounded as a rack's own counts are, so that a rack built from them can size its cells.
     m_nSpanCount = std::clamp(m_nSpanCount, 1, CGLRack::MAX_COUNT);
     m_nSpanCellCount = std::clamp(m_nSpanCellCount, 1, CGLRack::MAX_COUNT);
     m_nBayCount = std::min(m_nSpanCount * m_nSpanCellCount, CGLRack::MAX_COUNT);
@@ -207,6 +208,8 @@ int CGLStock::AddRack(CGLRack* pRack)
 {
     if (pRack == nullptr)
         return 0;
+    // Only racks hold banks: another attached element's Bank neither takes a number nor places
+    // the rack.
     int nCount = 0;
     ForEachRack([&](CGLRack* p) { nCount = std::max(nCount, p->GetBank()); });
     auto used = [this](int n)
@@ -331,6 +334,8 @@ void CGLStock::SetPalletVisible(int bVisible)
 
 void CGLStock::ClearRackContents()
 {
+    // The racks' whole run reset: cleared alone, a rack the inventory gives nothing would keep
+    // empty cell arrays and answer "no such cell" for every cell until a store rebuilt them.
     ForEachRack([](CGLRack* p) { p->ResetForRun(); });
 }
 

@@ -62,7 +62,16 @@ public:
     // The area the stock answers to: location codes of a stock-pallet manager name it first.
     std::string GetAreaName() override { return m_strAreaName; }
     std::string GetJobArea() override { return m_strAreaName; }
+    // With its outline in use the stock is one of the document's process areas (the workers'
+    // blocks), ordered by its area code and holding the floor points inside its outline.
+    int GetProcessPriority() override { return m_nAreaCode; }
+    int IsPointInside(CGLElement* /*pWorker*/, float x, float y) override
+    {
+        return ContainsPoint(x, y) ? 1 : 0;
+    }
+    int IsInstructionProcess() override { return m_bAreaOutline; }
     void SetAreaName(const std::string& strName) { m_strAreaName = strName; }
+    void SetAreaCode(int n) { m_nAreaCode = n; }
     bool GetCellSize(const std::string& strPrefix, int nBank, int nBay, int nLevel, float& fLength,
                      float& fWidth, float& fHeight) override;
     CGLElement* FindCellObject(const std::string& strPrefix, int nBank, int nBay, int nLevel,
@@ -110,6 +119,9 @@ public:
     void GetCentre(float* pX, float* pY, float* pZ);
     // Flag 0: the element becomes a child in the place and turn it has in the world.
     bool AttachChildAtWorldPlace(int nFlag, CGLElement* pElement);
+    // Each element of the list attached in its world place (flag 0; other flags do nothing). No
+    // run path attaches a list: the layout and the commands attach one element at a time.
+    bool AttachChildren(int nFlag, const CElementList& elements);
     // Places of racks 2 .. count1 x count2 of the layout patterns 1 to 3 (none for others),
     // the first rack's place being the margin's corner.
     std::vector<CRackPlace> MakeRackPositions(int nPattern, int bAlongX, int nCount1, int nCount2,

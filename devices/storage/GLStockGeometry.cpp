@@ -159,6 +159,15 @@ bool CGLStock::AttachChildAtWorldPlace(int nFlag, CGLElement* pElement)
     return AttachChild(0, pElement);
 }
 
+bool CGLStock::AttachChildren(int nFlag, const CElementList& elements)
+{
+    if (nFlag != 0)
+        return false;
+    for (CGLElement* p : CElementList(elements))
+        AttachChildAtWorldPlace(0, p);
+    return true;
+}
+
 void CGLStock::AddObstacles()
 {
     CElementDocServices* pDoc = m_pDocument;

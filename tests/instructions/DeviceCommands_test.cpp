@@ -4,6 +4,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/storage/GLQUVTerminal.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/GL3DText.h"
 #include "kernel/SimError.h"
@@ -298,5 +299,50 @@ TEST(DeviceInfoCommands, CraneAndBlockQueries)
             << c.x;
         EXPECT_EQ(job.worker.GetConditionResult(), *c.pszId != 0) << c.x;
         EXPECT_EQ(job.Var("@id"), c.pszId) << c.x;
+    }
+}
+
+// A stock whose outline is in use is a block of the workers, named by its area name and ordered
+// among the blocks by its area code; with the outline off it is none.
+TEST(DeviceInfoCommands, AStockWithItsOutlineInUseIsABlock)
+{
+    SDeviceJob job;
+    auto addStock = [&](const char* pszArea, float x, int nCode, int bOutline)
+    {
+        auto* pStock = new CGLStock;
+        pStock->SetAreaName(pszArea);
+        pStock->SetAreaCode(nCode);
+        pStock->SetAreaOutline(bOutline);
+        pStock->SetPosition(x, 0.0f, 10.0f); // 15.1 m square around (x, 10)
+        job.doc.AddNewElement(pStock);
+    };
+    auto addBlock = [&](const char* pszName, float x, int nPriority)
+    {
+        auto* pBlock = new CGLAreaDevice;
+        pBlock->SetProcessName(pszName);
+        pBlock->SetProcessPriority(nPriority);
+        pBlock->m_fLength = 4.0f;
+        pBlock->m_fWidth = 4.0f;
+        pBlock->SetPosition(x, 0.0f, 10.0f);
+        job.doc.AddNewElement(pBlock);
+    };
+    addBlock("B1", 10.0f, 5);
+    addStock("S1", 10.0f, 1, 1); // before the block of priority 5
+    addBlock("B2", 30.0f, 5);
+    addStock("S2", 30.0f, 9, 1); // after it
+    addStock("S3", 50.0f, 0, 0);
+    const struct
+    {
+        float x, y;
+        const char* pszId;
+    } aCases[] = {{11.0f, 10.5f, "S1"}, {16.0f, 3.5f, "S1"}, {31.0f, 10.5f, "B2"},
+                  {36.0f, 16.5f, "S2"}, {51.0f, 10.0f, ""},  {10.0f, 18.0f, ""}};
+    for (const auto& c : aCases)
+    {
+        job.worker.SetPosition(c.x, 0.0f, c.y);
+        ASSERT_TRUE(
+            job.RunAll({"SET_VALUE, @id, old", "SET_VALUE, @me,", "GET_BLOCK_ID, @me, @id"}))
+            << c.x;
+        EXPECT_EQ(job.Var("@id"), c.pszId) << c.x << ", " << c.y;
     }
 }

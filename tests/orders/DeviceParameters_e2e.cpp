@@ -1,5 +1,8 @@
 #include "data/ParameterFile.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/storage/GLCarrousel.h"
+#include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLRack.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
@@ -259,4 +262,43 @@ TEST(DeviceParameters, ASimpleInputOutputSectionCarriesItsTimeDoubleModeAndArrow
     EXPECT_EQ(pTarget->GetDoubleMode(), 1);
     EXPECT_EQ(pTarget->GetShowMark1(), 1);
     EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+// After a parameter file the document refreshes every element: a rack's spans and its length
+// follow the counts and cell sizes the file gave; a flow rack and a carrousel keep the outline
+// of their own geometry.
+TEST(DeviceParameters, RacksFollowTheFileAfterTheRefresh)
+{
+    CScopedMessageRecorder messages;
+    auto addRack = [](CQoremuDoc& doc)
+    {
+        auto* pRack = new CGLRack(0.0f, 0.0f, 0.0f, "RACK_1", 1, &doc, nullptr);
+        doc.AddElement(pRack, true);
+        return pRack;
+    };
+    CQoremuDoc source;
+    CGLRack* pSource = addRack(source);
+    pSource->SetBayCount(20);
+    pSource->SetSpanCount(4);
+    pSource->SetSpanCellCount(5);
+    pSource->SetCellLength(1.0f);
+    const std::string strPath = Folder() + "/racks.xml";
+    ASSERT_TRUE(SaveModelDeviceParameters(source, strPath));
+
+    CQoremuDoc target;
+    CGLRack* pRack = addRack(target);
+    auto* pFlow = new CGLFlowRack(10.0f, 0.0f, 0.0f, "FLOW_RACK_1", 2, &target, nullptr);
+    target.AddElement(pFlow, true);
+    auto* pCar = new CGLCarrousel(20.0f, 0.0f, 0.0f, "ROTATE_RACK_1", 3, &target, nullptr);
+    target.AddElement(pCar, true);
+    const float fFlowLength = pFlow->GetLength(), fFlowWidth = pFlow->GetWidth();
+    const float fCarLength = pCar->GetLength(), fCarWidth = pCar->GetWidth();
+    EXPECT_NEAR(pRack->GetLength(), 12 * 1.1f + 0.05f, 1e-4);
+    ASSERT_TRUE(LoadModelDeviceParameters(target, strPath));
+    EXPECT_NEAR(pRack->GetLength(), 20 * 1.0f + 0.05f, 1e-4);
+    EXPECT_EQ(pRack->GetSpanLengths(), std::vector<float>(4, 5.0f));
+    EXPECT_FLOAT_EQ(pFlow->GetLength(), fFlowLength);
+    EXPECT_FLOAT_EQ(pFlow->GetWidth(), fFlowWidth);
+    EXPECT_FLOAT_EQ(pCar->GetLength(), fCarLength);
+    EXPECT_FLOAT_EQ(pCar->GetWidth(), fCarWidth);
 }

@@ -1,3 +1,4 @@
+#include "devices/loads/Pallet.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/GlContext.h"
 
@@ -111,6 +112,39 @@ TEST_F(RackDraw, HeldLoadsStandInTheirCells)
     m_pRack->SetLoadDrawMode(0);
     Render();
     EXPECT_EQ(Count('G', 0.0, 2.0, 0.0, 2.2), 0);
+}
+
+// Mode 2 draws every held load as a block of 0.9 of the cell (0.54 x 0.72 x 0.9 here, standing
+// on the level) in the load's first colour; mode 3 only the loads that hold loads, the others
+// draw themselves.
+TEST_F(RackDraw, LoadDrawModesTwoAndThreeShowBlocks)
+{
+    int bMerged = 0;
+    auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pPallet->SetColor1(1.0f, 0.0f, 0.0f);
+    ASSERT_NE(pPallet->AddBox(Box(0.1f)), 0);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, 1, 1, &bMerged), 1);
+    CGLBox* pBox = Box(0.3f);
+    pBox->SetColor1(0.0f, 1.0f, 0.0f);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pBox, 2, 1, &bMerged), 1);
+    struct SCase
+    {
+        int nMode;
+        bool bPalletBlock, bBoxBlock;
+    };
+    for (const SCase& c : {SCase{1, false, false}, SCase{2, true, true}, SCase{3, true, false}})
+    {
+        m_pRack->SetLoadDrawMode(c.nMode);
+        Render();
+        // Above what either load reaches by itself, below the block's top (0.275 + 0.72).
+        EXPECT_EQ(Count('R', 0.2, 0.8, 0.75, 0.95) > 0, c.bPalletBlock) << "mode " << c.nMode;
+        EXPECT_EQ(Count('G', 1.2, 1.8, 0.75, 0.95) > 0, c.bBoxBlock) << "mode " << c.nMode;
+        // No block beyond 0.9 of the cell.
+        EXPECT_EQ(Count('R', 0.2, 0.8, 1.02, 1.1), 0) << "mode " << c.nMode;
+        EXPECT_EQ(Count('G', 1.2, 1.8, 1.02, 1.1), 0) << "mode " << c.nMode;
+    }
+    // The plain box draws itself in mode 3: 0.3 high on the level.
+    EXPECT_GT(Count('G', 1.3, 1.7, 0.35, 0.5), 0);
 }
 
 // Seen along the bays from beyond the far end: screen x = across, screen y = height - 1.2.

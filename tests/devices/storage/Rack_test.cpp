@@ -59,6 +59,14 @@ TEST_F(RackTest, DefaultRackNumbersCellsLevelByLevel)
     EXPECT_NEAR(h, 0.275f + 2 * (0.05f + 1.1f), 1e-5); // still placed
     EXPECT_NEAR(x, 0.55f, 1e-6);
     EXPECT_NEAR(z, (0.05f + 1.1f) / 2, 1e-6);
+
+    // Half a second row: only row 1 is addressed, the cells count int(3 * 12 * 1.5).
+    m_pRack->SetDisableMaxLevel(0);
+    m_pRack->SetRackCount(1.5f);
+    m_pRack->RebuildCells();
+    EXPECT_EQ(m_pRack->GetCellCount(), 54);
+    EXPECT_EQ(m_pRack->GetCellIndex(1, 12, 3), 35);
+    EXPECT_EQ(m_pRack->GetCellIndex(2, 1, 1), -1);
 }
 
 TEST_F(RackTest, StepModeMapsBaysAndTheBoundsHold)

@@ -977,6 +977,22 @@ TEST_F(StockTest, TurnedOutlineHoldsEveryCellAndItsCentre)
     EXPECT_NEAR(pBox->GetRotationZ(), -90.0f, 1e-4);
     EXPECT_EQ(pBox->GetParentDevice(), m_pStock);
     EXPECT_FALSE(m_pStock->AttachChildAtWorldPlace(1, Box()));
+    // A list: every element in its world place; another flag attaches none.
+    CGLBox* pFirst = Box();
+    CGLBox* pSecond = Box();
+    pFirst->SetPosition(11.0f, 0.0f, 5.0f);
+    pSecond->SetPosition(9.0f, 0.0f, 6.0f);
+    EXPECT_FALSE(m_pStock->AttachChildren(1, CElementList{pFirst, pSecond}));
+    EXPECT_EQ(pFirst->GetParentDevice(), nullptr);
+    ASSERT_TRUE(m_pStock->AttachChildren(0, CElementList{pFirst, pSecond}));
+    for (CGLBox* pAt : {pFirst, pSecond})
+    {
+        CVect3f q(pAt->GetLocalX(), pAt->m_fPositionZ, pAt->m_fPositionY);
+        m_pStock->LocalToWorld(q);
+        EXPECT_EQ(pAt->GetParentDevice(), m_pStock);
+        EXPECT_NEAR(q.x, pAt == pFirst ? 11.0 : 9.0, 1e-4);
+        EXPECT_NEAR(q.z, pAt == pFirst ? 5.0 : 6.0, 1e-4);
+    }
 }
 
 TEST_F(StockTest, AreaAndRackBarriersOnTheFloorsWalkingMap)
