@@ -126,6 +126,7 @@ void CGLAccumConveyer::InitializeAccum()
 void CGLAccumConveyer::Serialize(CArchive& ar)
 {
     CGLConveyer::Serialize(ar);
+    // A newer record is refused, not read: its added fields would be taken for the next object.
     const int nVer = ar.SerializeVersion(ACCUM_VERSION, "CGLAccumConveyer");
     ar.Field(nVer, ACCUM_V2_ZONE_MARKS, m_bShowZoneMarks);
     ar.Field(nVer, ACCUM_V3_ZONE_SNAP, m_bZoneSnap);
@@ -196,6 +197,7 @@ void CGLAccumCurveConveyer::InitializeAccum()
 void CGLAccumCurveConveyer::Serialize(CArchive& ar)
 {
     CGLTurnCurveConveyer::Serialize(ar);
+    // Refused when newer, as the straight one's record.
     ar.SerializeVersion(ACCUM_CURVE_VERSION, "CGLAccumCurveConveyer");
     ar.Field(m_bShowZoneMarks);
     ar.Field(m_bZoneSnap);

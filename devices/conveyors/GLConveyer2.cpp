@@ -239,6 +239,7 @@ void CGLConveyer2::InitializeElement()
 {
     CGLConveyer::InitializeElement();
     InitializeConveyer2();
+    LoadTypeDefaults(this); // read after its own values, which would otherwise overwrite them
 }
 
 void CGLConveyer2::InitializeConveyer2()

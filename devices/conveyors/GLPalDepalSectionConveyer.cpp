@@ -144,6 +144,18 @@ void CGLPalDepalSectionConveyer::OnParametersChanged()
     ArrangeLoads();
 }
 
+int CGLPalDepalSectionConveyer::GetPosition(int nKind, float* pX, float* pZ, float* pY)
+{
+    m_nLastPointKind2 = nKind;
+    return CGLSectionConveyer::GetPosition(nKind, pX, pZ, pY);
+}
+
+int CGLPalDepalSectionConveyer::GetInletEnd(int nKind, float* pX, float* pZ, float* pY)
+{
+    m_nLastPointKind2 = nKind;
+    return CGLSectionConveyer::GetInletEnd(nKind, pX, pZ, pY);
+}
+
 void CGLPalDepalSectionConveyer::DrawExtra(CQoremuView* pView) const
 {
     if (CGLElement* pMarker = GetMarker())

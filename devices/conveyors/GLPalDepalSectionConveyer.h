@@ -52,6 +52,10 @@ public:
     void ArrangeLoads() override;
     bool HasLoadArrangement() override { return true; }
     void OnParametersChanged() override; // the section's, then the marker follows the height
+    // The section's end points, the kind asked kept first (also one the form has no end for).
+    int GetPosition(int nKind, float* pX, float* pZ, float* pY) override;
+    int GetInletEnd(int nKind, float* pX, float* pZ, float* pY) override;
+    int GetLastPointKind2() const { return m_nLastPointKind2; }
 
     // ---- The marker's load hand-over ----
     int GetArrowOwnerKind() const override { return ARROW_OWNER_LOAD_TAKER; }
@@ -113,6 +117,7 @@ public:
     int m_nLastBoxMarkMode = 0;
     int m_nUnloadCountSource = 0;
     int m_nCopyAttributes = 0;
+    int m_nLastPointKind2 = 0; // the connection-point kind asked last; not stored
 
 private:
     void ApproachCentre(CGLElement* pPallet, float& fDt);

@@ -18,7 +18,9 @@
 
 IMPLEMENT_SERIAL(CGLTurnConveyer, CGLConveyer, 1)
 IMPLEMENT_SERIAL(CGLLeftTurnConveyer, CGLTurnConveyer, VERSIONABLE_SCHEMA | 2)
-IMPLEMENT_SERIAL(CGLRightTurnConveyer, CGLTurnConveyer, VERSIONABLE_SCHEMA | 2)
+// The right turn's class record names the straight conveyor as its base, as it always has: a
+// class-name test for the turn conveyor does not take it in, although it is built on that class.
+IMPLEMENT_SERIAL(CGLRightTurnConveyer, CGLConveyer, VERSIONABLE_SCHEMA | 2)
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLInsertSection.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "elements/SharedFunctions.h"
+#include "tests/support/NameLists.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -435,4 +436,29 @@ TEST(CGLInsertSectionForConveyer, RecordsOfBothSchemas)
     EXPECT_EQ(p->GetLastProduct(), "");
     EXPECT_EQ(p->GetInsertSectionVersion(), 1);
     EXPECT_EQ(rd.GetBytesLeft(), 0u);
+}
+
+class TrayConveyorTypeDefaults : public CTypeDefaultsFileTest
+{
+};
+
+TEST_F(TrayConveyorTypeDefaults, TheProfilesValuesFollowItsOwnDefaultsAndShapeTheChain)
+{
+    WriteFile("[Conveyer2]\nLength=4\nWidth=0.6\nBlockLength=0.5\n");
+    CGLConveyer2 conveyor;
+    // ceil(4 / 0.5) + 1 trays, as wide as the conveyor.
+    EXPECT_FLOAT_EQ(conveyor.GetLength(), 4.0f);
+    EXPECT_FLOAT_EQ(conveyor.GetTrayLength(), 0.5f);
+    ASSERT_EQ(conveyor.GetTrays().size(), 9u);
+    EXPECT_FLOAT_EQ(conveyor.GetTrays().back()->GetWidth(), 0.6f);
+
+    // Its defaults given again: the built-in values first, then the profile's over them.
+    conveyor.SetLength(10.0f);
+    conveyor.SetTrayLength(0.8f);
+    conveyor.InitializeElement();
+    EXPECT_FLOAT_EQ(conveyor.GetLength(), 4.0f);
+    EXPECT_FLOAT_EQ(conveyor.GetTrayLength(), 0.5f);
+    EXPECT_EQ(conveyor.GetTrays().size(), 9u);
+    for (const CGLConveyerBlock* p : conveyor.GetTrays())
+        EXPECT_FLOAT_EQ(p->GetLength(), 0.5f);
 }

@@ -596,3 +596,33 @@ TEST(CGLPalDepalSectionConveyer, FirstSectionWritesItsOwnSizeAsItsTypeDefaults)
         doc.CloseDocument();
     }
 }
+
+// The section keeps the kind of the connection point asked last, of an input or an output,
+// whether or not its form has an end of that kind; the point itself is the section's.
+TEST(CGLPalDepalSectionConveyer, KeepsTheKindOfTheConnectionPointAskedLast)
+{
+    CConveyerModel model;
+    CSection* pSection = model.Add(new CSection);
+    pSection->SetForm(0);
+    CGLSectionConveyer plain;
+    plain.SetSize(pSection->GetLength(), pSection->GetWidth(), pSection->GetHeight());
+    plain.SetForm(0);
+    struct
+    {
+        bool bInput;
+        int nKind;
+    } const aAsks[] = {{false, 1}, {true, 0}, {false, 0}, {true, 7}};
+    for (const auto& a : aAsks)
+    {
+        SCOPED_TRACE(a.nKind);
+        float x = 0.0f, z = 0.0f, y = 0.0f, px = 0.0f, pz = 0.0f, py = 0.0f;
+        const int nAnswer = a.bInput ? pSection->GetInletEnd(a.nKind, &x, &z, &y)
+                                     : pSection->GetPosition(a.nKind, &x, &z, &y);
+        const int nPlain = a.bInput ? plain.GetInletEnd(a.nKind, &px, &pz, &py)
+                                    : plain.GetPosition(a.nKind, &px, &pz, &py);
+        EXPECT_EQ(pSection->GetLastPointKind2(), a.nKind);
+        EXPECT_EQ(nAnswer, nPlain);
+        EXPECT_FLOAT_EQ(x, px);
+        EXPECT_FLOAT_EQ(y, py);
+    }
+}

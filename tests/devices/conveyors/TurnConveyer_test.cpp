@@ -2,6 +2,7 @@
 #include "CurveTestKit.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLTurnConveyer.h"
+#include "elements/ElementRegistryServices.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -220,6 +221,33 @@ TEST(CGLTurnConveyer, RecordsRoundTripAndOldFormsReadTheirFields)
         {
             EXPECT_THROW(LoadRecord(old, ar.GetBuffer()), CArchiveException);
         }
+    }
+}
+
+TEST(CGLTurnConveyer, TheRightTurnsClassRecordNamesTheStraightConveyorAsItsBase)
+{
+    // Both are made by class name as every device; the left turn's record names the turn
+    // conveyor, the right turn's the straight conveyor, though both are built on the turn.
+    struct
+    {
+        const char* pszClass;
+        const char* pszBase;
+        bool bTurnByName;
+    } const aCases[] = {
+        {"CGLLeftTurnConveyer", "CGLTurnConveyer", true},
+        {"CGLRightTurnConveyer", "CGLConveyer", false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszClass);
+        const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find(c.pszClass);
+        ASSERT_NE(pClass, nullptr);
+        EXPECT_EQ(pClass->m_nSchema, static_cast<unsigned int>(VERSIONABLE_SCHEMA | 2));
+        EXPECT_STREQ(pClass->m_pBaseClass->m_lpszClassName, c.pszBase);
+        std::unique_ptr<CObject> pObject(pClass->CreateObject());
+        EXPECT_NE(dynamic_cast<CGLTurnConveyer*>(pObject.get()), nullptr);
+        EXPECT_TRUE(IsKindOfClassName(pObject.get(), "CGLConveyer"));
+        EXPECT_EQ(IsKindOfClassName(pObject.get(), "CGLTurnConveyer"), c.bTurnByName);
     }
 }
 
