@@ -53,10 +53,17 @@ void DrawCab()
     constexpr int n = static_cast<int>(sizeof kCab / sizeof kCab[0]);
     for (int nSide : {-1, 1})
     {
+        // Anticlockwise seen from outside: the outline's own order on the near side, reversed
+        // on the far side (the views drop faces wound the other way). Both start at the back
+        // upper corner, from which the whole outline is seen: the outline is not convex, and
+        // the polygon is filled as a fan from its first corner.
         glNormal3f(0.0f, 0.0f, static_cast<float>(nSide));
         glBegin(GL_POLYGON);
-        for (int i = 0; i < n; ++i)
-            glVertex3f(kCab[i].x, kCab[i].y, nSide * CabHalfWidth(kCab[i].y));
+        for (int k = 0; k < n; ++k)
+        {
+            const SPoint& p = kCab[nSide > 0 ? k : (n - k) % n];
+            glVertex3f(p.x, p.y, nSide * CabHalfWidth(p.y));
+        }
         glEnd();
     }
     glBegin(GL_QUADS);
@@ -69,9 +76,9 @@ void DrawCab()
         const float fLen = std::sqrt(nx * nx + ny * ny);
         glNormal3f(fLen > 0 ? nx / fLen : 0.0f, fLen > 0 ? ny / fLen : 0.0f, 0.0f);
         glVertex3f(p.x, p.y, CabHalfWidth(p.y));
-        glVertex3f(q.x, q.y, CabHalfWidth(q.y));
-        glVertex3f(q.x, q.y, -CabHalfWidth(q.y));
         glVertex3f(p.x, p.y, -CabHalfWidth(p.y));
+        glVertex3f(q.x, q.y, -CabHalfWidth(q.y));
+        glVertex3f(q.x, q.y, CabHalfWidth(q.y));
     }
     glEnd();
 }
@@ -138,8 +145,8 @@ void CGLNykaTrack::DrawHubCap() const
         const double d = 60.0 * i * kRadiansPerDegree;
         const float x = static_cast<float>(std::cos(d)), z = static_cast<float>(std::sin(d));
         glNormal3f(x, 0.0f, z);
-        glVertex3f(0.8f * B * x, 0.0f, 0.8f * B * z);
         glVertex3f(0.8f * B * x, -0.3f * B, 0.8f * B * z);
+        glVertex3f(0.8f * B * x, 0.0f, 0.8f * B * z);
     }
     glEnd();
 }
@@ -155,8 +162,8 @@ void CGLNykaTrack::DrawWheel() const
         const double d = 15.0 * i * kRadiansPerDegree;
         const float x = static_cast<float>(std::cos(d)), z = static_cast<float>(std::sin(d));
         glNormal3f(x, 0.0f, z);
-        glVertex3f(fOuter * x, fHalf, fOuter * z);
         glVertex3f(fOuter * x, -fHalf, fOuter * z);
+        glVertex3f(fOuter * x, fHalf, fOuter * z);
     }
     glEnd();
     for (int nSide : {-1, 1})
@@ -167,8 +174,11 @@ void CGLNykaTrack::DrawWheel() const
         {
             const double d = 15.0 * i * kRadiansPerDegree;
             const float x = static_cast<float>(std::cos(d)), z = static_cast<float>(std::sin(d));
-            glVertex3f(fOuter * x, nSide * fHalf, fOuter * z);
-            glVertex3f(fInner * x, nSide * fHalf, fInner * z);
+            // The outer edge first on the hub's side, the inner edge first on the other: each
+            // wall anticlockwise seen from outside.
+            const float fFirst = nSide > 0 ? fOuter : fInner, fSecond = nSide > 0 ? fInner : fOuter;
+            glVertex3f(fFirst * x, nSide * fHalf, fFirst * z);
+            glVertex3f(fSecond * x, nSide * fHalf, fSecond * z);
         }
         glEnd();
     }

@@ -1,5 +1,6 @@
 // Boxes and pallets drawn into a real GL context (run under Xvfb).
 #include "devices/loads/Box.h"
+#include "devices/loads/NizumiDevice.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
@@ -8,6 +9,7 @@
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
+#include "devices/loads/StockProductSource.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
 #include "geometry/LoadModels.h"
@@ -19,6 +21,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -568,5 +571,73 @@ TEST_F(LoadDrawing, TheSackFormsDrawTheLibrarysSack)
                     EXPECT_NEAR(std::abs(v.p[2]), 0.24, 1e-4);
                 }
         EXPECT_GT(nAtEnd, 0);
+    }
+}
+
+// The stock product source stands as four slabs of a fifth of its height, each 0.4 of its height
+// above the last, centred where it stands and drawn in the colour of its current batch.
+TEST_F(LoadDrawing, StockProductSourceDrawsFourSlabsInItsBatchColour)
+{
+    CGLStockProductSource source; // 0.5 long, 0.5 wide, 0.7 high
+    source.SetPositionX(2.0f);
+    const std::vector<SBoxBounds> aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { source.Draw(nullptr); })));
+    ASSERT_EQ(aBoxes.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(aBoxes[i].lo[1], 0.28 * i, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[1], 0.28 * i + 0.14, 1e-4);
+        EXPECT_NEAR(aBoxes[i].lo[0], 1.75, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[0], 2.25, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[2] - aBoxes[i].lo[2], 0.5, 1e-4);
+    }
+
+    // Batch 1 blue, batch 7 the seventh colour (red), "0" the element's own Color1 (green here).
+    source.SetPositionX(0.0f);
+    source.SetColor1(0.0f, 1.0f, 0.0f);
+    const struct
+    {
+        const char* pszBatch;
+        int nChannel;
+    } aCases[] = {{"1", 2}, {"7", 0}, {"0", 1}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszBatch);
+        source.SetBatchText(c.pszBatch);
+        BeginView(64, 64, 1.0);
+        source.Draw(nullptr);
+        glFinish();
+        EXPECT_GT(CountOf(c.nChannel), 100);
+        EXPECT_EQ(CountOf((c.nChannel + 1) % 3) + CountOf((c.nChannel + 2) % 3), 0);
+    }
+}
+
+// The loading device's frame: a floor plate and a roof plate of a tenth of its height, the roof
+// plate lifted by the full height, and four corner posts a twentieth of its length and width.
+TEST_F(LoadDrawing, LoadingDeviceDrawsTwoPlatesOnFourCornerPosts)
+{
+    CGLNizumiDevice device; // 0.8 long, 1.0 wide, 0.6 high
+    const std::vector<SBoxBounds> aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { device.Draw(nullptr); })));
+    ASSERT_EQ(aBoxes.size(), 6u);
+    const double aPlateFloor[2] = {0.0, 0.6};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(aBoxes[i].lo[1], aPlateFloor[i], 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[1], aPlateFloor[i] + 0.06, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[0] - aBoxes[i].lo[0], 0.8, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[2] - aBoxes[i].lo[2], 1.0, 1e-4);
+    }
+    for (int i = 2; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(aBoxes[i].lo[1], 0.0, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[1], 0.6, 1e-4);
+        EXPECT_NEAR(std::abs(aBoxes[i].lo[0] + aBoxes[i].hi[0]) / 2.0, 0.4 - 0.02, 1e-4);
+        EXPECT_NEAR(std::abs(aBoxes[i].lo[2] + aBoxes[i].hi[2]) / 2.0, 0.5 - 0.025, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[0] - aBoxes[i].lo[0], 0.04, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[2] - aBoxes[i].lo[2], 0.05, 1e-4);
     }
 }

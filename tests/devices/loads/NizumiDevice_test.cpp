@@ -1,5 +1,7 @@
 #include "../../support/LoadedObjects.h"
 #include "control/GLBatchOperator.h"
+#include "control/GLPickingPatternCatalogue.h"
+#include "data/PickingRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/Oricon.h"
@@ -259,4 +261,53 @@ TEST(CGLNizumiDevice, TheOperatorsNoticeStartsTheFirstBatch)
     EXPECT_EQ(s.pDevice->GetBatchID(), "1");
     const SContent c = ContentOf(*s.Pass("C1"));
     EXPECT_EQ(c.cartons, (std::vector<std::string>{"S_B1=1", "S_B2=1"}));
+}
+
+// Once the batch's carriers have passed, the device tells its batch operators, and tells them
+// again with every further carrier (with the batch code it still holds); a batch whose picking
+// pattern repeats never counts down and never tells them.
+TEST(CGLNizumiDevice, PassedCarriersTellTheOperatorsUnlessThePatternRepeats)
+{
+    SDevice s;
+    auto* pOperator = AddTo<CGLBatchOperator>(s.doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect1", pOperator, s.pDevice);
+    const std::string strBatch = s.folder.Write("E1990101.csv", Row("S", "C1", 1, 0));
+    CTempFolder other;
+    const std::string strLater = other.Write("E1990101.csv", Row("T", "C2", 1, 0));
+    pOperator->AddBatchRecord(strBatch, "08:00");
+    pOperator->AddBatchRecord(strLater, "08:10");
+    pOperator->AnnounceBatchFile(strBatch, nullptr);
+    ASSERT_EQ(s.pDevice->StartBatchFile(strBatch), 1);
+    EXPECT_EQ(s.pDevice->GetRemainingCarriers(), 1);
+    s.Pass("C1");
+    EXPECT_EQ(s.pDevice->GetRemainingCarriers(), 0);
+    EXPECT_EQ(pOperator->GetStatus(0), 3);          // the batch's own record started
+    EXPECT_TRUE(s.pDevice->GetActiveBatch().empty()); // and its notice ended the batch
+    EXPECT_EQ(pOperator->GetStatus(1), 1);
+    // A record announced later starts with the next carrier that passes, named or not; its
+    // notice then starts that file as the device's next batch.
+    pOperator->AnnounceBatchFile(strLater, nullptr);
+    s.Pass("ANY");
+    EXPECT_EQ(pOperator->GetStatus(1), 3);
+    EXPECT_EQ(s.pDevice->GetActiveBatch(), strLater);
+    EXPECT_EQ(s.pDevice->GetRemainingCarriers(), 1);
+
+    // A pattern "01" (the code's last part) that repeats: the count stays, nobody is told.
+    SDevice r;
+    auto* pCatalogue = AddTo<CGLPickingPatternCatalogue>(r.doc, "PATTERNS_");
+    auto pPattern = std::make_unique<CPickingPatternInfo>();
+    pPattern->m_strPatternName = "01";
+    pPattern->m_bPatternFlag2 = 1;
+    pCatalogue->AddPattern(std::move(pPattern));
+    auto* pRepeatOperator = AddTo<CGLBatchOperator>(r.doc, "BATCH_OPERATOR_");
+    AddNamedConnectionPair("ControlConnect1", pRepeatOperator, r.pDevice);
+    const std::string strRepeat = r.folder.Write("E1990101.csv", Row("S", "C1", 1, 0));
+    pRepeatOperator->AddBatchRecord(strRepeat, "08:00");
+    pRepeatOperator->AnnounceBatchFile(strRepeat, nullptr);
+    ASSERT_EQ(r.pDevice->StartBatchFile(strRepeat), 1);
+    for (int i = 0; i < 3; ++i)
+        r.Pass("C1");
+    EXPECT_EQ(r.pDevice->GetRemainingCarriers(), 1);
+    EXPECT_EQ(pRepeatOperator->GetStatus(0), 2);
+    EXPECT_EQ(r.pDevice->GetActiveBatch(), strRepeat);
 }

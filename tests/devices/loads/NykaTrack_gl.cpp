@@ -161,3 +161,56 @@ TEST(NykaTrackDrawing, TheWheelsStandUprightInThreePairs)
         EXPECT_GT(nLow[k][1], 0);
     }
 }
+
+// The views cull back faces: every face of the truck is wound anticlockwise seen from the side its
+// normal points to, so that from outside each face is kept and from inside it is dropped. (A face
+// wound the other way vanishes from outside: the cab lost a side wall, its roof and its front,
+// and the tyres their treads.)
+TEST(NykaTrackDrawing, EveryFaceIsWoundToFaceOutwards)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CGLNykaTrack truck;
+    int nFaces = 0, nInward = 0;
+    for (const SFeedbackPrim& prim : CGlFeedback::Capture([&truck] { truck.Draw(nullptr); }))
+    {
+        if (prim.m_kind != SFeedbackPrim::polygon || prim.m_aVertices.size() < 3)
+            continue;
+        const auto& a = prim.m_aVertices[0].p;
+        const auto& b = prim.m_aVertices[1].p;
+        const auto& c = prim.m_aVertices[2].p;
+        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const double g[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                             u[0] * v[1] - u[1] * v[0]};
+        const double dArea = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+        if (dArea < 1e-9)
+            continue; // a sliver: no winding to speak of
+        const auto& n = prim.m_aVertices[0].n;
+        ++nFaces;
+        if ((g[0] * n[0] + g[1] * n[1] + g[2] * n[2]) / dArea < 0.0)
+        {
+            if (++nInward <= 5)
+                ADD_FAILURE() << "a face wound against its normal at " << a[0] << " " << a[1]
+                              << " " << a[2] << ", normal " << n[0] << " " << n[1] << " " << n[2];
+        }
+    }
+    EXPECT_GT(nFaces, 100);
+    EXPECT_EQ(nInward, 0);
+
+    // Seen from either side with back faces culled, as the views draw, the cab shows its side.
+    truck.SetColor1(0.0f, 0.0f, 0.0f);
+    truck.SetColor2(0.0f, 0.0f, 0.0f);
+    truck.SetColor3(0.0f, 1.0f, 0.0f); // cab
+    for (float fTurn : {0.0f, 180.0f})
+    {
+        SCOPED_TRACE(fTurn);
+        BeginSideView();
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glRotatef(fTurn, 0.0f, 1.0f, 0.0f);
+        truck.Draw(nullptr);
+        glFinish();
+        glDisable(GL_CULL_FACE);
+        EXPECT_GE(LitColumns(1), 8); // the cab is 1.2 m long: about 10 pixels
+    }
+}
