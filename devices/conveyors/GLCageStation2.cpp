@@ -300,7 +300,7 @@ int CGLCageStation2::ResetForRun()
 
 float CGLCageStation2::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
-    if (m_nLoadCount >= m_nDePalletCount)
+    if (m_nLoadCount == m_nDePalletCount)
         m_bFull = 1;
     if (pLoad != nullptr && pLoad->IsKindOf(RUNTIME_CLASS(CTobrelPallet)))
         return GetCage() == nullptr ? kRoom : 0.0f;
@@ -410,6 +410,7 @@ int CGLCageStation2::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             if (m_pOutputSection && m_nLoadCount > 0 &&
                 m_pOutputSection->GetFreeRoom(this, nullptr) != 0.0f)
                 ReleaseLastLoad(m_pOutputSection);
+            // The room is asked for the cage: a station behind has room for a cage only.
             if (m_pNextDevice && m_pNextDevice->GetFreeRoom(this, pCage) != 0.0f &&
                 m_pNextDevice->AddBox(pCage))
             {

@@ -66,6 +66,8 @@ void CGLShootConveyer::InitializeShoot()
 void CGLShootConveyer::Serialize(CArchive& ar)
 {
     CGLConveyer::Serialize(ar);
+    // A record newer than this program's is refused, not read as the current one: it may hold
+    // fields that would be misread.
     const int nVer = ar.SerializeVersion(SHOOT_VERSION, "CGLShootConveyer");
     ar.Field(m_nCapacity);
     if (!ar.IsStoring() && (nVer == SHOOT_V2_EXTRA_WORD || nVer == SHOOT_V3_BOX_COUNT))
@@ -265,6 +267,7 @@ void CGLShootConveyer::OnElementDeleted(CGLElement* pGone)
         pList->erase(it);
         RequestReplenishment();
     }
+    // The conveyor's handling as well: an attached stopper or sensor leaves its list too.
     CGLConveyer::OnElementDeleted(pGone);
 }
 

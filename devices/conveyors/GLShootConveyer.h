@@ -74,5 +74,7 @@ private:
     int m_nShootVersion = 4;
     int m_bHandOverBlocked = 0; // not archived
     int m_nBoxCount = 0;
-    double m_dTravel = 0.0; // distance travelled by the chute's loads
+    // Distance travelled by the chute's loads. Kept apart from the element's stored room value
+    // (which other elements read as room and the model file saves), so a run changes neither.
+    double m_dTravel = 0.0;
 };

@@ -65,6 +65,7 @@ void CGLStopperDevice::InitializeElement()
 {
     CGLElement::InitializeElement();
     m_nStopperVersion = STOPPER_VERSION;
+    SetPlacedDevice(0); // its moves are turned by its conveyor's heading
     SetColor1(0.0f, 0.7f, 0.0f);
     SetColor2(0.8f, 0.5f, 0.5f);
     m_fHeight = 0.3f;

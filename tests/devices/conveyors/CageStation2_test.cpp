@@ -137,6 +137,34 @@ TEST(CGLCageStation2, FillingShowsInTheColourAndTheFullCageRefuses)
     EXPECT_EQ(line.pStation->GetInputSection()->AddBox(pMore), 0);
 }
 
+// The full flag, kept in the record before the cage's form, is set by a room query that finds
+// the count at the capacity; a count above it (a cage that came fuller) does not set it.
+TEST(CGLCageStation2, ARoomQueryMarksTheStationFullAtItsCapacityOnly)
+{
+    auto storedFull = [](CGLCageStation2& station)
+    {
+        const std::vector<std::uint8_t> aBytes = StoreRecord(station);
+        return aBytes.at(aBytes.size() - 8);
+    };
+    CCageLine line(1);
+    line.pStation->SetDePalletCount(2);
+    line.Stack(2);
+    EXPECT_FLOAT_EQ(line.pStation->GetInputSection()->GetFreeRoom(nullptr, nullptr), 0.0f);
+    EXPECT_EQ(storedFull(*line.pStation), 1);
+
+    line.pSink->m_bAccept = true;
+    line.model.Step(); // the cage is handed on: the count drops below the capacity
+    ASSERT_EQ(line.pStation->GetCage(), nullptr);
+    EXPECT_EQ(storedFull(*line.pStation), 0);
+    auto* pFuller = line.model.Add(new CTobrelPallet);
+    for (const char* pszName : {"X", "Y", "Z"})
+        pFuller->StackLoad(line.model.AddLoad(pszName));
+    ASSERT_EQ(line.pStation->AddBox(pFuller), 1);
+    EXPECT_EQ(line.pStation->GetLoadCount(), 3);
+    EXPECT_FLOAT_EQ(line.pStation->GetInputSection()->GetFreeRoom(nullptr, nullptr), 0.0f);
+    EXPECT_EQ(storedFull(*line.pStation), 0);
+}
+
 TEST(CGLCageStation2, WayZeroReleasesTheLastLoadFirstAndKeepsARefusedOne)
 {
     CCageLine line;

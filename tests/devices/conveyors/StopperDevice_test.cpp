@@ -9,6 +9,7 @@
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
+#include "elements/SharedFunctions.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -276,6 +277,32 @@ TEST(CGLStopperDevice, MovesAlongItsConveyorInTheWorldsAxes)
         EXPECT_NEAR(line.pStopper->GetWorldPositionY(), c.fWorldY, 1e-4f);
         EXPECT_NEAR(line.pStopper->m_fPositionZ, fHeight + (c.nMode == 0 ? 0.0f : c.dz), 1e-4f);
     }
+}
+
+// A stopper made by its class name (as a model script or a copy makes one) takes its moves in its
+// conveyor's axes without being told: its placed-device flag starts at 0.
+TEST(CGLStopperDevice, AStopperMadeByClassNameMovesAlongItsConveyor)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C1");
+    pConv->SetPosition(5.0f, 0.0f, 2.0f);
+    pConv->m_fRotationZ = 90.0f; // runs along -Y
+    std::string strName;
+    const int nId = model.m_doc.NewElementName("STOPPER_", strName);
+    CGLElement* pMade =
+        CreateElementByClassName(CRuntimeRegistry::Global().Find("CGLStopperDevice"), 0.0f, 0.0f,
+                                 0.0f, strName, nId, &model.m_doc);
+    auto* pStopper = dynamic_cast<CGLStopperDevice*>(pMade);
+    ASSERT_NE(pStopper, nullptr);
+    EXPECT_EQ(pStopper->IsPlacedDevice(), 0);
+    pStopper->SetPosition(1.0f, pConv->GetHeight(), 0.0f);
+    pStopper->SetParentDevice(pConv);
+    model.m_doc.AddElement(pStopper, true);
+    pConv->OnChildAdded(pStopper);
+    pStopper->MoveBy(0.0f, 0.0f, -0.5f);
+    EXPECT_NEAR(pStopper->GetLocalX(), 1.5f, 1e-4f);
+    EXPECT_NEAR(pStopper->GetWorldPositionX(), 5.0f, 1e-4f);
+    EXPECT_NEAR(pStopper->GetWorldPositionY(), 1.5f, 1e-4f);
 }
 
 TEST(CGLStopperDevice, ABladeOnTheSegmentStaysDownUnderALoadToo)
