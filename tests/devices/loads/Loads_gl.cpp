@@ -1,7 +1,7 @@
 // Boxes and pallets drawn into a real GL context (run under Xvfb).
 #include "devices/loads/Box.h"
-#include "devices/loads/NizumiDevice.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/NizumiDevice.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBaraSource.h"
@@ -21,8 +21,8 @@
 
 #include <GL/gl.h>
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>

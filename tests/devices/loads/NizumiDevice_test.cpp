@@ -281,7 +281,7 @@ TEST(CGLNizumiDevice, PassedCarriersTellTheOperatorsUnlessThePatternRepeats)
     EXPECT_EQ(s.pDevice->GetRemainingCarriers(), 1);
     s.Pass("C1");
     EXPECT_EQ(s.pDevice->GetRemainingCarriers(), 0);
-    EXPECT_EQ(pOperator->GetStatus(0), 3);          // the batch's own record started
+    EXPECT_EQ(pOperator->GetStatus(0), 3);            // the batch's own record started
     EXPECT_TRUE(s.pDevice->GetActiveBatch().empty()); // and its notice ended the batch
     EXPECT_EQ(pOperator->GetStatus(1), 1);
     // A record announced later starts with the next carrier that passes, named or not; its

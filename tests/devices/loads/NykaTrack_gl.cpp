@@ -190,8 +190,8 @@ TEST(NykaTrackDrawing, EveryFaceIsWoundToFaceOutwards)
         if ((g[0] * n[0] + g[1] * n[1] + g[2] * n[2]) / dArea < 0.0)
         {
             if (++nInward <= 5)
-                ADD_FAILURE() << "a face wound against its normal at " << a[0] << " " << a[1]
-                              << " " << a[2] << ", normal " << n[0] << " " << n[1] << " " << n[2];
+                ADD_FAILURE() << "a face wound against its normal at " << a[0] << " " << a[1] << " "
+                              << a[2] << ", normal " << n[0] << " " << n[1] << " " << n[2];
         }
     }
     EXPECT_GT(nFaces, 100);
