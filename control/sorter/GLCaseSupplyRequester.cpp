@@ -140,8 +140,8 @@ void CGLCaseSupplyRequester::RequestForBatch(const std::vector<CMessage*>& rows,
         if (!bFound)
             continue;
         const int bReserved = pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f);
-        auto* pJob = new CJobInfo(pStation, pStation, pStation->m_strName, 1, 0, strChute);
-        pJob->m_strLoadName = pStation->m_strName;
+        // The station's own element request: its names, no location, kind 1, its group.
+        auto* pJob = new CJobInfo(pStation, pStation, std::string(), 1, 0, strChute);
         auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pManager);
         if (bReserved != 0 && pReceiver != nullptr)
         {

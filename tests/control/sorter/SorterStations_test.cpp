@@ -348,7 +348,10 @@ TEST(SorterCaseSupply, RequestsMatchingPlansAndReportsSuppliedChutes)
     int nCount = 0;
     EXPECT_EQ(requester.StartBatch(a.s.ctrl.m_SorterRows, nCount, "007", "X\\E1234567.csv", ""), 1);
     EXPECT_EQ(nCount, 2);
-    EXPECT_EQ(jobs.m_Jobs.size(), 1u);
+    // The station's own element request: no location, kind 1, priority 0, its group.
+    ASSERT_EQ(jobs.m_Jobs.size(), 1u);
+    EXPECT_EQ(jobs.m_Jobs[0], "PACK|PACK|");
+    EXPECT_EQ(jobs.m_Details[0], "|1|0|05");
     EXPECT_EQ(requester.m_PendingRequests.size(), 1u);
     EXPECT_EQ(*a.s.ctrl.m_CaseSupplyChutes.Find("7"), "JOB_REQUESTED");
     requester.TransferStep(0.1f, 0, nullptr);

@@ -27,11 +27,14 @@ public:
     {
         m_Jobs.push_back(pJob->m_strRequesterName + "|" + pJob->m_strLoadName + "|" +
                          pJob->m_strBatchID);
+        m_Details.push_back(pJob->m_strLocation + "|" + std::to_string(pJob->m_nJobKind) + "|" +
+                            std::to_string(pJob->m_nPriority) + "|" + pJob->m_strJobRequestGroup);
         delete pJob;
     }
     std::string GetJobRequestGroup() override { return m_strGroup; }
     std::string m_strGroup;
     std::vector<std::string> m_Jobs;
+    std::vector<std::string> m_Details; // location|kind|priority|group of each job
 };
 
 // A next device that takes or refuses what it is offered and keeps what it took.
