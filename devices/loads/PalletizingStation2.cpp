@@ -259,10 +259,7 @@ void CGLPalletizingStation2::OnElementDeleted(CGLElement* pGone)
     if (pGone == m_pHeldObject1)
         m_pHeldObject1 = nullptr;
     if (pGone == m_pHeldObject2)
-    {
-        m_pHeldObject2 = nullptr;
-        m_bPalletReady = 0;
-    }
+        m_pHeldObject2 = nullptr; // the ready flag stays: it answers nothing without a pallet
     CGLPalletizingStation::OnElementDeleted(pGone);
 }
 
