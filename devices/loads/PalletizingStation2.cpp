@@ -82,7 +82,7 @@ void CGLPalletizingStation2::GetCreatedNames(std::vector<std::string>& names)
 
 void CGLPalletizingStation2::ArrangeLoads()
 {
-    TurnEditArrow(180.0); // pointing away from the deck
+    TurnEditArrow(180.0, true); // pointing away from the deck
 }
 
 int CGLPalletizingStation2::AcceptArrowLoad(CGLElement* /*pArrow*/, CGLElement* pLoad)
