@@ -428,8 +428,11 @@ TEST(CGLDePalletizingStation2, ItsArrowPointsAwayFromTheStationWithAnUnwrappedTu
     const struct
     {
         float x, y, fTurn;
-    } aCases[] = {{1.0f, 1.0f, 315.0f}, {1.0f, -1.0f, 45.0f}, {-1.0f, -1.0f, 135.0f},
-                  {-1.0f, 1.0f, 225.0f}, {0.0f, -1.0f, 90.0f}};
+    } aCases[] = {{1.0f, 1.0f, 315.0f},
+                  {1.0f, -1.0f, 45.0f},
+                  {-1.0f, -1.0f, 135.0f},
+                  {-1.0f, 1.0f, 225.0f},
+                  {0.0f, -1.0f, 90.0f}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);

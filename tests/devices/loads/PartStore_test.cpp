@@ -3,8 +3,8 @@
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 
 TEST(CGLPartStore, PilesBoxesThreeToARowNineToALayerAndRefusesAboveTheLimit)
@@ -144,9 +144,9 @@ TEST_F(PartStoreDefaults, AFreshFileGetsEveryKeyAndAnAbsentOneTheCurrentValue)
 {
     CGLPartStore store;
     const char* const aLines[] = {
-        "[PartStore]",     "Limit=FALSE",      "Length=1.000000",   "Height=1.700000",
-        "Width=1.000000",  "Color_1_Red=127",  "Color_1_Green=178", "Color_1_Blue=127",
-        "Color_2_Red=76",  "Color_2_Green=102", "Color_2_Blue=127",
+        "[PartStore]",    "Limit=FALSE",       "Length=1.000000",   "Height=1.700000",
+        "Width=1.000000", "Color_1_Red=127",   "Color_1_Green=178", "Color_1_Blue=127",
+        "Color_2_Red=76", "Color_2_Green=102", "Color_2_Blue=127",
     };
     EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
     WriteFile("[PartStore]\r\nLength=2.000000\r\n");
