@@ -69,6 +69,8 @@ bool IsSwitchOrDivider(const D* p)
 
 void ShowRefusal(unsigned nId, const char* pszName)
 {
+    // A text missing from the resources shows its name, once: an empty box after it would tell
+    // the user nothing.
     const std::string strText = LoadResourceString(nId);
     ShowMessageBox(strText.empty() ? std::string("Error Loading String: ") + pszName : strText);
 }
@@ -153,7 +155,7 @@ void CGLIntelligentDevice2::DropContainer()
 
 void CGLIntelligentDevice2::AddClassProperties(CPropertyList& list)
 {
-    CGLBatchDevice::AddClassProperties(list);
+    // The device's own values first, then the batch device's (with the element's common set).
     AddDoubleProperty(list, "Out", &D::GetOut, &D::SetOut);
     AddStringProperty(list, "Prop_BarCode", &D::GetPropBarCode, &D::SetPropBarCode);
     AddDoubleProperty(list, "Prop_Capacity", &D::GetPropCapacity, &D::SetPropCapacity);
@@ -185,6 +187,7 @@ void CGLIntelligentDevice2::AddClassProperties(CPropertyList& list)
     AddDoubleProperty(list, "Ungen_work", &D::GetUngenWork, &D::SetUngenWork);
     AddIntProperty(list, "In_max", &D::GetInMax, &D::SetInMax);
     AddDoubleProperty(list, "In_work", &D::GetInWork, &D::SetInWork);
+    CGLBatchDevice::AddClassProperties(list);
 }
 
 void CGLIntelligentDevice2::SetPriorityIn(int n)

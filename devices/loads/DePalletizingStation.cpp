@@ -51,7 +51,8 @@ const char* const EVENT_FINISH = "FinishDePalletizing";
 // A queue longer than a 32-bit count holds is damage; the archive bounds it by the bytes left.
 constexpr std::uint32_t kMaxMessages = 0x7FFFFFFF;
 
-// A list position stored as its index: -1 for none (or not in the list); 0 with no list.
+// A list position stored as its index: -1 for none (or not in the list). The reader always makes
+// the list, so a station without one writes -1 too, and a record reads back byte for byte.
 void SerializePosition(CArchive& ar, int& nIndex, const std::vector<CObject*>& list)
 {
     std::int32_t n = nIndex >= 0 && nIndex < static_cast<int>(list.size()) ? nIndex : -1;
@@ -354,15 +355,10 @@ void CGLDePalletizingStation::UnloadStep(CGLElement* h)
         if (bHeld && m_pOutputSection != nullptr && m_nDePalletCounter < n &&
             m_pOutputSection->GetFreeRoom(this, nullptr) != 0.0f)
             if (CGLElement* c = h->PopLastWork())
-            {
-                const int bHadMark = c->IsLoadMark2();
-                if (m_nDePalletCounter + 1 >= n)
-                    markLast(c); // set before the hand-over, which may move it on
-                if (HandChildOn(c, h))
-                    ++m_nDePalletCounter;
-                else
-                    c->SetLoadMark2(bHadMark); // not counted: the child keeps the mark it had
-            }
+                // Only a counted child can be the last: one kept on the pallet or given back
+                // keeps the mark it had.
+                if (HandChildOn(c, h) && ++m_nDePalletCounter >= n)
+                    markLast(c);
         if (bHeld && m_nDePalletCounter >= n)
             Release(h);
         return;
@@ -475,6 +471,11 @@ int CGLDePalletizingStation::ResetForRun()
 
 void CGLDePalletizingStation::OnElementDeleted(CGLElement* pGone)
 {
+    std::erase(m_WorkList, pGone);
+    if (pGone == m_pInputSection)
+        m_pInputSection = nullptr;
+    if (pGone == m_pOutputSection)
+        m_pOutputSection = nullptr; // a deleted output section hears nothing of its own loads
     // Children kept on a pallet were also handed to the output section, which must forget them
     // with the pallet.
     if (pGone != nullptr && m_pDocument != nullptr && m_pDocument->GetPalletKeepingMode() == 1)

@@ -98,7 +98,7 @@ void CGLDePalletizingStation2::GetCreatedNames(std::vector<std::string>& names)
 
 void CGLDePalletizingStation2::ArrangeLoads()
 {
-    TurnEditArrow(0.0);
+    TurnEditArrow(0.0, false); // the heading as it comes, 0 to 360 degrees
 }
 
 // ---- Flow of loads ----
@@ -221,10 +221,10 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
 {
     m_WorkList2.clear();
     const std::string strBatch = pPallet->GetBatchID();
-    auto stage = [&](CGLElement* p, bool bMadeHere)
+    auto stage = [&](CGLElement* p, bool bMadeHere, bool bBatch = true)
     {
         m_WorkList2.push_back(p);
-        if (!strBatch.empty())
+        if (bBatch && !strBatch.empty())
             p->SetBatchID(strBatch);
         if (bMadeHere)
             p->SetBit(LOAD_MADE_HERE, true);
@@ -311,11 +311,11 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
             pNew->SetParentLink(this);
             if (m_pDocument != nullptr)
                 m_pDocument->AddElement(pNew);
-            stage(pNew, true);
+            stage(pNew, true, false); // a piece made anew takes no batch of the carton
         }
         return;
     }
-    if (FollowsOrderData(pPallet))
+    if (pPallet->IsKindOf(RUNTIME_CLASS(CGLPallet)) && FollowsOrderData(pPallet))
         return stageFromOrders(nullptr);
     CElementList children;
     pPallet->CollectWorks(children, 1);
@@ -465,7 +465,7 @@ void CGLDePalletizingStation2::OnElementDeleted(CGLElement* pGone)
         CGLAGVcontroller::NotifyAGVWorkLeft(this, pGone);
         std::erase(m_WorkList, pGone);
     }
-    std::erase(m_WorkList2, pGone);
+    std::erase(m_WorkList2, pGone); // a deleted staged load must not be handed on later
     if (pGone->HasBit(LOAD_STAGED_HERE))
     {
         m_nUnloadState &= ~1;

@@ -341,13 +341,14 @@ void CGLPalletStation::AppendEditArrowName(std::vector<std::string>& names) cons
         names.push_back(m_pHeldObject1->GetName());
 }
 
-void CGLPalletStation::TurnEditArrow(double fExtraTurn)
+void CGLPalletStation::TurnEditArrow(double fExtraTurn, bool bWrap)
 {
     CGLElement* pArrow = m_pHeldObject1;
     if (pArrow == nullptr)
         return;
     const double fHeading = ArrowHeadingToDeck(pArrow->GetLocalX(), pArrow->GetLocalY());
-    pArrow->SetLocalRotationZ(NormalizeRotation(static_cast<float>(fHeading + fExtraTurn)));
+    const auto fTurn = static_cast<float>(fHeading + fExtraTurn);
+    pArrow->SetLocalRotationZ(bWrap ? NormalizeRotation(fTurn) : fTurn);
     pArrow->m_fPositionZ = m_fHeight;
 }
 

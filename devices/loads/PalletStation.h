@@ -138,7 +138,8 @@ protected:
     void AppendEditArrowName(std::vector<std::string>& names) const;
     // Turns the arrow toward the deck's middle line (and fExtraTurn further) at the deck's
     // height.
-    void TurnEditArrow(double fExtraTurn);
+    // bWrap brings the turn into -180..180 degrees; without it the heading stays 0..360.
+    void TurnEditArrow(double fExtraTurn, bool bWrap);
     // Removes the arrow from the document, as the station goes.
     void RemoveEditArrow();
     // The shown properties of such a station: the standard ones without the bar code and the

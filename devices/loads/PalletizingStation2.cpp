@@ -82,7 +82,7 @@ void CGLPalletizingStation2::GetCreatedNames(std::vector<std::string>& names)
 
 void CGLPalletizingStation2::ArrangeLoads()
 {
-    TurnEditArrow(180.0); // pointing away from the deck
+    TurnEditArrow(180.0, true); // pointing away from the deck
 }
 
 int CGLPalletizingStation2::AcceptArrowLoad(CGLElement* /*pArrow*/, CGLElement* pLoad)
@@ -259,10 +259,7 @@ void CGLPalletizingStation2::OnElementDeleted(CGLElement* pGone)
     if (pGone == m_pHeldObject1)
         m_pHeldObject1 = nullptr;
     if (pGone == m_pHeldObject2)
-    {
-        m_pHeldObject2 = nullptr;
-        m_bPalletReady = 0;
-    }
+        m_pHeldObject2 = nullptr; // the ready flag stays: it answers nothing without a pallet
     CGLPalletizingStation::OnElementDeleted(pGone);
 }
 

@@ -284,7 +284,7 @@ void CGLPartStore::ReadProfile(const std::string& strSection, const std::string&
 {
     using S = CGLPartStore;
     using E = CGLElement;
-    SyncProfileBool(strSection, strFile, "Limit", this, &S::SetLimit, false);
+    SyncProfileBool(strSection, strFile, "Limit", this, &S::SetLimit, m_bLimit != 0);
     SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
     SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
     SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);

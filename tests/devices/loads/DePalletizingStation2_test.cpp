@@ -415,6 +415,33 @@ TEST(CGLDePalletizingStation2, APalletOfLooseGoodsFollowingTheOrderDataGivesUpWh
     EXPECT_EQ(pPallet->CountProduct("P1", ""), 1);
 }
 
+// The edit arrow stands at the deck's height and points away from the station wherever it is
+// moved; its turn is the heading from 0 to 360 degrees, not wrapped into -180..180.
+TEST(CGLDePalletizingStation2, ItsArrowPointsAwayFromTheStationWithAnUnwrappedTurn)
+{
+    CDepalletizer2Line line;
+    CGLElement* pArrow = line.pStation->GetArrowElement();
+    ASSERT_NE(pArrow, nullptr);
+    EXPECT_FLOAT_EQ(pArrow->GetLocalY(), 1.0f);
+    EXPECT_FLOAT_EQ(pArrow->GetRotationZ(), 270.0f);
+    EXPECT_FLOAT_EQ(pArrow->m_fPositionZ, line.pStation->m_fHeight);
+    const struct
+    {
+        float x, y, fTurn;
+    } aCases[] = {{1.0f, 1.0f, 315.0f},
+                  {1.0f, -1.0f, 45.0f},
+                  {-1.0f, -1.0f, 135.0f},
+                  {-1.0f, 1.0f, 225.0f},
+                  {0.0f, -1.0f, 90.0f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        pArrow->MoveBy(c.x - pArrow->GetLocalX(), 0.0f, c.y - pArrow->GetLocalY());
+        EXPECT_NEAR(pArrow->GetRotationZ(), c.fTurn, 1e-3);
+        EXPECT_FLOAT_EQ(pArrow->m_fPositionZ, line.pStation->m_fHeight);
+    }
+}
+
 TEST(CGLDePalletizingStation2, AnUnloadingPlatformOnACarTrackSitsAcrossItAndMovesInItsFrame)
 {
     CStationModel model;
@@ -446,7 +473,8 @@ TEST(CGLDePalletizingStation2, AnUnloadingPlatformOnACarTrackSitsAcrossItAndMove
 }
 
 // A carton on the deck is unloaded piece by piece as cartons the product master makes: one
-// piece each, in the product's own size; a product the master does not know stages nothing.
+// piece each, in the product's own size, with no batch; a product the master does not know
+// stages nothing.
 TEST(CGLDePalletizingStation2, ACartonIsUnloadedAsThePiecesTheProductMasterMakes)
 {
     for (const char* pszProduct : {"P1", "P9"})
@@ -459,6 +487,7 @@ TEST(CGLDePalletizingStation2, ACartonIsUnloadedAsThePiecesTheProductMasterMakes
         pCarton->SetQuantity(5);
         pCarton->SetProductCode(pszProduct);
         pCarton->SetKeyText("X1");
+        pCarton->SetBatchID("J1");
         ASSERT_EQ(line.pStation->AddBox(pCarton), 1);
         line.Run(3.1);
         if (std::string(pszProduct) == "P9")
@@ -473,6 +502,7 @@ TEST(CGLDePalletizingStation2, ACartonIsUnloadedAsThePiecesTheProductMasterMakes
         EXPECT_EQ(pPiece->GetKeyText(), "X1");
         EXPECT_EQ(pPiece->GetQuantity(), 1);
         EXPECT_EQ(pPiece->GetPackUnitKind(), 0);
+        EXPECT_EQ(pPiece->GetBatchID(), ""); // made anew: the carton's batch is not given
         EXPECT_NEAR(pPiece->GetLength(), 0.35f, 1e-5);
         EXPECT_NE(line.m_doc.FindElement(pPiece->GetName()), nullptr);
     }

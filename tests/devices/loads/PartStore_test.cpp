@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 #include "tests/devices/loads/StationTestKit.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -128,4 +129,31 @@ TEST(CGLPartStore, PointsLieInTheStoresFrame)
         EXPECT_NEAR(h, c.ah, 1e-4);
         EXPECT_NEAR(y, c.ay, 1e-4);
     }
+}
+
+namespace
+{
+class PartStoreDefaults : public CTypeDefaultsFileTest
+{
+};
+} // namespace
+
+// A fresh file gets every key of the section in its order; an absent key is written back from
+// the store's current value.
+TEST_F(PartStoreDefaults, AFreshFileGetsEveryKeyAndAnAbsentOneTheCurrentValue)
+{
+    CGLPartStore store;
+    const char* const aLines[] = {
+        "[PartStore]",    "Limit=FALSE",       "Length=1.000000",   "Height=1.700000",
+        "Width=1.000000", "Color_1_Red=127",   "Color_1_Green=178", "Color_1_Blue=127",
+        "Color_2_Red=76", "Color_2_Green=102", "Color_2_Blue=127",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aLines));
+    WriteFile("[PartStore]\r\nLength=2.000000\r\n");
+    store.SetLimit(1);
+    store.ExchangeProfileDefaults(0);
+    EXPECT_FLOAT_EQ(store.m_fLength, 2.0f);
+    EXPECT_EQ(store.GetLimit(), 1);
+    const std::vector<std::string> lines = FileLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Limit=TRUE"), lines.end());
 }

@@ -12,6 +12,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -114,6 +115,27 @@ TEST(CGLIntelligentDevice2, SinkAndSinkFlagAreOneValue)
     ASSERT_TRUE(GetClassPropertyValue(d.get(), "Sink_flag", out));
     EXPECT_EQ(out.GetBool(), 1);
     EXPECT_EQ(d->GetSinkFlag(), 1);
+}
+
+// The class properties: the device's own table in its order, then the batch device's, which
+// begin with the element's common set.
+TEST(CGLIntelligentDevice2, ItsOwnPropertiesComeFirstThenTheBatchDevices)
+{
+    auto d = Device("D");
+    const char* const aOwn[] = {
+        "Out",         "Prop_BarCode",    "Prop_Capacity",    "Capacity",
+        "Hold",        "Hold_H",          "Hold_L",           "Net_hold",
+        "Sum",         "Prop_Convert_in", "Prop_Convert_out", "Convert_in",
+        "Convert_out", "Priority_in",     "Priority_out",     "Ungen_sum",
+        "In_flag",     "Out_flag",        "Sum_flag",         "Ungen_flag",
+        "Sink_flag",   "DeviceType",      "SwitchType",       "Sink",
+        "BarCode",     "PreviousSwitch",  "NextSwitch",       "Ungen_max",
+        "Ungen_work",  "In_max",          "In_work",          "PositionX",
+    };
+    std::vector<std::string> names = PropertyNames(*d);
+    ASSERT_GT(names.size(), std::size(aOwn));
+    names.resize(std::size(aOwn));
+    EXPECT_EQ(JoinLines(names), JoinLines(aOwn));
 }
 
 TEST(CGLIntelligentDevice2, SwitchesAndDividersHaveSeveralInputsOrSeveralOutputsNeverBoth)
