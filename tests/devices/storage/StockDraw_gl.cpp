@@ -1,6 +1,7 @@
 #include "devices/storage/GLStock.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ protected:
         const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
         return r && !g && !b ? 'R' : !r && g && !b ? 'G' : '-';
     }
-    std::string Render()
+    std::string Render(CQoremuView* pView = nullptr)
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -65,7 +66,7 @@ protected:
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        m_pStock->Draw(nullptr);
+        m_pStock->Draw(pView);
         glFinish();
         // The plate away from the rack, the stored box, and outside the stock.
         return {At(1.5, 1.5), At(m_fCellX, m_fCellZ), At(3.3, 0.0)};
@@ -83,11 +84,31 @@ TEST_F(StockDraw, PlateAndRacksByFormAndLock)
     m_pStock->SetForm(2); // no plate, the racks still
     EXPECT_EQ(Render(), "-G-");
     m_pStock->SetForm(0);
-    m_pRack->SetLock(1); // a locked child is passed over
-    EXPECT_EQ(Render(), "RR-");
+    m_pRack->SetLock(1); // locked against moving, the rack still shows
+    EXPECT_EQ(Render(), "RG-");
     m_pRack->SetLock(0);
-    m_pStock->SetVisible(0); // hidden and not selected: nothing
-    EXPECT_EQ(Render(), "---");
+}
+
+TEST_F(StockDraw, AHiddenStockShowsOnlyWhileTheViewShowsHiddenElements)
+{
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    m_pStock->SetVisible(0);
+    struct SCase
+    {
+        bool bShowHidden, bSelected;
+        const char* pszSeen;
+    };
+    for (const SCase& c : {SCase{false, false, "---"}, SCase{false, true, "---"},
+                           SCase{true, false, "RG-"}, SCase{true, true, "RG-"}})
+    {
+        view.m_bShowHidden = c.bShowHidden;
+        m_pStock->m_bSelected = c.bSelected ? 1 : 0;
+        EXPECT_EQ(Render(view.AsView()), c.pszSeen)
+            << "show hidden " << c.bShowHidden << ", selected " << c.bSelected;
+    }
+    m_pStock->m_bSelected = 0;
+    SetElementViewServicesResolver(nullptr);
 }
 
 TEST_F(StockDraw, TurnedStockTurnsItsPlateAndRacks)
