@@ -4,6 +4,7 @@
 #include "devices/storage/GLStock.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
+#include "elements/RackModels.h"
 #include "geometry/GLSolids.h"
 #include "platform/Messages.h"
 
@@ -17,16 +18,16 @@ void CGLStock::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 1, bShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if ((bChildren || bShape) && (m_bVisible || m_bSelected))
+    // A hidden stock draws, and so can be picked, only while the view shows hidden elements.
+    if ((bChildren || bShape) && (m_bVisible || IsShowingHiddenElements(pView)))
     {
         glLoadName(static_cast<GLuint>(m_nId));
         glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
         if (bShape && (m_nForm == 0 || m_nForm == 1))
             DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, m_nForm == 0 ? 1 : 0);
+        // A rack locked against moving still shows; one attached to a group is its group's.
         if (bChildren)
-            for (CGLElement* p : m_WorkList)
-                if (p != nullptr && p->GetLock() == 0)
-                    p->Draw(pView);
+            DrawStockElements(m_WorkList, pView, 0, 1);
     }
     glPopMatrix();
 }

@@ -173,10 +173,17 @@ void CGLStockIOpoint::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 1, bShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape && (m_bVisible || m_bSelected))
+    // A hidden point draws, and so can be picked, only while the view shows hidden elements.
+    if (bShape && (m_bVisible || IsShowingHiddenElements(pView)))
     {
         glLoadName(static_cast<GLuint>(m_nId));
         const double L = m_fLength, W = m_fWidth, H = m_fHeight;
+        // Each part takes its own colour, which the selection or highlight colour replaces.
+        auto colour = [this](float r, float g, float b)
+        {
+            SetGLColor(r, g, b);
+            ApplyStateColor(r, g, b);
+        };
         auto arrow = [&](double fOffset, double fTurn)
         {
             glPushMatrix();
@@ -186,19 +193,21 @@ void CGLStockIOpoint::Draw(CQoremuView* pView) const
                 DrawWedge(0.4 * L, H / 2 + 0.005, W / 3, bSolid);
             glPopMatrix();
         };
+        // The plate and the centre block are centred on the point: the arrows, standing on it,
+        // rise 5 mm above the plate, as the block does.
         if (m_nDirectionMode == 0 || m_nDirectionMode == 1)
         {
-            ApplyStateColor(m_fColor3R, m_fColor3G, m_fColor3B);
+            colour(m_fColor3R, m_fColor3G, m_fColor3B);
             arrow(W / 6, 0.0);
-            DrawBoxOnBase(L / 3, H + 0.01, W / 3, 1);
+            DrawBox(L / 3, H + 0.01, W / 3, 1);
         }
         if (m_nDirectionMode == 0 || m_nDirectionMode == 2)
         {
-            ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
+            colour(m_fColor2R, m_fColor2G, m_fColor2B);
             arrow(-W / 6, 180.0);
         }
-        ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        DrawBoxOnBase(L, H, W, 1);
+        colour(m_fColor1R, m_fColor1G, m_fColor1B);
+        DrawBox(L, H, W, 1);
     }
     glPopMatrix();
 }

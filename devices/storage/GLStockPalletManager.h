@@ -86,6 +86,11 @@ public:
     // ---- Data file ----
     // Key "DataFile" (exactly): the file becomes DataFileName and is loaded; other keys do nothing.
     void SetDataFile(const std::string& strKey, const std::string& strValue);
+    // The element's data-file setter (key, file) reaches the manager as SetDataFile.
+    void GetDataFileName(const std::string& strKey, const std::string& strValue) override
+    {
+        SetDataFile(strKey, strValue);
+    }
     // Reads the file and fills the devices (emptied first); with AreaKubun 1 only those of the
     // first line's area. False when the file could not be read or a fill failed.
     bool ReloadDataFile();

@@ -1,8 +1,12 @@
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockIOpoint.h"
+#include "document/QoremuDoc.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -53,7 +57,7 @@ protected:
         const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
         return r && !g && !b ? 'R' : !r && g && !b ? 'G' : '-';
     }
-    std::string Render()
+    std::string Render(CQoremuView* pView = nullptr)
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -65,7 +69,7 @@ protected:
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        m_pStock->Draw(nullptr);
+        m_pStock->Draw(pView);
         glFinish();
         // The plate away from the rack, the stored box, and outside the stock.
         return {At(1.5, 1.5), At(m_fCellX, m_fCellZ), At(3.3, 0.0)};
@@ -83,11 +87,31 @@ TEST_F(StockDraw, PlateAndRacksByFormAndLock)
     m_pStock->SetForm(2); // no plate, the racks still
     EXPECT_EQ(Render(), "-G-");
     m_pStock->SetForm(0);
-    m_pRack->SetLock(1); // a locked child is passed over
-    EXPECT_EQ(Render(), "RR-");
+    m_pRack->SetLock(1); // locked against moving, the rack still shows
+    EXPECT_EQ(Render(), "RG-");
     m_pRack->SetLock(0);
-    m_pStock->SetVisible(0); // hidden and not selected: nothing
-    EXPECT_EQ(Render(), "---");
+}
+
+TEST_F(StockDraw, AHiddenStockShowsOnlyWhileTheViewShowsHiddenElements)
+{
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    m_pStock->SetVisible(0);
+    struct SCase
+    {
+        bool bShowHidden, bSelected;
+        const char* pszSeen;
+    };
+    for (const SCase& c : {SCase{false, false, "---"}, SCase{false, true, "---"},
+                           SCase{true, false, "RG-"}, SCase{true, true, "RG-"}})
+    {
+        view.m_bShowHidden = c.bShowHidden;
+        m_pStock->m_bSelected = c.bSelected ? 1 : 0;
+        EXPECT_EQ(Render(view.AsView()), c.pszSeen)
+            << "show hidden " << c.bShowHidden << ", selected " << c.bSelected;
+    }
+    m_pStock->m_bSelected = 0;
+    SetElementViewServicesResolver(nullptr);
 }
 
 TEST_F(StockDraw, TurnedStockTurnsItsPlateAndRacks)
@@ -102,4 +126,93 @@ TEST_F(StockDraw, TurnedStockTurnsItsPlateAndRacks)
     EXPECT_EQ(At(0.5, -1.0), 'R');
     EXPECT_EQ(At(2.5, 0.0), '-');
     EXPECT_EQ(At(m_fCellX, m_fCellZ), 'G');
+}
+
+namespace
+{
+constexpr int kPointViewSize = 100;
+
+// Pixels of each colour of an in/out point seen from above, 4 m square: [0] its plate (blue),
+// [1] its back arrow (green), [2] its front arrow and centre (red), [3] anything lit.
+std::array<int, 4> PointColours(CGLStockIOpoint& point, CQoremuView* pView = nullptr)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2.0, 2.0, -2.0, 2.0, -10.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    point.Draw(pView);
+    glFinish();
+    std::array<int, 4> an{};
+    for (int y = 0; y < kPointViewSize; ++y)
+        for (int x = 0; x < kPointViewSize; ++x)
+        {
+            unsigned char rgb[3];
+            CTestGlContext::ReadPixel(x, y, rgb);
+            const bool r = rgb[0] > 150, g = rgb[1] > 150, b = rgb[2] > 150;
+            if (r || g || b)
+                ++an[3];
+            if (b && !r && !g)
+                ++an[0];
+            else if (g && !r && !b)
+                ++an[1];
+            else if (r && !g && !b)
+                ++an[2];
+        }
+    return an;
+}
+} // namespace
+
+TEST(StockIOpointDraw, EachDirectionShowsItsArrowOverThePlate)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kPointViewSize, kPointViewSize));
+    CQoremuDoc doc;
+    CGLStockIOpoint point(0.0f, 0.0f, 0.0f, "IO_1", 7, &doc);
+    point.SetSize(2.0f, 3.0f, 0.05f);
+    point.SetColor1(0.0f, 0.0f, 1.0f);
+    point.SetColor2(0.0f, 1.0f, 0.0f);
+    point.m_fColor3R = 1.0f;
+    point.m_fColor3G = point.m_fColor3B = 0.0f;
+    // The arrows stand half a plate high plus 5 mm, as does the centre block: all three show
+    // above the plate from above.
+    struct SCase
+    {
+        int nMode;
+        bool bBack, bFront;
+    };
+    for (const SCase& c : {SCase{0, true, true}, SCase{1, false, true}, SCase{2, true, false}})
+    {
+        point.SetDirectionMode(c.nMode);
+        const std::array<int, 4> an = PointColours(point);
+        EXPECT_GT(an[0], 500) << "mode " << c.nMode;
+        EXPECT_EQ(an[1] > 100, c.bBack) << "mode " << c.nMode << ": " << an[1];
+        // The centre block alone is (L/3 x W/3) = 1/9 of the plate; with the front arrow more.
+        EXPECT_EQ(an[2] > an[0] / 9 + 100, c.bFront) << "mode " << c.nMode << ": " << an[2];
+    }
+}
+
+TEST(StockIOpointDraw, AHiddenPointShowsOnlyWhileTheViewShowsHiddenElements)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kPointViewSize, kPointViewSize));
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    CQoremuDoc doc;
+    CGLStockIOpoint point(0.0f, 0.0f, 0.0f, "IO_2", 8, &doc);
+    point.SetSize(2.0f, 3.0f, 0.05f);
+    point.SetColor1(0.0f, 0.0f, 1.0f);
+    point.SetVisible(0);
+    for (const bool bShowHidden : {false, true})
+        for (const bool bSelected : {false, true})
+        {
+            view.m_bShowHidden = bShowHidden;
+            point.m_bSelected = bSelected ? 1 : 0;
+            EXPECT_EQ(PointColours(point, view.AsView())[3] > 0, bShowHidden)
+                << "show hidden " << bShowHidden << ", selected " << bSelected;
+        }
+    SetElementViewServicesResolver(nullptr);
 }

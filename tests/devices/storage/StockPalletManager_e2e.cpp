@@ -287,16 +287,21 @@ TEST_F(StockPalletManagerTest, SettingTheFileAgainEmptiesAndRefills)
     const std::string strPath =
         WriteFile({StockLine("A1-01-01-01", "P1", 3), StockLine("A10101-02", "P2", 4),
                    StockLine("A1-02-02-01", "P3", 5)});
-    m_pManager->SetDataFile("DataFile", strPath);
+    // Through the element's data-file setter, as any caller holding an element reaches it.
+    CGLElement& element = *m_pManager;
+    element.GetDataFileName("DataFile", strPath);
+    EXPECT_EQ(m_pManager->GetDataFileName(), strPath);
     const std::size_t nElements = m_doc.GetElementCount();
     EXPECT_EQ(StockLoads().size(), 3u);
-    m_pManager->SetDataFile("DataFile", strPath);
+    element.GetDataFileName("DataFile", strPath);
     EXPECT_EQ(StockLoads().size(), 3u);
     EXPECT_EQ(m_doc.GetElementCount(), nElements);
-    m_pManager->SetDataFile("Other", "*.dat"); // another key does nothing
+    element.GetDataFileName("Other", "*.dat"); // another key does nothing
+    EXPECT_EQ(StockLoads().size(), 3u);
+    element.GetDataFileName("datafile", "*.dat"); // the key is compared case-sensitively
     EXPECT_EQ(StockLoads().size(), 3u);
     // "*.dat" reads nothing; AreaKubun 0 still empties the devices.
-    m_pManager->SetDataFile("DataFile", "*.dat");
+    element.GetDataFileName("DataFile", "*.dat");
     EXPECT_EQ(StockLoads().size(), 0u);
 }
 
