@@ -255,8 +255,10 @@ int CGLDandumiVirtualRack::AddBoxToCellAuto(CGLElement* pLoad, int nBay, int nLe
     {
         if (!HasRoomInLane(nBay, pList))
             return 0;
+        // Stored as the rack stores a load of its own: it takes the lane as its location.
         pList->push_back(pLoad);
-        return RegisterLoad(pLoad, nullptr, nBay, nLevel);
+        RegisterLoad(nullptr, pLoad, nBay, nLevel);
+        return 1;
     }
     // Onto the lane's last pallet.
     CGLElement* pLast = pList->back();

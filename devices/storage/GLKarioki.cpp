@@ -505,6 +505,8 @@ void CGLKarioki::Serialize(CArchive& ar)
     }
     else if (!bStore)
     {
+        // Kept: older records carry the grid's old-form set-up; its count and two values have no
+        // part in today's grid, so the far corner gives the size and the near one the start.
         m_arrange.SetArea(this, &m_WorkList, m_fAreaMaxX, m_fAreaMaxZ, m_fAreaMaxY, m_fXGap,
                           m_fYGap, m_fZGap, m_nArrangeKind, m_fAreaMinX, m_fAreaMinZ, m_bLimit);
     }

@@ -284,7 +284,7 @@ public:
     };
     virtual void GetPickPointsOfHolder(CGLElement* pLoad, SPickPoints& points);
     virtual void GetPickPointsByKey(const std::string& strKey, SPickPoints& points);
-    virtual void GetPickPointsForReturn(CGLElement* pLoad, const std::string& strKey,
+    virtual void GetPickPointsForReturn(CGLElement* pLoad, std::string& strKey,
                                         SPickPoints& points);
     virtual void GetProductPickPoints(const std::string& strKind, int nSource,
                                       const std::string& strProduct, SPickPoints& points);

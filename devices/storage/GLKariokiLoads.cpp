@@ -1183,15 +1183,14 @@ int CGLKarioki::RotateArrangement()
 
 void CGLKarioki::Draw(CQoremuView* pView) const
 {
+    // A hidden station shows only while the view shows hidden elements; being selected is not
+    // enough.
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 1, bShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (!(m_bVisible || m_bSelected))
-    {
-        glPopMatrix();
-        return;
-    }
     const float fPlate = m_fHeight / 30.0f;
     if (bChildren)
     {

@@ -52,12 +52,13 @@ void CGLKarioki::GetPickPointsByKey(const std::string& strKey, SPickPoints& poin
     StationPickPoints(*this, points);
 }
 
-void CGLKarioki::GetPickPointsForReturn(CGLElement* pLoad, const std::string& strKey,
+// The key is handed back: an empty one becomes the return container the load belongs in.
+void CGLKarioki::GetPickPointsForReturn(CGLElement* pLoad, std::string& strKey,
                                         SPickPoints& points)
 {
-    std::string strUsed = strKey;
-    if (strUsed.empty() && IsJobRequestKindEnabled(5) && pLoad != nullptr)
-        strUsed = m_tableOriconReturn.FindOwnerKey(pLoad->m_strBarCode);
+    if (strKey.empty() && IsJobRequestKindEnabled(5) && pLoad != nullptr)
+        strKey = m_tableOriconReturn.FindOwnerKey(pLoad->m_strBarCode);
+    const std::string& strUsed = strKey;
     for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
         if (*it != nullptr && !(*it)->IsDummy() &&
             (strUsed.empty() || (*it)->m_strBarCode == strUsed))

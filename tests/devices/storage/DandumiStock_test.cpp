@@ -551,3 +551,22 @@ TEST_F(DandumiStockTest, AManagerConnectedLaterIsFoundAndADeletedOneForgotten)
     EXPECT_FALSE(m_pStock->IsCellMarkedAt("01-01-01"));
     EXPECT_TRUE(m_pStock->IsCellMarkedAt("01-02-01"));
 }
+
+// A worker storing a case (kind 3) into an occupied lane through the stock: it joins the lane
+// behind the pallet and is located at the lane, as a load stored into an empty lane is.
+TEST_F(DandumiStockTest, ACaseStoredIntoAnOccupiedLaneTakesTheLaneAsItsLocation)
+{
+    ASSERT_EQ(m_pRack->AddBoxToCell(Pallet(1), 2, 1, nullptr), 1);
+    std::string strName;
+    const int nId = m_doc.NewElementName("BOX_", strName);
+    auto* pCase = new CGLBox(0, 0, 0, strName, "b", nId, 0.2f, 0.2f, 0.2f, 1, 0, 0, nullptr);
+    pCase->SetDocument(&m_doc);
+    m_doc.AddElement(pCase, true);
+    pCase->SetLocation(9, 9, 9);
+    ASSERT_TRUE(m_pStock->AddBoxToCellAuto(pCase, m_pRack->GetBank(), 2, 1, 3));
+    EXPECT_EQ(LaneSize(2), 2u);
+    EXPECT_EQ(m_pRack->GetCellList(2, 1)->back(), pCase);
+    EXPECT_EQ(pCase->GetParentDevice(), m_pRack);
+    EXPECT_EQ(std::vector<int>({pCase->GetBank(), pCase->GetBay(), pCase->GetLevel()}),
+              std::vector<int>({m_pRack->GetBank(), 2, 1}));
+}

@@ -1,6 +1,7 @@
 #include "devices/storage/GLKarioki.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -41,7 +42,18 @@ protected:
                : !r && !g && b ? 'B'
                                : '-';
     }
-    void Render()
+    // Whether anything is drawn at a floor point (the selection colour is none of the classes).
+    bool Lit(double x, double z)
+    {
+        const int px =
+            static_cast<int>((x + kKariokiViewHalf) / (2 * kKariokiViewHalf) * kKariokiViewSize);
+        const int py =
+            static_cast<int>((-z + kKariokiViewHalf) / (2 * kKariokiViewHalf) * kKariokiViewSize);
+        unsigned char rgb[3];
+        CTestGlContext::ReadPixel(px, py, rgb);
+        return rgb[0] + rgb[1] + rgb[2] > 60;
+    }
+    void Render(CQoremuView* pView = nullptr)
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -54,7 +66,7 @@ protected:
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        m_pStation->Draw(nullptr);
+        m_pStation->Draw(pView);
         glFinish();
     }
     CGLKarioki* m_pStation = nullptr;
@@ -87,4 +99,28 @@ TEST_F(KariokiDraw, PlateEndStripLoadsAndTheArrangementMarker)
     m_pStation->SetShowArrangement(0);
     Render();
     EXPECT_EQ(At(1.1, 2.85), 'Y');
+}
+
+// A station switched invisible shows only while the view shows hidden elements; being selected
+// does not bring it back.
+TEST_F(KariokiDraw, AHiddenStationShowsOnlyWhileTheViewShowsHiddenElements)
+{
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    m_pStation->SetVisible(0);
+    struct SCase
+    {
+        bool bShowHidden, bSelected, bDrawn;
+    };
+    for (const SCase& c : {SCase{false, false, false}, SCase{false, true, false},
+                           SCase{true, false, true}, SCase{true, true, true}})
+    {
+        view.m_bShowHidden = c.bShowHidden;
+        m_pStation->m_bSelected = c.bSelected ? 1 : 0;
+        Render(view.AsView());
+        EXPECT_EQ(Lit(0.0, 1.0), c.bDrawn)
+            << "show hidden " << c.bShowHidden << ", selected " << c.bSelected;
+    }
+    m_pStation->m_bSelected = 0;
+    SetElementViewServicesResolver(nullptr);
 }

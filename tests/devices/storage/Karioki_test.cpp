@@ -982,7 +982,11 @@ TEST_F(KariokiTest, PickPointsByKeyReturnAndHolderAndTheStationsOwnWithoutLoads)
         if (c.nQuery == 0 || c.nQuery == 1)
             m_pStation->GetPickPointsByKey(c.nQuery == 0 ? "" : "B", points);
         else if (c.nQuery == 2)
-            m_pStation->GetPickPointsForReturn(pItem, "", points);
+        {
+            std::string strKey;
+            m_pStation->GetPickPointsForReturn(pItem, strKey, points);
+            EXPECT_EQ(strKey, ""); // kind 5 off: the key stays empty
+        }
         else
             m_pStation->GetPickPointsOfHolder(pItem, points);
         EXPECT_NEAR(points.afInput[0], c.fInputU, 1e-5) << c.nQuery;
@@ -1209,4 +1213,29 @@ TEST_F(KariokiTest, InTracksHearWhenOnlyPlaceholdersAreLeft)
         ASSERT_EQ(m_pStation->TakeNextLoad(&pTaken), 1);
         EXPECT_EQ(states(), (std::vector<int>{2, 0}));
     }
+}
+
+// With return containers on, an empty key of the return query becomes the container the load
+// belongs in, and the caller is handed that key with the container's points.
+TEST_F(KariokiTest, TheReturnQueryHandsBackTheContainerItChose)
+{
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    CGLBox* pC = Box("C");
+    for (CGLBox* p : {pA, pB, pC})
+        ASSERT_EQ(m_pStation->AddBox(p), 1);
+    CGLBox* pItem = Box("I");
+    m_pStation->m_tableOriconReturn.AddReturn("B", "I", 1);
+    m_pStation->m_bJobRequestKind[5] = 1;
+    std::string strKey;
+    CGLKarioki::SPickPoints points;
+    m_pStation->GetPickPointsForReturn(pItem, strKey, points);
+    EXPECT_EQ(strKey, "B");
+    EXPECT_NEAR(points.afReach[2], pB->GetPositionY(), 1e-5);
+    EXPECT_NEAR(points.afReach[1], pB->GetPositionZ(), 1e-5);
+    // A key given stays as given.
+    strKey = "A";
+    m_pStation->GetPickPointsForReturn(pItem, strKey, points);
+    EXPECT_EQ(strKey, "A");
+    EXPECT_NEAR(points.afReach[2], pA->GetPositionY(), 1e-5);
 }
