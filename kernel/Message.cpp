@@ -507,6 +507,8 @@ CMessage* CMessage::CopyFrom(const CMessage& source)
 
 void CMessage::Serialize(CArchive& ar)
 {
+    // Words up to 2 differ only in the attached objects; 3 is this program's own word for a
+    // record of every group, so a word above it names a layout not known here and is refused.
     const int nVer = ar.SerializeVersion(MESSAGE_VERSION, "CMessage");
     ar.Field(m_nReserved2);
     ar.Field(m_nReserved3);

@@ -287,8 +287,8 @@ void CMessageParam::SerializeAt(CArchive& ar, int nDepth)
     if (ar.IsLoading() && nDepth > MAX_NESTING)
         throw CArchiveException(CArchiveException::generic,
                                 "A message parameter is nested too deeply.");
-    // Every older version has this layout; a newer one is refused rather than misread.
-    ar.SerializeVersion(m_nVersion, "CMessageParam");
+    // The record has one layout whatever its version word says: the word is not looked at.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CMessageParam");
     ar.Field(m_strValue);
     ar.Field(m_strType);
     ar.Field<std::int32_t>(m_bChanged);

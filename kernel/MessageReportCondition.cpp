@@ -136,8 +136,8 @@ int CMessageReportCondition::Evaluate() const
 
 void CMessageReportCondition::Serialize(CArchive& ar)
 {
-    // Older versions have this layout; a newer one is refused rather than misread.
-    ar.SerializeVersion(m_nVersion, "CMessageReportCondition");
+    // The record has one layout whatever its version word says: the word is not looked at.
+    ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION, "CMessageReportCondition");
     ar.Field(m_strValueType);
     ar.Field(m_strParamName);
     ar.Field(m_strOperator);

@@ -121,9 +121,9 @@ double CTimer::GetOverrun() const
 
 void CTimer::Serialize(CArchive& ar)
 {
-    // A word above 2 is refused rather than read as version 2: a newer layout may carry more
-    // after the fired flag, and reading on would take it for the records that follow.
-    const int nVer = ar.SerializeVersion(TIMER_VERSION, "CTimer");
+    // The word tells only the first layout from the current one: any word from 2 up reads the
+    // current layout.
+    const int nVer = ar.SerializeVersion(TIMER_VERSION, CArchive::EVERY_VERSION, "CTimer");
     ar.Field<std::int32_t>(m_bLimitSet);
     ar.Field<std::int32_t>(m_bRunning);
     if (nVer < TIMER_V2)

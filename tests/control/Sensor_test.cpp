@@ -5,6 +5,8 @@
 #include "platform/Archive.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -267,6 +269,45 @@ TEST(CGLSensor, RecordsRoundTripAndAVersionTwoRecordGetsATimerThatIgnoresPower)
         line.model.Step(25); // more than its delay of 1 s, unpowered
         EXPECT_EQ(pOld->IsPowered(), 0);
     }
+}
+
+TEST(CGLSensor, ATimerStoredWithALaterVersionWordReadsAndTimesTheDelay)
+{
+    // The timer's word only tells its old float layout apart: a sensor whose stored timer
+    // carries a later word opens and switches after its delay as before.
+    CSensorLine line(1.0f);
+    RemoveNamedConnectionPair("JobRequestConnect1", line.pSensor, line.pOn);
+    RemoveNamedConnectionPair("JobRequestConnect2", line.pSensor, line.pOff);
+    CObList* pTimers = line.model.m_doc.GetTimerManager()->FindTimerList(line.pSensor, 0);
+    ASSERT_NE(pTimers, nullptr);
+    ASSERT_EQ(pTimers->m_aObjects.size(), 1u);
+    CArchive timer;
+    static_cast<CTimer*>(pTimers->m_aObjects[0])->Serialize(timer);
+    CArchive out;
+    out.m_pElementDocument = &line.model.m_doc;
+    line.pSensor->Serialize(out);
+    std::vector<std::uint8_t> aBytes = out.GetBuffer();
+    const std::vector<std::uint8_t>& aTimer = timer.GetBuffer();
+    auto it = std::search(aBytes.begin(), aBytes.end(), aTimer.begin(), aTimer.end());
+    ASSERT_NE(it, aBytes.end());
+    it[0] = 3; // the version word, little-endian
+
+    auto* pRead = line.model.Add(new CGLSensor);
+    CArchive in(aBytes);
+    in.m_pElementDocument = &line.model.m_doc;
+    ASSERT_NO_THROW(pRead->Serialize(in));
+    LeaveLoadedToTest(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_GT(pRead->GetTimerId(), 0);
+    pRead->m_strName = "S2";
+    pRead->SetPosition(1.0f, line.pConv->GetHeight() + pRead->GetHeight(), 0.0f);
+    pRead->SetParentDevice(line.pConv);
+    AddNamedConnectionPair("JobRequestConnect1", pRead, line.pOn);
+    line.Put("A", 1.0f);
+    line.model.Step(1);
+    EXPECT_EQ(pRead->IsPowered(), 0);
+    line.model.Step(20); // 1 s more
+    EXPECT_EQ(pRead->IsPowered(), 1);
 }
 
 TEST(CGLSensor, TheSensorCommandPlacesItOnTheSelectedElementWithItsTimer)

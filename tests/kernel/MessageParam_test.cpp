@@ -157,6 +157,31 @@ TEST(CMessageParam, ListsCopyWithNamesAndArchiveWithout)
     EXPECT_EQ(r2->GetString(), "two");
 }
 
+TEST(CMessageParam, ArchiveReadsAnyVersionWordAlike)
+{
+    // The record has one layout: reading passes over its version word without looking at it.
+    for (const std::int32_t nWord : {0, 1, 2, 9})
+    {
+        SCOPED_TRACE(nWord);
+        CArchive out;
+        out << nWord << std::string("") << std::string("LIST") << std::int32_t(1)
+            << std::int32_t(1);
+        out << nWord << std::string("42") << std::string("INTEGER") << std::int32_t(0)
+            << std::int32_t(0);
+        CArchive in(out.GetBuffer());
+        CMessageParam p;
+        ASSERT_NO_THROW(p.Serialize(in));
+        EXPECT_EQ(p.GetType(), "LIST");
+        EXPECT_EQ(p.IsChanged(), 1);
+        ASSERT_EQ(p.GetListCount(), 1);
+        MessagePos pos = p.GetFirstItemPosition();
+        const CMessageParam* pItem = p.GetNextItem(pos);
+        EXPECT_EQ(pItem->GetType(), "INTEGER");
+        EXPECT_EQ(pItem->GetInt(), 42);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+    }
+}
+
 TEST(CMessageParam, ArchiveRefusesAHugeItemCount)
 {
     CArchive out;

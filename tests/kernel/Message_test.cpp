@@ -3,6 +3,7 @@
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -285,6 +286,67 @@ TEST(CMessage, ReadConditionWatchesTheParameterOfItsName)
     pRead->FetchWatchedValues(&el);
     pRead->EvaluateReportConditions(bAllTrue, bReport);
     EXPECT_EQ(bAllTrue, 1);
+}
+
+namespace
+{
+// Puts nWord in the place of the version word that starts the record aRecord inside aBytes.
+void RewordRecord(std::vector<std::uint8_t>& aBytes, const std::vector<std::uint8_t>& aRecord,
+                  std::int32_t nWord)
+{
+    auto it = std::search(aBytes.begin(), aBytes.end(), aRecord.begin(), aRecord.end());
+    ASSERT_NE(it, aBytes.end());
+    for (int i = 0; i < 4; ++i)
+        it[i] = static_cast<std::uint8_t>(nWord >> (8 * i));
+}
+} // namespace
+
+TEST(CMessage, ParametersAndConditionsOfAnyVersionWordReadAlike)
+{
+    // A kept subscription whose parameter and condition records carry another version word
+    // reads as the one layout these records have.
+    for (const std::int32_t nWord : {0, 2, 9})
+    {
+        SCOPED_TRACE(nWord);
+        CMessage msg;
+        msg.SetCommand("SetReportEvent");
+        msg.SetStringParam("Destination", "Rack 7");
+        msg.AddIntReportCondition("Count", ">=", 5);
+
+        CArchive param;
+        msg.FindParam("Destination")->Serialize(param);
+        CArchive condition;
+        MessagePos pos = msg.GetFirstConditionPosition();
+        std::string_view strName;
+        CMessageReportCondition* pCondition = nullptr;
+        msg.GetNextCondition(pos, strName, pCondition);
+        ASSERT_NE(pCondition, nullptr);
+        pCondition->Serialize(condition);
+
+        CArchive out;
+        out.WriteObject(&msg);
+        std::vector<std::uint8_t> aBytes = out.GetBuffer();
+        RewordRecord(aBytes, param.GetBuffer(), nWord);
+        RewordRecord(aBytes, condition.GetBuffer(), nWord);
+        CArchive in(aBytes);
+        std::unique_ptr<CMessage> pRead;
+        ASSERT_NO_THROW(
+            pRead.reset(static_cast<CMessage*>(in.ReadObject(RUNTIME_CLASS(CMessage)))));
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(pRead->GetStringParam("Destination"), "Rack 7");
+        const Pairs read = AllConditions(*pRead);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].first, "Count");
+        EXPECT_EQ(read[0].second->GetOperator(), ">=");
+        EXPECT_EQ(read[0].second->GetValue().GetInt(), 5);
+
+        CValueElement el;
+        el.m_aValues = {{"Count", 6}};
+        pRead->FetchWatchedValues(&el);
+        int bAllTrue = 0, bReport = 0;
+        pRead->EvaluateReportConditions(bAllTrue, bReport);
+        EXPECT_EQ(bAllTrue, 1);
+    }
 }
 
 TEST(CMessage, OldRecordWithOneGroupAndPendingConditions)

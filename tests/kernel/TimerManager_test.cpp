@@ -248,6 +248,33 @@ TEST(CTimer, ArchiveRoundTripAndVersionOneFloats)
     EXPECT_EQ(t1.GetFlags(), 2);
 }
 
+TEST(CTimer, AnyVersionWordFromTwoReadsTheCurrentLayout)
+{
+    // The word only tells the old float layout apart: a later word reads as version 2 does.
+    for (const std::int32_t nWord : {2, 3, 9})
+    {
+        SCOPED_TRACE(nWord);
+        CTimer timer(4, 1);
+        timer.SetLimit(1.5);
+        timer.Start();
+        timer.AddTime(0.25);
+        CArchive out;
+        timer.Serialize(out);
+        std::vector<std::uint8_t> aBytes = out.GetBuffer();
+        for (int i = 0; i < 4; ++i)
+            aBytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(nWord >> (8 * i));
+        CArchive in(aBytes);
+        CTimer read;
+        ASSERT_NO_THROW(read.Serialize(in));
+        EXPECT_EQ(read.GetTimerID(), 4);
+        EXPECT_EQ(read.GetFlags(), 1);
+        EXPECT_DOUBLE_EQ(read.GetLimit(), 1.5);
+        EXPECT_DOUBLE_EQ(read.GetElapsed(), 0.25);
+        EXPECT_EQ(read.IsRunning(), 1);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+    }
+}
+
 TEST(CTimerManager, ElementTimersRoundTrip)
 {
     CTimerManager mgr;

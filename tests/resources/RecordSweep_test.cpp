@@ -130,7 +130,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // (CDXFFileEntry is its version word alone from version 2 on and reads any later word
         // alike: the model-archive test shows it.)
         {"CMessage", 3},
-        {"CTimer", 2},
+        // (CTimer reads any word from 2 up as its current layout: its own and the sensor's
+        // tests show it.)
         {"CRoundRobinList", 2},
         {"CAccelMotion", 4},
         // (COrderData reads a newer line as its own version; CKariokiJobRequestTable never looks

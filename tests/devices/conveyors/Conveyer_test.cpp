@@ -10,6 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VectExpect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -309,6 +310,60 @@ TEST(CGLConveyerModel, RecordRoundTripsByteForByte)
     EXPECT_EQ(copy.GetSubscriptions().size(), 1u);
     ASSERT_EQ(copy.GetBranchRuleRows().size(), 1u);
     EXPECT_EQ(copy.GetPlcInterface()->GetPLCValue(1000013), 0u);
+}
+
+TEST(CGLConveyerModel, ASubscriptionsParameterAndConditionOfAnyVersionWordRead)
+{
+    // A kept subscription's parameter and condition records have one layout: a conveyor whose
+    // record carries another version word in them opens with the subscription as it was.
+    for (const std::int32_t nWord : {0, 2, 9})
+    {
+        SCOPED_TRACE(nWord);
+        CGLConveyer conv;
+        conv.m_strName = "C1";
+        auto* pSub = new CMessage;
+        pSub->SetCommand("SetReportEvent");
+        pSub->SetEventName("ConditionChange");
+        pSub->SetOriginName("P");
+        pSub->SetStringParam("Reply", "Rack 7");
+        pSub->AddIntReportCondition("Count", ">=", 2);
+        conv.ExecuteCommand(pSub);
+        ASSERT_EQ(conv.GetSubscriptions().size(), 1u);
+        CMessage* pKept = conv.GetSubscriptions()[0];
+        CArchive param;
+        pKept->FindParam("Reply")->Serialize(param);
+        MessagePos pos = pKept->GetFirstConditionPosition();
+        std::string_view strName;
+        CMessageReportCondition* pCondition = nullptr;
+        pKept->GetNextCondition(pos, strName, pCondition);
+        ASSERT_NE(pCondition, nullptr);
+        CArchive condition;
+        pCondition->Serialize(condition);
+
+        std::vector<std::uint8_t> aBytes = Store(conv);
+        for (const CArchive* pRecord : {&param, &condition})
+        {
+            const std::vector<std::uint8_t>& aRecord = pRecord->GetBuffer();
+            auto it = std::search(aBytes.begin(), aBytes.end(), aRecord.begin(), aRecord.end());
+            ASSERT_NE(it, aBytes.end());
+            for (int i = 0; i < 4; ++i)
+                it[i] = static_cast<std::uint8_t>(nWord >> (8 * i));
+        }
+        CGLConveyer copy;
+        CArchive in(aBytes);
+        ASSERT_NO_THROW(copy.Serialize(in));
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        ASSERT_EQ(copy.GetSubscriptions().size(), 1u);
+        CMessage* pRead = copy.GetSubscriptions()[0];
+        EXPECT_EQ(pRead->GetStringParam("Reply"), "Rack 7");
+        EXPECT_EQ(pRead->GetConditionCount(), 1);
+        pos = pRead->GetFirstConditionPosition();
+        pRead->GetNextCondition(pos, strName, pCondition);
+        ASSERT_NE(pCondition, nullptr);
+        EXPECT_EQ(strName, "Count");
+        EXPECT_EQ(pCondition->GetOperator(), ">=");
+        EXPECT_EQ(pCondition->GetValue().GetInt(), 2);
+    }
 }
 
 TEST(CGLConveyerModel, OldRecordsReadTheirItemsAndLeaveTheRestAtTheInitialValues)
