@@ -53,8 +53,7 @@ void CGLKarioki::GetPickPointsByKey(const std::string& strKey, SPickPoints& poin
 }
 
 // The key is handed back: an empty one becomes the return container the load belongs in.
-void CGLKarioki::GetPickPointsForReturn(CGLElement* pLoad, std::string& strKey,
-                                        SPickPoints& points)
+void CGLKarioki::GetPickPointsForReturn(CGLElement* pLoad, std::string& strKey, SPickPoints& points)
 {
     if (strKey.empty() && IsJobRequestKindEnabled(5) && pLoad != nullptr)
         strKey = m_tableOriconReturn.FindOwnerKey(pLoad->m_strBarCode);
