@@ -54,6 +54,8 @@ private:
     bool AskerIsReady(CGLElement* pFrom, CGLElement* pLoad);
     // Half the extent along the sorter line.
     float HalfExtent() const;
+    // Its ends are those of what it draws, -h and +h along the line.
+    bool GetEndPointsAlong(float& fEntryX, float& fExitX) const override;
     void FitLengthToWedge();
 
     int m_nInputMode = MODE_WORKERS;
