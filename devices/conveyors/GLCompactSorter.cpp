@@ -147,7 +147,7 @@ void CGLCompactSorter::TurnCarrier(CGLElement* pItem)
     auto* pTray = static_cast<CGLTray*>(pItem);
     pTray->SetCarrierRotationX(m_fRotationX);
     pTray->SetCarrierRotationZ(m_fRotationZ);
-    pTray->SetCarrierRotationY(m_fRotationY + GetTrayTurn(pItem->GetLocalX()));
+    pTray->SetCarrierRotationY(GetTrayTilt(pItem->GetLocalX()));
 }
 
 // ---- The step ----
