@@ -176,6 +176,11 @@ bool CGLSorterInputSection::GetEndPointsAlong(float& fEntryX, float& fExitX) con
     return true;
 }
 
+void CGLSorterInputSection::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    PutWorldPoint(HalfExtent() / 2.0f, 0.0f, m_fWidth / 2.0f, pX, pZ, pY);
+}
+
 void CGLSorterInputSection::SetInputAngle(float fAngle)
 {
     const float fEpsilon = static_cast<float>(GetEpsilon());

@@ -31,6 +31,8 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     float GetSorterOffset() override { return GetLocalX(); }
+    // Its centre point, where a walking figure heads: (h / 2, 0, Width / 2) in its own frame.
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
     void Draw(CQoremuView* pView) const override;
 
     void Serialize(CArchive& ar) override;
