@@ -147,7 +147,7 @@ void CGLCompactSorter::TurnCarrier(CGLElement* pItem)
     auto* pTray = static_cast<CGLTray*>(pItem);
     pTray->SetCarrierRotationX(m_fRotationX);
     pTray->SetCarrierRotationZ(m_fRotationZ);
-    pTray->SetCarrierRotationY(m_fRotationY + GetTrayTurn(pItem->GetLocalX()));
+    pTray->SetCarrierRotationY(GetTrayTilt(pItem->GetLocalX()));
 }
 
 // ---- The step ----
@@ -323,6 +323,8 @@ int CGLCompactSorter::ResetForRun()
 CGLElement* CGLCompactSorter::FindOutletForTray(float fDt, CGLTray* pTray, CGLElement* pLoad)
 {
     const float ps = pTray->GetPuttingSpeed();
+    // No putting speed pushes nothing off: 0 would divide by zero, a negative one (typed in the
+    // grid) would make every reach negative.
     if (ps <= 0.0f)
         return nullptr;
     const float v = m_fSpareFloat;

@@ -154,6 +154,9 @@ public:
     // and an attach side out of range reads back as 1.
     void StorePuttingSpeed(float fSpeed) { m_dPuttingSpeed = fSpeed; }
     void StoreAttachSide(int nSide) { m_nAttachSide = nSide; }
+    // The slope a tray at transport position s is drawn level against: the section's RotationY
+    // as it stands now, with the arc's own turn there.
+    float GetTrayTilt(float s) const { return m_fRotationY + GetTrayTurn(s); }
     float GetConveyerSpeed() override { return m_fSpareFloat; }
     void SetConveyerSpeed(float f) override { m_fSpareFloat = f; }
 
@@ -164,7 +167,7 @@ protected:
     // The turn a tray at transport position s adds to the section's RotationY: the slope of a
     // climbing or falling arc there, or the upright of a vertical section; a straight section
     // and a level curve add none.
-    virtual float GetTrayTurn(float /*s*/) { return 0.0f; }
+    virtual float GetTrayTurn(float /*s*/) const { return 0.0f; }
     // Turns the element's frame so that the transport axis runs along the track's start.
     virtual void TurnTrackFrame() const {}
     // The track in Color1 and the direction arrow, each when its display switch is on.

@@ -40,6 +40,8 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     bool TakesSteps() override { return true; }
+    // IsConveyor stays false: its askers read a load's distance to a single lane's end and a
+    // feeder's last load, which the crossing's four lanes would answer wrongly.
     float GetSpeed() override { return m_fSpeed; }
     float GetCurrentSpeed() override { return m_fSpeed; } // the transport speed
     int GetShapeKind() override { return IsSecondForm() ? 15 : 14; }

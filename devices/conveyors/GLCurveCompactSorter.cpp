@@ -205,7 +205,7 @@ void CCompactSorterCurve::TurnOntoTrack(float s) const
     glTranslatef(-s, 0.0f, 0.0f);
 }
 
-float CCompactSorterCurve::GetTrayTurn(float s)
+float CCompactSorterCurve::GetTrayTurn(float s) const
 {
     const float fTheta = ArcTurnAt(s, GetLength(), m_fAngle);
     if (m_nKind == KIND_UP)

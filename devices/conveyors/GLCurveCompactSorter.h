@@ -25,7 +25,7 @@ public:
 protected:
     CCompactSorterCurve(int nKind, float fRadius);
     void TurnOntoTrack(float s) const override;
-    float GetTrayTurn(float s) override;
+    float GetTrayTurn(float s) const override;
     void DrawTrackAndArrow() const override;
     // Turns the frame about the arc's centre by the given degrees in the arc's sense.
     void TurnAboutCentre(float fDegrees) const;
@@ -78,7 +78,7 @@ public:
     void GetTrackEnds(CVect3f& start, CVect3f& end) override;
 
 protected:
-    float GetTrayTurn(float) override { return 90.0f; }
+    float GetTrayTurn(float) const override { return 90.0f; }
     void TurnTrackFrame() const override;
     void DrawTrackAndArrow() const override;
 };

@@ -44,6 +44,7 @@ public:
     float GetTrackPosition() override { return PositionOnParentTrack(); }
     // No outlet of its own: its loads go into its parent.
     int GetOutletGeometry(float*, float*, float*, float*) override { return 0; }
+    int GetPosition(int, float*, float*, float*) override { return 0; }
     CGLElement* Create() override;
 
     // Commands and values

@@ -371,7 +371,8 @@ void CGLInsertBelt::AddClassProperties(CPropertyList& list)
 
 void CGLInsertBelt::Draw(CQoremuView* pView) const
 {
-    // Two thin side bars along the conveyor, drawn at its size.
+    // Two thin side bars along the conveyor, drawn at its size as it is now. Drawing changes
+    // nothing, so the belt's own size fields keep the conveyor's at the belt's making.
     const CGLElement* pSize = m_pParentDevice ? m_pParentDevice : this;
     const float L = pSize->m_fLength, W = pSize->m_fWidth, H = pSize->m_fHeight;
     const float h = 0.1f * H, w = W / 15.0f;

@@ -49,6 +49,7 @@ public:
     void ShowContextMenu() override;
     // No inlet of its own: its loads come out of its parent.
     int GetInletGeometry(float*, float*, float*, float*) override { return 0; }
+    int GetEndPosition(int, float*, float*, float*) override { return 0; }
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;

@@ -56,6 +56,7 @@ void CGLSorterInputSection::InitializeElement()
 {
     m_fRotationX = m_fRotationZ = m_fRotationY = 0.0f;
     m_fElapsedTime = 0.0f;
+    m_bPlacedDevice = 0; // the active state
     m_fLength = m_fWidth = m_fHeight = 0.2f;
     m_fCycleTime = 2.0f;
     m_fSpeed = 2.0f;
@@ -166,6 +167,18 @@ float CGLSorterInputSection::HalfExtent() const
     default:
         return 0.0f;
     }
+}
+
+bool CGLSorterInputSection::GetEndPointsAlong(float& fEntryX, float& fExitX) const
+{
+    fExitX = HalfExtent();
+    fEntryX = -fExitX;
+    return true;
+}
+
+void CGLSorterInputSection::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    PutWorldPoint(HalfExtent() / 2.0f, 0.0f, m_fWidth / 2.0f, pX, pZ, pY);
 }
 
 void CGLSorterInputSection::SetInputAngle(float fAngle)

@@ -31,6 +31,8 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     float GetSorterOffset() override { return GetLocalX(); }
+    // Its centre point, where a walking figure heads: (h / 2, 0, Width / 2) in its own frame.
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
     void Draw(CQoremuView* pView) const override;
 
     void Serialize(CArchive& ar) override;
@@ -54,6 +56,8 @@ private:
     bool AskerIsReady(CGLElement* pFrom, CGLElement* pLoad);
     // Half the extent along the sorter line.
     float HalfExtent() const;
+    // Its ends are those of what it draws, -h and +h along the line.
+    bool GetEndPointsAlong(float& fEntryX, float& fExitX) const override;
     void FitLengthToWedge();
 
     int m_nInputMode = MODE_WORKERS;

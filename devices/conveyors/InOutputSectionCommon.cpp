@@ -9,6 +9,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "geometry/Vect3f.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 
@@ -126,6 +127,57 @@ int CInOutputSectionCommon::GetInletGeometry(float* pX, float* pZ, float* pY, fl
     InOutputSectionCommonPut(pX, pZ, pY, fEntryX, m_fHeight, 0.0f);
     PutTurn(pTurn, fEntryTurn);
     return 1;
+}
+
+bool CInOutputSectionCommon::GetEndPointsAlong(float& fEntryX, float& fExitX) const
+{
+    float fEntryTurn = 0.0f, fExitTurn = 0.0f;
+    return GetEndPoints(fEntryX, fEntryTurn, fExitX, fExitTurn);
+}
+
+void CInOutputSectionCommon::PutWorldPoint(float x, float h, float z, float* pX, float* pZ,
+                                           float* pY)
+{
+    CVect3f p(x, h, z);
+    LocalToWorld(p);
+    InOutputSectionCommonPut(pX, pZ, pY, static_cast<float>(p.x), static_cast<float>(p.y),
+                             static_cast<float>(p.z));
+}
+
+int CInOutputSectionCommon::GetPosition(int nIndex, float* pX, float* pZ, float* pY)
+{
+    float fEntryX = 0.0f, fExitX = 0.0f;
+    if (nIndex != 0 || !GetEndPointsAlong(fEntryX, fExitX))
+        return 0;
+    PutWorldPoint(fExitX, m_fHeight, 0.0f, pX, pZ, pY);
+    return 1;
+}
+
+int CInOutputSectionCommon::GetEndPosition(int nIndex, float* pX, float* pZ, float* pY)
+{
+    float fEntryX = 0.0f, fExitX = 0.0f;
+    if (nIndex != 0 || !GetEndPointsAlong(fEntryX, fExitX))
+        return 0;
+    PutWorldPoint(fEntryX, m_fHeight, 0.0f, pX, pZ, pY);
+    return 1;
+}
+
+void CInOutputSectionCommon::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    float fEntryX = 0.0f, fExitX = 0.0f;
+    if (GetEndPointsAlong(fEntryX, fExitX))
+        PutWorldPoint(fEntryX, m_fHeight, 0.0f, pX, pZ, pY);
+    else
+        CGLElement::GetBoxMin(pX, pZ, pY);
+}
+
+void CInOutputSectionCommon::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    float fEntryX = 0.0f, fExitX = 0.0f;
+    if (GetEndPointsAlong(fEntryX, fExitX))
+        PutWorldPoint(fExitX, m_fHeight, 0.0f, pX, pZ, pY);
+    else
+        CGLElement::GetBoxMax(pX, pZ, pY);
 }
 
 float CInOutputSectionCommon::PositionOnParentTrack() const

@@ -36,6 +36,13 @@ public:
     // about the vertical axis. A bar section docks at the ends of its rail.
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // The world points the editor and the walking figures read, worked out when asked: the exit
+    // end (GetPosition, GetBoxMax) and the entry end (GetEndPosition, GetBoxMin) of the deck top,
+    // as the docking points; index 0 only.
+    int GetPosition(int nIndex, float* pX, float* pZ, float* pY) override;
+    int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
     // A child stands on the deck; on a section of Form 5 it rides 0.3 above it with a lift.
     void OnChildAdded(CGLElement* pChild) override;
     void DeleteHeldObjects() override;
@@ -72,6 +79,10 @@ public:
 protected:
     // Where a mechanism's end points lie along the deck: false for an unknown mechanism.
     bool GetEndPoints(float& fEntryX, float& fEntryTurn, float& fExitX, float& fExitTurn) const;
+    // Where the entry and exit ends lie along the deck: false for an unknown mechanism.
+    virtual bool GetEndPointsAlong(float& fEntryX, float& fExitX) const;
+    // The world point of a point in the section's own frame.
+    void PutWorldPoint(float x, float h, float z, float* pX, float* pZ, float* pY);
     // Where the section stands along its parent's car track, or its own PositionX when the
     // parent is no car track.
     float PositionOnParentTrack() const;

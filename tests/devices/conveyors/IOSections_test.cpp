@@ -774,3 +774,50 @@ TEST(CInOutputSectionCommon, TrackPositionIsWhereTheParentTrackHasIt)
         p->m_pParentDevice = nullptr;
     }
 }
+
+// The points a feeder's link line, a walking figure or the conveyor connector reads: an input
+// section answers its entry end at the deck top (the bar form's at the rail's far end), an output
+// section its exit end; neither answers the other end by index, and an unknown mechanism none.
+TEST(CInOutputSectionCommon, EndPointsAreTheDockingEndsInTheWorld)
+{
+    struct
+    {
+        bool bInput;
+        int nAction;
+        int bAnswers;
+        float fEndX; // world X of the end answered; the section stands at X 5
+    } const cases[] = {
+        {true, 0, 1, 4.35f}, {true, 1, 1, 4.35f}, {true, 3, 1, 4.35f}, {true, 2, 1, 7.0f},
+        {true, 5, 0, 0.0f},  {false, 0, 1, 5.65f}, {false, 2, 1, 3.0f}, {false, 5, 0, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nAction) + (c.bInput ? " input" : " output"));
+        std::unique_ptr<CInOutputSectionCommon> p;
+        if (c.bInput)
+            p = std::make_unique<CGLInputSection>();
+        else
+            p = std::make_unique<CGLOutputSection>();
+        p->SetRotation(0.0f, 0.0f, 0.0f);
+        p->SetPosition(5.0f, 0.0f, 2.0f);
+        p->SetAction(c.nAction);
+        float x = -1.0f, h = -1.0f, y = -1.0f;
+        const int nAnswer =
+            c.bInput ? p->GetEndPosition(0, &x, &h, &y) : p->GetPosition(0, &x, &h, &y);
+        EXPECT_EQ(nAnswer, c.bAnswers);
+        if (c.bAnswers)
+        {
+            EXPECT_NEAR(x, c.fEndX, 1e-5f);
+            EXPECT_NEAR(h, 0.3f, 1e-5f);
+            EXPECT_NEAR(y, 2.0f, 1e-5f);
+            float bx = 0.0f, bh = 0.0f, by = 0.0f;
+            if (c.bInput)
+                p->GetBoxMin(&bx, &bh, &by);
+            else
+                p->GetBoxMax(&bx, &bh, &by);
+            EXPECT_NEAR(bx, c.fEndX, 1e-5f);
+        }
+        EXPECT_EQ(c.bInput ? p->GetPosition(0, &x, &h, &y) : p->GetEndPosition(0, &x, &h, &y), 0);
+        EXPECT_EQ(c.bInput ? p->GetEndPosition(1, &x, &h, &y) : p->GetPosition(1, &x, &h, &y), 0);
+    }
+}

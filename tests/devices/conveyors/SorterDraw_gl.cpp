@@ -222,3 +222,39 @@ TEST(SorterDraw, CurveTrackBoxesEndSquareAtBothPorts)
     EXPECT_NEAR(last.lo[0], 2.0 - W / 2.0, 1e-4);
     EXPECT_NEAR(last.hi[0], 2.0 + W / 2.0, 1e-4);
 }
+
+// A tray is drawn level against its section's slope as the section stands when drawn: a section
+// tilted after its tray was placed (in the editor, or while its chain stands stopped) shows the
+// tray as one placed after the tilt.
+TEST(SorterDraw, ATrayFollowsItsSectionsTiltAsItStandsNow)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CTopView view(1.5);
+    auto render = [&view](bool bTiltFirst)
+    {
+        CGLCompactSorter sorter;
+        sorter.SetLength(2.0f);
+        sorter.SetLocalX(-1.0f);
+        sorter.SetColor1(1.0f, 1.0f, 0.0f);
+        sorter.m_nShowMark2 = 0;
+        CGLTray tray;
+        tray.m_fLength = 0.8f;
+        tray.SetColor1(0.0f, 0.0f, 1.0f);
+        tray.SetColor2(1.0f, 0.0f, 0.0f);
+        tray.m_fPositionZ = 0.1f;
+        if (bTiltFirst)
+            sorter.m_fRotationY = 30.0f;
+        EXPECT_EQ(sorter.PlaceTray(&tray, 0.6f), 1);
+        sorter.m_fRotationY = 30.0f;
+        view.RenderSide(sorter);
+        std::string strPixels;
+        for (int i = -30; i <= 30; ++i)
+            for (int j = -30; j <= 30; ++j)
+                strPixels += view.At(i * 0.05, j * 0.05);
+        sorter.m_WorkList.clear();
+        return strPixels;
+    };
+    const std::string strPlacedOnTheSlope = render(true);
+    ASSERT_NE(strPlacedOnTheSlope.find('B'), std::string::npos); // the tray is in sight
+    EXPECT_EQ(render(false), strPlacedOnTheSlope);
+}

@@ -204,3 +204,39 @@ TEST(CGLSorterInputSection, AConveyorFedInletIsAsLongAsItsWedgesLongEdge)
         EXPECT_NEAR(copy.GetLength(), c.fLength, 1e-5f);
     }
 }
+
+// A feeder's link line and a walking figure meet the inlet at the end of what it draws: -h along
+// the line, h being half its length from workers and cos(angle) x Length / 2 from conveyors.
+TEST(CGLSorterInputSection, ItsEntryEndIsTheDrawnEnd)
+{
+    struct
+    {
+        int nMode;
+        float fEntryX;
+    } const cases[] = {
+        {CGLSorterInputSection::MODE_WORKERS, -0.1f},
+        {CGLSorterInputSection::MODE_CONVEYORS, -0.17320508f}, // cos 30 x 0.4 / 2
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nMode);
+        CGLSorterInputSection inlet;
+        inlet.SetInputMode(c.nMode);
+        inlet.SetPosition(3.0f, 0.0f, 1.0f);
+        float x = 0.0f, h = 0.0f, y = 0.0f;
+        ASSERT_EQ(inlet.GetEndPosition(0, &x, &h, &y), 1);
+        EXPECT_NEAR(x, 3.0f + c.fEntryX, 1e-5f);
+        EXPECT_NEAR(h, 0.2f, 1e-5f);
+        EXPECT_NEAR(y, 1.0f, 1e-5f);
+        EXPECT_EQ(inlet.GetPosition(0, &x, &h, &y), 0); // no outlet of its own
+        inlet.GetLabelPosition(&x, &h, &y); // its centre point
+        EXPECT_NEAR(x, 3.0f - c.fEntryX / 2.0f, 1e-5f);
+        EXPECT_NEAR(h, 0.0f, 1e-5f);
+        EXPECT_NEAR(y, 1.1f, 1e-5f);
+    }
+    // Initialised again, it is no longer marked active.
+    CGLSorterInputSection inlet;
+    inlet.SetPlacedDevice(1);
+    inlet.InitializeElement();
+    EXPECT_EQ(inlet.IsPlacedDevice(), 0);
+}
