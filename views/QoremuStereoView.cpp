@@ -32,7 +32,8 @@ void CQoremuStereoView::SelectStereoPreset(int nIndex)
     const float* pRow = GetDocument() != nullptr ? GetDocument()->GetStereoPreset(nIndex) : nullptr;
     if (pRow == nullptr)
         return;
-    // A row holds separation, convergence, screen width, eye offset and angle.
+    // A row holds separation, convergence, screen width, eye offset and angle. The angle finds
+    // no use here: the two eyes keep the frame's own field of view.
     SetStereoSettings(pRow[0], pRow[1], pRow[3]);
     Redraw();
 }

@@ -383,12 +383,18 @@ void CQoremuView::PaintFrame()
             SetupProjection(nPass, nPasses, pCamera);
             if (nPass == 0)
             {
-                // The eye moves once per frame: every pass of a frame sees the same scene.
-                m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
-                if (m_nPlayTrack != 0)
-                    TakeTrackStep();
-                TakeNavigationStep();
-                ComputeEye(pCamera);
+                // A played track and fly-through advance once for every pass, the continuous
+                // motions in the first two; all of it is taken here, before the first pass, so
+                // that every pass of an anti-aliased frame sees one eye and the mean stays sharp.
+                for (int nStep = 0; nStep < nPasses; ++nStep)
+                {
+                    m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
+                    if (m_nPlayTrack != 0)
+                        TakeTrackStep();
+                    if (nStep < 2)
+                        TakeNavigationStep();
+                    ComputeEye(pCamera);
+                }
                 if (m_bZoomRequest)
                 {
                     // Uses the matrices of the previous frame, then draws the frame again.

@@ -187,7 +187,7 @@ bool CQoremuView::OnCommand(unsigned nId)
         return true;
     case 33270:
         ToggleStereo();
-        break;
+        break; // drawn again at once, as after F5: else the menu's toggle shows only later
     case 33825:
         NextCamera();
         return true;

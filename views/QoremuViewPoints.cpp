@@ -388,7 +388,9 @@ void CQoremuView::SwitchCameraView(CGLElement* pCamera, bool bCameraMode, int nP
     GetViewPoint(from);
     if (pCamera == m_pCurrentCamera)
     {
-        // The gate stored the camera's pose just before it moved the camera.
+        // The gate stored the camera's pose just before it moved the camera; without the camera
+        // the blend's first step keeps that pose rather than refreshing it to where the camera
+        // is now, so the view moves from where the camera was.
         TakePose(from, pCam->GetStoredPose());
         from.m_pCamera = nullptr;
     }

@@ -91,7 +91,6 @@ void CQoremuView::LookThroughCameraNumber(bool bCameraView, int nNumber)
 {
     m_pLookCamera = m_pCurrentCamera = nullptr;
     m_nCameraNumber = 0;
-    m_nSwitchPriority = 0;
     int nFound = 0;
     CGLElement* pCamera =
         bCameraView && m_pDoc != nullptr ? m_pDoc->FindNextCamera(nNumber, nFound) : nullptr;

@@ -422,7 +422,8 @@ void CQoremuView::TouchTarget(CGLElement* pS, CGLElement* pT, int nOutlet, int n
     if (RootOf(pS) == RootOf(pT))
         return;
     // An element that answers its counts has that many extra outlets (inlets) beside its main
-    // one; one that does not has only the main one.
+    // one; one that does not has only the main one. So the counts gate only the branch outlets
+    // and side inlets: plain conveyors answer none and are still touched by their main ends.
     int nInlets = 0, nOutlets = 0, nInlets2 = 0, nOutlets2 = 0;
     const bool bCountsS = pS->GetConnectionCounts(&nInlets, &nOutlets);
     const bool bCountsT = pT->GetConnectionCounts2(&nInlets2, &nOutlets2);

@@ -311,6 +311,16 @@ void CGLCamera::ZoomOut()
         m_fZoom = 0.01f;
 }
 
+void CGLCamera::RenameReferences(const std::map<std::string, CGLElement*>& renamed)
+{
+    for (std::string* pName : {&m_strOwnerName, &m_strTargetName})
+    {
+        const auto it = renamed.find(*pName);
+        if (it != renamed.end() && it->second != nullptr)
+            *pName = it->second->m_strName;
+    }
+}
+
 void CGLCamera::StorePose()
 {
     float afEye[3], afTarget[3], afUp[3], fDistance, fElevation, fAzimuth;
@@ -433,35 +443,35 @@ int CGLCamera::ReadDataFile(int nCount, const std::vector<std::string>& names)
     return LoadModel(nCount, names.empty() ? nullptr : names.data());
 }
 
-int CGLCamera::GetParameterLimit(int nIndex, float* pLower, float* pUpper)
+namespace
 {
-    struct SLimit
-    {
-        int nIndex;
-        float fLower, fUpper;
-    };
-    static constexpr SLimit kLimits[] = {
-        {10, -90.0f, 90.0f}, {16, -180.0f, 180.0f}, {17, 0.1f, 1000.0f}, {18, 0.01f, 100.0f}};
-    for (const SLimit& limit : kLimits)
-        if (limit.nIndex == nIndex)
-        {
-            *pLower = limit.fLower;
-            *pUpper = limit.fUpper;
-            return 1;
-        }
-    return 0;
+struct SCameraParameter
+{
+    int nIndex;
+    float fLower, fUpper;
+};
+constexpr SCameraParameter kCameraParameters[] = {
+    {10, -90.0f, 90.0f}, {16, -180.0f, 180.0f}, {17, 0.1f, 1000.0f}, {18, 0.01f, 100.0f}};
+} // namespace
+
+float CGLCamera::GetDimensionOffset(int nKind, int bUpper)
+{
+    for (const SCameraParameter& limit : kCameraParameters)
+        if (limit.nIndex == nKind)
+            return bUpper ? limit.fUpper : limit.fLower;
+    return CGLElement::GetDimensionOffset(nKind, bUpper);
 }
 
-float CGLCamera::AccessParameter(int bSet, int nIndex, float fValue)
+float CGLCamera::GetDimensionOffset2(int bWrite, int nKind, float fValue)
 {
-    float* pField = nIndex == 10   ? &m_fRotationY
-                    : nIndex == 16 ? &m_fRotationZ
-                    : nIndex == 17 ? &m_fViewDistance
-                    : nIndex == 18 ? &m_fZoom
-                                   : nullptr;
+    float* pField = nKind == 10   ? &m_fRotationY
+                    : nKind == 16 ? &m_fRotationZ
+                    : nKind == 17 ? &m_fViewDistance
+                    : nKind == 18 ? &m_fZoom
+                                  : nullptr;
     if (pField == nullptr)
-        return 0.0f;
-    if (!bSet)
+        return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
+    if (!bWrite)
         return *pField;
     *pField = fValue;
     return 0.0f;
@@ -505,7 +515,8 @@ void CGLCamera::ExchangeProfileDefaults(int bWrite)
                              &C::SetNearClipConst);
             SyncProfileFloat(s, f, "MinClipDistance", this, &C::GetMinClipDistance,
                              &C::SetMinClipDistance);
-            SyncProfileBool(s, f, "UseViewDistance", this, &C::SetUseViewDistance, true);
+            SyncProfileBool(s, f, "UseViewDistance", this, &C::SetUseViewDistance,
+                            m_bUseViewDistance != 0);
         });
 }
 

@@ -4,6 +4,7 @@
 #include "document/ViewStateRecord.h"
 #include "elements/GLElement.h"
 
+#include <map>
 #include <string>
 
 class CGL3DSGraphic;
@@ -83,13 +84,19 @@ public:
     virtual void ReleaseTargetFrame();
     virtual void SetTargetMarked(int bMarked);
     virtual int IsTargetMarked();
+    // Pasted elements come under new names: the owner and target names found among the old
+    // names of the map take the new element's name. Nothing in this edition pastes elements, so
+    // nothing calls it yet.
+    virtual void RenameReferences(const std::map<std::string, CGLElement*>& renamed);
     virtual void StorePose();
     virtual CViewPoint GetStoredPose();
     virtual int LoadModel(int nCount, const std::string* pNames);
     // The camera's data file is its 3DS model (LoadModel).
     int ReadDataFile(int nCount, const std::vector<std::string>& names) override;
-    virtual int GetParameterLimit(int nIndex, float* pLower, float* pUpper);
-    virtual float AccessParameter(int bSet, int nIndex, float fValue);
+    // The numeric parameters by index (RotationY 10, RotationZ 16, ViewDistance 17, zoom 18):
+    // their bounds, and a read or a set (which answers 0); other indices are the element's.
+    float GetDimensionOffset(int nKind, int bUpper) override;
+    float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
 
     // The document's camera interface
     CGLElement* GetTarget() override { return m_pTarget; }

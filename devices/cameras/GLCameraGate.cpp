@@ -226,9 +226,10 @@ int CGLCameraGate::AddBoxToPrevious(CGLElement* pLoad)
 
 float CGLCameraGate::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
 {
-    // A ring of gates without a device that has room of its own has none.
+    // The room of the device behind, for a load; asked for no load, the gate has none. A ring
+    // of gates without a device that has room of its own has none.
     static int s_nDepth = 0;
-    if (m_pNextDevice == nullptr || s_nDepth > 16)
+    if (pLoad == nullptr || m_pNextDevice == nullptr || s_nDepth > 16)
         return 0.0f;
     ++s_nDepth;
     const float f = m_pNextDevice->GetFreeRoom(this, pLoad);
@@ -277,16 +278,15 @@ bool CGLCameraGate::SCondition::Holds(const std::string& strValue) const
 
 void CGLCameraGate::CollectCandidates(CGLElement* pElement)
 {
-    m_Candidates.assign(1, pElement);
-    for (int nDepth = 0; nDepth < m_nChildLevel && nDepth < 10; ++nDepth)
+    m_Candidates.clear();
+    if (m_nChildLevel <= 0)
     {
-        m_NextLevel.clear();
-        for (CGLElement* p : m_Candidates)
-            for (CGLElement* pChild : p->GetChildList())
-                if (pChild != nullptr)
-                    m_NextLevel.push_back(pChild);
-        m_Candidates.swap(m_NextLevel);
+        m_Candidates.push_back(pElement);
+        return;
     }
+    // The loads carried that many levels below (what a tray holds, what a pallet carries); the
+    // page offers 10 levels at most, and so many are followed in a damaged model too.
+    pElement->CollectByKey(std::min(m_nChildLevel, 10) - 1, std::string(), m_Candidates);
 }
 
 bool CGLCameraGate::MatchesDevice(CGLElement* pCandidate) const

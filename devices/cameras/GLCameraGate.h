@@ -92,7 +92,7 @@ private:
     using CameraPlaces = std::array<CGLElement*, kCameraPlaces>;
     mutable CNamePattern m_CameraNamePattern, m_CameraNumberPattern;
     // Kept between passes so that a pass reuses their room.
-    std::vector<CGLElement*> m_Candidates, m_NextLevel;
+    std::vector<CGLElement*> m_Candidates;
     std::vector<CGLCamera*> m_Cameras;
 
     // Compiles the name, bar code, destination and camera patterns ahead of the loads' passes.

@@ -630,3 +630,82 @@ TEST(CQoremuView, TheFloorPointUnderTheCursorLiesOnTheViewsFloorInEveryProjectio
     EXPECT_NEAR(y, -2.0, 0.05);
     EXPECT_LT(y1, y);
 }
+
+// A window that paints only when the test paints: each frame below is one PaintFrame.
+class CPaintedByTheTest : public CViewWindow
+{
+public:
+    bool MakeCurrent() override { return true; }
+    void ReleaseCurrent() override {}
+    void RequestRedraw() override {}
+    void SetTitle(const std::string&) override {}
+    void EnterFullScreen() override {}
+    bool IsFullScreen() const override { return false; }
+    bool EditNavigation(SNavigationParameters&, const std::string&) override { return false; }
+};
+
+TEST(CQoremuView, MotionsAndAPlayedTrackTakeTheStepsOfEveryPassOfAFrame)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    CPaintedByTheTest window;
+    view.SetWindow(&window);
+    view.OnSize(64, 64);
+    view.SetAngles(45.0f, 0.0f);
+    view.PaintFrame();
+
+    // A turning eye: 1.5 degrees a frame, twice that in an anti-aliased frame of eight passes.
+    view.OnCommand(32913);
+    view.PaintFrame();
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), -1.5f);
+    view.OnCommand(32936);
+    view.PaintFrame();
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), -4.5f);
+    view.OnCommand(32936);
+
+    // Twenty recorded frames, the eye 1.5 degrees further round in each.
+    view.SetAngles(45.0f, 0.0f);
+    view.OnCommand(32892);
+    for (int i = 0; i < 20; ++i)
+        view.PaintFrame();
+    view.OnCommand(32892);
+    view.OnCommand(32913);
+    ASSERT_EQ(view.GetTrackSize(), 20u);
+
+    // Played forward from the oldest, each step shows every second entry: one step a frame,
+    // one a pass with anti-aliasing.
+    view.OnCommand(32894);
+    view.PaintFrame();
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), -3.0f); // the second frame recorded
+    view.OnCommand(32936);
+    view.PaintFrame();
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), -27.0f); // sixteen entries further on
+    view.OnCommand(32936);
+    view.PaintFrame();
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), -30.0f); // the newest, where playing stops
+    EXPECT_EQ(view.GetCommandState(32894).m_nCheck, 0);
+    view.OnCommand(33301);
+
+    // A track of one entry shows it once and stops; of two, only the newer one shows.
+    for (int nEntries : {1, 2})
+    {
+        SCOPED_TRACE(nEntries);
+        view.OnCommand(32892);
+        for (int i = 0; i < nEntries; ++i)
+        {
+            view.SetDistance(40.0f + 10.0f * i);
+            view.PaintFrame();
+        }
+        view.OnCommand(32892);
+        view.SetDistance(10.0f);
+        view.OnCommand(32894);
+        view.PaintFrame();
+        EXPECT_FLOAT_EQ(view.GetDistance(), nEntries == 1 ? 40.0f : 50.0f);
+        EXPECT_EQ(view.GetCommandState(32894).m_nCheck, 0);
+        view.SetDistance(10.0f);
+        view.PaintFrame();
+        EXPECT_FLOAT_EQ(view.GetDistance(), 10.0f);
+        view.OnCommand(33301);
+    }
+}

@@ -258,5 +258,14 @@ TEST(ViewSet, SetsAreReadWithTheModelAndBringTheViewsToTheirCount)
     ASSERT_TRUE(doc.ApplyViewSet("TWO"));
     EXPECT_FLOAT_EQ(host.View(1).GetDistance(), 15.0f);
     EXPECT_FLOAT_EQ(host.View(2).GetDistance(), 25.0f);
+
+    // A set chosen while a camera gate holds a view leaves the hold to the gate.
+    auto* pCamera = new CGLCamera;
+    doc.AddElement(pCamera, true);
+    host.View(1).SwitchCameraView(pCamera, true, -2, 0.0);
+    ASSERT_EQ(host.View(1).GetSwitchPriority(), -2);
+    ASSERT_TRUE(doc.ApplyViewSet("TWO"));
+    EXPECT_EQ(host.View(1).GetLookCamera(), nullptr);
+    EXPECT_EQ(host.View(1).GetSwitchPriority(), -2);
     doc.SetViewHost(nullptr);
 }

@@ -68,7 +68,7 @@ EViewKey ViewKey(int nKey, bool bKeypad)
     case Qt::Key_Q:
         return VIEW_KEY_Q;
     case Qt::Key_Plus:
-        return VIEW_KEY_ADD;
+        return bKeypad ? VIEW_KEY_ADD : VIEW_KEY_OTHER; // the keypad's plus only
     case Qt::Key_Delete:
         return VIEW_KEY_DELETE;
     case Qt::Key_Period:

@@ -1,5 +1,6 @@
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
+#include "devices/loads/GLTray.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
 #include "platform/Archive.h"
@@ -139,6 +140,21 @@ TEST(CameraGate, AddModeHandsOutUpToTheLimitAndContinuousTakesThemOn)
     }
 }
 
+TEST(CameraGate, PassesLoadsOnAndAnswersTheRoomBehindItForALoad)
+{
+    SGateFixture f;
+    CGLElement* pLoad = f.Load();
+    EXPECT_EQ(f.pGate->AddBox(pLoad), 0) << "no device behind: refused";
+    EXPECT_FLOAT_EQ(f.pGate->GetFreeRoom(nullptr, pLoad), 0.0f);
+    auto* pNext = new CGLElement;
+    pNext->m_fRoomLength = 1.5f;
+    f.doc.AddElement(pNext, true);
+    f.pGate->m_pNextDevice = pNext;
+    EXPECT_FLOAT_EQ(f.pGate->GetFreeRoom(nullptr, pLoad), 1.5f);
+    EXPECT_FLOAT_EQ(f.pGate->GetFreeRoom(nullptr, nullptr), 0.0f) << "asked for no load";
+    f.pGate->m_pNextDevice = nullptr;
+}
+
 TEST(CameraGate, ACameraKeepsItsWorldPlaceWhenItChangesCarrier)
 {
     SGateFixture f;
@@ -167,21 +183,22 @@ TEST(CameraGate, ConditionsChildLevelAndPower)
     pOther->SetDestination("(unclosed");
     EXPECT_EQ(f.pGate->OnLoadPassing(pOther), 0) << "an invalid pattern matches nothing";
 
-    // Child level 1 tests what the passing load carries.
+    // Child level 1 tests what the passing load carries: the case a tray holds.
     f.pGate->m_Destination = {1, 0, "D7", {}};
     f.pGate->m_nChildLevel = 1;
-    CGLElement* pPallet = f.Load();
+    auto* pTray = new CGLTray;
+    f.doc.AddElement(pTray, true);
     CGLElement* pCase = f.Load();
     pCase->SetDestination("D7");
-    pPallet->GetChildList().push_back(pCase);
+    ASSERT_EQ(pTray->AddBox(pCase), 1);
+    pTray->SetDestination("D7"); // the tray itself matches too, but is not tested at level 1
     f.pGate->m_bPower = 0;
-    EXPECT_EQ(f.pGate->OnLoadPassing(pPallet), 0) << "power off moves nothing";
+    EXPECT_EQ(f.pGate->OnLoadPassing(pTray), 0) << "power off moves nothing";
     EXPECT_FALSE(Carries(pCase));
     f.pGate->m_bPower = 1;
-    EXPECT_EQ(f.pGate->OnLoadPassing(pPallet), 1);
+    EXPECT_EQ(f.pGate->OnLoadPassing(pTray), 1);
     EXPECT_TRUE(Carries(pCase));
-    EXPECT_FALSE(Carries(pPallet));
-    pPallet->GetChildList().clear();
+    EXPECT_FALSE(Carries(pTray));
 }
 
 TEST(CameraGate, SwitchesAndReturnsViews)

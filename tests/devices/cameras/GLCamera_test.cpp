@@ -1,8 +1,11 @@
 #include "devices/cameras/GLCamera.h"
 #include "devices/cameras/GLCameraGate.h"
+#include "document/QoremuDoc.h"
+#include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/GL3DSGraphic.h"
+#include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -155,6 +159,15 @@ TEST(GLCamera, ProfileSectionWritesItsDefaults)
     CGLCamera second;
     EXPECT_EQ(second.GetUseViewDistance(), 1);
     EXPECT_FLOAT_EQ(second.GetNearClipConst(), 0.5f);
+
+    // A section that lacks the switch gets the reading camera's value written in.
+    {
+        std::ofstream(strFile, std::ios::trunc) << "[Camera]\nViewDistance=30\n";
+    }
+    CGLCamera third;
+    EXPECT_FLOAT_EQ(third.GetViewDistance(), 30.0f);
+    EXPECT_EQ(third.GetUseViewDistance(), 0);
+    EXPECT_EQ(GetProfileString(strFile, "Camera", "UseViewDistance", "-"), "FALSE");
     SetProfileFileName({});
     std::filesystem::remove_all(dir);
 }
@@ -232,18 +245,62 @@ TEST(GLCamera, OldRecordsReadTheirFieldsAndAreWrittenAsVersionEight)
     }
 }
 
-TEST(GLCamera, ParameterPairAnswersItsFourIndices)
+TEST(GLCamera, ItsFourNumericParametersAnswerTheElementsAccessByIndexAndItsSizeUndo)
 {
-    CGLCamera camera;
-    float fLower = 0.0f, fUpper = 0.0f;
-    ASSERT_EQ(camera.GetParameterLimit(17, &fLower, &fUpper), 1);
-    EXPECT_EQ(fLower, 0.1f);
-    EXPECT_EQ(fUpper, 1000.0f);
-    EXPECT_EQ(camera.GetParameterLimit(3, &fLower, &fUpper), 0);
-    camera.AccessParameter(1, 18, 4.0f);
-    EXPECT_EQ(camera.AccessParameter(0, 18, 0.0f), 4.0f);
-    camera.AccessParameter(1, 16, 45.0f);
-    EXPECT_EQ(camera.m_fRotationZ, 45.0f);
+    CQoremuDoc doc;
+    auto* pCamera = new CGLCamera;
+    doc.AddElement(pCamera, true);
+    CGLElement* pElement = pCamera;
+    struct SCase
+    {
+        int nIndex;
+        float fLower, fUpper, fNow;
+    };
+    // RotationY, RotationZ, ViewDistance (20 m) and zoom (1); index 7 is the element's own.
+    const SCase aCases[] = {{10, -90.0f, 90.0f, 0.0f},
+                            {16, -180.0f, 180.0f, 0.0f},
+                            {17, 0.1f, 1000.0f, 20.0f},
+                            {18, 0.01f, 100.0f, 1.0f},
+                            {7, 0.0f, -1.0f, 0.0f}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nIndex);
+        EXPECT_FLOAT_EQ(pElement->GetDimensionOffset(c.nIndex, 0), c.fLower);
+        EXPECT_FLOAT_EQ(pElement->GetDimensionOffset(c.nIndex, 1), c.fUpper);
+        EXPECT_FLOAT_EQ(GetSetShapeValue(0, c.nIndex, 0.0f, pCamera), c.fNow);
+    }
+
+    // A size edit of the four sets them (a set answers 0), and its undo takes them back.
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(pCamera, UNDO_SIZE);
+    EXPECT_FLOAT_EQ(GetSetShapeValue(1, 10, 30.0f, pCamera), 0.0f);
+    GetSetShapeValue(1, 16, 45.0f, pCamera);
+    GetSetShapeValue(1, 17, 50.0f, pCamera);
+    GetSetShapeValue(1, 18, 4.0f, pCamera);
+    doc.CommitUndoGroup();
+    EXPECT_FLOAT_EQ(pCamera->m_fRotationY, 30.0f);
+    EXPECT_FLOAT_EQ(pCamera->m_fRotationZ, 45.0f);
+    EXPECT_FLOAT_EQ(pCamera->GetViewDistance(), 50.0f);
+    EXPECT_FLOAT_EQ(pCamera->GetZoom(), 4.0f);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FLOAT_EQ(pCamera->m_fRotationY, 0.0f);
+    EXPECT_FLOAT_EQ(pCamera->m_fRotationZ, 0.0f);
+    EXPECT_FLOAT_EQ(pCamera->GetViewDistance(), 20.0f);
+    EXPECT_FLOAT_EQ(pCamera->GetZoom(), 1.0f);
+}
+
+TEST(GLCamera, PastedReferencesTakeTheNewNamesOfTheirElements)
+{
+    CGLCamera camera, carrier, target;
+    carrier.m_strName = "CARRIER_2";
+    target.m_strName = "BOX_9";
+    camera.SetOwnerName("CARRIER_1");
+    camera.SetTargetName("BOX_1");
+    camera.RenameReferences({{"CARRIER_1", &carrier}, {"BOX_1", &target}});
+    EXPECT_EQ(camera.GetOwnerName(), "CARRIER_2");
+    EXPECT_EQ(camera.GetTargetName(), "BOX_9");
+    camera.RenameReferences({{"OTHER", &carrier}});
+    EXPECT_EQ(camera.GetOwnerName(), "CARRIER_2") << "a name not in the map stays";
 }
 
 TEST(GLCamera, PropertiesLeaveOutTheSecondAndThirdColoursFormAndPower)
