@@ -260,8 +260,8 @@ void CGLTray::Draw(CQoremuView* pView) const
         // Level against the section as it stands now: one turned in the editor, or a stopped
         // chain's, tilts its standing trays with it before they move again.
         const auto* pSorter = dynamic_cast<const CGLCompactSorter*>(m_pParentDevice);
-        glRotatef(-(pSorter ? pSorter->GetTrayTilt(GetLocalX()) : m_fCarrierRotationY), 0.0f,
-                  0.0f, 1.0f);
+        glRotatef(-(pSorter ? pSorter->GetTrayTilt(GetLocalX()) : m_fCarrierRotationY), 0.0f, 0.0f,
+                  1.0f);
         glTranslatef(-m_fLength / 2.0f, -m_fHeight / 2.0f, 0.0f);
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();

@@ -787,7 +787,7 @@ TEST(CInOutputSectionCommon, EndPointsAreTheDockingEndsInTheWorld)
         int bAnswers;
         float fEndX; // world X of the end answered; the section stands at X 5
     } const cases[] = {
-        {true, 0, 1, 4.35f}, {true, 1, 1, 4.35f}, {true, 3, 1, 4.35f}, {true, 2, 1, 7.0f},
+        {true, 0, 1, 4.35f}, {true, 1, 1, 4.35f},  {true, 3, 1, 4.35f}, {true, 2, 1, 7.0f},
         {true, 5, 0, 0.0f},  {false, 0, 1, 5.65f}, {false, 2, 1, 3.0f}, {false, 5, 0, 0.0f},
     };
     for (const auto& c : cases)

@@ -229,7 +229,7 @@ TEST(CGLSorterInputSection, ItsEntryEndIsTheDrawnEnd)
         EXPECT_NEAR(h, 0.2f, 1e-5f);
         EXPECT_NEAR(y, 1.0f, 1e-5f);
         EXPECT_EQ(inlet.GetPosition(0, &x, &h, &y), 0); // no outlet of its own
-        inlet.GetLabelPosition(&x, &h, &y); // its centre point
+        inlet.GetLabelPosition(&x, &h, &y);             // its centre point
         EXPECT_NEAR(x, 3.0f - c.fEntryX / 2.0f, 1e-5f);
         EXPECT_NEAR(h, 0.0f, 1e-5f);
         EXPECT_NEAR(y, 1.1f, 1e-5f);
