@@ -415,14 +415,21 @@ int CGLStraightStairway::PlanClimb(int nFrom, int nTo, std::vector<CXYZPointForC
         if (s == kUpper)
             pA->Traverse(pB, e, 0, points, v, 0);
         else if (CGLStraightStairway* p = pA->GetPreviousFlight())
+        {
+            // Got on at the end that leads on: the worker turns on its landing to the flight.
+            pA->AddLandingTurn(points, 0, v);
             p->Traverse(pB, e, 0, points, v, 0);
+        }
     }
     else
     {
         if (s == kLower)
             pA->Traverse(pB, e, 1, points, v, 0);
         else if (CGLStraightStairway* p = pA->GetNextFlight())
+        {
+            pA->AddLandingTurn(points, 1, v);
             p->Traverse(pB, e, 1, points, v, 0);
+        }
     }
     CXYZPointForClimb* pFoot = points[nFirst];
     fFootX = static_cast<float>(pFoot->m_x);

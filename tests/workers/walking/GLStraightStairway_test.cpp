@@ -182,6 +182,43 @@ TEST(GLStraightStairway, AChainOfThreeFlightsSkipsTheJoinedMiddleFlight)
     }
 }
 
+// Getting on at the end of a flight that leads straight on to the next one, the worker turns on
+// that flight's landing before it walks onto the next flight.
+TEST(GLStraightStairway, GettingOnAtTheEndThatLeadsOnTurnsOnItsLandingFirst)
+{
+    SBuilding b;
+    // P from 0 to 3 m; A from 3 to 6 m, its lower end beside P's upper landing (P's mode 1
+    // joins it); A's lower mode 1 does not join P, so A's lower end is free at 3 m.
+    CGLStraightStairway* p = b.Flight("P", 0.0f, 0.0f, 0.0f, 1);
+    CGLStraightStairway* a = b.Flight("A", 5.2f, 1.5f, 3.0f, 2);
+    p->SetUpperMode(1);
+    a->SetLowerMode(1);
+    p->SetNextDevice(a);
+    a->SetPreviousDevice(p);
+    p->ValidateParameters();
+    a->ValidateParameters();
+    ASSERT_TRUE(p->IsUpperJoined());
+    ASSERT_FALSE(a->IsLowerJoined());
+
+    SPoints pts;
+    float fx = 0, fh = 0, fy = 0;
+    ASSERT_EQ(a->PlanClimb(1, 0, pts.a, 1.0f, fx, fh, fy), 1);
+    // The foot: A's lower step-off beside its landing (mode 1, one width to +z).
+    EXPECT_NEAR(fx, 2.6, 1e-4);
+    EXPECT_NEAR(fh, 3.0, 1e-4);
+    EXPECT_NEAR(fy, 2.7, 1e-4);
+    ASSERT_EQ(pts.a.size(), 7u);
+    ExpectPoint(pts.a[0], 2.6, 3.0, 1.5); // A's lower landing's middle
+    ExpectPoint(pts.a[1], 2.6, 3.0, 0.9); // its turn towards P, on P's side (2) of the landing
+    ExpectPoint(pts.a[2], 2.6, 3.0, 0.0); // P's upper landing's middle
+    ExpectPoint(pts.a[3], 2.0, 3.0, 0.0); // down P's slope
+    ExpectPoint(pts.a[4], -2.0, 0.0, 0.0);
+    ExpectPoint(pts.a[5], -2.6, 0.0, 0.0);
+    ExpectPoint(pts.a[6], -2.6, 0.0, -1.2); // P's lower step-off (mode 2)
+    p->SetNextDevice(nullptr);
+    a->SetPreviousDevice(nullptr);
+}
+
 TEST(GLStraightStairway, InARingThePreviousWalkComesFirstAndTakesEveryFlight)
 {
     SBuilding b;
