@@ -121,6 +121,7 @@ int CGLPlonCrane::AttachIOSection(CGLElement* pElement)
         return 0;
     PlaceIOSection(pSection, 1, static_cast<int>(m_IOSectionList.size()));
     m_IOSectionList.push_back(pSection);
+    // As every crane's attach: job selection sees the new section at once.
     RebuildJobIOSectionList();
     return 1;
 }
@@ -415,7 +416,9 @@ bool CGLPlonSystem::ConnectReserver(CGLReserver* pReserver)
     for (int i = 0; i < GetTierCount(); ++i)
     {
         CGLPlonCrane* pCrane = GetTier(i);
-        if (pCrane == nullptr || !pCrane->CanAddIOSection())
+        // A tier takes the pair or nothing (a crane holds at most 256 sections): an input left
+        // without its output would pair every later tier's sections with the wrong ones.
+        if (pCrane == nullptr || pCrane->GetIOSectionList().size() + 2 > 256)
             continue;
         for (int nMode : {0, 1})
         {
@@ -425,7 +428,8 @@ bool CGLPlonSystem::ConnectReserver(CGLReserver* pReserver)
                 delete pSection;
                 break;
             }
-            m_pDocument->AddElement(pSection);
+            // A tier's new section is one the user asked for: it takes the active layer.
+            m_pDocument->AddNewElement(pSection);
             pairs.push_back(pSection);
         }
     }

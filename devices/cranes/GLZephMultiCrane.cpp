@@ -625,7 +625,8 @@ void CGLZephMultiCrane::CreateEditLocationBoxes(int bShow)
                 p->m_bPlacedDevice = 0;
                 p->SetLock(1);
                 // Showing the cells changes none of them: the mirrored cells follow only a
-                // mark the user gives.
+                // mark the user gives. Applied here, a deep escape cell's box would copy its
+                // state onto a front cell the user has blocked and unblock it.
                 p->ShowLocationState(EditStateOfCell(b, y, l));
                 m_pDocument->AddElement(p);
                 m_ChildList.push_back(p);

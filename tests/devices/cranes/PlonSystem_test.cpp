@@ -289,6 +289,65 @@ TEST_F(PlonSystemTest, NewTiersAndReserversTakeTheLowestActiveLayer)
             EXPECT_EQ(pReserver->GetLayer(), 0x04u);
         }
     EXPECT_EQ(nReservers, 1);
+    // The tiers' new sections were asked for as well and take that layer; the reserver's
+    // sections are its parts and keep theirs.
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(m_pSystem->GetTier(i)->GetIOSectionList().size(), 2u);
+        for (CGLElement* p : m_pSystem->GetTier(i)->GetIOSectionList())
+        {
+            EXPECT_EQ(p->GetLayer(), 0x04u);
+            ASSERT_NE(p->m_pNextDevice != nullptr ? p->m_pNextDevice : p->m_pPreviousDevice,
+                      nullptr);
+            CGLElement* pLinked =
+                p->m_pNextDevice != nullptr ? p->m_pNextDevice : p->m_pPreviousDevice;
+            EXPECT_EQ(pLinked->GetLayer(), 0x01u);
+        }
+    }
+}
+
+// A tier with room for one more section only gets none: every other tier's input and output
+// still lead to and from the reserver.
+TEST_F(PlonSystemTest, ATierWithRoomForOneSectionGetsNoneAndTheOthersStayPaired)
+{
+    CGLPlonCrane* pFull = m_pSystem->GetTier(1);
+    std::vector<std::unique_ptr<CGLIOSection3>> kept;
+    while (pFull->GetIOSectionList().size() < 255)
+    {
+        kept.push_back(std::make_unique<CGLIOSection3>());
+        ASSERT_TRUE(pFull->AttachIOSection(kept.back().get()));
+    }
+    CGLReserver* pReserver = m_pSystem->ConnectNewReserver();
+    ASSERT_NE(pReserver, nullptr);
+    EXPECT_EQ(pFull->GetIOSectionList().size(), 255u);
+    for (int i : {0, 2})
+    {
+        SCOPED_TRACE(i);
+        const CElementList& sections = m_pSystem->GetTier(i)->GetIOSectionList();
+        ASSERT_EQ(sections.size(), 2u);
+        auto* pIn = dynamic_cast<CGLIOSection2*>(sections[0]);
+        auto* pOut = dynamic_cast<CGLIOSection2*>(sections[1]);
+        ASSERT_NE(pIn, nullptr);
+        ASSERT_NE(pOut, nullptr);
+        EXPECT_EQ(pIn->GetDirection(), 0);
+        EXPECT_EQ(pOut->GetDirection(), 1);
+        ASSERT_NE(pIn->m_pPreviousDevice, nullptr);
+        ASSERT_NE(pOut->m_pNextDevice, nullptr);
+        EXPECT_EQ(pIn->m_pPreviousDevice->GetParentDevice(), pReserver);
+        EXPECT_EQ(pOut->m_pNextDevice->GetParentDevice(), pReserver);
+        EXPECT_EQ(pIn->m_pNextDevice, nullptr);
+    }
+    int nSections = 0;
+    for (int nSide = 0; nSide < 2; ++nSide)
+        for (int l = 0; l < CGLReserver::LEVELS; ++l)
+            nSections += pReserver->GetSection(nSide, l) != nullptr;
+    EXPECT_EQ(nSections, 6);
+    for (auto& p : kept)
+    {
+        p->SetParentLink(nullptr);
+        pFull->OnElementDeleted(p.get());
+    }
 }
 
 // The input and output section commands serve cranes, the request-queue traverser, reservers

@@ -167,6 +167,39 @@ TEST_F(ZephCraneTest, EditStatesKnownEscapeCellsAndCellsOutsideTheRack)
     m_pCrane->CreateEditLocationBoxes(0);
 }
 
+// The user marks a deep cell as an escape cell (its front cell follows) and then blocks the
+// front cell; showing the boxes again keeps both marks: the front cell stays blocked.
+TEST_F(ZephCraneTest, ShowingTheBoxesAgainKeepsAFrontCellBlockedBehindWhichAnEscapeCellLies)
+{
+    auto boxAt = [this](int b, int y, int l) -> CGLElement*
+    {
+        for (CGLElement* p : m_pCrane->m_ChildList)
+            if (p->m_nBank == b && p->m_nBay == y && p->m_nLevel == l)
+                return p;
+        return nullptr;
+    };
+    auto command = [this](CGLElement* pBox, unsigned nCommand)
+    {
+        m_doc.ClearSelection();
+        m_doc.SelectElement(pBox);
+        EXPECT_TRUE(m_doc.OnCreationCommand(nCommand)) << nCommand;
+    };
+    m_pCrane->CreateEditLocationBoxes(1);
+    ASSERT_NE(boxAt(3, 2, 2), nullptr);
+    command(boxAt(3, 2, 2), 33734u); // escape cell
+    EXPECT_EQ(Mark(3, 2, 2), CRANE_CELL_ESCAPE);
+    EXPECT_EQ(Mark(1, 2, 2), CRANE_CELL_ESCAPE);
+    command(boxAt(1, 2, 2), 33733u); // blocked
+    EXPECT_EQ(Mark(1, 2, 2), CRANE_CELL_DISABLED);
+    EXPECT_EQ(Mark(3, 2, 2), CRANE_CELL_ESCAPE);
+    m_doc.ClearSelection();
+    m_pCrane->CreateEditLocationBoxes(0);
+    m_pCrane->CreateEditLocationBoxes(1);
+    EXPECT_EQ(Mark(1, 2, 2), CRANE_CELL_DISABLED);
+    EXPECT_EQ(Mark(3, 2, 2), CRANE_CELL_ESCAPE);
+    m_pCrane->CreateEditLocationBoxes(0);
+}
+
 TEST_F(ZephCraneTest, PalletsAreFoundOverTheFourListsInOrder)
 {
     Pallet(3, 2, 2, "DEEP", "SAME");
