@@ -360,9 +360,9 @@ void ReportAssortXml(CInstructionCommandTable& table, const std::string& /*strKe
                      CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
+    // A line made from cartons belongs to no order file: nothing is planned for it, so its
+    // destination and route count as finished.
     const COrderData& order = HeldLine(worker, line, "XMLData");
-    if (order.GetOrderInfo() == nullptr)
-        FailCommand(); // a line made from cartons belongs to no order file
     int nDestination = 0, nRoute = 0;
     OrdersOrFail(worker).ReportOrderProgress(order, nDestination, nRoute);
     worker.SetBoolVariable(line, "FinishAssort", nDestination != 0);

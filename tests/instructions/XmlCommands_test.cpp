@@ -285,5 +285,10 @@ TEST(XmlCommands, AssortListHasALinePerCartonTheDeviceHolds)
               "JM_1,JM_1,JM_1/D,D,D/R,R,R");
     ASSERT_TRUE(job.RunAll({"MAKE_ASSORT_LIST, ORI1, @assort, JM_1, Sort_By_Location"}));
     EXPECT_EQ(job.Fields("@assort", "location2"), "ORI1-01-01-01,ORI1-01-01-02,ORI1-01-01-03");
+    // Such a line belongs to no order file: reporting it sorted finds nothing planned, so its
+    // destination and route count as finished and the job goes on.
+    ASSERT_TRUE(
+        job.RunAll({"REMOVE_LIST_HEAD, @assort, @line", "REPORT_ASSORT_XML, @line, @fa, @fr"}));
+    EXPECT_EQ(job.Var("@fa") + job.Var("@fr"), "TRUETRUE");
     EXPECT_FALSE(job.RunAll({"MAKE_ASSORT_LIST, ORI1, @assort, NOBODY, @none"}));
 }
