@@ -49,8 +49,8 @@ TEST_F(ElevatorDraw, BothPlatformLiftsPlaceTheirLoadsAlike)
 {
     CGLElevator lift1;
     CGLElevator2 lift2;
-    for (CGLPlatformLift* pLift : {static_cast<CGLPlatformLift*>(&lift1),
-                                   static_cast<CGLPlatformLift*>(&lift2)})
+    for (CGLPlatformLift* pLift :
+         {static_cast<CGLPlatformLift*>(&lift1), static_cast<CGLPlatformLift*>(&lift2)})
     {
         SCOPED_TRACE(pLift->GetRuntimeClass()->m_lpszClassName);
         pLift->SetColor1(1.0f, 1.0f, 0.0f);
