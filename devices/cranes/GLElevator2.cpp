@@ -175,13 +175,8 @@ void CGLElevator2::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     if (bBody)
         DrawShaft();
-    if (bChildren && m_pHeldObject2 != nullptr)
-    {
-        glPushMatrix();
-        glTranslatef(0.0f, m_fPlatformPosition + m_fPlatformHeight, PLATFORM_CENTRE_Y);
-        m_pHeldObject2->Draw(pView);
-        glPopMatrix();
-    }
+    if (bChildren)
+        DrawPlatformLoads(pView);
     glPopMatrix();
 }
 
@@ -191,6 +186,8 @@ void CGLElevator2::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(ELEVATOR2_VERSION, ELEVATOR2_NEWEST_READ, "CGLElevator2");
+    // A version below 1 or above 10 is refused rather than read by the first version's layout,
+    // which would fill the lift with the bytes that follow.
     if (nVer < ELEVATOR2_V1)
         ThrowDamagedRecord("CGLElevator2", "version " + std::to_string(nVer));
     SerializeColumns(ar, nVer, ELEVATOR2_V1, ELEVATOR2_V5_ELEMENT_COLOUR, ELEVATOR2_V4_HEIGHT_GONE);

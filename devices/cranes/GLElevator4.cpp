@@ -575,6 +575,8 @@ void CGLElevator4::AddClassProperties(CPropertyList& list)
 {
     using E = CGLElevator4;
     ElevatorParts::AddLiftClassRows(*this, list);
+    // Length, Height and Width name the crane base here; the element's own rows would repeat
+    // the names.
     for (const char* psz : {"Length", "Height", "Width"})
         RemovePropertyByName(list, psz);
     ElevatorParts::AddCraneBaseRows<E>(list);

@@ -365,6 +365,28 @@ void CGLPlatformLift::DrawShaft() const
                              m_fPlatformHeight, 1);
 }
 
+void CGLPlatformLift::DrawPlatformLoads(CQoremuView* pView) const
+{
+    glPushMatrix();
+    glTranslatef(0.0f, m_fPlatformPosition + m_fPlatformHeight, PLATFORM_CENTRE_Y);
+    if (CGLElement* p = m_pHeldObject1)
+    {
+        glPushMatrix();
+        glTranslatef(-0.5f * p->m_fWidth, 0.0f, 0.5f * m_fPlatformWidth - p->m_fLength - 0.1f);
+        p->Draw(pView);
+        glPopMatrix();
+    }
+    if (CGLElement* p = m_pHeldObject2)
+    {
+        glPushMatrix();
+        if (m_nDoubleMode)
+            glTranslatef(-0.5f * p->m_fWidth, 0.0f, 0.1f - 0.5f * m_fPlatformWidth);
+        p->Draw(pView);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
 void CGLPlatformLift::WritePlatformProfile(const std::string& s, const std::string& f)
 {
     WriteProfileFloat(s, f, "Height", m_fHeight);

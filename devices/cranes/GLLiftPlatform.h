@@ -155,6 +155,9 @@ protected:
     bool AttachAtFreePlace(std::span<CGLElement*> places, CGLElement* pSection, bool bInputSide);
     // Columns and platform in Color1.
     void DrawShaft() const;
+    // The loads on the platform: the held load at the platform's far side and the carried one
+    // at its centre, in double mode at its near side.
+    void DrawPlatformLoads(CQoremuView* pView) const;
     // The type defaults every platform lift ends its section with: the column height, the
     // platform's size, Color1 and whether the loads are drawn.
     void WritePlatformProfile(const std::string& strSection, const std::string& strFile);

@@ -174,6 +174,41 @@ TEST_F(Elevator3Test, AnIdleLoopCirculatesUntilAPlatformReachesAStation)
     EXPECT_FLOAT_EQ(m_pLift->GetActionTime(m_pLift->GetStation(0, 0), nullptr), 1.0f);
 }
 
+TEST_F(Elevator3Test, AWaitingLoadReleasesTheRestingLoopAndARisingPlatformFetchesIt)
+{
+    CLoopStation* pFloor1 = Station(); // rising, 0 m
+    Station();                         // falling, floor 1
+    CLoopStation* pFloor2 = Station(); // rising, 3 m
+    ASSERT_EQ(m_pLift->GetStation(2, 0), pFloor2);
+    // The empty loop rests at the first station a platform reaches.
+    ASSERT_TRUE(
+        StepUntil([&] { return m_pLift->GetCirculationMode() == CGLElevator3::MODE_STOPPED; }));
+    CLoopStation* pWaiting = m_pLift->GetStopPlatform(2, 0) >= 0 ? pFloor1 : pFloor2;
+    const int nRow = pWaiting == pFloor1 ? 0 : 2;
+    ASSERT_LT(m_pLift->GetStopPlatform(nRow, 0), 0);
+    pWaiting->m_pWaiting = Box(pWaiting, "NOWHERE");
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->CountStops(), 0) << "the resting stop is released";
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+    // An empty platform rising past the waiting station stops there and takes the load.
+    int nAt = -1;
+    ASSERT_TRUE(StepUntil(
+        [&]
+        {
+            nAt = m_pLift->GetStopPlatform(nRow, 0);
+            return nAt >= 0;
+        }));
+    int nRun = -1;
+    m_pLift->LoopHeight(m_pLift->PlatformLoopCoordinate(nAt), &nRun, nullptr);
+    EXPECT_EQ(nRun, CGLElevator3::RUN_RISING);
+    EXPECT_EQ(m_pLift->GetPlatformLoad(nAt), nullptr);
+    CGLElement* pBox = pWaiting->m_pWaiting;
+    pWaiting->Offer(m_pLift);
+    EXPECT_EQ(pWaiting->m_pWaiting, nullptr);
+    EXPECT_EQ(m_pLift->GetPlatformLoad(nAt), pBox);
+    EXPECT_EQ(m_pLift->GetLoadsOnBoard(), 1);
+}
+
 TEST_F(Elevator3Test, ALoadRidesToItsStationWhichTakesItAndHoldsTheLoopForItsProcessTime)
 {
     CLoopStation* pIn = Station();  // rising, floor 1

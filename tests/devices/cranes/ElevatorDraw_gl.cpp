@@ -1,4 +1,5 @@
 #include "devices/cranes/GLElevator.h"
+#include "devices/cranes/GLElevator2.h"
 #include "devices/cranes/GLElevator3.h"
 #include "devices/cranes/GLElevator4.h"
 #include "devices/cranes/GLLifter.h"
@@ -38,6 +39,41 @@ TEST_F(ElevatorDraw, ColumnsPlatformAndTheCarriedLoad)
     EXPECT_EQ(view.At(0.0, -0.8), 'G') << "the load rides on the platform";
     EXPECT_EQ(view.At(0.5, -1.3), 'Y');
     lift.m_pHeldObject2 = nullptr;
+}
+
+// Both platform lifts place their loads alike, from the platform's centre on its top: a carried
+// load there, in double mode moved by minus half its width along x and to 0.1 inside the
+// platform's near edge; a held load by minus half its width along x and to the far edge less
+// its length and 0.1.
+TEST_F(ElevatorDraw, BothPlatformLiftsPlaceTheirLoadsAlike)
+{
+    CGLElevator lift1;
+    CGLElevator2 lift2;
+    for (CGLPlatformLift* pLift :
+         {static_cast<CGLPlatformLift*>(&lift1), static_cast<CGLPlatformLift*>(&lift2)})
+    {
+        SCOPED_TRACE(pLift->GetRuntimeClass()->m_lpszClassName);
+        pLift->SetColor1(1.0f, 1.0f, 0.0f);
+        const CTopView view(2.0);
+        CTestLoad load("BOX"); // 0.4 along x, 0.3 across
+        load.m_bPlacedDevice = 0;
+        pLift->m_pHeldObject2 = &load;
+        pLift->SetDoubleMode(1);
+        view.Render(*pLift);
+        // Platform centre at Y 0.8, 1.1 across: the load's centre at x -0.15, Y 0.35.
+        EXPECT_EQ(view.At(0.0, -0.8), 'Y') << "the double-mode load leaves the centre";
+        EXPECT_EQ(view.At(-0.15, -0.35), 'G');
+        EXPECT_EQ(view.At(0.15, -0.35), 'Y');
+        pLift->SetDoubleMode(0);
+        pLift->m_pHeldObject2 = nullptr;
+        pLift->m_pHeldObject1 = &load;
+        view.Render(*pLift);
+        // At Y 0.8 + 0.55 - 0.4 - 0.1 = 0.85.
+        EXPECT_EQ(view.At(-0.15, -0.85), 'G') << "the held load is drawn";
+        EXPECT_EQ(view.At(0.15, -0.85), 'Y');
+        EXPECT_EQ(view.At(0.0, -0.6), 'Y');
+        pLift->m_pHeldObject1 = nullptr;
+    }
 }
 
 TEST_F(ElevatorDraw, LifterPlatformColumnsAndItsIOMarks)
