@@ -225,6 +225,7 @@ bool CGLInstructionListMan::ResolveDeviceOnFloor(const CMessage& line, CGLElemen
     return true;
 }
 
+// The floor's leading number, not its first digit alone: "10F" is the tenth floor, not the first.
 int CGLInstructionListMan::LifterFloorIndex(const std::string& strFloor)
 {
     return LeadingInt(strFloor) - 1;

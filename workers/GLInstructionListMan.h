@@ -405,7 +405,8 @@ public:
     // The load of the target device with the bar code: from its work list, else the first or
     // second load it holds when the code is empty or is that load's; none otherwise.
     CGLElement* FindLoadOnTargetDevice(const std::string& strBarCode);
-    // The work FindWork finds at that level by bar code, left where it is.
+    // The work FindWork finds at that level by bar code, left where it is. The delivery arrivals
+    // ask FindWork itself, so nothing in a run calls this.
     CGLElement* FindWorkByKey(const std::string& strKey, int nLevel);
     // Takes the work out (a level below 1 counts as 2) and describes it in the work texts 17 and
     // 18; its pieces become the handled count. None when there is no such work (texts kept).
@@ -1082,7 +1083,9 @@ public:
     // loose goods), with where it was found; none when there is no such load. Nothing moves.
     CGLElement* FindChildByBarCode(CGLElement* pContainer, const std::string& strCode,
                                    int& nPosition, int& nKind);
-    // Takes out what FindChildByBarCode found there; none when the place is empty.
+    // Takes out what FindChildByBarCode found there; none when the place is empty. The child
+    // deliveries find and take their load by FindWork and the carrier's own bar-code take, which
+    // serve every kind of carrier, so nothing in a run calls these two.
     CGLElement* DetachChild(CGLElement* pContainer, int nPosition, int nKind);
     // Takes every load of the container whose destination is strDestination and whose
     // destination pallet barcode is strDestBarCode (an empty key matches all) and appends it

@@ -861,6 +861,8 @@ int CGLInstructionListMan::TurnStep(float& fTime)
         m_nWorkFlags &= ~WORK_FLAG_ACCESS_WAIT;
         m_nWorkFlags |= WORK_FLAG_ACCESS_HELD;
     }
+    // Without a device in work no product-code line waits on its IO section here: the section
+    // has no "ready" answer for a worker, so such a wait would hold the line for ever.
     m_nWorkState = ILM_STATE_CHECK_DEVICE;
     return STEP_CONTINUE;
 }

@@ -648,6 +648,7 @@ int PickupFromLifter(W& w, bool bFromPallet, int& nDone)
         pLoad->SetPlacedDevice(0);
         w.GetWorkList().push_back(pLoad);
     }
+    // A load the worker takes onto itself receives the next-pick-up values, as every pick-up.
     w.ApplyLoadTakingSettings(pLoad);
     return Leave(w, nDone);
 }

@@ -559,6 +559,7 @@ int ArriveDeliverLocation(W& w, float& /*fTime*/, int& nDone)
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     CGLElement* pWork = w.GetCurrentWork();
+    // Nothing left to put in (the start needs a load): waiting would hold the worker for ever.
     if (pWork == nullptr)
         return Leave(w, nDone);
     const int* c = w.GetWorkCell();
@@ -777,7 +778,7 @@ bool GivesUp(W& w)
 bool TakeIntoWorker(W& w, CGLElement* pDevice, CGLElement* pLoad, const int* c)
 {
     const std::string& strDest = w.GetStatusText(TEXT_DEST_ID);
-    // An empty DestID keeps the load's own destination.
+    // An empty DestID keeps the load's own destination: a line naming none would wipe it.
     if (!strDest.empty())
         pLoad->SetDestination(strDest);
     pLoad->SetParentLink(nullptr);
