@@ -615,6 +615,13 @@ TEST_F(IOSection2Test, MultiPlaceRoomAndExitStopWithTheNextElementOccupied)
     EXPECT_EQ(nReady, 0);
 }
 
+TEST_F(IOSection2Test, BothSectionsAnswerThatTheirSettingsWereApplied)
+{
+    for (CGLElement* p : {static_cast<CGLElement*>(Section<CGLIOSection2>(0, 0, 1)),
+                          static_cast<CGLElement*>(Section<CGLIOSection3>(0, 0, 2))})
+        EXPECT_EQ(p->InitializeDeviceLink(), 1) << p->GetRuntimeClass()->m_lpszClassName;
+}
+
 TEST_F(IOSection2Test, MultiPlaceSectionNamesItsHeldLoadsAndIsOccupiedWhileItHoldsOne)
 {
     auto* p = Section<CGLIOSection3>(0, 0, 3);
