@@ -59,6 +59,8 @@ public:
     void InitializeElement() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     bool TakesSteps() override { return true; }
+    // Settings applied: the section has no links of its own to build, and answers done.
+    int InitializeDeviceLink() override { return 1; }
     int AddBox(CGLElement* pLoad) override;
     // The room query: how much of the section an asker may fill with the load.
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;

@@ -77,6 +77,14 @@ void CGLIOSection3::GetStandardProperties(CPropertyList& list)
     AddBoolProperty(list, "Arrow", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
 }
 
+CGLElement* CGLIOSection3::GetControlConnectText(const std::string& strName)
+{
+    for (CGLElement* p : m_WorkList)
+        if (p != nullptr && p->m_strName == strName)
+            return p;
+    return nullptr;
+}
+
 bool CGLIOSection3::NextHoldsLoad() const
 {
     return m_pNextDevice != nullptr && m_pNextDevice->IsOccupied();

@@ -20,6 +20,8 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     int IsOccupied() override { return m_WorkList.empty() ? 0 : 1; }
+    // The held load of that name, else none.
+    CGLElement* GetControlConnectText(const std::string& strName) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     void OnDeviceParametersLoaded() override;

@@ -615,6 +615,29 @@ TEST_F(IOSection2Test, MultiPlaceRoomAndExitStopWithTheNextElementOccupied)
     EXPECT_EQ(nReady, 0);
 }
 
+TEST_F(IOSection2Test, BothSectionsAnswerThatTheirSettingsWereApplied)
+{
+    for (CGLElement* p : {static_cast<CGLElement*>(Section<CGLIOSection2>(0, 0, 1)),
+                          static_cast<CGLElement*>(Section<CGLIOSection3>(0, 0, 2))})
+        EXPECT_EQ(p->InitializeDeviceLink(), 1) << p->GetRuntimeClass()->m_lpszClassName;
+}
+
+TEST_F(IOSection2Test, MultiPlaceSectionNamesItsHeldLoadsAndIsOccupiedWhileItHoldsOne)
+{
+    auto* p = Section<CGLIOSection3>(0, 0, 3);
+    CGLElement& asElement = *p;
+    EXPECT_EQ(asElement.IsOccupied(), 0);
+    CGLElement* pA = Box("A");
+    CGLElement* pB = Box("B");
+    ASSERT_EQ(p->AddBox(pA), 1);
+    ASSERT_EQ(p->AddBox(pB), 1);
+    EXPECT_EQ(asElement.IsOccupied(), 1);
+    EXPECT_EQ(asElement.GetControlConnectText("A"), pA);
+    EXPECT_EQ(asElement.GetControlConnectText("B"), pB);
+    EXPECT_EQ(asElement.GetControlConnectText("C"), nullptr);
+    EXPECT_EQ(asElement.GetControlConnectText(""), nullptr);
+}
+
 TEST_F(IOSection2Test, MultiPlaceInitialisationKeepsTheSectionsSettings)
 {
     auto* p = Section<CGLIOSection3>(3, 1, 3);
