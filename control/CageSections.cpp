@@ -335,22 +335,26 @@ SOwnerFrame OwnerFrame(CGLElement* pOwner)
 }
 } // namespace
 
+// The section's own place counts with its world-position offset (which its record keeps), both
+// turned with the owner.
 float CGLCageOutput::GetPlacedPositionX()
 {
     const SOwnerFrame f = OwnerFrame(m_pParentDevice);
-    return static_cast<float>(f.x + f.c * GetLocalX() + f.s * m_fPositionY);
+    const float a = m_fOriginX + GetLocalX(), e = m_fOriginY + m_fPositionY;
+    return static_cast<float>(f.x + f.c * a + f.s * e);
 }
 
 float CGLCageOutput::GetPlacedPositionZ()
 {
     const SOwnerFrame f = OwnerFrame(m_pParentDevice);
-    return f.z + m_fPositionZ;
+    return f.z + (m_fOriginZ + m_fPositionZ);
 }
 
 float CGLCageOutput::GetPlacedPositionY()
 {
     const SOwnerFrame f = OwnerFrame(m_pParentDevice);
-    return static_cast<float>(f.y - f.s * GetLocalX() + f.c * m_fPositionY);
+    const float a = m_fOriginX + GetLocalX(), e = m_fOriginY + m_fPositionY;
+    return static_cast<float>(f.y - f.s * a + f.c * e);
 }
 
 void CGLCageOutput::MoveBy(float dx, float dz, float dy)

@@ -1,6 +1,7 @@
 #include "control/Denpyou.h"
 
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/GLElement.h"
 #include "platform/Archive.h"
@@ -82,7 +83,7 @@ bool CDenpyou::AddLoad(CGLElement* pLoad, bool& bComplete)
 {
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
         return CountDone(pCarton->GetProductCode(), pCarton->CountPieces(), bComplete);
-    if (pLoad == nullptr || !IsKindOfClassName(pLoad, "CGLPallet"))
+    if (pLoad == nullptr || !pLoad->IsKindOf(RUNTIME_CLASS(CGLPallet)))
         return false;
     return CountDone(pLoad->GetShiwakeCode(), pLoad->CountPieces(), bComplete);
 }

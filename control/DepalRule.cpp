@@ -225,6 +225,27 @@ void CDeliveryInfo::Get(std::string& strText2, std::string& strText3, std::strin
     nCount3 = m_nCount3;
 }
 
+void CDeliveryInfo::Set(const std::string& strText2, const std::string& strText3,
+                        const std::string& strHomeNo, const std::string& strProductInfo,
+                        int nShipping, int nExisting, int nCount3, const std::string& strText1,
+                        const std::string& strText4, const std::string& strText5,
+                        const std::string& strText6)
+{
+    const std::string strText7 = m_astrTexts[6];
+    Set(strText2, strText3, strHomeNo, strProductInfo, nShipping, nExisting, nCount3, strText1,
+        strText4, strText5, strText6, strText7);
+}
+
+void CDeliveryInfo::Get(std::string& strText2, std::string& strText3, std::string& strHomeNo,
+                        std::string& strProductInfo, int& nShipping, int& nExisting, int& nCount3,
+                        std::string& strText1, std::string& strText4, std::string& strText5,
+                        std::string& strText6) const
+{
+    std::string strText7;
+    Get(strText2, strText3, strHomeNo, strProductInfo, nShipping, nExisting, nCount3, strText1,
+        strText4, strText5, strText6, strText7);
+}
+
 void CDeliveryInfo::Serialize(CArchive& ar)
 {
     const int nVer = ar.SerializeVersion(DELIVERY_VERSION, "CDeliveryInfo");

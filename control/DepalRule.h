@@ -29,10 +29,19 @@ public:
              const std::string& strProductInfo, int nShipping, int nExisting, int nCount3,
              const std::string& strText1, const std::string& strText4, const std::string& strText5,
              const std::string& strText6, const std::string& strText7);
+    // The same without text 7, which stays as it is.
+    void Set(const std::string& strText2, const std::string& strText3, const std::string& strHomeNo,
+             const std::string& strProductInfo, int nShipping, int nExisting, int nCount3,
+             const std::string& strText1, const std::string& strText4, const std::string& strText5,
+             const std::string& strText6);
     void Get(std::string& strText2, std::string& strText3, std::string& strHomeNo,
              std::string& strProductInfo, int& nShipping, int& nExisting, int& nCount3,
              std::string& strText1, std::string& strText4, std::string& strText5,
              std::string& strText6, std::string& strText7) const;
+    void Get(std::string& strText2, std::string& strText3, std::string& strHomeNo,
+             std::string& strProductInfo, int& nShipping, int& nExisting, int& nCount3,
+             std::string& strText1, std::string& strText4, std::string& strText5,
+             std::string& strText6) const;
 
     std::string m_strHomeNo;
     std::string m_strProductInfo;

@@ -342,7 +342,7 @@ double WriteAsKind(int nKind, int nType, double c)
 // Finds where the element keeps the named value: its own value interface, a typed property, a
 // member of a property group, or an entry of an array.
 void Bind(SBatchValueBinding& b, CGLElement* pElement, const std::string& strValueName,
-          const std::string& strItemName)
+          const std::string& strItemName, bool bAskOwnValue = true)
 {
     b.pBoundTo = pElement;
     b.pProperty = nullptr;
@@ -353,7 +353,7 @@ void Bind(SBatchValueBinding& b, CGLElement* pElement, const std::string& strVal
     if (pElement == nullptr)
         return;
     CMessageParam probe;
-    if (pElement->GetValue(strValueName, probe))
+    if (bAskOwnValue && pElement->GetValue(strValueName, probe))
     {
         b.nKind = SBatchValueBinding::OWN_VALUE;
         return;
@@ -426,7 +426,23 @@ bool AccessValue(bool bWrite, SBatchValueBinding& b, CGLElement* pElement,
     if (pElement == nullptr)
         return false;
     if (b.nKind == SBatchValueBinding::UNBOUND || b.pBoundTo != pElement)
-        Bind(b, pElement, strValueName, strItemName);
+    {
+        if (bWrite)
+        {
+            // A write asks the element's own value interface first; only when it does not take
+            // the name does the typed property of that name take the value.
+            if (pElement->SetValue(strValueName, param) != 0)
+            {
+                b = SBatchValueBinding{};
+                b.nKind = SBatchValueBinding::OWN_VALUE;
+                b.pBoundTo = pElement;
+                return true;
+            }
+            Bind(b, pElement, strValueName, strItemName, false);
+        }
+        else
+            Bind(b, pElement, strValueName, strItemName);
+    }
     switch (b.nKind)
     {
     case SBatchValueBinding::OWN_VALUE:
@@ -462,7 +478,13 @@ int AccessNumber(bool bWrite, SBatchValueBinding& b, CGLElement* pElement,
     if (pElement == nullptr)
         return 0;
     if (b.nKind == SBatchValueBinding::UNBOUND || b.pBoundTo != pElement)
+    {
+        // Whether the element's own value interface takes a write is found by the first write,
+        // which goes as a typed text.
+        if (bWrite)
+            return -1;
         Bind(b, pElement, strValueName, strItemName);
+    }
     switch (b.nKind)
     {
     case SBatchValueBinding::PROPERTY:
@@ -799,7 +821,7 @@ bool CBatchDeviceExprTerm::ReadRight(CMessageParam& param)
 
 bool CBatchDeviceExprTerm::WriteLeft(CMessageParam& param)
 {
-    return AccessValue(true, m_Left, m_pElement, m_strValueName, m_strItemName, param);
+    return AccessValue(true, m_LeftWrite, m_pElement, m_strValueName, m_strItemName, param);
 }
 
 // The numbers come as the term's type reads the values' texts and go as the property reads the
@@ -829,11 +851,12 @@ int CBatchDeviceExprTerm::ReadRightNumber(double& dValue)
 
 int CBatchDeviceExprTerm::WriteLeftNumber(double dValue)
 {
-    if (m_pElement != nullptr &&
-        (m_Left.nKind == SBatchValueBinding::UNBOUND || m_Left.pBoundTo != m_pElement))
-        Bind(m_Left, m_pElement, m_strValueName, m_strItemName);
-    double dWritten = WriteAsKind(m_Left.nNumberKind, m_Code.nType, dValue);
-    return AccessNumber(true, m_Left, m_pElement, m_strValueName, m_strItemName, dWritten);
+    if (m_pElement == nullptr)
+        return 0;
+    if (m_LeftWrite.nKind == SBatchValueBinding::UNBOUND || m_LeftWrite.pBoundTo != m_pElement)
+        return -1; // the first write finds where writes go, as a typed text
+    double dWritten = WriteAsKind(m_LeftWrite.nNumberKind, m_Code.nType, dValue);
+    return AccessNumber(true, m_LeftWrite, m_pElement, m_strValueName, m_strItemName, dWritten);
 }
 
 void CBatchDeviceExprTerm::Decode()
@@ -975,12 +998,18 @@ int CBatchDeviceExprTerm::Execute(CBatchDeviceExprTerm* pTerm)
             return 0;
         if (nLeft > 0 && nRight > 0)
         {
-            if (!ComputeNumber(c.nType, c.nOp, dCurrent, dRight, dResult) ||
-                t.WriteLeftNumber(dResult) <= 0)
+            if (!ComputeNumber(c.nType, c.nOp, dCurrent, dRight, dResult))
                 return 0;
-            if (bPulse)
-                t.m_bPending = 1;
-            return 1;
+            const int nWritten = t.WriteLeftNumber(dResult);
+            if (nWritten == 0)
+                return 0;
+            if (nWritten > 0)
+            {
+                if (bPulse)
+                    t.m_bPending = 1;
+                return 1;
+            }
+            // The value is written as a text (the element's own value, or its first write).
         }
     }
     return t.ExecuteText();

@@ -147,6 +147,7 @@ public:
     void Unbind()
     {
         m_Left.Reset();
+        m_LeftWrite.Reset();
         m_Right.Reset();
         m_Code.bReady = false;
     }
@@ -237,6 +238,10 @@ private:
 
     SCode m_Code;
     SBatchValueBinding m_Left;
+    // Where a write of the left value goes: the element's own value interface when it takes the
+    // name (found by the first write), else the typed property; an element may answer a name for
+    // reading and not for writing, or the other way round.
+    SBatchValueBinding m_LeftWrite;
     SBatchValueBinding m_Right;
     CNamePattern m_Pattern; // the "REGEXP" pattern, compiled once per text
 };

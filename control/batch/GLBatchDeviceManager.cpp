@@ -185,6 +185,7 @@ void CGLBatchDeviceManager::ReadScheduleFile()
         p->m_aTexts[3] = NormaliseTime(p->m_aTexts[3]);
         p->m_aTexts[4] = NormaliseTime(p->m_aTexts[4]);
         CDateTime start;
+        // A start that reads as no date is bad input: it neither moves nor resets the run.
         if (!ReadFixedDateTime(p->m_aTexts[3], start))
             continue;
         if (!bAny || start < earliest)

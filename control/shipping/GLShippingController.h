@@ -66,6 +66,9 @@ public:
     // Switches and counts that only the record and code set.
     int GetMaxOrderCount() const { return m_nMaxOrderCount; }
     void SetMaxOrderCount(int n) { m_nMaxOrderCount = n; }
+    // The element's maximum count is the controller's maximum order count (a worker's MaxCount).
+    int GetCarrierRef() override { return m_nMaxOrderCount; }
+    void SetCarrierRef(int n) override { m_nMaxOrderCount = n; }
     void SetGenerationMode(int n) { m_nGenerationMode = n; }
     void SetColumnSwitches(int bTime, int bCell, int bBarcode, int bSection, int bDestination);
     void SetStartTimeSwitch(int n) { m_bStartTimeSwitch = n; }

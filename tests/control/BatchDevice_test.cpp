@@ -2,6 +2,8 @@
 #include "control/batch/BatchDeviceExpr.h"
 #include "control/batch/BatchDeviceSchedule.h"
 #include "control/batch/GLBatchDevice.h"
+#include "control/GLSensor.h"
+#include "customer/FelgramFork.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementUndoState.h"
 #include "elements/TypeDefaults.h"
@@ -712,6 +714,37 @@ TEST(CGLBatchDevice, StepsCountersPulsesAndTheStartOfRun)
     dev.m_bPower = 0;
     EXPECT_EQ(dev.TransferStep(1.0f, 0, nullptr), 0);
     EXPECT_EQ(dev.GetCounter(0), 0);
+}
+
+// A write asks the element's own value interface first and goes to the typed property of that
+// name when the interface does not take the name, whatever the interface answers to reads.
+TEST(CGLBatchDevice, ActionsWriteThePropertyWhenTheValueInterfaceRefusesTheName)
+{
+    SBatchLine line;
+    CGLBatchDevice& dev = line.dev;
+    CGLSensor sensor; // reads Busy by its value interface, takes it only as a property
+    sensor.m_strName = "S1";
+    CFelgramFork fork; // reads every property by its value interface, takes a few
+    fork.m_strName = "F1";
+    const float fHeight = fork.GetForkHeight();
+    auto* pRule = new CBatchDeviceExpr;
+    dev.GetExpressions().push_back(pRule);
+    pRule->m_TrueBranch.m_bEnabled = 1;
+    pRule->m_listTrueActions = {Term(&sensor, "Busy", "BOOL", "P", ""),
+                                Term(&fork, "ForkHeight", "FLOAT", "+=", "1.5"),
+                                Term(&fork, "Speed", "FLOAT", "=", "0.75")};
+    for (int nStep = 1; nStep <= 2; ++nStep)
+    {
+        SCOPED_TRACE(nStep);
+        dev.TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pRule->m_listTrueActions[0]->m_bPending, 1);
+        EXPECT_NEAR(fork.GetForkHeight(), fHeight + 1.5f * static_cast<float>(nStep), 1e-4f);
+        std::unique_ptr<CBatchDeviceExprTerm> speed(Term(&fork, "Speed", "FLOAT", "==", "0.75"));
+        EXPECT_TRUE(CBatchDeviceExprTerm::Evaluate(speed.get()));
+    }
+    EXPECT_EQ(CBatchDeviceExprTerm::Execute(pRule->m_listTrueActions[0]), 1);
+    dev.GetExpressions().clear();
+    delete pRule;
 }
 
 TEST(CGLBatchDevice, ForgetsDeletedDevicesAndKeepsMapOrderOnRenames)

@@ -329,4 +329,14 @@ TEST(CDeliveryInfo, VersionThreeKeepsTwelveValuesVersionOneLeavesTheLaterTextsEm
     EXPECT_EQ(fromOld.m_astrTexts[2], "t3");
     for (std::size_t i = 3; i < 7; ++i)
         EXPECT_TRUE(fromOld.m_astrTexts[i].empty());
+
+    // The eleven-value forms leave text 7 out: setting keeps it, getting does not ask for it.
+    info.Set("u2", "u3", "home2", "product2", 4, 5, 6, "u1", "u4", "u5", "u6");
+    std::string b[9];
+    info.Get(b[2], b[3], b[0], b[8], n[0], n[1], n[2], b[1], b[4], b[5], b[6]);
+    EXPECT_EQ((std::vector<std::string>(b, b + 7)),
+              (std::vector<std::string>{"home2", "u1", "u2", "u3", "u4", "u5", "u6"}));
+    EXPECT_EQ(b[8], "product2");
+    EXPECT_EQ(n[0] * 100 + n[1] * 10 + n[2], 456);
+    EXPECT_EQ(info.m_astrTexts[6], "t7");
 }

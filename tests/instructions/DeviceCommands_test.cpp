@@ -1,3 +1,4 @@
+#include "control/shipping/GLShippingController.h"
 #include "devices/cameras/GLCamera.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
@@ -261,6 +262,17 @@ TEST(DeviceInfoCommands, APalletSourcesMaxCountIsThatOfItsPallets)
     CGLElement* pPallet = pSource->CreatePallet();
     ASSERT_NE(pPallet, nullptr);
     EXPECT_EQ(pPallet->GetCarrierRef(), 5);
+}
+
+// A shipping controller's MaxCount, as a worker sets and reads it, is its maximum order count.
+TEST(DeviceInfoCommands, AShippingControllersMaxCountIsItsMaximumOrderCount)
+{
+    SDeviceJob job;
+    auto* pController = job.Add<CGLShippingController>("SHIP1");
+    ASSERT_TRUE(job.RunAll(
+        {"SET_PROPERTY, SHIP1, maxcount, 3", "GET_PROPERTY, SHIP1, MaxCount, @n"}));
+    EXPECT_EQ(pController->GetMaxOrderCount(), 3);
+    EXPECT_EQ(job.Var("@n"), "3");
 }
 
 TEST(DeviceInfoCommands, CraneAndBlockQueries)

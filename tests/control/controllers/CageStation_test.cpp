@@ -241,6 +241,13 @@ TEST(CGLCageSections, MoveTurnsWithTheOwnerUnlessPlacedOnItsOwn)
     CGLCageOutput out(1.0f, 0.0f, 0.0f, "OUT", 2, nullptr, &owner);
     EXPECT_NEAR(out.GetPlacedPositionX(), 5.0f, 1e-5);
     EXPECT_NEAR(out.GetPlacedPositionY(), 1.0f, 1e-5);
+    // A world-position offset kept in the section's record adds to its own place and turns too.
+    out.SetOriginX(0.5f);
+    out.SetOriginZ(0.25f);
+    out.SetOriginY(2.0f);
+    EXPECT_NEAR(out.GetPlacedPositionX(), 7.0f, 1e-5);
+    EXPECT_NEAR(out.GetPlacedPositionZ(), 0.25f, 1e-5);
+    EXPECT_NEAR(out.GetPlacedPositionY(), 0.5f, 1e-5);
     out.SetParentLink(nullptr);
 }
 
