@@ -59,7 +59,8 @@ public:
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
-    int HasLoad() const { return m_pHeldObject1 != nullptr ? 1 : 0; }
+    // Only the platform's load counts: the floor points in the work list are no loads.
+    bool HoldsAnything() override { return m_pHeldObject1 != nullptr; }
     // Placing a new lifter: floor heights from the document, floor field, IO points.
     void GetCreatedNames(std::vector<std::string>& names) override;
     void OnPlaced();

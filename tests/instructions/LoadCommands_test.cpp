@@ -1,6 +1,7 @@
 #include "control/BatchFileReader.h"
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
@@ -174,6 +175,21 @@ TEST(LoadQueryCommands, BarCodeSearchesOfADevice)
     ASSERT_TRUE(job.RunAll({"CHECK_CHILD_ELEMENT, CV2, @none, @c"}));
     EXPECT_EQ(job.Var("@c"), "TRUE");
     pOther->m_pHeldObject2 = nullptr;
+}
+
+// A lifter keeps its floor points in its work list; a worker asking what it holds hears only
+// of the load on its platform.
+TEST(LoadQueryCommands, ALiftersFloorPointsAreNoLoads)
+{
+    SLoadJob job;
+    auto* pLifter = job.Add<CGLLifter>("LF");
+    pLifter->ResetForRun();
+    ASSERT_FALSE(pLifter->GetWorkList().empty());
+    ASSERT_TRUE(job.RunAll({"CHECK_CHILD_ELEMENT, LF, @none, @c", "CHECK_CASE_ON_DEVICE, LF, st"}));
+    EXPECT_EQ(job.Var("@c") + job.Var("st"), "FALSEFALSE");
+    ASSERT_TRUE(pLifter->PutLoadOnPlatform(job.Add<CGLBox>("BX"), 1, 0));
+    ASSERT_TRUE(job.RunAll({"CHECK_CHILD_ELEMENT, LF, @none, @c", "CHECK_CASE_ON_DEVICE, LF, st"}));
+    EXPECT_EQ(job.Var("@c") + job.Var("st"), "TRUETRUE");
 }
 
 TEST(LoadChangeCommands, ChildCodesAreWrittenAndReadBack)

@@ -129,9 +129,9 @@ TEST_F(LifterTest, WorkerOperationsRefuseTheWrongFloorOrPlatform)
     EXPECT_EQ(pLifter->Unlock(), 0);
     CGLElement* pBox = m_doc.CreateBox();
     EXPECT_FALSE(pLifter->PutLoadOnPlatform(pBox, 2, 0));
-    EXPECT_FALSE(pLifter->HasLoad());
+    EXPECT_FALSE(pLifter->HoldsAnything());
     EXPECT_TRUE(pLifter->PutLoadOnPlatform(pBox, 1, 1)); // test only: nothing changes
-    EXPECT_FALSE(pLifter->HasLoad());
+    EXPECT_FALSE(pLifter->HoldsAnything());
     EXPECT_TRUE(pLifter->PutLoadOnPlatform(pBox, 1, 0));
     EXPECT_EQ(pBox->GetParentDevice(), pLifter);
     EXPECT_FALSE(pLifter->PutLoadOnPlatform(m_doc.CreateBox(), 1, 0));
