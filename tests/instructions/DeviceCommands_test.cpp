@@ -269,8 +269,8 @@ TEST(DeviceInfoCommands, AShippingControllersMaxCountIsItsMaximumOrderCount)
 {
     SDeviceJob job;
     auto* pController = job.Add<CGLShippingController>("SHIP1");
-    ASSERT_TRUE(job.RunAll(
-        {"SET_PROPERTY, SHIP1, maxcount, 3", "GET_PROPERTY, SHIP1, MaxCount, @n"}));
+    ASSERT_TRUE(
+        job.RunAll({"SET_PROPERTY, SHIP1, maxcount, 3", "GET_PROPERTY, SHIP1, MaxCount, @n"}));
     EXPECT_EQ(pController->GetMaxOrderCount(), 3);
     EXPECT_EQ(job.Var("@n"), "3");
 }
