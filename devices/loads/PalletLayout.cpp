@@ -657,6 +657,27 @@ void CGLPallet::OnElementDeleted(CGLElement* pGone)
     CBASEWork::OnElementDeleted(pGone);
 }
 
+int CGLPallet::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    // A child put back (an undone delete) takes the place its placeholder kept: the placeholder
+    // is the pallet's own, so it goes through the pallet and its count of kept places with it.
+    int nHeldKind = -1, nHeldIndex = 0;
+    if (pChild != nullptr && nKind == 0 && !FindChildPlace(pChild, &nHeldKind, &nHeldIndex))
+    {
+        auto it = std::find_if(m_WorkList.begin(), m_WorkList.end(),
+                               [pChild](CGLElement* p) {
+                                   return IsPlaceholder(p) && p->GetLocalX() == pChild->GetLocalX();
+                               });
+        if (it != m_WorkList.end())
+        {
+            CGLElement* pDummy = *it;
+            m_WorkList.erase(it);
+            DiscardDummy(pDummy);
+        }
+    }
+    return CBASEWork::InsertChildAt(pChild, nKind, nIndex);
+}
+
 // ---- Searches ----
 
 CGLElement* CGLPallet::FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind)
