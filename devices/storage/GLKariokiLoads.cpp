@@ -470,6 +470,26 @@ int CGLKarioki::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode
     return TakeLoadByBarCode(ppOut, strCode, 1);
 }
 
+int CGLKarioki::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    // A load put back (an undone delete) takes the place its placeholder kept: the placeholder is
+    // the station's own, released as the station releases any, so it reserves nothing more.
+    int nHeldKind = -1, nHeldIndex = 0;
+    if (pChild != nullptr && nKind == 0 && !FindChildPlace(pChild, &nHeldKind, &nHeldIndex))
+    {
+        auto it = std::find_if(m_WorkList.begin(), m_WorkList.end(),
+                               [pChild](CGLElement* p)
+                               { return AsDummy(p) && p->GetLocalX() == pChild->GetLocalX(); });
+        if (it != m_WorkList.end())
+        {
+            CDummyBox* pBox = AsDummy(*it);
+            m_WorkList.erase(it);
+            ReleaseDummy(pBox);
+        }
+    }
+    return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+}
+
 void CGLKarioki::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
