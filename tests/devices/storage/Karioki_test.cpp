@@ -1250,6 +1250,7 @@ TEST_F(KariokiTest, UndoingADeletedLoadTakesBackThePlaceItsPlaceholderKept)
     m_pStation->AddBox(pA);
     m_pStation->AddBox(pB);
     const float fX = pA->GetPositionX();
+    const float fVolume = m_pStation->m_fLoadVolume;
     m_doc.SelectElement(pA);
     m_doc.OnDelete();
     ASSERT_FALSE(m_doc.IsInElementList(pA));
@@ -1261,4 +1262,5 @@ TEST_F(KariokiTest, UndoingADeletedLoadTakesBackThePlaceItsPlaceholderKept)
     EXPECT_EQ(m_pStation->GetWorkList().front(), pA);
     EXPECT_FLOAT_EQ(pA->GetPositionX(), fX);
     EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+    EXPECT_FLOAT_EQ(m_pStation->m_fLoadVolume, fVolume);
 }
