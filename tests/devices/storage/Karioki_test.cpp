@@ -1241,7 +1241,8 @@ TEST_F(KariokiTest, TheReturnQueryHandsBackTheContainerItChose)
 }
 
 // With rearranging off, a load deleted from the station leaves a placeholder of its size; undoing
-// the delete puts the load back where it stood and the placeholder no longer reserves a place.
+// the delete puts the load back where it stood, the placeholder no longer reserves a place and
+// the station counts the load's volume again.
 TEST_F(KariokiTest, UndoingADeletedLoadTakesBackThePlaceItsPlaceholderKept)
 {
     m_pStation->SetRearrange(0);
