@@ -333,6 +333,7 @@ int CGLElement::AttachToSlot(CGLElement* pObject, int* pSlot)
         CGLElement* pOld = slots[static_cast<size_t>(nSlot - 1)];
         if (pOld && pOld != pObject)
         {
+            // A displaced object has nowhere else to go: the document deletes it.
             slots[static_cast<size_t>(nSlot - 1)] = nullptr;
             pOld->SetParentDevice(nullptr);
             if (m_pDocument)

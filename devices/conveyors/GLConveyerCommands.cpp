@@ -76,6 +76,7 @@ int CGLConveyer::GetValue(const std::string& strName, CMessageParam& param)
 
 int CGLConveyer::SetValue(const std::string& strName, CMessageParam& param)
 {
+    // The two head values are no names of the class list, so asking them first changes nothing.
     if (strName == "ChildHeadDest")
     {
         SetHeadDestination(param.GetString());

@@ -34,6 +34,7 @@ public:
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     CGLElement* PopLastWork() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     bool HearsOfEveryDeletion() const override { return true; }
     CGLElement* FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind) override;
     bool HoldsAnything() override { return GetWorkCount() != 0; }

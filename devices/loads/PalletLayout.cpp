@@ -657,6 +657,33 @@ void CGLPallet::OnElementDeleted(CGLElement* pGone)
     CBASEWork::OnElementDeleted(pGone);
 }
 
+int CGLPallet::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    int nHeldKind = -1, nHeldIndex = 0;
+    if (pChild == nullptr || nKind != 0 || FindChildPlace(pChild, &nHeldKind, &nHeldIndex))
+        return CBASEWork::InsertChildAt(pChild, nKind, nIndex);
+    // A child put back (an undone delete) takes the place its own placeholder kept, the one
+    // standing where it stood: a row of places shares one X. The placeholder is the pallet's, so
+    // it goes through the pallet and its count of kept places with it.
+    auto it = std::find_if(m_WorkList.begin(), m_WorkList.end(),
+                           [pChild](CGLElement* p)
+                           {
+                               return IsPlaceholder(p) && p->GetLocalX() == pChild->GetLocalX() &&
+                                      p->GetPositionY() == pChild->GetPositionY() &&
+                                      p->GetPositionZ() == pChild->GetPositionZ();
+                           });
+    if (it != m_WorkList.end())
+    {
+        CGLElement* pDummy = *it;
+        m_WorkList.erase(it);
+        DiscardDummy(pDummy);
+    }
+    const auto n =
+        static_cast<std::size_t>(std::clamp<long>(nIndex, 0, static_cast<long>(m_WorkList.size())));
+    m_WorkList.insert(m_WorkList.begin() + static_cast<std::ptrdiff_t>(n), pChild);
+    return 1;
+}
+
 // ---- Searches ----
 
 CGLElement* CGLPallet::FindWork(int nDepth, const std::string& strKey, int nRemove, int nKeyKind)

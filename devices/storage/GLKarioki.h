@@ -69,6 +69,7 @@ public:
     int StationStep(float fDt);
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
+    int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     bool HearsOfEveryDeletion() const override { return true; }
     // The dummy boxes go with the station; the loads go with the document.
     void OnDocumentClose() override;

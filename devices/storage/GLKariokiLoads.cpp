@@ -470,6 +470,34 @@ int CGLKarioki::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode
     return TakeLoadByBarCode(ppOut, strCode, 1);
 }
 
+int CGLKarioki::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
+{
+    int nHeldKind = -1, nHeldIndex = 0;
+    if (pChild == nullptr || nKind != 0 || FindChildPlace(pChild, &nHeldKind, &nHeldIndex))
+        return CGLElement::InsertChildAt(pChild, nKind, nIndex);
+    // A load put back (an undone delete) takes the place its placeholder kept, the one standing
+    // where it stood. The placeholder is the station's own, released as the station releases
+    // any, so it reserves nothing more.
+    auto it = std::find_if(m_WorkList.begin(), m_WorkList.end(),
+                           [pChild](CGLElement* p)
+                           {
+                               return AsDummy(p) && p->GetLocalX() == pChild->GetLocalX() &&
+                                      p->GetPositionY() == pChild->GetPositionY() &&
+                                      p->GetPositionZ() == pChild->GetPositionZ();
+                           });
+    if (it != m_WorkList.end())
+    {
+        CDummyBox* pBox = AsDummy(*it);
+        m_WorkList.erase(it);
+        ReleaseDummy(pBox);
+    }
+    const auto n =
+        static_cast<std::size_t>(std::clamp<long>(nIndex, 0, static_cast<long>(m_WorkList.size())));
+    m_WorkList.insert(m_WorkList.begin() + static_cast<std::ptrdiff_t>(n), pChild);
+    m_fLoadVolume += VolumeOf(pChild); // as its deletion took it off
+    return 1;
+}
+
 void CGLKarioki::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)

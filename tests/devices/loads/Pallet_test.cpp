@@ -654,3 +654,81 @@ TEST_F(PalletTest, StockRowCountsThePiecesOfEverythingOnIt)
     ASSERT_TRUE(m_pPallet->CollectStockRecords(rows));
     EXPECT_EQ(rows.size(), 3u); // the three cartons; the carrier holds no folding container
 }
+
+// A box deleted from a pallet that keeps its places leaves a placeholder there; undoing the delete
+// puts the box back into its place and the placeholder goes for good.
+TEST_F(PalletTest, UndoingADeletedBoxGivesItItsPlaceBackAndDropsThePlaceholder)
+{
+    m_pPallet->SetCompactOnRemoval(0);
+    std::vector<CGLBox*> boxes;
+    for (int i = 0; i < 4; ++i)
+    {
+        boxes.push_back(Box("b", 0.1f, 0.1f, 0.1f));
+        ASSERT_EQ(m_pPallet->AddBox(boxes.back()), 1);
+    }
+    const float x = boxes[1]->GetPositionX();
+    m_doc.SelectElement(boxes[1]);
+    m_doc.OnDelete();
+    ASSERT_FALSE(m_doc.IsInElementList(boxes[1]));
+    ASSERT_EQ(m_pPallet->m_WorkList.size(), 4u);
+    ASSERT_TRUE(CGLPallet::IsPlaceholder(m_pPallet->m_WorkList[1]));
+    ASSERT_EQ(m_pPallet->GetPlaceholderCount(), 1);
+    // Undone, redone and undone again: each time the one placeholder comes and goes.
+    for (int nRound = 0; nRound < 2; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        if (nRound > 0)
+        {
+            ASSERT_TRUE(m_doc.Redo());
+            ASSERT_TRUE(CGLPallet::IsPlaceholder(m_pPallet->m_WorkList[1]));
+            ASSERT_EQ(m_pPallet->GetPlaceholderCount(), 1);
+        }
+        ASSERT_TRUE(m_doc.Undo());
+        ASSERT_EQ(m_pPallet->m_WorkList.size(), 4u);
+        EXPECT_EQ(m_pPallet->m_WorkList[1], boxes[1]);
+        EXPECT_FLOAT_EQ(boxes[1]->GetPositionX(), x);
+        EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 0);
+        for (CGLElement* p : m_pPallet->m_WorkList)
+            EXPECT_FALSE(CGLPallet::IsPlaceholder(p));
+    }
+}
+
+// Two boxes of one row deleted one after the other: undoing the second delete gives that box
+// its own place back and leaves the first box's placeholder where it stands.
+TEST_F(PalletTest, UndoingOneOfTwoDeletesOfARowKeepsTheOtherPlaceholder)
+{
+    m_pPallet->SetCompactOnRemoval(0);
+    std::vector<CGLBox*> boxes;
+    for (int i = 0; i < 6; ++i)
+    {
+        boxes.push_back(Box());
+        ASSERT_EQ(m_pPallet->AddBox(boxes.back()), 1);
+    }
+    // Two boxes standing at the same X.
+    int a = -1, b = -1;
+    for (int i = 0; i < 6 && b < 0; ++i)
+        for (int j = i + 1; j < 6; ++j)
+            if (boxes[i]->GetPositionX() == boxes[j]->GetPositionX() &&
+                boxes[i]->GetPositionY() != boxes[j]->GetPositionY())
+            {
+                a = i;
+                b = j;
+                break;
+            }
+    ASSERT_GE(b, 0);
+    for (int n : {a, b})
+    {
+        m_doc.ClearSelection();
+        m_doc.SelectElement(boxes[static_cast<std::size_t>(n)]);
+        m_doc.OnDelete();
+    }
+    ASSERT_EQ(m_pPallet->GetPlaceholderCount(), 2);
+    ASSERT_TRUE(m_doc.Undo());
+    EXPECT_EQ(m_pPallet->m_WorkList[static_cast<std::size_t>(b)],
+              boxes[static_cast<std::size_t>(b)]);
+    EXPECT_TRUE(CGLPallet::IsPlaceholder(m_pPallet->m_WorkList[static_cast<std::size_t>(a)]));
+    EXPECT_FLOAT_EQ(m_pPallet->m_WorkList[static_cast<std::size_t>(a)]->GetPositionY(),
+                    boxes[static_cast<std::size_t>(a)]->GetPositionY());
+    EXPECT_EQ(m_pPallet->m_WorkList.size(), 6u);
+    EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 1);
+}

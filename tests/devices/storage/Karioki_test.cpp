@@ -1239,3 +1239,29 @@ TEST_F(KariokiTest, TheReturnQueryHandsBackTheContainerItChose)
     EXPECT_EQ(strKey, "A");
     EXPECT_NEAR(points.afReach[2], pA->GetPositionY(), 1e-5);
 }
+
+// With rearranging off, a load deleted from the station leaves a placeholder of its size; undoing
+// the delete puts the load back where it stood, the placeholder no longer reserves a place and
+// the station counts the load's volume again.
+TEST_F(KariokiTest, UndoingADeletedLoadTakesBackThePlaceItsPlaceholderKept)
+{
+    m_pStation->SetRearrange(0);
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    m_pStation->AddBox(pA);
+    m_pStation->AddBox(pB);
+    const float fX = pA->GetPositionX();
+    const float fVolume = m_pStation->m_fLoadVolume;
+    m_doc.SelectElement(pA);
+    m_doc.OnDelete();
+    ASSERT_FALSE(m_doc.IsInElementList(pA));
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 2u);
+    ASSERT_TRUE(m_pStation->GetWorkList().front()->IsDummy());
+    ASSERT_EQ(m_pStation->m_nReservedCount, 1);
+    ASSERT_TRUE(m_doc.Undo());
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 2u);
+    EXPECT_EQ(m_pStation->GetWorkList().front(), pA);
+    EXPECT_FLOAT_EQ(pA->GetPositionX(), fX);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+    EXPECT_FLOAT_EQ(m_pStation->m_fLoadVolume, fVolume);
+}
