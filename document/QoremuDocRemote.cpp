@@ -161,9 +161,14 @@ void CQoremuDoc::ExecuteRemoteCommand(const std::string& strLine, std::string& s
             return;
         }
         // The stock becomes the selected element (first in the list) without its own selected
-        // mark, as the add-rack command wants it; it stays selected afterwards.
+        // mark, as the add-rack command wants it; it stays selected afterwards. One the user had
+        // selected already moves to the front: twice in the list, a delete of the selection
+        // would remove it twice.
         if (m_SelectionList.empty() || m_SelectionList.front() != p)
+        {
+            std::erase(m_SelectionList, p);
             m_SelectionList.insert(m_SelectionList.begin(), p);
+        }
         OnCreationCommand(ID_ADD_RACK);
         ExecutePlacement();
         if (CGLElement* pLast = GetLastElement())

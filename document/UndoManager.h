@@ -40,7 +40,6 @@ public:
     int Redo();
     // Nothing is undone or redone while the simulation runs: the run moves and deletes what the
     // steps would give back.
-    // Nothing is undone or redone while the model runs (see Undo).
     bool CanUndo() const { return !IsRunning() && !m_UndoList.empty(); }
     bool CanRedo() const { return !IsRunning() && !m_RedoList.empty(); }
     void Clear();

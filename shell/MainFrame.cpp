@@ -1169,6 +1169,15 @@ void CMainFrame::SyncProfileFile(bool /*bCreate*/)
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
+    // Each changed model is asked whether the program may close it (it never asks the user and
+    // never saves, so a changed model does not hold the program open).
+    if (CQoremuApp* pApp = GetQoremuApp())
+        for (CQoremuDoc* pDoc : pApp->GetDocuments())
+            if (pDoc != nullptr && pDoc->IsModified() && !pDoc->SaveModified())
+            {
+                pEvent->ignore();
+                return;
+            }
     SyncProfileFile(true);
     m_pTickTimer->stop();
     QMainWindow::closeEvent(pEvent);

@@ -140,22 +140,24 @@ void AddIOSection(CQoremuDoc& doc, int nType)
         doc.RemoveElement(pSection, 1);
 }
 
-// A new shuttle on the first free level of the selected linear track system; a system without
-// a free level takes none and no element stays.
+// A new shuttle on the first free level of the selected linear track system. Any selected
+// element is offered one: only a system with a free level takes it, and for any other no
+// element stays (its name is used up, as for every child a parent refuses).
 void AddLinearTrack(CQoremuDoc& doc)
 {
-    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(doc.GetSelectedElement());
-    if (pSystem == nullptr)
+    CGLElement* pParent = doc.GetSelectedElement();
+    if (pParent == nullptr)
         return;
     std::string strName;
     const int nId = doc.NewElementName("Linear_Track_", strName);
     auto* pTrack = new CGLLinearTrack(0.0f, 0.0f, 0.0f, strName, nId, &doc);
-    pTrack->SetParentDevice(pSystem);
+    pTrack->SetParentDevice(pParent);
     // Carried by the system from the start: it joins the model as a child, not as a device
     // placed on its own (which would mark the model changed and redraw for a track refused).
     pTrack->SetPlacedDevice(0);
     doc.AddNewElement(pTrack);
-    if (pSystem->AttachTrack(pTrack) != 0)
+    auto* pSystem = dynamic_cast<CGLLinearTrackSystem*>(pParent);
+    if (pSystem != nullptr && pSystem->AttachTrack(pTrack) != 0)
     {
         doc.RecordCreate(pTrack);
         doc.SetModifiedFlag(true);

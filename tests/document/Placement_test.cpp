@@ -78,7 +78,6 @@ TEST(Placement, EveryRowArmsItsClassAndRegisteredClassesCreateOneUndoStep)
     EXPECT_STREQ(FindCreationRow(33131)->m_pszPrefix, "PALLET_OF_BARA_SOUECE_");
 }
 
-// The tool tip of each creation command; commands without one, and other commands, give "".
 // The unloading truck placed by its command carries the bar code its placing gives it.
 TEST(Placement, APlacedUnloadingTruckCarriesItsBarCode)
 {
@@ -92,6 +91,7 @@ TEST(Placement, APlacedUnloadingTruckCarriesItsBarCode)
     EXPECT_EQ(p->GetBarCode(), "barcode001");
 }
 
+// The tool tip of each creation command; commands without one, and other commands, give "".
 TEST(Placement, CreationCommandsCarryTheirToolTips)
 {
     const struct

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 std::string Remote(CQoremuDoc& doc, const std::string& strLine)
@@ -66,6 +68,19 @@ TEST(RemoteCommand, CreateConveyerPlacesItAtTheGivenPointUnclampedWithOneUndoSte
     EXPECT_EQ(strSecond, doc.GetLastElement()->GetName());
     EXPECT_NE(strSecond, strRack);
     EXPECT_EQ(doc.FindElement(strSecond)->GetParentDevice(), doc.FindElement(strStock));
+
+    // A stock the user selected after another element becomes the selected one, and it stays
+    // in the selection once.
+    CGLElement* pStock = doc.FindElement(strStock);
+    doc.ClearSelection();
+    doc.SelectElement(doc.FindElement(strName));
+    doc.SelectElement(pStock);
+    const std::string strThird = Remote(doc, "ADD_RACK," + strStock);
+    EXPECT_EQ(doc.FindElement(strThird)->GetParentDevice(), pStock);
+    EXPECT_EQ(doc.GetSelectedElement(), pStock);
+    const CElementList& selection = doc.GetSelectionList();
+    EXPECT_EQ(std::count(selection.begin(), selection.end(), pStock), 1);
+    EXPECT_EQ(selection.size(), 2u);
 }
 
 TEST(RemoteCommand, EachLineGetsItsReplyAndARefusedLineChangesNothing)

@@ -1050,6 +1050,22 @@ TEST_F(ShownEmptyProgram, TheModelWindowCannotBeClosedOnItsOwn)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// Closing the program with a changed model asks nothing and writes nothing: the window closes.
+TEST_F(ShownEmptyProgram, ClosingWithAChangedModelAsksNothingAndSavesNothing)
+{
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetModifiedFlag(true);
+    const std::string strPath = pDoc->GetPathName();
+    const bool bExisted = !strPath.empty() && std::filesystem::exists(strPath);
+    EXPECT_TRUE(pFrame->close());
+    QApplication::processEvents();
+    EXPECT_FALSE(pFrame->isVisible());
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    EXPECT_TRUE(pDoc->IsModified());
+    EXPECT_EQ(!strPath.empty() && std::filesystem::exists(strPath), bExisted) << strPath;
+}
+
 // F2 in the view enters full screen and hides every bar and the menu; ESC leaves it, brings back
 // exactly the bars that were shown, and still reaches the view, which clears its selection.
 TEST_F(ShownEmptyProgram, EscapeLeavesFullScreenRestoresTheBarsAndStillReachesTheView)

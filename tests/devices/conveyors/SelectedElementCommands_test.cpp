@@ -275,7 +275,7 @@ TEST(SelectedElementCommands, ACarJoinsTheSelectedTrackAndKeepsItAsItsHome)
 }
 
 // 33017 puts a shuttle on each free level of the selected linear track system; with every level
-// served, or on another kind, nothing is left behind.
+// served, or on another kind, nothing is left behind but the shuttle's name is used up.
 TEST(SelectedElementCommands, AShuttleTakesTheNextFreeLevelOfTheSelectedSystem)
 {
     CQoremuDoc doc;
@@ -293,8 +293,14 @@ TEST(SelectedElementCommands, AShuttleTakesTheNextFreeLevelOfTheSelectedSystem)
     }
     EXPECT_EQ(doc.GetElementCount(), 4u);
     EXPECT_EQ(UndoSteps(doc), 2u);
-    Command(doc, pSystem, 33017);
-    Command(doc, pOther, 33017);
+    for (CGLElement* pParent : {static_cast<CGLElement*>(pSystem), pOther})
+    {
+        int nBefore = 0, nAfter = 0;
+        doc.NewElementName("PROBE_", &nBefore);
+        Command(doc, pParent, 33017);
+        doc.NewElementName("PROBE_", &nAfter);
+        EXPECT_EQ(nAfter, nBefore + 2) << pParent->GetName();
+    }
     EXPECT_EQ(doc.GetElementCount(), 4u);
     EXPECT_EQ(UndoSteps(doc), 2u);
 }
