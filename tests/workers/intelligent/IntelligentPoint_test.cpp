@@ -476,6 +476,54 @@ TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPa
     EXPECT_EQ(a.m_WorkList[0], doc.m_Made[1].get());
 }
 
+// A box the point makes waits in the point only when the next element chosen for it refuses it;
+// a box the rules keep where it is, or send nowhere, is not taken up again by the point's step.
+TEST(CGLIntelligentPoint, AMadeBoxWaitsOnlyWhenItsChosenNextElementRefusesIt)
+{
+    struct SCase
+    {
+        const char* pszDevice; // the rule's destination
+        float fRoom;           // A's room when the box is made
+        std::size_t nWaiting;  // boxes held back after the command
+        int nCounter;          // counter 1 after two powered steps with A free again
+        std::size_t nAtA;      // boxes A holds then
+    };
+    const SCase cases[] = {
+        {"NO_DEVICE", 10.0f, 0, 2, 0}, // applied by the room query and by the hand-over
+        {"NOWHERE", 10.0f, 0, 0, 0},   // no such next element: no target
+        {"A", 0.0f, 1, 2, 1},          // refused, then retried by the next powered step
+        {"A", 10.0f, 0, 1, 1},
+    };
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(std::string(k.pszDevice) + " room " + std::to_string(k.fRoom));
+        CLoadMakingDoc doc;
+        CSink a{"A", k.fRoom};
+        doc.m_Elements.push_back(&a);
+        CGLIntelligentPoint point;
+        point.m_strName = "IP";
+        point.m_pDocument = &doc;
+        point.SetNextDevice(&a);
+        auto* pRule = new R;
+        pRule->m_strSourceName = "ANY";
+        pRule->m_strEventName = "ArrivedBox";
+        pRule->AddDestination(pRule->m_TrueActions, k.pszDevice, "AddBox");
+        pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+        point.SetRule("R", pRule);
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand("AddBox");
+        point.ExecuteCommand(pMessage);
+        ASSERT_EQ(doc.m_Made.size(), 1u);
+        EXPECT_EQ(point.GetPendingLoads().size(), k.nWaiting);
+        a.m_fRoom = 10.0f;
+        point.TransferStep(0.1f, 0, nullptr);
+        point.TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(point.GetPendingLoads().empty());
+        EXPECT_EQ(point.GetCounter(1), k.nCounter);
+        EXPECT_EQ(a.m_WorkList.size(), k.nAtA);
+    }
+}
+
 TEST(CGLIntelligentPoint, ADecisionGoesWithTheRuleThatTookIt)
 {
     SPointLine line;
