@@ -1368,7 +1368,10 @@ void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::strin
         (*pMap)[p->m_strName] = p;
         pRenamed = p;
     }
-    if (pRenamed == nullptr || pRenamed->m_strName != strNew)
+    // The document names no renamed element (the second text is the point's own name when it
+    // tells every point): the element found under the old name tells its new one.
+    (void)strNew;
+    if (pRenamed == nullptr || pRenamed->m_strName == strOld)
         return;
     const std::map<std::string, CGLElement*> oldNames = {{strOld, pRenamed}};
     for (auto& entry : m_RuleMap)

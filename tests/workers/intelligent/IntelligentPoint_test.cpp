@@ -1,4 +1,6 @@
 #include "devices/cranes/GLTurnTable.h"
+#include "document/QoremuDoc.h"
+#include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "kernel/Message.h"
@@ -694,6 +696,50 @@ TEST(CGLIntelligentPoint, LinksKeepTheirOrderAndRenamesReachTheRules)
     EXPECT_EQ(line.point.GetNextTarget(), nullptr);
     EXPECT_TRUE(line.point.RemoveFromDeviceMaps(&line.src));
     EXPECT_FALSE(line.point.RemoveFromDeviceMaps(&line.src));
+}
+
+// Renaming a next element and undoing and redoing the change: the point's rules follow the
+// element's name, so the loads they send there still go there.
+TEST(CGLIntelligentPoint, RulesFollowANextElementRenamedByUndoAndRedo)
+{
+    CQoremuDoc doc;
+    auto* pA = new CSink("A");
+    auto* pB = new CSink("B");
+    auto* pPoint = new CGLIntelligentPoint;
+    pA->m_nId = 1;
+    pB->m_nId = 2;
+    pPoint->m_strName = "IP";
+    pPoint->m_nId = 3;
+    for (CGLElement* p : {static_cast<CGLElement*>(pA), static_cast<CGLElement*>(pB),
+                          static_cast<CGLElement*>(pPoint)})
+        doc.AddElement(p, true);
+    pPoint->SetNextDevice(pA);
+    pPoint->SetNextDevice(pB);
+    auto* pRule = new R;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->AddDestination(pRule->m_TrueActions, "B", "AddBox");
+    pPoint->SetRule("R", pRule);
+
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(pB, UNDO_PROPERTY);
+    pB->Rename("B2", 1);
+    doc.CommitUndoGroup();
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(pB->m_strName, "B");
+    ASSERT_TRUE(doc.Redo());
+    ASSERT_EQ(pB->m_strName, "B2");
+
+    EXPECT_EQ(pPoint->GetNextDeviceMap().Lookup("B2"), pB);
+    EXPECT_EQ(pRule->m_TrueActions[0]->m_strDeviceName, "B2");
+    CGLElement src;
+    src.m_strName = "SRC";
+    std::unique_ptr<CGLElement> pLoad(MakeLoad("L1"));
+    EXPECT_GT(pPoint->GetFreeRoom(&src, pLoad.get()), 0.0f);
+    EXPECT_EQ(pPoint->GetNextTarget(), pB);
+    EXPECT_EQ(pPoint->AddBox(pLoad.get()), 1);
+    EXPECT_EQ(pB->m_WorkList.size(), 1u);
+    pB->m_WorkList.clear(); // the load is the test's
 }
 
 TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
