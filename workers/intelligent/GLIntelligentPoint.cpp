@@ -1247,8 +1247,7 @@ void CGLIntelligentPoint::ClearNextLinkTo(CGLElement* pElement)
 {
     if (pElement != nullptr && !m_NextDeviceMap.RemoveKey(pElement->m_strName))
         RemoveFromOrderedMap(pElement, m_NextDeviceMap);
-    if (m_pLastNext == pElement)
-        m_pLastNext = nullptr;
+    // The element that last took a load stays known: linked again, the turn goes on after it.
     m_pNextTarget = nullptr;
 }
 
@@ -1358,6 +1357,7 @@ void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::strin
         RekeyInOrder(m_NextDeviceMap);
     if (m_PreviousDeviceMap.Lookup(strOld) != nullptr)
         RekeyInOrder(m_PreviousDeviceMap);
+    // The related elements too: the rules name them, and they take the new name below.
     for (std::map<std::string, CGLElement*>* pMap : {&m_NeighbourMap2, &m_NeighbourMap})
     {
         const auto it = pMap->find(strOld);

@@ -329,6 +329,26 @@ TEST(CGLIntelligentPoint, PoliciesChooseAmongTheNextElements)
     EXPECT_EQ(line.point.GetNextTarget(), &line.c);
 }
 
+// The strict turn knows the element that last took a load by its name: unlinked and linked
+// again (it goes to the end), the turn goes on after it, to an element linked after it.
+TEST(CGLIntelligentPoint, AStrictTurnGoesOnAfterAnElementLinkedAgain)
+{
+    CSink d{"D"}; // outlives the point
+    SPointLine line;
+    line.AddRule("R", "ANY", "SELECT_DEVICE", "CYCLIC_STRICT");
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    ASSERT_EQ(line.point.AddBox(line.load.get()), 1);
+    ASSERT_EQ(line.a.m_WorkList.size(), 1u);
+    ASSERT_EQ(line.point.GetLastNextDeviceName(), "A");
+    line.point.ClearNextLinkTo(&line.a);
+    EXPECT_EQ(line.point.GetLastNextDeviceName(), "A");
+    line.point.SetNextDevice(&line.a);
+    line.point.SetNextDevice(&d); // B, C, A, D
+    std::unique_ptr<CGLElement> pLoad2(MakeLoad("L2"));
+    line.point.GetFreeRoom(&line.src, pLoad2.get());
+    EXPECT_EQ(line.point.GetNextTarget(), &d);
+}
+
 TEST(CGLIntelligentPoint, AnyTakesTheOnlyNextElementWithoutAskingWhetherTheLoadFits)
 {
     CTestDocServices doc;
