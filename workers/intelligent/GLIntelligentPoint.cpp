@@ -1347,7 +1347,7 @@ void CGLIntelligentPoint::RekeyInOrder(COrderedStringMap& map)
             map.SetAt(p->m_strName, p);
 }
 
-void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::string& strNew)
+void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::string& /*strNew*/)
 {
     CGLElement* pRenamed = nullptr;
     for (const COrderedStringMap* pMap : {&m_NextDeviceMap, &m_PreviousDeviceMap})
@@ -1370,7 +1370,6 @@ void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::strin
     }
     // The document names no renamed element (the second text is the point's own name when it
     // tells every point): the element found under the old name tells its new one.
-    (void)strNew;
     if (pRenamed == nullptr || pRenamed->m_strName == strOld)
         return;
     const std::map<std::string, CGLElement*> oldNames = {{strOld, pRenamed}};
@@ -1511,7 +1510,8 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         }
         m_RuleMap.SetReading(false);
     }
-    // Written as part of a copy: only the links inside the copied set.
+    // Written as part of a copy: only the links inside the copied set, as the element's own
+    // links are, so that a pasted copy neither carries nor links elements outside it.
     CElementChildList* pCopy = ar.IsStoring() ? GetActiveChildList(*this) : nullptr;
     if (pCopy != nullptr)
         for (std::size_t k : {0u, 1u})
