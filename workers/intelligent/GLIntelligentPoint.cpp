@@ -1129,8 +1129,8 @@ void CGLIntelligentPoint::CreateLoadByCommand(CMessage& message, int nKind)
     // The point made the load, so no holder keeps it: when the next element chosen for it
     // refuses it now, it waits in the point. A load the point keeps (no operation) or has no
     // next element for is not held back.
-    const bool bRefused = AddBox(pLoad) == 0 && m_pNextTarget != nullptr &&
-                          m_pNextTarget != this && m_nOperation == OPERATION_ADD_BOX;
+    const bool bRefused = AddBox(pLoad) == 0 && m_pNextTarget != nullptr && m_pNextTarget != this &&
+                          m_nOperation == OPERATION_ADD_BOX;
     if (bRefused && std::find(m_PendingLoadList.begin(), m_PendingLoadList.end(), pLoad) ==
                         m_PendingLoadList.end())
         m_PendingLoadList.push_back(pLoad);
