@@ -1126,9 +1126,13 @@ void CGLIntelligentPoint::CreateLoadByCommand(CMessage& message, int nKind)
     GetFreeRoom(this, pLoad);
     if (nKind == 1)
         SetOperation(kAddBox); // a pallet is always passed on, whatever the rules chose
-    // The point made the load: when nobody takes it now it waits in the point.
-    if (!AddBox(pLoad) && std::find(m_PendingLoadList.begin(), m_PendingLoadList.end(), pLoad) ==
-                              m_PendingLoadList.end())
+    // The point made the load, so no holder keeps it: when the next element chosen for it
+    // refuses it now, it waits in the point. A load the point keeps (no operation) or has no
+    // next element for is not held back.
+    const bool bRefused = AddBox(pLoad) == 0 && m_pNextTarget != nullptr && m_pNextTarget != this &&
+                          m_nOperation == OPERATION_ADD_BOX;
+    if (bRefused && std::find(m_PendingLoadList.begin(), m_PendingLoadList.end(), pLoad) ==
+                        m_PendingLoadList.end())
         m_PendingLoadList.push_back(pLoad);
 }
 
@@ -1243,8 +1247,7 @@ void CGLIntelligentPoint::ClearNextLinkTo(CGLElement* pElement)
 {
     if (pElement != nullptr && !m_NextDeviceMap.RemoveKey(pElement->m_strName))
         RemoveFromOrderedMap(pElement, m_NextDeviceMap);
-    if (m_pLastNext == pElement)
-        m_pLastNext = nullptr;
+    // The element that last took a load stays known: linked again, the turn goes on after it.
     m_pNextTarget = nullptr;
 }
 
@@ -1344,7 +1347,7 @@ void CGLIntelligentPoint::RekeyInOrder(COrderedStringMap& map)
             map.SetAt(p->m_strName, p);
 }
 
-void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::string& strNew)
+void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::string& /*strNew*/)
 {
     CGLElement* pRenamed = nullptr;
     for (const COrderedStringMap* pMap : {&m_NextDeviceMap, &m_PreviousDeviceMap})
@@ -1354,6 +1357,7 @@ void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::strin
         RekeyInOrder(m_NextDeviceMap);
     if (m_PreviousDeviceMap.Lookup(strOld) != nullptr)
         RekeyInOrder(m_PreviousDeviceMap);
+    // The related elements too: the rules name them, and they take the new name below.
     for (std::map<std::string, CGLElement*>* pMap : {&m_NeighbourMap2, &m_NeighbourMap})
     {
         const auto it = pMap->find(strOld);
@@ -1364,7 +1368,9 @@ void CGLIntelligentPoint::RenameKeys(const std::string& strOld, const std::strin
         (*pMap)[p->m_strName] = p;
         pRenamed = p;
     }
-    if (pRenamed == nullptr || pRenamed->m_strName != strNew)
+    // The document names no renamed element (the second text is the point's own name when it
+    // tells every point): the element found under the old name tells its new one.
+    if (pRenamed == nullptr || pRenamed->m_strName == strOld)
         return;
     const std::map<std::string, CGLElement*> oldNames = {{strOld, pRenamed}};
     for (auto& entry : m_RuleMap)
@@ -1504,7 +1510,8 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         }
         m_RuleMap.SetReading(false);
     }
-    // Written as part of a copy: only the links inside the copied set.
+    // Written as part of a copy: only the links inside the copied set, as the element's own
+    // links are, so that a pasted copy neither carries nor links elements outside it.
     CElementChildList* pCopy = ar.IsStoring() ? GetActiveChildList(*this) : nullptr;
     if (pCopy != nullptr)
         for (std::size_t k : {0u, 1u})

@@ -115,7 +115,8 @@ public:
     CGLElement* GetNextTarget() const { return m_pNextTarget; }
     CGLElement* GetPreviousTarget() const { return m_pPreviousTarget; }
     const std::string& GetOperation() const { return *m_pOperation; }
-    // The next element that last accepted a load (kept as the element, named on request).
+    // The next element that last accepted a load: kept as the element, so that a turn compares
+    // no names per load (renamed, the turn still goes on after it); named on request.
     std::string GetLastNextDeviceName() const
     {
         return m_pLastNext != nullptr ? m_pLastNext->m_strName : std::string();

@@ -1,4 +1,6 @@
 #include "devices/cranes/GLTurnTable.h"
+#include "document/QoremuDoc.h"
+#include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "kernel/Message.h"
@@ -327,6 +329,26 @@ TEST(CGLIntelligentPoint, PoliciesChooseAmongTheNextElements)
     EXPECT_EQ(line.point.GetNextTarget(), &line.c);
 }
 
+// The strict turn knows the element that last took a load by its name: unlinked and linked
+// again (it goes to the end), the turn goes on after it, to an element linked after it.
+TEST(CGLIntelligentPoint, AStrictTurnGoesOnAfterAnElementLinkedAgain)
+{
+    CSink d{"D"}; // outlives the point
+    SPointLine line;
+    line.AddRule("R", "ANY", "SELECT_DEVICE", "CYCLIC_STRICT");
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    ASSERT_EQ(line.point.AddBox(line.load.get()), 1);
+    ASSERT_EQ(line.a.m_WorkList.size(), 1u);
+    ASSERT_EQ(line.point.GetLastNextDeviceName(), "A");
+    line.point.ClearNextLinkTo(&line.a);
+    EXPECT_EQ(line.point.GetLastNextDeviceName(), "A");
+    line.point.SetNextDevice(&line.a);
+    line.point.SetNextDevice(&d); // B, C, A, D
+    std::unique_ptr<CGLElement> pLoad2(MakeLoad("L2"));
+    line.point.GetFreeRoom(&line.src, pLoad2.get());
+    EXPECT_EQ(line.point.GetNextTarget(), &d);
+}
+
 TEST(CGLIntelligentPoint, AnyTakesTheOnlyNextElementWithoutAskingWhetherTheLoadFits)
 {
     CTestDocServices doc;
@@ -474,6 +496,54 @@ TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPa
     EXPECT_EQ(point.GetOperation(), "AddBox");
     ASSERT_EQ(a.m_WorkList.size(), 1u);
     EXPECT_EQ(a.m_WorkList[0], doc.m_Made[1].get());
+}
+
+// A box the point makes waits in the point only when the next element chosen for it refuses it;
+// a box the rules keep where it is, or send nowhere, is not taken up again by the point's step.
+TEST(CGLIntelligentPoint, AMadeBoxWaitsOnlyWhenItsChosenNextElementRefusesIt)
+{
+    struct SCase
+    {
+        const char* pszDevice; // the rule's destination
+        float fRoom;           // A's room when the box is made
+        std::size_t nWaiting;  // boxes held back after the command
+        int nCounter;          // counter 1 after two powered steps with A free again
+        std::size_t nAtA;      // boxes A holds then
+    };
+    const SCase cases[] = {
+        {"NO_DEVICE", 10.0f, 0, 2, 0}, // applied by the room query and by the hand-over
+        {"NOWHERE", 10.0f, 0, 0, 0},   // no such next element: no target
+        {"A", 0.0f, 1, 2, 1},          // refused, then retried by the next powered step
+        {"A", 10.0f, 0, 1, 1},
+    };
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(std::string(k.pszDevice) + " room " + std::to_string(k.fRoom));
+        CLoadMakingDoc doc;
+        CSink a{"A", k.fRoom};
+        doc.m_Elements.push_back(&a);
+        CGLIntelligentPoint point;
+        point.m_strName = "IP";
+        point.m_pDocument = &doc;
+        point.SetNextDevice(&a);
+        auto* pRule = new R;
+        pRule->m_strSourceName = "ANY";
+        pRule->m_strEventName = "ArrivedBox";
+        pRule->AddDestination(pRule->m_TrueActions, k.pszDevice, "AddBox");
+        pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+        point.SetRule("R", pRule);
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand("AddBox");
+        point.ExecuteCommand(pMessage);
+        ASSERT_EQ(doc.m_Made.size(), 1u);
+        EXPECT_EQ(point.GetPendingLoads().size(), k.nWaiting);
+        a.m_fRoom = 10.0f;
+        point.TransferStep(0.1f, 0, nullptr);
+        point.TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(point.GetPendingLoads().empty());
+        EXPECT_EQ(point.GetCounter(1), k.nCounter);
+        EXPECT_EQ(a.m_WorkList.size(), k.nAtA);
+    }
 }
 
 TEST(CGLIntelligentPoint, ADecisionGoesWithTheRuleThatTookIt)
@@ -646,6 +716,50 @@ TEST(CGLIntelligentPoint, LinksKeepTheirOrderAndRenamesReachTheRules)
     EXPECT_EQ(line.point.GetNextTarget(), nullptr);
     EXPECT_TRUE(line.point.RemoveFromDeviceMaps(&line.src));
     EXPECT_FALSE(line.point.RemoveFromDeviceMaps(&line.src));
+}
+
+// Renaming a next element and undoing and redoing the change: the point's rules follow the
+// element's name, so the loads they send there still go there.
+TEST(CGLIntelligentPoint, RulesFollowANextElementRenamedByUndoAndRedo)
+{
+    CQoremuDoc doc;
+    auto* pA = new CSink("A");
+    auto* pB = new CSink("B");
+    auto* pPoint = new CGLIntelligentPoint;
+    pA->m_nId = 1;
+    pB->m_nId = 2;
+    pPoint->m_strName = "IP";
+    pPoint->m_nId = 3;
+    for (CGLElement* p : {static_cast<CGLElement*>(pA), static_cast<CGLElement*>(pB),
+                          static_cast<CGLElement*>(pPoint)})
+        doc.AddElement(p, true);
+    pPoint->SetNextDevice(pA);
+    pPoint->SetNextDevice(pB);
+    auto* pRule = new R;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->AddDestination(pRule->m_TrueActions, "B", "AddBox");
+    pPoint->SetRule("R", pRule);
+
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(pB, UNDO_PROPERTY);
+    pB->Rename("B2", 1);
+    doc.CommitUndoGroup();
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(pB->m_strName, "B");
+    ASSERT_TRUE(doc.Redo());
+    ASSERT_EQ(pB->m_strName, "B2");
+
+    EXPECT_EQ(pPoint->GetNextDeviceMap().Lookup("B2"), pB);
+    EXPECT_EQ(pRule->m_TrueActions[0]->m_strDeviceName, "B2");
+    CGLElement src;
+    src.m_strName = "SRC";
+    std::unique_ptr<CGLElement> pLoad(MakeLoad("L1"));
+    EXPECT_GT(pPoint->GetFreeRoom(&src, pLoad.get()), 0.0f);
+    EXPECT_EQ(pPoint->GetNextTarget(), pB);
+    EXPECT_EQ(pPoint->AddBox(pLoad.get()), 1);
+    EXPECT_EQ(pB->m_WorkList.size(), 1u);
+    pB->m_WorkList.clear(); // the load is the test's
 }
 
 TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
