@@ -314,6 +314,7 @@ void CGLCrane::OnElementDeleted(CGLElement* pGone)
         CGLElement*& pOwn = pGone == m_pHeldObject1 ? m_pHeldObject1 : m_pHeldObject2;
         CGLElement* pOther = pGone == m_pHeldObject1 ? m_pHeldObject2 : m_pHeldObject1;
         pOwn = nullptr; // never used again
+        // The job may still name the load it took: never keep a reference to a deleted element.
         if (m_pJobPallet == pGone)
             m_pJobPallet = nullptr;
         if (pOther == nullptr)
@@ -332,7 +333,7 @@ void CGLCrane::OnElementDeleted(CGLElement* pGone)
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
         if (ListErase(*pList, pGone))
         {
-            const int n = CellIndex(pList == &m_WorkList ? 1 : 2, pGone->m_nBay, pGone->m_nLevel);
+            const int n = CellIndex(pGone->m_nBank, pGone->m_nBay, pGone->m_nLevel);
             if (n >= 0 && m_CellPallets[static_cast<std::size_t>(n)] == pGone)
             {
                 m_CellPallets[static_cast<std::size_t>(n)] = nullptr;

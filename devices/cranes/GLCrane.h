@@ -211,12 +211,9 @@ public:
     bool CanQueueMore() const { return m_JobQueue.size() <= 100; }
     // A text parameter of a job message without a copy; empty when the message has none.
     static const std::string& TextParam(const CMessage& message, std::string_view strName);
-    // Whether a job's text names something: "UNKNOWN", its old misspelling and the empty text
-    // all say that no value was given.
-    static bool IsGivenText(const std::string& str)
-    {
-        return !str.empty() && str != "UNKNOWN" && str != "UNKOWN";
-    }
+    // Whether a job's text (a pallet name, a destination) names something: "UNKNOWN" and the
+    // empty text say that no value was given; "UNKOWN" is the bar code's placeholder alone.
+    static bool IsGivenText(const std::string& str) { return !str.empty() && str != "UNKNOWN"; }
     // Whether a job's bar code is given: not when empty or "UNKOWN"; "UNKNOWN" is a code to look
     // for.
     static bool IsGivenBarCode(const std::string& str) { return !str.empty() && str != "UNKOWN"; }

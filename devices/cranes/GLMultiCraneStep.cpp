@@ -331,8 +331,9 @@ int CGLMultiCrane::ReceiveCarriageJob(CMessage* pMessage, int nCarriage)
         return MakeStoringJobFor(pMessage, nCarriage);
     case 3:
         return MakeRetrievalJobFor(pMessage, nCarriage);
-    case 6:
-        return MakeRetrievalWithReturnJobFor(pMessage, nCarriage);
+    case 6: // the carriage's own maker, which a derived crane may replace
+        return nCarriage == 1 ? MakeRetrievalWithReturnJob2(pMessage)
+                              : MakeRetrievalWithReturnJob(pMessage);
     case 9:
         return MakeEscapeJobFor(pMessage, nCarriage, 15);
     case 10:

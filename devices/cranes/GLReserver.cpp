@@ -113,6 +113,7 @@ void CGLReserver::InitializeElement()
     CGLElement::InitializeElement();
     m_nProfileIndex = 0;
     SetProfileCount(1, 1);
+    m_ProfileCaptions = {LoadResourceString(786)};
     m_nReserverState = PHASE_IDLE;
     m_nLastSide0Exit = -1;
     m_nArchivedValue = 0;
@@ -578,12 +579,16 @@ int CGLReserver::TakeLoadOnto(CGLElement* pLoad, CGLElement* pSection)
     int nSide = 0;
     m_bFromSide1 = LevelOf(pSection, &nSide) >= 0 && nSide == 1 ? 1 : 0;
     const int nLevel = ChooseExitSection(pLoad);
+    // A level a track system names may hold no section: with no exit to put the load over to,
+    // the load stays where it is rather than ride the platform with nowhere to go.
     if (nLevel < 0 || m_pExitSection == nullptr)
         return 0;
     if (m_pDocument != nullptr)
         m_pDocument->TraceEvent(pLoad->m_strName + " arrived at here.", 2, 1, this);
     m_fLoadOffset = pSection != nullptr ? pSection->GetLocalX() : 0.0f;
     m_pHeldObject2 = pLoad;
+    // The load's own place follows it across and up the platform (drawing and the load's world
+    // place read it), instead of standing at the reserver's origin and being moved when drawn.
     pLoad->SetLocalPosition(m_fLoadOffset, m_fPlatformPosition + m_fPlatformHeight, 0.0f);
     pLoad->SetParentLink(this);
     pLoad->m_bPlacedDevice = 0;

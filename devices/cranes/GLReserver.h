@@ -127,6 +127,8 @@ public:
     int GetExitLevel() const { return m_nExitLevel; }
     int GetProfileCount() const { return m_nProfileCount; }
     int GetVersionRead() const { return m_nVersionRead; }
+    // The captions of the motion value groups shown to the user (one: the acceleration values).
+    const std::vector<std::string>& GetProfileCaptions() const { return m_ProfileCaptions; }
     const std::vector<CMessage*>& GetTransportRequests() const { return m_TransportRequests; }
     float GetCellLength() const { return m_fCellLength; }
     void SetCellLength(float f) { m_fCellLength = f; }
@@ -175,6 +177,7 @@ private:
     int m_nProfileCount = 1;
     std::array<std::array<std::vector<float>, 7>, 14> m_Tables{}; // [0] empty, [7] loaded
     std::vector<float> m_BandLimits;
+    std::vector<std::string> m_ProfileCaptions;
     int m_nReserverState = PHASE_IDLE;
     int m_nLastSide0Exit = -1;
     int m_nArchivedValue = 0;

@@ -138,7 +138,9 @@ CMessage* CGLZephMultiCrane::TakeFirstServable()
 
 bool CGLZephMultiCrane::ReserveInstruction(CMessage* pMessage)
 {
-    // The instruction's section: one of the crane's sections, or an entry the crane carries.
+    // The instruction's section: one of the crane's powered sections, or an entry the crane
+    // carries (an input section of the conveyor family), which the base crane's storing accepts
+    // as well: refusing it here would leave such a crane's storing instructions never planned.
     const std::string strSection = pMessage->GetStringParam("m_strDestinationElementName");
     if (FindIOSectionByName(strSection, 0) == nullptr && FindCarriedEntry(strSection) == nullptr)
         return false;

@@ -74,7 +74,8 @@ void CGLZephMultiCrane::BuildActionListZ(const CMessage* pMessage)
                            ? 1
                            : 0;
     // At the rack both forks work together when the two cells stand side by side; at the
-    // section when both carriages use the same one.
+    // section when both carriages use the same one. The rack's joint transfer asks adjacency
+    // alone: two side-by-side cells served from two sections still unload together.
     const bool bBoth = m_bAdjacentPair != 0;
     const bool bSame = m_bSameIOSection != 0;
     std::vector<int> load, unload;
@@ -322,12 +323,11 @@ int CGLZephMultiCrane::RunActionZ(int nAction, float& fDt)
     case ACTION_END:
         return EndActionsZ();
     case ACTION_TRAVEL_BOTH:
-    {
-        float fDt2 = fDt;
+        // Both carriages ride one mast: carriage 2's step gets the time carriage 1's left, so
+        // the mast never moves twice in one step. (No action list of this crane builds it.)
         RunTravel(0, fDt);
-        RunTravel(1, fDt2);
+        RunTravel(1, fDt);
         return 1;
-    }
     case ACTION_LOAD_BOTH:
         return LoadBoth(fDt);
     case ACTION_UNLOAD_BOTH:

@@ -165,6 +165,41 @@ TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndTakeAnyPalletWithoutABarcode)
     }
 }
 
+// A retrieval's pallet name and destination are not given only as "UNKNOWN" or empty; "UNKOWN"
+// (the bar code's placeholder) is a name to look for and a destination to give.
+TEST_F(CraneJobTest, RetrievalNamesAndDestinationsAreMissingOnlyAsUnknownOrEmpty)
+{
+    CGLElement* pA = Stored(1, 2, 3, "A");
+    Traced();
+    struct Case
+    {
+        std::string strName, strDestination;
+        int bAccepted;
+        std::string strPalletDestination; // the pallet's afterwards
+    };
+    for (const Case& c : {Case{"", "", 1, "OLD"}, Case{"UNKNOWN", "UNKNOWN", 1, "OLD"},
+                          Case{"A", "D1", 1, "D1"}, Case{"", "UNKOWN", 1, "UNKOWN"},
+                          Case{"UNKOWN", "D2", 0, "OLD"}})
+    {
+        SCOPED_TRACE(c.strName + "/" + c.strDestination);
+        pA->SetDestination("OLD");
+        m_crane.SetCraneMode(0);
+        m_out.m_WorkList.clear();
+        std::unique_ptr<CMessage> pJob(Job(3, 1, 2, 3));
+        pJob->SetStringParam("m_strPalletName", c.strName);
+        pJob->SetStringParam("m_strDestination", c.strDestination);
+        EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), c.bAccepted);
+        EXPECT_EQ(m_crane.GetJobPallet(), c.bAccepted ? pA : nullptr);
+        EXPECT_EQ(pA->GetDestination(), c.strPalletDestination);
+        EXPECT_EQ(Traced(),
+                  c.bAccepted ? std::vector<std::string>{}
+                              : std::vector<std::string>{
+                                    "SC1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY"});
+        m_crane.SetRetrievalReserved(1, 2, 3, 0);
+        pA->SetFlagWord(0, 0);
+    }
+}
+
 // A retrieval naming no cell and no bar code takes a random pallet of the fuller rack side: with
 // 3 pallets on side 1 and 5 on side 2 every draw is one of side 2's, and over many draws each of
 // them comes up.

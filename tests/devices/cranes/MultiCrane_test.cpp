@@ -517,6 +517,64 @@ TEST(CGLMultiCraneJobs, RetrievalPalletsAreFoundOrRefusedWithTheirText)
     crane.ClearRack();
 }
 
+// Each carriage's retrieval reads its pallet name and destination as not given only when
+// "UNKNOWN" or empty: "UNKOWN" is a name to look for and a destination to give.
+TEST(CGLMultiCraneJobs, RetrievalNamesAndDestinationsAreMissingOnlyAsUnknownOrEmpty)
+{
+    CTestDocServices doc;
+    CGLIOSection2 out;
+    out.m_strName = "OUT";
+    out.SetDirection(1);
+    out.SetMode(2);
+    CGLPallet pallet; // outlives the crane, which lets go of it first
+    CGLMultiCrane crane;
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    crane.AttachIOSection(&out);
+    pallet.m_strName = "A";
+    pallet.SetLocation(2, 4, 1);
+    ASSERT_TRUE(crane.AddRackPalletN(&pallet, 2));
+    struct Case
+    {
+        std::string strName, strDestination;
+        int bAccepted;
+        std::string strPalletDestination;
+    };
+    for (int nCarriage : {0, 1})
+        for (const Case& c : {Case{"UNKNOWN", "UNKNOWN", 1, "OLD"}, Case{"", "UNKOWN", 1, "UNKOWN"},
+                              Case{"A", "D1", 1, "D1"}, Case{"UNKOWN", "D2", 0, "OLD"}})
+        {
+            SCOPED_TRACE(std::to_string(nCarriage) + " " + c.strName + "/" + c.strDestination);
+            const std::string s = nCarriage == 1 ? "2" : "";
+            pallet.SetDestination("OLD");
+            crane.ClearJob1();
+            crane.ClearJob2();
+            out.m_WorkList.clear();
+            doc.m_Trace.clear();
+            CMessage m;
+            m.SetIntParam("m_nMessageType" + s, 3);
+            m.SetIntParam("m_nCraneBankDestination" + s, 2);
+            m.SetIntParam("m_nCraneBayDestination" + s, 4);
+            m.SetIntParam("m_nCraneLevelDestination" + s, 1);
+            m.SetStringParam("m_strPalletName" + s, c.strName);
+            m.SetStringParam("m_strDestination" + s, c.strDestination);
+            EXPECT_EQ(nCarriage == 1 ? crane.ReceiveJobMessage2(&m)
+                                     : crane.ReceiveJobMessage(&m, 0.05f, 0, nullptr),
+                      c.bAccepted);
+            EXPECT_EQ(nCarriage == 1 ? crane.m_pJobPallet2 : crane.m_pJobPallet,
+                      c.bAccepted ? &pallet : nullptr);
+            EXPECT_EQ(pallet.GetDestination(), c.strPalletDestination);
+            if (!c.bAccepted)
+            {
+                ASSERT_EQ(doc.m_Trace.size(), 1u);
+                EXPECT_EQ(doc.m_Trace.back().m_strText,
+                          "MC No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY" + s);
+            }
+            crane.SetRetrievalReserved(2, 4, 1, 0);
+        }
+    crane.ClearRack();
+}
+
 TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
 {
     EXPECT_EQ(m_pCrane->GetBankCount(), 4);

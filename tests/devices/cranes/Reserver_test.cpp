@@ -380,6 +380,8 @@ TEST(CGLReserver, PropertiesShowTheCellThePlatformAndTheCurrentBand)
     EXPECT_FLOAT_EQ(reserver.GetTakeTime(), 2.0f);
     EXPECT_FLOAT_EQ(reserver.GetSlowLength(), 0.2f);
     EXPECT_EQ(props.Find("Color2"), -1);
+    // The motion values are shown under one caption: the acceleration values' string 786.
+    EXPECT_EQ(reserver.GetProfileCaptions(), std::vector<std::string>{LoadResourceString(786)});
     DeletePropertyList(props);
     reserver.GetStandardProperties(props);
     std::vector<std::string> names;
