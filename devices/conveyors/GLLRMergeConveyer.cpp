@@ -134,8 +134,8 @@ void CGLLRMergeConveyer::OnParametersChanged()
 
 void CGLLRMergeConveyer::SetBranchAngle2(float f)
 {
-    // Only the editor's 10..90 degrees are taken: at 0 or 180 the edge offset has no sine or
-    // tangent to divide by, and the drawing and the stop points are laid out for that range.
+    // Only the editor's 10..170 degrees are taken: at 0 or 180 the clearances have no sine or
+    // tangent to divide by, and the outlet would lie along an inlet.
     if (f >= kMinAngle && f <= kMaxAngle)
         m_fAngle = f;
 }

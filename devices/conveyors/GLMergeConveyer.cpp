@@ -612,6 +612,7 @@ int CGLMergeConveyer::ResetForRun()
 
 namespace
 {
+// The place codes live only in an undo record in memory: they need to be distinct, not fixed.
 constexpr int PLACE_SECOND_BRANCH = 6;
 constexpr int PLACE_QUEUE_STEP = 10; // above every load place and the attached objects' own
 } // namespace
