@@ -82,8 +82,9 @@ float EndHeading(CGLElement* p, bool bOutlet, int nIndex)
             if (pMerge->GetInputPort(nIndex, x, y, z, fTurn))
                 return fTurn;
         }
-        else if (auto* pMerge2 = dynamic_cast<CGLLRMergeConveyer2*>(p))
+        else if (auto* pMerge2 = dynamic_cast<CGLLRMergeConveyer*>(p))
         {
+            // Both left/right merges, each inlet facing its own way.
             if (pMerge2->GetInputPort(nIndex, x, y, z, fTurn))
                 return fTurn;
         }

@@ -511,12 +511,12 @@ int CGLInputSection::SetValue(const std::string& strName, CMessageParam& param)
 
 void CGLInputSection::GetValueList(std::vector<std::string>& list)
 {
-    list = {"Speed,FLOAT", "Power,BOOL"};
+    list = {"Speed,FLOAT", "EntrySpace,FLOAT", "Power,BOOL", "ChildCount,INTEGER"};
 }
 
 void CGLInputSection::GetSetValueList(std::vector<std::string>& list)
 {
-    list = {"Speed,FLOAT", "EntrySpace,FLOAT", "Power,BOOL", "ChildCount,INTEGER"};
+    list = {"Speed,FLOAT", "Power,BOOL"};
 }
 
 void CGLInputSection::ShowContextMenu()

@@ -134,8 +134,8 @@ void CGLLRMergeConveyer::OnParametersChanged()
 
 void CGLLRMergeConveyer::SetBranchAngle2(float f)
 {
-    // Only the editor's 10..90 degrees are taken: at 0 or 180 the edge offset has no sine or
-    // tangent to divide by, and the drawing and the stop points are laid out for that range.
+    // Only the editor's 10..170 degrees are taken: at 0 or 180 the clearances have no sine or
+    // tangent to divide by, and the outlet would lie along an inlet.
     if (f >= kMinAngle && f <= kMaxAngle)
         m_fAngle = f;
 }
@@ -143,15 +143,16 @@ void CGLLRMergeConveyer::SetBranchAngle2(float f)
 int CGLLRMergeConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
     const double a = m_fAngle * std::numbers::pi / 180.0;
-    if (pX)
-        *pX = static_cast<float>(-std::cos(a) * m_fOutletLength);
-    if (pZ)
-        *pZ = m_fHeight;
-    if (pY)
-        *pY = static_cast<float>(std::sin(a) * m_fOutletLength);
-    if (pTurn)
-        *pTurn = m_fAngle - 180.0f;
-    return 1;
+    return PutEndGeometry(static_cast<float>(-std::cos(a) * m_fOutletLength), m_fHeight,
+                          static_cast<float>(std::sin(a) * m_fOutletLength), m_fAngle - 180.0f, pX,
+                          pZ, pY, pTurn);
+}
+
+int CGLLRMergeConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
+    GetInputPort(0, x, y, z, fTurn);
+    return PutEndGeometry(x, y, z, fTurn, pX, pZ, pY, pTurn);
 }
 
 int CGLLRMergeConveyer::GetEndPosition(int nIndex, float* pX, float* pZ, float* pY)
@@ -160,14 +161,21 @@ int CGLLRMergeConveyer::GetEndPosition(int nIndex, float* pX, float* pZ, float* 
     return CGLMergeBase::GetEndPosition(nIndex, pX, pZ, pY);
 }
 
-bool CGLLRMergeConveyer::GetInletStart(int k, float& x, float& y, float& z) const
+bool CGLLRMergeConveyer::GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const
 {
     if (k != 0 && k != 1)
         return false;
     x = k == 0 ? -m_fMainInletLength : m_fBranchInletLength;
     y = m_fHeight;
     z = 0.0f;
+    fTurn = k == 0 ? 180.0f : 0.0f;
     return true;
+}
+
+bool CGLLRMergeConveyer::GetInletStart(int k, float& x, float& y, float& z) const
+{
+    float fTurn = 0.0f;
+    return GetInputPort(k, x, y, z, fTurn);
 }
 
 float CGLLRMergeConveyer::GetDimensionOffset(int nKind, int bUpper)

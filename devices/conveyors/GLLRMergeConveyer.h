@@ -32,7 +32,11 @@ public:
     float GetDimensionOffset(int nKind, int bUpper) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
-    // Inlet 0 starts at -main inlet length, inlet 1 at +branch inlet length, both at Height.
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override; // main inlet
+    // The start of inlet k (0 main, 1 branch) in the local frame with the turn of its port; false
+    // for no such inlet. Inlet 0 starts at -main inlet length facing 180, inlet 1 at +branch
+    // inlet length facing 0, both at Height.
+    virtual bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
     bool GetInletStart(int k, float& x, float& y, float& z) const override;
     // Keeps the inlet index it was asked for: the view reads it back.
     int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;

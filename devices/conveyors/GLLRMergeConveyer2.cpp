@@ -103,15 +103,7 @@ float* CGLLRMergeConveyer2::DimensionField(int nKind)
 
 int CGLLRMergeConveyer2::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    if (pX)
-        *pX = -m_fOutletLength;
-    if (pZ)
-        *pZ = m_fHeight;
-    if (pY)
-        *pY = 0.0f;
-    if (pTurn)
-        *pTurn = 180.0f;
-    return 1;
+    return PutEndGeometry(-m_fOutletLength, m_fHeight, 0.0f, 180.0f, pX, pZ, pY, pTurn);
 }
 
 // ---- Archive ----

@@ -33,12 +33,7 @@ public:
     // The start of inlet k (0 main, 1 branch) in the local frame (x along the outlet, y up, z
     // across) with the turn of its port; false for no such inlet. The outlet's end is
     // GetOutletGeometry's.
-    bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
-    bool GetInletStart(int k, float& x, float& y, float& z) const override
-    {
-        float fTurn = 0.0f;
-        return GetInputPort(k, x, y, z, fTurn);
-    }
+    bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const override;
     // Unlike the left/right merge, keeps no asked inlet index.
     int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override
     {

@@ -47,6 +47,10 @@ public:
     int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
     // The start of inlet k in the element's own frame (x along, y up, z across); false for none.
     virtual bool GetInletStart(int k, float& x, float& y, float& z) const = 0;
+    // An end as the outlet and inlet geometry queries answer it: the turn array holds the
+    // rotation order, the tilt, the heading and the elevation, of which only the heading is set.
+    static int PutEndGeometry(float x, float y, float z, float fHeading, float* pX, float* pZ,
+                              float* pY, float* pTurn);
 
     // ---- Commands and values ----
     void ExecuteCommand(CMessage* pMessage) override; // takes the message over

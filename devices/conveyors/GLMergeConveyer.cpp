@@ -228,30 +228,14 @@ int CGLMergeConveyer::GetShapeKind()
 
 int CGLMergeConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    if (pX)
-        *pX = m_fOutletLength;
-    if (pZ)
-        *pZ = m_fHeight;
-    if (pY)
-        *pY = 0.0f;
-    if (pTurn)
-        *pTurn = 0.0f;
-    return 1;
+    return PutEndGeometry(m_fOutletLength, m_fHeight, 0.0f, 0.0f, pX, pZ, pY, pTurn);
 }
 
 int CGLMergeConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
     float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
     GetInputPort(INLET_MAIN, x, y, z, fTurn);
-    if (pX)
-        *pX = x;
-    if (pZ)
-        *pZ = y;
-    if (pY)
-        *pY = z;
-    if (pTurn)
-        *pTurn = fTurn;
-    return 1;
+    return PutEndGeometry(x, y, z, fTurn, pX, pZ, pY, pTurn);
 }
 
 bool CGLMergeConveyer::GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const
@@ -612,6 +596,7 @@ int CGLMergeConveyer::ResetForRun()
 
 namespace
 {
+// The place codes live only in an undo record in memory: they need to be distinct, not fixed.
 constexpr int PLACE_SECOND_BRANCH = 6;
 constexpr int PLACE_QUEUE_STEP = 10; // above every load place and the attached objects' own
 } // namespace

@@ -137,6 +137,7 @@ public:
     bool IsWaitingQueueHead(CGLElement* pLoad) const;
     void RemoveFromWaitingQueue(CGLElement* pLoad);
     void AppendToWaitingQueue(CGLElement* pLoad);
+    // Queue services for other elements' use; no step of the merges calls these two.
     void PruneWaitingQueue(int nKeep); // 1 main-inlet loads, 2 branch loads
     void RebuildWaitingQueue();
     // The control mode's request queue.

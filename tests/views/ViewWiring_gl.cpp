@@ -5,6 +5,7 @@
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/vehicles/GLAnchorPoint.h"
@@ -433,6 +434,31 @@ TEST_F(ViewWiring, AutoTouchLinesUpASectionByItsEndsHeading)
             EXPECT_NEAR(pT->GetPositionY(), 0.0, 1e-5);
             EXPECT_NEAR(std::remainder(pT->GetRotationZ(), 360.0), 0.0, 1e-4);
         }
+    }
+}
+
+// A conveyor touched to a merge runs on along the merge's outlet: the left/right merge's leaves
+// at Angle - 180 (-90 here, its end 1 m along +Y), the Y merge's straight back (its end at -1).
+TEST_F(ViewWiring, AutoTouchTurnsAConveyorFedByAMergeAlongTheOutlet)
+{
+    struct SCase
+    {
+        bool bY;
+        float fX, fY, fTurn; // the conveyor after the touch
+    };
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
+    for (const SCase& c : {SCase{false, 0.0f, 2.0f, -90.0f}, SCase{true, -2.0f, 0.0f, 180.0f}})
+    {
+        SCOPED_TRACE(c.bY);
+        CGLElement* pMerge = c.bY ? Add(new CGLLRMergeConveyer2) : Add(new CGLLRMergeConveyer);
+        pMerge->m_strName = c.bY ? "Y" : "LR";
+        CGLConveyer* pT = AddConveyer(7, 3, 45);
+        m_View.OnCommand(33102);
+        Range({pMerge}, {pT});
+        ASSERT_EQ(pMerge->GetNextDevice(), pT);
+        EXPECT_NEAR(pT->GetPositionX(), c.fX, 1e-4);
+        EXPECT_NEAR(pT->GetPositionY(), c.fY, 1e-4);
+        EXPECT_NEAR(std::remainder(pT->GetRotationZ() - c.fTurn, 360.0), 0.0, 1e-3);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "devices/conveyors/AnchorTable.h"
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
@@ -8,6 +9,7 @@
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/support/ModelFixtures.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -263,6 +265,133 @@ TEST(ConveyerConnectorEnds, ARouteFromABranchOutletRunsAlongTheBranch)
         EXPECT_NEAR(fromBranch[i].fRotation, fromStraight[i].fRotation, 1e-3);
         EXPECT_NEAR(fromBranch[i].fLength, fromStraight[i].fLength, 1e-3);
     }
+}
+
+// A route from a merge's outlet leaves the way the outlet faces: it is the route a straight
+// conveyor ending at the same point and heading the same way gets. The left/right merge's outlet
+// leaves at Angle - 180 (here -90), the Y merge's straight back along -X (180).
+TEST(ConveyerConnectorEnds, ARouteFromAMergeOutletLeavesTheWayTheOutletFaces)
+{
+    struct SPiece
+    {
+        std::string strPrefix;
+        float x, y, fRotation, fLength;
+    };
+    const auto Build = [](const std::string& strClass, bool bFromMerge, float& fHeading)
+    {
+        CScopedMessageRecorder messages;
+        CConveyerModel model;
+        CGLElement* pMerge = nullptr;
+        if (strClass == "CGLLRMergeConveyer")
+            pMerge = model.Add(new CGLLRMergeConveyer);
+        else if (strClass == "CGLLRMergeConveyer2")
+            pMerge = model.Add(new CGLLRMergeConveyer2);
+        else
+            pMerge = model.Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 1, &model.m_doc));
+        pMerge->m_strName = "MERGE";
+        pMerge->SetDocument(&model.m_doc);
+        // The outlet's end, and its heading from the merge point (the origin) towards it.
+        float ox = 0.0f, oz = 0.0f, oy = 0.0f;
+        pMerge->GetPosition(0, &ox, &oz, &oy);
+        fHeading = static_cast<float>(std::atan2(-oy, ox) * 180.0 / M_PI);
+        CGLElement* pSource = pMerge;
+        if (!bFromMerge)
+        {
+            CGLConveyer* pStraight = model.AddConveyer("S");
+            pStraight->SetWidth(pMerge->GetWidth());
+            const double k = fHeading * M_PI / 180.0;
+            pStraight->SetRotationZ(fHeading);
+            pStraight->SetPositionXY(static_cast<float>(ox - std::cos(k)),
+                                     static_cast<float>(oy + std::sin(k)));
+            pSource = pStraight;
+        }
+        // The target heads a quarter turn left of the outlet, its inlet 7 along the outlet's way
+        // and 5 across: a corner with a straight leg. A heading h points along (cos h, -sin h).
+        CGLConveyer* pTarget = model.AddConveyer("T");
+        pTarget->SetWidth(1.0f);
+        const double k = fHeading * M_PI / 180.0, t = k + M_PI / 2.0;
+        pTarget->SetRotationZ(fHeading + 90.0f);
+        pTarget->SetPositionXY(
+            static_cast<float>(ox + 7.0 * std::cos(k) + 6.0 * std::cos(t)),
+            static_cast<float>(oy - 7.0 * std::sin(k) - 6.0 * std::sin(t)));
+        CConveyerConnector check(pSource, pTarget);
+        EXPECT_TRUE(check.Check(3, 1, pSource->GetShapeKind(), 1, 1)) << bFromMerge;
+        CConveyerConnector builder(pSource, pTarget, &model.m_doc);
+        builder.Build(3, 1, pSource->GetShapeKind(), 1, 1);
+        std::vector<SPiece> pieces;
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p != pSource && p != pTarget && p != pMerge)
+                pieces.push_back({NamePrefix(p), p->GetPositionX(), p->GetPositionY(),
+                                  p->GetRotationZ(), p->GetLength()});
+        return pieces;
+    };
+    const struct
+    {
+        const char* pszClass;
+        float fWant;
+    } aCases[] = {{"CGLMergeConveyer", 0.0f},
+                  {"CGLLRMergeConveyer", -90.0f},
+                  {"CGLLRMergeConveyer2", 180.0f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszClass);
+        float fMerge = 0.0f, fStraight = 0.0f;
+        const std::vector<SPiece> fromMerge = Build(c.pszClass, true, fMerge);
+        const std::vector<SPiece> fromStraight = Build(c.pszClass, false, fStraight);
+        EXPECT_NEAR(std::remainder(fMerge - c.fWant, 360.0f), 0.0f, 1e-3f);
+        ASSERT_FALSE(fromStraight.empty());
+        ASSERT_EQ(fromMerge.size(), fromStraight.size());
+        for (std::size_t i = 0; i < fromMerge.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(fromMerge[i].strPrefix, fromStraight[i].strPrefix);
+            EXPECT_NEAR(fromMerge[i].x, fromStraight[i].x, 1e-3);
+            EXPECT_NEAR(fromMerge[i].y, fromStraight[i].y, 1e-3);
+            EXPECT_NEAR(fromMerge[i].fRotation, fromStraight[i].fRotation, 1e-3);
+            EXPECT_NEAR(fromMerge[i].fLength, fromStraight[i].fLength, 1e-3);
+        }
+    }
+}
+
+// A route into the left/right merge's main inlet (at -1 on its axis, facing 180) arrives along
+// +X: it is the route into a straight conveyor whose inlet is at the same point.
+TEST(ConveyerConnectorEnds, ARouteIntoALeftRightMergesMainInletArrivesAlongItsAxis)
+{
+    const auto Build = [](bool bIntoMerge)
+    {
+        CScopedMessageRecorder messages;
+        CConveyerModel model;
+        CGLConveyer* pSource = model.AddConveyer("S");
+        pSource->SetWidth(0.4f);
+        pSource->SetRotationZ(90.0f);
+        pSource->SetPositionXY(-8.0f, 6.0f); // its outlet at (-8, 5), heading down the view
+        CGLElement* pTarget = nullptr;
+        if (bIntoMerge)
+        {
+            pTarget = model.Add(new CGLLRMergeConveyer);
+            pTarget->m_strName = "MERGE";
+            pTarget->SetDocument(&model.m_doc);
+        }
+        else
+            pTarget = model.AddConveyer("T"); // length 2 at the origin: its inlet at (-1, 0)
+        CConveyerConnector check(pSource, pTarget);
+        EXPECT_TRUE(check.Check(3, pTarget->GetShapeKind(), 1, 1, 1)) << bIntoMerge;
+        CConveyerConnector builder(pSource, pTarget, &model.m_doc);
+        builder.Build(3, pTarget->GetShapeKind(), 1, 1, 1);
+        std::vector<std::array<float, 4>> pieces;
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p != pSource && p != pTarget)
+                pieces.push_back(
+                    {p->GetPositionX(), p->GetPositionY(), p->GetRotationZ(), p->GetLength()});
+        return pieces;
+    };
+    const auto intoMerge = Build(true);
+    const auto intoStraight = Build(false);
+    ASSERT_FALSE(intoStraight.empty());
+    ASSERT_EQ(intoMerge.size(), intoStraight.size());
+    for (std::size_t i = 0; i < intoMerge.size(); ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(intoMerge[i][j], intoStraight[i][j], 1e-3) << i << " " << j;
 }
 
 // Method 1 into the branch inlet of a merge: the new straight conveyor feeds the merge through

@@ -387,6 +387,14 @@ TEST(CGLInputSection, ValuesAndConditionReports)
     ASSERT_EQ(line.pSection->GetValue("ChildCount", param), 1);
     EXPECT_EQ(param.GetInt(), 1);
     EXPECT_EQ(line.pSection->GetValue("NoSuchValue", param), 0);
+    // The values it can be read for, and the two it can be set.
+    CGLElement& element = *line.pSection;
+    std::vector<std::string> list;
+    element.GetValueList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"Speed,FLOAT", "EntrySpace,FLOAT", "Power,BOOL",
+                                              "ChildCount,INTEGER"}));
+    element.GetSetValueList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"Speed,FLOAT", "Power,BOOL"}));
     // A section without load and without enhancement form answers false from its step.
     CInputLine empty;
     EXPECT_EQ(empty.pSection->TransferStep(0.1f, 0, nullptr), 0);

@@ -68,11 +68,15 @@ TEST(CGLLRMergeConveyer2, YGeometryAndKinds)
     CGLLRMergeConveyer2 merge;
     EXPECT_EQ(merge.m_nKind, 28);
     EXPECT_EQ(merge.GetShapeKind(), 12);
-    float x = 0, z = 0, y = 1, turn = 0;
-    merge.GetOutletGeometry(&x, &z, &y, &turn);
+    // The outlet's end and its frame: rotation order, tilt, heading (straight back), elevation.
+    float x = 0, z = 0, y = 1, aTurn[4] = {1, 1, 1, 1};
+    merge.GetOutletGeometry(&x, &z, &y, aTurn);
     EXPECT_FLOAT_EQ(x, -1.0f);
     EXPECT_FLOAT_EQ(y, 0.0f);
-    EXPECT_FLOAT_EQ(turn, 180.0f);
+    EXPECT_FLOAT_EQ(aTurn[0], 0.0f);
+    EXPECT_FLOAT_EQ(aTurn[1], 0.0f);
+    EXPECT_FLOAT_EQ(aTurn[2], 180.0f);
+    EXPECT_FLOAT_EQ(aTurn[3], 0.0f);
     // The property Length is the branch inlet length; there is no ConveyerForm.
     CMessageParam value;
     value.SetFloat(1.75f);
