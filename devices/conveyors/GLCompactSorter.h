@@ -75,6 +75,20 @@ public:
     {
         CGLElement::GetPositionAsDouble(pHeld, pX, pZ, pY);
     }
+    // Its ends are the section's own ports below, not a car track's output and input points:
+    // sections are joined by the sorter's commands, not by the car-track connection tool.
+    int GetPosition(int n, float* pX, float* pZ, float* pY) override
+    {
+        return CGLElement::GetPosition(n, pX, pZ, pY);
+    }
+    int GetEndPosition(int nKind, float* pX, float* pZ, float* pY) override
+    {
+        return CGLElement::GetEndPosition(nKind, pX, pZ, pY);
+    }
+    bool GetConnectionCounts2(int* pInlets, int* pOutlets) override
+    {
+        return CGLElement::GetConnectionCounts2(pInlets, pOutlets);
+    }
     // A copy of a section is not a car track: sections are made by the sorter's commands.
     CGLElement* Create() override { return CGLElement::Create(); }
 

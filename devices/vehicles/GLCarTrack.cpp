@@ -271,6 +271,7 @@ int CGLCarTrackBase::AttachOutStation(CGLElement* pStation)
 {
     if (m_pOutStation != nullptr || pStation == nullptr)
         return 0;
+    // An output section keeps no link of its own back to a track, so there is none to clear.
     m_pOutStation = pStation;
     return 1;
 }
@@ -414,6 +415,79 @@ void CGLCarTrackBase::GetPositionAsDouble(CGLElement* pHeld, double* pX, double*
         *pZ = z;
     if (pY)
         *pY = y;
+}
+
+int CGLCarTrackBase::PutTrackPort(float x, float fHeight, float y, float fHeading, float* pX,
+                                  float* pZ, float* pY, float* pTurn)
+{
+    if (pX)
+        *pX = x;
+    if (pZ)
+        *pZ = fHeight;
+    if (pY)
+        *pY = y;
+    if (pTurn)
+    {
+        pTurn[0] = 0.0f; // rotation order
+        pTurn[1] = 0.0f; // about the running axis
+        pTurn[2] = fHeading;
+        pTurn[3] = 0.0f; // elevation
+    }
+    return 1;
+}
+
+int CGLCarTrackBase::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    return PutTrackPort(m_fLength, m_fHeight, 0.0f, 0.0f, pX, pZ, pY, pTurn);
+}
+
+int CGLCarTrackBase::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
+{
+    return PutTrackPort(0.0f, m_fHeight, 0.0f, 180.0f, pX, pZ, pY, pTurn);
+}
+
+namespace
+{
+// A point of the element's frame (x, height, y) in the world, into the three outputs.
+void PutWorldPoint(CGLElement* pElement, float x, float fHeight, float y, float* pX, float* pZ,
+                   float* pY)
+{
+    CVect3f p(x, fHeight, y);
+    pElement->LocalToWorld(p);
+    if (pX)
+        *pX = static_cast<float>(p.x);
+    if (pZ)
+        *pZ = static_cast<float>(p.y);
+    if (pY)
+        *pY = static_cast<float>(p.z);
+}
+} // namespace
+
+int CGLCarTrackBase::GetPosition(int n, float* pX, float* pZ, float* pY)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    if (n != 0 || !GetOutletGeometry(&x, &z, &y, nullptr))
+        return 0;
+    PutWorldPoint(this, x, z, y, pX, pZ, pY);
+    return 1;
+}
+
+int CGLCarTrackBase::GetEndPosition(int nKind, float* pX, float* pZ, float* pY)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    if (nKind != 0 || !GetInletGeometry(&x, &z, &y, nullptr))
+        return 0;
+    PutWorldPoint(this, x, z, y, pX, pZ, pY);
+    return 1;
+}
+
+bool CGLCarTrackBase::GetConnectionCounts2(int* pInlets, int* pOutlets)
+{
+    if (pInlets)
+        *pInlets = 0;
+    if (pOutlets)
+        *pOutlets = 0;
+    return true;
 }
 
 float CGLCarTrackBase::GetDimensionOffset(int nKind, int bUpper)

@@ -78,8 +78,10 @@ public:
     virtual double GetStationPosition(const CGLElement* pStation);
     // Heading of the car in the world, used to turn loads when they change hands.
     virtual float GetCarHeading(CGLCar* pCar);
+    // The tilt (RotationY), offered to layout tools; nothing in a run asks for it.
     virtual float GetTilt();
-    // Layout: the end point from the start along the angle, and the track moved there.
+    // Layout: the end point from the start along the angle, and the track moved there. Offered
+    // to layout tools; the editor places a following track by the ports below instead.
     virtual void PlaceAtEndOf(bool bHasAngle, float fAngle, float* pEndX, float* pEndY,
                               float fStartX, float fStartY);
     virtual void StepOneForward(float fDt);
@@ -141,6 +143,20 @@ public:
     // Where a held element stands in the world: a car at its place on the lane, anything else
     // (an attached station) at its own X and Y in the track's frame; none asked: the track's own.
     void GetPositionAsDouble(CGLElement* pHeld, double* pX, double* pZ, double* pY) override;
+    // The editor's ports, by which it places the track that follows: the outlet at the end of
+    // the track's top running on, the inlet at the start facing back. Their world points are the
+    // output and input points, worked out when asked (a track moved while no view draws still
+    // answers where its ends are).
+    int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetPosition(int n, float* pX, float* pZ, float* pY) override;
+    int GetEndPosition(int nKind, float* pX, float* pZ, float* pY) override;
+    // A car track: the car-track connection tool joins it.
+    bool GetConnectionCounts2(int* pInlets, int* pOutlets) override;
+    // Writes a port (a point of the track's frame and its heading) in the editor's form; any
+    // of the outputs may be left out.
+    static int PutTrackPort(float x, float fHeight, float y, float fHeading, float* pX, float* pZ,
+                            float* pY, float* pTurn);
     float GetDimensionOffset(int nKind, int bUpper) override;
     void ShowContextMenu() override;
     void ExchangeProfileDefaults(int bWrite) override;

@@ -239,7 +239,9 @@ bool CGLDecisionPointCarTrack::GetOutletPose(int n, float* pX, float* pZ, float*
 
 int CGLDecisionPointCarTrack::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return GetOutletPose(0, pX, pZ, pY, pTurn) ? 1 : 0;
+    float x = 0.0f, z = 0.0f, y = 0.0f, fTurn = 0.0f;
+    GetOutletPose(0, &x, &z, &y, &fTurn);
+    return PutTrackPort(x, z, y, fTurn, pX, pZ, pY, pTurn);
 }
 
 int CGLDecisionPointCarTrack::GetPosition(int n, float* pX, float* pZ, float* pY)

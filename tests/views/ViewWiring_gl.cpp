@@ -9,6 +9,9 @@
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/vehicles/GLAnchorPoint.h"
+#include "devices/vehicles/GLCarTrack.h"
+#include "devices/vehicles/GLCarTrackCurve.h"
+#include "devices/vehicles/GLDecisionPointCarTrack.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/FlowLinks.h"
@@ -620,4 +623,64 @@ TEST_F(ViewWiring, DoubleClickOnAScheduleManagerStartsItsScheduleConnection)
     m_View.ConnectPair(pManager, pDevice, 0, false);
     EXPECT_TRUE(IsConnectedAs(pManager, pDevice, "BatchScheduleControl"));
     m_Doc.SetViewHost(nullptr);
+}
+
+TEST_F(ViewWiring, AutoTouchRunsACarTrackOnFromTheEndOfTheTrackBeforeIt)
+{
+    // A car track is placed by its start: the track that follows is moved so that it starts
+    // where the one before ends, at the same height, and turned to run on the same way.
+    struct SCase
+    {
+        const char* pszSource;
+        float fTurn;            // of the source, degrees about the height axis
+        float fX, fY, fHeading; // the target's start and turn after the touch
+    };
+    const SCase aCases[] = {
+        {"straight", 0.0f, 2.0f, 0.0f, 0.0f},
+        {"straight", 90.0f, 0.0f, -2.0f, 90.0f},
+        {"straight", -30.0f, 1.7320508f, 1.0f, -30.0f},
+        // A right quarter circle of radius 2 ends 2 ahead and 2 to its right, turned by -90.
+        {"right curve", 0.0f, 2.0f, 2.0f, -90.0f},
+        {"left curve", 0.0f, 2.0f, -2.0f, 90.0f},
+        // The main exit of a Y-form decision point of angle 90 lies at (1.5, -1), turned by 90.
+        {"decision point", 0.0f, 1.5f, -1.0f, 90.0f},
+    };
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
+    int nNumber = 700;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszSource) + " " + std::to_string(c.fTurn));
+        const std::string strName = "T" + std::to_string(++nNumber);
+        CGLCarTrackBase* pS = nullptr;
+        if (std::string(c.pszSource) == "straight")
+            pS = new CGLCarTrackBase(0.0f, 0.0f, 0.0f, strName, nNumber, &m_Doc);
+        else if (std::string(c.pszSource) == "right curve")
+            pS = new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, strName, nNumber, &m_Doc);
+        else if (std::string(c.pszSource) == "left curve")
+            pS = new CGLLeftCurveCarTrackBase(0.0f, 0.0f, 0.0f, strName, nNumber, &m_Doc);
+        else
+        {
+            auto* pFork = new CGLDecisionPointCarTrack(0.0f, 0.0f, 0.0f, strName, nNumber, &m_Doc);
+            pFork->SetForm(CGLDecisionPointCarTrack::FORM_Y);
+            pFork->SetAngle(90.0f);
+            pS = pFork;
+        }
+        Add(pS);
+        if (std::string(c.pszSource) == "straight")
+            pS->SetLength(2.0f);
+        pS->SetRotationZ(c.fTurn);
+        const int nTarget = ++nNumber;
+        auto* pT = Add(
+            new CGLCarTrackBase(7.0f, 0.0f, 3.0f, "T" + std::to_string(nTarget), nTarget, &m_Doc));
+        pT->SetRotationZ(45.0f);
+        m_View.OnCommand(33102);
+        Range({pS}, {pT});
+        ASSERT_EQ(pS->GetNextDevice(), pT);
+        EXPECT_NEAR(pT->GetPositionX(), c.fX, 1e-4);
+        EXPECT_NEAR(pT->GetPositionY(), c.fY, 1e-4);
+        EXPECT_NEAR(pT->GetPositionZ(), 0.0, 1e-5);
+        EXPECT_NEAR(std::remainder(pT->GetRotationZ() - c.fHeading, 360.0), 0.0, 1e-3);
+        EXPECT_NEAR(pT->GetRotationX(), 0.0, 1e-3);
+        EXPECT_NEAR(pT->GetRotationY(), 0.0, 1e-3);
+    }
 }
