@@ -311,9 +311,8 @@ TEST(ConveyerConnectorEnds, ARouteFromAMergeOutletLeavesTheWayTheOutletFaces)
         pTarget->SetWidth(1.0f);
         const double k = fHeading * M_PI / 180.0, t = k + M_PI / 2.0;
         pTarget->SetRotationZ(fHeading + 90.0f);
-        pTarget->SetPositionXY(
-            static_cast<float>(ox + 7.0 * std::cos(k) + 6.0 * std::cos(t)),
-            static_cast<float>(oy - 7.0 * std::sin(k) - 6.0 * std::sin(t)));
+        pTarget->SetPositionXY(static_cast<float>(ox + 7.0 * std::cos(k) + 6.0 * std::cos(t)),
+                               static_cast<float>(oy - 7.0 * std::sin(k) - 6.0 * std::sin(t)));
         CConveyerConnector check(pSource, pTarget);
         EXPECT_TRUE(check.Check(3, 1, pSource->GetShapeKind(), 1, 1)) << bFromMerge;
         CConveyerConnector builder(pSource, pTarget, &model.m_doc);

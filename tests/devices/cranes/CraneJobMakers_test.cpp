@@ -177,9 +177,9 @@ TEST_F(CraneJobTest, RetrievalNamesAndDestinationsAreMissingOnlyAsUnknownOrEmpty
         int bAccepted;
         std::string strPalletDestination; // the pallet's afterwards
     };
-    for (const Case& c : {Case{"", "", 1, "OLD"}, Case{"UNKNOWN", "UNKNOWN", 1, "OLD"},
-                          Case{"A", "D1", 1, "D1"}, Case{"", "UNKOWN", 1, "UNKOWN"},
-                          Case{"UNKOWN", "D2", 0, "OLD"}})
+    for (const Case& c :
+         {Case{"", "", 1, "OLD"}, Case{"UNKNOWN", "UNKNOWN", 1, "OLD"}, Case{"A", "D1", 1, "D1"},
+          Case{"", "UNKOWN", 1, "UNKOWN"}, Case{"UNKOWN", "D2", 0, "OLD"}})
     {
         SCOPED_TRACE(c.strName + "/" + c.strDestination);
         pA->SetDestination("OLD");
@@ -192,9 +192,10 @@ TEST_F(CraneJobTest, RetrievalNamesAndDestinationsAreMissingOnlyAsUnknownOrEmpty
         EXPECT_EQ(m_crane.GetJobPallet(), c.bAccepted ? pA : nullptr);
         EXPECT_EQ(pA->GetDestination(), c.strPalletDestination);
         EXPECT_EQ(Traced(),
-                  c.bAccepted ? std::vector<std::string>{}
-                              : std::vector<std::string>{
-                                    "SC1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY"});
+                  c.bAccepted
+                      ? std::vector<std::string>{}
+                      : std::vector<std::string>{
+                            "SC1 No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY"});
         m_crane.SetRetrievalReserved(1, 2, 3, 0);
         pA->SetFlagWord(0, 0);
     }
