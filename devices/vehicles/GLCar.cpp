@@ -148,6 +148,8 @@ int CGLCar::ResetForRun()
     if (CGLCarTrackBase* pTrack = GetTrack())
     {
         pTrack->RecomputeOccupancy();
+        // Queued, not removed here: the reset walk is still in this car's call, and the
+        // document empties its removal queue once every element is reset.
         if (pTrack->GetCarLane(this) < 0 && m_pDocument)
             m_pDocument->RemoveElementLater(this);
     }
