@@ -289,10 +289,19 @@ CGLPlonCrane* CGLPlonSystem::CreateTier()
     return pCrane;
 }
 
+void CGLPlonSystem::GetCreatedNames(std::vector<std::string>& names)
+{
+    if (!m_WorkList.empty())
+        return;
+    for (int i = 0; i < 3; ++i)
+        if (CGLPlonCrane* pTier = CreateTier())
+            names.push_back(pTier->GetName());
+}
+
 void CGLPlonSystem::OnPlaced()
 {
-    for (int i = 0; i < 3; ++i)
-        CreateTier();
+    std::vector<std::string> names;
+    GetCreatedNames(names);
 }
 
 bool CGLPlonSystem::AddCrane(CGLPlonCrane* pCrane)

@@ -60,7 +60,9 @@ public:
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override; // adding a tier, connecting a reserver
 
-    // After placing: the three first tiers.
+    // The new system's own set-up, after it is placed or made by class name: its three first
+    // tiers, bottom to top (a system that has tiers makes none).
+    void GetCreatedNames(std::vector<std::string>& names) override;
     void OnPlaced();
     // Puts a new crane on top of the stack (the first decides the rack layout).
     bool AddCrane(CGLPlonCrane* pCrane);

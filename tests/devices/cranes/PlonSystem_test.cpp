@@ -54,6 +54,32 @@ TEST_F(PlonSystemTest, ANewSystemStacksThreeTiersOfTheSameRackLayout)
     EXPECT_NEAR(m_pSystem->m_fHeight, z, 1e-5);
 }
 
+// The system's set-up is the element's own creation hook: a system placed by its class name,
+// as the document's placing and the model builder make one, has its three tiers too.
+TEST(PlonSystemPlacing, ASystemPlacedByClassNameMakesItsThreeTiers)
+{
+    CQoremuDoc doc;
+    auto* pSystem = dynamic_cast<CGLPlonSystem*>(doc.PlaceElementOfClass("CGLPlonSystem", "PLON_"));
+    ASSERT_NE(pSystem, nullptr);
+    ASSERT_EQ(pSystem->GetTierCount(), 3);
+    float z = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        CGLPlonCrane* p = pSystem->GetTier(i);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(doc.FindElement(p->GetName()), nullptr);
+        EXPECT_EQ(p->GetParentDevice(), pSystem);
+        EXPECT_NEAR(p->m_fPositionZ, z, 1e-5);
+        z += p->m_fHeight;
+    }
+    EXPECT_NEAR(pSystem->m_fHeight, z, 1e-5);
+    // Asked again (a system that has its tiers), it makes none.
+    std::vector<std::string> names;
+    pSystem->GetCreatedNames(names);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(pSystem->GetTierCount(), 3);
+}
+
 TEST_F(PlonSystemTest, DeletingATierClosesTheStackAndTheLastOneRemovesTheSystem)
 {
     CGLPlonCrane* pBottom = m_pSystem->GetTier(0);
