@@ -150,7 +150,15 @@ void CGLCamera::Serialize(CArchive& ar)
     // The frustum is drawn in the translucent pass: a camera read shows it as it was saved.
     // Stored, the camera stays as it is, so that saving twice writes the same bytes.
     if (ar.IsLoading())
+    {
+        // Earlier versions of this program marked a frustum-showing camera wholly translucent
+        // (its body was then never drawn); that mark without the part mark came from the frustum.
+        const unsigned nFlags = GetFlagWord(0);
+        if (m_bShowFrustum && (nFlags & ELEMENT_FLAG_TRANSLUCENT) != 0 &&
+            (nFlags & kTranslucentPartBit) == 0)
+            SetFlagWord(0, nFlags & ~ELEMENT_FLAG_TRANSLUCENT);
         SetShowFrustum(m_bShowFrustum);
+    }
 }
 
 void CGLCamera::UpdateChildList(const CElementList& elements)
@@ -176,8 +184,14 @@ void CGLCamera::ShowContextMenu()
 void CGLCamera::SetShowFrustum(int b)
 {
     m_bShowFrustum = b;
+    // The frustum is the camera's translucent part: the body stays opaque in the normal pass.
     const unsigned nFlags = GetFlagWord(0);
-    SetFlagWord(0, b ? (nFlags | ELEMENT_FLAG_TRANSLUCENT) : (nFlags & ~ELEMENT_FLAG_TRANSLUCENT));
+    SetFlagWord(0, b ? (nFlags | kTranslucentPartBit) : (nFlags & ~kTranslucentPartBit));
+}
+
+void CGLCamera::DrawTranslucent(CQoremuView* pView, int /*nFlag*/, int /*bSolid*/) const
+{
+    DrawFrustum(pView);
 }
 
 // ---- Pose ----
@@ -527,12 +541,6 @@ void CGLCamera::Draw(CQoremuView* pView) const
     CapturePose();
     m_bDrawnInFrame = true;
     const CElementViewServices* pServices = GetElementViewServices(pView);
-    // The translucent pass is the frustum's; the body was drawn in the normal pass.
-    if (pServices != nullptr && pServices->IsTranslucentPass())
-    {
-        DrawFrustum(pView);
-        return;
-    }
     glPushMatrix();
     if (m_pTarget != nullptr)
     {

@@ -28,6 +28,10 @@ public:
     // The translucent viewing frustum at the zoomed eye, unless the view looks through this
     // camera.
     virtual void DrawFrustum(CQoremuView* pView) const;
+    // The view's translucent pass draws the frustum of a camera that shows it.
+    void DrawTranslucent(CQoremuView* pView, int nFlag, int bSolid) const override;
+    // The flag-word bit "has a translucent part", which the frustum sets.
+    static constexpr unsigned kTranslucentPartBit = ELEMENT_FLAG_14;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void ShowContextMenu() override; // popup 2 of menu 432
