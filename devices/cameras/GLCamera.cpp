@@ -56,6 +56,31 @@ bool IsZero(const float v[3])
 {
     return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
 }
+
+// out = a * b, column-major 4 x 4.
+void MultiplyCameraFrames(const double a[16], const double b[16], double out[16])
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+        {
+            double d = 0.0;
+            for (int k = 0; k < 4; ++k)
+                d += a[k * 4 + r] * b[c * 4 + k];
+            out[c * 4 + r] = d;
+        }
+}
+
+// The inverse of a frame of turns and a shift: the turn transposed, the shift turned back.
+void InvertCameraFrame(const double m[16], double out[16])
+{
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            out[4 * r + c] = m[4 * c + r];
+    for (int r = 0; r < 3; ++r)
+        out[12 + r] = -(out[r] * m[12] + out[4 + r] * m[13] + out[8 + r] * m[14]);
+    out[3] = out[7] = out[11] = 0.0;
+    out[15] = 1.0;
+}
 } // namespace
 
 CGLCamera::~CGLCamera()
@@ -542,12 +567,18 @@ void CGLCamera::Draw(CQoremuView* pView) const
     m_bDrawnInFrame = true;
     const CElementViewServices* pServices = GetElementViewServices(pView);
     glPushMatrix();
+    float afAim[3] = {0.0f, 0.0f, 0.0f};
     if (m_pTarget != nullptr)
     {
-        // Turned towards the target: the aim replaces the camera's own rotations.
-        glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
-        glRotated(m_dAimYaw, 0.0, 1.0, 0.0);
-        glRotated(m_dAimPitch, 0.0, 0.0, 1.0);
+        // Turned towards the target: the aim replaces the camera's own rotations. It is a turn
+        // in the world, so a carried camera takes it in its carrier's frame as the place and the
+        // three turns that give the same world pose.
+        float afPlace[3];
+        GetAimedPlacement(afPlace, afAim);
+        glTranslatef(afPlace[0], afPlace[1], afPlace[2]);
+        glRotatef(afAim[0], 1.0f, 0.0f, 0.0f);
+        glRotatef(afAim[1], 0.0f, 1.0f, 0.0f);
+        glRotatef(afAim[2], 0.0f, 0.0f, 1.0f);
     }
     else
         ApplyElementPlacement(this);
@@ -559,8 +590,6 @@ void CGLCamera::Draw(CQoremuView* pView) const
         glColor3f(0.5f, 0.8f, 0.5f);
         // Turned towards its target, the camera is drawn by the aim, not by its own rotations:
         // the markers' labels turn back by the aim to face the viewer.
-        const float afAim[3] = {0.0f, static_cast<float>(m_dAimYaw),
-                                static_cast<float>(m_dAimPitch)};
         const float* pTurn = m_pTarget != nullptr ? afAim : nullptr;
         if (m_nCoordinate && m_pParentDevice == nullptr)
             DrawElementHighlight(this, pView, 1.0f, 0.02f, 1, pTurn);
@@ -588,6 +617,28 @@ void CGLCamera::Draw(CQoremuView* pView) const
         }
     }
     glPopMatrix();
+}
+
+void CGLCamera::GetAimedPlacement(float afPlace[3], float afTurn[3]) const
+{
+    // The aimed world frame: at the eye, turned by the aim yaw about the height axis and then by
+    // the aim pitch about the third axis.
+    const double y = m_dAimYaw / kDegrees, p = m_dAimPitch / kDegrees;
+    const double cy = std::cos(y), sy = std::sin(y), cp = std::cos(p), sp = std::sin(p);
+    const double aim[16] = {cy * cp, sp,  -sy * cp, 0.0, -cy * sp,   cp,         sy * sp,    0.0,
+                            sy,      0.0, cy,       0.0, m_afEye[0], m_afEye[1], m_afEye[2], 1.0};
+    // In the frame of what carries the camera (the world for a free camera).
+    double holder[16], inverse[16], local[16];
+    BuildFrameMatrixFrom(1, holder);
+    InvertCameraFrame(holder, inverse);
+    MultiplyCameraFrames(inverse, aim, local);
+    for (int i = 0; i < 3; ++i)
+        afPlace[i] = static_cast<float>(local[12 + i]);
+    // local = Rx(a) Ry(b) Rz(c) in drawing axes, the order the element's rotations apply.
+    const double dSin = std::fmax(-1.0, std::fmin(1.0, local[8]));
+    afTurn[0] = static_cast<float>(std::atan2(-local[9], local[10]) * kDegrees);
+    afTurn[1] = static_cast<float>(std::asin(dSin) * kDegrees);
+    afTurn[2] = static_cast<float>(std::atan2(-local[4], local[0]) * kDegrees);
 }
 
 void CGLCamera::DrawFrustum(CQoremuView* pView) const

@@ -116,6 +116,9 @@ public:
     }
     void LeaveOwnerList() override;
 
+    // The place and the three turns (X, height axis, Y) in the carrier's frame that stand the
+    // camera at its eye turned by its aim, as drawn with a target.
+    void GetAimedPlacement(float afPlace[3], float afTurn[3]) const;
     // Effective distance: the measured one with a target, else ViewDistance.
     float GetEffectiveDistance() const;
     // The divisor of the eye-to-target vector that the zoom gives.

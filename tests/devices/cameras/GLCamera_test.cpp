@@ -241,7 +241,8 @@ TEST(GLCamera, OldRecordsReadTheirFieldsAndAreWrittenAsVersionEight)
         camera.Serialize(out);
         if (nVersion == 8)
         {
-            EXPECT_EQ(out.GetBuffer(), OldRecord(8, false)) << "version 8 written back byte for byte";
+            EXPECT_EQ(out.GetBuffer(), OldRecord(8, false))
+                << "version 8 written back byte for byte";
         }
         CArchive again(out.GetBuffer());
         CGLCamera copy;
