@@ -56,6 +56,31 @@ bool IsZero(const float v[3])
 {
     return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
 }
+
+// out = a * b, column-major 4 x 4.
+void MultiplyCameraFrames(const double a[16], const double b[16], double out[16])
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+        {
+            double d = 0.0;
+            for (int k = 0; k < 4; ++k)
+                d += a[k * 4 + r] * b[c * 4 + k];
+            out[c * 4 + r] = d;
+        }
+}
+
+// The inverse of a frame of turns and a shift: the turn transposed, the shift turned back.
+void InvertCameraFrame(const double m[16], double out[16])
+{
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            out[4 * r + c] = m[4 * c + r];
+    for (int r = 0; r < 3; ++r)
+        out[12 + r] = -(out[r] * m[12] + out[4 + r] * m[13] + out[8 + r] * m[14]);
+    out[3] = out[7] = out[11] = 0.0;
+    out[15] = 1.0;
+}
 } // namespace
 
 CGLCamera::~CGLCamera()
@@ -150,7 +175,15 @@ void CGLCamera::Serialize(CArchive& ar)
     // The frustum is drawn in the translucent pass: a camera read shows it as it was saved.
     // Stored, the camera stays as it is, so that saving twice writes the same bytes.
     if (ar.IsLoading())
+    {
+        // Earlier versions of this program marked a frustum-showing camera wholly translucent
+        // (its body was then never drawn); that mark without the part mark came from the frustum.
+        const unsigned nFlags = GetFlagWord(0);
+        if (m_bShowFrustum && (nFlags & ELEMENT_FLAG_TRANSLUCENT) != 0 &&
+            (nFlags & kTranslucentPartBit) == 0)
+            SetFlagWord(0, nFlags & ~ELEMENT_FLAG_TRANSLUCENT);
         SetShowFrustum(m_bShowFrustum);
+    }
 }
 
 void CGLCamera::UpdateChildList(const CElementList& elements)
@@ -176,8 +209,14 @@ void CGLCamera::ShowContextMenu()
 void CGLCamera::SetShowFrustum(int b)
 {
     m_bShowFrustum = b;
+    // The frustum is the camera's translucent part: the body stays opaque in the normal pass.
     const unsigned nFlags = GetFlagWord(0);
-    SetFlagWord(0, b ? (nFlags | ELEMENT_FLAG_TRANSLUCENT) : (nFlags & ~ELEMENT_FLAG_TRANSLUCENT));
+    SetFlagWord(0, b ? (nFlags | kTranslucentPartBit) : (nFlags & ~kTranslucentPartBit));
+}
+
+void CGLCamera::DrawTranslucent(CQoremuView* pView, int /*nFlag*/, int /*bSolid*/) const
+{
+    DrawFrustum(pView);
 }
 
 // ---- Pose ----
@@ -527,19 +566,19 @@ void CGLCamera::Draw(CQoremuView* pView) const
     CapturePose();
     m_bDrawnInFrame = true;
     const CElementViewServices* pServices = GetElementViewServices(pView);
-    // The translucent pass is the frustum's; the body was drawn in the normal pass.
-    if (pServices != nullptr && pServices->IsTranslucentPass())
-    {
-        DrawFrustum(pView);
-        return;
-    }
     glPushMatrix();
+    float afAim[3] = {0.0f, 0.0f, 0.0f};
     if (m_pTarget != nullptr)
     {
-        // Turned towards the target: the aim replaces the camera's own rotations.
-        glTranslatef(GetLocalX(), m_fPositionZ, m_fPositionY);
-        glRotated(m_dAimYaw, 0.0, 1.0, 0.0);
-        glRotated(m_dAimPitch, 0.0, 0.0, 1.0);
+        // Turned towards the target: the aim replaces the camera's own rotations. It is a turn
+        // in the world, so a carried camera takes it in its carrier's frame as the place and the
+        // three turns that give the same world pose.
+        float afPlace[3];
+        GetAimedPlacement(afPlace, afAim);
+        glTranslatef(afPlace[0], afPlace[1], afPlace[2]);
+        glRotatef(afAim[0], 1.0f, 0.0f, 0.0f);
+        glRotatef(afAim[1], 0.0f, 1.0f, 0.0f);
+        glRotatef(afAim[2], 0.0f, 0.0f, 1.0f);
     }
     else
         ApplyElementPlacement(this);
@@ -551,8 +590,6 @@ void CGLCamera::Draw(CQoremuView* pView) const
         glColor3f(0.5f, 0.8f, 0.5f);
         // Turned towards its target, the camera is drawn by the aim, not by its own rotations:
         // the markers' labels turn back by the aim to face the viewer.
-        const float afAim[3] = {0.0f, static_cast<float>(m_dAimYaw),
-                                static_cast<float>(m_dAimPitch)};
         const float* pTurn = m_pTarget != nullptr ? afAim : nullptr;
         if (m_nCoordinate && m_pParentDevice == nullptr)
             DrawElementHighlight(this, pView, 1.0f, 0.02f, 1, pTurn);
@@ -580,6 +617,28 @@ void CGLCamera::Draw(CQoremuView* pView) const
         }
     }
     glPopMatrix();
+}
+
+void CGLCamera::GetAimedPlacement(float afPlace[3], float afTurn[3]) const
+{
+    // The aimed world frame: at the eye, turned by the aim yaw about the height axis and then by
+    // the aim pitch about the third axis.
+    const double y = m_dAimYaw / kDegrees, p = m_dAimPitch / kDegrees;
+    const double cy = std::cos(y), sy = std::sin(y), cp = std::cos(p), sp = std::sin(p);
+    const double aim[16] = {cy * cp, sp,  -sy * cp, 0.0, -cy * sp,   cp,         sy * sp,    0.0,
+                            sy,      0.0, cy,       0.0, m_afEye[0], m_afEye[1], m_afEye[2], 1.0};
+    // In the frame of what carries the camera (the world for a free camera).
+    double holder[16], inverse[16], local[16];
+    BuildFrameMatrixFrom(1, holder);
+    InvertCameraFrame(holder, inverse);
+    MultiplyCameraFrames(inverse, aim, local);
+    for (int i = 0; i < 3; ++i)
+        afPlace[i] = static_cast<float>(local[12 + i]);
+    // local = Rx(a) Ry(b) Rz(c) in drawing axes, the order the element's rotations apply.
+    const double dSin = std::fmax(-1.0, std::fmin(1.0, local[8]));
+    afTurn[0] = static_cast<float>(std::atan2(-local[9], local[10]) * kDegrees);
+    afTurn[1] = static_cast<float>(std::asin(dSin) * kDegrees);
+    afTurn[2] = static_cast<float>(std::atan2(-local[4], local[0]) * kDegrees);
 }
 
 void CGLCamera::DrawFrustum(CQoremuView* pView) const

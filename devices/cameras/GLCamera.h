@@ -28,6 +28,10 @@ public:
     // The translucent viewing frustum at the zoomed eye, unless the view looks through this
     // camera.
     virtual void DrawFrustum(CQoremuView* pView) const;
+    // The view's translucent pass draws the frustum of a camera that shows it.
+    void DrawTranslucent(CQoremuView* pView, int nFlag, int bSolid) const override;
+    // The flag-word bit "has a translucent part", which the frustum sets.
+    static constexpr unsigned kTranslucentPartBit = ELEMENT_FLAG_14;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void ShowContextMenu() override; // popup 2 of menu 432
@@ -112,6 +116,9 @@ public:
     }
     void LeaveOwnerList() override;
 
+    // The place and the three turns (X, height axis, Y) in the carrier's frame that stand the
+    // camera at its eye turned by its aim, as drawn with a target.
+    void GetAimedPlacement(float afPlace[3], float afTurn[3]) const;
     // Effective distance: the measured one with a target, else ViewDistance.
     float GetEffectiveDistance() const;
     // The divisor of the eye-to-target vector that the zoom gives.

@@ -504,23 +504,24 @@ void CGLCameraGate::Draw(CQoremuView* pView) const
     {
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        // Boxes given as (width across, length along, height), standing on their base.
         for (float fSide : {-0.5f, 0.5f})
         {
             glPushMatrix();
             glTranslatef(0.0f, 0.0f, fSide * m_fWidth);
-            DrawSolidBox(m_fLength, m_fHeight, 0.1f, 1);
+            DrawSolidBox(0.1f, m_fLength, m_fHeight, 1);
             glPopMatrix();
         }
         glPushMatrix();
         glTranslatef(0.0f, m_fHeight * 0.9f, 0.0f);
-        DrawSolidBox(m_fLength, m_fHeight * 0.1f, m_fWidth, 1);
+        DrawSolidBox(m_fWidth, m_fLength, m_fHeight * 0.1f, 1);
         glPopMatrix();
         if (m_nMode != MODE_ADD)
             for (int i = 0; i < static_cast<int>(m_fHeight * 5.0f); ++i)
             {
                 glPushMatrix();
                 glTranslatef(0.0f, 0.2f * static_cast<float>(i), 0.0f);
-                DrawSolidBox(0.02f, 0.02f, m_fWidth, 1);
+                DrawSolidBox(m_fWidth, 0.02f, 0.02f, 1);
                 glPopMatrix();
             }
         if (m_nMode == MODE_RECOVER)
@@ -528,7 +529,7 @@ void CGLCameraGate::Draw(CQoremuView* pView) const
             {
                 glPushMatrix();
                 glTranslatef(0.0f, 0.0f, -0.5f * m_fWidth + 0.2f * static_cast<float>(i));
-                DrawSolidBox(0.02f, m_fHeight, 0.02f, 1);
+                DrawSolidBox(0.02f, 0.02f, m_fHeight, 1);
                 glPopMatrix();
             }
     }

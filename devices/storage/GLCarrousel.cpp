@@ -7,6 +7,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/AccelMotion.h"
 #include "platform/Archive.h"
@@ -365,7 +366,11 @@ void CGLCarrousel::AddStratumObjects(int nStratum)
             pArrow->SetArrowKind(1);
             const float fLift = bOut ? pArrow->GetHeight() : 0.0f;
             pArrow->SetLocalPosition(m_fWidth / 2.0f, h + fLift, 0.0f);
-            m_pDocument->AddElement(pArrow);
+            // The carrousel's own part: it joins the model without an "added" trace line.
+            if (CElementRegistryServices* pRegistry = RegistryOf(this))
+                pRegistry->AddElementQuiet(pArrow, true);
+            else
+                m_pDocument->AddElement(pArrow);
         }
         (bOut ? m_OutArrows : m_InArrows).push_back(pArrow);
         (bOut ? m_OutPoints : m_InPoints).push_back(-1.0f);

@@ -684,6 +684,8 @@ int CGLKarioki::RearrangeLoads(int bDropReservations)
         pBox->SetParentLink(nullptr);
         ReleaseDummy(pBox);
     }
+    // The count is of the reserving boxes only, as everywhere: a marked box put back here holds
+    // the place of a load it names, not a reservation the grid releases.
     m_nReservedCount = CountReservingDummies();
     return nAnswer;
 }

@@ -114,6 +114,32 @@ TEST(CameraView, AnotherCamerasFrustumIsDrawnTranslucentAcrossTheView)
     EXPECT_LT(abRgb[1], 20);
 }
 
+// A camera that shows its frustum still has its body: only the frustum is its translucent part,
+// the body is drawn opaque in the normal pass, in its own colour.
+TEST(CameraView, ACameraShowingItsFrustumKeepsItsOpaqueBody)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+    const auto [pEye, pSeen] = EyeAndSeenCamera(doc, 6.0f, -0.5f, 2.0f);
+    pSeen->m_fRotationZ = 180.0f; // its frustum points back past the eye, off the centre
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    view.OnCommand(32804); // grid off
+    view.SetBackground(0.0f, 0.0f, 1.0f);
+    view.LookThroughCamera(pEye);
+    for (int bShow : {0, 1})
+    {
+        pSeen->SetShowFrustum(bShow);
+        EXPECT_EQ(pSeen->GetFlagWord(0) & ELEMENT_FLAG_TRANSLUCENT, 0u);
+        view.PaintFrame();
+        unsigned char abRgb[3] = {};
+        CTestGlContext::ReadPixel(32, 32, abRgb);
+        EXPECT_GT(abRgb[0], 100) << "frustum " << bShow << ": the red body fills the centre";
+        EXPECT_LT(abRgb[2], 60) << "frustum " << bShow << ": opaque, no background through it";
+    }
+}
+
 // A track recorded while the view looks through a camera keeps the camera with each entry, and
 // the view's saved state carries it; a camera that leaves the model leaves the poses behind.
 TEST(CameraView, TrackEntriesRecordedThroughACameraCarryTheCamera)

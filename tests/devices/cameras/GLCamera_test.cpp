@@ -175,10 +175,13 @@ TEST(GLCamera, ProfileSectionWritesItsDefaults)
 namespace
 {
 // A record of the given version as older programs wrote it, after the element base's record.
-std::vector<std::uint8_t> OldRecord(int nVersion)
+// bEarlierFlags: the flag word as an earlier version of this program left it with a frustum
+// (the whole camera translucent), else as the frustum leaves it now (a translucent part).
+std::vector<std::uint8_t> OldRecord(int nVersion, bool bEarlierFlags = true)
 {
     CGLCamera source;
-    source.SetShowFrustum(1); // the base record carries the translucent-part bit it sets
+    source.SetFlagWord(0, source.GetFlagWord(0) | (bEarlierFlags ? ELEMENT_FLAG_TRANSLUCENT
+                                                                 : CGLCamera::kTranslucentPartBit));
     CArchive out;
     source.CGLElement::Serialize(out);
     out << std::int32_t(nVersion);
@@ -220,7 +223,10 @@ TEST(GLCamera, OldRecordsReadTheirFieldsAndAreWrittenAsVersionEight)
         EXPECT_EQ(in.GetBytesLeft(), 0u) << "version " << nVersion;
         EXPECT_EQ(camera.GetTargetName(), "TARGET");
         EXPECT_EQ(camera.GetShowFrustum(), 1);
-        EXPECT_NE(camera.GetFlagWord(0) & ELEMENT_FLAG_TRANSLUCENT, 0u);
+        EXPECT_NE(camera.GetFlagWord(0) & CGLCamera::kTranslucentPartBit, 0u);
+        // Written by an earlier version of this program, which marked the whole camera
+        // translucent with its frustum: the body is opaque again.
+        EXPECT_EQ(camera.GetFlagWord(0) & ELEMENT_FLAG_TRANSLUCENT, 0u);
         EXPECT_EQ(camera.GetViewDistance(), nVersion > 1 ? 35.0f : 20.0f);
         EXPECT_EQ(camera.GetLocalCameraNo(), nVersion > 2 ? 2 : 1);
         EXPECT_EQ(camera.GetOwnerName(), nVersion > 3 ? "OWNER" : "");
@@ -235,7 +241,8 @@ TEST(GLCamera, OldRecordsReadTheirFieldsAndAreWrittenAsVersionEight)
         camera.Serialize(out);
         if (nVersion == 8)
         {
-            EXPECT_EQ(out.GetBuffer(), OldRecord(8)) << "version 8 written back byte for byte";
+            EXPECT_EQ(out.GetBuffer(), OldRecord(8, false))
+                << "version 8 written back byte for byte";
         }
         CArchive again(out.GetBuffer());
         CGLCamera copy;
