@@ -12,9 +12,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,10 +244,13 @@ int CGLShooter::ReceiveAssignment(const std::string& strName)
     // Only a plain name inside the assignment folder is opened: the telegram never picks a path.
     // Only a regular file within the limit is read; a pipe or a device is refused unopened, and
     // the trace says which file and why, as the message does not.
-    std::string strBytes, strReason;
-    if (!IsPlainFileName(strName) ||
-        !qpath::ReadWholeFile(FolderOr(settings.m_strAssignmentFolder) + "/" + strName, strBytes,
-                              &strReason, MAX_ASSIGNMENT_FILE_BYTES))
+    std::string strReason;
+    std::FILE* pFile =
+        IsPlainFileName(strName)
+            ? qpath::OpenRegularFile(FolderOr(settings.m_strAssignmentFolder) + "/" + strName,
+                                     MAX_ASSIGNMENT_FILE_BYTES, &strReason)
+            : nullptr;
+    if (pFile == nullptr)
     {
         if (!strReason.empty())
             Trace(strReason, 7);
@@ -255,15 +258,15 @@ int CGLShooter::ReceiveAssignment(const std::string& strName)
         ResetForRun();
         return 0;
     }
-    std::istringstream file(strBytes);
-    std::string strLine;
+    char szLine[MAX_LINE + 1];
     int nLine = 0;
     std::vector<std::string> fields;
-    while (std::getline(file, strLine))
+    while (std::fgets(szLine, sizeof szLine, pFile) != nullptr)
     {
+        std::string strLine(szLine);
+        if (!strLine.empty() && strLine.back() == '\n')
+            strLine.pop_back();
         ++nLine;
-        if (strLine.size() > MAX_LINE)
-            strLine.resize(MAX_LINE);
         if (!strLine.empty() && strLine.back() == '\r')
             strLine.pop_back();
         if (strLine.empty())
@@ -284,6 +287,10 @@ int CGLShooter::ReceiveAssignment(const std::string& strName)
             pHome->TakeCode(fields[2]);
         }
     }
+    // A read error ends the file as its end would: what was read stays assigned and is answered.
+    if (std::ferror(pFile))
+        Trace(qtext::Format("%s file read error occurred.", strName.c_str()), 7);
+    std::fclose(pFile);
     return 1;
 }
 

@@ -344,6 +344,25 @@ TEST_F(ShooterLink, RefusesWhatTheHostMustNotDecide)
     EXPECT_TRUE(bTraced);
 }
 
+TEST_F(ShooterLink, AnAssignmentFileThatFailsWhileReadIsTracedAndStillAnswered)
+{
+    // The process's own memory file opens as a regular file and fails at its first read.
+    const std::string strSettings = m_strFolder + "/proc.ini";
+    std::ofstream(strSettings) << "[HostLink]\nHostAddress=192.0.2.7\nScriptFolder=" << m_strFolder
+                               << "\nAssignmentFolder=/proc/self\n";
+    CGLShooter::SetSettingsPath(strSettings);
+    CScopedMessageRecorder messages;
+    EXPECT_EQ(Host("DCASSORT", "007" + Padded("mem", 30)), 1);
+    EXPECT_EQ(messages.GetCount(), 0u);
+    bool bTraced = false;
+    for (const auto& t : m_doc.m_Trace)
+        bTraced = bTraced || t.m_strText == "mem file read error occurred.";
+    EXPECT_TRUE(bTraced);
+    EXPECT_EQ(m_carrier.HostReceive(),
+              (std::vector<std::string>{"H", "WCS100000", "WMS010000", "F3", "F4", "REPLY   ", "A",
+                                        "  ", "DCASSORT", "3", "1", "007"}));
+}
+
 TEST_F(ShooterLink, SocketTelegramsSetCodesAndActiveHomes)
 {
     std::string strTable = "03" + std::string(60, '7') + "01" + std::string(60, '8');
