@@ -27,6 +27,10 @@ public:
     // Drops its load whichever element is named; clears that element's parent when it is this.
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
+    // Its load's point through the tray's own place, then on along its conveyor's chain.
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
+    // Where it is drawn on its conveyor (its own place is measured from the entry end).
+    void GetPlacedPosition(float* pX, float* pZ, float* pY) override;
 
     CGLElement* GetLoad() const { return m_pHeldObject1; }
 };
@@ -66,6 +70,9 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    // A tray's point lies where the tray is drawn: in the chain's frame, which starts half a
+    // tray from the entry end on the carrying surface.
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void GetUnlistedParts(std::vector<CGLElement*>& parts) const override
