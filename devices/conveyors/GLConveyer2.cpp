@@ -747,9 +747,15 @@ void CGLConveyer2::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f)
         {
             ReadProfile(s, f);
-            m_fTrayWidth = m_fWidth;
-            RebuildTrays();
+            OnParametersChanged();
         });
+}
+
+void CGLConveyer2::OnParametersChanged()
+{
+    CGLConveyer::OnParametersChanged();
+    m_fTrayWidth = m_fWidth;
+    RebuildTrays();
 }
 
 void CGLConveyer2::WriteProfile(const std::string& strSection, const std::string& strFile)

@@ -82,6 +82,9 @@ public:
     void UpdateLoads() override;
     // Builds the trays (when there are none) and the insert sections, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;
+    // After the type defaults or a device-parameter file were read: the trays take the Width and
+    // the chain is laid out again for the Length.
+    void OnParametersChanged() override;
     void ExchangeProfileDefaults(int bWrite) override; // section "Conveyer2"
     void WriteProfile(const std::string& strSection, const std::string& strFile) override;
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;
