@@ -469,8 +469,8 @@ TEST(CGLConveyer2, ATraysLoadIsWhereItIsDrawn)
 {
     struct Case
     {
-        float fTurn;           // the conveyor's turn about the height axis
-        float fX, fZ, fY;      // where the load on the tray at PositionX 0 is drawn
+        float fTurn;      // the conveyor's turn about the height axis
+        float fX, fZ, fY; // where the load on the tray at PositionX 0 is drawn
     };
     for (const Case& c : {Case{0.0f, 3.4f, 0.7266667f, 2.0f}, Case{90.0f, 5.0f, 0.7266667f, 3.6f}})
     {
