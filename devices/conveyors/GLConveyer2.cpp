@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLConveyer2.h"
 
 #include "devices/conveyors/GLInsertSection.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -185,7 +186,7 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
 
 int CGLConveyerBlock::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
 {
-    auto* pConveyor = dynamic_cast<CGLConveyer2*>(m_pParentDevice);
+    auto* pConveyor = CachedCast<CGLConveyer2>(m_pParentDevice);
     if (pConveyor == nullptr)
         return CGLElement::LocalToWorldFrom(point, pChild);
     CMatrixStack stack;
@@ -201,7 +202,7 @@ int CGLConveyerBlock::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
 
 void CGLConveyerBlock::GetPlacedPosition(float* pX, float* pZ, float* pY)
 {
-    auto* pConveyor = dynamic_cast<CGLConveyer2*>(m_pParentDevice);
+    auto* pConveyor = CachedCast<CGLConveyer2>(m_pParentDevice);
     if (pConveyor == nullptr)
     {
         CGLElement::GetPlacedPosition(pX, pZ, pY);
@@ -445,8 +446,9 @@ int CGLConveyer2::AddBox(CGLElement* pLoad)
 
 int CGLConveyer2::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
 {
-    if (pChild == nullptr ||
-        std::find(m_TrayList.begin(), m_TrayList.end(), pChild) == m_TrayList.end())
+    // Its trays are the children it holds as their parent: no walk over the chain.
+    if (pChild == nullptr || pChild->GetParentDevice() != this ||
+        CachedCast<CGLConveyerBlock>(pChild) == nullptr)
         return CGLConveyer::LocalToWorldFrom(point, pChild);
     point = CVect3f(point.x + m_fTrayLength / 2.0 - m_fLength / 2.0,
                     point.y + m_fHeight + kTrayLift, point.z);
