@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLConveyer2.h"
 
 #include "devices/conveyors/GLInsertSection.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -10,6 +11,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "geometry/MatrixStack.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -112,6 +114,7 @@ int CGLConveyerBlock::AddBox(CGLElement* pLoad)
         return 0;
     m_pHeldObject1 = pLoad;
     pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0); // carried: its place is the tray's
     return 1;
 }
 
@@ -132,6 +135,8 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
     int bLoads = 1, bBody = 1;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
     const float fConveyorLength = m_pParentDevice ? m_pParentDevice->m_fLength : 0.0f;
+    // No world position is recorded here: drawing reads the model only, and the tray's place
+    // comes from its frame chain wherever it is asked for.
     if (bBody)
     {
         glLoadName(static_cast<GLuint>(m_pParentDevice ? m_pParentDevice->m_nId : m_nId));
@@ -177,6 +182,40 @@ void CGLConveyerBlock::Draw(CQoremuView* pView) const
     if (bLoads && bBody && m_pHeldObject1 != nullptr)
         m_pHeldObject1->Draw(pView);
     glPopMatrix();
+}
+
+int CGLConveyerBlock::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
+{
+    auto* pConveyor = CachedCast<CGLConveyer2>(m_pParentDevice);
+    if (pConveyor == nullptr)
+        return CGLElement::LocalToWorldFrom(point, pChild);
+    CMatrixStack stack;
+    stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
+    stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
+    stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
+    stack.Rotate(m_fRotationY, 0.0, 0.0, 1.0);
+    double x = 0.0, y = 0.0, z = 0.0;
+    stack.TransformPoint(point.x, point.y, point.z, x, y, z);
+    point = CVect3f(x, y, z);
+    return pConveyor->LocalToWorldFrom(point, this);
+}
+
+void CGLConveyerBlock::GetPlacedPosition(float* pX, float* pZ, float* pY)
+{
+    auto* pConveyor = CachedCast<CGLConveyer2>(m_pParentDevice);
+    if (pConveyor == nullptr)
+    {
+        CGLElement::GetPlacedPosition(pX, pZ, pY);
+        return;
+    }
+    CVect3f p(m_fOriginX + GetLocalX(), m_fOriginZ + m_fPositionZ, m_fOriginY + m_fPositionY);
+    pConveyor->LocalToWorldFrom(p, this);
+    if (pX)
+        *pX = static_cast<float>(p.x);
+    if (pZ)
+        *pZ = static_cast<float>(p.y);
+    if (pY)
+        *pY = static_cast<float>(p.z);
 }
 
 // ---- Construction ----
@@ -404,6 +443,17 @@ int CGLConveyer2::AddBox(CGLElement* pLoad)
 }
 
 // ---- The step ----
+
+int CGLConveyer2::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
+{
+    // Its trays are the children it holds as their parent: no walk over the chain.
+    if (pChild == nullptr || pChild->GetParentDevice() != this ||
+        CachedCast<CGLConveyerBlock>(pChild) == nullptr)
+        return CGLConveyer::LocalToWorldFrom(point, pChild);
+    point = CVect3f(point.x + m_fTrayLength / 2.0 - m_fLength / 2.0,
+                    point.y + m_fHeight + kTrayLift, point.z);
+    return CGLConveyer::LocalToWorldFrom(point, nullptr);
+}
 
 bool CGLConveyer2::CanReleaseWaitingTray()
 {
@@ -699,9 +749,15 @@ void CGLConveyer2::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f)
         {
             ReadProfile(s, f);
-            m_fTrayWidth = m_fWidth;
-            RebuildTrays();
+            OnParametersChanged();
         });
+}
+
+void CGLConveyer2::OnParametersChanged()
+{
+    CGLConveyer::OnParametersChanged();
+    m_fTrayWidth = m_fWidth;
+    RebuildTrays();
 }
 
 void CGLConveyer2::WriteProfile(const std::string& strSection, const std::string& strFile)

@@ -27,6 +27,10 @@ public:
     // Drops its load whichever element is named; clears that element's parent when it is this.
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
+    // Its load's point through the tray's own place, then on along its conveyor's chain.
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
+    // Where it is drawn on its conveyor (its own place is measured from the entry end).
+    void GetPlacedPosition(float* pX, float* pZ, float* pY) override;
 
     CGLElement* GetLoad() const { return m_pHeldObject1; }
 };
@@ -66,6 +70,9 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    // A tray's point lies where the tray is drawn: in the chain's frame, which starts half a
+    // tray from the entry end on the carrying surface.
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void GetUnlistedParts(std::vector<CGLElement*>& parts) const override
@@ -75,6 +82,9 @@ public:
     void UpdateLoads() override;
     // Builds the trays (when there are none) and the insert sections, named by the document.
     void GetCreatedNames(std::vector<std::string>& names) override;
+    // After the type defaults or a device-parameter file were read: the trays take the Width and
+    // the chain is laid out again for the Length.
+    void OnParametersChanged() override;
     void ExchangeProfileDefaults(int bWrite) override; // section "Conveyer2"
     void WriteProfile(const std::string& strSection, const std::string& strFile) override;
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;

@@ -23,17 +23,23 @@ void HighlightFeeders(std::initializer_list<const CElementList*> lists, int bOn)
                 p->SetHighlight(bOn ? 3 : 0);
 }
 
-// A node of the element at its merge point: from the previous devices over the main inlet, on
-// to the next device over the outlet, from every feeder of each list over its branch inlet.
+// A node of the element at its merge point: from every feeder of each list over its branch
+// inlet, on to the next device over the outlet, from the previous devices over the main inlet.
+// The feeders come first: a feeder that is also a previous device is found over its branch.
 CPathFinderNode* AddMergeNode(CGLElement* pMerge, CPathFinderNodeList& list, int nKind,
                               double dMain, double dOutlet,
                               std::initializer_list<std::pair<const CElementList*, double>> feeders)
 {
-    CPathFinderNode* pNode = AddDeviceNode(pMerge, list, nKind, dOutlet, dMain);
+    auto* pNode = new CPathFinderNode;
+    pNode->m_pElement = pMerge;
+    pNode->m_nKind = nKind;
     for (const auto& [pFeeders, dBranch] : feeders)
         for (CGLElement* p : *pFeeders)
             if (p)
-                pNode->LinkPrevious(p, dBranch);
+                pNode->AddPreviousLink(p, dBranch);
+    LinkNextDeviceNode(pMerge, pNode, dOutlet);
+    LinkPreviousDeviceNodes(pMerge, pNode, dMain);
+    list.push_back(pNode);
     return pNode;
 }
 } // namespace

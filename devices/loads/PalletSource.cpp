@@ -286,7 +286,7 @@ void CGLPalletSource::AddClassProperties(CPropertyList& list)
                     SourceAccessor<S>(&S::SetInterval));
     AddBoolProperty(list, "RandomGeneration", SourceAccessor<S>(&S::GetRandomGeneration),
                     SourceAccessor<S>(&S::SetRandomGeneration));
-    AddStringProperty(list, "Destination", &S::GetDestination, &S::SetDestination);
+    AddStringProperty2(list, "Destination", &S::GetDestination, &S::SetDestination);
     AddLengthProperty(list, "LoadBoxLength", &S::GetLoadBoxLength, &S::SetLoadBoxLength);
     AddLengthProperty(list, "LoadBoxHeight", &S::GetLoadBoxHeight, &S::SetLoadBoxHeight);
     AddLengthProperty(list, "LoadBoxWidth", &S::GetLoadBoxWidth, &S::SetLoadBoxWidth);

@@ -1,4 +1,5 @@
 #include "data/ParameterFile.h"
+#include "devices/conveyors/GLConveyer2.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLFlowRack.h"
@@ -301,4 +302,39 @@ TEST(DeviceParameters, RacksFollowTheFileAfterTheRefresh)
     EXPECT_FLOAT_EQ(pFlow->GetWidth(), fFlowWidth);
     EXPECT_FLOAT_EQ(pCar->GetLength(), fCarLength);
     EXPECT_FLOAT_EQ(pCar->GetWidth(), fCarWidth);
+}
+
+// After the device parameters are read back, a tray conveyor lays its chain out for its new
+// Length and gives its trays its Width: ceil(Length / tray length) + 1 trays from -tray length.
+TEST(DeviceParameters, ATrayConveyorRebuildsItsChainForTheLengthItReadBack)
+{
+    CScopedMessageRecorder messages;
+    auto addTrays = [](CQoremuDoc& doc)
+    {
+        auto* p = new CGLConveyer2(0.0f, 0.0f, 0.0f, "CONVEYER2_1", 1, &doc);
+        doc.AddElement(p, true);
+        std::vector<std::string> names;
+        p->GetCreatedNames(names);
+        return p;
+    };
+    CQoremuDoc source;
+    CGLConveyer2* pSource = addTrays(source);
+    pSource->SetLength(4.0f);
+    pSource->SetWidth(0.6f);
+    const std::string strPath = Folder() + "/trays.xml";
+    ASSERT_TRUE(SaveModelDeviceParameters(source, strPath));
+
+    CQoremuDoc target;
+    CGLConveyer2* p = addTrays(target);
+    ASSERT_EQ(p->GetTrays().size(), 14u); // 10 / 0.8 = 12.5: 13 + 1
+    ASSERT_TRUE(LoadModelDeviceParameters(target, strPath));
+    EXPECT_EQ(messages.GetCount(), 0u);
+    EXPECT_FLOAT_EQ(p->GetLength(), 4.0f);
+    ASSERT_EQ(p->GetTrays().size(), 6u); // 4 / 0.8 = 5: 5 + 1
+    for (std::size_t i = 0; i < p->GetTrays().size(); ++i)
+    {
+        const CGLConveyerBlock* pTray = p->GetTrays()[i];
+        EXPECT_NEAR(pTray->GetLocalX(), -0.8f + 0.8f * static_cast<float>(i), 1e-5f) << i;
+        EXPECT_FLOAT_EQ(pTray->m_fWidth, 0.6f) << i;
+    }
 }

@@ -462,3 +462,34 @@ TEST_F(TrayConveyorTypeDefaults, TheProfilesValuesFollowItsOwnDefaultsAndShapeTh
     for (const CGLConveyerBlock* p : conveyor.GetTrays())
         EXPECT_FLOAT_EQ(p->GetLength(), 0.5f);
 }
+
+// A tray and its load are where they are drawn: the chain starts half a tray from the entry
+// end, on the carrying surface (Height + 0.026666667).
+TEST(CGLConveyer2, ATraysLoadIsWhereItIsDrawn)
+{
+    struct Case
+    {
+        float fTurn;      // the conveyor's turn about the height axis
+        float fX, fZ, fY; // where the load on the tray at PositionX 0 is drawn
+    };
+    for (const Case& c : {Case{0.0f, 3.4f, 0.7266667f, 2.0f}, Case{90.0f, 5.0f, 0.7266667f, 3.6f}})
+    {
+        SCOPED_TRACE(c.fTurn);
+        CConveyerModel model;
+        CGLConveyer2* p = AddTrayConveyor(model, 4.0f, 0.8f);
+        p->SetPosition(5.0f, 0.0f, 2.0f);
+        p->m_fRotationZ = c.fTurn;
+        auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+        ASSERT_TRUE(FeedAtEntry(model, p, pFeeder, "L1"));
+        CGLConveyerBlock* pTray = p->GetTrays()[1];
+        ASSERT_FLOAT_EQ(pTray->GetLocalX(), 0.0f);
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        pTray->GetLoad()->GetPlacedPosition(&x, &z, &y);
+        EXPECT_NEAR(x, c.fX, 1e-4f);
+        EXPECT_NEAR(z, c.fZ, 1e-4f);
+        EXPECT_NEAR(y, c.fY, 1e-4f);
+        pTray->GetPlacedPosition(&x, &z, &y);
+        EXPECT_NEAR(x, c.fX, 1e-4f);
+        EXPECT_NEAR(y, c.fY, 1e-4f);
+    }
+}

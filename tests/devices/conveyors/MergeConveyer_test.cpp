@@ -603,6 +603,16 @@ TEST(CGLMergeConveyer, MenusHighlightAndRouteNode)
             << link.pElement->GetName();
         EXPECT_DOUBLE_EQ(d, link.dWant) << link.pElement->GetName();
     }
+    // The node takes the feeders' links before the previous devices': a branch feeder that is a
+    // previous device too is reached over the branch.
+    m.m_pPreviousDevice2 = model.m_pBranchFeeder;
+    CPathFinder finder2;
+    CPathFinderNodeList& list2 = finder2.GetNodeList(&m);
+    ASSERT_TRUE(m.CanRouteThrough(list2));
+    double dBoth = 0.0;
+    ASSERT_TRUE(list2[0]->FindPreviousLink(model.m_pBranchFeeder, dBoth));
+    EXPECT_DOUBLE_EQ(dBoth, 1.25);
+    m.m_pPreviousDevice2 = nullptr;
     m.m_BranchFeeders2.clear();
     m.m_pPreviousDevice = nullptr;
 }
