@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/Safeguards.h"
 
@@ -144,9 +146,13 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
 {
     // Only a regular file within the limit is read: a pipe, a device or a larger file cannot be
     // opened as a batch file, and the trace says which file and why, as the message does not.
-    std::string strBytes, strReason;
-    if (strPath.empty() || !qpath::ReadWholeFile(qpath::ToNativePath(strPath), strBytes, &strReason,
-                                                 kMaxBatchFileBytes))
+    std::string strReason;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        strPath.empty()
+            ? nullptr
+            : qpath::OpenRegularFile(qpath::ToNativePath(strPath), kMaxBatchFileBytes, &strReason),
+        &std::fclose);
+    if (file == nullptr)
     {
         if (pDocument != nullptr && !strPath.empty())
             pDocument->TraceEvent(strReason, 1, 5, nullptr);
@@ -154,17 +160,26 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
         Clear();
         return 0;
     }
-    std::istringstream file(strBytes);
+    std::unique_ptr<char, void (*)(void*)> buffer(nullptr, &std::free);
+    std::size_t nCapacity = 0;
     std::size_t nExpected = 0;
     int nLine = 0;
-    std::string strLine;
-    while (std::getline(file, strLine))
+    // A read error ends the file as its end would: the rows read so far stay and are grouped.
+    for (;;)
     {
+        char* pBuffer = buffer.release();
+        const ssize_t nRead = ::getline(&pBuffer, &nCapacity, file.get());
+        buffer.reset(pBuffer);
+        if (nRead < 0)
+            break;
+        std::string strLine(pBuffer, static_cast<std::size_t>(nRead));
+        const bool bNewline = !strLine.empty() && strLine.back() == '\n';
+        if (bNewline)
+            strLine.pop_back();
         if (!strLine.empty() && strLine.back() == '\r')
             strLine.pop_back();
         // Text as the fixed line buffer hands it over: pieces of LINE_PIECE bytes, the newline
         // counted in the last one.
-        const bool bNewline = !file.eof();
         const std::size_t nBytes = strLine.size() + (bNewline ? 1 : 0);
         for (std::size_t nAt = 0; nAt < std::max<std::size_t>(nBytes, 1); nAt += LINE_PIECE)
         {

@@ -1075,6 +1075,7 @@ void CGLShippingController::OrderStep(float fDt)
     if (AllQueuesEmpty())
     {
         m_bWorking = 0;
+        // An order file that queued nothing is done too: told nothing, its scheduler would wait.
         if (!m_bSchedulersTold)
         {
             m_bSchedulersTold = true;

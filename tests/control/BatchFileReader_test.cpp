@@ -91,6 +91,23 @@ TEST(CBatchFileReader, GroupsByKeyAndRefusesUnevenRows)
     EXPECT_NE(messages.GetMessages()[1].m_strText.find(LoadResourceString(430)), std::string::npos);
 }
 
+TEST(CBatchFileReader, AFileThatFailsWhileReadEndsAsItsEndWouldWithoutAMessage)
+{
+    // A power attribute of a device without runtime power management opens as a regular file of
+    // 4096 bytes and fails at its first read.
+    const char* const pszFailing = "/sys/devices/software/power/autosuspend_delay_ms";
+    if (!std::filesystem::exists(pszFailing))
+        GTEST_SKIP() << pszFailing << " is not on this machine";
+    CScopedMessageRecorder messages;
+    CBatchFileReader reader;
+    EXPECT_EQ(reader.ReadFile(pszFailing, 0), 1);
+    EXPECT_EQ(
+        reader.ReadFileFiltered(pszFailing, 0, false, 0, false, 0, {}, false, 0, "", nullptr, 5),
+        1);
+    EXPECT_EQ(messages.GetCount(), 0u);
+    EXPECT_TRUE(reader.m_listRows.empty());
+}
+
 TEST(CBatchFileReader, LongLinesArriveInPiecesOf1023Bytes)
 {
     const std::string strLong(1500, 'x');
