@@ -41,6 +41,7 @@ int CGLCompactSorter::CreateTrays(int bCopyAttachSide, CGLCompactSorter* pFirst,
                                   double dPitch, double dTrayWidth, double dTrayLength,
                                   double dTrayHeight)
 {
+    // A pitch of 0 or less (or not a number) gives no finite tray positions: nothing is made.
     if (m_pDocument == nullptr || pFirst == nullptr || !(dPitch > 0.0))
         return 0;
     int nMade = 0;

@@ -39,6 +39,8 @@ void CGLCrossConveyer::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    // No connection points are refreshed here: they are worked out from the placement when
+    // asked, so a cross moved while no view draws still answers where its ports are.
     if (m_nForm != 7)
     {
         if (bDrawChildren)

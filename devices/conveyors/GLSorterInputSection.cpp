@@ -134,6 +134,8 @@ void CGLSorterInputSection::Serialize(CArchive& ar)
         ar >> pReceiver;
         m_pReceiver = pReceiver;
     }
+    // Read through the setter: a stored angle of 0 has no wedge, and the Length is fitted to the
+    // wedge as every change of the values fits it.
     float fAngle = m_fInputAngle;
     ar.Field(fAngle);
     SetInputAngle(fAngle);

@@ -3,6 +3,7 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLCrossConveyer.h"
+#include "elements/BASEWork.h"
 #include "elements/ElementMenu.h"
 #include "elements/FlowLinks.h"
 #include "kernel/PathFinder.h"
@@ -233,6 +234,71 @@ TEST(CGLCrossConveyer2, EveryLoadTurnsToTheNextSideUnlessTheRulesHold)
     EXPECT_EQ(Names(model.m_pMain->m_Arrived), "A,B");
     EXPECT_EQ(Names(model.m_pBranch->m_Arrived), "R");
     EXPECT_FLOAT_EQ(x.m_fBranchRotationAngle, 90.0f);
+}
+
+namespace
+{
+// A cross conveyor of form T whose untaken outlet (the main outlet; the next-side outlet of the
+// second form) has no next element and stands full, set to divert to the branch outlet (mode 2).
+// Its rules send loads of barcode "BC_NONE" pending at station 5 to the branch. Answers whether a
+// load pending there that took the diversion is still pending at station 5 once it arrived.
+template <class T> bool DivertedLoadStillPendsAtStation5()
+{
+    CCrossModelOf<T> model;
+    T& x = *model.m_pCross;
+    x.m_pNextDevice = nullptr;
+    x.m_nBlockedOutletMode = 2;
+    auto* pGroup = new CDepalRule;
+    pGroup->m_strName = "G";
+    pGroup->m_nMode = 0; // every row must hold
+    pGroup->AddRow(
+        {"Rule1", "", LoadResourceString(877), LoadResourceString(12076), "BC_NONE", "false"});
+    pGroup->AddRow({"Rule2", "", LoadResourceString(877), LoadResourceString(873), "5", ""});
+    x.BranchLogic().GetRules(1).push_back(pGroup);
+    x.BranchLogic().SetFirstInUse(true);
+    model.Place(x.MainOutlet(), "BLOCK", 0.75f, 0.5f); // front at the outlet end, rear 0.5
+    auto* pWork = model.Add(new CBASEWork);
+    pWork->m_strName = "W";
+    pWork->SetBarCode("BC_W");
+    pWork->SetBranchCode("000001");
+    pWork->m_fLength = 0.4f;
+    pWork->SetLocalX(0.3f);
+    pWork->m_pParentDevice = &x;
+    x.Lane(0).push_back(pWork);
+    model.Step(60);
+    EXPECT_EQ(Names(model.m_pBranch->m_Arrived), "W");
+    return pWork->IsMarkSet(5) != 0;
+}
+} // namespace
+
+// Every load of the second form turns, so with the turn hold each one rests at the centre for
+// the cycle time (1.0 s: 20 steps of 0.05 s), whichever inlet it came from.
+TEST(CGLCrossConveyer2, EveryLoadIsHeldAtTheCentreAndADiversionTakesTheRules)
+{
+    CCrossModelOf<CGLCrossConveyer2> model;
+    CGLCrossConveyer2& x = *model.m_pCross;
+    x.m_bTurnHold = 1;
+    model.Place(0, "A", 0.5f);
+    model.Place(1, "B", 0.0f);
+    int nHeldA = 0, nHeldB = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        model.Step();
+        for (int k : {0, 1})
+            for (CGLElement* p : x.Lane(k))
+                if (p->GetLocalX() == x.LaneLength(k))
+                    ++(p->m_strName == "A" ? nHeldA : nHeldB);
+    }
+    EXPECT_GE(nHeldA, 20);
+    EXPECT_LE(nHeldA, 22);
+    EXPECT_GE(nHeldB, 20);
+    EXPECT_LE(nHeldB, 22);
+    EXPECT_EQ(Names(model.m_pMain->m_Arrived), "A,B");
+
+    // Diverted from its blocked outlet, a load of the second form gets the branch rules'
+    // assignments (its station is done); the first form diverts it without them.
+    EXPECT_FALSE(DivertedLoadStillPendsAtStation5<CGLCrossConveyer2>());
+    EXPECT_TRUE(DivertedLoadStillPendsAtStation5<CGLCrossConveyer>());
 }
 
 // Initialising an element again: the first form starts over, mirror flag and last connection
