@@ -96,7 +96,9 @@ void CGLDecisionPointConveyer::RebuildDisplayLists(int nForceArrow, int nSolid)
     params.length = m_fLength;
     params.height = m_fHeight;
     params.width = m_fWidth;
-    params.branchAngle = static_cast<float>(BranchAngle());
+    // The lists show the stored branch angle in every form (kept off 0 and 180 for the tangent
+    // of the builder); only the element's own drawing takes 90 degrees in the pusher forms.
+    params.branchAngle = std::clamp(m_fKakudo, 1.0f, 179.0f);
     params.branchLength = m_fBranchLength;
     params.form = m_nForm;
     params.arrow = m_nShowMark1;
@@ -227,13 +229,13 @@ void CGLDecisionPointConveyer::DrawFrames() const
 void CGLDecisionPointConveyer::DrawLegs() const
 {
     SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
-    const SMergeLegs legs{m_fHeight, m_fWidth, m_nForm};
+    // Its legs stand on the floor with their braces in every form that draws them: the merges'
+    // forms 1 and 3 (no braces, raised posts) mean nothing to a decision point.
+    const SMergeLegs legs{m_fHeight, m_fWidth, 0};
     auto line = [&](double x0, double x1)
     {
         legs.Post(x0);
         legs.Post(x1);
-        if (m_nForm == 1 || m_nForm == 3)
-            return;
         for (double z : {m_fWidth / 2.0, -m_fWidth / 2.0})
             legs.Brace(x0, x1, z);
         legs.Cross(x0);

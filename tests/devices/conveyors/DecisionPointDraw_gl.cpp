@@ -229,3 +229,54 @@ TEST_F(DecisionDraw, MainDeckIsTheLengthFromTheInlet)
         EXPECT_EQ(m_view.At(1.2, 0.0), c.atX120);
     }
 }
+
+// Legs stand on the floor and carry their braces at a fifth of the height in every form that
+// draws them; only Form 2 leaves them out.
+TEST_F(DecisionDraw, LegsStandOnTheFloorWithBracesInEveryFormButTwo)
+{
+    m_dp.m_bLegs = 1;
+    const double H = m_dp.m_fHeight;
+    for (int nForm : {0, 1, 3, 2})
+    {
+        SCOPED_TRACE(nForm);
+        m_dp.m_nForm = nForm;
+        int nPosts = 0, nBraces = 0, nRaised = 0;
+        for (const SBoxBounds& b :
+             GroupBoxes(GroupFaces(CGlFeedback::Capture([this] { m_dp.Draw(nullptr); }))))
+        {
+            nPosts += std::abs(b.lo[1]) < 1e-4 && std::abs(b.hi[1] - H) < 1e-4 ? 1 : 0;
+            nBraces += b.lo[1] < 0.2 * H && b.hi[1] > 0.2 * H && b.hi[1] - b.lo[1] < 0.05 ? 1 : 0;
+            // no post raised to stand on the deck
+            nRaised += b.lo[1] > H - 1e-3 && b.hi[1] - b.lo[1] > 0.5 * H ? 1 : 0;
+        }
+        EXPECT_EQ(nPosts > 0, nForm != 2);
+        EXPECT_EQ(nBraces > 0, nForm != 2);
+        EXPECT_EQ(nRaised, 0);
+    }
+}
+
+// The display lists are built from the stored branch angle, also in a pusher form, whose own
+// drawing takes the branch at 90 degrees: the corner frame piece beside the branch mouth is
+// (Length + Width) / 2 - Width / cos(90 - angle) - Width / 30 long.
+TEST_F(DecisionDraw, DisplayListsTakeTheStoredBranchAngle)
+{
+    m_dp.SetLength(2.1f);
+    m_dp.m_fKakudo = 45.0f;
+    for (int nForm : {0, int{CGLDecisionPointConveyer::FORM_SIDE_PUSHER}})
+    {
+        SCOPED_TRACE(nForm);
+        m_dp.m_nForm = nForm;
+        m_dp.RebuildDisplayLists(0, 1);
+        const GLuint nBase = m_dp.m_nDisplayList;
+        ASSERT_NE(nBase, 0u);
+        const auto boxes =
+            GroupBoxes(GroupFaces(CGlFeedback::Capture([nBase] { glCallList(nBase + 8); })));
+        ASSERT_EQ(boxes.size(), 1u);
+        const double W = 0.4;
+        EXPECT_NEAR(boxes[0].hi[0] - boxes[0].lo[0],
+                    (2.1 + W) / 2.0 - W / std::cos(45.0 * 3.141592653589793 / 180.0) - W / 30.0,
+                    1e-4);
+        glDeleteLists(nBase, 12);
+        m_dp.m_nDisplayList = 0;
+    }
+}
