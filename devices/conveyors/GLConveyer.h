@@ -247,6 +247,9 @@ public:
     virtual void SetForm2(int n) { m_nForm2 = n; }
     virtual int GetForm3() { return m_nForm3; }
     virtual void SetForm3(int n) { m_nForm3 = n; }
+    // A second pair on the legs switch, for callers that ask it under this name.
+    virtual int GetLegs2() { return m_bLegs; }
+    virtual void SetLegs2(int b) { m_bLegs = b; }
     virtual float GetInputElevationAngle() { return m_fInputElevationAngle; }
     virtual void SetInputElevationAngle(float f) { m_fInputElevationAngle = f; }
     virtual float GetOutputElevationAngle() { return m_fOutputElevationAngle; }

@@ -5,6 +5,8 @@
 #include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
@@ -130,15 +132,20 @@ int CGLConveyer::ReportEvent(const char* pszEvent, CGLElement* pLoad)
 
 void CGLConveyer::UpdateHeadLoadInfo(CGLElement* pLoad)
 {
-    // Cartons and folding containers answer their product code; other loads leave it as it is
-    // (a plain box, mostly, is not asked).
+    // A carton gives its product code, a folding container the first product it holds; other
+    // loads leave the code as it is (a plain box, mostly, is not asked).
     if (&typeid(*pLoad) == &typeid(CGLBox))
         return;
-    if (auto* pCarrier = CachedCast<CProductCodeCarrier>(pLoad))
+    if (auto* pCarton = CachedCast<CGLBoxOfCarton>(pLoad))
     {
-        std::string strCode;
-        if (pCarrier->GetProductCodeForConveyer(strCode))
-            m_strLastProductCode = strCode;
+        m_strLastProductCode = pCarton->GetProductCode();
+    }
+    else if (auto* pOricon = CachedCast<CGLOricon>(pLoad))
+    {
+        std::vector<std::string> names;
+        pOricon->GetProductNameList(names);
+        if (!names.empty())
+            m_strLastProductCode = names.front();
     }
 }
 

@@ -177,6 +177,19 @@ TEST(LoadQueryCommands, BarCodeSearchesOfADevice)
     pOther->m_pHeldObject2 = nullptr;
 }
 
+// A worker reads the product code of the last carton or folding container that came onto a
+// conveyor.
+TEST(LoadQueryCommands, LastProductCodeOfAConveyor)
+{
+    SLoadJob job;
+    auto* pConveyor = job.Add<CGLConveyer>("CV");
+    CGLBoxOfCarton* pCarton = job.Carton("K1", "P-100", 4);
+    pCarton->SetSize(0.3f, 0.3f, 0.3f);
+    ASSERT_TRUE(pConveyor->AddBox(pCarton)); // as the conveyor behind hands it over
+    ASSERT_TRUE(job.RunAll({"GET_LAST_SYOUHIN_CODE, CV, @s", "GET_LAST_BOX_INFO, CV, @b"}));
+    EXPECT_EQ(job.Var("@s") + "/" + job.Var("@b"), "P-100/P-100");
+}
+
 // A lifter keeps its floor points in its work list; a worker asking what it holds hears only
 // of the load on its platform.
 TEST(LoadQueryCommands, ALiftersFloorPointsAreNoLoads)

@@ -1,7 +1,8 @@
 #include "../../support/TestElements.h"
 #include "ConveyerTestKit.h"
 #include "data/JobRecords.h"
-#include "devices/conveyors/ConveyerLoadInterfaces.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 
@@ -241,37 +242,55 @@ TEST(CGLConveyerCommands, AddBoxAndAddPalletCommandsPutNewLoadsOnOrQueueThemForR
     EXPECT_TRUE(model.m_doc.GetRemovalQueue().empty());
 }
 
-namespace
-{
-class CTestCarton : public CTestLoad, public CProductCodeCarrier
-{
-public:
-    CTestCarton(const std::string& strName, const std::string& strCode)
-        : CTestLoad(strName), m_strCode(strCode)
-    {
-    }
-    bool GetProductCodeForConveyer(std::string& strCode) override
-    {
-        strCode = m_strCode;
-        return !m_strCode.empty();
-    }
-    std::string m_strCode;
-};
-} // namespace
-
-TEST(CGLConveyerCommands, LastProductCodeFollowsArrivingLoadsThatCarryOne)
+// The last product code follows the arriving cartons and folding containers, as the instruction
+// commands GET_LAST_SYOUHIN_CODE and GET_LAST_BOX_INFO read it: a carton gives its own code (an
+// empty one too), a folding container the first product it holds, an empty one or any other
+// load leaves it.
+TEST(CGLConveyerCommands, LastProductCodeFollowsArrivingCartonsAndFoldingContainers)
 {
     CCommandModel model;
-    auto* pCarton = model.Add(new CTestCarton("K1", "P-100"));
-    model.m_pConv->AddBox(pCarton);
-    pCarton->SetLocalX(1.0f);
-    EXPECT_EQ(model.m_pConv->GetLastProductCode(), "P-100");
+    CGLConveyer& conv = *model.m_pConv;
+    auto arrive = [&](CGLElement* pLoad)
+    {
+        EXPECT_TRUE(conv.AddBox(pLoad)); // as the conveyor behind hands a load over
+        for (CGLElement* p : conv.m_WorkList)
+            p->SetLocalX(p->GetLocalX() + 0.45f);
+    };
+    auto carton = [&](const std::string& strName, const std::string& strCode)
+    {
+        auto* p = new CGLBoxOfCarton;
+        p->m_strName = strName;
+        p->SetProductCode(strCode);
+        p->SetSize(0.3f, 0.3f, 0.3f);
+        return model.Add(p);
+    };
+    arrive(carton("K1", "P-100"));
+    EXPECT_EQ(conv.GetLastProductCode(), "P-100");
     model.Arrive("PLAIN"); // no code: kept
-    EXPECT_EQ(model.m_pConv->GetLastBoxInfo(), "P-100");
-    // A carton after a plain load is still asked.
-    auto* pSecond = model.Add(new CTestCarton("K2", "P-200"));
-    model.m_pConv->AddBox(pSecond);
-    EXPECT_EQ(model.m_pConv->GetLastProductCode(), "P-200");
+    EXPECT_EQ(conv.GetLastBoxInfo(), "P-100");
+
+    auto* pEmptyOricon = new CGLOricon;
+    pEmptyOricon->m_strName = "OC0";
+    pEmptyOricon->SetSize(0.3f, 0.3f, 0.3f);
+    arrive(model.Add(pEmptyOricon));
+    EXPECT_EQ(conv.GetLastProductCode(), "P-100"); // holds no product: kept
+
+    auto* pOricon = new CGLOricon;
+    pOricon->m_strName = "OC1";
+    pOricon->SetSize(0.3f, 0.3f, 0.3f);
+    model.Add(pOricon);
+    for (const char* psz : {"P-300", "P-400"})
+    {
+        CGLBoxOfCarton* pInside = carton(std::string("IN-") + psz, psz);
+        pOricon->GetWorkList2().push_back(pInside);
+        pInside->SetParentLink(pOricon);
+    }
+    arrive(pOricon);
+    EXPECT_EQ(conv.GetLastProductCode(), "P-300");
+    EXPECT_EQ(conv.GetLastBoxInfo(), "P-300");
+
+    arrive(carton("K2", ""));
+    EXPECT_EQ(conv.GetLastProductCode(), "");
 }
 
 // The context menu of each conveyor kind, placed as its creation command places it: the menu

@@ -407,7 +407,7 @@ TEST(CGLConveyerModel, OldRecordsReadTheirItemsAndLeaveTheRestAtTheInitialValues
         ASSERT_EQ(row.size(), 3u);
         EXPECT_EQ(row[0], "USE_BUNKI");
         EXPECT_EQ(row[1], "7");
-        EXPECT_EQ(row[2], LoadResourceString(12139));
+        EXPECT_EQ(row[2], "0 的时侯，通过"); // the rule text of string 12139
         EXPECT_FALSE(conv.GetBranchLogic().IsFirstInUse());
     }
     {
