@@ -40,6 +40,9 @@ void CGLCurveCarTrack::InitializeElement()
     m_fAngle = 90.0f;
     m_fRadius = 2.0f;
     m_nShowMark2 = 1;
+    // Here, not in the named constructors: a curve the document places by its class name takes
+    // its side's type defaults too.
+    LoadTypeDefaults(this);
     UpdateLength();
 }
 
@@ -246,7 +249,6 @@ CGLLeftCurveCarTrackBase::CGLLeftCurveCarTrackBase(float x, float z, float y,
     m_strName = strName;
     m_nId = nNumber;
     m_pDocument = pDocument;
-    LoadTypeDefaults(this);
 }
 
 CGLElement* CGLLeftCurveCarTrackBase::Create()
@@ -275,7 +277,6 @@ CGLRightCurveCarTrackBase::CGLRightCurveCarTrackBase(float x, float z, float y,
     m_strName = strName;
     m_nId = nNumber;
     m_pDocument = pDocument;
-    LoadTypeDefaults(this);
 }
 
 CGLElement* CGLRightCurveCarTrackBase::Create()

@@ -113,6 +113,29 @@ TEST(CarTrackCurve, TypeDefaultsBySide)
     EXPECT_FLOAT_EQ(fresh.GetRadius(), 3.0f);
     EXPECT_NEAR(fresh.m_fLength, 1.5f * kPi, 1e-5) << "Length follows the radius read";
 }
+// The creation commands place a curve by its class name: it takes its side's type defaults.
+TEST(CarTrackCurve, APlacedCurveTakesItsSidesTypeDefaults)
+{
+    RegisterAllClasses();
+    CTempProfile profile;
+    CGLLeftCurveCarTrackBase saved;
+    saved.SetAngle(45.0f);
+    saved.SetRadius(1.0f);
+    saved.m_fWidth = 0.3f;
+    saved.ExchangeProfileDefaults(1);
+    CQoremuDoc doc;
+    doc.SetFixedPlacePoint(true);
+    ASSERT_TRUE(doc.OnCreationCommand(32862));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pCurve = dynamic_cast<CGLLeftCurveCarTrackBase*>(doc.GetElements().front());
+    ASSERT_NE(pCurve, nullptr);
+    EXPECT_FLOAT_EQ(pCurve->GetAngle(), 45.0f);
+    EXPECT_FLOAT_EQ(pCurve->GetRadius(), 1.0f);
+    EXPECT_FLOAT_EQ(pCurve->m_fWidth, 0.3f);
+    EXPECT_NEAR(pCurve->m_fLength, kPi / 4.0f, 1e-5);
+}
+
 // A curve in a model file of archive version 3 or older stores nothing of its own: it is read as
 // a quarter circle of the track's Length; a newer model's curve reads its angle and radius.
 TEST(CarTrackCurve, CurvesOfOldModelsAreQuarterCirclesOfTheirLength)
