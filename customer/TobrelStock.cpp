@@ -167,6 +167,8 @@ void CTobrelStock::RebuildLayout()
         m_pLayout = new CCellPositionCalculator;
         m_bOwnsLayout = true;
     }
+    // No frame of the element's own: it is made on demand and freed again, so a pointer to it
+    // could dangle; the layout's points stay in the stock's frame.
     m_pLayout->SetFrame(m_pDocument, nullptr);
     m_pLayout->SetLayout(static_cast<int>(m_afValues[SIDE_COUNT]), m_anCounts[CELL_COUNT],
                          m_anCounts[COUNT_3], m_afValues[VALUE_1], m_afValues[VALUE_2],

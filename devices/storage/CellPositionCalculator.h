@@ -13,6 +13,8 @@ class CLocalMatrixCalculator;
 // that share an aisle, with a back gap between neighbouring pairs: odd racks face +across, even
 // racks -across. Side 0 of a rack is its front (the aisle), side 1 its back (the gap). Addresses
 // are not checked against the counts: every address gives a point by the same formulas.
+// The row entry, the centre, the closed cell position and the load turns are offered to the
+// owners; no owner asks for them yet.
 class CCellPositionCalculator
 {
 public:

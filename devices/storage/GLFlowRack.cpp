@@ -160,6 +160,11 @@ int CGLFlowRack::FindBayAtPoint(float x, float y, float z, std::string& strPrefi
     return n;
 }
 
+float CGLFlowRack::GetWidth() const
+{
+    return static_cast<float>(m_nRackDepthCount) * m_fCellWidth;
+}
+
 int CGLFlowRack::GetAccessLimit(const std::string&, CGLElement*)
 {
     return GetMaxOfAccess();

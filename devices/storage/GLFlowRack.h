@@ -41,6 +41,8 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     // MaxOfAccess whatever the location.
     int GetAccessLimit(const std::string& strKey, CGLElement* pRequester) override;
+    // As wide as its lanes are deep: RackDepthCount cells of Width.
+    float GetWidth() const override;
     int FindBayAtPoint(float x, float y, float z, std::string& strPrefix, int* pBank, int* pBay,
                        int* pLevel) override;
 

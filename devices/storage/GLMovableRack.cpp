@@ -162,6 +162,8 @@ void CGLMovableRack::Draw(CQoremuView* pView) const
     if (!m_bVisible && !IsShowingHiddenElements(pView))
         return;
     glPushMatrix();
+    // Turned in the order of the plain rack and the stock (X, height, Y), so the rack drawn
+    // stands where its frame puts its cells; its frame is kept by placement, not by drawing.
     ApplyElementPlacement(this);
     int bSolid = 1, bFrame = 1;
     DrawElementCommon(this, pView, 0, 1, &bSolid, &bFrame);

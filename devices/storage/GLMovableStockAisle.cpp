@@ -314,6 +314,7 @@ bool CGLMovableStock::GetCellWorldPosition2(int nBank, int nBay, int nLevel, flo
 void CGLMovableStock::AddCellRoutePoint(float x, float z, int nBank, int nBay, CPoint2DList& list,
                                         float fReach)
 {
+    // The walker's reach goes on (a plain stock ignores it): it stops that far into the aisle.
     if (m_pCalculator)
         m_pCalculator->AddCellRoutePoint(x, z, LocalBank(nBank), nBay, list, fReach, 0);
 }

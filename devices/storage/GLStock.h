@@ -368,6 +368,7 @@ public:
     void RequestRetrievalJob(CGLElement* pLoad, int nBank, int nBay, int nLevel,
                              const std::string& strBarCode, const std::string& strDestination,
                              const std::string& strJobText);
+    // Offered to instruction commands; no command of the instruction lists asks for it yet.
     void RequestRetrievalForCells(int nBank, int nBay, int nLevel, const std::string& strBarCode,
                                   const std::string& strDestination, const std::string& strJobText);
     bool RequestReplenishment(int nBank, int nBay, int nLevel, const std::string& strProduct);

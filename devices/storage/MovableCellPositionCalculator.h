@@ -43,6 +43,8 @@ public:
     // The two ends of the aisle in front of the rack, each with whether it is open (no wall).
     void GetAisleEndPoints(int nRack, int* pFrontOpen, float* pFrontX, float* pFrontY,
                            int* pBackOpen, float* pBackX, float* pBackY);
+    // The slot count, base offsets and shifts are offered for planning the moves; the stock
+    // plans with the rack targets alone.
     int GetRackSlotCount();
     // Target x of every rack with all racks closed up: toward the start (flag set, the aisle
     // after the last rack) or toward the end (the aisle before the first).

@@ -1,6 +1,8 @@
 #include "../../support/LoadedObjects.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLFlowRack.h"
+#include "elements/GL3DDimension.h"
+#include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "tests/devices/storage/RackTestKit.h"
@@ -107,6 +109,24 @@ TEST_F(FlowRackTest, LaneGeometryFollowsTheStocksDepthAndSlope)
     EXPECT_FLOAT_EQ(xb, xBack);
     EXPECT_FLOAT_EQ(zb, zBack);
     EXPECT_EQ(m_pRack->GetLaneEndPoint(1, 1, 99, &xb, &zb), 0);
+}
+
+// The rack's width is the depth of its lanes: a width dimension on it reads six cells of 1.1 m,
+// and it follows a depth changed later.
+TEST_F(FlowRackTest, AFlowRackIsAsWideAsItsLanesAreDeep)
+{
+    MakeRack(6, 1);
+    EXPECT_NEAR(m_pRack->GetWidth(), 6.6f, 1e-5);
+    CGL3DDimension dim;
+    dim.SetDocument(&m_doc);
+    AddNamedConnectionPair("DimensionConnect", &dim, m_pRack);
+    dim.SetValueKind(2);
+    EXPECT_NEAR(dim.GetLength(), 6.6f, 1e-5);
+    m_pRack->SetRackDepthCount(4);
+    m_pRack->OnParametersChanged();
+    dim.SetValueKind(2);
+    EXPECT_NEAR(dim.GetLength(), 4.4f, 1e-5);
+    RemoveNamedConnectionPair("DimensionConnect", &dim, m_pRack);
 }
 
 TEST_F(FlowRackTest, SlotLanesFillFromTheFrontWhileEditedAndFromTheBackWhileRunning)
