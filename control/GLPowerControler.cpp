@@ -315,9 +315,15 @@ int CGLPowerControler::ReadPLCPoint(int nId, int nLevel)
 
 // ---- Placement and drawing ----
 
-float CGLPowerControler::GetWorldPositionZ(int /*nIndex*/)
+float CGLPowerControler::GetPlacedPositionZ()
 {
     return m_fPositionZ + m_fHeight / 2.0f;
+}
+
+// Kept answering as the placed height: the view centres a held or attached controller on it.
+float CGLPowerControler::GetWorldPositionZ(int /*nIndex*/)
+{
+    return CGLPowerControler::GetPlacedPositionZ();
 }
 
 void CGLPowerControler::ShowContextMenu()

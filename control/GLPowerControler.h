@@ -30,7 +30,9 @@ public:
     int HasProfileDefaults() override { return 1; }
     int ResetForRun() override;
     int IsConnectable(int) override { return 0; }     // the plain range connection passes it by
-    float GetWorldPositionZ(int nIndex = 0) override; // its own centre height, never the parent's
+    // Its own height plus half its height: never through a parent or what it is attached to.
+    float GetPlacedPositionZ() override;
+    float GetWorldPositionZ(int nIndex = 0) override; // the same centre height
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 

@@ -125,6 +125,9 @@ float CGLPassingTerminal::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     if (m_pNextDevice == nullptr || pLoad == nullptr || pLoad->m_pParentDevice == nullptr)
         return 0.0f;
     CGLElement* pHolder = pLoad->m_pParentDevice;
+    // The conveyor family only, not every element with a kind code: merges measure the distance
+    // of their inlet's first load alone, and turntables, crossings and sections answer none, so
+    // their loads would stall on their way or pass a closed gate; they are tested as they stand.
     if (pHolder->IsConveyor())
     {
         const float d = pHolder->GetDistanceToEnd(pLoad);

@@ -229,3 +229,27 @@ TEST(CGLPowerControler, SwitchedElementsAreToldOfTheChangeExceptOnThePlcPath)
     EXPECT_EQ(s.Powers(), "1111");
     EXPECT_EQ(s.Updates(), "2221");
 }
+
+// Its height is its own position plus half its height as it is now, never through what holds it
+// or what it is attached to.
+TEST(CGLPowerControler, AnswersItsHeightFromItsOwnPositionAndHalfItsHeight)
+{
+    CGLPowerControler pc;
+    CGLElement base;
+    base.SetPositionZ(5.0f);
+    base.SetRotationX(90.0f);
+    pc.SetPositionZ(2.0f);
+    pc.SetHeight(1.2f); // after its set-up: its stored offset still says half of 0.6
+    for (int bAttached : {0, 1})
+    {
+        SCOPED_TRACE(bAttached);
+        pc.SetAttached(bAttached);
+        pc.SetAttachedTo(bAttached ? &base : nullptr);
+        pc.SetParentDevice(bAttached ? &base : nullptr);
+        EXPECT_FLOAT_EQ(pc.GetPlacedPositionZ(), 2.6f);
+        EXPECT_FLOAT_EQ(pc.GetWorldPositionZ(), 2.6f);
+    }
+    pc.SetAttached(0);
+    pc.SetAttachedTo(nullptr);
+    pc.SetParentDevice(nullptr);
+}

@@ -2,6 +2,7 @@
 // hands on "A" loads, and "B" loads only while the sensor is ON; line 2's flow controller closes
 // and reopens; the power controller switches both first conveyors together.
 #include "control/GLFlowController.h"
+#include "control/GLPowerControler.h"
 #include "control/GLSensor.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -146,4 +147,17 @@ TEST(BranchRulesModel, RulesSensorFlowControllerAndPowerSteerBothLines)
         EXPECT_FLOAT_EQ(pLoad->GetPositionX(), x) << pLoad->GetName();
     firsts[1]->SetPower(1);
     EXPECT_EQ(firsts[0]->GetPower(), 1);
+
+    // The names the requests recorded go into the model file with the controller and come back.
+    CQoremuDoc saved;
+    ASSERT_TRUE(ReadModelBytes(saved, WriteModelBytes(first)));
+    int nControllers = 0;
+    for (CGLElement* p : saved.GetElements())
+        if (auto* pPower = dynamic_cast<CGLPowerControler*>(p))
+        {
+            ++nControllers;
+            EXPECT_EQ(pPower->GetSwitchedOffBy(1), std::vector<std::string>{firsts[0]->GetName()});
+            EXPECT_EQ(pPower->GetSwitchedOnBy(1), std::vector<std::string>{firsts[1]->GetName()});
+        }
+    EXPECT_EQ(nControllers, 1);
 }
