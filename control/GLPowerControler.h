@@ -29,7 +29,7 @@ public:
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
     int ResetForRun() override;
-    int IsConnectable(int) override { return 0; }     // the plain range connection passes it by
+    int IsConnectable(int) override { return 0; } // the plain range connection passes it by
     // Its own height plus half its height: never through a parent or what it is attached to.
     float GetPlacedPositionZ() override;
     float GetWorldPositionZ(int nIndex = 0) override; // the same centre height
