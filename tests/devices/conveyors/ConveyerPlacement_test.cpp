@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,36 @@ TEST(ConveyerPlacement, EachCommandPlacesItsCurveOrMergeAtTheClickWithOneUndoSte
         EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
         doc.Undo();
         EXPECT_EQ(doc.GetElementCount(), 0u);
+    }
+}
+
+// Each side has its own type-defaults section; a placed merge takes the one of its side.
+TEST(ConveyerPlacement, APlacedMergeTakesTheTypeDefaultsOfItsSide)
+{
+    CTempProfile profile;
+    const struct
+    {
+        unsigned m_nCommand;
+        int m_nSide;
+        float m_fSpeed;
+    } aCases[] = {{33020, 1, 0.25f}, {33021, 2, 0.5f}, {33655, 3, 0.75f}};
+    for (const auto& c : aCases)
+    {
+        CGLMergeConveyer saved;
+        saved.SetRightLeft(c.m_nSide);
+        saved.SetSpeed(c.m_fSpeed);
+        saved.ExchangeProfileDefaults(1);
+    }
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nCommand);
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true);
+        ASSERT_TRUE(doc.OnCreationCommand(c.m_nCommand));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        EXPECT_EQ(doc.GetElements().front()->GetRightLeft(), c.m_nSide);
+        EXPECT_FLOAT_EQ(doc.GetElements().front()->GetSpeed(), c.m_fSpeed);
     }
 }
 
