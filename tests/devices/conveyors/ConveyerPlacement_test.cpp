@@ -1,4 +1,5 @@
 #include "devices/conveyors/GLAccumConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLInsertBelt.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/QoremuDoc.h"
@@ -90,6 +91,35 @@ TEST(ConveyerPlacement, APlacedMergeTakesTheTypeDefaultsOfItsSide)
         doc.ExecutePlacement();
         ASSERT_EQ(doc.GetElementCount(), 1u);
         EXPECT_EQ(doc.GetElements().front()->GetRightLeft(), c.m_nSide);
+        EXPECT_FLOAT_EQ(doc.GetElements().front()->GetSpeed(), c.m_fSpeed);
+    }
+}
+
+TEST(ConveyerPlacement, APlacedDecisionPointTakesTheTypeDefaultsOfItsForm)
+{
+    CTempProfile profile;
+    CGLDecisionPointConveyer right;
+    right.SetSpeed(0.25f);
+    right.ExchangeProfileDefaults(1);
+    CGLLeftDecisionPointConveyer left;
+    left.SetSpeed(0.5f);
+    left.ExchangeProfileDefaults(1);
+    CGLTDecisionPointConveyer both;
+    both.SetSpeed(0.75f);
+    both.ExchangeProfileDefaults(1);
+    const struct
+    {
+        unsigned m_nCommand;
+        float m_fSpeed;
+    } aCases[] = {{32822, 0.25f}, {32831, 0.5f}, {33628, 0.75f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nCommand);
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true);
+        ASSERT_TRUE(doc.OnCreationCommand(c.m_nCommand));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
         EXPECT_FLOAT_EQ(doc.GetElements().front()->GetSpeed(), c.m_fSpeed);
     }
 }
