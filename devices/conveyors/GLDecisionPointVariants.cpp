@@ -26,9 +26,11 @@ CGLLeftDecisionPointConveyer::CGLLeftDecisionPointConveyer()
     CGLLeftDecisionPointConveyer::InitializeElement();
 }
 
+// The left and T forms also read their own sections, which the save-defaults command writes
+// for them, after the right form's section that the base read.
 void CGLLeftDecisionPointConveyer::InitializeElement()
 {
-    // The left form keeps every value of the base; only its side differs.
+    LoadTypeDefaults(this); // unless Ctrl is held
 }
 
 CGLTDecisionPointConveyer::CGLTDecisionPointConveyer()
@@ -40,6 +42,7 @@ CGLTDecisionPointConveyer::CGLTDecisionPointConveyer()
 void CGLTDecisionPointConveyer::InitializeElement()
 {
     m_nForm = FORM_PLAIN;
+    LoadTypeDefaults(this); // unless Ctrl is held
 }
 
 CGLDecisionPointConveyer3::CGLDecisionPointConveyer3()

@@ -81,6 +81,13 @@ CGLMergeConveyer::CGLMergeConveyer(float x, float z, float y, const std::string&
     SetDocument(pDocument);
     SetPosition(x, z, y);
     SetRightLeft(nSide);
+    // The side names the type-defaults section, and the initialisation read it before the side
+    // was known: a left or two-sided merge reads its own section now.
+    if (nSide != 1)
+    {
+        LoadTypeDefaults(this);
+        UpdateGeometry();
+    }
     m_fMergePointRotationAngle = nSide == 2 ? -90.0f : 90.0f;
     if (nSide == 3)
         m_nControlWord = 0;

@@ -1,8 +1,10 @@
 #include "devices/conveyors/GLAccumConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLInsertBelt.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoManager.h"
+#include "tests/devices/conveyors/ConveyerTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,65 @@ TEST(ConveyerPlacement, EachCommandPlacesItsCurveOrMergeAtTheClickWithOneUndoSte
         EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), 1u);
         doc.Undo();
         EXPECT_EQ(doc.GetElementCount(), 0u);
+    }
+}
+
+// Each side has its own type-defaults section; a placed merge takes the one of its side.
+TEST(ConveyerPlacement, APlacedMergeTakesTheTypeDefaultsOfItsSide)
+{
+    CTempProfile profile;
+    const struct
+    {
+        unsigned m_nCommand;
+        int m_nSide;
+        float m_fSpeed;
+    } aCases[] = {{33020, 1, 0.25f}, {33021, 2, 0.5f}, {33655, 3, 0.75f}};
+    for (const auto& c : aCases)
+    {
+        CGLMergeConveyer saved;
+        saved.SetRightLeft(c.m_nSide);
+        saved.SetSpeed(c.m_fSpeed);
+        saved.ExchangeProfileDefaults(1);
+    }
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nCommand);
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true);
+        ASSERT_TRUE(doc.OnCreationCommand(c.m_nCommand));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        EXPECT_EQ(doc.GetElements().front()->GetRightLeft(), c.m_nSide);
+        EXPECT_FLOAT_EQ(doc.GetElements().front()->GetSpeed(), c.m_fSpeed);
+    }
+}
+
+TEST(ConveyerPlacement, APlacedDecisionPointTakesTheTypeDefaultsOfItsForm)
+{
+    CTempProfile profile;
+    CGLDecisionPointConveyer right;
+    right.SetSpeed(0.25f);
+    right.ExchangeProfileDefaults(1);
+    CGLLeftDecisionPointConveyer left;
+    left.SetSpeed(0.5f);
+    left.ExchangeProfileDefaults(1);
+    CGLTDecisionPointConveyer both;
+    both.SetSpeed(0.75f);
+    both.ExchangeProfileDefaults(1);
+    const struct
+    {
+        unsigned m_nCommand;
+        float m_fSpeed;
+    } aCases[] = {{32822, 0.25f}, {32831, 0.5f}, {33628, 0.75f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nCommand);
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true);
+        ASSERT_TRUE(doc.OnCreationCommand(c.m_nCommand));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        EXPECT_FLOAT_EQ(doc.GetElements().front()->GetSpeed(), c.m_fSpeed);
     }
 }
 
