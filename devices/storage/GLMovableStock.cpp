@@ -617,6 +617,7 @@ void CGLMovableStock::AddClassProperties(CPropertyList& list)
     AddLengthProperty(list, "Width", &S::GetRackWidth, &S::SetRackWidth);
     AddLengthProperty(list, "RackSeparation", &S::GetRackSeparation, &S::SetRackSeparation);
     AddLengthProperty(list, "RackBarDiameter", &S::GetRackBarDiameter, &S::SetRackBarDiameter);
+    // A count, not a length: read in feet it would turn two racks into 6.56.
     AddFloatProperty(list, "RackCount", &S::GetRackCount, &S::SetRackCount);
     AddLengthProperty(list, "Rack1stLevelHeight", &M::GetRack1stLevelHeight,
                       &M::SetRack1stLevelHeight);
