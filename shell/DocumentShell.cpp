@@ -374,6 +374,7 @@ void CLightSettingsDialog::Apply()
 void CLightSettingsDialog::accept()
 {
     ReadEdits();
+    // Limited to 0..1 as Apply does: OK by the Return key leaves no edit first to limit them.
     for (int i = 0; i < 9; ++i)
         SetSliderFromValue(i);
     ApplyToView();
