@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -106,15 +107,20 @@ CColorScaleDialog::CColorScaleDialog(CGLRecipeManager& manager, QWidget* pParent
     m_pApply = new QPushButton(QString::fromUtf8("应用"), this);
     m_pApply->setObjectName(QString::number(IDC_APPLY));
     m_pApply->setDefault(true);
-    pGrid->addWidget(m_pSwatchB, 0, 0);
-    pGrid->addWidget(m_pLower, 0, 1);
-    pGrid->addWidget(m_pLowerSpin, 0, 2);
-    pGrid->addWidget(m_pBand, 0, 3);
-    pGrid->addWidget(m_pUpper, 0, 4);
-    pGrid->addWidget(m_pUpperSpin, 0, 5);
-    pGrid->addWidget(m_pSwatchA, 0, 6);
-    pGrid->addWidget(m_pApply, 1, 3, Qt::AlignHCenter);
+    // The controls keep their distance to the bottom edge: a change of height moves them all
+    // by that much (the room above takes it); a change of width stretches the band and moves
+    // what stands right of it, and the apply button by half.
+    pGrid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 0, 0);
+    pGrid->addWidget(m_pSwatchB, 1, 0);
+    pGrid->addWidget(m_pLower, 1, 1);
+    pGrid->addWidget(m_pLowerSpin, 1, 2);
+    pGrid->addWidget(m_pBand, 1, 3);
+    pGrid->addWidget(m_pUpper, 1, 4);
+    pGrid->addWidget(m_pUpperSpin, 1, 5);
+    pGrid->addWidget(m_pSwatchA, 1, 6);
+    pGrid->addWidget(m_pApply, 2, 3, Qt::AlignHCenter);
     pGrid->setColumnStretch(3, 1);
+    pGrid->setRowStretch(0, 1);
     connect(m_pApply, &QPushButton::clicked, this, &CColorScaleDialog::Apply);
 
     // Both swatches enabled, showing the manager's colours; the edits its values.

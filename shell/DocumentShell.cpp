@@ -207,6 +207,8 @@ void CMaxTimeStepDialog::accept()
         return;
     bool bOk = false;
     double dValue = m_pEdit->text().trimmed().toDouble(&bOk);
+    // A text that is no number stays open for correction: closing would report OK for a
+    // value the user never entered.
     if (!bOk || !std::isfinite(dValue))
     {
         ShowMessageBox("Please enter a number.", MB_OK | MB_ICONWARNING);
@@ -374,6 +376,7 @@ void CLightSettingsDialog::Apply()
 void CLightSettingsDialog::accept()
 {
     ReadEdits();
+    // Limited to 0..1 as Apply does: OK by the Return key leaves no edit first to limit them.
     for (int i = 0; i < 9; ++i)
         SetSliderFromValue(i);
     ApplyToView();

@@ -44,11 +44,6 @@ const std::string& ConnectName3()
 // The bit each kind records per load (kind 1 records 64 per item and container pair).
 constexpr int kKindBits[CGLKarioki::KIND_COUNT] = {2, 64, 8, 16, 32, 64, 256};
 
-bool HasContents(CGLElement* p)
-{
-    return !p->GetWorkList().empty() || !p->GetWorkList2().empty();
-}
-
 bool IsPalletOfBara(CGLElement* p)
 {
     return p != nullptr && IsKindOfClassName(p, "CGLPalletOfBara");
@@ -223,7 +218,9 @@ int CGLKarioki::PlaceLoadOnShelf(int nKind, CGLElement* pLoad, CGLKarioki* pTarg
 
 CJobInfo* CGLKarioki::MakeJob(CGLElement* pLoad, const std::string& strGroup)
 {
-    auto* pJob = new CJobInfo(this, pLoad, m_strName, 1, 0, strGroup);
+    // The station names itself as the requester; its requests carry no location (a stock's
+    // carry the cell).
+    auto* pJob = new CJobInfo(this, pLoad, std::string(), 1, 0, strGroup);
     if (pLoad != nullptr)
         pJob->m_strLoadName = pLoad->GetName();
     return pJob;
@@ -297,10 +294,11 @@ bool CGLKarioki::KindCondition(int nKind, CGLElement* pLoad, int nBits)
     {
     case 0:
         return true;
+    // The load's own test: a pallet holding only reservations for loads to come holds nothing.
     case 2:
-        return !HasContents(pLoad);
+        return !pLoad->HoldsAnything();
     case 3:
-        return HasContents(pLoad);
+        return pLoad->HoldsAnything();
     case 4:
         return IsContainerFull(pLoad) || pLoad->IsFull() != 0;
     case 5:

@@ -415,6 +415,15 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
         glPushMatrix();
         for (CGLMovableRack* pRack : Racks())
         {
+            // Each rack it built shows the stock's selection and highlight, also one made anew
+            // while the stock stayed selected (a rack the document lists is selected on its own).
+            if (IsOwnRack(pRack))
+            {
+                if (pRack->m_bSelected != m_bSelected)
+                    pRack->SetSelected(m_bSelected);
+                if (pRack->GetHighlight() != GetHighlight())
+                    pRack->SetHighlight(GetHighlight());
+            }
             pRack->Draw(pView);
             // Each rack stands one gap further along than the one before it.
             glTranslatef(m_fSpace, 0.0f, 0.0f);
@@ -617,6 +626,7 @@ void CGLMovableStock::AddClassProperties(CPropertyList& list)
     AddLengthProperty(list, "Width", &S::GetRackWidth, &S::SetRackWidth);
     AddLengthProperty(list, "RackSeparation", &S::GetRackSeparation, &S::SetRackSeparation);
     AddLengthProperty(list, "RackBarDiameter", &S::GetRackBarDiameter, &S::SetRackBarDiameter);
+    // A count, not a length: read in feet it would turn two racks into 6.56.
     AddFloatProperty(list, "RackCount", &S::GetRackCount, &S::SetRackCount);
     AddLengthProperty(list, "Rack1stLevelHeight", &M::GetRack1stLevelHeight,
                       &M::SetRack1stLevelHeight);

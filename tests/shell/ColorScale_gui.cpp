@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(ColorScale, OpensPaintsTheBandAndAppliesLimitsAndColours)
 {
@@ -89,6 +90,57 @@ TEST(ColorScale, OpensPaintsTheBandAndAppliesLimitsAndColours)
         manager.ToggleIndicator();
         EXPECT_NE(host.FindIndicator(manager), nullptr);
     } // a manager that goes takes its window along
+    QApplication::processEvents();
+    SetRecipeIndicatorHost(nullptr);
+}
+
+// A change of height moves every control by that much; a change of width stretches the band,
+// moves what stands right of it by the change and the apply button by half of it.
+TEST(ColorScale, ControlsFollowTheBottomEdgeAndTheRightEdge)
+{
+    App();
+    CQtRecipeIndicatorHost host;
+    SetRecipeIndicatorHost(&host);
+    {
+        CGLRecipeManager manager;
+        manager.SetIndicatorRect({40, 50, 400, 139});
+        manager.ToggleIndicator();
+        CColorScaleDialog* pDialog = host.FindIndicator(manager);
+        ASSERT_NE(pDialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+        const std::vector<QWidget*> controls = {pDialog->GetSwatchB(),   pDialog->GetLowerEdit(),
+                                                pDialog->GetLowerSpin(), pDialog->GetBand(),
+                                                pDialog->GetUpperEdit(), pDialog->GetUpperSpin(),
+                                                pDialog->GetSwatchA(),   pDialog->GetApplyButton()};
+        const auto Places = [&]
+        {
+            std::vector<QRect> v;
+            for (QWidget* p : controls)
+                v.push_back(p->geometry());
+            return v;
+        };
+        const std::vector<QRect> before = Places();
+        pDialog->resize(pDialog->width(), pDialog->height() + 30);
+        QTest::qWait(100);
+        const std::vector<QRect> taller = Places();
+        for (std::size_t i = 0; i < controls.size(); ++i)
+        {
+            EXPECT_EQ(taller[i].top(), before[i].top() + 30)
+                << controls[i]->objectName().toStdString();
+            EXPECT_EQ(taller[i].size(), before[i].size())
+                << controls[i]->objectName().toStdString();
+        }
+        pDialog->resize(pDialog->width() + 100, pDialog->height());
+        QTest::qWait(100);
+        const std::vector<QRect> wider = Places();
+        EXPECT_EQ(wider[0], taller[0]) << "the left swatch stays";
+        EXPECT_EQ(wider[3].width(), taller[3].width() + 100) << "the band stretches";
+        for (std::size_t i : {4u, 5u, 6u})
+            EXPECT_EQ(wider[i].left(), taller[i].left() + 100)
+                << controls[i]->objectName().toStdString();
+        EXPECT_EQ(wider[7].left(), taller[7].left() + 50) << "the apply button by half";
+        pDialog->close();
+    }
     QApplication::processEvents();
     SetRecipeIndicatorHost(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "elements/SharedFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "shell/CameraSettingsDialog.h"
 #include "shell/FloatingToolBar.h"
 #include "shell/MainFrame.h"
 #include "shell/QoremuApp.h"
@@ -732,6 +733,65 @@ TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBa
     EXPECT_EQ(nDialogs, 1);
     EXPECT_EQ(pText->GetLines(), std::vector<std::string>{"Gate 7"});
     EXPECT_TRUE(pFrame->GetCommandState(33937).m_bEnabled);
+}
+
+// The view's camera settings (32911 through the frame): the rates are held to their ranges, so a
+// zoom rate of 1.0 or a move rate above 100 keeps the dialog open with the range message; the
+// rates within range reach the view. The lengths show the display unit and have no range here.
+TEST(CMainFrame, CameraSettingsHoldTheRatesToTheirRanges)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    struct SStep
+    {
+        int nId;
+        const char* pszText;
+        bool bAccepted;
+        const char* pszMessage;
+    };
+    const SStep steps[] = {
+        {1188, "1.0", false, "between 0.1 and 0.99"},
+        {1185, "100.5", false, "between 0 and 100"},
+        {1185, "100", false, "between 0.1 and 0.99"}, // the zoom rate is still 1.0
+        {1188, "0.5", true, nullptr},
+    };
+    int nDialogs = 0;
+    QStringList units;
+    const auto typeAndOk = [&]
+    {
+        auto* pDialog = qobject_cast<CCameraSettingsDialog*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr)
+            return;
+        ++nDialogs;
+        for (QLabel* pUnit : pDialog->findChildren<QLabel*>("unit"))
+            units << pUnit->text();
+        for (const SStep& step : steps)
+        {
+            recorder.Clear();
+            pDialog->GetEdit(step.nId)->setText(QString::fromLatin1(step.pszText));
+            pDialog->accept();
+            EXPECT_EQ(pDialog->isVisible(), !step.bAccepted) << step.nId << " " << step.pszText;
+            if (step.pszMessage != nullptr)
+            {
+                EXPECT_TRUE(recorder.Contains(step.pszMessage)) << step.pszText;
+            }
+        }
+        if (pDialog->isVisible())
+            pDialog->reject();
+    };
+    QTimer::singleShot(0, pFrame, typeAndOk);
+    EXPECT_TRUE(pFrame->OnCommand(32911));
+    EXPECT_EQ(nDialogs, 1);
+    const QString strUnit = QString::fromStdString(pFrame->GetActiveDocument()->GetUnitName());
+    EXPECT_EQ(units, (QStringList{strUnit, strUnit, strUnit}));
+    const SNavigationParameters& nav = pView->GetView().GetNavigation();
+    EXPECT_FLOAT_EQ(nav.m_fZoomFactor, 0.5f);
+    EXPECT_FLOAT_EQ(nav.m_fStepX, 100.0f);
 }
 
 // The document's own commands for the selected element reach it through the frame's routing: a

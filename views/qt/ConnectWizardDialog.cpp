@@ -124,6 +124,7 @@ QRadioButton* CConnectWizardDialog::AddRadio(int nId, int x, int y, int w, const
     auto* p = new QRadioButton(strText, this);
     // Each button keeps its own state: the handlers clear the others of its group.
     p->setAutoExclusive(false);
+    // Laid out 12 high, plus 6: the style's round indicator is taller and would be cut off.
     p->setGeometry(x, y, w, 12 + 6);
     m_Controls[nId] = p;
     return p;

@@ -51,12 +51,16 @@ public:
     {
         m_Loads.push_back(pJob->m_strLoadName);
         m_Reserved.push_back(pJob->m_strReserveDeviceName);
+        m_Records.push_back(pJob->m_strRequesterName + "|" + pJob->m_strLocation + "|" +
+                            std::to_string(pJob->m_nJobKind) + "|" +
+                            std::to_string(pJob->m_nPriority) + "|" + pJob->m_strJobRequestGroup);
         delete pJob;
     }
     std::string GetJobRequestGroup() override { return m_strGroup; }
     const CRuntimeClass* m_pClass;
     std::string m_strGroup;
     std::vector<std::string> m_Loads, m_Reserved;
+    std::vector<std::string> m_Records; // requester|location|kind|priority|group
 };
 
 // The next device: answers a fixed room and accepts or refuses.
@@ -505,6 +509,54 @@ TEST_F(KariokiTest, KindsRaiseOncePerLoadAndWorkersFollowTheMaxCount)
     pFull->GetWorkList().clear();
 }
 
+// Kinds 2 and 3 ask the load itself whether it holds anything: a pallet holding only a
+// reservation for a load to come is empty (kind 2, bit 8); one with a load raises kind 3 (bit
+// 16) and, once emptied, kind 2 as well.
+TEST_F(KariokiTest, EmptyAndNotEmptyAskTheLoadWhetherItHoldsAnything)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    for (int k : {2, 3})
+    {
+        m_pStation->m_bJobRequestKind[k] = 1;
+        m_pStation->m_listJobRequestTargets[k] = {"0"};
+    }
+    const auto Pallet = [&](const std::string& strCode)
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("PALLET_", strName);
+        auto* p = new CGLPallet(0, 0, 0, strName, nId, &m_doc, nullptr);
+        m_doc.AddElement(p, true);
+        p->SetBarCode(strCode);
+        return p;
+    };
+    const auto Bits = [&](const std::string& strCode)
+    {
+        const CKariokiJobRequestTable& t = m_pStation->m_tableJobRequests;
+        return (t.HasJobRequestType(strCode, 8) ? 8 : 0) |
+               (t.HasJobRequestType(strCode, 16) ? 16 : 0);
+    };
+    CGLPallet* pReserved = Pallet("R");
+    ASSERT_EQ(pReserved->AddReservation(true, false, "COMING", 0.0f, 0.0f, 0.0f), 1);
+    ASSERT_FALSE(pReserved->GetWorkList().empty());
+    CGLPallet* pLoaded = Pallet("L");
+    ASSERT_EQ(pLoaded->AddBox(Box("X")), 1);
+    ASSERT_EQ(m_pStation->AddBox(pReserved), 1);
+    ASSERT_EQ(m_pStation->AddBox(pLoaded), 1);
+    Step(2);
+    EXPECT_EQ(pJ->m_Loads, (std::vector<std::string>{pReserved->GetName(), pLoaded->GetName()}));
+    EXPECT_EQ(Bits("R"), 8) << "a reservation is not a load";
+    EXPECT_EQ(Bits("L"), 16);
+
+    CGLElement* pTaken = pLoaded->TakeChildAt(0);
+    ASSERT_NE(pTaken, nullptr);
+    pTaken->SetParentLink(nullptr);
+    Step(2);
+    EXPECT_EQ(pJ->m_Loads.size(), 3u);
+    EXPECT_EQ(pJ->m_Loads.back(), pLoaded->GetName());
+    EXPECT_EQ(Bits("L"), 24) << "emptied, it asks as an empty load too, once";
+}
+
 // Kind 4 asks for the loads that are full: a pallet closed by its area as well as one at its
 // count limit, once each; an open pallet asks nothing.
 TEST_F(KariokiTest, KindFourAsksForFullPalletsByEitherTest)
@@ -579,6 +631,46 @@ TEST_F(KariokiTest, BatchFilterKindSixAfterReturnsAndCheckOutPerStep)
     Step();
     EXPECT_EQ(pOut->m_Loads.size(), 2u);
     EXPECT_TRUE(m_pStation->m_listTransportInstructions.empty());
+}
+
+// A check-out with ship level 1 asks for every item of the load, otherwise for the load
+// itself; one instruction is handled per step. Every request
+// names the station as requester, carries no location, kind 1 and priority 0; the kinds' requests
+// carry the station's group, the check-out's none.
+TEST_F(KariokiTest, CheckOutAsksForTheLoadOrItsItemsAndRequestsCarryNoLocation)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    CRequestSink* pOut = Sink(&kManagerClass, "OUT");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    AddNamedConnectionPair("JobRequestConnect2", m_pStation, pOut);
+    m_pStation->SetJobRequestGrp("G1");
+    m_pStation->m_bJobRequestKind[0] = 1;
+    m_pStation->m_listJobRequestTargets[0] = {"0"};
+    CGLBoxOfCarton* pHolder = Carton("H", 2);
+    CGLBox* pItem1 = Box("I1");
+    CGLBox* pItem2 = Box("I2");
+    pHolder->GetWorkList() = {pItem1, pItem2};
+    ASSERT_EQ(m_pStation->AddBox(pHolder), 1);
+    Step();
+    const std::string strStation = m_pStation->GetName();
+    ASSERT_EQ(pJ->m_Records, std::vector<std::string>{strStation + "||1|0|G1"});
+
+    for (const int nShipLevel : {1, 0})
+    {
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand("CHECKOUT_PALLET");
+        pMessage->SetStringParam("Barcode", "H");
+        pMessage->SetIntParam("m_nShipLevel", nShipLevel);
+        m_pStation->ReceiveTransportInstruction(pMessage);
+    }
+    Step();
+    EXPECT_EQ(pOut->m_Loads, (std::vector<std::string>{pItem1->GetName(), pItem2->GetName()}));
+    Step();
+    EXPECT_EQ(pOut->m_Loads,
+              (std::vector<std::string>{pItem1->GetName(), pItem2->GetName(), pHolder->GetName()}));
+    EXPECT_EQ(pOut->m_Records, std::vector<std::string>(3, strStation + "||1|0|"));
+    EXPECT_TRUE(m_pStation->m_listTransportInstructions.empty());
+    pHolder->GetWorkList().clear();
 }
 
 TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)

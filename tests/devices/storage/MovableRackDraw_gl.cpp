@@ -133,3 +133,53 @@ TEST(MovableRackDraw, AMovableStockDrawsItsRacksAndItsWalls)
     stock.SetWall(2);
     EXPECT_GT(DrawStockFromEnd(stock, false).nWall, 100) << "the back wall";
 }
+
+// A selected stock shows its racks selected, also the racks it makes anew when a count is
+// edited while it stays selected (as it does while its properties are edited).
+TEST(MovableRackDraw, RacksShowTheSelectionOfTheirStockAfterARebuild)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kMovableRackViewSize, kMovableRackViewSize));
+    CQoremuDoc doc;
+    auto* pStock = new CGLMovableStock(0.0f, 0.0f, 0.0f, "MS", 1, &doc);
+    doc.AddElement(pStock, true);
+    pStock->SetColor1(0.0f, 0.0f, 1.0f); // the racks take it; the stock draws no wall here
+    pStock->SetRackCount(2.0f);
+    pStock->Revalidate();
+    // Rack pixels drawn plain (blue) and drawn selected (paled: red rises).
+    const auto Count = [&]
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-10.0, 10.0, -2.0, 18.0, -40.0, 40.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        pStock->Draw(nullptr);
+        glFinish();
+        std::pair<int, int> n{0, 0}; // plain, selected
+        for (int y = 0; y < kMovableRackViewSize; ++y)
+            for (int x = 0; x < kMovableRackViewSize; ++x)
+            {
+                unsigned char rgb[3];
+                CTestGlContext::ReadPixel(x, y, rgb);
+                n.first += rgb[2] > 200 && rgb[0] < 40 ? 1 : 0;
+                n.second += rgb[2] > 200 && rgb[0] > 60 ? 1 : 0;
+            }
+        return n;
+    };
+    const std::pair<int, int> plain = Count();
+    ASSERT_GT(plain.first, 20);
+    EXPECT_EQ(plain.second, 0);
+    doc.SelectElement(pStock);
+    const std::pair<int, int> selected = Count();
+    EXPECT_EQ(selected.first, 0);
+    EXPECT_GT(selected.second, 20);
+    pStock->SetRackCount(3.0f);
+    pStock->Revalidate();
+    const std::pair<int, int> rebuilt = Count();
+    EXPECT_EQ(rebuilt.first, 0) << "a new rack drawn as not selected";
+    EXPECT_GT(rebuilt.second, selected.second);
+}
