@@ -90,6 +90,7 @@ public:
     void SetPreviousDevice4(CGLElement* pValue) override;
     void SetPreviousBranchDevice(CGLElement* pValue) override;
     void SetPreviousBranchDevice2(CGLElement* pValue) override;
+    bool DisconnectPrevious(CGLElement* pElement = nullptr) override;
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
     bool ClearPreviousBranchLinkTo(CGLElement* pElement) override;
     bool ClearPreviousBranch2LinkTo(CGLElement* pElement) override;

@@ -169,6 +169,8 @@ void CGLSectionConveyer::SectionPointToWorld(float x, float z, float* pX, float*
         *pY = static_cast<float>(gz);
 }
 
+// The six connection points are worked out from the section's place when asked, so a move of
+// the section moves them all without a stored copy to shift.
 int CGLSectionConveyer::GetPosition(int nKind, float* pX, float* pZ, float* pY)
 {
     const int nEnd = nKind == 0 || nKind == 1 ? GetOutputEnd(nKind) : -1;

@@ -160,6 +160,20 @@ TEST(CGLSectionConveyer, ValidationNormalisesLengthAndUnlinksWhatTheFormLacks)
     // A link set as the main inlet leaves the side lists.
     p->SetPreviousDevice(pPlus);
     EXPECT_EQ(p->IsInputOf(pPlus), 0);
+
+    // An entry code (as a record holds it) that the form has no inlet for becomes the back end.
+    struct Entry
+    {
+        int nForm, nEntry, nKept;
+    };
+    for (const Entry& e : {Entry{5, 1, 0}, Entry{5, 2, 2}, Entry{5, 3, 3}, Entry{5, 4, 0},
+                           Entry{3, 2, 0}, Entry{3, 3, 3}, Entry{4, 1, 1}, Entry{6, 2, 0}})
+    {
+        p->m_nForm = e.nForm;
+        p->m_nEntrySide = e.nEntry;
+        p->OnParametersChanged();
+        EXPECT_EQ(p->m_nEntrySide, e.nKept) << e.nForm << " " << e.nEntry;
+    }
 }
 
 TEST(CGLSectionConveyer, ExitRules)
