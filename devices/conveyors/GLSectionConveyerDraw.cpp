@@ -143,12 +143,24 @@ int PutEndFrame(const CGLSectionConveyer& s, int nEnd, float* pX, float* pZ, flo
 
 int CGLSectionConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return PutEndFrame(*this, GetOutputEnd(0), pX, pZ, pY, pTurn);
+    return GetOutletGeometryOfKind(0, pX, pZ, pY, pTurn);
 }
 
 int CGLSectionConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return PutEndFrame(*this, GetInputEnd(0), pX, pZ, pY, pTurn);
+    return GetInletGeometryOfKind(0, pX, pZ, pY, pTurn);
+}
+
+int CGLSectionConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                                float* pTurn)
+{
+    return PutEndFrame(*this, GetOutputEnd(nKind), pX, pZ, pY, pTurn);
+}
+
+int CGLSectionConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                               float* pTurn)
+{
+    return PutEndFrame(*this, GetInputEnd(nKind), pX, pZ, pY, pTurn);
 }
 
 void CGLSectionConveyer::SectionPointToWorld(float x, float z, float* pX, float* pZ,
