@@ -309,6 +309,7 @@ void CGLSectionConveyer::DrawArms(int nForm) const
             glPopName();
         glPopMatrix();
     }
+    // The view's draw passes no draw options to an element, so the Arrow flag alone shows them.
     if (m_nShowMark1)
     {
         // Arrows along the direction of travel: towards the centre on inlet arms, away from it
