@@ -176,6 +176,17 @@ public:
     virtual void AdjustOutletSlope(float fSlope);
     virtual int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn);
     virtual int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn);
+    // The frame of the outlet (inlet) of a kind: 0 the main one, 1 and 2 the branch outlets (side
+    // inlets). An element with one frame of each answers it for every kind.
+    virtual int GetOutletGeometryOfKind(int /*nKind*/, float* pX, float* pZ, float* pY,
+                                        float* pTurn)
+    {
+        return GetOutletGeometry(pX, pZ, pY, pTurn);
+    }
+    virtual int GetInletGeometryOfKind(int /*nKind*/, float* pX, float* pZ, float* pY, float* pTurn)
+    {
+        return GetInletGeometry(pX, pZ, pY, pTurn);
+    }
 
     // ---- Link and flag tests, frames, numbered slots and the undo lists ----
     virtual bool HasNextLink(int nKind);

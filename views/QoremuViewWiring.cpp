@@ -439,8 +439,8 @@ void CQoremuView::TouchTarget(CGLElement* pS, CGLElement* pT, int nOutlet, int n
         return;
 
     float ex = 0, ez = 0, ey = 0, afEntry[4] = {}, afExit[4] = {};
-    pT->GetInletGeometry(&ex, &ez, &ey, afEntry);
-    pS->GetOutletGeometry(nullptr, nullptr, nullptr, afExit);
+    pT->GetInletGeometryOfKind(nInlet, &ex, &ez, &ey, afEntry);
+    pS->GetOutletGeometryOfKind(nOutlet, nullptr, nullptr, nullptr, afExit);
     const int nOrder = static_cast<int>(afEntry[0]);
 
     CGLElement* pTurned = pT;

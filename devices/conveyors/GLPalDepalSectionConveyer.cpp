@@ -302,6 +302,8 @@ void CGLPalDepalSectionConveyer::UnloadStep(CGLElement* pPallet)
     {
         CGLElement* pBox = m_WorkList2.front();
         CopyUnloadAttributes(m_nCopyAttributes, pPallet, pBox);
+        // Only a hand-over restarts the work timer: a refused box stays first and is offered
+        // again at the next step while the timer stays run out.
         if (pBox->m_fLength <= pNext->GetFreeRoom(this, pBox) && pNext->AddBox(pBox))
         {
             TakeBoxFromPallet(pPallet, pBox);

@@ -12,6 +12,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUndoState.h"
+#include "elements/FlowLinks.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
@@ -101,8 +102,10 @@ CGLSectionConveyer::~CGLSectionConveyer()
     SectionConveyerMessaging(*this).Free();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
-    for (CElementList* pList : {&m_SideInletList1, &m_SideInletList2})
-        for (CGLElement* p : *pList)
+    // Clearing a feeder's link takes it out of its side list: walk copies.
+    for (const CElementList& feeders :
+         {CElementList(m_SideInletList1), CElementList(m_SideInletList2)})
+        for (CGLElement* p : feeders)
             if (p)
             {
                 p->ClearNextLinkTo(this);
@@ -228,7 +231,8 @@ void CGLSectionConveyer::ValidateSettings()
         case 3:
             return nEntry == SECTION_END_BACK || nEntry == SECTION_END_MINUS_Z;
         case 5:
-            return nEntry != SECTION_END_FRONT;
+            return nEntry == SECTION_END_BACK || nEntry == SECTION_END_PLUS_Z ||
+                   nEntry == SECTION_END_MINUS_Z;
         default:
             return nEntry == SECTION_END_BACK;
         }
@@ -368,6 +372,33 @@ void CGLSectionConveyer::SetPreviousBranchDevice2(CGLElement* pValue)
 {
     CGLElement::SetPreviousBranchDevice2(pValue);
     RemoveSideInlet(pValue);
+}
+
+// The side feeders link here by their own links only: leaving the model (or letting go of all
+// inlets) cuts those too, as the previous links are cut.
+bool CGLSectionConveyer::DisconnectPrevious(CGLElement* pElement)
+{
+    const bool bBase = CGLElement::DisconnectPrevious(pElement);
+    bool bHandled = false;
+    // Clearing a feeder's links takes it out of its side list: walk copies.
+    for (const CElementList& feeders :
+         {CElementList(m_SideInletList1), CElementList(m_SideInletList2)})
+        for (CGLElement* p : feeders)
+        {
+            if (pElement != nullptr && p != pElement)
+                continue;
+            bHandled = true;
+            CGLElement* pFeeder = p;
+            if (ValidateElementLink(m_pDocument, "m_SideInletList", m_strName, pFeeder) && pFeeder)
+            {
+                pFeeder->SetHighlight(0);
+                pFeeder->ClearNextLinkTo(this);
+                pFeeder->ClearBranchNextLinkTo(this);
+                pFeeder->ClearBranchNext2LinkTo(this);
+            }
+            RemoveSideInlet(p);
+        }
+    return bHandled || bBase;
 }
 
 bool CGLSectionConveyer::ClearPreviousLinksTo(CGLElement* pElement)

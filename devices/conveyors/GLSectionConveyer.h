@@ -90,6 +90,7 @@ public:
     void SetPreviousDevice4(CGLElement* pValue) override;
     void SetPreviousBranchDevice(CGLElement* pValue) override;
     void SetPreviousBranchDevice2(CGLElement* pValue) override;
+    bool DisconnectPrevious(CGLElement* pElement = nullptr) override;
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
     bool ClearPreviousBranchLinkTo(CGLElement* pElement) override;
     bool ClearPreviousBranch2LinkTo(CGLElement* pElement) override;
@@ -120,6 +121,8 @@ public:
     int GetInputEnd(int nKind) const;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
     // The world point of an output (GetPosition) or input of a kind; 0 for a kind the form does
     // not have.
     int GetPosition(int nKind, float* pX, float* pZ, float* pY) override;

@@ -143,12 +143,24 @@ int PutEndFrame(const CGLSectionConveyer& s, int nEnd, float* pX, float* pZ, flo
 
 int CGLSectionConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return PutEndFrame(*this, GetOutputEnd(0), pX, pZ, pY, pTurn);
+    return GetOutletGeometryOfKind(0, pX, pZ, pY, pTurn);
 }
 
 int CGLSectionConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return PutEndFrame(*this, GetInputEnd(0), pX, pZ, pY, pTurn);
+    return GetInletGeometryOfKind(0, pX, pZ, pY, pTurn);
+}
+
+int CGLSectionConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                                float* pTurn)
+{
+    return PutEndFrame(*this, GetOutputEnd(nKind), pX, pZ, pY, pTurn);
+}
+
+int CGLSectionConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                               float* pTurn)
+{
+    return PutEndFrame(*this, GetInputEnd(nKind), pX, pZ, pY, pTurn);
 }
 
 void CGLSectionConveyer::SectionPointToWorld(float x, float z, float* pX, float* pZ,
@@ -169,6 +181,8 @@ void CGLSectionConveyer::SectionPointToWorld(float x, float z, float* pX, float*
         *pY = static_cast<float>(gz);
 }
 
+// The six connection points are worked out from the section's place when asked, so a move of
+// the section moves them all without a stored copy to shift.
 int CGLSectionConveyer::GetPosition(int nKind, float* pX, float* pZ, float* pY)
 {
     const int nEnd = nKind == 0 || nKind == 1 ? GetOutputEnd(nKind) : -1;
@@ -295,6 +309,7 @@ void CGLSectionConveyer::DrawArms(int nForm) const
             glPopName();
         glPopMatrix();
     }
+    // The view's draw passes no draw options to an element, so the Arrow flag alone shows them.
     if (m_nShowMark1)
     {
         // Arrows along the direction of travel: towards the centre on inlet arms, away from it

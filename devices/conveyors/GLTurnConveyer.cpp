@@ -442,10 +442,14 @@ void CGLTurnConveyer::GetStandardProperties(CPropertyList& list)
     using C = CGLConveyer;
     using T = CGLTurnConveyer;
     using E = CGLElement;
-    // The straight conveyor's list starts with the element's standard set.
+    // The element's standard set first: the straight conveyor's list leaves the list as it is
+    // for a conveyor inside a flow-rack stock, and rebuilds the same set in place otherwise.
+    BuildStandardProperties(list);
+    for (const char* psz : {"Dimention", "BarCode", "Color3"})
+        RemovePropertyByName(list, psz);
     CGLConveyer::GetStandardProperties(list);
-    for (const char* psz : {"BarCode", "ElevationAngle", "Color3", "CutLength", "FullCountCheck",
-                            "BeltType", "IOMarkVisible", "Dimention"})
+    for (const char* psz : {"ElevationAngle", "Color3", "CutLength", "FullCountCheck", "BeltType",
+                            "IOMarkVisible", "Dimention"})
         RemovePropertyByName(list, psz);
     CPropertyList& dim = AddPropertyGroup(list, "Dimention")->GetChildren();
     AddLengthProperty(dim, "Length", &T::GetStartLength, &T::SetStartLength);

@@ -72,7 +72,8 @@ public:
     void DrawEndPlates() const;
     // Compiles the body into a block of three display lists (in the current GL context) from
     // Length, Height, Width, Angle, Climb, Form and the Arrow and Legs flags; the block built
-    // before is freed first.
+    // before is freed first. Offered to a caller that draws from lists; the curve's own draw
+    // does not use them and no run path asks for them.
     void BuildDisplayLists(int nOption, int nSolid);
 
     // ---- The curve's own operations ----

@@ -212,6 +212,7 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
         arc.Band(ri - 0.005, ri + 0.005, 0.01, 0.03, kSteps);
         arc.Band(R - 0.005, R + 0.005, 0.01, 0.03, kSteps);
     }
+    // The view's draw passes no draw options to an element, so the Arrow flag alone shows it.
     if (s.bArrow)
     {
         glPushMatrix();

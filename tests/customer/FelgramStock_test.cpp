@@ -1,6 +1,7 @@
 #include "../support/LoadedObjects.h"
 #include "customer/FelgramStock.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLTurnConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/ObstacleMap.h"
@@ -9,6 +10,7 @@
 #include "platform/Profile.h"
 #include "tests/support/ModelFixtures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -424,4 +426,39 @@ TEST_F(FelgramStockTest, TheStepReportsEachCycleAndNothingWithoutPower)
     EXPECT_EQ(nCycles, 5);
     s->SetPower(0);
     EXPECT_EQ(s->TransferStep(10.0f, 0, nullptr), 0);
+}
+
+// A turn conveyor's property pages: the standard set with the turn's own entries; inside a
+// flow-rack stock, where the straight conveyor adds nothing of its own, the standard set still.
+TEST_F(FelgramStockTest, ATurnConveyorListsTheStandardSetInsideTheStockToo)
+{
+    auto names = [](CGLElement& e)
+    {
+        CPropertyList list;
+        e.GetStandardProperties(list);
+        std::vector<std::string> v;
+        for (int i = 0; i < list.GetCount(); ++i)
+            v.push_back(list.GetAt(i)->GetName());
+        return v;
+    };
+    CGLTurnConveyer free;
+    const std::vector<std::string> freeNames = names(free);
+    for (const char* psz : {"BarCode", "Color3", "ElevationAngle", "CutLength", "FullCountCheck",
+                            "BeltType", "IOMarkVisible"})
+        EXPECT_EQ(std::count(freeNames.begin(), freeNames.end(), psz), 0) << psz;
+    for (const char* psz : {"Position", "Rotate", "Color1", "Form2", "WorkMargin", "Dimention",
+                            "InputRotation", "TurningPointRotation", "DelayTime"})
+        EXPECT_EQ(std::count(freeNames.begin(), freeNames.end(), psz), 1) << psz;
+    const auto at = [&freeNames](const char* psz)
+    { return std::find(freeNames.begin(), freeNames.end(), psz) - freeNames.begin(); };
+    EXPECT_EQ(at("TurningPointRotation"), at("InputRotation") + 1);
+
+    CGLTurnConveyer inStock;
+    inStock.SetParentDevice(AddStock());
+    const std::vector<std::string> stockNames = names(inStock);
+    for (const char* psz :
+         {"Dimention", "Position", "Rotate", "Color1", "Color2", "Speed", "Form", "DelayTime"})
+        EXPECT_EQ(std::count(stockNames.begin(), stockNames.end(), psz), 1) << psz;
+    for (const char* psz : {"BarCode", "Color3", "Form2", "WorkMargin"})
+        EXPECT_EQ(std::count(stockNames.begin(), stockNames.end(), psz), 0) << psz;
 }

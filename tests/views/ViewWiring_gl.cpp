@@ -440,6 +440,23 @@ TEST_F(ViewWiring, AutoTouchLinesUpASectionByItsEndsHeading)
     }
 }
 
+TEST_F(ViewWiring, AutoTouchLinesUpAConveyorOnASectionsBranchExit)
+{
+    // A branch link from a section of form 0 leaves over its -Z side (0, -0.5), heading +90:
+    // the conveyor of length 2 runs on along -Y from there, not along the main exit's heading.
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
+    auto* pSection = Add(new CGLSectionConveyer);
+    pSection->m_strName = "S";
+    pSection->ApplyForm(); // form 0, Length 1.0
+    CGLConveyer* pConveyer = AddConveyer(7.0f, 3.0f, 45.0f);
+    m_View.OnCommand(32824);
+    Range({pSection}, {pConveyer});
+    ASSERT_EQ(pSection->m_pBranchNextDevice, pConveyer);
+    EXPECT_NEAR(pConveyer->GetPositionX(), 0.0, 1e-5);
+    EXPECT_NEAR(pConveyer->GetPositionY(), -1.5, 1e-5);
+    EXPECT_NEAR(std::remainder(pConveyer->GetRotationZ() - 90.0, 360.0), 0.0, 1e-4);
+}
+
 // A conveyor touched to a merge runs on along the merge's outlet: the left/right merge's leaves
 // at Angle - 180 (-90 here, its end 1 m along +Y), the Y merge's straight back (its end at -1).
 TEST_F(ViewWiring, AutoTouchTurnsAConveyorFedByAMergeAlongTheOutlet)

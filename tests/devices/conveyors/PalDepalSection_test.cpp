@@ -359,9 +359,10 @@ TEST(CGLPalDepalSectionConveyer, WithoutANextElementNoBoxLeavesAndRequestsGoOnce
     EXPECT_EQ(line.pSection->GetUnloadList().size(), 2u);
     EXPECT_EQ(line.pLoad->GetWorkList().size(), 3u);
     EXPECT_TRUE(line.pExit->m_Arrived.empty());
-    // A set-aside box that leaves by another way drops out of the unload list.
-    line.pSection->ForgetHeldObject(line.pLoad->GetWorkList().front());
-    EXPECT_EQ(line.pSection->GetUnloadList().size(), 1u);
+    // A set-aside box that leaves by another way (deleted here) drops out of the unload list.
+    CGLElement* pGone = line.pLoad->GetWorkList().front();
+    line.model.m_doc.RemoveElement(pGone, 1);
+    EXPECT_EQ(line.pSection->GetUnloadList(), CElementList{line.pLoad->GetWorkList().front()});
 }
 
 TEST(CGLPalDepalSectionConveyer, BadUnloadCountsStopTheRunAndUnloadNothing)

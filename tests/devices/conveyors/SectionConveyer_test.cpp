@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -85,6 +86,21 @@ TEST(CGLSectionConveyer, FormsGiveConnectionCountsCodesAndEnds)
     EXPECT_FLOAT_EQ(z, -1.0f);
     EXPECT_FLOAT_EQ(t, 90.0f);
     EXPECT_FALSE(p->GetEndFrame(4, x, z, t));
+    // Its exit frames by kind, as the view asks them to line up what it joins: the main exit is
+    // the -Z end (heading +90), the branch exit the +Z end (heading -90); no second branch.
+    for (const auto& [nKind, fZ, fTurn] :
+         {std::tuple{0, -1.0f, 90.0f}, std::tuple{1, 1.0f, -90.0f}})
+    {
+        float fx = 9, fh = 9, fy = 9, afTurn[4] = {9, 9, 9, 9};
+        ASSERT_EQ(p->GetOutletGeometryOfKind(nKind, &fx, &fh, &fy, afTurn), 1) << nKind;
+        EXPECT_FLOAT_EQ(fx, 0.0f);
+        EXPECT_FLOAT_EQ(fh, p->m_fHeight);
+        EXPECT_FLOAT_EQ(fy, fZ);
+        EXPECT_FLOAT_EQ(afTurn[2], fTurn);
+        EXPECT_FLOAT_EQ(afTurn[0] + afTurn[1] + afTurn[3], 0.0f);
+    }
+    EXPECT_EQ(p->GetOutletGeometryOfKind(2, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(p->GetInletGeometryOfKind(1, nullptr, nullptr, nullptr, nullptr), 0);
     p->SetPosition(5.0f, 0.0f, 7.0f);
     float wx = 0, wz = 0, wy = 0;
     ASSERT_EQ(p->GetPosition(0, &wx, &wz, &wy), 1);
@@ -160,6 +176,20 @@ TEST(CGLSectionConveyer, ValidationNormalisesLengthAndUnlinksWhatTheFormLacks)
     // A link set as the main inlet leaves the side lists.
     p->SetPreviousDevice(pPlus);
     EXPECT_EQ(p->IsInputOf(pPlus), 0);
+
+    // An entry code (as a record holds it) that the form has no inlet for becomes the back end.
+    struct Entry
+    {
+        int nForm, nEntry, nKept;
+    };
+    for (const Entry& e : {Entry{5, 1, 0}, Entry{5, 2, 2}, Entry{5, 3, 3}, Entry{5, 4, 0},
+                           Entry{3, 2, 0}, Entry{3, 3, 3}, Entry{4, 1, 1}, Entry{6, 2, 0}})
+    {
+        p->m_nForm = e.nForm;
+        p->m_nEntrySide = e.nEntry;
+        p->OnParametersChanged();
+        EXPECT_EQ(p->m_nEntrySide, e.nKept) << e.nForm << " " << e.nEntry;
+    }
 }
 
 TEST(CGLSectionConveyer, ExitRules)
