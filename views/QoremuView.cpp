@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "platform/Safeguards.h"
@@ -338,16 +339,37 @@ std::string CQoremuView::BuildTitle(const std::string& strDocTitle) const
         " : FRONT PROJECTION",  " : REAR PROJECTION", " : PLAN PROJECTION",
         " : BOTTOM PROJECTION", " : LEFT PROJECTION", " : RIGHT PROJECTION",
     };
+    // Only a camera looked through is named: one whose pose the orbit merely took is not.
+    auto* pCamera = dynamic_cast<CGLCamera*>(m_pLookCamera);
+    const int nCamera = pCamera != nullptr ? pCamera->GetCameraNo() : 0;
     std::string strTitle = strDocTitle + " : VIEW[" + std::to_string(m_nViewNumber) +
-                           "] : CAMERA[" + std::to_string(m_nCameraNumber) + "]";
+                           "] : CAMERA[" + std::to_string(nCamera) + "]";
     strTitle += m_bOrthographic ? aszProjection[m_nProjection] : " : ISOMETRIC PROJECTION";
     return strTitle;
+}
+
+void CQoremuView::UpdateTitle()
+{
+    if (m_pWindow == nullptr)
+        return;
+    // The place is asked each time: closing another window of the model renumbers this one.
+    if (const int nPlace = m_pWindow->GetViewNumber(); nPlace > 0)
+        m_nViewNumber = nPlace;
+    const std::string strDocTitle =
+        m_pDoc != nullptr ? std::filesystem::path(m_pDoc->GetPathName()).filename().string()
+                          : std::string();
+    std::string strTitle = BuildTitle(strDocTitle);
+    if (strTitle == m_strTitle)
+        return;
+    m_strTitle = std::move(strTitle);
+    m_pWindow->SetTitle(m_strTitle);
 }
 
 void CQoremuView::PaintFrame()
 {
     if (m_pDoc != nullptr && m_pDoc->IsClosing())
         return;
+    UpdateTitle();
     if (!m_bContextReady)
         InitializeContext();
     m_bChanged = false;
