@@ -534,17 +534,23 @@ void CQoremuView::ComputeEye(CGLCamera* pCamera)
         m_adEye[1] = m_afTarget[1] + d * std::sin(a);
         m_adEye[2] = m_afTarget[2] + d * std::cos(a) * std::cos(b);
     }
-    else if (pCamera != nullptr)
+    else if (pCamera == nullptr)
+        EyeFromOrbit(m_afTarget, m_fDistance, m_fElevation, m_fAzimuth, m_adEye, m_adUp);
+    if (pCamera != nullptr)
     {
-        // The view's own angles stay: nothing reads them through a camera, and leaving camera
-        // view gives back the orbit pose saved on entering it.
-        float afEye[3], afUp[3], fDistance;
-        pCamera->GetViewVectors(afEye, m_afTarget, afUp, &fDistance);
+        // Through a camera, in every projection and in fly-through too, the eye, aim and up are
+        // the camera's, and so are the angles: what turns to face the viewer reads them.
+        // Leaving camera view gives back the orbit pose saved on entering it.
+        float afEye[3], afUp[3], fDistance, fElevation, fAzimuth;
+        pCamera->GetPose(afEye, m_afTarget, afUp, &fDistance, &fElevation, &fAzimuth);
         std::copy(afEye, afEye + 3, m_adEye);
         std::copy(afUp, afUp + 3, m_adUp);
+        if (std::isfinite(fElevation) && std::isfinite(fAzimuth))
+        {
+            m_fElevation = fElevation;
+            m_fAzimuth = fAzimuth;
+        }
     }
-    else
-        EyeFromOrbit(m_afTarget, m_fDistance, m_fElevation, m_fAzimuth, m_adEye, m_adUp);
 }
 
 void CQoremuView::SetupLights()
