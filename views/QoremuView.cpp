@@ -466,6 +466,8 @@ void CQoremuView::SetupProjection(int nPass, int nPasses, CGLCamera* pCamera)
     const double dFovy = VerticalFieldOfView(m_nWidth);
     m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
     // Through a camera the far plane lies beyond the camera's own distance, not the orbit's.
+    // The camera and its target need no drawing in eye space first: each builds its frame from
+    // its chain of holders whenever it is asked, so the pose is current without one.
     double dDistance = m_fDistance;
     if (pCamera != nullptr)
     {
