@@ -1032,8 +1032,7 @@ TEST_F(ShownEmptyProgram, EachModelWindowIsTitledWithItsPlaceCameraAndProjection
         return QTest::qWaitFor([&] { return pChild->windowTitle() == strTitle; }, 5000);
     };
     CChildFrame* pFirst = pFrame->GetChildFrames().front();
-    EXPECT_TRUE(
-        TitleBecomes(pFirst, strModel + " : VIEW[1] : CAMERA[0] : ISOMETRIC PROJECTION"))
+    EXPECT_TRUE(TitleBecomes(pFirst, strModel + " : VIEW[1] : CAMERA[0] : ISOMETRIC PROJECTION"))
         << pFirst->windowTitle().toStdString();
 
     // A second window of the model is its second view; the orthographic plan view says so.
@@ -1047,22 +1046,21 @@ TEST_F(ShownEmptyProgram, EachModelWindowIsTitledWithItsPlaceCameraAndProjection
     pDoc->AddElement(pCamera, true);
     ASSERT_TRUE(pFrame->OnCommand(32878));
     ASSERT_TRUE(pFrame->OnCommand(33825));
-    EXPECT_TRUE(
-        TitleBecomes(pSecond, strModel + " : VIEW[2] : CAMERA[0] : ISOMETRIC PROJECTION"))
+    EXPECT_TRUE(TitleBecomes(pSecond, strModel + " : VIEW[2] : CAMERA[0] : ISOMETRIC PROJECTION"))
         << pSecond->windowTitle().toStdString();
     ASSERT_TRUE(pFrame->OnCommand(32903));
     ASSERT_EQ(pSecond->GetView()->GetView().GetLookCamera(), pCamera);
     const QString strCamera = QString("CAMERA[%1]").arg(pCamera->GetCameraNo());
-    EXPECT_TRUE(TitleBecomes(pSecond, strModel + " : VIEW[2] : " + strCamera +
-                                          " : ISOMETRIC PROJECTION"))
+    EXPECT_TRUE(
+        TitleBecomes(pSecond, strModel + " : VIEW[2] : " + strCamera + " : ISOMETRIC PROJECTION"))
         << pSecond->windowTitle().toStdString();
 
     // With the first window gone the second is the model's first view.
     app.FindViews(pDoc)->CloseView(1);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(pFrame->GetChildFrames().size(), 1u);
-    EXPECT_TRUE(TitleBecomes(pSecond, strModel + " : VIEW[1] : " + strCamera +
-                                          " : ISOMETRIC PROJECTION"))
+    EXPECT_TRUE(
+        TitleBecomes(pSecond, strModel + " : VIEW[1] : " + strCamera + " : ISOMETRIC PROJECTION"))
         << pSecond->windowTitle().toStdString();
 }
 
