@@ -484,6 +484,20 @@ CChildFrame* CMainFrame::CreateChildFrame(CQoremuDoc* pDoc)
     CModelGLWidget* pView = pChild->GetView();
     pView->m_onEnterFullScreen = [this] { EnterFullScreen(); };
     pView->m_isFullScreen = [this] { return m_bFullScreen; };
+    pView->m_viewNumber = [this, pChild, pDoc]
+    {
+        int nPlace = 0;
+        for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList())
+        {
+            auto* pOther = qobject_cast<CChildFrame*>(pWindow);
+            if (pOther == nullptr || pOther->GetDocument() != pDoc)
+                continue;
+            ++nPlace;
+            if (pOther == pChild)
+                return nPlace;
+        }
+        return 0;
+    };
     pView->m_onEditNavigation = [this](SNavigationParameters& params, const std::string& strUnit)
     {
         CCameraSettingsDialog dialog(this);

@@ -493,6 +493,7 @@ void CQoremuApp::OnTick()
     pFrame->SetRunTimeText(pDoc->GetRunTimeText());
     for (CQoremuDoc* pEach : GetDocuments())
         pEach->SimulationStep(0.01);
+    // The menus and bars follow the run as the framework's idle update would (there is none).
     pFrame->UpdateCommandUI();
     pFrame->StartTickTimer();
 }
@@ -559,6 +560,8 @@ void CQoremuApp::OpenHelpPath(const std::string& strPath)
 void CQoremuApp::OnAbout()
 {
     QDialog dialog(m_pMainFrame.get());
+    // The program carries no version resource: its own name and version stand in for the
+    // product name and version read from it; the legal notice stays empty.
     const QString strProduct = "Qoremu";
     dialog.setWindowTitle("About " + strProduct);
     auto* pLayout = new QVBoxLayout(&dialog);

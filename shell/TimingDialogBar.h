@@ -51,7 +51,7 @@ public:
     // The document's values into the controls.
     void ShowTimingData(double dStep, int nEndTime) override;
 
-    // Text of a control; a write goes to the control only when the text differs from its own.
+    // Text of a control, written whenever asked; only an edit field keeps an unchanged text.
     void SetControlText(int nId, const std::string& strText);
     std::string GetControlText(int nId) const;
     int GetWriteCount(int nId) const; // writes that reached the control

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "platform/Safeguards.h"
@@ -338,16 +339,37 @@ std::string CQoremuView::BuildTitle(const std::string& strDocTitle) const
         " : FRONT PROJECTION",  " : REAR PROJECTION", " : PLAN PROJECTION",
         " : BOTTOM PROJECTION", " : LEFT PROJECTION", " : RIGHT PROJECTION",
     };
+    // Only a camera looked through is named: one whose pose the orbit merely took is not.
+    auto* pCamera = dynamic_cast<CGLCamera*>(m_pLookCamera);
+    const int nCamera = pCamera != nullptr ? pCamera->GetCameraNo() : 0;
     std::string strTitle = strDocTitle + " : VIEW[" + std::to_string(m_nViewNumber) +
-                           "] : CAMERA[" + std::to_string(m_nCameraNumber) + "]";
+                           "] : CAMERA[" + std::to_string(nCamera) + "]";
     strTitle += m_bOrthographic ? aszProjection[m_nProjection] : " : ISOMETRIC PROJECTION";
     return strTitle;
+}
+
+void CQoremuView::UpdateTitle()
+{
+    if (m_pWindow == nullptr)
+        return;
+    // The place is asked each time: closing another window of the model renumbers this one.
+    if (const int nPlace = m_pWindow->GetViewNumber(); nPlace > 0)
+        m_nViewNumber = nPlace;
+    const std::string strDocTitle =
+        m_pDoc != nullptr ? std::filesystem::path(m_pDoc->GetPathName()).filename().string()
+                          : std::string();
+    std::string strTitle = BuildTitle(strDocTitle);
+    if (strTitle == m_strTitle)
+        return;
+    m_strTitle = std::move(strTitle);
+    m_pWindow->SetTitle(m_strTitle);
 }
 
 void CQoremuView::PaintFrame()
 {
     if (m_pDoc != nullptr && m_pDoc->IsClosing())
         return;
+    UpdateTitle();
     if (!m_bContextReady)
         InitializeContext();
     m_bChanged = false;
@@ -444,6 +466,8 @@ void CQoremuView::SetupProjection(int nPass, int nPasses, CGLCamera* pCamera)
     const double dFovy = VerticalFieldOfView(m_nWidth);
     m_fDistance = std::max(m_fDistance, m_Nav.m_fMinDistance);
     // Through a camera the far plane lies beyond the camera's own distance, not the orbit's.
+    // The camera and its target need no drawing in eye space first: each builds its frame from
+    // its chain of holders whenever it is asked, so the pose is current without one.
     double dDistance = m_fDistance;
     if (pCamera != nullptr)
     {
@@ -512,17 +536,23 @@ void CQoremuView::ComputeEye(CGLCamera* pCamera)
         m_adEye[1] = m_afTarget[1] + d * std::sin(a);
         m_adEye[2] = m_afTarget[2] + d * std::cos(a) * std::cos(b);
     }
-    else if (pCamera != nullptr)
+    else if (pCamera == nullptr)
+        EyeFromOrbit(m_afTarget, m_fDistance, m_fElevation, m_fAzimuth, m_adEye, m_adUp);
+    if (pCamera != nullptr)
     {
-        // The view's own angles stay: nothing reads them through a camera, and leaving camera
-        // view gives back the orbit pose saved on entering it.
-        float afEye[3], afUp[3], fDistance;
-        pCamera->GetViewVectors(afEye, m_afTarget, afUp, &fDistance);
+        // Through a camera, in every projection and in fly-through too, the eye, aim and up are
+        // the camera's, and so are the angles: what turns to face the viewer reads them.
+        // Leaving camera view gives back the orbit pose saved on entering it.
+        float afEye[3], afUp[3], fDistance, fElevation, fAzimuth;
+        pCamera->GetPose(afEye, m_afTarget, afUp, &fDistance, &fElevation, &fAzimuth);
         std::copy(afEye, afEye + 3, m_adEye);
         std::copy(afUp, afUp + 3, m_adUp);
+        if (std::isfinite(fElevation) && std::isfinite(fAzimuth))
+        {
+            m_fElevation = fElevation;
+            m_fAzimuth = fAzimuth;
+        }
     }
-    else
-        EyeFromOrbit(m_afTarget, m_fDistance, m_fElevation, m_fAzimuth, m_adEye, m_adUp);
 }
 
 void CQoremuView::SetupLights()

@@ -35,6 +35,8 @@ public:
     virtual void ReleaseCurrent() = 0;
     virtual void RequestRedraw() = 0; // a frame is painted soon through PaintFrame
     virtual void SetTitle(const std::string& strTitle) = 0;
+    // The view's place among the windows of its document, from 1; 0 when the window cannot tell.
+    virtual int GetViewNumber() const { return 0; }
     virtual void EnterFullScreen() = 0;
     virtual bool IsFullScreen() const = 0;
     // The navigation dialog; false on Cancel.
@@ -176,6 +178,8 @@ public:
     void OnUpdate();          // takes the document's eye, lights and layers
     void InitializeContext(); // once, with the new context current
     std::string BuildTitle(const std::string& strDocTitle) const;
+    // The title the last frame gave its window.
+    const std::string& GetTitle() const { return m_strTitle; }
 
     // ---- Services for elements and the document ----
     bool MakeCurrent();
@@ -443,6 +447,8 @@ private:
     void ToggleAutoViewPoint();
     void ToggleCameraView(); // command 32903
     void TakeFloorFromDocument();
+    // Gives the window the title of the frame about to be drawn, when it changed.
+    void UpdateTitle();
     void DrawGrid();
     void DrawFloors();
     // A floor's drawing in place of its plate; false when the floor shows none.
@@ -494,6 +500,7 @@ private:
     CQoremuDoc* m_pDoc = nullptr;
     CViewWindow* m_pWindow = nullptr;
     int m_nViewNumber = 1;
+    std::string m_strTitle;
 
     // Window
     int m_nWidth = 0, m_nHeight = 0; // pixels

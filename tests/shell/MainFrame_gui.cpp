@@ -1081,6 +1081,49 @@ TEST_F(ShownEmptyProgram, ThroughACameraTheOrbitEyeCommandsAreDisabledAndIgnored
 
 // The model's window has no system menu and no minimise, maximise or close box: nothing in the
 // menu bar's corners closes it, nor do the keys that close a document window elsewhere.
+TEST_F(ShownEmptyProgram, EachModelWindowIsTitledWithItsPlaceCameraAndProjection)
+{
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    const QString strModel = QString::fromStdString(qpath::GetProgramName() + ".emu");
+    const auto TitleBecomes = [](CChildFrame* pChild, const QString& strTitle)
+    {
+        pChild->GetView()->update();
+        return QTest::qWaitFor([&] { return pChild->windowTitle() == strTitle; }, 5000);
+    };
+    CChildFrame* pFirst = pFrame->GetChildFrames().front();
+    EXPECT_TRUE(TitleBecomes(pFirst, strModel + " : VIEW[1] : CAMERA[0] : ISOMETRIC PROJECTION"))
+        << pFirst->windowTitle().toStdString();
+
+    // A second window of the model is its second view; the orthographic plan view says so.
+    CChildFrame* pSecond = pFrame->CreateChildFrame(pDoc);
+    ASSERT_TRUE(pFrame->OnCommand(32878));
+    EXPECT_TRUE(TitleBecomes(pSecond, strModel + " : VIEW[2] : CAMERA[0] : PLAN PROJECTION"))
+        << pSecond->windowTitle().toStdString();
+
+    // A camera whose pose the orbit only takes is not named; the one looked through is.
+    auto* pCamera = new CGLCamera;
+    pDoc->AddElement(pCamera, true);
+    ASSERT_TRUE(pFrame->OnCommand(32878));
+    ASSERT_TRUE(pFrame->OnCommand(33825));
+    EXPECT_TRUE(TitleBecomes(pSecond, strModel + " : VIEW[2] : CAMERA[0] : ISOMETRIC PROJECTION"))
+        << pSecond->windowTitle().toStdString();
+    ASSERT_TRUE(pFrame->OnCommand(32903));
+    ASSERT_EQ(pSecond->GetView()->GetView().GetLookCamera(), pCamera);
+    const QString strCamera = QString("CAMERA[%1]").arg(pCamera->GetCameraNo());
+    EXPECT_TRUE(
+        TitleBecomes(pSecond, strModel + " : VIEW[2] : " + strCamera + " : ISOMETRIC PROJECTION"))
+        << pSecond->windowTitle().toStdString();
+
+    // With the first window gone the second is the model's first view.
+    app.FindViews(pDoc)->CloseView(1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(pFrame->GetChildFrames().size(), 1u);
+    EXPECT_TRUE(
+        TitleBecomes(pSecond, strModel + " : VIEW[1] : " + strCamera + " : ISOMETRIC PROJECTION"))
+        << pSecond->windowTitle().toStdString();
+}
+
 TEST_F(ShownEmptyProgram, TheModelWindowCannotBeClosedOnItsOwn)
 {
     ASSERT_EQ(pFrame->GetChildFrames().size(), 1u);

@@ -223,6 +223,44 @@ TEST(CameraView, ATargetedCamerasMarkerLabelsFaceTheViewer)
     EXPECT_EQ(pCamera->m_fRotationY, -25.0f);
 }
 
+// Through a camera the view takes the camera's eye, aim and angles, also in an orthographic
+// projection: a camera at the origin looking along +x gives elevation 0 and azimuth -90 (the
+// orbit's eye would stand on the -x side), which the elements that face the viewer read.
+TEST(CameraView, ThroughACameraTheViewTakesItsEyeAndAnglesInEveryProjection)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    doc.GetFloorRecord(0)->m_bPlate = 0;
+    const auto [pEye, pSeen] = EyeAndSeenCamera(doc, 6.0f, -0.5f, 2.0f);
+    (void)pSeen;
+    for (const bool bOrthographic : {false, true})
+    {
+        SCOPED_TRACE(bOrthographic);
+        CQoremuView view(&doc);
+        view.OnSize(64, 64);
+        view.OnCommand(32804); // grid off
+        view.SetBackground(0.0f, 0.0f, 1.0f);
+        if (bOrthographic)
+            view.OnCommand(32878);
+        ASSERT_EQ(view.IsOrthographic(), bOrthographic);
+        const float fElevation = view.GetElevation(), fAzimuth = view.GetAzimuth();
+        view.LookThroughCamera(pEye);
+        view.PaintFrame();
+        unsigned char abRgb[3] = {};
+        CTestGlContext::ReadPixel(32, 32, abRgb);
+        EXPECT_GT(abRgb[0], 100) << "the red body 6 m ahead of the camera fills the centre";
+        EXPECT_LT(abRgb[2], 60);
+        EXPECT_NEAR(view.GetElevation(), 0.0f, 1e-3);
+        EXPECT_NEAR(view.GetAzimuth(), -90.0f, 1e-3);
+        EXPECT_NEAR(view.GetElementServices()->GetCameraAzimuth(), -90.0f, 1e-3);
+        EXPECT_NEAR(view.GetElementServices()->GetCameraElevation(), 0.0f, 1e-3);
+
+        view.LookThroughCamera(nullptr);
+        EXPECT_FLOAT_EQ(view.GetElevation(), fElevation);
+        EXPECT_FLOAT_EQ(view.GetAzimuth(), fAzimuth);
+    }
+}
+
 // Through a camera the far plane lies (floor extents) / 4 + the camera's distance + 100 away,
 // whatever the orbit distance the view had: a camera with a view distance of 150 sees a body
 // 180 m ahead, which an orbit distance of 2 alone would put behind the far plane.

@@ -75,3 +75,54 @@ TEST(ViewPointTimeDialog, PagesOfTheViewsScheduleAndClosingWithChangesAsks)
     }
     doc.CloseDocument();
 }
+
+TEST(ViewPointTimeDialog, EscapeAsksAsClosingDoesAndEnterConfirmsTheList)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    {
+        CModelGLWidget widget(&doc);
+        CQoremuView& view = widget.GetView();
+        for (int i = 0; i < 3; ++i)
+            view.AddViewPointNow();
+        ASSERT_TRUE(view.OnCommand(33271));
+        CViewPointTimeDialog* pDialog = widget.GetViewPointDialog();
+        ASSERT_NE(pDialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+        auto* pFirst = pDialog->GetControl(CViewPointTimeDialog::kFirst[0]);
+
+        // Unchanged, Esc closes without a question.
+        pFirst->setFocus();
+        QTest::keyClick(pFirst, Qt::Key_Escape);
+        EXPECT_FALSE(pDialog->isVisible());
+        EXPECT_EQ(recorder.GetCount(), 0u);
+
+        // Changed, Esc asks "更新视点清单？"; Cancel keeps the window open.
+        ASSERT_TRUE(view.OnCommand(33271));
+        Click(*pDialog, CViewPointTimeDialog::kDelete[0]);
+        recorder.QueueAnswer(IDCANCEL);
+        pFirst->setFocus();
+        QTest::keyClick(pFirst, Qt::Key_Escape);
+        EXPECT_TRUE(pDialog->isVisible());
+        ASSERT_EQ(recorder.GetCount(), 1u);
+        EXPECT_TRUE(recorder.Contains("更新视点清单？"));
+        EXPECT_EQ(view.GetViewPoints().size(), 3u);
+
+        // Enter in a time field is OK: the working list goes to the view.
+        QTest::keyClick(pFirst, Qt::Key_Return);
+        EXPECT_FALSE(pDialog->isVisible());
+        EXPECT_EQ(view.GetViewPoints().size(), 2u);
+        EXPECT_EQ(recorder.GetCount(), 1u);
+
+        // The Cancel button asks as well, and Yes hands the list over as OK does.
+        ASSERT_TRUE(view.OnCommand(33271));
+        Click(*pDialog, CViewPointTimeDialog::kDelete[0]);
+        recorder.QueueAnswer(IDYES);
+        Click(*pDialog, 2);
+        EXPECT_FALSE(pDialog->isVisible());
+        EXPECT_EQ(recorder.GetCount(), 2u);
+        EXPECT_EQ(view.GetViewPoints().size(), 1u);
+    }
+    doc.CloseDocument();
+}

@@ -35,6 +35,7 @@ public:
     // Hooks of the frame window (full screen, navigation dialog); unset hooks do nothing.
     std::function<void()> m_onEnterFullScreen;
     std::function<bool()> m_isFullScreen;
+    std::function<int()> m_viewNumber; // the place among the document's windows, from 1
     std::function<bool(SNavigationParameters&, const std::string&)> m_onEditNavigation;
 
     // CViewWindow
@@ -42,6 +43,7 @@ public:
     void ReleaseCurrent() override;
     void RequestRedraw() override;
     void SetTitle(const std::string& strTitle) override;
+    int GetViewNumber() const override { return m_viewNumber ? m_viewNumber() : 0; }
     void EnterFullScreen() override;
     bool IsFullScreen() const override;
     bool EditNavigation(SNavigationParameters& params, const std::string& strUnit) override;

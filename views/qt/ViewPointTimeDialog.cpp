@@ -102,7 +102,9 @@ CViewPointTimeDialog::CViewPointTimeDialog(CViewPointTimeEditor& editor, QWidget
     connect(static_cast<QPushButton*>(pAdd), &QPushButton::clicked, this,
             [this] { Run([this](std::string& e) { return m_Editor.Add(e); }); });
     connect(static_cast<QPushButton*>(pOk), &QPushButton::clicked, this, [this] { OnOk(); });
-    connect(static_cast<QPushButton*>(pCancel), &QPushButton::clicked, this, [this] { close(); });
+    // Enter confirms the list as OK does, unless a button has the focus.
+    static_cast<QPushButton*>(pOk)->setDefault(true);
+    connect(static_cast<QPushButton*>(pCancel), &QPushButton::clicked, this, [this] { reject(); });
     ShowPage();
 }
 
@@ -178,27 +180,38 @@ void CViewPointTimeDialog::OnOk()
 
 void CViewPointTimeDialog::closeEvent(QCloseEvent* pEvent)
 {
+    if (MayClose())
+        pEvent->accept();
+    else
+        pEvent->ignore();
+}
+
+void CViewPointTimeDialog::reject()
+{
+    // Esc and Cancel close the window as its close box does: a changed list is asked about.
+    if (MayClose())
+        QDialog::reject();
+}
+
+bool CViewPointTimeDialog::MayClose()
+{
     TakeTexts();
     std::string strError;
     if (!m_Editor.HasChanges(strError))
-        return QDialog::closeEvent(pEvent);
+        return true;
     if (!strError.empty())
     {
         ShowMessageBox(strError, MB_OK);
-        pEvent->ignore();
-        return;
+        return false;
     }
     switch (ShowMessageBox(12277, MB_YESNOCANCEL))
     {
     case IDYES:
-        OnOk();
-        if (isVisible())
-            pEvent->ignore(); // the order check refused: the dialog stays
-        return;
+        OnOk(); // hides the window, or the order check refused and it stays
+        return false;
     case IDNO:
-        return QDialog::closeEvent(pEvent);
+        return true;
     default:
-        pEvent->ignore();
-        return;
+        return false;
     }
 }

@@ -46,11 +46,16 @@ public:
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
+public slots:
+    void reject() override;
+
 private:
     void TakeTexts();
     // Runs an action of the editor on the typed page; a refusal is shown.
     template <class F> void Run(F&& action);
     void OnOk();
+    // Closing: true when the list is unchanged or the user lets it go; asks otherwise.
+    bool MayClose();
 
     CViewPointTimeEditor& m_Editor;
     QCheckBox* m_pRepeat = nullptr;
