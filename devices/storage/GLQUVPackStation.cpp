@@ -121,7 +121,8 @@ int CGLQUVPackStation::RequestJob()
     auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pManager);
     if (pReceiver == nullptr)
         return 0;
-    auto* pJob = new CJobInfo(this, pContainer, m_strName, 1, 0, m_strJobRequestGrp);
+    // The station names itself as the requester; the request carries no location.
+    auto* pJob = new CJobInfo(this, pContainer, std::string(), 1, 0, m_strJobRequestGrp);
     pJob->m_strLoadName = pContainer->GetName();
     pJob->m_strBatchID = pContainer->GetBatchID();
     pContainer->SetLoadMark2(0);

@@ -178,7 +178,9 @@ void CGLQUVTerminal::SendJob(CGLElement* pManager)
     auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(pManager);
     if (pReceiver == nullptr)
         return;
-    pReceiver->RequestJob(new CJobInfo(this, nullptr, m_strName, 1, 0, m_strJobRequestGrp), false);
+    // The terminal names itself as the requester; the request carries no location.
+    pReceiver->RequestJob(new CJobInfo(this, nullptr, std::string(), 1, 0, m_strJobRequestGrp),
+                          false);
 }
 
 void CGLQUVTerminal::TraceFull(int nKind)

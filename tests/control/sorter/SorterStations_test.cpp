@@ -128,7 +128,9 @@ TEST(SorterTerminal, TimedFullReportsOnceAndFreesTheChuteWithItsLoads)
     ch.terminal.AddBox(ch.Carton(0, 0));
     for (int i = 0; i < 3; ++i)
         ch.terminal.TransferStep(0.1f, 0, nullptr);
-    EXPECT_EQ(ch.fullJobs.m_Jobs.size(), 1u);
+    ASSERT_EQ(ch.fullJobs.m_Jobs.size(), 1u);
+    EXPECT_EQ(ch.fullJobs.m_Jobs[0], "TERM||");
+    EXPECT_EQ(ch.fullJobs.m_Details[0], "|1|0|"); // no location; the terminal's own group
 }
 
 // The marks of an arriving load: line only raises the stopper, both set the branch report.
@@ -179,6 +181,7 @@ TEST(SorterTerminal, DropsLoadsIntoTheContainer)
     ch.terminal.TransferStep(0.1f, 0, nullptr);
     ASSERT_EQ(ch.packJobs.m_Jobs.size(), 1u);
     EXPECT_EQ(ch.packJobs.m_Jobs[0], "PACK|BOX|" + pContainer->GetBatchID());
+    EXPECT_EQ(ch.packJobs.m_Details[0], "|1|0|05"); // no location
     EXPECT_EQ(ch.station.IsClosed(), 1);
     EXPECT_EQ(ch.s.ctrl.GetBatchSummaries()[0]->GetIntParam("Counter"), 1);
     // Closed: the next load stays until the container is taken out.
