@@ -253,6 +253,10 @@ bool CGLJobManager::ReadJobDataFile(const std::string& strPath)
             pPrevious = pJob;
         }
     }
+    // The label records belong to the reading: a record handler's last ones go with it.
+    delete m_pLabelHome;
+    delete m_pLabelProduct;
+    m_pLabelHome = m_pLabelProduct = nullptr;
     return false;
 }
 
