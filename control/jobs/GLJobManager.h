@@ -87,6 +87,8 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     void SetFloorField(int nValue) override;
     void Draw(CQoremuView* pView) const override;
+    // The help lines of a selected manager, drawn in its own frame.
+    void DrawHelpLines() const;
     void ShowContextMenu() override;
     int IsConnectable(int) override { return 0; } // never the target of a plain link
     int GetToolCategory() override { return 1; }  // the control connections of menu 442
