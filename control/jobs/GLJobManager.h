@@ -103,7 +103,8 @@ public:
     std::string GetBatchID() override { return m_strBatchID; }
     std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
     std::string GetJobArea() override { return m_strJobArea; }
-    // Removes every WorkerLink worker from the document.
+    // Removes every WorkerLink worker from the document. Offered to callers; a deleted manager's
+    // workers already go with it through the document's delete, inside the same undo step.
     void DeleteWorkers();
     // Drops from the waiting and arriving lists every worker that is not among the elements.
     void PruneWorkerLists(const CElementList& elements, CElementList& removed);

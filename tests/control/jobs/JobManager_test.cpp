@@ -78,6 +78,35 @@ TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
     EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pB});
 }
 
+TEST(CGLJobManager, ADeletedWorkerLeavesWhicheverWorkerListHoldsIt)
+{
+    for (const char* pszList : {"waiting", "busy", "arriving"})
+    {
+        SCOPED_TRACE(pszList);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        pManager->ResetForRun();
+        const std::string strList = pszList;
+        if (strList != "waiting")
+        {
+            pManager->SetBatchKind("D1"); // a waiting worker takes a request at once
+            pManager->RequestJob(MakeJob("R", "L"), false);
+            ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+        }
+        if (strList == "arriving")
+        {
+            pManager->ReturnWorker(pW, false);
+            ASSERT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+        }
+        doc.RemoveElement(pW, 1);
+        EXPECT_TRUE(pManager->GetWaitingWorkers().empty());
+        EXPECT_TRUE(pManager->GetBusyWorkers().empty());
+        EXPECT_TRUE(pManager->GetArrivingWorkers().empty());
+    }
+}
+
 TEST(CGLJobManager, QueueKeepsDescendingPriorityAndTheHeadFlag)
 {
     struct
