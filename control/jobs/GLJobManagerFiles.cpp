@@ -243,6 +243,7 @@ bool CGLJobManager::ReadJobDataFile(const std::string& strPath)
         nAt += nTake;
         if (!strRecord.empty() && strRecord.back() == '\n')
             strRecord.pop_back();
+        // A stray carriage return left at the end (a CR CR LF end) is no value of the last field.
         if (!strRecord.empty() && strRecord.back() == '\r')
             strRecord.pop_back();
         const std::vector<std::string> fields = SplitJobDataRecord(strRecord);
