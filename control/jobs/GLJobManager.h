@@ -116,6 +116,9 @@ public:
     // The job is the receiver's from the call on.
     void RequestJob(CJobInfo* pJob, bool bAtHead) override;
     void RequestSharedJob(const JobPtr& pJob, bool bAtHead);
+    // Offers the job to the managers that take jobs from this one and passes it to each that
+    // takes it; true when one of them, or a taker of theirs, handed it straight to a worker.
+    bool PassJobToTakers(const JobPtr& pJob, bool bAtHead);
     virtual void AddJobRequest(CJobInfo* pJob, bool bAtHead, bool bTrace);
     virtual void RequestJobRecord(const std::string& strRequester, const std::string& strText,
                                   int nCommandList, CGLElement* pLoad);
