@@ -453,25 +453,37 @@ void CGLJobManager::Draw(CQoremuView* pView) const
             glPopMatrix();
         }
         glPopMatrix();
+        if (IsSelected())
+            DrawHelpLines();
     }
     glPopMatrix();
-    if (!IsSelected() || !bShape)
-        return;
-    // Help lines, drawn in the world frame: outgoing in orange (thick to thin), incoming in
-    // green (thin to thick), each in three pieces over the horizontal distance.
-    auto drawLine = [this](CGLElement* pOther, float r, float g, float b, bool bThickFirst)
+}
+
+void CGLJobManager::DrawHelpLines() const
+{
+    // Drawn in the manager's own frame, where its anchor is the centre of its base at half its
+    // height: each partner's reference position is taken into that frame (the frame a capture
+    // at this point would hold, built from the placement chain). Outgoing lines are orange
+    // (thick to thin), incoming green (thin to thick), each in three pieces.
+    double m[16];
+    BuildFrameMatrix(m);
+    const float h0 = m_fHeight * 0.5f;
+    auto drawLine = [this, &m, h0](CGLElement* pOther, float r, float g, float b, bool bThickFirst)
     {
-        const float x0 = GetLocalX(), h0 = m_fPositionZ + m_fHeight * 0.5f, y0 = m_fPositionY;
-        float x1 = 0.0f, h1 = 0.0f, y1 = 0.0f;
-        pOther->GetLabelPosition(&x1, &h1, &y1); // its reference position
+        float x = 0.0f, h = 0.0f, y = 0.0f;
+        pOther->GetLabelPosition(&x, &h, &y); // its reference position
+        const double d[3] = {x - m[12], h - m[13], y - m[14]};
+        float p[3];
+        for (int i = 0; i < 3; ++i)
+            p[i] = static_cast<float>(m[4 * i] * d[0] + m[4 * i + 1] * d[1] + m[4 * i + 2] * d[2]);
         SetGLColor(r, g, b);
         for (int i = 0; i < 3; ++i)
         {
             glLineWidth(static_cast<float>(bThickFirst ? 3 - i : i + 1));
             const float t0 = static_cast<float>(i) / 3.0f, t1 = static_cast<float>(i + 1) / 3.0f;
             glBegin(GL_LINES);
-            glVertex3f(x0 + (x1 - x0) * t0, h0 + (h1 - h0) * t0, y0 + (y1 - y0) * t0);
-            glVertex3f(x0 + (x1 - x0) * t1, h0 + (h1 - h0) * t1, y0 + (y1 - y0) * t1);
+            glVertex3f(p[0] * t0, h0 + (p[1] - h0) * t0, p[2] * t0);
+            glVertex3f(p[0] * t1, h0 + (p[1] - h0) * t1, p[2] * t1);
             glEnd();
         }
     };

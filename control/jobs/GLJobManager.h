@@ -87,6 +87,8 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     void SetFloorField(int nValue) override;
     void Draw(CQoremuView* pView) const override;
+    // The help lines of a selected manager, drawn in its own frame.
+    void DrawHelpLines() const;
     void ShowContextMenu() override;
     int IsConnectable(int) override { return 0; } // never the target of a plain link
     int GetToolCategory() override { return 1; }  // the control connections of menu 442
@@ -101,7 +103,8 @@ public:
     std::string GetBatchID() override { return m_strBatchID; }
     std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
     std::string GetJobArea() override { return m_strJobArea; }
-    // Removes every WorkerLink worker from the document.
+    // Removes every WorkerLink worker from the document. Offered to callers; a deleted manager's
+    // workers already go with it through the document's delete, inside the same undo step.
     void DeleteWorkers();
     // Drops from the waiting and arriving lists every worker that is not among the elements.
     void PruneWorkerLists(const CElementList& elements, CElementList& removed);
@@ -113,6 +116,9 @@ public:
     // The job is the receiver's from the call on.
     void RequestJob(CJobInfo* pJob, bool bAtHead) override;
     void RequestSharedJob(const JobPtr& pJob, bool bAtHead);
+    // Offers the job to the managers that take jobs from this one and passes it to each that
+    // takes it; true when one of them, or a taker of theirs, handed it straight to a worker.
+    bool PassJobToTakers(const JobPtr& pJob, bool bAtHead);
     virtual void AddJobRequest(CJobInfo* pJob, bool bAtHead, bool bTrace);
     virtual void RequestJobRecord(const std::string& strRequester, const std::string& strText,
                                   int nCommandList, CGLElement* pLoad);

@@ -243,6 +243,7 @@ bool CGLJobManager::ReadJobDataFile(const std::string& strPath)
         nAt += nTake;
         if (!strRecord.empty() && strRecord.back() == '\n')
             strRecord.pop_back();
+        // A stray carriage return left at the end (a CR CR LF end) is no value of the last field.
         if (!strRecord.empty() && strRecord.back() == '\r')
             strRecord.pop_back();
         const std::vector<std::string> fields = SplitJobDataRecord(strRecord);
@@ -253,6 +254,10 @@ bool CGLJobManager::ReadJobDataFile(const std::string& strPath)
             pPrevious = pJob;
         }
     }
+    // The label records belong to the reading: a record handler's last ones go with it.
+    delete m_pLabelHome;
+    delete m_pLabelProduct;
+    m_pLabelHome = m_pLabelProduct = nullptr;
     return false;
 }
 

@@ -98,26 +98,50 @@ void CGLJobManager::RequestJob(CJobInfo* pJob, bool bAtHead)
     RequestSharedJob(JobPtr(pJob), bAtHead);
 }
 
-void CGLJobManager::RequestSharedJob(const JobPtr& pJob, bool bAtHead)
+namespace
 {
-    // Managers that take jobs from this one get the same record; a ring of such managers is
-    // walked once (each offers only to takers not yet reached by this request).
-    static thread_local std::vector<const CGLJobManager*> s_Offering;
-    if (std::find(s_Offering.begin(), s_Offering.end(), this) != s_Offering.end())
-        return;
-    s_Offering.push_back(this);
+// The managers a job request is going round (a manager offers it to the managers that take jobs
+// from it, and they to theirs), and the jobs one of them handed straight to a worker meanwhile.
+thread_local std::vector<const CGLJobManager*> t_Offering;
+thread_local std::vector<const CJobInfo*> t_HandedOut;
+} // namespace
+
+bool CGLJobManager::PassJobToTakers(const JobPtr& pJob, bool bAtHead)
+{
+    // The takers get the same record; a ring of takers is walked once (each passes it only to
+    // takers not yet reached by this request).
+    t_Offering.push_back(this);
     std::vector<CGLJobManager*> takers;
     if (OfferJobToTakers(pJob, takers))
         for (CGLJobManager* p : takers)
-            if (std::find(s_Offering.begin(), s_Offering.end(), p) == s_Offering.end())
+            if (std::find(t_Offering.begin(), t_Offering.end(), p) == t_Offering.end())
                 p->RequestSharedJob(pJob, bAtHead);
-    s_Offering.pop_back();
-    // A taker may already have handed the job out; it is then in no queue any more.
+    t_Offering.pop_back();
+    const bool bHandedOut =
+        std::find(t_HandedOut.begin(), t_HandedOut.end(), pJob.get()) != t_HandedOut.end();
+    if (t_Offering.empty())
+        t_HandedOut.clear();
+    return bHandedOut;
+}
+
+void CGLJobManager::RequestSharedJob(const JobPtr& pJob, bool bAtHead)
+{
+    if (std::find(t_Offering.begin(), t_Offering.end(), this) != t_Offering.end())
+        return;
+    // A job is carried out once: when a manager of the round handed it to a worker, no other
+    // queues it or hands it out again.
+    const bool bHandedOut = PassJobToTakers(pJob, bAtHead);
     TraceText(&LogTextReceiveJobRequest, pJob->m_strRequesterName, 0, 13);
+    if (bHandedOut)
+        return;
     if (!m_WaitingWorkerList.empty() && !m_strBatchKind.empty())
     {
         CGLElement* pWorker = m_WaitingWorkerList.front();
         m_WaitingWorkerList.erase(m_WaitingWorkerList.begin());
+        // The takers that queued it lose it, as when a queued job is handed out.
+        WithdrawJobFromTakers(pJob);
+        if (!t_Offering.empty())
+            t_HandedOut.push_back(pJob.get());
         AssignJobToWorker(pWorker, pJob);
         return;
     }
@@ -138,11 +162,8 @@ void CGLJobManager::AddJobRequest(CJobInfo* pJobRecord, bool bAtHead, bool bTrac
         AssignJobToWorker(pWorker, pJob);
         return;
     }
-    std::vector<CGLJobManager*> takers;
-    if (OfferJobToTakers(pJob, takers))
-        for (CGLJobManager* p : takers)
-            p->RequestSharedJob(pJob, bAtHead);
-    QueueJob(pJob, bAtHead);
+    if (!PassJobToTakers(pJob, bAtHead))
+        QueueJob(pJob, bAtHead);
 }
 
 void CGLJobManager::RequestJobRecord(const std::string& strRequester, const std::string& strText,

@@ -421,11 +421,8 @@ void CGLTaskMaster::RequestJob(CJobInfo* pJob, bool bAtHead)
         return;
     const JobPtr p(pJob);
     TraceText(&LogTextReceiveJobRequest, p->m_strRequesterName, 0, 13);
-    std::vector<CGLJobManager*> takers;
-    if (OfferJobToTakers(p, takers))
-        for (CGLJobManager* pTaker : takers)
-            pTaker->RequestSharedJob(p, bAtHead);
-    QueueJob(p, bAtHead);
+    if (!PassJobToTakers(p, bAtHead))
+        QueueJob(p, bAtHead);
 }
 
 bool CGLTaskMaster::PrepareStep(float fDt)

@@ -179,6 +179,38 @@ TEST(CGLJobManagerChoice, TakingManagersShareAJobAndItLeavesEveryQueueWhenHanded
     EXPECT_TRUE(pC->GetJobQueue().empty());
 }
 
+TEST(CGLJobManagerChoice, AJobHandedStraightToAWorkerIsInNoOtherQueue)
+{
+    // Either the manager asked or the one that takes from it has a batch kind and a waiting
+    // worker: that worker gets the job and the other manager neither queues nor hands it out.
+    for (const bool bTakerDirect : {false, true})
+    {
+        SCOPED_TRACE(bTakerDirect ? "the taker hands it out" : "the manager asked hands it out");
+        CQoremuDoc doc;
+        CGLJobManager* pA = AddManager(doc, "A");
+        CGLJobManager* pC = AddManager(doc, "C");
+        AddNamedConnectionPair("TakeJobConnect", pC, pA);
+        CGLInstructionListMan* pWA = AddWorker(doc, pA, "WA");
+        CGLInstructionListMan* pWC = AddWorker(doc, pC, "WC");
+        for (CGLJobManager* p : {pA, pC})
+        {
+            p->GetCommandList(1)->push_back("GOTO,@@Location");
+            p->ResetForRun();
+        }
+        (bTakerDirect ? pC : pA)->SetBatchKind("D1");
+        pA->RequestJob(MakeJob("R", "L"), false);
+        CGLInstructionListMan* pGets = bTakerDirect ? pWC : pWA;
+        CGLInstructionListMan* pOther = bTakerDirect ? pWA : pWC;
+        EXPECT_EQ(LinesOf(*pGets), std::vector<std::string>{"GOTO,L,"});
+        EXPECT_TRUE(pA->GetJobQueue().empty());
+        EXPECT_TRUE(pC->GetJobQueue().empty());
+        pA->TransferStep(0.1f, 0, nullptr);
+        pC->TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(LinesOf(*pOther).empty()) << "the job is carried out once";
+        RemoveNamedConnectionPair("TakeJobConnect", pC, pA);
+    }
+}
+
 TEST(CGLJobManagerChoice, WorkerLimitTableAndStrictness)
 {
     struct

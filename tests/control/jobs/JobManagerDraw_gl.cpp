@@ -45,6 +45,29 @@ bool ColumnHasColour(double x, const float* rgb)
     return false;
 }
 
+// The mean height (model units) of the pixels of the column at x that have the colour; NaN when
+// none has it.
+double MeanHeightOfColour(double x, const float* rgb)
+{
+    const int nX = static_cast<int>((x + 1.0) / 8.0 * kSize);
+    double dSum = 0.0;
+    int nCount = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        unsigned char ab[3];
+        CTestGlContext::ReadPixel(nX, y, ab);
+        bool bSame = true;
+        for (int i = 0; i < 3; ++i)
+            bSame = bSame && std::abs(ab[i] - rgb[i] * 255.0f) < 4.0f;
+        if (bSame)
+        {
+            dSum += (y + 0.5) / kSize * 4.0 - 1.0;
+            ++nCount;
+        }
+    }
+    return nCount != 0 ? dSum / nCount : std::nan("");
+}
+
 const float kOrange[3] = {0.7f, 0.4f, 0.0f};
 const float kGreen[3] = {0.0f, 0.5f, 0.1f};
 } // namespace
@@ -70,4 +93,26 @@ TEST(JobManagerDraw, SelectedManagerShowsItsHelpLines)
     EXPECT_TRUE(ColumnHasColour(-0.6, kGreen));
     RemoveNamedConnectionPair("HelpConnect", &manager, &helper);
     RemoveNamedConnectionPair("HelpConnect", &borrower, &manager);
+}
+
+TEST(JobManagerDraw, HelpLinesStartAtTheAnchorOfTheManagersOwnFrame)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CGLJobManager manager, helper;
+    manager.m_strName = "M";
+    helper.m_strName = "H";
+    helper.SetLocalX(6.0f);
+    AddNamedConnectionPair("HelpConnect", &manager, &helper);
+    manager.m_bSelected = 1;
+    // Upright, the line leaves the centre of the base at half the height (0.3) and ends at the
+    // helper's position on the floor.
+    Render(manager);
+    EXPECT_NEAR(MeanHeightOfColour(3.0, kOrange), 0.15, 0.07);
+    // Turned a quarter about its depth axis, its half height points to -x: the line leaves
+    // (-0.3, 0) and runs along the floor.
+    manager.m_fRotationY = 90.0f;
+    Render(manager);
+    EXPECT_NEAR(MeanHeightOfColour(3.0, kOrange), 0.0, 0.07);
+    EXPECT_NEAR(MeanHeightOfColour(-0.2, kOrange), 0.0, 0.07);
+    RemoveNamedConnectionPair("HelpConnect", &manager, &helper);
 }

@@ -1,5 +1,6 @@
 // Command files (includes, comments, directives) and job data files of the job manager, its
 // parameter and connection-name directives, and its connection text.
+#include "data/LabelRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -100,6 +101,26 @@ TEST(CGLJobManagerFiles, IncludesReadInPlaceAndACycleFailsKeepingEarlierLines)
     }
 }
 
+TEST(CGLJobManagerFiles, AnUndefinedSystemVariableIsReportedWhileTheFileIsStillRead)
+{
+    CScopedMessageRecorder messages;
+    CTempFolder dir;
+    CTraceDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    const std::vector<std::string> lines = {"WAIT,@@BFRecordData7", "WAIT,@@NoSuchName",
+                                            "WAIT,@@BFRecordData", "WAIT,2"};
+    std::string strText;
+    for (const std::string& s : lines)
+        strText += s + "\r\n";
+    pManager->SetJobFileName1(dir.Write("V.dat", strText));
+    pManager->LoadRunData(); // the reset-file command
+    EXPECT_EQ(*pManager->GetCommandList(1), lines) << "every line stays in the list";
+    const std::string strUndefined = " Undefined Parameter @@NoSuchName.";
+    EXPECT_TRUE(doc.HasTrace(12, strUndefined));
+    ASSERT_EQ(messages.GetCount(), 1u) << "record-data columns are not reported";
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, strUndefined);
+}
+
 TEST(CGLJobManagerFiles, CommentsAreKeptWithTheirPositions)
 {
     CTempFolder dir;
@@ -144,8 +165,14 @@ public:
                                 std::string&) override
     {
         m_Records.push_back(fields.empty() ? std::string() : fields.back());
+        // A handler may keep label records while it reads.
+        if (m_pLabelHome == nullptr)
+            m_pLabelHome = new CLabelInfoOfOneHome;
+        if (m_pLabelProduct == nullptr)
+            m_pLabelProduct = new CLabelInfoOfOneProduct;
         return MakeJob("R", fields.front());
     }
+    bool HasLabelRecords() const { return m_pLabelHome != nullptr || m_pLabelProduct != nullptr; }
     std::vector<std::string> m_Records;
 };
 } // namespace
@@ -166,6 +193,7 @@ TEST(CGLJobManagerFiles, JobDataFileQueuesWhatTheRecordsMakeAndAnswersFalse)
     EXPECT_EQ(pManager->m_Records[3].size(), 1100u - 1023u);
     EXPECT_EQ(pManager->m_Records[4], "34") << "the last line keeps its last character";
     EXPECT_EQ(pManager->GetJobQueue().size(), 5u);
+    EXPECT_FALSE(pManager->HasLabelRecords()) << "the label records end with the reading";
     // A CR LF line end counts as one character: a line of 1022 and its end are one record.
     const std::string strCrLf = dir.Write("E.csv", "a," + std::string(1020, 'y') + "\r\nb,2\r\n");
     pManager->m_Records.clear();

@@ -78,6 +78,35 @@ TEST(CGLJobManager, RunResetDropsQueuedJobsAndWaitsWorkersInLinkOrder)
     EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pB});
 }
 
+TEST(CGLJobManager, ADeletedWorkerLeavesWhicheverWorkerListHoldsIt)
+{
+    for (const char* pszList : {"waiting", "busy", "arriving"})
+    {
+        SCOPED_TRACE(pszList);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("GOTO,@@Location");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        pManager->ResetForRun();
+        const std::string strList = pszList;
+        if (strList != "waiting")
+        {
+            pManager->SetBatchKind("D1"); // a waiting worker takes a request at once
+            pManager->RequestJob(MakeJob("R", "L"), false);
+            ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+        }
+        if (strList == "arriving")
+        {
+            pManager->ReturnWorker(pW, false);
+            ASSERT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+        }
+        doc.RemoveElement(pW, 1);
+        EXPECT_TRUE(pManager->GetWaitingWorkers().empty());
+        EXPECT_TRUE(pManager->GetBusyWorkers().empty());
+        EXPECT_TRUE(pManager->GetArrivingWorkers().empty());
+    }
+}
+
 TEST(CGLJobManager, QueueKeepsDescendingPriorityAndTheHeadFlag)
 {
     struct
@@ -275,6 +304,40 @@ TEST(CGLJobManager, JobTextsReplaceWholeSystemVariableArguments)
     pManager->BuildWorkerJob(pW, "REQ_B", "L", 1);
     ASSERT_EQ(messages.GetCount(), 1u);
     EXPECT_NE(messages.GetMessages()[0].m_strText.find("@@%s%n%x"), std::string::npos);
+}
+
+TEST(CGLJobManager, TargetDevicesComeFromTheJobOrTheFirstConnectedElementThatFits)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->assign({"GOTO,@@TargetDeviceName1", "GOTO,@@TargetDeviceName2"});
+    auto* pA = AddNamedElement<CGroupElement>(doc, "T1_A");
+    auto* pB = AddNamedElement<CGroupElement>(doc, "T1_B");
+    auto* pAny = AddNamedElement<CGroupElement>(doc, "T2_ANY"); // no group: fits every requester
+    auto* pB2 = AddNamedElement<CGroupElement>(doc, "T2_B");
+    pA->m_strGroup = "A";
+    pB->m_strGroup = "B";
+    pB2->m_strGroup = "B";
+    AddNamedConnectionPair("TargetDeviceConnect1", pManager, pA);
+    AddNamedConnectionPair("TargetDeviceConnect1", pManager, pB);
+    AddNamedConnectionPair("TargetDeviceConnect2", pManager, pAny);
+    AddNamedConnectionPair("TargetDeviceConnect2", pManager, pB2);
+    AddNamedElement<CGroupElement>(doc, "REQ_B")->m_strGroup = "B";
+    CGLInstructionListMan* pW1 = AddWorker(doc, pManager, "W1");
+    CGLInstructionListMan* pW2 = AddWorker(doc, pManager, "W2");
+    pManager->ResetForRun();
+    pManager->RequestJob(MakeJob("REQ_B", "L"), false);
+    CJobInfo* pOwn = MakeJob("REQ_B", "L");
+    pOwn->m_strTargetDeviceName[1] = "OWN_2"; // the job names its own target device 2
+    pManager->RequestJob(pOwn, false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*pW1), (std::vector<std::string>{"GOTO,T1_B,", "GOTO,T2_ANY,"}));
+    EXPECT_EQ(LinesOf(*pW2), (std::vector<std::string>{"GOTO,T1_B,", "GOTO,OWN_2,"}));
+    RemoveNamedConnectionPair("TargetDeviceConnect1", pManager, pA);
+    RemoveNamedConnectionPair("TargetDeviceConnect1", pManager, pB);
+    RemoveNamedConnectionPair("TargetDeviceConnect2", pManager, pAny);
+    RemoveNamedConnectionPair("TargetDeviceConnect2", pManager, pB2);
 }
 
 TEST(CGLJobManager, ModelCheckRemovesWorkersNoManagerHolds)

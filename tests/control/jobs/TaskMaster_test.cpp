@@ -289,3 +289,19 @@ TEST(CGLTaskMaster, TheTypeDefaultsGoToTheXmlSections)
     std::filesystem::remove(strPath);
     FlushProfileCache();
 }
+
+TEST(CGLTaskMaster, AJobATakerHandsStraightToAWorkerIsNotQueuedAgain)
+{
+    CQoremuDoc doc;
+    CGLTaskMaster* pMaster = AddTaskMaster(doc);
+    CGLJobManager* pTaker = AddManager(doc, "TAKER");
+    AddNamedConnectionPair("TakeJobConnect", pTaker, pMaster);
+    pTaker->GetCommandList(1)->push_back("GOTO,@@Location");
+    CGLInstructionListMan* pW = AddWorker(doc, pTaker, "W");
+    pTaker->ResetForRun();
+    pTaker->SetBatchKind("D1"); // its waiting worker takes a request at once
+    pMaster->RequestJob(MakeJob("R", "L"), false);
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,L,"});
+    EXPECT_TRUE(pMaster->GetJobQueue().empty()) << "the job is carried out once";
+    RemoveNamedConnectionPair("TakeJobConnect", pTaker, pMaster);
+}
