@@ -87,6 +87,8 @@ public:
     int IsDoubleRack() const { return m_bDoubleRack; }
     void SetDoubleRack(int b);
     void ValidateDimensions(); // BankCount by DoubleRack, counts at least 1, profiles applied
+    // The base crane's dimension check: a double-deep rack keeps its four banks.
+    void ResetAisleGeometry() override { ValidateDimensions(); }
     static int FrontBank(int nBank) { return nBank == 3 ? 1 : nBank == 4 ? 2 : nBank; }
     CElementList& RackList(int nBank); // bank 1-4; bank 1 for any other
     const CElementList& RackList(int nBank) const;

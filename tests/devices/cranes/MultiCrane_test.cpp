@@ -645,6 +645,24 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
     }
 }
 
+// The crane's dimension check, as a rebuild of its aisle runs it: a double-deep rack keeps four
+// banks and the pallets of its deep banks (with two banks they fell out of the model).
+TEST_F(MultiCraneTest, AnAisleRebuildKeepsTheDeepBanksAndTheirPallets)
+{
+    CGLElement* pDeep = Pallet(3, 7, 4, "DEEP");
+    CGLElement* pFar = Pallet(4, 2, 3, "FAR");
+    m_pCrane->RebuildForAisle();
+    EXPECT_EQ(m_pCrane->GetBankCount(), 4);
+    EXPECT_EQ(m_pCrane->GetWorkCount(), 2);
+    EXPECT_EQ(m_pCrane->GetCell(3, 7, 4), pDeep);
+    EXPECT_EQ(m_pCrane->GetCell(4, 2, 3), pFar);
+
+    // Without the double rack the same rebuild gives two banks.
+    m_pCrane->SetDoubleRack(0);
+    m_pCrane->RebuildForAisle();
+    EXPECT_EQ(m_pCrane->GetBankCount(), 2);
+}
+
 TEST_F(MultiCraneTest, DeletingPlatformTwosLoadEndsOnlyCarriageTwosJob)
 {
     CGLElement* p1 = m_doc.CreatePallet();
