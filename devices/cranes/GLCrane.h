@@ -125,7 +125,8 @@ public:
     virtual bool TracesBlockedWithoutCell() const { return false; }
     virtual bool AddRackPallet1(CGLElement* pPallet);
     virtual bool AddRackPallet2(CGLElement* pPallet);
-    bool AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel);
+    // A pallet into the cell the bank names; a crane with more banks takes it into its own.
+    virtual bool AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel);
     int AddPalletToRack1(CGLElement* pPallet) override { return AddRackPallet1(pPallet); }
     int AddPalletToRack2(CGLElement* pPallet) override { return AddRackPallet2(pPallet); }
     int StoreAtCell(CGLElement* pLoad, int nBank, int nBay, int nLevel) override

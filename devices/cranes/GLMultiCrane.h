@@ -95,16 +95,12 @@ public:
     bool AddRackPallet3(CGLElement* pPallet);
     bool AddRackPallet4(CGLElement* pPallet);
     bool AddRackPalletN(CGLElement* pPallet, int nBank);
-    bool AddRackPalletAt(CGLElement* pPallet, int nBank, int nBay, int nLevel);
+    bool AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel) override;
     bool AddRackPallet1(CGLElement* pPallet) override { return AddRackPalletN(pPallet, 1); }
     bool AddRackPallet2(CGLElement* pPallet) override { return AddRackPalletN(pPallet, 2); }
     // The third and fourth rack take pallets from the element's add-pallet commands.
     int AddPalletToRack3(CGLElement* pPallet) override { return AddRackPallet3(pPallet) ? 1 : 0; }
     int AddPalletToRack4(CGLElement* pPallet) override { return AddRackPallet4(pPallet) ? 1 : 0; }
-    int StoreAtCell(CGLElement* pLoad, int nBank, int nBay, int nLevel) override
-    {
-        return AddRackPalletAt(pLoad, nBank, nBay, nLevel);
-    }
     CGLElement* TakePalletOut(int nBank, int nBay, int nLevel) override;
     void RebuildCells() override;
     // An idle crane takes any cell where no other pallet stands; in state 15 the cell must be

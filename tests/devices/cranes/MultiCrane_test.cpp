@@ -663,6 +663,30 @@ TEST_F(MultiCraneTest, AnAisleRebuildKeepsTheDeepBanksAndTheirPallets)
     EXPECT_EQ(m_pCrane->GetBankCount(), 2);
 }
 
+// A pallet put into a named cell through the crane interface, as a model builder puts its stock:
+// a double-deep crane takes it into the bank it names (banks 3 and 4 went to bank 1 and 2).
+TEST_F(MultiCraneTest, APalletAddedAtACellGoesIntoTheBankItNames)
+{
+    CGLCrane* pCrane = m_pCrane;
+    struct SCase
+    {
+        int nBank, nBay, nLevel;
+        bool bTaken;
+    };
+    for (const SCase& c : {SCase{3, 4, 2, true}, SCase{4, 6, 1, true}, SCase{2, 5, 3, true},
+                           SCase{5, 1, 1, false}})
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        EXPECT_EQ(pCrane->AddRackPallet(p, c.nBank, c.nBay, c.nLevel), c.bTaken) << c.nBank;
+        if (!c.bTaken)
+            continue;
+        EXPECT_EQ(p->m_nBank, c.nBank);
+        EXPECT_EQ(m_pCrane->GetCell(c.nBank, c.nBay, c.nLevel), p);
+        EXPECT_EQ(m_pCrane->RackList(c.nBank).back(), p);
+    }
+    EXPECT_EQ(m_pCrane->GetWorkCount(), 3);
+}
+
 TEST_F(MultiCraneTest, DeletingPlatformTwosLoadEndsOnlyCarriageTwosJob)
 {
     CGLElement* p1 = m_doc.CreatePallet();
