@@ -133,7 +133,8 @@ public:
     {
         return AddRackPallet(pLoad, nBank, nBay, nLevel);
     }
-    CGLElement* FindRackPallet(int nBank, int nBay, int nLevel, int bReserve);
+    // The pallet of a cell over the crane's rack lists (a crane with more banks looks in all).
+    virtual CGLElement* FindRackPallet(int nBank, int nBay, int nLevel, int bReserve);
     // The pallet a search found; with bReserve it is marked held for the job, and none is
     // answered when it was marked already.
     static CGLElement* TakeFoundPallet(CGLElement* pPallet, int bReserve);

@@ -112,6 +112,10 @@ public:
     int StoreBlockingFlags() const override { return 7 | CRANE_CELL_ESCAPE; }
     bool IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const override;
     CGLElement* FindRackPallet4(int nBank, int nBay, int nLevel, int bReserve);
+    CGLElement* FindRackPallet(int nBank, int nBay, int nLevel, int bReserve) override
+    {
+        return FindRackPallet4(nBank, nBay, nLevel, bReserve);
+    }
     CGLElement* FindRackPalletByBarCode(const std::string& strCode) const override;
     CGLElement* FindRackPalletByName(const std::string& strName) override;
     void ClearRack() override;
