@@ -125,14 +125,16 @@ public:
     virtual bool TracesBlockedWithoutCell() const { return false; }
     virtual bool AddRackPallet1(CGLElement* pPallet);
     virtual bool AddRackPallet2(CGLElement* pPallet);
-    bool AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel);
+    // A pallet into the cell the bank names; a crane with more banks takes it into its own.
+    virtual bool AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel);
     int AddPalletToRack1(CGLElement* pPallet) override { return AddRackPallet1(pPallet); }
     int AddPalletToRack2(CGLElement* pPallet) override { return AddRackPallet2(pPallet); }
     int StoreAtCell(CGLElement* pLoad, int nBank, int nBay, int nLevel) override
     {
         return AddRackPallet(pLoad, nBank, nBay, nLevel);
     }
-    CGLElement* FindRackPallet(int nBank, int nBay, int nLevel, int bReserve);
+    // The pallet of a cell over the crane's rack lists (a crane with more banks looks in all).
+    virtual CGLElement* FindRackPallet(int nBank, int nBay, int nLevel, int bReserve);
     // The pallet a search found; with bReserve it is marked held for the job, and none is
     // answered when it was marked already.
     static CGLElement* TakeFoundPallet(CGLElement* pPallet, int bReserve);

@@ -523,13 +523,13 @@ bool CGLMultiCrane::AddRackPallet4(CGLElement* pPallet)
     return AddRackPalletN(pPallet, 4);
 }
 
-bool CGLMultiCrane::AddRackPalletAt(CGLElement* pPallet, int nBank, int nBay, int nLevel)
+bool CGLMultiCrane::AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel)
 {
     TouchPlan();
     if (pPallet == nullptr)
         return false;
     if (!m_bDoubleRack)
-        return AddRackPallet(pPallet, nBank, nBay, nLevel);
+        return CGLCrane::AddRackPallet(pPallet, nBank, nBay, nLevel);
     const int r = nBank + 1 - m_nBankOffset;
     if (r < 1 || r > 4)
         return false;

@@ -87,22 +87,20 @@ public:
     int IsDoubleRack() const { return m_bDoubleRack; }
     void SetDoubleRack(int b);
     void ValidateDimensions(); // BankCount by DoubleRack, counts at least 1, profiles applied
+    // The base crane's dimension check: a double-deep rack keeps its four banks.
+    void ResetAisleGeometry() override { ValidateDimensions(); }
     static int FrontBank(int nBank) { return nBank == 3 ? 1 : nBank == 4 ? 2 : nBank; }
     CElementList& RackList(int nBank); // bank 1-4; bank 1 for any other
     const CElementList& RackList(int nBank) const;
     bool AddRackPallet3(CGLElement* pPallet);
     bool AddRackPallet4(CGLElement* pPallet);
     bool AddRackPalletN(CGLElement* pPallet, int nBank);
-    bool AddRackPalletAt(CGLElement* pPallet, int nBank, int nBay, int nLevel);
+    bool AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel) override;
     bool AddRackPallet1(CGLElement* pPallet) override { return AddRackPalletN(pPallet, 1); }
     bool AddRackPallet2(CGLElement* pPallet) override { return AddRackPalletN(pPallet, 2); }
     // The third and fourth rack take pallets from the element's add-pallet commands.
     int AddPalletToRack3(CGLElement* pPallet) override { return AddRackPallet3(pPallet) ? 1 : 0; }
     int AddPalletToRack4(CGLElement* pPallet) override { return AddRackPallet4(pPallet) ? 1 : 0; }
-    int StoreAtCell(CGLElement* pLoad, int nBank, int nBay, int nLevel) override
-    {
-        return AddRackPalletAt(pLoad, nBank, nBay, nLevel);
-    }
     CGLElement* TakePalletOut(int nBank, int nBay, int nLevel) override;
     void RebuildCells() override;
     // An idle crane takes any cell where no other pallet stands; in state 15 the cell must be
@@ -114,6 +112,10 @@ public:
     int StoreBlockingFlags() const override { return 7 | CRANE_CELL_ESCAPE; }
     bool IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const override;
     CGLElement* FindRackPallet4(int nBank, int nBay, int nLevel, int bReserve);
+    CGLElement* FindRackPallet(int nBank, int nBay, int nLevel, int bReserve) override
+    {
+        return FindRackPallet4(nBank, nBay, nLevel, bReserve);
+    }
     CGLElement* FindRackPalletByBarCode(const std::string& strCode) const override;
     CGLElement* FindRackPalletByName(const std::string& strName) override;
     void ClearRack() override;

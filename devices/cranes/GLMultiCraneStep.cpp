@@ -614,6 +614,8 @@ bool CGLMultiCrane::PickJobPallet(int nCarriage)
     if (pPallet == nullptr)
         return false;
     TracePickedUpAtCell(pPallet, m_strJobArea);
+    // The platform takes the pallet only once the rack has let it go: one that cannot be taken
+    // out would otherwise stand in its rack list and on the platform at once.
     if (!TakeOutOfRack(pPallet))
         return false;
     (b2 ? m_pHeldObject1 : m_pHeldObject2) = pPallet;

@@ -3,6 +3,7 @@
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
@@ -388,6 +389,27 @@ TEST(LocationCommands, FieldsOfTheLoadACraneStoresAtALocation)
     EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO, CRANE_1, 01-02-04, destination, @d, 0"}));
     EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO, CRANE_1, 01-02-03, colour, @d, 0"}));
     EXPECT_EQ(pPallet->GetFlagWord(0) & CRANE_PALLET_RESERVED, 0) << "read without locking";
+}
+
+// A double-deep two-carriage crane answers for the loads of its deep banks as for the front ones.
+TEST(LocationCommands, FieldsOfALoadInADeepBankOfATwoCarriageCrane)
+{
+    SLocationJob job;
+    auto* pCrane = new CGLMultiCrane;
+    pCrane->m_strName = "MULTI_1";
+    pCrane->SetDocument(&job.doc);
+    job.doc.AddElement(pCrane, true);
+    pCrane->SetDoubleRack(1);
+    CGLElement* pPallet = job.doc.CreatePallet();
+    pPallet->SetLocation(3, 7, 2);
+    ASSERT_TRUE(pCrane->AddRackPallet3(pPallet));
+
+    ASSERT_TRUE(job.RunAll({"SET_LOCATION_INFO, MULTI_1, 03-07-02, destination, D3, 0",
+                            "GET_LOCATION_INFO, MULTI_1, 03-07-02, destination, @d, 0"}));
+    EXPECT_EQ(pPallet->GetDestination(), "D3");
+    EXPECT_EQ(job.Var("@d"), "D3");
+    EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO, MULTI_1, 01-07-02, destination, @d, 0"}))
+        << "the front cell holds nothing";
 }
 
 TEST(WorkerPhases, HandlingTimeByFormAndTimer)

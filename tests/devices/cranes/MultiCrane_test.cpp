@@ -645,6 +645,48 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
     }
 }
 
+// The crane's dimension check, as a rebuild of its aisle runs it: a double-deep rack keeps four
+// banks and the pallets of its deep banks (with two banks they fell out of the model).
+TEST_F(MultiCraneTest, AnAisleRebuildKeepsTheDeepBanksAndTheirPallets)
+{
+    CGLElement* pDeep = Pallet(3, 7, 4, "DEEP");
+    CGLElement* pFar = Pallet(4, 2, 3, "FAR");
+    m_pCrane->RebuildForAisle();
+    EXPECT_EQ(m_pCrane->GetBankCount(), 4);
+    EXPECT_EQ(m_pCrane->GetWorkCount(), 2);
+    EXPECT_EQ(m_pCrane->GetCell(3, 7, 4), pDeep);
+    EXPECT_EQ(m_pCrane->GetCell(4, 2, 3), pFar);
+
+    // Without the double rack the same rebuild gives two banks.
+    m_pCrane->SetDoubleRack(0);
+    m_pCrane->RebuildForAisle();
+    EXPECT_EQ(m_pCrane->GetBankCount(), 2);
+}
+
+// A pallet put into a named cell through the crane interface, as a model builder puts its stock:
+// a double-deep crane takes it into the bank it names (banks 3 and 4 went to bank 1 and 2).
+TEST_F(MultiCraneTest, APalletAddedAtACellGoesIntoTheBankItNames)
+{
+    CGLCrane* pCrane = m_pCrane;
+    struct SCase
+    {
+        int nBank, nBay, nLevel;
+        bool bTaken;
+    };
+    for (const SCase& c : {SCase{3, 4, 2, true}, SCase{4, 6, 1, true}, SCase{2, 5, 3, true},
+                           SCase{5, 1, 1, false}})
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        EXPECT_EQ(pCrane->AddRackPallet(p, c.nBank, c.nBay, c.nLevel), c.bTaken) << c.nBank;
+        if (!c.bTaken)
+            continue;
+        EXPECT_EQ(p->m_nBank, c.nBank);
+        EXPECT_EQ(m_pCrane->GetCell(c.nBank, c.nBay, c.nLevel), p);
+        EXPECT_EQ(m_pCrane->RackList(c.nBank).back(), p);
+    }
+    EXPECT_EQ(m_pCrane->GetWorkCount(), 3);
+}
+
 TEST_F(MultiCraneTest, DeletingPlatformTwosLoadEndsOnlyCarriageTwosJob)
 {
     CGLElement* p1 = m_doc.CreatePallet();
