@@ -673,8 +673,8 @@ TEST_F(MultiCraneTest, APalletAddedAtACellGoesIntoTheBankItNames)
         int nBank, nBay, nLevel;
         bool bTaken;
     };
-    for (const SCase& c : {SCase{3, 4, 2, true}, SCase{4, 6, 1, true}, SCase{2, 5, 3, true},
-                           SCase{5, 1, 1, false}})
+    for (const SCase& c :
+         {SCase{3, 4, 2, true}, SCase{4, 6, 1, true}, SCase{2, 5, 3, true}, SCase{5, 1, 1, false}})
     {
         CGLElement* p = m_doc.CreatePallet();
         EXPECT_EQ(pCrane->AddRackPallet(p, c.nBank, c.nBay, c.nLevel), c.bTaken) << c.nBank;
