@@ -263,6 +263,8 @@ void CGLMultiCrane::ConvertSectionDestination(CMessage* pMessage)
         CVect3f p(static_cast<float>(pMessage->GetFloatParam(pszX)),
                   static_cast<float>(pMessage->GetFloatParam(pszY)),
                   static_cast<float>(pMessage->GetFloatParam(pszZ)));
+        // From the model's frame into the crane's, by its placement: a run without views has no
+        // drawn matrices to go by.
         WorldToLocal(p);
         pMessage->SetFloatParam(pszX, static_cast<float>(p.x));
         pMessage->SetFloatParam(pszY, static_cast<float>(p.y));

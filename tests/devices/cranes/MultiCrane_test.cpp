@@ -331,6 +331,51 @@ TEST_F(MultiCraneTest, EachCarriagesEscapeLoadEndsWithItsForkHoldingThePallet)
     }
 }
 
+// Carriage 2 at a rack cell in state 12 takes its job pallet and carries it to its job cell,
+// with a fork as without one, as carriage 1 does.
+TEST_F(MultiCraneTest, CarriageTwoCarriesAPalletFromOneCellToItsJobCell)
+{
+    for (int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        m_pCrane->SetTrackMode(nTrackMode);
+        CGLElement* pPallet = Pallet(1, 6, 2, "MOVED");
+        CGLMultiCrane& c = *m_pCrane;
+        c.m_nCraneMode2 = 12;
+        c.m_pJobPallet2 = pPallet;
+        c.m_nJobBank2 = 2;
+        c.m_nJobBay2 = 4;
+        c.m_nJobLevel2 = 3;
+        c.m_bTravelArrived2 = c.m_bLiftArrived2 = 1;
+        c.m_ActionList = {CGLMultiCrane::ACTION_LOAD2, CGLMultiCrane::ACTION_TRAVEL2,
+                          CGLMultiCrane::ACTION_UNLOAD2, CGLMultiCrane::ACTION_END};
+        c.m_bActionDone = 1;
+        int nLoadEnd = -1; // carriage 2's state when its load action ended
+        for (int i = 0; i < 40000; ++i)
+        {
+            c.TransferStep(0.05f, 0, nullptr);
+            if (nLoadEnd < 0 && c.m_nCurrentAction == CGLMultiCrane::ACTION_LOAD2 &&
+                c.m_bActionDone == 1)
+            {
+                nLoadEnd = c.GetCraneMode2();
+                EXPECT_EQ(c.GetPlatformLoad2(), pPallet);
+                EXPECT_EQ(c.GetCell(1, 6, 2), nullptr);
+                EXPECT_FLOAT_EQ(c.m_fTravelTarget2, 4 * c.GetRackCellLength() -
+                                                        c.GetRackCellLength() / 2 +
+                                                        c.GetCranePlatformLength() / 2);
+            }
+            if (c.m_ActionList.empty() && c.m_bActionDone == 0 && c.GetCraneMode2() == 0 &&
+                c.m_nForkState2 == 0)
+                break;
+        }
+        EXPECT_EQ(nLoadEnd, 6);
+        EXPECT_EQ(c.GetCell(2, 4, 3), pPallet);
+        EXPECT_EQ(c.GetPlatformLoad2(), nullptr);
+    }
+}
+
 TEST_F(MultiCraneTest, TwoLoadsHandedInGoToPlatformOneThenTwo)
 {
     auto* p = Storing(1, 3, 1);
