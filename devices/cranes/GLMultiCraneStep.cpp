@@ -618,6 +618,7 @@ bool CGLMultiCrane::PickJobPallet(int nCarriage)
     if (pPallet == nullptr)
         return false;
     TracePickedUpAtCell(pPallet, m_strJobArea);
+    // The platform holds the pallet only once it has left the rack: never both at once.
     if (!TakeOutOfRack(pPallet))
         return false;
     (b2 ? m_pHeldObject1 : m_pHeldObject2) = pPallet;
