@@ -46,6 +46,7 @@ CGLMultiCrane::SPlanState CGLMultiCrane::CurrentPlanState()
     for (int i = 0; i < 4; ++i)
         state.nEscape |= (m_bEscapeCellInUse[i] != 0 ? 1 : 0) << i;
     state.bPower = m_bPower;
+    state.nOutputCursor = m_nNextOutputNo;
     return state;
 }
 
@@ -93,6 +94,7 @@ CMessage* CGLMultiCrane::ScanInstructions(bool bStoring)
         ++m_nSkippedScans;
         return nullptr;
     }
+    const int nCursorBefore = m_nNextOutputNo;
     for (std::size_t i = 0; i < m_InstructionQueue.size(); ++i)
     {
         CMessage* p = m_InstructionQueue[i];
@@ -124,6 +126,8 @@ CMessage* CGLMultiCrane::ScanInstructions(bool bStoring)
         return p;
     }
     last = CurrentPlanState();
+    // A look that moved the output cursor on is not the same look again: the next one runs.
+    last.nOutputCursor = nCursorBefore;
     return nullptr;
 }
 
@@ -705,6 +709,7 @@ CMessage* CGLMultiCrane::FindPairCandidate(bool bStoring)
         ++m_nSkippedScans;
         return nullptr;
     }
+    const int nCursorBefore = m_nNextOutputNo;
     for (std::size_t i = 0; i < m_InstructionQueue.size(); ++i)
     {
         CMessage* p = m_InstructionQueue[i];
@@ -746,6 +751,8 @@ CMessage* CGLMultiCrane::FindPairCandidate(bool bStoring)
         return p;
     }
     last = CurrentPlanState();
+    // A look that moved the output cursor on is not the same look again: the next one runs.
+    last.nOutputCursor = nCursorBefore;
     return nullptr;
 }
 

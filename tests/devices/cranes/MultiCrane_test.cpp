@@ -1315,3 +1315,56 @@ TEST_F(MultiCraneTest, EditBoxesCoverFourBanksAndShowEscapeCellsClosed)
     m_pCrane->CreateEditLocationBoxes(0);
     EXPECT_TRUE(m_pCrane->m_ChildList.empty());
 }
+
+// A retrieval that found no exit at one look looks again at the next step: its look at the
+// exits goes on from where the last one ended, so it may find one then with nothing else changed.
+TEST(CGLMultiCraneJobs, ARetrievalLooksAgainFromWhereItsLastLookAtTheExitsEnded)
+{
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CKeepingSection exits[3];
+    CGLPallet standing;
+    CGLMultiCrane crane;
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    crane.SetTrackMode(0);
+    for (int i = 0; i < 3; ++i)
+    {
+        exits[i].m_strName = "OUT" + std::to_string(i + 1);
+        exits[i].SetDirection(1);
+        exits[i].SetMode(2);
+        crane.AttachIOSection(&exits[i]);
+    }
+    exits[2].m_WorkList.push_back(&standing); // the third exit is taken
+    pallets.push_back(std::make_unique<CGLPallet>());
+    CGLElement* pPallet = pallets.back().get();
+    pPallet->SetLocation(1, 4, 3);
+    ASSERT_TRUE(crane.AddRackPalletN(pPallet, 1));
+    // The first look starts at the second exit and ends past the third without a free exit for
+    // the job; the next one starts over at the first.
+    crane.m_nNextOutputNo = 1;
+    auto* p = new CMessage;
+    p->SetIntParam("m_nMessageType", 3);
+    p->SetIntParam("m_nNyuSyukoMode", 3);
+    p->SetIntParam("m_nCraneBankDestination", 1);
+    p->SetIntParam("m_nCraneBayDestination", 4);
+    p->SetIntParam("m_nCraneLevelDestination", 3);
+    crane.ReceiveTransportInstruction(p);
+    crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.m_InstructionQueue.size(), 1u);
+    for (int i = 0; i < 10 && !crane.m_InstructionQueue.empty(); ++i)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(crane.m_InstructionQueue.empty());
+    for (int i = 0; i < 20000 && exits[0].m_WorkList.empty() && exits[1].m_WorkList.empty(); ++i)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.GetWorkCount(), 0);
+    // Handed to one of the free exits.
+    EXPECT_EQ(exits[0].m_WorkList.size() + exits[1].m_WorkList.size(), 1u);
+    EXPECT_EQ(exits[2].m_WorkList.size(), 1u);
+    for (CKeepingSection& exit : exits)
+    {
+        for (CGLElement* pOn : exit.m_WorkList)
+            pOn->SetParentLink(nullptr);
+        exit.m_WorkList.clear();
+    }
+}
