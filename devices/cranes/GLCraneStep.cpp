@@ -424,13 +424,15 @@ int CGLCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         AdvanceMotion(fDt);
     if (HasFork() && SendFinishStoring())
         return 1;
-    const bool bArrived = m_bTravelArrived && m_bLiftArrived;
-    if (m_nCraneMode == 13 && bArrived && !GoToJobTarget())
+    // Asked afresh at each arrival: taking the pallet starts the travel to the job target, and
+    // the hand-over must wait until the crane stands in front of it.
+    auto arrived = [this] { return m_bTravelArrived && m_bLiftArrived; };
+    if (m_nCraneMode == 13 && arrived() && !GoToJobTarget())
         return 0;
-    if (bArrived && (m_nCraneMode == 3 || m_nCraneMode == 4 || m_nCraneMode == 10 ||
-                     m_nCraneMode == 11 || m_nCraneMode == 14))
+    if (arrived() && (m_nCraneMode == 3 || m_nCraneMode == 4 || m_nCraneMode == 10 ||
+                      m_nCraneMode == 11 || m_nCraneMode == 14))
         HandOverToTarget();
-    if (m_nCraneMode == 6 && bArrived)
+    if (m_nCraneMode == 6 && arrived())
         PutIntoRack();
     if (!m_bTravelArrived || !m_bLiftArrived)
         return 1;

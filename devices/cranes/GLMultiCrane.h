@@ -141,10 +141,13 @@ public:
         std::uint64_t nStamp = 0; // bumped by every change the crane is told of
         std::uint64_t nSections = 0;
         int nWork = 0, nEscape = 0, bPower = 0;
+        // Where a look at the output sections starts: a look moves it on, so the next one may
+        // find a section the last one passed over.
+        int nOutputCursor = 0;
         bool operator==(const SPlanState& o) const
         {
             return nStamp == o.nStamp && nSections == o.nSections && nWork == o.nWork &&
-                   nEscape == o.nEscape && bPower == o.bPower;
+                   nEscape == o.nEscape && bPower == o.bPower && nOutputCursor == o.nOutputCursor;
         }
     };
     SPlanState CurrentPlanState();

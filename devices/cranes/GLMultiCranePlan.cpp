@@ -46,6 +46,7 @@ CGLMultiCrane::SPlanState CGLMultiCrane::CurrentPlanState()
     for (int i = 0; i < 4; ++i)
         state.nEscape |= (m_bEscapeCellInUse[i] != 0 ? 1 : 0) << i;
     state.bPower = m_bPower;
+    state.nOutputCursor = m_nNextOutputNo;
     return state;
 }
 
@@ -93,6 +94,7 @@ CMessage* CGLMultiCrane::ScanInstructions(bool bStoring)
         ++m_nSkippedScans;
         return nullptr;
     }
+    const int nCursorBefore = m_nNextOutputNo;
     for (std::size_t i = 0; i < m_InstructionQueue.size(); ++i)
     {
         CMessage* p = m_InstructionQueue[i];
@@ -124,6 +126,8 @@ CMessage* CGLMultiCrane::ScanInstructions(bool bStoring)
         return p;
     }
     last = CurrentPlanState();
+    // A look that moved the output cursor on is not the same look again: the next one runs.
+    last.nOutputCursor = nCursorBefore;
     return nullptr;
 }
 
@@ -263,6 +267,8 @@ void CGLMultiCrane::ConvertSectionDestination(CMessage* pMessage)
         CVect3f p(static_cast<float>(pMessage->GetFloatParam(pszX)),
                   static_cast<float>(pMessage->GetFloatParam(pszY)),
                   static_cast<float>(pMessage->GetFloatParam(pszZ)));
+        // From the model's frame into the crane's, by its placement: a run without views has no
+        // drawn matrices to go by.
         WorldToLocal(p);
         pMessage->SetFloatParam(pszX, static_cast<float>(p.x));
         pMessage->SetFloatParam(pszY, static_cast<float>(p.y));
@@ -703,6 +709,7 @@ CMessage* CGLMultiCrane::FindPairCandidate(bool bStoring)
         ++m_nSkippedScans;
         return nullptr;
     }
+    const int nCursorBefore = m_nNextOutputNo;
     for (std::size_t i = 0; i < m_InstructionQueue.size(); ++i)
     {
         CMessage* p = m_InstructionQueue[i];
@@ -744,6 +751,8 @@ CMessage* CGLMultiCrane::FindPairCandidate(bool bStoring)
         return p;
     }
     last = CurrentPlanState();
+    // A look that moved the output cursor on is not the same look again: the next one runs.
+    last.nOutputCursor = nCursorBefore;
     return nullptr;
 }
 

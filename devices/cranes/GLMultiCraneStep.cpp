@@ -51,6 +51,8 @@ void CGLMultiCrane::ClearJob1()
     m_nCraneMode = 0;
     m_pHeldObject2 = nullptr;
     m_nForkState = 0;
+    // The entry's hand-over offer belongs to the load action that runs: a cleared job waits for
+    // nothing, and the next storing action raises it again.
     m_bWaitingForLoad = 0;
 }
 
@@ -125,6 +127,8 @@ int CGLMultiCrane::RunTravel(int nCarriage, float& fDt)
     if (IsTravelDone(nCarriage))
     {
         m_bTravelDone = 1;
+        // Reached from travel actions 1 and 4 only, each of its own carriage; the joint travel
+        // that would share it is built by no list.
         m_bActionDone = 1;
     }
     if (!m_bTravelStarted)
@@ -1000,9 +1004,40 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
     const int nState = b2 ? m_nCraneMode2 : m_nCraneMode;
     int& nFork = b2 ? m_nForkState2 : m_nForkState;
     CGLElement* pJob = b2 ? m_pJobPallet2 : m_pJobPallet;
-    // Carriage 1 carries a rack pallet to the cell its bar code names as the crane base does.
+    // Carriage 1 carries a rack pallet to the cell its bar code names as the crane base does;
+    // carriage 2 the same way with its own fields and travel.
     if (nState == 12 && !b2)
         return CGLCrane::TakeFromRack();
+    if (nState == 12)
+    {
+        if (StartForkTake2())
+        {
+            if (pJob != nullptr)
+                m_fPlatformLoadLength = PalletLoadLength(pJob);
+            return true;
+        }
+        m_nCraneMode2 = 6;
+        if (pJob == nullptr)
+            return false;
+        m_pHeldObject1 = pJob;
+        pJob->SetFlagWord(1, 0);
+        if (m_pDocument != nullptr)
+            m_pDocument->TraceEvent(LogTextPickedUp(pJob->m_strName), 2, 1, this);
+        if (!TakeOutOfRack(pJob))
+            return false;
+        FindCellForBarCode(pJob->m_strBarCode, m_nJobBank2, m_nJobBay2, m_nJobLevel2, 1);
+        if (m_nJobBank2 != 0 && m_nJobBay2 != 0 && m_nJobLevel2 != 0)
+        {
+            pJob->SetLocation(m_nJobBank2, m_nJobBay2, m_nJobLevel2);
+            m_fLiftTarget2 = LevelPosition(m_nJobLevel2) - m_fCraneBaseHeight;
+            m_bWaitingForLoad = 0;
+            m_fTravelTarget2 = TravelPositionOfBay2();
+            StartTravel2();
+            m_pJobPallet2 = nullptr;
+            nFork = 3;
+        }
+        return false;
+    }
     if (nState == 13)
     {
         if ((b2 ? StartForkTake2() : StartForkTakeFor(0)))

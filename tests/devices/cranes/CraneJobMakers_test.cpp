@@ -578,3 +578,25 @@ TEST_F(CraneJobTest, RetrievalsAimAtTheirBayForEveryTrackMode)
             m_crane.ClearCell(2, 4, 3);
         }
 }
+
+// A crane without a fork that has taken its pallet at the cell carries it to the exit first: the
+// hand-over waits until both axes have arrived in front of the exit.
+TEST_F(CraneJobTest, APlainPlatformHandsOverOnlyAfterTravellingToTheExit)
+{
+    m_crane.SetTrackMode(0);
+    m_out.m_fPositionY = -8.0f; // far down the aisle from bay 3
+    CGLElement* pPallet = Stored(2, 3, 2, "R");
+    m_out.m_fRoomLength = pPallet->m_fWidth + 0.01f;
+    m_crane.ReceiveTransportInstruction(Job(3, 2, 3, 2));
+    for (int i = 0; i < 5000 && m_crane.GetCraneMode() != 14; ++i)
+        m_crane.TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_crane.GetCraneMode(), 14);
+    EXPECT_EQ(m_crane.GetPlatformLoad(), pPallet);
+    EXPECT_TRUE(m_out.m_WorkList.empty());
+    const float fExit = m_crane.GetTravelTarget();
+    EXPECT_GT(std::fabs(fExit - m_crane.GetTravelPosition()), 1.0f);
+    for (int i = 0; i < 5000 && m_out.m_WorkList.empty(); ++i)
+        m_crane.TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_out.m_WorkList.size(), 1u);
+    EXPECT_NEAR(m_crane.GetTravelPosition(), fExit, 1e-3);
+}

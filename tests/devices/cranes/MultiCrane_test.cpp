@@ -331,6 +331,51 @@ TEST_F(MultiCraneTest, EachCarriagesEscapeLoadEndsWithItsForkHoldingThePallet)
     }
 }
 
+// Carriage 2 at a rack cell in state 12 takes its job pallet and carries it to its job cell,
+// with a fork as without one, as carriage 1 does.
+TEST_F(MultiCraneTest, CarriageTwoCarriesAPalletFromOneCellToItsJobCell)
+{
+    for (int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        m_pCrane->SetTrackMode(nTrackMode);
+        CGLElement* pPallet = Pallet(1, 6, 2, "MOVED");
+        CGLMultiCrane& c = *m_pCrane;
+        c.m_nCraneMode2 = 12;
+        c.m_pJobPallet2 = pPallet;
+        c.m_nJobBank2 = 2;
+        c.m_nJobBay2 = 4;
+        c.m_nJobLevel2 = 3;
+        c.m_bTravelArrived2 = c.m_bLiftArrived2 = 1;
+        c.m_ActionList = {CGLMultiCrane::ACTION_LOAD2, CGLMultiCrane::ACTION_TRAVEL2,
+                          CGLMultiCrane::ACTION_UNLOAD2, CGLMultiCrane::ACTION_END};
+        c.m_bActionDone = 1;
+        int nLoadEnd = -1; // carriage 2's state when its load action ended
+        for (int i = 0; i < 40000; ++i)
+        {
+            c.TransferStep(0.05f, 0, nullptr);
+            if (nLoadEnd < 0 && c.m_nCurrentAction == CGLMultiCrane::ACTION_LOAD2 &&
+                c.m_bActionDone == 1)
+            {
+                nLoadEnd = c.GetCraneMode2();
+                EXPECT_EQ(c.GetPlatformLoad2(), pPallet);
+                EXPECT_EQ(c.GetCell(1, 6, 2), nullptr);
+                EXPECT_FLOAT_EQ(c.m_fTravelTarget2, 4 * c.GetRackCellLength() -
+                                                        c.GetRackCellLength() / 2 +
+                                                        c.GetCranePlatformLength() / 2);
+            }
+            if (c.m_ActionList.empty() && c.m_bActionDone == 0 && c.GetCraneMode2() == 0 &&
+                c.m_nForkState2 == 0)
+                break;
+        }
+        EXPECT_EQ(nLoadEnd, 6);
+        EXPECT_EQ(c.GetCell(2, 4, 3), pPallet);
+        EXPECT_EQ(c.GetPlatformLoad2(), nullptr);
+    }
+}
+
 TEST_F(MultiCraneTest, TwoLoadsHandedInGoToPlatformOneThenTwo)
 {
     auto* p = Storing(1, 3, 1);
@@ -1311,4 +1356,57 @@ TEST_F(MultiCraneTest, EditBoxesCoverFourBanksAndShowEscapeCellsClosed)
     EXPECT_EQ(m_pCrane->GetCellFlags(3, 1, 1), CRANE_CELL_DISABLED);
     m_pCrane->CreateEditLocationBoxes(0);
     EXPECT_TRUE(m_pCrane->m_ChildList.empty());
+}
+
+// A retrieval that found no exit at one look looks again at the next step: its look at the
+// exits goes on from where the last one ended, so it may find one then with nothing else changed.
+TEST(CGLMultiCraneJobs, ARetrievalLooksAgainFromWhereItsLastLookAtTheExitsEnded)
+{
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CKeepingSection exits[3];
+    CGLPallet standing;
+    CGLMultiCrane crane;
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    crane.SetTrackMode(0);
+    for (int i = 0; i < 3; ++i)
+    {
+        exits[i].m_strName = "OUT" + std::to_string(i + 1);
+        exits[i].SetDirection(1);
+        exits[i].SetMode(2);
+        crane.AttachIOSection(&exits[i]);
+    }
+    exits[2].m_WorkList.push_back(&standing); // the third exit is taken
+    pallets.push_back(std::make_unique<CGLPallet>());
+    CGLElement* pPallet = pallets.back().get();
+    pPallet->SetLocation(1, 4, 3);
+    ASSERT_TRUE(crane.AddRackPalletN(pPallet, 1));
+    // The first look starts at the second exit and ends past the third without a free exit for
+    // the job; the next one starts over at the first.
+    crane.m_nNextOutputNo = 1;
+    auto* p = new CMessage;
+    p->SetIntParam("m_nMessageType", 3);
+    p->SetIntParam("m_nNyuSyukoMode", 3);
+    p->SetIntParam("m_nCraneBankDestination", 1);
+    p->SetIntParam("m_nCraneBayDestination", 4);
+    p->SetIntParam("m_nCraneLevelDestination", 3);
+    crane.ReceiveTransportInstruction(p);
+    crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.m_InstructionQueue.size(), 1u);
+    for (int i = 0; i < 10 && !crane.m_InstructionQueue.empty(); ++i)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(crane.m_InstructionQueue.empty());
+    for (int i = 0; i < 20000 && exits[0].m_WorkList.empty() && exits[1].m_WorkList.empty(); ++i)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.GetWorkCount(), 0);
+    // Handed to one of the free exits.
+    EXPECT_EQ(exits[0].m_WorkList.size() + exits[1].m_WorkList.size(), 1u);
+    EXPECT_EQ(exits[2].m_WorkList.size(), 1u);
+    for (CKeepingSection& exit : exits)
+    {
+        for (CGLElement* pOn : exit.m_WorkList)
+            pOn->SetParentLink(nullptr);
+        exit.m_WorkList.clear();
+    }
 }
