@@ -12,6 +12,7 @@
 #include "elements/GL3DSGraphic.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "geometry/MatrixStack.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -55,19 +56,6 @@ void Transform(const double m[16], double x, double y, double z, float out[3])
 bool IsZero(const float v[3])
 {
     return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
-}
-
-// out = a * b, column-major 4 x 4.
-void MultiplyCameraFrames(const double a[16], const double b[16], double out[16])
-{
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-        {
-            double d = 0.0;
-            for (int k = 0; k < 4; ++k)
-                d += a[k * 4 + r] * b[c * 4 + k];
-            out[c * 4 + r] = d;
-        }
 }
 
 // The inverse of a frame of turns and a shift: the turn transposed, the shift turned back.
@@ -631,7 +619,7 @@ void CGLCamera::GetAimedPlacement(float afPlace[3], float afTurn[3]) const
     double holder[16], inverse[16], local[16];
     BuildFrameMatrixFrom(1, holder);
     InvertCameraFrame(holder, inverse);
-    MultiplyCameraFrames(inverse, aim, local);
+    MultiplyMatrix4(inverse, aim, local);
     for (int i = 0; i < 3; ++i)
         afPlace[i] = static_cast<float>(local[12 + i]);
     // local = Rx(a) Ry(b) Rz(c) in drawing axes, the order the element's rotations apply.
