@@ -58,17 +58,6 @@ bool IsZero(const float v[3])
     return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
 }
 
-// The inverse of a frame of turns and a shift: the turn transposed, the shift turned back.
-void InvertCameraFrame(const double m[16], double out[16])
-{
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r)
-            out[4 * r + c] = m[4 * c + r];
-    for (int r = 0; r < 3; ++r)
-        out[12 + r] = -(out[r] * m[12] + out[4 + r] * m[13] + out[8 + r] * m[14]);
-    out[3] = out[7] = out[11] = 0.0;
-    out[15] = 1.0;
-}
 } // namespace
 
 CGLCamera::~CGLCamera()
@@ -618,7 +607,7 @@ void CGLCamera::GetAimedPlacement(float afPlace[3], float afTurn[3]) const
     // In the frame of what carries the camera (the world for a free camera).
     double holder[16], inverse[16], local[16];
     BuildFrameMatrixFrom(1, holder);
-    InvertCameraFrame(holder, inverse);
+    InvertRigidMatrix4(holder, inverse);
     MultiplyMatrix4(inverse, aim, local);
     for (int i = 0; i < 3; ++i)
         afPlace[i] = static_cast<float>(local[12 + i]);
