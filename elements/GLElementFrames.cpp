@@ -35,21 +35,6 @@ void MultiplyOwnStep(const CGLElement* p, CMatrixStack& stack)
     stack.Rotate(p->GetRotationY(), 0.0, 0.0, 1.0);
 }
 
-void InvertRigid(const double m[16], double adOut[16])
-{
-    // Rotation transposed, translation turned back: R^T, -R^T t.
-    double r[16];
-    for (int c = 0; c < 3; ++c)
-        for (int row = 0; row < 3; ++row)
-            r[4 * row + c] = m[4 * c + row];
-    for (int row = 0; row < 3; ++row)
-        r[12 + row] = -(r[row] * m[12] + r[4 + row] * m[13] + r[8 + row] * m[14]);
-    r[3] = r[7] = r[11] = 0.0;
-    r[15] = 1.0;
-    for (int i = 0; i < 16; ++i)
-        adOut[i] = r[i];
-}
-
 void Transform(const double m[16], CVect3f& p)
 {
     const double x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
@@ -99,7 +84,7 @@ void CGLElement::BuildInverseFrameMatrix(double* pMatrix)
         return;
     double m[16];
     BuildFrameMatrix(m);
-    InvertRigid(m, pMatrix);
+    InvertRigidMatrix4(m, pMatrix);
 }
 
 void CGLElement::LocalToWorld(CVect3f& point)

@@ -29,6 +29,19 @@ void MultiplyMatrix4(const double a[16], const double b[16], double adOut[16])
     std::memcpy(adOut, r, sizeof r);
 }
 
+void InvertRigidMatrix4(const double m[16], double adOut[16])
+{
+    double r[16];
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+            r[4 * row + c] = m[4 * c + row];
+    for (int row = 0; row < 3; ++row)
+        r[12 + row] = -(r[row] * m[12] + r[4 + row] * m[13] + r[8 + row] * m[14]);
+    r[3] = r[7] = r[11] = 0.0;
+    r[15] = 1.0;
+    std::memcpy(adOut, r, sizeof r);
+}
+
 CMatrixStack::CMatrixStack()
 {
     m_aStack.reserve(16 * kReservedLevels);

@@ -8,6 +8,9 @@
 void SetIdentityMatrix4(double adOut[16]);
 // adOut = a × b (b applied first to column vectors); adOut may alias a or b.
 void MultiplyMatrix4(const double a[16], const double b[16], double adOut[16]);
+// The inverse of a frame of rotations and a translation: the rotation transposed, the
+// translation turned back; adOut may alias m.
+void InvertRigidMatrix4(const double m[16], double adOut[16]);
 
 // A software model-view matrix stack with the semantics of the GL matrix calls: each operation
 // multiplies the current matrix on the right (glTranslated, glRotated, glScaled,

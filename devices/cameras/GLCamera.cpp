@@ -12,6 +12,7 @@
 #include "elements/GL3DSGraphic.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
+#include "geometry/MatrixStack.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -57,30 +58,6 @@ bool IsZero(const float v[3])
     return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
 }
 
-// out = a * b, column-major 4 x 4.
-void MultiplyCameraFrames(const double a[16], const double b[16], double out[16])
-{
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-        {
-            double d = 0.0;
-            for (int k = 0; k < 4; ++k)
-                d += a[k * 4 + r] * b[c * 4 + k];
-            out[c * 4 + r] = d;
-        }
-}
-
-// The inverse of a frame of turns and a shift: the turn transposed, the shift turned back.
-void InvertCameraFrame(const double m[16], double out[16])
-{
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r)
-            out[4 * r + c] = m[4 * c + r];
-    for (int r = 0; r < 3; ++r)
-        out[12 + r] = -(out[r] * m[12] + out[4 + r] * m[13] + out[8 + r] * m[14]);
-    out[3] = out[7] = out[11] = 0.0;
-    out[15] = 1.0;
-}
 } // namespace
 
 CGLCamera::~CGLCamera()
@@ -630,8 +607,8 @@ void CGLCamera::GetAimedPlacement(float afPlace[3], float afTurn[3]) const
     // In the frame of what carries the camera (the world for a free camera).
     double holder[16], inverse[16], local[16];
     BuildFrameMatrixFrom(1, holder);
-    InvertCameraFrame(holder, inverse);
-    MultiplyCameraFrames(inverse, aim, local);
+    InvertRigidMatrix4(holder, inverse);
+    MultiplyMatrix4(inverse, aim, local);
     for (int i = 0; i < 3; ++i)
         afPlace[i] = static_cast<float>(local[12 + i]);
     // local = Rx(a) Ry(b) Rz(c) in drawing axes, the order the element's rotations apply.

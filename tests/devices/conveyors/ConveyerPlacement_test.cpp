@@ -65,53 +65,34 @@ TEST(ConveyerPlacement, EachCommandPlacesItsCurveOrMergeAtTheClickWithOneUndoSte
     }
 }
 
-// Each side has its own type-defaults section; a placed merge takes the one of its side.
-TEST(ConveyerPlacement, APlacedMergeTakesTheTypeDefaultsOfItsSide)
+// Each side or form has its own type-defaults section; a placed merge or decision point takes
+// the one of its kind.
+TEST(ConveyerPlacement, APlacedMergeOrDecisionPointTakesTheTypeDefaultsOfItsKind)
 {
     CTempProfile profile;
-    const struct
+    auto save = [](CGLElement& element, float fSpeed)
     {
-        unsigned m_nCommand;
-        int m_nSide;
-        float m_fSpeed;
-    } aCases[] = {{33020, 1, 0.25f}, {33021, 2, 0.5f}, {33655, 3, 0.75f}};
-    for (const auto& c : aCases)
+        element.SetSpeed(fSpeed);
+        element.ExchangeProfileDefaults(1);
+    };
+    for (int nSide : {1, 2, 3})
     {
-        CGLMergeConveyer saved;
-        saved.SetRightLeft(c.m_nSide);
-        saved.SetSpeed(c.m_fSpeed);
-        saved.ExchangeProfileDefaults(1);
+        CGLMergeConveyer merge;
+        merge.SetRightLeft(nSide);
+        save(merge, 0.25f * static_cast<float>(nSide));
     }
-    for (const auto& c : aCases)
-    {
-        SCOPED_TRACE(c.m_nCommand);
-        CQoremuDoc doc;
-        doc.SetFixedPlacePoint(true);
-        ASSERT_TRUE(doc.OnCreationCommand(c.m_nCommand));
-        doc.ExecutePlacement();
-        ASSERT_EQ(doc.GetElementCount(), 1u);
-        EXPECT_EQ(doc.GetElements().front()->GetRightLeft(), c.m_nSide);
-        EXPECT_FLOAT_EQ(doc.GetElements().front()->GetSpeed(), c.m_fSpeed);
-    }
-}
-
-TEST(ConveyerPlacement, APlacedDecisionPointTakesTheTypeDefaultsOfItsForm)
-{
-    CTempProfile profile;
     CGLDecisionPointConveyer right;
-    right.SetSpeed(0.25f);
-    right.ExchangeProfileDefaults(1);
+    save(right, 0.3f);
     CGLLeftDecisionPointConveyer left;
-    left.SetSpeed(0.5f);
-    left.ExchangeProfileDefaults(1);
+    save(left, 0.6f);
     CGLTDecisionPointConveyer both;
-    both.SetSpeed(0.75f);
-    both.ExchangeProfileDefaults(1);
+    save(both, 0.9f);
     const struct
     {
         unsigned m_nCommand;
         float m_fSpeed;
-    } aCases[] = {{32822, 0.25f}, {32831, 0.5f}, {33628, 0.75f}};
+    } aCases[] = {{33020, 0.25f}, {33021, 0.5f}, {33655, 0.75f},
+                  {32822, 0.3f},  {32831, 0.6f}, {33628, 0.9f}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.m_nCommand);
