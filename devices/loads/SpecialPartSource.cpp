@@ -401,6 +401,9 @@ int CGLSpecialPartSource::BuildCartonsFromOrder(const std::string& strKey)
                 .c_str());
         return 0;
     }
+    // The product master sizes and colours every carton of an order, each level in its own
+    // colour, and stands in its default product for one it does not hold.
+    const CProductMasterDB* pMaster = ProductMasterOf(this);
     // The slip manager that names this source decides which attribute keys the slip's items.
     const int nGroupingMode = GetSlipGroupingMode(this);
     const std::string strBatch = pInfo->m_strID;
@@ -434,7 +437,10 @@ int CGLSpecialPartSource::BuildCartonsFromOrder(const std::string& strKey)
                         else if (nGroupingMode == 1 && !line.m_strGroup.empty())
                             pSlip->AddCount(line.m_strGroup, line.m_nQuantity);
                     }
-                    const int nUnits = ProductUnitCount(this, line.m_strProductID, line.m_nStyle);
+                    const int nUnits =
+                        pMaster != nullptr
+                            ? pMaster->GetUnitCount(line.m_strProductID, line.m_nStyle)
+                            : 0;
                     if (nUnits <= 0)
                     {
                         if (nPass < 3)
@@ -450,7 +456,8 @@ int CGLSpecialPartSource::BuildCartonsFromOrder(const std::string& strKey)
                     do
                     {
                         const int n = std::min(nUnits, nRemaining);
-                        CGLBoxOfCarton* pCarton = MakeProductCarton(this, line.m_strProductID);
+                        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(
+                            pMaster->CreateBoxOfCarton(line.m_strProductID));
                         if (pCarton == nullptr)
                         {
                             if (m_pDocument != nullptr)

@@ -1,3 +1,4 @@
+#include "control/GLOrderScheduler.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -256,6 +257,62 @@ TEST(CGLSpecialPartSource, OrderLinesBecomeCartonsOfTheProductsUnit)
     EXPECT_EQ(queue[0]->IsLoadMark1(), 0);
     EXPECT_EQ(queue[1]->IsLoadMark2(), 1);
     EXPECT_EQ(queue[1]->IsLoadMark1(), 1);
+}
+
+// An order scheduler hands the source its file; the product master makes every carton: each
+// pack level in that level's colour, the master's own bar code, and a product it does not hold
+// made as its default product.
+TEST(CGLSpecialPartSource, TheProductMasterMakesTheCartonsOfAnOrder)
+{
+    SSource s;
+    AddProduct(s.doc, "PRD", 1, 10, 40);
+    AddProduct(s.doc, "DEFAULT", 1, 4, 8);
+    auto& master = static_cast<CProductMasterDB&>(*s.doc.GetRecord().m_pProductMasterDB);
+    for (const char* psz : {"PRD", "DEFAULT"})
+    {
+        auto* pProduct = static_cast<CProductMaster*>(*master.m_Products.Find(psz));
+        for (int i = 0; i < 3; ++i)
+        {
+            pProduct->m_Levels[i].m_fRed = 0.1f * static_cast<float>(i + 1);
+            pProduct->m_Levels[i].m_fGreen = 0.5f;
+            pProduct->m_Levels[i].m_fBlue = 0.0f;
+        }
+    }
+    master.m_pDefault = static_cast<CProductMaster*>(*master.m_Products.Find("DEFAULT"));
+    AddOrderFileOfKind(
+        s.doc, "o\\in", "ORDER1", COrderInfo::DeviceInOrder, s.pSource->GetName(),
+        {{"AB-01-02-03",
+          {OrderLine("PRD", 40, 2), OrderLine("PRD", 10, 1), OrderLine("ELSEWHERE", 8, 2)}}});
+    auto* pScheduler = AddTo<CGLOrderScheduler>(s.doc, "XML_SCHEDULER_");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, s.pSource);
+    pScheduler->AddOrder("o\\in", s.pSource->GetName());
+    for (int i = 0; i < 10; ++i)
+        s.doc.SimulationStep();
+
+    const CElementList& cartons = s.pNext->m_WorkList;
+    ASSERT_EQ(cartons.size(), 3u);
+    struct Row
+    {
+        const char* pszProduct;
+        int nQuantity, nLevel;
+        float fRed; // the red of the colour the carton shows, that of its level
+    };
+    const Row rows[] = {{"PRD", 40, 2, 0.3f}, {"PRD", 10, 1, 0.2f}, {"ELSEWHERE", 8, 2, 0.3f}};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        auto* p = dynamic_cast<CGLBoxOfCarton*>(cartons[i]);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetProductCode(), rows[i].pszProduct);
+        EXPECT_EQ(p->GetQuantity(), rows[i].nQuantity);
+        EXPECT_EQ(p->GetPackUnitKind(), rows[i].nLevel);
+        const float afRed[3] = {p->m_fColor1R, p->m_fColor2R, p->m_fColor3R};
+        for (int nLevel = 0; nLevel < 3; ++nLevel)
+            EXPECT_FLOAT_EQ(afRed[nLevel], 0.1f * static_cast<float>(nLevel + 1));
+        EXPECT_FLOAT_EQ(afRed[rows[i].nLevel], rows[i].fRed);
+        EXPECT_EQ(p->GetBarCode(), "UnKnown");
+        EXPECT_EQ(p->GetBatchID(), "ORDER1");
+    }
 }
 
 TEST(CGLSpecialPartSource, UnknownOrderKeyAndUnusableUnitStopWithADeviceError)
