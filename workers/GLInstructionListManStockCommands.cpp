@@ -870,16 +870,16 @@ int ArrivePickupLocation2(W& w, float& /*fTime*/, int& nDone)
 }
 
 // PICKUP_XML and PICKUP_XML_FROM_IOSECTION: the device gives the order's product; a part of
-// the request leaves the rest for the next sub-step.
-int ArrivePickupXml(W& w, float& /*fTime*/, int& nDone)
+// the request leaves the rest for the next sub-step. bSection: the device must be an IO
+// section (each form has its own handler, so the waiting arrival never reads its keyword).
+int PickOrderProduct(W& w, bool bSection, int& nDone)
 {
     CGLElement* pDevice =
         InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
     const COrderData* pOrder = InstructionListManStockCommandsCurrentOrder(w);
     if (pDevice == nullptr || pOrder == nullptr)
         return W::STEP_ERROR;
-    if (w.GetStatusText(W::TEXT_KEYWORD).starts_with("PICKUP_XML_FROM_IOSECTION") &&
-        dynamic_cast<CGLIOSection2*>(pDevice) == nullptr)
+    if (bSection && dynamic_cast<CGLIOSection2*>(pDevice) == nullptr)
         return W::STEP_ERROR;
     int nTaken = 0;
     CGLElement* pLoad = pDevice->SplitOffCarton(pOrder->m_strProductID, pOrder->m_strProductIDExt,
@@ -889,6 +889,16 @@ int ArrivePickupXml(W& w, float& /*fTime*/, int& nDone)
     SPickSource source{pDevice};
     return PlacePickedLoad(w, pLoad, source, INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_DEST_BARCODE,
                            true, nTaken >= w.GetRequestCount(), nTaken, nDone);
+}
+
+int ArrivePickupXml(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickOrderProduct(w, false, nDone);
+}
+
+int ArrivePickupXmlFromIOSection(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickOrderProduct(w, true, nDone);
 }
 
 // PICKUP_FROM_IOSECTION: the section's load of the barcode gives the product while the
@@ -962,9 +972,10 @@ void AddStockCommandArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_PRODUCTS_FROM_LOCATION_WITH_TIME_LOG"] = &ArrivePickupProductsFromLocation;
     t["PICKUP_LOCATION2"] = &ArrivePickupLocation2;
     t["PICKUP_LOCATION2_WITH_TIME_LOG"] = &ArrivePickupLocation2;
-    for (const char* psz : {"PICKUP_XML", "PICKUP_XML_WITH_TIME_LOG", "PICKUP_XML_FROM_IOSECTION",
-                            "PICKUP_XML_FROM_IOSECTION_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupXml;
+    t["PICKUP_XML"] = &ArrivePickupXml;
+    t["PICKUP_XML_WITH_TIME_LOG"] = &ArrivePickupXml;
+    t["PICKUP_XML_FROM_IOSECTION"] = &ArrivePickupXmlFromIOSection;
+    t["PICKUP_XML_FROM_IOSECTION_WITH_TIME_LOG"] = &ArrivePickupXmlFromIOSection;
     t["PICKUP_FROM_IOSECTION"] = &ArrivePickupFromIOSection;
     t["PICKUP_FROM_IOSECTION_WITH_TIME_LOG"] = &ArrivePickupFromIOSection;
 }
