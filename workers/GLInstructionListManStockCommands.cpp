@@ -850,11 +850,12 @@ int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBar
     return bWhole ? W::STEP_CONTINUE : W::STEP_END_TICK;
 }
 
-// PICKUP_LOCATION2: the stock's cell in work gives the product.
+// PICKUP_LOCATION2: the stock's cell in work gives the product. The product picks take the
+// element text slot 44 names as the target device, resolved with that name at the start: the
+// arrival runs every sub-step while it waits, so it looks up no name.
 int ArrivePickupLocation2(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(
-        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
+    auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
     if (pStock == nullptr)
         return W::STEP_ERROR;
     const int* c = w.GetWorkCell();
@@ -874,8 +875,7 @@ int ArrivePickupLocation2(W& w, float& /*fTime*/, int& nDone)
 // section (each form has its own handler, so the waiting arrival never reads its keyword).
 int PickOrderProduct(W& w, bool bSection, int& nDone)
 {
-    CGLElement* pDevice =
-        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
+    CGLElement* pDevice = w.GetTargetDevice();
     const COrderData* pOrder = InstructionListManStockCommandsCurrentOrder(w);
     if (pDevice == nullptr || pOrder == nullptr)
         return W::STEP_ERROR;
@@ -905,8 +905,7 @@ int ArrivePickupXmlFromIOSection(W& w, float& /*fTime*/, int& nDone)
 // section is ready.
 int ArrivePickupFromIOSection(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pSection = dynamic_cast<CGLIOSection2*>(
-        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
+    auto* pSection = dynamic_cast<CGLIOSection2*>(w.GetTargetDevice());
     if (pSection == nullptr)
         return W::STEP_ERROR;
     int nTaken = 0;
