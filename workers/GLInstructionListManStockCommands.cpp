@@ -850,11 +850,12 @@ int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBar
     return bWhole ? W::STEP_CONTINUE : W::STEP_END_TICK;
 }
 
-// PICKUP_LOCATION2: the stock's cell in work gives the product.
+// PICKUP_LOCATION2: the stock's cell in work gives the product. The product picks take the
+// element text slot 44 names as the target device, resolved with that name at the start: the
+// arrival runs every sub-step while it waits, so it looks up no name.
 int ArrivePickupLocation2(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(
-        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
+    auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
     if (pStock == nullptr)
         return W::STEP_ERROR;
     const int* c = w.GetWorkCell();
@@ -870,16 +871,15 @@ int ArrivePickupLocation2(W& w, float& /*fTime*/, int& nDone)
 }
 
 // PICKUP_XML and PICKUP_XML_FROM_IOSECTION: the device gives the order's product; a part of
-// the request leaves the rest for the next sub-step.
-int ArrivePickupXml(W& w, float& /*fTime*/, int& nDone)
+// the request leaves the rest for the next sub-step. bSection: the device must be an IO
+// section (each form has its own handler, so the waiting arrival never reads its keyword).
+int PickOrderProduct(W& w, bool bSection, int& nDone)
 {
-    CGLElement* pDevice =
-        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
+    CGLElement* pDevice = w.GetTargetDevice();
     const COrderData* pOrder = InstructionListManStockCommandsCurrentOrder(w);
     if (pDevice == nullptr || pOrder == nullptr)
         return W::STEP_ERROR;
-    if (w.GetStatusText(W::TEXT_KEYWORD).starts_with("PICKUP_XML_FROM_IOSECTION") &&
-        dynamic_cast<CGLIOSection2*>(pDevice) == nullptr)
+    if (bSection && dynamic_cast<CGLIOSection2*>(pDevice) == nullptr)
         return W::STEP_ERROR;
     int nTaken = 0;
     CGLElement* pLoad = pDevice->SplitOffCarton(pOrder->m_strProductID, pOrder->m_strProductIDExt,
@@ -891,12 +891,21 @@ int ArrivePickupXml(W& w, float& /*fTime*/, int& nDone)
                            true, nTaken >= w.GetRequestCount(), nTaken, nDone);
 }
 
+int ArrivePickupXml(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickOrderProduct(w, false, nDone);
+}
+
+int ArrivePickupXmlFromIOSection(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickOrderProduct(w, true, nDone);
+}
+
 // PICKUP_FROM_IOSECTION: the section's load of the barcode gives the product while the
 // section is ready.
 int ArrivePickupFromIOSection(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pSection = dynamic_cast<CGLIOSection2*>(
-        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
+    auto* pSection = dynamic_cast<CGLIOSection2*>(w.GetTargetDevice());
     if (pSection == nullptr)
         return W::STEP_ERROR;
     int nTaken = 0;
@@ -962,9 +971,10 @@ void AddStockCommandArrivalRows(CWorkerArrivalTable& t)
     t["PICKUP_PRODUCTS_FROM_LOCATION_WITH_TIME_LOG"] = &ArrivePickupProductsFromLocation;
     t["PICKUP_LOCATION2"] = &ArrivePickupLocation2;
     t["PICKUP_LOCATION2_WITH_TIME_LOG"] = &ArrivePickupLocation2;
-    for (const char* psz : {"PICKUP_XML", "PICKUP_XML_WITH_TIME_LOG", "PICKUP_XML_FROM_IOSECTION",
-                            "PICKUP_XML_FROM_IOSECTION_WITH_TIME_LOG"})
-        t[psz] = &ArrivePickupXml;
+    t["PICKUP_XML"] = &ArrivePickupXml;
+    t["PICKUP_XML_WITH_TIME_LOG"] = &ArrivePickupXml;
+    t["PICKUP_XML_FROM_IOSECTION"] = &ArrivePickupXmlFromIOSection;
+    t["PICKUP_XML_FROM_IOSECTION_WITH_TIME_LOG"] = &ArrivePickupXmlFromIOSection;
     t["PICKUP_FROM_IOSECTION"] = &ArrivePickupFromIOSection;
     t["PICKUP_FROM_IOSECTION_WITH_TIME_LOG"] = &ArrivePickupFromIOSection;
 }

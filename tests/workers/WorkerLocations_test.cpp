@@ -1683,6 +1683,31 @@ TEST(WorkerProductPickups, PickupXmlOfMoreThanTheDeviceGivesPicksTheRestLater)
     EXPECT_EQ(ProductCount(pSource), 6);
 }
 
+// The IO-section form picks the order's product out of the section's load like the plain form,
+// and refuses any other device at the start.
+TEST(WorkerProductPickups, PickupXmlFromIOSectionTakesTheOrdersProductOutOfTheSectionsLoad)
+{
+    SCells e;
+    AddProducts(e);
+    HoldOrder(e, "01-01-01", 4);
+    auto* pSection = new CGLIOSection2(4.0f, 0.0f, 0.0f, "IOS", ++e.nNumber, &e.doc);
+    e.doc.AddElement(pSection, true);
+    CGLBoxOfCarton* pCarton = Carton(e, "C1", 7);
+    pSection->GetWorkList().push_back(pCarton);
+    pCarton->SetParentDevice(pSection);
+    e.Queue({"PICKUP_XML_FROM_IOSECTION_WITH_TIME_LOG, IOS, @ORDER, 4, , 0, 7, M"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(ProductCount(e.pWorker), 4);
+    EXPECT_EQ(pCarton->GetQuantity(), 3);
+    EXPECT_EQ(e.pWorker->GetDeliveredCount(), 4);
+
+    SCells other;
+    AddProducts(other);
+    HoldOrder(other, "01-01-01", 4);
+    PalletWithCarton(other, "PSRC", 6, nullptr);
+    EXPECT_TRUE(FailsInCells(other, {"PICKUP_XML_FROM_IOSECTION, PSRC, @ORDER, 4, , 0"}));
+    EXPECT_EQ(ProductCount(other.pWorker), 0);
+}
 // A memo entry set before picking goes into every load picked afterwards.
 TEST(WorkerProductPickups, PickupXmlWritesThePrePickingMemoIntoEachLoadItTakes)
 {
