@@ -225,6 +225,8 @@ void CGLPallet::Draw(CQoremuView* pView) const
     if (!IsVisible() && !IsShowingHiddenElements(pView))
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
+    // The world points are not refreshed here: drawing only reads the model, so a run drawn
+    // every step saves what the same run saves headless; whoever reads the points refreshes them.
     if ((bShape || bChildren) && GetShape() != nullptr && GetShape()->HasMesh())
     {
         // The load's own mesh stands in for every form; the children sit on its deck.

@@ -372,7 +372,8 @@ void CGLPalletOfBara::AddCartonToStore(CGLBoxOfCarton* pCarton)
             continue;
         if (pKept->GetQuantity() != -1)
             pKept->AddQuantity(pCarton->GetQuantity());
-        // The merged carton leaves at the end of the step; it is held by nobody meanwhile.
+        // The merged carton leaves at the end of the step; it is held by nobody meanwhile: it
+        // tells its holder when it goes, and the pallet may have gone first.
         pCarton->SetParentLink(nullptr);
         if (m_pDocument != nullptr)
             m_pDocument->RemoveElementLater(pCarton);
@@ -730,12 +731,12 @@ bool CGLPalletOfBara::CollectStockRecords(std::vector<std::vector<std::string>>&
 
 void CGLPalletOfBara::CollectRoutes(std::vector<std::string>& routes)
 {
+    // Each load answers in its own way: a carton gives its holder's route when it has none, a
+    // container or carrier the routes of what it holds, a box its own.
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
         for (CGLElement* p : *pList)
-            if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
-                c->CollectRoutes(routes);
-            else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
-                b->CollectRoutes(routes);
+            if (p != nullptr && !p->IsDummy())
+                p->CollectTexts(routes);
 }
 
 // ---- Texts, labels and pending items ----

@@ -714,6 +714,39 @@ TEST_F(PalletOfBaraTest, EveryLoadOfBothListsCountsAndGivesPieces)
     EXPECT_EQ(pAsElement->CountItems("P", ""), 2);
 }
 
+// Route texts come from every load of the deck, then of the store, each once: a carton without
+// a route of its own gives its holder's; a box on the deck gives its own. A plain pallet carrying
+// the carrier gathers the same through it.
+TEST_F(PalletOfBaraTest, RoutesComeFromEveryLoadOfBothLists)
+{
+    CGLPalletOfBara* pCarrier = Pallet(1.2f, 1.0f, 1.0f);
+    pCarrier->SetRoute("CARRIER");
+    auto* pBox = Load<CGLBox>("BOX_", 0.3f, 0.3f, 0.3f);
+    pBox->SetRoute("BOX");
+    ASSERT_EQ(pCarrier->AddBox(pBox), 1);
+    CGLBoxOfCarton* pOwn = Carton("A", 3);
+    pOwn->SetRoute("OWN");
+    ASSERT_EQ(pCarrier->AddBox(pOwn), 1);
+    ASSERT_EQ(pCarrier->AddBox(Carton("B", 2)), 1); // no route: the carrier's
+    CGLBoxOfCarton* pSame = Carton("C", 1);
+    pSame->SetRoute("BOX");
+    ASSERT_EQ(pCarrier->AddBox(pSame), 1); // listed once
+    ASSERT_EQ(pCarrier->GetWorkList(), (CElementList{pBox}));
+
+    std::vector<std::string> routes;
+    pCarrier->CollectRoutes(routes);
+    EXPECT_EQ(routes, (std::vector<std::string>{"BOX", "OWN", "CARRIER"}));
+
+    auto* pPlain = Load<CGLPallet>("PALLET_", 1.5f, 1.5f, 1.5f);
+    pPlain->SetRoute("PLAIN");
+    ASSERT_EQ(pPlain->AddBox(pCarrier), 1);
+    ASSERT_EQ(pPlain->AddBox(Carton("D", 1)), 1); // no route: the plain pallet's
+    routes.clear();
+    CGLElement* pAsElement = pPlain;
+    pAsElement->CollectTexts(routes);
+    EXPECT_EQ(routes, (std::vector<std::string>{"BOX", "OWN", "CARRIER", "PLAIN"}));
+}
+
 // A carton is handed out when the code is its first 32 characters or its whole code; a longer
 // code sharing only the first 32 characters is not on the pallet. The missing product is
 // reported in the pallet's own words, except in the document's alternate mode.
