@@ -192,8 +192,8 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren) const
             DrawOpenCrate(L, W, H, 1);
             glPopMatrix();
             glColor3f(0.4f, 0.8f, 0.3f);
-            DrawLooseGoodsStack(L, 0.1 * H, W, std::min(250, static_cast<int>(m_WorkList2.size())),
-                                1);
+            // Tiers of a tenth of the height, each of 25 entries.
+            DrawLooseGoodsStack(L, H, W, std::min(250, static_cast<int>(m_WorkList2.size())), 1);
         }
         if (bChildren)
             DrawChildren(pView, 0.0f);

@@ -1000,10 +1000,8 @@ void CGLPalletOfBara::DrawNumber() const
     const int nShown =
         pFirst != nullptr && pFirst->GetQuantity() != -1 ? pFirst->GetQuantity() : m_nDisplayNumber;
     ApplyElementColor(this, m_fColor3R, m_fColor3G, m_fColor3B);
-    glPushMatrix();
-    glTranslatef(-m_fLength / 2.0f, 0.07f * m_fHeight, -m_fWidth / 2.0f);
-    DrawLooseGoodsStack(m_fLength, 0.93f * m_fHeight / 10.0f, m_fWidth, std::max(nShown, 1), 1);
-    glPopMatrix();
+    // The figure stands centred on the pallet, its layers a tenth of the height each.
+    DrawLooseGoodsStack(m_fLength, m_fHeight, m_fWidth, nShown, 1);
 }
 
 void CGLPalletOfBara::DrawContents(CQoremuView* pView) const
@@ -1017,13 +1015,7 @@ void CGLPalletOfBara::DrawContents(CQoremuView* pView) const
     }
     // Hidden contents show as a count figure standing on the deck, which is where it reads best.
     const int nCount = static_cast<int>(m_WorkList.size() + m_WorkList2.size());
-    if (nCount > 0)
-    {
-        glPushMatrix();
-        glTranslatef(-m_fLength / 2.0f, 0.0f, -m_fWidth / 2.0f);
-        DrawLooseGoodsStack(m_fLength, 0.93f * m_fHeight / 10.0f, m_fWidth, nCount, 1);
-        glPopMatrix();
-    }
+    DrawLooseGoodsStack(m_fLength, m_fHeight, m_fWidth, nCount, 1);
 }
 
 void CGLPalletOfBara::Draw(CQoremuView* pView) const
