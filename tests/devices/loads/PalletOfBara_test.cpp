@@ -355,6 +355,33 @@ TEST_F(PalletOfBaraTest, ContainersGiveTheirFirstCartonsWhenNoProductIsNamed)
     EXPECT_EQ(containers[1]->GetProductQuantity("B"), 2);
 }
 
+// Gathering a product asks every container in turn: one that lacks it says so in its own words
+// and gives nothing, the next one gives the pieces.
+TEST_F(PalletOfBaraTest, GatheringAProductAsksEveryContainer)
+{
+    CGLPalletOfBara* pPallet = Pallet(3.0f, 3.0f, 1.0f);
+    std::vector<CGLOricon*> containers;
+    for (const auto& [pszCode, n] : {std::pair{"A", 4}, std::pair{"B", 3}})
+    {
+        auto* o = Load<CGLOricon>("ORICON_", 0.5f, 0.4f, 0.3f);
+        o->AddBox(Carton(pszCode, n));
+        ASSERT_EQ(pPallet->AddBox(o), 1);
+        containers.push_back(o);
+    }
+    CScopedMessageRecorder recorder;
+    int nTotal = 0;
+    auto* pGathered =
+        dynamic_cast<CGLBoxOfCarton*>(pPallet->FindContainersWithProduct("B", "", 2, nTotal));
+    ASSERT_NE(pGathered, nullptr);
+    EXPECT_EQ(nTotal, 2);
+    EXPECT_EQ(pGathered->GetQuantity(), 2);
+    EXPECT_EQ(containers[0]->GetProductQuantity("A"), 4);
+    EXPECT_EQ(containers[1]->GetProductQuantity("B"), 1);
+    EXPECT_EQ(recorder.GetCount(), 1u);
+    EXPECT_TRUE(recorder.Contains("DEBUG:指定された商品(B)はこのパレット(" +
+                                  containers[0]->GetName() + ")には乗っていません"));
+}
+
 TEST_F(PalletOfBaraTest, TakingContainersAndCartons)
 {
     CGLPalletOfBara* pPallet = Pallet(3.0f, 3.0f, 1.0f);
