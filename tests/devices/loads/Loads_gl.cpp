@@ -292,17 +292,16 @@ TEST_F(LoadDrawing, CountFiguresStandCentredInLayersOfATenthOfTheHeight)
     {
         SCOPED_TRACE("the carrier's number");
         const auto aLayers = Layers(
-            GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); }))), 1.2,
-            1.0);
+            GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); }))), 1.2, 1.0);
         ASSERT_EQ(aLayers.size(), 1u); // 25 of the 30 pieces
         EXPECT_NEAR(aLayers[0].lo[1], 0.08 * 0.8, 1e-4);
         EXPECT_NEAR(aLayers[0].hi[1] - aLayers[0].lo[1], 0.08, 1e-4);
     }
 
     CGLBoxOfCarton* pStored = nullptr;
-    ASSERT_EQ(pallet.FindWorkByBarCode(reinterpret_cast<CGLElement**>(&pStored),
-                                       pCarton->GetBarCode()),
-              1);
+    ASSERT_EQ(
+        pallet.FindWorkByBarCode(reinterpret_cast<CGLElement**>(&pStored), pCarton->GetBarCode()),
+        1);
     delete pStored;
     std::vector<CGLBox*> boxes;
     for (int i = 0; i < 25; ++i)
@@ -314,8 +313,7 @@ TEST_F(LoadDrawing, CountFiguresStandCentredInLayersOfATenthOfTheHeight)
     {
         SCOPED_TRACE("hidden contents");
         const auto aLayers = Layers(
-            GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); }))), 1.2,
-            1.0);
+            GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); }))), 1.2, 1.0);
         ASSERT_EQ(aLayers.size(), 1u);
         EXPECT_NEAR(aLayers[0].lo[1], 0.07 * 0.8 + 0.08 * 0.8, 1e-4); // on the deck
         EXPECT_NEAR(aLayers[0].hi[1] - aLayers[0].lo[1], 0.08, 1e-4);
@@ -329,9 +327,8 @@ TEST_F(LoadDrawing, CountFiguresStandCentredInLayersOfATenthOfTheHeight)
         bin.m_WorkList2.push_back(boxes[static_cast<std::size_t>(i % 25)]);
     {
         SCOPED_TRACE("a bin pallet's entries");
-        const auto aLayers =
-            Layers(GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { bin.Draw(nullptr); }))), 1.2,
-                   1.0);
+        const auto aLayers = Layers(
+            GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { bin.Draw(nullptr); }))), 1.2, 1.0);
         ASSERT_EQ(aLayers.size(), 1u);
         EXPECT_NEAR(aLayers[0].lo[1], 0.08 * 0.8, 1e-4);
         EXPECT_NEAR(aLayers[0].hi[1] - aLayers[0].lo[1], 0.08, 1e-4);
