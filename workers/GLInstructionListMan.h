@@ -34,6 +34,7 @@ class CManFloorMoveManager;
 class CMessage;
 class CObList;
 class COrderData;
+class CPickingInfo;
 class CPickingPatternInfo;
 class CPointListClimbAction;
 
@@ -743,11 +744,13 @@ public:
     // answers are taken; a value for which no name is queued is dropped. Each answer makes the
     // worker idle. The location answers convert the code into a device and a location (two
     // more names); a failed conversion drops those two names and answers false.
+    // No element of this program answers through them yet (no host partner is built): they
+    // are the interface an answering device calls.
     void QueueAnswerNames(const std::string& strQueried, const std::vector<std::string>& names);
     bool ReceiveEntryLocation(CGLElement* pFrom, const std::string& strCode);
     bool ReceiveEntryLocation2(CGLElement* pFrom, const std::string& strCode);
     bool ReceivePickingLocation(CGLElement* pFrom, const std::string& strCode,
-                                const CObject& pickingInfo, bool bFlag);
+                                const CPickingInfo& pickingInfo, bool bFlag);
     bool ReceiveShippingLocation(CGLElement* pFrom, const std::string& strCode, bool bFlag);
     bool ReceivePickingLocationList(CGLElement* pFrom, const std::string& strCode,
                                     const CObList& pickingInfos, bool bFlag);

@@ -637,6 +637,8 @@ int CGLInstructionListMan::ApplySettings()
         SetFormColours();
         m_nLastAppliedForm = m_nForm;
     }
+    // No setting turns the picture-colour flag on (none is stored or offered), so there is no
+    // colour-image bit to follow: the figure is drawn with the view's flags as given.
     m_pGoto->GetTurn().SetSpeed(GetTurnSpeed());
     m_pGoto->SetTurnWhileWalking(m_nWalkMode == 1 ? 0 : 1);
     m_pGoto->SetEnabled(m_nPathPlanning);
