@@ -1325,6 +1325,8 @@ private:
 
     void SerializeLegacyTexts(CArchive& ar, int v, std::initializer_list<int> slots);
     void AfterRead(CArchive& ar, int v);
+    // The worker's own mesh read again from its model file (a record keeps only the name).
+    void ReloadModelFromFile();
     void SerializeMemoryQueues(CArchive& ar);
     void SerializeNameArrays(CArchive& ar, int v);
     void ReleaseHeldLoad();
@@ -1447,6 +1449,8 @@ private:
     int m_nBaraCounter2 = 0, m_nToChildLevel = 0, m_nBaraCounter1 = 0;
     std::int32_t m_nTurnStep = 0;
     float m_afFigureOffset[3] = {};
+    // Kept in the record and counted down by the step; no command or job manager sets them (a
+    // job manager's rest after a job has members of its own, which a run does not outlast).
     std::string m_strIntervalText;
     float m_fIntervalCountdown = 0.0f;
     int m_nIntervalInt = 0;
