@@ -137,6 +137,7 @@ CGLInstructionListMan::CGLInstructionListMan()
       m_pGoto(new CGotoAction), m_pClimb(new CPointListClimbAction)
 {
     CGLInstructionListMan::InitializeElement();
+    m_fRoomLength = m_fWidth; // made by class name too, as a worker placed by a job manager
 }
 
 CGLInstructionListMan::CGLInstructionListMan(float x, float z, float y, const std::string& strName,
@@ -144,7 +145,6 @@ CGLInstructionListMan::CGLInstructionListMan(float x, float z, float y, const st
     : CGLInstructionListMan()
 {
     SetPosition(x, z, y);
-    m_fRoomLength = m_fWidth;
     m_nId = nNumber;
     m_strName = strName;
     m_pDocument = pDocument;
