@@ -432,7 +432,8 @@ public:
         m_afFacePoint[1] = z;
         m_afFacePoint[2] = y;
     }
-    // Text up to the third "-" into strHead, the rest without its dashes into strTail.
+    // Text up to the third "-" into strHead, the rest without its dashes into strTail (an
+    // empty text changes neither). A helper for the commands: none of those built calls it yet.
     static void SplitAtThirdDash(const std::string& strText, std::string& strHead,
                                  std::string& strTail);
 
@@ -1243,7 +1244,8 @@ public:
     static void SetProductOnLabels(const CObList& labels, const std::string& strProduct);
     // Per product of the source list (CProductAmountInfo records), a new record in out with the
     // first 32 characters of its product, the amount the done list gives that product and the
-    // remainder (source amount less that); answers 1.
+    // remainder (source amount less that); answers 1. Helpers for the commands: none of those
+    // built calls them yet.
     static int BuildProductAmountList(const CObList& source, const CObList& done, CObList& out);
     // The amount of the first record of the list whose product matches the code in its first
     // 32 characters, else 0.
