@@ -1033,8 +1033,8 @@ public:
     void SetStepping(bool b) { m_bStepping = b; }
     bool GetErrorMarker() const { return m_bErrorMarker; }
     int GetStairwayFlag() const { return m_nStairwayInserted; }
-    // The step flags of the mask cleared or set, the others kept; setting answers the new word.
-    void ClearStepFlags(int nMask) { m_nStepFlags &= ~nMask; }
+    // The step flags of the mask cleared or set, the others kept; both answer the new word.
+    int ClearStepFlags(int nMask) { return m_nStepFlags &= ~nMask; }
     int SetStepFlags(int nMask) { return m_nStepFlags |= nMask; }
     // The wait of WAIT (length and elapsed seconds).
     void StartWait(float fSeconds);
