@@ -108,7 +108,6 @@ int CGLInstructionListMan::ResetForRun()
     m_bErrorMarker = false;
     m_nRestFlag = 0;
     m_fRestTime = 0.0f;
-    m_BorrowPath.clear();
     m_strReleasedBy.clear();
     m_pFloorMoves->Clear();
     m_pPostponedLine = nullptr;

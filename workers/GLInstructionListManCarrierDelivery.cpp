@@ -74,6 +74,8 @@ int StartDeliverChild2(CGLInstructionListMan& w, CMessage& line, int& nStarted)
         nFlags |= WORK_FLAG_CARRIER_GENERATION | W::WORK_FLAG_CARRIER_STEP;
     w.SetWorkFlags(nFlags);
     w.SetCarrierGenerationTime(w.GetArgFloat(line, "HansouKiguGenTime"));
+    // The generation log goes where the carrier generation it shares with the product-code
+    // deliveries reads it (text 29); text 20 is those commands' case reference device.
     w.SetStatusText(W::TEXT_CARRIER_GEN_LOG, w.GetArgString(line, "HansouKiguGenLogNum", 0) + "," +
                                                  w.GetArgString(line, "HansoukiguGenLogMes", 0) +
                                                  "," + w.GetManagerName() + "," +

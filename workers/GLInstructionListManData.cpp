@@ -847,6 +847,15 @@ void CGLInstructionListMan::ClearOwnedQueue()
     m_NameIndex.clear();
 }
 
+void CGLInstructionListMan::SetNameListExcept(const std::vector<std::string>& list,
+                                              const std::string& strExcept)
+{
+    m_aNameList.clear();
+    for (const std::string& strName : list)
+        if (strName != strExcept)
+            m_aNameList.push_back(strName);
+}
+
 CJobInfo* CGLInstructionListMan::PopJob()
 {
     if (m_Jobs.empty())
