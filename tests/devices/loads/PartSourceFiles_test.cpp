@@ -5,6 +5,9 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -191,6 +194,66 @@ TEST_F(SourceFiles, MissingFileStopsTheRunAndTablesAreReadOnce)
     source.SetDistributionFileName(m_folder.Write("b.dat", "10:00:00,11:00:00,4\n"));
     source.ResetForRun();
     EXPECT_EQ(source.GetTable(101).front(), "08:00:00,09:00:00,4");
+}
+
+namespace
+{
+// A document that keeps the trace lines the run writes, with their kinds.
+class CTracingDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Trace.emplace_back(nKind, strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::pair<int, std::string>> m_Trace;
+};
+} // namespace
+
+// Each data file that is not there: the trace says " is not specified." (kind 5) without a
+// name, the message that stops the run names the file.
+TEST_F(SourceFiles, AFileThatIsNotThereIsTracedWithThePlainText)
+{
+    for (const int nKind : {101, 102, 103})
+    {
+        SCOPED_TRACE(nKind);
+        CTracingDoc doc;
+        PrepareRun(doc, 1.0, 1.0);
+        doc.SetBatchRun(1);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+        pSource->SetNextDevice(pSink);
+        const std::string strMissing = m_folder.Write("there", "") + "_missing";
+        if (nKind == 101)
+        {
+            pSource->SetDistributionFile(1);
+            pSource->SetDistributionFileName(strMissing);
+        }
+        else
+        {
+            // The barcode file is looked at when the first box is handed over.
+            pSource->SetGenerationFile(1);
+            pSource->SetGenerationFileName(
+                nKind == 102 ? strMissing : m_folder.Write("Generation.dat", "B1,08:00:00,D\n"));
+            pSource->SetBarcodeFile(nKind == 103 ? 1 : 0);
+            pSource->SetBarcodeFileName(strMissing);
+        }
+        m_messages.Clear();
+        for (int i = 0; i < 3 && doc.IsRunning(); ++i)
+            doc.SimulationStep();
+        EXPECT_FALSE(doc.IsRunning());
+        EXPECT_EQ(doc.GetResultCode(), 1);
+        ASSERT_FALSE(doc.m_Trace.empty());
+        EXPECT_EQ(doc.m_Trace.back(), std::make_pair(5, std::string(" is not specified.")));
+        ASSERT_EQ(m_messages.GetCount(), 1u);
+        EXPECT_EQ(m_messages.GetMessages()[0].m_strText,
+                  "DEVICE ERROR:" + pSource->GetName() + "\n" + LoadResourceString(513) +
+                      strMissing + " is not specified.");
+        EXPECT_FALSE(pSource->IsTableLoaded(nKind));
+    }
 }
 
 TEST_F(SourceFiles, GenerationLinesFollowTheFormatFlags)
