@@ -256,6 +256,21 @@ TEST_F(SourceFiles, AFileThatIsNotThereIsTracedWithThePlainText)
     }
 }
 
+// Reading the barcode file reads the one the source names, whatever path is passed; the other
+// tables read the path given.
+TEST_F(SourceFiles, TheBarcodeFileReadIsTheOneTheSourceNames)
+{
+    CGLPartSource source;
+    source.SetBarcodeFileName(m_folder.Write("Barcode.dat", "B1,0.4,0.3,0.5\n"));
+    const std::string strOther = m_folder.Write("Other.dat", "B2,0.1,0.1,0.1\n");
+    ASSERT_EQ(source.ReadDataFile(103, {strOther}), 1);
+    ASSERT_EQ(source.GetTable(103).size(), 1u);
+    EXPECT_EQ(source.GetTable(103).front(), "B1,0.4,0.3,0.5");
+    source.SetDistributionFileName(m_folder.Write("Distribution.dat", "08:00:00,09:00:00,4\n"));
+    ASSERT_EQ(source.ReadDataFile(101, {m_folder.Write("d2.dat", "10:00:00,11:00:00,2\n")}), 1);
+    EXPECT_EQ(source.GetTable(101).front(), "10:00:00,11:00:00,2");
+}
+
 TEST_F(SourceFiles, GenerationLinesFollowTheFormatFlags)
 {
     struct
