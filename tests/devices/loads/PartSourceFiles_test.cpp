@@ -102,6 +102,42 @@ TEST_F(SourceFiles, GenerationAndBarcodeFilesSetBarcodeSizeAndDestination)
     EXPECT_FLOAT_EQ(p3->m_fLength, m_pSource->GetBoxLength());
 }
 
+// Without a barcode column the barcode file is looked up under "UNKNOWN"; without a generation
+// file the barcode file is never read (a missing one stops nothing).
+TEST_F(SourceFiles, TheBarcodeFileIsLookedUpOnlyForGenerationRecords)
+{
+    m_pSource->SetBarCode("SRC");
+    m_pSource->SetGenerationFile(1);
+    m_pSource->SetGenerationFormatBarcode(0);
+    m_pSource->SetGenerationFileName(m_folder.Write("Generation.dat", "08:00:01,D1\n"));
+    m_pSource->SetBarcodeFile(1);
+    m_pSource->SetBarcodeFileName(
+        m_folder.Write("Barcode.dat", "SRC,0.1,0.1,0.1\nUNKNOWN,0.9,0.8,0.7\n"));
+    for (int i = 0; i < 3; ++i)
+        m_doc.SimulationStep();
+    ASSERT_EQ(m_pSink->m_WorkList.size(), 1u);
+    const CGLElement* pBox = m_pSink->m_WorkList[0];
+    EXPECT_EQ(pBox->m_strBarCode, "SRC");
+    EXPECT_EQ(pBox->m_strDestination, "D1");
+    EXPECT_FLOAT_EQ(pBox->m_fLength, 0.9f);
+    EXPECT_FLOAT_EQ(pBox->m_fHeight, 0.8f);
+    EXPECT_FLOAT_EQ(pBox->m_fWidth, 0.7f);
+
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+    pSource->SetNextDevice(pSink);
+    pSource->SetBarcodeFile(1);
+    pSource->SetBarcodeFileName(m_folder.Write("none", "") + "_missing");
+    for (int i = 0; i < 3; ++i)
+        doc.SimulationStep();
+    EXPECT_TRUE(doc.IsRunning());
+    EXPECT_FALSE(pSink->m_WorkList.empty());
+    EXPECT_FLOAT_EQ(pSink->m_WorkList[0]->m_fLength, pSource->GetBoxLength());
+    EXPECT_FALSE(pSource->IsTableLoaded(103));
+}
+
 TEST_F(SourceFiles, RefusedHandOverKeepsItsGenerationRecord)
 {
     auto* pNext = AddTo<CRoomElement>(m_doc, "ROOM_");
