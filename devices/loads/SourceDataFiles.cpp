@@ -52,7 +52,8 @@ bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
     if (!qpath::ReadWholeFile(strNative, aBytes, nullptr, kMaxSourceFileBytes))
     {
         // A name that is there but cannot be read (a folder, no permission, a pipe, a device, a
-        // file past the limit) is a read error.
+        // file past the limit) is a read error: the user learns the file is there but unreadable,
+        // not that none was named.
         const bool bThere = std::filesystem::exists(strNative);
         const std::string strText =
             strPath + (bThere ? " file read error occurred." : LogTextNotSpecifiedOnly());
