@@ -48,9 +48,9 @@ void WriteElementRecord(CFixtureWriter& w, int v, const SFixtureElement& e)
         w.Float(f);
     w.Int(e.m_nId);
     w.Int(e.m_nId);
-    w.Float(0.25f);                  // colour 1 green
-    w.Float(1.5f);                   // height
-    w.Float(3.0f);                   // length
+    w.Float(0.25f);            // colour 1 green
+    w.Float(1.5f);             // height
+    w.Float(3.0f);             // length
     for (int n : {0, 0, 0, 0}) // bank, bay, level, saved word 3
         w.Int(n);
     w.Int(e.m_nForm);

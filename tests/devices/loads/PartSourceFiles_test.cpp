@@ -285,9 +285,9 @@ TEST_F(SourceFiles, AFileThatIsNotThereIsTracedWithThePlainText)
         ASSERT_FALSE(doc.m_Trace.empty());
         EXPECT_EQ(doc.m_Trace.back(), std::make_pair(5, std::string(" is not specified.")));
         ASSERT_EQ(m_messages.GetCount(), 1u);
-        EXPECT_EQ(m_messages.GetMessages()[0].m_strText,
-                  "DEVICE ERROR:" + pSource->GetName() + "\n" + LoadResourceString(513) +
-                      strMissing + " is not specified.");
+        EXPECT_EQ(m_messages.GetMessages()[0].m_strText, "DEVICE ERROR:" + pSource->GetName() +
+                                                             "\n" + LoadResourceString(513) +
+                                                             strMissing + " is not specified.");
         EXPECT_FALSE(pSource->IsTableLoaded(nKind));
     }
 }

@@ -346,7 +346,7 @@ TEST(CGLPartSource, AVersionFiveRecordLeavesTheLaterSettingsAtTheirDefaults)
     w.Int(0);
     w.Int(3); // next generation row
     w.Int(0);
-    w.Int(1); // barcode file
+    w.Int(1);      // barcode file
     w.Int(0x5EA1); // what follows the record
 
     CArchive in(w.Bytes());
