@@ -1159,6 +1159,49 @@ TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine
     EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), "DELIVER") << "its DELIVER line runs";
 }
 
+// Toward a stock the shipping-number carton is stored at the line's cell (mode 2). A cell that
+// refuses it puts the carton back onto the pallet and queues the same delivery, with the
+// carton's own values, as the next line; once the cell takes loads the carton goes in.
+TEST(WorkerLocations, AShippingNumberCartonARefusingCellTakesIsRetriedAsTheNextLine)
+{
+    SCells e;
+    CGLPalletOfBara* pPallet = LoosePallet(e);
+    pPallet->AddBox(Carton(e, "STORE", 10));
+    e.pWorker->GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(e.pWorker);
+    e.Queue({"DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET, STOCK01, 01-02-01, SHIP1, bara, P, 3"});
+    const auto retryQueued = [&] {
+        const auto& pending = e.pWorker->GetPendingLines();
+        return !pending.empty() &&
+               pending.front()->GetCommand() == "DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET";
+    };
+    e.Step();
+    ASSERT_FALSE(retryQueued()) << "the line itself has started";
+    ASSERT_TRUE(e.RunUntil(retryQueued));
+    const CMessage& retry = *e.pWorker->GetPendingLines().front();
+    EXPECT_EQ(retry.GetStringParam("Device"), "STOCK01");
+    EXPECT_EQ(retry.GetStringParam("Location"), "1-2-1");
+    EXPECT_EQ(retry.GetStringParam("ShippingNo"), "SHIP1");
+    EXPECT_EQ(retry.GetStringParam("ProductInfo"), "P");
+    EXPECT_EQ(retry.GetIntParam("ShippingCount"), 3);
+    EXPECT_TRUE(e.CellCodes(2, 1).empty());
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << "the carton is back on the pallet";
+    EXPECT_EQ(e.pWorker->GetWorkList().front(), pPallet);
+
+    e.pRack->SetAutoPalletGeneration(2);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.CellCodes(2, 1), Texts{"SHIP1"});
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_TRUE(pCell != nullptr && !pCell->empty() && !pCell->front()->GetWorkList().empty());
+    auto* pStored = dynamic_cast<CGLBoxOfCarton*>(pCell->front()->GetWorkList().front());
+    ASSERT_NE(pStored, nullptr);
+    EXPECT_EQ(pStored->GetQuantity(), 3);
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    EXPECT_EQ(e.pWorker->GetWorkList().front(), pPallet) << "the pallet stays carried";
+    EXPECT_FLOAT_EQ(e.pWorker->GetCarriedStackHeight(), pPallet->GetHeight())
+        << "the next load goes on top of the pallet, not inside it";
+}
+
 TEST(WorkerLocations, TheLastLoadOfAPalletClosesTheRememberedCell)
 {
     SCells e;
