@@ -1459,6 +1459,40 @@ TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
     }
 }
 
+// At a device other than a stock the receivers are the loads ToChildLevel levels down that bear
+// ToBarCode; the carrier they stand in may bear any barcode.
+TEST(WorkerStockCommands, DeliverChild2FindsItsReceiverAtTheDevicesChildLevel)
+{
+    for (const int nLevel : {1, 2})
+    {
+        SCells e;
+        AddProducts(e);
+        auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 0.0f, "CONV", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pConveyor, true);
+        CGLElement* pCase = e.doc.CreateOricon();
+        pCase->SetBarCode("CASE");
+        pCase->SetSize(1.2f, 1.0f, 1.0f);
+        CGLElement* pHolder = pConveyor;
+        if (nLevel == 2)
+        {
+            CGLElement* pCarrier = e.doc.CreateOricon();
+            pCarrier->SetBarCode("CARRIER");
+            pConveyor->GetWorkList().push_back(pCarrier);
+            pCarrier->SetParentDevice(pConveyor);
+            pHolder = pCarrier;
+        }
+        pHolder->GetWorkList().push_back(pCase);
+        pCase->SetParentDevice(pHolder);
+        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+        pLoad->SetBarCode("L1");
+        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+        const std::string strLine = "DELIVER_CHILD2, CONV, , UNKNOWN, L1, 0, CASE, " +
+                                    std::to_string(nLevel) + ", 0, FALSE, 2";
+        EXPECT_FALSE(FailsInCells(e, {strLine})) << "level " << nLevel;
+        EXPECT_EQ(pLoad->GetParentDevice(), pCase) << "level " << nLevel;
+    }
+}
+
 TEST(WorkerStockCommands, DeliverChild2MakesACarrierInTheCellWhenNoneTakesTheLoad)
 {
     struct SCase
