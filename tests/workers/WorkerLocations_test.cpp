@@ -20,6 +20,7 @@
 #include "devices/storage/GLStock.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "elements/BlockProperty.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
@@ -1170,7 +1171,8 @@ TEST(WorkerLocations, AShippingNumberCartonARefusingCellTakesIsRetriedAsTheNextL
     e.pWorker->GetWorkList().push_back(pPallet);
     pPallet->SetParentDevice(e.pWorker);
     e.Queue({"DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET, STOCK01, 01-02-01, SHIP1, bara, P, 3"});
-    const auto retryQueued = [&] {
+    const auto retryQueued = [&]
+    {
         const auto& pending = e.pWorker->GetPendingLines();
         return !pending.empty() &&
                pending.front()->GetCommand() == "DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET";
@@ -1200,6 +1202,50 @@ TEST(WorkerLocations, AShippingNumberCartonARefusingCellTakesIsRetriedAsTheNextL
     EXPECT_EQ(e.pWorker->GetWorkList().front(), pPallet) << "the pallet stays carried";
     EXPECT_FLOAT_EQ(e.pWorker->GetCarriedStackHeight(), pPallet->GetHeight())
         << "the next load goes on top of the pallet, not inside it";
+}
+
+// A stock whose outline is in use is one of the workers' blocks: a tracking worker walking
+// through it counts among the stock's workers and takes the block's speed, unless the stock's
+// access limit admits it; out of it the worker walks at its own speed again.
+TEST(WorkerLocations, AWorkerWalkingThroughAStockBlockTakesTheBlocksSpeed)
+{
+    SCells e;
+    auto* pBlock = new CGLStock(20.0f, 0.0f, 0.0f, "BLOCK", ++e.nNumber, &e.doc);
+    pBlock->SetAreaOutline(1);
+    pBlock->SetAreaName("STK");
+    pBlock->UpdateLocalMatrix();
+    e.doc.AddElement(pBlock, true);
+    ASSERT_TRUE(pBlock->ContainsPoint(20.0, 0.0));
+    ASSERT_FALSE(pBlock->ContainsPoint(0.0, 0.0));
+    CBlockProperty half;
+    half.m_strZoneId = "STK";
+    half.m_nKind = CBlockProperty::KIND_PERCENT;
+    half.m_fValue = 50.0f;
+    e.pWorker->SetBlockProperties(0, {&half});
+    e.pWorker->SetAreaTracking(1);
+    const auto at = [&](float x)
+    { return [&e, x] { return std::fabs(e.pWorker->GetPositionX() - x) < 0.5f; }; };
+
+    e.Queue({"GOTO_POS, 40, 0, 0"});
+    ASSERT_TRUE(e.RunUntil(at(20.0f)));
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), pBlock);
+    EXPECT_TRUE(e.pWorker->IsInArea());
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 0.5f) << "50 % of its own 1 m/s";
+    ASSERT_TRUE(e.RunUntil(at(35.0f)));
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), nullptr);
+    EXPECT_FALSE(e.pWorker->IsInArea());
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 1.0f);
+    ASSERT_TRUE(e.RunToIdle());
+
+    // The first worker the access limit admits keeps its own speed inside the stock.
+    pBlock->SetAccessLimit(1);
+    e.Queue({"GOTO_POS, 0, 0, 0"});
+    ASSERT_TRUE(e.RunUntil(at(20.0f)));
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), pBlock);
+    EXPECT_FALSE(e.pWorker->IsInArea());
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 1.0f);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_FALSE(pBlock->LeaveStock(e.pWorker)) << "out of the stock's workers again";
 }
 
 TEST(WorkerLocations, TheLastLoadOfAPalletClosesTheRememberedCell)
