@@ -1248,6 +1248,21 @@ TEST(WorkerLocations, AWorkerWalkingThroughAStockBlockTakesTheBlocksSpeed)
     EXPECT_FALSE(pBlock->LeaveStock(e.pWorker)) << "out of the stock's workers again";
 }
 
+// The walking distance is recorded per job manager for the time chart; the run reset starts
+// the record anew.
+TEST(WorkerLocations, TheRunResetClearsTheWalkingDistancesOfTheLastRun)
+{
+    SCells e;
+    e.pWorker->SetStatusText(63, "JM1");
+    e.Queue({"GOTO_POS, 6, 0, 0"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.pWorker->GetGotoAction().GetDistanceCount(), 1);
+    EXPECT_NEAR(e.pWorker->GetGotoAction().GetMaxDistance(), 6.0, 0.2);
+    e.doc.OnSimulationReset();
+    EXPECT_EQ(e.pWorker->GetGotoAction().GetDistanceCount(), 0);
+    EXPECT_EQ(e.pWorker->GetGotoAction().GetMaxDistance(), 0.0);
+}
+
 TEST(WorkerLocations, TheLastLoadOfAPalletClosesTheRememberedCell)
 {
     SCells e;
