@@ -92,6 +92,8 @@ int CGLInstructionListMan::ResetForRun()
     ClearPassage();
     m_pMovableStock = nullptr;
     m_pGoto->Reset();
+    // The time chart shows the distances walked per job manager in this run.
+    m_pGoto->ClearDistances();
     m_strViaPoint.clear();
     m_pClimb->Reset();
     m_aNameList.clear();

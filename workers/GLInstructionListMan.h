@@ -330,6 +330,9 @@ public:
     void SetDisplayFlags(int n) { m_nDisplayFlags = n; }
     int GetHomeFloor() const { return m_nHomeFloor; }
     void SetHomeFloor(int n) { m_nHomeFloor = n; }
+    // Area tracking on: the step updates the worker's current area and its block speed.
+    int GetAreaTracking() const { return m_nAreaTracking; }
+    void SetAreaTracking(int n) { m_nAreaTracking = n; }
     // The aisle-routing switch: 0, walks never pass the exits and entrances of stock aisles.
     int GetDevicePathSetting() const { return m_nDevicePath; }
     void SetDevicePathSetting(int n) { m_nDevicePath = n; }

@@ -390,6 +390,8 @@ void CGLInstructionListMan::LoadFormTextures()
             BuildPictureColourMaps(*pDib, aMaps[0].data(), aMaps[1].data(), aMaps[2].data());
     };
     load(nFirst, m_pTexture1, m_afMap1);
+    // The second picture gets the colour maps of its own palette: drawn through the first's it
+    // would show another bitmap's colours.
     if (nSecond >= 0)
         load(nSecond, m_pTexture2, m_afMap2);
 }

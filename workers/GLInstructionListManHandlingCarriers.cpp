@@ -96,6 +96,8 @@ int ArriveDeliverByCaseDestination(W& w, float& /*fTime*/, int& nDone)
             w.RestackWorkList();
         return W::STEP_END_TICK;
     }
+    // Reset, and the loads the worker still carries stacked again from the floor up: a height
+    // of 0 alone would put the next load inside them.
     w.SetStackHeight(0.0f);
     if (pSource == &w)
         w.RestackWorkList();
@@ -231,6 +233,8 @@ int MoveMissingByDestination(W& w, bool bPickup, int& nDone)
             w.RestackWorkList();
         return W::STEP_ERROR;
     }
+    // Reset, and the loads the worker still carries stacked again from the floor up: a height
+    // of 0 alone would put the next load inside them.
     w.SetStackHeight(0.0f);
     if (pSource == &w)
         w.RestackWorkList();
