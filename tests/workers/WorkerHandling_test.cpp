@@ -1995,8 +1995,8 @@ TEST(WorkerDelivery, MissingPiecesGoToADeviceByThePackingRulesOfTheCaseType)
         }
         w.AddBox(pPallet);
         SetMissing(w, {{"P", 2}});
-        e.Queue({std::string("DELIVER_MISSING_BY_DESTINATION_BARCODE, B, 0, D1, 0, ") +
-                 pszCaseType});
+        e.Queue(
+            {std::string("DELIVER_MISSING_BY_DESTINATION_BARCODE, B, 0, D1, 0, ") + pszCaseType});
         ASSERT_TRUE(e.RunToIdle()) << pszCaseType;
         EXPECT_EQ(w.MissingList(), nullptr) << pszCaseType << ": the missing list is used up";
         EXPECT_TRUE(w.GetWorkList().empty()) << pszCaseType;
