@@ -100,7 +100,8 @@ CObject* CRoundRobinList::GetNextAt(int& i)
 void CRoundRobinList::Serialize(CArchive& ar)
 {
     // The word only tells the first layout from the later one: any later word reads alike.
-    const int nVer = ar.SerializeVersion(ROUNDROBIN_VERSION, CArchive::EVERY_VERSION, "CRoundRobinList");
+    const int nVer =
+        ar.SerializeVersion(ROUNDROBIN_VERSION, CArchive::EVERY_VERSION, "CRoundRobinList");
     ar.Field<std::int32_t>(m_nIndex);
     ar.Field<std::int32_t>(nVer, ROUNDROBIN_V2_SAVED, m_nSavedIndex);
 }
