@@ -349,6 +349,7 @@ void CTobrelMovableStock::BuildChildren(int bCreate)
         p->SetOptionB(0);
         p->SetOptionC(m_nOptionC);
         p->SetRunFlag();
+        // A new child too: it has no layout object until it takes the row's.
         p->RebuildLayout();
         fOffset += static_cast<float>(nSides) * m_afValues[SIDE_DEPTH];
     }

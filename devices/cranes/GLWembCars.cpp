@@ -414,6 +414,7 @@ int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     {
     case STATE_IDLE:
     case STATE_WAIT_BATCH:
+        // A waiting shuttle stays waiting: its transfer car hands the batch only to a waiting one.
         break;
     case STATE_TO_BATCH:
         m_nTraverserState = STATE_WAIT_BATCH;

@@ -211,6 +211,41 @@ TEST_F(TobrelBarrierTest, RecordsOffsetsDefaultsAndProfile)
     std::filesystem::remove(strFile);
 }
 
+TEST_F(TobrelBarrierTest, ABlockStoredWithSchemaOneLoadsTwoWayWithoutFurtherFields)
+{
+    // An object record of schema 1: the class header, then the cube's record and nothing more.
+    CArchive ar;
+    const std::string strClass = "CTobrelDummy";
+    ar << static_cast<std::uint16_t>(0xFFFF) << static_cast<std::uint16_t>(1)
+       << static_cast<std::uint16_t>(strClass.size());
+    for (char ch : strClass)
+        ar << static_cast<std::uint8_t>(ch);
+    CGLCube cube;
+    cube.m_fLength = 2.5f;
+    cube.Serialize(ar);
+
+    CArchive in(ar.GetBuffer());
+    in.m_pElementDocument = &m_doc;
+    std::unique_ptr<CObject> pObject(in.ReadObject(RUNTIME_CLASS(CTobrelDummy)));
+    auto* p = dynamic_cast<CTobrelDummy*>(pObject.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_FLOAT_EQ(p->m_fLength, 2.5f);
+    EXPECT_EQ(p->GetMode(), 0);
+    EXPECT_EQ(p->GetOneWay(), 0);
+    EXPECT_EQ(p->GetActive(), 0);
+    EXPECT_EQ(p->m_pDocument, &m_doc);
+
+    // Its obstacle is a two-way one.
+    p->SetFloorField(1);
+    CObstacleMap* pMap = m_doc.GetObstacleMap(1);
+    ASSERT_NE(pMap, nullptr);
+    const std::size_t nBefore = pMap->GetObstacles().size();
+    p->AddObstacles();
+    ASSERT_EQ(pMap->GetObstacles().size(), nBefore + 1);
+    EXPECT_FALSE(pMap->GetObstacles().back()->IsPassage());
+}
+
 TEST(TobrelMan, RatesFollowTheHalfPeriodsAndRecordsOfEveryVersionRead)
 {
     CTobrelMan man;
