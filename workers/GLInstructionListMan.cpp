@@ -649,13 +649,12 @@ bool CGLInstructionListMan::ReceiveEntryLocation2(CGLElement* pFrom, const std::
 }
 
 bool CGLInstructionListMan::ReceivePickingLocation(CGLElement* pFrom, const std::string& strCode,
-                                                   const CObject& pickingInfo, bool bFlag)
+                                                   const CPickingInfo& pickingInfo, bool bFlag)
 {
     if (!AcceptsAnswerFrom(pFrom))
         return false;
     const bool bConverted = AnswerLocation(strCode, "PICKING");
-    if (const auto* pInfo = dynamic_cast<const CPickingInfo*>(&pickingInfo))
-        AnswerObject(new CPickingInfo(*pInfo));
+    AnswerObject(new CPickingInfo(pickingInfo));
     AnswerBool(bFlag);
     return FinishAnswer(bConverted);
 }

@@ -34,6 +34,7 @@ class CManFloorMoveManager;
 class CMessage;
 class CObList;
 class COrderData;
+class CPickingInfo;
 class CPickingPatternInfo;
 class CPointListClimbAction;
 
@@ -431,7 +432,8 @@ public:
         m_afFacePoint[1] = z;
         m_afFacePoint[2] = y;
     }
-    // Text up to the third "-" into strHead, the rest without its dashes into strTail.
+    // Text up to the third "-" into strHead, the rest without its dashes into strTail (an
+    // empty text changes neither). A helper for the commands: none of those built calls it yet.
     static void SplitAtThirdDash(const std::string& strText, std::string& strHead,
                                  std::string& strTail);
 
@@ -743,11 +745,13 @@ public:
     // answers are taken; a value for which no name is queued is dropped. Each answer makes the
     // worker idle. The location answers convert the code into a device and a location (two
     // more names); a failed conversion drops those two names and answers false.
+    // No element of this program answers through them yet (no host partner is built): they
+    // are the interface an answering device calls.
     void QueueAnswerNames(const std::string& strQueried, const std::vector<std::string>& names);
     bool ReceiveEntryLocation(CGLElement* pFrom, const std::string& strCode);
     bool ReceiveEntryLocation2(CGLElement* pFrom, const std::string& strCode);
     bool ReceivePickingLocation(CGLElement* pFrom, const std::string& strCode,
-                                const CObject& pickingInfo, bool bFlag);
+                                const CPickingInfo& pickingInfo, bool bFlag);
     bool ReceiveShippingLocation(CGLElement* pFrom, const std::string& strCode, bool bFlag);
     bool ReceivePickingLocationList(CGLElement* pFrom, const std::string& strCode,
                                     const CObList& pickingInfos, bool bFlag);
@@ -1240,7 +1244,8 @@ public:
     static void SetProductOnLabels(const CObList& labels, const std::string& strProduct);
     // Per product of the source list (CProductAmountInfo records), a new record in out with the
     // first 32 characters of its product, the amount the done list gives that product and the
-    // remainder (source amount less that); answers 1.
+    // remainder (source amount less that); answers 1. Helpers for the commands: none of those
+    // built calls them yet.
     static int BuildProductAmountList(const CObList& source, const CObList& done, CObList& out);
     // The amount of the first record of the list whose product matches the code in its first
     // 32 characters, else 0.
@@ -1322,6 +1327,8 @@ private:
 
     void SerializeLegacyTexts(CArchive& ar, int v, std::initializer_list<int> slots);
     void AfterRead(CArchive& ar, int v);
+    // The worker's own mesh read again from its model file (a record keeps only the name).
+    void ReloadModelFromFile();
     void SerializeMemoryQueues(CArchive& ar);
     void SerializeNameArrays(CArchive& ar, int v);
     void ReleaseHeldLoad();
@@ -1444,6 +1451,8 @@ private:
     int m_nBaraCounter2 = 0, m_nToChildLevel = 0, m_nBaraCounter1 = 0;
     std::int32_t m_nTurnStep = 0;
     float m_afFigureOffset[3] = {};
+    // Kept in the record and counted down by the step; no command or job manager sets them (a
+    // job manager's rest after a job has members of its own, which a run does not outlast).
     std::string m_strIntervalText;
     float m_fIntervalCountdown = 0.0f;
     int m_nIntervalInt = 0;

@@ -719,5 +719,24 @@ void CGLInstructionListMan::AfterRead(CArchive& ar, int nVer)
         m_fYScale *= 1.25f;
         m_fZScale *= 1.25f;
     }
+    // From version 64 the record keeps a worker's own model by its file only: the mesh is read
+    // from that file again, or the reopened worker would be drawn as the plain figure. A file
+    // that cannot be read is told, and the worker keeps the plain figure.
+    if (nVer >= WORKER_V64_MODEL_FROM_FILE && m_nUseModel != 0 && m_pModel == nullptr &&
+        !m_strModelFile.empty())
+        ReloadModelFromFile();
     m_nRecordVersion = RECORD_VERSION;
+}
+
+void CGLInstructionListMan::ReloadModelFromFile()
+{
+    auto pMesh = std::make_unique<CGL3DSGraphic>(0.0f, 0.0f, 0.0f, m_strName, m_nId, m_pDocument);
+    if (pMesh->LoadFromFile(m_strModelFile) != 0)
+        return;
+    pMesh->m_pParentDevice = this;
+    pMesh->SetPosition(m_afModelOffset[0], m_afModelOffset[1], m_afModelOffset[2]);
+    pMesh->SetRotation(m_afModelRotation[0], m_afModelRotation[1], m_afModelRotation[2]);
+    // ScaleZ, ScaleY, ScaleX on the drawing axes, as the worker's settings place a model.
+    pMesh->SetMeshScale(m_fXScale * 0.001f, m_fZScale * 0.001f, m_fYScale * 0.001f);
+    m_pModel = pMesh.release();
 }

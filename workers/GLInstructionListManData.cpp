@@ -137,6 +137,7 @@ CGLInstructionListMan::CGLInstructionListMan()
       m_pGoto(new CGotoAction), m_pClimb(new CPointListClimbAction)
 {
     CGLInstructionListMan::InitializeElement();
+    m_fRoomLength = m_fWidth; // made by class name too, as a worker placed by a job manager
 }
 
 CGLInstructionListMan::CGLInstructionListMan(float x, float z, float y, const std::string& strName,
@@ -144,7 +145,6 @@ CGLInstructionListMan::CGLInstructionListMan(float x, float z, float y, const st
     : CGLInstructionListMan()
 {
     SetPosition(x, z, y);
-    m_fRoomLength = m_fWidth;
     m_nId = nNumber;
     m_strName = strName;
     m_pDocument = pDocument;
@@ -637,6 +637,8 @@ int CGLInstructionListMan::ApplySettings()
         SetFormColours();
         m_nLastAppliedForm = m_nForm;
     }
+    // No setting turns the picture-colour flag on (none is stored or offered), so there is no
+    // colour-image bit to follow: the figure is drawn with the view's flags as given.
     m_pGoto->GetTurn().SetSpeed(GetTurnSpeed());
     m_pGoto->SetTurnWhileWalking(m_nWalkMode == 1 ? 0 : 1);
     m_pGoto->SetEnabled(m_nPathPlanning);

@@ -141,6 +141,8 @@ public:
 
     bool CollectStockRecords(std::vector<std::vector<std::string>>& rows) override;
     virtual void CollectRoutes(std::vector<std::string>& routes);
+    // Asked for its route texts by what carries it, a carton answers as CollectRoutes does.
+    void CollectTexts(std::vector<std::string>& texts) override { CollectRoutes(texts); }
 
     // The sum of the quantities of the cartons in the list; other loads are skipped.
     static int SumCartonQuantities(const std::vector<CGLElement*>& list);

@@ -98,10 +98,8 @@ CGLElement* GatherFromContainers(const std::vector<const CElementList*>& lists,
             CGLOricon* o = AsContainer(p);
             if (o == nullptr)
                 continue;
-            // A container without the named product is not asked: it would only report that it
-            // lacks it. With no product named every container gives from its first carton.
-            if (!strProduct.empty() && o->GetProductQuantity(strProduct) == 0)
-                continue;
+            // Every container is asked; one without the named product reports that it lacks it.
+            // With no product named every container gives from its first carton.
             int nTaken = 0;
             auto* c = dynamic_cast<CGLBoxOfCarton*>(
                 o->TakeCartonOfProduct(strProduct, strUnit, n, nTaken));

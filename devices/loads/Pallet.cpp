@@ -341,6 +341,7 @@ void CGLPallet::ShowContextMenu()
     // A holder that shows the menu for its loads itself answers for the pallet.
     if (m_pParentDevice != nullptr && m_pParentDevice->ContainsLoad(this) != 0)
         return;
+    // No crane keeps a menu flag of its own, so the document's crane-menu mode is left as it is.
     TrackElementMenu(IsOnCrane(*this) ? 0 : 1, 461, this);
 }
 
@@ -490,7 +491,8 @@ void CGLPallet::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, int nKin
 
 bool CGLPallet::CollectStockRecords(std::vector<std::vector<std::string>>& rows)
 {
-    // Mixed when two children carry different non-empty product codes. Dummies are no loads and
+    // Mixed when two children carry different non-empty product codes, also with a load of no
+    // code between them (that load does not make them one product). Dummies are no loads and
     // have no stock row: the first real load speaks for the pallet.
     std::string strCode;
     bool bMixed = false;
@@ -761,6 +763,8 @@ void CGLPallet::Serialize(CArchive& ar)
     ar.Field(v, PALLET_V23_DECK, m_fDeckHeight, m_fHeight * 0.07f);
     if (v < PALLET_V23_DECK && m_nForm == 8)
         m_nForm = 9;
+    // Arranged once the form is final: a version-7 four-place cart (form 8 before version 23)
+    // lays its children out as one, not as the shelf cart its interim number names.
     if (bRearrange)
         ArrangeChildren(1);
 }
@@ -807,7 +811,7 @@ void CGLPallet::ReadProfile(const std::string& strSection, const std::string& st
 {
     using P = CGLPallet;
     using E = CGLElement;
-    SyncProfileBool(strSection, strFile, "Limit", this, &P::SetLimit, false);
+    SyncProfileBool(strSection, strFile, "Limit", this, &P::SetLimit, m_bLimit != 0);
     SyncProfileFloat(strSection, strFile, "Length", this, &E::GetLength, &E::SetLength);
     SyncProfileFloat(strSection, strFile, "Height", this, &E::GetHeight, &E::SetHeight);
     SyncProfileFloat(strSection, strFile, "Width", this, &E::GetWidth, &E::SetWidth);

@@ -192,8 +192,8 @@ void CGLPallet::DrawBody(CQoremuView* pView, int bShape, int bChildren) const
             DrawOpenCrate(L, W, H, 1);
             glPopMatrix();
             glColor3f(0.4f, 0.8f, 0.3f);
-            DrawLooseGoodsStack(L, 0.1 * H, W, std::min(250, static_cast<int>(m_WorkList2.size())),
-                                1);
+            // Tiers of a tenth of the height, each of 25 entries.
+            DrawLooseGoodsStack(L, H, W, std::min(250, static_cast<int>(m_WorkList2.size())), 1);
         }
         if (bChildren)
             DrawChildren(pView, 0.0f);
@@ -225,6 +225,8 @@ void CGLPallet::Draw(CQoremuView* pView) const
     if (!IsVisible() && !IsShowingHiddenElements(pView))
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
+    // The world points are not refreshed here: drawing only reads the model, so a run drawn
+    // every step saves what the same run saves headless; whoever reads the points refreshes them.
     if ((bShape || bChildren) && GetShape() != nullptr && GetShape()->HasMesh())
     {
         // The load's own mesh stands in for every form; the children sit on its deck.

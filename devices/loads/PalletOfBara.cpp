@@ -372,7 +372,8 @@ void CGLPalletOfBara::AddCartonToStore(CGLBoxOfCarton* pCarton)
             continue;
         if (pKept->GetQuantity() != -1)
             pKept->AddQuantity(pCarton->GetQuantity());
-        // The merged carton leaves at the end of the step; it is held by nobody meanwhile.
+        // The merged carton leaves at the end of the step; it is held by nobody meanwhile: it
+        // tells its holder when it goes, and the pallet may have gone first.
         pCarton->SetParentLink(nullptr);
         if (m_pDocument != nullptr)
             m_pDocument->RemoveElementLater(pCarton);
@@ -730,12 +731,12 @@ bool CGLPalletOfBara::CollectStockRecords(std::vector<std::vector<std::string>>&
 
 void CGLPalletOfBara::CollectRoutes(std::vector<std::string>& routes)
 {
+    // Each load answers in its own way: a carton gives its holder's route when it has none, a
+    // container or carrier the routes of what it holds, a box its own.
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
         for (CGLElement* p : *pList)
-            if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
-                c->CollectRoutes(routes);
-            else if (auto* b = dynamic_cast<CGLPalletOfBara*>(p))
-                b->CollectRoutes(routes);
+            if (p != nullptr && !p->IsDummy())
+                p->CollectTexts(routes);
 }
 
 // ---- Texts, labels and pending items ----
@@ -999,10 +1000,8 @@ void CGLPalletOfBara::DrawNumber() const
     const int nShown =
         pFirst != nullptr && pFirst->GetQuantity() != -1 ? pFirst->GetQuantity() : m_nDisplayNumber;
     ApplyElementColor(this, m_fColor3R, m_fColor3G, m_fColor3B);
-    glPushMatrix();
-    glTranslatef(-m_fLength / 2.0f, 0.07f * m_fHeight, -m_fWidth / 2.0f);
-    DrawLooseGoodsStack(m_fLength, 0.93f * m_fHeight / 10.0f, m_fWidth, std::max(nShown, 1), 1);
-    glPopMatrix();
+    // The figure stands centred on the pallet, its layers a tenth of the height each.
+    DrawLooseGoodsStack(m_fLength, m_fHeight, m_fWidth, nShown, 1);
 }
 
 void CGLPalletOfBara::DrawContents(CQoremuView* pView) const
@@ -1016,13 +1015,7 @@ void CGLPalletOfBara::DrawContents(CQoremuView* pView) const
     }
     // Hidden contents show as a count figure standing on the deck, which is where it reads best.
     const int nCount = static_cast<int>(m_WorkList.size() + m_WorkList2.size());
-    if (nCount > 0)
-    {
-        glPushMatrix();
-        glTranslatef(-m_fLength / 2.0f, 0.0f, -m_fWidth / 2.0f);
-        DrawLooseGoodsStack(m_fLength, 0.93f * m_fHeight / 10.0f, m_fWidth, nCount, 1);
-        glPopMatrix();
-    }
+    DrawLooseGoodsStack(m_fLength, m_fHeight, m_fWidth, nCount, 1);
 }
 
 void CGLPalletOfBara::Draw(CQoremuView* pView) const

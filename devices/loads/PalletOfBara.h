@@ -158,7 +158,9 @@ public:
 
     // ---- Stock rows and routes ----
     bool CollectStockRecords(std::vector<std::vector<std::string>>& rows) override;
+    // The routes of every load of the work list, then of the second list.
     virtual void CollectRoutes(std::vector<std::string>& routes);
+    void CollectTexts(std::vector<std::string>& texts) override { CollectRoutes(texts); }
 
     // ---- Texts, labels and pending items ----
     void ClearTextList() { m_TextList.clear(); }

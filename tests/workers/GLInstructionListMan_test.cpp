@@ -150,6 +150,41 @@ TEST(InstructionListManAnswers, ListsArriveAsOwnedCopies)
     EXPECT_TRUE(w.a.ReceivePickingList2(&w.b, infos));
 }
 
+// A picking location answer fills, in order, the code, the device and location it names, a copy
+// of the picking record and the flag, and the worker is idle again; a code that names no cell
+// skips the device and location names only, so the record and flag still reach their own.
+TEST(InstructionListManAnswers, APickingLocationFillsItsFiveNamesInOrder)
+{
+    SWorkers w;
+    CPickingInfo info;
+    info.m_strProductCode = "P7";
+    const struct
+    {
+        const char* pszCode;
+        bool bConverted;
+        const char* pszDevice;
+        const char* pszLocation;
+    } cases[] = {{"01020304", true, "STOCK01", "02-03-04"}, {"00000000", false, "", ""}};
+    for (const auto& c : cases)
+    {
+        CParametersOfILM& vars = w.a.GetVariables();
+        vars.RemoveAll();
+        w.a.SetWorkState(CGLInstructionListMan::ILM_STATE_HALT);
+        w.a.QueueAnswerNames("ILM_B", {"@code", "@device", "@location", "@record", "@flag"});
+        EXPECT_EQ(w.a.ReceivePickingLocation(&w.b, c.pszCode, info, true), c.bConverted);
+        EXPECT_EQ(vars.GetString("@code"), c.pszCode);
+        EXPECT_EQ(vars.GetString("@device"), c.pszDevice);
+        EXPECT_EQ(vars.GetString("@location"), c.pszLocation);
+        auto* pCopy = dynamic_cast<CPickingInfo*>(vars.GetList("@record"));
+        ASSERT_NE(pCopy, nullptr) << c.pszCode;
+        EXPECT_NE(pCopy, &info);
+        EXPECT_EQ(pCopy->m_strProductCode, "P7");
+        EXPECT_EQ(vars.GetString("@flag"), "TRUE");
+        EXPECT_EQ(w.a.GetWorkState(), CGLInstructionListMan::ILM_STATE_IDLE);
+        EXPECT_TRUE(w.a.GetAnswerNames().empty());
+    }
+}
+
 // An exclusive access point is shared by persons and held alone by vehicles: the worker's answer
 // to the element that grants the point follows its Form.
 TEST(InstructionListManAccess, OnlyVehicleFormsNeedExclusiveAccess)

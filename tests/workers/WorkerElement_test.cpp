@@ -9,6 +9,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/LinkInfo.h"
+#include "elements/SharedFunctions.h"
 #include "geometry/FigureGeometry.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -66,6 +67,19 @@ std::size_t VersionOffset(CGLInstructionListMan& worker)
     return base.GetBuffer().size();
 }
 } // namespace
+
+// A worker placed by class name (a placement click, the model builder) keeps as its room for a
+// load its Width, 1.2 m, as one a job manager places does, not the element's 10 m.
+TEST(WorkerElement, AWorkerPlacedByClassNameHasTheRoomOfItsWidth)
+{
+    CQoremuDoc doc;
+    std::unique_ptr<CGLElement> pPlaced(CreateElementByClassName(
+        RUNTIME_CLASS(CGLInstructionListMan), 1.0f, 0.0f, 2.0f, "MAN_1", 7, &doc));
+    ASSERT_NE(dynamic_cast<CGLInstructionListMan*>(pPlaced.get()), nullptr);
+    CGLInstructionListMan byManager(1.0f, 0.0f, 2.0f, "MAN_2", 8, &doc);
+    for (CGLElement* p : {pPlaced.get(), static_cast<CGLElement*>(&byManager)})
+        EXPECT_FLOAT_EQ(p->GetFreeRoomThrough(nullptr, nullptr), 1.2f) << p->GetName();
+}
 
 TEST(WorkerElement, ANewWorkerHasItsDefaults)
 {

@@ -166,6 +166,61 @@ TEST(WorkerWorkTexts, ADataFileReplacesTheFigureByItsMesh)
     EXPECT_EQ(messages.GetCount(), 1u);
 }
 
+// A worker given its own model by a data file keeps it through a save and reopen: the model
+// file only names the mesh, which is read again and placed by the worker's scales (ScaleZ,
+// ScaleY, ScaleX on the drawing axes, x 0.001); a mesh file gone meanwhile is told, and the
+// reopened worker is drawn as its plain figure.
+TEST(WorkerWorkTexts, AWorkersOwnModelIsReadAgainFromItsFileWhenTheModelIsReopened)
+{
+    const std::string strData = TestDataDir();
+    for (const std::string& strFile :
+         {strData + "/fuzz/3ds/cube.3ds", strData + "/fuzz/3ds/no-such-shape.3ds"})
+    {
+        CScopedMessageRecorder messages;
+        CQoremuDoc doc;
+        auto* pWorker = new W;
+        pWorker->m_strName = "MAN";
+        doc.AddElement(pWorker, true);
+        ASSERT_EQ(pWorker->ReadDataFile(1, {strData + "/fuzz/3ds/cube.3ds"}), 0);
+        pWorker->SetModel(pWorker->ReleaseModel(), strFile, 1,
+                          {0.1f, 0.2f, 0.3f, 0.0f, 90.0f, 0.0f});
+        pWorker->SetScaleZ(2.0f);
+        pWorker->SetScaleY(3.0f);
+        pWorker->SetScaleX(4.0f);
+        CArchive out;
+        doc.WriteModel(out);
+
+        CQoremuDoc read;
+        CArchive in(out.GetBuffer());
+        std::string strError;
+        ASSERT_TRUE(read.ReadModel(in, &strError)) << strError;
+        W* pMan = nullptr;
+        for (CGLElement* p : read.GetElements())
+            if (auto* pW = dynamic_cast<W*>(p))
+                pMan = pW;
+        ASSERT_NE(pMan, nullptr);
+        EXPECT_EQ(pMan->GetUseModel(), 1);
+        EXPECT_EQ(pMan->GetModelFileName(), strFile);
+        const bool bReadable = strFile.ends_with("cube.3ds");
+        EXPECT_EQ(messages.GetCount(), bReadable ? 0u : 1u) << strFile;
+        CGL3DSGraphic* pModel = pMan->GetModel();
+        if (!bReadable)
+        {
+            EXPECT_EQ(pModel, nullptr);
+            continue;
+        }
+        ASSERT_NE(pModel, nullptr);
+        EXPECT_TRUE(pModel->HasMesh());
+        EXPECT_EQ(pModel->m_pParentDevice, pMan);
+        float x = 0.0f, up = 0.0f, depth = 0.0f;
+        pModel->GetMeshScale(x, up, depth);
+        EXPECT_FLOAT_EQ(x, 0.002f);
+        EXPECT_FLOAT_EQ(up, 0.003f);
+        EXPECT_FLOAT_EQ(depth, 0.004f);
+        EXPECT_FLOAT_EQ(pModel->GetRotationZ(), 90.0f);
+    }
+}
+
 // The jobs the worker keeps for later go with the run reset.
 TEST(WorkerWorkTexts, TheRunResetDeletesTheKeptJobs)
 {

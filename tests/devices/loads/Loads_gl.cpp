@@ -264,6 +264,80 @@ TEST_F(LoadDrawing, CarrierOfLooseGoodsDrawsABlockOrANumber)
     EXPECT_GT(CountOf(0), 20);  // the frame in Color1
 }
 
+// The count figure of loose goods stands centred on its load in layers of 25 a tenth of the
+// load's height each, above it one row of five more: the carrier's number in form 1, hidden
+// contents on its deck, and the entries of a bin pallet (form 7).
+TEST_F(LoadDrawing, CountFiguresStandCentredInLayersOfATenthOfTheHeight)
+{
+    // The boxes of the drawing that span the whole footprint L x W.
+    auto Layers = [](const std::vector<SBoxBounds>& aBoxes, double L, double W)
+    {
+        std::vector<SBoxBounds> out;
+        for (const SBoxBounds& b : aBoxes)
+            if (std::fabs(b.lo[0] + L / 2.0) < 1e-4 && std::fabs(b.hi[0] - L / 2.0) < 1e-4 &&
+                std::fabs(b.lo[2] + W / 2.0) < 1e-4 && std::fabs(b.hi[2] - W / 2.0) < 1e-4 &&
+                b.hi[1] - b.lo[1] > 0.06) // not the deck, 0.04 thick
+                out.push_back(b);
+        return out;
+    };
+    CGLPalletOfBara pallet(0, 0, 0, "PALLET_00001", 1, nullptr, nullptr);
+    pallet.SetSize(1.2f, 1.0f, 0.8f);
+    pallet.SetAutoColor(0);
+    pallet.SetForm(1);
+    auto* pCarton = new CGLBoxOfCarton;
+    pCarton->SetProductCode("A");
+    pCarton->SetQuantity(30);
+    pCarton->SetDestination("");
+    ASSERT_EQ(pallet.AddBox(pCarton), 1);
+    {
+        SCOPED_TRACE("the carrier's number");
+        const auto aLayers = Layers(
+            GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); }))), 1.2, 1.0);
+        ASSERT_EQ(aLayers.size(), 1u); // 25 of the 30 pieces
+        EXPECT_NEAR(aLayers[0].lo[1], 0.08 * 0.8, 1e-4);
+        EXPECT_NEAR(aLayers[0].hi[1] - aLayers[0].lo[1], 0.08, 1e-4);
+    }
+
+    CGLBoxOfCarton* pStored = nullptr;
+    ASSERT_EQ(
+        pallet.FindWorkByBarCode(reinterpret_cast<CGLElement**>(&pStored), pCarton->GetBarCode()),
+        1);
+    delete pStored;
+    std::vector<CGLBox*> boxes;
+    for (int i = 0; i < 25; ++i)
+    {
+        boxes.push_back(new CGLBox(0, 0, 0, "BOX", "b", 10 + i, 0.01f, 0.01f, 0.01f, 0.9f, 0.1f,
+                                   0.1f, nullptr));
+        pallet.m_WorkList.push_back(boxes.back()); // counted only: the contents are hidden
+    }
+    {
+        SCOPED_TRACE("hidden contents");
+        const auto aLayers = Layers(
+            GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); }))), 1.2, 1.0);
+        ASSERT_EQ(aLayers.size(), 1u);
+        EXPECT_NEAR(aLayers[0].lo[1], 0.07 * 0.8 + 0.08 * 0.8, 1e-4); // on the deck
+        EXPECT_NEAR(aLayers[0].hi[1] - aLayers[0].lo[1], 0.08, 1e-4);
+    }
+    pallet.m_WorkList.clear();
+
+    CGLPallet bin(0.0f, 0.0f, 0.0f, "PALLET_00002", 2, nullptr, nullptr);
+    bin.SetSize(1.2f, 1.0f, 0.8f);
+    bin.SetForm(7);
+    for (int i = 0; i < 30; ++i)
+        bin.m_WorkList2.push_back(boxes[static_cast<std::size_t>(i % 25)]);
+    {
+        SCOPED_TRACE("a bin pallet's entries");
+        const auto aLayers = Layers(
+            GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { bin.Draw(nullptr); }))), 1.2, 1.0);
+        ASSERT_EQ(aLayers.size(), 1u);
+        EXPECT_NEAR(aLayers[0].lo[1], 0.08 * 0.8, 1e-4);
+        EXPECT_NEAR(aLayers[0].hi[1] - aLayers[0].lo[1], 0.08, 1e-4);
+    }
+    bin.m_WorkList2.clear();
+    for (CGLBox* p : boxes)
+        delete p;
+}
+
 // A carrier of loose goods with a deck style stands in the drawing library's cage of its full
 // size, Length along its length: closed for style 1, open at the ends (fewer parts) for style 2.
 TEST_F(LoadDrawing, CarrierOfLooseGoodsStandsInItsCage)

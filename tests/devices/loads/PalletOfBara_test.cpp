@@ -355,6 +355,33 @@ TEST_F(PalletOfBaraTest, ContainersGiveTheirFirstCartonsWhenNoProductIsNamed)
     EXPECT_EQ(containers[1]->GetProductQuantity("B"), 2);
 }
 
+// Gathering a product asks every container in turn: one that lacks it says so in its own words
+// and gives nothing, the next one gives the pieces.
+TEST_F(PalletOfBaraTest, GatheringAProductAsksEveryContainer)
+{
+    CGLPalletOfBara* pPallet = Pallet(3.0f, 3.0f, 1.0f);
+    std::vector<CGLOricon*> containers;
+    for (const auto& [pszCode, n] : {std::pair{"A", 4}, std::pair{"B", 3}})
+    {
+        auto* o = Load<CGLOricon>("ORICON_", 0.5f, 0.4f, 0.3f);
+        o->AddBox(Carton(pszCode, n));
+        ASSERT_EQ(pPallet->AddBox(o), 1);
+        containers.push_back(o);
+    }
+    CScopedMessageRecorder recorder;
+    int nTotal = 0;
+    auto* pGathered =
+        dynamic_cast<CGLBoxOfCarton*>(pPallet->FindContainersWithProduct("B", "", 2, nTotal));
+    ASSERT_NE(pGathered, nullptr);
+    EXPECT_EQ(nTotal, 2);
+    EXPECT_EQ(pGathered->GetQuantity(), 2);
+    EXPECT_EQ(containers[0]->GetProductQuantity("A"), 4);
+    EXPECT_EQ(containers[1]->GetProductQuantity("B"), 1);
+    EXPECT_EQ(recorder.GetCount(), 1u);
+    EXPECT_TRUE(recorder.Contains("DEBUG:指定された商品(B)はこのパレット(" +
+                                  containers[0]->GetName() + ")には乗っていません"));
+}
+
 TEST_F(PalletOfBaraTest, TakingContainersAndCartons)
 {
     CGLPalletOfBara* pPallet = Pallet(3.0f, 3.0f, 1.0f);
@@ -712,6 +739,39 @@ TEST_F(PalletOfBaraTest, EveryLoadOfBothListsCountsAndGivesPieces)
     EXPECT_TRUE(pPlain->GetWorkList().empty()) << "the emptied carton left the plain pallet";
     EXPECT_EQ(pStored->GetQuantity(), 2);
     EXPECT_EQ(pAsElement->CountItems("P", ""), 2);
+}
+
+// Route texts come from every load of the deck, then of the store, each once: a carton without
+// a route of its own gives its holder's; a box on the deck gives its own. A plain pallet carrying
+// the carrier gathers the same through it.
+TEST_F(PalletOfBaraTest, RoutesComeFromEveryLoadOfBothLists)
+{
+    CGLPalletOfBara* pCarrier = Pallet(1.2f, 1.0f, 1.0f);
+    pCarrier->SetRoute("CARRIER");
+    auto* pBox = Load<CGLBox>("BOX_", 0.3f, 0.3f, 0.3f);
+    pBox->SetRoute("BOX");
+    ASSERT_EQ(pCarrier->AddBox(pBox), 1);
+    CGLBoxOfCarton* pOwn = Carton("A", 3);
+    pOwn->SetRoute("OWN");
+    ASSERT_EQ(pCarrier->AddBox(pOwn), 1);
+    ASSERT_EQ(pCarrier->AddBox(Carton("B", 2)), 1); // no route: the carrier's
+    CGLBoxOfCarton* pSame = Carton("C", 1);
+    pSame->SetRoute("BOX");
+    ASSERT_EQ(pCarrier->AddBox(pSame), 1); // listed once
+    ASSERT_EQ(pCarrier->GetWorkList(), (CElementList{pBox}));
+
+    std::vector<std::string> routes;
+    pCarrier->CollectRoutes(routes);
+    EXPECT_EQ(routes, (std::vector<std::string>{"BOX", "OWN", "CARRIER"}));
+
+    auto* pPlain = Load<CGLPallet>("PALLET_", 1.5f, 1.5f, 1.5f);
+    pPlain->SetRoute("PLAIN");
+    ASSERT_EQ(pPlain->AddBox(pCarrier), 1);
+    ASSERT_EQ(pPlain->AddBox(Carton("D", 1)), 1); // no route: the plain pallet's
+    routes.clear();
+    CGLElement* pAsElement = pPlain;
+    pAsElement->CollectTexts(routes);
+    EXPECT_EQ(routes, (std::vector<std::string>{"BOX", "OWN", "CARRIER", "PLAIN"}));
 }
 
 // A carton is handed out when the code is its first 32 characters or its whole code; a longer
