@@ -661,6 +661,8 @@ void CKlvServerWnd::PollPosts()
         if (done.m_bSent || done.m_nTag == m_nFailureSaidRun)
             continue;
         m_nFailureSaidRun = done.m_nTag;
+        // Logged rather than boxed: the post ends after the step that sent it, and a box for
+        // every message to a host that is down would stop the run at each progress point.
         Log(CKlvMessageSender::FailureText(m_strMessageHost, done.m_Result) +
             "\n(further failures of this run are not logged)");
     }

@@ -129,7 +129,12 @@ int CMissingPackRule::HandCartonsToWorker(const std::string& strMode, CGLPalletO
             return 0;
         }
         pCarton->SetParentDevice(nullptr);
-        m_pWorker->AddBox(pCarton);
+        // A carton the receiver refuses stays on the pallet rather than being lost.
+        if (m_pReceiver->AddBox(pCarton) == 0)
+        {
+            pPallet->AddCartonToStore(static_cast<CGLBoxOfCarton*>(pCarton));
+            return 0;
+        }
     }
     if (pPallet->IsEmpty())
         Discard(m_pDoc, pPallet);
@@ -155,12 +160,24 @@ int CMissingPackRule::CountOffAndPutBack(const std::string& strMode, CGLPalletOf
     return nResult;
 }
 
-int CMissingPackRule::Run(const std::string& strMode, CGLElement* pLoad,
+// The worker takes a carrier in hand by the mode; any other receiver takes it as a load.
+int CMissingPackRule::HandOverCarrier(CGLPalletOfBara* pPallet, int nMode)
+{
+    if (m_pReceiver == m_pWorker)
+    {
+        m_pRules->TakeCarrier(pPallet, nMode);
+        return 1;
+    }
+    return m_pReceiver->AddBox(pPallet) != 0 ? 1 : 0;
+}
+
+int CMissingPackRule::Run(const std::string& strMode, CGLElement* pReceiver, CGLElement* pLoad,
                           const CPickingPatternInfo::ColumnTable& columns)
 {
     if (m_pRules == nullptr || m_pRules->MissingList() == nullptr || pLoad == nullptr ||
-        !IsServedMode(strMode))
+        pReceiver == nullptr || !IsServedMode(strMode))
         return 0;
+    m_pReceiver = pReceiver;
     int nDone = 0;
     if (dynamic_cast<CGLBoxOfCarton*>(pLoad) != nullptr)
     {
@@ -168,7 +185,9 @@ int CMissingPackRule::Run(const std::string& strMode, CGLElement* pLoad,
         if (nDone != 0)
         {
             pLoad->SetParentDevice(nullptr);
-            m_pWorker->AddBox(pLoad);
+            // A refused carton is answered as not placed, so that the caller puts it back.
+            if (m_pReceiver->AddBox(pLoad) == 0)
+                nDone = 0;
         }
     }
     else if (auto* pPallet = dynamic_cast<CGLPalletOfBara*>(pLoad))
@@ -179,7 +198,7 @@ int CMissingPackRule::Run(const std::string& strMode, CGLElement* pLoad,
         {
             nDone = CountOffAndPutBack(strMode, pPallet, columns);
             if (nDone != 0)
-                m_pRules->TakeCarrier(pPallet, 1);
+                nDone = HandOverCarrier(pPallet, 1);
         }
         else
         {
@@ -198,7 +217,7 @@ int CMissingPackRule::Run(const std::string& strMode, CGLElement* pLoad,
                     break;
             }
             if (nDone != 0)
-                m_pRules->TakeCarrier(pPallet, 2);
+                nDone = HandOverCarrier(pPallet, 2);
         }
     }
     if (nDone == 0)

@@ -24,9 +24,16 @@ public:
     static int ConsumeMissing(const std::string& strMode, const std::string& strProduct,
                               int nAvailable, CObList& missing,
                               const CPickingPatternInfo::ColumnTable& columns);
-    // The load in hand is a carrier of loose goods or a single carton; 1 when it was counted off.
-    virtual int Run(const std::string& strMode, CGLElement* pLoad,
+    // Places the load (a carrier of loose goods or a single carton) into the receiver by the
+    // pack mode once its pieces are counted off the worker's missing list; 1 when placed.
+    virtual int Run(const std::string& strMode, CGLElement* pReceiver, CGLElement* pLoad,
                     const CPickingPatternInfo::ColumnTable& columns);
+    // The same with the worker as the receiver.
+    int Run(const std::string& strMode, CGLElement* pLoad,
+            const CPickingPatternInfo::ColumnTable& columns)
+    {
+        return Run(strMode, m_pWorker, pLoad, columns);
+    }
 
 private:
     int CountOff(const std::string& strMode, CGLElement* pCarton,
@@ -35,10 +42,12 @@ private:
                             const CPickingPatternInfo::ColumnTable& columns);
     int CountOffAndPutBack(const std::string& strMode, CGLPalletOfBara* pPallet,
                            const CPickingPatternInfo::ColumnTable& columns);
+    int HandOverCarrier(CGLPalletOfBara* pPallet, int nMode);
 
     CQoremuDoc* m_pDoc = nullptr;
     CGLElement* m_pWorker = nullptr;
     CPackRuleWorker* m_pRules = nullptr;
+    CGLElement* m_pReceiver = nullptr; // of the running procedure
 };
 
 // Repacks the pieces that picking records name from the load the worker carries into new

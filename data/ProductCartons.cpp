@@ -3,7 +3,6 @@
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/loads/BoxOfCarton.h"
-#include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
@@ -76,25 +75,12 @@ float LevelCheckTime(const CProductMaster& product, int nLevel, int bAddPenalty)
     return fTime;
 }
 
-// What a pallet holds of a product (-1: no limit): the pallet's own count, or the sum of its
-// cartons' counts.
+// What the pallet holds of a product (-1: no limit), as the pallet itself counts it: a pallet
+// adds up what each load on it answers (a pallet or a carrier of loose goods standing on it
+// included), a pallet of loose goods its cartons.
 int CountOnPallet(CGLElement* pPallet, const std::string& strProduct, const std::string& strExt)
 {
-    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pPallet))
-        return pBara->CountProduct(strProduct, strExt);
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pPallet))
-        return pCarton->CountProduct(strProduct, strExt);
-    int nSum = 0;
-    for (CElementList* pList : {&pPallet->GetWorkList(), &pPallet->GetWorkList2()})
-        for (CGLElement* p : *pList)
-            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
-            {
-                const int n = pCarton->CountProduct(strProduct, strExt);
-                if (n == -1)
-                    return -1;
-                nSum += n;
-            }
-    return nSum;
+    return pPallet->CountItems(strProduct, strExt);
 }
 
 void StampCarton(CGLBoxOfCarton& carton, const COrderData& line)

@@ -632,8 +632,8 @@ int CGLWorkRecorder::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || !IsPowered())
         return 0;
-    if (m_bResetFlag && m_nMode == MODE_OFF && m_bReplayAfterReset)
-        SetMode(MODE_REPLAY);
+    if (m_bResetFlag && m_nMode == MODE_REPLAY && m_bReplayAfterReset)
+        SetMode(MODE_REPLAY); // from the first record again
     m_bReplayAfterReset = false;
     if (m_nMode == MODE_REPLAY && m_pPendingLoad != nullptr && m_pDocument != nullptr)
     {
@@ -659,8 +659,8 @@ int CGLWorkRecorder::ResetForRun()
     }
     else if (m_nMode == MODE_REPLAY)
     {
+        // The mode stays: the model saved or drawn before the next step is still replaying.
         CloseReplay();
-        m_nMode = MODE_OFF;
         m_bReplayAfterReset = true;
     }
     m_bResetFlag = true;

@@ -20,7 +20,8 @@ public:
     COrderedStringMap();
     void Init();
     // Stores each element of the order under its own current name: owners key elements by
-    // their names (and re-key with SetAtMapOnly on a rename), so the name is the key.
+    // their names (and enter every element again under its new name on a rename), so the name
+    // is the key.
     void Serialize(CArchive& ar) override;
 
     // An old value of the name leaves the order; the new one goes to its end. Answers the

@@ -99,7 +99,9 @@ CObject* CRoundRobinList::GetNextAt(int& i)
 
 void CRoundRobinList::Serialize(CArchive& ar)
 {
-    const int nVer = ar.SerializeVersion(ROUNDROBIN_VERSION, "CRoundRobinList");
+    // The word only tells the first layout from the later one: any later word reads alike.
+    const int nVer =
+        ar.SerializeVersion(ROUNDROBIN_VERSION, CArchive::EVERY_VERSION, "CRoundRobinList");
     ar.Field<std::int32_t>(m_nIndex);
     ar.Field<std::int32_t>(nVer, ROUNDROBIN_V2_SAVED, m_nSavedIndex);
 }

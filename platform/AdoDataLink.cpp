@@ -422,6 +422,11 @@ bool CAdoRecordset::OpenRecordset(CAdoDatabase& db, const std::string& strSql,
     }
     if (auth.m_aTables.size() == 1)
         m_strTable = auth.m_aTables[0];
+    // The criteria stay over a new query; their field is found again among its columns.
+    m_nCriteriaColumn = -1;
+    for (std::size_t i = 0; i < m_aColumns.size(); ++i)
+        if (m_aColumns[i] == m_strCriteriaField)
+            m_nCriteriaColumn = static_cast<int>(i);
     m_bOpen = true;
     m_nPos = 0;
     return true;
@@ -435,6 +440,7 @@ void CAdoRecordset::CloseRecordset()
     m_aRowIds.clear();
     m_strTable.clear();
     m_nPos = -1;
+    m_nCriteriaColumn = -1; // a column of the closed query
 }
 
 bool CAdoRecordset::MoveFirst()
@@ -477,6 +483,7 @@ bool CAdoRecordset::GetValue(const std::string& strField, SAdoValue& value) cons
 void CAdoRecordset::SetCriteria(const std::string& strField, SAdoValue::EKind eKind,
                                 const std::string& strKey, const std::string& strText)
 {
+    m_strCriteriaField = strField;
     m_nCriteriaColumn = -1;
     for (std::size_t i = 0; i < m_aColumns.size(); ++i)
         if (m_aColumns[i] == strField)
@@ -666,8 +673,13 @@ std::string CAdoDataLink::LookupValue(const std::string& strKeyField, const std:
 {
     if (m_pRecordset == nullptr)
         return std::string();
+    // The key's type is read from a record: after a miss left the cursor at the end, every later
+    // look-up would otherwise read nothing.
     if (m_pRecordset->IsEOF() || m_pRecordset->IsBOF())
-        m_pRecordset->MoveFirst(); // the key's type is read from a record
+        m_pRecordset->MoveFirst();
+    SAdoValue key;
+    if (!m_pRecordset->GetValue(strKeyField, key))
+        return std::string(); // nothing read: the criteria of the look-up before must not answer
     MakeCondition(strKeyField, strKey);
     m_pRecordset->MoveFirst();
     if (!m_pRecordset->FindFirst())

@@ -117,7 +117,8 @@ private:
     std::string m_strTable;
     std::string m_strError;
     std::string m_strCriteria;
-    int m_nCriteriaColumn = -1;
+    std::string m_strCriteriaField;
+    int m_nCriteriaColumn = -1; // of m_strCriteriaField in this query's columns, -1: none
     SAdoValue::EKind m_eCriteriaKind = SAdoValue::KIND_EMPTY;
     std::string m_strCriteriaKey;
 
@@ -151,6 +152,9 @@ public:
     // Sets the recordset's criteria by the type of the field in the current record; a field of
     // another type (or empty, null) leaves the previous criteria.
     void MakeCondition(const std::string& strField, const std::string& strKey);
+    // The result field of the first record that matches the key, NOT_FOUND when none does; empty
+    // when the key field cannot be read (no record, no such field). The instructions walk every
+    // match themselves, so no run calls it.
     std::string LookupValue(const std::string& strKeyField, const std::string& strKey,
                             const std::string& strResultField);
     std::string GetFirstValue(const std::string& strField) const;

@@ -78,8 +78,8 @@ void CGraphDraw::SetLabels(unsigned nXLabel, int nXdx, int nXdy, unsigned nYLabe
 int CGraphDraw::TickLayout(double dPixels, double dCount, double& dSpacing)
 {
     dSpacing = 0.0;
-    if (!(dPixels >= 2.0) || !(dCount > 0.0))
-        return 0; // no room for two ticks
+    if (!(dPixels > 0.0) || !(dCount > 0.0))
+        return 0; // no plot: the count would never fall far enough
     double c = dCount;
     while (dPixels / c < 2.0)
         c *= 0.1;

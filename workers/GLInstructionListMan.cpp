@@ -92,6 +92,8 @@ int CGLInstructionListMan::ResetForRun()
     ClearPassage();
     m_pMovableStock = nullptr;
     m_pGoto->Reset();
+    // The time chart shows the distances walked per job manager in this run.
+    m_pGoto->ClearDistances();
     m_strViaPoint.clear();
     m_pClimb->Reset();
     m_aNameList.clear();
@@ -108,7 +110,6 @@ int CGLInstructionListMan::ResetForRun()
     m_bErrorMarker = false;
     m_nRestFlag = 0;
     m_fRestTime = 0.0f;
-    m_BorrowPath.clear();
     m_strReleasedBy.clear();
     m_pFloorMoves->Clear();
     m_pPostponedLine = nullptr;

@@ -154,9 +154,13 @@ public:
         m_nRestFlag = nFlag;
         m_fRestTime = fSeconds;
     }
-    const std::vector<std::string>& GetBorrowPath() const { return m_BorrowPath; }
-    void SetBorrowPath(const std::vector<std::string>& path) { m_BorrowPath = path; }
-    void ClearBorrowPath() { m_BorrowPath.clear(); }
+    // The managers through which the worker was lent, nearest first: its name list, which the
+    // worker's record keeps.
+    const std::vector<std::string>& GetBorrowPath() const { return m_aNameList; }
+    void SetBorrowPath(const std::vector<std::string>& path) { m_aNameList = path; }
+    void ClearBorrowPath() { m_aNameList.clear(); }
+    // The name list becomes the texts of the list other than strExcept, in their order.
+    void SetNameListExcept(const std::vector<std::string>& list, const std::string& strExcept);
     const std::string& GetReleasedByName() const { return m_strReleasedBy; }
     void SetReleasedByName(const std::string& strName)
     {
@@ -326,6 +330,9 @@ public:
     void SetDisplayFlags(int n) { m_nDisplayFlags = n; }
     int GetHomeFloor() const { return m_nHomeFloor; }
     void SetHomeFloor(int n) { m_nHomeFloor = n; }
+    // Area tracking on: the step updates the worker's current area and its block speed.
+    int GetAreaTracking() const { return m_nAreaTracking; }
+    void SetAreaTracking(int n) { m_nAreaTracking = n; }
     // The aisle-routing switch: 0, walks never pass the exits and entrances of stock aisles.
     int GetDevicePathSetting() const { return m_nDevicePath; }
     void SetDevicePathSetting(int n) { m_nDevicePath = n; }
@@ -1033,8 +1040,8 @@ public:
     void SetStepping(bool b) { m_bStepping = b; }
     bool GetErrorMarker() const { return m_bErrorMarker; }
     int GetStairwayFlag() const { return m_nStairwayInserted; }
-    // The step flags of the mask cleared or set, the others kept; setting answers the new word.
-    void ClearStepFlags(int nMask) { m_nStepFlags &= ~nMask; }
+    // The step flags of the mask cleared or set, the others kept; both answer the new word.
+    int ClearStepFlags(int nMask) { return m_nStepFlags &= ~nMask; }
     int SetStepFlags(int nMask) { return m_nStepFlags |= nMask; }
     // The wait of WAIT (length and elapsed seconds).
     void StartWait(float fSeconds);
@@ -1345,7 +1352,6 @@ private:
     CParametersOfILM m_Variables;
     int m_nRestFlag = 0;
     float m_fRestTime = 0.0f; // s
-    std::vector<std::string> m_BorrowPath;
     std::string m_strReleasedBy, m_strJobRequestGroup;
     CLineList m_PendingLines;
     CInsertionOrderedMap<std::string> m_Memo;

@@ -36,6 +36,24 @@ CGLElement* FindNamed(W& w, const std::string& strName)
     return p != nullptr && !strName.empty() ? p->FindElementByName(strName) : nullptr;
 }
 
+// The loads nLevel levels below the holder whose barcode is strKey ("" and "UNKNOWN" match
+// every load), whatever the barcodes of the carriers between.
+void CollectBelow(CGLElement* pHolder, int nLevel, const std::string& strKey, CElementList& out)
+{
+    if (pHolder == nullptr || nLevel < 1)
+        return;
+    for (CElementList* pList : {&pHolder->GetWorkList(), &pHolder->GetWorkList2()})
+        for (CGLElement* p : *pList)
+        {
+            if (p == nullptr || p->IsDummy())
+                continue;
+            if (nLevel > 1)
+                CollectBelow(p, nLevel - 1, strKey, out);
+            else if (strKey.empty() || strKey == "UNKNOWN" || p->GetBarCode() == strKey)
+                out.push_back(p);
+        }
+}
+
 // A load the stock stores as loose goods (cartons, pallets of loose goods) goes in by kind 2.
 int StoreKindOf(CGLElement* pLoad)
 {
@@ -74,6 +92,8 @@ int StartDeliverChild2(CGLInstructionListMan& w, CMessage& line, int& nStarted)
         nFlags |= WORK_FLAG_CARRIER_GENERATION | W::WORK_FLAG_CARRIER_STEP;
     w.SetWorkFlags(nFlags);
     w.SetCarrierGenerationTime(w.GetArgFloat(line, "HansouKiguGenTime"));
+    // The generation log goes where the carrier generation it shares with the product-code
+    // deliveries reads it (text 29); text 20 is those commands' case reference device.
     w.SetStatusText(W::TEXT_CARRIER_GEN_LOG, w.GetArgString(line, "HansouKiguGenLogNum", 0) + "," +
                                                  w.GetArgString(line, "HansoukiguGenLogMes", 0) +
                                                  "," + w.GetManagerName() + "," +
@@ -126,8 +146,8 @@ int ArriveDeliverChild2(CGLInstructionListMan& w, float& /*fTime*/, int& nDone)
     if (nTo > 0 && pStock != nullptr)
         pStock->CollectLoadsInCellTree(c[0], c[1], c[2], nTo - 1, w.GetStatusText(TEXT_TO_CODE),
                                        std::string(), receivers);
-    else if (nTo > 0)
-        w.CollectTargetLoads(nTo, w.GetStatusText(TEXT_TO_CODE), receivers);
+    else if (nTo > 0) // as at a stock cell: only the receivers themselves bear ToBarCode
+        CollectBelow(pDevice, nTo, w.GetStatusText(TEXT_TO_CODE), receivers);
     else
         receivers.push_back(pDevice);
     if (receivers.empty() && dynamic_cast<CGLIOSection2*>(pDevice) != nullptr)

@@ -390,6 +390,8 @@ void CGLInstructionListMan::LoadFormTextures()
             BuildPictureColourMaps(*pDib, aMaps[0].data(), aMaps[1].data(), aMaps[2].data());
     };
     load(nFirst, m_pTexture1, m_afMap1);
+    // The second picture gets the colour maps of its own palette: drawn through the first's it
+    // would show another bitmap's colours.
     if (nSecond >= 0)
         load(nSecond, m_pTexture2, m_afMap2);
 }
@@ -845,6 +847,15 @@ void CGLInstructionListMan::ClearOwnedQueue()
         delete p;
     m_Jobs.clear();
     m_NameIndex.clear();
+}
+
+void CGLInstructionListMan::SetNameListExcept(const std::vector<std::string>& list,
+                                              const std::string& strExcept)
+{
+    m_aNameList.clear();
+    for (const std::string& strName : list)
+        if (strName != strExcept)
+            m_aNameList.push_back(strName);
 }
 
 CJobInfo* CGLInstructionListMan::PopJob()

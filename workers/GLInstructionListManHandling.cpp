@@ -682,6 +682,8 @@ int StartDeliver(W& w, CMessage& line, int& nStarted)
     if (bBarcode)
     {
         // The selection and barcode forms (DELIVER_CHECK_LAST_ONE also takes it as BarCode).
+        // UNLOAD_BY_BARCODE and DELIVER_CONTENTS_BY_CONTENTS_BARCODE share this and so also keep
+        // level 2 and an empty selection key: their arrivals read neither.
         const bool bCaseForm = strKeyword.starts_with("DELIVER_CHECK_LAST_ONE");
         std::string strCode = w.GetArgString(line, bCaseForm ? "BarCode" : "Barcode", 0);
         if (strCode.empty() && bCaseForm)
@@ -752,7 +754,8 @@ int StartUnloadToStation(W& w, CMessage& line, int& nStarted)
     const std::size_t kAny = strMarks.find('1');
     if (kAny != std::string::npos)
     {
-        // The next marked station after n (numbered from 1), else the first one still open.
+        // The next marked station after n (numbered from 1); with open marks only before n the
+        // search wraps to the first of them, as the load still has to visit that station.
         const std::size_t nIndex = k != std::string::npos ? k : kAny;
         char szName[32];
         std::snprintf(szName, sizeof szName, "CONVEYER%02d", static_cast<int>(nIndex) + 1);
@@ -1281,7 +1284,8 @@ int DeliverPalletProducts(W& w, CGLElement* pDevice, CGLPallet* pPallet, int& nD
     };
     for (;;)
     {
-        // The first product of the pallet's cartons that still has pieces.
+        // The first product of the pallet's cartons that still has pieces: the pallet keeps no
+        // product map of its own, its cartons in their order stand for it.
         std::string strProduct;
         int n = 0;
         for (const CElementList* pList : {&pPallet->GetWorkList(), &pPallet->GetWorkList2()})
@@ -1400,6 +1404,8 @@ int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
         std::snprintf(szSuffix, sizeof szSuffix, "_%d", h);
         const std::string strOld = pCarton->GetBarCode();
         pCarton->SetBarCode(strBase + szSuffix);
+        // Waiting for room it takes its old BarCode back: the pallet hands out by an empty
+        // code only the cartons whose code is empty, so a renamed one would stay behind.
         if (!Fits(w, pDevice, pCarton, true))
         {
             pCarton->SetBarCode(strOld);

@@ -96,6 +96,8 @@ int ArriveDeliverByCaseDestination(W& w, float& /*fTime*/, int& nDone)
             w.RestackWorkList();
         return W::STEP_END_TICK;
     }
+    // Reset, and the loads the worker still carries stacked again from the floor up: a height
+    // of 0 alone would put the next load inside them.
     w.SetStackHeight(0.0f);
     if (pSource == &w)
         w.RestackWorkList();
@@ -134,59 +136,14 @@ int StartMissingByDestination(W& w, CMessage& line, int& nStarted)
     return Started(nStarted);
 }
 
-// The pieces of a load counted off the worker's missing list by the case type: a carton by its
-// product and quantity, a pallet of loose goods carton by carton. False when a piece is not
-// missing, no list is kept or the case type is not served.
-bool CountOffMissing(W& w, const std::string& strCaseType, CGLElement* pLoad,
-                     const CPickingPatternInfo::ColumnTable& columns)
-{
-    CObList* pMissing = w.MissingList();
-    if (pMissing == nullptr)
-        return false;
-    auto countOff = [&](CGLElement* p)
-    {
-        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
-        return pCarton != nullptr &&
-               CMissingPackRule::ConsumeMissing(strCaseType, pCarton->GetProductCode(),
-                                                pCarton->GetQuantity(), *pMissing, columns) == 1;
-    };
-    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pLoad))
-    {
-        for (const CElementList* pList : {&pBara->GetWorkList(), &pBara->GetWorkList2()})
-            for (CGLElement* p : *pList)
-                if (!countOff(p))
-                    return false;
-        return true;
-    }
-    return countOff(pLoad);
-}
-
-// Places one collected load by the packing rules of the case type: into the worker through the
-// missing-piece procedure, into any other receiver once its pieces are counted off the missing
-// list and the receiver takes it.
+// Places one collected load into the receiver (the worker, its carrier or the device) by the
+// packing rules of the case type, its pieces counted off the worker's missing list.
 bool PlaceByCaseType(W& w, CGLElement* pReceiver, CGLElement* pLoad,
                      const CPickingPatternInfo::ColumnTable& columns)
 {
-    const std::string& strCaseType = w.GetStatusText(56);
-    if (pReceiver == &w)
-    {
-        CElementDocServices* pDoc = w.GetDocServices();
-        CMissingPackRule rule;
-        rule.Init(DocumentOf(pDoc), &w);
-        return rule.Run(strCaseType, pLoad, columns) != 0;
-    }
-    if (!CountOffMissing(w, strCaseType, pLoad, columns) || pReceiver->AddBox(pLoad) == 0)
-        return false;
-    // A used-up missing list ends as the procedure ends it.
-    CObList*& pMissing = w.MissingList();
-    if (pMissing != nullptr && pMissing->IsEmpty())
-    {
-        delete pMissing;
-        pMissing = nullptr;
-        w.SetCompletedState(1);
-        w.SetWaitingState(0);
-    }
-    return true;
+    CMissingPackRule rule;
+    rule.Init(DocumentOf(w.GetDocServices()), &w);
+    return rule.Run(w.GetStatusText(56), pReceiver, pLoad, columns) != 0;
 }
 
 // PICKUP_ and DELIVER_MISSING_BY_DESTINATION_BARCODE: every load of the source bound for the
@@ -231,6 +188,8 @@ int MoveMissingByDestination(W& w, bool bPickup, int& nDone)
             w.RestackWorkList();
         return W::STEP_ERROR;
     }
+    // Reset, and the loads the worker still carries stacked again from the floor up: a height
+    // of 0 alone would put the next load inside them.
     w.SetStackHeight(0.0f);
     if (pSource == &w)
         w.RestackWorkList();

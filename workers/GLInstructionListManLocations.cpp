@@ -390,6 +390,8 @@ int StartDeliverContentsLocation(W& w, CMessage& line, int& nStarted)
     auto* pStock = dynamic_cast<CGLStock*>(pDevice);
     if (pStock == nullptr)
         return W::LINE_FAILED;
+    // Read by its numbers, not by columns 1-2, 4-5 and 7-8: the same cell for "01-02-03", and
+    // the right one for a cell a line wrote without leading zeros ("1-2-3").
     int nBank = 0, nBay = 0, nLevel = 0;
     ParseLocationNumbers(RememberCell(w, *pStock, strLocation), nBank, nBay, nLevel);
     line.SetStringParam("Device", pDevice->GetName());

@@ -470,6 +470,8 @@ int StartDeliverShippingNo(W& w, CMessage& line, int& nStarted)
     if (pCarton == nullptr)
         return W::LINE_FAILED;
     pCarton->SetBarCode(w.GetArgString(line, "ShippingNo", 0));
+    // The arrival stores the carton at its own cell: without the line's cell it would offer the
+    // carton to whatever cell it last had, and retry there for ever.
     pCarton->SetLocation(nBank, nBay, nLevel);
     pCarton->SetParentLink(nullptr);
     CElementList& carried = w.GetWorkList();
@@ -535,6 +537,8 @@ int ArriveDeliverShippingNo(W& w, float& /*fTime*/, int& nDone)
         // A conveyor that refuses after all: the carton is not left with neither.
         return RetryShippingNo(w, pCarton, nDone);
     }
+    // The pallet the carton came off stays carried: the stack is built again from the floor
+    // up rather than set to 0, which would put the next load inside the pallet.
     if (auto* pStock = dynamic_cast<CGLStock*>(pDevice);
         pStock != nullptr && pStock->AddBoxToCellAuto(pCarton, pCarton->GetBank(),
                                                       pCarton->GetBay(), pCarton->GetLevel(), 2))

@@ -5,6 +5,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
 #include "elements/ElementLists.h"
@@ -52,6 +53,9 @@ void CGLInstructionListMan::RebuildBlockMap()
 bool CGLInstructionListMan::SetCurrentArea(CGLElement* pArea)
 {
     m_pCurrentArea = pArea;
+    // A stock whose outline makes it a block counts the workers inside it itself.
+    if (auto* pStock = dynamic_cast<CGLStock*>(pArea))
+        return pStock->EnterStock(this);
     if (dynamic_cast<CGLAreaDevice*>(pArea) == nullptr)
         return false;
     CElementList& workers = pArea->GetWorkList();
@@ -66,7 +70,9 @@ bool CGLInstructionListMan::LeaveCurrentArea()
     if (m_pCurrentArea == nullptr)
         return false;
     bool bWasIn = false;
-    if (dynamic_cast<CGLAreaDevice*>(m_pCurrentArea) != nullptr)
+    if (auto* pStock = dynamic_cast<CGLStock*>(m_pCurrentArea))
+        bWasIn = pStock->LeaveStock(this);
+    else if (dynamic_cast<CGLAreaDevice*>(m_pCurrentArea) != nullptr)
     {
         CElementList& workers = m_pCurrentArea->GetWorkList();
         const auto it = std::find(workers.begin(), workers.end(), this);
@@ -153,10 +159,16 @@ void CGLInstructionListMan::UpdateCurrentArea(float fTime)
         leave();
         SetCurrentArea(pArea);
     }
-    auto* pAreaDevice = dynamic_cast<CGLAreaDevice*>(pArea);
-    if (pAreaDevice == nullptr)
+    // An area device admits by its admission count, a stock by its access limit: a worker
+    // outside the admitted ones takes the block's speed.
+    bool bOutside = false;
+    if (auto* pAreaDevice = dynamic_cast<CGLAreaDevice*>(pArea))
+        bOutside = pAreaDevice->IsOutsideAdmission(this);
+    else if (auto* pStock = dynamic_cast<CGLStock*>(pArea))
+        bOutside = pStock->IsOverAccessLimit(this);
+    else
         return;
-    if (pAreaDevice->IsOutsideAdmission(this))
+    if (bOutside)
     {
         if (!m_bInArea)
         {

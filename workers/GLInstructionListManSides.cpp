@@ -909,6 +909,8 @@ bool CGLInstructionListMan::ApproachMotion(float& fTime)
                    (m_nCarryPose == 0 || m_nCarryPose == 27 || m_nCarryPose == 28);
         if (m_nForkDirection == 1)
             return MoveReach(0.9f, fTime);
+        // A fork already turned to its side (29, 30) is at the device: another front-fork pass
+        // would turn it back to 0.
         if (m_nCarryPose == 29 || m_nCarryPose == 30)
             return true;
         if (!FrontForkApproach(fTime))

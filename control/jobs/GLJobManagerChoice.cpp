@@ -614,9 +614,7 @@ CGLElement* CGLJobManager::FindWorkerForStep()
     if (auto* pMan = CachedCast<CGLInstructionListMan>(pWorker))
     {
         // The chain without the requesting manager itself.
-        if (!chain.empty() && chain.front() == m_strName)
-            chain.erase(chain.begin());
-        pMan->SetBorrowPath(chain);
+        pMan->SetNameListExcept(chain, m_strName);
         pMan->SetJobArea(m_strJobArea);
     }
     return pWorker;

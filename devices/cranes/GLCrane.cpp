@@ -193,7 +193,8 @@ void CGLCrane::SetDefaults()
     m_nExtra2 = 1;
 
     m_nTravelModeBits = 1;
-    m_nOutputCursor = m_nJobSectionCursor = 0;
+    m_OutputCursor.SetList(&m_OutputView);
+    m_JobSectionCursor.SetList(&m_JobSectionView);
     m_nPalletDrawMode = 1;
     m_Timer.Reset();
 }
@@ -433,7 +434,24 @@ void CGLCrane::RebuildJobIOSectionList()
         for (std::size_t j = i + 1; j < m_JobIOSectionList.size(); ++j)
             if (SortOrderOf(m_JobIOSectionList[j]) < SortOrderOf(m_JobIOSectionList[i]))
                 std::swap(m_JobIOSectionList[i], m_JobIOSectionList[j]);
-    m_nJobSectionCursor = 0;
+    m_JobSectionView.m_aObjects.assign(m_JobIOSectionList.begin(), m_JobIOSectionList.end());
+    m_JobSectionCursor.Reset();
+}
+
+void CGLCrane::SyncCursor(CRoundRobinList& cursor, CObList& view, const CElementList& sections)
+{
+    if (view.m_aObjects.size() != sections.size() ||
+        !std::equal(sections.begin(), sections.end(), view.m_aObjects.begin()))
+        view.m_aObjects.assign(sections.begin(), sections.end());
+    if (cursor.GetList() != &view)
+    {
+        const int nIndex = cursor.GetIndex();
+        cursor.SetList(&view);
+        cursor.SetIndex(nIndex);
+    }
+    // A stored or stale index past the list would never come back round to itself.
+    if (cursor.GetIndex() < 0 || cursor.GetIndex() >= static_cast<int>(sections.size()))
+        cursor.Reset();
 }
 
 int CGLCrane::SortOrderOf(CGLElement* pSection)

@@ -5,6 +5,7 @@
 #include "kernel/AccelMotion.h"
 #include "kernel/RoundRobinList.h"
 #include "kernel/TimerManager.h"
+#include "platform/ObList.h"
 
 #include <cstdint>
 #include <functional>
@@ -680,7 +681,6 @@ public:
     // ---- Links ----
     CElementList m_IOSectionList;
     CElementList m_JobIOSectionList;
-    int m_nOutputCursor = 0, m_nJobSectionCursor = 0;
     CGLElement* m_pInputSection1 = nullptr;
     CGLElement* m_pInputSection2 = nullptr;
     CGLElement* m_pOutputSection1 = nullptr;
@@ -711,7 +711,12 @@ public:
     // switched off comes back on when its time is up after reopening.
     CTimer m_Timer;
     bool IsPowerOffRunning() const { return m_Timer.IsRunning() != 0; }
-    CRoundRobinList m_OutputCursor; // over m_IOSectionList
+    // The output and job-select round-robin cursors, each over a view of its section list that
+    // SyncCursor brings up to date before a walk; only the output cursor is stored.
+    CObList m_OutputView, m_JobSectionView;
+    CRoundRobinList m_OutputCursor, m_JobSectionCursor;
+    void SyncCursor(CRoundRobinList& cursor, CObList& view, const CElementList& sections);
+    static CGLElement* TakeInTurn(CRoundRobinList& cursor, int& i);
 
     int m_nVersion = 39;
 };

@@ -127,11 +127,11 @@ CMessage* CGLCrane::TakeJobForIOSection()
     const int nSections = static_cast<int>(m_JobIOSectionList.size());
     if (nSections == 0)
         return nullptr;
-    m_nJobSectionCursor = std::clamp(m_nJobSectionCursor, 0, nSections - 1);
+    SyncCursor(m_JobSectionCursor, m_JobSectionView, m_JobIOSectionList);
+    int iTurn = m_JobSectionCursor.SaveIndex();
     for (int nVisited = 0; nVisited < nSections; ++nVisited)
     {
-        CGLElement* pSection = m_JobIOSectionList[static_cast<std::size_t>(m_nJobSectionCursor)];
-        m_nJobSectionCursor = (m_nJobSectionCursor + 1) % nSections;
+        CGLElement* pSection = TakeInTurn(m_JobSectionCursor, iTurn);
         const std::string& s = pSection->m_strName;
         for (std::size_t i = 0; i < m_JobQueue.size();)
         {

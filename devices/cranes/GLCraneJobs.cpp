@@ -116,7 +116,8 @@ int CGLCrane::ResetForRun()
     for (CGLElement* p : m_IOSectionList)
         if (auto* pSection = dynamic_cast<CGLIOSection2*>(p))
             pSection->SetRetrievalPending(0);
-    m_nOutputCursor = m_nJobSectionCursor = 0;
+    m_OutputCursor.Reset();
+    m_JobSectionCursor.Reset();
     m_nTravelModeBits &= ~(4 | 8 | 16);
     // Reset and re-armed: it stays stopped until a power-off message starts it.
     m_Timer.Reset();
@@ -404,17 +405,28 @@ bool CGLCrane::TakeOutputSectionName(std::string& strName)
     return HoldsNoLoad(p);
 }
 
+// The next section of a walk begun with SaveIndex. The cursor stays on the section after the
+// one taken, also when that is the section the walk began at (where the cursor's own step
+// leaves it on the last section taken).
+CGLElement* CGLCrane::TakeInTurn(CRoundRobinList& cursor, int& i)
+{
+    const int nSaved = cursor.GetSavedIndex();
+    CObject* p = cursor.GetNextAt(i);
+    if (i == -1)
+        cursor.SetIndex(nSaved);
+    return static_cast<CGLElement*>(p);
+}
+
 CGLElement* CGLCrane::NextFreeOutputSection()
 {
     const int n = static_cast<int>(m_IOSectionList.size());
     if (n == 0)
         return nullptr;
-    const int nStart = std::clamp(m_nOutputCursor, 0, n - 1);
+    SyncCursor(m_OutputCursor, m_OutputView, m_IOSectionList);
+    int i = m_OutputCursor.SaveIndex();
     for (int k = 0; k < n; ++k)
     {
-        const int i = (nStart + k) % n;
-        CGLElement* p = m_IOSectionList[static_cast<std::size_t>(i)];
-        m_nOutputCursor = (i + 1) % n;
+        CGLElement* p = TakeInTurn(m_OutputCursor, i);
         // Only an output section takes a retrieval.
         auto* pSection = dynamic_cast<CGLIOSection2*>(p);
         if (pSection != nullptr && pSection->GetDirection() == 1 && p->m_bPower &&

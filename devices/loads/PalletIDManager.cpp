@@ -140,11 +140,16 @@ void CGLPalletIDManager::ExchangeProfileDefaults(int bWrite)
 
 void CGLPalletIDManager::Draw(CQoremuView* pView) const
 {
+    // A hidden manager draws nothing at all, not even its highlight, unless the view shows the
+    // hidden elements.
+    if (!IsVisible() && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape && (IsVisible() || IsShowingHiddenElements(pView)))
+    // Its world position is not captured here: drawing only reads the model.
+    if (bShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
         ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);

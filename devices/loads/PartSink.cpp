@@ -115,7 +115,8 @@ int CGLPartSink::AddBox(CGLElement* pLoad)
         h = pPallet->GetHeight() * 0.1f;
         pPallet->SetDrawLift(0.0f);
     }
-    if (CGLConveyer::s_bTraceTexts && m_pDocument != nullptr)
+    // The text is made only for a trace that is listened to.
+    if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     NotifyShippingManagers(this, pLoad);
     SignalFlowControllers1(this);

@@ -212,6 +212,8 @@ void CGLPartSource::Draw(CQoremuView* pView) const
             DrawDrawingData(pView); // scaled to the source's size
         else
         {
+            // The slab shape stands centred on its base point: the slabs are moved to cover the
+            // source from its origin to its length and width, the frame its exit point lies in.
             glTranslatef(m_fLength / 2.0f, 0.0f, m_fWidth / 2.0f);
             ApplyElementColor(this, m_fColor1R, m_fColor1G, m_fColor1B);
             for (int i = 0; i < 4; ++i)

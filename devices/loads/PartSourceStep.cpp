@@ -245,7 +245,8 @@ int CGLPartSource::ReadDataFile(int nKind, const std::vector<std::string>& names
         return LoadMesh(strPath.empty() ? m_strMeshFilePath : strPath) ? 1 : 0;
     if (!IsTableKind(nKind))
         return 0;
-    if (strPath.empty()) // the barcode file as well: a path given is read
+    // The barcode file is always the one the source names, whatever path is passed.
+    if (strPath.empty() || nKind == FILE_BARCODE)
         strPath = TableFileName(nKind);
     return ReadTableFile(this, nKind, strPath, GenerationLayout()) ? 1 : 0;
 }

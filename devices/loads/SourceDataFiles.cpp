@@ -2,6 +2,7 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
+#include "kernel/LogText.h"
 #include "kernel/RunContext.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Cp932.h"
@@ -51,12 +52,16 @@ bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
     if (!qpath::ReadWholeFile(strNative, aBytes, nullptr, kMaxSourceFileBytes))
     {
         // A name that is there but cannot be read (a folder, no permission, a pipe, a device, a
-        // file past the limit) is a read error.
+        // file past the limit) is a read error: the user learns the file is there but unreadable,
+        // not that none was named.
         const bool bThere = std::filesystem::exists(strNative);
         const std::string strText =
-            strPath + (bThere ? " file read error occurred." : " is not specified.");
+            strPath + (bThere ? " file read error occurred." : LogTextNotSpecifiedOnly());
+        // A file that is not there is traced with the plain text; the reason given back, which
+        // the message stopping the run shows, names the file.
         if (pDoc != nullptr)
-            pDoc->TraceEvent(strText, 1, bThere ? 7 : 5, pSource);
+            pDoc->TraceEvent(bThere ? strText : LogTextNotSpecifiedOnly(), 1, bThere ? 7 : 5,
+                             pSource);
         if (pstrReason != nullptr)
             *pstrReason = strText;
         return false;

@@ -150,9 +150,8 @@ public:
                                             const CElementList& otherExits, float fromX,
                                             float fromZ, float toX, float toZ, float* pX, float* pZ,
                                             CGLStockIOpoint** ppOther);
-    // The walk length between two floor points on the stock's floor, planned for the group.
-    // Walking routes are planned by the walkers' path finder (CGotoAction); until a stock has
-    // one there is no path.
+    // The walk length between two floor points on the stock's floor, planned for the group by
+    // a walking action of the stock's own; false when no route links the two points.
     virtual bool PlanWalkLength(float fromX, float fromZ, float toX, float toZ,
                                 const std::string& strGroup, double* pLength);
     int GetAreaOutline() const { return m_bAreaOutline; }

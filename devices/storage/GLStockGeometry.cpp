@@ -12,6 +12,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "geometry/ObstacleMap.h"
 #include "geometry/Vect3f.h"
+#include "workers/walking/GotoAction.h"
 
 #include <cmath>
 
@@ -196,27 +197,18 @@ bool CGLStock::PlanWalkLength(float fromX, float fromZ, float toX, float toZ,
     if (pLength == nullptr)
         return false;
     // The walk a walker would plan on the stock's floor, among the obstacles of this stock and
-    // group; the length only ranks routes, so the walker's own clearance is left out.
+    // group, in a walking action of its own; the length only ranks routes, so the walker's own
+    // clearance is left out.
     CElementDocServices* pDoc = m_pDocument;
     CObstacleMap* pMap = pDoc ? pDoc->GetObstacleMap(GetFloorField()) : nullptr;
-    const CPoint2D from{fromX, fromZ}, to{toX, toZ};
-    CPoint2DList route;
-    if (pMap != nullptr)
-    {
-        pMap->SetClearance(0.0);
-        pMap->SelectObstacles(from, to, 0, m_strName, strGroup, "", "", false);
-        pMap->PlanRoute(from, to, route);
-    }
-    else
-        route.push_back(to);
-    double dLength = 0.0;
-    CPoint2D last = from;
-    for (const CPoint2D& p : route)
-    {
-        dLength += std::hypot(p.x - last.x, p.y - last.y);
-        last = p;
-    }
-    *pLength = dLength;
+    CGotoAction walk;
+    walk.SetPlanningName(0, m_strName);
+    walk.SetPlanningName(1, strGroup);
+    walk.PlanPath(pMap, 0, fromX, fromZ, toX, toZ, 0.0f, 0);
+    // A start or goal that no way links to gets no route at all: there is no path then.
+    if (walk.GetPath().empty())
+        return false;
+    *pLength = walk.RemainingPathLength(fromX, fromZ);
     return true;
 }
 

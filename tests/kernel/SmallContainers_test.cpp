@@ -195,6 +195,16 @@ TEST(CRoundRobinList, ArchiveKeepsIndexes)
     old.Serialize(in1);
     EXPECT_EQ(old.GetIndex(), 2);
     EXPECT_EQ(old.GetSavedIndex(), -1);
+
+    // A later word reads both indexes: only the first layout lacks the saved one.
+    CArchive v3;
+    v3 << std::int32_t(3) << std::int32_t(4) << std::int32_t(5);
+    CArchive in3(v3.GetBuffer());
+    CRoundRobinList later;
+    later.Serialize(in3);
+    EXPECT_EQ(later.GetIndex(), 4);
+    EXPECT_EQ(later.GetSavedIndex(), 5);
+    EXPECT_EQ(in3.GetBytesLeft(), 0u);
 }
 
 TEST(DeleteObListObjects, SkipsNullEntriesAndEmptiesTheList)

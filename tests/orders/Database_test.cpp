@@ -98,7 +98,7 @@ TEST(CAdoDataLink, LookUpByEachKindOfKey)
         {"shipped", "2024-03-07", "code", "C3"}, {"shipped", "03/06/2024 10:30", "code", "O'Brien"},
         {"active", "False", "code", "O'Brien"},  {"price", "2", "code", "O'Brien"},
         {"cost", "12.25", "code", "A1"},         {"qty", "9", "code", "見つかりません"},
-        {"qty", "x", "code", "見つかりません"},  {"nofield", "1", "code", "見つかりません"},
+        {"qty", "x", "code", "見つかりません"},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(link.LookupValue(c.pszKeyField, c.pszKey, c.pszResultField), c.pszResult)
@@ -113,6 +113,27 @@ TEST(CAdoDataLink, LookUpByEachKindOfKey)
     EXPECT_EQ(link.GetRecordset()->GetCriteriaText(), "shipped = #2024/03/05#");
     link.MakeCondition("code", "A1");
     EXPECT_EQ(link.GetRecordset()->GetCriteriaText(), "code = 'A1'");
+
+    // A key field that cannot be read gives an empty answer, not the answer of the criteria
+    // before it.
+    EXPECT_EQ(link.LookupValue("qty", "7", "code"), "O'Brien");
+    EXPECT_EQ(link.LookupValue("nofield", "1", "code"), "");
+    // A miss leaves the cursor at the end; the next look-up still reads its key.
+    EXPECT_EQ(link.LookupValue("qty", "9", "code"), kNotFound);
+    EXPECT_EQ(link.LookupValue("code", "C3", "qty"), "5");
+
+    // The criteria stay over the next query by their field's name, in whichever column it is
+    // now; a query without that field matches nothing.
+    link.GetRecordset()->MoveFirst(); // A1: its note is a text
+    link.MakeCondition("note", "first");
+    ASSERT_TRUE(link.OpenQuery("SELECT note, code FROM Products"));
+    CAdoRecordset& rs = *link.GetRecordset();
+    ASSERT_TRUE(rs.FindFirst());
+    EXPECT_EQ(link.GetFieldText("code"), "A1");
+    ASSERT_TRUE(link.OpenQuery("SELECT code FROM Products"));
+    EXPECT_EQ(rs.GetCriteriaText(), "note = 'first'");
+    EXPECT_FALSE(rs.FindFirst());
+    EXPECT_TRUE(rs.IsEOF());
 }
 
 TEST(CAdoDataLink, FieldTextsByKind)
@@ -167,7 +188,8 @@ TEST(CAdoDataLink, FieldTextsByKind)
         EXPECT_EQ(link.LookupValue("id", c.pszId, "cost"), c.pszCost) << c.pszId;
     ASSERT_TRUE(link.OpenTable("Empty"));
     EXPECT_EQ(link.GetFirstValue("code"), kNotFound);
-    EXPECT_EQ(link.LookupValue("code", "A1", "code"), kNotFound);
+    // A look-up reads its key's type from a record: in an empty table it reads nothing.
+    EXPECT_EQ(link.LookupValue("code", "A1", "code"), "");
 }
 
 TEST(CAdoDataLink, FindNextWalksTheMatchesAndReportsTheSearchNotTheMatch)

@@ -177,6 +177,43 @@ TEST(CGLWorkRecorder, ReplayDeliversAtTheRecordedTimesOnePerStep)
         EXPECT_EQ(rig.doc.FindElement(p->GetName()), p);
 }
 
+TEST(CGLWorkRecorder, ARunResetKeepsReplayingAndTheNextStepStartsFromTheFirstRecord)
+{
+    SRecorderRig rig;
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    for (const char* psz : {"b1", "b2"})
+        rig.pRecorder->AddBox(rig.NewBox(psz));
+    rig.PromoteRecording();
+    rig.WriteReplayLog("1,08:00:00,ORICON_00003,ADD_BOX\n2,08:00:00,ORICON_00004,ADD_BOX\n-1\n");
+    rig.pNext->m_WorkList.clear();
+    ASSERT_TRUE(rig.pRecorder->SetMode(2));
+    rig.doc.SimulationStep();
+    ASSERT_EQ(rig.pNext->m_WorkList.size(), 1u);
+
+    // Between the reset and the next step the recorder is still replaying: a model saved then
+    // reads back replaying.
+    rig.doc.OnSimulationReset();
+    EXPECT_EQ(rig.pRecorder->GetMode(), 2);
+    EXPECT_EQ(rig.pRecorder->GetPendingLoad(), nullptr);
+    {
+        std::unique_ptr<CGLWorkRecorder> pSaved(
+            RoundTrip<CGLWorkRecorder>(rig.pRecorder, &rig.doc, true));
+        EXPECT_EQ(pSaved->GetMode(), 2);
+        pSaved->SetMode(0);
+    }
+    rig.pNext->m_WorkList.clear();
+    std::vector<std::string> arrivals;
+    for (int i = 0; i < 4 && rig.pRecorder->GetMode() == 2; ++i)
+    {
+        rig.doc.SimulationStep();
+        for (CGLElement* p : rig.pNext->m_WorkList)
+            if (std::find(arrivals.begin(), arrivals.end(), p->GetBarCode()) == arrivals.end())
+                arrivals.push_back(p->GetBarCode());
+    }
+    EXPECT_EQ(arrivals, (std::vector<std::string>{"b1", "b2"}));
+    EXPECT_EQ(rig.pRecorder->GetMode(), 0);
+}
+
 TEST(CGLWorkRecorder, TimesOfDayCompareWithoutTheDate)
 {
     SRecorderRig rig;

@@ -132,7 +132,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CMessage", 3},
         // (CTimer reads any word from 2 up as its current layout: its own and the sensor's
         // tests show it.)
-        {"CRoundRobinList", 2},
+        // (CRoundRobinList reads any word from 2 up as its current layout: its own test shows
+        // it.)
         {"CAccelMotion", 4},
         // (COrderData reads a newer line as its own version; CKariokiJobRequestTable never looks
         // at its version word: their own tests show it.)

@@ -72,6 +72,9 @@ TEST(CGraphDraw, ThousandOnFourHundredPixelsGivesHundredAndOneTicksFourApart)
     EXPECT_EQ(CGraphDraw::TickLayout(400.0, 1000.0, dSpacing), 101);
     EXPECT_DOUBLE_EQ(dSpacing, 4.0);
     EXPECT_EQ(CGraphDraw::TickLayout(0.0, 10.0, dSpacing), 0); // no plot: no ticks, no hang
+    // A plot a pixel wide still has its tick at the origin: 10 falls to 0.1, 10 pixels apart.
+    EXPECT_EQ(CGraphDraw::TickLayout(1.0, 10.0, dSpacing), 1);
+    EXPECT_DOUBLE_EQ(dSpacing, 10.0);
 }
 
 TEST(CGraphDraw, BandsAlternateFromTheBottomAndSeriesAreCutAtTheXCount)

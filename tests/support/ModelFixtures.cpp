@@ -48,11 +48,13 @@ void WriteElementRecord(CFixtureWriter& w, int v, const SFixtureElement& e)
         w.Float(f);
     w.Int(e.m_nId);
     w.Int(e.m_nId);
-    w.Float(0.25f);                  // colour 1 green
-    w.Float(1.5f);                   // height
-    w.Float(3.0f);                   // length
-    for (int n : {0, 0, 0, 0, 2, 0}) // bank, bay, level, saved word 3, form, floor
+    w.Float(0.25f);            // colour 1 green
+    w.Float(1.5f);             // height
+    w.Float(3.0f);             // length
+    for (int n : {0, 0, 0, 0}) // bank, bay, level, saved word 3
         w.Int(n);
+    w.Int(e.m_nForm);
+    w.Int(0); // floor
     w.Int(static_cast<std::int32_t>(e.m_nLayers));
     w.NullObject(); // branch next
     w.NullObject(); // holder places

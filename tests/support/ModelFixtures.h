@@ -43,6 +43,7 @@ struct SFixtureElement
     std::uint32_t m_nFlags[2] = {0, 0};
     std::int32_t m_nExtra1 = 0, m_nExtra2 = 0;
     std::int32_t m_nCoordinate = 0;
+    std::int32_t m_nForm = 2;
     std::function<void(CFixtureWriter&)> m_fnWriteNext; // writes the next-device reference
     std::string m_strClass = "CGLElement";              // the class the model file names
     std::function<void(CFixtureWriter&)> m_fnWriteTail; // the class's fields after the element's

@@ -901,6 +901,51 @@ TEST(WorkerCommands, AFloorWayEndsTheWorkersShadowLinkToTheStairway)
     EXPECT_EQ(CountConnections(e.pWorker, "ControlConnect1"), 1);
 }
 
+// A climbing line that cannot be resolved (floor 0, a floor above the model's two, an element
+// that is no stairway, a name no element has) is traced as a command error and deleted; the line
+// after it runs. A way declared through an element that is no stairway still puts the climb in
+// front of a walk to the other floor, and that climb fails in the same way.
+TEST(WorkerCommands, AClimbThatCannotBeResolvedIsACommandError)
+{
+    struct SCase
+    {
+        Texts lines;
+    } const aCases[] = {
+        {{"GOTO_FLOOR_THROUGH_STAIRWAY, STAIRS, 0", "GOTO_POS, 1, 0, 0"}},
+        {{"GOTO_FLOOR_THROUGH_STAIRWAY, STAIRS, 3", "GOTO_POS, 1, 0, 0"}},
+        {{"GOTO_FLOOR_THROUGH_STAIRWAY, CV_UP, 2", "GOTO_POS, 1, 0, 0"}},
+        {{"GOTO_FLOOR_THROUGH_STAIRWAY, NOWHERE, 2", "GOTO_POS, 1, 0, 0"}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.lines.front());
+        SEngine e;
+        e.TwoFloorsWithStairs();
+        e.Conveyor("CV_UP", 6.0f, 0.0f, 1);
+        e.Queue(c.lines);
+        e.Step();
+        EXPECT_TRUE(e.HasTrace("Command error [GOTO_FLOOR_THROUGH_STAIRWAY]."));
+        EXPECT_EQ(e.pWorker->GetFloorField(), 0);
+        // The walk behind the failed line goes on.
+        for (int i = 0; i < 20; ++i)
+            e.Step();
+        EXPECT_NEAR(e.pWorker->GetPositionX(), 1.0f, 1e-4f);
+    }
+
+    SEngine e;
+    e.TwoFloorsWithStairs();
+    e.Conveyor("CV_UP", 6.0f, 0.0f, 1);
+    e.Conveyor("CV_SIDE", -6.0f, 0.0f, 0);
+    e.Queue({"SET_OTHER_FLOOR_WAY, CV_SIDE, 1, 2", "GOTO, CV_UP"});
+    e.Step();
+    ASSERT_FALSE(e.pWorker->GetPendingLines().empty());
+    EXPECT_EQ(e.pWorker->GetPendingLines().front()->GetCommand(), "GOTO_FLOOR_THROUGH_STAIRWAY");
+    for (int i = 0; i < 3 && !e.HasTrace("Command error [GOTO_FLOOR_THROUGH_STAIRWAY]."); ++i)
+        e.Step();
+    EXPECT_TRUE(e.HasTrace("Command error [GOTO_FLOOR_THROUGH_STAIRWAY]."));
+    EXPECT_EQ(e.pWorker->GetFloorField(), 0);
+}
+
 TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
 {
     SEngine e;

@@ -1968,6 +1968,52 @@ TEST(WorkerDelivery, MissingPiecesForADestinationPalletGoToTheReceiver)
         << "no device";
 }
 
+// A device receives by the same packing rules as the worker: a pallet of loose goods with an
+// item container is counted off container by container and then handed over whole; in BARA its
+// cartons go one by one and the emptied pallet leaves the model.
+TEST(WorkerDelivery, MissingPiecesGoToADeviceByThePackingRulesOfTheCaseType)
+{
+    for (const char* pszCaseType : {"ORICON_AND_BARA_INTO_ITEM_ORICON", "BARA"})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 2.0f);
+        auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PB", 50, &e.doc, nullptr));
+        pPallet->SetBarCode("PB");
+        pPallet->SetSize(1.2f, 1.0f, 1.0f);
+        pPallet->SetDestBarCode("D1");
+        CGLBoxOfCarton* pCarton = e.Carton("C1", "C1", 2);
+        if (std::string(pszCaseType) == "BARA")
+            ASSERT_EQ(pPallet->AddBox(pCarton), 1);
+        else
+        {
+            auto* pContainer = e.Add(new CGLOricon(0, 0, 0, "O1", 51, &e.doc, nullptr));
+            pContainer->SetBarCode("O1");
+            pContainer->SetSize(0.6f, 0.4f, 0.3f);
+            ASSERT_EQ(pContainer->AddBox(pCarton), 1);
+            ASSERT_EQ(pPallet->AddBox(pContainer), 1);
+        }
+        w.AddBox(pPallet);
+        SetMissing(w, {{"P", 2}});
+        e.Queue(
+            {std::string("DELIVER_MISSING_BY_DESTINATION_BARCODE, B, 0, D1, 0, ") + pszCaseType});
+        ASSERT_TRUE(e.RunToIdle()) << pszCaseType;
+        EXPECT_EQ(w.MissingList(), nullptr) << pszCaseType << ": the missing list is used up";
+        EXPECT_TRUE(w.GetWorkList().empty()) << pszCaseType;
+        if (std::string(pszCaseType) == "BARA")
+        {
+            EXPECT_EQ(pB->m_Received, Texts{"C1"});
+            EXPECT_FALSE(e.doc.IsInElementList(pPallet)) << "the emptied pallet leaves the model";
+        }
+        else
+        {
+            EXPECT_EQ(pB->m_Received, Texts{"PB"});
+            EXPECT_EQ(pPallet->GetParentDevice(), pB);
+            EXPECT_EQ(pPallet->CountProduct("P", ""), 2) << "the pieces went back where they lay";
+        }
+    }
+}
+
 TEST(WorkerShipment, StoreInformationGoesIntoThePalletOfLooseGoodsHandled)
 {
     {

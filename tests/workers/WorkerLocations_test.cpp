@@ -20,6 +20,7 @@
 #include "devices/storage/GLStock.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
+#include "elements/BlockProperty.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
@@ -1159,6 +1160,109 @@ TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine
     EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), "DELIVER") << "its DELIVER line runs";
 }
 
+// Toward a stock the shipping-number carton is stored at the line's cell (mode 2). A cell that
+// refuses it puts the carton back onto the pallet and queues the same delivery, with the
+// carton's own values, as the next line; once the cell takes loads the carton goes in.
+TEST(WorkerLocations, AShippingNumberCartonARefusingCellTakesIsRetriedAsTheNextLine)
+{
+    SCells e;
+    CGLPalletOfBara* pPallet = LoosePallet(e);
+    pPallet->AddBox(Carton(e, "STORE", 10));
+    e.pWorker->GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(e.pWorker);
+    e.Queue({"DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET, STOCK01, 01-02-01, SHIP1, bara, P, 3"});
+    const auto retryQueued = [&]
+    {
+        const auto& pending = e.pWorker->GetPendingLines();
+        return !pending.empty() &&
+               pending.front()->GetCommand() == "DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET";
+    };
+    e.Step();
+    ASSERT_FALSE(retryQueued()) << "the line itself has started";
+    ASSERT_TRUE(e.RunUntil(retryQueued));
+    const CMessage& retry = *e.pWorker->GetPendingLines().front();
+    EXPECT_EQ(retry.GetStringParam("Device"), "STOCK01");
+    EXPECT_EQ(retry.GetStringParam("Location"), "1-2-1");
+    EXPECT_EQ(retry.GetStringParam("ShippingNo"), "SHIP1");
+    EXPECT_EQ(retry.GetStringParam("ProductInfo"), "P");
+    EXPECT_EQ(retry.GetIntParam("ShippingCount"), 3);
+    EXPECT_TRUE(e.CellCodes(2, 1).empty());
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << "the carton is back on the pallet";
+    EXPECT_EQ(e.pWorker->GetWorkList().front(), pPallet);
+
+    e.pRack->SetAutoPalletGeneration(2);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.CellCodes(2, 1), Texts{"SHIP1"});
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_TRUE(pCell != nullptr && !pCell->empty() && !pCell->front()->GetWorkList().empty());
+    auto* pStored = dynamic_cast<CGLBoxOfCarton*>(pCell->front()->GetWorkList().front());
+    ASSERT_NE(pStored, nullptr);
+    EXPECT_EQ(pStored->GetQuantity(), 3);
+    ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+    EXPECT_EQ(e.pWorker->GetWorkList().front(), pPallet) << "the pallet stays carried";
+    EXPECT_FLOAT_EQ(e.pWorker->GetCarriedStackHeight(), pPallet->GetHeight())
+        << "the next load goes on top of the pallet, not inside it";
+}
+
+// A stock whose outline is in use is one of the workers' blocks: a tracking worker walking
+// through it counts among the stock's workers and takes the block's speed, unless the stock's
+// access limit admits it; out of it the worker walks at its own speed again.
+TEST(WorkerLocations, AWorkerWalkingThroughAStockBlockTakesTheBlocksSpeed)
+{
+    SCells e;
+    auto* pBlock = new CGLStock(20.0f, 0.0f, 0.0f, "BLOCK", ++e.nNumber, &e.doc);
+    pBlock->SetAreaOutline(1);
+    pBlock->SetAreaName("STK");
+    pBlock->UpdateLocalMatrix();
+    e.doc.AddElement(pBlock, true);
+    ASSERT_TRUE(pBlock->ContainsPoint(20.0, 0.0));
+    ASSERT_FALSE(pBlock->ContainsPoint(0.0, 0.0));
+    CBlockProperty half;
+    half.m_strZoneId = "STK";
+    half.m_nKind = CBlockProperty::KIND_PERCENT;
+    half.m_fValue = 50.0f;
+    e.pWorker->SetBlockProperties(0, {&half});
+    e.pWorker->SetAreaTracking(1);
+    const auto at = [&](float x)
+    { return [&e, x] { return std::fabs(e.pWorker->GetPositionX() - x) < 0.5f; }; };
+
+    e.Queue({"GOTO_POS, 40, 0, 0"});
+    ASSERT_TRUE(e.RunUntil(at(20.0f)));
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), pBlock);
+    EXPECT_TRUE(e.pWorker->IsInArea());
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 0.5f) << "50 % of its own 1 m/s";
+    ASSERT_TRUE(e.RunUntil(at(35.0f)));
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), nullptr);
+    EXPECT_FALSE(e.pWorker->IsInArea());
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 1.0f);
+    ASSERT_TRUE(e.RunToIdle());
+
+    // The first worker the access limit admits keeps its own speed inside the stock.
+    pBlock->SetAccessLimit(1);
+    e.Queue({"GOTO_POS, 0, 0, 0"});
+    ASSERT_TRUE(e.RunUntil(at(20.0f)));
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), pBlock);
+    EXPECT_FALSE(e.pWorker->IsInArea());
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 1.0f);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_FALSE(pBlock->LeaveStock(e.pWorker)) << "out of the stock's workers again";
+}
+
+// The walking distance is recorded per job manager for the time chart; the run reset starts
+// the record anew.
+TEST(WorkerLocations, TheRunResetClearsTheWalkingDistancesOfTheLastRun)
+{
+    SCells e;
+    e.pWorker->SetStatusText(63, "JM1");
+    e.Queue({"GOTO_POS, 6, 0, 0"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.pWorker->GetGotoAction().GetDistanceCount(), 1);
+    EXPECT_NEAR(e.pWorker->GetGotoAction().GetMaxDistance(), 6.0, 0.2);
+    e.doc.OnSimulationReset();
+    EXPECT_EQ(e.pWorker->GetGotoAction().GetDistanceCount(), 0);
+    EXPECT_EQ(e.pWorker->GetGotoAction().GetMaxDistance(), 0.0);
+}
+
 TEST(WorkerLocations, TheLastLoadOfAPalletClosesTheRememberedCell)
 {
     SCells e;
@@ -1413,6 +1517,40 @@ TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
             EXPECT_EQ(pHolder, e.pWorker) << c.pszName;
         else
             EXPECT_EQ(pHolder->GetBarCode(), c.pszHolder) << c.pszName;
+    }
+}
+
+// At a device other than a stock the receivers are the loads ToChildLevel levels down that bear
+// ToBarCode; the carrier they stand in may bear any barcode.
+TEST(WorkerStockCommands, DeliverChild2FindsItsReceiverAtTheDevicesChildLevel)
+{
+    for (const int nLevel : {1, 2})
+    {
+        SCells e;
+        AddProducts(e);
+        auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 0.0f, "CONV", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pConveyor, true);
+        CGLElement* pCase = e.doc.CreateOricon();
+        pCase->SetBarCode("CASE");
+        pCase->SetSize(1.2f, 1.0f, 1.0f);
+        CGLElement* pHolder = pConveyor;
+        if (nLevel == 2)
+        {
+            CGLElement* pCarrier = e.doc.CreateOricon();
+            pCarrier->SetBarCode("CARRIER");
+            pConveyor->GetWorkList().push_back(pCarrier);
+            pCarrier->SetParentDevice(pConveyor);
+            pHolder = pCarrier;
+        }
+        pHolder->GetWorkList().push_back(pCase);
+        pCase->SetParentDevice(pHolder);
+        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+        pLoad->SetBarCode("L1");
+        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+        const std::string strLine = "DELIVER_CHILD2, CONV, , UNKNOWN, L1, 0, CASE, " +
+                                    std::to_string(nLevel) + ", 0, FALSE, 2";
+        EXPECT_FALSE(FailsInCells(e, {strLine})) << "level " << nLevel;
+        EXPECT_EQ(pLoad->GetParentDevice(), pCase) << "level " << nLevel;
     }
 }
 

@@ -559,6 +559,7 @@ void CGLAnimateMan::Draw(CQoremuView* pView) const
         glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
         if (bDrawShape)
             DrawWorkerFigure(this, pView, 0, 1, m_Arms.fShoulder, m_Arms.fElbow, nullptr, 0);
+        // At scale 0 there is nothing to scale the stack back from: it is not drawn.
         if (bDrawChildren && !m_WorkList.empty() && m_fScale != 0.0f)
         {
             // The hands' chain: shoulder, elbow and a wrist that keeps the stack level.

@@ -1202,6 +1202,7 @@ void CGLAnimateMan2::Draw(CQoremuView* pView) const
         default:
             if (bBody)
                 DrawWorkerFigure(this, pView, 0, 1, m_Arms.fShoulder, m_Arms.fElbow, nullptr, 0);
+            // At scale 0 there is nothing to scale the load back from: it is not drawn.
             if (bContents && m_pHeldObject1 != nullptr && fScale != 0.0f)
             {
                 // The hands' chain: shoulder, elbow and a wrist that keeps the load level.

@@ -11,8 +11,8 @@
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GLStraightStairway.h"
+#include "workers/walking/GotoAction.h"
 
-#include <cmath>
 #include <new>
 
 #include "platform/Safeguards.h"
@@ -146,10 +146,7 @@ CGLElement* CManFloorMoveManager::FindStairway(CGLElement* pWorker, int a, int b
             continue;
         float sx = 0.0f, sh = 0.0f, sy = 0.0f;
         p->m_pStairway->GetPlacedPosition(&sx, &sh, &sy);
-        const double dx = static_cast<double>(sx) - wx;
-        const double dy = static_cast<double>(sy) - wy;
-        const double s = dx * dx + dy * dy;
-        const double d = s > 0.0 ? std::sqrt(s) : 0.0;
+        const double d = WalkDistance2D(wx, wy, sx, sy);
         if (pBest == nullptr || d < dBest)
         {
             pBest = p->m_pStairway;

@@ -303,6 +303,18 @@ TEST(CGLJobManagerChoice, BorrowedWorkersAndHelpSearches)
     EXPECT_EQ(pNeedy->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
     EXPECT_TRUE(pHelper->GetWaitingWorkers().empty());
     EXPECT_EQ(pW->GetBorrowPath(), std::vector<std::string>{"HELPER"});
+    {
+        // A model saved while the worker is lent keeps the way back through its lenders.
+        RegisterJobManagerClasses(CRuntimeRegistry::Global());
+        CArchive out;
+        doc.WriteModel(out);
+        CQoremuDoc opened;
+        CArchive in(out.GetBuffer());
+        ASSERT_TRUE(opened.ReadModel(in));
+        auto* pCopy = dynamic_cast<CGLInstructionListMan*>(opened.FindElementByName("W"));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->GetBorrowPath(), std::vector<std::string>{"HELPER"});
+    }
     // Back home after the job.
     pNeedy->ReturnWorker(pW, false);
     EXPECT_EQ(pHelper->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});

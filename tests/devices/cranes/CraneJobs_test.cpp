@@ -5,6 +5,7 @@
 #include "platform/Archive.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -282,4 +283,61 @@ TEST(CraneTravel, RunResetStartsAtTheHomeTheHomeModeGives)
         EXPECT_EQ(crane.m_Timer.GetElapsed(), 0.0);
         EXPECT_EQ(crane.m_Timer.IsRunning(), 0);
     }
+}
+
+// Retrievals take the free output sections in turn, from where the last one left off; the
+// model keeps that place, and a run reset starts again at the first section.
+TEST(CraneJobs, OutputSectionsServeInTurnAndTheModelKeepsTheTurn)
+{
+    CQoremuDoc doc;
+    CGLCrane crane;
+    crane.SetDocument(&doc);
+    CGLIOSection2 aOut[3];
+    const char* const apszNames[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+    {
+        aOut[i].m_strName = apszNames[i];
+        aOut[i].SetDirection(1);
+        aOut[i].SetMode(1);
+        aOut[i].m_bPower = 1;
+        ASSERT_TRUE(crane.AttachIOSection(&aOut[i]));
+    }
+    EXPECT_EQ(crane.NextFreeOutputSection(), &aOut[0]);
+    EXPECT_EQ(crane.NextFreeOutputSection(), &aOut[1]);
+
+    CArchive out;
+    crane.Serialize(out);
+    {
+        CArchive in(out.GetBuffer());
+        CGLCrane read;
+        read.Serialize(in);
+        std::vector<std::unique_ptr<CObject>> loaded;
+        for (CObject* o : in.GetLoadedObjects())
+            if (!in.IsClaimed(o))
+                loaded.emplace_back(o);
+        ASSERT_EQ(read.GetIOSectionList().size(), 3u);
+        CGLElement* pNext = read.NextFreeOutputSection();
+        ASSERT_NE(pNext, nullptr);
+        EXPECT_EQ(pNext->m_strName, "C");
+        pNext = read.NextFreeOutputSection();
+        ASSERT_NE(pNext, nullptr);
+        EXPECT_EQ(pNext->m_strName, "A"); // wrapped
+    }
+
+    // A section switched off is passed over; the one after it comes next.
+    aOut[2].m_bPower = 0;
+    EXPECT_EQ(crane.NextFreeOutputSection(), &aOut[0]);
+    EXPECT_EQ(crane.NextFreeOutputSection(), &aOut[1]);
+    EXPECT_EQ(crane.NextFreeOutputSection(), &aOut[0]);
+
+    crane.ResetForRun();
+    aOut[2].m_bPower = 1;
+    EXPECT_EQ(crane.NextFreeOutputSection(), &aOut[0]);
+
+    for (CGLIOSection2& s : aOut)
+    {
+        crane.OnElementDeleted(&s);
+        s.SetParentLink(nullptr);
+    }
+    crane.SetDocument(nullptr);
 }

@@ -3,6 +3,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/BlockStorage.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/ModelFixtures.h"
 #include "tests/support/RecordBytes.h"
 
 #include <cstring>
@@ -76,6 +77,49 @@ TEST(CGLBox, VersionFiveRecordCarriesRouteBranchCodeAndMark)
     EXPECT_EQ(pBox->GetBranchCode(), "0110");
     EXPECT_EQ(pBox->IsLoadMark2(), 1);
     EXPECT_EQ(pBox->GetSegmentCount(), 12);
+}
+
+// A box of schema 1 holds a plain element record. Of an element version below 16 the record ends
+// there: the segment count keeps its 20 and a stored Form 1000 stays as it stands. A later one
+// carries the box's version and segment count after it, and 1000 reads as Form 3.
+TEST(CGLBox, PlainElementRecordsEndByTheirElementVersion)
+{
+    struct
+    {
+        int nElementVersion;
+        bool bBoxFields;
+        int nForm, nSegments;
+    } const aCases[] = {
+        {15, false, 1000, 20},
+        {16, true, 3, 9},
+        {17, true, 3, 9},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nElementVersion);
+        SFixtureElement element;
+        element.m_strName = "BOX_00001";
+        element.m_nForm = 1000;
+        CFixtureWriter w;
+        w.BeginObject("CGLBox", 1);
+        WriteElementRecord(w, c.nElementVersion, element);
+        if (c.bBoxFields)
+        {
+            w.Int(6);
+            w.Int(9);
+        }
+        w.Int(0x5EA1); // what follows the record
+        CArchive in(w.Bytes());
+        std::unique_ptr<CGLBox> pBox(static_cast<CGLBox*>(in.ReadObject(RUNTIME_CLASS(CGLBox))));
+        LeaveLoadedToTest(in, {pBox.get()});
+        ASSERT_NE(pBox, nullptr);
+        EXPECT_EQ(pBox->GetName(), "BOX_00001");
+        EXPECT_EQ(pBox->GetForm(), c.nForm);
+        EXPECT_EQ(pBox->GetSegmentCount(), c.nSegments);
+        std::int32_t nAfter = 0;
+        in >> nAfter;
+        EXPECT_EQ(nAfter, 0x5EA1); // read to its last byte, no further
+    }
 }
 
 TEST(CGLBox, NewerRecordIsRefused)

@@ -385,6 +385,38 @@ TEST(CGLDePalletizingStation2, APalletShortOfItsOrderDataStagesWhatItHoldsAfterT
     EXPECT_EQ(pHeld->GetQuantity(), 1);
 }
 
+// The pallet counts what it holds as it counts itself: the pieces of a pallet of loose goods
+// standing on it are its own, so the entry is made from them and they are given up.
+TEST(CGLDePalletizingStation2, APalletFollowingTheOrderDataCountsThePiecesOfTheLoadsOnIt)
+{
+    CScopedMessageRecorder rec;
+    CDepalletizer2Line line;
+    AddDepalletizeOrders(line.m_doc);
+    line.pStation->SetOrderCheck(1);
+    CGLPallet* pPallet = line.Pallet();
+    auto* pLoose = AddTo<CGLPalletOfBara>(line.m_doc, "PALLET_");
+    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+    pHeld->SetProductCode("P1");
+    pHeld->SetQuantity(5);
+    pLoose->AddCarton(pHeld);
+    pPallet->AddBox(pLoose);
+    ASSERT_EQ(pPallet->CountProduct("P1", ""), 5);
+    pPallet->SetBatchID("J1");
+    pPallet->SetBarCode("PAL1");
+    pPallet->SetPurposeFlag8(1);
+    ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+    line.Run(3.1);
+    // The pallet holds the five pieces: no 574 (P2, no product of the master, reports 571).
+    for (const auto& message : rec.GetMessages())
+        EXPECT_NE(message.m_strText, LoadResourceString(574));
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 1u);
+    auto* pFirst = dynamic_cast<CGLBoxOfCarton*>(line.pBoxes->m_WorkList[0]);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->GetProductCode(), "P1");
+    EXPECT_EQ(pFirst->GetQuantity(), 2);
+    EXPECT_EQ(pPallet->CountProduct("P1", ""), 3);
+}
+
 TEST(CGLDePalletizingStation2, APalletOfLooseGoodsFollowingTheOrderDataGivesUpWhatItsEntryTakes)
 {
     CDepalletizer2Line line;

@@ -4,6 +4,7 @@
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBaraSource.h"
 #include "devices/loads/PalletSource.h"
 #include "devices/loads/PartSink.h"
@@ -187,6 +188,22 @@ TEST_F(LoadDrawing, PalletFormsZeroToNineDrawAndScreenshot)
     EXPECT_TRUE(WritePngRgb("screenshots/pallet_forms.png", nW, nH, ReadBackBufferRgb(nW, nH)));
     for (auto& p : aPallets)
         p->m_WorkList.clear(); // the boxes belong to the test
+}
+
+// A pallet-ID manager draws its box; switched invisible it draws nothing at all, also while it
+// is highlighted (whose axes every other element draws).
+TEST_F(LoadDrawing, AHiddenPalletIDManagerDrawsNothing)
+{
+    CGLPalletIDManager manager;
+    manager.SetSize(1.0f, 1.0f, 1.0f);
+    const std::vector<SBoxBounds> aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { manager.Draw(nullptr); })));
+    ASSERT_EQ(aBoxes.size(), 1u);
+    EXPECT_NEAR(aBoxes[0].hi[1] - aBoxes[0].lo[1], 1.0, 1e-4);
+    manager.SetFlag20();
+    EXPECT_FALSE(CGlFeedback::Capture([&] { manager.Draw(nullptr); }).empty());
+    manager.SetVisible(0);
+    EXPECT_TRUE(CGlFeedback::Capture([&] { manager.Draw(nullptr); }).empty());
 }
 
 // The flat pallet's deck: a top plate 2/7 of the deck height thick on two runners 5/7 high and

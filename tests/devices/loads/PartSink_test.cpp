@@ -1,12 +1,15 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <cfloat>
 #include <gtest/gtest.h>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -20,6 +23,55 @@ CGLBox* NewBox(CQoremuDoc& doc, float fHeight)
     return p;
 }
 } // namespace
+
+namespace
+{
+// A document whose trace is listened to: it keeps every line with its severity, kind and element.
+class CListenedDoc : public CQoremuDoc
+{
+public:
+    struct SLine
+    {
+        std::string strText;
+        int nSeverity, nKind;
+        const CGLElement* pElement;
+    };
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Lines.push_back({strText, nSeverity, nKind, pElement});
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<SLine> m_Lines;
+};
+} // namespace
+
+// A box a source hands to a sink is traced by the sink on arrival: its name and " arrived at
+// here.", kind 1, severity 0.
+TEST(CGLPartSink, AnArrivalIsTracedWhenTheTraceIsListenedTo)
+{
+    CListenedDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+    pSink->SetInterval(100.0f);
+    pSource->SetNextDevice(pSink);
+    for (int i = 0; i < 3 && pSink->m_WorkList.empty(); ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pSink->m_WorkList.size(), 1u);
+    const std::string strArrived = pSink->m_WorkList.front()->GetName() + " arrived at here.";
+    int nArrivals = 0;
+    for (const auto& line : doc.m_Lines)
+        if (line.strText == strArrived)
+        {
+            ++nArrivals;
+            EXPECT_EQ(line.nKind, 1);
+            EXPECT_EQ(line.nSeverity, 0);
+            EXPECT_EQ(line.pElement, pSink);
+        }
+    EXPECT_EQ(nArrivals, 1);
+}
 
 TEST(CGLPartSink, PilesLoadsAndRemovesTheNewestEachInterval)
 {

@@ -5,6 +5,9 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -99,6 +102,42 @@ TEST_F(SourceFiles, GenerationAndBarcodeFilesSetBarcodeSizeAndDestination)
     EXPECT_FLOAT_EQ(p3->m_fLength, m_pSource->GetBoxLength());
 }
 
+// Without a barcode column the barcode file is looked up under "UNKNOWN"; without a generation
+// file the barcode file is never read (a missing one stops nothing).
+TEST_F(SourceFiles, TheBarcodeFileIsLookedUpOnlyForGenerationRecords)
+{
+    m_pSource->SetBarCode("SRC");
+    m_pSource->SetGenerationFile(1);
+    m_pSource->SetGenerationFormatBarcode(0);
+    m_pSource->SetGenerationFileName(m_folder.Write("Generation.dat", "08:00:01,D1\n"));
+    m_pSource->SetBarcodeFile(1);
+    m_pSource->SetBarcodeFileName(
+        m_folder.Write("Barcode.dat", "SRC,0.1,0.1,0.1\nUNKNOWN,0.9,0.8,0.7\n"));
+    for (int i = 0; i < 3; ++i)
+        m_doc.SimulationStep();
+    ASSERT_EQ(m_pSink->m_WorkList.size(), 1u);
+    const CGLElement* pBox = m_pSink->m_WorkList[0];
+    EXPECT_EQ(pBox->m_strBarCode, "SRC");
+    EXPECT_EQ(pBox->m_strDestination, "D1");
+    EXPECT_FLOAT_EQ(pBox->m_fLength, 0.9f);
+    EXPECT_FLOAT_EQ(pBox->m_fHeight, 0.8f);
+    EXPECT_FLOAT_EQ(pBox->m_fWidth, 0.7f);
+
+    CQoremuDoc doc;
+    PrepareRun(doc, 1.0, 1.0);
+    auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+    auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+    pSource->SetNextDevice(pSink);
+    pSource->SetBarcodeFile(1);
+    pSource->SetBarcodeFileName(m_folder.Write("none", "") + "_missing");
+    for (int i = 0; i < 3; ++i)
+        doc.SimulationStep();
+    EXPECT_TRUE(doc.IsRunning());
+    EXPECT_FALSE(pSink->m_WorkList.empty());
+    EXPECT_FLOAT_EQ(pSink->m_WorkList[0]->m_fLength, pSource->GetBoxLength());
+    EXPECT_FALSE(pSource->IsTableLoaded(103));
+}
+
 TEST_F(SourceFiles, RefusedHandOverKeepsItsGenerationRecord)
 {
     auto* pNext = AddTo<CRoomElement>(m_doc, "ROOM_");
@@ -191,6 +230,81 @@ TEST_F(SourceFiles, MissingFileStopsTheRunAndTablesAreReadOnce)
     source.SetDistributionFileName(m_folder.Write("b.dat", "10:00:00,11:00:00,4\n"));
     source.ResetForRun();
     EXPECT_EQ(source.GetTable(101).front(), "08:00:00,09:00:00,4");
+}
+
+namespace
+{
+// A document that keeps the trace lines the run writes, with their kinds.
+class CTracingDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Trace.emplace_back(nKind, strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::pair<int, std::string>> m_Trace;
+};
+} // namespace
+
+// Each data file that is not there: the trace says " is not specified." (kind 5) without a
+// name, the message that stops the run names the file.
+TEST_F(SourceFiles, AFileThatIsNotThereIsTracedWithThePlainText)
+{
+    for (const int nKind : {101, 102, 103})
+    {
+        SCOPED_TRACE(nKind);
+        CTracingDoc doc;
+        PrepareRun(doc, 1.0, 1.0);
+        doc.SetBatchRun(1);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+        pSource->SetNextDevice(pSink);
+        const std::string strMissing = m_folder.Write("there", "") + "_missing";
+        if (nKind == 101)
+        {
+            pSource->SetDistributionFile(1);
+            pSource->SetDistributionFileName(strMissing);
+        }
+        else
+        {
+            // The barcode file is looked at when the first box is handed over.
+            pSource->SetGenerationFile(1);
+            pSource->SetGenerationFileName(
+                nKind == 102 ? strMissing : m_folder.Write("Generation.dat", "B1,08:00:00,D\n"));
+            pSource->SetBarcodeFile(nKind == 103 ? 1 : 0);
+            pSource->SetBarcodeFileName(strMissing);
+        }
+        m_messages.Clear();
+        for (int i = 0; i < 3 && doc.IsRunning(); ++i)
+            doc.SimulationStep();
+        EXPECT_FALSE(doc.IsRunning());
+        EXPECT_EQ(doc.GetResultCode(), 1);
+        ASSERT_FALSE(doc.m_Trace.empty());
+        EXPECT_EQ(doc.m_Trace.back(), std::make_pair(5, std::string(" is not specified.")));
+        ASSERT_EQ(m_messages.GetCount(), 1u);
+        EXPECT_EQ(m_messages.GetMessages()[0].m_strText, "DEVICE ERROR:" + pSource->GetName() +
+                                                             "\n" + LoadResourceString(513) +
+                                                             strMissing + " is not specified.");
+        EXPECT_FALSE(pSource->IsTableLoaded(nKind));
+    }
+}
+
+// Reading the barcode file reads the one the source names, whatever path is passed; the other
+// tables read the path given.
+TEST_F(SourceFiles, TheBarcodeFileReadIsTheOneTheSourceNames)
+{
+    CGLPartSource source;
+    source.SetBarcodeFileName(m_folder.Write("Barcode.dat", "B1,0.4,0.3,0.5\n"));
+    const std::string strOther = m_folder.Write("Other.dat", "B2,0.1,0.1,0.1\n");
+    ASSERT_EQ(source.ReadDataFile(103, {strOther}), 1);
+    ASSERT_EQ(source.GetTable(103).size(), 1u);
+    EXPECT_EQ(source.GetTable(103).front(), "B1,0.4,0.3,0.5");
+    source.SetDistributionFileName(m_folder.Write("Distribution.dat", "08:00:00,09:00:00,4\n"));
+    ASSERT_EQ(source.ReadDataFile(101, {m_folder.Write("d2.dat", "10:00:00,11:00:00,2\n")}), 1);
+    EXPECT_EQ(source.GetTable(101).front(), "10:00:00,11:00:00,2");
 }
 
 TEST_F(SourceFiles, GenerationLinesFollowTheFormatFlags)

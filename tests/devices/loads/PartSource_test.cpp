@@ -4,14 +4,18 @@
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementRecord.h"
 #include "elements/GL3DSGraphic.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/ModelFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -296,6 +300,83 @@ TEST(CGLPartSource, BoxesCarryACopyOfTheSourcesMeshWhile3DSDrawIsOn)
     CScopedMessageRecorder messages;
     EXPECT_EQ(line.pSource->ReadDataFile(1, {strMesh + ".missing"}), 0);
     EXPECT_EQ(messages.GetCount(), 1u);
+}
+
+// A source of record version 5 holds its settings up to the barcode-file switch: what came later
+// (the pause while blocked, the size ranges, the mesh, the segment count, the transparency and
+// the tables) keeps its default, and a stored form 1000 reads as form 3.
+TEST(CGLPartSource, AVersionFiveRecordLeavesTheLaterSettingsAtTheirDefaults)
+{
+    CFixtureWriter w;
+    w.BeginObject("CGLPartSource");
+    WriteElementRecord(w, ELEMENT_VERSION, SFixtureElement{});
+    w.Int(5);
+    w.Int(60);
+    for (float f : {2.5f, 0.5f, 0.25f, 0.45f, 0.35f, 0.1f, 0.2f, 0.3f}) // interval .. red
+        w.Float(f);
+    w.Int(0);    // Random
+    w.Int(1000); // form
+    w.Int(1);    // random interval
+    for (float f : {3.0f, 1.0f})
+        w.Float(f);
+    w.Int(0);
+    w.Float(0.0f); // end time
+    w.Int(7);      // count limit
+    w.Int(1);
+    w.Int(2); // count made
+    w.Int(0);
+    w.Float(0.0f); // start time
+    w.Float(0.0f); // reserved
+    w.Int(0);
+    w.Text("D5.dat");
+    w.Int(1);
+    w.Text("G5.dat");
+    w.Text("B5.dat");
+    for (int n : {1, 0, 1, 1, 1}) // formats: barcode, RGB, barcode again, time, destination
+        w.Int(n);
+    w.Int(0); // record waiting
+    w.Int(0); // window current
+    for (float f : {0.0f, 0.0f, 0.0f})
+        w.Float(f);
+    for (int n = 0; n < 3; ++n)
+        w.Int(0);
+    w.Text("b00009");
+    w.Float(12.0f);
+    w.Text("DEST5");
+    w.Int(0);
+    w.Int(3); // next generation row
+    w.Int(0);
+    w.Int(1);      // barcode file
+    w.Int(0x5EA1); // what follows the record
+
+    CArchive in(w.Bytes());
+    std::unique_ptr<CGLPartSource> pSource(
+        static_cast<CGLPartSource*>(in.ReadObject(RUNTIME_CLASS(CGLPartSource))));
+    LeaveLoadedToTest(in, {pSource.get()});
+    ASSERT_NE(pSource, nullptr);
+    std::int32_t nAfter = 0;
+    in >> nAfter;
+    EXPECT_EQ(nAfter, 0x5EA1); // read to its last byte, no further
+    EXPECT_FLOAT_EQ(pSource->GetInterval(), 2.5f);
+    EXPECT_FLOAT_EQ(pSource->GetBoxLength(), 0.45f);
+    EXPECT_EQ(pSource->GetPartSourceForm(), 3);
+    EXPECT_EQ(pSource->GetGenerationLimitCount(), 7);
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 2);
+    EXPECT_EQ(pSource->GetGenerationFileName(), "G5.dat");
+    EXPECT_EQ(pSource->GetBarcodeFile(), 1);
+    // Later settings at their defaults.
+    EXPECT_EQ(pSource->GetAddBoxInterval(), 0);
+    EXPECT_FLOAT_EQ(pSource->GetMaxLength(), 0.6f);
+    EXPECT_FLOAT_EQ(pSource->GetMinHeight(), 0.6f);
+    EXPECT_EQ(pSource->Get3DSDraw(), 0);
+    EXPECT_EQ(pSource->GetBoxSegmentCount(), 20);
+    EXPECT_FLOAT_EQ(pSource->GetBoxTransparency(), 1.0f);
+    for (int nKind : {101, 102, 103})
+    {
+        EXPECT_FALSE(pSource->IsTableLoaded(nKind));
+        EXPECT_TRUE(pSource->GetTable(nKind).empty());
+    }
+    EXPECT_EQ(pSource->GetHeldBox(), nullptr);
 }
 
 TEST(CGLPartSource, AModelOfTheRecordBeforeTheWaitingBoxReadsWithNoneAndMakesBoxes)
