@@ -62,10 +62,8 @@ int ArrivePickupWithPickingInfo(W& w, float& /*fTime*/, int& nDone)
 
 // PICKUP_PRODUCTS_FROM_LOCATION_TO_PALLET (every record of the list) and _TO_ORICON (the one
 // record): the picks go onto the carried pallet or container, each noted in the result list.
-int ArrivePickupProductsByPickingInfo(W& w, float& /*fTime*/, int& nDone)
+int PickupProductsByPickingInfo(W& w, bool bPallet, int& nDone)
 {
-    const bool bPallet =
-        w.GetStatusText(W::TEXT_KEYWORD) == "PICKUP_PRODUCTS_FROM_LOCATION_TO_PALLET";
     auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
     CGLElement* pWork = w.GetCurrentWork();
     CGLPalletOfBara* pContainer =
@@ -113,6 +111,16 @@ int ArrivePickupProductsByPickingInfo(W& w, float& /*fTime*/, int& nDone)
     }
     return PickingInfoLeave(w, nDone);
 }
+
+int ArrivePickupProductsToPallet(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickupProductsByPickingInfo(w, true, nDone);
+}
+
+int ArrivePickupProductsToOricon(W& w, float& /*fTime*/, int& nDone)
+{
+    return PickupProductsByPickingInfo(w, false, nDone);
+}
 } // namespace
 
 bool CGLInstructionListMan::StartPickupByPickingInfo(const std::string& strKeyword, CMessage& line)
@@ -147,6 +155,6 @@ bool CGLInstructionListMan::StartPickupByPickingInfo(const std::string& strKeywo
 void AddPickingInfoArrivalRows(CWorkerArrivalTable& t)
 {
     t["PICKUP_LOCATION_WITH_PICKING_INFO"] = &ArrivePickupWithPickingInfo;
-    t["PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON"] = &ArrivePickupProductsByPickingInfo;
-    t["PICKUP_PRODUCTS_FROM_LOCATION_TO_PALLET"] = &ArrivePickupProductsByPickingInfo;
+    t["PICKUP_PRODUCTS_FROM_LOCATION_TO_ORICON"] = &ArrivePickupProductsToOricon;
+    t["PICKUP_PRODUCTS_FROM_LOCATION_TO_PALLET"] = &ArrivePickupProductsToPallet;
 }
