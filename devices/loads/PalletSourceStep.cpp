@@ -80,12 +80,14 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_pNextDevice->AddBox(pPallet) != 0)
     {
         m_pPending = nullptr;
+        // In the model before its record is applied: a bar-code file that cannot be read stops
+        // the run from inside the record, and the pallet the next device holds must not be lost.
+        if (m_pDocument != nullptr)
+            m_pDocument->AddElement(pPallet);
         if (m_bGenerationFile)
             ApplyGenerationRecord(pPallet);
         else if (m_nLoadCount > 0)
             AddLoadBoxes(pPallet, m_nLoadCount, "UNKOWN");
-        if (m_pDocument != nullptr)
-            m_pDocument->AddElement(pPallet);
         if (m_bBatchDriven && !m_KeyQueue.empty() && bKeyMode)
         {
             const std::string strKey = m_KeyQueue.front();

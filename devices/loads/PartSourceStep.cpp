@@ -76,8 +76,8 @@ int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_pNextDevice->AddBox(pBox) != 0)
     {
         m_pHeldBox = nullptr;
-        if (m_bGenerationFile)
-            ApplyGenerationRecord(pBox);
+        // In the model before its record is applied: a bar-code file that cannot be read stops
+        // the run from inside the record, and the box the next device holds must not be lost.
         if (m_pDocument != nullptr)
         {
             m_pDocument->AddElement(pBox);
@@ -87,6 +87,8 @@ int CGLPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             if (const void* pNext = CGLBox::PrefetchNextStorage())
                 m_pDocument->PrefetchListing(pNext);
         }
+        if (m_bGenerationFile)
+            ApplyGenerationRecord(pBox);
         // The record belongs to the load that was accepted: a refused load keeps it for its
         // next offer, so no row of the file is lost.
         m_bRecordValid = 0;

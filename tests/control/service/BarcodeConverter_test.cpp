@@ -194,5 +194,6 @@ TEST(CGLBarcodeInfoConverter, CartonsAndCarriersGiveAndTakeTheirKubunAsCodeTexts
         EXPECT_EQ(Kubun(2), "B-02");
         EXPECT_EQ(Kubun(3), "B-02");
         converter.m_pNextDevice = nullptr;
+        pLoad->m_pParentDevice = nullptr; // the sink ends with this pass, the load lives on
     }
 }

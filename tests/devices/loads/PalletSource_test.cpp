@@ -233,6 +233,28 @@ TEST_F(PalletSourceRun, BadDataFileShows836AndStopsTheRunWithResultOne)
     EXPECT_TRUE(pNext->m_WorkList.empty());
 }
 
+// A bar-code file that is not there stops the run as the first pallet is handed over; the
+// pallet the next device took is part of the model all the same.
+TEST_F(PalletSourceRun, AMissingBarcodeFileStopsTheRunAndKeepsTheHandedOverPallet)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    doc.SetBatchRun(1);
+    pSource->SetGenerationFile(1);
+    pSource->SetGenerationFormatGenerationTime(0);
+    pSource->SetBarcodeFile(1);
+    pSource->SetBarcodeFileName(m_folder.Write("there", "") + "_missing");
+    pSource->SetGenerationFileName(m_folder.Write("Generation.dat", "1,1,1,P1,D,2,ITEM1\n"));
+    for (int i = 0; i < 3 && doc.IsRunning(); ++i)
+        doc.SimulationStep();
+    EXPECT_FALSE(doc.IsRunning());
+    EXPECT_EQ(doc.GetResultCode(), 1);
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    CGLElement* pPallet = pNext->m_WorkList.front();
+    EXPECT_EQ(doc.FindElement(pPallet->GetName()), pPallet);
+}
+
 TEST_F(PalletSourceRun, BarcodeLookUpMatchesExactlyAfterTrimmingAndMissesKeepTheBoxSize)
 {
     struct
