@@ -67,7 +67,9 @@ class CViewElementServices : public CElementViewServices
 public:
     explicit CViewElementServices(const CQoremuView& view) : m_View(view) {}
 
-    bool IsCompletionPass() const override { return false; }
+    // The overlay pass draws again what holds the cameras that did not capture their frame:
+    // their children, not their shapes.
+    bool IsCompletionPass() const override { return m_View.IsOverlayPass() != 0; }
     bool IsTranslucentPass() const override { return m_View.IsTranslucentPass() != 0; }
     bool IsShowingHiddenDevices() const override { return m_View.IsShowHiddenElements(); }
     unsigned GetLayerMask() const override { return m_View.GetLayerMask(); }

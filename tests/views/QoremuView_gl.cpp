@@ -257,6 +257,50 @@ TEST(CQoremuView, OverlayPassDrawsCamerasAndTargetsThatDidNotCaptureTheirFrame)
     }
 }
 
+// An element that draws through the common frame and keeps what the frame answered it.
+class CFrameAnswers : public CGLElement
+{
+public:
+    struct SAnswer
+    {
+        bool m_bOverlay;
+        int m_bDrawShape;
+        int m_bDrawChildren;
+    };
+    void Draw(CQoremuView* pView) const override
+    {
+        int bChildren = -1, bShape = -1;
+        DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+        m_aAnswers.push_back({pView->IsOverlayPass() != 0, bShape, bChildren});
+    }
+    mutable std::vector<SAnswer> m_aAnswers;
+};
+
+// The pass that draws again the holders of cameras that did not capture their frame draws no
+// shapes, only what the holders carry: the holder drawn there shows once in the frame.
+TEST(CQoremuView, TheOverlayPassDrawsTheHoldersChildrenButNotTheirShapes)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    std::vector<SDrawCall> calls;
+    CQoremuDoc doc;
+    auto* pHolder = new CFrameAnswers;
+    doc.AddElement(pHolder, true);
+    auto* pCamera = new CRecordingCamera(nullptr, calls);
+    pCamera->m_pParentDevice = pHolder;
+    doc.AddElement(pCamera, true);
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    view.PaintFrame();
+
+    ASSERT_EQ(pHolder->m_aAnswers.size(), 2u);
+    EXPECT_FALSE(pHolder->m_aAnswers[0].m_bOverlay);
+    EXPECT_EQ(pHolder->m_aAnswers[0].m_bDrawShape, 1);
+    EXPECT_EQ(pHolder->m_aAnswers[0].m_bDrawChildren, 1);
+    EXPECT_TRUE(pHolder->m_aAnswers[1].m_bOverlay);
+    EXPECT_EQ(pHolder->m_aAnswers[1].m_bDrawShape, 0);
+    EXPECT_EQ(pHolder->m_aAnswers[1].m_bDrawChildren, 1);
+}
+
 // The camera the view looks through is left out of the overlay pass, also when nothing drew it:
 // its holder, hidden here, is not drawn for it.
 TEST(CQoremuView, TheOverlayPassLeavesOutTheCameraLookedThrough)
