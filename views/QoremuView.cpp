@@ -11,6 +11,7 @@
 #include "elements/GLElement.h"
 #include "geometry/GLFontCache.h"
 #include "geometry/GLSolids.h"
+#include "geometry/LocalMatrixCalculator.h"
 #include "views/ViewPointTimeEditor.h"
 
 #include <GL/gl.h>
@@ -66,7 +67,9 @@ class CViewElementServices : public CElementViewServices
 public:
     explicit CViewElementServices(const CQoremuView& view) : m_View(view) {}
 
-    bool IsCompletionPass() const override { return false; }
+    // The overlay pass draws again what holds the cameras that did not capture their frame:
+    // their children, not their shapes.
+    bool IsCompletionPass() const override { return m_View.IsOverlayPass() != 0; }
     bool IsTranslucentPass() const override { return m_View.IsTranslucentPass() != 0; }
     bool IsShowingHiddenDevices() const override { return m_View.IsShowHiddenElements(); }
     unsigned GetLayerMask() const override { return m_View.GetLayerMask(); }
@@ -804,21 +807,9 @@ bool CQoremuView::DrawFloorUnderlay(int nFloor)
 
 void CQoremuView::ComputeBillboard()
 {
-    // Adjugate of the rotation part (column-major 4x4): the inverse rotation of a rigid frame.
-    const double* m = m_adModelView;
-    const double a = m[0], b = m[4], c = m[8];
-    const double d = m[1], e = m[5], f = m[9];
-    const double g = m[2], h = m[6], i = m[10];
-    double* r = m_adBillboard;
-    r[0] = e * i - f * h;
-    r[1] = c * h - b * i;
-    r[2] = b * f - c * e;
-    r[3] = f * g - d * i;
-    r[4] = a * i - c * g;
-    r[5] = c * d - a * f;
-    r[6] = d * h - e * g;
-    r[7] = b * g - a * h;
-    r[8] = a * e - b * d;
+    // The same cofactor block, row by row, that a local matrix calculator keeps as its
+    // reference inverse rotation, so both turn a point back through the camera alike.
+    InverseRotation3x3(m_adModelView, m_adBillboard);
 }
 
 void CQoremuView::DrawGrid()

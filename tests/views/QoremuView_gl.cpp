@@ -11,6 +11,7 @@
 #include "elements/GLElement.h"
 #include "elements/PrimitiveSolids.h"
 #include "geometry/GLFontCache.h"
+#include "geometry/LocalMatrixCalculator.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PngWriter.h"
 #include "views/QoremuView.h"
@@ -256,6 +257,50 @@ TEST(CQoremuView, OverlayPassDrawsCamerasAndTargetsThatDidNotCaptureTheirFrame)
     }
 }
 
+// An element that draws through the common frame and keeps what the frame answered it.
+class CFrameAnswers : public CGLElement
+{
+public:
+    struct SAnswer
+    {
+        bool m_bOverlay;
+        int m_bDrawShape;
+        int m_bDrawChildren;
+    };
+    void Draw(CQoremuView* pView) const override
+    {
+        int bChildren = -1, bShape = -1;
+        DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
+        m_aAnswers.push_back({pView->IsOverlayPass() != 0, bShape, bChildren});
+    }
+    mutable std::vector<SAnswer> m_aAnswers;
+};
+
+// The pass that draws again the holders of cameras that did not capture their frame draws no
+// shapes, only what the holders carry: the holder drawn there shows once in the frame.
+TEST(CQoremuView, TheOverlayPassDrawsTheHoldersChildrenButNotTheirShapes)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    std::vector<SDrawCall> calls;
+    CQoremuDoc doc;
+    auto* pHolder = new CFrameAnswers;
+    doc.AddElement(pHolder, true);
+    auto* pCamera = new CRecordingCamera(nullptr, calls);
+    pCamera->m_pParentDevice = pHolder;
+    doc.AddElement(pCamera, true);
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    view.PaintFrame();
+
+    ASSERT_EQ(pHolder->m_aAnswers.size(), 2u);
+    EXPECT_FALSE(pHolder->m_aAnswers[0].m_bOverlay);
+    EXPECT_EQ(pHolder->m_aAnswers[0].m_bDrawShape, 1);
+    EXPECT_EQ(pHolder->m_aAnswers[0].m_bDrawChildren, 1);
+    EXPECT_TRUE(pHolder->m_aAnswers[1].m_bOverlay);
+    EXPECT_EQ(pHolder->m_aAnswers[1].m_bDrawShape, 0);
+    EXPECT_EQ(pHolder->m_aAnswers[1].m_bDrawChildren, 1);
+}
+
 // The camera the view looks through is left out of the overlay pass, also when nothing drew it:
 // its holder, hidden here, is not drawn for it.
 TEST(CQoremuView, TheOverlayPassLeavesOutTheCameraLookedThrough)
@@ -460,6 +505,40 @@ TEST(CQoremuView, FloorsAndGridComeFromTheDocument)
     EXPECT_GT(abRgb[2], 200);
     view.SetCurrentFloor(7);
     EXPECT_DOUBLE_EQ(view.GetFloorHeight(), 0.0);
+}
+
+// The billboard matrix is the cofactor block of the frame's model-view rotation, row by row,
+// the very block a local matrix calculator keeps as its reference inverse rotation: taken
+// with it, a point seen through the camera comes back where it was in the world.
+TEST(CQoremuView, TheBillboardMatrixTurnsAPointBackThroughTheCamera)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    view.SetAngles(35.0f, 40.0f); // looking down at the floor from aside
+    view.PaintFrame();
+    const double* m = view.GetModelViewMatrix();
+    const double* b = view.GetBillboardMatrix();
+    const double adCofactor[9] = {
+        m[5] * m[10] - m[9] * m[6], m[9] * m[2] - m[10] * m[1], m[6] * m[1] - m[5] * m[2],
+        m[8] * m[6] - m[10] * m[4], m[0] * m[10] - m[8] * m[2], m[4] * m[2] - m[0] * m[6],
+        m[9] * m[4] - m[5] * m[8],  m[8] * m[1] - m[9] * m[0],  m[5] * m[0] - m[4] * m[1]};
+    // Seen from aside the block is not symmetric.
+    ASSERT_GT(std::fabs(adCofactor[1] - adCofactor[3]), 1e-3);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(b[i], adCofactor[i], 1e-12) << "entry " << i;
+
+    // The world point (1, 2, 3) in eye coordinates, then back through the camera.
+    const double adEye[3] = {m[0] * 1 + m[4] * 2 + m[8] * 3 + m[12],
+                             m[1] * 1 + m[5] * 2 + m[9] * 3 + m[13],
+                             m[2] * 1 + m[6] * 2 + m[10] * 3 + m[14]};
+    const double adIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double x = 0.0, y = 0.0, z = 0.0;
+    ConvertPointBetweenMatrices(m, b, adIdentity, adEye[0], adEye[1], adEye[2], x, y, z);
+    EXPECT_NEAR(x, 1.0, 1e-6);
+    EXPECT_NEAR(y, 2.0, 1e-6);
+    EXPECT_NEAR(z, 3.0, 1e-6);
 }
 
 TEST(CQoremuView, AFrameIsNeededAfterAChangeOrWhileTheEyeMovesByItself)
