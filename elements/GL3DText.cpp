@@ -377,8 +377,10 @@ void CGL3DText::ReadProfileDefaults(const std::string& strSection, const std::st
     SyncProfileColor2(strSection, strFile, this);
     SyncProfileForm(strSection, strFile, "Form_1", pBase, &E::GetForm, &E::SetForm);
     SyncProfileForm(strSection, strFile, "Form_2", this, &T::GetFontChoice, &T::SetFontChoice);
-    SyncProfileBool(strSection, strFile, "BoadVisible", this, &T::SetBoardVisible, true);
-    SyncProfileBool(strSection, strFile, "AutoBoadWidth", this, &T::SetAutoBoardWidth, true);
+    SyncProfileBool(strSection, strFile, "BoadVisible", this, &T::SetBoardVisible,
+                    m_bBoardVisible != 0);
+    SyncProfileBool(strSection, strFile, "AutoBoadWidth", this, &T::SetAutoBoardWidth,
+                    m_bAutoBoardWidth != 0);
 }
 
 // ---- Menu and file ----

@@ -458,7 +458,7 @@ void CGLCube::ReadProfile(const std::string& s, const std::string& f)
     SyncProfileFloat(s, f, "ZScale", pBase, &E::GetZScale, &E::SetZScale);
     SyncProfileColor1(s, f, this);
     SyncProfileForm(s, f, "Form_1", pBase, &E::GetForm, &E::SetForm);
-    SyncProfileBool(s, f, "Texture", this, &T::SetTextureEnable, false);
+    SyncProfileBool(s, f, "Texture", this, &T::SetTextureEnable, m_texture.m_bEnable != 0);
 }
 
 void CGLCube::OnParametersChanged()

@@ -2,13 +2,13 @@
 
 #include "geometry/Dib.h"
 #include "geometry/GLSolids.h"
+#include "kernel/Constants.h"
 
 #include <GL/gl.h>
 #include <cmath>
 
 namespace
 {
-constexpr double kTexturedSolidsTwoPi = 6.283185307179586;
 constexpr double kTexturedSolidsOrigin[3] = {0.0, 0.0, 0.0};
 
 struct CTexVertex
@@ -187,7 +187,7 @@ void DrawTexturedTube(double r, double h, int nSides, int nSolid, const CDib& di
     static const double aDown[3] = {0.0, -1.0, 0.0};
     static const double aUp[3] = {0.0, 1.0, 0.0};
     const bool bTextured = nSolid && UploadDibTexture(dib, pRed, pGreen, pBlue);
-    const double dStep = kTexturedSolidsTwoPi / nSides;
+    const double dStep = GetTwoPi() / nSides;
     const double aTop[3] = {0.0, h, 0.0};
     glPushMatrix();
     for (int i = 0; i < nSides; ++i)
@@ -225,7 +225,7 @@ void DrawOpenTube(double r, double h, int nSides, int nOpen, int nSolid)
     static const double aDown[3] = {0.0, -1.0, 0.0};
     static const double aUp[3] = {0.0, 1.0, 0.0};
     static const double aCut[3] = {0.0, 0.0, 1.0};
-    const double dStep = kTexturedSolidsTwoPi / nSides;
+    const double dStep = GetTwoPi() / nSides;
     const double aTop[3] = {0.0, h, 0.0};
     const int m = nSides - nOpen;
     const GLenum eQuad = nSolid ? GL_QUADS : GL_LINE_LOOP;
@@ -283,7 +283,7 @@ void HollowSegment(double r, double ri, double h, double a0, double a1, GLenum e
 void DrawHollowTube(double r, double ri, double h, int nSides, int nSolid)
 {
     nSolid = DrawnSolid(nSolid);
-    const double dStep = kTexturedSolidsTwoPi / nSides;
+    const double dStep = GetTwoPi() / nSides;
     glPushMatrix();
     for (int i = 0; i < nSides; ++i)
         HollowSegment(r, ri, h, i * dStep, (i + 1) * dStep, nSolid ? GL_QUADS : GL_LINE_LOOP);
@@ -294,7 +294,7 @@ void DrawOpenHollowTube(double r, double ri, double h, int nSides, int nOpen, in
 {
     nSolid = DrawnSolid(nSolid);
     static const double aCut[3] = {0.0, 0.0, 1.0};
-    const double dStep = kTexturedSolidsTwoPi / nSides;
+    const double dStep = GetTwoPi() / nSides;
     const int m = nSides - nOpen;
     glPushMatrix();
     for (int i = 0; i < m; ++i)

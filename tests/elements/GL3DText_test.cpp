@@ -1,14 +1,19 @@
 #include "elements/GL3DText.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "platform/DesktopOpen.h"
+#include "platform/KeyState.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "tests/support/TestDocServices.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -252,4 +257,50 @@ TEST(GL3DText, OpenFileOpensOnlyWhenAskedAndTracesAMissingFile)
     EXPECT_EQ(g_nOpened, 1);
     std::filesystem::remove_all(folder);
     SetDesktopOpener(pfnPrevious);
+}
+
+TEST(GL3DText, TypeDefaultsAreWrittenInOrderAndReadBackIntoANewBoard)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_text_defaults_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    {
+        // Without a section a new board writes it from its own defaults.
+        CGL3DText first;
+        std::ifstream in(strFile);
+        const std::string strAll((std::istreambuf_iterator<char>(in)), {});
+        std::size_t nAt = strAll.find("[3DText]");
+        ASSERT_NE(nAt, std::string::npos);
+        for (const char* pszLine :
+             {"XScale=1.000000", "ZScale=1.000000", "YScale=1.000000", "Width=3.000000",
+              "Color_1_Red=25", "Color_1_Green=204", "Color_1_Blue=127", "Color_2_Red=25",
+              "Color_2_Green=25", "Color_2_Blue=204", "Form_1=2", "Form_2=1", "BoadVisible=TRUE",
+              "AutoBoadWidth=TRUE"})
+        {
+            const std::size_t nNext = strAll.find(pszLine, nAt);
+            EXPECT_NE(nNext, std::string::npos) << pszLine << " after the keys before it";
+            if (nNext != std::string::npos)
+                nAt = nNext;
+        }
+    }
+    WriteProfileString(strFile, "3DText", "Form_2", "2");
+    WriteProfileString(strFile, "3DText", "BoadVisible", "FALSE");
+    WriteProfileString(strFile, "3DText", "Width", "5.000000");
+    {
+        CGL3DText second;
+        EXPECT_EQ(second.GetFontChoice(), 1);
+        EXPECT_EQ(second.GetFontName(), "System") << "the face follows the choice read";
+        EXPECT_EQ(second.IsBoardVisible(), 0);
+        EXPECT_EQ(second.IsAutoBoardWidth(), 1);
+        EXPECT_FLOAT_EQ(second.GetWidth(), 5.0f);
+    }
+    SetCtrlKeyStateProvider([] { return true; });
+    {
+        CGL3DText plain; // Ctrl held: the built-in defaults
+        EXPECT_EQ(plain.IsBoardVisible(), 1);
+        EXPECT_FLOAT_EQ(plain.GetWidth(), 3.0f);
+    }
+    SetCtrlKeyStateProvider({});
+    SetProfileFileName({});
+    std::filesystem::remove_all(dir);
 }
