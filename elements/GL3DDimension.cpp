@@ -7,6 +7,7 @@
 #include "elements/ElementViewServices.h"
 #include "geometry/DimensionFigures.h"
 #include "geometry/GLSolids.h"
+#include "kernel/Constants.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -14,7 +15,6 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -34,7 +34,11 @@ enum : unsigned
 };
 
 constexpr char kConnection[] = "DimensionConnect";
-constexpr double kDegrees = std::numbers::pi / 180.0;
+// Radians per degree in the figure layouts, from the kernel's circle constant.
+double Degrees()
+{
+    return GetPi() / 180.0;
+}
 
 // The place of a value kind's name in the target's list of 13 names, or -1.
 int NamePosition(int nKind)
@@ -331,7 +335,7 @@ void CGL3DDimension::DrawExtensionLines(int nSolid) const
 
 void CGL3DDimension::DrawArms(int nSolid) const
 {
-    const double R = m_fLength, H = m_fHeight, A = m_fAngle * kDegrees;
+    const double R = m_fLength, H = m_fHeight, A = m_fAngle * Degrees();
     glPushMatrix();
     glTranslated(R, H / 2, 0.0);
     DrawBox(m_fWidth, H, H, nSolid);
@@ -345,7 +349,7 @@ void CGL3DDimension::DrawArms(int nSolid) const
 void CGL3DDimension::DrawLeaderFigure(int nSolid) const
 {
     const double H = m_fHeight, a = 4.0 * H, T = m_fOutsideLength, Ld = m_fLandingLength;
-    const double a1 = m_fLeaderAngle * kDegrees;
+    const double a1 = m_fLeaderAngle * Degrees();
     glPushMatrix();
     glPushMatrix();
     glTranslated(Ld / 2 + T * std::cos(a1), H / 2, -T * std::sin(a1));
@@ -363,7 +367,7 @@ void CGL3DDimension::DrawLeaderFigure(int nSolid) const
 void CGL3DDimension::MoveBeyondLanding(float w) const
 {
     const double T = m_fOutsideLength, Ld = m_fLandingLength, S = m_fScale;
-    const double a1 = m_fLeaderAngle * kDegrees, a2 = m_fLandingAngle * kDegrees;
+    const double a1 = m_fLeaderAngle * Degrees(), a2 = m_fLandingAngle * Degrees();
     const double z = -T * std::sin(a1) - Ld * std::sin(a2);
     const double dHalf = std::cos(a2) >= 0.0 ? w * S / 2 : -w * S / 2;
     glTranslated(T * std::cos(a1) + Ld * std::cos(a2) + dHalf, 0.0, z);
@@ -421,8 +425,9 @@ void CGL3DDimension::DrawAngleDimension(const std::string& strFace, CQoremuView*
 {
     const double R = m_fLength, H = m_fHeight, S = m_fScale, a = 4.0 * H, A = m_fAngle;
     const float w = MeasureLabel(pView, strFace, strLabel);
-    const double dGap = R != 0.0 ? w * S * 180.0 / (std::numbers::pi * R) : 0.0;
-    const double dTail = R != 0.0 ? m_fOutsideLength * 180.0 / (std::numbers::pi * R) : 0.0;
+    // A zero radius has no arc to measure along: no gap and no tail (instead of a division by 0).
+    const double dGap = R != 0.0 ? w * S * 180.0 / (GetPi() * R) : 0.0;
+    const double dTail = R != 0.0 ? m_fOutsideLength * 180.0 / (GetPi() * R) : 0.0;
     double dOffset = 0.1;
     switch (m_nStyle)
     {
@@ -452,7 +457,7 @@ void CGL3DDimension::DrawAngleDimension(const std::string& strFace, CQoremuView*
         DrawDimensionArc(R, A, 0.0, H, nSolid);
         DrawArms(nSolid);
         glPopMatrix();
-        glTranslated(R * std::cos(A / 2 * kDegrees), 0.0, -R * std::sin(A / 2 * kDegrees));
+        glTranslated(R * std::cos(A / 2 * Degrees()), 0.0, -R * std::sin(A / 2 * Degrees()));
         glRotated(A / 2 - 90.0, 0.0, 1.0, 0.0);
         DrawLeaderFigure(nSolid);
         glTranslated(0.0, 0.0, 0.1);
@@ -465,7 +470,7 @@ void CGL3DDimension::DrawAngleDimension(const std::string& strFace, CQoremuView*
     }
     // The label in the middle of the arc.
     const double r = R - 0.3 * S;
-    glTranslated(r * std::cos(A / 2 * kDegrees), 0.0, -r * std::sin(A / 2 * kDegrees));
+    glTranslated(r * std::cos(A / 2 * Degrees()), 0.0, -r * std::sin(A / 2 * Degrees()));
     glScaled(S, S, S);
     glRotated(A / 2 - 90.0, 0.0, 1.0, 0.0);
     glTranslated(0.0, 0.0, dOffset);
