@@ -905,6 +905,8 @@ void CDXFPainter::DrawMLine(CMLineEntry& mline, const CInsertEntry* pInsert)
         Vertex(q);
         glEnd();
     }
+    // At the end the inner arcs turn the way the round cap does, so they bulge past the end
+    // too; turned as at the start they would bend back between their own element lines.
     Arcs(nLast, nStyleFlags & MLSTYLE_END_ARCS, nStyleFlags & MLSTYLE_END_ROUND, true,
          GL_LINE_STRIP, false);
     if (nStyleFlags & MLSTYLE_JOINTS)

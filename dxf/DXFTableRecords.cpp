@@ -313,6 +313,7 @@ void FillLType(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirst, st
             pType->m_fPatternLength = DXFTableRecordsToFloat(strValue);
             break;
         case 73:
+            // A count no drawing comes near is capped: a damaged file cannot ask for gigabytes.
             pType->m_nElements = std::max(0, std::min(qtext::Atoi(strValue), 4096));
             pType->m_aDashes.assign(static_cast<std::size_t>(pType->m_nElements), 0.0f);
             pType->m_aTypes.assign(static_cast<std::size_t>(pType->m_nElements), 0);
@@ -393,6 +394,8 @@ void FillMLineStyle(CDXFDataEntry& entry, const Pairs& aPairs, std::size_t nFirs
             pStyle->m_nFlags = qtext::Atoi(strValue);
             break;
         case 71:
+            // The offsets start empty, as group 49 appends them: sized to the count as well, the
+            // offsets read would follow as many zeros and the lines would all lie on the axis.
             nElements =
                 static_cast<std::size_t>(std::max(0, std::min(qtext::Atoi(strValue), 4096)));
             pStyle->m_aColours.assign(nElements, 0);
