@@ -553,7 +553,8 @@ void CFelgramStock::GenerateFlowRacks()
             if (!StoreLoad(pLane))
                 AddBox(pLane);
             pLane->SetParentLink(this);
-            m_pDocument->AddElement(pLane);
+            // A new element of the model: it takes the active layer, as the stock did.
+            m_pDocument->AddNewElement(pLane);
         }
 }
 

@@ -992,7 +992,7 @@ void CTobrelPallet::DrawPalletBody() const
                 boxAt(sx * (L - tx) / 2.0f, 0.0f, sz * (W - tz) / 2.0f, tx, H, tz);
         for (int sz : {-1, 1})
             boxAt(0.0f, H - tz, sz * (W - tz) / 2.0f, L, tz, tz);
-        return;
+        break; // a roll cage stands on its base: no deck, but the tag of a marked one
     }
     case 0:
         for (float fz : {-W / 3.0f, W / 3.0f})
@@ -1018,7 +1018,8 @@ void CTobrelPallet::DrawPalletBody() const
     default:
         break;
     }
-    boxAt(0.0f, 0.05f * H, 0.0f, L, 0.02f * H, W);
+    if (m_nForm != 2)
+        boxAt(0.0f, 0.05f * H, 0.0f, L, 0.02f * H, W);
     if (m_Stacking.m_nMark != 0)
     {
         color(0.7f, 0.7f, 0.7f);

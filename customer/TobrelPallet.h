@@ -155,8 +155,9 @@ public:
     {
         return m_Stacking.m_bLimit ? m_Stacking.m_fHeightRemaining : 10.0f;
     }
+    // Both passing operations are interface of the pallet that no element of this edition
+    // calls in a run.
     virtual int PickupPallet(CTobrelPallet* pTarget, int n);
-    // Interface of the pallet that no element of this edition calls in a run.
     virtual int ApplyBarDest(CTobrelPallet* pOther, int n);
     // Removes the last item and answers it as a model element (a dummy pallet becomes a pallet
     // of Form 3, a dummy box a box); null when the pallet is empty.

@@ -305,6 +305,33 @@ TEST_F(FelgramStockTest, FlowRackLanesFillTheirOwnCellsAndTakeTheNextRackNumber)
     EXPECT_EQ(s->GetWorkList().front()->m_strName, "FLOWRACK0101013");
 }
 
+// Flow lanes are new elements of the model like the stock they fill: with the third layer the
+// only active one, a stock placed there and given the flow-rack form makes its lanes on that
+// layer too, so hiding the layer hides them with it once a rebuild lets them go.
+TEST_F(FelgramStockTest, FlowLanesTakeTheActiveLayerAsTheStockDoes)
+{
+    m_doc.SetActiveLayers(4);
+    CGLElement* pPlaced = m_doc.PlaceElementOfClass("CFelgramStock", "SHELF_");
+    auto* s = dynamic_cast<CFelgramStock*>(pPlaced);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetLayer(), 4u);
+    s->SetSpanCount(1);
+    s->SetSpanCellCount(1);
+    s->SetLevelCountValue(2);
+    s->SetForm(CFelgramStock::FORM_FLOWRACK);
+    s->OnParametersChanged();
+    ASSERT_EQ(s->GetWorkList().size(), 2u);
+    for (CGLElement* p : s->GetWorkList())
+        EXPECT_EQ(p->GetLayer(), 4u) << p->m_strName;
+    m_doc.SetModifiedFlag(false);
+    s->SetLevelCountValue(1);
+    s->OnParametersChanged();
+    for (CGLElement* p : s->GetWorkList())
+        EXPECT_EQ(p->GetLayer(), 4u) << p->m_strName;
+    // Lanes are no devices of their own: making them does not mark the model changed.
+    EXPECT_FALSE(m_doc.IsModified());
+}
+
 TEST_F(FelgramStockTest, TheRecordRoundTripsAndOldOrDamagedRecordsAreHandled)
 {
     CFelgramStock* s = AddStock(3.0f, 4.0f, 90.0f);

@@ -2,10 +2,13 @@
 #include "customer/TobrelProducts.h"
 #include "customer/TobrelWorkers.h"
 #include "devices/loads/TobrelBox.h"
+#include "elements/ElementProperty.h"
 #include "kernel/Message.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -417,4 +420,94 @@ TEST(TobrelItems, PalletHoldsOneLoadAndTakesItOutOfTheModel)
     pallet.OnElementDeleted(&first);
     EXPECT_EQ(pallet.GetHeldObject1(), nullptr);
     first.SetParentLink(nullptr);
+}
+
+// The pallet's list for dialogs and outside systems: the element's own set without the second
+// and third colours and the power, then the stacking switches, the rack place and the
+// destination, which is the element's destination text.
+TEST(TobrelItems, PalletListsItsStackingSwitchesPlaceAndDestination)
+{
+    CTobrelPallet pallet;
+    pallet.InitializeElement();
+    CPropertyList& list = GetClassProperties(&pallet);
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i)
+        names.push_back(list.GetAt(i)->GetName());
+    for (const char* psz : {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B",
+                            "Power"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    EXPECT_NE(std::find(names.begin(), names.end(), "Color1R"), names.end());
+    ASSERT_GE(names.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
+              (std::vector<std::string>{"Limit", "Select", "Bank", "Bay", "Level",
+                                        "DestinationElementName"}));
+    CMessageParam param;
+    ASSERT_TRUE(GetClassPropertyValue(&pallet, "Select", param));
+    EXPECT_EQ(param.GetBool(), 1); // items above the height are hidden by default
+    ASSERT_TRUE(GetClassPropertyValue(&pallet, "Bay", param));
+    EXPECT_EQ(param.GetInt(), 3);
+    param.SetBool(1);
+    ASSERT_TRUE(SetClassPropertyValue(&pallet, "Limit", param));
+    EXPECT_EQ(pallet.GetLimit(), 1);
+    param.SetString("SHIP_3");
+    ASSERT_TRUE(SetClassPropertyValue(&pallet, "DestinationElementName", param));
+    EXPECT_EQ(pallet.GetDestination(), "SHIP_3");
+}
+
+// The pallet's record after the element's: version 5, the limit, the eight stacking values, the
+// product and counts, the gaps and margins, the five codes, the instructions, the select switch
+// and the items. A version-4 record has no select switch and keeps the default.
+TEST(TobrelItems, PalletRecordFollowsItsLayoutAndReadsTheOlderOne)
+{
+    CTobrelPallet pallet;
+    pallet.InitializeElement();
+    pallet.SetLimit(1);
+    pallet.SetSelect(0);
+    pallet.SetProductCode("P1");
+    pallet.SetProductName("N1");
+    pallet.SetPackCount(4);
+    pallet.SetPiecesPerBox(6);
+    pallet.GetItemFields().m_strBatch = "B1";
+    pallet.GetItemFields().m_strSlipNo = "D1";
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("SET_BARDEST");
+    pallet.ReceiveTransportInstruction(pMessage);
+    ASSERT_TRUE(pallet.AddItem(Dummy()));
+    const CTobrelStacking& st = pallet.Stacking();
+
+    auto layout = [&](int nVersion)
+    {
+        CArchive out;
+        pallet.CGLElement::Serialize(out);
+        out << std::int32_t{nVersion} << std::int32_t{1};
+        for (float f : {st.m_fCursorX, st.m_fCursorY, st.m_fCursorZ, st.m_fRowRemaining,
+                        st.m_fHeightRemaining, st.m_fWidthRemaining, st.m_fRowDepth,
+                        st.m_fLayerHeight})
+            out << f;
+        out << std::string("P1") << std::string("N1") << std::int32_t{pallet.GetTotalQuantity()}
+            << std::int32_t{4} << std::int32_t{6};
+        for (float f : {0.01f, 0.01f, 0.03f, 0.03f})
+            out << f;
+        for (const char* psz : {"B1", "", "", "", "D1"})
+            out << std::string(psz);
+        out.WriteObjectList(pallet.GetInstructions());
+        if (nVersion >= 5)
+            out << std::int32_t{0};
+        out.WriteObjectList(pallet.GetItems());
+        return out.GetBuffer();
+    };
+    CArchive written;
+    pallet.Serialize(written);
+    EXPECT_EQ(written.GetBuffer(), layout(5));
+
+    CArchive in(layout(4));
+    CTobrelPallet older;
+    older.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(older.GetLimit(), 1);
+    EXPECT_EQ(older.GetSelect(), 1);
+    EXPECT_EQ(older.GetPiecesPerBox(), 6);
+    EXPECT_EQ(older.GetItem().m_strSlipNo, "D1");
+    EXPECT_EQ(older.GetInstructionCount(), 1u);
+    EXPECT_EQ(older.GetItemCount(), 1);
 }

@@ -58,6 +58,7 @@ TEST(CTobrelPalletDraw, EachFormShowsItsWallsAndTheMarkItsTag)
         {2, 0, false, false, false, true, false},  {3, 0, true, true, true, true, true},
         {4, 0, true, true, true, true, true},      {5, 0, true, false, false, false, false},
         {6, 0, false, false, false, false, false}, {0, 1, false, false, false, false, true},
+        {2, 1, false, false, false, true, true}, // a marked roll cage shows its tag too
     };
     for (const SCase& t : cases)
     {
