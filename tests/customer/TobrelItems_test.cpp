@@ -433,8 +433,8 @@ TEST(TobrelItems, PalletListsItsStackingSwitchesPlaceAndDestination)
     std::vector<std::string> names;
     for (int i = 0; i < list.GetCount(); ++i)
         names.push_back(list.GetAt(i)->GetName());
-    for (const char* psz : {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B",
-                            "Power"})
+    for (const char* psz :
+         {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Power"})
         EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
     EXPECT_NE(std::find(names.begin(), names.end(), "Color1R"), names.end());
     ASSERT_GE(names.size(), 6u);
@@ -480,9 +480,9 @@ TEST(TobrelItems, PalletRecordFollowsItsLayoutAndReadsTheOlderOne)
         CArchive out;
         pallet.CGLElement::Serialize(out);
         out << std::int32_t{nVersion} << std::int32_t{1};
-        for (float f : {st.m_fCursorX, st.m_fCursorY, st.m_fCursorZ, st.m_fRowRemaining,
-                        st.m_fHeightRemaining, st.m_fWidthRemaining, st.m_fRowDepth,
-                        st.m_fLayerHeight})
+        for (float f :
+             {st.m_fCursorX, st.m_fCursorY, st.m_fCursorZ, st.m_fRowRemaining,
+              st.m_fHeightRemaining, st.m_fWidthRemaining, st.m_fRowDepth, st.m_fLayerHeight})
             out << f;
         out << std::string("P1") << std::string("N1") << std::int32_t{pallet.GetTotalQuantity()}
             << std::int32_t{4} << std::int32_t{6};
