@@ -25,7 +25,7 @@ public:
     }
     CRunContext* GetRunContext(const CGLElement* pElement) const override
     {
-        CElementDocServices* pDocument = pElement->GetDocServices();
+        CElementDocServices* pDocument = pElement->GetDocument();
         return pDocument != nullptr ? pDocument->GetRunContext() : nullptr;
     }
     int GetValue(CGLElement* pElement, const std::string& strName,

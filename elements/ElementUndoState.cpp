@@ -197,7 +197,7 @@ void CElementUndoState::RestoreSlotArray(CGLElement& e) const
 void CElementUndoState::SaveFlags(const CGLElement& e)
 {
     m_Flags.assign({e.m_Flags[0], e.m_Flags[1]});
-    CElementDocServices* pDoc = e.GetDocServices();
+    CElementDocServices* pDoc = e.GetDocument();
     m_pFollowingCamera = (e.m_Flags[0] & ELEMENT_FLAG_12) != 0 && pDoc != nullptr
                              ? pDoc->FindCameraOfTarget(&e)
                              : nullptr;
@@ -208,8 +208,8 @@ void CElementUndoState::RestoreFlags(CGLElement& e) const
     e.m_Flags[0] = m_Flags.size() > 0 ? m_Flags[0] : 0u;
     e.m_Flags[1] = m_Flags.size() > 1 ? m_Flags[1] : 0u;
     if (m_pFollowingCamera != nullptr && (e.m_Flags[0] & ELEMENT_FLAG_12) != 0 &&
-        e.GetDocServices() != nullptr)
-        e.GetDocServices()->FollowWithCamera(m_pFollowingCamera, &e);
+        e.GetDocument() != nullptr)
+        e.GetDocument()->FollowWithCamera(m_pFollowingCamera, &e);
 }
 
 void CElementUndoState::CopyFrom(const CElementUndoState& s)

@@ -124,10 +124,6 @@ public:
     virtual int SpareQuery2();
     virtual bool IsMoveRestricted();
     virtual void OnChildAdded(CGLElement* pChild);
-    // A part read with this element as its holder that none of its places holds: a file written
-    // before the holder's attached stoppers and sensors were kept in its target list. A holder
-    // that draws them takes it back there; others do nothing.
-    virtual void TakeBackReadPart(CGLElement* pPart);
     virtual std::string GetAreaName();
     virtual int GetProcessPriority();
     virtual int IsPointInside(CGLElement* pWorker, float x, float y);
@@ -151,12 +147,11 @@ public:
     virtual bool FindRoute(CGLElement* pFrom, CGLElement* pTo, CElementList& route);
     bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
                        int nTag, CPathFinderNode*& pNode) override;
+    // The next two answer the route search's own base; they add nothing to this list.
     CRouteNodeOwner* GetRouteLink(Link link) override; // the flow links, for the route search
     bool IsLeftOutOfRoutes() override;                 // intelligent points, by class
     virtual float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                                    CElementList& visited);
-    // GetFreeRoomAhead without a load, as PeekFreeRoom answers GetFreeRoom.
-    virtual float PeekFreeRoomAhead(const CGLElement* pFrom, CConstElementList& visited) const;
     virtual int GetShapeKind();
     virtual void CustomizeContextMenu(CPopupMenu& menu);
     virtual void OnSimulationStart();
@@ -176,17 +171,6 @@ public:
     virtual void AdjustOutletSlope(float fSlope);
     virtual int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn);
     virtual int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn);
-    // The frame of the outlet (inlet) of a kind: 0 the main one, 1 and 2 the branch outlets (side
-    // inlets). An element with one frame of each answers it for every kind.
-    virtual int GetOutletGeometryOfKind(int /*nKind*/, float* pX, float* pZ, float* pY,
-                                        float* pTurn)
-    {
-        return GetOutletGeometry(pX, pZ, pY, pTurn);
-    }
-    virtual int GetInletGeometryOfKind(int /*nKind*/, float* pX, float* pZ, float* pY, float* pTurn)
-    {
-        return GetInletGeometry(pX, pZ, pY, pTurn);
-    }
 
     // ---- Link and flag tests, frames, numbered slots and the undo lists ----
     virtual bool HasNextLink(int nKind);
@@ -250,16 +234,6 @@ public:
     // ---- Undo state, names and connection checks ----
     virtual int InsertChildAt(CGLElement* pChild, int nKind, int nIndex);
     virtual int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex);
-    // Where a held child stands in the holder's lists beside its place (a rack: in its work list
-    // and in its cell's list; -1 where the holder keeps no order of its own), kept by the child's
-    // undo record: put back at its place, it is put back in that order too.
-    virtual void FindChildOrder(CGLElement* pChild, int* pListPos, int* pPlacePos);
-    virtual void RestoreChildOrder(CGLElement* pChild, int nListPos, int nPlacePos);
-    // The holder's own state that goes with a held child (a robot's state and its time into the
-    // cycle while the load is in its hand), kept by the child's undo record beside its place and
-    // given back once the child is put back there.
-    virtual void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal);
-    virtual void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal);
     virtual CElementUndoState* CreateUndoState();
     virtual void SaveUndoState(CElementUndoState& state);
     virtual void RestoreUndoState(CElementUndoState& state); // swaps: a second call undoes it
@@ -329,16 +303,6 @@ public:
     virtual void SetLoadMark1(int bOn);
     virtual int IsLoadMark1();
     virtual bool TakesSteps();
-    // Whether the element's step changes nothing in the model but itself, the loads it holds or
-    // makes, and the plain conveyors (or sinks) it hands loads to, calling nothing else: a step
-    // in which every stepped element steps quietly lets conveyors rest (see
-    // CElementDocServices::GetRestSubSteps). Asked of a stepped element once in every step.
-    virtual bool StepsQuietly() const { return false; }
-    // Whether a load handed to the element changes nothing but the element and the load.
-    virtual bool TakesLoadsQuietly() const { return false; }
-    // A resting element makes up the moves it skipped and steps again from its next sub-step.
-    // Called once for every element that noted a rest, when the quiet steps end.
-    virtual void EndRest() {}
     // Whether the element has no connections and no subscriptions, through which its step would
     // call other elements.
     bool HasNoLinks() const
@@ -423,6 +387,9 @@ public:
     // the base's answers makes them in place).
     virtual bool IsPowerOff() { return m_bPower == 0; }
     virtual void PrepareTransfer() {}
+    // GetStepMark and MarkStepDone stand here in the list; they are plain members (below, with
+    // the mark), as a carrier asks and sets them for each load in each sub-step and no kind
+    // answers them otherwise.
     virtual int CanAcceptTransfer();
     virtual int HasPendingWork();
     virtual float GetPickTime();
@@ -435,8 +402,6 @@ public:
     virtual int RestartProgram();
     virtual int RestartProgram2();
     virtual bool HoldsAnything();
-    // An unloading platform with a load on it: a car bound for it waits before driving in.
-    virtual bool HoldsLoad() { return false; }
     virtual std::string GetExtraText();
     virtual void SetExtraText(const std::string& strText);
     virtual void RequestNextJob(CGLElement* pRequester);
@@ -468,7 +433,10 @@ public:
     virtual float GetDistanceToEnd(CGLElement* pLoad);
     virtual int Spare6();
     virtual int Spare7();
-    virtual void RebuildNameMaps(const CElementList& elements, CElementList& dropped);
+    // substitutes: old name -> the element that now stands for it (empty: none).
+    virtual void RebuildNameMaps(const CElementList& elements,
+                                 const std::map<std::string, CGLElement*>& substitutes,
+                                 CElementList& dropped);
     virtual int Spare8();
     virtual int LoadDll(const std::string& strPath);
 
@@ -542,9 +510,6 @@ public:
     virtual int SetupController();
     virtual void OnViewNotify(int nCode);
     virtual void ShowContextMenu();
-    // A popup of the given connection names at the cursor; choosing one runs its connection
-    // command (the item of that name in the connection menus).
-    virtual void ShowConnectionMenu(const std::vector<std::string>& names);
     virtual int ContainsLoad(CGLElement* pLoad);
     virtual void Spare9();
     virtual int AddPalletToRack1(CGLElement* pPallet);
@@ -702,10 +667,6 @@ public:
     virtual int GetForm() const;
     virtual int GetFloorField();
     virtual float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad);
-    // The room GetFreeRoom(pFrom, nullptr) answers now, without what some devices do when asked
-    // (call a platform, queue a job, send a figure on its way): a drawn conveyor asks it for the
-    // colour of a full line. A class that overrides GetFreeRoom overrides this with it.
-    virtual float PeekFreeRoom(const CGLElement* pFrom) const;
     virtual float GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad);
     virtual float GetFreeRoomForCar(CGLElement* pFrom, CGLElement* pLoad);
     virtual float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad);
@@ -733,6 +694,8 @@ public:
     virtual int GetLevel();
     virtual void GetLocation(int* pBank, int* pBay, int* pLevel);
     virtual int GetLinkWord();
+    // GetDocument stands here in the list; it is a plain member (below), asked in every
+    // sub-step, and every kind answers the model it was made in.
     virtual CGLElement* GetParentDevice() const;
     virtual CGLElement* GetAttachedTo() const;
     virtual std::string GetParentDeviceName();
@@ -798,18 +761,6 @@ public:
             ForwardToNext(fDt, nFlag, m_pNextDevice, pOrigin);
         return m_bPower != 0 ? 1 : 0;
     }
-    // The document's sub-step of this element, the one at slot i of its step list, and of those
-    // after it that its kind steps in place in the same walk (the same calls in the same order,
-    // with the stages fetched ahead as the walk fetches them where bPrefetch): answers how many
-    // slots after i it stepped. A kind that steps no runs steps itself alone and asks the walk
-    // for its plain call from then on.
-    virtual std::size_t TransferStepRun(const CElementSlotList& /*list*/, std::size_t /*i*/,
-                                        float fDt, int nFlag, bool /*bPrefetch*/)
-    {
-        m_bStepsInRuns = false;
-        TransferStep(fDt, nFlag, nullptr);
-        return 0;
-    }
     virtual int GetLock();
     virtual int GetPower();
     virtual int GetVisible();
@@ -818,21 +769,6 @@ public:
     virtual void Spare26();
     virtual void Copy(CGLElement* pTarget);
     virtual void OnElementDeleted(CGLElement* pGone);
-    // Whether the class keeps pointers to other elements of its own (it has its own
-    // OnElementDeleted, which says so): the document then tells it of every element's deletion.
-    // Any other element is told of a deletion when the deleted element's links name it (links are
-    // kept on both sides), and of every deletion once it has connection records, access entries
-    // or a link the other side does not keep.
-    virtual bool HearsOfEveryDeletion() const { return false; }
-    // The elements it owns that the model does not list (a tray conveyor's trays): a model read
-    // checks their links as it checks those of the listed elements.
-    virtual void GetUnlistedParts(std::vector<CGLElement*>& /*parts*/) const {}
-    // Asks the document to tell the element of every deletion, as it has connection records.
-    void HearOfDeletionsAsConnected();
-    // Called on the holder before a held load's record is written. A holder that keeps part of
-    // a held load's saved state in a table of its own (a rack counts down its empty pallets'
-    // removal delays) puts it back into the load here; most holders keep nothing of it.
-    virtual void WriteBackHeldLoadState(CGLElement* /*pLoad*/) {}
     virtual int GetId() const;
     virtual void DrawBoxShape(float fWidth, float fLength, float fHeight, int bSolid) const;
     virtual void DrawCylinderShape(float fRadius, float fHeight, int nSides, int bSolid) const;
@@ -1078,8 +1014,83 @@ public:
     virtual void SetHandlerName(const std::string& strName);
     virtual std::string GetObstacleText();
 
+    // ---- Further operations of the element, behind the shared list above ----
+    // A part read with this element as its holder that none of its places holds: a file written
+    // before the holder's attached stoppers and sensors were kept in its target list. A holder
+    // that draws them takes it back there; others do nothing.
+    virtual void TakeBackReadPart(CGLElement* pPart);
+    // GetFreeRoomAhead without a load, as PeekFreeRoom answers GetFreeRoom.
+    virtual float PeekFreeRoomAhead(const CGLElement* pFrom, CConstElementList& visited) const;
+    // The frame of the outlet (inlet) of a kind: 0 the main one, 1 and 2 the branch outlets (side
+    // inlets). An element with one frame of each answers it for every kind.
+    virtual int GetOutletGeometryOfKind(int /*nKind*/, float* pX, float* pZ, float* pY,
+                                        float* pTurn)
+    {
+        return GetOutletGeometry(pX, pZ, pY, pTurn);
+    }
+    virtual int GetInletGeometryOfKind(int /*nKind*/, float* pX, float* pZ, float* pY, float* pTurn)
+    {
+        return GetInletGeometry(pX, pZ, pY, pTurn);
+    }
+    // Where a held child stands in the holder's lists beside its place (a rack: in its work list
+    // and in its cell's list; -1 where the holder keeps no order of its own), kept by the child's
+    // undo record: put back at its place, it is put back in that order too.
+    virtual void FindChildOrder(CGLElement* pChild, int* pListPos, int* pPlacePos);
+    virtual void RestoreChildOrder(CGLElement* pChild, int nListPos, int nPlacePos);
+    // The holder's own state that goes with a held child (a robot's state and its time into the
+    // cycle while the load is in its hand), kept by the child's undo record beside its place and
+    // given back once the child is put back there.
+    virtual void FindChildPlaceState(CGLElement* pChild, int* pWord, float* pReal);
+    virtual void RestoreChildPlaceState(CGLElement* pChild, int nWord, float fReal);
+    // Whether the element's step changes nothing in the model but itself, the loads it holds or
+    // makes, and the plain conveyors (or sinks) it hands loads to, calling nothing else: a step
+    // in which every stepped element steps quietly lets conveyors rest (see
+    // CElementDocServices::GetRestSubSteps). Asked of a stepped element once in every step.
+    virtual bool StepsQuietly() const { return false; }
+    // Whether a load handed to the element changes nothing but the element and the load.
+    virtual bool TakesLoadsQuietly() const { return false; }
+    // A resting element makes up the moves it skipped and steps again from its next sub-step.
+    // Called once for every element that noted a rest, when the quiet steps end.
+    virtual void EndRest() {}
+    // An unloading platform with a load on it: a car bound for it waits before driving in.
+    virtual bool HoldsLoad() { return false; }
+    // A popup of the given connection names at the cursor; choosing one runs its connection
+    // command (the item of that name in the connection menus).
+    virtual void ShowConnectionMenu(const std::vector<std::string>& names);
+    // The room GetFreeRoom(pFrom, nullptr) answers now, without what some devices do when asked
+    // (call a platform, queue a job, send a figure on its way): a drawn conveyor asks it for the
+    // colour of a full line. A class that overrides GetFreeRoom overrides this with it.
+    virtual float PeekFreeRoom(const CGLElement* pFrom) const;
+    // The document's sub-step of this element, the one at slot i of its step list, and of those
+    // after it that its kind steps in place in the same walk (the same calls in the same order,
+    // with the stages fetched ahead as the walk fetches them where bPrefetch): answers how many
+    // slots after i it stepped. A kind that steps no runs steps itself alone and asks the walk
+    // for its plain call from then on.
+    virtual std::size_t TransferStepRun(const CElementSlotList& /*list*/, std::size_t /*i*/,
+                                        float fDt, int nFlag, bool /*bPrefetch*/)
+    {
+        m_bStepsInRuns = false;
+        TransferStep(fDt, nFlag, nullptr);
+        return 0;
+    }
+    // Whether the class keeps pointers to other elements of its own (it has its own
+    // OnElementDeleted, which says so): the document then tells it of every element's deletion.
+    // Any other element is told of a deletion when the deleted element's links name it (links are
+    // kept on both sides), and of every deletion once it has connection records, access entries
+    // or a link the other side does not keep.
+    virtual bool HearsOfEveryDeletion() const { return false; }
+    // The elements it owns that the model does not list (a tray conveyor's trays): a model read
+    // checks their links as it checks those of the listed elements.
+    virtual void GetUnlistedParts(std::vector<CGLElement*>& /*parts*/) const {}
+    // Asks the document to tell the element of every deletion, as it has connection records.
+    void HearOfDeletionsAsConnected();
+    // Called on the holder before a held load's record is written. A holder that keeps part of
+    // a held load's saved state in a table of its own (a rack counts down its empty pallets'
+    // removal delays) puts it back into the load here; most holders keep nothing of it.
+    virtual void WriteBackHeldLoadState(CGLElement* /*pLoad*/) {}
+
     // ---- Non-virtual services ----
-    CElementDocServices* GetDocServices() const { return m_pDocument; }
+    CElementDocServices* GetDocument() const { return m_pDocument; }
     bool CollectWorks(CElementList& out, int nKind);
     void ReleasePreviousDevice();
     // Links this element behind the source (its next device); 0, and nothing changed, while the

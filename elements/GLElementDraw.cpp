@@ -217,6 +217,7 @@ void CGLElement::MeasureDrawingData(CDXFDataEntry* pData, float* pX, float* pZ, 
     if (pData == nullptr || g_pfnDrawingExtents == nullptr)
         return;
     double afLow[3] = {10000.0, 10000.0, 10000.0}, afHigh[3] = {-10000.0, -10000.0, -10000.0};
+    // The vertices are only measured, not sent to GL: outside a begin and end they draw nothing.
     g_pfnDrawingExtents(*pData, afLow, afHigh);
     auto Extent = [&](int i)
     { return static_cast<float>(std::fabs(std::trunc(afHigh[i] - afLow[i])) * 0.001); };

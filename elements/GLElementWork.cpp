@@ -422,7 +422,9 @@ void CGLElement::RemoveFromLists(CGLElement* pElement)
     RemoveIncomingConnectionsFrom(pElement);
 }
 
-void CGLElement::RebuildNameMaps(const CElementList& elements, CElementList& dropped)
+void CGLElement::RebuildNameMaps(const CElementList& elements,
+                                 const std::map<std::string, CGLElement*>& substitutes,
+                                 CElementList& dropped)
 {
     auto outside = [&elements, &dropped](CGLElement* p)
     {
@@ -438,7 +440,26 @@ void CGLElement::RebuildNameMaps(const CElementList& elements, CElementList& dro
         if (outside(*pp))
             *pp = nullptr;
     for (auto* pMap : {&m_NeighbourMap, &m_NeighbourMap2})
+    {
         std::erase_if(*pMap, [&outside](const auto& entry) { return outside(entry.second); });
+        // A neighbour that another element now stands for is replaced, under its current name.
+        if (substitutes.empty())
+            continue;
+        std::vector<CGLElement*> replaced;
+        for (auto it = pMap->begin(); it != pMap->end();)
+        {
+            const auto sub = substitutes.find(it->first);
+            if (sub == substitutes.end() || sub->second == nullptr)
+            {
+                ++it;
+                continue;
+            }
+            replaced.push_back(sub->second);
+            it = pMap->erase(it);
+        }
+        for (CGLElement* pNew : replaced)
+            (*pMap)[pNew->m_strName] = pNew;
+    }
     for (CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
         std::erase_if(*pList,
                       [&outside](CLinkInfo* p)

@@ -39,7 +39,7 @@ public:
     // isDue(count) answers true for.
     template <class FDue> void TryBegin(CGLElement& e, float fCount, float fDt, FDue isDue)
     {
-        CElementDocServices* pDocument = e.GetDocServices();
+        CElementDocServices* pDocument = e.GetDocument();
         if (pDocument == nullptr || !(fDt > 0.0f))
             return;
         const int nMost = std::min(pDocument->GetRestSubSteps(), 255);

@@ -427,13 +427,27 @@ bool CQoremuView::OnEditCommand(unsigned nId)
     case 33213:
         ShowMessageBox("Obsolute func");
         return true;
-    // The selected element's database, start, add-pallet and delete-pallet operations: no element
-    // class has them, so the view only redraws.
+    // The selected element's database, start, add-pallet and delete-pallet operations, asked of
+    // it when exactly one element is selected; then the view redraws.
     case 32938:
     case 32940:
     case 32980:
     case 32982:
     case 32983:
+        if (CGLElement* pSelected = m_pDoc != nullptr && m_pDoc->CountSelectedElements() == 1
+                                        ? m_pDoc->GetSelectedElement()
+                                        : nullptr)
+        {
+            if (nId == 32938)
+                pSelected->OnAccessDatabaseCommand();
+            else if (nId == 32940)
+                pSelected->OnSelectedElementCommand();
+            else if (nId == 32982)
+                pSelected->OnAddPalletCommand();
+            else if (nId == 32983)
+                pSelected->OnDeletePalletCommand();
+            // 32980, the start operation, has no operation of the element's to ask.
+        }
         break;
     case 33641:
         m_bShowNames = !m_bShowNames;

@@ -32,7 +32,7 @@ constexpr unsigned WORK_FLAG_CARRIER_GENERATION = 64;
 
 CGLElement* FindNamed(W& w, const std::string& strName)
 {
-    CElementDocServices* p = w.GetDocServices();
+    CElementDocServices* p = w.GetDocument();
     return p != nullptr && !strName.empty() ? p->FindElementByName(strName) : nullptr;
 }
 
@@ -225,7 +225,7 @@ int ArriveDeliverChild2(CGLInstructionListMan& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     }
     const bool bFits = pTrial->GetLength() < pDevice->GetFreeRoom(&w, pTrial);
-    if (CElementDocServices* pServices = w.GetDocServices())
+    if (CElementDocServices* pServices = w.GetDocument())
         pServices->RemoveElement(pTrial, 1);
     return bFits ? waitForCarrier() : W::STEP_ERROR;
 }

@@ -70,7 +70,7 @@ class CPacker
 {
 public:
     CPacker(CGLInstructionListMan& w, const SCasePacking& packing)
-        : m_w(w), m_packing(packing), m_pDoc(DocumentOf(w.GetDocServices()))
+        : m_w(w), m_packing(packing), m_pDoc(DocumentOf(w.GetDocument()))
     {
     }
 
@@ -103,7 +103,7 @@ public:
     {
         if (m_packing.bCasesFromRefDevice)
         {
-            CElementDocServices* pServices = m_w.GetDocServices();
+            CElementDocServices* pServices = m_w.GetDocument();
             CGLElement* pRef = pServices != nullptr && !m_packing.strCaseRefDevice.empty()
                                    ? pServices->FindElementByName(m_packing.strCaseRefDevice)
                                    : nullptr;

@@ -60,7 +60,7 @@ void CollectAtLevel(CGLElement* pHolder, CGLElement* pHeld, int nLevel, const st
 
 CQoremuDoc* DocOf(CGLElement& e)
 {
-    CElementDocServices* p = e.GetDocServices();
+    CElementDocServices* p = e.GetDocument();
     return DocumentOf(p);
 }
 
@@ -107,7 +107,7 @@ CGLElement* MakeCase(W& w, CGLElement* pRef)
 
 CGLElement* FindByName(W& w, const std::string& strName)
 {
-    CElementDocServices* p = w.GetDocServices();
+    CElementDocServices* p = w.GetDocument();
     return p != nullptr && !strName.empty() ? p->FindElementByName(strName) : nullptr;
 }
 
@@ -447,7 +447,7 @@ void CGLInstructionListMan::GenerateCarriersAtTarget()
         if (!bTaken)
         {
             // A carrier the target refuses would stand nowhere: it leaves the model again.
-            if (CElementDocServices* pServices = GetDocServices())
+            if (CElementDocServices* pServices = GetDocument())
                 pServices->RemoveElement(pCarrier, 1);
             SetCarriersToGenerate(0);
             return;
@@ -496,8 +496,8 @@ void CGLInstructionListMan::PutPiecesIntoCases(CGLElement* pPicked)
         CGLElement* pPart = NewCartonLike(*this, pPicked, nPortion);
         if (pPart == nullptr || c->AddBox(pPart) == 0)
         {
-            if (pPart != nullptr && GetDocServices() != nullptr)
-                GetDocServices()->RemoveElementLater(pPart);
+            if (pPart != nullptr && GetDocument() != nullptr)
+                GetDocument()->RemoveElementLater(pPart);
             return false;
         }
         nLeft -= nPortion;
@@ -583,8 +583,8 @@ bool CGLInstructionListMan::TakePiecesFromCarriers(int nLevel, const std::string
         {
             if (auto* pFirst = dynamic_cast<CGLBoxOfCarton*>(pTaken))
                 pFirst->AddQuantity(nGot);
-            if (GetDocServices() != nullptr)
-                GetDocServices()->RemoveElementLater(pPart);
+            if (GetDocument() != nullptr)
+                GetDocument()->RemoveElementLater(pPart);
         }
         n -= nGot;
     }

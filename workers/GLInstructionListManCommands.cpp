@@ -186,7 +186,7 @@ int StartReturnHome(W& w, CMessage& line, int& nStarted)
     w.GetHomePosition(x, h, y, rx, rh, ry, nFloor);
     // The home element's floor decides; a worker whose home names no element uses its home
     // floor.
-    CElementDocServices* pDoc = w.GetDocServices();
+    CElementDocServices* pDoc = w.GetDocument();
     CGLElement* pHome = pDoc != nullptr && !w.GetWorkerLinkName().empty()
                             ? pDoc->FindElementByName(w.GetWorkerLinkName())
                             : nullptr;
@@ -210,7 +210,7 @@ int StartReportReturnHome(W& w, CMessage& line, int& nStarted)
     const std::string strDevice = w.GetArgString(line, "Device", 0);
     if (strDevice.empty())
         return W::LINE_FAILED;
-    CElementDocServices* pDoc = w.GetDocServices();
+    CElementDocServices* pDoc = w.GetDocument();
     if (CGLElement* pElement = pDoc != nullptr ? pDoc->FindElementByName(strDevice) : nullptr)
         pElement->ReportReturnHome(&w);
     nStarted = 1;

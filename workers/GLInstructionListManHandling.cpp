@@ -759,7 +759,7 @@ int StartUnloadToStation(W& w, CMessage& line, int& nStarted)
         const std::size_t nIndex = k != std::string::npos ? k : kAny;
         char szName[32];
         std::snprintf(szName, sizeof szName, "CONVEYER%02d", static_cast<int>(nIndex) + 1);
-        CElementDocServices* pDoc = w.GetDocServices();
+        CElementDocServices* pDoc = w.GetDocument();
         pTarget = pDoc != nullptr ? pDoc->FindElementByName(szName) : nullptr;
         if (pTarget == nullptr)
             return W::LINE_FAILED;
@@ -780,7 +780,7 @@ int StartDeliverContentsByBarcode(W& w, CMessage& line, int& nStarted)
 {
     w.StartWorkTimer(2, w.GetArgFloat(line, "Time"));
     w.ClearStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH);
-    CElementDocServices* pDoc = w.GetDocServices();
+    CElementDocServices* pDoc = w.GetDocument();
     const std::string strDevice = w.GetArgString(line, "Device", 0);
     const std::string strDevice2 = w.GetArgString(line, "Device2", 0);
     if (pDoc == nullptr || strDevice.empty() || strDevice2.empty())
@@ -863,7 +863,7 @@ bool Fits(W& w, CGLElement* pReceiver, CGLElement* pLoad, bool bOrEqual = false)
 // carton itself when it holds no more than n.
 CGLBoxOfCarton* SplitPieces(W& w, CGLBoxOfCarton* pCarton, int n)
 {
-    CElementDocServices* pDoc = w.GetDocServices();
+    CElementDocServices* pDoc = w.GetDocument();
     if (pDoc == nullptr)
         return nullptr;
     auto* pPiece = dynamic_cast<CGLBoxOfCarton*>(pCarton->SplitOff(n));
@@ -880,7 +880,7 @@ CGLBoxOfCarton* SplitPieces(W& w, CGLBoxOfCarton* pCarton, int n)
 void MergeBack(W& w, CGLBoxOfCarton* pCarton, CGLBoxOfCarton* pPiece)
 {
     pCarton->AddQuantity(pPiece->GetQuantity());
-    if (CElementDocServices* pDoc = w.GetDocServices())
+    if (CElementDocServices* pDoc = w.GetDocument())
         pDoc->RemoveElement(pPiece, 1);
 }
 
@@ -1625,7 +1625,7 @@ int StartSetLogType(W& w, CMessage& line, int& nStarted)
 
 CGLElement* InstructionListManHandlingFindNamed(W& w, const std::string& strName)
 {
-    CElementDocServices* pDoc = w.GetDocServices();
+    CElementDocServices* pDoc = w.GetDocument();
     return pDoc != nullptr && !strName.empty() ? pDoc->FindElementByName(strName) : nullptr;
 }
 

@@ -142,7 +142,7 @@ bool PlaceByCaseType(W& w, CGLElement* pReceiver, CGLElement* pLoad,
                      const CPickingPatternInfo::ColumnTable& columns)
 {
     CMissingPackRule rule;
-    rule.Init(DocumentOf(w.GetDocServices()), &w);
+    rule.Init(DocumentOf(w.GetDocument()), &w);
     return rule.Run(w.GetStatusText(56), pReceiver, pLoad, columns) != 0;
 }
 
@@ -417,7 +417,7 @@ int ArriveDeliverInsert(W& w, float& /*fTime*/, int& nDone)
 // names (loose goods as such); the worker stays with it in hand while the cell takes none.
 int ArriveDeliverContentsLocation(W& w, float& /*fTime*/, int& nDone)
 {
-    CElementDocServices* pDoc = w.GetDocServices();
+    CElementDocServices* pDoc = w.GetDocument();
     const std::string& strStock = w.GetStatusText(W::TEXT_TARGET_DEVICE);
     auto* pStock = pDoc != nullptr && !strStock.empty()
                        ? dynamic_cast<CGLStock*>(pDoc->FindElementByName(strStock))

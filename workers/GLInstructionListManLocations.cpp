@@ -192,7 +192,7 @@ bool StoreAtCell(W& w, CGLElement* pDevice, CGLElement* pLoad, int nBank, int nB
     else
         bStored = pDevice->StoreAtCell(pLoad, nBank, nBay, nLevel) != 0;
     if (bStored && bMerged != 0)
-        if (CElementDocServices* pDoc = w.GetDocServices())
+        if (CElementDocServices* pDoc = w.GetDocument())
             pDoc->RemoveElementLater(pLoad);
     return bStored;
 }
@@ -418,7 +418,7 @@ bool SplitRackVariable(W& w, std::string& strCell, std::string& strDevice)
 
 CGLElement* InstructionListManLocationsFindByName(W& w, const std::string& strName)
 {
-    CElementDocServices* pDoc = w.GetDocServices();
+    CElementDocServices* pDoc = w.GetDocument();
     return pDoc != nullptr ? pDoc->FindElementByName(strName) : nullptr;
 }
 

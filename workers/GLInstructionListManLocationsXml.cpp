@@ -38,7 +38,7 @@ constexpr int TEXT_LOG_NAME = 53;
 
 CGLElement* InstructionListManLocationsXmlFindNamed(W& w, const std::string& strName)
 {
-    CElementDocServices* pDoc = w.GetDocServices();
+    CElementDocServices* pDoc = w.GetDocument();
     return pDoc != nullptr && !strName.empty() ? pDoc->FindElementByName(strName) : nullptr;
 }
 
@@ -169,7 +169,7 @@ int StartLocationXml(W& w, CMessage& line, int& nStarted)
 CGLBoxOfCarton* MakeOrderLoad(W& w, const COrderData& order, int nQuantity, int nUnit)
 {
     const CProductMasterDB* pProducts = ProductsOf(w);
-    CElementDocServices* pDoc = w.GetDocServices();
+    CElementDocServices* pDoc = w.GetDocument();
     if (pProducts == nullptr || pDoc == nullptr)
         return nullptr;
     auto* pCarton =
@@ -190,7 +190,7 @@ CGLBoxOfCarton* MakeOrderLoad(W& w, const COrderData& order, int nQuantity, int 
 
 void RemoveLoad(W& w, CGLElement* pLoad)
 {
-    if (CElementDocServices* pDoc = w.GetDocServices())
+    if (CElementDocServices* pDoc = w.GetDocument())
         pDoc->RemoveElement(pLoad, 1);
 }
 
@@ -563,7 +563,7 @@ int ArriveDeliverShippingNo(W& w, float& /*fTime*/, int& nDone)
 // at random from the stock's racks.
 int StartDeliverAndLoadContents(W& w, CMessage& line, int& nStarted)
 {
-    CElementDocServices* pServices = w.GetDocServices();
+    CElementDocServices* pServices = w.GetDocument();
     CQoremuDoc* pDoc = DocumentOf(pServices);
     if (pDoc == nullptr || pDoc->GetModelMode() != 1)
     {

@@ -72,7 +72,7 @@ bool PickAtDevice(W& w, CGLElement* pDevice, CElementList& picked, int& nOuter, 
     if (auto* pSection = dynamic_cast<CGLIOSection2*>(pDevice))
     {
         CCasePickingRule rule;
-        CElementDocServices* pServices = w.GetDocServices();
+        CElementDocServices* pServices = w.GetDocument();
         rule.Init(DocumentOf(pServices), &w);
         rule.SelectCases(picked, pSection, strType, w.GetFromChildLevel(), strProduct,
                          w.GetOuterCount(), w.GetRequestCount(), nOuter, nPieces, &ret);
@@ -86,7 +86,7 @@ CGLElement* PickAtStockCell(W& w, CGLStock& stock, int nWanted, int& nPieces)
 {
     nPieces = 0;
     CGLBoxOfCarton* pCarton = nullptr;
-    CElementDocServices* pServices = w.GetDocServices();
+    CElementDocServices* pServices = w.GetDocument();
     const int* c = w.GetWorkCell();
     while (nPieces < nWanted)
     {
@@ -377,7 +377,7 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
 // a new carton of the product holds them all when it gave none.
 void FillCaseWithMissingPieces(W& w, CElementList& picked, int nMissing)
 {
-    CQoremuDoc* pDoc = DocumentOf(w.GetDocServices());
+    CQoremuDoc* pDoc = DocumentOf(w.GetDocument());
     auto newCarton = [&](int n) -> CGLBoxOfCarton*
     {
         auto* p =
@@ -511,7 +511,7 @@ int StartPickupByName(W& w, CMessage& line, int& nStarted)
     w.SetToChildLevel(w.GetArgInt(line, "ToChildLevel"));
     const std::string strName = w.GetArgString(line, "CaseName", 0);
     w.SetStatusText(52, strName);
-    CElementDocServices* pServices = w.GetDocServices();
+    CElementDocServices* pServices = w.GetDocument();
     CGLElement* pLoad = pServices != nullptr ? pServices->FindElementByName(strName) : nullptr;
     if (pLoad == nullptr)
         return W::LINE_FAILED;
@@ -720,7 +720,7 @@ CGLElement* QueryDevice(W& w, const CMessage& line, int& nBank, int& nBay, int& 
     nBank = nBay = nLevel = 0;
     const std::string strDevice = w.GetArgString(line, "Device", 0);
     const std::string strLocation = w.GetArgString(line, "Location", 0);
-    CElementDocServices* pServices = w.GetDocServices();
+    CElementDocServices* pServices = w.GetDocument();
     if (strDevice.empty() && strLocation.empty())
         return &w;
     CGLElement* pDevice = pServices != nullptr && !strDevice.empty()

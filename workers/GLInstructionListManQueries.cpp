@@ -49,7 +49,7 @@ CGLPalletOfBara* CurrentPallet(W& w)
 
 CQoremuDoc* DocOf(W& w)
 {
-    CElementDocServices* pDoc = w.GetDocServices();
+    CElementDocServices* pDoc = w.GetDocument();
     return DocumentOf(pDoc);
 }
 

@@ -511,7 +511,7 @@ bool CGLInstructionListMan::MakeCartonFromHeld(const std::string& strProduct,
         return false;
     const auto* pProducts =
         DocumentRecordOf<CProductMasterDB>(this, &CDocumentRecord::m_pProductMasterDB);
-    CElementDocServices* pDoc = GetDocServices();
+    CElementDocServices* pDoc = GetDocument();
     if (pProducts == nullptr || pDoc == nullptr)
         return false;
     auto* pNew = dynamic_cast<CGLBoxOfCarton*>(pProducts->CreateBoxOfCarton(strProduct));
@@ -545,7 +545,7 @@ int CGLInstructionListMan::TakePiecesFromHeld(const std::string& strProduct,
         if (nTaken > 0 && pCarton->GetQuantity() == 0 && pCarton->IsEmpty())
         {
             ReleaseHeldLoad();
-            if (CElementDocServices* pDoc = GetDocServices())
+            if (CElementDocServices* pDoc = GetDocument())
                 pDoc->RemoveElement(pCarton, 1);
         }
         return nTaken;

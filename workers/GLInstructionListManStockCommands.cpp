@@ -55,7 +55,7 @@ constexpr unsigned WORK_FLAG_STOCK_EX1 = 16;
 
 CGLElement* InstructionListManStockCommandsFindNamed(W& w, const std::string& strName)
 {
-    CElementDocServices* pDoc = w.GetDocServices();
+    CElementDocServices* pDoc = w.GetDocument();
     return pDoc != nullptr && !strName.empty() ? pDoc->FindElementByName(strName) : nullptr;
 }
 
@@ -137,7 +137,7 @@ bool BackIntoCell(W& w, CGLStock& stock, CGLElement* pLoad, const int* c)
     if (!stock.AddBoxToLocation(pLoad, c[0], c[1], c[2], &bMerged))
         return false;
     if (bMerged != 0)
-        if (CElementDocServices* pDoc = w.GetDocServices())
+        if (CElementDocServices* pDoc = w.GetDocument())
             pDoc->RemoveElementLater(pLoad);
     return true;
 }

@@ -56,7 +56,7 @@ public:
               w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_DELIVER_TYPE) ==
               "BARA_AND_DELETE_EMPTY_CASE")
     {
-        CElementDocServices* pServices = w.GetDocServices();
+        CElementDocServices* pServices = w.GetDocument();
         m_pDoc = DocumentOf(pServices);
     }
 
@@ -296,7 +296,7 @@ CElementList TakeAllLoads(CGLElement* pHolder)
 bool StoreIntoStockCell(CGLInstructionListMan& w, CGLStock& stock, int nBank, int nBay, int nLevel,
                         const std::string& strType, CElementList& items)
 {
-    CElementDocServices* pServices = w.GetDocServices();
+    CElementDocServices* pServices = w.GetDocument();
     auto removeLater = [pServices](CGLElement* p)
     {
         if (pServices != nullptr)
@@ -365,7 +365,7 @@ int ArriveDeliverStockEx1(CGLInstructionListMan& w, float& /*fTime*/, int& nDone
         w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_DELIVERY_TEXT_DELIVER_TYPE);
     if (!IsLooseType(strType))
         return handling::Leave(w, nDone);
-    CElementDocServices* pServices = w.GetDocServices();
+    CElementDocServices* pServices = w.GetDocument();
     const std::string& strDevice = w.GetStatusText(W::TEXT_TARGET_DEVICE);
     auto* pStock = dynamic_cast<CGLStock*>(pServices != nullptr && !strDevice.empty()
                                                ? pServices->FindElementByName(strDevice)

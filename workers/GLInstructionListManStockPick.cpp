@@ -78,7 +78,7 @@ int PickFromStockRecords(CGLInstructionListMan& w, CGLStock& stock, float fTimeL
                          const CObList& pickingList, CElementList& picked, CObList& results,
                          int& nShortage, CObList& jobRequests)
 {
-    CQoremuDoc* pDoc = DocumentOf(stock.GetDocServices());
+    CQoremuDoc* pDoc = DocumentOf(stock.GetDocument());
     const auto* pTemplate =
         dynamic_cast<const CStringArray*>(w.GetVariables().GetList(w.GetStatusText(16)));
     const std::string& strMode = w.GetStatusText(15);

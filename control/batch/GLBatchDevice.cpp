@@ -939,12 +939,14 @@ void CGLBatchDevice::RemoveNeighbour2(const std::string& strName)
         ForgetDevice(pElement);
 }
 
-void CGLBatchDevice::RebuildNameMaps(const CElementList& elements, CElementList& dropped)
+void CGLBatchDevice::RebuildNameMaps(const CElementList& elements,
+                                     const std::map<std::string, CGLElement*>& substitutes,
+                                     CElementList& dropped)
 {
-    CGLElement::RebuildNameMaps(elements, dropped);
+    CGLElement::RebuildNameMaps(elements, substitutes, dropped);
     CElementList missing;
-    RemapOrderedMap(m_NextDeviceMap, elements, {}, missing);
-    RemapOrderedMap(m_PreviousDeviceMap, elements, {}, missing);
+    RemapOrderedMap(m_NextDeviceMap, elements, substitutes, missing);
+    RemapOrderedMap(m_PreviousDeviceMap, elements, substitutes, missing);
     RekeyInOrder(m_NextDeviceMap);
     RekeyInOrder(m_PreviousDeviceMap);
     for (CGLElement* p : missing)

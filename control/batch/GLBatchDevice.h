@@ -51,7 +51,9 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void RemoveNeighbour2(const std::string& strName) override;
-    void RebuildNameMaps(const CElementList& elements, CElementList& dropped) override;
+    void RebuildNameMaps(const CElementList& elements,
+                         const std::map<std::string, CGLElement*>& substitutes,
+                         CElementList& dropped) override;
     void RenameKeys(const std::string& strOld, const std::string& strNew) override;
     void DropElementReferences() override;
 

@@ -317,9 +317,11 @@ void CGLJobManager::PruneWorkerLists(const CElementList& elements, CElementList&
         }
 }
 
-void CGLJobManager::RebuildNameMaps(const CElementList& elements, CElementList& dropped)
+void CGLJobManager::RebuildNameMaps(const CElementList& elements,
+                                    const std::map<std::string, CGLElement*>& substitutes,
+                                    CElementList& dropped)
 {
-    CGLElement::RebuildNameMaps(elements, dropped);
+    CGLElement::RebuildNameMaps(elements, substitutes, dropped);
     PruneWorkerLists(elements, dropped);
 }
 

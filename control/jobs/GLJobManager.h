@@ -108,7 +108,9 @@ public:
     void DeleteWorkers();
     // Drops from the waiting and arriving lists every worker that is not among the elements.
     void PruneWorkerLists(const CElementList& elements, CElementList& removed);
-    void RebuildNameMaps(const CElementList& elements, CElementList& dropped) override;
+    void RebuildNameMaps(const CElementList& elements,
+                         const std::map<std::string, CGLElement*>& substitutes,
+                         CElementList& dropped) override;
 
     // ---- Intake and hand-out ----
     using CGLElement::RequestJob;

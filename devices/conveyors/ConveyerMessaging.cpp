@@ -67,7 +67,7 @@ void CConveyerMessaging::Execute(CMessage* pRaw)
     const std::string& strCommand = pMessage->GetCommand();
     if (strCommand == "AddBox" || strCommand == "AddPallet")
     {
-        CElementDocServices* pDoc = m_Owner.GetDocServices();
+        CElementDocServices* pDoc = m_Owner.GetDocument();
         if (pDoc == nullptr)
             return;
         CGLElement* pLoad = strCommand == "AddBox" ? pDoc->CreateBox() : pDoc->CreatePallet();
@@ -115,7 +115,7 @@ void CConveyerMessaging::Deliver(const std::string& strOrigin, std::unique_ptr<C
     if (it == partners.end() || it->second == nullptr)
     {
         // Nobody to deliver to: the answer or report is dropped.
-        if (CElementDocServices* pDoc = m_Owner.GetDocServices(); pDoc && pDoc->IsTraceListening())
+        if (CElementDocServices* pDoc = m_Owner.GetDocument(); pDoc && pDoc->IsTraceListening())
             pDoc->TraceEvent(m_Owner.m_strName + ": no message partner \"" + strOrigin + "\" for " +
                                  pMessage->GetCommand() + ".",
                              1, 10, &m_Owner);

@@ -2234,7 +2234,7 @@ namespace
 inline bool MovesAlongKept(const CGLElement* pLoad, const CGLElement* pHolder)
 {
     return pLoad != nullptr && IsPlainBox(pLoad) && pLoad->m_pParentDevice == pHolder &&
-           pLoad->GetDocServices() != nullptr && pLoad->m_bAttached == 0 &&
+           pLoad->GetDocument() != nullptr && pLoad->m_bAttached == 0 &&
            !pLoad->HasBit(ELEMENT_FLAG_NO_MOVE | ELEMENT_FLAG_KEEP_X);
 }
 } // namespace

@@ -106,7 +106,7 @@ void MergeCartonsOfList(CElementList& list, const std::string& strUnit, CGLEleme
     const auto discard = [](CGLBoxOfCarton* c)
     {
         c->SetParentLink(nullptr);
-        if (CElementDocServices* pDoc = c->GetDocServices())
+        if (CElementDocServices* pDoc = c->GetDocument())
             pDoc->RemoveElement(c, 1);
         else
             delete c;

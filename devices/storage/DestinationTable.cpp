@@ -61,7 +61,7 @@ int ReadTable(std::string_view bytes, std::map<std::string, std::string>& table)
 int ReadTableFile(CGLElement* pOwner, const std::string& strPath,
                   std::map<std::string, std::string>& table)
 {
-    CElementDocServices* pDoc = pOwner != nullptr ? pOwner->GetDocServices() : nullptr;
+    CElementDocServices* pDoc = pOwner != nullptr ? pOwner->GetDocument() : nullptr;
     // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
     // regular file that cannot be read whole (too large, failing part way) is a read error.
     const std::string strNative = qpath::ToNativePath(strPath);

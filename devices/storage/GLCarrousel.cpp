@@ -763,7 +763,7 @@ void CGLCarrousel::GetStandardProperties(CPropertyList& list)
 
 CGLCarrousel* AddCarrouselToStock(CGLStock* pStock)
 {
-    CElementDocServices* pDoc = pStock != nullptr ? pStock->GetDocServices() : nullptr;
+    CElementDocServices* pDoc = pStock != nullptr ? pStock->GetDocument() : nullptr;
     if (pDoc == nullptr)
         return nullptr;
     float x = 0.0f, z = 0.0f;

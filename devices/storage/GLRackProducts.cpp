@@ -96,7 +96,7 @@ CGLElement* TakeQuantity(CGLElement* pLoad, const std::string& strProduct,
             {
                 pCarton->CopyCarton(pCopy);
                 pCopy->SetQuantity(nGot);
-                if (CElementDocServices* pDoc = pCarton->GetDocServices())
+                if (CElementDocServices* pDoc = pCarton->GetDocument())
                     pDoc->AddElement(pCopy);
             }
             pOut = pCopy;
@@ -131,7 +131,7 @@ CGLElement* TakeQuantity(CGLElement* pLoad, const std::string& strProduct,
                 else if (auto* pInto = dynamic_cast<CGLBoxOfCarton*>(pFirst))
                 {
                     pInto->AddQuantity(n);
-                    if (CElementDocServices* pDoc = pOut->GetDocServices())
+                    if (CElementDocServices* pDoc = pOut->GetDocument())
                         pDoc->RemoveElement(pOut, 1);
                 }
             }
@@ -163,7 +163,7 @@ int PackKindOf(const std::string& strPack)
 
 void RemoveFromDocument(CGLElement* p)
 {
-    if (CElementDocServices* pDoc = p->GetDocServices())
+    if (CElementDocServices* pDoc = p->GetDocument())
         pDoc->RemoveElement(p, 1);
     else
         delete p;

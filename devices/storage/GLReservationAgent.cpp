@@ -247,7 +247,7 @@ bool CGLReservationAgent::IsLoadPresent(const SRequest& r) const
 {
     if (r.m_pLoad == nullptr)
         return false;
-    const CElementDocServices* pDoc = GetDocServices();
+    const CElementDocServices* pDoc = GetDocument();
     // Without a document nothing leaves it; with one, a load no longer in the model is gone
     // (the id tells a new element at a freed address from the load asked about).
     return pDoc == nullptr ||

@@ -958,7 +958,7 @@ CGLRack* AddRackToStock(CGLStock* pStock)
 
 CGLRack* AddNewRackToStock(CGLStock* pStock, const char* pszPrefix, const RackMaker& fnMake)
 {
-    CElementDocServices* pDoc = pStock != nullptr ? pStock->GetDocServices() : nullptr;
+    CElementDocServices* pDoc = pStock != nullptr ? pStock->GetDocument() : nullptr;
     if (pDoc == nullptr)
         return nullptr;
     float x = 0.0f, z = 0.0f;

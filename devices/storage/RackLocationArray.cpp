@@ -58,14 +58,14 @@ void TraceArrayText(CGLElement* pOwner, const std::string& strText)
 {
     if (CElementRegistryServices* pRegistry = RegistryOf(pOwner))
         pRegistry->TraceText(1, 12, "DOCUMENT_CLASS", strText);
-    else if (CElementDocServices* pDoc = pOwner->GetDocServices())
+    else if (CElementDocServices* pDoc = pOwner->GetDocument())
         pDoc->TraceEvent(strText, 1, 12, nullptr);
 }
 } // namespace
 
 void CRackLocationArray::TraceRefusal(CGLElement* pLoad, int nBank, int nBay, int nLevel)
 {
-    if (m_pOwner == nullptr || m_pOwner->GetDocServices() == nullptr)
+    if (m_pOwner == nullptr || m_pOwner->GetDocument() == nullptr)
         return;
     char szCell[64];
     std::snprintf(szCell, sizeof szCell, " BANK=%d BAY=%d LEVEL=%d ", nBank, nBay, nLevel);
@@ -79,7 +79,7 @@ void CRackLocationArray::StoreAll(const CElementList& loads)
     {
         if (pLoad == nullptr || StoreLoad(pLoad))
             continue;
-        CElementDocServices* pDoc = m_pOwner ? m_pOwner->GetDocServices() : nullptr;
+        CElementDocServices* pDoc = m_pOwner ? m_pOwner->GetDocument() : nullptr;
         if (pDoc == nullptr)
             continue;
         TraceArrayText(m_pOwner, LogTextPalletLocationError(m_pOwner->m_strName, pLoad->m_strName));

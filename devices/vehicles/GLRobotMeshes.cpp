@@ -36,7 +36,7 @@ void CRobotMeshes::Create(CGLElement* pRobot)
         if (m_apMeshes[i] == nullptr)
         {
             auto* p = new CGL3DSGraphic(0.0f, 0.0f, 0.0f, pRobot->m_strName, pRobot->m_nId,
-                                        pRobot->GetDocServices());
+                                        pRobot->GetDocument());
             p->SetParentLink(pRobot);
             p->LoadFromResource(s_aResourceIds[i], "CAD3ds");
             m_apMeshes[i] = p;

@@ -170,7 +170,7 @@ float FacingAngle(float x, float y, float fRotationZ, float px, float py)
 
 CGLElement* FindRobotDestination(CGLElement* pRobot, CGLElement* pLoad, int nMode)
 {
-    CElementDocServices* pDoc = pRobot->GetDocServices();
+    CElementDocServices* pDoc = pRobot->GetDocument();
     if (pDoc != nullptr && pLoad != nullptr && nMode >= 1 && nMode <= 3)
     {
         const std::string strKey = nMode == 1   ? pLoad->GetDestination()
@@ -252,7 +252,7 @@ SPickRequest CPickQueue::Pop()
 
 void CPickQueue::Reset(CGLElement* pRobot)
 {
-    CElementDocServices* pDoc = pRobot->GetDocServices();
+    CElementDocServices* pDoc = pRobot->GetDocument();
     for (std::size_t i = 0; i < m_Messages.size(); ++i)
         if (pDoc != nullptr)
             pDoc->TraceEvent(LogTextDeviceReset(), 3, 11, pRobot);

@@ -945,7 +945,7 @@ TEST(CGLElement, RemoveFromListsAndRebuildNameMapsKeepNoReferenceToTheOthers)
     copy.AddTarget(&gone);
     copy.AddConnection("ControlConnect1", &kept);
     CElementList dropped;
-    copy.RebuildNameMaps(CElementList{&copy, &kept, &load}, dropped);
+    copy.RebuildNameMaps(CElementList{&copy, &kept, &load}, {}, dropped);
     EXPECT_EQ(dropped, CElementList{&gone});
     EXPECT_EQ(copy.m_WorkList, CElementList{&load});
     EXPECT_EQ(copy.m_pParentDevice, nullptr);
@@ -953,6 +953,26 @@ TEST(CGLElement, RemoveFromListsAndRebuildNameMapsKeepNoReferenceToTheOthers)
     EXPECT_EQ(copy.GetNeighbourMap2().size(), 1u);
     EXPECT_TRUE(copy.GetTargetList().empty());
     EXPECT_EQ(copy.GetConnectionList().size(), 1u);
+
+    // A neighbour that a new element stands for (old name -> new element) is replaced by it,
+    // under the new element's name, in both maps; a substitute for no neighbour adds nothing.
+    CPlainElement pasted, other;
+    kept.m_strName = "CONV_00001";
+    pasted.m_strName = "CONV_00002";
+    other.m_strName = "CONV_00003";
+    CPlainElement next;
+    next.AddNeighbour("CONV_00001", &kept);
+    next.AddNeighbour2("CONV_00001", &kept);
+    dropped.clear();
+    next.RebuildNameMaps(CElementList{&next, &kept, &pasted, &other},
+                         {{"CONV_00001", &pasted}, {"CONV_00009", &other}}, dropped);
+    EXPECT_TRUE(dropped.empty());
+    for (const auto* pMap : {&next.GetNeighbourMap(), &next.GetNeighbourMap2()})
+    {
+        ASSERT_EQ(pMap->size(), 1u);
+        EXPECT_EQ(pMap->begin()->first, "CONV_00002");
+        EXPECT_EQ(pMap->begin()->second, &pasted);
+    }
 }
 
 // The sensor asks the element before it how far its exit-end load hangs over the end (flag 0);

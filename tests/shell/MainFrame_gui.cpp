@@ -891,8 +891,18 @@ TEST(CMainFrame, GroupDirectSelectionDrawAllAndTheObsoleteCommandsReachTheView)
     ASSERT_EQ(recorder.GetCount(), 1u);
     EXPECT_EQ(recorder.GetMessages()[0].m_strText, "Obsolute func");
 
-    // The selected element's database, start and pallet commands only redraw.
-    auto* pText = new CGL3DText;
+    // The selected element's database, start and pallet commands ask the one selected element
+    // its own operation (no element of a model has one: a plain text changes nothing), then
+    // redraw; with two elements selected they ask none.
+    struct CHookedText : CGL3DText
+    {
+        std::vector<unsigned> asked;
+        void OnAccessDatabaseCommand() override { asked.push_back(32938u); }
+        void OnSelectedElementCommand() override { asked.push_back(32940u); }
+        void OnAddPalletCommand() override { asked.push_back(32982u); }
+        void OnDeletePalletCommand() override { asked.push_back(32983u); }
+    };
+    auto* pText = new CHookedText;
     pText->m_strName = "TEXT_00001";
     pText->SetDocument(pDoc);
     pDoc->AddElement(pText, true);
@@ -904,6 +914,17 @@ TEST(CMainFrame, GroupDirectSelectionDrawAllAndTheObsoleteCommandsReachTheView)
         EXPECT_TRUE(pFrame->OnCommand(nId));
         EXPECT_EQ(pDoc->GetElementCount(), 1u);
     }
+    EXPECT_EQ(pText->asked, (std::vector<unsigned>{32938u, 32940u, 32982u, 32983u}));
+    auto* pOther = new CGL3DText;
+    pOther->m_strName = "TEXT_00002";
+    pOther->SetDocument(pDoc);
+    pDoc->AddElement(pOther, true);
+    pDoc->SelectElement(pOther);
+    pText->asked.clear();
+    for (unsigned nId : {32938u, 32940u, 32982u, 32983u})
+        EXPECT_TRUE(pFrame->OnCommand(nId));
+    EXPECT_TRUE(pText->asked.empty());
+    EXPECT_EQ(pDoc->GetElementCount(), 2u);
     EXPECT_EQ(recorder.GetCount(), 1u);
 }
 

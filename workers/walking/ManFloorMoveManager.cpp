@@ -90,7 +90,7 @@ int CManFloorMoveManager::ExecuteCommand(CGLInstructionListMan& worker, const st
 
 void CManFloorMoveManager::SetOtherFloorWay(CGLInstructionListMan& worker, const CMessage& line)
 {
-    CElementDocServices* pDoc = worker.GetDocServices();
+    CElementDocServices* pDoc = worker.GetDocument();
     const std::string strName = worker.GetArgString(line, "Device");
     CGLElement* pElement = pDoc ? pDoc->FindElementByName(strName) : nullptr;
     if (pElement == nullptr)
@@ -237,7 +237,7 @@ int ResolveFloorMoveTarget(CGLInstructionListMan& worker, const CMessage& line,
                            std::string& strStairway, int& nTargetFloor, float& fFootX,
                            float& fFootH, float& fFootY, CPointListClimbAction& climb)
 {
-    CElementDocServices* pDoc = worker.GetDocServices();
+    CElementDocServices* pDoc = worker.GetDocument();
     strStairway = worker.GetArgString(line, "Device");
     CGLElement* pElement = pDoc ? pDoc->FindElementByName(strStairway) : nullptr;
     if (pElement == nullptr)

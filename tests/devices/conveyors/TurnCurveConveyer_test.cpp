@@ -275,7 +275,7 @@ TEST(CGLTurnCurveConveyer, CopiesAreNumberedByTheModelAndKeepTheHand)
     EXPECT_EQ(a->GetId(), 12);
     EXPECT_EQ(a->GetName(), "RIGHT_CONVEYER_00012");
     EXPECT_EQ(b->GetId(), 13);
-    EXPECT_EQ(a->GetDocServices(), nullptr);
+    EXPECT_EQ(a->GetDocument(), nullptr);
     EXPECT_FLOAT_EQ(a->GetLocalX(), 0.0f);
     CGLTurnCurveConveyer outside(0.0f, 0.0f, 0.0f, "O", 1, nullptr, 1);
     EXPECT_EQ(outside.Create(), nullptr) << "no model to number the copy in";
