@@ -231,6 +231,48 @@ TEST(CGLCompactSorter, AnInsertedSectionJoinsTheEndOfOneToTheStartOfTheOther)
     EXPECT_EQ(pNew->GetLayer(), 0x02u);
 }
 
+TEST(CGLCompactSorter, AnInsertedSectionTurnsOntoTheStartOfTheNextSection)
+{
+    // The heading h is the angle between the X axis and the floor projection of P1 -> P2; it is
+    // +h when P1 + (l cos h, 0, -l sin h) reaches P2 and -h otherwise, so the new section ends
+    // where the next one starts either way.
+    for (const float fDepth : {-4.0f, 4.0f})
+    {
+        SCOPED_TRACE(fDepth);
+        CConveyerModel model;
+        CGLCompactSorter* pA = AddSorterSection<CGLCompactSorter>(model, 2.0f);
+        CGLCompactSorter* pB = AddSorterSection<CGLCompactSorter>(model, 2.0f);
+        pB->SetPosition(5.0f, 0.0f, fDepth); // A ends at x 2: (3, 0, depth) further on
+        CVect3f aStart, aEnd, bStart, bEnd;
+        pA->GetTrackEnds(aStart, aEnd);
+        pB->GetTrackEnds(bStart, bEnd);
+        float p1[3] = {}, p2[3] = {};
+        pA->ProjectToScreen(nullptr, aEnd.x, aEnd.y, aEnd.z, &p1[0], &p1[1], &p1[2]);
+        pB->ProjectToScreen(nullptr, bStart.x, bStart.y, bStart.z, &p2[0], &p2[1], &p2[2]);
+        ASSERT_NEAR(std::fabs(p2[2] - p1[2]), 4.0f, 1e-5);
+
+        CGLCompactSorter* pNew = CGLCompactSorter::InsertSectionBetween(pA, pB);
+        ASSERT_NE(pNew, nullptr);
+        EXPECT_NEAR(pNew->m_fLength, 5.0f, 1e-5);
+        EXPECT_NEAR(pNew->m_fRotationY, 0.0f, 1e-4);
+        // (3, 0, -4) is reached by +53.13 degrees, (3, 0, 4) by -53.13.
+        EXPECT_NEAR(pNew->m_fRotationZ, p2[2] < p1[2] ? 53.130102f : -53.130102f, 1e-3);
+        // The check left the turn by h about the height axis in the global axes.
+        EXPECT_NEAR(GlobalAxisX.x, 0.6, 1e-6);
+        EXPECT_NEAR(GlobalAxisX.z, 0.8, 1e-6);
+        EXPECT_NEAR(GlobalAxisZ.x, -0.8, 1e-6);
+        EXPECT_NEAR(GlobalAxisY.y, 1.0, 0.0);
+        CVect3f start, end;
+        pNew->GetTrackEnds(start, end);
+        float e[3] = {};
+        pNew->ProjectToScreen(nullptr, end.x, end.y, end.z, &e[0], &e[1], &e[2]);
+        EXPECT_NEAR(e[0], p2[0], 1e-4);
+        EXPECT_NEAR(e[1], p2[1], 1e-4);
+        EXPECT_NEAR(e[2], p2[2], 1e-4);
+    }
+    ResetGlobalAxes();
+}
+
 TEST(CGLCompactSorter, DimensionsBraceLineAndTheTrayCommand)
 {
     CGLLeftCurveCompactSorter curve;
