@@ -248,7 +248,11 @@ void SetElementDXFDropper(PFN_ELEMENT_DXF_DROPPER pfnDropper)
 
 int CGL3DSGraphic::ImportShapeFile(const std::string& strPath, CQoremuView* pView)
 {
-    std::string strExtension = std::filesystem::path(strPath).extension().string();
+    // The extension is what follows the last dot of the file's name, also for a name that starts
+    // with it (".3ds"), which the path library would take as a name without extension.
+    const std::string strFile = std::filesystem::path(strPath).filename().string();
+    const std::size_t nDot = strFile.rfind('.');
+    std::string strExtension = nDot == std::string::npos ? std::string() : strFile.substr(nDot);
     for (char& c : strExtension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (strExtension == ".3ds")
@@ -297,7 +301,8 @@ void CGL3DSGraphic::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     // Records before version 2 hold the same vertices and materials without anything after
-    // them: they read as version 3 does.
+    // them: they read as version 3 does. A newer word is refused: versions add fields, and a later
+    // layout read as this one would misread everything after it in the model.
     const int nVer = ar.SerializeVersion(MESH_VERSION, "CGL3DSGraphic");
     std::int32_t nVertices = m_mesh.GetVertexCount();
     std::int32_t nMaterials = static_cast<std::int32_t>(m_mesh.m_aMaterials.size());

@@ -221,6 +221,8 @@ TEST(Placement, TheGraphicFileCommandImportsByTheChosenFilesExtension)
         {"/fuzz/dxf/blocks.dxf", false, true, nullptr},
         {"/fuzz/dxf/BLOCKS.DXF", false, true, nullptr},
         {"/fuzz/3ds/cube.obj", false, false, "Invalid file name."},
+        {"/fuzz/3ds/.3DS", true, false, nullptr}, // the text after the name's last dot
+        {"/fuzz/3ds/cube", false, false, "Invalid file name."},
     };
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("graphic-file-" + std::to_string(::getpid()));
@@ -229,7 +231,9 @@ TEST(Placement, TheGraphicFileCommandImportsByTheChosenFilesExtension)
     for (const auto& [from, to] : {std::pair{"/fuzz/3ds/cube.3ds", "/fuzz/3ds/cube.3ds"},
                                    std::pair{"/fuzz/dxf/blocks.dxf", "/fuzz/dxf/blocks.dxf"},
                                    std::pair{"/fuzz/dxf/blocks.dxf", "/fuzz/dxf/BLOCKS.DXF"},
-                                   std::pair{"/fuzz/3ds/cube.3ds", "/fuzz/3ds/cube.obj"}})
+                                   std::pair{"/fuzz/3ds/cube.3ds", "/fuzz/3ds/cube.obj"},
+                                   std::pair{"/fuzz/3ds/cube.3ds", "/fuzz/3ds/.3DS"},
+                                   std::pair{"/fuzz/3ds/cube.3ds", "/fuzz/3ds/cube"}})
         std::filesystem::copy_file(TestDataDir() + from, folder.string() + to,
                                    std::filesystem::copy_options::overwrite_existing);
     for (const auto& c : aCases)
