@@ -169,7 +169,12 @@ void CQoremuDoc::ExecuteRemoteCommand(const std::string& strLine, std::string& s
             std::erase(m_SelectionList, p);
             m_SelectionList.insert(m_SelectionList.begin(), p);
         }
+        // A stock in a group whose leader the user picked is still the element the add-rack
+        // command acts on: the leader stands for the group only while members are not asked.
+        const int nMembersMode = m_nGroupMembersMode;
+        m_nGroupMembersMode = 1;
         OnCreationCommand(ID_ADD_RACK);
+        m_nGroupMembersMode = nMembersMode;
         ExecutePlacement();
         if (CGLElement* pLast = GetLastElement())
             strReply = pLast->GetName();

@@ -38,6 +38,26 @@ bool KeepsRotation(CGLElement* p)
 {
     return IsKindOfClassName(p, "CGL3DText") && p->GetCoordinate() != 0;
 }
+
+// The element whose frame a position refers to: what it is attached to, nothing for a placed
+// device (the model's frame), else its parent device.
+CGLElement* FrameOf(CGLElement* p)
+{
+    if (p->IsAttached() && p->GetAttachedTo())
+        return p->GetAttachedTo();
+    return p->IsPlacedDevice() ? nullptr : p->GetParentDevice();
+}
+
+// The turns of a frame in the model's: its element's and those of the frames it stands in.
+void AddFrameTurns(CGLElement* pFrame, float fSign, CGLElement* p)
+{
+    for (int nGuard = 0; pFrame && nGuard < 64; pFrame = FrameOf(pFrame), ++nGuard)
+    {
+        p->m_fRotationX += fSign * pFrame->m_fRotationX;
+        p->m_fRotationZ += fSign * pFrame->m_fRotationZ;
+        p->m_fRotationY += fSign * pFrame->m_fRotationY;
+    }
+}
 } // namespace
 
 void RegisterGroupClasses(CRuntimeRegistry& reg)
@@ -122,38 +142,50 @@ void CGLGroup::AttachMembers()
     m_bReleased = 0;
 }
 
+// Members are drawn scaled about the group's centre; a member leaving the group stands where
+// it was seen, and one joining it is seen where it stood.
 void CGLGroup::ToModelFrame(CGLElement* p)
 {
     CVect3f v(p->GetLocalX(), p->m_fPositionZ, p->m_fPositionY);
+    v.x = m_fCentreX + m_fXScale * (v.x - m_fCentreX);
+    v.y = m_fCentreZ + m_fYScale * (v.y - m_fCentreZ);
+    v.z = m_fCentreY + m_fZScale * (v.z - m_fCentreY);
     LocalToWorld(v);
+    // A held member goes back into its parent device's frame, any other into the model's.
+    CGLElement* pOutside = p->IsPlacedDevice() ? nullptr : p->GetParentDevice();
+    if (pOutside)
+        pOutside->WorldToLocal(v);
     p->SetLocalX(static_cast<float>(v.x));
     p->m_fPositionZ = static_cast<float>(v.y);
     p->m_fPositionY = static_cast<float>(v.z);
     if (KeepsRotation(p))
         return;
-    for (CGLElement* g = this; g; g = g->IsAttached() ? g->GetAttachedTo() : nullptr)
-    {
-        p->m_fRotationX += g->m_fRotationX;
-        p->m_fRotationZ += g->m_fRotationZ;
-        p->m_fRotationY += g->m_fRotationY;
-    }
+    AddFrameTurns(this, 1.0f, p);
+    AddFrameTurns(pOutside, -1.0f, p);
 }
 
 void CGLGroup::ToGroupFrame(CGLElement* p)
 {
     CVect3f v(p->GetLocalX(), p->m_fPositionZ, p->m_fPositionY);
+    CGLElement* pFrom = FrameOf(p);
+    if (pFrom)
+        pFrom->LocalToWorld(v);
     WorldToLocal(v);
+    const auto Unscale = [](double& d, float fCentre, float fScale)
+    {
+        if (fScale != 0.0f) // a flat group keeps the point rather than send it to infinity
+            d = fCentre + (d - fCentre) / fScale;
+    };
+    Unscale(v.x, m_fCentreX, m_fXScale);
+    Unscale(v.y, m_fCentreZ, m_fYScale);
+    Unscale(v.z, m_fCentreY, m_fZScale);
     p->SetLocalX(static_cast<float>(v.x));
     p->m_fPositionZ = static_cast<float>(v.y);
     p->m_fPositionY = static_cast<float>(v.z);
     if (KeepsRotation(p))
         return;
-    for (CGLElement* g = this; g; g = g->IsAttached() ? g->GetAttachedTo() : nullptr)
-    {
-        p->m_fRotationX -= g->m_fRotationX;
-        p->m_fRotationZ -= g->m_fRotationZ;
-        p->m_fRotationY -= g->m_fRotationY;
-    }
+    AddFrameTurns(pFrom, 1.0f, p);
+    AddFrameTurns(this, -1.0f, p);
 }
 
 void CGLGroup::Dissolve()

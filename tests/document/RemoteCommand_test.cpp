@@ -80,6 +80,23 @@ TEST(RemoteCommand, CreateConveyerPlacesItAtTheGivenPointUnclampedWithOneUndoSte
     const CElementList& selection = doc.GetSelectionList();
     EXPECT_EQ(std::count(selection.begin(), selection.end(), pStock), 1);
     EXPECT_EQ(selection.size(), 2u);
+
+    // Grouped with the conveyor, and the group picked through the conveyor (its leader): the
+    // named stock still gets the rack.
+    doc.ClearSelection();
+    doc.SelectElement(doc.FindElement(strName));
+    doc.SelectElement(pStock);
+    doc.OnGroup();
+    ASSERT_TRUE(pStock->IsAttached());
+    doc.ClearSelection();
+    CGLElement* pConveyer = doc.FindElement(strName);
+    pConveyer->SelectWithGroup(1, pConveyer);
+    ASSERT_EQ(doc.GetSelectedElement(), pConveyer);
+    const std::size_t nGrouped = doc.GetElementCount();
+    const std::string strFourth = Remote(doc, "ADD_RACK," + strStock);
+    ASSERT_EQ(doc.GetElementCount(), nGrouped + 1);
+    EXPECT_EQ(doc.FindElement(strFourth)->GetParentDevice(), pStock);
+    EXPECT_FALSE(doc.IsGroupMembersMode());
 }
 
 TEST(RemoteCommand, EachLineGetsItsReplyAndARefusedLineChangesNothing)

@@ -12,6 +12,7 @@
 #include "tests/support/Watched.h"
 
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -730,6 +731,94 @@ TEST(CGLGroup, ChildrenHeldAtOnePlaceGroupUnderTheirParent)
         EXPECT_TRUE(doc.Redo());
         EXPECT_EQ(b->GetAttachedTo(), g);
         EXPECT_EQ(pHolder->m_pTaken, g);
+    }
+}
+
+// Members leave a group, and come back into it, where they stand: a held group's members go back
+// into their holder's frame (its place and heading count once), and the members of a scaled
+// group stand where the scale showed them.
+TEST(CGLGroup, MembersLeaveAndRejoinWhereTheyStand)
+{
+    const auto World = [](CGLElement* p)
+    {
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        p->GetPlacedPosition(&x, &z, &y);
+        return std::array<float, 3>{x, z, y};
+    };
+    const auto ExpectAt = [&World](CGLElement* p, std::array<float, 3> w)
+    {
+        const auto v = World(p);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(v[i], w[i], 1e-4f) << p->GetName() << " axis " << i;
+    };
+    {
+        SCOPED_TRACE("held by a moved and turned holder");
+        CQoremuDoc doc;
+        auto* pHolder = new CHolder("H", 1);
+        doc.AddElement(pHolder, true);
+        pHolder->SetPositionX(10.0f);
+        pHolder->SetPositionY(5.0f);
+        pHolder->m_fRotationZ = 90.0f;
+        CTestElement* a = AddTestElement(doc, "A", 2);
+        CTestElement* b = AddTestElement(doc, "B", 3);
+        for (CTestElement* p : {a, b})
+        {
+            p->SetParentDevice(pHolder);
+            p->SetPlacedDevice(0);
+        }
+        pHolder->m_Places = {{a, 1}, {b, 1}};
+        a->SetPositionX(1.0f);
+        b->SetPositionX(3.0f);
+        b->SetPositionY(0.5f);
+        b->m_fRotationZ = 30.0f;
+        const auto wa = World(a), wb = World(b);
+        doc.SelectElement(a);
+        doc.SelectElement(b);
+        doc.OnGroup();
+        auto* g = dynamic_cast<CGLGroup*>(b->GetAttachedTo());
+        ASSERT_NE(g, nullptr);
+        ExpectAt(a, wa);
+        ExpectAt(b, wb);
+        for (const char* pszStep : {"undone", "redone"})
+        {
+            SCOPED_TRACE(pszStep);
+            EXPECT_TRUE(pszStep[0] == 'u' ? doc.Undo() : doc.Redo());
+            ExpectAt(a, wa);
+            ExpectAt(b, wb);
+        }
+        doc.SelectElement(g);
+        doc.OnUngroup();
+        EXPECT_FALSE(b->IsAttached());
+        EXPECT_NEAR(b->GetPositionX(), 3.0f, 1e-4f) << "back in the holder's frame";
+        EXPECT_NEAR(b->GetPositionY(), 0.5f, 1e-4f);
+        EXPECT_NEAR(b->m_fRotationZ, 30.0f, 1e-4f);
+        ExpectAt(b, wb);
+    }
+    {
+        SCOPED_TRACE("scaled about its centre");
+        CQoremuDoc doc;
+        CTestElement* a = AddTestElement(doc, "A", 1);
+        CTestElement* b = AddTestElement(doc, "B", 2);
+        a->SetPositionX(1.0f);
+        b->SetPositionX(3.0f);
+        b->SetPositionZ(1.0f);
+        doc.SelectElement(a);
+        doc.SelectElement(b);
+        doc.OnGroup();
+        auto* g = dynamic_cast<CGLGroup*>(b->GetAttachedTo());
+        ASSERT_NE(g, nullptr);
+        // As a stored model may give it: drawn twice as long and half as high about (1, 0, 0).
+        g->m_fXScale = 2.0f;
+        g->m_fYScale = 0.5f;
+        g->SetCentreX(1.0f);
+        doc.SelectElement(g);
+        doc.OnUngroup();
+        EXPECT_NEAR(b->GetPositionX(), 1.0f + 1.0f + 2.0f * (2.0f - 1.0f), 1e-4f);
+        EXPECT_NEAR(b->GetPositionZ(), 0.5f, 1e-4f);
+        EXPECT_NEAR(a->GetPositionX(), 1.0f + 1.0f + 2.0f * (0.0f - 1.0f), 1e-4f);
+        EXPECT_TRUE(doc.Undo()); // grouped again: the members are shown where they stood
+        EXPECT_NEAR(b->GetPositionX(), 2.0f, 1e-4f);
+        EXPECT_NEAR(b->GetPositionZ(), 1.0f, 1e-4f);
     }
 }
 
