@@ -137,11 +137,8 @@ CColorScaleDialog::CColorScaleDialog(CGLRecipeManager& manager, QWidget* pParent
     m_pUpper->setText(QString::number(manager.GetHighLimit()));
     setMinimumSize(kMinWidth, kMinHeight);
     setMaximumSize(kMaxWidth, kMaxHeight);
-    const std::array<std::int32_t, 4>& r = manager.GetIndicatorRect();
-    if (r[2] > r[0] && r[3] > r[1])
-        setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
-    else
-        resize(360, 100);
+    // The window's own first place and size; the manager's rectangle is taken when it shows.
+    resize(360, 100);
 }
 
 void CColorScaleDialog::Apply()
@@ -176,7 +173,18 @@ void CColorScaleDialog::showEvent(QShowEvent* pEvent)
 {
     QDialog::showEvent(pEvent);
     if (m_InitialRect.isNull())
+    {
+        // The rectangle a left or top drag puts back is the window's own first one, not the
+        // place the manager kept: that one is taken only after it.
         m_InitialRect = geometry();
+        const std::array<std::int32_t, 4>& r = m_Manager.GetIndicatorRect();
+        if (r[2] > r[0] && r[3] > r[1])
+        {
+            m_bRestoring = true;
+            setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+            m_bRestoring = false;
+        }
+    }
     m_LastGeometry = geometry();
 }
 
@@ -223,6 +231,8 @@ CQtRecipeIndicatorHost::~CQtRecipeIndicatorHost()
 void CQtRecipeIndicatorHost::OpenIndicator(CGLRecipeManager& manager)
 {
     QPointer<CColorScaleDialog>& pWindow = m_Windows[&manager];
+    // Owned by the main window, the owner a window made without a parent gets: it stays over
+    // the program's window and goes with it.
     if (pWindow == nullptr)
         pWindow = new CColorScaleDialog(manager, m_pParent);
     pWindow->show();

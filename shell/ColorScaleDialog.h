@@ -69,7 +69,7 @@ private:
     CColorSwatch* m_pSwatchB = nullptr;
     QWidget* m_pBand = nullptr;
     QPushButton* m_pApply = nullptr;
-    QRect m_InitialRect;  // the window's rectangle when first shown
+    QRect m_InitialRect;  // the window's own first rectangle, before the manager's place
     QRect m_LastGeometry; // the rectangle seen before the latest change
     bool m_bRestoring = false;
 };

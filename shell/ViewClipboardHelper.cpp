@@ -63,6 +63,7 @@ QWidget* CViewClipboardHelper::FindFocusedBarControl(QWidget* pFocus)
 {
     for (QWidget* p = pFocus; p != nullptr; p = p->parentWidget())
     {
+        // The bar itself is no control to copy from: it takes no focus and holds no text.
         if (qobject_cast<CInitDialogBar*>(p) != nullptr)
             return p == pFocus ? nullptr : pFocus;
         if (qobject_cast<CModelGLWidget*>(p) != nullptr || qobject_cast<QMainWindow*>(p) != nullptr)

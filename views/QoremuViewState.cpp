@@ -119,6 +119,8 @@ void CQoremuView::ApplyViewState(const CViewStateRecord& state)
             m_Nav.*kNavigationFields[i] = state.m_fNavigation[i];
     if (state.m_nVersion >= STATE_V3_DISPLAY)
         m_nElementOptions = static_cast<unsigned>(state.m_nDisplayOptions);
+    // The document's label settings need no copy here: the name label reads its mode and time
+    // from the document each time it shows.
     if (state.m_nVersion >= STATE_V4_PROJECTION)
     {
         m_bOrthographic = state.m_bOrthographic != 0;

@@ -19,12 +19,25 @@ TEST(ColorScale, OpensPaintsTheBandAndAppliesLimitsAndColours)
     CQtRecipeIndicatorHost host;
     SetRecipeIndicatorHost(&host);
     {
+        // Where a window stands that its manager kept no place for: its own first rectangle.
+        QRect own;
+        {
+            CGLRecipeManager fresh;
+            fresh.ToggleIndicator();
+            ASSERT_NE(host.FindIndicator(fresh), nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(host.FindIndicator(fresh)));
+            own = host.FindIndicator(fresh)->geometry();
+            fresh.ToggleIndicator();
+        }
+        QApplication::processEvents();
+
         CGLRecipeManager manager;
         manager.SetIndicatorRect({40, 50, 400, 150});
         manager.ToggleIndicator();
         CColorScaleDialog* pDialog = host.FindIndicator(manager);
         ASSERT_NE(pDialog, nullptr);
         EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_EQ(pDialog->geometry(), QRect(40, 50, 360, 100)) << "at the manager's place";
         EXPECT_FALSE(pDialog->isModal());
         EXPECT_EQ(pDialog->GetUpperEdit()->text(), "120");
         EXPECT_EQ(pDialog->GetLowerEdit()->text(), "0");
@@ -64,12 +77,14 @@ TEST(ColorScale, OpensPaintsTheBandAndAppliesLimitsAndColours)
         EXPECT_EQ(manager.GetLowColour(), (std::array<float, 3>{0.0f, 0.2f, 1.0f}));
         EXPECT_TRUE(pDialog->isVisible());
 
-        // The left edge does not size the window; the right one does, within the limits, and
-        // the manager keeps the rectangle.
-        const QRect start = pDialog->geometry();
-        pDialog->setGeometry(start.adjusted(-30, 0, 0, 0));
+        // The left edge does not size the window: it goes back to its own first rectangle, not
+        // to the manager's place. The right edge sizes it, within the limits, and the manager
+        // keeps the rectangle.
+        pDialog->setGeometry(pDialog->geometry().adjusted(-30, 0, 0, 0));
         QTest::qWait(100);
-        EXPECT_EQ(pDialog->geometry(), pDialog->GetInitialRect());
+        EXPECT_EQ(pDialog->geometry(), own);
+        EXPECT_EQ(pDialog->GetInitialRect(), own);
+        const QRect start = pDialog->geometry();
         pDialog->resize(start.width() + 50, start.height());
         QTest::qWait(100);
         EXPECT_EQ(pDialog->geometry().left(), start.left());
