@@ -527,6 +527,7 @@ void CGLSectionConveyer::ShowContextMenuMerge()
 void CGLSectionConveyer::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A record newer than version 10 is refused: its added fields would be misread.
     const int nVer = ar.SerializeVersion(SECTION_VERSION, "CGLSectionConveyer");
     const bool bStore = ar.IsStoring();
     SectionConveyerMessaging(*this).Serialize(ar);

@@ -154,6 +154,7 @@ void CGLTurnConveyer::SerializeHandedRecord(CArchive& ar, const char* pszClass)
     CGLConveyer::Serialize(ar);
     if (!bBeforeTurnRecord)
         SerializeTurnRecord(ar);
+    // A newer class version is refused as the turn record's is.
     const int nVer = ar.SerializeVersion(HANDED_VERSION, pszClass);
     ar.FieldIn(nVer, HANDED_V1, HANDED_V4_IN_TURN_RECORD, m_fEndLength);
     ar.FieldIn(nVer, HANDED_V1, HANDED_V4_IN_TURN_RECORD, m_fStartLength);
