@@ -527,6 +527,7 @@ void CGLSectionConveyer::ShowContextMenuMerge()
 void CGLSectionConveyer::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A record newer than version 10 is refused: its added fields would be misread.
     const int nVer = ar.SerializeVersion(SECTION_VERSION, "CGLSectionConveyer");
     const bool bStore = ar.IsStoring();
     SectionConveyerMessaging(*this).Serialize(ar);
@@ -603,6 +604,8 @@ void CGLSectionConveyer::Serialize(CArchive& ar)
                 pTimers->StartTimer(this, m_nPriorityTimerId, 0.0, 0);
             }
         }
+        // The entered positions are not stored: they follow the stored ones, so that the next
+        // validation after an edit keeps the rules' bits instead of resetting them.
         for (int i = 0; i < RULE_COUNT; ++i)
             m_nBranchBitEntry[i] = m_nBranchBit[i] + 1;
         m_nSectionVersion = SECTION_VERSION;

@@ -373,6 +373,8 @@ void CGLSectionConveyer::DrawFrameAndLegs(int nForm) const
         }
         glPopMatrix();
     }
+    // The braces tie the legs together, so without legs there are none, as with the lower rails
+    // of every conveyor.
     if (!m_bLegs)
         return;
     const float fBase = m_nForm2 == 3 ? H * 1.5f : H * 0.5f;

@@ -154,6 +154,7 @@ void CGLTurnConveyer::SerializeHandedRecord(CArchive& ar, const char* pszClass)
     CGLConveyer::Serialize(ar);
     if (!bBeforeTurnRecord)
         SerializeTurnRecord(ar);
+    // A newer class version is refused as the turn record's is.
     const int nVer = ar.SerializeVersion(HANDED_VERSION, pszClass);
     ar.FieldIn(nVer, HANDED_V1, HANDED_V4_IN_TURN_RECORD, m_fEndLength);
     ar.FieldIn(nVer, HANDED_V1, HANDED_V4_IN_TURN_RECORD, m_fStartLength);
@@ -312,13 +313,19 @@ int CGLTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
             LocalToWorld(point);
         return 0;
     }
+    // The left turn maps its loads onto the L as the right turn does (at the height of the
+    // straight mapping): the straight mapping would put a load past the corner off the belt.
+    MapOntoTurn(point, pChild);
+    return 1;
+}
+
+void CGLTurnConveyer::MapOntoTurn(CVect3f& point, CGLElement* pLoad)
+{
     const double T = m_fStartLength;
     CMatrixStack stack;
     AppendPlacement(stack);
-    // The left turn maps its loads onto the L as the right turn does (at the height of the
-    // straight mapping): the straight mapping would put a load past the corner off the belt.
     stack.Translate(-T, m_fHeight + kTurnConveyerLoadLift, m_fWidth / 2.0);
-    if (pChild->GetLocalX() > T)
+    if (pLoad->GetLocalX() > T)
     {
         // Past the turn point the load's frame is turned onto the side leg.
         stack.Translate(T, 0.0, 0.0);
@@ -330,6 +337,18 @@ int CGLTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     point = CVect3f(x, y, z);
     if (m_pParentDevice)
         m_pParentDevice->LocalToWorldFrom(point, this);
+}
+
+void CGLRightTurnConveyer::GetLoadTurnPoint(CVect3f& point, CGLElement* pLoad)
+{
+    MapOntoTurn(point, pLoad);
+}
+
+int CGLRightTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
+{
+    if (pChild == nullptr || !FindChildIndex(pChild, nullptr))
+        return CGLTurnConveyer::LocalToWorldFrom(point, pChild);
+    GetLoadTurnPoint(point, pChild);
     return 1;
 }
 

@@ -74,6 +74,14 @@ protected:
     void SerializeHandedRecord(CArchive& ar, const char* pszClass);
     // The local point of a carried load at transport coordinate s, its branch chosen by X.
     void LoadPoint(CGLElement* pLoad, double s, double* pX, double* pZ, double* pY);
+    // A carried load's local point onto the L, and through the parent where there is one.
+    void MapOntoTurn(CVect3f& point, CGLElement* pLoad);
+    // How far the pusher's face stands from the inlet leg's centre line, toward the side it
+    // pushes from: W/2 - 0.03 retracted, down to -W/2 fully out.
+    double PusherFaceAcross() const
+    {
+        return m_fWidth / 2.0 - 0.03 - (m_fWidth - 0.03) * m_fPusherPosition;
+    }
     // Draws the L: belt, arrow, pusher plate and frame (kind 2 right, 3 left).
     void DrawTurn(CQoremuView* pView, bool bLeft) const;
 
@@ -109,4 +117,15 @@ public:
     int GetShapeKind() override { return 2; }
     void Draw(CQoremuView* pView) const override { DrawTurn(pView, false); }
     bool ColoursFullLine() const override { return false; } // draws its own body
+    // The pusher plate, across the inlet leg on the side leg's side (signal-driven mode only).
+    void DrawPusher() const override;
+    // A carried load's point through GetLoadTurnPoint; anything else as the turn conveyor does.
+    int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
+    // A carried load's local point mapped onto the L: along the inlet leg up to the turn point,
+    // turned onto the side leg past it; through the parent as well where there is one.
+    virtual void GetLoadTurnPoint(CVect3f& point, CGLElement* pLoad);
+    // Hooks for kinds built on the right turn: after the frame, and one more; both draw nothing
+    // here.
+    virtual void DrawFrameExtras(CQoremuView* /*pView*/) const {}
+    virtual void DrawMoreExtras(CQoremuView* /*pView*/) const {}
 };

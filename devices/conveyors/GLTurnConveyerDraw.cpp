@@ -93,12 +93,19 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
     }
     if (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN)
     {
-        SetCurveDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
-        const double dFace = W / 2.0 - 0.03 - (W - 0.03) * m_fPusherPosition;
-        glPushMatrix();
-        glTranslated(0.0, 0.0, bLeft ? dFace + 0.01 : -dFace - 0.01);
-        DrawBox(W, 0.08, 0.02, 1);
-        glPopMatrix();
+        // The left turn draws its plate here; the right one through its pusher drawing.
+        if (bLeft)
+        {
+            SetCurveDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+            glPushMatrix();
+            glTranslated(0.0, 0.0, PusherFaceAcross() + 0.01);
+            DrawBox(W, 0.08, 0.02, 1);
+            glPopMatrix();
+        }
+        else
+        {
+            DrawPusher();
+        }
     }
     glPopMatrix();
 
@@ -159,6 +166,18 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
             if (m_nForm != 3)
                 rails(0.2 * H, 0.026666667);
         }
+        if (!bLeft)
+            if (const auto* pRight = dynamic_cast<const CGLRightTurnConveyer*>(this))
+                pRight->DrawFrameExtras(pView);
     }
+    glPopMatrix();
+}
+
+void CGLRightTurnConveyer::DrawPusher() const
+{
+    glPushMatrix();
+    SetCurveDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    glTranslated(0.0, 0.0, -PusherFaceAcross() - 0.01);
+    DrawBox(m_fWidth, 0.08, 0.02, 1);
     glPopMatrix();
 }

@@ -158,20 +158,22 @@ TEST(CGLConveyerSignals, PassingTimerRowsAreAnsweredForTheBranchRules)
 
 TEST(CGLConveyerSignals, ConnectWithConveyorJoinsTwoEndsWithANewStraightConveyor)
 {
-    // B level with A, and B raised by 0.4: the joining conveyor runs from A's exit end (x 1,
-    // height 0.7) to B's entry end (x 4), rising with it, as high as A and as fast.
+    // B level with A, B raised by 0.4, and B moved 3 to either side: the joining conveyor runs
+    // from A's exit end (x 1, height 0.7) to B's entry end (x 4, y as B), rising with it, as high
+    // as A and as fast; turned to either side, its ends still meet the two ends.
     struct
     {
-        float fRaise;
-    } const aCases[] = {{0.0f}, {0.4f}};
+        float fRaise, fSide;
+    } const aCases[] = {{0.0f, 0.0f}, {0.4f, 0.0f}, {0.0f, 3.0f}, {0.4f, -3.0f}};
     for (const auto& c : aCases)
     {
-        SCOPED_TRACE(c.fRaise);
+        SCOPED_TRACE(testing::Message() << c.fRaise << ", " << c.fSide);
         CConveyerModel model(0.05);
         CGLConveyer* pA = model.AddConveyer("A");
         CGLConveyer* pB = model.AddConveyer("B");
         pB->SetPositionX(5.0f);
         pB->SetPositionZ(c.fRaise);
+        pB->SetPositionY(c.fSide);
         pA->SetConveyerSpeed(0.6f);
         pA->SetWidth(0.55f);
         const std::size_t nBefore = model.m_doc.GetElementCount();
@@ -184,7 +186,7 @@ TEST(CGLConveyerSignals, ConnectWithConveyorJoinsTwoEndsWithANewStraightConveyor
         EXPECT_EQ(pJoin->GetNextDevice(), pB);
         EXPECT_EQ(pB->GetPreviousDevice(), pJoin);
         const double dRise = c.fRaise;
-        const double dDistance = std::sqrt(9.0 + dRise * dRise);
+        const double dDistance = std::sqrt(9.0 + c.fSide * c.fSide + dRise * dRise);
         const double dAngle = std::asin(dRise / dDistance) * 180.0 / M_PI;
         EXPECT_NEAR(pJoin->GetLength(), dDistance, 1e-5);
         EXPECT_NEAR(pJoin->GetRotationY(), dAngle, 1e-3);
@@ -197,8 +199,10 @@ TEST(CGLConveyerSignals, ConnectWithConveyorJoinsTwoEndsWithANewStraightConveyor
         ASSERT_TRUE(pJoin->GetInletEnd(0, &x, &z, &y));
         EXPECT_NEAR(x, 1.0f, 1e-4);
         EXPECT_NEAR(z, 0.7f, 1e-4);
+        EXPECT_NEAR(y, 0.0f, 1e-4);
         ASSERT_TRUE(pJoin->GetOutletEnd(0, &x, &z, &y));
         EXPECT_NEAR(x, 4.0f, 1e-4);
         EXPECT_NEAR(z, 0.7f + c.fRaise, 1e-4);
+        EXPECT_NEAR(y, c.fSide, 1e-4);
     }
 }

@@ -1,3 +1,4 @@
+#include "../../support/TestElements.h"
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "data/PLCDeviceInterface.h"
@@ -183,6 +184,29 @@ TEST(CGLTurnConveyer, HandedTurnsMirrorTheSideLegTheirPortsAndTheirLoads)
         EXPECT_EQ(pTurn->LocalToWorldFrom(q, &other), 0);
         EXPECT_NEAR(q.x, pTurn == &right ? 6.0f : 1.0f, kTurnTol);
     }
+}
+
+TEST(CGLTurnConveyer, ARightTurnInsideAnotherElementTakesItsLoadPointsThroughIt)
+{
+    // The holder stands at (10, 0, 3), unturned: a carried load's point on the L moves with it,
+    // on the inlet leg and past the corner alike.
+    CTestElement holder("HOLDER");
+    holder.SetPosition(10.0f, 0.0f, 3.0f);
+    CGLRightTurnConveyer right;
+    right.SetParentLink(&holder);
+    const float W = 0.4f, H = 0.7f;
+    CTestLoad load("A");
+    right.m_WorkList = {&load};
+    for (const float fX : {0.6f, 1.2f})
+    {
+        SCOPED_TRACE(fX);
+        load.SetLocalX(fX);
+        const CVect3f p = CarriedPoint(right, load, 0.0);
+        EXPECT_NEAR(p.x, 10.0f + (fX > 1.0f ? 0.0f : fX - 1.0f), kTurnTol);
+        EXPECT_NEAR(p.y, H + 0.013333334f, kTurnTol);
+        EXPECT_NEAR(p.z, 3.0f + W / 2 + (fX > 1.0f ? fX - 1.0f : 0.0f), kTurnTol);
+    }
+    right.m_WorkList.clear();
 }
 
 TEST(CGLTurnConveyer, RecordsRoundTripAndOldFormsReadTheirFields)
