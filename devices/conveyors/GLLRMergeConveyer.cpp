@@ -200,6 +200,8 @@ float CGLLRMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValu
     float& f = *pField;
     if (!bWrite)
         return f;
+    // A handle stops at its limits: an inlet shorter than the width or an angle of 0 would leave
+    // the clearances without a sine or a room to wait in.
     f = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
     OnParametersChanged();
     return 0.0f;

@@ -110,6 +110,12 @@ public:
     void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
 
 protected:
+    // For a derived merge, which initialises itself: its type defaults are then read by its own
+    // key names, which the base's construction cannot yet see.
+    struct SLeftUninitialised
+    {
+    };
+    explicit CGLLRMergeConveyer(SLeftUninitialised) {}
     std::array<CElementList*, 3> FeederLists() override
     {
         return {&m_BranchFeeders[0], &m_BranchFeeders[1], &m_BranchFeeders[2]};

@@ -53,9 +53,19 @@ enum : int
 constexpr int OWN_LR_RECORD_VERSION = 5;
 } // namespace
 
-CGLLRMergeConveyer2::CGLLRMergeConveyer2()
+CGLLRMergeConveyer2::CGLLRMergeConveyer2() : CGLLRMergeConveyer(SLeftUninitialised{})
 {
-    UpdateGeometry(); // the base built it with its own clearances
+    CGLLRMergeConveyer2::InitializeElement();
+}
+
+void CGLLRMergeConveyer2::InitializeElement()
+{
+    CGLLRMergeConveyer::InitializeElement(); // this class's keys, clearances and geometry
+    // Values of a new merging conveyor that the left/right merge's defaults leave as the
+    // element's: stored only, and the action-time and spacing values grow with deleted loads.
+    m_fRoomLength = 0.4f;
+    m_fBranchFreedLength = 0.4f;
+    SetColor3(0.4f, 0.9f, 0.4f);
 }
 
 // ---- Geometry ----
