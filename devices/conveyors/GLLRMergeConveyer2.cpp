@@ -60,6 +60,8 @@ CGLLRMergeConveyer2::CGLLRMergeConveyer2() : CGLLRMergeConveyer(SLeftUninitialis
 
 void CGLLRMergeConveyer2::InitializeElement()
 {
+    // The merging conveyor's own section is not read first: this class is built on the
+    // left/right merge, and the shared section, filled at its first reading, sets every key again.
     CGLLRMergeConveyer::InitializeElement(); // this class's keys, clearances and geometry
     // Values of a new merging conveyor that the left/right merge's defaults leave as the
     // element's: stored only, and the action-time and spacing values grow with deleted loads.
