@@ -599,9 +599,10 @@ TEST(CGLLRMergeConveyer2, PlacedByItsCommandItReadsItsOwnTypeDefaultKeys)
 {
     RegisterAllClasses();
     CTempProfile profile;
-    std::ofstream(profile.m_strPath) << "[LR_MergeConveyer]\n"
-                                        "StartLength=2.5\nEndLength=3.5\nBranchLength=4.5\n"
-                                        "Output_Length=1.25\nInput_Length=1.5\nInput_Length2=1.75\n";
+    std::ofstream(profile.m_strPath)
+        << "[LR_MergeConveyer]\n"
+           "StartLength=2.5\nEndLength=3.5\nBranchLength=4.5\n"
+           "Output_Length=1.25\nInput_Length=1.5\nInput_Length2=1.75\n";
     struct Case
     {
         unsigned nCommand;
