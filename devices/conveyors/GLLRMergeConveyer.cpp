@@ -155,6 +155,21 @@ int CGLLRMergeConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float*
     return PutEndGeometry(x, y, z, fTurn, pX, pZ, pY, pTurn);
 }
 
+int CGLLRMergeConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                                float* pTurn)
+{
+    return nKind == 0 ? GetOutletGeometry(pX, pZ, pY, pTurn) : 0;
+}
+
+int CGLLRMergeConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                               float* pTurn)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
+    if (!GetInputPort(nKind, x, y, z, fTurn))
+        return 0;
+    return PutEndGeometry(x, y, z, fTurn, pX, pZ, pY, pTurn);
+}
+
 int CGLLRMergeConveyer::GetEndPosition(int nIndex, float* pX, float* pZ, float* pY)
 {
     SetConnectionIndex(nIndex);

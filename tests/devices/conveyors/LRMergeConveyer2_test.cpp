@@ -77,6 +77,45 @@ TEST(CGLLRMergeConveyer2, YGeometryAndKinds)
     EXPECT_FLOAT_EQ(aTurn[1], 0.0f);
     EXPECT_FLOAT_EQ(aTurn[2], 180.0f);
     EXPECT_FLOAT_EQ(aTurn[3], 0.0f);
+    // By kind, as the view's touch asks: the one outlet, and each inlet facing its own way; both
+    // merges answer no other kind.
+    {
+        CGLLRMergeConveyer lr;
+        lr.SetBranchAngle2(60.0f);
+        struct Frame
+        {
+            CGLLRMergeConveyer* pMerge;
+            bool bOutlet;
+            int nKind;
+            int nAnswer;
+            float x, y, fHeading;
+        };
+        const double a = 60.0 * 3.14159265358979 / 180.0;
+        for (const Frame& f :
+             {Frame{&merge, true, 0, 1, -1.0f, 0.0f, 180.0f}, Frame{&merge, true, 1, 0, 0, 0, 0},
+              Frame{&merge, false, 0, 1, 0.0f, -1.0f, 90.0f},
+              Frame{&merge, false, 1, 1, 0.0f, 1.0f, -90.0f}, Frame{&merge, false, 2, 0, 0, 0, 0},
+              Frame{&lr, true, 0, 1, static_cast<float>(-std::cos(a)),
+                    static_cast<float>(std::sin(a)), -120.0f},
+              Frame{&lr, true, 1, 0, 0, 0, 0}, Frame{&lr, false, 0, 1, -1.0f, 0.0f, 180.0f},
+              Frame{&lr, false, 1, 1, 1.0f, 0.0f, 0.0f}, Frame{&lr, false, 2, 0, 0, 0, 0}})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << f.pMerge->GetShapeKind() << " " << f.bOutlet << " " << f.nKind);
+            float fx = 9, fh = 9, fy = 9, afTurn[4] = {9, 9, 9, 9};
+            const int n = f.bOutlet
+                              ? f.pMerge->GetOutletGeometryOfKind(f.nKind, &fx, &fh, &fy, afTurn)
+                              : f.pMerge->GetInletGeometryOfKind(f.nKind, &fx, &fh, &fy, afTurn);
+            ASSERT_EQ(n, f.nAnswer);
+            if (n == 0)
+                continue;
+            EXPECT_NEAR(fx, f.x, 1e-5f);
+            EXPECT_NEAR(fy, f.y, 1e-5f);
+            EXPECT_FLOAT_EQ(fh, 0.7f);
+            EXPECT_FLOAT_EQ(afTurn[0], 0.0f);
+            EXPECT_FLOAT_EQ(afTurn[2], f.fHeading);
+        }
+    }
     // The property Length is the branch inlet length; there is no ConveyerForm.
     CMessageParam value;
     value.SetFloat(1.75f);
