@@ -752,6 +752,8 @@ void CGLCompactSorter::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bLoads = 0, bBody = 0;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    // No world points are recorded: the section-inserting tool works the track ends out when
+    // asked, from the section as it stands, selected or drawn or not.
     TurnTrackFrame();
     if (bLoads)
         DrawItems(pView);

@@ -97,6 +97,15 @@ public:
     // Ports: the inlet at the start facing back, the outlet at the end of the track top.
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // A section has its one outlet and one inlet only: any other kind answers none.
+    int GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override
+    {
+        return nKind == 0 ? GetOutletGeometry(pX, pZ, pY, pTurn) : 0;
+    }
+    int GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override
+    {
+        return nKind == 0 ? GetInletGeometry(pX, pZ, pY, pTurn) : 0;
+    }
     // Dimension editing: length, width and height, the radius (kind 9) and the angle (kind 10).
     float GetDimensionOffset(int nKind, int bUpper) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;

@@ -692,6 +692,8 @@ void CGLDecisionPointConveyer::MoveBranchLoads(float fDt, CElementList& lane, CG
                     fLimit = Room(pTarget, lane[i]) + fLaneLength - m_fLoadGap;
                 continue;
             }
+            // Refused, it stands where it stood: the carried-over mark named the place it was
+            // offered at, which a later taker must not read as its own.
             q->m_Flags[0] &= ~LOAD_FLAG_OVERSHOOT;
             q->SetLocalX(xBefore);
         }
@@ -822,7 +824,7 @@ void CGLDecisionPointConveyer::MoveMainLine(float fDt)
                 m_WorkList.erase(m_WorkList.begin());
                 continue; // the next load heads the line
             }
-            x->m_Flags[0] &= ~LOAD_FLAG_OVERSHOOT;
+            x->m_Flags[0] &= ~LOAD_FLAG_OVERSHOOT; // refused: as on a branch lane
             x->SetLocalX(xBefore);
             pAhead = x;
             ++i;

@@ -481,6 +481,9 @@ void CGLInputSection::ExecuteCommand(CMessage* pMessage)
         delete pMessage;
         return;
     }
+    // The shared AddBox and AddPallet set the new load's active state before offering it: the
+    // section, or the pallet it hands on to directly, sets it so on taking it, and a refused load
+    // is removed, so the order changes nothing.
     Messaging().Execute(pMessage);
 }
 

@@ -155,6 +155,21 @@ int CGLLRMergeConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float*
     return PutEndGeometry(x, y, z, fTurn, pX, pZ, pY, pTurn);
 }
 
+int CGLLRMergeConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                                float* pTurn)
+{
+    return nKind == 0 ? GetOutletGeometry(pX, pZ, pY, pTurn) : 0;
+}
+
+int CGLLRMergeConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                               float* pTurn)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
+    if (!GetInputPort(nKind, x, y, z, fTurn))
+        return 0;
+    return PutEndGeometry(x, y, z, fTurn, pX, pZ, pY, pTurn);
+}
+
 int CGLLRMergeConveyer::GetEndPosition(int nIndex, float* pX, float* pZ, float* pY)
 {
     SetConnectionIndex(nIndex);
@@ -200,6 +215,8 @@ float CGLLRMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValu
     float& f = *pField;
     if (!bWrite)
         return f;
+    // A handle stops at its limits: an inlet shorter than the width or an angle of 0 would leave
+    // the clearances without a sine or a room to wait in.
     f = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
     OnParametersChanged();
     return 0.0f;

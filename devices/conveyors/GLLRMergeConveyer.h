@@ -33,6 +33,10 @@ public:
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override; // main inlet
+    // The one outlet (kind 0; none for another kind) and the inlet of a kind (0 main, 1 branch),
+    // each with its heading.
+    int GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
     // The start of inlet k (0 main, 1 branch) in the local frame with the turn of its port; false
     // for no such inlet. Inlet 0 starts at -main inlet length facing 180, inlet 1 at +branch
     // inlet length facing 0, both at Height.
@@ -110,6 +114,12 @@ public:
     void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
 
 protected:
+    // For a derived merge, which initialises itself: its type defaults are then read by its own
+    // key names, which the base's construction cannot yet see.
+    struct SLeftUninitialised
+    {
+    };
+    explicit CGLLRMergeConveyer(SLeftUninitialised) {}
     std::array<CElementList*, 3> FeederLists() override
     {
         return {&m_BranchFeeders[0], &m_BranchFeeders[1], &m_BranchFeeders[2]};

@@ -53,9 +53,27 @@ enum : int
 constexpr int OWN_LR_RECORD_VERSION = 5;
 } // namespace
 
-CGLLRMergeConveyer2::CGLLRMergeConveyer2()
+CGLLRMergeConveyer2::CGLLRMergeConveyer2() : CGLLRMergeConveyer(SLeftUninitialised{})
 {
-    UpdateGeometry(); // the base built it with its own clearances
+    CGLLRMergeConveyer2::InitializeElement();
+}
+
+void CGLLRMergeConveyer2::InitializeElement()
+{
+    // The merging conveyor's own section is not read first: this class is built on the
+    // left/right merge, and the shared section, filled at its first reading, sets every key again.
+    CGLLRMergeConveyer::InitializeElement(); // this class's keys, clearances and geometry
+    // What a new merging conveyor holds beside the left/right merge's defaults: its stored
+    // action-time and spacing values (they grow with deleted loads), its third colour, and no
+    // job-request group, sensor switch or request queue.
+    m_fRoomLength = 0.4f;
+    m_fBranchFreedLength = 0.4f;
+    SetColor3(0.4f, 0.9f, 0.4f);
+    m_strJobRequestGroup.clear();
+    m_bNoSensorQueueing = 0;
+    m_Requests.Clear();
+    m_Requests.m_nStallCounter = 0;
+    m_Requests.m_dPriorityLoadX = 0.0;
 }
 
 // ---- Geometry ----

@@ -18,6 +18,9 @@ class CGLLRMergeConveyer2 : public CGLLRMergeConveyer
 public:
     CGLLRMergeConveyer2();
 
+    // The left/right merge's defaults, with the type defaults read by this class's key names,
+    // then what a new merging conveyor stores beside them.
+    void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     void UpdateChildList(const CElementList& elements) override; // the request queue too
     int GetShapeKind() override { return 12; }

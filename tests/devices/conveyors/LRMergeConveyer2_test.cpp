@@ -77,6 +77,45 @@ TEST(CGLLRMergeConveyer2, YGeometryAndKinds)
     EXPECT_FLOAT_EQ(aTurn[1], 0.0f);
     EXPECT_FLOAT_EQ(aTurn[2], 180.0f);
     EXPECT_FLOAT_EQ(aTurn[3], 0.0f);
+    // By kind, as the view's touch asks: the one outlet, and each inlet facing its own way; both
+    // merges answer no other kind.
+    {
+        CGLLRMergeConveyer lr;
+        lr.SetBranchAngle2(60.0f);
+        struct Frame
+        {
+            CGLLRMergeConveyer* pMerge;
+            bool bOutlet;
+            int nKind;
+            int nAnswer;
+            float x, y, fHeading;
+        };
+        const double a = 60.0 * 3.14159265358979 / 180.0;
+        for (const Frame& f :
+             {Frame{&merge, true, 0, 1, -1.0f, 0.0f, 180.0f}, Frame{&merge, true, 1, 0, 0, 0, 0},
+              Frame{&merge, false, 0, 1, 0.0f, -1.0f, 90.0f},
+              Frame{&merge, false, 1, 1, 0.0f, 1.0f, -90.0f}, Frame{&merge, false, 2, 0, 0, 0, 0},
+              Frame{&lr, true, 0, 1, static_cast<float>(-std::cos(a)),
+                    static_cast<float>(std::sin(a)), -120.0f},
+              Frame{&lr, true, 1, 0, 0, 0, 0}, Frame{&lr, false, 0, 1, -1.0f, 0.0f, 180.0f},
+              Frame{&lr, false, 1, 1, 1.0f, 0.0f, 0.0f}, Frame{&lr, false, 2, 0, 0, 0, 0}})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << f.pMerge->GetShapeKind() << " " << f.bOutlet << " " << f.nKind);
+            float fx = 9, fh = 9, fy = 9, afTurn[4] = {9, 9, 9, 9};
+            const int n = f.bOutlet
+                              ? f.pMerge->GetOutletGeometryOfKind(f.nKind, &fx, &fh, &fy, afTurn)
+                              : f.pMerge->GetInletGeometryOfKind(f.nKind, &fx, &fh, &fy, afTurn);
+            ASSERT_EQ(n, f.nAnswer);
+            if (n == 0)
+                continue;
+            EXPECT_NEAR(fx, f.x, 1e-5f);
+            EXPECT_NEAR(fy, f.y, 1e-5f);
+            EXPECT_FLOAT_EQ(fh, 0.7f);
+            EXPECT_FLOAT_EQ(afTurn[0], 0.0f);
+            EXPECT_FLOAT_EQ(afTurn[2], f.fHeading);
+        }
+    }
     // The property Length is the branch inlet length; there is no ConveyerForm.
     CMessageParam value;
     value.SetFloat(1.75f);
@@ -590,4 +629,61 @@ TEST(CGLLRMergeConveyer2, TheNoSensorQueueingSwitchOfItsRecordKeepsLoadsFromQueu
             EXPECT_EQ(model.m_pSink->m_Arrived.size(), 1u);
         }
     }
+}
+
+// Placed by their commands, the two left/right merges read the section they share each by its
+// own key names: the Y merge its lengths by their ports, the left/right merge along its line. A
+// Y merge on an empty section fills it with its own names only.
+TEST(CGLLRMergeConveyer2, PlacedByItsCommandItReadsItsOwnTypeDefaultKeys)
+{
+    RegisterAllClasses();
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath)
+        << "[LR_MergeConveyer]\n"
+           "StartLength=2.5\nEndLength=3.5\nBranchLength=4.5\n"
+           "Output_Length=1.25\nInput_Length=1.5\nInput_Length2=1.75\n";
+    struct Case
+    {
+        unsigned nCommand;
+        float fOutlet, fMain, fBranch;
+    };
+    for (const Case& c : {Case{33204, 1.25f, 1.5f, 1.75f}, Case{33843, 4.5f, 2.5f, 3.5f}})
+    {
+        SCOPED_TRACE(c.nCommand);
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(c.nCommand));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* pMerge = dynamic_cast<CGLLRMergeConveyer*>(doc.GetElements().front());
+        ASSERT_NE(pMerge, nullptr);
+        EXPECT_FLOAT_EQ(pMerge->GetOutletLength(), c.fOutlet);
+        EXPECT_FLOAT_EQ(pMerge->GetMainInletLength(), c.fMain);
+        EXPECT_FLOAT_EQ(pMerge->GetBranchInletLength(), c.fBranch);
+        EXPECT_FLOAT_EQ(pMerge->m_fLength, c.fMain + c.fBranch);
+        doc.CloseDocument();
+    }
+
+    std::ofstream(profile.m_strPath) << "[LR_MergeConveyer]\n";
+    {
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(33204));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* pMerge = dynamic_cast<CGLLRMergeConveyer2*>(doc.GetElements().front());
+        ASSERT_NE(pMerge, nullptr);
+        // As a new merging conveyor has them: the stored action-time and spacing values and its
+        // third colour.
+        EXPECT_FLOAT_EQ(pMerge->m_fRoomLength, 0.4f);
+        EXPECT_FLOAT_EQ(pMerge->m_fBranchFreedLength, 0.4f);
+        EXPECT_FLOAT_EQ(pMerge->m_fColor3R, 0.4f);
+        EXPECT_FLOAT_EQ(pMerge->m_fColor3G, 0.9f);
+        EXPECT_FLOAT_EQ(pMerge->m_fColor3B, 0.4f);
+        doc.CloseDocument();
+    }
+    const std::string strText = profile.Read();
+    for (const char* psz : {"Output_Length=1.000000", "Input_Length=1.000000",
+                            "Input_Length2=1.000000", "Width=0.400000", "Legs=TRUE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    for (const char* psz : {"StartLength", "EndLength", "BranchLength"})
+        EXPECT_EQ(strText.find(psz), std::string::npos) << psz;
 }

@@ -103,6 +103,11 @@ TEST(CGLCurveCompactSorter, OutletPortsOfTheCurvesAndTheSharedInletPort)
         EXPECT_EQ(x, 0.0f);
         EXPECT_FLOAT_EQ(h, H);
         EXPECT_FLOAT_EQ(aTurn[2], 180.0f);
+        // Port 0 is the one port: the view's touch asking another kind gets none.
+        EXPECT_EQ(c.pSection->GetOutletGeometryOfKind(0, &x, &h, &z, aTurn), 1);
+        EXPECT_NEAR(x, c.x, 1e-5) << c.pSection->GetSectionKind();
+        EXPECT_EQ(c.pSection->GetOutletGeometryOfKind(1, &x, &h, &z, aTurn), 0);
+        EXPECT_EQ(c.pSection->GetInletGeometryOfKind(1, &x, &h, &z, aTurn), 0);
     }
 }
 
