@@ -107,8 +107,8 @@ bool LookUpBarcodeRow(CGLElement* pSource, const std::vector<std::string>& rows,
         if (!SplitCsvFields(strLine, aWanted, f))
         {
             if (pSource->m_pDocument != nullptr)
-                pSource->m_pDocument->TraceEvent(LogTextDataFormatError(strFileName, strLine), 1,
-                                                 6, pSource);
+                pSource->m_pDocument->TraceEvent(LogTextDataFormatError(strFileName, strLine), 1, 6,
+                                                 pSource);
             return false;
         }
         fLength = static_cast<float>(qtext::Atof(f[1]));

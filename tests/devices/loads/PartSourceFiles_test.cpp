@@ -378,8 +378,8 @@ TEST_F(SourceFiles, ARowThatDoesNotFitTheFormatsIsTracedWithItsFileAndText)
         m_messages.Clear();
         doc.SimulationStep();
         ASSERT_FALSE(doc.m_Trace.empty());
-        EXPECT_EQ(doc.m_Trace.back(),
-                  std::make_pair(6, " Data Format Error. File [" + strPath + "] Data [B1,08:00:01]"));
+        EXPECT_EQ(doc.m_Trace.back(), std::make_pair(6, " Data Format Error. File [" + strPath +
+                                                            "] Data [B1,08:00:01]"));
         ASSERT_EQ(m_messages.GetCount(), 1u);
         EXPECT_EQ(m_messages.GetMessages()[0].m_strText, "DEVICE ERROR:" + pSource->GetName() +
                                                              "\n" + LoadResourceString(513) +
