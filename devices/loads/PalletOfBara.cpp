@@ -172,7 +172,7 @@ void CGLPalletOfBara::InitializeElement()
     SetColor2(0.8f, 0.8f, 0.8f);
     SetColor3(0.5f, 0.5f, 0.5f);
     m_fRoomLength = 10.0f;
-    m_bLock = 0;
+    SetBit(ELEMENT_FLAG_NO_MOVE | ELEMENT_FLAG_KEEP_X | ELEMENT_FLAG_KEEP_Y, false); // move lock
     ResetLayout();
 }
 
@@ -1006,9 +1006,9 @@ void CGLPalletOfBara::DrawNumber() const
 
 void CGLPalletOfBara::DrawContents(CQoremuView* pView) const
 {
+    glColor3f(0.4f, 0.8f, 0.3f); // the loads' and the count figure's colour, whatever Color1 is
     if (m_bShowContents)
     {
-        glColor3f(0.4f, 0.8f, 0.3f);
         for (CGLElement* p : m_WorkList)
             p->Draw(pView);
         return;

@@ -253,7 +253,7 @@ void CGLPalletSource::ReadNextGenerationRecord()
     switch (TakeGenerationRow(this, GenerationLayout(), f))
     {
     case EGenerationRow::FormatError:
-        ReportRecordError(this, m_strGenerationFileName);
+        ReportRecordError(this, m_strGenerationFileName, TakenGenerationRow());
         return;
     case EGenerationRow::NotLoaded:
     case EGenerationRow::End:

@@ -230,7 +230,7 @@ void CGLPartSource::ReadNextGenerationRecord()
         return;
     case EGenerationRow::FormatError:
     case EGenerationRow::Skipped:
-        ReportRecordError(this, m_strGenerationFileName);
+        ReportRecordError(this, m_strGenerationFileName, TakenGenerationRow());
         return;
     case EGenerationRow::NotLoaded:
     case EGenerationRow::End:

@@ -107,7 +107,7 @@ bool LookUpBarcodeRow(CGLElement* pSource, const std::vector<std::string>& rows,
         if (!SplitCsvFields(strLine, aWanted, f))
         {
             if (pSource->m_pDocument != nullptr)
-                pSource->m_pDocument->TraceEvent(strFileName + " data format error.", 1, 6,
+                pSource->m_pDocument->TraceEvent(LogTextDataFormatError(strFileName, strLine), 1, 6,
                                                  pSource);
             return false;
         }

@@ -7,6 +7,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 #include "kernel/DeviceMessage.h"
+#include "kernel/LogText.h"
 #include "kernel/RunContext.h"
 #include "kernel/TextFunctions.h"
 #include "kernel/TimeFunctions.h"
@@ -86,11 +87,21 @@ void CSourceGeneration::StopRun(CGLElement* pSource, const std::string& strReaso
         ReportDeviceMessage(pSource, 1, 0, "%s", strReason.c_str()); // throws: the step ends here
 }
 
-void CSourceGeneration::ReportRecordError(CGLElement* pSource, const std::string& strFile)
+void CSourceGeneration::ReportRecordError(CGLElement* pSource, const std::string& strFile,
+                                          const std::string& strRow)
 {
     if (pSource->m_pDocument != nullptr)
-        pSource->m_pDocument->TraceEvent(strFile + " data format error.", 1, 6, pSource);
+        pSource->m_pDocument->TraceEvent(LogTextDataFormatError(strFile, strRow), 1, 6, pSource);
     ReportDeviceMessage(pSource, 1, 1, "%s", LoadResourceString(12106).c_str());
+}
+
+const std::string& CSourceGeneration::TakenGenerationRow() const
+{
+    static const std::string s_strNone;
+    const int n = m_nGenerationRow - 1;
+    return n >= 0 && n < static_cast<int>(m_GenerationRows.size())
+               ? m_GenerationRows[static_cast<std::size_t>(n)]
+               : s_strNone;
 }
 
 void CSourceGeneration::ReadNextDistributionRecord(CGLElement* pSource)
@@ -116,7 +127,7 @@ void CSourceGeneration::ReadNextDistributionRecord(CGLElement* pSource)
         !TimeTextToSeconds(strStart, fStart, pContext) ||
         !TimeTextToSeconds(strEnd, fEnd, pContext))
     {
-        ReportRecordError(pSource, m_strDistributionFileName);
+        ReportRecordError(pSource, m_strDistributionFileName, strLine);
         return;
     }
     m_fWindowStart = fStart;

@@ -206,7 +206,12 @@ protected:
     bool LookUpBarcode(CGLElement* pSource, const std::string& strBarcode, float& fLength,
                        float& fHeight, float& fWidth, float& r, float& g, float& b);
     static void StopRun(CGLElement* pSource, const std::string& strReason);
-    static void ReportRecordError(CGLElement* pSource, const std::string& strFile);
+    // A row of strFile that does not hold what the source needs: traced with the file and the
+    // row, then shown as a device error; the row is passed over.
+    static void ReportRecordError(CGLElement* pSource, const std::string& strFile,
+                                  const std::string& strRow);
+    // The generation row taken last (empty before the first).
+    const std::string& TakenGenerationRow() const;
 
     // ---- Files ----
     static bool IsTableKind(int nKind)

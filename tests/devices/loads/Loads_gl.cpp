@@ -281,6 +281,40 @@ TEST_F(LoadDrawing, CarrierOfLooseGoodsDrawsABlockOrANumber)
     EXPECT_GT(CountOf(0), 20);  // the frame in Color1
 }
 
+// The count figure of hidden contents is drawn in the contents' green (0.4, 0.8, 0.3), not in
+// the carrier's Color1, which its frame keeps.
+TEST_F(LoadDrawing, HiddenContentsAreCountedInTheContentsColour)
+{
+    CGLPalletOfBara pallet(0, 0, 0, "PALLET_00001", 1, nullptr, nullptr);
+    pallet.SetSize(1.2f, 1.0f, 0.8f);
+    pallet.SetAutoColor(0);
+    pallet.SetColor1(1.0f, 0.0f, 0.0f);
+    std::vector<CGLBox*> boxes;
+    for (int i = 0; i < 50; ++i)
+    {
+        boxes.push_back(new CGLBox(0, 0, 0, "BOX", "b", 10 + i, 0.01f, 0.01f, 0.01f, 0.0f, 0.0f,
+                                   1.0f, nullptr));
+        pallet.m_WorkList.push_back(boxes.back()); // counted only: the contents are hidden
+    }
+    BeginView(64, 64, 1.0);
+    pallet.Draw(nullptr);
+    glFinish();
+    const auto a = ReadBackBufferRgb(64, 64);
+    int nGreen = 0, nRed = 0;
+    for (size_t i = 0; i < a.size(); i += 3)
+    {
+        if (a[i] > 80 && a[i] < 130 && a[i + 1] > 180 && a[i + 2] > 50 && a[i + 2] < 100)
+            ++nGreen;
+        if (a[i] > 200 && a[i + 1] < 40 && a[i + 2] < 40)
+            ++nRed;
+    }
+    EXPECT_GT(nGreen, 200); // two layers of 25 on the deck
+    EXPECT_GT(nRed, 20);    // the frame in Color1
+    pallet.m_WorkList.clear();
+    for (CGLBox* p : boxes)
+        delete p;
+}
+
 // The count figure of loose goods stands centred on its load in layers of 25 a tenth of the
 // load's height each, above it one row of five more: the carrier's number in form 1, hidden
 // contents on its deck, and the entries of a bin pallet (form 7).

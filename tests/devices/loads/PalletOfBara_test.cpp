@@ -73,6 +73,21 @@ public:
 };
 } // namespace
 
+// Its defaults free a move lock (the flags that stop MoveBy); the element's Lock, which lets
+// the document remove it, is not one of them.
+TEST_F(PalletOfBaraTest, ItsDefaultsFreeTheMoveLock)
+{
+    CGLPalletOfBara* pPallet = Pallet();
+    pPallet->SetBit(ELEMENT_FLAG_NO_MOVE | ELEMENT_FLAG_KEEP_X, true);
+    pPallet->SetLock(1);
+    pPallet->InitializeElement();
+    pPallet->MoveBy(0.5f, 0.0f, 0.25f);
+    EXPECT_FLOAT_EQ(pPallet->GetLocalX(), 0.5f);
+    EXPECT_FLOAT_EQ(pPallet->m_fPositionY, 0.25f);
+    EXPECT_EQ(pPallet->GetLock(), 1);
+    EXPECT_FLOAT_EQ(pPallet->GetActionValue(), 10.0f);
+}
+
 TEST_F(PalletOfBaraTest, CartonsMergeByProductAndStaySorted)
 {
     CGLPalletOfBara* pPallet = Pallet();

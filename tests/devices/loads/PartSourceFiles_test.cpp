@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -351,5 +352,61 @@ TEST_F(SourceFiles, GenerationFileWithABadDueTimeIsRefused)
         EXPECT_TRUE(
             m_messages.Contains("文件[" + source.GetGenerationFileName() + "]的格式错误。"));
         EXPECT_FALSE(source.IsTableLoaded(102));
+    }
+}
+
+// A row that no longer holds what the source's formats ask for (the formats changed after the
+// file was read) is traced as a data format error naming the file and the row (kind 6); a
+// generation row is then shown as a device error and passed over, a barcode row leaves the box
+// at the source's size and colour.
+TEST_F(SourceFiles, ARowThatDoesNotFitTheFormatsIsTracedWithItsFileAndText)
+{
+    {
+        SCOPED_TRACE("generation row");
+        CTracingDoc doc;
+        PrepareRun(doc, 1.0, 1.0);
+        doc.SetBatchRun(1);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+        pSource->SetNextDevice(pSink);
+        pSource->SetGenerationFile(1);
+        pSource->SetGenerationFormatDestination(0);
+        const std::string strPath = m_folder.Write("Generation.dat", "B1,08:00:01\n");
+        pSource->SetGenerationFileName(strPath);
+        ASSERT_EQ(pSource->ReadDataFile(102, {}), 1);
+        pSource->SetGenerationFormatDestination(1); // the row now lacks its destination
+        m_messages.Clear();
+        doc.SimulationStep();
+        ASSERT_FALSE(doc.m_Trace.empty());
+        EXPECT_EQ(doc.m_Trace.back(), std::make_pair(6, " Data Format Error. File [" + strPath +
+                                                            "] Data [B1,08:00:01]"));
+        ASSERT_EQ(m_messages.GetCount(), 1u);
+        EXPECT_EQ(m_messages.GetMessages()[0].m_strText, "DEVICE ERROR:" + pSource->GetName() +
+                                                             "\n" + LoadResourceString(513) +
+                                                             "文件格式不一样。");
+        EXPECT_TRUE(pSink->m_WorkList.empty());
+    }
+    {
+        SCOPED_TRACE("barcode row");
+        CTracingDoc doc;
+        PrepareRun(doc, 1.0, 1.0);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+        pSource->SetNextDevice(pSink);
+        pSource->SetGenerationFile(1);
+        pSource->SetGenerationFileName(m_folder.Write("g2.dat", "B1,08:00:01,D1\n"));
+        pSource->SetBarcodeFile(1);
+        const std::string strPath = m_folder.Write("Barcode.dat", " B1 ,0.4,0.3,0.5\n");
+        pSource->SetBarcodeFileName(strPath);
+        ASSERT_EQ(pSource->ReadDataFile(103, {}), 1);
+        pSource->SetBarcodeFormatRGB(1); // the row now lacks its colour
+        for (int i = 0; i < 3; ++i)
+            doc.SimulationStep();
+        ASSERT_EQ(pSink->m_WorkList.size(), 1u);
+        EXPECT_FLOAT_EQ(pSink->m_WorkList[0]->m_fLength, pSource->GetBoxLength());
+        const auto it = std::find_if(doc.m_Trace.begin(), doc.m_Trace.end(),
+                                     [](const auto& t) { return t.first == 6; });
+        ASSERT_NE(it, doc.m_Trace.end());
+        EXPECT_EQ(it->second, " Data Format Error. File [" + strPath + "] Data [ B1 ,0.4,0.3,0.5]");
     }
 }
