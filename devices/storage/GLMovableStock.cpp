@@ -394,9 +394,10 @@ void CGLMovableStock::AddObstacles()
     AddWalkingObstacle(0.0f, fWidth, 0.0f, static_cast<float>(m_nBayCount) * m_fRackLength);
 }
 
+// The popup as the menu holds it: the stock does not adjust it.
 void CGLMovableStock::ShowContextMenu()
 {
-    TrackElementMenu(4, 455, this);
+    TrackElementMenu(4, 455, nullptr);
 }
 
 // ---- Drawing ----

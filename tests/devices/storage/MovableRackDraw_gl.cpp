@@ -135,7 +135,8 @@ TEST(MovableRackDraw, AMovableStockDrawsItsRacksAndItsWalls)
 }
 
 // A selected stock shows its racks selected, also the racks it makes anew when a count is
-// edited while it stays selected (as it does while its properties are edited).
+// edited while it stays selected (a parameter file read into the model: the document then
+// refreshes every element).
 TEST(MovableRackDraw, RacksShowTheSelectionOfTheirStockAfterARebuild)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kMovableRackViewSize, kMovableRackViewSize));
@@ -178,7 +179,7 @@ TEST(MovableRackDraw, RacksShowTheSelectionOfTheirStockAfterARebuild)
     EXPECT_EQ(selected.first, 0);
     EXPECT_GT(selected.second, 20);
     pStock->SetRackCount(3.0f);
-    pStock->Revalidate();
+    doc.RefreshAllElements();
     const std::pair<int, int> rebuilt = Count();
     EXPECT_EQ(rebuilt.first, 0) << "a new rack drawn as not selected";
     EXPECT_GT(rebuilt.second, selected.second);

@@ -5,6 +5,7 @@
 #include "devices/storage/MovableCellPositionCalculator.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementMenu.h"
 #include "elements/ElementUnits.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
@@ -437,4 +438,17 @@ TEST_F(MovableStockTest, TranslucencyReachesEveryRack)
             EXPECT_FLOAT_EQ(p->GetAlphaValue(), fAlpha);
         }
     }
+}
+
+// The stock's context menu is popup 4 of the device menu, shown as the menu holds it.
+TEST_F(MovableStockTest, ContextMenuIsPopupFourOfTheDeviceMenuAsItIs)
+{
+    CScopedMenuRecorder menus;
+    CGLElement* pElement = m_pStock;
+    pElement->ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const auto& source = menus.GetTracked()[0].m_pMenu->GetSource();
+    EXPECT_EQ(source.m_nMenuId, 455u);
+    EXPECT_EQ(source.m_nPosition, 4);
+    EXPECT_FALSE(source.m_bAdapted);
 }
