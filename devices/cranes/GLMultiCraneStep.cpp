@@ -1224,6 +1224,13 @@ void CGLMultiCrane::RunSlideForkFor(int nCarriage, float& fDt)
     }
 }
 
+void CGLMultiCrane::AfterLoad()
+{
+    CGLCrane::AfterLoad();
+    if (m_nCraneMode2 == 5 && m_pJobEntry2 == nullptr)
+        m_pJobEntry2 = FindJobEntry(m_strDestinationName2);
+}
+
 int CGLMultiCrane::ForkSideOf(int nCarriage)
 {
     const bool b2 = nCarriage == 1;
