@@ -475,9 +475,7 @@ int CGLMultiCrane::MakeStoringJobFor(CMessage* pMessage, int nCarriage)
     const float fLift = static_cast<float>(m.GetFloatParam(std::string("m_fYDestination") + s)) -
                         m_fCraneBaseHeight;
     const std::string& strEntry = TextParam(m, std::string("m_strDestinationElementName") + s);
-    CGLElement* pEntry = FindIOSection(strEntry, 0);
-    if (pEntry == nullptr)
-        pEntry = FindCarriedEntry(strEntry);
+    CGLElement* pEntry = FindJobEntry(strEntry);
     if (b2)
     {
         SetTravelTarget2(fTravel);
