@@ -741,6 +741,47 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
 
 // The crane's dimension check, as a rebuild of its aisle runs it: a double-deep rack keeps four
 // banks and the pallets of its deep banks (with two banks they fell out of the model).
+// A peer's GetValue: the two-carriage crane answers its counts, mode and power but names no
+// input or output section (the single crane does); such a parameter comes back as sent.
+TEST_F(MultiCraneTest, GetValueNamesNoSectionOfTheCrane)
+{
+    CGLCrane single;
+    single.m_strName = "SC1";
+    single.SetDocument(&m_doc);
+    for (CGLCrane* pCrane : {static_cast<CGLCrane*>(m_pCrane), &single})
+    {
+        const bool bMulti = pCrane == m_pCrane;
+        SCOPED_TRACE(bMulti);
+        std::vector<CMessage*> answers;
+        struct CKeeper : CGLElement
+        {
+            std::vector<CMessage*>* pOut = nullptr;
+            void ExecuteCommand(CMessage* p) override { pOut->push_back(p); }
+        } keeper;
+        keeper.pOut = &answers;
+        pCrane->AddNeighbour("PARTNER", &keeper);
+        auto* pAsk = new CMessage;
+        pAsk->SetCommand("GetValue");
+        pAsk->SetOriginName("PARTNER");
+        pAsk->SetIntParam("BayCount", -1);
+        pAsk->SetIntParam("CraneMode", -1);
+        for (const char* psz :
+             {"OututSection1Name", "OutputSection2Name", "InputSection1Name", "InputSection2Name"})
+            pAsk->SetStringParam(psz, "asked");
+        pCrane->ExecuteCommand(pAsk);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0]->GetCommand(), "Return(GetValue)");
+        EXPECT_EQ(answers[0]->GetIntParam("BayCount"), pCrane->GetBayCount());
+        EXPECT_EQ(answers[0]->GetIntParam("CraneMode"), 0);
+        for (const char* psz :
+             {"OututSection1Name", "OutputSection2Name", "InputSection1Name", "InputSection2Name"})
+            EXPECT_EQ(answers[0]->GetStringParam(psz), bMulti ? "asked" : "") << psz;
+        for (CMessage* p : answers)
+            delete p;
+        pCrane->AddNeighbour("PARTNER", nullptr);
+    }
+}
+
 TEST_F(MultiCraneTest, AnAisleRebuildKeepsTheDeepBanksAndTheirPallets)
 {
     CGLElement* pDeep = Pallet(3, 7, 4, "DEEP");
