@@ -840,6 +840,6 @@ void CGLMultiCrane::AnswerGetValue(CMessage* pMessage)
         return GetListedValue(strName, param);
     };
     AnswerRackGetValue(
-        pMessage, [this] { return GetFreeRoom(nullptr, nullptr); }, listed, m_WorkList,
-        m_WorkList2, m_strName, GetNeighbourMap());
+        pMessage, [this] { return GetFreeRoom(nullptr, nullptr); }, listed, m_WorkList, m_WorkList2,
+        m_strName, GetNeighbourMap());
 }
