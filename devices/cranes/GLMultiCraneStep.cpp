@@ -1237,8 +1237,8 @@ int CGLMultiCrane::ForkSideOf(int nCarriage)
     switch (b2 ? m_nCraneMode2 : m_nCraneMode)
     {
     case 5:
-        // The entry the Destination text names, found when the job was made: the fork cycle
-        // looks nothing up by name.
+        // The entry the Destination text names, found when the job was made or the model was
+        // read: the fork cycle looks nothing up by name.
         return IsOnPositiveSide(b2 ? m_pJobEntry2 : m_pJobEntry) ? 1 : 0;
     case 6:
         return pLoad != nullptr ? even(pLoad->m_nBank) : 0;
