@@ -45,6 +45,9 @@ public:
     // ---- Element interface ----
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
+    // A storing job read while it waits at its entry finds that entry again by its name, once
+    // the whole model is read: the fork goes out toward it.
+    void AfterLoad() override;
     bool TakesSteps() override { return true; }
     int HasProfileDefaults() override { return 1; }
     void ExchangeProfileDefaults(int bWrite) override; // section "Crane"
@@ -291,6 +294,9 @@ public:
     bool IsFreeOutputSectionNamed(const std::string& strName);
     // An entry that is no IO section of the crane: an element of that name the crane carries.
     CGLElement* FindCarriedEntry(const std::string& strName);
+    // The entry a storing job names: one of the crane's input (then output) sections, else an
+    // element the crane carries.
+    CGLElement* FindJobEntry(const std::string& strName);
     std::string GetOutputSectionName(int n);
 
     // ---- Job makers: 1 accepted and started, 0 refused ----

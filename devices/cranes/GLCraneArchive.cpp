@@ -650,6 +650,9 @@ void CGLCrane::Serialize(CArchive& ar)
             static_cast<std::size_t>(m_nBankCount) * m_nBayCount * m_nLevelCount)
             RestoreDisabledCells();
         RebuildCells();
+        // The entry of a waiting storing job is found by name once every section is read.
+        if (auto* pRegistry = dynamic_cast<CElementRegistryServices*>(ar.m_pElementDocument))
+            pRegistry->AddPostLoadFixup(this);
     }
     if (bStoring)
         ar.WriteObjectList(m_JobQueue);

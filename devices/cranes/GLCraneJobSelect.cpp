@@ -339,6 +339,18 @@ bool CGLCrane::CreateJobFromInstruction(CMessage* pMessage, int& bRefused)
     }
 }
 
+CGLElement* CGLCrane::FindJobEntry(const std::string& strName)
+{
+    CGLElement* p = FindIOSection(strName, 0);
+    return p != nullptr ? p : FindCarriedEntry(strName);
+}
+
+void CGLCrane::AfterLoad()
+{
+    if (m_nCraneMode == 5 && m_pJobEntry == nullptr)
+        m_pJobEntry = FindJobEntry(m_strDestination);
+}
+
 CGLElement* CGLCrane::FindCarriedEntry(const std::string& strName)
 {
     if (m_pDocument == nullptr || strName.empty())

@@ -206,9 +206,7 @@ int CGLCrane::MakeStoringJob(CMessage* pMessage)
     m_strDestination = TextParam(m, "m_strDestinationElementName");
     m_nEntryNo = m.GetIntParam("m_nCraneEntryNo");
     // The entry is resolved once here: the fork cycle asks for its side every sub-step.
-    m_pJobEntry = FindIOSection(m_strDestination, 0);
-    if (m_pJobEntry == nullptr)
-        m_pJobEntry = FindCarriedEntry(m_strDestination);
+    m_pJobEntry = FindJobEntry(m_strDestination);
     m_bWaitingForLoad = 0;
     return 1;
 }

@@ -328,7 +328,8 @@ float CGLCrane::TravelPositionOfElement(CGLElement* pElement, int nPlace, float 
 float CGLCrane::PalletLoadLength(CGLElement* pLoad) const
 {
     // The load's size turned about the vertical by its turn and the crane's: the part along
-    // the aisle.
+    // the aisle. Only the turn counts: a pallet still in its cell would otherwise measure its
+    // place along the aisle as well.
     constexpr double kDegrees = 3.14159265358979323846 / 180.0;
     const double a = (pLoad->GetLocalRotationZ() + m_fRotationZ) * kDegrees;
     return static_cast<float>(

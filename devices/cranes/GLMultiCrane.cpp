@@ -824,10 +824,22 @@ void CGLMultiCrane::AnswerGetValue(CMessage* pMessage)
 {
     if (pMessage == nullptr)
         return;
-    // Banks 3 and 4 are filled here; the base crane answers the rest and sends the answer.
+    // Banks 3 and 4 are filled here; the rack helper answers the rest and sends the answer.
     if (pMessage->FindParam("PalletRack3List") != nullptr)
         pMessage->SetParam("PalletRack3List", BuildPalletListParam(m_RackList3));
     if (pMessage->FindParam("PalletRack4List") != nullptr)
         pMessage->SetParam("PalletRack4List", BuildPalletListParam(m_RackList4));
-    CGLCrane::AnswerGetValue(pMessage);
+    // Unlike the single crane, the answer names none of the crane's input or output sections:
+    // those parameters come back as they were sent.
+    auto listed = [this](std::string_view strName, CMessageParam& param)
+    {
+        for (std::string_view strSection :
+             {"OututSection1Name", "OutputSection2Name", "InputSection1Name", "InputSection2Name"})
+            if (strName == strSection)
+                return false;
+        return GetListedValue(strName, param);
+    };
+    AnswerRackGetValue(
+        pMessage, [this] { return GetFreeRoom(nullptr, nullptr); }, listed, m_WorkList, m_WorkList2,
+        m_strName, GetNeighbourMap());
 }

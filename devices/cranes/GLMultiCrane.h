@@ -51,6 +51,7 @@ public:
     // ---- Element interface ----
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
+    void AfterLoad() override; // carriage 2's waiting storing job finds its entry too
     int ResetForRun() override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void ReceiveTransportInstruction(CMessage* pMessage) override;

@@ -475,9 +475,7 @@ int CGLMultiCrane::MakeStoringJobFor(CMessage* pMessage, int nCarriage)
     const float fLift = static_cast<float>(m.GetFloatParam(std::string("m_fYDestination") + s)) -
                         m_fCraneBaseHeight;
     const std::string& strEntry = TextParam(m, std::string("m_strDestinationElementName") + s);
-    CGLElement* pEntry = FindIOSection(strEntry, 0);
-    if (pEntry == nullptr)
-        pEntry = FindCarriedEntry(strEntry);
+    CGLElement* pEntry = FindJobEntry(strEntry);
     if (b2)
     {
         SetTravelTarget2(fTravel);
@@ -1224,6 +1222,13 @@ void CGLMultiCrane::RunSlideForkFor(int nCarriage, float& fDt)
     }
 }
 
+void CGLMultiCrane::AfterLoad()
+{
+    CGLCrane::AfterLoad();
+    if (m_nCraneMode2 == 5 && m_pJobEntry2 == nullptr)
+        m_pJobEntry2 = FindJobEntry(m_strDestinationName2);
+}
+
 int CGLMultiCrane::ForkSideOf(int nCarriage)
 {
     const bool b2 = nCarriage == 1;
@@ -1232,8 +1237,8 @@ int CGLMultiCrane::ForkSideOf(int nCarriage)
     switch (b2 ? m_nCraneMode2 : m_nCraneMode)
     {
     case 5:
-        // The entry the Destination text names, found when the job was made: the fork cycle
-        // looks nothing up by name.
+        // The entry the Destination text names, found when the job was made or the model was
+        // read: the fork cycle looks nothing up by name.
         return IsOnPositiveSide(b2 ? m_pJobEntry2 : m_pJobEntry) ? 1 : 0;
     case 6:
         return pLoad != nullptr ? even(pLoad->m_nBank) : 0;

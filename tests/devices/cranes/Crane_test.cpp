@@ -1032,3 +1032,50 @@ TEST_F(CraneTest, ReadRecordHandsTheInputDeviceModeToTheLinkedInputSections)
         EXPECT_EQ(pReadCrane->GetJobQueue().size(), c.nJobs);
     }
 }
+
+// A storing job waits at its entry with the fork in; saved and opened again there, the crane's
+// fork still goes out toward the side its entry stands on when the entry offers the load.
+TEST(CraneReopened, AStoringJobWaitingAtItsEntryReachesTowardItAfterAReopen)
+{
+    for (const float fEntryX : {1.3f, -1.2f})
+    {
+        SCOPED_TRACE(fEntryX);
+        CQoremuDoc built;
+        auto* pCrane = new CGLCrane;
+        pCrane->m_strName = "SC1";
+        pCrane->SetDocument(&built);
+        built.AddElement(pCrane, true);
+        pCrane->SetTrackMode(1);
+        auto* pEntry = new CGLIOSection2;
+        pEntry->m_strName = "IN";
+        pEntry->SetDirection(0);
+        built.AddElement(pEntry, true);
+        ASSERT_TRUE(pCrane->AttachIOSection(pEntry));
+        pEntry->SetLocalX(fEntryX);
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nMessageType", 2);
+        pJob->SetStringParam("m_strDestinationElementName", "IN");
+        pJob->SetFloatParam("m_fYDestination", 1.0f);
+        pCrane->ReceiveTransportInstruction(pJob);
+        for (int i = 0; i < 2000 && pCrane->IsReadyForLoad() == 0; ++i)
+            pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pCrane->IsReadyForLoad(), 1);
+        CArchive out;
+        built.WriteModel(out);
+
+        CQoremuDoc doc;
+        CArchive in(out.GetBuffer());
+        std::string strError;
+        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        auto* pRead = FirstElementOf<CGLCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        ASSERT_EQ(pRead->GetCraneMode(), 5);
+        CGLElement* pLoad = doc.CreatePallet();
+        EXPECT_EQ(pRead->AddLoad(pLoad), 0); // the fork goes out for it first
+        pRead->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(pRead->GetForkState(), 2);
+        EXPECT_EQ(pRead->GetForkPosition() > 0.0f, fEntryX > 0.0f);
+        EXPECT_NE(pRead->GetForkPosition(), 0.0f);
+        doc.RemoveElement(pLoad, 0);
+    }
+}

@@ -9,6 +9,7 @@
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "tests/devices/cranes/MultiCraneFixture.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
@@ -412,6 +413,54 @@ TEST_F(MultiCraneTest, TwoLoadsHandedInGoToPlatformOneThenTwo)
     EXPECT_EQ(m_pCrane->GetCell(2, 3, 1), pSecond);
 }
 
+// A two-pallet storing job with forks waits at its entry. Saved and opened again there, the
+// entry offers the load at every step: both carriages' forks go out toward the entry's side
+// (carriage 1's first, then carriage 2's).
+TEST_F(MultiCraneTest, ForksWaitingAtTheirEntryReachTowardItAfterAReopen)
+{
+    m_pCrane->SetTrackMode(1);
+    auto* p = Storing(1, 3, 1);
+    p->SetIntParam("m_nMessageType2", 2);
+    p->SetIntParam("m_nNyuSyukoMode", 8);
+    p->SetIntParam("m_nBank2", 2);
+    p->SetIntParam("m_nBay2", 3);
+    p->SetIntParam("m_nLevel2", 1);
+    p->SetStringParam("m_strDestinationElementName2", "IN");
+    p->SetFloatParam("m_fYDestination2", 1.0f);
+    m_pCrane->ReceiveTransportInstruction(p);
+    for (int i = 0; i < 20000 && m_pCrane->IsReadyForLoad() == 0; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->IsReadyForLoad(), 1);
+    ASSERT_EQ(std::pair(m_pCrane->GetCraneMode(), m_pCrane->GetCraneMode2()), std::pair(5, 5));
+    CArchive out;
+    m_doc.WriteModel(out);
+
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+    auto* pRead = FirstElementOf<CGLMultiCrane>(doc);
+    ASSERT_NE(pRead, nullptr);
+    std::vector<CGLElement*> loads = {doc.CreatePallet(), doc.CreatePallet()};
+    const std::vector<CGLElement*> offered = loads;
+    float fReach1 = 0.0f, fReach2 = 0.0f;
+    for (int i = 0; i < 2000 && !loads.empty(); ++i)
+    {
+        if (pRead->AddLoad(loads.front()))
+            loads.erase(loads.begin());
+        pRead->TransferStep(0.05f, 0, nullptr);
+        if (fReach1 == 0.0f)
+            fReach1 = pRead->m_fForkPosition;
+        if (fReach2 == 0.0f)
+            fReach2 = pRead->m_fForkPosition2;
+    }
+    ASSERT_TRUE(loads.empty());
+    EXPECT_EQ(pRead->GetPlatformLoad1(), offered[0]);
+    EXPECT_EQ(pRead->GetPlatformLoad2(), offered[1]);
+    EXPECT_GT(fReach1, 0.0f); // the entry stands on the positive side
+    EXPECT_GT(fReach2, 0.0f);
+}
+
 TEST_F(MultiCraneTest, CarriageTwoTravelsToItsPlatformPlaceAndTheForkReachesDeepBanks)
 {
     m_pCrane->SetRackCellLength(1.2f);
@@ -692,6 +741,47 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
 
 // The crane's dimension check, as a rebuild of its aisle runs it: a double-deep rack keeps four
 // banks and the pallets of its deep banks (with two banks they fell out of the model).
+// A peer's GetValue: the two-carriage crane answers its counts, mode and power but names no
+// input or output section (the single crane does); such a parameter comes back as sent.
+TEST_F(MultiCraneTest, GetValueNamesNoSectionOfTheCrane)
+{
+    CGLCrane single;
+    single.m_strName = "SC1";
+    single.SetDocument(&m_doc);
+    for (CGLCrane* pCrane : {static_cast<CGLCrane*>(m_pCrane), &single})
+    {
+        const bool bMulti = pCrane == m_pCrane;
+        SCOPED_TRACE(bMulti);
+        std::vector<CMessage*> answers;
+        struct CKeeper : CGLElement
+        {
+            std::vector<CMessage*>* pOut = nullptr;
+            void ExecuteCommand(CMessage* p) override { pOut->push_back(p); }
+        } keeper;
+        keeper.pOut = &answers;
+        pCrane->AddNeighbour("PARTNER", &keeper);
+        auto* pAsk = new CMessage;
+        pAsk->SetCommand("GetValue");
+        pAsk->SetOriginName("PARTNER");
+        pAsk->SetIntParam("BayCount", -1);
+        pAsk->SetIntParam("CraneMode", -1);
+        for (const char* psz :
+             {"OututSection1Name", "OutputSection2Name", "InputSection1Name", "InputSection2Name"})
+            pAsk->SetStringParam(psz, "asked");
+        pCrane->ExecuteCommand(pAsk);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0]->GetCommand(), "Return(GetValue)");
+        EXPECT_EQ(answers[0]->GetIntParam("BayCount"), pCrane->GetBayCount());
+        EXPECT_EQ(answers[0]->GetIntParam("CraneMode"), 0);
+        for (const char* psz :
+             {"OututSection1Name", "OutputSection2Name", "InputSection1Name", "InputSection2Name"})
+            EXPECT_EQ(answers[0]->GetStringParam(psz), bMulti ? "asked" : "") << psz;
+        for (CMessage* p : answers)
+            delete p;
+        pCrane->AddNeighbour("PARTNER", nullptr);
+    }
+}
+
 TEST_F(MultiCraneTest, AnAisleRebuildKeepsTheDeepBanksAndTheirPallets)
 {
     CGLElement* pDeep = Pallet(3, 7, 4, "DEEP");
