@@ -290,11 +290,15 @@ void CGLCaseSupplyRequester::ShowContextMenu()
 
 void CGLCaseSupplyRequester::Draw(CQoremuView* pView) const
 {
+    // A hidden one shows only while the view shows hidden elements; being selected is not
+    // enough.
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 1, bShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape && (m_bVisible || m_bSelected))
+    if (bShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
         // A load it holds sits on its top.

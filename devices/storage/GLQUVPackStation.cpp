@@ -224,15 +224,14 @@ void CGLQUVPackStation::ShowContextMenu()
 
 void CGLQUVPackStation::Draw(CQoremuView* pView) const
 {
+    // A hidden one shows only while the view shows hidden elements; being selected is not
+    // enough.
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 1, bShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (!(m_bVisible || m_bSelected))
-    {
-        glPopMatrix();
-        return;
-    }
     if (bChildren)
     {
         glPushMatrix();

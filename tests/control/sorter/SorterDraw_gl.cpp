@@ -1,7 +1,9 @@
+#include "control/sorter/GLCaseSupplyRequester.h"
 #include "devices/loads/Box.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/RecordingViewServices.h"
 #include "tests/support/TestDocServices.h"
 
 #include <GL/gl.h>
@@ -28,9 +30,19 @@ char At(double u, double v)
                            : '-';
 }
 
+// Whether anything is drawn at a view point (a selected element shows in no colour class).
+bool Lit(double u, double v)
+{
+    const int px = static_cast<int>((u + kHalf) / (2 * kHalf) * kSize);
+    const int py = static_cast<int>((v + kHalf) / (2 * kHalf) * kSize);
+    unsigned char rgb[3];
+    CTestGlContext::ReadPixel(px, py, rgb);
+    return rgb[0] + rgb[1] + rgb[2] > 60;
+}
+
 // Draws the element seen from the side (screen x = x, screen y = height) or from above (screen
 // x = x, screen y = -z).
-void Render(CGLElement& element, bool bFromAbove)
+void Render(CGLElement& element, bool bFromAbove, CQoremuView* pView = nullptr)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -43,7 +55,7 @@ void Render(CGLElement& element, bool bFromAbove)
     glEnable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    element.Draw(nullptr);
+    element.Draw(pView);
     glFinish();
 }
 } // namespace
@@ -97,4 +109,39 @@ TEST(SorterDraw, PackStationWithItsContainer)
     Render(station, true);
     EXPECT_EQ(std::string({At(0.0, 0.0), At(0.45, 0.45), At(-0.575, 0.0)}), "GRB");
     station.m_WorkList.clear();
+}
+
+// The terminal, the pack station and the case-supply requester switched invisible show only
+// while the view shows hidden elements; being selected does not bring them back.
+TEST(SorterDraw, AHiddenSorterElementShowsOnlyWhileTheViewShowsHiddenElements)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CTestDocServices doc;
+    CGLQUVTerminal terminal(0.0f, 0.0f, 0.0f, "TERM", 1, &doc);
+    CGLQUVPackStation station(0.0f, 0.0f, 0.0f, "PACK", 2, &doc);
+    CGLCaseSupplyRequester requester;
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    struct SCase
+    {
+        bool bShowHidden, bSelected, bDrawn;
+    };
+    for (CGLElement* pElement :
+         {static_cast<CGLElement*>(&terminal), static_cast<CGLElement*>(&station),
+          static_cast<CGLElement*>(&requester)})
+    {
+        pElement->SetVisible(0);
+        for (const SCase& c : {SCase{false, false, false}, SCase{false, true, false},
+                               SCase{true, false, true}, SCase{true, true, true}})
+        {
+            view.m_bShowHidden = c.bShowHidden;
+            pElement->m_bSelected = c.bSelected ? 1 : 0;
+            Render(*pElement, true, view.AsView());
+            EXPECT_EQ(Lit(0.0, 0.0), c.bDrawn)
+                << pElement->GetRuntimeClass()->m_lpszClassName << ": show hidden " << c.bShowHidden
+                << ", selected " << c.bSelected;
+        }
+        pElement->m_bSelected = 0;
+    }
+    SetElementViewServicesResolver(nullptr);
 }
