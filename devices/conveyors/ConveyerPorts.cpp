@@ -17,7 +17,12 @@ int WritePortPose(bool bFound, float x, float y, float z, float fTurn, float* pX
     if (pY)
         *pY = z;
     if (pTurn)
-        *pTurn = fTurn;
+    {
+        pTurn[0] = 0.0f; // rotation order
+        pTurn[1] = 0.0f;
+        pTurn[2] = fTurn;
+        pTurn[3] = 0.0f;
+    }
     return bFound ? 1 : 0;
 }
 

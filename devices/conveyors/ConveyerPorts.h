@@ -5,7 +5,9 @@
 // Small geometric and list answers the branching conveyors share.
 
 // Writes a port's local pose (x along, y up, z across, turn in degrees) to the element
-// interface's out-pointers, any of which may be null; answers 1 when the port exists.
+// interface's out-pointers, any of which may be null; the turn goes out as the end geometry's
+// four values (rotation order 0, tilt 0, the heading, no elevation). Answers 1 when the port
+// exists.
 int WritePortPose(bool bFound, float x, float y, float z, float fTurn, float* pX, float* pZ,
                   float* pY, float* pTurn);
 

@@ -268,15 +268,27 @@ bool CGLCrossConveyer::GetInputPort(int k, float& x, float& y, float& z, float& 
 
 int CGLCrossConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
-    const bool b = GetOutputPort(0, x, y, z, fTurn);
-    return WritePortPose(b, x, y, z, fTurn, pX, pZ, pY, pTurn);
+    return GetOutletGeometryOfKind(0, pX, pZ, pY, pTurn);
 }
 
 int CGLCrossConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
+    return GetInletGeometryOfKind(0, pX, pZ, pY, pTurn);
+}
+
+int CGLCrossConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                              float* pTurn)
+{
     float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
-    const bool b = GetInputPort(0, x, y, z, fTurn);
+    const bool b = GetOutputPort(nKind, x, y, z, fTurn);
+    return WritePortPose(b, x, y, z, fTurn, pX, pZ, pY, pTurn);
+}
+
+int CGLCrossConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                             float* pTurn)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
+    const bool b = GetInputPort(nKind, x, y, z, fTurn);
     return WritePortPose(b, x, y, z, fTurn, pX, pZ, pY, pTurn);
 }
 

@@ -58,6 +58,9 @@ public:
     // The outlet end of lane 1 (main outlet; the next-side outlet of the second form).
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override; // lane 0
+    // Each port by its kind: the branch outlets and inlets face their own way.
+    int GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
     // The local pose (x along the main lane, y up, z across, turn about the vertical axis in
     // degrees) of outlet k (0 main or next-side, 1 branch) or inlet k (0 first, 1 branch side).
     bool GetOutputPort(int k, float& x, float& y, float& z, float& fTurn) const;

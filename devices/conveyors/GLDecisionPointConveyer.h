@@ -94,6 +94,9 @@ public:
     bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // Each port by its kind: the branch outlets and inlets face their own way.
+    int GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
     // Reference-frame points of a carried load: its centre, one load length ahead, one behind.
     void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     void GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;

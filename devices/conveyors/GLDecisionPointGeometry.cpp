@@ -206,15 +206,27 @@ bool CGLDecisionPointConveyer::GetInputPort(int k, float& x, float& y, float& z,
 
 int CGLDecisionPointConveyer::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
-    const bool b = GetOutputPort(0, x, y, z, fTurn);
-    return WritePortPose(b, x, y, z, fTurn, pX, pZ, pY, pTurn);
+    return GetOutletGeometryOfKind(0, pX, pZ, pY, pTurn);
 }
 
 int CGLDecisionPointConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
+    return GetInletGeometryOfKind(0, pX, pZ, pY, pTurn);
+}
+
+int CGLDecisionPointConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                                      float* pTurn)
+{
     float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
-    const bool b = GetInputPort(0, x, y, z, fTurn);
+    const bool b = GetOutputPort(nKind, x, y, z, fTurn);
+    return WritePortPose(b, x, y, z, fTurn, pX, pZ, pY, pTurn);
+}
+
+int CGLDecisionPointConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                                     float* pTurn)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
+    const bool b = GetInputPort(nKind, x, y, z, fTurn);
     return WritePortPose(b, x, y, z, fTurn, pX, pZ, pY, pTurn);
 }
 

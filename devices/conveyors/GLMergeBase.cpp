@@ -197,20 +197,7 @@ void CGLMergeBase::GetBoxMin(float* pX, float* pZ, float* pY)
 int CGLMergeBase::PutEndGeometry(float x, float y, float z, float fHeading, float* pX, float* pZ,
                                  float* pY, float* pTurn)
 {
-    if (pX)
-        *pX = x;
-    if (pZ)
-        *pZ = y;
-    if (pY)
-        *pY = z;
-    if (pTurn)
-    {
-        pTurn[0] = 0.0f; // rotation order
-        pTurn[1] = 0.0f;
-        pTurn[2] = fHeading;
-        pTurn[3] = 0.0f;
-    }
-    return 1;
+    return WritePortPose(true, x, y, z, fHeading, pX, pZ, pY, pTurn);
 }
 
 int CGLMergeBase::GetEndPosition(int nIndex, float* pX, float* pZ, float* pY)

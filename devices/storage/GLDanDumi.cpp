@@ -2,6 +2,7 @@
 // modes and the hand-over at the output end.
 #include "devices/storage/GLDanDumi.h"
 
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "elements/ElementDocServices.h"
@@ -128,15 +129,7 @@ namespace
 {
 int PutJoint(float x, float z, float y, float fTurn, float* pX, float* pZ, float* pY, float* pTurn)
 {
-    if (pX)
-        *pX = x;
-    if (pZ)
-        *pZ = z;
-    if (pY)
-        *pY = y;
-    if (pTurn)
-        *pTurn = fTurn;
-    return 1;
+    return WritePortPose(true, x, z, y, fTurn, pX, pZ, pY, pTurn);
 }
 
 int PutPoint(const double (&a)[3], float* pX, float* pZ, float* pY)

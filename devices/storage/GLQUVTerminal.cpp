@@ -6,6 +6,7 @@
 #include "data/JobRecords.h"
 #include "data/KariokiRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/storage/GLQUVPackStation.h"
@@ -614,15 +615,7 @@ namespace
 {
 int PutAttachPoint(float x, float z, float fTurn, float* pX, float* pZ, float* pY, float* pTurn)
 {
-    if (pX)
-        *pX = x;
-    if (pZ)
-        *pZ = z;
-    if (pY)
-        *pY = 0.0f;
-    if (pTurn)
-        *pTurn = fTurn;
-    return 1;
+    return WritePortPose(true, x, z, 0.0f, fTurn, pX, pZ, pY, pTurn);
 }
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLCrossConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
@@ -455,6 +457,38 @@ TEST_F(ViewWiring, AutoTouchLinesUpAConveyorOnASectionsBranchExit)
     EXPECT_NEAR(pConveyer->GetPositionX(), 0.0, 1e-5);
     EXPECT_NEAR(pConveyer->GetPositionY(), -1.5, 1e-5);
     EXPECT_NEAR(std::remainder(pConveyer->GetRotationZ() - 90.0, 360.0), 0.0, 1e-4);
+}
+
+// A conveyor touched to a decision point's or a cross conveyor's branch outlet takes the load
+// where that outlet leaves and runs on along its heading, not along the main outlet's.
+TEST_F(ViewWiring, AutoTouchRunsAConveyorOnAlongABranchOutletsHeading)
+{
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
+    for (const bool bCross : {false, true})
+    {
+        SCOPED_TRACE(bCross);
+        CGLElement* pSource = bCross ? static_cast<CGLElement*>(Add(new CGLCrossConveyer))
+                                     : Add(new CGLDecisionPointConveyer);
+        pSource->m_strName = bCross ? "CROSS" : "DECISION";
+        float x = 0, y = 0, z = 0, fBranch = 0;
+        ASSERT_TRUE(
+            bCross ? static_cast<CGLCrossConveyer*>(pSource)->GetOutputPort(1, x, y, z, fBranch)
+                   : static_cast<CGLDecisionPointConveyer*>(pSource)->GetOutputPort(1, x, y, z,
+                                                                                    fBranch));
+        float afMain[4] = {};
+        pSource->GetOutletGeometry(nullptr, nullptr, nullptr, afMain);
+        ASSERT_GT(std::fabs(std::remainder(fBranch - afMain[2], 360.0)), 1.0);
+        CGLConveyer* pT = AddConveyer(7.0f, 3.0f, 45.0f);
+        m_View.OnCommand(32824);
+        Range({pSource}, {pT});
+        ASSERT_EQ(pSource->m_pBranchNextDevice, pT);
+        EXPECT_NEAR(std::remainder(pT->GetRotationZ() - fBranch, 360.0), 0.0, 1e-3);
+        float sx, sz, sy, tx, tz, ty;
+        pSource->GetPosition(1, &sx, &sz, &sy);
+        pT->GetEndPosition(0, &tx, &tz, &ty);
+        EXPECT_NEAR(sx, tx, 1e-4);
+        EXPECT_NEAR(sy, ty, 1e-4);
+    }
 }
 
 // A conveyor touched to a merge runs on along the merge's outlet: the left/right merge's leaves

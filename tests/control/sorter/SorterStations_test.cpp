@@ -565,15 +565,17 @@ TEST(SorterTerminal, AttachPointsAreTheEndsOfItsTop)
     terminal.SetPlateLength(1.6f);
     terminal.SetFrameLength(1.2f);
     terminal.SetHeight(0.7f);
-    float x = 0.0f, z = 0.0f, y = 1.0f, fTurn = 0.0f;
-    ASSERT_EQ(terminal.GetInletGeometry(&x, &z, &y, &fTurn), 1);
+    // The turn values: rotation order, tilt, heading, elevation.
+    float x = 0.0f, z = 0.0f, y = 1.0f, afTurn[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    ASSERT_EQ(terminal.GetInletGeometry(&x, &z, &y, afTurn), 1);
     EXPECT_FLOAT_EQ(x, -0.8f);
     EXPECT_FLOAT_EQ(z, 0.7f);
     EXPECT_FLOAT_EQ(y, 0.0f);
-    EXPECT_FLOAT_EQ(fTurn, 180.0f);
-    ASSERT_EQ(terminal.GetOutletGeometry(&x, &z, &y, &fTurn), 1);
+    EXPECT_FLOAT_EQ(afTurn[0], 0.0f);
+    EXPECT_FLOAT_EQ(afTurn[2], 180.0f);
+    ASSERT_EQ(terminal.GetOutletGeometry(&x, &z, &y, afTurn), 1);
     EXPECT_FLOAT_EQ(x, 0.8f);
-    EXPECT_FLOAT_EQ(fTurn, 0.0f);
+    EXPECT_FLOAT_EQ(afTurn[2], 0.0f);
 }
 
 // Type defaults: the terminal writes its section's 24 keys in order (colours as 0-255, the form

@@ -296,14 +296,17 @@ TEST_F(DanDumiTest, EndsAndJointsFollowTheDeviceAndItsFrameIsCapturedWhenItMoves
         EXPECT_NEAR(pPoint[1], z, 1e-5f);
         EXPECT_NEAR(pPoint[2], y, 1e-5f);
     }
-    float fTurn = -1.0f;
-    ASSERT_EQ(m_pDevice->GetOutletGeometry(&a[0], &a[1], &a[2], &fTurn), 1);
+    // The turn values: rotation order, tilt, heading, elevation.
+    float afTurn[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    ASSERT_EQ(m_pDevice->GetOutletGeometry(&a[0], &a[1], &a[2], afTurn), 1);
     EXPECT_FLOAT_EQ(a[0], 0.8f);
     EXPECT_FLOAT_EQ(a[1], 0.5f);
-    EXPECT_FLOAT_EQ(fTurn, 0.0f);
-    ASSERT_EQ(m_pDevice->GetInletGeometry(&a[0], &a[1], &a[2], &fTurn), 1);
+    EXPECT_FLOAT_EQ(afTurn[0], 0.0f);
+    EXPECT_FLOAT_EQ(afTurn[2], 0.0f);
+    ASSERT_EQ(m_pDevice->GetInletGeometry(&a[0], &a[1], &a[2], afTurn), 1);
     EXPECT_FLOAT_EQ(a[0], -0.8f);
-    EXPECT_FLOAT_EQ(fTurn, 180.0f);
+    EXPECT_FLOAT_EQ(afTurn[0], 0.0f);
+    EXPECT_FLOAT_EQ(afTurn[2], 180.0f);
     // The frame was captured by the moves, without a draw: its origin is the device's position.
     float fX = 0, fZ = 0, fY = 0;
     m_pDevice->GetPointFrame().LocalToReferenceF(nullptr, 0.0, 0.0, 0.0, fX, fZ, fY);
