@@ -179,7 +179,8 @@ TEST(CarTrackCurve, APlacedCurveStartsFromTheStraightTracksTypeDefaults)
             EXPECT_NEAR(pCurve->m_fColor1G, 0.4f, 1e-6);
             EXPECT_NEAR(pCurve->m_fColor1B, 0.6f, 1e-6);
         }
-        EXPECT_EQ(pCurve->GetArrowShown(), 1) << "a curve shows its arrow, whatever a straight track does";
+        EXPECT_EQ(pCurve->GetArrowShown(), 1)
+            << "a curve shows its arrow, whatever a straight track does";
         EXPECT_FLOAT_EQ(pCurve->GetAngle(), 90.0f);
         EXPECT_NEAR(pCurve->m_fLength, kPi, 1e-5);
     }
