@@ -16,6 +16,7 @@
 #include "geometry/Vect3f.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
+#include "platform/KeyState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -710,6 +711,16 @@ void CGLCarTrackBase::ReadProfile(const std::string& strSection, const std::stri
     SyncProfileFloat(strSection, strFile, "Width", pElement, &E::GetWidth, &E::SetWidth);
     SyncProfileColor1(strSection, strFile, this);
     SyncProfileBool(strSection, strFile, "Arrow", this, &T::SetArrowShown, true);
+}
+
+void CGLCarTrackBase::LoadTrackTypeDefaults()
+{
+    if (IsCtrlKeyHeld())
+        return;
+    ExchangeProfileSection(
+        0, TRACK_SECTION,
+        [this](const std::string& s, const std::string& f) { CGLCarTrackBase::WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { CGLCarTrackBase::ReadProfile(s, f); });
 }
 
 void CGLCarTrackBase::ExchangeProfileDefaults(int bWrite)

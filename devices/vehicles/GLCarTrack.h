@@ -205,6 +205,9 @@ public:
 protected:
     // The occupancy machine's six states and their transitions.
     static void BuildOccupancyStates(CStateNode* pStates);
+    // The straight track's type defaults (its section, its keys) unless Ctrl is held, whatever
+    // the track's class: a bent track starts from what a straight one would be.
+    void LoadTrackTypeDefaults();
     // Feeds an input to an occupancy machine: the count follows the cars added and removed.
     void FireMachine(CStateNode*& pState, int& nCount, int nInput);
     void Fire(int nInput) { FireMachine(m_pState, m_nCarCount, nInput); }

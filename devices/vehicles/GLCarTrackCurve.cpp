@@ -36,6 +36,9 @@ CGLCurveCarTrack::CGLCurveCarTrack(bool bRight) : m_bRight(bRight)
 void CGLCurveCarTrack::InitializeElement()
 {
     CGLCarTrackBase::InitializeElement();
+    // The car track's own initialisation takes the straight track's type defaults: the height,
+    // width and colour a curve's own section does not hold come from there.
+    LoadTrackTypeDefaults();
     m_nCurveVersion = CURVE_VERSION;
     m_fAngle = 90.0f;
     m_fRadius = 2.0f;

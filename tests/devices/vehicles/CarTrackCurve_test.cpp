@@ -136,6 +136,56 @@ TEST(CarTrackCurve, APlacedCurveTakesItsSidesTypeDefaults)
     EXPECT_NEAR(pCurve->m_fLength, kPi / 4.0f, 1e-5);
 }
 
+// A curve placed by the creation commands starts from a straight track's type defaults: the
+// height, width and colour its own section does not hold come from the straight track's section,
+// and what its own section holds wins.
+TEST(CarTrackCurve, APlacedCurveStartsFromTheStraightTracksTypeDefaults)
+{
+    RegisterAllClasses();
+    struct SCase
+    {
+        unsigned nCommand;
+        bool bOwnWidth; // the curve's own section is saved with a width of 0.3
+    };
+    for (const SCase c : {SCase{32862, false}, SCase{32863, false}, SCase{32862, true}})
+    {
+        SCOPED_TRACE(c.nCommand);
+        SCOPED_TRACE(c.bOwnWidth);
+        CTempProfile profile;
+        CGLCarTrackBase straight;
+        straight.m_fWidth = 0.2f;
+        straight.m_fHeight = 0.12f;
+        straight.SetColor1(0.2f, 0.4f, 0.6f);
+        straight.SetArrowShown(0);
+        straight.ExchangeProfileDefaults(1);
+        if (c.bOwnWidth)
+        {
+            CGLLeftCurveCarTrackBase saved;
+            saved.m_fWidth = 0.3f;
+            saved.ExchangeProfileDefaults(1);
+        }
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true);
+        ASSERT_TRUE(doc.OnCreationCommand(c.nCommand));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* pCurve = dynamic_cast<CGLCurveCarTrack*>(doc.GetElements().front());
+        ASSERT_NE(pCurve, nullptr);
+        EXPECT_FLOAT_EQ(pCurve->m_fWidth, c.bOwnWidth ? 0.3f : 0.2f);
+        if (!c.bOwnWidth)
+        {
+            EXPECT_FLOAT_EQ(pCurve->m_fHeight, 0.12f);
+            EXPECT_NEAR(pCurve->m_fColor1R, 0.2f, 1e-6);
+            EXPECT_NEAR(pCurve->m_fColor1G, 0.4f, 1e-6);
+            EXPECT_NEAR(pCurve->m_fColor1B, 0.6f, 1e-6);
+        }
+        EXPECT_EQ(pCurve->GetArrowShown(), 1)
+            << "a curve shows its arrow, whatever a straight track does";
+        EXPECT_FLOAT_EQ(pCurve->GetAngle(), 90.0f);
+        EXPECT_NEAR(pCurve->m_fLength, kPi, 1e-5);
+    }
+}
+
 // A curve in a model file of archive version 3 or older stores nothing of its own: it is read as
 // a quarter circle of the track's Length; a newer model's curve reads its angle and radius.
 TEST(CarTrackCurve, CurvesOfOldModelsAreQuarterCirclesOfTheirLength)
