@@ -85,6 +85,7 @@ public:
     virtual void SetTargetOffset(float x, float z, float y);
     const float* GetTargetOffset() const { return m_afTargetOffset; } // X, height, Y
     virtual void KeepTargetFrame();
+    // Nothing in a run drops a target's kept frame yet: a target keeps it once it was aimed at.
     virtual void ReleaseTargetFrame();
     virtual void SetTargetMarked(int bMarked);
     virtual int IsTargetMarked();

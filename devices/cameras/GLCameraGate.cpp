@@ -75,31 +75,56 @@ CGLCamera* CameraAt(CGLElement* pCarrier, int nPlace)
 }
 } // namespace
 
+namespace
+{
+// Where a camera stood before it left its carrier's place, to put it back there.
+struct SCameraLeft
+{
+    CGLElement* pCarrier = nullptr;
+    int nPlace = 0;
+    int bWasPlaced = 0;
+};
+
+// Takes the camera out of its carrier's place.
+SCameraLeft TakeCameraOut(CGLCamera* pCamera)
+{
+    SCameraLeft left{pCamera->m_pParentDevice, 0, pCamera->IsPlacedDevice()};
+    pCamera->SetPlacedDevice(0);
+    if (left.pCarrier != nullptr)
+    {
+        for (int i = 1; i <= left.pCarrier->GetSlotCapacity(); ++i)
+            if (left.pCarrier->GetSlotObject(i) == pCamera)
+                left.nPlace = i;
+        pCamera->LeaveOwnerList();
+        left.pCarrier->CompactSlots();
+    }
+    return left;
+}
+
+// Attaches a camera taken out at the world frame m (taken before it left); refused, it goes back
+// where it was.
+bool PutCameraAt(CGLCamera* pCamera, const double m[16], CGLElement* pCarrier, int nPlace,
+                 const SCameraLeft& left)
+{
+    float afPosition[3], afRotation[3];
+    PlacementIn(pCarrier, m, afPosition, afRotation);
+    if (SetCameraView(pCarrier, pCamera, afPosition[0], afPosition[1], afPosition[2], afRotation[0],
+                      afRotation[1], afRotation[2], nPlace))
+        return true;
+    int nOldPlace = left.nPlace;
+    if (left.pCarrier != nullptr)
+        left.pCarrier->AttachToSlot(pCamera, &nOldPlace);
+    pCamera->SetPlacedDevice(left.bWasPlaced);
+    return false;
+}
+} // namespace
+
 bool MoveCameraKeepingPose(CGLCamera* pCamera, CGLElement* pCarrier, int nPlace)
 {
     double m[16];
     pCamera->BuildFrameMatrix(m);
-    float afPosition[3], afRotation[3];
-    PlacementIn(pCarrier, m, afPosition, afRotation);
-    const int bWasPlaced = pCamera->IsPlacedDevice();
-    pCamera->SetPlacedDevice(0);
-    CGLElement* pOld = pCamera->m_pParentDevice;
-    int nOldPlace = 0;
-    if (pOld != nullptr)
-    {
-        for (int i = 1; i <= pOld->GetSlotCapacity(); ++i)
-            if (pOld->GetSlotObject(i) == pCamera)
-                nOldPlace = i;
-        pCamera->LeaveOwnerList();
-        pOld->CompactSlots();
-    }
-    if (SetCameraView(pCarrier, pCamera, afPosition[0], afPosition[1], afPosition[2], afRotation[0],
-                      afRotation[1], afRotation[2], nPlace))
-        return true;
-    if (pOld != nullptr)
-        pOld->AttachToSlot(pCamera, &nOldPlace);
-    pCamera->SetPlacedDevice(bWasPlaced);
-    return false;
+    const SCameraLeft left = TakeCameraOut(pCamera);
+    return PutCameraAt(pCamera, m, pCarrier, nPlace, left);
 }
 
 // ---- Set-up, archive, profile ----
@@ -420,12 +445,18 @@ int CGLCameraGate::GiveCameras(CGLElement* pTarget)
         CGLCamera* pCamera = CameraAt(this, i);
         if (pCamera == nullptr)
             continue;
+        // The pose is worked out from where the camera stands, so it is taken before it leaves.
+        double m[16];
+        pCamera->BuildFrameMatrix(m);
+        StorePoseBeforeMove(pCamera);
+        // Out of the gate's place first: the camera the load holds there may be one of this
+        // gate's own coming home into that place.
+        const SCameraLeft left = TakeCameraOut(pCamera);
         // A camera the load already holds at that place goes home first, or out of the model.
         if (CGLCamera* pHeld = CameraAt(pTarget, i); pHeld != nullptr && !Recover(pHeld))
             if (CQoremuDoc* pDoc = DocumentOf(this))
                 pDoc->RemoveElement(pHeld, 1);
-        StorePoseBeforeMove(pCamera);
-        if (!MoveCameraKeepingPose(pCamera, pTarget, i))
+        if (!PutCameraAt(pCamera, m, pTarget, i, left))
             return 0;
         placed[static_cast<std::size_t>(i - 1)] = pCamera;
     }
@@ -439,6 +470,7 @@ bool CGLCameraGate::Recover(CGLCamera* pCamera)
 {
     CQoremuDoc* pDoc = DocumentOf(this);
     CGLElement* pOwner = pDoc != nullptr ? pDoc->FindElement(pCamera->GetOwnerName()) : nullptr;
+    // A camera already at its owner stays where it is: there is nothing to take back.
     return pOwner != nullptr && pOwner != pCamera->m_pParentDevice &&
            MoveCameraKeepingPose(pCamera, pOwner, pCamera->GetLocalCameraNo());
 }

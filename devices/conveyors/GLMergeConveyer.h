@@ -96,7 +96,8 @@ public:
         return RemoveInletLink2(pElement) != 0;
     }
     CGLElement* GetTrailingWork(CGLElement* pAsker = nullptr) override;
-    // Both unlink operations; true (and the element unhighlighted) when either removed it.
+    // Both unlink operations; true (and the element unhighlighted) when either removed it. No
+    // editing command of this edition calls it: the element model unlinks a feeder side by side.
     bool UnlinkFeeder(CGLElement* pElement);
     void SetPreviousBranchFeeder(CGLElement* pElement);
     void SetPreviousBranchFeeder2(CGLElement* pElement);

@@ -172,6 +172,32 @@ TEST(CameraGate, ACameraKeepsItsWorldPlaceWhenItChangesCarrier)
         EXPECT_NEAR(after[i], before[i], 1e-4) << i;
 }
 
+TEST(CameraGate, ALoadBackWithTheGatesCameraTakesTheNewOneAndTheOldGoesHome)
+{
+    // The gate's camera rode off on a load; a new camera was added to the gate since. When the
+    // load passes again, the gate's new camera leaves its place first, the load's camera comes
+    // home into it, and the new one goes onto the load.
+    SGateFixture f;
+    CGLCamera* pOld = f.GateCamera(1);
+    CGLElement* pLoad = f.Load(2.0f);
+    ASSERT_EQ(f.pGate->OnLoadPassing(pLoad), 1);
+    ASSERT_EQ(pOld->m_pParentDevice, pLoad);
+    auto* pNew = dynamic_cast<CGLCamera*>(f.doc.AddCameraToElement(f.pGate));
+    ASSERT_NE(pNew, nullptr);
+    ASSERT_EQ(pNew->GetLocalCameraNo(), 1);
+    double before[16], after[16];
+    pNew->BuildFrameMatrix(before);
+
+    EXPECT_EQ(f.pGate->OnLoadPassing(pLoad), 1);
+    EXPECT_EQ(f.GateCamera(1), pOld);
+    EXPECT_EQ(pOld->m_pParentDevice, f.pGate);
+    EXPECT_EQ(pLoad->GetSlotObject(1), pNew);
+    EXPECT_EQ(f.doc.FindElement(pNew->m_strName), pNew) << "the new camera stays in the model";
+    pNew->BuildFrameMatrix(after);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(after[i], before[i], 1e-4) << i;
+}
+
 TEST(CameraGate, ConditionsChildLevelAndPower)
 {
     SGateFixture f;
