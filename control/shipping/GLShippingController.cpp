@@ -34,7 +34,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
+#include <limits>
 #include <sys/stat.h>
 
 #include "platform/Safeguards.h"
@@ -441,13 +441,17 @@ int CGLShippingController::ReadDataFile(int nKind, const std::vector<std::string
         std::array<std::string, 8> f;
         return SplitCsvFields(strLine, aColumns, f);
     };
-    // A generation file that is not there is traced with the plain text, naming no file.
-    std::error_code ec;
-    if (!std::filesystem::exists(qpath::ToNativePath(strPath), ec))
+    // A generation file that cannot be opened (not there, a folder, a pipe, no permission) is
+    // traced with the plain text, naming no file; one that opens but fails while read is a read
+    // error of that file.
+    std::FILE* pProbe =
+        qpath::OpenRegularFile(qpath::ToNativePath(strPath), std::numeric_limits<std::uint64_t>::max());
+    if (pProbe == nullptr)
     {
         Trace(LogTextNotSpecifiedOnly(), 5);
         return 0;
     }
+    std::fclose(pProbe);
     if (!ReadSourceRows(this, strPath, fnValid, m_Lines))
         return 0;
     m_bLinesLoaded = 1;
