@@ -34,8 +34,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Safeguards.h"
 
@@ -441,17 +441,18 @@ int CGLShippingController::ReadDataFile(int nKind, const std::vector<std::string
         std::array<std::string, 8> f;
         return SplitCsvFields(strLine, aColumns, f);
     };
-    // A generation file that cannot be opened (not there, a folder, a pipe, no permission) is
-    // traced with the plain text, naming no file; one that opens but fails while read is a read
-    // error of that file.
-    std::FILE* pProbe =
-        qpath::OpenRegularFile(qpath::ToNativePath(strPath), std::numeric_limits<std::uint64_t>::max());
-    if (pProbe == nullptr)
+    // A generation file that cannot be opened at all (not there, a folder, not readable) is
+    // traced with the plain text, naming no file. One that is there but refused (a pipe or a
+    // device, which is never read or waited on, a file past the size limit) or that fails while
+    // read is a read error of that file.
+    const std::string strNative = qpath::ToNativePath(strPath);
+    struct stat st = {};
+    if (::stat(strNative.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
+        ::access(strNative.c_str(), R_OK) != 0)
     {
         Trace(LogTextNotSpecifiedOnly(), 5);
         return 0;
     }
-    std::fclose(pProbe);
     if (!ReadSourceRows(this, strPath, fnValid, m_Lines))
         return 0;
     m_bLinesLoaded = 1;
