@@ -174,10 +174,13 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
             break;
         std::string strLine(pBuffer, static_cast<std::size_t>(nRead));
         const bool bNewline = !strLine.empty() && strLine.back() == '\n';
+        // Text mode: a CR LF pair is one newline; a CR alone stays a character of the line.
         if (bNewline)
+        {
             strLine.pop_back();
-        if (!strLine.empty() && strLine.back() == '\r')
-            strLine.pop_back();
+            if (!strLine.empty() && strLine.back() == '\r')
+                strLine.pop_back();
+        }
         // Text as the fixed line buffer hands it over: pieces of LINE_PIECE bytes, the newline
         // counted in the last one.
         const std::size_t nBytes = strLine.size() + (bNewline ? 1 : 0);

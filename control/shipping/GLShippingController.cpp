@@ -34,8 +34,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Safeguards.h"
 
@@ -441,9 +441,14 @@ int CGLShippingController::ReadDataFile(int nKind, const std::vector<std::string
         std::array<std::string, 8> f;
         return SplitCsvFields(strLine, aColumns, f);
     };
-    // A generation file that is not there is traced with the plain text, naming no file.
-    std::error_code ec;
-    if (!std::filesystem::exists(qpath::ToNativePath(strPath), ec))
+    // A generation file that cannot be opened at all (not there, a folder, not readable) is
+    // traced with the plain text, naming no file. One that is there but refused (a pipe or a
+    // device, which is never read or waited on, a file past the size limit) or that fails while
+    // read is a read error of that file.
+    const std::string strNative = qpath::ToNativePath(strPath);
+    struct stat st = {};
+    if (::stat(strNative.c_str(), &st) != 0 || S_ISDIR(st.st_mode) ||
+        ::access(strNative.c_str(), R_OK) != 0)
     {
         Trace(LogTextNotSpecifiedOnly(), 5);
         return 0;

@@ -56,14 +56,6 @@ int Cp932Length(const std::string& strText)
                                           : static_cast<int>(strText.size());
 }
 
-std::string ShooterLinkTrim(const std::string& str)
-{
-    const auto nFirst = str.find_first_not_of(" \t\r\n");
-    if (nFirst == std::string::npos)
-        return {};
-    return str.substr(nFirst, str.find_last_not_of(" \t\r\n") - nFirst + 1);
-}
-
 // A file name that stays inside its folder: no separators, no "..", no control characters.
 bool IsPlainFileName(const std::string& strName)
 {
@@ -203,11 +195,12 @@ int CGLShooter::HandleHostTelegram(const std::vector<std::string>& texts, int /*
         ResetForRun();
         if (!CutFixed(strData, {3, 30}, fields))
         {
+            // Bad host data is traced so that a refused telegram says why.
             Trace("DCASSORT data is not 33 characters: " + strData, 7);
             return 0;
         }
         m_strStationNo = fields[0];
-        if (!ReceiveAssignment(ShooterLinkTrim(fields[1])))
+        if (!ReceiveAssignment(qtext::Trimmed(fields[1])))
             return 0;
         const std::string strReply = qtext::Format("%-3s", m_strStationNo.c_str());
         SendSocketMessage(

@@ -86,9 +86,17 @@ TEST(CBatchFileReader, GroupsByKeyAndRefusesUnevenRows)
     ASSERT_EQ(reader.ReadFile(WriteDataFile("qoremu_reader_keys.csv", "x,y\nz,w"), 5), 1);
     EXPECT_EQ(reader.m_listRows.size(), 2u); // too short for the key: kept, not grouped
     EXPECT_TRUE(reader.m_listKeys.empty());
-    EXPECT_EQ(reader.ReadFile("/nonexistent/qoremu.csv", 0), 0);
+    // Only a CR LF pair is a newline: a last line of a lone CR is no blank line but a row of one
+    // empty field, which a file of two-field rows refuses.
+    ASSERT_EQ(reader.ReadFile(WriteDataFile("qoremu_reader_keys.csv", "x,y\r\nz,w\r\n\r"), 0), 0);
     EXPECT_EQ(messages.GetCount(), 2u);
-    EXPECT_NE(messages.GetMessages()[1].m_strText.find(LoadResourceString(430)), std::string::npos);
+    EXPECT_TRUE(reader.m_listRows.empty());
+    ASSERT_EQ(reader.ReadFile(WriteDataFile("qoremu_reader_keys.csv", "x,y\r\nz,w\r"), 0), 1);
+    EXPECT_EQ(Rows(reader), (std::vector<Fields>{{"x", "y"}, {"z", "w"}}));
+    reader.Clear();
+    EXPECT_EQ(reader.ReadFile("/nonexistent/qoremu.csv", 0), 0);
+    EXPECT_EQ(messages.GetCount(), 3u);
+    EXPECT_NE(messages.GetMessages()[2].m_strText.find(LoadResourceString(430)), std::string::npos);
 }
 
 TEST(CBatchFileReader, AFileThatFailsWhileReadEndsAsItsEndWouldWithoutAMessage)

@@ -220,8 +220,9 @@ const SNamedFile s_aReaders[] = {
      20, false},
     {"master's held-shipping file", BuildTobrelLine, "held.txt", false, 16 * MiB + 1, NotFileOpen,
      NotFileOpen, 20, false},
-    // The shipping controller's retrievals: a name that is there but cannot be read is a read
-    // error, whatever it is.
+    // The shipping controller's retrievals: a name that is there but refused (a device, a pipe,
+    // past the limit) is a read error; one that cannot be opened at all (a folder) is not
+    // specified, as a missing one.
     {"shipping controller's generation file",
      [](CQoremuDoc& doc, const fs::path& folder, const fs::path&)
      { BuildShippingModel(doc, folder.string()); },

@@ -256,6 +256,31 @@ TEST_F(TimedShipping, BadGenerationInputIsReportedAndLosesNoLine)
     EXPECT_EQ(m_doc.m_Trace[0].m_nKind, 5);
     EXPECT_EQ(m_doc.m_nStops, 2);
     EXPECT_FALSE(m_controller.AreLinesLoaded());
+    // A name that is there but cannot be opened as a file (a folder) is no file either: the
+    // same plain text, kind 5, not a read error of the file.
+    m_controller.SetGenerationFileName(qpath::CreateTempFolder("shipping"));
+    m_doc.m_Trace.clear();
+    m_controller.TransferStep(1.0f, 0, nullptr);
+    ASSERT_EQ(m_doc.m_Trace.size(), 1u);
+    EXPECT_EQ(m_doc.m_Trace[0].m_strText, " is not specified.");
+    EXPECT_EQ(m_doc.m_Trace[0].m_nKind, 5);
+    EXPECT_EQ(m_doc.m_Trace[0].m_pElement, &m_controller);
+    EXPECT_EQ(m_doc.m_nStops, 3);
+    EXPECT_FALSE(m_controller.AreLinesLoaded());
+    // One that opens and then fails while read is a read error of that file (kind 7). A power
+    // attribute of a device without runtime power management does that at its first read.
+    const std::string strFailing = "/sys/devices/software/power/autosuspend_delay_ms";
+    if (std::filesystem::exists(strFailing))
+    {
+        m_controller.SetGenerationFileName(strFailing);
+        m_doc.m_Trace.clear();
+        m_controller.TransferStep(1.0f, 0, nullptr);
+        ASSERT_EQ(m_doc.m_Trace.size(), 1u);
+        EXPECT_EQ(m_doc.m_Trace[0].m_strText, strFailing + " file read error occurred.");
+        EXPECT_EQ(m_doc.m_Trace[0].m_nKind, 7);
+        EXPECT_EQ(m_doc.m_nStops, 4);
+        EXPECT_FALSE(m_controller.AreLinesLoaded());
+    }
 
     // An unknown crane: traced (kind 12), the line dropped. A full crane queue: the line waits.
     CGLShippingController gen;

@@ -208,7 +208,8 @@ protected:
     void WriteSettings(const std::string& strExtra)
     {
         const std::string strPath = m_strFolder + "/link" + std::to_string(++m_nSettings) + ".ini";
-        std::ofstream(strPath) << "[HostLink]\nHostAddress=192.0.2.7\nScriptFolder=" << m_strFolder
+        std::ofstream(strPath) << "[HostLink]\nHostAddress=192.0.2.7\nFtpUser=turfo\n"
+                               << "FtpPassword=turfo\nScriptFolder=" << m_strFolder
                                << "\nAssignmentFolder=" << m_strFolder << "\n"
                                << strExtra;
         CGLShooter::SetSettingsPath(strPath);
@@ -310,6 +311,9 @@ TEST_F(ShooterLink, AssignmentBatchStartAndEndOverTheHostLink)
     EXPECT_EQ(Host("DCASSORT", "009\u5272\u5f53.txt" + std::string(22, ' ')), 1);
     EXPECT_EQ(Codes(Home("07"))[0], "1111");
     EXPECT_EQ(Host("DCASSORT", "009\u5272\u5f53.txt" + std::string(20, ' ')), 0);
+    // The name loses every white space at its ends, vertical tabs and form feeds too.
+    EXPECT_EQ(Host("DCASSORT", "009" + Padded(" assign.txt\v\f", 30)), 1);
+    EXPECT_EQ(Codes(Home("05"))[0], "1234");
 }
 
 TEST_F(ShooterLink, RefusesWhatTheHostMustNotDecide)
