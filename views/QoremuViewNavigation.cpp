@@ -1,6 +1,7 @@
 // Eye navigation of the model view: projections, mouse, keys, continuous motions, fit-all,
 // zoom to a rectangle, the view's viewpoints and the recorded track.
 #include "control/batch/GLBatchDeviceManager.h"
+#include "control/jobs/GLJobManager.h"
 #include "devices/cameras/GLCamera.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "document/QoremuDoc.h"
@@ -778,8 +779,10 @@ void CQoremuView::OnLButtonDblClk(int /*x*/, int /*y*/, unsigned /*nFlags*/)
     CGLElement* pSelected = m_pDoc->GetFirstSelected();
     if (pSelected == nullptr)
         return;
-    // A text board opens its file; a schedule manager starts its connect mode.
+    // A text board opens its file, a job manager its first command file; a schedule manager
+    // starts its connect mode.
     if (pSelected->IsKindOf(RUNTIME_CLASS(CGL3DText)) ||
+        pSelected->IsKindOf(RUNTIME_CLASS(CGLJobManager)) ||
         pSelected->IsKindOf(RUNTIME_CLASS(CGLBatchDeviceManager)))
         pSelected->OnDoubleClick();
     // An anchor opens into the connection of its default next element in this view.

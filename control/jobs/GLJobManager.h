@@ -384,6 +384,8 @@ public:
     // Opens the first command file with the desktop's program for it: only an existing,
     // non-executable regular file, never through a shell.
     void OpenFile();
+    // A double click on the manager opens its first command file.
+    void OnDoubleClick() override { OpenFile(); }
     // Appends the manager's connection block (its name, its workers, targets, requesters and
     // help partners), each line ended by "\n".
     void WriteConnectionInfo(std::string& strOut);

@@ -13,6 +13,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -578,7 +579,14 @@ void CGLJobManager::OpenFile()
     struct stat info = {};
     if (strName.empty() || ::stat(strName.c_str(), &info) != 0)
     {
-        TraceText("The specified file was not found.", 1, 15);
+        // A name whose folder is missing is a wrong path; one in an existing folder (or with
+        // no folder) names a missing file.
+        struct stat folder = {};
+        const std::string strFolder = qpath::SplitPath(strName).m_strDir;
+        TraceText(strName.empty() || strFolder.empty() || ::stat(strFolder.c_str(), &folder) == 0
+                      ? "The specified file was not found."
+                      : "The specified path was not found.",
+                  1, 15);
         return;
     }
     if (!S_ISREG(info.st_mode) || (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
@@ -586,6 +594,9 @@ void CGLJobManager::OpenFile()
         TraceText("The .exe file is invalid", 1, 15);
         return;
     }
-    if (OpenWithDesktop(strName) != 0)
+    const int nError = OpenWithDesktop(strName);
+    if (nError == ENOMEM)
+        TraceText("Out of memory!", 1, 15);
+    else if (nError != 0)
         TraceText("The specified path was not found.", 1, 15);
 }

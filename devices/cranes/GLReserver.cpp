@@ -478,7 +478,9 @@ int CGLReserver::ResetForRun()
     m_fPlatformPosition = 0.0f;
     m_Motion.m_dPosition = m_Motion.m_dTarget = 0.0;
     m_fLoadOffset = 0.0f;
+    // The platform stands at the foot of the column, at no station: no section sees it ready.
     m_bArrived = 0;
+    // The column's side is settled for the run whether or not a view has drawn the reserver.
     ComputeColumnSide();
     return 1;
 }

@@ -91,7 +91,8 @@ public:
     bool FindFreeLevel(int nSide, int* pLevel) const;
     CGLIOSection2* FindSectionByName(const std::string& strName, int nSide) const;
     CGLIOSection2* GetSection(int nSide, int nLevel) const;
-    // The first side-0 section's next element owned by a linear track system, else side 1's.
+    // The linear track system that owns the next element of the first section that has one,
+    // among the side-0 sections when bOtherOfSide1 is set, else among the side-1 sections.
     CGLElement* FindTrackSystem(int bOtherOfSide1) const;
     void CollectTrackSystems();
     // The run's start: the track systems the sections feed are collected for the exit choice.

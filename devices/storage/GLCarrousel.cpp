@@ -126,6 +126,8 @@ void CGLCarrousel::InitializeElement()
     if (!IsCtrlKeyHeld())
     {
         ExchangeProfileDefaults(0);
+        // A type-default file may give a count below 1 (or beyond what cells can hold): it gets
+        // the same bounds an edit does, so the cells and bins laid out below always exist.
         m_nSpanCount = std::clamp(m_nSpanCount, 1, MAX_COUNT);
         m_nSpanCellCount = std::clamp(m_nSpanCellCount, 1, MAX_COUNT);
         m_nStratumCount = std::clamp(m_nStratumCount, 1, kMaxStrata);

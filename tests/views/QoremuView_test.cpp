@@ -1,3 +1,4 @@
+#include "control/jobs/GLJobManager.h"
 #include "document/QoremuDoc.h"
 #include "elements/EditLocation.h"
 #include "elements/ElementUnits.h"
@@ -9,9 +10,12 @@
 #include "platform/Paths.h"
 #include "views/QoremuView.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -355,6 +359,94 @@ TEST(CQoremuView, LeftDoubleClickOpensTheFileOfTheOnlySelectedTextBoard)
     EXPECT_EQ(g_nOpenedByView, 1) << "two selected";
     std::remove(strFile.c_str());
     SetDesktopOpener(pfnPrevious);
+}
+
+namespace
+{
+std::vector<std::string> g_OpenedByView;
+int g_nOpenAnswer = 0;
+int RecordOpen(const std::string& strPath)
+{
+    g_OpenedByView.push_back(strPath);
+    return g_nOpenAnswer;
+}
+
+// A document that keeps what its elements trace.
+class CTracingDoc : public CQoremuDoc
+{
+public:
+    using CQoremuDoc::TraceEvent;
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Traces.push_back({strText, nSeverity, nKind, pElement});
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    struct STrace
+    {
+        std::string strText;
+        int nSeverity, nKind;
+        const CGLElement* pElement;
+    };
+    std::vector<STrace> m_Traces;
+};
+} // namespace
+
+// A double click on a job manager opens its first command file with the desktop's program;
+// what keeps it from opening is traced with severity 1, kind 15.
+TEST(CQoremuView, LeftDoubleClickOpensTheFirstCommandFileOfTheSelectedJobManager)
+{
+    const PFN_DESKTOP_OPENER pfnPrevious = SetDesktopOpener(&RecordOpen);
+    const std::filesystem::path folder = qpath::CreateTempFolder("qoremu_view_jobs_");
+    const std::string strJob = (folder / "Job1.dat").string();
+    std::ofstream(strJob) << "MOVE\n";
+    const std::string strProgram = (folder / "run.sh").string();
+    std::ofstream(strProgram) << "#!/bin/sh\n";
+    std::filesystem::permissions(strProgram, std::filesystem::perms::owner_all);
+    CTracingDoc doc;
+    auto* pManager = new CGLJobManager;
+    doc.AddElement(pManager, true);
+    CQoremuView view(&doc);
+    doc.SelectElement(pManager);
+    struct SCase
+    {
+        std::string strFile;
+        int nOpenAnswer;
+        bool bOpened;
+        const char* pszTrace; // null: nothing traced
+    } const aCases[] = {
+        {strJob, 0, true, nullptr},
+        {strJob, ENOMEM, true, "Out of memory!"},
+        {(folder / "missing.dat").string(), 0, false, "The specified file was not found."},
+        {(folder / "nofolder" / "missing.dat").string(), 0, false,
+         "The specified path was not found."},
+        {strProgram, 0, false, "The .exe file is invalid"},
+        {folder.string(), 0, false, "The .exe file is invalid"}, // not a plain file
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.strFile);
+        g_OpenedByView.clear();
+        g_nOpenAnswer = c.nOpenAnswer;
+        doc.m_Traces.clear();
+        pManager->SetJobFileName1(c.strFile);
+        view.OnLButtonDblClk(0, 0, 0);
+        EXPECT_EQ(g_OpenedByView, c.bOpened ? std::vector<std::string>{c.strFile}
+                                            : std::vector<std::string>{});
+        if (c.pszTrace == nullptr)
+        {
+            EXPECT_TRUE(doc.m_Traces.empty());
+            continue;
+        }
+        ASSERT_EQ(doc.m_Traces.size(), 1u);
+        EXPECT_EQ(doc.m_Traces[0].strText, c.pszTrace);
+        EXPECT_EQ(doc.m_Traces[0].nSeverity, 1);
+        EXPECT_EQ(doc.m_Traces[0].nKind, 15);
+        EXPECT_EQ(doc.m_Traces[0].pElement, pManager);
+    }
+    g_nOpenAnswer = 0;
+    SetDesktopOpener(pfnPrevious);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CQoremuView, ValueKindCommandsSetTheSelectedDimensionsKindInCommandOrder)
