@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "document/DocumentClients.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/GLElement.h"
@@ -74,7 +75,8 @@ public:
 class CGLInstructionListMan : public CGLElement,
                               public CInstructionWorkerClient,
                               public CRemovalClient,
-                              public CPackRuleWorker
+                              public CPackRuleWorker,
+                              public CConveyerRider
 {
     DECLARE_SERIAL(CGLInstructionListMan)
 public:
@@ -1038,6 +1040,12 @@ public:
     // Cleared while the worker rides a carrier: the worker is not stepped.
     bool IsStepping() const { return m_bStepping; }
     void SetStepping(bool b) { m_bStepping = b; }
+    // A conveyor treats the worker as a walking worker: the room beside it is measured across
+    // the loads, and a worker riding it to its end steps off there.
+    int IsWorker() override { return 1; }
+    // The conveyor the worker rode has let go of it at its output point (world X, height,
+    // depth): the worker stands there and steps itself again.
+    void StepOffConveyor(CGLElement* pConveyer, float x, float z, float y) override;
     bool GetErrorMarker() const { return m_bErrorMarker; }
     int GetStairwayFlag() const { return m_nStairwayInserted; }
     // The step flags of the mask cleared or set, the others kept; both answer the new word.
