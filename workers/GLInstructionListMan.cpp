@@ -52,6 +52,14 @@ int CGLInstructionListMan::ReturnToIdle()
     return 1;
 }
 
+void CGLInstructionListMan::StepOffConveyor(CGLElement* pConveyer, float x, float z, float y)
+{
+    if (pConveyer != nullptr && GetParentDevice() == pConveyer)
+        SetParentDevice(nullptr);
+    SetPosition(x, z, y);
+    m_bStepping = true;
+}
+
 int CGLInstructionListMan::ResetForRun()
 {
     const int nResult = CGLElement::ResetForRun();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/conveyors/ConveyerLoadInterfaces.h"
 #include "document/DocumentClients.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/GLElement.h"
@@ -74,7 +75,8 @@ public:
 class CGLInstructionListMan : public CGLElement,
                               public CInstructionWorkerClient,
                               public CRemovalClient,
-                              public CPackRuleWorker
+                              public CPackRuleWorker,
+                              public CConveyerRider
 {
     DECLARE_SERIAL(CGLInstructionListMan)
 public:
@@ -492,6 +494,8 @@ public:
     void RebuildBlockMap();
     // Whether another detecting worker's range and this worker's overlap; whether the other
     // moving from one point to another ends inside this worker's range without starting there.
+    // The document's collision test asks only the second, which applies the same range rule at
+    // both ends of the move; nothing in a run calls the first.
     bool OverlapsWorker(CGLElement* pOther);
     bool IsMoveBlockedByWorker(CGLElement* pOther, double x1, double y1, double x2, double y2);
     // The same for the other worker as it detects (null: it detects no one).
@@ -1038,6 +1042,12 @@ public:
     // Cleared while the worker rides a carrier: the worker is not stepped.
     bool IsStepping() const { return m_bStepping; }
     void SetStepping(bool b) { m_bStepping = b; }
+    // A conveyor treats the worker as a walking worker: the room beside it is measured across
+    // the loads, and a worker riding it to its end steps off there.
+    int IsWorker() override { return 1; }
+    // The conveyor the worker rode has let go of it at its output point (world X, height,
+    // depth): the worker stands there and steps itself again.
+    void StepOffConveyor(CGLElement* pConveyer, float x, float z, float y) override;
     bool GetErrorMarker() const { return m_bErrorMarker; }
     int GetStairwayFlag() const { return m_nStairwayInserted; }
     // The step flags of the mask cleared or set, the others kept; both answer the new word.
@@ -1204,6 +1214,8 @@ public:
     bool AskManagerForCarriers(int nMode, int n);
 
     // ---- Cartons made from and pieces taken out of the load in hand ----
+    // No command calls these three: the picking and order commands make, fill and take their
+    // loads by their own steps; they stay for callers that work on the load in hand.
     // A new carton in the model of count pieces of the product, made by the product master from
     // the load in hand (a pallet, a pallet of loose goods or a carton holding enough of the
     // product, -1 counting as unlimited): packing kind 0 loose pieces, 1 "INNER", 2 "OUTER"

@@ -172,7 +172,8 @@ int ArriveDeliverChild2(CGLInstructionListMan& w, float& /*fTime*/, int& nDone)
                 return W::STEP_ERROR;
             }
         }
-        else if (pLoad->GetLength() >= pReceiver->GetFreeRoom(&w, pLoad))
+        // Every receiver, the stock taking it into the cell too, must have room for the load.
+        if (pLoad->GetLength() >= pReceiver->GetFreeRoom(&w, pLoad))
             continue;
         const SCarriedPlace place = pSource == &w ? PlaceOnWorker(w, pLoad) : SCarriedPlace{};
         CGLElement* pTaken = pSource->FindWork(1, strCode, 1, 0);

@@ -1029,6 +1029,53 @@ TEST(WorkerCommands, RideOnWaitsForRoomThenBoards)
     EXPECT_TRUE(e.pWorker->IsStepping());
 }
 
+// A worker riding a conveyor with no next element to its end steps off at the conveyor's
+// output point, steps itself again and goes on with its next line.
+TEST(WorkerCommands, ARiderStepsOffAtTheConveyorsEndAndWalksOn)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    doc.SetBatchRun(1);
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.1);
+    auto* pBelt = new CGLConveyer(5.0f, 0.0f, 0.0f, "BELT", 1, &doc);
+    doc.AddNewElement(pBelt);
+    auto* pWorker = new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 2, &doc);
+    doc.AddNewElement(pWorker);
+    pWorker->SetTurnTime(0.0f);
+    doc.StartSimulation();
+    for (const char* psz : {"RIDE_ON, BELT", "GOTO_POS, 5, 0, 6"})
+    {
+        std::string strKeyword;
+        Texts args;
+        ASSERT_TRUE(SplitCommandAndArgs(psz, ",", strKeyword, args));
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand(strKeyword);
+        FindCommandSignature(strKeyword)->BindArgsToMessage(*pLine, args);
+        pWorker->ReceiveTransportInstruction(std::move(pLine));
+    }
+    bool bRode = false;
+    for (int i = 0; i < 2000 && !(bRode && pWorker->IsStepping()); ++i)
+    {
+        doc.SimulationStep();
+        bRode = bRode || pWorker->GetParentDevice() == pBelt;
+    }
+    ASSERT_TRUE(bRode) << "the worker boards the conveyor";
+    ASSERT_TRUE(pWorker->IsStepping()) << "it steps off at the end";
+    EXPECT_EQ(pWorker->GetParentDevice(), nullptr);
+    EXPECT_TRUE(pBelt->GetWorkList().empty());
+    // The output point: the conveyor's far end on its centre line.
+    EXPECT_NEAR(pWorker->GetPositionX(), 5.0f + 0.5f * pBelt->GetLength(), 1e-3f);
+    EXPECT_NEAR(pWorker->GetPositionY(), 0.0f, 1e-3f);
+    for (int i = 0; i < 400 && !pWorker->GetPendingLines().empty(); ++i)
+        doc.SimulationStep();
+    for (int i = 0; i < 400 && pWorker->GetState() != W::ILM_STATE_IDLE; ++i)
+        doc.SimulationStep();
+    EXPECT_TRUE(pWorker->GetPendingLines().empty());
+    EXPECT_NEAR(pWorker->GetPositionX(), 5.0f, 0.05f) << "the next line walks it on";
+    EXPECT_NEAR(pWorker->GetPositionY(), 6.0f, 0.05f);
+}
+
 TEST(WorkerCommands, GotoAndTurnEndsAtTheSideWithoutAskingForAccess)
 {
     for (const bool bReverse : {false, true})

@@ -1381,6 +1381,58 @@ TEST(WorkerDelivery, InsertPutsTheLoadsOntoTheConveyorAtTheWorkersPoint)
               W::FindArrivalHandler("UNLOAD_INSERT"));
 }
 
+namespace
+{
+// A straight conveyor that answers its input and output points (the ends of its centre line),
+// which the insert walk measures along.
+class CEndsConveyer : public CGLConveyer
+{
+public:
+    using CGLConveyer::CGLConveyer;
+    void GetBoxMin(float* pX, float* pZ, float* pY) override
+    {
+        UpdateEndPoints(nullptr);
+        *pX = m_fInputPointX, *pZ = m_fInputPointZ, *pY = m_fInputPointY;
+    }
+    void GetBoxMax(float* pX, float* pZ, float* pY) override
+    {
+        UpdateEndPoints(nullptr);
+        *pX = m_fOutputPointX, *pZ = m_fOutputPointZ, *pY = m_fOutputPointY;
+    }
+};
+} // namespace
+
+// Loaded from the side, the room at the insert point is measured across the loads: with a load
+// 1 m long 0.45 m ahead and another 0.45 m behind, a box 0.3 m long goes in between (by the
+// loads' lengths there would be no room).
+TEST(WorkerDelivery, TheRoomAtTheInsertPointIsMeasuredAcrossTheLoads)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pA = e.Add(new CEndsConveyer(3.0f, 0.0f, 1.0f, "A", ++e.nNumber, &e.doc));
+    pA->SetLength(4.0f);
+    w.SetPosition(3.0f, 0.0f, 3.0f); // beside the conveyor's middle
+    w.AddBox(e.Box("L1", "L1"));
+    e.Queue({"DELIVER_INSERT, A"});
+    // At the conveyor, arms still on their way: the insert point is known, nothing is in yet.
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_APPROACH; }));
+    ASSERT_TRUE(pA->GetWorkList().empty());
+    const float x = static_cast<float>(w.GetInsertDistance());
+    ASSERT_NEAR(x, 2.0f, 0.01f);
+    // Head first, as the conveyor keeps its loads.
+    for (const auto& [pszCode, fAt] : {std::pair{"F", x + 0.45f}, std::pair{"B", x - 0.45f}})
+    {
+        CGLBox* pLoad = e.Box(pszCode, pszCode, 1.0f);
+        pA->GetWorkList().push_back(pLoad);
+        pLoad->SetParentDevice(pA);
+        pLoad->SetLocalPosition(fAt, 0.0f, 0.0f);
+    }
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() != W::ILM_STATE_APPROACH; }));
+    e.Step();
+    EXPECT_EQ(CodesOf(pA->GetWorkList()), (Texts{"F", "L1", "B"}));
+    EXPECT_TRUE(w.GetWorkList().empty());
+}
+
 TEST(WorkerDeviceActions, StopperAndChuteFullAtASorterTerminal)
 {
     struct SCase

@@ -1520,6 +1520,33 @@ TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
     }
 }
 
+// Into the stock cell itself (ToChildLevel 0) the load still has to pass the room test: a load
+// not shorter than the stock's room for it is not delivered, the line fails (615) and the
+// worker keeps the load.
+TEST(WorkerStockCommands, DeliverChild2IntoTheCellNeedsTheStocksRoom)
+{
+    for (const float fLength : {0.3f, 10.0f})
+    {
+        SCells e;
+        AddProducts(e);
+        CGLElement* pCart = e.doc.CreateOricon();
+        pCart->SetBarCode("CART");
+        pCart->SetSize(1.2f, 1.0f, 1.0f);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pCart, 2, 1, &bMerged), 1);
+        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+        pLoad->SetBarCode("L1");
+        pLoad->SetLength(fLength);
+        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+        const bool bTooLong = fLength >= e.pStock->GetFreeRoom(e.pWorker, pLoad);
+        EXPECT_EQ(FailsInCells(e, {"DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, UNKNOWN, 0, "
+                                   "0, FALSE, 2"}),
+                  bTooLong)
+            << fLength;
+        EXPECT_EQ(pLoad->GetParentDevice() == e.pWorker, bTooLong) << fLength;
+    }
+}
+
 // At a device other than a stock the receivers are the loads ToChildLevel levels down that bear
 // ToBarCode; the carrier they stand in may bear any barcode.
 TEST(WorkerStockCommands, DeliverChild2FindsItsReceiverAtTheDevicesChildLevel)
