@@ -431,8 +431,8 @@ TEST(CQoremuView, LeftDoubleClickOpensTheFirstCommandFileOfTheSelectedJobManager
         doc.m_Traces.clear();
         pManager->SetJobFileName1(c.strFile);
         view.OnLButtonDblClk(0, 0, 0);
-        EXPECT_EQ(g_OpenedByView, c.bOpened ? std::vector<std::string>{c.strFile}
-                                            : std::vector<std::string>{});
+        EXPECT_EQ(g_OpenedByView,
+                  c.bOpened ? std::vector<std::string>{c.strFile} : std::vector<std::string>{});
         if (c.pszTrace == nullptr)
         {
             EXPECT_TRUE(doc.m_Traces.empty());
