@@ -34,8 +34,8 @@ public:
     }
     void SwitchToCamera(int nView, CGLElement* pCamera, int nPriority, double dSeconds) override
     {
-        m_Calls.push_back({"return", nView, pCamera, false, nPriority, dSeconds,
-                           m_Probe ? m_Probe() : 0});
+        m_Calls.push_back(
+            {"return", nView, pCamera, false, nPriority, dSeconds, m_Probe ? m_Probe() : 0});
     }
 
     struct SCall
