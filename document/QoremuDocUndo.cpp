@@ -204,6 +204,7 @@ bool GroupHeldChildren(CQoremuDoc& doc)
     const int nId = doc.NewElementName("GROUP_", strName);
     auto* pGroup = new CGLGroup(pFirst->GetPositionX(), pFirst->GetPositionZ(),
                                 pFirst->GetPositionY(), strName, nId, &doc);
+    pGroup->ClearMoveDevice();
     pGroup->SetParentDevice(pParent);
     pGroup->SetPlacedDevice(0);
     pGroup->SetMoveMode(nPlace); // the parent reads the place from the group's mode
@@ -241,6 +242,7 @@ void CQoremuDoc::OnGroup()
     const int nId = NewElementName("GROUP_", strName);
     auto* pGroup = new CGLGroup(pTop->GetPositionX(), pTop->GetPositionZ(), pTop->GetPositionY(),
                                 strName, nId, this);
+    pGroup->ClearMoveDevice(); // a new group is led by none of its members
     AddElement(pGroup, false);
     for (CGLElement* p : placed)
     {

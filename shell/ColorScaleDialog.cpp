@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -55,11 +56,37 @@ private:
     const CGLRecipeManager& m_Manager;
 };
 
-// A value's edit with its spin button beside it: the button steps within 0..200 and writes the
-// edit; what is typed into the edit is not limited.
+// The up and down arrow keys in a value's edit step its spin button, as its buttons do.
+class CArrowKeysToSpin : public QObject
+{
+public:
+    CArrowKeysToSpin(QSpinBox* pSpin, QObject* pParent) : QObject(pParent), m_pSpin(pSpin) {}
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() != QEvent::KeyPress)
+            return QObject::eventFilter(pWatched, pEvent);
+        const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
+        if (nKey == Qt::Key_Up)
+            m_pSpin->stepUp();
+        else if (nKey == Qt::Key_Down)
+            m_pSpin->stepDown();
+        else
+            return QObject::eventFilter(pWatched, pEvent);
+        return true;
+    }
+
+private:
+    QSpinBox* m_pSpin;
+};
+
+// A value's edit with its spin button beside it: the button (and the arrow keys in the edit)
+// steps within 0..200 and writes the edit; what is typed into the edit is not limited.
 QSpinBox* SpinFor(QLineEdit* pEdit, int nId, QWidget* pParent)
 {
     auto* pSpin = new QSpinBox(pParent);
+    pEdit->installEventFilter(new CArrowKeysToSpin(pSpin, pEdit));
     pSpin->setObjectName(QString::number(nId));
     pSpin->setRange(0, 200);
     pSpin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
@@ -84,6 +111,7 @@ CColorScaleDialog::CColorScaleDialog(CGLRecipeManager& manager, QWidget* pParent
     : QDialog(pParent), m_Manager(manager)
 {
     setObjectName("ColorScale");
+    // The window has no caption of its own: it names the manager whose scale it sets.
     setWindowTitle(QString::fromStdString(manager.GetName()));
     setModal(false);
     setSizeGripEnabled(true);
@@ -244,11 +272,9 @@ void CQtRecipeIndicatorHost::CloseIndicator(CGLRecipeManager& manager)
     auto it = m_Windows.find(&manager);
     if (it == m_Windows.end())
         return;
+    // Destroyed and forgotten: the manager keeps the place its moves and sizes stored.
     if (CColorScaleDialog* p = it->second)
     {
-        // Its place is kept with the manager for the next opening.
-        const QRect r = p->geometry();
-        manager.SetIndicatorRect({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
         p->hide();
         p->deleteLater();
     }

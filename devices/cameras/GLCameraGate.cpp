@@ -414,12 +414,17 @@ int CGLCameraGate::OnLoadPassing(CGLElement* pElement)
         SwitchViews(placed);
         return 1;
     }
+    // Every matched camera goes home first; the views return from those taken back after.
+    std::size_t nBack = 0;
     for (CGLCamera* pCamera : cameras)
     {
         StorePoseBeforeMove(pCamera);
         if (Recover(pCamera))
-            ReturnViews(pCamera);
+            cameras[nBack++] = pCamera;
     }
+    cameras.resize(nBack);
+    for (CGLCamera* pCamera : cameras)
+        ReturnViews(pCamera);
     return 1;
 }
 

@@ -27,7 +27,11 @@ TEST(ColorScale, OpensPaintsTheBandAndAppliesLimitsAndColours)
             ASSERT_NE(host.FindIndicator(fresh), nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(host.FindIndicator(fresh)));
             own = host.FindIndicator(fresh)->geometry();
+            const std::array<std::int32_t, 4> kept = fresh.GetIndicatorRect();
             fresh.ToggleIndicator();
+            // Closing destroys the window and stores nothing: the place is what moves and sizes
+            // kept.
+            EXPECT_EQ(fresh.GetIndicatorRect(), kept);
         }
         QApplication::processEvents();
 
@@ -59,6 +63,14 @@ TEST(ColorScale, OpensPaintsTheBandAndAppliesLimitsAndColours)
         // The spin button writes the edit; 250 typed is taken by Apply all the same.
         pDialog->GetLowerSpin()->setValue(10);
         EXPECT_EQ(pDialog->GetLowerEdit()->text(), "10");
+        // The arrow keys in an edit step it as the spin button does.
+        pDialog->GetLowerEdit()->setFocus();
+        QTest::keyClick(pDialog->GetLowerEdit(), Qt::Key_Up);
+        EXPECT_EQ(pDialog->GetLowerEdit()->text(), "11");
+        QTest::keyClick(pDialog->GetLowerEdit(), Qt::Key_Down);
+        QTest::keyClick(pDialog->GetLowerEdit(), Qt::Key_Down);
+        EXPECT_EQ(pDialog->GetLowerEdit()->text(), "9");
+        QTest::keyClick(pDialog->GetLowerEdit(), Qt::Key_Up);
         pDialog->GetUpperEdit()->setText("250");
         // A click on a swatch takes the chooser's colour (each byte / 255).
         CColorSwatch::SetChooser(

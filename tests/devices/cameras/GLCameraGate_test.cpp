@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ public:
     }
     void SwitchToCamera(int nView, CGLElement* pCamera, int nPriority, double dSeconds) override
     {
-        m_Calls.push_back({"return", nView, pCamera, false, nPriority, dSeconds});
+        m_Calls.push_back(
+            {"return", nView, pCamera, false, nPriority, dSeconds, m_Probe ? m_Probe() : 0});
     }
 
     struct SCall
@@ -44,7 +46,9 @@ public:
         bool bCameraMode;
         int nPriority;
         double dSeconds;
+        int nProbe = 0; // what m_Probe answered when the call came
     };
+    std::function<int()> m_Probe;
     int m_nViews = 1;
     bool m_bAuto = false;
     std::vector<SCall> m_Calls;
@@ -274,6 +278,23 @@ TEST(CameraGate, SwitchesAndReturnsViews)
     ASSERT_EQ(f.host.m_Calls.size(), 1u);
     EXPECT_EQ(f.host.m_Calls[0].strWhat, "return");
     EXPECT_EQ(f.host.m_Calls[0].pCamera, pFirst);
+
+    // Two views: every matched camera is home before the first view returns from its camera.
+    f.host.m_nViews = 2;
+    f.pGate->OnLoadPassing(pLoad);
+    ASSERT_EQ(pSecond->m_pParentDevice, pLoad);
+    f.host.m_Calls.clear();
+    f.host.m_Probe = [&]
+    { return int(pFirst->m_pParentDevice == f.pGate) + int(pSecond->m_pParentDevice == f.pGate); };
+    pRecover->OnLoadPassing(pLoad);
+    ASSERT_EQ(f.host.m_Calls.size(), 2u);
+    for (const CRecordingHost::SCall& call : f.host.m_Calls)
+    {
+        EXPECT_EQ(call.strWhat, "return");
+        EXPECT_EQ(call.nProbe, 2) << "view " << call.nView;
+    }
+    EXPECT_EQ(f.host.m_Calls[1].pCamera, pSecond);
+    f.host.m_Probe = nullptr;
 }
 
 TEST(CameraGate, RecordRoundTripsAsVersionFour)
