@@ -303,6 +303,8 @@ void CGLTurnConveyer::GetOutletPointFor(CGLElement* pLoad, double* pX, double* p
 
 int CGLTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
 {
+    // No object: a point of the conveyor's own frame, answered as the straight conveyor answers
+    // it (a stopper on the turn finds its place through that answer).
     if (pChild == nullptr)
         return CGLConveyer::LocalToWorldFrom(point, nullptr);
     if (!FindChildIndex(pChild, nullptr))
