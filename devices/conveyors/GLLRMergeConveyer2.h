@@ -28,6 +28,7 @@ public:
     void UpdateChildList(const CElementList& elements) override; // the request queue too
     int GetShapeKind() override { return 12; }
     // The merging conveyor's length setter: the outlet and the main inlet each get half of it.
+    // The derived inlet lengths follow at once: stale ones would run loads past the merge point.
     void SetLength(float fValue) override;
     // The merging conveyor's remaining length: Length - X for the main inlet's head, else Length.
     float GetDistanceToEnd(CGLElement* pLoad) override;
