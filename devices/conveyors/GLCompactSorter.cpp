@@ -740,6 +740,7 @@ void CGLCompactSorter::DrawTrackBody(int bSolid) const
 
 void CGLCompactSorter::DrawTrackAndArrow() const
 {
+    // Each by its display switch alone: the element's draw call carries no show-all argument.
     if (m_nShowMark1)
         DrawTrackBody(1);
     if (m_nShowMark2)
@@ -753,14 +754,19 @@ void CGLCompactSorter::Draw(CQoremuView* pView) const
     int bLoads = 0, bBody = 0;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
     // No world points are recorded: the section-inserting tool works the track ends out when
-    // asked, from the section as it stands, selected or drawn or not.
+    // asked, from the section as it stands, selected or drawn or not. Nor are the car track's
+    // vehicle places marked: a sorter section never fills one.
     TurnTrackFrame();
+    // The trays and the sections are drawn with the loads answer and the track with the body
+    // answer, as every carrier does: a pass that asks for one only draws nothing twice.
     if (bLoads)
         DrawItems(pView);
     if (bBody)
     {
         glLoadName(static_cast<GLuint>(m_nId));
+        // Color1, or the selection's or a highlight's colour over it.
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyColor();
         DrawTrackAndArrow();
     }
     if (bLoads)

@@ -218,6 +218,7 @@ void CCompactSorterCurve::DrawTrackAndArrow() const
     if (m_nShowMark2)
         DrawArrow(m_fHeight + 0.01f);
     SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+    ApplyColor(); // the state's colour over Color1 again after the red arrow
     const int n = static_cast<int>(m_fAngle * 0.2f);
     if (!m_nShowMark1 || n <= 0)
         return;

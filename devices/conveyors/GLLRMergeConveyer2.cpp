@@ -74,6 +74,8 @@ void CGLLRMergeConveyer2::InitializeElement()
     m_Requests.Clear();
     m_Requests.m_nStallCounter = 0;
     m_Requests.m_dPriorityLoadX = 0.0;
+    // The kind number's companion word is not kept: it is a conveyor's member, and nothing reads
+    // it for a merge.
 }
 
 // ---- Geometry ----

@@ -11,7 +11,10 @@
 // stop point passes only as the head of the merge queue; an empty outlet leaves L1 of room ahead
 // of the merge point; in the control mode feeders get room in turn (a request queue whose head's
 // load may stand still for four queries before the turn passes on); and an accepted load is
-// announced as a job request through "JobRequestConnect1".
+// announced as a job request through "JobRequestConnect1". Its route node is the left/right
+// merge's (previous devices over the main inlet, the next over the outlet): read through the
+// merging conveyor's length fields it would count a route from a branch feeder over the main
+// inlet's length instead of the outlet's.
 class CGLLRMergeConveyer2 : public CGLLRMergeConveyer
 {
     DECLARE_SERIAL(CGLLRMergeConveyer2)
@@ -25,6 +28,7 @@ public:
     void UpdateChildList(const CElementList& elements) override; // the request queue too
     int GetShapeKind() override { return 12; }
     // The merging conveyor's length setter: the outlet and the main inlet each get half of it.
+    // The derived inlet lengths follow at once: stale ones would run loads past the merge point.
     void SetLength(float fValue) override;
     // The merging conveyor's remaining length: Length - X for the main inlet's head, else Length.
     float GetDistanceToEnd(CGLElement* pLoad) override;

@@ -303,6 +303,8 @@ void CGLTurnConveyer::GetOutletPointFor(CGLElement* pLoad, double* pX, double* p
 
 int CGLTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
 {
+    // No object: a point of the conveyor's own frame, answered as the straight conveyor answers
+    // it (a stopper on the turn finds its place through that answer).
     if (pChild == nullptr)
         return CGLConveyer::LocalToWorldFrom(point, nullptr);
     if (!FindChildIndex(pChild, nullptr))
@@ -316,6 +318,8 @@ int CGLTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     // The left turn maps its loads onto the L as the right turn does (at the height of the
     // straight mapping): the straight mapping would put a load past the corner off the belt.
     MapOntoTurn(point, pChild);
+    if (m_pParentDevice)
+        m_pParentDevice->LocalToWorldFrom(point, this);
     return 1;
 }
 
@@ -335,13 +339,15 @@ void CGLTurnConveyer::MapOntoTurn(CVect3f& point, CGLElement* pLoad)
     double x = 0.0, y = 0.0, z = 0.0;
     stack.TransformPoint(point.x, point.y, point.z, x, y, z);
     point = CVect3f(x, y, z);
-    if (m_pParentDevice)
-        m_pParentDevice->LocalToWorldFrom(point, this);
 }
 
 void CGLRightTurnConveyer::GetLoadTurnPoint(CVect3f& point, CGLElement* pLoad)
 {
     MapOntoTurn(point, pLoad);
+    // The parent converts the point from the element's frame whatever it carries itself: a
+    // conveyor holding the turn would answer a child it does not carry with no conversion.
+    if (m_pParentDevice)
+        m_pParentDevice->LocalToWorld(point);
 }
 
 int CGLRightTurnConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)

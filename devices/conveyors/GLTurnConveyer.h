@@ -74,7 +74,7 @@ protected:
     void SerializeHandedRecord(CArchive& ar, const char* pszClass);
     // The local point of a carried load at transport coordinate s, its branch chosen by X.
     void LoadPoint(CGLElement* pLoad, double s, double* pX, double* pZ, double* pY);
-    // A carried load's local point onto the L, and through the parent where there is one.
+    // A carried load's point onto the L, in the element's frame (the parent not applied).
     void MapOntoTurn(CVect3f& point, CGLElement* pLoad);
     // How far the pusher's face stands from the inlet leg's centre line, toward the side it
     // pushes from: W/2 - 0.03 retracted, down to -W/2 fully out.

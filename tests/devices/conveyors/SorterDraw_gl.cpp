@@ -258,3 +258,41 @@ TEST(SorterDraw, ATrayFollowsItsSectionsTiltAsItStandsNow)
     ASSERT_NE(strPlacedOnTheSlope.find('B'), std::string::npos); // the tray is in sight
     EXPECT_EQ(render(false), strPlacedOnTheSlope);
 }
+
+// A section's track takes the element's state colour: highlighted as a neighbour it shows the
+// highlight's colour, selected the selection's grey, and Color1 otherwise; the curve too, which
+// sets its Color1 again for its track.
+TEST(SorterDraw, TheTrackShowsTheSelectionAndHighlightColours)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLCompactSorter straight;
+    straight.SetLength(2.0f);
+    straight.SetLocalX(-1.0f);
+    CGLLeftCurveCompactSorter curve; // radius 2, a quarter circle round (-1.5, -1)
+    curve.SetLocalX(-1.5f);
+    curve.m_fPositionY = 1.0f;
+    struct SCase
+    {
+        const char* pszName;
+        CGLCompactSorter* pSection;
+        double x;
+    };
+    for (const SCase& c : {SCase{"straight", &straight, -0.5}, SCase{"left curve", &curve, 0.232}})
+    {
+        SCOPED_TRACE(c.pszName);
+        CGLCompactSorter& section = *c.pSection;
+        section.SetColor1(0.0f, 0.0f, 1.0f);
+        section.m_nShowMark2 = 0; // no arrow over the track
+        CTopView view(2.5);
+        view.Render(section);
+        EXPECT_EQ(view.At(c.x, 0.0), 'B');
+        section.SetHighlight(2); // a downstream neighbour: yellow
+        view.Render(section);
+        EXPECT_EQ(view.At(c.x, 0.0), 'Y');
+        section.SetHighlight(0);
+        section.SetSelected(1);
+        view.Render(section);
+        EXPECT_EQ(view.At(c.x, 0.0), '?'); // the selection's grey
+        section.SetSelected(0);
+    }
+}

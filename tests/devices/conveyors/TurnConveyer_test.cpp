@@ -207,6 +207,20 @@ TEST(CGLTurnConveyer, ARightTurnInsideAnotherElementTakesItsLoadPointsThroughIt)
         EXPECT_NEAR(p.z, 3.0f + W / 2 + (fX > 1.0f ? fX - 1.0f : 0.0f), kTurnTol);
     }
     right.m_WorkList.clear();
+
+    // A conveyor as the holder converts the point from its own frame too, though it does not
+    // carry the turn as one of its loads.
+    CGLConveyer conveyorHolder;
+    conveyorHolder.SetPosition(-4.0f, 0.5f, 2.0f);
+    right.SetParentLink(&conveyorHolder);
+    right.m_WorkList = {&load};
+    load.SetLocalX(0.6f);
+    const CVect3f p = CarriedPoint(right, load, 0.0);
+    EXPECT_NEAR(p.x, -4.0f + 0.6f - 1.0f, kTurnTol);
+    EXPECT_NEAR(p.y, 0.5f + H + 0.013333334f, kTurnTol);
+    EXPECT_NEAR(p.z, 2.0f + W / 2, kTurnTol);
+    right.m_WorkList.clear();
+    right.SetParentLink(nullptr);
 }
 
 TEST(CGLTurnConveyer, RecordsRoundTripAndOldFormsReadTheirFields)
