@@ -487,8 +487,8 @@ TEST_F(ViewWiring, AutoTouchRunsAConveyorOnAlongABranchOutletsHeading)
             pSource = Add(new CGLCrossConveyer);
         else
         {
-            auto* pDp = c.nKind == 0 ? new CGLDecisionPointConveyer
-                                     : new CGLLeftDecisionPointConveyer;
+            auto* pDp =
+                c.nKind == 0 ? new CGLDecisionPointConveyer : new CGLLeftDecisionPointConveyer;
             pDp->SetKakudo(c.fAngle);
             pSource = Add(pDp);
         }

@@ -343,9 +343,11 @@ TEST_F(DanDumiTest, PointQueriesAnswerTheDeckEndsAndCentre)
     p->GetBoxMax(&a[2][0], &a[2][1], &a[2][2]);
     EXPECT_EQ(p->GetPosition(0, &a[3][0], &a[3][1], &a[3][2]), 1);
     EXPECT_EQ(p->GetEndPosition(0, &a[4][0], &a[4][1], &a[4][2]), 1);
-    const float expected[5][3] = {
-        {2.0f, 0.75f, 1.0f}, {2.0f, 0.75f, 1.8f}, {2.0f, 0.75f, 0.2f},
-        {2.0f, 0.75f, 0.2f}, {2.0f, 0.75f, 1.8f}};
+    const float expected[5][3] = {{2.0f, 0.75f, 1.0f},
+                                  {2.0f, 0.75f, 1.8f},
+                                  {2.0f, 0.75f, 0.2f},
+                                  {2.0f, 0.75f, 0.2f},
+                                  {2.0f, 0.75f, 1.8f}};
     const char* apszWhat[5] = {"centre", "box min", "box max", "position", "end position"};
     for (int i = 0; i < 5; ++i)
     {
