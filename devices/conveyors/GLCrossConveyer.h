@@ -79,6 +79,9 @@ public:
     float GetWorldPositionY(int nIndex = 0) override;
     int GetLastConnectionPoint() const { return m_nLastConnectionPoint; }
     void SetLastConnectionPoint(int n) { m_nLastConnectionPoint = n; }
+    // The index the linking sets is the one the point queries keep. No command sets it yet.
+    void SetConnectionIndex(int nIndex) override { m_nLastConnectionPoint = nIndex; }
+    int GetConnectionIndex() override { return m_nLastConnectionPoint; }
     void ShowContextMenu() override;                                         // menu 433, popup 6
     void ShowConnectionMenu(const std::vector<std::string>& names) override; // the same popup
 

@@ -149,6 +149,38 @@ int CGLDanDumi::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
     return PutJoint(-m_fLength * 0.5f, m_fHeight, 0.0f, 180.0f, pX, pZ, pY, pTurn);
 }
 
+int CGLDanDumi::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn)
+{
+    return nKind == 0 ? GetOutletGeometry(pX, pZ, pY, pTurn) : 0;
+}
+
+int CGLDanDumi::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn)
+{
+    return nKind == 0 ? GetInletGeometry(pX, pZ, pY, pTurn) : 0;
+}
+
+void CGLDanDumi::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    double a[3];
+    DeckPoint(0, &a[0], &a[1], &a[2]);
+    PutPoint(a, pX, pZ, pY);
+}
+
+void CGLDanDumi::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    GetInletEnd(0, pX, pZ, pY);
+}
+
+void CGLDanDumi::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    GetOutletEnd(0, pX, pZ, pY);
+}
+
+int CGLDanDumi::GetPosition(int nIndex, float* pX, float* pZ, float* pY)
+{
+    return GetOutletEnd(nIndex, pX, pZ, pY);
+}
+
 int CGLDanDumi::GetOutletEnd(int, float* pX, float* pZ, float* pY)
 {
     double a[3];
@@ -508,6 +540,9 @@ void CGLDanDumi::OpenPendingStack()
         if (p != nullptr)
         {
             AttachLoad(p);
+            // Held by the arm, not resting on the pallet below: each is set down and leaves at
+            // deck height.
+            p->m_fPositionZ = 0.0f;
             m_WorkList2.insert(m_WorkList2.begin(), p);
         }
     m_pHeldObject1 = pStack;

@@ -65,6 +65,15 @@ public:
     // output end facing 0 degrees and the input end facing 180.
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // Only joint 0 exists at each end.
+    int GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
+    // The reference points at deck height: the centre, the input end (GetBoxMin) and the output
+    // end (GetBoxMax, and GetPosition, which linking asks).
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    int GetPosition(int nIndex, float* pX, float* pZ, float* pY) override;
     int GetOutletEnd(int nKind, float* pX, float* pZ, float* pY) override;
     int GetInletEnd(int nKind, float* pX, float* pZ, float* pY) override;
     int GetEndPosition(int nKind, float* pX, float* pZ, float* pY) override;

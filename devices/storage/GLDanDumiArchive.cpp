@@ -268,9 +268,14 @@ void CGLDanDumi::Draw(CQoremuView* pView) const
             if (p == nullptr)
                 continue;
             glPushMatrix();
-            // The held pallets are drawn where the arm holds them; their own place is kept.
-            glTranslated(m_nStackMode == MODE_UNSTACK ? L / 2.0 - p->GetLocalX() : 0.0,
-                         dOn - p->m_fPositionZ, 0.0);
+            // The held pallets are drawn where the arm holds them; their own place is kept. A
+            // stack taken apart is drawn as if its pallets stood at height 0 (they are set
+            // there when the stack is opened; a record written before still holds their heights
+            // on the stack).
+            if (m_nStackMode == MODE_UNSTACK)
+                glTranslated(L / 2.0 - p->GetLocalX(), dOn - p->m_fPositionZ, 0.0);
+            else
+                glTranslated(0.0, dOn, 0.0);
             p->Draw(pView);
             glPopMatrix();
             dOn += p->GetStackHeight();

@@ -10,6 +10,7 @@
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
+#include "devices/storage/GLDanDumi.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "devices/vehicles/GLCarTrack.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
@@ -461,34 +462,68 @@ TEST_F(ViewWiring, AutoTouchLinesUpAConveyorOnASectionsBranchExit)
 
 // A conveyor touched to a decision point's or a cross conveyor's branch outlet takes the load
 // where that outlet leaves and runs on along its heading, not along the main outlet's.
+// A conveyor touched to a branch outlet runs on along it from the branch end: a decision point's
+// branch 1 leaves at -a on the right side and +a on the left, its end BranchLength along it; the
+// cross conveyor's branch outlet leaves at 90 degrees, half its branch length to the side.
 TEST_F(ViewWiring, AutoTouchRunsAConveyorOnAlongABranchOutletsHeading)
 {
-    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
-    for (const bool bCross : {false, true})
+    struct SCase
     {
-        SCOPED_TRACE(bCross);
-        CGLElement* pSource = bCross ? static_cast<CGLElement*>(Add(new CGLCrossConveyer))
-                                     : Add(new CGLDecisionPointConveyer);
-        pSource->m_strName = bCross ? "CROSS" : "DECISION";
-        float x = 0, y = 0, z = 0, fBranch = 0;
-        ASSERT_TRUE(
-            bCross ? static_cast<CGLCrossConveyer*>(pSource)->GetOutputPort(1, x, y, z, fBranch)
-                   : static_cast<CGLDecisionPointConveyer*>(pSource)->GetOutputPort(1, x, y, z,
-                                                                                    fBranch));
-        float afMain[4] = {};
-        pSource->GetOutletGeometry(nullptr, nullptr, nullptr, afMain);
-        ASSERT_GT(std::fabs(std::remainder(fBranch - afMain[2], 360.0)), 1.0);
+        const char* pszWhat;
+        int nKind; // 0 right decision point, 1 left decision point, 2 cross conveyor
+        float fAngle;
+        float fX, fY, fTurn; // the branch end and the conveyor's heading after the touch
+    };
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
+    const float s60 = std::sin(60.0f * 3.14159265f / 180.0f);
+    for (const SCase& c : {SCase{"right, 90", 0, 90.0f, 0.0f, 1.05f, -90.0f},
+                           SCase{"right, 60", 0, 60.0f, 0.525f, 1.05f * s60, -60.0f},
+                           SCase{"left, 90", 1, 90.0f, 0.0f, -1.05f, 90.0f},
+                           SCase{"cross", 2, 0.0f, 0.0f, -1.0f, 90.0f}})
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CGLElement* pSource = nullptr;
+        if (c.nKind == 2)
+            pSource = Add(new CGLCrossConveyer);
+        else
+        {
+            auto* pDp =
+                c.nKind == 0 ? new CGLDecisionPointConveyer : new CGLLeftDecisionPointConveyer;
+            pDp->SetKakudo(c.fAngle);
+            pSource = Add(pDp);
+        }
+        pSource->m_strName = std::string("SOURCE_") + c.pszWhat;
         CGLConveyer* pT = AddConveyer(7.0f, 3.0f, 45.0f);
         m_View.OnCommand(32824);
         Range({pSource}, {pT});
         ASSERT_EQ(pSource->m_pBranchNextDevice, pT);
-        EXPECT_NEAR(std::remainder(pT->GetRotationZ() - fBranch, 360.0), 0.0, 1e-3);
-        float sx, sz, sy, tx, tz, ty;
-        pSource->GetPosition(1, &sx, &sz, &sy);
+        EXPECT_NEAR(std::remainder(pT->GetRotationZ() - c.fTurn, 360.0), 0.0, 1e-3);
+        float tx, tz, ty;
         pT->GetEndPosition(0, &tx, &tz, &ty);
-        EXPECT_NEAR(sx, tx, 1e-4);
-        EXPECT_NEAR(sy, ty, 1e-4);
+        EXPECT_NEAR(tx, c.fX, 1e-4);
+        EXPECT_NEAR(ty, c.fY, 1e-4);
     }
+}
+
+// The pallet stacking device's output end is where linking touches what follows: at deck height,
+// half its length ahead along its heading.
+TEST_F(ViewWiring, AutoTouchPutsAConveyorOnAPalletStackersOutputEnd)
+{
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
+    auto* pStacker = Add(new CGLDanDumi);
+    pStacker->m_strName = "DANDUMI_1";
+    pStacker->SetLength(1.6f);
+    pStacker->SetPosition(2.0f, 0.0f, 1.0f);
+    pStacker->SetRotationZ(90.0f);
+    CGLConveyer* pT = AddConveyer(7.0f, 3.0f, 45.0f);
+    m_View.OnCommand(33102);
+    Range({pStacker}, {pT});
+    ASSERT_EQ(pStacker->GetNextDevice(), pT);
+    EXPECT_NEAR(std::remainder(pT->GetRotationZ() - 90.0f, 360.0), 0.0, 1e-3);
+    float tx, tz, ty;
+    pT->GetEndPosition(0, &tx, &tz, &ty);
+    EXPECT_NEAR(tx, 2.0f, 1e-4);
+    EXPECT_NEAR(ty, 0.2f, 1e-4);
 }
 
 // A conveyor touched to a merge runs on along the merge's outlet: the left/right merge's leaves

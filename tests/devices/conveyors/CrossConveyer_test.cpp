@@ -578,6 +578,13 @@ TEST(CGLCrossConveyer, PlacesPointsRouteNodeAndMenu)
     EXPECT_NEAR(x.GetWorldPositionX(0), 4.0f, 1e-5f);
     EXPECT_EQ(x.GetPosition(2, &px, &ph, &pz), 0);
     EXPECT_EQ(x.GetLastConnectionPoint(), 2);
+    // The connection index that linking sets and reads is that same index.
+    CGLElement& element = x;
+    EXPECT_EQ(element.GetConnectionIndex(), 2);
+    element.SetConnectionIndex(1);
+    EXPECT_EQ(x.GetLastConnectionPoint(), 1);
+    ASSERT_EQ(element.GetEndPosition(0, &px, &ph, &pz), 1);
+    EXPECT_EQ(element.GetConnectionIndex(), 0);
     ASSERT_EQ(x.GetEndPosition(1, &px, &ph, &pz), 1); // branch inlet: +1.0 across, now +x
     EXPECT_NEAR(px, 6.0f, 1e-5f);
 

@@ -328,6 +328,40 @@ TEST_F(DanDumiTest, EndsAndJointsFollowTheDeviceAndItsFrameIsCapturedWhenItMoves
     EXPECT_NEAR(fY, 1.0f, 1e-5f);
 }
 
+// Every point query answers from the reference points at deck height: the centre, the input end
+// and the output end; linking asks for the output end. Each end has joint 0 only.
+TEST_F(DanDumiTest, PointQueriesAnswerTheDeckEndsAndCentre)
+{
+    m_pDevice->SetLength(1.6f);
+    m_pDevice->SetHeight(0.5f);
+    m_pDevice->SetPosition(2.0f, 0.25f, 1.0f);
+    m_pDevice->SetRotationZ(90.0f);
+    CGLElement* p = m_pDevice;
+    float a[5][3] = {};
+    p->GetLabelPosition(&a[0][0], &a[0][1], &a[0][2]);
+    p->GetBoxMin(&a[1][0], &a[1][1], &a[1][2]);
+    p->GetBoxMax(&a[2][0], &a[2][1], &a[2][2]);
+    EXPECT_EQ(p->GetPosition(0, &a[3][0], &a[3][1], &a[3][2]), 1);
+    EXPECT_EQ(p->GetEndPosition(0, &a[4][0], &a[4][1], &a[4][2]), 1);
+    const float expected[5][3] = {{2.0f, 0.75f, 1.0f},
+                                  {2.0f, 0.75f, 1.8f},
+                                  {2.0f, 0.75f, 0.2f},
+                                  {2.0f, 0.75f, 0.2f},
+                                  {2.0f, 0.75f, 1.8f}};
+    const char* apszWhat[5] = {"centre", "box min", "box max", "position", "end position"};
+    for (int i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(apszWhat[i]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(a[i][k], expected[i][k], 1e-5f);
+    }
+    float x = 0, z = 0, y = 0, afTurn[4] = {};
+    EXPECT_EQ(p->GetOutletGeometryOfKind(0, &x, &z, &y, afTurn), 1);
+    EXPECT_EQ(p->GetInletGeometryOfKind(0, &x, &z, &y, afTurn), 1);
+    EXPECT_EQ(p->GetOutletGeometryOfKind(1, &x, &z, &y, afTurn), 0);
+    EXPECT_EQ(p->GetInletGeometryOfKind(1, &x, &z, &y, afTurn), 0);
+}
+
 TEST(DanDumiDefaults, SectionHoldsTheArmSpeedAsMoveSpeed)
 {
     CTempFolder folder;

@@ -99,6 +99,11 @@ TEST(StackingLineRun, AStackTakenApartLeavesOnePalletAtATime)
                 expected.push_back(p->GetWorkList()[1]->GetName());
                 expected.push_back(p->GetWorkList()[0]->GetName());
             }
+        // A pallet the arm sets down rides out on the deck, not at its height on the stack.
+        if (CGLElement* pLeaving = pUnstacker->GetOutgoingLoad())
+        {
+            EXPECT_EQ(pLeaving->m_fPositionZ, 0.0f) << pLeaving->GetName();
+        }
         for (CGLElement* p : pOut->GetWorkList())
             if (seenOut.insert(p->GetName()).second)
             {
