@@ -67,6 +67,9 @@ public:
     void SetSize(float fLength, float fWidth, float fHeight) override;
     float GetStackHeight() override;
     float GetSpeed() override;
+    // Part of the carrier's interface that no device or command asks yet: the loaded height,
+    // the count of loads that are not cartons, adding pieces to a deck carton, taking by
+    // destination, adding, testing, listing and clearing the free texts, adding pending items.
     virtual float GetLoadedHeight();
     int CountPieces() override; // the pieces of both lists
     int GetWorkCount() const override;
