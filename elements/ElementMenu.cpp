@@ -598,6 +598,9 @@ std::unique_ptr<CMemoryMenu> LoadElementMenu(unsigned int nMenuId)
         return BuildCameraMenu();
     case 433: // the branching conveyors: 4 and 9 the decision points, 6 the cross conveyors
         return BuildSectionMenu();
+    case 434: // the car tracks: popup 0 the curves, 1 the left and right decision points, 2 and
+              // 3 the decision points (3 the three-way one), 4 the straight track
+        return BuildCaptionMenu(5);
     case 436:
         return BuildSolidsMenu();
     case 439: // popup 0 for the right merging conveyor

@@ -241,6 +241,11 @@ void CGLCurveCarTrack::ShowContextMenu()
     TrackElementMenu(0, 434, this);
 }
 
+void CGLCurveCarTrack::ShowConnectionMenu(const std::vector<std::string>& names)
+{
+    TrackStringMenu(0, names, 434);
+}
+
 // ---- The two sides ----
 
 CGLLeftCurveCarTrackBase::CGLLeftCurveCarTrackBase(float x, float z, float y,

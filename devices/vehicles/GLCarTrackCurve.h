@@ -42,6 +42,8 @@ public:
     void ReadProfile(const std::string& strSection, const std::string& strFile) override;
     void ExchangeProfileDefaults(int bWrite) override;
     void ShowContextMenu() override;
+    // The connection names in the context menu's popup.
+    void ShowConnectionMenu(const std::vector<std::string>& names) override;
 
 protected:
     void UpdateLength();

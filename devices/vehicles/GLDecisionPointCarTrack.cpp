@@ -726,6 +726,11 @@ void CGLDecisionPointCarTrack::ShowContextMenu()
     TrackElementMenu(IsThreeWay() ? 3 : 2, 434, this);
 }
 
+void CGLDecisionPointCarTrack::ShowConnectionMenu(const std::vector<std::string>& names)
+{
+    TrackStringMenu(IsThreeWay() ? 3 : 2, names, 434);
+}
+
 // ---- Route nodes of the junction ----
 
 bool CGLDecisionPointCarTrack::CanRouteThrough(CPathFinderNodeList& list)
@@ -892,6 +897,11 @@ void CGLLeftDecisionPointCarTrack::ShowContextMenu()
     TrackElementMenu(1, 434, this);
 }
 
+void CGLLeftDecisionPointCarTrack::ShowConnectionMenu(const std::vector<std::string>& names)
+{
+    TrackStringMenu(1, names, 434);
+}
+
 CGLElement* CGLRightDecisionPointCarTrack::Create()
 {
     std::string strName;
@@ -904,4 +914,9 @@ CGLElement* CGLRightDecisionPointCarTrack::Create()
 void CGLRightDecisionPointCarTrack::ShowContextMenu()
 {
     TrackElementMenu(1, 434, this);
+}
+
+void CGLRightDecisionPointCarTrack::ShowConnectionMenu(const std::vector<std::string>& names)
+{
+    TrackStringMenu(1, names, 434);
 }

@@ -113,6 +113,8 @@ public:
     float GetDimensionOffset(int nKind, int bUpper) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     void ShowContextMenu() override;
+    // The connection names in the context menu's popup.
+    void ShowConnectionMenu(const std::vector<std::string>& names) override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void WriteProfile(const std::string& strSection, const std::string& strFile) override;
@@ -218,6 +220,7 @@ public:
     }
     CGLElement* Create() override;
     void ShowContextMenu() override;
+    void ShowConnectionMenu(const std::vector<std::string>& names) override;
 };
 
 class CGLRightDecisionPointCarTrack : public CGLDecisionPointVariantCarTrack
@@ -236,4 +239,5 @@ public:
     }
     CGLElement* Create() override;
     void ShowContextMenu() override;
+    void ShowConnectionMenu(const std::vector<std::string>& names) override;
 };

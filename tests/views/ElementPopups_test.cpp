@@ -61,3 +61,59 @@ TEST(ElementPopups, TheSelectedElementShowsItsOwnPopup)
         doc.CloseDocument();
     }
 }
+
+// Every car track shows its popup of menu 434: the curves popup 0, the left and right decision
+// points popup 1, the decision points popup 2 (3 for the three-way one), the straight track popup
+// 4. The curves and decision points list connection names in that same popup.
+TEST(ElementPopups, CarTracksShowTheirPopupOfTheCarTrackMenu)
+{
+    struct SCase
+    {
+        const char* pClass;
+        const char* pPrefix;
+        int nPopup;
+        bool bOwnConnections;
+    };
+    const auto pTrackMenu = LoadElementMenu(434);
+    ASSERT_NE(pTrackMenu, nullptr);
+    for (const SCase& c :
+         {SCase{"CGLLeftCurveCarTrackBase", "LEFT_CURVE_CARTRACK_", 0, true},
+          SCase{"CGLRightCurveCarTrackBase", "RIGHT_CURVE_CARTRACK_", 0, true},
+          SCase{"CGLLeftDecisionPointCarTrack", "DECISION_POINT_CARTRACK_", 1, true},
+          SCase{"CGLRightDecisionPointCarTrack", "DECISION_POINT_CARTRACK_", 1, true},
+          SCase{"CGLDecisionPointCarTrack", "DECISION_POINT_CARTRACK_", 2, true},
+          SCase{"CGLDecisionPointCarTrack3", "DECISION_POINT_CARTRACK_", 3, true},
+          SCase{"CGLCarTrackBase", "CARTRACK_BASE_", 4, false}})
+    {
+        SCOPED_TRACE(c.pClass);
+        CScopedMenuRecorder menus;
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        CGLElement* pTrack = doc.PlaceElementOfClass(c.pClass, c.pPrefix);
+        ASSERT_NE(pTrack, nullptr);
+        doc.ClearSelection();
+        doc.SelectElement(pTrack);
+        ASSERT_TRUE(view.OnCommand(33303));
+        ASSERT_EQ(menus.GetTracked().size(), 1u);
+        const CMemoryMenu::SSource& source = menus.GetTracked()[0].m_pMenu->GetSource();
+        EXPECT_EQ(source.m_nMenuId, 434u);
+        EXPECT_EQ(source.m_nPosition, c.nPopup);
+        EXPECT_TRUE(source.m_bAdapted);
+
+        if (c.bOwnConnections)
+        {
+            pTrack->ShowConnectionMenu({"ControlConnect1"});
+            ASSERT_EQ(menus.GetTracked().size(), 2u);
+            const CMemoryMenu& shown = *menus.GetTracked()[1].m_pMenu;
+            CPopupMenu* pPopup = pTrackMenu->GetSubMenu(c.nPopup);
+            ASSERT_NE(pPopup, nullptr);
+            const int n = shown.GetItemCount();
+            ASSERT_EQ(n, pPopup->GetItemCount() + 1);
+            for (int i = 0; i + 1 < n; ++i)
+                EXPECT_EQ(shown.GetItemText(i), pPopup->GetItemText(i)) << i;
+            EXPECT_EQ(shown.GetItemText(n - 1), "ControlConnect1");
+            EXPECT_EQ(shown.GetItemId(n - 1), 33136u);
+        }
+        doc.CloseDocument();
+    }
+}

@@ -377,6 +377,52 @@ TEST_F(MultiCraneTest, CarriageTwoCarriesAPalletFromOneCellToItsJobCell)
     }
 }
 
+// A return job's put-down with a fork ends the escape: the escape-out mark is cleared only when
+// the other carriage is idle, whichever carriage returns the pallet.
+TEST_F(MultiCraneTest, AReturnedPalletClearsTheEscapeMarkOnlyWhenTheOtherCarriageIsIdle)
+{
+    for (int nCarriage : {0, 1})
+        for (int nOther : {0, 13})
+        {
+            SCOPED_TRACE(::testing::Message() << nCarriage << " " << nOther);
+            m_pCrane->ClearRack();
+            m_pCrane->ResetForRun();
+            m_pCrane->SetTrackMode(1);
+            CGLMultiCrane& c = *m_pCrane;
+            CGLElement* pPallet = m_doc.CreatePallet();
+            const int nMark = nCarriage == 0 ? 1 : 5;
+            c.m_bEscapeOut = nMark;
+            if (nCarriage == 0)
+            {
+                c.m_pHeldObject2 = pPallet;
+                c.m_nCraneMode = 16;
+                c.m_nJobBank = 3, c.m_nJobBay = 4, c.m_nJobLevel = 2;
+                c.m_bTravelArrived = c.m_bLiftArrived = 1;
+                c.m_nForkState = 1;
+                c.m_nCraneMode2 = nOther;
+            }
+            else
+            {
+                c.m_pHeldObject1 = pPallet;
+                c.m_nCraneMode2 = 16;
+                c.m_nJobBank2 = 3, c.m_nJobBay2 = 4, c.m_nJobLevel2 = 2;
+                c.m_bTravelArrived2 = c.m_bLiftArrived2 = 1;
+                c.m_nForkState2 = 1;
+                c.m_nCraneMode = nOther;
+            }
+            c.m_ActionList = {nCarriage == 0 ? CGLMultiCrane::ACTION_UNLOAD1
+                                             : CGLMultiCrane::ACTION_UNLOAD2};
+            c.m_bActionDone = 1;
+            for (int i = 0; i < 2000 && c.GetCell(3, 4, 2) != pPallet; ++i)
+                c.TransferStep(0.05f, 0, nullptr);
+            ASSERT_EQ(c.GetCell(3, 4, 2), pPallet);
+            EXPECT_EQ(c.m_bEscapeOut, nOther == 0 ? 0 : nMark);
+            c.m_ActionList.clear();
+            c.SetCraneMode(0);
+            c.m_nCraneMode2 = 0;
+        }
+}
+
 TEST_F(MultiCraneTest, TwoLoadsHandedInGoToPlatformOneThenTwo)
 {
     auto* p = Storing(1, 3, 1);
