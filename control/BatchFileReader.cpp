@@ -303,6 +303,8 @@ bool CBatchFileReader::GetArea(const std::string& strText, CElementDocServices* 
 
 void CBatchFileReader::Serialize(CArchive& ar)
 {
+    // A newer record is refused: the reader sits inside its owner's record, and fields a newer
+    // version adds after the key column would be read as the owner's next ones.
     const int nVer = ar.SerializeVersion(READER_VERSION, "CBatchFileReader");
     if (ar.IsStoring())
     {

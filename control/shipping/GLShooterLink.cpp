@@ -257,11 +257,14 @@ int CGLShooter::ReceiveAssignment(const std::string& strName)
     while (std::fgets(szLine, sizeof szLine, pFile) != nullptr)
     {
         std::string strLine(szLine);
-        if (!strLine.empty() && strLine.back() == '\n')
-            strLine.pop_back();
         ++nLine;
-        if (!strLine.empty() && strLine.back() == '\r')
+        // Text mode: a CR LF pair is one newline; a CR alone stays a character of the line.
+        if (!strLine.empty() && strLine.back() == '\n')
+        {
             strLine.pop_back();
+            if (!strLine.empty() && strLine.back() == '\r')
+                strLine.pop_back();
+        }
         if (strLine.empty())
             continue;
         if (!CutFixed(Cp932ToUtf8(strLine), {3, 2, 4, 12}, fields))

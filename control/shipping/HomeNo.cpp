@@ -20,6 +20,8 @@ enum : int
     HOME_V2_FIELDS = 2, // + the place's code and status; the home's activity, number and text
     HOME_VERSION = HOME_V2_FIELDS,
 };
+// A newer record is refused (SerializeVersion): fields a later version adds would be read as the
+// code list's.
 // The schema from which the records hold anything.
 constexpr unsigned int HOME_SCHEMA_V2_RECORD = 2;
 // A home never holds more places than this; a longer list is a damaged file.

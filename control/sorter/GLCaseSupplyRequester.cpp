@@ -224,6 +224,8 @@ int CGLCaseSupplyRequester::ResetForRun()
 void CGLCaseSupplyRequester::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: what a later version adds after the pending requests would be
+    // read as the next record's fields.
     const int v = ar.SerializeVersion(CLASS_VERSION, "CGLCaseSupplyRequester");
     m_nVersion = CLASS_VERSION;
     ar.Field(m_strWorkType);

@@ -367,6 +367,17 @@ TEST_F(ShooterLink, AnAssignmentFileThatFailsWhileReadIsTracedAndStillAnswered)
                                         "  ", "DCASSORT", "3", "1", "007"}));
 }
 
+TEST_F(ShooterLink, OnlyACrLfPairEndsAnAssignmentLine)
+{
+    // The file is read in text mode: a CR LF pair is one newline, a CR alone a character of its
+    // line, so a last line ended by a lone CR is 22 characters, no assignment line.
+    std::ofstream(m_strFolder + "/cr.txt", std::ios::binary)
+        << "xxx051234000000000000\r\nxxx065678000000000000\r";
+    EXPECT_EQ(Host("DCASSORT", "007" + Padded("cr.txt", 30)), 1);
+    EXPECT_EQ(Codes(Home("05"))[0], "1234");
+    EXPECT_EQ(Codes(Home("06"))[0], "0000");
+}
+
 TEST_F(ShooterLink, SocketTelegramsSetCodesAndActiveHomes)
 {
     std::string strTable = "03" + std::string(60, '7') + "01" + std::string(60, '8');
