@@ -609,6 +609,7 @@ void CFelgramStock::Draw(CQoremuView* pView) const
 void CFelgramStock::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: what it adds before the spare list would be read as that list.
     const int nVer = ar.SerializeVersion(CLASS_VERSION, "CFelgramStock");
     for (float* p : {&m_fRackCellLength, &m_fRackCellHeight, &m_fRackCellWidth, &m_fRackSeperation,
                      &m_fRackBarDiameter, &m_fRack1stLevelHeight, &m_fBankCount})

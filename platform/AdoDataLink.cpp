@@ -710,6 +710,8 @@ bool CAdoDataLink::UpdateField(const std::string& strKeyField, const std::string
         m_strError = "no field " + strField + " in the table of the query";
         return false;
     }
+    // The key's type is read from a record, as a look-up reads it: after a walk that ended at
+    // the end, the update would otherwise run on the criteria of the search before.
     if (m_pRecordset->IsEOF() || m_pRecordset->IsBOF())
         m_pRecordset->MoveFirst();
     MakeCondition(strKeyField, strKey);

@@ -125,6 +125,8 @@ void CGLShippingController::Serialize(CArchive& ar)
     if (!HasVersionHeader(ar))
         return;
     CGLElement::Serialize(ar);
+    // A newer record is refused: what it adds after the line list would be read as the next
+    // record's.
     const int nVer = ar.SerializeVersion(SHIPPING_VERSION, "CGLShippingController");
     ar.Field(m_fElapsed);
     ar.Field(m_fInterval);
