@@ -189,6 +189,13 @@ void CColorScaleDialog::accept()
     Apply();
 }
 
+void CColorScaleDialog::reject()
+{
+    // A window only hidden would leave its manager's indicator marked as shown, and the next
+    // show/hide would seem to do nothing.
+    close();
+}
+
 void CColorScaleDialog::closeEvent(QCloseEvent* pEvent)
 {
     // Closing the window closes the manager's indicator (which lets this window go).

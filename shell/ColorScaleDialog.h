@@ -50,6 +50,7 @@ public:
     // Reads the edits; the manager takes the values and both colours.
     void Apply();
     void accept() override; // Enter applies too; the window stays
+    void reject() override; // Esc closes the window as its close box does
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -115,7 +115,17 @@ TEST(ColorScale, OpensPaintsTheBandAndAppliesLimitsAndColours)
         EXPECT_FALSE(manager.IsIndicatorShown());
         EXPECT_EQ(host.FindIndicator(manager), nullptr);
         manager.ToggleIndicator();
-        EXPECT_NE(host.FindIndicator(manager), nullptr);
+        pDialog = host.FindIndicator(manager);
+        ASSERT_NE(pDialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+
+        // Esc closes it the same way: the indicator is off and the next show/hide opens it.
+        QTest::keyClick(pDialog, Qt::Key_Escape);
+        EXPECT_FALSE(manager.IsIndicatorShown());
+        EXPECT_EQ(host.FindIndicator(manager), nullptr);
+        manager.ToggleIndicator();
+        ASSERT_NE(host.FindIndicator(manager), nullptr);
+        EXPECT_TRUE(manager.IsIndicatorShown());
     } // a manager that goes takes its window along
     QApplication::processEvents();
     SetRecipeIndicatorHost(nullptr);
