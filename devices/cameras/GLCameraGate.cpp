@@ -465,6 +465,7 @@ int CGLCameraGate::GiveCameras(CGLElement* pTarget)
             return 0;
         placed[static_cast<std::size_t>(i - 1)] = pCamera;
     }
+    // Whether an element carries cameras is read from its occupied places: no flag to refresh.
     ++m_nAddCount;
     if (HasSwitch())
         SwitchViews(placed);

@@ -32,6 +32,8 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     int AddBoxToPrevious(CGLElement* pLoad) override;
+    // No action-time forward: only lifts ask their own in/out sections for one, so no run
+    // path asks a gate (declared-only interface).
     // The gate takes no room of its own in the line: the next device answers.
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
