@@ -22,6 +22,7 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    // No end-point refresh here: they are refreshed where asked and after an edit.
     if ((!bDrawChildren && !bDrawShape) || m_nForm == 7)
     {
         glPopMatrix();
@@ -81,6 +82,7 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
         leg(W / 4.0 + E / 2.0, E - W / 2.0);
         glPopMatrix();
     }
+    // By the Arrow flag alone: the element's draw call carries no forced argument.
     if (m_nShowMark1)
     {
         SetCurveDrawColor(1.0f, 0.0f, 0.0f);
