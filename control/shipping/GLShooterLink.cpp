@@ -427,13 +427,13 @@ int CGLShooter::HandleHostTelegram2(const std::vector<std::string>& texts, int /
             if (strHome == "00")
                 continue;
             std::size_t nAt = 0;
+            // Each search goes on after the last home found; one that finds nothing leaves the
+            // position there, so a home listed out of order does not stop the later ones.
             if (CHomeNoInfo* pHome = FindHome(strHome, nPos, &nAt))
             {
                 pHome->m_bActive = 1;
                 nPos = nAt + 1;
             }
-            else
-                nPos = m_listHomeNo.size();
         }
         return 1;
     }

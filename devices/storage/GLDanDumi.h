@@ -44,6 +44,8 @@ public:
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     int HasProfileDefaults() override { return 1; }
+    // The device links to nothing after a layout change; the answer is only "done".
+    int InitializeDeviceLink() override { return 1; }
     void ExchangeProfileDefaults(int bWrite) override; // section "DanDumi"
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;

@@ -397,6 +397,12 @@ TEST_F(ShooterLink, SocketTelegramsSetCodesAndActiveHomes)
     EXPECT_EQ(Home("02")->m_bActive, 0);
     EXPECT_EQ(Socket("BATOWARI", "xx07"), 1);
     EXPECT_EQ(m_shooter.IsBatchActive(), 0);
+    // Homes 05, 03 and 06: the search for 03 goes on after 05 and finds nothing; the one for 06
+    // goes on after 05 again.
+    EXPECT_EQ(Socket("BATKAISI", "xx07050306" + std::string(34, '0')), 1);
+    EXPECT_EQ(Home("05")->m_bActive, 1);
+    EXPECT_EQ(Home("03")->m_bActive, 0);
+    EXPECT_EQ(Home("06")->m_bActive, 1);
 }
 
 TEST(CGLShooter, RecordRoundTripAndOlderVersions)

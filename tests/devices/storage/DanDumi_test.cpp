@@ -360,6 +360,13 @@ TEST_F(DanDumiTest, PointQueriesAnswerTheDeckEndsAndCentre)
     EXPECT_EQ(p->GetInletGeometryOfKind(0, &x, &z, &y, afTurn), 1);
     EXPECT_EQ(p->GetOutletGeometryOfKind(1, &x, &z, &y, afTurn), 0);
     EXPECT_EQ(p->GetInletGeometryOfKind(1, &x, &z, &y, afTurn), 0);
+    // No connections of its own, and a layout change leaves it as it is, answered "done".
+    int nIn = -1, nOut = -1;
+    EXPECT_TRUE(p->GetConnectionCounts(&nIn, &nOut));
+    EXPECT_EQ(nIn, 0);
+    EXPECT_EQ(nOut, 0);
+    EXPECT_EQ(p->InitializeDeviceLink(), 1);
+    EXPECT_NEAR(p->GetLength(), 1.6f, 1e-6f);
 }
 
 TEST(DanDumiDefaults, SectionHoldsTheArmSpeedAsMoveSpeed)
