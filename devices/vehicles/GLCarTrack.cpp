@@ -3,6 +3,7 @@
 #include "devices/vehicles/GLCarTrack.h"
 
 #include "devices/RegisterAllClasses.h"
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
@@ -418,33 +419,14 @@ void CGLCarTrackBase::GetPositionAsDouble(CGLElement* pHeld, double* pX, double*
         *pY = y;
 }
 
-int CGLCarTrackBase::PutTrackPort(float x, float fHeight, float y, float fHeading, float* pX,
-                                  float* pZ, float* pY, float* pTurn)
-{
-    if (pX)
-        *pX = x;
-    if (pZ)
-        *pZ = fHeight;
-    if (pY)
-        *pY = y;
-    if (pTurn)
-    {
-        pTurn[0] = 0.0f; // rotation order
-        pTurn[1] = 0.0f; // about the running axis
-        pTurn[2] = fHeading;
-        pTurn[3] = 0.0f; // elevation
-    }
-    return 1;
-}
-
 int CGLCarTrackBase::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return PutTrackPort(m_fLength, m_fHeight, 0.0f, 0.0f, pX, pZ, pY, pTurn);
+    return WritePortPose(true, m_fLength, m_fHeight, 0.0f, 0.0f, pX, pZ, pY, pTurn);
 }
 
 int CGLCarTrackBase::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    return PutTrackPort(0.0f, m_fHeight, 0.0f, 180.0f, pX, pZ, pY, pTurn);
+    return WritePortPose(true, 0.0f, m_fHeight, 0.0f, 180.0f, pX, pZ, pY, pTurn);
 }
 
 namespace

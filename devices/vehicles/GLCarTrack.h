@@ -153,10 +153,6 @@ public:
     int GetEndPosition(int nKind, float* pX, float* pZ, float* pY) override;
     // A car track: the car-track connection tool joins it.
     bool GetConnectionCounts2(int* pInlets, int* pOutlets) override;
-    // Writes a port (a point of the track's frame and its heading) in the editor's form; any
-    // of the outputs may be left out.
-    static int PutTrackPort(float x, float fHeight, float y, float fHeading, float* pX, float* pZ,
-                            float* pY, float* pTurn);
     float GetDimensionOffset(int nKind, int bUpper) override;
     void ShowContextMenu() override;
     void ExchangeProfileDefaults(int bWrite) override;

@@ -2,6 +2,7 @@
 // properties and type defaults.
 #include "devices/vehicles/GLCarTrackCurve.h"
 
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/vehicles/GLCar.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementDocServices.h"
@@ -95,7 +96,7 @@ int CGLCurveCarTrack::GetOutletGeometry(float* pX, float* pZ, float* pY, float* 
 {
     float x = 0.0f, z = 0.0f, y = 0.0f, fTurn = 0.0f;
     GetOutletPose(0, &x, &z, &y, &fTurn);
-    return PutTrackPort(x, z, y, fTurn, pX, pZ, pY, pTurn);
+    return WritePortPose(true, x, z, y, fTurn, pX, pZ, pY, pTurn);
 }
 
 int CGLCurveCarTrack::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)

@@ -3,6 +3,7 @@
 // junction.
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
 
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/vehicles/GLCar.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementMenu.h"
@@ -241,7 +242,7 @@ int CGLDecisionPointCarTrack::GetOutletGeometry(float* pX, float* pZ, float* pY,
 {
     float x = 0.0f, z = 0.0f, y = 0.0f, fTurn = 0.0f;
     GetOutletPose(0, &x, &z, &y, &fTurn);
-    return PutTrackPort(x, z, y, fTurn, pX, pZ, pY, pTurn);
+    return WritePortPose(true, x, z, y, fTurn, pX, pZ, pY, pTurn);
 }
 
 int CGLDecisionPointCarTrack::GetPosition(int n, float* pX, float* pZ, float* pY)
