@@ -33,10 +33,12 @@ enum
     IDS_GROUP_MOVE_DEVICE_MISSING = 12164,
 };
 
-// A 3-D text that keeps facing one way keeps its rotation when its frame changes.
+// A 3-D text that faces the viewer (Form 1) keeps its rotation when its frame changes: its
+// drawing undoes its groups' turns, so it is seen as before. One of another Form is drawn in the
+// group's frame and turns with it like any member (kept as its rotation, it would be seen turned).
 bool KeepsRotation(CGLElement* p)
 {
-    return IsKindOfClassName(p, "CGL3DText") && p->GetCoordinate() != 0;
+    return IsKindOfClassName(p, "CGL3DText") && p->GetForm() == 1;
 }
 
 // The element whose frame a position refers to: what it is attached to, nothing for a placed
@@ -327,6 +329,8 @@ unsigned int CGLGroup::UpdateLayerMask()
 void CGLGroup::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar); // also takes the archive's document
+    // A newer word is refused: versions add fields, and a later layout read as this one would
+    // misread everything after it in the model.
     const int nVer = ar.SerializeVersion(GROUP_VERSION, "CGLGroup");
     ar.Field(nVer, GROUP_V2_LEADER, m_pLeader);
     ar.Field(nVer, GROUP_V3_CENTRE, m_fCentreX);

@@ -822,6 +822,53 @@ TEST(CGLGroup, MembersLeaveAndRejoinWhereTheyStand)
     }
 }
 
+// A 3-D text that faces the viewer is drawn without its groups' turns, so leaving or joining a
+// turned group keeps its rotation; one of another Form turns with the group as any member does.
+// The axis marker has no say in it.
+TEST(CGLGroup, ATurnedGroupsTextsAreSeenAsBeforeWhenItIsUngroupedAndRegrouped)
+{
+    struct SCase
+    {
+        int nForm;
+        int bMarker;
+        float fTurnUngrouped; // about the height axis, in the model's frame
+    };
+    for (const SCase c : {SCase{1, 0, 0.0f}, SCase{1, 1, 0.0f}, SCase{0, 0, 90.0f},
+                          SCase{0, 1, 90.0f}})
+    {
+        SCOPED_TRACE(c.nForm * 10 + c.bMarker);
+        CQoremuDoc doc;
+        doc.OnCreationCommand(33680);
+        doc.ExecutePlacement();
+        CGLElement* pText = doc.GetLastElement();
+        ASSERT_NE(pText, nullptr);
+        ASSERT_STREQ(pText->GetRuntimeClass()->m_lpszClassName, "CGL3DText");
+        pText->SetForm(c.nForm);
+        pText->SetCoordinate(c.bMarker);
+        CTestElement* pOther = AddTestElement(doc, "B", 90);
+        pOther->SetPositionX(2.0f);
+        doc.ClearSelection();
+        doc.SelectElement(pText);
+        doc.SelectElement(pOther);
+        doc.OnGroup();
+        auto* g = dynamic_cast<CGLGroup*>(pText->GetAttachedTo());
+        ASSERT_NE(g, nullptr);
+        std::string strReply;
+        doc.ExecuteRemoteCommand("ROTATE," + g->GetName() + ",0,0,90", strReply);
+        ASSERT_EQ(strReply, "ROTATE");
+
+        doc.SelectElement(g);
+        doc.OnUngroup();
+        ASSERT_FALSE(pText->IsAttached());
+        EXPECT_NEAR(pText->GetRotationZ(), c.fTurnUngrouped, 1e-4f);
+        EXPECT_NEAR(pOther->GetRotationZ(), 90.0f, 1e-4f);
+        EXPECT_TRUE(doc.Undo()); // grouped again, in the turned group's frame
+        EXPECT_EQ(pText->GetAttachedTo(), g);
+        EXPECT_NEAR(pText->GetRotationZ(), 0.0f, 1e-4f);
+        EXPECT_NEAR(pOther->GetRotationZ(), 0.0f, 1e-4f);
+    }
+}
+
 TEST(CGLGroup, RecordVersionsReadAndTheNewestIsWritten)
 {
     CGLGroup source;
