@@ -833,8 +833,8 @@ TEST(CGLGroup, ATurnedGroupsTextsAreSeenAsBeforeWhenItIsUngroupedAndRegrouped)
         int bMarker;
         float fTurnUngrouped; // about the height axis, in the model's frame
     };
-    for (const SCase c : {SCase{1, 0, 0.0f}, SCase{1, 1, 0.0f}, SCase{0, 0, 90.0f},
-                          SCase{0, 1, 90.0f}})
+    for (const SCase c :
+         {SCase{1, 0, 0.0f}, SCase{1, 1, 0.0f}, SCase{0, 0, 90.0f}, SCase{0, 1, 90.0f}})
     {
         SCOPED_TRACE(c.nForm * 10 + c.bMarker);
         CQoremuDoc doc;

@@ -81,7 +81,8 @@ TEST(GL3DSGraphicDraw, OutlinedEachMaterialIsOneLineLoopThroughItsCorners)
     SetOutlineDisplay(true);
     const std::vector<SFeedbackPrim> aPrims = CGlFeedback::Capture([&] { mesh.Draw(nullptr); });
     SetOutlineDisplay(false);
-    ASSERT_TRUE(std::all_of(aPrims.begin(), aPrims.end(), [](const SFeedbackPrim& prim)
+    ASSERT_TRUE(std::all_of(aPrims.begin(), aPrims.end(),
+                            [](const SFeedbackPrim& prim)
                             { return prim.m_kind == SFeedbackPrim::line; }));
     const auto aSegments = LineSegments(aPrims);
     ASSERT_EQ(aSegments.size(), aWanted.size());
