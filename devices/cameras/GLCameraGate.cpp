@@ -201,39 +201,55 @@ void CGLCameraGate::PreparePatterns()
         m_CameraNumberPattern.Prepare(m_strCameraNumber);
 }
 
+float CGLCameraGate::ParseFloat(const std::string& strText)
+{
+    return static_cast<float>(ProfileTextToNumber(strText));
+}
+
+std::string CGLCameraGate::FormatFloat(float fValue)
+{
+    return FormatProfileNumber(fValue);
+}
+
+void CGLCameraGate::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    // Every value in the float form, the switch values too (1 is written 1.000000).
+    WriteProfileFloat(strSection, strFile, "Length", m_fLength);
+    WriteProfileFloat(strSection, strFile, "Height", m_fHeight);
+    WriteProfileFloat(strSection, strFile, "Width", m_fWidth);
+    WriteProfileColor1(strSection, strFile, this);
+    WriteProfileFloat(strSection, strFile, "TransitionTime", m_fTransitionTime);
+    WriteProfileFloat(strSection, strFile, "SwitchCameraOnNormal", m_nSwitchOnNormal);
+    WriteProfileFloat(strSection, strFile, "SwitchCameraOnAutoView", m_nSwitchOnAutoView);
+    WriteProfileFloat(strSection, strFile, "SwitchCameraOfMultiView", m_bSwitchMultiView);
+}
+
+void CGLCameraGate::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using C = CGLCameraGate;
+    using E = CGLElement;
+    E* pBase = this;
+    const std::string& s = strSection;
+    const std::string& f = strFile;
+    SyncProfileFloat(s, f, "Length", pBase, &E::GetLength, &E::SetLength);
+    SyncProfileFloat(s, f, "Height", pBase, &E::GetHeight, &E::SetHeight);
+    SyncProfileFloat(s, f, "Width", pBase, &E::GetWidth, &E::SetWidth);
+    SyncProfileColor1(s, f, this);
+    SyncProfileFloat(s, f, "TransitionTime", this, &C::GetTransitionTime, &C::SetTransitionTime);
+    SyncProfileInt(s, f, "SwitchCameraOnNormal", this, &C::GetSwitchCameraOnNormal,
+                   &C::SetSwitchCameraOnNormal);
+    SyncProfileInt(s, f, "SwitchCameraOnAutoView", this, &C::GetSwitchCameraOnAutoView,
+                   &C::SetSwitchCameraOnAutoView);
+    SyncProfileInt(s, f, "SwitchCameraOfMultiView", this, &C::GetSwitchCameraOfMultiView,
+                   &C::SetSwitchCameraOfMultiView);
+}
+
 void CGLCameraGate::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
         bWrite, "CameraGate",
-        [this](const std::string& s, const std::string& f)
-        {
-            WriteProfileFloat(s, f, "Length", m_fLength);
-            WriteProfileFloat(s, f, "Height", m_fHeight);
-            WriteProfileFloat(s, f, "Width", m_fWidth);
-            WriteProfileColor1(s, f, this);
-            WriteProfileFloat(s, f, "TransitionTime", m_fTransitionTime);
-            WriteProfileFloat(s, f, "SwitchCameraOnNormal", m_nSwitchOnNormal);
-            WriteProfileFloat(s, f, "SwitchCameraOnAutoView", m_nSwitchOnAutoView);
-            WriteProfileFloat(s, f, "SwitchCameraOfMultiView", m_bSwitchMultiView);
-        },
-        [this](const std::string& s, const std::string& f)
-        {
-            using C = CGLCameraGate;
-            using E = CGLElement;
-            E* pBase = this;
-            SyncProfileFloat(s, f, "Length", pBase, &E::GetLength, &E::SetLength);
-            SyncProfileFloat(s, f, "Height", pBase, &E::GetHeight, &E::SetHeight);
-            SyncProfileFloat(s, f, "Width", pBase, &E::GetWidth, &E::SetWidth);
-            SyncProfileColor1(s, f, this);
-            SyncProfileFloat(s, f, "TransitionTime", this, &C::GetTransitionTime,
-                             &C::SetTransitionTime);
-            SyncProfileInt(s, f, "SwitchCameraOnNormal", this, &C::GetSwitchCameraOnNormal,
-                           &C::SetSwitchCameraOnNormal);
-            SyncProfileInt(s, f, "SwitchCameraOnAutoView", this, &C::GetSwitchCameraOnAutoView,
-                           &C::SetSwitchCameraOnAutoView);
-            SyncProfileInt(s, f, "SwitchCameraOfMultiView", this, &C::GetSwitchCameraOfMultiView,
-                           &C::SetSwitchCameraOfMultiView);
-        });
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 
 // ---- Loads passing ----

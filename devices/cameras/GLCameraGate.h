@@ -32,9 +32,8 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     int AddBoxToPrevious(CGLElement* pLoad) override;
-    // No action-time forward: only lifts ask their own in/out sections for one, so no run
-    // path asks a gate (declared-only interface).
-    // The gate takes no room of its own in the line: the next device answers.
+    // The gate takes no room of its own in the line: the next device answers (asked for no
+    // load, none).
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                            CElementList& visited) override;
@@ -49,6 +48,12 @@ public:
 
     // Moves or changes cameras for the passing element; 1 when it did.
     virtual int OnLoadPassing(CGLElement* pElement);
+    // The type defaults' number forms: "%-f" written, the leading number read.
+    virtual float ParseFloat(const std::string& strText);
+    virtual std::string FormatFloat(float fValue);
+    // The section's keys: sizes, first colour, TransitionTime and the three switch values.
+    virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
+    virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
     virtual float GetTransitionTime() { return m_fTransitionTime; }
     virtual void SetTransitionTime(float f) { m_fTransitionTime = f; }
     virtual int GetSwitchCameraOnNormal() { return m_nSwitchOnNormal; }

@@ -125,7 +125,7 @@ public:
     // turned onto the side leg past it; through the parent as well where there is one.
     virtual void GetLoadTurnPoint(CVect3f& point, CGLElement* pLoad);
     // Hooks for kinds built on the right turn: after the frame, and one more; both draw nothing
-    // here.
-    virtual void DrawFrameExtras(CQoremuView* /*pView*/) const {}
-    virtual void DrawMoreExtras(CQoremuView* /*pView*/) const {}
+    // here. They take the view, whether the draw is forced and the drawing mode (1 solid).
+    virtual void DrawFrameExtras(CQoremuView* /*pView*/, int /*bForced*/, int /*nMode*/) const {}
+    virtual void DrawMoreExtras(CQoremuView* /*pView*/, int /*bForced*/, int /*nMode*/) const {}
 };

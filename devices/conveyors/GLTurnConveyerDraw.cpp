@@ -170,7 +170,7 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
         }
         if (!bLeft)
             if (const auto* pRight = dynamic_cast<const CGLRightTurnConveyer*>(this))
-                pRight->DrawFrameExtras(pView);
+                pRight->DrawFrameExtras(pView, 0, 1); // never forced: the draw has no such flag
     }
     glPopMatrix();
 }

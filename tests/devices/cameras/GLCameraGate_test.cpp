@@ -3,9 +3,14 @@
 #include "devices/loads/GLTray.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -377,4 +382,65 @@ TEST(CameraGate, OldRecordsKeepTheDefaultsOfTheirLaterFields)
         EXPECT_EQ(again.GetBytesLeft(), 0u) << "written as version 4";
         EXPECT_EQ(copy.m_nChildLevel, gate.m_nChildLevel);
     }
+}
+
+// A new gate's type defaults: the "CameraGate" section lists the sizes, the first colour (0..255),
+// TransitionTime and the three switch values, every value written "%-f"; the switch values are
+// read back as whole numbers, TransitionTime as a float.
+TEST(CameraGate, TypeDefaultsWriteEveryValueAsAFloatAndReadTheSwitchesAsWholeNumbers)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_gate_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    {
+        SGateFixture f; // placed in the model as the user places one
+        ASSERT_NE(f.pGate, nullptr);
+    }
+    FlushProfileCache();
+    std::vector<std::pair<std::string, std::string>> keys;
+    {
+        std::ifstream file(strFile);
+        std::string strLine;
+        bool bIn = false;
+        while (std::getline(file, strLine))
+        {
+            if (!strLine.empty() && strLine.back() == '\r')
+                strLine.pop_back();
+            if (!strLine.empty() && strLine[0] == '[')
+                bIn = strLine == "[CameraGate]";
+            else if (const auto n = strLine.find('='); bIn && n != std::string::npos)
+                keys.emplace_back(strLine.substr(0, n), strLine.substr(n + 1));
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Length", "0.400000"},
+        {"Height", "2.000000"},
+        {"Width", "1.400000"},
+        {"Color_1_Red", "76"},
+        {"Color_1_Green", "204"},
+        {"Color_1_Blue", "51"},
+        {"TransitionTime", "0.000000"},
+        {"SwitchCameraOnNormal", "0.000000"},
+        {"SwitchCameraOnAutoView", "0.000000"},
+        {"SwitchCameraOfMultiView", "0.000000"}};
+    EXPECT_EQ(keys, expected);
+
+    WriteProfileString(strFile, "CameraGate", "SwitchCameraOnNormal", "1.000000");
+    WriteProfileString(strFile, "CameraGate", "SwitchCameraOnAutoView", "2.7");
+    WriteProfileString(strFile, "CameraGate", "SwitchCameraOfMultiView", "1");
+    WriteProfileString(strFile, "CameraGate", "TransitionTime", "3.5");
+    WriteProfileString(strFile, "CameraGate", "Width", "1.8");
+    {
+        SGateFixture f;
+        ASSERT_NE(f.pGate, nullptr);
+        EXPECT_EQ(f.pGate->GetSwitchCameraOnNormal(), 1);
+        EXPECT_EQ(f.pGate->GetSwitchCameraOnAutoView(), 2);
+        EXPECT_EQ(f.pGate->GetSwitchCameraOfMultiView(), 1);
+        EXPECT_FLOAT_EQ(f.pGate->GetTransitionTime(), 3.5f);
+        EXPECT_FLOAT_EQ(f.pGate->GetWidth(), 1.8f);
+        EXPECT_EQ(f.pGate->FormatFloat(1.0f), "1.000000");
+        EXPECT_FLOAT_EQ(f.pGate->ParseFloat("2.25 s"), 2.25f);
+    }
+    SetProfileFileName({});
+    std::filesystem::remove_all(dir);
 }
