@@ -797,6 +797,7 @@ void CGLLRMergeConveyer::OnElementDeleted(CGLElement* pGone)
         m_fBranchFreedLength += pGone->m_fLength;
     M::EraseOne(m_ChildList, pGone);
     M::EraseOne(m_MergeQueue, pGone);
+    // The second-branch list too: the record writes it, and it must not name a deleted load.
     M::EraseOne(m_SecondBranchLoads, pGone);
     CGLElement::OnElementDeleted(pGone); // both inlets
 }

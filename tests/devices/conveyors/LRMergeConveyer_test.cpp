@@ -278,3 +278,50 @@ TEST(CGLLRMergeConveyer, DestroyedInAnOpenModelItCutsEveryFeedersLinkToIt)
         EXPECT_EQ(feeders[nKind].GetHighlight(), 0) << nKind;
     }
 }
+
+// A feeder linked through its branch output (kind 1) is answered with the branch inlet's room
+// for a load it holds on its branch, yet the load it hands over rides the main inlet: accepting
+// looks only at the kind-0 list.
+TEST(CGLLRMergeConveyer, ABranchOutputFeederGetsTheBranchRoomButFeedsTheMainInlet)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    CTestSink* pFeeder = model.Add(new CTestSink("KIND1"));
+    m.AddFeeder(pFeeder, 1, 1);
+    model.Place(1, "B", 0.5f, 0.2f); // the branch inlet's rear at 0.4
+    CTestLoad* pLoad = model.AddLoad("L", 0.2f);
+    pFeeder->m_WorkList2.push_back(pLoad);
+    EXPECT_FLOAT_EQ(m.GetFreeRoom(pFeeder, pLoad), 0.4f);
+    EXPECT_FLOAT_EQ(m.GetFreeRoom(nullptr, nullptr), 2.0f); // empty main: Length/2 + outlet
+    pFeeder->m_WorkList2.clear();
+    pLoad->m_pParentDevice = pFeeder;
+    ASSERT_EQ(m.AddBox(pLoad), 1);
+    EXPECT_EQ(m.m_WorkList, CElementList{pLoad});
+}
+
+// Deleting the queued last load of the main inlet takes it out of the merge queue: the branch
+// load queued behind it heads the queue and passes. With LogChildElementCount on, each recorded
+// step adds the main inlet's count to the document's record line.
+TEST(CGLLRMergeConveyer, ADeletedQueuedLoadLeavesTheQueueAndTheStepRecordsTheMainCount)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    CTestLoad* pA = model.Place(0, "A", 0.7f, 0.2f);
+    CTestLoad* pB = model.Place(1, "B", 0.7f, 0.2f);
+    m.JoinMergeQueue(0, pA);
+    m.JoinMergeQueue(1, pB);
+    model.m_doc.SelectElement(pA);
+    model.m_doc.OnDelete();
+    EXPECT_EQ(m.GetMergeQueue(), CElementList{pB});
+    EXPECT_TRUE(m.m_WorkList.empty());
+    model.Step(40);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"B"}));
+
+    model.Place(0, "C", 0.2f, 0.2f);
+    model.Place(0, "D", 0.1f, 0.05f);
+    m.SetLogChildElementCount(1);
+    model.m_doc.SetRecord(1, 0.05f);
+    model.Step();
+    EXPECT_NE(model.m_doc.GetRecordLine().find("LR_BOX_COUNT,2"), std::string::npos)
+        << model.m_doc.GetRecordLine();
+}
