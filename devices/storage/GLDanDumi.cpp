@@ -200,6 +200,27 @@ int CGLDanDumi::GetEndPosition(int nKind, float* pX, float* pZ, float* pY)
     return GetInletEnd(nKind, pX, pZ, pY);
 }
 
+float CGLDanDumi::GetWorldPositionX(int /*nIndex*/)
+{
+    double a[3];
+    DeckPoint(1, &a[0], &a[1], &a[2]);
+    return static_cast<float>(a[0]);
+}
+
+float CGLDanDumi::GetWorldPositionZ(int /*nIndex*/)
+{
+    double a[3];
+    DeckPoint(1, &a[0], &a[1], &a[2]);
+    return static_cast<float>(a[1]);
+}
+
+float CGLDanDumi::GetWorldPositionY(int /*nIndex*/)
+{
+    double a[3];
+    DeckPoint(1, &a[0], &a[1], &a[2]);
+    return static_cast<float>(a[2]);
+}
+
 void CGLDanDumi::CaptureFrame()
 {
     static constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -51,6 +51,7 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     bool TakesSteps() override { return true; }
     float GetSpeed() override { return m_fSpeed; }
+    float GetCurrentSpeed() override { return m_fSpeed; } // the transport speed
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
@@ -79,6 +80,10 @@ public:
     int GetOutletEnd(int nKind, float* pX, float* pZ, float* pY) override;
     int GetInletEnd(int nKind, float* pX, float* pZ, float* pY) override;
     int GetEndPosition(int nKind, float* pX, float* pZ, float* pY) override;
+    // The output end's world x, height and world z.
+    float GetWorldPositionX(int nIndex = 0) override;
+    float GetWorldPositionZ(int nIndex = 0) override;
+    float GetWorldPositionY(int nIndex = 0) override;
     // The device's frame is captured again whenever it moves, turns or is read, never while it
     // is drawn.
     void AfterLoad() override;

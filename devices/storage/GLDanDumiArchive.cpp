@@ -188,6 +188,8 @@ void CGLDanDumi::Draw(CQoremuView* pView) const
     int bLoads = 1, bShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bShape);
     const double L = m_fLength, W = m_fWidth, H = m_fHeight;
+    // The device itself is picked by its own number, not the one drawn before it.
+    glLoadName(static_cast<GLuint>(m_nId));
     if (bShape)
     {
         // Deck.
@@ -242,7 +244,6 @@ void CGLDanDumi::Draw(CQoremuView* pView) const
                 m_fSideBarLength * 0.75, m_fSideBarHeight * 0.025, 2.0 * m_fSideBarWidth, 1);
         }
     }
-    glLoadName(static_cast<GLuint>(m_nId));
     if (bLoads)
     {
         // Loads relative to the input end at deck height.

@@ -107,6 +107,8 @@ CGLMovableStock::~CGLMovableStock()
     // The racks it built are the stock's own: they go with it (and take their loads out of the
     // model). The stock part lets go of the racks the document lists.
     DeleteRacks();
+    // Its parent heard of it when the document took it out of the model (and let go of it), and
+    // the element it is tied to hears of it from the element part.
 }
 
 // Only the movable stock's own values; the stock part keeps what its construction gave it.
@@ -123,6 +125,8 @@ void CGLMovableStock::InitializeElement()
     CGLMovableStock::ValidateParameters();
     m_nAisleState = AISLE_IDLE;
     m_pCalculator.reset();
+    delete m_pCurrentRequest;
+    m_pCurrentRequest = nullptr;
     SetColor1(0.2f, 0.4f, 0.8f);
     m_bFrontWall = m_bBackWall = 0;
     SetColor2(0.5f, 0.2f, 0.5f);
@@ -136,6 +140,7 @@ void CGLMovableStock::InitializeElement()
     m_fSpace = 0.04f;
     m_nFirstBank = 1;
     m_nReserved6 = 17;
+    m_fBuiltRackCount = m_fRackCount;
     m_fSpeed = 1.0f;
 }
 
@@ -412,6 +417,8 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
     if (bChildren || bShape)
     {
+        // The local frame is not captured here: the stock captures it whenever it is placed,
+        // moved, turned, read or reset, so drawing reads the model only.
         glLoadName(static_cast<GLuint>(m_nId));
         glPushMatrix();
         for (CGLMovableRack* pRack : Racks())
@@ -536,9 +543,15 @@ void CGLMovableStock::Serialize(CArchive& ar)
     }
     BuildCalculator();
     m_nRackCount = static_cast<int>(m_fRackCount);
+    // Read or written, every rack is named after the stock, and one that lost its parent takes
+    // the stock again (a read one took it above).
     int i = 0;
     for (CGLMovableRack* pRack : Racks())
         pRack->m_strName = RackName(m_strName, i++);
+    if (bStore)
+        for (CGLElement* p : m_WorkList)
+            if (p != nullptr && p->GetParentDevice() == nullptr)
+                p->SetParentLink(this);
 }
 
 // ---- Type defaults ----

@@ -5,7 +5,9 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -94,4 +96,28 @@ TEST_F(DanDumiDraw, DeckRollersSideBarsAndArrow)
     EXPECT_EQ(redOnCentre(), 0);
     m_pDevice->SetArrow(1);
     EXPECT_GT(redOnCentre(), 5);
+}
+
+// Whatever part of the device is hit, the pick names the device: nothing of it is drawn under
+// the name loaded before it.
+TEST_F(DanDumiDraw, EveryPartIsPickedByTheDevicesNumber)
+{
+    m_pDevice->SetArrow(1);
+    std::vector<GLuint> buffer(1024, 0);
+    glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    Render();
+    const GLint nHits = glRenderMode(GL_RENDER);
+    ASSERT_GT(nHits, 0);
+    std::set<GLuint> names;
+    for (GLint i = 0, k = 0; i < nHits && k + 3 < static_cast<GLint>(buffer.size()); ++i)
+    {
+        const GLuint nNames = buffer[static_cast<std::size_t>(k)];
+        for (GLuint j = 0; j < nNames; ++j)
+            names.insert(buffer[static_cast<std::size_t>(k) + 3 + j]);
+        k += 3 + static_cast<GLint>(nNames);
+    }
+    EXPECT_EQ(names, std::set<GLuint>{static_cast<GLuint>(m_pDevice->m_nId)});
 }

@@ -355,6 +355,10 @@ TEST_F(DanDumiTest, PointQueriesAnswerTheDeckEndsAndCentre)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(a[i][k], expected[i][k], 1e-5f);
     }
+    // The world position is the output end's: x, height, z.
+    EXPECT_NEAR(p->GetWorldPositionX(), 2.0f, 1e-5f);
+    EXPECT_NEAR(p->GetWorldPositionZ(), 0.75f, 1e-5f);
+    EXPECT_NEAR(p->GetWorldPositionY(), 0.2f, 1e-5f);
     float x = 0, z = 0, y = 0, afTurn[4] = {};
     EXPECT_EQ(p->GetOutletGeometryOfKind(0, &x, &z, &y, afTurn), 1);
     EXPECT_EQ(p->GetInletGeometryOfKind(0, &x, &z, &y, afTurn), 1);
@@ -367,6 +371,9 @@ TEST_F(DanDumiTest, PointQueriesAnswerTheDeckEndsAndCentre)
     EXPECT_EQ(nOut, 0);
     EXPECT_EQ(p->InitializeDeviceLink(), 1);
     EXPECT_NEAR(p->GetLength(), 1.6f, 1e-6f);
+    // The speed query answers the transport speed.
+    m_pDevice->SetElementSpeed(0.75f);
+    EXPECT_FLOAT_EQ(p->GetCurrentSpeed(), 0.75f);
 }
 
 TEST(DanDumiDefaults, SectionHoldsTheArmSpeedAsMoveSpeed)

@@ -323,6 +323,18 @@ TEST_F(MovableStockTest, AModelKeepsTheUnlistedRacksAndWritesBackTheSame)
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
 }
 
+// Saving a model gives a rack that lost its parent the stock again, as reading it does.
+TEST_F(MovableStockTest, ASavedModelLeavesEveryRackWithTheStockAsItsParent)
+{
+    ASSERT_EQ(m_pStock->GetWorkList().size(), 2u);
+    CGLElement* pRack = m_pStock->GetWorkList().back();
+    pRack->SetParentLink(nullptr);
+    CArchive out;
+    m_doc.WriteModel(out);
+    EXPECT_EQ(pRack->GetParentDevice(), m_pStock);
+    EXPECT_EQ(pRack->m_strName, "MS_1");
+}
+
 // A version 2 record keeps its walls and Pair and takes the later fields' defaults; a stored
 // speed of 0 becomes 1 m/s.
 TEST_F(MovableStockTest, AnOldRecordKeepsWhatItHadAndTakesTheRestsDefaults)
