@@ -195,7 +195,10 @@ int ArriveDeliverChild2(CGLInstructionListMan& w, float& /*fTime*/, int& nDone)
         else
             w.ReturnLoadTo(pSource, pTaken);
     }
-    if ((w.GetWorkFlags() & WORK_FLAG_CARRIER_GENERATION) == 0)
+    // Carriers are made on the device or in the cell, where only a delivery into the carriers
+    // at the target itself (ToChildLevel 1) can find them: for a deeper level a made carrier
+    // would stand there for nothing.
+    if ((w.GetWorkFlags() & WORK_FLAG_CARRIER_GENERATION) == 0 || nTo != 1)
         return W::STEP_ERROR;
     // One carrier is made per line: when the one made does not take the load either, the
     // delivery fails rather than making carriers without end.

@@ -205,11 +205,7 @@ void CGLInstructionListMan::InitializeElement()
     m_fStackHeight = 0.0f;
     std::fill(std::begin(m_afFacePoint), std::end(m_afFacePoint), 0.0f);
     m_fPickTime = m_fDeliverTime = 1.0f;
-    const float aPose[6] = {150.0f, -70.0f, 180.0f, -20.0f, 140.0f, -20.0f};
-    std::copy(std::begin(aPose), std::end(aPose), m_afArmPose);
-    m_afArmAngle[0] = 150.0f;
-    m_afArmAngle[1] = -70.0f;
-    ComputeArmRates();
+    ResetPose(); // after the pick and deliver times, which set the arms' speeds
     m_fForkSpeed = 1.3f;
     m_fForkPalletTransferSpeed = 1.1f;
     m_fForkTransfer = 0.0f;

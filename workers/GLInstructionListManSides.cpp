@@ -18,6 +18,7 @@
 #include "kernel/Message.h"
 #include "platform/Messages.h"
 #include "workers/GLInstructionListMan.h"
+#include "workers/Vec2.h"
 #include "workers/walking/ClimbAction.h"
 #include "workers/walking/GotoAction.h"
 #include "workers/walking/ManFloorMoveManager.h"
@@ -327,15 +328,18 @@ void CGLInstructionListMan::WalkToInsertPoint(CMessage* pLine, CGLElement* pDevi
         float ax = 0.0f, az = 0.0f, ay = 0.0f, bx = 0.0f, bz = 0.0f, by = 0.0f;
         pDevice->GetBoxMin(&ax, &az, &ay);
         pDevice->GetBoxMax(&bx, &bz, &by);
-        const double px = GetLocalX(), py = m_fPositionY;
-        const double abx = static_cast<double>(bx) - ax, aby = static_cast<double>(by) - ay;
-        const double apx = px - ax, apy = py - ay;
-        const double ab2 = abx * abx + aby * aby;
-        const double t = ab2 > 0.0 ? (apx * abx + apy * aby) / ab2 : 0.0;
-        const double qx = ax + t * abx, qy = ay + t * aby;
-        const double cross = abx * apy - aby * apx;
-        const int s = cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
-        const double dA = std::hypot(px - ax, py - ay), dB = std::hypot(px - bx, py - by);
+        // The worker's place against the conveyor's line from its start a to its end b: the
+        // foot q on the line, the side it stands on, how far it is from either end.
+        const CPoint2D a = Vec2FromFloats(ax, ay), b = Vec2FromFloats(bx, by);
+        const CPoint2D p = Vec2FromFloats(GetLocalX(), m_fPositionY);
+        const CPoint2D ab = Vec2Sub(b, a);
+        const double ab2 = Vec2Dot(ab, ab);
+        const double t = ab2 > 0.0 ? Vec2Dot(ab, Vec2Sub(p, a)) / ab2 : 0.0;
+        const CPoint2D q = Vec2Add(a, Vec2Scale(t, ab));
+        // A conveyor of no length has its foot at its start.
+        const bool bBeside = ab2 > 0.0 ? DistanceToSegment(p, a, b) >= 0.0 : true;
+        const int s = SideOfLine(a, b, p);
+        const double dA = Vec2Distance(p, a), dB = Vec2Distance(p, b);
         const double alpha = (pDevice->GetRotationZ() - 90.0) * M_PI / 180.0;
         const double w = GetWidth();
         const double sideX = w * std::cos(alpha) / 2.0, sideY = -w * std::sin(alpha) / 2.0;
@@ -347,13 +351,12 @@ void CGLInstructionListMan::WalkToInsertPoint(CMessage* pLine, CGLElement* pDevi
             tx = static_cast<float>(tx + dSign * sideX);
             ty = static_cast<float>(ty + dSign * sideY);
         };
-        if (t >= 0.0 && t <= 1.0)
+        if (bBeside)
         {
-            tx = static_cast<float>(qx);
-            ty = static_cast<float>(qy);
+            tx = static_cast<float>(q.x);
+            ty = static_cast<float>(q.y);
             shift(s);
-            m_dInsertDistance =
-                dA > dB ? fLength - std::hypot(qx - bx, qy - by) : std::hypot(qx - ax, qy - ay);
+            m_dInsertDistance = dA > dB ? fLength - Vec2Distance(q, b) : Vec2Distance(q, a);
         }
         else if (s != 0)
         {
@@ -370,7 +373,7 @@ void CGLInstructionListMan::WalkToInsertPoint(CMessage* pLine, CGLElement* pDevi
         {
             pDevice->GetBoxMaxAt(strPoint, &tx, &tz, &ty);
             shift(1.0);
-            m_dInsertDistance = std::hypot(qx - ax, qy - ay);
+            m_dInsertDistance = Vec2Distance(q, a);
         }
         else
         {

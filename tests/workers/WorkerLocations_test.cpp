@@ -1616,6 +1616,36 @@ TEST(WorkerStockCommands, DeliverChild2MakesACarrierInTheCellWhenNoneTakesTheLoa
     }
 }
 
+// Carriers are made only for a delivery into a carrier standing at the target itself
+// (ToChildLevel 1): with ToChildLevel 2 a load that no case two levels down takes fails the line
+// at once, and no carrier is made on the device, where it could never be a receiver.
+TEST(WorkerStockCommands, DeliverChild2MakesNoCarrierForADeeperLevel)
+{
+    SCells e;
+    AddProducts(e);
+    AddElement(e, new CGLOriconSource, "CARTS");
+    auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 0.0f, "CONV", ++e.nNumber, &e.doc);
+    e.doc.AddElement(pConveyor, true);
+    CGLElement* pCarrier = e.doc.CreateOricon();
+    pCarrier->SetBarCode("CARRIER");
+    pConveyor->GetWorkList().push_back(pCarrier);
+    pCarrier->SetParentDevice(pConveyor);
+    pCarrier->SetPositionX(5.4f); // at the head: the conveyor has room behind it
+    CGLElement* pCase = e.doc.CreateOricon();
+    pCase->SetBarCode("NEW");
+    pCase->SetSize(1.2f, 1.0f, 1.0f);
+    pCarrier->GetWorkList().push_back(pCase);
+    pCase->SetParentDevice(pCarrier);
+    CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+    pLoad->SetBarCode("L1");
+    pLoad->SetLength(10.0f); // longer than any room the case has
+    ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+    EXPECT_TRUE(FailsInCells(
+        e, {"DELIVER_CHILD2, CONV, , UNKNOWN, L1, 0, NEW, 2, 0, TRUE, 2, 0, CARTS, 0.2"}));
+    EXPECT_EQ(pConveyor->GetWorkList().size(), 1u) << "no carrier made on the conveyor";
+    EXPECT_EQ(pLoad->GetParentDevice(), e.pWorker) << "the worker keeps the load";
+}
+
 namespace
 {
 // A worker of form 1 (it spends handling time) that keeps its event traces (kind 4); it takes
