@@ -416,6 +416,33 @@ TEST(WorkerLocations, DeliverEmptyLocationWaitsForTheCellToEmpty)
     EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
 }
 
+// A model saved while the worker waits at the occupied cell stores the load there once the
+// cell empties in the reopened model: the waiting worker finds the stock of its line again.
+TEST(WorkerLocations, DeliverEmptyLocationWaitingWhenSavedStoresOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-empty-loc-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.Stored("OLD", 2, 2);
+    e.Carry("B1");
+    e.Queue({"DELIVER_EMPTY_LOCATION, STOCK01, 01-02-02"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    e.Step();
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pStock->TakeLoadFromCell(1, 2, 2), nullptr);
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    const CElementList* pCell = pStock->FindCellList(1, 2, 2);
+    ASSERT_NE(pCell, nullptr);
+    EXPECT_EQ(Codes(*pCell), Texts{"B1"});
+    EXPECT_EQ(pWorker->GetHeldLoad(), nullptr);
+}
+
 TEST(WorkerLocations, PickupLocationTakesOneForCountZeroAndTheWholeCellForMinusOne)
 {
     struct SCase
