@@ -609,8 +609,8 @@ TEST(WorkerLocations, UnloadLocationStoresIntoTheNamedCellOfALinearTrackSystem)
 }
 
 // A storage-system crane's cell is worked at the station in it: the worker sent to a cell of a
-// flow rack walks to the output end of the cell's chute and puts the load into it; a cell
-// without a station (above the flow racks) starts no walk.
+// flow rack walks to the output end of the cell's chute, standing off from it as at any output
+// side, and puts the load into it; a cell without a station (above the flow racks) starts no walk.
 TEST(WorkerLocations, AWorkerSentToAStorageCranesCellWalksToTheCellsStation)
 {
     struct SCase
@@ -647,10 +647,15 @@ TEST(WorkerLocations, AWorkerSentToAStorageCranesCellWalksToTheCellsStation)
             continue;
         }
         ASSERT_TRUE(e.RunToIdle());
-        float x = 0, h = 0, y = 0;
-        pChute->GetBoxMax(&x, &h, &y);
-        EXPECT_LT(std::hypot(e.pWorker->GetPositionX() - x, e.pWorker->GetPositionY() - y), 0.05)
-            << "at the chute's output end";
+        // The chute's output point, and the point the worker faces there.
+        float x = 0, h = 0, y = 0, fx = 0, fh = 0, fy = 0;
+        pChute->GetOutletEnd(0, &x, &h, &y);
+        pChute->GetLabelPosition2(&fx, &fh, &fy);
+        const float wx = e.pWorker->GetPositionX(), wy = e.pWorker->GetPositionY();
+        EXPECT_NEAR(std::hypot(wx - x, wy - y), 0.2, 0.02)
+            << "a worker's stand-off of 0.2 m from the chute's output end";
+        EXPECT_GT(std::hypot(wx - fx, wy - fy), std::hypot(x - fx, y - fy))
+            << "beyond the end, away from the chute";
         EXPECT_EQ(pBox->GetParentDevice(), pChute);
         EXPECT_TRUE(e.pWorker->GetWorkList().empty());
     }
