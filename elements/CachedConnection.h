@@ -44,8 +44,9 @@ private:
     bool m_bKnown = false;
 };
 
-// Whether an element has a connection of some kind among its own, kept between steps like the
-// element above: asked again once the holder's connections have changed.
+// Whether an element has a connection of some kind among its own or those to it, kept between
+// steps like the element above: asked again once either has changed (the change count counts
+// both).
 class CCachedConnectionTest
 {
 public:

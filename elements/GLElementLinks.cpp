@@ -396,6 +396,7 @@ void CGLElement::AddIncomingConnection(const std::string& strName, CGLElement* p
         if (p->m_strName == strName && p->m_pElement == pElement)
             return;
     m_IncomingConnectionList.push_back(new CLinkInfo(strName, pElement));
+    NoteConnectionChange();
     HearOfDeletionsAsConnected();
 }
 
@@ -425,6 +426,7 @@ void CGLElement::RemoveConnectionsNamedLocal(const std::string& strName)
 void CGLElement::RemoveIncomingNamedLocal(const std::string& strName)
 {
     RemoveNamed(m_IncomingConnectionList, strName);
+    NoteConnectionChange();
 }
 
 void CGLElement::AddLinkPair(const std::string& strKey, CGLElement* pOther)
@@ -464,6 +466,7 @@ void CGLElement::AddLinkPair(const std::string& strKey, CGLElement* pOther)
             return;
         }
     pOther->m_IncomingConnectionList.push_back(new CLinkInfo(strName, this, 1));
+    pOther->NoteConnectionChange();
 }
 
 CGLElement* CGLElement::RemoveLinkPair(const std::string& strKey)

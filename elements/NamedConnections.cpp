@@ -69,6 +69,7 @@ void CGLElement::RemoveIncomingConnectionsNamed(const std::string& strName)
             continue;
         }
         m_IncomingConnectionList.erase(m_IncomingConnectionList.begin() + static_cast<long>(i));
+        NoteConnectionChange();
         if (p->m_pElement)
             p->m_pElement->RemoveConnectionsTo(this);
         delete p;
@@ -85,6 +86,7 @@ void CGLElement::RemoveIncomingConnectionsFrom(CGLElement* pElement)
 {
     EraseWhere(m_IncomingConnectionList,
                [pElement](CLinkInfo* p) { return p->m_pElement == pElement; });
+    NoteConnectionChange();
 }
 
 void CGLElement::SetPower(int nValue)
@@ -122,7 +124,6 @@ bool CGLElement::RemoveNeighbourEverywhere(CGLElement* pElement)
         bRemoved |= std::erase(*pList, pElement) > 0;
     // Shadow entries (link pairs among them) are kept: both partners hold them, so neither side
     // is left half-linked.
-    const std::size_t nConnections = m_ConnectionList.size();
     for (CLinkInfoList* pList : {&m_ConnectionList, &m_IncomingConnectionList})
         EraseWhere(*pList,
                    [pElement, &bRemoved](CLinkInfo* p)
@@ -131,10 +132,11 @@ bool CGLElement::RemoveNeighbourEverywhere(CGLElement* pElement)
                        bRemoved |= bMatch;
                        return bMatch;
                    });
-    if (m_ConnectionList.size() != nConnections)
-        NoteConnectionChange();
     if (bRemoved)
+    {
+        NoteConnectionChange();
         pElement->SetHighlight(0);
+    }
     return bRemoved;
 }
 

@@ -222,6 +222,7 @@ bool CGLInstructionListMan::ResolveDeviceOnFloor(const CMessage& line, CGLElemen
         return false;
     pDevice = m_pDocument ? m_pDocument->FindElementByName(strDevice) : nullptr;
     m_pTargetDevice = pDevice;
+    m_pNamedDevice = pDevice;
     SetStatusText(TEXT_FLOOR, GetArgString(line, "Floor", 0));
     // A device on another floor takes a stairway move first; the line runs again after it.
     if (pDevice != nullptr && &line == m_pCurrentLine &&
@@ -232,6 +233,13 @@ bool CGLInstructionListMan::ResolveDeviceOnFloor(const CMessage& line, CGLElemen
     SetStatusText(TEXT_TARGET_DEVICE, strDevice);
     m_nWorkState = STATE_GO_TO_TARGET;
     return true;
+}
+
+CGLElement* CGLInstructionListMan::GetNamedDevice()
+{
+    if (m_pNamedDevice == nullptr && m_pDocument != nullptr)
+        m_pNamedDevice = m_pDocument->FindElementByName(m_aStatusTexts[TEXT_TARGET_DEVICE]);
+    return m_pNamedDevice;
 }
 
 // The floor's leading number, not its first digit alone: "10F" is the tenth floor, not the first.
@@ -307,7 +315,7 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
         return;
     if (m_pHeldObject1 == pGone)
         ReleaseHeldLoad();
-    for (CGLElement** pp : {&m_pTargetDevice, &m_pDeviceInWork, &m_pChosen, &m_pPathElement,
+    for (CGLElement** pp : {&m_pTargetDevice, &m_pNamedDevice, &m_pDeviceInWork, &m_pChosen, &m_pPathElement,
                             &m_pMovableStock, &m_pResearch->m_pDevice, &m_pResearch->m_pLoad})
         if (*pp == pGone)
             *pp = nullptr;

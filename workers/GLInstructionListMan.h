@@ -627,6 +627,10 @@ public:
     CGLElement* GetChosenElement() const { return m_pChosen; }
     void SetChosenElement(CGLElement* p) { m_pChosen = p; }
     void SetTargetDevice(CGLElement* p) { m_pTargetDevice = p; }
+    // The element a cell or stock line names (text slot 44), as its start found it: the target
+    // device can be a crane cell's station instead. A worker read from a file keeps none and
+    // finds it by that name once.
+    CGLElement* GetNamedDevice();
     void SetWorkState(int n) { m_nWorkState = n; }
 
     // Ends the worker's current activity and makes it idle; 1.
@@ -1411,6 +1415,7 @@ private:
     CStatusTexts m_aStatusTexts;
     unsigned m_nWorkFlags = 0;
     CGLElement* m_pTargetDevice = nullptr;
+    CGLElement* m_pNamedDevice = nullptr;
     int m_nWorkState = 0;
     int m_nHandledCount = 0;
     int m_nTimerKinds = 0; // bit 1 after the work, bit 2 before it

@@ -227,6 +227,7 @@ void CGLInstructionListMan::InitializeElement()
         ResetStepState(2); // the walking action also takes the worker's speeds
     m_nPickingCapacity = 1;
     m_pTargetDevice = nullptr;
+    m_pNamedDevice = nullptr;
     m_nStepFlags = 3;
     m_nTimerKinds = 0;
     m_aStatusTexts[TEXT_LOAD_STYLE] = "PALLET";

@@ -687,8 +687,7 @@ int ArriveUnloadLocationSelection(W& w, float& /*fTime*/, int& nDone)
 // cell; a refused load stays in hand and the worker waits.
 int ArriveUnloadLocation(W& w, float& /*fTime*/, int& nDone)
 {
-    CGLElement* pDevice =
-        InstructionListManLocationsFindByName(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
+    CGLElement* pDevice = w.GetNamedDevice(); // it waits here: no look-up by name
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     CGLElement* pLoad = w.TakeCurrentWork();
@@ -709,8 +708,7 @@ int ArriveUnloadLocation(W& w, float& /*fTime*/, int& nDone)
 // reserved; until then the worker waits at the cell with it.
 int ArriveDeliverEmptyLocation(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(
-        InstructionListManLocationsFindByName(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
+    auto* pStock = dynamic_cast<CGLStock*>(w.GetNamedDevice());
     if (pStock == nullptr)
         return W::STEP_ERROR;
     CGLElement* pLoad = w.GetHeldLoad();

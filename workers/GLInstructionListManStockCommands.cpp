@@ -438,8 +438,7 @@ int StartPickupForDepalletizing(W& w, CMessage& line, int& nStarted)
 // go back onto the place and the command is a process error.
 int ArrivePickupForDepalletizing(W& w, float& /*fTime*/, int& nDone)
 {
-    CGLElement* pDevice =
-        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE));
+    CGLElement* pDevice = w.GetNamedDevice(); // it waits here: no look-up by name
     if (pDevice == nullptr)
         return W::STEP_ERROR;
     CGLElement* pParent = pDevice->GetParentDevice();
@@ -521,8 +520,7 @@ int ArrivePickupStock(W& w, float& /*fTime*/, int& nDone)
 // requests the pick made are dropped once sent.
 int ArrivePickupStockEx1(W& w, float& fTime, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(
-        InstructionListManStockCommandsFindNamed(w, w.GetStatusText(W::TEXT_TARGET_DEVICE)));
+    auto* pStock = dynamic_cast<CGLStock*>(w.GetNamedDevice());
     if (pStock == nullptr)
         return W::STEP_ERROR;
     const std::string& strType = w.GetStatusText(W::TEXT_LOAD_STYLE);

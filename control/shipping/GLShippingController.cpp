@@ -543,10 +543,15 @@ int CGLShippingController::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
 {
     if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
         return 0;
-    CConnectionPos pos;
     if (!m_nGenerationMode &&
-        (!m_bPolling || HasIncomingConnectionFromClass(this, RUNTIME_CLASS(CGLOrderScheduler),
-                                                       "ControlConnect1", pos)))
+        (!m_bPolling || m_HasScheduler.Get(*this,
+                                           [this]
+                                           {
+                                               CConnectionPos pos;
+                                               return HasIncomingConnectionFromClass(
+                                                   this, RUNTIME_CLASS(CGLOrderScheduler),
+                                                   "ControlConnect1", pos);
+                                           })))
     {
         OrderStep(fDt);
         return 1;

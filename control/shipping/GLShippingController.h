@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/CachedConnection.h"
 #include "elements/GLElement.h"
 #include "kernel/RoundRobinList.h"
 #include "platform/ObList.h"
@@ -187,6 +188,9 @@ private:
     float m_fCurrentInterval = -1.0f;
     int m_nOrdersSent = 0;
     int m_bPolling = 1;
+    // Whether an order scheduler sends to it: the step asks while polling, sought again when
+    // the connections change.
+    CCachedConnectionTest m_HasScheduler;
     CRoundRobinList m_CraneRoundRobin;
     CObList m_LinkView; // the linked devices as the round robin walks them
     int m_bLinesLoaded = 0;

@@ -161,6 +161,9 @@ public:
     // ---- End points ----
     int GetPosition(int nKind, float* pX, float* pZ, float* pY) override;
     int GetOutletEnd(int nKind, float* pX, float* pZ, float* pY) override;
+    // The stored output and input points (world, moved with the conveyor).
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
     int GetEndPosition(int nKind, float* pX, float* pZ, float* pY) override;
     int GetInletEnd(int nKind, float* pX, float* pZ, float* pY) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;

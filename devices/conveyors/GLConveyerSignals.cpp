@@ -282,6 +282,16 @@ int CGLConveyer::GetOutletEnd(int nKind, float* pX, float* pZ, float* pY)
     return 1;
 }
 
+void CGLConveyer::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    GetOutletEnd(0, pX, pZ, pY);
+}
+
+void CGLConveyer::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    GetInletEnd(0, pX, pZ, pY);
+}
+
 int CGLConveyer::GetEndPosition(int nKind, float* pX, float* pZ, float* pY)
 {
     if (nKind != 0)

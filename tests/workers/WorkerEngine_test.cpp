@@ -48,27 +48,15 @@ public:
     std::vector<STrace> m_Traces;
 };
 
-// A conveyor whose input point is its position and whose output point lies its Length along
-// +X; the reference points are its position. It answers access and room questions as the test
-// sets them, and counts them.
+// A straight conveyor (its input and output points half its Length behind and ahead of its
+// position along +X) that answers access and room questions as the test sets them, and counts
+// them.
 class CGateDevice : public CGLConveyer
 {
 public:
     CGateDevice(const std::string& strName, CQoremuDoc* pDoc)
         : CGLConveyer(0.0f, 0.0f, 0.0f, strName, 90, pDoc)
     {
-    }
-    void GetBoxMin(float* pX, float* pZ, float* pY) override
-    {
-        *pX = GetPositionX();
-        *pZ = 0.0f;
-        *pY = GetPositionY();
-    }
-    void GetBoxMax(float* pX, float* pZ, float* pY) override
-    {
-        *pX = GetPositionX() + GetLength();
-        *pZ = 0.0f;
-        *pY = GetPositionY();
     }
     int RequestAccess(CGLElement*, const std::string&, int*, int*, int) override
     {
@@ -1090,9 +1078,9 @@ TEST(WorkerCommands, GotoAndTurnEndsAtTheSideWithoutAskingForAccess)
         for (int i = 0; i < 200; ++i)
             e.Step();
         EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
-        // The output side: 0.2 beyond the output point, facing back to the reference point;
-        // the input side is the reference point itself (no stand-off, no turn).
-        EXPECT_NEAR(e.pWorker->GetPositionX(), bReverse ? 5.0f : 7.2f, 1e-3f);
+        // Either side: 0.2 beyond the end point (output 6.0, input 4.0), the output side facing
+        // back along the conveyor.
+        EXPECT_NEAR(e.pWorker->GetPositionX(), bReverse ? 3.8f : 6.2f, 1e-3f);
         EXPECT_NEAR(e.pWorker->GetPositionY(), 3.0f, 1e-3f);
         if (!bReverse)
         {

@@ -416,6 +416,33 @@ TEST(WorkerLocations, DeliverEmptyLocationWaitsForTheCellToEmpty)
     EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
 }
 
+// A model saved while the worker waits at the occupied cell stores the load there once the
+// cell empties in the reopened model: the waiting worker finds the stock of its line again.
+TEST(WorkerLocations, DeliverEmptyLocationWaitingWhenSavedStoresOnceReopened)
+{
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu-empty-loc-" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    SCells e;
+    e.Stored("OLD", 2, 2);
+    e.Carry("B1");
+    e.Queue({"DELIVER_EMPTY_LOCATION, STOCK01, 01-02-02"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    e.Step();
+    CQoremuDoc again;
+    W* pWorker = SaveAndReopen(e.doc, strPath, again);
+    std::filesystem::remove(strPath);
+    ASSERT_NE(pWorker, nullptr);
+    auto* pStock = dynamic_cast<CGLStock*>(again.FindElementByName("STOCK01"));
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_NE(pStock->TakeLoadFromCell(1, 2, 2), nullptr);
+    ASSERT_TRUE(RunToIdle(*pWorker));
+    const CElementList* pCell = pStock->FindCellList(1, 2, 2);
+    ASSERT_NE(pCell, nullptr);
+    EXPECT_EQ(Codes(*pCell), Texts{"B1"});
+    EXPECT_EQ(pWorker->GetHeldLoad(), nullptr);
+}
+
 TEST(WorkerLocations, PickupLocationTakesOneForCountZeroAndTheWholeCellForMinusOne)
 {
     struct SCase
@@ -582,8 +609,8 @@ TEST(WorkerLocations, UnloadLocationStoresIntoTheNamedCellOfALinearTrackSystem)
 }
 
 // A storage-system crane's cell is worked at the station in it: the worker sent to a cell of a
-// flow rack walks to the output end of the cell's chute and puts the load into it; a cell
-// without a station (above the flow racks) starts no walk.
+// flow rack walks to the output end of the cell's chute, standing off from it as at any output
+// side, and puts the load into it; a cell without a station (above the flow racks) starts no walk.
 TEST(WorkerLocations, AWorkerSentToAStorageCranesCellWalksToTheCellsStation)
 {
     struct SCase
@@ -620,10 +647,15 @@ TEST(WorkerLocations, AWorkerSentToAStorageCranesCellWalksToTheCellsStation)
             continue;
         }
         ASSERT_TRUE(e.RunToIdle());
-        float x = 0, h = 0, y = 0;
-        pChute->GetBoxMax(&x, &h, &y);
-        EXPECT_LT(std::hypot(e.pWorker->GetPositionX() - x, e.pWorker->GetPositionY() - y), 0.05)
-            << "at the chute's output end";
+        // The chute's output point, and the point the worker faces there.
+        float x = 0, h = 0, y = 0, fx = 0, fh = 0, fy = 0;
+        pChute->GetOutletEnd(0, &x, &h, &y);
+        pChute->GetLabelPosition2(&fx, &fh, &fy);
+        const float wx = e.pWorker->GetPositionX(), wy = e.pWorker->GetPositionY();
+        EXPECT_NEAR(std::hypot(wx - x, wy - y), 0.2, 0.02)
+            << "a worker's stand-off of 0.2 m from the chute's output end";
+        EXPECT_GT(std::hypot(wx - fx, wy - fy), std::hypot(x - fx, y - fy))
+            << "beyond the end, away from the chute";
         EXPECT_EQ(pBox->GetParentDevice(), pChute);
         EXPECT_TRUE(e.pWorker->GetWorkList().empty());
     }

@@ -673,6 +673,27 @@ TEST_F(OrderShipping, AnOrderGoesToTheStockThatHoldsItsBank)
     EXPECT_EQ(messages.GetCount(), 0u);
 }
 
+// A polling controller hands its queued orders to the cranes only while an order scheduler
+// sends to it: one connected or taken away during the run counts from the next step.
+TEST_F(OrderShipping, APollingControllerHandsOrdersOverOnlyWhileASchedulerSendsToIt)
+{
+    Stored(m_crane1, 1, 1, 1, "A");
+    Stored(m_crane1, 1, 2, 1, "B");
+    ASSERT_EQ(m_controller.RequestShipment(1, "A", 2, "OUT1", "F", "D1", "S1", "", "", 0, 0), 1);
+    ASSERT_EQ(m_controller.RequestShipment(1, "B", 2, "OUT1", "F", "D2", "S2", "", "", 0, 0), 1);
+    m_controller.TransferStep(1.0f, 0, nullptr);
+    EXPECT_TRUE(m_crane1.GetJobQueue().empty()) << "no scheduler: the orders wait";
+    CCountingScheduler scheduler;
+    AddNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
+    m_controller.TransferStep(1.0f, 0, nullptr);
+    const std::size_t nHanded = m_crane1.GetJobQueue().size();
+    EXPECT_GT(nHanded, 0u) << "a scheduler sends to it: the orders go out";
+    RemoveNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
+    for (int i = 0; i < 3; ++i)
+        m_controller.TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), nHanded) << "the scheduler gone: they wait again";
+}
+
 TEST_F(OrderShipping, TwinOrdersMergeTwoCellsOfOneCraneAndSchedulersHearOnce)
 {
     m_controller.SetCarriageMode(2);
