@@ -8,14 +8,17 @@
 #include "elements/GL3DSGraphic.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,38 @@ TEST(CGLPartSource, BacklogAfterBlockingDependsOnAddBoxInterval)
             // The count paused: one box per interval (every second step).
             EXPECT_EQ(aCounts, (std::vector<std::size_t>{1, 1, 2, 2, 3, 3}));
     }
+}
+
+// A random interval is drawn after every box: the minimum plus a hundredth of the range times
+// 0 to 99, so 0.5 s to 2 s gives 0.5 + k x 0.015; draws within one wall-clock second agree.
+TEST(CGLPartSource, ARandomIntervalIsDrawnAfterEveryBoxInHundredthsOfTheRange)
+{
+    CScopedTestClock clock;
+    SLine line(0.1);
+    line.pSource->SetInterval(0.25f);
+    line.pSource->SetRandomGeneration(1);
+    line.pSource->SetRandomGenerationMinTime(0.5f);
+    line.pSource->SetRandomGenerationMaxTime(2.0f);
+    std::set<float> sameSecond, seen;
+    int nBoxes = 0;
+    for (int i = 0; i < 2000 && nBoxes < 40; ++i)
+    {
+        if (nBoxes >= 4)
+            clock.Advance(1.0); // later boxes: a new second for every sub-step
+        line.doc.SimulationStep();
+        if (line.Boxes() == nBoxes)
+            continue;
+        nBoxes = line.Boxes();
+        const float f = line.pSource->GetInterval();
+        const float k = (f - 0.5f) / 0.015f;
+        EXPECT_NEAR(k, std::round(k), 1e-2) << f;
+        EXPECT_GE(std::round(k), 0.0f);
+        EXPECT_LE(std::round(k), 99.0f);
+        (nBoxes <= 4 ? sameSecond : seen).insert(f);
+    }
+    ASSERT_EQ(nBoxes, 40);
+    EXPECT_EQ(sameSecond.size(), 1u); // the clock stood still
+    EXPECT_GT(seen.size(), 5u);
 }
 
 TEST(CGLPartSource, LimitCountsAttemptsAndDayWindowNeedsAFlag)
