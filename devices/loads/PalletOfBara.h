@@ -46,6 +46,8 @@ public:
 
     // ---- Accepting loads ----
     int AddBox(CGLElement* pLoad) override;
+    // Hands the loads of a load to the held load of its bar code, nDepth levels down. No device
+    // or command calls it yet (nor the plain pallet's own).
     int AddBoxInto(CGLElement* pLoad, int nDepth);
     // Merges the carton into the second list (the pallet takes over its codes and marks first).
     int AddCarton(CGLBoxOfCarton* pCarton);
