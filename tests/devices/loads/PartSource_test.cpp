@@ -12,8 +12,10 @@
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -39,6 +41,10 @@ struct SLine
         pSource->SetNextDevice(pSink);
     }
     int Boxes() const { return static_cast<int>(pSink->m_WorkList.size()); }
+};
+
+class PartSourceDefaults : public CTypeDefaultsFileTest
+{
 };
 } // namespace
 
@@ -474,4 +480,47 @@ TEST(CGLPartSource, ApproachPointIsTheFarUpperCornerInTheSourcesFrame)
         EXPECT_NEAR(h, 0.0f, 1e-4);
         EXPECT_NEAR(y, 2.0f, 1e-4);
     }
+}
+
+// A new type-defaults file gets every key of the section in its order, the mesh placement keys
+// included; a source made later reads them back but those, and writes back each key it misses.
+TEST_F(PartSourceDefaults, EveryKeyIsWrittenInOrderAndAMissingOneIsWrittenBack)
+{
+    {
+        CGLPartSource source;
+    }
+    std::vector<std::string> keys;
+    for (const std::string& strLine : FileLines())
+        keys.push_back(strLine.substr(0, strLine.find('=')));
+    EXPECT_EQ(
+        keys,
+        (std::vector<std::string>{
+            "[PartSource]", "PartInterval", "3dsFilePath", "Random",      "RandomGenerationTime",
+            "SourceLength", "SourceHeight", "SourceWidth", "BoxLength",   "BoxHeight",
+            "BoxWidth",     "MaxLength",    "MaxHeight",   "MaxWidth",    "MinLength",
+            "MinHeight",    "MinWidth",     "3DOriginX",   "3DOriginY",   "3DOriginZ",
+            "3DRotX",       "3DRotY",       "3DRotZ",      "Color_1_Red", "Color_1_Green",
+            "Color_1_Blue", "Form_1",       "3DSDraw"}));
+    const std::vector<std::string> first = FileLines();
+    for (const char* psz : {"PartInterval=1.000000", "Random=FALSE", "BoxLength=0.300000",
+                            "MaxHeight=0.800000", "Form_1=1", "3DSDraw=FALSE"})
+        EXPECT_NE(std::find(first.begin(), first.end(), psz), first.end()) << psz;
+
+    WriteFile("[PartSource]\r\nPartInterval=2.5\r\nRandom=TRUE\r\nBoxLength=0.45\r\n"
+              "MaxHeight=0.9\r\nForm_1=4\r\nColor_1_Red=255\r\n3DSDraw=FALSE\r\n");
+    CGLPartSource source;
+    EXPECT_FLOAT_EQ(source.GetInterval(), 2.5f);
+    EXPECT_EQ(source.GetRandom(), 1);
+    EXPECT_FLOAT_EQ(source.GetBoxLength(), 0.45f);
+    EXPECT_FLOAT_EQ(source.GetMaxHeight(), 0.9f);
+    EXPECT_EQ(source.GetPartSourceForm(), 3); // the file counts forms from 1
+    EXPECT_FLOAT_EQ(source.GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(source.GetMinWidth(), 0.4f);
+    FlushProfileCache();
+    const std::vector<std::string> lines = FileLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "MinWidth=0.400000"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "BoxHeight=0.200000"), lines.end());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& s) { return s.rfind("3DOrigin", 0) == 0; }),
+              0); // written only with every value, never as a missing key
 }
