@@ -524,3 +524,90 @@ TEST_F(PartSourceDefaults, EveryKeyIsWrittenInOrderAndAMissingOneIsWrittenBack)
                             [](const std::string& s) { return s.rfind("3DOrigin", 0) == 0; }),
               0); // written only with every value, never as a missing key
 }
+
+namespace
+{
+// "name kind" of each entry of the list, a group's entries indented under it.
+void ListLines(const CPropertyList& list, const std::string& strIndent,
+               std::vector<std::string>& lines)
+{
+    for (CGLElementParamProperty* p : list)
+    {
+        lines.push_back(strIndent + p->GetName() + " " + PropertyKindName(p));
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            ListLines(pGroup->GetChildren(), strIndent + "  ", lines);
+    }
+}
+} // namespace
+
+// What a part source shows and a parameter file reaches: the element's common set without the
+// second and third colours, then its own settings; the standard page keeps the source's own
+// size apart from the size of the boxes.
+TEST(CGLPartSource, ItsPropertyListsInTheirOrder)
+{
+    CGLPartSource source;
+    std::vector<std::string> names;
+    ListLines(GetClassProperties(&source), "", names);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& str)
+                            { return str.rfind("Color2", 0) == 0 || str.rfind("Color3", 0) == 0; }),
+              0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Color1R float"), 1);
+    const std::vector<std::string> own = {
+        "Interval time",
+        "Random bool",
+        "BarCode text",
+        "RandomGeneration bool",
+        "Destination text",
+        "PartSourceForm int",
+        "CurrentGenerationCount int",
+        "RandomGenerationMinTime time",
+        "RandomGenerationMaxTime time",
+        "GenerationStartTimeFlag bool",
+        "GenerationStartTime time",
+        "GenerationEndTimeFlag bool",
+        "GenerationEndTime time",
+        "GenerationLimitCountFlag bool",
+        "GenerationLimitCount int",
+        "DistributionFile bool",
+        "DistributionFileName text",
+        "GenerationFile bool",
+        "GenerationFileName text",
+        "BarcodeFile bool",
+        "BarcodeFileName text",
+        "GenerationFormatBarcode bool",
+        "GenerationFormatGenerationTime bool",
+        "GenerationFormatDestination bool",
+        "BarcodeFormatRGB bool",
+        "AddBoxInterval int",
+    };
+    ASSERT_GE(names.size(), own.size());
+    EXPECT_EQ(JoinLines(std::vector<std::string>(
+                  names.end() - static_cast<std::ptrdiff_t>(own.size()), names.end())),
+              JoinLines(own));
+
+    CPropertyList standard;
+    source.GetStandardProperties(standard);
+    std::vector<std::string> lines;
+    ListLines(standard, "", lines);
+    for (const char* psz : {"Dimention group", "Color2 group", "Color3 group", "Speed speed"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), psz), 0) << psz;
+    const std::vector<std::string> tail = {
+        "PartSource group",     "  SourceLength length", "  SourceHeight length",
+        "  SourceWidth length", "Dimention-Box group",   "  BoxLength length",
+        "  BoxHeight length",   "  BoxWidth length",     "Interval time",
+        "RandomSize bool",      "BoxMaxSize group",      "  Length length",
+        "  Height length",      "  Width length",        "BoxMinSize group",
+        "  Length length",      "  Height length",       "  Width length",
+    };
+    ASSERT_GE(lines.size(), tail.size());
+    EXPECT_EQ(JoinLines(std::vector<std::string>(
+                  lines.end() - static_cast<std::ptrdiff_t>(tail.size()), lines.end())),
+              JoinLines(tail));
+    // The groups reach the fields they name.
+    CGLElementParamPropertyGroup* pMax =
+        dynamic_cast<CGLElementParamPropertyGroup*>(standard.GetAt(standard.Find("BoxMaxSize")));
+    ASSERT_NE(pMax, nullptr);
+    pMax->GetChildren().GetAt(1)->SetNumber(&source, 0.95);
+    EXPECT_FLOAT_EQ(source.GetMaxHeight(), 0.95f);
+}
