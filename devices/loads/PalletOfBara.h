@@ -46,6 +46,8 @@ public:
 
     // ---- Accepting loads ----
     int AddBox(CGLElement* pLoad) override;
+    // Hands the loads of a load to the held load of its bar code, nDepth levels down. No device
+    // or command calls it yet (nor the plain pallet's own).
     int AddBoxInto(CGLElement* pLoad, int nDepth);
     // Merges the carton into the second list (the pallet takes over its codes and marks first).
     int AddCarton(CGLBoxOfCarton* pCarton);
@@ -83,6 +85,9 @@ public:
     float GetContentVolume() override { return GetLoadVolume(); }
     virtual bool IsCountLimitReached();
     virtual bool IsLoadComplete();
+    // What every holder asks a load: full at its count limit, complete when closed or full.
+    int IsFull() override { return IsCountLimitReached() ? 1 : 0; }
+    int IsComplete() override { return IsLoadComplete() ? 1 : 0; }
     virtual bool IsEmpty();
     int CountNonCartons();
 

@@ -766,3 +766,36 @@ TEST_F(LoadDrawing, LoadingDeviceDrawsTwoPlatesOnFourCornerPosts)
         EXPECT_NEAR(aBoxes[i].hi[2] - aBoxes[i].lo[2], 0.05, 1e-4);
     }
 }
+
+// The part source stands as four slabs of its length and width and a fifth of its height, lifted
+// by a tenth of its height, each 0.4 of its height above the last, in its Color1 and over the
+// ground from its base point along its length and width.
+TEST_F(LoadDrawing, PartSourceDrawsFourSlabsLiftedByATenthOfItsHeight)
+{
+    CGLPartSource source;
+    source.SetSourceLength(1.2f);
+    source.SetSourceWidth(0.8f);
+    source.SetSourceHeight(1.0f);
+    source.SetPositionX(2.0f);
+    const std::vector<SBoxBounds> aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { source.Draw(nullptr); })));
+    ASSERT_EQ(aBoxes.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(aBoxes[i].lo[1], 0.1 + 0.4 * i, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[1], 0.3 + 0.4 * i, 1e-4);
+        EXPECT_NEAR(aBoxes[i].lo[0], 2.0, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[0], 3.2, 1e-4);
+        EXPECT_NEAR(aBoxes[i].lo[2], 0.0, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[2], 0.8, 1e-4);
+    }
+    // Drawn in the source's Color1 (its element colour; the boxes' colour follows it too).
+    source.SetPositionX(-0.6f);
+    source.SetColor1(0.0f, 0.0f, 1.0f);
+    BeginView(64, 64, 1.5);
+    source.Draw(nullptr);
+    glFinish();
+    EXPECT_GT(CountOf(2), 100);
+    EXPECT_EQ(CountOf(0) + CountOf(1), 0);
+}

@@ -172,6 +172,33 @@ TEST_F(PalletOfBaraTest, CartonForAContainerGoesIntoIt)
     EXPECT_EQ(pPallet->SumProductInContainers("A"), 5);
 }
 
+// A load arriving under the bar code of a load on the deck hands that load what it carries and
+// stays as it is; with no depth left it is placed on the deck itself.
+TEST_F(PalletOfBaraTest, ALoadUnderTheBarCodeOfADeckLoadHandsItItsLoads)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 1.0f);
+    auto* pContainer = Load<CGLOricon>("ORICON_", 0.5f, 0.4f, 0.3f);
+    pContainer->SetBarCode("OC1");
+    ASSERT_EQ(pPallet->AddBox(pContainer), 1);
+    CGLPalletOfBara* pArriving = Pallet(0.5f, 0.4f, 0.3f);
+    pArriving->SetBarCode("OC1");
+    CGLBoxOfCarton* c = Carton("A", 5);
+    ASSERT_EQ(pArriving->AddBox(c), 1);
+    CGLBox* pBox = Load<CGLBox>("BOX_", 0.1f, 0.1f, 0.1f);
+    ASSERT_EQ(pArriving->AddBox(pBox), 1);
+
+    EXPECT_EQ(pPallet->AddBoxInto(pArriving, 1), 1);
+    EXPECT_EQ(c->GetParentDevice(), pContainer);
+    EXPECT_EQ(pBox->GetParentDevice(), pContainer);
+    EXPECT_EQ(pContainer->GetProductQuantity("A"), 5);
+    EXPECT_TRUE(pArriving->IsEmpty());
+    EXPECT_EQ(pPallet->GetWorkList().size(), 1u); // the arriving load is not placed
+
+    EXPECT_EQ(pPallet->AddBoxInto(pArriving, 0), 1);
+    EXPECT_EQ(pArriving->GetParentDevice(), pPallet);
+    EXPECT_EQ(pPallet->GetWorkList().size(), 2u);
+}
+
 TEST_F(PalletOfBaraTest, AutoColourAndDisplayNumberFromTheFirstProduct)
 {
     CGLPalletOfBara* pPallet = Pallet();

@@ -1,7 +1,9 @@
 #include "../../support/LoadedObjects.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLInputSection.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/StationDeck.h"
 #include "kernel/Message.h"
@@ -97,6 +99,42 @@ TEST(CGLPalletizingStation, FifthLoadCompletesTheHeldPalletWhichRunsOn)
     ASSERT_EQ(line.pNext->m_WorkList.size(), 1u);
     EXPECT_EQ(line.pPallet->GetWorkCount(), 5);
     EXPECT_EQ(line.pPallet->GetDestination(), "SHIPPING"); // given back on leaving
+}
+
+// Counting nothing, the station completes a pallet when the pallet says it is complete: a carrier
+// of loose goods is, once a carton with the pallet-last mark or its MaxCount of pieces closed it.
+TEST(CGLPalletizingStation, ALooseGoodsCarrierClosedOnItCompletesWithoutACount)
+{
+    for (const bool bByCount : {false, true})
+    {
+        SCOPED_TRACE(bByCount ? "MaxCount 5" : "pallet-last mark");
+        CPalletizingLine line(true);
+        line.pStation->SetPalletizeCount(0);
+        auto* pCarrier = AddTo<CGLPalletOfBara>(line.m_doc, "PALLET_");
+        if (bByCount)
+            pCarrier->SetMaxCount(5);
+        ASSERT_EQ(line.pStation->AddBox(pCarrier), 1);
+        line.Settle();
+        ASSERT_TRUE(line.pStation->IsHeld());
+        auto carton = [&](const char* pszProduct, int nPieces)
+        {
+            auto* p = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+            p->SetProductCode(pszProduct);
+            p->SetQuantity(nPieces);
+            p->SetDestination("");
+            return p;
+        };
+        ASSERT_EQ(line.pStation->AddLoad(carton("A", 3)), 1);
+        EXPECT_TRUE(line.pManager->m_Loads.empty());
+        EXPECT_NE(GetLoadHoldPosition(pCarrier), FLT_MAX);
+        CGLBoxOfCarton* pLast = carton("B", 2);
+        pLast->SetLoadMark2(bByCount ? 0 : 1);
+        ASSERT_EQ(line.pStation->AddLoad(pLast), 1);
+        EXPECT_TRUE(pCarrier->IsClosed());
+        EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{pCarrier->GetName()});
+        EXPECT_EQ(pCarrier->GetLinkWord(), 0);
+        EXPECT_EQ(GetLoadHoldPosition(pCarrier), FLT_MAX); // it runs on
+    }
 }
 
 namespace

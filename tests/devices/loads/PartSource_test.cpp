@@ -8,14 +8,19 @@
 #include "elements/GL3DSGraphic.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/ModelFixtures.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,10 @@ struct SLine
         pSource->SetNextDevice(pSink);
     }
     int Boxes() const { return static_cast<int>(pSink->m_WorkList.size()); }
+};
+
+class PartSourceDefaults : public CTypeDefaultsFileTest
+{
 };
 } // namespace
 
@@ -154,6 +163,38 @@ TEST(CGLPartSource, BacklogAfterBlockingDependsOnAddBoxInterval)
             // The count paused: one box per interval (every second step).
             EXPECT_EQ(aCounts, (std::vector<std::size_t>{1, 1, 2, 2, 3, 3}));
     }
+}
+
+// A random interval is drawn after every box: the minimum plus a hundredth of the range times
+// 0 to 99, so 0.5 s to 2 s gives 0.5 + k x 0.015; draws within one wall-clock second agree.
+TEST(CGLPartSource, ARandomIntervalIsDrawnAfterEveryBoxInHundredthsOfTheRange)
+{
+    CScopedTestClock clock;
+    SLine line(0.1);
+    line.pSource->SetInterval(0.25f);
+    line.pSource->SetRandomGeneration(1);
+    line.pSource->SetRandomGenerationMinTime(0.5f);
+    line.pSource->SetRandomGenerationMaxTime(2.0f);
+    std::set<float> sameSecond, seen;
+    int nBoxes = 0;
+    for (int i = 0; i < 2000 && nBoxes < 40; ++i)
+    {
+        if (nBoxes >= 4)
+            clock.Advance(1.0); // later boxes: a new second for every sub-step
+        line.doc.SimulationStep();
+        if (line.Boxes() == nBoxes)
+            continue;
+        nBoxes = line.Boxes();
+        const float f = line.pSource->GetInterval();
+        const float k = (f - 0.5f) / 0.015f;
+        EXPECT_NEAR(k, std::round(k), 1e-2) << f;
+        EXPECT_GE(std::round(k), 0.0f);
+        EXPECT_LE(std::round(k), 99.0f);
+        (nBoxes <= 4 ? sameSecond : seen).insert(f);
+    }
+    ASSERT_EQ(nBoxes, 40);
+    EXPECT_EQ(sameSecond.size(), 1u); // the clock stood still
+    EXPECT_GT(seen.size(), 5u);
 }
 
 TEST(CGLPartSource, LimitCountsAttemptsAndDayWindowNeedsAFlag)
@@ -439,4 +480,134 @@ TEST(CGLPartSource, ApproachPointIsTheFarUpperCornerInTheSourcesFrame)
         EXPECT_NEAR(h, 0.0f, 1e-4);
         EXPECT_NEAR(y, 2.0f, 1e-4);
     }
+}
+
+// A new type-defaults file gets every key of the section in its order, the mesh placement keys
+// included; a source made later reads them back but those, and writes back each key it misses.
+TEST_F(PartSourceDefaults, EveryKeyIsWrittenInOrderAndAMissingOneIsWrittenBack)
+{
+    {
+        CGLPartSource source;
+    }
+    std::vector<std::string> keys;
+    for (const std::string& strLine : FileLines())
+        keys.push_back(strLine.substr(0, strLine.find('=')));
+    EXPECT_EQ(
+        keys,
+        (std::vector<std::string>{
+            "[PartSource]", "PartInterval", "3dsFilePath", "Random",      "RandomGenerationTime",
+            "SourceLength", "SourceHeight", "SourceWidth", "BoxLength",   "BoxHeight",
+            "BoxWidth",     "MaxLength",    "MaxHeight",   "MaxWidth",    "MinLength",
+            "MinHeight",    "MinWidth",     "3DOriginX",   "3DOriginY",   "3DOriginZ",
+            "3DRotX",       "3DRotY",       "3DRotZ",      "Color_1_Red", "Color_1_Green",
+            "Color_1_Blue", "Form_1",       "3DSDraw"}));
+    const std::vector<std::string> first = FileLines();
+    for (const char* psz : {"PartInterval=1.000000", "Random=FALSE", "BoxLength=0.300000",
+                            "MaxHeight=0.800000", "Form_1=1", "3DSDraw=FALSE"})
+        EXPECT_NE(std::find(first.begin(), first.end(), psz), first.end()) << psz;
+
+    WriteFile("[PartSource]\r\nPartInterval=2.5\r\nRandom=TRUE\r\nBoxLength=0.45\r\n"
+              "MaxHeight=0.9\r\nForm_1=4\r\nColor_1_Red=255\r\n3DSDraw=FALSE\r\n");
+    CGLPartSource source;
+    EXPECT_FLOAT_EQ(source.GetInterval(), 2.5f);
+    EXPECT_EQ(source.GetRandom(), 1);
+    EXPECT_FLOAT_EQ(source.GetBoxLength(), 0.45f);
+    EXPECT_FLOAT_EQ(source.GetMaxHeight(), 0.9f);
+    EXPECT_EQ(source.GetPartSourceForm(), 3); // the file counts forms from 1
+    EXPECT_FLOAT_EQ(source.GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(source.GetMinWidth(), 0.4f);
+    FlushProfileCache();
+    const std::vector<std::string> lines = FileLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "MinWidth=0.400000"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "BoxHeight=0.200000"), lines.end());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& s) { return s.rfind("3DOrigin", 0) == 0; }),
+              0); // written only with every value, never as a missing key
+}
+
+namespace
+{
+// "name kind" of each entry of the list, a group's entries indented under it.
+void ListLines(const CPropertyList& list, const std::string& strIndent,
+               std::vector<std::string>& lines)
+{
+    for (CGLElementParamProperty* p : list)
+    {
+        lines.push_back(strIndent + p->GetName() + " " + PropertyKindName(p));
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            ListLines(pGroup->GetChildren(), strIndent + "  ", lines);
+    }
+}
+} // namespace
+
+// What a part source shows and a parameter file reaches: the element's common set without the
+// second and third colours, then its own settings; the standard page keeps the source's own
+// size apart from the size of the boxes.
+TEST(CGLPartSource, ItsPropertyListsInTheirOrder)
+{
+    CGLPartSource source;
+    std::vector<std::string> names;
+    ListLines(GetClassProperties(&source), "", names);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& str)
+                            { return str.rfind("Color2", 0) == 0 || str.rfind("Color3", 0) == 0; }),
+              0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Color1R float"), 1);
+    const std::vector<std::string> own = {
+        "Interval time",
+        "Random bool",
+        "BarCode text",
+        "RandomGeneration bool",
+        "Destination text",
+        "PartSourceForm int",
+        "CurrentGenerationCount int",
+        "RandomGenerationMinTime time",
+        "RandomGenerationMaxTime time",
+        "GenerationStartTimeFlag bool",
+        "GenerationStartTime time",
+        "GenerationEndTimeFlag bool",
+        "GenerationEndTime time",
+        "GenerationLimitCountFlag bool",
+        "GenerationLimitCount int",
+        "DistributionFile bool",
+        "DistributionFileName text",
+        "GenerationFile bool",
+        "GenerationFileName text",
+        "BarcodeFile bool",
+        "BarcodeFileName text",
+        "GenerationFormatBarcode bool",
+        "GenerationFormatGenerationTime bool",
+        "GenerationFormatDestination bool",
+        "BarcodeFormatRGB bool",
+        "AddBoxInterval int",
+    };
+    ASSERT_GE(names.size(), own.size());
+    EXPECT_EQ(JoinLines(std::vector<std::string>(
+                  names.end() - static_cast<std::ptrdiff_t>(own.size()), names.end())),
+              JoinLines(own));
+
+    CPropertyList standard;
+    source.GetStandardProperties(standard);
+    std::vector<std::string> lines;
+    ListLines(standard, "", lines);
+    for (const char* psz : {"Dimention group", "Color2 group", "Color3 group", "Speed speed"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), psz), 0) << psz;
+    const std::vector<std::string> tail = {
+        "PartSource group",     "  SourceLength length", "  SourceHeight length",
+        "  SourceWidth length", "Dimention-Box group",   "  BoxLength length",
+        "  BoxHeight length",   "  BoxWidth length",     "Interval time",
+        "RandomSize bool",      "BoxMaxSize group",      "  Length length",
+        "  Height length",      "  Width length",        "BoxMinSize group",
+        "  Length length",      "  Height length",       "  Width length",
+    };
+    ASSERT_GE(lines.size(), tail.size());
+    EXPECT_EQ(JoinLines(std::vector<std::string>(
+                  lines.end() - static_cast<std::ptrdiff_t>(tail.size()), lines.end())),
+              JoinLines(tail));
+    // The groups reach the fields they name.
+    CGLElementParamPropertyGroup* pMax =
+        dynamic_cast<CGLElementParamPropertyGroup*>(standard.GetAt(standard.Find("BoxMaxSize")));
+    ASSERT_NE(pMax, nullptr);
+    pMax->GetChildren().GetAt(1)->SetNumber(&source, 0.95);
+    EXPECT_FLOAT_EQ(source.GetMaxHeight(), 0.95f);
 }
