@@ -702,6 +702,8 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         {
             m_fTravelTarget = TravelPositionOfBay();
             m_fLiftTarget = fLift;
+            // A new move: the crane's travel-done flag drops, as carriage 2's start drops it.
+            m_bTravelDone = 0;
             Retarget(0);
             StartTravel();
         }
@@ -1047,6 +1049,8 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
         if (!(b2 ? PickJobPallet2() : PickJobPallet1()))
             return false;
         (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
+        // The targets of the take without a fork: the carriage's own place at the section and
+        // the section's top, so both fork kinds hand over at the same point.
         if (CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget)
         {
             CGLElement* pLoad = b2 ? m_pHeldObject1 : m_pHeldObject2;

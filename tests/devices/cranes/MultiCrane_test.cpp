@@ -785,6 +785,27 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
     }
 }
 
+// A storing instruction without a cell takes the first free one of the crane's storing rule,
+// deep banks first; a rule value the crane does not know searches as rule 0 does.
+TEST_F(MultiCraneTest, AStoringInstructionWithoutACellGoesDeepFirstByItsRule)
+{
+    // Escape cells (1/3, bay 1 and 2, level 1) are never chosen.
+    for (const auto& [nRule, cell] : {std::pair{0, Cell{3, 3, 1}}, std::pair{6, Cell{3, 3, 1}},
+                                      std::pair{-1, Cell{3, 3, 1}}, std::pair{2, Cell{3, 1, 2}},
+                                      std::pair{1, Cell{4, 1, 1}}, std::pair{3, Cell{4, 1, 1}}})
+    {
+        SCOPED_TRACE(nRule);
+        m_pCrane->SetStoreSearchRule(nRule);
+        m_pCrane->ReceiveTransportInstruction(Storing(0, 0, 0));
+        ASSERT_TRUE(m_pCrane->PlanNextJob());
+        EXPECT_EQ(RunQueue(), (std::vector<std::tuple<int, Cell, Cell>>{{4, {0, 0, 0}, cell}}));
+        for (CMessage* p : m_pCrane->m_RunQueue)
+            delete p;
+        m_pCrane->m_RunQueue.clear();
+        m_pCrane->ResetForRun();
+    }
+}
+
 // The crane's dimension check, as a rebuild of its aisle runs it: a double-deep rack keeps four
 // banks and the pallets of its deep banks (with two banks they fell out of the model).
 // A peer's GetValue: the two-carriage crane answers its counts, mode and power but names no
