@@ -783,6 +783,11 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
         plain.CellLocation(i, &cb, &cy, &cl);
         EXPECT_EQ(plain.GetCellFlags(cb, cy, cl) & CRANE_CELL_ESCAPE, 0);
     }
+    // The double-deep crane switched off checks its dimensions to two banks.
+    m_pCrane->SetDoubleRack(0);
+    m_pCrane->ValidateDimensions();
+    EXPECT_EQ(m_pCrane->GetBankCount(), 2);
+    EXPECT_EQ(m_pCrane->GetCellCount(), 2 * 10 * 5);
 }
 
 // A storing instruction without a cell takes the first free one of the crane's storing rule,
