@@ -1049,15 +1049,16 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
         if (!(b2 ? PickJobPallet2() : PickJobPallet1()))
             return false;
         (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
-        // The targets of the take without a fork: the carriage's own place at the section and
-        // the section's top, so both fork kinds hand over at the same point.
+        // The fork hands over where the single crane's does: in front of the carriage's own
+        // place, above the section's top (a lift section's with the lift up).
         if (CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget)
         {
             CGLElement* pLoad = b2 ? m_pHeldObject1 : m_pHeldObject2;
             (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
                 SectionTravelTarget(nCarriage, pTarget, pLoad->m_fLength);
+            const float h = pTarget->GetHeight();
             (b2 ? m_fLiftTarget2 : m_fLiftTarget) =
-                pTarget->m_fPositionZ + pTarget->m_fHeight - m_fCraneBaseHeight;
+                pTarget->m_fPositionZ + h + h * 0.1f * 0.5f - m_fCraneBaseHeight;
         }
         Retarget(nCarriage);
         nFork = 3;

@@ -1334,6 +1334,72 @@ TEST(CGLMultiCranePairing, ARoundStoresFirstThenRetrievesAndLeavesNothingQueued)
     pStored->SetParentLink(nullptr);
 }
 
+// With a fork each carriage hands a retrieved pallet over as the single crane does: its lift
+// stands 5 % of the exit's height above the exit's top, a lift section's top with the lift up.
+TEST(CGLMultiCranePairJobs, ForksHandRetrievedPalletsOverAboveTheExitsTop)
+{
+    struct SLiftAtHandOver : CKeepingSection
+    {
+        int AddBox(CGLElement* pLoad) override
+        {
+            lifts.push_back(pCrane->GetLiftPosition());
+            return CKeepingSection::AddBox(pLoad);
+        }
+        const CGLCrane* pCrane = nullptr;
+        std::vector<float> lifts;
+    };
+    for (const auto& [nTrackMode, nForm] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{1, 4}})
+    {
+        SCOPED_TRACE(testing::Message() << nTrackMode << " " << nForm);
+        CTestDocServices doc;
+        std::vector<std::unique_ptr<CGLPallet>> pallets;
+        SLiftAtHandOver out;
+        out.m_strName = "OUT";
+        out.SetDirection(1);
+        out.SetMode(2);
+        out.m_fPositionZ = 0.4f;
+        out.m_fHeight = 0.6f;
+        out.m_nForm = nForm; // 4: a lift section
+        out.UpdateKindFromForm();
+        out.SetLiftUpMax(0.2f);
+        CGLMultiCrane crane;
+        crane.m_strName = "MC";
+        crane.SetDocument(&doc);
+        crane.SetTrackMode(nTrackMode);
+        crane.SetDoubleRack(1);
+        crane.AttachIOSection(&out);
+        out.pCrane = &crane;
+        for (int nBank : {1, 3})
+        {
+            pallets.push_back(std::make_unique<CGLPallet>());
+            CGLElement* p = pallets.back().get();
+            p->SetLocation(nBank, 4, 3);
+            ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
+        }
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nMessageType2", 3);
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetIntParam("m_nCraneBankDestination", 1);
+        p->SetIntParam("m_nCraneBayDestination", 4);
+        p->SetIntParam("m_nCraneLevelDestination", 3);
+        p->SetIntParam("m_nCraneBankDestination2", 3);
+        p->SetIntParam("m_nCraneBayDestination2", 4);
+        p->SetIntParam("m_nCraneLevelDestination2", 3);
+        crane.ReceiveTransportInstruction(p);
+        for (int i = 0; i < 40000 && out.m_WorkList.size() < 2; ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        const float h = nForm == 4 ? 0.6f + 0.2f : 0.6f;
+        const float fLift = 0.4f + h + h * 0.1f * 0.5f - crane.GetCraneBaseHeight();
+        ASSERT_EQ(out.lifts.size(), 2u);
+        EXPECT_NEAR(out.lifts[0], fLift, 1e-4);
+        EXPECT_NEAR(out.lifts[1], fLift, 1e-4);
+        for (CGLElement* pOut : out.m_WorkList)
+            pOut->SetParentLink(nullptr);
+        out.m_WorkList.clear();
+    }
+}
+
 TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
 {
     for (int nTrackMode : {0, 1})
