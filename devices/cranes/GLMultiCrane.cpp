@@ -755,8 +755,9 @@ bool WalkDeepFirst(const int* pLo, const int* pHi, const int* pOrder, int* pOut,
 
 int CGLMultiCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
 {
-    const int nRule = m_nStoreSearchRule;
-    if (!m_bDoubleRack || nRule < 0 || nRule > 3)
+    // A rule outside 1 to 5 is rule 0, as in the base crane: it too runs deep cells first.
+    const int nRule = m_nStoreSearchRule >= 1 && m_nStoreSearchRule <= 5 ? m_nStoreSearchRule : 0;
+    if (!m_bDoubleRack || nRule > 3)
         return CGLCrane::FindFreeCell(pBank, pBay, pLevel);
     int lo[3], hi[3], out[3] = {0, 0, 0};
     SearchRanges(*pBank, *pBay, *pLevel, lo, hi);

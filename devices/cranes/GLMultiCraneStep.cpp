@@ -702,6 +702,8 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         {
             m_fTravelTarget = TravelPositionOfBay();
             m_fLiftTarget = fLift;
+            // A new move: the crane's travel-done flag drops, as carriage 2's start drops it.
+            m_bTravelDone = 0;
             Retarget(0);
             StartTravel();
         }
@@ -1047,13 +1049,16 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
         if (!(b2 ? PickJobPallet2() : PickJobPallet1()))
             return false;
         (b2 ? m_nCraneMode2 : m_nCraneMode) = 14;
+        // The fork hands over where the single crane's does: in front of the carriage's own
+        // place, above the section's top (a lift section's with the lift up).
         if (CGLElement* pTarget = b2 ? m_pJobTarget2 : m_pJobTarget)
         {
             CGLElement* pLoad = b2 ? m_pHeldObject1 : m_pHeldObject2;
             (b2 ? m_fTravelTarget2 : m_fTravelTarget) =
                 SectionTravelTarget(nCarriage, pTarget, pLoad->m_fLength);
+            const float h = pTarget->GetHeight();
             (b2 ? m_fLiftTarget2 : m_fLiftTarget) =
-                pTarget->m_fPositionZ + pTarget->m_fHeight - m_fCraneBaseHeight;
+                pTarget->m_fPositionZ + h + h * 0.1f * 0.5f - m_fCraneBaseHeight;
         }
         Retarget(nCarriage);
         nFork = 3;

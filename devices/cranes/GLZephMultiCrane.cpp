@@ -376,7 +376,8 @@ bool CGLZephMultiCrane::SearchDeepFirst(int nRule, const int* pLo, const int* pH
 
 int CGLZephMultiCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
 {
-    const int nRule = m_nStoreSearchRule;
+    // A rule outside 1 to 5 is rule 0, as in the base crane, and so this crane's rule 0.
+    const int nRule = m_nStoreSearchRule >= 1 && m_nStoreSearchRule <= 5 ? m_nStoreSearchRule : 0;
     int out[3] = {0, 0, 0};
     bool bFound = false;
     if (nRule == 4)
@@ -389,7 +390,7 @@ int CGLZephMultiCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
         else
             bFound = SearchRandomCellZ(lo, hi, out, 0);
     }
-    else if (!m_bDoubleRack || nRule < 0 || nRule > 3)
+    else if (!m_bDoubleRack || nRule > 3)
         return CGLCrane::FindFreeCell(pBank, pBay, pLevel);
     else if (*pBank != 0 && *pBay != 0 && *pLevel != 0)
         bFound = TestDeepCell(*pBank, *pBay, *pLevel, &out[0], &out[1], &out[2], 0);

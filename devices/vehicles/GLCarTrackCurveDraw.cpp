@@ -63,6 +63,8 @@ void DrawAtWayPose(CGLElement* pCar, double x, double y, double dTurn, CQoremuVi
 
 void CGLCurveCarTrack::Draw(CQoremuView* pView) const
 {
+    // No frame or end points are captured here: world points come from the model's placement
+    // (the outlet pose above), so a run gives the same with and without a view.
     glPushMatrix();
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;

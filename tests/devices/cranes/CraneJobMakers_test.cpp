@@ -509,6 +509,32 @@ TEST_F(CraneJobTest, RetrievalCarriesThePalletToTheExitWhenItHasRoom)
     }
 }
 
+// An exit with less room than the pallet's width keeps the crane at it in state 14 with the
+// pallet, trying again every step; once the exit has room the pallet is handed over.
+TEST_F(CraneJobTest, AnExitWithoutRoomKeepsThePalletOnTheCraneUntilItHasRoom)
+{
+    for (const int nTrackMode : {1, 0})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_out.m_WorkList.clear();
+        m_crane.SetCraneMode(0);
+        m_crane.SetTrackMode(nTrackMode);
+        CGLElement* pPallet = Stored(1, 4, 3, "W" + std::to_string(nTrackMode));
+        m_out.m_fRoomLength = pPallet->m_fWidth - 0.05f;
+        m_crane.ReceiveTransportInstruction(Job(3, 1, 4, 3));
+        for (int i = 0; i < 3000; ++i)
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_crane.GetCraneMode(), 14);
+        EXPECT_EQ(m_crane.GetPlatformLoad(), pPallet);
+        EXPECT_TRUE(m_out.m_WorkList.empty());
+        m_out.m_fRoomLength = pPallet->m_fWidth + 0.01f;
+        EXPECT_LT(RunUntilIdle(), 5000);
+        ASSERT_EQ(m_out.m_WorkList.size(), 1u);
+        EXPECT_EQ(m_out.m_WorkList.front(), pPallet);
+        EXPECT_EQ(m_crane.GetPlatformLoad(), nullptr);
+    }
+}
+
 TEST_F(CraneJobTest, AStoringEntryMayBeAnyElementTheCraneCarries)
 {
     CGLElement dock;

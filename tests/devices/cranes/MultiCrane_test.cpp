@@ -783,6 +783,32 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
         plain.CellLocation(i, &cb, &cy, &cl);
         EXPECT_EQ(plain.GetCellFlags(cb, cy, cl) & CRANE_CELL_ESCAPE, 0);
     }
+    // The double-deep crane switched off checks its dimensions to two banks.
+    m_pCrane->SetDoubleRack(0);
+    m_pCrane->ValidateDimensions();
+    EXPECT_EQ(m_pCrane->GetBankCount(), 2);
+    EXPECT_EQ(m_pCrane->GetCellCount(), 2 * 10 * 5);
+}
+
+// A storing instruction without a cell takes the first free one of the crane's storing rule,
+// deep banks first; a rule value the crane does not know searches as rule 0 does.
+TEST_F(MultiCraneTest, AStoringInstructionWithoutACellGoesDeepFirstByItsRule)
+{
+    // Escape cells (1/3, bay 1 and 2, level 1) are never chosen.
+    for (const auto& [nRule, cell] : {std::pair{0, Cell{3, 3, 1}}, std::pair{6, Cell{3, 3, 1}},
+                                      std::pair{-1, Cell{3, 3, 1}}, std::pair{2, Cell{3, 1, 2}},
+                                      std::pair{1, Cell{4, 1, 1}}, std::pair{3, Cell{4, 1, 1}}})
+    {
+        SCOPED_TRACE(nRule);
+        m_pCrane->SetStoreSearchRule(nRule);
+        m_pCrane->ReceiveTransportInstruction(Storing(0, 0, 0));
+        ASSERT_TRUE(m_pCrane->PlanNextJob());
+        EXPECT_EQ(RunQueue(), (std::vector<std::tuple<int, Cell, Cell>>{{4, {0, 0, 0}, cell}}));
+        for (CMessage* p : m_pCrane->m_RunQueue)
+            delete p;
+        m_pCrane->m_RunQueue.clear();
+        m_pCrane->ResetForRun();
+    }
 }
 
 // The crane's dimension check, as a rebuild of its aisle runs it: a double-deep rack keeps four
@@ -1306,6 +1332,72 @@ TEST(CGLMultiCranePairing, ARoundStoresFirstThenRetrievesAndLeavesNothingQueued)
     crane.ClearRack();
     out.m_WorkList.clear();
     pStored->SetParentLink(nullptr);
+}
+
+// With a fork each carriage hands a retrieved pallet over as the single crane does: its lift
+// stands 5 % of the exit's height above the exit's top, a lift section's top with the lift up.
+TEST(CGLMultiCranePairJobs, ForksHandRetrievedPalletsOverAboveTheExitsTop)
+{
+    struct SLiftAtHandOver : CKeepingSection
+    {
+        int AddBox(CGLElement* pLoad) override
+        {
+            lifts.push_back(pCrane->GetLiftPosition());
+            return CKeepingSection::AddBox(pLoad);
+        }
+        const CGLCrane* pCrane = nullptr;
+        std::vector<float> lifts;
+    };
+    for (const auto& [nTrackMode, nForm] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{1, 4}})
+    {
+        SCOPED_TRACE(testing::Message() << nTrackMode << " " << nForm);
+        CTestDocServices doc;
+        std::vector<std::unique_ptr<CGLPallet>> pallets;
+        SLiftAtHandOver out;
+        out.m_strName = "OUT";
+        out.SetDirection(1);
+        out.SetMode(2);
+        out.m_fPositionZ = 0.4f;
+        out.m_fHeight = 0.6f;
+        out.m_nForm = nForm; // 4: a lift section
+        out.UpdateKindFromForm();
+        out.SetLiftUpMax(0.2f);
+        CGLMultiCrane crane;
+        crane.m_strName = "MC";
+        crane.SetDocument(&doc);
+        crane.SetTrackMode(nTrackMode);
+        crane.SetDoubleRack(1);
+        crane.AttachIOSection(&out);
+        out.pCrane = &crane;
+        for (int nBank : {1, 3})
+        {
+            pallets.push_back(std::make_unique<CGLPallet>());
+            CGLElement* p = pallets.back().get();
+            p->SetLocation(nBank, 4, 3);
+            ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
+        }
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nMessageType2", 3);
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetIntParam("m_nCraneBankDestination", 1);
+        p->SetIntParam("m_nCraneBayDestination", 4);
+        p->SetIntParam("m_nCraneLevelDestination", 3);
+        p->SetIntParam("m_nCraneBankDestination2", 3);
+        p->SetIntParam("m_nCraneBayDestination2", 4);
+        p->SetIntParam("m_nCraneLevelDestination2", 3);
+        crane.ReceiveTransportInstruction(p);
+        for (int i = 0; i < 40000 && out.m_WorkList.size() < 2; ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        const float h = nForm == 4 ? 0.6f + 0.2f : 0.6f;
+        const float fLift = 0.4f + h + h * 0.1f * 0.5f - crane.GetCraneBaseHeight();
+        ASSERT_EQ(out.lifts.size(), 2u);
+        EXPECT_NEAR(out.lifts[0], fLift, 1e-4);
+        EXPECT_NEAR(out.lifts[1], fLift, 1e-4);
+        for (CGLElement* pOut : out.m_WorkList)
+            pOut->SetParentLink(nullptr);
+        out.m_WorkList.clear();
+    }
 }
 
 TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)

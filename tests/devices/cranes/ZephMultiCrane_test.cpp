@@ -559,6 +559,8 @@ TEST_F(ZephCraneTest, TheStoringSearchFillsTheDeepBanksFirst)
         {3, {}, {3, 4}, {1, 1, 1}},      {0, {}, {}, {3, 1, 1}},
         {0, {{3, 1, 1}}, {}, {3, 2, 1}}, {0, {}, {3}, {4, 1, 1}},
         {2, {{3, 1, 1}}, {}, {3, 1, 2}}, {2, {}, {3, 4, 1}, {2, 1, 1}},
+        // A rule the crane does not know searches as rule 0.
+        {6, {{3, 1, 1}}, {}, {3, 2, 1}}, {-1, {}, {3}, {4, 1, 1}},
     };
     for (const SCase& c : cases)
     {
@@ -575,17 +577,18 @@ TEST_F(ZephCraneTest, TheStoringSearchFillsTheDeepBanksFirst)
         EXPECT_EQ(std::tie(b, y, l), c.expected);
     }
     // A full location alone: an escape cell is taken, a reserved one is not.
-    MarkCells(*m_pCrane, 0);
-    m_pCrane->SetStoreSearchRule(1);
     const std::pair<int, bool> marks[] = {{CRANE_CELL_ESCAPE, true},
                                           {CRANE_CELL_ESCAPE | CRANE_CELL_STORING_RESERVED, false},
                                           {CRANE_CELL_DISABLED, false}};
-    for (const auto& [nMark, bTaken] : marks)
-    {
-        m_pCrane->SetCellMarks(3, 4, 2, nMark);
-        int b = 3, y = 4, l = 2;
-        EXPECT_EQ(m_pCrane->FindFreeCell(&b, &y, &l) != 0, bTaken) << nMark;
-    }
+    for (int nRule : {1, 7})
+        for (const auto& [nMark, bTaken] : marks)
+        {
+            MarkCells(*m_pCrane, 0);
+            m_pCrane->SetStoreSearchRule(nRule);
+            m_pCrane->SetCellMarks(3, 4, 2, nMark);
+            int b = 3, y = 4, l = 2;
+            EXPECT_EQ(m_pCrane->FindFreeCell(&b, &y, &l) != 0, bTaken) << nRule << " " << nMark;
+        }
 }
 
 // The escape pass takes a cell marked 8 once and ends; with no free cell at all rules 0-3 keep
