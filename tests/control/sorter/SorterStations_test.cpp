@@ -83,6 +83,36 @@ TEST(SorterTerminal, FillsByModeAndLimit)
     }
 }
 
+// Released to the next device, a load leaves the fill account; one that the next device takes
+// while it is being accepted never enters it, so an empty terminal is never full.
+TEST(SorterTerminal, LoadsPassedOnLeaveTheFillAccount)
+{
+    SChute ch;
+    CSorterNext next;
+    ch.terminal.m_pNextDevice = &next;
+    ch.terminal.m_nFillMode = 1;
+    ch.terminal.SetCountLimit(1);
+    ASSERT_EQ(ch.terminal.AddBox(ch.Carton(0, 0)), 1);
+    EXPECT_EQ(next.m_Taken.size(), 1u);
+    EXPECT_TRUE(ch.terminal.m_WorkList.empty());
+    EXPECT_EQ(ch.terminal.m_nFillCount, 0);
+    EXPECT_EQ(ch.terminal.IsFull(), 0);
+    EXPECT_EQ(ch.feeder.m_bPower, 1);
+
+    next.m_bAccept = false;
+    ASSERT_EQ(ch.terminal.AddBox(ch.Carton(0, 0)), 1);
+    EXPECT_EQ(ch.terminal.m_nFillCount, 1);
+    EXPECT_EQ(ch.terminal.IsFull(), 1);
+    EXPECT_EQ(ch.feeder.m_bPower, 0);
+
+    next.m_bAccept = true;
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(next.m_Taken.size(), 2u);
+    EXPECT_EQ(ch.terminal.m_nFillCount, 0);
+    EXPECT_EQ(ch.terminal.IsFull(), 0);
+    EXPECT_EQ(ch.feeder.m_bPower, 1);
+}
+
 // The station's MaxCount property reaches the terminal's count limit: filling by count, the
 // terminal is full at MaxCount loads. The station's own MaxCount stays 0.
 TEST(SorterTerminal, MaxCountIsTheCountLimitOfFillingByCount)
@@ -131,6 +161,30 @@ TEST(SorterTerminal, TimedFullReportsOnceAndFreesTheChuteWithItsLoads)
     ASSERT_EQ(ch.fullJobs.m_Jobs.size(), 1u);
     EXPECT_EQ(ch.fullJobs.m_Jobs[0], "TERM||");
     EXPECT_EQ(ch.fullJobs.m_Details[0], "|1|0|"); // no location; the terminal's own group
+}
+
+// A full terminal whose managers serve other groups asks again at every step: a manager of its
+// group linked later gets the request, once.
+TEST(SorterTerminal, AFullTerminalAsksAManagerOfItsGroupLinkedLater)
+{
+    SChute ch;
+    ch.terminal.SetJobRequestGrp("05");
+    ch.fullJobs.m_strGroup = "07";
+    ch.terminal.m_nFillMode = 1;
+    ch.terminal.SetCountLimit(1);
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(ch.fullJobs.m_Jobs.empty());
+    EXPECT_EQ(ch.terminal.m_bFullJobRequested, 0);
+    CSorterJobSink own{"OWN_JM"};
+    own.m_strGroup = "0?";
+    AddNamedConnectionPair("JobRequestConnect3", &ch.terminal, &own);
+    for (int i = 0; i < 3; ++i)
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(ch.fullJobs.m_Jobs.empty());
+    ASSERT_EQ(own.m_Jobs.size(), 1u);
+    EXPECT_EQ(own.m_Details[0], "|1|0|05");
+    RemoveNamedConnectionPair("JobRequestConnect3", &ch.terminal, &own);
 }
 
 // The marks of an arriving load: line only raises the stopper, both set the branch report.
