@@ -127,7 +127,7 @@ int CGLQUVPackStation::RequestJob()
     pJob->m_strBatchID = pContainer->GetBatchID();
     pContainer->SetLoadMark2(0);
     pReceiver->RequestJob(pJob, false);
-    return 1;
+    return 1; // the managers' request gives no answer of its own: handed on is 1
 }
 
 int CGLQUVPackStation::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
@@ -171,18 +171,27 @@ int CGLQUVPackStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || m_bPower == 0)
         return 0;
-    if (m_pNextDevice != nullptr && GetContainer() != nullptr && !m_WorkList.empty())
+    if (m_pNextDevice != nullptr && m_bTakingBack == 0 && GetContainer() != nullptr &&
+        !m_WorkList.empty())
     {
         CGLElement* pFirst = m_WorkList.front();
         if (pFirst != nullptr && pFirst->GetLength() < m_pNextDevice->GetFreeRoom(this, pFirst))
         {
+            const std::int32_t bRequested = m_bContainerJobRequested;
             CGLElement* pTaken = nullptr;
             if (TakeNextLoad(&pTaken) != 0 && pTaken != nullptr)
             {
                 pTaken->SetParentLink(nullptr);
-                // A refusing next device leaves the container here.
+                // A refusing next device leaves the container here, as it was: still asked to
+                // be taken away, and not offered again by the step its accept runs (that would
+                // hand it over and take it back without end).
                 if (m_pNextDevice->AddBox(pTaken) == 0)
-                    CGLKarioki::AddBox(pTaken);
+                {
+                    m_bTakingBack = 1;
+                    AddBox(pTaken);
+                    m_bTakingBack = 0;
+                    m_bContainerJobRequested = bRequested;
+                }
             }
         }
     }

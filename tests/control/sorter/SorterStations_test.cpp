@@ -355,6 +355,22 @@ TEST(SorterPackStation, AnswersByWhatItHolds)
     next.m_fRoom = 0.7f;
     ch2.station.TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(next.m_Taken.size(), 1u);
+
+    // A next device that has the room but refuses the container: it stays as it was, still
+    // asked to be taken away (the station stays closed).
+    SChute ch3;
+    CSorterNext refusing;
+    refusing.m_bAccept = false;
+    ch3.station.m_pNextDevice = &refusing;
+    std::unique_ptr<CGLOricon> pKept(NewContainer("", 0));
+    pKept->SetLength(0.6f);
+    ASSERT_EQ(ch3.station.AddBox(pKept.get()), 1);
+    ch3.station.RequestJob();
+    ch3.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch3.station.GetContainer(), pKept.get());
+    EXPECT_EQ(pKept->GetParentDevice(), &ch3.station);
+    EXPECT_EQ(ch3.station.IsClosed(), 1);
+    EXPECT_EQ(ch3.station.m_WorkList.size(), 1u);
 }
 
 // The requester matches the entry code's area and type, asks for each pack station of the
