@@ -309,12 +309,14 @@ int CGLShippingController::ResetForRun()
     DeletePendingMessages();
     m_bWorking = 0;
     m_bSchedulersTold = true;
+    m_nSchedulerLinks = static_cast<std::size_t>(-1);
     return 1;
 }
 
 void CGLShippingController::OnElementDeleted(CGLElement* pGone)
 {
     CGLElement::OnElementDeleted(pGone);
+    m_nSchedulerLinks = static_cast<std::size_t>(-1);
     for (SPending& pending : m_Pending)
         if (pending.m_pDevice == pGone)
             pending.m_pDevice = nullptr;
@@ -379,6 +381,8 @@ void CGLShippingController::ExecuteCommand(CMessage* pMessage)
         SendErrorAnswer(pMessage, strCommand, "Unknown Command", m_strName, GetNeighbourMap());
         return;
     }
+    // The ship-date lines become the controller's generation file: only a message partner of
+    // the model may write them.
     if (GetNeighbourMap().count(pMessage->GetSenderName()) == 0)
     {
         Trace(strCommand + " from " + pMessage->GetSenderName() +
@@ -543,15 +547,26 @@ int CGLShippingController::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
 {
     if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
         return 0;
-    CConnectionPos pos;
-    if (!m_nGenerationMode &&
-        (!m_bPolling || HasIncomingConnectionFromClass(this, RUNTIME_CLASS(CGLOrderScheduler),
-                                                       "ControlConnect1", pos)))
+    if (!m_nGenerationMode && (!m_bPolling || IsDrivenByScheduler()))
     {
         OrderStep(fDt);
         return 1;
     }
     return TimedStep(fDt);
+}
+
+bool CGLShippingController::IsDrivenByScheduler()
+{
+    // Asked again only when the incoming connections change in size, an element is deleted or
+    // a run starts, so that a step names no connection.
+    if (m_nSchedulerLinks != m_IncomingConnectionList.size())
+    {
+        m_nSchedulerLinks = m_IncomingConnectionList.size();
+        CConnectionPos pos;
+        m_bDrivenByScheduler = HasIncomingConnectionFromClass(
+            this, RUNTIME_CLASS(CGLOrderScheduler), "ControlConnect1", pos);
+    }
+    return m_bDrivenByScheduler;
 }
 
 int CGLShippingController::TimedStep(float fDt)

@@ -124,6 +124,8 @@ private:
     int SendTimedRetrieval();
     CMessage* MakeRetrievalMessage(CGLElement* pCrane);
     int NowSeconds() const;
+    // Whether an order scheduler holds the controller on its ControlConnect1.
+    bool IsDrivenByScheduler();
     void DrawInterval();
     void Trace(const std::string& strText, int nKind);
 
@@ -193,4 +195,6 @@ private:
     std::vector<std::string> m_Lines;
     int m_bWorking = 0;
     bool m_bSchedulersTold = true;
+    std::size_t m_nSchedulerLinks = static_cast<std::size_t>(-1);
+    bool m_bDrivenByScheduler = false;
 };
