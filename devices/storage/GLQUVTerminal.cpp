@@ -157,13 +157,15 @@ bool CGLQUVTerminal::IsAnyPackStationClosed()
                        [](CGLQUVPackStation* p) { return p->IsClosed() != 0; });
 }
 
-CGLElement* CGLQUVTerminal::FindJobManagerByGroup(int nConnection)
+void CGLQUVTerminal::ResolveJobManagers()
 {
-    // The job managers linked are taken again only when the connection list changes in size (or
-    // one is deleted): a full terminal with no manager of its group asks at every step.
+    // The job managers linked are taken again only when the connection list changes in size, one
+    // is deleted or a run starts: a full terminal with no manager of its group, or one waiting
+    // for a container with no manager for it, asks at every step.
     if (m_nJobLinks != m_ConnectionList.size())
     {
         m_nJobLinks = m_ConnectionList.size();
+        m_pAreaJobManager = FindKindJobManager(0);
         static const char* const kNames[2] = {"JobRequestConnect2", "JobRequestConnect3"};
         for (int i = 0; i < 2; ++i)
         {
@@ -174,6 +176,11 @@ CGLElement* CGLQUVTerminal::FindJobManagerByGroup(int nConnection)
                     m_JobManagers[i].push_back(p);
         }
     }
+}
+
+CGLElement* CGLQUVTerminal::FindJobManagerByGroup(int nConnection)
+{
+    ResolveJobManagers();
     for (CGLElement* p : m_JobManagers[nConnection == 3 ? 1 : 0])
     {
         const std::string strOwn = p->GetJobRequestGroup();
@@ -517,8 +524,9 @@ void CGLQUVTerminal::AutoDropStep()
         return;
     // The place is held only when a container was asked for: a place held with no job asked
     // would keep every later request away.
+    ResolveJobManagers();
     if (IsJobRequestKindEnabled(0) != 0)
-        if (CGLElement* pManager = FindKindJobManager(0))
+        if (CGLElement* pManager = m_pAreaJobManager)
         {
             SendJobRequest(pManager, pStation, nullptr);
             pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f);
@@ -534,6 +542,11 @@ void CGLQUVTerminal::OnElementDeleted(CGLElement* pGone)
     for (const std::vector<CGLElement*>& list : m_JobManagers)
         if (std::find(list.begin(), list.end(), pGone) != list.end())
             m_nJobLinks = static_cast<std::size_t>(-1);
+    if (pGone == m_pAreaJobManager)
+    {
+        m_pAreaJobManager = nullptr;
+        m_nJobLinks = static_cast<std::size_t>(-1);
+    }
     CGLKarioki::OnElementDeleted(pGone);
 }
 
@@ -542,6 +555,7 @@ void CGLQUVTerminal::OnElementDeleted(CGLElement* pGone)
 int CGLQUVTerminal::ResetForRun()
 {
     CGLKarioki::ResetForRun();
+    m_nJobLinks = static_cast<std::size_t>(-1); // the area settings may have been edited
     m_nFillCount = 0;
     m_fAreaSum = m_fVolumeSum = 0.0f;
     m_bFullJobRequested = 0;

@@ -150,6 +150,7 @@ private:
     // The first job manager on JobRequestConnect2 or JobRequestConnect3 (by the number) that
     // serves the terminal's group.
     CGLElement* FindJobManagerByGroup(int nConnection);
+    void ResolveJobManagers();
     void SendJob(CGLElement* pManager);
     void AutoDropStep();
     void TraceFull(int nKind);
@@ -162,5 +163,6 @@ private:
     std::vector<CGLQUVPackStation*> m_PackStations;
     std::size_t m_nStationLinks = static_cast<std::size_t>(-1);
     std::vector<CGLElement*> m_JobManagers[2]; // on JobRequestConnect2, JobRequestConnect3
+    CGLElement* m_pAreaJobManager = nullptr; // the station's area 0 manager
     std::size_t m_nJobLinks = static_cast<std::size_t>(-1);
 };

@@ -251,6 +251,37 @@ TEST(SorterTerminal, DropsLoadsIntoTheContainer)
     ch.cartons[1].release();
 }
 
+// Auto-drop with loads waiting before the terminal and nothing on the pack station: a container
+// is asked for through the terminal's area 0 and a place held for it, once; without a manager
+// for area 0 nothing is asked or held until one is linked.
+TEST(SorterTerminal, WaitingLoadsAskForAContainerOnce)
+{
+    SChute ch;
+    ch.terminal.SetAutoDrop(1);
+    ch.terminal.m_bJobRequestKind[0] = 1;
+    ch.terminal.m_listJobRequestTargets[0] = {"0"};
+    CSorterNext before;
+    ch.terminal.m_pPreviousDevice = &before;
+    std::unique_ptr<CGLBoxOfCarton> pWaiting(NewCarton("A", "W"));
+    before.m_WorkList.push_back(pWaiting.get());
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(ch.station.m_WorkList.empty());
+    CSorterJobSink areaJobs{"AREA_JM"};
+    AddNamedConnectionPair("JobRequestConnect1", &ch.terminal, &areaJobs);
+    for (int i = 0; i < 3; ++i)
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(areaJobs.m_Jobs.size(), 1u);
+    EXPECT_EQ(areaJobs.m_Jobs[0].rfind("TERM|", 0), 0u); // the terminal asks
+    ASSERT_EQ(ch.station.m_WorkList.size(), 1u);
+    EXPECT_TRUE(ch.station.m_WorkList[0]->IsDummy());
+    EXPECT_EQ(ch.station.HasPendingWork(), 1);
+    RemoveNamedConnectionPair("JobRequestConnect1", &ch.terminal, &areaJobs);
+    before.m_WorkList.clear();
+    ch.station.m_WorkList[0]->SetParentLink(nullptr);
+    delete ch.station.m_WorkList[0];
+    ch.station.m_WorkList.clear();
+}
+
 // A container that refuses the dropped load: the load is removed at the end of the step and
 // traced.
 TEST(SorterTerminal, ARefusedDropIsRemovedAndTraced)
