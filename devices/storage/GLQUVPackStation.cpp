@@ -171,28 +171,23 @@ int CGLQUVPackStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0 || m_bPower == 0)
         return 0;
-    if (m_pNextDevice != nullptr && m_bTakingBack == 0 && GetContainer() != nullptr &&
-        !m_WorkList.empty())
+    if (m_pNextDevice != nullptr && GetContainer() != nullptr && !m_WorkList.empty())
     {
         CGLElement* pFirst = m_WorkList.front();
-        if (pFirst != nullptr && pFirst->GetLength() < m_pNextDevice->GetFreeRoom(this, pFirst))
+        CGLElement* pOffered = NextLoadToTake();
+        if (pFirst != nullptr && pOffered != nullptr &&
+            pFirst->GetLength() < m_pNextDevice->GetFreeRoom(this, pFirst))
         {
-            const std::int32_t bRequested = m_bContainerJobRequested;
-            CGLElement* pTaken = nullptr;
-            if (TakeNextLoad(&pTaken) != 0 && pTaken != nullptr)
+            // The load the take-out takes is handed over first and taken off once the next
+            // device has it: one it refuses stays as it was, still asked to be taken away.
+            pOffered->SetParentLink(nullptr);
+            if (m_pNextDevice->AddBox(pOffered) != 0)
             {
-                pTaken->SetParentLink(nullptr);
-                // A refusing next device leaves the container here, as it was: still asked to
-                // be taken away, and not offered again by the step its accept runs (that would
-                // hand it over and take it back without end).
-                if (m_pNextDevice->AddBox(pTaken) == 0)
-                {
-                    m_bTakingBack = 1;
-                    AddBox(pTaken);
-                    m_bTakingBack = 0;
-                    m_bContainerJobRequested = bRequested;
-                }
+                CGLKarioki::TakeLoad(pOffered);
+                m_bContainerJobRequested = 0; // a load has left, as by TakeNextLoad
             }
+            else
+                pOffered->SetParentLink(this);
         }
     }
     // The station's own part runs without the next device: a container leaves only by the rule

@@ -56,5 +56,4 @@ public:
 
     std::int32_t m_nPackVersion = PACK_VERSION;
     std::int32_t m_bContainerJobRequested = 0;
-    std::int32_t m_bTakingBack = 0; // a refused container is being put back (not archived)
 };
