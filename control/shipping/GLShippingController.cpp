@@ -379,6 +379,8 @@ void CGLShippingController::ExecuteCommand(CMessage* pMessage)
         SendErrorAnswer(pMessage, strCommand, "Unknown Command", m_strName, GetNeighbourMap());
         return;
     }
+    // The ship-date lines become the controller's generation file: only a message partner of
+    // the model may write them.
     if (GetNeighbourMap().count(pMessage->GetSenderName()) == 0)
     {
         Trace(strCommand + " from " + pMessage->GetSenderName() +

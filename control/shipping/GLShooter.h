@@ -80,9 +80,12 @@ public:
     // ---- Home numbers and host telegrams ----
     void BuildHomeNumbers();
     void ClearTables();
+    // The home of a code, for whatever asks it: nothing in a run does.
     virtual std::string GetActiveHomeNoOfCode(const std::string& strCode);
     virtual std::string GetStoredHomeNoOfCode(const std::string& strCode);
     virtual std::string GetHomeNoOfCode(const std::string& strCode);
+    // The two receive operations are called by whatever carries the host's telegrams to the
+    // shooter; no element of the model does.
     // Host telegram: texts = fields 1-8, then the data length, 1, the data.
     int HandleHostTelegram(const std::vector<std::string>& texts, int nLength, int nValue,
                            const std::string& strData) override;

@@ -121,6 +121,9 @@ public:
     int PlaceLoad(CGLElement* pLoad);
     int PlaceLoadInArrangement(CGLElement* pEntry, int nFlag);
     virtual int TakeNextLoad(CGLElement** ppOut);
+    // The load TakeNextLoad would take (the first real one, or the last unless taken from the
+    // head), or null.
+    CGLElement* NextLoadToTake() const;
     virtual int TakeLoadByBarCode(CGLElement** ppOut, const std::string& strCode, int bRunStep);
     int TakeLoad(CGLElement* pLoad);
     int RemoveLoad(CGLElement* pLoad);

@@ -411,27 +411,24 @@ void CGLKarioki::DropPlaceholdersIfAlone()
         RearrangeLoads(1);
 }
 
-int CGLKarioki::TakeNextLoad(CGLElement** ppOut)
+CGLElement* CGLKarioki::NextLoadToTake() const
 {
-    CGLElement* pFound = nullptr;
     if (m_bTakeFromHead != 0)
     {
         for (CGLElement* p : m_WorkList)
             if (p != nullptr && !p->IsDummy())
-            {
-                pFound = p;
-                break;
-            }
+                return p;
+        return nullptr;
     }
-    else
-    {
-        for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
-            if (*it != nullptr && !(*it)->IsDummy())
-            {
-                pFound = *it;
-                break;
-            }
-    }
+    for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
+        if (*it != nullptr && !(*it)->IsDummy())
+            return *it;
+    return nullptr;
+}
+
+int CGLKarioki::TakeNextLoad(CGLElement** ppOut)
+{
+    CGLElement* pFound = NextLoadToTake();
     if (pFound == nullptr)
         return 0;
     if (ppOut != nullptr)
@@ -1075,20 +1072,7 @@ void CGLKarioki::GetInputStandPoint(float* pX, float* pHeight, float* pY)
 
 void CGLKarioki::NextLoadPlace(float* pHeight, float* pY)
 {
-    CGLElement* pNext = nullptr;
-    if (m_bTakeFromHead != 0)
-    {
-        for (CGLElement* p : m_WorkList)
-            if (p != nullptr && !p->IsDummy())
-            {
-                pNext = p;
-                break;
-            }
-    }
-    else
-        for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend() && pNext == nullptr; ++it)
-            if (*it != nullptr && !(*it)->IsDummy())
-                pNext = *it;
+    CGLElement* pNext = NextLoadToTake();
     if (pNext != nullptr)
     {
         *pHeight = pNext->GetPositionZ();

@@ -127,7 +127,7 @@ int CGLQUVPackStation::RequestJob()
     pJob->m_strBatchID = pContainer->GetBatchID();
     pContainer->SetLoadMark2(0);
     pReceiver->RequestJob(pJob, false);
-    return 1;
+    return 1; // the managers' request gives no answer of its own: handed on is 1
 }
 
 int CGLQUVPackStation::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
@@ -174,16 +174,20 @@ int CGLQUVPackStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (m_pNextDevice != nullptr && GetContainer() != nullptr && !m_WorkList.empty())
     {
         CGLElement* pFirst = m_WorkList.front();
-        if (pFirst != nullptr && pFirst->GetLength() < m_pNextDevice->GetFreeRoom(this, pFirst))
+        CGLElement* pOffered = NextLoadToTake();
+        if (pFirst != nullptr && pOffered != nullptr &&
+            pFirst->GetLength() < m_pNextDevice->GetFreeRoom(this, pFirst))
         {
-            CGLElement* pTaken = nullptr;
-            if (TakeNextLoad(&pTaken) != 0 && pTaken != nullptr)
+            // The load the take-out takes is handed over first and taken off once the next
+            // device has it: one it refuses stays as it was, still asked to be taken away.
+            pOffered->SetParentLink(nullptr);
+            if (m_pNextDevice->AddBox(pOffered) != 0)
             {
-                pTaken->SetParentLink(nullptr);
-                // A refusing next device leaves the container here.
-                if (m_pNextDevice->AddBox(pTaken) == 0)
-                    CGLKarioki::AddBox(pTaken);
+                CGLKarioki::TakeLoad(pOffered);
+                m_bContainerJobRequested = 0; // a load has left, as by TakeNextLoad
             }
+            else
+                pOffered->SetParentLink(this);
         }
     }
     // The station's own part runs without the next device: a container leaves only by the rule

@@ -157,13 +157,32 @@ bool CGLQUVTerminal::IsAnyPackStationClosed()
                        [](CGLQUVPackStation* p) { return p->IsClosed() != 0; });
 }
 
-CGLElement* CGLQUVTerminal::FindJobManagerByGroup(const char* pszConnection)
+void CGLQUVTerminal::ResolveJobManagers()
 {
-    for (CConnectionPos pos = FindConnection(this, pszConnection); pos;)
+    // The job managers linked are taken again only when the connection list changes in size, one
+    // is deleted or a run starts: a full terminal with no manager of its group, or one waiting
+    // for a container with no manager for it, asks at every step.
+    if (m_nJobLinks != m_ConnectionList.size())
     {
-        CGLElement* p = GetNextConnection(pszConnection, pos);
-        if (p == nullptr || !IsKindOfClassName(p, "CGLJobManager"))
-            continue;
+        m_nJobLinks = m_ConnectionList.size();
+        m_pAreaJobManager = FindKindJobManager(0);
+        static const char* const kNames[2] = {"JobRequestConnect2", "JobRequestConnect3"};
+        for (int i = 0; i < 2; ++i)
+        {
+            m_JobManagers[i].clear();
+            for (CConnectionPos pos = FindConnection(this, kNames[i]); pos;)
+                if (CGLElement* p = GetNextConnection(kNames[i], pos);
+                    p != nullptr && IsKindOfClassName(p, "CGLJobManager"))
+                    m_JobManagers[i].push_back(p);
+        }
+    }
+}
+
+CGLElement* CGLQUVTerminal::FindJobManagerByGroup(int nConnection)
+{
+    ResolveJobManagers();
+    for (CGLElement* p : m_JobManagers[nConnection == 3 ? 1 : 0])
+    {
         const std::string strOwn = p->GetJobRequestGroup();
         // A group kept by a manager is matched as a bounded name pattern; an invalid one
         // matches nothing.
@@ -254,11 +273,16 @@ int CGLQUVTerminal::AddBox(CGLElement* pLoad)
         if (pLoad->IsLoadMark1() != 0)
             m_bBranchReportPending = 1;
     }
+    m_pAccepting = pLoad;
     const int nAccepted = CGLKarioki::AddBox(pLoad);
+    m_pAccepting = nullptr;
     // A placeholder holding a place is no load: counted, it would stay in the fill account
     // after the load that takes its place is counted too.
     const bool bReal = nAccepted != 0 && !pLoad->IsDummy();
-    if (bReal && m_nFillMode > 0)
+    // A load that the accept's own step handed straight on to the next device never stood
+    // here: counted, it would stay in the fill account of an empty terminal.
+    if (bReal && m_nFillMode > 0 &&
+        std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) != m_WorkList.end())
         UpdateFill(pLoad, true);
     if (bReal && m_bAutoDrop != 0)
         m_tableJobRequests.AddJobRequestType(pLoad->m_strBarCode, 2);
@@ -308,7 +332,7 @@ void CGLQUVTerminal::RequestFullJobForController()
 {
     if (m_bFullJobRequested != 0 || m_bStopperUp != 0)
         return;
-    if (CGLElement* pManager = FindJobManagerByGroup("JobRequestConnect3"))
+    if (CGLElement* pManager = FindJobManagerByGroup(3))
     {
         m_bFullJobRequested = 1;
         SendJob(pManager);
@@ -319,7 +343,7 @@ int CGLQUVTerminal::RequestStopperJob()
 {
     if (GetWorkCount() == 0)
         return 0;
-    CGLElement* pManager = FindJobManagerByGroup("JobRequestConnect2");
+    CGLElement* pManager = FindJobManagerByGroup(2);
     if (pManager == nullptr)
         return 0;
     m_bStopperActionPending = 1;
@@ -390,7 +414,7 @@ int CGLQUVTerminal::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         TraceFull(23);
         pController->ReportChuteFull(m_strShootNo, 1);
         if (pController->GetFullMode() != 1)
-            if (CGLElement* pManager = FindJobManagerByGroup("JobRequestConnect3"))
+            if (CGLElement* pManager = FindJobManagerByGroup(3))
             {
                 m_bFullJobRequested = 1;
                 SendJob(pManager);
@@ -408,14 +432,18 @@ int CGLQUVTerminal::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             // Loads that leave to the next device leave the fill account too.
             const int nBefore = GetWorkCount();
             CGLElement* pHead = nullptr;
+            // The load the station step offers: the first real one it does not pass over.
             for (CGLElement* p : m_WorkList)
-                if (p != nullptr && !p->IsDummy())
+                if (p != nullptr && !p->IsDummy() &&
+                    (m_bSkipMissingLoads == 0 || !p->HasMissingItems()))
                 {
                     pHead = p;
                     break;
                 }
             StationStep(fDt);
-            if (pHead != nullptr && GetWorkCount() < nBefore && m_nFillMode > 0 &&
+            // The load being accepted is not counted yet (its accept counts it if it stays).
+            if (pHead != nullptr && pHead != m_pAccepting && GetWorkCount() < nBefore &&
+                m_nFillMode > 0 &&
                 std::find(m_WorkList.begin(), m_WorkList.end(), pHead) == m_WorkList.end())
                 UpdateFill(pHead, false);
         }
@@ -496,8 +524,9 @@ void CGLQUVTerminal::AutoDropStep()
         return;
     // The place is held only when a container was asked for: a place held with no job asked
     // would keep every later request away.
+    ResolveJobManagers();
     if (IsJobRequestKindEnabled(0) != 0)
-        if (CGLElement* pManager = FindKindJobManager(0))
+        if (CGLElement* pManager = m_pAreaJobManager)
         {
             SendJobRequest(pManager, pStation, nullptr);
             pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f);
@@ -510,6 +539,14 @@ void CGLQUVTerminal::OnElementDeleted(CGLElement* pGone)
         m_nControllerLinks = static_cast<std::size_t>(-1);
     if (std::find(m_PackStations.begin(), m_PackStations.end(), pGone) != m_PackStations.end())
         m_nStationLinks = static_cast<std::size_t>(-1);
+    for (const std::vector<CGLElement*>& list : m_JobManagers)
+        if (std::find(list.begin(), list.end(), pGone) != list.end())
+            m_nJobLinks = static_cast<std::size_t>(-1);
+    if (pGone == m_pAreaJobManager)
+    {
+        m_pAreaJobManager = nullptr;
+        m_nJobLinks = static_cast<std::size_t>(-1);
+    }
     CGLKarioki::OnElementDeleted(pGone);
 }
 
@@ -518,6 +555,7 @@ void CGLQUVTerminal::OnElementDeleted(CGLElement* pGone)
 int CGLQUVTerminal::ResetForRun()
 {
     CGLKarioki::ResetForRun();
+    m_nJobLinks = static_cast<std::size_t>(-1); // the area settings may have been edited
     m_nFillCount = 0;
     m_fAreaSum = m_fVolumeSum = 0.0f;
     m_bFullJobRequested = 0;

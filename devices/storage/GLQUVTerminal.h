@@ -119,6 +119,7 @@ public:
     float m_fFrameThickness = 0.01f;
     float m_fStopperThickness = 0.01f;
     std::int32_t m_bInAccept = 0; // not archived
+    CGLElement* m_pAccepting = nullptr; // the load of the running accept (not archived)
     std::int32_t m_bAutoDrop = 0;
     std::int32_t m_bLastLineMark = 0;
     std::int32_t m_bLastGroupMark = 0;
@@ -146,7 +147,10 @@ private:
     CGLElement* FindPackStation();
     // Whether any pack station on ControlConnect1 is closed.
     bool IsAnyPackStationClosed();
-    CGLElement* FindJobManagerByGroup(const char* pszConnection);
+    // The first job manager on JobRequestConnect2 or JobRequestConnect3 (by the number) that
+    // serves the terminal's group.
+    CGLElement* FindJobManagerByGroup(int nConnection);
+    void ResolveJobManagers();
     void SendJob(CGLElement* pManager);
     void AutoDropStep();
     void TraceFull(int nKind);
@@ -158,4 +162,7 @@ private:
     CGLElement* m_pPackStation = nullptr; // the first of m_PackStations
     std::vector<CGLQUVPackStation*> m_PackStations;
     std::size_t m_nStationLinks = static_cast<std::size_t>(-1);
+    std::vector<CGLElement*> m_JobManagers[2]; // on JobRequestConnect2, JobRequestConnect3
+    CGLElement* m_pAreaJobManager = nullptr; // the station's area 0 manager
+    std::size_t m_nJobLinks = static_cast<std::size_t>(-1);
 };

@@ -173,6 +173,24 @@ TEST_F(TimedShipping, RetrievesInTurnFromCranesWithPalletsUpToTheOrderLimit)
     twin.RemoveTarget(&m_crane1);
 }
 
+// While an order scheduler holds the controller, its steps ship orders and make no timed
+// retrieval; once the scheduler lets it go, the timed retrieval goes on.
+TEST_F(TimedShipping, AnOrderSchedulerLinkedOrUnlinkedChoosesTheStep)
+{
+    for (int i = 1; i <= 4; ++i)
+        Stored(m_crane1, 1, i, 1);
+    m_controller.SetInterval(0.5f);
+    Steps(1);
+    ASSERT_EQ(m_crane1.GetJobQueue().size(), 1u);
+    CCountingScheduler scheduler;
+    AddNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
+    Steps(4);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 1u);
+    RemoveNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
+    Steps(2);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 2u);
+}
+
 TEST_F(TimedShipping, RandomIntervalsAreWholePercentStepsDrawnAtTheFirstStep)
 {
     struct

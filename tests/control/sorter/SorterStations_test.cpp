@@ -83,6 +83,36 @@ TEST(SorterTerminal, FillsByModeAndLimit)
     }
 }
 
+// Released to the next device, a load leaves the fill account; one that the next device takes
+// while it is being accepted never enters it, so an empty terminal is never full.
+TEST(SorterTerminal, LoadsPassedOnLeaveTheFillAccount)
+{
+    SChute ch;
+    CSorterNext next;
+    ch.terminal.m_pNextDevice = &next;
+    ch.terminal.m_nFillMode = 1;
+    ch.terminal.SetCountLimit(1);
+    ASSERT_EQ(ch.terminal.AddBox(ch.Carton(0, 0)), 1);
+    EXPECT_EQ(next.m_Taken.size(), 1u);
+    EXPECT_TRUE(ch.terminal.m_WorkList.empty());
+    EXPECT_EQ(ch.terminal.m_nFillCount, 0);
+    EXPECT_EQ(ch.terminal.IsFull(), 0);
+    EXPECT_EQ(ch.feeder.m_bPower, 1);
+
+    next.m_bAccept = false;
+    ASSERT_EQ(ch.terminal.AddBox(ch.Carton(0, 0)), 1);
+    EXPECT_EQ(ch.terminal.m_nFillCount, 1);
+    EXPECT_EQ(ch.terminal.IsFull(), 1);
+    EXPECT_EQ(ch.feeder.m_bPower, 0);
+
+    next.m_bAccept = true;
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(next.m_Taken.size(), 2u);
+    EXPECT_EQ(ch.terminal.m_nFillCount, 0);
+    EXPECT_EQ(ch.terminal.IsFull(), 0);
+    EXPECT_EQ(ch.feeder.m_bPower, 1);
+}
+
 // The station's MaxCount property reaches the terminal's count limit: filling by count, the
 // terminal is full at MaxCount loads. The station's own MaxCount stays 0.
 TEST(SorterTerminal, MaxCountIsTheCountLimitOfFillingByCount)
@@ -131,6 +161,30 @@ TEST(SorterTerminal, TimedFullReportsOnceAndFreesTheChuteWithItsLoads)
     ASSERT_EQ(ch.fullJobs.m_Jobs.size(), 1u);
     EXPECT_EQ(ch.fullJobs.m_Jobs[0], "TERM||");
     EXPECT_EQ(ch.fullJobs.m_Details[0], "|1|0|"); // no location; the terminal's own group
+}
+
+// A full terminal whose managers serve other groups asks again at every step: a manager of its
+// group linked later gets the request, once.
+TEST(SorterTerminal, AFullTerminalAsksAManagerOfItsGroupLinkedLater)
+{
+    SChute ch;
+    ch.terminal.SetJobRequestGrp("05");
+    ch.fullJobs.m_strGroup = "07";
+    ch.terminal.m_nFillMode = 1;
+    ch.terminal.SetCountLimit(1);
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(ch.fullJobs.m_Jobs.empty());
+    EXPECT_EQ(ch.terminal.m_bFullJobRequested, 0);
+    CSorterJobSink own{"OWN_JM"};
+    own.m_strGroup = "0?";
+    AddNamedConnectionPair("JobRequestConnect3", &ch.terminal, &own);
+    for (int i = 0; i < 3; ++i)
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(ch.fullJobs.m_Jobs.empty());
+    ASSERT_EQ(own.m_Jobs.size(), 1u);
+    EXPECT_EQ(own.m_Details[0], "|1|0|05");
+    RemoveNamedConnectionPair("JobRequestConnect3", &ch.terminal, &own);
 }
 
 // The marks of an arriving load: line only raises the stopper, both set the branch report.
@@ -195,6 +249,37 @@ TEST(SorterTerminal, DropsLoadsIntoTheContainer)
     // The dropped cartons belong to the container now.
     ch.cartons[0].release();
     ch.cartons[1].release();
+}
+
+// Auto-drop with loads waiting before the terminal and nothing on the pack station: a container
+// is asked for through the terminal's area 0 and a place held for it, once; without a manager
+// for area 0 nothing is asked or held until one is linked.
+TEST(SorterTerminal, WaitingLoadsAskForAContainerOnce)
+{
+    SChute ch;
+    ch.terminal.SetAutoDrop(1);
+    ch.terminal.m_bJobRequestKind[0] = 1;
+    ch.terminal.m_listJobRequestTargets[0] = {"0"};
+    CSorterNext before;
+    ch.terminal.m_pPreviousDevice = &before;
+    std::unique_ptr<CGLBoxOfCarton> pWaiting(NewCarton("A", "W"));
+    before.m_WorkList.push_back(pWaiting.get());
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(ch.station.m_WorkList.empty());
+    CSorterJobSink areaJobs{"AREA_JM"};
+    AddNamedConnectionPair("JobRequestConnect1", &ch.terminal, &areaJobs);
+    for (int i = 0; i < 3; ++i)
+        ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(areaJobs.m_Jobs.size(), 1u);
+    EXPECT_EQ(areaJobs.m_Jobs[0].rfind("TERM|", 0), 0u); // the terminal asks
+    ASSERT_EQ(ch.station.m_WorkList.size(), 1u);
+    EXPECT_TRUE(ch.station.m_WorkList[0]->IsDummy());
+    EXPECT_EQ(ch.station.HasPendingWork(), 1);
+    RemoveNamedConnectionPair("JobRequestConnect1", &ch.terminal, &areaJobs);
+    before.m_WorkList.clear();
+    ch.station.m_WorkList[0]->SetParentLink(nullptr);
+    delete ch.station.m_WorkList[0];
+    ch.station.m_WorkList.clear();
 }
 
 // A container that refuses the dropped load: the load is removed at the end of the step and
@@ -301,6 +386,22 @@ TEST(SorterPackStation, AnswersByWhatItHolds)
     next.m_fRoom = 0.7f;
     ch2.station.TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(next.m_Taken.size(), 1u);
+
+    // A next device that has the room but refuses the container: it stays as it was, still
+    // asked to be taken away (the station stays closed).
+    SChute ch3;
+    CSorterNext refusing;
+    refusing.m_bAccept = false;
+    ch3.station.m_pNextDevice = &refusing;
+    std::unique_ptr<CGLOricon> pKept(NewContainer("", 0));
+    pKept->SetLength(0.6f);
+    ASSERT_EQ(ch3.station.AddBox(pKept.get()), 1);
+    ch3.station.RequestJob();
+    ch3.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch3.station.GetContainer(), pKept.get());
+    EXPECT_EQ(pKept->GetParentDevice(), &ch3.station);
+    EXPECT_EQ(ch3.station.IsClosed(), 1);
+    EXPECT_EQ(ch3.station.m_WorkList.size(), 1u);
 }
 
 // The requester matches the entry code's area and type, asks for each pack station of the
