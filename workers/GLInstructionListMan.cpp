@@ -315,8 +315,9 @@ void CGLInstructionListMan::OnElementDeleted(CGLElement* pGone)
         return;
     if (m_pHeldObject1 == pGone)
         ReleaseHeldLoad();
-    for (CGLElement** pp : {&m_pTargetDevice, &m_pNamedDevice, &m_pDeviceInWork, &m_pChosen, &m_pPathElement,
-                            &m_pMovableStock, &m_pResearch->m_pDevice, &m_pResearch->m_pLoad})
+    for (CGLElement** pp :
+         {&m_pTargetDevice, &m_pNamedDevice, &m_pDeviceInWork, &m_pChosen, &m_pPathElement,
+          &m_pMovableStock, &m_pResearch->m_pDevice, &m_pResearch->m_pLoad})
         if (*pp == pGone)
             *pp = nullptr;
     if (m_pXmlRecord == pGone)

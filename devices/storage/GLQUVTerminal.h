@@ -118,7 +118,7 @@ public:
     float m_fStopperHeight = 0.5f;
     float m_fFrameThickness = 0.01f;
     float m_fStopperThickness = 0.01f;
-    std::int32_t m_bInAccept = 0; // not archived
+    std::int32_t m_bInAccept = 0;       // not archived
     CGLElement* m_pAccepting = nullptr; // the load of the running accept (not archived)
     std::int32_t m_bAutoDrop = 0;
     std::int32_t m_bLastLineMark = 0;
@@ -163,6 +163,6 @@ private:
     std::vector<CGLQUVPackStation*> m_PackStations;
     std::size_t m_nStationLinks = static_cast<std::size_t>(-1);
     std::vector<CGLElement*> m_JobManagers[2]; // on JobRequestConnect2, JobRequestConnect3
-    CGLElement* m_pAreaJobManager = nullptr; // the station's area 0 manager
+    CGLElement* m_pAreaJobManager = nullptr;   // the station's area 0 manager
     std::size_t m_nJobLinks = static_cast<std::size_t>(-1);
 };

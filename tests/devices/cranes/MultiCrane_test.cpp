@@ -795,9 +795,9 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
 TEST_F(MultiCraneTest, AStoringInstructionWithoutACellGoesDeepFirstByItsRule)
 {
     // Escape cells (1/3, bay 1 and 2, level 1) are never chosen.
-    for (const auto& [nRule, cell] : {std::pair{0, Cell{3, 3, 1}}, std::pair{6, Cell{3, 3, 1}},
-                                      std::pair{-1, Cell{3, 3, 1}}, std::pair{2, Cell{3, 1, 2}},
-                                      std::pair{1, Cell{4, 1, 1}}, std::pair{3, Cell{4, 1, 1}}})
+    for (const auto& [nRule, cell] :
+         {std::pair{0, Cell{3, 3, 1}}, std::pair{6, Cell{3, 3, 1}}, std::pair{-1, Cell{3, 3, 1}},
+          std::pair{2, Cell{3, 1, 2}}, std::pair{1, Cell{4, 1, 1}}, std::pair{3, Cell{4, 1, 1}}})
     {
         SCOPED_TRACE(nRule);
         m_pCrane->SetStoreSearchRule(nRule);
