@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/Safeguards.h"
+#include "platform/TextLine.h"
 
 namespace
 {
@@ -46,10 +47,8 @@ int CBatchDataFile::ReadFile(const std::string& strPath)
     // Each reading starts its own first group: a first line only joins the last group when
     // its name is empty, as the previous name of a reading starts empty.
     std::string strPrevKey;
-    while (std::getline(file, strLine))
+    while (GetTextLine(file, strLine))
     {
-        if (!strLine.empty() && strLine.back() == '\r')
-            strLine.pop_back();
         if (strLine.compare(0, 2, "//") == 0)
             continue;
         AddLine(strLine, strPrevKey);

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/Safeguards.h"
+#include "platform/TextLine.h"
 
 namespace
 {
@@ -354,10 +355,8 @@ void ReadMessageFile(CGLElement* pElement, const std::string& strPath, std::vect
     // Whole lines of any length are read; each keeps at most the documented number of
     // characters, so an over-long line can neither overrun a buffer nor split into commands.
     std::string strLine;
-    while (std::getline(file, strLine))
+    while (GetTextLine(file, strLine))
     {
-        if (!strLine.empty() && strLine.back() == '\r')
-            strLine.pop_back();
         if (strLine.size() > MESSAGE_LINE_LIMIT)
             strLine.resize(MESSAGE_LINE_LIMIT);
         if (CMessage* p = ParseMessageLine(pElement, strLine))

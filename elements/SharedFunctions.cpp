@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/Safeguards.h"
+#include "platform/TextLine.h"
 
 CGLElement* CreateElementByClassName(const CRuntimeClass* pClass, float x, float fHeight, float y,
                                      const std::string& strName, int nNumber,
@@ -137,10 +138,8 @@ bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,
     }
     std::istringstream file(strBytes);
     std::string strLine;
-    while (std::getline(file, strLine))
+    while (GetTextLine(file, strLine))
     {
-        if (!strLine.empty() && strLine.back() == '\r')
-            strLine.pop_back();
         const std::size_t nFirst = strLine.find_first_not_of(" \t");
         strLine.erase(0, nFirst == std::string::npos ? strLine.size() : nFirst);
         if (strLine.compare(0, 2, "//") == 0)

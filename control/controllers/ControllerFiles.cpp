@@ -37,7 +37,8 @@ EControllerFile ReadControllerFile(const std::string& strPath, std::vector<std::
         if (nEnd == std::string::npos)
             nEnd = strText.size();
         std::string strLine = strText.substr(nAt, nEnd - nAt);
-        if (!strLine.empty() && strLine.back() == '\r')
+        // A CR LF pair ends the line; a CR alone at the end of the text stays in it.
+        if (nEnd < strText.size() && !strLine.empty() && strLine.back() == '\r')
             strLine.pop_back();
         lines.push_back(std::move(strLine));
         nAt = nEnd + 1;

@@ -14,6 +14,7 @@
 #include "platform/ObList.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/TextLine.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
@@ -130,11 +131,9 @@ bool CGLPickingHojyuuJM::ReadSectionedCommandFile(const std::string& strFile, CT
     extra.clear();
     m_nCommentLineMark = 0;
     std::string strLine;
-    while (std::getline(file, strLine))
+    while (GetTextLine(file, strLine))
     {
         // The line break goes with the line; a longer line is cut at the read limit.
-        if (!strLine.empty() && strLine.back() == '\r')
-            strLine.pop_back();
         if (strLine.size() > kLineLimit - 1)
             strLine.resize(kLineLimit - 1);
         std::string strComment;

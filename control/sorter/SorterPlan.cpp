@@ -24,6 +24,7 @@
 #include <system_error>
 
 #include "platform/Safeguards.h"
+#include "platform/TextLine.h"
 
 namespace
 {
@@ -205,10 +206,8 @@ int CGLQUVSorterController::ReadPlanFile(const std::string& strPath, int nKind,
     m_bIndexDirty = true;
     std::size_t nRows = 0;
     std::string strLine;
-    while (std::getline(file, strLine))
+    while (GetTextLine(file, strLine))
     {
-        if (!strLine.empty() && strLine.back() == '\r')
-            strLine.pop_back();
         // Pieces as a fixed line buffer hands them over: a long line is parsed piece by piece.
         for (std::size_t nAt = 0; nAt < strLine.size(); nAt += LINE_PIECE)
         {

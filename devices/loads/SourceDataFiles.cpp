@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/Safeguards.h"
+#include "platform/TextLine.h"
 
 namespace
 {
@@ -70,10 +71,8 @@ bool ReadSourceRows(CGLElement* pSource, const std::string& strPath,
     std::istringstream text(DecodeFileText(std::string(aBytes.begin(), aBytes.end())));
     std::vector<std::string> aLines;
     std::string strLine;
-    while (std::getline(text, strLine))
+    while (GetTextLine(text, strLine))
     {
-        if (!strLine.empty() && strLine.back() == '\r')
-            strLine.pop_back();
         if (!fnValid(strLine))
         {
             // "%s" of the string-table text replaced by the path (the path is never a format).

@@ -44,7 +44,8 @@ int ReadTable(std::string_view bytes, std::map<std::string, std::string>& table)
             nEnd = text.size();
         std::string_view line = text.substr(nPos, nEnd - nPos);
         nPos = nEnd + 1;
-        if (!line.empty() && line.back() == '\r')
+        // A CR LF pair ends the line; a CR alone at the end of the text stays in it.
+        if (nEnd < text.size() && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         const std::size_t nComma = line.find(',');
         if (nComma == std::string_view::npos)

@@ -89,7 +89,8 @@ void CGLLinearTrackSystem::ReadStockText(const std::string& strBytes)
             nEnd = strBytes.size(); // a last line without a line end is read whole
         std::string strLine = strBytes.substr(nAt, nEnd - nAt);
         nAt = nEnd + 1;
-        if (!strLine.empty() && strLine.back() == '\r')
+        // A CR LF pair ends the line; a CR alone at the end of the text stays in it.
+        if (nEnd < strBytes.size() && !strLine.empty() && strLine.back() == '\r')
             strLine.pop_back();
         // A line is read in pieces of at most 1023 characters, each a line of its own.
         for (std::size_t k = 0; k < strLine.size() || k == 0; k += kMaxLine)

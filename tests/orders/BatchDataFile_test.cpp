@@ -26,6 +26,17 @@ TEST(CBatchDataFile, CommentsOnlyReadNothingAndAnswerOne)
     EXPECT_EQ(table.ReadFile("/nonexistent/qoremu/none.txt"), 0);
 }
 
+// Read as text: a CR LF pair ends a line, but a CR alone at the end of the file is a character
+// of the last line's last column, which therefore differs from the same column before it.
+TEST(CBatchDataFile, OnlyACrLfPairEndsALine)
+{
+    CBatchDataFile table;
+    ASSERT_EQ(table.ReadFile(WriteFile("qoremu_bdf_cr.txt", "C\tq\r\nC\tq\r\n")), 1);
+    EXPECT_EQ(table.GetDistinctCount("C"), 1);
+    ASSERT_EQ(table.ReadFile(WriteFile("qoremu_bdf_cr.txt", "D\tq\r\nD\tq\r")), 1);
+    EXPECT_EQ(table.GetDistinctCount("D"), 2);
+}
+
 TEST(CBatchDataFile, GroupsCountDistinctSecondColumnsAndAnswerLookUps)
 {
     CBatchDataFile table;
