@@ -486,6 +486,7 @@ CGLElement* CGLElement::RemoveLinkPair(const std::string& strKey)
                 {
                     delete *it;
                     it = in.erase(it);
+                    pLinked->NoteConnectionChange();
                 }
                 else
                     ++it;
