@@ -3,12 +3,12 @@
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/TextLine.h"
 
 #include <cstdint>
 #include <sstream>
 
 #include "platform/Safeguards.h"
-#include "platform/TextLine.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/TextLine.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include <sstream>
 
 #include "platform/Safeguards.h"
-#include "platform/TextLine.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "kernel/LogText.h"
 #include "kernel/RegexMatcher.h"
 #include "platform/Paths.h"
+#include "platform/TextLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@
 #include <sstream>
 
 #include "platform/Safeguards.h"
-#include "platform/TextLine.h"
 
 CGLElement* CreateElementByClassName(const CRuntimeClass* pClass, float x, float fHeight, float y,
                                      const std::string& strName, int nNumber,

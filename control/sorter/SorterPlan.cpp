@@ -16,6 +16,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/TextLine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,7 +25,6 @@
 #include <system_error>
 
 #include "platform/Safeguards.h"
-#include "platform/TextLine.h"
 
 namespace
 {

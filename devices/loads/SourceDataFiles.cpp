@@ -10,13 +10,13 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/TextLine.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
 
 #include "platform/Safeguards.h"
-#include "platform/TextLine.h"
 
 namespace
 {

@@ -199,3 +199,24 @@ std::array<double, 16> CurrentModelView()
     glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
     return m;
 }
+
+std::set<unsigned> CapturePickNames(const std::function<void()>& fnDraw, std::size_t nBuffer)
+{
+    std::vector<GLuint> buffer(nBuffer, 0);
+    glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    fnDraw();
+    const GLint nHits = glRenderMode(GL_RENDER);
+    // Each hit record: the name count, the depth minimum and maximum, then the names.
+    std::set<unsigned> names;
+    for (GLint i = 0, k = 0; i < nHits && k + 3 < static_cast<GLint>(buffer.size()); ++i)
+    {
+        const GLuint nNames = buffer[static_cast<std::size_t>(k)];
+        for (GLuint j = 0; j < nNames; ++j)
+            names.insert(buffer[static_cast<std::size_t>(k) + 3 + j]);
+        k += 3 + static_cast<GLint>(nNames);
+    }
+    return names;
+}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <set>
 #include <vector>
 
 // What the real GL pipeline produced for a drawing, read back with glRenderMode(GL_FEEDBACK).
@@ -64,3 +65,8 @@ LineSegments(const std::vector<SFeedbackPrim>& aPrims);
 
 // The model-view matrix GL holds now, column by column.
 std::array<double, 16> CurrentModelView();
+
+// The names of every hit that fnDraw leaves under GL_SELECT (a buffer of nBuffer names); the
+// name stack holds one name, 0, when fnDraw starts.
+std::set<unsigned> CapturePickNames(const std::function<void()>& fnDraw,
+                                    std::size_t nBuffer = 1024);

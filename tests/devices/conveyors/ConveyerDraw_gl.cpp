@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -203,22 +204,8 @@ TEST_F(ConveyerDraw, TurnerAndGuideArePickedByTheirIds)
     guide.SetVisible(1);
     for (CGLElement* pElement : {static_cast<CGLElement*>(&turn), static_cast<CGLElement*>(&guide)})
     {
-        std::vector<GLuint> buffer(1024, 0);
-        glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
-        glRenderMode(GL_SELECT);
-        glInitNames();
-        glPushName(0);
-        Render(EView::Front, pElement);
-        const GLint nHits = glRenderMode(GL_RENDER);
-        std::set<GLuint> names;
-        for (GLint i = 0, k = 0; i < nHits && k + 3 < static_cast<GLint>(buffer.size()); ++i)
-        {
-            const GLuint nNames = buffer[static_cast<std::size_t>(k)];
-            for (GLuint j = 0; j < nNames; ++j)
-                names.insert(buffer[static_cast<std::size_t>(k) + 3 + j]);
-            k += 3 + static_cast<GLint>(nNames);
-        }
-        EXPECT_TRUE(names.count(static_cast<GLuint>(pElement->m_nId))) << pElement->GetName();
+        const std::set<unsigned> names = CapturePickNames([&] { Render(EView::Front, pElement); });
+        EXPECT_TRUE(names.count(static_cast<unsigned>(pElement->m_nId))) << pElement->GetName();
         EXPECT_FALSE(names.count(0u)) << pElement->GetName(); // nothing drawn without a name
     }
 }

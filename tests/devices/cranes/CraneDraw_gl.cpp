@@ -1,5 +1,6 @@
 #include "devices/cranes/GLCrane.h"
 #include "tests/devices/cranes/CraneDrawView.h"
+#include "tests/support/GlFeedback.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -84,22 +85,7 @@ TEST_F(CraneDraw, PickNamesAreTheElementIds)
 {
     CGLElement* pPallet = Pallet(1, 1, 1);
     m_pCrane->m_nPalletDrawMode = 1; // the pallet draws itself
-    std::vector<GLuint> buffer(4096, 0);
-    glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    glPushName(0);
-    Render(true);
-    const GLint nHits = glRenderMode(GL_RENDER);
-    ASSERT_GT(nHits, 0);
-    std::set<GLuint> names;
-    for (GLint i = 0, k = 0; i < nHits && k + 3 < static_cast<GLint>(buffer.size()); ++i)
-    {
-        const GLuint nNames = buffer[static_cast<std::size_t>(k)];
-        for (GLuint j = 0; j < nNames; ++j)
-            names.insert(buffer[static_cast<std::size_t>(k) + 3 + j]);
-        k += 3 + static_cast<GLint>(nNames);
-    }
+    const std::set<unsigned> names = CapturePickNames([this] { Render(true); }, 4096);
     EXPECT_TRUE(names.count(static_cast<GLuint>(m_pCrane->m_nId)));
     for (GLuint n : names)
         EXPECT_TRUE(n == static_cast<GLuint>(m_pCrane->m_nId) ||

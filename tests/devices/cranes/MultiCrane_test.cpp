@@ -24,6 +24,22 @@ namespace
 {
 using Cell = std::tuple<int, int, int>;
 
+// A retrieval of two pallets, carriage 1's from c1 and carriage 2's from c2.
+CMessage* PairRetrieval(Cell c1, Cell c2)
+{
+    auto* p = new CMessage;
+    p->SetIntParam("m_nMessageType", 3);
+    p->SetIntParam("m_nMessageType2", 3);
+    p->SetIntParam("m_nNyuSyukoMode", 7);
+    p->SetIntParam("m_nCraneBankDestination", std::get<0>(c1));
+    p->SetIntParam("m_nCraneBayDestination", std::get<1>(c1));
+    p->SetIntParam("m_nCraneLevelDestination", std::get<2>(c1));
+    p->SetIntParam("m_nCraneBankDestination2", std::get<0>(c2));
+    p->SetIntParam("m_nCraneBayDestination2", std::get<1>(c2));
+    p->SetIntParam("m_nCraneLevelDestination2", std::get<2>(c2));
+    return p;
+}
+
 // A double-deep two-carriage crane of 4 x 10 x 5 cells in a document, with an entry "IN".
 class MultiCraneTest : public CMultiCraneWithEntry<CGLMultiCrane>
 {
@@ -41,20 +57,6 @@ protected:
         p->SetStringParam("m_strDestinationElementName", "IN");
         p->SetFloatParam("m_fYDestination", 1.0f);
         p->SetFloatParam("PalletSize", 1.0f);
-        return p;
-    }
-    static CMessage* PairRetrieval(Cell c1, Cell c2)
-    {
-        auto* p = new CMessage;
-        p->SetIntParam("m_nMessageType", 3);
-        p->SetIntParam("m_nMessageType2", 3);
-        p->SetIntParam("m_nNyuSyukoMode", 7);
-        p->SetIntParam("m_nCraneBankDestination", std::get<0>(c1));
-        p->SetIntParam("m_nCraneBayDestination", std::get<1>(c1));
-        p->SetIntParam("m_nCraneLevelDestination", std::get<2>(c1));
-        p->SetIntParam("m_nCraneBankDestination2", std::get<0>(c2));
-        p->SetIntParam("m_nCraneBayDestination2", std::get<1>(c2));
-        p->SetIntParam("m_nCraneLevelDestination2", std::get<2>(c2));
         return p;
     }
     // The run queue as (mode, source cell, target cell) per message.
@@ -1376,17 +1378,7 @@ TEST(CGLMultiCranePairJobs, ForksHandRetrievedPalletsOverAboveTheExitsTop)
             p->SetLocation(nBank, 4, 3);
             ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
         }
-        auto* p = new CMessage;
-        p->SetIntParam("m_nMessageType", 3);
-        p->SetIntParam("m_nMessageType2", 3);
-        p->SetIntParam("m_nNyuSyukoMode", 7);
-        p->SetIntParam("m_nCraneBankDestination", 1);
-        p->SetIntParam("m_nCraneBayDestination", 4);
-        p->SetIntParam("m_nCraneLevelDestination", 3);
-        p->SetIntParam("m_nCraneBankDestination2", 3);
-        p->SetIntParam("m_nCraneBayDestination2", 4);
-        p->SetIntParam("m_nCraneLevelDestination2", 3);
-        crane.ReceiveTransportInstruction(p);
+        crane.ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {3, 4, 3}));
         for (int i = 0; i < 40000 && out.m_WorkList.size() < 2; ++i)
             crane.TransferStep(0.05f, 0, nullptr);
         const float h = nForm == 4 ? 0.6f + 0.2f : 0.6f;
@@ -1426,17 +1418,7 @@ TEST(CGLMultiCranePairJobs, TwoPalletsOfOneStackAreRetrievedFrontFirstToOneExit)
             ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
             stored.push_back(p);
         }
-        auto* p = new CMessage;
-        p->SetIntParam("m_nMessageType", 3);
-        p->SetIntParam("m_nMessageType2", 3);
-        p->SetIntParam("m_nNyuSyukoMode", 7);
-        p->SetIntParam("m_nCraneBankDestination", 1);
-        p->SetIntParam("m_nCraneBayDestination", 4);
-        p->SetIntParam("m_nCraneLevelDestination", 3);
-        p->SetIntParam("m_nCraneBankDestination2", 3);
-        p->SetIntParam("m_nCraneBayDestination2", 4);
-        p->SetIntParam("m_nCraneLevelDestination2", 3);
-        crane.ReceiveTransportInstruction(p);
+        crane.ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {3, 4, 3}));
         std::vector<int> actions;
         for (int i = 0; i < 40000 && out.m_WorkList.size() < 2; ++i)
         {

@@ -2,6 +2,7 @@
 #include "document/QoremuDoc.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/GlFeedback.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -103,21 +104,6 @@ TEST_F(DanDumiDraw, DeckRollersSideBarsAndArrow)
 TEST_F(DanDumiDraw, EveryPartIsPickedByTheDevicesNumber)
 {
     m_pDevice->SetArrow(1);
-    std::vector<GLuint> buffer(1024, 0);
-    glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    glPushName(0);
-    Render();
-    const GLint nHits = glRenderMode(GL_RENDER);
-    ASSERT_GT(nHits, 0);
-    std::set<GLuint> names;
-    for (GLint i = 0, k = 0; i < nHits && k + 3 < static_cast<GLint>(buffer.size()); ++i)
-    {
-        const GLuint nNames = buffer[static_cast<std::size_t>(k)];
-        for (GLuint j = 0; j < nNames; ++j)
-            names.insert(buffer[static_cast<std::size_t>(k) + 3 + j]);
-        k += 3 + static_cast<GLint>(nNames);
-    }
-    EXPECT_EQ(names, std::set<GLuint>{static_cast<GLuint>(m_pDevice->m_nId)});
+    const std::set<unsigned> names = CapturePickNames([this] { Render(); });
+    EXPECT_EQ(names, std::set<unsigned>{static_cast<unsigned>(m_pDevice->m_nId)});
 }

@@ -1,4 +1,5 @@
 #include "tests/devices/conveyors/TopViewKit.h"
+#include "tests/support/GlFeedback.h"
 #include "workers/walking/GLAreaDevice.h"
 #include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/GLWorkerSetupManager.h"
@@ -12,25 +13,14 @@ namespace
 {
 // The pick names an element's drawing leaves in the selection buffer, another element's name
 // loaded before it.
-std::set<GLuint> PickNames(const CTopView& view, CGLElement& element)
+std::set<unsigned> PickNames(const CTopView& view, CGLElement& element)
 {
-    std::vector<GLuint> buffer(1024, 0);
-    glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    glPushName(0);
-    glLoadName(5); // the element drawn before
-    view.Render(element);
-    const GLint nHits = glRenderMode(GL_RENDER);
-    std::set<GLuint> names;
-    for (GLint i = 0, k = 0; i < nHits && k + 3 < static_cast<GLint>(buffer.size()); ++i)
-    {
-        const GLuint nNames = buffer[static_cast<std::size_t>(k)];
-        for (GLuint j = 0; j < nNames; ++j)
-            names.insert(buffer[static_cast<std::size_t>(k) + 3 + j]);
-        k += 3 + static_cast<GLint>(nNames);
-    }
-    return names;
+    return CapturePickNames(
+        [&]
+        {
+            glLoadName(5); // the element drawn before
+            view.Render(element);
+        });
 }
 } // namespace
 
