@@ -48,7 +48,9 @@ public:
 
     // Moves or changes cameras for the passing element; 1 when it did.
     virtual int OnLoadPassing(CGLElement* pElement);
-    // The type defaults' number forms: "%-f" written, the leading number read.
+    // The type defaults' number forms: the leading number of a text, and "%-f". WriteProfile
+    // writes every value through FormatFloat; the reading goes through the shared sync
+    // operations, which read the number themselves, so nothing calls ParseFloat yet.
     virtual float ParseFloat(const std::string& strText);
     virtual std::string FormatFloat(float fValue);
     // The section's keys: sizes, first colour, TransitionTime and the three switch values.
