@@ -32,8 +32,11 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     int AddBoxToPrevious(CGLElement* pLoad) override;
+    // A load the previous device hands on (AddBoxFromPrevious) passes as through AddBox, the
+    // element's way: sent back to that device's same operation it would return where it came from.
     // The gate takes no room of its own in the line: the next device answers (asked for no
-    // load, none).
+    // load, none). The chain and peek queries go on to the next device's same query, not to its
+    // room query, so that they stay free of the room query's side effects.
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                            CElementList& visited) override;
