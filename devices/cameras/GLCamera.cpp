@@ -543,11 +543,9 @@ void CGLCamera::ReadProfile(const std::string& strSection, const std::string& st
     SyncProfileFloat(s, f, "ViewDistance", this, &C::GetViewDistance, &C::SetViewDistance);
     SyncProfileFloat(s, f, "NearClipRatio", this, &C::GetNearClipRatio, &C::SetNearClipRatio);
     SyncProfileFloat(s, f, "NearClipConst", this, &C::GetNearClipConst, &C::SetNearClipConst);
-    SyncProfileFloat(s, f, "MinClipDistance", this, &C::GetMinClipDistance,
-                     &C::SetMinClipDistance);
+    SyncProfileFloat(s, f, "MinClipDistance", this, &C::GetMinClipDistance, &C::SetMinClipDistance);
     // A section without the key gets the camera's own value, not a fixed default.
-    SyncProfileBool(s, f, "UseViewDistance", this, &C::SetUseViewDistance,
-                    m_bUseViewDistance != 0);
+    SyncProfileBool(s, f, "UseViewDistance", this, &C::SetUseViewDistance, m_bUseViewDistance != 0);
 }
 
 void CGLCamera::ExchangeProfileDefaults(int bWrite)

@@ -213,12 +213,14 @@ TEST(GLCamera, ANewGatesCameraWritesAndReadsTheCameraSection)
         ASSERT_NE(dynamic_cast<CGLCamera*>(pGate->GetSlotObject(1)), nullptr);
     }
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Length", "0.150000"},         {"Height", "0.400000"},       {"Width", "0.600000"},
-        {"Color_1_Red", "102"},         {"Color_1_Green", "102"},     {"Color_1_Blue", "229"},
-        {"Color_2_Red", "229"},         {"Color_2_Green", "229"},     {"Color_2_Blue", "102"},
-        {"Color_3_Red", "127"},         {"Color_3_Green", "204"},     {"Color_3_Blue", "51"},
-        {"ViewDistance", "20.000000"},  {"NearClipRatio", "0.000000"},
-        {"NearClipConst", "0.200000"},  {"MinClipDistance", "0.200000"},
+        {"Length", "0.150000"},        {"Height", "0.400000"},
+        {"Width", "0.600000"},         {"Color_1_Red", "102"},
+        {"Color_1_Green", "102"},      {"Color_1_Blue", "229"},
+        {"Color_2_Red", "229"},        {"Color_2_Green", "229"},
+        {"Color_2_Blue", "102"},       {"Color_3_Red", "127"},
+        {"Color_3_Green", "204"},      {"Color_3_Blue", "51"},
+        {"ViewDistance", "20.000000"}, {"NearClipRatio", "0.000000"},
+        {"NearClipConst", "0.200000"}, {"MinClipDistance", "0.200000"},
         {"UseViewDistance", "FALSE"}};
     EXPECT_EQ(SectionKeys(strFile, "Camera"), expected);
 
