@@ -474,11 +474,28 @@ std::unique_ptr<CMemoryMenu> BuildSectionMenu()
 }
 
 // 432: popup 1 is the camera gate's (captions and the display switches); popup 2 the camera's:
-// its eye line, frustum and target marker on the selected camera, the display switches and the
-// clipboard; popups 8 and 9 the double-carriage crane's.
+// its captions, its eye line, frustum and target marker on the selected camera, the display
+// switches and the clipboard; popups 8 and 9 the double-carriage crane's. The camera's captions
+// name what its values by index answer: its three sizes, RotationY (10) and RotationZ (16).
 std::unique_ptr<CMemoryMenu> BuildCameraMenu()
 {
-    auto pMenu = BuildCaptionMenu(10);
+    auto pMenu = std::make_unique<CMemoryMenu>();
+    for (int i = 0; i < 10; ++i)
+    {
+        CMemoryMenu& popup = pMenu->AppendSubMenu(qtext::Format("Popup%d", i));
+        if (i != 2)
+        {
+            AddCaptionItem(popup);
+            continue;
+        }
+        CMemoryMenu& sizes = popup.AppendSubMenu("尺寸");
+        for (int nKind = 1; nKind <= 3; ++nKind)
+            sizes.AppendItem(
+                CaptionCommandOfKind(nKind),
+                LoadResourceString(g_aCaptionPlaces[GetRecordPlace(nKind)].m_nDefaultId));
+        sizes.AppendItem(CaptionCommandOfKind(10), "俯仰角");
+        sizes.AppendItem(CaptionCommandOfKind(16), "方位角");
+    }
     CMemoryMenu& gate = *pMenu->GetSubMenu(1);
     gate.AppendItem(0, "");
     AddDisplayItems(gate);

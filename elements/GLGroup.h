@@ -43,7 +43,9 @@ public:
     // ---- Element operations ----
     void Serialize(CArchive& ar) override;
     void SetTranslucency(int bOn, float fAlpha) override;
-    // The members draw in the group's frame; the group adds its marker when asked.
+    // The members draw in the group's frame; the group adds its marker when asked. The group
+    // keeps no frame converter of its own: the element's frame matrix is the group's frame, so
+    // ProjectToScreen and the frame preparation of drawing are the element's.
     void Draw(CQoremuView* pView) const override;
     int IsGroup() override { return 1; }
     // The element's properties without the second and third colour and the form.

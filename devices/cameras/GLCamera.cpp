@@ -183,6 +183,11 @@ void CGLCamera::ShowContextMenu()
     TrackElementMenu(2, 432, this);
 }
 
+int CGLCamera::GetPropertyPageTexts(std::vector<std::string>& texts)
+{
+    return ReadMenuTextsIntoRecord(2, texts, 432) ? 1 : 0;
+}
+
 void CGLCamera::SetShowFrustum(int b)
 {
     m_bShowFrustum = b;
@@ -495,45 +500,60 @@ float CGLCamera::GetDimensionOffset2(int bWrite, int nKind, float fValue)
 
 // ---- Profile: section "Camera" ----
 
+float CGLCamera::ParseFloat(const std::string& strText)
+{
+    return static_cast<float>(ProfileTextToNumber(strText));
+}
+
+std::string CGLCamera::FormatFloat(float fValue)
+{
+    return FormatProfileNumber(fValue);
+}
+
+void CGLCamera::WriteProfile(const std::string& strSection, const std::string& strFile)
+{
+    const auto Put = [&](const char* pszKey, float fValue)
+    { WriteProfileText(strSection, strFile, pszKey, FormatFloat(fValue)); };
+    Put("Length", m_fLength);
+    Put("Height", m_fHeight);
+    Put("Width", m_fWidth);
+    WriteProfileColor1(strSection, strFile, this);
+    WriteProfileColor2(strSection, strFile, this);
+    WriteProfileColor3(strSection, strFile, this);
+    Put("ViewDistance", m_fViewDistance);
+    Put("NearClipRatio", m_fNearClipRatio);
+    Put("NearClipConst", m_fNearClipConst);
+    Put("MinClipDistance", m_fMinClipDistance);
+    WriteProfileBool(strSection, strFile, "UseViewDistance", m_bUseViewDistance != 0);
+}
+
+void CGLCamera::ReadProfile(const std::string& strSection, const std::string& strFile)
+{
+    using C = CGLCamera;
+    using E = CGLElement;
+    E* pBase = this;
+    const std::string& s = strSection;
+    const std::string& f = strFile;
+    SyncProfileFloat(s, f, "Length", pBase, &E::GetLength, &E::SetLength);
+    SyncProfileFloat(s, f, "Height", pBase, &E::GetHeight, &E::SetHeight);
+    SyncProfileFloat(s, f, "Width", pBase, &E::GetWidth, &E::SetWidth);
+    SyncProfileColor1(s, f, this);
+    SyncProfileColor2(s, f, this);
+    SyncProfileColor3(s, f, this);
+    SyncProfileFloat(s, f, "ViewDistance", this, &C::GetViewDistance, &C::SetViewDistance);
+    SyncProfileFloat(s, f, "NearClipRatio", this, &C::GetNearClipRatio, &C::SetNearClipRatio);
+    SyncProfileFloat(s, f, "NearClipConst", this, &C::GetNearClipConst, &C::SetNearClipConst);
+    SyncProfileFloat(s, f, "MinClipDistance", this, &C::GetMinClipDistance, &C::SetMinClipDistance);
+    // A section without the key gets the camera's own value, not a fixed default.
+    SyncProfileBool(s, f, "UseViewDistance", this, &C::SetUseViewDistance, m_bUseViewDistance != 0);
+}
+
 void CGLCamera::ExchangeProfileDefaults(int bWrite)
 {
     ExchangeProfileSection(
         bWrite, "Camera",
-        [this](const std::string& s, const std::string& f)
-        {
-            WriteProfileFloat(s, f, "Length", m_fLength);
-            WriteProfileFloat(s, f, "Height", m_fHeight);
-            WriteProfileFloat(s, f, "Width", m_fWidth);
-            WriteProfileColor1(s, f, this);
-            WriteProfileColor2(s, f, this);
-            WriteProfileColor3(s, f, this);
-            WriteProfileFloat(s, f, "ViewDistance", m_fViewDistance);
-            WriteProfileFloat(s, f, "NearClipRatio", m_fNearClipRatio);
-            WriteProfileFloat(s, f, "NearClipConst", m_fNearClipConst);
-            WriteProfileFloat(s, f, "MinClipDistance", m_fMinClipDistance);
-            WriteProfileBool(s, f, "UseViewDistance", m_bUseViewDistance != 0);
-        },
-        [this](const std::string& s, const std::string& f)
-        {
-            using C = CGLCamera;
-            using E = CGLElement;
-            E* pBase = this;
-            SyncProfileFloat(s, f, "Length", pBase, &E::GetLength, &E::SetLength);
-            SyncProfileFloat(s, f, "Height", pBase, &E::GetHeight, &E::SetHeight);
-            SyncProfileFloat(s, f, "Width", pBase, &E::GetWidth, &E::SetWidth);
-            SyncProfileColor1(s, f, this);
-            SyncProfileColor2(s, f, this);
-            SyncProfileColor3(s, f, this);
-            SyncProfileFloat(s, f, "ViewDistance", this, &C::GetViewDistance, &C::SetViewDistance);
-            SyncProfileFloat(s, f, "NearClipRatio", this, &C::GetNearClipRatio,
-                             &C::SetNearClipRatio);
-            SyncProfileFloat(s, f, "NearClipConst", this, &C::GetNearClipConst,
-                             &C::SetNearClipConst);
-            SyncProfileFloat(s, f, "MinClipDistance", this, &C::GetMinClipDistance,
-                             &C::SetMinClipDistance);
-            SyncProfileBool(s, f, "UseViewDistance", this, &C::SetUseViewDistance,
-                            m_bUseViewDistance != 0);
-        });
+        [this](const std::string& s, const std::string& f) { WriteProfile(s, f); },
+        [this](const std::string& s, const std::string& f) { ReadProfile(s, f); });
 }
 
 // ---- Drawing ----

@@ -214,14 +214,16 @@ std::string CGLCameraGate::FormatFloat(float fValue)
 void CGLCameraGate::WriteProfile(const std::string& strSection, const std::string& strFile)
 {
     // Every value in the float form, the switch values too (1 is written 1.000000).
-    WriteProfileFloat(strSection, strFile, "Length", m_fLength);
-    WriteProfileFloat(strSection, strFile, "Height", m_fHeight);
-    WriteProfileFloat(strSection, strFile, "Width", m_fWidth);
+    const auto Put = [&](const char* pszKey, float fValue)
+    { WriteProfileText(strSection, strFile, pszKey, FormatFloat(fValue)); };
+    Put("Length", m_fLength);
+    Put("Height", m_fHeight);
+    Put("Width", m_fWidth);
     WriteProfileColor1(strSection, strFile, this);
-    WriteProfileFloat(strSection, strFile, "TransitionTime", m_fTransitionTime);
-    WriteProfileFloat(strSection, strFile, "SwitchCameraOnNormal", m_nSwitchOnNormal);
-    WriteProfileFloat(strSection, strFile, "SwitchCameraOnAutoView", m_nSwitchOnAutoView);
-    WriteProfileFloat(strSection, strFile, "SwitchCameraOfMultiView", m_bSwitchMultiView);
+    Put("TransitionTime", m_fTransitionTime);
+    Put("SwitchCameraOnNormal", static_cast<float>(m_nSwitchOnNormal));
+    Put("SwitchCameraOnAutoView", static_cast<float>(m_nSwitchOnAutoView));
+    Put("SwitchCameraOfMultiView", static_cast<float>(m_bSwitchMultiView));
 }
 
 void CGLCameraGate::ReadProfile(const std::string& strSection, const std::string& strFile)

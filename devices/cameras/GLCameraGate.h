@@ -32,8 +32,11 @@ public:
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;
     int AddBoxToPrevious(CGLElement* pLoad) override;
+    // A load the previous device hands on (AddBoxFromPrevious) passes as through AddBox, the
+    // element's way: sent back to that device's same operation it would return where it came from.
     // The gate takes no room of its own in the line: the next device answers (asked for no
-    // load, none).
+    // load, none). The chain and peek queries go on to the next device's same query, not to its
+    // room query, so that they stay free of the room query's side effects.
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                            CElementList& visited) override;
@@ -48,7 +51,9 @@ public:
 
     // Moves or changes cameras for the passing element; 1 when it did.
     virtual int OnLoadPassing(CGLElement* pElement);
-    // The type defaults' number forms: "%-f" written, the leading number read.
+    // The type defaults' number forms: the leading number of a text, and "%-f". WriteProfile
+    // writes every value through FormatFloat; the reading goes through the shared sync
+    // operations, which read the number themselves, so nothing calls ParseFloat yet.
     virtual float ParseFloat(const std::string& strText);
     virtual std::string FormatFloat(float fValue);
     // The section's keys: sizes, first colour, TransitionTime and the three switch values.

@@ -4,7 +4,9 @@
 #include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/GL3DDimension.h"
 #include "elements/GL3DSGraphic.h"
+#include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
@@ -168,6 +170,79 @@ TEST(GLCamera, ProfileSectionWritesItsDefaults)
     EXPECT_FLOAT_EQ(third.GetViewDistance(), 30.0f);
     EXPECT_EQ(third.GetUseViewDistance(), 0);
     EXPECT_EQ(GetProfileString(strFile, "Camera", "UseViewDistance", "-"), "FALSE");
+    SetProfileFileName({});
+    std::filesystem::remove_all(dir);
+}
+
+namespace
+{
+// The keys of one section of a profile file, in the order the file holds them.
+std::vector<std::pair<std::string, std::string>> SectionKeys(const std::string& strFile,
+                                                             const std::string& strSection)
+{
+    FlushProfileCache();
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::ifstream file(strFile);
+    std::string strLine;
+    bool bIn = false;
+    while (std::getline(file, strLine))
+    {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (!strLine.empty() && strLine[0] == '[')
+            bIn = strLine == "[" + strSection + "]";
+        else if (const auto n = strLine.find('='); bIn && n != std::string::npos)
+            keys.emplace_back(strLine.substr(0, n), strLine.substr(n + 1));
+    }
+    return keys;
+}
+} // namespace
+
+// The camera a new gate gets comes with the "Camera" type defaults: a new profile file receives
+// the section whole, the sizes and distances in "%-f", the colours 0..255, UseViewDistance as
+// a word; a camera made later reads the values the user put there.
+TEST(GLCamera, ANewGatesCameraWritesAndReadsTheCameraSection)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_camera_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    {
+        CQoremuDoc doc;
+        CGLElement* pGate = doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_");
+        ASSERT_NE(pGate, nullptr);
+        ASSERT_NE(dynamic_cast<CGLCamera*>(pGate->GetSlotObject(1)), nullptr);
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Length", "0.150000"},        {"Height", "0.400000"},
+        {"Width", "0.600000"},         {"Color_1_Red", "102"},
+        {"Color_1_Green", "102"},      {"Color_1_Blue", "229"},
+        {"Color_2_Red", "229"},        {"Color_2_Green", "229"},
+        {"Color_2_Blue", "102"},       {"Color_3_Red", "127"},
+        {"Color_3_Green", "204"},      {"Color_3_Blue", "51"},
+        {"ViewDistance", "20.000000"}, {"NearClipRatio", "0.000000"},
+        {"NearClipConst", "0.200000"}, {"MinClipDistance", "0.200000"},
+        {"UseViewDistance", "FALSE"}};
+    EXPECT_EQ(SectionKeys(strFile, "Camera"), expected);
+
+    WriteProfileString(strFile, "Camera", "ViewDistance", "35.5 m");
+    WriteProfileString(strFile, "Camera", "NearClipRatio", "0.01");
+    WriteProfileString(strFile, "Camera", "Color_3_Red", "255");
+    WriteProfileString(strFile, "Camera", "UseViewDistance", "TRUE");
+    {
+        CQoremuDoc doc;
+        CGLElement* pGate = doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_");
+        ASSERT_NE(pGate, nullptr);
+        auto* pCamera = dynamic_cast<CGLCamera*>(pGate->GetSlotObject(1));
+        ASSERT_NE(pCamera, nullptr);
+        EXPECT_FLOAT_EQ(pCamera->GetViewDistance(), 35.5f);
+        EXPECT_FLOAT_EQ(pCamera->GetNearClipRatio(), 0.01f);
+        EXPECT_FLOAT_EQ(pCamera->GetColor3R(), 1.0f);
+        EXPECT_EQ(pCamera->GetUseViewDistance(), 1);
+        // 35.5 x 0.01 + 0.2 m
+        EXPECT_NEAR(pCamera->GetNearClip(), 0.555f, 1e-5);
+        EXPECT_EQ(pCamera->FormatFloat(2.5f), "2.500000");
+        EXPECT_FLOAT_EQ(pCamera->ParseFloat("1.25 m"), 1.25f);
+    }
     SetProfileFileName({});
     std::filesystem::remove_all(dir);
 }
@@ -378,6 +453,33 @@ TEST(GLCamera, CopyKeepsTargetAndOwnerOnlyWhenCopiedWithItAndItsMenuActsOnTheCam
     ASSERT_EQ(menus.GetTracked().size(), 2u);
     EXPECT_EQ(menus.GetTracked()[1].m_pMenu->GetItemCount(),
               LoadElementMenu(432)->GetSubMenu(1)->GetItemCount());
+}
+
+// A 3-D dimension on a camera reads the camera's values by index under the names the camera's
+// popup gives them: RotationY as value 10, RotationZ (about the height axis) as value 16; its
+// own menu offers the camera's sizes and those two angles.
+TEST(GLCamera, ADimensionOnACameraShowsItsTurnsByTheCamerasNames)
+{
+    CGLCamera camera;
+    camera.m_fRotationY = 20.0f;
+    camera.m_fRotationZ = 30.0f;
+    CGL3DDimension dim;
+    AddNamedConnectionPair("DimensionConnect", &dim, &camera);
+    dim.SetValueKind(16);
+    EXPECT_FLOAT_EQ(dim.GetAngle(), 30.0f);
+    EXPECT_EQ(dim.GetValueKindName(), "方位角");
+    dim.SetValueKind(10);
+    EXPECT_FLOAT_EQ(dim.GetAngle(), 20.0f) << "RotationY, not the element's angle";
+    EXPECT_EQ(dim.GetValueKindName(), "俯仰角");
+
+    CScopedMenuRecorder menus;
+    dim.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    CPopupMenu* pKinds = menus.GetTracked()[0].m_pMenu->GetSubMenu(12);
+    ASSERT_NE(pKinds, nullptr);
+    ASSERT_EQ(pKinds->GetItemCount(), 5) << "three sizes and the two turns";
+    EXPECT_EQ(pKinds->GetItemText(3), "俯仰角");
+    EXPECT_EQ(pKinds->GetItemText(4), "方位角");
 }
 
 // The camera's data file is its 3DS model: one file name loads it at the model position, under
