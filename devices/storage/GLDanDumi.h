@@ -47,7 +47,8 @@ public:
     // The device links to nothing after a layout change; the answer is only "done".
     int InitializeDeviceLink() override { return 1; }
     void ExchangeProfileDefaults(int bWrite) override; // section "DanDumi"
-    void AddClassProperties(CPropertyList& list) override;
+    // No class list of its own: by name, outside links and instructions reach the element's
+    // common set; the side bars, the arm speed and Form2 are set on the property sheet.
     void GetStandardProperties(CPropertyList& list) override;
     bool TakesSteps() override { return true; }
     float GetSpeed() override { return m_fSpeed; }

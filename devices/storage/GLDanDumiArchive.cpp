@@ -142,18 +142,6 @@ void CGLDanDumi::ExchangeProfileDefaults(int bWrite)
 
 // ---- Properties ----
 
-void CGLDanDumi::AddClassProperties(CPropertyList& list)
-{
-    using C = CGLDanDumi;
-    CGLElement::AddClassProperties(list);
-    AddLengthProperty(list, "SideBarLength", &C::GetSideBarLength, &C::SetSideBarLength);
-    AddLengthProperty(list, "SideBarHeight", &C::GetSideBarHeight, &C::SetSideBarHeight);
-    AddLengthProperty(list, "SideBarWidth", &C::GetSideBarWidth, &C::SetSideBarWidth);
-    AddTimeProperty(list, "ArmSpeed", &C::GetArmSpeed, &C::SetArmSpeed);
-    AddIntProperty(list, "Form2", &C::GetForm2, &C::SetForm2);
-    AddBoolProperty(list, "Arrow", &C::GetArrow, &C::SetArrow);
-}
-
 void CGLDanDumi::GetStandardProperties(CPropertyList& list)
 {
     using C = CGLDanDumi;
@@ -203,7 +191,9 @@ void CGLDanDumi::Draw(CQoremuView* pView) const
             DrawRollerRow(L, W, 2, 1);
             glPopMatrix();
         }
-        if (m_nShowMark1)
+        // The direction shows while the Arrow flag is set, and also while the view shows hidden
+        // elements.
+        if (m_nShowMark1 || IsShowingHiddenElements(pView))
         {
             DanDumiArchiveSetDrawColor(1.0f, 0.0f, 0.0f);
             glPushMatrix();

@@ -252,6 +252,8 @@ void CGLMovableStock::ConfigureRacks()
         pRack->SetStockKubun(m_nRackStockKubun);
         pRack->SetRack1stLevelHeight(m_fRackBeamHeight);
         pRack->SetLevelCount(m_nLevelCount);
+        // The levels are rebuilt with the spans: a changed level count or first-level height
+        // would otherwise leave the racks on their old level bases.
         pRack->RebuildGeometry();
         pRack->SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
         pRack->SetForm2(m_nReserved1);

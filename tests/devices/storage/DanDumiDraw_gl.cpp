@@ -3,6 +3,7 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ protected:
                                : '-';
     }
     // The deck's middle near the input end, a side bar, outside the device.
-    std::string Render()
+    std::string Render(CQoremuView* pView = nullptr)
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -60,7 +61,7 @@ protected:
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        m_pDevice->Draw(nullptr);
+        m_pDevice->Draw(pView);
         glFinish();
         return {At(-0.55, 0.2), At(0.0, 0.55), At(0.0, 1.1)};
     }
@@ -97,6 +98,28 @@ TEST_F(DanDumiDraw, DeckRollersSideBarsAndArrow)
     EXPECT_EQ(redOnCentre(), 0);
     m_pDevice->SetArrow(1);
     EXPECT_GT(redOnCentre(), 5);
+}
+
+// With its Arrow flag off the device still shows its direction while the view shows hidden
+// elements, and only then.
+TEST_F(DanDumiDraw, TheArrowShowsWhileTheViewShowsHiddenElements)
+{
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    const auto redOnCentre = [&](bool bShowHidden)
+    {
+        view.m_bShowHidden = bShowHidden;
+        Render(view.AsView());
+        int n = 0;
+        for (double x = 0.1; x < 0.4; x += 0.03)
+            for (double z = -0.03; z <= 0.03; z += 0.01)
+                n += At(x, z) == 'R' ? 1 : 0;
+        return n;
+    };
+    m_pDevice->SetArrow(0);
+    EXPECT_EQ(redOnCentre(false), 0);
+    EXPECT_GT(redOnCentre(true), 5);
+    SetElementViewServicesResolver(nullptr);
 }
 
 // Whatever part of the device is hit, the pick names the device: nothing of it is drawn under

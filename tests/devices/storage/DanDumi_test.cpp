@@ -3,6 +3,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/storage/GLDanDumi.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -374,6 +375,26 @@ TEST_F(DanDumiTest, PointQueriesAnswerTheDeckEndsAndCentre)
     // The speed query answers the transport speed.
     m_pDevice->SetElementSpeed(0.75f);
     EXPECT_FLOAT_EQ(p->GetCurrentSpeed(), 0.75f);
+}
+
+// By name (outside links, instruction commands, the property-list export) the device offers the
+// element's common set and nothing of its own: its side bars, arm speed, Form2 and arrow are set
+// on its property sheet.
+TEST_F(DanDumiTest, ByNameItOffersTheElementsCommonSetOnly)
+{
+    CPropertyList common;
+    BuildCommonProperties(common);
+    std::vector<std::string> expected, names;
+    for (CGLElementParamProperty* p : common)
+        expected.push_back(p->GetName());
+    for (CGLElementParamProperty* p : GetClassProperties(m_pDevice))
+        names.push_back(p->GetName());
+    EXPECT_EQ(names, expected);
+    for (const char* psz : {"SideBarLength", "ArmSpeed", "Form2", "Arrow"})
+        EXPECT_EQ(FindPropertyByName(m_pDevice, psz), nullptr) << psz;
+    std::string strGlobal, strLocal;
+    BuildPropertyLines(m_pDevice, strGlobal, strLocal);
+    EXPECT_EQ(strLocal, "") << "no LOCAL line of its own";
 }
 
 TEST(DanDumiDefaults, SectionHoldsTheArmSpeedAsMoveSpeed)
