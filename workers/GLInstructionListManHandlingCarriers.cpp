@@ -467,8 +467,18 @@ int ArriveDeliverAndLoadContents(W& w, float& /*fTime*/, int& nDone)
     bool bEmpty = false;
     if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pCarrier))
     {
-        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pBara->TakeFirstCarton()))
+        // The pallet hands out its first carton whole, as loose pieces (kind "BARA").
+        int nTaken = 0;
+        CGLElement* pTaken = pBara->TakeCartonOfProduct(std::string(), "BARA", -1, nTaken);
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pTaken))
         {
+            // A carton of unlimited pieces stays on the pallet, which would never be emptied:
+            // the command cannot be carried out rather than fill the cell for ever.
+            if (nTaken < 0)
+            {
+                pBara->AddCartonToStore(pCarton);
+                return W::STEP_ERROR;
+            }
             if (!pStock->AddBoxToCellAuto(pCarton, nBank, nBay, nLevel, 2))
                 pBara->AddCartonToStore(pCarton);
         }

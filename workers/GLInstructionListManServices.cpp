@@ -567,6 +567,8 @@ void CGLInstructionListMan::CopyLoadAttributes(CGLElement* pLoad, const COrderDa
     pLoad->SetBarCode(pLoad->GetName());
     pLoad->SetDestination(order.m_strDestination);
     pLoad->SetShiwakeCode(order.m_strAssortCode);
+    // A line without a trace code has none to register: an empty key would only add an empty
+    // entry to the load's codes.
     if (!order.m_strTraceCode.empty())
         pLoad->SetAttributeText(order.m_strTraceCode);
 }

@@ -1729,9 +1729,14 @@ TEST(WorkerDelivery, PalletContentsGoIntoTheCellOfThePalletsOwnLocation)
         CGLElement* pCarrier = nullptr;
         if (bLooseGoods)
         {
+            // The pallet takes its cartons into its store, one per product.
             pCarrier = e.Add(new CGLPalletOfBara(0, 0, 0, "CARRIER", 52, &e.doc, nullptr));
             for (const char* psz : {"C1", "C2"})
-                SHandling::Put(pCarrier, e.Carton(psz, psz, 2));
+            {
+                CGLBoxOfCarton* pCarton = e.Carton(psz, psz, 2);
+                pCarton->SetProductCode(psz);
+                ASSERT_EQ(pCarrier->AddBox(pCarton), 1);
+            }
         }
         else
         {

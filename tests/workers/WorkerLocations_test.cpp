@@ -2729,3 +2729,62 @@ TEST(WorkerLocations, ALoadTakenByNameIsFetchedFromItsOwnCell)
     EXPECT_EQ(pBox->GetParentDevice(), pHolder);
     EXPECT_EQ(f.pWorker->GetHeldLoad(), pHeld);
 }
+
+// DELIVER_AND_LOAD_CONTENTS_OF_PALLET empties a carried pallet of loose goods into the cell its
+// own location names, one carton a sub-step, each carton handed out whole as loose pieces
+// (kind "BARA", with the loose size), whatever its pack unit on the pallet. A carton of
+// unlimited pieces would never empty the pallet: the line fails and the pallet keeps it.
+TEST(WorkerLocations, PalletContentsGoIntoTheCellAsLoosePieces)
+{
+    SCells e;
+    e.pRack->SetAutoPalletGeneration(3);
+    CGLPalletOfBara* pPallet = e.CarryContainer(false);
+    pPallet->SetLocation(1, 2, 1);
+    for (const auto& [pszCode, nPieces] : {std::pair{"C1", 3}, std::pair{"C2", 2}})
+    {
+        CGLBoxOfCarton* p = Carton(e, pszCode, nPieces);
+        p->SetProductCode(std::string("P_") + pszCode);
+        p->SetBaraSize(0.1f, 0.08f, 0.05f);
+        p->SetOuterSize(0.4f, 0.3f, 0.3f);
+        p->SetPackUnit("OUTER");
+        ASSERT_EQ(pPallet->AddBox(p), 1);
+    }
+    e.Queue({"DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 01-02-01"});
+    std::size_t nStored = 0;
+    for (int i = 0; i < 400 && !e.Idle(); ++i)
+    {
+        e.Step();
+        const CElementList* p = e.Cell(2, 1);
+        const std::size_t n = p != nullptr ? p->size() : 0;
+        EXPECT_LE(n, nStored + 1) << "one carton a sub-step";
+        nStored = n;
+    }
+    ASSERT_TRUE(e.Idle());
+    EXPECT_TRUE(pPallet->IsEmpty());
+    EXPECT_EQ(e.pWorker->GetHeldLoad(), pPallet) << "the emptied pallet stays in hand";
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    Texts codes;
+    for (CGLElement* p : *pCell)
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+        ASSERT_NE(pCarton, nullptr);
+        codes.push_back(pCarton->GetBarCode());
+        EXPECT_EQ(pCarton->GetPackUnit(), "BARA") << pCarton->GetBarCode();
+        EXPECT_FLOAT_EQ(pCarton->GetLength(), 0.1f) << pCarton->GetBarCode();
+        EXPECT_EQ(pCarton->GetQuantity(), pCarton->GetBarCode() == "C1" ? 3 : 2);
+    }
+    EXPECT_EQ(codes, (Texts{"C1", "C2"}));
+
+    SCells f;
+    f.pRack->SetAutoPalletGeneration(3);
+    CGLPalletOfBara* pSupply = f.CarryContainer(false);
+    pSupply->SetLocation(1, 2, 1);
+    CGLBoxOfCarton* pEndless = Carton(f, "C9", 1);
+    pEndless->SetQuantity(-1);
+    ASSERT_EQ(pSupply->AddBox(pEndless), 1);
+    EXPECT_TRUE(FailsInCells(f, {"DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 01-02-01"}));
+    EXPECT_EQ(pSupply->GetProductQuantity("P"), -1) << "the pallet keeps its supply";
+    const CElementList* pOther = f.Cell(2, 1);
+    EXPECT_TRUE(pOther == nullptr || pOther->empty());
+}
