@@ -561,7 +561,10 @@ bool CGLPalletOfBara::IsCountLimitReached()
 
 bool CGLPalletOfBara::IsLoadComplete()
 {
-    return m_nMaxCount > 0 ? IsCountLimitReached() : (m_nStatusFlags & 1) != 0;
+    // Closing counts only without a count limit: a negative MaxCount never completes.
+    if (m_nMaxCount > 0)
+        return IsCountLimitReached();
+    return m_nMaxCount == 0 && (m_nStatusFlags & 1) != 0;
 }
 
 bool CGLPalletOfBara::IsEmpty()
