@@ -1030,6 +1030,8 @@ void CGLPalletOfBara::Draw(CQoremuView* pView) const
     if (!IsVisible() && !IsShowingHiddenElements(pView))
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
+    // As for every load, drawing refreshes no world points (a moved mark included): drawing only
+    // reads the model, and whoever reads the points refreshes them.
     if (bShape)
     {
         if (m_nDeckStyle != 0)
