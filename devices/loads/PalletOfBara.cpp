@@ -561,7 +561,10 @@ bool CGLPalletOfBara::IsCountLimitReached()
 
 bool CGLPalletOfBara::IsLoadComplete()
 {
-    return m_nMaxCount > 0 ? IsCountLimitReached() : (m_nStatusFlags & 1) != 0;
+    // Closing counts only without a count limit: a negative MaxCount never completes.
+    if (m_nMaxCount > 0)
+        return IsCountLimitReached();
+    return m_nMaxCount == 0 && (m_nStatusFlags & 1) != 0;
 }
 
 bool CGLPalletOfBara::IsEmpty()
@@ -1027,6 +1030,8 @@ void CGLPalletOfBara::Draw(CQoremuView* pView) const
     if (!IsVisible() && !IsShowingHiddenElements(pView))
         bShape = 0;
     glLoadName(static_cast<GLuint>(m_nId));
+    // As for every load, drawing refreshes no world points (a moved mark included): drawing only
+    // reads the model, and whoever reads the points refreshes them.
     if (bShape)
     {
         if (m_nDeckStyle != 0)

@@ -85,7 +85,8 @@ public:
     float GetContentVolume() override { return GetLoadVolume(); }
     virtual bool IsCountLimitReached();
     virtual bool IsLoadComplete();
-    // What every holder asks a load: full at its count limit, complete when closed or full.
+    // What every holder asks a load: full at its count limit; complete when full, or, with no
+    // MaxCount (0), when closed.
     int IsFull() override { return IsCountLimitReached() ? 1 : 0; }
     int IsComplete() override { return IsLoadComplete() ? 1 : 0; }
     virtual bool IsEmpty();

@@ -101,18 +101,33 @@ TEST(CGLPalletizingStation, FifthLoadCompletesTheHeldPalletWhichRunsOn)
     EXPECT_EQ(line.pPallet->GetDestination(), "SHIPPING"); // given back on leaving
 }
 
-// Counting nothing, the station completes a pallet when the pallet says it is complete: a carrier
-// of loose goods is, once a carton with the pallet-last mark or its MaxCount of pieces closed it.
+// Counting nothing, the station completes a pallet when the pallet says it is complete. A carrier
+// of loose goods is complete at its MaxCount of pieces; without a MaxCount (0) once a carton with
+// the pallet-last mark closed it. Closed by the mark under a MaxCount it has not reached, or with
+// a negative MaxCount, it is not complete and stays.
 TEST(CGLPalletizingStation, ALooseGoodsCarrierClosedOnItCompletesWithoutACount)
 {
-    for (const bool bByCount : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(bByCount ? "MaxCount 5" : "pallet-last mark");
+        const char* pszName;
+        int nMaxCount;
+        int nLastPieces;
+        bool bLastMark;
+        bool bComplete;
+    };
+    const Case cases[] = {
+        {"pallet-last mark, no MaxCount", 0, 2, true, true},
+        {"MaxCount 5 reached", 5, 2, false, true},
+        {"pallet-last mark under MaxCount 6", 6, 2, true, false},
+        {"pallet-last mark with MaxCount -1", -1, 2, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
         CPalletizingLine line(true);
         line.pStation->SetPalletizeCount(0);
         auto* pCarrier = AddTo<CGLPalletOfBara>(line.m_doc, "PALLET_");
-        if (bByCount)
-            pCarrier->SetMaxCount(5);
+        pCarrier->SetMaxCount(c.nMaxCount);
         ASSERT_EQ(line.pStation->AddBox(pCarrier), 1);
         line.Settle();
         ASSERT_TRUE(line.pStation->IsHeld());
@@ -127,13 +142,21 @@ TEST(CGLPalletizingStation, ALooseGoodsCarrierClosedOnItCompletesWithoutACount)
         ASSERT_EQ(line.pStation->AddLoad(carton("A", 3)), 1);
         EXPECT_TRUE(line.pManager->m_Loads.empty());
         EXPECT_NE(GetLoadHoldPosition(pCarrier), FLT_MAX);
-        CGLBoxOfCarton* pLast = carton("B", 2);
-        pLast->SetLoadMark2(bByCount ? 0 : 1);
+        CGLBoxOfCarton* pLast = carton("B", c.nLastPieces);
+        pLast->SetLoadMark2(c.bLastMark ? 1 : 0);
         ASSERT_EQ(line.pStation->AddLoad(pLast), 1);
-        EXPECT_TRUE(pCarrier->IsClosed());
-        EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{pCarrier->GetName()});
-        EXPECT_EQ(pCarrier->GetLinkWord(), 0);
-        EXPECT_EQ(GetLoadHoldPosition(pCarrier), FLT_MAX); // it runs on
+        EXPECT_EQ(pCarrier->IsClosed(), c.bLastMark || c.bComplete);
+        if (c.bComplete)
+        {
+            EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{pCarrier->GetName()});
+            EXPECT_EQ(pCarrier->GetLinkWord(), 0);
+            EXPECT_EQ(GetLoadHoldPosition(pCarrier), FLT_MAX); // it runs on
+        }
+        else
+        {
+            EXPECT_TRUE(line.pManager->m_Loads.empty());
+            EXPECT_NE(GetLoadHoldPosition(pCarrier), FLT_MAX); // it stays
+        }
     }
 }
 
