@@ -465,7 +465,9 @@ void CGLQUVTerminal::AutoDropStep()
     if (pStation == nullptr || pController == nullptr)
         return;
     CGLElement* pContainer = pStation->IsClosed() != 0 ? nullptr : pStation->GetContainer();
-    if (pContainer != nullptr)
+    // Taking a load off runs the terminal's step again: a drop there would take the next load
+    // before this one is in the container, past the mark that closes the box. One per step.
+    if (pContainer != nullptr && m_bDropping == 0)
     {
         if (m_bStopperActionPending != 0)
         {
@@ -473,7 +475,10 @@ void CGLQUVTerminal::AutoDropStep()
             m_bStopperUp = 0;
         }
         CGLElement* pLoad = nullptr;
-        if (FindWorkByBarCode(&pLoad, "") != 0 && pLoad != nullptr)
+        m_bDropping = 1;
+        const int nTaken = FindWorkByBarCode(&pLoad, "");
+        m_bDropping = 0;
+        if (nTaken != 0 && pLoad != nullptr)
         {
             if (IsSortedLoad(pLoad))
             {

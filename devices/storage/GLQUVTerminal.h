@@ -120,6 +120,7 @@ public:
     float m_fStopperThickness = 0.01f;
     std::int32_t m_bInAccept = 0;       // not archived
     CGLElement* m_pAccepting = nullptr; // the load of the running accept (not archived)
+    std::int32_t m_bDropping = 0;       // a drop is taking its load off (not archived)
     std::int32_t m_bAutoDrop = 0;
     std::int32_t m_bLastLineMark = 0;
     std::int32_t m_bLastGroupMark = 0;

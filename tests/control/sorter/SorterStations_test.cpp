@@ -251,6 +251,47 @@ TEST(SorterTerminal, DropsLoadsIntoTheContainer)
     ch.cartons[1].release();
 }
 
+// Loads that waited for a container go into it one per step, the first first: a load that
+// closes its box (both marks, which raise no stopper) has the box taken away before the load
+// behind it is dropped, so that load waits for the next container.
+TEST(SorterTerminal, WaitingLoadsDropOnePerStepAndStopAtTheBoxTheyClose)
+{
+    SChute ch;
+    ch.s.Box("1,B1,05,K1,1,2");
+    ch.terminal.SetAutoDrop(1);
+    CGLBoxOfCarton* pClosing = ch.Carton(1, 1);
+    CGLBoxOfCarton* pNext = ch.Carton(0, 0);
+    CGLBoxOfCarton* pLast = ch.Carton(0, 0);
+    for (CGLBoxOfCarton* p : {pClosing, pNext, pLast})
+        ch.terminal.AddBox(p);
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(ch.terminal.GetWorkCount(), 3);
+    std::unique_ptr<CGLOricon> pContainer(NewContainer("", 0));
+    pContainer->m_strName = "BOX";
+    ch.station.AddBox(pContainer.get());
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.m_WorkList, (CElementList{pNext, pLast}));
+    EXPECT_EQ(ch.packJobs.m_Jobs.size(), 1u);
+    EXPECT_EQ(ch.station.IsClosed(), 1);
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.GetWorkCount(), 2);
+
+    // The next container takes the waiting loads one per step, in their order.
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(ch.station.FindWorkByBarCode(&pTaken, ""), 1);
+    EXPECT_EQ(pTaken, pContainer.get());
+    std::unique_ptr<CGLOricon> pSecond(NewContainer("", 0));
+    ch.station.AddBox(pSecond.get());
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ch.terminal.m_WorkList, (CElementList{pLast}));
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(ch.terminal.m_WorkList.empty());
+    EXPECT_EQ(ch.packJobs.m_Jobs.size(), 1u);
+    // The dropped cartons belong to the containers now.
+    for (auto& p : ch.cartons)
+        p.release();
+}
+
 // Auto-drop with loads waiting before the terminal and nothing on the pack station: a container
 // is asked for through the terminal's area 0 and a place held for it, once; without a manager
 // for area 0 nothing is asked or held until one is linked.
