@@ -542,9 +542,13 @@ bool CGLMultiCrane::AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int 
 CGLElement* CGLMultiCrane::TakePalletOut(int nBank, int nBay, int nLevel)
 {
     TouchPlan();
-    if (nBank < 1 || nBank > 4 || CellIndex(nBank, nBay, nLevel) < 0)
+    // Only a cell past the end of a table not yet sized to the counts is passed over in
+    // silence; a location outside the rack is an empty cell and traced as one.
+    const bool bInRack = nBank >= 1 && nBay >= 1 && nLevel >= 1 && nBank <= m_nBankCount &&
+                         nBay <= m_nBayCount && nLevel <= m_nLevelCount;
+    if (bInRack && CellIndex(nBank, nBay, nLevel) < 0)
         return nullptr;
-    CGLElement* p = FindRackPallet4(nBank, nBay, nLevel, 0);
+    CGLElement* p = nBank >= 1 && nBank <= 4 ? FindRackPallet4(nBank, nBay, nLevel, 0) : nullptr;
     if (p == nullptr || !ListErase(RackList(nBank), p))
     {
         TraceCellAt(GetCell(nBank, nBay, nLevel), nBank, nBay, nLevel, 3, 30);
