@@ -504,7 +504,8 @@ bool CGLMultiCrane::AddRackPalletN(CGLElement* pPallet, int nBank)
     CElementList& list = RackList(nBank);
     if (ListContains(list, pPallet) || !ValidateRackLocation(pPallet))
         return false;
-    // The location check may move the pallet to another cell, of its own bank only.
+    // The location check may move the pallet to a cell of another bank: it goes into that
+    // bank's list, so that each list holds the pallets of its own bank only.
     if (pPallet->m_nBank != nBank)
         return AddRackPalletN(pPallet, pPallet->m_nBank);
     list.push_back(pPallet);

@@ -1247,6 +1247,46 @@ TEST(CGLMultiCraneLife, DeletingTheCraneRemovesEveryPalletOnceClosingTouchesNone
     EXPECT_EQ(doc.GetElements().size(), nBefore - 7);
 }
 
+// Deleted by the user while its location-edit boxes are shown, a crane (two-carriage or single)
+// takes the boxes with it; the undo gives them back with the crane, the redo takes them again.
+TEST(CGLMultiCraneLife, DeletingACraneTakesItsShownEditBoxesAndTheUndoGivesThemBack)
+{
+    for (const bool bMulti : {true, false})
+    {
+        SCOPED_TRACE(bMulti);
+        CQoremuDoc doc;
+        CGLCrane* pCrane = bMulti ? new CGLMultiCrane : new CGLCrane;
+        pCrane->m_strName = "CRANE_1";
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        if (bMulti)
+            static_cast<CGLMultiCrane*>(pCrane)->SetDoubleRack(1);
+        pCrane->CreateEditLocationBoxes(1);
+        auto boxes = [&doc]
+        {
+            int n = 0;
+            for (CGLElement* p : doc.GetElements())
+                n += dynamic_cast<CGLEditLocationBox*>(p) != nullptr ? 1 : 0;
+            return n;
+        };
+        const int nCells = bMulti ? 4 * 10 * 5 : 2 * 10 * 5;
+        ASSERT_EQ(boxes(), nCells);
+        doc.SelectElement(pCrane);
+        doc.OnDelete();
+        EXPECT_FALSE(doc.IsInElementList(pCrane));
+        EXPECT_EQ(boxes(), 0);
+        doc.Undo();
+        EXPECT_TRUE(doc.IsInElementList(pCrane));
+        EXPECT_EQ(boxes(), nCells);
+        EXPECT_EQ(static_cast<int>(pCrane->GetChildList().size()), nCells);
+        doc.Redo();
+        EXPECT_EQ(boxes(), 0);
+        doc.Undo();
+        pCrane->CreateEditLocationBoxes(0);
+        EXPECT_EQ(boxes(), 0);
+    }
+}
+
 namespace
 {
 // A document that keeps the element-free trace lines of one category.
