@@ -509,6 +509,7 @@ bool CGLMultiCrane::AddRackPalletN(CGLElement* pPallet, int nBank)
     if (pPallet->m_nBank != nBank)
         return AddRackPalletN(pPallet, pPallet->m_nBank);
     list.push_back(pPallet);
+    // The trace names the pallet stored, not the cell's old content: the cell takes it next.
     TraceCellAt(pPallet, pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel, 3, 31);
     PlacePalletInCell(pPallet);
     return true;
@@ -557,6 +558,7 @@ CGLElement* CGLMultiCrane::TakePalletOut(int nBank, int nBay, int nLevel)
     }
     ClearCell(nBank, nBay, nLevel);
     SetRetrievalReserved(nBank, nBay, nLevel, 0);
+    // The pallet taken is named, though its cell is already clear.
     TraceCellAt(p, nBank, nBay, nLevel, 3, 30);
     return p;
 }
