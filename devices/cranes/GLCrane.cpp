@@ -303,6 +303,10 @@ void CGLCrane::DeleteHeldObjects()
     // them back into the crane's list.
     for (CGLElement* p : CElementList(m_IOSectionList))
         SelectHeldForDeletion(p);
+    // The location-edit boxes shown for the crane go with it (and come back with its undo): left
+    // behind they would stand in the model for a crane that is gone.
+    for (CGLElement* p : CElementList(m_ChildList))
+        SelectHeldForDeletion(p);
 }
 
 void CGLCrane::OnElementDeleted(CGLElement* pGone)

@@ -504,10 +504,12 @@ bool CGLMultiCrane::AddRackPalletN(CGLElement* pPallet, int nBank)
     CElementList& list = RackList(nBank);
     if (ListContains(list, pPallet) || !ValidateRackLocation(pPallet))
         return false;
-    // The location check may move the pallet to another cell, of its own bank only.
+    // The location check may move the pallet to a cell of another bank: it goes into that
+    // bank's list, so that each list holds the pallets of its own bank only.
     if (pPallet->m_nBank != nBank)
         return AddRackPalletN(pPallet, pPallet->m_nBank);
     list.push_back(pPallet);
+    // The trace names the pallet stored, not the cell's old content: the cell takes it next.
     TraceCellAt(pPallet, pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel, 3, 31);
     PlacePalletInCell(pPallet);
     return true;
@@ -542,9 +544,13 @@ bool CGLMultiCrane::AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int 
 CGLElement* CGLMultiCrane::TakePalletOut(int nBank, int nBay, int nLevel)
 {
     TouchPlan();
-    if (nBank < 1 || nBank > 4 || CellIndex(nBank, nBay, nLevel) < 0)
+    // Only a cell past the end of a table not yet sized to the counts is passed over in
+    // silence; a location outside the rack is an empty cell and traced as one.
+    const bool bInRack = nBank >= 1 && nBay >= 1 && nLevel >= 1 && nBank <= m_nBankCount &&
+                         nBay <= m_nBayCount && nLevel <= m_nLevelCount;
+    if (bInRack && CellIndex(nBank, nBay, nLevel) < 0)
         return nullptr;
-    CGLElement* p = FindRackPallet4(nBank, nBay, nLevel, 0);
+    CGLElement* p = nBank >= 1 && nBank <= 4 ? FindRackPallet4(nBank, nBay, nLevel, 0) : nullptr;
     if (p == nullptr || !ListErase(RackList(nBank), p))
     {
         TraceCellAt(GetCell(nBank, nBay, nLevel), nBank, nBay, nLevel, 3, 30);
@@ -552,6 +558,7 @@ CGLElement* CGLMultiCrane::TakePalletOut(int nBank, int nBay, int nLevel)
     }
     ClearCell(nBank, nBay, nLevel);
     SetRetrievalReserved(nBank, nBay, nLevel, 0);
+    // The pallet taken is named, though its cell is already clear.
     TraceCellAt(p, nBank, nBay, nLevel, 3, 30);
     return p;
 }

@@ -725,11 +725,12 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
     ASSERT_TRUE(m_pCrane->FindFreeCell(&b, &y, &l));
     EXPECT_EQ(std::tuple(b, y, l), std::tuple(3, 3, 1));
     EXPECT_NE(m_pCrane->GetCellFlags(3, 1, 1) & CRANE_CELL_ESCAPE, 0);
-    // An escape cell takes a pallet only while a carriage moves one out.
+    // An escape cell takes a pallet while both carriages are idle or one moves a pallet out.
     CGLElement* p = m_doc.CreatePallet();
     p->SetLocation(1, 1, 1);
     m_pCrane->SetRelocateIfBlocked(0);
-    EXPECT_FALSE(m_pCrane->AddRackPalletN(p, 1) && m_pCrane->GetCraneMode() != 0);
+    EXPECT_TRUE(m_pCrane->AddRackPalletN(p, 1));
+    EXPECT_EQ(m_pCrane->GetCell(1, 1, 1), p);
     m_pCrane->ClearRack();
     m_pCrane->m_nCraneMode = 5;
     CGLElement* pRefused = m_doc.CreatePallet();
@@ -813,8 +814,6 @@ TEST_F(MultiCraneTest, AStoringInstructionWithoutACellGoesDeepFirstByItsRule)
     }
 }
 
-// The crane's dimension check, as a rebuild of its aisle runs it: a double-deep rack keeps four
-// banks and the pallets of its deep banks (with two banks they fell out of the model).
 // A peer's GetValue: the two-carriage crane answers its counts, mode and power but names no
 // input or output section (the single crane does); such a parameter comes back as sent.
 TEST_F(MultiCraneTest, GetValueNamesNoSectionOfTheCrane)
@@ -856,6 +855,8 @@ TEST_F(MultiCraneTest, GetValueNamesNoSectionOfTheCrane)
     }
 }
 
+// The crane's dimension check, as a rebuild of its aisle runs it: a double-deep rack keeps four
+// banks and the pallets of its deep banks (with two banks they fell out of the model).
 TEST_F(MultiCraneTest, AnAisleRebuildKeepsTheDeepBanksAndTheirPallets)
 {
     CGLElement* pDeep = Pallet(3, 7, 4, "DEEP");
@@ -1246,6 +1247,115 @@ TEST(CGLMultiCraneLife, DeletingTheCraneRemovesEveryPalletOnceClosingTouchesNone
     const std::size_t nBefore = doc.GetElements().size();
     doc.RemoveElement(pCrane, 1);
     EXPECT_EQ(doc.GetElements().size(), nBefore - 7);
+}
+
+// Deleted by the user while its location-edit boxes are shown, a crane (two-carriage or single)
+// takes the boxes with it; the undo gives them back with the crane, the redo takes them again.
+TEST(CGLMultiCraneLife, DeletingACraneTakesItsShownEditBoxesAndTheUndoGivesThemBack)
+{
+    for (const bool bMulti : {true, false})
+    {
+        SCOPED_TRACE(bMulti);
+        CQoremuDoc doc;
+        CGLCrane* pCrane = bMulti ? new CGLMultiCrane : new CGLCrane;
+        pCrane->m_strName = "CRANE_1";
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        if (bMulti)
+            static_cast<CGLMultiCrane*>(pCrane)->SetDoubleRack(1);
+        pCrane->CreateEditLocationBoxes(1);
+        auto boxes = [&doc]
+        {
+            int n = 0;
+            for (CGLElement* p : doc.GetElements())
+                n += dynamic_cast<CGLEditLocationBox*>(p) != nullptr ? 1 : 0;
+            return n;
+        };
+        const int nCells = bMulti ? 4 * 10 * 5 : 2 * 10 * 5;
+        ASSERT_EQ(boxes(), nCells);
+        doc.SelectElement(pCrane);
+        doc.OnDelete();
+        EXPECT_FALSE(doc.IsInElementList(pCrane));
+        EXPECT_EQ(boxes(), 0);
+        doc.Undo();
+        EXPECT_TRUE(doc.IsInElementList(pCrane));
+        EXPECT_EQ(boxes(), nCells);
+        EXPECT_EQ(static_cast<int>(pCrane->GetChildList().size()), nCells);
+        doc.Redo();
+        EXPECT_EQ(boxes(), 0);
+        doc.Undo();
+        pCrane->CreateEditLocationBoxes(0);
+        EXPECT_EQ(boxes(), 0);
+    }
+}
+
+namespace
+{
+// A document that keeps the element-free trace lines of one category.
+class CCellTraceDoc : public CQoremuDoc
+{
+public:
+    void TraceText(int nSeverity, int nKind, const std::string& strCategory,
+                   const std::string& strText) override
+    {
+        if (strCategory == m_strCategory)
+            m_Lines.push_back(std::to_string(nSeverity) + " " + std::to_string(nKind) + " " +
+                              strText);
+    }
+    std::string m_strCategory;
+    std::vector<std::string> m_Lines;
+};
+} // namespace
+
+// Every take from a cell is traced (kind 3, code 30) with the pallet taken or as an empty cell,
+// a location outside the rack as well; only a cell past the end of a table not yet sized to
+// the counts is passed over without a trace.
+TEST(CGLMultiCraneCells, EveryTakeFromACellIsTracedAnOutsideLocationAsAnEmptyCell)
+{
+    const bool bWas = CQoremuDoc::s_bTraceTexts;
+    CQoremuDoc::s_bTraceTexts = true;
+    {
+        CCellTraceDoc doc;
+        doc.m_strCategory = "MULTI_T";
+        auto* pCrane = new CGLMultiCrane;
+        pCrane->m_strName = "MULTI_T";
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        pCrane->SetDoubleRack(1);
+        CGLElement* pDeep = doc.CreatePallet();
+        pDeep->m_strName = "DEEP";
+        pDeep->SetLocation(3, 5, 2);
+        ASSERT_TRUE(pCrane->AddRackPalletN(pDeep, 3));
+        struct SCase
+        {
+            int nBank, nBay, nLevel;
+            CGLElement* pTaken;
+            const char* pszTrace; // nullptr: nothing traced
+        };
+        const SCase cases[] = {
+            {3, 5, 2, pDeep, "3 30 DEEP,Location 03-05-02."},
+            {3, 5, 2, nullptr, "3 30 Not Element,Location 03-05-02."},
+            {0, 1, 1, nullptr, "3 30 Not Element,Location 00-01-01."},
+            {5, 1, 1, nullptr, "3 30 Not Element,Location 05-01-01."},
+            {2, 11, 1, nullptr, "3 30 Not Element,Location 02-11-01."},
+            {1, 3, 6, nullptr, "3 30 Not Element,Location 01-03-06."},
+        };
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.nBank << "-" << c.nBay << "-" << c.nLevel);
+            doc.m_Lines.clear();
+            EXPECT_EQ(pCrane->TakePalletOut(c.nBank, c.nBay, c.nLevel), c.pTaken);
+            EXPECT_EQ(doc.m_Lines, std::vector<std::string>{c.pszTrace});
+        }
+        // Counts raised but the cells not yet rebuilt: the last bank's new level lies past the
+        // table's end.
+        pCrane->SetLevelCount(6);
+        doc.m_Lines.clear();
+        EXPECT_EQ(pCrane->TakePalletOut(4, 1, 6), nullptr);
+        EXPECT_TRUE(doc.m_Lines.empty());
+        pCrane->SetLevelCount(5);
+    }
+    CQoremuDoc::s_bTraceTexts = bWas;
 }
 
 namespace
