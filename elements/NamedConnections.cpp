@@ -332,6 +332,7 @@ void RemoveNamedConnectionPair(const std::string& strName, CGLElement* pHolder, 
     RemoveLinkRecords(pHolder->m_ConnectionList, pTarget, strName);
     pHolder->NoteConnectionChange();
     RemoveLinkRecords(pTarget->m_IncomingConnectionList, pHolder, strName);
+    pTarget->NoteConnectionChange(); // what the target keeps of the links to it is asked anew
 }
 
 void RemoveShadowLinkPair(CGLElement* pHolder, CGLElement* pTarget)
