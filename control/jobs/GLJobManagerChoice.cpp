@@ -459,6 +459,8 @@ int CGLJobManager::CountActiveGroups()
     for (const JobPtr& p : m_JobQueue)
         add(p->m_strJobRequestGroup);
     m_ScratchTakeable.clear();
+    // The takeable jobs by the source's own test, without filling their target devices: a
+    // count leaves the jobs as they are.
     CountTakeableJobs(m_ScratchTakeable);
     for (const JobPtr& p : m_ScratchTakeable)
         add(p->m_strJobRequestGroup);
@@ -526,6 +528,9 @@ bool CGLJobManager::SearchHelpNeed(std::set<const CGLJobManager*>& visits, int n
     return false;
 }
 
+// The help-need searches change nothing while they run, so each manager's count is the same
+// without the count cache; switching the cache here would end that of a worker search they are
+// part of.
 bool CGLJobManager::DoesHelpManagerNeedWorker()
 {
     std::set<const CGLJobManager*> visits;

@@ -400,7 +400,7 @@ void CGLPickingHojyuuJM::Serialize(CArchive& ar)
             m_pPickingPattern->Serialize(ar);
         }
         else if (bLoading)
-            m_pPickingPattern.reset();
+            m_pPickingPattern.reset(); // a record without a pattern leaves the manager none
     }
     if (nVer >= V18_SECTION_FLAGS)
         for (std::size_t n = 0; n < SECTION_COUNT; ++n)

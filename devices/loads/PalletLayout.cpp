@@ -1,5 +1,6 @@
 // Placing, counting, reserving and taking off the children of a pallet.
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletOfBara.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ManagerNotices.h"
@@ -718,34 +719,76 @@ CGLElement* CGLPallet::FindWork(int nDepth, const std::string& strKey, int nRemo
     return nullptr;
 }
 
+namespace
+{
+// The load that a pallet's or a loose-goods carrier's AddBoxInto hands the arriving load's
+// entries to: the pallet takes the last real load of its first list, then of its second, with
+// the bar code (any real load for an empty one); the carrier the first real load of either
+// list with that very bar code. None for any other holder.
+CGLElement* FindAddIntoMatch(CGLElement* pHolder, const std::string& strCode)
+{
+    if (dynamic_cast<CGLPallet*>(pHolder) != nullptr)
+    {
+        for (CElementList* pList : {&pHolder->m_WorkList, &pHolder->m_WorkList2})
+            for (auto it = pList->rbegin(); it != pList->rend(); ++it)
+                if (*it != nullptr && !(*it)->IsDummy() &&
+                    (strCode.empty() || (*it)->GetBarCode() == strCode))
+                    return *it;
+        return nullptr;
+    }
+    if (dynamic_cast<CGLPalletOfBara*>(pHolder) != nullptr)
+        for (CElementList* pList : {&pHolder->m_WorkList, &pHolder->m_WorkList2})
+            for (CGLElement* p : *pList)
+                if (p != nullptr && !p->IsDummy() && p->GetBarCode() == strCode)
+                    return p;
+    return nullptr;
+}
+} // namespace
+
 int CGLPallet::AddBoxInto(CGLElement* pLoad, int nDepth)
 {
     if (pLoad == nullptr)
         return 0;
-    const std::string strCode = pLoad->GetBarCode();
-    CGLElement* pMatch = nullptr;
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
-    {
-        for (auto it = pList->rbegin(); it != pList->rend() && pMatch == nullptr; ++it)
-            if (*it != nullptr && !(*it)->IsDummy() &&
-                (strCode.empty() || (*it)->GetBarCode() == strCode))
-                pMatch = *it;
-        if (pMatch != nullptr)
-            break;
-    }
+    CGLElement* pMatch = FindAddIntoMatch(this, pLoad->GetBarCode());
     if (pMatch != nullptr && nDepth > 0)
     {
         --nDepth;
+        auto* pIntoPallet = dynamic_cast<CGLPallet*>(pMatch);
+        auto* pIntoCarrier = dynamic_cast<CGLPalletOfBara*>(pMatch);
         for (CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
-            for (CGLElement* pEntry : CElementList(*pList))
+        {
+            CElementList entries;
+            entries.swap(*pList);
+            for (CGLElement* pEntry : entries)
             {
                 if (pEntry == nullptr || pEntry->IsDummy())
+                {
+                    pList->push_back(pEntry);
                     continue;
-                if (nDepth > 0 && pMatch->IsKindOf(RUNTIME_CLASS(CGLPallet)))
-                    static_cast<CGLPallet*>(pMatch)->AddBoxInto(pEntry, nDepth);
-                else
-                    pMatch->AddBox(pEntry);
+                }
+                // While depth is left a matching pallet or carrier adds the entry in its own
+                // way; when it holds a load of the entry's bar code, only what the entry carries
+                // moves on and the entry stays on the arriving load.
+                if (nDepth > 0 && (pIntoPallet != nullptr || pIntoCarrier != nullptr) &&
+                    FindAddIntoMatch(pMatch, pEntry->GetBarCode()) != nullptr)
+                {
+                    pList->push_back(pEntry);
+                    if (pIntoPallet != nullptr)
+                        pIntoPallet->AddBoxInto(pEntry, nDepth);
+                    else
+                        pIntoCarrier->AddBoxInto(pEntry, nDepth);
+                    continue;
+                }
+                // Otherwise the entry leaves the arriving load for the matching one, so that no
+                // two loads hold it; one the matching load refuses stays where it was.
+                pEntry->SetParentLink(nullptr);
+                if (pMatch->AddBox(pEntry) == 0)
+                {
+                    pEntry->SetParentLink(pLoad);
+                    pList->push_back(pEntry);
+                }
             }
+        }
         if (m_pParentDevice != nullptr)
             m_pParentDevice->NotifyHolderChanged(1, this);
         return 1;

@@ -16,6 +16,8 @@ CGLElement* CGLPallet::PickFromContainerAt(int nPosition, const std::string& str
 {
     if (nPosition < 0 || nPosition >= static_cast<int>(m_WorkList.size()))
         return nullptr;
+    // The carton is answered, as the carrier of loose goods does: kept back, the pieces taken
+    // out of the container would belong to no load.
     return PickFromContainer(m_WorkList[static_cast<std::size_t>(nPosition)], strProduct, n);
 }
 

@@ -1,6 +1,7 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "document/QoremuDoc.h"
@@ -370,6 +371,53 @@ TEST_F(PalletTest, FindWorkReachesIntoPalletsOnThePallet)
     EXPECT_EQ(m_pPallet->FindWork(1, "DEEP", 0, 0), nullptr);
     EXPECT_EQ(m_pPallet->FindWork(2, "DEEP", 0, 0), pBox);
     EXPECT_EQ(m_pPallet->FindWork(0, "", 0, 0), m_pPallet);
+}
+
+// A load arriving under the bar code of a load on the pallet hands that load what it carries
+// (and stays as it is); with depth left, a matching pallet or loose-goods carrier adds each of
+// those loads in its own way.
+TEST_F(PalletTest, ALoadUnderTheBarCodeOfALoadOnThePalletHandsItItsLoads)
+{
+    CGLPallet* pInner = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pInner->SetSize(0.6f, 0.6f, 0.5f);
+    pInner->SetBarCode("I1");
+    ASSERT_EQ(m_pPallet->AddBox(pInner), 1);
+    CGLPallet* pArriving = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pArriving->SetBarCode("I1");
+    CGLBox* b1 = Box("x1", 0.2f, 0.2f, 0.1f);
+    CGLBox* b2 = Box("x2", 0.2f, 0.2f, 0.1f);
+    ASSERT_EQ(pArriving->AddBox(b1), 1);
+    ASSERT_EQ(pArriving->AddBox(b2), 1);
+    EXPECT_EQ(m_pPallet->AddBoxInto(pArriving, 1), 1);
+    EXPECT_EQ(b1->GetParentDevice(), pInner);
+    EXPECT_EQ(b2->GetParentDevice(), pInner);
+    EXPECT_EQ(pInner->CountRealChildren(), 2);
+    EXPECT_EQ(pArriving->CountRealChildren(), 0) << "no load is held by two loads";
+    EXPECT_EQ(m_pPallet->m_WorkList.size(), 1u) << "the arriving load is not placed";
+
+    // Depth 2: a carrier of loose goods on the pallet finds its own container of the bar code
+    // and gives it the box; the emptied load stays on the arriving one.
+    CGLPalletOfBara* pCarrier = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+    pCarrier->SetSize(0.6f, 0.6f, 0.6f);
+    pCarrier->SetBarCode("C1");
+    ASSERT_EQ(m_pPallet->AddBox(pCarrier), 1);
+    auto* pContainer = AddTo<CGLOricon>(m_doc, "ORICON_");
+    pContainer->SetSize(0.5f, 0.4f, 0.3f);
+    pContainer->SetBarCode("OC1");
+    ASSERT_EQ(pCarrier->AddBox(pContainer), 1);
+    CGLPallet* pSecond = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pSecond->SetBarCode("C1");
+    CGLPalletOfBara* pBringing = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+    pBringing->SetSize(0.5f, 0.4f, 0.3f);
+    pBringing->SetBarCode("OC1");
+    CGLBox* b3 = Box("x3", 0.1f, 0.1f, 0.1f);
+    ASSERT_EQ(pBringing->AddBox(b3), 1);
+    ASSERT_EQ(pSecond->AddBox(pBringing), 1);
+    EXPECT_EQ(m_pPallet->AddBoxInto(pSecond, 2), 1);
+    EXPECT_EQ(b3->GetParentDevice(), pContainer);
+    EXPECT_EQ(pBringing->GetParentDevice(), pSecond);
+    EXPECT_EQ(pSecond->CountRealChildren(), 1);
+    EXPECT_EQ(pCarrier->m_WorkList.size(), 1u) << "only the container stands on the carrier";
 }
 
 TEST_F(PalletTest, StackHeightAndFootprint)
