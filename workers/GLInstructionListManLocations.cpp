@@ -440,6 +440,8 @@ int StartDeliverRackLocation(W& w, CMessage& line, int& nStarted)
     w.SetTargetDevice(pDevice);
     int nBank = 0, nBay = 0, nLevel = 0;
     ParseLocationNumbers(strCell, nBank, nBay, nLevel);
+    // No stock has a cell 00-00-00: the load would be refused and retried there for ever.
+    ChooseFreeStockCell(pDevice, nBank, nBay, nLevel);
     w.StartMoveToDevice(1, &line, pDevice, {}, 0, pWork, nBank, nBay, nLevel);
     return Started(nStarted);
 }

@@ -615,6 +615,7 @@ int StartDeliverAndLoadContents(W& w, CMessage& line, int& nStarted)
         nBank = pRack->GetBank();
         nBay = pRack->GetStartBayNumber() + qrand::Next() % pRack->GetBayCount();
         nLevel = 1 + qrand::Next() % pRack->GetLevelCount();
+        // Taken as drawn, free or not: a cell that refuses the contents keeps the worker waiting.
     }
     w.SetTargetDevice(pStock);
     w.StartMoveToDevice(1, &line, pStock, {}, 0, w.GetCurrentWork(), nBank, nBay, nLevel);

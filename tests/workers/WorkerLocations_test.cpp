@@ -532,6 +532,33 @@ TEST(WorkerLocations, RackLocationCommandsUseTheLocationVariableAndRetryAsTheNex
     EXPECT_TRUE(FailsInCells(e, {"PICKUP_RACK_LOCATION, @Location"})) << "no device name";
 }
 
+// A Location variable naming the cell 00-00-00 of a stock leaves the choice to the stock: the
+// load goes into a free cell at the first arrival.
+TEST(WorkerLocations, ARackLocationOfCellZeroGoesIntoTheCellTheStockChooses)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    e.pRack->SetAutoPalletGeneration(2);
+    e.Stored("OLD", 1, 1);
+    CGLBox* pBox = e.Carry("B1");
+    w.GetVariables().SetString("Location", "00-00-00-STOCK01");
+    e.Queue({"DELIVER_RACK_LOCATION, @Location"});
+    e.Step(); // the line starts
+    bool bRetried = false;
+    ASSERT_TRUE(e.RunUntil(
+        [&]
+        {
+            bRetried = bRetried || !w.GetPendingLines().empty();
+            return e.Idle();
+        }));
+    EXPECT_FALSE(bRetried) << "stored at the first arrival";
+    EXPECT_EQ(pBox->GetBank(), 1);
+    EXPECT_GT(pBox->GetBay(), 0);
+    EXPECT_EQ(e.CellCodes(pBox->GetBay(), pBox->GetLevel()), Texts{"B1"});
+    EXPECT_EQ(e.CellCodes(1, 1), Texts{"OLD"});
+    EXPECT_TRUE(w.GetWorkList().empty());
+}
+
 TEST(WorkerLocations, GotoLocationWaitsUntilTheCellCanTakeOrGive)
 {
     SCells e;
