@@ -452,7 +452,8 @@ int ArriveDeliverContentsLocation(W& w, float& /*fTime*/, int& nDone)
 
 // The carrier handled is taken in hand and emptied into the stock cell its own location
 // names: a pallet of loose goods one carton per sub-step, a pallet every entry the cell takes.
-// Whatever the cell refuses stays on the carrier; the command is over once it is empty.
+// Whatever the cell refuses stays on the carrier; the command is over once it is empty, and a
+// cell that keeps refusing keeps the worker waiting at it.
 int ArriveDeliverAndLoadContents(W& w, float& /*fTime*/, int& nDone)
 {
     auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());

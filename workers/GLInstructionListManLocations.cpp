@@ -24,6 +24,23 @@
 
 #include "platform/Safeguards.h"
 
+void ChooseFreeStockCell(CGLElement* pDevice, int& nBank, int& nBay, int& nLevel)
+{
+    auto* pStock = dynamic_cast<CGLStock*>(pDevice);
+    if (pStock == nullptr || nBank != 0 || nBay != 0 || nLevel != 0)
+        return;
+    int b = 0, y = 0, l = 0;
+    if (pStock->FindAndReserveEmptyCell(&b, &y, &l) == 0)
+    {
+        b = y = l = 0;
+        if (pStock->FindEmptyCell(&b, &y, &l) == 0)
+            return;
+    }
+    nBank = b;
+    nBay = y;
+    nLevel = l;
+}
+
 namespace
 {
 using W = CGLInstructionListMan;
@@ -112,24 +129,6 @@ void ArmTimeLog(W& w, const CMessage& line, int nKind, int nSlot,
     w.StartWorkTimer(nKind, w.GetArgFloat(line, "Time"));
     w.AppendToPendingLogs(fields);
     w.SetTimeLogLine(nSlot, line, fields);
-}
-
-// "00-00-00" at a stock: the stock chooses a free cell (reserving it), else any empty one.
-void ChooseFreeStockCell(CGLElement* pDevice, int& nBank, int& nBay, int& nLevel)
-{
-    auto* pStock = dynamic_cast<CGLStock*>(pDevice);
-    if (pStock == nullptr || nBank != 0 || nBay != 0 || nLevel != 0)
-        return;
-    int b = 0, y = 0, l = 0;
-    if (pStock->FindAndReserveEmptyCell(&b, &y, &l) == 0)
-    {
-        b = y = l = 0;
-        if (pStock->FindEmptyCell(&b, &y, &l) == 0)
-            return;
-    }
-    nBank = b;
-    nBay = y;
-    nLevel = l;
 }
 
 // ---- Cells of stocks and racks ----
@@ -441,6 +440,8 @@ int StartDeliverRackLocation(W& w, CMessage& line, int& nStarted)
     w.SetTargetDevice(pDevice);
     int nBank = 0, nBay = 0, nLevel = 0;
     ParseLocationNumbers(strCell, nBank, nBay, nLevel);
+    // No stock has a cell 00-00-00: the load would be refused and retried there for ever.
+    ChooseFreeStockCell(pDevice, nBank, nBay, nLevel);
     w.StartMoveToDevice(1, &line, pDevice, {}, 0, pWork, nBank, nBay, nLevel);
     return Started(nStarted);
 }

@@ -463,6 +463,8 @@ int StartDeliverShippingNo(W& w, CMessage& line, int& nStarted)
     line.SetStringParam("Device", pDevice->GetName());
     int nBank = 0, nBay = 0, nLevel = 0;
     ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+    // No stock has a cell 00-00-00: the carton would be refused and retried there for ever.
+    ChooseFreeStockCell(pDevice, nBank, nBay, nLevel);
     int nTaken = 0;
     auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pPallet->TakeCartonOfProduct(
         w.GetArgString(line, "ProductInfo", 0), w.GetArgString(line, "CartonType", 0),
@@ -574,6 +576,9 @@ int StartDeliverAndLoadContents(W& w, CMessage& line, int& nStarted)
             return W::LINE_FAILED;
         int nBank = 0, nBay = 0, nLevel = 0;
         ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
+        // As every location delivery: no stock has a cell 00-00-00, so the worker would wait there
+        // for ever.
+        ChooseFreeStockCell(pDevice, nBank, nBay, nLevel);
         w.StartMoveToDevice(1, &line, pDevice, {}, 0, w.GetCurrentWork(), nBank, nBay, nLevel);
         nStarted = 1;
         return W::LINE_ACCEPTED;
@@ -610,6 +615,7 @@ int StartDeliverAndLoadContents(W& w, CMessage& line, int& nStarted)
         nBank = pRack->GetBank();
         nBay = pRack->GetStartBayNumber() + qrand::Next() % pRack->GetBayCount();
         nLevel = 1 + qrand::Next() % pRack->GetLevelCount();
+        // Taken as drawn, free or not: a cell that refuses the contents keeps the worker waiting.
     }
     w.SetTargetDevice(pStock);
     w.StartMoveToDevice(1, &line, pStock, {}, 0, w.GetCurrentWork(), nBank, nBay, nLevel);

@@ -6,6 +6,10 @@
 // worker's two keyword tables.
 void AddLocationStartRows(CWorkerStartTable& table);
 void AddLocationArrivalRows(CWorkerArrivalTable& table);
+class CGLElement;
+// "00-00-00" (bank, bay and level all 0) at a stock: the stock chooses a free cell (reserving
+// it), else any empty one, and the three values become that cell. Otherwise nothing changes.
+void ChooseFreeStockCell(CGLElement* pDevice, int& nBank, int& nBay, int& nLevel);
 // The rows of the query commands (answers into the worker's variables).
 void AddQueryStartRows(CWorkerStartTable& table);
 // The rows of the stock, replenishment, device-signal and product pick-up commands.

@@ -532,6 +532,33 @@ TEST(WorkerLocations, RackLocationCommandsUseTheLocationVariableAndRetryAsTheNex
     EXPECT_TRUE(FailsInCells(e, {"PICKUP_RACK_LOCATION, @Location"})) << "no device name";
 }
 
+// A Location variable naming the cell 00-00-00 of a stock leaves the choice to the stock: the
+// load goes into a free cell at the first arrival.
+TEST(WorkerLocations, ARackLocationOfCellZeroGoesIntoTheCellTheStockChooses)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    e.pRack->SetAutoPalletGeneration(2);
+    e.Stored("OLD", 1, 1);
+    CGLBox* pBox = e.Carry("B1");
+    w.GetVariables().SetString("Location", "00-00-00-STOCK01");
+    e.Queue({"DELIVER_RACK_LOCATION, @Location"});
+    e.Step(); // the line starts
+    bool bRetried = false;
+    ASSERT_TRUE(e.RunUntil(
+        [&]
+        {
+            bRetried = bRetried || !w.GetPendingLines().empty();
+            return e.Idle();
+        }));
+    EXPECT_FALSE(bRetried) << "stored at the first arrival";
+    EXPECT_EQ(pBox->GetBank(), 1);
+    EXPECT_GT(pBox->GetBay(), 0);
+    EXPECT_EQ(e.CellCodes(pBox->GetBay(), pBox->GetLevel()), Texts{"B1"});
+    EXPECT_EQ(e.CellCodes(1, 1), Texts{"OLD"});
+    EXPECT_TRUE(w.GetWorkList().empty());
+}
+
 TEST(WorkerLocations, GotoLocationWaitsUntilTheCellCanTakeOrGive)
 {
     SCells e;
@@ -1234,6 +1261,87 @@ TEST(WorkerLocations, AShippingNumberCartonARefusingCellTakesIsRetriedAsTheNextL
     EXPECT_EQ(e.pWorker->GetWorkList().front(), pPallet) << "the pallet stays carried";
     EXPECT_FLOAT_EQ(e.pWorker->GetCarriedStackHeight(), pPallet->GetHeight())
         << "the next load goes on top of the pallet, not inside it";
+}
+
+// A shipping-number carton for a stock goes into the cell the line names, or with "00-00-00"
+// into the free cell the stock chooses; the pallet it came off stays carried.
+TEST(WorkerLocations, AShippingNumberCartonGoesIntoTheNamedCellOrTheOneTheStockChooses)
+{
+    for (const std::string strLocation : {"00-00-00", "01-02-01"})
+    {
+        SCells e;
+        e.pRack->SetAutoPalletGeneration(2);
+        e.Stored("OLD", 1, 1);
+        CGLPalletOfBara* pPallet = LoosePallet(e);
+        pPallet->AddBox(Carton(e, "STORE", 10));
+        e.pWorker->GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(e.pWorker);
+        e.Queue({"DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET, STOCK01, " + strLocation +
+                 ", SHIP1, bara, P, 3"});
+        e.Step(); // the line itself starts
+        int nRetries = 0;
+        ASSERT_TRUE(e.RunUntil(
+            [&]
+            {
+                const auto& pending = e.pWorker->GetPendingLines();
+                if (!pending.empty() && pending.front()->GetStringParam("ShippingNo") == "SHIP1")
+                    ++nRetries;
+                return e.Idle();
+            }))
+            << strLocation << ": the carton was never stored";
+        EXPECT_EQ(nRetries, 0) << strLocation << ": stored at the first arrival";
+        int nBay = 2, nLevel = 1;
+        if (strLocation == "00-00-00")
+        {
+            nBay = 0;
+            for (int y = 1; y <= 4 && nBay == 0; ++y)
+                for (int l = 1; l <= 3 && nBay == 0; ++l)
+                    if (e.CellCodes(y, l) == Texts{"SHIP1"})
+                    {
+                        nBay = y;
+                        nLevel = l;
+                    }
+        }
+        EXPECT_GT(nBay, 0) << strLocation;
+        EXPECT_EQ(e.CellCodes(nBay, nLevel), Texts{"SHIP1"}) << strLocation;
+        EXPECT_EQ(e.CellCodes(1, 1), Texts{"OLD"}) << strLocation;
+        ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << strLocation;
+        EXPECT_EQ(e.pWorker->GetWorkList().front(), pPallet) << strLocation;
+    }
+}
+
+// A worker's line DELIVER_AND_LOAD_CONTENTS_OF_PALLET empties the carried pallet of loose goods
+// into a cell: the cell it names, or with "00-00-00" the free cell the stock chooses. Either way
+// the cartons end up in that cell and the worker goes on with its next line.
+TEST(WorkerLocations, PalletContentsGoIntoTheNamedCellOrTheOneTheStockChooses)
+{
+    for (const std::string strLocation : {"00-00-00", "01-02-01"})
+    {
+        SCells e;
+        e.pRack->SetAutoPalletGeneration(3);
+        // Cell 1-1 already holds a load: the stock's choice is one of the empty cells.
+        e.Stored("OLD", 1, 1);
+        CGLPalletOfBara* pPallet = LoosePallet(e);
+        for (const char* psz : {"C1", "C2"})
+        {
+            CGLBoxOfCarton* pCarton = Carton(e, psz, 2);
+            pCarton->SetProductCode(psz); // two products: the cell keeps them apart
+            pPallet->AddBox(pCarton);
+        }
+        e.pWorker->GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(e.pWorker);
+        e.Queue({"DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, " + strLocation});
+        ASSERT_TRUE(e.RunToIdle()) << strLocation << ": the worker did not finish at the stock";
+        const int nBay = strLocation == "00-00-00" ? pPallet->GetBay() : 2;
+        const int nLevel = strLocation == "00-00-00" ? pPallet->GetLevel() : 1;
+        EXPECT_EQ(pPallet->GetBank(), 1) << strLocation;
+        EXPECT_GT(nBay, 0) << strLocation;
+        EXPECT_GT(nLevel, 0) << strLocation;
+        EXPECT_FALSE(nBay == 1 && nLevel == 1) << strLocation << ": not the occupied cell";
+        EXPECT_EQ(e.CellCodes(nBay, nLevel), (Texts{"C1", "C2"})) << strLocation;
+        EXPECT_TRUE(pPallet->IsEmpty()) << strLocation;
+        EXPECT_EQ(e.pWorker->GetCarriedStackHeight(), 0.0f) << strLocation;
+    }
 }
 
 // A stock whose outline is in use is one of the workers' blocks: a tracking worker walking
