@@ -679,11 +679,21 @@ int CGLRack::CountProductInWorkList(const std::string& strProduct, const std::st
 int CGLRack::CountProductInCellPallets(int nBay, int nLevel, const std::string& strProduct,
                                        int* pCount)
 {
+    // A pallet of loose goods that names the product among its cartons adds its quantity of it,
+    // -1 when one of them is unlimited: the count then cannot tell what the cell holds.
     *pCount = 0;
     if (const CElementList* pList = GetCellList(nBay, nLevel))
         for (CGLElement* p : *pList)
-            if (IsKindOfClassName(p, "CGLPalletOfBara"))
-                *pCount += std::max(ProductQuantity(p, strProduct, {}), 0);
+            if (auto* pPallet = dynamic_cast<CGLPalletOfBara*>(p);
+                pPallet != nullptr &&
+                std::any_of(pPallet->GetWorkList2().begin(), pPallet->GetWorkList2().end(),
+                            [&strProduct](CGLElement* pUnit)
+                            {
+                                auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pUnit);
+                                return pCarton != nullptr &&
+                                       pCarton->GetProductCode() == strProduct;
+                            }))
+                *pCount += pPallet->GetProductQuantity(strProduct);
     return *pCount;
 }
 

@@ -263,6 +263,8 @@ TEST_F(StockPalletManagerTest, VirtualStockRecordsTakeThePresentQuantityAtMostWh
     } lines[] = {
         {0, "A1-01-02-02,S1,1,A,B,C,D,E,F,10,,,,3,8,20", "ABCDEF", {20, 8, 3, 0}},
         {0, "A1-01-02-02,S1,1,A,B,C,D,E,F,10,,,,3,12,20", "ABCDEF", {20, 10, 3, 0}},
+        // An unlimited carton: the cell cannot tell what it holds, the line's quantity stands.
+        {0, "A1-01-02-02,S1,1,A,B,C,D,E,F,-1,,,,3,12,20", "ABCDEF", {20, 12, 3, 0}},
         // Boxes hold no pieces of the product: the record counts none present.
         {1,
          CraneLine("A1-01-02-02", "K1", 4, 1, "0,0,0", 0, 0, 0, 2, 8) + ",3,8,20",
