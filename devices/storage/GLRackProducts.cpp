@@ -1,6 +1,7 @@
 // Product quantities of the cells, picking, expected products, virtual stock, the location master
 // lines and the stock rows of the stored loads.
 #include "customer/TobrelDummy.h"
+#include "data/DataRecords.h"
 #include "data/KariokiRecords.h"
 #include "data/LabelRecords.h"
 #include "devices/cranes/GLCrane.h"
@@ -306,14 +307,22 @@ int CGLRack::PackKindOfText(const std::string& strPack)
 CGLElement* CGLRack::MakeCartonFromMaster(const std::string& strProduct, int nPackKind,
                                           int nQuantity, int* pTaken)
 {
+    // The product master makes the carton with the product's sizes and piece counts; a product
+    // it does not know gives nothing.
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
-    auto* pCarton = pDoc ? dynamic_cast<CGLBoxOfCarton*>(pDoc->CreateBoxOfCarton()) : nullptr;
+    const auto* pMaster =
+        pDoc != nullptr
+            ? dynamic_cast<const CProductMasterDB*>(pDoc->GetRecord().m_pProductMasterDB.get())
+            : nullptr;
+    auto* pCarton = pMaster != nullptr
+                        ? dynamic_cast<CGLBoxOfCarton*>(pMaster->CreateBoxOfCarton(strProduct))
+                        : nullptr;
     if (pCarton == nullptr)
         return nullptr;
-    pCarton->SetProductCode(strProduct);
     pCarton->SetPackUnitKind(nPackKind);
     pCarton->SetQuantity(nQuantity);
     pCarton->SetCurrentLocationFrom(this);
+    m_pDocument->AddElement(pCarton);
     *pTaken = nQuantity;
     return pCarton;
 }
@@ -670,11 +679,21 @@ int CGLRack::CountProductInWorkList(const std::string& strProduct, const std::st
 int CGLRack::CountProductInCellPallets(int nBay, int nLevel, const std::string& strProduct,
                                        int* pCount)
 {
+    // A pallet of loose goods that names the product among its cartons adds its quantity of it,
+    // -1 when one of them is unlimited: the count then cannot tell what the cell holds.
     *pCount = 0;
     if (const CElementList* pList = GetCellList(nBay, nLevel))
         for (CGLElement* p : *pList)
-            if (IsKindOfClassName(p, "CGLPalletOfBara"))
-                *pCount += std::max(ProductQuantity(p, strProduct, {}), 0);
+            if (auto* pPallet = dynamic_cast<CGLPalletOfBara*>(p);
+                pPallet != nullptr &&
+                std::any_of(pPallet->GetWorkList2().begin(), pPallet->GetWorkList2().end(),
+                            [&strProduct](CGLElement* pUnit)
+                            {
+                                auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pUnit);
+                                return pCarton != nullptr &&
+                                       pCarton->GetProductCode() == strProduct;
+                            }))
+                *pCount += pPallet->GetProductQuantity(strProduct);
     return *pCount;
 }
 

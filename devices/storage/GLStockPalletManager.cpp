@@ -2,7 +2,6 @@
 
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/LoadShapes.h"
-#include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/StockPalletInfo.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
@@ -430,15 +429,14 @@ void CGLStockPalletManager::ExportLocationMaster(std::string& strOut, int nMode,
 
 bool CGLStockPalletManager::CollectInventoryRows(std::vector<std::vector<std::string>>& rows)
 {
-    // Every device is asked; true when any of them answered true.
+    // Every stock, crane and linear track system is asked; true when any of them answered true.
+    // A rack linked on its own is no device of the inventory (its stock answers for it).
     bool bAny = false;
     ForEachTarget(
         [&](CGLElement* p)
         {
             if (auto* pStock = dynamic_cast<CGLStock*>(p))
                 bAny = pStock->CollectLoadRecords(rows) || bAny;
-            else if (auto* pRack = dynamic_cast<CGLRack*>(p))   // a rack linked on its own
-                bAny = pRack->CollectLoadRecords(rows) || bAny; // answers as its stock would
             else if (auto* pCrane = dynamic_cast<CGLCrane*>(p))
                 bAny = pCrane->CollectLoadRecords(rows) || bAny;
             else if (auto* pTrack = dynamic_cast<CGLLinearTrackSystem*>(p))

@@ -142,7 +142,7 @@ public:
     void ExportLocationMaster(std::string& strOut, int nMode, const std::string& strWarehouseCode,
                               const std::string& strStamp);
 
-    // One inventory row per stored load of the stocks, racks and cranes linked as
+    // One inventory row per stored load of the stocks, cranes and linear track systems linked as
     // ControlConnect1, in link order (fourteen texts: product, extension, quantity, the four
     // location parts, the device, bar code, destination, assort code, route, option, style).
     // False when none was added.

@@ -598,9 +598,10 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
             nPer = pProducts != nullptr
                        ? pProducts->GetUnitCount(line.m_strProductID, line.m_nStyle)
                        : 0;
-            if (nPer < 1 && line.m_nQuantity > 0)
+            if (nPer < 1 && line.m_nQuantity != 0 && line.m_nQuantity != -1)
             {
-                // No piece count for the style: no number of cases can be made of the line.
+                // No piece count for the style: no number of cases can be made of the line (a
+                // count below -1 as well: it too would be divided by the piece count).
                 Trace("Unit count 0: " + line.m_strProductID, 12);
                 return true;
             }

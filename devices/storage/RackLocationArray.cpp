@@ -184,7 +184,8 @@ int CSimpleRackLocationArray::FindFreeCell(CGLElement*, int* pBank, int* pBay, i
                     }
         return false;
     };
-    // An order with a repeated axis cannot scan the block; SetSearchOrder refuses such orders.
+    // An order that names an axis twice (a number other than 1 or 2 names the bank axis) leaves
+    // another axis without a loop, so no cell of the block could be read: no cell is chosen.
     if (axis[0] == axis[1] || axis[0] == axis[2] || axis[1] == axis[2])
         return 0;
     int found[3] = {0, 0, 0};

@@ -256,6 +256,7 @@ TEST_F(FlowRackTest, AnEndlessLaneMakesCartonsOfThePickedPackKind)
 {
     MakeRack(6, 1);
     m_pRack->SetInfiniteSupply(1);
+    AddMasterProduct(m_doc, "P1");
     for (const auto& [pszPack, nKind] :
          {std::pair{"bara", 0}, std::pair{"inner", 1}, std::pair{"Outer", 2}})
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DataRecords.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/storage/GLRack.h"
@@ -8,7 +9,30 @@
 #include "tests/support/TestElements.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+
+// Puts a product into the document's product master (made when there is none): loose pieces
+// 0.1 m, inner packs 0.2 m, outer cases 0.4 m cubes of 1, 6 and 24 pieces.
+inline void AddMasterProduct(CQoremuDoc& doc, const std::string& strCode)
+{
+    auto& pRecords = doc.GetRecord().m_pProductMasterDB;
+    if (pRecords == nullptr)
+    {
+        auto pMaster = std::make_unique<CProductMasterDB>();
+        pMaster->SetDocument(&doc);
+        pRecords = std::move(pMaster);
+    }
+    auto* pProduct = new CProductMaster;
+    const float aSize[3] = {0.1f, 0.2f, 0.4f};
+    const int aPieces[3] = {1, 6, 24};
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+    {
+        pProduct->SetUnitSize(nLevel, aSize[nLevel], aSize[nLevel], aSize[nLevel]);
+        pProduct->SetUnitCount(nLevel, aPieces[nLevel]);
+    }
+    static_cast<CProductMasterDB&>(*pRecords).AddProduct(strCode, pProduct);
+}
 
 // A document with one default rack of 12 bays and 3 levels, listed and with its levels built.
 class RackTest : public ::testing::Test

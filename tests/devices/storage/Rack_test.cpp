@@ -704,12 +704,29 @@ TEST_F(RackTest, PickingJoinsTwoCartonsIntoOne)
     EXPECT_EQ(nTaken, 1);
     EXPECT_EQ(m_pRack->GetCellFlags(2, 1), 8);
 
+    // An endless rack has the product master make each pick: a carton of the product's sizes,
+    // in the model; a product the master does not know gives nothing.
     m_pRack->SetInfiniteSupply(1);
     EXPECT_TRUE(m_pRack->HasProductQuantity(7, 3, "P", "", 100));
+    EXPECT_EQ(m_pRack->PickQuantityFromCell(7, 3, "P", "", 4, &nTaken, 0), nullptr);
+    EXPECT_EQ(nTaken, 0);
+    AddMasterProduct(m_doc, "P");
+    EXPECT_EQ(m_pRack->PickQuantityFromCell(7, 3, "Q", "", 4, &nTaken, 0), nullptr);
+    EXPECT_EQ(nTaken, 0);
     CGLElement* pMade = m_pRack->PickQuantityFromCell(7, 3, "P", "", 4, &nTaken, 0);
     ASSERT_NE(pMade, nullptr);
     EXPECT_EQ(nTaken, 4);
-    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton&>(*pMade).GetPackUnitKind(), 2); // outer cases
+    auto& made = dynamic_cast<CGLBoxOfCarton&>(*pMade);
+    EXPECT_EQ(made.GetPackUnitKind(), 2); // outer cases
+    EXPECT_EQ(made.GetProductCode(), "P");
+    EXPECT_EQ(made.GetQuantity(), 4);
+    float l = 0.0f, w = 0.0f, h = 0.0f;
+    made.GetOuterSize(l, w, h);
+    EXPECT_FLOAT_EQ(l, 0.4f);
+    EXPECT_TRUE(m_doc.IsInElementList(pMade));
+    int nPicked = 0;
+    EXPECT_EQ(m_pRack->PickProductFromCell(7, 3, "Q", "bara", 2, &nPicked), nullptr);
+    EXPECT_EQ(nPicked, 0);
     // The kind text names the new carton's pack kind, as a product pick's pack text does.
     for (const auto& [pszKind, nPack] :
          {std::pair{"bara", 0}, std::pair{"Inner", 1}, std::pair{"outer", 2}})

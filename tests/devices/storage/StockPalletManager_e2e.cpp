@@ -263,6 +263,8 @@ TEST_F(StockPalletManagerTest, VirtualStockRecordsTakeThePresentQuantityAtMostWh
     } lines[] = {
         {0, "A1-01-02-02,S1,1,A,B,C,D,E,F,10,,,,3,8,20", "ABCDEF", {20, 8, 3, 0}},
         {0, "A1-01-02-02,S1,1,A,B,C,D,E,F,10,,,,3,12,20", "ABCDEF", {20, 10, 3, 0}},
+        // An unlimited carton: the cell cannot tell what it holds, the line's quantity stands.
+        {0, "A1-01-02-02,S1,1,A,B,C,D,E,F,-1,,,,3,12,20", "ABCDEF", {20, 12, 3, 0}},
         // Boxes hold no pieces of the product: the record counts none present.
         {1,
          CraneLine("A1-01-02-02", "K1", 4, 1, "0,0,0", 0, 0, 0, 2, 8) + ",3,8,20",
@@ -860,6 +862,7 @@ TEST(StockedInventory, OrderLinesArePlacedIntoTheDeviceOfTheirLocation)
     first.AddTail(line("A1-01-01-01", "", 0));
     first.AddTail(line("A1-01-02-01", "pallet_kago2", 3)); // no product master: passed over
     first.AddTail(line("A1-01-02-02", "normal", 12));      // no piece count: passed over
+    first.AddTail(line("A1-02-02-01", "normal", -3));      // nor below -1: no cases, no crash
     second.AddTail(line("ZZ-01-01-01", "", 0));            // no device: 510, rest of the list
     second.AddTail(line("A1-02-01-01", "", 0));
     pManager->SetInventoryFromOrderLines({"L1", "L2", "L3"}, {{"L1", &first}, {"L2", &second}});
@@ -1244,5 +1247,60 @@ TEST(StockedInventory, TheInitializeFileCommandWritesTheModelsStoredPallets)
     EXPECT_NE(strText.find("Quantity=\"12\" Location=\"B1-01-01-01\" BarCode=\"PB0001\""),
               std::string::npos);
     EXPECT_NE(strText.find("Location=\"B1-02-01-01\" BarCode=\"PB0002\""), std::string::npos);
+    std::filesystem::remove_all(strFolder);
+}
+
+// The model's inventory is what its linked stocks, cranes and linear track systems hold: a rack
+// linked to the manager on its own adds nothing, so the stock's pallets are written once.
+TEST(StockedInventory, ARackLinkedOnItsOwnAddsNothingToTheInitializeFile)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc built;
+    BuildStockedInventoryModel(built);
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    pMaster->SetDocument(&built);
+    auto* pItem = new CProductMaster;
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+    {
+        pItem->SetUnitSize(nLevel, 0.1f, 0.1f, 0.1f);
+        pItem->SetUnitCount(nLevel, 5);
+    }
+    pMaster->AddProduct("ITEM1", pItem);
+    built.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(built.FindElement("STOCK_PALLET_MGR"));
+    auto* pStock = dynamic_cast<CGLStock*>(built.FindElement("RACKS_A1"));
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_NE(pStock, nullptr);
+    // A pallet of two cartons in the stock: one order row of 8 pieces.
+    COrderData line;
+    line.m_strLocation = "A1-02-02-01";
+    line.m_strOption = "normal";
+    line.m_strProductID = "ITEM1";
+    line.m_nQuantity = 8;
+    line.m_strBarCode = "PN0001";
+    CObList lines;
+    lines.AddTail(&line);
+    pManager->SetInventoryFromOrderLines({"L1"}, {{"L1", &lines}});
+    lines.RemoveAll();
+    CRouteShell shell;
+    const std::string strFolder = qpath::CreateTempFolder("initialize");
+    shell.m_strPath = strFolder + "/Initialize.xml";
+    auto save = [&]()
+    {
+        built.SetShell(&shell);
+        built.OnSaveInitializeFile();
+        built.SetShell(nullptr);
+        std::ifstream in(shell.m_strPath);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    const std::string strStocks = save();
+    std::size_t nRows = 0;
+    for (std::size_t i = strStocks.find("BarCode=\"PN0001\""); i != std::string::npos;
+         i = strStocks.find("BarCode=\"PN0001\"", i + 1))
+        ++nRows;
+    EXPECT_EQ(nRows, 1u) << strStocks;
+    for (CGLElement* pRack : pStock->GetWorkList())
+        pManager->AddConnection(ControlConnectName(1), pRack);
+    EXPECT_EQ(save(), strStocks);
     std::filesystem::remove_all(strFolder);
 }
