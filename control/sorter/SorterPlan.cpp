@@ -190,9 +190,10 @@ int CGLQUVSorterController::ReadPlanFile(const std::string& strPath, int nKind,
     const std::string strNative = qpath::ToNativePath(strPath);
     std::string strFolder, strFileName;
     SplitDirAndFileName(strPath, strFolder, strFileName);
-    std::FILE* pOpened = strPath.empty() ? nullptr
-                                         : qpath::OpenRegularFile(
-                                               strNative, std::numeric_limits<std::uint64_t>::max());
+    std::FILE* pOpened =
+        strPath.empty()
+            ? nullptr
+            : qpath::OpenRegularFile(strNative, std::numeric_limits<std::uint64_t>::max());
     if (pOpened == nullptr)
     {
         Trace(strPath + LogTextOpenError(), 1, 5);

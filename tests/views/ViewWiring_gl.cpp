@@ -257,7 +257,8 @@ TEST_F(ViewWiring, ABatchDeviceShowsAndDropsTheDevicesOfItsLists)
     Add(pDevice);
     CGLConveyer* pA = AddConveyer(3, 2, 0);
     CGLConveyer* pB = AddConveyer(3, -2, 0);
-    const std::pair<CGLElement*, CGLElement*> aLinks[] = {{pIn, pDevice}, {pDevice, pA}, {pDevice, pB}};
+    const std::pair<CGLElement*, CGLElement*> aLinks[] = {
+        {pIn, pDevice}, {pDevice, pA}, {pDevice, pB}};
     for (const auto& [pS, pT] : aLinks)
     {
         m_View.OnCommand(33102);

@@ -716,8 +716,8 @@ TEST(WorkerDelivery, DeliverHandsOneCarriedLoadPerSubStep)
 // device that takes it ends both.
 TEST(WorkerDelivery, TheTimedUnloadsStopWhereDeliverWaits)
 {
-    for (const char* pszLine :
-         {"UNLOAD_WITH_TIME_LOG, B, , 0, 5, M", "UNLOAD_SP_WITH_TIME_LOG, B, , 0, 5, M", "DELIVER, B"})
+    for (const char* pszLine : {"UNLOAD_WITH_TIME_LOG, B, , 0, 5, M",
+                                "UNLOAD_SP_WITH_TIME_LOG, B, , 0, 5, M", "DELIVER, B"})
     {
         SCOPED_TRACE(pszLine);
         const bool bDeliver = std::string(pszLine).starts_with("DELIVER");
