@@ -1012,7 +1012,8 @@ public:
     using ArrivalHandler = int (*)(CGLInstructionListMan& worker, float& fTime, int& nDone);
     // The worker's two keyword tables, shared by every worker: table A (first phase) and table B
     // (at the device). Commands of later handler groups add their rows in their own blocks of
-    // BuildWorkerCommandTable and BuildArrivalCommandTable.
+    // BuildWorkerCommandTable and BuildArrivalCommandTable. Built once for all workers rather
+    // than at each worker's set-up: they never change, so every worker would hold the same rows.
     static StartHandler FindStartHandler(const std::string& strKeyword);
     static ArrivalHandler FindArrivalHandler(const std::string& strKeyword);
     static std::size_t GetStartHandlerCount();

@@ -340,7 +340,9 @@ void BuildArrivalCommandTable(CArrivalTable& table)
 {
     table["RAISE_HAND"] = &ArriveRaiseHand;
     table["RIDE_ON"] = &ArriveRideOn;
-    // Arrivals the engine carries out itself.
+    // The keywords the arrival dispatch carries out itself (this one, the cart, rack and
+    // empty-cell locations, the shipping-number carton and the picking-info picks) are rows of
+    // the table too, so that one look-up finds every arrival; their outcomes are the same.
     table["DELIVER_INTO_CASE_ON_DEVICE"] = &ArriveDeliverIntoCase;
     // Pick-up, delivery, shipment and destination commands
     AddHandlingArrivalRows(table);

@@ -212,6 +212,7 @@ void CGLBatchDevice::InitializeElement()
 void CGLBatchDevice::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: the fields it adds would be read as the next record's.
     const int nVer = ar.SerializeVersion(BATCH_VERSION, "CGLBatchDevice");
     ar.Field(m_nDivision);
     if (ar.IsLoading() && ar.m_pElementDocument)
@@ -932,11 +933,13 @@ void CGLBatchDevice::OnElementDeleted(CGLElement* pGone)
 
 void CGLBatchDevice::RemoveNeighbour2(const std::string& strName)
 {
+    // The map the device stores and copies with it: the name leaves the map it was found in.
     const auto it = m_NeighbourMap.find(strName);
-    CGLElement* pElement = it != m_NeighbourMap.end() ? it->second : nullptr;
-    CGLElement::RemoveNeighbour2(strName);
-    if (pElement != nullptr)
-        ForgetDevice(pElement);
+    if (it == m_NeighbourMap.end())
+        return;
+    CGLElement* pElement = it->second;
+    m_NeighbourMap.erase(it);
+    ForgetDevice(pElement);
 }
 
 void CGLBatchDevice::RebuildNameMaps(const CElementList& elements,

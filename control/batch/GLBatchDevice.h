@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentClients.h"
+#include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
 #include "kernel/OrderedStringMap.h"
 
@@ -17,7 +18,7 @@ class CBatchDeviceSchedInfo;
 // next devices, chosen by the first event expression whose event, source, filters and condition
 // match. State expressions run every sub-step and once at the start of a run, reading and writing
 // the device's variables (32 floats, flags, texts and timer counters) by property name.
-class CGLBatchDevice : public CGLElement, public CNameMapClient
+class CGLBatchDevice : public CGLElement, public CNameMapClient, public CFlowLinkHooks
 {
     DECLARE_SERIAL(CGLBatchDevice)
 public:
@@ -56,6 +57,10 @@ public:
                          CElementList& dropped) override;
     void RenameKeys(const std::string& strOld, const std::string& strNew) override;
     void DropElementReferences() override;
+    // The disconnect command takes the other element out of both device lists; selecting the
+    // device highlights the devices of its lists.
+    bool ReleaseHeldLink(CGLElement* pOther) override { return ReleaseDevice(pOther); }
+    void HighlightOwnLinks(int bOn) override { HighlightLinkedDevices(bOn); }
 
     // ---- Undo and copies ----
     CElementUndoState* CreateUndoState() override;

@@ -19,10 +19,10 @@
 #include "platform/TextLine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <limits>
 #include <sstream>
-#include <system_error>
 
 #include "platform/Safeguards.h"
 
@@ -185,21 +185,28 @@ int CGLQUVSorterController::ReadPlanFile(const std::string& strPath, int nKind,
                                          const std::string& strArea, const std::string& strPick,
                                          const std::string& strTerm)
 {
-    // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
-    // regular file that cannot be read whole (too large, failing part way) is a read error.
+    // Only a regular file is read; one that cannot be opened (missing, no permission, a folder,
+    // a pipe or a device, refused unopened) is an open error. An opened file that cannot be read
+    // whole (too large, failing part way) is a read error.
     const std::string strNative = qpath::ToNativePath(strPath);
     std::string strFolder, strFileName;
     SplitDirAndFileName(strPath, strFolder, strFileName);
+    std::FILE* pOpened =
+        strPath.empty()
+            ? nullptr
+            : qpath::OpenRegularFile(strNative, std::numeric_limits<std::uint64_t>::max());
+    if (pOpened == nullptr)
+    {
+        Trace(strPath + LogTextOpenError(), 1, 5);
+        return 0;
+    }
+    std::fclose(pOpened);
     const std::string strReadError =
         qtext::Format("%s file read error occurred.", strFileName.c_str());
     std::string strBytes;
-    if (strPath.empty() || !qpath::ReadWholeFile(strNative, strBytes, nullptr, MAX_PLAN_FILE_BYTES))
+    if (!qpath::ReadWholeFile(strNative, strBytes, nullptr, MAX_PLAN_FILE_BYTES))
     {
-        std::error_code ec;
-        if (!strPath.empty() && std::filesystem::is_regular_file(strNative, ec))
-            Trace(strReadError, 1, 7);
-        else
-            Trace(strPath + LogTextOpenError(), 1, 5);
+        Trace(strReadError, 1, 7);
         return 0;
     }
     std::istringstream file(strBytes);
@@ -359,6 +366,7 @@ void CGLQUVSorterController::BuildOrderPlan(const COrderInfo& order)
             m_SorterRows.push_back(p);
         }
     m_ProductQuantities.clear();
+    // An order that applied no section has set no count: one piece a box rather than none.
     const int nPerBox = std::max(1, static_cast<int>(m_nOriconCount));
     for (const auto& [strKey, strTotal] : m_KeyTotals)
     {
@@ -395,6 +403,7 @@ void CGLQUVSorterController::BuildOrderPlan(const COrderInfo& order)
         }
     }
     m_KeyTotals.clear();
+    // Negative quantities summing below zero expect no pieces: the batch is through at once.
     m_Progress[strBatch] = {static_cast<std::uint32_t>(std::max<long long>(nGrand, 0)), 0, 0};
 }
 

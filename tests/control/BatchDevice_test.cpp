@@ -767,6 +767,17 @@ TEST(CGLBatchDevice, ForgetsDeletedDevicesAndKeepsMapOrderOnRenames)
     EXPECT_EQ(line.dev.GetNextDeviceMap().GetOrder().front(), &line.a);
     EXPECT_EQ(line.dev.ReleaseDevice(&line.c), true);
     EXPECT_EQ(line.dev.ReleaseDevice(&line.c), false);
+
+    // Removing a name from the named neighbour map forgets its element: a rule that took loads
+    // to it stops.
+    CBatchDeviceExpr* pToA = line.AddRule("A", "");
+    pToA->m_TrueBranch.m_pTarget = &line.a;
+    line.dev.AddNeighbour("A2", &line.a);
+    line.dev.RemoveNeighbour2("A2");
+    EXPECT_EQ(line.dev.GetNeighbourMap().count("A2"), 0u);
+    EXPECT_EQ(pToA->m_TrueBranch.m_pTarget, nullptr);
+    EXPECT_EQ(pToA->m_TrueBranch.m_bEnabled, 0);
+    EXPECT_EQ(line.doc.m_Trace.back().m_strText, "RULE2 からデバイス A2 が削除されました");
 }
 
 TEST(CGLBatchDevice, RecordsRoundTripAndVersionOneStopsAfterDivision)

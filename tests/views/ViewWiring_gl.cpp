@@ -1,5 +1,6 @@
 #include "control/GLPowerControler.h"
 #include "control/GLSensor.h"
+#include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
 #include "control/jobs/GLJobManager.h"
 #include "devices/conveyors/ConveyerConnector.h"
@@ -241,6 +242,60 @@ TEST_F(ViewWiring, ADisconnectionBreaksBothSidesAndOneWithoutALinkKeepsNoRecord)
     ASSERT_TRUE(m_Doc.CanUndo());
     m_Doc.Undo();
     EXPECT_EQ(pS->GetNextDevice(), pT);
+}
+
+// A batch device keeps its next and previous devices in lists of its own. Selecting it highlights
+// them (its next devices 2, its previous ones 3) and deselecting clears that; the disconnect
+// command takes a device out of its list, unhighlighted, so that no load is routed to it, and
+// undo puts it back in its place.
+TEST_F(ViewWiring, ABatchDeviceShowsAndDropsTheDevicesOfItsLists)
+{
+    CGLConveyer* pIn = AddConveyer(-4, 0, 0);
+    auto* pDevice = new CGLBatchDevice;
+    pDevice->m_strName = "IP2_1";
+    pDevice->m_nId = ++g_nNextWiringId;
+    Add(pDevice);
+    CGLConveyer* pA = AddConveyer(3, 2, 0);
+    CGLConveyer* pB = AddConveyer(3, -2, 0);
+    const std::pair<CGLElement*, CGLElement*> aLinks[] = {
+        {pIn, pDevice}, {pDevice, pA}, {pDevice, pB}};
+    for (const auto& [pS, pT] : aLinks)
+    {
+        m_View.OnCommand(33102);
+        Range({pS}, {pT});
+    }
+    const auto names = [](const COrderedStringMap& map)
+    {
+        std::string s;
+        for (CGLElement* p : map)
+            s += p->GetName() + " ";
+        return s;
+    };
+    ASSERT_EQ(names(pDevice->GetNextDeviceMap()), "C2 C3 ");
+    ASSERT_EQ(names(pDevice->GetPreviousDeviceMap()), "C1 ");
+
+    m_Doc.ClearSelection();
+    m_Doc.SelectElement(pDevice);
+    EXPECT_EQ(pA->GetHighlight(), 2);
+    EXPECT_EQ(pB->GetHighlight(), 2);
+    EXPECT_EQ(pIn->GetHighlight(), 3);
+    m_Doc.ClearSelection();
+    for (CGLConveyer* p : {pIn, pA, pB})
+        EXPECT_EQ(p->GetHighlight(), 0) << p->GetName();
+
+    m_View.OnCommand(33000);
+    Range({pDevice}, {pA});
+    EXPECT_EQ(names(pDevice->GetNextDeviceMap()), "C3 ");
+    EXPECT_EQ(pA->GetPreviousDevice(), nullptr);
+    EXPECT_EQ(pA->GetHighlight(), 0);
+    m_View.OnCommand(33000);
+    Range({pIn}, {pDevice});
+    EXPECT_EQ(names(pDevice->GetPreviousDeviceMap()), "");
+    EXPECT_EQ(pIn->GetNextDevice(), nullptr);
+    m_Doc.Undo();
+    m_Doc.Undo();
+    EXPECT_EQ(names(pDevice->GetNextDeviceMap()), "C2 C3 ");
+    EXPECT_EQ(names(pDevice->GetPreviousDeviceMap()), "C1 ");
 }
 
 // A conveyor keeps the stoppers and sensors placed on it in the list that a list link fills: a

@@ -711,6 +711,32 @@ TEST(WorkerDelivery, DeliverHandsOneCarriedLoadPerSubStep)
               W::FindArrivalHandler("UNLOAD_SP_WITH_TIME_LOG"));
 }
 
+// The timed unloads run the unload of the load in hand, not DELIVER's arrival: a device that
+// refuses the load stops the run with the 615 box, where DELIVER keeps the load and waits; a
+// device that takes it ends both.
+TEST(WorkerDelivery, TheTimedUnloadsStopWhereDeliverWaits)
+{
+    for (const char* pszLine : {"UNLOAD_WITH_TIME_LOG, B, , 0, 5, M",
+                                "UNLOAD_SP_WITH_TIME_LOG, B, , 0, 5, M", "DELIVER, B"})
+    {
+        SCOPED_TRACE(pszLine);
+        const bool bDeliver = std::string(pszLine).starts_with("DELIVER");
+        SHandling e;
+        W& w = *e.pWorker;
+        CSinkDevice* pB = e.Sink("B", 5.0f);
+        pB->m_bRefuse = true;
+        w.GiveLoad(e.Box("HELD", "H"), 1);
+        EXPECT_EQ(Fails(e, {pszLine}), !bDeliver);
+        if (!bDeliver)
+            continue;
+        EXPECT_NE(w.GetHeldLoad(), nullptr);
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+        pB->m_bRefuse = false;
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pB->m_Received, Texts{"H"});
+    }
+}
+
 TEST(WorkerDelivery, LooseGoodsGoInUnitsNamedAfterTheCarton)
 {
     struct SCase

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -157,6 +158,22 @@ TEST(SorterPlan, ReadsLongLinesInPiecesAndReportsMissingFiles)
     ASSERT_FALSE(s.doc.m_Trace.empty());
     EXPECT_EQ(s.doc.m_Trace.back().m_strText, "QBIG.csv file read error occurred.");
     EXPECT_EQ(s.doc.m_Trace.back().m_nKind, 7);
+    // A folder, and a file the program may not read, cannot be opened: an open error.
+    const std::string strFolderPath = strBig + ".d";
+    std::filesystem::create_directories(strFolderPath);
+    const std::string strLocked = folder.Write("QLOCKED.csv", "1,05,K1\n");
+    std::filesystem::permissions(strLocked, std::filesystem::perms::none);
+    const bool bReadable = std::ifstream(strLocked).good(); // the super-user reads it anyway
+    for (const std::string& strPath : {strFolderPath, strLocked})
+    {
+        if (strPath == strLocked && bReadable)
+            continue;
+        EXPECT_EQ(s.ctrl.ReadChuteFile(strPath), 0) << strPath;
+        ASSERT_FALSE(s.doc.m_Trace.empty());
+        EXPECT_EQ(s.doc.m_Trace.back().m_strText, strPath + " Open Error. ");
+        EXPECT_EQ(s.doc.m_Trace.back().m_nKind, 5);
+    }
+    std::filesystem::permissions(strLocked, std::filesystem::perms::owner_all);
 }
 
 namespace
