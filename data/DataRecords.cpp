@@ -468,7 +468,8 @@ void CProductAmountInfo::Serialize(CArchive&)
 void CProductMaster::Serialize(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
-    int nVer = ar.SerializeVersion(m_nVersion, "CProductMaster"); // not kept
+    // Not kept. A newer record is refused: what it adds to each level cannot be skipped.
+    int nVer = ar.SerializeVersion(m_nVersion, "CProductMaster");
     if (bStoring)
         nVer = PRODUCT_VERSION; // the word written is the record's own; the fields are always all
                                 // of them

@@ -2,7 +2,9 @@
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "data/SimulationDefinition.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -10,6 +12,7 @@
 #include "tests/support/ServerFrame.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,6 +32,37 @@ public:
         m_aPaths.push_back(strPath);
     }
     std::vector<std::string> m_aTargets, m_aPaths;
+};
+
+// A stock manager that notes the lists it is handed and whether a progress window came along.
+class CRecordingStockManager : public CGLStockPalletManager
+{
+public:
+    void ApplyInitializeSection(const COrderSection& section, CProgressWindow* pProgress) override
+    {
+        m_aLists.insert(m_aLists.end(), section.m_ListIDs.begin(), section.m_ListIDs.end());
+        m_bProgress = m_bProgress && pProgress != nullptr;
+    }
+    std::vector<std::string> m_aLists;
+    bool m_bProgress = true;
+};
+
+// The frame, with the progress windows it is asked to open noted.
+class CProgressFrame : public CServerFrame
+{
+public:
+    class CNoProgress : public CProgressWindow
+    {
+    public:
+        void Step(int) override {}
+    };
+    std::unique_ptr<CProgressWindow> OpenProgress(const std::string& strTitle,
+                                                  const std::string& strText, int nRange) override
+    {
+        m_aOpened.push_back(strTitle + "|" + strText + "|" + std::to_string(nRange));
+        return std::make_unique<CNoProgress>();
+    }
+    std::vector<std::string> m_aOpened;
 };
 
 std::string Data(const char* pszName)
@@ -229,4 +263,119 @@ TEST_F(SimulationDefinition, FailureRows)
                 << row.pszWhat << " batch " << bBatch;
             EXPECT_FALSE(ClockWasReset()) << row.pszWhat;
         }
+}
+
+// An initialize file opens one progress window over all lines of its stock sections, named
+// after the file; each section goes to the stock manager its master names, and one that names
+// no stock manager is reported (599) and left out. An inventory file schedules its
+// Man-OutOrder sections and passes over a missing master without a word.
+TEST_F(SimulationDefinition, InitialStockAndInventoryFilesGoToTheirDevices)
+{
+    auto* pManager = new CRecordingStockManager;
+    pManager->m_strName = "STOCKMGR";
+    pManager->SetDocument(&m_doc);
+    m_doc.AddElement(pManager, true);
+    const std::string strInitialize = m_strFolder + "/stock_start.xml";
+    std::ofstream(strInitialize)
+        << "<?xml version=\"1.0\"?><VemtoMind-DataFile><GeneralInfo "
+           "Version=\"1.0\"/><OrderFileInfo ID=\"INIT\" "
+           "Time=\"12/14/2026 07:00:00\" Purpose=\"Initialize\"/>"
+           "<InitializeSection><OrderInfo OrderMasterDevice=\"STOCKMGR\"/>"
+           "<OrderList ID=\"L1\"><Order Location=\"a\"/><Order Location=\"b\"/></OrderList>"
+           "<OrderList ID=\"L2\"><Order Location=\"c\"/></OrderList></InitializeSection>"
+           "<InitializeSection><OrderInfo OrderMasterDevice=\"NOSUCH\"/>"
+           "<OrderList ID=\"L3\"><Order/></OrderList></InitializeSection>"
+           "<InitializeSection><OrderInfo OrderMasterDevice=\"SCHED\"/>"
+           "<OrderList ID=\"L4\"><Order/></OrderList></InitializeSection>"
+           "</VemtoMind-DataFile>";
+    std::ofstream(m_strFolder + "/count.xml")
+        << "<?xml version=\"1.0\"?><VemtoMind-DataFile><GeneralInfo "
+           "Version=\"1.0\"/><OrderFileInfo ID=\"INV\" "
+           "Time=\"12/14/2026 07:00:00\" Purpose=\"Inventory\"/>"
+           "<Man-OutOrderSection><OrderInfo OrderMasterDevice=\"NOSUCH\" OrderSubDevice=\"x\"/>"
+           "<OrderList ID=\"1\"><Order/></OrderList></Man-OutOrderSection>"
+           "<Man-OutOrderSection><OrderInfo OrderMasterDevice=\"SCHED\" OrderSubDevice=\"count\"/>"
+           "<OrderList ID=\"1\"><Order/></OrderList></Man-OutOrderSection>"
+           "<PickingSection><OrderInfo OrderMasterDevice=\"SCHED\" OrderSubDevice=\"pick\"/>"
+           "<OrderList ID=\"1\"><Order/></OrderList></PickingSection>"
+           "</VemtoMind-DataFile>";
+    const std::string strPath = Write("<file type=\"order\" path=\"stock_start.xml\"/>"
+                                      "<file type=\"order\" path=\"count.xml\"/>");
+    for (int bBatch : {0, 1})
+    {
+        SCOPED_TRACE(bBatch ? "batch run" : "interactive");
+        CScopedMessageRecorder rec;
+        CProgressFrame frame;
+        frame.m_pDoc = &m_doc;
+        m_doc.SetShell(&frame);
+        m_doc.SetBatchRun(bBatch);
+        pManager->m_aLists.clear();
+        m_pScheduler->m_aTargets.clear();
+        ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath));
+        m_doc.SetShell(nullptr);
+        EXPECT_EQ(frame.m_aOpened, std::vector<std::string>{"初始库存设定中...|"
+                                                            "初始化文件： stock_start.xml|5"});
+        EXPECT_EQ(pManager->m_aLists, (std::vector<std::string>{"L1", "L2"}));
+        EXPECT_TRUE(pManager->m_bProgress);
+        EXPECT_EQ(m_pScheduler->m_aTargets, std::vector<std::string>{"count"});
+        const std::vector<std::string> aShown = {
+            qtext::Format(LoadResourceString(599).c_str(), "NOSUCH"),
+            qtext::Format(LoadResourceString(599).c_str(), "SCHED")};
+        EXPECT_EQ(RecordedTexts(rec), bBatch ? std::vector<std::string>{} : aShown);
+    }
+    m_doc.SetBatchRun(0);
+}
+
+// The definition's record: flags, step, start, the three report settings and the texts, in
+// that order; its version word is read whatever it says.
+TEST(SimulationDefinitionRecord, WritesItsFieldsInOrderAndReadsAnyVersion)
+{
+    COrderScheduler definition;
+    definition.m_ArrivalReport = {1, 11, 12};
+    definition.m_InventoryReport = {0, 31, 32};
+    definition.m_ShipmentReport = {1, 21, 22};
+    definition.m_bDoReset = 0;
+    definition.m_bStepTimeGiven = 1;
+    definition.m_bStartTimeGiven = 1;
+    definition.m_dStepTime = 0.25;
+    definition.m_StartTime = CDateTime(2026, 12, 14, 8, 0, 0);
+    definition.m_strModelCode = "M";
+    definition.m_strSimCode = "S";
+    definition.m_strUserName = "U";
+    CArchive out;
+    definition.Serialize(out);
+
+    CArchive in(out.GetBuffer());
+    std::int32_t aInts[6] = {};
+    for (std::int32_t& n : aInts)
+        in >> n;
+    EXPECT_EQ(std::vector<std::int32_t>(aInts, aInts + 6),
+              (std::vector<std::int32_t>{1, 1, 0, 1, 0, 1})); // version, arrival, inventory,
+                                                              // shipment, reset, step given
+    std::int32_t nStartGiven = 0, nStatus = -1;
+    double dStep = 0.0, dStart = 0.0;
+    in >> nStartGiven >> dStep >> nStatus >> dStart;
+    EXPECT_EQ(nStartGiven, 1);
+    EXPECT_EQ(dStep, 0.25);
+    EXPECT_EQ(nStatus, 0);
+    EXPECT_EQ(dStart, CDateTime(2026, 12, 14, 8, 0, 0).m_dt);
+    std::int32_t aReports[6] = {};
+    for (std::int32_t& n : aReports)
+        in >> n;
+    EXPECT_EQ(std::vector<std::int32_t>(aReports, aReports + 6),
+              (std::vector<std::int32_t>{11, 12, 31, 32, 21, 22})); // arrival, inventory, shipment
+    std::string aTexts[3];
+    in >> aTexts[0] >> aTexts[1] >> aTexts[2];
+    EXPECT_EQ(std::vector<std::string>(aTexts, aTexts + 3),
+              (std::vector<std::string>{"M", "S", "U"}));
+
+    // A record of another version word reads the same fields.
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    bytes[0] = 9;
+    CArchive other(bytes);
+    COrderScheduler back;
+    back.Serialize(other);
+    EXPECT_EQ(back.m_ShipmentReport.m_nRatio, 22);
+    EXPECT_EQ(back.m_strUserName, "U");
+    EXPECT_EQ(back.m_StartTime, definition.m_StartTime);
 }
