@@ -432,6 +432,7 @@ void PrefetchRegisteredFields(const CGLElement& e)
 
 CDocumentRecord::CDocumentRecord()
 {
+    // This system's folder separator ends the folder; the text is only carried in the record.
     m_strDeviceLibraryFolder = qpath::GetProgramFolder() + "/" + LoadResourceString(458) + "/";
     for (int i = 0; i < 4; ++i)
     {
@@ -948,6 +949,8 @@ std::uint32_t CQoremuDoc::ReadElementList(CArchive& ar, int v)
             continue;
         }
         const bool bAnchorKnown = m_AnchorList.Contains(p);
+        // A camera the stored array already holds keeps its slot; one of a file older than the
+        // array (or missing from it) takes its number's slot here, else no number finds it.
         RegisterElement(p, true);
         if (!bAnchorKnown && IsKindOfClassName(p, "CGLAnchorPoint"))
             m_AnchorList.Remove(p); // anchor points come from their own list in the file

@@ -44,6 +44,8 @@ CGLPassingTerminal* AddPassingTerminal(CQoremuDoc& doc, CGLPassingSwitch* pSwitc
     }
     pTerminal->SetSize(2.0f * pSwitch->GetWidth(), 0.1f * pSwitch->GetWidth(),
                        0.1f * pSwitch->GetHeight());
+    // Joins the model once its switch took it: the switch takes every terminal, so joining
+    // before or after shows nowhere, and a refusal would leave nothing to take out again.
     doc.AddNewElement(pTerminal);
     doc.RecordCreate(pTerminal);
     doc.SetModifiedFlag(true);

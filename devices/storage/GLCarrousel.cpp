@@ -773,14 +773,14 @@ CGLCarrousel* AddCarrouselToStock(CGLStock* pStock)
     int nNumber = 0;
     const std::string strName = pDoc->NewElementName("ROTATE_RACK_", &nNumber);
     auto* p = new CGLCarrousel(x, 0.0f, z, strName, nNumber, pDoc, pStock);
+    // A part of the stock before the stock takes it (its frame is then the stock's), never the
+    // selected element itself.
+    p->SetPlacedDevice(0);
     if (!pStock->AddRack(p))
     {
         delete p;
         return nullptr;
     }
-    // A part of the stock, never the selected element itself; a new element of the model, it
-    // takes the lowest active layer.
-    p->SetPlacedDevice(0);
-    pDoc->AddNewElement(p);
+    pDoc->AddNewElement(p); // a new element of the model: it takes the lowest active layer
     return p;
 }

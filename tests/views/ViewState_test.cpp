@@ -217,6 +217,21 @@ TEST(ViewState, TheDocumentOpensAViewPerStoredStateAndAppliesTheActiveOneLast)
     doc.SetViewHost(nullptr);
 }
 
+// A model of the current version carries no layer mask: a view opened on it shows layers 1 to 8.
+TEST(ViewState, AViewOnAModelWithoutStoredViewsShowsAllEightLayers)
+{
+    CQoremuDoc written;
+    CArchive out;
+    written.WriteModel(out);
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(doc.ReadModel(in));
+    EXPECT_EQ(doc.GetActiveLayers(), 255u);
+    CQoremuView view(&doc);
+    view.OnUpdate();
+    EXPECT_EQ(view.GetLayerMask(), 255u);
+}
+
 TEST(ViewSet, SetsAreReadWithTheModelAndBringTheViewsToTheirCount)
 {
     // Two entries of a set, the second active on floor 1.

@@ -637,6 +637,40 @@ TEST(CarrouselCommands, AddRotatingRackGoesToTheSelectedStockOnly)
     EXPECT_NE(pStock->GetWorkList().back(), pCar);
 }
 
+// A carrousel the command adds to a moved and turned stock stands where the same carrousel of a
+// stock at the origin stands, taken once through the stock's frame.
+TEST(CarrouselCommands, ARotatingRackStandsInItsStocksFrameOnce)
+{
+    const auto addByCommand = [](CQoremuDoc& doc, CGLStock* pStock) -> CGLCarrousel*
+    {
+        doc.ClearSelection();
+        doc.SelectElement(pStock);
+        if (!doc.OnCreationCommand(33649) || pStock->GetWorkList().size() != 1)
+            return nullptr;
+        return dynamic_cast<CGLCarrousel*>(pStock->GetWorkList().front());
+    };
+    CQoremuDoc plainDoc;
+    CGLCarrousel* pPlain = addByCommand(plainDoc, AddTo<CGLStock>(plainDoc, "STOCK_"));
+    ASSERT_NE(pPlain, nullptr);
+    double x0 = 0, h0 = 0, y0 = 0;
+    pPlain->RackToWorld(1.0, 0.5, 0.25, &x0, &h0, &y0);
+
+    CQoremuDoc doc;
+    auto* pStock = AddTo<CGLStock>(doc, "STOCK_");
+    pStock->SetPosition(10.0f, 0.0f, 5.0f);
+    pStock->SetRotation(0.0f, 90.0f, 0.0f);
+    CGLCarrousel* pCar = addByCommand(doc, pStock);
+    ASSERT_NE(pCar, nullptr);
+    EXPECT_EQ(pCar->IsPlacedDevice(), 0);
+    // Turned by 90 degrees about the height axis and moved to (10, 5): (x, y) goes to
+    // (10 + y, 5 - x).
+    double X = 0, H = 0, Y = 0;
+    pCar->RackToWorld(1.0, 0.5, 0.25, &X, &H, &Y);
+    EXPECT_NEAR(X, 10.0 + y0, 1e-3);
+    EXPECT_NEAR(H, h0, 1e-4);
+    EXPECT_NEAR(Y, 5.0 - x0, 1e-3);
+}
+
 // A walker heading for any cell of a carrousel (a route list, a worker's aisle question to the
 // stock) goes to where stratum 1's in arrow stands, wherever the walker comes from.
 TEST(CarrouselCommands, TheStocksAislePointIsWhereTheInArrowStands)
