@@ -923,7 +923,7 @@ private:
     int m_nSheetSetting = 13;
     int m_nLayerOption = 0;
     unsigned int m_nActiveLayers = 255; // layers 1 to 8 shown
-    int m_nPalletKeepingMode = 0; // a run setting, not stored with the model
+    int m_nPalletKeepingMode = 0;       // a run setting, not stored with the model
     int m_nUndoDepth = 100;
     bool m_bModified = false;
     bool m_bClosing = false;

@@ -103,7 +103,7 @@ TEST_F(ModelArchiveTest, OldVersionsReadWithAbsentFieldsAtDefaults)
     } const aCases[] = {
         {18, 8.0, 0.25, 7200, 3, 100, 40.0, false}, // grid as float, old floor table
         {25, 8.0, 0.25, 7200, 3, 50, 50.0, false},
-        {30, 8.0, 0.25, 7200, 3, 50, 50.0, true}, // legacy view lists after the elements
+        {30, 8.0, 0.25, 7200, 3, 50, 50.0, true},   // legacy view lists after the elements
         {40, 8.0, 0.25, 7200, 255, 50, 50.0, true}, // no layer mask any more: all eight shown
     };
     for (const auto& c : aCases)
