@@ -54,6 +54,8 @@ public:
     bool TakesSteps() override { return true; }
 
     // ---- Instructions to a device ----
+    // Offered to the family's controllers; none of this library's controllers sends them, nor
+    // asks for the least busy worker, so a run reaches them only through an installation's own.
     virtual void SendLoadCommand(CGLElement* pTarget, const std::string& strDevice,
                                  const std::string& strComment);
     virtual void SendUnloadCommand(CGLElement* pTarget, const std::string& strDevice,

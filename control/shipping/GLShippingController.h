@@ -131,7 +131,7 @@ private:
     // Orders (GLShippingOrders.cpp)
     bool TryShip(COrderData& order, const std::string& strGroup, const std::string& strBatch,
                  const std::string& strSeq, const std::string& strKind);
-    bool ReserveAt(const std::string& strName, int nBank, int nBay, int nLevel);
+    CGLElement* ReserveAt(const std::string& strName, int nBank, int nBay, int nLevel);
     void ReleaseAt(const std::string& strName, int nBank, int nBay, int nLevel);
     CGLElement* FindHolder(const std::string& strName, int nBank, int& nConverted) const;
     CGLElement* FindOutputSection(CGLElement* pDevice, const std::string& strOutput) const;

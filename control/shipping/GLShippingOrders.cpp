@@ -303,22 +303,21 @@ CGLElement* CGLShippingController::FindHolder(const std::string& strName, int nB
     return nullptr;
 }
 
-bool CGLShippingController::ReserveAt(const std::string& strName, int nBank, int nBay, int nLevel)
+CGLElement* CGLShippingController::ReserveAt(const std::string& strName, int nBank, int nBay,
+                                             int nLevel)
 {
     // Stations too: the stock check counts their loads, and a load it counted that could never
     // be reserved would make the check fail for ever.
     for (CGLElement* p : m_TargetList)
     {
-        const EDevice kind = KindOf(p);
-        if (kind == EDevice::track)
-        {
-            if (static_cast<CGLLinearTrackSystem*>(p)->ClaimLoadAt(strName, nBank, nBay, nLevel, 1))
-                return true;
-        }
-        else if (LocationLoadOf(p, strName, nBank, nBay, nLevel, 1u) != nullptr)
-            return true;
+        CGLElement* pLoad =
+            KindOf(p) == EDevice::track
+                ? static_cast<CGLLinearTrackSystem*>(p)->ClaimLoadAt(strName, nBank, nBay, nLevel, 1)
+                : LocationLoadOf(p, strName, nBank, nBay, nLevel, 1u);
+        if (pLoad != nullptr)
+            return pLoad;
     }
-    return false;
+    return nullptr;
 }
 
 void CGLShippingController::ReleaseAt(const std::string& strName, int nBank, int nBay, int nLevel)
@@ -562,7 +561,7 @@ bool CGLShippingController::TryShip(COrderData& order, const std::string& strGro
     if (IsByLocation(strKind))
     {
         ParseLocationCode(order.m_strLocation, strName, nBank, nBay, nLevel);
-        if (!ReserveAt(strName, nBank, nBay, nLevel))
+        if (ReserveAt(strName, nBank, nBay, nLevel) == nullptr)
             return false;
     }
     else if (IsByBarcode(strKind))
@@ -906,13 +905,11 @@ void CGLShippingController::RequestStep(float fDt)
                             std::string strName;
                             int b = 0, y = 0, l = 0;
                             ParseLocationCode(unique[nReserved], strName, b, y, l);
-                            if (!ReserveAt(strName, b, y, l))
+                            // The load the device reserved, a linear track system's too: the
+                            // last one of an order to the output gets the line-complete mark.
+                            CGLElement* pLoad = ReserveAt(strName, b, y, l);
+                            if (pLoad == nullptr)
                                 break;
-                            CGLElement* pLoad = nullptr;
-                            for (CGLElement* p : m_TargetList)
-                                if (KindOf(p) != EDevice::track &&
-                                    (pLoad = LocationLoadOf(p, strName, b, y, l, 0u)) != nullptr)
-                                    break;
                             loads.push_back(pLoad);
                         }
                         if (nReserved == unique.size())

@@ -1,5 +1,6 @@
 #include "control/GLIOSection2.h"
 #include "control/GLOrderScheduler.h"
+#include "devices/cranes/GLReserver.h"
 #include "control/shipping/GLShippingController.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
@@ -636,6 +637,62 @@ TEST_F(OrderShipping, StationLoadsAreCountedByBarCodeAndAStockCheckReservesThem)
         p->SetParentLink(nullptr);
     station.m_WorkList.clear();
     m_controller.OnElementDeleted(&station);
+}
+
+// A stock check to the output (kind 12) over a linear track system: the load the system
+// reserved is the one announced on the route and, as the last one, gets the line-complete mark.
+TEST_F(OrderShipping, AStockCheckToTheOutputMarksTheLinearTrackSystemsLastLoad)
+{
+    CScopedMessageRecorder messages;
+    CGLLinearTrackSystem track;
+    track.m_strName = "LTS";
+    track.SetJobArea("AREA2");
+    track.SetFirstBank(5);
+    track.OnParametersChanged();
+    // Its default output: the first output of the reserver behind its shipping point.
+    track.Point(1).nMode = CGLLinearTrackSystem::POINT_SHIPPING;
+    CGLElement point, lift;
+    CGLReserver reserver;
+    CGLIOSection2 port;
+    port.m_strName = "PORT_A";
+    port.SetDirection(1);
+    ASSERT_TRUE(reserver.AttachSection(&port));
+    lift.SetParentLink(&reserver);
+    point.m_pNextDevice = &lift;
+    track.AttachPointSection(1, 1, &point);
+    CGLBoxOfCarton box;
+    box.SetProductCode("X");
+    box.SetQuantity(4);
+    box.m_strDestination = "D";
+    box.SetRoute("R");
+    ASSERT_TRUE(track.StoreAtCell(&box, 6, 2, 3));
+    m_controller.AddTarget(&track);
+
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(Section(
+        "SHIP", "12", "<Order ProductID=\"X\" Quantity=\"3\" Route=\"R\" Destination=\"D\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+    m_controller.SetPolling(0);
+    EXPECT_EQ(m_controller.GetBatchNo("F"), 1);
+    Steps(1);
+    EXPECT_EQ(box.GetFlagWord(0) & 1u, 1u) << "reserved";
+    EXPECT_EQ(box.IsLoadMark2(), 1) << "the last reserved load is marked line-complete";
+    // No ControlConnect1 target to search the route to: the announcement shows "ERROR".
+    EXPECT_TRUE(messages.Contains("ERROR"));
+    const auto* pQueue = m_controller.FindQueue("LTS");
+    ASSERT_NE(pQueue, nullptr);
+    ASSERT_EQ(pQueue->size(), 1u);
+    EXPECT_EQ(pQueue->front()->GetCommand(), "SHIP_PALLET");
+    EXPECT_EQ(pQueue->front()->GetIntParam("Bank"), 2);
+    EXPECT_EQ(pQueue->front()->GetStringParam("m_strIOSecitionName"), "PORT_A");
+
+    m_controller.ResetForRun();
+    track.ClearRacks(1);
+    box.SetParentLink(nullptr);
+    track.AttachPointSection(1, 1, nullptr);
+    point.SetParentLink(nullptr);
+    lift.SetParentLink(nullptr);
+    m_controller.OnElementDeleted(&track);
 }
 
 TEST_F(OrderShipping, ToTheOutputAMissingLoadStopsTheFile)
