@@ -96,6 +96,8 @@ CGLElement* MakeCase(W& w, CGLElement* pRef)
     if (pCase == nullptr)
         return nullptr;
     const std::string& strCode = w.GetStatusText(W::TEXT_CASE_BARCODE);
+    // A line without a case barcode leaves the new case's own ("UNKNOWN", the no-barcode value)
+    // rather than an empty text that no barcode search would take for "none".
     if (!strCode.empty())
         pCase->SetBarCode(strCode);
     if (w.UsesVolumeRules())
@@ -326,15 +328,16 @@ int handling::CarrierFormOf(const std::string& strType, int& nCount)
 
 void CGLInstructionListMan::GenerateCasesForPickup()
 {
-    const std::string& strCaseCode = m_aStatusTexts[TEXT_CASE_BARCODE];
-    CGLElement* pHolder = FindWork(m_nToChildLevel, strCaseCode, 0, 0);
+    // The new cases go onto whatever the worker carries at that level (a cart or pallet with its
+    // own barcode), as the picked pieces do; it need not carry the cases' barcode.
+    CGLElement* pHolder = FindWork(m_nToChildLevel, std::string(), 0, 0);
     if (pHolder == nullptr)
     {
         int nCount = 0;
         const int nMode = handling::CarrierFormOf(m_aStatusTexts[TEXT_PICKING_TYPE], nCount);
         if (nMode >= 0)
             AskManagerForCarriers(nMode, nCount);
-        pHolder = FindWork(m_nToChildLevel, strCaseCode, 0, 0);
+        pHolder = FindWork(m_nToChildLevel, std::string(), 0, 0);
         if (pHolder == nullptr)
             return;
     }

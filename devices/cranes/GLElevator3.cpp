@@ -772,6 +772,15 @@ void CGLElevator3::Serialize(CArchive& ar)
     m_fHeight = m_fCraneHeight;
     if (nVer < ELEVATOR3_V5_OWN_POSITION)
         m_fPositionZ = -m_fPitDepth;
+    // The floor limit waits until the stations the record names are read too.
+    if (auto* pReg = dynamic_cast<CElementRegistryServices*>(ar.m_pElementDocument))
+        pReg->AddPostLoadFixup(this);
+}
+
+void CGLElevator3::AfterLoad()
+{
+    CGLElement::AfterLoad();
+    RefreshGeometry();
 }
 
 // ---- Properties ----

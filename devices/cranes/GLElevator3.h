@@ -70,6 +70,7 @@ public:
 
     // Archive, properties and type defaults
     void Serialize(CArchive& ar) override;
+    void AfterLoad() override; // a reopened frame keeps only the floors that fit in it
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;

@@ -2896,3 +2896,41 @@ TEST(WorkerLocations, PalletContentsGoIntoTheCellAsLoosePieces)
     const CElementList* pOther = f.Cell(2, 1);
     EXPECT_TRUE(pOther == nullptr || pOther->empty());
 }
+
+// A pick by product code into folding containers: when the pallet the worker carries at the
+// case level has no room for the pieces asked for, the reference device makes the cases still
+// needed (of the line's barcode and maximum count) onto that pallet, whatever its own barcode.
+TEST(WorkerProductCodePick, MissingCasesAreMadeOntoTheCarriedPalletOfAnyBarcode)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    AddElement(e, new CGLOriconSource, "CASES");
+    auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_2", ++e.nNumber, nullptr, nullptr);
+    pStored->SetDocument(&e.doc);
+    e.doc.AddElement(pStored, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
+    pStored->AddBox(Carton(e, "C2", 14));
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    pPallet->SetBarCode("CART7");
+    w.GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(&w);
+    // 12 pieces in cases of 5: three cases.
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA_INTO_CASE, , K, , , , P, 0, 12, 0, 1, 0, @O, "
+             "@N, @R, BARA_INTO_ORICON, COUNT, NONE, CASES, 5, 0, 0, 0"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+    int nCases = 0;
+    for (const CElementList* pList : {&pPallet->m_WorkList, &pPallet->m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (auto* pCase = dynamic_cast<CGLOricon*>(p))
+            {
+                ++nCases;
+                EXPECT_EQ(pCase->GetBarCode(), "K");
+                EXPECT_EQ(pCase->GetMaxCount(), 5);
+            }
+    EXPECT_EQ(nCases, 3);
+    EXPECT_FALSE(e.messages.Contains(LoadResourceString(453)));
+    w.GetWorkList().clear();
+}

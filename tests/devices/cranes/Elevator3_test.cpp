@@ -5,6 +5,9 @@
 #include "platform/Archive.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -398,4 +401,40 @@ TEST_F(Elevator3Test, RecordsRoundTripOldOnesSinkIntoThePitNewerAreRefused)
     CArchive in(b);
     CGLElevator3 refused;
     EXPECT_THROW(refused.Serialize(in), CArchiveException);
+}
+
+TEST(Elevator3Placing, AReopenedModelKeepsOnlyTheFloorsThatFitInTheFrame)
+{
+    // A 4.5 m frame with 3 m floors and 0.15 m columns holds two floors: the third floor's
+    // level (6.15 m) lies above the frame. A model saved with three floors opens with two.
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("elevator3_floors_" + std::to_string(::getpid()) + ".qmd");
+    const std::string strPath = path.string();
+    {
+        CQoremuDoc doc;
+        doc.SetFloorElevations({0.0, 3.0, 6.0});
+        ASSERT_TRUE(doc.OnCreationCommand(33228));
+        doc.ExecutePlacement();
+        auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+        ASSERT_NE(pLift, nullptr);
+        pLift->SetNumOfFloors(3);
+        ASSERT_EQ(pLift->GetNumOfFloors(), 3);
+        CArchive ar;
+        ar.SetFilePath(strPath);
+        doc.WriteModel(ar);
+        const std::vector<std::uint8_t>& bytes = ar.GetBuffer();
+        std::ofstream(strPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        doc.CloseDocument();
+    }
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(strPath));
+    auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+    ASSERT_NE(pLift, nullptr);
+    EXPECT_FLOAT_EQ(pLift->GetCraneHeight(), 4.5f);
+    EXPECT_FLOAT_EQ(pLift->GetHeightPer1Floor(), 3.0f);
+    EXPECT_EQ(pLift->GetNumOfFloors(), 2);
+    doc.CloseDocument();
+    std::filesystem::remove(path);
 }
