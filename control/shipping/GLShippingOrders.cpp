@@ -310,10 +310,10 @@ CGLElement* CGLShippingController::ReserveAt(const std::string& strName, int nBa
     // be reserved would make the check fail for ever.
     for (CGLElement* p : m_TargetList)
     {
-        CGLElement* pLoad =
-            KindOf(p) == EDevice::track
-                ? static_cast<CGLLinearTrackSystem*>(p)->ClaimLoadAt(strName, nBank, nBay, nLevel, 1)
-                : LocationLoadOf(p, strName, nBank, nBay, nLevel, 1u);
+        CGLElement* pLoad = KindOf(p) == EDevice::track
+                                ? static_cast<CGLLinearTrackSystem*>(p)->ClaimLoadAt(
+                                      strName, nBank, nBay, nLevel, 1)
+                                : LocationLoadOf(p, strName, nBank, nBay, nLevel, 1u);
         if (pLoad != nullptr)
             return pLoad;
     }
