@@ -254,12 +254,16 @@ void SetLoadCount(CInstructionCommandTable& table, CMessage& line, bool bMaxCoun
         pLoad->SetDepalletizeCount(nCount);
 }
 
+// A worker's lock of a device or a carrousel rack is bit 0 of the element's flag word, a run
+// state that the run reset clears; the Lock property, the edit lock saved with the model, stays.
+constexpr unsigned int WORKER_LOCK_BIT = 0x1u;
+
 // Takes the element's lock: the condition says it was locked already.
 void TakeLock(CGLInstructionListMan& worker, CGLElement& element)
 {
-    const bool bLocked = element.GetLock() != 0;
+    const bool bLocked = element.HasBit(WORKER_LOCK_BIT);
     if (!bLocked)
-        element.SetLock(1);
+        element.SetBit(WORKER_LOCK_BIT, true);
     worker.SetConditionResult(bLocked);
 }
 
@@ -271,7 +275,7 @@ void LockDevice(CInstructionCommandTable& table, const std::string& strKeyword, 
     if (strKeyword == "LOCK_DEVICE")
         TakeLock(worker, element);
     else
-        element.SetLock(0);
+        element.SetBit(WORKER_LOCK_BIT, false);
 }
 
 void LockCarrousel(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
@@ -284,7 +288,7 @@ void LockCarrousel(CInstructionCommandTable& table, const std::string& strKeywor
     if (strKeyword == "LOCK_CARROUSEL")
         TakeLock(worker, *pRack);
     else
-        pRack->SetLock(0);
+        pRack->SetBit(WORKER_LOCK_BIT, false);
 }
 
 void SetLockMode(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)

@@ -27,6 +27,8 @@ void DoNothing(CInstructionCommandTable& /*table*/, const std::string& /*strKeyw
 {
 }
 
+// One map for every table: it never changes after it is filled. A family of keywords shares a
+// handler or has one each as its code reads best; what each keyword does is the same either way.
 const CCommandHandlerMap& Handlers()
 {
     static const CCommandHandlerMap map = []

@@ -28,6 +28,7 @@ CGLTaskMaster* WorkersTaskMaster(W& worker)
 }
 
 // The process code of the worker's current order in the model's order files.
+// The order files are the model's table from an order to its code; no other table is stored.
 std::string OrderCode(W& worker)
 {
     std::string strCode;

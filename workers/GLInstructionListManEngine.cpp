@@ -315,6 +315,7 @@ int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
                 FailLine(true);
                 return 0;
             }
+            // The table keeps no state of its own, so one made for the line is the worker's table.
             CInstructionCommandTable general(*this);
             try
             {

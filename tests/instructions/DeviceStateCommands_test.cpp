@@ -47,12 +47,34 @@ TEST(DeviceStateCommands, LocksPowerAndCountsOfTheLoadInHand)
     SStateJob job;
     auto* pBox = job.Add<CGLBox>("BOX1");
     auto* pLifter = job.Add<CGLLifter>("LIFTER1");
+    // The lock is bit 0 of the element's flag word, a run state: the edit lock (the Lock
+    // property, saved with the model) is not touched, and the run reset clears the bit.
     ASSERT_TRUE(job.RunAll({"LOCK_DEVICE, BOX1"}));
     EXPECT_FALSE(job.worker.GetConditionResult()) << "the lock was taken";
+    EXPECT_EQ(pBox->GetFlagWord(0) & 1u, 1u);
+    EXPECT_EQ(pBox->GetLock(), 0) << "the edit lock stays off";
     ASSERT_TRUE(job.RunAll({"LOCK_DEVICE, BOX1"}));
     EXPECT_TRUE(job.worker.GetConditionResult()) << "locked already";
     ASSERT_TRUE(job.RunAll({"UNLOCK_DEVICE, BOX1"}));
-    EXPECT_EQ(pBox->GetLock(), 0);
+    EXPECT_EQ(pBox->GetFlagWord(0) & 1u, 0u);
+    ASSERT_TRUE(job.RunAll({"LOCK_DEVICE, LIFTER1"}));
+    EXPECT_EQ(pLifter->GetFlagWord(0) & 1u, 1u);
+    pLifter->ResetForRun();
+    EXPECT_EQ(pLifter->GetFlagWord(0) & 1u, 0u) << "the run reset frees a device";
+    pBox->SetLock(1);
+    ASSERT_TRUE(job.RunAll({"LOCK_DEVICE, BOX1"}));
+    EXPECT_FALSE(job.worker.GetConditionResult()) << "an edit-locked element is no worker's lock";
+    ASSERT_TRUE(job.RunAll({"UNLOCK_DEVICE, BOX1"}));
+    EXPECT_EQ(pBox->GetLock(), 1) << "unlocking leaves the edit lock";
+    pBox->SetLock(0);
+    // NOT_IF around the lock runs its block when the lock was taken.
+    const Texts tryLock = {"SET_VALUE, @got, 0", "NOT_IF", "LOCK_DEVICE, BOX1", "THEN",
+                           "SET_VALUE, @got, 1", "ENDIF"};
+    ASSERT_TRUE(job.RunAll({"UNLOCK_DEVICE, BOX1"}));
+    ASSERT_TRUE(job.RunAll(tryLock));
+    EXPECT_EQ(job.Var("@got"), "1");
+    ASSERT_TRUE(job.RunAll(tryLock));
+    EXPECT_EQ(job.Var("@got"), "0") << "held already";
     EXPECT_FALSE(job.RunAll({"LOCK_DEVICE, NOBODY"}));
     EXPECT_FALSE(job.RunAll({"STOPPER_UP, , FALSE"})) << "the worker itself is no stopper";
     EXPECT_FALSE(job.RunAll({"STOPPER_UP, BOX1, FALSE"}));
@@ -152,6 +174,24 @@ TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
     EXPECT_NE(colourOf(2, 1), 0.9f);
     job.Add<CGLBox>("BOX1");
     EXPECT_FALSE(job.RunAll({"LIGHT_ON, BOX1, A1-01-02-01"})) << "not a stock";
+    EXPECT_FALSE(job.RunAll({"LIGHT_ON, STOCKA1, @none, 0.1, 0.2, 0.3"})) << "no location";
+
+    // No device: STOCK and the area name a stock-pallet manager, whose stock of the area holds
+    // the cell.
+    auto* pStockB = new CGLStock(0.0f, 0.0f, 0.0f, "S_B2",
+                                 job.doc.NewElementName("STOCK_", strName), &job.doc);
+    pStockB->SetRackBayCount(4);
+    pStockB->SetRackSpanCount(1);
+    pStockB->SetRackSpanCellCount(4);
+    pStockB->SetAreaName("B2");
+    job.doc.AddElement(pStockB, true);
+    CGLRack* pRackB = AddRackToStock(pStockB);
+    job.Add<CGLStockPalletManager>("STOCKB2")->AddConnection("ControlConnect1", pStockB);
+    ASSERT_TRUE(job.RunAll({"LIGHT_ON, @none, B2-01-03-02, 0.4, 0.5, 0.6"}));
+    const float* pLit = pRackB->GetCellColor(pRackB->GetCellIndex(1, 3, 2));
+    ASSERT_NE(pLit, nullptr);
+    EXPECT_FLOAT_EQ(pLit[0], 0.4f);
+    EXPECT_FALSE(job.RunAll({"LIGHT_ON, @none, B2-01-09-02, 0.4, 0.5, 0.6"})) << "no stock holds it";
 
     auto* pList = new CObList;
     for (const char* pszLocation : {"A1-01-01-01", "A1-01-04-02"})
@@ -174,13 +214,14 @@ TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
     // The carrousel locks are the lock of the rack holding the cell.
     ASSERT_TRUE(job.RunAll({"LOCK_CARROUSEL, STOCKA1, A1-01-02-01"}));
     EXPECT_FALSE(job.worker.GetConditionResult()) << "the lock was taken";
-    EXPECT_NE(pRack->GetLock(), 0);
+    EXPECT_EQ(pRack->GetFlagWord(0) & 1u, 1u);
+    EXPECT_EQ(pRack->GetLock(), 0) << "the rack's edit lock stays off";
     ASSERT_TRUE(job.RunAll({"LOCK_CARROUSEL, STOCKA1, A1-01-02-01"}));
     EXPECT_TRUE(job.worker.GetConditionResult()) << "locked already";
     ASSERT_TRUE(job.RunAll({"UNLOCK_CARROUSEL, STOCKA1, A1-01-02-01"}));
-    EXPECT_EQ(pRack->GetLock(), 0);
+    EXPECT_EQ(pRack->GetFlagWord(0) & 1u, 0u);
     ASSERT_TRUE(job.RunAll({"SET, TRUE", "LOCK_CARROUSEL, STOCKA1, A1-09-01-01"}));
     EXPECT_TRUE(job.worker.GetConditionResult()) << "no rack holds the bank: nothing changes";
-    EXPECT_EQ(pRack->GetLock(), 0);
+    EXPECT_EQ(pRack->GetFlagWord(0) & 1u, 0u);
     EXPECT_FALSE(job.RunAll({"LOCK_CARROUSEL, BOX1, A1-01-02-01"})) << "not a stock";
 }

@@ -75,8 +75,12 @@ TEST(HoistCraneCommands, CommandsHomeAndStateTest)
     EXPECT_EQ(job.pCrane->GetCommands()[1]->GetCommand(), "SEND_COMPLETION_COMMAND");
     EXPECT_FALSE(job.RunAll({"SEND_CONVEYANCE_COMMAND,OTHER"})) << "not a hoist crane";
 
-    ASSERT_TRUE(job.RunAll({"SET_HOIST_CRANE_HOME_POS,HOIST_1,0.5,0.5,0.2"}));
+    // X, then Y (the depth), then Z (the height).
+    ASSERT_TRUE(job.RunAll({"SET_HOIST_CRANE_HOME_POS,HOIST_1,0.5,0.7,0.2"}));
     EXPECT_FLOAT_EQ(job.pCrane->GetHomeX(), 0.5f);
+    EXPECT_FLOAT_EQ(job.pCrane->GetHomeDepth(), 0.7f);
+    EXPECT_FLOAT_EQ(job.pCrane->GetHomeZ(), 0.2f);
+    EXPECT_FALSE(job.RunAll({"SET_HOIST_CRANE_HOME_POS,OTHER,0.5,0.7,0.2"})) << "no hoist crane";
 
     ASSERT_TRUE(job.RunAll({"IS_HOIST_CRANE_STATUS,HOIST_1,STOP"}));
     EXPECT_FALSE(job.worker.GetConditionResult()) << "in the named state: FALSE";

@@ -538,3 +538,87 @@ TEST(WorkerCells, DefaultCellTargetCellAndLoadsOnTheTargetDevice)
     EXPECT_EQ(job.worker.FindLoadOnTargetDevice(""), pHeld) << "an empty code takes the held one";
     pDesk->SetHeldObject1(nullptr);
 }
+
+namespace
+{
+// A document that keeps its event traces.
+class CEventKeepingDoc : public CQoremuDoc
+{
+public:
+    using CQoremuDoc::TraceEvent;
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Events.push_back({strText, nSeverity, nKind, pElement});
+    }
+    struct SEvent
+    {
+        std::string strText;
+        int nSeverity, nKind;
+        const CGLElement* pElement;
+    };
+    std::vector<SEvent> m_Events;
+};
+} // namespace
+
+// A code that no stock of the manager holds is traced with kind 31 and the cell in plain
+// numbers, and not reported: the line then fails for want of a stock.
+TEST(LocationCommands, ACellNoStockOfTheManagerHoldsIsTracedWithKind31)
+{
+    CScopedMessageRecorder messages;
+    CEventKeepingDoc doc;
+    doc.SetBatchRun(1);
+    auto* pManager = new CGLStockPalletManager;
+    pManager->m_strName = "STOCKA1";
+    pManager->SetDocument(&doc);
+    doc.AddElement(pManager, true);
+    std::string strName;
+    const int nId = doc.NewElementName("STOCK_", strName);
+    auto* pStock = new CGLStock(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+    pStock->SetRackBayCount(4);
+    pStock->SetRackSpanCount(1);
+    pStock->SetRackSpanCellCount(4);
+    pStock->SetAreaName("A1");
+    doc.AddElement(pStock, true);
+    AddRackToStock(pStock);
+    pManager->AddConnection("ControlConnect1", pStock);
+    CGLInstructionListMan worker;
+    worker.m_strName = "ILM_1";
+    worker.m_pDocument = &doc;
+    CInstructionCommandTable table{worker};
+
+    CMessage line;
+    line.SetCommand("SET_LOCATION_INFO");
+    ASSERT_NE(FindCommandSignature("SET_LOCATION_INFO"), nullptr);
+    FindCommandSignature("SET_LOCATION_INFO")
+        ->BindArgsToMessage(line, {"", "A1-01-09-03", "barcode", "B", "0"});
+    EXPECT_THROW(table.ExecuteLine(line), SIM_ERR);
+    ASSERT_EQ(doc.m_Events.size(), 1u);
+    EXPECT_EQ(doc.m_Events[0].strText, "A1-1-9-3");
+    EXPECT_EQ(doc.m_Events[0].nSeverity, 1);
+    EXPECT_EQ(doc.m_Events[0].nKind, 31);
+    ASSERT_EQ(messages.GetCount(), 1u) << "only the failed line is reported";
+    EXPECT_TRUE(messages.Contains(qtext::Format(LoadResourceString(615).c_str(),
+                                                "SET_LOCATION_INFO")));
+}
+
+// GET_LOCATION_INFO with index 0 reads the cell's first load; QUERY_BERTH_BY_ROOT is refused with
+// message 388 and fails the line.
+TEST(LocationCommands, IndexZeroReadsTheFirstLoadAndBerthByRouteIsRefused)
+{
+    SLocationJob job;
+    job.StoreBox(2, 1)->SetBarCode("FIRST");
+    job.StoreBox(2, 1)->SetBarCode("SECOND");
+    ASSERT_TRUE(job.RunAll({"GET_LOCATION_INFO, STOCKA1, 01-02-01, BarCode, @v0, 0",
+                            "GET_LOCATION_INFO, STOCKA1, 01-02-01, barcode, @v2, 2"}));
+    EXPECT_EQ(job.Var("@v0"), "FIRST");
+    EXPECT_EQ(job.Var("@v2"), "SECOND");
+
+    job.messages.Clear();
+    EXPECT_FALSE(job.RunAll({"QUERY_BERTH_BY_ROOT, SHIP_1, R1, @berth"}));
+    ASSERT_EQ(job.messages.GetCount(), 2u);
+    EXPECT_EQ(job.messages.GetMessages()[0].m_strText,
+              qtext::Format(LoadResourceString(388).c_str(), "QUERY_BERTH_BY_ROOT"));
+    EXPECT_TRUE(job.messages.Contains(
+        qtext::Format(LoadResourceString(615).c_str(), "QUERY_BERTH_BY_ROOT")));
+}

@@ -185,6 +185,65 @@ TEST(WorkerEngine, GeneralLinesRunInOneCallAndTheWorkerStaysIdle)
     EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), "");
 }
 
+// Ten general lines and the walk behind them start in one call: the worker walks the whole
+// sub-step after they ran.
+TEST(WorkerEngine, TenGeneralLinesRunBeforeTheWalkInTheSameSubStep)
+{
+    SEngine e;
+    Texts lines;
+    for (int i = 0; i < 10; ++i)
+        lines.push_back("INCREMENT, @n");
+    lines.push_back("GOTO_POS, 3, 0, 0");
+    e.Queue(lines);
+    e.Step(1.0f);
+    EXPECT_EQ(e.pWorker->GetVariables().GetString("@n"), "10");
+    EXPECT_EQ(e.pWorker->GetLinesStarted(), 11u);
+    EXPECT_NEAR(e.pWorker->GetPositionX(), 1.0f, 1e-4f);
+}
+
+// A general line that cannot run is deleted, the worker made idle and the run stopped with
+// message 615 naming the keyword; an unsupported keyword shows message 388 before it. The lines
+// behind it stay.
+TEST(WorkerEngine, AFailingGeneralLineStopsTheRunWith615)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszKeyword;
+        bool bUnsupported;
+    } cases[] = {{"DIVIDE_INTEGER, 1, 0, @q, @r", "DIVIDE_INTEGER", false},
+                 {"DELIVER_TRACK", "DELIVER_TRACK", true},
+                 {"GET_BANKNO", "GET_BANKNO", true}};
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        e.Queue({"SET_VALUE, @before, 1", c.pszLine, "SET_VALUE, @after, 1"});
+        EXPECT_THROW(e.Step(), SIM_ERR) << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@before"), "1") << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@after"), "") << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetCurrentLine(), nullptr) << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetPendingLines().size(), 1u) << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE) << c.pszLine;
+        EXPECT_TRUE(e.doc.IsRunFinished()) << c.pszLine;
+        EXPECT_EQ(e.doc.GetResultCode(), 1) << c.pszLine;
+        const std::string str615 = qtext::Format(LoadResourceString(615).c_str(), c.pszKeyword);
+        const std::string str388 = qtext::Format(LoadResourceString(388).c_str(), c.pszKeyword);
+        EXPECT_EQ(CountText(e.messages, str615), 1u) << c.pszLine;
+        EXPECT_EQ(CountText(e.messages, str388), c.bUnsupported ? 1u : 0u) << c.pszLine;
+        if (c.bUnsupported)
+        {
+            ASSERT_EQ(e.messages.GetCount(), 2u) << c.pszLine;
+            EXPECT_EQ(e.messages.GetMessages()[0].m_strText, str388) << c.pszLine;
+        }
+    }
+    // SEARCH_WORKPROCESSOR does nothing and the next line runs in the same call.
+    SEngine e;
+    e.Queue({"SEARCH_WORKPROCESSOR", "SET_VALUE, @after, 1"});
+    e.Step();
+    EXPECT_EQ(e.pWorker->GetVariables().GetString("@after"), "1");
+    EXPECT_EQ(e.messages.GetCount(), 0u);
+}
+
 TEST(WorkerEngine, TablesHoldTheseCommandsAndAnUnknownKeywordCostsOneSubStep)
 {
     EXPECT_NE(W::FindStartHandler("GOTO"), nullptr);

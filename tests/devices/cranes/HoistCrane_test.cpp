@@ -1,5 +1,7 @@
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLHoistCrane.h"
+#include "instructions/CommandSignatures.h"
+#include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
 #include "tests/devices/conveyors/ConveyerTestKit.h"
 #include "tests/devices/conveyors/CurveTestKit.h"
@@ -350,4 +352,38 @@ TEST(CGLHoistCrane, WalkingWorkersAreServedAtTheirHandsAndTakeTheLoadWhereTheySt
     EXPECT_NEAR(x, 2.0f + fX, 1e-4);
     EXPECT_NEAR(z, 0.5f + fDepth, 1e-4);
     EXPECT_NEAR(h, fHeight + 0.3f, 1e-4);
+}
+
+// A worker's job lines hold the crane and test its state: while it waits for the pickup's
+// conveyance command, "WAIT_PICKUP" answers FALSE (the crane is in that state) and "GO" TRUE.
+TEST(CGLHoistCrane, AWorkersStateTestIsFalseWhileTheCraneWaitsForThePickup)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    crane.SetWaitCommands(1, 1, 0);
+    CGLInstructionListMan worker;
+    worker.m_strName = "ILM_1";
+    worker.m_pDocument = &line.model.m_doc;
+    CInstructionCommandTable table{worker};
+    const auto run = [&](const std::string& strKeyword, const std::vector<std::string>& args)
+    {
+        CMessage message;
+        message.SetCommand(strKeyword);
+        FindCommandSignature(strKeyword)->BindArgsToMessage(message, args);
+        return table.ExecuteLine(message);
+    };
+    line.pCrane->GetFreeRoom(line.pFeeder, line.pLoad);
+    crane.TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_WAIT_START);
+    ASSERT_TRUE(run("SEND_STARTING_COMMAND", {"HOIST_CRANE_00001"}));
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == 4; }));
+    ASSERT_TRUE(run("IS_HOIST_CRANE_STATUS", {"HOIST_CRANE_00001", "WAIT_PICKUP"}));
+    EXPECT_FALSE(worker.GetConditionResult());
+    ASSERT_TRUE(run("IS_HOIST_CRANE_STATUS", {"HOIST_CRANE_00001", "GO"}));
+    EXPECT_TRUE(worker.GetConditionResult());
+    ASSERT_TRUE(run("SEND_CONVEYANCE_COMMAND", {"HOIST_CRANE_00001"}));
+    crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_WAIT_LOAD);
+    ASSERT_TRUE(run("IS_HOIST_CRANE_STATUS", {"HOIST_CRANE_00001", "WAIT_PICKUP"}));
+    EXPECT_FALSE(worker.GetConditionResult()) << "waiting for the load is waiting for the pickup";
 }
