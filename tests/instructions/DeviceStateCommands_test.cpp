@@ -178,8 +178,8 @@ TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
 
     // No device: STOCK and the area name a stock-pallet manager, whose stock of the area holds
     // the cell.
-    auto* pStockB = new CGLStock(0.0f, 0.0f, 0.0f, "S_B2",
-                                 job.doc.NewElementName("STOCK_", strName), &job.doc);
+    auto* pStockB =
+        new CGLStock(0.0f, 0.0f, 0.0f, "S_B2", job.doc.NewElementName("STOCK_", strName), &job.doc);
     pStockB->SetRackBayCount(4);
     pStockB->SetRackSpanCount(1);
     pStockB->SetRackSpanCellCount(4);
@@ -191,7 +191,8 @@ TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
     const float* pLit = pRackB->GetCellColor(pRackB->GetCellIndex(1, 3, 2));
     ASSERT_NE(pLit, nullptr);
     EXPECT_FLOAT_EQ(pLit[0], 0.4f);
-    EXPECT_FALSE(job.RunAll({"LIGHT_ON, @none, B2-01-09-02, 0.4, 0.5, 0.6"})) << "no stock holds it";
+    EXPECT_FALSE(job.RunAll({"LIGHT_ON, @none, B2-01-09-02, 0.4, 0.5, 0.6"}))
+        << "no stock holds it";
 
     auto* pList = new CObList;
     for (const char* pszLocation : {"A1-01-01-01", "A1-01-04-02"})

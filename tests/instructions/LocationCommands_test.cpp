@@ -598,8 +598,8 @@ TEST(LocationCommands, ACellNoStockOfTheManagerHoldsIsTracedWithKind31)
     EXPECT_EQ(doc.m_Events[0].nSeverity, 1);
     EXPECT_EQ(doc.m_Events[0].nKind, 31);
     ASSERT_EQ(messages.GetCount(), 1u) << "only the failed line is reported";
-    EXPECT_TRUE(messages.Contains(qtext::Format(LoadResourceString(615).c_str(),
-                                                "SET_LOCATION_INFO")));
+    EXPECT_TRUE(
+        messages.Contains(qtext::Format(LoadResourceString(615).c_str(), "SET_LOCATION_INFO")));
 }
 
 // GET_LOCATION_INFO with index 0 reads the cell's first load; QUERY_BERTH_BY_ROOT is refused with
