@@ -70,11 +70,11 @@ CGLJobManager::~CGLJobManager()
     // first, inside the same undo step, so an undo brings them back with the manager.
 }
 
-void CGLJobManager::ClearWorkerParamList()
+void CGLJobManager::DeleteListObjects(std::vector<CObject*>& list)
 {
-    for (CObject* p : m_WorkerParamList)
+    for (CObject* p : list)
         delete p;
-    m_WorkerParamList.clear();
+    list.clear();
 }
 
 // ---- Defaults ----

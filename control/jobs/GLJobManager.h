@@ -322,8 +322,10 @@ public:
     bool JoinWorker(CGLInstructionListMan* pWorker);
     CGLElement* FindWorkerByName(const std::string& strName);
     std::string MakeNextWorkerName();
+    // Deletes every object of the list and empties it.
+    static void DeleteListObjects(std::vector<CObject*>& list);
     // Deletes every record of the worker parameter list and empties it.
-    void ClearWorkerParamList();
+    void ClearWorkerParamList() { DeleteListObjects(m_WorkerParamList); }
     void SetWorkerDefaults();
     CGLInstructionListMan* CreateWorker();
     // A new worker of the manager: its name from the template, then the worker properties.

@@ -379,6 +379,8 @@ void CGLJobManager::DefineListParameter(const std::vector<std::string>& values,
         row.nSelection = nInitial - 1;
         if (nInitial < 1 || nInitial > 6)
             ShowLineMessage(12333, strLine); // the row is kept as written
+        // A free row's option list is empty (clearing a row empties it); assigning keeps
+        // options a damaged record left on a free row out of the new row.
         row.options.assign(values.begin() + 3, values.end());
         return;
     }
@@ -476,10 +478,10 @@ std::string CGLJobManager::GetListParameterValue(const std::vector<std::string>&
 
 void CGLJobManager::ClearCommandList(int n)
 {
-    if (n < 1 || n > 4)
-        return;
     if (ShowMessageBox(qtext::Format(LoadResourceString(12340).c_str(), n), MB_OKCANCEL) ==
         IDCANCEL)
+        return;
+    if (n < 1 || n > 4)
         return;
     ClearParameterRows(n);
     ClearListParameterRows(n);

@@ -890,7 +890,7 @@ void CGLJobManager::TakeBoxMeasuresFromElement(const std::string& strName)
     m_strBoxWidth = qtext::Format("%f", static_cast<double>(W));
     // The two texts keep the names they have always had: the count under MaxVolume and the
     // volume under MaxCount.
-    m_strMaxVolume = qtext::Format("%d", pLoad->GetCapacityCount());
+    m_strMaxVolume = qtext::Format("%d", pLoad->CountPieces());
     m_strMaxCount = qtext::Format("%f", static_cast<double>(L * W * H));
 }
 

@@ -325,6 +325,8 @@ bool CGLPickingHojyuuJM::HandOutToWorker(CGLElement* pWorker, int nReady, bool b
         for (int i = 0; i < nReady; ++i)
         {
             JobPtr p = TakeHeldJob(pWorker);
+            // An absent job ends the taking: every later take would find none as well, and
+            // listing the absent ones would give the assignment nothing more.
             if (!p)
                 break;
             jobs.push_back(std::move(p));

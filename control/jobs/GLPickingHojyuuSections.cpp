@@ -133,7 +133,9 @@ bool CGLPickingHojyuuJM::ReadSectionedCommandFile(const std::string& strFile, CT
     std::string strLine;
     while (GetTextLine(file, strLine))
     {
-        // The line break goes with the line; a longer line is cut at the read limit.
+        // The line break goes with the line (a last line without one keeps its last
+        // character). A longer line is cut at the read limit: its rest read as a line of its own
+        // would be a piece of a command.
         if (strLine.size() > kLineLimit - 1)
             strLine.resize(kLineLimit - 1);
         std::string strComment;

@@ -251,6 +251,38 @@ TEST(CGLJobManagerFiles, ParameterDirectivesMakeRowsAndSetValueLines)
               qtext::Format(LoadResourceString(12334).c_str(), 9));
 }
 
+// The clear commands ask first; on OK they drop list n, its kept lines, raw text and the rows
+// its file defined, and name its file Jobn.dat again.
+TEST(CGLJobManagerFiles, TheClearCommandAsksAndThenEmptiesOnlyItsList)
+{
+    CScopedMessageRecorder messages;
+    CTempFolder dir;
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->SetJobFileName1(dir.Write("A.dat", "DEFINE_PARAMETER_PROPERTY1,P,x,y\r\nWAIT,1\r\n"));
+    pManager->SetJobFileName3(dir.Write("C.dat", "DEFINE_PARAMETER_PROPERTY1,Q,x,y\r\nWAIT,3 //c\r\n"));
+    ASSERT_TRUE(pManager->ReadCommandFileInto(1));
+    ASSERT_TRUE(pManager->ReadCommandFileInto(3));
+    doc.SelectElement(pManager);
+    messages.QueueAnswer(IDCANCEL);
+    ASSERT_TRUE(doc.OnCreationCommand(33660));
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              qtext::Format(LoadResourceString(12340).c_str(), 3));
+    EXPECT_EQ(messages.GetMessages()[0].m_nType & 0xF, static_cast<unsigned>(MB_OKCANCEL));
+    EXPECT_EQ(pManager->GetCommandList(3)->size(), 1u) << "Cancel changes nothing";
+    messages.QueueAnswer(IDOK);
+    ASSERT_TRUE(doc.OnCreationCommand(33660));
+    EXPECT_TRUE(pManager->GetCommandList(3)->empty());
+    EXPECT_TRUE(pManager->GetCommandExtraLines(3).empty());
+    EXPECT_TRUE(pManager->GetCommandText(3).empty());
+    EXPECT_EQ(pManager->GetJobFileName3(), "Job3.dat");
+    const auto& rows = pManager->GetParameterRows();
+    EXPECT_EQ(rows[0].strName, "P") << "list 1's row stays";
+    EXPECT_EQ(rows[1].nInUse, 0);
+    EXPECT_EQ(*pManager->GetCommandList(1), std::vector<std::string>{"WAIT,1"});
+}
+
 TEST(CGLJobManagerFiles, ConnectionNameDirectiveMakesOneAliasPerConnection)
 {
     CScopedMessageRecorder messages;

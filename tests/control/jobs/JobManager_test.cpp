@@ -4,6 +4,7 @@
 #include "control/GLBatchOperator.h"
 #include "data/PickingRecords.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PickingCart.h"
 #include "elements/BlockProperty.h"
@@ -236,6 +237,42 @@ TEST(CGLJobManager, TheMeasuresAndTextsOfANamedLoadFillTheSystemVariables)
         EXPECT_EQ(vars.at("@@BoxWidth"), bFound ? "0.300000" : "") << pszName;
     }
     pBox->SetParentLink(nullptr);
+}
+
+// The job's load gives its count value (a carton its pieces; anything without a count 0) as
+// @@MaxVolume and its volume as @@MaxCount.
+TEST(CGLJobManager, TheJobsLoadGivesItsCountValueAndVolume)
+{
+    CQoremuDoc doc;
+    auto* pCarton = AddNamedElement<CGLBoxOfCarton>(doc, "CARTON");
+    pCarton->SetSize(0.5f, 0.4f, 0.2f);
+    pCarton->SetQuantity(7);
+    AddNamedElement<CGLBox>(doc, "BOX")->SetSize(0.5f, 0.4f, 0.2f);
+    struct
+    {
+        const char* pszLoad;
+        const char* pszLine; // the worker's line
+    } const aCases[] = {
+        {"CARTON", "SET_VALUE,@n,7"},
+        {"BOX", "SET_VALUE,@n,0"},
+    };
+    int nCase = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszLoad);
+        const std::string strTag = std::to_string(++nCase);
+        CGLJobManager* pManager = AddManager(doc, "TM" + strTag);
+        pManager->GetCommandList(1)->assign(
+            {"SET_VALUE,@n,@@MaxVolume", "SET_VALUE,@v,@@MaxCount"});
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W" + strTag);
+        pManager->ResetForRun();
+        CJobInfo* pJob = MakeJob("R", "A");
+        pJob->m_strLoadName = c.pszLoad;
+        pManager->RequestJob(pJob, false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(LinesOf(*pW),
+                  (std::vector<std::string>{c.pszLine, "SET_VALUE,@v,0.040000"}));
+    }
 }
 
 TEST(CGLJobManager, JobTextsReplaceWholeSystemVariableArguments)
