@@ -260,7 +260,8 @@ TEST(CGLJobManagerFiles, TheClearCommandAsksAndThenEmptiesOnlyItsList)
     CQoremuDoc doc;
     CGLJobManager* pManager = AddManager(doc, "TM");
     pManager->SetJobFileName1(dir.Write("A.dat", "DEFINE_PARAMETER_PROPERTY1,P,x,y\r\nWAIT,1\r\n"));
-    pManager->SetJobFileName3(dir.Write("C.dat", "DEFINE_PARAMETER_PROPERTY1,Q,x,y\r\nWAIT,3 //c\r\n"));
+    pManager->SetJobFileName3(
+        dir.Write("C.dat", "DEFINE_PARAMETER_PROPERTY1,Q,x,y\r\nWAIT,3 //c\r\n"));
     ASSERT_TRUE(pManager->ReadCommandFileInto(1));
     ASSERT_TRUE(pManager->ReadCommandFileInto(3));
     doc.SelectElement(pManager);

@@ -270,8 +270,7 @@ TEST(CGLJobManager, TheJobsLoadGivesItsCountValueAndVolume)
         pJob->m_strLoadName = c.pszLoad;
         pManager->RequestJob(pJob, false);
         pManager->TransferStep(0.1f, 0, nullptr);
-        EXPECT_EQ(LinesOf(*pW),
-                  (std::vector<std::string>{c.pszLine, "SET_VALUE,@v,0.040000"}));
+        EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{c.pszLine, "SET_VALUE,@v,0.040000"}));
     }
 }
 
