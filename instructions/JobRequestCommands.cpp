@@ -293,24 +293,21 @@ void ShipByBarcode(CInstructionCommandTable& table, const std::string& /*strKeyw
     const int nStatus = crane.MakeJobForBarcode(worker.GetArgString(line, "ExitName", 0),
                                                 worker.GetArgString(line, "ShippingPalletID", 0));
     const std::string strStatus = line.GetStringParam("Status");
+    // A line without a Status argument has no variable to hold the answer: none is made.
     if (!strStatus.empty())
         worker.GetVariables().SetBool(strStatus, nStatus != 0);
 }
 
 // ---- Devices and worker switches ----
 
-// The leading number of the controller's operation-mode text, 0 without one.
+// The leading number of the controller's operation-mode text (blanks and a sign before its
+// digits, as a number is read), 0 without one.
 void GetOperationMode(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                       CMessage& line)
 {
     W& worker = table.GetWorker();
     const auto& controller = NamedOrFail<CGLQUVSorterController>(worker, line);
-    const std::string& strMode = controller.m_strUntenMode;
-    std::size_t n = 0;
-    int nMode = 0;
-    while (n < strMode.size() && n < 9 && strMode[n] >= '0' && strMode[n] <= '9')
-        nMode = nMode * 10 + (strMode[n++] - '0');
-    worker.SetIntVariable(line, "Mode", nMode);
+    worker.SetIntVariable(line, "Mode", LeadingInt(controller.m_strUntenMode));
 }
 
 void HandyTerminal(CInstructionCommandTable& table, const std::string& /*strKeyword*/,

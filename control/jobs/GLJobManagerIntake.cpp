@@ -235,14 +235,19 @@ int CGLJobManager::StepInFull(float fDt)
             if (!AssignQueuedJob(pWorker))
                 ReturnWorker(pWorker, false);
     }
-    else if (m_bStarted && m_bBatchEndReported == 0 && pOperator != nullptr)
+    else
     {
-        if (auto* p = dynamic_cast<CGLBatchOperator*>(pOperator))
-            p->StartBatchesByNumber(m_strBatchNo, m_strJobArea, this);
-        m_bBatchEndReported = 1;
-        m_bLighten = 0;
+        if (m_bStarted && m_bBatchEndReported == 0 && pOperator != nullptr)
+        {
+            if (auto* p = dynamic_cast<CGLBatchOperator*>(pOperator))
+                p->StartBatchesByNumber(m_strBatchNo, m_strJobArea, this);
+            m_bBatchEndReported = 1;
+            m_bLighten = 0;
+        }
+        // Workers marked to leave go only in a step that finds nothing to hand out (their
+        // retirement also waits for an empty queue).
+        RetireMarkedWorkers();
     }
-    RetireMarkedWorkers();
     return 1;
 }
 
@@ -611,7 +616,8 @@ void CGLJobManager::ReportReturnHome(CGLElement* pRequester)
     const std::string strName = pRequester != nullptr ? pRequester->GetName() : std::string();
     CGLElement* pW = FindWorkerByName(strName);
     TraceText(&LogTextReportReturnOf, strName, 0, 14);
-    if (pW != nullptr && CountReadyJobs(kJobManagerIntakeEmpty) != 0 && IsPowered())
+    // The count comes first: it also fixes how many jobs a count-released group hands out.
+    if (CountReadyJobs(kJobManagerIntakeEmpty) != 0 && pW != nullptr && IsPowered())
     {
         if (!AssignQueuedJob(pW))
             ReturnWorker(pW, false);

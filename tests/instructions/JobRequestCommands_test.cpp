@@ -194,6 +194,9 @@ TEST(JobRequestCommands, ProgressCountsAndWorkerSwitches)
     pController->m_strUntenMode = "12:night";
     ASSERT_TRUE(job.RunAll({"GET_OPERATION_MODE, QUV, @mode"}));
     EXPECT_EQ(job.Var("@mode"), "12");
+    pController->m_strUntenMode = " 3 day"; // a number may stand after blanks
+    ASSERT_TRUE(job.RunAll({"GET_OPERATION_MODE, QUV, @mode"}));
+    EXPECT_EQ(job.Var("@mode"), "3");
     pController->m_strUntenMode = "auto";
     ASSERT_TRUE(job.RunAll({"GET_OPERATION_MODE, QUV, @mode"}));
     EXPECT_EQ(job.Var("@mode"), "0");
