@@ -14,6 +14,7 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/Messages.h"
 #include "platform/Safeguards.h"
 
 namespace
@@ -258,6 +259,7 @@ std::string FindFallbackFile(const std::string& strFamily, char32_t c, int& nInd
 struct CGLFontCache::SFont
 {
     std::string m_strFamily;
+    std::string m_strKey; // the font key
     bool m_bVertical = false; // wide characters stand upright in a column
     FT_Face m_pFace = nullptr;
     FT_Face m_pFallback = nullptr; // a face for characters the font lacks, opened when needed
@@ -467,6 +469,7 @@ unsigned CGLFontCache::BuildFontLists(const std::string& strFontKey, int nStyle)
 
     auto pFont = std::make_unique<SFont>();
     pFont->m_strFamily = strFace;
+    pFont->m_strKey = strFontKey;
     pFont->m_bVertical = bVertical;
     pFont->m_nCharset = nCharset;
     pFont->m_bBold = (nStyle & STYLE_BOLD) != 0;
@@ -536,9 +539,13 @@ FT_FaceRec_* CGLFontCache::SingleGlyphFace(SFont& font)
         int nIndex = 0;
         const std::string strFile =
             MatchFontFile(font.m_strFamily, font.m_nCharset, font.m_bBold, false, nIndex);
-        if (!strFile.empty() && FT_New_Face(static_cast<FT_Library>(m_pLibrary), strFile.c_str(),
-                                            nIndex, &font.m_pUpright) != 0)
+        if (strFile.empty() || FT_New_Face(static_cast<FT_Library>(m_pLibrary), strFile.c_str(),
+                                           nIndex, &font.m_pUpright) != 0)
+        {
+            // Said once: the glyphs are then made from the font's own face, and kept.
             font.m_pUpright = nullptr;
+            ShowMessageBox("フォント生成エラー" + font.m_strKey, MB_OK);
+        }
     }
     return font.m_pUpright != nullptr ? font.m_pUpright : font.m_pFace;
 }

@@ -72,7 +72,9 @@ public:
     void EnumerateFaces();
     bool GetFaceCharset(const std::string& strFace, unsigned char& nCharset) const;
     bool IsFaceKnown(const std::string& strFace) const;
-    // Whether the face of the key (before its first ';' or ':') has the Shift-JIS set.
+    // Whether the face of the key (before its first ';' or ':') has the Shift-JIS set. Texts are
+    // UTF-8, so half-width katakana lie outside the block and are always single glyphs: drawing
+    // needs no such test, and only callers outside a run ask it (as GetFaceCharset).
     bool IsShiftJisFace(std::string_view strFontKey) const;
 
     // The first list of the font's block (building it when it is missing), or 0 when the

@@ -1033,6 +1033,7 @@ void CMainFrame::OnTickMessage()
     m_bTickBusy = false;
 }
 
+// Each frame keeps its own last texts, so a frame made later still writes its first ones.
 void CMainFrame::SetClockText(const std::string& strText)
 {
     if (strText == m_strClock)
@@ -1109,6 +1110,7 @@ void CMainFrame::EnterFullScreen()
     m_bShowToolBar1 = m_pFloatingBar1->GetShownBar()->isVisible();
     m_bShowStatusBar = statusBar()->isVisible();
     m_bShowTimingBar = m_pTimingDock->isVisible();
+    // Only its toggle shows or hides the viewpoint bar, so this is its toggle's state.
     m_bShowViewPointBar = m_pViewPointDock->isVisible();
     m_SavedGeometry = geometry();
     m_pFloatingBar2->GetShownBar()->hide();

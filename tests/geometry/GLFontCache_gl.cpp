@@ -1,14 +1,18 @@
 #include "geometry/GLFontCache.h"
+#include "platform/Messages.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <filesystem>
+#include <fontconfig/fontconfig.h>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -243,4 +247,60 @@ TEST_F(GLFontCacheTest, AnItalicFontsSingleGlyphsStandUpright)
     const auto plain = pixels("Ω", 0);
     ASSERT_GT(std::count(plain.begin(), plain.end(), true), 100);
     EXPECT_EQ(pixels("Ω", CGLFontCache::STYLE_ITALIC), plain);
+}
+
+// An italic font's single glyphs come from its upright face; when that face cannot be made (here
+// its file is gone since the font was built) the user is told "フォント生成エラー" with the font
+// key, once, and the glyph is made from the font's own face and measured all the same.
+TEST_F(GLFontCacheTest, AnUprightFaceThatCannotBeMadeIsReportedWithTheFontKey)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qoremu-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "Vanishing.ttf";
+    std::string strInstalled;
+    {
+        FcPattern* pPattern = FcNameParse(reinterpret_cast<const FcChar8*>(kLatinFace.c_str()));
+        FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
+        FcDefaultSubstitute(pPattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &result))
+        {
+            FcChar8* pFile = nullptr;
+            if (FcPatternGetString(pMatch, FC_FILE, 0, &pFile) == FcResultMatch)
+                strInstalled = reinterpret_cast<const char*>(pFile);
+            FcPatternDestroy(pMatch);
+        }
+        FcPatternDestroy(pPattern);
+    }
+    ASSERT_FALSE(strInstalled.empty());
+    std::filesystem::copy_file(strInstalled, file,
+                               std::filesystem::copy_options::overwrite_existing);
+    // The installed faces are only this file while the test runs.
+    FcConfig* pPrevious = FcConfigReference(nullptr);
+    FcConfig* pConfig = FcConfigCreate();
+    ASSERT_TRUE(FcConfigAppFontAddFile(pConfig, reinterpret_cast<const FcChar8*>(file.c_str())));
+    ASSERT_TRUE(FcConfigSetCurrent(pConfig));
+    FcConfigDestroy(pConfig); // the current configuration holds it
+
+    CScopedMessageRecorder messages;
+    CGLFontCache cache;
+    const int nItalic = CGLFontCache::STYLE_ITALIC;
+    float w = 0.0f, h = 0.0f;
+    cache.MeasureText(kLatinFace, nItalic, "H", &w, &h);
+    EXPECT_GT(w, 0.0f) << "the italic font is built from the file";
+    std::filesystem::remove(file);
+    float wOmega = 0.0f, wAgain = 0.0f;
+    cache.MeasureText(kLatinFace, nItalic, "Ω", &wOmega, &h);
+    cache.MeasureText(kLatinFace, nItalic, "ΩΣ", &wAgain, &h);
+
+    FcConfigSetCurrent(pPrevious);
+    FcConfigDestroy(pPrevious);
+    std::filesystem::remove_all(dir);
+
+    EXPECT_GT(wOmega, 0.0f) << "the glyph comes from the font's own face";
+    EXPECT_GT(wAgain, wOmega);
+    ASSERT_EQ(messages.GetMessages().size(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "フォント生成エラー" + kLatinFace + ";16777216");
+    EXPECT_EQ(messages.GetMessages()[0].m_nType, static_cast<unsigned>(MB_OK));
 }
