@@ -1,12 +1,14 @@
 #include "control/BatchFileReader.h"
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PalletizingStation.h"
 #include "devices/loads/PickingCart.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
@@ -458,6 +460,54 @@ TEST(PalletCaseCommands, CasesOnADevice)
     SLoadJob::Put(*pConveyor, job.Add<CGLBox>("BX"));
     EXPECT_FALSE(job.RunAll({"SET_SHIWAKECODE_TO_CASE_ON_DEVICE, CV, S9"})) << "not a container";
     pConveyor->GetWorkList().clear();
+}
+
+// The box a pallet stands for is its first counted load; a carton answers for itself. An input
+// section of a palletizing station closes the pallet the station works on: the worker's order,
+// the finish flag and the group go onto that pallet, not onto one the station merely holds.
+TEST(PalletCaseCommands, BoxOnThePalletAndFinishingThePalletOfAStation)
+{
+    SLoadJob job;
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    CGLBoxOfCarton* pCarton = job.Carton("C1", "P7", 4);
+    pCarton->SetDestination("D1");
+    pCarton->SetBarCode("BC1");
+    pCarton->SetShiwakeCode("S1");
+    pCarton->SetBatchID("B9");
+    SLoadJob::Put(*pPallet, pCarton);
+    job.Hold(pPallet);
+    ASSERT_TRUE(job.RunAll({"GET_INFO_FROM_BOX_ON_PALLET, @d, @b, @s, @p",
+                            "GET_INFO_FROM_LAST_BOX_ON_PALLET, BatchID, @id",
+                            "GET_INFO_FROM_LAST_BOX_ON_PALLET, bunkicode, @bunki"}));
+    EXPECT_EQ(job.Var("@d") + job.Var("@b") + job.Var("@s") + job.Var("@p") + job.Var("@id"),
+              "D1BC1S1P7B9");
+    EXPECT_EQ(job.Var("@bunki"), "") << "a field that cannot be read gives the empty text";
+    pPallet->GetWorkList().clear();
+    ASSERT_TRUE(job.RunAll({"GET_INFO_FROM_BOX_ON_PALLET, @d, @b, @s, @p",
+                            "CHECK_HAVE_EMPTY_PALLET, st", "GET_BATCH_LAST_FLAG, @none, @last"}));
+    EXPECT_EQ(job.Var("@d") + job.Var("@b") + job.Var("@s") + job.Var("@p"), "");
+    EXPECT_EQ(job.Var("st") + job.Var("@last"), "TRUEFALSE");
+    job.Hold(job.Add<CGLBox>("BX"));
+    EXPECT_FALSE(job.RunAll({"GET_INFO_FROM_BOX_ON_PALLET, @d, @b, @s, @p"}));
+
+    auto* pStation = job.Add<CGLPalletizingStation>("PS");
+    auto* pSection = new CGLInputSection(1.0f, 0.0f, 0.0f, "INPUT_00001", 900, &job.doc, pStation);
+    job.doc.AddElement(pSection, true);
+    auto* pWaiting = job.Add<CGLPallet>("WAITING");
+    SLoadJob::Put(*pStation, pWaiting);
+    SLoadJob::Put(*pStation, pPallet, 2);
+    pPallet->SetLinkWord(1); // the pallet the station is building
+    job.worker.SetStatusText(CGLInstructionListMan::TEXT_ORDER_ID, "ORDER1");
+    ASSERT_TRUE(job.RunAll({"FINISH_PALLETIZE, INPUT_00001, G7", "FINISH_PALLETIZE, PL, G8"}));
+    EXPECT_EQ(pPallet->GetBatchID() + " " + std::to_string(pPallet->GetReleaseMark()) + " " +
+                  pPallet->GetLoadText2(),
+              "ORDER1 1 G7");
+    EXPECT_EQ(pWaiting->GetReleaseMark(), 0);
+    EXPECT_EQ(pWaiting->GetBatchID(), "");
+    job.Hold(nullptr);
+    EXPECT_FALSE(job.RunAll({"FINISH_PALLETIZE, @none, G7"})) << "no device and no current work";
+    pStation->GetWorkList().clear();
+    pStation->GetWorkList2().clear();
 }
 
 TEST(MissingProductCommands, PiecesOfADeviceAndAStock)
