@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentClients.h"
+#include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
 #include "kernel/OrderedStringMap.h"
 
@@ -17,7 +18,7 @@ class CBatchDeviceSchedInfo;
 // next devices, chosen by the first event expression whose event, source, filters and condition
 // match. State expressions run every sub-step and once at the start of a run, reading and writing
 // the device's variables (32 floats, flags, texts and timer counters) by property name.
-class CGLBatchDevice : public CGLElement, public CNameMapClient
+class CGLBatchDevice : public CGLElement, public CNameMapClient, public CFlowLinkHooks
 {
     DECLARE_SERIAL(CGLBatchDevice)
 public:
@@ -90,6 +91,9 @@ public:
     virtual void LoadSchedule(const std::vector<std::vector<std::string>>& rows);
     virtual void HighlightLinkedDevices(int bOn);
     virtual bool ReleaseDevice(CGLElement* pElement);
+    // Selecting the device lights the devices of its maps; disconnecting one drops it from them.
+    void HighlightOwnLinks(int bOn) override { HighlightLinkedDevices(bOn); }
+    bool ReleaseHeldLink(CGLElement* pOther) override { return ReleaseDevice(pOther); }
     virtual double ParseFloat(const std::string& strText);
     virtual std::string FormatFloat(float f);
     // After an element's name changed: entries under the old name take its current name, in place.
