@@ -523,6 +523,9 @@ protected:
     // Local point (along, up, across; centre of the conveyor at along 0) to world (X, Z, Y).
     void LocalToWorldPoint(double dAlong, double dUp, double dAcross, float& x, float& z,
                            float& y) const;
+    // The same point kept in double precision, for positions reported as doubles.
+    void LocalToWorldPoint(double dAlong, double dUp, double dAcross, double& x, double& z,
+                           double& y) const;
     // Multiplies the conveyor's placement (position, then the turns about X, the height axis and
     // Y, as drawn) onto the matrix.
     void AppendPlacement(CMatrixStack& stack) const;

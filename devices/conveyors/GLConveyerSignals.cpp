@@ -171,6 +171,14 @@ void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, f
     y = static_cast<float>(gz);
 }
 
+void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, double& x,
+                                    double& z, double& y) const
+{
+    CMatrixStack stack;
+    AppendPlacement(stack);
+    stack.TransformPoint(dAlong, dUp, dAcross, x, z, y); // the GL y axis is the height
+}
+
 void CGLConveyer::AppendPlacement(CMatrixStack& stack) const
 {
     stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
 
 #include <memory>
@@ -21,7 +22,7 @@ class CBranchLogic;
 // branch rules send a load to the branch outlet when they hold, else to the main outlet. One load
 // at a time is let into the square, by distance to the centre, a first-come queue and room on
 // the outlets. The second form (CGLCrossConveyer2) numbers its lanes otherwise: see there.
-class CGLCrossConveyer : public CGLElement
+class CGLCrossConveyer : public CGLElement, public CFlowLinkHooks
 {
     DECLARE_SERIAL(CGLCrossConveyer)
 public:
@@ -107,6 +108,8 @@ public:
     bool DisconnectPrevious(CGLElement* pElement = nullptr) override;
     int IsInputOf(CGLElement* pElement) override; // 1 for a branch feeder
     int RemoveInletLink(CGLElement* pElement) override;
+    // A feeder disconnected from the cross leaves its branch-feeder list.
+    bool ReleaseFeeder(CGLElement* pFeeder) override { return RemoveInletLink(pFeeder) != 0; }
     bool ClearPreviousLinksTo(CGLElement* pElement) override;
     bool ClearPreviousBranchLinkTo(CGLElement* pElement) override;
     bool ClearPreviousBranch2LinkTo(CGLElement* pElement) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/conveyors/GLMergeBase.h"
+#include "elements/FlowLinks.h"
 #include "devices/conveyors/MergeRequestQueue.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ enum : unsigned int
 //
 // Load lists, head (most downstream) first: m_WorkList main inlet, m_WorkList2 outlet,
 // m_ChildList branch inlet, m_SecondBranchLoads second branch inlet.
-class CGLMergeConveyer : public CGLMergeBase
+class CGLMergeConveyer : public CGLMergeBase, public CFlowLinkHooks
 {
     DECLARE_SERIAL(CGLMergeConveyer)
 public:
@@ -96,9 +97,10 @@ public:
         return RemoveInletLink2(pElement) != 0;
     }
     CGLElement* GetTrailingWork(CGLElement* pAsker = nullptr) override;
-    // Both unlink operations; true (and the element unhighlighted) when either removed it. No
-    // editing command of this edition calls it: the element model unlinks a feeder side by side.
+    // Both unlink operations; true (and the element unhighlighted) when either removed it.
     bool UnlinkFeeder(CGLElement* pElement);
+    // A feeder disconnected from the merge leaves its inlet records, whichever link fed them.
+    bool ReleaseFeeder(CGLElement* pFeeder) override { return UnlinkFeeder(pFeeder); }
     void SetPreviousBranchFeeder(CGLElement* pElement);
     void SetPreviousBranchFeeder2(CGLElement* pElement);
     // The branch links name a feeder of that branch inlet as well.

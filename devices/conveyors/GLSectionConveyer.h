@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/FlowLinks.h"
 #include "elements/GLElement.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/TimerManager.h"
@@ -52,7 +53,7 @@ enum : int
 // front) and two side exits, 2 and 3 merges from the +Z or -Z side, 4 merge of back and front to
 // the +Z side, 5 merge from both sides, 6 and 7 straight with a -Z or +Z branch exit, 8 a T that
 // sends to -Z (main) or +Z (branch).
-class CGLSectionConveyer : public CGLElement
+class CGLSectionConveyer : public CGLElement, public CFlowLinkHooks
 {
     DECLARE_SERIAL(CGLSectionConveyer)
 public:
@@ -105,6 +106,8 @@ public:
     // Takes the element out of both side-inlet lists and the requester list; true when it was a
     // side inlet.
     bool RemoveSideInlet(CGLElement* pElement);
+    // A feeder disconnected from the section leaves its side inlets.
+    bool ReleaseFeeder(CGLElement* pFeeder) override { return RemoveSideInlet(pFeeder); }
     const CElementList& GetSideInlets(int nSide) const
     {
         return nSide == 2 ? m_SideInletList2 : m_SideInletList1;

@@ -177,7 +177,8 @@ void CGLTurnCurveConveyer::PutArcPoint(double s, double* pX, double* pZ, double*
 {
     double x = 0.0, h = 0.0, z = 0.0;
     ArcPoint(s, x, h, z);
-    float wx = 0.0f, wz = 0.0f, wy = 0.0f;
+    // Reported in double precision: a place far from the origin keeps its small steps.
+    double wx = 0.0, wz = 0.0, wy = 0.0;
     LocalToWorldPoint(x, h, z, wx, wz, wy);
     if (pX)
         *pX = wx;

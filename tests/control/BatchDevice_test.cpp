@@ -6,6 +6,7 @@
 #include "customer/FelgramFork.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementUndoState.h"
+#include "elements/FlowLinks.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -994,4 +995,24 @@ TEST(CGLBatchDevice, TheDisplayModeChoosesTheTypeDefaultSection)
     SetProfileFileName({});
     FlushProfileCache();
     std::filesystem::remove_all(folder);
+}
+
+// Selecting the device lights every device of its maps; disconnecting one of them (the view's
+// disconnect, a worker's DISCONNECT_DEVICE line) drops it from the maps, so no rule sends to it.
+TEST(CGLBatchDevice, SelectionLightsItsMapsAndADisconnectedDeviceLeavesThem)
+{
+    SBatchLine line;
+    HighlightElementLinks(&line.dev, 1);
+    for (CRoomSink* p : {&line.a, &line.b, &line.c})
+        EXPECT_EQ(p->GetHighlight(), 2) << p->m_strName;
+    EXPECT_EQ(line.feeder.GetHighlight(), 3);
+    HighlightElementLinks(&line.dev, 0);
+    EXPECT_EQ(line.c.GetHighlight(), 0);
+
+    EXPECT_TRUE(DisconnectElements(&line.dev, &line.c));
+    EXPECT_EQ(line.dev.GetNextDeviceMap().GetCount(), 2u);
+    EXPECT_EQ(line.dev.GetNextDeviceMap().Lookup("C"), nullptr);
+    EXPECT_FALSE(DisconnectElements(&line.dev, &line.c)); // nothing is left to cut
+    EXPECT_TRUE(DisconnectElements(&line.feeder, &line.dev));
+    EXPECT_EQ(line.dev.GetPreviousDeviceMap().GetCount(), 0u);
 }

@@ -1,8 +1,10 @@
 #include "../../support/LoadedObjects.h"
 #include "ConveyerTestKit.h"
+#include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/GLSectionConveyer.h"
 #include "document/UndoCommands.h"
 #include "document/UndoManager.h"
 #include "elements/ElementMenu.h"
@@ -696,5 +698,30 @@ TEST(MergeConnectionPoints, JoiningConveyorsMeetTheBranchInletAndTheOutletEnd)
         EXPECT_NEAR(z, 0.7f, 1e-4f);
         // No third inlet on a one-sided merge.
         EXPECT_EQ(pMerge->GetEndPosition(2, &x, &z, &y), 0);
+    }
+}
+
+// A feeder linked into a numbered inlet and then disconnected (by the view's disconnect or a
+// worker's DISCONNECT_DEVICE line) is no feeder of that inlet any more: the conveyor must not go
+// on taking or asking it for loads.
+TEST(CGLMergeConveyer, AFeederDisconnectedFromANumberedInletLeavesItsRecords)
+{
+    for (const char* pszKind : {"merge", "cross", "section"})
+    {
+        CConveyerModel model;
+        const std::string strKind = pszKind;
+        CGLElement* pConv =
+            strKind == "merge"
+                ? static_cast<CGLElement*>(model.Add(
+                      new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 1, &model.m_doc)))
+            : strKind == "cross" ? static_cast<CGLElement*>(model.Add(new CGLCrossConveyer))
+                                 : static_cast<CGLElement*>(model.Add(new CGLSectionConveyer));
+        CTestSink* pFeeder = model.Add(new CTestSink("FEEDER"));
+        ASSERT_TRUE(ConnectElementsSimple(pFeeder, pConv, 0, 1)) << pszKind;
+        ASSERT_NE(pConv->IsInputOf(pFeeder), 0) << pszKind;
+        EXPECT_TRUE(DisconnectElements(pFeeder, pConv)) << pszKind;
+        EXPECT_EQ(pFeeder->GetNextDevice(), nullptr) << pszKind;
+        EXPECT_EQ(pConv->IsInputOf(pFeeder), 0) << pszKind;
+        EXPECT_FALSE(DisconnectElements(pFeeder, pConv)) << pszKind; // nothing is left to cut
     }
 }

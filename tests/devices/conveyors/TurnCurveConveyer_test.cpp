@@ -78,6 +78,41 @@ TEST(CGLTurnCurveConveyer, DefaultArcPlacesLoadsAndPortsOnTheCentreLine)
     EXPECT_FLOAT_EQ(out.turn[2], 0.0f);
 }
 
+// A carried load's reported place, its front and its rear are worked out and handed on in double
+// precision: far from the origin a float would move them by a tenth of a millimetre.
+TEST(CGLTurnCurveConveyer, ReportedLoadPlacesKeepDoublePrecisionFarFromTheOrigin)
+{
+    const double X = 1234.567, Hgt = 3.25, Y = -2345.678;
+    for (const int bRight : {0, 1})
+    {
+        CGLTurnCurveConveyer conv(static_cast<float>(X), static_cast<float>(Hgt),
+                                  static_cast<float>(Y), "C", 1, nullptr, bRight);
+        CTestLoad load("A");
+        load.m_fLength = 0.25f;
+        load.SetLocalX(conv.m_fLength / 3.0f);
+        conv.m_WorkList.push_back(&load);
+        const double L = conv.m_fLength, r = conv.m_fRadius - conv.m_fWidth / 2.0;
+        const double x0 = static_cast<float>(X), h0 = static_cast<float>(Hgt),
+                     y0 = static_cast<float>(Y);
+        auto expectAt = [&](double s, double dx, double dh, double dy)
+        {
+            const double theta = conv.m_fAngle * s / L * std::numbers::pi / 180.0;
+            EXPECT_NEAR(dx, x0 + (bRight ? -r : r) * std::cos(theta), 1e-9) << bRight << " " << s;
+            EXPECT_NEAR(dh, h0 + conv.m_fHeight, 1e-9) << bRight << " " << s;
+            EXPECT_NEAR(dy, y0 - r * std::sin(theta), 1e-9) << bRight << " " << s;
+        };
+        const double s = load.GetLocalX(), l = load.GetLength();
+        double dx = 0, dh = 0, dy = 0;
+        conv.GetPositionAsDouble(&load, &dx, &dh, &dy);
+        expectAt(s, dx, dh, dy);
+        conv.GetInletPointFor(&load, &dx, &dh, &dy); // the front
+        expectAt(s + l, dx, dh, dy);
+        conv.GetOutletPointFor(&load, &dx, &dh, &dy); // the rear
+        expectAt(s - l, dx, dh, dy);
+        conv.m_WorkList.clear();
+    }
+}
+
 TEST(CGLTurnCurveConveyer, ClimbGivesTheHelixLengthAfterRefreshAndArchiveRead)
 {
     CGLTurnCurveConveyer conv;
