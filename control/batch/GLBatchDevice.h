@@ -95,9 +95,6 @@ public:
     virtual void LoadSchedule(const std::vector<std::vector<std::string>>& rows);
     virtual void HighlightLinkedDevices(int bOn);
     virtual bool ReleaseDevice(CGLElement* pElement);
-    // Selecting the device lights the devices of its maps; disconnecting one drops it from them.
-    void HighlightOwnLinks(int bOn) override { HighlightLinkedDevices(bOn); }
-    bool ReleaseHeldLink(CGLElement* pOther) override { return ReleaseDevice(pOther); }
     virtual double ParseFloat(const std::string& strText);
     virtual std::string FormatFloat(float f);
     // After an element's name changed: entries under the old name take its current name, in place.
