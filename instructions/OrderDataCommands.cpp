@@ -256,15 +256,14 @@ void GetOrderList(CInstructionCommandTable& table, const std::string& /*strKeywo
     if (std::find(std::begin(kSections), std::end(kSections), strSection) == std::end(kSections))
         FailCommand();
     const auto* pOrders = DocumentRecordOf<COrderFileDB>(&worker, &CDocumentRecord::m_pOrderFileDB);
-    const COrderInfo* pInfo =
-        pOrders != nullptr ? pOrders->FindOrderInfoByID(OrderDataCommandsArg(worker, line, "Batch"))
-                           : nullptr;
-    if (pInfo == nullptr)
+    const std::string strBatch = OrderDataCommandsArg(worker, line, "Batch");
+    if (pOrders == nullptr || pOrders->FindOrderInfoByID(strBatch) == nullptr)
         FailCommand();
+    // A kind whose sections hold no order lists collects nothing: the command still succeeds.
     std::vector<std::string> aKeys;
-    pInfo->CollectOpenLists(strSection, OrderDataCommandsArg(worker, line, "Scheduler"),
-                            OrderDataCommandsArg(worker, line, "SubDevice"),
-                            OrderDataCommandsArg(worker, line, "Kubun"), aKeys);
+    pOrders->CollectOpenLists(strBatch, strSection, OrderDataCommandsArg(worker, line, "Scheduler"),
+                              OrderDataCommandsArg(worker, line, "SubDevice"),
+                              OrderDataCommandsArg(worker, line, "Kubun"), aKeys);
     auto* pList = new CStringList;
     pList->m_aTexts = std::move(aKeys);
     const int nCount = static_cast<int>(pList->m_aTexts.size());

@@ -83,7 +83,8 @@ void CGLMasterBatchController::Serialize(CArchive& ar)
 {
     // The master carries none of the shared file names: the element's record, then its own.
     CGLElement::Serialize(ar);
-    ar.SerializeVersion(MASTER_VERSION, "CGLMasterBatchController");
+    // The stored version word is read and not used: every version holds this layout.
+    ar.SerializeVersion(MASTER_VERSION, CArchive::EVERY_VERSION, "CGLMasterBatchController");
     SerializeElementMap(ar, m_NeighbourMap2, this);
     m_nMasterVersion = MASTER_VERSION;
     if (ar.IsLoading() && ar.m_pElementDocument)
@@ -203,6 +204,9 @@ CBatchControllerGroup* CGLMasterBatchController::FindGroup(int nGroup)
 void CGLMasterBatchController::BuildGroups()
 {
     ClearGroups();
+    // The count is of the controllers grouped at this start: a run started again after one that
+    // stopped part way does not add them twice (the marker would never turn grey).
+    m_nActiveCount = 0;
     for (const auto& [strName, pElement] : m_NeighbourMap2)
     {
         if (pElement == nullptr || !pElement->IsKindOf(RUNTIME_CLASS(CTobrelBatchController)))

@@ -17,6 +17,8 @@
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -393,6 +395,10 @@ TEST_F(ControllerTest, DispatchGivesGroupsTheScheduleInTurnAndFinishesAfterTheLa
     EXPECT_FALSE(master.AdvanceController(&lost));
     master.TransferStep(0.1f, 0, nullptr);
     EXPECT_FLOAT_EQ(master.m_fColor1R, 0.8f);
+    // Started again after a run that stopped part way, it counts the four grouped controllers
+    // once, not on top of the three still active.
+    ASSERT_TRUE(master.StartEmulation(&master));
+    EXPECT_EQ(master.GetActiveCount(), 4);
     SharedBatchData().Clear();
 }
 
@@ -450,6 +456,26 @@ TEST_F(ControllerTest, MasterRecordKeepsItsLinkedElements)
     EXPECT_EQ(pRead->GetName(), "LINKED");
     EXPECT_EQ(pRead->GetNeighbourMap2().count(copy.GetName()), 1u);
     delete pRead;
+
+    // The version word after the element's record is read and not used: a record stored with
+    // version 2 reads the same linked element.
+    CArchive element;
+    master.CGLElement::Serialize(element);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    const std::size_t nAt = element.GetBuffer().size();
+    ASSERT_LE(nAt + 4, bytes.size());
+    std::int32_t nWord = 0;
+    std::memcpy(&nWord, &bytes[nAt], 4);
+    ASSERT_EQ(nWord, 1);
+    nWord = 2;
+    std::memcpy(&bytes[nAt], &nWord, 4);
+    CGLMasterBatchController newer;
+    CArchive in2(bytes);
+    ASSERT_NO_THROW(newer.Serialize(in2));
+    EXPECT_EQ(in2.GetBytesLeft(), 0u);
+    ASSERT_EQ(newer.GetNeighbourMap2().size(), 1u);
+    EXPECT_EQ(newer.GetNeighbourMap2().begin()->first, "LINKED");
+    delete newer.GetNeighbourMap2().begin()->second;
 }
 
 TEST_F(ControllerTest, ContextMenusOfControllersStationAndSectionsOfferTheirItems)
