@@ -53,11 +53,11 @@ CGLTray::~CGLTray()
         return;
     if (m_pParentDevice)
     {
-        if (auto* pSorter = dynamic_cast<CGLCompactSorter*>(m_pParentDevice))
-            pSorter->ReleaseChain(pSorter);
         for (CElementList* pList : {&m_pParentDevice->m_WorkList, &m_pParentDevice->m_WorkList2})
             if (auto it = std::find(pList->begin(), pList->end(), this); it != pList->end())
                 pList->erase(it);
+        if (auto* pSorter = dynamic_cast<CGLCompactSorter*>(m_pParentDevice))
+            pSorter->ReleaseChain(pSorter);
     }
     if (CGLElement* pLoad = m_pHeldObject1)
     {
