@@ -486,9 +486,22 @@ TEST(DXFEntities, AMultilineVertexBreaksOnlyOnItsFirstElementsOwnSecondParameter
 {
     CDXFDataEntry entry;
     FillDXFEntities(entry,
-                    {{0, "MLINE"}, {11, "0"}, {74, "1"},   {41, "0.5"}, {74, "1"},   {41, "0.25"},
-                     {11, "1"},    {74, "2"}, {41, "0.5"}, {41, "0.25"}, {74, "1"},  {41, "0"},
-                     {11, "2"},    {74, "2"}, {41, "0.5"}, {41, "0"}},
+                    {{0, "MLINE"},
+                     {11, "0"},
+                     {74, "1"},
+                     {41, "0.5"},
+                     {74, "1"},
+                     {41, "0.25"},
+                     {11, "1"},
+                     {74, "2"},
+                     {41, "0.5"},
+                     {41, "0.25"},
+                     {74, "1"},
+                     {41, "0"},
+                     {11, "2"},
+                     {74, "2"},
+                     {41, "0.5"},
+                     {41, "0"}},
                     false);
     const auto& group = *static_cast<const CPolygonListEntry*>(entry.m_listEntityGroups.GetHead());
     ASSERT_EQ(group.m_MLines.GetCount(), 1u);
