@@ -124,7 +124,11 @@ void CJobInfo::CopyRecordData(const CStringArray& row)
 {
     if (m_pRecordData == nullptr)
         m_pRecordData = new CStringArray;
-    m_pRecordData->m_aTexts = row.m_aTexts;
+    // Text by text: a longer row held keeps its further columns; a shorter one grows.
+    std::vector<std::string>& aTexts = m_pRecordData->m_aTexts;
+    if (aTexts.size() < row.m_aTexts.size())
+        aTexts.resize(row.m_aTexts.size());
+    std::copy(row.m_aTexts.begin(), row.m_aTexts.end(), aTexts.begin());
 }
 
 void CJobInfo::SetPickingInfoList(const CObList& list)

@@ -297,9 +297,13 @@ bool CMLineVertex::GetElementPoint(std::size_t nElement, std::size_t nSegment,
 
 bool CMLineVertex::HasSecondParameter() const
 {
-    return !m_aStarts.empty() && m_aStarts[0] >= 0 &&
-           static_cast<std::size_t>(m_aStarts[0]) + 1 < m_aParameters.size() &&
-           m_aParameters[static_cast<std::size_t>(m_aStarts[0]) + 1] != 0.0;
+    if (m_aStarts.empty() || m_aStarts[0] < 0)
+        return false;
+    // The first element's own second parameter: one past its end is the next element's first.
+    const std::size_t nSecond = static_cast<std::size_t>(m_aStarts[0]) + 1;
+    if (m_aStarts.size() > 1 && nSecond >= static_cast<std::size_t>(std::max(0, m_aStarts[1])))
+        return false;
+    return nSecond < m_aParameters.size() && m_aParameters[nSecond] != 0.0;
 }
 
 void CMLineEntry::Serialize(CArchive& ar)

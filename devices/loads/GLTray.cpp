@@ -53,11 +53,11 @@ CGLTray::~CGLTray()
         return;
     if (m_pParentDevice)
     {
-        if (auto* pSorter = dynamic_cast<CGLCompactSorter*>(m_pParentDevice))
-            pSorter->ReleaseChain(pSorter);
         for (CElementList* pList : {&m_pParentDevice->m_WorkList, &m_pParentDevice->m_WorkList2})
             if (auto it = std::find(pList->begin(), pList->end(), this); it != pList->end())
                 pList->erase(it);
+        if (auto* pSorter = dynamic_cast<CGLCompactSorter*>(m_pParentDevice))
+            pSorter->ReleaseChain(pSorter);
     }
     if (CGLElement* pLoad = m_pHeldObject1)
     {
@@ -159,7 +159,9 @@ float CGLTray::SetCarrierRotationY(float f)
 
 void CGLTray::MoveBy(float dx, float dz, float dy)
 {
-    if (m_bLock || m_bStopped)
+    // The move lock is what stops any element's move (held in a group, or bit 29); the Lock
+    // property only guards removal, so a locked tray still rides its ring.
+    if (m_bAttached || (m_Flags[0] & ELEMENT_FLAG_NO_MOVE) != 0 || m_bStopped)
     {
         m_bStopped = 0;
         return;
@@ -221,17 +223,26 @@ void CGLTray::AddClassProperties(CPropertyList& list)
 
 void CGLTray::DrawWing(float fSign) const
 {
-    const COutlineFaces outline; // outlined while the Frames switch is on
+    // Outlined while the Frames switch is on, like every face an element draws itself, rather
+    // than left out: a tray without its wings would read as a plain box.
+    const COutlineFaces outline;
     // A prism of the body's height from the full width at the end to the middle third of the
     // width one eighth of the length further out.
     const float x = fSign * m_fLength / 8.0f, w = m_fWidth, h = m_fHeight;
     const float aPlan[4][2] = {{0.0f, 0.0f}, {x, w / 3.0f}, {x, 2.0f * w / 3.0f}, {0.0f, w}};
+    // Every face is wound towards its normal: the views cull back faces. The plan runs
+    // counter-clockwise seen from above at the near end and clockwise at the far end.
+    const bool bNear = fSign < 0.0f;
     for (float y : {0.0f, h})
     {
+        const bool bTop = y != 0.0f;
         glBegin(GL_POLYGON);
-        glNormal3f(0.0f, y == 0.0f ? -1.0f : 1.0f, 0.0f);
-        for (const auto& p : aPlan)
+        glNormal3f(0.0f, bTop ? 1.0f : -1.0f, 0.0f);
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto& p = aPlan[bTop == bNear ? i : 3 - i];
             glVertex3f(p[0], y, p[1]);
+        }
         glEnd();
     }
     glBegin(GL_QUAD_STRIP);
@@ -239,8 +250,9 @@ void CGLTray::DrawWing(float fSign) const
     for (int i = 0; i < 4; ++i)
     {
         glNormal3f(aNormals[i][0], 0.0f, aNormals[i][1]);
-        glVertex3f(aPlan[i][0], 0.0f, aPlan[i][1]);
-        glVertex3f(aPlan[i][0], h, aPlan[i][1]);
+        // The near end's strip starts each pair at the top, the far end's at the bottom.
+        glVertex3f(aPlan[i][0], bNear ? h : 0.0f, aPlan[i][1]);
+        glVertex3f(aPlan[i][0], bNear ? 0.0f : h, aPlan[i][1]);
     }
     glEnd();
 }

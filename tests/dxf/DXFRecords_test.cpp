@@ -479,3 +479,37 @@ TEST(DXFEntities, SplinesAndMultilinesFromGroupCodes)
     EXPECT_EQ(afPoint[1], 1.5f);
     EXPECT_FALSE(vertex.GetElementPoint(0, 1, afPoint)); // runs into element 1's parameters
 }
+
+// A multiline vertex breaks its joint when its first element has a second parameter that is not
+// 0; a first element of one parameter has none, whatever the next element's first one is.
+TEST(DXFEntities, AMultilineVertexBreaksOnlyOnItsFirstElementsOwnSecondParameter)
+{
+    CDXFDataEntry entry;
+    FillDXFEntities(entry,
+                    {{0, "MLINE"},
+                     {11, "0"},
+                     {74, "1"},
+                     {41, "0.5"},
+                     {74, "1"},
+                     {41, "0.25"},
+                     {11, "1"},
+                     {74, "2"},
+                     {41, "0.5"},
+                     {41, "0.25"},
+                     {74, "1"},
+                     {41, "0"},
+                     {11, "2"},
+                     {74, "2"},
+                     {41, "0.5"},
+                     {41, "0"}},
+                    false);
+    const auto& group = *static_cast<const CPolygonListEntry*>(entry.m_listEntityGroups.GetHead());
+    ASSERT_EQ(group.m_MLines.GetCount(), 1u);
+    const auto& mline = *static_cast<const CMLineEntry*>(group.m_MLines.GetHead());
+    ASSERT_EQ(mline.m_Vertices.GetCount(), 3u);
+    const bool abBreaks[3] = {false, true, false};
+    for (std::size_t v = 0; v < 3; ++v)
+        EXPECT_EQ(static_cast<const CMLineVertex*>(mline.m_Vertices.GetAt(v))->HasSecondParameter(),
+                  abBreaks[v])
+            << "vertex " << v;
+}

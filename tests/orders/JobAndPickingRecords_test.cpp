@@ -62,6 +62,18 @@ TEST(JobInfo, RecordRowIsFilledOnlyWhereItHasColumns)
     anColumns[19] = -1;
     job.FillRecordRow(anColumns);
     EXPECT_EQ(pRow->m_aTexts[0], "REQ");
+
+    // Copying a row text by text: none held makes one of the source's size; a longer one held
+    // keeps its further columns.
+    CJobInfo copying;
+    CStringArray source;
+    source.m_aTexts = {"A", "B"};
+    copying.CopyRecordData(source);
+    ASSERT_NE(copying.m_pRecordData, nullptr);
+    EXPECT_EQ(copying.m_pRecordData->m_aTexts, (std::vector<std::string>{"A", "B"}));
+    copying.m_pRecordData->m_aTexts = {"x", "y", "z"};
+    copying.CopyRecordData(source);
+    EXPECT_EQ(copying.m_pRecordData->m_aTexts, (std::vector<std::string>{"A", "B", "z"}));
 }
 
 TEST(JobInfo, ArchiveKeepsEverythingAndOlderVersionsTheirFields)

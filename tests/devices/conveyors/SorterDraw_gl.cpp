@@ -296,3 +296,29 @@ TEST(SorterDraw, TheTrackShowsTheSelectionAndHighlightColours)
         section.SetSelected(0);
     }
 }
+
+// The views cull back faces: both wings of a tray face outwards, so from above each shows its
+// top, reaching one eighth of the length beyond its end, and with the front faces culled instead
+// its bottom.
+TEST(SorterDraw, BothWingsOfATrayFaceOutwards)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLTray tray;
+    tray.m_fLength = 0.8f;
+    tray.m_fWidth = 0.8f;
+    tray.SetColor1(1.0f, 0.0f, 0.0f);
+    tray.SetColor2(0.0f, 0.0f, 1.0f);
+    CTopView view(1.0);
+    for (const GLenum eCulled : {GL_BACK, GL_FRONT})
+    {
+        glEnable(GL_CULL_FACE);
+        glCullFace(eCulled);
+        view.Render(tray);
+        glDisable(GL_CULL_FACE);
+        const char* pszFace = eCulled == GL_BACK ? "top" : "bottom";
+        EXPECT_EQ(view.At(-0.05, -0.4), 'R') << "near wing's " << pszFace;
+        EXPECT_EQ(view.At(0.85, -0.4), 'R') << "far wing's " << pszFace;
+        EXPECT_EQ(view.At(-0.15, -0.4), 'K') << "beyond the near wing";
+        EXPECT_EQ(view.At(0.95, -0.4), 'K') << "beyond the far wing";
+    }
+}

@@ -51,12 +51,17 @@ TEST(CGLTray, TheStopFlagSwallowsExactlyOneMove)
     EXPECT_FLOAT_EQ(tray.GetLocalX(), 0.1f);
     tray.SetPositionXY(5.0f, 1.0f);
     EXPECT_FLOAT_EQ(tray.GetLocalX(), 5.0f);
-    // A locked tray does not move either, and the lock does not keep the flag.
+    // A tray held in a group does not move either, and the move lock does not keep the flag.
     tray.SetStopped();
-    tray.m_bLock = 1;
+    tray.SetAttached(1); // as a group holds its members
     tray.MoveBy(1.0f, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(tray.GetLocalX(), 5.0f);
     EXPECT_EQ(tray.IsStopped(), 0);
+    tray.SetAttached(0);
+    // The Lock property guards removal only: a locked tray still moves.
+    tray.SetLock(1);
+    tray.MoveBy(1.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(tray.GetLocalX(), 6.0f);
     EXPECT_FLOAT_EQ(tray.SetCarrierRotationY(12.0f), 0.0f);
     EXPECT_FLOAT_EQ(tray.SetCarrierRotationY(3.0f), 12.0f);
 }
