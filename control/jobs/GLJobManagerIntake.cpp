@@ -266,7 +266,9 @@ bool CGLJobManager::HasNothingToDo()
             pW != nullptr && (pW->GetRestFlag() != 0 || !pW->GetReleasedByName().empty()))
             return false;
     }
-    // With no job of its own the count of ready jobs is that of the manager it takes from.
+    // With no job of its own it counts the jobs it could take from the manager it takes from
+    // (none while that one has a first command list of its own): its count follows the other
+    // manager's queue, so a taker does not rest.
     if (FindTakeSource() != nullptr)
         return false;
     return !(m_bStarted && m_bBatchEndReported == 0 && FindBatchOperator() != nullptr);

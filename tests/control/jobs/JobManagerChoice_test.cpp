@@ -592,3 +592,40 @@ TEST(CGLJobManagerChoice, AGroupFollowsItsReferenceChainAndALoopIsReportedOnce)
     EXPECT_EQ(messages.GetMessages()[0].m_strText,
               qtext::Format(LoadResourceString(12341).c_str(), "B"));
 }
+
+// A manager that takes jobs from another gets the jobs that reach the other once it is
+// connected; what the other already queued counts as ready for it only while the other has no
+// first command list of its own, and its step hands out its own queue only.
+TEST(CGLJobManagerChoice, ATakerCountsTheSourcesQueueOnlyWhenTheSourceHasNoOwnList)
+{
+    for (const bool bSourceList : {false, true})
+    {
+        SCOPED_TRACE(bSourceList ? "the source has its own list" : "the source has no list");
+        CQoremuDoc doc;
+        AddManager(doc, "R");
+        CGLJobManager* pS = AddManager(doc, "S");
+        CGLJobManager* pT = AddManager(doc, "T");
+        if (bSourceList)
+            pS->GetCommandList(1)->push_back("GOTO,@@Location");
+        pT->GetCommandList(1)->push_back("GOTO,@@Location");
+        CGLInstructionListMan* pW = AddWorker(doc, pT, "W");
+        pS->RequestJob(MakeJob("R", "EARLY"), false);
+        AddNamedConnectionPair("TakeJobConnect", pT, pS);
+        pT->ResetForRun();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(pT->TransferStep(0.1f, 0, nullptr), 1);
+        EXPECT_EQ(pT->CountReadyJobs(""), bSourceList ? 0 : 1);
+        EXPECT_EQ(pT->GetJobCount(), bSourceList ? 0 : 1);
+        EXPECT_TRUE(LinesOf(*pW).empty()) << "the early job is not taken from the source's queue";
+        ASSERT_EQ(pS->GetJobQueue().size(), 1u);
+        // A job that reaches the source now is offered to the taker, whose step hands it out;
+        // it leaves the source's queue with it.
+        pS->RequestJob(MakeJob("R", "LATE"), false);
+        ASSERT_EQ(pT->GetJobQueue().size(), 1u);
+        EXPECT_EQ(pT->TransferStep(0.1f, 0, nullptr), 1);
+        EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,LATE,"});
+        ASSERT_EQ(pS->GetJobQueue().size(), 1u);
+        EXPECT_EQ(pS->GetJobQueue()[0]->m_strLocation, "EARLY");
+        RemoveNamedConnectionPair("TakeJobConnect", pT, pS);
+    }
+}
