@@ -7,6 +7,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "platform/Messages.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -14,7 +16,6 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/Messages.h"
 #include "platform/Safeguards.h"
 
 namespace
@@ -259,7 +260,7 @@ std::string FindFallbackFile(const std::string& strFamily, char32_t c, int& nInd
 struct CGLFontCache::SFont
 {
     std::string m_strFamily;
-    std::string m_strKey; // the font key
+    std::string m_strKey;     // the font key
     bool m_bVertical = false; // wide characters stand upright in a column
     FT_Face m_pFace = nullptr;
     FT_Face m_pFallback = nullptr; // a face for characters the font lacks, opened when needed

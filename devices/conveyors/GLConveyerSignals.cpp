@@ -171,8 +171,8 @@ void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, f
     y = static_cast<float>(gz);
 }
 
-void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, double& x,
-                                    double& z, double& y) const
+void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, double& x, double& z,
+                                    double& y) const
 {
     CMatrixStack stack;
     AppendPlacement(stack);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devices/conveyors/GLMergeBase.h"
-#include "elements/FlowLinks.h"
 #include "devices/conveyors/MergeRequestQueue.h"
+#include "elements/FlowLinks.h"
 
 #include <algorithm>
 #include <cstdint>

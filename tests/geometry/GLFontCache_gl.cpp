@@ -5,9 +5,9 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fontconfig/fontconfig.h>
-#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>

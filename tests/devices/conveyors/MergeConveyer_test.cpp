@@ -712,8 +712,8 @@ TEST(CGLMergeConveyer, AFeederDisconnectedFromANumberedInletLeavesItsRecords)
         const std::string strKind = pszKind;
         CGLElement* pConv =
             strKind == "merge"
-                ? static_cast<CGLElement*>(model.Add(
-                      new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 1, &model.m_doc)))
+                ? static_cast<CGLElement*>(
+                      model.Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 1, &model.m_doc)))
             : strKind == "cross" ? static_cast<CGLElement*>(model.Add(new CGLCrossConveyer))
                                  : static_cast<CGLElement*>(model.Add(new CGLSectionConveyer));
         CTestSink* pFeeder = model.Add(new CTestSink("FEEDER"));
