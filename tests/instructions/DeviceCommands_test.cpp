@@ -135,6 +135,41 @@ TEST(PositionCommands, AConveyorsInputAndOutputPointsFollowItsInletAndOutletForm
     }
 }
 
+// A conveyor grouped with another answers its ends where it stands in the world, also after
+// the group is moved: 1 m either side of its centre along +X, at its carrying height.
+TEST(PositionCommands, AGroupedConveyorsEndsAreWhereItStands)
+{
+    SDeviceJob job;
+    auto* pA = job.Add<CGLConveyer>("CONV1");
+    auto* pB = job.Add<CGLConveyer>("CONV2");
+    pA->SetPosition(2.0f, 0.0f, 3.0f);
+    pB->SetPosition(6.0f, 0.0f, 3.0f);
+    const float h = pA->GetLength() / 2.0f;
+    job.doc.SelectElement(pA);
+    job.doc.SelectElement(pB);
+    job.doc.OnGroup();
+    CGLElement* pGroup = pA->GetAttachedTo();
+    ASSERT_NE(pGroup, nullptr);
+    for (float fShift : {0.0f, 1.5f})
+    {
+        SCOPED_TRACE(fShift);
+        pGroup->MoveBy(fShift, 0.0f, 0.0f);
+        struct
+        {
+            int nInOut;
+            float fX;
+        } const aCases[] = {{1, 2.0f - h}, {2, 2.0f + h}};
+        for (const auto& c : aCases)
+        {
+            ASSERT_TRUE(job.RunAll(
+                {"GET_DEVICE_POSITION, CONV1, @x, @y, @z, " + std::to_string(c.nInOut)}));
+            EXPECT_NEAR(job.Float("@x"), c.fX + fShift, 1e-4f) << c.nInOut;
+            EXPECT_NEAR(job.Float("@y"), 3.0f, 1e-4f);
+            EXPECT_NEAR(job.Float("@z"), pA->GetHeight(), 1e-4f);
+        }
+    }
+}
+
 // A device argument is read by value: a variable written there names the element, and an
 // empty variable means the command's default element.
 TEST(PositionCommands, AVariableNamesTheDevice)
