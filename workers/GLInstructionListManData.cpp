@@ -1133,8 +1133,13 @@ void CGLInstructionListMan::SplitAtThirdDash(const std::string& strText, std::st
 
 void CGLInstructionListMan::SetPickingPattern(CPickingPatternInfo* pPattern)
 {
-    if (pPattern == m_pPickingPattern)
-        return;
-    delete m_pPickingPattern;
-    m_pPickingPattern = pPattern;
+    if (pPattern != m_pPickingPattern)
+    {
+        delete m_pPickingPattern;
+        m_pPickingPattern = pPattern;
+    }
+    // The rows the worker writes for its requests follow the pattern's columns (the identity
+    // without one), as the manager that reads them with the pattern expects.
+    const auto table = BuildPickingColumnMap(m_pPickingPattern);
+    m_aIndexTable.assign(table.begin(), table.end());
 }

@@ -175,7 +175,8 @@ public:
     void GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     void OnChildAdded(CGLElement* pChild) override; // the attached-object list
     void TakeBackReadPart(CGLElement* pPart) override;
-    // Undo places: an attached object is found and put back in the attached-object list.
+    // Undo places: an attached object is found and put back in the attached-object list. Its
+    // kind is 7, not 1: the element base already answers kind 1 for its second work list.
     static constexpr int PLACE_ATTACHED = 7;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     void DeleteHeldObjects() override; // the loads, and the attached objects with them

@@ -181,6 +181,13 @@ void CGLConveyer::LocalToWorldPoint(double dAlong, double dUp, double dAcross, d
 
 void CGLConveyer::AppendPlacement(CMatrixStack& stack) const
 {
+    // A conveyor in a group stands in the group's frame, as it is drawn there.
+    if (m_bAttached && m_pAttachedTo)
+    {
+        double adGroup[16];
+        m_pAttachedTo->BuildFrameMatrix(adGroup);
+        stack.MultMatrix(adGroup);
+    }
     stack.Translate(GetLocalX(), m_fPositionZ, m_fPositionY);
     stack.Rotate(m_fRotationX, 1.0, 0.0, 0.0);
     stack.Rotate(m_fRotationZ, 0.0, 1.0, 0.0);
@@ -213,14 +220,8 @@ int CGLConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
                           z, y);
         point = CVect3f(x, z, y);
         if (m_pParentDevice)
-        {
             m_pParentDevice->LocalToWorldFrom(point, this);
-            return 1;
-        }
     }
-    // A conveyor in a group stands in the group's frame.
-    if (m_bAttached && m_pAttachedTo)
-        m_pAttachedTo->LocalToWorld(point);
     return 1;
 }
 

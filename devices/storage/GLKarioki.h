@@ -146,6 +146,10 @@ public:
     int CountProductPieces(const std::string& strKey1, const std::string& strKey2);
     // "station name,barcode": the load of that barcode; a non-zero mask hands each load out once.
     CGLElement* FindLoadByLocationText(const std::string& strLocation, int nMask);
+    // The location look-up every element answers: the station's codes are the location text
+    // alone, so bank, bay and level play no part.
+    CGLElement* FindCellObject(const std::string& strLocation, int nBank, int nBay, int nLevel,
+                               int nMask) override;
     virtual int TakeLoadsByDestination(const std::string& strDestination,
                                        const std::string& strDestBarCode, CElementList& out);
     // The pieces of the product on loads of the route (and destination, when given) not yet

@@ -58,6 +58,12 @@ CGLElement* CGLKarioki::FindLoadByLocationText(const std::string& strLocation, i
     return nullptr;
 }
 
+CGLElement* CGLKarioki::FindCellObject(const std::string& strLocation, int /*nBank*/,
+                                       int /*nBay*/, int /*nLevel*/, int nMask)
+{
+    return FindLoadByLocationText(strLocation, nMask);
+}
+
 int CGLKarioki::TakeLoadsByDestination(const std::string& strDestination,
                                        const std::string& strDestBarCode, CElementList& out)
 {

@@ -100,6 +100,76 @@ TEST(PositionCommands, ALoadOnAConveyorIsLeftItsLengthAheadAndApproachedItsLengt
     EXPECT_NEAR(job.Float("@x"), fAlong, 1e-4f) << "the load's own place";
 }
 
+// A conveyor's input point (InOut 1) and output point (InOut 2) are its ends at carrying height;
+// a side inlet or outlet moves them 0.53333336 of the width in from the end and as far out to
+// the side. The conveyor stands at (10, 5) turned to -Y, so "along" runs to -Y and "across" +X.
+TEST(PositionCommands, AConveyorsInputAndOutputPointsFollowItsInletAndOutletForms)
+{
+    SDeviceJob job;
+    auto* pConv = job.Add<CGLConveyer>("CONV1");
+    pConv->SetPosition(10.0f, 0.0f, 5.0f);
+    pConv->SetRotationZ(90.0f);
+    const float h = pConv->GetLength() / 2.0f;
+    const float b = pConv->GetWidth() * 0.53333336f;
+    const float H = pConv->GetHeight();
+    struct
+    {
+        int nForm, nInOut;
+        float fAlong, fAcross;
+    } const aCases[] = {
+        {0, 1, -h, 0.0f},    {1, 1, b - h, -b}, {2, 1, b - h, b}, // inlet straight, sides
+        {0, 2, h, 0.0f},     {1, 2, h - b, b},  {2, 2, h - b, -b}, // outlet straight, sides
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nForm << "/" << c.nInOut);
+        int& nForm = c.nInOut == 1 ? pConv->m_nInputForm : pConv->m_nOutputForm;
+        while (nForm != c.nForm)
+            (void)(c.nInOut == 1 ? pConv->CycleForm() : pConv->CycleForm2());
+        ASSERT_TRUE(job.RunAll(
+            {"GET_DEVICE_POSITION, CONV1, @x, @y, @z, " + std::to_string(c.nInOut)}));
+        // Turned by 90 degrees about the vertical: along -> world -Y, across -> world +X.
+        EXPECT_NEAR(job.Float("@x"), 10.0f + c.fAcross, 1e-4f);
+        EXPECT_NEAR(job.Float("@y"), 5.0f - c.fAlong, 1e-4f);
+        EXPECT_NEAR(job.Float("@z"), H, 1e-4f);
+    }
+}
+
+// A conveyor grouped with another answers its ends where it stands in the world, also after
+// the group is moved: 1 m either side of its centre along +X, at its carrying height.
+TEST(PositionCommands, AGroupedConveyorsEndsAreWhereItStands)
+{
+    SDeviceJob job;
+    auto* pA = job.Add<CGLConveyer>("CONV1");
+    auto* pB = job.Add<CGLConveyer>("CONV2");
+    pA->SetPosition(2.0f, 0.0f, 3.0f);
+    pB->SetPosition(6.0f, 0.0f, 3.0f);
+    const float h = pA->GetLength() / 2.0f;
+    job.doc.SelectElement(pA);
+    job.doc.SelectElement(pB);
+    job.doc.OnGroup();
+    CGLElement* pGroup = pA->GetAttachedTo();
+    ASSERT_NE(pGroup, nullptr);
+    for (float fShift : {0.0f, 1.5f})
+    {
+        SCOPED_TRACE(fShift);
+        pGroup->MoveBy(fShift, 0.0f, 0.0f);
+        struct
+        {
+            int nInOut;
+            float fX;
+        } const aCases[] = {{1, 2.0f - h}, {2, 2.0f + h}};
+        for (const auto& c : aCases)
+        {
+            ASSERT_TRUE(job.RunAll(
+                {"GET_DEVICE_POSITION, CONV1, @x, @y, @z, " + std::to_string(c.nInOut)}));
+            EXPECT_NEAR(job.Float("@x"), c.fX + fShift, 1e-4f) << c.nInOut;
+            EXPECT_NEAR(job.Float("@y"), 3.0f, 1e-4f);
+            EXPECT_NEAR(job.Float("@z"), pA->GetHeight(), 1e-4f);
+        }
+    }
+}
+
 // A device argument is read by value: a variable written there names the element, and an
 // empty variable means the command's default element.
 TEST(PositionCommands, AVariableNamesTheDevice)

@@ -165,11 +165,22 @@ TEST(CGLJobManager, WithoutBatchKindJobsQueueAndTheStepServesOneWorkerPerSubStep
     CGLInstructionListMan* pW = AddWorker(doc, pDirect, "W4");
     pDirect->ResetForRun();
     pDirect->SetBatchKind("D1");
-    pW->SetPickingPattern(new CPickingPatternInfo); // left from an earlier picking job
+    // Left from an earlier picking job: a pattern whose product column moved to column 20 of
+    // 22 data columns; the worker's request rows follow it.
+    auto* pMoved = new CPickingPatternInfo;
+    pMoved->m_nColumnPos[0] = 20;
+    pMoved->m_nDataColumnCount = 22;
+    pW->SetPickingPattern(pMoved);
+    ASSERT_EQ(pW->GetIndexTable().size(), 28u);
+    EXPECT_EQ(pW->GetIndexTable()[0], 19);
+    EXPECT_EQ(pW->GetIndexTable()[18], 22);
+    EXPECT_EQ(pW->GetIndexTable()[27], 31);
     pDirect->RequestJob(MakeJob("R", "X"), false);
     EXPECT_TRUE(pDirect->GetJobQueue().empty());
     EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,X,"});
     EXPECT_EQ(pW->GetPickingPattern(), nullptr) << "a plain job drops the picking pattern";
+    for (int k = 0; k < 28; ++k)
+        EXPECT_EQ(pW->GetIndexTable()[static_cast<std::size_t>(k)], k) << "and its columns";
 }
 
 TEST(CGLJobManager, NeverStartedBatchOperatorHoldsEverything)

@@ -881,11 +881,14 @@ TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
 {
     m_pStation->AddBox(Box("A"));
     const std::string strText = m_pStation->GetName() + ",A";
-    EXPECT_EQ(m_pStation->FindLoadByLocationText("OTHER,A", 0), nullptr);
-    CGLElement* pFirst = m_pStation->FindLoadByLocationText(strText, 1);
+    // Asked as any element is asked for the load at a location: the bank, bay and level given
+    // with the text play no part.
+    CGLElement& station = *m_pStation;
+    EXPECT_EQ(station.FindCellObject("OTHER,A", 0, 0, 0, 0), nullptr);
+    CGLElement* pFirst = station.FindCellObject(strText, 1, 2, 3, 1);
     ASSERT_NE(pFirst, nullptr);
-    EXPECT_EQ(m_pStation->FindLoadByLocationText(strText, 1), nullptr);
-    EXPECT_EQ(m_pStation->FindLoadByLocationText(strText, 0), pFirst);
+    EXPECT_EQ(station.FindCellObject(strText, 0, 0, 0, 1), nullptr);
+    EXPECT_EQ(station.FindCellObject(strText, 0, 0, 0, 0), pFirst);
     CElementList taken;
     EXPECT_EQ(m_pStation->TakeLoadsByDestination("", "", taken), 1);
     EXPECT_EQ(taken, (CElementList{pFirst}));
