@@ -58,8 +58,8 @@ CGLElement* CGLKarioki::FindLoadByLocationText(const std::string& strLocation, i
     return nullptr;
 }
 
-CGLElement* CGLKarioki::FindCellObject(const std::string& strLocation, int /*nBank*/,
-                                       int /*nBay*/, int /*nLevel*/, int nMask)
+CGLElement* CGLKarioki::FindCellObject(const std::string& strLocation, int /*nBank*/, int /*nBay*/,
+                                       int /*nLevel*/, int nMask)
 {
     return FindLoadByLocationText(strLocation, nMask);
 }

@@ -117,8 +117,8 @@ TEST(PositionCommands, AConveyorsInputAndOutputPointsFollowItsInletAndOutletForm
         int nForm, nInOut;
         float fAlong, fAcross;
     } const aCases[] = {
-        {0, 1, -h, 0.0f},    {1, 1, b - h, -b}, {2, 1, b - h, b}, // inlet straight, sides
-        {0, 2, h, 0.0f},     {1, 2, h - b, b},  {2, 2, h - b, -b}, // outlet straight, sides
+        {0, 1, -h, 0.0f}, {1, 1, b - h, -b}, {2, 1, b - h, b},  // inlet straight, sides
+        {0, 2, h, 0.0f},  {1, 2, h - b, b},  {2, 2, h - b, -b}, // outlet straight, sides
     };
     for (const auto& c : aCases)
     {
@@ -126,8 +126,8 @@ TEST(PositionCommands, AConveyorsInputAndOutputPointsFollowItsInletAndOutletForm
         int& nForm = c.nInOut == 1 ? pConv->m_nInputForm : pConv->m_nOutputForm;
         while (nForm != c.nForm)
             (void)(c.nInOut == 1 ? pConv->CycleForm() : pConv->CycleForm2());
-        ASSERT_TRUE(job.RunAll(
-            {"GET_DEVICE_POSITION, CONV1, @x, @y, @z, " + std::to_string(c.nInOut)}));
+        ASSERT_TRUE(
+            job.RunAll({"GET_DEVICE_POSITION, CONV1, @x, @y, @z, " + std::to_string(c.nInOut)}));
         // Turned by 90 degrees about the vertical: along -> world -Y, across -> world +X.
         EXPECT_NEAR(job.Float("@x"), 10.0f + c.fAcross, 1e-4f);
         EXPECT_NEAR(job.Float("@y"), 5.0f - c.fAlong, 1e-4f);
