@@ -2576,6 +2576,29 @@ TEST(WorkerProductCodePick, TheRestComesFromTheNextCellBeforeAnyIsGenerated)
     }
 }
 
+// The product-code picks into folding containers: a case source CASES, a pallet of loose goods
+// holding a carton C2 of 14 pieces in cell 2-1, and an empty pallet of loose goods (of the bar
+// code given, if any) that the worker carries; the carried pallet, or null when the cell refused.
+CGLPalletOfBara* FolderCasesPick(SCells& e, const char* pszBarCode)
+{
+    AddElement(e, new CGLOriconSource, "CASES");
+    auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_2", ++e.nNumber, nullptr, nullptr);
+    pStored->SetDocument(&e.doc);
+    e.doc.AddElement(pStored, true);
+    int bMerged = 0;
+    if (e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged) != 1)
+        return nullptr;
+    pStored->AddBox(Carton(e, "C2", 14));
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    if (*pszBarCode != '\0')
+        pPallet->SetBarCode(pszBarCode);
+    e.pWorker->GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(e.pWorker);
+    return pPallet;
+}
+
 // A pick by product code whose case type packs the pieces: a line of 12 pieces in 3 cases gives
 // the cases K followed by S1, S2 and S3 with 4 pieces each, made by the line's reference device
 // on the carried pallet; without that device message 451 stops the packing and the 12 picked
@@ -2596,18 +2619,8 @@ TEST(WorkerProductCodePick, CaseTypePacksThePiecesIntoNamedCasesOfTheReferenceDe
         SCOPED_TRACE(c.pszRefDevice);
         SCells e;
         W& w = *e.pWorker;
-        AddElement(e, new CGLOriconSource, "CASES");
-        auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_2", ++e.nNumber, nullptr, nullptr);
-        pStored->SetDocument(&e.doc);
-        e.doc.AddElement(pStored, true);
-        int bMerged = 0;
-        ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
-        pStored->AddBox(Carton(e, "C2", 14));
-        auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
-        pPallet->SetDocument(&e.doc);
-        e.doc.AddElement(pPallet, true);
-        w.GetWorkList().push_back(pPallet);
-        pPallet->SetParentDevice(&w);
+        CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
+        ASSERT_NE(pPallet, nullptr);
         e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 3, 12, 0, 1, "
                              "0, @O, @N, @R, ORICON_AND_BARA, COUNT, NONE, ") +
                  c.pszRefDevice});
@@ -2904,19 +2917,8 @@ TEST(WorkerProductCodePick, MissingCasesAreMadeOntoTheCarriedPalletOfAnyBarcode)
 {
     SCells e;
     W& w = *e.pWorker;
-    AddElement(e, new CGLOriconSource, "CASES");
-    auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_2", ++e.nNumber, nullptr, nullptr);
-    pStored->SetDocument(&e.doc);
-    e.doc.AddElement(pStored, true);
-    int bMerged = 0;
-    ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
-    pStored->AddBox(Carton(e, "C2", 14));
-    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
-    pPallet->SetDocument(&e.doc);
-    e.doc.AddElement(pPallet, true);
-    pPallet->SetBarCode("CART7");
-    w.GetWorkList().push_back(pPallet);
-    pPallet->SetParentDevice(&w);
+    CGLPalletOfBara* pPallet = FolderCasesPick(e, "CART7");
+    ASSERT_NE(pPallet, nullptr);
     // 12 pieces in cases of 5: three cases.
     e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA_INTO_CASE, , K, , , , P, 0, 12, 0, 1, 0, @O, "
              "@N, @R, BARA_INTO_ORICON, COUNT, NONE, CASES, 5, 0, 0, 0"});
