@@ -358,10 +358,14 @@ void CGLPalletSource::ReadProfile(const std::string& strSection, const std::stri
     using S = CGLPalletSource;
     auto f = [&](const char* pszKey, float (S::*get)(), void (S::*set)(float))
     { SyncProfileFloat(strSection, strFile, pszKey, this, get, set); };
-    f("PartInterval", &S::GetInterval, &S::SetInterval);
+    // The interval and the random-time switch are the generation part's own: asked through
+    // that part, not through member pointers of the source that shift its address to reach it.
+    CSourceGeneration& generation = *this;
+    SyncProfileFloat(strSection, strFile, "PartInterval", &generation,
+                     &CSourceGeneration::GetInterval, &CSourceGeneration::SetInterval);
     SyncProfileBool(strSection, strFile, "Limit", this, &S::SetLimit, false);
-    SyncProfileBool(strSection, strFile, "RandomGenerationTime", this, &S::SetRandomGeneration,
-                    false);
+    SyncProfileBool(strSection, strFile, "RandomGenerationTime", &generation,
+                    &CSourceGeneration::SetRandomGeneration, false);
     f("SourceLength", &S::GetSourceLength, &S::SetSourceLength);
     f("SourceHeight", &S::GetSourceHeight, &S::SetSourceHeight);
     f("SourceWidth", &S::GetSourceWidth, &S::SetSourceWidth);
