@@ -114,8 +114,9 @@ public:
     void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
 
 protected:
-    // For a derived merge, which initialises itself: its type defaults are then read by its own
-    // key names, which the base's construction cannot yet see.
+    // For a derived merge, which builds on the merging conveyor's construction alone (that base
+    // is built in full) and then initialises itself: its type defaults are read by its own key
+    // names, which this class's initialisation cannot yet see.
     struct SLeftUninitialised
     {
     };

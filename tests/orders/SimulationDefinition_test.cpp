@@ -51,6 +51,7 @@ public:
 class CProgressFrame : public CServerFrame
 {
 public:
+    // The frame's progress window shows nothing here: the tests read what it was opened with.
     class CNoProgress : public CProgressWindow
     {
     public:

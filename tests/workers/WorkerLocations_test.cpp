@@ -1619,6 +1619,22 @@ TEST(WorkerStockCommands, DeliveryPreparationFindsPiecesByTheirPackedNames)
     }
 }
 
+// The DELIVER_CHILD2 set-up: the products, a carrier CART (1.2 long) in cell 2-1 and a carton L1
+// of 2 pieces, not yet carried; the carton, or null when the cell refused the carrier.
+CGLBoxOfCarton* CartInCellAndLoad(SCells& e)
+{
+    AddProducts(e);
+    CGLElement* pCart = e.doc.CreateOricon();
+    pCart->SetBarCode("CART");
+    pCart->SetSize(1.2f, 1.0f, 1.0f);
+    int bMerged = 0;
+    if (e.pRack->AddBoxToCell(pCart, 2, 1, &bMerged) != 1)
+        return nullptr;
+    CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
+    pLoad->SetBarCode("L1");
+    return pLoad;
+}
+
 TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
 {
     struct SCase
@@ -1637,14 +1653,8 @@ TEST(WorkerStockCommands, DeliverChild2GivesTheLoadToTheFirstCarrierThatTakesIt)
          })
     {
         SCells e;
-        AddProducts(e);
-        CGLElement* pCart = e.doc.CreateOricon();
-        pCart->SetBarCode("CART");
-        pCart->SetSize(1.2f, 1.0f, 1.0f);
-        int bMerged = 0;
-        ASSERT_EQ(e.pRack->AddBoxToCell(pCart, 2, 1, &bMerged), 1);
-        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
-        pLoad->SetBarCode("L1");
+        CGLBoxOfCarton* pLoad = CartInCellAndLoad(e);
+        ASSERT_NE(pLoad, nullptr);
         ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
         const bool bFailed = FailsInCells(
             e, {std::string("DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, ") + c.pszLine});
@@ -1668,14 +1678,8 @@ TEST(WorkerStockCommands, DeliverChild2IntoTheCellNeedsTheStocksRoom)
     for (const float fLength : {0.3f, 10.0f})
     {
         SCells e;
-        AddProducts(e);
-        CGLElement* pCart = e.doc.CreateOricon();
-        pCart->SetBarCode("CART");
-        pCart->SetSize(1.2f, 1.0f, 1.0f);
-        int bMerged = 0;
-        ASSERT_EQ(e.pRack->AddBoxToCell(pCart, 2, 1, &bMerged), 1);
-        CGLBoxOfCarton* pLoad = Carton(e, "L1", 2);
-        pLoad->SetBarCode("L1");
+        CGLBoxOfCarton* pLoad = CartInCellAndLoad(e);
+        ASSERT_NE(pLoad, nullptr);
         pLoad->SetLength(fLength);
         ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
         const bool bTooLong = fLength >= e.pStock->GetFreeRoom(e.pWorker, pLoad);

@@ -24,6 +24,13 @@ namespace
 {
 using Cell = std::tuple<int, int, int>;
 
+// A partner that keeps the messages the crane answers it with.
+struct CAnswerKeeper : CGLElement
+{
+    void ExecuteCommand(CMessage* p) override { m_Answers.push_back(p); }
+    std::vector<CMessage*> m_Answers;
+};
+
 // A retrieval of two pallets, carriage 1's from c1 and carriage 2's from c2.
 CMessage* PairRetrieval(Cell c1, Cell c2)
 {
@@ -752,13 +759,8 @@ TEST_F(MultiCraneTest, BanksEscapeCellsAndValues)
     m_pCrane->ListGroupLocations("G1", where);
     EXPECT_EQ(where, (std::vector<std::string>{"03-07-04"}));
     EXPECT_EQ(m_pCrane->GetWorkCount(), 3);
-    std::vector<CMessage*> answers;
-    struct CKeeper : CGLElement
-    {
-        std::vector<CMessage*>* pOut = nullptr;
-        void ExecuteCommand(CMessage* p) override { pOut->push_back(p); }
-    } keeper;
-    keeper.pOut = &answers;
+    CAnswerKeeper keeper;
+    std::vector<CMessage*>& answers = keeper.m_Answers;
     m_pCrane->AddNeighbour("PARTNER", &keeper);
     auto* pAsk = new CMessage;
     pAsk->SetCommand("GetValue");
@@ -825,13 +827,8 @@ TEST_F(MultiCraneTest, GetValueNamesNoSectionOfTheCrane)
     {
         const bool bMulti = pCrane == m_pCrane;
         SCOPED_TRACE(bMulti);
-        std::vector<CMessage*> answers;
-        struct CKeeper : CGLElement
-        {
-            std::vector<CMessage*>* pOut = nullptr;
-            void ExecuteCommand(CMessage* p) override { pOut->push_back(p); }
-        } keeper;
-        keeper.pOut = &answers;
+        CAnswerKeeper keeper;
+        std::vector<CMessage*>& answers = keeper.m_Answers;
         pCrane->AddNeighbour("PARTNER", &keeper);
         auto* pAsk = new CMessage;
         pAsk->SetCommand("GetValue");
