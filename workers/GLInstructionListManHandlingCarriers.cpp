@@ -16,6 +16,7 @@
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
@@ -456,7 +457,7 @@ int ArriveDeliverContentsLocation(W& w, float& /*fTime*/, int& nDone)
 // cell that keeps refusing keeps the worker waiting at it.
 int ArriveDeliverAndLoadContents(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
+    auto* pStock = CachedCast<CGLStock>(w.GetTargetDevice());
     if (pStock == nullptr)
         return W::STEP_ERROR;
     CGLElement* pCarrier = w.TakeCurrentWork();

@@ -6,6 +6,7 @@
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
@@ -136,9 +137,10 @@ void ArmTimeLog(W& w, const CMessage& line, int nKind, int nSlot,
 // The cell's state (0 when the device has no such cell): 0 and 4 take no load.
 int CellState(CGLElement* pDevice, int nBank, int nBay, int nLevel)
 {
-    if (auto* pStock = dynamic_cast<CGLStock*>(pDevice))
+    // Asked every sub-step a worker waits at a cell: the casts keep their answers per class.
+    if (auto* pStock = CachedCast<CGLStock>(pDevice))
         return pStock->GetRackCellState(nBank, nBay, nLevel);
-    if (auto* pRack = dynamic_cast<CGLRack*>(pDevice))
+    if (auto* pRack = CachedCast<CGLRack>(pDevice))
         return pRack->GetBank() == nBank ? pRack->GetCellState(nBay, nLevel) : 0;
     return 0;
 }
@@ -709,7 +711,7 @@ int ArriveUnloadLocation(W& w, float& /*fTime*/, int& nDone)
 // reserved; until then the worker waits at the cell with it.
 int ArriveDeliverEmptyLocation(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(w.GetNamedDevice());
+    auto* pStock = CachedCast<CGLStock>(w.GetNamedDevice());
     if (pStock == nullptr)
         return W::STEP_ERROR;
     CGLElement* pLoad = w.GetHeldLoad();
@@ -986,7 +988,7 @@ float CheckingTime(W& w, const CElementList* pLoads)
 // (ready to store and not full), any other word until it can give one.
 int WaitForCell(W& w, bool bCheck, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
+    auto* pStock = CachedCast<CGLStock>(w.GetTargetDevice());
     if (pStock == nullptr)
         return W::STEP_ERROR;
     const int* c = w.GetWorkCell();

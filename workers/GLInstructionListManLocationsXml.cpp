@@ -11,6 +11,7 @@
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
@@ -209,7 +210,7 @@ void RecordStored(W& w, CGLStock& stock, const int* c, const COrderData& order, 
 // DELIVER_LOCATION_XML: once the cell takes a load, a load made for the order goes into it.
 int ArriveDeliverLocationXml(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
+    auto* pStock = CachedCast<CGLStock>(w.GetTargetDevice());
     const COrderData* pOrder = CurrentOrder(w);
     if (pStock == nullptr || pOrder == nullptr)
         return W::STEP_ERROR;
@@ -236,7 +237,7 @@ int ArriveDeliverLocationXml(W& w, float& /*fTime*/, int& nDone)
 // whether they went in.
 int ArriveTryDeliverLocationXml(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
+    auto* pStock = CachedCast<CGLStock>(w.GetTargetDevice());
     const COrderData* pOrder = CurrentOrder(w);
     const CProductMasterDB* pProducts = ProductsOf(w);
     if (pStock == nullptr || pOrder == nullptr)

@@ -5,6 +5,7 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLStock.h"
+#include "elements/CachedCast.h"
 #include "instructions/CommandHandlers.h"
 #include "kernel/Message.h"
 #include "kernel/TextFunctions.h"
@@ -38,7 +39,7 @@ int PickingInfoLeave(W& w, int& nDone)
 // in work into the hand; the worker waits while the cell gives nothing.
 int ArrivePickupWithPickingInfo(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
+    auto* pStock = CachedCast<CGLStock>(w.GetTargetDevice());
     const auto* pInfo = dynamic_cast<const CPickingInfo*>(
         w.GetVariables().GetList(w.GetStatusText(PICKING_INFO_TEXT_RECORD)));
     if (pStock == nullptr || pInfo == nullptr)
@@ -64,7 +65,7 @@ int ArrivePickupWithPickingInfo(W& w, float& /*fTime*/, int& nDone)
 // record): the picks go onto the carried pallet or container, each noted in the result list.
 int PickupProductsByPickingInfo(W& w, bool bPallet, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
+    auto* pStock = CachedCast<CGLStock>(w.GetTargetDevice());
     CGLElement* pWork = w.GetCurrentWork();
     CGLPalletOfBara* pContainer =
         bPallet ? dynamic_cast<CGLPalletOfBara*>(pWork) : dynamic_cast<CGLOricon*>(pWork);

@@ -13,6 +13,7 @@
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
@@ -552,7 +553,7 @@ void LeaveHolder(W& w, CGLElement* pLoad, CGLElement* pHolder)
         pRack->RemoveLoadFromCell(pLoad);
         pRack->RemoveFromWorkList(pLoad);
         const CElementList* pCell = pRack->GetCellList(nBay, nLevel);
-        if (auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
+        if (auto* pStock = CachedCast<CGLStock>(w.GetTargetDevice());
             pStock != nullptr && (pCell == nullptr || pCell->empty()))
             pStock->CellEmptied(pRack->GetBank(), nBay, nLevel);
     }

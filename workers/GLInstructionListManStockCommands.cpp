@@ -13,6 +13,7 @@
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
+#include "elements/CachedCast.h"
 #include "kernel/DeviceMessage.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
@@ -472,7 +473,7 @@ int ArrivePickupForDepalletizing(W& w, float& /*fTime*/, int& nDone)
 // PickedCount variable, and the command is over whether or not something came.
 int ArrivePickupStock(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
+    auto* pStock = CachedCast<CGLStock>(w.GetTargetDevice());
     if (pStock == nullptr)
         return W::STEP_ERROR;
     const std::string& strType = w.GetStatusText(W::TEXT_LOAD_STYLE);
@@ -853,7 +854,7 @@ int PlacePickedLoad(W& w, CGLElement* pLoad, const SPickSource& source, int nBar
 // arrival runs every sub-step while it waits, so it looks up no name.
 int ArrivePickupLocation2(W& w, float& /*fTime*/, int& nDone)
 {
-    auto* pStock = dynamic_cast<CGLStock*>(w.GetTargetDevice());
+    auto* pStock = CachedCast<CGLStock>(w.GetTargetDevice());
     if (pStock == nullptr)
         return W::STEP_ERROR;
     const int* c = w.GetWorkCell();
