@@ -267,7 +267,6 @@ struct CGLFontCache::SFont
     std::string m_strFallbackFile;
     // Single glyphs are never slanted: an italic font opens its upright face for them.
     FT_Face m_pUpright = nullptr;
-    bool m_bUprightTried = false;
     int m_nCharset = 0;
     bool m_bBold = false;
     bool m_bItalic = false;
@@ -464,6 +463,8 @@ unsigned CGLFontCache::BuildFontLists(const std::string& strFontKey, int nStyle)
     if (((nStyle >> 8) & 0xFF) != 0)
         nCharset = (nStyle >> 8) & 0xFF;
 
+    // Pitch and family (bits 0-7) only steer the choice of a face the system lacks, and every
+    // caller that sets them passes a face the table knows, so they are not matched on.
     int nIndex = 0;
     const std::string strFile = MatchFontFile(strFace, nCharset, (nStyle & STYLE_BOLD) != 0,
                                               (nStyle & STYLE_ITALIC) != 0, nIndex);
@@ -530,20 +531,20 @@ CGLFontCache::SFont* CGLFontCache::FindFont(const std::string& strFace, int nSty
     return it->second.get();
 }
 
-FT_FaceRec_* CGLFontCache::SingleGlyphFace(SFont& font)
+FT_FaceRec_* CGLFontCache::SingleGlyphFace(SFont& font, bool bMake)
 {
     if (!font.m_bItalic)
         return font.m_pFace;
-    if (!font.m_bUprightTried)
+    if (bMake && font.m_pUpright == nullptr)
     {
-        font.m_bUprightTried = true;
+        // Tried again for every new glyph, and the user told each time it fails; the glyph is
+        // then made from the font's own face, and kept.
         int nIndex = 0;
         const std::string strFile =
             MatchFontFile(font.m_strFamily, font.m_nCharset, font.m_bBold, false, nIndex);
         if (strFile.empty() || FT_New_Face(static_cast<FT_Library>(m_pLibrary), strFile.c_str(),
                                            nIndex, &font.m_pUpright) != 0)
         {
-            // Said once: the glyphs are then made from the font's own face, and kept.
             font.m_pUpright = nullptr;
             ShowMessageBox("フォント生成エラー" + font.m_strKey, MB_OK);
         }
@@ -559,7 +560,7 @@ const CGLFontCache::SGlyph* CGLFontCache::MeasureSingleGlyph(SFont& font, char32
     glyph.m_nList = glGenLists(1);
     if (glyph.m_nList == 0)
         return nullptr;
-    FT_Face pFace = SingleGlyphFace(font);
+    FT_Face pFace = SingleGlyphFace(font, true);
     if (FT_Get_Char_Index(pFace, c) == 0)
     {
         // The character comes from another installed face that has it; the font's own
@@ -601,7 +602,7 @@ void CGLFontCache::CallGlyph(SFont& font, char32_t c)
     // Not measured before (measuring makes every glyph of a text): compiled into the scratch list.
     const unsigned nScratch = font.m_nBase + kBlockSize;
     float fAdvanceX = 0.0f, fAdvanceY = 0.0f;
-    CompileGlyph(SingleGlyphFace(font), static_cast<GLUtesselator*>(m_pTess), c, nScratch,
+    CompileGlyph(SingleGlyphFace(font, false), static_cast<GLUtesselator*>(m_pTess), c, nScratch,
                  fAdvanceX, fAdvanceY);
     glCallList(nScratch);
 }

@@ -95,8 +95,9 @@ private:
     SFont* Measure(const std::string& strFace, int nStyle, std::string_view strText, float& sx,
                    float& sy);
     const SGlyph* MeasureSingleGlyph(SFont& font, char32_t c);
-    // The face single glyphs (outside the block) are made from: the font's, upright.
-    FT_FaceRec_* SingleGlyphFace(SFont& font);
+    // The face single glyphs (outside the block) are made from: the font's, upright. With bMake
+    // an upright face not open yet is opened (reporting a failure).
+    FT_FaceRec_* SingleGlyphFace(SFont& font, bool bMake);
     void CallGlyph(SFont& font, char32_t c);
 
     std::map<std::string, std::unique_ptr<SFont>, std::less<>> m_Fonts;

@@ -251,7 +251,8 @@ TEST_F(GLFontCacheTest, AnItalicFontsSingleGlyphsStandUpright)
 
 // An italic font's single glyphs come from its upright face; when that face cannot be made (here
 // its file is gone since the font was built) the user is told "フォント生成エラー" with the font
-// key, once, and the glyph is made from the font's own face and measured all the same.
+// key for each new glyph, and the glyph is made from the font's own face and measured all the
+// same; a glyph measured before is not made again and tells nothing.
 TEST_F(GLFontCacheTest, AnUprightFaceThatCannotBeMadeIsReportedWithTheFontKey)
 {
     const std::filesystem::path dir =
@@ -300,7 +301,10 @@ TEST_F(GLFontCacheTest, AnUprightFaceThatCannotBeMadeIsReportedWithTheFontKey)
 
     EXPECT_GT(wOmega, 0.0f) << "the glyph comes from the font's own face";
     EXPECT_GT(wAgain, wOmega);
-    ASSERT_EQ(messages.GetMessages().size(), 1u);
-    EXPECT_EQ(messages.GetMessages()[0].m_strText, "フォント生成エラー" + kLatinFace + ";16777216");
-    EXPECT_EQ(messages.GetMessages()[0].m_nType, static_cast<unsigned>(MB_OK));
+    ASSERT_EQ(messages.GetMessages().size(), 2u) << "one for Ω, one for Σ";
+    for (const auto& message : messages.GetMessages())
+    {
+        EXPECT_EQ(message.m_strText, "フォント生成エラー" + kLatinFace + ";16777216");
+        EXPECT_EQ(message.m_nType, static_cast<unsigned>(MB_OK));
+    }
 }
