@@ -30,7 +30,8 @@ int FreePreviousPlace(CGLElement* pTo)
     return -1;
 }
 
-void TakePreviousPlace(CGLElement* pTo, int nPlace, CGLElement* pFrom)
+// A plain (next) link into the fourth place marks the target; a branch link does not.
+void TakePreviousPlace(CGLElement* pTo, int nPlace, CGLElement* pFrom, bool bPlain)
 {
     switch (nPlace)
     {
@@ -45,7 +46,8 @@ void TakePreviousPlace(CGLElement* pTo, int nPlace, CGLElement* pFrom)
         break;
     default:
         pTo->SetPreviousDevice4(pFrom);
-        pTo->SetSelected(1); // the fourth place taken marks the target, as the views expect
+        if (bPlain)
+            pTo->SetSelected(1);
         break;
     }
 }
@@ -284,7 +286,7 @@ bool ConnectElements(CGLElement* pFrom, CGLElement* pTo, bool bBranch, int nInle
                 pFrom->SetBranchNextDevice2(pTo);
             }
             // Clearing the source's old link may have freed a place of the same target.
-            TakePreviousPlace(pTo, FreePreviousPlace(pTo), pFrom);
+            TakePreviousPlace(pTo, FreePreviousPlace(pTo), pFrom, !bBranch);
             bResult = true;
         }
     }

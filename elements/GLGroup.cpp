@@ -227,6 +227,7 @@ void CGLGroup::Regroup(CGLElement* pLeader)
                 ToGroupFrame(*it);
             AttachOne(*it);
         }
+        // Attached again: a regrouped group that is deleted later must give its members back.
         m_bReleased = 0;
         return;
     }
@@ -263,7 +264,7 @@ int CGLGroup::GatherMembers(int nMode, CElementList& children, CElementList& pla
                 AddMember(p);
             p->SetPlacedDevice(0);
         }
-    m_bReleased = 0;
+    m_bReleased = 0; // attached: its deletion gives the members back, as after AttachMembers
     return 1;
 }
 

@@ -146,6 +146,29 @@ TEST(DeviceStateCommands, LinksAndTheRunningDirectionOfALine)
     EXPECT_NE(pD->IsReverseOrder(), 0);
 }
 
+// The link that takes a conveyor's fourth previous place marks it selected when it is a next
+// link; a branch link into that place (outlet 1 or 2 of the line) leaves the selection alone.
+TEST(DeviceStateCommands, OnlyANextLinkIntoTheFourthPlaceMarksTheTarget)
+{
+    for (const int nOutlet : {0, 1, 2})
+    {
+        SCOPED_TRACE(nOutlet);
+        SStateJob job;
+        auto* pTarget = job.Add<CGLConveyer>("T");
+        for (const char* pszName : {"P1", "P2", "P3", "P4"})
+            job.Add<CGLConveyer>(pszName);
+        ASSERT_TRUE(job.RunAll({"CONNECT_DEVICE, NEXT, P1, T, 0, 0",
+                                "CONNECT_DEVICE, NEXT, P2, T, 0, 0",
+                                "CONNECT_DEVICE, NEXT, P3, T, 0, 0"}));
+        EXPECT_EQ(pTarget->IsSelected(), 0);
+        ASSERT_TRUE(
+            job.RunAll({"CONNECT_DEVICE, NEXT, P4, T, " + std::to_string(nOutlet) + ", 0"}));
+        ASSERT_NE(pTarget->GetPreviousDevice4(), nullptr);
+        EXPECT_EQ(pTarget->GetPreviousDevice4()->GetName(), "P4");
+        EXPECT_EQ(pTarget->IsSelected(), nOutlet == 0 ? 1 : 0);
+    }
+}
+
 TEST(DeviceStateCommands, LampsAndCoversOfCellsAndOfOrderLines)
 {
     SStateJob job;
