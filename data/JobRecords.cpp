@@ -227,6 +227,8 @@ void SerializeOwnedListPointer(CArchive& ar, CObList*& pList, const CRuntimeClas
 void CJobInfo::Serialize(CArchive& ar)
 {
     const bool bStoring = ar.IsStoring();
+    // A newer word is refused: versions add fields, and a later layout read as this one would
+    // misread what follows the request in the model. The stored word is not kept.
     const int nVer = ar.SerializeVersion(m_nVersion, "CJobInfo");
     ar.Field(m_strRequesterName);
     ar.Field(m_strLocation);
@@ -234,7 +236,7 @@ void CJobInfo::Serialize(CArchive& ar)
     ar.Field(m_strListNo);
     ar.Field(m_strNote);
     SerializeOwnedObList(ar, m_listItems);
-    if (!bStoring && nVer <= JOB_V1_LOAD_OBJECT)
+    if (!bStoring && nVer == JOB_V1_LOAD_OBJECT)
     {
         // The oldest records hold the load itself; only its name is kept.
         CObject* pLoad = ar.ReadObject(nullptr);

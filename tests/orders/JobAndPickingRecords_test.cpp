@@ -122,6 +122,20 @@ TEST(JobInfo, ArchiveKeepsEverythingAndOlderVersionsTheirFields)
     EXPECT_EQ(old.m_nJobKind, 2);
     EXPECT_EQ(old.m_strNote, "NOTE");
     EXPECT_EQ(old.m_strLoadName, "");
+    EXPECT_EQ(old.m_nVersion, 15) << "the stored version is not kept";
+
+    // Below version 1 only the six first fields are stored: no load follows them.
+    CArchive v0;
+    v0 << std::int32_t(0) << std::string("R0") << std::string("L0") << std::int32_t(3)
+       << std::string("N0") << std::string("NOTE0");
+    v0.WriteCount(0);
+    CArchive in0(v0.GetBuffer());
+    CJobInfo older;
+    older.Serialize(in0);
+    EXPECT_EQ(in0.GetBytesLeft(), 0u);
+    EXPECT_EQ(older.m_strLocation, "L0");
+    EXPECT_EQ(older.m_nJobKind, 3);
+    EXPECT_EQ(older.m_strNote, "NOTE0");
 
     const CJobInfo empty;
     const auto pEmpty = RoundTripRecord(empty);
