@@ -157,9 +157,9 @@ TEST(DeviceStateCommands, OnlyANextLinkIntoTheFourthPlaceMarksTheTarget)
         auto* pTarget = job.Add<CGLConveyer>("T");
         for (const char* pszName : {"P1", "P2", "P3", "P4"})
             job.Add<CGLConveyer>(pszName);
-        ASSERT_TRUE(job.RunAll({"CONNECT_DEVICE, NEXT, P1, T, 0, 0",
-                                "CONNECT_DEVICE, NEXT, P2, T, 0, 0",
-                                "CONNECT_DEVICE, NEXT, P3, T, 0, 0"}));
+        ASSERT_TRUE(
+            job.RunAll({"CONNECT_DEVICE, NEXT, P1, T, 0, 0", "CONNECT_DEVICE, NEXT, P2, T, 0, 0",
+                        "CONNECT_DEVICE, NEXT, P3, T, 0, 0"}));
         EXPECT_EQ(pTarget->IsSelected(), 0);
         ASSERT_TRUE(
             job.RunAll({"CONNECT_DEVICE, NEXT, P4, T, " + std::to_string(nOutlet) + ", 0"}));
