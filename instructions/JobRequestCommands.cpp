@@ -7,7 +7,6 @@
 #include "control/shipping/GLShippingController.h"
 #include "control/sorter/GLQUVSorterController.h"
 #include "data/JobRecords.h"
-#include "devices/conveyors/GLTruckBerthSection.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
@@ -189,15 +188,15 @@ void ReportPackingComplete(CInstructionCommandTable& table, const std::string& s
     }
 }
 
-// Only a truck-berth section reacts: it lets the inspected pallet leave.
+// The device hears that inspection is finished; of the shipped elements only a truck-berth
+// section reacts, by letting the inspected pallet leave.
 void SetFinishKenpin(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                      CMessage& line)
 {
     CGLElement* pDevice = table.GetDeviceArgument(line);
     if (pDevice == nullptr)
         FailCommand();
-    if (auto* pBerth = dynamic_cast<CGLTruckBerthPalDepalSectionConveyer*>(pDevice))
-        pBerth->PermitExit();
+    pDevice->RequestBerthAction(0);
 }
 
 // ---- Shipping ----

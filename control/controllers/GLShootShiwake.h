@@ -94,6 +94,8 @@ public:
                                             const std::string& strAreaCode,
                                             const std::string& strStoreCode);
     virtual CShiwakeShooter* FindShooter(const std::string& strBatch, int nShooter);
+    // FindStation, FindShooterNumber, TracePlanReport and GetSideOfBatch are plan queries for an
+    // installation's own station; no step of this station asks them.
     virtual CShiwakeStation* FindStation(CShiwakeShooter* pShooter, int nStation);
     virtual CShiwakeBatch* FindBatch(const std::string& strBatch);
     // Offered no load by any device of the library: the installation chooses which device

@@ -170,52 +170,7 @@ void CGLShippingController::Serialize(CArchive& ar)
     if (nVer >= SHIPPING_V7_ROUND_ROBIN)
         m_CraneRoundRobin.Serialize(ar);
     if (nVer >= SHIPPING_V9_PENDING)
-    {
-        if (ar.IsStoring())
-        {
-            ar.WriteCount(static_cast<std::uint32_t>(m_Pending.size()));
-            for (const SPending& pending : m_Pending)
-            {
-                ar << pending.m_strKey;
-                ar.WriteCount(static_cast<std::uint32_t>(pending.m_Messages.size()));
-                for (const CMessage* p : pending.m_Messages)
-                    ar.WriteObject(p);
-            }
-        }
-        else
-        {
-            DeletePendingMessages();
-            const std::uint32_t nKeys = ar.ReadCount();
-            ar.CheckCount(nKeys, 5);
-            for (std::uint32_t k = 0; k < nKeys; ++k)
-            {
-                SPending pending;
-                ar >> pending.m_strKey;
-                m_Pending.push_back(std::move(pending));
-                std::vector<CMessage*>& list = m_Pending.back().m_Messages;
-                const std::uint32_t nCount = ar.ReadCount();
-                ar.CheckCount(nCount, 2);
-                if (nCount > MAX_RECORD_ITEMS)
-                    throw CArchiveException(CArchiveException::badIndex,
-                                            "CGLShippingController: too many pending messages");
-                for (std::uint32_t i = 0; i < nCount; ++i)
-                {
-                    CObject* p = ar.ReadObject(RUNTIME_CLASS(CMessage));
-                    ar.ClaimOwnership(p);
-                    if (p == nullptr)
-                        continue;
-                    auto* pMessage = static_cast<CMessage*>(p);
-                    // A stock check owns its order list, as it did when it was made (the
-                    // orders in it stay the order file's): the controller deletes it with the
-                    // request, so the document must not keep it as well.
-                    CObject* pOrders = pMessage->LookupAttachedObject("OrderList");
-                    if (pOrders != nullptr && pOrders->IsKindOf(RUNTIME_CLASS(CObList)))
-                        ar.ClaimOwnership(pOrders);
-                    list.push_back(pMessage);
-                }
-            }
-        }
-    }
+        SerializePending(ar);
     ar.Field(nVer, SHIPPING_V10_LINES, m_bLinesLoaded);
     if (nVer >= SHIPPING_V10_LINES)
         ar.StringList(m_Lines);
@@ -226,6 +181,78 @@ void CGLShippingController::Serialize(CArchive& ar)
         m_bSchedulersTold = m_Pending.empty();
     }
     m_nVersion = SHIPPING_VERSION;
+}
+
+// The pending messages as a string-to-object map: count, then each key and its message list as
+// an object of its own class. Records of earlier builds hold each list as a bare count and its
+// messages; their first word is a count, never a class tag (no key holds 32,767 messages).
+void CGLShippingController::SerializePending(CArchive& ar)
+{
+    if (ar.IsStoring())
+    {
+        ar.WriteCount(static_cast<std::uint32_t>(m_Pending.size()));
+        for (const SPending& pending : m_Pending)
+        {
+            ar << pending.m_strKey;
+            CObList list;
+            list.m_aObjects.assign(pending.m_Messages.begin(), pending.m_Messages.end());
+            ar.WriteTransientObject(list);
+        }
+        return;
+    }
+    DeletePendingMessages();
+    const std::uint32_t nKeys = ar.ReadCount();
+    ar.CheckCount(nKeys, 3);
+    for (std::uint32_t k = 0; k < nKeys; ++k)
+    {
+        SPending pending;
+        ar >> pending.m_strKey;
+        m_Pending.push_back(std::move(pending));
+        std::vector<CMessage*>& list = m_Pending.back().m_Messages;
+        const std::size_t nAt = ar.GetPosition();
+        std::uint16_t wFirst = 0;
+        ar >> wFirst;
+        ar.Seek(nAt);
+        std::vector<CObject*> read;
+        if ((wFirst & 0x8000u) != 0 || wFirst == 0x7FFFu)
+        {
+            CObject* pList = ar.ReadObject(RUNTIME_CLASS(CObList));
+            if (pList != nullptr)
+            {
+                ar.ClaimOwnership(pList);
+                read.swap(static_cast<CObList*>(pList)->m_aObjects);
+                ar.ForgetLoadedObject(pList);
+                delete pList;
+            }
+        }
+        else
+        {
+            const std::uint32_t nCount = ar.ReadCount();
+            ar.CheckCount(nCount, 2);
+            if (nCount > MAX_RECORD_ITEMS)
+                throw CArchiveException(CArchiveException::badIndex,
+                                        "CGLShippingController: too many pending messages");
+            for (std::uint32_t i = 0; i < nCount; ++i)
+                read.push_back(ar.ReadObject(RUNTIME_CLASS(CMessage)));
+        }
+        for (CObject* p : read)
+        {
+            if (p == nullptr)
+                continue;
+            if (!p->IsKindOf(RUNTIME_CLASS(CMessage)))
+                throw CArchiveException(CArchiveException::badClass,
+                                        "CGLShippingController: a pending entry is no message");
+            ar.ClaimOwnership(p);
+            auto* pMessage = static_cast<CMessage*>(p);
+            // A stock check owns its order list, as it did when it was made (the orders in it
+            // stay the order file's): the controller deletes it with the request, so the
+            // document must not keep it as well.
+            CObject* pOrders = pMessage->LookupAttachedObject("OrderList");
+            if (pOrders != nullptr && pOrders->IsKindOf(RUNTIME_CLASS(CObList)))
+                ar.ClaimOwnership(pOrders);
+            list.push_back(pMessage);
+        }
+    }
 }
 
 // ---- Properties and type defaults ----

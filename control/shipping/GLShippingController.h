@@ -116,6 +116,7 @@ private:
         std::vector<CMessage*> m_Messages; // owned
     };
     SPending* FindPending(const std::string& strKey);
+    void SerializePending(CArchive& ar);
     CGLElement* FindLinked(const std::string& strName) const;
 
     // Timed modes

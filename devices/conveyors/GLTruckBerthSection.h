@@ -75,6 +75,8 @@ public:
     // ---- Berth ----
     bool IsBerthForm() const { return m_nForm == 6 || m_nForm == 7; }
     void PermitExit() { m_nBerthFlags |= BERTH_PERMITTED; }
+    // The berth's one action: the inspected pallet may leave.
+    void RequestBerthAction(int /*nAction*/) override { PermitExit(); }
     // The pallet is assigned to this berth: only it may turn in until it has left again.
     void Reserve(CGLElement* pPallet);
     int GetBerthNumber() const { return m_nBerthNumber; }

@@ -52,6 +52,13 @@ struct SThreePieceBox : CGLBox
     int CountPieces() override { return 3; }
 };
 
+// An element that hears the finished inspection through its own call.
+struct SInspectedDevice : CGLConveyer
+{
+    void RequestBerthAction(int /*nAction*/) override { ++nTold; }
+    int nTold = 0;
+};
+
 std::string Requesters(const CGLJobManager& manager)
 {
     std::string str;
@@ -189,6 +196,11 @@ TEST(JobRequestCommands, ProgressCountsAndWorkerSwitches)
     ASSERT_TRUE(job.RunAll({"SET_FINISH_KENPIN, BERTH"}));
     EXPECT_TRUE(pBerth->TestBerthFlag(CGLTruckBerthPalDepalSectionConveyer::BERTH_PERMITTED));
     EXPECT_FALSE(job.RunAll({"SET_FINISH_KENPIN, @none"})) << "nothing carried";
+    // Any device is told through its own call; a plain conveyor ignores it.
+    auto* pInspected = job.Add<SInspectedDevice>("INSPECTED");
+    job.Add<CGLConveyer>("PLAIN");
+    ASSERT_TRUE(job.RunAll({"SET_FINISH_KENPIN, INSPECTED", "SET_FINISH_KENPIN, PLAIN"}));
+    EXPECT_EQ(pInspected->nTold, 1);
 
     auto* pController = job.Add<CGLQUVSorterController>("QUV");
     pController->m_strUntenMode = "12:night";

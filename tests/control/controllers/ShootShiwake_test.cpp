@@ -107,6 +107,12 @@ TEST(CGLShootShiwakePlans, BatchRecordsFollowTheLinesAndLookUpsFindTheLastRead)
     EXPECT_EQ(s.FindShooterNumber("001", "D"), 4);
     EXPECT_EQ(s.FindShooterNumber("001", "A"), 1); // every 001 record is searched, last first
     EXPECT_EQ(s.FindShooterNumber("009", "A"), -1);
+    // An empty line after a batch line starts a record with an empty batch number.
+    CGLShootShiwake t;
+    ASSERT_TRUE(t.ReadBatchPlan(WritePlanFile("qoremu_bp_gap.txt", "001\t1\tA\n\n001\t2\tB\n")));
+    ASSERT_EQ(t.GetPlan().size(), 3u);
+    EXPECT_EQ(t.GetPlan()[1]->m_strBatch, "");
+    EXPECT_EQ(t.GetPlan()[1]->m_Shooters.size(), 1u);
     EXPECT_FALSE(s.ReadBatchPlan(""));
     EXPECT_FALSE(s.ReadBatchPlan("/nonexistent/qoremu/bp.txt"));
 }
@@ -154,6 +160,37 @@ TEST(CGLShootShiwakePlans, ShooterPlanStopsAtAnUnknownShooterAndKeepsWhatItRead)
     EXPECT_EQ(p.station.FindStation(pShooter, 3), &pShooter->m_Stations[1]);
     EXPECT_EQ(p.station.GetShootDestination("001", "A5", "S2"), "Shoot_005;Shoot_005_002In;");
     EXPECT_EQ(p.station.GetShootDestination("001", "A5", "S7"), "UNKNOWN;UNKNOWN;");
+}
+
+// One report per batch record, last first, each shooter and station last first; the sorter plan
+// has replaced the batch's count with its total in the data table.
+TEST(CGLShootShiwakePlans, ThePlanReportListsShootersStationsAndSorterEntriesLastFirst)
+{
+    CPlanned p;
+    ASSERT_TRUE(p.station.ReadBatchPlan(p.paths[1]));
+    ASSERT_TRUE(p.station.ReadShooterPlan(p.paths[2]));
+    ASSERT_TRUE(p.station.ReadSorterPlan(p.paths[3]));
+    ASSERT_TRUE(p.station.ReadBatchPlan(WritePlanFile("qoremu_bp_second.txt", "002\t6\tA6\n")));
+    p.doc.m_Trace.clear();
+    p.station.TracePlanReport();
+    ASSERT_EQ(p.doc.m_Trace.size(), 2u);
+    const std::string strHead = "--------------------------------------------------\n"
+                                "SHIWAKE Shooter_Batch_info:\n";
+    EXPECT_EQ(p.doc.m_Trace[0].m_strText, strHead + "BatchNo=002\n"
+                                                    "\tShooter_info:\n"
+                                                    "\tShooterNo=6\n\tAreaCode=A6\n"
+                                                    "\tTrackCode=\n\tCountPlan=000\n");
+    EXPECT_EQ(p.doc.m_Trace[1].m_strText,
+              strHead + "BatchNo=001\n"
+                        "\tShooter_info:\n"
+                        "\tShooterNo=5\n\tAreaCode=A5\n\tTrackCode=\n\tCountPlan=010\n"
+                        "\t\tShiwake_info:\n"
+                        "\t\tStationNo=3\n\t\tStoreCode=S3\n\t\tCountPlan=000\n\n"
+                        "\t\tStationNo=2\n\t\tStoreCode=S2\n\t\tCountPlan=010\n\n"
+                        "\tQUV_info:\n"
+                        "\tShooterNo=150\n\tAreaCode=A1\n\tStoreCode=S1\n\tCountPlan=012\n\n");
+    EXPECT_EQ(p.doc.m_Trace[1].m_nSeverity * 100 + p.doc.m_Trace[1].m_nKind, 14);
+    EXPECT_EQ(p.station.FindBatch("001")->m_nPlan, 12);
 }
 
 TEST(CGLShootShiwakePlans, ShooterPlanLeavesOutALineWhoseQuantityLeavesTheCountRangeWithATrace)

@@ -229,11 +229,13 @@ TEST(CGLJobManagerFiles, ParameterDirectivesMakeRowsAndSetValueLines)
               Message(12330, "DEFINE_PARAMETER_PROPERTY1,V,x"));
     // A second text naming no system variable: its line fails like any line naming one.
     EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,U,x,@@NoSuchName", 3), "");
-    EXPECT_EQ(extra.size(), 7u) << "every directive line is kept";
+    // A single at sign is no system variable: it goes into the line as written.
+    EXPECT_EQ(directive("DEFINE_PARAMETER_PROPERTY1,A,x,@", 3), "");
+    EXPECT_EQ(extra.size(), 8u) << "every directive line is kept";
     CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
     pManager->BuildWorkerJob(pW, "", "L", 1);
-    EXPECT_EQ(LinesOf(*pW),
-              (std::vector<std::string>{"SET_VALUE,Q,TM", "SET_VALUE,P,", "SET_VALUE,S,b"}));
+    EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"SET_VALUE,Q,TM", "SET_VALUE,A,@",
+                                                      "SET_VALUE,P,", "SET_VALUE,S,b"}));
     // Clearing list 2 keeps the rows of the other lists.
     messages.SetDefaultAnswer(IDOK);
     pManager->ClearCommandList(2);
@@ -302,6 +304,15 @@ TEST(CGLJobManagerFiles, ConnectionNameDirectiveMakesOneAliasPerConnection)
     EXPECT_EQ(messages.GetMessages()[0].m_strText,
               qtext::Format(LoadResourceString(12269).c_str(), "TM", "@@TargetDeviceName3"));
     EXPECT_EQ(pManager->GetConnectionNameMap().at("TargetDeviceConnect3"), "1");
+    // Only the eight target variables and the requester variable name a connection.
+    messages.Clear();
+    const std::string strWrong = "DEFINE_CONNECTION_NAME,@@TargetDeviceName9,Picker";
+    EXPECT_TRUE(pManager->HandleDefineConnectionName(strWrong, extra, 1));
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText,
+              qtext::Format(LoadResourceString(12335).c_str(), strWrong.c_str(),
+                            "@@TargetDeviceName9"));
+    EXPECT_EQ(pManager->GetConnectionNameMap().size(), 1u);
     EXPECT_FALSE(pManager->HandleDefineConnectionName("WAIT,1", extra, 1));
 }
 

@@ -483,6 +483,71 @@ TEST(CGLShippingController, RecordRoundTripAndOlderVersions)
     EXPECT_THROW(refused.Serialize(r), CArchiveException);
 }
 
+// The pending messages are stored as a string-to-object map: count, then each key with its
+// message list as an object of the list class. Records of earlier builds, which held each list as
+// a bare count and its messages, still read.
+TEST(CGLShippingController, PendingMessagesAreStoredAsAMapOfMessageLists)
+{
+    CGLShippingController empty;
+    CArchive withoutPending;
+    empty.Serialize(withoutPending);
+    const std::vector<std::uint8_t>& plain = withoutPending.GetBuffer();
+    // After the map: the lines-loaded flag and the empty line list.
+    constexpr std::size_t TAIL = 4 + 2;
+    ASSERT_GT(plain.size(), TAIL + 2);
+    const std::vector<std::uint8_t> head(plain.begin(), plain.end() - TAIL - 2);
+    const std::vector<std::uint8_t> tail(plain.end() - TAIL, plain.end());
+
+    CGLShippingController controller;
+    auto* pFirst = new CMessage;
+    pFirst->SetCommand("SHIP");
+    pFirst->SetIntParam("m_nNyuSyukoMode", 3);
+    auto* pSecond = new CMessage;
+    pSecond->SetCommand("CHECK_ZAIKO");
+    controller.QueueMessage("SC1", pFirst);
+    controller.QueueMessage("SC1", pSecond);
+    CArchive out;
+    controller.Serialize(out);
+
+    CMessage first, second;
+    first.SetCommand("SHIP");
+    first.SetIntParam("m_nNyuSyukoMode", 3);
+    second.SetCommand("CHECK_ZAIKO");
+    CObList list;
+    list.AddTail(&first);
+    list.AddTail(&second);
+    CMapStringToOb map;
+    map.SetAt("SC1", &list);
+    CArchive expected;
+    map.Serialize(expected);
+    std::vector<std::uint8_t> standard = head;
+    standard.insert(standard.end(), expected.GetBuffer().begin(), expected.GetBuffer().end());
+    standard.insert(standard.end(), tail.begin(), tail.end());
+    EXPECT_EQ(out.GetBuffer(), standard);
+
+    CArchive bare;
+    bare.WriteCount(1);
+    bare << std::string("SC1");
+    bare.WriteCount(2);
+    bare.WriteObject(&first);
+    bare.WriteObject(&second);
+    std::vector<std::uint8_t> earlier = head;
+    earlier.insert(earlier.end(), bare.GetBuffer().begin(), bare.GetBuffer().end());
+    earlier.insert(earlier.end(), tail.begin(), tail.end());
+    for (const auto* pBytes : {&standard, &earlier})
+    {
+        CGLShippingController copy;
+        CArchive in(*pBytes);
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        const std::vector<CMessage*>* pQueue = copy.FindQueue("SC1");
+        ASSERT_NE(pQueue, nullptr);
+        ASSERT_EQ(pQueue->size(), 2u);
+        EXPECT_EQ(pQueue->front()->GetIntParam("m_nNyuSyukoMode"), 3);
+        EXPECT_EQ(pQueue->back()->GetCommand(), "CHECK_ZAIKO");
+    }
+}
+
 namespace
 {
 // Order file "F" for the controller "SHIP" and another device: kind 01 by location, kind 11 to
