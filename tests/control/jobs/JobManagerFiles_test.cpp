@@ -309,9 +309,9 @@ TEST(CGLJobManagerFiles, ConnectionNameDirectiveMakesOneAliasPerConnection)
     const std::string strWrong = "DEFINE_CONNECTION_NAME,@@TargetDeviceName9,Picker";
     EXPECT_TRUE(pManager->HandleDefineConnectionName(strWrong, extra, 1));
     ASSERT_EQ(messages.GetCount(), 1u);
-    EXPECT_EQ(messages.GetMessages()[0].m_strText,
-              qtext::Format(LoadResourceString(12335).c_str(), strWrong.c_str(),
-                            "@@TargetDeviceName9"));
+    EXPECT_EQ(
+        messages.GetMessages()[0].m_strText,
+        qtext::Format(LoadResourceString(12335).c_str(), strWrong.c_str(), "@@TargetDeviceName9"));
     EXPECT_EQ(pManager->GetConnectionNameMap().size(), 1u);
     EXPECT_FALSE(pManager->HandleDefineConnectionName("WAIT,1", extra, 1));
 }
