@@ -718,6 +718,9 @@ int CGLShippingController::GetBatchNo(const std::string& strOrderFileID)
         return 0;
     }
     const std::string strBatch = pInfo->m_strID;
+    // The schedulers hear when what this file queued has gone out, also when the file stops
+    // early: the orders queued before the failing one still go out.
+    m_bSchedulersTold = false;
     for (int nKind = 0; nKind < COrderInfo::SectionKindCount; ++nKind)
         for (CObject* pObject : pInfo->GetSectionList(nKind))
         {
@@ -793,7 +796,6 @@ int CGLShippingController::GetBatchNo(const std::string& strOrderFileID)
     for (SPending& pending : m_Pending)
         if (!pending.m_Messages.empty())
             pending.m_Messages.back()->SetBoolParam("bBatchLast", 1);
-    m_bSchedulersTold = false;
     return 1;
 }
 

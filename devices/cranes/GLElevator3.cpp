@@ -663,6 +663,7 @@ void CGLElevator3::Draw(CQoremuView* pView) const
         }
         DrawPlatforms(pView, bChildren);
     }
+    // No redraw mark is passed on to the stations: nothing of theirs reads it.
     if (bChildren)
         for (int r = 0; r < STATION_ROWS; ++r)
             for (CGLElement* pStation : At(m_apStations, r))
@@ -686,6 +687,8 @@ void CGLElevator3::Serialize(CArchive& ar)
     CGLElement::Serialize(ar);
     const bool bStoring = ar.IsStoring();
     const int nVer = ar.SerializeVersion(ELEVATOR3_VERSION, "CGLElevator3");
+    // Counts, mode and stop entries index the fixed tables: a value outside them (or a newer
+    // record) is refused as damaged rather than read past the tables.
     if (nVer < ELEVATOR3_V0)
         ThrowDamagedRecord("CGLElevator3", "version " + std::to_string(nVer));
     for (float* p : {&m_fColor1B, &m_fColor1G, &m_fColor1R, &m_fCraneBaseHeight,

@@ -356,8 +356,8 @@ void CGLKarioki::DeleteEntry(CGLElement* pEntry)
 int CGLKarioki::RemoveLoad(CGLElement* pLoad)
 {
     const auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pLoad);
-    // A load the station does not hold asks for no further worker either (the deletion of any
-    // element the station is told of passes here).
+    // A load the station does not hold changes nothing, its worker count included: no worker was
+    // asked for a load that never stood here (every caller passes a held load).
     if (it == m_WorkList.end())
         return 0;
     // The in-tracks naming the station hear that it has worked off its loads (a spot reserved
@@ -511,6 +511,8 @@ void CGLKarioki::OnElementDeleted(CGLElement* pGone)
 
 int CGLKarioki::DeletePlaceholders()
 {
+    // Only the places kept for loads that left: a marked box stands for a load on its way and
+    // keeps its reservation. No box is in the document's element list, so none leaves it.
     int n = 0;
     for (auto it = m_WorkList.begin(); it != m_WorkList.end();)
     {

@@ -39,6 +39,7 @@ CGLBoxOfCarton* AsCartonOf(CGLElement* p, const std::string& strProduct, bool bE
 
 CGLElement* CGLKarioki::FindLoadByLocationText(const std::string& strLocation, int nMask)
 {
+    // A text without a comma names no load of the station: it is no "station,barcode" code.
     const std::size_t nComma = strLocation.find(',');
     if (nComma == std::string::npos || strLocation.compare(0, nComma, m_strName) != 0)
         return nullptr;
@@ -67,6 +68,7 @@ CGLElement* CGLKarioki::FindCellObject(const std::string& strLocation, int /*nBa
 int CGLKarioki::TakeLoadsByDestination(const std::string& strDestination,
                                        const std::string& strDestBarCode, CElementList& out)
 {
+    // Dummy boxes are no loads to hand over: a spot kept or reserved stays on the station.
     CElementList chosen;
     for (CGLElement* p : m_WorkList)
         if (p != nullptr && !p->IsDummy() &&
@@ -104,6 +106,7 @@ CGLElement* CGLKarioki::TakeCartonPieces(const std::string& strProduct,
             bAny = true;
             nTotal += std::max(0, pCarton->GetQuantity());
         }
+    // An ask for no pieces takes none: it would hand out an empty carton split off the first.
     if (!bAny || (bSingle == 0 && nTotal < n) || n <= 0)
         return nullptr;
     CGLBoxOfCarton* pResult = nullptr;

@@ -763,6 +763,8 @@ TEST_F(OrderShipping, AStockCheckToTheOutputMarksTheLinearTrackSystemsLastLoad)
 TEST_F(OrderShipping, ToTheOutputAMissingLoadStopsTheFile)
 {
     CScopedMessageRecorder messages;
+    CCountingScheduler scheduler;
+    AddNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
     Stored(m_crane1, 1, 2, 3, "BC1");
     auto pDB = std::make_unique<COrderFileDB>();
     ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(Section(
@@ -775,6 +777,13 @@ TEST_F(OrderShipping, ToTheOutputAMissingLoadStopsTheFile)
     EXPECT_EQ(pQueue->front()->GetStringParam("m_strIOSecitionName"), "OUT1");
     EXPECT_EQ(pQueue->front()->GetBoolParam("bBatchLast"), 0);
     EXPECT_EQ(m_controller.FindQueue("SHIP"), nullptr);
+    // The order queued before the failing one still goes out, and once it has the schedulers
+    // hear that the controller is done, once.
+    Steps(3);
+    EXPECT_EQ(m_crane1.GetJobQueue().size(), 1u);
+    EXPECT_EQ(m_controller.FindQueue("SC1"), nullptr);
+    EXPECT_EQ(scheduler.m_nTold, 1);
+    RemoveNamedConnectionPair("ControlConnect1", &scheduler, &m_controller);
 }
 
 // Two stocks share a JobArea: the order for a cell of bank 2 goes to the stock whose racks hold
