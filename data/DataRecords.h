@@ -54,10 +54,6 @@ public:
     // when the ID is empty; null when there is none.
     CObList* FindOrderList(const std::string& strID, const std::string& strListID) const;
     COrderSection* FindOrderSection(const std::string& strID, const std::string& strListID) const;
-    // The depalletizing entry of a pallet: the list named by its bar code in a depalletizing
-    // section of the file of its batch ID; null when there is none.
-    const CObList* FindDepalletizeEntry(const std::string& strID,
-                                        const std::string& strBarCode) const;
     bool CollectOpenLists(const std::string& strID, const std::string& strKind,
                           const std::string& strMaster, const std::string& strSub,
                           const std::string& strKubun, std::vector<std::string>& aListIDs) const;
