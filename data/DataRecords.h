@@ -60,8 +60,9 @@ public:
     bool HasOpenPickingOrders(const std::string& strID, const std::string& strSub,
                               const std::string& strKind, int& nOpen) const;
 
-    // A new list (owned by the caller) of copies of the list's lines, done lines only when
-    // bIncludeDone; null when the list is not found.
+    // A new list of copies of the list's lines, the done ones too only when bIncludeDone; null
+    // when the list is not found. The caller hands it to the worker's list variable, which then
+    // owns it: the order records know no variable table.
     CObList* CopyOrderList(const std::string& strID, const std::string& strListID,
                            bool bIncludeDone) const;
     bool SetOrderStatusByField(const std::string& strID, const std::string& strListID, bool bSet,
