@@ -278,19 +278,6 @@ COrderInfo* COrderFileDB::FindOrderInfoByID(const std::string& strID) const
     return nullptr;
 }
 
-const CObList* COrderFileDB::FindDepalletizeEntry(const std::string& strID,
-                                                  const std::string& strBarCode) const
-{
-    const COrderInfo* pInfo = FindOrderInfoByID(strID);
-    if (pInfo == nullptr)
-        return nullptr;
-    for (const CObject* pObject : pInfo->GetSectionList(COrderInfo::Depalletize))
-        if (const CObList* pList =
-                static_cast<const COrderSection*>(pObject)->FindOrderList(strBarCode))
-            return pList;
-    return nullptr;
-}
-
 bool COrderFileDB::GetProcessCode(const std::string& strID, std::string& strCode) const
 {
     const COrderInfo* pInfo = strID.empty() ? nullptr : FindOrderInfoByID(strID);

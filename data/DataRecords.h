@@ -54,18 +54,15 @@ public:
     // when the ID is empty; null when there is none.
     CObList* FindOrderList(const std::string& strID, const std::string& strListID) const;
     COrderSection* FindOrderSection(const std::string& strID, const std::string& strListID) const;
-    // The depalletizing entry of a pallet: the list named by its bar code in a depalletizing
-    // section of the file of its batch ID; null when there is none.
-    const CObList* FindDepalletizeEntry(const std::string& strID,
-                                        const std::string& strBarCode) const;
     bool CollectOpenLists(const std::string& strID, const std::string& strKind,
                           const std::string& strMaster, const std::string& strSub,
                           const std::string& strKubun, std::vector<std::string>& aListIDs) const;
     bool HasOpenPickingOrders(const std::string& strID, const std::string& strSub,
                               const std::string& strKind, int& nOpen) const;
 
-    // A new list (owned by the caller) of copies of the list's lines, done lines only when
-    // bIncludeDone; null when the list is not found.
+    // A new list of copies of the list's lines, the done ones too only when bIncludeDone; null
+    // when the list is not found. The caller hands it to the worker's list variable, which then
+    // owns it: the order records know no variable table.
     CObList* CopyOrderList(const std::string& strID, const std::string& strListID,
                            bool bIncludeDone) const;
     bool SetOrderStatusByField(const std::string& strID, const std::string& strListID, bool bSet,

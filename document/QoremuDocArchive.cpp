@@ -1219,6 +1219,7 @@ void CQoremuDoc::FloorCount(CArchive& ar)
     if (ar.IsLoading())
     {
         CheckFloorCount(nFloors);
+        // The obstacle maps need no re-making here: each floor's is made empty when first asked.
         SetFloorCount(nFloors);
     }
 }

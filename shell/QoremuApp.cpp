@@ -340,8 +340,11 @@ bool CQoremuApp::LoadBuiltInModel()
         OpenEmptyDocument(GetBuiltInPathName());
         return true;
     }
-    // Read straight from the program's own bytes: no temporary file.
-    OpenDocumentFromBytes(bytes, GetBuiltInPathName());
+    // The document's open reads the held bytes whatever the path: no temporary file is made.
+    const std::vector<unsigned char> aModel(bytes.begin(), bytes.end());
+    CQoremuDoc::SetBuiltInModelBytes(&aModel);
+    OpenThroughDocument(GetBuiltInPathName(), GetBuiltInPathName());
+    CQoremuDoc::SetBuiltInModelBytes(nullptr);
     return true;
 }
 
@@ -406,14 +409,17 @@ CQoremuDoc* CQoremuApp::OpenDocumentFromBytes(std::vector<std::uint8_t>&& bytes,
 
 CQoremuDoc* CQoremuApp::OpenDocumentFile(const std::string& strPath)
 {
-    std::vector<std::uint8_t> bytes;
-    std::string strReason;
-    if (!CQoremuDoc::ReadModelFile(strPath, bytes, &strReason))
-    {
-        ShowMessageBox(strReason, MB_OK | MB_ICONERROR);
+    return OpenThroughDocument(strPath, strPath);
+}
+
+// The document's own open reads the file and tells the user why one is refused.
+CQoremuDoc* CQoremuApp::OpenThroughDocument(const std::string& strPath,
+                                            const std::string& strPathName)
+{
+    auto pDoc = std::make_unique<CQoremuDoc>();
+    if (!pDoc->OnOpenDocument(strPath))
         return nullptr;
-    }
-    return OpenDocumentFromBytes(std::move(bytes), strPath);
+    return AddDocument(std::move(pDoc), strPathName);
 }
 
 void CQoremuApp::CloseDocument(CQoremuDoc* pDoc)

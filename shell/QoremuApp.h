@@ -89,6 +89,9 @@ public:
                                       const std::string& strPathName);
     bool LoadBuiltInModel();
     CQoremuDoc* OpenEmptyDocument(const std::string& strPathName);
+    // Opens through the document's open (the file at the path, or the built-in model's bytes
+    // while they are held); null when the document refuses it.
+    CQoremuDoc* OpenThroughDocument(const std::string& strPath, const std::string& strPathName);
     void CloseDocument(CQoremuDoc* pDoc);
     std::vector<CQoremuDoc*> GetDocuments() const;
     CDocumentViews* FindViews(const CQoremuDoc* pDoc) const;

@@ -362,6 +362,31 @@ TEST(CGLDePalletizingStation2, APalletFollowingTheOrderDataStagesCartonsMadeFrom
     EXPECT_EQ(line.pNext->m_WorkList.size(), 2u);
 }
 
+// The order data of a pallet is the list under its bar code in the order file of its batch, or
+// in any order file when it carries no batch: the pallet is finished only when that list is
+// missing or empty, the same list the cartons are made from.
+TEST(CGLDePalletizingStation2, APalletWithoutABatchIsUnloadedFromTheEntryOfItsBarCode)
+{
+    CDepalletizer2Line line;
+    AddDepalletizeOrders(line.m_doc);
+    line.pStation->SetOrderCheck(1);
+    CGLPallet* pPallet = line.Pallet();
+    auto* pHeld = dynamic_cast<CGLBoxOfCarton*>(line.m_doc.CreateBoxOfCarton());
+    pHeld->SetProductCode("P1");
+    pHeld->SetQuantity(5);
+    pPallet->AddBox(pHeld);
+    pPallet->SetBarCode("PAL1");
+    pPallet->SetPurposeFlag8(1);
+    ASSERT_EQ(line.pStation->AddBox(pPallet), 1);
+    line.Run(3.1);
+    ASSERT_EQ(line.pBoxes->m_WorkList.size(), 1u);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(line.pBoxes->m_WorkList[0])->GetQuantity(), 2);
+    EXPECT_EQ(line.pNext->m_WorkList.size(), 0u); // it stays until its entry is unloaded
+    line.Run(7.0);
+    EXPECT_EQ(line.pBoxes->m_WorkList.size(), 3u);
+    EXPECT_EQ(line.pNext->m_WorkList.size(), 1u);
+}
+
 TEST(CGLDePalletizingStation2, APalletShortOfItsOrderDataStagesWhatItHoldsAfterTheMessage)
 {
     CScopedMessageRecorder rec;
