@@ -204,10 +204,9 @@ bool CGLDePalletizingStation2::IsUnloadFinished(CGLElement* pPallet)
             DocumentRecordOf<COrderFileDB>(this, &CDocumentRecord::m_pOrderFileDB);
         // The entry the product master stages the pallet's loads from: the list under its bar
         // code in the order file of its batch, or in any order file when it has no batch.
-        const CObList* pEntry =
-            pOrders != nullptr
-                ? pOrders->FindOrderList(pPallet->GetBatchID(), pPallet->GetBarCode())
-                : nullptr;
+        const CObList* pEntry = pOrders != nullptr ? pOrders->FindOrderList(pPallet->GetBatchID(),
+                                                                            pPallet->GetBarCode())
+                                                   : nullptr;
         return pEntry == nullptr || pEntry->IsEmpty();
     }
     return TargetCount(pPallet) == 0;
