@@ -2,8 +2,6 @@
 #include "control/Denpyou.h"
 #include "control/jobs/GLJobManager.h"
 #include "data/DataRecords.h"
-#include "devices/loads/BoxOfCarton.h"
-#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
 #include "platform/DateTimeText.h"
@@ -121,48 +119,6 @@ bool ReadShipSchedule(const CXmlElement& root, const CDateTime& defaultShipTime,
     return true;
 }
 
-// The routes and the product codes of a shipped load (a carton, or the cartons of a pallet).
-void CollectLoad(CGLElement* pLoad, std::vector<std::string>& aRoutes,
-                 std::vector<std::string>& aProducts)
-{
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
-    {
-        pCarton->CollectRoutes(aRoutes);
-        aProducts.push_back(pCarton->GetProductCode());
-        return;
-    }
-    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pLoad))
-    {
-        pBara->CollectRoutes(aRoutes);
-        pBara->GetProductNameList(aProducts);
-        return;
-    }
-    if (pLoad == nullptr)
-        return;
-    for (CElementList* pList : {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
-        for (CGLElement* p : *pList)
-            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
-            {
-                pCarton->CollectRoutes(aRoutes);
-                if (std::find(aProducts.begin(), aProducts.end(), pCarton->GetProductCode()) ==
-                    aProducts.end())
-                    aProducts.push_back(pCarton->GetProductCode());
-            }
-}
-
-int CountOnLoad(CGLElement* pLoad, const std::string& strProduct)
-{
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
-        return pCarton->CountProduct(strProduct, "");
-    if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(pLoad))
-        return pBara->CountProduct(strProduct, "");
-    int n = 0;
-    for (CElementList* pList : {&pLoad->GetWorkList(), &pLoad->GetWorkList2()})
-        for (CGLElement* p : *pList)
-            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
-                n += pCarton->CountProduct(strProduct, "");
-    return n;
-}
 } // namespace
 
 bool CTrackInfoDB::ReadShipScheduleFile(const std::string& strPath,
@@ -256,13 +212,17 @@ void CTrackInfoDB::DispatchDueSchedules(const std::vector<std::string>& aFreeBer
 
 bool CTrackInfoDB::BookShippedLoad(CGLElement* pLoad, std::string& strBerth)
 {
-    std::vector<std::string> aRoutes, aProducts;
-    CollectLoad(pLoad, aRoutes, aProducts);
+    if (pLoad == nullptr)
+        return false;
+    std::vector<std::string> aRoutes; // a pallet answers its cartons' routes
+    pLoad->CollectTexts(aRoutes);
     if (aRoutes.empty())
         return false;
+    CTextCountMap products, categories;
+    pLoad->FillDataMaps(products, categories, 1);
     bool bResult = false;
-    for (const std::string& strProduct : aProducts)
-        bResult = BookShippedProduct(aRoutes.front(), strProduct, CountOnLoad(pLoad, strProduct),
+    for (const auto& [strProduct, nUnused] : products)
+        bResult = BookShippedProduct(aRoutes.front(), strProduct, pLoad->CountItems(strProduct, ""),
                                      strBerth);
     return bResult;
 }

@@ -129,12 +129,15 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     // over, so that one line never gives two boxes (nor a line end an extra empty one).
     char szLine[kMaxLine + 1];
     std::size_t n = 0;
-    bool bLine = false;
+    bool bLine = false, bLineEnd = false;
     for (int c = std::fgetc(m_pFile); c != EOF; c = std::fgetc(m_pFile))
     {
         bLine = true;
         if (c == '\n')
+        {
+            bLineEnd = true;
             break;
+        }
         if (n < sizeof szLine)
             szLine[n++] = static_cast<char>(c);
     }
@@ -148,7 +151,8 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         DropWaitingBox();
         return 0;
     }
-    if (n > 0 && szLine[n - 1] == '\r')
+    // As a file read in text mode: a CR LF pair ends the line, a CR alone stays in it.
+    if (bLineEnd && n > 0 && szLine[n - 1] == '\r')
         --n;
     if (n > static_cast<std::size_t>(kMaxLine))
         n = static_cast<std::size_t>(kMaxLine);

@@ -2,6 +2,7 @@
 #include "control/jobs/GLJobManager.h"
 #include "data/DataRecords.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
 #include "platform/Archive.h"
@@ -37,21 +38,18 @@ template <class T> T* AddNamed(CQoremuDoc& doc, const std::string& strName)
     return p;
 }
 
-std::unique_ptr<CGLBoxOfCarton> Carton(const char* pszProduct, const char* pszRoute, int n)
-{
-    auto p = std::make_unique<CGLBoxOfCarton>();
-    p->SetProductCode(pszProduct);
-    p->SetRoute(pszRoute);
-    p->SetQuantity(n);
-    return p;
-}
-
 class ShipSchedule : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         m_db.SetDocument(&m_doc);
+        // Loads name only the products the master knows.
+        auto pMaster = std::make_unique<CProductMasterDB>();
+        pMaster->SetDocument(&m_doc);
+        for (const char* pszProduct : {"A", "A0", "B"})
+            pMaster->AddProduct(pszProduct, new CProductMaster);
+        m_doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
         ASSERT_TRUE(m_db.ReadShipScheduleFile(TestDataDir() + "/ships/equal_times_and_defaults.xml",
                                               DEFAULT_TIME));
     }
@@ -59,6 +57,14 @@ protected:
     {
         m_doc.SetStartDate(CDateTime(2026, 12, 14, nHour, nMinute, 0));
         m_doc.ResetClock();
+    }
+    CGLBoxOfCarton* Carton(const char* pszProduct, const char* pszRoute, int n)
+    {
+        auto* p = AddNamed<CGLBoxOfCarton>(m_doc, std::string("C") + pszProduct + pszRoute);
+        p->SetProductCode(pszProduct);
+        p->SetRoute(pszRoute);
+        p->SetQuantity(n);
+        return p;
     }
     std::vector<std::string> Ids() const
     {
@@ -128,16 +134,30 @@ TEST_F(ShipSchedule, BookingCompletesTheTruckOnItsLastProduct)
     SetTime(10, 0);
     m_db.DispatchDueSchedules({"K1", "K3"});
     std::string strBerth = "kept";
-    auto pNoRoute = Carton("A", "", 1);
-    EXPECT_FALSE(m_db.BookShippedLoad(pNoRoute.get(), strBerth));
+    EXPECT_FALSE(m_db.BookShippedLoad(Carton("A", "", 1), strBerth));
     EXPECT_EQ(strBerth, "kept");
-    auto pApples = Carton("A", "R1", 12);
-    EXPECT_FALSE(m_db.BookShippedLoad(pApples.get(), strBerth));
+    EXPECT_FALSE(m_db.BookShippedLoad(Carton("A", "R1", 12), strBerth));
     EXPECT_EQ(strBerth, "");
-    auto pPear = Carton("B", "R1", 1);
-    EXPECT_TRUE(m_db.BookShippedLoad(pPear.get(), strBerth));
+    EXPECT_TRUE(m_db.BookShippedLoad(Carton("B", "R1", 1), strBerth));
     EXPECT_EQ(strBerth, "K3");
     EXPECT_EQ(rec.GetCount(), 0u);
+}
+
+TEST_F(ShipSchedule, APalletBooksItsProductsInProductOrderAndAnswersTheLast)
+{
+    // R1 plans A 12 and B 1. The pallet carries B first and then A0, which R1 does not plan:
+    // booked in product order, B comes last and completes the truck.
+    CScopedMessageRecorder rec;
+    SetTime(10, 0);
+    m_db.DispatchDueSchedules({"K1", "K3"});
+    std::string strBerth;
+    ASSERT_FALSE(m_db.BookShippedLoad(Carton("A", "R1", 12), strBerth));
+    auto* pPallet = AddNamed<CGLPallet>(m_doc, "P");
+    pPallet->AddBox(Carton("B", "R1", 1));
+    pPallet->AddBox(Carton("A0", "R1", 2));
+    EXPECT_TRUE(m_db.BookShippedLoad(pPallet, strBerth));
+    EXPECT_EQ(strBerth, "K3");
+    EXPECT_EQ(rec.GetCount(), 1u); // A0 is not on the truck's slip
 }
 
 TEST(ShipScheduleFile, FailureRows)

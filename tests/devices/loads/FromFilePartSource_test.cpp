@@ -54,11 +54,11 @@ struct SSourceRig
 
 TEST(CGLFromFilePartSource, EveryLineGivesOneBoxInFileOrder)
 {
-    // The last line has no line end and keeps all its characters; an empty line is an empty
-    // barcode.
-    SSourceRig rig("A001\r\n\nC003-last");
-    rig.Steps(10);
-    EXPECT_EQ(rig.Barcodes(), (std::vector<std::string>{"A001", "", "C003-last"}));
+    // The last line has no line end and keeps all its characters, a CR alone included; an empty
+    // line is an empty barcode, and only a CR LF pair ends a line.
+    SSourceRig rig("A001\r\n\nB\r2\nC003-last\r");
+    rig.Steps(12);
+    EXPECT_EQ(rig.Barcodes(), (std::vector<std::string>{"A001", "", "B\r2", "C003-last\r"}));
     for (CGLElement* p : rig.pNext->m_WorkList)
     {
         EXPECT_EQ(p->GetName().rfind("ORICON_", 0), 0u);
@@ -68,7 +68,7 @@ TEST(CGLFromFilePartSource, EveryLineGivesOneBoxInFileOrder)
     // At the end of the file no more boxes, and nothing is left waiting.
     const std::size_t nElements = rig.doc.GetElementCount();
     rig.Steps(5);
-    EXPECT_EQ(rig.pNext->m_WorkList.size(), 3u);
+    EXPECT_EQ(rig.pNext->m_WorkList.size(), 4u);
     EXPECT_EQ(rig.doc.GetElementCount(), nElements);
     EXPECT_EQ(rig.pSource->GetWaitingBox(), nullptr);
 }
