@@ -168,6 +168,9 @@ public:
     int GetInletEnd(int nKind, float* pX, float* pZ, float* pY) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // A conveyor has one end frame of each: another kind is refused, its rotation order 0.
+    int GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
     void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     // A carried load's exit point lies its length ahead along the way out, its approach point
     // its length behind; anything else is answered as by its place.

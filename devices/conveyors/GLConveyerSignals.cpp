@@ -371,6 +371,25 @@ int CGLConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
     return 1;
 }
 
+int CGLConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                         float* pTurn)
+{
+    if (pTurn)
+        pTurn[0] = 0.0f;
+    if (nKind != 0)
+        return 0;
+    return GetOutletGeometry(pX, pZ, pY, pTurn);
+}
+
+int CGLConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn)
+{
+    if (pTurn)
+        pTurn[0] = 0.0f;
+    if (nKind != 0)
+        return 0;
+    return GetInletGeometry(pX, pZ, pY, pTurn);
+}
+
 void CGLConveyer::UpdateInputElevation()
 {
     if (m_fRotationX == 0.0f && m_fRotationY == 0.0f)

@@ -99,6 +99,45 @@ TEST(CGLConveyerSignals, SideOutputAnswersItsCentreForLinksAndTheSidePointAsOutp
     }
 }
 
+TEST(CGLConveyerSignals, EndFramesAreAnsweredForTheMainEndsOnly)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    pConv->AdjustInletSlope(4.0f);
+    pConv->AdjustOutletSlope(-4.0f);
+    const float L = pConv->GetLength(), H = pConv->GetHeight();
+    struct
+    {
+        bool bExit;
+        float fAlong, fHeading, fElevation;
+    } const aEnds[] = {{true, L / 2.0f, 0.0f, -4.0f}, {false, -L / 2.0f, 180.0f, 4.0f}};
+    for (const auto& c : aEnds)
+    {
+        SCOPED_TRACE(c.bExit);
+        auto frame = [&](int nKind, float* pX, float* pZ, float* pY, float* pTurn)
+        {
+            return c.bExit ? pConv->GetOutletGeometryOfKind(nKind, pX, pZ, pY, pTurn)
+                           : pConv->GetInletGeometryOfKind(nKind, pX, pZ, pY, pTurn);
+        };
+        float x = 9, z = 9, y = 9, afTurn[4] = {5, 5, 5, 5};
+        ASSERT_EQ(frame(0, &x, &z, &y, afTurn), 1);
+        EXPECT_FLOAT_EQ(x, c.fAlong);
+        EXPECT_FLOAT_EQ(z, H);
+        EXPECT_FLOAT_EQ(y, 0.0f);
+        EXPECT_EQ(afTurn[0], 0.0f); // about the along axis, the vertical axis, the across axis
+        EXPECT_EQ(afTurn[1], 0.0f);
+        EXPECT_EQ(afTurn[2], c.fHeading);
+        EXPECT_EQ(afTurn[3], c.fElevation);
+        // Another kind is refused, its order still set to 0 and nothing else written.
+        float afOther[4] = {5, 5, 5, 5};
+        x = 9;
+        EXPECT_EQ(frame(1, &x, &z, &y, afOther), 0);
+        EXPECT_EQ(afOther[0], 0.0f);
+        EXPECT_EQ(afOther[3], 5.0f);
+        EXPECT_EQ(x, 9.0f);
+    }
+}
+
 TEST(CGLConveyerSignals, CarriedLoadsAreFoundAndConvertedOnTheCarryingSurface)
 {
     CGLConveyer conv;
