@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 
 #include <cmath>
+#include <numbers>
 #include <gtest/gtest.h>
 
 TEST(CGLConveyerSignals, PushOutDrivesThePusherToItsFrontLimit)
@@ -136,6 +137,50 @@ TEST(CGLConveyerSignals, EndFramesAreAnsweredForTheMainEndsOnly)
         EXPECT_EQ(afOther[3], 5.0f);
         EXPECT_EQ(x, 9.0f);
     }
+}
+
+// A carried load's reported place and its points one length ahead and behind are worked out and
+// handed on in double precision: far from the origin a float would move them by a tenth of a
+// millimetre.
+TEST(CGLConveyerSignals, ReportedLoadPointsKeepDoublePrecisionFarFromTheOrigin)
+{
+    const float X = 1234.567f, Hgt = 3.25f, Y = -2345.678f;
+    CGLConveyer conv;
+    conv.SetPosition(X, Hgt, Y);
+    conv.SetRotationZ(30.0f);
+    CTestLoad load("A");
+    load.m_fLength = 0.25f;
+    load.SetLocalX(conv.GetLength() / 3.0f);
+    load.SetPosition(load.GetLocalX(), 0.0f, 0.05f);
+    conv.m_WorkList.push_back(&load);
+    const double a = 30.0 * std::numbers::pi / 180.0, l = load.GetLength();
+    const double along = static_cast<double>(load.GetLocalX()) - conv.GetLength() / 2.0;
+    const double up = static_cast<double>(conv.GetHeight()) + 0.013333334;
+    // Turned about the height axis: along runs to (cos a, -sin a) in (X, Y).
+    auto expectAt = [&](double dAlong, double dAcross, double x, double h, double y)
+    {
+        EXPECT_NEAR(x, X + dAlong * std::cos(a) + dAcross * std::sin(a), 1e-9);
+        EXPECT_NEAR(h, Hgt + up, 1e-9);
+        EXPECT_NEAR(y, Y - dAlong * std::sin(a) + dAcross * std::cos(a), 1e-9);
+    };
+    struct
+    {
+        int nForm;
+        double dAheadAlong, dAheadAcross;
+    } const aForms[] = {{0, l, 0.0}, {1, 0.0, l}, {2, 0.0, -l}};
+    for (const auto& c : aForms)
+    {
+        SCOPED_TRACE(c.nForm);
+        conv.m_nOutputForm = c.nForm;
+        double x = 0, h = 0, y = 0;
+        conv.GetPositionAsDouble(&load, &x, &h, &y);
+        expectAt(along, 0.05, x, h, y);
+        conv.GetInletPointFor(&load, &x, &h, &y);
+        expectAt(along + c.dAheadAlong, 0.05 + c.dAheadAcross, x, h, y);
+        conv.GetOutletPointFor(&load, &x, &h, &y);
+        expectAt(along - c.dAheadAlong, 0.05 - c.dAheadAcross, x, h, y);
+    }
+    conv.m_WorkList.clear();
 }
 
 TEST(CGLConveyerSignals, CarriedLoadsAreFoundAndConvertedOnTheCarryingSurface)
