@@ -374,8 +374,7 @@ int CGLConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
     return 1;
 }
 
-int CGLConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
-                                         float* pTurn)
+int CGLConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn)
 {
     if (pTurn)
         pTurn[0] = 0.0f;

@@ -4,8 +4,8 @@
 #include "platform/Messages.h"
 
 #include <cmath>
-#include <numbers>
 #include <gtest/gtest.h>
+#include <numbers>
 
 TEST(CGLConveyerSignals, PushOutDrivesThePusherToItsFrontLimit)
 {
