@@ -168,6 +168,9 @@ public:
     int GetInletEnd(int nKind, float* pX, float* pZ, float* pY) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // A conveyor has one end frame of each: another kind is refused, its rotation order 0.
+    int GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
     void GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY) override;
     // A carried load's exit point lies its length ahead along the way out, its approach point
     // its length behind; anything else is answered as by its place.
@@ -499,10 +502,11 @@ public:
     // offers at its front edge.
     virtual void GetRoomBeyondEnd(CGLElement* pLoad, CGLElement* pNext, float& e, float& f);
     // World points of a carried load (the load's centre on the carrying surface), and one load
-    // length ahead of or behind it; false when the load is not carried here.
-    bool GetLoadWorldPoint(CGLElement* pLoad, float& x, float& z, float& y);
-    bool GetLoadPointAhead(CGLElement* pLoad, float& x, float& z, float& y);
-    bool GetLoadPointBehind(CGLElement* pLoad, float& x, float& z, float& y);
+    // length ahead of or behind it; false when the load is not carried here. Worked out in
+    // double precision: a reported place far from the origin keeps its small steps.
+    bool GetLoadWorldPoint(CGLElement* pLoad, double& x, double& z, double& y);
+    bool GetLoadPointAhead(CGLElement* pLoad, double& x, double& z, double& y);
+    bool GetLoadPointBehind(CGLElement* pLoad, double& x, double& z, double& y);
     virtual void UpdateInputElevation();
     virtual void UpdateOutputElevation();
     void GetOutputTurnPoint(float& x, float& z, float& y);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <type_traits>
 
 #include "platform/Safeguards.h"
 
@@ -205,7 +206,7 @@ int CGLConveyer::FindChildIndex(CGLElement* pChild, int* pIndex)
 
 int CGLConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
 {
-    float x = 0.0f, z = 0.0f, y = 0.0f;
+    double x = 0.0, z = 0.0, y = 0.0;
     if (pChild == nullptr)
     {
         LocalToWorldPoint(point.x, point.y, point.z, x, z, y);
@@ -259,7 +260,9 @@ void CGLConveyer::UpdateEndPoints(CQoremuView* /*pView*/)
 namespace
 {
 // Writes a point to the given outputs (each may be null).
-template <class T> void Put(T* pX, T* pZ, T* pY, float x, float z, float y)
+template <class T>
+void Put(T* pX, T* pZ, T* pY, std::type_identity_t<T> x, std::type_identity_t<T> z,
+         std::type_identity_t<T> y)
 {
     if (pX)
         *pX = x;
@@ -371,6 +374,24 @@ int CGLConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
     return 1;
 }
 
+int CGLConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn)
+{
+    if (pTurn)
+        pTurn[0] = 0.0f;
+    if (nKind != 0)
+        return 0;
+    return GetOutletGeometry(pX, pZ, pY, pTurn);
+}
+
+int CGLConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn)
+{
+    if (pTurn)
+        pTurn[0] = 0.0f;
+    if (nKind != 0)
+        return 0;
+    return GetInletGeometry(pX, pZ, pY, pTurn);
+}
+
 void CGLConveyer::UpdateInputElevation()
 {
     if (m_fRotationX == 0.0f && m_fRotationY == 0.0f)
@@ -399,7 +420,7 @@ void CGLConveyer::UpdateOutputElevation()
 
 // ---- Points at carried loads ----
 
-bool CGLConveyer::GetLoadWorldPoint(CGLElement* pLoad, float& x, float& z, float& y)
+bool CGLConveyer::GetLoadWorldPoint(CGLElement* pLoad, double& x, double& z, double& y)
 {
     if (std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
         return false;
@@ -408,7 +429,7 @@ bool CGLConveyer::GetLoadWorldPoint(CGLElement* pLoad, float& x, float& z, float
     return true;
 }
 
-bool CGLConveyer::GetLoadPointAhead(CGLElement* pLoad, float& x, float& z, float& y)
+bool CGLConveyer::GetLoadPointAhead(CGLElement* pLoad, double& x, double& z, double& y)
 {
     if (std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
         return false;
@@ -423,7 +444,7 @@ bool CGLConveyer::GetLoadPointAhead(CGLElement* pLoad, float& x, float& z, float
     return true;
 }
 
-bool CGLConveyer::GetLoadPointBehind(CGLElement* pLoad, float& x, float& z, float& y)
+bool CGLConveyer::GetLoadPointBehind(CGLElement* pLoad, double& x, double& z, double& y)
 {
     if (std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) == m_WorkList.end())
         return false;
@@ -440,12 +461,13 @@ bool CGLConveyer::GetLoadPointBehind(CGLElement* pLoad, float& x, float& z, floa
 
 void CGLConveyer::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ, double* pY)
 {
-    float x = GetLocalX(), z = m_fPositionZ, y = m_fPositionY;
+    double x = GetLocalX(), z = m_fPositionZ, y = m_fPositionY;
     if (pLoad != nullptr && !GetLoadWorldPoint(pLoad, x, z, y) && pLoad->GetParentDevice() == this)
     {
         // An element placed on the conveyor (a sensor, a stopper) counts its height from the
         // conveyor's floor, as it is drawn; only carried loads stand on the carrying surface.
-        CVect3f p(pLoad->GetLocalX() - m_fLength / 2.0f, pLoad->m_fPositionZ, pLoad->m_fPositionY);
+        CVect3f p(static_cast<double>(pLoad->GetLocalX()) - m_fLength / 2.0, pLoad->m_fPositionZ,
+                  pLoad->m_fPositionY);
         LocalToWorldFrom(p, nullptr);
         x = p.x;
         z = p.y;
@@ -456,7 +478,7 @@ void CGLConveyer::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ,
 
 void CGLConveyer::GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY)
 {
-    float x = 0.0f, z = 0.0f, y = 0.0f;
+    double x = 0.0, z = 0.0, y = 0.0;
     if (!GetLoadPointAhead(pLoad, x, z, y))
     {
         CGLElement::GetInletPointFor(pLoad, pX, pZ, pY);
@@ -467,7 +489,7 @@ void CGLConveyer::GetInletPointFor(CGLElement* pLoad, double* pX, double* pZ, do
 
 void CGLConveyer::GetOutletPointFor(CGLElement* pLoad, double* pX, double* pZ, double* pY)
 {
-    float x = 0.0f, z = 0.0f, y = 0.0f;
+    double x = 0.0, z = 0.0, y = 0.0;
     if (!GetLoadPointBehind(pLoad, x, z, y))
     {
         CGLElement::GetOutletPointFor(pLoad, pX, pZ, pY);

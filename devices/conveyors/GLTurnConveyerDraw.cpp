@@ -161,16 +161,19 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
             acrossSide(W / 2.0 - E);
         }
         rails(H, 0.08);
-        if (m_nForm != 1 && m_bLegs)
+        if (m_nForm != 1) // Form 1: the upper rails are the last of the frame
         {
-            acrossInlet(-T / 2.0 - W / 4.0);
-            acrossSide(W / 2.0 - (E / 2.0 + W / 4.0));
-            if (m_nForm != 3)
-                rails(0.2 * H, 0.026666667);
+            if (m_bLegs)
+            {
+                acrossInlet(-T / 2.0 - W / 4.0);
+                acrossSide(W / 2.0 - (E / 2.0 + W / 4.0));
+                if (m_nForm != 3)
+                    rails(0.2 * H, 0.026666667);
+            }
+            if (!bLeft)
+                if (const auto* pRight = dynamic_cast<const CGLRightTurnConveyer*>(this))
+                    pRight->DrawFrameExtras(pView, 0, 1); // never forced: no such flag here
         }
-        if (!bLeft)
-            if (const auto* pRight = dynamic_cast<const CGLRightTurnConveyer*>(this))
-                pRight->DrawFrameExtras(pView, 0, 1); // never forced: the draw has no such flag
     }
     glPopMatrix();
 }

@@ -229,6 +229,8 @@ void CGLTurnCurveConveyer::CurvePointToWorld(CVect3f& point, CGLElement* pLoad)
 
 int CGLTurnCurveConveyer::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
 {
+    // No object: a point of the curve's own frame, answered 1 as the straight conveyor answers
+    // it (a stopper or sensor on the curve finds its place through that answer).
     if (pChild == nullptr)
         return CGLConveyer::LocalToWorldFrom(point, nullptr);
     if (!FindChildIndex(pChild, nullptr))

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 TEST(CGLConveyerSignals, PushOutDrivesThePusherToItsFrontLimit)
 {
@@ -97,6 +98,89 @@ TEST(CGLConveyerSignals, SideOutputAnswersItsCentreForLinksAndTheSidePointAsOutp
         EXPECT_NEAR(y, c.fOutY, 1e-5);
         EXPECT_FALSE(conv.GetPosition(1, &x, &z, &y));
     }
+}
+
+TEST(CGLConveyerSignals, EndFramesAreAnsweredForTheMainEndsOnly)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    pConv->AdjustInletSlope(4.0f);
+    pConv->AdjustOutletSlope(-4.0f);
+    const float L = pConv->GetLength(), H = pConv->GetHeight();
+    struct
+    {
+        bool bExit;
+        float fAlong, fHeading, fElevation;
+    } const aEnds[] = {{true, L / 2.0f, 0.0f, -4.0f}, {false, -L / 2.0f, 180.0f, 4.0f}};
+    for (const auto& c : aEnds)
+    {
+        SCOPED_TRACE(c.bExit);
+        auto frame = [&](int nKind, float* pX, float* pZ, float* pY, float* pTurn)
+        {
+            return c.bExit ? pConv->GetOutletGeometryOfKind(nKind, pX, pZ, pY, pTurn)
+                           : pConv->GetInletGeometryOfKind(nKind, pX, pZ, pY, pTurn);
+        };
+        float x = 9, z = 9, y = 9, afTurn[4] = {5, 5, 5, 5};
+        ASSERT_EQ(frame(0, &x, &z, &y, afTurn), 1);
+        EXPECT_FLOAT_EQ(x, c.fAlong);
+        EXPECT_FLOAT_EQ(z, H);
+        EXPECT_FLOAT_EQ(y, 0.0f);
+        EXPECT_EQ(afTurn[0], 0.0f); // about the along axis, the vertical axis, the across axis
+        EXPECT_EQ(afTurn[1], 0.0f);
+        EXPECT_EQ(afTurn[2], c.fHeading);
+        EXPECT_EQ(afTurn[3], c.fElevation);
+        // Another kind is refused, its order still set to 0 and nothing else written.
+        float afOther[4] = {5, 5, 5, 5};
+        x = 9;
+        EXPECT_EQ(frame(1, &x, &z, &y, afOther), 0);
+        EXPECT_EQ(afOther[0], 0.0f);
+        EXPECT_EQ(afOther[3], 5.0f);
+        EXPECT_EQ(x, 9.0f);
+    }
+}
+
+// A carried load's reported place and its points one length ahead and behind are worked out and
+// handed on in double precision: far from the origin a float would move them by a tenth of a
+// millimetre.
+TEST(CGLConveyerSignals, ReportedLoadPointsKeepDoublePrecisionFarFromTheOrigin)
+{
+    const float X = 1234.567f, Hgt = 3.25f, Y = -2345.678f;
+    CGLConveyer conv;
+    conv.SetPosition(X, Hgt, Y);
+    conv.SetRotationZ(30.0f);
+    CTestLoad load("A");
+    load.m_fLength = 0.25f;
+    load.SetLocalX(conv.GetLength() / 3.0f);
+    load.SetPosition(load.GetLocalX(), 0.0f, 0.05f);
+    conv.m_WorkList.push_back(&load);
+    const double a = 30.0 * std::numbers::pi / 180.0, l = load.GetLength();
+    const double along = static_cast<double>(load.GetLocalX()) - conv.GetLength() / 2.0;
+    const double up = static_cast<double>(conv.GetHeight()) + 0.013333334;
+    // Turned about the height axis: along runs to (cos a, -sin a) in (X, Y).
+    auto expectAt = [&](double dAlong, double dAcross, double x, double h, double y)
+    {
+        EXPECT_NEAR(x, X + dAlong * std::cos(a) + dAcross * std::sin(a), 1e-9);
+        EXPECT_NEAR(h, Hgt + up, 1e-9);
+        EXPECT_NEAR(y, Y - dAlong * std::sin(a) + dAcross * std::cos(a), 1e-9);
+    };
+    struct
+    {
+        int nForm;
+        double dAheadAlong, dAheadAcross;
+    } const aForms[] = {{0, l, 0.0}, {1, 0.0, l}, {2, 0.0, -l}};
+    for (const auto& c : aForms)
+    {
+        SCOPED_TRACE(c.nForm);
+        conv.m_nOutputForm = c.nForm;
+        double x = 0, h = 0, y = 0;
+        conv.GetPositionAsDouble(&load, &x, &h, &y);
+        expectAt(along, 0.05, x, h, y);
+        conv.GetInletPointFor(&load, &x, &h, &y);
+        expectAt(along + c.dAheadAlong, 0.05 + c.dAheadAcross, x, h, y);
+        conv.GetOutletPointFor(&load, &x, &h, &y);
+        expectAt(along - c.dAheadAlong, 0.05 - c.dAheadAcross, x, h, y);
+    }
+    conv.m_WorkList.clear();
 }
 
 TEST(CGLConveyerSignals, CarriedLoadsAreFoundAndConvertedOnTheCarryingSurface)

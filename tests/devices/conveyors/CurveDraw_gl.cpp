@@ -115,6 +115,43 @@ TEST_F(CurveDraw, TurnConveyorDrawsItsLAndThePusherFollowsItsStroke)
     EXPECT_EQ(view.At(0.0, -0.39), 'B');
 }
 
+TEST_F(CurveDraw, TheRightTurnsFrameHookFollowsTheWholeFrameOnly)
+{
+    // A kind built on the right turn draws its frame extras once the frame is complete: not in
+    // Form 1 (upper rails only), not in Form 2 (no frame), with or without legs otherwise.
+    struct CCountingTurn : CGLRightTurnConveyer
+    {
+        mutable int m_nCalls = 0;
+        mutable int m_nForced = -1, m_nMode = -1;
+        void DrawFrameExtras(CQoremuView*, int bForced, int nMode) const override
+        {
+            ++m_nCalls;
+            m_nForced = bForced;
+            m_nMode = nMode;
+        }
+    };
+    struct
+    {
+        int nForm;
+        int bLegs;
+        int nCalls;
+    } const aCases[] = {{0, 1, 1}, {3, 1, 1}, {0, 0, 1}, {1, 1, 0}, {2, 1, 0}, {7, 1, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nForm * 10 + c.bLegs);
+        CCountingTurn turn;
+        turn.SetForm(c.nForm);
+        turn.m_bLegs = c.bLegs;
+        turn.Draw(nullptr);
+        EXPECT_EQ(turn.m_nCalls, c.nCalls);
+        if (c.nCalls != 0)
+        {
+            EXPECT_EQ(turn.m_nForced, 0);
+            EXPECT_EQ(turn.m_nMode, 1); // solid
+        }
+    }
+}
+
 TEST_F(CurveDraw, TurnConveyorArrowIsAnUnlitLWithAHeadAQuarterOfTheWidthEachWay)
 {
     for (const bool bLeft : {false, true})

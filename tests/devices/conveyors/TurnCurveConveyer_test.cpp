@@ -76,6 +76,18 @@ TEST(CGLTurnCurveConveyer, DefaultArcPlacesLoadsAndPortsOnTheCentreLine)
     const CPort out = Outlet(right);
     ExpectPoint(CVect3f(out.x, out.h, out.z), 0.0, H, -1.8);
     EXPECT_FLOAT_EQ(out.turn[2], 0.0f);
+    // Only port 0 is answered: any other is refused with its status word 0.
+    for (const bool bOut : {true, false})
+    {
+        SCOPED_TRACE(bOut);
+        CPort other;
+        other.turn[0] = 3.0f;
+        EXPECT_EQ(bOut ? right.GetOutletGeometryOfKind(1, &other.x, &other.h, &other.z, other.turn)
+                       : right.GetInletGeometryOfKind(1, &other.x, &other.h, &other.z, other.turn),
+                  0);
+        EXPECT_EQ(other.turn[0], 0.0f);
+        EXPECT_EQ(other.x, 0.0f); // nothing else written
+    }
 }
 
 // A carried load's reported place, its front and its rear are worked out and handed on in double
