@@ -245,8 +245,8 @@ int StartDeliverStockEx1(W& w, CMessage& line, int& nStarted)
     line.SetStringParam("Device", pDevice->GetName());
     int nBank = 0, nBay = 0, nLevel = 0;
     ReadLocationCode(strLocation, nBank, nBay, nLevel);
-    if (nBank == 0 && nBay == 0 && nLevel == 0)
-        W::DefaultStockLocation(pDevice, nBank, nBay, nLevel);
+    // "00-00-00" at a stock: the stock chooses a free cell and keeps it for this delivery.
+    ChooseFreeStockCell(pDevice, nBank, nBay, nLevel);
     if (HasTimeLogSuffix(line.GetCommand()))
         ArmTimeLog(w, line, 2, 36, {pDevice->GetName(), strLocation});
     w.StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);

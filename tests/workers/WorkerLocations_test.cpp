@@ -1578,6 +1578,28 @@ TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
     }
 }
 
+// "00-00-00" lets the stock choose the cell: a free one, reserved for the delivery while the
+// worker walks there, and the pieces go into it.
+TEST(WorkerStockCommands, DeliverStockEx1ToCellZeroGoesIntoTheCellTheStockReserves)
+{
+    SCells e;
+    AddProducts(e);
+    e.pRack->SetAutoPalletGeneration(1);
+    CarryCase(e, "KS1", 4);
+    auto* pList = new CObList;
+    pList->AddTail(Delivery("K", 4, 1));
+    e.pWorker->SetListVariable("@DELIVER", pList);
+    e.pWorker->GetWorkList().front()->SetBarCode("K");
+    e.Queue({"DELIVER_STOCK_EX1, STOCK01, 00-00-00, 0, UNKNOWN, @DELIVER, BARA"});
+    e.Step();
+    const int nBay = e.pWorker->GetWorkCellBay(), nLevel = e.pWorker->GetWorkCellLevel();
+    ASSERT_NE(nBay, 0);
+    ASSERT_NE(nLevel, 0);
+    EXPECT_EQ(e.pRack->GetCellState(nBay, nLevel), 5) << "reserved while the worker walks";
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(PiecesInCell(e, nBay, nLevel), 4);
+}
+
 TEST(WorkerStockCommands, DeliveryPreparationFindsPiecesByTheirPackedNames)
 {
     struct SCase
