@@ -1198,6 +1198,50 @@ TEST(WorkerLocationXml, DeliveryWaitsAtACellThatTakesNoLoadWithoutMakingOne)
     EXPECT_EQ(e.doc.GetElementCount(), nElements) << "no load was made";
 }
 
+// GET_CART_LOCATION takes the device's first load into the hand at (0, 0, 0), out of the
+// device; RELEASE_CART_LOCATION hands the load in hand to the other device. A load already in
+// hand when the cart is taken stays with the worker, behind the loads it carries.
+TEST(WorkerLocations, ACartIsTakenFromOneDeviceAndReleasedToAnother)
+{
+    for (const bool bHolding : {false, true})
+    {
+        SCells e;
+        auto* pCarts = new CGLConveyer(6.0f, 0.0f, 0.0f, "CARTS", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pCarts, true);
+        auto* pDrop = new CGLConveyer(6.0f, 0.0f, 4.0f, "DROP", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pDrop, true);
+        CGLBox* pCart = e.Box("CART1");
+        pCart->SetLocalPosition(0.4f, 0.8f, 0.1f);
+        pCarts->GetWorkList().push_back(pCart);
+        pCart->SetParentDevice(pCarts);
+        CGLBox* pHeld = nullptr;
+        if (bHolding)
+        {
+            pHeld = e.Box("HELD");
+            e.pWorker->GiveLoad(pHeld, 1);
+        }
+        e.Queue({"GET_CART_LOCATION, CARTS"});
+        ASSERT_TRUE(e.RunToIdle()) << bHolding;
+        ASSERT_EQ(e.pWorker->GetHeldLoad(), pCart) << bHolding;
+        EXPECT_EQ(pCart->GetParentDevice(), e.pWorker);
+        EXPECT_EQ(pCart->GetLocalX(), 0.0f);
+        EXPECT_EQ(pCart->GetPositionZ(), 0.0f);
+        EXPECT_EQ(pCart->GetLocalY(), 0.0f);
+        EXPECT_TRUE(pCarts->GetWorkList().empty()) << "the cart left the device";
+        if (bHolding)
+        {
+            ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+            EXPECT_EQ(e.pWorker->GetWorkList().front(), pHeld);
+            EXPECT_EQ(pHeld->GetParentDevice(), e.pWorker);
+        }
+        e.Queue({"RELEASE_CART_LOCATION, DROP"});
+        ASSERT_TRUE(e.RunToIdle()) << bHolding;
+        EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
+        ASSERT_EQ(pDrop->GetWorkList().size(), 1u) << bHolding;
+        EXPECT_EQ(pDrop->GetWorkList().front(), pCart);
+    }
+}
+
 TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine)
 {
     SCells e;
