@@ -2833,6 +2833,85 @@ TEST(WorkerProductCodeDelivery, TheSelectionTypeChoosesVolumeOrCountRules)
     }
 }
 
+// A delivery by product code at a stock cell whose carrier holds only a full case: the carrier
+// has room for more cases, so no carrier is made; the reference device makes the one case still
+// needed onto that carrier, and the pieces go into it.
+TEST(WorkerProductCodeDelivery, AMissingCaseIsMadeOntoTheCarrierInTheCell)
+{
+    SCells e;
+    AddProducts(e);
+    AddElement(e, new CGLOriconSource, "CASES");
+    AddElement(e, new CGLOriconSource, "CARRIERS");
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+    auto* pFull = new CGLOricon(0, 0, 0, "FULL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pFull, true);
+    pFull->SetMaxCount(1);
+    ASSERT_NE(pFull->AddBox(Carton(e, "C1", 1)), 0);
+    ASSERT_NE(pCarrier->AddBox(pFull), 0);
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "1", "", "0", "0", "0", "0.5", "0.5", "0.5", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
+    pLine->SetStringParam("GenHansoukiguRefDeviceName", "CARRIERS");
+    pLine->SetIntParam("GenCaseMaxCount", 10);
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    EXPECT_EQ(pCell->size(), 1u) << "no carrier was made";
+    std::vector<int> pieces;
+    for (CGLElement* p : pCarrier->GetWorkList())
+        pieces.push_back(PiecesOf(p));
+    EXPECT_EQ(pieces, (std::vector<int>{1, 6})) << "the full case, then the new one";
+    ASSERT_EQ(pCarrier->GetWorkList().size(), 2u);
+    auto* pMade = dynamic_cast<CGLOricon*>(pCarrier->GetWorkList().back());
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pMade->GetMaxCount(), 10) << "a case of the line's maximum count";
+    EXPECT_EQ(PiecesOf(pCarried), 0);
+    EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
+}
+
+// By volume, the pieces that only a case marked complete can take go into it as the load taken
+// from the carried case: no second carton is made and none is left over, empty, in the model.
+TEST(WorkerProductCodeDelivery, PiecesForACompleteCaseGoInAsTheTakenLoad)
+{
+    SCells e;
+    AddProducts(e);
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+    auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pCase, true);
+    pCase->SetCarrierPoint(1.0); // its maximum volume
+    pCase->SetClosed(true);
+    ASSERT_NE(pCarrier->AddBox(pCase), 0);
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "1", "", "0", "0", "0", "0.1", "0.1", "0.1", "TRUE"});
+    pLine->SetStringParam("CaseSelectionType", "VOLUME");
+    pLine->SetStringParam("CaseVolumeRatio", "1");
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(PiecesOf(pCase), 6);
+    e.doc.DrainRemovalQueue();
+    int nEmptyLoose = 0;
+    for (CGLElement* p : e.doc.GetElements())
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+            pCarton != nullptr && pCarton->GetParentDevice() == nullptr &&
+            pCarton->GetQuantity() == 0)
+            ++nEmptyLoose;
+    EXPECT_EQ(nEmptyLoose, 0);
+}
+
 // A carrier delivery to a named cell without room ends there when another cell has room, and
 // the carrier stays with the worker; the same after the model was saved on the way and reopened.
 TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
