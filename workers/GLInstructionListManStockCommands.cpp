@@ -448,9 +448,17 @@ int ArrivePickupForDepalletizing(W& w, float& /*fTime*/, int& nDone)
     if (pPlace == nullptr)
         return W::STEP_ERROR;
     int nTaken = 0;
-    CGLElement* pLoad = pPlace->SplitOffCarton(
-        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT), {},
-        GetPackUnitCode(w.GetStatusText(W::TEXT_LOAD_STYLE)), w.GetRequestCount(), nTaken);
+    const std::string& strProduct =
+        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT);
+    const std::string& strStyle = w.GetStatusText(W::TEXT_LOAD_STYLE);
+    // A pallet of loose goods hands out a carton of its own (the style limits it to an outer or
+    // inner unit); any other place splits the pieces off the loads it carries.
+    auto* pLoose = dynamic_cast<CGLPalletOfBara*>(pPlace);
+    CGLElement* pLoad =
+        pLoose != nullptr
+            ? pLoose->TakeCartonOfProduct(strProduct, strStyle, w.GetRequestCount(), nTaken)
+            : pPlace->SplitOffCarton(strProduct, {}, GetPackUnitCode(strStyle),
+                                     w.GetRequestCount(), nTaken);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
     if (nTaken < w.GetRequestCount())

@@ -2029,41 +2029,61 @@ TEST(WorkerStockCommands, PickupLocationWithLabelingTakesThePiecesLikeEveryPicku
     EXPECT_EQ(pLoad->GetParentDevice(), e.pWorker);
 }
 
+// The place (the load of the station's work list with the line's barcode) gives the pieces
+// asked for; fewer are a process error and stay on the place. A pallet of loose goods gives a
+// carton of its own, product master or not.
 TEST(WorkerStockCommands, PickupForDepalletizingTakesOnlyAWholeRequest)
 {
     struct SCase
     {
+        bool bLoosePallet, bProductMaster;
         int nCount;
         bool bFails;
         int nLeftOnPlace;
     };
-    for (const SCase& c : {SCase{4, false, 2}, SCase{6, false, 0}, SCase{10, true, 6}})
+    for (const SCase& c : {SCase{false, true, 4, false, 2}, SCase{false, true, 6, false, 0},
+                           SCase{false, true, 10, true, 6}, SCase{true, false, 4, false, 2},
+                           SCase{true, false, 6, false, 0}, SCase{true, false, 10, true, 6},
+                           SCase{true, true, 4, false, 2}})
     {
+        SCOPED_TRACE(testing::Message() << (c.bLoosePallet ? "loose goods" : "pallet")
+                                        << (c.bProductMaster ? "" : ", no product master")
+                                        << ", count " << c.nCount);
         SCells e;
-        AddProducts(e);
+        if (c.bProductMaster)
+            AddProducts(e);
         // The place is the pallet on the work list of the station the output belongs to.
         auto* pStation = new CGLConveyer(6.0f, 0.0f, 0.0f, "STATION", ++e.nNumber, &e.doc);
         e.doc.AddElement(pStation, true);
         auto* pOutput = new CGLConveyer(6.0f, 0.0f, 2.0f, "DEPAL_OUT", ++e.nNumber, &e.doc);
         e.doc.AddElement(pOutput, true);
         pOutput->SetParentLink(pStation);
-        CGLPallet* pPlace = PalletWithCarton(e, "PAL1", 6, nullptr);
+        CGLElement* pPlace = nullptr;
+        if (c.bLoosePallet)
+        {
+            CGLPalletOfBara* pLoose = LoosePallet(e);
+            pLoose->SetBarCode("PAL1");
+            ASSERT_NE(pLoose->AddBox(Carton(e, "C1", 6)), 0);
+            pPlace = pLoose;
+        }
+        else
+            pPlace = PalletWithCarton(e, "PAL1", 6, nullptr);
         pStation->GetWorkList().push_back(pPlace);
         const std::string strLine = "PICKUP_FOR_DEPALLETIZING, DEPAL_OUT, PAL1, " +
                                     std::to_string(c.nCount) + ", P, , bara";
         if (c.bFails)
         {
-            EXPECT_TRUE(FailsInCells(e, {strLine})) << c.nCount;
-            EXPECT_TRUE(e.pWorker->GetWorkList().empty()) << c.nCount;
+            EXPECT_TRUE(FailsInCells(e, {strLine}));
+            EXPECT_TRUE(e.pWorker->GetWorkList().empty());
         }
         else
         {
             e.Queue({strLine});
-            ASSERT_TRUE(e.RunToIdle()) << c.nCount;
-            ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << c.nCount;
+            ASSERT_TRUE(e.RunToIdle());
+            ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
             EXPECT_EQ(ProductCount(e.pWorker->GetWorkList().front()), c.nCount);
         }
-        EXPECT_EQ(ProductCount(pPlace), c.nLeftOnPlace) << c.nCount;
+        EXPECT_EQ(ProductCount(pPlace), c.nLeftOnPlace);
     }
 }
 
