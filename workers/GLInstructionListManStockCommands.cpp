@@ -457,8 +457,8 @@ int ArrivePickupForDepalletizing(W& w, float& /*fTime*/, int& nDone)
     CGLElement* pLoad =
         pLoose != nullptr
             ? pLoose->TakeCartonOfProduct(strProduct, strStyle, w.GetRequestCount(), nTaken)
-            : pPlace->SplitOffCarton(strProduct, {}, GetPackUnitCode(strStyle),
-                                     w.GetRequestCount(), nTaken);
+            : pPlace->SplitOffCarton(strProduct, {}, GetPackUnitCode(strStyle), w.GetRequestCount(),
+                                     nTaken);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
     if (nTaken < w.GetRequestCount())

@@ -2046,9 +2046,9 @@ TEST(WorkerStockCommands, PickupForDepalletizingTakesOnlyAWholeRequest)
                            SCase{true, false, 6, false, 0}, SCase{true, false, 10, true, 6},
                            SCase{true, true, 4, false, 2}})
     {
-        SCOPED_TRACE(testing::Message() << (c.bLoosePallet ? "loose goods" : "pallet")
-                                        << (c.bProductMaster ? "" : ", no product master")
-                                        << ", count " << c.nCount);
+        SCOPED_TRACE(testing::Message()
+                     << (c.bLoosePallet ? "loose goods" : "pallet")
+                     << (c.bProductMaster ? "" : ", no product master") << ", count " << c.nCount);
         SCells e;
         if (c.bProductMaster)
             AddProducts(e);
