@@ -178,9 +178,11 @@ void CGLInstructionListMan::CollectTargetLoads(int nLevel, const std::string& st
 {
     out.clear();
     CGLElement* pTarget = m_pTargetDevice;
-    if (pTarget == nullptr || nLevel < 1)
+    if (pTarget == nullptr || nLevel < 0)
         return;
     const std::string& strCarrier = m_aStatusTexts[TEXT_CARRIER_BARCODE];
+    // At a stock level 0 is the loads standing in the cell (the carriers under cases of level 1);
+    // on another device level 1 is its own loads.
     if (auto* pStock = dynamic_cast<CGLStock*>(pTarget))
     {
         pStock->CollectLoadsInCellTree(m_anCellInWork[0], m_anCellInWork[1], m_anCellInWork[2],
@@ -482,12 +484,15 @@ void CGLInstructionListMan::PutPiecesIntoCases(CGLElement* pPicked)
     const double dPiece = PieceVolumeOf(pPicked);
     const std::string strProduct = m_aStatusTexts[TEXT_PRODUCT_CODE];
     // One portion into a case; false when the case refused it (nothing is lost).
-    auto give = [&](CGLPalletOfBara* c, int nPortion)
+    // In the pass over the cases set aside the last portion goes as the picked load under both
+    // rules.
+    auto give = [&](CGLPalletOfBara* c, int nPortion, bool bSetAside)
     {
         const bool bLast = nPortion == nLeft;
         // The picked load itself goes only with the last portion: given earlier it would be
         // moved on with a later portion, out of the case that took it.
-        const bool bAsPicked = bVolume ? c->CountProduct(strProduct, std::string()) >= 1 : bLast;
+        const bool bAsPicked =
+            bVolume && !bSetAside ? c->CountProduct(strProduct, std::string()) >= 1 : bLast;
         if (bAsPicked && bLast)
         {
             SetPieceCount(pPicked, nPortion);
@@ -523,7 +528,7 @@ void CGLInstructionListMan::PutPiecesIntoCases(CGLElement* pPicked)
         const int nRoom = FreeRoomOfCase(c, nLeft, dPiece);
         if (nRoom <= 0)
             continue;
-        give(c, std::min(nRoom, nLeft));
+        give(c, std::min(nRoom, nLeft), false);
     }
     for (CGLPalletOfBara* c : setAside)
     {
@@ -534,7 +539,7 @@ void CGLInstructionListMan::PutPiecesIntoCases(CGLElement* pPicked)
         const int nRoom = FreeRoomOfCase(c, nLeft, dPiece);
         if (nRoom <= 0)
             continue;
-        give(c, std::min(nRoom, nLeft));
+        give(c, std::min(nRoom, nLeft), true);
     }
 }
 

@@ -437,6 +437,7 @@ int StartDeliverRackLocation(W& w, CMessage& line, int& nStarted)
     if (pWork == nullptr || pDevice == nullptr)
         return W::LINE_FAILED;
     pWork->SetDestination(w.GetVariables().GetString("Location"));
+    // Asked with the device the walk goes to: a device on another floor takes the stairs first.
     if (w.TryInsertFloorMove(pDevice, &line))
         return W::LINE_FAILED;
     w.SetTargetDevice(pDevice);
@@ -918,7 +919,10 @@ int ArriveGetCartLocation(W& w, float& /*fTime*/, int& nDone)
     if (pDevice->FindWorkByBarCode(&pCart, std::string()) == 0 || pCart == nullptr)
         return W::STEP_ERROR;
     pCart->SetParentLink(nullptr);
+    CGLElement* pHeld = w.GetHeldLoad();
     w.GiveLoad(pCart, 1);
+    // A load already in hand goes behind the carried loads: the cart would leave it held by no one.
+    w.KeepLoad(pHeld);
     return Leave(w, nDone);
 }
 

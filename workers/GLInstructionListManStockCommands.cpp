@@ -245,8 +245,8 @@ int StartDeliverStockEx1(W& w, CMessage& line, int& nStarted)
     line.SetStringParam("Device", pDevice->GetName());
     int nBank = 0, nBay = 0, nLevel = 0;
     ReadLocationCode(strLocation, nBank, nBay, nLevel);
-    if (nBank == 0 && nBay == 0 && nLevel == 0)
-        W::DefaultStockLocation(pDevice, nBank, nBay, nLevel);
+    // "00-00-00" at a stock: the stock chooses a free cell and keeps it for this delivery.
+    ChooseFreeStockCell(pDevice, nBank, nBay, nLevel);
     if (HasTimeLogSuffix(line.GetCommand()))
         ArmTimeLog(w, line, 2, 36, {pDevice->GetName(), strLocation});
     w.StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);
@@ -448,9 +448,17 @@ int ArrivePickupForDepalletizing(W& w, float& /*fTime*/, int& nDone)
     if (pPlace == nullptr)
         return W::STEP_ERROR;
     int nTaken = 0;
-    CGLElement* pLoad = pPlace->SplitOffCarton(
-        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT), {},
-        GetPackUnitCode(w.GetStatusText(W::TEXT_LOAD_STYLE)), w.GetRequestCount(), nTaken);
+    const std::string& strProduct =
+        w.GetStatusText(INSTRUCTION_LIST_MAN_STOCK_COMMANDS_TEXT_PRODUCT);
+    const std::string& strStyle = w.GetStatusText(W::TEXT_LOAD_STYLE);
+    // A pallet of loose goods hands out a carton of its own (the style limits it to an outer or
+    // inner unit); any other place splits the pieces off the loads it carries.
+    auto* pLoose = dynamic_cast<CGLPalletOfBara*>(pPlace);
+    CGLElement* pLoad =
+        pLoose != nullptr
+            ? pLoose->TakeCartonOfProduct(strProduct, strStyle, w.GetRequestCount(), nTaken)
+            : pPlace->SplitOffCarton(strProduct, {}, GetPackUnitCode(strStyle), w.GetRequestCount(),
+                                     nTaken);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
     if (nTaken < w.GetRequestCount())

@@ -1198,6 +1198,50 @@ TEST(WorkerLocationXml, DeliveryWaitsAtACellThatTakesNoLoadWithoutMakingOne)
     EXPECT_EQ(e.doc.GetElementCount(), nElements) << "no load was made";
 }
 
+// GET_CART_LOCATION takes the device's first load into the hand at (0, 0, 0), out of the
+// device; RELEASE_CART_LOCATION hands the load in hand to the other device. A load already in
+// hand when the cart is taken stays with the worker, behind the loads it carries.
+TEST(WorkerLocations, ACartIsTakenFromOneDeviceAndReleasedToAnother)
+{
+    for (const bool bHolding : {false, true})
+    {
+        SCells e;
+        auto* pCarts = new CGLConveyer(6.0f, 0.0f, 0.0f, "CARTS", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pCarts, true);
+        auto* pDrop = new CGLConveyer(6.0f, 0.0f, 4.0f, "DROP", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pDrop, true);
+        CGLBox* pCart = e.Box("CART1");
+        pCart->SetLocalPosition(0.4f, 0.8f, 0.1f);
+        pCarts->GetWorkList().push_back(pCart);
+        pCart->SetParentDevice(pCarts);
+        CGLBox* pHeld = nullptr;
+        if (bHolding)
+        {
+            pHeld = e.Box("HELD");
+            e.pWorker->GiveLoad(pHeld, 1);
+        }
+        e.Queue({"GET_CART_LOCATION, CARTS"});
+        ASSERT_TRUE(e.RunToIdle()) << bHolding;
+        ASSERT_EQ(e.pWorker->GetHeldLoad(), pCart) << bHolding;
+        EXPECT_EQ(pCart->GetParentDevice(), e.pWorker);
+        EXPECT_EQ(pCart->GetLocalX(), 0.0f);
+        EXPECT_EQ(pCart->GetPositionZ(), 0.0f);
+        EXPECT_EQ(pCart->GetLocalY(), 0.0f);
+        EXPECT_TRUE(pCarts->GetWorkList().empty()) << "the cart left the device";
+        if (bHolding)
+        {
+            ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+            EXPECT_EQ(e.pWorker->GetWorkList().front(), pHeld);
+            EXPECT_EQ(pHeld->GetParentDevice(), e.pWorker);
+        }
+        e.Queue({"RELEASE_CART_LOCATION, DROP"});
+        ASSERT_TRUE(e.RunToIdle()) << bHolding;
+        EXPECT_EQ(e.pWorker->GetHeldLoad(), nullptr);
+        ASSERT_EQ(pDrop->GetWorkList().size(), 1u) << bHolding;
+        EXPECT_EQ(pDrop->GetWorkList().front(), pCart);
+    }
+}
+
 TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine)
 {
     SCells e;
@@ -1576,6 +1620,28 @@ TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
             EXPECT_EQ(PiecesOf(e.pWorker->GetWorkList().front()), c.nCasePieces) << c.pszType;
         }
     }
+}
+
+// "00-00-00" lets the stock choose the cell: a free one, reserved for the delivery while the
+// worker walks there, and the pieces go into it.
+TEST(WorkerStockCommands, DeliverStockEx1ToCellZeroGoesIntoTheCellTheStockReserves)
+{
+    SCells e;
+    AddProducts(e);
+    e.pRack->SetAutoPalletGeneration(1);
+    CarryCase(e, "KS1", 4);
+    auto* pList = new CObList;
+    pList->AddTail(Delivery("K", 4, 1));
+    e.pWorker->SetListVariable("@DELIVER", pList);
+    e.pWorker->GetWorkList().front()->SetBarCode("K");
+    e.Queue({"DELIVER_STOCK_EX1, STOCK01, 00-00-00, 0, UNKNOWN, @DELIVER, BARA"});
+    e.Step();
+    const int nBay = e.pWorker->GetWorkCellBay(), nLevel = e.pWorker->GetWorkCellLevel();
+    ASSERT_NE(nBay, 0);
+    ASSERT_NE(nLevel, 0);
+    EXPECT_EQ(e.pRack->GetCellState(nBay, nLevel), 5) << "reserved while the worker walks";
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(PiecesInCell(e, nBay, nLevel), 4);
 }
 
 TEST(WorkerStockCommands, DeliveryPreparationFindsPiecesByTheirPackedNames)
@@ -1963,41 +2029,61 @@ TEST(WorkerStockCommands, PickupLocationWithLabelingTakesThePiecesLikeEveryPicku
     EXPECT_EQ(pLoad->GetParentDevice(), e.pWorker);
 }
 
+// The place (the load of the station's work list with the line's barcode) gives the pieces
+// asked for; fewer are a process error and stay on the place. A pallet of loose goods gives a
+// carton of its own, product master or not.
 TEST(WorkerStockCommands, PickupForDepalletizingTakesOnlyAWholeRequest)
 {
     struct SCase
     {
+        bool bLoosePallet, bProductMaster;
         int nCount;
         bool bFails;
         int nLeftOnPlace;
     };
-    for (const SCase& c : {SCase{4, false, 2}, SCase{6, false, 0}, SCase{10, true, 6}})
+    for (const SCase& c : {SCase{false, true, 4, false, 2}, SCase{false, true, 6, false, 0},
+                           SCase{false, true, 10, true, 6}, SCase{true, false, 4, false, 2},
+                           SCase{true, false, 6, false, 0}, SCase{true, false, 10, true, 6},
+                           SCase{true, true, 4, false, 2}})
     {
+        SCOPED_TRACE(testing::Message()
+                     << (c.bLoosePallet ? "loose goods" : "pallet")
+                     << (c.bProductMaster ? "" : ", no product master") << ", count " << c.nCount);
         SCells e;
-        AddProducts(e);
+        if (c.bProductMaster)
+            AddProducts(e);
         // The place is the pallet on the work list of the station the output belongs to.
         auto* pStation = new CGLConveyer(6.0f, 0.0f, 0.0f, "STATION", ++e.nNumber, &e.doc);
         e.doc.AddElement(pStation, true);
         auto* pOutput = new CGLConveyer(6.0f, 0.0f, 2.0f, "DEPAL_OUT", ++e.nNumber, &e.doc);
         e.doc.AddElement(pOutput, true);
         pOutput->SetParentLink(pStation);
-        CGLPallet* pPlace = PalletWithCarton(e, "PAL1", 6, nullptr);
+        CGLElement* pPlace = nullptr;
+        if (c.bLoosePallet)
+        {
+            CGLPalletOfBara* pLoose = LoosePallet(e);
+            pLoose->SetBarCode("PAL1");
+            ASSERT_NE(pLoose->AddBox(Carton(e, "C1", 6)), 0);
+            pPlace = pLoose;
+        }
+        else
+            pPlace = PalletWithCarton(e, "PAL1", 6, nullptr);
         pStation->GetWorkList().push_back(pPlace);
         const std::string strLine = "PICKUP_FOR_DEPALLETIZING, DEPAL_OUT, PAL1, " +
                                     std::to_string(c.nCount) + ", P, , bara";
         if (c.bFails)
         {
-            EXPECT_TRUE(FailsInCells(e, {strLine})) << c.nCount;
-            EXPECT_TRUE(e.pWorker->GetWorkList().empty()) << c.nCount;
+            EXPECT_TRUE(FailsInCells(e, {strLine}));
+            EXPECT_TRUE(e.pWorker->GetWorkList().empty());
         }
         else
         {
             e.Queue({strLine});
-            ASSERT_TRUE(e.RunToIdle()) << c.nCount;
-            ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u) << c.nCount;
+            ASSERT_TRUE(e.RunToIdle());
+            ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
             EXPECT_EQ(ProductCount(e.pWorker->GetWorkList().front()), c.nCount);
         }
-        EXPECT_EQ(ProductCount(pPlace), c.nLeftOnPlace) << c.nCount;
+        EXPECT_EQ(ProductCount(pPlace), c.nLeftOnPlace);
     }
 }
 
@@ -2765,6 +2851,85 @@ TEST(WorkerProductCodeDelivery, TheSelectionTypeChoosesVolumeOrCountRules)
         EXPECT_EQ(PiecesOf(pCase), c.nInCellCase);
         EXPECT_EQ(PiecesOf(pCarried), c.nStillCarried);
     }
+}
+
+// A delivery by product code at a stock cell whose carrier holds only a full case: the carrier
+// has room for more cases, so no carrier is made; the reference device makes the one case still
+// needed onto that carrier, and the pieces go into it.
+TEST(WorkerProductCodeDelivery, AMissingCaseIsMadeOntoTheCarrierInTheCell)
+{
+    SCells e;
+    AddProducts(e);
+    AddElement(e, new CGLOriconSource, "CASES");
+    AddElement(e, new CGLOriconSource, "CARRIERS");
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+    auto* pFull = new CGLOricon(0, 0, 0, "FULL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pFull, true);
+    pFull->SetMaxCount(1);
+    ASSERT_NE(pFull->AddBox(Carton(e, "C1", 1)), 0);
+    ASSERT_NE(pCarrier->AddBox(pFull), 0);
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "1", "", "0", "0", "0", "0.5", "0.5", "0.5", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
+    pLine->SetStringParam("GenHansoukiguRefDeviceName", "CARRIERS");
+    pLine->SetIntParam("GenCaseMaxCount", 10);
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    EXPECT_EQ(pCell->size(), 1u) << "no carrier was made";
+    std::vector<int> pieces;
+    for (CGLElement* p : pCarrier->GetWorkList())
+        pieces.push_back(PiecesOf(p));
+    EXPECT_EQ(pieces, (std::vector<int>{1, 6})) << "the full case, then the new one";
+    ASSERT_EQ(pCarrier->GetWorkList().size(), 2u);
+    auto* pMade = dynamic_cast<CGLOricon*>(pCarrier->GetWorkList().back());
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pMade->GetMaxCount(), 10) << "a case of the line's maximum count";
+    EXPECT_EQ(PiecesOf(pCarried), 0);
+    EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
+}
+
+// By volume, the pieces that only a case marked complete can take go into it as the load taken
+// from the carried case: no second carton is made and none is left over, empty, in the model.
+TEST(WorkerProductCodeDelivery, PiecesForACompleteCaseGoInAsTheTakenLoad)
+{
+    SCells e;
+    AddProducts(e);
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+    auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pCase, true);
+    pCase->SetCarrierPoint(1.0); // its maximum volume
+    pCase->SetClosed(true);
+    ASSERT_NE(pCarrier->AddBox(pCase), 0);
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "1", "", "0", "0", "0", "0.1", "0.1", "0.1", "TRUE"});
+    pLine->SetStringParam("CaseSelectionType", "VOLUME");
+    pLine->SetStringParam("CaseVolumeRatio", "1");
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(PiecesOf(pCase), 6);
+    e.doc.DrainRemovalQueue();
+    int nEmptyLoose = 0;
+    for (CGLElement* p : e.doc.GetElements())
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+            pCarton != nullptr && pCarton->GetParentDevice() == nullptr &&
+            pCarton->GetQuantity() == 0)
+            ++nEmptyLoose;
+    EXPECT_EQ(nEmptyLoose, 0);
 }
 
 // A carrier delivery to a named cell without room ends there when another cell has room, and
