@@ -947,12 +947,13 @@ void CGLBatchDevice::RebuildNameMaps(const CElementList& elements,
                                      CElementList& dropped)
 {
     CGLElement::RebuildNameMaps(elements, substitutes, dropped);
-    CElementList missing;
-    RemapOrderedMap(m_NextDeviceMap, elements, substitutes, missing);
-    RemapOrderedMap(m_PreviousDeviceMap, elements, substitutes, missing);
+    // Devices outside the set are reported with the element's own dropped references, and
+    // every element reported is forgotten by the rules.
+    RemapOrderedMap(m_NextDeviceMap, elements, substitutes, dropped);
+    RemapOrderedMap(m_PreviousDeviceMap, elements, substitutes, dropped);
     RekeyInOrder(m_NextDeviceMap);
     RekeyInOrder(m_PreviousDeviceMap);
-    for (CGLElement* p : missing)
+    for (CGLElement* p : dropped)
         ForgetDevice(p);
     for (CBatchDeviceExpr* p : m_ExprList)
         p->UnbindTerms();
@@ -1016,8 +1017,8 @@ void CGLBatchDevice::Draw(CQoremuView* pView) const
             glTranslatef(0.0f, m_fLength, 0.0f);
             DrawQuadricSphere(m_fLength, 24, 10, 1); // the smooth ball: 24 slices, 10 stacks
             break;
-        case 2:
-            DrawCylinderShape(m_fLength, m_fHeight, m_nDivision, 1);
+        case 2: // the disc: a cone of Division sides standing on its base
+            DrawCone(m_fLength, m_fHeight, m_nDivision, 1);
             break;
         case 3:
             DrawTube(m_fLength, m_fHeight, m_nDivision, 1);
@@ -1031,12 +1032,12 @@ void CGLBatchDevice::Draw(CQoremuView* pView) const
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         glLoadName(static_cast<GLuint>(m_nId));
-        // A three-segment disc in colour 1 and, turned over below it, one in colour 2.
-        DrawCylinderShape(m_fLength, m_fHeight, 3, 1);
+        // A three-sided pyramid in colour 1 and, turned over, one in colour 2.
+        DrawCone(m_fLength, m_fHeight, 3, 1);
         glRotatef(180.0f, 0.0f, 0.0f, 1.0f);
         glTranslatef(0.0f, -m_fHeight / 2.0f, 0.0f);
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
-        DrawCylinderShape(m_fLength, m_fHeight, 3, 1);
+        DrawCone(m_fLength, m_fHeight, 3, 1);
     }
     glPopMatrix();
 }

@@ -526,6 +526,7 @@ protected:
     std::array<CElementList, KIND_COUNT> m_KindTargets;
     CGLElement* m_pWorkerTarget = nullptr;
     CGLElement* m_pCheckoutTarget = nullptr;
+    // The connection-change count the targets above were found at (-1: not found yet).
     std::size_t m_nResolvedConnections = static_cast<std::size_t>(-1);
     std::string m_strResolvedGroup;
 };

@@ -156,7 +156,7 @@ void CGLKarioki::ResolveTargets()
         CollectJobRequestTargets(k, m_KindTargets[k]);
     m_pWorkerTarget = FindJobManager(this, ConnectName3());
     m_pCheckoutTarget = FindJobManager(this, ConnectName2());
-    m_nResolvedConnections = m_ConnectionList.size();
+    m_nResolvedConnections = GetConnectionChanges();
 }
 
 CGLElement* CGLKarioki::FindKindJobManager(int nKind)
@@ -365,7 +365,7 @@ void CGLKarioki::RequestWorkers()
 {
     if (m_nMaxCount <= 0 || m_nRequestedWorkers >= m_nMaxCount)
         return;
-    if (m_nResolvedConnections != m_ConnectionList.size())
+    if (m_nResolvedConnections != GetConnectionChanges())
         ResolveTargets();
     auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(m_pWorkerTarget);
     if (pReceiver == nullptr)
@@ -495,7 +495,7 @@ std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut,
                                                  const std::string& /*strDestination*/,
                                                  const std::string& /*strSortingCode*/)
 {
-    if (m_nResolvedConnections != m_ConnectionList.size())
+    if (m_nResolvedConnections != GetConnectionChanges())
         ResolveTargets();
     SSummaryCounts counts;
     CTextCountMap products, texts;
@@ -585,7 +585,7 @@ void CGLKarioki::ProcessCheckoutInstructions()
 
 bool CGLKarioki::CheckoutLoad(const std::string& strCode)
 {
-    if (m_nResolvedConnections != m_ConnectionList.size())
+    if (m_nResolvedConnections != GetConnectionChanges())
         ResolveTargets();
     bool bFound = false;
     for (CGLElement* p : m_WorkList)
@@ -601,7 +601,7 @@ bool CGLKarioki::CheckoutLoad(const std::string& strCode)
 
 bool CGLKarioki::CheckoutContents(const std::string& strCode)
 {
-    if (m_nResolvedConnections != m_ConnectionList.size())
+    if (m_nResolvedConnections != GetConnectionChanges())
         ResolveTargets();
     bool bFound = false;
     for (CGLElement* p : m_WorkList)

@@ -915,7 +915,7 @@ int CGLKarioki::StationStep(float /*fDt*/)
                                       [](int b) { return b != 0; });
     if (bAnyKind)
     {
-        if (m_nResolvedConnections != m_ConnectionList.size())
+        if (m_nResolvedConnections != GetConnectionChanges())
             ResolveTargets();
         for (std::size_t i = 0; i < m_WorkList.size(); ++i)
         {

@@ -118,9 +118,9 @@ void CGLQUVTerminal::InitializeElement()
 
 CGLElement* CGLQUVTerminal::FindController()
 {
-    if (m_nControllerLinks != m_IncomingConnectionList.size())
+    if (m_nControllerLinks != GetConnectionChanges())
     {
-        m_nControllerLinks = m_IncomingConnectionList.size();
+        m_nControllerLinks = GetConnectionChanges();
         m_pController = nullptr;
         for (CConnectionPos pos = FindIncomingConnection(this, "ControlConnect2"); pos;)
             if (CGLElement* p = GetNextConnection("ControlConnect2", pos);
@@ -135,9 +135,9 @@ CGLElement* CGLQUVTerminal::FindController()
 
 CGLElement* CGLQUVTerminal::FindPackStation()
 {
-    if (m_nStationLinks != m_ConnectionList.size())
+    if (m_nStationLinks != GetConnectionChanges())
     {
-        m_nStationLinks = m_ConnectionList.size();
+        m_nStationLinks = GetConnectionChanges();
         m_pPackStation = nullptr;
         m_PackStations.clear();
         for (CConnectionPos pos = FindConnection(this, "ControlConnect1"); pos;)
@@ -159,12 +159,12 @@ bool CGLQUVTerminal::IsAnyPackStationClosed()
 
 void CGLQUVTerminal::ResolveJobManagers()
 {
-    // The job managers linked are taken again only when the connection list changes in size, one
-    // is deleted or a run starts: a full terminal with no manager of its group, or one waiting
-    // for a container with no manager for it, asks at every step.
-    if (m_nJobLinks != m_ConnectionList.size())
+    // The job managers linked are taken again only when the connections change, one is deleted
+    // or a run starts: a full terminal with no manager of its group, or one waiting for a
+    // container with no manager for it, asks at every step.
+    if (m_nJobLinks != GetConnectionChanges())
     {
-        m_nJobLinks = m_ConnectionList.size();
+        m_nJobLinks = GetConnectionChanges();
         m_pAreaJobManager = FindKindJobManager(0);
         static const char* const kNames[2] = {"JobRequestConnect2", "JobRequestConnect3"};
         for (int i = 0; i < 2; ++i)

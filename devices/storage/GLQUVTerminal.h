@@ -156,8 +156,9 @@ private:
     void AutoDropStep();
     void TraceFull(int nKind);
 
-    // The partners, looked up again only when the connection lists change in size (or a
-    // partner is deleted), so that a step names no connection.
+    // The partners, looked up again only when the connections change (a link removed and
+    // another made counts, whatever the number) or a partner is deleted, so that a step names no
+    // connection. Each holds the connection-change count it was found at.
     CGLElement* m_pController = nullptr;
     std::size_t m_nControllerLinks = static_cast<std::size_t>(-1);
     CGLElement* m_pPackStation = nullptr; // the first of m_PackStations

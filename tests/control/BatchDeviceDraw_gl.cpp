@@ -70,11 +70,20 @@ TEST_F(BatchDeviceDraw, TheDetailedModeDrawsTheFormScaled)
     m_Device.SetScaleValue(1.0f);
     m_Device.m_nForm = 1; // a sphere of radius Length resting on the floor
     EXPECT_TRUE(IsRedAt(0.0, 0.7));
+    // Form 2 is a cone of radius Length up to Height (three quarters up it is a quarter as
+    // wide), Form 3 a tube as wide at every height.
+    m_Device.m_nForm = 2;
+    EXPECT_TRUE(IsRedAt(0.0, 0.15));
+    EXPECT_FALSE(IsRedAt(0.3, 0.15));
+    EXPECT_TRUE(IsRedAt(0.3, 0.03));
+    m_Device.m_nForm = 3;
+    EXPECT_TRUE(IsRedAt(0.3, 0.15));
     m_Device.m_nForm = 9; // no such form: nothing
     EXPECT_FALSE(IsRedAt(0.0, 0.1));
-    m_Doc.m_nMode = 0; // the simplified discs: low, whatever the form
+    m_Doc.m_nMode = 0; // the simplified three-sided pyramids: low, whatever the form
     m_Device.m_nForm = 1;
     EXPECT_TRUE(IsRedAt(0.0, 0.15));
+    EXPECT_FALSE(IsRedAt(0.3, 0.15)); // pointed: narrow near its top
     EXPECT_FALSE(IsRedAt(0.0, 0.7));
 }
 

@@ -779,6 +779,18 @@ TEST(CGLBatchDevice, ForgetsDeletedDevicesAndKeepsMapOrderOnRenames)
     EXPECT_EQ(pToA->m_TrueBranch.m_pTarget, nullptr);
     EXPECT_EQ(pToA->m_TrueBranch.m_bEnabled, 0);
     EXPECT_EQ(line.doc.m_Trace.back().m_strText, "RULE2 からデバイス A2 が削除されました");
+
+    // Rebuilt for a set without B: B leaves the device list, is reported as dropped once, and
+    // the rule that sent loads to it forgets it.
+    SBatchLine kept;
+    CBatchDeviceExpr* pToB = kept.AddRule("B", "");
+    pToB->m_TrueBranch.m_pTarget = &kept.b;
+    CElementList dropped;
+    kept.dev.RebuildNameMaps(CElementList{&kept.dev, &kept.a, &kept.c, &kept.feeder}, {}, dropped);
+    EXPECT_EQ(dropped, CElementList{&kept.b});
+    EXPECT_EQ(kept.dev.GetNextDeviceMap().GetOrder(), (CElementList{&kept.a, &kept.c}));
+    EXPECT_EQ(pToB->m_TrueBranch.m_pTarget, nullptr);
+    EXPECT_EQ(kept.doc.m_Trace.back().m_strText, "RULE1 からデバイス B が削除されました");
 }
 
 TEST(CGLBatchDevice, RecordsRoundTripAndVersionOneStopsAfterDivision)

@@ -3,6 +3,7 @@
 #include "devices/storage/GLQUVTerminal.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementProperty.h"
+#include "elements/FlowLinks.h"
 #include "elements/TypeDefaults.h"
 #include "tests/control/sorter/SorterTestKit.h"
 
@@ -321,6 +322,43 @@ TEST(SorterTerminal, WaitingLoadsAskForAContainerOnce)
     ch.station.m_WorkList[0]->SetParentLink(nullptr);
     delete ch.station.m_WorkList[0];
     ch.station.m_WorkList.clear();
+}
+
+// Rewired between two steps with as many links as before (the view's disconnect of the old
+// partner, a named connection to the new one): the terminal drops into the new pack station's
+// container and asks the new full-job manager, not the ones it used before.
+TEST(SorterTerminal, APartnerReplacedBetweenStepsIsTheOneUsed)
+{
+    SChute ch;
+    ch.s.Box("1,B1,05,K1,1,2");
+    CGLQUVPackStation other(4.0f, 0.0f, 0.0f, "PACK2", 13, &ch.s.doc);
+    ch.s.doc.m_Elements.push_back(&other);
+    std::unique_ptr<CGLOricon> pFirst(NewContainer("", 0)), pSecond(NewContainer("", 0));
+    ch.station.AddBox(pFirst.get());
+    other.AddBox(pSecond.get());
+    ch.terminal.SetAutoDrop(1);
+    ch.terminal.m_nFillMode = 1;
+    ch.terminal.SetCountLimit(1);
+    ch.terminal.TransferStep(0.1f, 0, nullptr); // the pack station found
+    ch.terminal.RequestFullJobForController();    // the full-job manager found
+    ASSERT_EQ(ch.fullJobs.m_Jobs.size(), 1u);
+    ch.terminal.Reset(); // a worker's RESET_CHUTE_FULL
+    CSorterJobSink otherJobs{"OTHER_JM"};
+    EXPECT_TRUE(DisconnectElements(&ch.terminal, &ch.station));
+    AddNamedConnectionPair("ControlConnect1", &ch.terminal, &other);
+    EXPECT_TRUE(DisconnectElements(&ch.terminal, &ch.fullJobs));
+    AddNamedConnectionPair("JobRequestConnect3", &ch.terminal, &otherJobs);
+    ch.terminal.AddBox(ch.Carton(0, 0));
+    ch.terminal.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pFirst->GetShiwakeCode(), "");
+    EXPECT_EQ(pSecond->GetShiwakeCode(), "K1");
+    EXPECT_EQ(ch.fullJobs.m_Jobs.size(), 1u); // full before the drop: asked of the new manager
+    EXPECT_EQ(otherJobs.m_Jobs.size(), 1u);
+    RemoveNamedConnectionPair("JobRequestConnect3", &ch.terminal, &otherJobs);
+    RemoveNamedConnectionPair("ControlConnect1", &ch.terminal, &other);
+    ch.cartons[0].release(); // in the second container now
+    ch.station.m_WorkList.clear();
+    other.m_WorkList.clear();
 }
 
 // A container that refuses the dropped load: the load is removed at the end of the step and

@@ -506,6 +506,16 @@ TEST_F(KariokiTest, KindsRaiseOncePerLoadAndWorkersFollowTheMaxCount)
     ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
     Step(2);
     EXPECT_EQ(pW->m_Loads.size(), 4u);
+
+    // The worker manager replaced between two steps (as many links as before): the next request
+    // goes to the new one.
+    CRequestSink* pW2 = Sink(&kManagerClass, "W2");
+    RemoveNamedConnectionPair("JobRequestConnect3", m_pStation, pW);
+    AddNamedConnectionPair("JobRequestConnect3", m_pStation, pW2);
+    ASSERT_EQ(m_pStation->TakeNextLoad(&pOut), 1);
+    Step(2);
+    EXPECT_EQ(pW->m_Loads.size(), 4u);
+    EXPECT_EQ(pW2->m_Loads.size(), 1u);
     pFull->GetWorkList().clear();
 }
 
