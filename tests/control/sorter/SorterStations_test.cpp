@@ -340,7 +340,7 @@ TEST(SorterTerminal, APartnerReplacedBetweenStepsIsTheOneUsed)
     ch.terminal.m_nFillMode = 1;
     ch.terminal.SetCountLimit(1);
     ch.terminal.TransferStep(0.1f, 0, nullptr); // the pack station found
-    ch.terminal.RequestFullJobForController();    // the full-job manager found
+    ch.terminal.RequestFullJobForController();  // the full-job manager found
     ASSERT_EQ(ch.fullJobs.m_Jobs.size(), 1u);
     ch.terminal.Reset(); // a worker's RESET_CHUTE_FULL
     CSorterJobSink otherJobs{"OTHER_JM"};
