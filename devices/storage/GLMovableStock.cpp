@@ -86,6 +86,7 @@ void CGLMovableStock::BuildNewRacks()
         CreateRacks();
         ConfigureRacks();
     }
+    // The racks the type defaults gave are the ones that move, not the two of the defaults.
     m_fBuiltRackCount = m_fRackCount;
     m_nRackCount = static_cast<int>(m_fRackCount);
 }
