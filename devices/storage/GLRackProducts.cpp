@@ -283,8 +283,15 @@ CGLElement* CGLRack::PickProductFromCell(int nBay, int nLevel, const std::string
     if (pFirst == nullptr)
         return nullptr;
     CGLElement* pOut = nullptr;
+    auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(pFirst);
+    if (strProduct.empty() && pCarrier != nullptr)
+    {
+        // For no product the carrier gives pieces of its first carton by its own take: gathered
+        // over all its cartons, pieces of other products would join the first one's carton.
+        pOut = pCarrier->TakeCartonOfProduct(strProduct, strPack, nQuantity, *pTaken);
+    }
     // Any extension of the product is taken: the pack text names a pack kind, not an extension.
-    if (!strProduct.empty() || IsKindOfClassName(pFirst, "CGLPalletOfBara"))
+    else if (!strProduct.empty())
         pOut = TakeQuantity(pFirst, strProduct, {}, nQuantity, *pTaken);
     else if (auto* pPallet = dynamic_cast<CGLPallet*>(pFirst))
     {
