@@ -256,7 +256,6 @@ void CGLMovableStock::ConfigureRacks()
         // The levels are rebuilt with the spans: a changed level count or first-level height
         // would otherwise leave the racks on their old level bases.
         pRack->RebuildGeometry();
-        pRack->SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
         pRack->SetForm2(m_nReserved1);
         pRack->SetAuxValue(m_nReserved2);
         pRack->SetPostColor(m_RackPostColor1[0], m_RackPostColor1[1], m_RackPostColor1[2], 1);
@@ -265,6 +264,9 @@ void CGLMovableStock::ConfigureRacks()
         // recolouring keeps what the cells hold.
         if (m_bRacksPending || bCountsChanged)
             pRack->RebuildCells();
+        // The cell colours after the rebuild, which makes every cell black: given before it, the
+        // markers of new racks would show black, not the empty-cell colour.
+        pRack->SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
         pRack->UpdatePlateGeometry();
         pRack->SetFormValue(m_nForm);
         pRack->SetLoadDrawMode(m_bShowLoads);
