@@ -336,9 +336,16 @@ int CGLPalletOfBara::AddCarton(CGLBoxOfCarton* pCarton)
     SetLoadMark2(pCarton->IsLoadMark2());
     SetLoadMark1(pCarton->IsLoadMark1());
     CGLElement* pHolder = m_pParentDevice;
-    if (pHolder != nullptr && (IsKindOfClassName(pHolder, "CGLRack") ||
-                               IsKindOfClassName(pHolder, "CGLPalletizingStation") ||
-                               IsKindOfClassName(pHolder, "CGLKarioki")))
+    // Asked for every carton put on the carrier: whether the holder closes carriers is kept per
+    // class, not found by comparing class names up the class tree each time.
+    if (pHolder != nullptr &&
+        AnswerForClass(pHolder->GetRuntimeClass(),
+                       [pHolder]
+                       {
+                           return IsKindOfClassName(pHolder, "CGLRack") ||
+                                  IsKindOfClassName(pHolder, "CGLPalletizingStation") ||
+                                  IsKindOfClassName(pHolder, "CGLKarioki");
+                       }))
     {
         if (pCarton->IsLoadMark2())
             CloseBy(pCarton);

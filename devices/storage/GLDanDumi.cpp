@@ -395,8 +395,9 @@ int CGLDanDumi::AddBox(CGLElement* pLoad)
             return 0;
         break;
     }
-    if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 0, 0, this);
+    // An arrival, traced as every device traces one; the text is made only when listened to.
+    if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 0, 1, this);
     AttachLoad(pLoad);
     m_WorkList.push_back(pLoad);
     m_nState = STATE_ENTERING;

@@ -86,6 +86,7 @@ void CGLMovableStock::BuildNewRacks()
         CreateRacks();
         ConfigureRacks();
     }
+    // The racks the type defaults gave are the ones that move, not the two of the defaults.
     m_fBuiltRackCount = m_fRackCount;
     m_nRackCount = static_cast<int>(m_fRackCount);
 }
@@ -255,7 +256,6 @@ void CGLMovableStock::ConfigureRacks()
         // The levels are rebuilt with the spans: a changed level count or first-level height
         // would otherwise leave the racks on their old level bases.
         pRack->RebuildGeometry();
-        pRack->SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
         pRack->SetForm2(m_nReserved1);
         pRack->SetAuxValue(m_nReserved2);
         pRack->SetPostColor(m_RackPostColor1[0], m_RackPostColor1[1], m_RackPostColor1[2], 1);
@@ -264,6 +264,9 @@ void CGLMovableStock::ConfigureRacks()
         // recolouring keeps what the cells hold.
         if (m_bRacksPending || bCountsChanged)
             pRack->RebuildCells();
+        // The cell colours after the rebuild, which makes every cell black: given before it, the
+        // markers of new racks would show black, not the empty-cell colour.
+        pRack->SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
         pRack->UpdatePlateGeometry();
         pRack->SetFormValue(m_nForm);
         pRack->SetLoadDrawMode(m_bShowLoads);

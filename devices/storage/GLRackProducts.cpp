@@ -283,12 +283,24 @@ CGLElement* CGLRack::PickProductFromCell(int nBay, int nLevel, const std::string
     if (pFirst == nullptr)
         return nullptr;
     CGLElement* pOut = nullptr;
-    if (!strProduct.empty() || IsKindOfClassName(pFirst, "CGLPalletOfBara"))
+    auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(pFirst);
+    if (strProduct.empty() && pCarrier != nullptr)
+    {
+        // For no product the carrier gives pieces of its first carton by its own take: gathered
+        // over all its cartons, pieces of other products would join the first one's carton.
+        pOut = pCarrier->TakeCartonOfProduct(strProduct, strPack, nQuantity, *pTaken);
+    }
+    // Any extension of the product is taken: the pack text names a pack kind, not an extension.
+    else if (!strProduct.empty())
         pOut = TakeQuantity(pFirst, strProduct, {}, nQuantity, *pTaken);
     else if (auto* pPallet = dynamic_cast<CGLPallet*>(pFirst))
     {
-        pOut = pPallet->TakeChildLoad();
-        *pTaken = LoadUnitCount(pOut);
+        // A pallet gives the load its own bar-code take gives for no bar code, whole: it counts no
+        // pieces taken.
+        if (pPallet->FindWorkByBarCode(&pOut, std::string()) == 0)
+            pOut = nullptr;
+        else if (pOut != nullptr)
+            pOut->SetParentLink(nullptr);
     }
     if (pOut == pFirst)
     {
@@ -820,6 +832,7 @@ void CGLRack::CollectLocationsOfLooseGoods(int nMode, const std::string& strText
     for (const CElementList* pList : m_CellLoads)
         if (pList != nullptr)
             for (CGLElement* p : *pList)
+                // Mode 0 matches the carrier's bar code, the code text every load answers by.
                 if (auto* pPallet = dynamic_cast<CGLPalletOfBara*>(p);
                     pPallet != nullptr &&
                     (nMode == 1 ? pPallet->GetBatchID() : pPallet->GetBarCode()) == strText)
@@ -851,6 +864,7 @@ int CGLRack::GetAccessLimit(const std::string& strKey, CGLElement* pRequester)
         if (CGLElement* pFirst = m_CellLoads[n]->front())
             if (const int nLimit = pFirst->GetAccessLimit(strKey, pRequester))
                 return nLimit;
+    // As any element answers: the in/out keys keep their one-at-a-time limit on a rack too.
     return CGLElement::GetAccessLimit(strKey, pRequester);
 }
 

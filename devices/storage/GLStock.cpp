@@ -316,7 +316,14 @@ int CGLStock::IsRackStart(int n) const
 
 void CGLStock::RebuildRackCells()
 {
-    ForEachRack([](CGLRack* p) { p->RebuildCells(); });
+    // The rebuild makes every cell black: each rack gives its cells its empty-cell colour again,
+    // as after its own run reset, or its cell markers would show black.
+    ForEachRack(
+        [](CGLRack* p)
+        {
+            p->RebuildCells();
+            p->SetAllCellColors(p->m_fColor3R, p->m_fColor3G, p->m_fColor3B);
+        });
 }
 
 void CGLStock::ApplyRackStockKubun()

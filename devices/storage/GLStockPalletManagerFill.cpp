@@ -647,6 +647,8 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
                 m_pDocument->AddElement(pCarton);
             pPallet->AddBox(pCarton);
         }
+        // The line's second quantity is not given to the pallet of loose goods: it has no
+        // field that would take it without a guess at which count it means.
         if (bColor)
             (bNormal ? static_cast<void>(pPallet->SetColor1(r, g, b))
                      : static_cast<void>(pPallet->SetColor3(r, g, b)));

@@ -397,6 +397,38 @@ TEST_F(DanDumiTest, ByNameItOffersTheElementsCommonSetOnly)
     EXPECT_EQ(strLocal, "") << "no LOCAL line of its own";
 }
 
+namespace
+{
+// A document that keeps what is traced, with its severity and kind.
+class CArrivalTraceDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Entries.emplace_back(strText, nSeverity, nKind, pElement);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::tuple<std::string, int, int, const CGLElement*>> m_Entries;
+};
+} // namespace
+
+// An accepted pallet is traced as an arrival: information (severity 0) of kind ARRIVE (1),
+// its name followed by " arrived at here.", with the device as the element.
+TEST(DanDumiTrace, AnAcceptedPalletIsTracedAsAnArrival)
+{
+    CArrivalTraceDoc doc;
+    auto* pDevice = AddTo<CGLDanDumi>(doc, "DANDUMI_");
+    CGLElement* pPallet = doc.CreatePallet();
+    doc.m_Entries.clear();
+    ASSERT_EQ(pDevice->AddBox(pPallet), 1);
+    ASSERT_EQ(doc.m_Entries.size(), 1u);
+    EXPECT_EQ(doc.m_Entries.front(),
+              std::make_tuple(pPallet->GetName() + " arrived at here.", 0, 1,
+                              static_cast<const CGLElement*>(pDevice)));
+}
+
 TEST(DanDumiDefaults, SectionHoldsTheArmSpeedAsMoveSpeed)
 {
     CTempFolder folder;

@@ -184,3 +184,52 @@ TEST(MovableRackDraw, RacksShowTheSelectionOfTheirStockAfterARebuild)
     EXPECT_EQ(rebuilt.first, 0) << "a new rack drawn as not selected";
     EXPECT_GT(rebuilt.second, selected.second);
 }
+
+// The racks a movable stock makes show its empty-cell colour (Color3) on their cell markers
+// (Form2 1: the middle level), also after a rebuild: the cells are made anew with the colour
+// given them, not black.
+TEST(MovableRackDraw, TheCellMarkersOfNewRacksShowTheStocksCellColour)
+{
+    constexpr int kW = 480, kH = 240;
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kW, kH));
+    CQoremuDoc doc;
+    auto* pStock = new CGLMovableStock(0.0f, 0.0f, 0.0f, "MS", 1, &doc);
+    doc.AddElement(pStock, true);
+    pStock->SetColor1(0.0f, 0.0f, 1.0f);
+    pStock->SetColor3(0.0f, 1.0f, 0.0f);
+    pStock->SetRackCount(1.0f);
+    pStock->SetForm2(1);
+    for (int nWhich : {1, 2})
+        for (int i = 0; i < 3; ++i)
+            pStock->SetPostColor(nWhich, i, 0.0f); // black posts
+    doc.RefreshAllElements();
+    // Seen along x, over the middle bays only (the end plates stand beyond them), as green pixels.
+    const auto Green = [&]
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(3.0, 9.0, -0.5, 2.5, -40.0, 40.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(90.0f, 0.0f, 1.0f, 0.0f); // along the bays to the right, the aisle face nearest
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        pStock->Draw(nullptr);
+        glFinish();
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+            {
+                unsigned char rgb[3];
+                CTestGlContext::ReadPixel(x, y, rgb);
+                n += rgb[1] > 200 && rgb[0] < 60 && rgb[2] < 60 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(Green(), 20) << "markers of the racks first built";
+    pStock->SetRackCount(2.0f);
+    doc.RefreshAllElements(); // the racks made anew
+    EXPECT_GT(Green(), 20) << "markers of the racks made anew";
+}

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <memory>
 #include <span>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -883,11 +885,13 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     EXPECT_EQ(pA->GetRoute(), "R");
     EXPECT_EQ(m_pRack->SetFirstLoadTexts(3, 1, "R", "D", "", ""), 0);
 
-    // Picking from a pallet: a quantity of a product, or its first carton.
+    // Picking from a pallet: a quantity of a product, or, for no product, the load the pallet's
+    // own take by bar code gives (its last load), whole and counting no pieces.
     auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
     auto* pD = Carton("D", 5);
+    auto* pE = Carton("E", 2);
     pPallet->AddBox(pD);
-    pPallet->AddBox(Carton("E", 2));
+    pPallet->AddBox(pE);
     ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, 6, 1, &bMerged), 1);
     int nTaken = 0;
     auto* pTwo =
@@ -895,9 +899,27 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     ASSERT_NE(pTwo, nullptr);
     EXPECT_EQ(std::make_pair(pTwo->GetQuantity(), nTaken), std::make_pair(2, 2));
     EXPECT_EQ(pD->GetQuantity(), 3);
+    EXPECT_EQ(m_pRack->PickProductFromCell(6, 1, "", "", 0, &nTaken), pE);
+    EXPECT_EQ(nTaken, 0);
+    EXPECT_EQ(pE->GetParentDevice(), nullptr);
+    EXPECT_EQ(pD->GetParentDevice(), pPallet);
     EXPECT_EQ(m_pRack->PickProductFromCell(6, 1, "", "", 0, &nTaken), pD);
-    EXPECT_EQ(pD->GetParentDevice(), nullptr);
+    EXPECT_EQ(m_pRack->PickProductFromCell(6, 1, "", "", 0, &nTaken), nullptr);
     EXPECT_EQ(m_pRack->GetCellState(6, 1), 6); // the pallet stays
+
+    // A carrier of loose goods asked for no product gives pieces of its first carton only, by
+    // its own take: the other product's pieces stay on it and keep their code.
+    auto* pCarrier = AddTo<CGLPalletOfBara>(m_doc, "PALLET_OF_BARA_");
+    pCarrier->AddBox(Carton("B", 5));
+    pCarrier->AddBox(Carton("A", 3)); // kept in product order: A first
+    ASSERT_EQ(m_pRack->AddBoxToCell(pCarrier, 6, 2, &bMerged), 1);
+    auto* pLoose =
+        dynamic_cast<CGLBoxOfCarton*>(m_pRack->PickProductFromCell(6, 2, "", "", 6, &nTaken));
+    ASSERT_NE(pLoose, nullptr);
+    EXPECT_EQ(std::make_tuple(pLoose->GetProductCode(), pLoose->GetQuantity(), nTaken),
+              std::make_tuple(std::string("A"), 3, 3));
+    EXPECT_EQ(pCarrier->GetProductQuantity("A"), 0);
+    EXPECT_EQ(pCarrier->GetProductQuantity("B"), 5);
 
     // Laid out side by side: the second load stands beside the first.
     ASSERT_EQ(m_pRack->AddBoxToCellArranged(Box(), 5, 1), 1);

@@ -9,6 +9,7 @@
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -305,6 +307,31 @@ TEST_F(StockPalletManagerTest, SettingTheFileAgainEmptiesAndRefills)
     // "*.dat" reads nothing; AreaKubun 0 still empties the devices.
     element.GetDataFileName("DataFile", "*.dat");
     EXPECT_EQ(StockLoads().size(), 0u);
+}
+
+// Filling a stock anew rebuilds its racks' cells; each cell keeps its rack's empty-cell colour
+// (the colour its cell markers show), not black.
+TEST_F(StockPalletManagerTest, RefilledRacksKeepTheirCellColour)
+{
+    for (CGLElement* p : m_pStock->GetWorkList())
+        if (auto* pRack = dynamic_cast<CGLRack*>(p))
+        {
+            pRack->SetColor3(0.0f, 1.0f, 0.0f);
+            pRack->SetAllCellColors(0.0f, 1.0f, 0.0f);
+        }
+    m_pManager->SetDataFile("DataFile", WriteFile({StockLine("A1-01-01-01", "P1", 3)}));
+    EXPECT_EQ(StockLoads().size(), 1u);
+    int nRacks = 0;
+    for (CGLElement* p : m_pStock->GetWorkList())
+        if (auto* pRack = dynamic_cast<CGLRack*>(p))
+        {
+            ++nRacks;
+            const float* c = pRack->GetCellColor(0);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(std::make_tuple(c[0], c[1], c[2]), std::make_tuple(0.0f, 1.0f, 0.0f))
+                << pRack->GetName();
+        }
+    EXPECT_GT(nRacks, 0);
 }
 
 // Refilling a device empties it: the history drops the steps of the pallets it held, and keeps
