@@ -424,9 +424,8 @@ TEST(DanDumiTrace, AnAcceptedPalletIsTracedAsAnArrival)
     doc.m_Entries.clear();
     ASSERT_EQ(pDevice->AddBox(pPallet), 1);
     ASSERT_EQ(doc.m_Entries.size(), 1u);
-    EXPECT_EQ(doc.m_Entries.front(),
-              std::make_tuple(pPallet->GetName() + " arrived at here.", 0, 1,
-                              static_cast<const CGLElement*>(pDevice)));
+    EXPECT_EQ(doc.m_Entries.front(), std::make_tuple(pPallet->GetName() + " arrived at here.", 0, 1,
+                                                     static_cast<const CGLElement*>(pDevice)));
 }
 
 TEST(DanDumiDefaults, SectionHoldsTheArmSpeedAsMoveSpeed)
