@@ -2,6 +2,7 @@
 // end with the result file, the upload script and the reply) and socket telegrams.
 #include "control/shipping/GLShooter.h"
 #include "control/shipping/HomeNo.h"
+#include "devices/storage/VirtualZaikoInfo.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 #include "platform/Cp932.h"
@@ -34,18 +35,21 @@ bool CutFixed(const std::string& strData, std::initializer_list<std::size_t> wid
     std::string strBytes;
     if (!Utf8ToCp932(strData, strBytes))
         return false;
-    std::size_t nTotal = 0;
-    for (std::size_t n : widths)
-        nTotal += n;
-    if (strBytes.size() != nTotal)
-        return false;
-    fields.clear();
-    std::size_t nAt = 0;
+    // The fields are cut in the telegram's own bytes: the count, the widths, the total.
+    std::vector<unsigned> layout{static_cast<unsigned>(widths.size())};
+    unsigned nTotal = 0;
     for (std::size_t n : widths)
     {
-        fields.push_back(Cp932ToUtf8(std::string_view(strBytes).substr(nAt, n)));
-        nAt += n;
+        layout.push_back(static_cast<unsigned>(n));
+        nTotal += static_cast<unsigned>(n);
     }
+    layout.push_back(nTotal);
+    std::vector<std::string> raw;
+    if (!SplitFixedWidth(strBytes, layout, raw))
+        return false;
+    fields.clear();
+    for (std::size_t i = 1; i + 1 < raw.size(); ++i)
+        fields.push_back(Cp932ToUtf8(raw[i]));
     return true;
 }
 
