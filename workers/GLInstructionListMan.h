@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/conveyors/ConveyerLoadInterfaces.h"
+#include "devices/conveyors/ConveyerLoadInterfaces.h" // base class
 #include "document/DocumentClients.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/GLElement.h"
