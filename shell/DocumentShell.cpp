@@ -156,12 +156,14 @@ CMaxTimeStepDialog::CMaxTimeStepDialog(QWidget* pParent) : QDialog(pParent)
 {
     setWindowTitle(QString::fromUtf8("更改模拟时间间隔"));
     auto* pLayout = new QVBoxLayout(this);
+    auto* pWarningGroup = new QGroupBox(QString::fromUtf8("警告"), this);
     auto* pWarning = new QLabel(
-        QString::fromUtf8("警告\n   更改此参数，会影响到模拟作业的精确度。特别是当设定的值较大时，"
+        QString::fromUtf8("   更改此参数，会影响到模拟作业的精确度。特别是当设定的值较大时，"
                           "模拟作业的精确度有可能大宽度度下降。"),
-        this);
+        pWarningGroup);
     pWarning->setWordWrap(true);
-    pLayout->addWidget(pWarning);
+    (new QVBoxLayout(pWarningGroup))->addWidget(pWarning);
+    pLayout->addWidget(pWarningGroup);
     m_pAcknowledged = new QCheckBox(QString::fromUtf8("我已领会上述事项"), this);
     m_pAcknowledged->setObjectName(QString::number(IDC_ACKNOWLEDGED));
     pLayout->addWidget(m_pAcknowledged);

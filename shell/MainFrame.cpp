@@ -657,11 +657,10 @@ CMainFrame::CommandHandler CMainFrame::FindDocumentCommand(CQoremuDoc& doc, unsi
             if (auto* pText = dynamic_cast<CGL3DText*>(pDoc->GetSelectedElement()))
             {
                 CText3DDialog dialog(*pText, this);
+                // OK writes the values into the board and nothing else: the model is not
+                // marked changed.
                 if (dialog.exec() == QDialog::Accepted)
-                {
                     dialog.ApplyTo(*pText);
-                    pDoc->SetModifiedFlag(true);
-                }
             }
         };
     case 32772:

@@ -294,6 +294,7 @@ bool CQoremuApp::InitInstance(bool bShowSplash)
 
     if (!LoadBuiltInModel())
         return false;
+    // The menus and bars take the model's command states at once (there is no idle update).
     m_pMainFrame->UpdateCommandUI();
     m_pMainFrame->StartTickTimer();
     return true;
@@ -567,7 +568,8 @@ void CQoremuApp::OnAbout()
 {
     QDialog dialog(m_pMainFrame.get());
     // The program carries no version resource: its own name and version stand in for the
-    // product name and version read from it; the legal notice stays empty.
+    // product name and version read from it; the legal notice stays empty. It carries no icon
+    // resource either, so the box shows none.
     const QString strProduct = "Qoremu";
     dialog.setWindowTitle("About " + strProduct);
     auto* pLayout = new QVBoxLayout(&dialog);

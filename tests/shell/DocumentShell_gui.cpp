@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -658,6 +659,14 @@ TEST(CMaxTimeStepDialog, NothingIsEditableUntilTheWarningIsAcknowledgedAndOkStor
         [&](CMaxTimeStepDialog* p)
         {
             bSeen = true;
+            EXPECT_EQ(p->windowTitle(), "更改模拟时间间隔");
+            const QGroupBox* pWarning = p->findChild<QGroupBox*>();
+            ASSERT_NE(pWarning, nullptr);
+            EXPECT_EQ(pWarning->title(), "警告");
+            const QLabel* pText = pWarning->findChild<QLabel*>();
+            ASSERT_NE(pText, nullptr);
+            EXPECT_TRUE(pText->text().startsWith("   更改此参数"));
+            EXPECT_EQ(p->GetAcknowledged()->text(), "我已领会上述事项");
             EXPECT_FALSE(p->GetEdit()->isEnabled());
             EXPECT_FALSE(p->GetDefaultButton()->isEnabled());
             EXPECT_FALSE(p->GetOkButton()->isEnabled());

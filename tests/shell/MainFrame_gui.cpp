@@ -8,6 +8,7 @@
 #include "document/ViewStateRecord.h"
 #include "elements/GL3DText.h"
 #include "elements/SharedFunctions.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "shell/CameraSettingsDialog.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -167,6 +169,66 @@ TEST(CQoremuApp, EveryTickWritesTheCounterText)
     EXPECT_EQ(pBar->GetControlText(1053), strCounter) << "a stopped run: the same text";
     EXPECT_EQ(pBar->GetWriteCount(1053), nCounter + 2);
     EXPECT_LE(pBar->GetWriteCount(1064), nClock + 1) << "at most one new second";
+}
+
+// One tick steps every open model, in the order they were opened, whichever window is active;
+// the timing bar shows the active model's clocks. With no active window the three simulation
+// texts are cleared and no model is stepped; the wall clock still goes on.
+TEST(CQoremuApp, ATickStepsEveryModelAndShowsTheActiveOnesClocks)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CScopedTestClock clock(39115.5); // 12:00:00
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame));
+    CQoremuDoc* pStopped = app.GetDocuments().at(0);
+    CQoremuDoc* pRunning = app.OpenEmptyDocument("second.emu");
+    ASSERT_NE(pRunning, nullptr);
+    CChildFrame* pStoppedChild = app.FindViews(pStopped)->GetFrames().at(0);
+    CChildFrame* pRunningChild = app.FindViews(pRunning)->GetFrames().at(0);
+    QMdiArea* pArea = pStoppedChild->mdiArea();
+    CTimingDialogBar* pBar = pFrame->GetTimingBar();
+
+    pArea->setActiveSubWindow(pRunningChild);
+    ASSERT_EQ(pFrame->GetActiveDocument(), pRunning);
+    pFrame->OnCommand(32772); // start the second model only
+    ASSERT_TRUE(pRunning->IsRunning());
+    ASSERT_FALSE(pStopped->IsRunning());
+    app.OnTick();
+
+    // The stopped model is active: the running one is stepped all the same.
+    pArea->setActiveSubWindow(pStoppedChild);
+    ASSERT_EQ(pFrame->GetActiveDocument(), pStopped);
+    const CDateTime before = pRunning->GetSimulationTime();
+    clock.Advance(2.0);
+    app.OnTick();
+    EXPECT_TRUE(before < pRunning->GetSimulationTime()) << "stepped while not active";
+    EXPECT_EQ(pBar->GetControlText(1067), pStopped->GetTimeText());
+    EXPECT_EQ(pBar->GetControlText(1068), pStopped->GetRunTimeText());
+    EXPECT_EQ(pBar->GetControlText(1069), pStopped->GetDateText());
+    EXPECT_EQ(pBar->GetControlText(1064), "12:00:02");
+
+    // The texts are written before the step: the running model's time of one tick earlier.
+    pArea->setActiveSubWindow(pRunningChild);
+    const std::string strShown = pRunning->GetTimeText();
+    EXPECT_NE(strShown, pStopped->GetTimeText());
+    clock.Advance(1.0);
+    app.OnTick();
+    EXPECT_EQ(pBar->GetControlText(1067), strShown);
+
+    // No active window: the texts are emptied and nothing is stepped.
+    pArea->setActiveSubWindow(nullptr);
+    ASSERT_EQ(pFrame->GetActiveChild(), nullptr);
+    const CDateTime held = pRunning->GetSimulationTime();
+    clock.Advance(2.0);
+    app.OnTick();
+    EXPECT_EQ(pRunning->GetSimulationTime(), held);
+    for (int nId : {1067, 1068, 1069})
+        EXPECT_EQ(pBar->GetControlText(nId), "") << nId;
+    EXPECT_EQ(pBar->GetControlText(1064), "12:00:05");
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 TEST(CMainFrame, TicksNeverNestAndTheTimerIsReArmed)
@@ -725,14 +787,38 @@ TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBa
         if (pDialog == nullptr)
             return;
         ++nDialogs;
-        pDialog->GetLinesEdit()->setPlainText("Gate 7");
+        pDialog->GetLinesEdit()->setPlainText("Gate 7\nEast");
+        pDialog->GetButton(CText3DDialog::IDC_RIGHT)->click();
+        pDialog->GetButton(CText3DDialog::IDC_FIXED)->click();
+        pDialog->GetButton(CText3DDialog::IDC_BOARD)->click();
         pDialog->accept();
     };
+    const int nBoardBefore = pText->IsBoardVisible();
+    pDoc->SetModifiedFlag(false);
     QTimer::singleShot(0, pFrame, typeAndOk);
     EXPECT_TRUE(pFrame->OnCommand(33937));
     EXPECT_EQ(nDialogs, 1);
-    EXPECT_EQ(pText->GetLines(), std::vector<std::string>{"Gate 7"});
+    EXPECT_EQ(pText->GetLines(), (std::vector<std::string>{"Gate 7", "East"}));
+    EXPECT_EQ(pText->GetAlignment(), 2);
+    EXPECT_EQ(pText->GetForm(), 0);
+    EXPECT_EQ(pText->IsBoardVisible(), nBoardBefore != 0 ? 0 : 1);
+    // OK writes the board's values and nothing more: the model is not marked changed.
+    EXPECT_FALSE(pDoc->IsModified());
     EXPECT_TRUE(pFrame->GetCommandState(33937).m_bEnabled);
+
+    // Cancel leaves the board as it was.
+    QTimer::singleShot(0, pFrame,
+                       []
+                       {
+                           if (auto* pDialog = qobject_cast<CText3DDialog*>(
+                                   QApplication::activeModalWidget()))
+                           {
+                               pDialog->GetLinesEdit()->setPlainText("changed");
+                               pDialog->reject();
+                           }
+                       });
+    EXPECT_TRUE(pFrame->OnCommand(33937));
+    EXPECT_EQ(pText->GetLines(), (std::vector<std::string>{"Gate 7", "East"}));
 }
 
 // The view's camera settings (32911 through the frame): the rates are held to their ranges, so a

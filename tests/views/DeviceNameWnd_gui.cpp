@@ -3,10 +3,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -74,6 +77,31 @@ TEST_F(DeviceNameWnd, AnEarlyHideNeverShowsAndTheStayFlagKeepsIt)
     EXPECT_TRUE(m_pWnd->isVisible()) << "staying past the close delay";
     EXPECT_TRUE(m_pWnd->Hide());
     EXPECT_FALSE(m_pWnd->isVisible());
+}
+
+// The box is the text's width plus one average character wide and the text's height plus a
+// quarter of the font's height high; its background is RGB(238, 205, 119), in colour mode 1
+// RGB(225, 225, 238).
+TEST_F(DeviceNameWnd, SizeFollowsTheTextAndEachColourModePaintsItsBackground)
+{
+    m_pWnd->SetDisplay(true, 5.0f);
+    ASSERT_TRUE(m_pWnd->Show(10, 10, "CONVEYER_00001"));
+    const QFontMetrics metrics = m_pWnd->fontMetrics();
+    EXPECT_EQ(m_pWnd->width(),
+              metrics.horizontalAdvance("CONVEYER_00001") + metrics.averageCharWidth());
+    EXPECT_EQ(m_pWnd->height(), metrics.height() + metrics.height() / 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pWnd->isVisible(); }, 3000));
+
+    for (const auto& [nMode, colour] :
+         {std::pair{0, QColor(238, 205, 119)}, std::pair{1, QColor(225, 225, 238)}})
+    {
+        SCOPED_TRACE(nMode);
+        m_pWnd->SetColorMode(nMode);
+        const QImage image = m_pWnd->grab().toImage();
+        // Inside the border, right of the centred text's end.
+        EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() / 2).rgb(), colour.rgb());
+    }
+    EXPECT_TRUE(m_pWnd->Hide());
 }
 
 // Hiding the pop-up has its view drawn again at once, before the call returns.

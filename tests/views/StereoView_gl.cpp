@@ -1,11 +1,13 @@
 // The stereo view (rows of two eyes through the stencil buffer) and anti-aliasing (jittered
 // passes averaged), drawn into a real GL context and read back.
 #include "document/QoremuDoc.h"
+#include "document/ViewStateRecord.h"
 #include "elements/GLElement.h"
 #include "tests/support/GlContext.h"
 #include "views/QoremuStereoView.h"
 
 #include <GL/gl.h>
+#include <bit>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -125,6 +127,25 @@ TEST_F(StereoView, TheEyesSitApartAndTheirTargetsMoveTheOtherWay)
     m_View.OnKeyDown(VIEW_KEY_PAD3);
     EXPECT_FLOAT_EQ(m_View.GetSeparation(), 0.065f);
     EXPECT_FLOAT_EQ(m_View.GetConvergence(), 0.4f);
+    EXPECT_FLOAT_EQ(m_View.GetEyeOffset(), 0.065f);
+}
+
+// A viewpoint taken in the stereo view (command 32889) carries its separation, convergence and
+// eye offset in the viewpoint's three stereo fields; going to it leaves the view's own settings.
+TEST_F(StereoView, AViewpointCarriesTheStereoSettings)
+{
+    m_View.SetStereoSettings(0.1f, 0.5f, 0.02f);
+    ASSERT_TRUE(m_View.OnCommand(32889));
+    ASSERT_FALSE(m_View.GetViewPoints().empty());
+    const CViewPoint point = m_View.GetViewPoints().front();
+    EXPECT_FLOAT_EQ(point.m_fReserved1, 0.1f);
+    EXPECT_FLOAT_EQ(point.m_fReserved2, 0.5f);
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(point.m_nReserved3), 0.02f);
+    EXPECT_FLOAT_EQ(point.m_fDistance, m_View.GetDistance()) << "and the pose as ever";
+
+    m_View.SetStereoSettings(0.065f, 0.4f, 0.065f);
+    m_View.GoToViewPoint(point);
+    EXPECT_FLOAT_EQ(m_View.GetSeparation(), 0.065f);
     EXPECT_FLOAT_EQ(m_View.GetEyeOffset(), 0.065f);
 }
 
