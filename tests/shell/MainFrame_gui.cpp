@@ -810,8 +810,8 @@ TEST(CMainFrame, TextBoardCommandOpensTheDialogOnTheSelectedBoardAndOkWritesItBa
     QTimer::singleShot(0, pFrame,
                        []
                        {
-                           if (auto* pDialog = qobject_cast<CText3DDialog*>(
-                                   QApplication::activeModalWidget()))
+                           if (auto* pDialog =
+                                   qobject_cast<CText3DDialog*>(QApplication::activeModalWidget()))
                            {
                                pDialog->GetLinesEdit()->setPlainText("changed");
                                pDialog->reject();
