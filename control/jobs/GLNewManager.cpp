@@ -201,6 +201,7 @@ void CGLNewManager::Draw(CQoremuView* pView) const
     {
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        // Selected, it shows the selection colour as every element does.
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawCone(m_fLength, m_fHeight, 8, 1);
     }
