@@ -154,6 +154,14 @@ TEST(JobManagerDraw, ASelectedWorkProcessManagerColoursItsLinksByKind)
     EXPECT_TRUE(ColumnHasColour(-0.6, kNaming2));
     EXPECT_FALSE(ColumnHasColour(3.0, kNaming1));
     EXPECT_FALSE(ColumnHasColour(-0.6, kNamed2));
+    // Hidden (drawn by what holds it), it draws neither its disc nor its lines.
+    manager.SetVisible(0);
+    Render(manager);
+    EXPECT_FALSE(ColumnHasColour(3.0, kNamed1));
+    EXPECT_FALSE(ColumnHasColour(-0.6, kNaming2));
+    manager.m_bSelected = 0;
+    Render(manager);
+    EXPECT_FALSE(ColumnHasColour(0.0, kBody));
     RemoveNamedConnectionPair("ControlConnect1", &manager, &named1);
     RemoveNamedConnectionPair("ControlConnect1", &naming1, &manager);
     RemoveNamedConnectionPair("ControlConnect2", &manager, &named2);
