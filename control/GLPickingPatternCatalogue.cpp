@@ -107,7 +107,8 @@ void CGLPickingPatternCatalogue::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape)
+    // Held by another element, it is drawn by that one: hidden, only when hidden elements show.
+    if (bShape && (IsVisible() || IsShowingHiddenElements(pView)))
     {
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);

@@ -433,7 +433,7 @@ void QueryBerth(CInstructionCommandTable& table, const std::string& /*strKeyword
         FailCommand();
     // The ship schedule's berth of the route; a route without one leaves the empty text.
     worker.SetStringVariable(line, "Device",
-                             pManager->QueryBerth(LocationCommandsArg(worker, line, "Route")));
+                             pManager->GetBerthOfRoute(LocationCommandsArg(worker, line, "Route")));
 }
 
 void RefuseBerthByRoute(CInstructionCommandTable& /*table*/, const std::string& strKeyword,

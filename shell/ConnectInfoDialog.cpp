@@ -273,30 +273,13 @@ void CConnectInfoDialog::OnItemDoubleClicked(QTreeWidgetItem* pItem)
     m_Doc.RedrawAllViews();
 }
 
-std::string CConnectInfoDialog::ConnectInfoBlock(CGLElement* pManager)
-{
-    std::string strBlock;
-    if (auto* p = dynamic_cast<CGLJobManager*>(pManager))
-        p->WriteConnectionInfo(strBlock);
-    return strBlock;
-}
-
 bool CConnectInfoDialog::WriteTo(const std::string& strPath) const
 {
     std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
     if (!file)
         return false;
-    const CElementList elements = m_Doc.GetElements();
-    bool bFirst = true;
-    for (CGLElement* p : elements)
-    {
-        if (!IsJobManager(p))
-            continue;
-        if (!bFirst)
-            file << "\n"; // an empty line between two blocks, none after the last
-        file << ConnectInfoBlock(p);
-        bFirst = false;
-    }
+    // Every job manager's block in element order, an empty line between two blocks.
+    file << ConnectionInfoText(m_Doc.GetElements());
     return static_cast<bool>(file.flush());
 }
 

@@ -43,8 +43,6 @@ public:
     // Writes every job manager's block, in element-list order; false when the file cannot be
     // written.
     bool WriteTo(const std::string& strPath) const;
-    // One job manager's block: its name, then a line per connection.
-    static std::string ConnectInfoBlock(CGLElement* pManager);
     static bool IsJobManager(const CGLElement* pElement);
 
     QTreeWidget* GetTree() const { return m_pTree; }

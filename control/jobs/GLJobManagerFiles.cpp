@@ -599,6 +599,6 @@ void CGLJobManager::OpenFile()
     const int nError = OpenWithDesktop(strName);
     if (nError == ENOMEM)
         TraceText("Out of memory!", 1, 15);
-    else if (nError != 0)
+    else if (nError != 0) // an opener that cannot be started is traced, not taken as opened
         TraceText("The specified path was not found.", 1, 15);
 }

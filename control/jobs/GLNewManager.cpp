@@ -197,15 +197,18 @@ void CGLNewManager::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape)
+    // Held by another element, it is drawn by that one: hidden, only when hidden elements show.
+    const bool bDrawn = bShape && (IsVisible() || IsShowingHiddenElements(pView));
+    if (bDrawn)
     {
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        // Selected, it shows the selection colour as every element does.
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         DrawCone(m_fLength, m_fHeight, 8, 1);
     }
     glPopMatrix();
-    if (!bShape || !IsSelected())
+    if (!bDrawn || !IsSelected())
         return;
     // Lines to the partners, in the world frame. They are drawn from the world positions
     // themselves, so the stored frame block is not recaptured here: drawing only reads the model.

@@ -85,7 +85,7 @@ void CGLShippingMgr::ReleaseShipmentStation(CGLElement* /*pSink*/, CGLElement* p
         pStation->ClearIndicator();
 }
 
-std::string CGLShippingMgr::QueryBerth(const std::string& strRoute)
+std::string CGLShippingMgr::GetBerthOfRoute(const std::string& strRoute)
 {
     const CTrackInfoDB* pSchedule = ShipScheduleOf(this);
     return pSchedule != nullptr ? pSchedule->GetBerthOfRoute(strRoute) : std::string();

@@ -40,7 +40,7 @@ public:
 
     void ReleaseShipmentStation(CGLElement* pSink, CGLElement* pLoad) override;
     // The berth (station) of the route's shipment; empty when it has none.
-    std::string QueryBerth(const std::string& strRoute);
+    std::string GetBerthOfRoute(const std::string& strRoute);
     void SetRecordVersion(int nVersion) { m_nRecordVersion = nVersion; }
 
 private:

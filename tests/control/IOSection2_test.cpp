@@ -277,6 +277,39 @@ TEST_F(IOSection2Test, SlideRequestsOnArrivalAndRetractsWhenAskedForRoom)
     EXPECT_FLOAT_EQ(p->GetStrokePosition(), p->GetBarLength() - p->m_fLength);
 }
 
+// Two more moments of the transport request: the accumulation time (10 s) running out with a
+// load on a section that is not yet full, and a plain section holding a load turned to input.
+TEST_F(IOSection2Test, TheAccumulationTimeAndATurnToInputSendTheRequest)
+{
+    CGLIOSection2* p = Section(0, 0, 3);
+    p->SetUseAccumulationTimer(1);
+    ASSERT_EQ(p->AddBox(Box("A")), 1);
+    Steps(p, 95);
+    EXPECT_TRUE(m_Crane.m_Requests.empty()) << "9.5 s";
+    Steps(p, 10);
+    ASSERT_EQ(m_Crane.m_Requests.size(), 1u);
+    EXPECT_EQ(m_Crane.m_Requests[0]->GetStringParam("m_strPalletName"), "A");
+    EXPECT_EQ(m_Crane.m_Requests[0]->GetIntParam("m_nNyuSyukoMode"), 4);
+
+    CGLIOSection2* q = Section(0, 1, 3);
+    ASSERT_EQ(q->AddBox(Box("B")), 1);
+    Steps(q, 5);
+    const std::size_t nBefore = m_Crane.m_Requests.size();
+    q->SetMode(0);
+    ASSERT_EQ(m_Crane.m_Requests.size(), nBefore + 1);
+    EXPECT_EQ(m_Crane.m_Requests.back()->GetStringParam("m_strPalletName"), "B");
+
+    // Under an element that serves no sections, a full section asks nobody.
+    CGLElement other;
+    CGLIOSection2* r = Section(0, 0, 1);
+    r->SetParentLink(&other);
+    const std::size_t nSent = m_Crane.m_Requests.size();
+    ASSERT_EQ(r->AddBox(Box("C")), 1);
+    EXPECT_EQ(r->RequestTransport(), 0);
+    EXPECT_EQ(m_Crane.m_Requests.size(), nSent);
+    r->SetParentLink(&m_Crane); // as the fixture leaves it
+}
+
 // Dwell uses up the sub-step in which Time is reached: the load leaves one sub-step later.
 // A retrieved load without a bar code is marked "UnKnown"; a refused hand-over keeps the load.
 TEST_F(IOSection2Test, DwellEndsItsSubStepAndRefusedLoadsStay)
@@ -357,6 +390,15 @@ TEST_F(IOSection2Test, LiftRequestsAtTheTopAndPalletSizeFollowsTheTurn)
     const CMessage& m = *m_Crane.m_Requests[0];
     EXPECT_EQ(m.GetIntParam("m_nNyuSyukoMode"), 4);
     EXPECT_NEAR(m.GetFloatParam("m_fYDestination"), 1.0 + p->m_fHeight + p->GetLiftUpMax(), 1e-5);
+    // Along the section the point is the load's place less half the section's length; across
+    // it, the load's own offset (none).
+    EXPECT_NEAR(m.GetFloatParam("m_fXDestination"), 2.0 + a->GetLocalX() - p->m_fLength / 2.0,
+                1e-5);
+    EXPECT_NEAR(m.GetFloatParam("m_fZDestination"), 3.0, 1e-5);
+    EXPECT_EQ(m.GetStringParam("m_strDestinationElementName"), p->GetName());
+    EXPECT_EQ(m.GetIntParam("m_nMessageType"), 2);
+    EXPECT_EQ(m.GetStringParam("SectionType"), "IOSection2");
+    EXPECT_EQ(m.FindParam("m_strPalletName2"), nullptr) << "one load, no second fields";
     EXPECT_NEAR(m.GetFloatParam("PalletSize"), 0.8, 1e-5);
     EXPECT_NEAR(m.GetFloatParam("ZDisplacement"), 3.0, 1e-6);
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
@@ -398,7 +440,9 @@ TEST_F(IOSection2Test, ArrivingLoadsQueueTheirJobsBehindEarlierRequests)
         AddNamedConnectionPair("JobRequestConnect1", &conveyor, pManager);
         AddNamedConnectionPair("JobRequestConnect1", p, pManager);
         SendJobRequest("JobRequestConnect1", &conveyor, Box("EARLIER"), 0, std::string(), false);
-        ASSERT_EQ(p->AddBox(Box("ARRIVING")), 1);
+        CGLElement* pArriving = Box("ARRIVING");
+        pArriving->SetBatchID("B7");
+        ASSERT_EQ(p->AddBox(pArriving), 1);
         const auto& queue = pManager->GetJobQueue();
         ASSERT_EQ(queue.size(), 2u) << nDirection;
         EXPECT_EQ(queue[0]->m_strRequesterName + " " + queue[1]->m_strRequesterName,
@@ -406,6 +450,8 @@ TEST_F(IOSection2Test, ArrivingLoadsQueueTheirJobsBehindEarlierRequests)
             << nDirection;
         EXPECT_EQ(queue[1]->m_nPriority, 0) << nDirection;
         EXPECT_EQ(queue[1]->m_nJobKind, 1) << nDirection;
+        EXPECT_EQ(queue[1]->m_strLoadName, "ARRIVING") << nDirection;
+        EXPECT_EQ(queue[1]->m_strBatchID, "B7") << nDirection;
         RemoveNamedConnectionPair("JobRequestConnect1", &conveyor, pManager);
         RemoveNamedConnectionPair("JobRequestConnect1", p, pManager);
     }

@@ -1,7 +1,8 @@
 // The in/out sections drawn under Xvfb: each mechanism's deck, posts, lift columns and slide, and
-// drawing leaves the section's record as it was.
+// drawing leaves the section's record as it was; the picking-pattern catalogue's box.
 #include "control/GLIOSection.h"
 #include "control/GLIOSection2.h"
+#include "control/GLPickingPatternCatalogue.h"
 #include "platform/Archive.h"
 #include "tests/support/GlContext.h"
 
@@ -141,4 +142,21 @@ TEST_F(IOSectionDraw, DrawingChangesNothingSaved)
     CArchive after;
     after.WriteObject(&s);
     EXPECT_EQ(before.GetBuffer(), after.GetBuffer());
+}
+
+// The picking-pattern catalogue: a box in its first colour standing on its position; hidden, it
+// draws nothing (as when its holder draws it) unless the view shows hidden elements.
+TEST_F(IOSectionDraw, APatternCatalogueIsABoxAndHiddenDrawsNothing)
+{
+    CGLPickingPatternCatalogue catalogue;
+    catalogue.m_fLength = 0.6f;
+    catalogue.m_fWidth = 0.6f;
+    catalogue.m_fHeight = 0.5f;
+    const float kPurple[3] = {0.5f, 0.2f, 0.8f};
+    Render(catalogue);
+    ExpectColour(0.0, 0.25, kPurple);
+    ExpectColour(0.0, 0.75, kBlack);
+    catalogue.SetVisible(0);
+    Render(catalogue);
+    ExpectColour(0.0, 0.25, kBlack);
 }

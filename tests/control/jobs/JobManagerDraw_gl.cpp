@@ -1,6 +1,8 @@
 // The job manager drawn under Xvfb: a selected manager shows its help lines, orange toward the
-// managers it borrows from and green from those that borrow from it; unselected, none.
+// managers it borrows from and green from those that borrow from it; unselected, none. The
+// work-process manager's link lines likewise.
 #include "control/jobs/GLJobManager.h"
+#include "control/jobs/GLNewManager.h"
 #include "elements/NamedConnections.h"
 #include "tests/support/GlContext.h"
 
@@ -13,7 +15,7 @@ namespace
 constexpr int kSize = 128;
 
 // Front view: x right from -1 to 7, height up from -1 to 3.
-void Render(CGLJobManager& manager)
+void Render(CGLElement& manager)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -115,4 +117,53 @@ TEST(JobManagerDraw, HelpLinesStartAtTheAnchorOfTheManagersOwnFrame)
     EXPECT_NEAR(MeanHeightOfColour(3.0, kOrange), 0.0, 0.07);
     EXPECT_NEAR(MeanHeightOfColour(-0.2, kOrange), 0.0, 0.07);
     RemoveNamedConnectionPair("HelpConnect", &manager, &helper);
+}
+
+// A selected work-process manager draws a line to each partner, in a colour for each kind of
+// link: the task masters it names on ControlConnect1, the elements naming it there, and its
+// chain neighbours on ControlConnect2 either way. Unselected, it draws only its green disc.
+TEST(JobManagerDraw, ASelectedWorkProcessManagerColoursItsLinksByKind)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CGLNewManager manager, named1, naming1, named2, naming2;
+    named1.SetLocalX(6.0f);
+    named2.SetLocalX(6.0f);
+    named2.m_fPositionZ = 2.5f;
+    naming1.SetLocalX(-6.0f);
+    naming2.SetLocalX(-6.0f);
+    naming2.m_fPositionZ = 2.5f;
+    AddNamedConnectionPair("ControlConnect1", &manager, &named1);
+    AddNamedConnectionPair("ControlConnect1", &naming1, &manager);
+    AddNamedConnectionPair("ControlConnect2", &manager, &named2);
+    AddNamedConnectionPair("ControlConnect2", &naming2, &manager);
+    const float kNamed1[3] = {0.5f, 0.9f, 0.5f}, kNaming1[3] = {0.3f, 0.6f, 0.3f},
+                kNamed2[3] = {0.8f, 0.8f, 0.0f}, kNaming2[3] = {0.6f, 0.5f, 0.1f};
+    const float kBody[3] = {0.2f, 0.8f, 0.2f};
+    Render(manager);
+    EXPECT_TRUE(ColumnHasColour(0.0, kBody));
+    for (const float* pColour : {kNamed1, kNaming1, kNamed2, kNaming2})
+    {
+        EXPECT_FALSE(ColumnHasColour(3.0, pColour));
+        EXPECT_FALSE(ColumnHasColour(-0.6, pColour));
+    }
+    manager.m_bSelected = 1;
+    Render(manager);
+    EXPECT_TRUE(ColumnHasColour(3.0, kNamed1));
+    EXPECT_TRUE(ColumnHasColour(3.0, kNamed2));
+    EXPECT_TRUE(ColumnHasColour(-0.6, kNaming1));
+    EXPECT_TRUE(ColumnHasColour(-0.6, kNaming2));
+    EXPECT_FALSE(ColumnHasColour(3.0, kNaming1));
+    EXPECT_FALSE(ColumnHasColour(-0.6, kNamed2));
+    // Hidden (drawn by what holds it), it draws neither its disc nor its lines.
+    manager.SetVisible(0);
+    Render(manager);
+    EXPECT_FALSE(ColumnHasColour(3.0, kNamed1));
+    EXPECT_FALSE(ColumnHasColour(-0.6, kNaming2));
+    manager.m_bSelected = 0;
+    Render(manager);
+    EXPECT_FALSE(ColumnHasColour(0.0, kBody));
+    RemoveNamedConnectionPair("ControlConnect1", &manager, &named1);
+    RemoveNamedConnectionPair("ControlConnect1", &naming1, &manager);
+    RemoveNamedConnectionPair("ControlConnect2", &manager, &named2);
+    RemoveNamedConnectionPair("ControlConnect2", &naming2, &manager);
 }

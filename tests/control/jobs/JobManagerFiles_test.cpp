@@ -326,6 +326,8 @@ TEST(CGLJobManagerFiles, ConnectionInfoBlocksNameWorkersTargetsRequestersAndHelp
     AddNamedConnectionPair("TargetDeviceConnect2", pA, pTarget);
     AddNamedConnectionPair("JobRequestConnect1", pTarget, pA);
     AddNamedConnectionPair("HelpConnect", pA, pB);
+    // A worker link to anything but an instruction-list worker gives no line.
+    AddNamedConnectionPair("WorkerLink", pA, pTarget);
     std::string strText;
     pA->WriteConnectionInfo(strText);
     strText += "\n";
@@ -337,6 +339,28 @@ TEST(CGLJobManagerFiles, ConnectionInfoBlocksNameWorkersTargetsRequestersAndHelp
                        "    WorkerHelp    : TM_B\n"
                        "\n"
                        "TM_B\n");
+}
+
+// Naming a command file sets one of the four names; any other number changes nothing.
+TEST(CGLJobManagerFiles, NamingACommandFileSetsOnlyListsOneToFour)
+{
+    CQoremuDoc doc;
+    CGLJobManager* p = AddManager(doc, "TM");
+    const std::vector<std::string> aDefaults = {"Job1.dat", "Job2.dat", "Job3.dat", "Job4.dat"};
+    auto names = [p]
+    {
+        return std::vector<std::string>{p->GetJobFileName1(), p->GetJobFileName2(),
+                                        p->GetJobFileName3(), p->GetJobFileName4()};
+    };
+    ASSERT_EQ(names(), aDefaults);
+    p->CollectCommandFileNames(5, "Five.dat");
+    p->CollectCommandFileNames(0, "Zero.dat");
+    EXPECT_EQ(names(), aDefaults);
+    p->CollectCommandFileNames(3, "Three.dat");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Job1.dat", "Job2.dat", "Three.dat", "Job4.dat"}));
+    EXPECT_EQ(p->GetCommandList(0), nullptr);
+    EXPECT_EQ(p->GetCommandList(5), nullptr);
+    EXPECT_NE(p->GetCommandList(4), nullptr);
 }
 
 // A model saved by an older program: the parameter owners, the connection names of the command

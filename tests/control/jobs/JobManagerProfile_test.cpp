@@ -1,4 +1,5 @@
 #include "JobManagerTestKit.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Profile.h"
 
 #include <filesystem>
@@ -82,4 +83,54 @@ TEST(CGLJobManagerProfile, KeysReadBackIntoTheWorkerSettings)
     EXPECT_EQ(GetProfileString(file.strPath, "Copy", "WorkerSpeed", "?"), "60.000000");
     EXPECT_EQ(GetProfileString(file.strPath, "Copy", "ManAutoDel", "?"), "TRUE");
     EXPECT_EQ(pManager->FormatFloat(0.5f), "0.500000");
+}
+
+// The three managers that keep type defaults take their worker settings, when they are placed,
+// from a worker section next to their own: present keys set the settings, absent ones are
+// filled in.
+TEST(CGLJobManagerProfile, PlacedManagersReadTheirWorkerSectionAfterTheirOwn)
+{
+    const struct
+    {
+        unsigned nCommand;
+        const char* pszSection;
+        const char* pszWorkerSection;
+    } aCases[] = {
+        {33243, "Picking TM", "Picking TM Worker"},
+        {33147, "General TM", "General TM Worker"},
+        {33652, "XML TM", "XML TM Worker"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWorkerSection);
+        SProfileFile file;
+        WriteProfileString(file.strPath, c.pszWorkerSection, "WorkerSpeed", "60.000000");
+        WriteProfileString(file.strPath, c.pszWorkerSection, "WorkerColor_2_Green", "255");
+        FlushProfileCache();
+        SetProfileFileName(file.strPath);
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(c.nCommand));
+        doc.ExecutePlacement();
+        SetProfileFileName({});
+        FlushProfileCache();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* pManager = dynamic_cast<CGLJobManager*>(doc.GetElements().front());
+        ASSERT_NE(pManager, nullptr);
+        EXPECT_FLOAT_EQ(pManager->GetWorkerStyleBlock().fSpeed, 1.0f);
+        EXPECT_FLOAT_EQ(pManager->GetWorkerColors()[4], 1.0f);
+        EXPECT_EQ(GetProfileString(file.strPath, c.pszWorkerSection, "WorkerCapacity", "?"), "1");
+        EXPECT_EQ(GetProfileString(file.strPath, c.pszWorkerSection, "WorkerColor_1_Red", "?"),
+                  "127");
+        const std::string strText = file.Text();
+        const std::size_t nOwn = strText.find(std::string("[") + c.pszSection + "]");
+        ASSERT_NE(nOwn, std::string::npos);
+        // The worker section held two keys before; the placing added the other 33 to it.
+        const std::size_t nWorker = strText.find(std::string("[") + c.pszWorkerSection + "]");
+        ASSERT_NE(nWorker, std::string::npos);
+        int nKeys = 0;
+        const std::size_t nEnd = strText.find('[', nWorker + 1);
+        for (std::size_t i = nWorker; (i = strText.find('=', i)) < nEnd; ++i)
+            ++nKeys;
+        EXPECT_EQ(nKeys, 35);
+    }
 }

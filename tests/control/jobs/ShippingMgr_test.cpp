@@ -3,10 +3,16 @@
 #include "control/jobs/GLShippingMgr.h"
 #include "data/DataRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PartSink.h"
 #include "devices/storage/GLKarioki.h"
+#include "elements/ElementProperty.h"
 #include "elements/ManagerNotices.h"
 #include "platform/Archive.h"
+#include "platform/Paths.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -79,7 +85,7 @@ TEST(CGLShippingMgr, DueShipmentsTakeFreeStationsInScheduleOrder)
         EXPECT_EQ(line.pK1->HasIndicatorText(), *c.pszK1 != '\0');
         if (*c.pszK1 != '\0')
         {
-            EXPECT_EQ(line.pManager->QueryBerth(c.pszK1), "K1");
+            EXPECT_EQ(line.pManager->GetBerthOfRoute(c.pszK1), "K1");
         }
         EXPECT_EQ(line.pSchedule->HasDueSchedule(), c.bStillDue);
     }
@@ -98,6 +104,76 @@ TEST(CGLShippingMgr, OnlyWatchedSinksReleaseStations)
     NotifyShippingManagers(pOther, pLoad); // nobody watches it
     NotifyShippingManagers(pSink, pLoad);  // a load of no shipment books nothing
     EXPECT_TRUE(line.pK1->HasIndicatorText());
+}
+
+// A shipment due at 8:00 takes the free station K1 in the step; the station shows its lamp. A
+// sink the manager names on ControlConnect1 takes the shipment's last carton: the station is
+// freed and its lamp goes out. A sink nobody names frees nothing.
+TEST(CGLShippingMgr, TheLastCartonAtAWatchedSinkFreesTheShipmentsStation)
+{
+    SShippingLine line;
+    const std::string strPath = qpath::CreateTempFolder("shipping_mgr") + "/ships.xml";
+    std::ofstream(strPath, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ShipSchedule>\n"
+           "<ShipData ID=\"S1\"><ShipTime>01/05/2026 08:00:00</ShipTime><Route>R1</Route>"
+           "<ShipmentInfo><ProductData ProductID=\"A\" Quantity=\"2\"/></ShipmentInfo>"
+           "</ShipData>\n</ShipSchedule>\n";
+    ASSERT_TRUE(line.pSchedule->ReadShipScheduleFile(strPath, CDateTime(2026, 1, 5, 12, 0, 0)));
+    auto* pLamp = AddNamedElement<CGLElement>(line.doc, "LAMP");
+    pLamp->SetVisible(0);
+    AddNamedConnectionPair("ControlConnect2", line.pK1, pLamp);
+    auto* pWatched = AddNamedElement<CGLPartSink>(line.doc, "SINK");
+    auto* pOther = AddNamedElement<CGLPartSink>(line.doc, "OTHER_SINK");
+    AddNamedConnectionPair("ControlConnect1", line.pManager, pWatched);
+
+    EXPECT_EQ(line.pManager->TransferStep(0.1f, 0, nullptr), 1);
+    ASSERT_EQ(line.pManager->GetBerthOfRoute("R1"), "K1");
+    ASSERT_TRUE(line.pK1->HasIndicatorText());
+    EXPECT_TRUE(pLamp->IsVisible());
+    auto carton = [&line](int nQuantity)
+    {
+        auto* p = new CGLBoxOfCarton; // the sink that takes it keeps it
+        p->SetDocument(&line.doc);
+        p->SetProductCode("A");
+        p->SetRoute("R1");
+        p->SetQuantity(nQuantity);
+        return p;
+    };
+    ASSERT_EQ(pOther->AddBox(carton(2)), 1);
+    EXPECT_TRUE(line.pK1->HasIndicatorText()) << "a sink no manager names";
+    ASSERT_EQ(pWatched->AddBox(carton(1)), 1);
+    EXPECT_TRUE(line.pK1->HasIndicatorText()) << "one of the two still to come";
+    ASSERT_EQ(pWatched->AddBox(carton(1)), 1);
+    EXPECT_FALSE(line.pK1->HasIndicatorText());
+    EXPECT_FALSE(pLamp->IsVisible());
+    std::filesystem::remove_all(std::filesystem::path(strPath).parent_path());
+}
+
+// Placed by its command: half a metre each way, dark red, the standard properties without the
+// seven that mean nothing for it; a run reset answers done.
+TEST(CGLShippingMgr, APlacedManagerHasItsDefaultsAndProperties)
+{
+    RegisterShippingMgrClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33760));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* p = dynamic_cast<CGLShippingMgr*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName().rfind("SHIPPING_MGR_", 0), 0u);
+    EXPECT_FLOAT_EQ(p->GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 0.5f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.5f);
+    EXPECT_FLOAT_EQ(p->GetColor1R(), 0.7f);
+    EXPECT_FLOAT_EQ(p->GetColor1G(), 0.1f);
+    EXPECT_FLOAT_EQ(p->GetColor1B(), 0.1f);
+    EXPECT_EQ(p->ResetForRun(), 1);
+    CPropertyList list;
+    p->GetStandardProperties(list);
+    for (const char* psz : {"Visible", "Speed", "BarCode", "Form", "Color1", "Color2", "Color3"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
+    for (const char* psz : {"Dimention", "Position", "Rotate", "Power", "Lock"})
+        EXPECT_NE(list.Find(psz), -1) << psz;
 }
 
 TEST(CGLShippingMgr, RecordKeepsItsVersionAndRefusesNewer)
