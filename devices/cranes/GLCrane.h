@@ -99,6 +99,10 @@ public:
     // The flags that keep a storing search out of a cell, as TestCell reads them: a crane whose
     // TestCell passes over more cells answers their flags as well.
     virtual int StoreBlockingFlags() const { return 7; }
+    // Whether a storing cell is an empty cell open by StoreBlockingFlags and nothing more, so
+    // that the index of free cells answers the storing searches: a crane that also stores into
+    // cells holding something (chutes with room) has them walked through its TestCell.
+    virtual bool StoresOnlyInEmptyCells() const { return true; }
     // A write of m_CellPallets or m_CellFlags that does not go through SetCell, SetCellMarks or
     // the reservation setters tells the index of free cells, which is then made again.
     void MarkFreeCellsStale() { m_bFreeCellsStale = true; }
