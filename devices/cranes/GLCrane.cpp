@@ -81,6 +81,14 @@ void CGLCrane::RemoveFromDocument(CGLElement* pElement)
     m_pDocument->RemoveElement(pElement, 1);
 }
 
+void CGLCrane::SetRackCount(int& nCount, int n)
+{
+    const int nBefore = nCount;
+    nCount = std::clamp(n, 0, MAX_COUNT);
+    if (static_cast<long long>(m_nBankCount) * m_nBayCount * m_nLevelCount > MAX_CELLS)
+        nCount = nBefore;
+}
+
 void CGLCrane::InitializeElement()
 {
     CGLElement::InitializeElement();

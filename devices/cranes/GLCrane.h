@@ -427,11 +427,11 @@ public:
 
     // ---- Settings ----
     int GetBankCount() const { return m_nBankCount; }
-    void SetBankCount(int n) { m_nBankCount = n; }
+    void SetBankCount(int n) { SetRackCount(m_nBankCount, n); }
     int GetBayCount() const { return m_nBayCount; }
-    void SetBayCount(int n) { m_nBayCount = n; }
+    void SetBayCount(int n) { SetRackCount(m_nBayCount, n); }
     int GetLevelCount() const { return m_nLevelCount; }
-    void SetLevelCount(int n) { m_nLevelCount = n; }
+    void SetLevelCount(int n) { SetRackCount(m_nLevelCount, n); }
     int GetFirstBank() const { return m_nBankOffset; }
     void SetFirstBank(int n) { m_nBankOffset = n; }
     int GetCraneNo() const { return m_nCraneNo; }
@@ -557,6 +557,9 @@ protected:
     bool StoreOnItsSide(CGLElement* pLoad);
     bool IsStored(const CGLElement* pLoad) const;
     void RemoveFromDocument(CGLElement* pElement);
+    // A count as its property sets it: 0 to MAX_COUNT, and kept as it was when the rack would
+    // then hold more than MAX_CELLS cells (every search walks the counts).
+    void SetRackCount(int& nCount, int n);
     void SetDefaults();
     static int SortOrderOf(CGLElement* pSection);
     // Traces a refusal and leaves the crane idle; the message stays with the step that took it.

@@ -1079,3 +1079,31 @@ TEST(CraneReopened, AStoringJobWaitingAtItsEntryReachesTowardItAfterAReopen)
         doc.RemoveElement(pLoad, 0);
     }
 }
+
+// Counts typed into the properties are bounded as a record's are: a search walks every cell the
+// counts name, and a rack of two thousand million bays took minutes to find no pallet.
+TEST_F(CraneTest, CountsTypedIntoThePropertiesAreBoundedAsARecordsAre)
+{
+    struct SCase
+    {
+        const char *pszName, *pszValue;
+        int nBanks, nBays, nLevels;
+    };
+    for (const SCase& c : {SCase{"BayCount", "2000000000", 2, 10000, 5},
+                           SCase{"LevelCount", "10000", 2, 10000, 5}, // 200 million cells: kept
+                           SCase{"LevelCount", "200", 2, 10000, 200},
+                           SCase{"BankCount", "-3", 0, 10000, 200},
+                           SCase{"BankCount", "4", 0, 10000, 200}, // 8 million cells: kept
+                           SCase{"BankCount", "1", 1, 10000, 200}})
+    {
+        SCOPED_TRACE(testing::Message() << c.pszName << "=" << c.pszValue);
+        CGLElementParamProperty* p = FindPropertyByName(m_pCrane, c.pszName);
+        ASSERT_NE(p, nullptr);
+        p->FromString(m_pCrane, c.pszValue, "");
+        EXPECT_EQ(std::vector<int>({m_pCrane->GetBankCount(), m_pCrane->GetBayCount(),
+                                    m_pCrane->GetLevelCount()}),
+                  std::vector<int>({c.nBanks, c.nBays, c.nLevels}));
+    }
+    int b = 0, y = 0, l = 0;
+    EXPECT_FALSE(m_pCrane->FindPalletCell(&b, &y, &l));
+}
