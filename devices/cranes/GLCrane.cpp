@@ -377,7 +377,11 @@ void CGLCrane::OnElementDeleted(CGLElement* pGone)
 
 void CGLCrane::OnDocumentClose()
 {
-    RemoveEditLocationBoxes();
+    // The shown edit boxes are listed in the document, which deletes them with every other
+    // element: the crane only lets go of them (removed here they would be deleted under the
+    // close's walk, which still names them).
+    m_ChildList.clear();
+    m_bShowEditBoxes = 0;
     CGLElement::OnDocumentClose();
 }
 

@@ -64,7 +64,7 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
-    void OnDocumentClose() override;     // the edit boxes leave
+    void OnDocumentClose() override;     // lets go of the edit boxes
     void ShowContextMenu() override;     // menu 440, popup 8
     void OnParametersChanged() override; // the level table follows the settings
     int GetWorkCount() const override;

@@ -1,6 +1,8 @@
 #include "control/GLIOSection2.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLMultiCrane.h"
+#include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/LocationSortData.h"
@@ -17,6 +19,7 @@
 #include "tests/support/Watched.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -1106,4 +1109,54 @@ TEST_F(CraneTest, CountsTypedIntoThePropertiesAreBoundedAsARecordsAre)
     }
     int b = 0, y = 0, l = 0;
     EXPECT_FALSE(m_pCrane->FindPalletCell(&b, &y, &l));
+}
+
+// A model saved while a crane shows its location-edit boxes reopens without them (the cell
+// table is rebuilt, which hides them), and a document closed while they show closes cleanly:
+// both crashed.
+TEST(CraneReopened, AModelSavedWithTheEditBoxesShownReopensAndClosesWithoutThem)
+{
+    auto editBoxes = [](CQoremuDoc& doc)
+    {
+        int n = 0;
+        for (CGLElement* p : doc.GetElements())
+            n += dynamic_cast<CGLEditLocationBox*>(p) != nullptr ? 1 : 0;
+        return n;
+    };
+    const std::function<CGLCrane*()> makers[] = {[] { return new CGLCrane; },
+                                                 [] { return new CGLMultiCrane; },
+                                                 [] { return new CGLZephMultiCrane; }};
+    for (const auto& make : makers)
+    {
+        CArchive out;
+        std::size_t nBoxes = 0;
+        {
+            CQoremuDoc built;
+            CGLCrane* pCrane = make();
+            SCOPED_TRACE(pCrane->GetRuntimeClass()->m_lpszClassName);
+            pCrane->m_strName = "SC1";
+            pCrane->SetDocument(&built);
+            built.AddElement(pCrane, true);
+            pCrane->SetCellMarks(1, 2, 3, CRANE_CELL_DISABLED);
+            pCrane->CreateEditLocationBoxes(1);
+            nBoxes = pCrane->GetChildList().size();
+            ASSERT_GT(nBoxes, 0u);
+            ASSERT_EQ(static_cast<std::size_t>(editBoxes(built)), nBoxes);
+            built.WriteModel(out);
+        } // closed with the boxes shown
+        CQoremuDoc doc;
+        CArchive in(out.GetBuffer());
+        std::string strError;
+        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        auto* pRead = FirstElementOf<CGLCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        SCOPED_TRACE(pRead->GetRuntimeClass()->m_lpszClassName);
+        EXPECT_EQ(pRead->GetShowEditBoxes(), 0);
+        EXPECT_TRUE(pRead->GetChildList().empty());
+        EXPECT_EQ(pRead->GetCellFlags(1, 2, 3) & CRANE_CELL_DISABLED, CRANE_CELL_DISABLED);
+        EXPECT_EQ(editBoxes(doc), 0);
+        // Shown again, they are made anew.
+        pRead->CreateEditLocationBoxes(1);
+        EXPECT_EQ(static_cast<std::size_t>(editBoxes(doc)), nBoxes);
+    }
 }
