@@ -1092,12 +1092,12 @@ TEST_F(CraneTest, CountsTypedIntoThePropertiesAreBoundedAsARecordsAre)
         const char *pszName, *pszValue;
         int nBanks, nBays, nLevels;
     };
-    for (const SCase& c : {SCase{"BayCount", "2000000000", 2, 10000, 5},
-                           SCase{"LevelCount", "10000", 2, 10000, 5}, // 200 million cells: kept
-                           SCase{"LevelCount", "200", 2, 10000, 200},
-                           SCase{"BankCount", "-3", 0, 10000, 200},
-                           SCase{"BankCount", "4", 0, 10000, 200}, // 8 million cells: kept
-                           SCase{"BankCount", "1", 1, 10000, 200}})
+    for (const SCase& c :
+         {SCase{"BayCount", "2000000000", 2, 10000, 5},
+          SCase{"LevelCount", "10000", 2, 10000, 5}, // 200 million cells: kept
+          SCase{"LevelCount", "200", 2, 10000, 200}, SCase{"BankCount", "-3", 0, 10000, 200},
+          SCase{"BankCount", "4", 0, 10000, 200}, // 8 million cells: kept
+          SCase{"BankCount", "1", 1, 10000, 200}})
     {
         SCOPED_TRACE(testing::Message() << c.pszName << "=" << c.pszValue);
         CGLElementParamProperty* p = FindPropertyByName(m_pCrane, c.pszName);

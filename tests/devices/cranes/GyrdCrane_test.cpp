@@ -161,9 +161,9 @@ TEST_F(GyrdCraneTest, ALoadWithoutItsOwnChuteIsStoredInTheFirstCellTheStoringRul
         bool bIntoChute;
     };
     // Each load stays where it went: the chute keeps room for the next, a taken cell is passed.
-    for (const SCase& c : {SCase{1, 0, 1, 1, 1, true}, SCase{1, 2, 1, 1, 1, true},
-                           SCase{1, 3, 1, 1, 1, true}, SCase{0, 0, 1, 1, 5, false},
-                           SCase{0, 3, 2, 1, 5, false}})
+    for (const SCase& c :
+         {SCase{1, 0, 1, 1, 1, true}, SCase{1, 2, 1, 1, 1, true}, SCase{1, 3, 1, 1, 1, true},
+          SCase{0, 0, 1, 1, 5, false}, SCase{0, 3, 2, 1, 5, false}})
     {
         SCOPED_TRACE(testing::Message() << c.nChuteStoring << "/" << c.nRule);
         m_pCrane->SetChuteStoring(c.nChuteStoring);
