@@ -25,6 +25,8 @@ public:
     bool TestCell(int nBank, int nBay, int nLevel, int* pBank, int* pBay, int* pLevel, int nWant,
                   int bSkipReserved) const override;
     bool IsCellFreeAndEmpty(int nBank, int nBay, int nLevel) const override;
+    // With chute storing on, a chute with room is a storing cell as well.
+    bool StoresOnlyInEmptyCells() const override { return m_FlowRacks.m_nChuteStoring == 0; }
     bool TakeOutputSectionName(std::string& strName) override;
     bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
     void ClearRack() override; // the chutes stay

@@ -81,6 +81,14 @@ void CGLCrane::RemoveFromDocument(CGLElement* pElement)
     m_pDocument->RemoveElement(pElement, 1);
 }
 
+void CGLCrane::SetRackCount(int& nCount, int n)
+{
+    const int nBefore = nCount;
+    nCount = std::clamp(n, 0, MAX_COUNT);
+    if (static_cast<long long>(m_nBankCount) * m_nBayCount * m_nLevelCount > MAX_CELLS)
+        nCount = nBefore;
+}
+
 void CGLCrane::InitializeElement()
 {
     CGLElement::InitializeElement();
@@ -369,7 +377,11 @@ void CGLCrane::OnElementDeleted(CGLElement* pGone)
 
 void CGLCrane::OnDocumentClose()
 {
-    RemoveEditLocationBoxes();
+    // The shown edit boxes are listed in the document, which deletes them with every other
+    // element: the crane only lets go of them (removed here they would be deleted under the
+    // close's walk, which still names them).
+    m_ChildList.clear();
+    m_bShowEditBoxes = 0;
     CGLElement::OnDocumentClose();
 }
 

@@ -64,7 +64,7 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void DeleteHeldObjects() override;
-    void OnDocumentClose() override;     // the edit boxes leave
+    void OnDocumentClose() override;     // lets go of the edit boxes
     void ShowContextMenu() override;     // menu 440, popup 8
     void OnParametersChanged() override; // the level table follows the settings
     int GetWorkCount() const override;
@@ -99,6 +99,10 @@ public:
     // The flags that keep a storing search out of a cell, as TestCell reads them: a crane whose
     // TestCell passes over more cells answers their flags as well.
     virtual int StoreBlockingFlags() const { return 7; }
+    // Whether a storing cell is an empty cell open by StoreBlockingFlags and nothing more, so
+    // that the index of free cells answers the storing searches: a crane that also stores into
+    // cells holding something (chutes with room) has them walked through its TestCell.
+    virtual bool StoresOnlyInEmptyCells() const { return true; }
     // A write of m_CellPallets or m_CellFlags that does not go through SetCell, SetCellMarks or
     // the reservation setters tells the index of free cells, which is then made again.
     void MarkFreeCellsStale() { m_bFreeCellsStale = true; }
@@ -423,11 +427,11 @@ public:
 
     // ---- Settings ----
     int GetBankCount() const { return m_nBankCount; }
-    void SetBankCount(int n) { m_nBankCount = n; }
+    void SetBankCount(int n) { SetRackCount(m_nBankCount, n); }
     int GetBayCount() const { return m_nBayCount; }
-    void SetBayCount(int n) { m_nBayCount = n; }
+    void SetBayCount(int n) { SetRackCount(m_nBayCount, n); }
     int GetLevelCount() const { return m_nLevelCount; }
-    void SetLevelCount(int n) { m_nLevelCount = n; }
+    void SetLevelCount(int n) { SetRackCount(m_nLevelCount, n); }
     int GetFirstBank() const { return m_nBankOffset; }
     void SetFirstBank(int n) { m_nBankOffset = n; }
     int GetCraneNo() const { return m_nCraneNo; }
@@ -553,6 +557,9 @@ protected:
     bool StoreOnItsSide(CGLElement* pLoad);
     bool IsStored(const CGLElement* pLoad) const;
     void RemoveFromDocument(CGLElement* pElement);
+    // A count as its property sets it: 0 to MAX_COUNT, and kept as it was when the rack would
+    // then hold more than MAX_CELLS cells (every search walks the counts).
+    void SetRackCount(int& nCount, int n);
     void SetDefaults();
     static int SortOrderOf(CGLElement* pSection);
     // Traces a refusal and leaves the crane idle; the message stays with the step that took it.

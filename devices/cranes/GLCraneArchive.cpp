@@ -539,15 +539,18 @@ void CGLCrane::Serialize(CArchive& ar)
             MarkFreeCellsStale();
         }
         // The edit boxes are made again when shown; a record holds their list for its readers.
-        CElementList boxes = m_ChildList;
+        // Read, the list replaces the one the element's own record read (the same boxes): each
+        // box is listed once, as their removal takes each once.
         if (bStoring)
-            ar.WriteObjectList(boxes);
+            ar.WriteObjectList(m_ChildList);
         else
         {
+            CElementList boxes;
             ar.ReadObjectList(boxes);
             m_ChildList.clear();
             for (CGLElement* p : boxes)
-                if (p != nullptr)
+                if (p != nullptr &&
+                    std::find(m_ChildList.begin(), m_ChildList.end(), p) == m_ChildList.end())
                     m_ChildList.push_back(p);
         }
         run(CRANE_RUN_EDIT_BOXES);

@@ -434,7 +434,7 @@ int CGLCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
     const int nRule = m_nStoreSearchRule;
     const long long nCells = static_cast<long long>(std::max(m_nBankCount, 0)) *
                              std::max(m_nBayCount, 0) * std::max(m_nLevelCount, 0);
-    if (nRule == 5 ||
+    if (nRule == 5 || !StoresOnlyInEmptyCells() ||
         nCells > static_cast<long long>(std::min(m_CellPallets.size(), m_CellFlags.size())))
         return RunSearch(nRule, pBank, pBay, pLevel, 0) ? 1 : 0;
     int lo[3], hi[3], out[3] = {0, 0, 0};
@@ -650,7 +650,7 @@ bool CGLCrane::ValidateRackLocation(CGLElement* pPallet)
     auto refuse = [&]()
     {
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextNotAddElement(pPallet->m_strName), 2, 2, this);
+            m_pDocument->TraceEvent(LogTextNotAddElement(pPallet->m_strName), 1, 2, this);
         return false;
     };
     if (IsOutsideRack(nBank, nBay, nLevel))

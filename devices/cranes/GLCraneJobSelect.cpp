@@ -347,6 +347,9 @@ CGLElement* CGLCrane::FindJobEntry(const std::string& strName)
 
 void CGLCrane::AfterLoad()
 {
+    // Boxes read with a crane whose cells were rebuilt while reading are hidden: they go now.
+    if (!m_bShowEditBoxes && !m_ChildList.empty())
+        RemoveEditLocationBoxes();
     if (m_nCraneMode == 5 && m_pJobEntry == nullptr)
         m_pJobEntry = FindJobEntry(m_strDestination);
 }

@@ -323,6 +323,10 @@ void CGLCrane::CreateEditLocationBoxes(int bShow)
 
 void CGLCrane::RemoveEditLocationBoxes()
 {
+    // While a model is read the archive still refers to the boxes (the document's list names
+    // them after the crane): they stay hidden and leave once the model is read (AfterLoad).
+    if (m_bReadingRecord)
+        return;
     CElementList boxes;
     boxes.swap(m_ChildList);
     CElementRegistryServices* pRegistry = RegistryOf(this);

@@ -1,6 +1,8 @@
 #include "control/GLIOSection2.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/cranes/GLCrane.h"
+#include "devices/cranes/GLMultiCrane.h"
+#include "devices/cranes/GLZephMultiCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/LocationSortData.h"
@@ -17,6 +19,7 @@
 #include "tests/support/Watched.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -1077,5 +1080,83 @@ TEST(CraneReopened, AStoringJobWaitingAtItsEntryReachesTowardItAfterAReopen)
         EXPECT_EQ(pRead->GetForkPosition() > 0.0f, fEntryX > 0.0f);
         EXPECT_NE(pRead->GetForkPosition(), 0.0f);
         doc.RemoveElement(pLoad, 0);
+    }
+}
+
+// Counts typed into the properties are bounded as a record's are: a search walks every cell the
+// counts name, and a rack of two thousand million bays took minutes to find no pallet.
+TEST_F(CraneTest, CountsTypedIntoThePropertiesAreBoundedAsARecordsAre)
+{
+    struct SCase
+    {
+        const char *pszName, *pszValue;
+        int nBanks, nBays, nLevels;
+    };
+    for (const SCase& c :
+         {SCase{"BayCount", "2000000000", 2, 10000, 5},
+          SCase{"LevelCount", "10000", 2, 10000, 5}, // 200 million cells: kept
+          SCase{"LevelCount", "200", 2, 10000, 200}, SCase{"BankCount", "-3", 0, 10000, 200},
+          SCase{"BankCount", "4", 0, 10000, 200}, // 8 million cells: kept
+          SCase{"BankCount", "1", 1, 10000, 200}})
+    {
+        SCOPED_TRACE(testing::Message() << c.pszName << "=" << c.pszValue);
+        CGLElementParamProperty* p = FindPropertyByName(m_pCrane, c.pszName);
+        ASSERT_NE(p, nullptr);
+        p->FromString(m_pCrane, c.pszValue, "");
+        EXPECT_EQ(std::vector<int>({m_pCrane->GetBankCount(), m_pCrane->GetBayCount(),
+                                    m_pCrane->GetLevelCount()}),
+                  std::vector<int>({c.nBanks, c.nBays, c.nLevels}));
+    }
+    int b = 0, y = 0, l = 0;
+    EXPECT_FALSE(m_pCrane->FindPalletCell(&b, &y, &l));
+}
+
+// A model saved while a crane shows its location-edit boxes reopens without them (the cell
+// table is rebuilt, which hides them), and a document closed while they show closes cleanly:
+// both crashed.
+TEST(CraneReopened, AModelSavedWithTheEditBoxesShownReopensAndClosesWithoutThem)
+{
+    auto editBoxes = [](CQoremuDoc& doc)
+    {
+        int n = 0;
+        for (CGLElement* p : doc.GetElements())
+            n += dynamic_cast<CGLEditLocationBox*>(p) != nullptr ? 1 : 0;
+        return n;
+    };
+    const std::function<CGLCrane*()> makers[] = {[] { return new CGLCrane; },
+                                                 [] { return new CGLMultiCrane; },
+                                                 [] { return new CGLZephMultiCrane; }};
+    for (const auto& make : makers)
+    {
+        CArchive out;
+        std::size_t nBoxes = 0;
+        {
+            CQoremuDoc built;
+            CGLCrane* pCrane = make();
+            SCOPED_TRACE(pCrane->GetRuntimeClass()->m_lpszClassName);
+            pCrane->m_strName = "SC1";
+            pCrane->SetDocument(&built);
+            built.AddElement(pCrane, true);
+            pCrane->SetCellMarks(1, 2, 3, CRANE_CELL_DISABLED);
+            pCrane->CreateEditLocationBoxes(1);
+            nBoxes = pCrane->GetChildList().size();
+            ASSERT_GT(nBoxes, 0u);
+            ASSERT_EQ(static_cast<std::size_t>(editBoxes(built)), nBoxes);
+            built.WriteModel(out);
+        } // closed with the boxes shown
+        CQoremuDoc doc;
+        CArchive in(out.GetBuffer());
+        std::string strError;
+        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        auto* pRead = FirstElementOf<CGLCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        SCOPED_TRACE(pRead->GetRuntimeClass()->m_lpszClassName);
+        EXPECT_EQ(pRead->GetShowEditBoxes(), 0);
+        EXPECT_TRUE(pRead->GetChildList().empty());
+        EXPECT_EQ(pRead->GetCellFlags(1, 2, 3) & CRANE_CELL_DISABLED, CRANE_CELL_DISABLED);
+        EXPECT_EQ(editBoxes(doc), 0);
+        // Shown again, they are made anew.
+        pRead->CreateEditLocationBoxes(1);
+        EXPECT_EQ(static_cast<std::size_t>(editBoxes(doc)), nBoxes);
     }
 }

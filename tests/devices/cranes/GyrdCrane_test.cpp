@@ -148,6 +148,40 @@ TEST_F(GyrdCraneTest, ALoadNamingAChuteGoesIntoItAndToItsRackCellOnceTheChuteIsF
     EXPECT_FALSE(m_pCrane->TakeLoad(nullptr));
 }
 
+// With chute storing on (the default) a chute with a free place takes a load for storing like
+// an empty cell: a load without a chute of its own goes to the first such cell by the storing
+// rule. With it off the load goes to the first empty cell.
+TEST_F(GyrdCraneTest, ALoadWithoutItsOwnChuteIsStoredInTheFirstCellTheStoringRuleAccepts)
+{
+    m_pCrane->SetTrackMode(0); // stored on arrival, no fork cycle
+    struct SCase
+    {
+        int nChuteStoring, nRule;
+        int nBank, nBay, nLevel;
+        bool bIntoChute;
+    };
+    // Each load stays where it went: the chute keeps room for the next, a taken cell is passed.
+    for (const SCase& c :
+         {SCase{1, 0, 1, 1, 1, true}, SCase{1, 2, 1, 1, 1, true}, SCase{1, 3, 1, 1, 1, true},
+          SCase{0, 0, 1, 1, 5, false}, SCase{0, 3, 2, 1, 5, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nChuteStoring << "/" << c.nRule);
+        m_pCrane->SetChuteStoring(c.nChuteStoring);
+        m_pCrane->SetStoreSearchRule(c.nRule);
+        CGLElement* pBox = Box("NO-CHUTE");
+        ASSERT_TRUE(m_pCrane->TakeLoad(pBox));
+        ASSERT_TRUE(RunUntilIdle());
+        CGLElement* pCell = m_pCrane->GetCell(c.nBank, c.nBay, c.nLevel);
+        if (c.bIntoChute)
+        {
+            ASSERT_NE(Chute(c.nBank, c.nBay, c.nLevel), nullptr);
+            EXPECT_EQ(pBox->GetParentDevice(), pCell);
+        }
+        else
+            EXPECT_EQ(pCell, pBox);
+    }
+}
+
 TEST_F(GyrdCraneTest, StoringChecksRefuseTakenCellsAndFullChutes)
 {
     CGLElement* pPallet = Box("P");
