@@ -178,6 +178,8 @@ public:
     void SetBarCodeFlag(int b) { m_bBarCodeFlag = b; }
     int GetBranchRotation() { return m_bBranchRotation; }
     void SetBranchRotation(int b) { m_bBranchRotation = b; }
+    // The outlet condition's barcode ("BarCode" property). Named apart from the element's own
+    // GetBarCode, whose value the element's record keeps and which the element's callers read.
     std::string GetCrossBarCode() { return m_strBarCode; }
     void SetCrossBarCode(const std::string& str) { m_strBarCode = str; }
 

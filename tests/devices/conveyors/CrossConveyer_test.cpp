@@ -1,5 +1,6 @@
 #include "../../support/LoadedObjects.h"
 #include "../../support/ModelFixtures.h"
+#include "../../support/NameLists.h"
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLCrossConveyer.h"
@@ -683,5 +684,54 @@ TEST(CGLCrossConveyer, ConnectionPosesOfBothFormsAndTheMirror)
         float x = 0, y = 0, z = 0, fTurn = 0;
         EXPECT_FALSE(pCross->GetOutputPort(2, x, y, z, fTurn));
         EXPECT_FALSE(pCross->GetInputPort(2, x, y, z, fTurn));
+    }
+}
+
+// Both forms list their editable values alike: the four lengths first in "Dimention", the fourth
+// and fifth colours after the third, the second and third forms after the form, and BarCode,
+// BarCodeFlag, Arrow and Legs at the end; each edits its own field.
+TEST(CGLCrossConveyer, BothFormsListTheirPropertiesInTheirOrder)
+{
+    CGLCrossConveyer first;
+    CGLCrossConveyer2 second;
+    for (CGLCrossConveyer* pCross : {&first, static_cast<CGLCrossConveyer*>(&second)})
+    {
+        SCOPED_TRACE(pCross->GetRuntimeClass()->m_lpszClassName);
+        CPropertyList& list = GetClassProperties(pCross);
+        std::vector<std::string> names;
+        for (CGLElementParamProperty* p : list)
+            names.push_back(p->GetName());
+        auto at = [&](const char* pszName)
+        {
+            EXPECT_EQ(std::count(names.begin(), names.end(), pszName), 1) << pszName;
+            return std::find(names.begin(), names.end(), pszName) - names.begin();
+        };
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.front(), "Dimention");
+        const CPropertyList* pDim = GetChildProperties(list.GetAt(0));
+        ASSERT_NE(pDim, nullptr);
+        std::vector<std::string> dim;
+        for (CGLElementParamProperty* p : *pDim)
+            dim.push_back(std::string(PropertyKindName(p)) + " " + p->GetName());
+        EXPECT_EQ(dim, (std::vector<std::string>{"length Length", "length Length_2",
+                                                 "length Height", "length Width"}));
+        EXPECT_EQ(at("Color4"), at("Color3") + 1);
+        EXPECT_EQ(at("Color5"), at("Color4") + 1);
+        EXPECT_EQ(at("Form2"), at("Form") + 1);
+        EXPECT_EQ(at("Form3"), at("Form2") + 1);
+        ASSERT_GE(names.size(), 4u);
+        std::vector<std::string> tail;
+        for (std::size_t i = names.size() - 4; i < names.size(); ++i)
+            tail.push_back(std::string(PropertyKindName(list.GetAt(static_cast<int>(i)))) + " " +
+                           names[i]);
+        EXPECT_EQ(tail, (std::vector<std::string>{"text BarCode", "bool BarCodeFlag", "bool Arrow",
+                                                  "bool Legs"}));
+        ASSERT_TRUE(pDim->GetAt(1)->SetNumber(pCross, 0.7));
+        EXPECT_FLOAT_EQ(pCross->m_fBranchLength, 0.7f);
+        const CPropertyList* pColor5 =
+            GetChildProperties(list.GetAt(static_cast<int>(at("Color5"))));
+        ASSERT_NE(pColor5, nullptr);
+        ASSERT_TRUE(pColor5->GetAt(2)->SetNumber(pCross, 0.25));
+        EXPECT_FLOAT_EQ(pCross->m_Color5[2], 0.25f);
     }
 }

@@ -7,6 +7,7 @@
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
+#include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Random.h"
@@ -744,4 +745,104 @@ TEST(CGLDecisionPointConveyer, ValueListsMenusAndBranch2Places)
     EXPECT_EQ(dp.m_BranchList2, (CElementList{pA, pB}));
     EXPECT_EQ(dp.InsertChildAt(pB, nKind, 0), 0);
     dp.m_BranchList2.clear();
+}
+
+namespace
+{
+// The limits of the element's timers in the document, in the order they were made.
+std::vector<float> TimerLimits(CQoremuDoc& doc, CGLElement* pElement)
+{
+    std::vector<float> limits;
+    if (CObList* pList = doc.GetTimerManager()->FindTimerList(pElement, 0))
+        for (CObject* p : *pList)
+            if (auto* pTimer = dynamic_cast<CTimer*>(p))
+                limits.push_back(static_cast<float>(pTimer->GetLimit()));
+    return limits;
+}
+} // namespace
+
+// A decision point placed and set up in a model, saved and opened again, has its settings, the
+// loads on its second branch, its rules, its two timers, its PLC points and its pusher state.
+TEST(DecisionPointFile, AReopenedModelKeepsSettingsLoadsRulesTimersAndPlcPoints)
+{
+    CConveyerModel model;
+    auto* pDp = dynamic_cast<CGLDecisionPointConveyer*>(
+        model.m_doc.PlaceElementOfClass("CGLDecisionPointConveyer", "DP"));
+    ASSERT_NE(pDp, nullptr);
+    pDp->m_fKakudo = 60.0f;
+    pDp->m_fBranchLength2 = 0.8f;
+    pDp->m_nMaxQueueBeforeBranch = 3;
+    pDp->m_nPusherState = 2;
+    pDp->m_bRandomBranch = 1;
+    pDp->m_fBranchRatio2 = 0.5f;
+    model.m_doc.GetTimerManager()->SetTimerLimit(pDp, pDp->m_nPushTimerId, 1.5);
+    auto* pGroup = new CDepalRule;
+    pGroup->m_strName = "G";
+    pGroup->AddRow(
+        {"Rule1", "", LoadResourceString(877), LoadResourceString(12076), "BC9", "true"});
+    pDp->m_pBranchLogic->GetRules(1).push_back(pGroup);
+    pDp->m_pBranchLogic->SetFirstInUse(true);
+    std::vector<std::string> points;
+    ASSERT_GT(pDp->GetPLCPoints(points), 0);
+    const std::string strId = points[0].substr(0, points[0].find(','));
+    pDp->WritePLCPoint(strId + ",NAME9,TAG9", 1);
+    points.clear();
+    pDp->GetPLCPoints(points);
+    CGLElement* pBox = model.m_doc.CreateBox();
+    ASSERT_NE(pBox, nullptr);
+    pBox->SetParentDevice(pDp);
+    pDp->m_BranchList2.push_back(pBox);
+    const std::string strBox = pBox->m_strName;
+
+    CArchive out;
+    model.m_doc.WriteModel(out);
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(doc.ReadModel(in));
+    auto* pRead = dynamic_cast<CGLDecisionPointConveyer*>(doc.FindElementByName(pDp->m_strName));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_FLOAT_EQ(pRead->m_fKakudo, 60.0f);
+    EXPECT_FLOAT_EQ(pRead->m_fBranchLength2, 0.8f);
+    EXPECT_EQ(pRead->m_nMaxQueueBeforeBranch, 3);
+    EXPECT_EQ(pRead->m_nPusherState, 2);
+    EXPECT_EQ(pRead->m_bRandomBranch, 1);
+    EXPECT_FLOAT_EQ(pRead->m_fBranchRatio2, 0.5f);
+    ASSERT_EQ(pRead->m_BranchList2.size(), 1u);
+    EXPECT_EQ(pRead->m_BranchList2[0]->m_strName, strBox);
+    EXPECT_EQ(pRead->m_BranchList2[0]->GetParentDevice(), pRead);
+    std::vector<CDepalRule*>& rules = pRead->m_pBranchLogic->GetRules(1);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0]->m_strName, "G");
+    ASSERT_EQ(rules[0]->GetRowCount(), 1);
+    EXPECT_EQ(rules[0]->GetRowTexts(0)[4], "BC9");
+    EXPECT_TRUE(pRead->m_pBranchLogic->IsFirstInUse());
+    EXPECT_EQ(TimerLimits(doc, pRead), (std::vector<float>{1.5f, 0.2f}));
+    std::vector<std::string> readPoints;
+    pRead->GetPLCPoints(readPoints);
+    EXPECT_EQ(readPoints, points);
+    doc.CloseDocument();
+}
+
+// A record from before the pusher had its timers gets the two timers a new decision point gets,
+// the pusher's (1 s) and the return's (0.2 s), in the document that reads it.
+TEST(DecisionPointFile, ARecordFromBeforeThePusherGetsTwoNewTimers)
+{
+    CConveyerModel model;
+    CGLElement plain;
+    plain.m_fLength = 3.0f;
+    plain.m_fWidth = 0.4f;
+    CArchive ar;
+    plain.Serialize(ar);
+    ar << static_cast<std::int32_t>(6);
+    ar << 0.5f << static_cast<std::int32_t>(1); // speed and old form code
+    ar << std::string("BC") << 1.0f << std::int32_t(1) << std::int32_t(98) << std::int32_t(1)
+       << std::string("DEST") << std::int32_t(0) << std::int32_t(0) << 0.0f;
+    ar << 90.0f << std::int32_t(0) << 0.0f << 0.0f << std::int32_t(0) << std::int32_t(2);
+    auto* pOld = model.Add(new CGLDecisionPointConveyer);
+    CArchive rd(ar.GetBuffer());
+    rd.m_pElementDocument = &model.m_doc;
+    pOld->Serialize(rd);
+    EXPECT_EQ(pOld->m_nForm, 1);
+    EXPECT_EQ(TimerLimits(model.m_doc, pOld), (std::vector<float>{1.0f, 0.2f}));
+    EXPECT_NE(pOld->m_nPushTimerId, pOld->m_nReturnTimerId);
 }
