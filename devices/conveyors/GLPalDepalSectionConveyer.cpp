@@ -381,7 +381,8 @@ void CGLPalDepalSectionConveyer::TakeBoxFromPallet(CGLElement* pPallet, CGLEleme
     }
     else
         ListErase(pPallet->GetWorkList(), pBox);
-    // An emptied pallet lays out its next load from the start.
+    // The box leaves the list directly, not by the pallet's own removal: an emptied pallet would
+    // keep the cursor of its last layer and lay out its next load from there.
     if (auto* pLaid = dynamic_cast<CGLPallet*>(pPallet); pLaid && pLaid->GetWorkList().empty())
         pLaid->ResetLayout();
     --m_nWorkCount;
