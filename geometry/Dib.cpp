@@ -409,6 +409,7 @@ void CDib::Serialize(CArchive& ar)
     ar.ReadExact(m_aBlock.data() + m_nColorTableOffset, 4ull * h.biClrUsed);
     std::uint32_t nColorCount = 0;
     ar >> nColorCount;
+    // Never more entries than the stored table holds: users index the table by this count.
     m_nColorCount = std::min<std::uint32_t>(nColorCount, h.biClrUsed);
     StoreHeaderInBlock();
 }
