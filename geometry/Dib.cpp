@@ -193,11 +193,18 @@ bool CDib::LoadBMPFile(const std::string& strPath)
 {
     Clear();
     std::vector<std::uint8_t> aFile;
-    if (!qpath::ReadWholeFile(strPath, aFile, nullptr, kMaxBitmapFileBytes))
+    std::string strText;
+    if (!qpath::ReadWholeFile(strPath, aFile, &strText, kMaxBitmapFileBytes))
     {
-        std::string strText = "Cannot open the file " + strPath + ".";
+        // The file's own failure text, naming the path and the cause.
         if (strText.size() > 255)
-            strText.resize(255);
+        {
+            // At most 255 bytes, never ending inside a character of the path.
+            std::size_t n = 255;
+            while (n > 0 && (static_cast<unsigned char>(strText[n]) & 0xC0) == 0x80)
+                --n;
+            strText.resize(n);
+        }
         ShowDibMessage(strText);
         return false;
     }
@@ -339,7 +346,7 @@ bool CDib::LoadBitmapResource(int nResourceId)
             pDst[0] = pBgr[2];
             pDst[1] = pBgr[1];
             pDst[2] = pBgr[0];
-            pDst[3] = 255;
+            pDst[3] = 255; // opaque: a zero reserved byte would hide a blended face
         }
     }
     StoreHeaderInBlock();
@@ -402,6 +409,7 @@ void CDib::Serialize(CArchive& ar)
     ar.ReadExact(m_aBlock.data() + m_nColorTableOffset, 4ull * h.biClrUsed);
     std::uint32_t nColorCount = 0;
     ar >> nColorCount;
+    // Never more entries than the stored table holds: users index the table by this count.
     m_nColorCount = std::min<std::uint32_t>(nColorCount, h.biClrUsed);
     StoreHeaderInBlock();
 }

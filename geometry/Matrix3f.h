@@ -4,7 +4,8 @@
 
 // A 3x3 matrix of doubles holding rotations. Rows are vectors; vectors are columns, so M
 // applied to v is (row0·v, row1·v, row2·v) and A × B applied to v turns v by B, then by A.
-// The default matrix is the zero matrix, not the identity.
+// The default matrix is the zero matrix, not the identity. Only the destructor is virtual:
+// nothing derives from it, and its products run inline in every frame conversion.
 class CMatrix3f
 {
 public:

@@ -89,6 +89,7 @@ void AppendRotationStepsInOrder(CRotationStepList& list, int nOrder, double a, d
 void AppendInverseRotationStepsInOrder(CRotationStepList& list, int nOrder, double a, double b,
                                        double c);
 // S(axis1, angle1) × S(axis2, angle2) × … in list order; the identity for an empty list.
+// Returned by value rather than on the heap, so no caller can leak it.
 CMatrix3f BuildRotationFromSteps(const CRotationStepList& list);
 // Empties the list and frees its storage.
 void ClearTransformSteps(CRotationStepList& list);

@@ -543,6 +543,21 @@ TEST_F(FigureModels, HandTruckForksAndTheWagonOfFixedSize)
     EXPECT_NEAR(wider.changed.hi[0], 0.4, 1e-4);
     EXPECT_GT(wider.changed.lo[2], 0.55 - 1e-4);
 
+    // The hand pallet truck ignores its second value; its span moves tines and load wheels
+    // sideways and widens the three-sided pump body across the forks (C wide, from 0.2 up).
+    auto form6 = [&](float B, float C)
+    {
+        return CGlFeedback::Capture(
+            [&] { DrawForm6HandTruck(&m_element, nullptr, 0, 1, 0, 1, 1.2f, B, C); });
+    };
+    const Prims aPallet = form6(0.5f, 0.6f);
+    EXPECT_EQ(Compare(aPallet, form6(0.9f, 0.6f), {0, 0, 0}).nSame, aPallet.size());
+    const SComparison span = Compare(aPallet, form6(0.5f, 0.8f), {0, 0, 0});
+    EXPECT_NEAR(span.changed.lo[0], -0.4, 1e-4);
+    EXPECT_NEAR(span.changed.hi[0], 0.4, 1e-4);
+    EXPECT_NEAR(span.changed.lo[2], 0.36, 1e-4);
+    EXPECT_NEAR(span.changed.hi[1], 0.2 + 0.8 * std::sqrt(3.0) / 2.0, 1e-4) << "the pump's top";
+
     // The wagon is the same whatever the element's size and the sizes passed.
     CModelElement large;
     large.m_fLength = 5.0f, large.m_fWidth = 3.0f, large.m_fHeight = 2.0f;

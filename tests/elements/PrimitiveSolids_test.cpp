@@ -5,11 +5,14 @@
 #include "geometry/Dib.h"
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
+#include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "tests/support/RecordBytes.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -299,6 +302,22 @@ TEST_F(PrimitiveSolids, ProfileSectionsOfTheSolids)
     EXPECT_EQ(textured.GetTextureEnable(), 1);
     textured.OnParametersChanged();
     EXPECT_NE(textured.GetTexture().m_pDib, nullptr);
+
+    // A texture file that cannot be read: a new cube stays plain without a word; the refresh
+    // after its properties change tells the file and why.
+    const std::string strAbsent = (m_dir / "absent.bmp").string();
+    WriteProfileString(m_strFile, "Cube", "BmpFilePath", strAbsent);
+    {
+        CScopedMessageRecorder messages;
+        CGLCube plain;
+        EXPECT_EQ(plain.GetTexture().m_pDib, nullptr);
+        EXPECT_EQ(messages.GetCount(), 0u);
+        plain.OnParametersChanged();
+        EXPECT_EQ(plain.GetTexture().m_pDib, nullptr);
+        ASSERT_EQ(messages.GetCount(), 1u);
+        EXPECT_EQ(messages.GetMessages()[0].m_strText,
+                  "Cannot read the file " + strAbsent + ": " + std::strerror(ENOENT) + ".");
+    }
 
     CGLSphere sphere;
     EXPECT_EQ(Key("Sphere", "ZScale"), "1.000000");

@@ -3,6 +3,8 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -233,9 +235,26 @@ TEST_F(DibFile, RefusalsShowTheirTextAndLeaveTheBitmapEmpty)
     }
 
     m_messages.Clear();
-    CDib missing((m_dir / "absent.bmp").string());
+    const std::string strAbsent = (m_dir / "absent.bmp").string();
+    CDib missing(strAbsent);
     EXPECT_TRUE(missing.IsEmpty());
-    EXPECT_EQ(m_messages.GetCount(), 1u);
+    ASSERT_EQ(m_messages.GetCount(), 1u);
+    // The file's failure text: the path and why it cannot be read.
+    EXPECT_EQ(m_messages.GetMessages()[0].m_strText,
+              "Cannot read the file " + strAbsent + ": " + std::strerror(ENOENT) + ".");
+
+    // A long text is cut at 255 bytes, and never inside a character of the path.
+    std::string strLong = m_dir.string();
+    while (strLong.size() < 300)
+        strLong += "/テクスチャ";
+    m_messages.Clear();
+    CDib far(strLong + "/a.bmp");
+    ASSERT_EQ(m_messages.GetCount(), 1u);
+    const std::string& strShown = m_messages.GetMessages()[0].m_strText;
+    EXPECT_LE(strShown.size(), 255u);
+    EXPECT_GT(strShown.size(), 252u);
+    EXPECT_EQ(("Cannot read the file " + strLong).compare(0, strShown.size(), strShown), 0);
+    EXPECT_NE(static_cast<unsigned char>(strLong[strShown.size() - 21]) & 0xC0, 0x80u);
 }
 
 TEST_F(DibFile, TheLargestSideIsAccepted)

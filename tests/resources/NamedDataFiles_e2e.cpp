@@ -350,11 +350,6 @@ std::string MeshTooLarge(const std::string& strPath)
     return LoadResourceString(12156) + ":" + strPath;
 }
 
-std::string BitmapNotOpened(const std::string& strPath)
-{
-    return "Cannot open the file " + strPath + ".";
-}
-
 std::string StockNotOpened(const std::string& strPath)
 {
     return strPath + ".";
@@ -475,7 +470,7 @@ const SReader s_aElementReaders[] = {
          CDib dib;
          return dib.LoadBMPFile(strPath);
      },
-     16 * MiB + 1, BitmapNotOpened, BitmapNotOpened},
+     16 * MiB + 1, Refused, Refused},
 };
 } // namespace
 
