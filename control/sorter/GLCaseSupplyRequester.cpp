@@ -67,6 +67,7 @@ void CGLCaseSupplyRequester::DeletePending()
     for (CJobInfo* p : m_PendingRequests)
         delete p;
     m_PendingRequests.clear();
+    m_PendingStations.clear();
 }
 
 void CGLCaseSupplyRequester::InitializeElement()
@@ -85,11 +86,70 @@ void CGLCaseSupplyRequester::InitializeElement()
 
 CGLElement* CGLCaseSupplyRequester::FindController()
 {
-    for (CConnectionPos pos = FindIncomingConnection(this, "ControlConnect7"); pos;)
-        if (CGLElement* p = GetNextConnection("ControlConnect7", pos);
-            CachedCast<CGLQUVSorterController>(p) != nullptr)
-            return p;
-    return nullptr;
+    // Kept between steps: sought again once the requester's connections (incoming ones count
+    // too) have changed or the one found is deleted.
+    return m_Controller.Get(
+        *this,
+        [this]() -> CGLElement*
+        {
+            for (CConnectionPos pos = FindIncomingConnection(this, "ControlConnect7"); pos;)
+                if (CGLElement* p = GetNextConnection("ControlConnect7", pos);
+                    CachedCast<CGLQUVSorterController>(p) != nullptr)
+                    return p;
+            return nullptr;
+        });
+}
+
+CGLElement* CGLCaseSupplyRequester::FindManager()
+{
+    return m_Manager.Get(*this, [this] { return FindJobManager(this, "JobRequestConnect1"); });
+}
+
+void CGLCaseSupplyRequester::KeepStations()
+{
+    if (m_bStationsKnown && m_nStationLinks == GetConnectionChanges())
+        return;
+    m_bStationsKnown = true;
+    m_nStationLinks = GetConnectionChanges();
+    m_Stations.clear();
+    for (CConnectionPos pos = FindConnection(this, "ControlConnect1"); pos;)
+        if (auto* p = CachedCast<CGLQUVPackStation>(GetNextConnection("ControlConnect1", pos)))
+        {
+            SStation station;
+            station.pStation = p;
+            m_Stations.push_back(station);
+        }
+}
+
+CGLQUVTerminal* CGLCaseSupplyRequester::TerminalOf(SStation& station)
+{
+    // A terminal linked to or unlinked from the station changes the station's connections.
+    if (!station.bTerminalKnown ||
+        station.nStationChanges != station.pStation->GetConnectionChanges())
+    {
+        station.bTerminalKnown = true;
+        station.nStationChanges = station.pStation->GetConnectionChanges();
+        station.pTerminal = CachedCast<CGLQUVTerminal>(station.pStation->GetTerminal());
+    }
+    return station.pTerminal;
+}
+
+void CGLCaseSupplyRequester::OnElementDeleted(CGLElement* pGone)
+{
+    m_Controller.OnElementDeleted(pGone);
+    m_Manager.OnElementDeleted(pGone);
+    for (const SStation& station : m_Stations)
+        if (station.pStation == pGone || static_cast<CGLElement*>(station.pTerminal) == pGone)
+            m_bStationsKnown = false;
+    // Found again by name at the next retry: an element that takes the name meanwhile is the
+    // one the request goes to.
+    for (SPendingStation& pending : m_PendingStations)
+        if (pending.pElement == pGone ||
+            static_cast<CGLElement*>(pending.station.pTerminal) == pGone)
+        {
+            pending = SPendingStation();
+        }
+    CGLElement::OnElementDeleted(pGone);
 }
 
 int CGLCaseSupplyRequester::StartBatch(const std::vector<CMessage*>& rows, int& nCount,
@@ -113,7 +173,7 @@ int CGLCaseSupplyRequester::StartBatch(const std::vector<CMessage*>& rows, int& 
 void CGLCaseSupplyRequester::RequestForBatch(const std::vector<CMessage*>& rows,
                                              const std::string& strBatch)
 {
-    CGLElement* pManager = FindJobManager(this, "JobRequestConnect1");
+    CGLElement* pManager = FindManager();
     if (pManager == nullptr)
         return;
     m_RequestedChutes.RemoveAll();
@@ -149,7 +209,15 @@ void CGLCaseSupplyRequester::RequestForBatch(const std::vector<CMessage*>& rows,
             m_RequestedChutes.SetAt(strChute, "JOB_REQUESTED");
         }
         else
+        {
+            m_PendingStations.resize(m_PendingRequests.size());
             m_PendingRequests.push_back(pJob);
+            SPendingStation pending;
+            pending.pElement = pStation;
+            pending.station.pStation = CachedCast<CGLQUVPackStation>(p);
+            pending.bKnown = true;
+            m_PendingStations.push_back(pending);
+        }
         pController->MarkCaseSupplyRequested(strChute);
         ++m_nOutstanding;
     }
@@ -157,17 +225,29 @@ void CGLCaseSupplyRequester::RequestForBatch(const std::vector<CMessage*>& rows,
 
 void CGLCaseSupplyRequester::RetryPending()
 {
-    auto* pReceiver =
-        dynamic_cast<CJobRequestReceiver*>(FindJobManager(this, "JobRequestConnect1"));
+    auto* pReceiver = CachedCast<CJobRequestReceiver>(FindManager());
+    // Requests read from a file come without their stations: each is found at its first retry.
+    m_PendingStations.resize(m_PendingRequests.size());
     for (std::size_t i = 0; i < m_PendingRequests.size();)
     {
         CJobInfo* pJob = m_PendingRequests[i];
-        auto* pStation = m_pDocument != nullptr
-                             ? dynamic_cast<CGLQUVPackStation*>(
-                                   m_pDocument->FindElementByName(pJob->m_strRequesterName))
-                             : nullptr;
-        auto* pTerminal =
-            pStation != nullptr ? dynamic_cast<CGLQUVTerminal*>(pStation->GetTerminal()) : nullptr;
+        SPendingStation& pending = m_PendingStations[i];
+        if (!pending.bKnown)
+        {
+            pending.pElement = m_pDocument != nullptr
+                                   ? m_pDocument->FindElementByName(pJob->m_strRequesterName)
+                                   : nullptr;
+            pending.station = SStation();
+            pending.station.pStation = CachedCast<CGLQUVPackStation>(pending.pElement);
+            pending.bKnown = true;
+        }
+        // A station renamed since is no longer the one the request names.
+        CGLQUVPackStation* pStation =
+            pending.station.pStation != nullptr &&
+                    pending.pElement->m_strName == pJob->m_strRequesterName
+                ? pending.station.pStation
+                : nullptr;
+        CGLQUVTerminal* pTerminal = pStation != nullptr ? TerminalOf(pending.station) : nullptr;
         if (pReceiver == nullptr || pTerminal == nullptr ||
             pStation->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f) == 0)
         {
@@ -175,7 +255,8 @@ void CGLCaseSupplyRequester::RetryPending()
             continue;
         }
         m_PendingRequests.erase(m_PendingRequests.begin() + static_cast<std::ptrdiff_t>(i));
-        m_RequestedChutes.SetAt(pTerminal->GetShootNo(), "JOB_REQUESTED");
+        m_PendingStations.erase(m_PendingStations.begin() + static_cast<std::ptrdiff_t>(i));
+        m_RequestedChutes.SetAt(pTerminal->m_strShootNo, "JOB_REQUESTED");
         pReceiver->RequestJob(pJob, false);
     }
 }
@@ -192,18 +273,15 @@ int CGLCaseSupplyRequester::TransferStep(float fDt, int nFlag, CGLElement* pOrig
     if (pController == nullptr)
         return 1;
     int nSupplied = 0;
-    // Walked in place, without a copy of the list: the check runs in every step while a supply
-    // is outstanding.
-    static const std::string kStations = "ControlConnect1";
-    for (CConnectionPos pos = FindConnection(this, kStations); pos;)
+    KeepStations();
+    for (SStation& station : m_Stations)
     {
-        auto* pStation = CachedCast<CGLQUVPackStation>(GetNextConnection(kStations, pos));
-        if (pStation == nullptr || pStation->GetWorkCount() <= 0)
+        if (station.pStation->GetWorkCount() <= 0)
             continue;
-        auto* pTerminal = CachedCast<CGLQUVTerminal>(pStation->GetTerminal());
+        CGLQUVTerminal* pTerminal = TerminalOf(station);
         if (pTerminal == nullptr)
             continue;
-        const std::string strChute = pTerminal->GetShootNo();
+        const std::string& strChute = pTerminal->m_strShootNo;
         const std::string* pState = m_RequestedChutes.Find(strChute);
         if (pState == nullptr || *pState != "JOB_REQUESTED")
             continue;

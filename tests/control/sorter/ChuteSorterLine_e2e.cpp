@@ -1,6 +1,7 @@
 // The chute sorter line built with the model builder, written, read back and run headless.
 #include "control/jobs/GLJobManager.h"
 #include "control/sorter/GLQUVSorterController.h"
+#include "data/JobRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PartSink.h"
@@ -9,13 +10,17 @@
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "kernel/Message.h"
+#include "platform/Paths.h"
+#include "resources/generator/ModelBuilderParts.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/devices/storage/LineTestKit.h"
 #include "tests/support/ModelTrace.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,4 +147,107 @@ TEST(ChuteSorterLineRun, CartonsArePackedByChuteAndThePackedContainersReachTheSi
     EXPECT_EQ(strResults[0], strResults[1]);
     EXPECT_FALSE(traces[0].empty());
     EXPECT_TRUE(traces[0] == traces[1]); // the whole run moved alike, not only its end
+}
+
+// The case-supply requester of a chute sorter, in a model read from its file. At the batch
+// start it asks for a case for each pack station of the batch's chutes; a station whose place is
+// taken waits, and its request goes out in the first step its place is free and it has its
+// terminal. Step by step it
+// reports each chute whose station holds a case again, through the station's terminal as linked
+// now: a terminal or station unlinked between steps reports nothing until it is linked again.
+TEST(ChuteSorterCaseSupply, RequestsCasesAndReportsEachChuteSuppliedThroughItsLinksAsTheyAre)
+{
+    std::vector<std::uint8_t> bytes;
+    {
+        CQoremuDoc built;
+        CModelBuilder b(built, 20.0, 10.0);
+        auto* pController = b.CreateAs<CGLQUVSorterController>(
+            "CGLQUVSorterController", "QUV_SORTER_CONTROLLER_", 0.0f, 0.0f);
+        CGLElement* pRequester =
+            b.Create("CGLCaseSupplyRequester", "CASE_SUPPLY_REQUESTER_", 0.0f, 3.0f);
+        CGLJobManager* pJobs = AddJobManager(b, "JM_CASES", 3.0f, 3.0f, {});
+        NameElement(pController, "SORTER");
+        NameElement(pRequester, "CASES");
+        b.ConnectNamed("ControlConnect7", pController, pRequester);
+        b.ConnectNamed("JobRequestConnect1", pRequester, pJobs);
+        for (const char* pszChute : {"05", "06"})
+        {
+            const float x = pszChute[1] == '5' ? 2.0f : 5.0f;
+            auto* pTerminal =
+                b.CreateAs<CGLQUVTerminal>("CGLQUVTerminal", "QUV_TERMINAL_", x, -2.0f);
+            pTerminal->SetShootNo(pszChute);
+            NameElement(pTerminal, std::string("TERM_") + pszChute);
+            auto* pStation =
+                b.CreateAs<CGLQUVPackStation>("CGLQUVPackStation", "QUV_PACK_STATION_", x, -4.0f);
+            pStation->SetJobRequestGrp(pszChute);
+            NameElement(pStation, std::string("PACK_") + pszChute);
+            b.ConnectNamed("ControlConnect1", pTerminal, pStation);
+            b.ConnectNamed("ControlConnect2", pController, pTerminal);
+            b.ConnectNamed("ControlConnect1", pRequester, pStation);
+        }
+        bytes = MakeModelBytes(built);
+    }
+    CQoremuDoc doc;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes, &strError)) << strError;
+    auto* pController = dynamic_cast<CGLQUVSorterController*>(doc.FindElement("SORTER"));
+    auto* pJobs = dynamic_cast<CGLJobManager*>(doc.FindElement("JM_CASES"));
+    CGLElement* pRequester = doc.FindElement("CASES");
+    auto* pStation5 = dynamic_cast<CGLQUVPackStation*>(doc.FindElement("PACK_05"));
+    auto* pStation6 = dynamic_cast<CGLQUVPackStation*>(doc.FindElement("PACK_06"));
+    CGLElement* pTerminal5 = doc.FindElement("TERM_05");
+    CGLElement* pTerminal6 = doc.FindElement("TERM_06");
+    ASSERT_TRUE(pController && pJobs && pRequester && pStation5 && pStation6 && pTerminal5 &&
+                pTerminal6);
+    auto chute = [&](const char* psz)
+    {
+        const std::string* p = pController->m_CaseSupplyChutes.Find(psz);
+        return p != nullptr ? *p : std::string("-");
+    };
+    ASSERT_EQ(pStation6->ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f), 1); // its one place
+    const std::filesystem::path folder = qpath::CreateTempFolder("qoremu_case_supply_");
+    const int bStarted =
+        pController->LoadBatchFile("1", WriteChuteSorterPlan(folder.string()), "P1", "T1");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    EXPECT_EQ(bStarted, 1);
+    ASSERT_EQ(pJobs->GetJobQueue().size(), 1u);
+    EXPECT_EQ(pJobs->GetJobQueue()[0]->m_strRequesterName, "PACK_05");
+    EXPECT_EQ(pController->m_nCaseSupplyOutstanding, 2); // the waiting chute counts
+    EXPECT_EQ(pController->m_nCaseSupplyState, 1);
+    EXPECT_EQ(chute("06"), "JOB_REQUESTED");
+
+    PrepareRun(doc, 0.5, 0.1);
+    doc.SimulationStep();
+    EXPECT_EQ(pJobs->GetJobQueue().size(), 1u); // still no place at 06
+    // Its place is free, but without a terminal the request waits on.
+    RemoveNamedConnectionPair("ControlConnect1", pTerminal6, pStation6);
+    pStation6->RemoveAllLoads();
+    doc.SimulationStep();
+    EXPECT_EQ(pJobs->GetJobQueue().size(), 1u);
+    AddNamedConnectionPair("ControlConnect1", pTerminal6, pStation6);
+    doc.SimulationStep();
+    ASSERT_EQ(pJobs->GetJobQueue().size(), 2u);
+    EXPECT_EQ(pJobs->GetJobQueue()[1]->m_strRequesterName, "PACK_06");
+
+    // Station 05 gets its case while its terminal is unlinked: no terminal, no report.
+    RemoveNamedConnectionPair("ControlConnect1", pTerminal5, pStation5);
+    ASSERT_EQ(pStation5->AddBox(doc.CreateOricon()), 1);
+    doc.SimulationStep();
+    EXPECT_EQ(chute("05"), "JOB_REQUESTED");
+    AddNamedConnectionPair("ControlConnect1", pTerminal5, pStation5);
+    doc.SimulationStep();
+    EXPECT_EQ(chute("05"), "FINISH");
+    EXPECT_EQ(pController->m_nCaseSupplyOutstanding, 1);
+
+    // Station 06, unlinked from the requester, gets its case: reported once linked again.
+    RemoveNamedConnectionPair("ControlConnect1", pRequester, pStation6);
+    ASSERT_EQ(pStation6->AddBox(doc.CreateOricon()), 1);
+    doc.SimulationStep();
+    EXPECT_EQ(chute("06"), "JOB_REQUESTED");
+    AddNamedConnectionPair("ControlConnect1", pRequester, pStation6);
+    doc.SimulationStep();
+    EXPECT_EQ(chute("06"), "FINISH");
+    EXPECT_EQ(pController->m_nCaseSupplyOutstanding, 0);
+    EXPECT_EQ(pController->m_nCaseSupplyState, 2);
 }
