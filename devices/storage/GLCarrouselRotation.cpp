@@ -281,12 +281,18 @@ CGLElement* CGLCarrousel::PickQuantityFromCell(int nBay, int nLevel, const std::
 }
 
 CGLElement* CGLCarrousel::PickProductFromCell(int nBay, int nLevel, const std::string& strProduct,
-                                              const std::string& /*strPack*/, int nQuantity,
+                                              const std::string& strPack, int nQuantity,
                                               int* pTaken)
 {
     // The pack unit names no product extension: the pick takes the product whatever its
-    // extension, as every cell pick does.
-    return PickQuantityFromCell(nBay, nLevel, strProduct, {}, nQuantity, pTaken, 0);
+    // extension, as every cell pick does. No product names the first product the cell's first
+    // load holds: the pick joins pieces of that one product, not of every product it finds.
+    const std::string strPicked = strProduct.empty()
+                                      ? FirstProductCodeOf(GetFirstLoad(GetCellList(nBay, nLevel)))
+                                      : strProduct;
+    // An endless carrousel makes a carton of the pack unit asked for.
+    return PickQuantityFromCell(nBay, nLevel, strPicked,
+                                m_bInfiniteSupply ? strPack : std::string(), nQuantity, pTaken, 0);
 }
 
 // ---- Points for cranes and workers ----

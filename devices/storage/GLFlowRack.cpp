@@ -176,7 +176,11 @@ bool CGLFlowRack::GetLaneListAndFlags(bool bCreate, int nBay, int nLevel, CEleme
                                       std::uint32_t** ppFlags)
 {
     if (m_CellLoads.empty())
+    {
+        // The rebuild leaves every cell black: the markers show the empty-cell colour.
         RebuildCells();
+        SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
+    }
     const int n = CellIndex(nBay, nLevel);
     // Every cell array is checked: counts changed without a rebuild leave them shorter.
     if (n < 0 || static_cast<std::size_t>(n) >= m_CellFlags.size())
@@ -584,7 +588,12 @@ CGLElement* CGLFlowRack::PickProductFromCell(int nBay, int nLevel, const std::st
         *pTaken = 0;
         return MakeCartonFromMaster(strProduct, PackKindOfText(strPack), nQuantity, pTaken);
     }
-    return PickQuantityFromCell(nBay, nLevel, strProduct, {}, nQuantity, pTaken, 0);
+    // No product names the first product the exit end's load holds: the walk over the lane
+    // then joins pieces of that one product, not of every product into the first one's carton.
+    const std::string strPicked = strProduct.empty()
+                                      ? FirstProductCodeOf(GetFirstLoad(GetCellList(nBay, nLevel)))
+                                      : strProduct;
+    return PickQuantityFromCell(nBay, nLevel, strPicked, {}, nQuantity, pTaken, 0);
 }
 
 void CGLFlowRack::RemoveFromWorkList(CGLElement* pLoad)

@@ -479,6 +479,9 @@ protected:
     static CGLElement* TakeQuantityFrom(CGLElement* pLoad, const std::string& strProduct,
                                         const std::string& strKind, int nWant, int& nGot);
     static void RemoveLoadFromDocument(CGLElement* pLoad);
+    // The product code of the first carton a load holds (a carrier's first in its store, a
+    // carton's own); empty when it holds none.
+    static std::string FirstProductCodeOf(CGLElement* pLoad);
     // The cell markers; a cell without a colour is drawn in the last colour set.
     void DrawCellMarkers(float fSize, float fThickness, int nSides) const;
     // Traces the first cell the markers show without a colour, once the cells are rebuilt or read.

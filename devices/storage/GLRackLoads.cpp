@@ -163,7 +163,11 @@ int CGLRack::PrepareCellFor(CGLElement* pLoad, int nBay, int nLevel)
     if (pLoad == nullptr || !PrepareLoadForCell(pLoad, m_nBank, nBay, nLevel))
         return -1;
     if (m_CellLoads.empty())
+    {
+        // The rebuild leaves every cell black: the markers show the empty-cell colour.
         RebuildCells();
+        SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
+    }
     return CellIndex(nBay, nLevel);
 }
 

@@ -185,6 +185,26 @@ CGLElement* CGLRack::TakeQuantityFrom(CGLElement* pLoad, const std::string& strP
     return TakeQuantity(pLoad, strProduct, strKind, nWant, nGot);
 }
 
+std::string CGLRack::FirstProductCodeOf(CGLElement* pLoad)
+{
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
+        return pCarton->GetProductCode();
+    if (dynamic_cast<CGLPalletOfBara*>(pLoad) != nullptr)
+    {
+        for (CGLElement* p : pLoad->m_WorkList2)
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                return pCarton->GetProductCode();
+        return {};
+    }
+    if (pLoad == nullptr || !HoldsLoads(pLoad))
+        return {};
+    for (CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (std::string strCode = FirstProductCodeOf(p); !strCode.empty())
+                return strCode;
+    return {};
+}
+
 void CGLRack::RemoveLoadFromDocument(CGLElement* pLoad)
 {
     RemoveFromDocument(pLoad);

@@ -1,5 +1,6 @@
 #include "data/ParameterFile.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLStockPalletManager.h"
@@ -15,6 +16,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -494,6 +498,66 @@ TEST_F(CarrouselTest, APickByPackUnitTakesTheProductOnceTheBinIsOut)
             m_doc.RemoveElement(pOut, 1);
     }
     EXPECT_EQ(pCarton->GetQuantity(), 2);
+}
+
+// A pick that names no product takes the first product of the cell's carrier only; an endless
+// carrousel makes a carton of the pack unit the pick names.
+TEST_F(CarrouselTest, APickForNoProductKeepsTheCarriersOtherProductAndAnEndlessOneTakesThePackUnit)
+{
+    PointAt(m_pCar->GetInArrow(1), 0.0f);
+    PointAt(m_pCar->GetOutArrow(1), 0.0f);
+    CGLStockPalletManager manager;
+    auto carton = [this](const char* pszCode, int n)
+    {
+        auto* p = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        p->SetProductCode(pszCode);
+        p->SetQuantity(n);
+        return p;
+    };
+    auto* pCarrier = AddTo<CGLPalletOfBara>(m_doc, "PALLET_OF_BARA_");
+    pCarrier->AddBox(carton("B", 5));
+    pCarrier->AddBox(carton("A", 3)); // kept in product order: A first
+    pCarrier->SetParentLink(&manager);
+    int bMerged = 0;
+    ASSERT_EQ(m_pCar->AddBoxToCell(pCarrier, 1, 1, &bMerged), 1);
+    int nTaken = 0;
+    auto* pOut =
+        dynamic_cast<CGLBoxOfCarton*>(m_pCar->PickProductFromCell(1, 1, "", "", 6, &nTaken));
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(std::make_tuple(pOut->GetProductCode(), pOut->GetQuantity(), nTaken),
+              std::make_tuple(std::string("A"), 3, 3));
+    EXPECT_EQ(pCarrier->GetProductQuantity("B"), 5);
+
+    m_pCar->SetInfiniteSupply(1);
+    AddMasterProduct(m_doc, "P1");
+    for (const auto& [pszPack, nKind] :
+         {std::pair{"bara", 0}, std::pair{"inner", 1}, std::pair{"Outer", 2}})
+    {
+        auto* pMade = dynamic_cast<CGLBoxOfCarton*>(
+            m_pCar->PickProductFromCell(1, 1, "P1", pszPack, 2, &nTaken));
+        ASSERT_NE(pMade, nullptr) << pszPack;
+        EXPECT_EQ(std::make_pair(pMade->GetPackUnitKind(), nTaken), std::make_pair(nKind, 2))
+            << pszPack;
+    }
+}
+
+// A store into an empty cell array builds the cells with the empty-cell colour.
+TEST_F(CarrouselTest, AStoreIntoAnEmptyCellArrayGivesTheNewCellsTheirColour)
+{
+    CGLStockPalletManager manager;
+    m_pCar->SetColor3(0.1f, 0.6f, 0.3f);
+    m_pCar->ClearCells();
+    CGLBox* pBox = Box();
+    pBox->SetParentLink(&manager);
+    int bMerged = 0;
+    ASSERT_EQ(m_pCar->AddBoxToCell(pBox, 1, 1, &bMerged), 1);
+    ASSERT_GT(m_pCar->GetCellCount(), 0);
+    for (int n = 0; n < m_pCar->GetCellCount(); ++n)
+    {
+        const float* p = m_pCar->GetCellColor(n);
+        ASSERT_NE(p, nullptr) << n;
+        EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{0.1f, 0.6f, 0.3f})) << n;
+    }
 }
 
 // ---- Archive ----

@@ -1,5 +1,6 @@
 #include "../../support/LoadedObjects.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLFlowRack.h"
 #include "elements/GL3DDimension.h"
 #include "elements/NamedConnections.h"
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -248,6 +250,50 @@ TEST_F(FlowRackTest, PickingWalksTheLaneAndTheLastTakeEmptiesTheCell)
     ASSERT_NE(m_pRack->TakeLoadFromCell(1, 1), nullptr);
     EXPECT_EQ(m_pRack->GetCellFlags(1, 1) & RACK_CELL_JOB_SENT, 0);
     EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), nullptr);
+}
+
+// A pick that names no product takes the first product the exit end's load holds, over the
+// lane: a carrier's other product stays on it with its own code.
+TEST_F(FlowRackTest, APickForNoProductTakesTheExitLoadsFirstProductOnly)
+{
+    MakeRack(6, 1);
+    auto carton = [this](const char* pszCode, int n)
+    {
+        auto* p = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        p->SetProductCode(pszCode);
+        p->SetQuantity(n);
+        return p;
+    };
+    auto* pCarrier = AddTo<CGLPalletOfBara>(m_doc, "PALLET_OF_BARA_");
+    pCarrier->AddBox(carton("B", 5));
+    pCarrier->AddBox(carton("A", 3)); // kept in product order: A first
+    ASSERT_EQ(m_pRack->StoreLoadInLane(pCarrier, 1, 1), 1);
+    ASSERT_EQ(m_pRack->StoreLoadInLane(carton("A", 4), 1, 1), 1);
+    int nTaken = 0;
+    auto* pOut =
+        dynamic_cast<CGLBoxOfCarton*>(m_pStock->PickProductFromCell(1, 1, 1, "", "", 10, &nTaken));
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(std::make_tuple(pOut->GetProductCode(), pOut->GetQuantity(), nTaken),
+              std::make_tuple(std::string("A"), 7, 7));
+    EXPECT_EQ(pCarrier->GetProductQuantity("A"), 0);
+    EXPECT_EQ(pCarrier->GetProductQuantity("B"), 5);
+}
+
+// Storing into a rack whose cell array is empty builds the cells with the empty-cell colour, so
+// the markers do not show black.
+TEST_F(FlowRackTest, AStoreIntoAnEmptyCellArrayGivesTheNewCellsTheirColour)
+{
+    MakeRack(2, 1);
+    m_pRack->SetColor3(0.1f, 0.6f, 0.3f);
+    m_pRack->ClearCells();
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 2, 1), 1);
+    ASSERT_EQ(m_pRack->GetCellCount(), 6);
+    for (int n = 0; n < m_pRack->GetCellCount(); ++n)
+    {
+        const float* p = m_pRack->GetCellColor(n);
+        ASSERT_NE(p, nullptr) << n;
+        EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{0.1f, 0.6f, 0.3f})) << n;
+    }
 }
 
 // A flow rack that never runs out makes each pick a carton of the pack kind the pick's text
