@@ -228,9 +228,7 @@ std::string CQoremuDoc::GetSpeedUnitName() const
 
 std::string CQoremuDoc::GetTimeUnitName() const
 {
-    if (m_nTimeUnit < 0 || m_nTimeUnit > 2)
-        return {};
-    return ::GetTimeUnitName(m_nTimeUnit);
+    return ::GetTimeUnitName(m_nTimeUnit); // an unknown setting is named by one blank
 }
 
 void CQoremuDoc::OnSetUnits()

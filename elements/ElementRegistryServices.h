@@ -35,6 +35,7 @@ public:
 
     // Run state and undo
     virtual bool IsRunning() const = 0;
+    // Answers no group: callers record into the step through RecordElementCommand only.
     virtual void BeginUndoGroup() = 0;
     virtual void CommitUndoGroup() = 0;
     virtual void RecordElementCommand(CGLElement* pElement, int nKind) = 0;

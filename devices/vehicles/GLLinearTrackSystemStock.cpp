@@ -13,6 +13,7 @@
 #include "elements/NamedConnections.h"
 #include "kernel/LogText.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -310,22 +311,19 @@ void CGLLinearTrackSystem::WriteLocationLines(const std::string& strManager, std
     }
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     const std::string strModel = pDoc != nullptr ? pDoc->GetModelCode() : std::string();
-    std::vector<char> line(256 + strModel.size() + m_strJobArea.size() + strManager.size() +
-                           2 * strNow.size());
+    // Formatted whole, however long the names: a line cut short would lose its line break and
+    // run into the next one.
     auto write = [&](const std::string& strJobManager, int g, int y, int l)
     {
-        int n = 0;
         if (nMode != 1)
-            n = std::snprintf(line.data(), line.size(), "%s-%02d-%02d-%02d, %s\n",
-                              m_strJobArea.c_str(), g, y, l, strManager.c_str());
+            strOut += qtext::Format("%s-%02d-%02d-%02d, %s\n", m_strJobArea.c_str(), g, y, l,
+                                    strManager.c_str());
         else
-            n = std::snprintf(line.data(), line.size(),
-                              "%s,%s-%02d-%02d-%02d,%s,%s,%02d,%d,%d,%d,%d,%d,%s,%s\n",
-                              strModel.c_str(), m_strJobArea.c_str(), g, y, l, strManager.c_str(),
-                              strJobManager.c_str(), m_nLocationKind, bits[0], bits[1], bits[2],
-                              bits[3], bits[4], strNow.c_str(), strNow.c_str());
-        if (n > 0)
-            strOut.append(line.data(), std::min(static_cast<std::size_t>(n), line.size() - 1));
+            strOut += qtext::Format("%s,%s-%02d-%02d-%02d,%s,%s,%02d,%d,%d,%d,%d,%d,%s,%s\n",
+                                    strModel.c_str(), m_strJobArea.c_str(), g, y, l,
+                                    strManager.c_str(), strJobManager.c_str(), m_nLocationKind,
+                                    bits[0], bits[1], bits[2], bits[3], bits[4], strNow.c_str(),
+                                    strNow.c_str());
     };
     for (int g = m_nFirstBank; g <= m_nFirstBank + m_nBankCount - 1; ++g)
         for (int y = 1; y <= m_nBayCount; ++y)

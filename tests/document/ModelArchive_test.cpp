@@ -307,6 +307,36 @@ TEST_F(ModelArchiveTest, DamagedModelsFromTheFuzzCorpusSaveTheSameBytesAfterReop
     std::filesystem::remove(strSaved);
 }
 
+// The model's database file is stored relative to the model file being written, and read back
+// against the program's folder, whatever folder the model is opened from.
+TEST_F(ModelArchiveTest, TheDatabasePathIsReadAgainstTheProgramFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("qoremu-database-path-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "saved");
+    fs::create_directories(folder / "opened");
+    CQoremuDoc doc;
+    doc.SetDatabase(1, (folder / "saved" / "db" / "orders.mdb").string());
+    CArchive out;
+    out.SetFilePath((folder / "saved" / "model.emu").string());
+    doc.WriteModel(out);
+    const Bytes bytes = out.GetBuffer();
+    const fs::path opened = folder / "opened" / "model.emu";
+    {
+        std::ofstream file(opened, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(file.good());
+    }
+    CQoremuDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(opened.string()));
+    EXPECT_EQ(again.GetUseDatabase(), 1);
+    EXPECT_EQ(fs::path(again.GetDatabasePath()).lexically_normal(),
+              (fs::path(qpath::GetProgramFolder()) / "db" / "orders.mdb").lexically_normal());
+    fs::remove_all(folder);
+}
+
 // A linked-element map of a damaged model that lists one element under another's name: the
 // element that the name names takes it and the other keeps its link under its own name, so each
 // side lists the other and the model saves the same bytes after reopening.

@@ -136,6 +136,17 @@ TEST(MasterDataExports, LocationMasterWalksTheManagersRacksBayByBay)
     for (const std::string& strLine : std::vector<std::string>(all.begin() + 1, all.end()))
         EXPECT_EQ(strLine.substr(strLine.size() - strStamp.size()), strStamp) << strLine;
     EXPECT_EQ(all[7].rfind(doc.GetModelCode() + ",L1-01-01-01,MANAGER,", 0), 0u) << all[7];
+
+    // Its area is its job manager's name, written whole however long it is.
+    CGLElement* pJobs = Add(doc, "CGLJobManager", "JOB_MANAGER_");
+    ASSERT_NE(pJobs, nullptr);
+    const std::string strArea(300, 'J');
+    pJobs->Rename(strArea, 0);
+    pTracks->AddConnection("ControlConnect8", pJobs);
+    const std::vector<std::string> named = Lines(ExportLocationMaster(doc, true, kNow));
+    ASSERT_EQ(named.size(), 9u);
+    EXPECT_EQ(named[7], doc.GetModelCode() + ",L1-01-01-01,MANAGER," + strArea + ",01,1,0,0,0,1" +
+                            strStamp);
 }
 
 namespace
@@ -232,6 +243,40 @@ TEST(MasterDataExports, TheLocationMasterCommandsWriteEachManagersDevicesToTheCh
               (std::vector<std::string>{"A1-03-01-01, " + pManager->m_strName,
                                         "A1-03-02-01, " + pManager->m_strName,
                                         "C1-02-01-01, " + pManager->m_strName}));
+    doc.SetShell(nullptr);
+    std::filesystem::remove_all(strFolder);
+}
+
+// The device master as the menu gives it: a terminal (a station of the same family) is no
+// device, a reservation agent is one of kind 12; numbering counts only the devices written.
+TEST(MasterDataExports, TheDeviceMasterCommandWritesTheDevicesToTheChosenFile)
+{
+    CQoremuDoc doc;
+    CExportShell shell;
+    doc.SetShell(&shell);
+    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CGLElement* pCrane = Add(doc, "CGLCrane", "CRANE_");
+    CGLElement* pTerminal = Add(doc, "CGLQUVTerminal", "QUV_TERMINAL_");
+    CGLElement* pAgent = Add(doc, "CGLReservationAgent", "RESERVATION_AGENT_");
+    ASSERT_NE(pCrane, nullptr);
+    ASSERT_NE(pTerminal, nullptr);
+    ASSERT_NE(pAgent, nullptr);
+
+    shell.m_strPath = strFolder + "/devices.csv";
+    ASSERT_TRUE(doc.OnCreationCommand(33769));
+    EXPECT_EQ(shell.m_strOffered, "DeviceMaster.csv");
+    EXPECT_EQ(shell.m_strFilter, "txt file (*.txt)|*.txt|All Files (*.*)|*.*||");
+    const std::vector<std::string> lines = Lines(ReadFile(shell.m_strPath));
+    ASSERT_EQ(lines.size(), 3u);
+    const auto row = [&](const char* pszNumber, const char* pszKind, const CGLElement* p)
+    {
+        const std::string& n = p->m_strName;
+        const std::string strNow = lines[1].substr(lines[1].size() - 19);
+        return doc.GetModelCode() + "," + pszNumber + "," + pszKind + "," + n + "," + n + "," + n +
+               ",,,,,," + strNow + "," + strNow;
+    };
+    EXPECT_EQ(lines[1], row("0001", "01", pCrane));
+    EXPECT_EQ(lines[2], row("0002", "12", pAgent));
     doc.SetShell(nullptr);
     std::filesystem::remove_all(strFolder);
 }
