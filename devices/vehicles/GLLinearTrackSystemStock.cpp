@@ -319,11 +319,11 @@ void CGLLinearTrackSystem::WriteLocationLines(const std::string& strManager, std
             strOut += qtext::Format("%s-%02d-%02d-%02d, %s\n", m_strJobArea.c_str(), g, y, l,
                                     strManager.c_str());
         else
-            strOut += qtext::Format("%s,%s-%02d-%02d-%02d,%s,%s,%02d,%d,%d,%d,%d,%d,%s,%s\n",
-                                    strModel.c_str(), m_strJobArea.c_str(), g, y, l,
-                                    strManager.c_str(), strJobManager.c_str(), m_nLocationKind,
-                                    bits[0], bits[1], bits[2], bits[3], bits[4], strNow.c_str(),
-                                    strNow.c_str());
+            strOut +=
+                qtext::Format("%s,%s-%02d-%02d-%02d,%s,%s,%02d,%d,%d,%d,%d,%d,%s,%s\n",
+                              strModel.c_str(), m_strJobArea.c_str(), g, y, l, strManager.c_str(),
+                              strJobManager.c_str(), m_nLocationKind, bits[0], bits[1], bits[2],
+                              bits[3], bits[4], strNow.c_str(), strNow.c_str());
     };
     for (int g = m_nFirstBank; g <= m_nFirstBank + m_nBankCount - 1; ++g)
         for (int y = 1; y <= m_nBayCount; ++y)

@@ -145,8 +145,8 @@ TEST(MasterDataExports, LocationMasterWalksTheManagersRacksBayByBay)
     pTracks->AddConnection("ControlConnect8", pJobs);
     const std::vector<std::string> named = Lines(ExportLocationMaster(doc, true, kNow));
     ASSERT_EQ(named.size(), 9u);
-    EXPECT_EQ(named[7], doc.GetModelCode() + ",L1-01-01-01,MANAGER," + strArea + ",01,1,0,0,0,1" +
-                            strStamp);
+    EXPECT_EQ(named[7],
+              doc.GetModelCode() + ",L1-01-01-01,MANAGER," + strArea + ",01,1,0,0,0,1" + strStamp);
 }
 
 namespace
