@@ -119,6 +119,11 @@ TEST(CGLShippingMgr, TheLastCartonAtAWatchedSinkFreesTheShipmentsStation)
            "<ShipmentInfo><ProductData ProductID=\"A\" Quantity=\"2\"/></ShipmentInfo>"
            "</ShipData>\n</ShipSchedule>\n";
     ASSERT_TRUE(line.pSchedule->ReadShipScheduleFile(strPath, CDateTime(2026, 1, 5, 12, 0, 0)));
+    // A carton names the products the master knows: A is one of them.
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    pMaster->SetDocument(&line.doc);
+    pMaster->AddProduct("A", new CProductMaster);
+    line.doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
     auto* pLamp = AddNamedElement<CGLElement>(line.doc, "LAMP");
     pLamp->SetVisible(0);
     AddNamedConnectionPair("ControlConnect2", line.pK1, pLamp);
