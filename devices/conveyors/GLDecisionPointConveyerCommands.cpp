@@ -304,7 +304,10 @@ void CGLDecisionPointConveyer::ExchangeProfileKeys(const std::string& strSection
     keys.Speed("Speed", m_fSpeed);
     keys.Bool("Ratio", m_bRandomBranch);
     keys.Sizes(*this, m_fBranchPosition, m_fBranchPosition2, m_fBranchLength);
-    keys.Float("BranchAngle", m_fKakudo);
+    // A file's angle goes through the setter's limits, as a typed one does.
+    float fAngle = m_fKakudo;
+    keys.Float("BranchAngle", fAngle);
+    SetKakudo(fAngle);
     weight("MainLine", m_fMainRatio);
     weight("SubLine", m_fBranchRatio);
     if (IsCross())

@@ -361,7 +361,10 @@ void CGLLRMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
     keys.Float("L_StopPosition", m_fBranchStop);
     keys.Float("R_SensorPosition", m_fMainSensor);
     keys.Float("L_SensorPosition", m_fBranchSensor);
-    keys.Float("BranchAngle", m_fAngle);
+    // A file's angle goes through the setter's limits, as a typed one does.
+    float fAngle = m_fAngle;
+    keys.Float("BranchAngle", fAngle);
+    SetBranchAngle2(fAngle);
     keys.Bool("MergePointRotation", m_bMergePointRotation);
     keys.Colors(*this, false);
     keys.FormsArrowAndLegs(*this);

@@ -472,7 +472,10 @@ void CGLMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
         keys.Float("Main_SensorPosition", m_fMainSensor);
         keys.Float("Branch_SensorPosition", m_fBranchSensor);
     }
-    keys.Float("BranchAngle", m_fBranchAngle);
+    // A file's angle goes through the setter's limits, as a typed one does.
+    float fAngle = m_fBranchAngle;
+    keys.Float("BranchAngle", fAngle);
+    SetBranchAngle2(fAngle);
     keys.Bool("MergePointRotation", m_bMergePointRotation);
     keys.Colors(*this, m_nSide == 3);
     if (m_nSide == 3)

@@ -499,6 +499,16 @@ TEST(CGLDecisionPointConveyer, PropertiesAndTypeDefaults)
         EXPECT_EQ(dp.m_nForm2, 2);
         EXPECT_NE(profile.Read().find("Speed=48.000000"), std::string::npos);
     }
+    // The file's branch angle goes through the angle's setter: outside 10..90 degrees it is
+    // refused and the element keeps its 90.
+    for (const auto& [pszAngle, fWant] :
+         {std::pair{"45", 45.0f}, std::pair{"135", 90.0f}, std::pair{"0", 90.0f}})
+    {
+        std::ofstream(profile.m_strPath) << "[R_DecisionPointConveyer]\nBranchAngle=" << pszAngle
+                                         << "\n";
+        CGLDecisionPointConveyer dp;
+        EXPECT_FLOAT_EQ(dp.GetKakudo(), fWant) << pszAngle;
+    }
     // The cross form's dimension group names its two branch lengths.
     CGLDecisionPointConveyer cross;
     cross.m_nRightLeft = CGLDecisionPointConveyer::SIDE_CROSS;

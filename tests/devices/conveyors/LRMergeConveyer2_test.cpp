@@ -687,3 +687,29 @@ TEST(CGLLRMergeConveyer2, PlacedByItsCommandItReadsItsOwnTypeDefaultKeys)
     for (const char* psz : {"StartLength", "EndLength", "BranchLength"})
         EXPECT_EQ(strText.find(psz), std::string::npos) << psz;
 }
+
+// The two left/right merges share their section: what one writes under a shared key, the other
+// reads when it is made.
+TEST(CGLLRMergeConveyer2, TheSharedSectionCarriesSharedKeysBetweenBothMerges)
+{
+    CTempProfile profile;
+    {
+        CGLLRMergeConveyer lr;
+        lr.m_fSpeed = 1.0f;
+        lr.SetMainStopPosition(0.3f);
+        lr.SetBranchSensorPosition(-0.35f);
+        lr.SetBranchAngle2(60.0f);
+        lr.ExchangeProfileDefaults(1);
+    }
+    CGLLRMergeConveyer2 y;
+    EXPECT_FLOAT_EQ(y.m_fSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(y.GetMainStopPosition(), 0.3f);
+    EXPECT_FLOAT_EQ(y.GetBranchSensorPosition(), -0.35f);
+    EXPECT_FLOAT_EQ(y.GetBranchAngle2(), 60.0f);
+    EXPECT_NE(profile.Read().find("Speed=60.000000"), std::string::npos);
+
+    y.SetMainSensorPosition(-0.5f);
+    y.ExchangeProfileDefaults(1);
+    CGLLRMergeConveyer lr;
+    EXPECT_FLOAT_EQ(lr.GetMainSensorPosition(), -0.5f);
+}

@@ -1,6 +1,7 @@
 #include "../../support/LoadedObjects.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -161,6 +162,37 @@ TEST(CGLLRMergeConveyer, RecordsAndTheLengthProperty)
     EXPECT_FLOAT_EQ(old.GetMainInletLength(), 1.5f);
     EXPECT_FLOAT_EQ(old.m_fPositionY, 0.2f);
 
+    // Version 4: its forms and switches are kept, the reference point is the centre already and
+    // the inlet lengths are still half the length each.
+    CArchive ar4;
+    plain.Serialize(ar4);
+    ar4 << std::int32_t(4);
+    ar4 << std::int32_t(1) << std::int32_t(0) << std::int32_t(0);
+    ar4 << std::int32_t(0) << 0.0f << std::int32_t(0) << 0.0f;
+    ar4 << 0.0f << 0.0f << -0.2f << -0.2f << 0.0f << std::int32_t(0) << 90.0f;
+    ar4 << 1.0f << 90.0f << std::int32_t(0) << 0.0f;
+    for (int i = 0; i < 4; ++i)
+        ar4.WriteObjectList(CElementList{});
+    ar4 << std::int32_t(2) << std::int32_t(3) << 0.0f << 0.0f;           // forms, delays
+    ar4 << std::int32_t(1) << std::int32_t(4) << std::int32_t(1) << 0.05f; // delay, count, mode
+    ar4 << std::int32_t(0);                                                // old format
+    ar4.WriteObjectList(CElementList{});                                   // second branch
+    CGLLRMergeConveyer four;
+    CArchive rd4(ar4.GetBuffer());
+    four.Serialize(rd4);
+    LeaveLoadedToTest(rd4);
+    EXPECT_EQ(rd4.GetBytesLeft(), 0u);
+    EXPECT_EQ(four.m_nForm2, 2);
+    EXPECT_EQ(four.m_nForm3, 3);
+    EXPECT_EQ(four.m_bMergeDelay, 1);
+    EXPECT_EQ(four.m_nMaxLoadCount, 4);
+    EXPECT_EQ(four.m_bControlMode, 1);
+    EXPECT_FLOAT_EQ(four.m_fLoadGap, 0.05f);
+    EXPECT_EQ(four.m_bOldFormat, 0);
+    EXPECT_FLOAT_EQ(four.GetMainInletLength(), 1.5f);
+    EXPECT_FLOAT_EQ(four.GetBranchInletLength(), 1.5f);
+    EXPECT_FLOAT_EQ(four.m_fPositionY, 0.0f);
+
     // The property Length is the outlet length.
     CMessageParam value;
     value.SetFloat(2.5f);
@@ -186,6 +218,18 @@ TEST(CGLLRMergeConveyer, AnEmptyProfileSectionIsFilledWithTheDefaults)
     CGLLRMergeConveyer merge;
     EXPECT_FLOAT_EQ(merge.GetOutletLength(), 2.5f);
     EXPECT_EQ(merge.m_nForm2, 2);
+
+    // The file's angle goes through the angle's setter: one outside 10..170 degrees is refused
+    // and both merges keep their 90.
+    for (const auto& [pszAngle, fWant] : {std::pair{"120", 120.0f}, std::pair{"175", 90.0f},
+                                          std::pair{"0", 90.0f}})
+    {
+        std::ofstream(profile.m_strPath) << "[LR_MergeConveyer]\nBranchAngle=" << pszAngle << "\n";
+        CGLLRMergeConveyer lr;
+        EXPECT_FLOAT_EQ(lr.GetBranchAngle2(), fWant) << pszAngle;
+        CGLLRMergeConveyer2 y;
+        EXPECT_FLOAT_EQ(y.GetBranchAngle2(), fWant) << pszAngle;
+    }
 }
 
 TEST(CGLLRMergeConveyer, ClearingPreviousLinksFallsBackOnTheFeederLists)

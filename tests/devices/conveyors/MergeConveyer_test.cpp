@@ -324,6 +324,36 @@ TEST(CGLMergeConveyer, ControlModeLimitsRoomAndTakesAskersInTurn)
     EXPECT_EQ(m.GetFreeRoom(model.m_pMainFeeder, &first), 0.0f);
 }
 
+// One load at a time (control mode, capacity 0): an inlet load waits with its centre midway to
+// its edge point while the outlet holds a load, even at the head of the waiting queue; the
+// outlet load waits midway along the outlet while the next element has no more room than its
+// length.
+TEST(CGLMergeConveyer, OneAtATimeLoadsWaitMidwayUntilTheOutletIsFree)
+{
+    CMergeModel model; // main 1, outlet 1, width 0.4, 90 degrees: edge point at 0.8
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.m_bControlMode = 1;
+    m.m_nCapacity = 0;
+    model.m_pSink->m_fRoom = 0.2f; // not more than the outlet load's length
+    CTestLoad* pOut = model.AddLoad("O", 0.2f);
+    pOut->SetLocalX(1.1f);
+    pOut->m_pParentDevice = &m;
+    m.m_WorkList2.push_back(pOut);
+    CTestLoad* pA = model.Offer(0, "A", 0.2f);
+    ASSERT_FALSE(m.GetWaitingQueue().empty());
+    EXPECT_EQ(m.GetWaitingQueue().front(), pA); // queued as it was accepted
+
+    model.Step(40);
+    EXPECT_NEAR(pOut->GetLocalX(), 1.5f, 1e-5f); // 1 + (2 - 1) / 2
+    EXPECT_NEAR(pA->GetLocalX(), 0.4f, 1e-5f);   // (1 - 0.2) / 2
+    EXPECT_EQ(m.GetWaitingQueue().front(), pA);
+
+    model.m_pSink->m_fRoom = 100.0f;
+    model.Step(80);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"O", "A"}));
+    EXPECT_TRUE(m.GetWaitingQueue().empty());
+}
+
 TEST(CGLMergeConveyer, PlcDriveAndOutputs)
 {
     CMergeModel model;
@@ -462,6 +492,16 @@ TEST(CGLMergeConveyer, TypeDefaultsBySideSection)
     EXPECT_NE(strLeft.find("Branch_StopPosition="), std::string::npos);
     for (const char* psz : {"BranchLength2", "R_StopPosition", "Color_3_Red", "Color_4_Red"})
         EXPECT_EQ(strText.find(psz), std::string::npos) << psz;
+
+    // A new merge takes the file's angle through the angle's setter: one outside 10..90 degrees
+    // is refused as a typed one is, and the merge keeps its 90.
+    for (const auto& [pszAngle, fWant] : {std::pair{"45", 45.0f}, std::pair{"120", 90.0f},
+                                          std::pair{"5", 90.0f}, std::pair{"10", 10.0f}})
+    {
+        std::ofstream(profile.m_strPath) << "[R_MergeConveyer]\nBranchAngle=" << pszAngle << "\n";
+        CGLMergeConveyer read;
+        EXPECT_FLOAT_EQ(read.GetBranchAngle2(), fWant) << pszAngle;
+    }
 }
 
 TEST(CGLMergeConveyer, InputPortsAndFeederLinks)
