@@ -504,8 +504,8 @@ TEST(CGLDecisionPointConveyer, PropertiesAndTypeDefaults)
     for (const auto& [pszAngle, fWant] :
          {std::pair{"45", 45.0f}, std::pair{"135", 90.0f}, std::pair{"0", 90.0f}})
     {
-        std::ofstream(profile.m_strPath) << "[R_DecisionPointConveyer]\nBranchAngle=" << pszAngle
-                                         << "\n";
+        std::ofstream(profile.m_strPath)
+            << "[R_DecisionPointConveyer]\nBranchAngle=" << pszAngle << "\n";
         CGLDecisionPointConveyer dp;
         EXPECT_FLOAT_EQ(dp.GetKakudo(), fWant) << pszAngle;
     }

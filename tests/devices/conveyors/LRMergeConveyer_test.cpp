@@ -173,7 +173,7 @@ TEST(CGLLRMergeConveyer, RecordsAndTheLengthProperty)
     ar4 << 1.0f << 90.0f << std::int32_t(0) << 0.0f;
     for (int i = 0; i < 4; ++i)
         ar4.WriteObjectList(CElementList{});
-    ar4 << std::int32_t(2) << std::int32_t(3) << 0.0f << 0.0f;           // forms, delays
+    ar4 << std::int32_t(2) << std::int32_t(3) << 0.0f << 0.0f;             // forms, delays
     ar4 << std::int32_t(1) << std::int32_t(4) << std::int32_t(1) << 0.05f; // delay, count, mode
     ar4 << std::int32_t(0);                                                // old format
     ar4.WriteObjectList(CElementList{});                                   // second branch
@@ -221,8 +221,8 @@ TEST(CGLLRMergeConveyer, AnEmptyProfileSectionIsFilledWithTheDefaults)
 
     // The file's angle goes through the angle's setter: one outside 10..170 degrees is refused
     // and both merges keep their 90.
-    for (const auto& [pszAngle, fWant] : {std::pair{"120", 120.0f}, std::pair{"175", 90.0f},
-                                          std::pair{"0", 90.0f}})
+    for (const auto& [pszAngle, fWant] :
+         {std::pair{"120", 120.0f}, std::pair{"175", 90.0f}, std::pair{"0", 90.0f}})
     {
         std::ofstream(profile.m_strPath) << "[LR_MergeConveyer]\nBranchAngle=" << pszAngle << "\n";
         CGLLRMergeConveyer lr;
