@@ -293,6 +293,7 @@ int CGLCrane::TakeJobPalletOntoPlatform()
     TracePickedUpAtCell(pPallet, m_strJobArea);
     if (!TakeOutOfRack(pPallet))
         return 0;
+    // Out of its cell the pallet rides at the carriage's origin, where every platform load sits.
     pPallet->SetLocalPosition(0.0f, 0.0f, 0.0f);
     m_pJobPallet = nullptr;
     return 1;

@@ -165,6 +165,41 @@ TEST_F(CraneJobTest, MakersRefuseWithTheirTextsAndTakeAnyPalletWithoutABarcode)
     }
 }
 
+// A storing job is never refused: without a load size it carries a length of 0, without an
+// entry height it lifts to minus the base height. A retrieval whose cell lies outside the rack
+// is refused with the crane-error text only when a free exit exists; with every exit full it is
+// dropped without a text and the crane stays idle.
+TEST_F(CraneJobTest, StoringTakesMissingValuesAsZeroAndARetrievalNeedsAFreeExitFirst)
+{
+    auto* pStore = new CMessage;
+    pStore->SetIntParam("m_nMessageType", 2);
+    std::unique_ptr<CMessage> pStoring(pStore);
+    ASSERT_EQ(m_crane.ReceiveJobMessage(pStoring.get(), 0.05f, 0, nullptr), 1);
+    EXPECT_EQ(m_crane.GetCraneMode(), 5);
+    EXPECT_EQ(m_crane.m_fPlatformLoadLength, 0.0f);
+    EXPECT_FLOAT_EQ(m_crane.GetLiftTarget(), -m_crane.GetCraneBaseHeight());
+
+    Stored(1, 2, 3, "A");
+    CGLElement* pBlocking = Loose("X");
+    Traced();
+    for (const bool bExitFull : {true, false})
+    {
+        SCOPED_TRACE(bExitFull);
+        m_crane.SetCraneMode(0);
+        m_out.m_WorkList.clear();
+        if (bExitFull)
+            m_out.m_WorkList.push_back(pBlocking);
+        std::unique_ptr<CMessage> pJob(Job(3, -1, 1, 1));
+        EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 0);
+        EXPECT_EQ(m_crane.GetCraneMode(), 0);
+        EXPECT_EQ(Traced(),
+                  bExitFull ? std::vector<std::string>{}
+                            : std::vector<std::string>{
+                                  "SC1 CRANE_ERROR at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY"});
+    }
+    m_out.m_WorkList.clear();
+}
+
 // A retrieval's pallet name and destination are not given only as "UNKNOWN" or empty; "UNKOWN"
 // (the bar code's placeholder) is a name to look for and a destination to give.
 TEST_F(CraneJobTest, RetrievalNamesAndDestinationsAreMissingOnlyAsUnknownOrEmpty)

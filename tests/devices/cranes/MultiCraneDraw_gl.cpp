@@ -1,4 +1,5 @@
 #include "devices/cranes/GLMultiCrane.h"
+#include "elements/ElementDrawFrame.h"
 #include "tests/devices/cranes/CraneDrawView.h"
 
 #include <GL/gl.h>
@@ -19,7 +20,53 @@ protected:
         m_pCrane->m_fCraneArmHeight = 0.3f;
     }
 };
+// A load that draws a flat green strip along its own +x, 0.5 long, 0.3 above its place.
+class CStripLoad : public CGLElement
+{
+public:
+    void Draw(CQoremuView*) const override
+    {
+        glPushMatrix();
+        ApplyElementPlacement(this);
+        glColor3f(0.0f, 1.0f, 0.0f);
+        glBegin(GL_QUADS);
+        glVertex3f(0.0f, 0.3f, -0.05f);
+        glVertex3f(0.0f, 0.3f, 0.05f);
+        glVertex3f(0.5f, 0.3f, 0.05f);
+        glVertex3f(0.5f, 0.3f, -0.05f);
+        glEnd();
+        glPopMatrix();
+    }
+};
 } // namespace
+
+// Platform 2's load is drawn one platform length behind platform 1's, turned by 90 degrees about
+// the vertical (platform 1's is not turned), and both move with the mast.
+TEST_F(MultiCraneDraw, PlatformTwoDrawsItsLoadTurnedOnePlatformBehind)
+{
+    m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 0;
+    m_pCrane->m_fCranePlatformLength = 1.5f;
+    m_pCrane->m_fCraneHeight = 0.0f; // no top box over the platforms in the top view
+    m_pCrane->SetTrackMode(0);       // no fork drawn
+    CStripLoad load1, load2;
+    m_pCrane->m_pHeldObject2 = &load1;
+    m_pCrane->m_pHeldObject1 = &load2;
+    for (const float fTravel : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(fTravel);
+        m_pCrane->SetPositions(fTravel, 1.0f);
+        Render(true);
+        // Top view, screen y = travel - L / 2 along the aisle: platform 1's load lies across
+        // the aisle (x 0..0.5), platform 2's 1.5 further along it (y 0..0.5 on from its place).
+        const double y1 = fTravel - 0.75, y2 = fTravel + 0.75;
+        EXPECT_GT(Count('G', 0.1, 0.4, y1 - 0.02, y1 + 0.02), 0);
+        EXPECT_EQ(Count('G', -0.5, -0.1, kViewLow, kViewHigh), 0);
+        EXPECT_GT(Count('G', -0.02, 0.02, y2 + 0.1, y2 + 0.4), 0);
+        EXPECT_EQ(Count('G', 0.1, 0.4, y2 - 0.02, y2 + 0.02), 0);
+        EXPECT_EQ(Count('G', -0.02, 0.02, y1 + 0.1, y1 + 0.4), 0);
+    }
+    m_pCrane->m_pHeldObject1 = m_pCrane->m_pHeldObject2 = nullptr;
+}
 
 TEST_F(MultiCraneDraw, RackFramesStandForTheBanksOfTheRack)
 {

@@ -543,6 +543,31 @@ TEST_F(MultiCraneTest, CarriageTwoTravelsToItsPlatformPlaceAndTheForkReachesDeep
     m_pCrane->m_nForkBank2 = 4;
     m_pCrane->m_nJobMessageType2 = 10;
     EXPECT_FLOAT_EQ(m_pCrane->ForkReach(1), 4.0f);
+    // The stroke goes out half the reach, toward side 0 negated: the deep bank's fork of
+    // carriage 2 stops at (2.3 + 1.7) / 2, carriage 1's at the entry at 2.3 / 2; retracted at 0.
+    struct Stroke
+    {
+        int nCarriage, nSide;
+        float fEnd;
+    };
+    for (const Stroke& c : {Stroke{1, 1, 2.0f}, Stroke{0, 0, -1.15f}})
+    {
+        SCOPED_TRACE(c.nCarriage);
+        for (const int bExtend : {1, 0})
+        {
+            bool bReached = false;
+            for (int i = 0; i < 2000 && !bReached; ++i)
+            {
+                fDt = 0.05f;
+                bReached = c.nCarriage == 1 ? m_pCrane->MoveFork2(bExtend, c.nSide, fDt)
+                                            : m_pCrane->MoveForkFor(0, bExtend, c.nSide, fDt);
+            }
+            EXPECT_TRUE(bReached);
+            EXPECT_FLOAT_EQ(c.nCarriage == 1 ? m_pCrane->m_fForkPosition2
+                                             : m_pCrane->m_fForkPosition,
+                            bExtend ? c.fEnd : 0.0f);
+        }
+    }
 }
 
 // A retrieval instruction refused in the crane's step (no pallet carries its bar code, or the
