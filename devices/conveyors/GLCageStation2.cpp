@@ -88,6 +88,7 @@ void CGLCageStation2::FreeInstructions()
 
 void CGLCageStation2::InitializeElement()
 {
+    // Run only while the station is made: it has no sections or cage yet to let go of.
     CGLElement::InitializeElement();
     InitializeStation();
 }

@@ -580,6 +580,7 @@ int CGLPalDepalSectionConveyer::ResetForRun()
     m_EntryBlockTimer.Reset();
     m_pWorkPallet = nullptr;
     m_WorkList2.clear();
+    // A load kept over the reset clears its run bits itself; this covers one not reset yet.
     for (CGLElement* p : m_WorkList)
         p->SetBit(LOAD_AT_CENTRE, false);
     m_bPalletCompleted = false;

@@ -44,6 +44,8 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     bool IsDepalletizer() override { return TestFormFlag(MODE_DEPALLETIZE); }
     void MoveForm(int nForm, float fDt) override;
+    // A pallet's exit is chosen at the centre by the branch rules, not on its arrival.
+    void AcceptForm(int nForm, CGLElement* pLoad) override { AcceptEntry(nForm, pLoad); }
     // Menu 433: submenu 7 for forms 0, 1, 6, 7, 8, submenu 8 for forms 2 to 5.
     void ShowContextMenu() override;
     void DrawExtra(CQoremuView* pView) const override; // the marker

@@ -162,7 +162,10 @@ public:
     CSectionFormObject& GetFormObject() const { return *m_pFormObject; }
     // Each form's transport: the current form object calls them.
     virtual void MoveForm(int nForm, float fDt);
-    void AcceptForm(int nForm, CGLElement* pLoad);
+    virtual void AcceptForm(int nForm, CGLElement* pLoad);
+    // The entry code of an arriving load by the form and where it came from, then the load is
+    // taken; the exit is left as it is.
+    void AcceptEntry(int nForm, CGLElement* pLoad);
     float RoomForm(int nForm, CGLElement* pFrom, CGLElement* pLoad, bool bNoRegistration);
     void DrawForm(int nForm, CQoremuView* pView) const;
     void ShowContextMenuBranch();

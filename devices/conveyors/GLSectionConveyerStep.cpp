@@ -152,6 +152,28 @@ int CGLSectionConveyer::AddBox(CGLElement* pLoad)
 
 void CGLSectionConveyer::AcceptForm(int nForm, CGLElement* pLoad)
 {
+    AcceptEntry(nForm, pLoad);
+    switch (nForm)
+    {
+    case 1:
+        m_nExitSide = ChooseExitForm1(pLoad);
+        break;
+    case 2:
+    case 3:
+    case 5:
+        m_nExitSide = SECTION_END_FRONT;
+        break;
+    case 4:
+        m_nExitSide = SECTION_END_PLUS_Z;
+        break;
+    default:
+        m_nExitSide = ChooseExit(pLoad);
+        break;
+    }
+}
+
+void CGLSectionConveyer::AcceptEntry(int nForm, CGLElement* pLoad)
+{
     CGLElement* pFrom = pLoad->GetParentDevice();
     const bool bSide1 = pFrom && ListContains(m_SideInletList1, pFrom);
     switch (nForm)
@@ -177,23 +199,6 @@ void CGLSectionConveyer::AcceptForm(int nForm, CGLElement* pLoad)
         break;
     }
     TakeLoad(pLoad);
-    switch (nForm)
-    {
-    case 1:
-        m_nExitSide = ChooseExitForm1(pLoad);
-        break;
-    case 2:
-    case 3:
-    case 5:
-        m_nExitSide = SECTION_END_FRONT;
-        break;
-    case 4:
-        m_nExitSide = SECTION_END_PLUS_Z;
-        break;
-    default:
-        m_nExitSide = ChooseExit(pLoad);
-        break;
-    }
 }
 
 void CGLSectionConveyer::TakeLoad(CGLElement* pLoad)

@@ -83,9 +83,10 @@ void CGLTurnConveyer::InitializeHanded(int nKind)
     m_nKindFlag = 1;
 }
 
+// The element's and the straight conveyor's defaults were set when the conveyor was made; the
+// turn sets its own over them and leaves the others as they are.
 void CGLTurnConveyer::InitializeElement()
 {
-    CGLConveyer::InitializeElement();
     InitializeTurn();
 }
 
@@ -185,8 +186,11 @@ std::span<const CConveyerPlcPoint> CGLTurnConveyer::GetPlcPointTable() const
 
 void CGLTurnConveyer::AnimateDevice(float fDt)
 {
-    // A stroke time of 0 or less moves the pusher to its end at once.
+    // A stroke time of 0 or less moves the pusher to its end in the first sub-step that takes
+    // time; one of no time leaves it where it is (no 0 / 0).
     const float fTime = m_fPusherStrokeTime;
+    if (!(fDt > 0.0f))
+        return;
     if (m_nControlWord & CONVEYER_STATE_PUSH_OUT)
     {
         if (m_fPusherPosition < 1.0f)

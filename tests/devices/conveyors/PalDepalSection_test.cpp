@@ -627,3 +627,27 @@ TEST(CGLPalDepalSectionConveyer, KeepsTheKindOfTheConnectionPointAskedLast)
         EXPECT_FLOAT_EQ(y, py);
     }
 }
+
+// The section's own exit rules never pick a pallet's way: it keeps the exit it had until the
+// branch rules decide at the centre.
+TEST(CGLPalDepalSectionConveyer, APalletsArrivalLeavesTheExitToTheBranchRules)
+{
+    CConveyerModel model;
+    auto* pSection = model.Add(new CSection);
+    pSection->m_nForm = 1;
+    pSection->ApplyForm();
+    pSection->m_nBranchMode = 2; // the section's own rule: everything to the branch (3)
+    pSection->m_nModeFlags = CSection::MODE_PASS;
+    pSection->GetBranchLogic().SetFirstInUse(false); // no rule holds: the pallet waits
+    auto* pPallet = model.Add(new CTestPallet("PALLET"));
+    model.Start();
+    const int nBefore = pSection->m_nExitSide;
+    ASSERT_NE(nBefore, SECTION_END_MINUS_Z);
+    ASSERT_EQ(pSection->AddBox(pPallet), 1);
+    EXPECT_EQ(pSection->m_nExitSide, nBefore);
+    model.Step(80);
+    EXPECT_TRUE(pSection->IsAtCentre());
+    EXPECT_TRUE(pSection->TestFormFlag(CSection::FLAG_WAIT_EXIT));
+    EXPECT_EQ(pSection->m_nExitSide, nBefore);
+}
+

@@ -86,14 +86,18 @@ TEST(CGLTurnConveyer, PusherStrokeDrivesItsLimitsAndTheOutputsAnswerByTheirValue
     EXPECT_EQ(pTurn->ReadPLCPoint(1000016, 1), -1); // the straight conveyor's points are absent
     EXPECT_EQ(pTurn->GetPLCSignalBit(1000019), -1);
 
-    // A stroke time of 0: the end at once, and a sub-step of no time leaves no NaN.
+    // A stroke time of 0: the end in the first sub-step with a positive time; a sub-step of no
+    // time moves nothing (and leaves no NaN).
     pTurn->m_fPusherStrokeTime = 0.0f;
     pTurn->ReadPLCPoint(1000013, 1);
     pTurn->AnimateDevice(0.0f);
+    EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 0.0f);
     pTurn->AnimateDevice(0.05f);
     EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 1.0f);
     pTurn->ReadPLCPoint(1000013, 0);
     pTurn->AnimateDevice(0.0f);
+    EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 1.0f);
+    pTurn->AnimateDevice(0.05f);
     EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 0.0f);
 }
 
