@@ -525,6 +525,8 @@ void FillDXFBlocks(CDXFDataEntry& entry, const std::vector<CDXFGroupPair>& aPair
         }
         pBlock->m_pEntities =
             ParseDXFEntities(entry, aPairs.data() + nFirst, aPairs.data() + i, bFlat, pBlock);
+        // A block without a name (a damaged file) is not kept, and a second block of a name
+        // replaces the first: the map is the blocks' only owner, so nothing is left unowned.
         KeepNamed(entry.m_pBlockMap, pBlock->m_strName, pBlock);
     }
 }
