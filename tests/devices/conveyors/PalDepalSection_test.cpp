@@ -650,4 +650,3 @@ TEST(CGLPalDepalSectionConveyer, APalletsArrivalLeavesTheExitToTheBranchRules)
     EXPECT_TRUE(pSection->TestFormFlag(CSection::FLAG_WAIT_EXIT));
     EXPECT_EQ(pSection->m_nExitSide, nBefore);
 }
-

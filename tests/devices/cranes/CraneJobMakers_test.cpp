@@ -192,10 +192,10 @@ TEST_F(CraneJobTest, StoringTakesMissingValuesAsZeroAndARetrievalNeedsAFreeExitF
         std::unique_ptr<CMessage> pJob(Job(3, -1, 1, 1));
         EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr), 0);
         EXPECT_EQ(m_crane.GetCraneMode(), 0);
-        EXPECT_EQ(Traced(),
-                  bExitFull ? std::vector<std::string>{}
-                            : std::vector<std::string>{
-                                  "SC1 CRANE_ERROR at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY"});
+        EXPECT_EQ(Traced(), bExitFull
+                                ? std::vector<std::string>{}
+                                : std::vector<std::string>{
+                                      "SC1 CRANE_ERROR at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY"});
     }
     m_out.m_WorkList.clear();
 }
