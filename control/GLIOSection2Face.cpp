@@ -237,8 +237,29 @@ void CGLIOSection2::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bLoads = 0, bBody = 0;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
-    if (m_nSectionKind == KIND_SLIDE)
+    const bool bSlide = m_nSectionKind == KIND_SLIDE;
+    if (bLoads && !bSlide)
+        for (CGLElement* p : m_WorkList)
+            if (p)
+            {
+                glPushMatrix();
+                glTranslatef(-m_fLength / 2.0f, m_fStrokePosition + m_fHeight + 0.013333f, 0.0f);
+                p->Draw(pView);
+                glPopMatrix();
+            }
+    // Attached children stand at the start end whatever the mechanism, a slide's too.
+    if (bLoads)
+        for (CGLElement* p : m_ChildList)
+            if (p)
+            {
+                glPushMatrix();
+                glTranslatef(-m_fLength / 2.0f, 0.0f, 0.0f);
+                p->Draw(pView);
+                glPopMatrix();
+            }
+    if (bSlide)
     {
+        // The bar drawing: the bar, the table along it and the loads riding on the table.
         const float fTravel = (m_fLength - m_fBarLength) / 2.0f + m_fStrokePosition;
         if (bBody)
         {
@@ -262,30 +283,7 @@ void CGLIOSection2::Draw(CQoremuView* pView) const
                     glPopMatrix();
                 }
     }
-    else
-    {
-        if (bLoads)
-        {
-            for (CGLElement* p : m_WorkList)
-                if (p)
-                {
-                    glPushMatrix();
-                    glTranslatef(-m_fLength / 2.0f, m_fStrokePosition + m_fHeight + 0.013333f,
-                                 0.0f);
-                    p->Draw(pView);
-                    glPopMatrix();
-                }
-            for (CGLElement* p : m_ChildList)
-                if (p)
-                {
-                    glPushMatrix();
-                    glTranslatef(-m_fLength / 2.0f, 0.0f, 0.0f);
-                    p->Draw(pView);
-                    glPopMatrix();
-                }
-        }
-        if (bBody)
-            DrawBody(m_fHeight + m_fStrokePosition);
-    }
+    else if (bBody)
+        DrawBody(m_fHeight + m_fStrokePosition);
     glPopMatrix();
 }

@@ -56,12 +56,14 @@ public:
     void Draw(CQoremuView* pView) const override;
 
     // Adds an entry at the time of day of the date-time for the target of that name (a
-    // "ControlConnect1" element; any other name adds nothing).
+    // "ControlConnect1" element; any other name adds nothing). No command or step of a run adds
+    // entries by time of day: a plain in-track's entries come with its record.
     virtual void AddScheduleEntry(const CDateTime& time, const std::string& strPath,
                                   const std::string& strTarget);
     // The target finished the work of its current entry.
     virtual void AdvanceSchedule(CGLElement* pTarget);
     virtual void RebuildCursors();
+    // Nothing in a run calls this: the schedule keeps the targets its entries were added for.
     virtual void SyncScheduleTargets();
     // Every entry waits again; the cursors start over.
     void ResetSchedule();

@@ -157,6 +157,7 @@ public:
     void CheckLineVariables(const std::vector<std::string>& args);
     virtual void CollectTargetDevices(const std::string& strGroup);
     virtual int CollectCommunicationManager();
+    // Nothing in a run empties these texts: each worker job overwrites them before its lines.
     virtual void ClearTargetDeviceNames();
     bool GetJobTargetDevice(const CJobInfo* pJob, int n, std::string& strName);
     void FindTargetDevice(std::string& strName, const std::string& strConnection,

@@ -110,6 +110,38 @@ TEST_F(IOSectionDraw, SlideShowsBarAndExtendedTable)
     ExpectColour(-0.3, 0.25, kBlack);
 }
 
+// An element attached to a section is drawn at the section's start end, Length/2 back from its
+// centre, whatever the mechanism: a slide draws it as a plain or a lift section does.
+TEST_F(IOSectionDraw, AttachedChildrenStandAtTheStartEndOfEveryKind)
+{
+    struct CPlacedChild : CGLElement
+    {
+        mutable int nDrawn = 0;
+        mutable float fX = 0.0f, fHeight = 0.0f;
+        void Draw(CQoremuView* /*pView*/) const override
+        {
+            float m[16];
+            glGetFloatv(GL_MODELVIEW_MATRIX, m);
+            ++nDrawn;
+            fX = m[12];
+            fHeight = m[13];
+        }
+    };
+    for (int nForm : {0, 4, 5})
+    {
+        SCOPED_TRACE(nForm);
+        CGLIOSection2 s;
+        Prepared(s, nForm);
+        CPlacedChild child;
+        ASSERT_EQ(s.InsertChildAt(&child, 4, 0), 1);
+        Render(s);
+        EXPECT_EQ(child.nDrawn, 1);
+        EXPECT_NEAR(child.fX, -0.4f, 1e-5f);
+        EXPECT_NEAR(child.fHeight, 0.0f, 1e-5f);
+        s.GetChildList().clear();
+    }
+}
+
 // The simple section's plate and posts; Form 4 draws nothing.
 TEST_F(IOSectionDraw, SimpleSectionPlateAndHiddenForm)
 {

@@ -357,7 +357,8 @@ TEST(CGLJobManager, TargetDevicesComeFromTheJobOrTheFirstConnectedElementThatFit
 {
     CQoremuDoc doc;
     CGLJobManager* pManager = AddManager(doc, "TM");
-    pManager->GetCommandList(1)->assign({"GOTO,@@TargetDeviceName1", "GOTO,@@TargetDeviceName2"});
+    pManager->GetCommandList(1)->assign(
+        {"GOTO,@@TargetDeviceName1", "GOTO,@@TargetDeviceName2", "GOTO,@@TargetDeviceName3"});
     auto* pA = AddNamedElement<CGroupElement>(doc, "T1_A");
     auto* pB = AddNamedElement<CGroupElement>(doc, "T1_B");
     auto* pAny = AddNamedElement<CGroupElement>(doc, "T2_ANY"); // no group: fits every requester
@@ -369,6 +370,13 @@ TEST(CGLJobManager, TargetDevicesComeFromTheJobOrTheFirstConnectedElementThatFit
     AddNamedConnectionPair("TargetDeviceConnect1", pManager, pB);
     AddNamedConnectionPair("TargetDeviceConnect2", pManager, pAny);
     AddNamedConnectionPair("TargetDeviceConnect2", pManager, pB2);
+    // A target's group is also a pattern the requester's group may match.
+    auto* pA3 = AddNamedElement<CGroupElement>(doc, "T3_A");
+    auto* pPattern = AddNamedElement<CGroupElement>(doc, "T3_PATTERN");
+    pA3->m_strGroup = "A";
+    pPattern->m_strGroup = "B|C";
+    AddNamedConnectionPair("TargetDeviceConnect3", pManager, pA3);
+    AddNamedConnectionPair("TargetDeviceConnect3", pManager, pPattern);
     AddNamedElement<CGroupElement>(doc, "REQ_B")->m_strGroup = "B";
     CGLInstructionListMan* pW1 = AddWorker(doc, pManager, "W1");
     CGLInstructionListMan* pW2 = AddWorker(doc, pManager, "W2");
@@ -379,8 +387,12 @@ TEST(CGLJobManager, TargetDevicesComeFromTheJobOrTheFirstConnectedElementThatFit
     pManager->RequestJob(pOwn, false);
     pManager->TransferStep(0.1f, 0, nullptr);
     pManager->TransferStep(0.1f, 0, nullptr);
-    EXPECT_EQ(LinesOf(*pW1), (std::vector<std::string>{"GOTO,T1_B,", "GOTO,T2_ANY,"}));
-    EXPECT_EQ(LinesOf(*pW2), (std::vector<std::string>{"GOTO,T1_B,", "GOTO,OWN_2,"}));
+    EXPECT_EQ(LinesOf(*pW1),
+              (std::vector<std::string>{"GOTO,T1_B,", "GOTO,T2_ANY,", "GOTO,T3_PATTERN,"}));
+    EXPECT_EQ(LinesOf(*pW2),
+              (std::vector<std::string>{"GOTO,T1_B,", "GOTO,OWN_2,", "GOTO,T3_PATTERN,"}));
+    RemoveNamedConnectionPair("TargetDeviceConnect3", pManager, pA3);
+    RemoveNamedConnectionPair("TargetDeviceConnect3", pManager, pPattern);
     RemoveNamedConnectionPair("TargetDeviceConnect1", pManager, pA);
     RemoveNamedConnectionPair("TargetDeviceConnect1", pManager, pB);
     RemoveNamedConnectionPair("TargetDeviceConnect2", pManager, pAny);
