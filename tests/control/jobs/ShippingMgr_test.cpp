@@ -130,11 +130,6 @@ TEST(CGLShippingMgr, TheLastCartonAtAWatchedSinkFreesTheShipmentsStation)
     auto* pWatched = AddNamedElement<CGLPartSink>(line.doc, "SINK");
     auto* pOther = AddNamedElement<CGLPartSink>(line.doc, "OTHER_SINK");
     AddNamedConnectionPair("ControlConnect1", line.pManager, pWatched);
-    // A shipped load books only the products the master knows.
-    auto pMaster = std::make_unique<CProductMasterDB>();
-    pMaster->SetDocument(&line.doc);
-    pMaster->AddProduct("A", new CProductMaster);
-    line.doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
 
     EXPECT_EQ(line.pManager->TransferStep(0.1f, 0, nullptr), 1);
     ASSERT_EQ(line.pManager->GetBerthOfRoute("R1"), "K1");
