@@ -40,6 +40,8 @@ constexpr int PALLET_FORM = 7;
 constexpr unsigned PALLET_KEPT_OVER_RESET = 0x100u;
 // Where each shelf begins across the rack and how deep its board is.
 constexpr double SHELF_DEPTH[3] = {1.02, 0.56, 0.43};
+// The lowest board is the deep base; the two upper shelves are thinner boards.
+constexpr double SHELF_BOARD_THICKNESS[3] = {0.1, 0.05, 0.05};
 constexpr double FLAP_HINGE[3] = {0.56, 0.41, 0.43};
 constexpr double LOAD_OFFSET[3] = {0.85, 0.56, 0.41};
 constexpr double OPEN_LOAD_SHIFT[3] = {-0.05, -0.14, -0.11};
@@ -413,9 +415,10 @@ void CGLIntelligentCartRack::DrawFrame() const
             {
                 glPushMatrix();
                 glTranslated(0.0, 0.0, z);
-                CornerBox(SHELF_DEPTH[s], 0.1, 0.025);
+                CornerBox(SHELF_DEPTH[s], SHELF_BOARD_THICKNESS[s], 0.025);
                 glPopMatrix();
             }
+            // The stop bar lies along the position (0.25 m) so that it holds the sliding load.
             glPushMatrix();
             glTranslated(SHELF_DEPTH[s] - 0.02, 0.0, (L - 0.25) / 2.0);
             CornerBox(0.02, 0.2, 0.25);
@@ -444,7 +447,8 @@ void CGLIntelligentCartRack::DrawFlaps() const
         {
             const double h = m_LevelHeights[static_cast<std::size_t>(s)];
             glPushMatrix();
-            glTranslated(FLAP_HINGE[s], h + 0.1, i * L + (L - dLength) / 2.0);
+            // The flap lies on its shelf's board.
+            glTranslated(FLAP_HINGE[s], h + SHELF_BOARD_THICKNESS[s], i * L + (L - dLength) / 2.0);
             glRotated(-(m_aShelfTilt[s] + GetFlapAngle(nPosition, s + 1)), 0.0, 0.0, 1.0);
             // Colour 1 on top, colour 2 on the underside.
             IntelligentCartRackSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);

@@ -345,6 +345,8 @@ bool CGLIntelligentPoint::EvaluateTerm(const CGLIntellPointRuleTerm& cterm, CGLE
         return CompareByCode(term.m_nOp, param.GetInt(), term.m_nConstant);
     case T::TYPE_STRING:
     {
+        // Byte by byte in the code page the models' texts were written in, so that Japanese
+        // texts order as they always did (UTF-8 bytes would order them differently).
         const int n = CompareCodePageBytes(param.GetString(), term.m_strValue);
         return CompareByCode(term.m_nOp, n < 0 ? -1 : (n > 0 ? 1 : 0), 0);
     }

@@ -128,3 +128,14 @@ TEST_F(CartRackDraw, FlapsShowTheirTwoColoursAndSwingOpen)
     m_pCart->CloseAllFlaps();
     EXPECT_GT(Count(TOP, flaps, 'R', 0.72, 0.1, 0.84, 0.5), 50);
 }
+
+// The lowest shelf is a board 0.1 m thick; the middle shelf's board, sloped by 30° from 0.615 m,
+// is 0.05 m thick, so a column of the side view crosses it over about 0.058 m.
+TEST_F(CartRackDraw, TheMiddleShelfIsAThinBoard)
+{
+    const auto draw = [this] { m_pCart->DrawFrame(); };
+    // A column 0.1 m wide, 8 pixels: about 4.6 rows of the thin board each, 9 for a 0.1 m board.
+    const int n = Count(SIDE, draw, '+', 0.2, 0.4, 0.3, 0.75);
+    EXPECT_GT(n, 25);
+    EXPECT_LT(n, 55);
+}
