@@ -103,8 +103,7 @@ TEST(CKlvMessageSender, ThePostGoesThroughTheSystemsProxy)
     }
     setenv("http_proxy", ("http://" + proxy.GetHost()).c_str(), 1);
     std::string strError;
-    const bool bSent =
-        CKlvMessageSender("planner").Post("u", "s", "m", "MSG02", "0000", strError);
+    const bool bSent = CKlvMessageSender("planner").Post("u", "s", "m", "MSG02", "0000", strError);
     // This machine's own addresses are never asked through the proxy.
     CFormServer local;
     std::string strLocalError;
@@ -122,8 +121,9 @@ TEST(CKlvMessageSender, ThePostGoesThroughTheSystemsProxy)
     EXPECT_EQ(local.GetRequests().size(), 1u);
     const auto aRequests = proxy.GetRequests();
     ASSERT_EQ(aRequests.size(), 1u);
-    EXPECT_EQ(aRequests[0].first.rfind("POST http://planner/servlets/KluvVemtoMsgSet HTTP/1.1\r\n", 0),
-              0u)
+    EXPECT_EQ(
+        aRequests[0].first.rfind("POST http://planner/servlets/KluvVemtoMsgSet HTTP/1.1\r\n", 0),
+        0u)
         << aRequests[0].first;
     EXPECT_EQ(aRequests[0].second, "userid=u&simcode=s&sokcode=m&MSGCODE=MSG02&MSG=0000");
 }
