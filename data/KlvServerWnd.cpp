@@ -249,8 +249,11 @@ bool CKlvServerWnd::Start(CKlvServerHost* pFrame, int nPort)
     m_nListenSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_nListenSocket < 0 || !SetNonBlocking(m_nListenSocket))
     {
+        // A socket that cannot be made, or made to report without blocking, is the failure of
+        // asking for the socket's events.
+        m_nLastError = errno;
         CloseSocket(m_nListenSocket);
-        ShowMessageBox("Start Up Error", MB_OK | MB_ICONERROR, kErrorCaption);
+        ShowMessageBox("WSAAsyncSelect Error", MB_OK | MB_ICONERROR, kErrorCaption);
         return false;
     }
     const int nOn = 1;

@@ -1,6 +1,7 @@
 // The form post over libcurl.
 #include "platform/HttpPost.h"
 
+#include <cstdlib>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -107,6 +108,7 @@ struct SHttpTransfer
     curl_slist* m_pHeaders = nullptr;
     std::string m_strUrl;
     std::string m_strBody;
+    std::string m_strNoProxy;
     char m_szError[CURL_ERROR_SIZE] = {};
 
     SHttpTransfer() = default;
@@ -153,7 +155,16 @@ bool PrepareHttpTransfer(SHttpTransfer& transfer, const std::string& strHost, in
     bool bSetUp = transfer.m_pHeaders != nullptr;
     bSetUp = bSetUp && curl_easy_setopt(pCurl, CURLOPT_URL, transfer.m_strUrl.c_str()) == CURLE_OK;
     bSetUp = bSetUp && curl_easy_setopt(pCurl, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK;
-    bSetUp = bSetUp && curl_easy_setopt(pCurl, CURLOPT_NOPROXY, "*") == CURLE_OK;
+    // The proxy is the system's own setting (http_proxy and no_proxy of the environment); this
+    // machine's own addresses are never asked through it.
+    const char* pszNoProxy = std::getenv("no_proxy");
+    if (pszNoProxy == nullptr)
+        pszNoProxy = std::getenv("NO_PROXY");
+    transfer.m_strNoProxy = "localhost,127.0.0.1";
+    if (pszNoProxy != nullptr && *pszNoProxy != '\0')
+        transfer.m_strNoProxy += std::string(",") + pszNoProxy;
+    bSetUp = bSetUp &&
+             curl_easy_setopt(pCurl, CURLOPT_NOPROXY, transfer.m_strNoProxy.c_str()) == CURLE_OK;
     bSetUp = bSetUp && curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, transfer.m_pHeaders) == CURLE_OK;
     bSetUp = bSetUp &&
              curl_easy_setopt(pCurl, CURLOPT_POSTFIELDS, transfer.m_strBody.data()) == CURLE_OK;

@@ -23,8 +23,9 @@ struct SHttpPostResult
 
 // Posts strBody as "application/x-www-form-urlencoded" to http://strHost:nPort/strPath.
 // strHost is a host name or IPv4 address (checked with IsValidHttpHost); strPath starts with
-// '/'. No proxy from the environment is used and no redirect is followed. Returns true when the
-// request was sent and an answer came back.
+// '/'. The environment's proxy settings (http_proxy, no_proxy) apply, never to this machine's own
+// addresses; no redirect is followed.
+// Returns true when the request was sent and an answer came back.
 bool HttpPostForm(const std::string& strHost, int nPort, const std::string& strPath,
                   const std::string& strBody, long nConnectTimeoutMs, long nTotalTimeoutMs,
                   SHttpPostResult& result);

@@ -8,6 +8,7 @@
 #include "tests/support/ServerFrame.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -81,6 +82,50 @@ TEST(CKlvMessageSender, AnEmptyHostSendsNothingAndAnUnreachableOneSays516)
     EXPECT_EQ(strError.rfind("Session Error:GetHttpConnection(" + strHost + ")失败了。", 0), 0u)
         << strError;
     EXPECT_EQ(messages.GetCount(), 0u); // the caller decides what to show
+}
+
+TEST(CKlvMessageSender, ThePostGoesThroughTheSystemsProxy)
+{
+    // The proxy settings of the system: on this platform the environment's http_proxy.
+    CFormServer proxy;
+    struct SEnv
+    {
+        const char* pszName;
+        bool bHad;
+        std::string strOld;
+    } aEnv[] = {{"http_proxy", false, {}}, {"no_proxy", false, {}}, {"NO_PROXY", false, {}}};
+    for (SEnv& env : aEnv)
+    {
+        const char* pszOld = std::getenv(env.pszName);
+        env.bHad = pszOld != nullptr;
+        env.strOld = pszOld != nullptr ? pszOld : "";
+        unsetenv(env.pszName);
+    }
+    setenv("http_proxy", ("http://" + proxy.GetHost()).c_str(), 1);
+    std::string strError;
+    const bool bSent = CKlvMessageSender("planner").Post("u", "s", "m", "MSG02", "0000", strError);
+    // This machine's own addresses are never asked through the proxy.
+    CFormServer local;
+    std::string strLocalError;
+    const bool bLocalSent =
+        CKlvMessageSender(local.GetHost()).Post("u", "s", "m", "MSG02", "0000", strLocalError);
+    for (const SEnv& env : aEnv)
+    {
+        if (env.bHad)
+            setenv(env.pszName, env.strOld.c_str(), 1);
+        else
+            unsetenv(env.pszName);
+    }
+    EXPECT_TRUE(bSent) << strError;
+    EXPECT_TRUE(bLocalSent) << strLocalError;
+    EXPECT_EQ(local.GetRequests().size(), 1u);
+    const auto aRequests = proxy.GetRequests();
+    ASSERT_EQ(aRequests.size(), 1u);
+    EXPECT_EQ(
+        aRequests[0].first.rfind("POST http://planner/servlets/KluvVemtoMsgSet HTTP/1.1\r\n", 0),
+        0u)
+        << aRequests[0].first;
+    EXPECT_EQ(aRequests[0].second, "userid=u&simcode=s&sokcode=m&MSGCODE=MSG02&MSG=0000");
 }
 
 TEST(HttpPost, HostsAreNamesOrAddressesWithAnOptionalPort)

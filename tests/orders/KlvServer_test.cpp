@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -254,6 +255,28 @@ TEST(KlvServer, StartFailuresShowTheirMessageAndStopClosesWhatIsLeft)
     EXPECT_TRUE(messages.Contains("line 2"));
     EXPECT_EQ(third.m_Server.GetListeningPort(), -1);
     third.m_Server.Poll(); // nothing to poll
+
+    // No socket can be made (every descriptor in use): "WSAAsyncSelect Error".
+    messages.Clear();
+    SServer fourth;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit few = old;
+    few.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::vector<int> aHeld;
+    for (int fd = dup(0); fd >= 0; fd = dup(0))
+        aHeld.push_back(fd);
+    const bool bStarted = fourth.m_Server.Start(&fourth.m_Host, 0);
+    for (int fd : aHeld)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_FALSE(bStarted);
+    EXPECT_TRUE(messages.Contains("WSAAsyncSelect Error"));
+    EXPECT_FALSE(messages.Contains("Start Up Error"));
+    EXPECT_TRUE(fourth.m_Server.IsRunning());
+    EXPECT_EQ(fourth.m_Server.GetListeningPort(), -1);
+    EXPECT_TRUE(fourth.m_Server.Stop());
 }
 
 namespace
