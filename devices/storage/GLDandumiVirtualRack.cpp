@@ -286,8 +286,8 @@ CGLElement* CGLDandumiVirtualRack::TakeLoadFromCell(int nBay, int nLevel)
 // Picking works on the lane's last pallet, the one standing at the front.
 CGLElement* CGLDandumiVirtualRack::PickProductFromCell(int nBay, int nLevel,
                                                        const std::string& strProduct,
-                                                       const std::string& strPack,
-                                                       int nQuantity, int* pTaken)
+                                                       const std::string& strPack, int nQuantity,
+                                                       int* pTaken)
 {
     *pTaken = 0;
     CElementList* pList = GetCellList(nBay, nLevel);

@@ -390,12 +390,10 @@ TEST_F(DandumiStockTest, PickingForNoProductTakesTheFirstCartonAndAWholeCartonLe
     ASSERT_EQ(m_pRack->GetAutoPalletGeneration(), 0);
     ASSERT_EQ(m_pRack->AddBoxToCell(pAlone, 2, 1, nullptr), 1);
     ASSERT_EQ(LaneSize(2), 1u);
-    EXPECT_EQ(m_pStock->PickProductFromCell(m_pRack->GetBank(), 2, 1, "P", "", 4, &nTaken),
-              pAlone);
+    EXPECT_EQ(m_pStock->PickProductFromCell(m_pRack->GetBank(), 2, 1, "P", "", 4, &nTaken), pAlone);
     EXPECT_EQ(nTaken, 4);
     EXPECT_EQ(LaneSize(2), 0u);
-    EXPECT_EQ(std::count(m_pRack->GetWorkList().begin(), m_pRack->GetWorkList().end(), pAlone),
-              0);
+    EXPECT_EQ(std::count(m_pRack->GetWorkList().begin(), m_pRack->GetWorkList().end(), pAlone), 0);
 }
 
 TEST(StockRackCommands, AddRackFollowsTheStockAndFlowRacksGoOnlyWhereTaken)

@@ -581,11 +581,10 @@ TEST_F(RackTest, CellsMadeWhenALoadComesInShowTheEmptyCellColour)
         ASSERT_EQ(m_pRack->GetCellCount(), 0);
         CGLBox* pBox = Box();
         int bMerged = 0;
-        const int nStored =
-            nWay == 0   ? m_pRack->AddBoxToCell(pBox, 2, 1, &bMerged)
-            : nWay == 1 ? m_pRack->AddBoxToCellArranged(pBox, 2, 1)
-                        : m_pRack->InsertChildAt(pBox, CGLRack::RACK_PLACE_CELL,
-                                                 m_pRack->GetCellIndex(1, 2, 1));
+        const int nStored = nWay == 0   ? m_pRack->AddBoxToCell(pBox, 2, 1, &bMerged)
+                            : nWay == 1 ? m_pRack->AddBoxToCellArranged(pBox, 2, 1)
+                                        : m_pRack->InsertChildAt(pBox, CGLRack::RACK_PLACE_CELL,
+                                                                 m_pRack->GetCellIndex(1, 2, 1));
         ASSERT_EQ(nStored, 1);
         for (int i = 0; i < m_pRack->GetCellCount(); ++i)
         {
