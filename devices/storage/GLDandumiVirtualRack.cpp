@@ -286,16 +286,32 @@ CGLElement* CGLDandumiVirtualRack::TakeLoadFromCell(int nBay, int nLevel)
 // Picking works on the lane's last pallet, the one standing at the front.
 CGLElement* CGLDandumiVirtualRack::PickProductFromCell(int nBay, int nLevel,
                                                        const std::string& strProduct,
-                                                       const std::string& /*strPack*/,
-                                                       int nQuantity, int* pTaken)
+                                                       const std::string& strPack, int nQuantity,
+                                                       int* pTaken)
 {
     *pTaken = 0;
-    const CElementList* pList = GetCellList(nBay, nLevel);
+    CElementList* pList = GetCellList(nBay, nLevel);
     if (pList == nullptr || pList->empty() || pList->back() == nullptr)
         return nullptr;
     CGLElement* pLast = pList->back();
-    if (!strProduct.empty() || dynamic_cast<CGLPalletOfBara*>(pLast) != nullptr)
-        return TakeQuantityFrom(pLast, strProduct, {}, nQuantity, *pTaken);
+    if (strProduct.empty())
+        if (auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(pLast))
+        {
+            // For no product the carrier gives pieces of its first carton by its own take:
+            // gathered over all its cartons, pieces of other products would join the first one's.
+            return pCarrier->TakeCartonOfProduct(strProduct, strPack, nQuantity, *pTaken);
+        }
+    if (!strProduct.empty())
+    {
+        CGLElement* pOut = TakeQuantityFrom(pLast, strProduct, {}, nQuantity, *pTaken);
+        // A load given out whole (a carton standing in the lane by itself) leaves the lane.
+        if (pOut == pLast)
+        {
+            pList->pop_back();
+            RemoveFromWorkList(pLast);
+        }
+        return pOut;
+    }
     if (dynamic_cast<CGLPallet*>(pLast) == nullptr)
         return nullptr;
     CGLElement* pOut = nullptr;

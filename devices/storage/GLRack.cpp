@@ -82,6 +82,7 @@ CGLRack::CGLRack(float x, float fHeight, float y, const std::string& strName, in
     }
     ValidateDimensions();
     RebuildCells();
+    // The rebuild makes every cell black: the cells take the empty-cell colour again.
     SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
     RebuildGeometry();
     UpdatePlateGeometry();

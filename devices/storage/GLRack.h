@@ -446,6 +446,8 @@ protected:
     std::string GetLocationPrefix() const;
     int CellIndex(int nBay, int nLevel) const; // row 1, inside the cell arrays, or -1
     int PrepareLoadForCell(CGLElement* pLoad, int nBank, int nBay, int nLevel);
+    // The cells made anew for a rack whose cell array is empty, in the empty-cell colour.
+    void RebuildEmptyCells();
     // The load prepared for the cell and the cell's index, or -1 when refused or invalid.
     int PrepareCellFor(CGLElement* pLoad, int nBay, int nLevel);
     int RegisterLoad(CGLElement* pHolder, CGLElement* pLoad, int nBay, int nLevel);

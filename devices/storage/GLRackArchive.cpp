@@ -246,6 +246,14 @@ void CGLRack::Serialize(CArchive& ar)
         NotePalletRemovalMarked();
     m_CellReservations.resize(nCells, 0);
     m_CellColors.resize(nCells * 3, 0.0f);
+    // A record without cell colours leaves the cells in the empty-cell colour, not black.
+    if (nVer < RACK_V10_COLOURS)
+        for (std::size_t i = 0; i + 2 < m_CellColors.size(); i += 3)
+        {
+            m_CellColors[i] = m_fColor3R;
+            m_CellColors[i + 1] = m_fColor3G;
+            m_CellColors[i + 2] = m_fColor3B;
+        }
     TraceCellWithoutColour();
     ValidateDimensions();
     m_nPrevSpanCount = m_nSpanCount;

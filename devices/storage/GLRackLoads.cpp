@@ -158,16 +158,20 @@ int CGLRack::MoveContents(CGLElement* pFrom, CGLElement* pInto, int nBay, int nL
     return 1;
 }
 
+void CGLRack::RebuildEmptyCells()
+{
+    RebuildCells();
+    // The rebuild makes every cell black: the cells take the empty-cell colour again, as after
+    // the run reset, or their markers would show black.
+    SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
+}
+
 int CGLRack::PrepareCellFor(CGLElement* pLoad, int nBay, int nLevel)
 {
     if (pLoad == nullptr || !PrepareLoadForCell(pLoad, m_nBank, nBay, nLevel))
         return -1;
     if (m_CellLoads.empty())
-    {
-        // The rebuild leaves every cell black: the markers show the empty-cell colour.
-        RebuildCells();
-        SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
-    }
+        RebuildEmptyCells();
     return CellIndex(nBay, nLevel);
 }
 
@@ -704,7 +708,7 @@ int CGLRack::InsertLoadAtCell(CGLElement* pLoad, int nBay, int nLevel, int nWork
     if (pLoad == nullptr)
         return 0;
     if (m_CellLoads.empty())
-        RebuildCells();
+        RebuildEmptyCells();
     const int n = CellIndex(nBay, nLevel);
     if (n < 0)
         return 0;
@@ -747,8 +751,7 @@ int CGLRack::ResetForRun()
             m_pDocument->RemoveElement(p, 1);
         }
     }
-    RebuildCells();
-    SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
+    RebuildEmptyCells();
     UpdateLocalMatrix();
     return 1;
 }

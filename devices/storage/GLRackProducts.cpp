@@ -54,7 +54,7 @@ bool ReadLocationNumbers(std::string_view str, int (&aNumbers)[3])
 
 bool HoldsLoads(CGLElement* p)
 {
-    return p->IsPallet() || IsKindOfClassName(p, "CGLPalletOfBara");
+    return p->IsPallet() || dynamic_cast<const CGLPalletOfBara*>(p) != nullptr;
 }
 
 // Pieces of a product in a load: a carton's own, a pallet's the sum of its children; -1 for an
@@ -519,7 +519,7 @@ void CGLRack::ReduceExpectedProducts(CGLElement* pLoad, int nBay, int nLevel)
     for (CElementList* pList : {&pLoad->m_WorkList, &pLoad->m_WorkList2})
         for (CGLElement* p : *pList)
             if (dynamic_cast<CGLBoxOfCarton*>(p) != nullptr ||
-                IsKindOfClassName(p, "CGLPalletOfBara"))
+                dynamic_cast<CGLPalletOfBara*>(p) != nullptr)
                 ReduceExpectedProducts(p, nBay, nLevel);
 }
 

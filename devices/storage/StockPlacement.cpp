@@ -153,6 +153,9 @@ CGLRack* AddRackToNewStock(CQoremuDoc& doc, CGLStock* pStock)
     pRack->SetCellHeight(static_cast<float>(params[RACK_PARAM_HEIGHT]));
     pRack->ValidateDimensions();
     pRack->RebuildCells();
+    // The rebuild makes every cell black: the cells take the rack's empty-cell colour again, or
+    // the new rack's cell markers would show black.
+    pRack->SetAllCellColors(pRack->m_fColor3R, pRack->m_fColor3G, pRack->m_fColor3B);
     pRack->RebuildGeometry();
     pRack->UpdatePlateGeometry();
     const int nType = static_cast<int>(params[RACK_PARAM_TYPE]);

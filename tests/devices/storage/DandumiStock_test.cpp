@@ -17,12 +17,14 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/TestElements.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -358,6 +360,40 @@ TEST_F(DandumiStockTest, PickingTakesFromTheLastPallet)
     int nTaken = -1;
     EXPECT_EQ(m_pRack->PickProductFromCell(2, 1, "", "", 1, &nTaken), nullptr); // an empty lane
     EXPECT_EQ(nTaken, 0);
+}
+
+TEST_F(DandumiStockTest, PickingForNoProductTakesTheFirstCartonAndAWholeCartonLeavesTheLane)
+{
+    // Through the stock, as pickers ask it: a carrier of two products asked for no product gives
+    // pieces of its first carton only; the other product keeps its pieces and its code.
+    auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(LooseGoods(5));
+    dynamic_cast<CGLBoxOfCarton*>(pCarrier->GetWorkList2().front())->SetProductCode("B");
+    auto* pA = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+    pA->SetProductCode("A");
+    pA->SetQuantity(3);
+    pCarrier->AddBox(pA); // kept in product order: A first
+    ASSERT_EQ(m_pRack->AddBoxToCell(pCarrier, 1, 1, nullptr), 1);
+    int nTaken = -1;
+    auto* pOut = dynamic_cast<CGLBoxOfCarton*>(
+        m_pStock->PickProductFromCell(m_pRack->GetBank(), 1, 1, "", "", 6, &nTaken));
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(std::make_tuple(pOut->GetProductCode(), pOut->GetQuantity(), nTaken),
+              std::make_tuple(std::string("A"), 3, 3));
+    EXPECT_EQ(pCarrier->GetProductQuantity("A"), 0);
+    EXPECT_EQ(pCarrier->GetProductQuantity("B"), 5);
+    EXPECT_EQ(LaneSize(), 1u);
+
+    // A carton standing in a lane by itself, given out whole, is no longer in the lane.
+    auto* pAlone = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+    pAlone->SetProductCode("P");
+    pAlone->SetQuantity(4);
+    ASSERT_EQ(m_pRack->GetAutoPalletGeneration(), 0);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pAlone, 2, 1, nullptr), 1);
+    ASSERT_EQ(LaneSize(2), 1u);
+    EXPECT_EQ(m_pStock->PickProductFromCell(m_pRack->GetBank(), 2, 1, "P", "", 4, &nTaken), pAlone);
+    EXPECT_EQ(nTaken, 4);
+    EXPECT_EQ(LaneSize(2), 0u);
+    EXPECT_EQ(std::count(m_pRack->GetWorkList().begin(), m_pRack->GetWorkList().end(), pAlone), 0);
 }
 
 TEST(StockRackCommands, AddRackFollowsTheStockAndFlowRacksGoOnlyWhereTaken)

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -189,6 +190,29 @@ TEST_F(RackTest, OldRecordsNewerRecordsAndDamagedCounts)
     EXPECT_NEAR(pOld->GetPlateWidth(), 0.9 / 4, 1e-6);
     std::unique_ptr<CGLElement> pReadBox(pOld->GetCellList(2, 1)->front()); // a new object
     pOld->GetCellList(2, 1)->clear();
+
+    // More cells than a new rack has, and no colours stored: every cell shows the empty-cell
+    // colour, not black.
+    CRackRecordWriter vMany;
+    vMany.SetColor3(0.0f, 1.0f, 0.0f);
+    vMany.m_fields = [](CArchive& ar)
+    {
+        WriteOldHead(ar, 3, 30);
+        ar.WriteCount(60);
+        for (int i = 0; i < 60; ++i)
+            ar << std::int32_t{0};
+        ar.WriteObjectList(std::vector<CObject*>{});
+    };
+    std::unique_ptr<CGLRack> pMany(
+        ReadRecordBytes<CGLRack>(WriteRecordBytes(&vMany, &m_doc), &m_doc));
+    ASSERT_NE(pMany, nullptr);
+    ASSERT_EQ(pMany->GetCellCount(), 60);
+    for (int i = 0; i < 60; ++i)
+    {
+        const float* c = pMany->GetCellColor(i);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(std::make_tuple(c[0], c[1], c[2]), std::make_tuple(0.0f, 1.0f, 0.0f)) << i;
+    }
 
     // A newer record and a cell count beyond the archive are archive errors.
     for (const auto& fields :

@@ -569,6 +569,32 @@ TEST_F(RackTest, LoadsGoBackIntoCellsAtTheirPositions)
     EXPECT_EQ(aBoxes[3]->GetParentDevice(), m_pRack);
 }
 
+// A rack whose cell array is empty (a model that stored none) makes its cells when a load comes
+// in, by a store or by the undo's putting back; the cells show the empty-cell colour, not black.
+TEST_F(RackTest, CellsMadeWhenALoadComesInShowTheEmptyCellColour)
+{
+    m_pRack->SetColor3(0.0f, 1.0f, 0.0f);
+    for (int nWay = 0; nWay < 3; ++nWay)
+    {
+        SCOPED_TRACE(nWay);
+        m_pRack->ClearCells();
+        ASSERT_EQ(m_pRack->GetCellCount(), 0);
+        CGLBox* pBox = Box();
+        int bMerged = 0;
+        const int nStored = nWay == 0   ? m_pRack->AddBoxToCell(pBox, 2, 1, &bMerged)
+                            : nWay == 1 ? m_pRack->AddBoxToCellArranged(pBox, 2, 1)
+                                        : m_pRack->InsertChildAt(pBox, CGLRack::RACK_PLACE_CELL,
+                                                                 m_pRack->GetCellIndex(1, 2, 1));
+        ASSERT_EQ(nStored, 1);
+        for (int i = 0; i < m_pRack->GetCellCount(); ++i)
+        {
+            const float* c = m_pRack->GetCellColor(i);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(std::make_tuple(c[0], c[1], c[2]), std::make_tuple(0.0f, 1.0f, 0.0f)) << i;
+        }
+    }
+}
+
 TEST_F(RackTest, DeletedRackTakesItsLoadsAlongAndUndoBringsThemBack)
 {
     CGLBox* pBox = Box();

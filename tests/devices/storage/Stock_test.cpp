@@ -1275,6 +1275,17 @@ TEST(StockPlacement, CommandPlacesAStockAndBuildsItsPendingRack)
     EXPECT_EQ(pRack->GetParentDevice(), pStock);
     EXPECT_EQ(pRack->GetCellCount(), 8);
     EXPECT_EQ(pRack->GetCellIndex(1, 4, 2), 7);
+    // Its cell markers show the empty-cell colour, not black.
+    EXPECT_NE(std::make_tuple(pRack->m_fColor3R, pRack->m_fColor3G, pRack->m_fColor3B),
+              std::make_tuple(0.0f, 0.0f, 0.0f));
+    for (int i = 0; i < pRack->GetCellCount(); ++i)
+    {
+        const float* c = pRack->GetCellColor(i);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(std::make_tuple(c[0], c[1], c[2]),
+                  std::make_tuple(pRack->m_fColor3R, pRack->m_fColor3G, pRack->m_fColor3B))
+            << i;
+    }
     EXPECT_FLOAT_EQ(pRack->GetCellLength(), 1.5f);
     EXPECT_FLOAT_EQ(pRack->GetCellHeight(), 0.9f);
     const float fAcross = pRack->GetCellWidth(), fAlong = pRack->GetRackLength();
