@@ -270,11 +270,9 @@ float CGLTruckBerthPalDepalSectionConveyer::RoomFor(CGLElement* pFrom, CGLElemen
 
 float CGLTruckBerthPalDepalSectionConveyer::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
 {
-    if (!IsBerthForm())
-        return CGLPalDepalSectionConveyer::GetFreeRoom(pFrom, pLoad);
-    if (pFrom == nullptr || pLoad == nullptr)
-        return 0.0f;
-    return RoomFor(pFrom, pLoad);
+    // A direct question gets the section's answer (its queue, then the room beyond it); the
+    // berth's own reckoning with the entry limit and the spur answers the chained question.
+    return CGLPalDepalSectionConveyer::GetFreeRoom(pFrom, pLoad);
 }
 
 float CGLTruckBerthPalDepalSectionConveyer::GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad,
@@ -433,7 +431,8 @@ void CGLTruckBerthPalDepalSectionConveyer::MoveForward(CGLElement* pHead, float&
             RemoveHead(pHead);
         return;
     }
-    // Mode 2: the load reaches the end of the spur and parks there.
+    // Mode 2: the load reaches the end of the spur and parks there. Only the rest of the
+    // sub-step after it arrives counts as work time, and it is counted once, here.
     fDt -= v > 0.0f ? std::max(0.0f, S - x) / v : 0.0f;
     pHead->SetLocalX(S);
     Park(pHead, std::max(0.0f, fDt));

@@ -138,7 +138,8 @@ float CGLElevator4::TrayLoopCoordinate(int t) const
 float CGLElevator4::LoopHeight(float u, bool* pFalling) const
 {
     const float g = StraightRun(), s = HalfTurn();
-    *pFalling = u > g + s;
+    // The falling run starts where the top turn ends: its first point is already on it.
+    *pFalling = u >= g + s;
     if (u <= g)
         return u;
     if (u < g + s)

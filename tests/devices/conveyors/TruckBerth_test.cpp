@@ -313,7 +313,8 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, SignalsRoomAndRecord)
 }
 
 // The entry limit counts back from the asker to the load's element through each element's first
-// previous link that is set: here the asker's second one.
+// previous link that is set: here the asker's second one. The empty element ahead passes the
+// load's room question on to the berth (the chained question), which reckons the limit.
 TEST(CGLTruckBerthPalDepalSectionConveyer, TheEntryLimitCountsBackThroughTheFirstSetPreviousLink)
 {
     CBerth berth;
@@ -325,10 +326,39 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, TheEntryLimitCountsBackThroughTheFirs
     CTestLoad load("L", 1.0f);
     load.SetParentLink(&holder);
     load.SetLocalX(2.5f);
-    berth.GetFreeRoom(&asker, &load);
+    CElementList asked;
+    berth.GetFreeRoomAhead(&asker, &load, 0.0f, asked);
     // 2.5 + 0.5 - 3 for the part still ahead on P, and P's Length once more.
     EXPECT_FLOAT_EQ(berth.m_fEntryLimit, -3.0f);
     load.SetParentLink(nullptr);
+}
+
+// Asked directly, an empty berth answers as a section: its Length to the first in its queue
+// when the load fits into the room beyond it, else 0; the entry limit is not reckoned.
+TEST(CGLTruckBerthPalDepalSectionConveyer, ADirectRoomQuestionIsAnsweredByTheRoomBeyond)
+{
+    struct Case
+    {
+        float fRoomBeyond;
+        bool bSecondAsker;
+        float fAnswer;
+    };
+    for (const Case& c : {Case{100.0f, false, 2.0f}, Case{0.5f, false, 0.0f},
+                          Case{100.0f, true, 0.0f}})
+    {
+        SCOPED_TRACE(c.fRoomBeyond);
+        CConveyerModel model;
+        auto* pBerth = model.Add(new CBerth);
+        pBerth->m_fLength = 2.0f;
+        auto* pSink = model.Add(new CTestSink("SINK", c.fRoomBeyond));
+        model.Link(pBerth, pSink);
+        CTestSink first("R1"), second("R2");
+        CTestLoad load("L", 1.0f);
+        if (c.bSecondAsker)
+            pBerth->GetFreeRoom(&first, &load);
+        EXPECT_FLOAT_EQ(pBerth->GetFreeRoom(c.bSecondAsker ? &second : &first, &load), c.fAnswer);
+        EXPECT_FLOAT_EQ(pBerth->m_fEntryLimit, -1000.0f);
+    }
 }
 
 TEST(CGLTruckBerthPalDepalSectionConveyer, OldRecordsReadWhatTheirVersionHeldAndNewerOnesAreRefused)

@@ -438,3 +438,63 @@ TEST(Elevator3Placing, AReopenedModelKeepsOnlyTheFloorsThatFitInTheFrame)
     doc.CloseDocument();
     std::filesystem::remove(path);
 }
+
+// Through the document's step with in/out sections as the model has them: a load fed into the
+// station on the rising side rides to the falling-side station it names, which takes it; the
+// loop stays stopped there until the station's 2 s process time has passed, then moves on.
+TEST(Elevator3Run, ALoadFedIntoAStationRidesToItsDestinationInTheDocumentsStep)
+{
+    CQoremuDoc doc;
+    doc.SetFloorElevations({0.0, 3.0, 6.0});
+    ASSERT_TRUE(doc.OnCreationCommand(33228));
+    doc.ExecutePlacement();
+    auto* pLift = dynamic_cast<CGLElevator3*>(doc.GetElements().front());
+    ASSERT_NE(pLift, nullptr);
+    CGLIOSection* aStation[2] = {};
+    for (CGLIOSection*& p : aStation)
+    {
+        p = new CGLIOSection;
+        int nId = 0;
+        p->m_strName = doc.NewElementName("IOSECTION_", &nId);
+        p->m_nId = nId;
+        p->m_fLength = 1.0f;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        ASSERT_TRUE(pLift->AttachIOSection(p));
+    }
+    CGLIOSection* pIn = aStation[0];
+    CGLIOSection* pOut = aStation[1];
+    ASSERT_EQ(pLift->GetStation(0, 0), pIn);
+    ASSERT_EQ(pLift->GetStation(1, 0), pOut);
+    pOut->m_fPositionZ = 1.0f;
+    pOut->SetCycleTime(2.0f);
+    CGLElement* pBox = doc.CreateBox();
+    pBox->m_fLength = 0.4f;
+    pBox->SetDestination(pOut->m_strName);
+    ASSERT_TRUE(pIn->AddBox(pBox));
+
+    doc.SetFixedStep(0.05);
+    doc.StartSimulation();
+    int nSteps = 0;
+    while (pBox->m_pParentDevice == pIn && nSteps++ < 4000)
+        doc.SimulationStep();
+    ASSERT_EQ(pBox->m_pParentDevice, pLift) << "taken onto a platform";
+    EXPECT_EQ(pLift->GetLoadsOnBoard(), 1);
+    while (pOut->GetOutputLoad() != pBox && nSteps++ < 8000)
+        doc.SimulationStep();
+    ASSERT_EQ(pOut->GetOutputLoad(), pBox) << "handed to the station it names";
+    EXPECT_EQ(pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    EXPECT_EQ(pLift->GetTransferLoad(1, 0), pBox);
+    double dStopped = 0.0;
+    while (pLift->GetCirculationMode() == CGLElevator3::MODE_STOPPED && dStopped < 10.0)
+    {
+        doc.SimulationStep();
+        dStopped += 0.05;
+    }
+    EXPECT_NEAR(dStopped, 2.0, 0.11);
+    EXPECT_EQ(pLift->GetLoadsOnBoard(), 0);
+    EXPECT_EQ(pLift->GetTransferLoad(1, 0), nullptr);
+    EXPECT_EQ(pBox->m_pParentDevice, pOut);
+    doc.StopSimulation(1, 0);
+    doc.CloseDocument();
+}

@@ -209,3 +209,55 @@ TEST_F(Elevator4Test, CopyCarriesTheSizesAndRecordsRoundTrip)
         EXPECT_EQ(read.GetNextStation(0), lift.GetNextStation(0));
     }
 }
+
+// Through the document's step with in/out sections as the model has them: a load fed into the
+// fifth floor's station is fetched by a descending tray and handed to the second floor's station
+// it names once the loop has stood there longer than that station's 1 s process time.
+TEST(Elevator4Run, ALoadFedIntoAStationRidesDownToItsFloorInTheDocumentsStep)
+{
+    CQoremuDoc doc;
+    auto* pLift = new CGLElevator4;
+    int nId = 0;
+    pLift->m_strName = doc.NewElementName("ELEVATOR_", &nId);
+    pLift->m_nId = nId;
+    pLift->SetDocument(&doc);
+    doc.AddElement(pLift, true);
+    pLift->OnPlaced();
+    std::vector<CGLIOSection*> stations;
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* p = new CGLIOSection;
+        p->m_strName = doc.NewElementName("IOSECTION_", &nId);
+        p->m_nId = nId;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        ASSERT_TRUE(pLift->AttachIOSection(p));
+        stations.push_back(p);
+    }
+    CGLIOSection* pFifth = stations[4];
+    CGLIOSection* pSecond = stations[1];
+    pSecond->SetCycleTime(1.0f);
+    CGLElement* pBox = doc.CreateBox();
+    pBox->m_fLength = 0.4f;
+    pBox->SetDestination(pSecond->m_strName);
+    ASSERT_TRUE(pFifth->AddBox(pBox));
+
+    doc.SetFixedStep(0.05);
+    doc.StartSimulation();
+    int nSteps = 0;
+    while (pBox->m_pParentDevice == pFifth && nSteps++ < 8000)
+        doc.SimulationStep();
+    ASSERT_EQ(pBox->m_pParentDevice, pLift) << "taken onto a tray";
+    EXPECT_EQ(pLift->GetLoadsOnBoard(), 1);
+    int nStoppedAtSecond = 0;
+    while (pSecond->GetOutputLoad() != pBox && nSteps++ < 16000)
+    {
+        doc.SimulationStep();
+        nStoppedAtSecond += pLift->GetStopPlatform(1) >= 0 ? 1 : 0;
+    }
+    ASSERT_EQ(pSecond->GetOutputLoad(), pBox) << "handed to the station it names";
+    EXPECT_EQ(pLift->GetLoadsOnBoard(), 0);
+    EXPECT_NEAR(nStoppedAtSecond * 0.05, 1.05, 0.11);
+    doc.StopSimulation(1, 0);
+    doc.CloseDocument();
+}
