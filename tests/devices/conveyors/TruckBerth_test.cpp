@@ -343,8 +343,8 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, ADirectRoomQuestionIsAnsweredByTheRoo
         bool bSecondAsker;
         float fAnswer;
     };
-    for (const Case& c : {Case{100.0f, false, 2.0f}, Case{0.5f, false, 0.0f},
-                          Case{100.0f, true, 0.0f}})
+    for (const Case& c :
+         {Case{100.0f, false, 2.0f}, Case{0.5f, false, 0.0f}, Case{100.0f, true, 0.0f}})
     {
         SCOPED_TRACE(c.fRoomBeyond);
         CConveyerModel model;
