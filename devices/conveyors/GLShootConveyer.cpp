@@ -357,8 +357,8 @@ CGLElement* CGLShootConveyer::PickItems(const std::string& strProduct, int nUnit
         std::find(m_WorkList.begin(), m_WorkList.end(), pFirst->GetParentDevice()) !=
             m_WorkList.end())
         pFirst->SetParentLink(nullptr);
-    // An emptied load leaves through the document, whose deletion notice takes it off the chute
-    // and orders its replacement.
+    // An emptied load leaves the chute before the model, so it is not counted as travel as a
+    // deleted last load is; its replacement is ordered.
     auto* pCrane = dynamic_cast<CGLGyrdCrane*>(m_pParentDevice);
     if (pCrane != nullptr && pCrane->RemovesEmptiedLoads() && m_pDocument != nullptr)
     {
@@ -367,7 +367,11 @@ CGLElement* CGLShootConveyer::PickItems(const std::string& strProduct, int nUnit
             if (!pLoad->HoldsAnything())
                 emptied.push_back(pLoad);
         for (CGLElement* pLoad : emptied)
+        {
+            m_WorkList.erase(std::find(m_WorkList.begin(), m_WorkList.end(), pLoad));
             m_pDocument->RemoveElement(pLoad, 1);
+            RequestReplenishment();
+        }
     }
     nPicked = nTotal;
     return pFirst;

@@ -460,9 +460,11 @@ TEST_F(GyrdCraneTest, PickingTakesItemsFromTheHeadAndAnEmptiedLoadIsReplacedWhen
         const CElementList elements = m_doc.GetElements();
         const std::set<CGLElement*> before(elements.begin(), elements.end());
         CGLElement* pHead = pChute->GetWorkList().front();
+        const double dTravel = pChute->GetTravel();
         int nPicked = -1;
         CGLElement* pTaken = pChute->PickItems(c.pszProduct, c.nUnit, c.nWanted, nPicked);
         EXPECT_EQ(nPicked, c.nPicked);
+        EXPECT_EQ(pChute->GetTravel(), dTravel); // a load emptied by a pick did not travel
         EXPECT_EQ(static_cast<int>(pChute->GetWorkList().size()), c.nLoadsLeft);
         EXPECT_EQ(m_pCrane->GetJobQueue().size() - nJobsBefore, static_cast<std::size_t>(c.nJobs));
         EXPECT_EQ(pChute->GetBoxCount(), c.nJobs);
