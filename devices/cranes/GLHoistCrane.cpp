@@ -465,8 +465,8 @@ bool CGLHoistCrane::IsCurrentJobLoad(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_strJobElementName.empty())
         return false;
-    // The job names its load; a model read back knows only the name until the load is asked
-    // about, and is then held by the load itself.
+    // The job names its load: a crane read from a model knows only that name until the load
+    // is asked about, and from then on keeps the load itself.
     if (m_pJobLoad == nullptr && pLoad->GetName() == m_strJobElementName)
         m_pJobLoad = pLoad;
     return pLoad == m_pJobLoad;
