@@ -461,6 +461,17 @@ bool CGLHoistCrane::IsJobQueued(CGLElement* pLoad) const
     return false;
 }
 
+bool CGLHoistCrane::IsCurrentJobLoad(CGLElement* pLoad)
+{
+    if (pLoad == nullptr || m_strJobElementName.empty())
+        return false;
+    // The job names its load: a crane read from a model knows only that name until the load
+    // is asked about, and from then on keeps the load itself.
+    if (m_pJobLoad == nullptr && pLoad->GetName() == m_strJobElementName)
+        m_pJobLoad = pLoad;
+    return pLoad == m_pJobLoad;
+}
+
 void CGLHoistCrane::QueueJob(CGLElement* /*pDevice*/, CGLElement* pLoad, float x, float y, float z)
 {
     m_pRecordedLoad = pLoad;
@@ -584,7 +595,7 @@ float CGLHoistCrane::GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad)
     const float d = pFrom->GetDistanceToEnd(pLoad);
     if (m_fPreviousSensorPosition >= 0.0f && d > m_fPreviousSensorPosition)
         return 0.0f;
-    const bool bCurrent = pLoad == m_pJobLoad && !m_strJobElementName.empty();
+    const bool bCurrent = IsCurrentJobLoad(pLoad);
     if (!bCurrent && !IsJobQueued(pLoad))
     {
         float x = 0, z = 0, y = 0;
@@ -677,8 +688,7 @@ void CGLHoistCrane::RequestPickupAt(CGLElement* pDevice, CGLElement* pLoad, floa
     float local[3];
     ToCraneFrame(x, y, z, local);
     std::copy(local, local + 3, m_fInputPoint);
-    if (pLoad == nullptr || IsJobQueued(pLoad) ||
-        (pLoad == m_pJobLoad && !m_strJobElementName.empty()))
+    if (pLoad == nullptr || IsJobQueued(pLoad) || IsCurrentJobLoad(pLoad))
         return;
     if (bWorker && pDevice != nullptr)
     {

@@ -190,6 +190,7 @@ private:
     // is added to the world point (x, height y, model y as z). Other elements leave it.
     void AdjustForWorker(CGLElement* pDevice, float& x, float& y, float& z) const;
     bool IsJobQueued(CGLElement* pLoad) const;
+    bool IsCurrentJobLoad(CGLElement* pLoad);
     CGLElement* FindReceiver(CGLElement* pLoad);
     float ReadyRoom(CGLElement* pLoad);
     void StartMove(int nAxis, float fTarget);

@@ -199,6 +199,8 @@ int CGLTurnTable::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         }
         else
         {
+            // Tested where the load goes (x - s): tested at x + s it would be carried past its
+            // end point and set back.
             const float x = pLoad->GetLocalX() - s;
             if (x > -m_fUnloadPos)
             {
@@ -266,6 +268,8 @@ int CGLTurnTable::ResetForRun()
     ReleaseHeldLoad();
     m_nTurnState = PHASE_IDLE;
     m_fAngle = 0.0f;
+    // Cleared with the phase, as a deletion does: a model saved after a reset keeps no time of
+    // the cycle that was dropped (every phase sets it before it is read).
     m_fPhaseTime = 0.0f;
     return 1;
 }
@@ -346,6 +350,8 @@ int CGLTurnTable::SetValue(const std::string& strName, CMessageParam& param)
 
 // ---- Work points ----
 
+// Worked out when asked rather than while drawing: a run without a view, or with the table out
+// of sight, still finds where loads enter and leave.
 void CGLTurnTable::UpdateWorkPoints()
 {
     const double a = kPi * m_fTurnAngle / 180.0;
@@ -552,6 +558,8 @@ void CGLTurnTable::Draw(CQoremuView* pView) const
         if (m_bLegs)
         {
             const double w = 2.0 * L / 15.0;
+            // The legs stop under the disc: of the full Height their tops would lie in the
+            // disc's top face and show through it.
             for (const double z : {-L / 2.0, L / 2.0})
             {
                 glPushMatrix();

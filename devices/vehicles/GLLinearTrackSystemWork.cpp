@@ -711,6 +711,8 @@ int CGLLinearTrackSystem::AssignCellForReserver(CGLElement* pReserver, CGLElemen
     if (pReserver == nullptr || pLoad == nullptr || m_pRack == nullptr)
         return -1;
     const int nBank = pLoad->GetBank(), nBay = pLoad->GetBay(), nLevel = pLoad->GetLevel();
+    // Only an unset bank (0 or less) becomes "any bank"; one below the first bank stays out of
+    // range, so a load addressed to another system's bank finds no cell here.
     pLoad->SetBank(nBank > 0 ? nBank - m_nFirstBank + 1 : 0);
     // The levels whose storing point this reserver feeds, and nothing else, take part.
     for (int l = 1; l <= m_nLevelCount; ++l)

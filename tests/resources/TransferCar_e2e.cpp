@@ -115,3 +115,44 @@ TEST(TransferCarModel, TheHoistCraneLiftsEveryBoxOverToTheConveyorItsDestination
     ReadBuilt(BuildHoistCraneLineModel, second);
     EXPECT_EQ(RunTransferModel(second, 1200).trace, run.trace);
 }
+
+// Saved while the crane's hook is on its way down to a box, or waits over it, and opened again,
+// the crane takes that box and the line goes on as the one that was never saved.
+TEST(TransferCarModel, AHoistCraneSavedOnItsWayToABoxTakesItAfterReopening)
+{
+    RegisterAllClasses();
+    for (const int nState : {CGLHoistCrane::STATE_LOWER_TO_JOB, CGLHoistCrane::STATE_WAIT_LOAD})
+    {
+        CQoremuDoc doc;
+        ReadBuilt(BuildHoistCraneLineModel, doc);
+        auto* pCrane = FirstElementOf<CGLHoistCrane>(doc);
+        ASSERT_NE(pCrane, nullptr);
+        StartFixedStepRun(doc, 0.05, 0.05);
+        int nSteps = 0;
+        for (; nSteps < 6000 && pCrane->GetHoistState() != nState; ++nSteps)
+            doc.SimulationStep();
+        ASSERT_LT(nSteps, 6000) << "the crane never reached state " << nState;
+        CQoremuDoc copy;
+        ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+        auto* pCopied = FirstElementOf<CGLHoistCrane>(copy);
+        ASSERT_NE(pCopied, nullptr);
+        EXPECT_EQ(pCopied->GetHoistState(), nState);
+        copy.SetEndTime(0);
+        copy.SetFixedStepMode(true);
+        copy.SetFixedStep(0.05);
+        copy.SetMaxSubStep(0.05);
+        copy.StartSimulation();
+        bool bTaken = false;
+        for (int i = 0; i < 20 * 300; ++i)
+        {
+            doc.SimulationStep();
+            copy.SimulationStep();
+            bTaken |= pCopied->GetHoistState() == CGLHoistCrane::STATE_LIFT;
+        }
+        EXPECT_TRUE(bTaken) << "state " << nState << ": the box waited for is never taken";
+        EXPECT_EQ(FirstElementOf<CGLPartSink>(copy)->GetAcceptedCount(),
+                  FirstElementOf<CGLPartSink>(doc)->GetAcceptedCount())
+            << nState;
+        EXPECT_GE(FirstElementOf<CGLPartSink>(copy)->GetAcceptedCount(), 2) << nState;
+    }
+}
