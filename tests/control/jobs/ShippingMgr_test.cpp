@@ -135,10 +135,11 @@ TEST(CGLShippingMgr, TheLastCartonAtAWatchedSinkFreesTheShipmentsStation)
     ASSERT_EQ(line.pManager->GetBerthOfRoute("R1"), "K1");
     ASSERT_TRUE(line.pK1->HasIndicatorText());
     EXPECT_TRUE(pLamp->IsVisible());
-    auto carton = [&line](int nQuantity)
+    int nCarton = 0;
+    auto carton = [&line, &nCarton](int nQuantity)
     {
-        auto* p = new CGLBoxOfCarton; // the sink that takes it keeps it
-        p->SetDocument(&line.doc);
+        // A load of the model: the sink that takes it holds it, the model owns it.
+        auto* p = AddNamedElement<CGLBoxOfCarton>(line.doc, "CARTON_" + std::to_string(++nCarton));
         p->SetProductCode("A");
         p->SetRoute("R1");
         p->SetQuantity(nQuantity);
