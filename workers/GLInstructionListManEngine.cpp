@@ -901,7 +901,7 @@ int CGLInstructionListMan::CheckStep(float& fTime)
         case 102:
         case 103:
         case 104:
-        case 2:
+        case 2: // no posture of its own is given for the hand truck: it raises its hands too
             if (!MoveHandHeight(true, fTime))
                 return STEP_CONTINUE;
             break;
