@@ -274,6 +274,8 @@ bool CGLDecisionPointConveyer::GetLoadPoint(CGLElement* pLoad, double dShift, do
     return true;
 }
 
+// A load on none of the lanes gets the element base's answer, as from a conveyor: the queries
+// have no way to answer "not here", and their callers always read the point.
 void CGLDecisionPointConveyer::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ,
                                                    double* pY)
 {
