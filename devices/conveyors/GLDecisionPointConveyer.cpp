@@ -173,6 +173,7 @@ void CGLDecisionPointConveyer::InitializeElement()
     m_nKind = m_nRightLeft == SIDE_LEFT                              ? 21
               : m_nRightLeft == SIDE_CROSS || m_nRightLeft == SIDE_T ? 22
                                                                      : 20;
+    // The kind number's companion word is not kept: nothing reads it for a decision point.
     m_fRoomLength = m_fLength / 2.0f; // the base spare length value
     if (!m_pBranchLogic)
         m_pBranchLogic = std::make_unique<CBranchLogic>();

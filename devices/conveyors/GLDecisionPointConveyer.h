@@ -110,7 +110,7 @@ public:
     void Draw(CQoremuView* pView) const override; // reads the model only
     // Compiles the body into twelve display lists from m_nDisplayList on (in the current GL
     // context), freeing the previous ones; the list builder's layout: base the decks and arrows,
-    // base + 11 the frames and legs. Draw itself draws directly.
+    // base + 11 the frames and legs. Draw itself draws directly, so no run path calls it.
     void RebuildDisplayLists(int nForceArrow, int nSolid);
 
     // ---- Commands, values, PLC ----

@@ -1,6 +1,8 @@
 // The decision point's geometric answers: its inlet, outlet, centre and branch points in the
 // reference frame, the local ports that neighbours snap to, the reference-frame points of the
-// loads it carries and its route node. Every answer is computed from the model.
+// loads it carries and its route node. Every answer is computed from the model when asked, not
+// kept from the last drawing: a run without a view, or an element just moved, answers where it
+// stands.
 #include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "kernel/PathFinder.h"
@@ -274,6 +276,8 @@ bool CGLDecisionPointConveyer::GetLoadPoint(CGLElement* pLoad, double dShift, do
     return true;
 }
 
+// A load on none of the lanes gets the element base's answer, as from a conveyor: the queries
+// have no way to answer "not here", and their callers always read the point.
 void CGLDecisionPointConveyer::GetPositionAsDouble(CGLElement* pLoad, double* pX, double* pZ,
                                                    double* pY)
 {

@@ -172,6 +172,55 @@ TEST(CGLCrossConveyer, OneLoadInTheSquareAtATime)
     EXPECT_FLOAT_EQ(pNear->GetLocalX(), 0.74f);
 }
 
+TEST(CGLCrossConveyer, APriorityInletsLoadsQueueOnArrival)
+{
+    // One load near the square, one just accepted at its inlet end; both bound for the main
+    // outlet. Without a priority the near one enters first; a priority inlet's load was queued
+    // when it was accepted and goes first, however far it still is from the square.
+    struct Case
+    {
+        int nPriority;
+        bool bMainNear;
+        const char* pszOrder;
+    };
+    const Case cases[] = {
+        {0, false, "B,M"},
+        {1, false, "M,B"},
+        {0, true, "M,B"},
+        {2, true, "B,M"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.nPriority << " " << c.bMainNear);
+        CCrossModel model;
+        CGLCrossConveyer& x = *model.m_pCross;
+        x.m_nPriorityInlet = c.nPriority;
+        CTestLoad* pM = model.Offer("M", false);
+        CTestLoad* pB = model.Offer("B", true);
+        (c.bMainNear ? pM : pB)->SetLocalX(0.58f); // front 0.78, the square from 0.8
+        model.Step(200);
+        EXPECT_EQ(Names(model.m_pMain->m_Arrived), c.pszOrder);
+    }
+}
+
+TEST(CGLCrossConveyer, AWaitingLoadIsTestedAgainstItsOutletAsItIsNow)
+{
+    // The main outlet stands full; a load bound for it waits before the square. Once its data
+    // sends it to the branch, it is let in and leaves by the branch outlet.
+    CCrossModel model;
+    CGLCrossConveyer& x = *model.m_pCross;
+    x.m_pNextDevice = nullptr;
+    model.BranchBarCode("BC_TURN");
+    model.Place(1, "BLOCK", 0.75f, 0.5f); // front at the outlet end, rear 0.5
+    CTestLoad* pLoad = model.Place(0, "L", 0.3f);
+    model.Step(40);
+    EXPECT_NEAR(pLoad->GetLocalX() + 0.2f, 0.8f - 0.000001f, 1e-5f);
+    pLoad->SetBarCode("BC_TURN");
+    model.Step(60);
+    EXPECT_EQ(Names(model.m_pBranch->m_Arrived), "L");
+    EXPECT_EQ(Names(x.Lane(1)), "BLOCK");
+}
+
 TEST(CGLCrossConveyer, TurnHoldRulesAndBlockedOutlets)
 {
     {

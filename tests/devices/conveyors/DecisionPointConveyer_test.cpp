@@ -680,6 +680,71 @@ TEST(CGLDecisionPointConveyer, ConnectionPointsPortsAndLoadPoints)
     EXPECT_FALSE(dp.GetInputPort(1, x, y, z, fTurn));
 }
 
+TEST(CGLDecisionPointConveyer, CarriedLoadPointsFollowTheirLane)
+{
+    // At 60 degrees (cos 0.5, sin 0.8660254), inlet 1.05 behind the branch point: where a
+    // worker or a dimension line finds a carried load, by form, lane and the asked shift.
+    using D = CGLDecisionPointConveyer;
+    enum ELane
+    {
+        MAIN,
+        BRANCH1,
+        BRANCH2
+    };
+    struct Case
+    {
+        const char* pszName;
+        int nSide, nForm;
+        ELane eLane;
+        float x;
+        int nShift; // 0 the centre, +1 one load length ahead, -1 one behind
+        double dX, dZ;
+    };
+    const double s60 = 0.8660254;
+    const Case cases[] = {
+        {"main line keeps its offset", D::SIDE_RIGHT, 0, MAIN, 0.5f, 0, -0.55, 0.1},
+        {"T before the branch point", D::SIDE_T, 0, MAIN, 0.5f, 0, -0.55, 0.1},
+        {"T past it turns left", D::SIDE_T, 0, MAIN, 1.55f, 0, 0.25, -0.5 * s60},
+        {"T lane by the own position", D::SIDE_T, 0, MAIN, 1.0f, 1, 0.35, 0.1},
+        {"T rear of a turned load", D::SIDE_T, 0, MAIN, 1.95f, -1, 0.25, -0.5 * s60},
+        {"right branch", D::SIDE_RIGHT, 0, BRANCH1, 0.5f, 0, 0.25, 0.5 * s60},
+        {"left branch", D::SIDE_LEFT, 0, BRANCH1, 0.5f, 0, 0.25, -0.5 * s60},
+        {"cross branch 1", D::SIDE_CROSS, 0, BRANCH1, 0.5f, 0, 0.25, 0.5 * s60},
+        {"cross branch 2", D::SIDE_CROSS, 0, BRANCH2, 0.5f, 0, 0.25, -0.5 * s60},
+        {"left side pusher", D::SIDE_LEFT, D::FORM_SIDE_PUSHER, BRANCH1, 0.5f, 0, 0.5, -0.8},
+        {"T pusher at 90", D::SIDE_RIGHT, D::FORM_T_PUSHER, BRANCH1, 0.5f, 0, 0.0, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CDecisionModel model;
+        D& dp = *model.m_pDp;
+        dp.SetKakudo(60.0f);
+        dp.SetRightLeft2(c.nSide);
+        dp.m_nForm = c.nForm;
+        dp.m_fPushStroke = 0.8f;
+        CTestLoad* pLoad = model.AddLoad("L");
+        pLoad->SetLocalX(c.x);
+        pLoad->m_fPositionY = c.eLane == MAIN ? 0.1f : 0.0f;
+        pLoad->m_fPositionZ = 0.05f;
+        (c.eLane == MAIN ? dp.m_WorkList : c.eLane == BRANCH1 ? dp.m_ChildList : dp.m_BranchList2)
+            .push_back(pLoad);
+        double x = 0.0, h = 0.0, z = 0.0;
+        if (c.nShift > 0)
+            dp.GetInletPointFor(pLoad, &x, &h, &z);
+        else if (c.nShift < 0)
+            dp.GetOutletPointFor(pLoad, &x, &h, &z);
+        else
+            dp.GetPositionAsDouble(pLoad, &x, &h, &z);
+        EXPECT_NEAR(x, c.dX, 1e-5);
+        EXPECT_NEAR(h, 0.7 + 0.013333334 + 0.05, 1e-5);
+        EXPECT_NEAR(z, c.dZ, 1e-5);
+        dp.m_WorkList.clear();
+        dp.m_ChildList.clear();
+        dp.m_BranchList2.clear();
+    }
+}
+
 TEST(CGLDecisionPointConveyer, RouteNodeLinksEveryOutletByItsLength)
 {
     CDecisionModel model;
