@@ -59,7 +59,7 @@ void CGLDecisionPointConveyer3::InitializeElement()
     m_strDestination2.clear();
     m_bDestinationFlag2 = 0;
     m_nBunkiKan = 3;
-    m_nKind = 22; // its companion word is not kept, as in the base
+    m_nKind = 22;           // its companion word is not kept, as in the base
     LoadTypeDefaults(this); // unless Ctrl is held
 }
 

@@ -727,7 +727,9 @@ TEST(CGLDecisionPointConveyer, CarriedLoadPointsFollowTheirLane)
         pLoad->SetLocalX(c.x);
         pLoad->m_fPositionY = c.eLane == MAIN ? 0.1f : 0.0f;
         pLoad->m_fPositionZ = 0.05f;
-        (c.eLane == MAIN ? dp.m_WorkList : c.eLane == BRANCH1 ? dp.m_ChildList : dp.m_BranchList2)
+        (c.eLane == MAIN      ? dp.m_WorkList
+         : c.eLane == BRANCH1 ? dp.m_ChildList
+                              : dp.m_BranchList2)
             .push_back(pLoad);
         double x = 0.0, h = 0.0, z = 0.0;
         if (c.nShift > 0)
