@@ -1027,8 +1027,7 @@ TEST(WorkerLocations, CheckLocationSpendsTheCheckTimeOfTheCellsLoads)
     {
         SCells e;
         AddProducts(e); // pick times 1, 2 and 3 s
-        auto* pMaster =
-            dynamic_cast<CProductMasterDB*>(e.doc.GetRecord().m_pProductMasterDB.get());
+        auto* pMaster = dynamic_cast<CProductMasterDB*>(e.doc.GetRecord().m_pProductMasterDB.get());
         ASSERT_NE(pMaster, nullptr);
         CProductMaster* pProduct = pMaster->FindProductMaster("P");
         for (int nLevel = 0; nLevel < 3; ++nLevel)
