@@ -149,7 +149,8 @@ bool PlaceByCaseType(W& w, CGLElement* pReceiver, CGLElement* pLoad,
 
 // PICKUP_ and DELIVER_MISSING_BY_DESTINATION_BARCODE: every load of the source bound for the
 // destination pallet is placed into the receiver by the case type. A load that cannot be
-// placed, and those after it, go back to the source and the command fails; nothing is deleted.
+// placed, and those after it, go back to the source and the command fails; none is deleted, as
+// deleting it would lose the user's load while the error stops the run anyway.
 int MoveMissingByDestination(W& w, bool bPickup, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();

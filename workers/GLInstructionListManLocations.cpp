@@ -964,8 +964,9 @@ const CElementList* FindCellList(CGLStock* pStock, const int* c)
     return pStock->FindCellList(c[0], c[1], c[2]);
 }
 
-// The product master's time to check the loads of a cell for the kept product: per carton its
-// pack unit's time, the cartons on a pallet each.
+// The product master's time to check the loads of a cell for the kept product: a carton's check
+// time at its pack level, and for a pallet of loose goods that of the product's pieces on it
+// split into outer cases, inner cases and loose pieces.
 float CheckingTime(W& w, const CElementList* pLoads)
 {
     const auto* pProducts =
@@ -975,16 +976,8 @@ float CheckingTime(W& w, const CElementList* pLoads)
     const std::string& strProduct = w.GetStatusText(TEXT_PRODUCT);
     float fTime = 0.0f;
     for (CGLElement* pLoad : *pLoads)
-    {
-        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
-            fTime += pProducts->GetUnitValue(strProduct, pCarton->GetPackUnitIndex(), 0,
-                                             w.GetUsePenaltyTime());
-        else if (pLoad != nullptr)
-            for (CGLElement* pOn : pLoad->GetWorkList())
-                if (auto* pOnCarton = dynamic_cast<CGLBoxOfCarton*>(pOn))
-                    fTime += pProducts->GetUnitValue(strProduct, pOnCarton->GetPackUnitIndex(), 0,
-                                                     w.GetUsePenaltyTime());
-    }
+        if (pLoad != nullptr)
+            fTime += pProducts->GetLoadCheckTime(pLoad, strProduct, w.GetUsePenaltyTime());
     return fTime;
 }
 

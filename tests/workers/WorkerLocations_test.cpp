@@ -1016,6 +1016,47 @@ std::unique_ptr<CMessage> SignatureLine(const Texts& args)
 }
 } // namespace
 
+// CHECK_LOCATION at a cell holding a pallet of loose goods spends the product master's check
+// time of the kept product's pieces on it: 12 pieces of P are 2 outer cases of 4 s each, 8 s
+// longer at the cell than a check for a product the pallet does not hold; the pick times and
+// the other product's carton on the pallet count for nothing.
+TEST(WorkerLocations, CheckLocationSpendsTheCheckTimeOfTheCellsLoads)
+{
+    int anSteps[2] = {};
+    for (int nCase = 0; nCase < 2; ++nCase)
+    {
+        SCells e;
+        AddProducts(e); // pick times 1, 2 and 3 s
+        auto* pMaster = dynamic_cast<CProductMasterDB*>(e.doc.GetRecord().m_pProductMasterDB.get());
+        ASSERT_NE(pMaster, nullptr);
+        CProductMaster* pProduct = pMaster->FindProductMaster("P");
+        for (int nLevel = 0; nLevel < 3; ++nLevel)
+            pProduct->SetUnitTime(nLevel, 1, nLevel == 2 ? 4.0f : 0.5f); // check times
+        auto* pOther = new CProductMaster;
+        pOther->SetUnitCount(0, 1);
+        pOther->SetUnitTime(0, 1, 30.0f);
+        pMaster->AddProduct("Q", pOther);
+        CGLPalletOfBara* pPallet = StoredLoosePallet(e); // 12 pieces of P in cell 2-1
+        ASSERT_NE(pPallet, nullptr);
+        CGLBoxOfCarton* pQ = Carton(e, "CQ", 6);
+        pQ->SetProductCode("Q");
+        pPallet->AddBox(pQ);
+        W& w = *e.pWorker;
+        w.SetForm(1); // a form that takes handling times
+        e.Queue({nCase == 0 ? "CHECK_LOCATION, STOCK01, 01-02-01, P, Output"
+                            : "CHECK_LOCATION, STOCK01, 01-02-01, X, Output"});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_LEAVE; }));
+        while (w.GetState() == W::ILM_STATE_LEAVE && anSteps[nCase] < 1000)
+        {
+            e.Step();
+            ++anSteps[nCase];
+        }
+        EXPECT_TRUE(e.RunToIdle());
+    }
+    EXPECT_NEAR(static_cast<float>(anSteps[0] - anSteps[1]) * 0.1f, 8.0f, 0.15f)
+        << anSteps[0] << " " << anSteps[1];
+}
+
 TEST(WorkerStockCommands, WrongDevicesAndMissingLoadsFailAtTheStart)
 {
     struct SCase
