@@ -31,8 +31,8 @@ CGLCommSPPartSource::~CGLCommSPPartSource() = default;
 
 void CGLCommSPPartSource::InitializeElement()
 {
-    // The special part source reads its section first; none of the fields below is a profile key.
-    CGLSpecialPartSource::InitializeElement();
+    // The special part source's own initialisation (and its profile section) ran in its
+    // constructor; none of the fields below is a profile key.
     m_bLinkOff = 0;
     m_nPortIndex = 0;
     SetSizeBounds(0.6f, 0.3f, 0.6f, 0.3f, 0.4f, 0.2f);
@@ -95,8 +95,11 @@ int CGLCommSPPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     const int nResult = OfferFirstCarton(&bTaken);
     if (!bTaken)
         return nResult;
+    // The device hears that its case has left (once per size record) before the carton is
+    // entered in the model.
     if (m_pLink != nullptr)
-        m_pLink->Acknowledge(0); // sent once per size record
+        m_pLink->Acknowledge(0);
+    ReleaseFirstCarton();
     if (!HasPendingCartons())
     {
         if (m_pLink != nullptr)

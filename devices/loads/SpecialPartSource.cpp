@@ -25,6 +25,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/TextLine.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -233,6 +234,14 @@ int CGLSpecialPartSource::OfferFirstCarton(bool* pbTaken)
     if (m_pNextDevice->AddBox(pCarton) == 0)
         return 1; // refused: it stays first for the next sub-step
     *pbTaken = true;
+    return 1;
+}
+
+void CGLSpecialPartSource::ReleaseFirstCarton()
+{
+    if (m_CartonQueue.empty())
+        return;
+    CGLBoxOfCarton* pCarton = m_CartonQueue.front();
     AssignPalletID(this, pCarton);
     m_CartonQueue.erase(m_CartonQueue.begin());
     ::SetTransparency(pCarton, m_fTransparency);
@@ -241,7 +250,6 @@ int CGLSpecialPartSource::OfferFirstCarton(bool* pbTaken)
         pCarton->SetDestination(m_strDestination);
     if (m_pDocument != nullptr)
         m_pDocument->AddElement(pCarton);
-    return 1;
 }
 
 int CGLSpecialPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
@@ -256,9 +264,12 @@ int CGLSpecialPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin
     ShowControlTargets(1);
     bool bTaken = false;
     const int nResult = OfferFirstCarton(&bTaken);
-    if (bTaken && !HasPendingCartons())
+    if (!bTaken)
+        return nResult;
+    ReleaseFirstCarton();
+    if (!HasPendingCartons())
         NotifyConnectedInTracks(this); // the in-tracks and order schedulers of the file
-    return nResult;
+    return 1;
 }
 
 int CGLSpecialPartSource::ResetForRun()
@@ -306,13 +317,11 @@ bool CGLSpecialPartSource::ReadTruckFileLines(const std::string& strPath)
     const std::string strTitle = GetFileTitle(strPath);
     std::istringstream file(strBytes);
     std::string strLine;
-    while (std::getline(file, strLine))
+    while (GetTextLine(file, strLine))
     {
         // A whole line is read; only its first characters up to the cap count.
         if (strLine.size() > kMaxTruckLine)
             strLine.resize(kMaxTruckLine);
-        while (!strLine.empty() && (strLine.back() == '\r' || strLine.back() == '\n'))
-            strLine.pop_back();
         if (!strLine.empty())
             ParseTruckLine(strTitle, strLine);
     }

@@ -78,8 +78,11 @@ protected:
     bool HasPendingCartons() const { return !m_CartonQueue.empty(); }
     void ShowControlTargets(int bShow);
     // The first queued carton to the next device: 0 no room or no next device, 1 offered
-    // (pbTaken tells whether it was taken).
+    // (pbTaken tells whether it was taken; a taken carton is still first in the queue).
     int OfferFirstCarton(bool* pbTaken);
+    // The taken first carton leaves the queue: its pallet ID, transparency and destination, and
+    // it enters the model.
+    void ReleaseFirstCarton();
     void DeleteQueue();
 
 private:

@@ -74,6 +74,10 @@ TEST(CGLCommSPPartSource, RecordsBecomeCartonsAndTheirReleaseIsAcknowledged)
 {
     SCommSource s;
     ASSERT_NE(s.pSource->GetSerialLink(), nullptr);
+    // With a link the source never shows or hides its "ControlConnect1" targets.
+    CGLElement* pTruck = AddTo<CRoomElement>(s.doc, "TRACK_");
+    AddNamedConnectionPair("ControlConnect1", s.pSource, pTruck);
+    pTruck->SetVisible(0);
     s.host.Send(kStart);
     s.Step();
     EXPECT_EQ(s.host.Receive(), kB15);
@@ -82,6 +86,10 @@ TEST(CGLCommSPPartSource, RecordsBecomeCartonsAndTheirReleaseIsAcknowledged)
     EXPECT_EQ(s.host.Receive(), kB11);
     EXPECT_EQ(s.Step(), 2);
     EXPECT_EQ(s.host.Receive(), kB19); // one hand-over reply, then the empty reply
+    EXPECT_EQ(pTruck->GetVisible(), 0); // cartons waited, and it stayed hidden
+    pTruck->SetVisible(1);
+    s.Step();
+    EXPECT_EQ(pTruck->GetVisible(), 1); // the queue is empty, and it stays shown
     CGLElement* p = s.pNext->m_WorkList[1];
     EXPECT_FLOAT_EQ(p->GetLength(), 0.5f);
     EXPECT_FLOAT_EQ(p->GetWidth(), 0.3f);
