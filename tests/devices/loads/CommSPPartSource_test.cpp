@@ -85,7 +85,7 @@ TEST(CGLCommSPPartSource, RecordsBecomeCartonsAndTheirReleaseIsAcknowledged)
     EXPECT_EQ(s.Step(), 1); // polled, then the first carton handed over
     EXPECT_EQ(s.host.Receive(), kB11);
     EXPECT_EQ(s.Step(), 2);
-    EXPECT_EQ(s.host.Receive(), kB19); // one hand-over reply, then the empty reply
+    EXPECT_EQ(s.host.Receive(), kB19);  // one hand-over reply, then the empty reply
     EXPECT_EQ(pTruck->GetVisible(), 0); // cartons waited, and it stayed hidden
     pTruck->SetVisible(1);
     s.Step();
