@@ -111,6 +111,46 @@ TEST_F(ZephPlanTest, SelectionByModeAndThePowerOffTimer)
     EXPECT_EQ(q->GetIntParam("m_nMessageType"), 2);
 }
 
+TEST_F(ZephPlanTest, EverySelectModeChecksInstructionsAlike)
+{
+    // Storing first and retrieval first choose among the instructions as queue order does: a
+    // served cell keeps no reservation, so it takes the next pallet.
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    for (int nSelect : {0, 1, 2})
+    {
+        SCOPED_TRACE(nSelect);
+        m_pCrane->ResetForRun();
+        pOut->ResetForRun();
+        m_pCrane->m_nInstructionSelectMode = nSelect;
+        // A storing instruction: its cell is chosen and left free of marks for the job.
+        m_pCrane->ReceiveTransportInstruction(Storing({1, 4, 2}));
+        ASSERT_TRUE(m_pCrane->PlanNextJobZ());
+        EXPECT_EQ(m_pCrane->GetCellFlags(1, 4, 2), 0);
+        for (CMessage* p : m_pCrane->m_RunQueue)
+            delete p;
+        m_pCrane->m_RunQueue.clear();
+        // A retrieval runs to the exit and leaves its cell free for storing.
+        CGLElement* pPallet = Pallet(2, 4, 1);
+        CMessage* p = Retrieval();
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 2);
+        p->SetIntParam("m_nCraneBayDestination", 4);
+        p->SetIntParam("m_nCraneLevelDestination", 1);
+        m_pCrane->ReceiveTransportInstruction(p);
+        for (int i = 0; i < 20000 && pOut->m_WorkList.empty(); ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pOut->m_WorkList.size(), 1u);
+        EXPECT_EQ(pOut->m_WorkList.front(), pPallet);
+        EXPECT_EQ(m_pCrane->GetCellFlags(2, 4, 1), 0);
+        pOut->ResetForRun();
+    }
+}
+
 TEST_F(ZephPlanTest, PairChecksEndBaysAndCarriageOrder)
 {
     struct SCase
