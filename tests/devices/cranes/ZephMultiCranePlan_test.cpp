@@ -953,9 +953,8 @@ TEST_F(ZephPlanTest, ARetrievalTakesTheCarriageOrderOfItsExitsPlaceAlongTheAisle
         ASSERT_EQ(m_pCrane->m_bEscapeOut, 3);
         EXPECT_EQ(m_pCrane->GetCarriageOrder(), nOrder);
         // The job runs to its end before the next case.
-        for (int i = 0; i < 20000 && !(m_pCrane->m_ActionList.empty() &&
-                                       m_pCrane->GetCraneMode() == 0);
-             ++i)
+        for (int i = 0;
+             i < 20000 && !(m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0); ++i)
             m_pCrane->TransferStep(0.05f, 0, nullptr);
         pOut->ResetForRun();
     }
