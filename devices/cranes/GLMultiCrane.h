@@ -157,7 +157,8 @@ public:
     void SetCellMarks(int nBank, int nBay, int nLevel, int nValue) override;
     CMessage* NextJob();
     CMessage* ScanInstructions(bool bStoring);
-    bool ReserveJob(CMessage* pMessage);
+    // The check an instruction passes before it is taken; the double-carriage crane has its own.
+    virtual bool ReserveJob(CMessage* pMessage);
     bool AssignStoringCells(CMessage* pMessage);
     bool AssignRetrievalPallets(CMessage* pMessage);
     // Writes the cells of the pallet a retrieval takes (of both, for a pair) into the message and

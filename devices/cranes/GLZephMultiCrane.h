@@ -113,6 +113,8 @@ public:
     CMessage* SelectInstruction();
     CMessage* TakeFirstServable();
     bool ReserveInstruction(CMessage* pMessage);
+    // The storing-first and retrieval-first scans check an instruction as queue order does.
+    bool ReserveJob(CMessage* pMessage) override { return ReserveInstruction(pMessage); }
     bool AssignStoringCellsZ(CMessage* pMessage);
     bool AssignRetrievalPalletsZ(CMessage* pMessage);
     int SetJobCell(int nBank, int nBay, int nLevel, int nCarriage);

@@ -218,7 +218,9 @@ bool CGLZephMultiCrane::AssignRetrievalPalletsZ(CMessage* pMessage)
     CGLElement* pSection = AssignRetrievalCells(pMessage);
     if (pSection == nullptr || !HoldsNoLoad(pSection))
         return false;
-    pMessage->SetFloatParam("ZDisplacement", -pSection->m_fPositionY);
+    // The exit's place along the aisle in the frame an IO section's own request gives it (its
+    // position Y), which the carriage order is measured in.
+    pMessage->SetFloatParam("ZDisplacement", pSection->m_fPositionY);
     return true;
 }
 

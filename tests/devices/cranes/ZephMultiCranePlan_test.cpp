@@ -111,6 +111,46 @@ TEST_F(ZephPlanTest, SelectionByModeAndThePowerOffTimer)
     EXPECT_EQ(q->GetIntParam("m_nMessageType"), 2);
 }
 
+TEST_F(ZephPlanTest, EverySelectModeChecksInstructionsAlike)
+{
+    // Storing first and retrieval first choose among the instructions as queue order does: a
+    // served cell keeps no reservation, so it takes the next pallet.
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    for (int nSelect : {0, 1, 2})
+    {
+        SCOPED_TRACE(nSelect);
+        m_pCrane->ResetForRun();
+        pOut->ResetForRun();
+        m_pCrane->m_nInstructionSelectMode = nSelect;
+        // A storing instruction: its cell is chosen and left free of marks for the job.
+        m_pCrane->ReceiveTransportInstruction(Storing({1, 4, 2}));
+        ASSERT_TRUE(m_pCrane->PlanNextJobZ());
+        EXPECT_EQ(m_pCrane->GetCellFlags(1, 4, 2), 0);
+        for (CMessage* p : m_pCrane->m_RunQueue)
+            delete p;
+        m_pCrane->m_RunQueue.clear();
+        // A retrieval runs to the exit and leaves its cell free for storing.
+        CGLElement* pPallet = Pallet(2, 4, 1);
+        CMessage* p = Retrieval();
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 2);
+        p->SetIntParam("m_nCraneBayDestination", 4);
+        p->SetIntParam("m_nCraneLevelDestination", 1);
+        m_pCrane->ReceiveTransportInstruction(p);
+        for (int i = 0; i < 20000 && pOut->m_WorkList.empty(); ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(pOut->m_WorkList.size(), 1u);
+        EXPECT_EQ(pOut->m_WorkList.front(), pPallet);
+        EXPECT_EQ(m_pCrane->GetCellFlags(2, 4, 1), 0);
+        pOut->ResetForRun();
+    }
+}
+
 TEST_F(ZephPlanTest, PairChecksEndBaysAndCarriageOrder)
 {
     struct SCase
@@ -884,6 +924,42 @@ TEST_F(ZephPlanTest, AnInstructionBehindADroppedOneIsPlannedInTheNextStep)
 // A pair retrieval instruction for two side-by-side pallets is planned, run and handed to one
 // output section, whichever carriage serves the higher bay: both pallets leave the rack on both
 // forks at once and reach the section, carriage 2's first.
+TEST_F(ZephPlanTest, ARetrievalTakesTheCarriageOrderOfItsExitsPlaceAlongTheAisle)
+{
+    // The exit's place along the aisle goes with the job as its position Y, the value an IO
+    // section's own request carries: an exit beyond half the rack (10 bays of 1.1 m, bound
+    // -5.5) puts the carriages in order 1, one nearer in order 0.
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    for (auto [fPositionY, nOrder] : {std::pair{-9.0f, 1}, {-1.0f, 0}, {-5.6f, 1}})
+    {
+        SCOPED_TRACE(fPositionY);
+        m_pCrane->ResetForRun();
+        pOut->ResetForRun();
+        pOut->SetPositionY(fPositionY);
+        Pallet(2, 4, 1);
+        CMessage* p = Retrieval();
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 2);
+        p->SetIntParam("m_nCraneBayDestination", 4);
+        p->SetIntParam("m_nCraneLevelDestination", 1);
+        m_pCrane->ReceiveTransportInstruction(p);
+        for (int i = 0; i < 10 && m_pCrane->m_bEscapeOut == 0; ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_EQ(m_pCrane->m_bEscapeOut, 3);
+        EXPECT_EQ(m_pCrane->GetCarriageOrder(), nOrder);
+        // The job runs to its end before the next case.
+        for (int i = 0;
+             i < 20000 && !(m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0); ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        pOut->ResetForRun();
+    }
+}
+
 TEST_F(ZephPlanTest, APlannedPairRetrievalHandsBothPalletsToOneSection)
 {
     auto* pOut = new CGLIOSection2;
