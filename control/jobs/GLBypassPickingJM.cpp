@@ -208,9 +208,9 @@ void CGLBypassPickingJM::GetStandardProperties(CPropertyList& list)
     using B = CGLBypassPickingJM;
     using M = CGLJobManager;
     CPropertyList& carrier = AddPropertyGroup(list, "HansouKigu")->GetChildren();
-    AddFloatProperty(carrier, "Length", &B::GetCarrierLength, &B::SetCarrierLength);
-    AddFloatProperty(carrier, "Width", &B::GetCarrierWidth, &B::SetCarrierWidth);
-    AddFloatProperty(carrier, "Height", &B::GetCarrierHeight, &B::SetCarrierHeight);
+    AddFloatProperty(carrier, "Length", &M::GetCarrierLength, &M::SetCarrierLength);
+    AddFloatProperty(carrier, "Width", &M::GetCarrierWidth, &M::SetCarrierWidth);
+    AddFloatProperty(carrier, "Height", &M::GetCarrierHeight, &M::SetCarrierHeight);
     AddStringProperty(list, "EmployeeCode", &M::GetEmployeeCode, &M::SetEmployeeCode);
     AddBoolProperty(list, "WithCartMan", &M::GetWithCartMan, &M::SetWithCartMan);
     AddIntProperty(list, "Form", &M::GetManForm, &M::SetManForm, "Visible");
@@ -246,9 +246,12 @@ void CGLBypassPickingJM::ReadTypeDefaults(const std::string& s, const std::strin
     SyncProfileFloat(s, f, "Length", pE, &E::GetLength, &E::SetLength);
     SyncProfileFloat(s, f, "Height", pE, &E::GetHeight, &E::SetHeight);
     SyncProfileFloat(s, f, "Width", pE, &E::GetWidth, &E::SetWidth);
-    SyncProfileFloat(s, f, "HansouKiguLength", this, &B::GetCarrierLength, &B::SetCarrierLength);
-    SyncProfileFloat(s, f, "HansouKiguHeight", this, &B::GetCarrierHeight, &B::SetCarrierHeight);
-    SyncProfileFloat(s, f, "HansouKiguWidth", this, &B::GetCarrierWidth, &B::SetCarrierWidth);
+    SyncProfileFloat(s, f, "HansouKiguLength", static_cast<M*>(this), &M::GetCarrierLength,
+                     &M::SetCarrierLength);
+    SyncProfileFloat(s, f, "HansouKiguHeight", static_cast<M*>(this), &M::GetCarrierHeight,
+                     &M::SetCarrierHeight);
+    SyncProfileFloat(s, f, "HansouKiguWidth", static_cast<M*>(this), &M::GetCarrierWidth,
+                     &M::SetCarrierWidth);
     SyncProfileColor1(s, f, this);
     SyncProfileColor2(s, f, this);
     SyncProfileColor3(s, f, this);

@@ -123,12 +123,6 @@ public:
     virtual void SetData1Filename(const std::string& s) { m_strPickingAreaFile = s; }
     virtual int GetDirectBatchMode() { return m_bDirectBatchMode; }
     virtual void SetDirectBatchMode(int b) { m_bDirectBatchMode = b; }
-    float GetCarrierLength() { return m_fCarrierLength; }
-    void SetCarrierLength(float f) { m_fCarrierLength = f; }
-    float GetCarrierWidth() { return m_fCarrierWidth; }
-    void SetCarrierWidth(float f) { m_fCarrierWidth = f; }
-    float GetCarrierHeight() { return m_fCarrierHeight; }
-    void SetCarrierHeight(float f) { m_fCarrierHeight = f; }
 
     CBatchFileReader& GetJobData() { return m_rdJobData; }
     CBatchFileReader& GetPickingAreaTable() { return m_rdPickingArea; }

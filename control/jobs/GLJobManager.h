@@ -245,6 +245,9 @@ public:
     // overrides them; the rest of the choice (help elsewhere, going home) stays the same.
     virtual void GiveHeldJob(CGLElement* pWorker);
     virtual bool GiveOwnJob(CGLElement* pWorker);
+    // Run once the asking worker is neither given a held job nor sent back for the manager's
+    // worker limit, just before the next-job mode decides what becomes of it.
+    virtual void BeforeNextJobModes() {}
     void SelectJobsForWorker(CGLElement* pWorker);
     JobPtr PeekHeldJob(CGLElement* pWorker);
     void DropHeldJob(CGLElement* pWorker, const JobPtr& pJob);
@@ -517,6 +520,12 @@ public:
     void SetManForm(int n) { m_nManForm = n; }
     int GetCartForm() { return m_nCartForm; }
     void SetCartForm(int n) { m_nCartForm = n; }
+    float GetCarrierLength() { return m_fCarrierLength; }
+    void SetCarrierLength(float f) { m_fCarrierLength = f; }
+    float GetCarrierWidth() { return m_fCarrierWidth; }
+    void SetCarrierWidth(float f) { m_fCarrierWidth = f; }
+    float GetCarrierHeight() { return m_fCarrierHeight; }
+    void SetCarrierHeight(float f) { m_fCarrierHeight = f; }
     int GetCartKind() const { return m_nCartKind; }
     void SetCartKind(int n) { m_nCartKind = n; }
     int GetKagoType() { return m_nKagoType; }

@@ -546,6 +546,7 @@ void CGLJobManager::RequestNextJob(CGLElement* pRequester)
             ReleaseWorker(pW, false);
         return;
     }
+    BeforeNextJobModes();
     auto ownJob = [&] { return GiveOwnJob(pW); };
     auto elsewhere = [&] { return CanWorkerHelpElsewhere(pW); };
     auto home = [&] { return pHome != nullptr && pHome->DoesHelpManagerNeedWorker(); };

@@ -108,6 +108,7 @@ public:
     void RequestNextJob(CGLElement* pWorker) override;
     void GiveHeldJob(CGLElement* pWorker) override;
     bool GiveOwnJob(CGLElement* pWorker) override;
+    void BeforeNextJobModes() override;
     void ReportReturnHome(CGLElement* pWorker) override;
     // The next job the worker holds, taken off its held jobs (chosen from the queue first when
     // it holds none); none when nothing is left.

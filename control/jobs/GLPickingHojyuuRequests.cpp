@@ -255,6 +255,8 @@ int CGLPickingHojyuuJM::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     if (pOperator != nullptr && m_bStarted == 0)
         return 0;
     m_tmHandOut.AddTime(fDt);
+    // The release timer runs as in every manager's step: the base count this one falls back on
+    // would otherwise never release a short group.
     m_ReleaseTimer.AddTime(fDt);
     if (!m_lstPackRequests.empty())
         DispatchPackRequests();
@@ -265,6 +267,8 @@ int CGLPickingHojyuuJM::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (CGLElement* pWorker = FindWorkerForStep())
             HandOutToWorker(pWorker, nReady);
     }
+    // As in every manager's step, a waiting worker marked to leave goes once nothing holds it
+    // here; it would otherwise stay marked in this manager's list.
     RetireMarkedWorkers();
     // The batch end.
     if (m_bStarted == 0 || m_bBatchEndReported != 0 || !m_BusyWorkerList.empty() ||
@@ -359,6 +363,7 @@ bool CGLPickingHojyuuJM::HandOutToWorker(CGLElement* pWorker, int nReady, bool b
         if (!pJob)
             break;
         bAssigned = AssignJobToWorker(pWorker, pJob);
+        // A job dropped for want of an instruction list is traced: it must not vanish unseen.
         if (!bAssigned)
             TraceText("job of " + pJob->m_strRequesterName + " dropped: no instruction list.", 1,
                       13);
@@ -584,16 +589,16 @@ bool CGLPickingHojyuuJM::AssignJobsToWorker(CGLElement* pWorker, CJobList& jobs)
 
 void CGLPickingHojyuuJM::RequestNextJob(CGLElement* pRequester)
 {
-    // Cleared before the mode rules: a worker deleted on its request or given one of its own
-    // held jobs leaves the option as it was.
-    CGLElement* pW = pRequester != nullptr && m_pDocument != nullptr
-                         ? m_pDocument->FindElementByName(pRequester->GetName())
-                         : nullptr;
-    if (pW != nullptr && m_bManAutoDel != 1 && !HasHeldJobs(pW))
-        m_nPickingOption = 0;
     // The base road also rebuilds the worker's job-name index first; that index follows the
     // worker's held jobs at every change, so the rebuild changes nothing here.
     CGLJobManager::RequestNextJob(pRequester);
+}
+
+void CGLPickingHojyuuJM::BeforeNextJobModes()
+{
+    // Only a request that reaches the mode rules clears the option: a worker deleted on its
+    // request, given one of its held jobs or sent back for the worker limit leaves it as it was.
+    m_nPickingOption = 0;
 }
 
 void CGLPickingHojyuuJM::GiveHeldJob(CGLElement* pW)

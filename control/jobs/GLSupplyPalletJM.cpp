@@ -78,6 +78,7 @@ void CGLSupplyPalletJM::AddClassProperties(CPropertyList& list)
     AddIntProperty(list, "CartForm", &M::GetCartForm, &M::SetCartForm);
     AddIntProperty(list, "ContinuousJobCount", &M::GetContinuousJobCount,
                    &M::SetContinuousJobCount);
+    // This manager's floor is a plain integer, shown as stored, not the base list's floor choice.
     AddIntProperty(list, "Floor", &CGLElement::GetFloor, &CGLElement::SetFloorField);
 }
 
@@ -86,12 +87,11 @@ void CGLSupplyPalletJM::GetStandardProperties(CPropertyList& list)
     BuildStandardProperties(list);
     for (const char* psz : {"Speed", "BarCode", "Form"})
         RemovePropertyByName(list, psz);
-    using S = CGLSupplyPalletJM;
     using M = CGLJobManager;
     CPropertyList& carrier = AddPropertyGroup(list, "HansouKigu")->GetChildren();
-    AddFloatProperty(carrier, "Length", &S::GetCarrierLength, &S::SetCarrierLength);
-    AddFloatProperty(carrier, "Width", &S::GetCarrierWidth, &S::SetCarrierWidth);
-    AddFloatProperty(carrier, "Height", &S::GetCarrierHeight, &S::SetCarrierHeight);
+    AddFloatProperty(carrier, "Length", &M::GetCarrierLength, &M::SetCarrierLength);
+    AddFloatProperty(carrier, "Width", &M::GetCarrierWidth, &M::SetCarrierWidth);
+    AddFloatProperty(carrier, "Height", &M::GetCarrierHeight, &M::SetCarrierHeight);
     AddStringProperty(list, "EmployeeCode", &M::GetEmployeeCode, &M::SetEmployeeCode);
     AddBoolProperty(list, "WithCartMan", &M::GetWithCartMan, &M::SetWithCartMan);
     AddIntProperty(list, "Form", &M::GetManForm, &M::SetManForm, "Visible");
@@ -117,15 +117,17 @@ void CGLSupplyPalletJM::WriteTypeDefaults(const std::string& s, const std::strin
 void CGLSupplyPalletJM::ReadTypeDefaults(const std::string& s, const std::string& f)
 {
     using E = CGLElement;
-    using S = CGLSupplyPalletJM;
     using M = CGLJobManager;
     auto* pE = static_cast<E*>(this);
     SyncProfileFloat(s, f, "Length", pE, &E::GetLength, &E::SetLength);
     SyncProfileFloat(s, f, "Height", pE, &E::GetHeight, &E::SetHeight);
     SyncProfileFloat(s, f, "Width", pE, &E::GetWidth, &E::SetWidth);
-    SyncProfileFloat(s, f, "HansouKiguLength", this, &S::GetCarrierLength, &S::SetCarrierLength);
-    SyncProfileFloat(s, f, "HansouKiguHeight", this, &S::GetCarrierHeight, &S::SetCarrierHeight);
-    SyncProfileFloat(s, f, "HansouKiguWidth", this, &S::GetCarrierWidth, &S::SetCarrierWidth);
+    SyncProfileFloat(s, f, "HansouKiguLength", static_cast<M*>(this), &M::GetCarrierLength,
+                     &M::SetCarrierLength);
+    SyncProfileFloat(s, f, "HansouKiguHeight", static_cast<M*>(this), &M::GetCarrierHeight,
+                     &M::SetCarrierHeight);
+    SyncProfileFloat(s, f, "HansouKiguWidth", static_cast<M*>(this), &M::GetCarrierWidth,
+                     &M::SetCarrierWidth);
     SyncProfileColor1(s, f, this);
     SyncProfileColor2(s, f, this);
     SyncProfileColor3(s, f, this);

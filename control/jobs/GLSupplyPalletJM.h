@@ -30,13 +30,6 @@ public:
     virtual void WriteTypeDefaults(const std::string& strSection, const std::string& strFile);
     virtual void ReadTypeDefaults(const std::string& strSection, const std::string& strFile);
 
-    float GetCarrierLength() { return m_fCarrierLength; }
-    void SetCarrierLength(float f) { m_fCarrierLength = f; }
-    float GetCarrierWidth() { return m_fCarrierWidth; }
-    void SetCarrierWidth(float f) { m_fCarrierWidth = f; }
-    float GetCarrierHeight() { return m_fCarrierHeight; }
-    void SetCarrierHeight(float f) { m_fCarrierHeight = f; }
-
 private:
     int m_nSupplyPalletVersion = SUPPLY_PALLET_VERSION;
 };

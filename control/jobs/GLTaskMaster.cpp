@@ -421,6 +421,8 @@ void CGLTaskMaster::RequestJob(CJobInfo* pJob, bool bAtHead)
         return;
     const JobPtr p(pJob);
     TraceText(&LogTextReceiveJobRequest, p->m_strRequesterName, 0, 13);
+    // A job a taker handed straight to one of its workers is not queued here too: it would
+    // be carried out twice.
     if (!PassJobToTakers(p, bAtHead))
         QueueJob(p, bAtHead);
 }

@@ -905,6 +905,39 @@ TEST(CGLPickingHojyuuJM, AResumedWorkerWithoutHomeWhoseHandOutFailsStaysListed)
     }
 }
 
+namespace
+{
+// The picking option is only ever stored; this shows it to the test.
+class COptionPicking : public CGLPickingHojyuuJM
+{
+public:
+    int Option() const { return m_nPickingOption; }
+    void SetOption(int n) { m_nPickingOption = n; }
+};
+} // namespace
+
+// A worker's request for its next job clears the picking option only when it comes to the
+// next-job modes: a borrowed worker sent back for the worker limit leaves it as it was.
+TEST(CGLPickingHojyuuJM, ThePickingOptionIsClearedOnlyWhenTheNextJobModesDecide)
+{
+    CTraceDoc doc;
+    RegisterPickingHojyuuClasses(CRuntimeRegistry::Global());
+    auto* p = AddNamedElement<COptionPicking>(doc, "PH");
+    p->CGLJobManager::InitializeElement();
+    p->CGLPickingHojyuuJM::InitializeElement();
+    CGLJobManager* pHome = AddManager(doc, "HOME");
+    CGLInstructionListMan* pBorrowed = AddWorker(doc, pHome, "B1");
+    for (const char* psz : {"W1", "W2"})
+        p->JoinWorker(AddWorker(doc, p, psz));
+    p->SetWorkerCounts(1, 1, 0); // one worker is enough; two are waiting here
+    p->SetOption(7);
+    p->RequestNextJob(pBorrowed);
+    EXPECT_EQ(p->Option(), 7) << "sent back for the limit before the modes";
+    p->SetWorkerCounts(0, 0, 0);
+    p->RequestNextJob(pBorrowed);
+    EXPECT_EQ(p->Option(), 0) << "the modes decide";
+}
+
 TEST(CGLPickingHojyuuJM, ClearingTheSubcommandsEmptiesEverySectionAndReadsNoFile)
 {
     CScopedMessageRecorder messages;

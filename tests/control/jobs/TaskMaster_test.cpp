@@ -2,10 +2,12 @@
 #include "JobManagerTestKit.h"
 #include "control/GLInTrack.h"
 #include "control/GLOrderScheduler.h"
+#include "control/jobs/GLSupplyPalletJM.h"
 #include "control/jobs/GLTaskMaster.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 
@@ -99,6 +101,59 @@ TEST(CGLTaskMaster, DefaultsAndItsClassIsNoBypassManagerByClassTest)
     ASSERT_EQ(table.size(), 53u);
     EXPECT_EQ(table.front().second, "未定義ログ(LOGCD000)");
     EXPECT_EQ(table.back().first, "LOGCD910");
+}
+
+// Placed by their commands, without type defaults to read, the task master and the
+// supply-pallet manager carry their own defaults.
+TEST(CGLTaskMaster, PlacedOrderManagersCarryTheirOwnDefaults)
+{
+    RegisterBypassPickingClasses(CRuntimeRegistry::Global());
+    RegisterTaskMasterClasses(CRuntimeRegistry::Global());
+    RegisterSupplyPalletClasses(CRuntimeRegistry::Global());
+    SetProfileFileName("");
+    const struct
+    {
+        unsigned nCommand;
+        const char* pszPrefix;
+        float afColor[3], afSize[3]; // colour 1; length, width, height
+    } cases[] = {
+        {33652, "TaskMaster_", {0.1f, 0.5f, 0.1f}, {0.6f, 0.6f, 0.8f}},
+        {33147, "GENERAL_TM_", {0.4f, 0.4f, 0.1f}, {0.8f, 1.0f, 1.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nCommand);
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(c.nCommand));
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        auto* p = dynamic_cast<CGLJobManager*>(doc.GetElements().front());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetName().rfind(c.pszPrefix, 0), 0u) << p->GetName();
+        EXPECT_FLOAT_EQ(p->GetColor1R(), c.afColor[0]);
+        EXPECT_FLOAT_EQ(p->GetColor1G(), c.afColor[1]);
+        EXPECT_FLOAT_EQ(p->GetColor1B(), c.afColor[2]);
+        EXPECT_FLOAT_EQ(p->GetLength(), c.afSize[0]);
+        EXPECT_FLOAT_EQ(p->GetWidth(), c.afSize[1]);
+        EXPECT_FLOAT_EQ(p->GetHeight(), c.afSize[2]);
+        EXPECT_EQ(p->GetBatchKind(), "");
+        if (auto* pTM = dynamic_cast<CGLTaskMaster*>(p))
+        {
+            EXPECT_EQ(pTM->GetExtraText(), "LOGCD000");
+            EXPECT_EQ(pTM->GetProcessCode(), "00");
+            EXPECT_EQ(pTM->GetExtraNumberText(), "1");
+            EXPECT_EQ(pTM->GetDirectBatchMode(), 0);
+        }
+        if (auto* pSP = dynamic_cast<CGLSupplyPalletJM*>(p))
+        {
+            EXPECT_EQ(pSP->GetEmployeeCode(), "00000100");
+            EXPECT_EQ(pSP->GetJobAreaText(), "06");
+            EXPECT_EQ(pSP->GetJobType(), "1");
+            EXPECT_EQ(pSP->GetJobProcess(), "14");
+            EXPECT_EQ(pSP->GetManForm(), 1);
+            EXPECT_EQ(pSP->GetClassVersion(), 1);
+        }
+    }
 }
 
 TEST(CGLTaskMaster, AnOrderFileMakesAJobPerOrderListOfItsSections)
