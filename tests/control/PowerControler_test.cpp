@@ -113,6 +113,38 @@ TEST(CGLPowerControler, ModesDecideWhetherARequestSwitchesTheWholeChannel)
     }
 }
 
+// A unanimous switch records its last requester every time, even one already recorded; a switch
+// at once records it only once.
+TEST(CGLPowerControler, AUnanimousSwitchAppendsItsRequesterEachTime)
+{
+    for (int nPower : {0, 1})
+    {
+        SCOPED_TRACE(nPower);
+        CPowerSetup s(nPower);
+        const int nWanted = nPower ? 0 : 1;
+        if (nWanted)
+            s.controller.SetOnMode(1);
+        else
+            s.controller.SetOffMode(1);
+        auto switchedBy = [&]
+        { return nWanted ? s.controller.GetSwitchedOnBy(2) : s.controller.GetSwitchedOffBy(2); };
+        for (int nRound = 1; nRound <= 2; ++nRound)
+        {
+            for (int n = 1; n <= 3; ++n)
+                s.E(n).SetPower(nWanted);
+            EXPECT_EQ(s.Powers().substr(0, 3), nWanted ? "111" : "000");
+            EXPECT_EQ(switchedBy(),
+                      std::vector<std::string>(static_cast<std::size_t>(nRound), "E3"));
+            // Back as before, by the other direction's mode 0 (at once).
+            s.E(3).SetPower(nPower);
+            EXPECT_EQ(s.Powers().substr(0, 3), nWanted ? "000" : "111");
+        }
+        // The mode-0 direction recorded its requester once over both rounds.
+        EXPECT_EQ(nWanted ? s.controller.GetSwitchedOffBy(2) : s.controller.GetSwitchedOnBy(2),
+                  std::vector<std::string>{"E3"});
+    }
+}
+
 TEST(CGLPowerControler, UnchangedUnpoweredAndUncontrolledRequests)
 {
     CPowerSetup s(1);
