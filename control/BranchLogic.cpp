@@ -296,6 +296,8 @@ CGLElement* CBranchLogic::ReleaseLoad(CGLElement* pLoad)
 void CBranchLogic::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
+    // A newer record is refused: what it adds after the range would be read as the owner's
+    // next fields.
     const int nVer = ar.SerializeVersion(BRANCH_VERSION, "CBranchLogic");
     // The lists own their groups: each is claimed, so a reference to an object held elsewhere
     // is refused.

@@ -248,6 +248,7 @@ void CDeliveryInfo::Get(std::string& strText2, std::string& strText3, std::strin
 
 void CDeliveryInfo::Serialize(CArchive& ar)
 {
+    // A newer record is refused: fields it adds after text 7 would be read as the next record's.
     const int nVer = ar.SerializeVersion(DELIVERY_VERSION, "CDeliveryInfo");
     if (ar.IsLoading())
         Clear();
@@ -308,6 +309,8 @@ const std::vector<SRuleRow>& CDepalRule::GetCompiledRows()
 
 void CDepalRule::Serialize(CArchive& ar)
 {
+    // A newer record is refused: fields it adds after the default column would be read as the
+    // next record's.
     const int nVer = ar.SerializeVersion(RULE_VERSION, "CDepalRule");
     ar.Field(m_strName);
     ar.Field(m_nSetting);

@@ -81,6 +81,8 @@ void CGLPowerControler::InitializeElement()
 void CGLPowerControler::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: what it adds after the point table would be read as the next
+    // element's.
     const int nVer = ar.SerializeVersion(POWER_VERSION, "CGLPowerControler");
     for (CChannel& c : m_Channels)
     {
@@ -164,7 +166,8 @@ void CGLPowerControler::HandlePowerOnRequest(CGLElement* pElement, int n)
         if (IsRequestUnanimous(n, 1))
         {
             SwitchChannel(n, 1);
-            AddOnce(c.aSwitchedOnBy, strName);
+            // Appended as it stands: each unanimous switch records its last requester.
+            c.aSwitchedOnBy.push_back(strName);
             c.aOnRequests.clear();
         }
         break;
@@ -197,7 +200,7 @@ void CGLPowerControler::HandlePowerOffRequest(CGLElement* pElement, int n)
         if (IsRequestUnanimous(n, 0))
         {
             SwitchChannel(n, 0);
-            AddOnce(c.aSwitchedOffBy, strName);
+            c.aSwitchedOffBy.push_back(strName);
             c.aOffRequests.clear();
         }
         break;

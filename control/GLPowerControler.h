@@ -36,6 +36,8 @@ public:
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
 
+    // The point interface for PLC links; in a run only the selection command 33915 signals it,
+    // with point -1, which it does not have.
     int GetPLCPoints(std::vector<std::string>& points) override;
     int WritePLCPoint(const std::string& strPoint, int nValue) override;
     // The PLC signal: 1000003 switches every channel, on when the value is the point's value.

@@ -74,7 +74,8 @@ TEST(CBatchFileReader, GroupsByKeyAndRefusesUnevenRows)
     ASSERT_EQ(reader.ReadFile(
                   WriteDataFile("qoremu_reader_keys.csv", "1,B\r\n\n2,A\n3,\"B\"\n4,b\n5"), 1),
               0); // the last row has one field
-    EXPECT_EQ(messages.GetCount(), 1u);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "记录所对应的数据有散货。\n停止执行\n");
     EXPECT_TRUE(reader.m_listRows.empty());
     ASSERT_EQ(
         reader.ReadFile(WriteDataFile("qoremu_reader_keys.csv", "1,B\r\n\n2,A\n3,\"B\"\n4,b"), 1),
@@ -96,7 +97,7 @@ TEST(CBatchFileReader, GroupsByKeyAndRefusesUnevenRows)
     reader.Clear();
     EXPECT_EQ(reader.ReadFile("/nonexistent/qoremu.csv", 0), 0);
     EXPECT_EQ(messages.GetCount(), 3u);
-    EXPECT_NE(messages.GetMessages()[2].m_strText.find(LoadResourceString(430)), std::string::npos);
+    EXPECT_EQ(messages.GetMessages()[2].m_strText, "不能打开批处理文件\n停止执行\n");
 }
 
 TEST(CBatchFileReader, AFileThatFailsWhileReadEndsAsItsEndWouldWithoutAMessage)
@@ -150,11 +151,11 @@ TEST(CBatchFileReader, FilteredReadsCountLinesAndTestAreasAndPatterns)
     EXPECT_EQ(reader.ReadFileFiltered(strWide, 0, false, 0, false, 0, areas, false, 0, "", &doc, 5),
               0);
     EXPECT_EQ(messages.GetMessages().back().m_strText,
-              qtext::Format(LoadResourceString(601).c_str(), 1, 5));
+              "第1行的记录项目数已超过最大项目数5。\n停止执行\n");
     EXPECT_EQ(reader.ReadFileFiltered(strWide, 0, false, 0, false, 0, areas, false, 0, "", &doc, 0),
               0);
     EXPECT_EQ(messages.GetMessages().back().m_strText,
-              qtext::Format(LoadResourceString(602).c_str(), 5)); // blank lines counted
+              "第5 行的记录所对应的数据存在散货。\n停止执行\n"); // blank lines counted
     EXPECT_TRUE(reader.m_listRows.empty());
 }
 

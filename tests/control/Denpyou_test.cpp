@@ -14,6 +14,7 @@ TEST(Denpyou, PlannedAndDoneCountsAndCompletion)
     bool bComplete = false;
     EXPECT_FALSE(slip.CountDone("NONE", 1, bComplete));
     EXPECT_EQ(messages.GetCount(), 1); // no such item
+    EXPECT_TRUE(messages.Contains("没有预约商品(NONE)。"));
     EXPECT_FALSE(slip.CountDone("A", 2, bComplete));
     EXPECT_FALSE(bComplete);
     EXPECT_FALSE(slip.CountDone("A", 1, bComplete)); // A reaches its plan, B does not
@@ -24,6 +25,7 @@ TEST(Denpyou, PlannedAndDoneCountsAndCompletion)
     EXPECT_TRUE(slip.IsComplete(1));
     EXPECT_TRUE(slip.CountDone("B", 1, bComplete)); // past the plan: reported, and stored
     EXPECT_EQ(messages.GetCount(), 2);
+    EXPECT_TRUE(messages.Contains("有可能数据不整合。"));
     const CWordArray& b = *static_cast<CWordArray*>(*slip.m_Items.Find("B"));
     EXPECT_EQ(b.m_aValues[1], 2);
 

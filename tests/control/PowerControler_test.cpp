@@ -1,8 +1,11 @@
 #include "control/GLPowerControler.h"
 #include "data/PLCDeviceInterface.h"
+#include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "tests/support/TestDocServices.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -110,6 +113,38 @@ TEST(CGLPowerControler, ModesDecideWhetherARequestSwitchesTheWholeChannel)
         EXPECT_EQ(s.Powers(), "0001");
         s.E(2).SetPower(1);
         EXPECT_EQ(s.Powers(), "1111");
+    }
+}
+
+// A unanimous switch records its last requester every time, even one already recorded; a switch
+// at once records it only once.
+TEST(CGLPowerControler, AUnanimousSwitchAppendsItsRequesterEachTime)
+{
+    for (int nPower : {0, 1})
+    {
+        SCOPED_TRACE(nPower);
+        CPowerSetup s(nPower);
+        const int nWanted = nPower ? 0 : 1;
+        if (nWanted)
+            s.controller.SetOnMode(1);
+        else
+            s.controller.SetOffMode(1);
+        auto switchedBy = [&]
+        { return nWanted ? s.controller.GetSwitchedOnBy(2) : s.controller.GetSwitchedOffBy(2); };
+        for (int nRound = 1; nRound <= 2; ++nRound)
+        {
+            for (int n = 1; n <= 3; ++n)
+                s.E(n).SetPower(nWanted);
+            EXPECT_EQ(s.Powers().substr(0, 3), nWanted ? "111" : "000");
+            EXPECT_EQ(switchedBy(),
+                      std::vector<std::string>(static_cast<std::size_t>(nRound), "E3"));
+            // Back as before, by the other direction's mode 0 (at once).
+            s.E(3).SetPower(nPower);
+            EXPECT_EQ(s.Powers().substr(0, 3), nWanted ? "000" : "111");
+        }
+        // The mode-0 direction recorded its requester once over both rounds.
+        EXPECT_EQ(nWanted ? s.controller.GetSwitchedOffBy(2) : s.controller.GetSwitchedOnBy(2),
+                  std::vector<std::string>{"E3"});
     }
 }
 
@@ -252,4 +287,55 @@ TEST(CGLPowerControler, AnswersItsHeightFromItsOwnPositionAndHalfItsHeight)
     pc.SetAttached(0);
     pc.SetAttachedTo(nullptr);
     pc.SetParentDevice(nullptr);
+}
+
+// Its property list is the standard one without the third colour, speed, bar code and form, its
+// dimensions only length and height; its Power entry goes through the channels it is on.
+TEST(CGLPowerControler, ListsItsPropertiesAndTakesItsTypeDefaults)
+{
+    CPowerSetup s(0);
+    CPropertyList list; // as the parameter file asks for it
+    s.controller.GetStandardProperties(list);
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : list)
+        names.push_back(p->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Dimention", "Position", "Rotate", "Color1",
+                                               "Color2", "Power", "Lock", "Visible", "Layer",
+                                               "Floor", "Translucent"}));
+    const int nDim = list.Find("Dimention");
+    ASSERT_GE(nDim, 0);
+    std::vector<std::string> dims;
+    for (CGLElementParamProperty* p :
+         static_cast<CGLElementParamPropertyGroup*>(list.GetAt(nDim))->GetChildren())
+        dims.push_back(p->GetName());
+    EXPECT_EQ(dims, (std::vector<std::string>{"Length", "Height"}));
+    // The element's own Power entry, set by name as a command sets it.
+    CGLElementParamProperty* pPower = FindPropertyByName(&s.E(2), "Power");
+    ASSERT_NE(pPower, nullptr);
+    pPower->FromString(&s.E(2), "1", "");
+    EXPECT_EQ(s.Powers(), "1110");
+
+    // The section "Power Controller": length, height and the first two colours.
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() / "qoremu_power_profile.ini").string();
+    std::filesystem::remove(strFile);
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    CGLPowerControler first; // a missing file is made with the current values
+    EXPECT_FLOAT_EQ(first.GetLength(), 0.2f);
+    WriteProfileFloat("Power Controller", strFile, "Length", 0.4);
+    WriteProfileFloat("Power Controller", strFile, "Height", 1.5);
+    WriteProfileFloat("Power Controller", strFile, "Width", 0.9);
+    WriteProfileColorComponent("Power Controller", strFile, "Color_1_Blue", 1.0f);
+    WriteProfileColorComponent("Power Controller", strFile, "Color_2_Green", 0.2f);
+    CGLPowerControler second;
+    EXPECT_FLOAT_EQ(second.GetLength(), 0.4f);
+    EXPECT_FLOAT_EQ(second.GetHeight(), 1.5f);
+    EXPECT_FLOAT_EQ(second.GetWidth(), 0.2f); // not a key of its section
+    EXPECT_NEAR(second.GetColor1B(), 1.0f, 0.01f);
+    EXPECT_NEAR(second.GetColor1R(), 0.5f, 0.01f); // written as 127 of 255
+    EXPECT_NEAR(second.GetColor2G(), 0.2f, 0.01f);
+    EXPECT_NEAR(second.GetColor2R(), 0.6f, 0.01f);
+    SetProfileFileName(strOld);
+    std::filesystem::remove(strFile);
 }
