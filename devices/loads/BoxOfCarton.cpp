@@ -211,6 +211,20 @@ void CGLBoxOfCarton::SetPackUnitKind(int nIndex)
     m_nPackUnitIndex = nIndex;
 }
 
+float CGLBoxOfCarton::GetLength() const
+{
+    if (m_fRotationZ == 0.0f || IsPlacedDevice())
+        return m_fLength;
+    return m_Footprint.Along(m_fRotationZ, m_fLength, m_fWidth);
+}
+
+float CGLBoxOfCarton::GetWidth() const
+{
+    if (m_fRotationZ == 0.0f || IsPlacedDevice())
+        return m_fWidth;
+    return m_Footprint.Across(m_fRotationZ, m_fLength, m_fWidth);
+}
+
 void CGLBoxOfCarton::SetDivision(int n)
 {
     m_nDivision = std::clamp(n, 3, 24);
@@ -616,6 +630,21 @@ void CGLBoxOfCarton::ReadOldDrawing(CArchive& ar, int v)
     if (v == CARTON_V16_DRAWING && ReadInt(ar) == 0)
         return;
     ReadOldDrawingPair(ar, v > CARTON_V16_DRAWING);
+    if (m_pSavedDXFData == nullptr)
+        return;
+    // Before the load record held them, the carton record's pair was the drawing the carton
+    // shows: it replaces the pair of the element record. That one stays with the model's records
+    // when the archive knows it (another record may still refer to it), else it is deleted.
+    for (CObject* pOld : {AsObject(m_pDXFData), AsObject(m_pDXFFile)})
+    {
+        if (ar.IsClaimed(pOld))
+            ar.ReleaseOwnership(pOld);
+        else
+            delete pOld;
+    }
+    m_pDXFData = nullptr;
+    m_pDXFFile = nullptr;
+    RestoreDrawingData();
 }
 
 // ---- Properties and drawing ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/loads/TurnedFootprint.h"
 #include "elements/BASEWork.h"
 
 #include <string>
@@ -27,6 +28,10 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     int GetReleaseMark() override { return m_nReleaseMark; }
     void SetReleaseMark(int nMark) override { m_nReleaseMark = nMark; }
+    // The footprint along and across the holder under RotationZ (the plain size when not turned
+    // or when the carton keeps its own axes): a turned carton takes the room it covers.
+    float GetLength() const override;
+    float GetWidth() const override;
 
     // Pack units
     virtual int GetPackUnitIndex() { return m_nPackUnitIndex; }
@@ -173,6 +178,7 @@ private:
     std::string m_strLocationCode, m_strHandlingCode;
     int m_nSpareValue = 0;
     int m_nReleaseMark = 0;
+    CTurnedFootprint m_Footprint;
 };
 
 // The carton a holder splits off for a product: a new carton from the document's product master

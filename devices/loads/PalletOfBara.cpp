@@ -424,6 +424,20 @@ void CGLPalletOfBara::AddCartonFromStation(CGLElement* pLoad, int n)
     }
 }
 
+float CGLPalletOfBara::GetLength() const
+{
+    if (m_fRotationZ == 0.0f || IsPlacedDevice())
+        return m_fLength;
+    return m_Footprint.Along(m_fRotationZ, m_fLength, m_fWidth);
+}
+
+float CGLPalletOfBara::GetWidth() const
+{
+    if (m_fRotationZ == 0.0f || IsPlacedDevice())
+        return m_fWidth;
+    return m_Footprint.Across(m_fRotationZ, m_fLength, m_fWidth);
+}
+
 int CGLPalletOfBara::PlaceLoad(CGLElement* pLoad)
 {
     const float L = m_fLength, W = m_fWidth;

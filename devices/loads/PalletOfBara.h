@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/loads/TurnedFootprint.h"
 #include "elements/BASEWork.h"
 
 #include <string>
@@ -69,6 +70,10 @@ public:
     void SetSize(float fLength, float fWidth, float fHeight) override;
     float GetStackHeight() override;
     float GetSpeed() override;
+    // The footprint along and across the holder under RotationZ (the plain size when not turned
+    // or when the carrier keeps its own axes), as a carton's.
+    float GetLength() const override;
+    float GetWidth() const override;
     // Part of the carrier's interface that no device or command asks yet: the loaded height,
     // the count of loads that are not cartons, adding pieces to a deck carton, taking by
     // destination, adding, testing, listing and clearing the free texts, adding pending items.
@@ -279,4 +284,5 @@ private:
     int m_nReleaseMark = 0;
     std::vector<std::string> m_TextList;
     int m_nStatusFlags = 0; // bit 0: closed
+    CTurnedFootprint m_Footprint;
 };

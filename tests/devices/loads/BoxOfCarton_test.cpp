@@ -2,6 +2,8 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "document/QoremuDoc.h"
+#include "dxf/DXFDataEntry.h"
+#include "elements/ElementRecord.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
@@ -93,6 +95,36 @@ TEST_F(CartonTest, PackUnitShowsThatUnitsEntry)
     EXPECT_EQ(p->GetDivision(), 3);
     p->SetDivision(30);
     EXPECT_EQ(p->GetDivision(), 24);
+}
+
+TEST_F(CartonTest, ATurnedCartonTakesTheFootprintItCovers)
+{
+    // A carton 0.6 long and 0.2 wide: turned about the height axis, what a conveyor measures
+    // along and across it is |L cos a + W sin a| and |W cos a + L sin a|.
+    struct Row
+    {
+        float fTurn;
+        int bOwnAxes;
+        float fLength, fWidth;
+    };
+    const Row rows[] = {
+        {0.0f, 0, 0.6f, 0.2f},
+        {90.0f, 0, 0.2f, 0.6f},
+        {30.0f, 0, 0.6f * 0.8660254f + 0.1f, 0.2f * 0.8660254f + 0.3f},
+        {-90.0f, 0, 0.2f, 0.6f},
+        {90.0f, 1, 0.6f, 0.2f}, // a carton that keeps its own axes answers its plain size
+    };
+    CGLBoxOfCarton* p = Carton("A", 1);
+    p->SetSize(0.6f, 0.2f, 0.3f);
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.fTurn);
+        p->SetRotationZ(r.fTurn);
+        p->SetPlacedDevice(r.bOwnAxes);
+        EXPECT_NEAR(p->GetLength(), r.fLength, 1e-5f);
+        EXPECT_NEAR(p->GetWidth(), r.fWidth, 1e-5f);
+        EXPECT_FLOAT_EQ(p->m_fLength, 0.6f); // its own size stays
+    }
 }
 
 TEST_F(CartonTest, CountAndTakeProduct)
@@ -342,6 +374,46 @@ TEST(CGLBoxOfCarton, VersionTwentyThreeRecordFillsTheLoadAttributes)
     p->SetPackUnit("outer");
     EXPECT_EQ(p->GetForm(), 5);
     EXPECT_EQ(p->GetDivision(), 10);
+}
+
+TEST(CGLBoxOfCarton, AnOlderRecordsDrawingIsTheOneItShows)
+{
+    // Up to version 23 the carton record held the carton's drawing pair itself.
+    auto* pFile = new CDXFFileEntry;
+    auto* pData = new CDXFDataEntry;
+    pData->m_bActive = 1;
+    CCartonRecordWriter writer;
+    writer.m_fields = [&](CArchive& ar)
+    {
+        using I = std::int32_t;
+        const std::string e;
+        ar << I(17) << std::string("P") << std::string("BARA") << I(5) << I(6) << I(2);
+        ar << 0.3f << 0.1f << 0.2f << 0.6f << 0.4f << 0.5f << I(0) << I(0) << I(0);
+        ar << e << e << I(0) << I(0);                // location, handling, spare, pallet-last
+        ar << I(7) << e << e << e << I(0);           // source, record, PackKubun, assort, mark
+        ar << I(8) << I(0) << e << e << e << e << e; // division, reserved, Kubun, sort key, a0, a1
+        ar << e << e << e << e << 0.1f << 0.1f << 0.1f; // a2, batch, group, extension, BARA
+        ar.WriteObject(pFile);
+        ar.WriteObject(pData);
+    };
+    CArchive out;
+    out.WriteObject(&writer);
+    delete pFile;
+    delete pData;
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLBoxOfCarton> p(
+        static_cast<CGLBoxOfCarton*>(in.ReadObject(RUNTIME_CLASS(CGLBoxOfCarton))));
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_NE(p->m_pDXFData, nullptr);
+    EXPECT_EQ(p->m_pDXFData->m_bActive, 1);
+    EXPECT_NE(p->m_pDXFFile, nullptr);
+    EXPECT_EQ(p->m_pSavedDXFData, nullptr);
+    EXPECT_EQ(p->GetDivision(), 8);
+    // What the element record held goes to the archive's unowned records, as a model's do.
+    for (CObject* pObject : in.GetLoadedObjects())
+        if (pObject != p.get() && !in.IsClaimed(pObject) && pObject != AsObject(p->m_pDXFData) &&
+            pObject != AsObject(p->m_pDXFFile))
+            delete pObject;
 }
 
 TEST(CGLBoxOfCarton, DamagedOrNewerRecordsAreRefused)

@@ -126,6 +126,33 @@ TEST(CGLOricon, SettingsKeptWithinTheirRanges)
     inner.SetParentLink(nullptr);
 }
 
+TEST(CGLOricon, ATurnedContainerTakesTheFootprintItCovers)
+{
+    // 0.6 long, 0.4 wide, turned 90 degrees on its holder: 0.4 along, 0.6 across; the tube
+    // (Form 3) is as wide as it is long in every turn.
+    struct Row
+    {
+        int nForm;
+        float fTurn;
+        float fLength, fWidth;
+    };
+    const Row rows[] = {
+        {0, 0.0f, 0.6f, 0.4f},  {0, 90.0f, 0.4f, 0.6f}, {2, 180.0f, 0.6f, 0.4f},
+        {3, 90.0f, 0.4f, 0.6f}, {3, 0.0f, 0.6f, 0.6f},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << r.nForm << ", turn " << r.fTurn);
+        CGLOricon o;
+        o.SetSize(0.6f, 0.4f, 0.3f);
+        o.SetForm(r.nForm);
+        o.SetRotationZ(r.fTurn);
+        o.SetPlacedDevice(0); // carried: a placed container keeps its own axes
+        EXPECT_NEAR(o.GetLength(), r.fLength, 1e-5f);
+        EXPECT_NEAR(o.GetWidth(), r.fWidth, 1e-5f);
+    }
+}
+
 TEST(CGLOricon, RecordsOfEveryVersion)
 {
     CGLOricon o;
