@@ -421,7 +421,11 @@ void CGLJobManager::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape)
+    // A hidden manager drawn by what holds it shows no body, unless hidden elements are shown;
+    // the pick pass still draws it, so it stays pickable there.
+    const bool bBody =
+        bShape && (IsSelectRendering() || IsVisible() || IsShowingHiddenElements(pView));
+    if (bBody)
     {
         glLoadName(static_cast<GLuint>(m_nId));
         const float L = m_fLength, H = m_fHeight, W = m_fWidth;
@@ -455,9 +459,9 @@ void CGLJobManager::Draw(CQoremuView* pView) const
             glPopMatrix();
         }
         glPopMatrix();
-        if (IsSelected())
-            DrawHelpLines();
     }
+    if (bShape && IsSelected())
+        DrawHelpLines();
     glPopMatrix();
 }
 

@@ -1,6 +1,7 @@
-// The job manager drawn under Xvfb: a selected manager shows its help lines, orange toward the
-// managers it borrows from and green from those that borrow from it; unselected, none. The
-// work-process manager's link lines likewise.
+// The job manager drawn under Xvfb: its body of two stacked boxes with the marks above them, none
+// while hidden; a selected manager shows its help lines, orange toward the managers it borrows
+// from and green from those that borrow from it; unselected, none. The work-process manager's
+// link lines likewise.
 #include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLNewManager.h"
 #include "elements/NamedConnections.h"
@@ -166,4 +167,146 @@ TEST(JobManagerDraw, ASelectedWorkProcessManagerColoursItsLinksByKind)
     RemoveNamedConnectionPair("ControlConnect1", &naming1, &manager);
     RemoveNamedConnectionPair("ControlConnect2", &manager, &named2);
     RemoveNamedConnectionPair("ControlConnect2", &naming2, &manager);
+}
+
+namespace
+{
+// Front view of the body: x from -3 to 3, height from -0.5 to 4.5.
+void RenderBody(CGLElement& manager)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-3.0, 3.0, -0.5, 4.5, -20.0, 20.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    manager.Draw(nullptr);
+    glFinish();
+}
+
+void BodyPixel(double x, double h, unsigned char* ab)
+{
+    CTestGlContext::ReadPixel(static_cast<int>((x + 3.0) / 6.0 * kSize),
+                              static_cast<int>((h + 0.5) / 5.0 * kSize), ab);
+}
+
+bool BodyPixelIs(double x, double h, const float* rgb)
+{
+    unsigned char ab[3];
+    BodyPixel(x, h, ab);
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(ab[i] - rgb[i] * 255.0f) >= 4.0f)
+            return false;
+    return true;
+}
+
+bool BodyPixelIsDrawn(double x, double h)
+{
+    unsigned char ab[3];
+    BodyPixel(x, h, ab);
+    return ab[0] != 0 || ab[1] != 0 || ab[2] != 0;
+}
+
+const float kColour1[3] = {0.2f, 0.2f, 0.5f};
+
+// The marks come only with a stored model; here they are set directly.
+class CMarkedManager : public CGLJobManager
+{
+public:
+    void SetMarks(int b0, int b1, int b2, int b3)
+    {
+        m_bShowMark0 = b0;
+        m_bShowMark1 = b1;
+        m_bShowMark2 = b2;
+        m_bShowMark3 = b3;
+    }
+};
+} // namespace
+
+// Length 4, Height 2: the first box stands 0 to 2 high, the frame then moves up by Height + 0.2
+// and halves, so the second box stands 2.2 to 3.2 and the marks' frame starts at 3.3 at a
+// quarter scale. There the low mark is 3.3 to 3.47 high and the top mark, raised by Height +
+// 0.6, 3.95 to 4.12; marks 1 and 2 (raised by Height/3 + 0.2 and 2 Height/3 + 0.4) are off.
+TEST(JobManagerDraw, TheBodyIsTwoStackedBoxesWithTheMarksAboveThem)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CMarkedManager manager;
+    manager.m_strName = "M";
+    manager.SetSize(4.0f, 1.0f, 2.0f);
+    RenderBody(manager);
+    EXPECT_TRUE(BodyPixelIs(0.0, 1.0, kColour1));
+    EXPECT_TRUE(BodyPixelIs(1.9, 1.0, kColour1));
+    EXPECT_FALSE(BodyPixelIsDrawn(0.0, 2.1)) << "gap between the boxes";
+    EXPECT_TRUE(BodyPixelIs(0.0, 2.7, kColour1));
+    EXPECT_TRUE(BodyPixelIs(0.9, 2.7, kColour1));
+    EXPECT_FALSE(BodyPixelIsDrawn(1.1, 2.7)) << "the second box is half as long";
+    EXPECT_FALSE(BodyPixelIsDrawn(0.0, 3.38)) << "no marks shown";
+
+    manager.SetMarks(1, 0, 0, 1);
+    RenderBody(manager);
+    EXPECT_FALSE(BodyPixelIsDrawn(0.0, 3.25));
+    EXPECT_TRUE(BodyPixelIsDrawn(0.0, 3.38));
+    EXPECT_FALSE(BodyPixelIsDrawn(0.6, 3.38)) << "a mark is a quarter of the length";
+    EXPECT_FALSE(BodyPixelIsDrawn(0.0, 3.6));
+    EXPECT_FALSE(BodyPixelIsDrawn(0.0, 3.82));
+    EXPECT_TRUE(BodyPixelIsDrawn(0.0, 4.03));
+    EXPECT_FALSE(BodyPixelIsDrawn(0.0, 4.3));
+    manager.SetMarks(0, 1, 1, 0);
+    RenderBody(manager);
+    EXPECT_FALSE(BodyPixelIsDrawn(0.0, 3.38));
+    EXPECT_TRUE(BodyPixelIsDrawn(0.0, 3.6));
+    EXPECT_TRUE(BodyPixelIsDrawn(0.0, 3.82));
+    EXPECT_FALSE(BodyPixelIsDrawn(0.0, 4.03));
+
+    // Form 1: each box stands on a flat base a twentieth of its height high, in (0.4, 0.2,
+    // colour 1 blue), and is itself inset by a twentieth of its length on each side.
+    manager.SetMarks(0, 0, 0, 0);
+    manager.SetForm(1);
+    RenderBody(manager);
+    const float kBase[3] = {0.4f, 0.2f, 0.5f};
+    EXPECT_TRUE(BodyPixelIs(1.9, 0.05, kBase));
+    EXPECT_FALSE(BodyPixelIsDrawn(1.9, 1.0));
+    EXPECT_TRUE(BodyPixelIs(0.0, 1.0, kColour1));
+    EXPECT_TRUE(BodyPixelIs(1.7, 1.0, kColour1));
+}
+
+// Hidden and drawn by what holds it, the manager shows no body (its help lines still show while
+// it is selected); the pick pass draws it, so it can still be picked there.
+TEST(JobManagerDraw, AHiddenManagerShowsNoBodyButIsStillPicked)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CGLJobManager manager, helper;
+    manager.m_strName = "M";
+    helper.m_strName = "H";
+    helper.SetLocalX(6.0f);
+    AddNamedConnectionPair("HelpConnect", &manager, &helper);
+    manager.m_nId = 77;
+    manager.SetVisible(0);
+    RenderBody(manager);
+    EXPECT_FALSE(BodyPixelIsDrawn(0.0, 0.3));
+    EXPECT_FALSE(BodyPixelIsDrawn(0.0, 1.0));
+    manager.m_bSelected = 1;
+    Render(manager);
+    EXPECT_TRUE(ColumnHasColour(3.0, kOrange));
+    EXPECT_FALSE(ColumnHasColour(0.0, kColour1));
+    manager.m_bSelected = 0;
+
+    GLuint aBuffer[64] = {};
+    glSelectBuffer(64, aBuffer);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-3.0, 3.0, -0.5, 4.5, -20.0, 20.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    manager.Draw(nullptr);
+    const GLint nHits = glRenderMode(GL_RENDER);
+    ASSERT_GE(nHits, 1);
+    EXPECT_EQ(aBuffer[3], 77u) << "the hit carries the manager's pick name";
+    RemoveNamedConnectionPair("HelpConnect", &manager, &helper);
 }
