@@ -534,7 +534,9 @@ public:
     void SetContinuousJobCount(int n) { m_nContinuousJobCount = n; }
     int GetJobSelectMode() const { return m_nJobSelectMode; }
     void SetJobSelectMode(int n) { m_nJobSelectMode = n; }
+    int GetJobSelectOption1() const { return m_nJobSelectOption1; }
     void SetJobSelectOption1(int n) { m_nJobSelectOption1 = n; }
+    int GetJobSelectOption2() const { return m_nJobSelectOption2; }
     void SetJobSelectOption2(int n) { m_nJobSelectOption2 = n; }
     void SetJobRequestGroup(const std::string& s) { m_strJobRequestGroup = s; }
     int GetManAutoGen() const { return m_bManAutoGen; }

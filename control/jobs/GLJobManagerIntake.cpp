@@ -162,6 +162,7 @@ void CGLJobManager::AddJobRequest(CJobInfo* pJobRecord, bool bAtHead, bool bTrac
         AssignJobToWorker(pWorker, pJob);
         return;
     }
+    // Carried out once: when a taker handed it straight to a worker, nothing is left to queue.
     if (!PassJobToTakers(pJob, bAtHead))
         QueueJob(pJob, bAtHead);
 }

@@ -435,6 +435,8 @@ TEST(CGLJobManagerArchive, RecordsOfEveryVersionReadBackWithTheirRepairs)
         pManager->SetCartForm(c.nCartForm);
         pManager->SetCartKind(c.nCartKind);
         pManager->SetContinuousJobCount(c.nContinuous);
+        pManager->SetJobSelectOption1(1);
+        pManager->SetJobSelectOption2(2);
         pManager->GetCommandList(2)->assign({"WAIT,1", "WAIT,2"});
         pManager->RequestJob(MakeJob("R", "first", 5), false);
         pManager->RequestJob(MakeJob("R", "second", 1), false);
@@ -447,6 +449,9 @@ TEST(CGLJobManagerArchive, RecordsOfEveryVersionReadBackWithTheirRepairs)
         ASSERT_NE(pCopy, nullptr);
         EXPECT_EQ(pCopy->GetCartForm(), c.nCartFormRead);
         EXPECT_EQ(pCopy->GetContinuousJobCount(), c.nContinuousRead);
+        // The selection options are stored from version 27 on.
+        EXPECT_EQ(pCopy->GetJobSelectOption1(), c.nVersion >= 27 ? 1 : 0);
+        EXPECT_EQ(pCopy->GetJobSelectOption2(), c.nVersion >= 27 ? 2 : 0);
         EXPECT_EQ(*pCopy->GetCommandList(2), (std::vector<std::string>{"WAIT,1", "WAIT,2"}));
         ASSERT_EQ(pCopy->GetJobQueue().size(), 2u);
         EXPECT_EQ(pCopy->GetJobQueue()[0]->m_strLocation, "first");
