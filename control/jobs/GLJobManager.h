@@ -141,6 +141,12 @@ public:
     // StartBatch of the element: the batch number, its data file, its kind and a fourth text.
     virtual int StartBatch(const std::string& strBatchNo, const std::string& strPath,
                            const std::string& strKind, const std::string& strFourth);
+    // The element's start of a file-driven batch is the manager's StartBatch.
+    int ReceiveTextJob(const std::string& strBatchNo, const std::string& strPath,
+                       const std::string& strKind, const std::string& strFourth) override
+    {
+        return StartBatch(strBatchNo, strPath, strKind, strFourth);
+    }
     virtual void ResetBatchState()
     {
         m_bStarted = 1;

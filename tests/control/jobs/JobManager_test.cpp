@@ -214,6 +214,29 @@ TEST(CGLJobManager, NeverStartedBatchOperatorHoldsEverything)
     EXPECT_EQ(pOperator->GetStatus(1), 2);
 }
 
+// The element's start of a file-driven batch starts the manager's batch: a manager held by its
+// batch operator runs from then on, with the batch's number and kind.
+TEST(CGLJobManager, TheElementsBatchStartIsTheManagersStartBatch)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->push_back("WAIT,1");
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    auto* pOperator = AddNamedElement<CGLBatchOperator>(doc, "BO");
+    AddNamedConnectionPair("ControlConnect1", pManager, pOperator);
+    pManager->ResetForRun();
+    pManager->RequestJob(MakeJob("R", "A"), false);
+    EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 0);
+    CGLElement& element = *pManager;
+    // A kind that carries no batch file: nothing is read, so the answer is 0.
+    EXPECT_EQ(element.ReceiveTextJob("7", "", "B1", ""), 0);
+    EXPECT_EQ(pManager->IsStarted(), 1);
+    EXPECT_EQ(pManager->GetBatchNoText(), "7");
+    EXPECT_EQ(pManager->GetBatchKind(), "B1");
+    EXPECT_EQ(pManager->TransferStep(0.1f, 0, nullptr), 1);
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"WAIT,1,,,,"});
+}
+
 TEST(CGLJobManager, TheMeasuresAndTextsOfANamedLoadFillTheSystemVariables)
 {
     CQoremuDoc doc;
