@@ -360,6 +360,8 @@ void CGLCar::AcceptCall(const std::string& strSection, CGLElement* pSection)
     TraceDispatch();
     TraceStart();
     m_strDestination = strSection;
+    // A section the track does not hold as its in-station could never stop the car: without a
+    // target the job ends in the next sub-step instead of the car driving round for ever.
     m_pTarget = pSection;
 }
 

@@ -546,21 +546,43 @@ void CGLCarTrackBase::OnElementDeleted(CGLElement* pGone)
 int CGLCarTrackBase::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
     int nKind = -1;
-    if (pChild != nullptr && pChild == m_pInStation)
+    int nIndex = 0;
+    auto* pCar = dynamic_cast<CGLCar*>(pChild);
+    // A car on a side lane of a decision point has a place of its own: the element's numbering
+    // would give the second lane the in-station's place, and the first lane none.
+    if (const int nLane = pCar ? GetCarLane(pCar) : -1; nLane > 0)
+        if (CElementList* pLane = CarLaneList(nLane))
+        {
+            nKind = PLACE_SIDE_LANE + nLane;
+            nIndex = static_cast<int>(std::find(pLane->begin(), pLane->end(), pChild) -
+                                      pLane->begin());
+        }
+    if (nKind < 0 && pChild != nullptr && pChild == m_pInStation)
         nKind = 1;
-    else if (pChild != nullptr && pChild == m_pOutStation)
+    else if (nKind < 0 && pChild != nullptr && pChild == m_pOutStation)
         nKind = 2;
     if (nKind < 0)
         return CGLElement::FindChildPlace(pChild, pKind, pIndex);
     if (pKind)
         *pKind = nKind;
     if (pIndex)
-        *pIndex = 0;
+        *pIndex = nIndex;
     return 1;
 }
 
 int CGLCarTrackBase::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
+    if (nKind > PLACE_SIDE_LANE)
+    {
+        auto* pCar = dynamic_cast<CGLCar*>(pChild);
+        CElementList* pLane = CarLaneList(nKind - PLACE_SIDE_LANE);
+        if (pCar == nullptr || pLane == nullptr || GetCarLane(pCar) >= 0)
+            return 0;
+        const long n = std::clamp<long>(nIndex, 0, static_cast<long>(pLane->size()));
+        pLane->insert(pLane->begin() + n, pCar);
+        RecomputeOccupancy();
+        return 1;
+    }
     switch (nKind)
     {
     case 0:

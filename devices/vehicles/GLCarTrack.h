@@ -35,6 +35,12 @@ public:
         OCC_MIXED = 5,
         OCC_STATE_COUNT = 6,
     };
+    // The undo places of a car on side lane n are PLACE_SIDE_LANE + n (0 to 5 are the element's
+    // and the stations').
+    enum : int
+    {
+        PLACE_SIDE_LANE = 16,
+    };
     // Inputs of the occupancy machine.
     enum : int
     {
@@ -99,6 +105,8 @@ public:
     virtual void RecomputeOccupancy();
     // 0 for a car in the main list, 1 or 2 in the side lanes of decision points, else -1.
     virtual int GetCarLane(CGLCar* pCar) const;
+    // The list of a lane's cars (0 is the track's own list), none for a lane the track lacks.
+    virtual CElementList* CarLaneList(int nLane) { return nLane == 0 ? &m_WorkList : nullptr; }
     // The car query of a neighbour pFrom (none for the car's own track): -1 looks behind, 1 ahead.
     virtual CGLCar* FindCarInDirection(CGLCar* pCar, double dDistance, int nDirection,
                                        CGLElement* pFrom);

@@ -492,11 +492,29 @@ CGLCar* CGLCarTrackBase::FindCarInDirection(CGLCar* pCar, double dDistance, int 
     return nullptr;
 }
 
+namespace
+{
+// The tracks a look for approaching cars has passed on to: like the room queries it stops after
+// eleven, so that a ring whose pieces add less than the car's overhang cannot ask for ever.
+thread_local int t_nLookDepth = 0;
+
+struct SLookDepth
+{
+    SLookDepth() { ++t_nLookDepth; }
+    ~SLookDepth() { --t_nLookDepth; }
+    SLookDepth(const SLookDepth&) = delete;
+    SLookDepth& operator=(const SLookDepth&) = delete;
+};
+} // namespace
+
 CGLCar* CGLCarTrackBase::FindCarOnPreviousTracks(CGLCar* pCar, double dDistance)
 {
+    if (t_nLookDepth > kMaxRoomDepth)
+        return nullptr;
+    const SLookDepth depth;
     for (CGLElement* p :
          {m_pPreviousDevice, m_pPreviousDevice2, m_pPreviousDevice3, m_pPreviousDevice4})
-        if (CGLCarTrackBase* pTrack = AsCarTrack(p))
+        if (CGLCarTrackBase* pTrack = AsCarTrack(p); pTrack && pTrack != this)
             if (CGLCar* pFound = pTrack->FindCarInDirection(pCar, dDistance, -1, this))
                 return pFound;
     return nullptr;
@@ -505,7 +523,10 @@ CGLCar* CGLCarTrackBase::FindCarOnPreviousTracks(CGLCar* pCar, double dDistance)
 CGLCar* CGLCarTrackBase::FindCarOnTrack(CGLElement* pElement, CGLCar* pCar, double dDistance)
 {
     CGLCarTrackBase* pTrack = AsCarTrack(pElement);
-    return pTrack ? pTrack->FindCarInDirection(pCar, dDistance, 1, this) : nullptr;
+    if (pTrack == nullptr || pTrack == this || t_nLookDepth > kMaxRoomDepth)
+        return nullptr;
+    const SLookDepth depth;
+    return pTrack->FindCarInDirection(pCar, dDistance, 1, this);
 }
 
 CGLCar* CGLCarTrackBase::FindCarBehind(CGLCar* pCar, double dDistance, CGLElement* /*pFrom*/)

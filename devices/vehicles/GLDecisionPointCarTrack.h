@@ -66,6 +66,10 @@ public:
     int RemoveCar(CGLElement* pCar) override;
     int RestoreCarLane(CGLCar* pCar, int nLane) override;
     int GetCarLane(CGLCar* pCar) const override;
+    CElementList* CarLaneList(int nLane) override
+    {
+        return nLane >= 0 && nLane <= 2 ? &Lane(nLane) : nullptr;
+    }
     void RecomputeOccupancy() override;
     double GetCarPosition(CGLCar* pCar) override;
     double GetLaneLength(int nLane) override;

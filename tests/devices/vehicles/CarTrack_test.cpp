@@ -298,3 +298,29 @@ TEST(CarTrack, EvasionPointAlongTheTracks)
         EXPECT_EQ(pCar->GetEvadeLane(), 0);
     }
 }
+
+// A parked car that just entered its track (its rear before the start) on a ring whose other
+// piece is shorter than that overhang: the look for approaching cars goes round the ring only
+// as far as eleven tracks, finds none, and the car stays parked (the question grew with every
+// round and never ended).
+TEST(CarTrack, TheLookForApproachingCarsEndsOnARing)
+{
+    for (int nFlag : {CGLCar::CAR_FORWARD_ROUTES, CGLCar::CAR_BACKWARD_ROUTES})
+    {
+        SCOPED_TRACE(nFlag);
+        CCarModel model(0.1);
+        T* pA = model.AddTrack("A", 8.0f);
+        T* pB = model.AddTrack("B", 0.1f);
+        CCarModel::Chain(pA, pB);
+        CCarModel::Chain(pB, pA);
+        // Just entered forward at the start, or backward at the end.
+        const bool bBehind = nFlag == CGLCar::CAR_FORWARD_ROUTES;
+        CGLCar* pCar = model.AddCar("P", pA, bBehind ? 0.3f : 7.7f);
+        pCar->SetFlags(nFlag | CGLCar::CAR_PARK | CGLCar::CAR_EVADE);
+        model.Reset();
+        ASSERT_EQ(pCar->GetJobState(), CGLCar::JOB_PARKED);
+        model.Step(3);
+        EXPECT_EQ(pCar->GetJobState(), CGLCar::JOB_PARKED);
+        EXPECT_FLOAT_EQ(pCar->GetLocalX(), bBehind ? 0.3f : 7.7f);
+    }
+}

@@ -514,3 +514,32 @@ TEST(DecisionPointCarTrack, CarBeyondTheBranchSeesTheCarOnTheBranchBehindIt)
     pComing->SetBackward();
     EXPECT_EQ(pAhead->DetectApproach(), 0) << "it is going away";
 }
+
+// Deleting a car from any lane of a three-way piece and undoing the delete puts it back on the
+// same lane, and leaves the piece's stations as they were.
+TEST(DecisionPointCarTrack, AnUndoneDeleteOfACarPutsItBackOnItsLane)
+{
+    for (int nLane : {0, 1, 2})
+    {
+        SCOPED_TRACE(nLane);
+        SFork fork(D::FORM_THREE_WAY);
+        auto* pCar =
+            fork.model.Add(new CGLCar(0.0f, 0.0f, 0.0f, "CAR_1", 0, &fork.model.m_doc, nullptr));
+        pCar->SetLength(1.2f);
+        ASSERT_TRUE(fork.pFork->PlaceCarOnLane(pCar, nLane));
+        pCar->SetLocalX(1.0f);
+        ASSERT_EQ(fork.pFork->GetCarLane(pCar), nLane);
+        CQoremuDoc& doc = fork.model.m_doc;
+        doc.ClearSelection();
+        doc.SelectElement(pCar);
+        doc.OnDelete();
+        ASSERT_EQ(doc.FindElement("CAR_1"), nullptr);
+        EXPECT_EQ(fork.pFork->GetCarLane(pCar), -1);
+        ASSERT_TRUE(doc.Undo());
+        ASSERT_EQ(doc.FindElement("CAR_1"), pCar);
+        EXPECT_EQ(fork.pFork->GetCarLane(pCar), nLane);
+        EXPECT_EQ(fork.pFork->GetInStation(), nullptr);
+        EXPECT_EQ(fork.pFork->GetOutStation(), nullptr);
+        EXPECT_EQ(fork.pFork->GetWorkCount(), 1);
+    }
+}
