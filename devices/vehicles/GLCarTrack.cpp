@@ -554,8 +554,8 @@ int CGLCarTrackBase::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
         if (CElementList* pLane = CarLaneList(nLane))
         {
             nKind = PLACE_SIDE_LANE + nLane;
-            nIndex = static_cast<int>(std::find(pLane->begin(), pLane->end(), pChild) -
-                                      pLane->begin());
+            nIndex =
+                static_cast<int>(std::find(pLane->begin(), pLane->end(), pChild) - pLane->begin());
         }
     if (nKind < 0 && pChild != nullptr && pChild == m_pInStation)
         nKind = 1;
