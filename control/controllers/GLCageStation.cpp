@@ -231,7 +231,7 @@ void CGLCageStation::AddClassProperties(CPropertyList& list)
     AddBoolProperty(list, "Arrow", &E::GetShowMark1, &E::SetShowMark1);
     AddIntProperty(list, "DePalletCount", &S::GetDePalletCount, &S::SetDePalletCount);
     AddBoolProperty(list, "DoPalletize", &S::GetDoPalletize, &S::SetDoPalletize);
-    AddIntProperty(list, "NyukoFunction", &S::GetNyukoFunction, &S::SetNyukoFunction);
+    AddIntProperty(list, "NyukoFunction", &S::GetStatus, &S::SetStatus);
 }
 
 // ---- Queries ----

@@ -58,21 +58,21 @@ public:
     void GetLabelPosition(float* pX, float* pZ, float* pY) override;
 
     // ---- Properties and the sorting station's view ----
-    int GetDePalletCount() { return m_nDePalletCount; }
-    void SetDePalletCount(int n) { m_nDePalletCount = n; }
-    int GetDoPalletize() { return m_bDoPalletize; }
-    void SetDoPalletize(int b) { m_bDoPalletize = b != 0 ? 1 : 0; }
-    int GetNyukoFunction() { return m_nStatus; }
-    void SetNyukoFunction(int n) { m_nStatus = n; }
-    virtual int GetStatus() { return m_nStatus; }
-    virtual int GetBusyMark() { return m_nBusyMark; }
     virtual void SetBusyMark() { m_nBusyMark = 1; }
+    virtual int GetBusyMark() { return m_nBusyMark; }
     // A customer cage's items and the pieces shipped in this batch; 0 for another cage or none.
     virtual int GetPieceCount();
-    virtual int GetInputBlock() { return m_bInputBlock; }
-    virtual void SetHoldMark(int b) { m_bHoldMark = b != 0 ? 1 : 0; }
-    virtual int GetHoldMark() { return m_bHoldMark; }
     virtual void SetInputBlock(int b) { m_bInputBlock = b != 0 ? 1 : 0; }
+    virtual void SetHoldMark(int b) { m_bHoldMark = b != 0 ? 1 : 0; }
+    virtual int GetInputBlock() { return m_bInputBlock; }
+    virtual int GetHoldMark() { return m_bHoldMark; }
+    virtual int GetDePalletCount() { return m_nDePalletCount; }
+    virtual void SetDePalletCount(int n) { m_nDePalletCount = n; }
+    virtual int GetDoPalletize() { return m_bDoPalletize; }
+    virtual void SetDoPalletize(int b) { m_bDoPalletize = b != 0 ? 1 : 0; }
+    // The status, published as "NyukoFunction": 0 counts by message, 1 active, 2 standby.
+    virtual int GetStatus() { return m_nStatus; }
+    virtual void SetStatus(int n) { m_nStatus = n; }
     void SetSortingStation(CGLShootShiwake* pStation) { m_pSortingStation = pStation; }
     CGLShootShiwake* GetSortingStation() const { return m_pSortingStation; }
     void RequestManLoad();

@@ -297,10 +297,17 @@ bool CGLQUVSorterController::CanStartSecondPhase(const std::string& strBatch)
 
 bool CGLQUVSorterController::IsOnlyBatch(const std::string& strBatch)
 {
+    if (m_bOnlyBatchKnown && m_nOnlyBatchSummaries == m_BatchSummaries.size() &&
+        m_strOnlyBatch == strBatch)
+        return m_bOnlyBatch;
     const int nBatch = SorterTextToInt(strBatch);
-    return std::all_of(m_BatchSummaries.begin(), m_BatchSummaries.end(),
-                       [&](CMessage* p)
-                       { return SorterTextToInt(p->GetStringParam("BatchNo")) == nBatch; });
+    m_bOnlyBatch = std::all_of(m_BatchSummaries.begin(), m_BatchSummaries.end(),
+                               [&](CMessage* p)
+                               { return SorterTextToInt(p->GetStringParam("BatchNo")) == nBatch; });
+    m_bOnlyBatchKnown = true;
+    m_nOnlyBatchSummaries = m_BatchSummaries.size();
+    m_strOnlyBatch = strBatch;
+    return m_bOnlyBatch;
 }
 
 void CGLQUVSorterController::StartDelay()
@@ -651,7 +658,8 @@ bool CGLQUVSorterController::FindProduct(CGLElement* pLoad, std::string& strProd
 }
 
 void CGLQUVSorterController::WriteRoute(CGLElement* pLoad, const std::string& strChute,
-                                        const std::string& strKubun, const CMessage* pBox)
+                                        const std::string& strKubun, const CMessage* pBox,
+                                        bool bLineComplete)
 {
     const std::string strId = pBox != nullptr ? pBox->GetStringParam("ID") : std::string();
     const std::string strRoute = pBox != nullptr ? pBox->GetStringParam("Route") : std::string();
@@ -661,6 +669,7 @@ void CGLQUVSorterController::WriteRoute(CGLElement* pLoad, const std::string& st
     const std::string strClass =
         pBox != nullptr ? pBox->GetStringParam("ShiwakeKubun") : std::string();
     pLoad->SetDestination(strChute);
+    pLoad->SetLoadMark2(bLineComplete ? 1 : 0);
     pLoad->SetShiwakeCode(strClass);
     if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pLoad))
     {
@@ -735,8 +744,7 @@ void CGLQUVSorterController::RouteByPriority(CGLElement* pLoad)
                 break;
             }
     }
-    WriteRoute(pLoad, strChute, pRow->GetStringParam("KenpinKonpouKubun"), pBox);
-    pLoad->SetLoadMark2(bLine ? 1 : 0);
+    WriteRoute(pLoad, strChute, pRow->GetStringParam("KenpinKonpouKubun"), pBox, bLine);
     pLoad->SetLoadMark1(bGroup ? 1 : 0);
     Trace(LogTextAssignId(pLoad->m_strName), 3, 12);
 }
@@ -802,8 +810,7 @@ void CGLQUVSorterController::RouteByCounter(CGLElement* pLoad)
             break;
         }
     }
-    WriteRoute(pLoad, strChute, pRow->GetStringParam("KenpinKonpouKubun"), pBox);
-    pLoad->SetLoadMark2(bLine ? 1 : 0);
+    WriteRoute(pLoad, strChute, pRow->GetStringParam("KenpinKonpouKubun"), pBox, bLine);
     const std::string strClass =
         pBox != nullptr ? pBox->GetStringParam("ShiwakeKubun") : std::string();
     bool bGroup = true;

@@ -174,8 +174,10 @@ private:
     void DeleteRows(std::vector<CMessage*>& rows);
     void RouteLoad(CGLElement* pLoad);
     bool FindProduct(CGLElement* pLoad, std::string& strProduct, int& nPieces) const;
+    // Destination, line-complete mark, sorting code, packing kind, work kind, ID and route, in
+    // that order.
     void WriteRoute(CGLElement* pLoad, const std::string& strChute, const std::string& strKubun,
-                    const CMessage* pBox);
+                    const CMessage* pBox, bool bLineComplete);
     void UndoRoute();
     void EnsureIndexes();
     void Trace(const std::string& strText, int nSeverity, int nKind);
@@ -206,4 +208,10 @@ private:
     CRowIndex m_BatchByChute;    // batch rows by chute, in list order
     bool m_bIndexDirty = true;
     SRouteUndo m_LastRoute;
+    // The last answer of IsOnlyBatch, kept so that a phase waiting for its batch does not read
+    // every summary's batch number at each step; any change of the summaries drops it.
+    bool m_bOnlyBatchKnown = false;
+    bool m_bOnlyBatch = false;
+    std::size_t m_nOnlyBatchSummaries = 0;
+    std::string m_strOnlyBatch;
 };

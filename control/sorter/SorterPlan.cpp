@@ -177,6 +177,7 @@ void CGLQUVSorterController::AddToBatchSummary(const CMessage* pRow, const std::
     p->SetIntParam("Suryou", 1);
     p->SetIntParam("Counter", 0);
     m_BatchSummaries.push_back(p);
+    m_bOnlyBatchKnown = false;
 }
 
 // ---- Files ----
@@ -415,6 +416,7 @@ void CGLQUVSorterController::DeleteRows(std::vector<CMessage*>& rows)
         delete p;
     rows.clear();
     m_bIndexDirty = true;
+    m_bOnlyBatchKnown = false;
     m_LastRoute = {};
 }
 
@@ -439,6 +441,7 @@ void CGLQUVSorterController::RemoveBatch(const std::string& strBatch,
         pRows->erase(it, pRows->end());
     }
     m_bIndexDirty = true;
+    m_bOnlyBatchKnown = false;
     m_LastRoute = {};
 }
 
@@ -625,5 +628,6 @@ void CGLQUVSorterController::Serialize(CArchive& ar)
     SerializeRows(ar, m_SorterRows);
     SerializeRows(ar, m_BatchRows);
     m_bIndexDirty = true;
+    m_bOnlyBatchKnown = false;
     m_LastRoute = {};
 }

@@ -2999,7 +2999,7 @@ void BuildTobrelLineModel(CQoremuDoc& doc, const std::string& strDataFolder)
     // Area 1 sorts through a chute controller whose cage station reports each finished cage.
     CGLElement* pChute = b.Create("CGLShootShiwake", "SHOOT_SHIWAKE_", -4.0f, 8.0f);
     auto* pChuteCage = b.CreateAs<CGLCageStation>("CGLCageStation", "CAGE_STATION_", -2.0f, 8.0f);
-    pChuteCage->SetNyukoFunction(1);
+    pChuteCage->SetStatus(1);
     pChute->AddNeighbour2(pChuteCage->GetName(), pChuteCage);
     areas[0]->AddNeighbour2(pChute->GetName(), pChute);
     // The areas compare their batches with each other.

@@ -331,7 +331,7 @@ TEST(CGLCageStation, SecondSetCountWaitsForTheCageToLeave)
 TEST(CGLCageStation, FinishBatchWithoutPiecesReportsTheCageFinishedAtOnce)
 {
     CStation s;
-    s.station.SetNyukoFunction(1);
+    s.station.SetStatus(1);
     s.station.SetSortingStation(&s.shiwake);
     s.AddCage();
     s.Offer(2);
@@ -345,7 +345,7 @@ TEST(CGLCageStation, FinishBatchWithoutPiecesReportsTheCageFinishedAtOnce)
 TEST(CGLCageStation, PhaseOneFinishCountsTheCageFullAndAsksForAManLoadOnce)
 {
     CStation s;
-    s.station.SetNyukoFunction(1);
+    s.station.SetStatus(1);
     s.station.SetSortingStation(&s.shiwake);
     s.AddCage();
     s.Offer(1);
@@ -364,7 +364,7 @@ TEST(CGLCageStation, PhaseOneFinishCountsTheCageFullAndAsksForAManLoadOnce)
 TEST(CGLCageStation, CustomerCageReachingTheBatchAsksOnceAndReportsWhenItLeaves)
 {
     CStation s;
-    s.station.SetNyukoFunction(1);
+    s.station.SetStatus(1);
     s.station.SetSortingStation(&s.shiwake);
     CTobrelPallet cage;
     cage.m_strName = "CAGE";
@@ -520,7 +520,7 @@ TEST(CGLCageStation, RecordsOfEveryVersionAndNoCopies)
 {
     CStation s;
     s.station.SetDePalletCount(7);
-    s.station.SetNyukoFunction(2);
+    s.station.SetStatus(2);
     s.station.SetDoPalletize(0);
     s.station.SetBusyMark();
     CArchive out;

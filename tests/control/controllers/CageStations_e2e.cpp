@@ -144,7 +144,7 @@ TEST(CGLCageStation, WorkerPointsFollowThePlacementAndTheWayOfWorking)
         ASSERT_NE(pStation, nullptr);
         pStation->SetPosition(10.0f, 0.0f, 5.0f);
         if (auto* p = dynamic_cast<CGLCageStation*>(pStation))
-            p->SetNyukoFunction(c.nWay);
+            p->SetStatus(c.nWay);
         else if (auto* p2 = dynamic_cast<CGLCageStation2*>(pStation))
             p2->SetNyukoFunction(c.nWay);
         float x = 0, z = 0, y = 0;

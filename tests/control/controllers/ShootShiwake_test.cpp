@@ -356,8 +356,8 @@ TEST(CGLShootShiwake, OneMessageAStepCagesFollowAndFewPathsFail)
     CPlanned p;
     EXPECT_FALSE(p.station.LoadPlans({"a", "b", "c"}));
     CGLCageStation active, standby;
-    active.SetNyukoFunction(1);
-    standby.SetNyukoFunction(2);
+    active.SetStatus(1);
+    standby.SetStatus(2);
     p.station.AddNeighbour2("C1", &active);
     p.station.AddNeighbour2("C2", &standby);
     p.station.ResolveLinks();

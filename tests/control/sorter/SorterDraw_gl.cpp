@@ -1,4 +1,5 @@
 #include "control/sorter/GLCaseSupplyRequester.h"
+#include "control/sorter/GLQUVSorterController.h"
 #include "devices/loads/Box.h"
 #include "devices/storage/GLQUVPackStation.h"
 #include "devices/storage/GLQUVTerminal.h"
@@ -144,4 +145,28 @@ TEST(SorterDraw, AHiddenSorterElementShowsOnlyWhileTheViewShowsHiddenElements)
         pElement->m_bSelected = 0;
     }
     SetElementViewServicesResolver(nullptr);
+}
+
+// The sorter controller from above: a bar of its whole length, a quarter of its width across,
+// and two bars a quarter of its length long across its whole width, centred a quarter of its
+// length either side of the middle.
+TEST(SorterDraw, SorterControllerIsALongBarCrossedByTwoFullWidthBars)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kSize, kSize));
+    CTestDocServices doc;
+    CGLQUVSorterController ctrl;
+    ctrl.m_pDocument = &doc;
+    ctrl.SetSize(2.0f, 2.0f, 0.6f);
+    ctrl.SetColor1(1.0f, 0.0f, 0.0f);
+    Render(ctrl, true);
+    struct SPoint
+    {
+        double u, v;
+        char c;
+    };
+    for (const SPoint& p : {SPoint{0.0, 0.0, 'R'}, SPoint{0.95, 0.0, 'R'}, SPoint{-0.95, 0.0, 'R'},
+                            SPoint{0.0, 0.4, '-'}, SPoint{0.0, 0.6, '-'}, SPoint{0.5, 0.9, 'R'},
+                            SPoint{-0.5, -0.9, 'R'}, SPoint{0.8, 0.6, '-'},
+                            SPoint{0.5, 1.1, '-'}})
+        EXPECT_EQ(At(p.u, p.v), p.c) << p.u << ", " << p.v;
 }

@@ -143,6 +143,25 @@ TEST(SorterRun, TheDelayHoldsTheSecondPhase)
     }
 }
 
+// A phase that waits for its batch to be the only one waits while another batch's boxes are
+// open, also over many steps, and starts in the step after that batch was packed.
+TEST(SorterRun, APhaseWaitingForItsBatchStartsOnceTheOtherBatchIsPacked)
+{
+    for (int bSecond : {0, 1})
+    {
+        SRun r;
+        (bSecond != 0 ? r.s.ctrl.m_bWaitBatchSecond : r.s.ctrl.m_bWaitBatchFirst) = 1;
+        const std::string strPath = WritePlan(r.folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
+        EXPECT_EQ(r.s.ctrl.LoadBatchFile("1", strPath, "P1", "T1"), bSecond) << bSecond;
+        r.Step(0.1f, 5);
+        EXPECT_EQ(r.s.ctrl.m_nState, bSecond != 0 ? 2 : 1) << bSecond;
+        r.s.ctrl.ReportPackingComplete("07", 0); // batch 2's only box
+        EXPECT_TRUE(r.s.Traced(" Finished Batch No 2."));
+        r.Step(0.1f);
+        EXPECT_EQ(r.s.ctrl.m_nState, 3) << bSecond;
+    }
+}
+
 // A requester asked that supplies no chute leaves the case supply at 1: a phase that waits for
 // it does not start.
 TEST(SorterRun, UnansweredCaseSupplyHoldsThePhaseThatWaitsForIt)
