@@ -166,7 +166,6 @@ TEST(SorterDraw, SorterControllerIsALongBarCrossedByTwoFullWidthBars)
     };
     for (const SPoint& p : {SPoint{0.0, 0.0, 'R'}, SPoint{0.95, 0.0, 'R'}, SPoint{-0.95, 0.0, 'R'},
                             SPoint{0.0, 0.4, '-'}, SPoint{0.0, 0.6, '-'}, SPoint{0.5, 0.9, 'R'},
-                            SPoint{-0.5, -0.9, 'R'}, SPoint{0.8, 0.6, '-'},
-                            SPoint{0.5, 1.1, '-'}})
+                            SPoint{-0.5, -0.9, 'R'}, SPoint{0.8, 0.6, '-'}, SPoint{0.5, 1.1, '-'}})
         EXPECT_EQ(At(p.u, p.v), p.c) << p.u << ", " << p.v;
 }
