@@ -208,6 +208,8 @@ int CGLStock::AddRack(CGLRack* pRack)
 {
     if (pRack == nullptr)
         return 0;
+    // Out of the list first: the place found below must stay valid for the insertion.
+    StockErase(m_WorkList, pRack);
     // Only racks hold banks: another attached element's Bank neither takes a number nor places
     // the rack.
     int nCount = 0;
@@ -228,7 +230,6 @@ int CGLStock::AddRack(CGLRack* pRack)
             break;
         --it;
     }
-    StockErase(m_WorkList, pRack);
     m_WorkList.insert(it, pRack);
     pRack->SetParentLink(this);
     pRack->UpdateLocalMatrix();

@@ -282,13 +282,14 @@ void CGLStock::CollectPickLocations(int nBank, int nBay, int nLevel, const std::
         if (pLoad == nullptr)
             break;
         const int n = PickQuantity(pLoad, strProduct);
+        // An unlimited load (-1) covers what is still required; added as -1 it would lower the
+        // total and hand out further loads.
         *pTotal += n < 0 ? nRequired - *pTotal : n;
         ++*pCount;
-        if (CGLElement* pHolder = pLoad->GetParentDevice())
-        {
-            strHolderCode = pHolder->GetBarCode();
+        CGLElement* pHolder = pLoad->GetParentDevice();
+        strHolderCode = pHolder != nullptr ? pHolder->GetBarCode() : std::string();
+        if (pHolder != nullptr)
             pHolder->OnElementDeleted(pLoad);
-        }
         list.push_back(pLoad);
         pLast = pLoad;
     }
@@ -326,6 +327,7 @@ bool CGLStock::FindStorePlace(int nBank, int nBay, int nLevel, const std::string
             // creation whatever it is resized to).
             const float fVolume = p->CGLElement::GetVolume();
             const float fRoom = fFillRatio * fVolume - p->GetContentVolume();
+            // A unit volume of 0 would divide by zero: then any room left counts.
             const bool bRoom =
                 fUnitVolume > 0.0f ? static_cast<int>(fRoom / fUnitVolume) > 0 : fRoom > 0.0f;
             if (fVolume == 0.0f || bRoom)
@@ -363,6 +365,8 @@ bool CGLStock::FindStorePlace(int nBank, int nBay, int nLevel, const std::string
 int CGLStock::FindCellWithRoom(int nLimit, int nBank, int nBay, int nLevel, int* pOutBank,
                                int* pOutBay, int* pOutLevel)
 {
+    // Each rack answers by its own search: without a limit that is its first empty cell, not
+    // just its first cell.
     for (CGLElement* p : m_WorkList)
     {
         CGLRack* pRack = AsRack(p);

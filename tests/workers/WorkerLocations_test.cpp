@@ -1,5 +1,6 @@
 #include "control/DepalRule.h"
 #include "control/GLIOSection2.h"
+#include "control/jobs/GLJobManager.h"
 #include "control/service/GLRoundRobinDeliveryDevice.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
@@ -1118,6 +1119,65 @@ TEST(WorkerStockCommands, RequestsThatDoNotWaitLetTheNextLineRunInTheSameCall)
         {
             EXPECT_EQ(pLifter->GetTargetFloor(), 2);
         }
+    }
+}
+
+// A worker that asks a stock to remove an empty pallet and waits for the report: the stock asks
+// its JobRequestConnect5 manager and keeps the report until the pallet leaves its cell, which
+// wakes the worker. In direct mode the stock times the pallet out itself (EmptyPalletDeleteTime,
+// 5 s) and wakes the worker at once; no job is asked for.
+TEST(WorkerStockCommands, AReportedEmptyPalletRemovalWakesTheWorkerWhenThePalletLeaves)
+{
+    for (const bool bDirect : {false, true})
+    {
+        SCells e;
+        auto* pManager = new CGLJobManager;
+        pManager->m_strName = "JM5";
+        pManager->SetDocument(&e.doc);
+        e.doc.AddElement(pManager, true);
+        pManager->InitializeElement();
+        AddNamedConnectionPair("JobRequestConnect5", e.pStock, pManager);
+        auto* pPallet = new CGLPallet(0, 0, 0, "PAL", ++e.nNumber, &e.doc, nullptr);
+        e.doc.AddElement(pPallet, true);
+        int bMerged = 0;
+        ASSERT_TRUE(e.pStock->AddBoxToLocation(pPallet, 1, 1, 1, &bMerged));
+        e.pStock->SetDirectEmptyPalletDelete(bDirect ? 1 : 0);
+        e.Queue({"REMOVE_EMPTY_PALLET, STOCK01, 01-01-01, TRUE", "GET_FLOOR, STOCK01, @F"});
+        e.Step();
+        auto floorRead = [&e] { return e.pWorker->GetVariables().GetString("@F") == "1F"; };
+        if (!bDirect)
+        {
+            EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_HALT);
+            EXPECT_EQ(pManager->GetJobCount(), 1);
+            ASSERT_EQ(e.pStock->GetMessageList().size(), 1u);
+            const CMessage* pReport = e.pStock->GetMessageList().front();
+            EXPECT_EQ(pReport->GetCommand(), "REPORT_REMOVE_EMPTY_PALLET");
+            EXPECT_EQ(pReport->GetStringParam("MAN_NAME"), "MAN");
+            EXPECT_EQ(std::vector<int>({pReport->GetIntParam("BANK"), pReport->GetIntParam("BAY"),
+                                        pReport->GetIntParam("LEVEL")}),
+                      std::vector<int>({1, 1, 1}));
+            for (int i = 0; i < 5; ++i)
+                e.Step();
+            EXPECT_FALSE(floorRead()) << "still waiting for the pallet to leave";
+            ASSERT_EQ(e.pStock->TakeLoadFromCell(1, 1, 1), pPallet);
+            EXPECT_TRUE(e.pStock->GetMessageList().empty());
+            EXPECT_TRUE(e.RunUntil(floorRead, 5));
+            continue;
+        }
+        EXPECT_TRUE(e.RunUntil(floorRead, 5)) << "woken at once";
+        EXPECT_EQ(pManager->GetJobCount(), 0);
+        EXPECT_TRUE(e.pStock->GetMessageList().empty());
+        auto cellEmpty = [&e]
+        {
+            const CElementList* pList = e.pRack->GetCellList(1, 1);
+            return pList == nullptr || pList->empty();
+        };
+        for (int i = 0; i < 9; ++i) // 4.5 s
+            e.pRack->TransferStep(0.5f, 0, nullptr);
+        EXPECT_FALSE(cellEmpty()) << "before the delete time";
+        for (int i = 0; i < 2; ++i)
+            e.pRack->TransferStep(0.5f, 0, nullptr);
+        EXPECT_TRUE(cellEmpty()) << "after 5 s";
     }
 }
 

@@ -454,10 +454,11 @@ TEST_F(StockTest, RecordKeepsSettingsAndPendingReports)
         delete p;
 }
 
-// Versions 19 and 17: the fields up to that version, with the dropped word of versions below 20.
+// Versions 19, 17 and 10: the fields up to that version, with the dropped word of versions
+// below 20; version 10 ends with the rack bay count (the missing-product switch came with 11).
 TEST_F(StockTest, OlderRecordsKeepTheirDefaultsAndTheirOwnReadings)
 {
-    for (int nVersion : {19, 17})
+    for (int nVersion : {19, 17, 10})
     {
         CStockRecordWriter old;
         old.SetShowMark1(0);
@@ -475,8 +476,13 @@ TEST_F(StockTest, OlderRecordsKeepTheirDefaultsAndTheirOwnReadings)
             ar << std::string("G");
             ar.WriteObjectList(std::vector<CObject*>{});
             ar << std::int32_t{0} << 5.0f;
-            for (std::int32_t n : {1, 0, 0, 0, 12, 0, 0, 1, 1})
-                ar << n;
+            // Versions 6 to 14 add one word each: pass-through, two reserved words, virtual
+            // stock, rack bay count, missing products, a reserved word, pallets and access.
+            const std::int32_t words[] = {1, 0, 0, 0, 12, 1, 0, 1, 1};
+            for (int v = 6; v <= std::min(nVersion, 14); ++v)
+                ar << words[v - 6];
+            if (nVersion < 15)
+                return;
             ar << std::string("P");
             for (std::int32_t n : {0, 0, 17})
                 ar << n;
@@ -499,7 +505,9 @@ TEST_F(StockTest, OlderRecordsKeepTheirDefaultsAndTheirOwnReadings)
         ASSERT_NE(pRead, nullptr) << nVersion;
         EXPECT_EQ(pRead->GetBayCountOfLayout(), 10) << nVersion; // read after the dropped word
         EXPECT_FLOAT_EQ(pRead->GetRackLength(), 1.2f);
-        EXPECT_EQ(pRead->GetLocationPrefix(), "P");
+        EXPECT_EQ(pRead->GetLocationPrefix(), nVersion >= 15 ? "P" : "") << nVersion;
+        EXPECT_EQ(pRead->GetRackBayCount(), 12) << nVersion;
+        EXPECT_EQ(pRead->IsMissingProductMode(), nVersion >= 11 ? 1 : 0) << nVersion;
         EXPECT_EQ(pRead->GetRackDepthCount(), 6);
         EXPECT_EQ(pRead->GetFlowRackBarrier(), 0);
         EXPECT_EQ(pRead->GetShowLoads(), nVersion >= 18 ? 1 : 0) << nVersion;
