@@ -88,6 +88,16 @@ void ReadMessageValues(CArchive& ar, std::vector<int>& values, std::uint32_t nMa
         {
             for (CMessage* p : list)
             {
+                // The conditions the message claimed go with it: none is named again later.
+                MessagePos pos = p->GetFirstConditionPosition();
+                while (pos)
+                {
+                    std::string_view strName;
+                    CMessageReportCondition* pCondition = nullptr;
+                    p->GetNextCondition(pos, strName, pCondition);
+                    ar.ReleaseOwnership(pCondition);
+                    ar.ForgetLoadedObject(pCondition);
+                }
                 ar.ReleaseOwnership(p);
                 ar.ForgetLoadedObject(p);
                 delete p;

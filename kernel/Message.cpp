@@ -588,7 +588,9 @@ void CMessage::ReadLists(CArchive& ar, int nVer)
 
     // Older records store the writer's pending conditions; they are the same objects as the
     // first conditions of a group (then the group refers back to them) or orphans kept until
-    // the message goes, since the archive may refer to them again.
+    // the message goes, since the archive may refer to them again. Every condition the message
+    // keeps is claimed as it is taken: the model's reader keeps (and deletes) what nothing
+    // claims, and a damaged file that names one condition in two messages is refused.
     std::int32_t nRaw = 0;
     ar >> nRaw;
     const std::uint32_t nPending = CheckedCount(ar, nRaw, MIN_OBJECT, "pending conditions");
@@ -598,7 +600,10 @@ void CMessage::ReadLists(CArchive& ar, int nVer)
         ar >> pRead;
         if (pRead && std::none_of(m_aOrphans.begin(), m_aOrphans.end(),
                                   [&](const auto& p) { return p.get() == pRead; }))
+        {
+            ar.ClaimOwnership(pRead);
             m_aOrphans.emplace_back(pRead);
+        }
     }
 
     ar >> nRaw;
@@ -651,9 +656,11 @@ void CMessage::ReadLists(CArchive& ar, int nVer)
                                    [&](const auto& p) { return p.get() == pRead; });
             if (it != m_aOrphans.end())
             {
-                it->release();
+                it->release(); // claimed when it was read as pending
                 m_aOrphans.erase(it);
             }
+            else
+                ar.ClaimOwnership(pRead);
             pCondition.reset(pRead);
             // Filed and bound under the group's name.
             pCondition->SetParamName(strName);

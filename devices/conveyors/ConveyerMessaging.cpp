@@ -53,6 +53,8 @@ void SerializeList(CArchive& ar, std::vector<CMessage*>& list)
     {
         CMessage* p = nullptr;
         ar >> p;
+        // The conveyor deletes what it keeps: claimed, so the model's reader does not as well.
+        ar.ClaimOwnership(p);
         if (p)
             list.push_back(p);
     }

@@ -5,6 +5,7 @@
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
 #include "elements/TEVRADeviceInfo.h"
+#include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 #include "platform/Paths.h"
@@ -428,4 +429,29 @@ TEST_F(ElementRecordTest, CopyWritesOnlyRelationsInsideTheCopiedSet)
     for (CLinkInfo* p : e.m_ConnectionList)
         delete p;
     e.m_ConnectionList.clear();
+}
+
+// A list read only for the numbers its messages carry drops the messages with everything they
+// own: a later reference in a damaged file to one of their conditions is refused, never followed
+// to the freed object.
+TEST(MessageValueLists, DroppedMessagesTakeTheirConditionsAlong)
+{
+    CMessage action;
+    action.SetIntParam("m_nAction", 4);
+    action.AddIntReportCondition("Count", "==", 1);
+    MessagePos pos = action.GetFirstConditionPosition();
+    std::string_view strName;
+    CMessageReportCondition* pCondition = nullptr;
+    action.GetNextCondition(pos, strName, pCondition);
+    ASSERT_NE(pCondition, nullptr);
+    CArchive out;
+    std::vector<CMessage*> list{&action};
+    SerializeMessageList(out, list, 10, "action list");
+    out.WriteObject(pCondition); // a reference back into the dropped message
+
+    CArchive in(out.GetBuffer());
+    std::vector<int> values;
+    ReadMessageValues(in, values, 10, "action list", "m_nAction");
+    EXPECT_EQ(values, std::vector<int>{4});
+    EXPECT_THROW(in.ReadObject(RUNTIME_CLASS(CMessageReportCondition)), CArchiveException);
 }

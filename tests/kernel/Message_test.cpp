@@ -421,3 +421,50 @@ TEST(CMessage, DamagedCountsAreRefused)
         EXPECT_THROW(msg.Serialize(in), CArchiveException);
     }
 }
+
+TEST(CMessage, AConditionNamedByTwoMessagesIsRefused)
+{
+    // A damaged file names the condition of the first message again in the second, once as one
+    // of its groups' conditions and once (an older record) as a pending condition: the second
+    // message is refused, and each condition is freed once, by the message that holds it.
+    for (const bool bPending : {false, true})
+    {
+        SCOPED_TRACE(bPending);
+        CMessage first;
+        first.SetCommand("SetReportEvent");
+        first.AddIntReportCondition("Count", ">=", 5);
+        MessagePos pos = first.GetFirstConditionPosition();
+        std::string_view strName;
+        CMessageReportCondition* pShared = nullptr;
+        first.GetNextCondition(pos, strName, pShared);
+        ASSERT_NE(pShared, nullptr);
+
+        CArchive out;
+        out.WriteObject(&first);
+        out << std::int32_t(bPending ? 2 : 3) << std::int32_t(0) << std::int32_t(0)
+            << std::int32_t(0) << std::int32_t(1);
+        for (int i = 0; i < 7; ++i)
+            out << std::string();
+        out << std::int32_t(bPending ? 1 : 0);
+        if (bPending)
+            out.WriteObject(pShared); // a reference back to the first message's condition
+        out << std::int32_t(0) << std::int32_t(0); // no parameters, no watched names
+        if (bPending)
+            out << std::int32_t(0);
+        else
+        {
+            out << std::int32_t(1) << std::string("Count") << std::int32_t(1);
+            out.WriteObject(pShared);
+        }
+        out.WriteCount(0);
+
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CMessage> pFirst(
+            static_cast<CMessage*>(in.ReadObject(RUNTIME_CLASS(CMessage))));
+        ASSERT_NE(pFirst, nullptr);
+        CMessage second;
+        EXPECT_THROW(second.Serialize(in), CArchiveException);
+        EXPECT_EQ(second.GetConditionCount(), 0);
+        EXPECT_EQ(AllConditions(*pFirst).size(), 1u);
+    }
+}
