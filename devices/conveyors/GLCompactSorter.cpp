@@ -11,7 +11,6 @@
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
-#include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
 #include "kernel/LogText.h"
 #include "platform/Archive.h"
@@ -42,8 +41,8 @@ bool IsMovedInThisStep(CGLElement* p)
 
 CGLCompactSorter::CGLCompactSorter()
 {
-    // The car track's type defaults first; the section's own defaults then set what they name.
-    LoadTypeDefaults(this);
+    // The car track's constructor has read its type defaults; the section's own defaults then
+    // set what they name.
     ++s_nInstances;
     CGLCompactSorter::InitializeElement();
 }

@@ -34,8 +34,10 @@ SLine LineOf(CGLElement* p)
     SLine l{};
     if (auto* c = dynamic_cast<CGLConveyer*>(p))
     {
+        // The ends of the run its loads count along from 0 to Length: an exit turned to the side
+        // moves its outlet point off that line, which would skew the line and the crossing.
         c->GetEndPosition(0, &l.x0, &h, &l.y0);
-        c->GetOutletEnd(0, &l.x1, &h, &l.y1);
+        c->CGLConveyer::GetPosition(0, &l.x1, &h, &l.y1);
     }
     else
     {

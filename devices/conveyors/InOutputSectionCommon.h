@@ -114,6 +114,8 @@ protected:
     float m_fLoadRotation = 0.0f; // degrees
     int m_bOwnArchive = 0;        // set by subclasses that archive these fields themselves
     std::string m_strJobRequestGroup;
+    // Carried in the record only: the section's world points are worked out when asked, from
+    // the section as it stands, so drawing (which changes nothing) need not refresh it.
     CLocalMatrixCalculator m_MatrixCalculator;
     int m_nVersion = 5;
     float m_fElapsedTime = 0.0f; // s, time the held load has waited

@@ -52,6 +52,28 @@ TEST(CGLInsertBelt, InsertsWhereTheFeederMeetsTheConveyor)
     }
 }
 
+// An entry or exit turned to the side moves the conveyor's inlet or outlet point off its run; a
+// load still goes in at the foot of the feeder's perpendicular on the run its loads ride along.
+TEST(CGLInsertBelt, ATurnedEntryOrExitLeavesTheCrossingOnTheRun)
+{
+    struct Case
+    {
+        int nEntryTurns; // each turn cycles the entry form (straight, one side, the other)
+        int nExitTurns;
+    };
+    for (const Case& c : {Case{0, 1}, Case{0, 2}, Case{1, 0}, Case{2, 1}})
+    {
+        SBeltLine line;
+        for (int i = 0; i < c.nEntryTurns; ++i)
+            line.pConveyor->CycleForm();
+        for (int i = 0; i < c.nExitTurns; ++i)
+            line.pConveyor->CycleForm2();
+        CTestLoad* pLoad = line.LoadFrom(1.0f, 2.0f);
+        ASSERT_EQ(line.pBelt->AddBox(pLoad), 1) << c.nEntryTurns << c.nExitTurns;
+        EXPECT_NEAR(pLoad->GetLocalX(), 3.0f, 1e-4f) << c.nEntryTurns << c.nExitTurns;
+    }
+}
+
 TEST(CGLInsertBelt, ParallelFeedersAndShortRoomAreRefused)
 {
     SBeltLine line;
