@@ -51,8 +51,17 @@ TEST(CGLConveyer2, ChainAndInsertSectionsFollowTheLengths)
         std::size_t nTrays;
         std::vector<float> sections;
     };
+    // A length of a whole number of trays, as typed, gets one tray more than that number and a
+    // section for each whole four trays' length started: 2.4 m of 0.8 m trays is 3 trays' length
+    // (4 trays), 10.8 m of 0.9 m trays 12 (13 trays, 3 sections), though neither ratio of the
+    // values as held comes out exactly whole.
     for (const Case& c : {Case{10.0f, 0.8f, 14u, {-3.4f, -1.0f, 1.4f, 3.8f}},
-                          Case{8.0f, 0.8f, 11u, {-2.4f, 0.0f, 2.4f}}})
+                          Case{8.0f, 0.8f, 11u, {-2.4f, 0.0f, 2.4f}},
+                          Case{2.4f, 0.8f, 4u, {0.4f}},
+                          Case{4.8f, 0.8f, 7u, {-0.8f, 1.6f}},
+                          Case{10.8f, 0.9f, 13u, {-3.6f, -0.9f, 1.8f}},
+                          Case{12.5f, 0.5f, 26u, {-5.25f, -3.75f, -2.25f, -0.75f, 0.75f, 2.25f,
+                                                  3.75f}}})
     {
         CConveyerModel model;
         CGLConveyer2* p = AddTrayConveyor(model, c.fLength, c.fTray);
