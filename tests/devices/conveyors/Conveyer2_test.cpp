@@ -472,6 +472,22 @@ TEST_F(TrayConveyorTypeDefaults, TheProfilesValuesFollowItsOwnDefaultsAndShapeTh
         EXPECT_FLOAT_EQ(p->GetLength(), 0.5f);
 }
 
+// Placed with type defaults of a whole number of trays: 2.4 m of 0.8 m trays is three trays'
+// length, laid as four trays from one tray before the entry, with one insert section.
+TEST_F(TrayConveyorTypeDefaults, APlacedConveyorOfWholeTraysGetsOneTrayMoreThanItsLength)
+{
+    WriteFile("[Conveyer2]\nLength=2.4\nBlockLength=0.8\n");
+    CConveyerModel model;
+    auto* p = dynamic_cast<CGLConveyer2*>(
+        model.m_doc.PlaceElementOfClass("CGLConveyer2", "CONVEYER2_"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->GetLength(), 2.4f);
+    EXPECT_EQ(TrayPositions(*p).size(), 4u);
+    EXPECT_NEAR(p->GetTrays().back()->GetLocalX(), 1.6f, 1e-5f);
+    ASSERT_EQ(p->GetInsertSections().size(), 1u);
+    EXPECT_NEAR(p->GetInsertSections()[0]->GetLocalX(), 0.4f, 1e-5f);
+}
+
 // A tray and its load are where they are drawn: the chain starts half a tray from the entry
 // end, on the carrying surface (Height + 0.026666667).
 TEST(CGLConveyer2, ATraysLoadIsWhereItIsDrawn)
