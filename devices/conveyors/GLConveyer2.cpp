@@ -382,10 +382,10 @@ void CGLConveyer2::GetCreatedNames(std::vector<std::string>& names)
     if (m_pDocument == nullptr || !m_InsertSectionList.empty())
         return;
     // One section every three trays from the second on, while k < Length / (4 tray lengths).
-    const double dSections = m_fTrayLength > 0.0f && m_fLength > 0.0f
-                                 ? std::min(SpansOver(m_fLength, 4.0f * m_fTrayLength),
-                                            static_cast<double>(kMaxTrays))
-                                 : 0.0;
+    const double dSections =
+        m_fTrayLength > 0.0f && m_fLength > 0.0f
+            ? std::min(SpansOver(m_fLength, 4.0f * m_fTrayLength), static_cast<double>(kMaxTrays))
+            : 0.0;
     for (int k = 0; k < static_cast<int>(dSections); ++k)
     {
         int nNumber = 0;

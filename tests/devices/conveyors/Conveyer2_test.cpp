@@ -55,13 +55,11 @@ TEST(CGLConveyer2, ChainAndInsertSectionsFollowTheLengths)
     // section for each whole four trays' length started: 2.4 m of 0.8 m trays is 3 trays' length
     // (4 trays), 10.8 m of 0.9 m trays 12 (13 trays, 3 sections), though neither ratio of the
     // values as held comes out exactly whole.
-    for (const Case& c : {Case{10.0f, 0.8f, 14u, {-3.4f, -1.0f, 1.4f, 3.8f}},
-                          Case{8.0f, 0.8f, 11u, {-2.4f, 0.0f, 2.4f}},
-                          Case{2.4f, 0.8f, 4u, {0.4f}},
-                          Case{4.8f, 0.8f, 7u, {-0.8f, 1.6f}},
-                          Case{10.8f, 0.9f, 13u, {-3.6f, -0.9f, 1.8f}},
-                          Case{12.5f, 0.5f, 26u, {-5.25f, -3.75f, -2.25f, -0.75f, 0.75f, 2.25f,
-                                                  3.75f}}})
+    for (const Case& c :
+         {Case{10.0f, 0.8f, 14u, {-3.4f, -1.0f, 1.4f, 3.8f}},
+          Case{8.0f, 0.8f, 11u, {-2.4f, 0.0f, 2.4f}}, Case{2.4f, 0.8f, 4u, {0.4f}},
+          Case{4.8f, 0.8f, 7u, {-0.8f, 1.6f}}, Case{10.8f, 0.9f, 13u, {-3.6f, -0.9f, 1.8f}},
+          Case{12.5f, 0.5f, 26u, {-5.25f, -3.75f, -2.25f, -0.75f, 0.75f, 2.25f, 3.75f}}})
     {
         CConveyerModel model;
         CGLConveyer2* p = AddTrayConveyor(model, c.fLength, c.fTray);
@@ -478,8 +476,8 @@ TEST_F(TrayConveyorTypeDefaults, APlacedConveyorOfWholeTraysGetsOneTrayMoreThanI
 {
     WriteFile("[Conveyer2]\nLength=2.4\nBlockLength=0.8\n");
     CConveyerModel model;
-    auto* p = dynamic_cast<CGLConveyer2*>(
-        model.m_doc.PlaceElementOfClass("CGLConveyer2", "CONVEYER2_"));
+    auto* p =
+        dynamic_cast<CGLConveyer2*>(model.m_doc.PlaceElementOfClass("CGLConveyer2", "CONVEYER2_"));
     ASSERT_NE(p, nullptr);
     EXPECT_FLOAT_EQ(p->GetLength(), 2.4f);
     EXPECT_EQ(TrayPositions(*p).size(), 4u);
