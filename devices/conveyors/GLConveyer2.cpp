@@ -394,7 +394,7 @@ void CGLConveyer2::GetCreatedNames(std::vector<std::string>& names)
                                                       3.0f * static_cast<float>(k) * m_fTrayLength,
                                                   0.0f, 0.5f, strName, nNumber, m_pDocument);
         p->SetParentDevice(this);
-        m_pDocument->AddElement(p);
+        m_pDocument->AddNewElement(p); // on the layer new elements go on, as the conveyor is
         m_InsertSectionList.push_back(p);
         names.push_back(strName);
     }

@@ -486,6 +486,21 @@ TEST_F(TrayConveyorTypeDefaults, APlacedConveyorOfWholeTraysGetsOneTrayMoreThanI
     EXPECT_NEAR(p->GetInsertSections()[0]->GetLocalX(), 0.4f, 1e-5f);
 }
 
+// The insert sections a placed tray conveyor makes go on the layer new elements go on, as the
+// conveyor itself does.
+TEST(CGLConveyer2, APlacedConveyorsInsertSectionsJoinTheLayerItIsPlacedOn)
+{
+    CConveyerModel model;
+    model.m_doc.SetActiveLayers(0x0Cu); // new elements go on the lowest active layer
+    auto* p =
+        dynamic_cast<CGLConveyer2*>(model.m_doc.PlaceElementOfClass("CGLConveyer2", "CONVEYER2_"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetLayer(), 0x04u);
+    ASSERT_EQ(p->GetInsertSections().size(), 4u); // 10 m of 0.8 m trays
+    for (CGLInsertSectionForConveyer* pSection : p->GetInsertSections())
+        EXPECT_EQ(pSection->GetLayer(), 0x04u) << pSection->GetName();
+}
+
 // A tray and its load are where they are drawn: the chain starts half a tray from the entry
 // end, on the carrying surface (Height + 0.026666667).
 TEST(CGLConveyer2, ATraysLoadIsWhereItIsDrawn)
