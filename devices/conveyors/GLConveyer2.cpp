@@ -41,6 +41,17 @@ enum : int
 constexpr int kMaxTrays = 100000;
 constexpr float kTrayLift = 0.026666667f; // the trays ride on the carrying surface
 
+// How many whole spans of fSpan reach over fDistance (the ratio rounded up). A distance typed as
+// a whole number of spans (2.4 m of 0.8 m trays) counts as that number: the two values are held
+// as floats, whose ratio comes out a few ten-millionths off the whole number, and rounding that
+// up would give the chain a tray too many.
+double SpansOver(float fDistance, float fSpan)
+{
+    const double r = static_cast<double>(fDistance) / fSpan;
+    const double rWhole = std::round(r);
+    return std::fabs(r - rWhole) <= 1e-6 * std::max(1.0, rWhole) ? rWhole : std::ceil(r);
+}
+
 void SetDrawColor(float r, float g, float b)
 {
     const GLfloat af[4] = {r, g, b, 1.0f};
@@ -313,7 +324,7 @@ int CGLConveyer2::GetTrayCountForLength() const
 {
     if (!(m_fTrayLength > 0.0f) || !(m_fLength >= 0.0f))
         return 0;
-    const double n = std::ceil(static_cast<double>(m_fLength) / m_fTrayLength) + 1.0;
+    const double n = SpansOver(m_fLength, m_fTrayLength) + 1.0;
     return n < kMaxTrays ? static_cast<int>(n) : kMaxTrays;
 }
 
@@ -370,7 +381,12 @@ void CGLConveyer2::GetCreatedNames(std::vector<std::string>& names)
     m_pEntryTray = nullptr;
     if (m_pDocument == nullptr || !m_InsertSectionList.empty())
         return;
-    for (int k = 0; k < m_fLength / (4.0f * m_fTrayLength) && k < kMaxTrays; ++k)
+    // One section every three trays from the second on, while k < Length / (4 tray lengths).
+    const double dSections =
+        m_fTrayLength > 0.0f && m_fLength > 0.0f
+            ? std::min(SpansOver(m_fLength, 4.0f * m_fTrayLength), static_cast<double>(kMaxTrays))
+            : 0.0;
+    for (int k = 0; k < static_cast<int>(dSections); ++k)
     {
         int nNumber = 0;
         const std::string strName = m_pDocument->NewElementName("INSERT_SECTION_", &nNumber);
@@ -378,7 +394,7 @@ void CGLConveyer2::GetCreatedNames(std::vector<std::string>& names)
                                                       3.0f * static_cast<float>(k) * m_fTrayLength,
                                                   0.0f, 0.5f, strName, nNumber, m_pDocument);
         p->SetParentDevice(this);
-        m_pDocument->AddElement(p);
+        m_pDocument->AddNewElement(p); // on the layer new elements go on, as the conveyor is
         m_InsertSectionList.push_back(p);
         names.push_back(strName);
     }

@@ -51,8 +51,15 @@ TEST(CGLConveyer2, ChainAndInsertSectionsFollowTheLengths)
         std::size_t nTrays;
         std::vector<float> sections;
     };
-    for (const Case& c : {Case{10.0f, 0.8f, 14u, {-3.4f, -1.0f, 1.4f, 3.8f}},
-                          Case{8.0f, 0.8f, 11u, {-2.4f, 0.0f, 2.4f}}})
+    // A length of a whole number of trays, as typed, gets one tray more than that number and a
+    // section for each whole four trays' length started: 2.4 m of 0.8 m trays is 3 trays' length
+    // (4 trays), 10.8 m of 0.9 m trays 12 (13 trays, 3 sections), though neither ratio of the
+    // values as held comes out exactly whole.
+    for (const Case& c :
+         {Case{10.0f, 0.8f, 14u, {-3.4f, -1.0f, 1.4f, 3.8f}},
+          Case{8.0f, 0.8f, 11u, {-2.4f, 0.0f, 2.4f}}, Case{2.4f, 0.8f, 4u, {0.4f}},
+          Case{4.8f, 0.8f, 7u, {-0.8f, 1.6f}}, Case{10.8f, 0.9f, 13u, {-3.6f, -0.9f, 1.8f}},
+          Case{12.5f, 0.5f, 26u, {-5.25f, -3.75f, -2.25f, -0.75f, 0.75f, 2.25f, 3.75f}}})
     {
         CConveyerModel model;
         CGLConveyer2* p = AddTrayConveyor(model, c.fLength, c.fTray);
@@ -461,6 +468,37 @@ TEST_F(TrayConveyorTypeDefaults, TheProfilesValuesFollowItsOwnDefaultsAndShapeTh
     EXPECT_EQ(conveyor.GetTrays().size(), 9u);
     for (const CGLConveyerBlock* p : conveyor.GetTrays())
         EXPECT_FLOAT_EQ(p->GetLength(), 0.5f);
+}
+
+// Placed with type defaults of a whole number of trays: 2.4 m of 0.8 m trays is three trays'
+// length, laid as four trays from one tray before the entry, with one insert section.
+TEST_F(TrayConveyorTypeDefaults, APlacedConveyorOfWholeTraysGetsOneTrayMoreThanItsLength)
+{
+    WriteFile("[Conveyer2]\nLength=2.4\nBlockLength=0.8\n");
+    CConveyerModel model;
+    auto* p =
+        dynamic_cast<CGLConveyer2*>(model.m_doc.PlaceElementOfClass("CGLConveyer2", "CONVEYER2_"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->GetLength(), 2.4f);
+    EXPECT_EQ(TrayPositions(*p).size(), 4u);
+    EXPECT_NEAR(p->GetTrays().back()->GetLocalX(), 1.6f, 1e-5f);
+    ASSERT_EQ(p->GetInsertSections().size(), 1u);
+    EXPECT_NEAR(p->GetInsertSections()[0]->GetLocalX(), 0.4f, 1e-5f);
+}
+
+// The insert sections a placed tray conveyor makes go on the layer new elements go on, as the
+// conveyor itself does.
+TEST(CGLConveyer2, APlacedConveyorsInsertSectionsJoinTheLayerItIsPlacedOn)
+{
+    CConveyerModel model;
+    model.m_doc.SetActiveLayers(0x0Cu); // new elements go on the lowest active layer
+    auto* p =
+        dynamic_cast<CGLConveyer2*>(model.m_doc.PlaceElementOfClass("CGLConveyer2", "CONVEYER2_"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetLayer(), 0x04u);
+    ASSERT_EQ(p->GetInsertSections().size(), 4u); // 10 m of 0.8 m trays
+    for (CGLInsertSectionForConveyer* pSection : p->GetInsertSections())
+        EXPECT_EQ(pSection->GetLayer(), 0x04u) << pSection->GetName();
 }
 
 // A tray and its load are where they are drawn: the chain starts half a tray from the entry
