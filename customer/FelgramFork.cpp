@@ -10,6 +10,7 @@
 #include "elements/MessageValues.h"
 #include "geometry/GLSolids.h"
 #include "kernel/AccelMotion.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -183,12 +184,12 @@ void CFelgramFork::Trace(const std::string& strText, int nSeverity, int nKind)
 
 void CFelgramFork::CommandError(const std::string& strWord)
 {
-    Trace("Command error [" + strWord + "].", 1, 10);
+    Trace(LogTextCommandError(strWord), 1, 10);
 }
 
 void CFelgramFork::ProcessError()
 {
-    Trace(m_strCommand + " Process Error. ", 1, 12);
+    Trace(LogTextProcessError(m_strCommand), 1, 12);
     FinishCommand();
 }
 
@@ -579,7 +580,7 @@ bool CFelgramFork::TakeAsHeldLoad(CGLElement* pLoad)
     pLoad->SetParentLink(this);
     pLoad->m_bPlacedDevice = 0;
     m_pHeldObject1 = pLoad;
-    Trace(pLoad->m_strName + " Loaded. ", 3, 12);
+    Trace(LogTextLoaded(pLoad->m_strName), 3, 12);
     return true;
 }
 

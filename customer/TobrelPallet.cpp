@@ -843,7 +843,7 @@ int CTobrelPallet::AddBox(CGLElement* pLoad)
     if (pLoad == nullptr || pLoad == this || m_pHeldObject1 != nullptr || IsPowerOff())
         return 0;
     if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
-        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     m_pHeldObject1 = pLoad;
     pLoad->SetParentDevice(this);
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);

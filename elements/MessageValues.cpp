@@ -220,7 +220,7 @@ void ApplyAttributeMessage(CElementDocServices* pDocument, CGLElement* e, const 
                     ApplyAttributeMessage(pDocument, pBox, *pSub);
                     if (!e->AddBox(pBox))
                     {
-                        Trace(e, 3, 12, pBox->GetName() + " arrived at here.");
+                        Trace(e, 3, 12, LogTextArrivedAtHere(pBox->GetName()));
                         pReg->RemoveElementLater(pBox);
                     }
                 }

@@ -321,6 +321,7 @@ void CAccelMotion::Serialize(CArchive& ar)
     double* const apNine[] = {&m_dPosition, &m_dSpeed,      &m_dStart,
                               &m_dTarget,   &m_dTopSpeed,   &m_dSlowStartEnd,
                               &m_dAccelEnd, &m_dDecelStart, &m_dSlowEndStart};
+    // A word above 4 is refused: each older word moved fields, so a newer layout is unknown.
     const int nVer = ar.SerializeVersion(MOTION_VERSION, "CAccelMotion");
     if (nVer < MOTION_V4)
     {

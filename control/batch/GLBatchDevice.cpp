@@ -581,9 +581,9 @@ int CGLBatchDevice::AddBoxFromPrevious(CGLElement* pLoad)
             if (m_pDocument != nullptr)
             {
                 m_pDocument->RemoveElementLater(pLoad);
+                // The deletion text of a load names the device that deleted it.
                 if (m_pDocument->IsTraceListening())
-                    m_pDocument->TraceEvent(LogTextDeletedFromElementList(pLoad->m_strName), 3, 3,
-                                            this);
+                    m_pDocument->TraceEvent(LogTextDeletedBy(m_strName), 3, 3, this);
             }
             ApplyBranch(nullptr, bTrue, pExpr);
             nAnswer = 1;

@@ -280,7 +280,7 @@ int CGLCageStation::AddBox(CGLElement* pLoad)
     if (pLoad == nullptr || m_pHeldObject1 != nullptr)
         return 0;
     if (m_pDocument && m_pDocument->IsTraceListening())
-        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     pLoad->SetParentDevice(this);
     // Its height goes to 0 as well: a cage keeping the height it had on its last holder would
     // be drawn floating above the station.

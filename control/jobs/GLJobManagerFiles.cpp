@@ -6,6 +6,7 @@
 #include "data/JobRecords.h"
 #include "elements/ElementDocServices.h"
 #include "instructions/CommandSignatures.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/DesktopOpen.h"
 #include "platform/Messages.h"
@@ -104,9 +105,8 @@ bool CGLJobManager::ReadCommandFile(const std::string& strFile, std::vector<std:
     const std::string strPath = FullPath(strFile);
     if (reading.count(strPath) != 0)
     {
-        TraceText(" Error! " + qtext::Format(LoadResourceString(111).c_str(), strFile.c_str()) +
-                      ".",
-                  1, 5);
+        TraceText(LogTextError(qtext::Format(LoadResourceString(111).c_str(), strFile.c_str())), 1,
+                  5);
         return false;
     }
     reading.insert(strPath);
@@ -115,7 +115,7 @@ bool CGLJobManager::ReadCommandFile(const std::string& strFile, std::vector<std:
         strFile.empty() ? EReadResult::cannotOpen : ReadWholeFile(strPath, strText);
     if (result == EReadResult::cannotOpen)
     {
-        TraceText(strFile + " is not specified.", 1, 5);
+        TraceText(LogTextNotSpecified(strFile), 1, 5);
         reading.erase(strPath);
         return false;
     }
@@ -158,7 +158,7 @@ bool CGLJobManager::ReadCommandFile(const std::string& strFile, std::vector<std:
         }
         if (FindCommandSignature(strKeyword) == nullptr)
         {
-            const std::string strMessage = "Command error [" + strLine + "].";
+            const std::string strMessage = LogTextCommandError(strLine);
             TraceText(strMessage, 1, 10);
             ShowMessageBox(strMessage);
             bOk = false;
@@ -212,7 +212,7 @@ bool CGLJobManager::ReadJobDataFile(const std::string& strPath)
     const EReadResult result = ReadWholeFile(strPath, strText);
     if (result == EReadResult::cannotOpen)
     {
-        TraceText(strPath + " is not specified.", 1, 5);
+        TraceText(LogTextNotSpecified(strPath), 1, 5);
         return false;
     }
     delete m_pLabelHome;

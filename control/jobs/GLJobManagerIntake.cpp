@@ -454,7 +454,7 @@ std::unique_ptr<CMessage> CGLJobManager::MakeInstructionLine(const std::string& 
         return nullptr;
     if (FindCommandSignature(strKeyword) == nullptr)
     {
-        TraceText("Command error [" + strText + "].", 1, 10);
+        TraceText(LogTextCommandError(strText), 1, 10);
         return nullptr;
     }
     return MakeLineFromArgs(strKeyword, args, true);

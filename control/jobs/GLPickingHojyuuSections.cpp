@@ -10,6 +10,7 @@
 #include "devices/storage/GLKarioki.h"
 #include "elements/ElementDocServices.h"
 #include "instructions/CommandSignatures.h"
+#include "kernel/LogText.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "platform/Paths.h"
@@ -123,7 +124,7 @@ bool CGLPickingHojyuuJM::ReadSectionedCommandFile(const std::string& strFile, CT
         if (!strFile.empty() && std::filesystem::is_regular_file(strFile, ec))
             TraceText(qtext::Format("%s file read error occurred.", strFile.c_str()), 1, 7);
         else
-            TraceText(strFile + " is not specified.", 1, 5);
+            TraceText(LogTextNotSpecified(strFile), 1, 5);
         return false;
     }
     std::istringstream file(strBytes);
@@ -160,7 +161,7 @@ bool CGLPickingHojyuuJM::ReadSectionedCommandFile(const std::string& strFile, CT
             return false;
         if (FindCommandSignature(strKeyword) == nullptr)
         {
-            const std::string strMessage = "Command error [" + strLine + "].";
+            const std::string strMessage = LogTextCommandError(strLine);
             TraceText(strMessage, 1, 10);
             ShowMessageBox(strMessage);
             // The file is not listed as a gathered name: no list of such names is kept, since

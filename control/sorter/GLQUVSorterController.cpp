@@ -825,7 +825,7 @@ void CGLQUVSorterController::RouteByCounter(CGLElement* pLoad)
     if (bGroup)
     {
         pLoad->SetLoadMark2(1);
-        Trace(" Assign ID " + pLoad->m_strName + " (" + strProduct + ").", 3, 12);
+        Trace(LogTextAssignIdTo(pLoad->m_strName, " (" + strProduct + ")"), 3, 12);
     }
     else
         Trace(LogTextAssignId(pLoad->m_strName), 3, 12);

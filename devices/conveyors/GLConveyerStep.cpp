@@ -18,6 +18,7 @@
 #include "elements/ElementLists.h"
 #include "elements/NamedConnections.h"
 #include "elements/TimeCountRest.h"
+#include "kernel/LogText.h"
 #include "platform/FieldLines.h"
 #include "platform/Prefetch.h"
 
@@ -630,9 +631,7 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     }
     if (s_bTraceTexts && m_pDocument)
     {
-        m_pDocument->TraceEvent(pHead->GetName() + " is delivered. Barcode is " +
-                                    pHead->GetBarCode() + ".",
-                                0, 28, this);
+        m_pDocument->TraceEvent(LogTextDeliveredWithBarcode(pHead), 0, 28, this);
         bAskAgain = true;
     }
     // The head whose place the pass kept is the list's first load: the others move up one by
@@ -1747,9 +1746,7 @@ bool CGLConveyer::HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementLis
     if (!m_IncomingConnectionList.empty())
         SignalFlowControllers2(this);
     if (s_bTraceTexts && m_pDocument)
-        m_pDocument->TraceEvent(pLoad->GetName() + " is delivered. Barcode is " +
-                                    pLoad->GetBarCode() + ".",
-                                0, 28, this);
+        m_pDocument->TraceEvent(LogTextDeliveredWithBarcode(pLoad), 0, 28, this);
     auto it = std::find(list.begin(), list.end(), pLoad);
     if (it != list.end())
         list.erase(it);

@@ -121,7 +121,7 @@ template <class TBase> void CFlowRackCrane<TBase>::ResetFlowRackRun()
 template <class TBase> bool CFlowRackCrane<TBase>::ReceiveLoadForCell(CGLElement* pLoad)
 {
     if (this->m_pDocument != nullptr)
-        this->m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 2, 1, this);
+        this->m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->m_strName), 0, 1, this);
     int nBank = 0, nBay = 0, nLevel = 0;
     if (m_FlowRacks.FindChuteForBarcode(*this, pLoad->m_strBarCode, nBank, nBay, nLevel, 0) !=
         nullptr)
@@ -177,7 +177,7 @@ template <class TBase> bool CFlowRackCrane<TBase>::HandOverTurned(CGLElement* pT
     if (!this->m_ReportList.empty())
         this->SendReportEvent("FinishShippingToIOSection", pLoad);
     if (this->m_pDocument != nullptr)
-        this->m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 2, 17, this);
+        this->m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 0, 17, this);
     return true;
 }
 

@@ -719,7 +719,7 @@ void CGLCrane::PlacePalletInCell(CGLElement* pPallet)
     pPallet->m_bPlacedDevice = 0;
     SetStoringReserved(pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel, 0);
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextPutDown(pPallet->m_strName), 2, 17, this);
+        m_pDocument->TraceEvent(LogTextPutDown(pPallet->m_strName), 0, 17, this);
 }
 
 CGLElement* CGLCrane::FindRackPallet(int nBank, int nBay, int nLevel, int bReserve)

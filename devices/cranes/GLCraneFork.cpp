@@ -122,7 +122,7 @@ bool CGLCrane::TakeFromRack()
         m_pHeldObject2 = pPallet;
         pPallet->SetFlagWord(1, 0);
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextPickedUp(pPallet->m_strName), 2, 1, this);
+            m_pDocument->TraceEvent(LogTextPickedUp(pPallet->m_strName), 0, 1, this);
         if (!TakeOutOfRack(pPallet))
             return false;
         FindCellForBarCode(pPallet->m_strBarCode, m_nJobBank, m_nJobBay, m_nJobLevel, 1);
@@ -245,7 +245,7 @@ void CGLCrane::TracePickedUpAtCell(const CGLElement* pLoad, const std::string& s
         m_pDocument->TraceEvent(LogTextPickedUpAtLocation(pLoad->m_strName, strWhere,
                                                           pLoad->m_nBank + m_nBankOffset - 1,
                                                           pLoad->m_nBay, pLoad->m_nLevel),
-                                2, 1, this);
+                                0, 1, this);
 }
 
 bool CGLCrane::StartForkTake()

@@ -5,6 +5,7 @@
 #include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
+#include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "platform/Random.h"
 
@@ -135,11 +136,8 @@ const std::string kCraneError = " CRANE_ERROR ";
 void CGLCrane::TraceResetJobCell() const
 {
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(" CraneBankDestination " + std::to_string(m_nJobBank) +
-                                    " CraneBayDestination " + std::to_string(m_nJobBay) +
-                                    " CraneLevekDestination " + std::to_string(m_nJobLevel) +
-                                    " Reset ",
-                                3, 14, this);
+        m_pDocument->TraceEvent(LogTextCraneDestinationReset(m_nJobBank, m_nJobBay, m_nJobLevel), 0,
+                                14, this);
 }
 
 int CGLCrane::Refuse(const std::string& strText)

@@ -223,7 +223,7 @@ int CGLCrane::AddBox(CGLElement* pLoad)
         return 0;
     PlaceOnPlatform(pLoad);
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextPickedUp(pLoad->m_strName), 2, 1, this);
+        m_pDocument->TraceEvent(LogTextPickedUp(pLoad->m_strName), 0, 1, this);
     m_nCraneMode = 6;
     // A load put straight onto the platform rests on the fork, ready to be put down.
     if (HasFork())
@@ -281,7 +281,7 @@ void CGLCrane::DeliverLoad(CGLElement* pLoad, CGLElement* pTarget)
     m_pHeldObject2 = nullptr;
     pTarget->AddBox(pLoad);
     if (m_pDocument != nullptr)
-        m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 2, 17, this);
+        m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 0, 17, this);
 }
 
 int CGLCrane::TakeJobPalletOntoPlatform()
@@ -357,7 +357,7 @@ void CGLCrane::EndJob()
     auto trace = [this](const std::string& strText, int nKind)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(strText, 2, nKind, this);
+            m_pDocument->TraceEvent(strText, 0, nKind, this);
     };
     if (m_nHomeMode == 0)
     {
@@ -416,7 +416,7 @@ int CGLCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (pJob == nullptr || !ReceiveJobMessage(pJob.get(), fDt, nFlag, pOrigin))
             return 0;
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextStart("Crane"), 2, 8, this);
+            m_pDocument->TraceEvent(LogTextStart("Crane"), 0, 8, this);
     }
     if (m_nCraneMode == 0)
         return 1;
@@ -443,7 +443,7 @@ int CGLCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     else if (m_nCraneMode == 20)
     {
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextStop("Crane"), 2, 9, this);
+            m_pDocument->TraceEvent(LogTextStop("Crane"), 0, 9, this);
         SetCraneMode(0);
     }
     return 1;

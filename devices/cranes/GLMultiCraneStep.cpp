@@ -241,7 +241,7 @@ int CGLMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             return 0;
         m_bActionDone = 1;
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextStart("Crane"), 2, 8, this);
+            m_pDocument->TraceEvent(LogTextStart("Crane"), 0, 8, this);
     }
     TakeNextAction();
     RunAction(m_nCurrentAction, fDt, nFlag, pOrigin);
@@ -680,7 +680,7 @@ int CGLMultiCrane::ActionLoad(int nCarriage, float& fDt)
         pPlatform = pPallet;
         pPallet->SetFlagWord(1, 0);
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextPickedUp(pPallet->m_strName), 2, 1, this);
+            m_pDocument->TraceEvent(LogTextPickedUp(pPallet->m_strName), 0, 1, this);
         if (!TakeOutOfRack(pPallet))
             return 1;
         int& nBank = b2 ? m_nJobBank2 : m_nJobBank;
@@ -810,7 +810,7 @@ int CGLMultiCrane::ActionUnload(int nCarriage, float& fDt)
             pWork->SetPreviousLocation(m_strName);
         (b2 ? m_pHeldObject1 : m_pHeldObject2) = nullptr;
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 2, 17, this);
+            m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 0, 17, this);
         pTarget->AddBox(pLoad);
         clear();
     }
@@ -968,7 +968,7 @@ bool CGLMultiCrane::SendFinishStoringFor(int nCarriage)
             pWork->SetPreviousLocation(m_strName);
         (b2 ? m_pHeldObject1 : m_pHeldObject2) = nullptr;
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 2, 17, this);
+            m_pDocument->TraceEvent(LogTextPutDown(pLoad->m_strName), 0, 17, this);
         pTarget->AddBox(pLoad);
         clear();
         nFork = 3;
@@ -1022,7 +1022,7 @@ bool CGLMultiCrane::TakeFromRackFor(int nCarriage)
         m_pHeldObject1 = pJob;
         pJob->SetFlagWord(1, 0);
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextPickedUp(pJob->m_strName), 2, 1, this);
+            m_pDocument->TraceEvent(LogTextPickedUp(pJob->m_strName), 0, 1, this);
         if (!TakeOutOfRack(pJob))
             return false;
         FindCellForBarCode(pJob->m_strBarCode, m_nJobBank2, m_nJobBay2, m_nJobLevel2, 1);
@@ -1159,7 +1159,7 @@ void CGLMultiCrane::RunLiftForkFor(int nCarriage, float& fDt)
             else
             {
                 if ((b2 || m_bPairJob == 0) && m_pDocument != nullptr)
-                    m_pDocument->TraceEvent(LogTextStop("Crane"), 2, 9, this);
+                    m_pDocument->TraceEvent(LogTextStop("Crane"), 0, 9, this);
                 nFork = 0;
                 m_bActionDone = 1;
             }
@@ -1221,7 +1221,7 @@ void CGLMultiCrane::RunSlideForkFor(int nCarriage, float& fDt)
     if (nFork == 8 && slide(0))
     {
         if ((b2 || m_bPairJob == 0) && m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextStop("Crane"), 2, 9, this);
+            m_pDocument->TraceEvent(LogTextStop("Crane"), 0, 9, this);
         nFork = 0;
         m_bActionDone = 1;
     }

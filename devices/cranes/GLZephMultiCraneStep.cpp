@@ -630,7 +630,7 @@ int CGLZephMultiCrane::TakeFromRackBoth()
         {
             p->SetFlagWord(1, 0); // the pallet's transfer request is served
             if (m_pDocument != nullptr)
-                m_pDocument->TraceEvent(LogTextPickedUp(p->m_strName), 2, 1, this);
+                m_pDocument->TraceEvent(LogTextPickedUp(p->m_strName), 0, 1, this);
         }
         if (!TakeOutOfRack(p1) || !TakeOutOfRack(p2))
             return 0;
@@ -789,7 +789,7 @@ void CGLZephMultiCrane::DeliverBoth()
         if (auto* pWork = dynamic_cast<CBASEWork*>(p))
             pWork->SetPreviousLocation(m_strName);
         if (m_pDocument != nullptr)
-            m_pDocument->TraceEvent(LogTextPutDown(p->m_strName), 2, 17, this);
+            m_pDocument->TraceEvent(LogTextPutDown(p->m_strName), 0, 17, this);
     }
     // Both loads go to carriage 1's section, carriage 2's first.
     CGLElement* pSection = m_pJobTarget;

@@ -620,6 +620,12 @@ TEST(CGLBatchDevice, RoutesLoadsByPolicy)
         EXPECT_EQ(line.dev.AddBoxFromPrevious(&line.load), 1);
         ASSERT_EQ(line.doc.m_RemovedLater.size(), 1u);
         EXPECT_TRUE(line.a.m_Taken.empty());
+        // The deletion is traced as a system event of kind DELETE_ELEMENT with the deletion
+        // text of a load.
+        ASSERT_EQ(line.doc.m_Trace.size(), 1u);
+        EXPECT_EQ(line.doc.m_Trace[0].m_strText, " Deleted by IP2_00001.");
+        EXPECT_EQ(line.doc.m_Trace[0].m_nSeverity, 3);
+        EXPECT_EQ(line.doc.m_Trace[0].m_nKind, 3);
     }
 }
 

@@ -103,11 +103,15 @@ TEST(SorterRouting, MarksTheGroupCompleteAndPassesOtherLoadsUnmarked)
         r.s.Sorter("1,ID,0,3,A,K1,2,1,1");
         r.s.Box("1,B1,05,K1,1,1");
         r.s.Box("1,B2,05,K1,1,1");
-        std::unique_ptr<CGLBoxOfCarton> p1(NewCarton("A")), p2(NewCarton("A"));
+        std::unique_ptr<CGLBoxOfCarton> p1(NewCarton("A", "C1")), p2(NewCarton("A", "C2"));
         r.s.ctrl.AddBox(p1.get());
         r.s.ctrl.AddBox(p2.get());
         EXPECT_EQ(p1->IsLoadMark2() * 10 + p1->IsLoadMark1(), 10) << pszMode;
         EXPECT_EQ(p2->IsLoadMark2() * 10 + p2->IsLoadMark1(), 11) << pszMode;
+        // Counter-first, the load that completes its sorting class names its product in the
+        // assignment trace.
+        EXPECT_TRUE(r.s.Traced(" Assign ID C1.")) << pszMode;
+        EXPECT_TRUE(r.s.Traced(*pszMode ? " Assign ID C2 (A)." : " Assign ID C2.")) << pszMode;
         CGLElement other;
         other.m_fLength = 0.4f;
         EXPECT_EQ(r.s.ctrl.AddBox(&other), 1);

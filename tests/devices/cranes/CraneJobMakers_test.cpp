@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -535,12 +536,24 @@ TEST_F(CraneJobTest, RetrievalCarriesThePalletToTheExitWhenItHasRoom)
             EXPECT_EQ(m_out.m_WorkList.front(), pPallet);
             EXPECT_EQ(pPallet->GetParentDevice(), &m_out);
             EXPECT_EQ(static_cast<CGLPallet*>(pPallet)->GetPreviousLocation(), "SC1");
+            // Start, pick-up and stop are information entries of their kinds.
+            std::vector<int> kinds;
+            for (const auto& t : m_doc.m_Trace)
+                if (t.m_pElement == &m_crane && t.m_nKind != 14)
+                {
+                    kinds.push_back(t.m_nKind);
+                    EXPECT_EQ(t.m_nSeverity, 0) << t.m_strText;
+                }
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), 8), kinds.end());
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), 1), kinds.end());
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), 9), kinds.end());
         }
         else
         {
             EXPECT_EQ(m_crane.GetCraneMode(), 14); // waits at the exit with the pallet
             EXPECT_EQ(m_crane.GetPlatformLoad(), pPallet);
         }
+        m_doc.m_Trace.clear();
     }
 }
 

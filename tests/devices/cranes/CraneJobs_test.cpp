@@ -3,6 +3,7 @@
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "tests/support/TestDocServices.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -253,6 +254,31 @@ TEST(CraneTravel, PowerOffTimeOutlastsSavingAndReopening)
     // A run reset leaves the timer stopped.
     crane.ResetForRun();
     EXPECT_FALSE(crane.m_Timer.IsRunning());
+}
+
+// The run reset reports the job cell it clears as device data, for information.
+TEST(CraneJobs, RunResetTracesTheJobCellItClears)
+{
+    CTestDocServices doc;
+    CGLCrane crane;
+    crane.SetDocument(&doc);
+    crane.m_nJobBank = 2;
+    crane.m_nJobBay = 14;
+    crane.m_nJobLevel = 3;
+    crane.ResetForRun();
+    int nCell = 0;
+    for (const CTestDocServices::STrace& t : doc.m_Trace)
+        if (t.m_nKind == 14)
+        {
+            ++nCell;
+            EXPECT_EQ(
+                t.m_strText,
+                " CraneBankDestination 2 CraneBayDestination 14 CraneLevekDestination 3 Reset ");
+            EXPECT_EQ(t.m_nSeverity, 0);
+            EXPECT_EQ(t.m_pElement, &crane);
+        }
+    EXPECT_EQ(nCell, 1);
+    EXPECT_EQ(crane.m_nJobBank + crane.m_nJobBay + crane.m_nJobLevel, 0);
 }
 
 // The run reset puts the crane at its home positions, or, with a home mode, where its home query
