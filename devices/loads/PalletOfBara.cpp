@@ -426,16 +426,12 @@ void CGLPalletOfBara::AddCartonFromStation(CGLElement* pLoad, int n)
 
 float CGLPalletOfBara::GetLength() const
 {
-    if (m_fRotationZ == 0.0f || IsPlacedDevice())
-        return m_fLength;
-    return m_Footprint.Along(m_fRotationZ, m_fLength, m_fWidth);
+    return m_Footprint.Length(m_fRotationZ, IsPlacedDevice() != 0, m_fLength, m_fWidth);
 }
 
 float CGLPalletOfBara::GetWidth() const
 {
-    if (m_fRotationZ == 0.0f || IsPlacedDevice())
-        return m_fWidth;
-    return m_Footprint.Across(m_fRotationZ, m_fLength, m_fWidth);
+    return m_Footprint.Width(m_fRotationZ, IsPlacedDevice() != 0, m_fLength, m_fWidth);
 }
 
 int CGLPalletOfBara::PlaceLoad(CGLElement* pLoad)

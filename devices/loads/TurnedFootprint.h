@@ -20,6 +20,15 @@ public:
         Turn(fTurn);
         return static_cast<float>(std::fabs(w * m_dCos + l * m_dSin));
     }
+    // A load not turned, or one that keeps its own axes, answers its plain size.
+    float Length(float fTurn, bool bOwnAxes, float l, float w) const
+    {
+        return fTurn == 0.0f || bOwnAxes ? l : Along(fTurn, l, w);
+    }
+    float Width(float fTurn, bool bOwnAxes, float l, float w) const
+    {
+        return fTurn == 0.0f || bOwnAxes ? w : Across(fTurn, l, w);
+    }
 
 private:
     void Turn(float fTurn) const
