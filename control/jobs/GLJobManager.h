@@ -532,6 +532,8 @@ public:
     void SetCarrierWidth(float f) { m_fCarrierWidth = f; }
     float GetCarrierHeight() { return m_fCarrierHeight; }
     void SetCarrierHeight(float f) { m_fCarrierHeight = f; }
+    // The carrier's size keys of a manager's type defaults: length, height, width.
+    void SyncCarrierProfile(const std::string& strSection, const std::string& strFile);
     int GetCartKind() const { return m_nCartKind; }
     void SetCartKind(int n) { m_nCartKind = n; }
     int GetKagoType() { return m_nKagoType; }

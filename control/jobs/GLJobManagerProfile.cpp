@@ -156,3 +156,11 @@ void CGLJobManager::ReadProfile(const std::string& strSection, const std::string
         }
     }
 }
+
+void CGLJobManager::SyncCarrierProfile(const std::string& s, const std::string& f)
+{
+    using M = CGLJobManager;
+    SyncProfileFloat(s, f, "HansouKiguLength", this, &M::GetCarrierLength, &M::SetCarrierLength);
+    SyncProfileFloat(s, f, "HansouKiguHeight", this, &M::GetCarrierHeight, &M::SetCarrierHeight);
+    SyncProfileFloat(s, f, "HansouKiguWidth", this, &M::GetCarrierWidth, &M::SetCarrierWidth);
+}

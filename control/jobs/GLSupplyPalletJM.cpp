@@ -122,12 +122,7 @@ void CGLSupplyPalletJM::ReadTypeDefaults(const std::string& s, const std::string
     SyncProfileFloat(s, f, "Length", pE, &E::GetLength, &E::SetLength);
     SyncProfileFloat(s, f, "Height", pE, &E::GetHeight, &E::SetHeight);
     SyncProfileFloat(s, f, "Width", pE, &E::GetWidth, &E::SetWidth);
-    SyncProfileFloat(s, f, "HansouKiguLength", static_cast<M*>(this), &M::GetCarrierLength,
-                     &M::SetCarrierLength);
-    SyncProfileFloat(s, f, "HansouKiguHeight", static_cast<M*>(this), &M::GetCarrierHeight,
-                     &M::SetCarrierHeight);
-    SyncProfileFloat(s, f, "HansouKiguWidth", static_cast<M*>(this), &M::GetCarrierWidth,
-                     &M::SetCarrierWidth);
+    SyncCarrierProfile(s, f);
     SyncProfileColor1(s, f, this);
     SyncProfileColor2(s, f, this);
     SyncProfileColor3(s, f, this);
