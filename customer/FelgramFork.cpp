@@ -151,7 +151,9 @@ void CFelgramFork::AddClassProperties(CPropertyList& list)
 
 void CFelgramFork::GetSetValueList(std::vector<std::string>& list)
 {
-    list.push_back(kSetValues);
+    // Copied from a kept text: built in place, the release compiler's bounds check misreads it.
+    static const std::string strSetValues = kSetValues;
+    list.push_back(strSetValues);
 }
 
 int CFelgramFork::GetValue(const std::string& strName, CMessageParam& param)
