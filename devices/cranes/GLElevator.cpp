@@ -353,8 +353,7 @@ void CGLElevator::ReadProfileDefaults(const std::string& s, const std::string& f
     using E = CGLElevator;
     SyncProfileSpeed(s, f, "CraneUpSpeed", this, &E::GetUpwardSpeed, &E::SetUpwardSpeed);
     SyncProfileSpeed(s, f, "CraneDownSpeed", this, &E::GetDownwardSpeed, &E::SetDownwardSpeed);
-    SyncProfileBool(s, f, "ReturnInpout", this, &E::SetReturnInput,
-                    m_bReturnInput != 0); // an absent key takes the current value
+    SyncProfileBool(s, f, "ReturnInpout", this, &E::SetReturnInput, false);
     ReadPlatformProfile(s, f);
 }
 

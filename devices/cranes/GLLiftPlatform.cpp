@@ -405,8 +405,7 @@ void CGLPlatformLift::ReadPlatformProfile(const std::string& s, const std::strin
     SyncProfileFloat(s, f, "PlatformHeight", this, &E::GetPlatformHeight, &E::SetPlatformHeight);
     SyncProfileFloat(s, f, "PlatformWidth", this, &E::GetPlatformWidth, &E::SetPlatformWidth);
     SyncProfileColor1(s, f, this);
-    SyncProfileBool(s, f, "PalletVisible", this, &CGLElement::SetShowMark1,
-                    m_nShowMark1 != 0); // an absent key takes the current value
+    SyncProfileBool(s, f, "PalletVisible", this, &CGLElement::SetShowMark1, true);
 }
 
 // ---- A loop of platforms ----

@@ -366,16 +366,12 @@ void CGLOriconSource::ReadProfile(const std::string& strSection, const std::stri
 {
     using S = CGLOriconSource;
     SyncProfileFloat(strSection, strFile, "PartInterval", this, &S::GetInterval, &S::SetInterval);
-    // An absent key takes the current value: DrawChildOricon may come from the loose-goods
-    // source's section, read first.
-    SyncProfileBool(strSection, strFile, "BatchOperation", this, &S::SetBatchOperation,
-                    m_bBatchOperation != 0);
+    SyncProfileBool(strSection, strFile, "BatchOperation", this, &S::SetBatchOperation, false);
     ReadSizeDefaults(strSection, strFile, "Oricon");
     SyncProfileColor1(strSection, strFile, this);
     SyncProfileColor2(strSection, strFile, this);
     SyncProfileForm(strSection, strFile, "Form_1", this, &S::GetForm, &S::SetForm);
-    SyncProfileBool(strSection, strFile, "DrawChildOricon", this, &S::SetDrawChildOricon,
-                    m_bDrawChildOricon != 0);
+    SyncProfileBool(strSection, strFile, "DrawChildOricon", this, &S::SetDrawChildOricon, false);
 }
 
 void CGLOriconSource::ExchangeProfileDefaults(int bWrite)

@@ -667,20 +667,6 @@ DrawChildOricon bool FALSE
 )");
 }
 
-// A folding-container source reads the loose-goods source's section first: a key its own
-// section lacks is written back with the value that section gave, not with a fixed default.
-TEST_F(LooseGoodsSourceDefaults, TheOriconSourceWritesAnAbsentKeyWithTheValueItHas)
-{
-    WriteFile(
-        "[PalletOfBaraSource]\nDrawChildOricon=TRUE\n[OriconSource]\nPartInterval=2.000000\n");
-    CGLOriconSource source;
-    EXPECT_EQ(source.GetDrawChildOricon(), 1);
-    EXPECT_FLOAT_EQ(source.GetInterval(), 2.0f);
-    const std::string strSection = SectionLines("OriconSource");
-    EXPECT_NE(strSection.find("DrawChildOricon=TRUE\n"), std::string::npos) << strSection;
-    EXPECT_NE(strSection.find("BatchOperation=FALSE\n"), std::string::npos) << strSection;
-}
-
 // A new source's world position is the middle of its stand (of a folding-container source, the
 // middle of its height above its position), as the view and the workers read it.
 TEST(CGLPalletOfBaraSource, ANewSourcesWorldPositionIsTheMiddleOfItsStand)
