@@ -430,7 +430,8 @@ public:
                            const CPickingPatternInfo& pattern);
     static SSectionKeys SectionKeysOf(const CPickingPatternSectionInfo& d,
                                       const CPickingPatternInfo& p);
-    // Each step answers false when it is left out (keys that name no column).
+    // Each step answers false when it is left out (keys that name no column); the sort keeps
+    // no record for an unknown key code.
     bool SortRecordsByKeys(const CRowList& records, const CPickingPatternSectionInfo& d,
                            const SSectionKeys& keys, CRowList& out);
     static void InsertRecordSorted(CRowList& list, CStringArray* pRecord, const SSectionKeys& keys);

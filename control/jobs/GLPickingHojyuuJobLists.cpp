@@ -128,6 +128,8 @@ bool CGLPickingHojyuuJM::BuildPickingJobText(CGLElement* pWorker, const std::str
         BuildOriconJobText(pWorker, rows, containers, job);
         return true;
     }
+    // A record list with no row gives nothing to build: the job goes on to its record row, the
+    // pattern or a refusal rather than go out with no lines.
     if (job.m_pRecordList != nullptr && !job.m_pRecordList->IsEmpty() && m_bPatternMultiJob == 0)
     {
         CRowList rows;

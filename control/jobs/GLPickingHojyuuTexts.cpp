@@ -165,11 +165,15 @@ bool CGLPickingHojyuuJM::SortRecordsByKeys(const CRowList& records,
                                            const CPickingPatternSectionInfo& d,
                                            const SSectionKeys& keys, CRowList& out)
 {
-    // A sort whose first key names no column, or whose second key is set but names none, has
-    // nothing to order by: the step is left out.
-    if (!keys.bKey1 || (d.m_nSecondaryKey != 0 && !keys.bKey2))
-        return false;
     out.clear();
+    // A key code outside the six columns (and 0, not set) is a broken description: the sort
+    // keeps no record, and the section is expanded for none.
+    const auto known = [](int nCode) { return nCode >= 0 && nCode <= 6; };
+    if (!known(d.m_nPrimaryKey) || !known(d.m_nSecondaryKey))
+        return true;
+    // A sort by the second key alone names no first column: the step is left out.
+    if (!keys.bKey1)
+        return false;
     const auto reaches = [](const CStringArray* p, int nColumn)
     { return nColumn < 0 || static_cast<std::size_t>(nColumn) < p->m_aTexts.size(); };
     const bool bAllReach = std::all_of(records.begin(), records.end(),

@@ -136,6 +136,7 @@ bool CGLLinearTrackSystem::CheckPointReserver(int nPoint)
         if (m_pDocument != nullptr)
             m_pDocument->RemoveElement(pSection, 1);
     }
+    // The shipping positions must not keep a section that has left the model.
     if (bRemoved)
         RegisterShippingPositions();
     return bFound;

@@ -3,6 +3,8 @@
 #include "devices/loads/PickingCart.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -215,16 +217,23 @@ TEST(CGLPickingHojyuuJM, TheSectionBuilderExpandsTheFirstTenSectionsPerRecordOrG
     f.pattern.m_Sections[0] = Section(5, 0, 0, 0, 0); // sorted by location A, per record
     f.pattern.m_Sections[1] = Section(0, 0, 0, 0, 1); // per ID
     f.pattern.m_Sections[2] = Section(0, 0, 0, 1, 0); // the first record only
-    f.pattern.m_Sections[3] = Section(9, 0, 0, 0, 0); // a key code naming no column: unsorted
+    f.pattern.m_Sections[3] = Section(9, 0, 0, 0, 0); // an unknown key code: no record
+    f.pattern.m_Sections[4] = Section(5, 7, 0, 0, 0); // an unknown second key code: no record
+    f.pattern.m_Sections[5] = Section(0, 5, 0, 0, 0); // no first key: left unsorted
     f.m->GetSection(0) = {"PICK,@@BFPOS_LOCATION_A"};
     f.m->GetSection(1) = {"WAIT,1"};
     f.m->GetSection(2) = {"WAIT,2"};
+    f.m->GetSection(3) = {"WAIT,3"};
+    f.m->GetSection(4) = {"WAIT,4"};
+    f.m->GetSection(5) = {"PICK5,@@BFPOS_LOCATION_A"};
     f.m->GetSection(10) = {"WAIT,10"};
     f.m->BuildSectionTexts(f.w, rows.list, "", f.pattern);
-    EXPECT_EQ(*f.m->GetCommandList(1), (std::vector<std::string>{"PICK,3", "PICK,3", "PICK,3",
-                                                                 "WAIT,1", "WAIT,1", "WAIT,2"}));
-    // One step per expansion: 3 + 2 + 1, then 3 for each of sections 3 to 9.
-    EXPECT_EQ(f.m->GetStepNo(), 1 + 3 + 2 + 1 + 7 * 3);
+    EXPECT_EQ(*f.m->GetCommandList(1),
+              (std::vector<std::string>{"PICK,3", "PICK,3", "PICK,3", "WAIT,1", "WAIT,1", "WAIT,2",
+                                        "PICK5,3", "PICK5,3", "PICK5,3"}));
+    // One step per expansion: 3 + 2 + 1, none for sections 3 and 4, then 3 for each of
+    // sections 5 to 9.
+    EXPECT_EQ(f.m->GetStepNo(), 1 + 3 + 2 + 1 + 5 * 3);
 }
 
 TEST(CGLPickingHojyuuJM, ThePatternBuilderTakesKeysByOrderModeAndRequestKind)
@@ -316,4 +325,43 @@ TEST(CGLPickingHojyuuJM, AMultiJobPairsRecordsWithKeysByTheirContainersBarCode)
         EXPECT_EQ(CGLPickingHojyuuJM::Column(*p, 21), "R1");
     }
     EXPECT_EQ(f.m->GetPendingJobKeys(), std::vector<std::string>{"K1"});
+}
+
+// A pattern's section whose sort names an unknown key code gives no line: the worker a picking
+// job goes to in the document's step gets only the lines of the sections that are sound.
+TEST(CGLPickingHojyuuJM, AnUnknownSortKeyCodeGivesTheWorkerNoLineOfThatSection)
+{
+    for (const int nKey : {5, 9})
+    {
+        SCOPED_TRACE(testing::Message() << "key code " << nKey);
+        STextsFixture f;
+        f.pattern.m_Sections[0] = Section(nKey, 0, 0, 0, 0);
+        f.m->SetPickingPattern(f.pattern);
+        SetJobData(*f.m,
+                   {Record({{ID, "C1"}, {JOB_KEY, "K1"}}), Record({{ID, "C2"}, {JOB_KEY, "K1"}})},
+                   JOB_KEY);
+        f.m->GetPendingJobKeys() = {"K1"};
+        f.m->GetSection(0) = {"WAIT,50"};
+        f.m->GetSection(1) = {"WAIT,60"};
+        f.m->JoinWorker(f.w);
+        CJobInfo* pJob = MakeJob("A", "");
+        pJob->m_nDetailType = 3;
+        f.m->RequestJob(pJob, false);
+        f.doc.SetStartDate(CDateTime(2026, 1, 5, 8, 0, 0));
+        f.doc.ResetClock();
+        f.doc.SetFixedStep(0.5);
+        f.doc.SetMaxSubStep(0.5);
+        f.doc.StartSimulation();
+        f.doc.SimulationStep();
+        ASSERT_EQ(f.m->GetBusyWorkers().size(), 1u);
+        std::vector<std::string> lines = LinesOf(*f.w);
+        const auto count = [&](const char* psz)
+        {
+            return std::count_if(lines.begin(), lines.end(), [&](const std::string& s)
+                                 { return s.rfind(psz, 0) == 0; });
+        };
+        // The worker has started its first line; the others wait.
+        EXPECT_EQ(count("WAIT,50") + count("WAIT,60") + 1, nKey == 5 ? 4 : 2);
+        EXPECT_EQ(count("WAIT,50"), nKey == 5 ? 1 : 0) << testing::PrintToString(lines);
+    }
 }
