@@ -4,7 +4,6 @@
 #include "platform/Text.h"
 
 #include <algorithm>
-
 #include <gtest/gtest.h>
 
 namespace
@@ -357,8 +356,8 @@ TEST(CGLPickingHojyuuJM, AnUnknownSortKeyCodeGivesTheWorkerNoLineOfThatSection)
         std::vector<std::string> lines = LinesOf(*f.w);
         const auto count = [&](const char* psz)
         {
-            return std::count_if(lines.begin(), lines.end(), [&](const std::string& s)
-                                 { return s.rfind(psz, 0) == 0; });
+            return std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string& s) { return s.rfind(psz, 0) == 0; });
         };
         // The worker has started its first line; the others wait.
         EXPECT_EQ(count("WAIT,50") + count("WAIT,60") + 1, nKey == 5 ? 4 : 2);
