@@ -43,8 +43,8 @@ CBatchDeviceSchedInfo::~CBatchDeviceSchedInfo()
 
 void CBatchDeviceSchedInfo::Serialize(CArchive& ar)
 {
-    // Every version so far holds the same fields; a newer one may not.
-    ar.SerializeVersion(SCHED_VERSION, "CBatchDeviceSchedInfo");
+    // The version word is written but never looked at: the fields are the same in every version.
+    ar.SerializeVersion(SCHED_VERSION, CArchive::EVERY_VERSION, "CBatchDeviceSchedInfo");
     ar.Field(m_nState);
     ar.Field(m_strPlannedStart);
     ar.Field(m_strPlannedEnd);

@@ -206,6 +206,7 @@ void CGLShooter::Trace(const std::string& strText, int nKind)
 void CGLShooter::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: fields it adds would be read as the spare and home lists.
     const int nVer = ar.SerializeVersion(SHOOTER_VERSION, "CGLShooter");
     ar.Field(m_bBatchActive);
     ar.Field(m_timeBatchStart);

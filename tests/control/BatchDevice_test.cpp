@@ -16,6 +16,8 @@
 #include "platform/Text.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -975,6 +977,31 @@ TEST(CGLBatchDevice, ScheduleWindowsOpenAndCloseByTimeAndByHand)
     ASSERT_NE(pCopy->GetScheduleList()[1]->m_pRow, nullptr);
     EXPECT_EQ(pCopy->GetScheduleList()[1]->m_pRow->m_aTexts[0], "B2");
     EXPECT_EQ(pCopy->GetScheduleList()[0]->m_strActualEnd, "01/15/2004 09:00");
+
+    // A record's leading version word is skipped whatever it holds: its fields read the same.
+    for (std::int32_t nWord : {0, 1, 2, 7})
+    {
+        SCOPED_TRACE(nWord);
+        CArchive one;
+        one.WriteObject(dev.GetScheduleList()[1]);
+        std::vector<std::uint8_t> aBytes = one.GetBuffer();
+        // The version word follows the class tag's name.
+        const std::string strTag = "CBatchDeviceSchedInfo";
+        auto it = std::search(aBytes.begin(), aBytes.end(), strTag.begin(), strTag.end());
+        ASSERT_NE(it, aBytes.end());
+        const std::size_t nAt = static_cast<std::size_t>(it - aBytes.begin()) + strTag.size();
+        ASSERT_EQ(aBytes[nAt], 1u);
+        std::memcpy(&aBytes[nAt], &nWord, sizeof nWord);
+        CArchive read(aBytes);
+        std::unique_ptr<CObject> pRecord(read.ReadObject(RUNTIME_CLASS(CBatchDeviceSchedInfo)));
+        auto* pInfo = dynamic_cast<CBatchDeviceSchedInfo*>(pRecord.get());
+        ASSERT_NE(pInfo, nullptr);
+        EXPECT_EQ(read.GetBytesLeft(), 0u);
+        EXPECT_EQ(pInfo->m_nState, 2);
+        EXPECT_EQ(pInfo->m_strPlannedEnd, "01/15/2004 10:00:00");
+        ASSERT_NE(pInfo->m_pRow, nullptr);
+        EXPECT_EQ(pInfo->m_pRow->m_aTexts[0], "B2");
+    }
 }
 
 // The active model's display mode picks the section of the type defaults: "BatchDevice" in the

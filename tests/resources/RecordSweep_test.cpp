@@ -157,8 +157,7 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CPointListClimbAction", 4},
         {"CGLBatchDevice", 3},
         {"CBatchDeviceExpr", 2},
-        {"CBatchDeviceSchedInfo", 1},
-        // (CGLBatchDeviceManager never looks at its version word.)
+        // (CBatchDeviceSchedInfo and CGLBatchDeviceManager never look at their version word.)
         {"CGLBatchOperator", 4},
         {"CGLBatchOperatorInfo", 5},
         {"CGLElevator3", 5},

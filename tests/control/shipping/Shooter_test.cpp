@@ -6,6 +6,7 @@
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
 #include "elements/NamedConnections.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -87,6 +88,31 @@ protected:
     std::string m_strKey;
 };
 } // namespace
+
+// Command 33157 places a shooter named "SORTER_..." that knows it was placed, with its own look
+// (0.3 by 0.2 by 0.3, red and green 0.6, blue 0.1) and 39 home records.
+TEST(CGLShooter, TheCreationCommandPlacesAShooterThatKnowsItWasPlaced)
+{
+    CScopedMessageRecorder messages;
+    const std::string strProfile = GetProfileFileName();
+    SetProfileFileName(""); // no type defaults: the shooter keeps its own look
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33157));
+    doc.ExecutePlacement();
+    SetProfileFileName(strProfile);
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pShooter = dynamic_cast<CGLShooter*>(doc.GetElements().front());
+    ASSERT_NE(pShooter, nullptr);
+    EXPECT_EQ(pShooter->GetName().rfind("SORTER_", 0), 0u);
+    EXPECT_EQ(pShooter->IsPlaced(), 1);
+    EXPECT_FLOAT_EQ(pShooter->m_fLength, 0.3f);
+    EXPECT_FLOAT_EQ(pShooter->m_fHeight, 0.2f);
+    EXPECT_FLOAT_EQ(pShooter->m_fWidth, 0.3f);
+    EXPECT_FLOAT_EQ(pShooter->m_fColor1G, 0.6f);
+    EXPECT_FLOAT_EQ(pShooter->m_fColor1B, 0.1f);
+    EXPECT_EQ(pShooter->GetHomes().size(), 39u);
+    EXPECT_EQ(CGLShooter().IsPlaced(), 0); // made from its class alone: not placed
+}
 
 TEST(CGLShooter, BranchCodeMarksTheChutePosition)
 {
