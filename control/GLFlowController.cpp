@@ -52,7 +52,8 @@ void CGLFlowController::InitializeElement()
 void CGLFlowController::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    // A newer record is refused: fields it adds after the totals would be read as the next record's.
+    // A newer record is refused: fields it adds after the totals would be read as the next
+    // record's.
     const int nVer = ar.SerializeVersion(FLOW_VERSION, "CGLFlowController");
     ar.Field(m_nHighFlow);
     ar.Field(m_nLowFlow);
