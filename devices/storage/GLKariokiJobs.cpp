@@ -236,6 +236,7 @@ int CGLKarioki::SendJobRequest(CGLElement* pTarget, CGLElement* pLoad, CGLElemen
         pJob->m_strReserveDeviceName = pReserved->GetName();
     if (pLoad != nullptr)
         pJob->m_strBatchID = pLoad->GetBatchID();
+    // A receiver's RequestJob answers nothing: 1 says the record was handed over.
     pReceiver->RequestJob(pJob, false);
     return 1;
 }

@@ -88,8 +88,10 @@ int CGLKarioki::PlaceLoad(CGLElement* pLoad)
         if (pBox == nullptr || !IsTrial(pBox))
         {
             pLoad->SetParentLink(this);
-            // The grid may have put the entry in a placeholder's place.
-            if (m_nReservedCount > 0)
+            // The grid may have put the entry in a placeholder's place. A marked box keeps the
+            // placeholder it displaced: that one is counted off when it is released (or stays
+            // counted when a failed reservation puts it back), so it is not counted off here.
+            if (m_nReservedCount > 0 && (pBox == nullptr || pBox->GetTakenSlot() == nullptr))
                 m_nReservedCount = CountReservingDummies();
         }
     }

@@ -407,6 +407,61 @@ TEST_F(KariokiTest, AReusedSpareDummyReservesForReal)
     EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), 1);
 }
 
+// A reservation that takes the place a taken load's placeholder kept releases that placeholder:
+// no placeholder is left and none is counted. A multiple reservation that fails puts the
+// placeholder back and counts it again.
+TEST_F(KariokiTest, AReservationInAPlaceholdersPlaceReleasesItOnce)
+{
+    m_pStation->SetRearrange(0);
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    ASSERT_EQ(m_pStation->AddBox(pB), 1);
+    const float fX = pB->GetPositionX();
+    ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
+    ASSERT_EQ(m_pStation->m_nReservedCount, 1);
+
+    ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 2u);
+    EXPECT_EQ(m_pStation->CountReservingDummies(), 0);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+    EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), 1);
+    const auto& list = m_pStation->GetWorkList();
+    const auto itMarked = std::find_if(list.begin(), list.end(),
+                                       [](CGLElement* p) { return p != nullptr && p->IsDummy(); });
+    ASSERT_NE(itMarked, list.end());
+    EXPECT_FLOAT_EQ((*itMarked)->GetPositionX(), fX);
+
+    // The same through a reservation for a carton's pieces.
+    ASSERT_EQ(m_pStation->TakeLoad(pA), 1);
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    CGLBox* pC = Box("C");
+    ASSERT_EQ(m_pStation->AddBox(pC), 1);
+    ASSERT_EQ(m_pStation->TakeLoad(pC), 1);
+    ASSERT_EQ(m_pStation->m_nReservedCount, 1);
+    ASSERT_EQ(m_pStation->ReserveSpotsForContents(Carton("C1", 1), 0, 0), 1);
+    EXPECT_EQ(m_pStation->CountReservingDummies(), 0);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+
+    // Room for two loads, one of them taken: two pieces find the placeholder's place only, and
+    // nothing is reserved.
+    m_pStation->RemoveAllLoads();
+    m_pStation->SetLimit(1);
+    m_pStation->SetStationLength(1.0f);
+    m_pStation->SetStationWidth(0.5f);
+    m_pStation->SetStationHeight(0.25f);
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    ASSERT_EQ(m_pStation->AddBox(pC), 1);
+    ASSERT_EQ(m_pStation->CanReserveSpots(nullptr, 0, 0, 0, 0, 0, 1), 0);
+    ASSERT_EQ(m_pStation->TakeLoad(pC), 1);
+    ASSERT_EQ(m_pStation->m_nReservedCount, 1);
+    const auto before = m_pStation->GetWorkList();
+    EXPECT_EQ(m_pStation->ReserveSpotsForContents(Carton("C2", 2), 0, 0), 0);
+    EXPECT_EQ(m_pStation->GetWorkList(), before);
+    EXPECT_EQ(m_pStation->CountReservingDummies(), 1);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 1);
+}
+
 TEST_F(KariokiTest, StandPointsLieBeyondTheEndByDirectionAndGap)
 {
     m_pStation->m_fInputGap = 0.5f;
