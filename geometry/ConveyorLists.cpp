@@ -75,15 +75,15 @@ void CurvedBand(const CCurve& cv, double q0, double q1, double y0, double y1, do
         cv.Vertex(q0, k * c + y0, k);
     }
     glEnd();
-    // end faces
+    // end faces: quad strips in both modes, like every strip but an outlined inner face
     for (double k : {0.0, kEnd})
     {
-        glBegin(nSolid ? GL_QUADS : GL_LINE_LOOP);
+        glBegin(GL_QUAD_STRIP);
         glNormal3d(cv.sx * std::sin(k * cv.dSeg), 0.0, std::cos(k * cv.dSeg));
         cv.Vertex(q0, k * c + y0, k);
         cv.Vertex(q1, k * c + y0, k);
-        cv.Vertex(q1, k * c + y1, k);
         cv.Vertex(q0, k * c + y1, k);
+        cv.Vertex(q1, k * c + y1, k);
         glEnd();
     }
 }

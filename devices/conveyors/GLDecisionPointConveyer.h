@@ -112,6 +112,9 @@ public:
     // context), freeing the previous ones; the list builder's layout: base the decks and arrows,
     // base + 11 the frames and legs. Draw itself draws directly, so no run path calls it.
     void RebuildDisplayLists(int nForceArrow, int nSolid);
+    // The branch length the lists were built with: BranchLength, cut where the branch deck
+    // leaves the main deck's width (0 before the first build).
+    float GetListBranchLength() const { return m_fListBranchLength; }
 
     // ---- Commands, values, PLC ----
     // Keeps "SetReportEvent" "FinishBranch" subscriptions, answers other events with an error
@@ -243,6 +246,7 @@ public:
     int m_bOldArchive = 0;
     float m_fBranchPosition = 1.05f, m_fBranchPosition2 = 1.05f;
     float m_fBranchLength = 1.05f, m_fBranchLength2 = 1.05f;
+    float m_fListBranchLength = 0.0f; // of the display lists built last; not stored
     int m_bPlaceClearOfMain = 0;
     std::unique_ptr<CBranchLogic> m_pBranchLogic; // two rule lists: branch 1 and branch 2
     int m_nDrawCache = 0;

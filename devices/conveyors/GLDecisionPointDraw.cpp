@@ -105,9 +105,9 @@ void CGLDecisionPointConveyer::RebuildDisplayLists(int nForceArrow, int nSolid)
     params.legs = m_bLegs;
     // Bit 0 a branch to the right (+Z), bit 1 one to the left.
     const int nSides = m_nRightLeft == SIDE_RIGHT ? 1 : m_nRightLeft == SIDE_LEFT ? 2 : 3;
-    float fEffectiveBranchLength = 0.0f;
+    // Kept apart from BranchLength: the lanes the loads run on keep their stored length.
     BuildDecisionPointLists(m_nDisplayList, params, nSides, nForceArrow, nSolid,
-                            fEffectiveBranchLength);
+                            m_fListBranchLength);
 }
 
 void CGLDecisionPointConveyer::FreeDisplayLists()

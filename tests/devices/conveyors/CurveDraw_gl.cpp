@@ -294,6 +294,52 @@ TEST_F(CurveDraw, ARebuildFreesOnlyABlockThatStillExists)
     glDeleteLists(nOld + 1, 1);
 }
 
+// Built as outlines, the walls keep their faces closed at the inlet: only the inner face of the
+// inner wall turns to lines, every other strip (the end faces too) stays a filled strip.
+TEST_F(CurveDraw, OutlinedListsCloseBothWallsAtTheInlet)
+{
+    CContextDoc doc;
+    CGLTurnCurveConveyer curve; // radii 1.6 and 2.0, height 0.7
+    curve.SetDocument(&doc);
+    curve.SetLegs(0);
+    curve.BuildDisplayLists(0, 0);
+    const GLuint nBase = curve.m_nDisplayList;
+    ASSERT_NE(nBase, 0u);
+
+    // Looking along -z at the inlet plane z = 0, with everything behind it cut away.
+    glViewport(0, 0, kTopViewSize, kTopViewSize);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2.1, -1.5, 0.6, 0.8, -10.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLdouble aKeepFront[4] = {0.0, 0.0, 1.0, 0.001};
+    glClipPlane(GL_CLIP_PLANE0, aKeepFront);
+    glEnable(GL_CLIP_PLANE0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glCallList(nBase + 2);
+    glFinish();
+    glDisable(GL_CLIP_PLANE0);
+
+    // Each wall's end face spans its radius +- Width/30 and the belt height -t/4 .. 3t/4.
+    const double t = 0.07;
+    for (double dRadius : {1.6, 2.0})
+    {
+        SCOPED_TRACE(dRadius);
+        const int px = static_cast<int>((-dRadius + 2.1) / 0.6 * kTopViewSize);
+        const int py = static_cast<int>((0.7 + t / 4.0 - 0.6) / 0.2 * kTopViewSize);
+        unsigned char rgb[3] = {};
+        CTestGlContext::ReadPixel(px, py, rgb);
+        EXPECT_GT(rgb[0], 150);
+    }
+    glDeleteLists(nBase, 3);
+    curve.m_nDisplayList = 0;
+}
+
 TEST_F(CurveDraw, SelectedCurveShowsAPlateBeyondEachEndThatMeetsASlope)
 {
     struct Case

@@ -280,3 +280,27 @@ TEST_F(DecisionDraw, DisplayListsTakeTheStoredBranchAngle)
         m_dp.m_nDisplayList = 0;
     }
 }
+
+// A build keeps the branch length its lists were drawn with: BranchLength, cut to
+// Width x tan(90 - angle) where the branch deck leaves the main deck. The lanes keep BranchLength.
+TEST_F(DecisionDraw, DisplayListsKeepTheEffectiveBranchLength)
+{
+    struct Case
+    {
+        float fBranch, fExpected;
+    };
+    m_dp.SetWidth(1.0f);
+    m_dp.m_fKakudo = 45.0f;
+    for (const Case c : {Case{0.5f, 0.5f}, Case{2.0f, 1.0f}})
+    {
+        SCOPED_TRACE(c.fBranch);
+        m_dp.SetBranchLength(c.fBranch);
+        m_dp.RebuildDisplayLists(0, 1);
+        const GLuint nBase = m_dp.m_nDisplayList;
+        ASSERT_NE(nBase, 0u);
+        EXPECT_NEAR(m_dp.GetListBranchLength(), c.fExpected, 1e-5);
+        EXPECT_FLOAT_EQ(m_dp.GetBranchLength(), c.fBranch);
+        glDeleteLists(nBase, 12);
+        m_dp.m_nDisplayList = 0;
+    }
+}
