@@ -245,7 +245,7 @@ int CGLNizumiDevice::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             m_pFilledCarrier = pCarrier;
             break;
         }
-        if (m_pPickingPattern == nullptr || m_pPickingPattern->m_bPatternFlag2 != 1)
+        if (m_pPickingPattern == nullptr || !m_pPickingPattern->Repeats())
             --m_nRemainingCarriers;
         if (m_nRemainingCarriers <= 0)
             TellBatchOperators();
