@@ -205,6 +205,7 @@ int CGLNizumiDevice::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0;
+    // Held here while it waits: it is no longer its previous element's, and leaves with the device.
     pLoad->SetParentDevice(this);
     m_WorkList.push_back(pLoad);
     return 1;
