@@ -84,6 +84,10 @@ public:
     void Clear(); // the defaults; the sections stay
     void CopyFrom(const CPickingPatternInfo& other);
 
+    // The sources hand a batch's keys out again and again while this is 1: the repeat flag is the
+    // first flag word, the one every record version holds.
+    bool Repeats() const { return m_bPatternFlag == 1; }
+
     std::int32_t m_bPatternFlag = 0;
     std::string m_strPatternName, m_strPatternText;
     std::int32_t m_nPatternMode[6] = {};

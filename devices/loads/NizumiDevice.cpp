@@ -205,6 +205,7 @@ int CGLNizumiDevice::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0;
+    // Held here while it waits: it is no longer its previous element's, and leaves with the device.
     pLoad->SetParentDevice(this);
     m_WorkList.push_back(pLoad);
     return 1;
@@ -245,7 +246,7 @@ int CGLNizumiDevice::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             m_pFilledCarrier = pCarrier;
             break;
         }
-        if (m_pPickingPattern == nullptr || m_pPickingPattern->m_bPatternFlag2 != 1)
+        if (m_pPickingPattern == nullptr || !m_pPickingPattern->Repeats())
             --m_nRemainingCarriers;
         if (m_nRemainingCarriers <= 0)
             TellBatchOperators();

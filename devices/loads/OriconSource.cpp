@@ -203,7 +203,7 @@ void CGLOriconSource::TakeBatchTriple(CGLElement* pLoad)
     const auto first = m_BatchList.begin();
     const std::vector<std::string> triple(first, first + 3);
     m_BatchList.erase(first, first + 3);
-    if (m_pPickingPattern != nullptr && m_pPickingPattern->m_bPatternFlag2 == 1)
+    if (m_pPickingPattern != nullptr && m_pPickingPattern->Repeats())
     {
         m_RecordedBatch.insert(m_RecordedBatch.end(), triple.begin(), triple.end());
         if (m_BatchList.empty())

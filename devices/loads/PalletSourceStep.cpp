@@ -92,7 +92,7 @@ int CGLPalletSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         {
             const std::string strKey = m_KeyQueue.front();
             m_KeyQueue.erase(m_KeyQueue.begin());
-            if (m_pPickingPattern != nullptr && m_pPickingPattern->m_bPatternFlag2 == 1)
+            if (m_pPickingPattern != nullptr && m_pPickingPattern->Repeats())
             {
                 m_UsedKeys.push_back(strKey);
                 if (m_KeyQueue.empty())

@@ -46,6 +46,8 @@ CGLStockProductSource::~CGLStockProductSource() = default;
 void CGLStockProductSource::InitializeElement()
 {
     CGLElement::InitializeElement();
+    // The own settings start at their members' initial values: only construction runs this, and
+    // a held open pallet must not be let go of here.
     SetSize(0.5f, 0.5f, 0.7f);
     SetColor1(0.1f, 0.6f, 0.5f);
 }
@@ -195,7 +197,11 @@ CTobrelDummyBox* CGLStockProductSource::MakeDummyBox(const CTobrelProduct& produ
     if (product.m_strCode.size() < 5)
         return nullptr;
     auto* pBox = new CTobrelDummyBox;
+    // Named as a box is, numbered by the document like every load the source makes.
     pBox->m_strName = BoxNamePrefix(product.m_strCode);
+    int nId = 0;
+    if (m_pDocument != nullptr)
+        pBox->m_strName = m_pDocument->NewElementName(pBox->m_strName, &nId);
     const bool bPallet = m_nMode == 2;
     pBox->m_fLength = bPallet ? 0.15f : product.m_fBoxLength;
     pBox->m_fHeight = bPallet ? 0.05f : product.m_fBoxHeight;
@@ -376,6 +382,8 @@ void CGLStockProductSource::Copy(CGLElement* /*pTarget*/)
 void CGLStockProductSource::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // One layout for every version read; a newer version is refused, as for every record: what
+    // it adds cannot be known.
     ar.SerializeVersion(STOCK_SOURCE_VERSION, "CGLStockProductSource");
     for (int* pn : {&m_nReservedSetting, &m_nMode, &m_nPalletCapacity, &m_nReserved, &m_nFloorNo,
                     &m_nAreaNo, &m_nLevelNo, &m_nEntryNo, &m_nRate})

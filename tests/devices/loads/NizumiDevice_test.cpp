@@ -297,7 +297,7 @@ TEST(CGLNizumiDevice, PassedCarriersTellTheOperatorsUnlessThePatternRepeats)
     auto* pCatalogue = AddTo<CGLPickingPatternCatalogue>(r.doc, "PATTERNS_");
     auto pPattern = std::make_unique<CPickingPatternInfo>();
     pPattern->m_strPatternName = "01";
-    pPattern->m_bPatternFlag2 = 1;
+    pPattern->m_bPatternFlag = 1;
     pCatalogue->AddPattern(std::move(pPattern));
     auto* pRepeatOperator = AddTo<CGLBatchOperator>(r.doc, "BATCH_OPERATOR_");
     AddNamedConnectionPair("ControlConnect1", pRepeatOperator, r.pDevice);

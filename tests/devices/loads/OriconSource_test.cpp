@@ -96,7 +96,7 @@ TEST(CGLOriconSource, BatchTriplesDressTheContainersAndEachOnePostsAJobRequest)
     // With the pattern's repeat flag one pass of the recorded triples comes back each time.
     pSource->SetBatchList({"B1", "R1", "S1", "B2", "R2", "S2"});
     auto pPattern = std::make_unique<CPickingPatternInfo>();
-    pPattern->m_bPatternFlag2 = 1;
+    pPattern->m_bPatternFlag = 1;
     pSource->SetPickingPattern(std::move(pPattern));
     for (int i = 0; i < 5; ++i)
         doc.SimulationStep();
@@ -144,7 +144,7 @@ TEST(CGLOriconSource, RecordsKeepTheBatchStateAndOldCartFormsBecomeFive)
     source.SetBatchList({"B1", "R1", "S1"});
     source.SetBatchFiles("cur", {"next"});
     auto pPattern = std::make_unique<CPickingPatternInfo>();
-    pPattern->m_bPatternFlag2 = 1;
+    pPattern->m_bPatternFlag = 1;
     source.SetPickingPattern(std::move(pPattern));
     std::unique_ptr<CGLOriconSource> pCopy(RoundTrip<CGLOriconSource>(&source));
     ASSERT_NE(pCopy, nullptr);

@@ -97,7 +97,7 @@ TEST_F(PalletSourceBatches, ABatchTakesItsPatternFromTheCatalogueAndItsOperatorH
     auto* pCatalogue = AddTo<CGLPickingPatternCatalogue>(m_doc, "PATTERNS_");
     auto pPattern = std::make_unique<CPickingPatternInfo>();
     pPattern->m_strPatternName = "45";
-    pPattern->m_bPatternFlag2 = 1;
+    pPattern->m_bPatternFlag = 1;
     pPattern->m_nColumnPos[0] = 7;
     pCatalogue->AddPattern(std::move(pPattern));
     auto* pOperator = AddTo<CGLBatchOperator>(m_doc, "BATCH_OPERATOR_");
@@ -111,7 +111,7 @@ TEST_F(PalletSourceBatches, ABatchTakesItsPatternFromTheCatalogueAndItsOperatorH
     const CPickingPatternInfo* pCopy = m_pSource->GetPickingPattern();
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->m_strPatternName, "45");
-    EXPECT_EQ(pCopy->m_bPatternFlag2, 1);
+    EXPECT_EQ(pCopy->m_bPatternFlag, 1);
     EXPECT_EQ(pCopy->m_nColumnPos[0], 7);
 
     // The queued batch starts when the first is reported finished: the operator's record of it
@@ -172,7 +172,7 @@ TEST_F(PalletSourceBatches, KeysBecomeBarcodesAndARepeatStartsThemAgain)
     EXPECT_TRUE(m_pNext->m_WorkList.empty());
     ASSERT_EQ(Start(m_folder.Write("E1000001.DAT", "K1,a\nK2,b\nK3,c\n")), 1);
     auto pPattern = std::make_unique<CPickingPatternInfo>();
-    pPattern->m_bPatternFlag2 = 1;
+    pPattern->m_bPatternFlag = 1;
     m_pSource->SetPickingPattern(std::move(pPattern));
     for (int i = 0; i < 8; ++i)
         m_doc.SimulationStep();

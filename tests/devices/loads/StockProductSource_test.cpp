@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -154,6 +155,15 @@ TEST(CGLStockProductSource, EntriesBecomeBoxesOrPalletsOfDummyBoxes)
     ASSERT_NE(p.pSource->GetOpenPallet(), nullptr);
     EXPECT_EQ(p.pSource->GetOpenPallet()->GetCaseTotal(), 6);
     EXPECT_EQ(p.pSource->GetOpenPallet()->GetBatch(), "1");
+    // Each dummy box is named as a box is, with its own number.
+    std::set<std::string> names;
+    for (const CGLDummyElement* pItem : p.pSource->GetOpenPallet()->GetItems())
+    {
+        EXPECT_EQ(pItem->m_strName.rfind("BOX2_ABC_EFGH_", 0), 0u);
+        EXPECT_GT(pItem->m_strName.size(), 14u);
+        names.insert(pItem->m_strName);
+    }
+    EXPECT_EQ(names.size(), 6u);
     // Another store on floor 1 closes the open pallet first.
     entry.m_strStore = "S2";
     entry.m_nCases = 1;
