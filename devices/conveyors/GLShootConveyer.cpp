@@ -125,7 +125,7 @@ int CGLShootConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* p
     return SetPort(-m_fLength / 2.0f, m_fHeight, -90.0f, m_fInputElevationAngle, pX, pZ, pY, pTurn);
 }
 
-int CGLShootConveyer::ApplyInputRotation()
+int CGLShootConveyer::InitializeDeviceLink()
 {
     static const float kAngles[] = {0.0f, -90.0f, 90.0f};
     if (m_bInputRotation >= 0 && m_bInputRotation <= 2)

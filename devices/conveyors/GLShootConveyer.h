@@ -37,8 +37,9 @@ public:
     // The ports point sideways: an element joined at either end stands at right angles.
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
-    // InputRotationAngle 0, -90 or 90 for InputRotation 0, 1 or 2.
-    int ApplyInputRotation();
+    // Asked once a layout has placed the chute: InputRotationAngle 0, -90 or 90 for
+    // InputRotation 0, 1 or 2 (other values leave it); answers 1.
+    int InitializeDeviceLink() override;
 
     int DecrementBoxCount();
     void ResetBoxCount() { m_nBoxCount = 0; }

@@ -179,11 +179,20 @@ TEST(CGLShootConveyer, PortsPointSidewaysAndTheLayoutSetsTheInputRotation)
     EXPECT_EQ(std::vector<float>({x, aTurn[2], aTurn[3]}),
               std::vector<float>({-1.0f, -90.0f, 0.0f}));
 
+    // The layout asks every element it placed to take up its settings: the chute's
+    // InputRotation picks the angle its arriving loads turn by (an unknown value leaves it).
     pChute->SetInputRotationAngle(33.0f);
+    CGLElement& placed = *pChute;
     for (auto [nRotation, fExpected] : {std::pair{1, -90.0f}, {2, 90.0f}, {3, 90.0f}, {0, 0.0f}})
     {
         pChute->SetInputRotation(nRotation);
-        EXPECT_EQ(pChute->ApplyInputRotation(), 1);
+        EXPECT_EQ(placed.InitializeDeviceLink(), 1);
         EXPECT_FLOAT_EQ(pChute->GetInputRotationAngle(), fExpected) << nRotation;
     }
+    pChute->SetInputRotation(1);
+    placed.InitializeDeviceLink();
+    CTestLoad* pLoad = model.AddLoad("TURNED");
+    pLoad->SetLocalRotationZ(30.0f);
+    ASSERT_TRUE(pChute->AddBox(pLoad));
+    EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), -60.0f);
 }
