@@ -15,6 +15,8 @@ public:
     CGLShootConveyer();
     CGLShootConveyer(float x, float z, float y, const std::string& strName, int nNumber,
                      CElementDocServices* pDocument);
+    // No destructor of its own: the straight conveyor's takes the carried loads out of the model
+    // with the chute, each cut loose first, so the order they go in makes no difference.
 
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
@@ -76,6 +78,7 @@ private:
     int m_bHandOverBlocked = 0; // not archived
     int m_nBoxCount = 0;
     // Distance travelled by the chute's loads. Kept apart from the element's stored room value
-    // (which other elements read as room and the model file saves), so a run changes neither.
+    // (which other elements read as room and the model file saves), so a run changes neither:
+    // GetFreeRoomThrough keeps answering that room, not the travel.
     double m_dTravel = 0.0;
 };

@@ -1190,7 +1190,8 @@ void CGLAnimateMan2::Draw(CQoremuView* pView) const
         switch (m_nForm)
         {
         case 1:
-            // no reach and no lift, under a mast of 2 m
+            // no reach and no lift, under a mast of 2 m; the operator is not scaled back (K 0):
+            // this worker sizes its whole truck by its one Scale, not by the three factors
             DrawForm1Truck(this, pView, 0, 1, bContents, bBody, 0.0f, 0.0f, 2.0f, 0.0f, 0);
             break;
         case 2:
