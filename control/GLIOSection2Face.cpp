@@ -76,10 +76,6 @@ int CGLIOSection2::GetValue(const std::string& strName, CMessageParam& param)
 
 int CGLIOSection2::SetValue(const std::string& strName, CMessageParam& param)
 {
-    // The parent is chosen by the model, never by a message: a re-parented section would
-    // leave its lift with the loads it holds.
-    if (strName == "ParentDeviceName")
-        return 0;
     return SetClassPropertyValue(this, strName, param) ? 1 : 0;
 }
 
@@ -284,6 +280,6 @@ void CGLIOSection2::Draw(CQoremuView* pView) const
                 }
     }
     else if (bBody)
-        DrawBody(m_fHeight + m_fStrokePosition);
+        DrawBody(m_fHeight + m_fStrokePosition); // the deck rides the stroke, under its loads
     glPopMatrix();
 }

@@ -599,11 +599,9 @@ enum : int
 
 void CInTrackScheduleInfo::Serialize(CArchive& ar)
 {
-    int nVer = ar.SerializeVersion(INTRACK_VERSION, "CInTrackScheduleInfo");
-    if (ar.IsStoring())
-        nVer = INTRACK_VERSION;
-    else
-        m_nVersion = nVer;
+    // The stored version only says which fields follow; the entry stays of the current one.
+    const int nVer = ar.SerializeVersion(INTRACK_VERSION, "CInTrackScheduleInfo");
+    m_nVersion = INTRACK_VERSION;
     ar.Field(m_nNumber);
     ar.Field(m_strFileName);
     ar.Field(m_strFolder);

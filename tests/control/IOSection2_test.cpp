@@ -489,9 +489,13 @@ TEST_F(IOSection2Test, PropertiesValuesAndTypeDefaults)
     EXPECT_FLOAT_EQ(static_cast<float>(param.GetDouble()), 0.0f);
     ASSERT_EQ(p->GetValue("ChildCount", param), 1);
     EXPECT_EQ(param.GetInt(), 1);
+    // Setting the parent's name by message renames the parent; the section keeps it.
     param.SetString("OTHER");
-    EXPECT_EQ(p->SetValue("ParentDeviceName", param), 0) << "no reparenting by message";
+    EXPECT_EQ(p->SetValue("ParentDeviceName", param), 1);
     EXPECT_EQ(p->GetParentDevice(), &m_Crane);
+    EXPECT_EQ(m_Crane.GetName(), "OTHER");
+    ASSERT_EQ(p->GetValue("ParentDeviceName", param), 1);
+    EXPECT_EQ(param.GetString(), "OTHER");
 
     const std::string strFile =
         (std::filesystem::temp_directory_path() / "qoremu_iosection2_profile.ini").string();

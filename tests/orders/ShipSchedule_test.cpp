@@ -242,6 +242,9 @@ TEST(InTrackScheduleInfo, ReadsEveryVersionAndCopies)
         EXPECT_EQ(read.m_strDateText, nVersion >= 2 ? "12/14/2026" : "") << nVersion;
         EXPECT_EQ(read.m_Arrival == info.m_Arrival, nVersion >= 3) << nVersion;
         EXPECT_EQ(read.m_strKey, nVersion >= 4 ? "K" : "") << nVersion;
+        // Whatever version it was read from, the entry and its copies are of version 4.
+        EXPECT_EQ(read.m_nVersion, 4) << nVersion;
+        EXPECT_EQ(CInTrackScheduleInfo(read).m_nVersion, 4) << nVersion;
     }
 }
 

@@ -2,12 +2,18 @@
 #include "control/jobs/GLNewManager.h"
 #include "control/jobs/GLTaskMaster.h"
 #include "devices/RegisterAllClasses.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/KeyState.h"
 #include "platform/Messages.h"
+#include "platform/Profile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -116,4 +122,48 @@ TEST(CGLNewManager, TheAddWorkerCommandPlacesATaskMasterUnderIt)
     EXPECT_TRUE(doc.CanUndo());
     EXPECT_TRUE(doc.Undo());
     EXPECT_EQ(doc.GetElementCount(), nElements);
+}
+
+// A new manager takes its size and colour from the "JobManager" section, and fills a new
+// profile file from its built-in values; with Ctrl held it keeps them.
+TEST(CGLNewManager, TypeDefaultsComeFromTheJobManagerSection)
+{
+    RegisterNewManagerClasses(CRuntimeRegistry::Global());
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("qoremu_new_manager_profile_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string strFile = (dir / "types.ini").string();
+    std::filesystem::remove(strFile);
+    FlushProfileCache();
+    SetProfileFileName(strFile);
+    {
+        CGLNewManager fresh;
+        EXPECT_EQ(GetProfileString(strFile, "JobManager", "Length", ""), "0.300000");
+        EXPECT_EQ(GetProfileString(strFile, "JobManager", "Height", ""), "1.200000");
+        EXPECT_EQ(GetProfileString(strFile, "JobManager", "Color_1_Green", ""), "204");
+    }
+    WriteProfileString(strFile, "JobManager", "Length", "2.5");
+    WriteProfileString(strFile, "JobManager", "Height", "-1");
+    WriteProfileString(strFile, "JobManager", "Color_1_Red", "255");
+    {
+        CGLNewManager manager;
+        EXPECT_FLOAT_EQ(manager.GetLength(), 2.5f);
+        EXPECT_FLOAT_EQ(manager.GetHeight(), 1.2f);
+        EXPECT_FLOAT_EQ(manager.GetColor1R(), 1.0f);
+        EXPECT_EQ(GetProfileString(strFile, "JobManager", "Height", ""), "1.200000");
+    }
+    const auto previous = SetCtrlKeyStateProvider([] { return true; });
+    {
+        CGLNewManager manager;
+        EXPECT_FLOAT_EQ(manager.GetLength(), 0.3f);
+        EXPECT_FLOAT_EQ(manager.GetWidth(), 0.3f);
+        EXPECT_FLOAT_EQ(manager.GetHeight(), 1.2f);
+        EXPECT_FLOAT_EQ(manager.GetColor1R(), 0.2f);
+        EXPECT_FLOAT_EQ(manager.GetColor1G(), 0.8f);
+        EXPECT_FLOAT_EQ(manager.GetColor1B(), 0.2f);
+    }
+    SetCtrlKeyStateProvider(previous);
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(dir);
 }
