@@ -380,7 +380,7 @@ public:
     void CollectViewStates();
     // After a model is opened: one view per stored state, the active state applied last, the
     // floor selector on its floor; the states are then dropped. Nothing without a view.
-    void RestoreSavedViews();
+    void RestoreStoredViews();
     // The names of the saved view sets, and applying one: as many views as the set has entries.
     std::vector<std::string> GetViewSetNames() const;
     bool ApplyViewSet(const std::string& strName);

@@ -34,7 +34,7 @@ void CQoremuDoc::CollectViewStates()
     }
 }
 
-void CQoremuDoc::RestoreSavedViews()
+void CQoremuDoc::RestoreStoredViews()
 {
     // An old file's two view lists go to every view: the second list read gives the
     // viewpoints, the first the track. The views keep copies; the lists are emptied.

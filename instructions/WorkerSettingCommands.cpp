@@ -2,6 +2,7 @@
 // read and write its handling times and loads, register what it writes into or reads from the
 // next load it picks up, and prepare the texts its event logs are made of.
 #include "control/jobs/GLJobManager.h"
+#include "devices/loads/Pallet.h"
 #include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementLists.h"
@@ -232,8 +233,8 @@ void SetWorkSize(CInstructionCommandTable& table, const std::string& /*strKeywor
 {
     W& worker = table.GetWorker();
     CGLElement& work = WorkerSettingCommandsCurrentWorkOrFail(worker);
-    work.SetSize(worker.GetArgFloat(line, "Length"), worker.GetArgFloat(line, "Width"),
-                 worker.GetArgFloat(line, "Height"));
+    ResizeLoad(work, worker.GetArgFloat(line, "Length"), worker.GetArgFloat(line, "Width"),
+               worker.GetArgFloat(line, "Height"));
 }
 
 void GetWorkSize(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)

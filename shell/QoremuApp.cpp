@@ -363,7 +363,7 @@ CQoremuDoc* CQoremuApp::AddDocument(std::unique_ptr<CQoremuDoc> pDoc,
     pRaw->SetShell(entry.m_pShell.get());
     m_Documents.push_back(std::move(entry));
     m_pMainFrame->CreateChildFrame(pRaw);
-    pRaw->RestoreSavedViews();
+    pRaw->RestoreStoredViews();
     pRaw->ClearSelection();
     pRaw->ClearOrderList();
     return pRaw;

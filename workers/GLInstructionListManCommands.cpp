@@ -248,6 +248,7 @@ int ArriveRideOn(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_CONTINUE;
     }
     // Boarding as a load: only when the device has room for the worker's length and takes it.
+    // The hand is empty already (a load in hand refuses the ride at its start): nothing to drop.
     if (w.GetLength() < pDevice->GetFreeRoom(&w, &w) && pDevice->AddBox(&w))
     {
         w.SetStepping(false);

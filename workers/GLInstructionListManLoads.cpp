@@ -298,7 +298,7 @@ void CGLInstructionListMan::ApplyPickupSettings(CGLElement* pLoad)
         pLoad->SetLocation(nBank, nBay, nLevel);
     }
     if (nMask & PICKUP_SIZE)
-        pLoad->SetSize(toFloat(v[11]), toFloat(v[12]), toFloat(v[13]));
+        ResizeLoad(*pLoad, toFloat(v[11]), toFloat(v[12]), toFloat(v[13]));
     if (nMask & PICKUP_ROTATION)
         pLoad->SetRotation(toFloat(v[14]), toFloat(v[16]), toFloat(v[15]));
     if (nMask & PICKUP_SCALE)

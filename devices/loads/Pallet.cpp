@@ -336,6 +336,13 @@ void AddCraneSectionPopup(CBASEWork& pallet, CPopupMenu& menu)
         sections.AppendItem(static_cast<unsigned>(kFirstId + n), strName);
 }
 
+void ResizeLoad(CGLElement& load, float fLength, float fWidth, float fHeight)
+{
+    load.SetSize(fLength, fWidth, fHeight);
+    if (auto* pPallet = dynamic_cast<CGLPallet*>(&load))
+        pPallet->ArrangeChildren(0);
+}
+
 void CGLPallet::ShowContextMenu()
 {
     // A holder that shows the menu for its loads itself answers for the pallet.

@@ -302,6 +302,10 @@ bool IsOnCrane(const CGLElement& load);
 // the dynamic command that retrieves the pallet to that section.
 void AddCraneSectionPopup(CBASEWork& pallet, CPopupMenu& menu);
 
+// Gives a load a new size as a worker's settings do; a pallet then lays out again the loads it
+// carries (its size setters only reset the room left), placeholders kept.
+void ResizeLoad(CGLElement& load, float fLength, float fWidth, float fHeight);
+
 // Merges the cartons of a load list: child pallets merge their own first; cartons of the same
 // product and extension become one, which is re-packed in the pack unit ("bara", "inner",
 // "outer"); the new cartons are appended to the list, held by pHolder. A carton that cannot be

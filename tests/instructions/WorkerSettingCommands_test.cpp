@@ -1,5 +1,6 @@
 #include "control/jobs/GLJobManager.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/Pallet.h"
 #include "devices/loads/PickingCart.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
@@ -277,6 +278,53 @@ TEST(WorkerSettingCommands, LoadsOfTheWorker)
     EXPECT_EQ(pA->GetPackCount(), 8);
     EXPECT_FALSE(job.RunAll({"SET_PURPOSE_OF_WORK, A, store"}));
     EXPECT_FALSE(job.RunAll({"SET_PURPOSE_OF_WORK, NOBODY, picking"}));
+}
+
+// A pallet resized by a worker, by a command or at pickup, lays its loads out as a pallet of
+// that size would: the loads' places follow the new length and width.
+TEST(WorkerSettingCommands, AResizedPalletLaysItsLoadsOutAgain)
+{
+    auto palletWithTwoBoxes = [](SSettingJob& job, const char* pszName, float fLength, float fWidth)
+    {
+        auto* pPallet = job.Add<CGLPallet>(pszName);
+        pPallet->SetSize(fLength, fWidth, 1.0f);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* pBox = job.Add<CGLBox>((std::string(pszName) + "_B" + std::to_string(i)).c_str());
+            pBox->SetSize(0.3f, 0.3f, 0.2f);
+            EXPECT_EQ(pPallet->AddBox(pBox), 1);
+        }
+        return pPallet;
+    };
+    auto expectSameLayout = [](CGLPallet& pallet, CGLPallet& reference)
+    {
+        ASSERT_EQ(pallet.GetWorkList().size(), reference.GetWorkList().size());
+        for (std::size_t i = 0; i < pallet.GetWorkList().size(); ++i)
+        {
+            EXPECT_FLOAT_EQ(pallet.GetWorkList()[i]->GetPositionX(),
+                            reference.GetWorkList()[i]->GetPositionX())
+                << i;
+            EXPECT_FLOAT_EQ(pallet.GetWorkList()[i]->GetPositionY(),
+                            reference.GetWorkList()[i]->GetPositionY())
+                << i;
+        }
+    };
+    SSettingJob job;
+    CGLPallet* pReference = palletWithTwoBoxes(job, "REF", 2.0f, 1.2f);
+
+    CGLPallet* pByCommand = palletWithTwoBoxes(job, "P1", 1.0f, 1.0f);
+    job.worker.GetWorkList() = {pByCommand};
+    ASSERT_TRUE(job.RunAll({"SET_WORK_SIZE, 2.0, 1.2, 1.0"}));
+    expectSameLayout(*pByCommand, *pReference);
+    job.worker.GetWorkList().clear();
+
+    // The pickup setting takes the length, the height and then the width.
+    CGLPallet* pAtPickup = palletWithTwoBoxes(job, "P2", 1.0f, 1.0f);
+    ASSERT_TRUE(job.RunAll({"SET_INFO_AT_PICKUP, WORK_SIZE, 2.0, 1.0, 1.2"}));
+    job.worker.SetPower(1);
+    ASSERT_EQ(job.worker.AddBox(pAtPickup), 1);
+    EXPECT_FLOAT_EQ(pAtPickup->GetWidth(), 1.2f);
+    expectSameLayout(*pAtPickup, *pReference);
 }
 
 TEST(WorkerSettingCommands, WhatTheNextPickedLoadGetsAndGives)

@@ -206,7 +206,7 @@ TEST(ViewState, TheDocumentOpensAViewPerStoredStateAndAppliesTheActiveOneLast)
     ASSERT_TRUE(doc.ReadModel(in));
     CViewsHost host(doc, 1);
     doc.SetViewHost(&host);
-    doc.RestoreSavedViews();
+    doc.RestoreStoredViews();
     ASSERT_EQ(host.GetViewCount(), 3);
     EXPECT_EQ(host.m_Log, (std::vector<std::string>{"apply 1", "apply 2", "apply 3", "floor 1"}));
     EXPECT_FLOAT_EQ(host.View(1).GetDistance(), 11.0f);
