@@ -88,6 +88,12 @@ void CGLElevator4::InitializeElement()
     SetDefaults();
 }
 
+void CGLElevator4::GetCreatedNames(std::vector<std::string>& names)
+{
+    CGLElement::GetCreatedNames(names);
+    OnPlaced();
+}
+
 // ---- Setters that keep the element's size in step ----
 
 void CGLElevator4::SetCraneHeight(float f)
@@ -442,8 +448,8 @@ void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren) const
             const float a = (u - g) * 180.0f / s;
             glTranslatef(0.0f, g + fBottom, 0.0f);
             glRotatef(a, 1.0f, 0.0f, 0.0f);
+            // The tray turns with the chain: over the top it comes round upside down.
             glTranslatef(0.0f, 0.0f, -e / 2.0f);
-            glRotatef(-a, 1.0f, 0.0f, 0.0f); // the tray hangs upright through the turn
             if (a < 150.0f)
                 glRotatef(-60.0f, 1.0f, 0.0f, 0.0f);
         }
@@ -458,7 +464,6 @@ void CGLElevator4::DrawTrays(CQoremuView* pView, int bChildren) const
             glTranslatef(0.0f, fBottom, 0.0f);
             glRotatef(a, 1.0f, 0.0f, 0.0f);
             glTranslatef(0.0f, 0.0f, e / 2.0f);
-            glRotatef(-a, 1.0f, 0.0f, 0.0f);
             const float fTilt = 90.0f - a;
             if (fTilt < -60.0f)
                 glRotatef(-60.0f, 1.0f, 0.0f, 0.0f);

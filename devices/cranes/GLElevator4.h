@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 // A tray elevator: trays travel a loop of two straight vertical runs joined by half circles,
 // rising folded and coming down level. One station per floor stands on the falling side and is
@@ -35,6 +36,8 @@ public:
     // Next floor index of every tray from its loop height.
     void ComputeNextStations();
     void OnPlaced() { ComputeNextStations(); }
+    // A new elevator placed in a model works out its trays' next floors.
+    void GetCreatedNames(std::vector<std::string>& names) override;
 
     // Geometry
     float FloorHeight(int k) const;

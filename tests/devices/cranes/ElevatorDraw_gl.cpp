@@ -131,3 +131,33 @@ TEST_F(ElevatorDraw, TrayElevatorFramesAndLevelTraysOnTheFallingSide)
     EXPECT_EQ(view.At(0.525, 0.0), 'Y') << "a side frame's column";
     EXPECT_EQ(view.At(0.0, 1.5), 'K');
 }
+
+// A tray turns with the chain through both half circles: ten degrees before the end of the top
+// turn it lies upside down out beyond the falling run, ten degrees before the end of the bottom
+// turn it is tilted back over the rising side; the middle of the loop stays open in both.
+TEST_F(ElevatorDraw, TrayElevatorTraysTurnWithTheChainThroughTheHalfCircles)
+{
+    CGLElevator4 lift;
+    lift.SetColor1(1.0f, 1.0f, 0.0f);
+    lift.SetColor2(0.0f, 0.0f, 1.0f);
+    lift.SetPlatformCount(1);
+    const float g = lift.StraightRun(), s = lift.HalfTurn();
+    struct Case
+    {
+        const char* pszWhere;
+        float fLoop;
+        double dOut; // screen y of the tray's part beyond its run
+    } const aCases[] = {
+        {"top turn", g + s * 170.0f / 180.0f, -0.6},
+        {"bottom turn", 2.0f * g + s + s * 170.0f / 180.0f, 0.4},
+    };
+    const CTopView view(2.0);
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWhere);
+        lift.SetLoopPosition(c.fLoop);
+        view.Render(lift);
+        EXPECT_EQ(view.At(0.0, c.dOut), 'B');
+        EXPECT_EQ(view.At(0.0, 0.05), 'K');
+    }
+}
