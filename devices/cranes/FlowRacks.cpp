@@ -229,6 +229,7 @@ int CFlowRacks::PutIntoChute(CGLCrane& crane, CGLElement* pLoad)
     pLoad->SetLocalRotationZ(0.0f);
     if (!pChute->AddBox(pLoad))
     {
+        // Refused, the load goes on to the rack as it came, turned as before.
         pLoad->SetLocalRotationZ(fOldTurn);
         return 0;
     }
