@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementRegistryServices.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Random.h"
@@ -228,11 +229,13 @@ int CFlowRacks::PutIntoChute(CGLCrane& crane, CGLElement* pLoad)
     pLoad->SetLocalRotationZ(0.0f);
     if (!pChute->AddBox(pLoad))
     {
+        // Refused, the load goes on to the rack as it came, turned as before.
         pLoad->SetLocalRotationZ(fOldTurn);
         return 0;
     }
     // Without a run the chute does not step: its loads are laid out at once.
-    if (crane.m_pDocument == nullptr || crane.m_pDocument->GetRunContext() == nullptr)
+    const CElementRegistryServices* pRegistry = RegistryOf(&crane);
+    if (pRegistry == nullptr || !pRegistry->IsRunning())
         pChute->PackLoads();
     pChute->DecrementBoxCount();
     return 1;

@@ -11,6 +11,7 @@
 
 #include "platform/Safeguards.h"
 
+// Versionable: the record's own version word, not the class schema, tells its layout.
 IMPLEMENT_SERIAL(CGLGyrdCrane, CGLCrane, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CLocTable, CObject, VERSIONABLE_SCHEMA | 1)
 

@@ -494,6 +494,31 @@ TEST_F(GyrdCraneTest, PickingTakesItemsFromTheHeadAndAnEmptiedLoadIsReplacedWhen
 // A chute of the crane hands its head load on in its own step: the box it ordered is counted and
 // keeps the crane from planning another delivery until it arrived; a carried load deleted from
 // the model orders its replacement the same way, and with nothing left to order nothing is counted.
+// Pallets stored into a flow-rack cell while the model stands still (the initial inventory, a
+// model being built) are laid out along the chute at once, from its far end, one behind the
+// other: no chute step runs to do it.
+TEST_F(GyrdCraneTest, PalletsPutIntoAChuteWhileStoppedAreLaidOutAtOnce)
+{
+    ASSERT_FALSE(m_doc.IsRunning());
+    CGLShootConveyer* pChute = Chute(1, 2, 1);
+    ASSERT_NE(pChute, nullptr);
+    CGLElement* pFirst = Box("A");
+    CGLElement* pSecond = Box("B");
+    for (CGLElement* p : {pFirst, pSecond})
+    {
+        p->SetLocalRotationZ(45.0f);
+        ASSERT_TRUE(m_pCrane->AddRackPallet(p, 1, 2, 1));
+        EXPECT_EQ(p->GetParentDevice(), pChute);
+        EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), 0.0f);
+    }
+    ASSERT_EQ(pChute->GetWorkList().size(), 2u);
+    const float fLength = pFirst->GetLength();
+    ASSERT_GT(fLength, 0.0f);
+    EXPECT_NEAR(pFirst->GetLocalX(), pChute->m_fLength - fLength / 2.0f, 1e-5);
+    EXPECT_NEAR(pSecond->GetLocalX(), pChute->m_fLength - fLength - 0.1f * fLength - fLength / 2.0f,
+                1e-5);
+}
+
 TEST_F(GyrdCraneTest, AChuteHandingOnCountsTheOrderedBoxUntilTheCraneDeliversIt)
 {
     CGLShootConveyer* pChute = Chute(2, 5, 1);
