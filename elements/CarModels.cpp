@@ -30,12 +30,14 @@ void CornerBoxAt(double x, double y, double z, double sx, double sy, double sz, 
 
 // A bevelled block in front of a face at x = 0 spanning z 0..dDepth: bottom and top faces at
 // y0 and y1 with the corners (0, 0), (0, dDepth), (-dOut, dBevelHi), (-dOut, dBevelLo) (x, z),
-// closed by its three outer sides.
+// closed by its three outer sides with the normals (-1, 0, -1), (-1, 0, 0), (-1, 0, 1) from
+// z = 0 round.
 void DrawBevel(double dOut, double dDepth, double dBevelLo, double dBevelHi, double y0, double y1,
                int nSolid)
 {
     const double aNose[4][2] = {{0.0, 0.0}, {0.0, dDepth}, {-dOut, dBevelHi}, {-dOut, dBevelLo}};
-    DrawNosePrism(aNose, y0, y1, nSolid);
+    static const double aSides[3][3] = {{-1.0, 0.0, 1.0}, {-1.0, 0.0, 0.0}, {-1.0, 0.0, -1.0}};
+    DrawNosePrism(aNose, y0, y1, aSides, nSolid);
 }
 } // namespace
 
@@ -238,7 +240,7 @@ void DrawCameraAxes(const CGLElement* pElement, CQoremuView* pView, float fLengt
         glPopMatrix();
         if (fSplit > 1.0f)
         {
-            pElement->SetGLColorV(pSecond);
+            SetModelPartColour(pElement, pSecond[0], pSecond[1], pSecond[2]);
             glPushMatrix();
             glTranslated(dTail / 2.0, 0.0, 0.0);
             DrawBox(dTail, T, T, nSolid);

@@ -80,6 +80,12 @@ void DrawModelPolygon(const double (*aCorners)[3], int nCount, int nSolid)
 
 void DrawNosePrism(const double aXZ[4][2], double y0, double y1, int nSolid)
 {
+    DrawNosePrism(aXZ, y0, y1, nullptr, nSolid);
+}
+
+void DrawNosePrism(const double aXZ[4][2], double y0, double y1, const double (*aSideNormals)[3],
+                   int nSolid)
+{
     double aBottom[4][3], aTop[4][3];
     for (int i = 0; i < 4; ++i)
     {
@@ -96,7 +102,17 @@ void DrawNosePrism(const double aXZ[4][2], double y0, double y1, int nSolid)
                                     {aXZ[i][0], y0, aXZ[i][1]},
                                     {aXZ[i][0], y1, aXZ[i][1]},
                                     {aXZ[j][0], y1, aXZ[j][1]}};
-        DrawModelPolygon(aSide, 4, nSolid);
+        if (aSideNormals == nullptr)
+        {
+            DrawModelPolygon(aSide, 4, nSolid);
+            continue;
+        }
+        const int nDrawn = DrawnSolid(nSolid);
+        glBegin(nDrawn ? GL_POLYGON : GL_LINE_LOOP);
+        glNormal3dv(aSideNormals[i - 1]);
+        for (const auto& aCorner : aSide)
+            glVertex3dv(aCorner);
+        glEnd();
     }
 }
 

@@ -27,6 +27,10 @@ void DrawUprightOctagon(double xc, double zc, double y0, double y1, double d, in
 // the order that faces down (-y): bottom, top and the three faces from corner 1 round to
 // corner 0; the face 0-1, against the body, is left open.
 void DrawNosePrism(const double aXZ[4][2], double y0, double y1, int nSolid);
+// The same with the normals of the three faces given, in that order (not made unit: a bevelled
+// face of the vehicle models is lit as its diagonal normal says).
+void DrawNosePrism(const double aXZ[4][2], double y0, double y1, const double (*aSideNormals)[3],
+                   int nSolid);
 // A filled polygon (an outline without nSolid) with the normal of its first three corners.
 void DrawModelPolygon(const double (*aCorners)[3], int nCount, int nSolid);
 

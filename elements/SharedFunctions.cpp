@@ -5,6 +5,7 @@
 #include "elements/NamedConnections.h"
 #include "kernel/LogText.h"
 #include "kernel/RegexMatcher.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Paths.h"
 #include "platform/TextLine.h"
 
@@ -93,10 +94,8 @@ void CNamePattern::Prepare(const std::string& strPattern)
     {
         m_strPattern = strPattern;
         m_bCompiled = true;
-        // Texts are UTF-8 in memory: a pattern with a byte above 0x7F holds a character that the
-        // model stored as double-byte text.
-        m_bWide = std::any_of(strPattern.begin(), strPattern.end(),
-                              [](unsigned char c) { return c >= 0x80; });
+        // A pattern with a double-byte character is a name, not an expression.
+        m_bWide = HasDoubleByteChar(strPattern);
         if (m_pMatcher == nullptr)
             m_pMatcher = std::make_unique<CRegexMatcher>();
         // The matcher bounds its own work, so a pattern from the model can neither overflow the

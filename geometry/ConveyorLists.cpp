@@ -75,11 +75,13 @@ void CurvedBand(const CCurve& cv, double q0, double q1, double y0, double y1, do
         cv.Vertex(q0, k * c + y0, k);
     }
     glEnd();
-    // end faces: quad strips in both modes, like every strip but an outlined inner face
+    // end faces: quad strips in both modes, like every strip but an outlined inner face; each
+    // faces out of the band, back along the curve at the inlet and on along it at the outlet
     for (double k : {0.0, kEnd})
     {
+        const double dOut = k == 0.0 ? 1.0 : -1.0;
         glBegin(GL_QUAD_STRIP);
-        glNormal3d(cv.sx * std::sin(k * cv.dSeg), 0.0, std::cos(k * cv.dSeg));
+        glNormal3d(dOut * cv.sx * std::sin(k * cv.dSeg), 0.0, dOut * std::cos(k * cv.dSeg));
         cv.Vertex(q0, k * c + y0, k);
         cv.Vertex(q1, k * c + y0, k);
         cv.Vertex(q0, k * c + y1, k);

@@ -267,14 +267,42 @@ std::string GetPackUnitText(int nCode)
 
 bool HasDoubleByteChar(const std::string& strText)
 {
-    for (std::size_t i = 0; i + 1 < strText.size(); ++i)
+    // Texts are UTF-8 in memory: the pairs are looked for in the bytes the code page writes for
+    // them, so a half-width katakana (one byte there) is no double-byte character. A character
+    // the code page cannot hold is a wide one as well; a byte that is no UTF-8 counts as itself.
+    int nPrevious = -1;
+    auto pair = [&nPrevious](std::uint8_t b)
     {
-        const auto b1 = static_cast<unsigned char>(strText[i]);
-        const auto b2 = static_cast<unsigned char>(strText[i + 1]);
-        const bool bLead = (b1 >= 0x81 && b1 <= 0x9F) || (b1 >= 0xE0 && b1 <= 0xFC);
-        const bool bTrail = (b2 >= 0x40 && b2 <= 0x7E) || (b2 >= 0x80 && b2 <= 0xFC);
-        if (bLead && bTrail)
+        const bool bPair = nPrevious >= 0 &&
+                           IsCp932LeadByte(static_cast<std::uint8_t>(nPrevious)) &&
+                           IsCp932TrailByte(b);
+        nPrevious = b;
+        return bPair;
+    };
+    for (std::size_t i = 0; i < strText.size();)
+    {
+        const auto b = static_cast<std::uint8_t>(strText[i]);
+        std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
+        if (b >= 0xF5)
+            n = 1;
+        for (std::size_t k = 1; k < n; ++k)
+            if (i + k >= strText.size() ||
+                (static_cast<std::uint8_t>(strText[i + k]) & 0xC0) != 0x80)
+                n = 1; // not a UTF-8 sequence: the byte stands for itself
+        if (n == 1)
+        {
+            if (pair(b))
+                return true;
+            ++i;
+            continue;
+        }
+        std::string strBytes;
+        if (!Utf8ToCp932(std::string_view(strText).substr(i, n), strBytes))
             return true;
+        for (char c : strBytes)
+            if (pair(static_cast<std::uint8_t>(c)))
+                return true;
+        i += n;
     }
     return false;
 }

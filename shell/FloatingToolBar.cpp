@@ -16,6 +16,7 @@ CFloatingToolBar::CFloatingToolBar(QMainWindow* pFrame, QToolBar* pBar, unsigned
 {
     setObjectName(pBar->objectName() + "Floating");
     setWindowTitle(pBar->windowTitle());
+    setFont(pBar->font());
     m_eArea = pFrame->toolBarArea(pBar);
     connect(pBar, &QToolBar::topLevelChanged, this, &CFloatingToolBar::OnTopLevelChanged);
     pBar->installEventFilter(this);

@@ -432,10 +432,13 @@ void CMainFrame::CreateToolBars()
     m_pToolBar2->setObjectName("ToolBar167");
     AddButtons(m_pToolBar2, kToolBar167);
     addToolBar(Qt::LeftToolBarArea, m_pToolBar2);
+    QFont barFont(QStringLiteral("MS Sans Serif"));
+    barFont.setPointSize(8);
     for (QToolBar* pBar : {m_pToolBar1, m_pToolBar2})
     {
         pBar->setIconSize(QSize(18, 18));
         pBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        pBar->setFont(barFont); // the floor combo keeps its own
     }
     m_pFloatingBar1 = new CFloatingToolBar(this, m_pToolBar1, 2431);
     m_pFloatingBar2 = new CFloatingToolBar(this, m_pToolBar2);

@@ -5,7 +5,10 @@
 
 #include <GL/gl.h>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -86,6 +89,24 @@ TEST_F(CarModels, CameraAxesShowTheLastSegmentOfTheSplitShaftInTheFirstColour)
     }
 }
 
+TEST_F(CarModels, SelectedCameraAxesShowTheStateColourBehindTheFirstSegment)
+{
+    // The first segment and the head keep the first colour; the rest of a split shaft and the
+    // other arrows take the element's state colour (the selection's grey) over theirs.
+    const float aFirst[3] = {1, 0, 0}, aSecond[3] = {0, 1, 0};
+    const std::array<int, 3> kFirst = {255, 0, 0}, kGrey = {204, 204, 204};
+    CGLElement camera;
+    camera.m_bSelected = true;
+    glClear(GL_COLOR_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslated(-0.9, -0.9, 0.0);
+    DrawCameraAxes(&camera, nullptr, 1.6f, 0.05f, 1, "", 1, "", 0, "", 4, aFirst, aSecond, 1);
+    EXPECT_EQ(Pixel(-0.9 + 0.4, -0.9), kGrey);
+    EXPECT_EQ(Pixel(-0.9 + 1.05, -0.9), kFirst);
+    EXPECT_EQ(Pixel(-0.9 + 1.3, -0.9), kFirst);
+    EXPECT_EQ(Pixel(-0.9, -0.9 + 0.6), kGrey) << "the height arrow";
+}
+
 TEST_F(CarModels, LiftTruckLoadsSitOnTheForksAndTheHeldOneTurnedHalfATurn)
 {
     for (float fLift : {0.0f, 0.7f})
@@ -118,5 +139,45 @@ TEST_F(CarModels, LiftTruckLoadsSitOnTheForksAndTheHeldOneTurnedHalfATurn)
                         [&] { DrawLiftTruckModel(&car, nullptr, 0, 1, 0, 0, fLift, 2.0f); })
                         .empty());
         car.m_pHeldObject1 = nullptr;
+    }
+}
+
+TEST_F(CarModels, BevelledFacesAreLitAlongTheirDiagonals)
+{
+    // The lift truck's counterweight and the truck's nose: their slanted sides carry the normals
+    // (-1, 0, -1) and (-1, 0, 1) of their bevel, the face between them (-1, 0, 0).
+    CGLElement car;
+    struct Case
+    {
+        const char* pszModel;
+        std::function<void()> fnDraw;
+        double dFaceX; // the x of the square face
+    };
+    const Case aCases[] = {
+        {"lift truck", [&] { DrawLiftTruckModel(&car, nullptr, 0, 1, 0, 1, 0.0f, 2.0f); }, -1.2},
+        // turned half a turn: the nose stands ahead of the cab at +x
+        {"truck", [&] { DrawTruckModel(&car, nullptr, 1, 4.0, 2.0, 2.0); }, 0.6 * 4.0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszModel);
+        const std::vector<SFace> aFaces = GroupFaces(CGlFeedback::Capture(c.fnDraw));
+        int nSlanted = 0, nSquare = 0;
+        for (const SFace& face : aFaces)
+        {
+            bool bAtFace = !face.aCorners.empty();
+            for (const auto& p : face.aCorners)
+                bAtFace = bAtFace && std::abs(p[0] - c.dFaceX) < 1e-4;
+            if (std::abs(face.n[1]) > 1e-3)
+                continue;
+            if (std::abs(std::abs(face.n[0]) - 1.0) < 1e-3 &&
+                std::abs(std::abs(face.n[2]) - 1.0) < 1e-3)
+                ++nSlanted;
+            else if (bAtFace && std::abs(std::abs(face.n[0]) - 1.0) < 1e-3 &&
+                     std::abs(face.n[2]) < 1e-3)
+                ++nSquare;
+        }
+        EXPECT_GE(nSlanted, 2);
+        EXPECT_GE(nSquare, 1);
     }
 }

@@ -19,11 +19,15 @@ TEST(SharedFunctions, MatchNameSearchesAndRefusesBadPatterns)
         bool bMatch;
     } const aCases[] = {
         {"CONV_00012", "CONV_", true}, // a match somewhere is enough
-        {"CONV_00012", "^CONV_0+12$", true}, {"CONV_00012", "^STOCK", false},
+        {"CONV_00012", "^CONV_0+12$", true},
+        {"CONV_00012", "^STOCK", false},
         {"CONV_00012", "x*", false},    // only empty matches
         {"CONV_00012", "(CONV", false}, // invalid pattern: no match
         {"搬送機", "搬送機", true},     // double-byte pattern: exact comparison
         {"搬送機A", "搬送機", false},
+        // half-width katakana are single bytes in the model's code page: an expression
+        {"ｶｰﾄ0012", "^ｶｰﾄ0+12$", true},
+        {"ｶｰﾄ", "^ｶｰﾄ0", false},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(MatchName(c.pszText, c.pszPattern), c.bMatch) << c.pszPattern;

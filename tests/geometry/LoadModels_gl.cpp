@@ -141,6 +141,49 @@ TEST_F(DrawingModels, CurveListsCompileOnceAndReplayOnLaterDraws)
     glDeleteLists(nBase, 3);
 }
 
+TEST_F(DrawingModels, CurveWallsFaceOutOfTheirEnds)
+{
+    // A quarter turn of outer radius 1: the walls start in the plane z = 0 and end in the plane
+    // x = 0 (the left hand turns towards -z; the right hand is its mirror image). Each end face
+    // is lit from outside the wall: back along the curve at the inlet, on along it at the outlet.
+    for (const int nHand : {2, 1})
+    {
+        SCOPED_TRACE(nHand);
+        CurveConveyorDrawParams p;
+        p.length = static_cast<float>(M_PI / 2.0);
+        p.height = 0.7f;
+        p.width = 0.5f;
+        p.angle = 90.0f;
+        const GLuint nBase = glGenLists(3);
+        BuildCurveConveyorLists(nBase, p, nHand, 0, 1);
+        const std::vector<SFace> aFaces =
+            GroupFaces(CGlFeedback::Capture([&] { glCallList(nBase + 2); }));
+        int nInlet = 0, nOutlet = 0;
+        for (const SFace& face : aFaces)
+        {
+            bool bInlet = true, bOutlet = true;
+            for (const auto& c : face.aCorners)
+            {
+                bInlet = bInlet && std::abs(c[2]) < 1e-4 && std::abs(c[0]) > 0.1;
+                bOutlet = bOutlet && std::abs(c[0]) < 1e-4 && c[2] < -0.1;
+            }
+            if (bInlet)
+            {
+                ++nInlet;
+                EXPECT_GT(face.n[2], 0.9) << "inlet face, lit from +z";
+            }
+            if (bOutlet)
+            {
+                ++nOutlet;
+                EXPECT_GT(face.n[0] * (nHand == 2 ? 1.0 : -1.0), 0.9) << "outlet face";
+            }
+        }
+        EXPECT_EQ(nInlet, 2);
+        EXPECT_EQ(nOutlet, 2);
+        glDeleteLists(nBase, 3);
+    }
+}
+
 TEST_F(DrawingModels, DecisionPointEffectiveBranchLength)
 {
     struct SCase

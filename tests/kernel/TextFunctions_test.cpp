@@ -169,7 +169,13 @@ TEST(TextFunctions, WordsAndFlags)
     EXPECT_TRUE(HasDoubleByteChar(std::string("A\x82\xA0", 3)));
     EXPECT_TRUE(HasDoubleByteChar(std::string("\xE0\x40", 2)));
     EXPECT_FALSE(HasDoubleByteChar(std::string("\x80\x40\xA0\xA0", 4)));
-    EXPECT_TRUE(HasDoubleByteChar("棚")); // UTF-8 ideographs hold such a pair too
+    EXPECT_TRUE(HasDoubleByteChar("棚"));
+    // The test is on the bytes the code page writes: half-width katakana are one byte there,
+    // Greek letters and full-width forms two; a character it cannot hold counts as wide.
+    EXPECT_FALSE(HasDoubleByteChar("ｶｰﾄ01"));
+    EXPECT_TRUE(HasDoubleByteChar("Aα"));
+    EXPECT_TRUE(HasDoubleByteChar("ＡＢ"));
+    EXPECT_TRUE(HasDoubleByteChar("这"));
     EXPECT_FALSE(HasDoubleByteChar(""));
 
     int n = -1;

@@ -1334,6 +1334,7 @@ TEST_F(ShownEmptyProgram, PickingAFloorInTheToolBarShowsThatFloor)
     pFrame->FillFloorCombo(pDoc->GetFloorCount(), 0);
     QComboBox* pCombo = pFrame->GetFloorCombo();
     ASSERT_EQ(pCombo->count(), 3);
+    EXPECT_EQ(pCombo->font().pixelSize(), 14) << "the combo keeps its own font in the bar";
     pCombo->setFocus();
     QTest::keyClick(pCombo, Qt::Key_Down);
     QTest::keyClick(pCombo, Qt::Key_Down);
