@@ -13,6 +13,7 @@
 #include <vector>
 
 class CArchive;
+class CObList;
 class CElementSlotList;
 class CGLElement;
 class CQoremuView;
@@ -801,29 +802,46 @@ public:
     virtual std::string GetSpareText();
     virtual int ReceiveTextJob(const std::string& strText1, const std::string& strText2,
                                const std::string& strText3, const std::string& strText4);
-    virtual int OnQueryEntryLocation(const std::vector<std::string>& texts);
-    virtual int OnQueryPickingInfo(const std::vector<std::string>& texts);
-    virtual int OnQueryPalletPickingInfo(const std::vector<std::string>& texts);
-    virtual int OnQueryPickingInfo3(const std::vector<std::string>& texts);
-    virtual int OnQueryPickingInfo2(const std::vector<std::string>& texts);
-    virtual int OnQueryPalletPickingInfo2(const std::vector<std::string>& texts);
-    virtual int OnQueryShippingLocation(const std::vector<std::string>& texts);
-    virtual int OnQueryReentryLocation(const std::vector<std::string>& texts);
-    virtual int OnQueryLabelInfo(const std::vector<std::string>& texts);
-    virtual int OnQueryDeliveryInfo(const std::vector<std::string>& texts);
-    virtual int OnQueryNextDeliveryInfo(const std::vector<std::string>& texts);
-    virtual int OnReportDeliverComplete(const std::vector<std::string>& texts);
-    virtual int OnReportRealPicking(const std::vector<std::string>& texts);
-    virtual int OnReportJobEnd(const std::vector<std::string>& texts);
-    virtual int OnReportEntryComplete(const std::vector<std::string>& texts);
-    virtual int OnReportReentryComplete(const std::vector<std::string>& texts);
-    virtual int OnReportPickingComplete(const std::vector<std::string>& texts);
-    virtual int OnReportPickingComplete2(const std::vector<std::string>& texts);
-    virtual int OnReportPickingComplete3(const std::vector<std::string>& texts);
-    virtual int OnReportPalletProductsLink(const std::vector<std::string>& texts);
-    virtual int OnReportRealEntry(const std::vector<std::string>& texts);
-    virtual int OnRequestLabelInfo(const std::vector<std::string>& texts);
-    virtual int OnReportTantou(const std::vector<std::string>& texts);
+    // The element's side of the worker's communication-manager queries and reports: the command
+    // calls it on the element its line names, with the asking worker's name first and then the
+    // line's values. The base ignores them and answers 0, so on a plain element a query or report
+    // changes nothing and the worker waits.
+    virtual int OnQueryEntryLocation(const std::string& strWorker, const std::string& strPallet,
+                                     const std::string& strMode);
+    virtual int OnQueryPickingInfo(const std::string& strWorker);
+    virtual int OnQueryPalletPickingInfo(const std::string& strWorker,
+                                         const std::string& strPallet);
+    virtual int OnQueryPickingInfo3(const std::string& strWorker,
+                                    const std::string& strPickingListNo);
+    virtual int OnQueryPickingInfo2(const std::string& strWorker, const std::string& strLabelNo);
+    virtual int OnQueryPalletPickingInfo2(const std::string& strWorker,
+                                          const std::string& strPallet);
+    virtual int OnQueryShippingLocation(const std::string& strWorker);
+    virtual int OnQueryReentryLocation(const std::string& strWorker, const std::string& strPallet,
+                                       const std::string& strMode);
+    virtual int OnQueryLabelInfo(const std::string& strWorker, const std::string& strHomeNo,
+                                 const std::string& strProductInfo, int nShippingCount);
+    virtual int OnQueryDeliveryInfo(const std::string& strWorker, const std::string& strPallet);
+    virtual int OnQueryNextDeliveryInfo(const std::string& strWorker);
+    // A record of a report is handed over as the object the worker's variable holds.
+    virtual int OnReportDeliverComplete(const std::string& strWorker, CObject* pInfo);
+    virtual int OnReportRealPicking(const std::string& strWorker, CObject* pResults);
+    virtual int OnReportJobEnd(const std::string& strWorker);
+    virtual int OnReportEntryComplete(const std::string& strWorker, const std::string& strLocation);
+    virtual int OnReportReentryComplete(const std::string& strWorker,
+                                        const std::string& strLocation);
+    virtual int OnReportPickingComplete(const std::string& strWorker);
+    virtual int OnReportPickingComplete2(const std::string& strWorker);
+    virtual int OnReportPickingComplete3(const std::string& strWorker);
+    virtual int OnReportPalletProductsLink(const std::string& strWorker,
+                                           const std::string& strPallet,
+                                           const std::string& strText2, CObList& products);
+    virtual int OnReportRealEntry(const std::string& strWorker, const std::string& strLocation,
+                                  CObList& products);
+    virtual int OnRequestLabelInfo(const std::string& strWorker, CObject* pResults);
+    virtual int OnReportTantou(const std::string& strWorker, const std::string& strEmployee,
+                               const std::string& strJobArea, const std::string& strJobType,
+                               const std::string& strJobProcess);
     virtual void RequestBerthAction(int nAction);
     virtual int GetBerthState();
     virtual std::string GetShiwakeCode();

@@ -164,117 +164,134 @@ int CGLElement::ReceiveTextJob(const std::string& /*strText1*/, const std::strin
     return 0;
 }
 
-int CGLElement::OnQueryEntryLocation(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnQueryEntryLocation(const std::string& /*strWorker*/,
+                                     const std::string& /*strPallet*/,
+                                     const std::string& /*strMode*/)
 {
     return 0;
 }
 
-int CGLElement::OnQueryPickingInfo(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnQueryPickingInfo(const std::string& /*strWorker*/)
 {
     return 0;
 }
 
-int CGLElement::OnQueryPalletPickingInfo(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnQueryPalletPickingInfo(const std::string& /*strWorker*/,
+                                         const std::string& /*strPallet*/)
 {
     return 0;
 }
 
-int CGLElement::OnQueryPickingInfo3(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnQueryPickingInfo3(const std::string& /*strWorker*/,
+                                    const std::string& /*strPickingListNo*/)
 {
     return 0;
 }
 
-int CGLElement::OnQueryPickingInfo2(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnQueryPickingInfo2(const std::string& /*strWorker*/,
+                                    const std::string& /*strLabelNo*/)
 {
     return 0;
 }
 
-int CGLElement::OnQueryPalletPickingInfo2(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnQueryPalletPickingInfo2(const std::string& /*strWorker*/,
+                                          const std::string& /*strPallet*/)
 {
     return 0;
 }
 
-int CGLElement::OnQueryShippingLocation(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnQueryShippingLocation(const std::string& /*strWorker*/)
 {
     return 0;
 }
 
-int CGLElement::OnQueryReentryLocation(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnQueryReentryLocation(const std::string& /*strWorker*/,
+                                       const std::string& /*strPallet*/,
+                                       const std::string& /*strMode*/)
 {
     return 0;
 }
 
-int CGLElement::OnQueryLabelInfo(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnQueryLabelInfo(const std::string& /*strWorker*/, const std::string& /*strHomeNo*/,
+                                 const std::string& /*strProductInfo*/, int /*nShippingCount*/)
 {
     return 0;
 }
 
-int CGLElement::OnQueryDeliveryInfo(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnQueryDeliveryInfo(const std::string& /*strWorker*/,
+                                    const std::string& /*strPallet*/)
 {
     return 0;
 }
 
-int CGLElement::OnQueryNextDeliveryInfo(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnQueryNextDeliveryInfo(const std::string& /*strWorker*/)
 {
     return 0;
 }
 
-int CGLElement::OnReportDeliverComplete(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnReportDeliverComplete(const std::string& /*strWorker*/, CObject* /*pInfo*/)
 {
     return 0;
 }
 
-int CGLElement::OnReportRealPicking(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnReportRealPicking(const std::string& /*strWorker*/, CObject* /*pResults*/)
 {
     return 0;
 }
 
-int CGLElement::OnReportJobEnd(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnReportJobEnd(const std::string& /*strWorker*/)
 {
     return 0;
 }
 
-int CGLElement::OnReportEntryComplete(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnReportEntryComplete(const std::string& /*strWorker*/,
+                                      const std::string& /*strLocation*/)
 {
     return 0;
 }
 
-int CGLElement::OnReportReentryComplete(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnReportReentryComplete(const std::string& /*strWorker*/,
+                                        const std::string& /*strLocation*/)
 {
     return 0;
 }
 
-int CGLElement::OnReportPickingComplete(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnReportPickingComplete(const std::string& /*strWorker*/)
 {
     return 0;
 }
 
-int CGLElement::OnReportPickingComplete2(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnReportPickingComplete2(const std::string& /*strWorker*/)
 {
     return 0;
 }
 
-int CGLElement::OnReportPickingComplete3(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnReportPickingComplete3(const std::string& /*strWorker*/)
 {
     return 0;
 }
 
-int CGLElement::OnReportPalletProductsLink(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnReportPalletProductsLink(const std::string& /*strWorker*/,
+                                           const std::string& /*strPallet*/,
+                                           const std::string& /*strText2*/, CObList& /*products*/)
 {
     return 0;
 }
 
-int CGLElement::OnReportRealEntry(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnReportRealEntry(const std::string& /*strWorker*/,
+                                  const std::string& /*strLocation*/, CObList& /*products*/)
 {
     return 0;
 }
 
-int CGLElement::OnRequestLabelInfo(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnRequestLabelInfo(const std::string& /*strWorker*/, CObject* /*pResults*/)
 {
     return 0;
 }
 
-int CGLElement::OnReportTantou(const std::vector<std::string>& /*texts*/)
+int CGLElement::OnReportTantou(const std::string& /*strWorker*/, const std::string& /*strEmployee*/,
+                               const std::string& /*strJobArea*/, const std::string& /*strJobType*/,
+                               const std::string& /*strJobProcess*/)
 {
     return 0;
 }

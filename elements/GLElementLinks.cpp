@@ -321,6 +321,8 @@ void EraseAll(CElementList& list, const CGLElement* p)
 }
 } // namespace
 
+// By element, not by telling each its name: an entry kept under a name the element has since
+// left goes too, and no partner's own name removal (which may drop more) runs on a reset.
 void CGLElement::DetachFromNeighbours()
 {
     for (auto& [strName, p] : std::map<std::string, CGLElement*>(m_NeighbourMap))

@@ -1,9 +1,9 @@
 // The worker's side of the exchange with a communication manager: queries note the variables
 // that take the answer and make the worker wait for it; reports hand finished work over and make
-// it wait too.
+// it wait too. Both reach the named element through its own query and report operations, which a
+// plain element answers with nothing.
 #include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
-#include "elements/CommunicationPartner.h"
 #include "elements/ElementDocServices.h"
 #include "instructions/CommandHandlers.h"
 #include "kernel/Message.h"
@@ -55,57 +55,47 @@ void Query(CInstructionCommandTable& table, const std::string& strKeyword, CMess
     CGLInstructionListMan& worker = table.GetWorker();
     const std::string strPallet = Arg(worker, line, "PalletID");
     CGLElement& manager = PartnerElementOrFail(worker, line, "CommManager");
-    auto* pPartner = dynamic_cast<CCommunicationPartner*>(&manager);
     const std::string& strWorker = worker.GetName();
     if (strKeyword == "QUERY_DELIVERY_INFO" || strKeyword == "QUERY_NEXT_DELIVERY_INFO")
     {
-        if (pPartner != nullptr)
-            strKeyword == "QUERY_DELIVERY_INFO"
-                ? pPartner->CommQueryDeliveryInfo(strWorker, strPallet)
-                : pPartner->CommQueryNextDeliveryInfo(strWorker);
+        strKeyword == "QUERY_DELIVERY_INFO" ? manager.OnQueryDeliveryInfo(strWorker, strPallet)
+                                            : manager.OnQueryNextDeliveryInfo(strWorker);
         AwaitAnswer(worker, line, manager, {"HomeDeliveryInfoList", "Status"});
     }
     else if (strKeyword == "QUERY_ENTRY_LOCATION" || strKeyword == "QUERY_REENTRY_LOCATION")
     {
-        if (pPartner != nullptr)
-            strKeyword == "QUERY_ENTRY_LOCATION"
-                ? pPartner->CommQueryEntryLocation(strWorker, strPallet, "0")
-                : pPartner->CommQueryReentryLocation(strWorker, strPallet, "0");
+        strKeyword == "QUERY_ENTRY_LOCATION"
+            ? manager.OnQueryEntryLocation(strWorker, strPallet, "0")
+            : manager.OnQueryReentryLocation(strWorker, strPallet, "0");
         AwaitAnswer(worker, line, manager, {"NLocation", "EntryDevice", "Location"});
     }
     else if (strKeyword == "QUERY_SHIPPING_LOCATION")
     {
-        if (pPartner != nullptr)
-            pPartner->CommQueryShippingLocation(strWorker);
+        manager.OnQueryShippingLocation(strWorker);
         AwaitAnswer(worker, line, manager, {"NLocation", "ShippingDevice", "Location", "Status"});
     }
     else if (strKeyword == "QUERY_PICKING_INFO" || strKeyword == "QUERY_PICKING_INFO2")
     {
         const std::string strLabel = Arg(worker, line, "LabelNo");
-        if (pPartner != nullptr)
-            strKeyword == "QUERY_PICKING_INFO"
-                ? pPartner->CommQueryPickingInfo(strWorker)
-                : pPartner->CommQueryPickingInfo2(strWorker, strLabel);
+        strKeyword == "QUERY_PICKING_INFO" ? manager.OnQueryPickingInfo(strWorker)
+                                           : manager.OnQueryPickingInfo2(strWorker, strLabel);
         AwaitAnswer(worker, line, manager,
                     {"NLocation", "PickingDevice", "Location", "PickingInfo", "Status"});
     }
     else if (strKeyword == "QUERY_PICKING_INFO3")
     {
         const std::string strList = Arg(worker, line, "PickingListNo");
-        if (pPartner != nullptr)
-            pPartner->CommQueryPickingInfo3(strWorker, strList);
+        manager.OnQueryPickingInfo3(strWorker, strList);
         AwaitAnswer(worker, line, manager, {"HomeNo", "PickingInfoList", "Status"});
     }
     else if (strKeyword == "QUERY_PALLET_PICKING_INFO")
     {
-        if (pPartner != nullptr)
-            pPartner->CommQueryPalletPickingInfo(strWorker, strPallet);
+        manager.OnQueryPalletPickingInfo(strWorker, strPallet);
         AwaitAnswer(worker, line, manager, {"PickingInfoList", "StockCount"});
     }
     else if (strKeyword == "QUERY_PALLET_PICKING_INFO2")
     {
-        if (pPartner != nullptr)
-            pPartner->CommQueryPalletPickingInfo2(strWorker, strPallet);
+        manager.OnQueryPalletPickingInfo2(strWorker, strPallet);
         AwaitAnswer(worker, line, manager, {"PickingInfoList"});
     }
     else if (strKeyword == "QUERY_LABEL_INFO")
@@ -121,14 +111,12 @@ void Query(CInstructionCommandTable& table, const std::string& strKeyword, CMess
         const std::string strLabel = line.GetStringParam("OneHomeOneProductLabelInfo");
         worker.QueueAnswerNames(manager.GetName(), {strLabel});
         worker.GetVariables().SetList(strLabel, pRecord);
-        if (pPartner != nullptr)
-            pPartner->CommQueryLabelInfo(strWorker, strHome, strProduct, nCount);
+        manager.OnQueryLabelInfo(strWorker, strHome, strProduct, nCount);
         worker.SetWorkState(CGLInstructionListMan::ILM_STATE_HALT);
     }
     else if (strKeyword == "REQUEST_LABEL_INFO")
     {
-        if (pPartner != nullptr)
-            pPartner->CommRequestLabelInfo(strWorker, HeldObject(worker, line, "ResultList"));
+        manager.OnRequestLabelInfo(strWorker, HeldObject(worker, line, "ResultList"));
         AwaitAnswer(worker, line, manager, {"ShippingNo"});
     }
 }
@@ -147,34 +135,31 @@ void Report(CInstructionCommandTable& table, const std::string& strKeyword, CMes
         FailCommand();
     CGLElement& device = PartnerElementOrFail(worker, line, "Device");
     worker.SetWorkState(CGLInstructionListMan::ILM_STATE_HALT);
-    auto* pPartner = dynamic_cast<CCommunicationPartner*>(&device);
-    if (pPartner == nullptr)
-        return; // no partner: the worker waits
     const std::string& strWorker = worker.GetName();
     if (strKeyword == "REPORT_DELIVER_COMPLETE")
-        pPartner->CommReportDeliverComplete(strWorker, pInfo);
+        device.OnReportDeliverComplete(strWorker, pInfo);
     else if (strKeyword == "REPORT_ENTRY_COMPLETE")
-        pPartner->CommReportEntryComplete(strWorker, strLocation);
+        device.OnReportEntryComplete(strWorker, strLocation);
     else if (strKeyword == "REPORT_REENTRY_COMPLETE")
-        pPartner->CommReportReentryComplete(strWorker, strLocation);
+        device.OnReportReentryComplete(strWorker, strLocation);
     else if (strKeyword == "REPORT_REAL_ENTRY")
-        pPartner->CommReportRealEntry(strWorker, strLocation, pProducts->m_Products);
+        device.OnReportRealEntry(strWorker, strLocation, pProducts->m_Products);
     else if (strKeyword == "REPORT_REAL_PICKING")
-        pPartner->CommReportRealPicking(strWorker, HeldObject(worker, line, "ResultList"));
+        device.OnReportRealPicking(strWorker, HeldObject(worker, line, "ResultList"));
     else if (strKeyword == "REPORT_PALLET_PRODUCTS_LINK")
-        pPartner->CommReportPalletProductsLink(strWorker, pProducts->m_strPalletName,
-                                               pProducts->m_strText2, pProducts->m_Products);
+        device.OnReportPalletProductsLink(strWorker, pProducts->m_strPalletName,
+                                          pProducts->m_strText2, pProducts->m_Products);
     else if (strKeyword == "REPORT_JOB_END")
-        pPartner->CommReportJobEnd(strWorker);
+        device.OnReportJobEnd(strWorker);
     else if (strKeyword == "REPORT_PICKING_COMPLETE")
-        pPartner->CommReportPickingComplete(strWorker, 1);
+        device.OnReportPickingComplete(strWorker);
     else if (strKeyword == "REPORT_PICKING_COMPLETE2")
-        pPartner->CommReportPickingComplete(strWorker, 2);
+        device.OnReportPickingComplete2(strWorker);
     else if (strKeyword == "REPORT_PICKING_COMPLETE3")
-        pPartner->CommReportPickingComplete(strWorker, 3);
+        device.OnReportPickingComplete3(strWorker);
     else if (strKeyword == "REPORT_TANTOU")
-        pPartner->CommReportTantou(strWorker, worker.GetEmployeeCode(), worker.GetJobArea(),
-                                   worker.GetJobType(), worker.GetJobProcess());
+        device.OnReportTantou(strWorker, worker.GetEmployeeCode(), worker.GetJobArea(),
+                              worker.GetJobType(), worker.GetJobProcess());
 }
 
 // A job manager gives the worker back as one without a job; other elements ignore it.

@@ -2,7 +2,6 @@
 #include "data/LabelRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "document/QoremuDoc.h"
-#include "elements/CommunicationPartner.h"
 #include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 #include "tests/instructions/InstructionJob.h"
@@ -14,83 +13,82 @@
 
 namespace
 {
-// A host stand-in that keeps what each call handed it.
-class CRecordingHost : public CGLElement, public CCommunicationPartner
+// A host stand-in: an element whose query and report operations keep what each call handed it.
+class CRecordingHost : public CGLElement
 {
 public:
-    int CommQueryDeliveryInfo(const std::string& w, const std::string& p) override
+    int OnQueryDeliveryInfo(const std::string& w, const std::string& p) override
     {
         return Note("delivery", w, p);
     }
-    int CommQueryNextDeliveryInfo(const std::string& w) override { return Note("next", w); }
-    int CommQueryEntryLocation(const std::string& w, const std::string& p,
-                               const std::string& m) override
+    int OnQueryNextDeliveryInfo(const std::string& w) override { return Note("next", w); }
+    int OnQueryEntryLocation(const std::string& w, const std::string& p,
+                             const std::string& m) override
     {
         return Note("entry", w, p + "/" + m);
     }
-    int CommQueryReentryLocation(const std::string& w, const std::string& p,
-                                 const std::string& m) override
+    int OnQueryReentryLocation(const std::string& w, const std::string& p,
+                               const std::string& m) override
     {
         return Note("reentry", w, p + "/" + m);
     }
-    int CommQueryShippingLocation(const std::string& w) override { return Note("shipping", w); }
-    int CommQueryPickingInfo(const std::string& w) override { return Note("picking", w); }
-    int CommQueryPickingInfo2(const std::string& w, const std::string& l) override
+    int OnQueryShippingLocation(const std::string& w) override { return Note("shipping", w); }
+    int OnQueryPickingInfo(const std::string& w) override { return Note("picking", w); }
+    int OnQueryPickingInfo2(const std::string& w, const std::string& l) override
     {
         return Note("picking2", w, l);
     }
-    int CommQueryPickingInfo3(const std::string& w, const std::string& l) override
+    int OnQueryPickingInfo3(const std::string& w, const std::string& l) override
     {
         return Note("picking3", w, l);
     }
-    int CommQueryPalletPickingInfo(const std::string& w, const std::string& p) override
+    int OnQueryPalletPickingInfo(const std::string& w, const std::string& p) override
     {
         return Note("pallet", w, p);
     }
-    int CommQueryPalletPickingInfo2(const std::string& w, const std::string& p) override
+    int OnQueryPalletPickingInfo2(const std::string& w, const std::string& p) override
     {
         return Note("pallet2", w, p);
     }
-    int CommQueryLabelInfo(const std::string& w, const std::string& h, const std::string& p,
-                           int n) override
+    int OnQueryLabelInfo(const std::string& w, const std::string& h, const std::string& p,
+                         int n) override
     {
         if (m_pAsker != nullptr)
             m_nNotedWhenAsked = static_cast<int>(m_pAsker->GetAnswerNames().size());
         return Note("label", w, h + "/" + p + "/" + std::to_string(n));
     }
-    int CommRequestLabelInfo(const std::string& w, CObject*) override { return Note("request", w); }
-    int CommReportDeliverComplete(const std::string& w, CObject*) override
+    int OnRequestLabelInfo(const std::string& w, CObject*) override { return Note("request", w); }
+    int OnReportDeliverComplete(const std::string& w, CObject*) override
     {
         return Note("delivered", w);
     }
-    int CommReportEntryComplete(const std::string& w, const std::string& l) override
+    int OnReportEntryComplete(const std::string& w, const std::string& l) override
     {
         return Note("entered", w, l);
     }
-    int CommReportReentryComplete(const std::string& w, const std::string& l) override
+    int OnReportReentryComplete(const std::string& w, const std::string& l) override
     {
         return Note("reentered", w, l);
     }
-    int CommReportRealEntry(const std::string& w, const std::string& l, CObList&) override
+    int OnReportRealEntry(const std::string& w, const std::string& l, CObList&) override
     {
         return Note("realentry", w, l);
     }
-    int CommReportRealPicking(const std::string& w, CObject*) override
+    int OnReportRealPicking(const std::string& w, CObject*) override
     {
         return Note("realpicking", w);
     }
-    int CommReportPalletProductsLink(const std::string& w, const std::string& p, const std::string&,
-                                     CObList&) override
+    int OnReportPalletProductsLink(const std::string& w, const std::string& p, const std::string&,
+                                   CObList&) override
     {
         return Note("link", w, p);
     }
-    int CommReportJobEnd(const std::string& w) override { return Note("jobend", w); }
-    int CommReportPickingComplete(const std::string& w, int n) override
-    {
-        return Note("complete", w, std::to_string(n));
-    }
-    int CommReportTantou(const std::string& w, const std::string& e, const std::string& a,
-                         const std::string& t, const std::string& p) override
+    int OnReportJobEnd(const std::string& w) override { return Note("jobend", w); }
+    int OnReportPickingComplete(const std::string& w) override { return Note("complete", w, "1"); }
+    int OnReportPickingComplete2(const std::string& w) override { return Note("complete", w, "2"); }
+    int OnReportPickingComplete3(const std::string& w) override { return Note("complete", w, "3"); }
+    int OnReportTantou(const std::string& w, const std::string& e, const std::string& a,
+                       const std::string& t, const std::string& p) override
     {
         return Note("tantou", w, e + a + t + p);
     }
@@ -183,19 +181,29 @@ TEST(CommManagerCommands, ReportsHandOverAndWait)
     SCommJob job;
     job.worker.SetEmployeeCode("E1");
     ASSERT_TRUE(job.RunAll({"REPORT_ENTRY_COMPLETE, HOST, P7, A1-01-01-01", "REPORT_TANTOU, HOST",
-                            "REPORT_PICKING_COMPLETE3, HOST"}));
+                            "REPORT_PICKING_COMPLETE3, HOST", "REPORT_PICKING_COMPLETE2, HOST",
+                            "REPORT_PICKING_COMPLETE, HOST"}));
     EXPECT_EQ(job.pHost->m_Calls[0], "entered:ILM_1:A1-01-01-01");
     EXPECT_EQ(job.pHost->m_Calls[1].rfind("tantou:ILM_1:E1", 0), 0u);
+    // Each picking-complete report has its own operation.
     EXPECT_EQ(job.pHost->m_Calls[2], "complete:ILM_1:3");
+    EXPECT_EQ(job.pHost->m_Calls[3], "complete:ILM_1:2");
+    EXPECT_EQ(job.pHost->m_Calls[4], "complete:ILM_1:1");
     EXPECT_EQ(job.worker.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT);
     EXPECT_FALSE(job.RunAll({"REPORT_DELIVER_COMPLETE, HOST, @nothing"})) << "no record held";
 
-    // An element that is no partner: the worker waits all the same.
+    // An element that answers no query or report: the worker waits all the same, with a query's
+    // outputs noted.
     auto* pConveyor = new CGLConveyer;
     pConveyor->m_strName = "CONV1";
     job.doc.AddElement(pConveyor, true);
     job.worker.SetWorkState(0);
     ASSERT_TRUE(job.RunAll({"REPORT_JOB_END, CONV1"}));
+    EXPECT_EQ(job.worker.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT);
+    job.worker.SetWorkState(0);
+    job.worker.GetAnswerNames().clear();
+    ASSERT_TRUE(job.RunAll({"QUERY_ENTRY_LOCATION, CONV1, P7, @n, @d, @l"}));
+    EXPECT_EQ(job.Noted(), "@n;@d;@l;");
     EXPECT_EQ(job.worker.GetWorkState(), CGLInstructionListMan::ILM_STATE_HALT);
     job.worker.SetWorkState(0);
     ASSERT_TRUE(job.RunAll({"REPORT_NO_JOB, CONV1"}));
