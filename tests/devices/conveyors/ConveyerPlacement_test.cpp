@@ -125,6 +125,7 @@ TEST(ConveyerPlacement, InsertBeltGoesOnceOntoTheSelectedConveyorAsItsPendingLoa
     EXPECT_EQ(Prefix(pBelt->m_strName), "INSERT_");
     EXPECT_EQ(pBelt->GetConveyor(), pConveyor);
     EXPECT_EQ(pBelt->GetName(), pConveyor->GetName());
+    EXPECT_EQ(pBelt->IsPlacedDevice(), 0) << "held by its conveyor";
     EXPECT_EQ(pConveyor->m_WorkList2, CElementList{pBelt});
     EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), nSteps + 1);
     // The conveyor already holds one: the second belt never enters the model.
