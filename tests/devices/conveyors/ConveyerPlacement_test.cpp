@@ -118,8 +118,10 @@ TEST(ConveyerPlacement, InsertBeltGoesOnceOntoTheSelectedConveyorAsItsPendingLoa
     EXPECT_EQ(doc.GetElementCount(), 2u);
     doc.ClearSelection();
     doc.SelectElement(pConveyor);
+    doc.SetModifiedFlag(false);
     doc.OnCreationCommand(33236);
     ASSERT_EQ(doc.GetElementCount(), 3u); // made at once, no click
+    EXPECT_TRUE(doc.IsModified()) << "a close asks to save the belt";
     auto* pBelt = dynamic_cast<CGLInsertBelt*>(doc.GetElements().back());
     ASSERT_NE(pBelt, nullptr);
     EXPECT_EQ(Prefix(pBelt->m_strName), "INSERT_");
