@@ -94,6 +94,9 @@ void AddInsertBelt(CQoremuDoc& doc)
     if (pConveyor->AddPendingLoad(pBelt.get()) != 1)
         return; // the belt was never in the model
     AddPlaced(doc, pBelt.release());
+    // A held child does not mark the model changed as it is added: the new belt must not be
+    // lost to a close without saving.
+    doc.SetModifiedFlag(true);
 }
 
 // A new section added to the model and handed to the selected element by attach; recorded when

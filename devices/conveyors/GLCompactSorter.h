@@ -233,6 +233,7 @@ private:
                     int nCageCount);
 
     static int s_nInstances; // live sections: the bound of every walk along a chain
+    // No rotating cursor over that count is kept: nothing steps through the sections by number.
 
     int m_nSorterVersion = 1;
     CElementList m_InletList;  // sorter input sections, kept and archived

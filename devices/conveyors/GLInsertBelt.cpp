@@ -73,6 +73,7 @@ CGLInsertBelt::CGLInsertBelt(float x, float z, float y, const std::string& strNa
     m_pParentDevice = pConveyor;
     m_fRoomLength = m_fWidth;
     m_fCycleTime = 2.0f;
+    m_bPlacedDevice = 0; // held by its conveyor, not placed on the floor
 }
 
 CGLInsertBelt::~CGLInsertBelt()
@@ -156,11 +157,12 @@ int CGLInsertBelt::FindInsertPosition(CGLElement* pFeeder, float& fPosition, flo
     const float L = pConveyor->m_fLength;
     if (nMode == 0)
     {
-        const SLine c = LineOf(pConveyor);
+        // Beyond an end the access point is the conveyor's own end point, turned exit or entry
+        // and all: the run's end stands only for where loads go in.
+        float h = 0.0f;
         if (x >= L)
         {
-            fPosition = c.x1;
-            fLateral = c.y1;
+            pConveyor->GetBoxMax(&fPosition, &h, &fLateral);
             return pConveyor->m_pNextDevice ? 1 : 2;
         }
         if (x > 0.0f)
@@ -169,8 +171,7 @@ int CGLInsertBelt::FindInsertPosition(CGLElement* pFeeder, float& fPosition, flo
             fLateral = qy;
             return 1;
         }
-        fPosition = c.x0;
-        fLateral = c.y0;
+        pConveyor->GetBoxMin(&fPosition, &h, &fLateral);
         return pConveyor->m_pPreviousDevice ? 1 : 2;
     }
     fLateral = z;
@@ -225,7 +226,7 @@ void CGLInsertBelt::GetBoxMax(float* pX, float* pZ, float* pY)
         return;
     }
     float x = 0.0f, z = 0.0f, y = 0.0f;
-    pConveyor->GetOutletEnd(0, &x, &z, &y);
+    pConveyor->GetBoxMax(&x, &z, &y);
     if (m_pPreviousDevice != nullptr)
         FindInsertPosition(m_pPreviousDevice, x, y, 0);
     PutBeltPoint(pX, pZ, pY, x, z, y);
@@ -240,7 +241,7 @@ void CGLInsertBelt::GetBoxMin(float* pX, float* pZ, float* pY)
         return;
     }
     float x = 0.0f, z = 0.0f, y = 0.0f;
-    pConveyor->GetEndPosition(0, &x, &z, &y);
+    pConveyor->GetBoxMin(&x, &z, &y);
     if (m_pPreviousDevice != nullptr && FindInsertPosition(m_pPreviousDevice, x, y, 0) == 1)
     {
         // Half the conveyor's width towards the feeder: where a load comes in from the side.
@@ -283,6 +284,7 @@ int CGLInsertBelt::AddBox(CGLElement* pLoad)
         return 0;
     if (!pConveyor->InsertLoadAt(pLoad, p))
         return 0;
+    // The insertion only places the load in the list: it rides the conveyor from now on.
     pLoad->SetParentDevice(pConveyor);
     return 1;
 }

@@ -112,8 +112,8 @@ int CGLCommSPPartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 void CGLCommSPPartSource::Serialize(CArchive& ar)
 {
     CGLSpecialPartSource::Serialize(ar);
-    ar.SerializeVersion(COMM_VERSION,
-                        "CGLCommSPPartSource"); // every older version has these fields
+    // The stored version is not looked at: every version holds these fields.
+    ar.SerializeVersion(COMM_VERSION, CArchive::EVERY_VERSION, "CGLCommSPPartSource");
     if (ar.IsStoring())
     {
         ar << static_cast<std::int32_t>(m_bLinkOff) << static_cast<std::int32_t>(m_nPortIndex);
@@ -125,7 +125,7 @@ void CGLCommSPPartSource::Serialize(CArchive& ar)
     ar >> nOff >> nPort;
     ar >> m_fMaxLength >> m_fMinLength >> m_fMaxWidth >> m_fMinWidth >> m_fMaxHeight >>
         m_fMinHeight;
-    m_bLinkOff = nOff != 0 ? 1 : 0; // a boolean: any other stored value counts as off
+    m_bLinkOff = nOff; // kept as stored: only 1 switches the link off
     m_nPortIndex = nPort;
     m_nCommVersion = COMM_VERSION;
     UpdateSerialLink();

@@ -151,6 +151,50 @@ TEST(CGLCompactSorter, ATrayPutsItsLoadAtTheFirstOutletOfItsDestinationWithRoom)
     EXPECT_EQ(pLost->GetHeldObject1(), pUnknown);
 }
 
+// With a 0.3 wide load on a 0.332 wide tray at the default speeds the load needs 0.517 m of
+// travel to be pushed off by half its width (d1) and 0.572 m to cross half the tray (D): an
+// outlet whose next element is narrower than d1 never takes it, and a tray that is already past
+// an outlet's last point (its position + next width / 2 - D + load length / 2) goes on to a
+// later outlet of the same name within reach.
+TEST(CGLCompactSorter, AnOutletIsUsedOnlyWhenItsNextIsWideEnoughAndTheTrayIsNotPastIt)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        float fFirstWidth; // of the element after the first outlet, at 1.0
+        float fTrayAt;
+        int nFirst, nSecond; // loads that reach the elements after the outlets at 1.0 and 1.5
+    } const aCases[] = {
+        {"narrower than d1, then a wide one", 0.4f, 0.2f, 0, 1},
+        {"wide, tray before its last point", 1.0f, 0.9f, 1, 0},
+        {"wide, tray just past its last point", 1.0f, 1.2f, 0, 1},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CSorterChain loop({4.0f, 4.0f}, true);
+        CTestSink* aSinks[2] = {loop.model.Add(new CTestSink("FIRST", 5.0f)),
+                                loop.model.Add(new CTestSink("SECOND", 5.0f))};
+        aSinks[0]->m_fWidth = c.fFirstWidth;
+        aSinks[1]->m_fWidth = 1.0f;
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* pOutlet = loop.model.Add(
+                new CGLSorterOutputSection(1.0f + 0.5f * static_cast<float>(i), 0.0f, 0.0f, "OUT",
+                                           0, &loop.model.m_doc, loop.sections[0]));
+            loop.sections[0]->AttachOutputSection(pOutlet);
+            pOutlet->SetNextDevice(aSinks[i]);
+        }
+        CGLTray* pTray = loop.AddTray(0, c.fTrayAt);
+        CTestLoad* pLoad = loop.model.AddLoad("B", 0.4f);
+        pLoad->SetDestination("OUT");
+        ASSERT_EQ(pTray->AddBox(pLoad), 1);
+        loop.model.Step(5);
+        EXPECT_EQ(static_cast<int>(aSinks[0]->m_Arrived.size()), c.nFirst);
+        EXPECT_EQ(static_cast<int>(aSinks[1]->m_Arrived.size()), c.nSecond);
+    }
+}
+
 TEST(CGLCompactSorter, TheStepTiltsEachTrayAsTheSectionUnderItRuns)
 {
     // A loop: a tilted straight section, a quarter circle climbing, an upright section and a

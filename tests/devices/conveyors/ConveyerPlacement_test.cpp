@@ -118,13 +118,16 @@ TEST(ConveyerPlacement, InsertBeltGoesOnceOntoTheSelectedConveyorAsItsPendingLoa
     EXPECT_EQ(doc.GetElementCount(), 2u);
     doc.ClearSelection();
     doc.SelectElement(pConveyor);
+    doc.SetModifiedFlag(false);
     doc.OnCreationCommand(33236);
     ASSERT_EQ(doc.GetElementCount(), 3u); // made at once, no click
+    EXPECT_TRUE(doc.IsModified()) << "a close asks to save the belt";
     auto* pBelt = dynamic_cast<CGLInsertBelt*>(doc.GetElements().back());
     ASSERT_NE(pBelt, nullptr);
     EXPECT_EQ(Prefix(pBelt->m_strName), "INSERT_");
     EXPECT_EQ(pBelt->GetConveyor(), pConveyor);
     EXPECT_EQ(pBelt->GetName(), pConveyor->GetName());
+    EXPECT_EQ(pBelt->IsPlacedDevice(), 0) << "held by its conveyor";
     EXPECT_EQ(pConveyor->m_WorkList2, CElementList{pBelt});
     EXPECT_EQ(doc.GetUndoManager()->GetUndoList().size(), nSteps + 1);
     // The conveyor already holds one: the second belt never enters the model.

@@ -158,6 +158,48 @@ TEST(CGLInsertBelt, AccessPointsMoveToWhereTheFeederMeetsTheConveyor)
     EXPECT_FLOAT_EQ(y, yEnd);
 }
 
+// With the conveyor's entry and exit turned to the side, the belt's access points that the
+// feeder does not move are the conveyor's own entry and exit points, not the ends of its run.
+TEST(CGLInsertBelt, AccessPointsAtAnEndAreTheConveyorsOwnWithTurnedEnds)
+{
+    using Getter = void (CGLElement::*)(float*, float*, float*);
+    struct SPoint
+    {
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+    };
+    auto get = [](CGLElement* p, Getter g)
+    {
+        SPoint r;
+        (p->*g)(&r.x, &r.z, &r.y);
+        return r;
+    };
+    SBeltLine line;
+    line.pConveyor->CycleForm();
+    line.pConveyor->CycleForm2();
+    SPoint run;
+    line.pConveyor->GetEndPosition(0, &run.x, &run.z, &run.y);
+    const SPoint entry = get(line.pConveyor, &CGLElement::GetBoxMin);
+    const SPoint exit = get(line.pConveyor, &CGLElement::GetBoxMax);
+    ASSERT_GT(std::hypot(entry.x - run.x, entry.y - run.y), 0.01f) << "the entry is turned";
+    auto expectAt = [&](Getter g, const SPoint& want, const char* pszWhat)
+    {
+        const SPoint at = get(line.pBelt, g);
+        EXPECT_NEAR(at.x, want.x, 1e-5f) << pszWhat;
+        EXPECT_NEAR(at.z, want.z, 1e-5f) << pszWhat;
+        EXPECT_NEAR(at.y, want.y, 1e-5f) << pszWhat;
+    };
+    expectAt(&CGLElement::GetBoxMin, entry, "no feeder: entry");
+    expectAt(&CGLElement::GetBoxMax, exit, "no feeder: exit");
+    // Feeders whose lines meet the conveyor's line beyond an end without a neighbour.
+    auto* pFeeder = line.model.Add(new CTestSink("FEEDER"));
+    line.pBelt->SetPreviousDevice(pFeeder);
+    pFeeder->SetPosition(6.0f, 0.0f, 2.0f);
+    expectAt(&CGLElement::GetBoxMax, exit, "past the exit");
+    pFeeder->SetPosition(-6.0f, 0.0f, 2.0f);
+    expectAt(&CGLElement::GetBoxMin, entry, "before the entry");
+    expectAt(&CGLElement::GetBoxMax, entry, "before the entry, the end point");
+}
+
 // Selecting the belt highlights its feeders; clearing the selection takes the highlight away.
 TEST(CGLInsertBelt, SelectingTheBeltHighlightsItsFeeders)
 {

@@ -4,6 +4,7 @@
 #include "devices/loads/CommSPPartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
+#include "platform/Archive.h"
 #include "platform/CommLogFile.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -11,9 +12,11 @@
 #include "tests/support/PtyHost.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -219,6 +222,56 @@ TEST(CGLCommSPPartSource, PortIndexAndLinkOffComeFromTheRecord)
     EXPECT_EQ(pRead->GetSerialLink(), nullptr);
     EXPECT_EQ(pRead->GetLinkOff(), 1);
     EXPECT_EQ(pRead->GetPortIndex(), 2);
+}
+
+// The source's own record ends the object: version, link off, port index and six floats. Every
+// stored version reads alike, and only a link-off word of 1 switches the link off; the word is
+// written back as it was read.
+TEST(CGLCommSPPartSource, RecordsOfEveryVersionAndTheirLinkOffWordReadAsStored)
+{
+    CQoremuDoc doc;
+    auto* pSource = AddTo<CGLCommSPPartSource>(doc, "COMM_SOURCE_");
+    pSource->SetPortIndex(2);
+    CArchive out;
+    out.WriteObject(pSource);
+    const std::vector<std::uint8_t> aRecord = out.GetBuffer();
+    ASSERT_GE(aRecord.size(), 36u);
+    const std::size_t nVersionAt = aRecord.size() - 36, nOffAt = nVersionAt + 4;
+    auto wordAt = [](const std::vector<std::uint8_t>& a, std::size_t n)
+    {
+        return static_cast<std::int32_t>(a[n] | a[n + 1] << 8 | a[n + 2] << 16 |
+                                         static_cast<std::uint32_t>(a[n + 3]) << 24);
+    };
+    ASSERT_EQ(wordAt(aRecord, nVersionAt), 1);
+    ASSERT_EQ(wordAt(aRecord, nOffAt), 0);
+    ASSERT_EQ(wordAt(aRecord, nOffAt + 4), 2);
+    struct SCase
+    {
+        std::uint8_t nVersion, nOff;
+        bool bLink;
+    } const aCases[] = {{1, 2, true}, {3, 0, true}, {7, 1, false}, {1, 1, false}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.nVersion) << " " << int(c.nOff));
+        std::vector<std::uint8_t> aBytes = aRecord;
+        aBytes[nVersionAt] = c.nVersion;
+        aBytes[nOffAt] = c.nOff;
+        CArchive in(aBytes);
+        std::unique_ptr<CGLCommSPPartSource> pRead(
+            static_cast<CGLCommSPPartSource*>(in.ReadObject(RUNTIME_CLASS(CGLCommSPPartSource))));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        ASSERT_EQ(pRead->GetSerialLink() != nullptr, c.bLink);
+        if (c.bLink)
+        {
+            EXPECT_EQ(pRead->GetSerialLink()->GetPort().GetPortName(), "COM3");
+        }
+        CArchive again;
+        again.WriteObject(pRead.get());
+        ASSERT_EQ(again.GetBuffer().size(), aRecord.size());
+        EXPECT_EQ(wordAt(again.GetBuffer(), nOffAt), c.nOff);
+        EXPECT_EQ(wordAt(again.GetBuffer(), nVersionAt), 1) << "written in its own version";
+    }
 }
 
 TEST(CGLCommSPPartSource, WithoutALinkItShowsItsTargetsLikeASpecialPartSource)
