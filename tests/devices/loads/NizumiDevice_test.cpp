@@ -99,6 +99,7 @@ TEST(CGLNizumiDevice, ASingleRecordIsSplitIntoContainersAndSingleCartons)
         std::size_t nContainers;
         std::string strContainer; // the first container
         std::vector<std::string> singles;
+        int nQuantity = 10;
     };
     const SCase aCases[] = {
         {3, 3, "S_S1:S_B1=3;", {"S_B1=1"}},
@@ -113,11 +114,13 @@ TEST(CGLNizumiDevice, ASingleRecordIsSplitIntoContainersAndSingleCartons)
          "",
          {"S_B1=1", "S_B2=1", "S_B3=1", "S_B4=1", "S_B5=1", "S_B6=1", "S_B7=1", "S_B8=1", "S_B9=1",
           "S_B10=1"}},
+        {4, 4, "S_S1:S_B1=5001;", {}, 20004}, // a large quantity splits whole
     };
     for (const SCase& c : aCases)
     {
         SDevice s;
-        const std::string strPath = s.folder.Write("E1990101.csv", Row("S", "CAR1", 10, c.nSplit));
+        const std::string strPath =
+            s.folder.Write("E1990101.csv", Row("S", "CAR1", c.nQuantity, c.nSplit));
         ASSERT_EQ(s.pDevice->StartBatchFile(strPath), 1);
         EXPECT_EQ(s.pDevice->GetBatchID(), "1");
         CCarrier* pCarrier = s.Pass("CAR1");
