@@ -222,6 +222,14 @@ float CGLNizumiDevice::PeekFreeRoom(const CGLElement* /*pFrom*/) const
     return static_cast<int>(m_WorkList.size()) > kMaxWaiting ? 0.0f : FLT_MAX;
 }
 
+void CGLNizumiDevice::OnElementDeleted(CGLElement* pGone)
+{
+    // Known only by its address: a carrier made later at the same address must be filled.
+    if (pGone != nullptr && pGone == m_pFilledCarrier)
+        m_pFilledCarrier = nullptr;
+    CGLElement::OnElementDeleted(pGone);
+}
+
 int CGLNizumiDevice::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)

@@ -220,6 +220,31 @@ TEST(CGLNizumiDevice, ElevenWaitingCarriersLeaveNoRoomAndARefusedCarrierStaysFir
     EXPECT_EQ(s.pNext->m_WorkList.size(), 11u);
 }
 
+// A refused carrier waits filled; once it is deleted, a new carrier is filled even when it is
+// made where the deleted one stood in memory.
+TEST(CGLNizumiDevice, ACarrierAfterADeletedRefusedOneIsFilled)
+{
+    SDevice s;
+    ASSERT_EQ(s.pDevice->StartBatchFile(s.folder.Write("E1990101.csv", Row("S", "CAR1", 2, 0))), 1);
+    auto* pRefused = AddTo<CCarrier>(s.doc, "CARRIER_");
+    pRefused->SetBarCode("CAR1");
+    s.pDevice->AddBox(pRefused);
+    s.pNext->m_bAccept = false;
+    s.doc.SimulationStep();
+    ASSERT_EQ(pRefused->m_WorkList.size(), 2u); // filled, and waiting first
+    const void* pWhere = pRefused;
+    s.doc.RemoveElement(pRefused, 1);
+    ASSERT_TRUE(s.pDevice->m_WorkList.empty());
+    auto* pNew = AddTo<CCarrier>(s.doc, "CARRIER_");
+    if (static_cast<const void*>(pNew) != pWhere)
+        GTEST_SKIP() << "the new carrier was made elsewhere in memory";
+    pNew->SetBarCode("CAR1");
+    s.pDevice->AddBox(pNew);
+    s.pNext->m_bAccept = true;
+    s.doc.SimulationStep();
+    EXPECT_EQ(ContentOf(*pNew).cartons, (std::vector<std::string>{"S_B1=1", "S_B2=1"}));
+}
+
 TEST(CGLNizumiDevice, RecordReadsBackAndRefusesANewerVersion)
 {
     SDevice s;
