@@ -222,6 +222,14 @@ float CGLNizumiDevice::PeekFreeRoom(const CGLElement* /*pFrom*/) const
     return static_cast<int>(m_WorkList.size()) > kMaxWaiting ? 0.0f : FLT_MAX;
 }
 
+void CGLNizumiDevice::OnElementDeleted(CGLElement* pGone)
+{
+    // Known only by its address: a carrier made later at the same address must be filled.
+    if (pGone != nullptr && pGone == m_pFilledCarrier)
+        m_pFilledCarrier = nullptr;
+    CGLElement::OnElementDeleted(pGone);
+}
+
 int CGLNizumiDevice::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
@@ -273,24 +281,29 @@ void CGLNizumiDevice::FillCarrier(CGLElement* pCarrier)
                 ShowMessageBox("Invalid Recode Size");
                 return;
             }
-            const int q = std::min(LeadingInt(Field(row, F_QUANTITY)), kMaxLoadsPerRecord);
-            const int n = std::min(LeadingInt(Field(row, F_SPLIT)), kMaxLoadsPerRecord);
-            int nSingles = 0;
+            const int q = LeadingInt(Field(row, F_QUANTITY));
+            const int n = LeadingInt(Field(row, F_SPLIT));
+            int nContainers = 0, nSingles = 0;
             if (n == 0)
                 nSingles = q;
             else if (n > 0)
             {
                 if (q / n > 0)
-                    for (int i = 0; i < n; ++i)
-                    {
-                        CGLOricon* pOricon = BuildOricon(&row, i);
-                        if (pOricon == nullptr)
-                            return;
-                        if (CGLBoxOfCarton* pCarton = BuildCarton(row, q / n, 0))
-                            pOricon->AddCarton(pCarton);
-                        pCarrier->AddBox(pOricon);
-                    }
+                    nContainers = n;
                 nSingles = q % n;
+            }
+            // The loads one record makes are bounded, not its pieces: a large quantity still
+            // splits into containers of q / n pieces.
+            nContainers = std::min(nContainers, kMaxLoadsPerRecord);
+            nSingles = std::min(nSingles, kMaxLoadsPerRecord);
+            for (int i = 0; i < nContainers; ++i)
+            {
+                CGLOricon* pOricon = BuildOricon(&row, i);
+                if (pOricon == nullptr)
+                    return;
+                if (CGLBoxOfCarton* pCarton = BuildCarton(row, q / n, 0))
+                    pOricon->AddCarton(pCarton);
+                pCarrier->AddBox(pOricon);
             }
             for (int i = 0; i < nSingles; ++i)
                 if (CGLBoxOfCarton* pCarton = BuildCarton(row, 1, i))

@@ -36,6 +36,8 @@ public:
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
+    // A waiting carrier deleted from the model is forgotten with the rest of the work list.
+    void OnElementDeleted(CGLElement* pGone) override;
     // Starts the batch of the file (answer 1); a running batch queues it, a title that is no
     // batch code or that a filter rejects is refused (answer 0).
     virtual int StartBatchFile(const std::string& strPath);

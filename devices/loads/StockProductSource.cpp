@@ -144,6 +144,13 @@ void CGLStockProductSource::WatchHeadLoad()
         m_strWatchedLoad = m_WorkList.front()->GetName();
 }
 
+void CGLStockProductSource::OnElementDeleted(CGLElement* pGone)
+{
+    if (pGone != nullptr && pGone == m_pOpenPallet)
+        m_pOpenPallet = nullptr;
+    CGLElement::OnElementDeleted(pGone);
+}
+
 int CGLStockProductSource::ResetForRun()
 {
     m_fElapsed = 0.0f;

@@ -40,6 +40,9 @@ public:
     virtual int AddEntry(const std::string& strProduct, const CStockProductEntry& entry);
     virtual void FlushPallet();
     virtual void WatchHeadLoad();
+    // The open pallet is in the model but held in no list: the document's run reset, or a user
+    // deleting it, takes it out, and the source must not keep pointing at it.
+    void OnElementDeleted(CGLElement* pGone) override;
 
     // Drawing
     void Draw(CQoremuView* pView) const override;

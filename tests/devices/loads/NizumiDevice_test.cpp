@@ -99,6 +99,7 @@ TEST(CGLNizumiDevice, ASingleRecordIsSplitIntoContainersAndSingleCartons)
         std::size_t nContainers;
         std::string strContainer; // the first container
         std::vector<std::string> singles;
+        int nQuantity = 10;
     };
     const SCase aCases[] = {
         {3, 3, "S_S1:S_B1=3;", {"S_B1=1"}},
@@ -113,11 +114,13 @@ TEST(CGLNizumiDevice, ASingleRecordIsSplitIntoContainersAndSingleCartons)
          "",
          {"S_B1=1", "S_B2=1", "S_B3=1", "S_B4=1", "S_B5=1", "S_B6=1", "S_B7=1", "S_B8=1", "S_B9=1",
           "S_B10=1"}},
+        {4, 4, "S_S1:S_B1=5001;", {}, 20004}, // a large quantity splits whole
     };
     for (const SCase& c : aCases)
     {
         SDevice s;
-        const std::string strPath = s.folder.Write("E1990101.csv", Row("S", "CAR1", 10, c.nSplit));
+        const std::string strPath =
+            s.folder.Write("E1990101.csv", Row("S", "CAR1", c.nQuantity, c.nSplit));
         ASSERT_EQ(s.pDevice->StartBatchFile(strPath), 1);
         EXPECT_EQ(s.pDevice->GetBatchID(), "1");
         CCarrier* pCarrier = s.Pass("CAR1");
@@ -215,6 +218,31 @@ TEST(CGLNizumiDevice, ElevenWaitingCarriersLeaveNoRoomAndARefusedCarrierStaysFir
     s.doc.SimulationStep();
     EXPECT_TRUE(s.pDevice->m_WorkList.empty());
     EXPECT_EQ(s.pNext->m_WorkList.size(), 11u);
+}
+
+// A refused carrier waits filled; once it is deleted, a new carrier is filled even when it is
+// made where the deleted one stood in memory.
+TEST(CGLNizumiDevice, ACarrierAfterADeletedRefusedOneIsFilled)
+{
+    SDevice s;
+    ASSERT_EQ(s.pDevice->StartBatchFile(s.folder.Write("E1990101.csv", Row("S", "CAR1", 2, 0))), 1);
+    auto* pRefused = AddTo<CCarrier>(s.doc, "CARRIER_");
+    pRefused->SetBarCode("CAR1");
+    s.pDevice->AddBox(pRefused);
+    s.pNext->m_bAccept = false;
+    s.doc.SimulationStep();
+    ASSERT_EQ(pRefused->m_WorkList.size(), 2u); // filled, and waiting first
+    const void* pWhere = pRefused;
+    s.doc.RemoveElement(pRefused, 1);
+    ASSERT_TRUE(s.pDevice->m_WorkList.empty());
+    auto* pNew = AddTo<CCarrier>(s.doc, "CARRIER_");
+    if (static_cast<const void*>(pNew) != pWhere)
+        GTEST_SKIP() << "the new carrier was made elsewhere in memory";
+    pNew->SetBarCode("CAR1");
+    s.pDevice->AddBox(pNew);
+    s.pNext->m_bAccept = true;
+    s.doc.SimulationStep();
+    EXPECT_EQ(ContentOf(*pNew).cartons, (std::vector<std::string>{"S_B1=1", "S_B2=1"}));
 }
 
 TEST(CGLNizumiDevice, RecordReadsBackAndRefusesANewerVersion)

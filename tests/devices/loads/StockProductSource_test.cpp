@@ -171,6 +171,28 @@ TEST(CGLStockProductSource, EntriesBecomeBoxesOrPalletsOfDummyBoxes)
     EXPECT_EQ(p.pSource->m_WorkList.size(), 3u);
 }
 
+TEST(CGLStockProductSource, AnOpenPalletTheResetTakesOutIsForgotten)
+{
+    SStockSource s;
+    s.pSource->SetMode(2);
+    s.pSource->SetPalletCapacity(12);
+    CStockProductEntry entry{"1", "A", "T", "S1", "N", 3};
+    EXPECT_EQ(s.pSource->AddEntry("ABCDEFGH", entry), 9);
+    CTobrelPallet* pOpen = s.pSource->GetOpenPallet();
+    ASSERT_NE(pOpen, nullptr);
+    // The run reset takes every held customer pallet out of the model, the open one as well.
+    s.doc.OnSimulationReset();
+    ASSERT_EQ(s.pSource->GetOpenPallet(), nullptr);
+    // The next entry starts a pallet of its own, and the model saves.
+    entry.m_nCases = 2;
+    EXPECT_EQ(s.pSource->AddEntry("ABCDEFGH", entry), 10);
+    ASSERT_NE(s.pSource->GetOpenPallet(), nullptr);
+    EXPECT_EQ(s.pSource->GetOpenPallet()->GetCaseTotal(), 2);
+    CArchive out;
+    s.doc.WriteModel(out);
+    EXPECT_GT(out.GetBuffer().size(), 0u);
+}
+
 TEST(CGLStockProductSource, BatchColours)
 {
     SStockSource s;
