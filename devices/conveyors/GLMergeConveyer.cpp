@@ -51,8 +51,14 @@ constexpr std::array<CConveyerPlcPoint, 2> kMergePlcPoints = {{
     {1000002, 1, "\xE3\x82\xB3\xE3\x83\xB3\xE3\x83\x99\xE3\x82\xA2\xE7\x99\xBA\xE9\x80\xB2", 0x100},
 }};
 
+// The dimension handle's range; the setting itself takes any angle a branch can meet the line at.
 constexpr float kMinBranchAngle = 10.0f;
 constexpr float kMaxBranchAngle = 90.0f;
+
+bool MeetsTheMainLine(float fAngle)
+{
+    return fAngle > 0.0f && fAngle < 180.0f;
+}
 
 } // namespace
 
@@ -183,9 +189,10 @@ void CGLMergeConveyer::UpdateGeometry()
     m_fMergeX[INLET_BRANCH] = m_fBranchLength;
     m_fMergeX[INLET_BRANCH2] = m_fBranchLength2;
     m_fLength = m_fMainLength + m_fOutletLength;
-    // The stored angle may come from an old record: the geometry keeps to the editor's limits.
-    const double theta =
-        std::clamp(m_fBranchAngle, kMinBranchAngle, kMaxBranchAngle) * std::numbers::pi / 180.0;
+    // A damaged record's angle of 0 or 180 has no sine to divide by: such a merge is laid out as
+    // a right-angled one.
+    const float fAngle = MeetsTheMainLine(m_fBranchAngle) ? m_fBranchAngle : 90.0f;
+    const double theta = fAngle * std::numbers::pi / 180.0;
     const double w2 = m_fWidth / 2.0;
     const float d = static_cast<float>(-w2 / std::tan(theta) - w2 / std::sin(theta));
     m_fEdgeOffset = d;
@@ -209,9 +216,9 @@ void CGLMergeConveyer::UpdateGeometry()
 
 void CGLMergeConveyer::SetBranchAngle2(float f)
 {
-    // Only the editor's 10..90 degrees are taken: at 0 or 180 the edge offset has no sine or
-    // tangent to divide by, and the drawing and the stop points are laid out for that range.
-    if (f >= kMinBranchAngle && f <= kMaxBranchAngle)
+    // Refused at 0 or 180 and beyond: there the branch runs along the main line and the edge
+    // offset has no sine or tangent to divide by.
+    if (MeetsTheMainLine(f))
         m_fBranchAngle = f;
 }
 

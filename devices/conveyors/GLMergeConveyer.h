@@ -161,7 +161,7 @@ public:
     float GetOutletLength() { return m_fOutletLength; }
     void SetOutletLength(float f) { m_fOutletLength = f; }
     float GetBranchAngle2() override { return m_fBranchAngle; }
-    // Refuses an angle outside the editor's limits (the geometry divides by its sine and tangent).
+    // Takes any angle strictly between 0 and 180 (the geometry divides by its sine and tangent).
     void SetBranchAngle2(float f) override;
     int GetInputRotation() { return m_bInputRotation; }
     void SetInputRotation(int b) { m_bInputRotation = b; }

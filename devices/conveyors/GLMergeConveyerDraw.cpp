@@ -63,12 +63,17 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
     belt(m_fLength);
     arrow(m_fLength);
     glPopMatrix();
+    // A branch's centre line leaves the main belt's edge this far from the merge point, at this
+    // X along the main line; its edges cross that edge an opening of W / sin wide around it.
+    const double dSin = std::sin(m_fBranchAngle * kMergeDegree);
+    const float fLeave = static_cast<float>(W / 2.0 / dSin);
+    const double dOpenAt = -W / 2.0 * std::cos(m_fBranchAngle * kMergeDegree) / dSin;
     for (int k = 1; k <= nBranches; ++k)
     {
-        const float fLength = (k == 1 ? m_fBranchLength : m_fBranchLength2) - W / 2.0f;
+        const float fLength = (k == 1 ? m_fBranchLength : m_fBranchLength2) - fLeave;
         glPushMatrix();
         TurnToBranch(k);
-        glTranslatef(-W / 2.0f - fLength / 2.0f, H, 0.0f);
+        glTranslatef(-fLeave - fLength / 2.0f, H, 0.0f);
         if (k == 2)
             SetMergeDrawColor(m_fColor4R, m_fColor4G, m_fColor4B);
         else if (m_nSide == 3)
@@ -86,7 +91,7 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
         // Side frames along the belt edges, open where a branch joins.
         SetMergeDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
         const double w15 = W / 15.0;
-        const double dOpen = W / std::sin(m_fBranchAngle * kMergeDegree);
+        const double dOpen = W / dSin;
         auto rail = [&](double x0, double x1, double z) { DrawMergeRail(x0, x1, z, H, w15); };
         for (int nSign : {1, -1})
         {
@@ -94,8 +99,8 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
             const double z = nSign * W / 2.0;
             if (bBranchSide)
             {
-                rail(-m_fMainLength, -dOpen / 2.0, z);
-                rail(dOpen / 2.0, m_fOutletLength, z);
+                rail(-m_fMainLength, dOpenAt - dOpen / 2.0, z);
+                rail(dOpenAt + dOpen / 2.0, m_fOutletLength, z);
             }
             else
             {

@@ -5,6 +5,7 @@
 #include "elements/ElementDocServices.h"
 #include "elements/ElementLists.h"
 #include "elements/NamedConnections.h"
+#include "kernel/LogText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,9 +125,7 @@ int CGLMergeConveyer::AddBox(CGLElement* pLoad)
     if (pSender)
         ForgetRequester(pSender);
     if (CGLConveyer::s_bTraceTexts && m_pDocument)
-        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here. Barcode is " +
-                                    pLoad->GetBarCode() + ".",
-                                0, 1, this);
+        m_pDocument->TraceEvent(LogTextArrivedWithBarcode(pLoad), 0, 1, this);
     if (!m_ConnectionList.empty())
     {
         static const std::string kConnection = "JobRequestConnect1";
@@ -277,7 +276,7 @@ void CGLMergeConveyer::FollowInlet(int k, std::size_t nFrom, CGLElement* pAhead,
         }
         if (bChecks)
             fStep = CheckStopPoint(k, pLoad, fStep);
-        pLoad->SetLocalX(pLoad->GetLocalX() + fStep);
+        pLoad->MoveBy(fStep, 0.0f, 0.0f);
         pAhead = pLoad;
     }
 }
@@ -308,8 +307,9 @@ void CGLMergeConveyer::MergeStep(float fDt)
         if (pLoad->GetLocalX() + fStep < m_fMergeX[k] ||
             !CrossMergePoint(k, pLoad, fDt, bDelayPassed))
         {
+            // Every load moves through MoveBy, so a stopper's hold bits keep it where it is.
             if (pLoad->GetLocalX() + fStep < m_fMergeX[k])
-                pLoad->SetLocalX(pLoad->GetLocalX() + fStep);
+                pLoad->MoveBy(fStep, 0.0f, 0.0f);
             held[k] = true;
             pAhead[k] = pLoad;
             ++cursor[k];
@@ -365,7 +365,7 @@ void CGLMergeConveyer::MergeStepOneAtATime(float fDt)
         if (x + fStep >= m_fMergeX[k] && CrossMergePoint(k, pLoad, fDt, bDelayPassed))
             continue; // the inlet is free again
         if (x + fStep < m_fMergeX[k])
-            pLoad->SetLocalX(x + fStep);
+            pLoad->MoveBy(fStep, 0.0f, 0.0f);
         held[k] = true; // extra loads of a read model wait behind their head
     }
 }
@@ -418,7 +418,7 @@ void CGLMergeConveyer::MergeStepPlc(float fDt)
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(cursor[k]));
                 continue; // the next load heads the inlet in the next pass
             }
-            pLoad->SetLocalX(pLoad->GetLocalX() + fStep);
+            pLoad->MoveBy(fStep, 0.0f, 0.0f);
             pAhead[k] = pLoad;
             ++cursor[k];
             held[k] = true;
@@ -443,7 +443,7 @@ void CGLMergeConveyer::MoveOutletLoads(float fDt)
             const float fFront = Front(pLoad);
             if (fFront + fFull + m_fGap >= MergeConveyerStepRear(pAhead))
                 fStep = std::max(0.0f, MergeConveyerStepRear(pAhead) - m_fGap - fFront);
-            pLoad->SetLocalX(pLoad->GetLocalX() + fStep);
+            pLoad->MoveBy(fStep, 0.0f, 0.0f);
             pAhead = pLoad;
             ++i;
             continue;
@@ -473,7 +473,7 @@ void CGLMergeConveyer::MoveOutletLoads(float fDt)
             ++i;
             continue;
         }
-        pLoad->SetLocalX(x + fStep);
+        pLoad->MoveBy(fStep, 0.0f, 0.0f);
         pAhead = pLoad;
         ++i;
     }

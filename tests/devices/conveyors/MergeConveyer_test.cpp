@@ -12,6 +12,9 @@
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -81,6 +84,96 @@ TEST(CGLMergeConveyer, StopAndSensorPointsFollowWidthAngleAndSettings)
     merge.SetLength(3.0f);
     EXPECT_FLOAT_EQ(merge.GetMainLength(), 1.5f);
     EXPECT_FLOAT_EQ(merge.m_fLength, 3.0f);
+}
+
+// The branch may meet the main line at any angle short of running along it: set by its property
+// and read back from the model file, 120 degrees puts the stop points where the branch's edge
+// leaves the main belt, 0.2 / sin 60 - 0.2 / tan 60 before the merge point.
+TEST(CGLMergeConveyer, ABranchAngleBeyondARightAngleIsKeptAndLaysOutItsStopPoints)
+{
+    const float fEdge = 0.2f / std::sin(1.04719755f) - 0.2f / std::tan(1.04719755f);
+    auto value = [](CGLElement& e, const char* pszName, float f)
+    {
+        CMessageParam param;
+        param.SetFloat(f);
+        e.SetValue(pszName, param);
+    };
+    CMergeModel model;
+    value(*model.m_pMerge, "BranchAngle", 120.0f);
+    value(*model.m_pMerge, "BranchAngle", 180.0f); // along the main line: refused
+    value(*model.m_pMerge, "BranchAngle", 0.0f);
+    EXPECT_FLOAT_EQ(model.m_pMerge->GetBranchAngle2(), 120.0f);
+    model.m_pMerge->OnParametersChanged();
+
+    // The main load goes first; the branch load waits with its front on its stop point.
+    model.Offer(0, "A");
+    CTestLoad* pB = model.Offer(1, "B");
+    float fWaitedAt = 0.0f;
+    for (int i = 0; i < 120 && model.m_pSink->m_Arrived.size() < 2; ++i)
+    {
+        model.Step();
+        if (!model.m_pMerge->m_ChildList.empty() && !model.m_pMerge->m_WorkList.empty())
+            fWaitedAt = std::max(fWaitedAt, pB->GetLocalX() + 0.2f);
+    }
+    EXPECT_NEAR(fWaitedAt, 1.0f - fEdge, 1e-4f);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A", "B"}));
+
+    CConveyerModel saved;
+    auto* pMerge = saved.Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 1, &saved.m_doc));
+    value(*pMerge, "BranchAngle", 120.0f);
+    CArchive out;
+    saved.m_doc.WriteModel(out);
+    CQoremuDoc read;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(read.ReadModel(in));
+    auto* pRead = dynamic_cast<CGLMergeConveyer*>(read.FindElementByName("M"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_FLOAT_EQ(pRead->GetBranchAngle2(), 120.0f);
+    EXPECT_NEAR(pRead->StopPoint(1), 1.0f - fEdge, 1e-5f);
+    EXPECT_NEAR(pRead->SensorPoint(1), 1.0f - fEdge - 0.2f, 1e-5f);
+    read.CloseDocument();
+}
+
+// A stopper holds a load by its hold bits: the merge leaves such a load where it is, on an inlet
+// and on the outlet, and the loads behind it close up.
+TEST(CGLMergeConveyer, ALoadHeldByAStoppersBitsStaysWhereItIs)
+{
+    struct Case
+    {
+        const char* pszCase;
+        int nList; // 0 main inlet, 1 branch inlet, 3 outlet
+        float x;
+        std::uint32_t nBits;
+    };
+    for (const Case& c : {Case{"main, no move", 0, 0.3f, ELEMENT_FLAG_NO_MOVE},
+                          Case{"main, keep X", 0, 0.3f, ELEMENT_FLAG_KEEP_X},
+                          Case{"branch, no move", 1, 0.3f, ELEMENT_FLAG_NO_MOVE},
+                          Case{"outlet, no move", 3, 1.4f, ELEMENT_FLAG_NO_MOVE}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CMergeModel model;
+        CTestLoad* pHeld = nullptr;
+        if (c.nList == 3)
+        {
+            pHeld = model.AddLoad("H", 0.2f);
+            pHeld->SetLocalX(c.x);
+            pHeld->m_pParentDevice = model.m_pMerge;
+            model.m_pMerge->m_WorkList2.push_back(pHeld);
+        }
+        else
+        {
+            pHeld = model.Place(c.nList, "H", c.x, 0.2f);
+        }
+        pHeld->SetBit(c.nBits, true);
+        CTestLoad* pBehind = model.Place(c.nList == 1 ? 1 : 0, "F", 0.0f, 0.2f);
+        model.Step(40);
+        EXPECT_FLOAT_EQ(pHeld->GetLocalX(), c.x);
+        EXPECT_TRUE(model.m_pSink->m_Arrived.empty());
+        EXPECT_NEAR(pBehind->GetLocalX() + 0.1f, c.x - 0.1f - 0.03f, 1e-4f); // closed up
+        pHeld->SetBit(c.nBits, false);
+        model.Step(80);
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"H", "F"}));
+    }
 }
 
 TEST(CGLMergeConveyer, MainHeadGoesFirstAndTheOtherWaitsBeforeTheMergePoint)
@@ -493,10 +586,11 @@ TEST(CGLMergeConveyer, TypeDefaultsBySideSection)
     for (const char* psz : {"BranchLength2", "R_StopPosition", "Color_3_Red", "Color_4_Red"})
         EXPECT_EQ(strText.find(psz), std::string::npos) << psz;
 
-    // A new merge takes the file's angle through the angle's setter: one outside 10..90 degrees
-    // is refused as a typed one is, and the merge keeps its 90.
-    for (const auto& [pszAngle, fWant] : {std::pair{"45", 45.0f}, std::pair{"120", 90.0f},
-                                          std::pair{"5", 90.0f}, std::pair{"10", 10.0f}})
+    // A new merge takes the file's angle through the angle's setter: one at which the branch runs
+    // along the main line is refused as a typed one is, and the merge keeps its 90.
+    for (const auto& [pszAngle, fWant] :
+         {std::pair{"45", 45.0f}, std::pair{"120", 120.0f}, std::pair{"5", 5.0f},
+          std::pair{"180", 90.0f}, std::pair{"0", 90.0f}})
     {
         std::ofstream(profile.m_strPath) << "[R_MergeConveyer]\nBranchAngle=" << pszAngle << "\n";
         CGLMergeConveyer read;

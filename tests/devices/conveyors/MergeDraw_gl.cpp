@@ -84,6 +84,31 @@ TEST_F(MergeDraw, MarksAtStopAndSensorPointsUnlessOneLoadAtATime)
     EXPECT_EQ(m_view.Count('R'), 0);
 }
 
+// The side frame along the branch's edge (screen y -0.2) opens where the branch's edges cross it:
+// at 45 degrees from x -0.48 to 0.08, at 120 degrees from x -0.12 to 0.35.
+TEST_F(MergeDraw, TheSideFrameOpensWhereAnAngledBranchCrossesIt)
+{
+    struct Case
+    {
+        float fAngle;
+        double xRail, xOpen;
+    };
+    m_merge.SetLegs(0);
+    m_merge.m_WorkList.clear();
+    for (const Case& c : {Case{45.0f, 0.2, -0.4}, Case{120.0f, -0.25, 0.2}})
+    {
+        SCOPED_TRACE(c.fAngle);
+        m_merge.SetBranchAngle2(c.fAngle);
+        m_merge.UpdateGeometry();
+        m_view.Render(m_merge);
+        EXPECT_GT(m_view.CountIn('Y', c.xRail - 0.04, c.xRail + 0.04, -0.21, -0.19), 0);
+        EXPECT_EQ(m_view.CountIn('Y', c.xOpen - 0.04, c.xOpen + 0.04, -0.21, -0.19), 0);
+        EXPECT_EQ(m_view.At(c.xOpen, -0.2), 'B'); // the belts run on under the opening
+        // The other side's frame runs unbroken.
+        EXPECT_GT(m_view.CountIn('Y', c.xOpen - 0.04, c.xOpen + 0.04, 0.19, 0.21), 0);
+    }
+}
+
 TEST_F(MergeDraw, BranchLoadsRideTheirInletAndDrawingChangesNothing)
 {
     CTestLoad branchLoad("B", 0.3f);

@@ -138,7 +138,7 @@ const std::string kDriveRows = "Legs bool TRUE\n"
 
 // The merge's rows after them, whatever its side.
 const std::string kMergeRows = "BranchLength length 8.25\n"
-                               "BranchAngle float 90\n"
+                               "BranchAngle float 8.5\n"
                                "InputRotation bool FALSE\n"
                                "InputRotationAngle float 8.75\n"
                                "BranchInputRotation bool FALSE\n"
@@ -199,7 +199,7 @@ const std::string kOneSideMergeKeys = "Speed=480.000000\r\n"
                                       "Branch_StopPosition=9.750000\r\n"
                                       "Main_SensorPosition=10.000000\r\n"
                                       "Branch_SensorPosition=10.250000\r\n"
-                                      "BranchAngle=90.000000\r\n"
+                                      "BranchAngle=8.500000\r\n"
                                       "MergePointRotation=FALSE\r\n" +
                                       kColourKeys + kFormArrowAndLegsKeys;
 
@@ -324,7 +324,7 @@ const SBranchingTables kTables[] = {
      "Main_SensorPosition=10.000000\r\n"
      "R_SensorPosition=10.250000\r\n"
      "L_SensorPosition=-0.200000\r\n"
-     "BranchAngle=90.000000\r\n"
+     "BranchAngle=8.500000\r\n"
      "MergePointRotation=FALSE\r\n" +
          kColourKeys +
          "Color_3_Red=102\r\n"
