@@ -82,6 +82,13 @@ inline float HalfLength(const CGLElement* p)
     return LoadLength(p) / 2.0f;
 }
 
+// A worker that walks by its instruction list: it rides to a conveyor's end and steps off there,
+// and its size on a conveyor is its width. The other walking figures are carried as loads.
+inline bool IsWalkingWorker(CGLElement* p)
+{
+    return p != nullptr && p->IsWorker() && dynamic_cast<CConveyerRider*>(p) != nullptr;
+}
+
 } // namespace
 
 // Whether TakeUpLoadPlaces would keep places, answered in place where it surely would not: with
@@ -1301,7 +1308,7 @@ void CGLConveyer::PrefetchRoom() const
             f = 0.0f;
         }
     }
-    else if (pLoad->IsWorker())
+    else if (IsWalkingWorker(pLoad))
     {
         e = f = HalfLength(pLoad);
     }
@@ -1485,15 +1492,12 @@ restart:
             else if (pNext == nullptr)
             {
                 moveHead(pLoad, fStep, nullptr);
-                if (pLoad->IsWorker() && !(pLoad->GetLocalX() - L > 0.001f))
+                if (IsWalkingWorker(pLoad) && !(pLoad->GetLocalX() - L > 0.001f))
                 {
                     list.erase(list.begin());
-                    if (auto* pRider = dynamic_cast<CConveyerRider*>(pLoad))
-                    {
-                        UpdateEndPoints(nullptr);
-                        pRider->StepOffConveyor(this, m_fOutputPointX, m_fOutputPointZ,
-                                                m_fOutputPointY);
-                    }
+                    UpdateEndPoints(nullptr);
+                    dynamic_cast<CConveyerRider*>(pLoad)->StepOffConveyor(
+                        this, m_fOutputPointX, m_fOutputPointZ, m_fOutputPointY);
                     goto restart;
                 }
             }
@@ -2115,7 +2119,7 @@ float CGLConveyer::GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x)
 {
     if (m_WorkList.empty())
         return m_fLength;
-    const bool bWorker = pRequester && pRequester->IsWorker();
+    const bool bWorker = IsWalkingWorker(pRequester);
     auto size = [bWorker](CGLElement* p) { return bWorker ? p->GetWidth() : p->GetLength(); };
     const float l = pLoad ? size(pLoad) : 0.0f;
     int nAhead = -1, nBehind = -1;

@@ -2,7 +2,9 @@
 #include "control/BranchLogic.h"
 #include "document/ElementSlotList.h"
 #include "platform/Messages.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
+#include "workers/walking/GLMan.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -125,6 +127,45 @@ TEST(CGLConveyer, HeadWithoutRoomAheadMovesBackToTheMarginFollowersNever)
     EXPECT_NEAR(pA->GetLocalX() + 0.2f, 2.0f - 0.03f, kTransportTol);
     EXPECT_FLOAT_EQ(pB->GetLocalX(), 1.38f);
     EXPECT_EQ(pA->m_Flags[0] & LOAD_FLAG_NO_ROOM, LOAD_FLAG_NO_ROOM);
+}
+
+// Only a worker that walks by its instruction list steps off a conveyor's open end and is sized
+// by its width; any other walking figure put on a conveyor rides and waits there as a load.
+TEST(CGLConveyer, OnlyAnInstructionListWorkerIsTreatedAsAWalkingWorker)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C", 3.0f);
+    auto* pFigure = model.Add(new CGLMan);
+    pFigure->SetPower(0); // the figure does nothing of its own: the conveyor carries it
+    const float h = pFigure->GetLength() / 2.0f;
+    ASSERT_TRUE(pConv->AddBox(pFigure));
+    model.Step(300);
+    ASSERT_EQ(pConv->m_WorkList.size(), 1u) << "it is not dropped at the end";
+    EXPECT_EQ(pConv->m_WorkList.front(), pFigure);
+    EXPECT_EQ(pFigure->GetParentDevice(), pConv);
+    EXPECT_NEAR(pFigure->GetLocalX() + h, 3.0f, kTransportTol); // front edge at the end
+
+    // The room at 1.0 in front of a load (length 0.4, width 0.3) at 2.0 for a second one: the
+    // gap ahead plus 0.6 of the offered size, counted in widths for the worker only.
+    CGLConveyer* pSide = model.AddConveyer("SIDE", 3.0f);
+    CTestLoad* pAhead = model.AddLoad("AHEAD");
+    ASSERT_TRUE(pSide->AddBox(pAhead));
+    pAhead->SetLocalX(2.0f);
+    CTestLoad* pOffered = model.AddLoad("OFFERED");
+    auto* pWorker = model.Add(new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 0, &model.m_doc));
+    struct
+    {
+        CGLElement* pRequester;
+        float fRoom;
+    } const aCases[] = {
+        {pFigure, (2.0f - 0.2f - 1.0f) + 0.6f * 0.4f},
+        {pWorker, (2.0f - 0.15f - 1.0f) + 0.6f * 0.3f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pRequester->m_strName);
+        EXPECT_NEAR(pSide->GetRoomAt(c.pRequester, pOffered, 1.0f), c.fRoom, kTransportTol);
+    }
 }
 
 TEST(CGLConveyer, CutLengthLongerThanTheRoomAheadHoldsTheHeadAtTheEnd)
