@@ -579,12 +579,12 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     bool bAskAgain = true;
     const SKeptPlace* pTail = nullptr;
     const float fNextSpeed = next.m_fSpeed;
-    // Of equal speeds, only an infinite one gives another scale (not a number): one of zero or
-    // below scales by 1 as well.
+    // Of equal speeds, only an infinite one gives another scale (not a number): one of zero
+    // scales by 1 as well.
     const float fNewX = fNextSpeed == m_fSpeed && m_fSpeed != std::numeric_limits<float>::infinity()
                             ? fOvershoot
                             : static_cast<float>(static_cast<double>(fOvershoot) *
-                                                 (m_fSpeed > 0.0f ? fNextSpeed / m_fSpeed : 1.0));
+                                                 (m_fSpeed != 0.0f ? fNextSpeed / m_fSpeed : 1.0));
     // Mostly a plain box this plain conveyor keeps at the head, located here, carrying nothing,
     // free to move along and not held back for room, goes to another plain conveyor whose tail
     // it is not (so the pass's finding that it fits there stands) and whose arrivals nothing
@@ -1578,6 +1578,7 @@ bool CGLConveyer::PassesBranchRules(CGLElement* pLoad)
 {
     if (!m_bFirstRulesInUse) // the rules' switch, kept in this conveyor's step line
         return true;
+    // With the rows' negation: every conveyor kind hands on by the same test of its first rules.
     return m_pBranchLogic->EvaluateFirstNegatable(pLoad);
 }
 
@@ -1772,7 +1773,7 @@ int CGLConveyer::PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementLi
         pLoad->SetBit(LOAD_FLAG_OVERSHOOT, true);
         // The overshoot continues at the next element's speed. A stopped belt (speed 0) hands
         // the overshoot over unscaled instead of dividing by zero.
-        const double dScale = m_fSpeed > 0.0f ? pNext->GetSpeed() / m_fSpeed : 1.0;
+        const double dScale = m_fSpeed != 0.0f ? pNext->GetSpeed() / m_fSpeed : 1.0;
         const float fNewX = static_cast<float>(dOvershoot * dScale);
         pLoad->SetLocalX(fNewX);
         if (auto* pConv = CachedCast<CGLConveyer>(pNext))

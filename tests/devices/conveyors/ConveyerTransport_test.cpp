@@ -1,5 +1,6 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
+#include "devices/loads/Box.h"
 #include "document/ElementSlotList.h"
 #include "platform/Messages.h"
 #include "workers/GLInstructionListMan.h"
@@ -86,6 +87,41 @@ TEST(CGLConveyer, OvershootIsScaledToTheNextSpeedAndTheLoadMovesOncePerSubStep)
     EXPECT_EQ(pLoad->m_Flags[0] & (LOAD_FLAG_OVERSHOOT | LOAD_FLAG_NO_ROOM), 0u);
     model.Step(1);
     EXPECT_NEAR(pLoad->GetLocalX(), 0.01f + 0.02f, kTransportTol); // then 0.4 m/s x 0.05 s
+}
+
+// The overshoot of a hand-over is scaled by the next speed over this conveyor's own, whatever its
+// sign; a stopped conveyor hands it over unscaled. A box goes the plain line's own way.
+TEST(CGLConveyer, OvershootOfAStoppedOrBackwardConveyorGoesOverAsItsSpeedsGive)
+{
+    struct
+    {
+        float fSpeed;
+        bool bBox;
+        float fArrivedX;
+    } const aCases[] = {
+        {0.0f, false, 0.1f},           // centre 0.1 past the end, no step
+        {0.0f, true, 0.1f},            //
+        {-0.4f, false, 0.08f * -2.0f}, // back by 0.02, 0.08 past the end, at 0.8 / -0.4
+        {-0.4f, true, 0.08f * -2.0f},  //
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fSpeed << (c.bBox ? " box" : " load"));
+        CConveyerModel model(0.05);
+        CGLConveyer* pConv = model.AddConveyer("C", 2.0f, c.fSpeed);
+        CGLConveyer* pNext = model.AddConveyer("NEXT", 2.0f, 0.8f);
+        CConveyerModel::Link(pConv, pNext);
+        CGLElement* pLoad = c.bBox ? static_cast<CGLElement*>(model.Add(
+                                         new CGLBox(0.0f, 0.0f, 0.0f, "B", "BC_B", 0, 0.4f, 0.3f,
+                                                    0.3f, 0.5f, 0.5f, 0.5f, nullptr)))
+                                   : model.AddLoad("L");
+        ASSERT_TRUE(pConv->AddBox(pLoad));
+        pLoad->SetLocalX(2.1f);
+        model.Step(1);
+        ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+        EXPECT_TRUE(pConv->m_WorkList.empty());
+        EXPECT_NEAR(pLoad->GetLocalX(), c.fArrivedX, kTransportTol);
+    }
 }
 
 TEST(CGLConveyer, RefusedHandOverLeavesTheLoadWhereItWas)
