@@ -124,6 +124,34 @@ TEST(CGLConveyer, OvershootOfAStoppedOrBackwardConveyorGoesOverAsItsSpeedsGive)
     }
 }
 
+// A load put on from the side goes into the line by its place, turned a quarter and then by the
+// input rotation twice (once while it is placed, once as it arrives); it is refused where half of
+// it does not fit before the tail's rear edge, or on an empty conveyor, before its end.
+TEST(CGLConveyer, SideLoadingPlacesTheLoadByPositionAndTurnsIt)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C", 3.0f);
+    pConv->SetInputRotation(1);
+    pConv->SetInputRotationAngle(30.0f);
+    CTestLoad* pLong = model.AddLoad("LONG", 6.0f);
+    EXPECT_EQ(pConv->AddBoxAtPosition(pLong, 1.0), 0); // half of it is the whole length
+    CTestLoad* pA = model.AddLoad("A");
+    CTestLoad* pB = model.AddLoad("B");
+    ASSERT_EQ(pConv->AddBoxAtPosition(pA, 2.5), 1);
+    ASSERT_EQ(pConv->AddBoxAtPosition(pB, 0.5), 1);
+    CTestLoad* pWide = model.AddLoad("WIDE", 0.7f);
+    EXPECT_EQ(pConv->AddBoxAtPosition(pWide, 1.5), 0); // 0.35 is not before B's rear edge 0.3
+    CTestLoad* pMid = model.AddLoad("MID");
+    ASSERT_EQ(pConv->AddBoxAtPosition(pMid, 1.5), 1);
+    ASSERT_EQ(pConv->m_WorkList.size(), 3u);
+    EXPECT_EQ(pConv->m_WorkList[0], pA);
+    EXPECT_EQ(pConv->m_WorkList[1], pMid);
+    EXPECT_EQ(pConv->m_WorkList[2], pB);
+    EXPECT_FLOAT_EQ(pMid->GetLocalX(), 1.5f);
+    EXPECT_FLOAT_EQ(pMid->GetLocalRotationZ(), 90.0f + 30.0f + 30.0f);
+    EXPECT_EQ(pMid->GetParentDevice(), pConv);
+}
+
 TEST(CGLConveyer, RefusedHandOverLeavesTheLoadWhereItWas)
 {
     CConveyerModel model(0.05);
