@@ -82,6 +82,13 @@ inline float HalfLength(const CGLElement* p)
     return LoadLength(p) / 2.0f;
 }
 
+// A worker that walks by its instruction list: it rides to a conveyor's end and steps off there,
+// and its size on a conveyor is its width. The other walking figures are carried as loads.
+inline bool IsWalkingWorker(CGLElement* p)
+{
+    return p != nullptr && p->IsWorker() && dynamic_cast<CConveyerRider*>(p) != nullptr;
+}
+
 } // namespace
 
 // Whether TakeUpLoadPlaces would keep places, answered in place where it surely would not: with
@@ -572,12 +579,12 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     bool bAskAgain = true;
     const SKeptPlace* pTail = nullptr;
     const float fNextSpeed = next.m_fSpeed;
-    // Of equal speeds, only an infinite one gives another scale (not a number): one of zero or
-    // below scales by 1 as well.
+    // Of equal speeds, only an infinite one gives another scale (not a number): one of zero
+    // scales by 1 as well.
     const float fNewX = fNextSpeed == m_fSpeed && m_fSpeed != std::numeric_limits<float>::infinity()
                             ? fOvershoot
                             : static_cast<float>(static_cast<double>(fOvershoot) *
-                                                 (m_fSpeed > 0.0f ? fNextSpeed / m_fSpeed : 1.0));
+                                                 (m_fSpeed != 0.0f ? fNextSpeed / m_fSpeed : 1.0));
     // Mostly a plain box this plain conveyor keeps at the head, located here, carrying nothing,
     // free to move along and not held back for room, goes to another plain conveyor whose tail
     // it is not (so the pass's finding that it fits there stands) and whose arrivals nothing
@@ -1301,7 +1308,7 @@ void CGLConveyer::PrefetchRoom() const
             f = 0.0f;
         }
     }
-    else if (pLoad->IsWorker())
+    else if (IsWalkingWorker(pLoad))
     {
         e = f = HalfLength(pLoad);
     }
@@ -1485,15 +1492,12 @@ restart:
             else if (pNext == nullptr)
             {
                 moveHead(pLoad, fStep, nullptr);
-                if (pLoad->IsWorker() && !(pLoad->GetLocalX() - L > 0.001f))
+                if (IsWalkingWorker(pLoad) && !(pLoad->GetLocalX() - L > 0.001f))
                 {
                     list.erase(list.begin());
-                    if (auto* pRider = dynamic_cast<CConveyerRider*>(pLoad))
-                    {
-                        UpdateEndPoints(nullptr);
-                        pRider->StepOffConveyor(this, m_fOutputPointX, m_fOutputPointZ,
-                                                m_fOutputPointY);
-                    }
+                    UpdateEndPoints(nullptr);
+                    dynamic_cast<CConveyerRider*>(pLoad)->StepOffConveyor(
+                        this, m_fOutputPointX, m_fOutputPointZ, m_fOutputPointY);
                     goto restart;
                 }
             }
@@ -1574,6 +1578,7 @@ bool CGLConveyer::PassesBranchRules(CGLElement* pLoad)
 {
     if (!m_bFirstRulesInUse) // the rules' switch, kept in this conveyor's step line
         return true;
+    // With the rows' negation: every conveyor kind hands on by the same test of its first rules.
     return m_pBranchLogic->EvaluateFirstNegatable(pLoad);
 }
 
@@ -1768,7 +1773,7 @@ int CGLConveyer::PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementLi
         pLoad->SetBit(LOAD_FLAG_OVERSHOOT, true);
         // The overshoot continues at the next element's speed. A stopped belt (speed 0) hands
         // the overshoot over unscaled instead of dividing by zero.
-        const double dScale = m_fSpeed > 0.0f ? pNext->GetSpeed() / m_fSpeed : 1.0;
+        const double dScale = m_fSpeed != 0.0f ? pNext->GetSpeed() / m_fSpeed : 1.0;
         const float fNewX = static_cast<float>(dOvershoot * dScale);
         pLoad->SetLocalX(fNewX);
         if (auto* pConv = CachedCast<CGLConveyer>(pNext))
@@ -2115,7 +2120,7 @@ float CGLConveyer::GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x)
 {
     if (m_WorkList.empty())
         return m_fLength;
-    const bool bWorker = pRequester && pRequester->IsWorker();
+    const bool bWorker = IsWalkingWorker(pRequester);
     auto size = [bWorker](CGLElement* p) { return bWorker ? p->GetWidth() : p->GetLength(); };
     const float l = pLoad ? size(pLoad) : 0.0f;
     int nAhead = -1, nBehind = -1;

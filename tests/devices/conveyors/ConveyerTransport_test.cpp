@@ -1,8 +1,11 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
+#include "devices/loads/Box.h"
 #include "document/ElementSlotList.h"
 #include "platform/Messages.h"
+#include "workers/GLInstructionListMan.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
+#include "workers/walking/GLMan.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -86,6 +89,69 @@ TEST(CGLConveyer, OvershootIsScaledToTheNextSpeedAndTheLoadMovesOncePerSubStep)
     EXPECT_NEAR(pLoad->GetLocalX(), 0.01f + 0.02f, kTransportTol); // then 0.4 m/s x 0.05 s
 }
 
+// The overshoot of a hand-over is scaled by the next speed over this conveyor's own, whatever its
+// sign; a stopped conveyor hands it over unscaled. A box goes the plain line's own way.
+TEST(CGLConveyer, OvershootOfAStoppedOrBackwardConveyorGoesOverAsItsSpeedsGive)
+{
+    struct
+    {
+        float fSpeed;
+        bool bBox;
+        float fArrivedX;
+    } const aCases[] = {
+        {0.0f, false, 0.1f},           // centre 0.1 past the end, no step
+        {0.0f, true, 0.1f},            //
+        {-0.4f, false, 0.08f * -2.0f}, // back by 0.02, 0.08 past the end, at 0.8 / -0.4
+        {-0.4f, true, 0.08f * -2.0f},  //
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fSpeed << (c.bBox ? " box" : " load"));
+        CConveyerModel model(0.05);
+        CGLConveyer* pConv = model.AddConveyer("C", 2.0f, c.fSpeed);
+        CGLConveyer* pNext = model.AddConveyer("NEXT", 2.0f, 0.8f);
+        CConveyerModel::Link(pConv, pNext);
+        CGLElement* pLoad = c.bBox ? static_cast<CGLElement*>(model.Add(
+                                         new CGLBox(0.0f, 0.0f, 0.0f, "B", "BC_B", 0, 0.4f, 0.3f,
+                                                    0.3f, 0.5f, 0.5f, 0.5f, nullptr)))
+                                   : model.AddLoad("L");
+        ASSERT_TRUE(pConv->AddBox(pLoad));
+        pLoad->SetLocalX(2.1f);
+        model.Step(1);
+        ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+        EXPECT_TRUE(pConv->m_WorkList.empty());
+        EXPECT_NEAR(pLoad->GetLocalX(), c.fArrivedX, kTransportTol);
+    }
+}
+
+// A load put on from the side goes into the line by its place, turned a quarter and then by the
+// input rotation twice (once while it is placed, once as it arrives); it is refused where half of
+// it does not fit before the tail's rear edge, or on an empty conveyor, before its end.
+TEST(CGLConveyer, SideLoadingPlacesTheLoadByPositionAndTurnsIt)
+{
+    CConveyerModel model;
+    CGLConveyer* pConv = model.AddConveyer("C", 3.0f);
+    pConv->SetInputRotation(1);
+    pConv->SetInputRotationAngle(30.0f);
+    CTestLoad* pLong = model.AddLoad("LONG", 6.0f);
+    EXPECT_EQ(pConv->AddBoxAtPosition(pLong, 1.0), 0); // half of it is the whole length
+    CTestLoad* pA = model.AddLoad("A");
+    CTestLoad* pB = model.AddLoad("B");
+    ASSERT_EQ(pConv->AddBoxAtPosition(pA, 2.5), 1);
+    ASSERT_EQ(pConv->AddBoxAtPosition(pB, 0.5), 1);
+    CTestLoad* pWide = model.AddLoad("WIDE", 0.7f);
+    EXPECT_EQ(pConv->AddBoxAtPosition(pWide, 1.5), 0); // 0.35 is not before B's rear edge 0.3
+    CTestLoad* pMid = model.AddLoad("MID");
+    ASSERT_EQ(pConv->AddBoxAtPosition(pMid, 1.5), 1);
+    ASSERT_EQ(pConv->m_WorkList.size(), 3u);
+    EXPECT_EQ(pConv->m_WorkList[0], pA);
+    EXPECT_EQ(pConv->m_WorkList[1], pMid);
+    EXPECT_EQ(pConv->m_WorkList[2], pB);
+    EXPECT_FLOAT_EQ(pMid->GetLocalX(), 1.5f);
+    EXPECT_FLOAT_EQ(pMid->GetLocalRotationZ(), 90.0f + 30.0f + 30.0f);
+    EXPECT_EQ(pMid->GetParentDevice(), pConv);
+}
+
 TEST(CGLConveyer, RefusedHandOverLeavesTheLoadWhereItWas)
 {
     CConveyerModel model(0.05);
@@ -125,6 +191,45 @@ TEST(CGLConveyer, HeadWithoutRoomAheadMovesBackToTheMarginFollowersNever)
     EXPECT_NEAR(pA->GetLocalX() + 0.2f, 2.0f - 0.03f, kTransportTol);
     EXPECT_FLOAT_EQ(pB->GetLocalX(), 1.38f);
     EXPECT_EQ(pA->m_Flags[0] & LOAD_FLAG_NO_ROOM, LOAD_FLAG_NO_ROOM);
+}
+
+// Only a worker that walks by its instruction list steps off a conveyor's open end and is sized
+// by its width; any other walking figure put on a conveyor rides and waits there as a load.
+TEST(CGLConveyer, OnlyAnInstructionListWorkerIsTreatedAsAWalkingWorker)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C", 3.0f);
+    auto* pFigure = model.Add(new CGLMan);
+    pFigure->SetPower(0); // the figure does nothing of its own: the conveyor carries it
+    const float h = pFigure->GetLength() / 2.0f;
+    ASSERT_TRUE(pConv->AddBox(pFigure));
+    model.Step(300);
+    ASSERT_EQ(pConv->m_WorkList.size(), 1u) << "it is not dropped at the end";
+    EXPECT_EQ(pConv->m_WorkList.front(), pFigure);
+    EXPECT_EQ(pFigure->GetParentDevice(), pConv);
+    EXPECT_NEAR(pFigure->GetLocalX() + h, 3.0f, kTransportTol); // front edge at the end
+
+    // The room at 1.0 in front of a load (length 0.4, width 0.3) at 2.0 for a second one: the
+    // gap ahead plus 0.6 of the offered size, counted in widths for the worker only.
+    CGLConveyer* pSide = model.AddConveyer("SIDE", 3.0f);
+    CTestLoad* pAhead = model.AddLoad("AHEAD");
+    ASSERT_TRUE(pSide->AddBox(pAhead));
+    pAhead->SetLocalX(2.0f);
+    CTestLoad* pOffered = model.AddLoad("OFFERED");
+    auto* pWorker = model.Add(new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 0, &model.m_doc));
+    struct
+    {
+        CGLElement* pRequester;
+        float fRoom;
+    } const aCases[] = {
+        {pFigure, (2.0f - 0.2f - 1.0f) + 0.6f * 0.4f},
+        {pWorker, (2.0f - 0.15f - 1.0f) + 0.6f * 0.3f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pRequester->m_strName);
+        EXPECT_NEAR(pSide->GetRoomAt(c.pRequester, pOffered, 1.0f), c.fRoom, kTransportTol);
+    }
 }
 
 TEST(CGLConveyer, CutLengthLongerThanTheRoomAheadHoldsTheHeadAtTheEnd)

@@ -7,6 +7,7 @@
 #include "platform/KeyState.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VectExpect.h"
 
@@ -197,6 +198,79 @@ TEST(CGLConveyerModel, TwoPointConstructorLaysTheCarryingSurfaceThroughBothPoint
         ExpectVectNear(GlobalAxisZ, 0.0, 0.0, 1.0, 0.0);
     }
     ResetGlobalAxes();
+}
+
+// What the property pages show, in their order, and the names outside systems and instruction
+// lines reach a conveyor's values by, with their kinds.
+TEST(CGLConveyerModel, PropertyPagesAndNamedValuesListTheConveyorsSettingsInOrder)
+{
+    CGLConveyer conv;
+    CPropertyList page;
+    conv.GetStandardProperties(page);
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : page)
+        names.push_back(p->GetName());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{
+                  "Dimention",     "Position",       "Rotate",      "WorkMargin", "ElevationAngle",
+                  "Color1",        "Color2",         "Color3",      "Speed",      "Power",
+                  "Lock",          "Visible",        "Form",        "Form2",      "Form3",
+                  "Layer",         "Floor",          "Translucent", "Arrow",      "Legs",
+                  "BeltType",      "IOMarkVisible",  "TMCall",      "CutLength",  "JobRequestGroup",
+                  "InputRotation", "FullCountCheck", "SectionType"}));
+    auto children = [&page](const char* pszGroup)
+    {
+        std::vector<std::string> out;
+        const int n = page.Find(pszGroup);
+        if (n < 0)
+            return out;
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(page.GetAt(n)))
+            for (CGLElementParamProperty* p : pGroup->GetChildren())
+                out.push_back(p->GetName());
+        return out;
+    };
+    EXPECT_EQ(children("ElevationAngle"), (std::vector<std::string>{"Input", "Output"}));
+    EXPECT_EQ(children("TMCall"), (std::vector<std::string>{"Count", "FirstCall"}));
+    EXPECT_EQ(children("CutLength"), (std::vector<std::string>{"Mode", "Length"}));
+    EXPECT_EQ(children("FullCountCheck"), (std::vector<std::string>{"Count", "Enable", "Time"}));
+    EXPECT_EQ(children("SectionType"), (std::vector<std::string>{"Enable", "Count"}));
+
+    std::vector<std::string> named;
+    for (CGLElementParamProperty* p : GetClassProperties(&conv))
+        named.push_back(std::string(p->GetName()) + ":" + PropertyKindName(p));
+    EXPECT_EQ(named, (std::vector<std::string>{"PositionX:length",
+                                               "PositionY:length",
+                                               "PositionZ:length",
+                                               "RotationX:float",
+                                               "RotationY:float",
+                                               "RotationZ:float",
+                                               "Length:length",
+                                               "Height:length",
+                                               "Width:length",
+                                               "Power:bool",
+                                               "Lock:bool",
+                                               "Visible:bool",
+                                               "Color1R:float",
+                                               "Color1G:float",
+                                               "Color1B:float",
+                                               "Color2R:float",
+                                               "Color2G:float",
+                                               "Color2B:float",
+                                               "Form:int",
+                                               "Layer:int",
+                                               "Legs:bool",
+                                               "Arrow:bool",
+                                               "Speed:speed",
+                                               "GroupNo:int",
+                                               "ConveyerBoxCount:int",
+                                               "CutLength:length",
+                                               "JobRequestGrp:text",
+                                               "ChuteNo:text",
+                                               "CutLengthMode:int",
+                                               "InputRotation:bool",
+                                               "InputRotationAngle:float",
+                                               "BoxCountFlg:bool",
+                                               "BoxCountDef:int"}));
 }
 
 TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)
