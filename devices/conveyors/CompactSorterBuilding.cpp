@@ -13,6 +13,7 @@
 #include "elements/SharedFunctions.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -116,19 +117,27 @@ int CGLCompactSorter::DeleteAllTrays(CGLCompactSorter* pOrigin)
 
 float CGLCompactSorter::GetChainLengthWalk(CGLCompactSorter*& pStart, bool bDownstream)
 {
-    float fSum = 0.0f;
+    // Summed in single precision from the far end back to this section: the order decides the
+    // last digit, and with it how many trays of a nominal pitch the chain takes.
+    std::vector<CGLCompactSorter*> chain;
     CGLCompactSorter* p = this;
-    for (int nVisited = 0; nVisited <= s_nInstances; ++nVisited)
+    bool bClosed = false;
+    for (int nVisited = 0; nVisited <= s_nInstances && p != nullptr; ++nVisited)
     {
-        fSum += p->GetLength();
+        chain.push_back(p);
         CGLElement* pNext = bDownstream ? p->m_pNextDevice : p->m_pPreviousDevice;
         if (pNext == pStart)
-            return fSum;
-        p = AsSorter(pNext);
-        if (p == nullptr)
+        {
+            bClosed = true;
             break;
+        }
+        p = AsSorter(pNext);
     }
-    pStart = nullptr;
+    if (!bClosed)
+        pStart = nullptr;
+    float fSum = 0.0f;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        fSum = (*it)->GetLength() + fSum;
     return fSum;
 }
 

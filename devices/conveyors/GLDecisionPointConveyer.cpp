@@ -628,11 +628,9 @@ int CGLDecisionPointConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOr
         m_dCos = std::cos(a);
         m_fSinCosAngle = m_fKakudo;
     }
+    UpdatePusher(); // a cycle under way ends even when the form has changed since
     if (IsPusherForm())
-    {
-        UpdatePusher();
         PushMarkedLoad();
-    }
     MoveBranchLoads(fDt, m_ChildList, m_pBranchNextDevice, m_fBranchLength);
     if (IsCross())
         MoveBranchLoads(fDt, m_BranchList2, m_pBranchNextDevice2, m_fBranchLength2);
@@ -899,7 +897,7 @@ bool CGLDecisionPointConveyer::MoveLoad(float fDt, CGLElement* x, float fStep)
     }
     if (!bMove)
         return true;
-    x->SetLocalX(x0 + fStep);
+    x->MoveBy(fStep, 0.0f, 0.0f); // a hold bit set on the load (a stopper's) keeps it
     const bool bPassed = x0 < m_fBranchPosition && x->GetLocalX() >= m_fBranchPosition;
     if (m_nRightLeft == SIDE_T && m_bTurnOnBranch && (bPassOn || bPassed))
         // Kept within -180..180 like the element's other turns: the same pose, a bounded value.

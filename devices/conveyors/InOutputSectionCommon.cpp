@@ -180,6 +180,33 @@ void CInOutputSectionCommon::GetBoxMax(float* pX, float* pZ, float* pY)
         CGLElement::GetBoxMax(pX, pZ, pY);
 }
 
+float CInOutputSectionCommon::ExitEndComponent(int nComponent)
+{
+    float fEntryX = 0.0f, fExitX = 0.0f;
+    if (!GetEndPointsAlong(fEntryX, fExitX))
+        return nComponent == 0   ? CGLElement::GetWorldPositionX()
+               : nComponent == 1 ? CGLElement::GetWorldPositionZ()
+                                 : CGLElement::GetWorldPositionY();
+    float a[3] = {};
+    PutWorldPoint(fExitX, m_fHeight, 0.0f, &a[0], &a[1], &a[2]);
+    return a[nComponent];
+}
+
+float CInOutputSectionCommon::GetWorldPositionX(int /*nIndex*/)
+{
+    return ExitEndComponent(0);
+}
+
+float CInOutputSectionCommon::GetWorldPositionZ(int /*nIndex*/)
+{
+    return ExitEndComponent(1);
+}
+
+float CInOutputSectionCommon::GetWorldPositionY(int /*nIndex*/)
+{
+    return ExitEndComponent(2);
+}
+
 float CInOutputSectionCommon::PositionOnParentTrack() const
 {
     if (auto* pTrack = dynamic_cast<CGLCarTrackBase*>(m_pParentDevice))

@@ -43,6 +43,10 @@ public:
     int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
     void GetBoxMin(float* pX, float* pZ, float* pY) override;
     void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    // The world x, height and z of the exit end (any index), as GetPosition gives it.
+    float GetWorldPositionX(int nIndex = 0) override;
+    float GetWorldPositionZ(int nIndex = 0) override;
+    float GetWorldPositionY(int nIndex = 0) override;
     // A child stands on the deck; on a section of Form 5 it rides 0.3 above it with a lift.
     void OnChildAdded(CGLElement* pChild) override;
     void DeleteHeldObjects() override;
@@ -83,6 +87,9 @@ protected:
     virtual bool GetEndPointsAlong(float& fEntryX, float& fExitX) const;
     // The world point of a point in the section's own frame.
     void PutWorldPoint(float x, float h, float z, float* pX, float* pZ, float* pY);
+    // One component (0 x, 1 height, 2 z) of the exit end in the world; an unknown mechanism
+    // has no end, and answers the element's own world position.
+    float ExitEndComponent(int nComponent);
     // Where the section stands along its parent's car track, or its own PositionX when the
     // parent is no car track.
     float PositionOnParentTrack() const;

@@ -226,6 +226,48 @@ TEST(CGLDecisionPointConveyer, PusherPushesForItsTimeAndReturnsBeforeTheNextLoad
     EXPECT_FLOAT_EQ(dp.GetFreeRoom(nullptr, nullptr), 2.1f);
 }
 
+TEST(CGLDecisionPointConveyer, AHeldLoadStaysWhereItIsOnTheMainLine)
+{
+    // A stopper holds a load by its flag word; the main line moves loads only as the load lets.
+    for (unsigned int nHold :
+         std::initializer_list<unsigned int>{ELEMENT_FLAG_NO_MOVE, ELEMENT_FLAG_KEEP_X, 0u})
+    {
+        SCOPED_TRACE(nHold);
+        CDecisionModel model;
+        CTestLoad* p = model.Place("A", 0.5f, 0.4f);
+        p->m_Flags[0] |= nHold;
+        model.Step(10);
+        if (nHold != 0)
+        {
+            EXPECT_FLOAT_EQ(p->GetLocalX(), 0.5f);
+        }
+        else
+        {
+            EXPECT_NEAR(p->GetLocalX(), 0.9f, 1e-4f);
+        }
+    }
+}
+
+TEST(CGLDecisionPointConveyer, APushCycleEndsAfterTheFormChanges)
+{
+    // The pusher returns on its timer even when the element stops being a pusher mid-cycle, so
+    // its "back" switch reads back again.
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+    std::vector<std::string> created;
+    dp.GetCreatedNames(created);
+    model.Offer("A", DP_LOAD_BRANCH1);
+    for (int i = 0; i < 100 && dp.m_ChildList.empty(); ++i)
+        model.Step();
+    ASSERT_EQ(dp.m_ChildList.size(), 1u);
+    EXPECT_EQ(dp.GetPLCSignalBit(1000031), 0); // out
+    dp.m_nForm = CGLDecisionPointConveyer::FORM_PLAIN;
+    model.Step(10); // 0.5 s, past the return time
+    EXPECT_EQ(dp.m_nPusherState, 0);
+    EXPECT_EQ(dp.GetPLCSignalBit(1000031), 1);
+}
+
 TEST(CGLDecisionPointConveyer, RandomSplitRepeatsAndSkipsZeroWeights)
 {
     auto Split = [](float fMain, float fBranch, float fBranch2, int nSide)

@@ -829,3 +829,32 @@ TEST(CInOutputSectionCommon, EndPointsAreTheDockingEndsInTheWorld)
         EXPECT_EQ(c.bInput ? p->GetEndPosition(1, &x, &h, &y) : p->GetPosition(1, &x, &h, &y), 0);
     }
 }
+
+// The three coordinates the view's focus reads for a held section are those of its exit end.
+TEST(CInOutputSectionCommon, WorldCoordinatesAreThoseOfTheExitEnd)
+{
+    struct
+    {
+        int nAction;
+        float fX; // the section stands at X 5, turned by 90 degrees for the last case
+        float fY;
+        float fTurn;
+    } const cases[] = {
+        {0, 5.65f, 2.0f, 0.0f},
+        {2, 3.0f, 2.0f, 0.0f},
+        {0, 5.0f, 2.0f - 0.65f, 90.0f}, // +x turns to -z
+        {5, 5.0f, 2.0f, 0.0f},          // no end: the section's own place
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nAction);
+        CGLOutputSection section;
+        section.SetRotation(0.0f, c.fTurn, 0.0f);
+        section.SetPosition(5.0f, 0.0f, 2.0f);
+        section.SetAction(c.nAction);
+        CGLElement& element = section;
+        EXPECT_NEAR(element.GetWorldPositionX(), c.fX, 1e-5f);
+        EXPECT_NEAR(element.GetWorldPositionZ(), c.nAction == 5 ? 0.0f : 0.3f, 1e-5f);
+        EXPECT_NEAR(element.GetWorldPositionY(), c.fY, 1e-5f);
+    }
+}

@@ -172,6 +172,33 @@ TEST(CGLCompactSorter, TraysFillAClosedChainEvenlyAcrossSections)
     EXPECT_TRUE(pShort->m_WorkList.empty());
 }
 
+TEST(CGLCompactSorter, TheChainLengthIsSummedFromTheFarEndInSinglePrecision)
+{
+    // 1.1 + (2.2 + 3.3) in single precision is 6.6; summed the other way it comes out one step
+    // above, and a nominal pitch of 2.2 would then fit three times instead of twice.
+    CConveyerModel model;
+    std::vector<CGLCompactSorter*> sections = {AddSorterSection<CGLCompactSorter>(model, 1.1f),
+                                               AddSorterSection<CGLCompactSorter>(model, 2.2f),
+                                               AddSorterSection<CGLCompactSorter>(model, 3.3f)};
+    for (std::size_t i = 0; i < 3; ++i)
+        CConveyerModel::Link(sections[i], sections[(i + 1) % 3]);
+    const volatile float f1 = 1.1f, f2 = 2.2f, f3 = 3.3f;
+    const float fFromFarEnd = f1 + (f2 + f3);
+    EXPECT_EQ(sections[0]->GetChainLength(), fFromFarEnd);
+    EXPECT_EQ(sections[0]->GetChainLength(), 6.6f);
+    EXPECT_EQ(static_cast<int>(sections[0]->GetChainLength() / 2.2), 2);
+
+    // An open chain asked from its middle: upstream part, less the middle, plus downstream part.
+    CConveyerModel open;
+    std::vector<CGLCompactSorter*> line = {AddSorterSection<CGLCompactSorter>(open, 3.3f),
+                                           AddSorterSection<CGLCompactSorter>(open, 2.2f),
+                                           AddSorterSection<CGLCompactSorter>(open, 1.1f)};
+    CConveyerModel::Link(line[0], line[1]);
+    CConveyerModel::Link(line[1], line[2]);
+    const float fUp = f2 + f3, fDown = f2 + f1;
+    EXPECT_EQ(line[1]->GetChainLength(), fUp - f2 + fDown);
+}
+
 TEST(CGLCompactSorter, OutletsStandInGroupsWithACageStationBehindEach)
 {
     CConveyerModel model;
