@@ -38,6 +38,7 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     // A waiting carrier deleted from the model is forgotten with the rest of the work list.
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
     // Starts the batch of the file (answer 1); a running batch queues it, a title that is no
     // batch code or that a filter rejects is refused (answer 0).
     virtual int StartBatchFile(const std::string& strPath);

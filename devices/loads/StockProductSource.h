@@ -43,6 +43,7 @@ public:
     // The open pallet is in the model but held in no list: the document's run reset, or a user
     // deleting it, takes it out, and the source must not keep pointing at it.
     void OnElementDeleted(CGLElement* pGone) override;
+    bool HearsOfEveryDeletion() const override { return true; }
 
     // Drawing
     void Draw(CQoremuView* pView) const override;
