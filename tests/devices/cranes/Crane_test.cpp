@@ -233,6 +233,39 @@ TEST_F(CraneTest, DeletionsClearCellsAndEndTheJob)
     EXPECT_EQ(m_pCrane->GetCell(2, 1, 1), nullptr);
 }
 
+TEST_F(CraneTest, ACopyTakesTheGeometryAndCountsAndStartsAtPositionZero)
+{
+    m_pCrane->SetBayCount(12);
+    m_pCrane->SetLevelCount(6);
+    m_pCrane->SetRackCellLength(1.3f);
+    m_pCrane->m_fCranePlatformLength = 1.4f;
+    m_pCrane->m_fRackSeperation = 2.6f;
+    m_pCrane->m_fBeamHeight = 0.12f;
+    m_pCrane->m_Color4[1] = 0.9f;
+    m_pCrane->ProfileArray(0, 0, 0)[0] = 0.9f; // empty lift speed
+    m_pCrane->ProfileArray(1, 0, 0)[0] = 0.8f; // empty travel speed
+    m_pCrane->SetPositions(3.0f, 2.0f);
+
+    CGLCrane copy;
+    m_pCrane->Copy(&copy);
+    EXPECT_EQ(copy.GetBayCount(), 12);
+    EXPECT_EQ(copy.GetLevelCount(), 6);
+    EXPECT_EQ(copy.GetBankCount(), 2);
+    EXPECT_EQ(copy.GetCellCount(), 2 * 12 * 6);
+    EXPECT_EQ(copy.CountCellsInRange(0, 0, 0, 0), 2 * 12 * 6);
+    EXPECT_FLOAT_EQ(copy.GetRackCellLength(), 1.3f);
+    EXPECT_FLOAT_EQ(copy.GetCranePlatformLength(), 1.4f);
+    EXPECT_FLOAT_EQ(copy.m_fRackSeperation, 2.6f);
+    EXPECT_FLOAT_EQ(copy.m_fBeamHeight, 0.12f);
+    EXPECT_FLOAT_EQ(copy.m_Color4[1], 0.9f);
+    EXPECT_FLOAT_EQ(copy.ProfileArray(0, 0, 0)[0], 0.9f);
+    EXPECT_FLOAT_EQ(copy.ProfileArray(1, 0, 0)[0], 0.8f);
+    EXPECT_FLOAT_EQ(copy.GetTravelPosition(), 0.0f);
+    EXPECT_FLOAT_EQ(copy.GetLiftPosition(), 0.0f);
+    EXPECT_EQ(copy.GetPlatformLoad2(), nullptr);
+    EXPECT_FLOAT_EQ(m_pCrane->GetTravelPosition(), 3.0f);
+}
+
 TEST_F(CraneTest, NewerRecordIsAnArchiveError)
 {
     CArchive base;

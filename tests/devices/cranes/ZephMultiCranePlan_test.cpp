@@ -388,6 +388,28 @@ TEST_F(ZephPlanTest, TheMastStandsByTheCarriageOrder)
         EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, c.dTarget)
             << c.bDoubleFork << c.nOrder;
     }
+    // A pair retrieval with carriage 2 loaded: two sections shift carriage 1's travel whatever
+    // the order, one shared section never does.
+    m_pCrane->SetDoubleFork(1);
+    m_pCrane->m_bEscapeOut = 7;
+    m_pCrane->m_pHeldObject1 = m_doc.CreatePallet();
+    struct SPairCase
+    {
+        int bSameSection, nOrder;
+        double dTarget;
+    };
+    for (const SPairCase& c :
+         {SPairCase{0, 0, 4.5}, SPairCase{0, 1, 4.5}, SPairCase{1, 0, 6.0}, SPairCase{1, 1, 6.0}})
+    {
+        m_pCrane->m_bSameIOSection = c.bSameSection;
+        m_pCrane->m_nCarriageOrder = c.nOrder;
+        m_pCrane->StartTravel();
+        EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, c.dTarget)
+            << "same section " << c.bSameSection << ", order " << c.nOrder;
+    }
+    m_pCrane->m_pHeldObject1 = nullptr;
+    m_pCrane->m_bEscapeOut = 0;
+    m_pCrane->m_bSameIOSection = 0;
     // Carriage 2 stands one platform length on with order 0, or with its load and two
     // sections.
     m_pCrane->m_fTravelTarget2 = 6.0f;
