@@ -537,7 +537,9 @@ protected:
     int m_bFlowRackBarrier = 0;
     float m_fRackSlopeHeight = 0.0f;
     int m_nFlowRackMode = 1;
-    CElementList m_Occupants; // workers inside, in the order they entered (run state)
+    // Workers inside, in the order they entered (run state). A list of its own, not the second
+    // object list, whose objects would leave the document with the stock.
+    CElementList m_Occupants;
 };
 
 // The add-rack operation on a stock: a rack "ZAIRAI_RACK_" built with the stock's rack settings
