@@ -3,6 +3,7 @@
 
 #include "data/LabelRecords.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLDanDumi.h"
 #include "devices/storage/GLDandumiStock.h"
@@ -241,8 +242,10 @@ void CGLRack::RebuildCells()
 {
     NoteCellsChanging(); // the pallets in the cells keep their delays
     ClearCells();
-    const double dCells = static_cast<double>(m_nLevelCount) * m_nBayCount * m_fRackCount;
-    const int nCells = dCells > 0.0 && dCells <= MAX_CELLS ? static_cast<int>(dCells) : 0;
+    // The count is the single-precision product: 10 bays in 1.3 rows make 13 cells, not 12.
+    const float fCells =
+        static_cast<float>(m_nLevelCount) * static_cast<float>(m_nBayCount) * m_fRackCount;
+    const int nCells = fCells > 0.0f && fCells <= MAX_CELLS ? static_cast<int>(fCells) : 0;
     m_CellLoads.assign(nCells, nullptr);
     m_CellColors.assign(static_cast<std::size_t>(nCells) * 3, 0.0f);
     m_CellFlags.assign(nCells, 0u);
@@ -540,7 +543,7 @@ int CGLRack::GetCellState(int nBay, int nLevel)
     {
         if (p == nullptr)
             continue;
-        if (IsKindOfClassName(p, "CGLPalletOfBara"))
+        if (dynamic_cast<const CGLPalletOfBara*>(p) != nullptr)
             return (nFlags & RACK_CELL_MARKED_CARTON) != 0 ? 4 : 3;
         // A pallet closed by a marked carton while in the cell, with no open place kept on it.
         if (p->IsPallet())

@@ -192,6 +192,7 @@ public:
     float GetInputOffset(int nRow) const;
     float GetEndPositionAlong(float fAlong) const;
     // Points of the rack frame (x across, y up, z along the bays) to the world (GL axes) and back.
+    // Named apart from the element's LocalToWorld(point), which an overload here would hide.
     void RackToWorld(double x, double y, double z, double* pX, double* pY, double* pZ) const;
     void WorldToRack(double x, double y, double z, double* pX, double* pY, double* pZ) const;
     virtual int FindCellAtPoint(float x, float y, float z, std::string& strPrefix, int* pBank,

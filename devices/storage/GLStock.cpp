@@ -411,7 +411,7 @@ std::string CGLStock::FindFirstStockedLocation() const
     return "01-01-01";
 }
 
-int CGLStock::GetMaxOfAccessAt(const std::string& strLocation, CGLElement* pRequester)
+int CGLStock::GetAccessLimit(const std::string& strLocation, CGLElement* pRequester)
 {
     int nBank = 0, nBay = 0, nLevel = 0;
     if (ParseLocation(strLocation, &nBank, &nBay, &nLevel))

@@ -202,7 +202,9 @@ public:
     // ---- Locations ----
     static bool ParseLocation(const std::string& strText, int* pBank, int* pBay, int* pLevel);
     std::string FindFirstStockedLocation() const;
-    int GetMaxOfAccessAt(const std::string& strLocation, CGLElement* pRequester);
+    // The access limit of a location the workers ask for (the cell's access name begins with
+    // its bank, bay and level): its rack's answer when not 0, else the stock's MaxOfAccess.
+    int GetAccessLimit(const std::string& strLocation, CGLElement* pRequester) override;
 
     // ---- Cell operations handed to the rack of (bank, bay) ----
     int GetRackCellState(int nBank, int nBay, int nLevel) const;
@@ -437,7 +439,6 @@ public:
     void SetLocationPrefix(const std::string& str) { m_strLocationPrefix = str; }
     int GetInOutAnswer() const { return m_nInOutAnswer; }
     void SetInOutAnswer(int n) { m_nInOutAnswer = n; }
-    using CGLElement::GetAccessLimit;
     int GetAccessLimit() const { return m_nAccessLimit; }
     void SetAccessLimit(int n) { m_nAccessLimit = n; }
     // The flow settings a flow rack built in the stock copies; a stock of flow racks keeps its
@@ -536,7 +537,9 @@ protected:
     int m_bFlowRackBarrier = 0;
     float m_fRackSlopeHeight = 0.0f;
     int m_nFlowRackMode = 1;
-    CElementList m_Occupants; // workers inside, in the order they entered (run state)
+    // Workers inside, in the order they entered (run state). A list of its own, not the second
+    // object list, whose objects would leave the document with the stock.
+    CElementList m_Occupants;
 };
 
 // The add-rack operation on a stock: a rack "ZAIRAI_RACK_" built with the stock's rack settings

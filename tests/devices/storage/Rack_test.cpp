@@ -69,6 +69,14 @@ TEST_F(RackTest, DefaultRackNumbersCellsLevelByLevel)
     EXPECT_EQ(m_pRack->GetCellCount(), 54);
     EXPECT_EQ(m_pRack->GetCellIndex(1, 12, 3), 35);
     EXPECT_EQ(m_pRack->GetCellIndex(2, 1, 1), -1);
+
+    // The count is the product in single precision: 10 bays in 1.3 rows make 13 cells at the
+    // run reset (12 in double precision).
+    m_pRack->SetLevelCount(1);
+    m_pRack->SetBayCount(10);
+    m_pRack->SetRackCount(1.3f);
+    m_pRack->ResetForRun();
+    EXPECT_EQ(m_pRack->GetCellCount(), 13);
 }
 
 TEST_F(RackTest, StepModeMapsBaysAndTheBoundsHold)

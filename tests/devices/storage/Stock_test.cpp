@@ -201,6 +201,43 @@ TEST_F(StockTest, AccessLimitAdmitsTheFirstWorkersInOrder)
     EXPECT_FALSE(m_pStock->IsOverAccessLimit(&w3));
 }
 
+// A worker asks the stock for a cell by the cell's access name ("bank-bay-level|rack|group|"):
+// the rack of that cell sets the limit (its first load's, else its own MaxOfAccess), the stock's
+// MaxOfAccess stands where the rack gives 0 or the text names no cell.
+TEST_F(StockTest, WorkersAtACellWaitForTheLimitOfItsRack)
+{
+    AddRack();
+    CGLRack* pSecond = AddRack();
+    pSecond->SetMaxOfAccess(1);
+    int bMerged = 0;
+    CGLBox* pLimited = Box();
+    pLimited->SetMaxOfAccess(2);
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pLimited, 2, 3, 1, &bMerged));
+    m_pStock->SetMaxOfAccess(3);
+    const std::string strRack = "|" + pSecond->GetName() + "|" + pSecond->GetGroupName() + "|";
+    const struct
+    {
+        std::string strKey;
+        int nAdmitted;
+    } aCases[] = {{"2-2-1" + strRack, 1}, // the rack's own limit
+                  {"2-3-1" + strRack, 2}, // the limit of the cell's first load
+                  {"1-2-1|R||", 3},       // a rack without a limit: the stock's
+                  {"2-9-1|R||", 3},       // no rack holds the bay
+                  {"INPUT|A", 3}};        // no cell at all
+    CTestElement aWorkers[4] = {CTestElement("W1"), CTestElement("W2"), CTestElement("W3"),
+                                CTestElement("W4")};
+    CGLElement& stock = *m_pStock;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.strKey);
+        int nAdmitted = 0;
+        for (CTestElement& w : aWorkers)
+            if (stock.RequestAccess(&w, c.strKey, nullptr, nullptr, 0) != 0)
+                ++nAdmitted;
+        EXPECT_EQ(nAdmitted, c.nAdmitted);
+    }
+}
+
 TEST_F(StockTest, CellOperationsReachTheRackOfTheBankAndBay)
 {
     CGLRack* pFirst = AddRack();
