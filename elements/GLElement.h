@@ -315,6 +315,9 @@ public:
     virtual bool IsPallet();
     virtual bool IsPalletizer();
     virtual bool IsDepalletizer();
+    // A depalletizer hears of a load a section it owns gave up (a worker took it or the section
+    // handed it on) while the document hands loads over directly; others hear nothing.
+    virtual void OnLoadTaken(CGLElement* pLoad);
     virtual bool IsMovableStock();
     virtual bool IsStock();
     virtual bool GetConnectionCounts(int* pInlets, int* pOutlets);

@@ -84,6 +84,10 @@ bool CGLElement::IsDepalletizer()
     return false;
 }
 
+void CGLElement::OnLoadTaken(CGLElement* /*pLoad*/)
+{
+}
+
 bool CGLElement::IsMovableStock()
 {
     return false;

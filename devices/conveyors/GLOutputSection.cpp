@@ -52,6 +52,17 @@ constexpr double kOutputSectionDegToRad = 3.14159265358979323846 / 180.0;
 constexpr int kOutputSectionTransitions[][3] = {{0, 0, 2}, {2, 3, 3}, {2, 5, 1}, {3, 1, 1},
                                                 {3, 5, 1}, {1, 2, 0}, {4, 0, 5}, {5, 2, 7},
                                                 {5, 5, 6}, {7, 1, 6}, {7, 5, 5}, {6, 3, 4}};
+
+// While the document hands loads over directly, a depalletizing parent hears of each load its
+// section gives up (handed on or taken by a worker) and counts it as taken off its pallet.
+void TellParentLoadTaken(CGLElement& section, CGLElement* pLoad)
+{
+    CGLElement* pParent = section.GetParentDevice();
+    const CQoremuDoc* pDoc = DocumentOf(&section);
+    if (pParent != nullptr && pDoc != nullptr && pDoc->GetModelMode() == 1 &&
+        pParent->IsDepalletizer())
+        pParent->OnLoadTaken(pLoad);
+}
 } // namespace
 
 void SendJobRequestForLoad(CGLElement* pElement, CGLElement* pLoad)
@@ -157,9 +168,12 @@ bool CGLOutputSection::HandOn(bool bQueueTurn)
         return false;
     CGLAGVcontroller::NotifyAGVWorkLeft(this, pLoad);
     if (bQueueTurn)
+    {
+        TellParentLoadTaken(*this, pLoad);
         if (auto* pSystem = CachedCast<CGLLinearTrackSystem>(m_pParentDevice);
             pSystem != nullptr && pSystem->TakeQueueTurn(pLoad) == 0)
             return false; // not its turn yet
+    }
     // The next element's answer is not looked at: its room was asked for just before.
     m_pNextDevice->AddBox(pLoad);
     m_fElapsedTime = 0.0f;
@@ -308,9 +322,11 @@ int CGLOutputSection::FindWorkByBarCode(CGLElement** ppOut, const std::string& s
         return 1;
     if (m_pHeldObject1 == nullptr || !(strCode.empty() || m_pHeldObject1->GetBarCode() == strCode))
         return 0;
+    CGLElement* pLoad = m_pHeldObject1;
     if (ppOut)
-        *ppOut = m_pHeldObject1;
+        *ppOut = pLoad;
     m_pHeldObject1 = nullptr;
+    TellParentLoadTaken(*this, pLoad);
     return 1;
 }
 

@@ -227,6 +227,11 @@ CGLElement* CGLDePalletizingStation::GetHeldLoad()
     return m_WorkList.size() == 1 ? m_WorkList.front() : nullptr;
 }
 
+int CGLDePalletizingStation::IsReadyForLoad() const
+{
+    return m_WorkList.size() == 1 && m_WorkList.front()->GetLinkWord() != 0 ? 1 : 0;
+}
+
 std::string CGLDePalletizingStation::GetDestination()
 {
     CGLElement* p = GetHeldLoad();

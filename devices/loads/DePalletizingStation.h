@@ -24,6 +24,12 @@ public:
     int AddLoad(CGLElement* pLoad) override; // onto the one load on the deck
     std::string GetDestination() override;
     bool IsDepalletizer() override { return true; }
+    // A load its output section gave up while the document hands loads over directly: counted
+    // as a box taken by hand.
+    void OnLoadTaken(CGLElement* pLoad) override { CountTakenBox(pLoad); }
+    // Whether the one load on the deck is held: what an attached input section waits for before
+    // it puts its loads onto that pallet.
+    int IsReadyForLoad() const override;
     int ResetForRun() override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }

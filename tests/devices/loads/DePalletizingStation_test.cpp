@@ -1,5 +1,7 @@
 #include "../../support/LoadedObjects.h"
 #include "data/LabelRecords.h"
+#include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/PalletOfBara.h"
@@ -413,6 +415,54 @@ TEST(CGLDePalletizingStation, InPalletKeepingModeAHandedChildStaysOnThePalletUnc
     line.m_doc.RemoveElement(line.pPallet, 1);
     for (CGLElement* p : kept)
         EXPECT_EQ(std::count(line.pOut->m_WorkList.begin(), line.pOut->m_WorkList.end(), p), 0);
+}
+
+// While the document hands loads over directly and keeps children on the pallet, a child the
+// output section hands on is the one box taken off the pallet: it is counted, leaves the pallet,
+// and the count reached lets the pallet go.
+TEST(CGLDePalletizingStation, AChildItsOutputSectionHandsOnIsCountedAsTakenOffThePallet)
+{
+    CDepalletLine line(2, false);
+    line.m_doc.GetRecord().m_nDocSetting = 1; // direct hand-over
+    line.m_doc.SetPalletKeepingMode(1);
+    auto* pOut =
+        new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUTPUT_00001", 900, &line.m_doc, line.pStation);
+    line.m_doc.AddElement(pOut, true);
+    ASSERT_EQ(line.pStation->AttachOutputSection(pOut), 1);
+    auto* pTaker = AddTo<CRoomElement>(line.m_doc, "ROOM_");
+    pOut->SetNextDevice(pTaker);
+    line.pStation->SetDePalletCount(1);
+    CGLElement* pLast = line.pPallet->m_WorkList.back();
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    line.Run(4.0);
+    ASSERT_EQ(pTaker->m_WorkList.size(), 1u);
+    EXPECT_EQ(pTaker->m_WorkList.front(), pLast);
+    EXPECT_EQ(std::count(line.pPallet->m_WorkList.begin(), line.pPallet->m_WorkList.end(), pLast),
+              0);
+    EXPECT_EQ(line.pPallet->CountRealChildren(), 1);
+    ASSERT_EQ(line.pManager->m_Loads.size(), 1u) << "the count reached releases the pallet";
+    EXPECT_EQ(line.pManager->m_Loads.front(), line.pPallet->GetName());
+}
+
+// A pallet held on the deck and addressed to the station's input section takes the loads that
+// section brings, each counted; while no pallet is held the section keeps its load.
+TEST(CGLDePalletizingStation, AnInputSectionPutsItsLoadsOntoTheHeldPallet)
+{
+    CDepalletLine line(0);
+    line.pStation->SetDePalletCount(-1);
+    auto* pIn =
+        new CGLInputSection(0.5f, 0.0f, 0.0f, "INPUT_00001", 901, &line.m_doc, line.pStation);
+    line.m_doc.AddElement(pIn, true);
+    ASSERT_EQ(line.pStation->AttachInputSection(pIn), 1);
+    CGLBox* pBox = line.Box();
+    ASSERT_EQ(pIn->AddBox(pBox), 1);
+    line.Run(3.0);
+    EXPECT_EQ(pBox->GetParentDevice(), pIn);
+    ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+    line.pPallet->SetDestination(pIn->GetName());
+    line.Run(5.0);
+    EXPECT_EQ(pBox->GetParentDevice(), line.pPallet);
+    EXPECT_EQ(line.pStation->GetDePalletCounter(), 1);
 }
 
 namespace
