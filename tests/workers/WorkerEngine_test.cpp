@@ -1188,6 +1188,41 @@ TEST(WorkerDeviceSides, StandOffByFormLoadAndKeyword)
     }
 }
 
+// The sideways stand-off of one line is that line's: a later sideways turn at a conveyor's insert
+// point faces the conveyor the same whether or not the line before stood sideways at a device.
+TEST(WorkerDeviceSides, TheStandOffOffsetsEndWithTheirLine)
+{
+    float afHeading[2] = {};
+    for (const bool bSidewaysBefore : {false, true})
+    {
+        SEngine e(1);
+        auto* pGate = new CGateDevice("GATE", &e.doc);
+        e.doc.AddElement(pGate, true);
+        pGate->SetPosition(5.0f, 0.0f, 3.0f);
+        pGate->SetLength(2.0f);
+        auto* pBelt = new CGateDevice("BELT", &e.doc);
+        e.doc.AddElement(pBelt, true);
+        pBelt->SetPosition(0.0f, 0.0f, -6.0f);
+        pBelt->SetLength(4.0f);
+        pBelt->SetRotationZ(90.0f);
+        if (bSidewaysBefore)
+            e.Queue({"SET_SIDEWAYS"});
+        e.Queue({"GOTO_AND_TURN, GATE"});
+        for (int i = 0; i < 300 && !(i > 0 && e.pWorker->GetState() == W::ILM_STATE_IDLE); ++i)
+            e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+        e.Queue({"SET_SIDEWAYS", "DELIVER_INSERT, BELT"});
+        e.Step();
+        for (int i = 0; i < 300 && (e.pWorker->GetState() == W::ILM_STATE_WALK ||
+                                    e.pWorker->GetState() == W::ILM_STATE_TURN);
+             ++i)
+            e.Step();
+        ASSERT_NE(e.pWorker->GetState(), W::ILM_STATE_WALK);
+        afHeading[bSidewaysBefore ? 1 : 0] = e.pWorker->GetRotationZ();
+    }
+    EXPECT_NEAR(afHeading[1], afHeading[0], 1e-3f);
+}
+
 TEST(WorkerDeviceSides, ForkDirectionsLinksAndLines)
 {
     SEngine e;
