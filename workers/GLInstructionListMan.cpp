@@ -63,6 +63,8 @@ void CGLInstructionListMan::StepOffConveyor(CGLElement* pConveyer, float x, floa
 int CGLInstructionListMan::ResetForRun()
 {
     const int nResult = CGLElement::ResetForRun();
+    // The selection mark is the document's to clear with its selection (its run reset does):
+    // the route tool resets the worker it was called on and must leave it selected.
     // The forklift figures are drawn with a mast of at least 2 m: a lower setting is raised.
     if (m_fForkHeight < 2.0f)
         m_fForkHeight = 2.0f;

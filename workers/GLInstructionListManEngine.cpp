@@ -158,6 +158,11 @@ bool IsPlainZero(float f)
 {
     return std::bit_cast<std::uint32_t>(f) == 0;
 }
+
+bool IsPlainZero(double d)
+{
+    return std::bit_cast<std::uint64_t>(d) == 0;
+}
 } // namespace
 
 // A field added here is checked in IsStepStateReset too, or a resting worker would keep it.
@@ -188,6 +193,8 @@ void CGLInstructionListMan::ResetStepState(int nKind)
     for (int& n : m_anCellInWork)
         n = 0;
     m_nStairwayInserted = 0;
+    // The sideways shift of the last stand-off belongs to its line's turn.
+    m_adStandOff[0] = m_adStandOff[1] = 0.0;
     m_pClimb->Reset();
     m_pClimb->SetReverse(0);
     ApplyStepSettings();
@@ -201,7 +208,8 @@ bool CGLInstructionListMan::IsStepStateReset() const
         !IsPlainZero(m_fWaitElapsed) || m_nTimerKinds != 0 || !IsPlainZero(m_fTimerElapsed) ||
         !IsPlainZero(m_fTimerDuration) || m_pDeviceInWork != nullptr || m_nInWork != 0 ||
         m_anCellInWork[0] != 0 || m_anCellInWork[1] != 0 || m_anCellInWork[2] != 0 ||
-        m_nStairwayInserted != 0 || !m_pClimb->IsReset())
+        m_nStairwayInserted != 0 || !IsPlainZero(m_adStandOff[0]) ||
+        !IsPlainZero(m_adStandOff[1]) || !m_pClimb->IsReset())
         return false;
     if (m_aStatusTexts.AreLineTextsKnownEmpty())
         return true;

@@ -1188,6 +1188,62 @@ TEST(WorkerDeviceSides, StandOffByFormLoadAndKeyword)
     }
 }
 
+// The sideways stand-off of one line is that line's: a later sideways turn at a conveyor's insert
+// point faces the conveyor the same whether or not the line before stood sideways at a device.
+TEST(WorkerDeviceSides, TheStandOffOffsetsEndWithTheirLine)
+{
+    float afHeading[2] = {};
+    for (const bool bSidewaysBefore : {false, true})
+    {
+        SEngine e(1);
+        auto* pGate = new CGateDevice("GATE", &e.doc);
+        e.doc.AddElement(pGate, true);
+        pGate->SetPosition(5.0f, 0.0f, 3.0f);
+        pGate->SetLength(2.0f);
+        auto* pBelt = new CGateDevice("BELT", &e.doc);
+        e.doc.AddElement(pBelt, true);
+        pBelt->SetPosition(0.0f, 0.0f, -6.0f);
+        pBelt->SetLength(4.0f);
+        pBelt->SetRotationZ(90.0f);
+        if (bSidewaysBefore)
+            e.Queue({"SET_SIDEWAYS"});
+        e.Queue({"GOTO_AND_TURN, GATE"});
+        for (int i = 0; i < 300 && !(i > 0 && e.pWorker->GetState() == W::ILM_STATE_IDLE); ++i)
+            e.Step();
+        ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+        e.Queue({"SET_SIDEWAYS", "DELIVER_INSERT, BELT"});
+        e.Step();
+        for (int i = 0; i < 300 && (e.pWorker->GetState() == W::ILM_STATE_WALK ||
+                                    e.pWorker->GetState() == W::ILM_STATE_TURN);
+             ++i)
+            e.Step();
+        ASSERT_NE(e.pWorker->GetState(), W::ILM_STATE_WALK);
+        afHeading[bSidewaysBefore ? 1 : 0] = e.pWorker->GetRotationZ();
+    }
+    EXPECT_NEAR(afHeading[1], afHeading[0], 1e-3f);
+}
+
+// A worker with the fixed-position setting works every device from where it stands.
+TEST(WorkerDeviceSides, AFixedWorkerStaysWhereItIs)
+{
+    for (const char* pszLine : {"GOTO_AND_TURN, GATE", "GOTO_AND_TURN, GATE, REVERSE"})
+    {
+        SEngine e(1);
+        auto* pGate = new CGateDevice("GATE", &e.doc);
+        e.doc.AddElement(pGate, true);
+        pGate->SetPosition(5.0f, 0.0f, 3.0f);
+        pGate->SetLength(2.0f);
+        e.pWorker->SetFixedPosition(true);
+        e.pWorker->SetPosition(-1.0f, 0.0f, 2.0f);
+        e.Queue({pszLine});
+        for (int i = 0; i < 100 && !(i > 0 && e.pWorker->GetState() == W::ILM_STATE_IDLE); ++i)
+            e.Step();
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE) << pszLine;
+        EXPECT_NEAR(e.pWorker->GetPositionX(), -1.0f, 1e-4f) << pszLine;
+        EXPECT_NEAR(e.pWorker->GetPositionY(), 2.0f, 1e-4f) << pszLine;
+    }
+}
+
 TEST(WorkerDeviceSides, ForkDirectionsLinksAndLines)
 {
     SEngine e;
@@ -1214,6 +1270,10 @@ TEST(WorkerDeviceSides, ForkDirectionsLinksAndLines)
     EXPECT_EQ(pB->GetNextDevice(), &w);
     EXPECT_EQ(w.AttachAsNextDevice(pB), 1) << "already behind it";
     EXPECT_EQ(w.GetPreviousDevice(), pB);
+    CGLConveyer* pC = e.Conveyor("C", 10.0f, 5.0f);
+    EXPECT_EQ(w.AttachAsNextDevice(pC), 1);
+    EXPECT_EQ(pB->GetNextDevice(), nullptr) << "the earlier device lets the worker go";
+    EXPECT_EQ(w.GetPreviousDevice(), pC);
 
     e.Queue({"A1", "A2", "A3"});
     for (const char* p : {"A1", "A2", "A3"})

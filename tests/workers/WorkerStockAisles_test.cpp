@@ -337,6 +337,27 @@ TEST(WorkerStockAisles, AWalkToAPlainPositionLeavesThroughTheExit)
     EXPECT_EQ(e.pWorker->GetViaPointName(), "") << "no longer in the stock";
 }
 
+// A reset while the worker is on its way out of the aisle ends that route: the first walk of the
+// new run goes where its line says, not on to the old run's goal.
+TEST(WorkerStockAisles, ARunResetEndsTheRouteTheWorkerWasOn)
+{
+    SAisles e;
+    e.Point(0, -3.0f, 4.0f);
+    e.Queue("GOTO_POS, 8, 0, 8");
+    for (int i = 0; i < 5; ++i)
+        e.pWorker->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), EXIT);
+
+    e.doc.OnSimulationReset();
+    EXPECT_EQ(e.pWorker->GetExitPoint(), nullptr);
+    e.keywords.clear();
+    e.Queue("GOTO_POS, -8, 0, 8");
+    ASSERT_TRUE(e.Run());
+    EXPECT_EQ(e.keywords, (Texts{"GOTO_POS"}));
+    EXPECT_NEAR(e.pWorker->GetPositionX(), -8.0f, 1e-3);
+    EXPECT_NEAR(e.pWorker->GetPositionY(), 8.0f, 1e-3);
+}
+
 TEST(WorkerStockAisles, TheCommandsOwnArrivalRunsAtTheCellAfterTheRoute)
 {
     SAisles e;
