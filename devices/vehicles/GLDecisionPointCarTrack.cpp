@@ -103,6 +103,7 @@ void CGLDecisionPointCarTrack::InitializeElement()
     m_fAngle = m_fMainAngle = 90.0f;
     m_fRadius = m_fMainRadius = 1.0f;
     m_fBaseLength = 0.5f;
+    m_fRoomLength = 0.05f; // the element's action time
     m_bLaneReported = m_bBranchReported = false;
     UpdateArcs();
 }

@@ -2,11 +2,13 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
 #include "elements/ElementProperty.h"
+#include "elements/SharedFunctions.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -197,6 +199,33 @@ TEST(DecisionPointCarTrack, ArcsFollowAngleAndRadiusAndTheRecord)
     CArchive bad(outBad.GetBuffer());
     CGLDecisionPointCarTrack3 refused;
     EXPECT_THROW(refused.Serialize(bad), CArchiveException);
+}
+
+// Every form, made by its class name as the editor makes it, starts with an action time of
+// 0.05, and keeps it through its record.
+TEST(DecisionPointCarTrack, ANewPieceHasItsOwnActionTime)
+{
+    CCarModel model;
+    for (const char* pszClass : {"CGLDecisionPointCarTrack", "CGLDecisionPointCarTrack3",
+                                 "CGLLeftDecisionPointCarTrack", "CGLRightDecisionPointCarTrack"})
+    {
+        SCOPED_TRACE(pszClass);
+        std::string strName;
+        const int nId = model.m_doc.NewElementName("DECISION_POINT_CARTRACK_", strName);
+        std::unique_ptr<CGLElement> pMade(
+            CreateElementByClassName(CRuntimeRegistry::Global().Find(pszClass), 0.0f, 0.0f, 0.0f,
+                                     strName, nId, &model.m_doc));
+        ASSERT_NE(pMade, nullptr);
+        EXPECT_FLOAT_EQ(pMade->GetFreeRoomThrough(nullptr, nullptr), 0.05f);
+        CArchive out;
+        pMade->Serialize(out);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CObject> pCopy(CRuntimeRegistry::Global().Find(pszClass)->CreateObject());
+        auto* pRead = static_cast<CGLElement*>(pCopy.get());
+        pRead->m_fRoomLength = 10.0f;
+        pRead->Serialize(in);
+        EXPECT_FLOAT_EQ(pRead->GetFreeRoomThrough(nullptr, nullptr), 0.05f);
+    }
 }
 
 TEST(DecisionPointCarTrack, RecordOfTheFirstVersionSkipsItsOldBlock)
