@@ -445,6 +445,7 @@ void CGLDecisionPointCarTrack::RecomputeOccupancy()
         SetLane(one(m_WorkList), 1);
     if (m_Lane1.size() == 1)
         SetBranch(one(m_Lane1), 1);
+    // The second branch's car counts alone only while the first branch is empty: three are not one.
     else if (m_Lane1.empty() && m_WorkList2.size() == 1)
         SetBranch(one(m_WorkList2), 1);
     else if (m_Lane1.empty() && m_WorkList2.empty())

@@ -153,6 +153,8 @@ void CGLDecisionPointCarTrack::StepOneBackward(float fDt)
         }
     }
     else
+        // Looked past a short empty track, as ahead: else a long car could never leave by the
+        // entry.
         fRoom = RoomOfPrevious(pPrevious, pCar) + (pCar->GetLocalX() - Margin(pCar));
     if (fRoom >= 0.0f && pCar->MayMove())
     {
