@@ -255,6 +255,34 @@ TEST(DecisionPointCarTrack, RecordOfTheFirstVersionSkipsItsOldBlock)
     EXPECT_NEAR(fork.GetBranchArc(), 2.0 * kQuarter * 60.0 / 90.0, 1e-6);
 }
 
+// A damaged model file whose machines name one car each where none is: a run started without a
+// reset leaves the piece as it is instead of going astray.
+TEST(DecisionPointCarTrack, StoredStatesOfOneCarWithoutTheCarRunSafely)
+{
+    for (const int nState : {T::OCC_ONE_FORWARD, T::OCC_ONE_BACKWARD})
+    {
+        SCOPED_TRACE(nState);
+        CGLCarTrackBase track;
+        track.m_strName = "DP";
+        CArchive out;
+        track.Serialize(out);
+        out << std::int32_t{2} << std::int32_t{1} << std::int32_t{nState}
+            << std::int32_t{6 + nState};
+        for (const float f : {90.0f, 1.0f, 90.0f, 1.0f, 0.5f})
+            out << f;
+        out << std::int32_t{D::FORM_Y} << 1.5707964f << 1.5707964f;
+        CArchive in(out.GetBuffer());
+        CCarModel model;
+        auto* pFork = new D;
+        pFork->Serialize(in);
+        model.Add(pFork);
+        ASSERT_EQ(pFork->GetOccupancyState(), nState);
+        ASSERT_EQ(pFork->GetBranchState(), nState);
+        model.Step(3);
+        EXPECT_EQ(pFork->GetWorkCount(), 0);
+    }
+}
+
 TEST(DecisionPointCarTrack, ForwardCarTurnsAtTheJunctionIntoTheLaneOfItsRoute)
 {
     SFork fork(D::FORM_Y, 0.02);
