@@ -271,6 +271,8 @@ void CGLCarTrackBase::PassCarBackward(CGLElement* pPrevious, CGLCar* pCar)
 
 void CGLCarTrackBase::StepOneForward(float fDt)
 {
+    if (m_WorkList.empty())
+        return; // a damaged record's state may name a car that is not there
     CGLCar* pCar = Car(m_WorkList.front());
     const float fRoom = RoomAheadOfFront(pCar);
     if (m_pNextDevice == nullptr && pCar->GetAutoReverse() && fRoom == 0.0f)
@@ -284,6 +286,8 @@ void CGLCarTrackBase::StepOneForward(float fDt)
 
 void CGLCarTrackBase::StepOneBackward(float fDt)
 {
+    if (m_WorkList.empty())
+        return; // a damaged record's state may name a car that is not there
     CGLCar* pCar = Car(m_WorkList.front());
     if (GetPreviousTrackFor(pCar) == nullptr && pCar->GetAutoReverse() && pCar->GetLocalX() == 0.0f)
     {

@@ -103,6 +103,7 @@ void CGLDecisionPointCarTrack::InitializeElement()
     m_fAngle = m_fMainAngle = 90.0f;
     m_fRadius = m_fMainRadius = 1.0f;
     m_fBaseLength = 0.5f;
+    m_fRoomLength = 0.05f; // the element's action time
     m_bLaneReported = m_bBranchReported = false;
     UpdateArcs();
 }
@@ -444,6 +445,7 @@ void CGLDecisionPointCarTrack::RecomputeOccupancy()
         SetLane(one(m_WorkList), 1);
     if (m_Lane1.size() == 1)
         SetBranch(one(m_Lane1), 1);
+    // The second branch's car counts alone only while the first branch is empty: three are not one.
     else if (m_Lane1.empty() && m_WorkList2.size() == 1)
         SetBranch(one(m_WorkList2), 1);
     else if (m_Lane1.empty() && m_WorkList2.empty())

@@ -75,6 +75,7 @@ public:
     double GetLaneLength(int nLane) override;
     CGLCar* FindCarAhead(CGLCar* pCar, double dDistance) override;
     CGLCar* FindCarBehind(CGLCar* pCar, double dDistance, CGLElement* pFrom) override;
+    // With the turn of the curve the car stands on, so a load it puts down faces as the car does.
     float GetCarHeading(CGLCar* pCar) override;
     // A car's place in the piece's frame: the point (x, third axis) and the turn in degrees.
     void CarPose(CGLCar* pCar, double* pX, double* pY, double* pTurn) const;

@@ -89,6 +89,8 @@ int CGLDecisionPointCarTrack::ChooseLane(CGLCar* pCar)
 
 void CGLDecisionPointCarTrack::StepOneForward(float fDt)
 {
+    if (m_WorkList.empty())
+        return; // a damaged record's state may name a car that is not there
     CGLCar* pCar = DecisionPointCarTrackStepCar(m_WorkList.front());
     const double E0 = GetLaneEnd(0);
     const double J = Junction();
@@ -140,6 +142,8 @@ void CGLDecisionPointCarTrack::StepOneForward(float fDt)
 
 void CGLDecisionPointCarTrack::StepOneBackward(float fDt)
 {
+    if (m_WorkList.empty())
+        return; // a damaged record's state may name a car that is not there
     CGLCar* pCar = DecisionPointCarTrackStepCar(m_WorkList.front());
     CGLElement* pPrevious = GetPreviousTrackFor(pCar);
     float fRoom = pCar->GetLocalX();
@@ -153,6 +157,8 @@ void CGLDecisionPointCarTrack::StepOneBackward(float fDt)
         }
     }
     else
+        // Looked past a short empty track, as ahead: else a long car could never leave by the
+        // entry.
         fRoom = RoomOfPrevious(pPrevious, pCar) + (pCar->GetLocalX() - Margin(pCar));
     if (fRoom >= 0.0f && pCar->MayMove())
     {

@@ -237,6 +237,34 @@ TEST(CarTrack, RecordsOfVersionOneAndFive)
     older.GetWorkList().clear();
 }
 
+// A damaged model file whose track names an occupancy of one car that is not on it: the run,
+// started without a reset, leaves the track as it is instead of going astray.
+TEST(CarTrack, AStoredStateOfOneCarWithoutTheCarRunsSafely)
+{
+    for (const int nState : {T::OCC_ONE_FORWARD, T::OCC_ONE_BACKWARD})
+    {
+        SCOPED_TRACE(nState);
+        T empty;
+        empty.m_strName = "T";
+        CArchive out;
+        empty.CGLElement::Serialize(out);
+        out << std::int32_t(5) << 2.0f;
+        out.WriteObject(nullptr);
+        out.WriteObject(nullptr);
+        out << std::int32_t(1) << std::int32_t(nState) << std::int32_t(0) << 1.0f;
+        std::vector<std::string> calls;
+        out.StringList(calls);
+        CArchive in(out.GetBuffer());
+        CCarModel model;
+        auto* pTrack = new T;
+        pTrack->Serialize(in);
+        model.Add(pTrack);
+        ASSERT_EQ(pTrack->GetOccupancyState(), nState);
+        model.Step(3);
+        EXPECT_EQ(pTrack->GetWorkCount(), 0);
+    }
+}
+
 TEST(CarTrack, TypeDefaultsSection)
 {
     CTempProfile profile;

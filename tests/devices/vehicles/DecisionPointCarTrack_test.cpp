@@ -2,11 +2,13 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
 #include "elements/ElementProperty.h"
+#include "elements/SharedFunctions.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -199,6 +201,33 @@ TEST(DecisionPointCarTrack, ArcsFollowAngleAndRadiusAndTheRecord)
     EXPECT_THROW(refused.Serialize(bad), CArchiveException);
 }
 
+// Every form, made by its class name as the editor makes it, starts with an action time of
+// 0.05, and keeps it through its record.
+TEST(DecisionPointCarTrack, ANewPieceHasItsOwnActionTime)
+{
+    CCarModel model;
+    for (const char* pszClass : {"CGLDecisionPointCarTrack", "CGLDecisionPointCarTrack3",
+                                 "CGLLeftDecisionPointCarTrack", "CGLRightDecisionPointCarTrack"})
+    {
+        SCOPED_TRACE(pszClass);
+        std::string strName;
+        const int nId = model.m_doc.NewElementName("DECISION_POINT_CARTRACK_", strName);
+        std::unique_ptr<CGLElement> pMade(
+            CreateElementByClassName(CRuntimeRegistry::Global().Find(pszClass), 0.0f, 0.0f, 0.0f,
+                                     strName, nId, &model.m_doc));
+        ASSERT_NE(pMade, nullptr);
+        EXPECT_FLOAT_EQ(pMade->GetFreeRoomThrough(nullptr, nullptr), 0.05f);
+        CArchive out;
+        pMade->Serialize(out);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CObject> pCopy(CRuntimeRegistry::Global().Find(pszClass)->CreateObject());
+        auto* pRead = static_cast<CGLElement*>(pCopy.get());
+        pRead->m_fRoomLength = 10.0f;
+        pRead->Serialize(in);
+        EXPECT_FLOAT_EQ(pRead->GetFreeRoomThrough(nullptr, nullptr), 0.05f);
+    }
+}
+
 TEST(DecisionPointCarTrack, RecordOfTheFirstVersionSkipsItsOldBlock)
 {
     CGLCarTrackBase track;
@@ -224,6 +253,34 @@ TEST(DecisionPointCarTrack, RecordOfTheFirstVersionSkipsItsOldBlock)
     EXPECT_EQ(fork.GetOccupancyState(), T::OCC_ONE_FORWARD);
     EXPECT_FLOAT_EQ(fork.GetBaseLength(), 0.7f);
     EXPECT_NEAR(fork.GetBranchArc(), 2.0 * kQuarter * 60.0 / 90.0, 1e-6);
+}
+
+// A damaged model file whose machines name one car each where none is: a run started without a
+// reset leaves the piece as it is instead of going astray.
+TEST(DecisionPointCarTrack, StoredStatesOfOneCarWithoutTheCarRunSafely)
+{
+    for (const int nState : {T::OCC_ONE_FORWARD, T::OCC_ONE_BACKWARD})
+    {
+        SCOPED_TRACE(nState);
+        CGLCarTrackBase track;
+        track.m_strName = "DP";
+        CArchive out;
+        track.Serialize(out);
+        out << std::int32_t{2} << std::int32_t{1} << std::int32_t{nState}
+            << std::int32_t{6 + nState};
+        for (const float f : {90.0f, 1.0f, 90.0f, 1.0f, 0.5f})
+            out << f;
+        out << std::int32_t{D::FORM_Y} << 1.5707964f << 1.5707964f;
+        CArchive in(out.GetBuffer());
+        CCarModel model;
+        auto* pFork = new D;
+        pFork->Serialize(in);
+        model.Add(pFork);
+        ASSERT_EQ(pFork->GetOccupancyState(), nState);
+        ASSERT_EQ(pFork->GetBranchState(), nState);
+        model.Step(3);
+        EXPECT_EQ(pFork->GetWorkCount(), 0);
+    }
 }
 
 TEST(DecisionPointCarTrack, ForwardCarTurnsAtTheJunctionIntoTheLaneOfItsRoute)
