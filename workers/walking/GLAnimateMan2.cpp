@@ -623,6 +623,7 @@ bool CGLAnimateMan2::OpenScript()
     for (CGLAnimateMan::SScriptLine& line : parsed)
         m_Script.emplace_back(std::move(line.strCommand), std::move(line.strArgument));
     m_bScriptOpen = true;
+    m_nState = STATE_IDLE;
     return true;
 }
 
@@ -891,24 +892,18 @@ void CGLAnimateMan2::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
         }
     }
     dSide += fLength * 0.5;
-    double ox = 0.0, oy = 0.0;
+    const double t = (m_fRotationZ + (bOwnShape ? 0.0 : 90.0)) * std::numbers::pi / 180.0;
+    double ox = std::sin(t) * dSide + std::cos(t) * dForward;
+    double oy = -std::sin(t) * dForward + std::cos(t) * dSide;
     if (m_pParentDevice != nullptr)
     {
-        // Through the parent's frame: the offset turns with the figure inside it.
-        CVect3f a(0.0, 0.0, 0.0), b(dSide, 0.0, dForward);
-        const double t = m_fRotationZ * std::numbers::pi / 180.0;
-        b = CVect3f(std::cos(t) * dSide + std::sin(t) * dForward, 0.0,
-                    -std::sin(t) * dSide + std::cos(t) * dForward);
+        // The heading is the figure's own inside its parent: the parent's frame turns the
+        // offset on to the floor.
+        CVect3f a(0.0, 0.0, 0.0), b(ox, 0.0, oy);
         m_pParentDevice->LocalToWorld(a);
         m_pParentDevice->LocalToWorld(b);
         ox = b.x - a.x;
         oy = b.z - a.z;
-    }
-    else
-    {
-        const double t = (m_fRotationZ + (bOwnShape ? 0.0 : 90.0)) * std::numbers::pi / 180.0;
-        ox = std::sin(t) * dSide + std::cos(t) * dForward;
-        oy = -std::sin(t) * dForward + std::cos(t) * dSide;
     }
     if (pX)
         *pX = static_cast<float>(ox);
