@@ -306,7 +306,8 @@ void CGLAnimateMan2::FacePoint(float px, float py)
 bool CGLAnimateMan2::TurnStep(float fDt)
 {
     const float fRate = m_fSpeed * 60.0f;
-    float h = m_fRotationZ;
+    CGLElement* pMover = Mover();
+    float h = pMover->m_fRotationZ;
     float t = m_fTargetHeading;
     if (std::fabs(h - t) > 180.0f)
     {
@@ -345,7 +346,6 @@ bool CGLAnimateMan2::TurnStep(float fDt)
         m_bTurnStarted = m_bTurnDown = false;
         bDone = true;
     }
-    CGLElement* pMover = Mover();
     if (pMover == this)
         m_fRotationZ = h;
     else

@@ -550,3 +550,27 @@ TEST(CGLAnimateMan2, TheLoadAnchorOfARidingFigureTurnsWithItsParent)
         man.m_ChildList.clear();
     }
 }
+
+// A parent that moves in the figure's place turns for it too: the turn is measured on the
+// parent's heading and ends when the parent faces the target.
+TEST(CGLAnimateMan2, AParentThatMovesForTheFigureTurnsToTheTarget)
+{
+    class CDrivenCart : public CGLElement
+    {
+    public:
+        bool IsDrivenBy(CGLElement*) override { return true; }
+    };
+    CDrivenCart cart;
+    Man man;
+    man.m_fSpeed = 1.0f; // 60 degrees per second
+    man.m_pParentDevice = &cart;
+    cart.m_fRotationZ = 0.0f;
+    man.SetTargetHeading(90.0f);
+    int nSteps = 0;
+    while (!man.TurnStep(0.01f) && nSteps < 1000)
+        ++nSteps;
+    EXPECT_NEAR(nSteps * 0.6f, 90.0f, 0.61f);
+    EXPECT_FLOAT_EQ(cart.m_fRotationZ, 90.0f);
+    EXPECT_FLOAT_EQ(man.m_fRotationZ, 0.0f);
+    man.m_pParentDevice = nullptr;
+}
