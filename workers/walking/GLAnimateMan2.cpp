@@ -498,9 +498,9 @@ void CGLAnimateMan2::ChooseDeliveryTarget()
     if (pTarget == nullptr)
         return;
     float sx = 0.0f, sz = 0.0f, sy = 0.0f, fx = 0.0f, fz = 0.0f, fy = 0.0f;
-    if (auto* pCrane = dynamic_cast<CGLHoistCrane*>(pTarget))
+    if (auto* pCrane = CachedCast<CGLHoistCrane>(pTarget))
         pCrane->SetInputPointFrom(this);
-    if (auto* pStation = dynamic_cast<CGLKarioki*>(pTarget))
+    if (auto* pStation = CachedCast<CGLKarioki>(pTarget))
     {
         pStation->GetPlacePointForLoad(&fx, &fz, &fy, m_pHeldObject1);
         pStation->GetInputPointForLoad(&sx, &sz, &sy, m_pHeldObject1);
