@@ -733,7 +733,8 @@ bool CGLIntelligentPoint::AskUpdate(CGLElement* pRequester, CGLElement* pLoad)
         pQuestion->SetSenderName(m_strName);
         FillAttributeParams(pLoad, *pQuestion);
         pQuestion->SetStringParam("ArrivedElementName", pLoad->m_strName);
-        // The receiver owns the question from here on; without a receiver it is dropped.
+        // The receiver owns the question from here on, as every ExecuteCommand owns the message
+        // it is given; without a receiver it is dropped.
         if (CGLElement* pReceiver = ReferrerOf(*pSubscription))
             pReceiver->ExecuteCommand(pQuestion);
         else
@@ -957,7 +958,7 @@ void CGLIntelligentPoint::ReportEvent(const char* pszEvent, CGLElement* pLoad)
     auto deliver = [this](const CMessage& subscription, CMessage* pReport)
     {
         if (CGLElement* pReceiver = ReferrerOf(subscription))
-            pReceiver->ExecuteCommand(pReport); // the receiver owns the report
+            pReceiver->ExecuteCommand(pReport); // owned by the receiver, as every command is
         else
             delete pReport;
     };

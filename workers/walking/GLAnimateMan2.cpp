@@ -584,7 +584,8 @@ int CGLAnimateMan2::AddBox(CGLElement* pLoad)
     if (pTarget != nullptr && pTarget != this)
     {
         ConnectElementsSimple(this, pTarget, 0, 0);
-        // Held as the delivery target link as well, which the hand-over clears again.
+        // Held as the delivery target link too: nothing else sets that link, and the walk and
+        // hand-over go to it before the next link; the hand-over clears it again.
         m_pDeliveryTarget = pTarget;
         m_bDeliverPending = true;
     }
