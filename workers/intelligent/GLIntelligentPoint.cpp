@@ -44,8 +44,11 @@ enum : int
     POINT_V1 = 1,           // value, counters, rules, answers
     POINT_V2_TARGETS = 2,   // + the previous and the next target
     POINT_V3_LAST_NEXT = 3, // + the next element that last took a load (whose turn follows)
+    // Version 2 is the point's record as other readers of the model format know it; version 3
+    // was written by earlier builds of this program only, and is still read.
+    POINT_NEWEST_READ = POINT_V3_LAST_NEXT,
 };
-static_assert(static_cast<int>(POINT_V3_LAST_NEXT) ==
+static_assert(static_cast<int>(POINT_V2_TARGETS) ==
               static_cast<int>(CGLIntelligentPoint::ARCHIVE_VERSION));
 
 const char* const SECTION = "IntelligentPoint";
@@ -730,7 +733,8 @@ bool CGLIntelligentPoint::AskUpdate(CGLElement* pRequester, CGLElement* pLoad)
         pQuestion->SetSenderName(m_strName);
         FillAttributeParams(pLoad, *pQuestion);
         pQuestion->SetStringParam("ArrivedElementName", pLoad->m_strName);
-        // The receiver owns the question from here on; without a receiver it is dropped.
+        // The receiver owns the question from here on, as every ExecuteCommand owns the message
+        // it is given; without a receiver it is dropped.
         if (CGLElement* pReceiver = ReferrerOf(*pSubscription))
             pReceiver->ExecuteCommand(pQuestion);
         else
@@ -954,7 +958,7 @@ void CGLIntelligentPoint::ReportEvent(const char* pszEvent, CGLElement* pLoad)
     auto deliver = [this](const CMessage& subscription, CMessage* pReport)
     {
         if (CGLElement* pReceiver = ReferrerOf(subscription))
-            pReceiver->ExecuteCommand(pReport); // the receiver owns the report
+            pReceiver->ExecuteCommand(pReport); // owned by the receiver, as every command is
         else
             delete pReport;
     };
@@ -1450,7 +1454,7 @@ void CGLIntelligentPoint::UpdateChildList(const CElementList& elements)
 void CGLIntelligentPoint::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    int nVer = ar.SerializeVersion(ARCHIVE_VERSION, "CGLIntelligentPoint");
+    int nVer = ar.SerializeVersion(ARCHIVE_VERSION, POINT_NEWEST_READ, "CGLIntelligentPoint");
     if (nVer < POINT_V1)
         nVer = POINT_V1;
     m_nArchiveVersion = ARCHIVE_VERSION;
@@ -1608,11 +1612,12 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         m_pPreviousTarget = nullptr;
         m_pNextTarget = nullptr;
     }
-    // A strict turn goes on after a save where it stood; an older record starts it anew.
-    std::string strLastNext = GetLastNextDeviceName();
-    ar.Field(nVer, POINT_V3_LAST_NEXT, strLastNext);
-    if (ar.IsLoading())
+    if (ar.IsLoading() && nVer >= POINT_V3_LAST_NEXT)
+    {
+        std::string strLastNext;
+        ar >> strLastNext;
         SetLastNextDeviceName(strLastNext);
+    }
     if (ar.IsLoading() && ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
 }

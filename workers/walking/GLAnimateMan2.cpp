@@ -306,7 +306,8 @@ void CGLAnimateMan2::FacePoint(float px, float py)
 bool CGLAnimateMan2::TurnStep(float fDt)
 {
     const float fRate = m_fSpeed * 60.0f;
-    float h = m_fRotationZ;
+    CGLElement* pMover = Mover();
+    float h = pMover->m_fRotationZ;
     float t = m_fTargetHeading;
     if (std::fabs(h - t) > 180.0f)
     {
@@ -345,7 +346,6 @@ bool CGLAnimateMan2::TurnStep(float fDt)
         m_bTurnStarted = m_bTurnDown = false;
         bDone = true;
     }
-    CGLElement* pMover = Mover();
     if (pMover == this)
         m_fRotationZ = h;
     else
@@ -498,9 +498,9 @@ void CGLAnimateMan2::ChooseDeliveryTarget()
     if (pTarget == nullptr)
         return;
     float sx = 0.0f, sz = 0.0f, sy = 0.0f, fx = 0.0f, fz = 0.0f, fy = 0.0f;
-    if (auto* pCrane = dynamic_cast<CGLHoistCrane*>(pTarget))
+    if (auto* pCrane = CachedCast<CGLHoistCrane>(pTarget))
         pCrane->SetInputPointFrom(this);
-    if (auto* pStation = dynamic_cast<CGLKarioki*>(pTarget))
+    if (auto* pStation = CachedCast<CGLKarioki>(pTarget))
     {
         pStation->GetPlacePointForLoad(&fx, &fz, &fy, m_pHeldObject1);
         pStation->GetInputPointForLoad(&sx, &sz, &sy, m_pHeldObject1);
@@ -584,7 +584,8 @@ int CGLAnimateMan2::AddBox(CGLElement* pLoad)
     if (pTarget != nullptr && pTarget != this)
     {
         ConnectElementsSimple(this, pTarget, 0, 0);
-        // Held as the delivery target link as well, which the hand-over clears again.
+        // Held as the delivery target link too: nothing else sets that link, and the walk and
+        // hand-over go to it before the next link; the hand-over clears it again.
         m_pDeliveryTarget = pTarget;
         m_bDeliverPending = true;
     }
@@ -623,6 +624,7 @@ bool CGLAnimateMan2::OpenScript()
     for (CGLAnimateMan::SScriptLine& line : parsed)
         m_Script.emplace_back(std::move(line.strCommand), std::move(line.strArgument));
     m_bScriptOpen = true;
+    m_nState = STATE_IDLE;
     return true;
 }
 
@@ -891,24 +893,18 @@ void CGLAnimateMan2::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
         }
     }
     dSide += fLength * 0.5;
-    double ox = 0.0, oy = 0.0;
+    const double t = (m_fRotationZ + (bOwnShape ? 0.0 : 90.0)) * std::numbers::pi / 180.0;
+    double ox = std::sin(t) * dSide + std::cos(t) * dForward;
+    double oy = -std::sin(t) * dForward + std::cos(t) * dSide;
     if (m_pParentDevice != nullptr)
     {
-        // Through the parent's frame: the offset turns with the figure inside it.
-        CVect3f a(0.0, 0.0, 0.0), b(dSide, 0.0, dForward);
-        const double t = m_fRotationZ * std::numbers::pi / 180.0;
-        b = CVect3f(std::cos(t) * dSide + std::sin(t) * dForward, 0.0,
-                    -std::sin(t) * dSide + std::cos(t) * dForward);
+        // The heading is the figure's own inside its parent: the parent's frame turns the
+        // offset on to the floor.
+        CVect3f a(0.0, 0.0, 0.0), b(ox, 0.0, oy);
         m_pParentDevice->LocalToWorld(a);
         m_pParentDevice->LocalToWorld(b);
         ox = b.x - a.x;
         oy = b.z - a.z;
-    }
-    else
-    {
-        const double t = (m_fRotationZ + (bOwnShape ? 0.0 : 90.0)) * std::numbers::pi / 180.0;
-        ox = std::sin(t) * dSide + std::cos(t) * dForward;
-        oy = -std::sin(t) * dForward + std::cos(t) * dSide;
     }
     if (pX)
         *pX = static_cast<float>(ox);

@@ -772,8 +772,19 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     pRule->AddTerm(pRule->m_Conditions, 1, "BARCODE", "RegularExpression", "^1");
     line.AddRule("S", "SRC", "B");
     line.point.SetNextDevice(&line.c);     // the next target
-    line.point.SetLastNextDeviceName("B"); // B took the last load: C's turn is next
+    line.point.SetLastNextDeviceName("B"); // B took the last load
     ASSERT_EQ(line.point.GetLastNextDeviceName(), "B");
+    // The record is written in version 2, which ends after the two target names.
+    {
+        CArchive plain;
+        line.point.Serialize(plain);
+        CArchive plainIn(plain.GetBuffer());
+        CGLElement base;
+        base.CGLElement::Serialize(plainIn);
+        std::int32_t nWritten = 0;
+        plainIn >> nWritten;
+        EXPECT_EQ(nWritten, 2);
+    }
     CArchive out;
     out.WriteObject(&line.point);
     CArchive in(out.GetBuffer());
@@ -793,7 +804,7 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     ASSERT_NE(pCopy->GetNextTarget(), nullptr);
     EXPECT_EQ(pCopy->GetNextTarget()->m_strName, "C");
     EXPECT_EQ(pCopy->GetPreviousTarget()->m_strName, line.src.m_strName);
-    EXPECT_EQ(pCopy->GetLastNextDeviceName(), "B");
+    EXPECT_EQ(pCopy->GetLastNextDeviceName(), ""); // the turn is not part of the record
     std::vector<CGLElement*> owned(pCopy->GetNextDeviceMap().begin(),
                                    pCopy->GetNextDeviceMap().end());
     owned.insert(owned.end(), pCopy->GetPreviousDeviceMap().begin(),
@@ -802,8 +813,8 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     for (CGLElement* p : owned)
         delete p;
 
-    // Version 1 ends where version 2 adds the targets, version 2 where version 3 adds the last
-    // taker; a newer version is refused.
+    // Version 1 ends where version 2 adds the targets, version 2 where version 3 (written by
+    // earlier builds) adds the last taker; a newer version is refused.
     const auto record = [](CArchive& ar, int nVersion, bool bTargets)
     {
         CGLElement base;
@@ -839,6 +850,13 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     p2.Serialize(v2In);
     EXPECT_EQ(v2In.GetBytesLeft(), 0u);
     EXPECT_EQ(p2.GetLastNextDeviceName(), "");
+    CArchive v3;
+    record(v3, 3, true);
+    v3 << std::string("B");
+    CArchive v3In(v3.GetBuffer());
+    CGLIntelligentPoint p3;
+    p3.Serialize(v3In);
+    EXPECT_EQ(v3In.GetBytesLeft(), 0u);
     CArchive v4;
     record(v4, 4, true);
     CArchive v4In(v4.GetBuffer());

@@ -489,3 +489,88 @@ TEST(CGLAnimateMan2, DeletingTheHeldLoadEndsTheCarry)
     EXPECT_FALSE(man.IsTurnStarted());
     EXPECT_EQ(man.GetMotionState(), Man::STATE_IDLE);
 }
+
+// A script that turns up while the figure holds a load with nowhere to take it starts from the
+// idle state: its DELIVER takes the load to the element it names.
+TEST(CGLAnimateMan2, AScriptThatTurnsUpMidCarryStartsFromIdleAndDelivers)
+{
+    SMan2Scene scene;
+    Man& man = scene.man;
+    man.SetDestinationMode(Man::DESTINATION_BY_DESTINATION);
+    scene.load.m_strDestination = "NO_SUCH_ELEMENT";
+    man.GetFreeRoom(&scene.source, &scene.load);
+    scene.StepUntil([&] { return man.GetMotionState() == Man::STATE_CHOOSING_TARGET; });
+    ASSERT_EQ(man.GetHeldLoad(), &scene.load);
+    std::ofstream(scene.ScriptPath(), std::ios::binary) << "DELIVER,CONVEYOR_FAR\r\n";
+    scene.Step();
+    EXPECT_TRUE(man.IsScriptMode());
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_TARGET);
+    scene.StepUntil([&] { return !scene.far.m_Taken.empty(); });
+    ASSERT_EQ(scene.far.m_Taken.size(), 1u);
+    EXPECT_EQ(scene.far.m_Taken.front(), &scene.load);
+    EXPECT_EQ(man.GetHeldLoad(), nullptr);
+}
+
+// The carried load's anchor is the same whether the figure stands on the floor or rides a parent
+// standing at the floor's origin; a parent turned a quarter turn turns the anchor with it.
+TEST(CGLAnimateMan2, TheLoadAnchorOfARidingFigureTurnsWithItsParent)
+{
+    for (bool bMesh : {false, true})
+    {
+        SCOPED_TRACE(bMesh);
+        CGLElement parent;
+        CGLElement child; // children make the figure hold the load at its box offsets
+        Man man;
+        if (bMesh)
+            man.m_ChildList.push_back(&child);
+        CMan2Load load("BOX_1");
+        load.m_fLength = 0.4f;
+        man.m_pHeldObject1 = &load;
+        man.m_fRotationZ = 30.0f;
+        man.SetBoxXPosn(0.1f);
+        man.SetBoxYPosn(0.2f);
+        man.SetBoxZPosn(0.3f);
+        float fx = 0, fh = 0, fy = 0;
+        man.GetLoadAnchorOffset(&fx, &fh, &fy);
+        man.m_pParentDevice = &parent;
+        float rx = 0, rh = 0, ry = 0;
+        man.GetLoadAnchorOffset(&rx, &rh, &ry);
+        EXPECT_NEAR(rx, fx, 1e-5f);
+        EXPECT_NEAR(ry, fy, 1e-5f);
+        EXPECT_NEAR(rh, fh, 1e-5f);
+        // The parent turned by 60: the same as the figure turned by 30 + 60 on the floor.
+        parent.m_fRotationZ = 60.0f;
+        man.GetLoadAnchorOffset(&rx, &rh, &ry);
+        man.m_pParentDevice = nullptr;
+        man.m_fRotationZ = 90.0f;
+        man.GetLoadAnchorOffset(&fx, &fh, &fy);
+        EXPECT_NEAR(rx, fx, 1e-5f);
+        EXPECT_NEAR(ry, fy, 1e-5f);
+        man.m_pHeldObject1 = nullptr;
+        man.m_ChildList.clear();
+    }
+}
+
+// A parent that moves in the figure's place turns for it too: the turn is measured on the
+// parent's heading and ends when the parent faces the target.
+TEST(CGLAnimateMan2, AParentThatMovesForTheFigureTurnsToTheTarget)
+{
+    class CDrivenCart : public CGLElement
+    {
+    public:
+        bool IsDrivenBy(CGLElement*) override { return true; }
+    };
+    CDrivenCart cart;
+    Man man;
+    man.m_fSpeed = 1.0f; // 60 degrees per second
+    man.m_pParentDevice = &cart;
+    cart.m_fRotationZ = 0.0f;
+    man.SetTargetHeading(90.0f);
+    int nSteps = 0;
+    while (!man.TurnStep(0.01f) && nSteps < 1000)
+        ++nSteps;
+    EXPECT_NEAR(nSteps * 0.6f, 90.0f, 0.61f);
+    EXPECT_FLOAT_EQ(cart.m_fRotationZ, 90.0f);
+    EXPECT_FLOAT_EQ(man.m_fRotationZ, 0.0f);
+    man.m_pParentDevice = nullptr;
+}
