@@ -8,6 +8,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "geometry/GLSolids.h"
 #include "geometry/Vect3f.h"
+#include "kernel/LogText.h"
 #include "platform/Archive.h"
 #include "platform/ObList.h"
 
@@ -152,9 +153,9 @@ CGLElement* CGLCageInput::Create()
 
 void CGLCageInput::SetPointOffset(float x, float z, float y)
 {
-    m_afPointOffset[0] = x;
-    m_afPointOffset[1] = z;
-    m_afPointOffset[2] = y;
+    m_fBoxMin[0] = x;
+    m_fBoxMin[1] = z;
+    m_fBoxMin[2] = y;
 }
 
 float CGLCageInput::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
@@ -175,7 +176,7 @@ int CGLCageInput::AddBox(CGLElement* pLoad)
     if (nResult == 0)
         return 0;
     if (m_pDocument && m_pDocument->IsTraceListening())
-        m_pDocument->TraceEvent(pLoad->GetName() + " arrived at here.", 0, 1, this);
+        m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     return nResult;
 }
 
@@ -191,9 +192,9 @@ void CGLCageInput::GetBoxMin(float* pX, float* pZ, float* pY)
     float x = 0.0f, z = 0.0f, y = 0.0f;
     if (m_pParentDevice != nullptr)
         m_pParentDevice->GetLabelPosition(&x, &z, &y);
-    *pX = x + m_afPointOffset[0];
-    *pZ = z + m_afPointOffset[1];
-    *pY = y + m_afPointOffset[2];
+    *pX = x + m_fBoxMin[0];
+    *pZ = z + m_fBoxMin[1];
+    *pY = y + m_fBoxMin[2];
 }
 
 void CGLCageInput::MoveBy(float dx, float dz, float dy)

@@ -31,11 +31,11 @@ public:
     void MoveBy(float dx, float dz, float dy) override;
     void Draw(CQoremuView* pView) const override;
 
+    // Kept in the element's entry-point member, so that the element record saves it.
     void SetPointOffset(float x, float z, float y);
 
 private:
     int m_nClassVersion = 1;
-    float m_afPointOffset[3] = {}; // x, height, y
 };
 
 // The output section of a cage station: an item the station takes out of its cage goes at once

@@ -224,10 +224,11 @@ void CGLCompactSorter::MakeOutlet(double dAlong, double y, double z, bool bSideB
     AddAsNew(m_pDocument, pCage);
     std::vector<std::string> created;
     pCage->GetCreatedNames(created);
-    if (CGLElement* pIn = pCage->GetInputSection())
+    if (CGLCageInput* pIn = pCage->GetInputSection())
     {
         pIn->SetLength(static_cast<float>(0.2 * d));
         pIn->SetWidth(static_cast<float>(c));
+        pIn->SetPointOffset(static_cast<float>(-0.4 * d), 0.0f, 0.0f);
         ConnectElementsSimple(pOutlet, pIn, 0, 0);
     }
     if (CGLElement* pOut = pCage->GetOutputSection())

@@ -161,3 +161,34 @@ TEST(CGLCageStation, WorkerPointsFollowThePlacementAndTheWayOfWorking)
         EXPECT_NEAR(y, 5.0f, 1e-5) << c.pszClass << c.nWay;
     }
 }
+
+// The input section's entry point is its station's base point moved by the offset it was made
+// with (three times its place along the station); a model written and read back keeps it.
+TEST(CGLCageStation, TheInputSectionsEntryPointKeepsItsOffsetThroughTheModelFile)
+{
+    CQoremuDoc doc;
+    auto* pStation =
+        dynamic_cast<CGLCageStation*>(doc.PlaceElementOfClass("CGLCageStation", "CAGE_STATION_"));
+    ASSERT_NE(pStation, nullptr);
+    pStation->SetPosition(10.0f, 0.0f, 5.0f);
+    ASSERT_NE(pStation->GetInputSection(), nullptr);
+    const std::string strStation = pStation->GetName();
+    const float fOffset = 3.0f * pStation->GetInputSection()->GetLocalX(); // -1.44 for 1.2 long
+    EXPECT_NEAR(fOffset, -1.44f, 1e-5);
+    float x = 0, z = 0, y = 0;
+    pStation->GetInputSection()->GetBoxMin(&x, &z, &y);
+    EXPECT_NEAR(x, 10.0f + fOffset, 1e-5);
+    EXPECT_NEAR(z, 0.0f, 1e-5);
+    EXPECT_NEAR(y, 5.0f, 1e-5);
+
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(ReadModelBytes(again, MakeModelBytes(doc), &strError)) << strError;
+    auto* pRead = dynamic_cast<CGLCageStation*>(again.FindElementByName(strStation));
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_NE(pRead->GetInputSection(), nullptr);
+    pRead->GetInputSection()->GetBoxMin(&x, &z, &y);
+    EXPECT_NEAR(x, 10.0f + fOffset, 1e-5);
+    EXPECT_NEAR(z, 0.0f, 1e-5);
+    EXPECT_NEAR(y, 5.0f, 1e-5);
+}

@@ -225,6 +225,18 @@ TEST(CGLCompactSorter, OutletsStandInGroupsWithACageStationBehindEach)
         if (p->m_fPositionY > 0.0f)
             aAlong.push_back(p->GetLocalX());
     }
+    // Each station's input section is entered 0.4 of the station's length (d = 1) before the
+    // station's base point.
+    for (CGLElement* p : aOutlets)
+    {
+        CGLElement* pIn = p->m_pNextDevice;
+        float bx = 0, bz = 0, by = 0, ex = 0, ez = 0, ey = 0;
+        pIn->GetParentDevice()->GetLabelPosition(&bx, &bz, &by);
+        pIn->GetBoxMin(&ex, &ez, &ey);
+        EXPECT_NEAR(ex - bx, -0.4f, 1e-5);
+        EXPECT_NEAR(ez - bz, 0.0f, 1e-5);
+        EXPECT_NEAR(ey - by, 0.0f, 1e-5);
+    }
     std::sort(aAlong.begin(), aAlong.end());
     const float aFirst[] = {1.25f, 1.75f, 2.25f, 2.95f, 3.45f, 3.95f, 4.65f};
     for (std::size_t i = 0; i < std::size(aFirst); ++i)
