@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace
@@ -95,6 +96,25 @@ TEST(GotoAction, TurningChargesTheWalkByTheTurnWhileWalkingFlagAndSpeedZeroOnlyT
     }
 }
 
+// A worker whose turn time is 0 turns at the largest speed: at once, but not without time.
+TEST(GotoAction, AnInstantTurnWaitsForTimeWhenALegEndsExactlyAsTheSubStepDoes)
+{
+    SWalk w(0.0f, 0.0f, 90.0f); // facing +X
+    w.walk.GetTurn().SetSpeed(std::numeric_limits<float>::max());
+    CPathPointList legs;
+    legs.m_Points = {{1.0, 0.0}, {1.0, 1.0}};
+    ASSERT_TRUE(w.walk.SetPathFromNodes(w.h, w.x, w.y, legs));
+    float t = 1.0f; // exactly the first leg at 1 m/s
+    EXPECT_FALSE(w.Step(t));
+    EXPECT_FLOAT_EQ(w.x, 1.0f);
+    EXPECT_FLOAT_EQ(w.y, 0.0f);
+    EXPECT_FLOAT_EQ(w.h, 90.0f) << "no time was left for the turn";
+    t = 0.25f;
+    EXPECT_FALSE(w.Step(t));
+    EXPECT_FLOAT_EQ(w.h, 0.0f);
+    EXPECT_FLOAT_EQ(w.y, 0.25f); // the instant turn cost nothing
+}
+
 TEST(GotoAction, HeadingsAndTurns)
 {
     struct SCase
@@ -176,7 +196,7 @@ TEST(GotoAction, PlannedRoutesGoAroundTheObstaclesOfTheFloor)
     EXPECT_DOUBLE_EQ(gy, 0.0);
     // Nothing of the route passes through the wall: every point stays outside it.
     const double dLength = w.walk.RemainingPathLength(w.walk.GetTargetX(), w.walk.GetTargetY()) +
-                           WalkDistance2D(0, 0, w.walk.GetTargetX(), w.walk.GetTargetY());
+                           Distance2D(0, 0, w.walk.GetTargetX(), w.walk.GetTargetY());
     EXPECT_GT(dLength, 5.5);
     int nSteps = 0;
     float t = 0.0f;
