@@ -183,6 +183,34 @@ TEST(GotoAction, DrivingTakesTheCarriersPlaceAndMovesTheCarrier)
     EXPECT_FLOAT_EQ(w.y, 0.5f);
 }
 
+// Riding along: the mover's place is in the carrier's frame, goals are in the world's. The walk
+// converts its goal into the carrier's frame in its next step and ends there.
+TEST(GotoAction, RidingAlongWalksToAWorldGoalInTheCarriersFrame)
+{
+    CCarrier cart; // not driven by the mover
+    cart.SetPositionX(10.0f);
+    cart.SetPositionY(4.0f);
+    SWalk w(1.0f, 0.0f, 90.0f); // 1 m along the cart from its origin
+    w.mover.SetAttached(1);
+    w.mover.SetAttachedTo(&cart);
+
+    w.walk.SetTargetX(2.0f); // the other coordinate taken as 0
+    EXPECT_FLOAT_EQ(w.walk.GetTargetX(), 12.0f);
+    EXPECT_TRUE(w.walk.IsFrameChangePending());
+
+    ASSERT_TRUE(w.walk.GotoDirect(w.h, w.x, w.y, 13.0f, 4.0f));
+    EXPECT_TRUE(w.walk.IsFrameChangePending());
+    EXPECT_FLOAT_EQ(w.walk.GetTargetX(), 13.0f); // in world coordinates until the next step
+    float t = 5.0f;
+    EXPECT_TRUE(w.Step(t));
+    EXPECT_FALSE(w.walk.IsFrameChangePending());
+    EXPECT_FLOAT_EQ(w.x, 3.0f);
+    EXPECT_FLOAT_EQ(w.y, 0.0f);
+    EXPECT_FLOAT_EQ(w.h, 90.0f);
+    EXPECT_NEAR(t, 3.0f, 1e-5);
+    EXPECT_FLOAT_EQ(cart.GetPositionX(), 10.0f); // the cart stays where it is
+}
+
 TEST(GotoAction, PlannedRoutesGoAroundTheObstaclesOfTheFloor)
 {
     CObstacleMap map;
