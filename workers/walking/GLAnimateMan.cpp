@@ -161,7 +161,7 @@ bool CGLAnimateMan::OpenScript()
     m_nState = STATE_IDLE;
     if (result == EControllerFile::READ_ERROR)
     {
-        // What was read stays; the next step reads on from there.
+        // A file that fails part way gives no lines: the later steps find the script at its end.
         TraceFileReadError(this, m_strScriptFile);
         return false;
     }
