@@ -45,6 +45,7 @@ public:
     // scroll offset; the rows end at the returned row top.
     int RenderContent(QPainter& painter, int w) const;
     // The rows of one worker's distance record from row top (advanced by one row per key).
+    // Drawn here for the walking action: the walking layer holds no painter of the window system.
     static void DrawDistanceRows(QPainter& painter, int& nRowTop, const std::string& strName,
                                  double dScale, int w, const CGotoAction& walk);
     // A distance as the rows write it: seven significant digits around the decimal point.

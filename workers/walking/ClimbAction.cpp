@@ -227,7 +227,7 @@ int CPointListClimbAction::MoveHorizontal(CGLElement* pMover, float& fTime)
 {
     CGLElement* p = Placed(pMover);
     const double x = p->GetPositionX(), y = p->GetPositionY();
-    const double d = WalkDistance2D(x, y, m_pCurrent->m_x, m_pCurrent->m_y);
+    const double d = Distance2D(x, y, m_pCurrent->m_x, m_pCurrent->m_y);
     const double dStep = fTime * m_pCurrent->m_dHorizontalSpeed;
     if (d <= dStep)
     {

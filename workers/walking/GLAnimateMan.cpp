@@ -161,7 +161,7 @@ bool CGLAnimateMan::OpenScript()
     m_nState = STATE_IDLE;
     if (result == EControllerFile::READ_ERROR)
     {
-        // What was read stays; the next step reads on from there.
+        // A file that fails part way gives no lines: the later steps find the script at its end.
         TraceFileReadError(this, m_strScriptFile);
         return false;
     }
@@ -517,13 +517,23 @@ void CGLAnimateMan::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f) { ReadProfileDefaults(s, f); });
 }
 
+float CGLAnimateMan::ParseFloat(const std::string& strText)
+{
+    return static_cast<float>(ProfileTextToNumber(strText));
+}
+
+std::string CGLAnimateMan::FormatFloat(float fValue)
+{
+    return FormatProfileNumber(fValue);
+}
+
 void CGLAnimateMan::WriteProfileDefaults(const std::string& s, const std::string& f)
 {
-    WriteProfileSpeed(s, f, "Speed", m_fSpeed);
-    WriteProfileFloat(s, f, "Scale", m_fScale);
-    WriteProfileFloat(s, f, "BoxXPosn", m_afBoxOffset[0]);
-    WriteProfileFloat(s, f, "BoxYPosn", m_afBoxOffset[1]);
-    WriteProfileFloat(s, f, "BoxZPosn", m_afBoxOffset[2]);
+    WriteProfileText(s, f, "Speed", FormatFloat(m_fSpeed * 60.0f)); // metres per minute
+    WriteProfileText(s, f, "Scale", FormatFloat(m_fScale));
+    WriteProfileText(s, f, "BoxXPosn", FormatFloat(m_afBoxOffset[0]));
+    WriteProfileText(s, f, "BoxYPosn", FormatFloat(m_afBoxOffset[1]));
+    WriteProfileText(s, f, "BoxZPosn", FormatFloat(m_afBoxOffset[2]));
     WriteProfileColor1(s, f, this);
     WriteProfileColor2(s, f, this);
     WriteProfileColor3(s, f, this);
@@ -574,6 +584,8 @@ void CGLAnimateMan::Draw(CQoremuView* pView) const
             glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
             glScalef(1.0f / m_fScale, 1.0f / m_fScale, 1.0f / m_fScale);
             glTranslatef(m_afBoxOffset[0], m_afBoxOffset[1], m_afBoxOffset[2]);
+            // Each load from the stack's anchor: shifts piling up would push every upper load
+            // sideways off the one below it.
             for (CGLElement* pLoad : m_WorkList)
             {
                 glPushMatrix();

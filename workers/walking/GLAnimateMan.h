@@ -79,6 +79,10 @@ public:
     CGLElement* Create() override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
+    // The numbers of the type defaults: standard decimal text, written "%-f". The reading goes
+    // through the shared sync operations, which read the number themselves.
+    float ParseFloat(const std::string& strText);
+    std::string FormatFloat(float fValue);
     void WriteProfileDefaults(const std::string& strSection, const std::string& strFile);
     void ReadProfileDefaults(const std::string& strSection, const std::string& strFile);
 

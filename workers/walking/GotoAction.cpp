@@ -46,7 +46,7 @@ float NormalizeHeading180(float fDegrees)
     return static_cast<float>(NormalizeAngle180(static_cast<double>(fDegrees)));
 }
 
-double WalkDistance2D(double x1, double y1, double x2, double y2)
+double Distance2D(double x1, double y1, double x2, double y2)
 {
     const double dx = x2 - x1, dy = y2 - y1;
     const double d2 = dx * dx + dy * dy;
@@ -125,7 +125,9 @@ bool CYRotateAction::Step(float& fTime, float& fHeading, int bFlip) const
         return true;
     const float d = NormalizeHeading180(fGoal - fHeading);
     const float fRate = m_fSpeed * TURN_DEGREES_PER_SPEED;
-    const float m = fTime * fRate;
+    // Time times speed first: with no time left an instant turn (the largest speed) turns by 0,
+    // not by 0 x infinity, so it waits for the next sub-step.
+    const float m = fTime * m_fSpeed * TURN_DEGREES_PER_SPEED;
     if (std::fabs(d) > m)
     {
         fHeading = d > 0.0f ? fHeading + m : fHeading - m;
@@ -149,7 +151,7 @@ void CYRotateAction::Serialize(CArchive& ar)
     {
         RefuseUnlessFinite(m_fTargetHeading, "the target heading");
         RefuseUnlessFinite(m_fSpeed, "the turning speed");
-        SetSpeed(m_fSpeed);
+        SetSpeed(m_fSpeed); // a stored 0 or less would stall the turn (or divide by it)
     }
 }
 
@@ -420,7 +422,7 @@ bool CGotoAction::MoveStep(float& fTime, float& x, float& y, float& fHeading,
             pDoc->IsWorkerWayBlocked(x, y, x, y, m_pMover);
         return true;
     }
-    const double dist = WalkDistance2D(x, y, m_fTargetX, m_fTargetY);
+    const double dist = Distance2D(x, y, m_fTargetX, m_fTargetY);
     const double dStep = static_cast<double>(fTime) * m_fSpeed;
     double nx, ny, walked;
     bool bReached;
@@ -593,7 +595,7 @@ double CGotoAction::RemainingPathLength(float x, float y) const
     double dSum = 0.0, px = x, py = y;
     for (const CPoint2D& p : m_Path.m_Points)
     {
-        dSum += WalkDistance2D(px, py, p.x, p.y);
+        dSum += Distance2D(px, py, p.x, p.y);
         px = p.x;
         py = p.y;
     }
@@ -715,7 +717,7 @@ void CGotoAction::Serialize(CArchive& ar)
         RefuseUnlessFinite(m_fTargetX, "the target");
         RefuseUnlessFinite(m_fTargetY, "the target");
         RefuseUnlessFinite(m_fSpeed, "the walking speed");
-        SetSpeed(m_fSpeed);
+        SetSpeed(m_fSpeed); // a stored negative speed would walk away from every target
         m_nKeyIndex = CMessageTable<double>::npos;
     }
 }

@@ -15,7 +15,7 @@ class CObstacleMap;
 // Brings an angle into -180..+180 the way headings are compared: 180 and -180 both stay.
 float NormalizeHeading180(float fDegrees);
 // The Euclidean floor distance, in double precision; a non-positive square gives 0.
-double WalkDistance2D(double x1, double y1, double x2, double y2);
+double Distance2D(double x1, double y1, double x2, double y2);
 
 // The points still to be walked, in walking order (X, Y floor coordinates).
 class CPathPointList : public CObject

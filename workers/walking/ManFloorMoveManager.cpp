@@ -146,7 +146,7 @@ CGLElement* CManFloorMoveManager::FindStairway(CGLElement* pWorker, int a, int b
             continue;
         float sx = 0.0f, sh = 0.0f, sy = 0.0f;
         p->m_pStairway->GetPlacedPosition(&sx, &sh, &sy);
-        const double d = WalkDistance2D(wx, wy, sx, sy);
+        const double d = Distance2D(wx, wy, sx, sy);
         if (pBest == nullptr || d < dBest)
         {
             pBest = p->m_pStairway;

@@ -1,4 +1,5 @@
 #include "platform/Archive.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/walking/GLAnimateMan.h"
 
@@ -258,6 +259,42 @@ TEST(CGLAnimateMan, ArmsStepTwentyDegreesPerSubStepAndTheRecordKeepsItsNineWords
     EXPECT_FLOAT_EQ(copy.GetBoxZPosn(), 0.7f);
     EXPECT_EQ(copy.GetCounterValue(), 42);
     EXPECT_EQ(copy.GetScriptFileName(), ".\\animate_man1.dat"); // not in the record
+}
+
+class AnimateManDefaults : public CTypeDefaultsFileTest
+{
+};
+
+// A new figure with no section yet writes its defaults: the speed in metres per minute, the
+// numbers "%-f", the colours as whole 0-255 values; a section written by hand is what the next
+// new figure takes.
+TEST_F(AnimateManDefaults, ANewFigureWritesItsSectionAndTheNextReadsIt)
+{
+    {
+        CGLAnimateMan first;
+    }
+    const char* const aFresh[] = {
+        "[AnimateMan]",      "Speed=66.000000",   "Scale=1.000000",    "BoxXPosn=0.000000",
+        "BoxYPosn=0.000000", "BoxZPosn=0.500000", "Color_1_Red=127",   "Color_1_Green=229",
+        "Color_1_Blue=255",  "Color_2_Red=178",   "Color_2_Green=127", "Color_2_Blue=127",
+        "Color_3_Red=51",    "Color_3_Green=76",  "Color_3_Blue=76",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFresh));
+
+    WriteFile("[AnimateMan]\r\nSpeed=90.000000\r\nScale=2.000000\r\nBoxXPosn=0.100000\r\n"
+              "BoxYPosn=-0.200000\r\nBoxZPosn=0.250000\r\nColor_1_Red=0\r\n"
+              "Color_1_Green=255\r\nColor_1_Blue=51\r\nColor_2_Red=255\r\n"
+              "Color_2_Green=0\r\nColor_2_Blue=0\r\nColor_3_Red=0\r\nColor_3_Green=0\r\n"
+              "Color_3_Blue=255\r\n");
+    CGLAnimateMan man;
+    EXPECT_FLOAT_EQ(man.GetSpeed(), 1.5f);
+    EXPECT_FLOAT_EQ(man.GetScale(), 2.0f);
+    EXPECT_FLOAT_EQ(man.GetBoxXPosn(), 0.1f);
+    EXPECT_FLOAT_EQ(man.GetBoxYPosn(), -0.2f);
+    EXPECT_FLOAT_EQ(man.GetBoxZPosn(), 0.25f);
+    EXPECT_FLOAT_EQ(man.GetColor1R(), 0.0f);
+    EXPECT_FLOAT_EQ(man.GetColor1B(), 0.2f);
+    EXPECT_FLOAT_EQ(man.GetColor3B(), 1.0f);
 }
 
 // The duplicate of the copy in place: "MAN_" with the document's next number,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace
@@ -95,6 +96,25 @@ TEST(GotoAction, TurningChargesTheWalkByTheTurnWhileWalkingFlagAndSpeedZeroOnlyT
     }
 }
 
+// A worker whose turn time is 0 turns at the largest speed: at once, but not without time.
+TEST(GotoAction, AnInstantTurnWaitsForTimeWhenALegEndsExactlyAsTheSubStepDoes)
+{
+    SWalk w(0.0f, 0.0f, 90.0f); // facing +X
+    w.walk.GetTurn().SetSpeed(std::numeric_limits<float>::max());
+    CPathPointList legs;
+    legs.m_Points = {{1.0, 0.0}, {1.0, 1.0}};
+    ASSERT_TRUE(w.walk.SetPathFromNodes(w.h, w.x, w.y, legs));
+    float t = 1.0f; // exactly the first leg at 1 m/s
+    EXPECT_FALSE(w.Step(t));
+    EXPECT_FLOAT_EQ(w.x, 1.0f);
+    EXPECT_FLOAT_EQ(w.y, 0.0f);
+    EXPECT_FLOAT_EQ(w.h, 90.0f) << "no time was left for the turn";
+    t = 0.25f;
+    EXPECT_FALSE(w.Step(t));
+    EXPECT_FLOAT_EQ(w.h, 0.0f);
+    EXPECT_FLOAT_EQ(w.y, 0.25f); // the instant turn cost nothing
+}
+
 TEST(GotoAction, HeadingsAndTurns)
 {
     struct SCase
@@ -163,6 +183,34 @@ TEST(GotoAction, DrivingTakesTheCarriersPlaceAndMovesTheCarrier)
     EXPECT_FLOAT_EQ(w.y, 0.5f);
 }
 
+// Riding along: the mover's place is in the carrier's frame, goals are in the world's. The walk
+// converts its goal into the carrier's frame in its next step and ends there.
+TEST(GotoAction, RidingAlongWalksToAWorldGoalInTheCarriersFrame)
+{
+    CCarrier cart; // not driven by the mover
+    cart.SetPositionX(10.0f);
+    cart.SetPositionY(4.0f);
+    SWalk w(1.0f, 0.0f, 90.0f); // 1 m along the cart from its origin
+    w.mover.SetAttached(1);
+    w.mover.SetAttachedTo(&cart);
+
+    w.walk.SetTargetX(2.0f); // the other coordinate taken as 0
+    EXPECT_FLOAT_EQ(w.walk.GetTargetX(), 12.0f);
+    EXPECT_TRUE(w.walk.IsFrameChangePending());
+
+    ASSERT_TRUE(w.walk.GotoDirect(w.h, w.x, w.y, 13.0f, 4.0f));
+    EXPECT_TRUE(w.walk.IsFrameChangePending());
+    EXPECT_FLOAT_EQ(w.walk.GetTargetX(), 13.0f); // in world coordinates until the next step
+    float t = 5.0f;
+    EXPECT_TRUE(w.Step(t));
+    EXPECT_FALSE(w.walk.IsFrameChangePending());
+    EXPECT_FLOAT_EQ(w.x, 3.0f);
+    EXPECT_FLOAT_EQ(w.y, 0.0f);
+    EXPECT_FLOAT_EQ(w.h, 90.0f);
+    EXPECT_NEAR(t, 3.0f, 1e-5);
+    EXPECT_FLOAT_EQ(cart.GetPositionX(), 10.0f); // the cart stays where it is
+}
+
 TEST(GotoAction, PlannedRoutesGoAroundTheObstaclesOfTheFloor)
 {
     CObstacleMap map;
@@ -176,7 +224,7 @@ TEST(GotoAction, PlannedRoutesGoAroundTheObstaclesOfTheFloor)
     EXPECT_DOUBLE_EQ(gy, 0.0);
     // Nothing of the route passes through the wall: every point stays outside it.
     const double dLength = w.walk.RemainingPathLength(w.walk.GetTargetX(), w.walk.GetTargetY()) +
-                           WalkDistance2D(0, 0, w.walk.GetTargetX(), w.walk.GetTargetY());
+                           Distance2D(0, 0, w.walk.GetTargetX(), w.walk.GetTargetY());
     EXPECT_GT(dLength, 5.5);
     int nSteps = 0;
     float t = 0.0f;
