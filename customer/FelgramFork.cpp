@@ -320,13 +320,12 @@ void CFelgramFork::StartDrive(float gx, float gy)
 void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
 {
     pStock->GetCellPoint(1, nBay, nLevel, &m_fTargetX, &m_fTargetH, &m_fTargetY);
-    m_nBay = nBay;
-    m_nLevel = nLevel;
     CPoint2DList aisle;
     if (m_strStockName != pStock->m_strName)
     {
         float ax = 0, ay = 0;
         pStock->GetAisleEntryPoint(GetLocalX(), m_fPositionY, 1, nBay, &ax, &ay);
+        // Out of the aisle it stands in at the bay it stands at, before the new cell is taken.
         StartDrive(ax, ay);
         pStock->AddAislePath(ax, ay, 1, nBay, aisle);
         for (const CPoint2D& p : aisle)
@@ -340,6 +339,8 @@ void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
             m_pWalk->AddPathPoint(p.x, p.y);
         m_pWalk->StartNextLeg(GetRotationZ(), GetLocalX(), m_fPositionY);
     }
+    m_nBay = nBay;
+    m_nLevel = nLevel;
     m_strStockName = pStock->m_strName;
     m_nState = STATE_DRIVING;
 }

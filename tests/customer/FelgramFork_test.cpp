@@ -426,3 +426,36 @@ TEST_F(ForkTest, TheTruckTurnsAtItsRateWhileTheForksLiftAndCreep)
     EXPECT_EQ(m_pFork->GetHeldLoad(), pLoad);
     EXPECT_GE(nTurning, 5);
 }
+
+TEST_F(ForkTest, ForAnotherStocksCellTheTruckLeavesTheAisleWhereItStands)
+{
+    // Stock A at the origin, its aisle at x 1.1..3.3; stock B beside it at x 6, its aisle at
+    // x 7.1..9.3. Both 12 bays long (13.2 m).
+    CFelgramStock* pA = AddStock(0.0f, 0.0f);
+    CFelgramStock* pB = AddStock(6.0f, 0.0f);
+    CGLElement* pLoad = Load();
+    pLoad->SetLocation(1, 1, 1);
+    ASSERT_EQ(pA->StoreLoad(pLoad), 1);
+    m_doc.RebuildObstacleMaps();
+    WriteFile("");
+    m_pFork->SetPosition(2.2f, 0.0f, -3.0f);
+    m_pFork->ReceiveTransportInstruction(Command("PICKUP_RACK", pA->m_strName, 1, 1));
+    m_pFork->TransferStep(0.05f, 0, nullptr);
+    StepUntil(CFelgramFork::STATE_IDLE, 0.05f);
+    ASSERT_EQ(m_pFork->GetHeldLoad(), pLoad);
+    ASSERT_EQ(m_pFork->GetCurrentStockName(), pA->m_strName);
+    ASSERT_LT(m_pFork->GetPositionY(), 1.0f);
+
+    // Into the far bay of B: out of A's aisle at bay 1, where the truck is, not along it.
+    m_pFork->ReceiveTransportInstruction(Command("DELIVER_RACK", pB->m_strName, 12, 1));
+    float fMostY = m_pFork->GetPositionY();
+    for (int i = 0; i < 5000 && (i == 0 || m_pFork->GetState() != CFelgramFork::STATE_IDLE); ++i)
+    {
+        m_pFork->TransferStep(0.05f, 0, nullptr);
+        if (m_pFork->GetPositionX() < 3.3f)
+            fMostY = std::max(fMostY, m_pFork->GetPositionY());
+    }
+    EXPECT_LT(fMostY, 1.0f);
+    EXPECT_EQ(pB->GetCell(1, 12, 1), pLoad);
+    EXPECT_EQ(m_pFork->GetCurrentStockName(), pB->m_strName);
+}
