@@ -49,6 +49,9 @@ public:
     void GetSetValueList(std::vector<std::string>& list) override;
     int GetValue(const std::string& strName, CMessageParam& param) override;
     int SetValue(const std::string& strName, CMessageParam& param) override;
+    // Its pick and deliver times are for those who ask; its own motion does not use them.
+    float GetPickTime() override { return m_fPickTime; }
+    float GetDeliverTime() override { return m_fDeliverTime; }
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override;
     void ShowContextMenu() override;

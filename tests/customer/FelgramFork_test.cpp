@@ -118,6 +118,13 @@ TEST_F(ForkTest, ANewForkliftHasItsDefaults)
     EXPECT_EQ(m_pFork->SetValue("ForkSpeed", param), 1);
     EXPECT_FLOAT_EQ(m_pFork->GetForkSpeed(), 2.5f);
     EXPECT_EQ(m_pFork->SetValue("Scale", param), 0); // not a writable value
+    // The pick and deliver times answer through the element interface: 1 s until set.
+    CGLElement& element = *m_pFork;
+    EXPECT_FLOAT_EQ(element.GetPickTime(), 1.0f);
+    EXPECT_FLOAT_EQ(element.GetDeliverTime(), 1.0f);
+    param.SetFloat(3.5f);
+    EXPECT_EQ(m_pFork->SetValue("DeliverTime", param), 1);
+    EXPECT_FLOAT_EQ(element.GetDeliverTime(), 3.5f);
     // Values are read by name through the class list: Power, the truck's own values, and not
     // the size properties it does not have.
     CMessageParam read;
