@@ -1,3 +1,4 @@
+#include "control/service/GLTimerCounter.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -465,4 +466,25 @@ TEST_F(ForkTest, ForAnotherStocksCellTheTruckLeavesTheAisleWhereItStands)
     EXPECT_LT(fMostY, 1.0f);
     EXPECT_EQ(pB->GetCell(1, 12, 1), pLoad);
     EXPECT_EQ(m_pFork->GetCurrentStockName(), pB->m_strName);
+}
+
+TEST_F(ForkTest, ATimerCountersCountIsKeptInTheRecord)
+{
+    CGLTimerCounter counter;
+    counter.m_strName = "COUNTER";
+    counter.SetCountPerSec(10);
+    counter.AddNeighbour2(m_pFork->GetName(), m_pFork);
+    m_pFork->AddNeighbour2(counter.GetName(), &counter);
+    for (int i = 0; i < 27; ++i)
+        counter.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_pFork->GetCounterValue(), 20); // 2.7 s: two whole seconds
+    m_pFork->DetachFromNeighbours2();
+    counter.DetachFromNeighbours2();
+    CArchive out;
+    out.WriteObject(m_pFork);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* p = dynamic_cast<CFelgramFork*>(pCopy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetCounterValue(), 20);
 }
