@@ -304,7 +304,10 @@ void CFelgramFork::StartDrive(float gx, float gy)
         float ex = gx, ey = gy;
         pStock->GetAisleExitPoint(GetLocalX(), m_fPositionY, &ex, &ey, m_nBay);
         m_pWalk->GotoDirect(fHeading, GetLocalX(), m_fPositionY, ex, ey);
-        m_pWalk->AddPathPoint(gx, gy);
+        if (pMap != nullptr)
+            m_pWalk->PlanPathVia(pMap, 0, ex, ey, gx, gy, 0.8f * m_fScale, 0);
+        else
+            m_pWalk->AddPathPoint(gx, gy);
     }
     else if (pMap != nullptr)
         m_pWalk->GotoPlanned(pMap, fHeading, GetLocalX(), m_fPositionY, gx, gy, 0.8f * m_fScale, 0);
@@ -317,13 +320,12 @@ void CFelgramFork::StartDrive(float gx, float gy)
 void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
 {
     pStock->GetCellPoint(1, nBay, nLevel, &m_fTargetX, &m_fTargetH, &m_fTargetY);
-    m_nBay = nBay;
-    m_nLevel = nLevel;
     CPoint2DList aisle;
     if (m_strStockName != pStock->m_strName)
     {
         float ax = 0, ay = 0;
         pStock->GetAisleEntryPoint(GetLocalX(), m_fPositionY, 1, nBay, &ax, &ay);
+        // Out of the aisle it stands in at the bay it stands at, before the new cell is taken.
         StartDrive(ax, ay);
         pStock->AddAislePath(ax, ay, 1, nBay, aisle);
         for (const CPoint2D& p : aisle)
@@ -337,6 +339,8 @@ void CFelgramFork::StartForCell(CFelgramStock* pStock, int nBay, int nLevel)
             m_pWalk->AddPathPoint(p.x, p.y);
         m_pWalk->StartNextLeg(GetRotationZ(), GetLocalX(), m_fPositionY);
     }
+    m_nBay = nBay;
+    m_nLevel = nLevel;
     m_strStockName = pStock->m_strName;
     m_nState = STATE_DRIVING;
 }
@@ -525,6 +529,7 @@ bool CFelgramFork::Approach()
     }
     else
     {
+        // A target still naming the truck from an earlier delivery is not held by another.
         if (pDevice->GetPreviousDevice() != nullptr && pDevice->GetPreviousDevice() != this)
             return false;
         if (CGLElement* pNext = GetNextDevice())
@@ -629,14 +634,15 @@ bool CFelgramFork::WorkInPosition()
             }
             return false;
         }
-        while (!m_WorkList.empty())
+        // One load a step, the head one first: the next goes in a later step.
+        if (!m_WorkList.empty())
         {
             CGLElement* pLoad = m_WorkList.front();
             m_WorkList.erase(m_WorkList.begin());
-            if (pNext->GetFreeRoom(this, pLoad) > pLoad->m_fLength && pNext->AddBox(pLoad))
-                continue;
-            m_WorkList.insert(m_WorkList.begin(), pLoad);
-            return false;
+            if (!(pNext->GetFreeRoom(this, pLoad) > pLoad->m_fLength && pNext->AddBox(pLoad)))
+                m_WorkList.insert(m_WorkList.begin(), pLoad);
+            if (!m_WorkList.empty())
+                return false;
         }
         m_nState = STATE_CREEP_OUT;
         m_fStackingHeight = 0.0f;
@@ -735,6 +741,9 @@ int CFelgramFork::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         default:
             break;
         }
+        // The fork phases follow each other within one pass: the turn that goes with the lift
+        // and the creep is advanced once, by the time the pass starts with.
+        const int nPhaseState = m_nState;
         if (m_nState == STATE_LIFT || m_nState == STATE_CREEP_IN)
         {
             // The truck turns while the forks move.
@@ -751,31 +760,30 @@ int CFelgramFork::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 return 0;
             m_nState = STATE_CREEP_IN;
         }
-        else if (m_nState == STATE_CREEP_IN)
+        if (m_nState == STATE_CREEP_IN)
         {
             if (!MoveTowardWithTime(&t, m_fForkTransferSpeed, 1.0, &m_fCreep))
                 return 0;
             m_fForkLift += m_pHeldObject1 != nullptr ? -kSetDown : kSetDown;
             m_nState = STATE_IN_POSITION;
         }
-        else if (m_nState == STATE_IN_POSITION)
-        {
-            if (!WorkInPosition())
-                return 0;
-        }
-        else if (m_nState == STATE_CREEP_OUT)
+        if (m_nState == STATE_IN_POSITION && !WorkInPosition())
+            return 0;
+        if (m_nState == STATE_CREEP_OUT)
         {
             if (!MoveTowardWithTime(&t, m_fForkTransferSpeed, 0.0, &m_fCreep))
                 return 0;
             m_nState = STATE_LOWER;
         }
-        else if (m_nState == STATE_LOWER)
+        if (m_nState == STATE_LOWER)
         {
             if (!MoveTowardWithTime(&t, m_fForkSpeed, 0.0, &m_fForkLift))
                 return 0;
             FinishCommand();
         }
-        else
+        if (nPhaseState != STATE_LIFT && nPhaseState != STATE_CREEP_IN &&
+            nPhaseState != STATE_IN_POSITION && nPhaseState != STATE_CREEP_OUT &&
+            nPhaseState != STATE_LOWER)
             break;
     }
     return 0;
@@ -848,6 +856,7 @@ void CFelgramFork::Draw(CQoremuView* pView) const
     }
     if (bDrawChildren)
     {
+        // On the fork tips of this truck's shape, whose forks run centred along its axis.
         glPushMatrix();
         glTranslatef(0.0f, m_fForkLift + 0.05f, 1.3f);
         glScalef(1.0f / m_fScale, 1.0f / m_fScale, 1.0f / m_fScale);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "elements/CountInput.h"
 #include "elements/GLElement.h"
 
 #include <memory>
@@ -16,7 +17,7 @@ class CPointListClimbAction;
 // its floor, takes one load from a device's exit or puts loads onto a device's entry, stores
 // loads into and takes them out of the rack stock's cells, climbs stairways, waits and switches
 // its own power. Other elements may append commands while the model runs.
-class CFelgramFork : public CGLElement
+class CFelgramFork : public CGLElement, public CCountInput
 {
     DECLARE_SERIAL(CFelgramFork)
 public:
@@ -49,6 +50,9 @@ public:
     void GetSetValueList(std::vector<std::string>& list) override;
     int GetValue(const std::string& strName, CMessageParam& param) override;
     int SetValue(const std::string& strName, CMessageParam& param) override;
+    // Its pick and deliver times are for those who ask; its own motion does not use them.
+    float GetPickTime() override { return m_fPickTime; }
+    float GetDeliverTime() override { return m_fDeliverTime; }
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     int ResetForRun() override;
     void ShowContextMenu() override;
@@ -60,6 +64,9 @@ public:
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void Copy(CGLElement* pTarget) override;
+    // A timer counter's count: kept in the record, not otherwise used.
+    void SetCountInput(int nValue) override { m_nCounterValue = nValue; }
+    int GetCounterValue() const { return m_nCounterValue; }
 
     // ---- Commands ----
     // Takes the head command (reading the command file the first time); false when none

@@ -1,11 +1,15 @@
+#include "control/service/GLTimerCounter.h"
 #include "customer/FelgramFork.h"
 #include "customer/FelgramStock.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -115,6 +119,13 @@ TEST_F(ForkTest, ANewForkliftHasItsDefaults)
     EXPECT_EQ(m_pFork->SetValue("ForkSpeed", param), 1);
     EXPECT_FLOAT_EQ(m_pFork->GetForkSpeed(), 2.5f);
     EXPECT_EQ(m_pFork->SetValue("Scale", param), 0); // not a writable value
+    // The pick and deliver times answer through the element interface: 1 s until set.
+    CGLElement& element = *m_pFork;
+    EXPECT_FLOAT_EQ(element.GetPickTime(), 1.0f);
+    EXPECT_FLOAT_EQ(element.GetDeliverTime(), 1.0f);
+    param.SetFloat(3.5f);
+    EXPECT_EQ(m_pFork->SetValue("DeliverTime", param), 1);
+    EXPECT_FLOAT_EQ(element.GetDeliverTime(), 3.5f);
     // Values are read by name through the class list: Power, the truck's own values, and not
     // the size properties it does not have.
     CMessageParam read;
@@ -318,4 +329,162 @@ TEST_F(ForkTest, PowerResetAndALoadedModelKeepTheirCommands)
     CArchive r(bytes);
     std::unique_ptr<CObject> pGood(r.ReadObject(nullptr));
     EXPECT_NE(pGood, nullptr);
+}
+
+TEST_F(ForkTest, ADeliveryHandsOverOneLoadAStepEvenWhenTheReceiverHasRoomForAll)
+{
+    auto* pSink = new CGLPartSink;
+    int nId = 0;
+    pSink->m_strName = m_doc.NewElementName("PART_SINK_", &nId);
+    pSink->m_nId = nId;
+    pSink->SetDocument(&m_doc);
+    pSink->SetPosition(-6.0f, 0.0f, 0.0f);
+    m_doc.AddElement(pSink, true);
+    WriteFile("");
+    CElementList forks;
+    for (int i = 0; i < 3; ++i)
+    {
+        CGLElement* p = Load();
+        p->SetParentLink(m_pFork);
+        m_pFork->GetWorkList().push_back(p);
+        forks.push_back(p);
+    }
+    m_pFork->ReceiveTransportInstruction(Command("DELIVER", pSink->m_strName));
+    // The sink takes any load; still the forks give up their head load and the next one only
+    // in the next step.
+    std::vector<std::size_t> left;
+    for (int i = 0; i < 5000 && (left.empty() || left.back() != 0); ++i)
+    {
+        m_pFork->TransferStep(0.05f, 0, nullptr);
+        const CElementList& now = m_pFork->GetWorkList();
+        if (left.empty() || left.back() != now.size())
+            left.push_back(now.size());
+        EXPECT_TRUE(std::equal(now.begin(), now.end(), forks.end() - now.size())) << i;
+    }
+    EXPECT_EQ(left, (std::vector<std::size_t>{3, 2, 1, 0}));
+    EXPECT_EQ(pSink->GetAcceptedCount(), 3);
+    StepUntil(CFelgramFork::STATE_IDLE, 0.05f);
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IDLE);
+    EXPECT_FLOAT_EQ(m_pFork->GetStackingHeight(), 0.0f);
+}
+
+TEST_F(ForkTest, LeavingAStockAisleThePlannedPathGoesRoundTheRack)
+{
+    // One bank at the origin: the rack covers x 0..1.1 and y 0..13.2, its aisle lies beside it
+    // at x 1.1..3.3. The belt's entry is behind the rack.
+    CFelgramStock* pStock = AddStock(0.0f, 0.0f);
+    CGLConveyer* pBelt = AddConveyer(-4.0f, 6.0f);
+    float bx = 0, bh = 0, by = 0;
+    pBelt->GetBoxMin(&bx, &bh, &by);
+    ASSERT_LT(bx, 0.0f);
+    CGLElement* pLoad = Load();
+    pLoad->SetLocation(1, 2, 1);
+    ASSERT_EQ(pStock->StoreLoad(pLoad), 1);
+    m_pFork->SetPosition(6.0f, 0.0f, -3.0f);
+    m_doc.RebuildObstacleMaps();
+    WriteFile("");
+    m_pFork->ReceiveTransportInstruction(Command("PICKUP_RACK", pStock->m_strName, 2, 1));
+    m_pFork->TransferStep(0.05f, 0, nullptr);
+    StepUntil(CFelgramFork::STATE_IDLE, 0.05f);
+    ASSERT_EQ(m_pFork->GetHeldLoad(), pLoad);
+    ASSERT_EQ(m_pFork->GetCurrentStockName(), pStock->m_strName);
+
+    m_pFork->ReceiveTransportInstruction(Command("GOTO", pBelt->m_strName));
+    m_pFork->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pFork->GetState(), CFelgramFork::STATE_DRIVING);
+    int n = 0;
+    for (; n < 5000 && m_pFork->GetState() != CFelgramFork::STATE_IDLE; ++n)
+    {
+        m_pFork->TransferStep(0.05f, 0, nullptr);
+        const float x = m_pFork->GetPositionX(), y = m_pFork->GetPositionY();
+        EXPECT_FALSE(x > 0.0f && x < 1.1f && y > 0.0f && y < 13.2f)
+            << "through the rack at " << x << "," << y;
+    }
+    EXPECT_EQ(m_pFork->GetState(), CFelgramFork::STATE_IDLE);
+    EXPECT_NEAR(m_pFork->GetPositionX(), bx, 1e-3);
+    EXPECT_NEAR(m_pFork->GetPositionY(), by, 1e-3);
+    EXPECT_TRUE(m_pFork->GetCurrentStockName().empty());
+}
+
+TEST_F(ForkTest, TheTruckTurnsAtItsRateWhileTheForksLiftAndCreep)
+{
+    CFelgramStock* pStock = AddStock(0.0f, 0.0f);
+    CGLElement* pLoad = Load();
+    pLoad->SetLocation(1, 3, 1);
+    ASSERT_EQ(pStock->StoreLoad(pLoad), 1);
+    m_pFork->SetForkSpeed(0.64f); // the lift takes about half a second, the turn nearly one
+    WriteFile("");
+    m_pFork->ReceiveTransportInstruction(Command("PICKUP_RACK", pStock->m_strName, 3, 1));
+    // 90 degrees a second times the turn speed, the truck's Speed.
+    const float fDt = 0.1f;
+    const double dMost = 90.0 * m_pFork->m_fSpeed * fDt + 1e-3;
+    int nTurning = 0;
+    for (int i = 0; i < 5000 && m_pFork->GetHeldLoad() == nullptr; ++i)
+    {
+        const int nState = m_pFork->GetState();
+        const double dBefore = m_pFork->GetRotationZ();
+        m_pFork->TransferStep(fDt, 0, nullptr);
+        if (nState != CFelgramFork::STATE_LIFT && nState != CFelgramFork::STATE_CREEP_IN)
+            continue;
+        const double dTurned = std::fabs(std::remainder(m_pFork->GetRotationZ() - dBefore, 360.0));
+        if (dTurned > 1e-3)
+            ++nTurning;
+        EXPECT_LE(dTurned, dMost) << "step " << i << " from state " << nState;
+    }
+    EXPECT_EQ(m_pFork->GetHeldLoad(), pLoad);
+    EXPECT_GE(nTurning, 5);
+}
+
+TEST_F(ForkTest, ForAnotherStocksCellTheTruckLeavesTheAisleWhereItStands)
+{
+    // Stock A at the origin, its aisle at x 1.1..3.3; stock B beside it at x 6, its aisle at
+    // x 7.1..9.3. Both 12 bays long (13.2 m).
+    CFelgramStock* pA = AddStock(0.0f, 0.0f);
+    CFelgramStock* pB = AddStock(6.0f, 0.0f);
+    CGLElement* pLoad = Load();
+    pLoad->SetLocation(1, 1, 1);
+    ASSERT_EQ(pA->StoreLoad(pLoad), 1);
+    m_doc.RebuildObstacleMaps();
+    WriteFile("");
+    m_pFork->SetPosition(2.2f, 0.0f, -3.0f);
+    m_pFork->ReceiveTransportInstruction(Command("PICKUP_RACK", pA->m_strName, 1, 1));
+    m_pFork->TransferStep(0.05f, 0, nullptr);
+    StepUntil(CFelgramFork::STATE_IDLE, 0.05f);
+    ASSERT_EQ(m_pFork->GetHeldLoad(), pLoad);
+    ASSERT_EQ(m_pFork->GetCurrentStockName(), pA->m_strName);
+    ASSERT_LT(m_pFork->GetPositionY(), 1.0f);
+
+    // Into the far bay of B: out of A's aisle at bay 1, where the truck is, not along it.
+    m_pFork->ReceiveTransportInstruction(Command("DELIVER_RACK", pB->m_strName, 12, 1));
+    float fMostY = m_pFork->GetPositionY();
+    for (int i = 0; i < 5000 && (i == 0 || m_pFork->GetState() != CFelgramFork::STATE_IDLE); ++i)
+    {
+        m_pFork->TransferStep(0.05f, 0, nullptr);
+        if (m_pFork->GetPositionX() < 3.3f)
+            fMostY = std::max(fMostY, m_pFork->GetPositionY());
+    }
+    EXPECT_LT(fMostY, 1.0f);
+    EXPECT_EQ(pB->GetCell(1, 12, 1), pLoad);
+    EXPECT_EQ(m_pFork->GetCurrentStockName(), pB->m_strName);
+}
+
+TEST_F(ForkTest, ATimerCountersCountIsKeptInTheRecord)
+{
+    CGLTimerCounter counter;
+    counter.m_strName = "COUNTER";
+    counter.SetCountPerSec(10);
+    counter.AddNeighbour2(m_pFork->GetName(), m_pFork);
+    m_pFork->AddNeighbour2(counter.GetName(), &counter);
+    for (int i = 0; i < 27; ++i)
+        counter.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_pFork->GetCounterValue(), 20); // 2.7 s: two whole seconds
+    m_pFork->DetachFromNeighbours2();
+    counter.DetachFromNeighbours2();
+    CArchive out;
+    out.WriteObject(m_pFork);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pCopy(in.ReadObject(nullptr));
+    auto* p = dynamic_cast<CFelgramFork*>(pCopy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetCounterValue(), 20);
 }
