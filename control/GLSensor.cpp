@@ -56,6 +56,7 @@ void CGLSensor::InitializeElement()
 {
     CGLElement::InitializeElement();
     m_nVersion = SENSOR_VERSION;
+    m_bPlacedDevice = 0; // moves are turned into the parent's frame
     SetColor1(0.0f, 0.7f, 0.0f);
     SetColor2(0.0f, 0.7f, 0.0f);
     SetColor3(0.8f, 0.5f, 0.0f);
@@ -430,7 +431,9 @@ void CGLSensor::SensorOn()
 
 void CGLSensor::SensorOff()
 {
-    if (m_bSyncMode && m_pDocument)
+    // The rest would go to the document's sync delay, which waits for nothing: only the trace
+    // hears of it.
+    if (m_bSyncMode && m_pDocument && m_pDocument->IsTraceListening())
     {
         const double dElapsed = (CDateTime::GetCurrentTime().m_dt - m_OnTime.m_dt) * 86400.0;
         if (m_fSyncTime > dElapsed)
@@ -480,27 +483,62 @@ void CGLSensor::MoveBy(float dx, float dz, float dy)
     SetLocalX(std::clamp(GetLocalX() + x, 0.0f, m_pParentDevice->GetLength()));
 }
 
+// Where the sensor stands: its parent answers for an element placed on it (a conveyor turns the
+// sensor's place along it into the model's frame).
+void CGLSensor::GetPlacedPosition(float* pX, float* pZ, float* pY)
+{
+    if (m_pParentDevice == nullptr)
+    {
+        CGLElement::GetPlacedPosition(pX, pZ, pY);
+        return;
+    }
+    double x = 0.0, z = 0.0, y = 0.0;
+    m_pParentDevice->GetPositionAsDouble(this, &x, &z, &y);
+    if (pX)
+        *pX = static_cast<float>(x);
+    if (pZ)
+        *pZ = static_cast<float>(z);
+    if (pY)
+        *pY = static_cast<float>(y);
+}
+
 // The output point is worked out when asked, the same point a draw would capture, so that a run
-// without a view still has it.
+// without a view still has it and drawing changes nothing.
+float CGLSensor::GetPlacedPositionX()
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    GetPlacedPosition(&x, &z, &y);
+    return x;
+}
+
+float CGLSensor::GetPlacedPositionZ()
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    GetPlacedPosition(&x, &z, &y);
+    return z;
+}
+
+float CGLSensor::GetPlacedPositionY()
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    GetPlacedPosition(&x, &z, &y);
+    return y;
+}
+
+// The view's focus asks this of an element on a parent: it finds the sensor where it stands.
 float CGLSensor::GetWorldPositionX(int /*nIndex*/)
 {
-    float x = 0.0f;
-    GetPlacedPosition(&x, nullptr, nullptr);
-    return x;
+    return GetPlacedPositionX();
 }
 
 float CGLSensor::GetWorldPositionZ(int /*nIndex*/)
 {
-    float z = 0.0f;
-    GetPlacedPosition(nullptr, &z, nullptr);
-    return z;
+    return GetPlacedPositionZ();
 }
 
 float CGLSensor::GetWorldPositionY(int /*nIndex*/)
 {
-    float y = 0.0f;
-    GetPlacedPosition(nullptr, nullptr, &y);
-    return y;
+    return GetPlacedPositionY();
 }
 
 float CGLSensor::GetDimensionOffset(int nKind, int bUpper)

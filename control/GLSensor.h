@@ -54,6 +54,10 @@ public:
     float GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* /*pLoad*/) override { return 0.0f; }
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // as GetFreeRoom
     void MoveBy(float dx, float dz, float dy) override;
+    void GetPlacedPosition(float* pX, float* pZ, float* pY) override;
+    float GetPlacedPositionX() override;
+    float GetPlacedPositionZ() override;
+    float GetPlacedPositionY() override;
     float GetWorldPositionX(int nIndex = 0) override;
     float GetWorldPositionZ(int nIndex = 0) override;
     float GetWorldPositionY(int nIndex = 0) override;

@@ -359,6 +359,38 @@ TEST(CGLSensor, MovesAlongItsConveyorInTheWorldsAxes)
     }
 }
 
+TEST(CGLSensor, ANewSensorMovesAlongItsTurnedConveyor)
+{
+    // Made by class name, as a model file or a copy makes it, a sensor has its moves turned into
+    // its parent's frame: a move along -Y follows the conveyor that runs along -Y.
+    CSensorLine line(0.0f);
+    line.pConv->m_fRotationZ = 90.0f;
+    line.pSensor->MoveBy(0.0f, 0.0f, -0.5f);
+    EXPECT_NEAR(line.pSensor->GetLocalX(), 1.5f, 1e-4f);
+}
+
+TEST(CGLSensor, StandsWhereItsConveyorCarriesIt)
+{
+    // C1 of length 2 stands at X 5, Y 2 and runs along -Y: the sensor 1.5 along it stands half a
+    // metre past the conveyor's middle. Its position, its output point and the point that job
+    // managers draw their lines to and workers ask for all say so.
+    CSensorLine line(0.0f);
+    line.pConv->SetPosition(5.0f, 0.0f, 2.0f);
+    line.pConv->m_fRotationZ = 90.0f;
+    line.pSensor->SetLocalX(1.5f);
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    line.pSensor->GetPlacedPosition(&x, &z, &y);
+    EXPECT_NEAR(x, 5.0f, 1e-4f);
+    EXPECT_NEAR(y, 1.5f, 1e-4f);
+    EXPECT_NEAR(line.pSensor->GetPlacedPositionX(), 5.0f, 1e-4f);
+    EXPECT_NEAR(line.pSensor->GetPlacedPositionY(), 1.5f, 1e-4f);
+    EXPECT_NEAR(line.pSensor->GetPlacedPositionZ(), z, 1e-4f);
+    float lx = 0.0f, lz = 0.0f, ly = 0.0f;
+    line.pSensor->GetLabelPosition(&lx, &lz, &ly);
+    EXPECT_NEAR(lx, 5.0f, 1e-4f);
+    EXPECT_NEAR(ly, 1.5f, 1e-4f);
+}
+
 TEST(CGLSensor, DimensionOffsetsOfItsLengthAndTheDefaultOtherwise)
 {
     CGLSensor sensor;
