@@ -109,12 +109,13 @@ TEST(CGLJobManager, ADeletedWorkerLeavesWhicheverWorkerListHoldsIt)
 }
 
 // A deleted manager's workers leave the model with it: with the undo history in the same
-// step (an undo brings them all back), without one at once.
+// step (an undo brings them all back), without one, or while the model runs, at once.
 TEST(CGLJobManager, ADeletedManagerTakesItsWorkersOutOfTheModel)
 {
-    for (int nUndoDepth : {0, 100})
+    for (const auto& [nUndoDepth, bRunning] : {std::pair{0, false}, {100, false}, {100, true}})
     {
         SCOPED_TRACE(nUndoDepth);
+        SCOPED_TRACE(bRunning);
         CQoremuDoc doc;
         doc.SetUndoDepth(nUndoDepth);
         // Each under an id of its own, which an undo puts it back under.
@@ -139,13 +140,18 @@ TEST(CGLJobManager, ADeletedManagerTakesItsWorkersOutOfTheModel)
         AddNamedConnectionPair("WorkerLink", pManager, pA);
         AddNamedConnectionPair("WorkerLink", pManager, pB);
         AddNamedConnectionPair("WorkerLink", pOther, pKept);
+        if (bRunning)
+            doc.StartSimulation();
         doc.SelectElement(pManager);
         doc.OnDelete();
+        doc.DrainRemovalQueue(); // a running model deletes at the end of its step
         EXPECT_FALSE(doc.IsInElementList(pManager));
         EXPECT_EQ(doc.FindElementByName("W_A"), nullptr);
         EXPECT_EQ(doc.FindElementByName("W_B"), nullptr);
         EXPECT_EQ(doc.FindElementByName("W_KEPT"), pKept) << "another manager's worker stays";
-        if (nUndoDepth == 0)
+        if (bRunning)
+            doc.StopSimulation(1, 0);
+        if (nUndoDepth == 0 || bRunning)
             continue;
         ASSERT_TRUE(doc.Undo());
         EXPECT_EQ(doc.FindElementByName("W_A"), pA);
