@@ -1490,6 +1490,8 @@ CMessage* CGLIOSection2::BuildTransportRequest(CGLElement* pLoad)
 
 int CGLIOSection2::ResetForRun()
 {
+    // The element's own reset too: a new run starts with no car's reservation on the section
+    // and no undo step left naming the loads deleted below.
     CGLElement::ResetForRun();
     for (CGLElement* p : CElementList(m_WorkList))
         if (p != nullptr)
