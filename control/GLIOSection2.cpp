@@ -1490,6 +1490,8 @@ CMessage* CGLIOSection2::BuildTransportRequest(CGLElement* pLoad)
 
 int CGLIOSection2::ResetForRun()
 {
+    // The element's own reset too: a new run starts with no car's reservation on the section
+    // and no undo step left naming the loads deleted below.
     CGLElement::ResetForRun();
     for (CGLElement* p : CElementList(m_WorkList))
         if (p != nullptr)
@@ -1504,6 +1506,9 @@ int CGLIOSection2::ResetForRun()
     m_fStrokePosition = m_nSectionKind == KIND_SLIDE ? m_fBarLength - m_fLength : 0.0f;
     m_nPreviousDirection = m_nDirection + 1;
     SetMode(m_nMode);
+    // An automatic section that turns to output here finds its new direction equal to the
+    // marker above and sees no change: its ends are set from the direction all the same.
+    UpdateEndPoints();
     m_fDwell = 0.0f;
     m_DirectionTimer.Reset();
     m_AccumulationTimer.Reset();
@@ -1619,6 +1624,8 @@ void CGLIOSection2::Serialize(CArchive& ar)
     // A state number that names none of the twelve leaves the state as it was.
     if (nState >= 0 && nState < STATE_COUNT)
         MakeCurrent(nState);
+    // Only a change of direction sets the arrows, so they follow the stored direction even in a
+    // record whose class part is older than its section part.
     m_bInArrow = m_nDirection == 0;
     m_bOutArrow = m_nDirection != 0;
     UpdateEndPoints();

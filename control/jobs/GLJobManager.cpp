@@ -8,6 +8,7 @@
 #include "document/SelectionCommands.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
+#include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
@@ -278,6 +279,21 @@ void CGLJobManager::DeleteWorkers()
         else
             OnElementDeleted(p);
     }
+}
+
+void CGLJobManager::OnRemovedFromDocument()
+{
+    // One that the undo history keeps took its workers into the same undo step; one deleted
+    // at once (no history) releases them here, while its WorkerLink connections still stand.
+    CQoremuDoc* pDoc = DocumentOf(this);
+    if (pDoc == nullptr || pDoc->IsClosing() || (pDoc->IsUndoEnabled() && HasUndoRecords()))
+        return;
+    CElementList workers;
+    CollectConnectionTargets(this, "WorkerLink", workers);
+    for (CGLElement* p : workers)
+        if (pDoc->IsInElementList(p))
+            ReleaseElement(pDoc, p);
+    m_ConnectionNameMap.clear();
 }
 
 void CGLJobManager::OnElementDeleted(CGLElement* pGone)

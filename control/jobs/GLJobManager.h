@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentClients.h"
 #include "elements/CachedConnection.h"
 #include "elements/GLElement.h"
 #include "elements/NamedConnections.h"
@@ -28,7 +29,7 @@ class CMessage;
 // A job may sit in the queues of several managers at once (managers that take jobs from each
 // other): the queues share it, and the manager that hands it out withdraws it from every
 // queue, so no job is handed out twice and none is deleted twice.
-class CGLJobManager : public CGLElement, public CJobRequestReceiver
+class CGLJobManager : public CGLElement, public CJobRequestReceiver, public CRemovalClient
 {
     DECLARE_SERIAL(CGLJobManager)
 public:
@@ -106,6 +107,8 @@ public:
     // Removes every WorkerLink worker from the document. Offered to callers; a deleted manager's
     // workers already go with it through the document's delete, inside the same undo step.
     void DeleteWorkers();
+    // A manager that leaves the model for good releases its WorkerLink workers with it.
+    void OnRemovedFromDocument() override;
     // Drops from the waiting and arriving lists every worker that is not among the elements.
     void PruneWorkerLists(const CElementList& elements, CElementList& removed);
     void RebuildNameMaps(const CElementList& elements,

@@ -363,9 +363,15 @@ TEST_F(IOSection2Test, AutomaticModeTurnsToOutputUnlessAnUpstreamLoadAsks)
     EXPECT_GT(p->GetFreeRoom(&upstream, Box("U")), 0.0f);
     Steps(p, 60);
     EXPECT_EQ(p->GetDirection(), 0);
-    // A run reset starts an automatic section as an output.
+    // A run reset starts an automatic section as an output, its ends those of an output.
     p->ResetForRun();
     EXPECT_EQ(p->GetDirection(), 1);
+    const CGLIOSection2* pOutput = Section(0, 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(p->GetInputPoint()[i], pOutput->GetInputPoint()[i]) << i;
+        EXPECT_FLOAT_EQ(p->GetOutputPoint()[i], pOutput->GetOutputPoint()[i]) << i;
+    }
     // A worker's change needs power and a crane parent.
     p->m_bPower = 0;
     EXPECT_FALSE(p->SetDirectionIfCraneServed(0));

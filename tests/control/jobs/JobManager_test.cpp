@@ -108,6 +108,58 @@ TEST(CGLJobManager, ADeletedWorkerLeavesWhicheverWorkerListHoldsIt)
     }
 }
 
+// A deleted manager's workers leave the model with it: with the undo history in the same
+// step (an undo brings them all back), without one, or while the model runs, at once.
+TEST(CGLJobManager, ADeletedManagerTakesItsWorkersOutOfTheModel)
+{
+    for (const auto& [nUndoDepth, bRunning] : {std::pair{0, false}, {100, false}, {100, true}})
+    {
+        SCOPED_TRACE(nUndoDepth);
+        SCOPED_TRACE(bRunning);
+        CQoremuDoc doc;
+        doc.SetUndoDepth(nUndoDepth);
+        // Each under an id of its own, which an undo puts it back under.
+        int nId = 0;
+        auto add = [&doc, &nId](CGLElement* p, const std::string& strName)
+        {
+            p->m_strName = strName;
+            p->m_nId = ++nId;
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+        };
+        auto* pManager = new CGLJobManager;
+        add(pManager, "TM");
+        auto* pA = new CGLInstructionListMan;
+        add(pA, "W_A");
+        auto* pB = new CGLInstructionListMan;
+        add(pB, "W_B");
+        auto* pOther = new CGLJobManager;
+        add(pOther, "TM2");
+        auto* pKept = new CGLInstructionListMan;
+        add(pKept, "W_KEPT");
+        AddNamedConnectionPair("WorkerLink", pManager, pA);
+        AddNamedConnectionPair("WorkerLink", pManager, pB);
+        AddNamedConnectionPair("WorkerLink", pOther, pKept);
+        if (bRunning)
+            doc.StartSimulation();
+        doc.SelectElement(pManager);
+        doc.OnDelete();
+        doc.DrainRemovalQueue(); // a running model deletes at the end of its step
+        EXPECT_FALSE(doc.IsInElementList(pManager));
+        EXPECT_EQ(doc.FindElementByName("W_A"), nullptr);
+        EXPECT_EQ(doc.FindElementByName("W_B"), nullptr);
+        EXPECT_EQ(doc.FindElementByName("W_KEPT"), pKept) << "another manager's worker stays";
+        if (bRunning)
+            doc.StopSimulation(1, 0);
+        if (nUndoDepth == 0 || bRunning)
+            continue;
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(doc.FindElementByName("W_A"), pA);
+        EXPECT_EQ(doc.FindElementByName("W_B"), pB);
+        EXPECT_TRUE(IsConnectedAs(pManager, pA, "WorkerLink"));
+    }
+}
+
 TEST(CGLJobManager, QueueKeepsDescendingPriorityAndTheHeadFlag)
 {
     struct
