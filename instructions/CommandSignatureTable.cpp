@@ -15,6 +15,7 @@ const char* const CommandSignatureTable[] = {
     "PICKUP_LABELING, Device, Barcode, Reverse",
     "PICKUP_LABELING_WITH_TIME_LOG, Device, Barcode, Reverse, Time, LogNum, LogMes",
     "LOAD_LABELING, Device, Barcode, Reverse",
+    // Listed with the time-log names its siblings have, so that a line can give them by place.
     "LOAD_LABELING_WITH_TIME_LOG, Device, Barcode, Reverse, Time, LogNum, LogMes",
     "PICKUP_RACK, Device, Reverse",
     "PICKUP_FROM_PALLET, Device, Count",
@@ -84,7 +85,7 @@ const char* const CommandSignatureTable[] = {
     "LogNum, LogMes",
     "UNLOAD_BY_BARCODE, Device, Barcode, Reverse",
     "UNLOAD_BY_BARCODE_WITH_TIME_LOG, Device, Barcode, Reverse, Time, LogNum, LogMes",
-    "UNLOAD_WITH_TIME_LOG, Device, Reverse",
+    "UNLOAD_WITH_TIME_LOG, Device, Reverse, Time, LogNum, LogMes",
     "UNLOAD_SP_WITH_TIME_LOG, Device, Reverse, Time, LogNum, LogMes",
     "UNLOAD_LOCATION, Device, Location",
     "UNLOAD_LOCATION_WITH_TIME_LOG, Device, Location, Time, LogNum, LogMes",
@@ -102,12 +103,12 @@ const char* const CommandSignatureTable[] = {
     "DELIVER_SELECTION2_WITH_TIME_LOG, Device, Level, SelectBarcode, Barcode, Reverse, Time, "
     "LogNum, LogMes",
     "LOAD, Device, Reverse",
-    "LOAD_WITH_TIME_LOG, Device, Reverse",
+    "LOAD_WITH_TIME_LOG, Device, Reverse, Time, LogNum, LogMes",
     "UNLOAD, Device, Reverse",
     "UNLOAD_CART, Device, Reverse",
     "LOAD_CART, Device, Reverse",
     "DELIVER, Device, Reverse",
-    "DELIVER_WITH_TIME_LOG, Device, Reverse",
+    "DELIVER_WITH_TIME_LOG, Device, Reverse, Time, LogNum, LogMes",
     "DELIVER_ON_PALLET, Device, Reverse",
     "DELIVER_RACK, Device, Reverse",
     "DELIVER_CONTENTS_BY_BARCODE, Device, Device2, Time, BoxID",
@@ -172,7 +173,7 @@ const char* const CommandSignatureTable[] = {
     "UNLOAD_LOCATION_SELECTION_WITH_TIME_LOG, Device, Location, SelectBarcode, Time, LogNum, "
     "LogMes",
     "DELIVER_CONTENTS_LOCATION, Device, Location, Count",
-    "DELIVER_CONTENTS_LOCATION_WITH_TIME_LOG, Device, Location, Time, LogNum, LogMes, Count",
+    "DELIVER_CONTENTS_LOCATION_WITH_TIME_LOG, Device, Location, Count, Time, LogNum, LogMes",
     "DELIVER_EMPTY_LOCATION, Device, Location",
     "DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET, Device, Location, ShippingNo, CartonType, "
     "ProductInfo, ShippingCount",

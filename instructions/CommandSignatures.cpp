@@ -22,6 +22,9 @@ const CCommandSignatureMap& SignatureMap()
     return map;
 }
 
+// Built during start-up, before any run step can be the first to look a keyword up.
+[[maybe_unused]] const CCommandSignatureMap& g_SignaturesAtStart = SignatureMap();
+
 // The element layer's view of the declarations.
 class CDeclaredSignatures : public CCommandSignatureTable
 {

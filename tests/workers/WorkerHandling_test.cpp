@@ -1,4 +1,5 @@
 #include "control/GLIOSection2.h"
+#include "control/jobs/GLJobManager.h"
 #include "control/jobs/GLTaskMaster.h"
 #include "data/DataRecords.h"
 #include "data/KariokiRecords.h"
@@ -734,6 +735,43 @@ TEST(WorkerDelivery, TheTimedUnloadsStopWhereDeliverWaits)
         pB->m_bRefuse = false;
         ASSERT_TRUE(e.RunToIdle());
         EXPECT_EQ(pB->m_Received, Texts{"H"});
+    }
+}
+
+// The timed forms of LOAD, DELIVER and UNLOAD take the time and the log texts after their
+// device and Reverse, as the job texts of the managers write them: the line of a job arms the
+// work timer and writes its log line.
+TEST(WorkerDelivery, TimedLoadDeliverAndUnloadLinesOfAJobTakeTheirTimeAndLog)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nTimerKind;
+        int nSlot;
+        const char* pszLog;
+    };
+    for (const SCase& c : {
+             SCase{"LOAD_WITH_TIME_LOG,A,FALSE,2.5,7,MES", 1, 37, "7,MES,JM,A"},
+             SCase{"DELIVER_WITH_TIME_LOG,A,FALSE,2.5,8-2,DELIVER_ORICON", 2, 36,
+                   "8-2,DELIVER_ORICON,JM,A"},
+             SCase{"UNLOAD_WITH_TIME_LOG,A,FALSE,2.5,8-2,DELIVER_CART", 2, 36,
+                   "8-2,DELIVER_CART,JM,A,HELD"},
+         })
+    {
+        SCOPED_TRACE(c.pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Conveyor("A", 2.0f);
+        if (c.nTimerKind == 2)
+            w.GiveLoad(e.Box("HELD", "H"), 1);
+        auto* pManager = e.Add(new CGLJobManager);
+        pManager->m_strName = "JM";
+        pManager->InitializeElement();
+        pManager->GetCommandList(1)->assign({c.pszLine});
+        ASSERT_TRUE(pManager->BuildWorkerJob(&w, "", "", 1));
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_WALK; }));
+        EXPECT_TRUE(w.IsWorkTimerKind(c.nTimerKind));
+        EXPECT_EQ(w.GetStatusText(c.nSlot), c.pszLog);
     }
 }
 

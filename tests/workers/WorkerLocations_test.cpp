@@ -400,6 +400,22 @@ TEST(WorkerLocations, DeliverContentsLocationGivesTheCellToTheLastCountLoads)
     EXPECT_EQ(p3->GetBay(), 2);
 }
 
+// The timed form takes its count where the plain form has it, the time and log texts after it.
+TEST(WorkerLocations, TimedDeliverContentsLocationKeepsTheCountBeforeTheTimeLog)
+{
+    SCells e;
+    CGLBox* p1 = e.Carry("B1");
+    CGLBox* p2 = e.Carry("B2");
+    e.Queue({"DELIVER_CONTENTS_LOCATION_WITH_TIME_LOG, STOCK01, 01-02-03, 1, 1.5, 7, MES"});
+    e.Step();
+    EXPECT_EQ(p1->GetBay(), 0);
+    EXPECT_EQ(p2->GetBay(), 2);
+    EXPECT_EQ(p2->GetLevel(), 3);
+    EXPECT_TRUE(e.pWorker->IsWorkTimerKind(2));
+    EXPECT_EQ(e.pWorker->GetStatusText(36).rfind("7,MES,JM,STOCK01", 0), 0u)
+        << e.pWorker->GetStatusText(36);
+}
+
 TEST(WorkerLocations, DeliverEmptyLocationWaitsForTheCellToEmpty)
 {
     SCells e;
