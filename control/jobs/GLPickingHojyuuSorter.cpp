@@ -725,9 +725,11 @@ void CGLPickingHojyuuJM::ReleaseHeldRequests(const std::string& strJobKey)
     std::vector<std::string> arrived;
     if (!m_tblArrivedKeys->Lookup(strJobKey, arrived))
         return;
-    // The containers of the cycle just completed are missing again for the next cycle.
+    // The containers of the cycle just completed are missing again for the next cycle, each as
+    // often as it arrived: a container on two rows of the key is listed twice, as the job file
+    // listed it, and its next arrival counts both off again.
     for (const std::string& C : arrived)
-        m_tblJobToKeys->AddUniqueValue(strJobKey, C);
+        m_tblJobToKeys->AddValue(strJobKey, C);
     std::vector<std::string> released;
     for (std::size_t i = 0; i < m_lstHeldRequests.size();)
     {
