@@ -741,8 +741,9 @@ void CGLPickingHojyuuJM::ReleaseHeldRequests(const std::string& strJobKey)
             ++i;
             continue;
         }
-        m_tblJobToKeys->RemoveValue(strJobKey, B);
-        released.push_back(B);
+        // The container is not missing at all in the next cycle, however many rows it stands on.
+        while (m_tblJobToKeys->RemoveValue(strJobKey, B) != 0)
+            released.push_back(B);
         m_lstHeldRequests.erase(m_lstHeldRequests.begin() + static_cast<std::ptrdiff_t>(i));
     }
     // The released containers are the first arrivals of the next cycle: the next release makes

@@ -495,6 +495,22 @@ TEST(CGLPickingHojyuuJM, ATrackedJobKeyWaitsForEveryContainerInEachCycle)
         ASSERT_TRUE(p->GetJobToKeys().Lookup("K", missing));
         EXPECT_EQ(missing, (std::vector<std::string>{"C1", "C1", "C2"}));
     }
+
+    // C1 comes round twice before C2: the second request is held, and released when K is
+    // complete; C1 then counts as arrived for the next cycle, on both its rows.
+    arrive("L1");
+    arrive("L1");
+    EXPECT_EQ(p->GetHeldRequests().size(), 1u);
+    arrive("L2");
+    ASSERT_EQ(p->GetJobQueue().size(), 4u);
+    EXPECT_TRUE(p->GetHeldRequests().empty());
+    std::vector<std::string> missing;
+    ASSERT_TRUE(p->GetJobToKeys().Lookup("K", missing));
+    EXPECT_EQ(missing, (std::vector<std::string>{"C2"}));
+    arrive("L2");
+    ASSERT_EQ(p->GetJobQueue().size(), 5u);
+    ASSERT_TRUE(p->GetJobToKeys().Lookup("K", missing));
+    EXPECT_EQ(missing, (std::vector<std::string>{"C1", "C1", "C2"}));
 }
 
 TEST(CGLPickingHojyuuJM, ContinuousJobsGoTogetherToOneWorkerAfterTheHandOutTime)
