@@ -15,6 +15,7 @@
 #include "kernel/Message.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
 
@@ -82,7 +83,10 @@ void CGLPickingHojyuuJM::SetPickingPattern(const CPickingPatternInfo& pattern)
 
 void CGLPickingHojyuuJM::PassPendingLinesWithPattern(CGLElement* pWorker)
 {
-    HandLinesToWorker(pWorker);
+    if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker))
+        pMan->SetPickingPattern(
+            m_pPickingPattern != nullptr ? new CPickingPatternInfo(*m_pPickingPattern) : nullptr);
+    PassPendingLines(pWorker, false);
 }
 
 bool CGLPickingHojyuuJM::ReadPatternJobFile(const std::string& strPath)

@@ -511,6 +511,15 @@ TEST(CGLPickingHojyuuJM, ATrackedJobKeyWaitsForEveryContainerInEachCycle)
     ASSERT_EQ(p->GetJobQueue().size(), 5u);
     ASSERT_TRUE(p->GetJobToKeys().Lookup("K", missing));
     EXPECT_EQ(missing, (std::vector<std::string>{"C1", "C1", "C2"}));
+
+    // The worker given a job gets its lines with a copy of the manager's pattern.
+    p->GetCommandList(1)->assign({"WAIT,1"});
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    ASSERT_TRUE(p->AssignJobToWorker(pW, p->GetJobQueue().front()));
+    EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"WAIT,1,,,,"}));
+    ASSERT_NE(pW->GetPickingPattern(), nullptr);
+    EXPECT_NE(pW->GetPickingPattern(), p->GetPickingPattern());
+    EXPECT_EQ(pW->GetPickingPattern()->m_strPatternName, "PT");
 }
 
 TEST(CGLPickingHojyuuJM, ContinuousJobsGoTogetherToOneWorkerAfterTheHandOutTime)
