@@ -45,6 +45,7 @@ enum : int
 
 // The logical column that each entry of a pattern's column positions places.
 constexpr int RELOCATABLE_COLUMNS[15] = {0, 1, 2, 4, 3, 14, 11, 12, 13, 16, 17, 8, 9, 10, 15};
+// The 13th and 14th column numbers default to 10 and 11: the defaults map each field to itself.
 constexpr std::int32_t DEFAULT_COLUMN_POS[15] = {1,  2,  3,  5, 4,  15, 12, 13,
                                                  14, 17, 18, 9, 10, 11, 16};
 // The index into the column positions that each key selector 1 to 6 reads.

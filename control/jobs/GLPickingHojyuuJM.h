@@ -274,6 +274,7 @@ public:
 
     // ---- Picking pattern, sorter data and allocation ----
     virtual void SetSorterData(const std::vector<CMessage*>& rows, const std::string& strBatch);
+    // Hands the pending lines to the worker with a copy of the manager's pattern (or none).
     virtual void PassPendingLinesWithPattern(CGLElement* pWorker);
     void SetPickingPattern(const CPickingPatternInfo& pattern);
     bool ReadPatternJobFile(const std::string& strPath);
@@ -296,8 +297,6 @@ public:
 protected:
     // Frees the objects of the manager's lists and empties them.
     void DropOwnedLists();
-    // Hands the pending lines to the worker with a copy of the pattern.
-    void HandLinesToWorker(CGLElement* pWorker);
     // The multi-job or single hand-out of the step; false when nothing was given. A worker that
     // got nothing goes back to the manager when asked.
     bool HandOutToWorker(CGLElement* pWorker, int nReady, bool bReturnOnFailure = true);

@@ -385,14 +385,6 @@ bool CGLPickingHojyuuJM::HandOutToWorker(CGLElement* pWorker, int nReady, bool b
     return true;
 }
 
-void CGLPickingHojyuuJM::HandLinesToWorker(CGLElement* pWorker)
-{
-    if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker))
-        pMan->SetPickingPattern(
-            m_pPickingPattern != nullptr ? new CPickingPatternInfo(*m_pPickingPattern) : nullptr);
-    PassPendingLines(pWorker, false);
-}
-
 std::string CGLPickingHojyuuJM::JobKeyOf(const CJobInfo& job)
 {
     if (m_nJobKeySource != 0)
@@ -471,10 +463,10 @@ bool CGLPickingHojyuuJM::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJ
             CopyLineList(m_CommandList[0], m_lstExtraLines);
             PrependParameterSetLines();
             m_lstExtraLines.clear();
-            HandLinesToWorker(pWorker);
+            PassPendingLinesWithPattern(pWorker);
         }
         else if (AppendCommandLines(1, false, true))
-            HandLinesToWorker(pWorker);
+            PassPendingLinesWithPattern(pWorker);
     }
     else if (nKind == 2 || nKind == 3)
     {
@@ -485,7 +477,7 @@ bool CGLPickingHojyuuJM::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJ
         if (bForeign)
             AppendCommandLines(4, true, true);
         if (AppendCommandLines(nKind, !bForeign, !bForeign))
-            HandLinesToWorker(pWorker);
+            PassPendingLinesWithPattern(pWorker);
     }
     if (pMan != nullptr)
     {
@@ -575,7 +567,7 @@ bool CGLPickingHojyuuJM::AssignJobsToWorker(CGLElement* pWorker, CJobList& jobs)
         return false;
     RefreshSystemVariables(pWorker);
     if (AppendCommandLines(1, true, true))
-        HandLinesToWorker(pWorker);
+        PassPendingLinesWithPattern(pWorker);
     if (pMan != nullptr)
     {
         pMan->SetManagerName(m_strName);

@@ -15,6 +15,7 @@
 #include "kernel/Message.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
 
@@ -82,7 +83,10 @@ void CGLPickingHojyuuJM::SetPickingPattern(const CPickingPatternInfo& pattern)
 
 void CGLPickingHojyuuJM::PassPendingLinesWithPattern(CGLElement* pWorker)
 {
-    HandLinesToWorker(pWorker);
+    if (auto* pMan = dynamic_cast<CGLInstructionListMan*>(pWorker))
+        pMan->SetPickingPattern(
+            m_pPickingPattern != nullptr ? new CPickingPatternInfo(*m_pPickingPattern) : nullptr);
+    PassPendingLines(pWorker, false);
 }
 
 bool CGLPickingHojyuuJM::ReadPatternJobFile(const std::string& strPath)
@@ -725,9 +729,11 @@ void CGLPickingHojyuuJM::ReleaseHeldRequests(const std::string& strJobKey)
     std::vector<std::string> arrived;
     if (!m_tblArrivedKeys->Lookup(strJobKey, arrived))
         return;
-    // The containers of the cycle just completed are missing again for the next cycle.
+    // The containers of the cycle just completed are missing again for the next cycle, each as
+    // often as it arrived: a container on two rows of the key is listed twice, as the job file
+    // listed it, and its next arrival counts both off again.
     for (const std::string& C : arrived)
-        m_tblJobToKeys->AddUniqueValue(strJobKey, C);
+        m_tblJobToKeys->AddValue(strJobKey, C);
     std::vector<std::string> released;
     for (std::size_t i = 0; i < m_lstHeldRequests.size();)
     {
@@ -739,8 +745,9 @@ void CGLPickingHojyuuJM::ReleaseHeldRequests(const std::string& strJobKey)
             ++i;
             continue;
         }
-        m_tblJobToKeys->RemoveValue(strJobKey, B);
-        released.push_back(B);
+        // The container is not missing at all in the next cycle, however many rows it stands on.
+        while (m_tblJobToKeys->RemoveValue(strJobKey, B) != 0)
+            released.push_back(B);
         m_lstHeldRequests.erase(m_lstHeldRequests.begin() + static_cast<std::ptrdiff_t>(i));
     }
     // The released containers are the first arrivals of the next cycle: the next release makes

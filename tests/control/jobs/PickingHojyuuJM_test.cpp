@@ -1,6 +1,7 @@
 #include "JobManagerTestKit.h"
 #include "control/DepalRule.h"
 #include "control/GLBatchOperator.h"
+#include "control/GLPickingPatternCatalogue.h"
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "data/LabelRecords.h"
 #include "data/PickingRecords.h"
@@ -445,6 +446,80 @@ TEST(CGLPickingHojyuuJM, AreaF4QueuesAJobWhenTheLastContainerOfItsKeyArrives)
     request("L9");
     EXPECT_EQ(p->GetJobQueue().size(), 1u);
     (void)pStation;
+}
+
+// A pattern that waits for every container of a job key and keeps the arrivals: the key comes
+// round again, and each cycle needs all its containers, also one that stands on two rows.
+TEST(CGLPickingHojyuuJM, ATrackedJobKeyWaitsForEveryContainerInEachCycle)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    auto* pCatalogue = AddNamedElement<CGLPickingPatternCatalogue>(doc, "CAT");
+    auto pPattern = std::make_unique<CPickingPatternInfo>();
+    pPattern->m_strPatternName = "PT";
+    pPattern->m_nPatternMode[0] = 0; // order mode 0
+    pPattern->m_nPatternMode[1] = 2; // requests wait for all containers of a key
+    pPattern->m_bPatternFlag2 = 1;   // arrivals are kept
+    pCatalogue->AddPattern(std::move(pPattern));
+    AddLoad(doc, "L1", "C1");
+    AddLoad(doc, "L2", "C2");
+    // Rows of the pattern's 18 columns: C1 holds two products of K.
+    auto row = [](const char* pszContainer, const char* pszProduct)
+    {
+        std::vector<std::string> r = PickingRecord(pszContainer, "01-01-01-01", "K", pszProduct);
+        r.resize(18);
+        return r;
+    };
+    STempFile file("pt.csv", JobFileText({row("C1", "P1"), row("C1", "P2"), row("C2", "P3")}));
+    ASSERT_EQ(p->StartBatch("1", file.strPath, "PT", ""), 1);
+    ASSERT_NE(p->GetPickingPattern(), nullptr);
+    EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K"}));
+    auto arrive = [&](const char* pszLoad)
+    {
+        CJobInfo* pJob = MakeJob("ST", "at");
+        pJob->m_strLoadName = pszLoad;
+        p->RequestJob(pJob, false);
+    };
+    for (std::size_t nCycle = 1; nCycle <= 3; ++nCycle)
+    {
+        SCOPED_TRACE(nCycle);
+        arrive("L1");
+        EXPECT_TRUE(p->GetHeldRequests().empty()) << "the first arrival of C1 in this cycle";
+        std::vector<std::string> missing;
+        ASSERT_TRUE(p->GetJobToKeys().Lookup("K", missing));
+        EXPECT_EQ(missing, (std::vector<std::string>{"C2"}));
+        EXPECT_EQ(p->GetJobQueue().size(), nCycle - 1);
+        arrive("L2");
+        ASSERT_EQ(p->GetJobQueue().size(), nCycle);
+        EXPECT_EQ(p->GetJobQueue().back()->m_strTag, "K");
+        ASSERT_TRUE(p->GetJobToKeys().Lookup("K", missing));
+        EXPECT_EQ(missing, (std::vector<std::string>{"C1", "C1", "C2"}));
+    }
+
+    // C1 comes round twice before C2: the second request is held, and released when K is
+    // complete; C1 then counts as arrived for the next cycle, on both its rows.
+    arrive("L1");
+    arrive("L1");
+    EXPECT_EQ(p->GetHeldRequests().size(), 1u);
+    arrive("L2");
+    ASSERT_EQ(p->GetJobQueue().size(), 4u);
+    EXPECT_TRUE(p->GetHeldRequests().empty());
+    std::vector<std::string> missing;
+    ASSERT_TRUE(p->GetJobToKeys().Lookup("K", missing));
+    EXPECT_EQ(missing, (std::vector<std::string>{"C2"}));
+    arrive("L2");
+    ASSERT_EQ(p->GetJobQueue().size(), 5u);
+    ASSERT_TRUE(p->GetJobToKeys().Lookup("K", missing));
+    EXPECT_EQ(missing, (std::vector<std::string>{"C1", "C1", "C2"}));
+
+    // The worker given a job gets its lines with a copy of the manager's pattern.
+    p->GetCommandList(1)->assign({"WAIT,1"});
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W1");
+    ASSERT_TRUE(p->AssignJobToWorker(pW, p->GetJobQueue().front()));
+    EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"WAIT,1,,,,"}));
+    ASSERT_NE(pW->GetPickingPattern(), nullptr);
+    EXPECT_NE(pW->GetPickingPattern(), p->GetPickingPattern());
+    EXPECT_EQ(pW->GetPickingPattern()->m_strPatternName, "PT");
 }
 
 TEST(CGLPickingHojyuuJM, ContinuousJobsGoTogetherToOneWorkerAfterTheHandOutTime)
