@@ -408,6 +408,7 @@ void CGLLifter::OnPlaced()
             i < pDoc->GetFloorCount()
                 ? static_cast<float>(pDoc->GetFloorElevation(i)) - m_fPositionZ
                 : 0.0f;
+    // The floor tables hold four floors: a lifter placed higher serves the fourth.
     m_nFloor = std::clamp(pDoc->GetCurrentFloor(), 0, MAX_FLOORS - 1);
     CreateIOPoints();
 }

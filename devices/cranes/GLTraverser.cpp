@@ -108,6 +108,7 @@ void CGLTraverser::InitializeElement()
     m_fLength = m_fWidth = m_fHeight = 1.0f;
     ResizeMotionProfiles(1, 1);
     ApplyMotionProfiles();
+    // A new car has no trip pending: its first step must leave it where it stands.
     SetCarPosition(m_fCarPosition);
     SetColor1(0.5f, 0.1f, 0.5f);
     SetColor2(0.3f, 0.3f, 0.8f);
@@ -149,10 +150,10 @@ int CGLTraverser::ApplyMotionProfiles()
 {
     // A count set without resizing may exceed the columns: only profiles every column holds
     // are applied.
+    // The motion refuses profiles beyond its own table; their columns are still mended.
     std::size_t n = static_cast<std::size_t>(std::max(m_nProfileCount, 0));
     for (const std::vector<float>& a : m_Columns)
         n = std::min(n, a.size());
-    n = std::min<std::size_t>(n, CAccelMotion::DEFAULT_PROFILES);
     const int nBase = IsCarLoaded() ? COL_LOADED : 0;
     for (std::size_t i = 0; i < n; ++i)
     {
@@ -174,6 +175,8 @@ int CGLTraverser::ApplyMotionProfiles()
 void CGLTraverser::SetCarPosition(float fPosition)
 {
     m_fCarPosition = fPosition;
+    // A profile index outside the table reads 0: the car then runs at the default rates
+    // rather than crawling.
     const float fSpeed = GetColumnValue(COL_SPEED);
     const float fDecel = GetColumnValue(COL_DECELERATION);
     m_motion.SetSimpleProfile(fSpeed > 0.0f ? fSpeed : kTraverserDefaults[COL_SPEED],
@@ -377,6 +380,8 @@ int CGLTraverser::ResetForRun()
     CGLElement::ResetForRun();
     m_fCarPosition = m_fTraverserLength / 2.0f; // the car stands at the start of its track
     ApplyMotionProfiles();
+    // The trip under way is dropped with its request: the first step after the reset must not
+    // resume it.
     m_motion.m_dPosition = m_fCarPosition;
     m_motion.StartMove(m_fCarPosition);
     m_nTraverserState = STATE_IDLE;

@@ -297,3 +297,41 @@ TEST_F(LifterTest, OldRecordsGetTheirPointsAfterLoadingAndColour3AsColour1)
     m_doc.RunPostLoadFixups();
     EXPECT_EQ(PointHeights(pLifter), (std::vector<float>{0.0f, 3.0f}));
 }
+
+// The mark commands of the lifter's menu step the selected lifter's marks: 33609, 33611, 33613
+// and 33615 the first mark of floors 1 to 4, 33610 to 33616 the second; the work points follow.
+TEST_F(LifterTest, TheMarkCommandsStepTheSelectedLiftersMarksFloorByFloor)
+{
+    CGLLifter* pLifter = Place(0);
+    auto command = [this, pLifter](unsigned nCommand)
+    {
+        m_doc.ClearSelection();
+        m_doc.SelectElement(pLifter);
+        ASSERT_TRUE(CQoremuDoc::IsCreationCommand(nCommand)) << nCommand;
+        EXPECT_TRUE(m_doc.OnCreationCommand(nCommand)) << nCommand;
+    };
+    for (int nFloor = 1; nFloor <= 4; ++nFloor)
+    {
+        SCOPED_TRACE(nFloor);
+        const unsigned nFirst = 33609u + 2u * static_cast<unsigned>(nFloor - 1);
+        for (int k = 0; k < nFloor; ++k)
+            command(nFirst);
+        command(nFirst + 1u);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(pLifter->GetIOMark(i), i < nFloor ? (i + 1) % 4 : 0) << i;
+            EXPECT_EQ(pLifter->GetIOMark2(i), i < nFloor ? 1 : 0) << i;
+        }
+    }
+    // Floor 3: the first mark stepped three times stands on +z, the second once on -z.
+    const std::string strFloor = "3F";
+    float x = 0, z = 0, y = 0;
+    pLifter->GetBoxMinAt(strFloor, &x, &z, &y);
+    EXPECT_NEAR(x, 0.0f, 1e-5);
+    EXPECT_NEAR(y, 0.6f, 1e-5);
+    EXPECT_FLOAT_EQ(z, 6.0f);
+    pLifter->GetBoxMaxAt(strFloor, &x, &z, &y);
+    EXPECT_NEAR(x, 0.0f, 1e-5);
+    EXPECT_NEAR(y, -0.6f, 1e-5);
+    EXPECT_TRUE(m_doc.IsModified());
+}

@@ -122,6 +122,22 @@ TEST(CGLTraverser, ADestinationNamingNoStationStopsTheCarWithItsLoad)
     EXPECT_EQ(t.pCar->GetWorkCount(), 1) << "loads on the car stay after a reset";
 }
 
+// A reset drops the trip under way with the queue: the car then stands at the track's start.
+TEST(CGLTraverser, ACarResetOnItsWayStandsStillAfterwards)
+{
+    CTrack t;
+    t.pCar->ReceiveTransportInstruction(Request("OUT", 8.0f));
+    for (int i = 0; i < 40; ++i)
+        t.pCar->TransferStep(0.05f, 0, nullptr);
+    ASSERT_GT(t.pCar->GetCarPosition(), 0.6f);
+    ASSERT_EQ(t.pCar->IsReadyForLoad(), 0);
+    t.pCar->ResetForRun();
+    for (int i = 0; i < 100; ++i)
+        t.pCar->TransferStep(0.05f, 0, nullptr);
+    EXPECT_FLOAT_EQ(t.pCar->GetCarPosition(), 0.55f);
+    EXPECT_EQ(t.pCar->GetTraverserState(), CGLTraverser::STATE_IDLE);
+}
+
 TEST(CGLTraverser, ARefusedOrCrampedLoadStaysOnTheCarUntilTheStationTakesIt)
 {
     struct Case
@@ -273,4 +289,15 @@ TEST(CGLTraverser, ProfileCountWithoutResizingKeepsTheColumnsAndBadValuesAreRepl
     EXPECT_FLOAT_EQ(car.Column(CGLTraverser::COL_SPEED)[2], 0.7f);
     EXPECT_FLOAT_EQ(car.Column(CGLTraverser::COL_SLOW_END_LENGTH + CGLTraverser::COL_LOADED)[1],
                     0.05f);
+
+    // Every profile of the count is mended, also those beyond the motion's own table.
+    car.ResizeMotionProfiles(200, 1);
+    car.SetProfileCount(200);
+    car.Column(CGLTraverser::COL_DECELERATION)[150] = 0.0f;
+    car.Column(CGLTraverser::COL_SLOW_END_TIME)[199] = -2.0f;
+    EXPECT_EQ(car.ApplyMotionProfiles(), 200);
+    EXPECT_FLOAT_EQ(car.Column(CGLTraverser::COL_DECELERATION)[150], 0.4f);
+    EXPECT_FLOAT_EQ(car.Column(CGLTraverser::COL_SLOW_END_TIME)[199], 1.0f);
+    car.SetProfileIndex(150);
+    EXPECT_FLOAT_EQ(car.GetHAcceleration(), 0.4f);
 }
