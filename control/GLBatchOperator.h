@@ -77,11 +77,6 @@ public:
 
     // A ready record (status 1) of a batch file; its keys come from the file's name.
     void AddBatchRecord(const std::string& strPath, const std::string& strStartTime);
-    // The same announcement, under the name the sources use.
-    void OnBatchFileStarted(const std::string& strPath, CGLElement* pDevice)
-    {
-        AnnounceBatchFile(strPath, pDevice);
-    }
 
     // Record accessors by index: outside the records "" or 0, and no change.
     using CGLElement::GetBatchNo;

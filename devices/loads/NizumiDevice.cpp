@@ -178,7 +178,7 @@ int CGLNizumiDevice::OnBatchStarted(const std::string& strPath)
         for (CConnectionPos pos = FindIncomingConnection(this, strName); pos;)
             if (auto* pOperator = dynamic_cast<CGLBatchOperator*>(GetNextConnection(strName, pos)))
             {
-                pOperator->OnBatchFileStarted(strNext, this);
+                pOperator->AnnounceBatchFile(strNext, this);
                 break;
             }
     }

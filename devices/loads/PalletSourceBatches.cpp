@@ -108,7 +108,7 @@ int CGLPalletSource::OnBatchStarted(const std::string& strPath)
     const int nStarted = ReceiveTextJob(std::string(), strNext, std::string(), std::string());
     if (nStarted == 1)
         if (CGLBatchOperator* pOperator = FindBatchOperator())
-            pOperator->OnBatchFileStarted(strNext, this);
+            pOperator->AnnounceBatchFile(strNext, this);
     return nStarted;
 }
 

@@ -115,7 +115,7 @@ void CGLKarioki::FinishOrder(const std::string& strOrder)
         strName.size() >= 8 && strName.size() <= 10 ? strName.substr(1, strName.size() - 7) : "";
     if (AcceptOrder(strBatch, strNext) == 1)
         if (CGLBatchOperator* pOperator = FindBatchOperator())
-            pOperator->OnBatchFileStarted(strNext, this);
+            pOperator->AnnounceBatchFile(strNext, this);
 }
 
 CGLBatchOperator* CGLKarioki::FindBatchOperator() const
