@@ -196,7 +196,6 @@ private:
     std::string m_strTempFileName;
     std::FILE* m_pTempFile = nullptr;
     int m_bLoadPending = 0;
-    std::string m_strPendingRemoval; // the command file loaded next, removed after its load
     float m_fPalletHeight = 1.0f;
     float m_fPalletLength = 1.0f;
     float m_fPalletWidth = 1.0f;
