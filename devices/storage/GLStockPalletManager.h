@@ -43,6 +43,9 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
+    // Both yes/no queries of the layout tools answer yes for a manager.
+    int IsConcreteClass() override { return 1; }
+    int InitializeDeviceLink() override { return 1; }
     void ExecuteCommand(CMessage* pMessage) override;
     // The load the SetZaiko commands prepared runs after the step that closed the file.
     bool WantsPostStepUpdate() override { return true; }
