@@ -55,8 +55,6 @@ CGLStockPalletManager::CGLStockPalletManager()
 CGLStockPalletManager::~CGLStockPalletManager()
 {
     CloseTempFile(true);
-    if (!m_strPendingRemoval.empty())
-        ::unlink(m_strPendingRemoval.c_str());
 }
 
 void CGLStockPalletManager::InitializeElement()
@@ -281,10 +279,7 @@ void CGLStockPalletManager::ExecuteCommand(CMessage* pRaw)
         {
             std::fclose(m_pTempFile);
             m_pTempFile = nullptr;
-            if (!m_strPendingRemoval.empty() && m_strPendingRemoval != m_strTempFileName)
-                ::unlink(m_strPendingRemoval.c_str());
             m_strDataFileName = m_strTempFileName;
-            m_strPendingRemoval = m_strTempFileName;
             m_bLoadPending = 1;
             m_strTempFileName.clear();
         }
@@ -303,14 +298,8 @@ void CGLStockPalletManager::AfterStepUpdate(float /*fDt*/)
 void CGLStockPalletManager::RunPendingLoad()
 {
     m_bLoadPending = 0;
-    const bool bRead = LoadRecords();
-    // The command file has served its purpose once read: it is not left behind.
-    if (!m_strPendingRemoval.empty())
-    {
-        ::unlink(m_strPendingRemoval.c_str());
-        m_strPendingRemoval.clear();
-    }
-    if (!bRead)
+    // The file stays on disk: a line that failed to read can still be looked at there.
+    if (!LoadRecords())
         return;
     FillAllTargets(false);
     m_strDataFileName.clear();

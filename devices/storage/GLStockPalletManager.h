@@ -43,6 +43,9 @@ public:
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
+    // Both yes/no queries of the layout tools answer yes for a manager.
+    int IsConcreteClass() override { return 1; }
+    int InitializeDeviceLink() override { return 1; }
     void ExecuteCommand(CMessage* pMessage) override;
     // The load the SetZaiko commands prepared runs after the step that closed the file.
     bool WantsPostStepUpdate() override { return true; }
@@ -196,7 +199,6 @@ private:
     std::string m_strTempFileName;
     std::FILE* m_pTempFile = nullptr;
     int m_bLoadPending = 0;
-    std::string m_strPendingRemoval; // the command file loaded next, removed after its load
     float m_fPalletHeight = 1.0f;
     float m_fPalletLength = 1.0f;
     float m_fPalletWidth = 1.0f;

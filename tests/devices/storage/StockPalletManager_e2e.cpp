@@ -667,7 +667,8 @@ TEST_F(StockPalletManagerTest, PalletAngleIsBroughtIntoRange)
     EXPECT_FLOAT_EQ(m_pStation->GetWorkList().front()->GetRotationZ(), -170.0f);
 }
 
-TEST_F(StockPalletManagerTest, SetZaikoCommandsAddOnceAfterTheStepAndLeaveNoFile)
+// The file the commands wrote stays on disk after its load, a failed one as well.
+TEST_F(StockPalletManagerTest, SetZaikoCommandsAddOnceAfterTheStepAndKeepTheirFile)
 {
     m_pManager->SetDataFile("DataFile", WriteFile({StockLine("A1-01-01-01", "P1", 3)}));
     auto send = [&](const char* pszCommand, const std::string& strLine = std::string())
@@ -692,9 +693,24 @@ TEST_F(StockPalletManagerTest, SetZaikoCommandsAddOnceAfterTheStepAndLeaveNoFile
     m_pManager->AfterStepUpdate(0.1f);
     EXPECT_EQ(StockLoads().size(), 3u); // added, not emptied first
     EXPECT_EQ(m_pManager->GetDataFileName(), "");
-    EXPECT_FALSE(std::filesystem::exists(strTemp));
+    std::string strWritten;
+    EXPECT_TRUE(qpath::ReadWholeFile(strTemp, strWritten));
+    EXPECT_EQ(strWritten,
+              StockLine("A1-01-02-01", "P2", 1) + "\n" + StockLine("A1-02-02-02", "P3", 1) + "\n");
     m_pManager->AfterStepUpdate(0.1f); // once only
     EXPECT_EQ(StockLoads().size(), 3u);
+
+    // A line of a wrong field count stops the load; its file is still there to be looked at.
+    send("StartSetZaiko");
+    const std::string strBad = m_pManager->GetTempFileName();
+    send("SetZaikoDate", "a,b");
+    send("EndSetZaiko");
+    m_pManager->AfterStepUpdate(0.1f);
+    EXPECT_EQ(StockLoads().size(), 3u);
+    EXPECT_EQ(m_pManager->GetDataFileName(), strBad);
+    EXPECT_TRUE(std::filesystem::exists(strBad));
+    std::filesystem::remove(strTemp);
+    std::filesystem::remove(strBad);
 }
 
 TEST_F(StockPalletManagerTest, AMissingFileIsTracedAndTouchesNothing)
