@@ -52,6 +52,10 @@ public:
     int CountOpenJobs(const CGLElement* pDestination);
     // The ControlConnect1 target of that name, else the ControlConnect2 target, else null.
     CGLElement* FindLinkedElement(const std::string& strName);
+    CGLElement* GetControlConnectText(const std::string& strName) override
+    {
+        return FindLinkedElement(strName);
+    }
     CGLElement* ChooseGroupMember(const std::string& strGroup);
     // The nearest available ControlConnect3 car of the input section's JobRequestGroup.
     CGLCar* ChooseCar(CGLElement* pInput);

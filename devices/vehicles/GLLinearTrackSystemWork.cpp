@@ -197,6 +197,10 @@ CGLElement* CGLLinearTrackSystem::FindSectionNear(int nLevel, float fPos, int* p
 {
     if (nLevel < 1 || nLevel > MAX_LEVELS)
         return nullptr;
+    // A port the reserver does not know rules out every in/out section before any is asked for
+    // its room: asking wakes a held section.
+    if (!bOutput && !strName.empty() && !HasReserverPort(strName, 1))
+        return nullptr;
     CGLElement* pBest = nullptr;
     float fBest = 0.0f;
     for (int k = 0; k < POINTS; ++k)
@@ -209,8 +213,6 @@ CGLElement* CGLLinearTrackSystem::FindSectionNear(int nLevel, float fPos, int* p
         const bool bKind = p != nullptr && (bOutput ? IsOutputSection(p)
                                                     : dynamic_cast<CGLIOSection3*>(p) != nullptr);
         if (!bKind || !HasRoomFor(p, nullptr))
-            continue;
-        if (!bOutput && !strName.empty() && !HasReserverPort(strName, 1))
             continue;
         // Chosen by where the section stands, not by its loading place: a long section whose
         // end reaches toward the cell is not preferred over a nearer one.

@@ -322,6 +322,24 @@ TEST(AGVcontroller, SendsTheNearestAvailableCar)
     EXPECT_EQ(pFar->GetJobState(), CGLCar::JOB_IDLE);
     EXPECT_NE(pLoad->GetFlagWord(0) & 4u, 0u);
 }
+
+// Asked through the element base for a linked element by name, the dispatcher answers its
+// input sections and destinations; its cars and unlinked elements are not found.
+TEST(AGVcontroller, TheElementLookupByNameFindsInputsAndDestinations)
+{
+    CDispatchModel m;
+    CGLInputSection* pIn = m.AddInput("IN");
+    CGLOutputSection* pOut = m.AddOutput("OUT");
+    CGLCar* pCar = m.model.AddCar("CAR", AsCarTrack(pIn->m_pParentDevice), 1.0f);
+    AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, pCar);
+    m.model.Add(new CGLOutputSection(1.0f, 0.0f, 0.0f, "LOOSE", 0, &m.model.m_doc, nullptr));
+    CGLElement* pBase = m.pDispatcher;
+    EXPECT_EQ(pBase->GetControlConnectText("IN"), pIn);
+    EXPECT_EQ(pBase->GetControlConnectText("OUT"), pOut);
+    EXPECT_EQ(pBase->GetControlConnectText("CAR"), nullptr);
+    EXPECT_EQ(pBase->GetControlConnectText("LOOSE"), nullptr);
+    EXPECT_EQ(pBase->GetControlConnectText("in"), nullptr) << "names compare case and all";
+}
 } // namespace
 
 TEST(AGVcontroller, ANewDispatcherIsASmallBoxWhoseWorldPointIsHalfItsHeightUp)

@@ -427,6 +427,42 @@ TEST_F(LinearTrackSystemTest, ShippingGoesOnlyToCellSections)
     EXPECT_TRUE(m_Sender.m_Back.empty());
 }
 
+// Work asking for an exit no reserver behind the shipping points knows waits without asking any
+// in/out section for its room: a held section asked for input slides in.
+TEST_F(LinearTrackSystemTest, WorkForAnUnknownExitLeavesTheShippingSectionsUnasked)
+{
+    class CCountingSection : public CTestPointSection
+    {
+    public:
+        float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override
+        {
+            ++m_nAsked;
+            return CTestPointSection::GetFreeRoom(pFrom, pLoad);
+        }
+        int m_nAsked = 0;
+    };
+    Build(1);
+    auto pCounting = std::make_unique<CCountingSection>();
+    CCountingSection* pSection = pCounting.get();
+    pCounting->m_strName = "OUT_COUNTING";
+    m_System.AttachPointSection(1, 1, pCounting.get());
+    m_Sections.push_back(std::move(pCounting));
+    ASSERT_EQ(m_System.GetPointSection(1, 1), pSection);
+    m_System.SetAutoMode(0);
+    ASSERT_TRUE(m_System.StoreInRack(Pallet(1, 2, 1)));
+    for (const char* pszField : {"Exit", "m_strIOSecitionName"})
+    {
+        CMessage* pWork = ShipPallet(1, 2, 1);
+        pWork->SetStringParam(pszField, "NO_SUCH_PORT");
+        m_System.ReceiveTransportInstruction(pWork);
+        m_System.TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pSection->m_nAsked, 0) << pszField;
+        EXPECT_EQ(Jobs(1), 0) << pszField;
+        EXPECT_TRUE(m_Sender.m_Back.empty()) << pszField;
+    }
+    EXPECT_EQ(m_System.GetShipWorkList().size(), 2u);
+}
+
 TEST_F(LinearTrackSystemTest, InOrderModeHoldsBackLaterWorkAndAStoringJobDeletedWithoutSection)
 {
     Build(2);
