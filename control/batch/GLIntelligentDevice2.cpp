@@ -7,6 +7,8 @@
 #include "control/controllers/ControllerFiles.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/HeldLoad.h"
+#include "devices/loads/Oricon.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -24,6 +26,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -210,7 +213,9 @@ void CGLIntelligentDevice2::SetPriorityOut(int n)
 
 int CGLIntelligentDevice2::ResetForRun()
 {
-    DropContainer();
+    // The document takes their names and numbers back, as for any load made and never placed.
+    DestroyHeldLoad(this, std::exchange(m_pContainer, nullptr));
+    DestroyHeldLoad(this, std::exchange(m_pBox, nullptr));
     std::fill(m_aOffer.begin(), m_aOffer.end(), 0.0);
     std::fill(m_aArrival.begin(), m_aArrival.end(), 0.0);
     for (std::vector<double>& q : m_ArrivalQueues)
@@ -985,30 +990,27 @@ bool CGLIntelligentDevice2::PrepareContainer()
 {
     if (m_pDocument == nullptr)
         return false;
+    const bool bExisting = m_pContainer != nullptr;
+    // A saved model may hold one of the two without the other: the missing one is made.
     if (m_pContainer == nullptr)
     {
-        const CRuntimeClass* pOricon = CRuntimeRegistry::Global().Find("CGLOricon");
-        const CRuntimeClass* pCarton = CRuntimeRegistry::Global().Find("CGLBoxOfCarton");
-        if (pOricon == nullptr || pCarton == nullptr)
-            return false;
-        m_pContainer = dynamic_cast<CGLElement*>(pOricon->CreateObject());
-        m_pBox = dynamic_cast<CGLElement*>(pCarton->CreateObject());
-        if (m_pContainer == nullptr || m_pBox == nullptr)
-        {
-            DropContainer();
-            return false;
-        }
+        m_pContainer = new CGLOricon;
         int nId = 0;
         m_pContainer->m_strName = m_pDocument->NewElementName("ORICON_", &nId);
         m_pContainer->m_nId = nId;
+        m_pContainer->SetDocument(m_pDocument);
+    }
+    if (m_pBox == nullptr)
+    {
+        m_pBox = new CGLBoxOfCarton;
+        int nId = 0;
         m_pBox->m_strName = m_pDocument->NewElementName("BOX_OF_CARTON_", &nId);
         m_pBox->m_nId = nId;
-        for (CGLElement* p : {m_pContainer, m_pBox})
-            p->SetDocument(m_pDocument);
+        m_pBox->SetDocument(m_pDocument);
         m_pBox->SetColor1(0.7f, 0.8f, 0.1f);
         m_pBox->SetSize(0.2f, 0.2f, 0.2f);
     }
-    else if (m_pContainer->m_strBarCode != m_strBarCode)
+    if (bExisting && m_pContainer->m_strBarCode != m_strBarCode)
     {
         // Emptied and filled anew for what flows now.
         m_pContainer->m_WorkList.clear();
@@ -1294,14 +1296,20 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
     }
     if (nVer >= ID2_V12_CONTAINER_WAIT)
     {
-        // A container being prepared is not part of the model: it is made anew after reading
-        // from the amounts that wait for it.
-        CObject* pContainer = nullptr;
-        CObject* pBox = nullptr;
+        // The container waiting for room keeps its name and number in a saved model, so the
+        // loads after it are numbered as in the run that was saved.
         if (ar.IsStoring())
-            ar << pContainer << pBox;
+        {
+            ar.WriteObject(m_pContainer);
+            ar.WriteObject(m_pBox);
+        }
         else
-            ar >> pContainer >> pBox;
+        {
+            m_pContainer = ReadHeldLoad(ar, this, RUNTIME_CLASS(CGLOricon), m_pContainer);
+            m_pBox = ReadHeldLoad(ar, this, RUNTIME_CLASS(CGLBoxOfCarton), m_pBox);
+            if (m_pBox != nullptr)
+                m_pBox->SetParentLink(nullptr); // it joins the container when that is handed over
+        }
         ar.Field(m_dCountdown);
         SerializeDoubles(ar, m_aUngen);
     }

@@ -4,6 +4,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
+#include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -560,6 +561,50 @@ TEST(CGLIntelligentDevice2, RecordsRoundTripOldAmountsReadAsFloatsAndNewerAreRef
     CArchive v13In(v13.GetBuffer());
     D newer;
     EXPECT_THROW(newer.Serialize(v13In), CArchiveException);
+}
+
+// A next element that has no room leaves the container prepared for it waiting in the device.
+TEST(CGLIntelligentDevice2, TheContainerWaitingForRoomIsSavedAndTheRunResetGivesItsNumbersBack)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    d->m_pDocument = &doc;
+    CTaker full("FULL", 0.0f);
+    Link(d.get(), &full);
+    d->m_dWaitingOut = 3.0; // three containers' worth at the configured factor of 1
+    d->TransferStep(1.0f, 0, nullptr);
+    ASSERT_NE(d->m_pContainer, nullptr);
+    ASSERT_NE(d->m_pBox, nullptr);
+    EXPECT_TRUE(full.m_WorkList.empty());
+    EXPECT_NEAR(d->GetUngenWork(), 1.0, 1e-9); // one container's worth waits, the rest offered
+    const std::string strContainer = d->m_pContainer->m_strName;
+    const std::string strBox = d->m_pBox->m_strName;
+    const int nBoxId = d->m_pBox->m_nId;
+
+    // Saved and read back, the device still holds the same container and box.
+    d->ClearNextLinkTo(&full);
+    CArchive out;
+    out.WriteObject(d.get());
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLIntelligentDevice2)));
+    auto* pCopy = dynamic_cast<D*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_NE(pCopy->m_pContainer, nullptr);
+    ASSERT_NE(pCopy->m_pBox, nullptr);
+    EXPECT_EQ(pCopy->m_pContainer->m_strName, strContainer);
+    EXPECT_EQ(pCopy->m_pBox->m_strName, strBox);
+    EXPECT_EQ(pCopy->m_pContainer->GetParentDevice(), pCopy);
+    EXPECT_EQ(pCopy->m_pBox->GetParentDevice(), nullptr);
+
+    // The run reset drops both through the document: the last number issued is free again.
+    d->ResetForRun();
+    EXPECT_EQ(d->m_pContainer, nullptr);
+    EXPECT_EQ(d->m_pBox, nullptr);
+    int nNext = 0;
+    doc.NewElementName("BOX_", &nNext);
+    EXPECT_EQ(nNext, nBoxId);
 }
 
 namespace
