@@ -574,10 +574,10 @@ void CGLIntelligentDevice2::InputStep()
             if (D* pDevice = AsDevice(p); pDevice != nullptr && pDevice->GetOfferTo(this) != 0.0)
                 pDevice->TakeOffer(this, 0.0);
     };
-    const bool bAll = m_bArrivalsInHold ? dOffered <= dRoom : dRoom >= dOffered + dArrivals;
-    if (m_bArrivalsInHold || bAll)
+    if (m_bArrivalsInHold)
     {
-        if (dOffered > 0.0 && bAll)
+        // Only the offers are held to the room; the arrivals are inside already.
+        if (dOffered > 0.0 && dOffered <= dRoom)
         {
             m_dWaitingOut += dOffered;
             takeAll();
@@ -588,8 +588,17 @@ void CGLIntelligentDevice2::InputStep()
         clearArrivals();
         return;
     }
-    if (dOffered + dArrivals <= 0.0)
+    const double dTotal = dOffered + dArrivals;
+    if (dTotal <= 0.0)
         return;
+    if (dRoom >= dTotal)
+    {
+        m_dWaitingOut += dOffered;
+        takeAll();
+        m_dWaitingOut += dArrivals;
+        clearArrivals();
+        return;
+    }
     ShareRoom(dRoom, true);
 }
 

@@ -303,6 +303,33 @@ TEST(CGLIntelligentDevice2, ALargeSinkEmptiesItsOutAndWhatWaits)
     EXPECT_NEAR(small->GetNetHold(), 3.0, 1e-9);
 }
 
+// Without the arrivals counted into the hold, the input step weighs offers and arrivals together:
+// when they come to nothing in sum, nothing is taken in and the arrivals stay for later.
+TEST(CGLIntelligentDevice2, OffersAndArrivalsThatComeToNothingLeaveTheArrivalsWaiting)
+{
+    auto s = Device("S", D::TYPE_SWITCH);
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    CTaker source("SRC");
+    Link(s.get(), d.get());
+    Link(&source, d.get());
+    CGLBoxOfCarton box;
+    box.SetQuantity(1);
+    box.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&box), 1);
+    d->SetOutFlag(0);
+    s->SetOut(-1.0); // a value set from outside: the switch offers it to its only outlet
+    d->TransferStep(1.0f, 0, nullptr);
+    EXPECT_DOUBLE_EQ(d->GetInWork(), 1.0);
+    EXPECT_EQ(d->m_dWaitingOut, 0.0);
+    EXPECT_EQ(s->GetOut(), -1.0);
+    // Offered and arrived amounts that fit are all taken in.
+    s->SetOut(2.0);
+    d->TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(d->GetInWork(), 0.0);
+    EXPECT_DOUBLE_EQ(d->m_dWaitingOut, 3.0);
+    EXPECT_EQ(s->GetOut(), 0.0);
+}
+
 TEST(CBarcodeDataFile, LinesNeedTheFieldsOfTheirColumnsAndTheFirstLineOfABarcodeWins)
 {
     const int all[7] = {1, 1, 1, 1, 1, 1, 1};
