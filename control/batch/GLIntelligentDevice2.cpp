@@ -1025,14 +1025,13 @@ bool CGLIntelligentDevice2::PrepareContainer()
         m_pContainer->m_WorkList.clear();
         m_pContainer->m_WorkList2.clear();
     }
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_pBox))
-        pCarton->SetQuantity(static_cast<int>(std::floor(m_dConvertOut + 0.5)));
-    CGLElement& c = *m_pContainer;
+    m_pBox->SetQuantity(static_cast<int>(std::floor(m_dConvertOut + 0.5)));
+    CGLOricon& c = *m_pContainer;
     c.SetBarCode(m_strBarCode);
     c.SetSize(m_fContainerLength, m_fContainerWidth, m_fContainerHeight);
     c.SetParentLink(this);
     c.m_bPlacedDevice = 0;
-    c.SetExtra1(m_nContainerSides);
+    c.SetDivision(m_nContainerSides);
     c.SetColor1(m_aContainerColor1[0], m_aContainerColor1[1], m_aContainerColor1[2]);
     c.SetColor2(m_aContainerColor2[0], m_aContainerColor2[1], m_aContainerColor2[2]);
     if (m_bUseBarcodeFile)
@@ -1056,7 +1055,7 @@ bool CGLIntelligentDevice2::PrepareContainer()
             if (pRow->bDestination)
                 c.SetDestination(pRow->strDestination);
             if (pRow->bSides)
-                c.SetExtra1(pRow->nSides);
+                c.SetDivision(pRow->nSides);
         }
         if (m_aColumns[1] != 0)
             return true;
@@ -1065,7 +1064,7 @@ bool CGLIntelligentDevice2::PrepareContainer()
     {
         c.SetForm(m_nContainerForm);
         if (m_nContainerForm == 3)
-            c.SetExtra1(m_nContainerSides);
+            c.SetDivision(m_nContainerSides);
     }
     else if (m_nContainerForm < m_nShapeIndex2)
         ApplyShape3DS(m_nContainerForm - m_nShapeIndex1, c);
@@ -1314,8 +1313,10 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
         }
         else
         {
-            m_pContainer = ReadHeldLoad(ar, this, RUNTIME_CLASS(CGLOricon), m_pContainer);
-            m_pBox = ReadHeldLoad(ar, this, RUNTIME_CLASS(CGLBoxOfCarton), m_pBox);
+            m_pContainer = static_cast<CGLOricon*>(
+                ReadHeldLoad(ar, this, RUNTIME_CLASS(CGLOricon), m_pContainer));
+            m_pBox = static_cast<CGLBoxOfCarton*>(
+                ReadHeldLoad(ar, this, RUNTIME_CLASS(CGLBoxOfCarton), m_pBox));
             if (m_pBox != nullptr)
                 m_pBox->SetParentLink(nullptr); // it joins the container when that is handed over
         }

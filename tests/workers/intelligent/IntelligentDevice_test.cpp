@@ -450,6 +450,10 @@ TEST(CGLIntelligentDevice2, LoadsBecomeArrivalsAndAmountsArePackedIntoContainers
     CGLElement* pContainer = out.m_WorkList[0];
     EXPECT_EQ(pContainer->m_strName.rfind("ORICON_", 0), 0u);
     EXPECT_EQ(pContainer->m_strDestination, "DEST1");
+    // The row's number of sides is the folding container's.
+    auto* pOricon = dynamic_cast<CGLOricon*>(pContainer);
+    ASSERT_NE(pOricon, nullptr);
+    EXPECT_EQ(pOricon->GetDivision(), 8);
     EXPECT_FLOAT_EQ(pContainer->m_fLength, 0.4f);
     EXPECT_EQ(D::CountLoadPieces(pContainer), 3); // a box of 2.5 pieces goes up to 3
     CGLBoxOfCarton* pBox = nullptr;
@@ -605,6 +609,8 @@ TEST(CGLIntelligentDevice2, TheContainerWaitingForRoomIsSavedAndTheRunResetGives
     ASSERT_NE(d->m_pBox, nullptr);
     EXPECT_TRUE(full.m_WorkList.empty());
     EXPECT_NEAR(d->GetUngenWork(), 1.0, 1e-9); // one container's worth waits, the rest offered
+    // Without the barcode file the container has the device's cylinder segment count of sides.
+    EXPECT_EQ(dynamic_cast<CGLOricon&>(*d->m_pContainer).GetDivision(), 24);
     const std::string strContainer = d->m_pContainer->m_strName;
     const std::string strBox = d->m_pBox->m_strName;
     const int nBoxId = d->m_pBox->m_nId;
