@@ -7,6 +7,8 @@
 #include "control/controllers/ControllerFiles.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/HeldLoad.h"
+#include "devices/loads/Oricon.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
@@ -24,6 +26,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -210,7 +213,9 @@ void CGLIntelligentDevice2::SetPriorityOut(int n)
 
 int CGLIntelligentDevice2::ResetForRun()
 {
-    DropContainer();
+    // The document takes their names and numbers back, as for any load made and never placed.
+    DestroyHeldLoad(this, std::exchange(m_pContainer, nullptr));
+    DestroyHeldLoad(this, std::exchange(m_pBox, nullptr));
     std::fill(m_aOffer.begin(), m_aOffer.end(), 0.0);
     std::fill(m_aArrival.begin(), m_aArrival.end(), 0.0);
     for (std::vector<double>& q : m_ArrivalQueues)
@@ -569,10 +574,10 @@ void CGLIntelligentDevice2::InputStep()
             if (D* pDevice = AsDevice(p); pDevice != nullptr && pDevice->GetOfferTo(this) != 0.0)
                 pDevice->TakeOffer(this, 0.0);
     };
-    const bool bAll = m_bArrivalsInHold ? dOffered <= dRoom : dRoom >= dOffered + dArrivals;
-    if (m_bArrivalsInHold || bAll)
+    if (m_bArrivalsInHold)
     {
-        if (dOffered > 0.0 && bAll)
+        // Only the offers are held to the room; the arrivals are inside already.
+        if (dOffered > 0.0 && dOffered <= dRoom)
         {
             m_dWaitingOut += dOffered;
             takeAll();
@@ -583,8 +588,17 @@ void CGLIntelligentDevice2::InputStep()
         clearArrivals();
         return;
     }
-    if (dOffered + dArrivals <= 0.0)
+    const double dTotal = dOffered + dArrivals;
+    if (dTotal <= 0.0)
         return;
+    if (dRoom >= dTotal)
+    {
+        m_dWaitingOut += dOffered;
+        takeAll();
+        m_dWaitingOut += dArrivals;
+        clearArrivals();
+        return;
+    }
     ShareRoom(dRoom, true);
 }
 
@@ -985,43 +999,39 @@ bool CGLIntelligentDevice2::PrepareContainer()
 {
     if (m_pDocument == nullptr)
         return false;
+    const bool bExisting = m_pContainer != nullptr;
+    // A saved model may hold one of the two without the other: the missing one is made.
     if (m_pContainer == nullptr)
     {
-        const CRuntimeClass* pOricon = CRuntimeRegistry::Global().Find("CGLOricon");
-        const CRuntimeClass* pCarton = CRuntimeRegistry::Global().Find("CGLBoxOfCarton");
-        if (pOricon == nullptr || pCarton == nullptr)
-            return false;
-        m_pContainer = dynamic_cast<CGLElement*>(pOricon->CreateObject());
-        m_pBox = dynamic_cast<CGLElement*>(pCarton->CreateObject());
-        if (m_pContainer == nullptr || m_pBox == nullptr)
-        {
-            DropContainer();
-            return false;
-        }
+        m_pContainer = new CGLOricon;
         int nId = 0;
         m_pContainer->m_strName = m_pDocument->NewElementName("ORICON_", &nId);
         m_pContainer->m_nId = nId;
+        m_pContainer->SetDocument(m_pDocument);
+    }
+    if (m_pBox == nullptr)
+    {
+        m_pBox = new CGLBoxOfCarton;
+        int nId = 0;
         m_pBox->m_strName = m_pDocument->NewElementName("BOX_OF_CARTON_", &nId);
         m_pBox->m_nId = nId;
-        for (CGLElement* p : {m_pContainer, m_pBox})
-            p->SetDocument(m_pDocument);
+        m_pBox->SetDocument(m_pDocument);
         m_pBox->SetColor1(0.7f, 0.8f, 0.1f);
         m_pBox->SetSize(0.2f, 0.2f, 0.2f);
     }
-    else if (m_pContainer->m_strBarCode != m_strBarCode)
+    if (bExisting && m_pContainer->m_strBarCode != m_strBarCode)
     {
         // Emptied and filled anew for what flows now.
         m_pContainer->m_WorkList.clear();
         m_pContainer->m_WorkList2.clear();
     }
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_pBox))
-        pCarton->SetQuantity(static_cast<int>(std::floor(m_dConvertOut + 0.5)));
-    CGLElement& c = *m_pContainer;
+    m_pBox->SetQuantity(static_cast<int>(std::floor(m_dConvertOut + 0.5)));
+    CGLOricon& c = *m_pContainer;
     c.SetBarCode(m_strBarCode);
     c.SetSize(m_fContainerLength, m_fContainerWidth, m_fContainerHeight);
     c.SetParentLink(this);
     c.m_bPlacedDevice = 0;
-    c.SetExtra1(m_nContainerSides);
+    c.SetDivision(m_nContainerSides);
     c.SetColor1(m_aContainerColor1[0], m_aContainerColor1[1], m_aContainerColor1[2]);
     c.SetColor2(m_aContainerColor2[0], m_aContainerColor2[1], m_aContainerColor2[2]);
     if (m_bUseBarcodeFile)
@@ -1045,7 +1055,7 @@ bool CGLIntelligentDevice2::PrepareContainer()
             if (pRow->bDestination)
                 c.SetDestination(pRow->strDestination);
             if (pRow->bSides)
-                c.SetExtra1(pRow->nSides);
+                c.SetDivision(pRow->nSides);
         }
         if (m_aColumns[1] != 0)
             return true;
@@ -1054,7 +1064,7 @@ bool CGLIntelligentDevice2::PrepareContainer()
     {
         c.SetForm(m_nContainerForm);
         if (m_nContainerForm == 3)
-            c.SetExtra1(m_nContainerSides);
+            c.SetDivision(m_nContainerSides);
     }
     else if (m_nContainerForm < m_nShapeIndex2)
         ApplyShape3DS(m_nContainerForm - m_nShapeIndex1, c);
@@ -1294,14 +1304,22 @@ void CGLIntelligentDevice2::Serialize(CArchive& ar)
     }
     if (nVer >= ID2_V12_CONTAINER_WAIT)
     {
-        // A container being prepared is not part of the model: it is made anew after reading
-        // from the amounts that wait for it.
-        CObject* pContainer = nullptr;
-        CObject* pBox = nullptr;
+        // The container waiting for room keeps its name and number in a saved model, so the
+        // loads after it are numbered as in the run that was saved.
         if (ar.IsStoring())
-            ar << pContainer << pBox;
+        {
+            ar.WriteObject(m_pContainer);
+            ar.WriteObject(m_pBox);
+        }
         else
-            ar >> pContainer >> pBox;
+        {
+            m_pContainer = static_cast<CGLOricon*>(
+                ReadHeldLoad(ar, this, RUNTIME_CLASS(CGLOricon), m_pContainer));
+            m_pBox = static_cast<CGLBoxOfCarton*>(
+                ReadHeldLoad(ar, this, RUNTIME_CLASS(CGLBoxOfCarton), m_pBox));
+            if (m_pBox != nullptr)
+                m_pBox->SetParentLink(nullptr); // it joins the container when that is handed over
+        }
         ar.Field(m_dCountdown);
         SerializeDoubles(ar, m_aUngen);
     }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+class CGLBoxOfCarton;
+class CGLOricon;
+
 // A programmable batch device that models a quantity of work flowing through a network of like
 // devices: it holds an amount, offers output to its next devices, takes what its previous ones
 // offer, converts amounts by factors and limits them by capacities. A flow device moves amounts,
@@ -167,8 +170,8 @@ public:
     std::vector<double> m_aUngen;                     // per next element: waiting to be packed
     std::vector<CGLIntelligentDevice2*> m_NextByPriority;
     std::vector<CGLIntelligentDevice2*> m_PreviousByPriority;
-    CGLElement* m_pContainer = nullptr; // being generated (owned until handed over)
-    CGLElement* m_pBox = nullptr;
+    CGLOricon* m_pContainer = nullptr; // being generated (owned until handed over)
+    CGLBoxOfCarton* m_pBox = nullptr;
     std::string m_strFailedFile;
 
     // The intelligent devices among the next or previous elements, in map order.

@@ -5,6 +5,7 @@
 // size the containers and set the conversion. A copy read back from the same bytes runs the same.
 #include "control/batch/GLIntelligentDevice2.h"
 #include "devices/RegisterAllClasses.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
@@ -129,4 +130,40 @@ TEST(IntelligentDevices, AmountsFlowByTheirCapacitiesAndPackedContainersReachThe
     EXPECT_GT(filed.nContainers, 285);
     EXPECT_LE(filed.nContainers, 300);
     std::filesystem::remove_all(dir);
+}
+
+// A packing line whose conveyor stands still fills up: the container the packer has made for it
+// waits in the packer, and a model saved then holds it, so the reopened model goes on with the
+// same container and reads back byte-identical.
+TEST(IntelligentDevices, AContainerWaitingForAFullConveyorIsKeptInTheSavedModel)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildIntelligentDevicesModel(built);
+    const std::vector<std::uint8_t> bytes = MakeModelBytes(built);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, bytes));
+    CGLIntelligentDevice2* pPacker = Find(doc, "PACKER_");
+    ASSERT_NE(pPacker, nullptr);
+    ASSERT_EQ(pPacker->GetNextDeviceMap().GetCount(), 1u);
+    pPacker->GetNextDeviceMap().GetOrder().front()->SetPowerValue(0);
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    for (int nSecond = 0; nSecond < 300 && pPacker->m_pContainer == nullptr; ++nSecond)
+        doc.SimulationStep();
+    ASSERT_NE(pPacker->m_pContainer, nullptr) << "the stopped conveyor never filled up";
+    const std::string strContainer = pPacker->m_pContainer->m_strName;
+
+    const std::vector<std::uint8_t> saved = WriteModelBytes(doc);
+    CQoremuDoc reopened;
+    ASSERT_TRUE(ReadModelBytes(reopened, saved));
+    CGLIntelligentDevice2* pAgain = Find(reopened, "PACKER_");
+    ASSERT_NE(pAgain, nullptr);
+    ASSERT_NE(pAgain->m_pContainer, nullptr);
+    EXPECT_EQ(pAgain->m_pContainer->m_strName, strContainer);
+    EXPECT_NE(pAgain->m_pBox, nullptr);
+    EXPECT_EQ(WriteModelBytes(reopened), saved);
 }

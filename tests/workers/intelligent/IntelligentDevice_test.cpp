@@ -4,6 +4,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
+#include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -302,6 +303,33 @@ TEST(CGLIntelligentDevice2, ALargeSinkEmptiesItsOutAndWhatWaits)
     EXPECT_NEAR(small->GetNetHold(), 3.0, 1e-9);
 }
 
+// Without the arrivals counted into the hold, the input step weighs offers and arrivals together:
+// when they come to nothing in sum, nothing is taken in and the arrivals stay for later.
+TEST(CGLIntelligentDevice2, OffersAndArrivalsThatComeToNothingLeaveTheArrivalsWaiting)
+{
+    auto s = Device("S", D::TYPE_SWITCH);
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    CTaker source("SRC");
+    Link(s.get(), d.get());
+    Link(&source, d.get());
+    CGLBoxOfCarton box;
+    box.SetQuantity(1);
+    box.SetParentLink(&source);
+    ASSERT_EQ(d->AddBox(&box), 1);
+    d->SetOutFlag(0);
+    s->SetOut(-1.0); // a value set from outside: the switch offers it to its only outlet
+    d->TransferStep(1.0f, 0, nullptr);
+    EXPECT_DOUBLE_EQ(d->GetInWork(), 1.0);
+    EXPECT_EQ(d->m_dWaitingOut, 0.0);
+    EXPECT_EQ(s->GetOut(), -1.0);
+    // Offered and arrived amounts that fit are all taken in.
+    s->SetOut(2.0);
+    d->TransferStep(1.0f, 0, nullptr);
+    EXPECT_EQ(d->GetInWork(), 0.0);
+    EXPECT_DOUBLE_EQ(d->m_dWaitingOut, 3.0);
+    EXPECT_EQ(s->GetOut(), 0.0);
+}
+
 TEST(CBarcodeDataFile, LinesNeedTheFieldsOfTheirColumnsAndTheFirstLineOfABarcodeWins)
 {
     const int all[7] = {1, 1, 1, 1, 1, 1, 1};
@@ -422,6 +450,10 @@ TEST(CGLIntelligentDevice2, LoadsBecomeArrivalsAndAmountsArePackedIntoContainers
     CGLElement* pContainer = out.m_WorkList[0];
     EXPECT_EQ(pContainer->m_strName.rfind("ORICON_", 0), 0u);
     EXPECT_EQ(pContainer->m_strDestination, "DEST1");
+    // The row's number of sides is the folding container's.
+    auto* pOricon = dynamic_cast<CGLOricon*>(pContainer);
+    ASSERT_NE(pOricon, nullptr);
+    EXPECT_EQ(pOricon->GetDivision(), 8);
     EXPECT_FLOAT_EQ(pContainer->m_fLength, 0.4f);
     EXPECT_EQ(D::CountLoadPieces(pContainer), 3); // a box of 2.5 pieces goes up to 3
     CGLBoxOfCarton* pBox = nullptr;
@@ -560,6 +592,52 @@ TEST(CGLIntelligentDevice2, RecordsRoundTripOldAmountsReadAsFloatsAndNewerAreRef
     CArchive v13In(v13.GetBuffer());
     D newer;
     EXPECT_THROW(newer.Serialize(v13In), CArchiveException);
+}
+
+// A next element that has no room leaves the container prepared for it waiting in the device.
+TEST(CGLIntelligentDevice2, TheContainerWaitingForRoomIsSavedAndTheRunResetGivesItsNumbersBack)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    auto d = Device("D", D::TYPE_FLOW, 10.0);
+    d->m_pDocument = &doc;
+    CTaker full("FULL", 0.0f);
+    Link(d.get(), &full);
+    d->m_dWaitingOut = 3.0; // three containers' worth at the configured factor of 1
+    d->TransferStep(1.0f, 0, nullptr);
+    ASSERT_NE(d->m_pContainer, nullptr);
+    ASSERT_NE(d->m_pBox, nullptr);
+    EXPECT_TRUE(full.m_WorkList.empty());
+    EXPECT_NEAR(d->GetUngenWork(), 1.0, 1e-9); // one container's worth waits, the rest offered
+    // Without the barcode file the container has the device's cylinder segment count of sides.
+    EXPECT_EQ(dynamic_cast<CGLOricon&>(*d->m_pContainer).GetDivision(), 24);
+    const std::string strContainer = d->m_pContainer->m_strName;
+    const std::string strBox = d->m_pBox->m_strName;
+    const int nBoxId = d->m_pBox->m_nId;
+
+    // Saved and read back, the device still holds the same container and box.
+    d->ClearNextLinkTo(&full);
+    CArchive out;
+    out.WriteObject(d.get());
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pRead(in.ReadObject(RUNTIME_CLASS(CGLIntelligentDevice2)));
+    auto* pCopy = dynamic_cast<D*>(pRead.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_NE(pCopy->m_pContainer, nullptr);
+    ASSERT_NE(pCopy->m_pBox, nullptr);
+    EXPECT_EQ(pCopy->m_pContainer->m_strName, strContainer);
+    EXPECT_EQ(pCopy->m_pBox->m_strName, strBox);
+    EXPECT_EQ(pCopy->m_pContainer->GetParentDevice(), pCopy);
+    EXPECT_EQ(pCopy->m_pBox->GetParentDevice(), nullptr);
+
+    // The run reset drops both through the document: the last number issued is free again.
+    d->ResetForRun();
+    EXPECT_EQ(d->m_pContainer, nullptr);
+    EXPECT_EQ(d->m_pBox, nullptr);
+    int nNext = 0;
+    doc.NewElementName("BOX_", &nNext);
+    EXPECT_EQ(nNext, nBoxId);
 }
 
 namespace
