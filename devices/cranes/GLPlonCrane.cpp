@@ -143,7 +143,7 @@ void CGLPlonCrane::PlaceIOSection(CGLIOSection2* pSection, int nRackSide, int nI
     pSection->m_fWidth = m_fRackCellWidth;
     pSection->m_fHeight = 0.0f;
     // With Height 0 the top is the lift's height while it is up.
-    const float fTop = p3 != nullptr ? p3->GetTopHeight() : 0.0f;
+    const float fTop = p3 != nullptr ? p3->GetTopHeight() : pSection->GetHeight();
     const float x = nRackSide == 1 ? -m_fRackSeperation / 2 : m_fRackSeperation / 2;
     const float z = static_cast<float>(nIndex) * m_fRackCellHeight + m_fRack1stLevelHeight - fTop;
     const float y = static_cast<float>(c) * m_fRackCellLength / 2 + 0.1f;
@@ -475,7 +475,9 @@ bool CGLPlonSystem::ConnectReserver(CGLReserver* pReserver)
         auto* pCrane = dynamic_cast<CGLPlonCrane*>(pIn->GetParentDevice());
         if (pCrane == nullptr)
             continue;
-        const float d = pCrane->m_fRack1stLevelHeight + pCrane->m_fPositionZ - m_fPositionZ;
+        // The tier stands in the system's frame and the reserver at the system's height, so the
+        // tier's own height is already the one the reserver's sections take.
+        const float d = pCrane->m_fRack1stLevelHeight + pCrane->m_fPositionZ;
         if (CGLIOSection2* a = CreateReserverSection(pReserver, 1))
         {
             a->m_pNextDevice = pIn;

@@ -9,6 +9,7 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -396,4 +397,84 @@ TEST_F(PlonSystemTest, SectionCommandsOnALiftMakeNothing)
         EXPECT_EQ(m_doc.GetElementIdCounter(), nCounter);
     }
     EXPECT_TRUE(pLift->GetChildList().empty());
+}
+
+// Command 33755 on a system placed at any height and turn: the reserver stands beside the stack
+// at the system's height, and on its side 1 each tier's pair of sections meets the tier's input
+// and output section at their own heights; its side 0 holds one unlinked section of each kind.
+TEST(PlonSystemCommands, TheReserverFacesEveryTiersSectionsAtTheirHeights)
+{
+    struct Case
+    {
+        float fHeight, fTurn;
+    };
+    for (const Case c : {Case{0.0f, 0.0f}, Case{2.5f, 0.0f}, Case{2.5f, 90.0f}})
+    {
+        SCOPED_TRACE(testing::Message() << "height " << c.fHeight << " turn " << c.fTurn);
+        CQoremuDoc doc;
+        doc.SetFixedPlacePoint(true, 4.0, c.fHeight, -2.0);
+        ASSERT_TRUE(doc.OnCreationCommand(33864));
+        doc.ExecutePlacement();
+        CGLPlonSystem* pSystem = nullptr;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pFound = dynamic_cast<CGLPlonSystem*>(p))
+                pSystem = pFound;
+        ASSERT_NE(pSystem, nullptr);
+        ASSERT_EQ(pSystem->GetTierCount(), 3);
+        pSystem->m_fRotationZ = c.fTurn;
+        doc.SelectElement(pSystem);
+        ASSERT_TRUE(doc.OnCreationCommand(33755));
+        CGLReserver* pReserver = nullptr;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pFound = dynamic_cast<CGLReserver*>(p))
+                pReserver = pFound;
+        ASSERT_NE(pReserver, nullptr);
+
+        // With the default tiers the first section stands at X -0.86 and the reserver's
+        // platform centre 2.161 out from the stack along the system's turned axis.
+        const double t = c.fTurn * 0.0174532778;
+        EXPECT_NEAR(pReserver->GetLocalX(), 4.0 - 0.86 * std::cos(t) + 2.161 * std::sin(t), 1e-4);
+        EXPECT_NEAR(pReserver->m_fPositionY, -2.0 + 2.161 * std::cos(t) + 0.86 * std::sin(t), 1e-4);
+        EXPECT_FLOAT_EQ(pReserver->m_fPositionZ, c.fHeight);
+        EXPECT_FLOAT_EQ(pReserver->m_fRotationZ, c.fTurn - 90.0f);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            CGLPlonCrane* pTier = pSystem->GetTier(i);
+            const CElementList& sections = pTier->GetIOSectionList();
+            ASSERT_EQ(sections.size(), 2u);
+            CGLElement* pIn = sections[0];
+            CGLElement* pOut = sections[1];
+            CGLIOSection2* a = pReserver->GetSection(1, 2 * i);
+            CGLIOSection2* b = pReserver->GetSection(1, 2 * i + 1);
+            ASSERT_NE(a, nullptr);
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(a->m_pNextDevice, pIn);
+            EXPECT_EQ(pIn->m_pPreviousDevice, a);
+            EXPECT_EQ(a->GetDirection(), 1);
+            EXPECT_EQ(pOut->m_pNextDevice, b);
+            EXPECT_EQ(b->m_pPreviousDevice, pOut);
+            EXPECT_EQ(b->GetDirection(), 0);
+            const auto height =
+                [](const CGLElement* pSection, const CGLElement* pHolder, float fBase)
+            { return fBase + pHolder->m_fPositionZ + pSection->m_fPositionZ; };
+            const float fStack = pSystem->m_fPositionZ;
+            EXPECT_NEAR(height(a, pReserver, 0.0f), height(pIn, pTier, fStack), 1e-4);
+            EXPECT_NEAR(height(b, pReserver, 0.0f), height(pOut, pTier, fStack), 1e-4);
+        }
+        EXPECT_EQ(pReserver->GetSection(1, 6), nullptr);
+        CGLIOSection2* pFar0 = pReserver->GetSection(0, 0);
+        CGLIOSection2* pFar1 = pReserver->GetSection(0, 1);
+        ASSERT_NE(pFar0, nullptr);
+        ASSERT_NE(pFar1, nullptr);
+        EXPECT_EQ(pFar0->GetDirection(), 0);
+        EXPECT_EQ(pFar1->GetDirection(), 1);
+        for (const CGLIOSection2* p : {pFar0, pFar1})
+        {
+            EXPECT_EQ(p->m_pNextDevice, nullptr);
+            EXPECT_EQ(p->m_pPreviousDevice, nullptr);
+        }
+        EXPECT_EQ(pReserver->GetSection(0, 2), nullptr);
+    }
 }
