@@ -1369,7 +1369,6 @@ int ArriveDeliverAllOfChild(W& w, float& /*fTime*/, int& nDone)
                 w.ReturnLoadTo(pPallet, pLoad);
                 return W::STEP_ERROR;
             }
-            --h;
             continue;
         }
         int q = pCarton->GetQuantity();

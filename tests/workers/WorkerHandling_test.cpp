@@ -864,6 +864,25 @@ TEST(WorkerDelivery, AllContentsOfAPalletGoPieceByPiece)
     }
 }
 
+// A loose item is no piece of a carton: handing it over leaves the running number of the
+// carton pieces after it where the pallet's piece count put it.
+TEST(WorkerDelivery, AllContentsNumberCartonPiecesFromThePalletsCountPastLooseItems)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CSinkDevice* pB = e.Sink("B", 2.0f);
+    auto* pPallet = e.Add(new CGLPalletOfBara(0, 0, 0, "PALLET", 50, &e.doc, nullptr));
+    pPallet->SetBarCode("P");
+    SHandling::Put(pPallet, e.Box("ITEM", "IT"));
+    SHandling::Put(pPallet, e.Carton("CARTON", "", 3));
+    w.GiveLoad(pPallet, 1);
+    e.Arrive("DELIVER_CONTENTS_ALL_OF_CHILD", pB);
+    e.Step();
+    EXPECT_EQ(pB->m_Received, (Texts{"IT", "P_4", "P_3", "P_2"}));
+    EXPECT_TRUE(pPallet->GetWorkList().empty());
+    EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
+}
+
 TEST(WorkerDelivery, ContentsByBarcodeAndStationMarksChooseTheTarget)
 {
     for (const char* pszMarks : {"0100", "0000"})
