@@ -109,7 +109,7 @@ void CGLStraightStairway::ValidateParameters()
     m_fHeight = std::max(m_fHeight, 0.0f);
     if (m_fLength < m_fHandRailThickness)
         m_fLength = 2.0f * m_fHandRailThickness;
-    // A damaged record must not carry a landing of no size into the drawing or the climb.
+    // A negative or non-number landing would lay the platform and its step-off over the flight.
     m_fLandingLengthUp =
         std::isfinite(m_fLandingLengthUp) ? std::max(m_fLandingLengthUp, 0.0f) : 0.0f;
     m_fLandingLengthDown =

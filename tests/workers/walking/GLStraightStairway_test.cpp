@@ -332,6 +332,56 @@ TEST(GLStraightStairway, ObstaclesCoverTheFlightAndItsLandings)
     EXPECT_NEAR(y1, 5.6, 1e-4);
 }
 
+TEST(GLStraightStairway, TheVerticalFormIsClimbedStraightUpAndStandsOnEveryFloorItSpans)
+{
+    SBuilding b;
+    CGLStraightStairway* s = b.Flight("S1", 10.0f, 5.0f, 0.0f, 1);
+    s->SetForm(1);
+    s->ValidateParameters();
+    // L 4, H 3: both end points lie a length ahead of the origin.
+    float x = 0, h = 0, y = 0;
+    s->GetBoxMax(&x, &h, &y);
+    EXPECT_NEAR(x, 14.0, 1e-4);
+    EXPECT_NEAR(h, 3.0, 1e-4);
+    s->GetBoxMin(&x, &h, &y);
+    EXPECT_NEAR(x, 14.0, 1e-4);
+    EXPECT_NEAR(h, 0.0, 1e-4);
+
+    SPoints pts;
+    float fx = 0, fh = 0, fy = 0;
+    ASSERT_EQ(s->PlanClimb(0, 1, pts.a, 1.0f, fx, fh, fy), 1);
+    // Entered from a length behind the origin, climbed at the origin, left behind it above.
+    EXPECT_NEAR(fx, 6.0, 1e-4);
+    EXPECT_NEAR(fh, 0.0, 1e-4);
+    EXPECT_NEAR(fy, 5.0, 1e-4);
+    ASSERT_EQ(pts.a.size(), 6u);
+    ExpectPoint(pts.a[0], 10.0, 0.0, 5.0);
+    ExpectPoint(pts.a[1], 10.0, 0.0, 5.0);
+    ExpectPoint(pts.a[2], 10.0, 0.0, 5.0);
+    ExpectPoint(pts.a[3], 10.0, 3.0, 5.0); // straight up
+    EXPECT_NEAR(pts.a[3]->m_dHorizontalSpeed, 0.0, 1e-9);
+    EXPECT_NEAR(pts.a[3]->m_dVerticalSpeed, 0.5, 1e-6);
+    ExpectPoint(pts.a[4], 10.0, 3.0, 5.0);
+    ExpectPoint(pts.a[5], 6.0, 3.0, 5.0);
+
+    // It stands in the way on floors 0 (3 m) and 1 (within its height and rail), not on 2.
+    b.doc.RebuildObstacleMaps();
+    for (int nFloor : {0, 1})
+    {
+        const auto& obstacles = b.doc.GetObstacleMap(nFloor)->GetObstacles();
+        ASSERT_EQ(obstacles.size(), 1u) << nFloor;
+        double x0 = 1e9, x1 = -1e9;
+        for (int i = 0; i < 4; ++i)
+        {
+            x0 = std::min(x0, obstacles.front()->GetPoint(i).x);
+            x1 = std::max(x1, obstacles.front()->GetPoint(i).x);
+        }
+        EXPECT_NEAR(x0, 8.0, 1e-4);
+        EXPECT_NEAR(x1, 12.0, 1e-4);
+    }
+    EXPECT_TRUE(b.doc.GetObstacleMap(2)->GetObstacles().empty());
+}
+
 TEST(GLStraightStairway, TypeDefaultsAreWrittenAndTakenFromTheirProfileSection)
 {
     const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_stairway_");
