@@ -71,9 +71,40 @@ void PictureOnBothSides(const double aCorners[4][3], const SPanelPicture& pictur
     DrawPicturePanel(aCorners, s_aOutwards, picture, true, nSolid);
 }
 
-// The order pickers' front wheels (diameter d, centred at (yWheel, zWheel)) under housings at
-// zHousing..the forks' ends zTips as high as the tines' base, and the two pairs of mast columns
-// up to dOuterTop and dInnerTop.
+// A block over x0..x1, y0..y1, z0..z1 whose two rear (-z) upright edges are cut off by b: the
+// corners are wedges, so that the body is bevelled at the back.
+void DrawRearBevelledBlock(double x0, double x1, double y0, double y1, double z0, double z1,
+                           double b, int nSolid)
+{
+    DrawExtentBox(x0, x1, y0, y1, z0 + b, z1, nSolid);
+    DrawExtentBox(x0 + b, x1 - b, y0, y1, z0, z0 + b, nSolid);
+    glPushMatrix();
+    glTranslated(x1 - b, y0, z0 + b);
+    glRotated(90.0, 0.0, 1.0, 0.0); // the wedge's legs along +x and -z
+    DrawWedge(b, y1 - y0, b, nSolid);
+    glPopMatrix();
+    glPushMatrix();
+    glTranslated(x0 + b, y0, z0 + b);
+    glRotated(180.0, 0.0, 1.0, 0.0); // along -x and -z
+    DrawWedge(b, y1 - y0, b, nSolid);
+    glPopMatrix();
+}
+
+// The wedge of a wheel housing over x0..x1: from yBase at the tip zTips it rises to yTop at its
+// rear end zRear.
+void DrawHousingWedge(double x0, double x1, double yBase, double yTop, double zRear, double zTips,
+                      int nSolid)
+{
+    glPushMatrix();
+    glTranslated(x1, yBase, zRear);
+    glRotated(90.0, 0.0, 0.0, 1.0); // the wedge's x leg upwards, its depth towards -x
+    DrawWedge(yTop - yBase, x1 - x0, zTips - zRear, nSolid);
+    glPopMatrix();
+}
+
+// The order pickers' front wheels (diameter d, centred at (yWheel, zWheel)) in wedge-shaped
+// housings at zHousing..the forks' ends zTips, flat as high as the tines' base and rising to the
+// wheels' top at their rear end, and the two pairs of mast columns up to dOuterTop and dInnerTop.
 void DrawPickerFront(const CGLElement* pElement, double d, double zWheel, double zHousing,
                      double zTips, double dOuterTop, double dInnerTop, int nSolid)
 {
@@ -82,6 +113,8 @@ void DrawPickerFront(const CGLElement* pElement, double d, double zWheel, double
     DrawWheelAlongX(-0.418, -0.308, d / 2.0, zWheel, d, nSolid);
     SetModelColour3(pElement);
     DrawMirroredBoxes(0.286, 0.44, 0.0, d / 4.0, zHousing, zTips, nSolid);
+    DrawHousingWedge(0.286, 0.44, d / 4.0, d, zHousing, zTips, nSolid);
+    DrawHousingWedge(-0.44, -0.286, d / 4.0, d, zHousing, zTips, nSolid);
     DrawMirroredBoxes(0.363, 0.418, d / 4.0, dOuterTop, -0.572, -0.517, nSolid);
     DrawMirroredBoxes(0.297, 0.352, d / 4.0, dInnerTop, -0.572, -0.517, nSolid);
 }
@@ -187,11 +220,11 @@ void DrawForm102Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDra
     {
         // rear body, its sides showing the second picture
         SetModelColour2(pElement);
-        DrawExtentBox(-0.55, 0.55, 0.022, 0.55, -1.144, -0.572, nSolid);
+        DrawRearBevelledBlock(-0.55, 0.55, 0.022, 0.55, -1.144, -0.572, 0.1, nSolid);
         SetModelColour1(pElement);
         DrawExtentBox(-0.4191, 0.4191, 0.55, 1.4, -1.144, -0.572, nSolid);
         SetModelColour3(pElement);
-        DrawExtentBox(-0.55, 0.55, 1.4, 1.45, -1.144, -0.572, nSolid);
+        DrawRearBevelledBlock(-0.55, 0.55, 1.4, 1.45, -1.144, -0.572, 0.1, nSolid);
         static const double s_aSide[4][3] = {{-0.4191, 1.034, -0.517},
                                              {-0.4191, 1.034, -0.363},
                                              {-0.4191, 1.364, -0.363},
@@ -248,7 +281,8 @@ void DrawForm104Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDra
         DrawExtentBox(-0.45, 0.45, 0.1, 0.8128, -1.375, 0.15, nSolid);
         DrawExtentBox(-0.528, 0.528, 0.5128, 1.1008, -1.375, -0.65, nSolid); // bonnet
         SetModelColour3(pElement);
-        DrawExtentBox(-0.55, 0.55, 0.15, 1.2, -1.583, -1.375, nSolid); // counterweight
+        DrawExtentBox(-0.22, 0.22, 1.1008, 1.55, -0.85, -0.78, nSolid);             // seat back
+        DrawRearBevelledBlock(-0.55, 0.55, 0.15, 1.2, -1.583, -1.375, 0.1, nSolid); // counterweight
         static const double s_aRear[4][3] = {{0.22, 1.023, -1.583},
                                              {-0.22, 1.023, -1.583},
                                              {-0.22, 1.107, -1.583},
@@ -395,7 +429,7 @@ void DrawForm103Vehicle(const CGLElement* pElement, CQoremuView* pView, int nDra
     {
         // rear body with side posts for the second picture and a sloping hood
         SetModelColour2(pElement);
-        DrawExtentBox(-0.55, 0.55, 0.026, 0.6, -1.508, -0.572, nSolid);
+        DrawRearBevelledBlock(-0.55, 0.55, 0.026, 0.6, -1.508, -0.572, 0.1, nSolid);
         SetModelColour3(pElement);
         DrawExtentBox(-0.44, 0.44, 0.6, 1.1, -1.508, -0.572, nSolid);
         DrawMirroredBoxes(0.3691, 0.4191, 1.1, 1.66, -0.651, -0.389, nSolid);

@@ -44,7 +44,7 @@ void BuildPictureColourMaps(const CDib& dib, float aRed[256], float aGreen[256],
 void DrawPicturePanel(const double aCorners[4][3], const double aNormal[3],
                       const SPanelPicture& picture, bool bOtherSide, int nSolid)
 {
-    nSolid = DrawnSolid(nSolid);
+    nSolid = DrawnSolid(nSolid); // with the Frames switch on the plate is an outline like the body
     static const double s_aTex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     static const double s_aMirroredTex[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
     static const int s_anOrder[4] = {0, 1, 2, 3};

@@ -1049,3 +1049,77 @@ TEST_F(FigureModels, Form101MovesWithTheReachOnlyWhileItsFlagIsSet)
         element.m_pHeldObject1 = nullptr;
     }
 }
+
+// The rear bodies of the order pickers and the seated truck's counterweight are bevelled at their
+// back corners, and the order pickers' front wheels sit in wedge-shaped housings.
+TEST_F(FigureModels, OrderPickersAndTheSeatedTruckShowBevelsAndWedgeHousings)
+{
+    struct
+    {
+        const char* pName;
+        std::function<void(CGLElement*)> draw;
+        double zBack;    // the rear end of the body
+        double dHousing; // the front wheels' diameter, 0 without housings
+    } const aCases[] = {
+        {"Form 102",
+         [](CGLElement* p) { DrawForm102Vehicle(p, nullptr, 0, 1, 0, 1, 0, 0, 2, {}, {}); }, -1.144,
+         0.088},
+        {"Form 103",
+         [](CGLElement* p) { DrawForm103Vehicle(p, nullptr, 0, 1, 0, 1, 0, 0, 2, {}, {}); }, -1.508,
+         0.104},
+        {"Form 104",
+         [](CGLElement* p) { DrawForm104Vehicle(p, nullptr, 0, 1, 0, 1, 0, 0, 2, {}, {}); }, -1.583,
+         0.0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        CModelElement element;
+        const Prims aPrims = CGlFeedback::Capture([&] { c.draw(&element); });
+        int aBevels[2] = {}, aHousings[2] = {}; // faces at -x and at +x
+        for (const auto& prim : aPrims)
+        {
+            const auto& v = prim.m_aVertices;
+            if (prim.m_kind != SFeedbackPrim::polygon || v.size() < 3)
+                continue;
+            const double a[3] = {v[1].p[0] - v[0].p[0], v[1].p[1] - v[0].p[1],
+                                 v[1].p[2] - v[0].p[2]};
+            const double b[3] = {v[2].p[0] - v[0].p[0], v[2].p[1] - v[0].p[1],
+                                 v[2].p[2] - v[0].p[2]};
+            double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                           a[0] * b[1] - a[1] * b[0]};
+            const double dLen = std::hypot(n[0], n[1], n[2]);
+            if (dLen < 1e-9)
+                continue;
+            for (double& k : n)
+                k = std::fabs(k / dLen);
+            bool bRear = true, bPlusX = true, bMinusX = true, bOverWheel = true;
+            for (const auto& w : v)
+            {
+                bRear = bRear && w.p[2] < c.zBack + 0.11;
+                bPlusX = bPlusX && w.p[0] > 1e-6;
+                bMinusX = bMinusX && w.p[0] < -1e-6;
+                bOverWheel = bOverWheel && std::fabs(w.p[0]) > 0.286 - 1e-4 &&
+                             std::fabs(w.p[0]) < 0.44 + 1e-4 && w.p[1] > -1e-4;
+            }
+            const int nSide = bPlusX ? 1 : 0;
+            if (!bPlusX && !bMinusX)
+                continue;
+            // an upright face cut across a corner of the body, half way between x and z
+            if (bRear && n[1] < 1e-6 && std::fabs(n[0] - n[2]) < 1e-6)
+                ++aBevels[nSide];
+            // a face sloping down towards the fork tips: neither level, upright nor at the
+            // eighth turns of the eight-sided wheels
+            if (bOverWheel && n[0] < 1e-6 && n[1] > 0.1 && n[2] > 0.1 &&
+                std::fabs(n[1] - n[2]) > 0.1)
+                ++aHousings[nSide];
+        }
+        EXPECT_GT(aBevels[0], 0);
+        EXPECT_GT(aBevels[1], 0);
+        if (c.dHousing > 0.0)
+        {
+            EXPECT_GT(aHousings[0], 0);
+            EXPECT_GT(aHousings[1], 0);
+        }
+    }
+}
