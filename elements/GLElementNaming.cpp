@@ -379,6 +379,7 @@ CGLElement* CGLElement::GetTopParent()
 bool CGLElement::HasLockedAncestor()
 {
     int n = 0;
+    // Bounded like GetTopParent: a damaged model with a cycle of attachments must not hang.
     for (CGLElement* p = GetAttachedTo(); p && n < 100000; p = p->GetAttachedTo(), ++n)
         if (p->GetLock())
             return true;

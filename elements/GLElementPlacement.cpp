@@ -297,6 +297,8 @@ void CGLElement::SetWidth(float fValue)
 
 void CGLElement::SetSize(float fLength, float fWidth, float fHeight)
 {
+    if (m_bPlaceKept)
+        ReleaseKeptPlace(); // as SetLength: the holder keeps the half length with the place
     m_fLength = fLength;
     m_fWidth = fWidth;
     m_fHeight = fHeight;

@@ -308,6 +308,45 @@ TEST_F(BASEWorkTest, MemoTraceCodesAndVolumeThroughTheElementInterface)
 
     e.SetCarrierPoint(0.125);
     EXPECT_FLOAT_EQ(e.GetVolume(), 0.125f);
+
+    // An empty key stores nothing, and removing under it empties every memo.
+    strValue = "lost";
+    EXPECT_TRUE(e.GetAttributeValue(1, "", strValue));
+    EXPECT_FALSE(e.GetAttributeValue(0, "", strValue));
+    strValue = "1";
+    e.GetAttributeValue(1, "a", strValue);
+    e.GetAttributeValue(1, "b", strValue);
+    EXPECT_TRUE(e.GetAttributeValue(2, "", strValue));
+    EXPECT_EQ(load.m_Memo.GetCount(), 0u);
+}
+
+// A copy takes the memo over the target's own, but not the group, the trace codes or the named
+// parameters: those stay the target's.
+TEST_F(BASEWorkTest, ACopyMergesTheMemoAndLeavesTheTargetsOwnRecords)
+{
+    CBASEWork load, target;
+    std::string strValue = "from load";
+    load.GetAttributeValue(1, "shared", strValue);
+    strValue = "target only";
+    target.GetAttributeValue(1, "own", strValue);
+    strValue = "old";
+    target.GetAttributeValue(1, "shared", strValue);
+    load.SetAttributeText("LOAD_CODE");
+    target.SetAttributeText("TARGET_CODE");
+    load.SetParamInt("n", 1);
+    target.SetParamInt("n", 7);
+    load.m_strGroup = "G1";
+    target.m_strGroup = "G2";
+    load.CopyTo(&target);
+    ASSERT_TRUE(target.GetAttributeValue(0, "shared", strValue));
+    EXPECT_EQ(strValue, "from load");
+    ASSERT_TRUE(target.GetAttributeValue(0, "own", strValue));
+    EXPECT_EQ(strValue, "target only");
+    EXPECT_EQ(target.GetAttributesText(), "TARGET_CODE;");
+    int n = 0;
+    ASSERT_TRUE(target.GetParamInt("n", n));
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(target.m_strGroup, "G2");
 }
 
 TEST_F(BASEWorkTest, WorldPointsAndPositionQueriesGoThroughTheHolder)

@@ -489,6 +489,22 @@ TEST(CGLConveyerKeptPlaces, ALoadTakenOffTheListTakesItsPlaceBack)
     EXPECT_NEAR(pB->GetLocalX(), fB + 0.04f, 1e-5f);
 }
 
+// A riding box given a new size at once (as a worker's property line does) queues behind the
+// box ahead with its new length, as one given its new length alone.
+TEST(CGLConveyerKeptPlaces, ABoxResizedWhileItRidesQueuesWithItsNewLength)
+{
+    STwoBoxes bySize(1), byLength(1);
+    ASSERT_TRUE(bySize.pB->IsPlaceKept());
+    bySize.pB->SetSize(1.0f, 0.3f, 0.3f);
+    byLength.pB->SetLength(1.0f);
+    bySize.model.Step(200); // A stops at the end, B closes up behind it
+    byLength.model.Step(200);
+    const float fRearOfA = bySize.pA->GetLocalX() - 0.2f;
+    EXPECT_LE(bySize.pB->GetLocalX() + 0.5f, fRearOfA + 1e-4f);
+    EXPECT_FLOAT_EQ(bySize.pB->GetLocalX(), byLength.pB->GetLocalX());
+    EXPECT_FLOAT_EQ(bySize.pA->GetLocalX(), byLength.pA->GetLocalX());
+}
+
 // A model saved in the middle of a run holds the places its conveyors keep.
 TEST(CGLConveyerKeptPlaces, SavedModelHoldsTheKeptPlaces)
 {
