@@ -279,6 +279,7 @@ bool CGLWorkRecorder::SetMode(int nMode)
     else if (m_nMode == MODE_REPLAY)
         CloseReplay();
     m_nMode = MODE_OFF;
+    m_pRefusedLoad = nullptr;
     bool bOpened = true;
     if (nMode == MODE_RECORD)
         bOpened = OpenRecording();
@@ -340,7 +341,17 @@ bool CGLWorkRecorder::RecordLoad(CGLElement* pLoad)
         return false;
     if (pLoad == m_pHandingOver)
         return true; // the target reports the load this recorder is handing it
-    WriteRecord(pLoad, false);
+    // A load the next device refused stays with its sender, which offers it again: it is
+    // recorded once, not once per offer.
+    if (pLoad != m_pRefusedLoad)
+        WriteRecord(pLoad, false);
+    const bool bTaken = PassOn(pLoad);
+    m_pRefusedLoad = bTaken ? nullptr : pLoad;
+    return bTaken;
+}
+
+bool CGLWorkRecorder::PassOn(CGLElement* pLoad)
+{
     CConnectionPos pos;
     if (CGLElement* pTarget = FindFirstConnection(this, TARGET_CONNECT, pos))
     {
@@ -359,6 +370,7 @@ bool CGLWorkRecorder::RecordLoad(CGLElement* pLoad)
         }
         return true;
     }
+    // A refusal is answered as one, so the sender keeps the load rather than losing it.
     if (m_pNextDevice != nullptr)
         return m_pNextDevice->AddBox(pLoad) != 0;
     if (m_pDocument != nullptr)
@@ -651,6 +663,7 @@ int CGLWorkRecorder::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 int CGLWorkRecorder::ResetForRun()
 {
     CGLElement::ResetForRun();
+    m_pRefusedLoad = nullptr;
     if (m_nMode == MODE_RECORD)
     {
         CloseRecording();
@@ -671,6 +684,8 @@ void CGLWorkRecorder::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone != nullptr && pGone == m_pPendingLoad)
         m_pPendingLoad = nullptr;
+    if (pGone != nullptr && pGone == m_pRefusedLoad)
+        m_pRefusedLoad = nullptr;
     CGLElement::OnElementDeleted(pGone);
 }
 

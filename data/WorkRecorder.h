@@ -82,6 +82,7 @@ public:
 
 private:
     bool WriteRecord(CGLElement* pLoad, bool bUpdate);
+    bool PassOn(CGLElement* pLoad); // false: the load stays with its sender
     bool OpenRecording();
     void CloseRecording();
     bool OpenReplay();
@@ -100,6 +101,7 @@ private:
     std::FILE* m_pDataFile = nullptr;                // recording: the data file
     std::FILE* m_pTimeLog = nullptr;                 // both modes: the time log
     int m_nRecordCounter = 0;
+    CGLElement* m_pRefusedLoad = nullptr; // recorded, refused onward, to be offered again
     std::string m_strReadPath; // the file the recorder was read from (before the model has one)
 
     // Replay

@@ -162,6 +162,7 @@ void CGLKarioki::ResetAreaCorners()
 
 void CGLKarioki::ResetArrangement()
 {
+    // The margins are divided by 30 as the area corners are: the grid starts at the near corner.
     m_arrange.SetArea(this, &m_WorkList, m_fLength, m_fWidth, m_fHeight, m_fXGap, m_fYGap, m_fZGap,
                       m_nArrangeMode, m_fLength / 30.0f, m_fWidth / 30.0f, m_bLimit);
 }

@@ -111,6 +111,25 @@ TEST(CGLWorkRecorder, RecordsLinesAndLoadsAndClosesWithEndMarks)
     EXPECT_NE(strBytes.find("b1"), std::string::npos);
 }
 
+TEST(CGLWorkRecorder, ALoadRefusedOnwardStaysWithItsSenderAndIsRecordedOnce)
+{
+    SRecorderRig rig;
+    ASSERT_TRUE(rig.pRecorder->SetMode(1));
+    const std::string strLog = rig.pRecorder->GetRecordingTimeLogName();
+    CGLElement* pBox = rig.NewBox("b1");
+    rig.pNext->m_bAccept = false;
+    // The sender offers the load again while the next device refuses it.
+    EXPECT_EQ(rig.pRecorder->AddBox(pBox), 0);
+    EXPECT_EQ(rig.pRecorder->AddBox(pBox), 0);
+    rig.pNext->m_bAccept = true;
+    EXPECT_EQ(rig.pRecorder->AddBox(pBox), 1);
+    ASSERT_EQ(rig.pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(rig.pRecorder->AddBox(rig.NewBox("b2")), 1);
+    rig.pRecorder->SetMode(0);
+    EXPECT_EQ(ReadText(strLog), "1,08:00:00," + pBox->GetName() + ",ADD_BOX\n2,08:00:00," +
+                                    rig.pNext->m_WorkList.back()->GetName() + ",ADD_BOX\n-1\n");
+}
+
 TEST(CGLWorkRecorder, EveryRunResetStartsANewPairEvenWithinAMinute)
 {
     SRecorderRig rig;
