@@ -98,6 +98,7 @@ void CConveyerMessaging::Execute(CMessage* pRaw)
     }
     if (strCommand == "SetReportEvent")
     {
+        // Appended as it comes, a repeat too: of two "ArrivedBox" subscriptions the first hears.
         if (IsSubscribableEvent(pMessage->GetEventName()))
             m_Owner.m_MessageQueue.push_back(pMessage.release());
         return; // any other event word: the message is freed

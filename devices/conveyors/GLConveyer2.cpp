@@ -603,6 +603,7 @@ int CGLConveyer2::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 
 void CGLConveyer2::DeleteHeldObjects()
 {
+    // The conveyor's share as well: parts placed on it go with it, not left standing on nothing.
     CGLConveyer::DeleteHeldObjects();
     if (m_pDocument == nullptr)
         return;
@@ -676,7 +677,10 @@ void CGLConveyer2::Serialize(CArchive& ar)
         m_nConveyer2Version = CONVEYER2_VERSION;
         return;
     }
+    // The trays it had go; the waiting tray just read is one of those that follow.
+    CGLConveyerBlock* const pWaiting = m_pWaitingTray;
     DeleteTrays();
+    m_pWaitingTray = pWaiting;
     std::vector<CGLConveyerBlock*> aRead;
     if (nVer >= CONVEYER2_V5_LIST_RECORD)
     {

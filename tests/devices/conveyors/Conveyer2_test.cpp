@@ -6,6 +6,7 @@
 #include "elements/SharedFunctions.h"
 #include "tests/support/NameLists.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -316,6 +317,46 @@ TEST(CGLConveyer2, RecordRoundTripKeepsTraysLoadsAndTheWaitingTray)
     for (CGLConveyerBlock* pTray : back.GetTrays())
         EXPECT_EQ(pTray->GetParentDevice(), &back);
     // The conveyor deletes its trays; the load and the sections are the document's in a model.
+    std::vector<CObject*> aDelete;
+    for (CObject* pMade : in.GetLoadedObjects())
+        if (dynamic_cast<CGLConveyerBlock*>(pMade) == nullptr)
+            aDelete.push_back(pMade);
+    for (CObject* pMade : aDelete)
+        delete pMade;
+}
+
+// A conveyor saved while its exit tray waits for room is read back with that tray waiting, and
+// its chain still stands.
+TEST(CGLConveyer2, ARecordKeepsTheTrayWaitingAtTheExit)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 4.0f, 0.8f);
+    auto* pSink = model.Add(new CTestSink("SINK", 0.0f));
+    CConveyerModel::Link(p, pSink);
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    ASSERT_TRUE(FeedAtEntry(model, p, pFeeder, "L1"));
+    model.Step(100);
+    CGLConveyerBlock* pWaiting = p->GetWaitingTray();
+    ASSERT_NE(pWaiting, nullptr);
+    const auto nWaiting =
+        std::find(p->GetTrays().begin(), p->GetTrays().end(), pWaiting) - p->GetTrays().begin();
+    CArchive out;
+    out.WriteObject(p);
+
+    CArchive in(out.GetBuffer());
+    auto* pBack = dynamic_cast<CGLConveyer2*>(in.ReadObject(RUNTIME_CLASS(CGLConveyer2)));
+    ASSERT_NE(pBack, nullptr);
+    CGLConveyer2& back = *pBack;
+    ASSERT_EQ(back.GetTrays().size(), p->GetTrays().size());
+    ASSERT_NE(back.GetWaitingTray(), nullptr);
+    EXPECT_EQ(back.GetWaitingTray(), back.GetTrays()[static_cast<std::size_t>(nWaiting)]);
+    ASSERT_NE(back.GetWaitingTray()->GetLoad(), nullptr);
+    EXPECT_EQ(back.GetWaitingTray()->GetLoad()->GetName(), "L1");
+    // Toward the same full sink the copy's chain stands as the original's does.
+    back.SetNextDevice(pSink);
+    const std::vector<float> before = TrayPositions(back);
+    back.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(TrayPositions(back), before);
     std::vector<CObject*> aDelete;
     for (CObject* pMade : in.GetLoadedObjects())
         if (dynamic_cast<CGLConveyerBlock*>(pMade) == nullptr)
