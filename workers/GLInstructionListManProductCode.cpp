@@ -180,25 +180,15 @@ void StoreReturnRecord(W& w, const CPickingReturnInfo& ret)
 }
 
 // PICKUP_BY_SYOUHIN_CODE, PICKUP_BY_SYOUHIN_CODE2: the device picks; only when a destination is
-// named the picked loads go to the receiver. Without one they stay where they were picked:
-// taken out of the device they would belong to nobody.
+// named the picked loads go to the receiver. Without one they go back to the device: taken out
+// of it they would belong to nobody.
 int PickByProduct(W& w, bool bCode2, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
-    // Only a temporary placement station and an IO section pick by product code.
-    if (dynamic_cast<CGLKarioki*>(pDevice) == nullptr &&
-        dynamic_cast<CGLIOSection2*>(pDevice) == nullptr)
-        return W::STEP_ERROR;
-    const bool bNamed = IsNamed(w.GetStatusText(51)) || IsNamed(w.GetStatusText(52));
-    if (!bNamed)
-    {
-        SetIntByText(w, w.GetStatusText(58), 0);
-        SetIntByText(w, w.GetStatusText(9), 0);
-        return Leave(w, nDone);
-    }
     CElementList picked;
     int nOuter = 0, nPieces = 0;
     CPickingReturnInfo ret;
+    // Only a temporary placement station and an IO section pick by product code.
     if (!PickAtDevice(w, pDevice, picked, nOuter, nPieces, ret))
         return W::STEP_ERROR;
     SetIntByText(w, w.GetStatusText(58), nOuter);
@@ -208,11 +198,12 @@ int PickByProduct(W& w, bool bCode2, int& nDone)
     if (picked.empty())
         return W::STEP_ERROR;
     CGLElement* pReceiver = ReceiverOf(w);
-    if (pReceiver == nullptr)
+    const bool bNamed = IsNamed(w.GetStatusText(51)) || IsNamed(w.GetStatusText(52));
+    if (pReceiver == nullptr || !bNamed)
     {
         for (CGLElement* p : picked)
             w.ReturnLoadTo(pDevice, p); // back to the device, else the worker keeps it
-        return W::STEP_ERROR;
+        return pReceiver == nullptr ? W::STEP_ERROR : Leave(w, nDone);
     }
     // A refusal stops the line with the command error, as a missing receiver does.
     if (!GivePicked(w, pDevice, pReceiver, picked, true, bCode2))
