@@ -3062,6 +3062,34 @@ TEST(WorkerProductCodeDelivery, AMissingCaseIsMadeOntoTheCarrierInTheCell)
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
 }
 
+// Pieces delivered by product code into a case that already holds a carton of the product are
+// added to that carton; the worker's carried case does not get them back as well.
+TEST(WorkerProductCodeDelivery, PiecesAddedToTheCasesOwnCartonLeaveTheWorker)
+{
+    SCells e;
+    AddProducts(e);
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+    auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pCase, true);
+    pCase->SetMaxCount(0);
+    ASSERT_NE(pCase->AddBox(Carton(e, "C2", 2)), 0);
+    ASSERT_NE(pCarrier->AddBox(pCase), 0);
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "1", "", "0", "0", "0", "0.1", "0.1", "0.1", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    e.doc.DrainRemovalQueue();
+    EXPECT_EQ(PiecesOf(pCase), 8);
+    EXPECT_EQ(PiecesOf(pCarried), 0);
+}
+
 // By volume, the pieces that only a case marked complete can take go into it as the load taken
 // from the carried case: no second carton is made and none is left over, empty, in the model.
 TEST(WorkerProductCodeDelivery, PiecesForACompleteCaseGoInAsTheTakenLoad)
