@@ -1196,8 +1196,10 @@ public:
     void GenerateCasesForPickup();
     void GenerateCasesAtTarget();
     void GenerateCarriersAtTarget();
-    // The picked load's pieces into the candidate cases; what finds no room stays in it.
-    void PutPiecesIntoCases(CGLElement* pPicked);
+    // The picked load's pieces into the candidate cases; what finds no room stays in it. The
+    // pieces left in it: 0 when a case took the load itself (a case may merge it into a carton
+    // of its own, which leaves it held by no one) or new cartons took all its pieces.
+    int PutPiecesIntoCases(CGLElement* pPicked);
     int CountDeliverablePieces();
     bool TakePiecesFromCarriers(int nLevel, const std::string& strProduct, int n,
                                 CGLElement*& pTaken);

@@ -461,10 +461,10 @@ void CGLInstructionListMan::GenerateCarriersAtTarget()
     }
 }
 
-void CGLInstructionListMan::PutPiecesIntoCases(CGLElement* pPicked)
+int CGLInstructionListMan::PutPiecesIntoCases(CGLElement* pPicked)
 {
     if (pPicked == nullptr)
-        return;
+        return 0;
     const std::string& strKeyword = m_aStatusTexts[TEXT_KEYWORD];
     CElementList candidates;
     if (IsPickupByProduct3(strKeyword))
@@ -472,7 +472,7 @@ void CGLInstructionListMan::PutPiecesIntoCases(CGLElement* pPicked)
     else if (IsDeliverByProduct(strKeyword))
         CollectTargetLoads(m_nToChildLevel, m_aStatusTexts[TEXT_CASE_BARCODE], candidates);
     else
-        return;
+        return PieceCountOf(pPicked);
     const bool bVolume = UsesVolumeRules();
     if (bVolume && UsesPieceSize())
         if (auto* c = dynamic_cast<CGLBoxOfCarton*>(pPicked))
@@ -541,6 +541,7 @@ void CGLInstructionListMan::PutPiecesIntoCases(CGLElement* pPicked)
             continue;
         give(c, std::min(nRoom, nLeft), true);
     }
+    return std::max(nLeft, 0);
 }
 
 int CGLInstructionListMan::CountDeliverablePieces()

@@ -180,25 +180,15 @@ void StoreReturnRecord(W& w, const CPickingReturnInfo& ret)
 }
 
 // PICKUP_BY_SYOUHIN_CODE, PICKUP_BY_SYOUHIN_CODE2: the device picks; only when a destination is
-// named the picked loads go to the receiver. Without one they stay where they were picked:
-// taken out of the device they would belong to nobody.
+// named the picked loads go to the receiver. Without one they go back to the device: taken out
+// of it they would belong to nobody.
 int PickByProduct(W& w, bool bCode2, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
-    // Only a temporary placement station and an IO section pick by product code.
-    if (dynamic_cast<CGLKarioki*>(pDevice) == nullptr &&
-        dynamic_cast<CGLIOSection2*>(pDevice) == nullptr)
-        return W::STEP_ERROR;
-    const bool bNamed = IsNamed(w.GetStatusText(51)) || IsNamed(w.GetStatusText(52));
-    if (!bNamed)
-    {
-        SetIntByText(w, w.GetStatusText(58), 0);
-        SetIntByText(w, w.GetStatusText(9), 0);
-        return Leave(w, nDone);
-    }
     CElementList picked;
     int nOuter = 0, nPieces = 0;
     CPickingReturnInfo ret;
+    // Only a temporary placement station and an IO section pick by product code.
     if (!PickAtDevice(w, pDevice, picked, nOuter, nPieces, ret))
         return W::STEP_ERROR;
     SetIntByText(w, w.GetStatusText(58), nOuter);
@@ -208,11 +198,12 @@ int PickByProduct(W& w, bool bCode2, int& nDone)
     if (picked.empty())
         return W::STEP_ERROR;
     CGLElement* pReceiver = ReceiverOf(w);
-    if (pReceiver == nullptr)
+    const bool bNamed = IsNamed(w.GetStatusText(51)) || IsNamed(w.GetStatusText(52));
+    if (pReceiver == nullptr || !bNamed)
     {
         for (CGLElement* p : picked)
             w.ReturnLoadTo(pDevice, p); // back to the device, else the worker keeps it
-        return W::STEP_ERROR;
+        return pReceiver == nullptr ? W::STEP_ERROR : Leave(w, nDone);
     }
     // A refusal stops the line with the command error, as a missing receiver does.
     if (!GivePicked(w, pDevice, pReceiver, picked, true, bCode2))
@@ -368,8 +359,25 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
                 w.KeepLoad(pCarton);
         return Leave(w, nDone);
     }
+    // The pieces go into the worker's cases at the case level, each by its room; what no case
+    // takes goes to the receiver as picked. A picked load that is no carton goes whole: its
+    // pieces cannot be split off it.
+    CElementList rest;
+    for (CGLElement* p : picked)
+    {
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+        if (pCarton == nullptr || pCarton->GetQuantity() <= 0)
+        {
+            rest.push_back(p);
+            continue;
+        }
+        if (w.PutPiecesIntoCases(p) > 0)
+            rest.push_back(p);
+        else if (pCarton->GetQuantity() == 0 && w.GetDocument() != nullptr)
+            w.GetDocument()->RemoveElementLater(p); // its pieces went as new cartons
+    }
     // A refusal stops the line with the command error, as a missing receiver does.
-    if (!GivePicked(w, w.GetTargetDevice(), pReceiver, picked, false, false))
+    if (!GivePicked(w, w.GetTargetDevice(), pReceiver, rest, false, false))
         return W::STEP_ERROR;
     return Leave(w, nDone);
 }
@@ -703,11 +711,17 @@ int ArriveDeliverByProduct(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     const int nPieces = pTaken->CountPieces();
     w.SetDoneCount(w.GetDoneCount() + nPieces);
-    w.PutPiecesIntoCases(pTaken);
-    // Pieces no case took go back to the worker.
-    // Refused by a full carrier in hand, the worker still carries them.
-    if (pTaken->CountPieces() > 0 && pTaken->GetParentDevice() == nullptr && w.AddBox(pTaken) == 0)
-        KeepRefusedPick(w, nullptr, pTaken);
+    // Pieces no case took go back to the worker; refused by a full carrier in hand, the worker
+    // still carries them. A load a case took may have been merged into a carton of the case:
+    // held by no one then, it is not the worker's again.
+    if (w.PutPiecesIntoCases(pTaken) > 0)
+    {
+        if (pTaken->GetParentDevice() == nullptr && w.AddBox(pTaken) == 0)
+            KeepRefusedPick(w, nullptr, pTaken);
+    }
+    else if (pTaken->CountPieces() == 0 && pTaken->GetParentDevice() == nullptr &&
+             w.GetDocument() != nullptr)
+        w.GetDocument()->RemoveElementLater(pTaken); // its pieces went as new cartons
     w.SetStackHeight(0.0f);
     return Leave(w, nDone);
 }

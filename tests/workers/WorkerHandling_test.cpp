@@ -1690,6 +1690,65 @@ TEST(WorkerPickup, APickByProductCodeAtAnotherDeviceFails)
     }
 }
 
+// A pick by product code at a station that names no destination (empty or UNKNOWN) finishes
+// without handing the picked case to the worker: the case stays with the station, and the picked
+// counts are still written. A station without the product fails the line, destination or not.
+TEST(WorkerPickup, APickByProductCodeWithoutADestinationLeavesTheCaseAtTheStation)
+{
+    struct SCase
+    {
+        const char* pszDest;
+        int nPieces; // of P at the station; 0: none
+        bool bFails;
+        bool bCarried;
+    };
+    for (const SCase& c :
+         {SCase{"", 4, false, false}, SCase{"UNKNOWN", 4, false, false}, SCase{"D", 4, false, true},
+          SCase{"", 0, true, false}, SCase{"UNKNOWN", 0, true, false}})
+    {
+        SCOPED_TRACE(std::string("destination '") + c.pszDest + "', pieces " +
+                     std::to_string(c.nPieces));
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+        CGLOricon* pCase = nullptr;
+        if (c.nPieces > 0)
+        {
+            pCase = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
+            pCarton->SetProductCode("P");
+            pCarton->SetQuantity(c.nPieces);
+            pCarton->SetInnersPerOuter(1);
+            pCarton->SetInnerPieces(c.nPieces);
+            pCase->AddBox(pCarton);
+            ASSERT_EQ(pStation->AddBox(pCase), 1);
+        }
+        const std::string strLine = std::string("PICKUP_BY_SYOUHIN_CODE, ST, FULL_CASE_ONLY, , ") +
+                                    c.pszDest + ", , P, 1, 0, 0, 0, , @O, @N";
+        if (c.bFails)
+        {
+            EXPECT_TRUE(Fails(e, {strLine}));
+            continue;
+        }
+        e.Queue({strLine});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(w.GetVariables().GetString("@O"), "1");
+        EXPECT_EQ(w.GetVariables().GetString("@N"), std::to_string(c.nPieces));
+        if (c.bCarried)
+        {
+            ASSERT_EQ(w.GetWorkList().size(), 1u);
+            EXPECT_EQ(w.GetWorkList()[0], pCase);
+            EXPECT_EQ(pCase->GetDestination(), "D");
+            continue;
+        }
+        EXPECT_TRUE(w.GetWorkList().empty());
+        EXPECT_EQ(w.GetHeldLoad(), nullptr);
+        EXPECT_EQ(pCase->GetParentDevice(), pStation);
+        EXPECT_NE(std::find(pStation->GetWorkList().begin(), pStation->GetWorkList().end(), pCase),
+                  pStation->GetWorkList().end());
+    }
+}
+
 TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
 {
     for (bool bWithList : {true, false})

@@ -2783,6 +2783,54 @@ TEST(WorkerProductCodePick, TheRestComesFromTheNextCellBeforeAnyIsGenerated)
     }
 }
 
+// Loose pieces picked by product code go into the cases the worker carries at the case level,
+// each case taking what its room allows: 12 pieces into folding containers of 5 and 10 fill the
+// first and put the other 7 into the second. A case of the line's barcode only is filled.
+TEST(WorkerProductCodePick, LoosePiecesFillTheCarriedCasesByTheirRoom)
+{
+    struct SCase
+    {
+        const char* pszCaseBarCode;
+        int nFirst, nSecond; // pieces in the carried cases A (room 5) and B (room 10)
+    };
+    for (const SCase& c : {SCase{"", 5, 7}, SCase{"B", 0, 10}})
+    {
+        SCOPED_TRACE(c.pszCaseBarCode);
+        SCells e;
+        W& w = *e.pWorker;
+        auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED", ++e.nNumber, nullptr, nullptr);
+        pStored->SetDocument(&e.doc);
+        e.doc.AddElement(pStored, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
+        pStored->AddBox(Carton(e, "C12", 12));
+        CGLOricon* cases[2] = {};
+        int i = 0;
+        for (const auto& [pszCode, nMax] : {std::pair{"A", 5}, std::pair{"B", 10}})
+        {
+            auto* p = new CGLOricon(0, 0, 0, pszCode, ++e.nNumber, &e.doc, nullptr);
+            p->SetDocument(&e.doc);
+            e.doc.AddElement(p, true);
+            p->SetBarCode(pszCode);
+            p->SetMaxCount(nMax);
+            w.GetWorkList().push_back(p);
+            p->SetParentDevice(&w);
+            cases[i++] = p;
+        }
+        const int nAsked = c.nFirst + c.nSecond;
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , ") + c.pszCaseBarCode +
+                 ", , , , P, 0, " + std::to_string(nAsked) +
+                 ", 0, 1, 0, @O, @N, @R, , COUNT, "
+                 "NONE"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+        EXPECT_EQ(PiecesOn(cases[0]), c.nFirst);
+        EXPECT_EQ(PiecesOn(cases[1]), c.nSecond);
+        EXPECT_EQ(w.GetWorkList().size(), 2u) << "nothing is carried beside the cases";
+        EXPECT_EQ(w.GetVariables().GetString("@N"), std::to_string(nAsked));
+        w.GetWorkList().clear();
+    }
+}
+
 // The product-code picks into folding containers: a case source CASES, a pallet of loose goods
 // holding a carton C2 of 14 pieces in cell 2-1, and an empty pallet of loose goods (of the bar
 // code given, if any) that the worker carries; the carried pallet, or null when the cell refused.
@@ -3012,6 +3060,34 @@ TEST(WorkerProductCodeDelivery, AMissingCaseIsMadeOntoTheCarrierInTheCell)
     EXPECT_EQ(pMade->GetMaxCount(), 10) << "a case of the line's maximum count";
     EXPECT_EQ(PiecesOf(pCarried), 0);
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
+}
+
+// Pieces delivered by product code into a case that already holds a carton of the product are
+// added to that carton; the worker's carried case does not get them back as well.
+TEST(WorkerProductCodeDelivery, PiecesAddedToTheCasesOwnCartonLeaveTheWorker)
+{
+    SCells e;
+    AddProducts(e);
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+    auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pCase, true);
+    pCase->SetMaxCount(0);
+    ASSERT_NE(pCase->AddBox(Carton(e, "C2", 2)), 0);
+    ASSERT_NE(pCarrier->AddBox(pCase), 0);
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "1", "", "0", "0", "0", "0.1", "0.1", "0.1", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    e.doc.DrainRemovalQueue();
+    EXPECT_EQ(PiecesOf(pCase), 8);
+    EXPECT_EQ(PiecesOf(pCarried), 0);
 }
 
 // By volume, the pieces that only a case marked complete can take go into it as the load taken
