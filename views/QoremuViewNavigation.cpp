@@ -796,10 +796,7 @@ void CQoremuView::OnRButtonDblClk(int x, int y, unsigned /*nFlags*/)
     if (!m_bOrthographic)
     {
         if (GroundPoint(x, y, 0.0, p))
-        {
-            m_afTargetCopy[0] = static_cast<float>(p[0]);
-            m_afTargetCopy[2] = static_cast<float>(p[2]);
-        }
+            SetTargetCopy(static_cast<float>(p[0]), 0.0f, static_cast<float>(p[2]));
     }
     else if (Unproject(x, m_anViewport[3] - y - 1, 1.0, p))
     {

@@ -710,6 +710,52 @@ TEST(CQoremuView, TheFloorPointUnderTheCursorLiesOnTheViewsFloorInEveryProjectio
     EXPECT_LT(y1, y);
 }
 
+// A right double-click brings the target to the floor point under the cursor: in perspective the
+// whole point, its height 0 too; in the side projections only what the projection shows.
+TEST(CQoremuView, ARightDoubleClickMovesTheTargetToThePointUnderTheCursor)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    view.OnSize(64, 64);
+    const auto PointAt = [&view](int x, int y, double& fx, double& fy)
+    {
+        view.OnLButtonDown(x, y, 0);
+        view.OnLButtonUp(x, y, 0);
+        return view.GetMouseFloorPoint(fx, fy);
+    };
+    view.SetTargetCopy(3.0f, 2.0f, -2.0f); // a target above the floor, as a viewpoint may leave it
+    view.SetAngles(30.0f, 20.0f);
+    view.PaintFrame();
+    double x = 0.0, y = 0.0;
+    ASSERT_TRUE(PointAt(48, 20, x, y));
+    view.OnRButtonDblClk(48, 20, 0);
+    EXPECT_NEAR(view.GetTargetCopy()[0], x, 1e-3);
+    EXPECT_EQ(view.GetTargetCopy()[1], 0.0f);
+    EXPECT_NEAR(view.GetTargetCopy()[2], y, 1e-3);
+
+    view.ToggleOrthographic();
+    struct
+    {
+        int nProjection;
+        bool bKeepsX, bKeepsZ; // false: the coordinate becomes 0
+    } const aCases[] = {{2, true, true}, {0, true, false}, {5, false, true}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nProjection);
+        view.SetProjection(c.nProjection);
+        view.SetTargetCopy(3.0f, 0.0f, -2.0f);
+        view.PaintFrame();
+        ASSERT_TRUE(PointAt(40, 24, x, y));
+        view.OnRButtonDblClk(40, 24, 0);
+        // Within a pixel (0.02 m here): the floor point counts rows from the top, the click from
+        // the bottom.
+        EXPECT_NEAR(view.GetTargetCopy()[0], c.bKeepsX ? x : 0.0, 0.03);
+        EXPECT_NEAR(view.GetTargetCopy()[2], c.bKeepsZ ? y : 0.0, 0.03);
+        EXPECT_NE(view.GetTargetCopy()[c.bKeepsX ? 0 : 2], c.bKeepsX ? 3.0f : -2.0f);
+    }
+}
+
 // A window that paints only when the test paints: each frame below is one PaintFrame.
 class CPaintedByTheTest : public CViewWindow
 {
