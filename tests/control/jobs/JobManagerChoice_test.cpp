@@ -52,6 +52,116 @@ TEST(CGLJobManagerChoice, GroupSizeOrderPutsLargerGroupsFirstAndKeepsTies)
     }
 }
 
+// Mode 2 serves the groups in text order, starting after the group the worker had last; with
+// the second option the order turns round each time the worker's group is the last one.
+TEST(CGLJobManagerChoice, GroupRotationStartsAfterTheWorkersLastGroup)
+{
+    struct
+    {
+        int nOption1, nOption2, nReleaseOption;
+        const char* pszLast;
+        std::vector<std::string> order;
+        int nRunFlagsAfter;
+    } const aCases[] = {
+        {0, 0, 0, "", {"a1", "a3", "b0", "c2"}, 0},
+        {0, 0, 0, "a", {"b0", "c2", "a1", "a3"}, 0},
+        {0, 0, 0, "z", {"a1", "a3", "b0", "c2"}, 0}, // a group no job has any more
+        {1, 0, 0, "b", {"a1", "a3", "c2", "b0"}, 0},
+        {0, 0, 1, "a", {"a1", "a3", "b0", "c2"}, 0}, // released groups are not remembered
+        {0, 1, 0, "a", {"b0", "c2", "a1", "a3"}, 0},
+        {0, 1, 0, "c", {"c2", "b0", "a1", "a3"}, 1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.nOption1 << c.nOption2 << c.nReleaseOption << " " << c.pszLast);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        pManager->SetJobSelectMode(2);
+        pManager->SetJobSelectOption1(c.nOption1);
+        pManager->SetJobSelectOption2(c.nOption2);
+        pManager->SetReleaseOption(c.nReleaseOption);
+        pManager->SetWorkerLastGroup("W", c.pszLast);
+        CGLJobManager::CJobList out;
+        pManager->OrderJobsByGroupRotation(pW, Jobs({"b", "a", "c", "a"}), out);
+        EXPECT_EQ(Locations(out), c.order);
+        EXPECT_EQ(pManager->GetRunFlags() & 1, c.nRunFlagsAfter);
+    }
+
+    // The turned order holds for the next worker: descending now, and turned back once the
+    // worker's group is last again.
+    CQoremuDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->SetJobSelectMode(2);
+    pManager->SetJobSelectOption2(1);
+    pManager->SetWorkerLastGroup("W", "c");
+    CGLJobManager::CJobList out;
+    pManager->OrderJobsByGroupRotation(pW, Jobs({"b", "a", "c", "a"}), out);
+    pManager->SetWorkerLastGroup("W", "a");
+    out.clear();
+    pManager->OrderJobsByGroupRotation(pW, Jobs({"b", "a", "c", "a"}), out);
+    EXPECT_EQ(Locations(out), (std::vector<std::string>{"a1", "a3", "b0", "c2"}));
+    EXPECT_EQ(pManager->GetRunFlags() & 1, 0);
+
+    // A single job, and the job a worker is handed: the first after its last group.
+    out.clear();
+    pManager->OrderJobsByGroupRotation(pW, Jobs({"b"}), out);
+    EXPECT_EQ(Locations(out), std::vector<std::string>{"b0"});
+    CQoremuDoc doc2;
+    CGLJobManager* pTM = AddManager(doc2, "TM");
+    pTM->GetCommandList(1)->push_back("GOTO,@@Location");
+    CGLInstructionListMan* pW2 = AddWorker(doc2, pTM, "W");
+    pTM->SetJobSelectMode(2);
+    pTM->SetContinuousJobCount(1);
+    pTM->SetWorkerLastGroup("W", "a");
+    const char* aGroups[] = {"b", "a", "c", "a"};
+    for (int i = 0; i < 4; ++i)
+        pTM->QueueJob(
+            CGLJobManager::JobPtr(MakeJob("R", aGroups[i] + std::to_string(i), 0, aGroups[i])),
+            false);
+    ASSERT_TRUE(pTM->AssignQueuedJob(pW2));
+    EXPECT_EQ(LinesOf(*pW2), std::vector<std::string>{"GOTO,b0,"});
+}
+
+// The load checks of the target devices: a job passes by the loaded and empty targets of its own
+// group (every target for a job without group); without a check bit no job is held back.
+TEST(CGLJobManagerChoice, TargetLoadChecksHoldBackJobsByTheirGroupsTargets)
+{
+    struct
+    {
+        int nFlags, nLimit;
+        std::vector<std::string> selectable;
+    } const aCases[] = {
+        {8, 1, {"J1", "J2", "J0"}}, {4, 1, {"J1", "J2", "J0"}}, {1, 1, {"J2", "J0"}},
+        {2, 1, {"J1", "J0"}},       {1 | 4, 1, {"J2"}},         {1 | 4, 2, {"J1", "J2", "J0"}},
+        {2 | 8, 1, {"J1"}},         {3, 1, {"J2", "J0"}}, // check 2 follows the bit-1 rule too
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nFlags << " " << c.nLimit);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        CGLJobManager* pLoaded = AddManager(doc, "T1");
+        CGLJobManager* pEmpty = AddManager(doc, "T2");
+        pLoaded->SetJobRequestGroup("g1");
+        pEmpty->SetJobRequestGroup("g2");
+        auto* pPallet = AddNamedElement<CGLPallet>(doc, "P");
+        pLoaded->GetWorkList().push_back(pPallet);
+        AddNamedConnectionPair("TargetDeviceConnect1", pManager, pLoaded);
+        AddNamedConnectionPair("TargetDeviceConnect1", pManager, pEmpty);
+        pManager->SetTargetChecks(c.nFlags, 0, 0, c.nLimit, c.nLimit);
+        pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", "J1", 0, "g1")), false);
+        pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", "J2", 0, "g2")), false);
+        pManager->QueueJob(CGLJobManager::JobPtr(MakeJob("R", "J0", 0, "")), false);
+        CGLJobManager::CJobList list;
+        pManager->CollectSelectableJobs(list);
+        EXPECT_EQ(Locations(list), c.selectable);
+        pLoaded->GetWorkList().clear();
+    }
+}
+
 TEST(CGLJobManagerChoice, ContinuousCountAndGroupModeDecideTheHeldJobs)
 {
     struct
