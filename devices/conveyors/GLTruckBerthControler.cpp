@@ -176,6 +176,8 @@ void CGLTruckBerthControler::AddWaitingLoad(CGLElement* pPallet)
 {
     if (pPallet == nullptr)
         return;
+    // Once only: a pallet that passes a second way-in conveyor would keep a stale entry after
+    // its one removal on the way out.
     if (std::find(m_WaitingList.begin(), m_WaitingList.end(), pPallet) == m_WaitingList.end())
         m_WaitingList.push_back(pPallet);
     if (CGLElement* pConveyer = pPallet->GetParentDevice())
