@@ -12,6 +12,8 @@
 #include "platform/Text.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <climits>
 
 #include "platform/Safeguards.h"
 
@@ -70,15 +72,20 @@ CGLElement* CGLPalletIDManager::Create()
 
 void CGLPalletIDManager::NextPalletID(std::string& strOut)
 {
-    long long n = qtext::Atoll(m_strLastID) + 1;
+    // A counter text past the long range reads as the largest long: counting on from it stays
+    // in range.
+    long long n = std::min(qtext::Atoll(m_strLastID), LLONG_MAX - 2) + 1;
     if (n >= 1000000)
     {
         if (m_pDocument != nullptr)
             m_pDocument->TraceEvent("PalletID is over 1000000", 1, 12, this);
         n -= 999999;
     }
-    // A counter raised far beyond the six digits still gives six: the last six digits stand.
-    const std::string strDigits = std::to_string(n + 1000000);
+    // A counter raised far beyond the six digits still gives six: the last six digits stand. One
+    // set below zero gives six digits too, not a shorter text.
+    std::string strDigits = std::to_string(n + 1000000);
+    if (strDigits.size() < 6)
+        strDigits.insert(0, 6 - strDigits.size(), '0');
     m_strLastID = strDigits.substr(strDigits.size() - 6);
     strOut = m_bUsePrefix == 1 ? m_strPrefix + m_strLastID : m_strLastID;
 }

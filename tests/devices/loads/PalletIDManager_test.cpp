@@ -1,4 +1,6 @@
 #include "devices/loads/PalletIDManager.h"
+#include "devices/loads/PartSink.h"
+#include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 TEST(CGLPalletIDManager, IssuesSixDigitIdsAndWraps)
 {
@@ -73,4 +77,82 @@ TEST(CGLPalletIDManager, NoDuplicatesAndArchive)
     EXPECT_EQ(pCopy->GetLastPalletID(), "000042");
     EXPECT_EQ(pCopy->GetPrefix(), "PL");
     EXPECT_EQ(pCopy->GetUsePrefix(), 1);
+}
+
+namespace
+{
+// A document whose trace is listened to: it keeps every line with its severity, kind and element.
+class CTracedDoc : public CQoremuDoc
+{
+public:
+    struct SLine
+    {
+        std::string strText;
+        int nSeverity, nKind;
+        const CGLElement* pElement;
+    };
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Lines.push_back({strText, nSeverity, nKind, pElement});
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<SLine> m_Lines;
+};
+} // namespace
+
+// A source numbering its boxes from a manager whose counter the user typed in: the box gets the
+// next six-digit number, a wrap is traced, and a counter that is out of the usual range (below
+// zero, or past what a long holds) still gives six digits instead of stopping the run.
+TEST(CGLPalletIDManager, SourceBoxesTakeTheNextNumberFromTheTypedCounter)
+{
+    struct
+    {
+        const char* pszCounter;
+        const char* pszBarCode; // null: any six digits
+        bool bWrapTraced;
+    } const aCases[] = {
+        {"0", "000001", false},       {"000041", "000042", false},
+        {"999999", "000001", true},   {"1500000", "500002", true},
+        {"-999999", "000002", false}, {"99999999999999999999999", nullptr, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCounter);
+        CTracedDoc doc;
+        PrepareRun(doc, 0.3, 0.3);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pSink = AddTo<CGLPartSink>(doc, "PART_SINK_", 3.0f);
+        auto* pManager = AddTo<CGLPalletIDManager>(doc, "ID_MANAGER_");
+        pSink->SetInterval(1000.0f);
+        pSource->SetNextDevice(pSink);
+        AddNamedConnectionPair("IDManagerConnect", pSource, pManager);
+        CMessageParam param;
+        param.SetString(c.pszCounter);
+        ASSERT_TRUE(SetClassPropertyValue(pManager, "MaxPalletIDNumber", param));
+
+        for (int i = 0; i < 10 && pSink->m_WorkList.empty(); ++i)
+            doc.SimulationStep();
+        ASSERT_FALSE(pSink->m_WorkList.empty());
+        const std::string strBarCode = pSink->m_WorkList.front()->GetBarCode();
+        if (c.pszBarCode != nullptr)
+        {
+            EXPECT_EQ(strBarCode, c.pszBarCode);
+        }
+        EXPECT_EQ(strBarCode.size(), 6u);
+        EXPECT_EQ(strBarCode.find_first_not_of("0123456789"), std::string::npos);
+        EXPECT_EQ(pManager->GetLastPalletID(), strBarCode);
+
+        int nWraps = 0;
+        for (const auto& line : doc.m_Lines)
+            if (line.strText == "PalletID is over 1000000")
+            {
+                ++nWraps;
+                EXPECT_EQ(line.nSeverity, 1);
+                EXPECT_EQ(line.nKind, 12);
+                EXPECT_EQ(line.pElement, pManager);
+            }
+        EXPECT_EQ(nWraps, c.bWrapTraced ? 1 : 0);
+    }
 }
