@@ -158,6 +158,7 @@ void CCompactSorterCurve::AddClassProperties(CPropertyList& list)
     AddLengthProperty(list, "Radius", &S::GetRadius, &S::SetRadius);
     if (m_nKind == KIND_UP)
         return;
+    // Asked for again here, it stays the one row the straight part gave it: a name has one row.
     AddSpeedProperty(list, "ConveyerSpeed", &S::GetConveyerSpeed, &S::SetConveyerSpeed);
     AddBoolProperty(list, "Track", &E::GetShowMark1, &E::SetShowMark1);
     AddBoolProperty(list, "Arrow", &E::GetShowMark2, &E::SetShowMark2);

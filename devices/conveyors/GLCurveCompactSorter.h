@@ -21,6 +21,7 @@ public:
     void InitializeElement() override;
     void AddClassProperties(CPropertyList& list) override;
     int GetSectionKind() override { return m_nKind; }
+    // No setter of the angle past its 5-degree steps and limits: nothing sets it that way.
 
 protected:
     CCompactSorterCurve(int nKind, float fRadius);

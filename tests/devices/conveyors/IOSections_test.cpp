@@ -683,6 +683,45 @@ TEST(CGLOutputSection, LiftRestsAtTheTopAndHasNoRoomWhileLowering)
     EXPECT_FLOAT_EQ(line.pSection->GetLiftPosition(), 0.5f);
 }
 
+// The bar rests at its start, carries a load out to its far end, hands it on there and comes back;
+// an empty bar turns back at once.
+TEST(CGLOutputSection, BarCarriesTheLoadOutHandsItOnAndComesBack)
+{
+    COutputLine line(CInOutputSectionCommon::ACTION_BAR);
+    line.pSection->SetBarLength(2.3f); // the far end lies 1 m out
+    line.pSection->SetAnimationSpeed1(1.0f);
+    line.pSection->SetAnimationSpeed2(2.0f);
+    line.pSection->SetCycleTime(0.35f);
+    line.pSection->ResetForRun();
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLOutputSection::STATE_BAR_IDLE);
+    EXPECT_FLOAT_EQ(line.pSection->GetLiftPosition(), 0.0f);
+    CTestLoad* pLoad = line.model.AddLoad("P1", 0.4f);
+    ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLOutputSection::STATE_BAR_OUT);
+    EXPECT_FLOAT_EQ(line.pSection->GetFreeRoom(nullptr, nullptr), 0.0f);
+    line.model.Step(5);
+    EXPECT_NEAR(line.pSection->GetLiftPosition(), 0.5f, 1e-4f);
+    line.model.Step(6);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLOutputSection::STATE_BAR_HANDOVER);
+    EXPECT_FLOAT_EQ(line.pSection->GetLiftPosition(), 1.0f);
+    EXPECT_TRUE(line.pSink->m_Arrived.empty());
+    line.model.Step(5);
+    ASSERT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(line.pSection->GetHeldObject1(), nullptr);
+    line.model.Step(10);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLOutputSection::STATE_BAR_IDLE);
+    EXPECT_FLOAT_EQ(line.pSection->GetLiftPosition(), 0.0f);
+    EXPECT_FLOAT_EQ(line.pSection->GetFreeRoom(nullptr, nullptr), 1.3f);
+
+    // A bar set going with nothing on it comes straight back.
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P2", 0.4f)), 1);
+    line.pSection->OnElementDeleted(line.pSection->GetHeldObject1());
+    line.model.Step(3);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLOutputSection::STATE_BAR_IDLE);
+    EXPECT_FLOAT_EQ(line.pSection->GetLiftPosition(), 0.0f);
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+}
+
 TEST(CGLOutputSection, RecordsReadAtEveryVersion)
 {
     CGLOutputSection section;

@@ -6,7 +6,9 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/GLTray.h"
 #include "elements/ElementMenu.h"
+#include "elements/ElementProperty.h"
 #include "platform/Archive.h"
+#include "tests/support/NameLists.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -109,6 +111,53 @@ TEST(CGLCurveCompactSorter, OutletPortsOfTheCurvesAndTheSharedInletPort)
         EXPECT_EQ(c.pSection->GetOutletGeometryOfKind(1, &x, &h, &z, aTurn), 0);
         EXPECT_EQ(c.pSection->GetInletGeometryOfKind(1, &x, &h, &z, aTurn), 0);
     }
+}
+
+// The bent sections add their arc's two settings to the straight section's list; the plane curves
+// and the falling one also show the track and arrow switches under short names (the speed they
+// ask for again keeps its one row).
+TEST(CGLCurveCompactSorter, PropertiesAddTheArcToTheStraightSectionsList)
+{
+    CGLCompactSorter straight;
+    const std::vector<std::string> base = PropertyNames(straight);
+    CGLLeftCurveCompactSorter left;
+    CGLRightCurveCompactSorter right;
+    CGLDownCurveCompactSorter down;
+    CGLUpCurveCompactSorter up;
+    const std::vector<std::string> aPlane = {"Angle", "Radius", "Track", "Arrow"};
+    const std::vector<std::string> aUp = {"Angle", "Radius"};
+    const std::pair<CGLCompactSorter*, const std::vector<std::string>*> aCases[] = {
+        {&left, &aPlane}, {&right, &aPlane}, {&down, &aPlane}, {&up, &aUp}};
+    for (auto [pSection, pAdded] : aCases)
+    {
+        std::vector<std::string> expected = base;
+        expected.insert(expected.end(), pAdded->begin(), pAdded->end());
+        EXPECT_EQ(PropertyNames(*pSection), expected) << pSection->GetSectionKind();
+        CMessageParam value;
+        value.SetFloat(7.0f);
+        ASSERT_TRUE(SetClassPropertyValue(pSection, "Angle", value));
+        EXPECT_FLOAT_EQ(pSection->GetAngle(), 10.0f);
+        value.SetFloat(1.25f);
+        ASSERT_TRUE(SetClassPropertyValue(pSection, "Radius", value));
+        EXPECT_FLOAT_EQ(pSection->GetRadius(), 1.25f);
+    }
+    // Track and Arrow are the same switches as TrackVisible and ArrowVisible.
+    CMessageParam flag;
+    for (const char* psz : {"TrackVisible", "ArrowVisible"})
+    {
+        flag.SetBool(1);
+        ASSERT_TRUE(SetClassPropertyValue(&left, psz, flag));
+    }
+    flag.SetBool(0);
+    ASSERT_TRUE(SetClassPropertyValue(&left, "Track", flag));
+    ASSERT_TRUE(GetClassPropertyValue(&left, "TrackVisible", flag));
+    EXPECT_FALSE(flag.GetBool());
+    ASSERT_TRUE(GetClassPropertyValue(&left, "ArrowVisible", flag));
+    EXPECT_TRUE(flag.GetBool());
+    flag.SetBool(0);
+    ASSERT_TRUE(SetClassPropertyValue(&left, "Arrow", flag));
+    ASSERT_TRUE(GetClassPropertyValue(&left, "ArrowVisible", flag));
+    EXPECT_FALSE(flag.GetBool());
 }
 
 TEST(CGLCurveCompactSorter, RecordKeepsAngleAndRadiusAndTheStraightPart)
