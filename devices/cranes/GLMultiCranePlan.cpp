@@ -289,6 +289,14 @@ bool CGLMultiCrane::PrepareJob(CMessage* pMessage)
         return false;
     if (SetSameStackOrder(pMessage) || (IsDifferentCell(pMessage) && CheckFrontCells(pMessage)))
         return true;
+    // A pair naming one cell twice was reserved there and never runs: the mark goes with it,
+    // or the pallet would stay out of reach of every retrieval that takes any pallet.
+    if (!IsDifferentCell(pMessage))
+    {
+        const SCell c = CellOf(pMessage, "m_nCraneBankDestination", "m_nCraneBayDestination",
+                               "m_nCraneLevelDestination");
+        SetRetrievalReserved(c.nBank, c.nBay, c.nLevel, 0);
+    }
     delete pMessage;
     return false;
 }

@@ -1752,3 +1752,35 @@ TEST(CGLMultiCraneJobs, ARetrievalLooksAgainFromWhereItsLastLookAtTheExitsEnded)
         exit.m_WorkList.clear();
     }
 }
+
+// A pair retrieval that names one cell for both carriages is no job: it leaves the queue, and the
+// pallet in that cell stays free for the next retrieval that takes any pallet.
+TEST(CGLMultiCranePairJobs, APairNamingOneCellTwiceLeavesThatCellUnreserved)
+{
+    CTestDocServices doc;
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CKeepingSection out;
+    out.m_strName = "OUT";
+    out.SetDirection(1);
+    out.SetMode(2);
+    CGLMultiCrane crane;
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    crane.SetDoubleRack(1);
+    crane.AttachIOSection(&out);
+    for (int nBank : {1, 2})
+    {
+        pallets.push_back(std::make_unique<CGLPallet>());
+        pallets.back()->SetLocation(nBank, 4, 3);
+        ASSERT_TRUE(crane.AddRackPalletN(pallets.back().get(), nBank));
+    }
+    crane.ReceiveTransportInstruction(PairRetrieval({1, 4, 3}, {1, 4, 3}));
+    for (int i = 0; i < 20 && !crane.m_InstructionQueue.empty(); ++i)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(crane.m_InstructionQueue.empty());
+    EXPECT_TRUE(crane.m_RunQueue.empty());
+    EXPECT_EQ(crane.GetCellFlags(1, 4, 3) & CRANE_CELL_RETRIEVAL_RESERVED, 0);
+    for (CGLElement* pOut : out.m_WorkList)
+        pOut->SetParentLink(nullptr);
+    out.m_WorkList.clear();
+}
