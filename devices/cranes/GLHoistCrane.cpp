@@ -4,6 +4,7 @@
 
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/loads/PalletOfBara.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
@@ -278,6 +279,9 @@ float CGLHoistCrane::GetLoadHeight(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0.0f;
+    // A pallet of loose goods hangs by the height of what it holds, not by its full size.
+    if (auto* pLoose = dynamic_cast<CGLPalletOfBara*>(pLoad))
+        return pLoose->GetLoadedHeight();
     if (pLoad->IsPallet())
         return pLoad->GetLoadHeight();
     return pLoad->GetHeight();

@@ -220,6 +220,8 @@ private:
     std::vector<CMessage*> m_listJobs;
     std::vector<CGLElement*> m_JobLoads; // the load of each queued job, when known (not saved)
     std::vector<CMessage*> m_listCommands;
+    // The receiver of the picked load. Forgotten when it is deleted (the crane hears of every
+    // deletion), so no named link entry is kept for it: one would add to the saved connections.
     CGLElement* m_pTempChildDevice = nullptr;
     // The load recorded when its job was queued, not saved. A pointer, not a named link entry:
     // the crane hears of every deletion, and an entry would add to the saved connection list.

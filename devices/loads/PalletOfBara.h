@@ -74,9 +74,10 @@ public:
     // or when the carrier keeps its own axes), as a carton's.
     float GetLength() const override;
     float GetWidth() const override;
-    // Part of the carrier's interface that no device or command asks yet: the loaded height,
-    // the count of loads that are not cartons, adding pieces to a deck carton, taking by
-    // destination, adding, testing, listing and clearing the free texts, adding pending items.
+    // The loaded height (the hoist crane hangs the pallet by it). Part of the carrier's
+    // interface that no device or command asks yet: the count of loads that are not cartons,
+    // adding pieces to a deck carton, taking by destination, adding, testing, listing and
+    // clearing the free texts, adding pending items.
     virtual float GetLoadedHeight();
     int CountPieces() override; // the pieces of both lists
     int GetWorkCount() const override;

@@ -1,5 +1,7 @@
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLHoistCrane.h"
+#include "devices/loads/Box.h"
+#include "devices/loads/PalletOfBara.h"
 #include "instructions/CommandSignatures.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
@@ -313,6 +315,28 @@ TEST(CGLHoistCrane, AWorkersPointsAreTakenAtItsCarryPoint)
     EXPECT_NEAR(z, 1.2f, 1e-5);
     EXPECT_NEAR(h, 0.8f + 0.05f + 0.3f, 1e-5) << "with the recorded load's height";
     EXPECT_EQ(line.pCrane->GetTempChildDevice(), pTruck);
+}
+
+TEST(CGLHoistCrane, APalletOfLooseGoodsIsLiftedByTheHeightOfWhatItHolds)
+{
+    CHoistLine line;
+    auto* pPallet = line.model.Add(
+        new CGLPalletOfBara(0.0f, 0.0f, 0.0f, "PALLET_00001", 0, &line.model.m_doc, nullptr));
+    pPallet->SetSize(1.2f, 1.0f, 1.0f);
+    line.pCrane->RequestPickupAt(line.pFeeder, pPallet, -3.0f, 0.8f, 0.0f, 0);
+    ASSERT_EQ(line.pCrane->GetJobs().size(), 1u);
+    EXPECT_NEAR(line.pCrane->GetJobs().back()->GetFloatParam("InputYpos"), 0.8 + 0.07, 1e-5)
+        << "an empty pallet: its deck";
+    auto* pFull = line.model.Add(
+        new CGLPalletOfBara(0.0f, 0.0f, 0.0f, "PALLET_00002", 0, &line.model.m_doc, nullptr));
+    pFull->SetSize(1.2f, 1.0f, 1.0f);
+    ASSERT_EQ(pFull->AddBox(line.model.Add(new CGLBox(0.0f, 0.0f, 0.0f, "B2", "BC_B2", 0, 0.5f,
+                                                      0.3f, 0.4f, 0.5f, 0.5f, 0.5f, nullptr))),
+              1);
+    line.pCrane->RequestPickupAt(line.pFeeder, pFull, -3.0f, 0.8f, 0.0f, 0);
+    ASSERT_EQ(line.pCrane->GetJobs().size(), 2u);
+    EXPECT_NEAR(line.pCrane->GetJobs().back()->GetFloatParam("InputYpos"), 0.8 + 0.07 + 0.3, 1e-5)
+        << "the deck and the layer of boxes on it";
 }
 
 TEST(CGLHoistCrane, WalkingWorkersAreServedAtTheirHandsAndTakeTheLoadWhereTheyStand)

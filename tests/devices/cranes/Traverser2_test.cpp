@@ -2,6 +2,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/cranes/GLElevator5.h"
 #include "devices/cranes/GLTraverser2.h"
+#include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/TypeDefaults.h"
@@ -347,6 +348,46 @@ TEST(CGLTraverser2, ALargerCarWaitsItsDepartureTimeAndReturnsHome)
     ASSERT_TRUE(t.RunUntil([&] { return t.pOut->m_Arrived.size() == 1u; }));
     ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetTraverserState() == 6; }));
     EXPECT_NEAR(t.pCar->GetCarPosition(), 2.0f, 1e-4);
+}
+
+TEST(CGLTraverser2, ALoadMarkSendsAPartlyLoadedCarOffAndItDeliversNewestFirst)
+{
+    for (int nMark : {1, 2})
+    {
+        CLine t(3);
+        CTraverserStation* pOut2 = t.Station("OUT2", 1, 5.0f);
+        if (nMark == 1)
+            t.pCar->SetDepartOnLoadMark1(1);
+        else
+            t.pCar->SetDepartOnLoadMark2(1);
+        t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->IsReadyForLoad() == 1; })) << nMark;
+        CTestLoad* pFirst = t.Load("L1", "OUT");
+        ASSERT_EQ(t.pCar->AddBoxFrom(pFirst, t.pIn), 1);
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetPhase() == 5; })) << nMark;
+        t.RunUntil([] { return false; }, 100);
+        EXPECT_EQ(t.pCar->GetTraverserState(), 1) << "no timer and no mark: the car waits";
+        // The station asks again while the car is still there.
+        t.pCar->ReceiveTransportInstruction(RequestTo(t.pIn, "OUT"));
+        auto* pMarked = t.model.Add(new CGLBox(0.0f, 0.0f, 0.0f, "L2", "BC_L2", 0, 0.4f, 0.3f, 0.3f,
+                                               0.5f, 0.5f, 0.5f, nullptr));
+        pMarked->SetDestination("OUT2");
+        if (nMark == 1)
+            pMarked->SetLoadMark1(1);
+        else
+            pMarked->SetLoadMark2(1);
+        ASSERT_EQ(t.pCar->AddBoxFrom(pMarked, t.pIn), 1);
+        ASSERT_TRUE(t.RunUntil([&] { return t.pCar->GetTraverserState() == 2; })) << nMark;
+        EXPECT_EQ(t.pCar->GetLoadsOnCar().size(), 2u) << nMark;
+        ASSERT_TRUE(t.RunUntil([&] { return !pOut2->m_Arrived.empty(); })) << nMark;
+        EXPECT_EQ(pOut2->m_Arrived[0], pMarked) << "the newest load goes first";
+        EXPECT_TRUE(t.pOut->m_Arrived.empty()) << nMark;
+        EXPECT_TRUE(t.pCar->GetRequests().empty()) << "the pick-up station's request is served";
+        ASSERT_TRUE(t.RunUntil([&] { return !t.pOut->m_Arrived.empty(); })) << nMark;
+        EXPECT_EQ(t.pOut->m_Arrived[0], pFirst) << nMark;
+        EXPECT_EQ(t.pCar->GetWorkCount(), 0) << nMark;
+        EXPECT_NEAR(t.pCar->GetCarPosition(), 7.0f, 1e-4) << nMark;
+    }
 }
 
 TEST(CGLTraverser2, ALiftRunsToStationHeightsAndAZeroTransferEndsAtOnce)
