@@ -499,7 +499,9 @@ protected:
     CJobInfo* MakeJob(CGLElement* pLoad, const std::string& strGroup);
     void DeleteEntry(CGLElement* pEntry);
     void ClearEntries();
-    void TakeDown(CGLElement* pLoad);
+    // pPlace (x, height, y): where the load stood here, when it is no longer standing there.
+    void TakeDown(CGLElement* pLoad, const float* pPlace = nullptr);
+    int RemoveLoadFrom(CGLElement* pLoad, float x, float fHeight, float y);
     void DropPlaceholdersIfAlone();
     static bool IsKnownBarCode(const std::string& strCode);
     CGLElement* FindFirstIncoming(const std::string& strName);
