@@ -144,6 +144,11 @@ public:
     CGLElement* TakeProductPieces(const std::string& strKey1, const std::string& strKey2,
                                   int nCount, int* pTaken);
     int CountProductPieces(const std::string& strKey1, const std::string& strKey2);
+    // What a worker's instruction or another element asks of the station: the pieces it holds.
+    int CountItems(const std::string& strKey1, const std::string& strKey2) override
+    {
+        return CountProductPieces(strKey1, strKey2);
+    }
     // "station name,barcode": the load of that barcode; a non-zero mask hands each load out once.
     CGLElement* FindLoadByLocationText(const std::string& strLocation, int nMask);
     // The location look-up every element answers: the station's codes are the location text
