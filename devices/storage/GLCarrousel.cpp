@@ -580,7 +580,8 @@ void CGLCarrousel::Serialize(CArchive& ar)
 {
     CGLRack::Serialize(ar);
     const bool bStore = ar.IsStoring();
-    const int nVer = ar.SerializeVersion(CLASS_VERSION, "CGLCarrousel");
+    // Every stored version is read: a newer record is read as this one's, its tail unread.
+    const int nVer = ar.SerializeVersion(CLASS_VERSION, CArchive::EVERY_VERSION, "CGLCarrousel");
     ar.Field(m_fRack1stLevelHeight);
     ar.Field(m_nStratumCount);
     ar.Field(m_nStratumLevelCount);

@@ -144,6 +144,11 @@ public:
     CGLElement* TakeProductPieces(const std::string& strKey1, const std::string& strKey2,
                                   int nCount, int* pTaken);
     int CountProductPieces(const std::string& strKey1, const std::string& strKey2);
+    // What a worker's instruction or another element asks of the station: the pieces it holds.
+    int CountItems(const std::string& strKey1, const std::string& strKey2) override
+    {
+        return CountProductPieces(strKey1, strKey2);
+    }
     // "station name,barcode": the load of that barcode; a non-zero mask hands each load out once.
     CGLElement* FindLoadByLocationText(const std::string& strLocation, int nMask);
     // The location look-up every element answers: the station's codes are the location text
@@ -499,7 +504,9 @@ protected:
     CJobInfo* MakeJob(CGLElement* pLoad, const std::string& strGroup);
     void DeleteEntry(CGLElement* pEntry);
     void ClearEntries();
-    void TakeDown(CGLElement* pLoad);
+    // pPlace (x, height, y): where the load stood here, when it is no longer standing there.
+    void TakeDown(CGLElement* pLoad, const float* pPlace = nullptr);
+    int RemoveLoadFrom(CGLElement* pLoad, float x, float fHeight, float y);
     void DropPlaceholdersIfAlone();
     static bool IsKnownBarCode(const std::string& strCode);
     CGLElement* FindFirstIncoming(const std::string& strName);

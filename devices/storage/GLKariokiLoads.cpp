@@ -357,6 +357,12 @@ void CGLKarioki::DeleteEntry(CGLElement* pEntry)
 
 int CGLKarioki::RemoveLoad(CGLElement* pLoad)
 {
+    return RemoveLoadFrom(pLoad, pLoad->GetPositionX(), pLoad->GetPositionZ(),
+                          pLoad->GetPositionY());
+}
+
+int CGLKarioki::RemoveLoadFrom(CGLElement* pLoad, float x, float fHeight, float y)
+{
     const auto it = std::find(m_WorkList.begin(), m_WorkList.end(), pLoad);
     // A load the station does not hold changes nothing, its worker count included: no worker was
     // asked for a load that never stood here (every caller passes a held load).
@@ -384,8 +390,7 @@ int CGLKarioki::RemoveLoad(CGLElement* pLoad)
     {
         // The placeholder keeps the load's place for the next one of its size.
         CDummyBox* pHolder =
-            NewDummy(pLoad->GetLength(), pLoad->GetWidth(), pLoad->GetHeight(),
-                     pLoad->GetPositionX(), pLoad->GetPositionZ(), pLoad->GetPositionY());
+            NewDummy(pLoad->GetLength(), pLoad->GetWidth(), pLoad->GetHeight(), x, fHeight, y);
         pHolder->SetColor1(0.0f, 0.0f, 0.8f);
         pHolder->SetKind(1);
         pHolder->SetParentLink(this);
@@ -398,10 +403,13 @@ int CGLKarioki::RemoveLoad(CGLElement* pLoad)
     return 1;
 }
 
-void CGLKarioki::TakeDown(CGLElement* pLoad)
+void CGLKarioki::TakeDown(CGLElement* pLoad, const float* pPlace)
 {
     // With Rearrange on RemoveLoad re-places the others itself.
-    RemoveLoad(pLoad);
+    if (pPlace != nullptr)
+        RemoveLoadFrom(pLoad, pPlace[0], pPlace[1], pPlace[2]);
+    else
+        RemoveLoad(pLoad);
     m_fLoadVolume -= VolumeOf(pLoad);
     ForgetLoadRequests(pLoad);
 }
@@ -943,9 +951,16 @@ int CGLKarioki::StationStep(float /*fDt*/)
             // The head load is offered; it leaves only when the next device takes it.
             if (m_pNextDevice->GetFreeRoom(this, p) > p->GetLength() * 0.5f)
             {
+                // The next device places the load its own way: its placeholder here keeps the
+                // place it had on the station.
+                const float aPlace[3] = {p->GetPositionX(), p->GetPositionZ(), p->GetPositionY()};
                 p->SetParentLink(nullptr);
                 if (m_pNextDevice->AddBox(p) != 0)
-                    TakeLoad(p);
+                {
+                    if (std::find(m_WorkList.begin(), m_WorkList.end(), p) != m_WorkList.end())
+                        TakeDown(p, aPlace);
+                    DropPlaceholdersIfAlone();
+                }
                 else
                     p->SetParentLink(this);
             }

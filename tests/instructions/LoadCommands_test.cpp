@@ -524,6 +524,16 @@ TEST(MissingProductCommands, PiecesOfADeviceAndAStock)
     ASSERT_TRUE(job.RunAll({"IS_THERE_WORK, CV, P, @none, 4"}));
     EXPECT_TRUE(job.worker.GetConditionResult());
     EXPECT_FALSE(job.RunAll({"IS_THERE_WORK, NOBODY, P, @none, 0"}));
+    // A temporary placement station counts the pieces of the loads it holds.
+    auto* pPlace = job.Add<CGLKarioki>("KP");
+    ASSERT_EQ(pPlace->AddBox(job.Carton("C2", "P", 3)), 1);
+    ASSERT_EQ(pPlace->AddBox(job.Carton("C3", "P", 2)), 1);
+    for (const auto& [pszCount, bExpected] : {std::pair{"5", true}, {"6", false}})
+    {
+        job.worker.SetConditionResult(!bExpected);
+        ASSERT_TRUE(job.RunAll({std::string("IS_THERE_WORK, KP, P, @none, ") + pszCount}));
+        EXPECT_EQ(job.worker.GetConditionResult(), bExpected) << pszCount;
+    }
 
     job.Add<CGLStock>("STOCK01");
     EXPECT_FALSE(job.RunAll({"CHECK_INVENTORY_LEVEL, STOCK01, 01-01-01, st"}))

@@ -12,6 +12,7 @@
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/RecordBytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -616,6 +617,29 @@ TEST_F(CarrouselTest, VersionOneKeepsMotionValuesAndGetsFreshStates)
     EXPECT_THROW(ReadRecordBytes<CGLCarrousel>(bytes, &m_doc, true), CArchiveException);
 }
 
+TEST_F(CarrouselTest, ANewerVersionIsReadAsTheCurrentRecord)
+{
+    m_pCar->SetHAcceleration(0.7f);
+    FirstBinAt(3.0f);
+    auto bytes = WriteRecordBytes(m_pCar, &m_doc);
+    // The carrousel's version word follows the rack's record, before the plinth height, the
+    // stratum counts and the two partitions: stamp it 4.
+    CArchive head;
+    head << static_cast<std::int32_t>(3) << 0.05f << static_cast<std::int32_t>(1)
+         << static_cast<std::int32_t>(4) << 0.05f << 0.1f;
+    const std::vector<std::uint8_t> aHead = head.GetBuffer();
+    const auto it = std::search(bytes.begin(), bytes.end(), aHead.begin(), aHead.end());
+    ASSERT_NE(it, bytes.end());
+    *it = 4;
+    std::unique_ptr<CGLCarrousel> p;
+    ASSERT_NO_THROW(p.reset(ReadRecordBytes<CGLCarrousel>(bytes, &m_doc)));
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->GetBinPosition(1, 1), 3.0f, 1e-6);
+    EXPECT_FLOAT_EQ(p->GetHAcceleration(), 0.7f);
+    ASSERT_EQ(p->GetServedStratumCount(), 1);
+    ASSERT_NE(p->GetInArrow(1), nullptr);
+}
+
 TEST_F(CarrouselTest, DamagedRecordsAreArchiveErrors)
 {
     struct SCase
@@ -624,8 +648,7 @@ TEST_F(CarrouselTest, DamagedRecordsAreArchiveErrors)
         int nVersion, nStrata, nOldCount;
         float fLoop;
     };
-    for (const SCase& c : std::vector<SCase>{{"newer version", 4, 1, 1, 25.0f},
-                                             {"levels disagree", 1, 2, 1, 25.0f},
+    for (const SCase& c : std::vector<SCase>{{"levels disagree", 1, 2, 1, 25.0f},
                                              {"no loop", 1, 1, 1, 0.0f},
                                              {"stratum records beyond", 1, 1, 2, 25.0f},
                                              {"negative count", 1, 1, -1, 25.0f}})

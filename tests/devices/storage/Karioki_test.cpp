@@ -359,6 +359,39 @@ TEST_F(KariokiTest, TheHeadLoadGoesOnOnlyWhenTheNextDeviceTakesIt)
     m_pStation->SetNextDevice(nullptr);
 }
 
+TEST_F(KariokiTest, AHandedOnLoadLeavesItsPlaceholderWhereItStoodOnTheStation)
+{
+    m_pStation->SetRearrange(0);
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    m_pStation->AddBox(pA);
+    m_pStation->AddBox(pB);
+    const float x = pA->GetPositionX(), h = pA->GetPositionZ(), y = pA->GetPositionY();
+    // The next station already holds a load: the one handed on takes its second place there.
+    std::string strName;
+    const int nId = m_doc.NewElementName("KARIOKI_", strName);
+    auto* pNext = new CGLKarioki(5.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+    m_doc.AddElement(pNext, true);
+    pNext->AddBox(Box("C"));
+    m_pStation->SetNextDevice(pNext);
+    Step();
+    m_pStation->SetNextDevice(nullptr);
+    ASSERT_EQ(pA->GetParentDevice(), pNext);
+    ASSERT_FALSE(pA->GetPositionX() == x && pA->GetPositionY() == y);
+    ASSERT_EQ(m_pStation->GetWorkList().size(), 2u);
+    CGLElement* pHolder = m_pStation->GetWorkList().front();
+    ASSERT_TRUE(pHolder->IsDummy());
+    EXPECT_FLOAT_EQ(pHolder->GetPositionX(), x);
+    EXPECT_FLOAT_EQ(pHolder->GetPositionZ(), h);
+    EXPECT_FLOAT_EQ(pHolder->GetPositionY(), y);
+    // The next load of its size stands where the handed-on one stood.
+    CGLBox* pD = Box("D");
+    ASSERT_EQ(m_pStation->AddBox(pD), 1);
+    EXPECT_FLOAT_EQ(pD->GetPositionX(), x);
+    EXPECT_FLOAT_EQ(pD->GetPositionY(), y);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+}
+
 // ---- Spots ----
 
 TEST_F(KariokiTest, ReservationsBySizeByLimitAndAllOrNone)
