@@ -20,7 +20,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLSectionConveyer, CGLElement, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLSectionConveyer, CGLElement, 1)
 
 namespace
 {

@@ -447,10 +447,10 @@ TEST(CGLSectionConveyer, RequestsDownstreamAreWithdrawnAndClearedWithoutLooping)
 namespace
 {
 // A section record of an older version: the element record, then the section's fields.
-std::vector<std::uint8_t> OldSectionRecord(int nVersion)
+std::vector<std::uint8_t> OldSectionRecord(int nVersion, std::uint16_t nSchema = 1)
 {
     CFixtureWriter w;
-    w.BeginObject("CGLSectionConveyer", 1);
+    w.BeginObject("CGLSectionConveyer", nSchema);
     CGLElement plain;
     plain.m_fWidth = 0.4f;
     plain.m_fPositionY = 1.0f;
@@ -549,6 +549,26 @@ TEST(CGLSectionConveyer, RecordsOfEveryVersionAreRead)
     EXPECT_THROW(rd.ReadObject(RUNTIME_CLASS(CGLSectionConveyer)), CArchiveException);
     for (const CObject* p : rd.GetLoadedObjects())
         delete p;
+
+    // The class is stored in schema 1 only: a record in another schema is refused by name
+    // instead of being read as if it were one.
+    for (std::uint16_t nSchema : {0, 2})
+    {
+        SCOPED_TRACE(nSchema);
+        CArchive other(OldSectionRecord(10, nSchema));
+        try
+        {
+            other.ReadObject(RUNTIME_CLASS(CGLSectionConveyer));
+            ADD_FAILURE() << "read";
+        }
+        catch (const CArchiveException& e)
+        {
+            EXPECT_EQ(e.m_cause, CArchiveException::badSchema);
+            EXPECT_NE(std::string(e.what()).find("CGLSectionConveyer"), std::string::npos);
+        }
+        for (const CObject* p : other.GetLoadedObjects())
+            delete p;
+    }
 }
 
 TEST(CGLSectionConveyer, RoundTripAndCopyWriteTheSideInlets)
