@@ -184,6 +184,12 @@ void CGLSectionConveyer::ApplyForm()
     m_pFormObject = &m_FormObjects[m_nForm];
 }
 
+void CGLSectionConveyer::SetForm(int nValue)
+{
+    CGLElement::SetForm(nValue);
+    ApplyForm();
+}
+
 int CGLSectionConveyer::GetShapeKind()
 {
     return m_nForm >= 0 && m_nForm < FORM_COUNT ? kFormCodes[m_nForm] : 0;
