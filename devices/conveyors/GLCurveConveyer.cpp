@@ -295,6 +295,8 @@ void CGLArcConveyer::Draw(CQoremuView* pView) const
     glLoadName(static_cast<GLuint>(m_nId));
     CCurveShape s(*this, OuterRadius(), m_fAngle, m_fClimb, m_bRight);
     s.bPlainCurve = true;
+    // The rollers are counted by Radius but laid at the drawn outer radius (Length / Angle), so
+    // that they stay between the guides after Length has been edited on its own.
     s.dRollerBasis = (m_fRadius - m_fWidth) * 16.666668;
     DrawCurveShape(this, s);
     glPopMatrix();

@@ -20,7 +20,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLSectionConveyer, CGLElement, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CGLSectionConveyer, CGLElement, 1)
 
 namespace
 {
@@ -182,6 +182,12 @@ void CGLSectionConveyer::ApplyForm()
     m_nSideInletCount = kConnectionCounts[m_nForm][0];
     m_nBranchExitCount = kConnectionCounts[m_nForm][1];
     m_pFormObject = &m_FormObjects[m_nForm];
+}
+
+void CGLSectionConveyer::SetForm(int nValue)
+{
+    CGLElement::SetForm(nValue);
+    ApplyForm();
 }
 
 int CGLSectionConveyer::GetShapeKind()

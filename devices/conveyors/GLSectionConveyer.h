@@ -70,7 +70,10 @@ public:
     float GetSpeed() override { return m_fSpeed; }
     void GetCreatedNames(std::vector<std::string>& names) override; // the priority timer
     void OnParametersChanged() override; // validates the settings, applies the form
-    int GetShapeKind() override;         // the form code
+    // A Form written from outside (its property, a batch device's expression) takes effect at
+    // once: the step runs the form object that the drawing would otherwise only show.
+    void SetForm(int nValue) override;
+    int GetShapeKind() override; // the form code
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
     float GetDimensionOffset(int nKind, int bUpper) override;
     void GetStandardProperties(CPropertyList& list) override;

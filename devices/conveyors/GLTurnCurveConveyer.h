@@ -140,7 +140,8 @@ struct CCurveShape
     bool bRight = false;
     // The plain curve conveyor's frame: its guides, arrow and rollers at the belt's own level, a
     // roller count from its radius alone (dRollerBasis), posts 0.03 square that reach 0.02 above
-    // the belt, lower rails 0.3 Height up and no closed deck edges.
+    // the belt, lower rails 0.3 Height up, no closed deck edges, and a belt open along its edges
+    // with its underside 0.02 below the belt level.
     bool bPlainCurve = false;
     double dRollerBasis = 0.0;
 };

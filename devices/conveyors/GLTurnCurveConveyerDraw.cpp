@@ -90,6 +90,43 @@ struct CArc
             glEnd();
         }
     }
+    // The plain curve's belt (rIn..rOut): its surface 0.01 above the belt level, end faces down
+    // to 0.01 below it at the inlet and the outlet, and its underside 0.02 below, facing down.
+    void Belt(double rIn, double rOut) const
+    {
+        const COutlineFaces outline; // outlined while the Frames switch is on
+        glBegin(GL_QUAD_STRIP);
+        glNormal3d(0, 1, 0);
+        for (int i = 0; i <= kSteps; ++i)
+        {
+            Vertex(rOut, i, 0.01);
+            Vertex(rIn, i, 0.01);
+        }
+        glEnd();
+        const double theta = s.dAngle * kTurnCurveConveyerDrawDeg;
+        const double xOut = -std::sin(theta);
+        for (int i : {0, kSteps})
+        {
+            glBegin(GL_QUADS);
+            if (i == 0)
+                glNormal3d(0, 0, 1); // against the travel at the inlet
+            else
+                glNormal3d(s.bRight ? -xOut : xOut, 0, -std::cos(theta));
+            Vertex(rIn, i, -0.01);
+            Vertex(rOut, i, -0.01);
+            Vertex(rOut, i, 0.01);
+            Vertex(rIn, i, 0.01);
+            glEnd();
+        }
+        glBegin(GL_QUAD_STRIP);
+        glNormal3d(0, -1, 0);
+        for (int i = 0; i <= kSteps; ++i)
+        {
+            Vertex(rIn, i, -0.02);
+            Vertex(rOut, i, -0.02);
+        }
+        glEnd();
+    }
 };
 
 // Turns about the height axis by the angle of station i, with the curve's hand.
@@ -178,9 +215,11 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
     glTranslated(0.0, H, 0.0);
     if (s.nForm != 4 && s.nForm != 5)
     {
-        // A closed band, so the deck shows from below and from its edges too.
         colour2();
-        arc.Band(ri, R, -0.01, 0.01, kSteps);
+        if (s.bPlainCurve)
+            arc.Belt(ri, R);
+        else // a closed band, so the deck shows from below and from its edges too
+            arc.Band(ri, R, -0.01, 0.01, kSteps);
     }
     glTranslated(0.0, -0.02, 0.0);                 // the base level
     const double dUp = s.bPlainCurve ? 0.02 : 0.0; // the level guides and arrow start from

@@ -416,3 +416,51 @@ TEST_F(CurveDraw, PlainCurveInForm2DrawsTheBeltWithoutLegs)
         EXPECT_EQ(side.At(1.8, 0.7), 'B') << "the belt";
     }
 }
+
+// The plain curve's belt, on both hands: its surface 0.01 above the belt level, its underside
+// 0.02 below, and upright faces only where the belt ends, 0.01 down and up at the inlet and the
+// outlet; its edges stay open.
+TEST_F(CurveDraw, PlainCurveBeltHasItsUndersideLowerThanItsEndFaces)
+{
+    CGLLeftTurnCurveConveyer left;
+    CGLRightTurnCurveConveyer right;
+    for (CGLArcConveyer* p :
+         {static_cast<CGLArcConveyer*>(&left), static_cast<CGLArcConveyer*>(&right)})
+    {
+        SCOPED_TRACE(p->IsRight() ? "right" : "left");
+        Paint(*p);
+        p->SetForm(2); // the belt alone
+        const double H = p->m_fHeight;
+        int nTop = 0, nBottom = 0, nInlet = 0, nOutlet = 0;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([p] { p->Draw(nullptr); }))
+        {
+            if (prim.m_kind != SFeedbackPrim::polygon)
+                continue;
+            double lo = 1e9, hi = -1e9;
+            bool bInlet = true, bOutlet = true;
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                lo = std::min(lo, v.p[1]);
+                hi = std::max(hi, v.p[1]);
+                bInlet = bInlet && std::fabs(v.p[2]) < 1e-4;   // the plane z = 0
+                bOutlet = bOutlet && std::fabs(v.p[0]) < 1e-4; // 90 degrees on: x = 0
+            }
+            if (hi - lo < 1e-4)
+            {
+                const bool bOnTop = std::fabs(lo - (H + 0.01)) < 1e-4;
+                EXPECT_TRUE(bOnTop || std::fabs(lo - (H - 0.02)) < 1e-4) << lo;
+                ++(bOnTop ? nTop : nBottom);
+                continue;
+            }
+            EXPECT_NEAR(lo, H - 0.01, 1e-4);
+            EXPECT_NEAR(hi, H + 0.01, 1e-4);
+            EXPECT_TRUE(bInlet || bOutlet) << "an upright face along an edge";
+            nInlet += bInlet ? 1 : 0;
+            nOutlet += bOutlet ? 1 : 0;
+        }
+        EXPECT_GT(nTop, 0);
+        EXPECT_GT(nBottom, 0);
+        EXPECT_GT(nInlet, 0);
+        EXPECT_GT(nOutlet, 0);
+    }
+}

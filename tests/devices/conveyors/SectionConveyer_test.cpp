@@ -1,6 +1,7 @@
 #include "../../support/ModelFixtures.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLSectionConveyer.h"
+#include "elements/ElementProperty.h"
 #include "elements/ElementUndoState.h"
 #include "platform/Archive.h"
 
@@ -189,6 +190,37 @@ TEST(CGLSectionConveyer, ValidationNormalisesLengthAndUnlinksWhatTheFormLacks)
         p->m_nEntrySide = e.nEntry;
         p->OnParametersChanged();
         EXPECT_EQ(p->m_nEntrySide, e.nKept) << e.nForm << " " << e.nEntry;
+    }
+}
+
+// A Form written through the section's "Form" property (as a batch device's expression writes
+// it during a run) is the one the section runs, not only the one it draws: its connection counts
+// and its form's transport follow at once.
+TEST(CGLSectionConveyer, AFormWrittenThroughItsPropertyIsTheFormThatRuns)
+{
+    struct Case
+    {
+        int nForm, nInlets, nBranches;
+    };
+    for (const Case& c : {Case{6, 0, 1}, Case{5, 2, 0}, Case{1, 1, 1}, Case{9, 2, 0}})
+    {
+        SCOPED_TRACE(c.nForm);
+        CConveyerModel model;
+        CGLSectionConveyer* p = AddSection(model, 0);
+        if (c.nForm == 9) // a form outside 0..8 leaves the one before in use
+        {
+            p->m_nForm = 5;
+            p->OnParametersChanged();
+        }
+        CGLElementParamProperty* pForm = FindPropertyByName(p, "Form");
+        ASSERT_NE(pForm, nullptr);
+        ASSERT_TRUE(pForm->SetNumber(p, c.nForm));
+        EXPECT_EQ(p->m_nForm, c.nForm);
+        int nIn = -1, nOut = -1;
+        p->GetConnectionCounts(&nIn, &nOut);
+        EXPECT_EQ(nIn, c.nInlets);
+        EXPECT_EQ(nOut, c.nBranches);
+        EXPECT_EQ(p->GetFormObject().GetForm(), c.nForm == 9 ? 5 : c.nForm);
     }
 }
 
@@ -447,10 +479,10 @@ TEST(CGLSectionConveyer, RequestsDownstreamAreWithdrawnAndClearedWithoutLooping)
 namespace
 {
 // A section record of an older version: the element record, then the section's fields.
-std::vector<std::uint8_t> OldSectionRecord(int nVersion)
+std::vector<std::uint8_t> OldSectionRecord(int nVersion, std::uint16_t nSchema = 1)
 {
     CFixtureWriter w;
-    w.BeginObject("CGLSectionConveyer", 1);
+    w.BeginObject("CGLSectionConveyer", nSchema);
     CGLElement plain;
     plain.m_fWidth = 0.4f;
     plain.m_fPositionY = 1.0f;
@@ -549,6 +581,26 @@ TEST(CGLSectionConveyer, RecordsOfEveryVersionAreRead)
     EXPECT_THROW(rd.ReadObject(RUNTIME_CLASS(CGLSectionConveyer)), CArchiveException);
     for (const CObject* p : rd.GetLoadedObjects())
         delete p;
+
+    // The class is stored in schema 1 only: a record in another schema is refused by name
+    // instead of being read as if it were one.
+    for (std::uint16_t nSchema : {0, 2})
+    {
+        SCOPED_TRACE(nSchema);
+        CArchive other(OldSectionRecord(10, nSchema));
+        try
+        {
+            other.ReadObject(RUNTIME_CLASS(CGLSectionConveyer));
+            ADD_FAILURE() << "read";
+        }
+        catch (const CArchiveException& e)
+        {
+            EXPECT_EQ(e.m_cause, CArchiveException::badSchema);
+            EXPECT_NE(std::string(e.what()).find("CGLSectionConveyer"), std::string::npos);
+        }
+        for (const CObject* p : other.GetLoadedObjects())
+            delete p;
+    }
 }
 
 TEST(CGLSectionConveyer, RoundTripAndCopyWriteTheSideInlets)
