@@ -84,9 +84,9 @@ inline float HalfLength(const CGLElement* p)
 
 // A worker that walks by its instruction list: it rides to a conveyor's end and steps off there,
 // and its size on a conveyor is its width. The other walking figures are carried as loads.
-inline bool IsWalkingWorker(CGLElement* p)
+inline CConveyerRider* WalkingRider(CGLElement* p)
 {
-    return p != nullptr && p->IsWorker() && dynamic_cast<CConveyerRider*>(p) != nullptr;
+    return p != nullptr && p->IsWorker() ? dynamic_cast<CConveyerRider*>(p) : nullptr;
 }
 
 } // namespace
@@ -1308,7 +1308,7 @@ void CGLConveyer::PrefetchRoom() const
             f = 0.0f;
         }
     }
-    else if (IsWalkingWorker(pLoad))
+    else if (WalkingRider(pLoad) != nullptr)
     {
         e = f = HalfLength(pLoad);
     }
@@ -1492,12 +1492,13 @@ restart:
             else if (pNext == nullptr)
             {
                 moveHead(pLoad, fStep, nullptr);
-                if (IsWalkingWorker(pLoad) && !(pLoad->GetLocalX() - L > 0.001f))
+                CConveyerRider* pRider = WalkingRider(pLoad);
+                if (pRider != nullptr && !(pLoad->GetLocalX() - L > 0.001f))
                 {
                     list.erase(list.begin());
                     UpdateEndPoints(nullptr);
-                    dynamic_cast<CConveyerRider*>(pLoad)->StepOffConveyor(
-                        this, m_fOutputPointX, m_fOutputPointZ, m_fOutputPointY);
+                    pRider->StepOffConveyor(this, m_fOutputPointX, m_fOutputPointZ,
+                                            m_fOutputPointY);
                     goto restart;
                 }
             }
@@ -2120,7 +2121,7 @@ float CGLConveyer::GetRoomAt(CGLElement* pRequester, CGLElement* pLoad, float x)
 {
     if (m_WorkList.empty())
         return m_fLength;
-    const bool bWorker = IsWalkingWorker(pRequester);
+    const bool bWorker = WalkingRider(pRequester) != nullptr;
     auto size = [bWorker](CGLElement* p) { return bWorker ? p->GetWidth() : p->GetLength(); };
     const float l = pLoad ? size(pLoad) : 0.0f;
     int nAhead = -1, nBehind = -1;
