@@ -80,7 +80,7 @@ int CGLStockProductSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         return 0;
     }
     if (m_nRate <= 0)
-        return 0; // no rate: nothing is released
+        return 0; // no rate is an endless interval: nothing is released
     m_fElapsed += fDt;
     if (m_fElapsed < m_fInterval)
         return 0;
@@ -112,7 +112,7 @@ int CGLStockProductSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
     if (!IsBatchReleased())
         return 0;
     if (m_pNextDevice->AddBox(pLoad) == 0)
-        return 1; // refused: kept first for the next interval, not dropped from the model
+        return 1; // refused: kept first for the next interval; dropped, the case would be lost
     m_WorkList.erase(m_WorkList.begin());
     if (!m_strWatchedLoad.empty() && pLoad->GetName() == m_strWatchedLoad)
     {
@@ -389,9 +389,8 @@ void CGLStockProductSource::Copy(CGLElement* /*pTarget*/)
 void CGLStockProductSource::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    // One layout for every version read; a newer version is refused, as for every record: what
-    // it adds cannot be known.
-    ar.SerializeVersion(STOCK_SOURCE_VERSION, "CGLStockProductSource");
+    // The stored version is not looked at: every version holds these fields in this order.
+    ar.SerializeVersion(STOCK_SOURCE_VERSION, CArchive::EVERY_VERSION, "CGLStockProductSource");
     for (int* pn : {&m_nReservedSetting, &m_nMode, &m_nPalletCapacity, &m_nReserved, &m_nFloorNo,
                     &m_nAreaNo, &m_nLevelNo, &m_nEntryNo, &m_nRate})
         ar.Field<std::int32_t>(*pn);

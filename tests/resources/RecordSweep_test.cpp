@@ -204,11 +204,11 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CTobrelStock", 11},
         {"CTobrelMovableStock", 2},
         // sources filled from outside, the receiving truck and the loading device
-        // (CGLCommSPPartSource never looks at its version word.)
+        // (CGLCommSPPartSource and CGLStockProductSource never look at their version word:
+        // their own tests show it.)
         {"CGLSpecialPartSource", 4},
         {"CGLNykaTrack", 3},
         {"CGLNizumiDevice", 9},
-        {"CGLStockProductSource", 1},
         // the worker (its zone speeds, CBlockProperty, never look at their version word)
         {"CGLInstructionListMan", 65},
     };

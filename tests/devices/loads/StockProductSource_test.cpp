@@ -4,12 +4,16 @@
 #include "devices/loads/StockProductSource.h"
 #include "devices/loads/TobrelBox.h"
 #include "document/QoremuDoc.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -259,4 +263,42 @@ TEST(CGLStockProductSource, RecordKeepsItsSettingsLoadsAndRelations)
     pRead.release();
     for (CGLElement* p : elements)
         delete p;
+}
+
+// A model saved with another version of the source's record opens with the source's settings:
+// every version holds the same fields in the same order, and the source writes its own version.
+TEST(CGLStockProductSource, RecordsOfEveryVersionReadAlike)
+{
+    SStockSource s;
+    s.pSource->SetReservedSetting(77);
+    s.pSource->SetMode(2);
+    s.pSource->SetPalletCapacity(13);
+    s.pSource->SetNumbers(1, 2, 3, 4);
+    s.pSource->SetRate(100);
+    CArchive out;
+    out.WriteObject(s.pSource);
+    const std::vector<std::uint8_t> aRecord = out.GetBuffer();
+    // The own record begins with the version word and the reserved setting, mode and capacity.
+    const std::uint8_t aHead[] = {1, 0, 0, 0, 77, 0, 0, 0, 2, 0, 0, 0, 13, 0, 0, 0};
+    const auto it = std::search(aRecord.begin(), aRecord.end(), std::begin(aHead), std::end(aHead));
+    ASSERT_NE(it, aRecord.end());
+    const std::size_t nVersionAt = static_cast<std::size_t>(it - aRecord.begin());
+    for (std::uint8_t nVersion : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{9}})
+    {
+        SCOPED_TRACE(int(nVersion));
+        std::vector<std::uint8_t> aBytes = aRecord;
+        aBytes[nVersionAt] = nVersion;
+        CArchive in(aBytes);
+        std::unique_ptr<CGLStockProductSource> pRead(static_cast<CGLStockProductSource*>(
+            in.ReadObject(RUNTIME_CLASS(CGLStockProductSource))));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(pRead->GetReservedSetting(), 77);
+        EXPECT_EQ(pRead->GetMode(), 2);
+        EXPECT_EQ(pRead->GetEntryNo(), 4);
+        EXPECT_FLOAT_EQ(pRead->GetInterval(), 36.0f);
+        CArchive again;
+        again.WriteObject(pRead.get());
+        EXPECT_EQ(again.GetBuffer(), aRecord) << "written back in its own version";
+    }
 }
