@@ -29,6 +29,7 @@ public:
     // Own operations
     virtual std::string GetLastPalletID() { return m_strLastID; }
     virtual void SetLastPalletID(const std::string& str) { m_strLastID = str; }
+    // The float texts of the profile ("%-f") come from the shared profile helpers.
     virtual void WriteProfile(const std::string& strSection, const std::string& strFile);
     virtual void ReadProfile(const std::string& strSection, const std::string& strFile);
 
