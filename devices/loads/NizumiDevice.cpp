@@ -110,7 +110,9 @@ bool CGLNizumiDevice::HasColumnsForSplit(const CStringArray& row) const
 
 // ---- Batches ----
 
-int CGLNizumiDevice::StartBatchFile(const std::string& strPath)
+int CGLNizumiDevice::ReceiveTextJob(const std::string& /*strText1*/, const std::string& strPath,
+                                    const std::string& /*strText3*/,
+                                    const std::string& /*strText4*/)
 {
     m_strOfferedBatch = strPath;
     std::string strFolder, strName, strBatch, strArea, strPicking, strTerminal;

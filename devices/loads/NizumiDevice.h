@@ -39,9 +39,12 @@ public:
     // A waiting carrier deleted from the model is forgotten with the rest of the work list.
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
-    // Starts the batch of the file (answer 1); a running batch queues it, a title that is no
-    // batch code or that a filter rejects is refused (answer 0).
-    virtual int StartBatchFile(const std::string& strPath);
+    // Starts the batch of the file strPath (answer 1); a running batch queues it, a title that
+    // is no batch code or that a filter rejects is refused (answer 0). The other texts are not
+    // used.
+    int ReceiveTextJob(const std::string& strText1, const std::string& strPath,
+                       const std::string& strText3, const std::string& strText4) override;
+    int StartBatchFile(const std::string& strPath) { return ReceiveTextJob({}, strPath, {}, {}); }
     // A batch operator started the batch of strPath: when it is the running one it ends and the
     // first queued file starts (0); another path changes nothing (non-zero).
     int OnBatchStarted(const std::string& strPath) override;

@@ -191,8 +191,10 @@ TEST(CGLNizumiDevice, BatchCodesFiltersAndTheQueue)
     EXPECT_TRUE(s.pDevice->GetActiveBatch().empty());
     const std::string strFirst = s.folder.Write("E1990101.csv", Row("S", "C1", 1, 0));
     const std::string strSecond = s.folder.Write("E2990101.csv", Row("S", "C2", 1, 0));
-    EXPECT_EQ(s.pDevice->StartBatchFile(strFirst), 1);
-    EXPECT_EQ(s.pDevice->StartBatchFile(strSecond), 0); // queued
+    // A batch file handed to the device as to any element that takes one.
+    CGLElement* pElement = s.pDevice;
+    EXPECT_EQ(pElement->ReceiveTextJob("1", strFirst, "", ""), 1);
+    EXPECT_EQ(pElement->ReceiveTextJob("2", strSecond, "", ""), 0); // queued
     EXPECT_EQ(s.pDevice->GetQueuedBatches(), (std::vector<std::string>{strSecond}));
     EXPECT_NE(s.pDevice->OnBatchStarted(strSecond), 0); // not the running batch
     EXPECT_EQ(s.pDevice->GetActiveBatch(), strFirst);
