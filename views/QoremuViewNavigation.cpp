@@ -684,6 +684,7 @@ void CQoremuView::PanTo(int x, int y)
     const int x0 = m_anMiddlePress[0], y0 = m_anMiddlePress[1];
     if (!m_bOrthographic)
     {
+        // Height 0 of the eye's frame is the view's floor: its point under the cursor stays there.
         double p0[3], p1[3];
         if (GroundPoint(x0, y0, 0.0, p0) && GroundPoint(x, y, 0.0, p1))
         {
@@ -991,13 +992,14 @@ void CQoremuView::HandleZoomRectangle()
     const int nTop = std::min(m_anZoomRect[1], m_anZoomRect[3]);
     const int nBottom = std::max(m_anZoomRect[1], m_anZoomRect[3]);
     const int cx = (nLeft + nRight) / 2, cy = (nTop + nBottom) / 2;
-    const double f = GetFloorHeight();
     double c[3], k[3];
     if (!m_bOrthographic)
     {
-        // GroundPoint counts y from the bottom less one; the rectangle's points are not.
-        if (!GroundPoint(cx, cy - 1, f, c) ||
-            !GroundPoint(m_anZoomRect[0], m_anZoomRect[1] - 1, f, k))
+        // The view's floor lies at height 0 of the eye's frame: the frame is drawn lowered by the
+        // floor's height. GroundPoint counts y from the bottom less one; the rectangle's points
+        // are not.
+        if (!GroundPoint(cx, cy - 1, 0.0, c) ||
+            !GroundPoint(m_anZoomRect[0], m_anZoomRect[1] - 1, 0.0, k))
             return;
     }
     else if (!Unproject(cx, m_anViewport[3] - cy, 1.0, c) ||

@@ -913,3 +913,40 @@ TEST(CQoremuView, APanKeepsTheFloorPointUnderTheCursor)
         EXPECT_NE(view.GetTargetCopy()[0], 0.0f);
     }
 }
+
+// Zooming to a rectangle on an upper floor brings the floor point under the rectangle's centre
+// to the middle of the view: the centre is found on the view's floor, not that floor's height
+// above it.
+TEST(CQoremuView, AZoomToARectangleCentresTheFloorPointUnderItOnEveryFloor)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    for (int nFloor : {0, 1})
+    {
+        SCOPED_TRACE(nFloor);
+        CQoremuDoc doc;
+        doc.SetFloorCount(2);
+        doc.SetFloorElevations({0.0, 5.0});
+        CQoremuView view(&doc);
+        CPaintedByTheTest window;
+        view.SetWindow(&window);
+        view.OnSize(64, 64);
+        view.SetCurrentFloor(nFloor);
+        view.SetTargetCopy(3.0f, 0.0f, -2.0f);
+        view.SetAngles(30.0f, 20.0f);
+        view.PaintFrame();
+        double x = 0.0, y = 0.0;
+        view.OnMouseMove(40, 24, 0);
+        ASSERT_TRUE(view.GetMouseFloorPoint(x, y));
+
+        ASSERT_TRUE(view.OnCommand(32829));
+        view.OnLButtonDown(30, 14, 0);
+        view.OnMouseMove(50, 34, VIEW_LBUTTON);
+        view.OnLButtonUp(50, 34, 0);
+        view.PaintFrame();
+        // Within a pixel or two: the floor point counts rows from the top, the zoom from the
+        // bottom.
+        EXPECT_NEAR(view.GetTargetCopy()[0], x, 0.15);
+        EXPECT_NEAR(view.GetTargetCopy()[2], y, 0.15);
+        EXPECT_LT(view.GetDistance(), 25.0f);
+    }
+}
