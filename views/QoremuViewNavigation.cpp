@@ -1059,14 +1059,16 @@ void CQoremuView::HandleFocus()
     const double P[3] = {bWorld ? p->GetWorldPositionX() : p->GetPositionX(),
                          bWorld ? p->GetWorldPositionZ() : p->GetPositionZ(),
                          bWorld ? p->GetWorldPositionY() : p->GetPositionY()};
+    const double f = GetFloorHeight();
     if (m_bOrthographic)
     {
+        // The orthographic height is one of the eye's frame, which is drawn lowered by the floor.
         switch (m_nProjection)
         {
         case PROJ_FRONT:
         case PROJ_REAR:
             m_afTargetCopy[0] = static_cast<float>(P[0]);
-            m_dOrthoHeight = P[1];
+            m_dOrthoHeight = P[1] - f;
             break;
         case PROJ_PLAN:
         case PROJ_BOTTOM:
@@ -1075,7 +1077,7 @@ void CQoremuView::HandleFocus()
             break;
         default:
             m_afTargetCopy[2] = static_cast<float>(P[2]);
-            m_dOrthoHeight = P[1];
+            m_dOrthoHeight = P[1] - f;
             break;
         }
         return;
@@ -1084,7 +1086,6 @@ void CQoremuView::HandleFocus()
     const double a = m_fElevation * kPi / 180.0, b = m_fAzimuth * kPi / 180.0;
     const double e[3] = {kFocusDistance * std::cos(a) * std::sin(b), kFocusDistance * std::sin(a),
                          kFocusDistance * std::cos(a) * std::cos(b)};
-    const double f = GetFloorHeight();
     // Looking level, the line of sight never meets the floor: the target goes under the element.
     const double k = std::fabs(e[1]) > 1e-9 ? (f - P[1]) / e[1] : 0.0;
     const double T[3] = {P[0] + k * e[0], f, P[2] + k * e[2]};
