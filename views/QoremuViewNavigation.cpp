@@ -684,6 +684,7 @@ void CQoremuView::PanTo(int x, int y)
     const int x0 = m_anMiddlePress[0], y0 = m_anMiddlePress[1];
     if (!m_bOrthographic)
     {
+        // Height 0 of the eye's frame is the view's floor: its point under the cursor stays there.
         double p0[3], p1[3];
         if (GroundPoint(x0, y0, 0.0, p0) && GroundPoint(x, y, 0.0, p1))
         {
@@ -991,13 +992,14 @@ void CQoremuView::HandleZoomRectangle()
     const int nTop = std::min(m_anZoomRect[1], m_anZoomRect[3]);
     const int nBottom = std::max(m_anZoomRect[1], m_anZoomRect[3]);
     const int cx = (nLeft + nRight) / 2, cy = (nTop + nBottom) / 2;
-    const double f = GetFloorHeight();
     double c[3], k[3];
     if (!m_bOrthographic)
     {
-        // GroundPoint counts y from the bottom less one; the rectangle's points are not.
-        if (!GroundPoint(cx, cy - 1, f, c) ||
-            !GroundPoint(m_anZoomRect[0], m_anZoomRect[1] - 1, f, k))
+        // The view's floor lies at height 0 of the eye's frame: the frame is drawn lowered by the
+        // floor's height. GroundPoint counts y from the bottom less one; the rectangle's points
+        // are not.
+        if (!GroundPoint(cx, cy - 1, 0.0, c) ||
+            !GroundPoint(m_anZoomRect[0], m_anZoomRect[1] - 1, 0.0, k))
             return;
     }
     else if (!Unproject(cx, m_anViewport[3] - cy, 1.0, c) ||
@@ -1057,14 +1059,16 @@ void CQoremuView::HandleFocus()
     const double P[3] = {bWorld ? p->GetWorldPositionX() : p->GetPositionX(),
                          bWorld ? p->GetWorldPositionZ() : p->GetPositionZ(),
                          bWorld ? p->GetWorldPositionY() : p->GetPositionY()};
+    const double f = GetFloorHeight();
     if (m_bOrthographic)
     {
+        // The orthographic height is one of the eye's frame, which is drawn lowered by the floor.
         switch (m_nProjection)
         {
         case PROJ_FRONT:
         case PROJ_REAR:
             m_afTargetCopy[0] = static_cast<float>(P[0]);
-            m_dOrthoHeight = P[1];
+            m_dOrthoHeight = P[1] - f;
             break;
         case PROJ_PLAN:
         case PROJ_BOTTOM:
@@ -1073,7 +1077,7 @@ void CQoremuView::HandleFocus()
             break;
         default:
             m_afTargetCopy[2] = static_cast<float>(P[2]);
-            m_dOrthoHeight = P[1];
+            m_dOrthoHeight = P[1] - f;
             break;
         }
         return;
@@ -1082,7 +1086,6 @@ void CQoremuView::HandleFocus()
     const double a = m_fElevation * kPi / 180.0, b = m_fAzimuth * kPi / 180.0;
     const double e[3] = {kFocusDistance * std::cos(a) * std::sin(b), kFocusDistance * std::sin(a),
                          kFocusDistance * std::cos(a) * std::cos(b)};
-    const double f = GetFloorHeight();
     // Looking level, the line of sight never meets the floor: the target goes under the element.
     const double k = std::fabs(e[1]) > 1e-9 ? (f - P[1]) / e[1] : 0.0;
     const double T[3] = {P[0] + k * e[0], f, P[2] + k * e[2]};

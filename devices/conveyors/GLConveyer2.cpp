@@ -607,13 +607,9 @@ void CGLConveyer2::DeleteHeldObjects()
     CGLConveyer::DeleteHeldObjects();
     if (m_pDocument == nullptr)
         return;
+    // Each section goes as a deleted element does: with what it holds (a camera placed on it).
     for (CGLInsertSectionForConveyer* p : m_InsertSectionList)
-    {
-        if (p == nullptr || p->IsSelected())
-            continue;
-        p->SetSelected(1);
-        m_pDocument->AddToSelection(p);
-    }
+        SelectHeldForDeletion(p);
     for (CGLConveyerBlock* pTray : m_TrayList)
         pTray->DeleteHeldObjects();
 }

@@ -834,3 +834,119 @@ TEST(CQoremuView, MotionsAndAPlayedTrackTakeTheStepsOfEveryPassOfAFrame)
         view.OnCommand(33301);
     }
 }
+
+// Stepping to a viewpoint with the smooth-move option glides there frame by frame: the move goes
+// on until the target, the angles and the distance all stand at the viewpoint's values, and ends
+// there.
+TEST(CQoremuView, ASmoothMoveGlidesUntilEveryValueStandsAtTheViewpoint)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    CQoremuDoc doc;
+    CQoremuView view(&doc);
+    CPaintedByTheTest window;
+    view.SetWindow(&window);
+    view.OnSize(64, 64);
+    view.SetDistance(25.0f);
+    view.SetTargetCopy(0.0f, 0.0f, 0.0f);
+    view.SetAngles(45.0f, 0.0f);
+    view.PaintFrame();
+    CViewPoint point;
+    point.m_fDistance = 30.0f;
+    point.m_fTargetX = 1.0f;
+    point.m_fTargetY = 0.5f;
+    point.m_fTargetZ = -0.5f;
+    point.m_fElevation = 30.0f;
+    point.m_fAzimuth = 6.0f;
+    view.AddViewPoint(point);
+
+    view.OnCommand(32931);
+    view.OnCommand(32890);
+    // Target x and z at 0.05 a frame take longest: 20 frames.
+    int nFrames = 0;
+    while (view.NeedsFrame() && nFrames < 100)
+    {
+        view.PaintFrame();
+        ++nFrames;
+        if (nFrames == 5)
+        {
+            EXPECT_FLOAT_EQ(view.GetAzimuth(), 6.0f); // reached after four frames, and held
+            EXPECT_NEAR(view.GetTargetCopy()[0], 0.25f, 1e-5f);
+        }
+    }
+    EXPECT_EQ(nFrames, 20);
+    EXPECT_FLOAT_EQ(view.GetDistance(), 30.0f);
+    EXPECT_FLOAT_EQ(view.GetElevation(), 30.0f);
+    EXPECT_FLOAT_EQ(view.GetAzimuth(), 6.0f);
+    EXPECT_FLOAT_EQ(view.GetTargetCopy()[0], 1.0f);
+    EXPECT_FLOAT_EQ(view.GetTargetCopy()[1], 0.5f);
+    EXPECT_FLOAT_EQ(view.GetTargetCopy()[2], -0.5f);
+}
+
+// A right or a middle drag pans the eye so that the floor point under the cursor stays under it.
+TEST(CQoremuView, APanKeepsTheFloorPointUnderTheCursor)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    for (bool bMiddle : {false, true})
+    {
+        SCOPED_TRACE(bMiddle);
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        CPaintedByTheTest window;
+        view.SetWindow(&window);
+        view.OnSize(64, 64);
+        view.SetAngles(50.0f, 30.0f);
+        view.PaintFrame();
+        double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+        view.OnMouseMove(20, 40, 0);
+        ASSERT_TRUE(view.GetMouseFloorPoint(x0, y0));
+        const unsigned nButton = bMiddle ? VIEW_MBUTTON : VIEW_RBUTTON;
+        if (bMiddle)
+            view.OnMButtonDown(20, 40, nButton);
+        else
+            view.OnRButtonDown(20, 40, nButton);
+        view.OnMouseMove(30, 35, nButton);
+        view.OnMouseMove(44, 28, nButton);
+        view.PaintFrame();
+        ASSERT_TRUE(view.GetMouseFloorPoint(x1, y1));
+        EXPECT_NEAR(x1, x0, 1e-3);
+        EXPECT_NEAR(y1, y0, 1e-3);
+        EXPECT_NE(view.GetTargetCopy()[0], 0.0f);
+    }
+}
+
+// Zooming to a rectangle on an upper floor brings the floor point under the rectangle's centre
+// to the middle of the view: the centre is found on the view's floor, not that floor's height
+// above it.
+TEST(CQoremuView, AZoomToARectangleCentresTheFloorPointUnderItOnEveryFloor)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    for (int nFloor : {0, 1})
+    {
+        SCOPED_TRACE(nFloor);
+        CQoremuDoc doc;
+        doc.SetFloorCount(2);
+        doc.SetFloorElevations({0.0, 5.0});
+        CQoremuView view(&doc);
+        CPaintedByTheTest window;
+        view.SetWindow(&window);
+        view.OnSize(64, 64);
+        view.SetCurrentFloor(nFloor);
+        view.SetTargetCopy(3.0f, 0.0f, -2.0f);
+        view.SetAngles(30.0f, 20.0f);
+        view.PaintFrame();
+        double x = 0.0, y = 0.0;
+        view.OnMouseMove(40, 24, 0);
+        ASSERT_TRUE(view.GetMouseFloorPoint(x, y));
+
+        ASSERT_TRUE(view.OnCommand(32829));
+        view.OnLButtonDown(30, 14, 0);
+        view.OnMouseMove(50, 34, VIEW_LBUTTON);
+        view.OnLButtonUp(50, 34, 0);
+        view.PaintFrame();
+        // Within a pixel or two: the floor point counts rows from the top, the zoom from the
+        // bottom.
+        EXPECT_NEAR(view.GetTargetCopy()[0], x, 0.15);
+        EXPECT_NEAR(view.GetTargetCopy()[2], y, 0.15);
+        EXPECT_LT(view.GetDistance(), 25.0f);
+    }
+}

@@ -26,6 +26,7 @@
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
@@ -384,6 +385,41 @@ TEST_F(ViewPicking, FocusingAnElementLooksAtItFromFifteenMetres)
         EXPECT_NEAR(m_View.GetTargetCopy()[2], c.fTargetZ, 1e-4);
         EXPECT_NEAR(m_View.GetDistance(), c.fDistance, 1e-4);
     }
+}
+
+// A focused element stands in the middle of the view afterwards, in perspective and in the
+// straight-on projections, on the ground floor and on an upper one.
+TEST_F(ViewPicking, AFocusedElementStandsInTheMiddleOfTheViewOnEveryFloor)
+{
+    m_Doc.SetFloorCount(2);
+    m_Doc.SetFloorElevations({0.0, 5.0});
+    for (int nFloor : {0, 1})
+        for (int nProjection : {-1, 0, 2, 5}) // -1: perspective
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "floor " << nFloor << ", projection " << nProjection);
+            const float fHeight = 5.0f * static_cast<float>(nFloor) + 1.0f;
+            CPlate* pPlate = AddAt<CPlate>(m_Doc, 4.0f, fHeight, 6.0f);
+            CQoremuView view(&m_Doc);
+            view.OnSize(64, 64);
+            view.SetCurrentFloor(nFloor);
+            view.SetAngles(30.0f, 20.0f);
+            if (nProjection >= 0)
+            {
+                ASSERT_TRUE(view.OnCommand(32878));
+                view.SetProjection(nProjection);
+            }
+            view.RequestFocus(pPlate);
+            view.PaintFrame();
+            double adProjection[16], x = 0.0, y = 0.0, z = 0.0;
+            glGetDoublev(GL_PROJECTION_MATRIX, adProjection);
+            const int anViewport[4] = {0, 0, 64, 64};
+            ASSERT_EQ(gluProject(4.0, fHeight, 6.0, view.GetModelViewMatrix(), adProjection,
+                                 anViewport, &x, &y, &z),
+                      GL_TRUE);
+            EXPECT_NEAR(x, 32.0, 1.5);
+            EXPECT_NEAR(y, 32.0, 1.5);
+        }
 }
 
 // A right press shows nothing of the name label; under a connect mode or a pending pick it starts

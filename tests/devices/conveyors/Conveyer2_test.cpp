@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/conveyors/GLInsertSection.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "elements/ElementLists.h"
 #include "elements/SharedFunctions.h"
 #include "tests/support/NameLists.h"
 
@@ -571,4 +572,28 @@ TEST(CGLConveyer2, ATraysLoadIsWhereItIsDrawn)
         EXPECT_NEAR(x, c.fX, 1e-4f);
         EXPECT_NEAR(y, c.fY, 1e-4f);
     }
+}
+
+// Deleting a tray conveyor takes along what it carries and holds: the loads on its trays, its
+// insert sections and whatever those hold (a camera placed on a section).
+TEST(CGLConveyer2, DeletingItTakesItsSectionsTheirCamerasAndTheLoadsOnItsTrays)
+{
+    CConveyerModel model;
+    auto* p =
+        dynamic_cast<CGLConveyer2*>(model.m_doc.PlaceElementOfClass("CGLConveyer2", "CONVEYER2_"));
+    ASSERT_NE(p, nullptr);
+    auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+    ASSERT_TRUE(FeedAtEntry(model, p, pFeeder, "L1"));
+    CGLElement* pCamera = model.m_doc.AddCameraToElement(p->GetInsertSections()[1]);
+    ASSERT_NE(pCamera, nullptr);
+    const std::size_t nBefore = model.m_doc.GetElementCount();
+
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(p);
+    DeleteSelection(&model.m_doc);
+
+    // The conveyor, its four sections, the load and the camera; the feeder stays.
+    EXPECT_EQ(model.m_doc.GetElementCount(), nBefore - 7u);
+    EXPECT_FALSE(model.m_doc.IsInElementList(pCamera));
+    EXPECT_TRUE(model.m_doc.IsInElementList(pFeeder));
 }
