@@ -296,7 +296,16 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
     if (auto* pCamera = bOfListedKind ? CachedCast<CCameraClient>(pElement) : nullptr)
     {
         const int k = pCamera->GetCameraNumber();
-        if (k > 0)
+        if (k > MAX_CAMERA_NUMBER)
+        {
+            // The place the stored array gives it, else the first free one.
+            const auto it = std::find(m_CameraArray.begin(), m_CameraArray.end(), pElement);
+            if (it != m_CameraArray.end())
+                pCamera->SetCameraNumber(static_cast<int>(it - m_CameraArray.begin()) + 1);
+            else
+                RegisterCamera(pElement);
+        }
+        else if (k > 0)
         {
             if (m_CameraArray.size() < static_cast<std::size_t>(k))
                 m_CameraArray.resize(static_cast<std::size_t>(k), nullptr);

@@ -153,6 +153,9 @@ public:
     void AddNewElement(CGLElement* pElement) override;
     void RegisterElement(CGLElement* pElement, bool bSkipList);
     void RegisterCamera(CGLElement* pCamera);
+    // Camera numbers and gate indexes beyond this come from a damaged file: no model holds so
+    // many cameras, and an array grown to such a number would take the memory of the machine.
+    static constexpr int MAX_CAMERA_NUMBER = 100000;
     void UnregisterElement(CGLElement* pElement) override;
     void UnregisterElementAt(CElementList& list, std::size_t nPosition);
     void RemoveElement(CGLElement* pElement, int bQuiet) override;

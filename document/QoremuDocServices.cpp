@@ -164,7 +164,7 @@ bool CQoremuDoc::CollectGateCameras(const std::string& strGate, CElementList& ca
         if (pCamera == nullptr || pCamera->GetGateName() != strGate)
             continue;
         const int nGate = pCamera->GetGateIndex();
-        if (nGate < 1 || nGate > 100000)
+        if (nGate < 1 || nGate > MAX_CAMERA_NUMBER)
             continue; // an index from a damaged model is not allowed to grow the array
         if (cameras.size() < static_cast<std::size_t>(nGate))
             cameras.resize(static_cast<std::size_t>(nGate), nullptr);

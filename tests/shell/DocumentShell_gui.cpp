@@ -1322,6 +1322,33 @@ TEST(CQoremuApp, TheViewThatWasActiveIsActiveAgainWhenTheModelOpens)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// The viewpoint bar's view count: fewer views close the last ones, more open new ones.
+TEST(CQoremuApp, TheViewCountClosesTheLastViewsAndOpensMissingOnes)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pMain = app.GetMainFrame();
+    ASSERT_NE(pMain, nullptr);
+    pMain->show();
+    CQoremuDoc* pDoc = app.OpenEmptyDocument("count.emu");
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetViewCount(3);
+    QApplication::processEvents();
+    const std::vector<CChildFrame*> three = app.FindViews(pDoc)->GetFrames();
+    ASSERT_EQ(three.size(), 3u);
+    pDoc->SetViewCount(1);
+    QApplication::processEvents();
+    const std::vector<CChildFrame*> one = app.FindViews(pDoc)->GetFrames();
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0], three[0]);
+    pDoc->SetViewCount(3);
+    QApplication::processEvents();
+    EXPECT_EQ(app.FindViews(pDoc)->GetFrames().size(), 3u);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 // The crane-aisle command's layout dialog opens with its defaults every time, not with the
 // values the last aisle was built from.
 TEST(CMainFrame, TheCraneAisleDialogOpensWithItsDefaultsEachTime)

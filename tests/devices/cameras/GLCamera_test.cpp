@@ -327,6 +327,34 @@ TEST(GLCamera, OldRecordsReadTheirFieldsAndAreWrittenAsVersionEight)
     }
 }
 
+TEST(GLCamera, AModelWithADamagedCameraNumberOpensWithTheCameraAtItsStoredPlace)
+{
+    std::vector<std::uint8_t> aModel;
+    {
+        CQoremuDoc doc;
+        CGLElement* pGate = doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_");
+        ASSERT_NE(pGate, nullptr);
+        auto* pCamera = dynamic_cast<CGLCamera*>(pGate->GetSlotObject(1));
+        ASSERT_NE(pCamera, nullptr);
+        ASSERT_EQ(pCamera->GetCameraNo(), 1);
+        // The number a damaged file may carry, far beyond any model's cameras.
+        pCamera->SetCameraNo(10000000);
+        CArchive out;
+        doc.WriteModel(out);
+        aModel = out.GetBuffer();
+    }
+    CQoremuDoc doc;
+    CArchive in(aModel);
+    ASSERT_TRUE(doc.ReadModel(in));
+    ASSERT_EQ(doc.GetCameraArray().size(), 1u);
+    auto* pCamera = dynamic_cast<CGLCamera*>(doc.GetCameraArray()[0]);
+    ASSERT_NE(pCamera, nullptr);
+    EXPECT_EQ(pCamera->GetCameraNo(), 1);
+    int nIndex = 0;
+    EXPECT_EQ(doc.FindNextCamera(2, nIndex), pCamera);
+    EXPECT_EQ(nIndex, 1);
+}
+
 TEST(GLCamera, ItsFourNumericParametersAnswerTheElementsAccessByIndexAndItsSizeUndo)
 {
     CQoremuDoc doc;
