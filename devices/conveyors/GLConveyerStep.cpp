@@ -2094,16 +2094,22 @@ int CGLConveyer::InsertLoadAt(CGLElement* pLoad, float x)
             pLoad->SetLocalRotationZ(
                 NormalizeRotation(pLoad->GetLocalRotationZ() + m_fInputRotationAngle));
     };
-    // The insertion writes no trace line: no text for it is given, and an empty line says nothing.
+    auto trace = [&]
+    {
+        if (s_bTraceTexts && m_pDocument)
+            m_pDocument->TraceEvent(LogTextInsertWithBarcode(pLoad), 2, 3, this);
+    };
     if (m_WorkList.empty())
     {
         if (!(HalfLength(pLoad) < m_fLength))
             return 0;
+        trace();
         place();
         m_WorkList.push_back(pLoad);
         ReportEvent("ConditionChange", nullptr);
         return 1;
     }
+    trace();
     int nAhead = -1, nBehind = -1;
     FindNeighboursAt(m_WorkList, x, nAhead, nBehind);
     place();

@@ -152,6 +152,71 @@ TEST(CGLConveyer, SideLoadingPlacesTheLoadByPositionAndTurnsIt)
     EXPECT_EQ(pMid->GetParentDevice(), pConv);
 }
 
+namespace
+{
+// A document that keeps what is traced to it.
+class CTraceKeepingDoc : public CQoremuDoc
+{
+public:
+    struct SLine
+    {
+        std::string strText;
+        int nSeverity;
+        int nKind;
+    };
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Lines.push_back({strText, nSeverity, nKind});
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<SLine> m_Lines;
+};
+} // namespace
+
+// Each load put on from the side, onto an empty conveyor or between loads, is traced as inserted
+// (kind 3, severity 2) before its arrival; a refused one is not.
+TEST(CGLConveyer, SideLoadingTracesEachInsertionBeforeTheArrival)
+{
+    const bool bWas = CGLConveyer::s_bTraceTexts;
+    CGLConveyer::s_bTraceTexts = true;
+    CConveyerModelOf<CTraceKeepingDoc> model;
+    CGLConveyer* pConv = model.AddConveyer("C", 3.0f);
+    auto& lines = model.m_doc.m_Lines;
+    struct
+    {
+        const char* pName;
+        float fLength;
+        double x;
+        int nAnswer;
+    } const aCases[] = {
+        {"LONG", 6.0f, 1.0, 0}, // does not fit on the empty conveyor
+        {"A", 0.4f, 2.5, 1},    // onto the empty conveyor
+        {"B", 0.4f, 0.5, 1},    // behind A
+        {"MID", 0.4f, 1.5, 1},  // between A and B
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        lines.clear();
+        CTestLoad* pLoad = model.AddLoad(c.pName, c.fLength);
+        ASSERT_EQ(pConv->AddBoxAtPosition(pLoad, c.x), c.nAnswer);
+        if (c.nAnswer == 0)
+        {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].strText,
+                  std::string(c.pName) + " Insert. Barcode is BC_" + c.pName + ".");
+        EXPECT_EQ(lines[0].nSeverity, 2);
+        EXPECT_EQ(lines[0].nKind, 3);
+        EXPECT_EQ(lines[1].strText,
+                  std::string(c.pName) + " arrived at here. Barcode is BC_" + c.pName + ".");
+    }
+    CGLConveyer::s_bTraceTexts = bWas;
+}
+
 TEST(CGLConveyer, RefusedHandOverLeavesTheLoadWhereItWas)
 {
     CConveyerModel model(0.05);
