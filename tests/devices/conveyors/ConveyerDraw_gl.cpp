@@ -274,5 +274,20 @@ TEST_F(ConveyerDraw, AnInsertBeltShowsItsSideBarsAlongItsConveyor)
     EXPECT_EQ(Count('R', 1.1, 1.4, -1.5, 1.5) + Count('R', -1.4, -1.1, -1.5, 1.5), 0)
         << "no longer than the conveyor";
     EXPECT_EQ(Count('R', -0.8, 0.8, -1.1, 1.1), 0) << "nothing over the conveyor itself";
+
+    // Deleted, the belt leaves its conveyor; the undo puts it back; it goes with its conveyor.
+    const std::size_t nElements = doc.GetElementCount();
+    doc.ClearSelection();
+    doc.SelectElement(pBelt);
+    doc.OnDelete();
+    Render(EView::Top, pConveyor);
+    EXPECT_EQ(bars(1.22, 1.34) + bars(-1.34, -1.22), 0);
+    ASSERT_TRUE(doc.Undo());
+    Render(EView::Top, pConveyor);
+    EXPECT_GT(bars(1.22, 1.34), 20);
+    doc.ClearSelection();
+    doc.SelectElement(pConveyor);
+    doc.OnDelete();
+    EXPECT_EQ(doc.GetElementCount(), nElements - 2);
     doc.CloseDocument();
 }
