@@ -3,6 +3,7 @@
 // an edit, never here, so a model drawn or not saves and runs the same.
 #include "devices/conveyors/ConveyerPorts.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLInsertBelt.h"
 #include "elements/ElementDrawFrame.h"
 #include "geometry/GLSolids.h"
 
@@ -45,6 +46,11 @@ void CGLConveyer::Draw(CQoremuView* pView) const
             if (IsPartPlacedOn(p, *this))
                 p->Draw(pView);
         glPopMatrix();
+        // An insert belt is held here, not placed: the view leaves it to its conveyor, and it
+        // lays its side bars out in this frame.
+        for (CGLElement* p : m_WorkList2)
+            if (dynamic_cast<const CGLInsertBelt*>(p) != nullptr)
+                p->Draw(pView);
     }
     if (!bDrawShape || m_nForm == 6)
     {

@@ -123,7 +123,8 @@ bool CGLInsertBelt::ComputeCrossing(CGLElement* pFeeder, float& fAlong, float& f
     double qx = 0.0, qy = 0.0;
     if (f.x0 == f.x1 && f.y0 == f.y1)
     {
-        // A point-like feeder: the foot of its perpendicular on the conveyor's line.
+        // A point-like feeder: the foot of its perpendicular on the conveyor's line. Ends that
+        // differ only in height (a lift) are one point on the floor, with no line to cross.
         const double t = (f.x0 - c.x0) * ux + (f.y0 - c.y0) * uy;
         qx = c.x0 + t * ux;
         qy = c.y0 + t * uy;

@@ -1,9 +1,11 @@
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLDimlo.h"
+#include "devices/conveyors/GLInsertBelt.h"
 #include "devices/conveyors/GLPartTurn.h"
 #include "devices/conveyors/GLRectifyDevice.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
+#include "document/QoremuDoc.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 
@@ -242,4 +244,50 @@ TEST_F(ConveyerDraw, MeasuringConveyorShowsItsRollersOverItsBodyBlock)
     m_conv.m_fWidth = 0.9f;
     Render(EView::Top);
     EXPECT_EQ(Count('W', -0.5, -0.1, -0.1, 0.1), 0); // a plain conveyor's belt hides its frame
+}
+
+// The insert belt the editor puts on a conveyor shows as a thin bar along each side of it, over
+// the conveyor's length, wherever the conveyor stands and however wide it is.
+TEST_F(ConveyerDraw, AnInsertBeltShowsItsSideBarsAlongItsConveyor)
+{
+    CQoremuDoc doc;
+    CGLElement* pConveyor = doc.PlaceElementOfClass("CGLConveyer", "STRAIGHT_CONVEYER_");
+    ASSERT_NE(pConveyor, nullptr);
+    pConveyor->SetPosition(0.0f, 0.0f, 0.0f);
+    pConveyor->m_fLength = 2.0f;
+    pConveyor->m_fWidth = 2.4f; // bars W / 15 = 0.16 wide, from 1.2 to 1.36 off the centre line
+    pConveyor->SetColor1(1.0f, 1.0f, 0.0f);
+    pConveyor->SetColor2(0.0f, 0.0f, 1.0f);
+    pConveyor->m_nShowMark1 = 0; // its red arrow
+    auto bars = [&](double y0, double y1) { return Count('R', -0.8, 0.8, y0, y1); };
+    Render(EView::Top, pConveyor);
+    ASSERT_EQ(bars(-1.34, -1.22) + bars(1.22, 1.34), 0);
+
+    doc.SelectElement(pConveyor);
+    ASSERT_TRUE(doc.OnCreationCommand(33236));
+    auto* pBelt = dynamic_cast<CGLInsertBelt*>(doc.GetElements().back());
+    ASSERT_NE(pBelt, nullptr);
+    pBelt->SetColor1(1.0f, 0.0f, 0.0f);
+    Render(EView::Top, pConveyor);
+    EXPECT_GT(bars(1.22, 1.34), 20);
+    EXPECT_GT(bars(-1.34, -1.22), 20);
+    EXPECT_EQ(Count('R', 1.1, 1.4, -1.5, 1.5) + Count('R', -1.4, -1.1, -1.5, 1.5), 0)
+        << "no longer than the conveyor";
+    EXPECT_EQ(Count('R', -0.8, 0.8, -1.1, 1.1), 0) << "nothing over the conveyor itself";
+
+    // Deleted, the belt leaves its conveyor; the undo puts it back; it goes with its conveyor.
+    const std::size_t nElements = doc.GetElementCount();
+    doc.ClearSelection();
+    doc.SelectElement(pBelt);
+    doc.OnDelete();
+    Render(EView::Top, pConveyor);
+    EXPECT_EQ(bars(1.22, 1.34) + bars(-1.34, -1.22), 0);
+    ASSERT_TRUE(doc.Undo());
+    Render(EView::Top, pConveyor);
+    EXPECT_GT(bars(1.22, 1.34), 20);
+    doc.ClearSelection();
+    doc.SelectElement(pConveyor);
+    doc.OnDelete();
+    EXPECT_EQ(doc.GetElementCount(), nElements - 2);
+    doc.CloseDocument();
 }

@@ -211,3 +211,38 @@ TEST(CGLInsertBelt, SelectingTheBeltHighlightsItsFeeders)
     line.model.m_doc.ClearSelection();
     EXPECT_EQ(pFeeder->GetHighlight(), 0);
 }
+
+// A belt put on a line by the editor, fed by a conveyor that crosses the line, works as saved:
+// in the reopened model the crossing conveyor's load goes onto the line where the two meet.
+TEST(CGLInsertBelt, AReopenedModelInsertsTheCrossingConveyorsLoadsOntoTheLine)
+{
+    CArchive out;
+    {
+        CConveyerModel model;
+        CGLConveyer* pLine = model.AddConveyer("LINE", 4.0f); // x from -2 to 2
+        CGLConveyer* pSide = model.AddConveyer("SIDE", 2.0f);
+        pSide->SetPosition(1.0f, 0.0f, -2.0f);
+        pSide->m_fRotationZ = 90.0f; // across the line, meeting it 3 m from its start
+        model.m_doc.SelectElement(pLine);
+        ASSERT_TRUE(model.m_doc.OnCreationCommand(33236));
+        auto* pBelt = dynamic_cast<CGLInsertBelt*>(model.m_doc.GetElements().back());
+        ASSERT_NE(pBelt, nullptr);
+        CConveyerModel::Link(pSide, pBelt);
+        CTestLoad* pLoad = model.AddLoad("BOX", 0.4f);
+        ASSERT_EQ(pSide->AddBox(pLoad), 1);
+        model.m_doc.WriteModel(out);
+    }
+    CConveyerModel model;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(model.m_doc.ReadModel(in));
+    auto* pLine = dynamic_cast<CGLConveyer*>(model.m_doc.FindElementByName("LINE"));
+    ASSERT_NE(pLine, nullptr);
+    ASSERT_EQ(pLine->m_WorkList2.size(), 1u) << "the line still holds its belt";
+    ASSERT_NE(dynamic_cast<CGLInsertBelt*>(pLine->m_WorkList2.front()), nullptr);
+    CGLElement* pLoad = model.m_doc.FindElementByName("BOX");
+    ASSERT_NE(pLoad, nullptr);
+    for (int i = 0; i < 200 && pLoad->GetParentDevice() != pLine; ++i)
+        model.Step();
+    ASSERT_EQ(pLoad->GetParentDevice(), pLine);
+    EXPECT_NEAR(pLoad->GetLocalX(), 3.0f, 0.1f);
+}
