@@ -149,7 +149,7 @@ bool CGLStock::AttachChildAtWorldPlace(int nFlag, CGLElement* pElement)
     pElement->GetPlacedPosition(&x, &y, &z);
     CVect3f p(x, y, z);
     WorldToLocal(p);
-    const bool bFlatText = IsKindOfClassName(pElement, "CGLText3D") && pElement->GetForm() == 1;
+    const bool bFlatText = IsKindOfClassName(pElement, "CGL3DText") && pElement->GetForm() == 1;
     pElement->SetParentLink(this);
     pElement->SetPosition(static_cast<float>(p.x), static_cast<float>(p.y),
                           static_cast<float>(p.z));

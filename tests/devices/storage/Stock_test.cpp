@@ -15,6 +15,7 @@
 #include "document/DocumentRecord.h"
 #include "elements/ElementMenu.h"
 #include "elements/FlowLinks.h"
+#include "elements/GL3DText.h"
 #include "elements/GLGroup.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -1022,6 +1023,17 @@ TEST_F(StockTest, TurnedOutlineHoldsEveryCellAndItsCentre)
     EXPECT_NEAR(pBox->GetRotationZ(), -90.0f, 1e-4);
     EXPECT_EQ(pBox->GetParentDevice(), m_pStock);
     EXPECT_FALSE(m_pStock->AttachChildAtWorldPlace(1, Box()));
+    // A flat 3-D text keeps its turn when attached; a standing one is turned like the box.
+    for (const int nForm : {1, 0})
+    {
+        auto* pText = new CGL3DText;
+        pText->m_strName = "TEXT_" + std::to_string(nForm);
+        pText->SetForm(nForm);
+        pText->SetRotation(0.0f, 30.0f, 0.0f);
+        m_doc.AddElement(pText, true);
+        ASSERT_TRUE(m_pStock->AttachChildAtWorldPlace(0, pText));
+        EXPECT_NEAR(pText->GetRotationZ(), nForm == 1 ? 30.0f : -60.0f, 1e-4) << nForm;
+    }
     // A list: every element in its world place; another flag attaches none.
     CGLBox* pFirst = Box();
     CGLBox* pSecond = Box();
