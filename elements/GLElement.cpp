@@ -185,7 +185,9 @@ CGLElement* CGLElement::Create()
 void CGLElement::InitializeElement()
 {
     // The drawing records are made when a drawing is read or loaded, not here: a run makes loads
-    // by the ten thousand, and an element without them draws as one with empty ones.
+    // by the ten thousand, and an element without them draws as one with empty ones. Links, the
+    // document, held objects and owned records stay as they are: an element set up again must not
+    // leave partners pointing at it one-sided, nor lose what it owns.
     m_strName = m_strPreviousName = m_strBarCode = m_strDestination = "UNKNOWN";
     InitializeValues();
 }

@@ -315,9 +315,6 @@ public:
     virtual bool IsPallet();
     virtual bool IsPalletizer();
     virtual bool IsDepalletizer();
-    // A depalletizer hears of a load a section it owns gave up (a worker took it or the section
-    // handed it on) while the document hands loads over directly; others hear nothing.
-    virtual void OnLoadTaken(CGLElement* pLoad);
     virtual bool IsMovableStock();
     virtual bool IsStock();
     virtual bool GetConnectionCounts(int* pInlets, int* pOutlets);
@@ -1036,6 +1033,9 @@ public:
     virtual std::string GetObstacleText();
 
     // ---- Further operations of the element, behind the shared list above ----
+    // A depalletizer hears of a load a section it owns gave up (a worker took it or the section
+    // handed it on) while the document hands loads over directly; others hear nothing.
+    virtual void OnLoadTaken(CGLElement* pLoad);
     // A part read with this element as its holder that none of its places holds: a file written
     // before the holder's attached stoppers and sensors were kept in its target list. A holder
     // that draws them takes it back there; others do nothing.

@@ -359,6 +359,8 @@ int CGLElement::AttachToSlot(CGLElement* pObject, int* pSlot)
         nSlot = nFree;
     }
     slots[static_cast<size_t>(nSlot - 1)] = pObject;
+    // The object's own record of its place (a camera's local number) is set by the caller, which
+    // gets the place back through pSlot: the base knows no such record.
     if (pObject)
         pObject->SetParentDevice(this);
     if (pSlot)

@@ -998,3 +998,56 @@ TEST(CGLElement, EndGapMeasuresTheLoadAtTheEndItIsAskedAbout)
     EXPECT_NEAR(dOut, 0.2, 1e-6);
     line.m_WorkList.clear();
 }
+
+// What a user types into the floor and layer settings is kept in range: a floor beyond the
+// model's last is its last, a layer change that would leave no layer changes nothing, and an
+// opacity of one or more is no translucency.
+TEST(CGLElement, FloorLayerAndTranslucencySettersKeepTheirValuesInRange)
+{
+    CTestDocServices doc;
+    doc.m_nFloors = 3;
+    CPlainElement e;
+    e.SetDocument(&doc);
+    struct
+    {
+        int nFloor, nIndex;
+    } const aFloors[] = {{0, 0}, {-5, 0}, {1, 0}, {3, 2}, {99, 2}};
+    for (const auto& c : aFloors)
+    {
+        SCOPED_TRACE(c.nFloor);
+        e.SetFloor(c.nFloor);
+        EXPECT_EQ(e.GetFloorField(), c.nIndex);
+        EXPECT_EQ(e.GetFloor(), c.nIndex + 1);
+    }
+
+    struct
+    {
+        const char* pszCase;
+        unsigned int nBefore;
+        int nLayer, bOn;
+        unsigned int nAfter;
+        int bOnLayer; // IsOnLayer(nLayer) afterwards
+    } const aLayers[] = {
+        {"add layer 3", 1u, 3, 1, 9u, 1},          {"drop layer 0", 9u, 0, 0, 8u, 0},
+        {"the last layer stays", 8u, 3, 0, 8u, 1}, {"layer 31", 1u, 31, 1, 0x80000001u, 1},
+        {"beyond 31", 1u, 32, 1, 1u, 0},           {"below 0", 1u, -1, 1, 1u, 0},
+    };
+    for (const auto& c : aLayers)
+    {
+        SCOPED_TRACE(c.pszCase);
+        e.SetLayer(c.nBefore);
+        EXPECT_EQ(static_cast<unsigned int>(e.ChangeLayer(c.nLayer, c.bOn)), c.nAfter);
+        EXPECT_EQ(e.GetLayer(), c.nAfter);
+        EXPECT_EQ(e.IsOnLayer(c.nLayer), c.bOnLayer);
+    }
+    e.SetLayer(6u);
+    e.SetLayer(0u);
+    EXPECT_EQ(e.GetLayer(), 6u) << "no layers at all is not taken";
+
+    e.SetTranslucency(1, 0.4f);
+    EXPECT_TRUE(e.IsTranslucent());
+    EXPECT_FLOAT_EQ(e.GetAlphaValue(), 0.4f);
+    e.SetTranslucency(1, 1.0f);
+    EXPECT_FALSE(e.IsTranslucent());
+    EXPECT_FLOAT_EQ(e.GetAlphaValue(), 1.0f);
+}
