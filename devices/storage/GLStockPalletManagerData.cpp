@@ -81,7 +81,9 @@ bool CGLStockPalletManager::LoadRecords()
     // Only a regular file within the limit is read; a pipe or a device is refused unopened.
     if (!qpath::ReadWholeFile(m_strDataFileName, strBytes, nullptr, kMaxDataFileBytes))
     {
-        Trace(LogTextOpenError(), 5);
+        // The file's name leads the text (which starts with a space for it): the trace says
+        // which file failed, as every reader of a named file does.
+        Trace(m_strDataFileName + LogTextOpenError(), 5);
         return false;
     }
     return ReadRecordText(strBytes);
