@@ -277,6 +277,8 @@ public:
     int GetSubStepCount(double dt, double& dSubStep) const;
     void AfterStep(double dt);
     void UpdateStepObservers();
+    // The step of a stopped run: the post-step elements hear of it before the views redraw.
+    void UpdateStoppedObservers();
     // A step is quiet where every stepped element steps quietly, no worker steps and no timer
     // runs: its conveyors may rest in its sub-steps. Ending it wakes every resting element. The
     // elements are not asked where they are known to step as quietly as in the step before.

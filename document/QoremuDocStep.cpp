@@ -69,6 +69,7 @@ void CQoremuDoc::SimulationStep(double /*dUnused*/)
     if (!m_bRunning)
     {
         EndQuietStep();
+        UpdateStoppedObservers();
         RedrawAllViews();
         return;
     }
@@ -304,6 +305,14 @@ void CQoremuDoc::UpdateStepObservers()
     for (std::size_t i = 0; i < m_PostStepList.SlotCount(); ++i)
         if (CGLElement* p = m_PostStepList.Slot(i))
             p->AfterStepUpdate(static_cast<float>(m_dLastStep));
+}
+
+void CQoremuDoc::UpdateStoppedObservers()
+{
+    CElementSlotList::CWalkGuard guard(m_PostStepList);
+    for (std::size_t i = 0; i < m_PostStepList.SlotCount(); ++i)
+        if (CGLElement* p = m_PostStepList.Slot(i))
+            p->BeforeStoppedRedraw();
 }
 
 void CQoremuDoc::RenderViewsForStep()

@@ -948,6 +948,9 @@ public:
     virtual const std::vector<std::string>* GetOrderList();
     virtual bool WantsPostStepUpdate();
     virtual void AfterStepUpdate(float fDt);
+    // While the run is stopped the step only redraws the views: an element of the post-step
+    // list hears of that step here, before the redraw (work it left for the next frame).
+    virtual void BeforeStoppedRedraw();
     virtual CGLElement* GetLeadingWork(CGLElement* pAsker = nullptr);
     virtual void RemoveAttributeKey(const std::string& strKey);
     virtual int GetAttribute(const std::string& strKey, std::string& strOut);

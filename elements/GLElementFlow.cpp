@@ -230,6 +230,10 @@ void CGLElement::AfterStepUpdate(float /*fDt*/)
 {
 }
 
+void CGLElement::BeforeStoppedRedraw()
+{
+}
+
 bool CGLElement::CanRouteThrough(CPathFinderNodeList& /*list*/)
 {
     return false;

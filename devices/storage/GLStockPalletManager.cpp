@@ -205,7 +205,8 @@ void CGLStockPalletManager::ShowContextMenu()
 void CGLStockPalletManager::Draw(CQoremuView* pView) const
 {
     // Drawing only shows the manager: the load the SetZaiko commands prepared runs after the
-    // step (AfterStepUpdate), so a run without views loads the same stock.
+    // step (AfterStepUpdate), or before the frame while the run is stopped, so a run without
+    // views loads the same stock.
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
@@ -290,6 +291,12 @@ void CGLStockPalletManager::ExecuteCommand(CMessage* pRaw)
 }
 
 void CGLStockPalletManager::AfterStepUpdate(float /*fDt*/)
+{
+    if (m_bLoadPending != 0)
+        RunPendingLoad();
+}
+
+void CGLStockPalletManager::BeforeStoppedRedraw()
 {
     if (m_bLoadPending != 0)
         RunPendingLoad();

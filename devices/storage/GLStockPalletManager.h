@@ -47,9 +47,11 @@ public:
     int IsConcreteClass() override { return 1; }
     int InitializeDeviceLink() override { return 1; }
     void ExecuteCommand(CMessage* pMessage) override;
-    // The load the SetZaiko commands prepared runs after the step that closed the file.
+    // The load the SetZaiko commands prepared runs after the step that closed the file, or,
+    // while the run is stopped, before the next frame is drawn.
     bool WantsPostStepUpdate() override { return true; }
     void AfterStepUpdate(float fDt) override;
+    void BeforeStoppedRedraw() override;
     bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
     bool GetLocationName(const std::string& strProduct, const std::string& strKind, int nNeed,
                          std::string& strOut) override;

@@ -82,7 +82,7 @@ bool CGLStockPalletManager::LoadRecords()
     if (!qpath::ReadWholeFile(m_strDataFileName, strBytes, nullptr, kMaxDataFileBytes))
     {
         // The file's name leads the text (which starts with a space for it): the trace says
-        // which file failed.
+        // which file failed, as every reader of a named file does.
         Trace(m_strDataFileName + LogTextOpenError(), 5);
         return false;
     }

@@ -713,6 +713,35 @@ TEST_F(StockPalletManagerTest, SetZaikoCommandsAddOnceAfterTheStepAndKeepTheirFi
     std::filesystem::remove(strBad);
 }
 
+// Commands that arrive while the run is stopped (a remote client, say) load their lines before
+// the next frame: the stopped document's step only redraws, and the load comes first.
+TEST_F(StockPalletManagerTest, SetZaikoCommandsLoadBeforeTheNextFrameWhileTheRunIsStopped)
+{
+    ASSERT_FALSE(m_doc.IsRunning());
+    auto send = [&](const char* pszCommand, const std::string& strLine = std::string())
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        if (!strLine.empty())
+            p->SetStringParam("SetZaiko", strLine);
+        m_pManager->ExecuteCommand(p);
+    };
+    send("StartSetZaiko");
+    const std::string strTemp = m_pManager->GetTempFileName();
+    ASSERT_FALSE(strTemp.empty());
+    send("SetZaikoDate", StockLine("A1-01-02-01", "P2", 1));
+    send("EndSetZaiko");
+    EXPECT_TRUE(StockLoads().empty()); // not inside the command
+    m_doc.SimulationStep();
+    EXPECT_FALSE(m_pManager->IsLoadPending());
+    ASSERT_EQ(StockLoads().size(), 1u);
+    EXPECT_EQ(StockLoads().front()->m_strBarCode, "P2");
+    EXPECT_EQ(m_pManager->GetDataFileName(), "");
+    m_doc.SimulationStep(); // once only
+    EXPECT_EQ(StockLoads().size(), 1u);
+    std::filesystem::remove(strTemp);
+}
+
 TEST_F(StockPalletManagerTest, AMissingFileIsTracedAndTouchesNothing)
 {
     m_pManager->SetDataFile("DataFile", WriteFile({StockLine("A1-01-01-01", "P1", 3)}));
