@@ -31,6 +31,7 @@ IMPLEMENT_SERIAL(CGLDecisionPointConveyer, CGLElement, VERSIONABLE_SCHEMA | 4)
 namespace
 {
 constexpr unsigned int kLoadFlag1 = 0x1u;
+constexpr float kPositionTolerance = 0.001f; // m: load positions compare within it
 
 // Versions of the decision-point record: what each added (older records keep the initial value).
 enum : int
@@ -772,7 +773,9 @@ float CGLDecisionPointConveyer::BranchLaneHold(CGLElement* pLoad, float fStep, b
     const float o = static_cast<float>(t * m_dSin);
     const float fA = d + m_fBranchPosition;
     const float fFront = DecisionPointConveyerFront(pLoad) + m_fLoadGap;
-    if (fA > fFront && m_fWidth / 2.0f > o)
+    // Within the position tolerance of the hold line a load counts as held there, not past it:
+    // else a load brought up to the line would be let go in the next sub-step, into the lane's.
+    if (fA + kPositionTolerance > fFront && m_fWidth / 2.0f > o)
         fStep = std::min(fStep, std::max(0.0f, fA - fFront));
     return fStep;
 }

@@ -110,8 +110,10 @@ TEST(TraceDigest, BuiltInModelThirtyMinutes)
         EXPECT_EQ(d.nCreated, 1168);
         EXPECT_EQ(d.nAbsorbed, 1153);
         EXPECT_EQ(d.nLoads, 15u);
-        // The second line joins on the merge's branch inlet (it is linked to inlet 1).
-        EXPECT_EQ(d.nHash, 3364157525478410071u);
+        // The second line joins on the merge's branch inlet (it is linked to inlet 1), and at
+        // the decision point a box waits while the one before it is still across the main line
+        // in the branch lane.
+        EXPECT_EQ(d.nHash, 1490475736939523324u);
     }
 }
 

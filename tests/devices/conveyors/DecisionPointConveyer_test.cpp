@@ -866,6 +866,158 @@ TEST(CGLDecisionPointConveyer, ValueListsMenusAndBranch2Places)
     dp.m_BranchList2.clear();
 }
 
+// A load that has just entered branch 1 keeps the next main-line load back from the branch point
+// until its rear is clear of the main line (half the width into the lane at 90 degrees).
+TEST(CGLDecisionPointConveyer, ALoadJustInTheBranchLaneHoldsTheNextMainLineLoadBack)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    CTestLoad* pIn = model.AddLoad("IN_LANE", 0.4f);
+    pIn->m_pParentDevice = &dp;
+    dp.m_ChildList.push_back(pIn); // at X 0: its rear 0.2 back on the main line
+    CTestLoad* pNext = model.Place("NEXT", 0.6f, 0.4f);
+    float fMaxFront = 0.0f;
+    while (pIn->GetLocalX() - 0.2f < 0.2f - 0.04f) // not yet clear in the coming sub-step
+    {
+        model.Step();
+        fMaxFront = std::max(fMaxFront, pNext->GetLocalX() + 0.2f);
+    }
+    EXPECT_LE(fMaxFront, 1.05f - 0.03f + 1e-5f); // the branch point less the gap
+    EXPECT_GT(fMaxFront, 1.0f);
+    model.Step(10);
+    EXPECT_GT(pNext->GetLocalX() + 0.2f, 1.1f); // free again once the lane load is clear
+}
+
+// While the pusher strokes out and returns, a load behind the pushed one stays out of the zone
+// around the branch point; it goes on once the pusher is back.
+TEST(CGLDecisionPointConveyer, WhileThePusherWorksTheNextLoadStaysClearOfTheBranchPoint)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+    std::vector<std::string> created;
+    dp.GetCreatedNames(created);
+    model.Place("PUSHED", 0.9f, 0.3f, DP_LOAD_BRANCH1);
+    CTestLoad* pNext = model.Place("NEXT", 0.4f, 0.3f);
+    bool bCycled = false;
+    for (int i = 0; i < 120; ++i)
+    {
+        model.Step();
+        if (dp.m_nPusherState != 0)
+        {
+            bCycled = true;
+            EXPECT_LE(pNext->GetLocalX() + 0.15f, 1.05f - 0.2f + 1e-5f) << i;
+        }
+    }
+    ASSERT_TRUE(bCycled);
+    EXPECT_EQ(model.m_pBranch->m_Arrived.size(), 1u);
+    EXPECT_EQ(model.m_pMain->m_Arrived.size(), 1u); // NEXT went straight on after the cycle
+}
+
+// In the T form with turning on, a load going straight turns by -90 degrees as it passes the
+// branch point and a load for the branch by +90 as it enters the lane, once each.
+TEST(CGLDecisionPointConveyer, TFormTurnsStraightLoadsOneWayAndBranchLoadsTheOther)
+{
+    struct
+    {
+        unsigned int nMark;
+        float fWantTurn;
+        bool bBranch;
+    } const aCases[] = {{0, -90.0f, false}, {DP_LOAD_BRANCH1, 90.0f, true}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nMark);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_nRightLeft = CGLDecisionPointConveyer::SIDE_T;
+        dp.m_bTurnOnBranch = 1;
+        dp.m_fTurnedLengthAngle = 90.0f;
+        CTestLoad* p = model.Offer("A", c.nMark);
+        model.Step(100);
+        EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), c.fWantTurn);
+        EXPECT_EQ((c.bBranch ? model.m_pBranch : model.m_pMain)->m_Arrived.size(), 1u);
+    }
+}
+
+// A load refused at the main outlet keeps its place and is offered again each sub-step; the
+// first sub-step the outlet takes it, it arrives.
+TEST(CGLDecisionPointConveyer, ARefusedHandOverKeepsTheLoadInPlaceUntilTaken)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    model.m_pMain->m_bAccept = false;
+    CTestLoad* p = model.Place("A", 1.85f, 0.4f);
+    model.Step(10);
+    const float x = p->GetLocalX();
+    EXPECT_LE(x, 2.1f);
+    EXPECT_GT(x + 0.04f, 2.1f);
+    model.Step(5);
+    EXPECT_FLOAT_EQ(p->GetLocalX(), x);
+    EXPECT_EQ(p->m_Flags[0] & 0x400u, 0u);
+    EXPECT_EQ(dp.m_WorkList.size(), 1u);
+    model.m_pMain->m_bAccept = true;
+    model.Step();
+    ASSERT_EQ(model.m_pMain->m_Arrived.size(), 1u);
+    EXPECT_TRUE(dp.m_WorkList.empty());
+    EXPECT_EQ(p->m_Flags[0] & 0x400u, 0u);
+}
+
+// The T pusher pushes the load sideways across the main line; the lateral reach it got is
+// where the load starts on branch 1.
+TEST(CGLDecisionPointConveyer, TPusherStartsTheLoadOnItsBranchWhereThePushTookIt)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_nForm = CGLDecisionPointConveyer::FORM_T_PUSHER;
+    std::vector<std::string> created;
+    dp.GetCreatedNames(created);
+    CTestLoad* p = model.Place("A", 0.9f, 0.3f, DP_LOAD_BRANCH1);
+    float fReach = 0.0f;
+    for (int i = 0; i < 60 && dp.m_ChildList.empty(); ++i)
+    {
+        fReach = p->m_fPositionY;
+        model.Step();
+    }
+    ASSERT_EQ(dp.m_ChildList.size(), 1u);
+    EXPECT_GT(fReach, 0.3f); // near the full stroke, the width 0.4
+    EXPECT_NEAR(p->GetLocalX(), fReach, 1e-5f);
+    EXPECT_FLOAT_EQ(p->m_fPositionY, 0.0f);
+}
+
+// In the cross form by the rules, a load both rule lists take carries both marks and goes to
+// branch 1; the record line counts the loads on the main line.
+TEST(CGLDecisionPointConveyer, CrossFormByRulesPrefersBranchOneAndTheRecordCountsTheMainLine)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_nRightLeft = CGLDecisionPointConveyer::SIDE_CROSS;
+    auto* pBranch2 = model.Add(new CTestSink("BRANCH2"));
+    dp.m_pBranchNextDevice2 = pBranch2;
+    for (int k : {1, 2})
+    {
+        auto* pGroup = new CDepalRule;
+        pGroup->m_strName = k == 1 ? "Set1_1" : "Set2_1";
+        pGroup->AddRow(
+            {"Rule1", "", LoadResourceString(877), LoadResourceString(12076), "BC_A", "true"});
+        dp.m_pBranchLogic->GetRules(k).push_back(pGroup);
+    }
+    dp.m_pBranchLogic->SetFirstInUse(true);
+    dp.m_pBranchLogic->SetSecondInUse(true);
+    CTestLoad* pA = model.AddLoad("A");
+    ASSERT_EQ(dp.AddBox(pA), 1);
+    EXPECT_EQ(pA->m_Flags[0] & (DP_LOAD_BRANCH1 | DP_LOAD_BRANCH2),
+              DP_LOAD_BRANCH1 | DP_LOAD_BRANCH2);
+    dp.SetLogChildElementCount(1);
+    model.m_doc.SetRecord(1, 0.05f);
+    model.Step();
+    EXPECT_NE(model.m_doc.GetRecordLine().find("DP_BOX_COUNT,1"), std::string::npos)
+        << model.m_doc.GetRecordLine();
+    model.Step(100);
+    ASSERT_EQ(model.m_pBranch->m_Arrived.size(), 1u);
+    EXPECT_EQ(model.m_pBranch->m_Arrived[0], pA);
+    EXPECT_TRUE(pBranch2->m_Arrived.empty());
+}
+
 namespace
 {
 // The limits of the element's timers in the document, in the order they were made.

@@ -303,6 +303,64 @@ TEST(CGLCompactSorter, OutletsStandInGroupsWithACageStationBehindEach)
     EXPECT_EQ(CountOfClass(model, RUNTIME_CLASS(CGLCageStation2)), 0);
 }
 
+// The cage stations stand d * 5/6 out from the centre line, further out by the tray's width on
+// the side the trays hang over (or by half its overhang each side for side 2), tilted down by
+// the angle and turned square to the section, wherever the section stands and heads.
+TEST(CGLCompactSorter, CageStationsStandClearOfTheTraysBesideATurnedSection)
+{
+    struct
+    {
+        int nAttachSide;
+        double zA, zB;
+    } const aCases[] = {
+        {0, -5.0 / 6.0 - 0.5, 5.0 / 6.0},
+        {1, -5.0 / 6.0, 5.0 / 6.0 + 0.5},
+        {2, -5.0 / 6.0 - 0.15, 5.0 / 6.0 + 0.15},
+    };
+    const double dTurn = 30.0 * kFloatPi / 180.0, e = 20.0 * kFloatPi / 180.0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nAttachSide);
+        CConveyerModel model;
+        CGLCompactSorter* pSection = AddSorterSection<CGLCompactSorter>(model, 4.0f);
+        pSection->SetPosition(1.0f, 0.5f, 2.0f);
+        pSection->SetRotationZ(30.0f);
+        pSection->SetAttachSide(c.nAttachSide);
+        auto* pTray = model.Add(new CGLTray);
+        pTray->m_fWidth = 0.5f;
+        pTray->m_fLength = 0.3f;
+        ASSERT_EQ(pSection->PlaceTray(pTray, 3.0f), 1);
+        // One outlet a side at 1.0 + 0.25: a = 1, c = 0.5, b = 0.2, d = 1, tilted 20 degrees.
+        ASSERT_EQ(pSection->CreateOutlets(1, 1, 1.0, 2.0, 0.5, 1.0, -20.0, 0, 3, 1), 1);
+        const double y = -0.5 * std::sin(e) - 0.1; // d/2 down the tilt, less half the width
+        int nSides = 0;
+        for (CGLElement* p : model.m_doc.GetElements())
+        {
+            if (!p->IsKindOf(RUNTIME_CLASS(CGLSorterOutputSection)))
+                continue;
+            const bool bSideB = p->m_fPositionY > 0.0f;
+            ++nSides;
+            EXPECT_EQ(p->GetParentDevice(), pSection);
+            EXPECT_NEAR(p->GetLocalX(), 1.25f, 1e-5);
+            EXPECT_NEAR(p->m_fPositionY, bSideB ? 0.1f : -0.1f, 1e-5);
+            EXPECT_NEAR(p->m_fPositionZ, bSideB ? y : 0.0, 1e-5);
+            CGLElement* pCage = p->m_pNextDevice->GetParentDevice();
+            const double z = bSideB ? c.zB : c.zA;
+            // The section's frame turned by 30 degrees: +x runs to (cos, -sin), +z to (sin, cos).
+            EXPECT_NEAR(pCage->GetLocalX(), 1.0 + 1.25 * std::cos(dTurn) + z * std::sin(dTurn),
+                        1e-4);
+            EXPECT_NEAR(pCage->m_fPositionY, 2.0 - 1.25 * std::sin(dTurn) + z * std::cos(dTurn),
+                        1e-4);
+            EXPECT_NEAR(pCage->m_fPositionZ, 0.1 + 0.5 + y, 1e-4); // the section's height on top
+            EXPECT_FLOAT_EQ(pCage->m_fRotationZ, bSideB ? -60.0f : 120.0f);
+            EXPECT_FLOAT_EQ(pCage->m_fRotationY, -20.0f);
+            EXPECT_FLOAT_EQ(pCage->m_fWidth, 0.5f);
+            EXPECT_FLOAT_EQ(pCage->m_fLength, 1.0f);
+        }
+        EXPECT_EQ(nSides, 2);
+    }
+}
+
 TEST(CGLCompactSorter, AnInsertedSectionJoinsTheEndOfOneToTheStartOfTheOther)
 {
     CConveyerModel model;
