@@ -1176,7 +1176,8 @@ void CGLHoistCrane::Draw(CQoremuView* pView) const
         glTranslated(0.0, -0.2, z);
         PaintElement(this, m_fColor2R, m_fColor2G, m_fColor2B);
         DrawBoxOnBase(0.3, 0.5, 0.5, 1); // trolley
-        const double r = std::max(H - hoist - 0.15, 0.0);
+        // A hook raised above the gantry is drawn where it is: the ropes then reach down to it.
+        const double r = H - hoist - 0.15;
         glTranslated(0.0, -r, 0.0);
         for (const double side : {-0.065, 0.065})
         {

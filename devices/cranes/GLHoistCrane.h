@@ -129,6 +129,7 @@ public:
     void SetPreviousSensorPosition(float f) { m_fPreviousSensorPosition = f; }
     float GetHoistBase() const { return m_fHoistBase; }
     void SetHoistBase(float f) { m_fHoistBase = f; }
+    // A home off the gantry would send the beam and trolley past the girders: kept on it.
     float GetHomeX() const { return m_fHomeX; }
     void SetHomeX(float f) { m_fHomeX = ClampX(f); }
     float GetHomeZ() const { return m_fHomeZ; }

@@ -81,6 +81,35 @@ TEST(TransferCarDraw, HoistGantryBeamAndTrolley)
     EXPECT_EQ(view.At(2.0, -1.0), 'B'); // the trolley
 }
 
+// Seen from the side (screen y = height): the load hangs under the hook at the hoist's height,
+// also when the hook's rest height lies above the girders.
+TEST(TransferCarDraw, TheHoistsLoadHangsUnderTheHookAtTheHoistHeight)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    struct Case
+    {
+        float fHoistBase;
+        double dInside, dOutside; // heights inside and outside the load (0.3 high)
+    };
+    for (const Case& c : {Case{3.0f, 2.85, 3.15}, Case{4.6f, 4.45, 3.7}})
+    {
+        SCOPED_TRACE(c.fHoistBase);
+        CGLHoistCrane crane; // Height 4: girders from 4 to 4.2
+        crane.SetColor1(1.0f, 1.0f, 0.0f);
+        crane.SetColor2(0.0f, 0.0f, 1.0f);
+        crane.SetHoistBase(c.fHoistBase);
+        crane.ResetForRun(); // the hook at its home height, HoistBase
+        CTestLoad load("L", 0.4f);
+        crane.m_pHeldObject1 = &load;
+        CTopView view(6.0);
+        view.RenderSide(crane);
+        // Beside the trolley (0.3 long) but within the load (0.4 long).
+        EXPECT_EQ(view.At(0.18, c.dInside), 'G');
+        EXPECT_EQ(view.At(0.18, c.dOutside), 'K');
+        crane.m_pHeldObject1 = nullptr;
+    }
+}
+
 TEST(TransferCarDraw, RequestTraverserTrackCarAndLoadAndTheLiftsShaft)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
