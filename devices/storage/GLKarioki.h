@@ -141,8 +141,11 @@ public:
     virtual int HasBatchID(const std::string& strBatchID);
     virtual int FindLoadPosition(const std::string& strCode, float* pX, float* pHeight, float* pY);
     int DeletePlaceholders();
-    CGLElement* TakeProductPieces(const std::string& strKey1, const std::string& strKey2,
-                                  int nCount, int* pTaken);
+    // Up to n pieces of the product out of the loads held: a carton that the need takes whole
+    // leaves the station as it is, any other load splits the pieces off itself; the first carton
+    // taken carries them all and the others leave the model. Null with nothing taken.
+    CGLElement* SplitOffCarton(const std::string& strKey1, const std::string& strKey2, int nContext,
+                               int n, int& nTaken) override;
     int CountProductPieces(const std::string& strKey1, const std::string& strKey2);
     // What a worker's instruction or another element asks of the station: the pieces it holds.
     int CountItems(const std::string& strKey1, const std::string& strKey2) override

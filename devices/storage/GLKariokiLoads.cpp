@@ -541,10 +541,10 @@ int CGLKarioki::DeletePlaceholders()
     return n;
 }
 
-CGLElement* CGLKarioki::TakeProductPieces(const std::string& strKey1, const std::string& strKey2,
-                                          int nCount, int* pTaken)
+CGLElement* CGLKarioki::SplitOffCarton(const std::string& strKey1, const std::string& strKey2,
+                                       int nContext, int nCount, int& nTaken)
 {
-    *pTaken = 0;
+    nTaken = 0;
     if (m_WorkList.empty())
         return nullptr;
     CElementList taken;
@@ -576,12 +576,8 @@ CGLElement* CGLKarioki::TakeProductPieces(const std::string& strKey1, const std:
             }
         }
         int nGot = 0;
-        if (CGLElement* pPart = p->TakeCartonOfProduct(strKey1, nRemaining))
-        {
-            CGLBoxOfCarton* pPartCarton = AsCarton(pPart);
-            nGot = pPartCarton != nullptr ? pPartCarton->GetQuantity() : pPart->CountPieces();
+        if (CGLElement* pPart = p->SplitOffCarton(strKey1, strKey2, nContext, nRemaining, nGot))
             taken.push_back(pPart);
-        }
         nSum += nGot;
         nRemaining -= nGot;
         ++it;
@@ -597,8 +593,9 @@ CGLElement* CGLKarioki::TakeProductPieces(const std::string& strKey1, const std:
     for (CGLElement* p : taken)
         if (p != pAnswer && m_pDocument != nullptr)
             m_pDocument->RemoveElement(p, 1);
+    // Whole cartons left the list without a take: the volume is counted again.
     RecomputeLoadVolume();
-    *pTaken = nSum;
+    nTaken = nSum;
     return pAnswer;
 }
 

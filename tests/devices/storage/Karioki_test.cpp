@@ -1,6 +1,7 @@
 #include "control/GLBatchOperator.h"
 #include "control/GLInTrack.h"
 #include "control/jobs/GLShippingMgr.h"
+#include "data/DataRecords.h"
 #include "data/JobRecords.h"
 #include "data/KariokiRecords.h"
 #include "devices/loads/Box.h"
@@ -932,6 +933,71 @@ TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
             left.push_back(static_cast<CGLBoxOfCarton*>(p)->GetQuantity());
         EXPECT_EQ(left, c.left);
     }
+}
+
+// A pick of pieces from the station (the element operation a worker's pick-up asks a device):
+// a carton the need takes whole leaves the station as it is, a larger one gives up a new carton
+// of the pieces, and the first carton taken carries them all while the others leave the model.
+TEST_F(KariokiTest, PiecesTakenFromTheStationTakeWholeCartonsAsTheyAre)
+{
+    struct
+    {
+        int nWanted;
+        bool bFirstIsAnswer;   // the first carton itself is handed out
+        std::vector<int> left; // pieces of the cartons left on the station, head first
+        bool bSecondKept;      // the second carton is still in the model
+    } const aCases[] = {
+        {3, true, {4}, true},     // the first whole
+        {5, true, {2}, true},     // the first whole and 2 split off the second
+        {7, true, {}, false},     // both whole: the second's pieces go with the first
+        {2, false, {1, 4}, true}, // split off the first
+        {9, true, {}, false},     // short: all there is
+    };
+    // The product master makes the carton of the pieces split off.
+    auto* pMaster = dynamic_cast<CProductMasterDB*>(m_doc.GetRecord().m_pProductMasterDB.get());
+    ASSERT_NE(pMaster, nullptr);
+    auto* pProduct = new CProductMaster;
+    for (CProductMaster::CLevel& level : pProduct->m_Levels)
+    {
+        level.m_nPieces = 1;
+        level.m_fLength = level.m_fWidth = level.m_fHeight = 0.2f;
+    }
+    pMaster->m_Products.SetAt("P1", pProduct);
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nWanted);
+        m_pStation->RemoveAllLoads();
+        CGLBoxOfCarton* pOther = Carton("OTHER", 6);
+        pOther->SetProductCode("P2");
+        CGLBoxOfCarton* p3 = Carton("C3", 3);
+        CGLBoxOfCarton* p4 = Carton("C4", 4);
+        for (CGLBoxOfCarton* p : {p3, p4})
+            p->SetProductCode("P1");
+        for (CGLBoxOfCarton* p : {pOther, p3, p4})
+            m_pStation->AddBox(p);
+        const std::string strSecond = p4->GetName();
+        CGLElement* pAsStation = m_pStation;
+        int nTaken = -1;
+        auto* pResult = dynamic_cast<CGLBoxOfCarton*>(
+            pAsStation->SplitOffCarton("P1", "", 0, c.nWanted, nTaken));
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_EQ(nTaken, std::min(c.nWanted, 7));
+        EXPECT_EQ(pResult->GetQuantity(), nTaken);
+        EXPECT_EQ(pResult == p3, c.bFirstIsAnswer);
+        EXPECT_EQ(pResult->GetParentDevice(), nullptr);
+        std::vector<int> left;
+        for (CGLElement* p : m_pStation->GetWorkList())
+            if (p != pOther)
+                left.push_back(static_cast<CGLBoxOfCarton*>(p)->GetQuantity());
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(pOther->GetQuantity(), 6);
+        EXPECT_EQ(m_doc.FindElement(strSecond) != nullptr, c.bSecondKept);
+    }
+    m_pStation->RemoveAllLoads();
+    int nTaken = -1;
+    EXPECT_EQ(static_cast<CGLElement*>(m_pStation)->SplitOffCarton("P1", "", 0, 3, nTaken),
+              nullptr);
+    EXPECT_EQ(nTaken, 0);
 }
 
 // Whole cartons of a product are merged into the first; the merged carton stays on the
