@@ -1007,25 +1007,28 @@ std::size_t WriteLongNumber(unsigned n, char* pOut)
 // load it makes.
 void WriteElementName(const std::string& strPrefix, int nId, std::string& strName)
 {
-    // Past the five-digit range a number keeps all its digits: a model with 100,000 elements of
-    // one prefix still has free names.
-    if (nId > 99999)
+    // The last five digits of the number plus 100,000: numbers that differ by a multiple of
+    // 100,000 share their name, so the search for a free name passes over the one in use.
+    const long long nShifted = static_cast<long long>(nId) + 100000;
+    if (nShifted < 0)
     {
-        strName = strPrefix + std::to_string(nId);
-        return;
-    }
-    if (nId < 0)
-    {
-        std::string strDigits = std::to_string(static_cast<long long>(nId) + 100000);
+        std::string strDigits = std::to_string(nShifted);
         if (strDigits.size() > 5)
             strDigits.erase(0, strDigits.size() - 5);
         strName = strPrefix + strDigits;
         return;
     }
     char aDigits[5];
-    WriteFiveDigits(static_cast<unsigned>(nId), aDigits);
+    WriteFiveDigits(static_cast<unsigned>(nShifted % 100000), aDigits);
     strName.assign(strPrefix);
     strName.append(aDigits, sizeof aDigits);
+}
+
+// The name of a number past the five-digit range with all its digits, for a prefix whose every
+// five-digit name is in use.
+void WriteFullElementName(const std::string& strPrefix, int nId, std::string& strName)
+{
+    strName = strPrefix + std::to_string(nId);
 }
 } // namespace
 
@@ -1072,34 +1075,54 @@ int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strNam
     const std::uint64_t nPrefixHash = s_prefix.nHash;
     const bool bNumbered = s_prefix.bNumbered;
     const bool bKept = s_prefix.nSize == nPrefix;
+    // A prefix whose every five-digit name has been found in use names its numbers past that
+    // range with all their digits: the search would otherwise go round for ever.
+    bool bFull = !m_FullNamePrefixes.empty() &&
+                 std::find(m_FullNamePrefixes.begin(), m_FullNamePrefixes.end(), strPrefix) !=
+                     m_FullNamePrefixes.end();
+    const int nStart = m_nIdCounter;
+    int nTaken = 0; // five-digit names found in use in this search
     for (;;)
     {
         ++m_nIdCounter;
-        // Five digits with leading zeros up to 99,999, then all the number's digits: the index
-        // hashes a trailing number of up to nine digits from the text before it, so a name of up
-        // to nine digits is hashed from the prefix's hash, its text not read again.
-        const bool bFiveDigits = m_nIdCounter >= 0 && m_nIdCounter <= 99999;
-        const bool bNineDigits = m_nIdCounter >= 0 && m_nIdCounter <= 999999999;
-        if (bKept && bFiveDigits)
+        const bool bAllDigits = bFull && m_nIdCounter > 99999;
+        // The number the name shows: the last five digits of the counter, or all of them. The
+        // index hashes a trailing number of up to nine digits from the text before it, so such a
+        // name is hashed from the prefix's hash, its text not read again.
+        const int nShown = m_nIdCounter < 0 ? -1
+                           : bAllDigits     ? m_nIdCounter
+                                            : m_nIdCounter % 100000;
+        const bool bNineDigits = nShown >= 0 && nShown <= 999999999;
+        if (bKept && nShown >= 0 && !bAllDigits)
         {
-            WriteFiveDigits(static_cast<unsigned>(m_nIdCounter), s_prefix.aText + nPrefix);
+            WriteFiveDigits(static_cast<unsigned>(nShown), s_prefix.aText + nPrefix);
             strName.assign(s_prefix.aText, nPrefix + 5);
         }
-        else if (bKept && bNineDigits)
+        else if (bKept && bAllDigits && bNineDigits)
         {
             const std::size_t nDigits =
-                WriteLongNumber(static_cast<unsigned>(m_nIdCounter), s_prefix.aText + nPrefix);
+                WriteLongNumber(static_cast<unsigned>(nShown), s_prefix.aText + nPrefix);
             strName.assign(s_prefix.aText, nPrefix + nDigits);
         }
+        else if (bAllDigits)
+            WriteFullElementName(strPrefix, m_nIdCounter, strName);
         else
             WriteElementName(strPrefix, m_nIdCounter, strName);
         const bool bFree = bNumbered && bNineDigits
                                ? m_ElementList.IsNameAndIdFree(
                                      strName, m_nIdCounter,
-                                     CNamedElementList::NumberedNameHash(nPrefixHash, m_nIdCounter))
+                                     CNamedElementList::NumberedNameHash(nPrefixHash, nShown))
                                : m_ElementList.IsNameAndIdFree(strName, m_nIdCounter);
         if (bFree)
             return m_nIdCounter;
+        if (!bFull && ++nTaken >= 100000)
+        {
+            // Every five-digit name went round once in use: the search starts again where it
+            // began, past that range with all the digits.
+            m_FullNamePrefixes.push_back(strPrefix);
+            bFull = true;
+            m_nIdCounter = nStart;
+        }
     }
 }
 

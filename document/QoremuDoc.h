@@ -916,6 +916,8 @@ private:
     std::unordered_map<const CGLElement*, int> m_ElementCache;
     bool m_bElementCacheOn = false;
     int m_nIdCounter = 0;
+    // Prefixes whose every five-digit name was found in use: their new names take all digits.
+    std::vector<std::string> m_FullNamePrefixes;
     int m_nGroupMembersMode = 0;
 
     // Identity and carried settings

@@ -116,20 +116,20 @@ TEST(CQoremuDoc, NamesGivenAcrossCreationsRemovalsAndRenames)
         {New, "BOX_", 0, "BOX_00026"},
         {Counter, "", 99998, ""},
         {New, "BOX_", 0, "BOX_99999"},
-        {New, "BOX_", 0, "BOX_100000"}, // past five digits: all of them
-        {New, "PREFIX_OF_SIXTEE", 0, "PREFIX_OF_SIXTEE100001"},
+        {New, "BOX_", 0, "BOX_00000"}, // past five digits the name wraps: 100000
+        {New, "PREFIX_OF_SIXTEE", 0, "PREFIX_OF_SIXTEE00001"},
         // A name checked free is listed later: the tables changed meanwhile, by a removal, by
-        // growing and by another's id.
-        {Held, "BOX_", 0, "BOX_100002"},
+        // growing and by another's id. Wrapped names in use are passed over.
+        {Held, "BOX_", 0, "BOX_00003"}, // BOX_00002 is in use
         {Remove, "BOX_00004", 0, ""},
-        {AddHeld, "", 0, "BOX_100002"},
-        {Held, "BOX_", 0, "BOX_100003"},
+        {AddHeld, "", 0, "BOX_00003"},
+        {Held, "BOX_", 0, "BOX_00004"}, // free again after its removal
         {Many, "", 300, ""},
-        {AddHeld, "", 0, "BOX_100003"},
-        {Held, "BOX_", 0, "BOX_100004"},
-        {Foreign, "OTHER_100005", 100005, ""},
-        {AddHeld, "", 0, "BOX_100004"},
-        {New, "BOX_", 0, "BOX_100006"},
+        {AddHeld, "", 0, "BOX_00004"},
+        {Held, "BOX_", 0, "BOX_00006"},
+        {Foreign, "OTHER_ID", 100008, ""},
+        {AddHeld, "", 0, "BOX_00006"},
+        {New, "BOX_", 0, "BOX_00010"}, // 7 and 9 in use, the number 100008 taken
     };
 
     CQoremuDoc doc;
@@ -296,12 +296,15 @@ TEST(CQoremuDoc, SharedNamesAndIdsAnswerWithTheFirstInListOrder)
     }
 }
 
-TEST(CQoremuDoc, FormatElementNameGivesFiveDigitsOrMore)
+TEST(CQoremuDoc, FormatElementNameGivesTheLastFiveDigits)
 {
     EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 1), "BOX_00001");
     EXPECT_EQ(CQoremuDoc::FormatElementName("P_", 12345), "P_12345");
     EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 99999), "BOX_99999");
-    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 100001), "BOX_100001");
+    // Numbers that differ by a multiple of 100000 share their name.
+    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 100001), "BOX_00001");
+    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", 1234567), "BOX_34567");
+    EXPECT_EQ(CQoremuDoc::FormatElementName("BOX_", -1), "BOX_99999");
     // Every five-digit number, each digit in its place.
     char sz[16];
     for (int n = 0; n <= 99999; ++n)
@@ -312,7 +315,7 @@ TEST(CQoremuDoc, FormatElementNameGivesFiveDigitsOrMore)
 }
 
 // Once every five-digit name of a prefix is taken, new loads get longer names instead of
-// searching for ever.
+// searching for ever; the number is the first free one after the counter, as before.
 TEST(CQoremuDoc, HundredThousandAndOneLoadsOfOnePrefixAllGetNames)
 {
     CRuntimeRegistry::Global().Add(&testclasses::kBox);
@@ -333,13 +336,13 @@ TEST(CQoremuDoc, HundredThousandAndOneLoadsOfOnePrefixAllGetNames)
     EXPECT_EQ(strName, "BOX_100001");
 }
 
-// Past five digits a name keeps all the number's digits, whatever their count, and a name that
-// another element holds already is passed over (its id being free): the name given is looked up
-// by its text, as a name read from a model is.
-TEST(CQoremuDoc, NamesOfSixToTenDigitsAreGivenInTurnAndPassOverNamesTaken)
+// Past five digits a name takes the number's last five digits, whatever its count (the number
+// one above 100000 names BOX_00001), and a name that another element holds already is passed over
+// (its id being free): the name given is looked up by its text, as a name read from a model is.
+TEST(CQoremuDoc, NumbersOfSixToTenDigitsGiveWrappedNamesInTurnAndPassOverNamesTaken)
 {
     CRuntimeRegistry::Global().Add(&testclasses::kBox);
-    for (const int nBefore : {99998, 123455, 999998, 9999998, 99999998, 999999998})
+    for (const int nBefore : {99998, 100000, 123455, 999998, 9999998, 99999998, 999999998})
     {
         SCOPED_TRACE(nBefore);
         CQoremuDoc doc;
@@ -352,9 +355,11 @@ TEST(CQoremuDoc, NamesOfSixToTenDigitsAreGivenInTurnAndPassOverNamesTaken)
         ASSERT_TRUE(pFirst != nullptr && pSecond != nullptr);
         EXPECT_EQ(pFirst->m_nId, nBefore + 1);
         EXPECT_EQ(pFirst->GetName(), CQoremuDoc::FormatElementName("BOX_", nBefore + 1));
+        if (nBefore == 100000)
+            EXPECT_EQ(pFirst->GetName(), "BOX_00001");
         EXPECT_EQ(pSecond->m_nId, nBefore + 3);
         char szName[24];
-        std::snprintf(szName, sizeof szName, "BOX_%05d", nBefore + 3);
+        std::snprintf(szName, sizeof szName, "BOX_%05d", (nBefore + 3) % 100000);
         EXPECT_EQ(pSecond->GetName(), szName);
         EXPECT_EQ(doc.FindElement(pFirst->GetName()), pFirst);
         EXPECT_EQ(doc.FindElement(pSecond->GetName()), pSecond);
