@@ -1019,8 +1019,9 @@ public:
     static std::size_t GetStartHandlerCount();
     static std::size_t GetArrivalHandlerCount();
 
-    // A line handed to the worker goes to the end of its line queue.
-    using CGLElement::ReceiveTransportInstruction;
+    // A line handed to the worker goes to the end of its line queue, whoever hands it over (a
+    // sender that knows the worker only as an element too).
+    void ReceiveTransportInstruction(CMessage* pLine) override;
     void ReceiveTransportInstruction(std::unique_ptr<CMessage> pLine);
     // The head of the line queue (the caller owns it), none when the queue is empty.
     std::unique_ptr<CMessage> FetchNextLine();

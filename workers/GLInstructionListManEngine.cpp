@@ -116,6 +116,11 @@ void CGLInstructionListMan::TraceSlot(int nSlot, float fTime)
 
 // ---- Line queue ----
 
+void CGLInstructionListMan::ReceiveTransportInstruction(CMessage* pLine)
+{
+    ReceiveTransportInstruction(std::unique_ptr<CMessage>(pLine));
+}
+
 void CGLInstructionListMan::ReceiveTransportInstruction(std::unique_ptr<CMessage> pLine)
 {
     if (pLine)

@@ -856,6 +856,7 @@ int ArrivePickupRackLocation(W& w, float& /*fTime*/, int& nDone)
         w.TraceArrival();
         pLoad->SetParentLink(nullptr);
         w.GiveLoad(pLoad, 1);
+        w.ApplyLoadTakingSettings(pLoad);
         return Leave(w, nDone);
     }
     CMessage& retry = QueueRetryLine(w, "PICKUP_RACK_LOCATION");
@@ -923,6 +924,7 @@ int ArriveGetCartLocation(W& w, float& /*fTime*/, int& nDone)
     w.GiveLoad(pCart, 1);
     // A load already in hand goes behind the carried loads: the cart would leave it held by no one.
     w.KeepLoad(pHeld);
+    w.ApplyLoadTakingSettings(pCart);
     return Leave(w, nDone);
 }
 

@@ -57,6 +57,7 @@ int ArrivePickupWithPickingInfo(W& w, float& /*fTime*/, int& nDone)
         w.GetWorkList().push_back(pLoad);
         pLoad->SetParentDevice(&w);
     }
+    w.ApplyLoadTakingSettings(pLoad);
     w.AddDeliveredCount(nTaken);
     return PickingInfoLeave(w, nDone);
 }

@@ -765,18 +765,23 @@ void CollectQueryCases(CGLElement* pDevice, int nBank, int nBay, int nLevel, int
         pStock->CollectLoadsInCellTree(nBank, nBay, nLevel, nChildLevel, strCode, strCarrier, out);
         return;
     }
+    // As at a stock cell, the carriers just above the cases are those of the carrier barcode.
+    const int nCaseLevel = std::max(nChildLevel, 1);
+    auto isHolderOfCases = [&](int d, CGLElement* p)
+    { return d != nCaseLevel - 1 || strCarrier.empty() || p->GetBarCode() == strCarrier; };
     std::vector<CGLElement*> level = {pDevice};
-    for (int d = 1; d <= std::max(nChildLevel, 1); ++d)
+    for (int d = 1; d <= nCaseLevel; ++d)
     {
         std::vector<CGLElement*> next;
         for (CGLElement* pHolder : level)
         {
             if (auto* pWorker = dynamic_cast<W*>(pHolder))
-                if (CGLElement* pHeld = pWorker->GetHeldLoad())
+                if (CGLElement* pHeld = pWorker->GetHeldLoad();
+                    pHeld != nullptr && isHolderOfCases(d, pHeld))
                     next.push_back(pHeld);
             for (CElementList* pList : {&pHolder->GetWorkList(), &pHolder->GetWorkList2()})
                 for (CGLElement* p : *pList)
-                    if (p != nullptr && !p->IsDummy())
+                    if (p != nullptr && !p->IsDummy() && isHolderOfCases(d, p))
                         next.push_back(p);
         }
         level.swap(next);

@@ -225,6 +225,39 @@ TEST(WorkerCaseCommands, RequiredCaseCountCountsFreeRoomOfTheCarriedCases)
         << "a literal names no variable";
 }
 
+// A job manager's line may name the carrier whose cases count: the cases in the worker's other
+// carriers have no room for this line's pieces.
+TEST(WorkerCaseCommands, RequiredCaseCountCountsOnlyTheCasesOfTheNamedCarrier)
+{
+    for (auto [pszCarrier, nExpected] : {std::pair{"T1", 1}, {"", 0}})
+    {
+        SCases e;
+        for (const char* pszCode : {"T1", "T2"})
+        {
+            CGLOricon* pCase = e.CarriedCase("K", 10, 4);
+            e.pWorker->GetWorkList().pop_back();
+            auto* pCarrier = e.Add(new CGLPallet);
+            pCarrier->SetBarCode(pszCode);
+            pCarrier->GetWorkList().push_back(pCase);
+            pCase->SetParentDevice(pCarrier);
+            e.pWorker->GetWorkList().push_back(pCarrier);
+            pCarrier->SetParentDevice(e.pWorker);
+        }
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand("GET_REQUIRED_CASE_COUNT");
+        pLine->SetIntParam("ChildLevel", 2);
+        pLine->SetStringParam("HansoukiguBarcode", pszCarrier);
+        pLine->SetStringParam("CountOrVolumeType", "COUNT");
+        pLine->SetIntParam("InputCount", 12);
+        pLine->SetFloatParam("CaseMaxCountOrMaxVolume", 10.0f);
+        pLine->SetStringParam("RequiredCaseCount", "@n");
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        ASSERT_TRUE(e.Run({}));
+        // 12 pieces - 6 free in the named carrier's case leave 6: one case; both cases: none.
+        EXPECT_EQ(e.pWorker->GetVariables().GetInt("@n"), nExpected) << pszCarrier;
+    }
+}
+
 TEST(WorkerCaseCommands, VirtualPickupUsesUpTheReturnRecordsInOrder)
 {
     SCases e;

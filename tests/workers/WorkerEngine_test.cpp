@@ -1276,8 +1276,16 @@ TEST(WorkerDeviceSides, ForkDirectionsLinksAndLines)
     EXPECT_EQ(w.GetPreviousDevice(), pC);
 
     e.Queue({"A1", "A2", "A3"});
-    for (const char* p : {"A1", "A2", "A3"})
-        EXPECT_EQ(w.FetchNextLine()->GetCommand(), p);
+    // A sender that knows the worker only as an element queues its line the same way.
+    auto* pLine = new CMessage;
+    pLine->SetCommand("A4");
+    static_cast<CGLElement&>(w).ReceiveTransportInstruction(pLine);
+    for (const char* p : {"A1", "A2", "A3", "A4"})
+    {
+        const std::unique_ptr<CMessage> pNext = w.FetchNextLine();
+        ASSERT_NE(pNext, nullptr) << p;
+        EXPECT_EQ(pNext->GetCommand(), p);
+    }
     EXPECT_EQ(w.FetchNextLine(), nullptr);
 }
 

@@ -2582,6 +2582,53 @@ TEST(WorkerPickingInfo, ARecordsCountOfItsProductComesIntoTheHandAndAnEmptyCellK
     EXPECT_EQ(empty.pWorker->GetHeldLoad(), nullptr);
 }
 
+// Whatever brings a load from outside into the hand gives it the values set for the next
+// pick-up and copies its values into the variables asked for.
+TEST(WorkerLocations, ALoadTakenIntoTheHandGetsThePickupValues)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        int nScene; // 0 a load in the cell, 1 a cart on a conveyor, 2 pieces of P in the cell
+    };
+    for (const SCase& c :
+         {SCase{"PICKUP_RACK_LOCATION, @Location", 0}, SCase{"GET_CART_LOCATION, CARTS", 1},
+          SCase{"PICKUP_LOCATION_WITH_PICKING_INFO, STOCK01, 01-02-01, @INFO", 2}})
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        W& w = *e.pWorker;
+        if (c.nScene == 0)
+        {
+            e.Stored("B1", 2, 3)->SetDestination("D9");
+            w.GetVariables().SetString("Location", "01-02-03-STOCK01");
+        }
+        else if (c.nScene == 1)
+        {
+            auto* pCarts = new CGLConveyer(6.0f, 0.0f, 0.0f, "CARTS", ++e.nNumber, &e.doc);
+            e.doc.AddElement(pCarts, true);
+            CGLBox* pCart = e.Box("CART1");
+            pCart->SetDestination("D9");
+            pCarts->GetWorkList().push_back(pCart);
+            pCart->SetParentDevice(pCarts);
+        }
+        else
+        {
+            StoreCarton(e, Carton(e, "C6", 6), 2, 1);
+            e.Cell(2, 1)->front()->SetDestination("D9");
+            e.Cell(2, 1)->front()->SetBarCode("OTHER");
+            w.GetVariables().SetList("@INFO", PickingRecord("P", 6, 6));
+        }
+        e.Queue({"SET_INFO_AT_PICKUP, BARCODE, ::SELF_NAME",
+                 "GET_INFO_AT_PICKUP, DESTINATION, @dest", c.pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        CGLElement* pHeld = w.GetHeldLoad();
+        ASSERT_NE(pHeld, nullptr);
+        EXPECT_EQ(pHeld->GetBarCode(), pHeld->GetName());
+        EXPECT_EQ(w.GetVariables().GetString("@dest"), "D9");
+    }
+}
+
 // A model saved while the worker goes to the cell picks there once reopened, as it would have
 // without the save.
 TEST(WorkerPickingInfo, AModelSavedOnTheWayToTheCellPicksThereOnceReopened)
