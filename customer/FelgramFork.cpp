@@ -398,6 +398,8 @@ bool CFelgramFork::ExecuteNextCommand()
                 float x = 0, h = 0, y = 0;
                 pDevice->GetBoxMin(&x, &h, &y);
                 const int bBackwards = m_pWalk->GetWalkBackwards();
+                // As every drive, it leaves a stock aisle first and plans its way round the
+                // floor's obstacles: a straight line could cut through a rack.
                 StartDrive(x, y);
                 m_pWalk->SetWalkBackwards(bBackwards);
                 m_fTargetX = x;

@@ -7,6 +7,8 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "tests/support/NameLists.h"
+#include "workers/walking/GLStraightStairway.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +137,20 @@ TEST_F(ForkTest, ANewForkliftHasItsDefaults)
     EXPECT_NEAR(read.GetDouble(), 2.5, 1e-6);
     EXPECT_EQ(m_pFork->GetValue("PathLength", read), 1);
     EXPECT_EQ(m_pFork->GetValue("Width", read), 0);
+
+    // The truck's own properties follow the element's, which show no size or form.
+    const std::vector<std::string> names = PropertyNames(*m_pFork);
+    for (const char* psz : {"Length", "Width", "Height", "Form"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+    const std::vector<std::string> own = {"DataFileName", "Speed",      "Scale",
+                                          "PathLength",   "ForkHeight", "PickTime",
+                                          "DeliverTime",  "ForkSpeed",  "ForkPalletTransferSpeed"};
+    ASSERT_GE(names.size(), own.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<std::ptrdiff_t>(own.size()),
+                                       names.end()),
+              own);
+    for (const std::string& str : own)
+        EXPECT_EQ(std::count(names.begin(), names.end(), str), 1) << str;
 
     CScopedMessageRecorder messages;
     CFelgramFork other;
@@ -487,4 +503,46 @@ TEST_F(ForkTest, ATimerCountersCountIsKeptInTheRecord)
     auto* p = dynamic_cast<CFelgramFork*>(pCopy.get());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->GetCounterValue(), 20);
+}
+
+// A device on another floor is reached through the stairway of a recorded way: the command goes
+// back behind a stairway command, the truck climbs, and then the command is taken again.
+TEST_F(ForkTest, ADeviceOnAnotherFloorIsReachedAfterTheInsertedStairwayClimb)
+{
+    m_doc.SetFloorElevations({0.0, 3.0});
+    auto* pStairway = new CGLStraightStairway;
+    pStairway->m_strName = "STAIRS";
+    pStairway->SetPosition(-6.0f, 0.0f, 0.0f);
+    m_doc.AddElement(pStairway, true);
+    pStairway->ValidateParameters();
+    CGLConveyer* pBelt = AddConveyer(5.0f, 0.0f);
+    pBelt->SetFloorField(1);
+    WriteFile("SET_OTHER_FLOOR_WAY,STAIRS,1,2\nGOTO," + pBelt->m_strName + "\n");
+
+    m_pFork->TransferStep(0.1f, 0, nullptr); // the way is recorded
+    ASSERT_EQ(m_pFork->GetCommandCount(), 1u);
+    m_pFork->TransferStep(0.1f, 0, nullptr); // the GOTO goes back behind a climb
+    ASSERT_EQ(m_pFork->GetCommandCount(), 2u);
+    EXPECT_EQ(m_pFork->GetCommandAt(0)->GetCommand(), "GOTO_FLOOR_THROUGH_STAIRWAY");
+    EXPECT_EQ(m_pFork->GetCommandAt(0)->GetStringParam("Device"), "STAIRS");
+    EXPECT_EQ(m_pFork->GetCommandAt(0)->GetIntParam("Floor"), 2);
+    EXPECT_EQ(m_pFork->GetCommandAt(0)->GetSenderName(), m_pFork->m_strName);
+    EXPECT_EQ(m_pFork->GetCommandAt(1)->GetCommand(), "GOTO");
+    EXPECT_EQ(m_pFork->GetFloorField(), 0);
+
+    std::vector<std::string> taken;
+    for (int i = 0;
+         i < 5000 && (m_pFork->GetCommandCount() > 0 || !m_pFork->GetCurrentCommand().empty()); ++i)
+    {
+        m_pFork->TransferStep(0.1f, 0, nullptr);
+        const std::string& strNow = m_pFork->GetCurrentCommand();
+        if (!strNow.empty() && (taken.empty() || taken.back() != strNow))
+            taken.push_back(strNow);
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{"GOTO_FLOOR_THROUGH_STAIRWAY", "GOTO"}));
+    EXPECT_EQ(m_pFork->GetFloorField(), 1);
+    float x = 0, h = 0, y = 0;
+    pBelt->GetBoxMin(&x, &h, &y);
+    EXPECT_NEAR(m_pFork->GetPositionX(), x, 1e-3);
+    EXPECT_NEAR(m_pFork->GetPositionY(), y, 1e-3);
 }
