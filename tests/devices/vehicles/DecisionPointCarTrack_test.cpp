@@ -672,3 +672,36 @@ TEST(DecisionPointCarTrack, ACarReturningHomeWithoutARouteTurnsIntoItsHomeLane)
         }
     }
 }
+
+// The route of a car standing on a lane starts where the car is on that lane: on the branch its
+// X counts from the junction, so the route to a station beyond the branch exit is the rest of
+// the branch curve and the way along the track after it.
+TEST(DecisionPointCarTrack, ARouteFromACarOnALaneCountsWhatIsLeftOfThatLane)
+{
+    struct SCase
+    {
+        int nForm;
+        int nLane;
+        float x;     // the car's X on its lane
+        int nTarget; // the exit whose track holds the station, 1 m in
+        double dLength;
+    };
+    for (const SCase& c : {SCase{D::FORM_Y, 0, 0.2f, 0, 0.3 + kQuarter + 1.0},
+                           SCase{D::FORM_Y, 1, 0.2f, 1, kQuarter - 0.2 + 1.0},
+                           SCase{D::FORM_RIGHT, 1, 1.0f, 1, kQuarter - 1.0 + 1.0},
+                           SCase{D::FORM_THREE_WAY, 0, 0.2f, 0, 0.8 + 1.0 + 1.0},
+                           SCase{D::FORM_THREE_WAY, 1, 0.2f, 1, kQuarter - 0.2 + 1.0},
+                           SCase{D::FORM_THREE_WAY, 2, 1.2f, 2, kQuarter - 0.2 + 1.0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nForm << " lane " << c.nLane);
+        SFork fork(c.nForm);
+        CGLCar* pCar = fork.Put(c.nLane, c.x);
+        pCar->SetFlags(CGLCar::CAR_FORWARD_ROUTES);
+        CGLCarTrackBase* pTarget = c.nTarget == 0   ? fork.pMain
+                                   : c.nTarget == 1 ? fork.pBranch
+                                                    : fork.pBranch2;
+        auto* pOut = fork.model.Add(
+            new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUT", 0, &fork.model.m_doc, pTarget));
+        EXPECT_NEAR(pCar->RouteLengthTo(pOut, 0), c.dLength, 1e-5);
+    }
+}
