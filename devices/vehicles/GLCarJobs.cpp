@@ -458,10 +458,10 @@ CGLCar::SRouteEnd CGLCar::GetRouteStart()
 {
     SRouteEnd start;
     start.pTrack = GetTrack();
+    // The X on the car's own lane, as the route hooks place a start: on a decision point's
+    // branch it counts from the junction.
     start.x = GetLocalX();
     start.nLane = start.pTrack ? std::max(0, start.pTrack->GetCarLane(this)) : 0;
-    if (start.pTrack)
-        start.x = start.pTrack->GetCarPosition(this);
     return start;
 }
 

@@ -71,19 +71,22 @@ struct CDispatchModel
 
 TEST(AGVcontroller, JobOrderModeDecidesWhetherABlockedHeadJobHoldsTheOthers)
 {
-    for (const int nMode : {0, 1})
+    // Any mode but 0 visits every job; only modes 0 and 1 let a car come for an assigned one.
+    for (const int nMode : {0, 1, 2})
     {
+        SCOPED_TRACE(nMode);
         CDispatchModel m;
         m.pDispatcher->SetJobOrderMode(nMode);
         CGLInputSection* pIn1 = m.AddInput("IN1");
         CGLInputSection* pIn2 = m.AddInput("IN2");
         m.AddOutput("OUT1");
         m.Wait(pIn1, "L1", "NOWHERE");
-        m.Wait(pIn2, "L2", "OUT1");
+        CTestLoad* pSecond = m.Wait(pIn2, "L2", "OUT1");
         m.StepDispatcher();
         EXPECT_EQ(m.pDispatcher->GetAssignedJobs().size(), nMode == 0 ? 0u : 1u);
         EXPECT_EQ(AsCarTrack(pIn2->m_pParentDevice)->GetCalls().size(), nMode == 0 ? 0u : 1u);
         EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), nMode == 0 ? 2u : 1u);
+        EXPECT_EQ(m.pDispatcher->AcceptsCarFor(pSecond), nMode == 1);
     }
 }
 
@@ -351,4 +354,66 @@ TEST(AGVcontroller, ANewDispatcherIsASmallBoxWhoseWorldPointIsHalfItsHeightUp)
     EXPECT_FLOAT_EQ(d.GetWorldPositionX(), 1.0f);
     EXPECT_FLOAT_EQ(d.GetWorldPositionZ(), 2.0f + 0.4f);
     EXPECT_FLOAT_EQ(d.GetWorldPositionY(), 3.0f);
+}
+
+// A car that has delivered its load takes over the pickup of a car of its dispatcher that is
+// still on its way there when its own route to that pickup is shorter; the other car gives the
+// job up. When the other car is nearer, nothing is taken over.
+TEST(AGVcontroller, ACarThatDeliveredTakesOverAPickupItReachesSooner)
+{
+    struct SCase
+    {
+        float fOtherX; // where on the second track the car on its way to IN stands
+        bool bTakeOver;
+    };
+    // A ring of two tracks of 10 m: the delivery at 3 on the first, IN at 2 on the second.
+    for (const SCase& c : {SCase{5.0f, true}, SCase{1.0f, false}})
+    {
+        SCOPED_TRACE(c.fOtherX);
+        CScopedMessageRecorder messages;
+        CDispatchModel m;
+        m.model.m_doc.SetFixedStep(0.25);
+        m.model.m_doc.SetMaxSubStep(0.25);
+        CGLCarTrackBase* p1 = m.model.AddTrack("T1", 10.0f);
+        CGLCarTrackBase* p2 = m.model.AddTrack("T2", 10.0f);
+        CCarModel::Chain(p1, p2);
+        CCarModel::Chain(p2, p1);
+        auto* pOut =
+            m.model.Add(new CGLOutputSection(3.0f, 0.0f, 0.0f, "OUT", 0, &m.model.m_doc, p1));
+        p1->AttachOutStation(pOut);
+        m.model.Add(new CGLInputSection(2.0f, 0.0f, 0.0f, "IN", 0, &m.model.m_doc, p2));
+        CGLCar* pDelivering = m.model.AddCar("DELIVERING", p1, 1.0f);
+        CGLCar* pOther = m.model.AddCar("OTHER", p2, c.fOtherX);
+        pOther->SetSpeedProperty(0.001f); // it stays about where it is
+        for (CGLCar* p : {pDelivering, pOther})
+        {
+            AddNamedConnectionPair(ControlConnectName(3), m.pDispatcher, p);
+            p->SetFlags(CGLCar::CAR_FORWARD_ROUTES);
+        }
+        pDelivering->SetFlag(CGLCar::CAR_TAKE_OVER, true);
+        m.model.Start();
+        pOther->StartJobTo("IN");
+        ASSERT_TRUE(pOther->IsGoingToPickup());
+        CTestLoad* pLoad = m.model.AddLoad("BOX");
+        pLoad->m_strDestination = "OUT";
+        pDelivering->FireJob(0);
+        pDelivering->FireJob(4);
+        ASSERT_EQ(pDelivering->TakeLoad(pLoad), 1);
+        for (int i = 0; i < 80 && pOut->GetHeldObject1() != pLoad; ++i)
+            m.model.Step();
+        ASSERT_EQ(pOut->GetHeldObject1(), pLoad);
+        if (c.bTakeOver)
+        {
+            EXPECT_TRUE(pDelivering->IsGoingToPickup());
+            EXPECT_EQ(pDelivering->m_strDestination, "IN");
+            EXPECT_EQ(pOther->GetJobState(), CGLCar::JOB_IDLE);
+            EXPECT_EQ(pOther->m_strDestination, "BASE");
+        }
+        else
+        {
+            EXPECT_EQ(pDelivering->GetJobState(), CGLCar::JOB_IDLE);
+            EXPECT_TRUE(pOther->IsGoingToPickup());
+            EXPECT_EQ(pOther->m_strDestination, "IN");
+        }
+    }
 }

@@ -1,7 +1,10 @@
 #include "CarTestKit.h"
+#include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLDecisionPointCarTrack.h"
 #include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
@@ -598,5 +601,107 @@ TEST(DecisionPointCarTrack, AnUndoneDeleteOfACarPutsItBackOnItsLane)
         EXPECT_EQ(fork.pFork->GetInStation(), nullptr);
         EXPECT_EQ(fork.pFork->GetOutStation(), nullptr);
         EXPECT_EQ(fork.pFork->GetWorkCount(), 1);
+    }
+}
+
+// A car whose job is given up returns home to the second branch of a three-way piece. Its route
+// ends on the piece, so past the entry it has none: the piece turns it in by its home lane and
+// it is home at its home X. A right piece has no second branch: the same home lane goes straight
+// on, and finding no route home stops the run on each track the car enters (the user starts it
+// again each time).
+TEST(DecisionPointCarTrack, ACarReturningHomeWithoutARouteTurnsIntoItsHomeLane)
+{
+    struct SCase
+    {
+        int nForm;
+        int nLane; // the lane the car runs on past the junction
+    };
+    for (const SCase& c : {SCase{D::FORM_THREE_WAY, 2}, SCase{D::FORM_RIGHT, 0}})
+    {
+        SCOPED_TRACE(c.nForm);
+        CScopedMessageRecorder messages;
+        CCarModel model(0.05);
+        CGLDecisionPointCarTrack* pFork = model.Add(NewFork(c.nForm, &model.m_doc));
+        CGLCarTrackBase* pBefore = model.AddTrack("BEFORE", 4.0f);
+        CGLCarTrackBase* pMain = model.AddTrack("MAIN", 4.0f);
+        CGLCarTrackBase* pBranch2 = model.AddTrack("BRANCH2", 4.0f);
+        CCarModel::Chain(pBefore, pFork);
+        CCarModel::Chain(pFork, pMain);
+        CCarModel::Chain(pMain, pBefore);
+        pFork->m_pBranchNextDevice2 = pBranch2;
+        pBranch2->m_pPreviousDevice = pFork;
+        model.Add(new CGLInputSection(3.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pMain));
+        auto* pDispatcher =
+            model.Add(new CGLAGVcontroller(0.0f, 0.0f, 0.0f, "DISPATCH", 0, &model.m_doc));
+        pDispatcher->SetAssignMode(1);
+        CGLCar* pCar = model.AddCar("CAR", pMain, 1.0f);
+        AddNamedConnectionPair(ControlConnectName(3), pDispatcher, pCar);
+        pCar->SetFlags(CGLCar::CAR_RETURN_HOME | CGLCar::CAR_FORWARD_ROUTES);
+        pCar->SetHomeTrack("DP");
+        pCar->SetHomeLane(2);
+        pCar->SetHomePosition(1.5f, 0.0f, 0.0f);
+        model.Start();
+        pCar->StartJobTo("IN");
+        pCar->GiveUpJob();
+        ASSERT_EQ(pCar->GetJobState(), CGLCar::JOB_RETURNING);
+        auto step = [&model]
+        {
+            if (!model.m_doc.IsRunning())
+                model.m_doc.StartSimulation();
+            model.Step();
+        };
+        // Along MAIN and BEFORE to the piece, and past its junction at 1.
+        for (int i = 0; i < 400 && !(pCar->m_pParentDevice == pFork && pCar->GetLocalX() > 1.2f);
+             ++i)
+            step();
+        ASSERT_EQ(pCar->m_pParentDevice, pFork);
+        EXPECT_EQ(pCar->GetRouteHead(), nullptr);
+        EXPECT_EQ(pFork->GetCarLane(pCar), c.nLane);
+        for (int i = 0; i < 40 && pCar->GetJobState() == CGLCar::JOB_RETURNING; ++i)
+            step();
+        if (c.nLane == 2)
+        {
+            EXPECT_EQ(pCar->GetJobState(), CGLCar::JOB_IDLE) << "home";
+            EXPECT_EQ(pFork->GetCarLane(pCar), 2);
+            EXPECT_FLOAT_EQ(pCar->GetLocalX(), 1.5f);
+        }
+        else
+        {
+            EXPECT_EQ(pCar->GetJobState(), CGLCar::JOB_RETURNING);
+            EXPECT_EQ(pCar->m_pParentDevice, pMain) << "on along the main lane";
+        }
+    }
+}
+
+// The route of a car standing on a lane starts where the car is on that lane: on the branch its
+// X counts from the junction, so the route to a station beyond the branch exit is the rest of
+// the branch curve and the way along the track after it.
+TEST(DecisionPointCarTrack, ARouteFromACarOnALaneCountsWhatIsLeftOfThatLane)
+{
+    struct SCase
+    {
+        int nForm;
+        int nLane;
+        float x;     // the car's X on its lane
+        int nTarget; // the exit whose track holds the station, 1 m in
+        double dLength;
+    };
+    for (const SCase& c : {SCase{D::FORM_Y, 0, 0.2f, 0, 0.3 + kQuarter + 1.0},
+                           SCase{D::FORM_Y, 1, 0.2f, 1, kQuarter - 0.2 + 1.0},
+                           SCase{D::FORM_RIGHT, 1, 1.0f, 1, kQuarter - 1.0 + 1.0},
+                           SCase{D::FORM_THREE_WAY, 0, 0.2f, 0, 0.8 + 1.0 + 1.0},
+                           SCase{D::FORM_THREE_WAY, 1, 0.2f, 1, kQuarter - 0.2 + 1.0},
+                           SCase{D::FORM_THREE_WAY, 2, 1.2f, 2, kQuarter - 0.2 + 1.0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nForm << " lane " << c.nLane);
+        SFork fork(c.nForm);
+        CGLCar* pCar = fork.Put(c.nLane, c.x);
+        pCar->SetFlags(CGLCar::CAR_FORWARD_ROUTES);
+        CGLCarTrackBase* pTarget = c.nTarget == 0   ? fork.pMain
+                                   : c.nTarget == 1 ? fork.pBranch
+                                                    : fork.pBranch2;
+        auto* pOut = fork.model.Add(
+            new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUT", 0, &fork.model.m_doc, pTarget));
+        EXPECT_NEAR(pCar->RouteLengthTo(pOut, 0), c.dLength, 1e-5);
     }
 }
