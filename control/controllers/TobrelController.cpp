@@ -306,6 +306,8 @@ void CTobrelController::SendPositionCommand(CGLElement* pTarget, const std::stri
                                             float x, float y, float z,
                                             const std::string& strComment)
 {
+    // Into the model's frame from the controller's placement, as its drawing frame would give
+    // it: what is sent must not depend on whether a view has drawn the controller yet.
     CVect3f point(x, y, z);
     LocalToWorld(point);
     CMessage* p = CreateCommandMessage(strCommand);
