@@ -342,9 +342,8 @@ void CPickingReturnInfo::Serialize(CArchive& ar)
     ar.Field(m_nValue2);
 }
 
-void PreparePickingPattern(const std::string& strName,
-                           std::unique_ptr<CPickingPatternInfo>& pattern,
-                           CPickingPatternInfo::ColumnTable& columns, CQoremuDoc* pDocument)
+void LoadPickingPattern(const std::string& strName, std::unique_ptr<CPickingPatternInfo>& pattern,
+                        CPickingPatternInfo::ColumnTable& columns, CQoremuDoc* pDocument)
 {
     if (pattern == nullptr)
         pattern = std::make_unique<CPickingPatternInfo>();

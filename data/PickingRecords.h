@@ -110,9 +110,8 @@ bool IsPickingPatternUsable(const CPickingPatternInfo& pattern, std::string& str
 // order, that has it) copied into pattern, made when there is none; with no such pattern, or
 // one that cannot be used (traced), the pattern is deleted. Then the column map is built from
 // what pattern holds.
-void PreparePickingPattern(const std::string& strName,
-                           std::unique_ptr<CPickingPatternInfo>& pattern,
-                           CPickingPatternInfo::ColumnTable& columns, CQoremuDoc* pDocument);
+void LoadPickingPattern(const std::string& strName, std::unique_ptr<CPickingPatternInfo>& pattern,
+                        CPickingPatternInfo::ColumnTable& columns, CQoremuDoc* pDocument);
 
 // The result of one pick. Its fields are public and filled where the pick is made.
 class CPickingResultInfo : public CObject

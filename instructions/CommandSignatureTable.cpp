@@ -17,7 +17,7 @@ const char* const CommandSignatureTable[] = {
     "LOAD_LABELING, Device, Barcode, Reverse",
     // Listed with the time-log names its siblings have, so that a line can give them by place.
     "LOAD_LABELING_WITH_TIME_LOG, Device, Barcode, Reverse, Time, LogNum, LogMes",
-    "PICKUP_RACK, Device, Reverse",
+    "PICKUP_RACK, Device, Bay, Level",
     "PICKUP_FROM_PALLET, Device, Count",
     "LOAD_BY_BARCODE, Device, Barcode, Reverse",
     "LOAD_BY_BARCODE_WITH_TIME_LOG, Device, Barcode, Reverse, Time, LogNum, LogMes",
@@ -110,7 +110,7 @@ const char* const CommandSignatureTable[] = {
     "DELIVER, Device, Reverse",
     "DELIVER_WITH_TIME_LOG, Device, Reverse, Time, LogNum, LogMes",
     "DELIVER_ON_PALLET, Device, Reverse",
-    "DELIVER_RACK, Device, Reverse",
+    "DELIVER_RACK, Device, Bay, Level",
     "DELIVER_CONTENTS_BY_BARCODE, Device, Device2, Time, BoxID",
     "DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG, Device, Device2, BoxID, Time, LogNum, LogMes",
     "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, Device, Location",

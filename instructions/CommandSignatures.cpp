@@ -11,7 +11,7 @@ namespace
 {
 constexpr std::string_view VARIABLE_ARGUMENTS = "...";
 
-const CCommandSignatureMap& SignatureMap()
+const CCommandSignatureMap& CommandSignatureMap()
 {
     static const CCommandSignatureMap map = []
     {
@@ -23,7 +23,7 @@ const CCommandSignatureMap& SignatureMap()
 }
 
 // Built during start-up, before any run step can be the first to look a keyword up.
-[[maybe_unused]] const CCommandSignatureMap& g_SignaturesAtStart = SignatureMap();
+[[maybe_unused]] const CCommandSignatureMap& g_SignaturesAtStart = CommandSignatureMap();
 
 // The element layer's view of the declarations.
 class CDeclaredSignatures : public CCommandSignatureTable
@@ -166,7 +166,7 @@ void DestroyCommandSignatureMap(CCommandSignatureMap& map)
 
 const CCommandSignature* FindCommandSignature(std::string_view strKeyword)
 {
-    const CCommandSignatureMap& map = SignatureMap();
+    const CCommandSignatureMap& map = CommandSignatureMap();
     auto it = map.find(strKeyword);
     return it == map.end() ? nullptr : &it->second;
 }

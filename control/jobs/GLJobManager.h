@@ -425,6 +425,8 @@ public:
     void SetWorkerModelFlag(int b) { m_bWorkerModel = b; }
     const std::string& GetWorkerModelFile() const { return m_strWorkerModelFile; }
     void SetWorkerModelFile(const std::string& s) { m_strWorkerModelFile = s; }
+    // The worker style, its model offsets and colours are reached as whole records rather than
+    // one accessor pair per value: every reader (profile, worker set-up) walks them together.
     std::array<float, 6>& GetWorkerModelOffset() { return m_fWorkerModelOffset; }
     int GetWorkerHT() const { return m_bWorkerHT; }
     void SetWorkerHT(int b) { m_bWorkerHT = b; }

@@ -177,7 +177,7 @@ int CGLPickingHojyuuJM::StartBatch(const std::string& strBatchNo, const std::str
     ResetBatchState();
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     m_anColumn = BuildPickingColumnMap(nullptr);
-    PreparePickingPattern(strKind, m_pPickingPattern, m_anColumn, pDoc);
+    LoadPickingPattern(strKind, m_pPickingPattern, m_anColumn, pDoc);
     const bool bRead = strKind == "A2" || strKind == "B1" || strKind == "B2" || strKind[0] == 'D' ||
                        strKind[0] == 'F' || m_pPickingPattern != nullptr;
     if (bRead)

@@ -328,7 +328,7 @@ int CGLPickingJobRequestRouter::ReceiveTextJob(const std::string& /*strFirst*/,
     m_strBatchCode = strBatch;
     m_strBatchFilePath = strPath;
     m_strPatternName = strPicking;
-    PreparePickingPattern(m_strPatternName, m_pPattern, m_anColumn, DocumentOf(m_pDocument));
+    LoadPickingPattern(m_strPatternName, m_pPattern, m_anColumn, DocumentOf(m_pDocument));
     m_bBatchLoaded = 1;
     m_bBatchComplete = 0;
     return LoadBatch(strPath);

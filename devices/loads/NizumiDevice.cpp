@@ -130,7 +130,7 @@ int CGLNizumiDevice::ReceiveTextJob(const std::string& /*strText1*/, const std::
     }
     m_strActiveBatch = strPath;
     CPickingPatternInfo::ColumnTable columns{};
-    PreparePickingPattern(strTerminal, m_pPickingPattern, columns, DocumentOf(m_pDocument));
+    LoadPickingPattern(strTerminal, m_pPickingPattern, columns, DocumentOf(m_pDocument));
     std::copy(columns.begin(), columns.end(), m_ColumnMap.begin());
     m_strBatchID = strBatch;
     m_strAreaNo = strArea;

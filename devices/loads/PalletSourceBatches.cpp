@@ -67,7 +67,7 @@ int CGLPalletSource::ReceiveTextJob(const std::string& /*strText1*/, const std::
         m_QueuedBatches.push_back(strPath);
         return 0;
     }
-    PreparePickingPattern(strWork, m_pPickingPattern, m_aColumnMap, DocumentOf(m_pDocument));
+    LoadPickingPattern(strWork, m_pPickingPattern, m_aColumnMap, DocumentOf(m_pDocument));
     m_strActiveBatch = strPath;
     if (m_nBatchKeyMode == 0)
     {

@@ -71,10 +71,10 @@ TEST(CGLPickingPatternCatalogue, TheFirstCatalogueInElementOrderHoldingTheNameWi
     // A batch start finds the same pattern and builds its column map from it.
     std::unique_ptr<CPickingPatternInfo> pSlot;
     CPickingPatternInfo::ColumnTable columns{};
-    PreparePickingPattern("A", pSlot, columns, &doc);
+    LoadPickingPattern("A", pSlot, columns, &doc);
     ASSERT_NE(pSlot, nullptr);
     EXPECT_EQ(columns[0], 3);
-    PreparePickingPattern("a", pSlot, columns, &doc);
+    LoadPickingPattern("a", pSlot, columns, &doc);
     EXPECT_EQ(pSlot, nullptr);
     EXPECT_EQ(columns[0], 0);
 }

@@ -198,6 +198,25 @@ TEST_F(ForkTest, CommandFilesRunAsTheirCommandsSay)
     }
 }
 
+// A command file names the rack cell by place: the stock, then its bay and level.
+TEST_F(ForkTest, ACommandFileNamesTheRackCellByBayAndLevel)
+{
+    CFelgramStock* pStock = AddStock(3.0f, 2.0f);
+    CGLElement* pLoad = Load();
+    pLoad->SetLocation(1, 2, 2);
+    ASSERT_EQ(pStock->StoreLoad(pLoad), 1);
+    WriteFile("PICKUP_RACK, " + pStock->m_strName + ", 2, 2\nDELIVER_RACK, " + pStock->m_strName +
+              ", 3, 1\n");
+    int nSteps = 0;
+    do
+        m_pFork->TransferStep(0.5f, 0, nullptr);
+    while (++nSteps < 400 &&
+           (m_pFork->GetCommandCount() > 0 || m_pFork->GetState() != CFelgramFork::STATE_IDLE));
+    EXPECT_EQ(m_pFork->GetHeldLoad(), nullptr);
+    EXPECT_EQ(pStock->GetCell(1, 2, 2), nullptr);
+    EXPECT_EQ(pStock->GetCell(1, 3, 1), pLoad);
+}
+
 TEST_F(ForkTest, ALongSubStepCarriesTheRestThroughLiftCreepAndLowering)
 {
     CFelgramStock* pStock = AddStock(3.0f, 2.0f);

@@ -522,6 +522,61 @@ TEST(CGLPickingHojyuuJM, ATrackedJobKeyWaitsForEveryContainerInEachCycle)
     EXPECT_EQ(pW->GetPickingPattern()->m_strPatternName, "PT");
 }
 
+// A batch whose kind names a picking pattern reads its job file by the pattern's order mode and
+// request kind: keyed by container (the pattern's first column) or by job key (its fourth), into
+// the area keys or the pending keys, with one request of the manager to itself per key or none.
+TEST(CGLPickingHojyuuJM, APatternsOrderModeAndRequestKindDecideWhatItsJobFileGives)
+{
+    using Keys = std::vector<std::string>;
+    struct
+    {
+        int nOrder, nKind;
+        Keys data, area, pending;
+        std::size_t nOwnRequests;
+    } const aCases[] = {
+        {1, 1, {"C1", "C2"}, {"C1", "C2"}, {}, 2},
+        {1, 0, {"C1", "C2"}, {"C1", "C2"}, {}, 0},
+        {2, 1, {"C1", "C2"}, {}, {}, 0},
+        {0, 1, {"K1", "K2"}, {}, {"K1", "K2"}, 2},
+        {0, 0, {"K1", "K2"}, {}, {"K1", "K2"}, 0},
+        {3, 1, {}, {}, {}, 0}, // an order mode without a rule reads nothing
+    };
+    auto row = [](const char* pszContainer, const char* pszJobKey)
+    {
+        std::vector<std::string> r = PickingRecord(pszContainer, "01-01-01-01", pszJobKey);
+        r.resize(18);
+        return r;
+    };
+    STempFile file("modes.csv", JobFileText({row("C1", "K1"), row("C2", "K2"), row("C1", "K2")}));
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "order " << c.nOrder << ", kind " << c.nKind);
+        CQoremuDoc doc;
+        P* p = AddPicking(doc);
+        auto* pCatalogue = AddNamedElement<CGLPickingPatternCatalogue>(doc, "CAT");
+        auto pPattern = std::make_unique<CPickingPatternInfo>();
+        pPattern->m_strPatternName = "PT";
+        pPattern->m_nPatternMode[0] = c.nOrder;
+        pPattern->m_nPatternMode[1] = c.nKind;
+        pCatalogue->AddPattern(std::move(pPattern));
+        ASSERT_EQ(p->StartBatch("1", file.strPath, "PT", ""), 1);
+        ASSERT_NE(p->GetPickingPattern(), nullptr);
+        EXPECT_EQ(p->GetJobData().m_listKeys, c.data);
+        EXPECT_EQ(p->GetAreaKeys(), c.area);
+        EXPECT_EQ(p->GetPendingJobKeys(), c.pending);
+        std::size_t nOwn = 0;
+        const CGLJobManager::CJobList& waiting = p->GetWaitingRequests();
+        for (const CGLJobManager::CJobList* pList : {&p->GetJobQueue(), &waiting})
+            for (const auto& pJob : *pList)
+            {
+                nOwn += pJob->m_strRequesterName == "PH" && pJob->m_strLoadName == "PH";
+                EXPECT_EQ(pJob->m_nJobKind, 1);
+                EXPECT_EQ(pJob->m_nPriority, 0);
+            }
+        EXPECT_EQ(nOwn, c.nOwnRequests);
+    }
+}
+
 TEST(CGLPickingHojyuuJM, ContinuousJobsGoTogetherToOneWorkerAfterTheHandOutTime)
 {
     CQoremuDoc doc;
