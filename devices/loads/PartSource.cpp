@@ -40,7 +40,8 @@ enum : int
     SOURCE_V10_ALPHA = 10,    // + box transparency
     SOURCE_V11_PATHS = 11,    // file names stored as paths
     SOURCE_V12_TABLES = 12,   // + the loaded tables
-    SOURCE_V13_HELD_BOX = 13, // + the box made and waiting for room
+    // + the box made and waiting for room: a model saved while the way is blocked keeps it
+    SOURCE_V13_HELD_BOX = 13,
     SOURCE_VERSION = SOURCE_V13_HELD_BOX,
 };
 const char* const PART_SOURCE_SECTION = "PartSource";

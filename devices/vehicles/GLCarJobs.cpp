@@ -3,6 +3,7 @@
 // approaching cars and the take-over of another car's job.
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/loads/DePalletizingStation2.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -193,6 +194,15 @@ void CGLCar::OnArrived()
         float afPut[3] = {0.0f, 0.0f, 0.0f};
         if (pOutput)
             pOutput->GetCarHandOverPoint(&afPut[0], &afPut[1], &afPut[2]);
+        else if (auto* pPlatform = dynamic_cast<CGLDePalletizingStation2*>(pStation))
+        {
+            // An unloading platform takes the load at the middle of its deck.
+            double x = 0.0, z = 0.0, y = 0.0;
+            pPlatform->GetUnloadingPoint(&x, &z, &y);
+            afPut[0] = static_cast<float>(x);
+            afPut[1] = static_cast<float>(z);
+            afPut[2] = static_cast<float>(y);
+        }
         else
             pStation->GetPlacedPosition(&afPut[0], &afPut[1], &afPut[2]);
         float afFrom[3] = {0.0f, 0.0f, 0.0f};

@@ -456,6 +456,47 @@ TEST(Car, ALoadedCarWaitsWhileItsUnloadingPlatformHoldsALoad)
     }
 }
 
+// A car puts its load down at the middle of an unloading platform's deck. On a track at (5, 0.3, 4)
+// turned by 90 degrees, a platform 3 m along it stands in the world at (5, 1); made turned back
+// by -90 degrees, its 2 m deck runs along the world's x, so the deck's middle is at (6, 1).
+TEST(Car, ALoadIsPutDownAtTheMiddleOfTheUnloadingPlatformsDeck)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model(0.25);
+    CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+    pTrack->SetLocalX(5.0f);
+    pTrack->m_fPositionZ = 0.3f;
+    pTrack->m_fPositionY = 4.0f;
+    pTrack->m_fRotationZ = 90.0f;
+    C* pCar = model.AddCar("C", pTrack, 1.0f);
+    model.m_doc.ClearSelection();
+    model.m_doc.SelectElement(pTrack);
+    ASSERT_TRUE(model.m_doc.OnCreationCommand(33894));
+    CElementList stations;
+    model.m_doc.GetElementsOfClass(stations, RUNTIME_CLASS(CGLDePalletizingStation2));
+    ASSERT_EQ(stations.size(), 1u);
+    CGLElement* pStation = stations.front();
+    pStation->SetLocalX(3.0f);
+    pStation->m_fPositionY = 0.0f;
+    ASSERT_FLOAT_EQ(pStation->m_fLength, 2.0f);
+    CTestLoad* pLoad = model.AddLoad("BOX");
+    pLoad->m_strDestination = pStation->m_strName;
+    model.Start();
+    WaitAtPickup(pCar);
+    ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
+    for (int i = 0; i < 40 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
+        model.Step();
+    ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
+    model.Step(4); // the put time of 1 s
+    ASSERT_EQ(pCar->GetHeldObject1(), pLoad);
+    EXPECT_NEAR(pLoad->GetLocalX(), 6.0f, 1e-4);
+    EXPECT_NEAR(pLoad->m_fPositionY, 1.0f, 1e-4);
+    EXPECT_NEAR(pLoad->m_fPositionZ, 0.3f + pStation->m_fPositionZ, 1e-4);
+    model.Step();
+    EXPECT_EQ(pCar->GetHeldObject1(), nullptr);
+    EXPECT_TRUE(pStation->HoldsLoad());
+}
+
 namespace
 {
 // A track moved off the origin and turned: what it holds stands in the world at the track's place
