@@ -402,7 +402,8 @@ int CGLAnimateMan::ResetForRun()
     ReleasePreviousDevice();
     if (m_pNextDevice != nullptr)
         ClearNextLinkTo(m_pNextDevice);
-    m_WorkList.clear(); // the loads themselves stay
+    m_WorkList.clear();    // the loads themselves stay
+    m_fStackHeight = 0.0f; // with the arms empty, or the next run's first load would float
     return 1;
 }
 

@@ -179,6 +179,26 @@ TEST(CGLAnimateMan, PicksTwoLoadsStackedAndDeliversThemFirstTakenFirst)
     EXPECT_EQ(scene.source.m_pNextDevice, &scene.man);
 }
 
+// A run reset while loads are carried empties the arms: the first load of the next run sits in
+// the hands, not on the stack of the loads that were let go.
+TEST(CGLAnimateMan, ARunResetMidCarryStartsTheNextStackAtTheHands)
+{
+    SScene scene("PICKUP,VELTO_SOURCE_BOX_1\r\nDELIVER,CONVEYOR_1\r\n");
+    CLoad first("A", 0.3f), second("B", 0.2f);
+    scene.source.m_Loads = {&first, &second};
+    scene.StepUntil([&] { return !scene.man.m_WorkList.empty(); });
+    ASSERT_EQ(scene.man.m_WorkList, std::vector<CGLElement*>{&first});
+    EXPECT_FLOAT_EQ(scene.man.GetStackHeight(), 0.3f);
+
+    scene.man.ResetForRun();
+    EXPECT_TRUE(scene.man.m_WorkList.empty());
+    EXPECT_FLOAT_EQ(scene.man.GetStackHeight(), 0.0f);
+    scene.StepUntil([&] { return !scene.man.m_WorkList.empty(); });
+    ASSERT_EQ(scene.man.m_WorkList, std::vector<CGLElement*>{&second});
+    EXPECT_FLOAT_EQ(second.m_fPositionZ, 0.0f);
+    EXPECT_FLOAT_EQ(scene.man.GetStackHeight(), 0.2f);
+}
+
 TEST(CGLAnimateMan, UnknownWordsAndMissingElementsAreConsumedWithoutMotion)
 {
     SScene scene("goto,CONVEYOR_1\nGOTO\nPOWER_OFF,CONVEYOR_1\nGOTO,CONVEYOR_1\n");
