@@ -940,16 +940,21 @@ void CGLAnimateMan2::RestoreUndoState(CElementUndoState& state)
     now.Clear();
     SaveUndoState(now);
     ApplyUndoState(state);
-    if (auto* p = dynamic_cast<CAnimateMan2UndoState*>(&state))
-    {
-        m_pDeliveryTarget = p->m_pDeliveryTarget;
-        m_pSource = p->m_pSource;
-    }
     state.CopyFrom(now);
     if (auto* p = dynamic_cast<CAnimateMan2UndoState*>(&state))
     {
         p->m_pDeliveryTarget = now.m_pDeliveryTarget;
         p->m_pSource = now.m_pSource;
+    }
+}
+
+void CGLAnimateMan2::ApplyUndoState(const CElementUndoState& state)
+{
+    CGLElement::ApplyUndoState(state);
+    if (const auto* p = dynamic_cast<const CAnimateMan2UndoState*>(&state))
+    {
+        m_pDeliveryTarget = p->m_pDeliveryTarget;
+        m_pSource = p->m_pSource;
     }
 }
 
@@ -1107,13 +1112,23 @@ void CGLAnimateMan2::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f) { ReadProfileDefaults(s, f); });
 }
 
+float CGLAnimateMan2::ParseFloat(const std::string& strText)
+{
+    return static_cast<float>(ProfileTextToNumber(strText));
+}
+
+std::string CGLAnimateMan2::FormatFloat(float fValue)
+{
+    return FormatProfileNumber(fValue);
+}
+
 void CGLAnimateMan2::WriteProfileDefaults(const std::string& s, const std::string& f)
 {
-    WriteProfileSpeed(s, f, "Speed", m_fSpeed);
-    WriteProfileFloat(s, f, "Scale", m_fScale);
-    WriteProfileFloat(s, f, "BoxXPosn", m_afBoxOffset[0]);
-    WriteProfileFloat(s, f, "BoxYPosn", m_afBoxOffset[1]);
-    WriteProfileFloat(s, f, "BoxZPosn", m_afBoxOffset[2]);
+    WriteProfileText(s, f, "Speed", FormatFloat(m_fSpeed * 60.0f)); // metres per minute
+    WriteProfileText(s, f, "Scale", FormatFloat(m_fScale));
+    WriteProfileText(s, f, "BoxXPosn", FormatFloat(m_afBoxOffset[0]));
+    WriteProfileText(s, f, "BoxYPosn", FormatFloat(m_afBoxOffset[1]));
+    WriteProfileText(s, f, "BoxZPosn", FormatFloat(m_afBoxOffset[2]));
     WriteProfileColor1(s, f, this);
     WriteProfileColor2(s, f, this);
     WriteProfileColor3(s, f, this);
@@ -1166,6 +1181,8 @@ void CGLAnimateMan2::Draw(CQoremuView* pView) const
     {
         if (bBody)
         {
+            // The load stands at the box offsets unturned and unscaled, as its anchor counts
+            // it, whether or not the body is drawn.
             glPushMatrix();
             glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
             glScalef(fScale, fScale, fScale);

@@ -1,6 +1,7 @@
 #include "elements/ElementUndoState.h"
 #include "elements/FlowLinks.h"
 #include "platform/Archive.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/walking/GLAnimateMan2.h"
 
@@ -573,4 +574,42 @@ TEST(CGLAnimateMan2, AParentThatMovesForTheFigureTurnsToTheTarget)
     EXPECT_FLOAT_EQ(cart.m_fRotationZ, 90.0f);
     EXPECT_FLOAT_EQ(man.m_fRotationZ, 0.0f);
     man.m_pParentDevice = nullptr;
+}
+
+class AnimateMan2Defaults : public CTypeDefaultsFileTest
+{
+};
+
+// A new figure with no section yet writes its own: the keys of the script figure (speed in
+// metres per minute, numbers "%-f", colours as whole 0-255 values) and its form counted from 1;
+// a section written by hand is what the next new figure takes.
+TEST_F(AnimateMan2Defaults, ANewFigureWritesItsSectionWithTheFormAndTheNextReadsIt)
+{
+    {
+        Man first;
+    }
+    const char* const aFresh[] = {
+        "[AnimateMan2]",     "Speed=66.000000",   "Scale=1.000000",    "BoxXPosn=0.000000",
+        "BoxYPosn=0.000000", "BoxZPosn=0.000000", "Color_1_Red=127",   "Color_1_Green=229",
+        "Color_1_Blue=255",  "Color_2_Red=178",   "Color_2_Green=127", "Color_2_Blue=127",
+        "Color_3_Red=51",    "Color_3_Green=51",  "Color_3_Blue=76",   "Form_1=1",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFresh));
+
+    WriteFile("[AnimateMan2]\r\nSpeed=90.000000\r\nScale=2.000000\r\nBoxXPosn=0.100000\r\n"
+              "BoxYPosn=-0.200000\r\nBoxZPosn=0.250000\r\nColor_1_Red=0\r\n"
+              "Color_1_Green=255\r\nColor_1_Blue=51\r\nColor_2_Red=255\r\n"
+              "Color_2_Green=0\r\nColor_2_Blue=0\r\nColor_3_Red=0\r\nColor_3_Green=0\r\n"
+              "Color_3_Blue=255\r\nForm_1=3\r\n");
+    Man man;
+    EXPECT_FLOAT_EQ(man.GetSpeed(), 1.5f);
+    EXPECT_FLOAT_EQ(man.GetScale(), 2.0f);
+    EXPECT_FLOAT_EQ(man.GetBoxXPosn(), 0.1f);
+    EXPECT_FLOAT_EQ(man.GetBoxYPosn(), -0.2f);
+    EXPECT_FLOAT_EQ(man.GetBoxZPosn(), 0.25f);
+    EXPECT_FLOAT_EQ(man.GetColor1R(), 0.0f);
+    EXPECT_FLOAT_EQ(man.GetColor1B(), 0.2f);
+    EXPECT_FLOAT_EQ(man.GetColor3B(), 1.0f);
+    EXPECT_EQ(man.m_nForm, 2);
+    EXPECT_FLOAT_EQ(man.GetReachDistance(), 0.4f); // form 2 at Scale 2
 }
