@@ -601,7 +601,7 @@ bool CGLAnimateMan2::OpenScript()
     if (m_bScriptOpen)
         return true;
     std::vector<std::string> lines;
-    const EControllerFile result = ReadControllerFile(m_strScriptFile, lines);
+    const EControllerFile result = CGLAnimateMan::ReadScriptFile(m_strScriptFile, lines);
     if (result == EControllerFile::NOT_OPENED)
     {
         if (m_pDocument != nullptr)

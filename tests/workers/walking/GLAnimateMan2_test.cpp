@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -304,6 +305,32 @@ TEST(CGLAnimateMan2, TheScriptFileDecidesTheModeEveryTick)
     scene.Step();
     EXPECT_FALSE(man.IsScriptMode());
     EXPECT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_SOURCE);
+}
+
+// A script that is there but may not be read keeps the figure in its script mode: traced as not
+// specified, the step answers 0 and the next one tries again.
+TEST(CGLAnimateMan2, AScriptThatMayNotBeReadIsTracedAsNotSpecifiedAndTriedAgain)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may read every file";
+    SMan2Scene scene;
+    Man& man = scene.man;
+    namespace fs = std::filesystem;
+    std::ofstream(scene.ScriptPath(), std::ios::binary) << "GOTO,CONVEYOR_NEAR\r\n";
+    fs::permissions(scene.ScriptPath(), fs::perms::none);
+    for (int i = 0; i < 2; ++i)
+    {
+        ++scene.nTick;
+        scene.doc.m_SimulationTime = CDateTime(scene.nTick * 0.05 / 86400.0);
+        EXPECT_EQ(man.TransferStep(0.05f, 0, nullptr), 0);
+        EXPECT_TRUE(man.IsScriptMode());
+    }
+    ASSERT_EQ(scene.doc.m_Trace.size(), 2u);
+    EXPECT_EQ(scene.doc.m_Trace[1].m_strText, " is not specified.");
+    EXPECT_EQ(scene.doc.m_Trace[1].m_nKind, 5);
+    fs::permissions(scene.ScriptPath(), fs::perms::owner_read | fs::perms::owner_write);
+    scene.Step();
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_TARGET);
 }
 
 TEST(CGLAnimateMan2, ScriptGoToWalksToTheNamedElementAndEndsThere)

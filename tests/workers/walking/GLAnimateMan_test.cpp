@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -247,6 +248,25 @@ TEST(CGLAnimateMan, AMissingScriptIsTracedAndTriedAgain)
     EXPECT_EQ(scene.doc.m_Trace[0].m_strText, " is not specified.");
     EXPECT_EQ(scene.doc.m_Trace[0].m_nKind, 5);
     scene.man.SetScriptFileName(scene.path.string());
+    EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 1);
+    EXPECT_TRUE(scene.man.IsBusy());
+}
+
+// A script that is there but may not be read cannot be opened: traced as not specified and tried
+// again every step, until it may be read.
+TEST(CGLAnimateMan, AScriptThatMayNotBeReadIsTracedAsNotSpecifiedAndTriedAgain)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may read every file";
+    SScene scene("GOTO,CONVEYOR_1\n");
+    namespace fs = std::filesystem;
+    fs::permissions(scene.path, fs::perms::none);
+    EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 0);
+    EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 0);
+    ASSERT_EQ(scene.doc.m_Trace.size(), 2u);
+    EXPECT_EQ(scene.doc.m_Trace[1].m_strText, " is not specified.");
+    EXPECT_EQ(scene.doc.m_Trace[1].m_nKind, 5);
+    fs::permissions(scene.path, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 1);
     EXPECT_TRUE(scene.man.IsBusy());
 }
