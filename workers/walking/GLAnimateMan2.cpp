@@ -228,14 +228,20 @@ void CGLAnimateMan2::SetWalkTarget(float tx, float ty, float fx, float fy)
         tx += fReach * dx / fDistance;
         ty += fReach * dy / fDistance;
     }
-    if (m_pParentDevice != nullptr && !m_pParentDevice->IsDrivenBy(this))
-    {
-        CVect3f p(tx, 0.0, ty);
-        m_pParentDevice->WorldToLocal(p);
-        tx = static_cast<float>(p.x);
-        ty = static_cast<float>(p.z);
-    }
+    IntoWalkFrame(tx, ty);
     m_afWalkTarget = {tx, ty};
+}
+
+// The figure's own place and heading are in that frame: a point it faces goes into it as the
+// walk target does, or a riding figure would turn toward the wrong place.
+void CGLAnimateMan2::IntoWalkFrame(float& x, float& y)
+{
+    if (m_pParentDevice == nullptr || m_pParentDevice->IsDrivenBy(this))
+        return;
+    CVect3f p(x, 0.0, y);
+    m_pParentDevice->WorldToLocal(p);
+    x = static_cast<float>(p.x);
+    y = static_cast<float>(p.z);
 }
 
 void CGLAnimateMan2::StartWalk()
@@ -404,6 +410,7 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
             if (m_pSource != nullptr && !m_bTurnStarted)
             {
                 m_pSource->GetLabelPosition2(&x, &z, &y);
+                IntoWalkFrame(x, y);
                 m_fTargetHeading = HeadingTo(x, y);
             }
             if (TurnStep(fDt))
@@ -420,6 +427,7 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
             if (m_pSource != nullptr)
             {
                 m_pSource->GetLabelPosition2(&x, &z, &y);
+                IntoWalkFrame(x, y);
                 m_fTargetHeading = HeadingTo(x, y);
             }
         }
@@ -467,6 +475,7 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
             if (CGLElement* pTarget = m_pDeliveryTarget ? m_pDeliveryTarget : m_pNextDevice)
             {
                 pTarget->GetEndPointA(&x, &z, &y);
+                IntoWalkFrame(x, y);
                 m_fTargetHeading = HeadingTo(x, y);
             }
         }
@@ -683,6 +692,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
             if (m_pPreviousDevice != nullptr)
             {
                 m_pPreviousDevice->GetLabelPosition2(&x, &z, &y);
+                IntoWalkFrame(x, y);
                 FacePoint(x, y);
             }
         }
@@ -726,6 +736,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
             else if (m_pNextDevice != nullptr)
             {
                 m_pNextDevice->GetEndPointA(&x, &z, &y);
+                IntoWalkFrame(x, y);
                 FacePoint(x, y);
             }
         }

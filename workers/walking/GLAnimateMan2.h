@@ -159,6 +159,10 @@ private:
     void WalkStep(float fDt);
     bool HasArrived(float fDt) const;
     void FinishWalk();
+    // A point of another element (floor coordinates) in the frame the figure walks in: its
+    // parent's when it rides a parent that does not move in its place.
+    void IntoWalkFrame(float& x, float& y);
+    // Facing and headings toward a point of the walk frame.
     void FacePoint(float px, float py);
     float HeadingTo(float px, float py);
     // One arm step at the rates (subtracted when bBack); true when both joints have arrived.

@@ -1,5 +1,6 @@
 #include "elements/ElementUndoState.h"
 #include "elements/FlowLinks.h"
+#include "kernel/Constants.h"
 #include "platform/Archive.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
@@ -27,7 +28,7 @@ public:
     std::string m_strDestination;
 };
 
-// A source standing at x = 4 that hands its loads out from (4, 0) and is faced at (5, 0).
+// A source that hands its loads out from (4, y) and is faced at (5, y), y = 0 unless moved.
 class CMan2Source : public CGLElement
 {
 public:
@@ -36,13 +37,13 @@ public:
     {
         *pX = 4.0f;
         *pZ = 0.0f;
-        *pY = 0.0f;
+        *pY = m_fY;
     }
     void GetLabelPosition2(float* pX, float* pZ, float* pY) override
     {
         *pX = 5.0f;
         *pZ = 0.0f;
-        *pY = 0.0f;
+        *pY = m_fY;
     }
     // Asks its next element for room and hands over when the room exceeds half the load.
     void Offer(CGLElement* pTo)
@@ -54,6 +55,7 @@ public:
             m_Loads.erase(m_Loads.begin());
     }
     std::vector<CGLElement*> m_Loads;
+    float m_fY = 0.0f;
 };
 
 // A receiver with its input end at (0, fY) and its face point 1 m further along -Y.
@@ -576,6 +578,44 @@ TEST(CGLAnimateMan2, TheLoadAnchorOfARidingFigureTurnsWithItsParent)
         EXPECT_NEAR(ry, fy, 1e-5f);
         man.m_pHeldObject1 = nullptr;
         man.m_ChildList.clear();
+    }
+}
+
+// A figure riding a parent that does not move for it walks and turns in the parent's frame: it
+// faces the points of the elements it serves where they stand, in both modes. The parent stands
+// at (0, 10); the source is faced along +X from the figure's stand point, the receiver along -Y.
+TEST(CGLAnimateMan2, ARidingFigureFacesTheElementsItServesWhereTheyStand)
+{
+    struct
+    {
+        bool bScript;
+        float fDeliverY; // in the parent's frame: the reach short of the receiver's stand point
+    } const aCases[] = {{false, -12.6f}, {true, -9.6f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.bScript);
+        SMan2Scene scene;
+        Man& man = scene.man;
+        CGLElement parent;
+        parent.SetPositionXY(0.0f, 10.0f);
+        man.m_pParentDevice = &parent;
+        scene.source.m_fY = 10.0f;
+        if (c.bScript)
+            std::ofstream(scene.ScriptPath(), std::ios::binary)
+                << "PICKUP,SOURCE_1\r\nDELIVER,CONVEYOR_FAR\r\n";
+        else
+            man.m_pNextDevice = &scene.far;
+        scene.StepUntil([&] { return man.GetHeldLoad() != nullptr; });
+        ASSERT_EQ(man.GetHeldLoad(), &scene.load);
+        EXPECT_NEAR(man.GetLocalX(), 3.6f, 1e-4f); // the reach short of (4, 10)
+        EXPECT_NEAR(man.m_fPositionY, 0.0f, 1e-4f);
+        EXPECT_NEAR(NormalizeAngle180(man.m_fRotationZ), 0.0, 1e-3); // toward +X
+        scene.StepUntil([&] { return !scene.far.m_Taken.empty(); });
+        ASSERT_EQ(scene.far.m_Taken.size(), 1u);
+        EXPECT_NEAR(man.GetLocalX(), 0.0f, 1e-4f);
+        EXPECT_NEAR(man.m_fPositionY, c.fDeliverY, 1e-4f);
+        EXPECT_NEAR(NormalizeAngle180(man.m_fRotationZ), 90.0, 1e-3); // toward -Y
+        man.m_pParentDevice = nullptr;
     }
 }
 
