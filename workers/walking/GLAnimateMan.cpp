@@ -15,10 +15,14 @@
 #include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Cp932.h"
+#include "platform/Paths.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "platform/Safeguards.h"
@@ -139,13 +143,27 @@ void CGLAnimateMan::AppendScriptLines(const std::string& strFileLine,
     }
 }
 
+EControllerFile CGLAnimateMan::ReadScriptFile(const std::string& strPath,
+                                              std::vector<std::string>& lines)
+{
+    const EControllerFile result = ReadControllerFile(strPath, lines);
+    if (result != EControllerFile::READ_ERROR)
+        return result;
+    std::FILE* pFile = qpath::OpenRegularFile(qpath::ToNativePath(strPath),
+                                              std::numeric_limits<std::uint64_t>::max(), nullptr);
+    if (pFile == nullptr)
+        return EControllerFile::NOT_OPENED;
+    std::fclose(pFile);
+    return result;
+}
+
 bool CGLAnimateMan::OpenScript()
 {
     if (m_bFileOpen)
         return true;
     // The whole script is read when the run first needs it: the steps then only walk through it.
     std::vector<std::string> lines;
-    const EControllerFile result = ReadControllerFile(m_strScriptFile, lines);
+    const EControllerFile result = ReadScriptFile(m_strScriptFile, lines);
     if (result == EControllerFile::NOT_OPENED)
     {
         if (m_pDocument != nullptr)
@@ -402,7 +420,8 @@ int CGLAnimateMan::ResetForRun()
     ReleasePreviousDevice();
     if (m_pNextDevice != nullptr)
         ClearNextLinkTo(m_pNextDevice);
-    m_WorkList.clear(); // the loads themselves stay
+    m_WorkList.clear();    // the loads themselves stay
+    m_fStackHeight = 0.0f; // with the arms empty, or the next run's first load would float
     return 1;
 }
 

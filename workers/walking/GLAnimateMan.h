@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/controllers/ControllerFiles.h"
 #include "elements/CountInput.h"
 #include "elements/GLElement.h"
 
@@ -51,6 +52,11 @@ public:
     // The arms' pose for taking from the named source: boxes from above, lids from below,
     // everything else at chest height.
     static SPose PickupPoseFor(const std::string& strSource);
+    // Reads a whole script file. A file that is there but refuses to be opened (no right to
+    // read it) counts as not opened, as a missing one does: only a file opened and failing to be
+    // read is a read error.
+    static EControllerFile ReadScriptFile(const std::string& strPath,
+                                          std::vector<std::string>& lines);
 
     // Simulation: no GL, no Qt
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;

@@ -228,14 +228,20 @@ void CGLAnimateMan2::SetWalkTarget(float tx, float ty, float fx, float fy)
         tx += fReach * dx / fDistance;
         ty += fReach * dy / fDistance;
     }
-    if (m_pParentDevice != nullptr && !m_pParentDevice->IsDrivenBy(this))
-    {
-        CVect3f p(tx, 0.0, ty);
-        m_pParentDevice->WorldToLocal(p);
-        tx = static_cast<float>(p.x);
-        ty = static_cast<float>(p.z);
-    }
+    IntoWalkFrame(tx, ty);
     m_afWalkTarget = {tx, ty};
+}
+
+// The figure's own place and heading are in that frame: a point it faces goes into it as the
+// walk target does, or a riding figure would turn toward the wrong place.
+void CGLAnimateMan2::IntoWalkFrame(float& x, float& y)
+{
+    if (m_pParentDevice == nullptr || m_pParentDevice->IsDrivenBy(this))
+        return;
+    CVect3f p(x, 0.0, y);
+    m_pParentDevice->WorldToLocal(p);
+    x = static_cast<float>(p.x);
+    y = static_cast<float>(p.z);
 }
 
 void CGLAnimateMan2::StartWalk()
@@ -404,6 +410,7 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
             if (m_pSource != nullptr && !m_bTurnStarted)
             {
                 m_pSource->GetLabelPosition2(&x, &z, &y);
+                IntoWalkFrame(x, y);
                 m_fTargetHeading = HeadingTo(x, y);
             }
             if (TurnStep(fDt))
@@ -420,6 +427,7 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
             if (m_pSource != nullptr)
             {
                 m_pSource->GetLabelPosition2(&x, &z, &y);
+                IntoWalkFrame(x, y);
                 m_fTargetHeading = HeadingTo(x, y);
             }
         }
@@ -467,6 +475,7 @@ void CGLAnimateMan2::AutomaticStep(float fDt)
             if (CGLElement* pTarget = m_pDeliveryTarget ? m_pDeliveryTarget : m_pNextDevice)
             {
                 pTarget->GetEndPointA(&x, &z, &y);
+                IntoWalkFrame(x, y);
                 m_fTargetHeading = HeadingTo(x, y);
             }
         }
@@ -601,7 +610,7 @@ bool CGLAnimateMan2::OpenScript()
     if (m_bScriptOpen)
         return true;
     std::vector<std::string> lines;
-    const EControllerFile result = ReadControllerFile(m_strScriptFile, lines);
+    const EControllerFile result = CGLAnimateMan::ReadScriptFile(m_strScriptFile, lines);
     if (result == EControllerFile::NOT_OPENED)
     {
         if (m_pDocument != nullptr)
@@ -683,6 +692,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
             if (m_pPreviousDevice != nullptr)
             {
                 m_pPreviousDevice->GetLabelPosition2(&x, &z, &y);
+                IntoWalkFrame(x, y);
                 FacePoint(x, y);
             }
         }
@@ -726,6 +736,7 @@ int CGLAnimateMan2::RunScriptStep(float fDt)
             else if (m_pNextDevice != nullptr)
             {
                 m_pNextDevice->GetEndPointA(&x, &z, &y);
+                IntoWalkFrame(x, y);
                 FacePoint(x, y);
             }
         }
@@ -940,16 +951,21 @@ void CGLAnimateMan2::RestoreUndoState(CElementUndoState& state)
     now.Clear();
     SaveUndoState(now);
     ApplyUndoState(state);
-    if (auto* p = dynamic_cast<CAnimateMan2UndoState*>(&state))
-    {
-        m_pDeliveryTarget = p->m_pDeliveryTarget;
-        m_pSource = p->m_pSource;
-    }
     state.CopyFrom(now);
     if (auto* p = dynamic_cast<CAnimateMan2UndoState*>(&state))
     {
         p->m_pDeliveryTarget = now.m_pDeliveryTarget;
         p->m_pSource = now.m_pSource;
+    }
+}
+
+void CGLAnimateMan2::ApplyUndoState(const CElementUndoState& state)
+{
+    CGLElement::ApplyUndoState(state);
+    if (const auto* p = dynamic_cast<const CAnimateMan2UndoState*>(&state))
+    {
+        m_pDeliveryTarget = p->m_pDeliveryTarget;
+        m_pSource = p->m_pSource;
     }
 }
 
@@ -1107,13 +1123,23 @@ void CGLAnimateMan2::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f) { ReadProfileDefaults(s, f); });
 }
 
+float CGLAnimateMan2::ParseFloat(const std::string& strText)
+{
+    return static_cast<float>(ProfileTextToNumber(strText));
+}
+
+std::string CGLAnimateMan2::FormatFloat(float fValue)
+{
+    return FormatProfileNumber(fValue);
+}
+
 void CGLAnimateMan2::WriteProfileDefaults(const std::string& s, const std::string& f)
 {
-    WriteProfileSpeed(s, f, "Speed", m_fSpeed);
-    WriteProfileFloat(s, f, "Scale", m_fScale);
-    WriteProfileFloat(s, f, "BoxXPosn", m_afBoxOffset[0]);
-    WriteProfileFloat(s, f, "BoxYPosn", m_afBoxOffset[1]);
-    WriteProfileFloat(s, f, "BoxZPosn", m_afBoxOffset[2]);
+    WriteProfileText(s, f, "Speed", FormatFloat(m_fSpeed * 60.0f)); // metres per minute
+    WriteProfileText(s, f, "Scale", FormatFloat(m_fScale));
+    WriteProfileText(s, f, "BoxXPosn", FormatFloat(m_afBoxOffset[0]));
+    WriteProfileText(s, f, "BoxYPosn", FormatFloat(m_afBoxOffset[1]));
+    WriteProfileText(s, f, "BoxZPosn", FormatFloat(m_afBoxOffset[2]));
     WriteProfileColor1(s, f, this);
     WriteProfileColor2(s, f, this);
     WriteProfileColor3(s, f, this);
@@ -1166,6 +1192,8 @@ void CGLAnimateMan2::Draw(CQoremuView* pView) const
     {
         if (bBody)
         {
+            // The load stands at the box offsets unturned and unscaled, as its anchor counts
+            // it, whether or not the body is drawn.
             glPushMatrix();
             glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
             glScalef(fScale, fScale, fScale);

@@ -91,6 +91,8 @@ public:
     CElementUndoState* CreateUndoState() override;
     void SaveUndoState(CElementUndoState& state) override;
     void RestoreUndoState(CElementUndoState& state) override;
+    // Writes an undo state into the figure, one way only: the element's record, then the links.
+    void ApplyUndoState(const CElementUndoState& state);
     void UpdateChildList(const CElementList& elements) override;
 
     // Drawing: reads state only
@@ -105,6 +107,10 @@ public:
     void ShowContextMenu() override;
     void ExchangeProfileDefaults(int bWrite) override;
     int HasProfileDefaults() override { return 1; }
+    // The numbers of the type defaults: standard decimal text, written "%-f". The reading goes
+    // through the shared sync operations, which read the number themselves.
+    float ParseFloat(const std::string& strText);
+    std::string FormatFloat(float fValue);
     void WriteProfileDefaults(const std::string& strSection, const std::string& strFile);
     void ReadProfileDefaults(const std::string& strSection, const std::string& strFile);
 
@@ -153,6 +159,10 @@ private:
     void WalkStep(float fDt);
     bool HasArrived(float fDt) const;
     void FinishWalk();
+    // A point of another element (floor coordinates) in the frame the figure walks in: its
+    // parent's when it rides a parent that does not move in its place.
+    void IntoWalkFrame(float& x, float& y);
+    // Facing and headings toward a point of the walk frame.
     void FacePoint(float px, float py);
     float HeadingTo(float px, float py);
     // One arm step at the rates (subtracted when bBack); true when both joints have arrived.

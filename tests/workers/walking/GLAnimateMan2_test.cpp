@@ -1,6 +1,8 @@
 #include "elements/ElementUndoState.h"
 #include "elements/FlowLinks.h"
+#include "kernel/Constants.h"
 #include "platform/Archive.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/walking/GLAnimateMan2.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -25,7 +28,7 @@ public:
     std::string m_strDestination;
 };
 
-// A source standing at x = 4 that hands its loads out from (4, 0) and is faced at (5, 0).
+// A source that hands its loads out from (4, y) and is faced at (5, y), y = 0 unless moved.
 class CMan2Source : public CGLElement
 {
 public:
@@ -34,13 +37,13 @@ public:
     {
         *pX = 4.0f;
         *pZ = 0.0f;
-        *pY = 0.0f;
+        *pY = m_fY;
     }
     void GetLabelPosition2(float* pX, float* pZ, float* pY) override
     {
         *pX = 5.0f;
         *pZ = 0.0f;
-        *pY = 0.0f;
+        *pY = m_fY;
     }
     // Asks its next element for room and hands over when the room exceeds half the load.
     void Offer(CGLElement* pTo)
@@ -52,6 +55,7 @@ public:
             m_Loads.erase(m_Loads.begin());
     }
     std::vector<CGLElement*> m_Loads;
+    float m_fY = 0.0f;
 };
 
 // A receiver with its input end at (0, fY) and its face point 1 m further along -Y.
@@ -305,6 +309,32 @@ TEST(CGLAnimateMan2, TheScriptFileDecidesTheModeEveryTick)
     EXPECT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_SOURCE);
 }
 
+// A script that is there but may not be read keeps the figure in its script mode: traced as not
+// specified, the step answers 0 and the next one tries again.
+TEST(CGLAnimateMan2, AScriptThatMayNotBeReadIsTracedAsNotSpecifiedAndTriedAgain)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may read every file";
+    SMan2Scene scene;
+    Man& man = scene.man;
+    namespace fs = std::filesystem;
+    std::ofstream(scene.ScriptPath(), std::ios::binary) << "GOTO,CONVEYOR_NEAR\r\n";
+    fs::permissions(scene.ScriptPath(), fs::perms::none);
+    for (int i = 0; i < 2; ++i)
+    {
+        ++scene.nTick;
+        scene.doc.m_SimulationTime = CDateTime(scene.nTick * 0.05 / 86400.0);
+        EXPECT_EQ(man.TransferStep(0.05f, 0, nullptr), 0);
+        EXPECT_TRUE(man.IsScriptMode());
+    }
+    ASSERT_EQ(scene.doc.m_Trace.size(), 2u);
+    EXPECT_EQ(scene.doc.m_Trace[1].m_strText, " is not specified.");
+    EXPECT_EQ(scene.doc.m_Trace[1].m_nKind, 5);
+    fs::permissions(scene.ScriptPath(), fs::perms::owner_read | fs::perms::owner_write);
+    scene.Step();
+    EXPECT_EQ(man.GetMotionState(), Man::STATE_WALKING_TO_TARGET);
+}
+
 TEST(CGLAnimateMan2, ScriptGoToWalksToTheNamedElementAndEndsThere)
 {
     SMan2Scene scene;
@@ -551,6 +581,44 @@ TEST(CGLAnimateMan2, TheLoadAnchorOfARidingFigureTurnsWithItsParent)
     }
 }
 
+// A figure riding a parent that does not move for it walks and turns in the parent's frame: it
+// faces the points of the elements it serves where they stand, in both modes. The parent stands
+// at (0, 10); the source is faced along +X from the figure's stand point, the receiver along -Y.
+TEST(CGLAnimateMan2, ARidingFigureFacesTheElementsItServesWhereTheyStand)
+{
+    struct
+    {
+        bool bScript;
+        float fDeliverY; // in the parent's frame: the reach short of the receiver's stand point
+    } const aCases[] = {{false, -12.6f}, {true, -9.6f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.bScript);
+        SMan2Scene scene;
+        Man& man = scene.man;
+        CGLElement parent;
+        parent.SetPositionXY(0.0f, 10.0f);
+        man.m_pParentDevice = &parent;
+        scene.source.m_fY = 10.0f;
+        if (c.bScript)
+            std::ofstream(scene.ScriptPath(), std::ios::binary)
+                << "PICKUP,SOURCE_1\r\nDELIVER,CONVEYOR_FAR\r\n";
+        else
+            man.m_pNextDevice = &scene.far;
+        scene.StepUntil([&] { return man.GetHeldLoad() != nullptr; });
+        ASSERT_EQ(man.GetHeldLoad(), &scene.load);
+        EXPECT_NEAR(man.GetLocalX(), 3.6f, 1e-4f); // the reach short of (4, 10)
+        EXPECT_NEAR(man.m_fPositionY, 0.0f, 1e-4f);
+        EXPECT_NEAR(NormalizeAngle180(man.m_fRotationZ), 0.0, 1e-3); // toward +X
+        scene.StepUntil([&] { return !scene.far.m_Taken.empty(); });
+        ASSERT_EQ(scene.far.m_Taken.size(), 1u);
+        EXPECT_NEAR(man.GetLocalX(), 0.0f, 1e-4f);
+        EXPECT_NEAR(man.m_fPositionY, c.fDeliverY, 1e-4f);
+        EXPECT_NEAR(NormalizeAngle180(man.m_fRotationZ), 90.0, 1e-3); // toward -Y
+        man.m_pParentDevice = nullptr;
+    }
+}
+
 // A parent that moves in the figure's place turns for it too: the turn is measured on the
 // parent's heading and ends when the parent faces the target.
 TEST(CGLAnimateMan2, AParentThatMovesForTheFigureTurnsToTheTarget)
@@ -573,4 +641,42 @@ TEST(CGLAnimateMan2, AParentThatMovesForTheFigureTurnsToTheTarget)
     EXPECT_FLOAT_EQ(cart.m_fRotationZ, 90.0f);
     EXPECT_FLOAT_EQ(man.m_fRotationZ, 0.0f);
     man.m_pParentDevice = nullptr;
+}
+
+class AnimateMan2Defaults : public CTypeDefaultsFileTest
+{
+};
+
+// A new figure with no section yet writes its own: the keys of the script figure (speed in
+// metres per minute, numbers "%-f", colours as whole 0-255 values) and its form counted from 1;
+// a section written by hand is what the next new figure takes.
+TEST_F(AnimateMan2Defaults, ANewFigureWritesItsSectionWithTheFormAndTheNextReadsIt)
+{
+    {
+        Man first;
+    }
+    const char* const aFresh[] = {
+        "[AnimateMan2]",     "Speed=66.000000",   "Scale=1.000000",    "BoxXPosn=0.000000",
+        "BoxYPosn=0.000000", "BoxZPosn=0.000000", "Color_1_Red=127",   "Color_1_Green=229",
+        "Color_1_Blue=255",  "Color_2_Red=178",   "Color_2_Green=127", "Color_2_Blue=127",
+        "Color_3_Red=51",    "Color_3_Green=51",  "Color_3_Blue=76",   "Form_1=1",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFresh));
+
+    WriteFile("[AnimateMan2]\r\nSpeed=90.000000\r\nScale=2.000000\r\nBoxXPosn=0.100000\r\n"
+              "BoxYPosn=-0.200000\r\nBoxZPosn=0.250000\r\nColor_1_Red=0\r\n"
+              "Color_1_Green=255\r\nColor_1_Blue=51\r\nColor_2_Red=255\r\n"
+              "Color_2_Green=0\r\nColor_2_Blue=0\r\nColor_3_Red=0\r\nColor_3_Green=0\r\n"
+              "Color_3_Blue=255\r\nForm_1=3\r\n");
+    Man man;
+    EXPECT_FLOAT_EQ(man.GetSpeed(), 1.5f);
+    EXPECT_FLOAT_EQ(man.GetScale(), 2.0f);
+    EXPECT_FLOAT_EQ(man.GetBoxXPosn(), 0.1f);
+    EXPECT_FLOAT_EQ(man.GetBoxYPosn(), -0.2f);
+    EXPECT_FLOAT_EQ(man.GetBoxZPosn(), 0.25f);
+    EXPECT_FLOAT_EQ(man.GetColor1R(), 0.0f);
+    EXPECT_FLOAT_EQ(man.GetColor1B(), 0.2f);
+    EXPECT_FLOAT_EQ(man.GetColor3B(), 1.0f);
+    EXPECT_EQ(man.m_nForm, 2);
+    EXPECT_FLOAT_EQ(man.GetReachDistance(), 0.4f); // form 2 at Scale 2
 }

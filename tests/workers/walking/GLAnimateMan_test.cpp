@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -179,6 +180,26 @@ TEST(CGLAnimateMan, PicksTwoLoadsStackedAndDeliversThemFirstTakenFirst)
     EXPECT_EQ(scene.source.m_pNextDevice, &scene.man);
 }
 
+// A run reset while loads are carried empties the arms: the first load of the next run sits in
+// the hands, not on the stack of the loads that were let go.
+TEST(CGLAnimateMan, ARunResetMidCarryStartsTheNextStackAtTheHands)
+{
+    SScene scene("PICKUP,VELTO_SOURCE_BOX_1\r\nDELIVER,CONVEYOR_1\r\n");
+    CLoad first("A", 0.3f), second("B", 0.2f);
+    scene.source.m_Loads = {&first, &second};
+    scene.StepUntil([&] { return !scene.man.m_WorkList.empty(); });
+    ASSERT_EQ(scene.man.m_WorkList, std::vector<CGLElement*>{&first});
+    EXPECT_FLOAT_EQ(scene.man.GetStackHeight(), 0.3f);
+
+    scene.man.ResetForRun();
+    EXPECT_TRUE(scene.man.m_WorkList.empty());
+    EXPECT_FLOAT_EQ(scene.man.GetStackHeight(), 0.0f);
+    scene.StepUntil([&] { return !scene.man.m_WorkList.empty(); });
+    ASSERT_EQ(scene.man.m_WorkList, std::vector<CGLElement*>{&second});
+    EXPECT_FLOAT_EQ(second.m_fPositionZ, 0.0f);
+    EXPECT_FLOAT_EQ(scene.man.GetStackHeight(), 0.2f);
+}
+
 TEST(CGLAnimateMan, UnknownWordsAndMissingElementsAreConsumedWithoutMotion)
 {
     SScene scene("goto,CONVEYOR_1\nGOTO\nPOWER_OFF,CONVEYOR_1\nGOTO,CONVEYOR_1\n");
@@ -227,6 +248,25 @@ TEST(CGLAnimateMan, AMissingScriptIsTracedAndTriedAgain)
     EXPECT_EQ(scene.doc.m_Trace[0].m_strText, " is not specified.");
     EXPECT_EQ(scene.doc.m_Trace[0].m_nKind, 5);
     scene.man.SetScriptFileName(scene.path.string());
+    EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 1);
+    EXPECT_TRUE(scene.man.IsBusy());
+}
+
+// A script that is there but may not be read cannot be opened: traced as not specified and tried
+// again every step, until it may be read.
+TEST(CGLAnimateMan, AScriptThatMayNotBeReadIsTracedAsNotSpecifiedAndTriedAgain)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may read every file";
+    SScene scene("GOTO,CONVEYOR_1\n");
+    namespace fs = std::filesystem;
+    fs::permissions(scene.path, fs::perms::none);
+    EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 0);
+    EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 0);
+    ASSERT_EQ(scene.doc.m_Trace.size(), 2u);
+    EXPECT_EQ(scene.doc.m_Trace[1].m_strText, " is not specified.");
+    EXPECT_EQ(scene.doc.m_Trace[1].m_nKind, 5);
+    fs::permissions(scene.path, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(scene.man.TransferStep(0.1f, 0, nullptr), 1);
     EXPECT_TRUE(scene.man.IsBusy());
 }
