@@ -378,13 +378,11 @@ void CGLKarioki::TakeCompleteContainersWithProduct(CElementList& list,
         ++*pContainers;
         *pPieces += nHeld;
     }
-    // A pass that takes nothing leaves the station as it is: re-arranging would drop the
-    // reservations of loads still on their way.
-    if (*pContainers == 0)
-        return;
+    // Also after a pass that took nothing: the placeholders of loads taken earlier keep no
+    // load's place once nothing else is left.
     const bool bOnlyPlaceholders = std::all_of(m_WorkList.begin(), m_WorkList.end(),
                                                [](CGLElement* p) { return p->IsDummy(); });
-    if (m_bRearrange == 0 && bOnlyPlaceholders) // with Rearrange on, taking re-placed them
+    if (m_bRearrange != 0 || bOnlyPlaceholders)
         RearrangeLoads(1);
 }
 

@@ -153,6 +153,58 @@ TEST_F(KariokiCasesTest, OddPiecesInWholeContainersRecordTheExcess)
     EXPECT_EQ(m_pStation->GetWorkCount(), 1);
 }
 
+// Without Rearrange a taken container leaves a placeholder in its place; once a pass for whole
+// containers finds only placeholders left, even a pass that takes nothing, the station drops
+// them. A station holding an incomplete container of 3 pieces and a complete one of 4.
+TEST_F(KariokiCasesTest, PlaceholdersGoWhenAWholeContainerPassFindsNothingElseLeft)
+{
+    struct Case
+    {
+        const char* pszKind;
+        int nWantedContainers, nWantedPieces;
+        int bRearrange;
+        std::size_t nPicked, nEntriesLeft, nPlaceholdersLeft;
+    };
+    for (const Case& c : {
+             Case{"HASUU_CASE", 0, 10, 0, 2, 0, 0},    // short: the last pass takes nothing
+             Case{"HASUU_CASE", 0, 7, 0, 2, 2, 2},     // exact: no pass for whole containers
+             Case{"FULL_CASE_ONLY", 3, 0, 0, 1, 2, 1}, // the incomplete one still stands
+             Case{"HASUU_CASE", 0, 10, 1, 2, 0, 0},    // re-arranged: no placeholder made
+         })
+    {
+        SCOPED_TRACE(std::string(c.pszKind) + " " + std::to_string(c.nWantedPieces) +
+                     (c.bRearrange ? " rearranged" : ""));
+        CQoremuDoc doc;
+        std::string strName;
+        const int nId = doc.NewElementName("KARIOKI_", strName);
+        auto* pStation = new CGLKarioki(0.0f, 0.0f, 0.0f, strName, nId, &doc);
+        doc.AddElement(pStation, true);
+        pStation->SetRearrange(c.bRearrange);
+        for (const int nPieces : {3, 4})
+        {
+            auto* pContainer = dynamic_cast<CGLOricon*>(doc.CreateOricon());
+            auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+            pCarton->SetProductCode("P1");
+            pCarton->SetQuantity(nPieces);
+            pCarton->SetInnersPerOuter(1);
+            pCarton->SetInnerPieces(4);
+            pContainer->AddBox(pCarton);
+            ASSERT_EQ(pStation->AddBox(pContainer), 1);
+        }
+        CElementList list;
+        int nContainers = 0, nPieces = 0;
+        CPickingReturnInfo record;
+        pStation->PickProducts(list, nullptr, c.pszKind, 0, "", "P1", c.nWantedContainers,
+                               c.nWantedPieces, &nContainers, &nPieces, &record);
+        EXPECT_EQ(list.size(), c.nPicked);
+        const CElementList& left = pStation->GetWorkList();
+        EXPECT_EQ(left.size(), c.nEntriesLeft);
+        EXPECT_EQ(static_cast<std::size_t>(std::count_if(
+                      left.begin(), left.end(), [](CGLElement* p) { return p->IsDummy(); })),
+                  c.nPlaceholdersLeft);
+    }
+}
+
 // Fewer loose pieces than a container holds and no target: a new container holds exactly the
 // wanted pieces, the source keeps the rest and stays on the station.
 TEST_F(KariokiCasesTest, LoosePiecesWithoutATargetGoIntoANewContainer)
