@@ -73,7 +73,9 @@ CGLLRMergeConveyer::~CGLLRMergeConveyer()
                     p->*aLink[nKind] = nullptr;
                 p->SetHighlight(0);
             }
-    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &m_ChildList}, true);
+    // The loads a second branch handed in go with the element too: left in the model they would
+    // name a parent that is gone.
+    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &m_ChildList, &m_SecondBranchLoads}, true);
     if (m_pAttachedTo)
         m_pAttachedTo->OnElementDeleted(this);
 }

@@ -323,6 +323,32 @@ TEST(CGLLRMergeConveyer, DestroyedInAnOpenModelItCutsEveryFeedersLinkToIt)
     }
 }
 
+// A left/right merge destroyed while its model stays open takes every load it holds out of the
+// model, those of its inlets, its outlet and the list a second branch handed in alike, so that
+// no load is left naming a parent that is gone.
+TEST(CGLLRMergeConveyer, DestroyedInAnOpenModelItTakesEveryLoadItHoldsAlong)
+{
+    for (const bool bSecondForm : {false, true})
+    {
+        CConveyerModel model;
+        CGLLRMergeConveyer* pMerge = bSecondForm ? new CGLLRMergeConveyer2 : new CGLLRMergeConveyer;
+        pMerge->SetDocument(&model.m_doc);
+        CElementList* lists[4] = {&pMerge->m_WorkList, &pMerge->m_WorkList2, &pMerge->m_ChildList,
+                                  &pMerge->m_SecondBranchLoads};
+        std::vector<CGLElement*> loads;
+        for (CElementList* pList : lists)
+        {
+            CTestLoad* p = model.AddLoad("L" + std::to_string(loads.size()), 0.2f);
+            p->m_pParentDevice = pMerge;
+            pList->push_back(p);
+            loads.push_back(p);
+        }
+        delete pMerge;
+        for (std::size_t k = 0; k < loads.size(); ++k)
+            EXPECT_FALSE(model.m_doc.IsInElementList(loads[k])) << bSecondForm << " list " << k;
+    }
+}
+
 // A feeder linked through its branch output (kind 1) is answered with the branch inlet's room
 // for a load it holds on its branch, yet the load it hands over rides the main inlet: accepting
 // looks only at the kind-0 list.
