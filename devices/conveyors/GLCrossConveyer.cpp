@@ -957,6 +957,9 @@ void CGLCrossConveyer::OnElementDeleted(CGLElement* pGone)
     ListErase(m_ChildList, pGone);
     ListErase(m_BranchOutList, pGone);
     ListErase(m_CrossingQueue, pGone);
+    // A branch-side feeder that goes for good feeds no more, even one whose own link no longer
+    // led here: the list must not name it until the next model check.
+    ListErase(m_BranchFeeders, pGone);
     m_pBranchLogic->ReleaseLoad(pGone);
     CGLElement::OnElementDeleted(pGone); // lanes 0 and 1
 }

@@ -804,5 +804,8 @@ void CGLLRMergeConveyer::OnElementDeleted(CGLElement* pGone)
     M::EraseOne(m_MergeQueue, pGone);
     // The second-branch list too: the record writes it, and it must not name a deleted load.
     M::EraseOne(m_SecondBranchLoads, pGone);
+    // A feeder that goes for good feeds no more, even one whose own link no longer led here.
+    for (CElementList& feeders : m_BranchFeeders)
+        std::erase(feeders, pGone);
     CGLElement::OnElementDeleted(pGone); // both inlets
 }
