@@ -79,7 +79,9 @@ CGLCrossConveyer::~CGLCrossConveyer()
     Messaging(*this).Free();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
-    for (CGLElement* p : m_BranchFeeders)
+    // A feeder's unlink takes it out of the list being walked: walk a copy.
+    const CElementList feeders = m_BranchFeeders;
+    for (CGLElement* p : feeders)
         if (p)
         {
             p->ClearNextLinkTo(this);
