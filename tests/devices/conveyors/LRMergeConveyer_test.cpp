@@ -104,6 +104,38 @@ TEST(CGLLRMergeConveyer, AcceptingByInletAndControlMode)
     EXPECT_EQ(m.AddBox(pB3), 0);
 }
 
+// One load at a time (control mode, no load limit): while a load stands on the outlet, the next
+// load of each inlet waits at its inlet's waiting point, the middle of the inlet's free part
+// ((1 - 0.2) / 2 = 0.4); once the outlet is empty they pass, the main inlet's first on a tie.
+TEST(CGLLRMergeConveyer, OneAtATimeALoadPassesItsWaitingPointOnlyWhileTheOutletIsEmpty)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    m.m_bControlMode = 1;
+    m.m_nMaxLoadCount = 0;
+    model.m_pSink->m_bAccept = false;
+    CTestLoad* pA = model.AddLoad("A", 0.2f);
+    ASSERT_EQ(m.AddBox(pA), 1);
+    model.Step(60);
+    ASSERT_EQ(m.m_ChildList, CElementList{pA}); // refused by the sink: it stays on the outlet
+
+    CTestLoad* pB = model.AddLoad("B", 0.2f);
+    CTestLoad* pC = model.AddLoad("C", 0.2f);
+    pC->m_pParentDevice = model.m_pBranchFeeder;
+    ASSERT_EQ(m.AddBox(pB), 1);
+    ASSERT_EQ(m.AddBox(pC), 1);
+    model.Step(60);
+    EXPECT_EQ(m.m_WorkList, CElementList{pB});
+    EXPECT_EQ(m.m_WorkList2, CElementList{pC});
+    EXPECT_NEAR(pB->GetLocalX(), 0.4f, 1e-5f);
+    EXPECT_NEAR(pC->GetLocalX(), 0.4f, 1e-5f);
+
+    model.m_pSink->m_bAccept = true;
+    model.Step(200);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(m.GetWorkCount(), 0);
+}
+
 TEST(CGLLRMergeConveyer, MergeDelayHoldsEachLoadForTheCycleTime)
 {
     CLRModel model;
