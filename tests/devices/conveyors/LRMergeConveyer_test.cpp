@@ -136,6 +136,30 @@ TEST(CGLLRMergeConveyer, OneAtATimeALoadPassesItsWaitingPointOnlyWhileTheOutletI
     EXPECT_EQ(m.GetWorkCount(), 0);
 }
 
+// A load accepted with half its length already beyond its inlet's sensor point (1 - 0.4 = 0.6
+// from the inlet's start) joins the merge queue at once; a shorter one only when it gets there.
+TEST(CGLLRMergeConveyer, ALoadAcceptedBeyondItsSensorPointQueuesAtOnce)
+{
+    struct Case
+    {
+        int nInlet;
+        float fLength;
+        bool bQueued;
+    };
+    for (const Case& c :
+         {Case{0, 1.0f, false}, Case{0, 1.4f, true}, Case{1, 1.0f, false}, Case{1, 1.4f, true}})
+    {
+        CLRModel model;
+        CTestLoad* pLoad = model.AddLoad("L", c.fLength);
+        if (c.nInlet == 1)
+            pLoad->m_pParentDevice = model.m_pBranchFeeder;
+        ASSERT_EQ(model.m_pMerge->AddBox(pLoad), 1) << c.nInlet << " " << c.fLength;
+        EXPECT_EQ(model.m_pMerge->InletList(c.nInlet), CElementList{pLoad});
+        EXPECT_EQ(model.m_pMerge->GetMergeQueue().size(), c.bQueued ? 1u : 0u)
+            << c.nInlet << " " << c.fLength;
+    }
+}
+
 TEST(CGLLRMergeConveyer, MergeDelayHoldsEachLoadForTheCycleTime)
 {
     CLRModel model;
