@@ -79,7 +79,9 @@ CGLCrossConveyer::~CGLCrossConveyer()
     Messaging(*this).Free();
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
-    for (CGLElement* p : m_BranchFeeders)
+    // A feeder's unlink takes it out of the list being walked: walk a copy.
+    const CElementList feeders = m_BranchFeeders;
+    for (CGLElement* p : feeders)
         if (p)
         {
             p->ClearNextLinkTo(this);
@@ -957,6 +959,9 @@ void CGLCrossConveyer::OnElementDeleted(CGLElement* pGone)
     ListErase(m_ChildList, pGone);
     ListErase(m_BranchOutList, pGone);
     ListErase(m_CrossingQueue, pGone);
+    // A branch-side feeder that goes for good feeds no more, even one whose own link no longer
+    // led here: the list must not name it until the next model check.
+    ListErase(m_BranchFeeders, pGone);
     m_pBranchLogic->ReleaseLoad(pGone);
     CGLElement::OnElementDeleted(pGone); // lanes 0 and 1
 }

@@ -73,7 +73,9 @@ CGLLRMergeConveyer::~CGLLRMergeConveyer()
                     p->*aLink[nKind] = nullptr;
                 p->SetHighlight(0);
             }
-    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &m_ChildList}, true);
+    // The loads a second branch handed in go with the element too: left in the model they would
+    // name a parent that is gone.
+    RemoveLoadsOfLists(this, {&m_WorkList, &m_WorkList2, &m_ChildList, &m_SecondBranchLoads}, true);
     if (m_pAttachedTo)
         m_pAttachedTo->OnElementDeleted(this);
 }
@@ -802,5 +804,8 @@ void CGLLRMergeConveyer::OnElementDeleted(CGLElement* pGone)
     M::EraseOne(m_MergeQueue, pGone);
     // The second-branch list too: the record writes it, and it must not name a deleted load.
     M::EraseOne(m_SecondBranchLoads, pGone);
+    // A feeder that goes for good feeds no more, even one whose own link no longer led here.
+    for (CElementList& feeders : m_BranchFeeders)
+        std::erase(feeders, pGone);
     CGLElement::OnElementDeleted(pGone); // both inlets
 }

@@ -73,6 +73,7 @@ public:
     CGLElement* GetTrailingWork(CGLElement* pAsker = nullptr) override;
 
     // ---- Simulation ----
+    // No advance of the main inlet alone as one plain line is carried: no step ever runs one.
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int ResetForRun() override;
     int AddBox(CGLElement* pLoad) override;

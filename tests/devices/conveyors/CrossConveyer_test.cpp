@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -597,6 +598,31 @@ TEST(CGLCrossConveyer, BranchFeederDeletionIsUndoneAndDisconnectLetsGo)
     EXPECT_TRUE(pCross->DisconnectPrevious(nullptr));
     EXPECT_EQ(pFeeder->m_pNextDevice, nullptr);
     EXPECT_TRUE(pCross->GetBranchFeeders().empty());
+}
+
+// A cross conveyor destroyed while its model stays open leaves none of its branch-side feeders
+// pointing at it, however many there are.
+TEST(CGLCrossConveyer, DestroyedInAnOpenModelItCutsEveryBranchFeedersLinkToIt)
+{
+    for (int nFeeders : {1, 2, 3, 4})
+    {
+        CConveyerModel model;
+        auto* pCross = new CGLCrossConveyer;
+        pCross->SetDocument(&model.m_doc);
+        std::vector<CGLConveyer*> feeders;
+        for (int i = 0; i < nFeeders; ++i)
+        {
+            feeders.push_back(model.AddConveyer("F" + std::to_string(i)));
+            ASSERT_TRUE(ConnectElements(feeders.back(), pCross, false, 1, 0, true));
+        }
+        ASSERT_EQ(pCross->GetBranchFeeders().size(), feeders.size());
+        delete pCross;
+        for (CGLConveyer* p : feeders)
+        {
+            EXPECT_EQ(p->m_pNextDevice, nullptr) << p->GetName() << " of " << nFeeders;
+            EXPECT_EQ(p->GetHighlight(), 0) << p->GetName() << " of " << nFeeders;
+        }
+    }
 }
 
 TEST(CGLCrossConveyer, PlacesPointsRouteNodeAndMenu)

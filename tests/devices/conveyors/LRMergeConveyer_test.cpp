@@ -104,6 +104,62 @@ TEST(CGLLRMergeConveyer, AcceptingByInletAndControlMode)
     EXPECT_EQ(m.AddBox(pB3), 0);
 }
 
+// One load at a time (control mode, no load limit): while a load stands on the outlet, the next
+// load of each inlet waits at its inlet's waiting point, the middle of the inlet's free part
+// ((1 - 0.2) / 2 = 0.4); once the outlet is empty they pass, the main inlet's first on a tie.
+TEST(CGLLRMergeConveyer, OneAtATimeALoadPassesItsWaitingPointOnlyWhileTheOutletIsEmpty)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    m.m_bControlMode = 1;
+    m.m_nMaxLoadCount = 0;
+    model.m_pSink->m_bAccept = false;
+    CTestLoad* pA = model.AddLoad("A", 0.2f);
+    ASSERT_EQ(m.AddBox(pA), 1);
+    model.Step(60);
+    ASSERT_EQ(m.m_ChildList, CElementList{pA}); // refused by the sink: it stays on the outlet
+
+    CTestLoad* pB = model.AddLoad("B", 0.2f);
+    CTestLoad* pC = model.AddLoad("C", 0.2f);
+    pC->m_pParentDevice = model.m_pBranchFeeder;
+    ASSERT_EQ(m.AddBox(pB), 1);
+    ASSERT_EQ(m.AddBox(pC), 1);
+    model.Step(60);
+    EXPECT_EQ(m.m_WorkList, CElementList{pB});
+    EXPECT_EQ(m.m_WorkList2, CElementList{pC});
+    EXPECT_NEAR(pB->GetLocalX(), 0.4f, 1e-5f);
+    EXPECT_NEAR(pC->GetLocalX(), 0.4f, 1e-5f);
+
+    model.m_pSink->m_bAccept = true;
+    model.Step(200);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(m.GetWorkCount(), 0);
+}
+
+// A load accepted with half its length already beyond its inlet's sensor point (1 - 0.4 = 0.6
+// from the inlet's start) joins the merge queue at once; a shorter one only when it gets there.
+TEST(CGLLRMergeConveyer, ALoadAcceptedBeyondItsSensorPointQueuesAtOnce)
+{
+    struct Case
+    {
+        int nInlet;
+        float fLength;
+        bool bQueued;
+    };
+    for (const Case& c :
+         {Case{0, 1.0f, false}, Case{0, 1.4f, true}, Case{1, 1.0f, false}, Case{1, 1.4f, true}})
+    {
+        CLRModel model;
+        CTestLoad* pLoad = model.AddLoad("L", c.fLength);
+        if (c.nInlet == 1)
+            pLoad->m_pParentDevice = model.m_pBranchFeeder;
+        ASSERT_EQ(model.m_pMerge->AddBox(pLoad), 1) << c.nInlet << " " << c.fLength;
+        EXPECT_EQ(model.m_pMerge->InletList(c.nInlet), CElementList{pLoad});
+        EXPECT_EQ(model.m_pMerge->GetMergeQueue().size(), c.bQueued ? 1u : 0u)
+            << c.nInlet << " " << c.fLength;
+    }
+}
+
 TEST(CGLLRMergeConveyer, MergeDelayHoldsEachLoadForTheCycleTime)
 {
     CLRModel model;
@@ -320,6 +376,32 @@ TEST(CGLLRMergeConveyer, DestroyedInAnOpenModelItCutsEveryFeedersLinkToIt)
     {
         EXPECT_EQ(feeders[nKind].*aLink[nKind], nullptr) << nKind;
         EXPECT_EQ(feeders[nKind].GetHighlight(), 0) << nKind;
+    }
+}
+
+// A left/right merge destroyed while its model stays open takes every load it holds out of the
+// model, those of its inlets, its outlet and the list a second branch handed in alike, so that
+// no load is left naming a parent that is gone.
+TEST(CGLLRMergeConveyer, DestroyedInAnOpenModelItTakesEveryLoadItHoldsAlong)
+{
+    for (const bool bSecondForm : {false, true})
+    {
+        CConveyerModel model;
+        CGLLRMergeConveyer* pMerge = bSecondForm ? new CGLLRMergeConveyer2 : new CGLLRMergeConveyer;
+        pMerge->SetDocument(&model.m_doc);
+        CElementList* lists[4] = {&pMerge->m_WorkList, &pMerge->m_WorkList2, &pMerge->m_ChildList,
+                                  &pMerge->m_SecondBranchLoads};
+        std::vector<CGLElement*> loads;
+        for (CElementList* pList : lists)
+        {
+            CTestLoad* p = model.AddLoad("L" + std::to_string(loads.size()), 0.2f);
+            p->m_pParentDevice = pMerge;
+            pList->push_back(p);
+            loads.push_back(p);
+        }
+        delete pMerge;
+        for (std::size_t k = 0; k < loads.size(); ++k)
+            EXPECT_FALSE(model.m_doc.IsInElementList(loads[k])) << bSecondForm << " list " << k;
     }
 }
 

@@ -1,13 +1,21 @@
 // Linking feeders to the inlets of the left/right merges as the editor's connector does: a feeder
 // linked to inlet 1 feeds the branch inlet, one linked to the main inlet the main inlet.
 #include "devices/RegisterAllClasses.h"
+#include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/QoremuDoc.h"
+#include "document/UndoManager.h"
+#include "platform/Archive.h"
+#include "platform/Paths.h"
 #include "resources/generator/ModelBuilder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <unistd.h>
 
 TEST(LRMergeLinks, AFeederLinkedToInletOneFeedsTheBranchInlet)
 {
@@ -88,4 +96,81 @@ TEST(MergeLinks, UndoingTheDeletionOfABranchFeederFeedsTheBranchInletAgain)
         ASSERT_TRUE(doc.Redo());
         EXPECT_EQ(pMerge->IsInputOf(pBranch), 0);
     }
+}
+
+// A model file may list a feeder of a branch inlet whose own link no longer leads there. When
+// that feeder is deleted for good (at once, or kept by the history that is then let go), the
+// left/right merges and the cross conveyor forget it, and selecting them afterwards highlights
+// only the feeders that are left.
+TEST(MergeLinks, AListedFeederWhoseLinkLeadsElsewhereIsForgottenWhenItGoes)
+{
+    RegisterAllClasses();
+    const auto listed = [](CGLElement* pMerge, const CGLElement* pFeeder)
+    {
+        CElementList feeders;
+        if (auto* pLR = dynamic_cast<CGLLRMergeConveyer*>(pMerge))
+            for (const CElementList& list : pLR->m_BranchFeeders)
+                feeders.insert(feeders.end(), list.begin(), list.end());
+        else if (auto* pCross = dynamic_cast<CGLCrossConveyer*>(pMerge))
+            feeders = pCross->GetBranchFeeders();
+        int n = 0;
+        for (CGLElement* p : feeders)
+            n += p == pFeeder ? 1 : 0;
+        return n;
+    };
+    const std::string strFile = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_listed_feeder_" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    for (const char* pszClass : {"CGLLRMergeConveyer", "CGLLRMergeConveyer2", "CGLCrossConveyer"})
+        for (const bool bKept : {false, true})
+        {
+            SCOPED_TRACE(std::string(pszClass) + (bKept ? " kept by the history" : " at once"));
+            std::string strStale, strLive;
+            {
+                CQoremuDoc doc;
+                CModelBuilder b(doc, 20.0, 20.0);
+                CGLElement* pMerge = b.CreateAs<CGLElement>(pszClass, "M_", 5.0f, 5.0f);
+                CGLElement* pStale = AddStraightConveyor(b, 9.0f, 5.0f, 2.0, 180.0);
+                CGLElement* pLive = AddStraightConveyor(b, 5.0f, 9.0f, 2.0, 270.0);
+                strStale = pStale->GetName();
+                strLive = pLive->GetName();
+                b.Connect(pStale, pMerge, 1);
+                b.Connect(pLive, pMerge, 1);
+                pStale->m_pNextDevice = nullptr; // as the file will hold it
+                CArchive out;
+                out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+                doc.WriteModel(out);
+                std::ofstream file(strFile, std::ios::binary | std::ios::trunc);
+                file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
+                           static_cast<std::streamsize>(out.GetBuffer().size()));
+                ASSERT_TRUE(file.good());
+            }
+            auto pDoc = std::make_unique<CQoremuDoc>();
+            ASSERT_TRUE(pDoc->OnOpenDocument(strFile));
+            CGLElement* pMerge = nullptr;
+            for (CGLElement* p : pDoc->GetElements())
+                if (p->GetRuntimeClass()->m_lpszClassName == std::string(pszClass))
+                    pMerge = p;
+            ASSERT_NE(pMerge, nullptr);
+            CGLElement* pStale = pDoc->FindElement(strStale);
+            CGLElement* pLive = pDoc->FindElement(strLive);
+            ASSERT_NE(pStale, nullptr);
+            ASSERT_NE(pLive, nullptr);
+            ASSERT_EQ(listed(pMerge, pStale), 1);
+
+            pDoc->SetUndoDepth(bKept ? 100 : 0);
+            pDoc->ClearSelection();
+            pDoc->SelectElement(pStale);
+            pDoc->OnDelete();
+            if (bKept)
+                pDoc->GetUndoManager()->Clear();
+            ASSERT_EQ(pDoc->FindElement(strStale), nullptr);
+            EXPECT_EQ(listed(pMerge, pStale), 0);
+            EXPECT_EQ(listed(pMerge, pLive), 1);
+            pDoc->ClearSelection();
+            pDoc->SelectElement(pMerge);
+            EXPECT_EQ(pLive->GetHighlight(), 3);
+            pDoc->ClearSelection();
+        }
+    std::filesystem::remove(strFile);
 }
