@@ -569,3 +569,63 @@ TEST(CGLCageStation, RecordsOfEveryVersionAndNoCopies)
     EXPECT_EQ(s.station.Create(), nullptr);
     EXPECT_TRUE(recorder.Contains("Create() not implemented!"));
 }
+
+TEST(CGLCageStation, BatchSpreadOverTwoCustomerCagesIsReportedWhenItsLastPiecesLeave)
+{
+    CStation s;
+    s.station.SetStatus(1);
+    s.station.SetSortingStation(&s.shiwake);
+    s.station.SetDePalletCount(3);
+    s.station.m_pNextDevice = &s.next;
+    s.next.m_fRoom = 0.0f; // the first cage has to wait for room
+    std::vector<std::unique_ptr<CTobrelPallet>> cages;
+    std::vector<std::unique_ptr<CTobrelBox>> boxes;
+    auto arrive = [&]()
+    {
+        cages.push_back(std::make_unique<CTobrelPallet>());
+        cages.back()->m_strName = "CAGE" + std::to_string(cages.size());
+        cages.back()->m_pDocument = &s.doc;
+        EXPECT_EQ(s.station.AddBox(cages.back().get()), 1);
+    };
+    auto fill = [&](int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            boxes.push_back(std::make_unique<CTobrelBox>());
+            CTobrelBox& box = *boxes.back();
+            box.InitializeElement();
+            box.m_pDocument = &s.doc;
+            box.SetSize(0.3f, 0.3f, 0.2f);
+            box.SetProductCode("P");
+            box.SetQuantity(1);
+            EXPECT_EQ(s.station.GetInputSection()->AddBox(&box), 1);
+        }
+    };
+    arrive();
+    fill(3);
+    s.Step();
+    ASSERT_NE(s.station.GetCage(), nullptr);
+    // Five pieces in the batch, all of them counted: the full cage goes on as soon as there is
+    // room, without a report, and its pieces count as shipped.
+    s.Send("FINISH_BATCH", {{"COUNT", 5}, {"COUNT_RESULT", 5}, {"PHASE", 0}});
+    EXPECT_EQ(s.Step(), 0);
+    s.next.m_fRoom = 100.0f;
+    s.Step();
+    EXPECT_EQ(s.station.GetCage(), nullptr);
+    EXPECT_EQ(s.station.GetShipped(), 3);
+    EXPECT_EQ(s.shiwake.m_nFinished, 0);
+    EXPECT_EQ(s.shiwake.GetQueuedCount(), 0u);
+    // The next cage holds the batch's last two pieces: it asks for its man load, counts as full,
+    // leaves, and the batch is reported finished.
+    arrive();
+    fill(2);
+    EXPECT_EQ(s.station.GetPieceCount(), 5);
+    s.Step();
+    EXPECT_EQ(s.shiwake.GetQueuedCount(), 1u);
+    EXPECT_EQ(s.station.GetCage(), nullptr);
+    EXPECT_EQ(s.next.m_Arrived.size(), 2u);
+    EXPECT_EQ(s.shiwake.m_nFinished, 1);
+    EXPECT_EQ(s.station.GetShipped(), 0);
+    EXPECT_EQ(s.station.GetBatchCount(), 0);
+    EXPECT_EQ(s.station.GetCount(), 0);
+}

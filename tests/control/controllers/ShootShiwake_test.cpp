@@ -453,3 +453,94 @@ TEST(CGLShootShiwake, RecordsOfEveryVersion)
         EXPECT_EQ(old.GetBatchesPerCageFill(), nVersion > 3 ? 4 : 0);
     }
 }
+
+TEST(CGLShootShiwake, SorterModeReleasesOnePendingCountOnceTheBatchsLastUnitIsFinished)
+{
+    CPlanned p;
+    p.station.SetStageStyle(1);
+    p.station.SetBatchController(&p.batch);
+    CGLShootConveyer shoot;
+    p.station.AddNeighbour2("SHOOT", &shoot);
+    p.station.SetCurrentBatch("001");
+    ASSERT_TRUE(p.station.LoadPlans(p.paths));
+    CTobrelPallet pallet; // of batch "" at the head of the shoot
+    shoot.GetWorkList().push_back(&pallet);
+    p.batch.m_strDownstream = "000";
+    // A unit finished before the plan count is taken: the step moves the batch's 12 in.
+    EXPECT_EQ(p.station.CageFinished(), -1);
+    p.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p.station.GetRemainingCount(), 11);
+    EXPECT_EQ(p.station.GetNextCount(), 0);
+    for (int n = 10; n >= 0; --n)
+        EXPECT_EQ(p.station.CageFinished(), n);
+    // The pallet's batch is not downstream yet: the shoot holds and the pending count waits.
+    p.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(shoot.IsHandOverBlocked(), 1);
+    EXPECT_EQ(p.batch.m_nPending, 5);
+    p.batch.m_strDownstream = "";
+    p.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(shoot.IsHandOverBlocked(), 0);
+    EXPECT_EQ(p.batch.m_nPending, 4);
+    p.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p.batch.m_nPending, 4); // once
+    // The batch messages name the next batch; a forced finish names none and keeps the count.
+    struct
+    {
+        const char* pszCommand;
+        const char* pszNext;
+        const char* pszBatch;
+        int nNextCount;
+    } const aCases[] = {
+        {"FINISH_BATCH", "001", "001", 12},
+        {"FINISH_BATCH_FORCE", nullptr, "", 12},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCommand);
+        p.station.SetCurrentBatch("999");
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand(c.pszCommand);
+        if (c.pszNext != nullptr)
+            pMessage->SetStringParam("NextBatch", c.pszNext);
+        p.station.ReceiveTransportInstruction(pMessage);
+        p.station.TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(p.station.GetCurrentBatch(), c.pszBatch);
+        EXPECT_EQ(p.station.GetNextCount(), c.nNextCount);
+    }
+    shoot.GetWorkList().clear();
+    p.station.RemoveNeighbour2("SHOOT");
+}
+
+TEST(CGLShootShiwake, ACageFillIsReportedOnceTheActiveCagesHoldItsPlan)
+{
+    CPlanned p;
+    CGLCageStation cage;
+    cage.SetStatus(1);
+    p.station.AddNeighbour2("C1", &cage);
+    p.station.SetBatchesPerCageFill(2);
+    p.station.SetBatchController(&p.batch);
+    p.station.ResolveLinks();
+    p.station.SetCurrentBatch("001");
+    EXPECT_TRUE(p.batch.m_Completed.empty()); // a cage fill is reported by its pieces instead
+    ASSERT_TRUE(p.station.LoadPlans(p.paths));
+    CTobrelPallet pallet;
+    ASSERT_EQ(cage.AddBox(&pallet), 1);
+    p.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p.batch.m_nPending, 5); // batch 001 plans 12, the cages hold none
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(pallet.AddItem(new CTobrelDummyBox(0, 0, 0, "BOX2_", 0.1f, 0.1f, 0.1f, 1, 1, 1)),
+                  1);
+    EXPECT_EQ(p.station.SumCageCounts(), 12);
+    p.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p.batch.m_nPending, 0);
+    EXPECT_EQ(p.doc.m_Trace.back().m_strText, " (QUV to Karioki Area) Batch 001 Plan 12 Cage 12");
+    EXPECT_EQ(p.doc.m_Trace.back().m_nSeverity, 3);
+    EXPECT_EQ(p.doc.m_Trace.back().m_nKind, 12);
+    // The batch is planned once: no second report.
+    p.batch.m_nPending = 5;
+    p.station.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p.batch.m_nPending, 5);
+    cage.OnElementDeleted(&pallet);
+    cage.SetSortingStation(nullptr);
+    p.station.RemoveNeighbour2("C1");
+}
