@@ -77,6 +77,10 @@ public:
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     int AddBox(CGLElement*) override { return 0; }
+    // The layout generators' hooks: the system keeps its geometry in its own settings, so there
+    // is nothing to rebuild, and that is a success.
+    int IsConcreteClass() override { return 1; }
+    int InitializeDeviceLink() override { return 1; }
     // Loads enter through the point sections, never onto the system itself: no room.
     float GetFreeRoom(CGLElement*, CGLElement*) override { return 0.0f; }
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; }

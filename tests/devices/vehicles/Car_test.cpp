@@ -2,9 +2,11 @@
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/DePalletizingStation2.h"
+#include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementProperty.h"
+#include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -110,6 +112,58 @@ TEST(Car, LoadReachesThePutPointAfterThePutTimeAndIsOfferedNext)
     EXPECT_EQ(pCar->GetHeldObject1(), nullptr);
     EXPECT_EQ(pCar->GetJobState(), C::JOB_IDLE);
     EXPECT_EQ(pCar->m_strDestination, "BASE");
+}
+
+// What a car does once its load is handed over: return home or park only when its dispatcher
+// assigns in mode 1, returning home winning over parking; otherwise it is idle again.
+TEST(Car, AfterADeliveryTheFlagsAndTheDispatchersModeDecideWhereTheCarGoes)
+{
+    struct SCase
+    {
+        int nFlags;
+        int nAssignMode; // -1: no dispatcher linked
+        int nState;
+    };
+    for (const SCase& c : {SCase{0, 1, C::JOB_IDLE}, SCase{C::CAR_RETURN_HOME, 1, C::JOB_RETURNING},
+                           SCase{C::CAR_RETURN_HOME, 0, C::JOB_IDLE},
+                           SCase{C::CAR_PARK, 1, C::JOB_PARKED}, SCase{C::CAR_PARK, 0, C::JOB_IDLE},
+                           SCase{C::CAR_PARK | C::CAR_RETURN_HOME, 1, C::JOB_RETURNING},
+                           SCase{C::CAR_PARK, -1, C::JOB_IDLE}})
+    {
+        SCOPED_TRACE(c.nFlags * 10 + c.nAssignMode);
+        CScopedMessageRecorder messages;
+        CCarModel model(0.25);
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+        C* pCar = model.AddCar("C", pTrack, 1.0f);
+        pCar->CaptureHome();
+        pCar->SetFlags(C::CAR_FORWARD_ROUTES | C::CAR_BACKWARD_ROUTES | c.nFlags);
+        if (c.nAssignMode >= 0)
+        {
+            auto* pDispatcher =
+                model.Add(new CGLAGVcontroller(0.0f, 0.0f, 0.0f, "DISPATCH", 0, &model.m_doc));
+            pDispatcher->SetAssignMode(c.nAssignMode);
+            AddNamedConnectionPair(ControlConnectName(3), pDispatcher, pCar);
+        }
+        CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
+        CTestLoad* pLoad = model.AddLoad("BOX");
+        pLoad->m_strDestination = "OUT";
+        model.Start();
+        WaitAtPickup(pCar);
+        ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
+        for (int i = 0; i < 80 && pOut->GetHeldObject1() != pLoad; ++i)
+            model.Step();
+        ASSERT_EQ(pOut->GetHeldObject1(), pLoad);
+        EXPECT_EQ(pCar->GetJobState(), c.nState);
+        EXPECT_EQ(pCar->m_strDestination, "BASE");
+        if (c.nState == C::JOB_RETURNING)
+        {
+            // Back at its home place it is done.
+            for (int i = 0; i < 80 && pCar->GetJobState() == C::JOB_RETURNING; ++i)
+                model.Step();
+            EXPECT_NEAR(pCar->GetLocalX(), 1.0f, 0.01f);
+            EXPECT_EQ(pCar->GetJobState(), c.nFlags & C::CAR_PARK ? C::JOB_PARKED : C::JOB_IDLE);
+        }
+    }
 }
 
 TEST(Car, RouteDirectionFollowsTheFlagsAndTheShorterWay)

@@ -179,6 +179,11 @@ TEST_F(LinearTrackSystemTest, ANewSystemHasAStoringAndAShippingPointAndTwelveBay
     EXPECT_EQ(m_System.GetStoreStrategy(), 4);
     m_System.SetSpanCount(5);
     EXPECT_EQ(m_System.GetBayCount(), 12) << "the setter alone keeps the bay count";
+    // The layout generators' hooks answer success and rebuild nothing.
+    CGLElement& asElement = m_System;
+    EXPECT_EQ(asElement.IsConcreteClass(), 1);
+    EXPECT_EQ(asElement.InitializeDeviceLink(), 1);
+    EXPECT_EQ(m_System.GetBayCount(), 12) << "the hooks keep the bay count";
     m_System.OnParametersChanged();
     EXPECT_EQ(m_System.GetBayCount(), 20);
     // Loads come by the points: a conveyor that leads onto the system itself finds no room.
