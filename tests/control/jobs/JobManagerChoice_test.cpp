@@ -774,6 +774,64 @@ TEST(CGLJobManagerChoice, AResumedWorkerWithoutHomeStaysListed)
     }
 }
 
+// A worker resting at its home manager is taken back when its rest has run out, and the next
+// job mode decides: help a manager its home helps, or be released with command list 3.
+TEST(CGLJobManagerChoice, ARestedWorkerResumesByTheNextJobModeWhenItsRestRunsOut)
+{
+    struct
+    {
+        int nMode;
+        bool bHelpedJob; // a manager the home helps has a job
+        bool bSentAway;  // handed back to be lent (else released with command list 3)
+        const char* pszReleasedBy;
+    } const aCases[] = {
+        {0, false, false, ""}, {0, true, true, ""},   {1, false, false, ""},
+        {1, true, true, "TM"}, {2, false, false, ""}, {2, true, true, ""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << " helped " << c.bHelpedJob);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        CGLJobManager* pHelped = AddManager(doc, "HELPED");
+        AddNamedConnectionPair("HelpConnect", pManager, pHelped);
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        pManager->GetCommandList(3)->push_back("RETURN_HOME_POS");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        pManager->ResetForRun();
+        pManager->SetNextJobMode(c.nMode);
+        pManager->SetRest(1, 0.25f);
+        pManager->RequestJob(MakeJob("R", "L"), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+        pW->GetPendingLines().clear();
+        pManager->RequestNextJob(pW); // nothing to do anywhere: it rests here
+        ASSERT_EQ(pW->GetRestFlag(), 1);
+        if (c.bHelpedJob)
+            pHelped->RequestJob(MakeJob("R", "H"), false);
+        for (int i = 0; i < 2; ++i)
+        {
+            pManager->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW})
+                << "still resting after step " << i;
+        }
+        pManager->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pW->GetRestFlag(), 0);
+        EXPECT_TRUE(pManager->GetWaitingWorkers().empty());
+        if (c.bSentAway)
+        {
+            EXPECT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+            EXPECT_TRUE(LinesOf(*pW).empty());
+        }
+        else
+        {
+            EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+            EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"RETURN_HOME_POS"});
+        }
+        EXPECT_EQ(pW->GetReleasedByName(), c.pszReleasedBy);
+    }
+}
+
 // Released by group: the count is that of the largest group; a worker asking with the fourth
 // option on leaves out the groups other workers are on, unless only one group waits.
 TEST(CGLJobManagerChoice, GroupReleaseCountsTheLargestGroupLeftToTheAskingWorker)
