@@ -274,12 +274,9 @@ void CGLBypassPickingJM::ExchangeProfileDefaults(int bWrite)
 
 // ---- Intake ----
 
-void CGLBypassPickingJM::RequestJob(CJobInfo* pJob, bool bAtHead)
+void CGLBypassPickingJM::RequestSharedJob(const JobPtr& p, bool bAtHead)
 {
-    if (pJob == nullptr)
-        return;
     // Workers get jobs only in the step, when they report back or when they ask.
-    const JobPtr p(pJob);
     TraceText(&LogTextReceiveJobRequest, p->m_strRequesterName, 0, 13);
     QueueJob(p, bAtHead);
     m_tmHandOut.Start();

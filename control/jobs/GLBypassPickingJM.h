@@ -63,7 +63,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void ReportReturnHome(CGLElement* pWorker) override;
     using CGLJobManager::RequestJob;
-    void RequestJob(CJobInfo* pJob, bool bAtHead) override;
+    void RequestSharedJob(const JobPtr& pJob, bool bAtHead) override;
     using CGLJobManager::RequestJobRecord;
     void RequestJobRecord(const std::string& strRequester, const std::string& strText,
                           int nCommandList, CGLElement* pLoad) override;

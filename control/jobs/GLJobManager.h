@@ -120,7 +120,9 @@ public:
     using CGLElement::RequestJobRecord;
     // The job is the receiver's from the call on.
     void RequestJob(CJobInfo* pJob, bool bAtHead) override;
-    void RequestSharedJob(const JobPtr& pJob, bool bAtHead);
+    // The intake of a job whose record other managers' queues may share: a manager that takes
+    // this one's jobs gets each through its own intake.
+    virtual void RequestSharedJob(const JobPtr& pJob, bool bAtHead);
     // Offers the job to the managers that take jobs from this one and passes it to each that
     // takes it; true when one of them, or a taker of theirs, handed it straight to a worker.
     bool PassJobToTakers(const JobPtr& pJob, bool bAtHead);

@@ -91,7 +91,7 @@ public:
 
     // ---- Requests, batches and hand-out ----
     using CGLJobManager::RequestJob;
-    void RequestJob(CJobInfo* pJob, bool bAtHead) override;
+    void RequestSharedJob(const JobPtr& pJob, bool bAtHead) override;
     using CGLJobManager::RequestJobRecord;
     void RequestJobRecord(const std::string& strRequester, const std::string& strText,
                           int nCommandList, CGLElement* pLoad) override;

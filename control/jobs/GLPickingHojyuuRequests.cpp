@@ -37,11 +37,8 @@ bool CGLPickingHojyuuJM::IsParked()
     return m_bWaitForSorterData != 0 && m_bSorterDataPresent == 0;
 }
 
-void CGLPickingHojyuuJM::RequestJob(CJobInfo* pJobRecord, bool /*bAtHead*/)
+void CGLPickingHojyuuJM::RequestSharedJob(const JobPtr& pJob, bool /*bAtHead*/)
 {
-    if (pJobRecord == nullptr)
-        return;
-    const JobPtr pJob(pJobRecord);
     TraceRequest(pJob->m_strRequesterName);
     if (IsParked())
     {

@@ -415,11 +415,8 @@ std::string CGLTaskMaster::BuildPickingListText(const std::string& strKey)
 
 // ---- Intake and the step ----
 
-void CGLTaskMaster::RequestJob(CJobInfo* pJob, bool bAtHead)
+void CGLTaskMaster::RequestSharedJob(const JobPtr& p, bool bAtHead)
 {
-    if (pJob == nullptr)
-        return;
-    const JobPtr p(pJob);
     TraceText(&LogTextReceiveJobRequest, p->m_strRequesterName, 0, 13);
     // A job a taker handed straight to one of its workers is not queued here too: it would
     // be carried out twice.

@@ -41,7 +41,7 @@ public:
     void ExchangeProfileDefaults(int bWrite) override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     using CGLBypassPickingJM::RequestJob;
-    void RequestJob(CJobInfo* pJob, bool bAtHead) override;
+    void RequestSharedJob(const JobPtr& pJob, bool bAtHead) override;
     // Takes the order file of the path: 1 started, 0 not accepted.
     int GetBatchNo(const std::string& strPath) override;
     std::string GetExtraText() override { return m_strLogCode; }

@@ -2,6 +2,7 @@
 // shared between managers, the worker limit and the help between managers, workers made and
 // named by the manager, their carriers, and the manager's archive record.
 #include "../../support/LoadedObjects.h"
+#include "control/jobs/GLBypassPickingJM.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
@@ -321,6 +322,29 @@ TEST(CGLJobManagerChoice, AJobHandedStraightToAWorkerIsInNoOtherQueue)
     }
 }
 
+// A taking manager of another class takes the job as its own requests come in: a bypass
+// picking manager queues it for its step even with a batch kind and a waiting worker.
+TEST(CGLJobManagerChoice, ATakerOfAnotherClassTakesTheJobThroughItsOwnIntake)
+{
+    CQoremuDoc doc;
+    CGLJobManager* pA = AddManager(doc, "A");
+    auto* pC = AddNamedElement<CGLBypassPickingJM>(doc, "C");
+    pC->CGLJobManager::InitializeElement();
+    pC->CGLBypassPickingJM::InitializeElement();
+    AddNamedConnectionPair("TakeJobConnect", pC, pA);
+    CGLInstructionListMan* pWC = AddWorker(doc, pC, "WC");
+    pC->GetCommandList(1)->push_back("GOTO,@@Location");
+    pA->ResetForRun();
+    pC->ResetForRun();
+    pC->SetBatchKind("D1");
+    ASSERT_EQ(pC->GetWaitingWorkers(), CGLJobManager::CWorkerList{pWC});
+    pA->RequestJob(MakeJob("R", "L"), false);
+    EXPECT_TRUE(LinesOf(*pWC).empty()) << "no hand-out on intake";
+    ASSERT_EQ(pC->GetJobQueue().size(), 1u);
+    ASSERT_EQ(pA->GetJobQueue().size(), 1u);
+    EXPECT_EQ(pC->GetJobQueue()[0], pA->GetJobQueue()[0]) << "one record, shared";
+}
+
 TEST(CGLJobManagerChoice, WorkerLimitTableAndStrictness)
 {
     struct
@@ -464,6 +488,106 @@ TEST(CGLJobManagerChoice, NextJobRequestsByModeAndAutoDelete)
     EXPECT_NE(doc.FindElementByName("W"), nullptr) << "removed after the step, not during it";
     doc.OnSimulationReset();
     EXPECT_EQ(doc.FindElementByName("W"), nullptr);
+}
+
+// A borrowed worker that asks for its next job: by the mode, its own next job here, a job at
+// the manager it was borrowed from, or a manager its home helps decides where it goes.
+TEST(CGLJobManagerChoice, ABorrowedWorkersNextJobFollowsTheNextJobMode)
+{
+    enum Outcome
+    {
+        TAKES_JOB_HERE,  // the borrowing manager's next job
+        SENT_HOME,       // back to its home, marked as waiting for work
+        SENT_HOME_FREED, // the same, and free to be taken by another than this manager
+        GIVEN_LIST_3,    // released here with command list 3
+        STAYS,           // nothing happens to it
+    };
+    struct
+    {
+        int nMode;
+        bool bOwnJob;    // the borrowing manager has another job
+        bool bHomeJob;   // the home manager has a job
+        bool bHelpedJob; // a manager the home helps has a job
+        bool bLimit;     // the borrowing manager has more workers than it may
+        Outcome outcome;
+    } const aCases[] = {
+        {0, true, true, false, false, SENT_HOME},
+        {0, true, false, false, false, TAKES_JOB_HERE},
+        {0, false, false, true, false, SENT_HOME},
+        {0, false, false, false, false, GIVEN_LIST_3},
+        {1, true, false, true, false, SENT_HOME_FREED},
+        {1, true, false, false, false, TAKES_JOB_HERE},
+        {2, true, true, true, false, TAKES_JOB_HERE},
+        {2, false, true, false, false, SENT_HOME},
+        {2, false, false, false, false, GIVEN_LIST_3},
+        {3, true, true, true, false, STAYS},
+        {0, true, false, true, true, SENT_HOME},
+        {0, true, false, false, true, GIVEN_LIST_3},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.nMode << " own " << c.bOwnJob << " home " << c.bHomeJob
+                     << " helped " << c.bHelpedJob << " limit " << c.bLimit);
+        CQoremuDoc doc;
+        CGLJobManager* pNeedy = AddManager(doc, "NEEDY");
+        CGLJobManager* pHome = AddManager(doc, "HOME");
+        CGLJobManager* pHelped = AddManager(doc, "HELPED");
+        AddNamedConnectionPair("HelpConnect", pNeedy, pHome);
+        AddNamedConnectionPair("HelpConnect", pHome, pHelped);
+        pNeedy->GetCommandList(1)->push_back("WAIT,1");
+        pNeedy->GetCommandList(3)->push_back("RETURN_HOME_POS");
+        CGLInstructionListMan* pW = AddWorker(doc, pHome, "W");
+        CGLInstructionListMan* pOwn = AddWorker(doc, pNeedy, "OWN");
+        pHome->ResetForRun();
+        pNeedy->ResetForRun();
+        pNeedy->RequestJob(MakeJob("R", "first"), false);
+        pNeedy->RequestJob(MakeJob("R", "second"), false);
+        pNeedy->TransferStep(0.1f, 0, nullptr); // its own worker
+        pNeedy->TransferStep(0.1f, 0, nullptr); // the borrowed one
+        ASSERT_EQ(pNeedy->GetBusyWorkers(), (CGLJobManager::CWorkerList{pOwn, pW}));
+        ASSERT_EQ(pW->GetBorrowPath(), std::vector<std::string>{"HOME"});
+        pW->GetPendingLines().clear();
+
+        pNeedy->SetNextJobMode(c.nMode);
+        if (c.bLimit)
+            pNeedy->SetWorkerCounts(1, 0, 0);
+        if (c.bOwnJob)
+            pNeedy->RequestJob(MakeJob("R", "third"), false);
+        if (c.bHomeJob)
+            pHome->RequestJob(MakeJob("R", "home"), false);
+        if (c.bHelpedJob)
+            pHelped->RequestJob(MakeJob("R", "helped"), false);
+        pNeedy->RequestNextJob(pW);
+
+        const bool bMarked = (pW->GetFlagWord(0) & CGLJobManager::WAITING_FOR_WORK_MARK) != 0;
+        const auto& busy = pNeedy->GetBusyWorkers();
+        const bool bBusyHere = std::find(busy.begin(), busy.end(), pW) != busy.end();
+        switch (c.outcome)
+        {
+        case TAKES_JOB_HERE:
+            EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"WAIT,1,,,,"});
+            EXPECT_TRUE(bBusyHere);
+            break;
+        case SENT_HOME:
+        case SENT_HOME_FREED:
+            EXPECT_EQ(pHome->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+            EXPECT_FALSE(bBusyHere);
+            EXPECT_TRUE(LinesOf(*pW).empty());
+            EXPECT_EQ(bMarked, !c.bLimit) << "marked only when sent away by the mode";
+            EXPECT_EQ(pW->GetReleasedByName(), c.outcome == SENT_HOME_FREED ? "NEEDY" : "");
+            break;
+        case GIVEN_LIST_3:
+            EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"RETURN_HOME_POS"});
+            EXPECT_TRUE(pHome->GetArrivingWorkers().empty());
+            break;
+        case STAYS:
+            EXPECT_TRUE(LinesOf(*pW).empty());
+            EXPECT_TRUE(bBusyHere);
+            EXPECT_TRUE(pHome->GetArrivingWorkers().empty());
+            break;
+        }
+    }
 }
 
 TEST(CGLJobManagerWorkers, EmployeeCodesNamesAndAutoMadeWorkers)
@@ -647,6 +771,64 @@ TEST(CGLJobManagerChoice, AResumedWorkerWithoutHomeStaysListed)
         }
         EXPECT_EQ(pW->GetRestFlag(), 0);
         EXPECT_EQ(pW->GetWorkerLinkName(), "TM");
+    }
+}
+
+// A worker resting at its home manager is taken back when its rest has run out, and the next
+// job mode decides: help a manager its home helps, or be released with command list 3.
+TEST(CGLJobManagerChoice, ARestedWorkerResumesByTheNextJobModeWhenItsRestRunsOut)
+{
+    struct
+    {
+        int nMode;
+        bool bHelpedJob; // a manager the home helps has a job
+        bool bSentAway;  // handed back to be lent (else released with command list 3)
+        const char* pszReleasedBy;
+    } const aCases[] = {
+        {0, false, false, ""}, {0, true, true, ""},   {1, false, false, ""},
+        {1, true, true, "TM"}, {2, false, false, ""}, {2, true, true, ""},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.nMode << " helped " << c.bHelpedJob);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        CGLJobManager* pHelped = AddManager(doc, "HELPED");
+        AddNamedConnectionPair("HelpConnect", pManager, pHelped);
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        pManager->GetCommandList(3)->push_back("RETURN_HOME_POS");
+        CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+        pManager->ResetForRun();
+        pManager->SetNextJobMode(c.nMode);
+        pManager->SetRest(1, 0.25f);
+        pManager->RequestJob(MakeJob("R", "L"), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+        pW->GetPendingLines().clear();
+        pManager->RequestNextJob(pW); // nothing to do anywhere: it rests here
+        ASSERT_EQ(pW->GetRestFlag(), 1);
+        if (c.bHelpedJob)
+            pHelped->RequestJob(MakeJob("R", "H"), false);
+        for (int i = 0; i < 2; ++i)
+        {
+            pManager->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW})
+                << "still resting after step " << i;
+        }
+        pManager->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pW->GetRestFlag(), 0);
+        EXPECT_TRUE(pManager->GetWaitingWorkers().empty());
+        if (c.bSentAway)
+        {
+            EXPECT_EQ(pManager->GetArrivingWorkers(), CGLJobManager::CWorkerList{pW});
+            EXPECT_TRUE(LinesOf(*pW).empty());
+        }
+        else
+        {
+            EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+            EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"RETURN_HOME_POS"});
+        }
+        EXPECT_EQ(pW->GetReleasedByName(), c.pszReleasedBy);
     }
 }
 

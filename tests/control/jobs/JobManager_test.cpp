@@ -11,6 +11,7 @@
 #include "platform/Messages.h"
 #include "tests/control/jobs/JobManagerTestKit.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -520,6 +521,143 @@ TEST(CGLJobManager, AForeignWorkerGetsThePrefaceExceptForCommandListThree)
         EXPECT_EQ(LinesOf(*pW), c.lines);
         EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
     }
+}
+
+// A worker back at its home position takes a ready job, or is handed back (resting where the
+// manager rests its workers); a worker of another manager is sent on towards its own.
+TEST(CGLJobManager, AWorkerReportingHomeTakesAReadyJobOrIsHandedBack)
+{
+    enum Outcome
+    {
+        NEW_LINES,      // it took the ready job
+        RESTS_HERE,     // handed back with rest: in this manager's arriving list
+        BACK_HOME,      // handed back: in its home manager's arriving list
+        LEFT_AS_IT_WAS, // nothing happened to it
+    };
+    struct
+    {
+        const char* pszCase;
+        bool bForeign;  // the worker belongs to another manager
+        bool bJobReady; // a job waits in the queue
+        bool bPowered;  // the manager is switched on
+        bool bRest;     // the manager rests its workers
+        bool bKnown;    // the document knows the worker
+        Outcome outcome;
+    } const aCases[] = {
+        {"own worker, job ready", false, true, true, false, true, NEW_LINES},
+        {"own worker, no job, rest", false, false, true, true, true, RESTS_HERE},
+        {"own worker, no job", false, false, true, false, true, BACK_HOME},
+        {"own worker, switched off", false, true, false, true, true, RESTS_HERE},
+        {"foreign worker", true, true, true, false, true, BACK_HOME},
+        {"unknown name", false, true, true, false, false, LEFT_AS_IT_WAS},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CTraceDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        CGLJobManager* pOther = AddManager(doc, "OTHER");
+        CGLInstructionListMan* pW =
+            c.bForeign ? AddWorker(doc, pOther, "W") : AddWorker(doc, pManager, "W");
+        pManager->SetRest(c.bRest ? 1 : 0, 5.0f);
+        if (c.bJobReady)
+            pManager->RequestJob(MakeJob("R", "A"), false);
+        if (!c.bPowered)
+            pManager->SetPower(0);
+        CGLInstructionListMan stranger;
+        stranger.m_strName = "NOBODY";
+        pManager->ReportReturnHome(c.bKnown ? pW : &stranger);
+        EXPECT_TRUE(doc.HasTrace(14, std::string(" Report Return of ") +
+                                         (c.bKnown ? "W" : "NOBODY") + "."));
+        auto arrived = [pW](const CGLJobManager& m)
+        {
+            const auto& list = m.GetArrivingWorkers();
+            return std::find(list.begin(), list.end(), pW) != list.end();
+        };
+        const bool bHere = arrived(*pManager);
+        const bool bHome = c.bForeign ? arrived(*pOther) : bHere;
+        switch (c.outcome)
+        {
+        case NEW_LINES:
+            EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"WAIT,1,,,,"});
+            EXPECT_TRUE(pManager->GetJobQueue().empty());
+            break;
+        case RESTS_HERE:
+            EXPECT_TRUE(bHere);
+            EXPECT_EQ(pW->GetRestFlag(), 1);
+            EXPECT_FLOAT_EQ(pW->GetRestTime(), 5.0f);
+            break;
+        case BACK_HOME:
+            EXPECT_TRUE(bHome);
+            EXPECT_EQ(pW->GetRestFlag(), 0);
+            EXPECT_TRUE(LinesOf(*pW).empty());
+            break;
+        case LEFT_AS_IT_WAS:
+            EXPECT_TRUE(pManager->GetArrivingWorkers().empty());
+            EXPECT_TRUE(LinesOf(*pW).empty());
+            EXPECT_EQ(pManager->GetJobQueue().size(), 1u);
+            break;
+        }
+    }
+}
+
+// A request given as its parts: a waiting worker takes it at once without a job record, else
+// it is queued as a record of its own and handed out by the step.
+TEST(CGLJobManager, ARequestGivenAsItsPartsIsHandedOutOrQueued)
+{
+    CTraceDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->assign({"GOTO,@@Location", "SET_VALUE,@r,@@JobRequestDeviceName"});
+    pManager->GetCommandList(2)->assign(
+        {"GOTO,@@Location", "SET_VALUE,@t,@@TrueRequestDeviceName"});
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    AddNamedElement<CGroupElement>(doc, "REQ");
+    CGLElement* pLoad = AddNamedElement<CGroupElement>(doc, "BOX1");
+    pManager->ResetForRun();
+
+    // Queued while the manager has no batch kind, with the load's name; the step hands it out.
+    pManager->RequestJobRecord("REQ", "L8", 2, pLoad);
+    EXPECT_TRUE(doc.HasTrace(13, "receive JobRequest from REQ."));
+    ASSERT_EQ(pManager->GetJobQueue().size(), 1u);
+    const CJobInfo& queued = *pManager->GetJobQueue().front();
+    EXPECT_EQ(queued.m_nJobKind, 2);
+    EXPECT_EQ(queued.m_strRequesterName, "REQ");
+    EXPECT_EQ(queued.m_strLocation, "L8");
+    EXPECT_EQ(queued.m_strLoadName, "BOX1");
+    EXPECT_TRUE(LinesOf(*pW).empty()) << "no direct hand-out without a batch kind";
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"GOTO,L8,", "SET_VALUE,@t,BOX1"}));
+
+    // With a batch kind a waiting worker takes it straight away; no record is made.
+    pW->GetPendingLines().clear();
+    pManager->ReportReturnHome(pW);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(pManager->GetWaitingWorkers(), CGLJobManager::CWorkerList{pW});
+    pManager->SetBatchKind("D1");
+    doc.m_Traces.clear();
+    pManager->RequestJobRecord("REQ", "L9", 1, nullptr);
+    EXPECT_TRUE(doc.HasTrace(13, "receive JobRequest from REQ."));
+    EXPECT_TRUE(pManager->GetJobQueue().empty());
+    EXPECT_FALSE(pManager->GetCurrentJob());
+    EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    EXPECT_EQ(LinesOf(*pW), (std::vector<std::string>{"GOTO,L9,", "SET_VALUE,@r,REQ"}));
+}
+
+// One undeclared keyword spoils the whole command list: the worker is busy with no lines.
+TEST(CGLJobManager, AnUndeclaredKeywordLeavesTheWorkerWithoutInstructions)
+{
+    CTraceDoc doc;
+    CGLJobManager* pManager = AddManager(doc, "TM");
+    pManager->GetCommandList(1)->assign({"WAIT,1", "NO_SUCH_COMMAND,1", "WAIT,2"});
+    CGLInstructionListMan* pW = AddWorker(doc, pManager, "W");
+    pManager->ResetForRun();
+    pManager->RequestJob(MakeJob("R", "A"), false);
+    pManager->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(doc.HasTrace(10, "Command error [NO_SUCH_COMMAND,1]."));
+    EXPECT_EQ(pManager->GetBusyWorkers(), CGLJobManager::CWorkerList{pW});
+    EXPECT_TRUE(LinesOf(*pW).empty());
+    EXPECT_TRUE(pManager->GetJobQueue().empty()) << "the job was handed out all the same";
 }
 
 // A manager with nothing to do rests through many sub-steps; whatever reaches it then is dealt
