@@ -775,6 +775,8 @@ void CGLIntelligentDevice2::DividerStep()
                 dFactor = (b + dE) / dH;
             }
         }
+        // Set at the outlet's place in the whole next-device map, where the outlet reads it, so
+        // an ordinary element left there by a change of kind neither gets nor shifts an offer.
         for (std::size_t i = 0; i < order.size(); ++i)
             if (D* pDevice = AsDevice(order[i]); pDevice != nullptr && pDevice->m_bInFlag)
                 m_aOffer[i] = pDevice->m_dCapacity * m_dDt * dFactor;
