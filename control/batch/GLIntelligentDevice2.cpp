@@ -310,6 +310,14 @@ int CGLIntelligentDevice2::CheckConnection(CGLElement* pFrom, CGLElement* pTo)
     return 1;
 }
 
+void CGLIntelligentDevice2::OnElementDeleted(CGLElement* pGone)
+{
+    // A deleted neighbour leaves the priority lists too, so that none keeps a freed device.
+    std::erase(m_NextByPriority, pGone);
+    std::erase(m_PreviousByPriority, pGone);
+    CGLBatchDevice::OnElementDeleted(pGone);
+}
+
 int CGLIntelligentDevice2::CanConnectTo(CGLElement* pTarget)
 {
     return CheckConnection(this, pTarget);
@@ -341,6 +349,22 @@ void CGLIntelligentDevice2::RebuildPriorityList(bool bPreviousSide)
     }
 }
 
+std::vector<D*>& CGLIntelligentDevice2::CurrentPriorityList(bool bPreviousSide)
+{
+    std::vector<D*>& list = bPreviousSide ? m_PreviousByPriority : m_NextByPriority;
+    // Rebuilt when its length differs, and also when it names a device no longer linked on that
+    // side: one cut off and another linked in its place leave the length as it was, and the
+    // switch would go on choosing the one cut off.
+    bool bCurrent = static_cast<int>(list.size()) == CountIntelligent(bPreviousSide);
+    const std::vector<CGLElement*>& order =
+        (bPreviousSide ? m_PreviousDeviceMap : m_NextDeviceMap).GetOrder();
+    for (std::size_t i = 0; bCurrent && i < list.size(); ++i)
+        bCurrent = std::find(order.begin(), order.end(), list[i]) != order.end();
+    if (!bCurrent)
+        RebuildPriorityList(bPreviousSide);
+    return list;
+}
+
 D* CGLIntelligentDevice2::GetSwitchTarget(bool bPreviousSide)
 {
     const int nPosition = bPreviousSide ? m_nPreviousSwitch : m_nNextSwitch;
@@ -348,9 +372,7 @@ D* CGLIntelligentDevice2::GetSwitchTarget(bool bPreviousSide)
         return nullptr;
     if (m_nSwitchType != 0)
         return IntelligentAt(bPreviousSide, nPosition);
-    std::vector<D*>& list = bPreviousSide ? m_PreviousByPriority : m_NextByPriority;
-    if (static_cast<int>(list.size()) != CountIntelligent(bPreviousSide))
-        RebuildPriorityList(bPreviousSide);
+    const std::vector<D*>& list = CurrentPriorityList(bPreviousSide);
     return static_cast<std::size_t>(nPosition) < list.size()
                ? list[static_cast<std::size_t>(nPosition)]
                : nullptr;
@@ -775,6 +797,8 @@ void CGLIntelligentDevice2::DividerStep()
                 dFactor = (b + dE) / dH;
             }
         }
+        // Set at the outlet's place in the whole next-device map, where the outlet reads it, so
+        // an ordinary element left there by a change of kind neither gets nor shifts an offer.
         for (std::size_t i = 0; i < order.size(); ++i)
             if (D* pDevice = AsDevice(order[i]); pDevice != nullptr && pDevice->m_bInFlag)
                 m_aOffer[i] = pDevice->m_dCapacity * m_dDt * dFactor;
@@ -830,9 +854,8 @@ void CGLIntelligentDevice2::SwitchStep()
     else
     {
         pSource = IntelligentAt(true, 0);
-        if (m_nSwitchType == 0 &&
-            static_cast<int>(m_NextByPriority.size()) != CountIntelligent(false))
-            RebuildPriorityList(false);
+        if (m_nSwitchType == 0)
+            CurrentPriorityList(false);
     }
     if (pSource == nullptr)
         return;

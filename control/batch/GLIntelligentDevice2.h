@@ -46,6 +46,7 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     int CanConnectTo(CGLElement* pTarget) override;
     int CanConnectFrom(CGLElement* pSource) override;
+    void OnElementDeleted(CGLElement* pGone) override;
 
     // ---- Switch positions ----
     void MoveSwitch(int nSwitch, const std::string& strWord) override;
@@ -178,6 +179,8 @@ public:
     int CountIntelligent(bool bPreviousSide) const;
     CGLIntelligentDevice2* IntelligentAt(bool bPreviousSide, int nIndex) const;
     void RebuildPriorityList(bool bPreviousSide);
+    // The side's priority list, rebuilt first when it no longer holds the side's devices.
+    std::vector<CGLIntelligentDevice2*>& CurrentPriorityList(bool bPreviousSide);
     void InputStep();
     void OutputStep();
     void SinkStep();

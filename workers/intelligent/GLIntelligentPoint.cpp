@@ -902,6 +902,8 @@ int CGLIntelligentPoint::AddBoxToPrevious(CGLElement* pLoad)
         return 1;
     if (m_pPreviousTarget == nullptr)
         return 0;
+    // Passed back whatever operation the last forward decision chose: going back, no rule
+    // chooses one, so the load does not depend on another load's decision.
     if (m_pPreviousTarget != this)
         return PassOn(pLoad, m_pPreviousTarget, false, false);
     switch (m_nOperation)

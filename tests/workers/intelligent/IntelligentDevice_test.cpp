@@ -8,6 +8,7 @@
 #include "dxf/DXFDataEntry.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/FlowLinks.h"
 #include "elements/GL3DSGraphic.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -271,6 +272,55 @@ TEST(CGLIntelligentDevice2, DividersSplitByCapacityAndSwitchesPassTheSelectedFlo
     Link(lone.get(), out.get());
     lone->TransferStep(1.0f, 0, nullptr);
     EXPECT_EQ(lone->GetOut(), 0.0);
+}
+
+// A switch that counts its positions by priority follows its sources as they are linked and
+// unlinked: one cut off and another linked in its place is not still chosen by the old order.
+TEST(CGLIntelligentDevice2, ASwitchByPriorityFollowsTheSourcesLinkedNow)
+{
+    auto a = Device("A", D::TYPE_FLOW, 1.0);
+    auto b = Device("B", D::TYPE_FLOW, 2.0);
+    auto c = Device("C", D::TYPE_FLOW, 3.0);
+    auto sw = Device("W", D::TYPE_SWITCH);
+    auto out = Device("O");
+    a->SetPriorityOut(0);
+    b->SetPriorityOut(1);
+    c->SetPriorityOut(0);
+    ASSERT_TRUE(ConnectElements(a.get(), sw.get(), false, 0, 0, false));
+    ASSERT_TRUE(ConnectElements(b.get(), sw.get(), false, 0, 0, false));
+    ASSERT_TRUE(ConnectElements(sw.get(), out.get(), false, 0, 0, false));
+    sw->SetHoldH(10.0);
+    const auto offerAll = [&]
+    {
+        for (D* p : {a.get(), b.get(), c.get()})
+        {
+            p->SetInFlag(0);
+            p->m_dWaitingOut = 10.0;
+            p->TransferStep(1.0f, 0, nullptr);
+        }
+    };
+    offerAll();
+    sw->TransferStep(1.0f, 0, nullptr); // position 0: the lowest priority, A
+    EXPECT_NEAR(sw->GetOut(), 1.0, 1e-9);
+    ASSERT_EQ(sw->GetSwitchTarget(true), a.get());
+
+    // A is cut off and C, of the same priority, linked: C is at position 0 now.
+    ASSERT_TRUE(DisconnectElements(a.get(), sw.get()));
+    ASSERT_TRUE(ConnectElements(c.get(), sw.get(), false, 0, 0, false));
+    EXPECT_EQ(sw->GetSwitchTarget(true), c.get());
+    sw->SetOut(0.0);
+    offerAll();
+    sw->TransferStep(1.0f, 0, nullptr);
+    EXPECT_NEAR(sw->GetOut(), 3.0, 1e-9);
+    sw->SwitchCommand(true, "TAIL");
+    EXPECT_EQ(sw->GetSwitchTarget(true), b.get());
+
+    // A source deleted is not chosen either: the next one by priority is.
+    sw->SwitchCommand(true, "HEAD");
+    sw->OnElementDeleted(c.get());
+    c->OnElementDeleted(sw.get());
+    c.reset();
+    EXPECT_EQ(sw->GetSwitchTarget(true), b.get());
 }
 
 TEST(CGLIntelligentDevice2, ALargeSinkEmptiesItsOutAndWhatWaits)
