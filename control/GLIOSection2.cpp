@@ -641,25 +641,45 @@ void CGLIOSection2::StepMoveToExit(float* pDt)
         *pDt = 0.0f;
         return;
     }
-    // Only the oldest load moves out; the next one follows in the next exit run (29), so two
-    // loads never come to lie on one another at the exit end.
-    CGLElement* p = m_WorkList.back();
-    const float fHalf = p->GetLength() / 2.0f;
-    const float fX = p->GetLocalX();
-    const float fTarget = m_pNextDevice == nullptr ? fHalf : 0.0f;
-    float fAllowed = fX - fHalf;
-    if (m_pNextDevice != nullptr)
-        fAllowed = fX + m_pNextDevice->GetFreeRoom(this, p) - fHalf;
-    const float t = std::clamp(fAllowed / m_fSpeed, 0.0f, *pDt);
-    if (fX - t * m_fSpeed > fTarget)
+    // The loads leave from the tail, the oldest first. The oldest runs to the exit end; those
+    // behind it move on only with the time it leaves over, and a following load stops where it
+    // meets the one ahead, so two loads never come to lie on one another.
+    const CGLElement* pAhead = nullptr;
+    for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
     {
-        p->SetLocalPosition(fX - t * m_fSpeed, 0.0f, 0.0f);
-        *pDt = 0.0f;
-        return;
+        CGLElement* p = *it;
+        const float fHalf = p->GetLength() / 2.0f;
+        const float fX = p->GetLocalX();
+        float fTarget = 0.0f;
+        float fAllowed = fX;
+        if (pAhead == nullptr)
+        {
+            if (m_pNextDevice == nullptr)
+            {
+                fTarget = fHalf;
+                fAllowed = fX - fHalf;
+            }
+            else
+                fAllowed = fX + m_pNextDevice->GetFreeRoom(this, p) - fHalf;
+        }
+        else
+            fAllowed =
+                std::min(fAllowed, fX - (pAhead->GetLocalX() + pAhead->GetLength() / 2.0f + fHalf));
+        const bool bOldest = pAhead == nullptr;
+        pAhead = p;
+        const float t = std::clamp(fAllowed / m_fSpeed, 0.0f, *pDt);
+        if (fX - t * m_fSpeed > fTarget)
+        {
+            p->SetLocalPosition(fX - t * m_fSpeed, 0.0f, 0.0f);
+            *pDt = 0.0f;
+            continue;
+        }
+        *pDt -= t;
+        p->SetLocalPosition(fTarget, 0.0f, 0.0f);
+        // Only the oldest load's arrival starts the delivery; the others just close up.
+        if (bOldest)
+            Fire(9);
     }
-    *pDt -= t;
-    p->SetLocalPosition(fTarget, 0.0f, 0.0f);
-    Fire(9);
 }
 
 void CGLIOSection2::StepLiftUp(float* pDt)

@@ -333,6 +333,52 @@ TEST_F(IOSection2Test, DwellEndsItsSubStepAndRefusedLoadsStay)
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
 }
 
+// An output conveyor of two places: the oldest load runs to the exit end. With nothing after
+// the section it stops half its length short of the end, and the load behind it moves on with
+// the time left over in that sub-step, never onto it; with a next element the oldest may run
+// on into its room, so it uses the whole sub-step.
+TEST_F(IOSection2Test, OutputConveyorLoadsBehindTheOldestCloseUpWithTheTimeLeftOver)
+{
+    struct
+    {
+        bool bNext;     // a next element with room
+        float fDt;      // s, the sub-step
+        int nMoves;     // sub-steps in MoveToExit until the oldest arrives
+        float fOldestX; // where the oldest stops
+        float fBehindX; // where the load behind it stands then
+    } const cases[] = {
+        {false, 0.3f, 1, 0.2f, 0.76f}, // 0.25 s to its stop, 0.05 s left: 0.04 m on
+        {false, 1.5f, 1, 0.2f, 0.6f},  // 1.25 s left would carry it onto the oldest
+        {true, 0.3f, 2, 0.0f, 0.8f},   // the oldest's run takes the whole sub-step
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fDt);
+        CGLIOSection2* p = Section(3, 1, 2);
+        p->m_fLength = 1.2f;
+        CSink next;
+        p->m_pNextDevice = c.bNext ? &next : nullptr;
+        CGLElement* a = Box("A");
+        CGLElement* b = Box("B");
+        ASSERT_EQ(p->AddBox(a), 1);
+        ASSERT_EQ(p->AddBox(b), 1);
+        ASSERT_NEAR(a->GetLocalX(), 0.4f, 1e-5);
+        ASSERT_NEAR(b->GetLocalX(), 0.8f, 1e-5);
+        for (int i = 0; i < 100 && p->GetStateNumber() != CGLIOSection2::S_MOVE_TO_EXIT; ++i)
+            Steps(p, 1, c.fDt);
+        ASSERT_EQ(p->GetStateNumber(), CGLIOSection2::S_MOVE_TO_EXIT);
+        Steps(p, c.nMoves, c.fDt);
+        EXPECT_NEAR(a->GetLocalX(), c.fOldestX, 1e-5);
+        EXPECT_NEAR(b->GetLocalX(), c.fBehindX, 1e-4);
+        EXPECT_TRUE(p->IsDelivering());
+        EXPECT_TRUE(next.m_Taken.empty()) << "delivered in the next sub-step";
+        p->m_pNextDevice = &next;
+        Steps(p, 1, c.fDt);
+        EXPECT_EQ(next.m_Taken, CElementList{a});
+        p->m_pNextDevice = nullptr;
+    }
+}
+
 // Mode 2: an empty input section whose crane alternates towards retrievals answers the
 // handshake not ready, becomes an output 5 s later, and an upstream load cancels the switch.
 TEST_F(IOSection2Test, AutomaticModeTurnsToOutputUnlessAnUpstreamLoadAsks)
