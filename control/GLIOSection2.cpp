@@ -487,7 +487,9 @@ void CGLIOSection2::StepHandToParent(float* pDt)
     m_bTimeoutRequested = 0;
     if (m_bUseAccumulationTimer)
         m_AccumulationTimer.Reset();
-    TakeOffList(pHead);
+    // The parent took the head load; one that took it off the list itself leaves nothing to do.
+    if (!m_WorkList.empty() && m_WorkList.front() == pHead)
+        RemoveHeadLoad();
     if (!m_WorkList.empty())
     {
         CGLElement* pNext = m_WorkList.front();
@@ -499,7 +501,8 @@ void CGLIOSection2::StepHandToParent(float* pDt)
         {
             if (m_bUseAccumulationTimer)
                 m_AccumulationTimer.Reset();
-            TakeOffList(pNext);
+            if (!m_WorkList.empty() && m_WorkList.front() == pNext)
+                RemoveHeadLoad();
         }
     }
     if (!m_WorkList.empty())
@@ -520,23 +523,31 @@ void CGLIOSection2::StepDeliverToNext(float* pDt)
     *pDt = 0.0f;
     if (m_pNextDevice == nullptr)
         return;
-    CGLElement* pLoad = m_nDirection == 0 ? m_WorkList.front() : m_WorkList.back();
+    const bool bFromHead = m_nDirection == 0;
+    CGLElement* pLoad = bFromHead ? m_WorkList.front() : m_WorkList.back();
     const float fRoom = m_pNextDevice->GetFreeRoom(this, pLoad);
     if (pLoad->GetLength() / 2.0f > fRoom)
         return;
+    if (bFromHead)
+        RemoveHeadLoad();
+    else
+        RemoveTailLoad();
     const float fOldTurn = pLoad->GetLocalRotationZ();
     const bool bTurn =
         IsTraverser(m_pParentDevice) || IsCrane(m_pParentDevice) || IsReserver(m_pParentDevice);
     if (bTurn)
         pLoad->SetLocalRotationZ(
             static_cast<float>(NormalizeAngle180(static_cast<double>(fOldTurn) + 180.0)));
-    // A load the next element refuses stays here (first in line) and is offered again.
+    // A load the next element refuses goes back to its end (first in line) and is offered again.
     if (!m_pNextDevice->AddBox(pLoad))
     {
         pLoad->SetLocalRotationZ(fOldTurn);
+        if (bFromHead)
+            m_WorkList.insert(m_WorkList.begin(), pLoad);
+        else
+            m_WorkList.push_back(pLoad);
         return;
     }
-    TakeOffList(pLoad);
     m_fDwell = 0.0f;
     if (m_WorkList.empty())
     {
