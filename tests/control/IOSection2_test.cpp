@@ -379,6 +379,69 @@ TEST_F(IOSection2Test, OutputConveyorLoadsBehindTheOldestCloseUpWithTheTimeLeftO
     }
 }
 
+// Where the serving crane finds a load place: the offset along the aisle (section turned to
+// -90 degrees, so it counts against the aisle) and the X of the place (section turned to 0),
+// per mechanism and number of places, with a rack cell of 1.1 m; and the two end ports by
+// direction.
+TEST_F(IOSection2Test, TheServingCraneFindsEachLoadPlaceAndThePortsFollowTheDirection)
+{
+    m_Crane.SetRackCellLength(1.1f);
+    CGLElement other;
+    struct
+    {
+        int nForm, nCapacity, nPlace;
+        bool bCrane;
+        float fLoadLength, fOffset, fX;
+    } const places[] = {
+        {3, 1, 1, false, 0.5f, -0.4f, 2.0f}, // conveyor, no crane: half the spare length
+        {0, 1, 1, false, 0.5f, 0.0f, 2.0f},
+        {5, 1, 1, true, 0.5f, -1.35f, 3.35f}, // slide: the middle of the bar
+        {3, 1, 1, true, 0.5f, -0.1f, 2.1f},   // conveyor: half a rack cell from the middle
+        {0, 1, 2, true, 0.5f, -0.65f, 2.0f},
+        {4, 1, 1, true, 0.5f, 0.0f, 2.0f},
+        {3, 3, 1, true, 0.5f, 0.325f, 2.0f}, // several places: spaced along the section
+    };
+    for (const auto& c : places)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << " places " << c.nCapacity);
+        CGLIOSection2* p = Section(c.nForm, 0, c.nCapacity);
+        if (!c.bCrane)
+            p->SetParentLink(&other);
+        p->SetPosition(2.0f, 0.0f, 0.0f);
+        p->SetRotationZ(-90.0f);
+        EXPECT_NEAR(p->GetPickOffset(c.nPlace, c.fLoadLength), c.fOffset, 1e-5);
+        p->SetRotationZ(0.0f);
+        EXPECT_NEAR(p->GetPickPositionX(c.nPlace), c.fX, 1e-5);
+        p->SetParentLink(&m_Crane);
+    }
+
+    struct
+    {
+        int nForm, nDirection;
+        float fExitX, fExitTurn, fEntryX, fEntryTurn;
+    } const ports[] = {
+        {0, 0, 0.65f, 0.0f, -0.65f, 180.0f},
+        {0, 1, -0.65f, 180.0f, 0.65f, 0.0f},
+        {5, 0, 2.0f, 0.0f, -2.0f, 180.0f}, // a slide's ends are those of its bar
+        {5, 1, -2.0f, 180.0f, 2.0f, 0.0f},
+    };
+    for (const auto& c : ports)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << " direction " << c.nDirection);
+        CGLIOSection2* p = Section(c.nForm, c.nDirection);
+        float x = 9.0f, z = 9.0f, y = 9.0f, aTurn[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+        ASSERT_EQ(p->GetOutletGeometry(&x, &z, &y, aTurn), 1);
+        EXPECT_FLOAT_EQ(x, c.fExitX);
+        EXPECT_FLOAT_EQ(z, 0.3f);
+        EXPECT_FLOAT_EQ(y, 0.0f);
+        EXPECT_FLOAT_EQ(aTurn[2], c.fExitTurn);
+        ASSERT_EQ(p->GetInletGeometry(&x, &z, &y, aTurn), 1);
+        EXPECT_FLOAT_EQ(x, c.fEntryX);
+        EXPECT_FLOAT_EQ(z, 0.3f);
+        EXPECT_FLOAT_EQ(aTurn[2], c.fEntryTurn);
+    }
+}
+
 // Mode 2: an empty input section whose crane alternates towards retrievals answers the
 // handshake not ready, becomes an output 5 s later, and an upstream load cancels the switch.
 TEST_F(IOSection2Test, AutomaticModeTurnsToOutputUnlessAnUpstreamLoadAsks)
