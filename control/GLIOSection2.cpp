@@ -487,7 +487,9 @@ void CGLIOSection2::StepHandToParent(float* pDt)
     m_bTimeoutRequested = 0;
     if (m_bUseAccumulationTimer)
         m_AccumulationTimer.Reset();
-    TakeOffList(pHead);
+    // The parent took the head load; one that took it off the list itself leaves nothing to do.
+    if (!m_WorkList.empty() && m_WorkList.front() == pHead)
+        RemoveHeadLoad();
     if (!m_WorkList.empty())
     {
         CGLElement* pNext = m_WorkList.front();
@@ -499,7 +501,8 @@ void CGLIOSection2::StepHandToParent(float* pDt)
         {
             if (m_bUseAccumulationTimer)
                 m_AccumulationTimer.Reset();
-            TakeOffList(pNext);
+            if (!m_WorkList.empty() && m_WorkList.front() == pNext)
+                RemoveHeadLoad();
         }
     }
     if (!m_WorkList.empty())
@@ -520,23 +523,31 @@ void CGLIOSection2::StepDeliverToNext(float* pDt)
     *pDt = 0.0f;
     if (m_pNextDevice == nullptr)
         return;
-    CGLElement* pLoad = m_nDirection == 0 ? m_WorkList.front() : m_WorkList.back();
+    const bool bFromHead = m_nDirection == 0;
+    CGLElement* pLoad = bFromHead ? m_WorkList.front() : m_WorkList.back();
     const float fRoom = m_pNextDevice->GetFreeRoom(this, pLoad);
     if (pLoad->GetLength() / 2.0f > fRoom)
         return;
+    if (bFromHead)
+        RemoveHeadLoad();
+    else
+        RemoveTailLoad();
     const float fOldTurn = pLoad->GetLocalRotationZ();
     const bool bTurn =
         IsTraverser(m_pParentDevice) || IsCrane(m_pParentDevice) || IsReserver(m_pParentDevice);
     if (bTurn)
         pLoad->SetLocalRotationZ(
             static_cast<float>(NormalizeAngle180(static_cast<double>(fOldTurn) + 180.0)));
-    // A load the next element refuses stays here (first in line) and is offered again.
+    // A load the next element refuses goes back to its end (first in line) and is offered again.
     if (!m_pNextDevice->AddBox(pLoad))
     {
         pLoad->SetLocalRotationZ(fOldTurn);
+        if (bFromHead)
+            m_WorkList.insert(m_WorkList.begin(), pLoad);
+        else
+            m_WorkList.push_back(pLoad);
         return;
     }
-    TakeOffList(pLoad);
     m_fDwell = 0.0f;
     if (m_WorkList.empty())
     {
@@ -641,25 +652,45 @@ void CGLIOSection2::StepMoveToExit(float* pDt)
         *pDt = 0.0f;
         return;
     }
-    // Only the oldest load moves out; the next one follows in the next exit run (29), so two
-    // loads never come to lie on one another at the exit end.
-    CGLElement* p = m_WorkList.back();
-    const float fHalf = p->GetLength() / 2.0f;
-    const float fX = p->GetLocalX();
-    const float fTarget = m_pNextDevice == nullptr ? fHalf : 0.0f;
-    float fAllowed = fX - fHalf;
-    if (m_pNextDevice != nullptr)
-        fAllowed = fX + m_pNextDevice->GetFreeRoom(this, p) - fHalf;
-    const float t = std::clamp(fAllowed / m_fSpeed, 0.0f, *pDt);
-    if (fX - t * m_fSpeed > fTarget)
+    // The loads leave from the tail, the oldest first. The oldest runs to the exit end; those
+    // behind it move on only with the time it leaves over, and a following load stops where it
+    // meets the one ahead, so two loads never come to lie on one another.
+    const CGLElement* pAhead = nullptr;
+    for (auto it = m_WorkList.rbegin(); it != m_WorkList.rend(); ++it)
     {
-        p->SetLocalPosition(fX - t * m_fSpeed, 0.0f, 0.0f);
-        *pDt = 0.0f;
-        return;
+        CGLElement* p = *it;
+        const float fHalf = p->GetLength() / 2.0f;
+        const float fX = p->GetLocalX();
+        float fTarget = 0.0f;
+        float fAllowed = fX;
+        if (pAhead == nullptr)
+        {
+            if (m_pNextDevice == nullptr)
+            {
+                fTarget = fHalf;
+                fAllowed = fX - fHalf;
+            }
+            else
+                fAllowed = fX + m_pNextDevice->GetFreeRoom(this, p) - fHalf;
+        }
+        else
+            fAllowed =
+                std::min(fAllowed, fX - (pAhead->GetLocalX() + pAhead->GetLength() / 2.0f + fHalf));
+        const bool bOldest = pAhead == nullptr;
+        pAhead = p;
+        const float t = std::clamp(fAllowed / m_fSpeed, 0.0f, *pDt);
+        if (fX - t * m_fSpeed > fTarget)
+        {
+            p->SetLocalPosition(fX - t * m_fSpeed, 0.0f, 0.0f);
+            *pDt = 0.0f;
+            continue;
+        }
+        *pDt -= t;
+        p->SetLocalPosition(fTarget, 0.0f, 0.0f);
+        // Only the oldest load's arrival starts the delivery; the others just close up.
+        if (bOldest)
+            Fire(9);
     }
-    *pDt -= t;
-    p->SetLocalPosition(fTarget, 0.0f, 0.0f);
-    Fire(9);
 }
 
 void CGLIOSection2::StepLiftUp(float* pDt)

@@ -333,6 +333,115 @@ TEST_F(IOSection2Test, DwellEndsItsSubStepAndRefusedLoadsStay)
     EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
 }
 
+// An output conveyor of two places: the oldest load runs to the exit end. With nothing after
+// the section it stops half its length short of the end, and the load behind it moves on with
+// the time left over in that sub-step, never onto it; with a next element the oldest may run
+// on into its room, so it uses the whole sub-step.
+TEST_F(IOSection2Test, OutputConveyorLoadsBehindTheOldestCloseUpWithTheTimeLeftOver)
+{
+    struct
+    {
+        bool bNext;     // a next element with room
+        float fDt;      // s, the sub-step
+        int nMoves;     // sub-steps in MoveToExit until the oldest arrives
+        float fOldestX; // where the oldest stops
+        float fBehindX; // where the load behind it stands then
+    } const cases[] = {
+        {false, 0.3f, 1, 0.2f, 0.76f}, // 0.25 s to its stop, 0.05 s left: 0.04 m on
+        {false, 1.5f, 1, 0.2f, 0.6f},  // 1.25 s left would carry it onto the oldest
+        {true, 0.3f, 2, 0.0f, 0.8f},   // the oldest's run takes the whole sub-step
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fDt);
+        CGLIOSection2* p = Section(3, 1, 2);
+        p->m_fLength = 1.2f;
+        CSink next;
+        p->m_pNextDevice = c.bNext ? &next : nullptr;
+        CGLElement* a = Box("A");
+        CGLElement* b = Box("B");
+        ASSERT_EQ(p->AddBox(a), 1);
+        ASSERT_EQ(p->AddBox(b), 1);
+        ASSERT_NEAR(a->GetLocalX(), 0.4f, 1e-5);
+        ASSERT_NEAR(b->GetLocalX(), 0.8f, 1e-5);
+        for (int i = 0; i < 100 && p->GetStateNumber() != CGLIOSection2::S_MOVE_TO_EXIT; ++i)
+            Steps(p, 1, c.fDt);
+        ASSERT_EQ(p->GetStateNumber(), CGLIOSection2::S_MOVE_TO_EXIT);
+        Steps(p, c.nMoves, c.fDt);
+        EXPECT_NEAR(a->GetLocalX(), c.fOldestX, 1e-5);
+        EXPECT_NEAR(b->GetLocalX(), c.fBehindX, 1e-4);
+        EXPECT_TRUE(p->IsDelivering());
+        EXPECT_TRUE(next.m_Taken.empty()) << "delivered in the next sub-step";
+        p->m_pNextDevice = &next;
+        Steps(p, 1, c.fDt);
+        EXPECT_EQ(next.m_Taken, CElementList{a});
+        p->m_pNextDevice = nullptr;
+    }
+}
+
+// Where the serving crane finds a load place: the offset along the aisle (section turned to
+// -90 degrees, so it counts against the aisle) and the X of the place (section turned to 0),
+// per mechanism and number of places, with a rack cell of 1.1 m; and the two end ports by
+// direction.
+TEST_F(IOSection2Test, TheServingCraneFindsEachLoadPlaceAndThePortsFollowTheDirection)
+{
+    m_Crane.SetRackCellLength(1.1f);
+    CGLElement other;
+    struct
+    {
+        int nForm, nCapacity, nPlace;
+        bool bCrane;
+        float fLoadLength, fOffset, fX;
+    } const places[] = {
+        {3, 1, 1, false, 0.5f, -0.4f, 2.0f}, // conveyor, no crane: half the spare length
+        {0, 1, 1, false, 0.5f, 0.0f, 2.0f},
+        {5, 1, 1, true, 0.5f, -1.35f, 3.35f}, // slide: the middle of the bar
+        {3, 1, 1, true, 0.5f, -0.1f, 2.1f},   // conveyor: half a rack cell from the middle
+        {0, 1, 2, true, 0.5f, -0.65f, 2.0f},
+        {4, 1, 1, true, 0.5f, 0.0f, 2.0f},
+        {3, 3, 1, true, 0.5f, 0.325f, 2.0f}, // several places: spaced along the section
+    };
+    for (const auto& c : places)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << " places " << c.nCapacity);
+        CGLIOSection2* p = Section(c.nForm, 0, c.nCapacity);
+        if (!c.bCrane)
+            p->SetParentLink(&other);
+        p->SetPosition(2.0f, 0.0f, 0.0f);
+        p->SetRotationZ(-90.0f);
+        EXPECT_NEAR(p->GetPickOffset(c.nPlace, c.fLoadLength), c.fOffset, 1e-5);
+        p->SetRotationZ(0.0f);
+        EXPECT_NEAR(p->GetPickPositionX(c.nPlace), c.fX, 1e-5);
+        p->SetParentLink(&m_Crane);
+    }
+
+    struct
+    {
+        int nForm, nDirection;
+        float fExitX, fExitTurn, fEntryX, fEntryTurn;
+    } const ports[] = {
+        {0, 0, 0.65f, 0.0f, -0.65f, 180.0f},
+        {0, 1, -0.65f, 180.0f, 0.65f, 0.0f},
+        {5, 0, 2.0f, 0.0f, -2.0f, 180.0f}, // a slide's ends are those of its bar
+        {5, 1, -2.0f, 180.0f, 2.0f, 0.0f},
+    };
+    for (const auto& c : ports)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << " direction " << c.nDirection);
+        CGLIOSection2* p = Section(c.nForm, c.nDirection);
+        float x = 9.0f, z = 9.0f, y = 9.0f, aTurn[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+        ASSERT_EQ(p->GetOutletGeometry(&x, &z, &y, aTurn), 1);
+        EXPECT_FLOAT_EQ(x, c.fExitX);
+        EXPECT_FLOAT_EQ(z, 0.3f);
+        EXPECT_FLOAT_EQ(y, 0.0f);
+        EXPECT_FLOAT_EQ(aTurn[2], c.fExitTurn);
+        ASSERT_EQ(p->GetInletGeometry(&x, &z, &y, aTurn), 1);
+        EXPECT_FLOAT_EQ(x, c.fEntryX);
+        EXPECT_FLOAT_EQ(z, 0.3f);
+        EXPECT_FLOAT_EQ(aTurn[2], c.fEntryTurn);
+    }
+}
+
 // Mode 2: an empty input section whose crane alternates towards retrievals answers the
 // handshake not ready, becomes an output 5 s later, and an upstream load cancels the switch.
 TEST_F(IOSection2Test, AutomaticModeTurnsToOutputUnlessAnUpstreamLoadAsks)
