@@ -657,15 +657,13 @@ int CGLInstructionListMan::StartNextLine(float& fTime)
         return STEP_END_TICK;
     if (m_PendingLines.empty() && !m_WorkContexts.empty())
     {
-        // A set-aside job is taken up once the queue has stayed empty for the resume delay;
-        // the sub-step's rest goes to its first line.
+        // A set-aside job is taken up once the queue has stayed empty for the resume delay:
+        // each sub-step that finds the delay running spends itself on it whole, and the job
+        // comes back on the first sub-step that finds it over.
         if (m_fResumeDelay > 0.0f)
         {
-            const float s = std::min(m_fResumeDelay, fTime);
-            m_fResumeDelay -= s;
-            fTime -= s;
-            if (m_fResumeDelay > 0.0f || fTime <= 0.0f)
-                return STEP_END_TICK;
+            m_fResumeDelay -= fTime;
+            return STEP_END_TICK;
         }
         RestoreWorkContext();
         if (m_pCurrentLine != nullptr)
