@@ -172,6 +172,8 @@ void DrawLoads(const CGLElement* pElement, CQoremuView* pView, bool bHalfLengthS
     glScalef(reciprocal(fX), reciprocal(fY), reciprocal(fZ));
     if (pOffset != nullptr)
         glTranslatef(pOffset[0], pOffset[1], pOffset[2]);
+    // Each load's half-length shift is its own: shifts that added up would push every upper
+    // load of a stack sideways off the one below it.
     auto draw = [&](CGLElement* pLoad)
     {
         glPushMatrix();

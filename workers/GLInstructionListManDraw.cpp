@@ -149,6 +149,7 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                 // The mesh figures' hands close a little further back.
                 if (m_nForm != 0)
                     glTranslatef(0.0f, 0.0f, -0.1f);
+                // The loads keep the figure's frame, height up, so they need no quarter turn.
                 // The arms turn about x only and come back straight: the figure's own scale
                 // is undone as it was applied, so the loads keep their size. The load offset
                 // ("BoxPosition": sideways, up, forward, unscaled) moves them from the hands,
