@@ -1240,7 +1240,7 @@ CGLElement* CGLIOSection2::PickFromHeldLoad(const std::string& strBarCode,
                                             int& nTaken)
 {
     nTaken = 0;
-    if (!InState(S_IDLE) && !InState(S_DELIVER_TO_NEXT) && !InState(S_HOLD))
+    if (!IsHandingOver())
         return nullptr;
     CGLElement* pHeld = FindLocationByBarCode(strBarCode, 0);
     return pHeld != nullptr ? pHeld->SplitOffCarton(strProduct, std::string(), nPackUnit, n, nTaken)
@@ -1251,7 +1251,7 @@ int CGLIOSection2::FindWorkByBarCode(CGLElement** ppOut, const std::string& strC
 {
     if (ppOut)
         *ppOut = nullptr;
-    if (!InState(S_IDLE) && !InState(S_DELIVER_TO_NEXT) && !InState(S_HOLD))
+    if (!IsHandingOver())
         return 0;
     if (!CGLElement::FindWorkByBarCode(ppOut, strCode))
     {

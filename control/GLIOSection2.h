@@ -194,6 +194,11 @@ public:
 
     CGLElement* RemoveHeadLoad();
     CGLElement* RemoveTailLoad();
+    // The states in which the section hands its loads over (to a worker's pick or take).
+    bool IsHandingOver() const
+    {
+        return InState(S_IDLE) || InState(S_DELIVER_TO_NEXT) || InState(S_HOLD);
+    }
 
 protected:
     // ---- State machine ----

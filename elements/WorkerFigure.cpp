@@ -165,11 +165,15 @@ namespace
 {
 // The loads drawn under a scale (fX, fY, fZ along x, y, z) that is undone first.
 void DrawLoads(const CGLElement* pElement, CQoremuView* pView, bool bHalfLengthShift, float fX,
-               float fY, float fZ, bool bHeldOnly = false)
+               float fY, float fZ, bool bHeldOnly = false, const float* pOffset = nullptr)
 {
     // A scale of 0 is left alone rather than turned into an infinite one.
     auto reciprocal = [](float f) { return f != 0.0f ? 1.0f / f : 1.0f; };
     glScalef(reciprocal(fX), reciprocal(fY), reciprocal(fZ));
+    if (pOffset != nullptr)
+        glTranslatef(pOffset[0], pOffset[1], pOffset[2]);
+    // Each load's half-length shift is its own: shifts that added up would push every upper
+    // load of a stack sideways off the one below it.
     auto draw = [&](CGLElement* pLoad)
     {
         glPushMatrix();
@@ -196,15 +200,15 @@ void DrawCarriedLoads(const CGLElement* pElement, CQoremuView* pView, int /*nDra
 }
 
 void DrawCarriedLoadsUnder(const CGLElement* pElement, CQoremuView* pView, float fScaleX,
-                           float fScaleY, float fScaleZ)
+                           float fScaleY, float fScaleZ, const float* pOffset)
 {
-    DrawLoads(pElement, pView, true, fScaleX, fScaleY, fScaleZ);
+    DrawLoads(pElement, pView, true, fScaleX, fScaleY, fScaleZ, false, pOffset);
 }
 
 void DrawHeldLoadUnder(const CGLElement* pElement, CQoremuView* pView, float fScaleX, float fScaleY,
-                       float fScaleZ)
+                       float fScaleZ, const float* pOffset)
 {
-    DrawLoads(pElement, pView, true, fScaleX, fScaleY, fScaleZ, true);
+    DrawLoads(pElement, pView, true, fScaleX, fScaleY, fScaleZ, true, pOffset);
 }
 
 void DrawCarriedLoadsInPlace(const CGLElement* pElement, CQoremuView* pView, int /*nDrawMode*/,

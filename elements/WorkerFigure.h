@@ -30,12 +30,13 @@ void DrawWorkerFromHipsUp(const CGLElement* pElement, int nSolid, float fShoulde
 // turned a quarter turn about y) so that the loads keep their own size.
 void DrawCarriedLoads(const CGLElement* pElement, CQoremuView* pView, int nDrawMode, int nSolid);
 // The same for loads drawn in a frame scaled by (fScaleX, fScaleY, fScaleZ) along x, y and z,
-// not turned: that scale is undone (1, 1, 1 for none).
+// not turned: that scale is undone (1, 1, 1 for none), then the loads are moved by pOffset
+// (x, y, z in metres) when one is given.
 void DrawCarriedLoadsUnder(const CGLElement* pElement, CQoremuView* pView, float fScaleX,
-                           float fScaleY, float fScaleZ);
+                           float fScaleY, float fScaleZ, const float* pOffset = nullptr);
 // The held load alone, as DrawCarriedLoadsUnder draws it.
 void DrawHeldLoadUnder(const CGLElement* pElement, CQoremuView* pView, float fScaleX, float fScaleY,
-                       float fScaleZ);
+                       float fScaleZ, const float* pOffset = nullptr);
 // The same without the half-length move.
 void DrawCarriedLoadsInPlace(const CGLElement* pElement, CQoremuView* pView, int nDrawMode,
                              int nSolid);

@@ -1605,6 +1605,8 @@ private:
     int WalkStep(float& fTime);
     int ClimbStep(float& fTime);
     bool EnterItemStep();
+    // A product-code line's IO section (its target) holds the line's load and hands it over.
+    bool HasIOSectionLoadForLine() const;
     int TurnStep(float& fTime);
     int CheckStep(float& fTime);
     int FinishStep(float& fTime);

@@ -86,9 +86,10 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
         {
             if (bBody)
                 m_pModel->Draw(pView);
-            // The model carries its own scale: the loads are drawn as they come.
+            // The model carries its own scale: the loads are drawn as they come, moved by the
+            // load offset ("BoxPosition") as at the figure's hands.
             if (bLoads && m_nCarryingMarker == 0)
-                DrawCarriedLoadsUnder(this, pView, 1.0f, 1.0f, 1.0f);
+                DrawCarriedLoadsUnder(this, pView, 1.0f, 1.0f, 1.0f, m_afFigureOffset);
         }
         else
             switch (m_nForm)
@@ -130,7 +131,8 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                     // A load in the hands is what the walking figure shows: its carried loads
                     // are not drawn meanwhile.
                     glTranslatef(0.0f, 0.0f, m_nForm == 0 ? 0.57f : 0.5f);
-                    DrawHeldLoadUnder(this, pView, m_fXScale, m_fZScale, m_fYScale);
+                    DrawHeldLoadUnder(this, pView, m_fXScale, m_fZScale, m_fYScale,
+                                      m_afFigureOffset);
                     break;
                 }
                 if (GetWorkList().empty())
@@ -147,9 +149,13 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
                 // The mesh figures' hands close a little further back.
                 if (m_nForm != 0)
                     glTranslatef(0.0f, 0.0f, -0.1f);
+                // The loads keep the figure's frame, height up, so they need no quarter turn.
                 // The arms turn about x only and come back straight: the figure's own scale
-                // is undone as it was applied, so the loads keep their size.
-                DrawCarriedLoadsUnder(this, pView, m_fXScale, m_fZScale, m_fYScale);
+                // is undone as it was applied, so the loads keep their size. The load offset
+                // ("BoxPosition": sideways, up, forward, unscaled) moves them from the hands,
+                // as it moves the point at which the worker takes and puts loads.
+                DrawCarriedLoadsUnder(this, pView, m_fXScale, m_fZScale, m_fYScale,
+                                      m_afFigureOffset);
                 break;
             }
             case 1:

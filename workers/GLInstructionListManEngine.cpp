@@ -2,6 +2,7 @@
 // queue and offered to the general commands, the floor-move manager and the worker's own
 // tables; the machine then walks, turns, climbs, waits and works at the device, passing the
 // time left in a sub-step on to the next activity.
+#include "control/GLIOSection2.h"
 #include "data/DataRecords.h"
 #include "data/LabelRecords.h"
 #include "data/OrderRecords.h"
@@ -52,7 +53,12 @@ enum : unsigned
     KIND_DELIVER_BY_PRODUCT = 256,  // DELIVER_BY_SYOUHIN_CODE: carriers and cases at the target
     KIND_DELIVER_CHILD2 = 512,      // DELIVER_CHILD2: carriers at the target
     KIND_PICKUP_BY_PRODUCT3 = 1024, // PICKUP_BY_SYOUHIN_CODE3: cases for the worker
+    KIND_PICKUP_BY_PRODUCT = 2048,  // PICKUP_BY_SYOUHIN_CODE, _CODE2
 };
+
+// The product-code commands: at a device not in work they wait for their IO section's load.
+constexpr unsigned KINDS_PRODUCT_CODE = KIND_PICKUP_BY_PRODUCT | KIND_PICKUP_BY_PRODUCT3 |
+                                        KIND_DELIVER_BY_PRODUCT | KIND_DELIVER_CHILD2;
 
 const std::unordered_map<std::string, unsigned>& KindTable()
 {
@@ -64,6 +70,10 @@ const std::unordered_map<std::string, unsigned>& KindTable()
         {"RETURN_HOME_POS", KIND_ENDS_AT_WALK_END},
         {"GOTO_FLOOR_THROUGH_STAIRWAY", KIND_CLIMB},
         {"GOTO_AND_TURN", KIND_TURN_ONLY},
+        {"PICKUP_BY_SYOUHIN_CODE", KIND_PICKUP_BY_PRODUCT},
+        {"PICKUP_BY_SYOUHIN_CODE_WITH_TIME_LOG", KIND_PICKUP_BY_PRODUCT},
+        {"PICKUP_BY_SYOUHIN_CODE2", KIND_PICKUP_BY_PRODUCT},
+        {"PICKUP_BY_SYOUHIN_CODE2_WITH_TIME_LOG", KIND_PICKUP_BY_PRODUCT},
         {"PICKUP_BY_SYOUHIN_CODE3", KIND_KEEPS_LINE | KIND_PICKUP_BY_PRODUCT3},
         {"PICKUP_BY_SYOUHIN_CODE3_WITH_TIME_LOG", KIND_KEEPS_LINE | KIND_PICKUP_BY_PRODUCT3},
         {"DELIVER_BY_SYOUHIN_CODE", KIND_KEEPS_LINE | KIND_DELIVERS | KIND_DELIVER_BY_PRODUCT},
@@ -657,15 +667,13 @@ int CGLInstructionListMan::StartNextLine(float& fTime)
         return STEP_END_TICK;
     if (m_PendingLines.empty() && !m_WorkContexts.empty())
     {
-        // A set-aside job is taken up once the queue has stayed empty for the resume delay;
-        // the sub-step's rest goes to its first line.
+        // A set-aside job is taken up once the queue has stayed empty for the resume delay:
+        // each sub-step that finds the delay running spends itself on it whole, and the job
+        // comes back on the first sub-step that finds it over.
         if (m_fResumeDelay > 0.0f)
         {
-            const float s = std::min(m_fResumeDelay, fTime);
-            m_fResumeDelay -= s;
-            fTime -= s;
-            if (m_fResumeDelay > 0.0f || fTime <= 0.0f)
-                return STEP_END_TICK;
+            m_fResumeDelay -= fTime;
+            return STEP_END_TICK;
         }
         RestoreWorkContext();
         if (m_pCurrentLine != nullptr)
@@ -875,10 +883,28 @@ int CGLInstructionListMan::TurnStep(float& fTime)
         m_nWorkFlags &= ~WORK_FLAG_ACCESS_WAIT;
         m_nWorkFlags |= WORK_FLAG_ACCESS_HELD;
     }
-    // Without a device in work no product-code line waits on its IO section here: the section
-    // has no "ready" answer for a worker, so such a wait would hold the line for ever.
+    // A product-code line at its IO section waits, turned toward it, for the load it is to
+    // work on. Away from a stock cell its cases and carriers are made where the arrival asks
+    // for them, not in the item steps here.
+    else if ((m_nLineKind & KINDS_PRODUCT_CODE) != 0 && !HasIOSectionLoadForLine())
+        return STEP_END_TICK;
     m_nWorkState = ILM_STATE_CHECK_DEVICE;
     return STEP_CONTINUE;
+}
+
+bool CGLInstructionListMan::HasIOSectionLoadForLine() const
+{
+    const auto* pSection = dynamic_cast<const CGLIOSection2*>(m_pTargetDevice);
+    if (pSection == nullptr)
+        return true; // only an IO section is waited for
+    if (!pSection->IsHandingOver())
+        return false;
+    // The load the line names by its barcode (text slot 43); a line that names none takes any.
+    const std::string& strCode = std::as_const(m_aStatusTexts)[43];
+    for (CGLElement* pLoad : pSection->GetWorkList())
+        if (pLoad != nullptr && (strCode.empty() || pLoad->GetBarCode() == strCode))
+            return true;
+    return false;
 }
 
 int CGLInstructionListMan::CheckStep(float& fTime)

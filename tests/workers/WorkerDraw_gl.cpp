@@ -187,6 +187,77 @@ TEST(WorkerDraw, TheWalkingFigureShowsTheLoadInItsHandsOnly)
     carried.SetParentDevice(nullptr);
 }
 
+// The load offset of a worker (SET_WORK_OFFSET: sideways, forward, up) moves the load it
+// carries or holds where the walking figures and a model draw it; a lift truck carries its
+// load on its forks, which the offset does not move.
+TEST(WorkerDraw, TheWorkOffsetMovesTheDrawnLoad)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    RegisterBuiltInMeshes();
+    const CTopView view(3.0);
+    struct SCase
+    {
+        const char* pszName;
+        int nForm;
+        bool bHeld, bModel, bMoves;
+    };
+    for (const SCase& c :
+         {SCase{"figure, held", 0, true, false, true},
+          SCase{"figure, carried", 0, false, false, true},
+          SCase{"man, carried", 20, false, false, true}, SCase{"model, held", 0, true, true, true},
+          SCase{"lift truck", 1, true, false, false}})
+    {
+        SCOPED_TRACE(c.pszName);
+        SJob job;
+        CGLInstructionListMan& w = job.worker;
+        w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(c.nForm));
+        if (c.bModel)
+            w.SetModel(new CGL3DSGraphic, "empty.3ds", 1, {});
+        CGLBox box;
+        box.SetColor1(1.0f, 1.0f, 0.0f);
+        box.SetLength(0.6f);
+        box.SetWidth(0.6f);
+        box.SetHeight(0.4f);
+        // Seen from above: sideways is screen x, forward is screen -y.
+        auto beside = [&] { return view.CountIn('Y', 1.0, 3.0, -3.0, 3.0); };
+        auto ahead = [&] { return view.CountIn('Y', -3.0, 3.0, -3.0, -1.0); };
+        view.Render(w);
+        const int nFigure = view.Count('Y');
+        if (c.bHeld)
+            w.GiveLoad(&box, 1);
+        else
+        {
+            box.SetParentDevice(&w);
+            w.GetWorkList().push_back(&box);
+        }
+        view.Render(w);
+        // The load's own yellow, of which the figure may hide a little while it is at the hands.
+        const int nAll = view.Count('Y') - nFigure;
+        ASSERT_GT(nAll, 20);
+        EXPECT_EQ(beside(), 0);
+        EXPECT_EQ(ahead(), 0);
+
+        job.Run({"SET_WORK_OFFSET, 2, 0, 0"});
+        view.Render(w);
+        if (c.bMoves)
+            EXPECT_GT(beside(), nAll * 0.9);
+        else
+            EXPECT_EQ(beside(), 0);
+
+        job.Run({"SET_WORK_OFFSET, 0, 2, 0"});
+        view.Render(w);
+        if (c.bMoves)
+            EXPECT_GT(ahead(), nAll * 0.9);
+        else
+            EXPECT_EQ(ahead(), 0);
+        EXPECT_EQ(beside(), 0);
+
+        w.OnElementDeleted(&box);
+        w.GetWorkList().clear();
+        box.SetParentDevice(nullptr);
+    }
+}
+
 TEST(WorkerDraw, FootprintNeedsTheFlagAndTheCollisionCheck)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));

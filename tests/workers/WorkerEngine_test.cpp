@@ -580,8 +580,18 @@ TEST(WorkerEngine, AnIdleWorkerWakesForALineAndForWhatIsWrittenIntoItsState)
 
 TEST(WorkerEngine, AnInterruptedJobIsSetAsideAndTakenUpAfterTheDelay)
 {
-    for (const bool bResumable : {false, true})
+    // The delay is counted in whole sub-steps: each 0.1 s sub-step that finds it running is
+    // spent on it, and the job comes back on the first sub-step that finds it over.
+    struct SCase
     {
+        bool bResumable;
+        const char* pszDelay;
+        int nStepsUntilBack;
+    };
+    for (const SCase& c : {SCase{false, "", 0}, SCase{true, "2", 21}, SCase{true, "0.25", 4}})
+    {
+        SCOPED_TRACE(c.pszDelay);
+        const bool bResumable = c.bResumable;
         SEngine e;
         W& w = *e.pWorker;
         auto* pDesk = new CHomeDesk("DESK", &e.doc);
@@ -592,7 +602,7 @@ TEST(WorkerEngine, AnInterruptedJobIsSetAsideAndTakenUpAfterTheDelay)
         CGLElement* pCarried = e.Conveyor("CARRIED", 0.0f, 0.0f);
         w.GetWorkList().push_back(pCarried);
         if (bResumable)
-            e.Queue({"DO_ANOTHER_JOB_IF_INTERRUPTED, DESK, 2"});
+            e.Queue({std::string("DO_ANOTHER_JOB_IF_INTERRUPTED, DESK, ") + c.pszDelay});
         e.Queue({"RIDE_ON, BELT", "WAIT, 1"});
         for (int i = 0;
              i < 50 && w.GetState() != W::ILM_STATE_ARRIVED && w.GetWorkContextCount() == 0; ++i)
@@ -623,9 +633,11 @@ TEST(WorkerEngine, AnInterruptedJobIsSetAsideAndTakenUpAfterTheDelay)
         EXPECT_EQ(pJob->strManager, "DESK");
 
         // Meanwhile the worker is free for other lines; a home report is held back. The job
-        // comes back once the queue stayed empty for the two seconds.
+        // comes back once the queue stayed empty for the delay.
         for (int i = 0; i < 50 && w.GetState() != W::ILM_STATE_IDLE; ++i)
             e.Step(); // the leave motions
+        ASSERT_EQ(w.GetResumeDelay(), std::stof(c.pszDelay))
+            << "the leave ends on a sub-step's end";
         e.Queue({"REPORT_RETURN_HOME_POS, DESK"});
         int nSteps = 0;
         while (w.GetWorkContextCount() != 0 && nSteps < 100)
@@ -634,7 +646,7 @@ TEST(WorkerEngine, AnInterruptedJobIsSetAsideAndTakenUpAfterTheDelay)
             ++nSteps;
         }
         EXPECT_EQ(pDesk->m_nReports, 1);
-        EXPECT_EQ(nSteps, 20);
+        EXPECT_EQ(nSteps, c.nStepsUntilBack);
         EXPECT_EQ(w.GetResumedFlag(), 1);
         ASSERT_EQ(w.GetWorkList().size(), 1u);
         EXPECT_EQ(w.GetWorkList().front(), pCarried);

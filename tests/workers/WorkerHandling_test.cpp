@@ -549,6 +549,63 @@ TEST(WorkerPickup, ProductCodePickupsAndIOSectionSides)
     }
 }
 
+// A pick by product code at an IO section waits, turned toward the section, until the section
+// holds the pallet the line names and hands its loads over; it does not go on to a pick that
+// finds nothing. A line that names no pallet takes whatever the section holds.
+TEST(WorkerPickup, AProductCodePickAtAnIOSectionWaitsForItsPallet)
+{
+    struct SCase
+    {
+        const char* pszPallet; // FromPalletID of the line
+        const char* pszOther;  // a pallet that comes first
+        bool bOtherWillDo;     // the line goes on at the first pallet
+    };
+    for (const SCase& c : {SCase{"F1", "OTHER", false}, SCase{"", "OTHER", true}})
+    {
+        SCOPED_TRACE(c.pszPallet);
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pSection = e.Add(new CGLIOSection2(2.0f, 0.0f, 1.0f, "IO", 9, &e.doc));
+        pSection->SetMode(1);
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE, IO, BARA, ") + c.pszPallet +
+                 ", D, DP, P, 0, 1, 0, 0"});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_TURN; }));
+        for (int i = 0; i < 50; ++i)
+            ASSERT_NO_THROW(e.Step());
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_TURN) << "an empty section is waited for";
+
+        SHandling::Put(pSection, e.Box("PALLET1", c.pszOther));
+        bool bStopped = false;
+        try
+        {
+            for (int i = 0; i < 5; ++i)
+                e.Step();
+        }
+        catch (const SIM_ERR&)
+        {
+            bStopped = true; // the pick itself may find no product on the pallet
+        }
+        if (c.bOtherWillDo)
+        {
+            EXPECT_TRUE(bStopped || w.GetState() != W::ILM_STATE_TURN);
+            continue;
+        }
+        ASSERT_FALSE(bStopped);
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_TURN) << "another pallet is not the line's";
+        SHandling::Put(pSection, e.Box("PALLET2", c.pszPallet));
+        try
+        {
+            for (int i = 0; i < 5; ++i)
+                e.Step();
+        }
+        catch (const SIM_ERR&)
+        {
+            bStopped = true;
+        }
+        EXPECT_TRUE(bStopped || w.GetState() != W::ILM_STATE_TURN) << "its own pallet is";
+    }
+}
+
 TEST(WorkerPickup, LifterFloorsAreReadFromTheirFText)
 {
     SHandling e;
