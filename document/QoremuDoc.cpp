@@ -884,6 +884,7 @@ void CQoremuDoc::ClearRegistry()
     m_AnchorList.Clear();
     m_ElementList.Clear();
     m_AuxElementList.clear();
+    m_FullNamePrefixes.clear();
 }
 
 void CQoremuDoc::CloseDocument()
