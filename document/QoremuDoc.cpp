@@ -423,6 +423,8 @@ void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
     }
     NotifyViewsElementRemoved(pElement);
     NotifyCamerasElementRemoved(pElement);
+    if (!m_FullNamePrefixes.empty())
+        ForgetFullPrefixOf(pElement->GetName());
     m_ElementList.Remove(pElement);
     EraseAll(m_AuxElementList, pElement);
     // No list of the document may keep a pointer to an element that left it.
@@ -882,6 +884,7 @@ void CQoremuDoc::ClearRegistry()
     m_AnchorList.Clear();
     m_ElementList.Clear();
     m_AuxElementList.clear();
+    m_FullNamePrefixes.clear();
 }
 
 void CQoremuDoc::CloseDocument()
@@ -1032,6 +1035,22 @@ void WriteFullElementName(const std::string& strPrefix, int nId, std::string& st
 }
 } // namespace
 
+void CQoremuDoc::ForgetFullPrefixOf(const std::string& strName)
+{
+    // A five-digit name given back frees its prefix's wrapped names again.
+    const auto IsFiveDigitNameOf = [&strName](const std::string& strPrefix)
+    {
+        if (strName.size() != strPrefix.size() + 5 ||
+            strName.compare(0, strPrefix.size(), strPrefix) != 0)
+            return false;
+        return std::all_of(strName.begin() + static_cast<std::ptrdiff_t>(strPrefix.size()),
+                           strName.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    m_FullNamePrefixes.erase(
+        std::remove_if(m_FullNamePrefixes.begin(), m_FullNamePrefixes.end(), IsFiveDigitNameOf),
+        m_FullNamePrefixes.end());
+}
+
 std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
 {
     std::string strName;
@@ -1081,7 +1100,11 @@ int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strNam
                  std::find(m_FullNamePrefixes.begin(), m_FullNamePrefixes.end(), strPrefix) !=
                      m_FullNamePrefixes.end();
     const int nStart = m_nIdCounter;
-    int nTaken = 0; // five-digit names found in use in this search
+    // Five-digit names found in use, one after the other, from the start of this search: a try
+    // that fails on its number alone shows a five-digit name still free, which the search reaches
+    // again with another number.
+    int nTaken = 0;
+    bool bAllTaken = !bFull;
     for (;;)
     {
         ++m_nIdCounter;
@@ -1115,12 +1138,17 @@ int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strNam
                                : m_ElementList.IsNameAndIdFree(strName, m_nIdCounter);
         if (bFree)
             return m_nIdCounter;
-        if (!bFull && ++nTaken >= 100000)
+        if (!bAllTaken)
+            continue;
+        if (!m_ElementList.IsNameUsed(strName))
+            bAllTaken = false;
+        else if (++nTaken >= 100000)
         {
             // Every five-digit name went round once in use: the search starts again where it
             // began, past that range with all the digits.
             m_FullNamePrefixes.push_back(strPrefix);
             bFull = true;
+            bAllTaken = false;
             m_nIdCounter = nStart;
         }
     }

@@ -918,6 +918,7 @@ private:
     int m_nIdCounter = 0;
     // Prefixes whose every five-digit name was found in use: their new names take all digits.
     std::vector<std::string> m_FullNamePrefixes;
+    void ForgetFullPrefixOf(const std::string& strName);
     int m_nGroupMembersMode = 0;
 
     // Identity and carried settings

@@ -336,6 +336,46 @@ TEST(CQoremuDoc, HundredThousandAndOneLoadsOfOnePrefixAllGetNames)
     EXPECT_EQ(strName, "BOX_100001");
 }
 
+// Numbers taken by elements of other names do not use up a prefix's five-digit names: when every
+// number from 1 to 99999 is taken but half the BOX_ names are free, the next box wraps round to the
+// first free name with a free number instead of going on with all the digits.
+TEST(CQoremuDoc, NumbersTakenUnderOtherNamesLeaveThePrefixItsFiveDigitNames)
+{
+    CRuntimeRegistry::Global().Add(&testclasses::kBox);
+    CQoremuDoc doc;
+    char szName[16];
+    for (int n = 0; n < 100000; n += 2)
+    {
+        std::snprintf(szName, sizeof szName, "BOX_%05d", n); // the even names
+        AddTestElement(doc, szName, n + 1);                  // the odd numbers
+    }
+    doc.SetElementIdCounter(-1);
+    CGLElement* pBox = doc.CreateBox();
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->GetName(), "BOX_00001");
+    EXPECT_EQ(pBox->m_nId, 100001);
+}
+
+// A prefix that ran out of five-digit names wraps round again once one of them is given back.
+TEST(CQoremuDoc, AFiveDigitNameGivenBackIsGivenAgainAfterThePrefixRanOut)
+{
+    CRuntimeRegistry::Global().Add(&testclasses::kBox);
+    CQoremuDoc doc;
+    doc.SetElementIdCounter(-1);
+    for (int i = 0; i < 100001; ++i)
+        ASSERT_NE(doc.CreateBox(), nullptr);
+    ASSERT_NE(doc.FindElement("BOX_100000"), nullptr);
+    doc.RemoveElement(doc.FindElement("BOX_00005"), 1);
+    CGLElement* pBox = doc.CreateBox();
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->GetName(), "BOX_00005");
+    EXPECT_EQ(pBox->m_nId, 100005);
+    // Used up again: the next name takes all the digits.
+    pBox = doc.CreateBox();
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->GetName(), "BOX_100006");
+}
+
 // Past five digits a name takes the number's last five digits, whatever its count (the number
 // one above 100000 names BOX_00001), and a name that another element holds already is passed over
 // (its id being free): the name given is looked up by its text, as a name read from a model is.
