@@ -195,6 +195,8 @@ bool CBranchLogic::EvaluateDeviceRow(const SRuleRow& row, CGLElement* pDevice)
 
 bool CBranchLogic::EvaluateLoadRow(const SRuleRow& row)
 {
+    // A section conveyor hands in its head pallet, the first load it holds, so the current load
+    // is the target load for every owner.
     CGLElement* pLoad = m_pCurrentLoad;
     if (pLoad == nullptr)
         return false;
@@ -245,7 +247,8 @@ bool CBranchLogic::EvaluateLoadRow(const SRuleRow& row)
             pValue = &strValue;
         if (row.m_bPattern)
             return row.MatchText(*pValue);
-        return *pValue == (row.m_bThis ? strOwnValue : row.Cell(4));
+        // Without an owner "this" has nothing to stand for and is compared as written.
+        return *pValue == (bOwn ? strOwnValue : row.Cell(4));
     }
     case SRuleRow::REMAINING:
         return row.Compare(pLoad->GetWorkCount());

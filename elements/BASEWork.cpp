@@ -13,6 +13,7 @@
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <iterator>
@@ -316,18 +317,17 @@ int CBASEWork::SetMark(int nIndex)
 
 bool CBASEWork::AreMarksComplete(int nFrom, int nTo)
 {
-    std::string strExamined;
-    const int nLength = static_cast<int>(m_strBranchCode.size());
-    if (nFrom < 1 || nTo < 1 || nFrom > nTo)
-        strExamined = m_strBranchCode;
-    else if (nLength < nFrom)
-        strExamined.clear();
-    else if (nLength < nTo)
-        strExamined = m_strBranchCode.substr(static_cast<std::size_t>(nFrom - 1));
-    else
-        strExamined = m_strBranchCode.substr(static_cast<std::size_t>(nFrom - 1),
-                                             static_cast<std::size_t>(nTo - nFrom + 1));
-    return strExamined.find('1') == std::string::npos;
+    // Branch rules ask this in the step: the range is searched where it stands, not copied.
+    const std::size_t nLength = m_strBranchCode.size();
+    std::size_t nBegin = 0, nEnd = nLength;
+    if (nFrom >= 1 && nTo >= 1 && nFrom <= nTo)
+    {
+        nBegin = std::min(static_cast<std::size_t>(nFrom - 1), nLength);
+        nEnd = std::min(static_cast<std::size_t>(nTo), nLength);
+    }
+    return std::find(m_strBranchCode.begin() + static_cast<std::ptrdiff_t>(nBegin),
+                     m_strBranchCode.begin() + static_cast<std::ptrdiff_t>(nEnd),
+                     '1') == m_strBranchCode.begin() + static_cast<std::ptrdiff_t>(nEnd);
 }
 
 void CBASEWork::SetParentDevice(CGLElement* pParent)

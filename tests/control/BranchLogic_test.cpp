@@ -152,6 +152,14 @@ TEST(CBranchLogic, RowsTestTheLoadDevicesAndTheOwner)
     f.SetRows({{"R", "", strInfo, S(12076), "this"}});
     EXPECT_TRUE(f.rules.EvaluateFirst(&f.load));
     EXPECT_FALSE(f.rules.EvaluateFirst(nullptr)); // no load: load rows fail
+
+    // With no owner "this" stands for nothing and is compared as written.
+    f.SetRows({{"R", "", strInfo, S(12076), "this"}});
+    f.rules.SetOwner(nullptr);
+    f.load.m_strBarCode = "this";
+    EXPECT_TRUE(f.rules.EvaluateFirst(&f.load));
+    f.load.m_strBarCode = "";
+    EXPECT_FALSE(f.rules.EvaluateFirst(&f.load));
 }
 
 TEST(CBranchLogic, StationRowsRangesAndApplying)

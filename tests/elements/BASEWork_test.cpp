@@ -216,6 +216,8 @@ TEST_F(BASEWorkTest, BranchMarksAndLocationsFollowTheirRules)
     EXPECT_TRUE(load.AreMarksComplete(5, 9));  // beyond the text: nothing to examine
     EXPECT_FALSE(load.AreMarksComplete(3, 2)); // whole text
     EXPECT_TRUE(load.AreMarksComplete(1, 3));
+    EXPECT_FALSE(load.AreMarksComplete(2, 9)); // to the end of the text
+    EXPECT_FALSE(load.AreMarksComplete(4, 4));
     EXPECT_EQ(load.SetMark(3), 1);
     EXPECT_TRUE(load.AreMarksComplete(0, 0));
 

@@ -3,6 +3,8 @@
 #include "data/OrderRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
+#include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
@@ -291,4 +293,55 @@ TEST(XmlCommands, AssortListHasALinePerCartonTheDeviceHolds)
         job.RunAll({"REMOVE_LIST_HEAD, @assort, @line", "REPORT_ASSORT_XML, @line, @fa, @fr"}));
     EXPECT_EQ(job.Var("@fa") + job.Var("@fr"), "TRUETRUE");
     EXPECT_FALSE(job.RunAll({"MAKE_ASSORT_LIST, ORI1, @assort, NOBODY, @none"}));
+}
+
+// A stock without a rack holds nothing in any cell: the first line it cannot serve sets the
+// condition FALSE and ends the command, so the line after it, from no stock, is never looked at.
+TEST(XmlCommands, StockTestEndsAtTheFirstLineTheStockCannotServe)
+{
+    SXmlJob job({{"P1", 1, 0, "A", ""}, {"P2", 1, 0, "A", ""}});
+    auto* pStock = new CGLStock;
+    pStock->m_strName = "ST_1";
+    job.doc.AddElement(pStock, true);
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM_1";
+    job.doc.AddElement(pManager, true);
+    job.lines[0]->m_strFrom = "ST_1";
+    job.lines[0]->m_strLocation = "";
+    job.lines[1]->m_strFrom = "JM_1";
+    job.lines[1]->m_strLocation = "";
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list"}));
+    job.worker.SetConditionResult(true);
+    ASSERT_TRUE(job.RunAll({"IS_THERE_WORK_XML, @list"}));
+    EXPECT_FALSE(job.worker.GetConditionResult());
+    job.lines[0]->m_nQuantity = 0; // nothing wanted: the next line is reached, and it is no stock
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L1, @list"}));
+    EXPECT_FALSE(job.RunAll({"IS_THERE_WORK_XML, @list"}));
+}
+
+// A line of a section of kubun "03" takes its location from the stock-pallet manager named in
+// its "from": without such a manager, or when the manager knows no location for the bar code,
+// the command fails; the device, handled first, is already written.
+TEST(XmlCommands, KubunZeroThreeTakesTheLocationFromTheStockPalletManager)
+{
+    SXmlJob job({{"P1", 1, 0, "A", ""}});
+    job.pSection->m_strOrderKubun = "03";
+    auto* pManager = new CGLStockPalletManager;
+    pManager->m_strName = "SPM_1";
+    job.doc.AddElement(pManager, true);
+    auto* pJobs = new CGLJobManager;
+    pJobs->m_strName = "JM_1";
+    job.doc.AddElement(pJobs, true);
+    job.lines[0]->m_strBarCode = "PAL1";
+    for (const char* pszFrom : {"SPM_1", "JM_1", "NOBODY"})
+    {
+        SCOPED_TRACE(pszFrom);
+        job.lines[0]->m_strFrom = pszFrom;
+        job.worker.GetVariables().SetList("@line", new COrderData(*job.lines[0]));
+        EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO_FROM_XML, @line, @fd, @fl, @td, @tl"}));
+        EXPECT_EQ(job.Var("@fd"), pszFrom);
+    }
+    job.pSection->m_strOrderKubun = "3";
+    ASSERT_TRUE(job.RunAll({"GET_LOCATION_INFO_FROM_XML, @line, @fd, @fl, @td, @tl"}));
+    EXPECT_EQ(job.Var("@fl"), "A1-01-01-01");
 }
