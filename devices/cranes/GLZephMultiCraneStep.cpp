@@ -484,9 +484,8 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
     {
         if (!PickWithMark(0) || !PickWithMark(1))
             return 1;
-        // Each carriage keeps its own cell's target, as with forks; the mast goes by carriage 1's.
-        m_fTravelTarget2 = static_cast<float>(m_nJobBay2) * m_fRackCellLength;
-        m_fTravelTarget = static_cast<float>(m_nJobBay) * m_fRackCellLength;
+        // One mast for both platforms: both travel targets are carriage 1's job bay.
+        m_fTravelTarget2 = m_fTravelTarget = static_cast<float>(m_nJobBay) * m_fRackCellLength;
         m_fLiftTarget2 = LevelPosition(m_nJobLevel2) - m_fCraneBaseHeight;
         m_fLiftTarget = LevelPosition(m_nJobLevel) - m_fCraneBaseHeight;
         StartTravel2Z();

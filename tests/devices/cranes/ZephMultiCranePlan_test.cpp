@@ -817,6 +817,55 @@ TEST_F(ZephPlanTest, BothForksRelocateTwoPalletsTogether)
     EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(2) - c.GetCraneBaseHeight());
 }
 
+// Without forks, two pallets moved back together from their cells (a return pair, whose joint
+// load and unload need no section) leave with the mast aimed at carriage 1's bay for both
+// carriages, and each reaches its own cell.
+TEST_F(ZephPlanTest, WithoutForksAPairMovedTogetherTravelsByCarriageOnesBay)
+{
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.SetRackCellLength(1.1f);
+    CGLElement* pFirst = Pallet(1, 7, 2);
+    CGLElement* pSecond = Pallet(1, 6, 2);
+    auto* m = new CMessage;
+    m->SetIntParam("m_nNyuSyukoMode", 6);
+    for (const char* h : {"", "2"})
+    {
+        const std::string s(h);
+        const bool b2 = s == "2";
+        m->SetIntParam("m_nMessageType" + s, 10);
+        m->SetIntParam("m_nCraneBankOriginal" + s, 1);
+        m->SetIntParam("m_nCraneBayOriginal" + s, b2 ? 6 : 7);
+        m->SetIntParam("m_nCraneLevelOriginal" + s, 2);
+        m->SetIntParam("m_nCraneBankDestination" + s, 3);
+        m->SetIntParam("m_nCraneBayDestination" + s, b2 ? 3 : 9);
+        m->SetIntParam("m_nCraneLevelDestination" + s, b2 ? 4 : 1);
+    }
+    c.m_RunQueue.push_back(m);
+    std::vector<int> seen;
+    bool bChecked = false;
+    for (int i = 0; i < 20000; ++i)
+    {
+        c.TransferStep(0.05f, 0, nullptr);
+        if (seen.empty() || seen.back() != c.m_nCurrentAction)
+            seen.push_back(c.m_nCurrentAction);
+        if (!bChecked && c.GetPlatformLoad1() == pFirst && c.GetPlatformLoad2() == pSecond)
+        {
+            bChecked = true;
+            EXPECT_FLOAT_EQ(c.GetTravelTarget(), 9 * 1.1f);
+            EXPECT_FLOAT_EQ(c.GetTravelTarget2(), 9 * 1.1f);
+            EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(1) - c.GetCraneBaseHeight());
+            EXPECT_FLOAT_EQ(c.GetLiftTarget2(), c.LevelPosition(4) - c.GetCraneBaseHeight());
+        }
+        if (seen.size() > 1 && c.m_ActionList.empty() && c.GetCraneMode() == 0 &&
+            c.GetCraneMode2() == 0)
+            break;
+    }
+    EXPECT_TRUE(bChecked);
+    EXPECT_EQ(seen, (std::vector<int>{1, 8, 1, 9, 0}));
+    EXPECT_EQ(c.GetCell(3, 9, 1), pFirst);
+    EXPECT_EQ(c.GetCell(3, 3, 4), pSecond);
+}
+
 // A joint put-down of a storing pair into the deep bank 3 strokes both sliding platforms to the
 // side of bank 1, in front of it.
 TEST_F(ZephPlanTest, AJointPutDownIntoTheDeepBankStrokesToItsFrontBanksSide)
