@@ -292,6 +292,8 @@ TEST(CGLStockProductSource, RecordsOfEveryVersionReadAlike)
         std::unique_ptr<CGLStockProductSource> pRead(static_cast<CGLStockProductSource*>(
             in.ReadObject(RUNTIME_CLASS(CGLStockProductSource))));
         ASSERT_NE(pRead, nullptr);
+        // The next device comes with the record as an object of its own, the test's to delete.
+        std::unique_ptr<CGLElement> pReadNext(pRead->m_pNextDevice);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_EQ(pRead->GetReservedSetting(), 77);
         EXPECT_EQ(pRead->GetMode(), 2);

@@ -184,8 +184,9 @@ TEST(CGLAnimateMan, PicksTwoLoadsStackedAndDeliversThemFirstTakenFirst)
 // the hands, not on the stack of the loads that were let go.
 TEST(CGLAnimateMan, ARunResetMidCarryStartsTheNextStackAtTheHands)
 {
-    SScene scene("PICKUP,VELTO_SOURCE_BOX_1\r\nDELIVER,CONVEYOR_1\r\n");
+    // The loads outlive the figure: it still holds the second when the test ends.
     CLoad first("A", 0.3f), second("B", 0.2f);
+    SScene scene("PICKUP,VELTO_SOURCE_BOX_1\r\nDELIVER,CONVEYOR_1\r\n");
     scene.source.m_Loads = {&first, &second};
     scene.StepUntil([&] { return !scene.man.m_WorkList.empty(); });
     ASSERT_EQ(scene.man.m_WorkList, std::vector<CGLElement*>{&first});
