@@ -396,7 +396,9 @@ TEST(CQoremuDoc, NumbersOfSixToTenDigitsGiveWrappedNamesInTurnAndPassOverNamesTa
         EXPECT_EQ(pFirst->m_nId, nBefore + 1);
         EXPECT_EQ(pFirst->GetName(), CQoremuDoc::FormatElementName("BOX_", nBefore + 1));
         if (nBefore == 100000)
+        {
             EXPECT_EQ(pFirst->GetName(), "BOX_00001");
+        }
         EXPECT_EQ(pSecond->m_nId, nBefore + 3);
         char szName[24];
         std::snprintf(szName, sizeof szName, "BOX_%05d", (nBefore + 3) % 100000);
