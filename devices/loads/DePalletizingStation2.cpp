@@ -309,7 +309,7 @@ void CGLDePalletizingStation2::StageChildren(CGLElement* pPallet, int n)
             pNew->SetKeyText(pCarton->GetKeyText());
             pNew->SetQuantity(1);
             pNew->SetPackUnitKind(0);
-            pNew->SetParentLink(this);
+            pNew->SetParentDevice(this); // held here from the start: its holders begin with us
             if (m_pDocument != nullptr)
                 m_pDocument->AddElement(pNew);
             stage(pNew, true, false); // a piece made anew takes no batch of the carton

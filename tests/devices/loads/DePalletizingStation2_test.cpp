@@ -562,5 +562,10 @@ TEST(CGLDePalletizingStation2, ACartonIsUnloadedAsThePiecesTheProductMasterMakes
         EXPECT_EQ(pPiece->GetBatchID(), ""); // made anew: the carton's batch is not given
         EXPECT_NEAR(pPiece->GetLength(), 0.35f, 1e-5);
         EXPECT_NE(line.m_doc.FindElement(pPiece->GetName()), nullptr);
+        // The pieces still set aside are held at the station from the start.
+        ASSERT_EQ(line.pStation->m_WorkList2.size(), 2u);
+        for (CGLElement* pStaged : line.pStation->m_WorkList2)
+            EXPECT_EQ(dynamic_cast<CBASEWork*>(pStaged)->GetCurrentLocation(),
+                      line.pStation->GetName());
     }
 }
