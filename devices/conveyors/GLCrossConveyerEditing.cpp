@@ -100,6 +100,7 @@ bool CGLCrossConveyer::DisconnectPrevious(CGLElement* pElement)
             pMember->ClearBranchNextLinkTo(this);
             pMember->ClearBranchNext2LinkTo(this);
         }
+        // Also a member whose own link no longer leads here: a feeder let go is listed no more.
         RemoveBranchPrevious(p);
     }
     return bHandled || bBase;

@@ -763,9 +763,12 @@ float CGLDecisionPointConveyer::FollowerAdvance(float fDt, CGLElement* pAhead, C
 float CGLDecisionPointConveyer::BranchLaneHold(CGLElement* pLoad, float fStep, bool bHead)
 {
     const CElementList* pLane = &m_ChildList;
-    if (m_ChildList.empty() || (bHead && m_nForm == FORM_SIDE_PUSHER))
+    if (m_ChildList.empty())
         pLane = IsCross() && !m_BranchList2.empty() ? &m_BranchList2 : nullptr;
-    if (pLane == nullptr || pLane->empty())
+    // The sideways push has carried branch 1's newest load off the head's path already; while
+    // branch 1 holds a load, that load alone decides (branch 2's are not looked at).
+    if (pLane == nullptr || pLane->empty() ||
+        (bHead && m_nForm == FORM_SIDE_PUSHER && pLane == &m_ChildList))
         return fStep;
     const CGLElement* b = pLane->back();
     const float t = DecisionPointConveyerRear(b);

@@ -1117,3 +1117,45 @@ TEST(DecisionPointFile, ARecordFromBeforeThePusherGetsTwoNewTimers)
     EXPECT_EQ(TimerLimits(model.m_doc, pOld), (std::vector<float>{1.0f, 0.2f}));
     EXPECT_NE(pOld->m_nPushTimerId, pOld->m_nReturnTimerId);
 }
+
+// The newest load of branch 1 (of branch 2 in the cross form when branch 1 is empty) holds the
+// main line's head back while it still lies across the main line; in the sideways pusher form
+// a branch-1 load holds no head, and then branch 2's loads do not either.
+TEST(CGLDecisionPointConveyer, TheNewestBranchLoadDecidesWhetherTheHeadIsHeld)
+{
+    struct Case
+    {
+        const char* pszName;
+        int nForm;
+        bool bBranch1, bBranch2, bHeld;
+    };
+    const Case cases[] = {
+        {"plain, branch 1", 0, true, false, true},
+        {"plain, branch 2 only", 0, false, true, true},
+        {"pusher, branch 2 only", CGLDecisionPointConveyer::FORM_SIDE_PUSHER, false, true, true},
+        {"pusher, branch 1", CGLDecisionPointConveyer::FORM_SIDE_PUSHER, true, false, false},
+        {"pusher, both", CGLDecisionPointConveyer::FORM_SIDE_PUSHER, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.SetRightLeft(CGLDecisionPointConveyer::SIDE_CROSS);
+        dp.m_nForm = c.nForm;
+        for (CElementList* pLane :
+             {c.bBranch1 ? &dp.m_ChildList : nullptr, c.bBranch2 ? &dp.m_BranchList2 : nullptr})
+            if (pLane)
+            {
+                CTestLoad* p = model.AddLoad("IN_LANE", 0.4f);
+                p->m_pParentDevice = &dp;
+                pLane->push_back(p); // just taken in: its rear still on the main line
+            }
+        CTestLoad* pHead = model.Place("HEAD", 0.8f, 0.4f); // front 1.0, 0.05 before the point
+        model.Step();
+        const float fFront = pHead->GetLocalX() + 0.2f;
+        if (c.bHeld)
+            EXPECT_LE(fFront, 1.05f - 0.03f + 1e-5f) << c.pszName; // the branch point less the gap
+        else
+            EXPECT_NEAR(fFront, 1.0f + 0.8f * 0.05f, 1e-5f) << c.pszName; // a full step
+    }
+}
