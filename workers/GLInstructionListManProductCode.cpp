@@ -172,9 +172,13 @@ void StoreReturnRecord(W& w, const CPickingReturnInfo& ret)
     const std::string& strVar = w.GetStatusText(59);
     if (!NamesVariableText(strVar))
         return;
+    // Through Get and Set, which name the fields in the same order: the product leads the
+    // record's texts but not the argument list.
+    std::string strDevice, strLocation, strBarCode, strProduct;
+    int nPieces = 0, nExcess = 0;
+    ret.Get(strDevice, strLocation, strBarCode, strProduct, nPieces, nExcess);
     auto* pCopy = new CPickingReturnInfo;
-    pCopy->Set(ret.m_strText1, ret.m_strText2, ret.m_strText3, ret.m_strText4, ret.m_nValue1,
-               ret.m_nValue2);
+    pCopy->Set(strDevice, strLocation, strBarCode, strProduct, nPieces, nExcess);
     pCopy->m_nVersion = ret.m_nVersion;
     w.SetListVariable(strVar, pCopy);
 }

@@ -1806,6 +1806,43 @@ TEST(WorkerPickup, APickByProductCodeWithoutADestinationLeavesTheCaseAtTheStatio
     }
 }
 
+// An odd-count pick with return at a station keeps its return record in the variable the line
+// names, field for field: station, location, source barcode, product, pieces of the last case
+// and the excess (containers of 4 and 3 pieces for 5 wanted: the 3 first, then the 4, 2 over).
+TEST(WorkerPickup, AnOddCountPickKeepsTheStationsReturnRecordInItsVariable)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pStation = e.Add(new CGLKarioki(3.0f, 0.0f, 0.0f, "ST", 71, &e.doc));
+    pStation->SetWorkArea("A1");
+    for (int nPieces : {4, 3})
+    {
+        auto* pCase = dynamic_cast<CGLOricon*>(e.doc.CreateOricon());
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(e.doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("P");
+        pCarton->SetQuantity(nPieces);
+        pCarton->SetInnersPerOuter(1);
+        pCarton->SetInnerPieces(nPieces);
+        pCase->AddBox(pCarton);
+        ASSERT_EQ(pStation->AddBox(pCase), 1);
+    }
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE, ST, HASUU_CASE_WITH_RETURN, , D, , P, 0, 5, 0, 0, , @O, @N, "
+             "@R"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(w.GetVariables().GetString("@N"), "7");
+    auto* pRecord = dynamic_cast<CPickingReturnInfo*>(w.GetVariables().GetList("@R"));
+    ASSERT_NE(pRecord, nullptr);
+    std::string strDevice, strLocation, strBarCode, strProduct;
+    int nPieces = 0, nExcess = 0;
+    pRecord->Get(strDevice, strLocation, strBarCode, strProduct, nPieces, nExcess);
+    EXPECT_EQ(strDevice, "ST");
+    EXPECT_EQ(strLocation, "A1-00-00-00");
+    EXPECT_EQ(strBarCode, "");
+    EXPECT_EQ(strProduct, "P");
+    EXPECT_EQ(nPieces, 4);
+    EXPECT_EQ(nExcess, 2);
+}
+
 TEST(WorkerPickup, KowakeDividesPickedPiecesIntoNewContainers)
 {
     for (bool bWithList : {true, false})
