@@ -1156,6 +1156,47 @@ TEST_F(KariokiTest, ContainerStatesAndTheContainerOfferedForADelivery)
     EXPECT_EQ(Offered(2, ""), "LE");
 }
 
+// A load put into a held container goes into the container of the barcode given, or the first
+// that takes it when none is given; a full container passes it on to the next one, and with no
+// container to take it the load stays off the station.
+TEST_F(KariokiTest, ALoadPutIntoAHeldContainerGoesToTheOneThatTakesIt)
+{
+    const auto Pallet = [&](const char* pszCode, int nMax)
+    {
+        auto* p = new CGLPallet(0, 0, 0, std::string("PALLET_") + pszCode, 0, &m_doc, nullptr);
+        m_doc.AddElement(p, true);
+        p->SetBarCode(pszCode);
+        p->SetSize(0.4f, 0.4f, 0.1f);
+        p->SetMaxCount(nMax);
+        EXPECT_EQ(m_pStation->AddBox(p), 1) << pszCode;
+        return p;
+    };
+    CGLPallet* pFirst = Pallet("C1", 1);
+    CGLPallet* pSecond = Pallet("C2", 0);
+    const auto Held = [](CGLElement* p) { return p->GetWorkList().size(); };
+
+    CGLBox* pA = Box("A");
+    ASSERT_EQ(m_pStation->AddBoxAt(pA, ""), 1);
+    EXPECT_EQ(pA->GetParentDevice(), pFirst);
+    // The first container is full now: an unnamed container is the next one that takes it.
+    CGLBox* pB = Box("B");
+    ASSERT_EQ(m_pStation->AddBoxAt(pB, ""), 1);
+    EXPECT_EQ(pB->GetParentDevice(), pSecond);
+    CGLBox* pC = Box("C");
+    ASSERT_EQ(m_pStation->AddBoxAt(pC, "C2"), 1);
+    EXPECT_EQ(pC->GetParentDevice(), pSecond);
+    // A full container named, or a barcode no container has.
+    for (const char* pszContainer : {"C1", "NONE"})
+    {
+        CGLBox* pD = Box("D");
+        EXPECT_EQ(m_pStation->AddBoxAt(pD, pszContainer), 0) << pszContainer;
+        EXPECT_EQ(pD->GetParentDevice(), nullptr) << pszContainer;
+    }
+    EXPECT_EQ(Held(pFirst), 1u);
+    EXPECT_EQ(Held(pSecond), 2u);
+    EXPECT_EQ(Loads(), 2); // the containers only
+}
+
 // Re-placing stops at the first dummy box that no longer fits: it and the ones after it are
 // released rather than left in no list.
 TEST_F(KariokiTest, RearrangingReleasesTheDummiesThatNoLongerFit)

@@ -453,6 +453,39 @@ TEST_F(StockPalletManagerTest, CraneLinesBuildTheirUnits)
     }
 }
 
+// A crane line whose unit kinds or counts make no sense is traced and its pallet is still
+// stored, with the units built before the fault.
+TEST_F(StockPalletManagerTest, ABadUnitOfACraneLineIsTracedAndItsPalletStillStored)
+{
+    struct
+    {
+        std::string strLine;
+        const char* pszTrace;
+        std::size_t nUnits; // on the pallet
+    } cases[] = {
+        // An inner kind with no pieces per inner unit builds nothing.
+        {CraneLine("B1-01-01-01", "N1", 4, 1, "0,0,0", 0, 1, 1, 2, 8), "インナー入り数が不正です",
+         0},
+        {CraneLine("B1-01-01-01", "N2", 4, 5, "0,0,0", 0, 0, 1, 2, 8), "アウター種別不正", 0},
+        // The outer box is made before its inner unit fails, and it stays.
+        {CraneLine("B1-01-01-01", "N3", 4, 1, "0.1,0.1,0.1", 2, 4, 1, 2, 8), "インナー種別不正", 1},
+        {CraneLine("B1-01-01-01", "N4", 4, 1, "0,0,0", 0, -1, 1, 2, 8), "インナー種別不正", 1},
+        {CraneLine("B1-01-01-01", "N5", 4, 1, "0,0,0", 0, 0, 3, 2, 8), "バラ種別不正", 1},
+    };
+    for (const auto& c : cases)
+    {
+        m_doc.m_Traces.clear();
+        m_pManager->SetDataFile("DataFile", WriteFile({c.strLine}));
+        EXPECT_TRUE(m_doc.Traced(c.pszTrace)) << c.strLine;
+        ASSERT_EQ(CraneLoads(1), 1u) << c.strLine;
+        CGLElement* pPallet = m_pCrane->GetWorkList().front();
+        EXPECT_EQ(pPallet->m_strBarCode, c.strLine.substr(12, 2));
+        ASSERT_EQ(Units(pPallet).size(), c.nUnits) << c.strLine;
+        for (CGLElement* pUnit : Units(pPallet))
+            EXPECT_TRUE(Units(pUnit).empty()) << c.strLine;
+    }
+}
+
 // Folding containers of a crane line, outer and inner, carry the line's location text and the
 // state "1".
 TEST_F(StockPalletManagerTest, FoldingContainersOfACraneLineCarryTheLocationText)
