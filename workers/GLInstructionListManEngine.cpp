@@ -867,9 +867,9 @@ int CGLInstructionListMan::TurnStep(float& fTime)
         SetIdle(0);
         return STEP_CONTINUE;
     }
-    TraceSlot(35, fTime);
     if (m_pDeviceInWork != nullptr)
     {
+        TraceSlot(35, fTime);
         if (EnterItemStep())
             return STEP_CONTINUE;
         int nFull = 0, nBusy = 0;
@@ -884,10 +884,12 @@ int CGLInstructionListMan::TurnStep(float& fTime)
         m_nWorkFlags |= WORK_FLAG_ACCESS_HELD;
     }
     // A product-code line at its IO section waits, turned toward it, for the load it is to
-    // work on. Away from a stock cell its cases and carriers are made where the arrival asks
-    // for them, not in the item steps here.
+    // work on; its arrival is logged when that load is there. Away from a stock cell its cases
+    // and carriers are made where the arrival asks for them, not in the item steps here.
     else if ((m_nLineKind & KINDS_PRODUCT_CODE) != 0 && !HasIOSectionLoadForLine())
         return STEP_END_TICK;
+    else
+        TraceSlot(35, fTime);
     m_nWorkState = ILM_STATE_CHECK_DEVICE;
     return STEP_CONTINUE;
 }

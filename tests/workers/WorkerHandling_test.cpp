@@ -606,6 +606,40 @@ TEST(WorkerPickup, AProductCodePickAtAnIOSectionWaitsForItsPallet)
     }
 }
 
+// The arrival record of a pick by product code at an IO section is written when the worker gets
+// to work there, once the section hands over the pallet; not while it stands waiting for it.
+TEST(WorkerPickup, AnIOSectionPickLogsItsArrivalWhenThePalletIsThere)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pSection = e.Add(new CGLIOSection2(2.0f, 0.0f, 1.0f, "IO", 9, &e.doc));
+    pSection->SetMode(1);
+    e.Queue({"SET_LOG_AT_START_AND_ARRIVED, 1, a, 2, b",
+             "PICKUP_BY_SYOUHIN_CODE, IO, BARA, F1, D, DP, P, 0, 1, 0, 0"});
+    auto arrivals = [&e]
+    {
+        return std::count_if(e.doc.m_EventLog.begin(), e.doc.m_EventLog.end(),
+                             [](const auto& r) { return r.second.rfind("2,b,JM", 0) == 0; });
+    };
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_TURN; }));
+    for (int i = 0; i < 20; ++i)
+        e.Step();
+    ASSERT_EQ(w.GetState(), W::ILM_STATE_TURN);
+    EXPECT_EQ(arrivals(), 0) << "the worker has not got to work yet";
+
+    SHandling::Put(pSection, e.Box("PALLET1", "F1"));
+    try
+    {
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+    }
+    catch (const SIM_ERR&)
+    {
+        // the pick itself may find no product on the pallet
+    }
+    EXPECT_EQ(arrivals(), 1);
+}
+
 TEST(WorkerPickup, LifterFloorsAreReadFromTheirFText)
 {
     SHandling e;
