@@ -4,6 +4,7 @@
 
 #include "data/JobRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/PalletOfBara.h"
 #include "elements/ArchiveFunctions.h"
 #include "elements/CachedCast.h"
@@ -279,6 +280,9 @@ float CGLHoistCrane::GetLoadHeight(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0.0f;
+    // A folding container (a kind of pallet of loose goods) hangs by its own height.
+    if (dynamic_cast<CGLOricon*>(pLoad) != nullptr)
+        return pLoad->GetHeight();
     // A pallet of loose goods hangs by the height of what it holds, not by its full size.
     if (auto* pLoose = dynamic_cast<CGLPalletOfBara*>(pLoad))
         return pLoose->GetLoadedHeight();

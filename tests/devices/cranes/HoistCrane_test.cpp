@@ -1,6 +1,7 @@
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/Oricon.h"
 #include "devices/loads/PalletOfBara.h"
 #include "instructions/CommandSignatures.h"
 #include "instructions/InstructionCommandTable.h"
@@ -337,6 +338,18 @@ TEST(CGLHoistCrane, APalletOfLooseGoodsIsLiftedByTheHeightOfWhatItHolds)
     ASSERT_EQ(line.pCrane->GetJobs().size(), 2u);
     EXPECT_NEAR(line.pCrane->GetJobs().back()->GetFloatParam("InputYpos"), 0.8 + 0.07 + 0.3, 1e-5)
         << "the deck and the layer of boxes on it";
+}
+
+TEST(CGLHoistCrane, AFoldingContainerIsLiftedByItsOwnHeight)
+{
+    // A folding container is a kind of pallet of loose goods, yet it hangs by its full height.
+    CHoistLine line;
+    auto* pContainer = line.model.Add(
+        new CGLOricon(0.0f, 0.0f, 0.0f, "ORICON_BOX_00001", 0, &line.model.m_doc, nullptr));
+    pContainer->SetSize(0.6f, 0.4f, 0.35f);
+    line.pCrane->RequestPickupAt(line.pFeeder, pContainer, -3.0f, 0.8f, 0.0f, 0);
+    ASSERT_EQ(line.pCrane->GetJobs().size(), 1u);
+    EXPECT_NEAR(line.pCrane->GetJobs().back()->GetFloatParam("InputYpos"), 0.8 + 0.35, 1e-5);
 }
 
 TEST(CGLHoistCrane, WalkingWorkersAreServedAtTheirHandsAndTakeTheLoadWhereTheyStand)
