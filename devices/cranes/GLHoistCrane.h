@@ -81,6 +81,8 @@ public:
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // queues the load asked
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // Hearing of every deletion, the crane keeps no named link to the element taking its load:
+    // relinking it by name each time a load is picked would build texts in the step.
     bool HearsOfEveryDeletion() const override { return true; }
     bool TakesSteps() override { return true; }
     void Draw(CQoremuView* pView) const override;

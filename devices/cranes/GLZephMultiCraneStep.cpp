@@ -452,6 +452,7 @@ int CGLZephMultiCrane::LoadBoth(float& fDt)
     // leave the loads where they are.
     if (!bArrived)
         return 1;
+    // No joint pick-up from two cells (state 12) here: no job puts carriage 2 in that state.
     if (m_nCraneMode == 5 || m_nCraneMode2 == 5)
     {
         // Both loads arrive through the hand-in while the crane waits here.
