@@ -8,6 +8,7 @@
 #include "elements/GL3DText.h"
 #include "elements/NamedConnections.h"
 #include "kernel/LogText.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 
@@ -108,11 +109,9 @@ void CGLKarioki::FinishOrder(const std::string& strOrder)
         return;
     const std::string strNext = m_listPendingOrders.front();
     m_listPendingOrders.erase(m_listPendingOrders.begin());
-    const std::size_t nSlash = strNext.find_last_of('\\');
-    const std::string strName = nSlash == std::string::npos ? strNext : strNext.substr(nSlash + 1);
-    // The batch of an order is the first field of its location code (after the "E").
-    const std::string strBatch =
-        strName.size() >= 8 && strName.size() <= 10 ? strName.substr(1, strName.size() - 7) : "";
+    // The batch of an order is the first field of its file's location code (after the "E").
+    std::string strBatch, strArea, strWork, strKey;
+    SplitEFileTitle(strNext, strBatch, strArea, strWork, strKey);
     if (AcceptOrder(strBatch, strNext) == 1)
         if (CGLBatchOperator* pOperator = FindBatchOperator())
             pOperator->AnnounceBatchFile(strNext, this);
