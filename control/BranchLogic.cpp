@@ -73,32 +73,32 @@ void CBranchLogic::DeleteRules()
 bool CBranchLogic::EvaluateFirst(CGLElement* pLoad)
 {
     m_pCurrentLoad = pLoad;
-    return EvaluateList(1, ERowTest::PLAIN, pLoad);
+    return EvaluateList(m_listFirstRules, 1, ERowTest::PLAIN, pLoad);
 }
 
 bool CBranchLogic::EvaluateSecond(CGLElement* pLoad)
 {
     m_pCurrentLoad = pLoad;
-    return EvaluateList(2, ERowTest::PLAIN, pLoad);
+    return EvaluateList(m_listSecondRules, 2, ERowTest::PLAIN, pLoad);
 }
 
 bool CBranchLogic::EvaluateFirstNegatable(CGLElement* pLoad)
 {
     m_pCurrentLoad = pLoad;
-    return EvaluateList(1, ERowTest::NEGATABLE, pLoad);
+    return EvaluateList(m_listFirstRules, 1, ERowTest::NEGATABLE, pLoad);
 }
 
-bool CBranchLogic::MatchRules(int nKind, CGLElement* pLoad)
+bool CBranchLogic::MatchRules(const std::vector<CDepalRule*>& list, int nKind, CGLElement* pLoad)
 {
-    return EvaluateList(nKind, ERowTest::STATIONS, pLoad);
+    return EvaluateList(list, nKind, ERowTest::STATIONS, pLoad);
 }
 
-bool CBranchLogic::ApplyRules(int nKind, CGLElement* pLoad)
+bool CBranchLogic::ApplyRules(const std::vector<CDepalRule*>& list, int nKind, CGLElement* pLoad)
 {
-    if (pLoad == nullptr || !MatchRules(nKind, pLoad))
+    if (pLoad == nullptr || !MatchRules(list, nKind, pLoad))
         return false;
     bool bAll = true;
-    for (CDepalRule* pGroup : GetRules(nKind))
+    for (CDepalRule* pGroup : list)
     {
         bool bApplied = false;
         for (const SRuleRow& row : pGroup->GetCompiledRows())
@@ -118,9 +118,9 @@ bool CBranchLogic::ApplyRules(int nKind, CGLElement* pLoad)
     return bAll;
 }
 
-bool CBranchLogic::EvaluateList(int nKind, ERowTest nTest, CGLElement* pLoad)
+bool CBranchLogic::EvaluateList(const std::vector<CDepalRule*>& list, int nKind, ERowTest nTest,
+                                CGLElement* pLoad)
 {
-    const std::vector<CDepalRule*>& list = GetRules(nKind);
     if (list.empty() || (nKind == 2 ? m_bUseSecondRules : m_bUseFirstRules) == 0)
         return false;
     const bool bOrList = (m_nModeFlags & (nKind == 2 ? 4 : 1)) != 0;

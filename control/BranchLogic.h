@@ -61,11 +61,12 @@ public:
     bool EvaluateFirstNegatable(CGLElement* pLoad);
 
     // Station rows only: whether the load (or, with none, the current load) is pending at the
-    // stations of the list of kind 1 or 2; other load-information rows hold, other rows do not.
-    bool MatchRules(int nKind, CGLElement* pLoad);
+    // stations of the list, combined by the OR bit and in-use flag of kind 1 or 2; other
+    // load-information rows hold, other rows do not.
+    bool MatchRules(const std::vector<CDepalRule*>& list, int nKind, CGLElement* pLoad);
     // When MatchRules holds, clears the load's pending stations of the list; true when every
     // group cleared at least one.
-    bool ApplyRules(int nKind, CGLElement* pLoad);
+    bool ApplyRules(const std::vector<CDepalRule*>& list, int nKind, CGLElement* pLoad);
 
     CGLElement* ReleaseLoad(CGLElement* pLoad); // answers the current load before the call
     void ClearLoad() { m_pCurrentLoad = nullptr; }
@@ -90,7 +91,8 @@ private:
         NEGATABLE, // the answer compared with the row's keep flag
         STATIONS,  // station rows only
     };
-    bool EvaluateList(int nKind, ERowTest nTest, CGLElement* pLoad);
+    bool EvaluateList(const std::vector<CDepalRule*>& list, int nKind, ERowTest nTest,
+                      CGLElement* pLoad);
     bool EvaluateRow(const SRuleRow& row);
     bool EvaluateDeviceRow(const SRuleRow& row, CGLElement* pDevice);
     bool EvaluateLoadRow(const SRuleRow& row);

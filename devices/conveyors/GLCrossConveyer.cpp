@@ -929,8 +929,9 @@ void CGLCrossConveyer::MoveToOutlet(CGLElement* pLoad, int i, int o)
     };
     auto toBranch = [&](bool bRules)
     {
-        if (bRules && m_pBranchLogic->MatchRules(1, pLoad))
-            m_pBranchLogic->ApplyRules(1, pLoad);
+        CBranchLogic& rules = *m_pBranchLogic;
+        if (bRules && rules.MatchRules(rules.GetRules(1), 1, pLoad))
+            rules.ApplyRules(rules.GetRules(1), 1, pLoad);
         m_BranchOutList.push_back(pLoad);
     };
     const int m = MainOutlet();

@@ -993,8 +993,8 @@ bool CGLDecisionPointConveyer::DivertToBranch(int k, CGLElement* x, float fDt)
         if (k == 1)
             x->m_Flags[0] &= ~kLoadFlag1;
     }
-    else if (m_pBranchLogic->MatchRules(k, x))
-        m_pBranchLogic->ApplyRules(k, x);
+    else if (CBranchLogic& rules = *m_pBranchLogic; rules.MatchRules(rules.GetRules(k), k, x))
+        rules.ApplyRules(rules.GetRules(k), k, x);
     return true;
 }
 

@@ -469,8 +469,9 @@ void CGLPalDepalSectionConveyer::MoveForm(int /*nForm*/, float fDt)
     }
     if (!TestFormFlag(FLAG_EXIT_CHOSEN))
         return;
-    if (m_pBranchLogic->MatchRules(1, p))
-        m_pBranchLogic->ApplyRules(1, p);
+    CBranchLogic& rules = *m_pBranchLogic;
+    if (rules.MatchRules(rules.GetRules(1), 1, p))
+        rules.ApplyRules(rules.GetRules(1), 1, p);
     if (m_bHoldAtCentre && TestFormFlag(FLAG_TURN_HOLD))
     {
         m_HoldTimer.AddTime(fDt);

@@ -390,8 +390,9 @@ void CGLTruckBerthPalDepalSectionConveyer::MoveForward(CGLElement* pHead, float&
                 m_HoldTimer.Start();
             }
         }
-        if (TestBerthFlag(BERTH_TURN_WAIT) && GetBranchLogic().MatchRules(1, pHead))
-            GetBranchLogic().ApplyRules(1, pHead);
+        CBranchLogic& rules = GetBranchLogic();
+        if (TestBerthFlag(BERTH_TURN_WAIT) && rules.MatchRules(rules.GetRules(1), 1, pHead))
+            rules.ApplyRules(rules.GetRules(1), 1, pHead);
         if (m_bHoldAtCentre && TestBerthFlag(BERTH_TURN_WAIT))
         {
             // The load stands just before the middle until its process time is over, so

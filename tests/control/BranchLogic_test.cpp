@@ -189,11 +189,26 @@ TEST(CBranchLogic, StationRowsRangesAndApplying)
     EXPECT_FALSE(f.rules.EvaluateFirst(&f.load));
     f.SetRows({{"R1", "", S(877), S(873), "this"}, {"R2", "", S(877), S(12076), "x"}});
     EXPECT_FALSE(f.rules.EvaluateFirst(&f.load)); // the bar code differs
-    EXPECT_TRUE(f.rules.MatchRules(1, &f.load));  // but counts as holding when matching
-    EXPECT_TRUE(f.rules.ApplyRules(1, &f.load));
+    std::vector<CDepalRule*>& first = f.rules.GetRules(1);
+    EXPECT_TRUE(f.rules.MatchRules(first, 1, &f.load)); // but counts as holding when matching
+    EXPECT_TRUE(f.rules.ApplyRules(first, 1, &f.load));
     EXPECT_EQ(f.load.GetBranchCode(), "00000");
-    EXPECT_FALSE(f.rules.ApplyRules(1, &f.load));
-    EXPECT_FALSE(f.rules.ApplyRules(1, nullptr));
+    EXPECT_FALSE(f.rules.ApplyRules(first, 1, &f.load));
+    EXPECT_FALSE(f.rules.ApplyRules(first, 1, nullptr));
+
+    // The list handed in is the one matched and applied, under the OR bit and the in-use flag
+    // of the kind named with it: station 2 of the second list, asked as kind 1.
+    f.load.SetBranchCode("00100");
+    f.SetRows({{"R1", "", S(877), S(873), "4"}});
+    std::vector<CDepalRule*>& second = f.rules.GetRules(2);
+    second.push_back(new CDepalRule);
+    second.back()->m_nMode = 0;
+    second.back()->AddRow({"R1", "", S(877), S(873), "2"});
+    EXPECT_FALSE(f.rules.MatchRules(second, 2, &f.load)); // the second list is not in use
+    EXPECT_TRUE(f.rules.MatchRules(second, 1, &f.load));
+    EXPECT_FALSE(f.rules.MatchRules(first, 1, &f.load)); // its station 4 is not pending
+    EXPECT_TRUE(f.rules.ApplyRules(second, 1, &f.load));
+    EXPECT_EQ(f.load.GetBranchCode(), "00000");
 }
 
 TEST(CBranchLogic, CellSixNegatesOnlyInTheNegatableEvaluation)
