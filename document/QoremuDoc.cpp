@@ -346,11 +346,6 @@ void CQoremuDoc::PrefetchListing(const void* p) const
     m_ElementList.PrefetchNextKeys();
 }
 
-void CQoremuDoc::RegisterCamera(CGLElement* pCamera)
-{
-    AllocateCameraNumber(pCamera);
-}
-
 void CQoremuDoc::DetachFromCategoryLists(CGLElement* pElement)
 {
     DetachFromCategoryLists(pElement, m_ElementList.ListsOf(pElement));

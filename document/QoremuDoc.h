@@ -152,6 +152,8 @@ public:
     void AddElement(CGLElement* pElement, bool bQuiet);
     void AddNewElement(CGLElement* pElement) override;
     void RegisterElement(CGLElement* pElement, bool bSkipList);
+    // Puts the camera into the first empty place of the camera array (or a new place at its
+    // end) and tells it its number, the place + 1.
     void RegisterCamera(CGLElement* pCamera);
     // Camera numbers and gate indexes beyond this come from a damaged file: no model holds so
     // many cameras, and an array grown to such a number would take the memory of the machine.
@@ -375,7 +377,6 @@ public:
     int GetViewCount() const;
     void SetViewCount(int n);
     void NotifyViewsElementRemoved(CGLElement* pElement);
-    void AllocateCameraNumber(CGLElement* pCamera);
     // A new camera on the element at its first free place, one camera height above and 90
     // degrees on from the one before; null when every place is taken.
     CGLElement* AddCameraToElement(CGLElement* pElement);

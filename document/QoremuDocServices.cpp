@@ -84,7 +84,7 @@ void CQoremuDoc::NotifyViewsElementRemoved(CGLElement* pElement)
 
 // ---- Cameras ----
 
-void CQoremuDoc::AllocateCameraNumber(CGLElement* pCamera)
+void CQoremuDoc::RegisterCamera(CGLElement* pCamera)
 {
     auto* pClient = dynamic_cast<CCameraClient*>(pCamera);
     if (pClient == nullptr)
