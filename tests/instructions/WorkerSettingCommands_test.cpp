@@ -384,8 +384,9 @@ TEST(WorkerSettingCommands, TextsOfTheEventLogs)
     EXPECT_EQ(job.worker.GetStatusText(65), "9");
 }
 
-// A line may leave the location text empty and give bank, bay and level apart; a rotation and a
-// scale reach the load, and the load's own location and scale reach the variables first.
+// A line with an empty location text gives bank, bay and level apart (a text line cannot: its
+// empty field would end the arguments); a rotation and a scale reach the load, and the load's own
+// location and scale reach the variables first.
 TEST(WorkerSettingCommands, LocationRotationAndScaleAtPickup)
 {
     SSettingJob job;
