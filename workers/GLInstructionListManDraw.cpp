@@ -34,6 +34,8 @@ void CGLInstructionListMan::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bLoads = 1, bBody = 1;
     DrawElementCommon(this, pView, 0, 1, &bLoads, &bBody);
+    // No drawing matrix is captured here: a draw writes nothing of the worker, and the point a
+    // load is put back at is recorded when the load is taken (RecordCarriedReference).
     if (bLoads || bBody)
     {
         // The walking footprint, while the walk tests for collisions.

@@ -383,3 +383,50 @@ TEST(WorkerSettingCommands, TextsOfTheEventLogs)
     EXPECT_EQ(strCleared, "");
     EXPECT_EQ(job.worker.GetStatusText(65), "9");
 }
+
+// A line with an empty location text gives bank, bay and level apart (a text line cannot: its
+// empty field would end the arguments); a rotation and a scale reach the load, and the load's own
+// location and scale reach the variables first.
+TEST(WorkerSettingCommands, LocationRotationAndScaleAtPickup)
+{
+    SSettingJob job;
+    job.worker.SetPower(1);
+    CMessage line;
+    line.SetCommand("SET_INFO_AT_PICKUP");
+    line.SetStringParam("InfoType", "BANK_BAY_LEVEL");
+    line.SetStringParam("Data1", "");
+    line.SetStringParam("Data2", "2");
+    line.SetStringParam("Data3", "3");
+    line.SetStringParam("Data4", "4");
+    ASSERT_TRUE(job.table.ExecuteLine(line));
+    ASSERT_TRUE(
+        job.RunAll({"SET_INFO_AT_PICKUP, WORK_ROTATE, 10, 20, 30",
+                    "SET_INFO_AT_PICKUP, WORK_SCALE, 2.5", "SET_INFO_AT_PICKUP, ROUTE, ::Self_Name",
+                    "GET_INFO_AT_PICKUP, BANK_BAY_LEVEL, @loc, @b, @y, @l",
+                    "GET_INFO_AT_PICKUP, WORK_SCALE, @s1, @s2, @s3"}));
+    CGLBox* pBox = job.AddBox("BOX1", "", "");
+    pBox->SetLocation(5, 6, 7);
+    ASSERT_EQ(job.worker.AddBox(pBox), 1);
+    int b = 0, y = 0, l = 0;
+    pBox->GetLocation(&b, &y, &l);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(y, 3);
+    EXPECT_EQ(l, 4);
+    EXPECT_FLOAT_EQ(pBox->GetRotationX(), 10.0f);
+    EXPECT_FLOAT_EQ(pBox->GetRotationY(), 20.0f);
+    EXPECT_FLOAT_EQ(pBox->GetRotationZ(), 30.0f);
+    EXPECT_FLOAT_EQ(pBox->GetScale(), 2.5f);
+    EXPECT_EQ(pBox->GetRoute(), "BOX1");
+    EXPECT_EQ(job.Var("@loc"), "05-06-07");
+    EXPECT_EQ(job.worker.GetVariables().GetInt("@b"), 5);
+    EXPECT_EQ(job.worker.GetVariables().GetInt("@l"), 7);
+    EXPECT_FLOAT_EQ(job.worker.GetVariables().GetFloat("@s3"), 1.0f);
+
+    ASSERT_TRUE(job.RunAll({"SET_INFO_AT_PICKUP, BANK_BAY_LEVEL, S-01-02-03"}));
+    CGLBox* pOther = job.AddBox("BOX2", "", "");
+    ASSERT_EQ(job.worker.AddBox(pOther), 1);
+    pOther->GetLocation(&b, &y, &l);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(y, 2);
+    EXPECT_EQ(l, 3);
+}
