@@ -99,6 +99,7 @@ void CGLStock::SetRotationY(float f)
 void CGLStock::RecomputeOutline()
 {
     double cx = 0, cy = 0, cz = 0, x0 = 0, z0 = 0, x1 = 0, z1 = 0, y = 0;
+    // The centre only mirrors the corners: nothing reads it from the element afterwards.
     m_LocalMatrix.LocalToReference(nullptr, 0.0, 0.0, 0.0, cx, cy, cz);
     m_LocalMatrix.LocalToReference(nullptr, m_fLength / 2.0, 0.0, m_fWidth / 2.0, x0, y, z0);
     m_LocalMatrix.LocalToReference(nullptr, m_fLength / 2.0, 0.0, -m_fWidth / 2.0, x1, y, z1);

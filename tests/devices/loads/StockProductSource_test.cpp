@@ -304,3 +304,26 @@ TEST(CGLStockProductSource, RecordsOfEveryVersionReadAlike)
         EXPECT_EQ(again.GetBuffer(), aRecord) << "written back in its own version";
     }
 }
+
+// The shipping controller has the source watch its head load; that load's release is the entry
+// finished, and the watch ends with it.
+TEST(CGLStockProductSource, TheWatchedHeadLoadIsForgottenWhenItLeaves)
+{
+    SStockSource s;
+    auto* pController = AddTo<CTestShippingController>(s.doc, "SHIPPING_CONTROLLER_");
+    pController->AddNeighbour2(s.pSource->GetName(), s.pSource);
+    pController->m_nBatch = 1;
+    CTobrelBox* pFirst = s.HoldBox("1");
+    s.HoldBox("1");
+    pController->RestartSources();
+    EXPECT_EQ(s.pSource->GetWatchedLoad(), pFirst->GetName());
+    EXPECT_EQ(s.ReleaseTimes(12.0).size(), 1u);
+    EXPECT_TRUE(s.pSource->GetWatchedLoad().empty());
+    pController->RestartSources();
+    EXPECT_FALSE(s.pSource->GetWatchedLoad().empty());
+    EXPECT_EQ(s.ReleaseTimes(12.0).size(), 1u);
+    EXPECT_TRUE(s.pSource->GetWatchedLoad().empty());
+    // With nothing held a restart changes nothing.
+    pController->RestartSources();
+    EXPECT_TRUE(s.pSource->GetWatchedLoad().empty());
+}
