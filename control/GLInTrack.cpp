@@ -207,19 +207,26 @@ void CGLInTrack::ReleaseEntry(const std::string& strTarget, SCursor& cursor)
     CGLElement* pTarget =
         m_pDocument != nullptr ? m_pDocument->FindElementByName(strTarget) : nullptr;
     if (auto* pSource = dynamic_cast<CGLSpecialPartSource*>(pTarget))
-        if (!pSource->ReadTruckFile(EntryPath(entry)))
+    {
+        // A source that cannot open its file reports itself finished; that report is its
+        // failure, not the end of the entry's work, so the failed entry stays current.
+        m_pLoadingTarget = pSource;
+        const bool bLoaded = pSource->ReadTruckFile(EntryPath(entry));
+        m_pLoadingTarget = nullptr;
+        if (!bLoaded)
         {
             entry.m_nNumber = ENTRY_FAILED;
             m_bLighten = 0;
             return;
         }
+    }
     entry.m_nNumber = ENTRY_RELEASED;
     m_bLighten = 1;
 }
 
 void CGLInTrack::AdvanceSchedule(CGLElement* pTarget)
 {
-    if (pTarget == nullptr)
+    if (pTarget == nullptr || pTarget == m_pLoadingTarget)
         return;
     const auto itCursor = m_Cursors.find(pTarget->m_strName);
     const auto itList = m_Schedules.find(pTarget->m_strName);

@@ -92,6 +92,7 @@ protected:
     int m_nVersion = IN_TRACK_VERSION;
     int m_nRecordVersion = IN_TRACK_VERSION; // not stored
     bool m_bReleasing = false, m_bRebuildPending = false;
+    const CGLElement* m_pLoadingTarget = nullptr; // the source loading an entry's file just now
 
 public:
     void SetRecordVersion(int nVersion) { m_nRecordVersion = nVersion; }

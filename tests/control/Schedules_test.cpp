@@ -4,6 +4,7 @@
 #include "data/DataRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/SourceOrders.h"
+#include "devices/loads/SpecialPartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -167,6 +168,28 @@ TEST(CGLInTrack, ReleasedPathsJoinFolderAndName)
         line.pSchedule->AddScheduleEntry(At(8), c.pszPath, "T1");
         EXPECT_EQ(CGLInTrack::EntryPath(*line.pSchedule->GetEntries("T1")->front()), c.pszReleased);
     }
+}
+
+TEST(CGLInTrack, ASourceThatCannotLoadItsFileGetsNothingFurtherUntilTheCursorsAreRebuilt)
+{
+    CScopedMessageRecorder recorder; // the source's message about the missing file
+    SInTrackLine line;
+    auto* pSource = Add<CGLSpecialPartSource>(line.doc, "SRC");
+    AddNamedConnectionPair("ControlConnect1", line.pSchedule, pSource);
+    line.pSchedule->AddScheduleEntry(At(8), "no-such-folder\\missing.txt", "SRC");
+    line.pSchedule->AddScheduleEntry(At(8), "no-such-folder\\next.txt", "SRC");
+    line.Step();
+    EXPECT_EQ(line.States("SRC"), (std::vector<int>{3, 0}));
+    EXPECT_EQ(line.Cursor("SRC"), 0) << "the cursor stays on the failed entry";
+    EXPECT_EQ(line.pSchedule->m_bLighten, 0);
+    line.Step();
+    NotifyConnectedInTracks(pSource); // a failed entry is not advanced
+    line.Step();
+    EXPECT_EQ(line.States("SRC"), (std::vector<int>{3, 0}));
+    EXPECT_EQ(line.Cursor("SRC"), 0);
+    // Adding an entry rebuilds the cursors, and the rebuild skips the failed entry.
+    line.pSchedule->AddScheduleEntry(At(9), "no-such-folder\\late.txt", "SRC");
+    EXPECT_EQ(line.Cursor("SRC"), 1);
 }
 
 TEST(CGLOrderScheduler, OrdersAreReleasedAtTheirStartTimesOneAfterTheOther)
