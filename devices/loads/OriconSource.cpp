@@ -248,14 +248,16 @@ int CGLOriconSource::OnBatchStarted(const std::string& strPath)
 
 // ---- Reference points and drawing ----
 
+// The points are taken in the drawing's frame after its lift by a tenth of the container height,
+// where the stand's slabs start.
 void CGLOriconSource::GetLabelPosition(float* pX, float* pZ, float* pY)
 {
-    SourcePointToWorld(this, 0.0f, 0.0f, 0.0f, pX, pZ, pY);
+    SourcePointToWorld(this, 0.0f, 0.1f * m_fHeight, 0.0f, pX, pZ, pY);
 }
 
 void CGLOriconSource::GetBoxMin(float* pX, float* pZ, float* pY)
 {
-    SourcePointToWorld(this, m_fSourceLength, m_fSourceHeight, 0.0f, pX, pZ, pY);
+    SourcePointToWorld(this, m_fSourceLength, m_fSourceHeight + 0.1f * m_fHeight, 0.0f, pX, pZ, pY);
 }
 
 void CGLOriconSource::GetBoxMax(float* pX, float* pZ, float* pY)

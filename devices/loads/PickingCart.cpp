@@ -87,6 +87,8 @@ CGLPickingCart* CGLPickingCart::Create()
     CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     if (pDoc == nullptr)
         return nullptr;
+    // Named and numbered by the document like every element: a counter of its own would hand out
+    // names and ids the model already uses.
     std::string strName;
     const int nId = pDoc->NewElementName("PICKING_CART_", strName);
     return new CGLPickingCart(0.0f, 0.0f, 0.0f, strName, nId, pDoc, nullptr);
@@ -299,6 +301,8 @@ void CGLPickingCart::Serialize(CArchive& ar)
 {
     // The cart's record follows the carrier's directly: the container's own part is not kept.
     CGLPalletOfBara::Serialize(ar);
+    // A newer record than this one is refused, as every record is: what it adds would be read as
+    // the next object's data.
     ar.SerializeVersion(CART_VERSION, "CGLPickingCart");
     for (float* pf :
          {&m_fUpperX, &m_fUpperBase, &m_fUpperZ, &m_fUpperRowRemain, &m_fUpperHeightRemain,

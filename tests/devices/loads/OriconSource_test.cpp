@@ -125,6 +125,39 @@ TEST(CGLOriconSource, FormsMakeCartsOrTubeContainers)
     EXPECT_FLOAT_EQ(pTube->GetLength(), 0.6f);
 }
 
+// Workers go to the stand's far end at its top; both points and the reference point sit in the
+// drawing's frame, which is lifted by a tenth of the container height.
+TEST(CGLOriconSource, ApproachAndReferencePointsSitOnTheLiftedStand)
+{
+    struct
+    {
+        float fTurnZ;
+        float ax, ah, ay, rx, rh, ry;
+    } const aCases[] = {
+        {0, 1.6f, 0.44f, 2.0f, 1.0f, 0.04f, 2.0f},
+        {90, 1.0f, 0.44f, 1.4f, 1.0f, 0.04f, 2.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fTurnZ);
+        CGLOriconSource source; // stand 0.6 x 0.4 x 0.5, containers 0.4 high, at X 1, Y 2
+        source.SetLocalX(1.0f);
+        source.SetPositionY(2.0f);
+        source.SetRotationZ(c.fTurnZ);
+        float x = 0, h = 0, y = 0;
+        source.GetBoxMin(&x, &h, &y);
+        EXPECT_NEAR(x, c.ax, 1e-4);
+        EXPECT_NEAR(h, c.ah, 1e-4);
+        EXPECT_NEAR(y, c.ay, 1e-4);
+        source.GetBoxMax(&x, &h, &y);
+        EXPECT_NEAR(h, c.ah, 1e-4);
+        source.GetLabelPosition(&x, &h, &y);
+        EXPECT_NEAR(x, c.rx, 1e-4);
+        EXPECT_NEAR(h, c.rh, 1e-4);
+        EXPECT_NEAR(y, c.ry, 1e-4);
+    }
+}
+
 TEST(CGLOriconSource, BatchFileNoticesHandOnTheNextFile)
 {
     CGLOriconSource source;
