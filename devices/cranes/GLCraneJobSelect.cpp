@@ -68,6 +68,9 @@ int CGLCrane::TryQueuedJob(std::size_t& i, bool bTentative)
     CMessage* pMessage = m_JobQueue[i];
     int bRefused = 0;
     m_pCurrentHead = &m_JobHeads[i];
+    // Choosing an output section sets the retrieval state: a message that does not start must
+    // leave the crane idle, or it would wait in that state for a job it never got.
+    const int nMode = m_nCraneMode;
     const bool bStart = CreateJobFromInstruction(pMessage, bRefused);
     m_pCurrentHead = nullptr;
     if (bStart)
@@ -76,6 +79,7 @@ int CGLCrane::TryQueuedJob(std::size_t& i, bool bTentative)
         ConvertEntryPoint(*this, *pMessage);
         return 1;
     }
+    m_nCraneMode = nMode;
     if (bTentative)
     {
         pMessage->SetStringParam("m_strIOSecitionName", "");

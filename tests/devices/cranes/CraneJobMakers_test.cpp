@@ -407,6 +407,29 @@ TEST_F(CraneJobTest, AStoringInstructionWaitsWhileItsEntryIsSwitchedOff)
     }
 }
 
+// A storing instruction without an entry name takes a free output section as its entry; when it
+// is then dropped for its invalid cell the crane stays idle and runs the next instruction.
+TEST_F(CraneJobTest, ADroppedInstructionWithoutEntryLeavesTheCraneFreeForTheNext)
+{
+    CScopedMessageRecorder boxes;
+    m_crane.SetCellMarks(1, 3, 2, CRANE_CELL_DISABLED);
+    m_crane.SetRelocateIfBlocked(0);
+    CMessage* pJob = Storing("");
+    pJob->SetStringParam("m_strDestinationElementName", "");
+    pJob->SetIntParam("m_nBank", 1);
+    pJob->SetIntParam("m_nBay", 3);
+    pJob->SetIntParam("m_nLevel", 2);
+    m_crane.ReceiveTransportInstruction(pJob);
+    m_crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(boxes.GetCount(), 1u);
+    EXPECT_FALSE(m_crane.HasQueuedJobs());
+    EXPECT_TRUE(m_crane.IsIdle());
+    Loose("L1");
+    m_crane.ReceiveTransportInstruction(Storing("L1"));
+    m_crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_crane.GetCraneMode(), 5);
+}
+
 TEST_F(CraneJobTest, TheStepTakesQueuedJobsAndOwnsWhatItRefuses)
 {
     m_crane.ReceiveTransportInstruction(Job(6, 0, 0, 0)); // no pallet: refused
