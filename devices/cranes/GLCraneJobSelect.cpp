@@ -68,6 +68,9 @@ int CGLCrane::TryQueuedJob(std::size_t& i, bool bTentative)
     CMessage* pMessage = m_JobQueue[i];
     int bRefused = 0;
     m_pCurrentHead = &m_JobHeads[i];
+    // Choosing an output section sets the retrieval state: a message that does not start must
+    // leave the crane idle, or it would wait in that state for a job it never got.
+    const int nMode = m_nCraneMode;
     const bool bStart = CreateJobFromInstruction(pMessage, bRefused);
     m_pCurrentHead = nullptr;
     if (bStart)
@@ -76,21 +79,22 @@ int CGLCrane::TryQueuedJob(std::size_t& i, bool bTentative)
         ConvertEntryPoint(*this, *pMessage);
         return 1;
     }
+    m_nCraneMode = nMode;
     if (bTentative)
     {
         pMessage->SetStringParam("m_strIOSecitionName", "");
         m_JobHeads[i].strSection.clear();
     }
-    if (m_nIOSectionJobMode == 1)
-        return -1;
+    // An invalid instruction goes in every mode: kept at the head it would block the queue and
+    // show its message box again at every idle step.
     if (bRefused)
     {
         delete pMessage;
         EraseQueuedJob(i);
     }
-    else
+    else if (m_nIOSectionJobMode != 1)
         ++i;
-    return 0;
+    return m_nIOSectionJobMode == 1 ? -1 : 0;
 }
 
 bool CGLCrane::TakePowerOffAt(std::size_t i)
@@ -282,6 +286,10 @@ bool CGLCrane::CreateJobFromInstruction(CMessage* pMessage, int& bRefused)
         if (pJob != nullptr && !strEntry.empty())
             pJob->pEntry = pEntry;
     }
+    // An entry section switched off holds the instruction back until it is on again.
+    if (!pEntry->m_bPower &&
+        std::find(m_IOSectionList.begin(), m_IOSectionList.end(), pEntry) != m_IOSectionList.end())
+        return false;
     m_pReferenceIOSection = pEntry;
     m_dForkReach = std::fabs(pEntry->GetLocalX());
     if (!IsEntryClear(pEntry))

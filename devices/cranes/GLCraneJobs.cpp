@@ -423,7 +423,8 @@ CGLElement* CGLCrane::NextFreeOutputSection()
     for (int k = 0; k < n; ++k)
     {
         CGLElement* p = TakeInTurn(m_OutputCursor, i);
-        // Only an output section takes a retrieval.
+        // Only an output section takes a retrieval: one facing the rack would send the
+        // pallet straight back to be stored.
         auto* pSection = dynamic_cast<CGLIOSection2*>(p);
         if (pSection != nullptr && pSection->GetDirection() == 1 && p->m_bPower &&
             (pSection->GetMode() == 1 || pSection->GetMode() == 2) && HoldsNoLoad(p))

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -349,11 +350,13 @@ TEST_F(CraneJobTest, InvalidStoringCellShowsMessage445OnceAndIsDropped)
 {
     m_crane.SetCellMarks(1, 3, 2, CRANE_CELL_DISABLED);
     m_crane.SetRelocateIfBlocked(0);
-    for (int nMode : {0, 2})
+    // Also where a waiting instruction holds back those behind it, an invalid one is dropped.
+    for (const auto& [nMode, nJobMode] : {std::pair{0, 0}, {2, 0}, {0, 1}, {2, 1}})
     {
-        SCOPED_TRACE(nMode);
+        SCOPED_TRACE(testing::Message() << nMode << "/" << nJobMode);
         CScopedMessageRecorder boxes;
         m_crane.m_nInstructionMode = nMode;
+        m_crane.m_nIOSectionJobMode = nJobMode;
         CMessage* pJob = Storing("");
         pJob->SetIntParam("m_nBank", 1);
         pJob->SetIntParam("m_nBay", 3);
@@ -365,6 +368,66 @@ TEST_F(CraneJobTest, InvalidStoringCellShowsMessage445OnceAndIsDropped)
         EXPECT_TRUE(boxes.Contains("入库位置无效。\nSC1:01-03-02"));
         EXPECT_EQ(Traced(), (std::vector<std::string>{"Invalid Location ,01-03-02"}));
     }
+}
+
+// A storing instruction waits while its entry section is switched off, also when it has waited
+// there before for another reason, and runs once the section is on again.
+TEST_F(CraneJobTest, AStoringInstructionWaitsWhileItsEntryIsSwitchedOff)
+{
+    Loose("L1");
+    m_doc.AddElement(&m_in); // found by name as well as among the crane's sections
+    for (const bool bTriedBefore : {false, true})
+    {
+        SCOPED_TRACE(bTriedBefore);
+        CGLPallet waiting, full;
+        waiting.m_strName = "W";
+        waiting.m_strDestination = "OUT";
+        if (bTriedBefore)
+        {
+            // A load on the entry bound for the full exit keeps the entry from being clear.
+            m_out.AddBox(&full);
+            m_in.AddBox(&waiting);
+        }
+        m_crane.ReceiveTransportInstruction(Storing("L1"));
+        if (bTriedBefore)
+        {
+            EXPECT_EQ(m_crane.TakeNextJob(), nullptr);
+            m_out.m_WorkList.clear();
+            m_in.m_WorkList.clear();
+        }
+        m_in.m_bPower = 0;
+        m_crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_TRUE(m_crane.IsIdle());
+        EXPECT_EQ(m_crane.GetJobQueue().size(), 1u);
+        m_in.m_bPower = 1;
+        m_crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_crane.GetCraneMode(), 5);
+        EXPECT_FALSE(m_crane.HasQueuedJobs());
+        m_crane.SetCraneMode(0);
+    }
+}
+
+// A storing instruction without an entry name takes a free output section as its entry; when it
+// is then dropped for its invalid cell the crane stays idle and runs the next instruction.
+TEST_F(CraneJobTest, ADroppedInstructionWithoutEntryLeavesTheCraneFreeForTheNext)
+{
+    CScopedMessageRecorder boxes;
+    m_crane.SetCellMarks(1, 3, 2, CRANE_CELL_DISABLED);
+    m_crane.SetRelocateIfBlocked(0);
+    CMessage* pJob = Storing("");
+    pJob->SetStringParam("m_strDestinationElementName", "");
+    pJob->SetIntParam("m_nBank", 1);
+    pJob->SetIntParam("m_nBay", 3);
+    pJob->SetIntParam("m_nLevel", 2);
+    m_crane.ReceiveTransportInstruction(pJob);
+    m_crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(boxes.GetCount(), 1u);
+    EXPECT_FALSE(m_crane.HasQueuedJobs());
+    EXPECT_TRUE(m_crane.IsIdle());
+    Loose("L1");
+    m_crane.ReceiveTransportInstruction(Storing("L1"));
+    m_crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_crane.GetCraneMode(), 5);
 }
 
 TEST_F(CraneJobTest, TheStepTakesQueuedJobsAndOwnsWhatItRefuses)
