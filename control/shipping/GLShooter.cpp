@@ -441,7 +441,13 @@ bool CGLShooter::IsOrderComplete(CGLElement* pLoad, const std::string& strOrder,
             ++nIndex;
             continue;
         }
-        const int nHave = std::max(0, pLoad->CountItems(strProduct, std::string()));
+        // Only the products the load carries are counted and can complete the barcode.
+        const int nHave = pLoad->CountItems(strProduct, std::string());
+        if (nHave <= 0)
+        {
+            ++nIndex;
+            continue;
+        }
         const int nDone = std::min(65535, pPair->m_aValues[1] + nHave);
         undo.push_back(nIndex);
         undo.push_back(nDone - pPair->m_aValues[1]);

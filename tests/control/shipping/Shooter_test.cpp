@@ -195,6 +195,39 @@ TEST_F(ShooterTables, ARefusedLoadIsCountedOnlyWhenItIsTaken)
     EXPECT_EQ(alone.AddBox(&box), 0);
 }
 
+// Only what a load carries counts: a load without any of its barcode's products completes
+// nothing, even where the plan asks for none of them.
+TEST(CGLShooter, ALoadWithoutThePlannedProductsCompletesNothing)
+{
+    auto pOrders = std::make_unique<COrderFileDB>();
+    const std::string strPath = qpath::CreateTempFolder("shooter") + "/order0.xml";
+    std::ofstream(strPath) << "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+                              "<OrderFileInfo ID=\"F\" Purpose=\"Shipment\"/><SorterSection>"
+                              "<OrderInfo OrderMasterDevice=\"M\"/><OrderList ID=\"SORTER_TABLE\">"
+                              "<Order BarCode=\"B7\" Destination=\"7\" Option=\"Z\"/>"
+                              "</OrderList><OrderList ID=\"PRODUCT_TABLE\">"
+                              "<Order BarCode=\"B7\" ProductID=\"P\" Quantity=\"0\"/>"
+                              "</OrderList></SorterSection></VemtoMind-DataFile>";
+    ASSERT_TRUE(pOrders->ReadOrderFile(strPath));
+    CQoremuDoc doc;
+    doc.GetRecord().m_pOrderFileDB = std::move(pOrders);
+    CGLShooter shooter;
+    CTestSink sink;
+    shooter.m_pDocument = &doc;
+    shooter.SetNextDevice(&sink);
+    ASSERT_EQ(shooter.GetBatchNo(strPath), -1);
+
+    CProductBox empty("B7", "F", 0);
+    EXPECT_EQ(shooter.AddBox(&empty), 1);
+    EXPECT_EQ(empty.GetBranchCode(), "0000001");
+    EXPECT_EQ(empty.IsLoadMark2(), 0);
+    CProductBox carrying("B7", "F", 1);
+    EXPECT_EQ(shooter.AddBox(&carrying), 1);
+    EXPECT_EQ(carrying.IsLoadMark2(), 1);
+    empty.m_pParentDevice = nullptr;
+    carrying.m_pParentDevice = nullptr;
+}
+
 TEST(CGLShooter, NumbersTheDecisionPointsOfItsControlLinks)
 {
     CGLShooter shooter;
