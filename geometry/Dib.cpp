@@ -395,8 +395,10 @@ void CDib::Serialize(CArchive& ar)
         bBits && bSides
             ? static_cast<std::uint64_t>(RowStride(h.biWidth, h.biBitCount)) * h.biHeight
             : 0;
+    // An image size beyond the rows is what a loaded file may have said: the archive must hold
+    // those bytes, which bounds the block, and a model that stored such a bitmap opens again.
     if (h.biSize < kInfoHeaderSize || h.biSize > kMaxHeaderSize || h.biClrUsed > 256 || !bBits ||
-        !bSides || h.biSizeImage < nNeeded || h.biSizeImage > nNeeded + 4u * kMaxSide)
+        !bSides || h.biSizeImage < nNeeded)
         throw CArchiveException(CArchiveException::generic,
                                 "The bitmap stored in the model is damaged.");
     ar.CheckCount(static_cast<std::uint64_t>(h.biSizeImage) + 4ull * h.biClrUsed + 4u, 1);

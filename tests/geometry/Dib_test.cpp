@@ -315,6 +315,34 @@ TEST_F(DibFile, ArchiveRoundTripKeepsHeaderPixelsAndColourTable)
     }
 }
 
+TEST_F(DibFile, ABitmapWhoseFileHoldsMoreThanItsRowsReadsBackFromTheModel)
+{
+    // Some writers give an image size beyond the pixel rows and put the bytes after them; the
+    // bitmap loads, and a model that stores it must open again.
+    SBmpShape s;
+    s.nWidth = 4;
+    s.nHeight = 4;
+    s.nSizeImage = 48 + 6000;
+    std::vector<std::uint8_t> aFile = MakeBmp(s);
+    aFile.insert(aFile.end(), 6000, 0x5A);
+    CDib dib(Write(aFile));
+    ASSERT_FALSE(dib.IsEmpty());
+    EXPECT_EQ(m_messages.GetCount(), 0u);
+
+    CArchive out;
+    dib.Serialize(out);
+    CArchive in(out.GetBuffer());
+    CDib back;
+    EXPECT_NO_THROW(back.Serialize(in));
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_FALSE(back.IsEmpty());
+    EXPECT_EQ(back.GetWidth(), 4);
+    ASSERT_EQ(back.GetImageSize(), dib.GetImageSize());
+    EXPECT_TRUE(
+        std::equal(dib.GetPixels(), dib.GetPixels() + dib.GetImageSize(), back.GetPixels()));
+    EXPECT_EQ(back.GetPixels()[0], 200); // still red first
+}
+
 TEST(DibArchive, DamagedRecordsAreRefusedBeforeAnythingIsAllocated)
 {
     auto Record = [](std::uint32_t nHeader, std::int32_t nWidth, std::uint32_t nUsed,
