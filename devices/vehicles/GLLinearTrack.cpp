@@ -630,6 +630,9 @@ void CGLLinearTrack::OnElementDeleted(CGLElement* pGone)
         if (pGone == Carried(i))
         {
             Carried(i) = nullptr;
+            // A fetched load is both carried and the retrieval load: no reference may outlive it.
+            if (m_Platforms[i].pRetrievalLoad == pGone)
+                m_Platforms[i].pRetrievalLoad = nullptr;
             AbortJobWithError(i, kChild[i]);
             return;
         }

@@ -415,3 +415,27 @@ TEST_F(LinearTrackTest, RecordRoundTripsOlderVersionsReadAndNewerRefused)
     EXPECT_FLOAT_EQ(old.GetRailLevelPosition(), -0.2f);
     EXPECT_FLOAT_EQ(old.GetColor3G(), 0.25f);
 }
+
+// A fetched load deleted from the platform takes the job with it and leaves no reference behind:
+// a saved model names no vanished load.
+TEST_F(LinearTrackTest, AFetchedLoadDeletedFromThePlatformLeavesNoReference)
+{
+    CGLElement* pLoad = Load("STORED_1");
+    pLoad->SetBank(1);
+    m_System.m_Stored = {pLoad};
+    m_Track.ReceiveTransportInstruction(Job(3, 1, "STORED_1", 3.0f));
+    const CGLLinearTrack::SPlatform& p = m_Track.GetPlatform(0);
+    RunUntil([&] { return p.nState == CGLLinearTrack::PLATFORM_TO_DELIVERY; });
+    ASSERT_EQ(m_Track.GetCarriedLoad(0), pLoad);
+    m_Track.OnElementDeleted(pLoad);
+    EXPECT_TRUE(HasTrace(" Error! Child1 Deleted."));
+    EXPECT_EQ(p.nState, CGLLinearTrack::PLATFORM_IDLE);
+    EXPECT_EQ(m_Track.GetCarriedLoad(0), nullptr);
+    EXPECT_EQ(p.pRetrievalLoad, nullptr);
+    EXPECT_EQ(m_System.m_Back.size(), 1u);
+
+    m_Track.SetParentLink(nullptr);
+    CGLLinearTrack copy;
+    EXPECT_EQ(LoadRecord(copy, StoreRecord(m_Track)), 0u);
+    EXPECT_EQ(copy.GetPlatform(0).pRetrievalLoad, nullptr);
+}
