@@ -132,9 +132,8 @@ void CGLDandumiStock::SendCellJob(CGLElement* pManager, int nBank, int nBay, int
 {
     char sz[48];
     std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", nBank, nBay, nLevel);
-    auto* pJob = new CJobInfo(this, nullptr, sz, 1, 0, std::string());
-    pJob->m_nQuantity = 1;
-    HandJob(pManager, pJob);
+    // Built as the stock builds its cell requests (kind 1, no quantity), but without the group.
+    HandJob(pManager, new CJobInfo(this, nullptr, sz, 1, 0, std::string()));
 }
 
 void CGLDandumiStock::ResolveJobManagers()

@@ -39,9 +39,14 @@ public:
     {
         m_Locations.push_back(pJob->m_strLocation);
         m_Groups.push_back(pJob->m_strJobRequestGroup);
+        m_Records.emplace_back(pJob->m_strRequesterName, pJob->m_nJobKind, pJob->m_nPriority,
+                               pJob->m_nQuantity, pJob->m_strExtraText, pJob->m_strLoadName);
         delete pJob;
     }
     std::vector<std::string> m_Locations, m_Groups;
+    // Requester name, kind, priority, quantity, extra text and load name of each request.
+    using CRecord = std::tuple<std::string, int, int, int, std::string, std::string>;
+    std::vector<CRecord> m_Records;
 };
 
 // A stacking stock with one virtual rack of 2 lanes, Depth 6, stack height 3.
@@ -265,6 +270,20 @@ TEST_F(DandumiStockTest, ArrangedStoresAreAnnouncedWithoutTheGroup)
     AddNamedConnectionPair("JobRequestConnect2", pPlain, pOther);
     ASSERT_TRUE(pPlain->RequestJobViaConnect2(Pallet(1), 1, 1, 1));
     EXPECT_EQ(pOther->m_Groups, std::vector<std::string>{"G"});
+    // Apart from the group the two requests are the same record: kind 1, no quantity, no texts.
+    ASSERT_EQ(pManager->m_Records.size(), 1u);
+    ASSERT_EQ(pOther->m_Records.size(), 1u);
+    CLaneJobManager::CRecord expected = pOther->m_Records.front();
+    std::get<0>(expected) = m_pStock->m_strName;
+    EXPECT_EQ(pManager->m_Records.front(), expected);
+    EXPECT_EQ(std::get<1>(expected), 1);
+    EXPECT_EQ(std::get<3>(expected), 0);
+
+    // The empty-lane requests of the step are built the same way.
+    CLaneJobManager* pStorage = Connect("JobRequestConnect1");
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_FALSE(pStorage->m_Records.empty());
+    EXPECT_EQ(pStorage->m_Records.front(), expected);
 }
 
 TEST_F(DandumiStockTest, RecordsRoundTripAndOldVersionsTakeTheirRules)
