@@ -323,6 +323,68 @@ TEST_F(DandumiStockTest, RecordsRoundTripAndOldVersionsTakeTheirRules)
     pOld->SetDocument(nullptr);
 }
 
+// Records of versions 3 and 4: the stack height comes before DefaultZaikoMin and reaches every
+// rack; version 3 also carries two blocks of old pairs, each counted by a 32-bit word, that are
+// passed over.
+TEST_F(DandumiStockTest, OldStockRecordsGiveTheStackHeightAndPassOverTheOldBlocks)
+{
+    CArchive out;
+    out.WriteObject(m_pStock);
+    const std::vector<std::uint8_t> bytes = out.GetBuffer();
+    // The stock's own part closes the record: version, DefaultZaikoMin, FrontOfLocation,
+    // AutoTsumikaeHojyuuRequest, EmptyPalletDeleteAfterReplenishment and its time.
+    const std::vector<std::uint8_t> head(bytes.begin(), bytes.end() - 6 * 4);
+    const auto record = [&head](int nVersion)
+    {
+        std::vector<std::uint8_t> v = head;
+        const auto word = [&v](std::int32_t n)
+        {
+            std::uint8_t b[4];
+            std::memcpy(b, &n, 4);
+            v.insert(v.end(), b, b + 4);
+        };
+        const float fTime = 4.5f;
+        std::int32_t nTime = 0;
+        std::memcpy(&nTime, &fTime, 4);
+        word(nVersion);
+        word(2); // the stack height of every rack
+        word(3); // DefaultZaikoMin
+        if (nVersion <= 3)
+        {
+            word(2); // two old pairs
+            for (std::int32_t n : {7, 8, 9, 10})
+                word(n);
+            word(0); // no pair in the second block
+        }
+        for (std::int32_t n : {0, 1, 1, nTime})
+            word(n);
+        return v;
+    };
+    for (int nVersion : {3, 4})
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive in(record(nVersion));
+        std::unique_ptr<CGLDandumiStock> pOld(
+            static_cast<CGLDandumiStock*>(in.ReadObject(RUNTIME_CLASS(CGLDandumiStock))));
+        ASSERT_NE(pOld, nullptr);
+        LeaveLoadedToTest(in, {pOld.get()});
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(pOld->GetDefaultZaikoMin(), 3);
+        EXPECT_EQ(pOld->GetFrontOfLocation(), 0);
+        EXPECT_EQ(pOld->GetAutoTsumikaeHojyuuRequest(), 1);
+        EXPECT_EQ(pOld->GetEmptyPalletDeleteAfterReplenishment(), 1);
+        EXPECT_FLOAT_EQ(pOld->GetEmptyPalletDeleteAfterReplenishmentTime(), 4.5f);
+        ASSERT_EQ(pOld->GetWorkList().size(), 1u);
+        auto* pRack = dynamic_cast<CGLDandumiVirtualRack*>(pOld->GetWorkList().front());
+        ASSERT_NE(pRack, nullptr);
+        EXPECT_EQ(pRack->GetLaneStackHeight(), 2);
+        EXPECT_EQ(pRack->GetBayStackHeight(1), 2);
+        EXPECT_EQ(pRack->GetBayStackHeight(2), 2);
+        pRack->SetDocument(nullptr);
+        pOld->SetDocument(nullptr);
+    }
+}
+
 TEST(DandumiStockDefaults, PalletDeleteTimeIsWrittenWhole)
 {
     CTempFolder folder;
