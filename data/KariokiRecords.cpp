@@ -400,6 +400,7 @@ void CKariokiJobRequestTable::Serialize(CArchive& ar)
 
 void CKariokiJobRequestTable::Clear()
 {
+    ++m_nChanges;
     DeleteMapObjectTrees(m_TypeMap);
     DeleteMapObjectTrees(m_PairMap);
 }
@@ -409,12 +410,16 @@ void CKariokiJobRequestTable::AddJobRequestType(const std::string& strName, int 
     if (auto* pEntry = FindAs<CJobRequestTypeInfo>(m_TypeMap, strName))
     {
         if ((pEntry->m_nMask & nBits) == 0)
+        {
             pEntry->m_nMask |= nBits;
+            ++m_nChanges;
+        }
         return;
     }
     auto* pEntry = new CJobRequestTypeInfo;
     pEntry->m_nMask = nBits;
     m_TypeMap.SetAt(strName, pEntry);
+    ++m_nChanges;
 }
 
 int CKariokiJobRequestTable::RemoveJobRequestType(const std::string& strName, int nBits)
@@ -422,6 +427,8 @@ int CKariokiJobRequestTable::RemoveJobRequestType(const std::string& strName, in
     auto* pEntry = FindAs<CJobRequestTypeInfo>(m_TypeMap, strName);
     if (pEntry == nullptr)
         return 0;
+    if ((pEntry->m_nMask & nBits) != 0)
+        ++m_nChanges;
     pEntry->m_nMask &= ~nBits;
     return 1;
 }
@@ -437,6 +444,7 @@ int CKariokiJobRequestTable::RemoveName(const std::string& strName)
     if (m_TypeMap.Find(strName) == nullptr)
         return 0;
     RemoveAndDelete(m_TypeMap, strName);
+    ++m_nChanges;
     return 1;
 }
 
@@ -454,12 +462,14 @@ int CKariokiJobRequestTable::AddPairType(const std::string& strFirst, const std:
         if ((pEntry->m_nMask & nBits) != 0)
             return 0;
         pEntry->m_nMask |= nBits;
+        ++m_nChanges;
         return 1;
     }
     auto* pEntry = new CJobRequestTypeInfo;
     pEntry->m_nMask = nBits;
     pEntry->m_nCount = nCount;
     pGroup->SetAt(strFirst, pEntry);
+    ++m_nChanges;
     return 1;
 }
 
@@ -478,6 +488,7 @@ int CKariokiJobRequestTable::RemovePair(const std::string& strFirst, const std::
     if (pGroup == nullptr || pGroup->Find(strFirst) == nullptr)
         return 0;
     RemoveAndDelete(*pGroup, strFirst);
+    ++m_nChanges;
     return 1;
 }
 
@@ -486,6 +497,7 @@ int CKariokiJobRequestTable::RemoveGroup(const std::string& strSecond)
     if (m_PairMap.Find(strSecond) == nullptr)
         return 0;
     RemoveAndDelete(m_PairMap, strSecond);
+    ++m_nChanges;
     return 1;
 }
 

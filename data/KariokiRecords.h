@@ -106,10 +106,16 @@ public:
     int RemovePair(const std::string& strFirst, const std::string& strSecond);
     int RemoveGroup(const std::string& strSecond);
     void Clear();
+    // Raised by every change of the table: a holder that keeps answers of the table per load
+    // knows when to ask again.
+    std::uint64_t GetChangeCount() const { return m_nChanges; }
 
     CMapStringToOb m_TypeMap; // load name -> owned CJobRequestTypeInfo
     CMapStringToOb m_PairMap; // second name -> owned map of first name -> owned CJobRequestTypeInfo
     std::int32_t m_nVersion = 2;
+
+private:
+    std::uint64_t m_nChanges = 0;
 };
 
 // Per owner key (a pallet's bar code), the children that must come back: done flag and count.

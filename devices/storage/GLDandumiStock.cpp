@@ -132,9 +132,8 @@ void CGLDandumiStock::SendCellJob(CGLElement* pManager, int nBank, int nBay, int
 {
     char sz[48];
     std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", nBank, nBay, nLevel);
-    auto* pJob = new CJobInfo(this, nullptr, sz, 1, 0, std::string());
-    pJob->m_nQuantity = 1;
-    HandJob(pManager, pJob);
+    // Built as the stock builds its cell requests (kind 1, no quantity), but without the group.
+    HandJob(pManager, new CJobInfo(this, nullptr, sz, 1, 0, std::string()));
 }
 
 void CGLDandumiStock::ResolveJobManagers()
@@ -426,7 +425,15 @@ void CGLDandumiStock::Serialize(CArchive& ar)
     if (!bStore && nVer < DSTOCK_V4_BLOCKS_GONE)
         for (int nBlock = 0; nBlock < 2; ++nBlock)
         {
-            const std::uint32_t n = ar.ReadCount();
+            // Each block counts its pairs in a plain 32-bit word.
+            std::int32_t nPairs = 0;
+            ar >> nPairs;
+            if (nPairs < 0)
+                throw CArchiveException(CArchiveException::generic,
+                                        "CGLDandumiStock " + m_strName +
+                                            ": a negative count of old pairs (the record is " +
+                                            "damaged)");
+            const auto n = static_cast<std::uint32_t>(nPairs);
             ar.CheckCount(n, 8);
             for (std::uint32_t i = 0; i < 2 * n; ++i)
             {

@@ -529,10 +529,18 @@ protected:
                          int n);
     // The dummy boxes read with the load list and their places, until the model is read.
     std::vector<std::pair<std::size_t, CGLElement*>> m_LoadedDummies;
-    std::unordered_map<const CGLElement*, int> m_RaisedBits;
+    // Bits a load was found to have, with the table's change count they were read at: loads of
+    // one bar code share their bits, so an entry read before any change of the table is read
+    // again.
+    struct SRaised
+    {
+        int m_nBits = 0;
+        std::uint64_t m_nAt = 0;
+    };
+    std::unordered_map<const CGLElement*, SRaised> m_RaisedBits;
     CGLElement* m_pBitsLoad = nullptr; // the load whose events are being raised, and its bits
     int m_nBitsOfLoad = 0;
-    std::unordered_map<const CGLElement*, int> m_RaisedPairBits;
+    std::unordered_map<const CGLElement*, SRaised> m_RaisedPairBits;
     std::array<CElementList, KIND_COUNT> m_KindTargets;
     CGLElement* m_pWorkerTarget = nullptr;
     CGLElement* m_pCheckoutTarget = nullptr;

@@ -73,32 +73,37 @@ int CGLKarioki::IsJobRequestKindEnabled(int nKind) const
 
 int CGLKarioki::RaisedBits(CGLElement* pLoad)
 {
-    if (const auto it = m_RaisedBits.find(pLoad); it != m_RaisedBits.end())
-        return it->second;
-    // First sight of this load: its bits come from the table by its barcode, once.
+    const std::uint64_t nAt = m_tableJobRequests.GetChangeCount();
+    SRaised& raised = m_RaisedBits[pLoad];
+    if (raised.m_nAt == nAt)
+        return raised.m_nBits;
+    // First sight of this load, or the table changed since: its bits come from the table by
+    // its bar code.
     int nBits = 0;
     if (CObject* const* pp = m_tableJobRequests.m_TypeMap.Find(pLoad->m_strBarCode);
         pp != nullptr && *pp != nullptr)
         nBits = static_cast<const CJobRequestTypeInfo*>(*pp)->m_nMask;
-    m_RaisedBits.emplace(pLoad, nBits);
+    raised = SRaised{nBits, nAt};
     return nBits;
 }
 
 void CGLKarioki::AddRaisedBits(CGLElement* pLoad, int nBits)
 {
     m_tableJobRequests.AddJobRequestType(pLoad->m_strBarCode, nBits);
-    m_RaisedBits[pLoad] = RaisedBits(pLoad) | nBits;
+    const int nNow = RaisedBits(pLoad);
     if (pLoad == m_pBitsLoad)
-        m_nBitsOfLoad |= nBits;
+        m_nBitsOfLoad = nNow;
 }
 
 int CGLKarioki::RaisedPairBits(CGLElement* pItem, CGLElement* pContainer)
 {
-    if (const auto it = m_RaisedPairBits.find(pItem); it != m_RaisedPairBits.end())
-        return it->second;
+    const std::uint64_t nAt = m_tableJobRequests.GetChangeCount();
+    SRaised& raised = m_RaisedPairBits[pItem];
+    if (raised.m_nAt == nAt)
+        return raised.m_nBits;
     const int nBits =
         m_tableJobRequests.HasPairType(pItem->m_strBarCode, pContainer->m_strBarCode, 64) ? 64 : 0;
-    m_RaisedPairBits.emplace(pItem, nBits);
+    raised = SRaised{nBits, nAt};
     return nBits;
 }
 
@@ -356,7 +361,6 @@ int CGLKarioki::RaiseContentJobRequestEvent(int nKind, CGLElement* pItem, CGLEle
     }
     SendJobRequests(targets, pItem, pReserved);
     m_tableJobRequests.AddPairType(pItem->m_strBarCode, pContainer->m_strBarCode, 64, 1);
-    m_RaisedPairBits[pItem] = 64;
     return 0;
 }
 

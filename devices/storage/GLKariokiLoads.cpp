@@ -629,8 +629,6 @@ int CGLKarioki::AddBoxAt(CGLElement* pLoad, const std::string& strContainer)
             m_tableOriconReturn.SubtractReturn(p->m_strBarCode, pLoad->m_strBarCode,
                                                std::max(1, pLoad->CountPieces()));
         m_tableJobRequests.RemoveJobRequestType(p->m_strBarCode, 8);
-        if (auto itBits = m_RaisedBits.find(p); itBits != m_RaisedBits.end())
-            itBits->second &= ~8;
         if (p->AddBox(pLoad) != 0)
             return TransferStep(0.0f, 0, nullptr);
     }

@@ -39,9 +39,14 @@ public:
     {
         m_Locations.push_back(pJob->m_strLocation);
         m_Groups.push_back(pJob->m_strJobRequestGroup);
+        m_Records.emplace_back(pJob->m_strRequesterName, pJob->m_nJobKind, pJob->m_nPriority,
+                               pJob->m_nQuantity, pJob->m_strExtraText, pJob->m_strLoadName);
         delete pJob;
     }
     std::vector<std::string> m_Locations, m_Groups;
+    // Requester name, kind, priority, quantity, extra text and load name of each request.
+    using CRecord = std::tuple<std::string, int, int, int, std::string, std::string>;
+    std::vector<CRecord> m_Records;
 };
 
 // A stacking stock with one virtual rack of 2 lanes, Depth 6, stack height 3.
@@ -265,6 +270,20 @@ TEST_F(DandumiStockTest, ArrangedStoresAreAnnouncedWithoutTheGroup)
     AddNamedConnectionPair("JobRequestConnect2", pPlain, pOther);
     ASSERT_TRUE(pPlain->RequestJobViaConnect2(Pallet(1), 1, 1, 1));
     EXPECT_EQ(pOther->m_Groups, std::vector<std::string>{"G"});
+    // Apart from the group the two requests are the same record: kind 1, no quantity, no texts.
+    ASSERT_EQ(pManager->m_Records.size(), 1u);
+    ASSERT_EQ(pOther->m_Records.size(), 1u);
+    CLaneJobManager::CRecord expected = pOther->m_Records.front();
+    std::get<0>(expected) = m_pStock->m_strName;
+    EXPECT_EQ(pManager->m_Records.front(), expected);
+    EXPECT_EQ(std::get<1>(expected), 1);
+    EXPECT_EQ(std::get<3>(expected), 0);
+
+    // The empty-lane requests of the step are built the same way.
+    CLaneJobManager* pStorage = Connect("JobRequestConnect1");
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_FALSE(pStorage->m_Records.empty());
+    EXPECT_EQ(pStorage->m_Records.front(), expected);
 }
 
 TEST_F(DandumiStockTest, RecordsRoundTripAndOldVersionsTakeTheirRules)
@@ -302,6 +321,68 @@ TEST_F(DandumiStockTest, RecordsRoundTripAndOldVersionsTakeTheirRules)
     EXPECT_EQ(pOld->GetDepth(), 6);
     EXPECT_EQ(pOld->GetLaneStackHeight(), 3);
     pOld->SetDocument(nullptr);
+}
+
+// Records of versions 3 and 4: the stack height comes before DefaultZaikoMin and reaches every
+// rack; version 3 also carries two blocks of old pairs, each counted by a 32-bit word, that are
+// passed over.
+TEST_F(DandumiStockTest, OldStockRecordsGiveTheStackHeightAndPassOverTheOldBlocks)
+{
+    CArchive out;
+    out.WriteObject(m_pStock);
+    const std::vector<std::uint8_t> bytes = out.GetBuffer();
+    // The stock's own part closes the record: version, DefaultZaikoMin, FrontOfLocation,
+    // AutoTsumikaeHojyuuRequest, EmptyPalletDeleteAfterReplenishment and its time.
+    const std::vector<std::uint8_t> head(bytes.begin(), bytes.end() - 6 * 4);
+    const auto record = [&head](int nVersion)
+    {
+        std::vector<std::uint8_t> v = head;
+        const auto word = [&v](std::int32_t n)
+        {
+            std::uint8_t b[4];
+            std::memcpy(b, &n, 4);
+            v.insert(v.end(), b, b + 4);
+        };
+        const float fTime = 4.5f;
+        std::int32_t nTime = 0;
+        std::memcpy(&nTime, &fTime, 4);
+        word(nVersion);
+        word(2); // the stack height of every rack
+        word(3); // DefaultZaikoMin
+        if (nVersion <= 3)
+        {
+            word(2); // two old pairs
+            for (std::int32_t n : {7, 8, 9, 10})
+                word(n);
+            word(0); // no pair in the second block
+        }
+        for (std::int32_t n : {0, 1, 1, nTime})
+            word(n);
+        return v;
+    };
+    for (int nVersion : {3, 4})
+    {
+        SCOPED_TRACE(nVersion);
+        CArchive in(record(nVersion));
+        std::unique_ptr<CGLDandumiStock> pOld(
+            static_cast<CGLDandumiStock*>(in.ReadObject(RUNTIME_CLASS(CGLDandumiStock))));
+        ASSERT_NE(pOld, nullptr);
+        LeaveLoadedToTest(in, {pOld.get()});
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(pOld->GetDefaultZaikoMin(), 3);
+        EXPECT_EQ(pOld->GetFrontOfLocation(), 0);
+        EXPECT_EQ(pOld->GetAutoTsumikaeHojyuuRequest(), 1);
+        EXPECT_EQ(pOld->GetEmptyPalletDeleteAfterReplenishment(), 1);
+        EXPECT_FLOAT_EQ(pOld->GetEmptyPalletDeleteAfterReplenishmentTime(), 4.5f);
+        ASSERT_EQ(pOld->GetWorkList().size(), 1u);
+        auto* pRack = dynamic_cast<CGLDandumiVirtualRack*>(pOld->GetWorkList().front());
+        ASSERT_NE(pRack, nullptr);
+        EXPECT_EQ(pRack->GetLaneStackHeight(), 2);
+        EXPECT_EQ(pRack->GetBayStackHeight(1), 2);
+        EXPECT_EQ(pRack->GetBayStackHeight(2), 2);
+        pRack->SetDocument(nullptr);
+        pOld->SetDocument(nullptr);
+    }
 }
 
 TEST(DandumiStockDefaults, PalletDeleteTimeIsWrittenWhole)

@@ -529,11 +529,16 @@ TEST_F(KariokiCasesTest, CheckoutSummaryCountsTheCartonsOfFoldingContainers)
     AddNamedConnectionPair("JobRequestConnect1", m_pStation, &manager);
     m_pStation->m_bJobRequestKind[5] = 1;
     m_pStation->m_listJobRequestTargets[5] = {"0"};
-    CGLOricon* pFirst = OnStation(3, 4);
+    // The requests sent are recorded per bar code: each container has its own.
+    CGLOricon* pFirst = Container(3, 4);
+    pFirst->SetBarCode("C1");
+    ASSERT_EQ(m_pStation->AddBox(pFirst), 1);
     CInsertionOrderedMap<std::string> values;
     values.SetAt("ORDER", "7");
     pFirst->CopyAttributesTo(values);
-    OnStation(2, 4, "P2");
+    CGLOricon* pSecond = Container(2, 4, "P2");
+    pSecond->SetBarCode("C2");
+    ASSERT_EQ(m_pStation->AddBox(pSecond), 1);
     std::string strText;
     EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText, "", "", "", ""),
               "5,2,0,ORDER;,P1:;P2:;");

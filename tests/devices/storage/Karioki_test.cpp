@@ -608,6 +608,37 @@ TEST_F(KariokiTest, KindsRaiseOncePerLoadAndWorkersFollowTheMaxCount)
     pFull->GetWorkList().clear();
 }
 
+// The raised bits belong to the bar code: a second load of the same code raises nothing while
+// the first is held, and its own request once the first has left and taken its bits along.
+TEST_F(KariokiTest, ALoadSharingABarCodeRaisesItsRequestOnceTheFirstHasLeft)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    m_pStation->m_bJobRequestKind[0] = 1;
+    m_pStation->m_listJobRequestTargets[0] = {"0"};
+    CGLBox* pA = Box("SAME");
+    CGLBox* pB = Box("SAME");
+    m_pStation->AddBox(pA);
+    m_pStation->AddBox(pB);
+    Step();
+    EXPECT_EQ(pJ->m_Loads, std::vector<std::string>{pA->GetName()});
+
+    CNextDevice next;
+    next.m_bAccept = false;
+    m_pStation->SetNextDevice(&next);
+    Step();
+    EXPECT_EQ(pJ->m_Loads.size(), 1u); // the hold of the code is the first load's
+    next.m_bAccept = true;
+    Step(); // the head load (A) goes on
+    ASSERT_EQ(next.m_Taken, CElementList{pA});
+    next.m_bAccept = false;
+    Step();
+    EXPECT_EQ(pJ->m_Loads, (std::vector<std::string>{pA->GetName(), pB->GetName()}));
+    Step();
+    EXPECT_EQ(pJ->m_Loads.size(), 2u);
+    m_pStation->SetNextDevice(nullptr);
+}
+
 // Kinds 2 and 3 ask the load itself whether it holds anything: a pallet holding only a
 // reservation for a load to come is empty (kind 2, bit 8); one with a load raises kind 3 (bit
 // 16) and, once emptied, kind 2 as well.
