@@ -6,6 +6,8 @@
 
 namespace
 {
+// 33064, 33175, 33248, 33250, 33261 and 33262 place by class too: made by class and linked, each
+// is the element its own constructor would make there.
 const SCreationRow g_aRows[] = {
     {32771, "CGLCube", "CUBE_", "立方体"},
     {32774, "CGLSphere", "SPHERE_", "球"},
