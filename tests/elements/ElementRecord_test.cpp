@@ -208,7 +208,7 @@ TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
         {28, 1, 1, 2.0f, 21, 22, 0x44}, // access points
         {29, 1, 1, 2.0f, 21, 22, 0x44}, // flag words at the very end
         {30, 1, 1, 2.0f, 21, 22, 0x44},
-        {31, 1, 1, 2.0f, 21, 22, 0x44}, // + moved in the running sub-step
+        {31, 1, 1, 2.0f, 21, 22, 0x44}, // this program's own for a while: one word more
     };
     for (const auto& c : aCases)
     {
@@ -238,6 +238,32 @@ TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
         std::int32_t nAfter;
         in >> nAfter;
         EXPECT_EQ(nAfter, 0x5EA1); // the record was read to its last byte, no further
+    }
+}
+
+// Model files are exchanged with the installed program: an element is written as a version 30
+// record ending with its source list, whichever version it was read from.
+TEST_F(ElementRecordTest, RecordsAreWrittenAsVersion30WhateverVersionTheyWereReadFrom)
+{
+    SFixtureElement fixture;
+    fixture.m_nExtra1 = 21;
+    fixture.m_nExtra2 = 22;
+    fixture.m_nFlags[0] = 0x44;
+    CFixtureWriter current;
+    current.BeginObject("CGLElement");
+    WriteElementRecord(current, 30, fixture);
+    for (const int nVersion : {29, 30, 31})
+    {
+        SCOPED_TRACE(nVersion);
+        CFixtureWriter w;
+        w.BeginObject("CGLElement");
+        WriteElementRecord(w, nVersion, fixture);
+        CArchive in(w.Bytes());
+        CLoaded guard{in};
+        auto* p = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement)));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(WriteElement(*p), current.Bytes());
     }
 }
 
