@@ -208,7 +208,7 @@ TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
         {28, 1, 1, 2.0f, 21, 22, 0x44}, // access points
         {29, 1, 1, 2.0f, 21, 22, 0x44}, // flag words at the very end
         {30, 1, 1, 2.0f, 21, 22, 0x44},
-        {31, 1, 1, 2.0f, 21, 22, 0x44}, // this program's own for a while: one word more
+        {31, 1, 1, 2.0f, 21, 22, 0x44}, // + moved in the running sub-step
     };
     for (const auto& c : aCases)
     {
@@ -242,8 +242,9 @@ TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
 }
 
 // Model files are exchanged with the installed program: an element is written as a version 30
-// record ending with its source list, whichever version it was read from.
-TEST_F(ElementRecordTest, RecordsAreWrittenAsVersion30WhateverVersionTheyWereReadFrom)
+// record ending with its source list, whichever version it was read from. Only an element that
+// moved in the running sub-step adds the word that says so (version 31), and reads back moved.
+TEST_F(ElementRecordTest, RecordsAreWrittenAsVersion30UnlessTheElementMovedInTheRunningSubStep)
 {
     SFixtureElement fixture;
     fixture.m_nExtra1 = 21;
@@ -263,7 +264,18 @@ TEST_F(ElementRecordTest, RecordsAreWrittenAsVersion30WhateverVersionTheyWereRea
         auto* p = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement)));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(p->GetStepMark(), 0);
         EXPECT_EQ(WriteElement(*p), current.Bytes());
+
+        p->m_nStepMark = 1; // moved in the sub-step running (no document: parity 0)
+        const Bytes moved = WriteElement(*p);
+        ASSERT_EQ(moved.size(), current.Bytes().size() + 4);
+        CArchive again(moved);
+        CLoaded guardAgain{again};
+        auto* pMoved = static_cast<CGLElement*>(again.ReadObject(RUNTIME_CLASS(CGLElement)));
+        ASSERT_NE(pMoved, nullptr);
+        EXPECT_EQ(pMoved->m_nStoredVersion, 31);
+        EXPECT_EQ(pMoved->GetStepMark(), 1);
     }
 }
 

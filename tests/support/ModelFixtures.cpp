@@ -153,8 +153,8 @@ void WriteElementRecord(CFixtureWriter& w, int v, const SFixtureElement& e)
     }
     for (int i = 0; i < 5; ++i)
         w.EmptyList();
-    if (v == 31)
-        w.Int(0); // the word this program wrote at the end for a while
+    if (v >= 31)
+        w.Int(0); // not moved in the running sub-step
 }
 
 void WriteLoadRecord(CFixtureWriter& w, int v, const SFixtureLoad& load)
