@@ -447,7 +447,14 @@ void CGLElement::Serialize(CArchive& ar)
     const unsigned int nMask = bStoring ? m_nWriteMask : 0u;
     if (!bStoring && ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
-    const int nVer = ar.SerializeVersion(ELEMENT_VERSION, "CGLElement");
+    // Whether the element counts as moved in the coming sub-step: its mark against the
+    // document's parity, which a copy starts anew. A load handed on in that sub-step is then
+    // carried on, or not, as in the document saved.
+    const CElementDocServices* pDoc = bStoring ? m_pDocument : ar.m_pElementDocument;
+    const int nParity = pDoc != nullptr ? pDoc->GetStepParity() : 0;
+    std::int32_t bMoved = bStoring && GetStepMark() != nParity ? 1 : 0;
+    const int nVer = ar.SerializeVersion(bMoved != 0 ? ELEMENT_V31_STEP_MARK : ELEMENT_VERSION,
+                                         ELEMENT_V31_STEP_MARK, "CGLElement");
     if (!bStoring)
     {
         m_nStoredVersion = nVer;
@@ -536,12 +543,6 @@ void CGLElement::Serialize(CArchive& ar)
     ar.Field(m_fRotationY);
     ar.Field<std::int32_t>(m_bSelected);
     SerializeElementTail(ar, *this, nVer, nMask);
-    // Whether the element counts as moved in the coming sub-step: its mark against the
-    // document's parity, which a copy starts anew. A load handed on in that sub-step is then
-    // carried on, or not, as in the document saved.
-    const CElementDocServices* pDoc = bStoring ? m_pDocument : ar.m_pElementDocument;
-    const int nParity = pDoc != nullptr ? pDoc->GetStepParity() : 0;
-    std::int32_t bMoved = GetStepMark() != nParity ? 1 : 0;
     ar.Field(nVer, ELEMENT_V31_STEP_MARK, bMoved);
     if (!bStoring)
         m_nStepMark = static_cast<std::int16_t>(bMoved != 0 ? nParity ^ 1 : nParity);

@@ -37,8 +37,10 @@ enum : int
     ELEMENT_V28_ACCESS = 28,          // + access points
     ELEMENT_V29_FLAGS_AT_END = 29,    // flag words after the free words (29 only)
     ELEMENT_V30_FLAGS_FIRST = 30,     // flag words right after the version
-    ELEMENT_V31_STEP_MARK = 31,       // + moved in the running sub-step
-    ELEMENT_VERSION = ELEMENT_V31_STEP_MARK,
+    ELEMENT_VERSION = ELEMENT_V30_FLAGS_FIRST,
+    // + moved in the running sub-step: written only by an element that has, so that a model
+    // saved mid-run runs on alike; every other record is the installed program's version 30.
+    ELEMENT_V31_STEP_MARK = 31,
 };
 
 // Bits of the write mask (CGLElement::m_nWriteMask): a masked link is stored as no object.

@@ -44,7 +44,7 @@ TEST_F(BASEWorkTest, OldLoadRecordsReadWithDefaultsAndWriteBackInTheCurrentForm)
         SCOPED_TRACE(c.nVersion);
         CFixtureWriter w;
         w.BeginObject("CBASEWork");
-        WriteElementRecord(w, 31, SFixtureElement());
+        WriteElementRecord(w, 30, SFixtureElement());
         WriteLoadRecord(w, c.nVersion, SFixtureLoad());
         CArchive in(w.Bytes());
         CBASEWork* p = ReadLoad(in);
@@ -64,7 +64,7 @@ TEST_F(BASEWorkTest, OldLoadRecordsReadWithDefaultsAndWriteBackInTheCurrentForm)
         out.WriteObject(p);
         CFixtureWriter current;
         current.BeginObject("CBASEWork");
-        WriteElementRecord(current, 31, SFixtureElement());
+        WriteElementRecord(current, 30, SFixtureElement());
         SFixtureLoad load;
         load.m_strLocation = c.pszCurrentLocation;
         load.m_nDepalletize = c.nDepalletize;
@@ -93,7 +93,7 @@ TEST_F(BASEWorkTest, LocationListsReadFromARecordAreSavedAsTheyWereRead)
         load.m_LaterLocations = c.later;
         CFixtureWriter w;
         w.BeginObject("CBASEWork");
-        WriteElementRecord(w, 31, SFixtureElement());
+        WriteElementRecord(w, 30, SFixtureElement());
         WriteLoadRecord(w, 6, load);
         CArchive in(w.Bytes());
         CBASEWork* p = ReadLoad(in);
@@ -114,7 +114,7 @@ TEST_F(BASEWorkTest, LocationListsReadFromARecordAreSavedAsTheyWereRead)
             expected.m_LaterLocations[0] = "COPIED";
         CFixtureWriter wCopied;
         wCopied.BeginObject("CBASEWork");
-        WriteElementRecord(wCopied, 31, SFixtureElement());
+        WriteElementRecord(wCopied, 30, SFixtureElement());
         WriteLoadRecord(wCopied, 6, expected);
         EXPECT_EQ(copied.GetBuffer(), wCopied.Bytes());
         delete p;

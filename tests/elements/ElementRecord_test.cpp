@@ -241,6 +241,44 @@ TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
     }
 }
 
+// Model files are exchanged with the installed program: an element is written as a version 30
+// record ending with its source list, whichever version it was read from. Only an element that
+// moved in the running sub-step adds the word that says so (version 31), and reads back moved.
+TEST_F(ElementRecordTest, RecordsAreWrittenAsVersion30UnlessTheElementMovedInTheRunningSubStep)
+{
+    SFixtureElement fixture;
+    fixture.m_nExtra1 = 21;
+    fixture.m_nExtra2 = 22;
+    fixture.m_nFlags[0] = 0x44;
+    CFixtureWriter current;
+    current.BeginObject("CGLElement");
+    WriteElementRecord(current, 30, fixture);
+    for (const int nVersion : {29, 30, 31})
+    {
+        SCOPED_TRACE(nVersion);
+        CFixtureWriter w;
+        w.BeginObject("CGLElement");
+        WriteElementRecord(w, nVersion, fixture);
+        CArchive in(w.Bytes());
+        CLoaded guard{in};
+        auto* p = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement)));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(p->GetStepMark(), 0);
+        EXPECT_EQ(WriteElement(*p), current.Bytes());
+
+        p->m_nStepMark = 1; // moved in the sub-step running (no document: parity 0)
+        const Bytes moved = WriteElement(*p);
+        ASSERT_EQ(moved.size(), current.Bytes().size() + 4);
+        CArchive again(moved);
+        CLoaded guardAgain{again};
+        auto* pMoved = static_cast<CGLElement*>(again.ReadObject(RUNTIME_CLASS(CGLElement)));
+        ASSERT_NE(pMoved, nullptr);
+        EXPECT_EQ(pMoved->m_nStoredVersion, 31);
+        EXPECT_EQ(pMoved->GetStepMark(), 1);
+    }
+}
+
 TEST_F(ElementRecordTest, NewerVersionIsRefusedWithBadIndex)
 {
     SFixtureElement fixture;

@@ -74,7 +74,7 @@ struct SFixtureModel
     std::string m_strModelCode = "MODEL";
     bool m_bDefaultDevices = false; // writes a default-device list (when the code asks for one)
     bool m_bSelectFirst = false;
-    int m_nElementVersion = 31;
+    int m_nElementVersion = 30;
     std::vector<SFixtureElement> m_Elements;
     double m_dGridSpacing = 8.0;
     double m_dMaxSubStep = 0.25;

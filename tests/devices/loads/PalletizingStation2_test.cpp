@@ -152,10 +152,10 @@ TEST(CGLPalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
     };
     // By version, from 1.
     const std::vector<std::uint64_t> aDigests = {
-        1250032722256639463ull,
-        11961978761840622143ull,
-        4644674504062342732ull,
-        3850314527284011972ull,
+        7037144763509317630ull,
+        8996725759593004372ull,
+        17081875421114433351ull,
+        11682132616715510079ull,
     };
     EXPECT_EQ(RewrittenDigestsByVersion<CPalletizer2>(8, 1, 4, fill), aDigests);
 }
