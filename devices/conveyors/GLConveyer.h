@@ -161,6 +161,10 @@ public:
     // ---- End points ----
     int GetPosition(int nKind, float* pX, float* pZ, float* pY) override;
     int GetOutletEnd(int nKind, float* pX, float* pZ, float* pY) override;
+    // A conveyor's placed point is its exit point for links (the exit centre of a side output).
+    float GetPlacedPositionX() override;
+    float GetPlacedPositionZ() override;
+    float GetPlacedPositionY() override;
     // The stored output and input points (world, moved with the conveyor).
     void GetBoxMax(float* pX, float* pZ, float* pY) override;
     void GetBoxMin(float* pX, float* pZ, float* pY) override;

@@ -285,6 +285,24 @@ int CGLConveyer::GetPosition(int nKind, float* pX, float* pZ, float* pY)
     return 1;
 }
 
+float CGLConveyer::GetPlacedPositionX()
+{
+    UpdateEndPoints(nullptr);
+    return m_nOutputForm != 0 ? m_fOutputEndX : m_fOutputPointX;
+}
+
+float CGLConveyer::GetPlacedPositionZ()
+{
+    UpdateEndPoints(nullptr);
+    return m_nOutputForm != 0 ? m_fOutputEndZ : m_fOutputPointZ;
+}
+
+float CGLConveyer::GetPlacedPositionY()
+{
+    UpdateEndPoints(nullptr);
+    return m_nOutputForm != 0 ? m_fOutputEndY : m_fOutputPointY;
+}
+
 int CGLConveyer::GetOutletEnd(int nKind, float* pX, float* pZ, float* pY)
 {
     if (nKind != 0)
