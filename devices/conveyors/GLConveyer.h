@@ -192,8 +192,11 @@ public:
     // surface, in the world; 0 for an object the conveyor does not carry.
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
     int FindChildIndex(CGLElement* pChild, int* pIndex) override; // 0 when carried, else -1
-    void AdjustInletSlope(float fSlope) override { m_fInputElevationAngle = fSlope; }
-    void AdjustOutletSlope(float fSlope) override { m_fOutputElevationAngle = fSlope; }
+    // Level or reset an end's connection face (the commands "level/reset" of the inlet and
+    // outlet face): a sloped face becomes level, a level one takes the slope the conveyor stands
+    // at (UpdateInputElevation, UpdateOutputElevation). Every caller passes 0.
+    void AdjustInletSlope(float fSlope) override;
+    void AdjustOutletSlope(float fSlope) override;
     bool MatchesLoadRule(CBranchLogic* pRules, const std::vector<std::string>& row,
                          int bPattern) override;
 

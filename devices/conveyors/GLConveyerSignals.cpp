@@ -410,6 +410,22 @@ int CGLConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* 
     return GetInletGeometry(pX, pZ, pY, pTurn);
 }
 
+void CGLConveyer::AdjustInletSlope(float /*fSlope*/)
+{
+    if (m_fInputElevationAngle != 0.0f)
+        m_fInputElevationAngle = 0.0f;
+    else
+        UpdateInputElevation();
+}
+
+void CGLConveyer::AdjustOutletSlope(float /*fSlope*/)
+{
+    if (m_fOutputElevationAngle != 0.0f)
+        m_fOutputElevationAngle = 0.0f;
+    else
+        UpdateOutputElevation();
+}
+
 void CGLConveyer::UpdateInputElevation()
 {
     if (m_fRotationX == 0.0f && m_fRotationY == 0.0f)

@@ -108,8 +108,8 @@ TEST(CGLConveyerSignals, EndFramesAreAnsweredForTheMainEndsOnly)
 {
     CConveyerModel model(0.05);
     CGLConveyer* pConv = model.AddConveyer("C");
-    pConv->AdjustInletSlope(4.0f);
-    pConv->AdjustOutletSlope(-4.0f);
+    pConv->SetInputElevationAngle(4.0f);
+    pConv->SetOutputElevationAngle(-4.0f);
     const float L = pConv->GetLength(), H = pConv->GetHeight();
     struct
     {
