@@ -137,12 +137,8 @@ CGLElement* CGLElement::ConnectWithConveyor(CGLElement* pTarget, int nOwnEnd, in
     // targetEnd: the conveyor's own link is always its next one.
     ConnectElementsSimple(this, pConveyor, nOwnEnd, 0);
     ConnectElementsSimple(pConveyor, pTarget, 0, nTargetEnd);
-    const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
-    const double dDistance = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const float fAngle =
-        dDistance > 0.0 ? static_cast<float>(std::asin(dz / dDistance) * 180.0 / M_PI) : 0.0f;
-    pConveyor->AdjustInletSlope(fAngle);
-    pConveyor->AdjustOutletSlope(-fAngle);
+    // The maker has sloped the new conveyor's end faces with it; the two faces it joins are
+    // levelled or reset to their own slope.
     pTarget->AdjustInletSlope(0.0f);
     AdjustOutletSlope(0.0f);
     if (m_pDocument)

@@ -17,8 +17,8 @@ CGLElement* CreateElementByClassName(const CRuntimeClass* pClass, float x, float
                                      CElementDocServices* pDocument);
 // Makes the straight conveyor that joins two points (each X, depth Y, height Z): it takes its
 // width, height and speed from the reference element and lays its carrying surface through both
-// points. The conveyors live in a higher layer and install their maker when they are registered;
-// until then no joining conveyor is made.
+// points, its end faces sloped with it. The conveyors live in a higher layer and install their
+// maker when they are registered; until then no joining conveyor is made.
 using PFN_NEW_JOINING_CONVEYOR = CGLElement* (*)(CGLElement* pReference, float x1, float y1,
                                                  float z1, float x2, float y2, float z2,
                                                  const std::string& strName, int nNumber,

@@ -47,6 +47,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 
 #include "platform/Safeguards.h"
 
@@ -58,7 +59,17 @@ CGLElement* NewJoiningConveyor(CGLElement* pReference, float x1, float y1, float
                                float y2, float z2, const std::string& strName, int nNumber,
                                CElementDocServices* pDocument)
 {
-    return new CGLConveyer(pReference, x1, y1, z1, x2, y2, z2, strName, nNumber, pDocument);
+    auto* pConveyor =
+        new CGLConveyer(pReference, x1, y1, z1, x2, y2, z2, strName, nNumber, pDocument);
+    // Its end faces slope with it (z is the height here).
+    const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
+    const double dDistance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float fAngle =
+        dDistance > 0.0 ? static_cast<float>(std::asin(dz / dDistance) * 180.0 / std::numbers::pi)
+                        : 0.0f;
+    pConveyor->SetInputElevationAngle(fAngle);
+    pConveyor->SetOutputElevationAngle(-fAngle);
+    return pConveyor;
 }
 } // namespace
 

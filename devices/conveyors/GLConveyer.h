@@ -161,6 +161,10 @@ public:
     // ---- End points ----
     int GetPosition(int nKind, float* pX, float* pZ, float* pY) override;
     int GetOutletEnd(int nKind, float* pX, float* pZ, float* pY) override;
+    // A conveyor's placed point is its exit point for links (the exit centre of a side output).
+    float GetPlacedPositionX() override;
+    float GetPlacedPositionZ() override;
+    float GetPlacedPositionY() override;
     // The stored output and input points (world, moved with the conveyor).
     void GetBoxMax(float* pX, float* pZ, float* pY) override;
     void GetBoxMin(float* pX, float* pZ, float* pY) override;
@@ -188,8 +192,11 @@ public:
     // surface, in the world; 0 for an object the conveyor does not carry.
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
     int FindChildIndex(CGLElement* pChild, int* pIndex) override; // 0 when carried, else -1
-    void AdjustInletSlope(float fSlope) override { m_fInputElevationAngle = fSlope; }
-    void AdjustOutletSlope(float fSlope) override { m_fOutputElevationAngle = fSlope; }
+    // Level or reset an end's connection face (the commands "level/reset" of the inlet and
+    // outlet face): a sloped face becomes level, a level one takes the slope the conveyor stands
+    // at (UpdateInputElevation, UpdateOutputElevation). Every caller passes 0.
+    void AdjustInletSlope(float fSlope) override;
+    void AdjustOutletSlope(float fSlope) override;
     bool MatchesLoadRule(CBranchLogic* pRules, const std::vector<std::string>& row,
                          int bPattern) override;
 

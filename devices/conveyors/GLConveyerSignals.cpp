@@ -285,6 +285,24 @@ int CGLConveyer::GetPosition(int nKind, float* pX, float* pZ, float* pY)
     return 1;
 }
 
+float CGLConveyer::GetPlacedPositionX()
+{
+    UpdateEndPoints(nullptr);
+    return m_nOutputForm != 0 ? m_fOutputEndX : m_fOutputPointX;
+}
+
+float CGLConveyer::GetPlacedPositionZ()
+{
+    UpdateEndPoints(nullptr);
+    return m_nOutputForm != 0 ? m_fOutputEndZ : m_fOutputPointZ;
+}
+
+float CGLConveyer::GetPlacedPositionY()
+{
+    UpdateEndPoints(nullptr);
+    return m_nOutputForm != 0 ? m_fOutputEndY : m_fOutputPointY;
+}
+
 int CGLConveyer::GetOutletEnd(int nKind, float* pX, float* pZ, float* pY)
 {
     if (nKind != 0)
@@ -390,6 +408,22 @@ int CGLConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* 
     if (nKind != 0)
         return 0;
     return GetInletGeometry(pX, pZ, pY, pTurn);
+}
+
+void CGLConveyer::AdjustInletSlope(float /*fSlope*/)
+{
+    if (m_fInputElevationAngle != 0.0f)
+        m_fInputElevationAngle = 0.0f;
+    else
+        UpdateInputElevation();
+}
+
+void CGLConveyer::AdjustOutletSlope(float /*fSlope*/)
+{
+    if (m_fOutputElevationAngle != 0.0f)
+        m_fOutputElevationAngle = 0.0f;
+    else
+        UpdateOutputElevation();
 }
 
 void CGLConveyer::UpdateInputElevation()

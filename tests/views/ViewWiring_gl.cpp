@@ -11,6 +11,7 @@
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
+#include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/storage/GLDanDumi.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -728,6 +729,43 @@ TEST_F(ViewWiring, ElementCommandsReachTheOnlySelectedElement)
     EXPECT_NE(pHolder->GetCoordinate(), nHolder);
     p->m_bAttached = 0;
     p->m_pAttachedTo = nullptr;
+}
+
+// The outlet and inlet face commands ("level/reset") level a sloped face and give a level one
+// the slope its conveyor stands at: a tilted straight conveyor, and a curve by its climb.
+TEST_F(ViewWiring, FaceCommandsLevelASlopedFaceAndSlopeALevelOne)
+{
+    CGLConveyer* pConv = AddConveyer(0, 0, 0);
+    pConv->SetRotationY(10.0f); // its exit end raised
+    auto* pCurve = Add(new CGLTurnCurveConveyer(5.0f, 0.0f, 0.0f, "CURVE", 900, &m_Doc, 0));
+    pCurve->SetClimb(1.0f); // over its length of pi
+    const double dCurve = std::atan(1.0 / pCurve->GetLength()) * 180.0 / M_PI;
+    struct
+    {
+        CGLConveyer* pConveyor;
+        double dSlope;
+    } const aCases[] = {{pConv, 10.0}, {pCurve, dCurve}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pConveyor->GetName());
+        m_Doc.ClearSelection();
+        m_Doc.SelectElement(c.pConveyor);
+        m_View.OnCommand(33833);
+        EXPECT_NEAR(c.pConveyor->GetInputElevationAngle(), c.dSlope, 1e-3);
+        m_View.OnCommand(33832);
+        EXPECT_NEAR(c.pConveyor->GetOutputElevationAngle(), -c.dSlope, 1e-3);
+        m_View.OnCommand(33833);
+        EXPECT_EQ(c.pConveyor->GetInputElevationAngle(), 0.0f);
+        EXPECT_NEAR(c.pConveyor->GetOutputElevationAngle(), -c.dSlope, 1e-3);
+        m_View.OnCommand(33832);
+        EXPECT_EQ(c.pConveyor->GetOutputElevationAngle(), 0.0f);
+    }
+    // A level conveyor's faces stay level.
+    CGLConveyer* pLevel = AddConveyer(0, 5, 30);
+    m_Doc.ClearSelection();
+    m_Doc.SelectElement(pLevel);
+    m_View.OnCommand(33833);
+    EXPECT_EQ(pLevel->GetInputElevationAngle(), 0.0f);
 }
 
 TEST_F(ViewWiring, DoubleClickOnAnAnchorStartsItsDefaultLinkConnection)

@@ -93,6 +93,10 @@ TEST(CGLConveyerSignals, SideOutputAnswersItsCentreForLinksAndTheSidePointAsOutp
         EXPECT_NEAR(x, 11.0f, 1e-5);
         EXPECT_NEAR(y, c.fLinkY, 1e-5);
         EXPECT_NEAR(z, 0.7f, 1e-5);
+        // The placed point that neighbours ask for is that same exit point.
+        EXPECT_NEAR(conv.GetPlacedPositionX(), 11.0f, 1e-5);
+        EXPECT_NEAR(conv.GetPlacedPositionY(), c.fLinkY, 1e-5);
+        EXPECT_NEAR(conv.GetPlacedPositionZ(), 0.7f, 1e-5);
         ASSERT_TRUE(conv.GetOutletEnd(0, &x, &z, &y));
         EXPECT_NEAR(x, c.fOutX, 1e-5);
         EXPECT_NEAR(y, c.fOutY, 1e-5);
@@ -104,8 +108,8 @@ TEST(CGLConveyerSignals, EndFramesAreAnsweredForTheMainEndsOnly)
 {
     CConveyerModel model(0.05);
     CGLConveyer* pConv = model.AddConveyer("C");
-    pConv->AdjustInletSlope(4.0f);
-    pConv->AdjustOutletSlope(-4.0f);
+    pConv->SetInputElevationAngle(4.0f);
+    pConv->SetOutputElevationAngle(-4.0f);
     const float L = pConv->GetLength(), H = pConv->GetHeight();
     struct
     {

@@ -360,8 +360,8 @@ TEST_F(CurveDraw, SelectedCurveShowsAPlateBeyondEachEndThatMeetsASlope)
         SCOPED_TRACE(testing::Message() << c.bSelected << " " << c.fInSlope << " " << c.fOutSlope);
         CGLTurnCurveConveyer curve; // left-hand, 90 degrees, centre line at radius 1.8
         Paint(curve);
-        curve.AdjustInletSlope(c.fInSlope);
-        curve.AdjustOutletSlope(c.fOutSlope);
+        curve.SetInputElevationAngle(c.fInSlope);
+        curve.SetOutputElevationAngle(c.fOutSlope);
         curve.SetSelected(c.bSelected);
         const CTopView view(2.5);
         view.Render(curve);
