@@ -689,7 +689,10 @@ public:
     std::string GetPathName() const override { return m_strPathName; }
     void SetPathName(const std::string& strPath) { m_strPathName = strPath; }
     int GetLoadedVersion() const { return m_nLoadedVersion; }
-    // Whether a model file's records are being read (GetLoadedVersion is then their version).
+    // The record version element records read in: the stored version while the selection and
+    // element lists of a model are read, the current one (40) otherwise.
+    int GetArchiveVersion() const { return m_Record.m_nVersionField; }
+    // Whether a model file's records are being read.
     bool IsReadingModel() const { return m_bReadingModel; }
     void SetLoadedVersion(int n) { m_nLoadedVersion = n; }
     SFloorRecord* GetFloorRecord(int nFloor);

@@ -693,7 +693,12 @@ void CQoremuDoc::KeepUnownedRecords(CArchive& ar, const std::vector<CObject*>& a
 void CQoremuDoc::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
+    {
+        // Written, the model carries the header, and the records that only such models hold
+        // (the shipping controller's) are written with it, or the file would not read back.
         ar.WriteHeader(VERSION_HEADER);
+        m_Record.m_bHeaderPresent = true;
+    }
     else
         m_Record.m_bHeaderPresent = ar.ReadHeader(VERSION_HEADER);
     std::int32_t nVer = DOC_VERSION;

@@ -146,8 +146,9 @@ int CaptionKindOfCommand(unsigned int nId)
     for (const SCaptionCommand& c : g_aCaptionCommands)
         if (c.m_nId == nId)
             return c.m_nKind;
-    // The 3-D dimension's value-kind items name the kinds of its record where its menu has them.
-    return DimensionValueKindOfCommand(nId);
+    // Only the caption commands name a record's texts: the dimension's value-kind items choose
+    // a kind, and their texts ("... change") name no value.
+    return 0;
 }
 
 unsigned int CaptionCommandOfKind(int nKind)
@@ -366,6 +367,12 @@ std::unique_ptr<CMemoryMenu> BuildValueKindMenu()
                            qtext::Format("角%d", nCorner + 1));
     serialRobot.AppendItem(ID_TOGGLE_CORNER_MARKER, "角标记的显示/不显示"); // 11
     CMemoryMenu& dimension = *pMenu->GetSubMenu(0);
+    // A dimension's own values are its three sizes and its angle: what another dimension that
+    // measures it offers.
+    CMemoryMenu& ownValues = *dimension.GetSubMenu(0);
+    while (ownValues.GetItemCount() > 3)
+        ownValues.RemoveItem(3);
+    ownValues.AppendItem(CaptionCommandOfKind(10), LoadResourceString(11470));
     dimension.AppendItem(0, ""); // 1
     AddDisplayItems(dimension);  // 2 to 4
     dimension.AppendItem(0, ""); // 5

@@ -237,6 +237,12 @@ float GetSetShapeValue(int nMode, int nKind, float fValue, CGLElement* pElement)
             return pElement->GetWidth();
         case 3:
             return pElement->GetHeight();
+        case 4:
+            return pElement->GetXScale();
+        case 5:
+            return pElement->GetYScale();
+        case 6:
+            return pElement->GetZScale();
         default:
             return pElement->GetDimensionOffset2(0, nKind, 0.0f);
         }
@@ -251,6 +257,15 @@ float GetSetShapeValue(int nMode, int nKind, float fValue, CGLElement* pElement)
         break;
     case 3:
         pElement->SetHeight(fValue);
+        break;
+    case 4:
+        pElement->SetXScale(fValue);
+        break;
+    case 5:
+        pElement->SetYScale(fValue);
+        break;
+    case 6:
+        pElement->SetZScale(fValue);
         break;
     default:
         fResult = pElement->GetDimensionOffset2(1, nKind, fValue);

@@ -64,8 +64,9 @@ std::string GetLogFolder(const std::string& strProposed);
 bool GetInputPoint(CGLElement* pElement, int nIndex, float* pX, float* pY, float* pZ);
 bool GetOutputPoint(CGLElement* pElement, int nIndex, float* pX, float* pY, float* pZ);
 // Mode 0 reads, mode 1 writes a size value of the element by kind: 1 length, 2 width, 3 height,
-// other kinds the class's own values. Writing kinds 1-3 and 7-18 then updates the dimension
-// lines that measure the element. Answers the value read, or the class's answer to a write.
+// 4 to 6 the X, Y and Z scales, other kinds the class's own values. Writing kinds 1-3 and 7-18
+// then updates the dimension lines that measure the element. Answers the value read, or the
+// class's answer to a write (0 for kinds 1 to 6).
 float GetSetShapeValue(int nMode, int nKind, float fValue, CGLElement* pElement);
 // The horizontal move (dx, dz) of an element on a parent in the parent's frame: turned by the
 // heading of the parent and of the parent's parent, unless the element's placed-device flag is

@@ -164,7 +164,8 @@ void CGLCurveCarTrack::Serialize(CArchive& ar)
     // of the track's Length.
     if (!ar.IsStoring())
         if (const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
-            pDoc != nullptr && pDoc->IsReadingModel() && pDoc->GetLoadedVersion() < MODEL_V4_CURVES)
+            pDoc != nullptr && pDoc->IsReadingModel() &&
+            pDoc->GetArchiveVersion() < MODEL_V4_CURVES)
         {
             m_fRadius = static_cast<float>(2.0 * m_fLength / kPi);
             return;

@@ -1,6 +1,7 @@
 #include "../support/ModelFixtures.h"
 #include "control/controllers/GLShippingController2.h"
 #include "control/controllers/TobrelBatchController.h"
+#include "control/shipping/GLShippingController.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewStateRecord.h"
 #include "elements/DeviceParm.h"
@@ -158,6 +159,34 @@ TEST_F(ModelArchiveTest, CurrentVersionWritesBackByteIdenticalWithOrWithoutHeade
         EXPECT_EQ(doc.GetRecord().m_bHeaderPresent, pBytes == &withHeader);
         EXPECT_EQ(FirstDifference(Write(doc), withHeader), std::string::npos);
     }
+}
+
+// A model read without the header is written with it: the records that only such models hold
+// (the shipping controller's) are written too, so the model reads back whole.
+TEST_F(ModelArchiveTest, AHeaderlessModelIsWrittenWithTheHeaderAndEveryRecord)
+{
+    SFixtureModel model = ThreeElements(40);
+    model.m_bHeader = false;
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, WriteModelFixture(model)));
+    ASSERT_FALSE(doc.GetRecord().m_bHeaderPresent);
+    auto* pShipping = new CGLShippingController;
+    pShipping->m_strName = "SHIPPING_CONTROLLER_1";
+    pShipping->SetIntervalMax(12.5f);
+    doc.AddElement(pShipping, true);
+
+    const Bytes written = Write(doc);
+    ASSERT_GE(written.size(), 16u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(written.data())), "Version Checker");
+    CQoremuDoc again;
+    std::string strError;
+    ASSERT_TRUE(Read(again, written, &strError)) << strError;
+    EXPECT_FALSE(again.IsPartlyRead());
+    EXPECT_TRUE(m_messages.GetMessages().empty());
+    EXPECT_EQ(again.GetElementCount(), 4u);
+    auto* pRead = dynamic_cast<CGLShippingController*>(Named(again, "SHIPPING_CONTROLLER_1"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->GetIntervalMax(), 12.5f);
 }
 
 TEST_F(ModelArchiveTest, VersionOutsideOneToFortyIsRefusedWithTheVersionMessage)

@@ -7,6 +7,7 @@
 #include "elements/GLGroup.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
+#include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/support/Watched.h"
@@ -207,6 +208,30 @@ TEST(UndoCommands, MoveSwapsAndPropertyNamesItsChange)
     EXPECT_EQ(e->GetName(), "E");
     EXPECT_EQ(e->GetLock(), 0);
     EXPECT_EQ(p->GetName(), "RENAME,UNLOCK");
+}
+
+TEST(UndoCommands, ASizeStepGivesBackTheSizesAndTheScales)
+{
+    CQoremuDoc doc;
+    CTestElement* e = AddTestElement(doc, "E", 1);
+    e->SetLength(2.0f);
+    doc.BeginUndoGroup();
+    doc.RecordUndoCommand(e, UNDO_SIZE);
+    // The edits a size dialog makes, by value kind: the length, then the X and Z scales.
+    GetSetShapeValue(1, 1, 3.5f, e);
+    GetSetShapeValue(1, 4, 2.0f, e);
+    GetSetShapeValue(1, 6, 0.5f, e);
+    doc.CommitUndoGroup();
+    EXPECT_EQ(GetSetShapeValue(0, 4, 0.0f, e), 2.0f);
+    EXPECT_EQ(GetSetShapeValue(0, 5, 0.0f, e), 1.0f);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(e->GetLength(), 2.0f);
+    EXPECT_EQ(e->GetXScale(), 1.0f);
+    EXPECT_EQ(e->GetZScale(), 1.0f);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(e->GetLength(), 3.5f);
+    EXPECT_EQ(e->GetXScale(), 2.0f);
+    EXPECT_EQ(e->GetZScale(), 0.5f);
 }
 
 TEST(UndoCommands, StepWhoseDeletedNameIsTakenFailsAsAWhole)

@@ -212,8 +212,7 @@ TEST(ElementMenu, CaptionsRenameKeepOrRemoveTheSizeItems)
 
 TEST(ElementMenu, AuthoredMenusCarryTheCommandsTheirElementsAndViewsUse)
 {
-    // 396: the dimension's item 12 lists the value kinds in the order of the caption places,
-    // so the names read from it land at their kinds.
+    // 396: the dimension's item 12 lists the value kinds in the order of the caption places.
     std::unique_ptr<CMemoryMenu> p396 = LoadElementMenu(396);
     CPopupMenu* pKinds = p396->GetSubMenu(0)->GetSubMenu(12);
     ASSERT_NE(pKinds, nullptr);
@@ -226,9 +225,12 @@ TEST(ElementMenu, AuthoredMenusCarryTheCommandsTheirElementsAndViewsUse)
     }
     EXPECT_EQ(DimensionValueKindOfCommand(33845), 0);
     EXPECT_EQ(DimensionValueKindOfCommand(33859), 0);
+    // Its record holds the captions of its own values; the value-kind commands add none.
     CCaptionRecord record;
     EXPECT_TRUE(ReadMenuTextsIntoRecord396(0, record));
-    EXPECT_EQ(GetRecordText(record, 10), pKinds->GetItemText(3));
+    EXPECT_EQ(GetRecordText(record, 1), "长度");
+    EXPECT_EQ(GetRecordText(record, 10), "角度");
+    EXPECT_EQ(GetRecordText(record, 9), "");
 
     // 436: the text board's popup opens its dialog; the cube's names its three sizes.
     std::unique_ptr<CMemoryMenu> p436 = LoadElementMenu(436);

@@ -121,3 +121,26 @@ TEST(GL3DDimension, ContextMenuNamesTheKindAndTheTargetsValues)
     EXPECT_EQ(pNamed->GetItemText(1), "宽度");
     EXPECT_EQ(pNamed->GetItemId(2), 33848u);
 }
+
+TEST(GL3DDimension, ADimensionMeasuringADimensionOffersItsSizesAndAngle)
+{
+    CScopedMenuRecorder menus;
+    CGL3DDimension measured;
+    CGL3DDimension dim;
+    AddNamedConnectionPair("DimensionConnect", &dim, &measured);
+    dim.SetValueKind(10);
+    EXPECT_EQ(dim.GetValueKindName(), "角度");
+    dim.ShowContextMenu();
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    CMemoryMenu& menu = *menus.GetTracked()[0].m_pMenu;
+    EXPECT_EQ(menu.GetItemText(12), LoadResourceString(12370) + "角度");
+    CPopupMenu* pKinds = menu.GetSubMenu(12);
+    ASSERT_NE(pKinds, nullptr);
+    ASSERT_EQ(pKinds->GetItemCount(), 4);
+    const char* const aNames[4] = {"长度", "宽度", "高度", "角度"};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(pKinds->GetItemText(i), aNames[i]) << i;
+        EXPECT_EQ(pKinds->GetItemId(i), 33846u + static_cast<unsigned>(i)) << i;
+    }
+}

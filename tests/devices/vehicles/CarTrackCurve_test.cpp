@@ -8,6 +8,7 @@
 #include "tests/support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -187,15 +188,19 @@ TEST(CarTrackCurve, APlacedCurveStartsFromTheStraightTracksTypeDefaults)
 }
 
 // A curve in a model file of archive version 3 or older stores nothing of its own: it is read as
-// a quarter circle of the track's Length; a newer model's curve reads its angle and radius.
+// a quarter circle of the track's Length; a newer model's curve reads its angle and radius. A
+// curve that was selected when the model was saved is read so too (its record then stands in
+// the selection list, before the element list).
 TEST(CarTrackCurve, CurvesOfOldModelsAreQuarterCirclesOfTheirLength)
 {
     RegisterAllClasses();
-    for (const int nModelVersion : {3, 4})
+    for (const auto [nModelVersion, bSelected] :
+         {std::pair{3, false}, std::pair{4, false}, std::pair{3, true}, std::pair{4, true}})
     {
-        SCOPED_TRACE(nModelVersion);
+        SCOPED_TRACE(testing::Message() << nModelVersion << (bSelected ? " selected" : ""));
         SFixtureModel model;
         model.m_nVersion = nModelVersion;
+        model.m_bSelectFirst = bSelected;
         SFixtureElement e;
         e.m_strName = "CARTRACK_BASE_1";
         e.m_strClass = "CGLRightCurveCarTrackBase";
