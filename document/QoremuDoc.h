@@ -773,10 +773,10 @@ public:
 
     // ---- Simulation definitions ----
     // 33647: asks for a definition file and reads it; a cancelled choice reads nothing.
-    void OnReadSimulationMaster();
+    void OnReadSimulationDefinition();
     // Reads the definition at the path without asking (the batch run and the headless runner);
     // false when it cannot be read or fails. The undo history is cleared afterwards.
-    bool LoadSimulationMaster(const std::string& strPath);
+    bool ReadSimulationDefinition(const std::string& strPath);
     // The reader of definitions: a later layer installs it (none: nothing is read).
     using SimulationMasterReader = bool (*)(CQoremuDoc& doc, const std::string& strPath);
     static void SetSimulationMasterReader(SimulationMasterReader pReader);
@@ -807,8 +807,9 @@ public:
     void OnLightSettings(); // 33774
     void ApplyLightSettings(const SLightRecord& light);
     const SLightRecord& GetLightRecord() const { return m_Light; }
-    void OnCheckModel();   // 33827
-    void OnOpenHomePage(); // 33840
+    void OnCheckModel();            // 33827
+    void OnOpenHomePage();          // 33840
+    void OnJobManagerConnections(); // 33906
     void SetProgressChannel(int nChannel, int nTarget, int nStepPercent);
     void AddProgress(int nChannel, int nCount);
     void NotifyRunEnd();

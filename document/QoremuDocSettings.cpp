@@ -663,17 +663,17 @@ void CQoremuDoc::SetSimulationMasterReader(SimulationMasterReader pReader)
     g_pSimulationMasterReader = pReader;
 }
 
-void CQoremuDoc::OnReadSimulationMaster()
+void CQoremuDoc::OnReadSimulationDefinition()
 {
     std::string strPath;
     // A cancelled choice reads nothing and so keeps the undo history.
     if (!m_pShell || !m_pShell->ChooseOpenFile("xml", SIMULATION_MASTER_FILE_NAME,
                                                SIMULATION_MASTER_FILE_FILTER, strPath))
         return;
-    LoadSimulationMaster(strPath);
+    ReadSimulationDefinition(strPath);
 }
 
-bool CQoremuDoc::LoadSimulationMaster(const std::string& strPath)
+bool CQoremuDoc::ReadSimulationDefinition(const std::string& strPath)
 {
     if (g_pSimulationMasterReader == nullptr || strPath.empty())
         return false;
@@ -768,6 +768,12 @@ void CQoremuDoc::OnOpenHomePage()
 {
     if (m_pShell)
         m_pShell->OpenHomePage();
+}
+
+void CQoremuDoc::OnJobManagerConnections()
+{
+    if (m_pShell)
+        m_pShell->OpenJobManagerConnections(*this);
 }
 
 // ---- Progress report to the planning host ----

@@ -165,6 +165,7 @@ public:
     CLightSettingsDialog* GetLightDialog() const { return m_pLight; }
     // The connection-information window (33906): made once, brought back while it exists.
     void OpenConnectInfoDialog(CQoremuDoc& doc);
+    void OpenJobManagerConnections(CQoremuDoc& doc) override { OpenConnectInfoDialog(doc); }
     CConnectInfoDialog* GetConnectInfoDialog() const { return m_pConnectInfo; }
 
 private:

@@ -689,7 +689,7 @@ CMainFrame::CommandHandler CMainFrame::FindDocumentCommand(CQoremuDoc& doc, unsi
     case 33663:
         return [pDoc] { pDoc->OnSetStartDate(); };
     case 33647:
-        return [pDoc] { pDoc->OnReadSimulationMaster(); };
+        return [pDoc] { pDoc->OnReadSimulationDefinition(); };
     case 33841:
         return [pDoc] { pDoc->OnSaveInitializeFile(); };
     case 33302:
@@ -707,12 +707,7 @@ CMainFrame::CommandHandler CMainFrame::FindDocumentCommand(CQoremuDoc& doc, unsi
     case 33774: // light settings of the active view
         return [pDoc] { pDoc->OnLightSettings(); };
     case 33906: // the job managers' connections
-        return [pDoc]
-        {
-            if (CQoremuApp* pApp = GetQoremuApp())
-                if (CQtDocumentShell* pShell = pApp->FindShell(pDoc))
-                    pShell->OpenConnectInfoDialog(*pDoc);
-        };
+        return [pDoc] { pDoc->OnJobManagerConnections(); };
     case 33077:
         return [pDoc] { pDoc->OnSetUnits(); };
     case 33293:

@@ -177,7 +177,7 @@ int main(int argc, char** argv)
         CScopedMessageRecorder messages;
         doc.SetFixedStepMode(false); // a definition's step switches fixed steps on
         doc.SetBatchRun(1);
-        const bool bDefined = doc.LoadSimulationMaster(strDefinition);
+        const bool bDefined = doc.ReadSimulationDefinition(strDefinition);
         doc.SetBatchRun(0);
         for (const SRecordedMessage& message : messages.GetMessages())
             std::fprintf(stderr, "%s\n", message.m_strText.c_str());

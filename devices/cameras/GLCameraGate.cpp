@@ -334,6 +334,8 @@ void CGLCameraGate::CollectCandidates(CGLElement* pElement)
 
 bool CGLCameraGate::MatchesDevice(CGLElement* pCandidate) const
 {
+    // The destination is compared for equality like the name and the barcode: the condition's
+    // text is what the user asked for, not merely some destination.
     return m_DeviceName.Holds(pCandidate->m_strName) && m_BarCode.Holds(pCandidate->GetBarCode()) &&
            m_Destination.Holds(pCandidate->GetDestination());
 }

@@ -55,7 +55,7 @@ TEST(SimulationDefinitionRun, BuiltModelLoadsItsDataRunsAndWritesBackWhole)
     auto* pScheduler = AddNamed<CRecordingScheduler>(doc, "SCHED");
     auto* pManager = AddNamed<CRecordingStockManager>(doc, "STOCKMGR");
 
-    ASSERT_TRUE(doc.LoadSimulationMaster(TestDataDir() + "/definition/run_definition.xml"));
+    ASSERT_TRUE(doc.ReadSimulationDefinition(TestDataDir() + "/definition/run_definition.xml"));
     const auto* pProducts =
         dynamic_cast<const CProductMasterDB*>(doc.GetRecord().m_pProductMasterDB.get());
     ASSERT_NE(pProducts, nullptr);

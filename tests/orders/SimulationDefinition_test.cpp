@@ -116,7 +116,7 @@ TEST_F(SimulationDefinition, OneArrivalOrderFileClearsTheMasterResetsAndOffersIt
     Products().AddProduct("OLD", new CProductMaster);
     const std::string strPath =
         Write("<file type=\"ORDER\" path=\"" + Data("definition/arrival_kinds.xml") + "\"/>");
-    ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath))
+    ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath))
         << ::testing::PrintToString(RecordedTexts(rec));
     EXPECT_EQ(rec.GetCount(), 0u);
     EXPECT_FALSE(Products().Contains("OLD"));
@@ -136,7 +136,7 @@ TEST_F(SimulationDefinition, UnreadableOrderFileAppliesNothing)
     const std::string strMissing = m_strFolder + "/missing.xml";
     const std::string strPath =
         Write("<initialize steptime=\"2\"/><file type=\"order\" path=\"missing.xml\"/>");
-    EXPECT_FALSE(m_doc.LoadSimulationMaster(strPath));
+    EXPECT_FALSE(m_doc.ReadSimulationDefinition(strPath));
     ASSERT_FALSE(rec.GetMessages().empty());
     EXPECT_EQ(RecordedTexts(rec).back(),
               qtext::Format(LoadResourceString(556).c_str(), strMissing.c_str()));
@@ -168,7 +168,7 @@ TEST_F(SimulationDefinition, RunSettings)
         const std::string strPath =
             Write(std::string("<initialize ") + c.pszInitialize +
                   " user_name=\"U\" model_code=\"M\"/><file type=\"other\" path=\"x\"/>");
-        ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath)) << c.pszInitialize;
+        ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath)) << c.pszInitialize;
         if (c.dStep >= 0.0)
         {
             EXPECT_DOUBLE_EQ(m_doc.GetFixedStep(), c.dStep) << c.pszInitialize;
@@ -195,7 +195,7 @@ TEST_F(SimulationDefinition, TheReadCommandOffersTheDefinitionsFileNameAndReadsT
     frame.m_strOpenFile =
         Write("<initialize user_name=\"PICKED\"/><file type=\"other\" path=\"x\"/>");
     m_doc.SetShell(&frame);
-    m_doc.OnReadSimulationMaster();
+    m_doc.OnReadSimulationDefinition();
     m_doc.SetShell(nullptr);
     EXPECT_EQ(frame.m_strOfferedFile, "SimulationMasterFile.xml");
     EXPECT_EQ(m_doc.GetModelName(), "PICKED");
@@ -208,7 +208,7 @@ TEST_F(SimulationDefinition, ShipmentFilesGoByTimeAndOneSectionPerSubDevice)
         "<file type=\"order\" path=\"" + Data("definition/shipment_1000.xml") +
         "\"/><file type=\"order\" path=\"" + Data("definition/shipment_0900_two_pickings.xml") +
         "\"/><file type=\"option\" path=\"missing_option.xml\"/>");
-    ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath));
+    ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath));
     EXPECT_EQ(m_pScheduler->m_aTargets, (std::vector<std::string>{"pick09", "pick10"}));
     EXPECT_EQ(RecordedTexts(rec).back(), qtext::Format(LoadResourceString(598).c_str(), "MISSING"));
 }
@@ -259,7 +259,7 @@ TEST_F(SimulationDefinition, FailureRows)
                 std::ofstream(strPath) << row.strXml;
             else
                 strPath = Write(row.strXml);
-            EXPECT_FALSE(m_doc.LoadSimulationMaster(strPath)) << row.pszWhat;
+            EXPECT_FALSE(m_doc.ReadSimulationDefinition(strPath)) << row.pszWhat;
             EXPECT_EQ(RecordedTexts(rec), bBatch ? row.aBatchMessages : row.aMessages)
                 << row.pszWhat << " batch " << bBatch;
             EXPECT_FALSE(ClockWasReset()) << row.pszWhat;
@@ -312,7 +312,7 @@ TEST_F(SimulationDefinition, InitialStockAndInventoryFilesGoToTheirDevices)
         m_doc.SetBatchRun(bBatch);
         pManager->m_aLists.clear();
         m_pScheduler->m_aTargets.clear();
-        ASSERT_TRUE(m_doc.LoadSimulationMaster(strPath));
+        ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath));
         m_doc.SetShell(nullptr);
         EXPECT_EQ(frame.m_aOpened, std::vector<std::string>{"初始库存设定中...|"
                                                             "初始化文件： stock_start.xml|5"});

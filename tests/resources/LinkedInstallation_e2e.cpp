@@ -252,7 +252,7 @@ struct SLinkedHall
         frame.m_strOpenFile = strFolder + "/Definition.xml"; // the user picks the definition
         doc.SetShell(&frame);
         ASSERT_TRUE(server.Start(&frame, 0));
-        doc.OnReadSimulationMaster();
+        doc.OnReadSimulationDefinition();
         doc.SetEndTime(0);
         ASSERT_EQ(doc.GetModelName(), "HALL1");
         measuring.Send(std::string{2, 'b', '3', '1', 3}); // the measuring host is ready
