@@ -183,9 +183,7 @@ void CGLCrossConveyer::SetWidth(float fValue)
 
 void CGLCrossConveyer::SetBranchLength(float f)
 {
-    // The branch lane holds the crossing square at least.
-    if (f >= m_fWidth && f <= 50.0f)
-        m_fBranchLength = f;
+    m_fBranchLength = f;
     RecalculateGeometry();
 }
 

@@ -794,6 +794,11 @@ TEST(CGLCrossConveyer, BothFormsListTheirPropertiesInTheirOrder)
                                                   "bool Legs"}));
         ASSERT_TRUE(pDim->GetAt(1)->SetNumber(pCross, 0.7));
         EXPECT_FLOAT_EQ(pCross->m_fBranchLength, 0.7f);
+        // The value is taken as written, also one shorter than the lane's width, and the lanes
+        // follow it.
+        ASSERT_TRUE(pDim->GetAt(1)->SetNumber(pCross, 0.3));
+        EXPECT_FLOAT_EQ(pCross->m_fBranchLength, 0.3f);
+        EXPECT_FLOAT_EQ(pCross->LaneLength(3), 0.15f);
         const CPropertyList* pColor5 =
             GetChildProperties(list.GetAt(static_cast<int>(at("Color5"))));
         ASSERT_NE(pColor5, nullptr);
