@@ -183,9 +183,7 @@ void CGLCrossConveyer::SetWidth(float fValue)
 
 void CGLCrossConveyer::SetBranchLength(float f)
 {
-    // The branch lane holds the crossing square at least.
-    if (f >= m_fWidth && f <= 50.0f)
-        m_fBranchLength = f;
+    m_fBranchLength = f;
     RecalculateGeometry();
 }
 
@@ -336,7 +334,10 @@ void CGLCrossConveyer::SerializeSettings(CArchive& ar)
 void CGLCrossConveyer::SerializeCrossRecord(CArchive& ar)
 {
     const bool bStore = ar.IsStoring();
-    const int nVer = ar.SerializeVersion(CROSS_VERSION, GetRuntimeClass()->m_lpszClassName);
+    // A newer record is read as the newest this program knows: its layout is that one's.
+    const int nVer = std::min(ar.SerializeVersion(CROSS_VERSION, CArchive::EVERY_VERSION,
+                                                  GetRuntimeClass()->m_lpszClassName),
+                              static_cast<int>(CROSS_VERSION));
     SerializeSettings(ar);
     ar.Field(nVer, CROSS_V2_STATION_COLORS, m_nStationNumber);
     ar.Field(nVer, CROSS_V2_STATION_COLORS, m_nReserved2);
