@@ -334,10 +334,7 @@ void CGLCrossConveyer::SerializeSettings(CArchive& ar)
 void CGLCrossConveyer::SerializeCrossRecord(CArchive& ar)
 {
     const bool bStore = ar.IsStoring();
-    // A newer record is read as the newest this program knows: its layout is that one's.
-    const int nVer = std::min(ar.SerializeVersion(CROSS_VERSION, CArchive::EVERY_VERSION,
-                                                  GetRuntimeClass()->m_lpszClassName),
-                              static_cast<int>(CROSS_VERSION));
+    const int nVer = ar.SerializeVersion(CROSS_VERSION, GetRuntimeClass()->m_lpszClassName);
     SerializeSettings(ar);
     ar.Field(nVer, CROSS_V2_STATION_COLORS, m_nStationNumber);
     ar.Field(nVer, CROSS_V2_STATION_COLORS, m_nReserved2);

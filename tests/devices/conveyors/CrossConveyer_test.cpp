@@ -475,7 +475,6 @@ TEST(CGLCrossConveyer, RecordsAtEveryVersion)
         {"CGLCrossConveyer", 1, 4, 3, 0.0f, 45.0f, 3, 0, 0.5f},
         {"CGLCrossConveyer", 1, 5, 0, 0.0f, 45.0f, 0, 0, 0.5f},
         {"CGLCrossConveyer", 1, 6, 0, 0.0f, 45.0f, 0, 1, 0.5f},
-        {"CGLCrossConveyer", 1, 7, 0, 0.0f, 45.0f, 0, 1, 0.5f}, // read as the newest
         {"CGLCrossConveyer2", 1, 1, 0, 0.2f, 90.0f, 3, 0, 0.5f},
         {"CGLCrossConveyer2", 1, 3, 2, 0.0f, 45.0f, 4, 0, 0.5f},
     };
@@ -513,6 +512,16 @@ TEST(CGLCrossConveyer, RecordsAtEveryVersion)
                       LoadResourceString(c.nFinishMode == 1 ? 865 : 866));
         }
     }
+
+    // A newer version is refused as an archive error.
+    CGLElement plain;
+    CArchive ar;
+    plain.Serialize(ar);
+    ar << std::int32_t(7);
+    CGLCrossConveyer newer;
+    CArchive rd(ar.GetBuffer());
+    EXPECT_ANY_THROW(newer.Serialize(rd));
+    LeaveLoadedToTest(rd);
 }
 
 TEST(CGLCrossConveyer, TypeDefaultsAndFeederLinks)
