@@ -334,6 +334,7 @@ void CGLCrossConveyer::SerializeSettings(CArchive& ar)
 void CGLCrossConveyer::SerializeCrossRecord(CArchive& ar)
 {
     const bool bStore = ar.IsStoring();
+    // A newer record is refused: read in this layout its unknown fields would shift the rest.
     const int nVer = ar.SerializeVersion(CROSS_VERSION, GetRuntimeClass()->m_lpszClassName);
     SerializeSettings(ar);
     ar.Field(nVer, CROSS_V2_STATION_COLORS, m_nStationNumber);
