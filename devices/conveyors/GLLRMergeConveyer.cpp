@@ -237,6 +237,8 @@ void CGLLRMergeConveyer::UpdateChildList(const CElementList& elements)
 void CGLLRMergeConveyer::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A record newer than this program's is refused, not read as version 5: the fields it added
+    // would be read as the next object's.
     SerializeLRItems(ar, ar.SerializeVersion(LR_VERSION, "CGLLRMergeConveyer"));
     UpdateGeometry();
 }

@@ -310,6 +310,8 @@ void CGLMergeConveyer::UpdateChildList(const CElementList& elements)
 void CGLMergeConveyer::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A record newer than this program's is refused, not read as version 12: the fields it added
+    // would be read as the next object's.
     const int nVer = ar.SerializeVersion(MERGE_VERSION, "CGLMergeConveyer");
     const bool bStore = ar.IsStoring();
     SerializeMergeRecordHead(ar, *this, Messaging(), nVer < MERGE_V2_FORMS_CONTROL);

@@ -196,3 +196,19 @@ TEST(CGLShootConveyer, PortsPointSidewaysAndTheLayoutSetsTheInputRotation)
     ASSERT_TRUE(pChute->AddBox(pLoad));
     EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), -60.0f);
 }
+
+// By name the chute offers its speed, legs, arrow and visibility, but neither a third colour nor
+// its capacity, box counter or hand-over block: those follow the storage crane that feeds it.
+TEST(CGLShootConveyer, NamedSettingsLeaveTheCapacityToItsCrane)
+{
+    CGLShootConveyer chute;
+    CPropertyList list;
+    chute.AddClassProperties(list);
+    for (const char* psz : {"Speed", "Legs", "Arrow", "Visible"})
+        EXPECT_GE(list.Find(psz), 0) << psz;
+    for (const char* psz : {"Color3R", "Color3G", "Color3B", "Capacity", "BoxCount"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
+    EXPECT_TRUE(SetFloatProperty(&chute, "Speed", 1.5f));
+    EXPECT_FLOAT_EQ(chute.GetSpeed(), 1.5f);
+    EXPECT_EQ(chute.GetCapacity(), 10);
+}

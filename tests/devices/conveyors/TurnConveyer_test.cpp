@@ -393,3 +393,38 @@ TEST(CGLTurnConveyer, ReportedLoadPlacesFollowTheLegOfTheLoadsCentreInDoublePrec
     }
     turn.m_WorkList.clear();
 }
+
+// The page's list: the legs' lengths under "Dimention", the turning point's rotation right after
+// InputRotation and the hold at the turn point as "DelayTime"; none of the straight conveyor's
+// belt settings. The named list offers the legs and no Length or third colour.
+TEST(CGLTurnConveyer, PropertyListsShowTheLegsTheTurnPointAndTheDelay)
+{
+    CGLTurnConveyer turn;
+    CPropertyList list;
+    turn.GetStandardProperties(list);
+    const std::vector<std::string> names = PropertyNames(list);
+    for (const char* psz : {"ElevationAngle", "Color3", "CutLength", "FullCountCheck", "BeltType",
+                            "IOMarkVisible", "BarCode"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
+    const int nDim = list.Find("Dimention");
+    ASSERT_GE(nDim, 0);
+    ASSERT_NE(GetChildProperties(list.GetAt(nDim)), nullptr);
+    EXPECT_EQ(PropertyNames(*GetChildProperties(list.GetAt(nDim))),
+              (std::vector<std::string>{"Length", "Length_2", "Height", "Width"}));
+    const int nInput = list.Find("InputRotation");
+    ASSERT_GE(nInput, 0);
+    EXPECT_EQ(list.Find("TurningPointRotation"), nInput + 1);
+    const int nDelay = list.Find("DelayTime");
+    ASSERT_GE(nDelay, 0);
+    ASSERT_NE(GetChildProperties(list.GetAt(nDelay)), nullptr);
+    EXPECT_EQ(PropertyNames(*GetChildProperties(list.GetAt(nDelay))),
+              (std::vector<std::string>{"Enable", "Time"}));
+
+    CPropertyList named;
+    turn.AddClassProperties(named);
+    EXPECT_EQ(named.Find("Length"), -1);
+    EXPECT_EQ(named.Find("Color3R"), -1);
+    for (const char* psz : {"StartLength", "EndLength", "Legs", "Arrow", "InputRotation"})
+        EXPECT_GE(named.Find(psz), 0) << psz;
+    EXPECT_GT(named.Find("EndLength"), named.Find("StartLength"));
+}
