@@ -45,8 +45,10 @@ enum : int
     PS_V25_USED = 25,      // + used keys
     PS_V26_ORDERS = 26,    // + order lines
     PS_V27_ROWS = 27,      // + the loaded rows
-    PS_V28_PENDING = 28,   // + the pallet built and waiting for room
-    PS_VERSION = PS_V28_PENDING,
+    PS_VERSION = PS_V27_ROWS,
+    // + the pallet built and waiting for room: written only by a source that holds one, so
+    // that every other record is the installed program's version 27.
+    PS_V28_PENDING = 28,
 };
 const char* const PALLET_SOURCE_SECTION = "PalletSource";
 } // namespace
@@ -173,7 +175,8 @@ void CGLPalletSource::Draw(CQoremuView* pView) const
 void CGLPalletSource::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
-    const int v = ar.SerializeVersion(PS_VERSION, "CGLPalletSource");
+    const int v = ar.SerializeVersion(m_pPending != nullptr ? PS_V28_PENDING : PS_VERSION,
+                                      PS_V28_PENDING, "CGLPalletSource");
     ar.Field<std::int32_t>(m_nReserved);
     ar.Field(m_fInterval);
     ar.Field(m_fElapsed);

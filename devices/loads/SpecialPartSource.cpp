@@ -25,13 +25,12 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "platform/TextLine.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
-#include <sstream>
 
 #include "platform/Safeguards.h"
 
@@ -303,9 +302,10 @@ bool CGLSpecialPartSource::ReadTruckFileLines(const std::string& strPath)
 {
     // Only a regular file within the limit is read; a pipe or a device is refused unopened, and
     // the trace says which file and why, as the message does not.
-    std::string strBytes, strReason;
-    if (!qpath::ReadWholeFile(qpath::ToNativePath(strPath), strBytes, &strReason,
-                              kMaxTruckFileBytes))
+    std::string strReason;
+    std::FILE* pFile =
+        qpath::OpenRegularFile(qpath::ToNativePath(strPath), kMaxTruckFileBytes, &strReason);
+    if (pFile == nullptr)
     {
         if (m_pDocument != nullptr)
             m_pDocument->TraceEvent(strReason, 1, 5, this);
@@ -315,16 +315,40 @@ bool CGLSpecialPartSource::ReadTruckFileLines(const std::string& strPath)
         return false;
     }
     const std::string strTitle = GetFileTitle(strPath);
-    std::istringstream file(strBytes);
     std::string strLine;
-    while (GetTextLine(file, strLine))
+    for (;;)
     {
+        strLine.clear();
+        bool bAny = false, bLineEnd = false;
+        for (int c = std::fgetc(pFile); c != EOF; c = std::fgetc(pFile))
+        {
+            bAny = true;
+            if (c == '\n')
+            {
+                bLineEnd = true;
+                break;
+            }
+            strLine.push_back(static_cast<char>(c));
+        }
+        // A file that fails part way keeps the cartons of the lines read before.
+        if (std::ferror(pFile))
+        {
+            if (m_pDocument != nullptr)
+                m_pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, this);
+            break;
+        }
+        if (!bAny)
+            break;
+        // As a file read in text mode: a CR LF pair ends the line, a CR alone stays in it.
+        if (bLineEnd && !strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
         // A whole line is read; only its first characters up to the cap count.
         if (strLine.size() > kMaxTruckLine)
             strLine.resize(kMaxTruckLine);
         if (!strLine.empty())
             ParseTruckLine(strTitle, strLine);
     }
+    std::fclose(pFile);
     return true;
 }
 

@@ -120,7 +120,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLBox", 6},
         {"CGLPallet", 25},
         {"CGLPartSource", 13},
-        {"CGLPalletSource", 28},
+        // (CGLPalletSource writes 27 at rest and reads up to 28, the record of a source holding
+        // a pallet: its own test shows the refusal.)
         {"CGLPartSink", 4},
         {"CGLPalletIDManager", 3},
         {"CDummyBox", 2},

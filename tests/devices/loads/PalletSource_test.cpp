@@ -311,6 +311,61 @@ TEST_F(PalletSourceRun, ArchiveKeepsSettingsAndLoadedRows)
     EXPECT_TRUE(pCopy->IsTableLoaded(101));
 }
 
+// A source at rest is saved as the installed program's version 27 record; only one holding a
+// pallet that waits for room adds it (version 28), and reads back holding that pallet.
+TEST_F(PalletSourceRun, SavedAtRestAsVersion27AndWithAWaitingPalletAsVersion28)
+{
+    auto versionWord = [](const std::vector<std::uint8_t>& bytes, std::int32_t nVersion)
+    {
+        std::uint8_t aWords[8] = {0, 0, 0, 0, 60, 0, 0, 0};
+        std::memcpy(aWords, &nVersion, 4);
+        return std::search(bytes.begin(), bytes.end(), aWords, aWords + 8) != bytes.end();
+    };
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    {
+        CArchive out;
+        out.WriteObject(pSource);
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        EXPECT_TRUE(versionWord(bytes, 27));
+        EXPECT_FALSE(versionWord(bytes, 28));
+        // A record newer than the one that holds a pallet is refused, naming both versions.
+        const std::uint8_t aWords[8] = {27, 0, 0, 0, 60, 0, 0, 0};
+        const auto it = std::search(bytes.begin(), bytes.end(), aWords, aWords + 8);
+        ASSERT_NE(it, bytes.end());
+        *it = 29;
+        CArchive in(bytes);
+        try
+        {
+            delete in.ReadObject(RUNTIME_CLASS(CGLPalletSource));
+            ADD_FAILURE() << "a version 29 record was read";
+        }
+        catch (const CArchiveException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find("a CGLPalletSource record of version 29; this "
+                                                 "program reads up to version 28."),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    pNext->m_bAccept = false;
+    for (int i = 0; i < 3; ++i)
+        doc.SimulationStep();
+    CGLElement* pPending = pSource->GetPendingPallet();
+    ASSERT_NE(pPending, nullptr);
+    CArchive out;
+    out.WriteObject(pSource);
+    EXPECT_TRUE(versionWord(out.GetBuffer(), 28));
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &doc;
+    std::unique_ptr<CGLPalletSource> pCopy(
+        static_cast<CGLPalletSource*>(in.ReadObject(RUNTIME_CLASS(CGLPalletSource))));
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pCopy->GetPendingPallet(), nullptr);
+    EXPECT_EQ(pCopy->GetPendingPallet()->GetName(), pPending->GetName());
+}
+
 TEST(CGLPalletSource, OlderRecordsRaiseFormAtThirteenAndTakeTheDeckFromThePalletHeight)
 {
     struct
@@ -330,7 +385,7 @@ TEST(CGLPalletSource, OlderRecordsRaiseFormAtThirteenAndTakeTheDeckFromThePallet
         out.WriteObject(&source);
         std::vector<std::uint8_t> bytes = out.GetBuffer();
         // The record's version word comes right before the spare value 60.
-        const std::uint8_t aWords[8] = {28, 0, 0, 0, 60, 0, 0, 0};
+        const std::uint8_t aWords[8] = {27, 0, 0, 0, 60, 0, 0, 0};
         const auto it = std::search(bytes.begin(), bytes.end(), aWords, aWords + 8);
         ASSERT_NE(it, bytes.end());
         std::memcpy(&*it, &c.nVersion, 4);
