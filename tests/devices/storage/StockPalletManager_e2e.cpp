@@ -659,6 +659,33 @@ TEST_F(StockPalletManagerTest, MultiCraneTakesFourBanksPerCraneNumber)
     }
 }
 
+// Loading every device fills a multi-crane by its four sides; loading one area fills it as a
+// plain crane, whose sides are its first two banks: a third bank is a wrong one there.
+TEST_F(StockPalletManagerTest, AMultiCraneIsFilledAsAPlainCraneWhenOnlyItsAreaIsLoaded)
+{
+    CModelBuilder b(m_doc);
+    auto* pMulti = static_cast<CGLMultiCrane*>(b.Create("CGLMultiCrane", "MULTI_CRANE_", 0, 8));
+    pMulti->SetJobArea("M1");
+    pMulti->SetDoubleRack(1);
+    m_pManager->AddConnection(ControlConnectName(1), pMulti);
+    ASSERT_EQ(pMulti->GetFirstBank(), 1);
+    ASSERT_GE(pMulti->GetBankCount(), 3);
+    const std::vector<std::string> lines = {
+        CraneLine("M1-01-01-01", "M1", 4, 2, "0,0,0", 0, 0, 0, 1, 4),
+        CraneLine("M1-03-01-01", "M3", 4, 2, "0,0,0", 0, 0, 0, 1, 4)};
+    m_pManager->SetDataFile("DataFile", WriteFile(lines));
+    EXPECT_EQ(pMulti->RackList(1).size(), 1u);
+    EXPECT_EQ(pMulti->RackList(3).size(), 1u);
+    EXPECT_FALSE(m_doc.Traced("バンクが不正"));
+
+    m_pManager->SetAreaKubun(1);
+    m_pManager->SetDataFile("DataFile", WriteFile(lines, "area.dat"));
+    ASSERT_EQ(pMulti->RackList(1).size(), 1u);
+    EXPECT_EQ(pMulti->RackList(1).front()->m_strBarCode, "M1");
+    EXPECT_TRUE(pMulti->RackList(3).empty());
+    EXPECT_TRUE(m_doc.Traced("バンクが不正"));
+}
+
 // A linear track system's data-file pallets fitted to its rack cell: the cell's length less a
 // tenth of a metre, 95 % of its width and height; its sides 1 and 2 are its first two banks.
 TEST_F(StockPalletManagerTest, TrackSystemPalletsAreFittedToItsRackCell)
