@@ -1033,7 +1033,8 @@ void CGLPalletOfBara::DrawContents(CQoremuView* pView) const
             p->Draw(pView);
         return;
     }
-    // Hidden contents show as a count figure standing on the deck, which is where it reads best.
+    // Hidden contents (only a folding container draws them) show as a count figure standing on
+    // its floor, which is where it reads best.
     const int nCount = static_cast<int>(m_WorkList.size() + m_WorkList2.size());
     DrawLooseGoodsStack(m_fLength, m_fHeight, m_fWidth, nCount, 1);
 }
@@ -1077,10 +1078,13 @@ void CGLPalletOfBara::Draw(CQoremuView* pView) const
             DrawPalletBase(m_fLength, 0.05 * m_fHeight, m_fWidth, 0.02 * m_fHeight, 0.05 * m_fWidth,
                            1);
             glPopMatrix();
-            glPushMatrix();
-            glTranslatef(0.0f, 0.07f * m_fHeight, 0.0f);
-            DrawContents(pView);
-            glPopMatrix();
+            if (m_bShowContents)
+            {
+                glPushMatrix();
+                glTranslatef(0.0f, 0.07f * m_fHeight, 0.0f);
+                DrawContents(pView);
+                glPopMatrix();
+            }
         }
     }
     glPopMatrix();

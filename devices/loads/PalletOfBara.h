@@ -243,7 +243,8 @@ public:
     static bool MatchesProduct(const std::string& strCarton, const std::string& strProduct);
 
 protected:
-    // Draws the work-list loads, or the count of both lists when contents are hidden.
+    // Draws the work-list loads, or the count of both lists when contents are hidden. The
+    // carrier calls it only while it shows its contents; a folding container always.
     void DrawContents(CQoremuView* pView) const;
     void DrawNumber() const;
     CGLBoxOfCarton* FirstCartonOfStore(const std::string& strProduct);
