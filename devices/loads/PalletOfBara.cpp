@@ -558,15 +558,18 @@ void CGLPalletOfBara::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, in
 
 float CGLPalletOfBara::GetLoadVolume()
 {
-    // Each load counts its outer size times its quantity: a carton's own content volume already
-    // holds its quantity, which a product of the two would count twice.
+    // A carton counts its volume times its quantity where that volume is one unit's, its own
+    // size in the alternate mode; the master's figure already holds its pieces and is counted
+    // once (times the quantity again it would grow with the square of the pieces). Any other
+    // load counts its own volume once.
+    const bool bAlternate = m_pDocument != nullptr && m_pDocument->GetAlternateMode() != 0;
     float f = 0.0f;
     for (CElementList* pList : {&m_WorkList2, &m_WorkList})
         for (CGLElement* p : *pList)
         {
             auto* c = dynamic_cast<CGLBoxOfCarton*>(p);
-            const int nQuantity = c != nullptr ? c->GetQuantity() : 1;
-            f += static_cast<float>(nQuantity) * p->GetLength() * p->GetWidth() * p->GetHeight();
+            const int nQuantity = c != nullptr && bAlternate ? c->GetQuantity() : 1;
+            f += static_cast<float>(nQuantity) * p->GetContentVolume();
         }
     return f;
 }
