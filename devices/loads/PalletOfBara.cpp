@@ -312,10 +312,16 @@ int CGLPalletOfBara::AddBoxInto(CGLElement* pLoad, int nDepth)
                             pFrom->push_back(p);
                             continue;
                         }
+                        // A carrier that holds a load of the entry's bar code takes only what
+                        // the entry carries: the entry stays on the arriving load, not lost.
+                        if (pInto != nullptr && nDepth - 1 > 0 && pInto->HoldsBarCode(p))
+                        {
+                            pFrom->push_back(p);
+                            pInto->AddBoxInto(p, nDepth - 1);
+                            continue;
+                        }
                         p->SetParentLink(nullptr);
-                        const int nDone = pInto != nullptr && nDepth - 1 > 0
-                                              ? pInto->AddBoxInto(p, nDepth - 1)
-                                              : pTarget->AddBox(p);
+                        const int nDone = pTarget->AddBox(p);
                         if (nDone == 0) // refused: it stays where it was
                         {
                             p->SetParentLink(pLoad);
@@ -326,6 +332,15 @@ int CGLPalletOfBara::AddBoxInto(CGLElement* pLoad, int nDepth)
                 return 1;
             }
     return AddBox(pLoad);
+}
+
+bool CGLPalletOfBara::HoldsBarCode(CGLElement* pLoad) const
+{
+    for (const CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (!p->IsDummy() && p->GetBarCode() == pLoad->GetBarCode())
+                return true;
+    return false;
 }
 
 int CGLPalletOfBara::AddCarton(CGLBoxOfCarton* pCarton)

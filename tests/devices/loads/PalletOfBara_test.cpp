@@ -199,6 +199,37 @@ TEST_F(PalletOfBaraTest, ALoadUnderTheBarCodeOfADeckLoadHandsItItsLoads)
     EXPECT_EQ(pPallet->GetWorkList().size(), 2u);
 }
 
+// Two levels down: the arriving container's inner container meets the held container's inner
+// one of the same bar code, which takes its carton; the inner container it came in stays on the
+// arriving load instead of being held by nobody.
+TEST_F(PalletOfBaraTest, HandingLoadsTwoLevelsDownKeepsTheLoadThatCarriedThem)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 1.0f);
+    auto* pHeld = Load<CGLOricon>("ORICON_", 0.6f, 0.5f, 0.4f);
+    pHeld->SetBarCode("OC1");
+    ASSERT_EQ(pPallet->AddBox(pHeld), 1);
+    auto* pHeldInner = Load<CGLOricon>("ORICON_", 0.2f, 0.2f, 0.2f);
+    pHeldInner->SetBarCode("OC2");
+    ASSERT_EQ(pHeld->AddBox(pHeldInner), 1);
+
+    auto* pArriving = Load<CGLOricon>("ORICON_", 0.6f, 0.5f, 0.4f);
+    pArriving->SetBarCode("OC1");
+    auto* pArrivingInner = Load<CGLOricon>("ORICON_", 0.2f, 0.2f, 0.2f);
+    pArrivingInner->SetBarCode("OC2");
+    ASSERT_EQ(pArriving->AddBox(pArrivingInner), 1);
+    CGLBoxOfCarton* c = Carton("A", 5);
+    ASSERT_EQ(pArrivingInner->AddBox(c), 1);
+
+    EXPECT_EQ(pPallet->AddBoxInto(pArriving, 2), 1);
+    EXPECT_EQ(c->GetParentDevice(), pHeldInner);
+    EXPECT_EQ(pHeldInner->GetProductQuantity("A"), 5);
+    ASSERT_EQ(pArriving->GetWorkList().size(), 1u);
+    EXPECT_EQ(pArriving->GetWorkList()[0], pArrivingInner);
+    EXPECT_EQ(pArrivingInner->GetParentDevice(), pArriving);
+    EXPECT_TRUE(pArrivingInner->IsEmpty());
+    EXPECT_EQ(pHeld->GetWorkList().size(), 1u); // the held container keeps only its own
+}
+
 TEST_F(PalletOfBaraTest, AutoColourAndDisplayNumberFromTheFirstProduct)
 {
     CGLPalletOfBara* pPallet = Pallet();
