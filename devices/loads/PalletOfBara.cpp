@@ -312,10 +312,16 @@ int CGLPalletOfBara::AddBoxInto(CGLElement* pLoad, int nDepth)
                             pFrom->push_back(p);
                             continue;
                         }
+                        // A carrier that holds a load of the entry's bar code takes only what
+                        // the entry carries: the entry stays on the arriving load, not lost.
+                        if (pInto != nullptr && nDepth - 1 > 0 && pInto->HoldsBarCode(p))
+                        {
+                            pFrom->push_back(p);
+                            pInto->AddBoxInto(p, nDepth - 1);
+                            continue;
+                        }
                         p->SetParentLink(nullptr);
-                        const int nDone = pInto != nullptr && nDepth - 1 > 0
-                                              ? pInto->AddBoxInto(p, nDepth - 1)
-                                              : pTarget->AddBox(p);
+                        const int nDone = pTarget->AddBox(p);
                         if (nDone == 0) // refused: it stays where it was
                         {
                             p->SetParentLink(pLoad);
@@ -326,6 +332,15 @@ int CGLPalletOfBara::AddBoxInto(CGLElement* pLoad, int nDepth)
                 return 1;
             }
     return AddBox(pLoad);
+}
+
+bool CGLPalletOfBara::HoldsBarCode(CGLElement* pLoad) const
+{
+    for (const CElementList* pList : {&m_WorkList, &m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (!p->IsDummy() && p->GetBarCode() == pLoad->GetBarCode())
+                return true;
+    return false;
 }
 
 int CGLPalletOfBara::AddCarton(CGLBoxOfCarton* pCarton)
@@ -558,15 +573,18 @@ void CGLPalletOfBara::FillDataMaps(CTextCountMap& keys, CTextCountMap& texts, in
 
 float CGLPalletOfBara::GetLoadVolume()
 {
-    // Each load counts its outer size times its quantity: a carton's own content volume already
-    // holds its quantity, which a product of the two would count twice.
+    // A carton counts its volume times its quantity where that volume is one unit's, its own
+    // size in the alternate mode; the master's figure already holds its pieces and is counted
+    // once (times the quantity again it would grow with the square of the pieces). Any other
+    // load counts its own volume once.
+    const bool bAlternate = m_pDocument != nullptr && m_pDocument->GetAlternateMode() != 0;
     float f = 0.0f;
     for (CElementList* pList : {&m_WorkList2, &m_WorkList})
         for (CGLElement* p : *pList)
         {
             auto* c = dynamic_cast<CGLBoxOfCarton*>(p);
-            const int nQuantity = c != nullptr ? c->GetQuantity() : 1;
-            f += static_cast<float>(nQuantity) * p->GetLength() * p->GetWidth() * p->GetHeight();
+            const int nQuantity = c != nullptr && bAlternate ? c->GetQuantity() : 1;
+            f += static_cast<float>(nQuantity) * p->GetContentVolume();
         }
     return f;
 }
@@ -1033,7 +1051,8 @@ void CGLPalletOfBara::DrawContents(CQoremuView* pView) const
             p->Draw(pView);
         return;
     }
-    // Hidden contents show as a count figure standing on the deck, which is where it reads best.
+    // Hidden contents (only a folding container draws them) show as a count figure standing on
+    // its floor, which is where it reads best.
     const int nCount = static_cast<int>(m_WorkList.size() + m_WorkList2.size());
     DrawLooseGoodsStack(m_fLength, m_fHeight, m_fWidth, nCount, 1);
 }
@@ -1077,10 +1096,13 @@ void CGLPalletOfBara::Draw(CQoremuView* pView) const
             DrawPalletBase(m_fLength, 0.05 * m_fHeight, m_fWidth, 0.02 * m_fHeight, 0.05 * m_fWidth,
                            1);
             glPopMatrix();
-            glPushMatrix();
-            glTranslatef(0.0f, 0.07f * m_fHeight, 0.0f);
-            DrawContents(pView);
-            glPopMatrix();
+            if (m_bShowContents)
+            {
+                glPushMatrix();
+                glTranslatef(0.0f, 0.07f * m_fHeight, 0.0f);
+                DrawContents(pView);
+                glPopMatrix();
+            }
         }
     }
     glPopMatrix();

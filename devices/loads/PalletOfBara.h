@@ -50,6 +50,8 @@ public:
     // Hands the loads of a load to the held load of its bar code, nDepth levels down. No device
     // or command calls it yet (nor the plain pallet's own).
     int AddBoxInto(CGLElement* pLoad, int nDepth);
+    // Whether a load of either list (not a dummy) has the load's bar code.
+    bool HoldsBarCode(CGLElement* pLoad) const;
     // Merges the carton into the second list (the pallet takes over its codes and marks first).
     int AddCarton(CGLBoxOfCarton* pCarton);
     void AddCartonToStore(CGLBoxOfCarton* pCarton);
@@ -243,7 +245,8 @@ public:
     static bool MatchesProduct(const std::string& strCarton, const std::string& strProduct);
 
 protected:
-    // Draws the work-list loads, or the count of both lists when contents are hidden.
+    // Draws the work-list loads, or the count of both lists when contents are hidden. The
+    // carrier calls it only while it shows its contents; a folding container always.
     void DrawContents(CQoremuView* pView) const;
     void DrawNumber() const;
     CGLBoxOfCarton* FirstCartonOfStore(const std::string& strProduct);

@@ -281,43 +281,76 @@ TEST_F(LoadDrawing, CarrierOfLooseGoodsDrawsABlockOrANumber)
     EXPECT_GT(CountOf(0), 20);  // the frame in Color1
 }
 
-// The count figure of hidden contents is drawn in the contents' green (0.4, 0.8, 0.3), not in
-// the carrier's Color1, which its frame keeps.
+// A carrier of loose goods draws the loads on its deck only while it shows its contents; hidden,
+// they leave its frame alone. A folding container always draws them: hidden, as a count figure
+// in the contents' green (0.4, 0.8, 0.3), not in the container's Color1.
 TEST_F(LoadDrawing, HiddenContentsAreCountedInTheContentsColour)
 {
-    CGLPalletOfBara pallet(0, 0, 0, "PALLET_00001", 1, nullptr, nullptr);
-    pallet.SetSize(1.2f, 1.0f, 0.8f);
-    pallet.SetAutoColor(0);
-    pallet.SetColor1(1.0f, 0.0f, 0.0f);
+    const auto CountGreenAndRed = [](int& nGreen, int& nRed)
+    {
+        const auto a = ReadBackBufferRgb(64, 64);
+        nGreen = nRed = 0;
+        for (size_t i = 0; i < a.size(); i += 3)
+        {
+            if (a[i] > 80 && a[i] < 130 && a[i + 1] > 180 && a[i + 2] > 50 && a[i + 2] < 100)
+                ++nGreen;
+            if (a[i] > 200 && a[i + 1] < 40 && a[i + 2] < 40)
+                ++nRed;
+        }
+    };
     std::vector<CGLBox*> boxes;
     for (int i = 0; i < 50; ++i)
-    {
         boxes.push_back(new CGLBox(0, 0, 0, "BOX", "b", 10 + i, 0.01f, 0.01f, 0.01f, 0.0f, 0.0f,
                                    1.0f, nullptr));
-        pallet.m_WorkList.push_back(boxes.back()); // counted only: the contents are hidden
-    }
-    BeginView(64, 64, 1.0);
-    pallet.Draw(nullptr);
-    glFinish();
-    const auto a = ReadBackBufferRgb(64, 64);
     int nGreen = 0, nRed = 0;
-    for (size_t i = 0; i < a.size(); i += 3)
     {
-        if (a[i] > 80 && a[i] < 130 && a[i + 1] > 180 && a[i + 2] > 50 && a[i + 2] < 100)
-            ++nGreen;
-        if (a[i] > 200 && a[i + 1] < 40 && a[i + 2] < 40)
-            ++nRed;
+        SCOPED_TRACE("a carrier of loose goods");
+        CGLPalletOfBara pallet(0, 0, 0, "PALLET_00001", 1, nullptr, nullptr);
+        pallet.SetSize(1.2f, 1.0f, 0.8f);
+        pallet.SetAutoColor(0);
+        pallet.SetColor1(1.0f, 0.0f, 0.0f);
+        for (CGLBox* p : boxes)
+            pallet.m_WorkList.push_back(p); // drawn only: the boxes belong to the test
+        BeginView(64, 64, 1.0);
+        pallet.Draw(nullptr);
+        glFinish();
+        CountGreenAndRed(nGreen, nRed);
+        EXPECT_EQ(nGreen, 0); // hidden contents: no figure of them
+        EXPECT_GT(nRed, 20);  // the frame in Color1
+        const auto Prims = [&]
+        { return CGlFeedback::Capture([&] { pallet.Draw(nullptr); }).size(); };
+        const std::size_t nHidden = Prims();
+        pallet.SetShowContents(1);
+        EXPECT_GT(Prims(), nHidden); // shown, every box draws itself
+        pallet.m_WorkList.clear();
+        pallet.SetShowContents(0);
+        EXPECT_EQ(Prims(), nHidden); // hidden, the boxes added nothing
     }
-    EXPECT_GT(nGreen, 200); // two layers of 25 on the deck
-    EXPECT_GT(nRed, 20);    // the frame in Color1
-    pallet.m_WorkList.clear();
+    {
+        SCOPED_TRACE("a folding container");
+        CGLOricon container(0, 0, 0, "ORICON_00001", 1, nullptr, nullptr);
+        container.SetSize(1.2f, 1.0f, 0.8f);
+        container.SetAutoColor(0);
+        container.SetColor1(1.0f, 0.0f, 0.0f);
+        container.SetColor2(1.0f, 1.0f, 1.0f);
+        container.SetForm(2); // the open crate
+        for (CGLBox* p : boxes)
+            container.m_WorkList.push_back(p);
+        BeginView(64, 64, 1.0);
+        container.Draw(nullptr);
+        glFinish();
+        CountGreenAndRed(nGreen, nRed);
+        EXPECT_GT(nGreen, 200); // two layers of 25 on its floor
+        EXPECT_GT(nRed, 20);    // its slats and boards in Color1
+        container.m_WorkList.clear();
+    }
     for (CGLBox* p : boxes)
         delete p;
 }
 
 // The count figure of loose goods stands centred on its load in layers of 25 a tenth of the
-// load's height each, above it one row of five more: the carrier's number in form 1, hidden
-// contents on its deck, and the entries of a bin pallet (form 7).
+// load's height each, above it one row of five more: the carrier's number in form 1, a folding
+// container's hidden contents, and the entries of a bin pallet (form 7).
 TEST_F(LoadDrawing, CountFiguresStandCentredInLayersOfATenthOfTheHeight)
 {
     // The boxes of the drawing that span the whole footprint L x W.
@@ -355,21 +388,25 @@ TEST_F(LoadDrawing, CountFiguresStandCentredInLayersOfATenthOfTheHeight)
         1);
     delete pStored;
     std::vector<CGLBox*> boxes;
+    CGLOricon container(0, 0, 0, "ORICON_00001", 1, nullptr, nullptr);
+    container.SetSize(1.2f, 1.0f, 0.8f);
+    container.SetForm(2); // the open crate
     for (int i = 0; i < 25; ++i)
     {
         boxes.push_back(new CGLBox(0, 0, 0, "BOX", "b", 10 + i, 0.01f, 0.01f, 0.01f, 0.9f, 0.1f,
                                    0.1f, nullptr));
-        pallet.m_WorkList.push_back(boxes.back()); // counted only: the contents are hidden
+        container.m_WorkList.push_back(boxes.back()); // counted only: the contents are hidden
     }
     {
-        SCOPED_TRACE("hidden contents");
-        const auto aLayers = Layers(
-            GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); }))), 1.2, 1.0);
+        SCOPED_TRACE("a folding container's hidden contents");
+        const auto aLayers =
+            Layers(GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { container.Draw(nullptr); }))),
+                   1.2, 1.0);
         ASSERT_EQ(aLayers.size(), 1u);
-        EXPECT_NEAR(aLayers[0].lo[1], 0.07 * 0.8 + 0.08 * 0.8, 1e-4); // on the deck
+        EXPECT_NEAR(aLayers[0].lo[1], 0.1 * 0.8 + 0.08 * 0.8, 1e-4); // on its raised floor
         EXPECT_NEAR(aLayers[0].hi[1] - aLayers[0].lo[1], 0.08, 1e-4);
     }
-    pallet.m_WorkList.clear();
+    container.m_WorkList.clear();
 
     CGLPallet bin(0.0f, 0.0f, 0.0f, "PALLET_00002", 2, nullptr, nullptr);
     bin.SetSize(1.2f, 1.0f, 0.8f);

@@ -199,6 +199,37 @@ TEST_F(PalletOfBaraTest, ALoadUnderTheBarCodeOfADeckLoadHandsItItsLoads)
     EXPECT_EQ(pPallet->GetWorkList().size(), 2u);
 }
 
+// Two levels down: the arriving container's inner container meets the held container's inner
+// one of the same bar code, which takes its carton; the inner container it came in stays on the
+// arriving load instead of being held by nobody.
+TEST_F(PalletOfBaraTest, HandingLoadsTwoLevelsDownKeepsTheLoadThatCarriedThem)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 1.0f);
+    auto* pHeld = Load<CGLOricon>("ORICON_", 0.6f, 0.5f, 0.4f);
+    pHeld->SetBarCode("OC1");
+    ASSERT_EQ(pPallet->AddBox(pHeld), 1);
+    auto* pHeldInner = Load<CGLOricon>("ORICON_", 0.2f, 0.2f, 0.2f);
+    pHeldInner->SetBarCode("OC2");
+    ASSERT_EQ(pHeld->AddBox(pHeldInner), 1);
+
+    auto* pArriving = Load<CGLOricon>("ORICON_", 0.6f, 0.5f, 0.4f);
+    pArriving->SetBarCode("OC1");
+    auto* pArrivingInner = Load<CGLOricon>("ORICON_", 0.2f, 0.2f, 0.2f);
+    pArrivingInner->SetBarCode("OC2");
+    ASSERT_EQ(pArriving->AddBox(pArrivingInner), 1);
+    CGLBoxOfCarton* c = Carton("A", 5);
+    ASSERT_EQ(pArrivingInner->AddBox(c), 1);
+
+    EXPECT_EQ(pPallet->AddBoxInto(pArriving, 2), 1);
+    EXPECT_EQ(c->GetParentDevice(), pHeldInner);
+    EXPECT_EQ(pHeldInner->GetProductQuantity("A"), 5);
+    ASSERT_EQ(pArriving->GetWorkList().size(), 1u);
+    EXPECT_EQ(pArriving->GetWorkList()[0], pArrivingInner);
+    EXPECT_EQ(pArrivingInner->GetParentDevice(), pArriving);
+    EXPECT_TRUE(pArrivingInner->IsEmpty());
+    EXPECT_EQ(pHeld->GetWorkList().size(), 1u); // the held container keeps only its own
+}
+
 TEST_F(PalletOfBaraTest, AutoColourAndDisplayNumberFromTheFirstProduct)
 {
     CGLPalletOfBara* pPallet = Pallet();
@@ -512,20 +543,48 @@ TEST_F(PalletOfBaraTest, TakingByDestinationMatchesTheSortKey)
 
 // A pallet that counts volume (MaxCount -1, its volume 1.0) takes the goods of a carrier of loose
 // goods on it into account: each carton counts its size times its pieces, and 200 fill it.
+// What a carrier holds counts against the capacity of the pallet carrying it: a carton by the
+// master's volume of its pieces, in the alternate mode by its own size times its pieces; a box on
+// the deck by nothing, as on a pallet.
 TEST_F(PalletOfBaraTest, ItsGoodsCountAgainstTheVolumeOfThePalletCarryingIt)
 {
-    CGLPallet* pOuter = AddTo<CGLPallet>(m_doc, "PALLET_");
-    pOuter->SetMaxCount(-1);
-    CGLPalletOfBara* pCarrier = Pallet(0.8f, 0.8f, 0.5f);
-    CGLBoxOfCarton* pCarton = Carton("A", 200);
-    const double dPiece =
-        static_cast<double>(pCarton->GetLength()) * pCarton->GetWidth() * pCarton->GetHeight();
-    ASSERT_EQ(pCarrier->AddBox(pCarton), 1);
-    CGLElement* pAsElement = pCarrier;
-    EXPECT_NEAR(pAsElement->GetContentVolume(), 200 * dPiece, 1e-3);
-    ASSERT_GT(200 * dPiece, 1.0);
-    ASSERT_EQ(pOuter->AddBox(pCarrier), 1);
-    EXPECT_EQ(pOuter->GetFreeRoom(nullptr, nullptr), 0.0f); // asked without a load: full
+    // The master knows A: a loose piece of 0.001 m3.
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    auto* pProduct = new CProductMaster;
+    pProduct->SetUnitVolume(0, 0.001f);
+    pMaster->m_Products.SetAt("A", pProduct);
+    m_doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    struct
+    {
+        int nQuantity;
+        int nAlternateMode;
+        bool bBox;
+        double dVolume;
+        bool bFull; // on a pallet of capacity 1 m3
+    } const aCases[] = {
+        {200, 0, false, 0.2, false}, // 200 pieces of 0.001 m3, not 200 times that
+        {1200, 0, false, 1.2, true},
+        {200, 1, false, 1.6, true}, // its own 0.2 x 0.2 x 0.2 times 200
+        {100, 1, false, 0.8, false},
+        {200, 0, true, 0.2, false}, // the box adds nothing
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.nQuantity) + " mode " + std::to_string(c.nAlternateMode) +
+                     (c.bBox ? " with a box" : ""));
+        m_doc.SetAlternateMode(c.nAlternateMode);
+        CGLPallet* pOuter = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pOuter->SetMaxCount(-1);
+        pOuter->SetCapacity(1.0);
+        CGLPalletOfBara* pCarrier = Pallet(1.2f, 1.0f, 1.0f);
+        ASSERT_EQ(pCarrier->AddBox(Carton("A", c.nQuantity)), 1);
+        if (c.bBox)
+            ASSERT_EQ(pCarrier->AddBox(Load<CGLBox>("BOX_", 0.5f, 0.5f, 0.5f)), 1);
+        CGLElement* pAsElement = pCarrier;
+        EXPECT_NEAR(pAsElement->GetContentVolume(), c.dVolume, 1e-3);
+        ASSERT_EQ(pOuter->AddBox(pCarrier), 1);
+        EXPECT_EQ(pOuter->IsFull() != 0, c.bFull);
+    }
 }
 
 TEST_F(PalletOfBaraTest, RecordRoundTripAndRefusals)
