@@ -589,6 +589,8 @@ void CGLMultiCrane::RebuildCells()
                 ++i;
                 continue;
             }
+            // One of another bank than its list's, or for a cell another pallet already holds,
+            // names no cell of this list: it goes as a refused one does.
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             p->SetLock(0);
             // While a model is read the archive may still refer to the pallet: it leaves the

@@ -1784,3 +1784,33 @@ TEST(CGLMultiCranePairJobs, APairNamingOneCellTwiceLeavesThatCellUnreserved)
         pOut->SetParentLink(nullptr);
     out.m_WorkList.clear();
 }
+
+// A load handed in for storing whose destination names an output section of the crane is not
+// stored: carriage 1 carries it to that section and hands it over there.
+TEST_F(MultiCraneTest, ALoadForAnOutputSectionIsCarriedThereInsteadOfStored)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    pOut->SetDirection(1);
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 3, 1));
+    CGLElement* pLoad = m_doc.CreatePallet();
+    pLoad->SetDestination("OUT");
+    bool bCarried = false;
+    for (int i = 0; i < 20000 && pLoad->GetParentDevice() != pOut; ++i)
+    {
+        if (!bCarried && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(pLoad))
+        {
+            bCarried = true;
+            EXPECT_EQ(m_pCrane->GetCraneMode(), 14);
+        }
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    }
+    ASSERT_TRUE(bCarried);
+    EXPECT_EQ(m_pCrane->GetCell(1, 3, 1), nullptr);
+    EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
+    EXPECT_EQ(pLoad->GetParentDevice(), pOut);
+    EXPECT_TRUE(Run(nullptr));
+}
