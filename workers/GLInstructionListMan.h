@@ -880,7 +880,7 @@ public:
     void StorePickupInformation(CGLElement* pLoad);
     // The pre-picking texts 21-24 go into a picked load while work flag 1 is set.
     void ApplyPrePickingSettings(CGLElement* pLoad);
-    // What every taking of a load does: information copy, then settings, then pre-picking.
+    // What every taking of a load does: pre-picking, then information copy, then settings.
     void ApplyLoadTakingSettings(CGLElement* pLoad);
 
     // Answers with texts (into the variables named by texts 51 and 50) and with a list (appended

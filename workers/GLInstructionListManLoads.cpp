@@ -395,11 +395,13 @@ void CGLInstructionListMan::ApplyPrePickingSettings(CGLElement* pLoad)
     }
 }
 
+// The pre-picking values first: the pick-up's variables read the load as it is taken, and the
+// values asked for at the pick-up are written over them.
 void CGLInstructionListMan::ApplyLoadTakingSettings(CGLElement* pLoad)
 {
+    ApplyPrePickingSettings(pLoad);
     StorePickupInformation(pLoad);
     ApplyPickupSettings(pLoad);
-    ApplyPrePickingSettings(pLoad);
 }
 
 // ---- Answers ----

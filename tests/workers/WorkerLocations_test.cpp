@@ -507,6 +507,30 @@ TEST(WorkerLocations, PickupLocationWaitsAtAnEmptyCellUnlessTestIsOne)
     EXPECT_TRUE(f.pWorker->GetWorkList().empty());
 }
 
+// A barcode set before the pick-up is the load's when the pick-up's variables read it, and the
+// values asked for at the pick-up are written over it, into the hand or onto the worker alike.
+TEST(WorkerLocations, APrePickingBarcodeIsWhatThePickupVariablesReadAndPickupSettingsWin)
+{
+    for (const char* pszLine :
+         {"PICKUP_LOCATION, STOCK01, 01-02-01, 1", "LOAD_LOCATION, STOCK01, 01-02-01"})
+    {
+        SCOPED_TRACE(pszLine);
+        SCells e;
+        W& w = *e.pWorker;
+        CGLBox* pBox = e.Stored("OLD", 2, 1);
+        e.Queue({"SET_BARCODE_PREPIKING, NEW", "GET_INFO_AT_PICKUP, BARCODE, @code", pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(w.GetVariables().GetString("@code"), "NEW");
+        EXPECT_EQ(pBox->GetBarCode(), "NEW");
+
+        SCells f;
+        CGLBox* pOther = f.Stored("OLD", 2, 1);
+        f.Queue({"SET_BARCODE_PREPIKING, NEW", "SET_INFO_AT_PICKUP, BARCODE, ASKED", pszLine});
+        ASSERT_TRUE(f.RunToIdle());
+        EXPECT_EQ(pOther->GetBarCode(), "ASKED");
+    }
+}
+
 TEST(WorkerLocations, LoadLocationTakesTheCellsLoadInHandAndFailsWhenHolding)
 {
     SCells e;
