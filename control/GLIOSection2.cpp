@@ -936,7 +936,8 @@ int CGLIOSection2::AcceptRetrievedLoad(CGLElement* pLoad)
             Fire(23);
         break;
     }
-    // The retrieval purpose the crane copied from its job chooses the connection.
+    // The retrieval purpose the crane copied from its job chooses the connection. Only work
+    // loads keep a purpose; a customer pallet's count of the same slot is its boxes per pallet.
     int nConnection = 1;
     if (auto* pWork = dynamic_cast<CBASEWork*>(pLoad))
     {
