@@ -2048,6 +2048,9 @@ TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
              SCase{"PICKUP_STOCK_WITH_TIME_LOG, STOCK01, 1-2-1, , 1, , 2, 9, PICK",
                    "9,PICK,LOGMAN_JM,STOCK01,1-2-1"},
              SCase{"RESET_CHUTE_FULL_WITH_TIME_LOG, TERM, 2, 8, RESET", "8,RESET,LOGMAN_JM,TERM"},
+             // Its line waits in text slot 37, the chute's in 36: each is traced once.
+             SCase{"RAISE_STOPPER_WITH_TIME_LOG, TERM, FALSE, 2, 8, RAISE",
+                   "8,RAISE,LOGMAN_JM,TERM"},
          })
     {
         SCells e;
