@@ -62,13 +62,6 @@ bool Contains(std::string_view s, std::string_view part)
     return s.find(part) != std::string_view::npos;
 }
 
-std::string CellText(int nBank, int nBay, int nLevel)
-{
-    char sz[48];
-    std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", nBank, nBay, nLevel);
-    return sz;
-}
-
 std::string ShortCellText(int nBank, int nBay, int nLevel)
 {
     char sz[48];
@@ -299,7 +292,7 @@ int StartDeliverLocation(W& w, CMessage& line, int& nStarted)
                                              ? w.GetArgString(line, "SelectBarcode", 0)
                                              : std::string());
     if (HasTimeLogSuffix(strKeyword))
-        ArmTimeLog(w, line, 2, 36, {pDevice->GetName(), CellText(nBank, nBay, nLevel)});
+        ArmTimeLog(w, line, 2, 36, {pDevice->GetName(), strLocation});
     w.StartMoveToDevice(1, &line, pDevice, {}, 0, pWork, nBank, nBay, nLevel);
     return Started(nStarted);
 }
@@ -319,7 +312,7 @@ int StartUnloadLocation(W& w, CMessage& line, int& nStarted)
     ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
     ChooseFreeStockCell(pDevice, nBank, nBay, nLevel);
     if (HasTimeLogSuffix(line.GetCommand()))
-        ArmTimeLog(w, line, 2, 36, {pDevice->GetName(), CellText(nBank, nBay, nLevel)});
+        ArmTimeLog(w, line, 2, 36, {pDevice->GetName(), strLocation});
     w.StartMoveToDevice(1, &line, pDevice, {}, 0, pWork, nBank, nBay, nLevel);
     return Started(nStarted);
 }
@@ -469,7 +462,7 @@ int StartPickupLocation(W& w, CMessage& line, int& nStarted)
     int nBank = 0, nBay = 0, nLevel = 0;
     ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
     if (HasTimeLogSuffix(strKeyword))
-        ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), CellText(nBank, nBay, nLevel)});
+        ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), strLocation});
     if (strKeyword == "PICKUP_LOCATION")
     {
         const int nCount = w.GetArgInt(line, "Count");

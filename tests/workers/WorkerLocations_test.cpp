@@ -2072,6 +2072,9 @@ TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
              SCase{"PICKUP_STOCK_WITH_TIME_LOG, STOCK01, 1-2-1, , 1, , 2, 9, PICK",
                    "9,PICK,LOGMAN_JM,STOCK01,1-2-1"},
              SCase{"RESET_CHUTE_FULL_WITH_TIME_LOG, TERM, 2, 8, RESET", "8,RESET,LOGMAN_JM,TERM"},
+             // Its line waits in text slot 37, the chute's in 36: each is traced once.
+             SCase{"RAISE_STOPPER_WITH_TIME_LOG, TERM, FALSE, 2, 8, RAISE",
+                   "8,RAISE,LOGMAN_JM,TERM"},
          })
     {
         SCells e;
@@ -2084,6 +2087,42 @@ TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
         e.Queue({c.pszLine});
         ASSERT_TRUE(e.RunToIdle()) << c.pszLine;
         EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace}) << c.pszLine;
+    }
+}
+
+// The cell commands log their location as the line gives it, as every time-logged command does:
+// not the cell it was read as, nor the one a stock chose for "00-00-00".
+TEST(WorkerLocations, TimeLoggedCellCommandsLogTheLocationOfTheLine)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bCarry;
+        const char* pszTrace;
+    };
+    for (const SCase& c : {
+             SCase{"DELIVER_LOCATION_WITH_TIME_LOG, STOCK01, 1-2-1, 2, 7, IN", true,
+                   "7,IN,LOGMAN_JM,STOCK01,1-2-1"},
+             SCase{"DELIVER_LOCATION_WITH_TIME_LOG, STOCK01, 00-00-00, 2, 7, IN", true,
+                   "7,IN,LOGMAN_JM,STOCK01,00-00-00"},
+             SCase{"UNLOAD_LOCATION_WITH_TIME_LOG, STOCK01, 1-2-1, 2, 7, IN", true,
+                   "7,IN,LOGMAN_JM,STOCK01,1-2-1"},
+             SCase{"LOAD_LOCATION_WITH_TIME_LOG, STOCK01, 1-3-2, 2, 9, OUT", false,
+                   "9,OUT,LOGMAN_JM,STOCK01,1-3-2"},
+         })
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        e.pRack->SetAutoPalletGeneration(2);
+        CLoggingWorker* pWorker = UseLoggingWorker(e);
+        pWorker->SetManagerName("LOGMAN_JM");
+        if (c.bCarry)
+            e.Carry("B1");
+        else
+            e.Stored("OLD", 3, 2);
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace});
     }
 }
 
