@@ -93,6 +93,8 @@ void CGLPassingTerminal::Serialize(CArchive& ar)
 void CGLPassingTerminal::AddClassProperties(CPropertyList& list)
 {
     CGLElement::AddClassProperties(list);
+    // Nothing else gives a terminal its pass count and time limits, so a switch could not take
+    // turns by them.
     using T = CGLPassingTerminal;
     AddIntProperty(list, "PassCountLimit", &T::GetPassCountLimit, &T::SetPassCountLimit);
     AddFloatProperty(list, "SwitchTimeLimit", &T::GetSwitchTimeLimit, &T::SetSwitchTimeLimit);
