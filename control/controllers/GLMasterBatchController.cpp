@@ -12,6 +12,9 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/Safeguards.h"
 
 IMPLEMENT_SERIAL(CGLMasterBatchController, CTobrelController, VERSIONABLE_SCHEMA | 1)
@@ -254,10 +257,12 @@ int CGLMasterBatchController::StartEmulation(CGLElement* pStarter)
             return 0;
     const std::string& strHeld = GetFile(FILE_HOTEN_SYUKO);
     m_pHeldFile.reset();
-    // Opened only when it is a regular file within the limit: a pipe would never open.
-    std::FILE* pFile = strHeld.empty() ? nullptr
-                                       : qpath::OpenRegularFile(qpath::ToNativePath(strHeld),
-                                                                kMaxControllerFileBytes);
+    // Opened only when it is a regular file: a pipe would never open. Its size does not matter,
+    // as nothing is read from it.
+    std::FILE* pFile = strHeld.empty()
+                           ? nullptr
+                           : qpath::OpenRegularFile(qpath::ToNativePath(strHeld),
+                                                    std::numeric_limits<std::uint64_t>::max());
     if (pFile == nullptr)
     {
         TraceFileNotOpened(this, strHeld);

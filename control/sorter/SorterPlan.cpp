@@ -362,6 +362,7 @@ void CGLQUVSorterController::BuildOrderPlan(const COrderInfo& order)
             p->SetIntParam("Suryou", TextToInt(strPieces));
             p->SetStringParam("KenpinKonpouKubun", "1");
             p->SetStringParam("MatomeCount", "1");
+            // Every sorter row carries its counter from the start, as a file row does.
             p->SetIntParam("Counter", 0);
             JoinChuteRow(p, strKey, m_strChuteMode);
             m_SorterRows.push_back(p);

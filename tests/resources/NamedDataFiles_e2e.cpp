@@ -146,6 +146,8 @@ struct SNamedFile
     bool bStopsRun; // the reader stops the run, as it does for a file that is not there
     // What the user sets on the opened model, for a file the model does not keep.
     std::function<void(CQoremuDoc&, const fs::path& file)> fnAfterOpen = {};
+    // Nothing is read from the file, only kept open: one of any size is taken without a trace.
+    bool bAnySize = false;
 };
 
 std::string NotSpecified(const std::string& strPath)
@@ -218,8 +220,17 @@ const SNamedFile s_aReaders[] = {
      ReadError, 20, false},
     {"master's schedule", BuildTobrelLine, "sched.txt", false, 16 * MiB + 1, NotFileOpen, ReadError,
      20, false},
-    {"master's held-shipping file", BuildTobrelLine, "held.txt", false, 16 * MiB + 1, NotFileOpen,
-     NotFileOpen, 20, false},
+    {"master's held-shipping file",
+     BuildTobrelLine,
+     "held.txt",
+     false,
+     16 * MiB + 1,
+     NotFileOpen,
+     NotFileOpen,
+     20,
+     false,
+     {},
+     true},
     // The shipping controller's retrievals: a name that is there but refused (a device, a pipe,
     // past the limit) is a read error; one that cannot be opened at all (a folder) is not
     // specified, as a missing one.
@@ -285,9 +296,12 @@ TEST(NamedDataFiles, ADeviceAPipeOrAFileTooLargeIsRefusedWithItsNameAndTheModelR
             const std::string strExpected = e == EHostile::TOO_LARGE
                                                 ? r.fnTooLarge(named.string())
                                                 : r.fnCannotOpen(named.string());
-            EXPECT_TRUE(Traced(doc.m_Traces, strExpected))
-                << "no trace \"" << strExpected << "\"; traced: "
-                << (doc.m_Traces.empty() ? std::string("nothing") : doc.m_Traces.front());
+            if (e == EHostile::TOO_LARGE && r.bAnySize)
+                EXPECT_FALSE(Traced(doc.m_Traces, strExpected)) << "a large file was refused";
+            else
+                EXPECT_TRUE(Traced(doc.m_Traces, strExpected))
+                    << "no trace \"" << strExpected << "\"; traced: "
+                    << (doc.m_Traces.empty() ? std::string("nothing") : doc.m_Traces.front());
             // The run went on past the refused file, or stopped at it as the reader stops
             // for a missing file.
             EXPECT_EQ(doc.IsRunning(), !r.bStopsRun);

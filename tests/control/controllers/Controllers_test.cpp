@@ -439,6 +439,27 @@ TEST_F(ControllerTest, EarliestAndLatestBatchesAndTheGreyMarker)
     EXPECT_FLOAT_EQ(idle.m_fColor1R, 0.25f);
 }
 
+// The held shipping file is only kept open, never read: a large one starts the family as a
+// small one does.
+TEST_F(ControllerTest, MasterStartsWithALargeHeldFile)
+{
+    CTestDocServices doc;
+    CGLMasterBatchController master;
+    master.m_pDocument = &doc;
+    CTestBatch single(1, 1);
+    master.AddNeighbour2("A", &single);
+    const std::string strSchedule = WriteFile("qoremu_sched6.txt", "A\t0:00:05\n");
+    master.SetBatchData(WriteFile("qoremu_list6.txt", strSchedule + "\n"));
+    const std::string strHeld = WriteFile("qoremu_hoten_large.txt", "");
+    std::filesystem::resize_file(strHeld, (std::uintmax_t{17} << 20)); // sparse: no disk used
+    master.SetHotenSyuko(strHeld);
+    EXPECT_TRUE(master.StartEmulation(&master));
+    EXPECT_EQ(single.m_strBatch, "A");
+    EXPECT_EQ(single.m_nSecond, 5);
+    std::filesystem::remove(strHeld);
+    SharedBatchData().Clear();
+}
+
 TEST_F(ControllerTest, MasterRecordKeepsItsLinkedElements)
 {
     CGLMasterBatchController master;
