@@ -636,7 +636,7 @@ int CGLShippingController::SendGenerationOrder()
     if (pCrane == nullptr)
         return 0;
     if (pCrane->GetJobQueue().size() > MAX_CRANE_QUEUE)
-        return 0; // the line stays ready and goes out once the crane has room
+        return 0; // the line waits for room: consumed here, its order would be lost untraced
     auto* pMessage = new CMessage;
     pMessage->SetIntParam("m_nCraneBankDestination", m_nLineBank);
     pMessage->SetIntParam("m_nCraneBayDestination", m_nLineBay);
