@@ -594,6 +594,13 @@ std::unique_ptr<CMemoryMenu> BuildConnectionMenu()
     };
     Add("Links", kLinks);
     Add("Control", kControl);
+    // The job managers' menu: their controllers, then the target devices they hand jobs to
+    // (captioned by the manager when shown).
+    CMemoryMenu& control = *pMenu->GetSubMenu(1);
+    control.AppendItem(0, "");
+    for (int n = 0; n < 8; ++n)
+        control.AppendItem(g_aTargetConnectCommands[n],
+                           qtext::Format("TargetDeviceConnect%d", n + 1));
     Add("JobRequest", kJobRequests);
     CMemoryMenu& targets = pMenu->AppendSubMenu("TargetDevice");
     for (int n = 0; n < 8; ++n)

@@ -1,5 +1,6 @@
 // Commands of the model view that act on the selected element: its context and connection
 // menus, the coordinate axes, the levelling of its end faces and the commands it runs itself.
+#include "control/jobs/GLJobManager.h"
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
@@ -75,7 +76,12 @@ CQoremuView::CommandHandler CQoremuView::FindElementCommand(unsigned nId)
         return [Only]
         {
             CGLElement* pOnly = Only();
-            if (pOnly != nullptr && pOnly->GetToolCategory() >= 0)
+            if (pOnly == nullptr || pOnly->GetToolCategory() < 0)
+                return;
+            // A job manager names its target devices in its own captions.
+            if (dynamic_cast<CGLJobManager*>(pOnly) != nullptr)
+                TrackConnectionMenu(kConnectionMenu, pOnly->GetToolCategory(), pOnly);
+            else
                 TrackElementMenu(pOnly->GetToolCategory(), kConnectionMenu, pOnly);
         };
     case 33682:

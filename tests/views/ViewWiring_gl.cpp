@@ -378,6 +378,38 @@ TEST_F(ViewWiring, AJobManagerTakesOnlyNamedConnectionsAndOffersTheControlMenu)
     EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetItemId(0), 33136u) << "ControlConnect1";
 }
 
+// The job manager's connection menu offers its eight target devices too; one it has given a
+// caption shows as "<caption>に接続", the others keep their names.
+TEST_F(ViewWiring, AJobManagersConnectionMenuNamesItsTargetDevicesByItsCaptions)
+{
+    auto* pManager = Add(new CGLJobManager);
+    pManager->m_strName = "JM";
+    pManager->SetAttribute("TargetDeviceConnect3", "包装台");
+    m_Doc.SelectElement(pManager);
+    CScopedMenuRecorder menus;
+    m_View.OnCommand(33709);
+    ASSERT_EQ(menus.GetTracked().size(), 1u);
+    const CMemoryMenu& menu = *menus.GetTracked()[0].m_pMenu;
+    const struct
+    {
+        unsigned nId;
+        const char* pszText;
+    } aCases[] = {{33143u, "TargetDeviceConnect1"},
+                  {33193u, "包装台に接続"},
+                  {33194u, "TargetDeviceConnect4"},
+                  {33600u, "TargetDeviceConnect8"}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nId);
+        int nAt = -1;
+        for (int i = 0; i < menu.GetItemCount(); ++i)
+            if (menu.GetItemId(i) == c.nId)
+                nAt = i;
+        ASSERT_GE(nAt, 0) << "offered";
+        EXPECT_EQ(menu.GetItemText(nAt), c.pszText);
+    }
+}
+
 TEST_F(ViewWiring, PowerControllersAndSensorsStayOutOfThePlainRangeOnly)
 {
     CNode* pNode = Add(new CNode);
