@@ -38,9 +38,10 @@ const char* const g_pszSpeedUnit2 = "0.1mm/分";
 const char* const g_pszSpeedUnit2Earlier = "mm/分";
 
 constexpr double METERS_PER_INCH = 0.0254;
-// The foot is 0.3048 m by definition: a foot of 30.5 cm would show every length in feet 0.07 %
-// off.
-constexpr double METERS_PER_FOOT = 0.3048;
+// A foot counts as 30.5 cm here, not 30.48: lengths that files and settings hold in feet were
+// written with that foot.
+constexpr double CENTIMETRES_PER_FOOT = 30.5;
+constexpr double FEET_PER_CENTIMETRE = 0.03278688524590164;
 
 // The wall clock in whole seconds since 1 January 1970 UTC, as the reseeding draws use it.
 long long NowSeconds()
@@ -70,7 +71,7 @@ double ConvertLengthToMeters(int nUnit, double dValue)
     case 3:
         return dValue * METERS_PER_INCH;
     case 4:
-        return dValue * METERS_PER_FOOT;
+        return dValue * CENTIMETRES_PER_FOOT * 0.01;
     default:
         return dValue;
     }
@@ -89,7 +90,7 @@ double ConvertMetersToLength(int nUnit, double dValue)
     case 3:
         return dValue / METERS_PER_INCH;
     case 4:
-        return dValue / METERS_PER_FOOT;
+        return dValue * 100.0 * FEET_PER_CENTIMETRE;
     default:
         return dValue;
     }

@@ -180,7 +180,7 @@ int CFloorPropertyPage1::PreviewStep(double dSpacing, const std::string& strUnit
     else if (strUnit == "inch")
         dMillimetres = dSpacing * 25.4;
     else if (strUnit == "feet")
-        dMillimetres = dSpacing * 300.48; // the preview's own foot, not the 304.8 mm of lengths
+        dMillimetres = dSpacing * 300.48; // the preview's own foot, not the 305 mm of lengths
     const double dPixels = dMillimetres * 25.0 * 0.001;
     if (!(dPixels >= 1.0))
         return 1;

@@ -121,8 +121,8 @@ TEST(CQoremuDocUnits, DisplayConversions)
         {1, 1.0, 100.0},
         {2, 1.5, 1.5},
         {3, 1.0, 39.37007874015748},
-        {4, 0.3048, 1.0}, // the international foot
-        {9, 2.0, 2.0},    // no such unit: unchanged
+        {4, 0.305, 1.0}, // a foot of 30.5 cm
+        {9, 2.0, 2.0},   // no such unit: unchanged
     };
     CQoremuDoc doc;
     for (const auto& c : aLengths)

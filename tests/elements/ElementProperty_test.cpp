@@ -129,7 +129,7 @@ TEST(CGLElementParamProperty, TextFormsOfEachType)
          "49.2126"},
         {"length in feet",
          [](CPropertyList& l) { AddLengthProperty(l, "Len", &E::GetLength, nullptr); }, 4,
-         "4.10105"},
+         "4.09836"},
         {"speed in m/min",
          [](CPropertyList& l) { AddSpeedProperty(l, "Sp", &E::GetSpeed, nullptr); }, 0, "30"},
         {"speed in mm/min",
@@ -219,7 +219,7 @@ TEST(CGLElementParamProperty, FromStringReadsEachTypeAndUnit)
         // no such unit: unchanged
         {"Speed", "2.5", "knots", 2.5f, [](E& x) { return x.GetSpeed(); }},
         {"Width", "1250", "mm", 1.25f, [](E& x) { return x.GetWidth(); }},
-        {"Width", "10", "feet", 3.048f, [](E& x) { return x.GetWidth(); }},
+        {"Width", "10", "feet", 3.05f, [](E& x) { return x.GetWidth(); }},
         {"Cycle", "2", "分", 120.0f, [](E& x) { return x.GetCycleTime(); }},
     };
     for (const auto& c : aNumbers)

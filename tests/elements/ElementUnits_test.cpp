@@ -25,7 +25,7 @@ TEST(ElementUnits, LengthSpeedAndTimeConversions)
         {"cm", ConvertLengthToMeters, ConvertMetersToLength, 1, 150.0, 1.5},
         {"m", ConvertLengthToMeters, ConvertMetersToLength, 2, 1.5, 1.5},
         {"inch", ConvertLengthToMeters, ConvertMetersToLength, 3, 1.0, 0.0254},
-        {"feet", ConvertLengthToMeters, ConvertMetersToLength, 4, 1.0, 0.3048}, // exact foot
+        {"feet", ConvertLengthToMeters, ConvertMetersToLength, 4, 1.0, 0.305}, // 30.5 cm
         {"length 9", ConvertLengthToMeters, ConvertMetersToLength, 9, 2.0, 2.0},
         {"m/min", ConvertSpeedToMetersPerSecond, ConvertMetersPerSecondToSpeed, 0, 60.0, 1.0},
         {"cm/min", ConvertSpeedToMetersPerSecond, ConvertMetersPerSecondToSpeed, 1, 6000.0, 1.0},
@@ -42,7 +42,8 @@ TEST(ElementUnits, LengthSpeedAndTimeConversions)
         EXPECT_NEAR(c.pfnTo(c.nUnit, c.dValue), c.dModel, 1e-12 * c.dValue);
         EXPECT_NEAR(c.pfnFrom(c.nUnit, c.dModel), c.dValue, 1e-9 * c.dValue);
     }
-    EXPECT_NEAR(ConvertMetersToLength(4, 0.3048), 1.0, 1e-12);
+    EXPECT_NEAR(ConvertMetersToLength(4, 0.305), 1.0, 1e-12);
+    EXPECT_NEAR(ConvertMetersToLength(4, 0.3048), 0.99934426, 1e-8) << "not the international foot";
 }
 
 TEST(ElementUnits, NamesAndIndexesRoundTripAndEverySpeedUnitHasItsOwnName)

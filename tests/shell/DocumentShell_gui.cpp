@@ -805,7 +805,7 @@ TEST(CUnitsDialog, FeetShowAFootAsOneAndCancelKeepsTheDocumentsUnits)
     EXPECT_EQ(pDoc->GetLengthUnit(), 4);
     EXPECT_EQ(pDoc->GetTimeUnit(), 1);
     EXPECT_EQ(pDoc->GetSpeedUnit(), nSpeed);
-    EXPECT_DOUBLE_EQ(pDoc->ToDisplayUnits(0.3048), 1.0);
+    EXPECT_DOUBLE_EQ(pDoc->ToDisplayUnits(0.305), 1.0);
     EXPECT_DOUBLE_EQ(pDoc->ToDisplayTime(120.0), 2.0);
 }
 
