@@ -68,6 +68,28 @@ private:
     std::atomic<bool> m_bHeld{false};
 };
 
+// The blocks of the boxes a thread deleted last, which the boxes it makes next take without the
+// lock: a run's step absorbs and makes some fifty boxes a sub-step, where the lock's exchange was
+// most of the cost of a box's storage. A kept block still counts as a box of its chunk, so a chunk
+// is given back only once the blocks kept of it are taken again or the thread ends: at most KEPT
+// blocks of a thread hold a chunk back.
+struct SKeptBlocks
+{
+    static constexpr std::size_t KEPT = 64;
+    void* apBlock[KEPT];
+    std::size_t n = 0;
+    // Set once the thread's blocks went back: a box deleted after (by a static's destructor as the
+    // program ends) goes back to its chunk at once.
+    bool bEnded = false;
+    ~SKeptBlocks();
+};
+
+SKeptBlocks& KeptBlocks()
+{
+    thread_local SKeptBlocks t_kept;
+    return t_kept;
+}
+
 class CBoxStorage
 {
 public:
@@ -76,6 +98,8 @@ public:
 
     void* Take()
     {
+        if (SKeptBlocks& kept = KeptBlocks(); kept.n > 0)
+            return kept.apBlock[--kept.n];
         std::lock_guard<CStorageLock> lock(m_Lock);
         if (m_pCurrent == nullptr || !m_pCurrent->HasRoom())
         {
@@ -95,12 +119,33 @@ public:
     // otherwise).
     const void* Next()
     {
+        if (const SKeptBlocks& kept = KeptBlocks(); kept.n > 0)
+            return kept.apBlock[kept.n - 1];
         std::lock_guard<CStorageLock> lock(m_Lock);
         return m_pCurrent != nullptr ? m_pCurrent->Next() : nullptr;
     }
     void Give(void* p)
     {
+        SKeptBlocks& kept = KeptBlocks();
+        if (kept.n < SKeptBlocks::KEPT && !kept.bEnded)
+        {
+            kept.apBlock[kept.n++] = p;
+            return;
+        }
         std::lock_guard<CStorageLock> lock(m_Lock);
+        GiveLocked(p);
+    }
+    // The blocks a thread kept go back to their chunks when it ends.
+    void GiveBack(SKeptBlocks& kept)
+    {
+        std::lock_guard<CStorageLock> lock(m_Lock);
+        while (kept.n > 0)
+            GiveLocked(kept.apBlock[--kept.n]);
+    }
+
+private:
+    void GiveLocked(void* p)
+    {
         SChunk* pChunk = SChunk::Of(p);
         pChunk->Give(p);
         // The next box takes the block freed last, so a full current chunk rarely makes Take
@@ -114,7 +159,6 @@ public:
         }
     }
 
-private:
     struct SBlock
     {
         SBlock* pNext;
@@ -197,6 +241,13 @@ CBoxStorage& BoxStorage()
 {
     static CBoxStorage* const s_pStorage = new CBoxStorage;
     return *s_pStorage;
+}
+
+SKeptBlocks::~SKeptBlocks()
+{
+    if (n > 0)
+        BoxStorage().GiveBack(*this);
+    bEnded = true;
 }
 
 // Pillow and second-solid forms travel as 1000 and 1001 in the element record.
