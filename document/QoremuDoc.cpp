@@ -1178,7 +1178,15 @@ CGLElement* CQoremuDoc::CreateLoadOfClass(const char* pszClass, const std::strin
     // class.
     thread_local const CRuntimeClass* s_pLastClass = nullptr;
     const CRuntimeClass* pClass = s_pLastClass;
-    if (pClass == nullptr || std::strcmp(pClass->m_lpszClassName, pszClass) != 0)
+    // A byte at a time: a class name is a few bytes, where the library's compare is a call.
+    const auto sameName = [](const char* a, const char* b)
+    {
+        for (; *a == *b; ++a, ++b)
+            if (*a == '\0')
+                return true;
+        return false;
+    };
+    if (pClass == nullptr || !sameName(pClass->m_lpszClassName, pszClass))
     {
         pClass = CRuntimeRegistry::Global().Find(pszClass);
         if (pClass == nullptr)
