@@ -39,19 +39,11 @@ enum : int
 };
 
 // Last names of deleted elements that loads may still name as their location, by address; kept
-// while any load lives. Never destroyed: elements may outlive static destruction. Made by the
-// first call; the pointer is null until then (initialised before any code runs).
-std::unordered_map<const CGLElement*, std::string>* g_pGoneHolderNames = nullptr;
+// while any load lives. Never destroyed: elements may outlive static destruction.
 std::unordered_map<const CGLElement*, std::string>& GoneHolderNames()
 {
-    static auto* const s_pNames = g_pGoneHolderNames =
-        new std::unordered_map<const CGLElement*, std::string>;
+    static auto* const s_pNames = new std::unordered_map<const CGLElement*, std::string>;
     return *s_pNames;
-}
-// Whether any name is kept, asked for every element made and every load deleted without a call.
-bool AnyGoneHolderName()
-{
-    return g_pGoneHolderNames != nullptr && !g_pGoneHolderNames->empty();
 }
 std::size_t g_nLiveLoads = 0;
 const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being destroyed
@@ -76,7 +68,7 @@ CBASEWork::~CBASEWork()
     for (const auto& [strName, pParam] : m_NamedParams)
         delete pParam;
     m_NamedParams.RemoveAll();
-    if (--g_nLiveLoads == 0 && AnyGoneHolderName())
+    if (--g_nLiveLoads == 0)
         GoneHolderNames().clear();
     g_pLoadGoing = this; // a load is never a holder: its element part keeps no name
 }
@@ -414,7 +406,7 @@ std::string CBASEWork::LocationText(int n) const
 
 void CBASEWork::OnElementMade(const CGLElement* pElement)
 {
-    if (AnyGoneHolderName())
+    if (!GoneHolderNames().empty())
         GoneHolderNames().erase(pElement);
 }
 
