@@ -69,20 +69,20 @@ private:
 };
 
 // The blocks of the boxes a thread deleted last, which the boxes it makes next take without the
-// lock: a run's step makes and absorbs hundreds of boxes, where the lock's exchange was most of
-// the cost of a box's storage. A thread that finds none kept takes a batch under one lock, and
-// one that keeps as many as it may gives the older half back under one. A kept block still counts
-// as a box of its chunk, so a chunk is given back only once the blocks kept of it are taken again
-// or the thread ends: at most KEPT blocks of a thread hold a chunk back.
+// lock: a run's step absorbs and makes hundreds of boxes at a time, where the lock's exchange was
+// most of the cost of a box's storage. A kept block still counts as a box of its chunk, so a chunk
+// is given back only once the blocks kept of it are taken again or given back: when the thread
+// ends, and when as many boxes again as are kept were deleted with no box made between (a model
+// emptied), so that what an emptied model held goes back as before.
 struct SKeptBlocks
 {
-    static constexpr std::size_t KEPT = 64;
-    static constexpr std::size_t BATCH = KEPT / 2;
-    void* apBlock[KEPT];
+    static constexpr std::size_t KEPT = 512;
     std::size_t n = 0;
+    std::size_t nPassed = 0; // boxes deleted past a full store since a box was last made
     // Set once the thread's blocks went back: a box deleted after (by a static's destructor as the
     // program ends) goes back to its chunk at once.
     bool bEnded = false;
+    void* apBlock[KEPT];
     ~SKeptBlocks();
 };
 
@@ -101,63 +101,10 @@ public:
     void* Take()
     {
         SKeptBlocks& kept = KeptBlocks();
+        kept.nPassed = 0;
         if (kept.n > 0)
             return kept.apBlock[--kept.n];
         std::lock_guard<CStorageLock> lock(m_Lock);
-        void* pFirst = TakeLocked();
-        if (pFirst == nullptr || kept.bEnded)
-            return pFirst;
-        // The batch comes from the chunk the first came from, mapping none: kept in reverse, so
-        // that the boxes made next take the blocks in the order the chunk gives them.
-        void* aBatch[SKeptBlocks::BATCH];
-        std::size_t nBatch = 0;
-        while (nBatch < SKeptBlocks::BATCH && m_pCurrent->HasRoom())
-            aBatch[nBatch++] = m_pCurrent->Take();
-        while (nBatch > 0)
-            kept.apBlock[kept.n++] = aBatch[--nBatch];
-        return pFirst;
-    }
-    // The block Take gives next, where it is known without looking through the chunks (null
-    // otherwise).
-    const void* Next()
-    {
-        if (const SKeptBlocks& kept = KeptBlocks(); kept.n > 0)
-            return kept.apBlock[kept.n - 1];
-        std::lock_guard<CStorageLock> lock(m_Lock);
-        return m_pCurrent != nullptr ? m_pCurrent->Next() : nullptr;
-    }
-    void Give(void* p)
-    {
-        SKeptBlocks& kept = KeptBlocks();
-        if (kept.bEnded)
-        {
-            std::lock_guard<CStorageLock> lock(m_Lock);
-            GiveLocked(p);
-            return;
-        }
-        if (kept.n == SKeptBlocks::KEPT)
-        {
-            {
-                std::lock_guard<CStorageLock> lock(m_Lock);
-                for (std::size_t i = 0; i < SKeptBlocks::BATCH; ++i)
-                    GiveLocked(kept.apBlock[i]);
-            }
-            std::copy(kept.apBlock + SKeptBlocks::BATCH, kept.apBlock + kept.n, kept.apBlock);
-            kept.n -= SKeptBlocks::BATCH;
-        }
-        kept.apBlock[kept.n++] = p;
-    }
-    // The blocks a thread kept go back to their chunks when it ends.
-    void GiveBack(SKeptBlocks& kept)
-    {
-        std::lock_guard<CStorageLock> lock(m_Lock);
-        while (kept.n > 0)
-            GiveLocked(kept.apBlock[--kept.n]);
-    }
-
-private:
-    void* TakeLocked()
-    {
         if (m_pCurrent == nullptr || !m_pCurrent->HasRoom())
         {
             m_pCurrent = nullptr;
@@ -172,6 +119,41 @@ private:
         }
         return m_pCurrent->Take();
     }
+    // The block Take gives next, where it is known without looking through the chunks (null
+    // otherwise).
+    const void* Next()
+    {
+        if (const SKeptBlocks& kept = KeptBlocks(); kept.n > 0)
+            return kept.apBlock[kept.n - 1];
+        std::lock_guard<CStorageLock> lock(m_Lock);
+        return m_pCurrent != nullptr ? m_pCurrent->Next() : nullptr;
+    }
+    void Give(void* p)
+    {
+        SKeptBlocks& kept = KeptBlocks();
+        if (kept.n < SKeptBlocks::KEPT && !kept.bEnded)
+        {
+            kept.apBlock[kept.n++] = p;
+            return;
+        }
+        std::lock_guard<CStorageLock> lock(m_Lock);
+        GiveLocked(p);
+        if (++kept.nPassed >= SKeptBlocks::KEPT)
+        {
+            kept.nPassed = 0;
+            while (kept.n > 0)
+                GiveLocked(kept.apBlock[--kept.n]);
+        }
+    }
+    // The blocks a thread kept go back to their chunks when it ends.
+    void GiveBack(SKeptBlocks& kept)
+    {
+        std::lock_guard<CStorageLock> lock(m_Lock);
+        while (kept.n > 0)
+            GiveLocked(kept.apBlock[--kept.n]);
+    }
+
+private:
     void GiveLocked(void* p)
     {
         SChunk* pChunk = SChunk::Of(p);
