@@ -68,30 +68,6 @@ private:
     std::atomic<bool> m_bHeld{false};
 };
 
-// The blocks of the boxes a thread deleted last, which the boxes it makes next take without the
-// lock: a run's step absorbs and makes hundreds of boxes at a time, where the lock's exchange was
-// most of the cost of a box's storage. A kept block still counts as a box of its chunk, so a chunk
-// is given back only once the blocks kept of it are taken again or given back: when the thread
-// ends, and when as many boxes again as are kept were deleted with no box made between (a model
-// emptied), so that what an emptied model held goes back as before.
-struct SKeptBlocks
-{
-    static constexpr std::size_t KEPT = 512;
-    std::size_t n = 0;
-    std::size_t nPassed = 0; // boxes deleted past a full store since a box was last made
-    // Set once the thread's blocks went back: a box deleted after (by a static's destructor as the
-    // program ends) goes back to its chunk at once.
-    bool bEnded = false;
-    void* apBlock[KEPT];
-    ~SKeptBlocks();
-};
-
-SKeptBlocks& KeptBlocks()
-{
-    thread_local SKeptBlocks t_kept;
-    return t_kept;
-}
-
 class CBoxStorage
 {
 public:
@@ -100,10 +76,6 @@ public:
 
     void* Take()
     {
-        SKeptBlocks& kept = KeptBlocks();
-        kept.nPassed = 0;
-        if (kept.n > 0)
-            return kept.apBlock[--kept.n];
         std::lock_guard<CStorageLock> lock(m_Lock);
         if (m_pCurrent == nullptr || !m_pCurrent->HasRoom())
         {
@@ -123,39 +95,12 @@ public:
     // otherwise).
     const void* Next()
     {
-        if (const SKeptBlocks& kept = KeptBlocks(); kept.n > 0)
-            return kept.apBlock[kept.n - 1];
         std::lock_guard<CStorageLock> lock(m_Lock);
         return m_pCurrent != nullptr ? m_pCurrent->Next() : nullptr;
     }
     void Give(void* p)
     {
-        SKeptBlocks& kept = KeptBlocks();
-        if (kept.n < SKeptBlocks::KEPT && !kept.bEnded)
-        {
-            kept.apBlock[kept.n++] = p;
-            return;
-        }
         std::lock_guard<CStorageLock> lock(m_Lock);
-        GiveLocked(p);
-        if (++kept.nPassed >= SKeptBlocks::KEPT)
-        {
-            kept.nPassed = 0;
-            while (kept.n > 0)
-                GiveLocked(kept.apBlock[--kept.n]);
-        }
-    }
-    // The blocks a thread kept go back to their chunks when it ends.
-    void GiveBack(SKeptBlocks& kept)
-    {
-        std::lock_guard<CStorageLock> lock(m_Lock);
-        while (kept.n > 0)
-            GiveLocked(kept.apBlock[--kept.n]);
-    }
-
-private:
-    void GiveLocked(void* p)
-    {
         SChunk* pChunk = SChunk::Of(p);
         pChunk->Give(p);
         // The next box takes the block freed last, so a full current chunk rarely makes Take
@@ -169,6 +114,7 @@ private:
         }
     }
 
+private:
     struct SBlock
     {
         SBlock* pNext;
@@ -251,13 +197,6 @@ CBoxStorage& BoxStorage()
 {
     static CBoxStorage* const s_pStorage = new CBoxStorage;
     return *s_pStorage;
-}
-
-SKeptBlocks::~SKeptBlocks()
-{
-    if (n > 0)
-        BoxStorage().GiveBack(*this);
-    bEnded = true;
 }
 
 // Pillow and second-solid forms travel as 1000 and 1001 in the element record.
