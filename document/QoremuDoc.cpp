@@ -1178,15 +1178,10 @@ CGLElement* CQoremuDoc::CreateLoadOfClass(const char* pszClass, const std::strin
     // class.
     thread_local const CRuntimeClass* s_pLastClass = nullptr;
     const CRuntimeClass* pClass = s_pLastClass;
-    // A byte at a time: a class name is a few bytes, where the library's compare is a call.
-    const auto sameName = [](const char* a, const char* b)
-    {
-        for (; *a == *b; ++a, ++b)
-            if (*a == '\0')
-                return true;
-        return false;
-    };
-    if (pClass == nullptr || !sameName(pClass->m_lpszClassName, pszClass))
+    // The makers pass the class's name as a literal, mostly the registry's own text: the same
+    // text is not compared again.
+    if (pClass == nullptr || (pClass->m_lpszClassName != pszClass &&
+                              std::strcmp(pClass->m_lpszClassName, pszClass) != 0))
     {
         pClass = CRuntimeRegistry::Global().Find(pszClass);
         if (pClass == nullptr)
