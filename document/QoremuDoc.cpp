@@ -1173,7 +1173,10 @@ CGLElement* CQoremuDoc::CreateLoadOfClass(const char* pszClass, const std::strin
     // class.
     thread_local const CRuntimeClass* s_pLastClass = nullptr;
     const CRuntimeClass* pClass = s_pLastClass;
-    if (pClass == nullptr || std::strcmp(pClass->m_lpszClassName, pszClass) != 0)
+    // The makers pass the class's name as a literal, mostly the registry's own text: the same
+    // text is not compared again.
+    if (pClass == nullptr || (pClass->m_lpszClassName != pszClass &&
+                              std::strcmp(pClass->m_lpszClassName, pszClass) != 0))
     {
         pClass = CRuntimeRegistry::Global().Find(pszClass);
         if (pClass == nullptr)

@@ -7,11 +7,14 @@
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
 #include "elements/FlowLinks.h"
+#include "platform/Archive.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -264,6 +267,52 @@ TEST(SourceToConveyorRun, AModelSavedWhileTheSourceWaitsRunsOnWithTheSameBoxes)
     EXPECT_NE(std::find(arrived.begin(), arrived.end(), strHeld), arrived.end());
     EXPECT_NE(copy.FindElement(strHeld), nullptr);
     copy.CloseDocument();
+}
+
+// Boxes made where absorbed ones were (their storage is taken again, on the step's thread) are
+// the boxes a fresh model makes: two runs of the same line, the second after the first made and
+// absorbed some hundred and fifty boxes, list the same elements in the same order under the same
+// names and numbers, and save the same bytes, at every tenth step of the way.
+TEST(SourceToConveyorRun, BoxesMadeWhereAbsorbedOnesWereAreThoseAFreshModelMakes)
+{
+    struct SSnapshot
+    {
+        std::vector<std::string> listed; // name and number, in list order
+        std::vector<std::uint8_t> saved;
+    };
+    auto run = []
+    {
+        // Both start at the same time of day: the model saves its clock.
+        CScopedTestClock clock;
+        std::vector<SSnapshot> aSnapshots;
+        SConveyorLine line(0.1);
+        line.pSource->SetInterval(0.5f);
+        line.pSink->SetInterval(0.5f);
+        for (int i = 1; i <= 1500; ++i) // 150 s
+        {
+            line.doc.SimulationStep();
+            if (i % 10 != 0)
+                continue;
+            SSnapshot snapshot;
+            for (CGLElement* p : line.doc.GetElements())
+                snapshot.listed.push_back(p->GetName() + "/" + std::to_string(p->m_nId));
+            CArchive out;
+            line.doc.WriteModel(out);
+            snapshot.saved = out.GetBuffer();
+            aSnapshots.push_back(std::move(snapshot));
+        }
+        EXPECT_GT(line.pSink->GetAcceptedCount(), 150);
+        return aSnapshots;
+    };
+    const std::vector<SSnapshot> first = run();
+    const std::vector<SSnapshot> second = run();
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(second[i].listed, first[i].listed);
+        EXPECT_TRUE(second[i].saved == first[i].saved);
+    }
 }
 
 // Every box is located at the holder it is at, by that holder's name: made at the source, on
