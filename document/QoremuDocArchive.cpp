@@ -1070,7 +1070,10 @@ void CQoremuDoc::FinishLoad(CArchive& ar, bool bComplete)
     PurgeList(m_AuxElementList, isLive);
     // An element that asked to be fixed up after the read may be among the unreachable ones.
     PurgeList(m_FixupList, isLive);
-    PurgeList(m_CameraArray, isLive);
+    // A camera's place is its number: one that is not in the model leaves its place empty.
+    for (CGLElement*& pCamera : m_CameraArray)
+        if (pCamera != nullptr && !isLive(pCamera))
+            pCamera = nullptr;
     for (CGLElement* p : m_AnchorList.ToVector())
         if (!isLive(p))
             m_AnchorList.Remove(p);

@@ -797,8 +797,15 @@ CMainFrame::CommandHandler CMainFrame::FindFrameCommand(unsigned nId)
     case ID_STOP_TCP_SERVER:
         return [this] { m_pKlvServer->Stop(); };
     case 33840:
-        // A fixed address, opened by the desktop's URL handler (no command line is built).
-        return [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(GetHomePageUrl()))); };
+        // The model's command; the menu without a model opens the same fixed address by the
+        // desktop's URL handler (no command line is built).
+        return [this]
+        {
+            if (CQoremuDoc* pDoc = GetActiveDocument())
+                pDoc->OnOpenHomePage();
+            else
+                QDesktopServices::openUrl(QUrl(QString::fromLatin1(GetHomePageUrl())));
+        };
     default:
         return {};
     }

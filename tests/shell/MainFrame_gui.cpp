@@ -19,6 +19,7 @@
 #include "shell/Text3DDialog.h"
 #include "shell/TimingDialogBar.h"
 #include "shell/ViewPointBar.h"
+#include "tests/support/ServerFrame.h"
 #include "tests/support/TestApplication.h"
 #include "views/qt/ModelGLWidget.h"
 
@@ -619,6 +620,26 @@ TEST(CMainFrame, BarCommandsWithoutTheirBarLeaveEveryBarAsItWas)
     EXPECT_EQ(frame.GetCommandState(59393).m_nCheck, 1);
     frame.OnCommand(59393);
     EXPECT_EQ(frame.GetCommandState(59393).m_nCheck, 0);
+}
+
+// The web-page command is the model's: the menu hands it to the active document, whose shell
+// opens the page.
+TEST(CMainFrame, TheWebPageCommandGoesToTheActiveDocument)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    struct CPageShell : CServerFrame
+    {
+        int m_nOpened = 0;
+        void OpenHomePage() override { ++m_nOpened; }
+    } shell; // outlives the program, whose document is told of it
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    CMainFrame* pFrame = ShowEmptyProgram(app);
+    ASSERT_NE(pFrame, nullptr);
+    app.GetDocuments()[0]->SetShell(&shell);
+    EXPECT_TRUE(pFrame->IsCommandRouted(33840));
+    EXPECT_TRUE(pFrame->OnCommand(33840));
+    EXPECT_EQ(shell.m_nOpened, 1);
 }
 
 TEST(CViewPointBar, ListsTheDocumentsViewSetsAndPickingOneBringsTheWindowsToItsCount)

@@ -355,6 +355,52 @@ TEST(GLCamera, AModelWithADamagedCameraNumberOpensWithTheCameraAtItsStoredPlace)
     EXPECT_EQ(nIndex, 1);
 }
 
+// A damaged file's element list may leave out a camera that its camera array names: the cameras
+// of the model keep the numbers they were saved with, and stepping through them finds each.
+TEST(GLCamera, AModelWhoseElementListLeavesOutACameraKeepsTheOtherCamerasNumbers)
+{
+    std::vector<std::uint8_t> aModel;
+    {
+        CQoremuDoc doc;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"), nullptr);
+        ASSERT_EQ(doc.GetCameraArray().size(), 3u);
+        CArchive out;
+        doc.WriteModel(out);
+        aModel = out.GetBuffer();
+    }
+    // The camera array holds the cameras' records and through them their gates', so the element
+    // list closing the file is its count and six back-references, a gate before its camera.
+    const std::size_t nTail = 2 + 6 * 2;
+    ASSERT_GT(aModel.size(), nTail);
+    const std::size_t nList = aModel.size() - nTail;
+    ASSERT_EQ(aModel[nList], 6);
+    ASSERT_EQ(aModel[nList + 1], 0);
+    // The second gate and its camera are left out.
+    std::vector<std::uint8_t> aDamaged(aModel.begin(), aModel.begin() + nList);
+    for (std::uint8_t b : {4, 0})
+        aDamaged.push_back(b);
+    for (std::size_t nEntry : {0, 1, 4, 5})
+        for (std::size_t k = 0; k < 2; ++k)
+            aDamaged.push_back(aModel[nList + 2 + 2 * nEntry + k]);
+
+    CQoremuDoc doc;
+    CArchive in(aDamaged);
+    ASSERT_TRUE(doc.ReadModel(in));
+    ASSERT_EQ(doc.GetElementCount(), 4u);
+    const CElementList& cameras = doc.GetCameraArray();
+    ASSERT_EQ(cameras.size(), 3u);
+    EXPECT_EQ(cameras[1], nullptr);
+    auto* pThird = dynamic_cast<CGLCamera*>(cameras[2]);
+    ASSERT_NE(pThird, nullptr);
+    EXPECT_EQ(pThird->GetCameraNo(), 3);
+    int nIndex = 0;
+    EXPECT_EQ(doc.FindNextCamera(2, nIndex), pThird);
+    EXPECT_EQ(nIndex, 3);
+    EXPECT_EQ(doc.FindNextCamera(4, nIndex), cameras[0]);
+    EXPECT_EQ(nIndex, 1);
+}
+
 TEST(GLCamera, ItsFourNumericParametersAnswerTheElementsAccessByIndexAndItsSizeUndo)
 {
     CQoremuDoc doc;
