@@ -125,6 +125,8 @@ void AddWorkerToSelectedManager(CQoremuDoc& doc)
 
 std::string ConnectionInfoText(const CElementList& elements)
 {
+    // An empty line between two blocks only, even when other elements follow the last manager:
+    // the window's export and the document's own save of the blocks write one and the same text.
     std::string strText;
     bool bFirst = true;
     for (CGLElement* p : elements)
