@@ -119,7 +119,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLConveyer", 27},
         {"CGLBox", 6},
         {"CGLPallet", 25},
-        {"CGLPartSource", 13},
+        // (CGLPartSource writes 12 and reads up to 13, the record of a source holding a box: its
+        // own test shows the refusal.)
         // (CGLPalletSource writes 27 at rest and reads up to 28, the record of a source holding
         // a pallet: its own test shows the refusal.)
         {"CGLPartSink", 4},
