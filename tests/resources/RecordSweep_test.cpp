@@ -182,7 +182,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLDePalletizingStation", 10},
         {"CGLDePalletizingStation2", 3},
         // the transfer sections at the ends of lines
-        {"CGLInputSection", 13},
+        // (CGLInputSection writes 12 and reads up to 13, the record of a section whose load has
+        // begun its wait: its own tests show the refusal.)
         {"CGLOutputSection", 11},
         {"CGLPartStore", 4},
         // customer loads
