@@ -184,7 +184,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // the transfer sections at the ends of lines
         // (CGLInputSection writes 12 and reads up to 13, the record of a section whose load has
         // begun its wait: its own tests show the refusal.)
-        {"CGLOutputSection", 11},
+        // (CGLOutputSection writes 10 and reads up to 11, the record of a section whose load has
+        // begun its wait: its own tests show the refusal.)
         {"CGLPartStore", 4},
         // customer loads
         // (CTobrelBox, CTobrelDummyBox and CTobrelMultiPallet never look at their version word.)

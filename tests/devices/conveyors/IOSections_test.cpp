@@ -654,6 +654,43 @@ TEST(CGLOutputSection, ASectionSavedHalfwayThroughItsCycleHandsOnAtTheSameStepWh
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
 }
 
+// A section is saved as the installed program's version 10 record; only one whose held load has
+// begun its wait adds the time waited (version 11). The version word comes right before the
+// section's speed (2.0).
+TEST(CGLOutputSection, SavedAsVersion10UnlessItsLoadHasBegunItsWait)
+{
+    auto versionAt = [](const std::vector<std::uint8_t>& bytes, std::int32_t nVersion)
+    {
+        std::uint8_t aWords[8] = {};
+        const float fSpeed = 2.0f;
+        std::memcpy(aWords, &nVersion, 4);
+        std::memcpy(aWords + 4, &fSpeed, 4);
+        return static_cast<std::size_t>(
+            std::search(bytes.begin(), bytes.end(), aWords, aWords + 8) - bytes.begin());
+    };
+    COutputLine line;
+    const std::vector<std::uint8_t> aRest = StoreAlone(*line.pSection);
+    EXPECT_LT(versionAt(aRest, 10), aRest.size());
+    EXPECT_EQ(versionAt(aRest, 11), aRest.size());
+    CGLOutputSection rest;
+    EXPECT_EQ(LoadRecord(rest, aRest), 0u);
+    EXPECT_FLOAT_EQ(rest.GetElapsedTime(), 0.0f);
+
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+    line.model.Step(7);
+    ASSERT_GT(line.pSection->GetElapsedTime(), 0.5f);
+    const std::vector<std::uint8_t> aWaiting = StoreAlone(*line.pSection);
+    EXPECT_LT(versionAt(aWaiting, 11), aWaiting.size());
+    CGLOutputSection waiting;
+    EXPECT_EQ(LoadRecord(waiting, aWaiting), 0u);
+    EXPECT_FLOAT_EQ(waiting.GetElapsedTime(), line.pSection->GetElapsedTime());
+    // A record newer than the one that adds the wait is refused.
+    CArchive v12;
+    StartRecord(v12, 12);
+    CGLOutputSection newer;
+    EXPECT_THROW(LoadRecord(newer, v12.GetBuffer()), CArchiveException);
+}
+
 TEST(CGLOutputSection, WithoutANextElementItKeepsItsLoad)
 {
     COutputLine line;
