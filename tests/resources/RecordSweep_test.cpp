@@ -177,7 +177,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // the two-carriage crane
         {"CGLMultiCrane", 13},
         // palletizing and depalletizing stations, the part store
-        {"CGLPalletizingStation", 8},
+        // (CGLPalletizingStation writes 7 and reads up to 8, the record of a station with a
+        // pallet on its deck: its own test shows the refusal.)
         {"CGLPalletizingStation2", 4},
         {"CGLDePalletizingStation", 10},
         {"CGLDePalletizingStation2", 3},
