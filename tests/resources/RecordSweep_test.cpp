@@ -131,7 +131,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CDXFDataEntry", 4},
         // (CDXFFileEntry is its version word alone from version 2 on and reads any later word
         // alike: the model-archive test shows it.)
-        {"CMessage", 3},
+        // (CMessage writes 2 and reads up to 3, the record of a message of more than one
+        // condition group: its own test shows it.)
         // (CTimer reads any word from 2 up as its current layout: its own and the sensor's
         // tests show it.)
         // (CRoundRobinList reads any word from 2 up as its current layout: its own test shows
