@@ -13,10 +13,12 @@ namespace
 {
 enum : int
 {
-    MESSAGE_V1 = 1,            // names, parameters, watched names, one condition group
-    MESSAGE_V2_ATTACHED = 2,   // + attached objects
-    MESSAGE_V3_ALL_GROUPS = 3, // every condition group is stored (v2 kept only the first)
-    MESSAGE_VERSION = MESSAGE_V3_ALL_GROUPS,
+    MESSAGE_V1 = 1,          // names, parameters, watched names, one condition group
+    MESSAGE_V2_ATTACHED = 2, // + attached objects
+    MESSAGE_VERSION = MESSAGE_V2_ATTACHED,
+    // Every condition group is stored (v2 kept only the first): written only by a message of
+    // more than one group, so that every other record is version 2.
+    MESSAGE_V3_ALL_GROUPS = 3,
 };
 
 // Least bytes on disk: a text is at least its length byte; an object reference its tag word;
@@ -509,7 +511,10 @@ void CMessage::Serialize(CArchive& ar)
 {
     // Words up to 2 differ only in the attached objects; 3 is this program's own word for a
     // record of every group, so a word above it names a layout not known here and is refused.
-    const int nVer = ar.SerializeVersion(MESSAGE_VERSION, "CMessage");
+    // Of one group or none, versions 2 and 3 are the same bytes.
+    const int nVer =
+        ar.SerializeVersion(m_Conditions.GetCount() > 1 ? MESSAGE_V3_ALL_GROUPS : MESSAGE_VERSION,
+                            MESSAGE_V3_ALL_GROUPS, "CMessage");
     ar.Field(m_nReserved2);
     ar.Field(m_nReserved3);
     ar.Field(m_nReserved4);

@@ -39,8 +39,10 @@ enum : int
     INPUT_V10_DECK = 10,       // + deck form
     INPUT_V11_NO_DIRECT = 11,  // + no direct hand-over switch
     INPUT_V12_GROUP_NAME = 12, // + group name for vehicle controllers
-    INPUT_V13_ELAPSED = 13,    // + the time waited for the parent
-    INPUT_VERSION = INPUT_V13_ELAPSED,
+    INPUT_VERSION = INPUT_V12_GROUP_NAME,
+    // + the time waited for the parent: written only by a section whose wait has begun, so that
+    // every other record is version 12.
+    INPUT_V13_ELAPSED = 13,
 };
 const char* const SECTION = "InputSection";
 
@@ -533,7 +535,8 @@ void CGLInputSection::Serialize(CArchive& ar)
 {
     m_bOwnArchive = 1;
     CInOutputSectionCommon::Serialize(ar);
-    const int nVer = ar.SerializeVersion(INPUT_VERSION, "CGLInputSection");
+    const int nVer = ar.SerializeVersion(m_fElapsedTime != 0.0f ? INPUT_V13_ELAPSED : INPUT_VERSION,
+                                         INPUT_V13_ELAPSED, "CGLInputSection");
     ar.Field(m_fSpeed);
     if (!ar.IsStoring() && nVer < INPUT_V5_ACTION)
         ar.Field<std::int32_t>(m_nForm);

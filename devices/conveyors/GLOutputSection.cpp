@@ -42,8 +42,10 @@ enum : int
     OUTPUT_V8_GROUP = 8,        // + job-request group
     OUTPUT_V9_DECK = 9,         // + deck form
     OUTPUT_V10_GROUP_NAME = 10, // + group name for vehicle controllers
-    OUTPUT_V11_ELAPSED = 11,    // + the time the held load has waited
-    OUTPUT_VERSION = OUTPUT_V11_ELAPSED,
+    OUTPUT_VERSION = OUTPUT_V10_GROUP_NAME,
+    // + the time the held load has waited: written only by a section whose load has begun its
+    // wait, so that every other record is version 10.
+    OUTPUT_V11_ELAPSED = 11,
 };
 const char* const OUTPUT_SECTION_SECTION = "OutputSection";
 constexpr double kOutputSectionDegToRad = 3.14159265358979323846 / 180.0;
@@ -406,7 +408,9 @@ void CGLOutputSection::Serialize(CArchive& ar)
 {
     m_bOwnArchive = 1;
     CInOutputSectionCommon::Serialize(ar);
-    const int nVer = ar.SerializeVersion(OUTPUT_VERSION, "CGLOutputSection");
+    const int nVer =
+        ar.SerializeVersion(m_fElapsedTime != 0.0f ? OUTPUT_V11_ELAPSED : OUTPUT_VERSION,
+                            OUTPUT_V11_ELAPSED, "CGLOutputSection");
     ar.Field(m_fSectionSpeed);
     if (!ar.IsStoring() && nVer < OUTPUT_V7_MECHANISM)
         ar.Field<std::int32_t>(m_nForm);

@@ -27,7 +27,10 @@ enum : int
     BERTH_V4_SHIWAKE = 4,
     BERTH_V5_HOLD = 5,
     BERTH_V6_MARKERS = 6,
-    BERTH_VERSION = 7, // with the state of a run in progress
+    BERTH_VERSION = BERTH_V6_MARKERS,
+    // + the state of a run in progress: written only by a berth that holds one, so that every
+    // other record is version 6.
+    BERTH_V7_RUN_STATE = 7,
 };
 
 // Undo places of the kept markers (the element base uses kinds 0 to 5); index 1: held.
@@ -708,7 +711,11 @@ void CGLTruckBerthPalDepalSectionConveyer::DrawExtra(CQoremuView* pView) const
 void CGLTruckBerthPalDepalSectionConveyer::Serialize(CArchive& ar)
 {
     CGLPalDepalSectionConveyer::Serialize(ar);
-    const int nVer = ar.SerializeVersion(BERTH_VERSION, "CGLTruckBerthPalDepalSectionConveyer");
+    const bool bRunState = m_nBerthFlags != 0 || m_nBerthMode != 1 || m_bExitRequest != 0 ||
+                           m_pParkedPallet != nullptr;
+    const int nVer =
+        ar.SerializeVersion(bRunState ? BERTH_V7_RUN_STATE : BERTH_VERSION, BERTH_V7_RUN_STATE,
+                            "CGLTruckBerthPalDepalSectionConveyer");
     m_nBerthVersion = BERTH_VERSION;
     const bool bStoring = ar.IsStoring();
     if (bStoring || nVer >= BERTH_V2_NUMBER)
@@ -747,7 +754,7 @@ void CGLTruckBerthPalDepalSectionConveyer::Serialize(CArchive& ar)
         m_pPalletizingMarker = m_pDepalletizingMarker = nullptr;
         KeepHeldMarker(); // the held marker was the form's
     }
-    if (bStoring || nVer >= BERTH_VERSION)
+    if (nVer >= BERTH_V7_RUN_STATE)
     {
         // The state of a run in progress, so that a parked pallet is not lost with the file.
         ar.Field(m_nBerthFlags);

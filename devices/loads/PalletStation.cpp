@@ -153,11 +153,13 @@ void CGLPalletStation::SelectSectionsForDeletion(bool bTheirLoads)
 }
 
 int CGLPalletStation::SerializeStationVersion(CArchive& ar, int nCurrent, int nFirst,
-                                              const char* pszRecord)
+                                              const char* pszRecord, int nNewest)
 {
-    const int nVer = ar.SerializeVersion(nCurrent, pszRecord);
+    if (nNewest == 0)
+        nNewest = nCurrent;
+    const int nVer = ar.SerializeVersion(nCurrent, nNewest, pszRecord);
     if (nVer < nFirst)
-        CArchive::CheckVersion(nCurrent + 1, nCurrent, pszRecord);
+        CArchive::CheckVersion(nNewest + 1, nNewest, pszRecord);
     return nVer;
 }
 

@@ -94,9 +94,10 @@ protected:
     bool RunHeadToDeckEnd(CGLElement* pHead, float fStep);
     // A load run past its hold position is put back there and marked held.
     static void StopAtHoldPosition(CGLElement* pLoad, float fHold);
-    // The version word of a station's record, refused below nFirst or above nCurrent.
+    // The version word of a station's record, refused below nFirst or above nNewest (nCurrent
+    // when 0): storing writes nCurrent.
     static int SerializeStationVersion(CArchive& ar, int nCurrent, int nFirst,
-                                       const char* pszRecord);
+                                       const char* pszRecord, int nNewest = 0);
     // The station's two section references as its record holds them.
     void SerializeSections(CArchive& ar);
     // Starts drawing the station in its placement, for the caller's glPopMatrix: true when its

@@ -28,14 +28,16 @@ namespace
 enum : int
 {
     PAL_V1 = 1,
-    PAL_V2_ROTATION = 2,          // + input rotation and its angle
-    PAL_V3_OPTIONS = 3,           // + two option words
-    PAL_V4_NO_FORM = 4,           // the base Form no longer follows the sections
-    PAL_V5_DECK = 5,              // + deck style and a third option word
-    PAL_V6_WAIT = 6,              // + wait-timeout request, wait time and timer
-    PAL_V7_BATCH_MARK = 7,        // + batch-mark mode
-    PAL_V8_SAVED_DESTINATION = 8, // + the destination of the pallet being built
-    PAL_VERSION = PAL_V8_SAVED_DESTINATION,
+    PAL_V2_ROTATION = 2,   // + input rotation and its angle
+    PAL_V3_OPTIONS = 3,    // + two option words
+    PAL_V4_NO_FORM = 4,    // the base Form no longer follows the sections
+    PAL_V5_DECK = 5,       // + deck style and a third option word
+    PAL_V6_WAIT = 6,       // + wait-timeout request, wait time and timer
+    PAL_V7_BATCH_MARK = 7, // + batch-mark mode
+    PAL_VERSION = PAL_V7_BATCH_MARK,
+    // + the destination of the pallet being built: written only by a station that has one on
+    // its deck, so that every other record is version 7.
+    PAL_V8_SAVED_DESTINATION = 8,
 };
 } // namespace
 
@@ -369,7 +371,11 @@ void CGLPalletizingStation::Serialize(CArchive& ar)
 {
     const auto& aRows = PalletizingStationFields::kRows;
     CGLElement::Serialize(ar);
-    const int nVer = SerializeStationVersion(ar, PAL_VERSION, PAL_V1, "CGLPalletizingStation");
+    // Once the deck is empty the kept destination is never used again: the next pallet sets it.
+    const bool bDestination = !m_WorkList.empty() && !m_strSavedDestination.empty();
+    const int nVer =
+        SerializeStationVersion(ar, bDestination ? PAL_V8_SAVED_DESTINATION : PAL_VERSION, PAL_V1,
+                                "CGLPalletizingStation", PAL_V8_SAVED_DESTINATION);
     SerializeFieldRun(ar, nVer, *this, aRows, PAL_RUN_SPEED);
     SerializeSections(ar);
     ar.FieldIn<std::int32_t>(nVer, PAL_V1, PAL_V4_NO_FORM, m_nForm);

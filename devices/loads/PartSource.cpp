@@ -40,9 +40,10 @@ enum : int
     SOURCE_V10_ALPHA = 10,    // + box transparency
     SOURCE_V11_PATHS = 11,    // file names stored as paths
     SOURCE_V12_TABLES = 12,   // + the loaded tables
-    // + the box made and waiting for room: a model saved while the way is blocked keeps it
+    SOURCE_VERSION = SOURCE_V12_TABLES,
+    // + the box made and waiting for room: written only by a source that holds one, so that a
+    // model saved while the way is blocked keeps it and every other record is version 12.
     SOURCE_V13_HELD_BOX = 13,
-    SOURCE_VERSION = SOURCE_V13_HELD_BOX,
 };
 const char* const PART_SOURCE_SECTION = "PartSource";
 constexpr double kPartSourceDegToRad = 3.14159265358979323846 / 180.0;
@@ -237,7 +238,8 @@ void CGLPartSource::Serialize(CArchive& ar)
     if (bStoring)
         m_nPartSourceForm = PartSourceFormToStored(nForm);
     CGLElement::Serialize(ar);
-    const int v = ar.SerializeVersion(SOURCE_VERSION, "CGLPartSource");
+    const int v = ar.SerializeVersion(m_pHeldBox != nullptr ? SOURCE_V13_HELD_BOX : SOURCE_VERSION,
+                                      SOURCE_V13_HELD_BOX, "CGLPartSource");
     try
     {
         ar.Field<std::int32_t>(m_nReserved);

@@ -19,7 +19,7 @@ public:
     CGLDanDumi();
     ~CGLDanDumi() override;
 
-    static constexpr int DANDUMI_VERSION = 6;
+    static constexpr int DANDUMI_VERSION = 5;
     // Largest stack a record may ask for; beyond it the record is damaged.
     static constexpr int MAX_STACK_COUNT = 1000;
 

@@ -21,8 +21,11 @@ enum : int
     DANDUMI_V3_TIMER = 3,
     DANDUMI_V4_ARM = 4,
     DANDUMI_V5_STATE = 5,
+    // + the stack being taken apart: written only by a device that holds one, so that every
+    // other record is version 5.
     DANDUMI_V6_PENDING = 6,
 };
+static_assert(CGLDanDumi::DANDUMI_VERSION == DANDUMI_V5_STATE);
 
 void DanDumiArchiveSetDrawColor(float r, float g, float b)
 {
@@ -44,7 +47,9 @@ void CGLDanDumi::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStore = ar.IsStoring();
-    const int nVer = ar.SerializeVersion(DANDUMI_VERSION, "CGLDanDumi");
+    const int nVer =
+        ar.SerializeVersion(m_pPendingStack != nullptr ? DANDUMI_V6_PENDING : DANDUMI_VERSION,
+                            DANDUMI_V6_PENDING, "CGLDanDumi");
     if (!bStore && nVer < DANDUMI_V1)
         throw CArchiveException(CArchiveException::generic,
                                 "CGLDanDumi " + m_strName + ": record version " +

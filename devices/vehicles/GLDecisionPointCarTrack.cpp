@@ -32,9 +32,10 @@ enum : int
 {
     DECISION_V1 = 1,
     DECISION_V2 = 2, // the old block went away; the arc lengths are kept
-    DECISION_V3_BRANCH_CARS =
-        3, // + the cars of the branch lane, lost before (the element keeps lanes 0, 2)
-    DECISION_VERSION = DECISION_V3_BRANCH_CARS,
+    DECISION_VERSION = DECISION_V2,
+    // + the cars of the branch lane, lost before (the element keeps lanes 0, 2): written only
+    // by a piece with a car there, so that every other record is version 2.
+    DECISION_V3_BRANCH_CARS = 3,
 };
 constexpr int kBranchStateBase = 6; // branch states are archived as 6 to 11
 
@@ -507,7 +508,9 @@ void CGLDecisionPointCarTrack::OnElementDeleted(CGLElement* pGone)
 void CGLDecisionPointCarTrack::Serialize(CArchive& ar)
 {
     CGLCarTrackBase::Serialize(ar);
-    const int nVer = ar.SerializeVersion(DECISION_VERSION, "CGLDecisionPointCarTrack");
+    const int nVer =
+        ar.SerializeVersion(m_Lane1.empty() ? DECISION_VERSION : DECISION_V3_BRANCH_CARS,
+                            DECISION_V3_BRANCH_CARS, "CGLDecisionPointCarTrack");
     ar.Field<std::int32_t>(m_nBranchCarCount);
     std::int32_t nLaneState = m_pState->m_nStateNumber;
     std::int32_t nBranchState = m_pBranchState->m_nStateNumber + kBranchStateBase;

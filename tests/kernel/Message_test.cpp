@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -254,6 +255,65 @@ TEST(CMessage, ArchiveKeepsEveryConditionGroup)
     CMessage again;
     EXPECT_EQ(again.FromText(pRead->ToText()), 1);
     EXPECT_EQ(again.ToText(), pRead->ToText());
+}
+
+// A message is written as the installed program's version 2 record, which holds one condition
+// group; only a message of more groups writes version 3, which holds them all.
+TEST(CMessage, WrittenAsVersion2UnlessItHasMoreThanOneConditionGroup)
+{
+    // The record's version word follows its class name.
+    const auto versionWord = [](const CMessage& msg)
+    {
+        CArchive out;
+        out.WriteObject(&msg);
+        const std::vector<std::uint8_t>& bytes = out.GetBuffer();
+        const std::string strName = "CMessage";
+        const auto it = std::search(bytes.begin(), bytes.end(), strName.begin(), strName.end());
+        std::int32_t n = -1;
+        if (it != bytes.end() && bytes.end() - it >= 12)
+            std::memcpy(&n, &it[8], 4);
+        return n;
+    };
+    CMessage msg;
+    msg.SetCommand("SetReportEvent");
+    msg.SetIntParam("Count", 0);
+    EXPECT_EQ(versionWord(msg), 2);
+    msg.AddIntReportCondition("Count", ">=", 5);
+    msg.AddIntReportCondition("Count", "<", 9);
+    EXPECT_EQ(versionWord(msg), 2);
+    auto pOne = RoundTrip(msg);
+    ASSERT_TRUE(pOne);
+    EXPECT_EQ(AllConditions(*pOne).size(), 2u);
+
+    msg.AddIntReportCondition("Power", "==", 1);
+    EXPECT_EQ(versionWord(msg), 3);
+    auto pTwo = RoundTrip(msg);
+    ASSERT_TRUE(pTwo);
+    const Pairs read = AllConditions(*pTwo);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[2].first, "Power");
+
+    // A record newer than the one of every group is refused, naming both versions.
+    CArchive out;
+    out.WriteObject(&msg);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    const std::string strName = "CMessage";
+    const auto it = std::search(bytes.begin(), bytes.end(), strName.begin(), strName.end());
+    ASSERT_NE(it, bytes.end());
+    it[8] = 4;
+    CArchive in(bytes);
+    try
+    {
+        delete in.ReadObject(RUNTIME_CLASS(CMessage));
+        ADD_FAILURE() << "a version 4 record was read";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find(
+                      "a CMessage record of version 4; this program reads up to version 3."),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(CMessage, ReadConditionWatchesTheParameterOfItsName)

@@ -119,7 +119,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLConveyer", 27},
         {"CGLBox", 6},
         {"CGLPallet", 25},
-        {"CGLPartSource", 13},
+        // (CGLPartSource writes 12 and reads up to 13, the record of a source holding a box: its
+        // own test shows the refusal.)
         // (CGLPalletSource writes 27 at rest and reads up to 28, the record of a source holding
         // a pallet: its own test shows the refusal.)
         {"CGLPartSink", 4},
@@ -130,7 +131,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CDXFDataEntry", 4},
         // (CDXFFileEntry is its version word alone from version 2 on and reads any later word
         // alike: the model-archive test shows it.)
-        {"CMessage", 3},
+        // (CMessage writes 2 and reads up to 3, the record of a message of more than one
+        // condition group: its own test shows it.)
         // (CTimer reads any word from 2 up as its current layout: its own and the sensor's
         // tests show it.)
         // (CRoundRobinList reads any word from 2 up as its current layout: its own test shows
@@ -169,19 +171,23 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         // lane storage
         {"CGLFlowRack", 6},
         {"CGLStockOfFlowRack", 4},
-        {"CGLDanDumi", 6},
+        // (CGLDanDumi writes 5 and reads up to 6, the record of a device holding the stack it
+        // takes apart: its own test shows the refusal.)
         {"CGLDandumiStock", 5},
         {"CGLDandumiVirtualRack", 4},
         // the two-carriage crane
         {"CGLMultiCrane", 13},
         // palletizing and depalletizing stations, the part store
-        {"CGLPalletizingStation", 8},
+        // (CGLPalletizingStation writes 7 and reads up to 8, the record of a station with a
+        // pallet on its deck: its own test shows the refusal.)
         {"CGLPalletizingStation2", 4},
         {"CGLDePalletizingStation", 10},
         {"CGLDePalletizingStation2", 3},
         // the transfer sections at the ends of lines
-        {"CGLInputSection", 13},
-        {"CGLOutputSection", 11},
+        // (CGLInputSection writes 12 and reads up to 13, the record of a section whose load has
+        // begun its wait: its own tests show the refusal.)
+        // (CGLOutputSection writes 10 and reads up to 11, the record of a section whose load has
+        // begun its wait: its own tests show the refusal.)
         {"CGLPartStore", 4},
         // customer loads
         // (CTobrelBox, CTobrelDummyBox and CTobrelMultiPallet never look at their version word.)

@@ -8,6 +8,9 @@
 #include "platform/Archive.h"
 #include "tests/support/NameLists.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -329,6 +332,39 @@ TEST(CGLInputSection, ASectionSavedHalfwayThroughItsCycleHandsOverAtTheSameStepW
     EXPECT_EQ(line.pParent->m_Taken.size(), 1u);
 }
 
+// A section is saved as the installed program's version 12 record; only one whose held load has
+// begun its wait adds the time waited (version 13). The version word comes right before the
+// section's speed (2.0).
+TEST(CGLInputSection, SavedAsVersion12UnlessItsLoadHasBegunItsWait)
+{
+    auto versionAt = [](const std::vector<std::uint8_t>& bytes, std::int32_t nVersion)
+    {
+        std::uint8_t aWords[8] = {};
+        const float fSpeed = 2.0f;
+        std::memcpy(aWords, &nVersion, 4);
+        std::memcpy(aWords + 4, &fSpeed, 4);
+        return static_cast<std::size_t>(
+            std::search(bytes.begin(), bytes.end(), aWords, aWords + 8) - bytes.begin());
+    };
+    CInputLine line;
+    const std::vector<std::uint8_t> aRest = StoreAlone(*line.pSection);
+    EXPECT_LT(versionAt(aRest, 12), aRest.size());
+    EXPECT_EQ(versionAt(aRest, 13), aRest.size());
+    CGLInputSection rest;
+    EXPECT_EQ(LoadRecord(rest, aRest), 0u);
+    EXPECT_FLOAT_EQ(rest.GetElapsedTime(), 0.0f);
+
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+    line.HeadHere();
+    line.model.Step(7);
+    ASSERT_GT(line.pSection->GetElapsedTime(), 0.5f);
+    const std::vector<std::uint8_t> aWaiting = StoreAlone(*line.pSection);
+    EXPECT_LT(versionAt(aWaiting, 13), aWaiting.size());
+    CGLInputSection waiting;
+    EXPECT_EQ(LoadRecord(waiting, aWaiting), 0u);
+    EXPECT_FLOAT_EQ(waiting.GetElapsedTime(), line.pSection->GetElapsedTime());
+}
+
 TEST(CGLInputSection, WithoutAParentItTakesLoadsAndHandsNothingOn)
 {
     CInputLine line(0, false);
@@ -616,6 +652,43 @@ TEST(CGLOutputSection, ASectionSavedHalfwayThroughItsCycleHandsOnAtTheSameStepWh
         ASSERT_EQ(copy.pSink->m_Arrived.size(), line.pSink->m_Arrived.size()) << "step " << i;
     }
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+}
+
+// A section is saved as the installed program's version 10 record; only one whose held load has
+// begun its wait adds the time waited (version 11). The version word comes right before the
+// section's speed (2.0).
+TEST(CGLOutputSection, SavedAsVersion10UnlessItsLoadHasBegunItsWait)
+{
+    auto versionAt = [](const std::vector<std::uint8_t>& bytes, std::int32_t nVersion)
+    {
+        std::uint8_t aWords[8] = {};
+        const float fSpeed = 2.0f;
+        std::memcpy(aWords, &nVersion, 4);
+        std::memcpy(aWords + 4, &fSpeed, 4);
+        return static_cast<std::size_t>(
+            std::search(bytes.begin(), bytes.end(), aWords, aWords + 8) - bytes.begin());
+    };
+    COutputLine line;
+    const std::vector<std::uint8_t> aRest = StoreAlone(*line.pSection);
+    EXPECT_LT(versionAt(aRest, 10), aRest.size());
+    EXPECT_EQ(versionAt(aRest, 11), aRest.size());
+    CGLOutputSection rest;
+    EXPECT_EQ(LoadRecord(rest, aRest), 0u);
+    EXPECT_FLOAT_EQ(rest.GetElapsedTime(), 0.0f);
+
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+    line.model.Step(7);
+    ASSERT_GT(line.pSection->GetElapsedTime(), 0.5f);
+    const std::vector<std::uint8_t> aWaiting = StoreAlone(*line.pSection);
+    EXPECT_LT(versionAt(aWaiting, 11), aWaiting.size());
+    CGLOutputSection waiting;
+    EXPECT_EQ(LoadRecord(waiting, aWaiting), 0u);
+    EXPECT_FLOAT_EQ(waiting.GetElapsedTime(), line.pSection->GetElapsedTime());
+    // A record newer than the one that adds the wait is refused.
+    CArchive v12;
+    StartRecord(v12, 12);
+    CGLOutputSection newer;
+    EXPECT_THROW(LoadRecord(newer, v12.GetBuffer()), CArchiveException);
 }
 
 TEST(CGLOutputSection, WithoutANextElementItKeepsItsLoad)

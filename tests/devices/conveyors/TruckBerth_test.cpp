@@ -9,6 +9,8 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -359,6 +361,49 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, ADirectRoomQuestionIsAnsweredByTheRoo
         EXPECT_FLOAT_EQ(pBerth->GetFreeRoom(c.bSecondAsker ? &second : &first, &load), c.fAnswer);
         EXPECT_FLOAT_EQ(pBerth->m_fEntryLimit, -1000.0f);
     }
+}
+
+// A berth is saved as the installed program's version 6 record; only one in the middle of a run
+// (here: asked to let its pallet leave) adds the state of that run (version 7), and reads back
+// with it.
+TEST(CGLTruckBerthPalDepalSectionConveyer, SavedAsVersion6UnlessARunIsInProgress)
+{
+    // The berth's version word follows the section conveyor's part of its record.
+    const auto versionWord = [](CBerth& berth, std::vector<std::uint8_t>& bytes)
+    {
+        CArchive out, own, base;
+        out.WriteObject(&berth);
+        berth.Serialize(own);
+        berth.CGLPalDepalSectionConveyer::Serialize(base);
+        bytes = out.GetBuffer();
+        const std::size_t nAt = bytes.size() - own.GetBuffer().size() + base.GetBuffer().size();
+        std::int32_t n = -1;
+        if (nAt + 4 <= bytes.size())
+            std::memcpy(&n, &bytes[nAt], 4);
+        return n;
+    };
+    CBerth berth;
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(versionWord(berth, bytes), 6);
+    {
+        CArchive in(bytes);
+        std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CBerth)));
+        LeaveLoadedToTest(in, {pCopy.get()});
+        auto* p = dynamic_cast<CBerth*>(pCopy.get());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_FALSE(p->HasExitRequest());
+        EXPECT_EQ(p->GetBerthMode(), 1);
+    }
+    berth.SetExitRequest(true);
+    EXPECT_EQ(versionWord(berth, bytes), 7);
+    CArchive in(bytes);
+    std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CBerth)));
+    LeaveLoadedToTest(in, {pCopy.get()});
+    auto* p = dynamic_cast<CBerth*>(pCopy.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_TRUE(p->HasExitRequest());
 }
 
 TEST(CGLTruckBerthPalDepalSectionConveyer, OldRecordsReadWhatTheirVersionHeldAndNewerOnesAreRefused)

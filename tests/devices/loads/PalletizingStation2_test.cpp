@@ -120,10 +120,10 @@ TEST(CGLPalletizingStation2, RecordRoundTripsAndRefusesANewerVersion)
     ExpectCutRecordRefused<CPalletizer2>(bytes, 3);
 }
 
-// Every version of the station's own part, behind the palletizing station's part of its newest
-// version, each field with a value of its own: what the station keeps of it is pinned by the
-// fingerprint of the record it writes again, and a record of its own version comes back byte for
-// byte.
+// Every version of the station's own part, behind the palletizing station's part as it is
+// written with no pallet on the deck (version 7), each field with a value of its own: what the
+// station keeps of it is pinned by the fingerprint of the record it writes again, and a record of
+// its own version comes back byte for byte.
 TEST(CGLPalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
 {
     const auto fill = [](CNumberedStationRecord<CPalletizer2>& record, int v)
@@ -137,7 +137,6 @@ TEST(CGLPalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
         record.Floats();
         CTimer().Serialize(record.Archive());
         record.Ints();
-        record.Archive() << std::string("OUT_9");
         // The station's own part: the settle timer, the ready mark and the settle time, then
         // the job-request group, the most loads and the side-mark mode.
         record.Value(v);
@@ -152,12 +151,12 @@ TEST(CGLPalletizingStation2, EveryVersionOfTheRecordReadsAsItAlwaysDid)
     };
     // By version, from 1.
     const std::vector<std::uint64_t> aDigests = {
-        7037144763509317630ull,
-        8996725759593004372ull,
-        17081875421114433351ull,
-        11682132616715510079ull,
+        7430363868924766684ull,
+        1748558087565139606ull,
+        15836610563405210629ull,
+        2874804862443893821ull,
     };
-    EXPECT_EQ(RewrittenDigestsByVersion<CPalletizer2>(8, 1, 4, fill), aDigests);
+    EXPECT_EQ(RewrittenDigestsByVersion<CPalletizer2>(7, 1, 4, fill), aDigests);
 }
 
 // Both of the station's lists, each name with its kind and the value of its own field.

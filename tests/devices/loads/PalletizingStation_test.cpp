@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -396,7 +397,8 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     EXPECT_EQ(pBack->GetForm2(), 2);
     EXPECT_EQ(pBack->GetBatchMarkMode(), 2);
     EXPECT_EQ(pBack->GetWaitRequest(), 1);
-    EXPECT_EQ(pBack->GetSavedDestination(), "OUT_1");
+    // With no pallet on the deck the kept destination is not needed again and is not saved.
+    EXPECT_EQ(pBack->GetSavedDestination(), "");
 
     // Older records: version 1 carries the base Form after the sections; a newer one is refused.
     const auto Own = [&](int nVersion)
@@ -429,6 +431,54 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     ExpectCutRecordRefused<CStation>(full, 6);
 }
 
+// A station is saved as the installed program's version 7 record; only one with a pallet on its
+// deck whose own destination it keeps for it adds that destination (version 8), and a copy read
+// from it gives the pallet that destination when it leaves.
+TEST(CGLPalletizingStation, SavedAsVersion7UnlessAPalletOnItsDeckHasItsDestinationKept)
+{
+    // The station's version word comes right before its conveyor speed.
+    const auto versionAt =
+        [](const std::vector<std::uint8_t>& bytes, std::int32_t nVersion, float fSpeed)
+    {
+        std::uint8_t aWords[8] = {};
+        std::memcpy(aWords, &nVersion, 4);
+        std::memcpy(aWords + 4, &fSpeed, 4);
+        return static_cast<std::size_t>(
+            std::search(bytes.begin(), bytes.end(), aWords, aWords + 8) - bytes.begin());
+    };
+    CStationModel model;
+    auto* p = AddTo<CStation>(model.m_doc, "PALLETIZING_STATION_");
+    auto* pSection = new CGLInputSection(1.0f, 0.0f, 0.0f, "INPUT_00001", 900, &model.m_doc, p);
+    model.m_doc.AddElement(pSection, true);
+    ASSERT_EQ(p->AttachInputSection(pSection), 1);
+    const float fSpeed = p->GetConveyerSpeed();
+    // What a pallet gone left behind is not needed again: the next pallet sets its own.
+    p->SetSavedDestination("GONE");
+    std::vector<std::uint8_t> rest;
+    std::unique_ptr<CStation> pRest = ReadBackRecord(p, rest);
+    ASSERT_NE(pRest, nullptr);
+    EXPECT_LT(versionAt(rest, 7, fSpeed), rest.size());
+    EXPECT_EQ(versionAt(rest, 8, fSpeed), rest.size());
+    EXPECT_EQ(pRest->GetSavedDestination(), "");
+
+    CGLPallet* pPallet = model.Pallet();
+    pPallet->SetDestination("SHIPPING");
+    ASSERT_EQ(p->AddBox(pPallet), 1);
+    ASSERT_EQ(pPallet->GetDestination(), "INPUT_00001");
+    CArchive out;
+    model.m_doc.WriteModel(out);
+    EXPECT_LT(versionAt(out.GetBuffer(), 8, fSpeed), out.GetBuffer().size());
+    EXPECT_EQ(versionAt(out.GetBuffer(), 7, fSpeed), out.GetBuffer().size());
+    CQoremuDoc copy;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+    auto* pCopy = dynamic_cast<CStation*>(copy.FindElement(p->GetName()));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetSavedDestination(), "SHIPPING");
+    copy.CloseDocument();
+}
+
 // Every version the station reads, each field with a value of its own: what the station keeps
 // of it is pinned by the fingerprint of the record it writes again, and a record of its own
 // version is written back byte for byte.
@@ -436,9 +486,9 @@ TEST(CGLPalletizingStation, EveryVersionOfTheRecordReadsAsItAlwaysDid)
 {
     // By version, from 1.
     const std::uint64_t aDigests[] = {
-        213409569451040343ull,   941562655743698701ull,   423906489961258076ull,
-        15004557359189516431ull, 14660512874231976784ull, 11534397821886880610ull,
-        8624252030743047157ull,  17459418257677556562ull,
+        6481033021824860022ull,  3984306627227204700ull,  306215665062630151ull,
+        16736902175363626542ull, 12839690115145991115ull, 16451644312427003641ull,
+        5043904808747586840ull,  5043904808747586840ull,
     };
     static_assert(std::size(aDigests) == 8);
     for (int v = 1; v <= 8; ++v)
@@ -475,9 +525,15 @@ TEST(CGLPalletizingStation, EveryVersionOfTheRecordReadsAsItAlwaysDid)
         std::unique_ptr<CStation> p(ReadRecordBytes<CStation>(bytes, nullptr, true));
         ASSERT_NE(p, nullptr);
         const std::vector<std::uint8_t> again = WriteRecordBytes(p.get());
-        if (v == 8)
+        // A station written with no pallet on its deck is a version 7 record: the destination
+        // kept for a pallet is read, and not written again.
+        if (v == 7)
         {
             EXPECT_EQ(again, bytes);
+        }
+        if (v == 8)
+        {
+            EXPECT_EQ(p->GetSavedDestination(), "OUT_9");
         }
         EXPECT_EQ(RecordDigest(again), aDigests[v - 1]);
     }

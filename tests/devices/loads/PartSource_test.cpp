@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -247,6 +248,63 @@ TEST(CGLPartSource, RefusedBoxStaysHeldAndIsOfferedAgain)
     EXPECT_EQ(pSource->GetHeldBox(), nullptr);
     EXPECT_EQ(doc.GetElementIdCounter(), nCounter - 1);
     EXPECT_EQ(pSource->GetCurrentGenerationCount(), 0);
+}
+
+// A source is saved as the installed program's version 12 record; only one holding a box that
+// waits for room adds it (version 13), and reads back holding that box.
+TEST(CGLPartSource, SavedAsVersion12AndWithAWaitingBoxAsVersion13)
+{
+    // The source's version word comes right before its reserved value 60.
+    auto versionAt = [](const std::vector<std::uint8_t>& bytes, std::int32_t nVersion)
+    {
+        std::uint8_t aWords[8] = {0, 0, 0, 0, 60, 0, 0, 0};
+        std::memcpy(aWords, &nVersion, 4);
+        return std::search(bytes.begin(), bytes.end(), aWords, aWords + 8) - bytes.begin();
+    };
+    CQoremuDoc doc;
+    PrepareRun(doc, 0.6, 0.6);
+    auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+    auto* pNext = AddTo<CRoomElement>(doc, "ROOM_");
+    pSource->SetNextDevice(pNext);
+    {
+        CArchive out;
+        out.WriteObject(pSource);
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        const auto n = versionAt(bytes, 12);
+        ASSERT_LT(static_cast<std::size_t>(n), bytes.size());
+        EXPECT_EQ(static_cast<std::size_t>(versionAt(bytes, 13)), bytes.size());
+        // A record newer than the one that holds a box is refused, naming both versions.
+        bytes[static_cast<std::size_t>(n)] = 14;
+        CArchive in(bytes);
+        try
+        {
+            delete in.ReadObject(RUNTIME_CLASS(CGLPartSource));
+            ADD_FAILURE() << "a version 14 record was read";
+        }
+        catch (const CArchiveException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find("a CGLPartSource record of version 14; this "
+                                                 "program reads up to version 13."),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    pNext->m_bAccept = false;
+    doc.SimulationStep();
+    doc.SimulationStep();
+    CGLElement* pHeld = pSource->GetHeldBox();
+    ASSERT_NE(pHeld, nullptr);
+    CArchive out;
+    out.WriteObject(pSource);
+    EXPECT_LT(static_cast<std::size_t>(versionAt(out.GetBuffer(), 13)), out.GetBuffer().size());
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &doc;
+    std::unique_ptr<CGLPartSource> pCopy(
+        static_cast<CGLPartSource*>(in.ReadObject(RUNTIME_CLASS(CGLPartSource))));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_NE(pCopy->GetHeldBox(), nullptr);
+    EXPECT_EQ(pCopy->GetHeldBox()->GetName(), pHeld->GetName());
 }
 
 TEST(CGLPartSource, PalletIDManagerNumbersTheBoxes)

@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -188,12 +189,9 @@ TEST_F(DanDumiTest, RecordsRoundTripAndVersionThreeCarriesTwoWords)
     CArchive out;
     out.WriteObject(m_pDevice);
     std::vector<std::uint8_t> bytes = out.GetBuffer();
-    // The device's part after the timer is arm up, arm down, arm height and state (16 bytes),
-    // then the pending stack (none here).
-    CArchive none;
-    none.WriteObject(nullptr);
-    const std::size_t nPending = none.GetBuffer().size();
-    std::vector<std::uint8_t> old(bytes.begin(), bytes.end() - 16 - nPending);
+    // The device's part after the timer is arm up, arm down, arm height and state (16 bytes);
+    // a device holding no stack being taken apart writes no more.
+    std::vector<std::uint8_t> old(bytes.begin(), bytes.end() - 16);
     for (const std::int32_t n : {7, 8})
         old.insert(old.end(), reinterpret_cast<const std::uint8_t*>(&n),
                    reinterpret_cast<const std::uint8_t*>(&n) + 4);
@@ -224,7 +222,7 @@ TEST_F(DanDumiTest, RecordsRoundTripAndVersionThreeCarriesTwoWords)
     // A damaged state word is refused as an archive error.
     std::vector<std::uint8_t> bad = bytes;
     const std::int32_t nState = 99;
-    std::memcpy(&bad[bad.size() - nPending - 4], &nState, 4);
+    std::memcpy(&bad[bad.size() - 4], &nState, 4);
     CArchive badIn(bad);
     EXPECT_THROW(badIn.ReadObject(RUNTIME_CLASS(CGLDanDumi)), CArchiveException);
     LeaveLoadedToTest(badIn);
@@ -238,14 +236,60 @@ public:
     void HoldStack(CGLElement* p) { m_pPendingStack = p; }
 };
 
+// The device is saved as the installed program's version 5 record, ending with its state; only
+// one holding a stack that it takes apart adds the stack (version 6).
 TEST_F(DanDumiTest, TheStackBeingTakenApartIsKeptInTheRecord)
 {
     CHeldStackDevice device;
     device.SetStackMode(CGLDanDumi::MODE_UNSTACK);
+    // The version word is the first word of the device's part, before its stack count (4).
+    device.SetStackCount(4);
+    auto versionAt = [](const std::vector<std::uint8_t>& bytes, std::int32_t nVersion)
+    {
+        std::uint8_t aWords[8] = {0, 0, 0, 0, 4, 0, 0, 0};
+        std::memcpy(aWords, &nVersion, 4);
+        return static_cast<std::size_t>(
+            std::search(bytes.begin(), bytes.end(), aWords, aWords + 8) - bytes.begin());
+    };
+    {
+        CArchive out;
+        out.WriteObject(&device);
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        const std::size_t nAt = versionAt(bytes, 5);
+        ASSERT_LT(nAt, bytes.size());
+        EXPECT_EQ(versionAt(bytes, 6), bytes.size());
+        CArchive in(bytes);
+        std::unique_ptr<CGLDanDumi> pRest(
+            static_cast<CGLDanDumi*>(in.ReadObject(RUNTIME_CLASS(CGLDanDumi))));
+        ASSERT_NE(pRest, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(pRest->GetPendingStack(), nullptr);
+        // A record newer than the one that holds a stack is refused, naming both versions.
+        bytes[nAt] = 7;
+        CArchive newer(bytes);
+        try
+        {
+            delete newer.ReadObject(RUNTIME_CLASS(CGLDanDumi));
+            ADD_FAILURE() << "a version 7 record was read";
+        }
+        catch (const CArchiveException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(
+                          "a CGLDanDumi record of version 7; this program reads up to version 6."),
+                      std::string::npos)
+                << e.what();
+        }
+        LeaveLoadedToTest(newer);
+    }
     CGLElement* pStack = Pallet();
     pStack->AddBox(Pallet());
     ASSERT_EQ(pStack->m_WorkList.size(), 1u);
     device.HoldStack(pStack);
+    {
+        CArchive out;
+        out.WriteObject(&device);
+        EXPECT_LT(versionAt(out.GetBuffer(), 6), out.GetBuffer().size());
+    }
     std::unique_ptr<CGLDanDumi> pCopy(RoundTrip<CGLDanDumi>(&device));
     device.HoldStack(nullptr);
     ASSERT_NE(pCopy, nullptr);

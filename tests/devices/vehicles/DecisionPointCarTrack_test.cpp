@@ -1,3 +1,4 @@
+#include "../../support/LoadedObjects.h"
 #include "CarTestKit.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
@@ -10,6 +11,8 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -229,6 +232,48 @@ TEST(DecisionPointCarTrack, ANewPieceHasItsOwnActionTime)
         pRead->Serialize(in);
         EXPECT_FLOAT_EQ(pRead->GetFreeRoomThrough(nullptr, nullptr), 0.05f);
     }
+}
+
+// A piece is saved as the installed program's version 2 record; only one with a car on its
+// branch lane adds that lane's cars (version 3), and reads back with the car there.
+TEST(DecisionPointCarTrack, SavedAsVersion2UnlessACarIsOnItsBranchLane)
+{
+    // The piece's version word follows the car track's part of its record.
+    const auto versionWord = [](CGLDecisionPointCarTrack& piece, std::vector<std::uint8_t>& bytes)
+    {
+        CArchive out, base;
+        piece.Serialize(out);
+        piece.CGLCarTrackBase::Serialize(base);
+        bytes = out.GetBuffer();
+        std::int32_t n = -1;
+        if (bytes.size() >= base.GetBuffer().size() + 4)
+            std::memcpy(&n, &bytes[base.GetBuffer().size()], 4);
+        return n;
+    };
+    SFork fork(D::FORM_Y);
+    std::vector<std::uint8_t> aRest;
+    EXPECT_EQ(versionWord(*fork.pFork, aRest), 2);
+    {
+        CArchive in(aRest);
+        D copy;
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(copy.GetForm(), D::FORM_Y);
+    }
+
+    CGLCar* pCar = fork.Put(1, 0.2f);
+    ASSERT_EQ(fork.pFork->GetCarLane(pCar), 1);
+    std::vector<std::uint8_t> aBusy;
+    EXPECT_EQ(versionWord(*fork.pFork, aBusy), 3);
+    CArchive in(aBusy);
+    D copy;
+    copy.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    CElementList* pLane = copy.CarLaneList(1);
+    ASSERT_NE(pLane, nullptr);
+    ASSERT_EQ(pLane->size(), 1u);
+    EXPECT_EQ((*pLane->begin())->GetName(), pCar->GetName());
+    LeaveLoadedToTest(in);
 }
 
 TEST(DecisionPointCarTrack, RecordOfTheFirstVersionSkipsItsOldBlock)
