@@ -462,6 +462,7 @@ void CGLInstructionListMan::WalkToCellOfMovableStock(const std::string& strName,
         // Out through the end of the aisle the worker stands in; a target elsewhere than in a
         // movable stock is the goal the caller kept.
         m_nPassageStage = PASSAGE_LEAVE;
+        // One stop per stock: at its aisle's end the same stock's own request moves the aisle.
         m_nPassageCount = pTarget != nullptr && pTarget != pFrom ? 2 : 1;
         m_strPassageElement = pFrom->GetName();
         m_pLeftStock = pFrom;
@@ -524,6 +525,7 @@ bool CGLInstructionListMan::LeaveMovableStockForEntrance(CGLMovableStock* pFrom,
         return false;
     float px = wx, ph = 0.0f, py = wy;
     pEnd->GetCentre(&px, &ph, &py);
+    // The route's length and time are not kept: nothing reads them, and the walk records its own.
     // What the entrance's arrival needs for the last leg: the arrival values (in the order the
     // aisle routes keep them), the goal and the facing point at the cell.
     m_aFloatSettings[SETTING_ARRIVAL] = m_afArmTarget[0];
