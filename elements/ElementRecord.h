@@ -39,7 +39,7 @@ enum : int
     ELEMENT_V30_FLAGS_FIRST = 30,     // flag words right after the version
     ELEMENT_VERSION = ELEMENT_V30_FLAGS_FIRST,
     // + moved in the running sub-step: written only by an element that has, so that a model
-    // saved mid-run runs on alike; every other record is the installed program's version 30.
+    // saved mid-run runs on alike; every other record is the format's version 30.
     ELEMENT_V31_STEP_MARK = 31,
 };
 

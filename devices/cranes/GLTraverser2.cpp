@@ -43,7 +43,7 @@ enum : int
     TRAVERSER2_V8_RESERVATIONS = 8,      // + reservations and the pick-up station
     TRAVERSER2_V9_MARKS = 9,             // + departure on load marks, the home station
     TRAVERSER2_V10_HOME_IN_ELEMENT = 10, // the home station is the element's own text
-    // Written as 10, though its layout is the installed program's 9: this program's own version
+    // Written as 10, though its layout is the format's version 9: this program's own version
     // 9 files end with the home station, and a 9 without it could not be told from them.
     TRAVERSER2_VERSION = TRAVERSER2_V10_HOME_IN_ELEMENT,
 };

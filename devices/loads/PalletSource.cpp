@@ -47,7 +47,7 @@ enum : int
     PS_V27_ROWS = 27,      // + the loaded rows
     PS_VERSION = PS_V27_ROWS,
     // + the pallet built and waiting for room: written only by a source that holds one, so
-    // that every other record is the installed program's version 27.
+    // that every other record is the format's version 27.
     PS_V28_PENDING = 28,
 };
 const char* const PALLET_SOURCE_SECTION = "PalletSource";

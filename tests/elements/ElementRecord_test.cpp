@@ -241,7 +241,7 @@ TEST_F(ElementRecordTest, OldRecordsReadWithAbsentItemsAtDefaults)
     }
 }
 
-// Model files are exchanged with the installed program: an element is written as a version 30
+// Model files are read by other readers of the format too: an element is written as a version 30
 // record ending with its source list, whichever version it was read from. Only an element that
 // moved in the running sub-step adds the word that says so (version 31), and reads back moved.
 TEST_F(ElementRecordTest, RecordsAreWrittenAsVersion30UnlessTheElementMovedInTheRunningSubStep)

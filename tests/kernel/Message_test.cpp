@@ -257,7 +257,7 @@ TEST(CMessage, ArchiveKeepsEveryConditionGroup)
     EXPECT_EQ(again.ToText(), pRead->ToText());
 }
 
-// A message is written as the installed program's version 2 record, which holds one condition
+// A message is written as the format's version 2 record, which holds one condition
 // group; only a message of more groups writes version 3, which holds them all.
 TEST(CMessage, WrittenAsVersion2UnlessItHasMoreThanOneConditionGroup)
 {

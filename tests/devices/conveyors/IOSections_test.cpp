@@ -332,7 +332,7 @@ TEST(CGLInputSection, ASectionSavedHalfwayThroughItsCycleHandsOverAtTheSameStepW
     EXPECT_EQ(line.pParent->m_Taken.size(), 1u);
 }
 
-// A section is saved as the installed program's version 12 record; only one whose held load has
+// A section is saved as the format's version 12 record; only one whose held load has
 // begun its wait adds the time waited (version 13). The version word comes right before the
 // section's speed (2.0).
 TEST(CGLInputSection, SavedAsVersion12UnlessItsLoadHasBegunItsWait)
@@ -654,7 +654,7 @@ TEST(CGLOutputSection, ASectionSavedHalfwayThroughItsCycleHandsOnAtTheSameStepWh
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
 }
 
-// A section is saved as the installed program's version 10 record; only one whose held load has
+// A section is saved as the format's version 10 record; only one whose held load has
 // begun its wait adds the time waited (version 11). The version word comes right before the
 // section's speed (2.0).
 TEST(CGLOutputSection, SavedAsVersion10UnlessItsLoadHasBegunItsWait)

@@ -363,7 +363,7 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, ADirectRoomQuestionIsAnsweredByTheRoo
     }
 }
 
-// A berth is saved as the installed program's version 6 record; only one in the middle of a run
+// A berth is saved as the format's version 6 record; only one in the middle of a run
 // (here: asked to let its pallet leave) adds the state of that run (version 7), and reads back
 // with it.
 TEST(CGLTruckBerthPalDepalSectionConveyer, SavedAsVersion6UnlessARunIsInProgress)

@@ -311,7 +311,7 @@ TEST_F(PalletSourceRun, ArchiveKeepsSettingsAndLoadedRows)
     EXPECT_TRUE(pCopy->IsTableLoaded(101));
 }
 
-// A source at rest is saved as the installed program's version 27 record; only one holding a
+// A source at rest is saved as the format's version 27 record; only one holding a
 // pallet that waits for room adds it (version 28), and reads back holding that pallet.
 TEST_F(PalletSourceRun, SavedAtRestAsVersion27AndWithAWaitingPalletAsVersion28)
 {

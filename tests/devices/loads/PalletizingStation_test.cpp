@@ -431,7 +431,7 @@ TEST(CGLPalletizingStation, RecordRoundTripsAndReadsOlderVersions)
     ExpectCutRecordRefused<CStation>(full, 6);
 }
 
-// A station is saved as the installed program's version 7 record; only one with a pallet on its
+// A station is saved as the format's version 7 record; only one with a pallet on its
 // deck whose own destination it keeps for it adds that destination (version 8), and a copy read
 // from it gives the pallet that destination when it leaves.
 TEST(CGLPalletizingStation, SavedAsVersion7UnlessAPalletOnItsDeckHasItsDestinationKept)

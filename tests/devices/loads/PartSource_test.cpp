@@ -250,7 +250,7 @@ TEST(CGLPartSource, RefusedBoxStaysHeldAndIsOfferedAgain)
     EXPECT_EQ(pSource->GetCurrentGenerationCount(), 0);
 }
 
-// A source is saved as the installed program's version 12 record; only one holding a box that
+// A source is saved as the format's version 12 record; only one holding a box that
 // waits for room adds it (version 13), and reads back holding that box.
 TEST(CGLPartSource, SavedAsVersion12AndWithAWaitingBoxAsVersion13)
 {

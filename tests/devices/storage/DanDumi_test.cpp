@@ -236,7 +236,7 @@ public:
     void HoldStack(CGLElement* p) { m_pPendingStack = p; }
 };
 
-// The device is saved as the installed program's version 5 record, ending with its state; only
+// The device is saved as the format's version 5 record, ending with its state; only
 // one holding a stack that it takes apart adds the stack (version 6).
 TEST_F(DanDumiTest, TheStackBeingTakenApartIsKeptInTheRecord)
 {

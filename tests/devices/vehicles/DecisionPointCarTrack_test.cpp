@@ -234,7 +234,7 @@ TEST(DecisionPointCarTrack, ANewPieceHasItsOwnActionTime)
     }
 }
 
-// A piece is saved as the installed program's version 2 record; only one with a car on its
+// A piece is saved as the format's version 2 record; only one with a car on its
 // branch lane adds that lane's cars (version 3), and reads back with the car there.
 TEST(DecisionPointCarTrack, SavedAsVersion2UnlessACarIsOnItsBranchLane)
 {
