@@ -124,23 +124,16 @@ int CGLMasterBatchController::ReadScheduleList(std::vector<std::string>& paths)
 {
     ClearSchedule();
     const std::string& strList = GetFile(FILE_BATCH_DATA);
-    std::vector<std::string> lines;
-    const EControllerFile result = ReadControllerFile(strList, lines);
+    // The batch controllers read the same list: the master finds the schedule where they find
+    // their files, beside the list, and follows no name out of its folder.
+    std::vector<std::string> read;
+    const EControllerFile result = ReadBatchFileList(strList, read);
     if (result == EControllerFile::NOT_OPENED)
     {
         TraceFileNotOpened(this, strList);
         return 0;
     }
-    paths.clear();
-    const int nSlash = qtext::ReverseFind(strList, '\\');
-    const std::string strFolder = nSlash >= 0 ? qtext::Left(strList, nSlash + 1) : std::string();
-    for (const std::string& strLine : lines)
-    {
-        if (IsCommentLine(strLine))
-            continue;
-        const int nSemi = qtext::Find(strLine, ';');
-        paths.push_back(strFolder + (nSemi >= 0 ? qtext::Left(strLine, nSemi) : strLine));
-    }
+    paths = std::move(read);
     if (result == EControllerFile::READ_ERROR)
     {
         TraceFileReadError(this, strList);

@@ -183,7 +183,7 @@ void WriteTobrelFiles(const fs::path& folder)
 {
     auto write = [&folder](const char* pszName, const std::string& strText)
     { std::ofstream(folder / pszName, std::ios::binary) << strText; };
-    write("list.txt", (folder / "sched.txt").string() + ";\np2\np3\np4\nq.txt\nr.txt\n");
+    write("list.txt", "sched.txt;\np2\np3\np4\nq.txt\nr.txt\n");
     write("sched.txt", "001\t0:00:02\n002\t0:00:10\n");
     write("held.txt", "");
     write("data.txt", "");

@@ -333,11 +333,16 @@ TEST_F(ControllerTest, ScheduleTimesListPathsAndFileErrors)
     EXPECT_EQ(s[1].m_nStartSecond, 30615);
     EXPECT_EQ(s[2].m_nStartSecond, 0);
 
-    const std::string strList = WriteFile("qoremu_list.txt", "// c\nsched.txt;note\n\nb.txt\n");
+    // Names are read beside the list, as the batch controllers read them; one that would leave
+    // its folder names nothing.
+    const std::string strList =
+        WriteFile("qoremu_list.txt", "// c\nsched.txt;note\n\nb.txt\n../up.txt\n/etc/hosts\n");
+    const std::string strFolder = (std::filesystem::temp_directory_path() / "").string();
     master.SetBatchData(strList);
     std::vector<std::string> paths;
     ASSERT_TRUE(master.ReadScheduleList(paths));
-    EXPECT_EQ(paths, (std::vector<std::string>{"sched.txt", "", "b.txt"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{strFolder + "sched.txt", strFolder,
+                                               strFolder + "b.txt", "", ""}));
     master.SetBatchData("C:\\plans\\missing.txt");
     EXPECT_FALSE(master.ReadScheduleList(paths));
     EXPECT_EQ(doc.m_Trace.back().m_strText, " Error : C:\\plans\\missing.txt Not File Open. ");
@@ -356,9 +361,10 @@ TEST_F(ControllerTest, DispatchGivesGroupsTheScheduleInTurnAndFinishesAfterTheLa
     master.AddNeighbour2("B", &c1);
     master.AddNeighbour2("C", &c2);
     master.AddNeighbour2("D", &single);
-    const std::string strSchedule = WriteFile("qoremu_sched2.txt", "A\t1:00:00\nB\t2:00:00\n"
-                                                                   "C\t3:00:00\n\n");
-    master.SetBatchData(WriteFile("qoremu_list2.txt", strSchedule + "\n"));
+    WriteFile("qoremu_sched2.txt", "A\t1:00:00\nB\t2:00:00\n"
+                                   "C\t3:00:00\n\n");
+    // The list names the schedule beside it.
+    master.SetBatchData(WriteFile("qoremu_list2.txt", "qoremu_sched2.txt\n"));
     master.SetKyakusakiSyuko(WriteFile("qoremu_kyaku.txt", "A\tx\tT\ts\t\t\t1\n"));
     master.SetHotenSyuko(WriteFile("qoremu_hoten.txt", ""));
     ASSERT_TRUE(master.StartEmulation(&master));
@@ -414,8 +420,8 @@ TEST_F(ControllerTest, EarliestAndLatestBatchesAndTheGreyMarker)
     master.SetBatchData(WriteFile("qoremu_list3.txt", "//none\n"));
     EXPECT_FALSE(master.StartEmulation(&master)); // a list without a schedule file
     // Build the groups through a start that fails only at its held file.
-    const std::string strSchedule = WriteFile("qoremu_sched3.txt", "001\t0:00:01\n");
-    master.SetBatchData(WriteFile("qoremu_list4.txt", strSchedule));
+    WriteFile("qoremu_sched3.txt", "001\t0:00:01\n");
+    master.SetBatchData(WriteFile("qoremu_list4.txt", "qoremu_sched3.txt"));
     master.SetHotenSyuko("/nonexistent/qoremu/hoten.txt");
     master.m_pDocument = &doc;
     EXPECT_FALSE(master.StartEmulation(&master));
@@ -448,8 +454,8 @@ TEST_F(ControllerTest, MasterStartsWithALargeHeldFile)
     master.m_pDocument = &doc;
     CTestBatch single(1, 1);
     master.AddNeighbour2("A", &single);
-    const std::string strSchedule = WriteFile("qoremu_sched6.txt", "A\t0:00:05\n");
-    master.SetBatchData(WriteFile("qoremu_list6.txt", strSchedule + "\n"));
+    WriteFile("qoremu_sched6.txt", "A\t0:00:05\n");
+    master.SetBatchData(WriteFile("qoremu_list6.txt", "qoremu_sched6.txt\n"));
     const std::string strHeld = WriteFile("qoremu_hoten_large.txt", "");
     std::filesystem::resize_file(strHeld, (std::uintmax_t{17} << 20)); // sparse: no disk used
     master.SetHotenSyuko(strHeld);

@@ -108,9 +108,9 @@ TEST(TobrelLineRun, AreasRunTheScheduleInOrderAndTheModelWritesBackUnchanged)
 {
     g_folder = fs::temp_directory_path() / "qoremu_tobrel_line";
     fs::create_directories(g_folder);
-    // The master opens its schedule by the name as written; the others in the list's folder.
-    Write("list.txt", "// schedule, plans, quantities, routes\n" +
-                          (g_folder / "sched.txt").string() + ";\np2\np3\np4\nq.txt\nr.txt\n");
+    // The master and the areas find every file of the list in the list's folder.
+    Write("list.txt",
+          "// schedule, plans, quantities, routes\nsched.txt;\np2\np3\np4\nq.txt\nr.txt\n");
     Write("sched.txt", "001\t0:00:02\n002\t0:00:10\n003\t0:00:20\n");
     Write("held.txt", "");
     Write("data.txt", "");
