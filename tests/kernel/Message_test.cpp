@@ -2,6 +2,7 @@
 #include "kernel/Message.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
+#include "tests/support/LoadedObjects.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -314,6 +315,7 @@ TEST(CMessage, WrittenAsVersion2UnlessItHasMoreThanOneConditionGroup)
                   std::string::npos)
             << e.what();
     }
+    LeaveLoadedToTest(in); // the refused record's half-read objects
 }
 
 TEST(CMessage, ReadConditionWatchesTheParameterOfItsName)

@@ -4,6 +4,7 @@
 #include "document/QoremuDoc.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/LoadedObjects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -348,6 +349,7 @@ TEST_F(PalletSourceRun, SavedAtRestAsVersion27AndWithAWaitingPalletAsVersion28)
                       std::string::npos)
                 << e.what();
         }
+        LeaveLoadedToTest(in); // the refused record's half-read objects
     }
     pNext->m_bAccept = false;
     for (int i = 0; i < 3; ++i)

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/LoadedObjects.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/TestEnvironment.h"
@@ -288,6 +289,7 @@ TEST(CGLPartSource, SavedAsVersion12AndWithAWaitingBoxAsVersion13)
                       std::string::npos)
                 << e.what();
         }
+        LeaveLoadedToTest(in); // the refused record's half-read objects
     }
     pNext->m_bAccept = false;
     doc.SimulationStep();

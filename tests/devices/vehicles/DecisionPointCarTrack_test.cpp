@@ -259,6 +259,7 @@ TEST(DecisionPointCarTrack, SavedAsVersion2UnlessACarIsOnItsBranchLane)
         copy.Serialize(in);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_EQ(copy.GetForm(), D::FORM_Y);
+        LeaveLoadedToTest(in);
     }
 
     CGLCar* pCar = fork.Put(1, 0.2f);
