@@ -364,6 +364,7 @@ TEST_F(PalletSourceRun, SavedAtRestAsVersion27AndWithAWaitingPalletAsVersion28)
     std::unique_ptr<CGLPalletSource> pCopy(
         static_cast<CGLPalletSource*>(in.ReadObject(RUNTIME_CLASS(CGLPalletSource))));
     ASSERT_NE(pCopy, nullptr);
+    LeaveLoadedToTest(in, {pCopy.get()}); // the elements its links name
     ASSERT_NE(pCopy->GetPendingPallet(), nullptr);
     EXPECT_EQ(pCopy->GetPendingPallet()->GetName(), pPending->GetName());
 }

@@ -304,6 +304,7 @@ TEST(CGLPartSource, SavedAsVersion12AndWithAWaitingBoxAsVersion13)
     std::unique_ptr<CGLPartSource> pCopy(
         static_cast<CGLPartSource*>(in.ReadObject(RUNTIME_CLASS(CGLPartSource))));
     ASSERT_NE(pCopy, nullptr);
+    LeaveLoadedToTest(in, {pCopy.get()}); // the elements its links name
     EXPECT_EQ(in.GetBytesLeft(), 0u);
     ASSERT_NE(pCopy->GetHeldBox(), nullptr);
     EXPECT_EQ(pCopy->GetHeldBox()->GetName(), pHeld->GetName());
