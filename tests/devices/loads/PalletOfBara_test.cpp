@@ -579,7 +579,9 @@ TEST_F(PalletOfBaraTest, ItsGoodsCountAgainstTheVolumeOfThePalletCarryingIt)
         CGLPalletOfBara* pCarrier = Pallet(1.2f, 1.0f, 1.0f);
         ASSERT_EQ(pCarrier->AddBox(Carton("A", c.nQuantity)), 1);
         if (c.bBox)
+        {
             ASSERT_EQ(pCarrier->AddBox(Load<CGLBox>("BOX_", 0.5f, 0.5f, 0.5f)), 1);
+        }
         CGLElement* pAsElement = pCarrier;
         EXPECT_NEAR(pAsElement->GetContentVolume(), c.dVolume, 1e-3);
         ASSERT_EQ(pOuter->AddBox(pCarrier), 1);

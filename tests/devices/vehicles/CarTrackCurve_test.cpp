@@ -194,7 +194,7 @@ TEST(CarTrackCurve, APlacedCurveStartsFromTheStraightTracksTypeDefaults)
 TEST(CarTrackCurve, CurvesOfOldModelsAreQuarterCirclesOfTheirLength)
 {
     RegisterAllClasses();
-    for (const auto [nModelVersion, bSelected] :
+    for (const auto& [nModelVersion, bSelected] :
          {std::pair{3, false}, std::pair{4, false}, std::pair{3, true}, std::pair{4, true}})
     {
         SCOPED_TRACE(testing::Message() << nModelVersion << (bSelected ? " selected" : ""));
