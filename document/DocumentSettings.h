@@ -168,7 +168,7 @@ public:
     // Opens the program's home page (a fixed address) in the default browser.
     virtual void OpenHomePage() = 0;
     // The job managers' connection window: shown, or restored when it is open already.
-    virtual void OpenJobManagerConnections(CQoremuDoc& /*doc*/) {}
+    virtual void OpenJobManagerConnections(CQoremuDoc& doc) = 0;
     // The planning host's progress messages (when its server window exists; else false).
     virtual bool SendProgressMessage(const std::string& strModelName, const std::string& strCode,
                                      const std::string& strModelCode, int nChannel) = 0;

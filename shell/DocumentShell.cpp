@@ -394,7 +394,7 @@ CQtDocumentShell::~CQtDocumentShell()
     delete m_pConnectInfo.data();
 }
 
-void CQtDocumentShell::OpenConnectInfoDialog(CQoremuDoc& doc)
+void CQtDocumentShell::OpenJobManagerConnections(CQoremuDoc& doc)
 {
     if (!m_pConnectInfo)
     {

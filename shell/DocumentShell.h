@@ -164,8 +164,7 @@ public:
     CFLoorPropertySheet* GetEnvironmentSheet() const { return m_pSheet; }
     CLightSettingsDialog* GetLightDialog() const { return m_pLight; }
     // The connection-information window (33906): made once, brought back while it exists.
-    void OpenConnectInfoDialog(CQoremuDoc& doc);
-    void OpenJobManagerConnections(CQoremuDoc& doc) override { OpenConnectInfoDialog(doc); }
+    void OpenJobManagerConnections(CQoremuDoc& doc) override;
     CConnectInfoDialog* GetConnectInfoDialog() const { return m_pConnectInfo; }
 
 private:

@@ -53,6 +53,7 @@ public:
     void OpenLightDialog(CQoremuDoc&) override { m_strLog += "light;"; }
     void ApplyLightToActiveView(const SLightRecord&) override { m_strLog += "view light;"; }
     void OpenHomePage() override { m_strLog += "home;"; }
+    void OpenJobManagerConnections(CQoremuDoc& /*doc*/) override { m_strLog += "connections;"; }
     bool SendProgressMessage(const std::string& strModel, const std::string&, const std::string&,
                              int nChannel) override
     {

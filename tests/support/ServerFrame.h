@@ -31,6 +31,7 @@ public:
     void OpenLightDialog(CQoremuDoc&) override {}
     void ApplyLightToActiveView(const SLightRecord&) override {}
     void OpenHomePage() override {}
+    void OpenJobManagerConnections(CQoremuDoc& /*doc*/) override {}
     bool SendProgressMessage(const std::string& strUser, const std::string& strSimCode,
                              const std::string& strModelCode, int nKind) override;
     bool SendEndMessage(const std::string& strUser, const std::string& strSimCode,

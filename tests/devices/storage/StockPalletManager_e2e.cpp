@@ -75,6 +75,7 @@ public:
     void OpenLightDialog(CQoremuDoc&) override {}
     void ApplyLightToActiveView(const SLightRecord&) override {}
     void OpenHomePage() override {}
+    void OpenJobManagerConnections(CQoremuDoc& /*doc*/) override {}
     bool SendProgressMessage(const std::string&, const std::string&, const std::string&,
                              int) override
     {
