@@ -332,24 +332,30 @@ TEST(CGLInputSection, ASectionSavedHalfwayThroughItsCycleHandsOverAtTheSameStepW
     EXPECT_EQ(line.pParent->m_Taken.size(), 1u);
 }
 
+namespace
+{
+// Where a section's record holds the version word followed by its speed (2.0); the record's
+// size when it does not.
+std::size_t VersionBeforeSpeed(const std::vector<std::uint8_t>& bytes, std::int32_t nVersion)
+{
+    std::uint8_t aWords[8] = {};
+    const float fSpeed = 2.0f;
+    std::memcpy(aWords, &nVersion, 4);
+    std::memcpy(aWords + 4, &fSpeed, 4);
+    return static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), aWords, aWords + 8) -
+                                    bytes.begin());
+}
+} // namespace
+
 // A section is saved as the format's version 12 record; only one whose held load has
 // begun its wait adds the time waited (version 13). The version word comes right before the
 // section's speed (2.0).
 TEST(CGLInputSection, SavedAsVersion12UnlessItsLoadHasBegunItsWait)
 {
-    auto versionAt = [](const std::vector<std::uint8_t>& bytes, std::int32_t nVersion)
-    {
-        std::uint8_t aWords[8] = {};
-        const float fSpeed = 2.0f;
-        std::memcpy(aWords, &nVersion, 4);
-        std::memcpy(aWords + 4, &fSpeed, 4);
-        return static_cast<std::size_t>(
-            std::search(bytes.begin(), bytes.end(), aWords, aWords + 8) - bytes.begin());
-    };
     CInputLine line;
     const std::vector<std::uint8_t> aRest = StoreAlone(*line.pSection);
-    EXPECT_LT(versionAt(aRest, 12), aRest.size());
-    EXPECT_EQ(versionAt(aRest, 13), aRest.size());
+    EXPECT_LT(VersionBeforeSpeed(aRest, 12), aRest.size());
+    EXPECT_EQ(VersionBeforeSpeed(aRest, 13), aRest.size());
     CGLInputSection rest;
     EXPECT_EQ(LoadRecord(rest, aRest), 0u);
     EXPECT_FLOAT_EQ(rest.GetElapsedTime(), 0.0f);
@@ -359,7 +365,7 @@ TEST(CGLInputSection, SavedAsVersion12UnlessItsLoadHasBegunItsWait)
     line.model.Step(7);
     ASSERT_GT(line.pSection->GetElapsedTime(), 0.5f);
     const std::vector<std::uint8_t> aWaiting = StoreAlone(*line.pSection);
-    EXPECT_LT(versionAt(aWaiting, 13), aWaiting.size());
+    EXPECT_LT(VersionBeforeSpeed(aWaiting, 13), aWaiting.size());
     CGLInputSection waiting;
     EXPECT_EQ(LoadRecord(waiting, aWaiting), 0u);
     EXPECT_FLOAT_EQ(waiting.GetElapsedTime(), line.pSection->GetElapsedTime());
@@ -659,19 +665,10 @@ TEST(CGLOutputSection, ASectionSavedHalfwayThroughItsCycleHandsOnAtTheSameStepWh
 // section's speed (2.0).
 TEST(CGLOutputSection, SavedAsVersion10UnlessItsLoadHasBegunItsWait)
 {
-    auto versionAt = [](const std::vector<std::uint8_t>& bytes, std::int32_t nVersion)
-    {
-        std::uint8_t aWords[8] = {};
-        const float fSpeed = 2.0f;
-        std::memcpy(aWords, &nVersion, 4);
-        std::memcpy(aWords + 4, &fSpeed, 4);
-        return static_cast<std::size_t>(
-            std::search(bytes.begin(), bytes.end(), aWords, aWords + 8) - bytes.begin());
-    };
     COutputLine line;
     const std::vector<std::uint8_t> aRest = StoreAlone(*line.pSection);
-    EXPECT_LT(versionAt(aRest, 10), aRest.size());
-    EXPECT_EQ(versionAt(aRest, 11), aRest.size());
+    EXPECT_LT(VersionBeforeSpeed(aRest, 10), aRest.size());
+    EXPECT_EQ(VersionBeforeSpeed(aRest, 11), aRest.size());
     CGLOutputSection rest;
     EXPECT_EQ(LoadRecord(rest, aRest), 0u);
     EXPECT_FLOAT_EQ(rest.GetElapsedTime(), 0.0f);
@@ -680,7 +677,7 @@ TEST(CGLOutputSection, SavedAsVersion10UnlessItsLoadHasBegunItsWait)
     line.model.Step(7);
     ASSERT_GT(line.pSection->GetElapsedTime(), 0.5f);
     const std::vector<std::uint8_t> aWaiting = StoreAlone(*line.pSection);
-    EXPECT_LT(versionAt(aWaiting, 11), aWaiting.size());
+    EXPECT_LT(VersionBeforeSpeed(aWaiting, 11), aWaiting.size());
     CGLOutputSection waiting;
     EXPECT_EQ(LoadRecord(waiting, aWaiting), 0u);
     EXPECT_FLOAT_EQ(waiting.GetElapsedTime(), line.pSection->GetElapsedTime());

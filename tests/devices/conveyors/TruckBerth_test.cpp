@@ -382,28 +382,30 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, SavedAsVersion6UnlessARunIsInProgress
             std::memcpy(&n, &bytes[nAt], 4);
         return n;
     };
-    CBerth berth;
-    std::vector<std::uint8_t> bytes;
-    EXPECT_EQ(versionWord(berth, bytes), 6);
+    // The record read back whole; what its links name is left to the test.
+    const auto readBack = [](const std::vector<std::uint8_t>& bytes)
     {
         CArchive in(bytes);
         std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CBerth)));
         LeaveLoadedToTest(in, {pCopy.get()});
-        auto* p = dynamic_cast<CBerth*>(pCopy.get());
-        ASSERT_NE(p, nullptr);
         EXPECT_EQ(in.GetBytesLeft(), 0u);
-        EXPECT_FALSE(p->HasExitRequest());
-        EXPECT_EQ(p->GetBerthMode(), 1);
-    }
+        return pCopy;
+    };
+    CBerth berth;
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(versionWord(berth, bytes), 6);
+    const std::unique_ptr<CObject> pRest = readBack(bytes);
+    const auto* pAtRest = dynamic_cast<CBerth*>(pRest.get());
+    ASSERT_NE(pAtRest, nullptr);
+    EXPECT_FALSE(pAtRest->HasExitRequest());
+    EXPECT_EQ(pAtRest->GetBerthMode(), 1);
+
     berth.SetExitRequest(true);
     EXPECT_EQ(versionWord(berth, bytes), 7);
-    CArchive in(bytes);
-    std::unique_ptr<CObject> pCopy(in.ReadObject(RUNTIME_CLASS(CBerth)));
-    LeaveLoadedToTest(in, {pCopy.get()});
-    auto* p = dynamic_cast<CBerth*>(pCopy.get());
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(in.GetBytesLeft(), 0u);
-    EXPECT_TRUE(p->HasExitRequest());
+    const std::unique_ptr<CObject> pBusy = readBack(bytes);
+    const auto* pInRun = dynamic_cast<CBerth*>(pBusy.get());
+    ASSERT_NE(pInRun, nullptr);
+    EXPECT_TRUE(pInRun->HasExitRequest());
 }
 
 TEST(CGLTruckBerthPalDepalSectionConveyer, OldRecordsReadWhatTheirVersionHeldAndNewerOnesAreRefused)
