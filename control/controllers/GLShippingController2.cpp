@@ -219,8 +219,6 @@ int CGLShippingController2::ReadRouteFile(const std::string& strPath)
                                         : nullptr;
             route.m_aKeys[i] = FieldInt(row, i + 3);
         }
-        if (route.m_apElements[0] != nullptr)
-            route.m_strFirstName = route.m_apElements[0]->GetName();
         m_Routes.push_back(route);
     }
     return 1;
@@ -261,7 +259,9 @@ const CShippingRoute* CGLShippingController2::FindShippingRoute(int k1, int k2, 
             continue;
         if (it->m_apElements[0] == nullptr || v < 1)
             return &*it;
-        const std::string& strName = it->m_strFirstName;
+        // The range is read from the element's name as it is now: a renamed lane serves its new
+        // range.
+        const std::string& strName = it->m_apElements[0]->GetName();
         if (strName.size() <= 6)
             continue;
         const std::string strRange = strName.substr(strName.size() - 7);

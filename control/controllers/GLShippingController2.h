@@ -22,7 +22,6 @@ struct CShippingQuantity
 struct CShippingRoute
 {
     CGLElement* m_apElements[3] = {};
-    std::string m_strFirstName; // the first element's name as read
     int m_aKeys[3] = {};
 };
 

@@ -452,6 +452,12 @@ TEST_F(TobrelBatchTest, RouteRangeInTheFirstElementsName)
         chute.m_strOutlet = t.pszOutlet;
         EXPECT_EQ(s.FindShippingRoute(1, 2, 3, "a", "b", "c") != nullptr, t.bFound);
     }
+    // The range is the lane's name as it is at the look-up.
+    lane.m_strName = "LANE011-020";
+    chute.m_strOutlet = "5";
+    EXPECT_EQ(s.FindShippingRoute(1, 2, 3, "a", "b", "c"), nullptr);
+    chute.m_strOutlet = "12";
+    EXPECT_NE(s.FindShippingRoute(1, 2, 3, "a", "b", "c"), nullptr);
 }
 
 TEST_F(TobrelBatchTest, ShippingControllerDrivesItsSourcesAndKeepsItsRecord)
