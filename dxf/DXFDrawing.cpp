@@ -212,8 +212,8 @@ private:
 
     // ---- blocks and annotations ----
     // pEnclosing: the reference whose block holds these references, or none.
-    void DrawInserts(const CObList& inserts, const CInsertEntry* pEnclosing);
-    void DrawBlock(CBlockEntry& block, const CInsertEntry* pInsert);
+    void DrawDXFInserts(const CObList& inserts, const CInsertEntry* pEnclosing);
+    void DrawDXFBlock(CBlockEntry& block, const CInsertEntry* pInsert);
     void DrawBlockContents(CBlockEntry& block, const CInsertEntry* pInsert);
     void DrawDimensions(const CInsertEntry* pInsert);
     void DrawLeaders();
@@ -982,7 +982,7 @@ void CDXFPainter::DrawBlockContents(CBlockEntry& block, const CInsertEntry* pIns
         glPopMatrix();
     }
     if (block.m_pInserts)
-        DrawInserts(*block.m_pInserts, pInsert);
+        DrawDXFInserts(*block.m_pInserts, pInsert);
     DrawTexts(block.m_pTexts, block.m_pMTexts, pInsert);
 }
 
@@ -1002,7 +1002,7 @@ void CDXFPainter::DrawTexts(const CObList* pTexts, const CObList* pMTexts,
     glPopMatrix();
 }
 
-void CDXFPainter::DrawBlock(CBlockEntry& block, const CInsertEntry* pInsert)
+void CDXFPainter::DrawDXFBlock(CBlockEntry& block, const CInsertEntry* pInsert)
 {
     if (++m_nCopies > DXF_MAX_BLOCK_COPIES)
         return;
@@ -1014,7 +1014,7 @@ void CDXFPainter::DrawBlock(CBlockEntry& block, const CInsertEntry* pInsert)
     m_Matrix = saved;
 }
 
-void CDXFPainter::DrawInserts(const CObList& inserts, const CInsertEntry* pEnclosing)
+void CDXFPainter::DrawDXFInserts(const CObList& inserts, const CInsertEntry* pEnclosing)
 {
     if (m_aOpen.size() >= static_cast<std::size_t>(DXF_MAX_BLOCK_DEPTH))
         return;
@@ -1036,7 +1036,7 @@ void CDXFPainter::DrawInserts(const CObList& inserts, const CInsertEntry* pEnclo
                    TurnInPlane(insert.m_fRotation) *
                    Scaling(insert.m_fScaleX, insert.m_fScaleZ, insert.m_fScaleY);
         if (insert.m_nRows <= 0 || insert.m_nColumns <= 0)
-            DrawBlock(*pBlock, &insert);
+            DrawDXFBlock(*pBlock, &insert);
         else
         {
             const std::int64_t nColumns =
@@ -1050,7 +1050,7 @@ void CDXFPainter::DrawInserts(const CObList& inserts, const CInsertEntry* pEnclo
                     m_Matrix =
                         grid * Translation(static_cast<double>(c) * insert.m_fColumnSpacing, 0.0,
                                            -static_cast<double>(r) * insert.m_fRowSpacing);
-                    DrawBlock(*pBlock, &insert);
+                    DrawDXFBlock(*pBlock, &insert);
                 }
         }
         m_Matrix = saved;
@@ -1129,7 +1129,7 @@ void CDXFPainter::DrawDrawing()
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     for (CObject* p : m_Data.m_listEntityGroups)
         DrawEntityGroup(*static_cast<CPolygonListEntry*>(p), nullptr);
-    DrawInserts(m_Data.m_listInserts, nullptr);
+    DrawDXFInserts(m_Data.m_listInserts, nullptr);
     DrawTexts(&m_Data.m_listTexts, &m_Data.m_listMTexts, nullptr);
     DrawDimensions(nullptr);
     DrawLeaders();
