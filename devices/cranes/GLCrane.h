@@ -158,7 +158,8 @@ public:
 
     // ---- Level table and geometry ----
     float LevelPosition(int n) const;
-    float LevelHeight(int n) const;
+    // The clear height of level n: the pitch to the next level less the beam.
+    virtual float LevelHeight(int n) const;
     virtual int RebuildLevelTable();
     // The clear height of each level in the current table (entry 0: the first level's height).
     std::vector<float> LevelSpacing() const;

@@ -45,8 +45,10 @@ public:
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
-    // Level n stands at (n - 1) x RackCellHeight + Rack1stLevelHeight.
+    // Level n stands at (n - 1) x RackCellHeight + Rack1stLevelHeight; every level is
+    // RackCellHeight clear, its beam within the pitch.
     int RebuildLevelTable() override;
+    float LevelHeight(int /*nLevel*/) const override { return m_fRackCellHeight; }
     // Two banks; bays in fives from 5 to 100; at most 30 levels.
     void ResetAisleGeometry() override;
 
@@ -82,7 +84,6 @@ public:
         (nBank == 1 ? m_bShowBank1 : m_bShowBank2) = bShow ? 1 : 0;
     }
     float GetSpareValue() const { return m_fSpareValue; }
-    float GetLevelClearHeight(int /*nLevel*/) const { return m_fRackCellHeight; }
 
 private:
     void SetWembDefaults();

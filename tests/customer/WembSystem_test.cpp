@@ -97,7 +97,10 @@ TEST_F(WembSystemTest, TheRackTakesItsFormAndLevelHeights)
     EXPECT_FLOAT_EQ(r->GetSpareValue(), 2.68f);
     for (int n : {1, 2, 3, 10})
         EXPECT_NEAR(r->LevelPosition(n), 1.35f + 0.6f * static_cast<float>(n - 1), 1e-5f) << n;
-    EXPECT_FLOAT_EQ(r->GetLevelClearHeight(4), 0.6f);
+    // The cells a pallet manager fills are a level's clear height (0.6) less its margin.
+    float fLength = 0, fWidth = 0, fHeight = 0;
+    ASSERT_TRUE(r->GetCellSize(r->GetJobArea(), 1, 1, 4, fLength, fWidth, fHeight));
+    EXPECT_FLOAT_EQ(fHeight, 0.6f * 0.95f);
 
     struct SCase
     {
