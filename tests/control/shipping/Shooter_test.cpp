@@ -190,6 +190,15 @@ TEST_F(ShooterTables, ARefusedLoadIsCountedOnlyWhenItIsTaken)
     EXPECT_EQ(box.IsLoadMark2(), 1); // its group (5, X) was still whole
     box.m_pParentDevice = nullptr;
 
+    // A further B5 once the group has ended: refused and offered again, it ends nothing anew.
+    CProductBox again("B5", "F", 1);
+    m_sink.m_bAccept = false;
+    EXPECT_EQ(m_shooter.AddBox(&again), 0);
+    m_sink.m_bAccept = true;
+    EXPECT_EQ(m_shooter.AddBox(&again), 1);
+    EXPECT_EQ(again.IsLoadMark2(), 0);
+    again.m_pParentDevice = nullptr;
+
     // No next device: refused before anything is counted.
     CGLShooter alone;
     EXPECT_EQ(alone.AddBox(&box), 0);
