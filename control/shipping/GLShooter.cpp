@@ -470,8 +470,10 @@ bool CGLShooter::IsOrderComplete(CGLElement* pLoad, const std::string& strOrder,
 }
 
 bool CGLShooter::TakeFromGroup(const std::string& strOrder, const std::string& strDestination,
-                               const std::string& strOption, const std::string& strBarCode)
+                               const std::string& strOption, const std::string& strBarCode,
+                               bool& bTaken)
 {
+    bTaken = false;
     auto* pByDestination = FindIn<CMapStringToOb>(m_mapSorterGroups, strOrder);
     auto* pByOption = pByDestination != nullptr
                           ? FindIn<CMapStringToOb>(*pByDestination, strDestination)
@@ -483,6 +485,7 @@ bool CGLShooter::TakeFromGroup(const std::string& strOrder, const std::string& s
     if (it == pGroup->m_aTexts.end())
         return false;
     pGroup->m_aTexts.erase(it);
+    bTaken = true;
     if (!pGroup->m_aTexts.empty())
         return false;
     delete pGroup;
@@ -508,8 +511,9 @@ int CGLShooter::AddBox(CGLElement* pLoad)
 
     std::vector<int>& undo = m_aUndoScratch;
     const bool bComplete = IsOrderComplete(pLoad, strOrder, strBarCode, undo);
-    bool bGroupDone = false;
-    if (bComplete && TakeFromGroup(strOrder, *pChute, *pOption, strBarCode))
+    bool bGroupDone = false, bTaken = false;
+    const int bHadMark = pLoad->IsLoadMark2();
+    if (bComplete && TakeFromGroup(strOrder, *pChute, *pOption, strBarCode, bTaken))
     {
         bGroupDone = true;
         pLoad->SetLoadMark2(1);
@@ -543,12 +547,12 @@ int CGLShooter::AddBox(CGLElement* pLoad)
                 ++nIndex;
             }
         }
-        if (bComplete)
-        {
-            if (bGroupDone)
-                pLoad->SetLoadMark2(0);
+        // Only a barcode this offer took goes back: one taken by an earlier load stays out, so
+        // its group cannot end a second time.
+        if (bGroupDone)
+            pLoad->SetLoadMark2(bHadMark);
+        if (bTaken)
             PutBackIntoGroup(strOrder, strChute, strOption, strBarCode);
-        }
     }
     return nResult;
 }

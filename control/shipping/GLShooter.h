@@ -127,8 +127,10 @@ public:
 private:
     bool IsOrderComplete(CGLElement* pLoad, const std::string& strOrder,
                          const std::string& strBarCode, std::vector<int>& undo);
+    // Takes the barcode out of its group (bTaken: it was there); true when that emptied the
+    // group, which is then removed.
     bool TakeFromGroup(const std::string& strOrder, const std::string& strDestination,
-                       const std::string& strOption, const std::string& strBarCode);
+                       const std::string& strOption, const std::string& strBarCode, bool& bTaken);
     void PutBackIntoGroup(const std::string& strOrder, const std::string& strDestination,
                           const std::string& strOption, const std::string& strBarCode);
     int ReceiveAssignment(const std::string& strData);

@@ -2,6 +2,7 @@
 #include "control/shipping/HomeNo.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "document/QoremuDoc.h"
 #include "elements/BASEWork.h"
@@ -190,6 +191,15 @@ TEST_F(ShooterTables, ARefusedLoadIsCountedOnlyWhenItIsTaken)
     EXPECT_EQ(box.IsLoadMark2(), 1); // its group (5, X) was still whole
     box.m_pParentDevice = nullptr;
 
+    // A further B5 once the group has ended: refused and offered again, it ends nothing anew.
+    CProductBox again("B5", "F", 1);
+    m_sink.m_bAccept = false;
+    EXPECT_EQ(m_shooter.AddBox(&again), 0);
+    m_sink.m_bAccept = true;
+    EXPECT_EQ(m_shooter.AddBox(&again), 1);
+    EXPECT_EQ(again.IsLoadMark2(), 0);
+    again.m_pParentDevice = nullptr;
+
     // No next device: refused before anything is counted.
     CGLShooter alone;
     EXPECT_EQ(alone.AddBox(&box), 0);
@@ -228,22 +238,37 @@ TEST(CGLShooter, ALoadWithoutThePlannedProductsCompletesNothing)
     carrying.m_pParentDevice = nullptr;
 }
 
+// 33764 on the selected shooter numbers the decision points of its ControlConnect1 links in
+// order (a three-way point takes two numbers, any other link uses up one); 33765 drops the links.
 TEST(CGLShooter, NumbersTheDecisionPointsOfItsControlLinks)
 {
-    CGLShooter shooter;
-    CGLDecisionPointConveyer point;
-    CGLConveyer plain;
-    CGLDecisionPointConveyer3 cross;
-    for (CGLElement* p : std::vector<CGLElement*>{&point, &plain, &cross})
-        AddNamedConnectionPair("ControlConnect1", &shooter, p);
-    shooter.NumberDecisionPoints();
-    EXPECT_EQ(point.GetStationNumber(), 0);
-    EXPECT_EQ(point.m_nOldRuleMode, 3);
-    EXPECT_EQ(cross.GetStationNumber(), 2);
-    EXPECT_EQ(cross.m_nStationNumber2, 3);
-    shooter.RemoveControlConnections();
-    EXPECT_EQ(CountConnections(&shooter, "ControlConnect1"), 0);
-    EXPECT_TRUE(cross.GetIncomingConnectionList().empty());
+    RegisterShippingClasses(CRuntimeRegistry::Global());
+    CQoremuDoc doc;
+    auto add = [&doc](CGLElement* p, const char* pszName)
+    {
+        p->m_strName = pszName;
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+        return p;
+    };
+    auto* pShooter = static_cast<CGLShooter*>(add(new CGLShooter, "SORTER_00001"));
+    auto* pPoint = static_cast<CGLDecisionPointConveyer*>(add(new CGLDecisionPointConveyer, "D1"));
+    CGLElement* pPlain = add(new CGLConveyer, "C1");
+    auto* pThreeWay =
+        static_cast<CGLDecisionPointConveyer*>(add(new CGLDecisionPointConveyer3, "D3"));
+    for (CGLElement* p : std::vector<CGLElement*>{pPoint, pPlain, pThreeWay})
+        AddNamedConnectionPair("ControlConnect1", pShooter, p);
+    doc.ClearSelection();
+    doc.SelectElement(pShooter);
+    ASSERT_TRUE(doc.OnCreationCommand(33764));
+    EXPECT_EQ(pPoint->GetStationNumber(), 0);
+    EXPECT_EQ(pPoint->m_nOldRuleMode, 3);
+    EXPECT_EQ(pThreeWay->GetStationNumber(), 2);
+    EXPECT_EQ(pThreeWay->m_nStationNumber2, 3);
+    EXPECT_EQ(pThreeWay->m_nOldRuleMode, 3);
+    ASSERT_TRUE(doc.OnCreationCommand(33765));
+    EXPECT_EQ(CountConnections(pShooter, "ControlConnect1"), 0);
+    EXPECT_TRUE(pThreeWay->GetIncomingConnectionList().empty());
 }
 
 namespace
