@@ -268,7 +268,10 @@ void CTobrelDummyPallet::Initialize()
 void CTobrelDummyPallet::Serialize(CArchive& ar)
 {
     CTobrelDummyBox::Serialize(ar);
-    const int nVer = ar.SerializeVersion(DUMMY_PALLET_VERSION, "CTobrelDummyPallet");
+    // The format's version 1 record, unless a barcode or destination was given that it would lose.
+    const bool bTexts = !m_strText2.empty() || !m_strText3.empty();
+    const int nVer = ar.SerializeVersion(bTexts ? DUMMY_PALLET_V2_TEXTS : DUMMY_PALLET_V1,
+                                         DUMMY_PALLET_VERSION, "CTobrelDummyPallet");
     m_Stacking.Serialize(ar);
     SerializeItems(ar, m_Items);
     ar.Field(nVer, DUMMY_PALLET_V2_TEXTS, m_strText2);

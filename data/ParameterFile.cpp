@@ -153,6 +153,8 @@ bool CXmlParameterFile::SaveDeviceParameters(const std::vector<CGLElement*>& ele
         if (list.IsEmpty())
             continue;
         CXmlElement device = root.AppendElement("Device");
+        // The element's own name: an insert belt answers its conveyor's name, and its settings
+        // would be read back into the conveyor.
         device.SetAttribute("Name", pElement->m_strName);
         device.AppendText("\n");
         for (const CGLElementParamProperty* pProperty : list)

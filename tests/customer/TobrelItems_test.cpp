@@ -126,7 +126,8 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
     EXPECT_EQ(pPallet->m_Stacking.m_strNote, "n");
     EXPECT_EQ(pPallet->GetText15(), "BC");
     {
-        // A record of the first layout (no barcode and destination) still reads whole.
+        // A record of the first layout (no barcode and destination) still reads whole, and a
+        // dummy pallet without them is written as that record.
         CArchive out;
         pallet.CTobrelDummyBox::Serialize(out);
         out << std::int32_t{1};
@@ -139,6 +140,18 @@ TEST(TobrelItems, RecordsKeepWhatTheyStore)
         EXPECT_EQ(in.GetBytesLeft(), 0u);
         EXPECT_FLOAT_EQ(older.m_Stacking.m_fCursorX, 0.4f);
         EXPECT_EQ(older.GetText15(), "");
+        CArchive again;
+        older.Serialize(again);
+        EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    }
+    {
+        // A record newer than the one with barcode and destination is refused.
+        CArchive out;
+        pallet.CTobrelDummyBox::Serialize(out);
+        out << std::int32_t{3};
+        CArchive in(out.GetBuffer());
+        CTobrelDummyPallet newer;
+        EXPECT_THROW(newer.Serialize(in), CArchiveException);
     }
 
     // A multi-pallet adds its text and named objects to the pallet's record.

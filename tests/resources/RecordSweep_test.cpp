@@ -191,7 +191,8 @@ TEST(RecordSweep, RecordsOfANewerVersionAreRefusedNamingBothVersions)
         {"CGLPartStore", 4},
         // customer loads
         // (CTobrelBox, CTobrelDummyBox and CTobrelMultiPallet never look at their version word.)
-        {"CTobrelDummyPallet", 2},
+        // (CTobrelDummyPallet writes 1 and reads up to 2, the record of a dummy pallet given a
+        // barcode or destination: its own test shows the refusal.)
         {"CTobrelPallet", 5},
         // the customer's controllers, barrier, worker, part source and stocks
         {"CTobrelBatchController", 3},
