@@ -318,6 +318,11 @@ void CGLDandumiStock::StepReplenishTimers(float fDt)
             for (int i = 0; i < pRack->GetBayCount(); ++i)
             {
                 const int nBay = pRack->GetStartBayNumber() + i;
+                // An empty lane has no timer to run; its mark is the storage request's, which
+                // the rack would drop, and the lane would be requested again at every step.
+                if (const CElementList* pLane = pRack->GetCellList(nBay, 1);
+                    pLane == nullptr || pLane->empty())
+                    continue;
                 if (pRack->StepRestackTimer(fDt, nBay))
                     AnswerReplenishReport(pRack->GetBank(), nBay, 1);
             }

@@ -249,6 +249,31 @@ TEST_F(DandumiStockTest, EmptyLanesAreRequestedOnceAndTakingTheLastSendsNoNewReq
     EXPECT_EQ(pManager->m_Locations.size(), 3u);
 }
 
+// With the timed replenishment on, the timers' pass over the lanes leaves the storage request's
+// mark on an empty lane, so each empty lane is still requested once; a lane that runs low while
+// holding a pallet stored before its last one is still restacked by its timer.
+TEST_F(DandumiStockTest, TimedReplenishmentLeavesTheStorageRequestOfAnEmptyLane)
+{
+    CLaneJobManager* pManager = Connect("JobRequestConnect1");
+    m_pStock->SetAutoTsumikaeHojyuuRequest(1);
+    m_pStock->SetEmptyPalletDeleteAfterReplenishment(1);
+    m_pStock->SetEmptyPalletDeleteAfterReplenishmentTime(0.2f);
+    for (int i = 0; i < 3; ++i)
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pManager->m_Locations, (std::vector<std::string>{"01-01-01", "01-02-01"}));
+    EXPECT_TRUE(m_pStock->IsCellMarkedAt("01-01-01"));
+
+    // The worker's ClearCellRequestMark frees lane 2 for a restack by timer.
+    m_pStock->ClearCellRequestMark(1, 2, 1);
+    m_pRack->AddBoxToCell(LooseGoods(5), 2, 1, nullptr);
+    m_pRack->AddBoxToCell(LooseGoods(0), 2, 1, nullptr);
+    for (int i = 0; i < 20 && LaneSize(2) == 2; ++i)
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LaneSize(2), 1u);
+    EXPECT_EQ(m_pRack->CountUnitsInBay(2), 5);
+    EXPECT_EQ(pManager->m_Locations.size(), 2u);
+}
+
 // A pallet stored by arrangement (as the initial inventory stores into a stock) is announced on
 // JobRequestConnect2 without the stock's job-request group; a plain stock sends its group.
 TEST_F(DandumiStockTest, ArrangedStoresAreAnnouncedWithoutTheGroup)
