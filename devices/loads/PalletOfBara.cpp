@@ -741,13 +741,12 @@ void CGLPalletOfBara::TakeChildrenByDestination(const std::string& strDestinatio
 
 int CGLPalletOfBara::UnloadAll()
 {
-    // Each carton held at entry is taken and added again once: adding it back must not make the
-    // walk find it again.
+    // Each carton of the store at entry is taken and added again once: adding it back must not
+    // make the walk find it again. The cartons of a break-down on the deck stay where they are.
     CElementList held;
-    for (CElementList* pList : {&m_WorkList, &m_WorkList2})
-        for (CGLElement* p : *pList)
-            if (dynamic_cast<CGLBoxOfCarton*>(p) != nullptr)
-                held.push_back(p);
+    for (CGLElement* p : m_WorkList2)
+        if (dynamic_cast<CGLBoxOfCarton*>(p) != nullptr)
+            held.push_back(p);
     for (CGLElement* p : held)
     {
         TakeOffLoad(p);

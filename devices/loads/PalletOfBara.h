@@ -115,7 +115,7 @@ public:
     bool FindChildByBarCodeInLists(const std::string& strCode, int& nPosition, int& nListKind);
     void TakeChildrenByDestination(const std::string& strDestination, const std::string& strKey,
                                    CElementList& out);
-    // Takes every carton held at entry and adds it again, once each.
+    // Takes every carton of the store held at entry and adds it again, once each.
     virtual int UnloadAll();
 
     // ---- Product queries ----

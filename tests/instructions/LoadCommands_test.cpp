@@ -393,6 +393,32 @@ TEST(PalletCaseCommands, ProductsAPalletOfLooseGoodsCanGive)
     EXPECT_FALSE(job.RunAll({"CHECK_EMPTY_PALLET, st"}));
 }
 
+// Cancelling the assignment adds each carton of the store back once: one for a container on the
+// deck goes into it, the others stay merged; the cartons of a break-down on the deck stay there.
+TEST(PalletCaseCommands, CancellingTheAssignmentLeavesTheBrokenDownCartonsOnTheDeck)
+{
+    SLoadJob job;
+    auto* pBara = job.Add<CGLPalletOfBara>("PB");
+    auto* pContainer = job.AddLoad<CGLOricon>("OC", "OC1");
+    SLoadJob::Put(*pBara, pContainer);
+    CGLBoxOfCarton* pLoose = job.Carton("C0", "P", 2);
+    pLoose->SetBarCode("dummy");
+    SLoadJob::Put(*pBara, pLoose);
+    CGLBoxOfCarton* pKept = job.Carton("C1", "P", 3);
+    SLoadJob::Put(*pBara, pKept, 2);
+    CGLBoxOfCarton* pForContainer = job.Carton("C2", "Q", 4);
+    pForContainer->SetDestination("OC1");
+    SLoadJob::Put(*pBara, pForContainer, 2);
+    job.Hold(pBara);
+
+    ASSERT_TRUE(job.RunAll({"CANCEL_ASSIGN_PRODUCT_OF_PALLET"}));
+    EXPECT_EQ(pBara->GetWorkList(), (CElementList{pContainer, pLoose}));
+    EXPECT_EQ(pLoose->GetQuantity(), 2);
+    EXPECT_EQ(pBara->GetWorkList2(), (CElementList{pKept}));
+    EXPECT_EQ(pKept->GetQuantity(), 3);
+    EXPECT_EQ(pContainer->GetProductQuantity("Q"), 4);
+}
+
 TEST(PalletCaseCommands, FinishDepalletizeOnAnythingElseDoesNothing)
 {
     SLoadJob job;
