@@ -419,6 +419,25 @@ TEST(CGLInputSection, LiftRunsItsCycleAndPassesLeftOverTimeOn)
     EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_OUT);
 }
 
+// A lift whose load is taken off the top while it waits to hand it over goes down at once, also
+// while its parent is heading for it and the hand-over time has not run out.
+TEST(CGLInputSection, LiftWhoseLoadIsTakenOffReturnsAtOnce)
+{
+    CInputLine line(1);
+    line.pSection->SetCycleTime(0.5f);
+    line.pSection->SetAnimationSpeed1(1.0f);
+    line.pSection->SetLiftUpMax(0.45f);
+    line.HeadHere();
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+    line.model.Step(5); // up after 0.43 s, then 0.07 s of the hand-over time
+    ASSERT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_HANDOVER);
+    CGLElement* pTaken = nullptr;
+    ASSERT_TRUE(line.pSection->TakeOutLoad(&pTaken));
+    line.model.Step();
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_BACK);
+    EXPECT_TRUE(line.pParent->m_Taken.empty());
+}
+
 TEST(CGLInputSection, ValuesAndConditionReports)
 {
     CInputLine line;
