@@ -1,5 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
+#include "control/jobs/GLJobManager.h"
+#include "data/JobRecords.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/Box.h"
@@ -658,6 +660,29 @@ TEST(CGLOutputSection, EachLoadFilesAJobRequestAndGoesOnlyWhenShorterThanTheRoom
     EXPECT_EQ(line.pSink->m_Arrived.size(), 2u);
 }
 
+// The job manager hears of each load from the section by the section's name and the load's
+// name and batch; the request names no location.
+TEST(CGLOutputSection, ItsJobRequestNamesTheSectionTheLoadAndItsBatchButNoLocation)
+{
+    COutputLine line;
+    auto* pManager = line.model.Add(new CGLJobManager);
+    pManager->m_strName = "JOB_MGR";
+    AddNamedConnectionPair("JobRequestConnect1", line.pSection, pManager);
+    auto* pLoad = line.model.Add(new CGLBox);
+    pLoad->m_strName = "P1";
+    pLoad->SetBatchID("B7");
+    ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+    ASSERT_EQ(pManager->GetJobQueue().size(), 1u);
+    const CJobInfo& job = *pManager->GetJobQueue()[0];
+    EXPECT_EQ(job.m_strRequesterName, "OUT");
+    EXPECT_EQ(job.m_strLocation, "");
+    EXPECT_EQ(job.m_nJobKind, 1);
+    EXPECT_EQ(job.m_strLoadName, "P1");
+    EXPECT_EQ(job.m_nPriority, 0);
+    EXPECT_EQ(job.m_strJobRequestGroup, "");
+    EXPECT_EQ(job.m_strBatchID, "B7");
+}
+
 TEST(CGLOutputSection, ASectionSavedHalfwayThroughItsCycleHandsOnAtTheSameStepWhenRead)
 {
     COutputLine line;
@@ -880,6 +905,14 @@ TEST(CGLSorterOutputSection, PassesLoadsStraightToItsNextElement)
     EXPECT_EQ(pOutlet->AddBox(pLoad), 1);
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
     EXPECT_EQ(pOutlet->GetHeldObject1(), nullptr);
+
+    // A walking figure heads for its centre point, a quarter of its length along and half its
+    // width across.
+    float x = 0.0f, h = 0.0f, y = 0.0f;
+    pOutlet->GetLabelPosition(&x, &h, &y);
+    EXPECT_NEAR(x, 1.05f, 1e-5f);
+    EXPECT_NEAR(h, 0.0f, 1e-5f);
+    EXPECT_NEAR(y, 2.7f, 1e-5f);
 
     const std::vector<std::uint8_t> aBytes = StoreRecord(*pOutlet);
     CGLSorterOutputSection copy;
