@@ -333,8 +333,12 @@ void CGLInputSection::RunMechanism(float fDt)
             {
                 if (m_fElapsedTime + fDt < m_fCycleTime)
                 {
+                    // The time counts on, but a section whose load has been taken off returns
+                    // at once, without waiting the hand-over time out.
                     m_fElapsedTime += fDt;
                     fDt = 0.0f;
+                    if (m_pHeldObject1 == nullptr)
+                        Fire(5);
                     break;
                 }
                 fDt = m_fElapsedTime + fDt - m_fCycleTime;

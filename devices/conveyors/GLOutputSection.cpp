@@ -73,7 +73,8 @@ void SendJobRequestForLoad(CGLElement* pElement, CGLElement* pLoad)
         dynamic_cast<CJobRequestReceiver*>(FindJobManager(pElement, "JobRequestConnect1"));
     if (pReceiver == nullptr || pLoad == nullptr)
         return;
-    auto* pJob = new CJobInfo(pElement, pLoad, pElement->GetName(), 1, 0, std::string());
+    // The requester's name is the section's; the request names no location.
+    auto* pJob = new CJobInfo(pElement, pLoad, std::string(), 1, 0, std::string());
     pJob->m_strBatchID = pLoad->GetBatchID();
     pReceiver->RequestJob(pJob, false);
 }
@@ -501,6 +502,11 @@ CGLSorterOutputSection::CGLSorterOutputSection(float x, float z, float y,
     m_fCycleTime = 2.0f;
     m_fSectionSpeed = 2.0f;
     SetColor1(0.8f, 0.6f, 0.3f);
+}
+
+void CGLSorterOutputSection::GetLabelPosition(float* pX, float* pZ, float* pY)
+{
+    PutWorldPoint(m_fLength / 4.0f, 0.0f, m_fWidth / 2.0f, pX, pZ, pY);
 }
 
 int CGLSorterOutputSection::AddBox(CGLElement* pLoad)

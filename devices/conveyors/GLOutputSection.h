@@ -118,6 +118,9 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     int TransferStep(float, int, CGLElement*) override { return 1; }
     float GetSorterOffset() override { return GetLocalX(); }
+    // Its centre point, where a walking figure heads: (Length / 4, 0, Width / 2) in its own
+    // frame.
+    void GetLabelPosition(float* pX, float* pZ, float* pY) override;
     void Serialize(CArchive& ar) override;
     void AddClassProperties(CPropertyList& list) override;
     void Draw(CQoremuView* pView) const override;

@@ -1,5 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
+#include "control/jobs/GLJobManager.h"
+#include "data/JobRecords.h"
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/Box.h"
@@ -419,6 +421,25 @@ TEST(CGLInputSection, LiftRunsItsCycleAndPassesLeftOverTimeOn)
     EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_OUT);
 }
 
+// A lift whose load is taken off the top while it waits to hand it over goes down at once, also
+// while its parent is heading for it and the hand-over time has not run out.
+TEST(CGLInputSection, LiftWhoseLoadIsTakenOffReturnsAtOnce)
+{
+    CInputLine line(1);
+    line.pSection->SetCycleTime(0.5f);
+    line.pSection->SetAnimationSpeed1(1.0f);
+    line.pSection->SetLiftUpMax(0.45f);
+    line.HeadHere();
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+    line.model.Step(5); // up after 0.43 s, then 0.07 s of the hand-over time
+    ASSERT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_HANDOVER);
+    CGLElement* pTaken = nullptr;
+    ASSERT_TRUE(line.pSection->TakeOutLoad(&pTaken));
+    line.model.Step();
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_BACK);
+    EXPECT_TRUE(line.pParent->m_Taken.empty());
+}
+
 TEST(CGLInputSection, ValuesAndConditionReports)
 {
     CInputLine line;
@@ -637,6 +658,29 @@ TEST(CGLOutputSection, EachLoadFilesAJobRequestAndGoesOnlyWhenShorterThanTheRoom
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u); // the cycle is not over
     line.model.Step(2);
     EXPECT_EQ(line.pSink->m_Arrived.size(), 2u);
+}
+
+// The job manager hears of each load from the section by the section's name and the load's
+// name and batch; the request names no location.
+TEST(CGLOutputSection, ItsJobRequestNamesTheSectionTheLoadAndItsBatchButNoLocation)
+{
+    COutputLine line;
+    auto* pManager = line.model.Add(new CGLJobManager);
+    pManager->m_strName = "JOB_MGR";
+    AddNamedConnectionPair("JobRequestConnect1", line.pSection, pManager);
+    auto* pLoad = line.model.Add(new CGLBox);
+    pLoad->m_strName = "P1";
+    pLoad->SetBatchID("B7");
+    ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+    ASSERT_EQ(pManager->GetJobQueue().size(), 1u);
+    const CJobInfo& job = *pManager->GetJobQueue()[0];
+    EXPECT_EQ(job.m_strRequesterName, "OUT");
+    EXPECT_EQ(job.m_strLocation, "");
+    EXPECT_EQ(job.m_nJobKind, 1);
+    EXPECT_EQ(job.m_strLoadName, "P1");
+    EXPECT_EQ(job.m_nPriority, 0);
+    EXPECT_EQ(job.m_strJobRequestGroup, "");
+    EXPECT_EQ(job.m_strBatchID, "B7");
 }
 
 TEST(CGLOutputSection, ASectionSavedHalfwayThroughItsCycleHandsOnAtTheSameStepWhenRead)
@@ -861,6 +905,14 @@ TEST(CGLSorterOutputSection, PassesLoadsStraightToItsNextElement)
     EXPECT_EQ(pOutlet->AddBox(pLoad), 1);
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
     EXPECT_EQ(pOutlet->GetHeldObject1(), nullptr);
+
+    // A walking figure heads for its centre point, a quarter of its length along and half its
+    // width across.
+    float x = 0.0f, h = 0.0f, y = 0.0f;
+    pOutlet->GetLabelPosition(&x, &h, &y);
+    EXPECT_NEAR(x, 1.05f, 1e-5f);
+    EXPECT_NEAR(h, 0.0f, 1e-5f);
+    EXPECT_NEAR(y, 2.7f, 1e-5f);
 
     const std::vector<std::uint8_t> aBytes = StoreRecord(*pOutlet);
     CGLSorterOutputSection copy;
