@@ -505,7 +505,8 @@ int StartCartLocation(W& w, CMessage& line, int& nStarted)
         ParseLocationNumbers(strFloor, nBank, nBay, nLevel);
         w.StartMoveToDevice(1, &line, pDevice, {}, 1, nullptr, nBank, nBay, nLevel);
     }
-    else // through the saved move, so that a restarted walk goes there again
+    else // through the saved move, so that a restarted walk goes there again (and a Reverse
+         // line walks to the other side, as every walk to a device side does)
         w.StartMoveToDevice(0, &line, pDevice, "INPOS", 0, nullptr, 0, 0, 0);
     return Started(nStarted);
 }

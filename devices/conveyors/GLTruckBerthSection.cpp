@@ -411,25 +411,24 @@ void CGLTruckBerthPalDepalSectionConveyer::MoveForward(CGLElement* pHead, float&
         m_nBerthFlags &= ~(BERTH_DECIDED | BERTH_TURN_WAIT);
         return;
     }
+    // The sub-step's time stays with the parked pallet's work: a load running along the
+    // section or waiting at its end does not pause it.
     bool bHandOver = false;
     const float S = StopPosition(pHead, bHandOver);
     if (x < m)
     {
         if (S > xn)
             pHead->SetLocalX(xn);
-        fDt = 0.0f;
         return;
     }
     if (S > xn)
     {
         pHead->SetLocalX(xn);
-        fDt = 0.0f;
         return;
     }
     if (m_nBerthMode == 1)
     {
         pHead->SetLocalX(std::max(x, S)); // a stop that drew back never pushes the load back
-        fDt = 0.0f;
         CGLElement* pNext = OutletOf(SECTION_END_FRONT);
         if (bHandOver && pNext && pNext->AddBox(pHead))
             RemoveHead(pHead);

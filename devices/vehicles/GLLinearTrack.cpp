@@ -139,7 +139,7 @@ void CGLLinearTrack::InitializeElement()
     }
     m_pHeldObject1 = m_pHeldObject2 = nullptr;
     m_fCarriagePosition = 0.0f;
-    m_fTravelTarget = 0.0f;
+    m_fAux1 = 0.0f; // the travel target
     m_Motion.m_dPosition = 0.0;
     ApplyMotionSettings();
     m_Motion.StartMove(0.0);
@@ -561,7 +561,7 @@ void CGLLinearTrack::StepPlatforms(float fDt)
         fTarget = m_Platforms[1].fTarget;
     else
         return;
-    m_fTravelTarget = fTarget;
+    m_fAux1 = fTarget;
     m_Motion.StartMove(fTarget);
     m_nTrackState = TRACK_TRAVEL;
 }
@@ -721,7 +721,7 @@ void CGLLinearTrack::Serialize(CArchive& ar)
     {
         ApplyMotionSettings();
         m_Motion.m_dPosition = m_fCarriagePosition;
-        m_Motion.StartMove(m_fTravelTarget);
+        m_Motion.StartMove(m_fAux1);
         GetWorkList().clear();
         GetWorkList2().clear();
         SetColor3(0.0f, 0.25f, 0.0f);

@@ -99,7 +99,9 @@ public:
     void SetCarriagePosition(float f);
     const SPlatform& GetPlatform(int i) const { return m_Platforms[i]; }
     CGLElement* GetCarriedLoad(int i) const { return i == 0 ? m_pHeldObject1 : m_pHeldObject2; }
-    float GetTravelTarget() const { return m_fTravelTarget; }
+    // The rail position of the current move, kept in the element's first spare float so that
+    // the element record saves it.
+    float GetTravelTarget() const { return m_fAux1; }
     int GetTrackState() const { return m_nTrackState; }
     float GetTakeSpeed() const { return m_fTakeSpeed; }
     float GetPutSpeed() const { return m_fPutSpeed; }
@@ -177,7 +179,6 @@ private:
     int m_nReserved = 0;
     int m_nCellCount = 0;
     float m_fCarriagePosition = 0.0f; // m along the rail
-    float m_fTravelTarget = 0.0f;     // m, not saved
     float m_fPlateThickness = 0.05f;  // m
     float m_fTakeSpeed = 100.0f;      // m/s of the fork
     float m_fPutSpeed = 100.0f;       // m/s of the fork

@@ -267,6 +267,40 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, DepalletizingBerthBreaksThePalletDown
     EXPECT_TRUE(pPallet->GetWorkList().empty());
 }
 
+// The work on a parked pallet goes on while another load runs along the section or waits at its
+// end: only a load standing at the middle pauses it.
+TEST(CGLTruckBerthPalDepalSectionConveyer, ThePalletIsWorkedWhileALoadPassesTheBerth)
+{
+    CConveyerModel model;
+    auto* pBerth = model.Add(new CBerth);
+    pBerth->m_strName = "BERTH";
+    pBerth->m_nModeFlags = CBerth::MODE_DEPALLETIZE;
+    pBerth->m_nBerthKind = 2;
+    std::vector<std::string> names;
+    pBerth->GetCreatedNames(names);
+    pBerth->m_nDePalletCount = 0; // all
+    SetAccepts(pBerth, true);
+    auto* pSink = model.Add(new CTestSink("SINK"));
+    pSink->m_bAccept = false; // the passing load stays at the section's end
+    model.Link(pBerth, pSink);
+    auto* pBoxes = model.Add(new CTestSink("BOXES"));
+    model.Link(pBerth->GetMarker(), pBoxes);
+    auto* pPallet = model.Add(new CBerthPallet("PALLET"));
+    for (const char* pszBox : {"B1", "B2", "B3"})
+        pPallet->AddBox(model.Add(new CTestLoad(pszBox)));
+    model.Start();
+    ASSERT_TRUE(pBerth->AddBox(pPallet));
+    for (int i = 0; i < 2400 && pBerth->GetParkedPallet() == nullptr; ++i)
+        model.Step();
+    ASSERT_EQ(pBerth->GetParkedPallet(), pPallet);
+    auto* pBox = model.AddLoad("PASSING");
+    ASSERT_TRUE(pBerth->AddBox(pBox));
+    for (int i = 0; i < 2400 && pBoxes->m_Arrived.size() < 3; ++i)
+        model.Step();
+    EXPECT_EQ(pBoxes->m_Arrived.size(), 3u);
+    EXPECT_EQ(pBox->GetParentDevice(), pBerth);
+}
+
 TEST(CGLTruckBerthPalDepalSectionConveyer, SignalsRoomAndRecord)
 {
     CBerth berth;

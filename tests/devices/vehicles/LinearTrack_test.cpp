@@ -364,6 +364,11 @@ TEST_F(LinearTrackTest, ResetReturnsQueuedWorkAndTheTakenPallets)
 
 TEST_F(LinearTrackTest, RecordRoundTripsOlderVersionsReadAndNewerRefused)
 {
+    // A storage job sets the carriage travelling: the record keeps where it is going.
+    m_System.m_Points[1] = {Load("ENTRY_1")};
+    m_Track.ReceiveTransportInstruction(Job(2, 1, "ENTRY_1", 3.0f));
+    m_Track.TransferStep(0.01f, 0, nullptr);
+    ASSERT_EQ(m_Track.GetTrackState(), CGLLinearTrack::TRACK_TRAVEL);
     m_Track.SetParentLink(nullptr);
     m_Track.SetDoubleMode(1);
     m_Track.SetRailLength(24.0f);
@@ -383,6 +388,7 @@ TEST_F(LinearTrackTest, RecordRoundTripsOlderVersionsReadAndNewerRefused)
     EXPECT_EQ(copy.GetDoubleModeFlag(), 1);
     ASSERT_EQ(copy.GetPlatform(1).queue.size(), 1u);
     EXPECT_EQ(copy.GetPlatform(1).queue[0]->GetStringParam("m_strDestinationElementName"), "B");
+    EXPECT_FLOAT_EQ(copy.GetTravelTarget(), 3.0f);
 
     CArchive base;
     m_Track.CGLElement::Serialize(base);
@@ -396,6 +402,7 @@ TEST_F(LinearTrackTest, RecordRoundTripsOlderVersionsReadAndNewerRefused)
     // position, its level and the first queue end the record.
     CArchive ar;
     CGLLinearTrack plain;
+    plain.m_fAux1 = 4.0f; // the travel target, in the element's own part of the record
     plain.CGLElement::Serialize(ar);
     for (std::int32_t n : {1, 7, 0, 0, 0, 0, 12})
         ar << n;
@@ -414,6 +421,8 @@ TEST_F(LinearTrackTest, RecordRoundTripsOlderVersionsReadAndNewerRefused)
     EXPECT_FLOAT_EQ(old.GetRailPosition(), 3.0f);
     EXPECT_FLOAT_EQ(old.GetRailLevelPosition(), -0.2f);
     EXPECT_FLOAT_EQ(old.GetColor3G(), 0.25f);
+    EXPECT_FLOAT_EQ(old.GetTravelTarget(), 4.0f);
+    EXPECT_DOUBLE_EQ(old.Motion().m_dTarget, 4.0) << "the carriage resumes its move";
 }
 
 // A fetched load deleted from the platform takes the job with it and leaves no reference behind:
