@@ -809,8 +809,9 @@ void CQoremuDoc::AddProgress(int nChannel, int nCount)
                                                nChannel))
                 break; // no server window
     }
-    // Only the count that reaches the target closes the channel, so the end message goes once.
-    if (pChannel[2] >= 1 && nOld < pChannel[2] && nNew >= pChannel[2])
+    // A count at or past the target closes an open channel, also one given a target below what
+    // it had counted; the end message goes when the last channel closes, not again on every count.
+    if (pChannel[2] >= 1 && nNew >= pChannel[2] && !pChannel[0])
     {
         pChannel[0] = 1;
         if (m_aSmallTables[0][0] && m_aSmallTables[1][0] && m_aSmallTables[2][0])

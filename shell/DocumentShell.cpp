@@ -101,6 +101,7 @@ CUnitsDialog::CUnitsDialog(int nLength, int nSpeed, int nTime, QWidget* pParent)
     : QDialog(pParent), m_nLength(nLength), m_nSpeed(nSpeed), m_nTime(nTime)
 {
     setWindowTitle(QString::fromUtf8("设定单位系列"));
+    // Like every dialog of the program it takes the desktop's dialog font, not a fixed face.
     auto* pLayout = new QVBoxLayout(this);
     auto* pGroup = new QGroupBox(QString::fromUtf8("单位系列"), this);
     auto* pForm = new QFormLayout(pGroup);

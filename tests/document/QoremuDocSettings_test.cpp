@@ -391,6 +391,13 @@ TEST(CQoremuDocSettings, ProgressMessagesPerStepAndOneEndMessage)
     EXPECT_EQ(shell.m_aProgress.size(), 11u);
     EXPECT_EQ(shell.m_nEnds, 2);
     doc.AddProgress(7, 1); // no such channel
+
+    // A new target below the count already made closes the channel at the next count.
+    doc.SetProgressChannel(1, 100, 10);
+    EXPECT_EQ(doc.GetSmallTable(1, 0), 0);
+    doc.AddProgress(1, 5);
+    EXPECT_EQ(doc.GetSmallTable(1, 0), 1);
+    EXPECT_EQ(shell.m_nEnds, 3);
 }
 
 TEST(CQoremuDocModelCheck, RepairsOrphansNamesAndIds)
