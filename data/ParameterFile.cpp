@@ -82,7 +82,9 @@ int DisplayUnit(int nKind, const CQoremuDoc& doc)
     switch (nKind)
     {
     case CGLElementParamProperty::UNIT_SPEED:
-        return doc.GetSpeedUnit();
+        // Every speed unit is named metres per minute, so a value is written in the unit its
+        // name reads back as: else a file saved in units 1 or 2 would reload scaled.
+        return GetSpeedUnitIndex(GetSpeedUnitName(doc.GetSpeedUnit()));
     case CGLElementParamProperty::UNIT_LENGTH:
         return doc.GetLengthUnit();
     case CGLElementParamProperty::UNIT_TIME:

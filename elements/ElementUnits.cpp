@@ -29,13 +29,11 @@ enum : unsigned
     IDS_UNIT_HOUR = 387,
 };
 
-// Speed units 1 and 2 carry their own names: with one shared name a value written in
-// centimetres or tenths of a millimetre per minute would be read back as metres per minute.
-// Unit 2 counts tenths of a millimetre (x 600000 from metres per second), and is named so; its
-// earlier name "mm/分" still reads as unit 2.
-const char* const g_pszSpeedUnit1 = "cm/分";
-const char* const g_pszSpeedUnit2 = "0.1mm/分";
-const char* const g_pszSpeedUnit2Earlier = "mm/分";
+// Names this program once gave speed units 1 and 2; texts that carry them still read as those
+// units, so files written with them load as they were saved.
+const char* const g_pszSpeedUnit1Earlier = "cm/分";
+const char* const g_pszSpeedUnit2Earlier = "0.1mm/分";
+const char* const g_pszSpeedUnit2First = "mm/分";
 
 constexpr double METERS_PER_INCH = 0.0254;
 // A foot counts as 30.5 cm here, not 30.48: lengths that files and settings hold in feet were
@@ -161,17 +159,10 @@ std::string GetLengthUnitName(int nUnit)
 
 std::string GetSpeedUnitName(int nUnit)
 {
-    switch (nUnit)
-    {
-    case 0:
-        return LoadResourceString(IDS_UNIT_M_PER_MIN);
-    case 1:
-        return g_pszSpeedUnit1;
-    case 2:
-        return g_pszSpeedUnit2;
-    default:
+    // Every speed unit the settings offer goes by the one name of metres per minute.
+    if (nUnit < 0 || nUnit > 2)
         return {};
-    }
+    return LoadResourceString(IDS_UNIT_M_PER_MIN);
 }
 
 std::string GetTimeUnitName(int nUnit)
@@ -199,10 +190,13 @@ int GetLengthUnitIndex(const std::string& strName)
 
 int GetSpeedUnitIndex(const std::string& strName)
 {
-    for (int i = 0; i < 3; ++i)
-        if (strName == GetSpeedUnitName(i))
-            return i;
-    return strName == g_pszSpeedUnit2Earlier ? 2 : 3;
+    if (strName == LoadResourceString(IDS_UNIT_M_PER_MIN))
+        return 0;
+    if (strName == g_pszSpeedUnit1Earlier)
+        return 1;
+    if (strName == g_pszSpeedUnit2Earlier || strName == g_pszSpeedUnit2First)
+        return 2;
+    return 3;
 }
 
 int GetTimeUnitIndex(const std::string& strName)

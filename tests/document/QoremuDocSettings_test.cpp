@@ -145,8 +145,8 @@ TEST(CQoremuDocUnits, DisplayConversions)
         const char* pszTime;
     } const aRates[] = {
         {0, 0, 30.0, 120.0, "m/分", "秒"},
-        {1, 1, 3000.0, 2.0, "cm/分", "分"},
-        {2, 2, 300000.0, 120.0 / 3600.0, "0.1mm/分", "时间"},
+        {1, 1, 3000.0, 2.0, "m/分", "分"},
+        {2, 2, 300000.0, 120.0 / 3600.0, "m/分", "时间"},
         {3, 3, 0.5, 120.0, "", " "}, // an unknown time unit is named by one blank
     };
     for (const auto& c : aRates)

@@ -212,10 +212,10 @@ TEST(CGLElementParamProperty, FromStringReadsEachTypeAndUnit)
         float (*get)(E&);
     } const aNumbers[] = {
         {"Speed", "30", "m/分", 0.5f, [](E& x) { return x.GetSpeed(); }},
-        // units 1 and 2 have names of their own
+        // the names this program gave units 1 and 2 before
         {"Speed", "3000", "cm/分", 0.5f, [](E& x) { return x.GetSpeed(); }},
         {"Speed", "300000", "0.1mm/分", 0.5f, [](E& x) { return x.GetSpeed(); }},
-        {"Speed", "300000", "mm/分", 0.5f, [](E& x) { return x.GetSpeed(); }}, // its earlier name
+        {"Speed", "300000", "mm/分", 0.5f, [](E& x) { return x.GetSpeed(); }},
         // no such unit: unchanged
         {"Speed", "2.5", "knots", 2.5f, [](E& x) { return x.GetSpeed(); }},
         {"Width", "1250", "mm", 1.25f, [](E& x) { return x.GetWidth(); }},

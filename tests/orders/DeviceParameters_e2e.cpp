@@ -88,6 +88,42 @@ TEST(DeviceParameters, SavedInMillimetresLoadIntoAMetreModelWithTheSameValues)
     EXPECT_EQ(messages.GetCount(), 0u);
 }
 
+TEST(DeviceParameters, SpeedsSavedInAnySpeedUnitLoadBackWithTheSameValues)
+{
+    // Every speed unit is named metres per minute in the file: whatever unit the model shows,
+    // the speeds saved must come back as they were, in a model of any speed unit.
+    for (int nSavedUnit : {0, 1, 2})
+        for (int nLoadUnit : {0, 1})
+        {
+            SCOPED_TRACE(std::to_string(nSavedUnit) + " " + std::to_string(nLoadUnit));
+            CScopedMessageRecorder messages;
+            CQoremuDoc source;
+            BuildConveyorLineModel(source, 1);
+            source.SetUnits(2, nSavedUnit, 0);
+            CGLElement* pSaved = FirstConveyor(source);
+            ASSERT_NE(pSaved, nullptr);
+            pSaved->SetSpeed(0.75f);
+            const std::string strPath = Folder() + "/DeviceParameter.xml";
+            ASSERT_TRUE(SaveModelDeviceParameters(source, strPath));
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(qpath::ReadWholeFile(strPath, bytes));
+            const std::string strText(bytes.begin(), bytes.end());
+            // 0.75 m/s is 45 m/min; the file is in Shift-JIS, in which 分 is 95 AA.
+            EXPECT_NE(strText.find("<Speed Unit=\"m/\x95\xAA\">45</Speed>"), std::string::npos);
+
+            CQoremuDoc target;
+            BuildConveyorLineModel(target, 1);
+            target.SetUnits(2, nLoadUnit, 0);
+            CGLElement* pLoaded = FirstConveyor(target);
+            ASSERT_NE(pLoaded, nullptr);
+            pLoaded->SetSpeed(0.2f);
+            ASSERT_TRUE(LoadModelDeviceParameters(target, strPath));
+            EXPECT_FLOAT_EQ(pLoaded->GetSpeed(), 0.75f);
+            EXPECT_EQ(Values(target), Values(source));
+            EXPECT_EQ(messages.GetCount(), 0u);
+        }
+}
+
 TEST(DeviceParameters, SelectionVersionsAndUnknownNames)
 {
     CScopedMessageRecorder messages;
