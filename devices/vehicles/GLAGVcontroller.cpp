@@ -113,9 +113,6 @@ CGLAGVcontroller::CGLAGVcontroller(float x, float z, float y, const std::string&
     m_strName = strName;
     m_nId = nNumber;
     m_pDocument = pDocument;
-    LoadTypeDefaults(this);
-    m_nAssignMode = 0;
-    m_mapLastChosen.clear();
 }
 
 CGLAGVcontroller::~CGLAGVcontroller()
@@ -141,6 +138,9 @@ void CGLAGVcontroller::InitializeElement()
     m_fOriginX = 0.0f;
     m_fOriginZ = m_fHeight / 2.0f;
     m_fOriginY = 0.0f;
+    // Made by its creation command or read from a model, it starts from its kind's type
+    // defaults; the assignment mode is never one of them.
+    LoadTypeDefaults(this);
     m_nAssignMode = 0;
     m_mapLastChosen.clear();
 }

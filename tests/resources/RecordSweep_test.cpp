@@ -7,14 +7,17 @@
 #include "document/UndoManager.h"
 #include "elements/GLElement.h"
 #include "elements/LinkInfo.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -294,4 +297,37 @@ TEST(RecordSweep, EveryCreationRowOfABuiltClassPlacesItInOneUndoStep)
         ASSERT_NE(pRow, nullptr) << nCommand;
         EXPECT_NE(CRuntimeRegistry::Global().Find(pRow->m_pszClass), nullptr) << nCommand;
     }
+}
+
+// An element placed by its creation command takes its kind's type defaults: with no profile file
+// yet, placing the first one writes its kind's section into a new file.
+TEST(RecordSweep, EveryPlacedKindWithTypeDefaultsWritesItsSection)
+{
+    CScopedMessageRecorder messages;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("qoremu_placed_defaults_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string strFile = (dir / "types.ini").string();
+    std::string strSilent;
+    for (const SCreationRow& row : GetCreationTable())
+    {
+        if (CRuntimeRegistry::Global().Find(row.m_pszClass) == nullptr)
+            continue;
+        std::filesystem::remove(strFile);
+        FlushProfileCache();
+        SetProfileFileName(strFile);
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(row.m_nCommand));
+        doc.ExecutePlacement();
+        ASSERT_GE(doc.GetElementCount(), 1u) << row.m_pszClass;
+        CGLElement* p = doc.GetElements().front();
+        std::error_code ec;
+        const auto nSize = std::filesystem::file_size(strFile, ec);
+        if (p->HasProfileDefaults() && (ec || nSize == 0))
+            strSilent += std::string(" ") + row.m_pszClass;
+        SetProfileFileName({});
+    }
+    EXPECT_EQ(strSilent, "") << "placed without reading their type defaults";
+    FlushProfileCache();
+    std::filesystem::remove_all(dir);
 }
