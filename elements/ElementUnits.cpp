@@ -35,7 +35,10 @@ const char* const g_pszSpeedUnit1Earlier = "cm/分";
 const char* const g_pszSpeedUnit2Earlier = "0.1mm/分";
 const char* const g_pszSpeedUnit2First = "mm/分";
 
-constexpr double METERS_PER_INCH = 0.0254;
+// Worked out in centimetres, so that values come out to the last digit as files and settings
+// hold them.
+constexpr double CENTIMETRES_PER_INCH = 2.54;
+constexpr double INCHES_PER_CENTIMETRE = 1.0 / CENTIMETRES_PER_INCH;
 // A foot counts as 30.5 cm here, not 30.48: lengths that files and settings hold in feet were
 // written with that foot.
 constexpr double CENTIMETRES_PER_FOOT = 30.5;
@@ -67,7 +70,7 @@ double ConvertLengthToMeters(int nUnit, double dValue)
     case 2:
         return dValue;
     case 3:
-        return dValue * METERS_PER_INCH;
+        return dValue * CENTIMETRES_PER_INCH * 0.01;
     case 4:
         return dValue * CENTIMETRES_PER_FOOT * 0.01;
     default:
@@ -86,7 +89,7 @@ double ConvertMetersToLength(int nUnit, double dValue)
     case 2:
         return dValue;
     case 3:
-        return dValue / METERS_PER_INCH;
+        return dValue * 100.0 * INCHES_PER_CENTIMETRE;
     case 4:
         return dValue * 100.0 * FEET_PER_CENTIMETRE;
     default:
