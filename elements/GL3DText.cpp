@@ -1,5 +1,6 @@
 #include "elements/GL3DText.h"
 
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -113,14 +114,10 @@ void CGL3DText::Serialize(CArchive& ar)
     }
     if (nVer >= TEXT_V4_EXECUTE_PATH)
     {
-        // Read back as written and resolved against the model's folder when opened, the folder
-        // it was made relative to: against the program's folder it would name another file.
-        std::string strPath = m_strExecutePath;
-        const std::string strModel = m_pDocument ? m_pDocument->GetPathName() : std::string();
-        if (bStore && !strModel.empty() && !strPath.empty() && strPath[0] == '/')
-            qpath::MakeRelative(strPath, strModel, strPath);
-        ar.Field(strPath);
-        m_strExecutePath = strPath;
+        if (bStore)
+            WritePathToArchive(ar, m_strExecutePath);
+        else
+            m_strExecutePath = ReadPathFromArchive(ar);
     }
     ar.Field<std::int32_t>(nVer, TEXT_V5_EXECUTE_FLAG, m_bExecute);
     if (nVer >= TEXT_V7_LINE_LIST)

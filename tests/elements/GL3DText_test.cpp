@@ -186,7 +186,9 @@ TEST(GL3DText, OldRecordsReadIntoLinesAndAreWrittenAsVersionEight)
         EXPECT_EQ(in.GetBytesLeft(), 0u) << "version " << r.nVersion;
         EXPECT_EQ(text.GetLines(), r.expected) << "version " << r.nVersion;
         EXPECT_EQ(text.IsAutoBoardWidth(), r.nVersion >= 2 ? r.bAutoWidth : 1);
-        EXPECT_EQ(text.GetExecutePath(), r.nVersion >= 4 ? "doc.txt" : "execute file path");
+        // A stored relative path is read back against the program's folder.
+        EXPECT_EQ(text.GetExecutePath(), r.nVersion >= 4 ? qpath::GetProgramFolder() + "/doc.txt"
+                                                         : std::string("execute file path"));
         EXPECT_EQ(text.GetFontName(), r.nVersion >= 7 ? "X" : "SimSun");
         EXPECT_EQ(text.GetAlignment(), r.nVersion >= 8 ? 2 : 1);
 
