@@ -334,6 +334,21 @@ TEST(CQoremuApp, EmptyStartOpensOneDocumentWithMenusAndFloors)
     // Ctrl+N creates nothing.
     pFrame->OnCommand(57600);
     EXPECT_EQ(app.GetDocuments().size(), 1u);
+
+    // 2213 to 2216 reach the document, which does nothing with them.
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    const std::size_t nElements = pDoc->GetElements().size();
+    const bool bModified = pDoc->IsModified();
+    for (unsigned nId = 2213; nId <= 2216; ++nId)
+    {
+        SCOPED_TRACE(nId);
+        EXPECT_TRUE(pFrame->IsCommandRouted(nId));
+        EXPECT_TRUE(pFrame->GetCommandState(nId).m_bEnabled);
+        pFrame->OnCommand(nId);
+    }
+    EXPECT_EQ(pDoc->GetElements().size(), nElements);
+    EXPECT_EQ(pDoc->IsModified(), bModified);
 }
 
 TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
