@@ -335,6 +335,24 @@ TEST(CQoremuApp, EmptyStartOpensOneDocumentWithMenusAndFloors)
     pFrame->OnCommand(57600);
     EXPECT_EQ(app.GetDocuments().size(), 1u);
 
+    // The document's menu commands show their prompts in the status bar.
+    struct
+    {
+        unsigned nId;
+        const char* pszPrompt;
+    } const aPrompts[] = {
+        {33293, "进行层面环境以及其他网格的设置"},
+        {33077, "设置单位"},
+        {57600, "新建模型"},
+        {57601, "打开已有的模型"},
+    };
+    for (const auto& c : aPrompts)
+    {
+        SCOPED_TRACE(c.nId);
+        ASSERT_NE(pFrame->FindAction(c.nId), nullptr);
+        EXPECT_EQ(pFrame->FindAction(c.nId)->statusTip().toStdString(), c.pszPrompt);
+    }
+
     // 2213 to 2216 reach the document, which does nothing with them.
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     ASSERT_NE(pDoc, nullptr);
