@@ -735,6 +735,12 @@ CMainFrame::CommandHandler CMainFrame::FindDocumentCommand(CQoremuDoc& doc, unsi
         return [pDoc] { pDoc->OnGroup(); };
     case 32871:
         return [pDoc] { pDoc->OnUngroup(); };
+    // The document takes these four and does nothing with them.
+    case 2213:
+    case 2214:
+    case 2215:
+    case 2216:
+        return [] {};
     default:
         break;
     }

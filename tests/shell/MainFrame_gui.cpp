@@ -334,6 +334,39 @@ TEST(CQoremuApp, EmptyStartOpensOneDocumentWithMenusAndFloors)
     // Ctrl+N creates nothing.
     pFrame->OnCommand(57600);
     EXPECT_EQ(app.GetDocuments().size(), 1u);
+
+    // The document's menu commands show their prompts in the status bar.
+    struct
+    {
+        unsigned nId;
+        const char* pszPrompt;
+    } const aPrompts[] = {
+        {33293, "进行层面环境以及其他网格的设置"},
+        {33077, "设置单位"},
+        {57600, "新建模型"},
+        {57601, "打开已有的模型"},
+    };
+    for (const auto& c : aPrompts)
+    {
+        SCOPED_TRACE(c.nId);
+        ASSERT_NE(pFrame->FindAction(c.nId), nullptr);
+        EXPECT_EQ(pFrame->FindAction(c.nId)->statusTip().toStdString(), c.pszPrompt);
+    }
+
+    // 2213 to 2216 reach the document, which does nothing with them.
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    const std::size_t nElements = pDoc->GetElements().size();
+    const bool bModified = pDoc->IsModified();
+    for (unsigned nId = 2213; nId <= 2216; ++nId)
+    {
+        SCOPED_TRACE(nId);
+        EXPECT_TRUE(pFrame->IsCommandRouted(nId));
+        EXPECT_TRUE(pFrame->GetCommandState(nId).m_bEnabled);
+        pFrame->OnCommand(nId);
+    }
+    EXPECT_EQ(pDoc->GetElements().size(), nElements);
+    EXPECT_EQ(pDoc->IsModified(), bModified);
 }
 
 TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
