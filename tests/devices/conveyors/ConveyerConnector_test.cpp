@@ -501,7 +501,9 @@ TEST_F(ConveyerConnector, TurnChecksRefuseWithTheirReasons)
         {0.0f, 4.0f, 0.5f, 12411},    // on the source's line
         {0.0f, 0.5f, 2.0f, 12412},    // not ahead
         {180.0f, -1.0f, 0.5f, 12411}, // a U narrower than the width
-        {45.0f, 4.0f, 4.0f, 12415},   // no multiple of 90 degrees
+        {-90.0f, 0.2f, 2.0f, 12413},  // one turn with the target behind the turning point
+        {-90.0f, 3.0f, 0.0f, 12414},  // one turn with the target on the wrong side
+        {90.0f, 3.0f, 2.0f, 12414},   {45.0f, 4.0f, 4.0f, 12415}, // no multiple of 90 degrees
     };
     for (const SCase& c : aCases)
     {
