@@ -8,6 +8,7 @@
 #include "document/ViewStateRecord.h"
 #include "elements/GL3DText.h"
 #include "elements/SharedFunctions.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -653,6 +654,42 @@ TEST(CMainFrame, BarCommandsWithoutTheirBarLeaveEveryBarAsItWas)
     EXPECT_EQ(frame.GetCommandState(59393).m_nCheck, 1);
     frame.OnCommand(59393);
     EXPECT_EQ(frame.GetCommandState(59393).m_nCheck, 0);
+}
+
+// The frame opens the profile file when it is made and makes it, readable and writable by its
+// owner, when it closes; with no profile path, as this program runs, no file comes about.
+TEST(CMainFrame, ClosingMakesTheProfileFileOnlyWhenThereIsAPath)
+{
+    AppWithGlFormat();
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("frame_profile_" + std::to_string(::getpid()) + ".ini");
+    std::filesystem::remove(path);
+    {
+        CMainFrame frame; // no path: nothing to open or make
+        frame.ShowFrame();
+        EXPECT_TRUE(frame.close());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    SetProfileFileName(path.string());
+    {
+        CMainFrame frame;
+        frame.ShowFrame();
+        EXPECT_FALSE(std::filesystem::exists(path)); // made only at the close
+        EXPECT_TRUE(frame.close());
+        EXPECT_TRUE(std::filesystem::exists(path));
+        const auto perms = std::filesystem::status(path).permissions();
+        EXPECT_EQ(perms & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::ofstream(path) << "[Conveyer]\nSpeed=30\n";
+        EXPECT_TRUE(frame.close()); // an existing file is only opened: it keeps what it holds
+    }
+    std::ifstream in(path);
+    std::string strLine;
+    std::getline(in, strLine);
+    EXPECT_EQ(strLine, "[Conveyer]");
+    SetProfileFileName("");
+    std::filesystem::remove(path);
 }
 
 // The web-page command is the model's: the menu hands it to the active document, whose shell
