@@ -186,34 +186,102 @@ void CQoremuDoc::SetUnits(int nLength, int nSpeed, int nTime)
     m_nTimeUnit = nTime;
 }
 
+// The dialogs' own factors: the element layer's unit functions give some values another last
+// digit.
 double CQoremuDoc::ToDisplayUnits(double dMeters) const
 {
-    return ConvertMetersToLength(m_nLengthUnit, RoundFloatText(dMeters));
+    const double d = RoundFloatText(dMeters);
+    switch (m_nLengthUnit)
+    {
+    case 0:
+        return d * 1000.0;
+    case 1:
+        return d * 100.0;
+    case 3:
+        return d * 100.0 * 0.39370078740157477;
+    case 4:
+        return d * 100.0 / 30.5; // a foot of 30.5 cm
+    default:
+        return d;
+    }
 }
 
 double CQoremuDoc::FromDisplayUnits(double dValue) const
 {
-    return ConvertLengthToMeters(m_nLengthUnit, RoundFloatText(dValue));
+    const double d = RoundFloatText(dValue);
+    switch (m_nLengthUnit)
+    {
+    case 0:
+        return d * 0.001;
+    case 1:
+        return d * 0.01;
+    case 3:
+        return d * 2.54 * 0.01;
+    case 4:
+        return d * 30.5 * 0.01;
+    default:
+        return d;
+    }
 }
 
 double CQoremuDoc::ToDisplaySpeed(double dMetersPerSecond) const
 {
-    return ConvertMetersPerSecondToSpeed(m_nSpeedUnit, RoundFloatText(dMetersPerSecond));
+    const double d = RoundFloatText(dMetersPerSecond);
+    switch (m_nSpeedUnit)
+    {
+    case 0:
+        return d * 60.0;
+    case 1:
+        return d * 6000.0;
+    case 2:
+        return d * 600000.0;
+    default:
+        return d;
+    }
 }
 
 double CQoremuDoc::FromDisplaySpeed(double dValue) const
 {
-    return ConvertSpeedToMetersPerSecond(m_nSpeedUnit, RoundFloatText(dValue));
+    const double d = RoundFloatText(dValue);
+    switch (m_nSpeedUnit)
+    {
+    case 0:
+        return d / 60.0;
+    case 1:
+        return d / 6000.0;
+    case 2:
+        return d / 600000.0;
+    default:
+        return d;
+    }
 }
 
 double CQoremuDoc::ToDisplayTime(double dSeconds) const
 {
-    return ConvertSecondsToTime(m_nTimeUnit, RoundFloatText(dSeconds));
+    const double d = RoundFloatText(dSeconds);
+    switch (m_nTimeUnit)
+    {
+    case 1:
+        return d / 60.0;
+    case 2:
+        return d / 3600.0;
+    default:
+        return d;
+    }
 }
 
 double CQoremuDoc::FromDisplayTime(double dValue) const
 {
-    return ConvertTimeToSeconds(m_nTimeUnit, RoundFloatText(dValue));
+    const double d = RoundFloatText(dValue);
+    switch (m_nTimeUnit)
+    {
+    case 1:
+        return d * 60.0;
+    case 2:
+        return d * 3600.0;
+    default:
+        return d;
+    }
 }
 
 std::string CQoremuDoc::GetUnitName() const

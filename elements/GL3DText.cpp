@@ -1,5 +1,6 @@
 #include "elements/GL3DText.h"
 
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -53,27 +54,6 @@ enum : unsigned
 };
 
 constexpr char kSeparator[] = "\\n"; // backslash and n, not a line break
-// A clock format longer than this is shown as text: the clock text stays short.
-constexpr std::size_t kMaxClockFormat = 64;
-
-// Whether a clock format uses only the date-time conversions the formatter knows.
-bool IsClockFormat(std::string_view str)
-{
-    if (str.size() > kMaxClockFormat)
-        return false;
-    for (std::size_t i = 0; i < str.size(); ++i)
-    {
-        if (str[i] != '%')
-            continue;
-        if (i + 1 < str.size() && str[i + 1] == '#')
-            ++i;
-        if (i + 1 >= str.size() ||
-            std::string_view("YymdHIMSjwpbBaAxXc%").find(str[i + 1]) == std::string_view::npos)
-            return false;
-        ++i;
-    }
-    return true;
-}
 
 bool StartsEnds(std::string_view str, std::string_view strHead, std::string_view& strInner)
 {
@@ -134,13 +114,10 @@ void CGL3DText::Serialize(CArchive& ar)
     }
     if (nVer >= TEXT_V4_EXECUTE_PATH)
     {
-        // Kept as written; a path inside the model's folder is written relative to it.
-        std::string strPath = m_strExecutePath;
-        const std::string strModel = m_pDocument ? m_pDocument->GetPathName() : std::string();
-        if (bStore && !strModel.empty() && !strPath.empty() && strPath[0] == '/')
-            qpath::MakeRelative(strPath, strModel, strPath);
-        ar.Field(strPath);
-        m_strExecutePath = strPath;
+        if (bStore)
+            WritePathToArchive(ar, m_strExecutePath);
+        else
+            m_strExecutePath = ReadPathFromArchive(ar);
     }
     ar.Field<std::int32_t>(nVer, TEXT_V5_EXECUTE_FLAG, m_bExecute);
     if (nVer >= TEXT_V7_LINE_LIST)
@@ -241,14 +218,13 @@ void CGL3DText::ParseValueKind()
             m_strClockFormat = clock.pszFormat;
             return;
         }
-    // A format taken from the text is used only when it holds known conversions alone.
     std::string_view strInner;
-    if (StartsEnds(strText, "DateTime(", strInner) && IsClockFormat(strInner))
+    if (StartsEnds(strText, "DateTime(", strInner))
     {
         m_nDisplayKind = SHOW_CLOCK;
         m_strClockFormat = strInner;
     }
-    else if (StartsEnds(strText, "DateTimeSim(", strInner) && IsClockFormat(strInner))
+    else if (StartsEnds(strText, "DateTimeSim(", strInner))
     {
         m_nDisplayKind = SHOW_SIMULATED_TIME;
         m_strClockFormat = strInner;

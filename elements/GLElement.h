@@ -150,7 +150,7 @@ public:
                        int nTag, CPathFinderNode*& pNode) override;
     // The next two answer the route search's own base; they add nothing to this list.
     CRouteNodeOwner* GetRouteLink(Link link) override; // the flow links, for the route search
-    bool IsLeftOutOfRoutes() override;                 // intelligent points, by class
+    bool IsLeftOutOfRoutes() override;                 // false; the intelligent points say true
     virtual float GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float fOffset,
                                    CElementList& visited);
     virtual int GetShapeKind();

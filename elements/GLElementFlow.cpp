@@ -79,9 +79,7 @@ CRouteNodeOwner* CGLElement::GetRouteLink(Link link)
 
 bool CGLElement::IsLeftOutOfRoutes()
 {
-    // The intelligent points live in a higher layer: asked by class through the registry.
-    const CRuntimeClass* pClass = CRuntimeRegistry::Global().Find("CGLIntelligentPoint");
-    return pClass && IsKindOf(pClass);
+    return false;
 }
 
 float CGLElement::GetFreeRoomAhead(CGLElement* pFrom, CGLElement* pLoad, float /*fOffset*/,

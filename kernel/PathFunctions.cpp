@@ -46,6 +46,7 @@ bool MakeAbsolutePath(std::string& strPath, const std::string& strBaseFile)
 
 void SplitDirAndFileName(const std::string& strPath, std::string& strFolder, std::string& strName)
 {
+    // Paths already made native carry "/", so either separator ends the folder.
     const std::size_t nSep = strPath.find_last_of("\\/");
     if (nSep == std::string::npos)
     {

@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "shell/DocumentShell.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -415,15 +416,19 @@ bool CAutoWareHouseDialog::TakeOverValues()
     {
         QLineEdit* pEdit = GetEdit(bound.m_nId);
         double dValue = 0.0;
-        if (!ParseValue(EditText(pEdit), bound.m_kind, dValue) || dValue < bound.m_dMin ||
-            dValue > bound.m_dMax)
+        const bool bParsed = ParseValue(EditText(pEdit), bound.m_kind, dValue);
+        if (!bParsed || dValue < bound.m_dMin || dValue > bound.m_dMax)
         {
             bAllInRange = false;
-            // The values before the failing control are taken; the exchange stops at it.
-            ShowMessageBox(qtext::Format(bound.m_kind == EKind::integer
-                                             ? "Please enter an integer between %g and %g."
+            // The values before the failing control are taken; the exchange stops at it. A text
+            // that is no number at all is told so, as every dialog does.
+            const bool bInteger = bound.m_kind == EKind::integer;
+            ShowMessageBox(
+                !bParsed
+                    ? std::string(bInteger ? "Please enter an integer." : "Please enter a number.")
+                    : qtext::Format(bInteger ? "Please enter an integer between %g and %g."
                                              : "Please enter a number between %g and %g.",
-                                         bound.m_dMin, bound.m_dMax));
+                                    bound.m_dMin, bound.m_dMax));
             pEdit->setFocus();
             pEdit->selectAll();
             break;
@@ -510,7 +515,8 @@ bool CAutoWareHouseDialog::LoadFrom(const std::string& strPath)
 
 void CAutoWareHouseDialog::RefreshEdits()
 {
-    const auto d = [](double v) { return QString::fromStdString(qtext::Format("%g", v)); };
+    // Every digit a double holds, so that showing a value again does not round it.
+    const auto d = [](double v) { return QString::fromStdString(qtext::Format("%.15g", v)); };
     const std::pair<int, int> aCounts[] = {
         {IDC_CRANE_NUM, m_Values.m_nCraneNum},          {IDC_BAY_COUNT, m_Values.m_nBayCount},
         {IDC_LEVEL_COUNT, m_Values.m_nLevelCount},      {IDC_BRANCH_NUM, m_Values.m_nBranchNum},
@@ -531,19 +537,33 @@ void CAutoWareHouseDialog::RefreshEdits()
         GetEdit(nId)->setText(d(v));
 }
 
+namespace
+{
+// Both file dialogs: the layout file's extension and filter; a name typed without extension
+// gets "xml".
+void SetUpFileDialog(QFileDialog& dialog)
+{
+    dialog.setNameFilter(
+        QString::fromStdString(ConvertFileFilter("xml(*.xml)|*.xml|全て(*.*)|*.*|")));
+    dialog.setDefaultSuffix("xml");
+}
+} // namespace
+
 void CAutoWareHouseDialog::OnLoad()
 {
-    const QString strPath =
-        QFileDialog::getOpenFileName(this, QString(), QString(), Text("xml (*.xml);;全て (*)"));
-    if (!strPath.isEmpty())
-        LoadFrom(strPath.toStdString());
+    QFileDialog dialog(this);
+    SetUpFileDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        LoadFrom(dialog.selectedFiles().front().toStdString());
 }
 
 void CAutoWareHouseDialog::OnSave()
 {
-    QFileDialog dialog(this, QString(), QString(), Text("xml (*.xml);;全て (*)"));
+    QFileDialog dialog(this);
+    SetUpFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("xml");
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         SaveTo(dialog.selectedFiles().front().toStdString());

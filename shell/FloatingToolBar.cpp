@@ -131,9 +131,7 @@ void CFloatingToolBar::Build()
         if (item.m_eKind == SToolBarItem::SEPARATOR)
             item.m_nHeight = std::max(item.m_nHeight, nButtonHeight);
     }
-    // No common-controls library to read here: its version counts as 0, whose wrapped separator
-    // is 3 pixels shorter than the buttons.
-    m_Layout = CToolBarLayout(std::move(items), 0);
+    m_Layout = CToolBarLayout(std::move(items), GetComCtlVersion());
 }
 
 void CFloatingToolBar::Float(const QPoint& pos)

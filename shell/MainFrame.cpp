@@ -4,6 +4,7 @@
 #include "document/CreationTable.h"
 #include "document/QoremuDoc.h"
 #include "elements/GL3DText.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
@@ -44,7 +45,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <fcntl.h>
 #include <span>
+#include <unistd.h>
 
 // Registers the tool-bar images compiled into the program (one SVG per button, by command id).
 void RegisterToolBarImages();
@@ -152,6 +155,8 @@ const std::vector<SMenuDef>& FrameMenu() // 128
 
 const std::vector<SMenuDef>& DocumentMenu() // 129
 {
+    // The view's anti-aliasing (32936) and viewpoint time editor (33271) have no bar button or
+    // key of their own, so these menus carry them, and stereo (33270, F5) beside anti-aliasing.
     static const std::vector<SMenuDef> menu = {
         {"文件(&F)", {57665}},
         {"表示(&V)", {59392, 59393, 106, 32985, 33942, 0, 32936, 33270}},
@@ -735,6 +740,12 @@ CMainFrame::CommandHandler CMainFrame::FindDocumentCommand(CQoremuDoc& doc, unsi
         return [pDoc] { pDoc->OnGroup(); };
     case 32871:
         return [pDoc] { pDoc->OnUngroup(); };
+    // The document takes these four and does nothing with them.
+    case 2213:
+    case 2214:
+    case 2215:
+    case 2216:
+        return [] {};
     default:
         break;
     }
@@ -1181,10 +1192,18 @@ CWorkerTimeChartWnd* CMainFrame::ShowWorkerTimeChart()
     return m_pWorkerTimeChart;
 }
 
-void CMainFrame::SyncProfileFile(bool /*bCreate*/)
+void CMainFrame::SyncProfileFile(bool bCreate)
 {
-    // The program never sets a type-defaults profile path, so there is no file to open or
-    // create here.
+    // No bar state is kept in the file: it is only opened, or made when asked, and closed. The
+    // program itself sets no profile path, so this does nothing unless one was set.
+    const std::string& strFile = GetProfileFileName();
+    if (strFile.empty())
+        return;
+    int fd = ::open(strFile.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && bCreate)
+        fd = ::open(strFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); // the owner's alone
+    if (fd >= 0)
+        ::close(fd);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

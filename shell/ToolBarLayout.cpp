@@ -1,7 +1,21 @@
 #include "shell/ToolBarLayout.h"
 
+#include "kernel/Constants.h"
+
 #include <algorithm>
 #include <utility>
+
+int GetComCtlVersion()
+{
+    static const int s_nVersion = []
+    {
+        DllVersionInfo info = {};
+        if (!GetDllVersion("comctl32.dll", &info))
+            return 0;
+        return static_cast<int>(info.dwMajorVersion * 100 + info.dwMinorVersion);
+    }();
+    return s_nVersion;
+}
 
 CToolBarLayout::CToolBarLayout(std::vector<SToolBarItem> items, int nComCtlVersion,
                                bool bDropDownWidth)

@@ -28,6 +28,10 @@ struct SToolBarSize
     bool operator==(const SToolBarSize&) const = default;
 };
 
+// The common-controls library's version as major * 100 + minor, 0 when it cannot be read;
+// asked once and kept for the program's life.
+int GetComCtlVersion();
+
 class CToolBarLayout
 {
 public:

@@ -339,6 +339,9 @@ CGLElement* CConveyerConnector::NewTurn(bool bRight, double x, double y, double 
                                 : new CGLLeftTurnConveyer(fx, 0.0f, fy, strName, nId, m_pDocument);
     p->SetStartLength(static_cast<float>(dStart));
     p->SetEndLength(static_cast<float>(dEnd));
+    // The leg setters leave the run of the transport at the class default: loads would be handed
+    // on before the end of the second leg, often before the turn.
+    p->SetLength(static_cast<float>(dStart + dEnd));
     p->SetRotationZ(static_cast<float>(dRotation));
     TakeSourceLevel(p);
     p->SetWidth(m_pSource->GetWidth());

@@ -185,11 +185,14 @@ void CGLSectionConveyer::SectionPointToWorld(float x, float z, float* pX, float*
 // the section moves them all without a stored copy to shift.
 int CGLSectionConveyer::GetPosition(int nKind, float* pX, float* pZ, float* pY)
 {
+    // The kind asked is kept (and saved) for every point kind, whether or not the form has that
+    // point; a point the form lacks answers 0 rather than a point left over from another form.
+    if (nKind >= 0 && nKind <= 2)
+        m_nLastPointKind = nKind;
     const int nEnd = nKind == 0 || nKind == 1 ? GetOutputEnd(nKind) : -1;
     float x = 0.0f, z = 0.0f, fTurn = 0.0f;
     if (!GetEndFrame(nEnd, x, z, fTurn))
         return 0;
-    m_nLastPointKind = nKind;
     SectionPointToWorld(x, z, pX, pZ, pY);
     return 1;
 }
@@ -205,10 +208,11 @@ void CGLSectionConveyer::GetEndFacing(CGLElement* pToward, float* pX, float* pZ,
 
 int CGLSectionConveyer::GetInletEnd(int nKind, float* pX, float* pZ, float* pY)
 {
+    if (nKind >= 0 && nKind <= 2)
+        m_nLastPointKind = nKind; // kept as for the output points
     float x = 0.0f, z = 0.0f, fTurn = 0.0f;
     if (!GetEndFrame(GetInputEnd(nKind), x, z, fTurn))
         return 0;
-    m_nLastPointKind = nKind;
     SectionPointToWorld(x, z, pX, pZ, pY);
     return 1;
 }

@@ -163,6 +163,72 @@ TEST(CQoremuDocUnits, DisplayConversions)
     EXPECT_EQ(doc.GetUnitName(), "feet");
 }
 
+// The dialogs' factors to the last digit: an inch is 100 x 0.39370078740157477 per metre and
+// 2.54 x 0.01 m back, a foot 100 / 30.5 per metre, speeds come back divided by 60, an hour is
+// 3600 s.
+TEST(CQoremuDocUnits, DisplayFactorsToTheLastDigit)
+{
+    enum Kind
+    {
+        TO_LENGTH,
+        FROM_LENGTH,
+        TO_SPEED,
+        FROM_SPEED,
+        TO_TIME,
+        FROM_TIME
+    };
+    struct
+    {
+        Kind kind;
+        int nUnit;
+        double dValue, dExpected;
+    } const aCases[] = {
+        {TO_LENGTH, 3, 1.0, 1.0 * 100.0 * 0.39370078740157477},
+        {TO_LENGTH, 3, 0.5, 0.5 * 100.0 * 0.39370078740157477},
+        {FROM_LENGTH, 3, 0.3, 0.3 * 2.54 * 0.01},
+        {FROM_LENGTH, 3, 1.1, 1.1 * 2.54 * 0.01},
+        {TO_LENGTH, 4, 0.1, 0.1 * 100.0 / 30.5},
+        {TO_LENGTH, 4, 2.5, 2.5 * 100.0 / 30.5},
+        {FROM_LENGTH, 4, 9.1, 9.1 * 30.5 * 0.01},
+        {FROM_SPEED, 0, 0.9, 0.9 / 60.0},
+        {FROM_SPEED, 1, 0.7, 0.7 / 6000.0},
+        {FROM_SPEED, 2, 1.3, 1.3 / 600000.0},
+        {TO_SPEED, 1, 0.7, 0.7 * 6000.0},
+        {TO_TIME, 2, 1.1, 1.1 / 3600.0},
+        {TO_TIME, 2, 5.0, 5.0 / 3600.0},
+        {FROM_TIME, 2, 1.1, 1.1 * 3600.0},
+    };
+    CQoremuDoc doc;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.kind << " unit " << c.nUnit << " of " << c.dValue);
+        doc.SetUnits(c.nUnit, c.nUnit, c.nUnit);
+        double dGot = 0.0;
+        switch (c.kind)
+        {
+        case TO_LENGTH:
+            dGot = doc.ToDisplayUnits(c.dValue);
+            break;
+        case FROM_LENGTH:
+            dGot = doc.FromDisplayUnits(c.dValue);
+            break;
+        case TO_SPEED:
+            dGot = doc.ToDisplaySpeed(c.dValue);
+            break;
+        case FROM_SPEED:
+            dGot = doc.FromDisplaySpeed(c.dValue);
+            break;
+        case TO_TIME:
+            dGot = doc.ToDisplayTime(c.dValue);
+            break;
+        case FROM_TIME:
+            dGot = doc.FromDisplayTime(c.dValue);
+            break;
+        }
+        EXPECT_EQ(dGot, c.dExpected);
+    }
+}
+
 TEST(CQoremuDocUnits, UnitDialogChangesOnlyTheSettings)
 {
     CQoremuDoc doc;

@@ -103,7 +103,7 @@ TEST(GL3DText, ClockTextsShowTheClockOthersThemselves)
     {
         Lines lines;
         int nKind;
-        const char* pszShown;
+        std::string strShown;
     };
     for (const SCase& c : {
              SCase{{"hh:mm:ss"}, CGL3DText::SHOW_CLOCK, "08:05:09"},
@@ -113,7 +113,10 @@ TEST(GL3DText, ClockTextsShowTheClockOthersThemselves)
                    CGL3DText::SHOW_SIMULATED_TIME,
                    "2020/03/04 05:06"},
              SCase{{"DateTime(%H:%M"}, CGL3DText::SHOW_LINES, "DateTime(%H:%M"},
-             SCase{{"DateTime(%n%s)"}, CGL3DText::SHOW_LINES, "DateTime(%n%s)"},
+             SCase{{"DateTime(%n%s)"}, CGL3DText::SHOW_CLOCK, "%n%s"},
+             SCase{{"DateTime(" + std::string(70, '-') + "%H)"},
+                   CGL3DText::SHOW_CLOCK,
+                   std::string(70, '-') + "08"},
              SCase{{"hh:mm", "x"}, CGL3DText::SHOW_LINES, "hh:mm\\nx"},
              SCase{{"HH:MM"}, CGL3DText::SHOW_LINES, "HH:MM"},
          })
@@ -121,8 +124,8 @@ TEST(GL3DText, ClockTextsShowTheClockOthersThemselves)
         CGL3DText text;
         text.SetDocument(&doc);
         text.SetLines(c.lines, 1);
-        EXPECT_EQ(text.GetDisplayKind(), c.nKind) << c.pszShown;
-        EXPECT_EQ(text.GetText(), c.pszShown);
+        EXPECT_EQ(text.GetDisplayKind(), c.nKind) << c.strShown;
+        EXPECT_EQ(text.GetText(), c.strShown);
     }
 }
 
@@ -183,7 +186,9 @@ TEST(GL3DText, OldRecordsReadIntoLinesAndAreWrittenAsVersionEight)
         EXPECT_EQ(in.GetBytesLeft(), 0u) << "version " << r.nVersion;
         EXPECT_EQ(text.GetLines(), r.expected) << "version " << r.nVersion;
         EXPECT_EQ(text.IsAutoBoardWidth(), r.nVersion >= 2 ? r.bAutoWidth : 1);
-        EXPECT_EQ(text.GetExecutePath(), r.nVersion >= 4 ? "doc.txt" : "execute file path");
+        // A stored relative path is read back against the program's folder.
+        EXPECT_EQ(text.GetExecutePath(), r.nVersion >= 4 ? qpath::GetProgramFolder() + "/doc.txt"
+                                                         : std::string("execute file path"));
         EXPECT_EQ(text.GetFontName(), r.nVersion >= 7 ? "X" : "SimSun");
         EXPECT_EQ(text.GetAlignment(), r.nVersion >= 8 ? 2 : 1);
 

@@ -105,7 +105,19 @@ TEST(CAutoWareHouseDialog, StepThreeListsRowsAndFinishTakesThemOver)
     dialog.Finish();
     EXPECT_EQ(dialog.result(), 0);
     ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_EQ(messages.GetMessages()[0].m_strText, "Please enter an integer between 1 and 22000.");
+    // A text that is no number at all is told so, not given a range.
+    Type(dialog, D::IDC_LEVEL_COUNT, "six");
+    dialog.Finish();
+    EXPECT_EQ(dialog.result(), 0);
+    ASSERT_EQ(messages.GetCount(), 2u);
+    EXPECT_EQ(messages.GetMessages()[1].m_strText, "Please enter an integer.");
     Type(dialog, D::IDC_LEVEL_COUNT, "6");
+    Type(dialog, D::IDC_IO_LENGTH, "x");
+    dialog.Finish();
+    ASSERT_EQ(messages.GetCount(), 3u);
+    EXPECT_EQ(messages.GetMessages()[2].m_strText, "Please enter a number.");
+    Type(dialog, D::IDC_IO_LENGTH, "0");
     dialog.Finish();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const SCraneAisleParameters& v = dialog.GetValues();
@@ -182,4 +194,15 @@ TEST(CAutoWareHouseDialog, SavedLayoutLoadsBackAndKeepsItsLists)
     EXPECT_EQ(messages.GetMessages()[1].m_strCaption, "Error");
     EXPECT_EQ(other.GetEdit(D::IDC_CRANE_SPACE)->text(), "0.8");
     EXPECT_EQ(other.GetEdit(D::kCraneNoRows[1])->text(), "2");
+
+    // A value taken over on leaving step 2 is shown again with all its digits.
+    D precise{SCraneAisleParameters()};
+    precise.Next();
+    Type(precise, D::IDC_CRANE_SPACE, "1.2345678");
+    precise.Next();
+    ASSERT_EQ(precise.GetStep(), 3);
+    precise.Back();
+    precise.Back();
+    EXPECT_FALSE(precise.LoadFrom(TempPath("missing.xml")));
+    EXPECT_EQ(precise.GetEdit(D::IDC_CRANE_SPACE)->text(), "1.2345678");
 }

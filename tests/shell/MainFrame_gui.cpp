@@ -8,6 +8,7 @@
 #include "document/ViewStateRecord.h"
 #include "elements/GL3DText.h"
 #include "elements/SharedFunctions.h"
+#include "elements/TypeDefaults.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -334,6 +335,39 @@ TEST(CQoremuApp, EmptyStartOpensOneDocumentWithMenusAndFloors)
     // Ctrl+N creates nothing.
     pFrame->OnCommand(57600);
     EXPECT_EQ(app.GetDocuments().size(), 1u);
+
+    // The document's menu commands show their prompts in the status bar.
+    struct
+    {
+        unsigned nId;
+        const char* pszPrompt;
+    } const aPrompts[] = {
+        {33293, "进行层面环境以及其他网格的设置"},
+        {33077, "设置单位"},
+        {57600, "新建模型"},
+        {57601, "打开已有的模型"},
+    };
+    for (const auto& c : aPrompts)
+    {
+        SCOPED_TRACE(c.nId);
+        ASSERT_NE(pFrame->FindAction(c.nId), nullptr);
+        EXPECT_EQ(pFrame->FindAction(c.nId)->statusTip().toStdString(), c.pszPrompt);
+    }
+
+    // 2213 to 2216 reach the document, which does nothing with them.
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    const std::size_t nElements = pDoc->GetElements().size();
+    const bool bModified = pDoc->IsModified();
+    for (unsigned nId = 2213; nId <= 2216; ++nId)
+    {
+        SCOPED_TRACE(nId);
+        EXPECT_TRUE(pFrame->IsCommandRouted(nId));
+        EXPECT_TRUE(pFrame->GetCommandState(nId).m_bEnabled);
+        pFrame->OnCommand(nId);
+    }
+    EXPECT_EQ(pDoc->GetElements().size(), nElements);
+    EXPECT_EQ(pDoc->IsModified(), bModified);
 }
 
 TEST(CTimingDialogBar, EndTimeInfinityAndRefusedValuesKeepThePreviousOnes)
@@ -620,6 +654,42 @@ TEST(CMainFrame, BarCommandsWithoutTheirBarLeaveEveryBarAsItWas)
     EXPECT_EQ(frame.GetCommandState(59393).m_nCheck, 1);
     frame.OnCommand(59393);
     EXPECT_EQ(frame.GetCommandState(59393).m_nCheck, 0);
+}
+
+// The frame opens the profile file when it is made and makes it, readable and writable by its
+// owner, when it closes; with no profile path, as this program runs, no file comes about.
+TEST(CMainFrame, ClosingMakesTheProfileFileOnlyWhenThereIsAPath)
+{
+    AppWithGlFormat();
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("frame_profile_" + std::to_string(::getpid()) + ".ini");
+    std::filesystem::remove(path);
+    {
+        CMainFrame frame; // no path: nothing to open or make
+        frame.ShowFrame();
+        EXPECT_TRUE(frame.close());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    SetProfileFileName(path.string());
+    {
+        CMainFrame frame;
+        frame.ShowFrame();
+        EXPECT_FALSE(std::filesystem::exists(path)); // made only at the close
+        EXPECT_TRUE(frame.close());
+        EXPECT_TRUE(std::filesystem::exists(path));
+        const auto perms = std::filesystem::status(path).permissions();
+        EXPECT_EQ(perms & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::ofstream(path) << "[Conveyer]\nSpeed=30\n";
+        EXPECT_TRUE(frame.close()); // an existing file is only opened: it keeps what it holds
+    }
+    std::ifstream in(path);
+    std::string strLine;
+    std::getline(in, strLine);
+    EXPECT_EQ(strLine, "[Conveyer]");
+    SetProfileFileName("");
+    std::filesystem::remove(path);
 }
 
 // The web-page command is the model's: the menu hands it to the active document, whose shell

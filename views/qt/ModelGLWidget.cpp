@@ -154,6 +154,8 @@ QSurfaceFormat CModelGLWidget::DefaultFormat()
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     format.setVersion(2, 1);
+    // The windowing layer picks the pixel format from this; it has no palette depth to warn
+    // about and reports a context it cannot make itself.
     // Qt takes these sizes as minimums; 24 depth bits are more than the 16 the views need.
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8); // the stereo view marks the rows of one eye

@@ -68,6 +68,7 @@ public:
     void CollectControlledElements(CElementList& out) override;
     // One standing route node, linked at no distance to every mapped next and previous element.
     bool CanRouteThrough(CPathFinderNodeList& list) override;
+    bool IsLeftOutOfRoutes() override { return true; } // a reported route names no point
 
     // ---- Undo and copies ----
     CElementUndoState* CreateUndoState() override;

@@ -485,9 +485,31 @@ TEST_F(ConveyerConnector, TurnRoutesFollowTheirTables)
             ExpectAt(p, c.pieces[i].x, c.pieces[i].y);
             EXPECT_FLOAT_EQ(p->GetStartLength(), c.pieces[i].fStart);
             EXPECT_FLOAT_EQ(p->GetEndLength(), c.pieces[i].fEnd);
+            // Loads run the whole L, both legs, before they are handed on.
+            EXPECT_FLOAT_EQ(p->GetLength(), c.pieces[i].fStart + c.pieces[i].fEnd);
         }
         EXPECT_EQ(route.back()->GetNextDevice(), m_pT);
     }
+}
+
+TEST_F(ConveyerConnector, ALoadRunsBothLegsOfABuiltTurnBeforeItIsHandedOn)
+{
+    // One left turn with legs 2 and 3: a load enters at 0 and turns at 2.
+    Place(-90.0f, 3.0f, 2.0f);
+    Build(2);
+    const std::vector<CGLElement*> route = Route();
+    ASSERT_EQ(route.size(), 1u);
+    auto* pTurn = static_cast<CGLTurnConveyer*>(route[0]);
+    CTestLoad* pLoad = m_Model.AddLoad("LOAD");
+    ASSERT_TRUE(pTurn->AddBox(pLoad));
+    float fFurthest = 0.0f;
+    for (int i = 0; i < 400 && pLoad->m_pParentDevice == pTurn; ++i)
+    {
+        fFurthest = std::max(fFurthest, pLoad->GetLocalX());
+        m_Model.Step();
+    }
+    EXPECT_EQ(pLoad->m_pParentDevice, m_pT);
+    EXPECT_GT(fFurthest, pTurn->GetStartLength() + 0.5f * pTurn->GetEndLength());
 }
 
 TEST_F(ConveyerConnector, TurnChecksRefuseWithTheirReasons)
@@ -501,7 +523,9 @@ TEST_F(ConveyerConnector, TurnChecksRefuseWithTheirReasons)
         {0.0f, 4.0f, 0.5f, 12411},    // on the source's line
         {0.0f, 0.5f, 2.0f, 12412},    // not ahead
         {180.0f, -1.0f, 0.5f, 12411}, // a U narrower than the width
-        {45.0f, 4.0f, 4.0f, 12415},   // no multiple of 90 degrees
+        {-90.0f, 0.2f, 2.0f, 12413},  // one turn with the target behind the turning point
+        {-90.0f, 3.0f, 0.0f, 12414},  // one turn with the target on the wrong side
+        {90.0f, 3.0f, 2.0f, 12414},   {45.0f, 4.0f, 4.0f, 12415}, // no multiple of 90 degrees
     };
     for (const SCase& c : aCases)
     {

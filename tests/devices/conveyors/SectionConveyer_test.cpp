@@ -143,6 +143,38 @@ TEST(CGLSectionConveyer, TheOutputPointTowardANeighbourIsTheExitLeadingToIt)
     }
 }
 
+// The kind of the connection point asked last is kept, and saved with the section, for every
+// point kind, also one the form has no point of; such a point answers 0.
+TEST(CGLSectionConveyer, TheKindOfThePointAskedLastIsKeptForEveryKind)
+{
+    CConveyerModel model;
+    CGLSectionConveyer* p = AddSection(model, 2); // a merge form: no branch exit, one side inlet
+    CGLElement* e = p;
+    float x = 0, z = 0, y = 0;
+    struct Ask
+    {
+        bool bInput;
+        int nKind, nAnswer, nKept;
+    };
+    for (const Ask& a :
+         {Ask{false, 1, 0, 1}, Ask{false, 0, 1, 0}, Ask{true, 2, 0, 2}, Ask{true, 1, 1, 1},
+          Ask{false, 2, 0, 2}, Ask{false, 7, 0, 2}, Ask{true, -1, 0, 2}})
+    {
+        SCOPED_TRACE(std::to_string(a.bInput) + " " + std::to_string(a.nKind));
+        const int nAnswer =
+            a.bInput ? e->GetInletEnd(a.nKind, &x, &z, &y) : e->GetPosition(a.nKind, &x, &z, &y);
+        EXPECT_EQ(nAnswer, a.nAnswer);
+        EXPECT_EQ(p->GetLastPointKind(), a.nKept);
+    }
+    CArchive out;
+    out.WriteObject(p);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CObject> pBack(in.ReadObject(RUNTIME_CLASS(CGLSectionConveyer)));
+    auto* pSection = dynamic_cast<CGLSectionConveyer*>(pBack.get());
+    ASSERT_NE(pSection, nullptr);
+    EXPECT_EQ(pSection->GetLastPointKind(), 2);
+}
+
 TEST(CGLSectionConveyer, ValidationNormalisesLengthAndUnlinksWhatTheFormLacks)
 {
     CConveyerModel model;
