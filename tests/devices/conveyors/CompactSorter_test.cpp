@@ -92,6 +92,28 @@ TEST(CGLCompactSorter, TheEndOfAnOpenChainStopsItUntilANextElementIsLinked)
     EXPECT_NEAR(pFirst->GetLocalX(), fFirstAt + 0.2f, 1e-6);
 }
 
+// Loads riding on the section itself (not on trays): the one that reaches the open end stops the
+// chain there, and the loads behind it close up by what it had left to the end.
+TEST(CGLCompactSorter, LoadsOnTheLastSectionCloseUpToTheEndWhenTheChainStops)
+{
+    CSorterChain chain({1.0f}, false);
+    CGLCompactSorter* pSection = chain.sections[0];
+    CTestLoad* pHead = chain.model.AddLoad("HEAD");
+    CTestLoad* pBehind = chain.model.AddLoad("BEHIND");
+    ASSERT_EQ(pSection->AddBox(pHead), 1);
+    ASSERT_EQ(pSection->AddBox(pBehind), 1);
+    pHead->SetLocalX(0.85f);
+    pBehind->SetLocalX(0.3f);
+    EXPECT_NEAR(pSection->GetFreeRoom(nullptr, nullptr), 0.1f, 1e-6); // 0.3 - 0.4 / 2
+    chain.model.Step();                                               // 0.85 + 0.2 passes the end
+    EXPECT_EQ(pSection->IsStopped(), 1);
+    EXPECT_NEAR(pHead->GetLocalX(), 1.0f, 1e-6);
+    EXPECT_NEAR(pBehind->GetLocalX(), 0.45f, 1e-6); // closed up by 1.0 - 0.85
+    EXPECT_FLOAT_EQ(pSection->GetFreeRoom(nullptr, nullptr), 0.0f);
+    chain.model.Step(2);
+    EXPECT_NEAR(pHead->GetLocalX(), 1.0f, 1e-6);
+    EXPECT_NEAR(pBehind->GetLocalX(), 0.45f, 1e-6);
+}
 TEST(CGLCompactSorter, WalksOfAClosedLoopVisitEachSectionOnce)
 {
     CSorterChain loop({1.0f, 1.0f, 1.0f}, true);
