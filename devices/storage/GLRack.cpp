@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -121,13 +122,26 @@ void CGLRack::RemoveStoredLoads()
         RemoveHeldTree(p);
 }
 
-// A rack removed on its own (not with the selection, which takes its loads first) takes the
-// loads still in its cells out of the document with it, whether it is deleted or kept by the
-// undo history; while the document closes they go with everything else.
+// A rack removed on its own (not with the selection, which takes what it holds first) takes the
+// loads still in its cells, its in/out points and its attached strip out of the document with
+// it, whether it is deleted or kept by the undo history; while the document closes they go with
+// everything else.
 void CGLRack::OnRemovedFromDocument()
 {
-    if (m_pDocument != nullptr && !m_pDocument->IsClosing())
-        RemoveStoredLoads();
+    if (m_pDocument == nullptr || m_pDocument->IsClosing())
+        return;
+    RemoveStoredLoads();
+    CElementList children;
+    children.swap(m_WorkList2);
+    for (CGLElement* p : children)
+        if (p != nullptr)
+        {
+            if (p->GetParentDevice() == this)
+                p->SetParentLink(nullptr);
+            m_pDocument->RemoveElement(p, 1);
+        }
+    if (CGLElement* pAttached = std::exchange(m_pAttachedElement, nullptr))
+        m_pDocument->RemoveElement(pAttached, 1);
 }
 
 CGLRack::~CGLRack()

@@ -96,7 +96,7 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     void WriteBackHeldLoadState(CGLElement* pLoad) override; // a pending pallet's delay
     void DeleteHeldObjects() override;
-    void OnRemovedFromDocument() override; // the stored loads leave with the rack
+    void OnRemovedFromDocument() override; // what it holds leaves with the rack
     // A stored load's place is RACK_PLACE_CELL with its cell's index; any other child's place is
     // the element base's.
     static constexpr int RACK_PLACE_CELL = 6;

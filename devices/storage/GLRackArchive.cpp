@@ -54,8 +54,8 @@ void ColorField(CArchive& ar, float (&c)[3])
     ar.Field(c[2]);
 }
 
-// Per cell: 0, or 1 and the cell's list of objects. Reading checks the count against what the
-// archive still holds.
+// Per cell: 0, or 1 and the cell's list of objects, the form every model saved so far holds.
+// Reading checks the count against what the archive still holds.
 template <class T> void CellListsField(CArchive& ar, std::vector<std::vector<T*>*>& lists)
 {
     if (ar.IsStoring())
@@ -105,6 +105,7 @@ void CGLRack::Serialize(CArchive& ar)
                                 "CGLRack " + m_strName + ": its counts of bays, levels and spans " +
                                     "are beyond any rack (the record is damaged)");
     ar.Field(nVer, RACK_V2_BARRIER, m_bBarrier);
+    // The cell count is written in the archive's count form, as every model saved so far holds it.
     if (nVer >= RACK_V3_CELLS)
     {
         if (bStore)

@@ -650,6 +650,37 @@ TEST_F(RackTest, RackRemovedDirectlyTakesItsLoadsOutOfTheDocument)
     EXPECT_EQ(m_doc.GetElementCount(), 0u);
 }
 
+// As its stock removes it: the strip drawn along the rack and its in/out points go with the
+// rack, whether the rack is deleted or kept by the undo history.
+TEST_F(RackTest, RackRemovedDirectlyTakesItsAttachedStripAndItsPointsAlong)
+{
+    for (const bool bUndo : {false, true})
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("RACK_", strName);
+        auto* pRack = new CGLRack(0.0f, 0.0f, 0.0f, strName, nId, &m_doc, nullptr);
+        m_doc.AddElement(pRack, true);
+        if (bUndo)
+        {
+            m_doc.SetUndoDepth(10);
+            m_doc.RecordCreate(pRack);
+        }
+        CGLBox* pStrip = Box();
+        pRack->AttachElement(pStrip);
+        const std::string strStrip = pStrip->GetName();
+        ASSERT_NE(m_doc.FindElement(strStrip), nullptr);
+        m_doc.SelectElement(pRack);
+        ASSERT_TRUE(m_doc.OnCreationCommand(33724)); // an in/out point on the selected rack
+        ASSERT_EQ(pRack->GetWorkList2().size(), 1u);
+        const std::string strPoint = pRack->GetWorkList2().front()->GetName();
+        m_doc.ClearSelection();
+        m_doc.RemoveElement(pRack, 1);
+        EXPECT_EQ(m_doc.FindElement(strStrip), nullptr) << "undo " << bUndo;
+        EXPECT_EQ(m_doc.FindElement(strPoint), nullptr) << "undo " << bUndo;
+        EXPECT_EQ(m_doc.FindElement(strName), nullptr) << "undo " << bUndo;
+    }
+}
+
 TEST_F(RackTest, RackKeptByTheUndoHistoryTakesItsLoadsOutWhenRemovedDirectly)
 {
     m_doc.SetUndoDepth(10);
