@@ -48,6 +48,10 @@ CCraneAisleGenerator::CCraneAisleGenerator(float x, float /*fHeight*/, float y, 
 
 void CCraneAisleGenerator::Finish(CGLElement* p)
 {
+    // A turn's leg setters leave its run at the class default: its loads would be handed on
+    // before the end of the second leg, often before the corner.
+    if (auto* pTurn = dynamic_cast<CGLTurnConveyer*>(p))
+        pTurn->SetLength(pTurn->GetStartLength() + pTurn->GetEndLength());
     p->SetDocument(&m_Doc);
     p->SetWidth(m_fW);
     p->SetHeight(m_fHeight);

@@ -240,6 +240,28 @@ TEST(CCraneAisleGenerator, ReverseLoopsPointEveryLinkTheOtherWay)
     EXPECT_EQ(Of<CGLDecisionPointConveyer>(reverseDoc)[0]->m_pBranchNextDevice, reverseStations[1]);
 }
 
+// Every turn of the loops carries its loads along both of its legs: its run is the two together.
+TEST(CCraneAisleGenerator, EveryTurnRunsBothOfItsLegs)
+{
+    for (const int nTurn : {1, 0})
+    {
+        SCOPED_TRACE(nTurn);
+        CQoremuDoc doc;
+        const CCraneAisleGenerator gen(0.0f, 0.0f, 0.0f, doc, Layout(2, 1, nTurn));
+        std::vector<CGLTurnConveyer*> turns;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pTurn = dynamic_cast<CGLTurnConveyer*>(p))
+                turns.push_back(pTurn);
+        ASSERT_EQ(turns.size(), 4u);
+        for (CGLTurnConveyer* p : turns)
+        {
+            EXPECT_GT(p->GetStartLength() + p->GetEndLength(), 1.5f) << p->m_strName;
+            EXPECT_NEAR(p->GetLength(), p->GetStartLength() + p->GetEndLength(), 1e-5)
+                << p->m_strName;
+        }
+    }
+}
+
 TEST(CCraneAisleGenerator, ShortListsArePaddedAndBadCountsBuildNothing)
 {
     CQoremuDoc doc;
