@@ -238,24 +238,45 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, AReleasedPalletWaitsInTheSpurWhileALo
     EXPECT_EQ(line.pSink->m_Arrived[1], pPallet);
 }
 
+namespace
+{
+// A depalletizing berth that takes every pallet and hands its boxes to BOXES and the pallet on
+// to SINK, with a pallet of three boxes ready to come in.
+struct CDepalletizingBerth
+{
+    explicit CDepalletizingBerth(CConveyerModel& model)
+    {
+        pBerth = model.Add(new CBerth);
+        pBerth->m_strName = "BERTH";
+        pBerth->m_nModeFlags = CBerth::MODE_DEPALLETIZE;
+        pBerth->m_nBerthKind = 2;
+        std::vector<std::string> names;
+        pBerth->GetCreatedNames(names);
+        pBerth->m_nDePalletCount = 0; // all
+        SetAccepts(pBerth, true);
+        pSink = model.Add(new CTestSink("SINK"));
+        model.Link(pBerth, pSink);
+        pBoxes = model.Add(new CTestSink("BOXES"));
+        model.Link(pBerth->GetMarker(), pBoxes);
+        pPallet = model.Add(new CBerthPallet("PALLET"));
+        for (const char* pszBox : {"B1", "B2", "B3"})
+            pPallet->AddBox(model.Add(new CTestLoad(pszBox)));
+    }
+    CBerth* pBerth = nullptr;
+    CTestSink* pSink = nullptr;
+    CTestSink* pBoxes = nullptr;
+    CBerthPallet* pPallet = nullptr;
+};
+} // namespace
+
 TEST(CGLTruckBerthPalDepalSectionConveyer, DepalletizingBerthBreaksThePalletDownAndReleasesIt)
 {
     CConveyerModel model;
-    auto* pBerth = model.Add(new CBerth);
-    pBerth->m_strName = "BERTH";
-    pBerth->m_nModeFlags = CBerth::MODE_DEPALLETIZE;
-    pBerth->m_nBerthKind = 2;
-    std::vector<std::string> names;
-    pBerth->GetCreatedNames(names);
-    pBerth->m_nDePalletCount = 0; // all
-    SetAccepts(pBerth, true);
-    auto* pSink = model.Add(new CTestSink("SINK"));
-    model.Link(pBerth, pSink);
-    auto* pBoxes = model.Add(new CTestSink("BOXES"));
-    model.Link(pBerth->GetMarker(), pBoxes);
-    auto* pPallet = model.Add(new CBerthPallet("PALLET"));
-    for (const char* pszBox : {"B1", "B2", "B3"})
-        pPallet->AddBox(model.Add(new CTestLoad(pszBox)));
+    const CDepalletizingBerth berth(model);
+    CBerth* pBerth = berth.pBerth;
+    CTestSink* pSink = berth.pSink;
+    CTestSink* pBoxes = berth.pBoxes;
+    CBerthPallet* pPallet = berth.pPallet;
     model.Start();
     EXPECT_EQ(Signal(pBerth, "BerthMode"), "1");
     ASSERT_TRUE(pBerth->AddBox(pPallet));
@@ -272,22 +293,11 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, DepalletizingBerthBreaksThePalletDown
 TEST(CGLTruckBerthPalDepalSectionConveyer, ThePalletIsWorkedWhileALoadPassesTheBerth)
 {
     CConveyerModel model;
-    auto* pBerth = model.Add(new CBerth);
-    pBerth->m_strName = "BERTH";
-    pBerth->m_nModeFlags = CBerth::MODE_DEPALLETIZE;
-    pBerth->m_nBerthKind = 2;
-    std::vector<std::string> names;
-    pBerth->GetCreatedNames(names);
-    pBerth->m_nDePalletCount = 0; // all
-    SetAccepts(pBerth, true);
-    auto* pSink = model.Add(new CTestSink("SINK"));
-    pSink->m_bAccept = false; // the passing load stays at the section's end
-    model.Link(pBerth, pSink);
-    auto* pBoxes = model.Add(new CTestSink("BOXES"));
-    model.Link(pBerth->GetMarker(), pBoxes);
-    auto* pPallet = model.Add(new CBerthPallet("PALLET"));
-    for (const char* pszBox : {"B1", "B2", "B3"})
-        pPallet->AddBox(model.Add(new CTestLoad(pszBox)));
+    const CDepalletizingBerth berth(model);
+    CBerth* pBerth = berth.pBerth;
+    CTestSink* pBoxes = berth.pBoxes;
+    CBerthPallet* pPallet = berth.pPallet;
+    berth.pSink->m_bAccept = false; // the passing load stays at the section's end
     model.Start();
     ASSERT_TRUE(pBerth->AddBox(pPallet));
     for (int i = 0; i < 2400 && pBerth->GetParkedPallet() == nullptr; ++i)
