@@ -232,22 +232,29 @@ void ExchangeProfileSection(int bWrite, const std::string& strSection,
     const std::string strFile = GetProfileFileName();
     if (strFile.empty())
         return;
-    // Opened only to learn whether the file exists.
-    if (std::FILE* pFile = std::fopen(strFile.c_str(), "r+b"))
+    if (OpenProfileFile(strFile, false))
     {
-        std::fclose(pFile);
         if (bWrite)
             write(strSection, strFile);
         else
             read(strSection, strFile);
         return;
     }
-    // Created readable and writable by its owner only.
-    const int fd = ::open(strFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return; // neither there nor creatable: the element keeps its initial values
-    ::close(fd);
+    if (!OpenProfileFile(strFile, true))
+        return;                 // neither there nor creatable: the element keeps its initial values
     write(strSection, strFile); // a new file gets every current value, whatever the flag
+}
+
+bool OpenProfileFile(const std::string& strFile, bool bCreate)
+{
+    // Opened only to learn whether the file is there, or to make it.
+    int fd = ::open(strFile.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && bCreate)
+        fd = ::open(strFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 void LoadTypeDefaults(CGLElement* pElement)

@@ -17,6 +17,9 @@ class CGLElement;
 // type defaults off.
 void SetProfileFileName(const std::string& strPath);
 const std::string& GetProfileFileName();
+// Whether the profile file is there to read and write; with bCreate a missing one is made,
+// readable and writable by its owner only.
+bool OpenProfileFile(const std::string& strFile, bool bCreate);
 
 std::string FormatProfileNumber(double dValue);         // "%-f"
 double ProfileTextToNumber(const std::string& strText); // atof

@@ -45,9 +45,7 @@
 
 #include <cstdint>
 #include <exception>
-#include <fcntl.h>
 #include <span>
-#include <unistd.h>
 
 // Registers the tool-bar images compiled into the program (one SVG per button, by command id).
 void RegisterToolBarImages();
@@ -1197,13 +1195,8 @@ void CMainFrame::SyncProfileFile(bool bCreate)
     // No bar state is kept in the file: it is only opened, or made when asked, and closed. The
     // program itself sets no profile path, so this does nothing unless one was set.
     const std::string& strFile = GetProfileFileName();
-    if (strFile.empty())
-        return;
-    int fd = ::open(strFile.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && bCreate)
-        fd = ::open(strFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); // the owner's alone
-    if (fd >= 0)
-        ::close(fd);
+    if (!strFile.empty())
+        OpenProfileFile(strFile, bCreate);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
