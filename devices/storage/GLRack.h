@@ -100,6 +100,8 @@ public:
     // A stored load's place is RACK_PLACE_CELL with its cell's index; any other child's place is
     // the element base's.
     static constexpr int RACK_PLACE_CELL = 6;
+    // The attached element's place: undoing its deletion attaches it again.
+    static constexpr int RACK_PLACE_ATTACHED = 7;
     int FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex) override;
     int InsertChildAt(CGLElement* pChild, int nKind, int nIndex) override;
     void FindChildOrder(CGLElement* pChild, int* pListPos, int* pPlacePos) override;

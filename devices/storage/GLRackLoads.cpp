@@ -643,6 +643,14 @@ void CGLRack::DeleteHeldObjects()
 
 int CGLRack::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
+    if (pChild != nullptr && pChild == m_pAttachedElement)
+    {
+        if (pKind)
+            *pKind = RACK_PLACE_ATTACHED;
+        if (pIndex)
+            *pIndex = 0;
+        return 1;
+    }
     const int n =
         pChild != nullptr && pChild->GetParentDevice() == this ? FindCellOfLoad(pChild) : -1;
     if (n < 0)
@@ -656,6 +664,13 @@ int CGLRack::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 
 int CGLRack::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
 {
+    if (nKind == RACK_PLACE_ATTACHED)
+    {
+        if (pChild == nullptr || m_pAttachedElement != nullptr)
+            return 0;
+        m_pAttachedElement = pChild;
+        return 1;
+    }
     if (nKind != RACK_PLACE_CELL)
         return CGLElement::InsertChildAt(pChild, nKind, nIndex);
     if (pChild == nullptr || FindChildPlace(pChild, nullptr, nullptr))

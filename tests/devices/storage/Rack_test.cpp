@@ -561,6 +561,26 @@ TEST_F(RackTest, DeletedLoadReturnsToItsCellOnUndo)
     EXPECT_EQ(m_pRack->GetCellState(2, 1), 7);
 }
 
+// A strip deleted from the rack it belongs to comes back to the rack on undo, drawn with it
+// again instead of standing in the model unheld.
+TEST_F(RackTest, DeletedAttachedStripIsTheRacksAgainOnUndo)
+{
+    auto* pStrip = AddTo<CTestElement>(m_doc, "STRIP_");
+    pStrip->SetParentDevice(m_pRack);
+    m_pRack->AttachElement(pStrip);
+    m_doc.SelectElement(pStrip);
+    DeleteSelection(&m_doc);
+    EXPECT_FALSE(m_doc.IsInElementList(pStrip));
+    EXPECT_EQ(m_pRack->GetAttachedElement(), nullptr);
+    ASSERT_TRUE(m_doc.Undo());
+    EXPECT_TRUE(m_doc.IsInElementList(pStrip));
+    EXPECT_EQ(m_pRack->GetAttachedElement(), pStrip);
+    EXPECT_EQ(pStrip->GetParentDevice(), m_pRack);
+    EXPECT_TRUE(m_pRack->GetWorkList().empty()); // not a stored load
+    ASSERT_TRUE(m_doc.Redo());
+    EXPECT_EQ(m_pRack->GetAttachedElement(), nullptr);
+}
+
 TEST_F(RackTest, LoadsGoBackIntoCellsAtTheirPositions)
 {
     CGLBox* aBoxes[4] = {Box(), Box(), Box(), Box()};
