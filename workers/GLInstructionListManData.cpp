@@ -1063,6 +1063,7 @@ void CGLInstructionListMan::ReleaseHeldLoad()
 
 bool CGLInstructionListMan::MoveHandHeight(bool bRaise, float& fTime)
 {
+    const float fScale = m_fZScale != 0.0f ? m_fZScale : 1.0f;
     float fTarget = 0.0f;
     if (bRaise)
     {
@@ -1087,17 +1088,18 @@ bool CGLInstructionListMan::MoveHandHeight(bool bRaise, float& fTime)
         default:
             break;
         }
-        double x = 0.0, fBase = 0.0, y = 0.0;
-        if (m_pParentDevice != nullptr)
-            GetPositionAsDouble(nullptr, &x, &fBase, &y);
-        else
-            fBase = m_fPositionZ;
-        const float fScale = m_fZScale != 0.0f ? m_fZScale : 1.0f;
-        fTarget = (m_afFacePoint[1] - static_cast<float>(fBase)) / fScale - a;
+        // The face point is the model's; a worker riding a carrier stands in the carrier's frame.
+        float fBase = m_fPositionZ;
+        if (CGLElement* pCarrier = IsAttached() != 0 ? GetAttachedTo() : nullptr)
+        {
+            CVect3f at(GetLocalX(), m_fPositionZ, m_fPositionY);
+            pCarrier->LocalToWorld(at);
+            fBase = static_cast<float>(at.y);
+        }
+        fTarget = (m_afFacePoint[1] - fBase) / fScale - a;
         if (m_pHeldObject1 == nullptr)
             fTarget -= b;
     }
-    const float fScale = m_fZScale != 0.0f ? m_fZScale : 1.0f;
     return MoveToward(m_fHandHeight, fTarget, m_fForkSpeed / fScale, fTime);
 }
 

@@ -173,5 +173,6 @@ int CGLLinearTrackSystem::ReportEvent(const std::string& strEvent, CGLElement* p
 
 void CGLLinearTrackSystem::SendReport(const CMessage& subscription, CGLElement* pLoad)
 {
+    // The receiver takes the report over, as every message handed to a command operation.
     SendEventReport(subscription, pLoad, m_strName, GetNeighbourMap());
 }

@@ -609,6 +609,36 @@ TEST(WorkerElement, LoadsHandedToTheWorker)
     }
 }
 
+// The hand rises to the face point; a worker riding a carrier measures from where it stands in
+// the model, not from its place in the carrier's frame.
+TEST(WorkerElement, TheHandRisesToTheFacePointFromWhereTheWorkerStands)
+{
+    CGLElement cart; // outlives the worker attached to it
+    cart.SetPosition(0.0f, 1.0f, 0.0f);
+    CGLInstructionListMan w;
+    w.SetForm(100); // offset 0.276, no drop without a load
+    w.SetFacePoint(0.0f, 1.8f, 0.0f);
+    struct
+    {
+        bool bRiding;
+        float fHand;
+    } cases[] = {{false, 1.8f - 0.276f}, {true, 0.8f - 0.276f}};
+    for (const auto& c : cases)
+    {
+        w.SetAttached(c.bRiding ? 1 : 0);
+        w.SetAttachedTo(c.bRiding ? &cart : nullptr);
+        float fTime = 100.0f;
+        EXPECT_TRUE(w.MoveHandHeight(true, fTime)) << c.bRiding;
+        EXPECT_NEAR(w.GetHandHeight(), c.fHand, 1e-5f) << c.bRiding;
+    }
+    // Lowered, the hand goes back to 0 wherever the worker stands.
+    float fTime = 100.0f;
+    EXPECT_TRUE(w.MoveHandHeight(false, fTime));
+    EXPECT_FLOAT_EQ(w.GetHandHeight(), 0.0f);
+    w.SetAttached(0);
+    w.SetAttachedTo(nullptr);
+}
+
 TEST(BlockProperty, RecordCopyAndDefaults)
 {
     CBlockProperty fresh;

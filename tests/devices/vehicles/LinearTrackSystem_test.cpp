@@ -2006,3 +2006,45 @@ TEST_F(LinearTrackSystemTest, ARefusedCommandIsAnsweredWithItsOwnWordAndTheReaso
     }
 }
 } // namespace
+
+// A report goes to each subscriber of its event, as a copy of the subscription with the load's
+// values under the names the subscription asks for.
+TEST_F(LinearTrackSystemTest, ReportsGoToTheSubscribersOfTheirEventWithTheLoadsValues)
+{
+    m_System.AddNeighbour("CONTROLLER", &m_Sender);
+    auto subscribe = [&](const char* pszEvent, const char* pszOrigin)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SetReportEvent");
+        p->SetSenderName(pszOrigin);
+        p->SetOriginName(pszOrigin);
+        p->SetEventName(pszEvent);
+        for (const char* pszName : {"PalletName", "Bay"})
+        {
+            auto* pParam = new CMessageParam;
+            pParam->SetVariable();
+            p->SetParam(pszName, pParam);
+        }
+        m_System.ExecuteCommand(p);
+    };
+    subscribe("FinishStoring", "CONTROLLER");
+    subscribe("FinishShippingToExit1", "CONTROLLER");
+    subscribe("FinishStoring", "NOBODY"); // no such peer: nothing is sent to it
+    ASSERT_EQ(m_System.GetReportCount(), 3);
+    ASSERT_TRUE(m_Sender.m_Back.empty());
+    CGLElement* pPallet = Pallet(2, 7, 3);
+    EXPECT_EQ(m_System.ReportEvent("FinishStoring", pPallet), 1);
+    ASSERT_EQ(m_Sender.m_Back.size(), 1u);
+    const CMessage& report = *m_Sender.m_Back[0];
+    EXPECT_EQ(report.GetCommand(), "ReportEvent");
+    EXPECT_EQ(report.GetEventName(), "FinishStoring");
+    EXPECT_EQ(report.GetSenderName(), "LTS_1");
+    EXPECT_EQ(report.GetStringParam("PalletName"), pPallet->m_strName);
+    EXPECT_EQ(report.GetIntParam("Bay"), 7);
+    EXPECT_EQ(m_System.ReportEvent("FinishShippingToExit2", pPallet), 0);
+    EXPECT_EQ(m_Sender.m_Back.size(), 1u);
+    // The subscriptions stay for the next reports.
+    EXPECT_EQ(m_System.ReportEvent("FinishShippingToExit1", pPallet), 1);
+    EXPECT_EQ(m_Sender.m_Back.size(), 2u);
+    EXPECT_EQ(m_System.GetReportCount(), 3);
+}
