@@ -270,7 +270,7 @@ TEST_F(ZephPlanTest, InstructionChecksFlagEachCellBehindAPallet)
                 m->SetIntParam(std::string("m_nCraneLevelDestination") + psz, std::get<2>(cell));
             }
         }
-        EXPECT_EQ(m_pCrane->CheckFrontCellsZ(m.get()), c.expect.bResult);
+        EXPECT_EQ(m_pCrane->CheckFrontCells(m.get()), c.expect.bResult);
         EXPECT_EQ(m_pCrane->m_bEscape1, c.expect.bEscape1);
         EXPECT_EQ(m_pCrane->m_bEscape2, c.expect.bEscape2);
         EXPECT_EQ(m->GetBoolParam("m_bEscape"), c.expect.bMarked1);
@@ -291,7 +291,7 @@ TEST_F(ZephPlanTest, InstructionChecksFlagEachCellBehindAPallet)
     blocked->SetIntParam("m_nCraneBankDestination", 3);
     blocked->SetIntParam("m_nCraneBayDestination", 5);
     blocked->SetIntParam("m_nCraneLevelDestination", 2);
-    EXPECT_FALSE(m_pCrane->CheckFrontCellsZ(blocked.get()));
+    EXPECT_FALSE(m_pCrane->CheckFrontCells(blocked.get()));
     EXPECT_FALSE(blocked->GetBoolParam("m_bEscape"));
 }
 
@@ -693,7 +693,7 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     m->SetStringParam("BatchID2", "B2");
     m->SetIntParam("m_nDepalltizeCount2", 0);
     std::unique_ptr<CMessage> owned(m);
-    ASSERT_EQ(m_pCrane->StartCarriageJob(m, 1), 1);
+    ASSERT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 1);
     EXPECT_EQ(m_pCrane->GetCraneMode2(), 13);
     EXPECT_EQ(m_pCrane->m_pJobPallet2, p);
     EXPECT_EQ(p->m_strDestination, "PALLET");
@@ -704,7 +704,7 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     m->SetStringParam("m_strIOSecitionName2", "NO_SUCH_SECTION");
     m->SetStringParam("m_strPalletDestination2", "PALLET-2");
     m->SetStringParam("m_strShiwakeCode2", "S8");
-    EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
+    EXPECT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 0);
     EXPECT_EQ(p->m_strDestination, "PALLET-2");
     EXPECT_EQ(p->GetShiwakeCode(), "S8");
     m->SetStringParam("m_strIOSecitionName2", "IN");
@@ -712,16 +712,16 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     m_pCrane->ClearJob2();
     m->SetStringParam("m_strDestination2", "UNKNOWN");
     m->SetStringParam("m_strPalletDestination2", "");
-    ASSERT_EQ(m_pCrane->StartCarriageJob(m, 1), 1);
+    ASSERT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 1);
     EXPECT_EQ(p->m_strDestination, "PALLET-2");
     m_pCrane->ClearJob2();
     // A cell outside the rack is refused.
     m->SetIntParam("m_nCraneBankDestination2", 7);
-    EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
+    EXPECT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 0);
     // A type without a job maker starts nothing and is no refusal.
     CMessage other;
     other.SetIntParam("m_nMessageType", 4);
-    EXPECT_EQ(m_pCrane->StartCarriageJob(&other, 0), 1);
+    EXPECT_EQ(m_pCrane->ReceiveCarriageJob(&other, 0), 1);
     EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
     EXPECT_EQ(m_pCrane->m_pJobPallet, nullptr);
 }
