@@ -115,7 +115,7 @@ void CGLGyrdCrane2::RebuildBaySections()
 
 // ---- Jobs ----
 
-int CGLGyrdCrane2::StartCarriageJob(CMessage* pMessage, int nCarriage)
+int CGLGyrdCrane2::ReceiveCarriageJob(CMessage* pMessage, int nCarriage)
 {
     if (pMessage == nullptr)
         return 0;
@@ -126,10 +126,10 @@ int CGLGyrdCrane2::StartCarriageJob(CMessage* pMessage, int nCarriage)
     switch (nType)
     {
     case 3:
-        nResult = MakeRetrievalJobForCarriage1(pMessage);
+        nResult = MakeRetrievalJobFor(pMessage, nCarriage);
         break;
     case 6:
-        nResult = MakeRetrievalWithReturnJobZ(pMessage, nCarriage);
+        nResult = MakeRetrievalWithReturnJobFor(pMessage, nCarriage);
         break;
     case 2:
         nResult = MakeStoringJobFor(pMessage, nCarriage);
@@ -154,7 +154,7 @@ int CGLGyrdCrane2::StartCarriageJob(CMessage* pMessage, int nCarriage)
     return 1;
 }
 
-int CGLGyrdCrane2::MakeRetrievalJobForCarriage1(CMessage* pMessage)
+int CGLGyrdCrane2::MakeRetrievalJobFor(CMessage* pMessage, int /*nCarriage*/)
 {
     const CMessage& m = *pMessage;
     CGLElement* pTarget = CFlowRacks::ChooseRetrievalTarget(*this);

@@ -26,8 +26,9 @@ public:
     bool TakeFromRack() override;
     bool TakeLoad(CGLElement* pLoad) override;
     void RebuildBaySections() override;
-    int StartCarriageJob(CMessage* pMessage, int nCarriage) override;
-    int MakeRetrievalJobForCarriage1(CMessage* pMessage);
+    int ReceiveCarriageJob(CMessage* pMessage, int nCarriage) override;
+    // The storage-system crane's retrieval, on carriage 1's job whichever carriage is named.
+    int MakeRetrievalJobFor(CMessage* pMessage, int nCarriage) override;
 
     // ---- Own operations ----
     int GetSpanCount() const { return m_nSpanCount; }

@@ -169,7 +169,8 @@ public:
     bool PrepareJob(CMessage* pMessage); // false: the message was deleted
     bool SetSameStackOrder(CMessage* pMessage);
     bool IsDifferentCell(const CMessage* pMessage) const;
-    bool CheckFrontCells(const CMessage* pMessage);
+    // The front cells of an instruction's cells; the double-carriage crane has its own check.
+    virtual bool CheckFrontCells(CMessage* pMessage);
     bool SetTargetCell1(int nBank, int nBay, int nLevel);
     bool SetTargetCell2(int nBank, int nBay, int nLevel);
     bool CheckFrontCell1(int nBank, int nBay, int nLevel);
@@ -185,8 +186,8 @@ public:
     void QueuePlainPair(CMessage* pMessage, std::vector<CMessage*>& list);
     void QueueEscape1(CMessage* pMessage, std::vector<CMessage*>& list);
     void QueueEscape2(CMessage* pMessage, std::vector<CMessage*>& list);
-    CMessage* BuildPlainJob(const CMessage* pMessage);
-    CMessage* BuildPlainPair(const CMessage* pMessage);
+    virtual CMessage* BuildPlainJob(const CMessage* pMessage);
+    virtual CMessage* BuildPlainPair(const CMessage* pMessage);
     CMessage* BuildJobMessage(const CMessage* pMessage, SCell t1, SCell t2);
     CMessage* BuildEscapeOutMessage(const CMessage* pMessage, SCell f1, SCell e1, SCell f2,
                                     SCell e2);
@@ -211,13 +212,13 @@ public:
     // One sub-step of a carriage's travel action: the move starts once, and the action is done
     // when the carriage has arrived.
     int RunTravel(int nCarriage, float& fDt);
-    int EndActions();
+    virtual int EndActions();
     void ReleaseJobMarks(const CMessage* pMessage, int nMode);
 
     // ---- Job makers ----
     int ReceiveJobMessage(CMessage* pMessage, float fDt, int nFlag, CGLElement* pOrigin) override;
     int ReceiveJobMessage2(CMessage* pMessage);
-    int ReceiveCarriageJob(CMessage* pMessage, int nCarriage);
+    virtual int ReceiveCarriageJob(CMessage* pMessage, int nCarriage);
     // Through the accessors, which derived cranes may redirect.
     void SetJobCell(int nCarriage, int nBay, int nLevel);
     void SetCarriageTargets(int nCarriage, float fTravel, float fLift);
@@ -229,23 +230,31 @@ public:
     // carriage's job clear and, with bRequeue 1, puts a copy of the message back in the queue.
     CGLElement* TakeRetrievalSection(int nCarriage, CMessage* pMessage, int bRequeue);
     int MakeStoringJobFor(CMessage* pMessage, int nCarriage);
-    int MakeRetrievalJobFor(CMessage* pMessage, int nCarriage);
-    int MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarriage);
+    virtual int MakeRetrievalJobFor(CMessage* pMessage, int nCarriage);
+    virtual int MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarriage);
     int MakeEscapeJobFor(CMessage* pMessage, int nCarriage, int nState);
     int MakeStoringJob(CMessage* pMessage) override { return MakeStoringJobFor(pMessage, 0); }
-    int MakeRetrievalJob(CMessage* pMessage) override { return MakeRetrievalJobFor(pMessage, 0); }
+    // The makers by their own names are this class's, whatever a derived crane makes of the
+    // makers by carriage number.
+    int MakeRetrievalJob(CMessage* pMessage) override
+    {
+        return CGLMultiCrane::MakeRetrievalJobFor(pMessage, 0);
+    }
     int MakeRetrievalWithReturnJob(CMessage* pMessage) override
     {
-        return MakeRetrievalWithReturnJobFor(pMessage, 0);
+        return CGLMultiCrane::MakeRetrievalWithReturnJobFor(pMessage, 0);
     }
     void RefuseJob(CMessage* pMessage, const std::string& strText) override;
 
     // ---- The operations by their own names (derived cranes redirect them) ----
     virtual int MakeStoringJob2(CMessage* pMessage) { return MakeStoringJobFor(pMessage, 1); }
-    virtual int MakeRetrievalJob2(CMessage* pMessage) { return MakeRetrievalJobFor(pMessage, 1); }
+    virtual int MakeRetrievalJob2(CMessage* pMessage)
+    {
+        return CGLMultiCrane::MakeRetrievalJobFor(pMessage, 1);
+    }
     virtual int MakeRetrievalWithReturnJob2(CMessage* pMessage)
     {
-        return MakeRetrievalWithReturnJobFor(pMessage, 1);
+        return CGLMultiCrane::MakeRetrievalWithReturnJobFor(pMessage, 1);
     }
     virtual int MakeEscapeJob1(CMessage* pMessage) { return MakeEscapeJobFor(pMessage, 0, 15); }
     virtual int MakeEscapeJob2(CMessage* pMessage) { return MakeEscapeJobFor(pMessage, 1, 15); }

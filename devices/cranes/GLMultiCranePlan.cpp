@@ -338,7 +338,7 @@ bool CGLMultiCrane::IsDifferentCell(const CMessage* pMessage) const
     return c1.nBank != c2.nBank || c1.nBay != c2.nBay || c1.nLevel != c2.nLevel;
 }
 
-bool CGLMultiCrane::CheckFrontCells(const CMessage* pMessage)
+bool CGLMultiCrane::CheckFrontCells(CMessage* pMessage)
 {
     m_nJobMessageType = pMessage->GetIntParam("m_nMessageType");
     m_nJobMessageType2 = pMessage->GetIntParam("m_nMessageType2");

@@ -120,7 +120,7 @@ public:
     int SetJobCell(int nBank, int nBay, int nLevel, int nCarriage);
     int CheckFrontCell(int nFrontBank, int nBay, int nLevel, int nCarriage);
     bool FindEscapeCell(int* pBank, int* pBay, int* pLevel, int nCarriage);
-    bool CheckFrontCellsZ(CMessage* pMessage);
+    bool CheckFrontCells(CMessage* pMessage) override;
     bool ReadJobCells(const CMessage* pMessage);
     void ClearJobCells();
     void ForgetPlannedInstruction(); // target cells, last-bay and pending-escape flags
@@ -140,8 +140,8 @@ public:
     CMessage* MakeFrontRelocationJob2(SCell cell, const CMessage* pSource) const;
     virtual CMessage* MakePairJob(SCell c1, SCell c2, const CMessage* pSource) const;
     CMessage* MakeSwappedPairJob(SCell c1, SCell c2, const CMessage* pSource) const;
-    CMessage* BuildPlainJobZ(const CMessage* pSource) const;
-    CMessage* BuildPlainPairZ(const CMessage* pSource) const;
+    CMessage* BuildPlainJob(const CMessage* pSource) override;
+    CMessage* BuildPlainPair(const CMessage* pSource) override;
     void AbortWith(unsigned int nString); // device error box, run reset
 
     // ---- Step and action lists ----
@@ -153,16 +153,16 @@ public:
     };
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     // Starts one carriage's job of a planned job message; false when its maker refused it.
-    virtual int StartCarriageJob(CMessage* pMessage, int nCarriage);
+    int ReceiveCarriageJob(CMessage* pMessage, int nCarriage) override;
     // The retrieval with return of either carriage, with its pallet's texts and batch values.
-    int MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarriage);
+    int MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarriage) override;
     void BuildSingleActionList2();
     void BuildActionListZ(const CMessage* pMessage);
     void BuildActionList(const CMessage* pMessage) override { BuildActionListZ(pMessage); }
     void MarkAdjacentPair(const CMessage* pMessage);
     void ReleaseEscapeCellOfJob(const CMessage* pMessage);
     void SetCarriageOrderFromJob(const CMessage* pMessage);
-    int EndActionsZ();
+    int EndActions() override;
     int RunActionZ(int nAction, float& fDt);
     void StartTravel() override;
     void StartTravel2Z();

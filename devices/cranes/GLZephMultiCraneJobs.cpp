@@ -340,7 +340,7 @@ CMessage* CGLZephMultiCrane::MakeSwappedPairJob(SCell c1, SCell c2, const CMessa
     return m;
 }
 
-CMessage* CGLZephMultiCrane::BuildPlainJobZ(const CMessage* pSource) const
+CMessage* CGLZephMultiCrane::BuildPlainJob(const CMessage* pSource)
 {
     const bool bStoring = pSource->GetIntParam("m_nMessageType") == 2;
     const SCell c = bStoring
@@ -352,7 +352,7 @@ CMessage* CGLZephMultiCrane::BuildPlainJobZ(const CMessage* pSource) const
     return MakeSingleJob(c, pSource);
 }
 
-CMessage* CGLZephMultiCrane::BuildPlainPairZ(const CMessage* pSource) const
+CMessage* CGLZephMultiCrane::BuildPlainPair(const CMessage* pSource)
 {
     const int t1 = pSource->GetIntParam("m_nMessageType");
     const int t2 = pSource->GetIntParam("m_nMessageType2");

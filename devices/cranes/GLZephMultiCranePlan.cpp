@@ -307,7 +307,7 @@ bool CGLZephMultiCrane::FindEscapeCell(int* pBank, int* pBay, int* pLevel, int n
 
 // ---- Checks of an instruction ----
 
-bool CGLZephMultiCrane::CheckFrontCellsZ(CMessage* pMessage)
+bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
 {
     const int t1 = m_nJobMessageType = pMessage->GetIntParam("m_nMessageType");
     const int t2 = m_nJobMessageType2 = pMessage->GetIntParam("m_nMessageType2");
@@ -576,7 +576,7 @@ bool CGLZephMultiCrane::PlanNextJobZ()
     CMessage* s = SelectInstruction();
     if (s == nullptr)
         return false;
-    if (!(SetSameStackOrder(s) || (IsDifferentCell(s) && CheckFrontCellsZ(s))))
+    if (!(SetSameStackOrder(s) || (IsDifferentCell(s) && CheckFrontCells(s))))
     {
         delete s;
         ForgetPlannedInstruction();
@@ -643,7 +643,7 @@ bool CGLZephMultiCrane::PlanNextJobZ()
             PushFront(m_RunQueue,
                       {BuildEscapeOutMessage(s, f2, e2, {}, {}), MakePairJob(j1, j2, s)});
         else
-            PushFront(m_RunQueue, {BuildPlainPairZ(s)});
+            PushFront(m_RunQueue, {BuildPlainPair(s)});
         m_bEscape1 = m_bEscape2 = 0;
     }
     else if (nMode == 3 || nMode == 4)
@@ -655,7 +655,7 @@ bool CGLZephMultiCrane::PlanNextJobZ()
             m_bEscape1 = 0;
         }
         else
-            PushFront(m_RunQueue, {BuildPlainJobZ(s)});
+            PushFront(m_RunQueue, {BuildPlainJob(s)});
     }
     else
         return drop();

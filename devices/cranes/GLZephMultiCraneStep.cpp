@@ -152,27 +152,27 @@ void CGLZephMultiCrane::SetCarriageOrderFromJob(const CMessage* pMessage)
     m_nCarriageOrder = pMessage->GetFloatParam("ZDisplacement") < dBound ? 1 : 0;
 }
 
-int CGLZephMultiCrane::EndActionsZ()
+int CGLZephMultiCrane::EndActions()
 {
-    EndActions();
+    CGLMultiCrane::EndActions();
     m_nEscapeState = ESCAPE_NONE;
     m_nCarriageOrder = 1;
     return 1;
 }
 
-int CGLZephMultiCrane::StartCarriageJob(CMessage* pMessage, int nCarriage)
+int CGLZephMultiCrane::ReceiveCarriageJob(CMessage* pMessage, int nCarriage)
 {
     if (pMessage == nullptr)
         return 0;
     if (pMessage->GetIntParam(nCarriage == 0 ? "m_nMessageType" : "m_nMessageType2") == 6)
     {
         (nCarriage == 0 ? m_nJobMessageType : m_nJobMessageType2) = 6;
-        return MakeRetrievalWithReturnJobZ(pMessage, nCarriage);
+        return MakeRetrievalWithReturnJobFor(pMessage, nCarriage);
     }
-    return ReceiveCarriageJob(pMessage, nCarriage);
+    return CGLMultiCrane::ReceiveCarriageJob(pMessage, nCarriage);
 }
 
-int CGLZephMultiCrane::MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarriage)
+int CGLZephMultiCrane::MakeRetrievalWithReturnJobFor(CMessage* pMessage, int nCarriage)
 {
     const std::string s = nCarriage == 0 ? "" : "2";
     // The pick gives the pallet this count.
@@ -181,7 +181,7 @@ int CGLZephMultiCrane::MakeRetrievalWithReturnJobZ(CMessage* pMessage, int nCarr
     // The pallet takes its texts and batch attributes before the section is chosen: a job
     // that finds no section still leaves them on the pallet it found.
     (nCarriage == 0 ? m_pJobPallet : m_pJobPallet2) = nullptr;
-    const int bStarted = MakeRetrievalWithReturnJobFor(pMessage, nCarriage);
+    const int bStarted = CGLMultiCrane::MakeRetrievalWithReturnJobFor(pMessage, nCarriage);
     CGLElement* pPallet = nCarriage == 0 ? m_pJobPallet : m_pJobPallet2;
     if (pPallet == nullptr)
         return bStarted;
@@ -266,7 +266,7 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             return 0;
         if (nMode <= 4)
         {
-            if (!StartCarriageJob(pJob.get(), 0))
+            if (!ReceiveCarriageJob(pJob.get(), 0))
                 return 0;
         }
         else
@@ -298,7 +298,7 @@ int CGLZephMultiCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                                       l);
                 }
             }
-            if (!StartCarriageJob(pJob.get(), 0) || !StartCarriageJob(pJob.get(), 1))
+            if (!ReceiveCarriageJob(pJob.get(), 0) || !ReceiveCarriageJob(pJob.get(), 1))
             {
                 AbortWith(470);
                 return 0;
@@ -321,7 +321,7 @@ int CGLZephMultiCrane::RunActionZ(int nAction, float& fDt)
     switch (nAction)
     {
     case ACTION_END:
-        return EndActionsZ();
+        return EndActions();
     case ACTION_TRAVEL_BOTH:
         // Both carriages ride one mast: carriage 2's step gets the time carriage 1's left, so
         // the mast never moves twice in one step. (No action list of this crane builds it.)

@@ -135,7 +135,7 @@ TEST_F(GyrdCrane2Test, CarriageJobsByTypeAndTransfersOfCarriageOne)
         m.SetIntParam("m_nMessageType", c.t1);
         m.SetIntParam("m_nMessageType2", c.t2);
         m_pCrane->m_nJobMessageType = c.t1;
-        EXPECT_EQ(m_pCrane->StartCarriageJob(&m, c.nCarriage), 0);
+        EXPECT_EQ(m_pCrane->ReceiveCarriageJob(&m, c.nCarriage), 0);
         EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
     }
     // A carriage-2 call of no own type runs carriage 1's transfer.
@@ -143,13 +143,13 @@ TEST_F(GyrdCrane2Test, CarriageJobsByTypeAndTransfersOfCarriageOne)
     t.SetIntParam("m_nMessageType", 8);
     t.SetIntParam("m_nMessageType2", 0);
     m_pCrane->m_nJobMessageType = 8;
-    EXPECT_EQ(m_pCrane->StartCarriageJob(&t, 1), 1);
+    EXPECT_EQ(m_pCrane->ReceiveCarriageJob(&t, 1), 1);
     EXPECT_EQ(m_pCrane->GetCraneMode(), 6);
     // ... and refused for a cell outside the rack.
     t.SetIntParam("m_nCraneBankDestination", 9);
     t.SetIntParam("m_nCraneBayDestination", 1);
     t.SetIntParam("m_nCraneLevelDestination", 1);
-    EXPECT_EQ(m_pCrane->StartCarriageJob(&t, 1), 0);
+    EXPECT_EQ(m_pCrane->ReceiveCarriageJob(&t, 1), 0);
 }
 
 TEST_F(GyrdCrane2Test, ChutesStayWhenTheRackIsClearedAndTakeTheirLoads)
@@ -239,8 +239,8 @@ TEST_F(GyrdCrane2Test, ATransferInstructionCarriesARackPalletIntoItsChute)
         SCOPED_TRACE(nType);
         std::unique_ptr<CMessage> p(instruction(nType));
         EXPECT_TRUE(m_pCrane->ReserveInstruction(p.get()));
-        EXPECT_TRUE(m_pCrane->CheckFrontCellsZ(p.get()));
-        std::unique_ptr<CMessage> pJob(m_pCrane->BuildPlainJobZ(p.get()));
+        EXPECT_TRUE(m_pCrane->CheckFrontCells(p.get()));
+        std::unique_ptr<CMessage> pJob(m_pCrane->BuildPlainJob(p.get()));
         EXPECT_EQ(pJob->GetIntParam("m_nMessageType"), nType);
         EXPECT_EQ(pJob->GetIntParam("m_nCraneBayDestination"), 7);
         EXPECT_EQ(pJob->GetStringParam("m_strPalletName"), "P1");

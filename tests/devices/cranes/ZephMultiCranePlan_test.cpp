@@ -199,6 +199,102 @@ TEST_F(ZephPlanTest, PairChecksEndBaysAndCarriageOrder)
     }
 }
 
+// The check an instruction passes before it is planned looks at each of its cells: a cell behind
+// a pallet flags its carriage for an escape move, a retrieval cell behind one is reserved and
+// marks the instruction, and an instruction without a whole cell or of another kind is refused.
+TEST_F(ZephPlanTest, InstructionChecksFlagEachCellBehindAPallet)
+{
+    struct SExpect
+    {
+        bool bResult;
+        int bEscape1, bEscape2;
+        int bMarked1, bMarked2; // the instruction's own m_bEscape and m_bEscape2
+        int nFlags1;            // the flags of carriage 1's cell afterwards
+    };
+    struct SCase
+    {
+        const char* pszName;
+        std::vector<Cell> pallets;
+        int nType, nMode; // type 2 builds a pair storing, others a retrieval
+        Cell c1, c2;
+        SExpect expect;
+    };
+    constexpr int R = CRANE_CELL_RETRIEVAL_RESERVED;
+    const std::vector<SCase> cases = {
+        // Carriage 1's cell is taken: only carriage 2's cell behind a pallet is flagged.
+        {"pair storing",
+         {{3, 5, 2}, {1, 5, 2}, {2, 6, 2}},
+         2,
+         8,
+         {3, 5, 2},
+         {4, 6, 2},
+         {true, 0, 1, 0, 0, 0}},
+        {"pair storing without a level", {}, 2, 8, {3, 5, 2}, {4, 6, 0}, {false, 0, 0, 0, 0, 0}},
+        {"retrieval from an empty cell", {}, 3, 3, {3, 8, 2}, {}, {true, 0, 0, 0, 0, 0}},
+        {"retrieval behind a pallet",
+         {{3, 5, 2}, {1, 5, 2}},
+         3,
+         3,
+         {3, 5, 2},
+         {},
+         {true, 1, 0, 1, 0, R}},
+        {"retrieval without a cell", {{3, 5, 2}}, 3, 3, {0, 0, 0}, {}, {false, 0, 0, 0, 0, 0}},
+        {"pair retrieval behind pallets",
+         {{3, 5, 2}, {1, 5, 2}, {4, 6, 2}, {2, 6, 2}},
+         3,
+         7,
+         {3, 5, 2},
+         {4, 6, 2},
+         {true, 1, 1, 1, 1, R}},
+        {"a relocation", {}, 9, 1, {3, 5, 2}, {}, {false, 0, 0, 0, 0, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_pCrane->ClearRack();
+        m_pCrane->ResetForRun();
+        m_pCrane->SetCellMarks(2, 9, 5, CRANE_CELL_ESCAPE);
+        for (const auto& [b, y, l] : c.pallets)
+            Pallet(b, y, l);
+        std::unique_ptr<CMessage> m(c.nType == 2 ? PairStoring(c.c1, c.c2) : Retrieval(c.nMode));
+        if (c.nType != 2)
+        {
+            for (const char* psz : {"", "2"})
+            {
+                const Cell& cell = *psz == 0 ? c.c1 : c.c2;
+                if (*psz != 0 && c.nMode != 7)
+                    continue;
+                m->SetIntParam(std::string("m_nMessageType") + psz, c.nType);
+                m->SetIntParam(std::string("m_nCraneBankDestination") + psz, std::get<0>(cell));
+                m->SetIntParam(std::string("m_nCraneBayDestination") + psz, std::get<1>(cell));
+                m->SetIntParam(std::string("m_nCraneLevelDestination") + psz, std::get<2>(cell));
+            }
+        }
+        EXPECT_EQ(m_pCrane->CheckFrontCells(m.get()), c.expect.bResult);
+        EXPECT_EQ(m_pCrane->m_bEscape1, c.expect.bEscape1);
+        EXPECT_EQ(m_pCrane->m_bEscape2, c.expect.bEscape2);
+        EXPECT_EQ(m->GetBoolParam("m_bEscape"), c.expect.bMarked1);
+        EXPECT_EQ(m->GetBoolParam("m_bEscape2"), c.expect.bMarked2);
+        const auto& [b, y, l] = c.c1;
+        if (b >= 1 && y >= 1 && l >= 1)
+        {
+            EXPECT_EQ(m_pCrane->GetCellFlags(b, y, l), c.expect.nFlags1);
+        }
+    }
+    // A retrieval cell behind a pallet that the user has blocked is refused.
+    m_pCrane->ClearRack();
+    m_pCrane->ResetForRun();
+    Pallet(3, 5, 2);
+    Pallet(1, 5, 2);
+    m_pCrane->SetCellMarks(3, 5, 2, CRANE_CELL_DISABLED);
+    std::unique_ptr<CMessage> blocked(Retrieval());
+    blocked->SetIntParam("m_nCraneBankDestination", 3);
+    blocked->SetIntParam("m_nCraneBayDestination", 5);
+    blocked->SetIntParam("m_nCraneLevelDestination", 2);
+    EXPECT_FALSE(m_pCrane->CheckFrontCells(blocked.get()));
+    EXPECT_FALSE(blocked->GetBoolParam("m_bEscape"));
+}
+
 TEST_F(ZephPlanTest, EscapeCellsAreChosenNearAndDeepFirst)
 {
     // A single escape cell at the target itself is still examined: nothing was chosen yet.
@@ -597,7 +693,7 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     m->SetStringParam("BatchID2", "B2");
     m->SetIntParam("m_nDepalltizeCount2", 0);
     std::unique_ptr<CMessage> owned(m);
-    ASSERT_EQ(m_pCrane->StartCarriageJob(m, 1), 1);
+    ASSERT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 1);
     EXPECT_EQ(m_pCrane->GetCraneMode2(), 13);
     EXPECT_EQ(m_pCrane->m_pJobPallet2, p);
     EXPECT_EQ(p->m_strDestination, "PALLET");
@@ -608,13 +704,26 @@ TEST_F(ZephPlanTest, ARetrievalWithReturnWritesThePalletsTextsAndCount)
     m->SetStringParam("m_strIOSecitionName2", "NO_SUCH_SECTION");
     m->SetStringParam("m_strPalletDestination2", "PALLET-2");
     m->SetStringParam("m_strShiwakeCode2", "S8");
-    EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
+    EXPECT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 0);
     EXPECT_EQ(p->m_strDestination, "PALLET-2");
     EXPECT_EQ(p->GetShiwakeCode(), "S8");
     m->SetStringParam("m_strIOSecitionName2", "IN");
+    // A destination given as "UNKNOWN", with no pallet destination, leaves the pallet's.
+    m_pCrane->ClearJob2();
+    m->SetStringParam("m_strDestination2", "UNKNOWN");
+    m->SetStringParam("m_strPalletDestination2", "");
+    ASSERT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 1);
+    EXPECT_EQ(p->m_strDestination, "PALLET-2");
+    m_pCrane->ClearJob2();
     // A cell outside the rack is refused.
     m->SetIntParam("m_nCraneBankDestination2", 7);
-    EXPECT_EQ(m_pCrane->StartCarriageJob(m, 1), 0);
+    EXPECT_EQ(m_pCrane->ReceiveCarriageJob(m, 1), 0);
+    // A type without a job maker starts nothing and is no refusal.
+    CMessage other;
+    other.SetIntParam("m_nMessageType", 4);
+    EXPECT_EQ(m_pCrane->ReceiveCarriageJob(&other, 0), 1);
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    EXPECT_EQ(m_pCrane->m_pJobPallet, nullptr);
 }
 
 // A single carriage's fork strokes by its job type and platform load: the side of its job state
