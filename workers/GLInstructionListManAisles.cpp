@@ -179,6 +179,8 @@ bool CGLInstructionListMan::StartAisleRoute(CGLElement* pTarget, float a1, float
         for (const auto& p : ends)
             candidates.push_back(p.get());
         const std::string strExitAisle = pFrom->GetGroupNameAt(nFromBank, nFromBay);
+        // No goal in front of the target's bank: the worker's bank and bay are another stock's
+        // numbers and name no bank of the target, so the choice weighs the ends from here.
         m_pExitPoint = pFrom->MakeRouteToGroupPoint(strExitAisle, candidates, wx, wy, wx, wy, &ex,
                                                     &ez, nullptr);
         m_pEntrancePoint = nullptr;

@@ -184,8 +184,9 @@ int StartReturnHome(W& w, CMessage& line, int& nStarted)
     float x = 0.0f, h = 0.0f, y = 0.0f, rx = 0.0f, rh = 0.0f, ry = 0.0f;
     int nFloor = 0;
     w.GetHomePosition(x, h, y, rx, rh, ry, nFloor);
-    // The home element's floor decides; a worker whose home names no element uses its home
-    // floor.
+    // The home element is the job manager the worker belongs to (its WorkerLink), the one home
+    // name a worker keeps; its floor decides, and a worker whose home names no element uses its
+    // home floor.
     CElementDocServices* pDoc = w.GetDocument();
     CGLElement* pHome = pDoc != nullptr && !w.GetWorkerLinkName().empty()
                             ? pDoc->FindElementByName(w.GetWorkerLinkName())

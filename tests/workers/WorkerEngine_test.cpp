@@ -1063,6 +1063,47 @@ TEST(WorkerCommands, GotoBackwardsWalksTheSamePathFacingAway)
     EXPECT_NEAR(std::fabs(NormalizeHeading180(afHeading[0] - afHeading[1])), 180.0f, 1e-3f);
 }
 
+// The way home: a home manager on another floor first takes the worker up the stairway; then it
+// walks to its home position, and the pending time-log texts close with "HOM_POS".
+TEST(WorkerCommands, ReturnHomeClimbsToTheHomeFloorAndClosesTheLogs)
+{
+    for (const int nHomeFloor : {0, 1})
+    {
+        SCOPED_TRACE(nHomeFloor);
+        SEngine e;
+        W& w = *e.pWorker;
+        e.TwoFloorsWithStairs();
+        auto* pDesk = new CHomeDesk("DESK", &e.doc);
+        e.doc.AddElement(pDesk, true);
+        pDesk->SetFloorField(nHomeFloor);
+        w.SetWorkerLinkName("DESK");
+        w.SetHomePosition(3.0f, 0.0f, 4.0f, 0.0f, 0.0f, 0.0f, nHomeFloor);
+        w.SetStatusText(34, "1,start,JM");
+        w.SetStatusText(35, "2,end,JM");
+        e.Queue({"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2", "RETURN_HOME_POS"});
+        bool bClimbed = false;
+        for (int i = 0;
+             i < 2000 && !(bClimbed == (nHomeFloor == 1) && w.GetPendingLines().empty() &&
+                           w.GetState() == W::ILM_STATE_IDLE && i > 0);
+             ++i)
+        {
+            e.Step();
+            bClimbed = bClimbed || w.GetState() == W::ILM_STATE_CLIMB;
+        }
+        EXPECT_EQ(bClimbed, nHomeFloor == 1);
+        EXPECT_EQ(w.GetFloorField(), nHomeFloor);
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+        EXPECT_NEAR(w.GetPositionX(), 3.0f, 1e-3f);
+        EXPECT_NEAR(w.GetPositionY(), 4.0f, 1e-3f);
+        EXPECT_EQ(CountText(e.messages, "615"), 0u);
+        if (nHomeFloor == 0)
+        {
+            EXPECT_TRUE(e.HasTrace("1,start,JM,HOM_POS")) << "traced as the walk starts";
+            EXPECT_TRUE(e.HasTrace("2,end,JM,HOM_POS")) << "traced at home";
+        }
+    }
+}
+
 TEST(WorkerCommands, RideOnWaitsForRoomThenBoards)
 {
     SEngine e;

@@ -222,6 +222,7 @@ void CGLAreaDevice::Draw(CQoremuView* pView) const
     if (bDrawShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
+        SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
         if (m_nForm == kFormRectangle)
         {

@@ -179,6 +179,8 @@ CGLMan::SCoursePose CGLMan::GetCoursePose() const
         return pose;
     }
     // a runs from 0 to 2 over the cycle: out with the load in the first half, back in the second.
+    // Where the cycle leaves the turn alone the figure stands unturned: the drawing keeps no
+    // turn of its own from one frame to the next.
     const float a = m_fCycleTime > 0.0f ? 2.0f * m_fSavedFloat / m_fCycleTime : 0.0f;
     if (a <= 1.0f)
         pose.fAlong = -fLength * a;

@@ -62,3 +62,20 @@ TEST(AreaDraw, StairwaysArePickedByTheirIds)
         EXPECT_EQ(PickNames(view, stairway), std::set<GLuint>{31u}) << nForm;
     }
 }
+
+// An area is drawn in its own first colour, whatever colour the element drawn before it left.
+TEST(AreaDraw, AreasAreDrawnInTheirFirstColour)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CTopView view(4.0);
+    for (int nForm : {0, 1, 2})
+    {
+        CGLAreaDevice area;
+        area.SetForm(nForm);
+        area.SetVisible(1);
+        area.SetColor1(1.0f, 0.0f, 0.0f);
+        glColor3f(0.0f, 0.0f, 1.0f); // the element drawn before
+        view.Render(area);
+        EXPECT_EQ(view.At(0.0, 0.0), 'R') << nForm;
+    }
+}
