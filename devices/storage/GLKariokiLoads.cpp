@@ -769,6 +769,10 @@ int CGLKarioki::ReserveSpot(CGLElement* pLoad, int bUseSize, int bNameByLoad, fl
         {
             pBox->m_pTakenSlot = nullptr;
             ReleaseDummy(pTaken);
+            // With Rearrange on the store re-placed the station and counted its list afresh,
+            // without the placeholder the box had already taken out of it: the count follows
+            // the list, not the release.
+            m_nReservedCount = CountReservingDummies();
         }
         return 1;
     }

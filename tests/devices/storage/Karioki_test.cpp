@@ -496,6 +496,33 @@ TEST_F(KariokiTest, AReservationInAPlaceholdersPlaceReleasesItOnce)
     EXPECT_EQ(m_pStation->m_nReservedCount, 1);
 }
 
+// Placeholders left while Rearrange was off, then Rearrange switched on: a reservation that
+// takes a placeholder's place re-places the station and releases the placeholder, and the count
+// of reserving boxes still matches the list, so that with Rearrange off again the station drops
+// its placeholders once only they are left.
+TEST_F(KariokiTest, AReservationWithRearrangeSwitchedOnCountsThePlaceholderOffOnce)
+{
+    m_pStation->SetRearrange(0);
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    ASSERT_EQ(m_pStation->AddBox(pB), 1);
+    ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
+    ASSERT_EQ(m_pStation->m_nReservedCount, 1);
+
+    m_pStation->SetRearrange(1);
+    ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), 1);
+    EXPECT_EQ(m_pStation->CountReservingDummies(), 0);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+
+    // Rearrange off again: taking A leaves its placeholder beside the marked box and counts it.
+    m_pStation->SetRearrange(0);
+    ASSERT_EQ(m_pStation->TakeLoad(pA), 1);
+    EXPECT_EQ(m_pStation->CountReservingDummies(), 1);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 1);
+}
+
 TEST_F(KariokiTest, StandPointsLieBeyondTheEndByDirectionAndGap)
 {
     m_pStation->m_fInputGap = 0.5f;
