@@ -539,6 +539,8 @@ void CGLKarioki::Serialize(CArchive& ar)
         m_nKariokiVersion = CLASS_VERSION;
         m_RaisedBits.clear();
         m_RaisedPairBits.clear();
+        m_ReturnReads.clear();
+        m_ReturnReads2.clear();
         m_nResolvedConnections = static_cast<std::size_t>(-1);
         RecomputeLoadVolume();
         CaptureFrame();

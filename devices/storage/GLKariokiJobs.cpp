@@ -107,6 +107,23 @@ int CGLKarioki::RaisedPairBits(CGLElement* pItem, CGLElement* pContainer)
     return nBits;
 }
 
+bool CGLKarioki::AreReturnsComplete(const CKariokiOriconReturnTable& table, ReturnReads& reads,
+                                    CGLElement* pLoad)
+{
+    // Counts from 1 up, so that a fresh entry (read at 0) is never taken for an answer.
+    const std::uint64_t nAt = table.GetChangeCount() + 1;
+    SReturnsRead& read = reads[pLoad];
+    if (read.m_nAt != nAt)
+        read = SReturnsRead{nAt, table.IsAllReturned(pLoad->m_strBarCode) != 0};
+    return read.m_bComplete;
+}
+
+void CGLKarioki::ForgetReturnReads(const CGLElement* pLoad)
+{
+    m_ReturnReads.erase(pLoad);
+    m_ReturnReads2.erase(pLoad);
+}
+
 void CGLKarioki::ForgetLoadRequests(CGLElement* pLoad)
 {
     const std::string& strCode = pLoad->m_strBarCode;
@@ -116,6 +133,7 @@ void CGLKarioki::ForgetLoadRequests(CGLElement* pLoad)
         m_tableOriconReturn.RemoveOwner(strCode);
     m_tableOriconReturn2.RemoveOwner(strCode);
     m_RaisedBits.erase(pLoad);
+    ForgetReturnReads(pLoad);
     for (CGLElement* p : pLoad->GetWorkList())
         m_RaisedPairBits.erase(p);
     for (CGLElement* p : pLoad->GetWorkList2())
@@ -309,7 +327,7 @@ bool CGLKarioki::KindCondition(int nKind, CGLElement* pLoad, int nBits)
         return IsContainerFull(pLoad) || pLoad->IsFull() != 0;
     case 5:
         return !m_tableOriconReturn.m_ReturnMap.IsEmpty() &&
-               m_tableOriconReturn.IsAllReturned(pLoad->m_strBarCode) != 0;
+               AreReturnsComplete(m_tableOriconReturn, m_ReturnReads, pLoad);
     case 6:
         return (nBits & 128) != 0;
     default:

@@ -790,6 +790,34 @@ TEST_F(KariokiTest, BatchFilterKindSixAfterReturnsAndCheckOutPerStep)
     EXPECT_TRUE(m_pStation->m_listTransportInstructions.empty());
 }
 
+// A container's return request (kind 5) goes out in the first step after its last item came
+// back, however many steps it waited, and only once.
+TEST_F(KariokiTest, AReturnContainerAsksOnceItsLastItemIsBack)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    m_pStation->m_bJobRequestKind[5] = 1;
+    m_pStation->m_listJobRequestTargets[5] = {"0"};
+    auto* pContainer = dynamic_cast<CGLPallet*>(m_doc.CreatePallet());
+    pContainer->SetBarCode("C");
+    for (const char* psz : {"I1", "I2"})
+        ASSERT_EQ(pContainer->AddBox(Box(psz)), 1);
+    ASSERT_EQ(m_pStation->AddBox(pContainer), 1);
+    Step(3);
+    EXPECT_TRUE(pJ->m_Loads.empty()); // both items are still to come back
+
+    ASSERT_EQ(m_pStation->AddBoxAt(Box("I1"), ""), 1);
+    Step(3);
+    EXPECT_TRUE(pJ->m_Loads.empty());
+    ASSERT_EQ(m_pStation->AddBoxAt(Box("I2"), ""), 1);
+    Step();
+    ASSERT_EQ(pJ->m_Loads.size(), 1u);
+    EXPECT_EQ(pJ->m_Loads[0], pContainer->GetName());
+    Step(3);
+    EXPECT_EQ(pJ->m_Loads.size(), 1u);
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+}
+
 // A check-out with ship level 1 asks for every item of the load, otherwise for the load
 // itself; one instruction is handled per step. Every request
 // names the station as requester, carries no location, kind 1 and priority 0; the kinds' requests
