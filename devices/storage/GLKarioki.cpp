@@ -526,6 +526,7 @@ void CGLKarioki::Serialize(CArchive& ar)
             for (CMessage* p : m_listTransportInstructions)
                 delete p;
             m_listTransportInstructions.clear();
+            m_Checkouts.clear(); // new messages may stand where the old ones stood
             ar.ReadOwnedObjectList(m_listTransportInstructions);
         }
         ar.Field(m_nRequestedWorkers);

@@ -555,6 +555,16 @@ protected:
     void ForgetReturnReads(const CGLElement* pLoad);
     ReturnReads m_ReturnReads;  // m_tableOriconReturn (kind 5)
     ReturnReads m_ReturnReads2; // m_tableOriconReturn2 (the answers of the kind-0 targets)
+    // The transport instructions as read for the check-out, in the list's order.
+    struct SCheckout
+    {
+        CMessage* m_pMessage = nullptr;
+        bool m_bCheckout = false; // a "CHECKOUT_PALLET"
+        bool m_bContents = false; // "m_nShipLevel" 1: the load's items
+        std::string m_strCode;    // "Barcode"
+    };
+    void SyncCheckouts();
+    std::vector<SCheckout> m_Checkouts;
     std::array<CElementList, KIND_COUNT> m_KindTargets;
     CGLElement* m_pWorkerTarget = nullptr;
     CGLElement* m_pCheckoutTarget = nullptr;

@@ -790,6 +790,37 @@ TEST_F(KariokiTest, BatchFilterKindSixAfterReturnsAndCheckOutPerStep)
     EXPECT_TRUE(m_pStation->m_listTransportInstructions.empty());
 }
 
+// A check-out waits, step after step, until a load of its bar code is on the station; another
+// instruction is passed over and kept.
+TEST_F(KariokiTest, ACheckOutWaitsForItsLoadAndOtherInstructionsStay)
+{
+    CRequestSink* pOut = Sink(&kManagerClass, "OUT");
+    AddNamedConnectionPair("JobRequestConnect2", m_pStation, pOut);
+    auto* pOther = new CMessage;
+    pOther->SetCommand("SOMETHING_ELSE");
+    pOther->SetStringParam("Barcode", "A");
+    m_pStation->ReceiveTransportInstruction(pOther);
+    auto* pCheckout = new CMessage;
+    pCheckout->SetCommand("CHECKOUT_PALLET");
+    pCheckout->SetStringParam("Barcode", "A");
+    m_pStation->ReceiveTransportInstruction(pCheckout);
+    ASSERT_EQ(m_pStation->AddBox(Box("B")), 1);
+    Step(3);
+    EXPECT_TRUE(pOut->m_Loads.empty());
+    EXPECT_EQ(m_pStation->m_listTransportInstructions.size(), 2u);
+
+    CGLBox* pA = Box("A");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    Step();
+    ASSERT_EQ(pOut->m_Loads.size(), 1u);
+    EXPECT_EQ(pOut->m_Loads[0], pA->GetName());
+    ASSERT_EQ(m_pStation->m_listTransportInstructions.size(), 1u);
+    EXPECT_EQ(m_pStation->m_listTransportInstructions[0], pOther);
+    Step(2);
+    EXPECT_EQ(pOut->m_Loads.size(), 1u);
+    RemoveNamedConnectionPair("JobRequestConnect2", m_pStation, pOut);
+}
+
 // A container's return request (kind 5) goes out in the first step after its last item came
 // back, however many steps it waited, and only once.
 TEST_F(KariokiTest, AReturnContainerAsksOnceItsLastItemIsBack)
