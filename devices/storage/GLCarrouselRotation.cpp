@@ -209,11 +209,11 @@ void CGLCarrousel::EndHandshake(int nLevel)
 }
 
 // Readiness is answered without ending the hand-shake: a caller that asks every step about
-// every cell must not restart the rotation it is waiting for. A cell that cannot be served (one
-// that takes no load, as a marked pallet, a full pallet of loose goods or plain loads, for a
-// store; an empty one for a take) is not ready and turns nothing: otherwise a question about it
-// would hold its stratum for a bin no store or take will ever end. A cell whose pallet takes
-// more is served like an empty one.
+// every cell must not restart the rotation it is waiting for. A cell that cannot be served (for
+// a store one that takes no load, as the workers judge a cell: a marked pallet, a pallet of loose
+// goods that took a marked carton, plain loads; for a take an empty one) is not ready and turns
+// nothing: otherwise a question about it would hold its stratum for a bin no store or take will
+// ever end. A cell whose pallet takes more is served like an empty one.
 int CGLCarrousel::IsCellReadyToStore(int nBay, int nLevel)
 {
     const int nState = GetCellState(nBay, nLevel);
