@@ -508,7 +508,10 @@ void CKariokiOriconReturnTable::Serialize(CArchive& ar)
     ar.SerializeVersion(m_nVersion, CArchive::EVERY_VERSION,
                         "CKariokiOriconReturnTable"); // never looked at
     if (ar.IsLoading())
+    {
         Clear();
+        ++m_nChanges;
+    }
     SerializeOwnedMap(ar, m_ReturnMap);
     if (ar.IsLoading())
         CheckEntryMap(m_ReturnMap, 2, "CKariokiOriconReturnTable");
@@ -517,6 +520,7 @@ void CKariokiOriconReturnTable::Serialize(CArchive& ar)
 void CKariokiOriconReturnTable::Clear()
 {
     DeleteMapObjectTrees(m_ReturnMap);
+    ++m_nChanges;
 }
 
 void CKariokiOriconReturnTable::AddReturn(const std::string& strOwner, const std::string& strChild,
@@ -536,6 +540,7 @@ void CKariokiOriconReturnTable::AddReturn(const std::string& strOwner, const std
     }
     pEntry->m_nMask = 0;
     pEntry->m_nCount += nCount;
+    ++m_nChanges;
 }
 
 void CKariokiOriconReturnTable::SubtractReturn(const std::string& strOwner,
@@ -552,11 +557,13 @@ void CKariokiOriconReturnTable::SubtractReturn(const std::string& strOwner,
         pEntry->m_nCount = 0;
         pEntry->m_nMask = 1;
     }
+    ++m_nChanges;
 }
 
 void CKariokiOriconReturnTable::RemoveOwner(const std::string& strOwner)
 {
     RemoveAndDelete(m_ReturnMap, strOwner);
+    ++m_nChanges;
 }
 
 int CKariokiOriconReturnTable::IsAllReturned(const std::string& strOwner) const

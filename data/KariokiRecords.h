@@ -136,9 +136,15 @@ public:
     int IsAllReturned(const std::string& strOwner) const;
     std::string FindOwnerKey(const std::string& strChild) const;
     void Clear();
+    // Grows with every change of the table (not stored): an answer read at the same count still
+    // holds.
+    std::uint64_t GetChangeCount() const { return m_nChanges; }
 
     CMapStringToOb m_ReturnMap; // owner key -> owned map of child key -> owned CJobRequestTypeInfo
     std::int32_t m_nVersion = 1;
+
+private:
+    std::uint64_t m_nChanges = 0;
 };
 
 void RegisterKariokiRecordClasses(CRuntimeRegistry& reg);

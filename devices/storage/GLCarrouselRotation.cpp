@@ -209,13 +209,15 @@ void CGLCarrousel::EndHandshake(int nLevel)
 }
 
 // Readiness is answered without ending the hand-shake: a caller that asks every step about
-// every cell must not restart the rotation it is waiting for. A cell that cannot be served (a
-// full cell for a store, an empty one for a take) is not ready and turns nothing: otherwise a
-// question about it would hold its stratum for a bin no store or take will ever end.
+// every cell must not restart the rotation it is waiting for. A cell that cannot be served (for
+// a store one that takes no load, as the workers judge a cell: a marked pallet, a pallet of loose
+// goods that took a marked carton, plain loads; for a take an empty one) is not ready and turns
+// nothing: otherwise a question about it would hold its stratum for a bin no store or take will
+// ever end. A cell whose pallet takes more is served like an empty one.
 int CGLCarrousel::IsCellReadyToStore(int nBay, int nLevel)
 {
-    const CElementList* pList = GetCellList(nBay, nLevel);
-    if (pList != nullptr && !pList->empty())
+    const int nState = GetCellState(nBay, nLevel);
+    if (nState == 0 || nState == 4 || nState == 7)
         return 0;
     return Gate(nBay, nLevel, true) ? 1 : 0;
 }

@@ -526,6 +526,7 @@ void CGLKarioki::Serialize(CArchive& ar)
             for (CMessage* p : m_listTransportInstructions)
                 delete p;
             m_listTransportInstructions.clear();
+            m_Checkouts.clear(); // new messages may stand where the old ones stood
             ar.ReadOwnedObjectList(m_listTransportInstructions);
         }
         ar.Field(m_nRequestedWorkers);
@@ -539,6 +540,8 @@ void CGLKarioki::Serialize(CArchive& ar)
         m_nKariokiVersion = CLASS_VERSION;
         m_RaisedBits.clear();
         m_RaisedPairBits.clear();
+        m_ReturnReads.clear();
+        m_ReturnReads2.clear();
         m_nResolvedConnections = static_cast<std::size_t>(-1);
         RecomputeLoadVolume();
         CaptureFrame();

@@ -541,6 +541,30 @@ protected:
     CGLElement* m_pBitsLoad = nullptr; // the load whose events are being raised, and its bits
     int m_nBitsOfLoad = 0;
     std::unordered_map<const CGLElement*, SRaised> m_RaisedPairBits;
+    // Whether every return registered for the load in a return table is in. The answer is kept
+    // by element with the table's change count it was read at: a load waiting for its returns
+    // costs no look-up in a step in which its table did not change.
+    struct SReturnsRead
+    {
+        std::uint64_t m_nAt = 0;
+        bool m_bComplete = false;
+    };
+    using ReturnReads = std::unordered_map<const CGLElement*, SReturnsRead>;
+    bool AreReturnsComplete(const CKariokiOriconReturnTable& table, ReturnReads& reads,
+                            CGLElement* pLoad);
+    void ForgetReturnReads(const CGLElement* pLoad);
+    ReturnReads m_ReturnReads;  // m_tableOriconReturn (kind 5)
+    ReturnReads m_ReturnReads2; // m_tableOriconReturn2 (the answers of the kind-0 targets)
+    // The transport instructions as read for the check-out, in the list's order.
+    struct SCheckout
+    {
+        CMessage* m_pMessage = nullptr;
+        bool m_bCheckout = false; // a "CHECKOUT_PALLET"
+        bool m_bContents = false; // "m_nShipLevel" 1: the load's items
+        std::string m_strCode;    // "Barcode"
+    };
+    void SyncCheckouts();
+    std::vector<SCheckout> m_Checkouts;
     std::array<CElementList, KIND_COUNT> m_KindTargets;
     CGLElement* m_pWorkerTarget = nullptr;
     CGLElement* m_pCheckoutTarget = nullptr;

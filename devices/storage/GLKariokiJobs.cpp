@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -107,6 +108,23 @@ int CGLKarioki::RaisedPairBits(CGLElement* pItem, CGLElement* pContainer)
     return nBits;
 }
 
+bool CGLKarioki::AreReturnsComplete(const CKariokiOriconReturnTable& table, ReturnReads& reads,
+                                    CGLElement* pLoad)
+{
+    // Counts from 1 up, so that a fresh entry (read at 0) is never taken for an answer.
+    const std::uint64_t nAt = table.GetChangeCount() + 1;
+    SReturnsRead& read = reads[pLoad];
+    if (read.m_nAt != nAt)
+        read = SReturnsRead{nAt, table.IsAllReturned(pLoad->m_strBarCode) != 0};
+    return read.m_bComplete;
+}
+
+void CGLKarioki::ForgetReturnReads(const CGLElement* pLoad)
+{
+    m_ReturnReads.erase(pLoad);
+    m_ReturnReads2.erase(pLoad);
+}
+
 void CGLKarioki::ForgetLoadRequests(CGLElement* pLoad)
 {
     const std::string& strCode = pLoad->m_strBarCode;
@@ -116,6 +134,7 @@ void CGLKarioki::ForgetLoadRequests(CGLElement* pLoad)
         m_tableOriconReturn.RemoveOwner(strCode);
     m_tableOriconReturn2.RemoveOwner(strCode);
     m_RaisedBits.erase(pLoad);
+    ForgetReturnReads(pLoad);
     for (CGLElement* p : pLoad->GetWorkList())
         m_RaisedPairBits.erase(p);
     for (CGLElement* p : pLoad->GetWorkList2())
@@ -309,7 +328,7 @@ bool CGLKarioki::KindCondition(int nKind, CGLElement* pLoad, int nBits)
         return IsContainerFull(pLoad) || pLoad->IsFull() != 0;
     case 5:
         return !m_tableOriconReturn.m_ReturnMap.IsEmpty() &&
-               m_tableOriconReturn.IsAllReturned(pLoad->m_strBarCode) != 0;
+               AreReturnsComplete(m_tableOriconReturn, m_ReturnReads, pLoad);
     case 6:
         return (nBits & 128) != 0;
     default:
@@ -566,22 +585,49 @@ void CGLKarioki::ReceiveTransportInstruction(CMessage* pMessage)
         m_listTransportInstructions.push_back(pMessage);
 }
 
+void CGLKarioki::SyncCheckouts()
+{
+    const std::vector<CMessage*>& list = m_listTransportInstructions;
+    if (m_Checkouts.size() == list.size() &&
+        std::equal(list.begin(), list.end(), m_Checkouts.begin(),
+                   [](const CMessage* p, const SCheckout& c) { return p == c.m_pMessage; }))
+        return;
+    // Read once when the message comes: a check-out waiting for its load costs no parameter
+    // look-up in the steps it waits.
+    m_Checkouts.clear();
+    m_Checkouts.reserve(list.size());
+    for (CMessage* p : list)
+    {
+        SCheckout c;
+        c.m_pMessage = p;
+        if (p != nullptr && p->GetCommand() == "CHECKOUT_PALLET")
+        {
+            c.m_bCheckout = true;
+            c.m_bContents = p->GetIntParam("m_nShipLevel") == 1;
+            c.m_strCode = p->GetStringParam("Barcode");
+        }
+        m_Checkouts.push_back(std::move(c));
+    }
+}
+
 void CGLKarioki::ProcessCheckoutInstructions()
 {
     if (m_listTransportInstructions.empty())
         return;
-    for (auto it = m_listTransportInstructions.begin(); it != m_listTransportInstructions.end();
-         ++it)
+    SyncCheckouts();
+    for (std::size_t i = 0; i < m_Checkouts.size(); ++i)
     {
-        CMessage* pMessage = *it;
-        if (pMessage == nullptr || pMessage->GetCommand() != "CHECKOUT_PALLET")
+        const SCheckout& c = m_Checkouts[i];
+        if (!c.m_bCheckout)
             continue;
-        const std::string strCode = pMessage->GetStringParam("Barcode");
-        const bool bDone = pMessage->GetIntParam("m_nShipLevel") == 1 ? CheckoutContents(strCode)
-                                                                      : CheckoutLoad(strCode);
+        const bool bDone =
+            c.m_bContents ? CheckoutContents(c.m_strCode) : CheckoutLoad(c.m_strCode);
         if (bDone)
         {
-            m_listTransportInstructions.erase(it);
+            CMessage* pMessage = c.m_pMessage;
+            m_listTransportInstructions.erase(m_listTransportInstructions.begin() +
+                                              static_cast<std::ptrdiff_t>(i));
+            m_Checkouts.erase(m_Checkouts.begin() + static_cast<std::ptrdiff_t>(i));
             delete pMessage;
             return;
         }

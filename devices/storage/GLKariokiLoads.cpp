@@ -516,6 +516,7 @@ void CGLKarioki::OnElementDeleted(CGLElement* pGone)
     }
     m_RaisedBits.erase(pGone);
     m_RaisedPairBits.erase(pGone);
+    ForgetReturnReads(pGone);
     CGLElement::OnElementDeleted(pGone);
 }
 
@@ -769,6 +770,10 @@ int CGLKarioki::ReserveSpot(CGLElement* pLoad, int bUseSize, int bNameByLoad, fl
         {
             pBox->m_pTakenSlot = nullptr;
             ReleaseDummy(pTaken);
+            // With Rearrange on the store re-placed the station and counted its list afresh,
+            // without the placeholder the box had already taken out of it: the count follows
+            // the list, not the release.
+            m_nReservedCount = CountReservingDummies();
         }
         return 1;
     }
@@ -931,7 +936,7 @@ int CGLKarioki::StationStep(float /*fDt*/)
             {
                 const int nBits = RaisedBits(p);
                 if ((nBits & 2) != 0 && (nBits & 128) == 0 &&
-                    m_tableOriconReturn2.IsAllReturned(p->m_strBarCode) != 0)
+                    AreReturnsComplete(m_tableOriconReturn2, m_ReturnReads2, p))
                     AddRaisedBits(p, 128);
             }
             RaiseJobRequestEvents(p);
@@ -1006,6 +1011,8 @@ int CGLKarioki::ResetForRun()
     m_tableOriconReturn2.Clear();
     m_RaisedBits.clear();
     m_RaisedPairBits.clear();
+    m_ReturnReads.clear();
+    m_ReturnReads2.clear();
     m_listPendingOrders.clear();
     m_listRecordNames.clear();
     m_strCurrentOrder.clear();

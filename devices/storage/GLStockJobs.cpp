@@ -178,7 +178,12 @@ void CGLStock::RequestStorageJobs(const std::string& strConnection)
                 const int nBay = nStart + nStep * k;
                 if (pRack->IsCellFree(nBay, nLevel) && pRack->SetCellFlag2(nBay, nLevel))
                     HandJob(pManager, NewCellJob(nullptr, pRack->GetBank(), nBay, nLevel));
-                pRack->IsCellReadyToStore(nBay, nLevel);
+                // Empty cells are brought into reach for the loads asked for; one that holds
+                // loads is not (a carrousel would turn to it and hold its stratum there for a
+                // store nobody asked for).
+                const CElementList* pLoads = pRack->GetCellList(nBay, nLevel);
+                if (pLoads == nullptr || pLoads->empty())
+                    pRack->IsCellReadyToStore(nBay, nLevel);
             }
     }
 }

@@ -496,6 +496,33 @@ TEST_F(KariokiTest, AReservationInAPlaceholdersPlaceReleasesItOnce)
     EXPECT_EQ(m_pStation->m_nReservedCount, 1);
 }
 
+// Placeholders left while Rearrange was off, then Rearrange switched on: a reservation that
+// takes a placeholder's place re-places the station and releases the placeholder, and the count
+// of reserving boxes still matches the list, so that with Rearrange off again the station drops
+// its placeholders once only they are left.
+TEST_F(KariokiTest, AReservationWithRearrangeSwitchedOnCountsThePlaceholderOffOnce)
+{
+    m_pStation->SetRearrange(0);
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    ASSERT_EQ(m_pStation->AddBox(pB), 1);
+    ASSERT_EQ(m_pStation->TakeLoad(pB), 1);
+    ASSERT_EQ(m_pStation->m_nReservedCount, 1);
+
+    m_pStation->SetRearrange(1);
+    ASSERT_EQ(m_pStation->ReserveSpot(nullptr, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), 1);
+    EXPECT_EQ(m_pStation->CountReservingDummies(), 0);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+
+    // Rearrange off again: taking A leaves its placeholder beside the marked box and counts it.
+    m_pStation->SetRearrange(0);
+    ASSERT_EQ(m_pStation->TakeLoad(pA), 1);
+    EXPECT_EQ(m_pStation->CountReservingDummies(), 1);
+    EXPECT_EQ(m_pStation->m_nReservedCount, 1);
+}
+
 TEST_F(KariokiTest, StandPointsLieBeyondTheEndByDirectionAndGap)
 {
     m_pStation->m_fInputGap = 0.5f;
@@ -761,6 +788,65 @@ TEST_F(KariokiTest, BatchFilterKindSixAfterReturnsAndCheckOutPerStep)
     Step();
     EXPECT_EQ(pOut->m_Loads.size(), 2u);
     EXPECT_TRUE(m_pStation->m_listTransportInstructions.empty());
+}
+
+// A check-out waits, step after step, until a load of its bar code is on the station; another
+// instruction is passed over and kept.
+TEST_F(KariokiTest, ACheckOutWaitsForItsLoadAndOtherInstructionsStay)
+{
+    CRequestSink* pOut = Sink(&kManagerClass, "OUT");
+    AddNamedConnectionPair("JobRequestConnect2", m_pStation, pOut);
+    auto* pOther = new CMessage;
+    pOther->SetCommand("SOMETHING_ELSE");
+    pOther->SetStringParam("Barcode", "A");
+    m_pStation->ReceiveTransportInstruction(pOther);
+    auto* pCheckout = new CMessage;
+    pCheckout->SetCommand("CHECKOUT_PALLET");
+    pCheckout->SetStringParam("Barcode", "A");
+    m_pStation->ReceiveTransportInstruction(pCheckout);
+    ASSERT_EQ(m_pStation->AddBox(Box("B")), 1);
+    Step(3);
+    EXPECT_TRUE(pOut->m_Loads.empty());
+    EXPECT_EQ(m_pStation->m_listTransportInstructions.size(), 2u);
+
+    CGLBox* pA = Box("A");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    Step();
+    ASSERT_EQ(pOut->m_Loads.size(), 1u);
+    EXPECT_EQ(pOut->m_Loads[0], pA->GetName());
+    ASSERT_EQ(m_pStation->m_listTransportInstructions.size(), 1u);
+    EXPECT_EQ(m_pStation->m_listTransportInstructions[0], pOther);
+    Step(2);
+    EXPECT_EQ(pOut->m_Loads.size(), 1u);
+    RemoveNamedConnectionPair("JobRequestConnect2", m_pStation, pOut);
+}
+
+// A container's return request (kind 5) goes out in the first step after its last item came
+// back, however many steps it waited, and only once.
+TEST_F(KariokiTest, AReturnContainerAsksOnceItsLastItemIsBack)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    m_pStation->m_bJobRequestKind[5] = 1;
+    m_pStation->m_listJobRequestTargets[5] = {"0"};
+    auto* pContainer = dynamic_cast<CGLPallet*>(m_doc.CreatePallet());
+    pContainer->SetBarCode("C");
+    for (const char* psz : {"I1", "I2"})
+        ASSERT_EQ(pContainer->AddBox(Box(psz)), 1);
+    ASSERT_EQ(m_pStation->AddBox(pContainer), 1);
+    Step(3);
+    EXPECT_TRUE(pJ->m_Loads.empty()); // both items are still to come back
+
+    ASSERT_EQ(m_pStation->AddBoxAt(Box("I1"), ""), 1);
+    Step(3);
+    EXPECT_TRUE(pJ->m_Loads.empty());
+    ASSERT_EQ(m_pStation->AddBoxAt(Box("I2"), ""), 1);
+    Step();
+    ASSERT_EQ(pJ->m_Loads.size(), 1u);
+    EXPECT_EQ(pJ->m_Loads[0], pContainer->GetName());
+    Step(3);
+    EXPECT_EQ(pJ->m_Loads.size(), 1u);
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
 }
 
 // A check-out with ship level 1 asks for every item of the load, otherwise for the load

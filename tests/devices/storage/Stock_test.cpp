@@ -11,6 +11,7 @@
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockIOpoint.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "devices/storage/StratumStatus.h"
 #include "document/DocumentRecord.h"
 #include "elements/ElementMenu.h"
@@ -367,6 +368,54 @@ TEST_F(StockTest, ACarrouselTurnsForStorageOnlyWithAStorageJobManager)
     Connect("JobRequestConnect1");
     Step();
     EXPECT_NE(pCar->GetStratumState(1)->m_nState, 0);
+}
+
+// A worker delivering into a carrousel cell that holds a pallet of loose goods (its starting
+// stock) asks until the bin stands at the in point and then stores its carton there. The
+// stock's own storage requests turn no bin to such a cell: they go for the first empty cell.
+TEST_F(StockTest, ACarrouselBringsACellWithAPalletInForAWorkersStore)
+{
+    int nId = 0;
+    const std::string strName = m_doc.NewElementName("ROTATE_RACK_", &nId);
+    auto* pCar = new CGLCarrousel(0.0f, 0.0f, 0.0f, strName, nId, &m_doc, m_pStock);
+    ASSERT_TRUE(m_pStock->AddRack(pCar));
+    m_doc.AddElement(pCar);
+    ASSERT_EQ(pCar->ResetForRun(), 1);
+    float x = 0, z = 0;
+    pCar->GetTrackPoint(10.0f, &x, &z, nullptr, nullptr);
+    pCar->GetInArrow(1)->SetLocalX(x);
+    pCar->GetInArrow(1)->SetLocalY(z);
+    pCar->ArrangeLoads();
+    const int nBank = pCar->GetBank();
+    CGLStockPalletManager manager;
+    std::string strPallet;
+    const int nPallet = m_doc.NewElementName("PALLET_OF_BARA_", strPallet);
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, strPallet, nPallet, &m_doc, nullptr);
+    m_doc.AddElement(pPallet, true);
+    pPallet->SetParentLink(&manager);
+    int bMerged = 0;
+    ASSERT_EQ(pCar->AddBoxToCell(pPallet, 1, 1, &bMerged), 1);
+    ASSERT_EQ(m_pStock->GetRackCellState(nBank, 1, 1), 3);
+
+    // The worker's question, once a step, while the carrousel turns.
+    int nSteps = 0;
+    while (m_pStock->IsCellReadyToStore(nBank, 1, 1) == 0 && nSteps < 2000)
+    {
+        pCar->TransferStep(0.1f, 0, nullptr);
+        ++nSteps;
+    }
+    ASSERT_LT(nSteps, 2000);
+    EXPECT_GT(nSteps, 0);
+    EXPECT_NEAR(pCar->GetBinPosition(pCar->GetBinOfBay(1), 1), pCar->GetInPoint(1), 0.01f);
+    CGLBoxOfCarton* pCarton = Carton("P", 3);
+    pCarton->SetParentLink(Box()); // carried by the worker
+    EXPECT_EQ(m_pStock->AddBoxToLocation(pCarton, nBank, 1, 1, &bMerged), 1);
+    EXPECT_EQ(pCar->GetStratumState(1)->m_nState, 0);
+
+    Connect("JobRequestConnect1");
+    Step();
+    EXPECT_NE(pCar->GetStratumState(1)->m_nState, 0);
+    EXPECT_EQ(pCar->GetStratumState(1)->m_nValue1, pCar->GetBinOfBay(2));
 }
 
 TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
