@@ -1110,6 +1110,13 @@ bool CGLInstructionListMan::MoveForkTransfer(bool bExtend, float& fTime)
 
 bool CGLInstructionListMan::MoveArms(float fTargetA, float fTargetB, float& fTime)
 {
+    // An arm speed of 0 (never set by a device side, as for a fresh worker's GOTO_POS_AND_TURN,
+    // or a start value already at its target) takes no time: the arm is put on its target at
+    // once instead of holding the worker at the device for ever.
+    if (m_afArmSpeed[0] == 0.0f)
+        m_afArmAngle[0] = fTargetA;
+    if (m_afArmSpeed[1] == 0.0f)
+        m_afArmAngle[1] = fTargetB;
     float fTimeA = fTime, fTimeB = fTime;
     const bool bA = MoveToward(m_afArmAngle[0], fTargetA, m_afArmSpeed[0], fTimeA);
     const bool bB = MoveToward(m_afArmAngle[1], fTargetB, m_afArmSpeed[1], fTimeB);

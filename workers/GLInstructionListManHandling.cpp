@@ -465,7 +465,9 @@ CGLElement* FindContainer(CGLElement* pDevice, const std::string& strCode)
 // worker's hand.
 int TakeContents(W& w, bool bHold, int& nDone)
 {
-    CGLElement* pContainer = FindContainer(w.GetTargetDevice(), w.GetStatusText(53));
+    // The device's own container query: its position list, then the loads it holds; an empty
+    // barcode names the first of them.
+    CGLElement* pContainer = w.FindLoadOnTargetDevice(w.GetStatusText(53));
     if (pContainer == nullptr)
     {
         nDone = 1;
@@ -504,7 +506,7 @@ int ArriveLoadContents(W& w, float& /*fTime*/, int& nDone)
 
 int ArrivePickupBara(W& w, float& /*fTime*/, int& nDone)
 {
-    CGLElement* pContainer = FindContainer(w.GetTargetDevice(), w.GetStatusText(53));
+    CGLElement* pContainer = w.FindLoadOnTargetDevice(w.GetStatusText(53));
     if (pContainer == nullptr)
     {
         nDone = 1;

@@ -262,8 +262,8 @@ int ArrivePickupOneContents(W& w, float& /*fTime*/, int& nDone)
 
 // ---- Dividing picked pieces into new folding containers ----
 
-// The names of the variables are kept (picking list 6, return list 13, remainder flag 14)
-// so that the arrival reads the lists as they are then.
+// The names of the variables are kept as written (picking list 6, return list 13, remainder
+// flag 14) so that the arrival reads the lists as they are then.
 int StartKowake(W& w, CMessage& line, int& nStarted)
 {
     CGLElement* pDevice = nullptr;
@@ -275,15 +275,9 @@ int StartKowake(W& w, CMessage& line, int& nStarted)
     w.SetStatusText(52, w.GetArgString(line, "DestBarcode", 0));
     w.SetStatusText(53, std::string());
     w.SetFromChildLevel(w.GetArgInt(line, "ChildLevel"));
-    std::string strName;
-    w.GetVariableArgName(line, "PickingInfoList", strName);
-    w.SetStatusText(6, strName);
-    strName.clear();
-    w.GetVariableArgName(line, "ReturnInfoList", strName);
-    w.SetStatusText(13, strName);
-    strName.clear();
-    w.GetVariableArgName(line, "AmariFlag", strName);
-    w.SetStatusText(14, strName);
+    w.SetStatusText(6, line.GetStringParam("PickingInfoList"));
+    w.SetStatusText(13, line.GetStringParam("ReturnInfoList"));
+    w.SetStatusText(14, line.GetStringParam("AmariFlag"));
     float* pfCase = w.GetCaseMeasures();
     pfCase[0] = w.GetArgFloat(line, "CaseLength");
     pfCase[1] = w.GetArgFloat(line, "CaseWidth");

@@ -782,6 +782,33 @@ TEST(WorkerCommands, TurnPosFacesThePointAtOnce)
     }
 }
 
+// The walk ends on the point; the worker then faces the centre point and passes the device-side
+// states with no device before the next line starts.
+TEST(WorkerCommands, GotoPosAndTurnFacesTheCentreAfterTheWalk)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        float fRotation;
+    } cases[] = {
+        {"GOTO_POS_AND_TURN, 3, 0, 0, 3, 0, 5", 0.0f},
+        {"GOTO_POS_AND_TURN, 3, 0, 0, 3, 0, -5", 180.0f},
+        {"GOTO_POS_AND_TURN, 3, 0, 0, 8, 0, 0", 90.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        e.Queue({c.pszLine, "PLUS_OF_STRING, A, B, @after"});
+        for (int i = 0; i < 200 && e.pWorker->GetVariables().GetString("@after").empty(); ++i)
+            e.Step(0.1f);
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@after"), "AB") << c.pszLine;
+        EXPECT_NEAR(e.pWorker->GetPositionX(), 3.0f, 1e-3f) << c.pszLine;
+        EXPECT_NEAR(e.pWorker->GetPositionY(), 0.0f, 1e-3f) << c.pszLine;
+        EXPECT_NEAR(e.pWorker->GetRotationZ(), c.fRotation, 1e-3f) << c.pszLine;
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE) << c.pszLine;
+    }
+}
+
 TEST(WorkerCommands, ALifterIsReachedOnTheFloorItsLineNames)
 {
     // The worker on the ground floor; a stairway up to the first floor; a lifter standing on the

@@ -295,6 +295,29 @@ TEST(WorkerPickup, ContentsAndLooseGoodsComeOutOfTheirContainer)
     }
 }
 
+// A line without a container barcode works on the first load of the device, whatever its own
+// barcode.
+TEST(WorkerPickup, AnEmptyContainerBarcodeNamesTheDevicesFirstLoad)
+{
+    for (auto [pszLine, pszTaken] : {std::pair{"PICKUP_CONTENTS_BY_BARCODE, A, ", "I1"},
+                                     {"PICKUP_CONTENTS_BY_BARCODE2, A, C7, ", "I2"},
+                                     {"PICKUP_BARA_BY_BARCODE, A, ", "I2"}})
+    {
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CGLBox* pContainer = e.Box("CONTAINER", "B1");
+        SHandling::Put(pA, pContainer);
+        for (auto [pszName, pszCode] : {std::pair{"I1", "C5"}, {"I2", "C7"}})
+            SHandling::Put(pContainer, e.Box(pszName, pszCode));
+        e.Queue({pszLine});
+        ASSERT_TRUE(e.RunToIdle()) << pszLine;
+        ASSERT_EQ(w.GetWorkList().size(), 1u) << pszLine;
+        EXPECT_EQ(w.GetWorkList()[0]->GetName(), pszTaken) << pszLine;
+        EXPECT_EQ(pContainer->GetWorkList().size(), 1u) << pszLine;
+    }
+}
+
 TEST(WorkerPickup, AMissingContainerKeepsTheWorkerWaitingAtTheDevice)
 {
     SHandling e;
