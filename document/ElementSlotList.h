@@ -194,7 +194,7 @@ public:
         return m_aWakeAt[i] > nSubStep ? FETCH_NONE : static_cast<EFetch>(m_aFetch[i]);
     }
     // How far past the last slot the walks may read the wake serials and FetchAhead.
-    static constexpr std::size_t SLOT_PAD = 16;
+    static constexpr std::size_t SLOT_PAD = 32;
 
 protected:
     // For a list that keeps more of its elements: the number it keeps in p's index entry.

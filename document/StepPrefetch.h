@@ -24,20 +24,24 @@ constexpr std::size_t UNSTAGED_AHEAD = 64;
 // A large model's sub-step waits on memory more than it computes: while the element at slot i
 // steps, the elements after it are fetched ahead. Where the list holds kinds whose slots ask for
 // it (CElementSlotList::FetchesInStages), those are fetched in stages, each stage reading only
-// what the one before brought in: twelve ahead the element's first two lines (its class, length,
-// speed and power, which every kind's step reads, and its next element and work list), eight
-// ahead its own step fields and what the first lines point at, four ahead what the step fields
-// hold (two ahead left too little time for a memory fetch), the later stages each a call of the
-// element's (stage(p, n) makes it); the other kinds there are fetched twelve ahead too, where
-// the long steps of the staged kinds leave time enough. In a list of none but the others, the
-// cheap steps need UNSTAGED_AHEAD. Made in the step walk itself (a call of this per element cost
-// about as much as its stages). An element resting in the sub-step nSubStep is not fetched. Only
-// prefetches: no result depends on it. Slot i is one of the list's, not past its end.
+// what the one before brought in: 24 slots ahead the element's first two lines (its class,
+// length, speed and power, which every kind's step reads, and its next element and work list),
+// 16 ahead its own step fields and what the first lines point at, eight ahead what the step
+// fields hold, the later stages each a call of the element's (stage(p, n) makes it); the other
+// kinds there are fetched 24 ahead too, where the long steps of the staged kinds leave time
+// enough. The distances are slots, not elements that step: in a quiet sub-step of a large line
+// model about one conveyor in ten steps (the one whose head goes), mostly beside the ones it
+// hands over to and wakes, so that four slots were the next but one to step, too near for the
+// stage before to have come in and for the head load's lines. In a list of none but the others,
+// the cheap steps need UNSTAGED_AHEAD. Made in the step walk itself (a call of this per element
+// cost about as much as its stages). An element resting in the sub-step nSubStep is not fetched.
+// Only prefetches: no result depends on it. Slot i is one of the list's, not past its end.
+constexpr std::size_t STAGE_SPACING = 8; // slots between two stages of one element
 template <class FStage>
 [[gnu::always_inline]] inline void PrefetchStepsAhead(const CElementSlotList& list, std::size_t i,
                                                       std::uint32_t nSubStep, FStage&& stage)
 {
-    constexpr std::size_t SPACING = 4; // elements stepped between two stages of one element
+    constexpr std::size_t SPACING = STAGE_SPACING;
     if (!list.MayFetchInStages())
     {
         if (i + UNSTAGED_AHEAD < list.SlotCount() && !list.Rests(i + UNSTAGED_AHEAD, nSubStep))

@@ -87,17 +87,21 @@ public:
                     break;
                 }
             if (m_pCurrent == nullptr && !NewChunk())
+            {
+                NoteNext();
                 return nullptr;
+            }
         }
-        return m_pCurrent->Take();
+        void* p = m_pCurrent->Take();
+        NoteNext();
+        return p;
     }
     // The block Take gives next, where it is known without looking through the chunks (null
-    // otherwise).
-    const void* Next()
-    {
-        std::lock_guard<CStorageLock> lock(m_Lock);
-        return m_pCurrent != nullptr ? m_pCurrent->Next() : nullptr;
-    }
+    // otherwise). Asked after every box a source makes, only to fetch that block ahead: it is
+    // noted under the lock wherever it changes and read without the lock, whose exchange waited
+    // on every store the step had not yet written out. On the thread that makes and absorbs the
+    // boxes it is exact; a block another thread took since is only fetched for nothing.
+    const void* Next() const { return m_pNext.load(std::memory_order_relaxed); }
     void Give(void* p)
     {
         std::lock_guard<CStorageLock> lock(m_Lock);
@@ -112,6 +116,7 @@ public:
             std::erase(m_Chunks, pChunk);
             BlockStorage::UnmapChunk(pChunk);
         }
+        NoteNext();
     }
 
 private:
@@ -175,9 +180,17 @@ private:
         return true;
     }
 
+    // Under the lock, after every change of the current chunk or of its blocks.
+    void NoteNext()
+    {
+        m_pNext.store(m_pCurrent != nullptr ? m_pCurrent->Next() : nullptr,
+                      std::memory_order_relaxed);
+    }
+
     CStorageLock m_Lock;
     std::vector<SChunk*> m_Chunks;
     SChunk* m_pCurrent = nullptr;
+    std::atomic<const void*> m_pNext{nullptr}; // what Next gives
 };
 
 [[gnu::always_inline]] inline bool IsStoredBox(std::size_t nSize, std::align_val_t nAlign)

@@ -1,5 +1,6 @@
 #include "../support/TestElements.h"
 #include "document/QoremuDoc.h"
+#include "document/StepPrefetch.h"
 #include "elements/DummyBox.h"
 #include "elements/FlowLinks.h"
 #include "elements/LinkInfo.h"
@@ -770,9 +771,10 @@ public:
 } // namespace
 
 // In a model large enough for the walk to fetch ahead, every element steps once in each sub-step
-// in list order, and the stages are asked of each element of a kind that asks for them (from the
-// ninth slot on, which the walk reaches eight ahead) once in each sub-step, and never of the
-// others: also after removals, whose holes the list squeezes out, moved the elements' slots.
+// in list order, and the stages are asked of each element of a kind that asks for them (stage 0
+// from the slot the walk reaches two spacings ahead on, stage 1 from the one a spacing ahead)
+// once in each sub-step, and never of the others: also after removals, whose holes the list
+// squeezes out, moved the elements' slots.
 TEST(CQoremuDoc, WalkAsksTheStagesOfTheKindsThatAskForThem)
 {
     CScopedTestClock clock;
@@ -817,8 +819,8 @@ TEST(CQoremuDoc, WalkAsksTheStagesOfTheKindsThatAskForThem)
         {
             const CStageLog& e = *elements[i];
             SCOPED_TRACE(e.m_nId);
-            EXPECT_EQ(e.m_anStages[0], e.m_bStaged && i >= 8 ? 3 : 0);
-            EXPECT_EQ(e.m_anStages[1], e.m_bStaged && i >= 4 ? 3 : 0);
+            EXPECT_EQ(e.m_anStages[0], e.m_bStaged && i >= 2 * STAGE_SPACING ? 3 : 0);
+            EXPECT_EQ(e.m_anStages[1], e.m_bStaged && i >= STAGE_SPACING ? 3 : 0);
         }
     }
 }
