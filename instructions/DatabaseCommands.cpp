@@ -132,21 +132,9 @@ void QueryDb(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
         CQueryScope scope(link);
         if (!OpenTable(worker, link, line))
             FailCommand();
-        // The last matching record in the query's order gives the result (the link's LookupValue
-        // stops at the first, so it is not used here); errors end the look-up with what it has
+        // The first matching record gives the result; errors end the look-up with what it has
         // reached.
-        if (MakeConditionFromFirst(link, strInField, strInData))
-        {
-            CAdoRecordset& set = *link.GetRecordset();
-            set.MoveFirst();
-            if (!set.FindFirst())
-                strResult = CAdoDataLink::NOT_FOUND;
-            while (!set.IsEOF() && !set.IsBOF())
-            {
-                strResult = link.GetFieldText(strOutField);
-                set.FindNext();
-            }
-        }
+        strResult = link.LookupValue(strInField, strInData, strOutField);
     }
     worker.SetStringVariable(line, "OutData", strResult);
 }

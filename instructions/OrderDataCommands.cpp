@@ -246,24 +246,17 @@ void GetOrderList(CInstructionCommandTable& table, const std::string& /*strKeywo
     std::string strListName;
     if (!worker.GetVariableArgName(line, "List", strListName))
         FailCommand();
-    const std::string strSection = OrderDataCommandsArg(worker, line, "Section");
-    // "DozSection" is accepted as a kind although the order files file their sorter-controller
-    // sections as "QuvSection": it collects nothing, and "QuvSection" fails the line.
-    static const char* const kSections[] = {
-        "InitializeSection",     "BranchSection", "OptionSection",    "DepalletizeSection",
-        "PickingSection",        "AWHSection",    "ReplenishSection", "AssortSection",
-        "DeviceGenerateSection", "DozSection",    "SorterSection",    "ArrivalSection"};
-    if (std::find(std::begin(kSections), std::end(kSections), strSection) == std::end(kSections))
-        FailCommand();
     const auto* pOrders = DocumentRecordOf<COrderFileDB>(&worker, &CDocumentRecord::m_pOrderFileDB);
-    const std::string strBatch = OrderDataCommandsArg(worker, line, "Batch");
-    if (pOrders == nullptr || pOrders->FindOrderInfoByID(strBatch) == nullptr)
-        FailCommand();
-    // A kind whose sections hold no order lists collects nothing: the command still succeeds.
+    // The order file decides which section kinds hold order lists; its sorter-controller sections
+    // are filed as "QuvSection". No such batch, or another kind, fails the line.
     std::vector<std::string> aKeys;
-    pOrders->CollectOpenLists(strBatch, strSection, OrderDataCommandsArg(worker, line, "Scheduler"),
-                              OrderDataCommandsArg(worker, line, "SubDevice"),
-                              OrderDataCommandsArg(worker, line, "Kubun"), aKeys);
+    if (pOrders == nullptr ||
+        !pOrders->CollectOpenLists(OrderDataCommandsArg(worker, line, "Batch"),
+                                   OrderDataCommandsArg(worker, line, "Section"),
+                                   OrderDataCommandsArg(worker, line, "Scheduler"),
+                                   OrderDataCommandsArg(worker, line, "SubDevice"),
+                                   OrderDataCommandsArg(worker, line, "Kubun"), aKeys))
+        FailCommand();
     auto* pList = new CStringList;
     pList->m_aTexts = std::move(aKeys);
     const int nCount = static_cast<int>(pList->m_aTexts.size());

@@ -681,6 +681,8 @@ std::string CAdoDataLink::LookupValue(const std::string& strKeyField, const std:
     if (!m_pRecordset->GetValue(strKeyField, key))
         return std::string(); // nothing read: the criteria of the look-up before must not answer
     MakeCondition(strKeyField, strKey);
+    if (m_pRecordset->GetCriteriaText().empty())
+        return std::string(); // a null key of a fresh query makes none: nothing to search by
     m_pRecordset->MoveFirst();
     if (!m_pRecordset->FindFirst())
         return NOT_FOUND;

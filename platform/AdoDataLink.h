@@ -153,8 +153,8 @@ public:
     // another type (or empty, null) leaves the previous criteria.
     void MakeCondition(const std::string& strField, const std::string& strKey);
     // The result field of the first record that matches the key, NOT_FOUND when none does; empty
-    // when the key field cannot be read (no record, no such field). The instructions walk every
-    // match themselves, so no run calls it.
+    // when the key field cannot be read (no record, no such field) or no criteria can be made
+    // from it, since a search without criteria is an error.
     std::string LookupValue(const std::string& strKeyField, const std::string& strKey,
                             const std::string& strResultField);
     std::string GetFirstValue(const std::string& strField) const;

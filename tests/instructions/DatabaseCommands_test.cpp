@@ -80,7 +80,7 @@ struct SDatabaseJob : SJob
 };
 } // namespace
 
-TEST(DatabaseCommands, LookUpsTakeTheLastMatchAndSayWhatTheyCouldNotFind)
+TEST(DatabaseCommands, LookUpsTakeTheFirstMatchAndSayWhatTheyCouldNotFind)
 {
     SDatabaseJob job;
     const struct
@@ -88,7 +88,7 @@ TEST(DatabaseCommands, LookUpsTakeTheLastMatchAndSayWhatTheyCouldNotFind)
         const char* pszLine;
         std::string strExpected;
     } cases[] = {
-        {"QUERY_DB, T, id, 1, name, @out", "C"},
+        {"QUERY_DB, T, id, 1, name, @out", "A"}, // the first of the records with id 1
         {"QUERY_DB, T, id, 3, name, @out", kNotFound},
         {"QUERY_DB, Empty, id, 1, name, @out", ""},
         {"QUERY_DB, T, nofield, 1, name, @out", ""},

@@ -161,6 +161,35 @@ TEST(OrderDataCommands, PickingListTextsAndOpenOrderLists)
         << "the list must be a variable";
 }
 
+// The sorter-controller sections of an order file are its "QuvSection" kind; "DozSection" is
+// no kind of the order file.
+TEST(OrderDataCommands, OpenOrderListsOfTheSorterControllerSections)
+{
+    SOrderJob job;
+    auto* pSection = new COrderSection;
+    pSection->m_strOrderMasterDevice = "M";
+    pSection->m_strOrderSubDevice = "S";
+    pSection->m_strOrderKubun = "01";
+    auto* pLines = new CObList;
+    auto* pLine = new COrderData;
+    pLine->SetLinks(job.Orders().FindOrderInfoByID("J1"), pSection, nullptr);
+    pLines->AddTail(pLine);
+    pSection->AddOrderList("Q1", pLines, new COrderListAttr);
+    job.Orders().FindOrderInfoByID("J1")->GetSectionList(COrderInfo::Quv).AddTail(pSection);
+
+    ASSERT_TRUE(job.RunAll({"GET_ORDERLIST, J1, QuvSection, M, S, 01, @lists, @n"}));
+    EXPECT_EQ(job.Var("@n"), "1");
+    auto* pLists = dynamic_cast<CStringList*>(job.worker.GetVariables().GetList("@lists"));
+    ASSERT_NE(pLists, nullptr);
+    EXPECT_EQ(pLists->m_aTexts, std::vector<std::string>{"Q1"});
+    job.messages.Clear();
+    EXPECT_FALSE(job.RunAll({"GET_ORDERLIST, J1, DozSection, M, S, 01, @lists2, @n2"}));
+    EXPECT_TRUE(job.messages.Contains("GET_ORDERLIST"));
+    EXPECT_EQ(job.worker.GetVariables().GetList("@lists2"), nullptr);
+    EXPECT_FALSE(job.RunAll({"GET_ORDERLIST, J1, Man-InOrderSection, M, S, 01, @lists2, @n2"}))
+        << "the sections of men and devices bringing goods in hold no order lists to pick";
+}
+
 // The time row gives pick, assort, check and penalty time in this order; the colour row ends in
 // an integer 0; a style word that is no pack unit reads the loose pieces' values.
 TEST(OrderDataCommands, ProductMasterRowsOfTimesColoursAndLoosePieces)
