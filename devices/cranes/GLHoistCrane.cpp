@@ -101,6 +101,15 @@ constexpr int kOldSingles[12][2] = {
     {H::AXIS_Z, H::COL_SLOW_END_TIME},
 };
 
+// The names "JobRequestConnect1" to "JobRequestConnect4", made once: the room query asks for
+// them every sub-step while a load waits under the hook.
+const std::string& JobRequestConnection(int n)
+{
+    static const std::string names[4] = {"JobRequestConnect1", "JobRequestConnect2",
+                                         "JobRequestConnect3", "JobRequestConnect4"};
+    return names[n - 1];
+}
+
 } // namespace
 
 void RegisterHoistCraneClasses(CRuntimeRegistry& reg)
@@ -520,11 +529,10 @@ void CGLHoistCrane::TakeJob()
 
 bool CGLHoistCrane::SendPhaseRequest(int n)
 {
-    static const std::string names[3] = {"JobRequestConnect2", "JobRequestConnect3",
-                                         "JobRequestConnect4"};
     if (n < 0 || n > 2)
         return false;
-    auto* pReceiver = dynamic_cast<CJobRequestReceiver*>(FindJobManager(this, names[n]));
+    auto* pReceiver =
+        dynamic_cast<CJobRequestReceiver*>(FindJobManager(this, JobRequestConnection(n + 2)));
     if (pReceiver == nullptr)
         return false;
     pReceiver->RequestJob(new CJobInfo(this, this, m_strName, 1, 0, std::string()), false);
@@ -587,8 +595,8 @@ CGLElement* CGLHoistCrane::FindReceiver(CGLElement* pLoad)
 
 float CGLHoistCrane::ReadyRoom(CGLElement* pLoad)
 {
-    if (FindJobManager(this, "JobRequestConnect1") != nullptr ||
-        FindJobManager(this, "JobRequestConnect3") != nullptr)
+    if (FindJobManager(this, JobRequestConnection(1)) != nullptr ||
+        FindJobManager(this, JobRequestConnection(3)) != nullptr)
         return pLoad->GetLength() + 0.1f;
     CGLElement* pReceiver = FindReceiver(pLoad);
     if (pReceiver == nullptr)
@@ -642,7 +650,7 @@ int CGLHoistCrane::AddBox(CGLElement* pLoad)
     pLoad->SetPlacedDevice(0);
     m_pRecordedLoad = nullptr;
     if (auto* pManager =
-            CachedCast<CJobRequestReceiver>(FindJobManager(this, "JobRequestConnect1")))
+            CachedCast<CJobRequestReceiver>(FindJobManager(this, JobRequestConnection(1))))
     {
         auto* pJob = new CJobInfo(this, pLoad, m_strName, 1, 0, std::string());
         pJob->m_strBatchID = pLoad->GetBatchID();

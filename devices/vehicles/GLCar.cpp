@@ -39,6 +39,7 @@ enum : int
     CAR_VERSION = CAR_V14_FORM_IN_BASE,
 };
 const char* const CAR_SECTION = "Car";
+constexpr double kCarDegToRad = 3.14159265358979323846 / 180.0;
 
 // The job transitions: (from, input, to).
 constexpr int kJobs[][3] = {{0, 0, 1},  {0, 7, 5},  {1, 2, 0}, {1, 4, 3},  {1, 14, 0},
@@ -133,6 +134,33 @@ float CGLCar::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 CGLCarTrackBase* CGLCar::GetTrack() const
 {
     return AsCarTrack(m_pParentDevice);
+}
+
+void CGLCar::GetPointAlong(float fDistance, float* pX, float* pZ, float* pY)
+{
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    GetPlacedPosition(&x, &z, &y);
+    // The heading as the track turns the car (along the arc on a curve, the lane on a decision
+    // point); a car on no track by its own turn.
+    CGLCarTrackBase* pTrack = GetTrack();
+    const double a =
+        (pTrack != nullptr ? pTrack->GetCarHeading(this) + 90.0 : m_fRotationZ) * kCarDegToRad;
+    if (pX)
+        *pX = x + static_cast<float>(fDistance * std::cos(a));
+    if (pZ)
+        *pZ = z;
+    if (pY)
+        *pY = y - static_cast<float>(fDistance * std::sin(a));
+}
+
+void CGLCar::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    GetPointAlong(-0.5f * m_fLength, pX, pZ, pY);
+}
+
+void CGLCar::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    GetPointAlong(0.5f * m_fLength, pX, pZ, pY);
 }
 
 // ---- Run reset and home ----

@@ -75,6 +75,10 @@ public:
     int HasProfileDefaults() override { return 1; }
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
+    // Work points for other elements: the input point at the car's rear, the output point at
+    // its front, Length / 2 along its heading from its centre, at its height.
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
     std::string GetJobRequestGroup() override { return m_strJobRequestGroup; }
     CGLElement* Create() override;
 
@@ -211,6 +215,7 @@ protected:
     CGLCarTrackBase* FindNearestInputSection(int nDirection, double* pX);
     int DispatcherAssignMode();
     void ReportNoRoute(int nString);
+    void GetPointAlong(float fDistance, float* pX, float* pZ, float* pY);
 
     std::string m_strMeshFile = "object.3ds";
     CGL3DSGraphic* m_pMesh = nullptr; // owned child

@@ -658,3 +658,44 @@ TEST(Car, OnACurvedTrackTheLoadLeavesTheCarFromItsPlaceOnTheArc)
 }
 
 } // namespace
+
+namespace
+{
+TEST(Car, ItsInputPointIsItsRearAndItsOutputPointItsFrontAsItsTrackTurnsIt)
+{
+    // Other elements find the car at these points: half its length behind and ahead of its
+    // centre along its heading, at its height.
+    CCarModel model;
+    CGLCarTrackBase* pStraight = model.AddTrack("S", 6.0f);
+    pStraight->SetPosition(1.0f, 0.5f, 2.0f);
+    pStraight->m_fRotationZ = 90.0f; // the track runs toward -Y
+    auto* pCurve = model.Add(new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, "R", 0, &model.m_doc));
+    pCurve->SetRadius(2.0f);
+    pCurve->SetAngle(90.0f);
+    const float h = 0.70710678f;
+    struct SCase
+    {
+        CGLCarTrackBase* pTrack;
+        float x;                       // along the track
+        float fCentre[3], fHeading[2]; // world X, height, Y; heading in X and Y
+    };
+    for (const SCase& c :
+         {SCase{pStraight, 2.0f, {1.0f, 0.5f, 0.0f}, {0.0f, -1.0f}},
+          SCase{pCurve, 3.14159265f / 2.0f, {1.4142136f, 0.0f, 0.5857864f}, {h, h}}})
+    {
+        C* pCar = model.AddCar("C", c.pTrack, c.x);
+        float afIn[3], afOut[3], afMid[3];
+        pCar->GetInletEnd(0, &afIn[0], &afIn[1], &afIn[2]);
+        pCar->GetEndFacing(nullptr, &afOut[0], &afOut[1], &afOut[2]);
+        pCar->GetLabelPosition(&afMid[0], &afMid[1], &afMid[2]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(afMid[i], c.fCentre[i], 1e-4) << i;
+        EXPECT_NEAR(afIn[0], c.fCentre[0] - 0.6f * c.fHeading[0], 1e-4);
+        EXPECT_NEAR(afIn[1], c.fCentre[1], 1e-4);
+        EXPECT_NEAR(afIn[2], c.fCentre[2] - 0.6f * c.fHeading[1], 1e-4);
+        EXPECT_NEAR(afOut[0], c.fCentre[0] + 0.6f * c.fHeading[0], 1e-4);
+        EXPECT_NEAR(afOut[1], c.fCentre[1], 1e-4);
+        EXPECT_NEAR(afOut[2], c.fCentre[2] + 0.6f * c.fHeading[1], 1e-4);
+    }
+}
+} // namespace
