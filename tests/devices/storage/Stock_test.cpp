@@ -102,6 +102,24 @@ protected:
         m_doc.AddElement(m_pStock, true);
     }
     CGLRack* AddRack() { return AddRackToStock(m_pStock); }
+    // A carrousel of the stock, run-reset, with its in point 10 m along its track.
+    CGLCarrousel* AddCarrousel()
+    {
+        int nId = 0;
+        const std::string strName = m_doc.NewElementName("ROTATE_RACK_", &nId);
+        auto* pCar = new CGLCarrousel(0.0f, 0.0f, 0.0f, strName, nId, &m_doc, m_pStock);
+        if (!m_pStock->AddRack(pCar))
+            return nullptr;
+        m_doc.AddElement(pCar);
+        if (pCar->ResetForRun() != 1)
+            return nullptr;
+        float x = 0, z = 0;
+        pCar->GetTrackPoint(10.0f, &x, &z, nullptr, nullptr);
+        pCar->GetInArrow(1)->SetLocalX(x);
+        pCar->GetInArrow(1)->SetLocalY(z);
+        pCar->ArrangeLoads();
+        return pCar;
+    }
     CStockJobManager* Connect(const std::string& strConnection)
     {
         auto* p = new CStockJobManager;
@@ -349,17 +367,8 @@ TEST_F(StockTest, StorageRequestsGoOutLevelByLevelOncePerEmptyCell)
 // someone to ask for storage: without JobRequestConnect1 the step asks no cell into reach.
 TEST_F(StockTest, ACarrouselTurnsForStorageOnlyWithAStorageJobManager)
 {
-    int nId = 0;
-    const std::string strName = m_doc.NewElementName("ROTATE_RACK_", &nId);
-    auto* pCar = new CGLCarrousel(0.0f, 0.0f, 0.0f, strName, nId, &m_doc, m_pStock);
-    ASSERT_TRUE(m_pStock->AddRack(pCar));
-    m_doc.AddElement(pCar);
-    ASSERT_EQ(pCar->ResetForRun(), 1);
-    float x = 0, z = 0;
-    pCar->GetTrackPoint(10.0f, &x, &z, nullptr, nullptr);
-    pCar->GetInArrow(1)->SetLocalX(x);
-    pCar->GetInArrow(1)->SetLocalY(z);
-    pCar->ArrangeLoads();
+    CGLCarrousel* pCar = AddCarrousel();
+    ASSERT_NE(pCar, nullptr);
     // The first cell is reserved for a load on its way: not one to request, but one to bring in.
     ASSERT_EQ(pCar->ReserveCell(1, 1), 1);
     for (int i = 0; i < 3; ++i)
@@ -375,17 +384,8 @@ TEST_F(StockTest, ACarrouselTurnsForStorageOnlyWithAStorageJobManager)
 // stock's own storage requests turn no bin to such a cell: they go for the first empty cell.
 TEST_F(StockTest, ACarrouselBringsACellWithAPalletInForAWorkersStore)
 {
-    int nId = 0;
-    const std::string strName = m_doc.NewElementName("ROTATE_RACK_", &nId);
-    auto* pCar = new CGLCarrousel(0.0f, 0.0f, 0.0f, strName, nId, &m_doc, m_pStock);
-    ASSERT_TRUE(m_pStock->AddRack(pCar));
-    m_doc.AddElement(pCar);
-    ASSERT_EQ(pCar->ResetForRun(), 1);
-    float x = 0, z = 0;
-    pCar->GetTrackPoint(10.0f, &x, &z, nullptr, nullptr);
-    pCar->GetInArrow(1)->SetLocalX(x);
-    pCar->GetInArrow(1)->SetLocalY(z);
-    pCar->ArrangeLoads();
+    CGLCarrousel* pCar = AddCarrousel();
+    ASSERT_NE(pCar, nullptr);
     const int nBank = pCar->GetBank();
     CGLStockPalletManager manager;
     std::string strPallet;
