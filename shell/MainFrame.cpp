@@ -568,7 +568,9 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* pWindow)
         return;
     CQoremuDoc* pDoc = pChild->GetDocument();
     m_pViewPointBar->SetDocument(pDoc);
-    pDoc->PushTimingToBar(); // the bar shows, and keeps, the active document's values
+    if (m_pWorkerTimeChart != nullptr)
+        m_pWorkerTimeChart->update(); // it shows the active model
+    pDoc->PushTimingToBar();          // the bar shows, and keeps, the active document's values
     ClearFloorCombo();
     FillFloorCombo(pDoc->GetFloorCount(), pChild->GetView()->GetView().GetCurrentFloor());
 }
@@ -1184,7 +1186,7 @@ CWorkerTimeChartWnd* CMainFrame::ShowWorkerTimeChart()
         m_pWorkerTimeChart->setWindowFlags(Qt::Tool);
         m_pWorkerTimeChart->resize(640, 300);
     }
-    m_pWorkerTimeChart->SetDocument(GetActiveDocument());
+    m_pWorkerTimeChart->SetDocumentSource([this] { return GetActiveDocument(); });
     m_pWorkerTimeChart->show();
     m_pWorkerTimeChart->raise();
     return m_pWorkerTimeChart;

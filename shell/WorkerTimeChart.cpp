@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fontconfig/fontconfig.h>
+#include <utility>
 
 #include "platform/Safeguards.h"
 
@@ -72,7 +73,12 @@ CWorkerTimeChartWnd::CWorkerTimeChartWnd(QWidget* pParent) : QWidget(pParent)
 
 void CWorkerTimeChartWnd::SetDocument(CQoremuDoc* pDoc)
 {
-    m_pDoc = pDoc;
+    SetDocumentSource([pDoc] { return pDoc; });
+}
+
+void CWorkerTimeChartWnd::SetDocumentSource(std::function<CQoremuDoc*()> source)
+{
+    m_DocumentSource = std::move(source);
     m_nScrollOffset = 0;
     UpdateScrollBar();
     update();
@@ -81,7 +87,7 @@ void CWorkerTimeChartWnd::SetDocument(CQoremuDoc* pDoc)
 double CWorkerTimeChartWnd::GetLargestDistance() const
 {
     double dLargest = 0.0;
-    ForEachWorker(m_pDoc, [&dLargest](CGLInstructionListMan& w)
+    ForEachWorker(GetDocument(), [&dLargest](CGLInstructionListMan& w)
                   { dLargest = std::max(dLargest, w.GetMaxDistance()); });
     return dLargest;
 }
@@ -89,7 +95,8 @@ double CWorkerTimeChartWnd::GetLargestDistance() const
 int CWorkerTimeChartWnd::GetContentHeight() const
 {
     int nRows = 0;
-    ForEachWorker(m_pDoc, [&nRows](CGLInstructionListMan& w) { nRows += w.GetDistanceCount(); });
+    ForEachWorker(GetDocument(),
+                  [&nRows](CGLInstructionListMan& w) { nRows += w.GetDistanceCount(); });
     return kRowHeight * nRows;
 }
 
@@ -249,7 +256,7 @@ int CWorkerTimeChartWnd::RenderContent(QPainter& painter, int w) const
     painter.setFont(font);
     int nRowTop = 2;
     const double dScale = GetLargestDistance();
-    ForEachWorker(m_pDoc,
+    ForEachWorker(GetDocument(),
                   [&](CGLInstructionListMan& worker) {
                       DrawDistanceRows(painter, nRowTop, worker.GetName(), dScale, w,
                                        worker.GetGotoAction());

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class CGotoAction;
@@ -32,7 +33,10 @@ public:
 
     // The model shown; none shows the frame lines only.
     void SetDocument(CQoremuDoc* pDoc);
-    CQoremuDoc* GetDocument() const { return m_pDoc; }
+    // Where the model comes from each time the chart is drawn or scrolled: the frame gives its
+    // active document, so a closed model is never read and a newly active one is shown.
+    void SetDocumentSource(std::function<CQoremuDoc*()> source);
+    CQoremuDoc* GetDocument() const { return m_DocumentSource ? m_DocumentSource() : nullptr; }
 
     double GetLargestDistance() const;
     int GetContentHeight() const;
@@ -62,7 +66,7 @@ protected:
 private:
     void UpdateScrollBar();
 
-    CQoremuDoc* m_pDoc = nullptr;
+    std::function<CQoremuDoc*()> m_DocumentSource;
     QScrollBar* m_pScrollBar = nullptr;
     int m_nScrollOffset = 0;
 };

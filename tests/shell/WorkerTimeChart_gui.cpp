@@ -1,5 +1,7 @@
 #include "document/QoremuDoc.h"
+#include "platform/Messages.h"
 #include "shell/MainFrame.h"
+#include "shell/QoremuApp.h"
 #include "shell/WorkerTimeChart.h"
 #include "tests/support/TestApplication.h"
 #include "workers/GLInstructionListMan.h"
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -132,4 +135,35 @@ TEST(WorkerTimeChart, OpensAsAToolWindowOfTheFrame)
     EXPECT_TRUE(pChart->isVisible());
     EXPECT_EQ(frame.ShowWorkerTimeChart(), pChart) << "made once";
     EXPECT_FALSE(CWorkerTimeChartWnd::ChartFontFamily().empty());
+}
+
+// The chart shows the model of the active window: another model made active is shown, and once
+// its window closes the chart reads the one active again, never the closed one.
+TEST(WorkerTimeChart, ShowsTheActiveModelAndNeverAClosedOne)
+{
+    AppWithGlFormat();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pFirst = pFrame->GetActiveDocument();
+    ASSERT_NE(pFirst, nullptr);
+    CWorkerTimeChartWnd* pChart = pFrame->ShowWorkerTimeChart();
+    EXPECT_EQ(pChart->GetContentHeight(), 0);
+
+    CQoremuDoc* pSecond = app.OpenEmptyDocument("second.emu");
+    ASSERT_NE(pSecond, nullptr);
+    AddWorkers(*pSecond, {{{"A", 4.0}, {"B", 1.0}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->GetActiveDocument() == pSecond; }, 5000));
+    EXPECT_EQ(pChart->GetContentHeight(), 60);
+    EXPECT_EQ(pChart->GetLargestDistance(), 4.0);
+
+    for (CChildFrame* pChild : pFrame->GetChildFrames())
+        if (pChild->GetDocument() == pSecond)
+            pChild->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.GetDocuments().size() == 1u; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pFrame->GetActiveDocument() == pFirst; }, 5000));
+    EXPECT_EQ(pChart->GetDocument(), pFirst);
+    EXPECT_EQ(pChart->GetContentHeight(), 0);
+    pChart->repaint();
 }

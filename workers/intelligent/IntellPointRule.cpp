@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Safeguards.h"
 
@@ -374,18 +375,35 @@ void CGLIntellPointRule::Serialize(CArchive& ar)
     ar.Field(m_strPolicy);
     ar.Field(m_strSourceName);
     ar.Field(m_strEventName);
+    // Each term list: a full 32-bit count (not the archive's short count form), then the terms.
     if (ar.IsStoring())
     {
-        ar.WriteObjectList(m_Conditions);
-        ar.WriteObjectList(m_TrueActions);
-        ar.WriteObjectList(m_FalseActions);
+        for (const CTermList* pList : {&m_Conditions, &m_TrueActions, &m_FalseActions})
+        {
+            ar << static_cast<std::int32_t>(pList->size());
+            for (const CGLIntellPointRuleTerm* p : *pList)
+                ar.WriteObject(p);
+        }
         return;
     }
     DeleteTerms();
     for (CTermList* pList : {&m_Conditions, &m_TrueActions, &m_FalseActions})
     {
-        ar.ReadOwnedObjectList(*pList);
-        std::erase(*pList, nullptr);
+        std::int32_t nCount = 0;
+        ar >> nCount;
+        if (nCount < 0)
+            throw CArchiveException(CArchiveException::badIndex,
+                                    "intelligent point rule: a term count below 0");
+        ar.CheckCount(static_cast<std::uint64_t>(nCount), 2);
+        pList->reserve(static_cast<std::size_t>(nCount));
+        for (std::int32_t i = 0; i < nCount; ++i)
+        {
+            auto* p = static_cast<CGLIntellPointRuleTerm*>(
+                ar.ReadObject(RUNTIME_CLASS(CGLIntellPointRuleTerm)));
+            ar.ClaimOwnership(p);
+            if (p != nullptr)
+                pList->push_back(p);
+        }
     }
     Prepare();
 }

@@ -899,13 +899,44 @@ TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndUnknownVersionsRe
         out << static_cast<std::int32_t>(nRuleVersion) << static_cast<std::int32_t>(1)
             << std::string("CYCLIC_STRICT") << std::string("ANY") << std::string("ArrivedBox");
         for (int nList = 0; nList < 3; ++nList)
-            out.WriteCount(0); // empty term lists
+            out << static_cast<std::int32_t>(0); // empty term lists, each a 32-bit count
         CArchive in(out.GetBuffer());
         R rule;
         rule.Serialize(in);
         EXPECT_EQ(in.GetBytesLeft(), 0u) << nRuleVersion;
         EXPECT_EQ(rule.m_strPolicy, "CYCLIC_STRICT") << nRuleVersion;
         EXPECT_EQ(rule.m_strEventName, "ArrivedBox") << nRuleVersion;
+    }
+    // Terms follow their list's 32-bit count; a rule written so reads them into their lists.
+    {
+        T condition;
+        condition.m_nKind = 1;
+        condition.m_strValueName = "DEST";
+        condition.m_strOperator = "==";
+        condition.m_strValue = "A";
+        T destination;
+        destination.m_strDeviceName = "B";
+        destination.m_strCommand = "AddBox";
+        CArchive out;
+        out << static_cast<std::int32_t>(1) << static_cast<std::int32_t>(0) << std::string()
+            << std::string("ANY") << std::string("ArrivedBox");
+        out << static_cast<std::int32_t>(1);
+        out.WriteObject(&condition);
+        out << static_cast<std::int32_t>(1);
+        out.WriteObject(&destination);
+        out << static_cast<std::int32_t>(0);
+        CArchive in(out.GetBuffer());
+        R rule;
+        rule.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        ASSERT_EQ(rule.m_Conditions.size(), 1u);
+        EXPECT_EQ(rule.m_Conditions[0]->m_strValue, "A");
+        ASSERT_EQ(rule.m_TrueActions.size(), 1u);
+        EXPECT_EQ(rule.m_TrueActions[0]->m_strDeviceName, "B");
+        EXPECT_TRUE(rule.m_FalseActions.empty());
+        CArchive again;
+        rule.Serialize(again);
+        EXPECT_EQ(again.GetBuffer(), out.GetBuffer()) << "written as read";
     }
 }
 
