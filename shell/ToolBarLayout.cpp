@@ -10,6 +10,7 @@ int GetComCtlVersion()
     static const int s_nVersion = []
     {
         DllVersionInfo info = {};
+        info.cbSize = sizeof(info); // the library checks the record's size before it answers
         if (!GetDllVersion("comctl32.dll", &info))
             return 0;
         return static_cast<int>(info.dwMajorVersion * 100 + info.dwMinorVersion);

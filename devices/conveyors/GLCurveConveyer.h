@@ -41,7 +41,8 @@ public:
     void SetClimb(float f); // the carried loads take the new slope
     // Chains the curve to a neighbour for the automatic layout: heading h (degrees) on entry and
     // the neighbour's point (px, py); answers the new heading and the point one path radius
-    // aside, and places the curve unless it is fixed in place.
+    // aside, and places the curve unless it is fixed in place. The connection builder makes
+    // its own curves (turn-curve conveyors) and places them itself, so no layout calls it yet.
     void PlaceAtCentre(int bFlag, float& fHeading, float& x, float& y, float px, float py);
 
     bool IsRight() const { return m_bRight; }

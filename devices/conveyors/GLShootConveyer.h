@@ -64,7 +64,9 @@ public:
     // head. The first carton taken is the answer and stands for every item taken (its quantity
     // the total); the others leave the model. Under a storage-system crane that removes emptied
     // loads, every load left without items leaves the chute and the model, and a replacement is
-    // ordered for it. nPicked: the items taken. Null when the chute gave none.
+    // ordered for it. nPicked: the items taken. Null when the chute gave none. The workers'
+    // pick-ups name a stock or a crane, and the crane has no take-product of its own that would
+    // reach its chutes, so no run path asks a chute yet.
     CGLElement* PickItems(const std::string& strProduct, int nUnit, int nWanted, int& nPicked);
 
 private:

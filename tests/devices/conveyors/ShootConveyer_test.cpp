@@ -109,6 +109,15 @@ TEST(CGLShootConveyer, BlockedHandOverGathersLoadsAndTheCountIsRecorded)
     model.Step(200);
     EXPECT_TRUE(pSink->m_Arrived.empty());
     EXPECT_EQ(pChute->GetWorkList().size(), 3u);
+    // Nothing is written unless the chute logs its count; then each recording step carries it.
+    model.m_doc.SetRecord(1, 0.05f);
+    model.Step();
+    EXPECT_EQ(model.m_doc.GetRecordLine().find("A1_BOX_COUNT"), std::string::npos);
+    pChute->SetLogChildElementCount(1);
+    model.Step();
+    EXPECT_NE(model.m_doc.GetRecordLine().find("A1_BOX_COUNT,3"), std::string::npos)
+        << model.m_doc.GetRecordLine();
+    model.m_doc.SetRecord(0, 0.05f);
     pChute->SetHandOverBlocked(0);
     model.Step(200);
     EXPECT_EQ(pSink->m_Arrived.size(), 3u);
