@@ -34,35 +34,39 @@ void ThrowDamagedRecord(const char* pszRecord, const std::string& strWhat, int n
     throw CArchiveException(nCause, std::string(pszRecord) + ": " + strWhat);
 }
 
+void WriteListCount(CArchive& ar, std::size_t nCount, ECountForm eForm)
+{
+    if (eForm == ECountForm::int32)
+        ar << static_cast<std::int32_t>(nCount);
+    else
+        ar.WriteCount(static_cast<std::uint32_t>(nCount));
+}
+
+std::uint32_t ReadListCount(CArchive& ar, ECountForm eForm, const char* pszRecord)
+{
+    if (eForm != ECountForm::int32)
+        return ar.ReadCount();
+    std::int32_t n = 0;
+    ar >> n;
+    if (n < 0)
+        ThrowDamagedRecord(pszRecord, "count " + std::to_string(n));
+    return static_cast<std::uint32_t>(n);
+}
+
 void SerializeMessageList(CArchive& ar, std::vector<CMessage*>& list, std::uint32_t nMax,
                           const char* pszRecord, ECountForm eForm)
 {
     if (ar.IsStoring())
     {
-        if (eForm == ECountForm::int32)
-        {
-            ar << static_cast<std::int32_t>(list.size());
-            for (const CMessage* p : list)
-                ar.WriteObject(p);
-        }
-        else
-            ar.WriteObjectList(list);
+        WriteListCount(ar, list.size(), eForm);
+        for (const CMessage* p : list)
+            ar.WriteObject(p);
         return;
     }
     for (CMessage* p : list)
         delete p;
     list.clear();
-    std::uint32_t nCount = 0;
-    if (eForm == ECountForm::int32)
-    {
-        std::int32_t n = 0;
-        ar >> n;
-        if (n < 0)
-            ThrowDamagedRecord(pszRecord, "message count " + std::to_string(n));
-        nCount = static_cast<std::uint32_t>(n);
-    }
-    else
-        nCount = ar.ReadCount();
+    const std::uint32_t nCount = ReadListCount(ar, eForm, pszRecord);
     if (nCount > nMax)
         ThrowDamagedRecord(pszRecord, "message count " + std::to_string(nCount));
     ar.CheckCount(nCount, 2);

@@ -63,6 +63,10 @@ enum class ECountForm
     archive,
     int32,
 };
+// A list's count in the form given; read, a 32-bit count below zero is damage to the record
+// named.
+void WriteListCount(CArchive& ar, std::size_t nCount, ECountForm eForm);
+std::uint32_t ReadListCount(CArchive& ar, ECountForm eForm, const char* pszRecord);
 // Messages a record owns: count, then each message as an object reference. Loading deletes what
 // the list held, refuses a count above nMax (or below zero) as damage to the record named, claims
 // each message for the list and leaves null references out.

@@ -580,7 +580,8 @@ void CGLTurnTable::Draw(CQoremuView* pView) const
             glPopMatrix();
         }
         glPopMatrix();
-        // The arrow last: its lines leave the lighting on.
+        // The arrow last: its lines leave the lighting on. Arrow alone decides: the draw
+        // operation here carries no flag to force it.
         if (GetShowMark1())
         {
             glPushMatrix();

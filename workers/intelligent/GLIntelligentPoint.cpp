@@ -1463,16 +1463,19 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
     ar.Field(m_nStoredValue);
     for (int& n : m_Counters)
         ar.Field(n);
+    // Every list and map of the record carries a full 32-bit count, not the archive's short
+    // count form.
+    constexpr ECountForm kCount = ECountForm::int32;
     // Stored texts.
     if (ar.IsStoring())
     {
-        ar.WriteCount(static_cast<std::uint32_t>(m_StoredTextList.size()));
+        WriteListCount(ar, m_StoredTextList.size(), kCount);
         for (const std::string& s : m_StoredTextList)
             ar << s;
     }
     else
     {
-        const std::uint32_t nCount = ar.ReadCount();
+        const std::uint32_t nCount = ReadListCount(ar, kCount, "CGLIntelligentPoint");
         ar.CheckCount(nCount, 1);
         if (nCount > MAX_STORED_COUNT)
             throw CArchiveException(CArchiveException::badIndex,
@@ -1484,7 +1487,7 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
     // Rules, by name.
     if (ar.IsStoring())
     {
-        ar.WriteCount(static_cast<std::uint32_t>(m_RuleMap.GetCount()));
+        WriteListCount(ar, m_RuleMap.GetCount(), kCount);
         for (const auto& entry : m_RuleMap)
         {
             ar << entry.strName;
@@ -1494,7 +1497,7 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
     else
     {
         DeleteRules();
-        const std::uint32_t nCount = ar.ReadCount();
+        const std::uint32_t nCount = ReadListCount(ar, kCount, "CGLIntelligentPoint");
         ar.CheckCount(nCount, 3);
         // Entered in the order written, which is the table's own order.
         m_RuleMap.SetReading(true);
@@ -1548,12 +1551,12 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
     // Subscriptions, questions out and answers in.
     if (ar.IsStoring())
     {
-        ar.WriteObjectList(m_MessageQueue);
-        ar.WriteObjectList(m_MessageQueue2);
+        SerializeMessageList(ar, m_MessageQueue, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
+        SerializeMessageList(ar, m_MessageQueue2, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
         for (const std::map<std::string, CMessage*>* pMap :
              {&m_PendingUpdateMap, &m_UpdateAnswerMap})
         {
-            ar.WriteCount(static_cast<std::uint32_t>(pMap->size()));
+            WriteListCount(ar, pMap->size(), kCount);
             for (const auto& [strName, p] : *pMap)
             {
                 ar << strName;
@@ -1565,14 +1568,12 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
     {
         DeleteSubscriptions();
         DeleteAnswers();
-        ar.ReadOwnedObjectList(m_MessageQueue);
-        std::erase(m_MessageQueue, nullptr);
-        ar.ReadOwnedObjectList(m_MessageQueue2);
-        std::erase(m_MessageQueue2, nullptr);
+        SerializeMessageList(ar, m_MessageQueue, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
+        SerializeMessageList(ar, m_MessageQueue2, MAX_STORED_COUNT, "CGLIntelligentPoint", kCount);
         for (std::map<std::string, CMessage*>* pMap : {&m_PendingUpdateMap, &m_UpdateAnswerMap})
         {
             const bool bAnswers = pMap == &m_UpdateAnswerMap;
-            const std::uint32_t nCount = ar.ReadCount();
+            const std::uint32_t nCount = ReadListCount(ar, kCount, "CGLIntelligentPoint");
             ar.CheckCount(nCount, 3);
             for (std::uint32_t i = 0; i < nCount; ++i)
             {

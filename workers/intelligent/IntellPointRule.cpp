@@ -2,6 +2,7 @@
 // and the value operators shared with the logic lines.
 #include "workers/intelligent/IntellPointRule.h"
 
+#include "elements/ArchiveFunctions.h"
 #include "kernel/RegexMatcher.h"
 #include "platform/Archive.h"
 #include "platform/Text.h"
@@ -380,7 +381,7 @@ void CGLIntellPointRule::Serialize(CArchive& ar)
     {
         for (const CTermList* pList : {&m_Conditions, &m_TrueActions, &m_FalseActions})
         {
-            ar << static_cast<std::int32_t>(pList->size());
+            WriteListCount(ar, pList->size(), ECountForm::int32);
             for (const CGLIntellPointRuleTerm* p : *pList)
                 ar.WriteObject(p);
         }
@@ -389,14 +390,10 @@ void CGLIntellPointRule::Serialize(CArchive& ar)
     DeleteTerms();
     for (CTermList* pList : {&m_Conditions, &m_TrueActions, &m_FalseActions})
     {
-        std::int32_t nCount = 0;
-        ar >> nCount;
-        if (nCount < 0)
-            throw CArchiveException(CArchiveException::badIndex,
-                                    "intelligent point rule: a term count below 0");
-        ar.CheckCount(static_cast<std::uint64_t>(nCount), 2);
-        pList->reserve(static_cast<std::size_t>(nCount));
-        for (std::int32_t i = 0; i < nCount; ++i)
+        const std::uint32_t nCount = ReadListCount(ar, ECountForm::int32, "CGLIntellPointRule");
+        ar.CheckCount(nCount, 2);
+        pList->reserve(nCount);
+        for (std::uint32_t i = 0; i < nCount; ++i)
         {
             auto* p = static_cast<CGLIntellPointRuleTerm*>(
                 ar.ReadObject(RUNTIME_CLASS(CGLIntellPointRuleTerm)));

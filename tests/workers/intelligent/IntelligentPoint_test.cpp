@@ -822,16 +822,17 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
         ar << static_cast<std::int32_t>(nVersion) << static_cast<std::int32_t>(1);
         for (int i = 0; i < 32; ++i)
             ar << static_cast<std::int32_t>(i);
-        ar.WriteCount(0); // texts
-        ar.WriteCount(0); // rules
+        // Every list and map counts with a full 32-bit number.
+        ar << static_cast<std::int32_t>(0); // texts
+        ar << static_cast<std::int32_t>(0); // rules
         COrderedStringMap empty;
         empty.Serialize(ar);
         empty.Serialize(ar);
         ar << static_cast<std::int32_t>(0); // related elements
-        ar.WriteCount(0);
-        ar.WriteCount(0);
-        ar.WriteCount(0);
-        ar.WriteCount(0);
+        ar << static_cast<std::int32_t>(0); // report subscriptions
+        ar << static_cast<std::int32_t>(0); // update subscriptions
+        ar << static_cast<std::int32_t>(0); // questions out
+        ar << static_cast<std::int32_t>(0); // answers in
         if (bTargets)
             ar << std::string("X") << std::string("Y");
     };
