@@ -1,6 +1,9 @@
 #include "kernel/Constants.h"
 
+#include "platform/SystemLibrary.h"
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/Safeguards.h"
@@ -63,6 +66,16 @@ double NormalizeAngle180(double dDegrees)
 
 bool GetDllVersion(const char* pszLibrary, DllVersionInfo* pInfo)
 {
-    // No library on this system exports a version query: answer as for one that is missing.
-    return false;
+    static_assert(sizeof(DllVersionInfo) == 20, "the version record is 20 bytes");
+    if (pInfo == nullptr)
+        return false;
+    const CSystemLibrary library(pszLibrary);
+    using PFN_DLL_GET_VERSION = std::int32_t (*)(DllVersionInfo*);
+    const auto pfnGetVersion =
+        reinterpret_cast<PFN_DLL_GET_VERSION>(library.FindEntry("DllGetVersion"));
+    if (pfnGetVersion == nullptr)
+        return false; // not loaded, or no version query: the record stays as it was
+    std::memset(pInfo, 0, sizeof(*pInfo));
+    pInfo->cbSize = sizeof(*pInfo);
+    return pfnGetVersion(pInfo) >= 0; // a success code
 }

@@ -27,7 +27,7 @@ struct DllVersionInfo
     std::uint32_t dwPlatformID;
 };
 
-// True when the named library could be loaded and answered its version query. No library on
-// this system answers it, so the answer is always that of a missing library: false, and the
-// record is left untouched.
+// True when the named library could be loaded, exports the version query "DllGetVersion" and
+// the query succeeded; the record is then filled. A library that cannot be loaded or has no such
+// query leaves the record untouched.
 bool GetDllVersion(const char* pszLibrary, DllVersionInfo* pInfo);

@@ -1,6 +1,7 @@
 #include "kernel/Constants.h"
 
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -45,4 +46,28 @@ TEST(Constants, ValuesAndTheMissingVersionQuery)
     EXPECT_FALSE(GetDllVersion("comctl32.dll", &info));
     EXPECT_EQ(info.cbSize, 1u); // untouched
     EXPECT_EQ(info.dwMajorVersion, 2u);
+}
+
+TEST(Constants, VersionQueryLoadsTheLibraryAndAsksItsEntryPoint)
+{
+    // The test library lies beside the test program.
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string strLibrary = (exe.parent_path() / "versioned_library.so").string();
+
+    DllVersionInfo info = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(GetDllVersion(strLibrary.c_str(), &info));
+    EXPECT_EQ(info.cbSize, 20u); // the library checks the size it is handed
+    EXPECT_EQ(info.dwMajorVersion, 6u);
+    EXPECT_EQ(info.dwMinorVersion, 10u);
+    EXPECT_EQ(info.dwBuildNumber, 3000u);
+    EXPECT_EQ(info.dwPlatformID, 2u);
+    // What the shell makes of it: major times 100 plus minor.
+    EXPECT_EQ(info.dwMajorVersion * 100 + info.dwMinorVersion, 610u);
+
+    // A library that loads but exports no version query: false, the record untouched.
+    DllVersionInfo other = {1, 2, 3, 4, 5};
+    EXPECT_FALSE(GetDllVersion("libc.so.6", &other));
+    EXPECT_EQ(other.cbSize, 1u);
+    EXPECT_EQ(other.dwMinorVersion, 3u);
+    EXPECT_EQ(other.dwPlatformID, 5u);
 }
