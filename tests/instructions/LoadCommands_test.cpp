@@ -874,3 +874,38 @@ TEST(ReservationCommands, CagesAndShelfPlacesOfATemporaryPlacementStation)
         job.RunAll({"RESERVE_KAGO_BY_SHIWAKE_CODE, CAGE, S1, R1, FALSE, 0, 0, 0, @k, @e"}));
     pStation->GetWorkList().clear();
 }
+
+// Re-packing the cartons a worker carries: identical ones are merged and cut into cases of the
+// new unit, appended after the other loads, and the whole list is stacked again from the floor.
+TEST(LoadChangeCommands, ConvertWorkStyleMergesIdenticalCartonsIntoTheNewUnitAndRestacks)
+{
+    SLoadJob job;
+    CGLBox* pBox = job.Add<CGLBox>("BX");
+    pBox->SetSize(0.4f, 0.3f, 0.2f);
+    job.worker.GetWorkList().push_back(pBox);
+    for (const auto& [pszName, nCount] : {std::pair{"C1", 3}, {"C2", 4}})
+    {
+        CGLBoxOfCarton* pCarton = job.Carton(pszName, "P", nCount);
+        pCarton->SetSize(0.3f, 0.2f, 0.1f);
+        pCarton->SetOuterPieces(5);
+        job.worker.GetWorkList().push_back(pCarton);
+    }
+    EXPECT_FALSE(job.RunAll({"CONVERT_WORK_STYLE, CASE"})) << "no such unit";
+    ASSERT_EQ(job.worker.GetWorkList().size(), 3u) << "a refused unit changes nothing";
+
+    ASSERT_TRUE(job.RunAll({"CONVERT_WORK_STYLE, OUTER"}));
+    const CElementList& works = job.worker.GetWorkList();
+    ASSERT_EQ(works.size(), 3u);
+    EXPECT_EQ(works[0], pBox);
+    std::string strCounts;
+    float fHeight = 0.0f;
+    for (CGLElement* p : works)
+    {
+        EXPECT_FLOAT_EQ(p->GetPositionZ(), fHeight) << p->m_strName;
+        fHeight += p->GetHeight();
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+            strCounts += std::to_string(pCarton->GetQuantity()) + " ";
+    }
+    EXPECT_EQ(strCounts, "5 2 ");
+    EXPECT_FLOAT_EQ(job.worker.GetCarriedStackHeight(), fHeight);
+}
