@@ -171,6 +171,11 @@ TEST(LocationCommands, FieldsOfTheLoadsOfACell)
     EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO, STOCKA1, 01-02-01, barcode, @v, 3"}));
     EXPECT_FALSE(job.RunAll({"SET_LOCATION_INFO, STOCKA1, 01-02-01, colour, red, 0"}));
     EXPECT_FALSE(job.RunAll({"SET_LOCATION_INFO, STOCKA1, 01-09-01, barcode, B, 0"}));
+    // The worker's walking resolution names the stock: it is the worker's target.
+    job.worker.SetTargetDevice(nullptr);
+    ASSERT_TRUE(job.RunAll({"GET_LOCATION_INFO, @none, A1-01-02-01, barcode, @v, 1"}));
+    EXPECT_EQ(job.worker.GetTargetDevice(), job.pStock);
+    EXPECT_EQ(job.worker.GetStatusText(CGLInstructionListMan::TEXT_TARGET_DEVICE), "STOCKA1");
 
     ASSERT_TRUE(job.RunAll({"CHECK_STOCK_ZAIKO, STOCKA1, 01-03-01, 0, @n, @b",
                             "CHECK_STOCK_ZAIKO, STOCKA1, 02-03-01, 0, @n2, @b2"}));

@@ -1477,7 +1477,9 @@ TEST(WorkerCommands, LeavingARectifyDeviceReplansTheStoredMove)
 TEST(WorkerCommands, AGeneralLineAboutADeviceUpstairsWaitsBehindTheClimb)
 {
     for (const char* pszLine : {"IS_THERE_WORK_LOCATION, CV_UP, 01-01-01, P, @none, 0",
-                                "CHECK_STOCK_EMPTY_PALLET, STOCK_UP, 01-01-01, @empty"})
+                                "CHECK_STOCK_EMPTY_PALLET, STOCK_UP, 01-01-01, @empty",
+                                "CHECK_STOCK_ZAIKO, STOCK_UP, 01-01-01, 0, @n, @exists",
+                                "CHECKOUT_LOCATION, STOCK_UP, 01-01-01, B1, D1"})
     {
         SCOPED_TRACE(pszLine);
         SEngine e;
