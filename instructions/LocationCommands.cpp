@@ -162,9 +162,7 @@ bool GetLoadField(CGLElement& load, const std::string& strField, std::string& st
 namespace
 {
 // The element named and the cell of a location text; fails the line when no element has the
-// name. These commands read and write a cell within the line, so they take the stock resolver
-// alone: the worker's walking resolution would set a walking target and, for a device on another
-// floor, put a stairway move before a line that fails and is dropped.
+// name. The lamp and cover commands take the stock resolver alone.
 struct SElementCell
 {
     CGLElement* pElement = nullptr;
@@ -179,6 +177,19 @@ SElementCell ResolveElementCell(CInstructionCommandTable& table, const CMessage&
     SElementCell cell;
     cell.pElement = FindByName(table.GetWorker(), strDevice);
     if (cell.pElement == nullptr)
+        FailCommand();
+    ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
+    return cell;
+}
+
+// The same through the worker's device resolution: the element becomes the worker's target,
+// and one on another floor first puts a stairway climb before the line.
+SElementCell ResolveElementCellOnFloor(CGLInstructionListMan& worker, const CMessage& line)
+{
+    SElementCell cell;
+    std::string strDevice, strLocation;
+    if (!worker.ResolveDeviceOnFloor(line, cell.pElement, strDevice, strLocation, 0) ||
+        cell.pElement == nullptr)
         FailCommand();
     ParseLocationNumbers(strLocation, cell.nBank, cell.nBay, cell.nLevel);
     return cell;
@@ -227,7 +238,7 @@ namespace
 void LocationInfo(CInstructionCommandTable& table, const std::string& strKeyword, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const SElementCell cell = ResolveElementCell(table, line);
+    const SElementCell cell = ResolveElementCellOnFloor(worker, line);
     const std::string strField = qtext::ToLower(LocationCommandsArg(worker, line, "Type"));
     const int nIndex = worker.GetArgInt(line, "Index");
     const bool bSet = strKeyword.starts_with("SET");
@@ -274,7 +285,7 @@ void CheckStockZaiko(CInstructionCommandTable& table, const std::string& /*strKe
                      CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const SStockCell cell = ResolveStockCell(table, line);
+    const SStockCell cell = ResolveStockCellOnFloor(worker, line);
     const int nCheckCount = worker.GetArgInt(line, "CheckCount");
     int nCount = 0;
     bool bExists = false;
@@ -367,7 +378,7 @@ void CheckoutLocation(CInstructionCommandTable& table, const std::string& /*strK
                       CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const SStockCell cell = ResolveStockCell(table, line);
+    const SStockCell cell = ResolveStockCellOnFloor(worker, line);
     cell.pStock->Checkout(cell.nBank, cell.nBay, cell.nLevel,
                           worker.GetStatusText(CGLInstructionListMan::TEXT_ORDER_ID),
                           LocationCommandsArg(worker, line, "BarCode"),

@@ -346,6 +346,10 @@ int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
             }
             catch (const CResult& result)
             {
+                // A device on another floor put a climb before the line, which waits behind it
+                // and runs again up there: that is no failure.
+                if (result.IsFailure() && m_pCurrentLine == nullptr && m_nStairwayInserted != 0)
+                    return 0;
                 if (result.IsFailure())
                 {
                     FailLine(true);

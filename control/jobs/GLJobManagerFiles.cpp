@@ -220,6 +220,7 @@ bool CGLJobManager::ReadJobDataFile(const std::string& strPath)
     m_pLabelHome = m_pLabelProduct = nullptr;
     if (result == EReadResult::readError)
     {
+        // The file is read whole before any record is made, so a read error queues nothing.
         TraceText(qtext::Format("%s file read error occurred.", strPath.c_str()), 1, 7);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "control/BatchFileReader.h"
+#include "control/batch/GLBatchDevice.h"
 #include "control/jobs/GLPickingHojyuuJM.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLInputSection.h"
@@ -16,8 +17,11 @@
 #include "tests/instructions/InstructionJob.h"
 #include "workers/ParametersOfILM.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -813,4 +817,95 @@ TEST(ReservationCommands, APlaceholderTakesTheRequestedOrTheChildSize)
         EXPECT_FLOAT_EQ(pDummy->GetColor1R(), 0.8f) << c.pszFlag;
         EXPECT_FLOAT_EQ(pDummy->GetColor1G(), 0.0f) << c.pszFlag;
     }
+}
+
+// The track-end check takes the first carton of the held load and the heads of the two lists,
+// and needs one; a batch device reports its start-stop flag and how often a window closed.
+TEST(PalletCaseCommands, TrackEndOfTheCartonInHandAndTheStartStopOfABatchDevice)
+{
+    SLoadJob job;
+    EXPECT_FALSE(job.RunAll({"CHECK_ONE_TRACK_END_PRODUCT, st"})) << "nothing carried";
+    job.Hold(job.Add<CGLBox>("BX"));
+    EXPECT_FALSE(job.RunAll({"CHECK_ONE_TRACK_END_PRODUCT, st"})) << "a box is no carton";
+    SLoadJob::Put(job.worker, job.Carton("C1", "P", 1), 2);
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, st, x", "CHECK_ONE_TRACK_END_PRODUCT, st"}));
+    EXPECT_EQ(job.Var("st"), "FALSE") << "written under the text as the line spells it";
+
+    job.Add<CGLBatchDevice>("BD");
+    ASSERT_TRUE(
+        job.RunAll({"SET_START_STOP_FLAG, BD, TRUE", "GET_START_STOP_INFO, BD, @on, @n",
+                    "SET_START_STOP_FLAG, BD, FALSE", "GET_START_STOP_INFO, BD, @off, @m"}));
+    EXPECT_EQ(job.Var("@on") + job.Var("@n") + "/" + job.Var("@off") + job.Var("@m"),
+              "TRUE0/FALSE1");
+    job.Add<CGLConveyer>("CV");
+    EXPECT_FALSE(job.RunAll({"GET_START_STOP_INFO, CV, @on, @n"})) << "not a batch device";
+    job.worker.GetWorkList2().clear();
+}
+
+// A station's sorting table gives the destination of a sorting code; the cage for it is the
+// first load there bound for that destination, and reserving takes room on that cage.
+TEST(ReservationCommands, CagesAndShelfPlacesOfATemporaryPlacementStation)
+{
+    SLoadJob job;
+    const std::filesystem::path table =
+        std::filesystem::temp_directory_path() / ("karioki_" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(table, std::ios::binary) << "S1,D1\r\nS2,D2\r\n";
+    auto* pStation = job.Add<CGLKarioki>("KA");
+    pStation->GetDataFileName("", table.string());
+    std::filesystem::remove(table);
+    auto* pCage = job.AddLoad<CGLPallet>("CAGE", "KAGO1");
+    pCage->SetDestination("D1");
+    SLoadJob::Put(*pStation, pCage);
+
+    ASSERT_TRUE(job.RunAll({"GET_DESTINATION_BY_SHIWAKE_CODE, KA, S1, @d, @e",
+                            "RESERVE_KAGO_BY_SHIWAKE_CODE, KA, S1, R1, FALSE, 0, 0, 0, @k, @ke",
+                            "SET_VALUE, @k2, OLD",
+                            "RESERVE_KAGO_BY_SHIWAKE_CODE, KA, S2, R2, FALSE, 0, 0, 0, @k2, @ke2",
+                            "GET_DESTINATION_BY_SHIWAKE_CODE, KA, S9, @d9, @e9"}));
+    EXPECT_EQ(job.Var("@d") + job.Var("@e"), "D1TRUE");
+    EXPECT_EQ(job.Var("@k") + job.Var("@ke"), "KAGO1TRUE");
+    ASSERT_EQ(pCage->GetWorkList().size(), 1u);
+    EXPECT_TRUE(pCage->GetWorkList().front()->IsDummy());
+    EXPECT_EQ(pCage->GetWorkList().front()->GetBarCode(), "R1");
+    EXPECT_EQ(job.Var("@k2") + job.Var("@ke2"), "OLDFALSE") << "no cage bound for D2";
+    EXPECT_EQ(job.Var("@d9") + job.Var("@e9"), "FALSE");
+    EXPECT_FALSE(job.RunAll({"RESERVE_SPACE, CAGE, FALSE, 0, 0, 0, @r"})) << "not a station";
+    EXPECT_FALSE(
+        job.RunAll({"RESERVE_KAGO_BY_SHIWAKE_CODE, CAGE, S1, R1, FALSE, 0, 0, 0, @k, @e"}));
+    pStation->GetWorkList().clear();
+}
+
+// Re-packing the cartons a worker carries: identical ones are merged and cut into cases of the
+// new unit, appended after the other loads, and the whole list is stacked again from the floor.
+TEST(LoadChangeCommands, ConvertWorkStyleMergesIdenticalCartonsIntoTheNewUnitAndRestacks)
+{
+    SLoadJob job;
+    CGLBox* pBox = job.Add<CGLBox>("BX");
+    pBox->SetSize(0.4f, 0.3f, 0.2f);
+    job.worker.GetWorkList().push_back(pBox);
+    for (const auto& [pszName, nCount] : {std::pair{"C1", 3}, {"C2", 4}})
+    {
+        CGLBoxOfCarton* pCarton = job.Carton(pszName, "P", nCount);
+        pCarton->SetSize(0.3f, 0.2f, 0.1f);
+        pCarton->SetOuterPieces(5);
+        job.worker.GetWorkList().push_back(pCarton);
+    }
+    EXPECT_FALSE(job.RunAll({"CONVERT_WORK_STYLE, CASE"})) << "no such unit";
+    ASSERT_EQ(job.worker.GetWorkList().size(), 3u) << "a refused unit changes nothing";
+
+    ASSERT_TRUE(job.RunAll({"CONVERT_WORK_STYLE, OUTER"}));
+    const CElementList& works = job.worker.GetWorkList();
+    ASSERT_EQ(works.size(), 3u);
+    EXPECT_EQ(works[0], pBox);
+    std::string strCounts;
+    float fHeight = 0.0f;
+    for (CGLElement* p : works)
+    {
+        EXPECT_FLOAT_EQ(p->GetPositionZ(), fHeight) << p->m_strName;
+        fHeight += p->GetHeight();
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+            strCounts += std::to_string(pCarton->GetQuantity()) + " ";
+    }
+    EXPECT_EQ(strCounts, "5 2 ");
+    EXPECT_FLOAT_EQ(job.worker.GetCarriedStackHeight(), fHeight);
 }

@@ -2,9 +2,12 @@
 #include "control/jobs/GLShippingMgr.h"
 #include "data/DataRecords.h"
 #include "data/JobRecords.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/loads/Box.h"
+#include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Pallet.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
@@ -168,6 +171,11 @@ TEST(LocationCommands, FieldsOfTheLoadsOfACell)
     EXPECT_FALSE(job.RunAll({"GET_LOCATION_INFO, STOCKA1, 01-02-01, barcode, @v, 3"}));
     EXPECT_FALSE(job.RunAll({"SET_LOCATION_INFO, STOCKA1, 01-02-01, colour, red, 0"}));
     EXPECT_FALSE(job.RunAll({"SET_LOCATION_INFO, STOCKA1, 01-09-01, barcode, B, 0"}));
+    // The worker's walking resolution names the stock: it is the worker's target.
+    job.worker.SetTargetDevice(nullptr);
+    ASSERT_TRUE(job.RunAll({"GET_LOCATION_INFO, @none, A1-01-02-01, barcode, @v, 1"}));
+    EXPECT_EQ(job.worker.GetTargetDevice(), job.pStock);
+    EXPECT_EQ(job.worker.GetStatusText(CGLInstructionListMan::TEXT_TARGET_DEVICE), "STOCKA1");
 
     ASSERT_TRUE(job.RunAll({"CHECK_STOCK_ZAIKO, STOCKA1, 01-03-01, 0, @n, @b",
                             "CHECK_STOCK_ZAIKO, STOCKA1, 02-03-01, 0, @n2, @b2"}));
@@ -621,4 +629,54 @@ TEST(LocationCommands, IndexZeroReadsTheFirstLoadAndBerthByRouteIsRefused)
               qtext::Format(LoadResourceString(388).c_str(), "QUERY_BERTH_BY_ROOT"));
     EXPECT_TRUE(job.messages.Contains(
         qtext::Format(LoadResourceString(615).c_str(), "QUERY_BERTH_BY_ROOT")));
+}
+
+// The pieces of a cell and its empty pallet are asked through the worker's walking resolution:
+// the stock becomes the worker's target. Any other device holds no pieces of a cell, and only a
+// stock has pallet cells.
+TEST(LocationCommands, PiecesAndEmptyPalletsOfACellThroughTheWalkingResolution)
+{
+    using W = CGLInstructionListMan;
+    SLocationJob job;
+    const auto store = [&](CGLElement* p, int nBay)
+    {
+        p->SetDocument(&job.doc);
+        job.doc.AddElement(p, true);
+        int bMerged = 0;
+        EXPECT_EQ(job.pRack->AddBoxToCell(p, nBay, 1, &bMerged), 1);
+    };
+    auto* pCarton = new CGLBoxOfCarton;
+    pCarton->m_strName = "CT";
+    pCarton->SetProductCode("P");
+    pCarton->SetQuantity(4);
+    store(pCarton, 2);
+    auto* pPallet = new CGLPallet;
+    pPallet->m_strName = "PL";
+    store(pPallet, 3);
+    auto* pConveyor = new CGLConveyer;
+    pConveyor->m_strName = "CV";
+    pConveyor->SetDocument(&job.doc);
+    job.doc.AddElement(pConveyor, true);
+
+    for (const auto& [pszLine, bExpected] :
+         {std::pair{"IS_THERE_WORK_LOCATION, STOCKA1, 01-02-01, P, @none, 4", true},
+          {"IS_THERE_WORK_LOCATION, STOCKA1, 01-02-01, P, @none, 5", false},
+          {"IS_THERE_WORK_LOCATION, @none, A1-01-02-01, P, @none, 1", true},
+          {"IS_THERE_WORK_LOCATION, CV, 01-02-01, P, @none, 1", false}})
+    {
+        job.worker.SetConditionResult(!bExpected);
+        ASSERT_TRUE(job.RunAll({pszLine})) << pszLine;
+        EXPECT_EQ(job.worker.GetConditionResult(), bExpected) << pszLine;
+    }
+    EXPECT_EQ(job.worker.GetTargetDevice(), pConveyor);
+    EXPECT_EQ(job.worker.GetWorkState(), W::STATE_GO_TO_TARGET);
+
+    ASSERT_TRUE(job.RunAll({"CHECK_STOCK_EMPTY_PALLET, STOCKA1, 01-03-01, @pal",
+                            "CHECK_STOCK_EMPTY_PALLET, STOCKA1, 01-02-01, @box",
+                            "CHECK_STOCK_EMPTY_PALLET, STOCKA1, 02-03-01, @nobank"}));
+    EXPECT_EQ(job.Var("@pal") + job.Var("@box") + job.Var("@nobank"), "TRUEFALSEFALSE");
+    EXPECT_EQ(job.worker.GetTargetDevice(), job.pStock);
+    EXPECT_FALSE(job.RunAll({"CHECK_STOCK_EMPTY_PALLET, CV, 01-03-01, @pal"})) << "not a stock";
+    EXPECT_FALSE(job.RunAll({"CHECK_STOCK_EMPTY_PALLET, @none, @none, @pal"})) << "no target";
+    EXPECT_FALSE(job.RunAll({"IS_THERE_WORK_LOCATION, NOBODY, 01-02-01, P, @none, 0"}));
 }

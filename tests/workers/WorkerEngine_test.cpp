@@ -6,6 +6,7 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLFlowRack.h"
+#include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "instructions/CommandSignatures.h"
@@ -1536,4 +1537,40 @@ TEST(WorkerCommands, LeavingARectifyDeviceReplansTheStoredMove)
     }
     CGLInstructionListMan idle;
     EXPECT_FALSE(idle.RestartStoredMove()) << "nothing stored";
+}
+
+// A general line that asks about a device on another floor sends the worker up the stairway
+// first: the line waits behind the climb and is asked again on that floor, with no error and
+// without stopping the run. The lines after it wait too.
+TEST(WorkerCommands, AGeneralLineAboutADeviceUpstairsWaitsBehindTheClimb)
+{
+    for (const char* pszLine : {"IS_THERE_WORK_LOCATION, CV_UP, 01-01-01, P, @none, 0",
+                                "CHECK_STOCK_EMPTY_PALLET, STOCK_UP, 01-01-01, @empty",
+                                "CHECK_STOCK_ZAIKO, STOCK_UP, 01-01-01, 0, @n, @exists",
+                                "CHECKOUT_LOCATION, STOCK_UP, 01-01-01, B1, D1"})
+    {
+        SCOPED_TRACE(pszLine);
+        SEngine e;
+        e.TwoFloorsWithStairs();
+        e.Conveyor("CV_UP", 6.0f, 0.0f, 1);
+        auto* pStock = new CGLStock(6.0f, 0.0f, 2.0f, "STOCK_UP", 900, &e.doc);
+        e.doc.AddElement(pStock, true);
+        pStock->SetFloorField(1);
+        e.Queue({"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2", pszLine, "SET_VALUE, @after, 1"});
+        ASSERT_NO_THROW(e.Step());
+        EXPECT_EQ(CountText(e.messages, "615"), 0u);
+        EXPECT_FALSE(e.doc.IsRunFinished());
+        ASSERT_EQ(e.pWorker->GetPendingLines().size(), 3u);
+        auto it = e.pWorker->GetPendingLines().begin();
+        EXPECT_EQ((*it)->GetCommand(), "GOTO_FLOOR_THROUGH_STAIRWAY");
+        EXPECT_EQ((*++it)->GetCommand(),
+                  std::string(pszLine).substr(0, std::string(pszLine).find(',')));
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@after"), "");
+        // Up the stairway; on the upper floor the line runs and the one after it too.
+        for (int i = 0; i < 400 && e.pWorker->GetVariables().GetString("@after").empty(); ++i)
+            ASSERT_NO_THROW(e.Step());
+        EXPECT_EQ(e.pWorker->GetFloorField(), 1);
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@after"), "1");
+        EXPECT_EQ(CountText(e.messages, "615"), 0u);
+    }
 }
