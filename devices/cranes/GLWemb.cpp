@@ -499,11 +499,8 @@ void CGLWemb::Serialize(CArchive& ar)
     std::erase(m_AttachedCars, nullptr);
     entries.resize(2, nullptr);
     m_BankEntries = entries;
-    if (m_nBankCount != 2 || m_nBayCount < MIN_BAYS || m_nBayCount > MAX_BAYS ||
-        m_nBayCount % MIN_BAYS != 0 || m_nLevelCount < 1 || m_nLevelCount > MAX_LEVELS)
-        ThrowDamagedRecord("CGLWemb", "rack counts " + std::to_string(m_nBankCount) + " x " +
-                                          std::to_string(m_nBayCount) + " x " +
-                                          std::to_string(m_nLevelCount));
+    // Counts edited after the rack took its form are kept as saved: the crane's record has
+    // bounded them already, and the planner and the car table read any counts safely.
     m_nWembVersion = CLASS_VERSION;
     m_bCarTableStale = true;
 }

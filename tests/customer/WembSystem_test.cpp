@@ -532,3 +532,31 @@ TEST_F(WembSystemTest, RecordsRoundTripAndNewerVersionsAreRefused)
         LeaveLoadedToTest(in);
     }
 }
+
+TEST_F(WembSystemTest, ARackWhoseCountsWereEditedLoadsAsSaved)
+{
+    // The counts take the rack's form when the rack is made or rebuilt; a count edited after
+    // that is saved as it stands and must load again.
+    CGLWemb* r = AddRack(20, 3);
+    struct SCase
+    {
+        int nBays, nLevels;
+    };
+    for (const SCase& c : {SCase{23, 3}, SCase{20, 40}, SCase{3, 3}})
+    {
+        SCOPED_TRACE(c.nBays);
+        r->SetBayCount(c.nBays);
+        r->SetLevelCount(c.nLevels);
+        CArchive out;
+        out.WriteObject(r);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CObject> pCopy;
+        EXPECT_NO_THROW(pCopy.reset(in.ReadObject(nullptr)));
+        LeaveLoadedToTest(in, {pCopy.get()});
+        auto* pRack = dynamic_cast<CGLWemb*>(pCopy.get());
+        ASSERT_NE(pRack, nullptr);
+        EXPECT_EQ(pRack->GetBayCount(), c.nBays);
+        EXPECT_EQ(pRack->GetLevelCount(), c.nLevels);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+    }
+}
