@@ -130,40 +130,6 @@ float CGLCar::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
     return CGLCar::PeekFreeRoom(pFrom);
 }
 
-namespace
-{
-constexpr double kCarDegToRad = 3.14159265358979323846 / 180.0;
-
-// A point on top of the car's body, fAlong ahead of its middle, in the world: from the car's
-// place as its track puts it and its heading there (on a curve, the arc's at the car).
-void PutCarPoint(CGLCar* pCar, float fAlong, float* pX, float* pZ, float* pY)
-{
-    float x = 0.0f, z = 0.0f, y = 0.0f;
-    pCar->GetPlacedPosition(&x, &z, &y);
-    CGLCarTrackBase* pTrack = pCar->GetTrack();
-    // The heading turns loads into the world a quarter turn short of the car's own direction.
-    const double dYaw =
-        (pTrack != nullptr ? pTrack->GetCarHeading(pCar) + 90.0 : pCar->m_fRotationZ) *
-        kCarDegToRad;
-    if (pX)
-        *pX = x + static_cast<float>(fAlong * std::cos(dYaw));
-    if (pZ)
-        *pZ = z + pCar->m_fHeight;
-    if (pY)
-        *pY = y - static_cast<float>(fAlong * std::sin(dYaw));
-}
-} // namespace
-
-void CGLCar::GetBoxMin(float* pX, float* pZ, float* pY)
-{
-    PutCarPoint(this, -m_fLength / 2.0f, pX, pZ, pY);
-}
-
-void CGLCar::GetBoxMax(float* pX, float* pZ, float* pY)
-{
-    PutCarPoint(this, m_fLength / 2.0f, pX, pZ, pY);
-}
-
 CGLCarTrackBase* CGLCar::GetTrack() const
 {
     return AsCarTrack(m_pParentDevice);

@@ -66,10 +66,6 @@ public:
     int IsOccupied() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     int GetWorkCount() const override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     int CanAcceptTransfer() override { return 1; }
-    // The car's input point (its rear) and output point (its front), on top of its body, in the
-    // world; computed where they are asked for, so drawing reads the car only.
-    void GetBoxMin(float* pX, float* pZ, float* pY) override;
-    void GetBoxMax(float* pX, float* pZ, float* pY) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     int ReadDataFile(int nCount, const std::vector<std::string>& names) override;

@@ -624,48 +624,6 @@ TEST(Car, OnAMovedAndTurnedTrackLoadsRideBetweenTheStationsWorldPointsAndTheCar)
     model.Step();
     EXPECT_EQ(pOut->GetHeldObject1(), pLoad);
 }
-// Other elements find the car's input point at its rear and its output point at its front, on
-// top of its body, in the world: on a moved and turned straight track and on a curve, where the
-// car faces along the arc at its place.
-TEST(Car, ItsInputAndOutputPointsAreItsRearAndFrontInTheWorld)
-{
-    CCarModel model;
-    CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
-    pTrack->SetLocalX(5.0f);
-    pTrack->m_fPositionZ = 0.3f;
-    pTrack->m_fPositionY = 4.0f;
-    pTrack->m_fRotationZ = 90.0f;
-    C* pStraight = model.AddCar("S", pTrack, 3.0f);
-    // A right quarter curve of radius 2 about (0, 2), the car half way round.
-    auto* pCurve = model.Add(new CGLRightCurveCarTrackBase(0.0f, 0.0f, 0.0f, "R", 0, &model.m_doc));
-    pCurve->SetRadius(2.0f);
-    pCurve->SetAngle(90.0f);
-    C* pCurved = model.AddCar("C", pCurve, static_cast<float>(std::acos(-1.0) / 2.0));
-    const double r = std::sqrt(0.5);
-    struct
-    {
-        C* pCar;
-        double aRear[3], aFront[3]; // X, height, Y
-    } const aCases[] = {
-        // r = 90 degrees: world X = 5 + Y, world Y = 4 - X.
-        {pStraight, {5.0, 0.6, 4.0 - 2.4}, {5.0, 0.6, 4.0 - 3.6}},
-        {pCurved,
-         {2.0 * r - 0.6 * r, 0.3, 2.0 - 2.0 * r - 0.6 * r},
-         {2.0 * r + 0.6 * r, 0.3, 2.0 - 2.0 * r + 0.6 * r}},
-    };
-    for (const auto& c : aCases)
-    {
-        SCOPED_TRACE(c.pCar->m_strName);
-        float a[3] = {0.0f, 0.0f, 0.0f};
-        c.pCar->GetBoxMin(&a[0], &a[1], &a[2]);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(a[i], c.aRear[i] + (i == 1 ? c.pCar->m_fPositionZ : 0.0f), 1e-4) << i;
-        c.pCar->GetBoxMax(&a[0], &a[1], &a[2]);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(a[i], c.aFront[i] + (i == 1 ? c.pCar->m_fPositionZ : 0.0f), 1e-4) << i;
-    }
-}
-
 TEST(Car, OnACurvedTrackTheLoadLeavesTheCarFromItsPlaceOnTheArc)
 {
     // A right quarter curve of radius 2 about (0, 2); the car stops before a station a quarter
