@@ -868,8 +868,16 @@ int CGLKarioki::ReserveSpotsForProduct(CGLElement* pLoad, int bUseSize, int /*bN
         }
     }
     else if (CGLBoxOfCarton* pCarton = AsCarton(pLoad))
-        // A carton's pieces take spots of the piece size, as when its contents are reserved.
-        AddCartonSpots(*this, pCarton, bUseSize, boxes);
+    {
+        // Each piece of a carton gets a spot of the carton's own size, as the product's
+        // cartons on a pallet of loose goods do.
+        const int nPieces = pCarton->GetPieceCount();
+        for (int i = 0; i < nPieces; ++i)
+            boxes.push_back(
+                bUseSize != 0
+                    ? NewDummy(pLoad->GetLength(), pLoad->GetWidth(), pLoad->GetHeight(), 0, 0, 0)
+                    : NewDummy(m_fChildLength, m_fChildWidth, m_fChildHeight, 0, 0, 0));
+    }
     return PlaceAllOrNone(boxes);
 }
 

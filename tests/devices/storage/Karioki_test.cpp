@@ -432,6 +432,47 @@ TEST_F(KariokiTest, ReservationsBySizeByLimitAndAllOrNone)
     EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), 4);
 }
 
+// Spots for a product's pieces: the product's first carton on a pallet of loose goods gets n
+// spots, a carton one per piece, each of the carton's own size with the load's size on, and any
+// other load none at all.
+TEST_F(KariokiTest, SpotsForAProductsPiecesTakeTheCartonsOwnSize)
+{
+    const auto Sized = [&](const char* pszCode, int nPieces, const char* pszProduct)
+    {
+        CGLBoxOfCarton* p = Carton(pszCode, nPieces);
+        p->SetProductCode(pszProduct);
+        p->SetSize(0.5f, 0.3f, 0.25f);
+        return p;
+    };
+    auto* pLoose = new CGLPalletOfBara(0, 0, 0, "PB_L", 0, &m_doc, nullptr);
+    m_doc.AddElement(pLoose, true);
+    ASSERT_NE(pLoose->AddBox(Sized("OTHER", 4, "P2")), 0);
+    ASSERT_NE(pLoose->AddBox(Sized("MINE", 4, "P1")), 0);
+    struct
+    {
+        CGLElement* pLoad;
+        int n;
+        int bUseSize;
+        int nSpots;
+        float fLength; // of every spot
+    } const aCases[] = {
+        {pLoose, 2, 1, 2, 0.5f},               // the P1 carton's size, n spots
+        {pLoose, 0, 1, 0, 0.0f},               // none asked: nothing reserved, and that is done
+        {Sized("C3", 3, "P1"), 0, 1, 3, 0.5f}, // one per piece, the carton's size
+        {Sized("C2", 2, "P1"), 0, 0, 2, 0.4f}, // the station's child size
+        {Box("B"), 5, 1, 0, 0.0f},             // any other load: nothing
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nSpots);
+        m_pStation->RemoveAllLoads();
+        EXPECT_EQ(m_pStation->ReserveSpotsForProduct(c.pLoad, c.bUseSize, 0, "P1", c.n), 1);
+        EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), c.nSpots);
+        for (CGLElement* p : m_pStation->GetWorkList())
+            EXPECT_FLOAT_EQ(p->GetLength(), c.fLength);
+    }
+}
+
 // A spare box released by a trial keeps no trial mark: the next reservation really reserves.
 TEST_F(KariokiTest, AReusedSpareDummyReservesForReal)
 {
