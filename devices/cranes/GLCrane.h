@@ -121,7 +121,9 @@ public:
     bool SearchByLevelBayBank(const int* pLo, const int* pHi, int* pOut, int nWant) const;
     bool SearchByBankBayLevel(const int* pLo, const int* pHi, int* pOut, int nWant) const;
     bool SearchByBayLevelBank(const int* pLo, const int* pHi, int* pOut, int nWant) const;
-    bool SearchRandomCell(const int* pLo, const int* pHi, int* pOut, int nWant) const;
+    // Rule 4; a crane whose rule 4 runs its banks in an order of its own overrides it, for every
+    // search that draws a cell.
+    virtual bool SearchRandomCell(const int* pLo, const int* pHi, int* pOut, int nWant);
     bool SearchNearestCell(const int* pLo, const int* pHi, int* pOut, int nWant);
 
     // ---- Pallets in the rack ----

@@ -312,7 +312,7 @@ CRANE_SEARCH(SearchByBankBayLevel, BANK, BAY, LEVEL)
 CRANE_SEARCH(SearchByBayLevelBank, BAY, LEVEL, BANK)
 #undef CRANE_SEARCH
 
-bool CGLCrane::SearchRandomCell(const int* pLo, const int* pHi, int* pOut, int nWant) const
+bool CGLCrane::SearchRandomCell(const int* pLo, const int* pHi, int* pOut, int nWant)
 {
     int nMatches = 0, b = 0, y = 0, l = 0;
     WalkCells(pLo, pHi, BANK, LEVEL, BAY,

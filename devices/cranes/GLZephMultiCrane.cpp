@@ -388,7 +388,7 @@ int CGLZephMultiCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
             TestDeepCell(*pBank, *pBay, *pLevel, &out[0], &out[1], &out[2], 0))
             bFound = true;
         else
-            bFound = SearchRandomCellZ(lo, hi, out, 0);
+            bFound = SearchRandomCell(lo, hi, out, 0);
     }
     else if (!m_bDoubleRack || nRule > 3)
         return CGLCrane::FindFreeCell(pBank, pBay, pLevel);
@@ -418,7 +418,7 @@ int CGLZephMultiCrane::FindFreeCell(int* pBank, int* pBay, int* pLevel)
     return 1;
 }
 
-bool CGLZephMultiCrane::SearchRandomCellZ(const int* pLo, const int* pHi, int* pOut, int nWant)
+bool CGLZephMultiCrane::SearchRandomCell(const int* pLo, const int* pHi, int* pOut, int nWant)
 {
     // The upper two banks first (the deep ones of a double-deep rack), then the others. A
     // given bank stays the only one searched.

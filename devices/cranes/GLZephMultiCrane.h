@@ -75,7 +75,9 @@ public:
     // ---- Storing search: a given cell alone, a one-shot escape pass, deep banks first ----
     int FindFreeCell(int* pBank, int* pBay, int* pLevel) override;
     bool SearchDeepFirst(int nRule, const int* pLo, const int* pHi, int* pOut, bool bEscapePass);
-    bool SearchRandomCellZ(const int* pLo, const int* pHi, int* pOut, int nWant);
+    // Rule 4: the deep banks first, then the front ones, then the one-shot escape pass; also the
+    // draw of the two-carriage crane's retrieval search.
+    bool SearchRandomCell(const int* pLo, const int* pHi, int* pOut, int nWant) override;
     bool SearchRandomEscapeCell(int nBankLo, int nBankHi, const int* pLo, const int* pHi, int* pOut,
                                 int nWant);
     bool ValidateRackLocation(CGLElement* pPallet) override;

@@ -658,6 +658,21 @@ TEST_F(ZephCraneTest, EscapeCellsAreTakenByOneSearchOnly)
     EXPECT_LE(b, 2);
 }
 
+// The random rule is the crane's own for every draw: the retrieval search, which always draws,
+// takes a pallet of the deep banks while they hold one.
+TEST_F(ZephCraneTest, TheRetrievalDrawTakesTheDeepBanksFirst)
+{
+    Pallet(1, 2, 1, "P_FRONT_1");
+    Pallet(2, 3, 2, "P_FRONT_2");
+    Pallet(3, 4, 1, "P_DEEP");
+    for (int i = 0; i < 20; ++i)
+    {
+        int b = 0, y = 0, l = 0;
+        ASSERT_TRUE(m_pCrane->FindPalletCell(&b, &y, &l));
+        EXPECT_EQ(std::tie(b, y, l), std::make_tuple(3, 4, 1));
+    }
+}
+
 // A pallet placed while a job runs may go into an escape cell; a blocked or taken cell refuses
 // it when it may not be moved elsewhere.
 TEST_F(ZephCraneTest, APlacedPalletMayEnterAnEscapeCellWhileAJobRuns)
