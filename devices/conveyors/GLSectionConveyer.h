@@ -133,6 +133,15 @@ public:
     // not have.
     int GetPosition(int nKind, float* pX, float* pZ, float* pY) override;
     int GetInletEnd(int nKind, float* pX, float* pZ, float* pY) override;
+    // The input of a kind as links ask it (the counterpart of GetPosition): GetInletEnd.
+    int GetEndPosition(int nKind, float* pX, float* pZ, float* pY) override;
+    // The input and output points, where loads enter and leave: the main inlet's and the main
+    // exit's ends; the three output-point getters answer the main exit's coordinates.
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    float GetPlacedPositionX() override;
+    float GetPlacedPositionZ() override;
+    float GetPlacedPositionY() override;
     // The output point toward a neighbour: the branch exit's (kind 1) for the branch-next
     // element, kind 2 for the second branch-next, else the main exit's.
     void GetEndFacing(CGLElement* pToward, float* pX, float* pZ, float* pY) override;
@@ -234,6 +243,8 @@ protected:
     void DrawSpurFrames(float fLength) const;
     bool HasArm(int nForm, int nEnd) const;
     void SectionPointToWorld(float x, float z, float* pX, float* pZ, float* pY) const;
+    // The world point of an end (none for another end), the kind asked last left as it is.
+    bool EndPointToWorld(int nEnd, float* pX, float* pZ, float* pY) const;
     void ExchangeProfileKeys(const std::string& strSection, const std::string& strFile,
                              bool bWrite);
     // The type-default keys before and after the section's own ones.

@@ -210,11 +210,56 @@ int CGLSectionConveyer::GetInletEnd(int nKind, float* pX, float* pZ, float* pY)
 {
     if (nKind >= 0 && nKind <= 2)
         m_nLastPointKind = nKind; // kept as for the output points
+    return EndPointToWorld(GetInputEnd(nKind), pX, pZ, pY) ? 1 : 0;
+}
+
+int CGLSectionConveyer::GetEndPosition(int nKind, float* pX, float* pZ, float* pY)
+{
+    return GetInletEnd(nKind, pX, pZ, pY);
+}
+
+bool CGLSectionConveyer::EndPointToWorld(int nEnd, float* pX, float* pZ, float* pY) const
+{
     float x = 0.0f, z = 0.0f, fTurn = 0.0f;
-    if (!GetEndFrame(GetInputEnd(nKind), x, z, fTurn))
-        return 0;
+    if (!GetEndFrame(nEnd, x, z, fTurn))
+        return false;
     SectionPointToWorld(x, z, pX, pZ, pY);
-    return 1;
+    return true;
+}
+
+// Robots, the job managers' nearest rules and the line builder ask where loads enter and
+// leave: the section's ends, not its centre.
+void CGLSectionConveyer::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    if (!EndPointToWorld(GetInputEnd(0), pX, pZ, pY))
+        CGLElement::GetBoxMin(pX, pZ, pY);
+}
+
+void CGLSectionConveyer::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    if (!EndPointToWorld(GetOutputEnd(0), pX, pZ, pY))
+        CGLElement::GetBoxMax(pX, pZ, pY);
+}
+
+float CGLSectionConveyer::GetPlacedPositionX()
+{
+    float x = 0.0f, h = 0.0f, y = 0.0f;
+    GetBoxMax(&x, &h, &y);
+    return x;
+}
+
+float CGLSectionConveyer::GetPlacedPositionZ()
+{
+    float x = 0.0f, h = 0.0f, y = 0.0f;
+    GetBoxMax(&x, &h, &y);
+    return h;
+}
+
+float CGLSectionConveyer::GetPlacedPositionY()
+{
+    float x = 0.0f, h = 0.0f, y = 0.0f;
+    GetBoxMax(&x, &h, &y);
+    return y;
 }
 
 // ---- Drawing ----

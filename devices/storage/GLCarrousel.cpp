@@ -342,8 +342,6 @@ void CGLCarrousel::ClearStrataObjects()
     m_Motions.clear();
     m_InArrows.clear();
     m_OutArrows.clear();
-    m_InPoints.clear();
-    m_OutPoints.clear();
 }
 
 void CGLCarrousel::AddStratumObjects(int nStratum)
@@ -375,7 +373,6 @@ void CGLCarrousel::AddStratumObjects(int nStratum)
                 m_pDocument->AddElement(pArrow);
         }
         (bOut ? m_OutArrows : m_InArrows).push_back(pArrow);
-        (bOut ? m_OutPoints : m_InPoints).push_back(-1.0f);
         PlaceArrow(pArrow);
     }
 }
@@ -402,8 +399,6 @@ void CGLCarrousel::ResizeStrata()
         m_Motions.pop_back();
         m_InArrows.pop_back();
         m_OutArrows.pop_back();
-        m_InPoints.pop_back();
-        m_OutPoints.pop_back();
     }
 }
 
@@ -434,29 +429,20 @@ void CGLCarrousel::Revalidate()
 
 void CGLCarrousel::PlaceArrow(CGLElement* pArrow)
 {
-    if (pArrow == nullptr)
+    if (pArrow == nullptr || !m_bAutoArrow)
         return;
-    for (int bOut = 0; bOut < 2; ++bOut)
-    {
-        const auto& arrows = bOut ? m_OutArrows : m_InArrows;
-        auto& points = bOut ? m_OutPoints : m_InPoints;
-        for (std::size_t i = 0; i < arrows.size() && i < points.size(); ++i)
-            if (arrows[i] == pArrow)
-            {
-                float u = 0.0f, e = 0.0f;
-                ProjectOntoTrack(pArrow->GetLocalX(), pArrow->GetLocalY(), &u, &e);
-                points[i] = u;
-                if (m_bAutoArrow)
-                    pArrow->SetLocalRotationZ(e * 180.0f / kPi);
-                return;
-            }
-    }
+    for (const auto* pList : {&m_InArrows, &m_OutArrows})
+        if (std::find(pList->begin(), pList->end(), pArrow) != pList->end())
+        {
+            float u = 0.0f, e = 0.0f;
+            ProjectOntoTrack(pArrow->GetLocalX(), pArrow->GetLocalY(), &u, &e);
+            pArrow->SetLocalRotationZ(e * 180.0f / kPi);
+            return;
+        }
 }
 
 void CGLCarrousel::UpdatePoints()
 {
-    m_InPoints.assign(m_InArrows.size(), -1.0f);
-    m_OutPoints.assign(m_OutArrows.size(), -1.0f);
     for (auto* pList : {&m_InArrows, &m_OutArrows})
         for (CGLEditLocationArrow* p : *pList)
             PlaceArrow(p);
@@ -478,18 +464,26 @@ CGLEditLocationArrow* CGLCarrousel::GetOutArrow(int t) const
                                                                        : nullptr;
 }
 
+// Worked out from where the arrow stands whenever it is asked, so that the point follows its
+// arrow whatever moved it: a drag, an undo, a model read or an arrow given back to its stratum.
+float CGLCarrousel::GetTrackPositionOf(const CGLEditLocationArrow* pArrow) const
+{
+    if (pArrow == nullptr)
+        return -1.0f;
+    auto* p = const_cast<CGLEditLocationArrow*>(pArrow);
+    float u = 0.0f;
+    ProjectOntoTrack(p->GetLocalX(), p->GetLocalY(), &u, nullptr);
+    return u;
+}
+
 float CGLCarrousel::GetInPoint(int t) const
 {
-    return t >= 1 && static_cast<std::size_t>(t) <= m_InPoints.size() && GetInArrow(t)
-               ? m_InPoints[t - 1]
-               : -1.0f;
+    return GetTrackPositionOf(GetInArrow(t));
 }
 
 float CGLCarrousel::GetOutPoint(int t) const
 {
-    return t >= 1 && static_cast<std::size_t>(t) <= m_OutPoints.size() && GetOutArrow(t)
-               ? m_OutPoints[t - 1]
-               : -1.0f;
+    return GetTrackPositionOf(GetOutArrow(t));
 }
 
 const clsStatus* CGLCarrousel::GetStratumState(int t) const
@@ -511,12 +505,7 @@ void CGLCarrousel::OnElementDeleted(CGLElement* pGone)
         for (auto* pList : {&m_InArrows, &m_OutArrows})
             for (std::size_t i = 0; i < pList->size(); ++i)
                 if ((*pList)[i] == pGone)
-                {
                     (*pList)[i] = nullptr;
-                    auto& points = pList == &m_InArrows ? m_InPoints : m_OutPoints;
-                    if (i < points.size())
-                        points[i] = -1.0f;
-                }
     CGLRack::OnElementDeleted(pGone);
 }
 

@@ -145,7 +145,8 @@ public:
                    : nullptr;
     }
     float GetBinPosition(int nBin, int nStratum) const;
-    // Track coordinates of a stratum's in and out point; -1 when it has no such arrow.
+    // Track coordinates of a stratum's in and out point, where its arrow stands now; -1 when
+    // it has no such arrow.
     float GetInPoint(int nStratum) const;
     float GetOutPoint(int nStratum) const;
     CGLEditLocationArrow* GetInArrow(int nStratum) const;
@@ -187,8 +188,10 @@ private:
     void AddStratumObjects(int nStratum);
     void RemoveStratumObjects(std::size_t nIndex);
     void RelayBins(int nStrata);
+    // Turns an arrow to the track's heading where it stands (AutoArrow).
     void PlaceArrow(CGLElement* pArrow);
     void UpdatePoints();
+    float GetTrackPositionOf(const CGLEditLocationArrow* pArrow) const;
     int StartRotation(int nBin, int nStratum, float fPoint, int nUp, int nDown, int nThere);
     // Cell address to bin, cell in bin, stratum and level in stratum; false outside the rack.
     bool Address(int nBay, int nLevel, int* pBin, int* pStratum) const;
@@ -213,9 +216,6 @@ private:
     std::vector<CGLEditLocationArrow*> m_InArrows;
     std::vector<CGLEditLocationArrow*> m_OutArrows;
     std::vector<CAccelMotion*> m_Motions;
-    // Track coordinates of the arrows, kept as the arrows move; -1 without an arrow.
-    std::vector<float> m_InPoints;
-    std::vector<float> m_OutPoints;
     int m_nStratumCount = 1;
     int m_nStratumLevelCount = 4;
     float m_fSpanPartition = 0.05f;

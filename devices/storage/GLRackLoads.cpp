@@ -238,7 +238,8 @@ int CGLRack::AddBox(CGLElement* pLoad)
     int bMerged = 0;
     if (!AddBoxToCell(pLoad, nBay, nLevel, &bMerged))
     {
-        // A store that failed gives its reservation back.
+        // A store that failed gives its reservation back: left counted, it would hold the cell
+        // against every later store, one refused load after another.
         ReleaseCellReservation(nBay, nLevel);
         return 0;
     }

@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLDecisionPointConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLTurnConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "platform/Messages.h"
@@ -391,6 +392,71 @@ TEST(ConveyerConnectorEnds, ARouteIntoALeftRightMergesMainInletArrivesAlongItsAx
     for (std::size_t i = 0; i < intoMerge.size(); ++i)
         for (std::size_t j = 0; j < 4; ++j)
             EXPECT_NEAR(intoMerge[i][j], intoStraight[i][j], 1e-3) << i << " " << j;
+}
+
+// A route into a section's main inlet (its back end, 0.5 behind the centre of a section 1.0
+// long) arrives there along +X, and one into its side inlet (the +Z end) arrives there from the
+// +Z side: each is the route into a straight conveyor whose inlet stands at that end, heading
+// the same way, not a route to the section's centre.
+TEST(ConveyerConnectorEnds, ARouteIntoASectionArrivesAtTheEndOfTheInletAskedFor)
+{
+    struct SCase
+    {
+        int nInlet;         // 1-based, as the wizard gives it
+        float fEndX, fEndY; // the section's end, with the section at (10, 3)
+        float fHeading;     // of the straight conveyor standing in for it
+    };
+    const SCase aCases[] = {{1, 9.5f, 3.0f, 0.0f}, {2, 10.0f, 3.5f, 90.0f}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nInlet);
+        const auto Build = [&c](bool bIntoSection)
+        {
+            CScopedMessageRecorder messages;
+            CConveyerModel model;
+            CGLConveyer* pSource = model.AddConveyer("S");
+            pSource->SetWidth(1.0f);
+            pSource->SetPositionXY(-1.0f, 0.0f); // its outlet at the origin, heading 0
+            CGLElement* pTarget = nullptr;
+            int nInlet = c.nInlet;
+            if (bIntoSection)
+            {
+                auto* pSection = model.Add(new CGLSectionConveyer);
+                pSection->m_strName = "SECTION";
+                pSection->SetDocument(&model.m_doc);
+                pSection->ApplyForm(); // form 0, Length 1.0
+                pSection->SetPositionXY(10.0f, 3.0f);
+                pTarget = pSection;
+            }
+            else
+            {
+                // Length 2: its inlet 1.0 behind its centre, along its heading.
+                CGLConveyer* pStraight = model.AddConveyer("T");
+                pStraight->SetWidth(1.0f);
+                const double k = c.fHeading * M_PI / 180.0;
+                pStraight->SetRotationZ(c.fHeading);
+                pStraight->SetPositionXY(static_cast<float>(c.fEndX + std::cos(k)),
+                                         static_cast<float>(c.fEndY - std::sin(k)));
+                pTarget = pStraight;
+                nInlet = 1;
+            }
+            CConveyerConnector builder(pSource, pTarget, &model.m_doc);
+            builder.Build(3, pTarget->GetShapeKind(), 1, nInlet, 1);
+            std::vector<std::array<float, 4>> pieces;
+            for (CGLElement* p : model.m_doc.GetElements())
+                if (p != pSource && p != pTarget)
+                    pieces.push_back(
+                        {p->GetPositionX(), p->GetPositionY(), p->GetRotationZ(), p->GetLength()});
+            return pieces;
+        };
+        const auto intoSection = Build(true);
+        const auto intoStraight = Build(false);
+        ASSERT_FALSE(intoStraight.empty());
+        ASSERT_EQ(intoSection.size(), intoStraight.size());
+        for (std::size_t i = 0; i < intoSection.size(); ++i)
+            for (std::size_t j = 0; j < 4; ++j)
+                EXPECT_NEAR(intoSection[i][j], intoStraight[i][j], 1e-3) << i << " " << j;
+    }
 }
 
 // Method 1 into the branch inlet of a merge: the new straight conveyor feeds the merge through

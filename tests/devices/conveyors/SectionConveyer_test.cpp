@@ -143,6 +143,47 @@ TEST(CGLSectionConveyer, TheOutputPointTowardANeighbourIsTheExitLeadingToIt)
     }
 }
 
+// Where loads enter and leave, as robots, the job managers' nearest rules and the line builder
+// ask it, is at the section's ends: the input point is the main inlet's end, the output point
+// and its three coordinates the main exit's, and the links' input of a kind is that inlet's end
+// (0 for an inlet the form lacks), in a form whose exit is on a side as in a straight one.
+TEST(CGLSectionConveyer, LoadsEnterAndLeaveAtTheEndsOfItsMainInletAndExit)
+{
+    struct Case
+    {
+        int nForm;
+        float fOutX, fOutY;   // the main exit's end, the section 2.0 long at (5, 7)
+        float fSideX, fSideY; // side inlet 1's end
+    };
+    for (const Case& c : {Case{0, 6.0f, 7.0f, 5.0f, 8.0f}, Case{1, 5.0f, 8.0f, 6.0f, 7.0f}})
+    {
+        SCOPED_TRACE(c.nForm);
+        CConveyerModel model;
+        CGLSectionConveyer* p = AddSection(model, c.nForm);
+        p->m_fLength = 2.0f;
+        p->SetPosition(5.0f, 0.0f, 7.0f);
+        CGLElement* e = p;
+        float x = 0, z = 0, y = 0;
+        e->GetBoxMin(&x, &z, &y);
+        EXPECT_NEAR(x, 4.0f, 1e-5f);
+        EXPECT_NEAR(y, 7.0f, 1e-5f);
+        EXPECT_NEAR(z, p->m_fHeight, 1e-5f);
+        e->GetBoxMax(&x, &z, &y);
+        EXPECT_NEAR(x, c.fOutX, 1e-5f);
+        EXPECT_NEAR(y, c.fOutY, 1e-5f);
+        EXPECT_NEAR(z, p->m_fHeight, 1e-5f);
+        EXPECT_NEAR(e->GetPlacedPositionX(), c.fOutX, 1e-5f);
+        EXPECT_NEAR(e->GetPlacedPositionY(), c.fOutY, 1e-5f);
+        EXPECT_NEAR(e->GetPlacedPositionZ(), p->m_fHeight, 1e-5f);
+        ASSERT_EQ(e->GetEndPosition(1, &x, &z, &y), 1);
+        EXPECT_NEAR(x, c.fSideX, 1e-5f);
+        EXPECT_NEAR(y, c.fSideY, 1e-5f);
+        EXPECT_EQ(p->GetLastPointKind(), 1);
+        EXPECT_EQ(e->GetEndPosition(2, &x, &z, &y), 0);
+        EXPECT_EQ(p->GetLastPointKind(), 2);
+    }
+}
+
 // The kind of the connection point asked last is kept, and saved with the section, for every
 // point kind, also one the form has no point of; such a point answers 0.
 TEST(CGLSectionConveyer, TheKindOfThePointAskedLastIsKeptForEveryKind)

@@ -5,6 +5,7 @@
 #include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/storage/StratumStatus.h"
+#include "document/UndoCommands.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/AccelMotion.h"
 #include "platform/Archive.h"
@@ -342,6 +343,43 @@ TEST_F(CarrouselTest, AcceleratedRotationReachesThePointThroughTheTransferStep)
     CGLBox* pBox = Arriving();
     EXPECT_EQ(m_pCar->AddBoxToCell(pBox, 1, 1, &bMerged), 1);
     EXPECT_EQ(pBox->GetParentDevice(), m_pCar);
+}
+
+// A stratum's point follows its arrow whatever moves it: when a dragged in arrow is put back by
+// the undo, or a deleted one is given back to its stratum, a store turns the bin to where the
+// arrow stands again, not to where it was dragged, and is not refused for want of a point.
+TEST_F(CarrouselTest, AnArrowPutBackByTheUndoTakesItsPointBackWithIt)
+{
+    CGLEditLocationArrow* pIn = m_pCar->GetInArrow(1);
+    PointAt(pIn, 3.0f);
+    FirstBinAt(0.0f);
+    m_doc.BeginUndoGroup();
+    m_doc.RecordUndoCommand(pIn, UNDO_MOVE);
+    pIn->MoveBy(0.0f, 0.0f, 1.5f); // along the first straight, as the view drags it
+    m_doc.CommitUndoGroup();
+    EXPECT_NEAR(m_pCar->GetInPoint(1), 4.5f, 1e-3);
+    ASSERT_TRUE(m_doc.Undo());
+    EXPECT_NEAR(m_pCar->GetInPoint(1), 3.0f, 1e-3);
+    int bMerged = 0;
+    EXPECT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 1, &bMerged), 0);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 1); // up by 3.0
+    for (int i = 0; i < 2000 && m_pCar->GetStratumState(1)->m_nState == 1; ++i)
+        ASSERT_EQ(m_pCar->TransferStep(0.1f, 0, nullptr), 1);
+    EXPECT_EQ(m_pCar->GetStratumState(1)->m_nState, 3);
+    EXPECT_NEAR(m_pCar->GetBinPosition(1, 1), 3.0f, 1e-3);
+    EXPECT_EQ(m_pCar->AddBoxToCell(Arriving(), 1, 1, &bMerged), 1);
+
+    // The out arrow deleted and the deletion undone: its stratum has its out point again.
+    CGLEditLocationArrow* pOut = m_pCar->GetOutArrow(1);
+    PointAt(pOut, 5.0f);
+    m_doc.BeginUndoGroup();
+    m_doc.RecordUndoCommand(pOut, UNDO_DELETE);
+    m_doc.RemoveElement(pOut, 1);
+    m_doc.CommitUndoGroup();
+    EXPECT_LT(m_pCar->GetOutPoint(1), 0.0f);
+    ASSERT_TRUE(m_doc.Undo());
+    ASSERT_EQ(m_pCar->GetOutArrow(1), pOut);
+    EXPECT_NEAR(m_pCar->GetOutPoint(1), 5.0f, 1e-3);
 }
 
 TEST_F(CarrouselTest, AStratumServesOneRequestAtATime)
