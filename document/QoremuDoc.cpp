@@ -446,6 +446,8 @@ void CQoremuDoc::RemoveElement(CGLElement* pElement, int bQuiet)
 {
     if (pElement == nullptr)
         return;
+    // The connection window hears of a listed element as it leaves (RemoveListedElement): a
+    // dummy or an element outside the model has no entry there to remove.
     if (pElement->IsDummy())
     {
         UnregisterElement(pElement);

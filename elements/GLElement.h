@@ -948,9 +948,6 @@ public:
     virtual const std::vector<std::string>* GetOrderList();
     virtual bool WantsPostStepUpdate();
     virtual void AfterStepUpdate(float fDt);
-    // While the run is stopped the step only redraws the views: an element of the post-step
-    // list hears of that step here, before the redraw (work it left for the next frame).
-    virtual void BeforeStoppedRedraw();
     virtual CGLElement* GetLeadingWork(CGLElement* pAsker = nullptr);
     virtual void RemoveAttributeKey(const std::string& strKey);
     virtual int GetAttribute(const std::string& strKey, std::string& strOut);
@@ -1036,6 +1033,9 @@ public:
     virtual std::string GetObstacleText();
 
     // ---- Further operations of the element, behind the shared list above ----
+    // While the run is stopped the step only redraws the views: an element of the post-step
+    // list hears of that step here, before the redraw (work it left for the next frame).
+    virtual void BeforeStoppedRedraw();
     // A depalletizer hears of a load a section it owns gave up (a worker took it or the section
     // handed it on) while the document hands loads over directly; others hear nothing.
     virtual void OnLoadTaken(CGLElement* pLoad);
