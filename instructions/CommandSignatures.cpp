@@ -11,15 +11,24 @@ namespace
 {
 constexpr std::string_view VARIABLE_ARGUMENTS = "...";
 
+// The process-wide map: filled from the declarations when first asked, emptied at process exit.
+class CProcessSignatureMap
+{
+public:
+    CProcessSignatureMap() { BuildCommandSignatureMap(m_Map); }
+    ~CProcessSignatureMap() { DestroyCommandSignatureMap(m_Map); }
+    CProcessSignatureMap(const CProcessSignatureMap&) = delete;
+    CProcessSignatureMap& operator=(const CProcessSignatureMap&) = delete;
+    const CCommandSignatureMap& Get() const { return m_Map; }
+
+private:
+    CCommandSignatureMap m_Map;
+};
+
 const CCommandSignatureMap& CommandSignatureMap()
 {
-    static const CCommandSignatureMap map = []
-    {
-        CCommandSignatureMap built;
-        BuildCommandSignatureMap(built);
-        return built;
-    }();
-    return map;
+    static const CProcessSignatureMap map;
+    return map.Get();
 }
 
 // Built during start-up, before any run step can be the first to look a keyword up.
