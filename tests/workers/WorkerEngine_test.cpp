@@ -1574,3 +1574,37 @@ TEST(WorkerCommands, AGeneralLineAboutADeviceUpstairsWaitsBehindTheClimb)
         EXPECT_EQ(CountText(e.messages, "615"), 0u);
     }
 }
+
+// PICKUP_FROM_PALLET walks nowhere until the worker can stand behind the device: while another
+// element follows the device the worker waits where it is, asking again every sub-step; once
+// the device is free it becomes the worker's previous device and the worker walks to its
+// output side.
+TEST(WorkerCommands, PickupFromPalletWaitsUntilItCanStandBehindTheDevice)
+{
+    SEngine e;
+    CGLConveyer* pBelt = e.Conveyor("BELT", 6.0f, 0.0f);
+    pBelt->SetLength(2.0f);
+    CGLConveyer* pOther = e.Conveyor("OTHER", 20.0f, 0.0f);
+    pBelt->SetNextDevice(pOther);
+    CGLConveyer* pCase = e.Conveyor("CASE", 30.0f, 0.0f);
+    e.pWorker->GiveLoad(pCase, 1);
+    e.Queue({"PICKUP_FROM_PALLET, BELT, 2"});
+    for (int i = 0; i < 5; ++i)
+        e.Step();
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_PREPARE);
+    EXPECT_EQ(pBelt->GetNextDevice(), pOther);
+    EXPECT_NEAR(e.pWorker->GetPositionX(), 0.0f, 1e-4f) << "no walk yet";
+
+    pBelt->SetNextDevice(nullptr);
+    e.Step();
+    EXPECT_EQ(pBelt->GetNextDevice(), e.pWorker);
+    EXPECT_EQ(e.pWorker->GetPreviousDevice(), pBelt);
+    EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    EXPECT_GT(e.pWorker->GetPositionX(), 0.0f);
+    for (int i = 0; i < 200 && e.pWorker->GetState() == W::ILM_STATE_WALK; ++i)
+        e.Step();
+    EXPECT_NE(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    float x = 0.0f, h = 0.0f, y = 0.0f;
+    pBelt->GetBoxMax(&x, &h, &y);
+    EXPECT_GT(e.pWorker->GetPositionX(), x - 1e-3f) << "at the output side, stood off from it";
+}
