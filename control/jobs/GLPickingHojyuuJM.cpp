@@ -428,6 +428,18 @@ void CGLPickingHojyuuJM::Serialize(CArchive& ar)
     }
     if (ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
+    // A column beyond every record row would make the rows built with it grow without bound;
+    // the map is built again from what the record holds, as a batch start builds it.
+    if (!IsPickingColumnMapUsable(m_anColumn))
+    {
+        std::string strReason;
+        const bool bPattern =
+            m_pPickingPattern != nullptr && IsPickingPatternUsable(*m_pPickingPattern, strReason);
+        m_anColumn = BuildPickingColumnMap(bPattern ? m_pPickingPattern.get() : nullptr);
+        TraceText("The stored record columns of " + m_strName +
+                      " lie outside its record rows; they are built again.",
+                  1, 6);
+    }
     m_nClassVersion = PICKING_HOJYUU_VERSION;
 }
 

@@ -227,6 +227,39 @@ TEST(CGLPickingHojyuuJM, OlderRecordsRestoreTheirGroupsAndNewerOnesAreRefused)
     EXPECT_THROW(q.Serialize(back), CArchiveException);
 }
 
+TEST(CGLPickingHojyuuJM, AStoredColumnBeyondEveryRecordRowIsBuiltAgainWithAMessage)
+{
+    CPickingPatternInfo swapped;
+    std::swap(swapped.m_nColumnPos[0], swapped.m_nColumnPos[1]);
+    for (const bool bPattern : {false, true})
+    {
+        CTraceDoc doc;
+        P* p = AddPicking(doc);
+        if (bPattern)
+            p->SetPickingPattern(swapped);
+        const P::CColumnMap expected = BuildPickingColumnMap(bPattern ? &swapped : nullptr);
+        ASSERT_EQ(p->GetColumnMap(), expected);
+        P::CColumnMap damaged = expected;
+        damaged[21] = 2000000000; // as a damaged model file holds it
+        p->SetColumnMap(damaged);
+        CArchive out;
+        p->Serialize(out);
+        CArchive in(out.GetBuffer());
+        in.m_pElementDocument = &doc;
+        P q;
+        q.Serialize(in);
+        ASSERT_EQ(q.GetColumnMap(), expected) << bPattern;
+        EXPECT_TRUE(doc.HasTrace(6, "The stored record columns of PH lie outside its record rows; "
+                                    "they are built again."));
+        // A merged hand-out then gives rows of the ordinary length.
+        const P::JobPtr pMerged = q.MergeJobRequests({P::JobPtr(MakeJob("A", "x"))});
+        ASSERT_TRUE(pMerged && pMerged->m_pRecordList != nullptr);
+        EXPECT_EQ(
+            static_cast<const CStringArray*>(pMerged->m_pRecordList->GetAt(0))->m_aTexts.size(),
+            22u);
+    }
+}
+
 TEST(CGLPickingHojyuuJM, JobTimesComeFromTheFirstRowOfTheKey)
 {
     CQoremuDoc doc;
