@@ -522,7 +522,7 @@ float CGLPickingHojyuuJM::GetJobTime(int nKind, int nColumn, const std::string& 
     if (it == pTable->m_mapGroups.end() || it->second.empty() || it->second.front() == nullptr)
         return 0.0f;
     const std::vector<std::string>& row = it->second.front()->m_aTexts;
-    const auto nFlag = static_cast<std::size_t>(2 * nColumn);
+    const auto nFlag = 2 * static_cast<std::size_t>(nColumn); // any column a script names
     if (row.size() <= nFlag)
         return 0.0f; // a short row has no time
     const double dTime = qtext::Atof(row[nFlag - 1]);

@@ -273,13 +273,15 @@ TEST(CGLPickingHojyuuJM, JobTimesComeFromTheFirstRowOfTheKey)
         int nCount;
         float fTime;
     } cases[] = {
-        {1, 1, "A01", 4, 10.0f},                         // per unit
-        {1, 2, "A01", 4, 30.0f},                         // fixed: the count is ignored
-        {1, 1, "A01", 0, 0.0f},                          // flag "0" and count 0
-        {1, 3, "A01", 4, 0.0f},                          // the row is too short
-        {1, 1, "B", 4, 0.0f},                            // no row for the key
-        {2, 1, "A01", 4, 0.0f},                          // another table
-        {3, 1, "Z", 2, 8.0f},    {4, 1, "A01", 4, 0.0f}, // no such table
+        {1, 1, "A01", 4, 10.0f},         // per unit
+        {1, 2, "A01", 4, 30.0f},         // fixed: the count is ignored
+        {1, 1, "A01", 0, 0.0f},          // flag "0" and count 0
+        {1, 3, "A01", 4, 0.0f},          // the row is too short
+        {1, 2000000000, "A01", 4, 0.0f}, // a column no row reaches
+        {1, 1, "B", 4, 0.0f},            // no row for the key
+        {2, 1, "A01", 4, 0.0f},          // another table
+        {3, 1, "Z", 2, 8.0f},
+        {4, 1, "A01", 4, 0.0f}, // no such table
     };
     for (const SCase& c : cases)
         EXPECT_FLOAT_EQ(p->GetJobTime(c.nKind, c.nColumn, c.pszKey, c.nCount), c.fTime)
