@@ -362,10 +362,14 @@ void LoadPickingPattern(const std::string& strName, std::unique_ptr<CPickingPatt
     columns = BuildPickingColumnMap(pattern.get());
 }
 
+namespace
+{
+// Records made under a pattern hold its data columns and ten more (logical fields 18 to 27).
+constexpr int kMaxDataColumns = 1000;
+} // namespace
+
 bool IsPickingPatternUsable(const CPickingPatternInfo& pattern, std::string& strReason)
 {
-    // Records made under a pattern hold its data columns and ten more (logical fields 18 to 27).
-    constexpr int kMaxDataColumns = 1000;
     const int n = pattern.m_nDataColumnCount;
     if (n < 0 || n > kMaxDataColumns)
     {
@@ -379,6 +383,12 @@ bool IsPickingPatternUsable(const CPickingPatternInfo& pattern, std::string& str
             return false;
         }
     return true;
+}
+
+bool IsPickingColumnMapUsable(const CPickingPatternInfo::ColumnTable& columns)
+{
+    return std::all_of(columns.begin(), columns.end(),
+                       [](int c) { return c >= 0 && c <= kMaxDataColumns + 9; });
 }
 
 // ---- Picking data lists

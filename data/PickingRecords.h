@@ -106,6 +106,10 @@ CPickingPatternInfo::ColumnTable BuildPickingColumnMap(const CPickingPatternInfo
 // are made with it (1 to its data-column count + 10); otherwise the reason.
 bool IsPickingPatternUsable(const CPickingPatternInfo& pattern, std::string& strReason);
 
+// A column map can be used when each of its entries is a column that the record rows of a
+// usable pattern can have.
+bool IsPickingColumnMapUsable(const CPickingPatternInfo::ColumnTable& columns);
+
 // The pattern of that name from the model's picking-pattern catalogues (the first, in model
 // order, that has it) copied into pattern, made when there is none; with no such pattern, or
 // one that cannot be used (traced), the pattern is deleted. Then the column map is built from

@@ -428,6 +428,18 @@ void CGLPickingHojyuuJM::Serialize(CArchive& ar)
     }
     if (ar.m_pElementDocument != nullptr)
         m_pDocument = ar.m_pElementDocument;
+    // A column beyond every record row would make the rows built with it grow without bound;
+    // the map is built again from what the record holds, as a batch start builds it.
+    if (!IsPickingColumnMapUsable(m_anColumn))
+    {
+        std::string strReason;
+        const bool bPattern =
+            m_pPickingPattern != nullptr && IsPickingPatternUsable(*m_pPickingPattern, strReason);
+        m_anColumn = BuildPickingColumnMap(bPattern ? m_pPickingPattern.get() : nullptr);
+        TraceText("The stored record columns of " + m_strName +
+                      " lie outside its record rows; they are built again.",
+                  1, 6);
+    }
     m_nClassVersion = PICKING_HOJYUU_VERSION;
 }
 
@@ -510,7 +522,7 @@ float CGLPickingHojyuuJM::GetJobTime(int nKind, int nColumn, const std::string& 
     if (it == pTable->m_mapGroups.end() || it->second.empty() || it->second.front() == nullptr)
         return 0.0f;
     const std::vector<std::string>& row = it->second.front()->m_aTexts;
-    const auto nFlag = static_cast<std::size_t>(2 * nColumn);
+    const auto nFlag = 2 * static_cast<std::size_t>(nColumn); // any column a script names
     if (row.size() <= nFlag)
         return 0.0f; // a short row has no time
     const double dTime = qtext::Atof(row[nFlag - 1]);

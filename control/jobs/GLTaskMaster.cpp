@@ -10,7 +10,6 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/SourceOrders.h"
 #include "document/QoremuDoc.h"
-#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
@@ -434,13 +433,17 @@ bool CGLTaskMaster::PrepareStep(float fDt)
                                    m_ArrivingWorkerList.end());
         m_ArrivingWorkerList.clear();
     }
-    if (m_bStarted == 0)
-    {
-        const std::string& strName = ControlConnectName(1);
-        for (CConnectionPos pos = FindIncomingConnection(this, strName); pos;)
-            if (CachedCast<CGLOrderScheduler>(GetNextConnection(strName, pos)) != nullptr)
-                return false;
-    }
+    // Whether an order scheduler feeds this task master is asked again only when its
+    // connections change, not in every step.
+    if (m_bStarted == 0 && m_HasScheduler.Get(*this,
+                                              [this]
+                                              {
+                                                  CConnectionPos pos;
+                                                  return HasIncomingConnectionFromClass(
+                                                      this, RUNTIME_CLASS(CGLOrderScheduler),
+                                                      ControlConnectName(1), pos);
+                                              }))
+        return false;
     ResumeRestedWorkers(fDt);
     return true;
 }

@@ -84,4 +84,5 @@ private:
     int m_nTaskMasterVersion = TASK_MASTER_VERSION;
     int m_nTaskMasterRecordVersion = TASK_MASTER_VERSION; // not stored
     std::map<std::string, std::vector<CRow>> m_RowCache;  // of the current section, not stored
+    CCachedConnectionTest m_HasScheduler; // an order scheduler is connected, not stored
 };

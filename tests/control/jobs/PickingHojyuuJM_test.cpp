@@ -227,6 +227,39 @@ TEST(CGLPickingHojyuuJM, OlderRecordsRestoreTheirGroupsAndNewerOnesAreRefused)
     EXPECT_THROW(q.Serialize(back), CArchiveException);
 }
 
+TEST(CGLPickingHojyuuJM, AStoredColumnBeyondEveryRecordRowIsBuiltAgainWithAMessage)
+{
+    CPickingPatternInfo swapped;
+    std::swap(swapped.m_nColumnPos[0], swapped.m_nColumnPos[1]);
+    for (const bool bPattern : {false, true})
+    {
+        CTraceDoc doc;
+        P* p = AddPicking(doc);
+        if (bPattern)
+            p->SetPickingPattern(swapped);
+        const P::CColumnMap expected = BuildPickingColumnMap(bPattern ? &swapped : nullptr);
+        ASSERT_EQ(p->GetColumnMap(), expected);
+        P::CColumnMap damaged = expected;
+        damaged[21] = 2000000000; // as a damaged model file holds it
+        p->SetColumnMap(damaged);
+        CArchive out;
+        p->Serialize(out);
+        CArchive in(out.GetBuffer());
+        in.m_pElementDocument = &doc;
+        P q;
+        q.Serialize(in);
+        ASSERT_EQ(q.GetColumnMap(), expected) << bPattern;
+        EXPECT_TRUE(doc.HasTrace(6, "The stored record columns of PH lie outside its record rows; "
+                                    "they are built again."));
+        // A merged hand-out then gives rows of the ordinary length.
+        const P::JobPtr pMerged = q.MergeJobRequests({P::JobPtr(MakeJob("A", "x"))});
+        ASSERT_TRUE(pMerged && pMerged->m_pRecordList != nullptr);
+        EXPECT_EQ(
+            static_cast<const CStringArray*>(pMerged->m_pRecordList->GetAt(0))->m_aTexts.size(),
+            22u);
+    }
+}
+
 TEST(CGLPickingHojyuuJM, JobTimesComeFromTheFirstRowOfTheKey)
 {
     CQoremuDoc doc;
@@ -240,13 +273,15 @@ TEST(CGLPickingHojyuuJM, JobTimesComeFromTheFirstRowOfTheKey)
         int nCount;
         float fTime;
     } cases[] = {
-        {1, 1, "A01", 4, 10.0f},                         // per unit
-        {1, 2, "A01", 4, 30.0f},                         // fixed: the count is ignored
-        {1, 1, "A01", 0, 0.0f},                          // flag "0" and count 0
-        {1, 3, "A01", 4, 0.0f},                          // the row is too short
-        {1, 1, "B", 4, 0.0f},                            // no row for the key
-        {2, 1, "A01", 4, 0.0f},                          // another table
-        {3, 1, "Z", 2, 8.0f},    {4, 1, "A01", 4, 0.0f}, // no such table
+        {1, 1, "A01", 4, 10.0f},         // per unit
+        {1, 2, "A01", 4, 30.0f},         // fixed: the count is ignored
+        {1, 1, "A01", 0, 0.0f},          // flag "0" and count 0
+        {1, 3, "A01", 4, 0.0f},          // the row is too short
+        {1, 2000000000, "A01", 4, 0.0f}, // a column no row reaches
+        {1, 1, "B", 4, 0.0f},            // no row for the key
+        {2, 1, "A01", 4, 0.0f},          // another table
+        {3, 1, "Z", 2, 8.0f},
+        {4, 1, "A01", 4, 0.0f}, // no such table
     };
     for (const SCase& c : cases)
         EXPECT_FLOAT_EQ(p->GetJobTime(c.nKind, c.nColumn, c.pszKey, c.nCount), c.fTime)

@@ -360,3 +360,28 @@ TEST(CGLTaskMaster, AJobATakerHandsStraightToAWorkerIsNotQueuedAgain)
     EXPECT_TRUE(pMaster->GetJobQueue().empty()) << "the job is carried out once";
     RemoveNamedConnectionPair("TakeJobConnect", pTaker, pMaster);
 }
+
+TEST(CGLTaskMaster, AnOrderSchedulerConnectedOrRemovedDuringTheRunDecidesWhetherWorkersWait)
+{
+    CQoremuDoc doc;
+    RegisterInTrackClasses(CRuntimeRegistry::Global());
+    CGLTaskMaster* p = AddTaskMaster(doc);
+    p->GetCommandList(1)->push_back("GOTO,@@Location");
+    CGLInstructionListMan* pW = AddWorker(doc, p, "W");
+    p->ResetForRun();
+    p->TransferStep(0.1f, 0, nullptr); // no scheduler yet, nothing to do
+
+    // A scheduler connected now holds the workers until it starts an order.
+    auto* pScheduler = AddNamedElement<CGLOrderScheduler>(doc, "SCHED");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, p);
+    p->RequestJob(MakeJob("R", "L"), false);
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    EXPECT_EQ(p->GetJobQueue().size(), 1u);
+
+    // Without it the task master serves its requests again.
+    RemoveNamedConnectionPair("ControlConnect1", pScheduler, p);
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,L,"});
+    EXPECT_TRUE(p->GetJobQueue().empty());
+}
