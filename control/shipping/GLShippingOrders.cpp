@@ -634,6 +634,14 @@ void CGLShippingController::MakeLocationOrders(const std::vector<std::string>& l
                                                const std::string& strShipLevel,
                                                const std::string& strKind)
 {
+    // The loads of the locations not ordered are free again: kept reserved, no later stock
+    // check could count or ship them.
+    const auto releaseFrom = [&loads](std::size_t nFirst)
+    {
+        for (std::size_t k = nFirst; k < loads.size(); ++k)
+            if (loads[k] != nullptr)
+                loads[k]->SetFlagWord(0, loads[k]->GetFlagWord(0) & ~1u);
+    };
     for (std::size_t i = 0; i < locations.size(); ++i)
     {
         std::string strName;
@@ -644,6 +652,7 @@ void CGLShippingController::MakeLocationOrders(const std::vector<std::string>& l
         if (pDevice == nullptr)
         {
             ShowMessageBox(501);
+            releaseFrom(i);
             return;
         }
         const EDevice kind = KindOf(pDevice);
@@ -686,6 +695,7 @@ void CGLShippingController::MakeLocationOrders(const std::vector<std::string>& l
             {
                 ShowMessageBox(802);
                 DeleteMessage(pMessage);
+                releaseFrom(i);
                 return;
             }
             pMessage->SetStringParam("m_strIOSecitionName", pSection->m_strName);

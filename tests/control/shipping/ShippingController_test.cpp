@@ -704,6 +704,46 @@ TEST_F(OrderShipping, StationLoadsAreCountedByBarCodeAndAStockCheckReservesThem)
     m_controller.OnElementDeleted(&station);
 }
 
+// A stock check to the output over a device that has no output (here a station): the box says
+// so, nothing is ordered, and the loads it had reserved are free for the next check.
+TEST_F(OrderShipping, AStockCheckThatCannotOrderItsLocationsFreesTheirLoads)
+{
+    CScopedMessageRecorder messages;
+    CGLKarioki station;
+    station.m_strName = "KST";
+    std::vector<std::unique_ptr<CGLBoxOfCarton>> boxes;
+    for (const char* pszCode : {"B1", "B2"})
+    {
+        boxes.push_back(std::make_unique<CGLBoxOfCarton>());
+        CGLBoxOfCarton& box = *boxes.back();
+        box.SetProductCode("X");
+        box.SetQuantity(3);
+        box.m_strDestination = "D";
+        box.SetRoute("R");
+        box.m_strBarCode = pszCode;
+        station.m_WorkList.push_back(&box);
+    }
+    m_controller.AddTarget(&station);
+    auto pDB = std::make_unique<COrderFileDB>();
+    ASSERT_TRUE(pDB->ReadOrderFile(WriteOrders(Section(
+        "SHIP", "12", "<Order ProductID=\"X\" Quantity=\"5\" Route=\"R\" Destination=\"D\"/>"))));
+    m_doc.GetRecord().m_pOrderFileDB = std::move(pDB);
+    m_controller.SetPolling(0);
+    EXPECT_EQ(m_controller.GetBatchNo("F"), 1);
+    Steps(1);
+    EXPECT_TRUE(messages.Contains("出库口未定义"));
+    EXPECT_EQ(m_controller.FindQueue("KST"), nullptr);
+    EXPECT_EQ(m_controller.FindQueue("SHIP"), nullptr) << "the check is dropped";
+    for (auto& p : boxes)
+        EXPECT_EQ(p->GetFlagWord(0) & 1u, 0u) << p->m_strBarCode << " is free again";
+    std::vector<std::string> locations;
+    EXPECT_EQ(m_controller.CountStock("X", "D", "R", locations), 6);
+    for (auto& p : boxes)
+        p->SetParentLink(nullptr);
+    station.m_WorkList.clear();
+    m_controller.OnElementDeleted(&station);
+}
+
 // A stock check to the output (kind 12) over a linear track system: the load the system
 // reserved is the one announced on the route and, as the last one, gets the line-complete mark.
 TEST_F(OrderShipping, AStockCheckToTheOutputMarksTheLinearTrackSystemsLastLoad)
