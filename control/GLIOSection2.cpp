@@ -535,6 +535,8 @@ void CGLIOSection2::StepDeliverToNext(float* pDt)
     const float fOldTurn = pLoad->GetLocalRotationZ();
     const bool bTurn =
         IsTraverser(m_pParentDevice) || IsCrane(m_pParentDevice) || IsReserver(m_pParentDevice);
+    // The half turn is kept within +-180 degrees: the same heading, but a load that passes many
+    // sections does not pile up whole turns in its stored angle.
     if (bTurn)
         pLoad->SetLocalRotationZ(
             static_cast<float>(NormalizeAngle180(static_cast<double>(fOldTurn) + 180.0)));
