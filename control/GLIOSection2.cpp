@@ -535,6 +535,8 @@ void CGLIOSection2::StepDeliverToNext(float* pDt)
     const float fOldTurn = pLoad->GetLocalRotationZ();
     const bool bTurn =
         IsTraverser(m_pParentDevice) || IsCrane(m_pParentDevice) || IsReserver(m_pParentDevice);
+    // The half turn is kept within +-180 degrees: the same heading, but a load that passes many
+    // sections does not pile up whole turns in its stored angle.
     if (bTurn)
         pLoad->SetLocalRotationZ(
             static_cast<float>(NormalizeAngle180(static_cast<double>(fOldTurn) + 180.0)));
@@ -588,8 +590,13 @@ void CGLIOSection2::StepMoveToPickPoint(float* pDt)
     };
     if (m_WorkList.size() >= 2)
     {
-        CGLElement* p1 = m_WorkList[0];
-        CGLElement* p2 = m_WorkList[1];
+        // The two loads that came first move as a pair, the older one ahead: a pairing crane's
+        // loads join the tail, so they are the first two; under any other parent new loads join
+        // the head, so they are the last two (else the newer load would run through the older).
+        const std::size_t nHeld = m_WorkList.size();
+        const bool bOldestAtHead = IsPairingCrane(m_pParentDevice);
+        CGLElement* p1 = bOldestAtHead ? m_WorkList[0] : m_WorkList[nHeld - 1];
+        CGLElement* p2 = bOldestAtHead ? m_WorkList[1] : m_WorkList[nHeld - 2];
         const float fStop1 = stopOf(p1);
         // The second load of a pair stops one cell behind under a pairing crane, else one load
         // length behind the first.

@@ -1074,3 +1074,29 @@ TEST(CGLIOSection2Placing, TheAddCommandGivesTheSectionItsTypeDefaults)
         doc.CloseDocument();
     }
 }
+
+// A conveyor section of two places under a crane that takes its loads one by one: the second
+// load runs up behind the first, which stays at the far end; the request goes out once both
+// stand.
+TEST_F(IOSection2Test, TwoPlaceConveyorKeepsItsLoadsInTheOrderTheyCame)
+{
+    CGLIOSection2* p = Section(3, 0, 2);
+    p->m_fLength = 3.0f;
+    CGLElement* a = Box("A", 0.4f);
+    CGLElement* b = Box("B", 0.6f);
+    ASSERT_EQ(p->AddBox(a), 1);
+    Steps(p, 60);
+    ASSERT_FLOAT_EQ(a->GetLocalX(), 3.0f - 0.2f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_IDLE);
+    EXPECT_TRUE(m_Crane.m_Requests.empty());
+    ASSERT_EQ(p->AddBox(b), 1);
+    for (int i = 0; i < 60; ++i)
+    {
+        p->TransferStep(0.1f, 0, nullptr);
+        EXPECT_FLOAT_EQ(a->GetLocalX(), 3.0f - 0.2f) << "sub-step " << i;
+        EXPECT_LE(b->GetLocalX() + 0.3f, a->GetLocalX() - 0.2f + 0.001f) << "sub-step " << i;
+    }
+    EXPECT_FLOAT_EQ(b->GetLocalX(), 3.0f - 0.4f - 0.3f);
+    EXPECT_EQ(p->GetStateNumber(), CGLIOSection2::S_WAIT_FOR_PARENT);
+    EXPECT_EQ(m_Crane.m_Requests.size(), 1u);
+}

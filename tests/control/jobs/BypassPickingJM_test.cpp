@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "platform/Profile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -143,6 +144,68 @@ TEST(CGLBypassPickingJM, ARequestWaitsForTheStepEvenWithAWaitingWorker)
     ASSERT_EQ(lines.size(), 18u);
     EXPECT_EQ(lines[4], "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD4,01-02-03,1,@@Null,2.000000, @@Null, "
                         "@@Null");
+}
+
+// A worker that reports back: its own manager gives it the next ready job, or hands it back
+// when nothing is ready; a worker of another manager is passed on to its home; one that names
+// this manager as its home but is in none of its lists is left alone.
+TEST(CGLBypassPickingJM, AWorkerReportingBackIsServedHandedBackOrPassedOnHome)
+{
+    CTraceDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D4");
+    p->SetDirectBatchMode(1);
+    p->SetRest(1, 30.0f); // a rest this manager never gives a worker that reports back
+    CGLJobManager* pHome = AddManager(doc, "HOME");
+    auto* pOwn = AddWorker(doc, p, "W1");
+    auto* pForeign = AddWorker(doc, pHome, "W2");
+    auto* pStray = AddNamedElement<CGLInstructionListMan>(doc, "W3");
+    pStray->SetWorkerLinkName("PT");
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    p->ResetForRun();
+    pHome->ResetForRun();
+    AddPick(*p, "L1", "D401-02-03", "S1");
+    AddPick(*p, "L2", "D401-02-04", "S1");
+    for (const char* pszList : {"L1", "L2"})
+    {
+        CJobInfo* pJob = MakeJob("CV", "");
+        pJob->m_strListNo = pszList;
+        p->RequestJob(pJob, false);
+    }
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pOwn});
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+
+    // Back with a job ready: it is given the second picking list at once.
+    pOwn->GetPendingLines().clear();
+    p->ReportReturnHome(pOwn);
+    EXPECT_TRUE(doc.HasTrace(14, " Report Return of W1."));
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pOwn});
+    const auto lines = LinesOf(*pOwn);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& s)
+                            { return s.find("01-02-04") != std::string::npos; }))
+        << testing::PrintToString(lines);
+
+    // Back with nothing ready: handed back, without rest, to join the waiting list.
+    p->ReportReturnHome(pOwn);
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    EXPECT_EQ(p->GetArrivingWorkers(), CGLJobManager::CWorkerList{pOwn});
+    EXPECT_EQ(pOwn->GetRestFlag(), 0);
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetWaitingWorkers(), CGLJobManager::CWorkerList{pOwn});
+    p->ReportReturnHome(pOwn);
+    EXPECT_TRUE(p->GetArrivingWorkers().empty()) << "a waiting worker is not listed twice";
+
+    // Another manager's worker goes on to its home; a stray worker of this one stays put.
+    p->ReportReturnHome(pForeign);
+    EXPECT_EQ(pHome->GetArrivingWorkers(), CGLJobManager::CWorkerList{pForeign});
+    p->ReportReturnHome(pStray);
+    EXPECT_TRUE(p->GetArrivingWorkers().empty());
+    EXPECT_EQ(pHome->GetArrivingWorkers(), CGLJobManager::CWorkerList{pForeign});
+    EXPECT_TRUE(doc.HasTrace(14, " Report Return of W3."));
 }
 
 TEST(CGLBypassPickingJM, AtItsBatchEndTheOperatorStartsTheNextRecordsOfItsNumberAndArea)
