@@ -314,11 +314,12 @@ CGLElement* CGLDandumiVirtualRack::PickProductFromCell(int nBay, int nLevel,
     }
     if (dynamic_cast<CGLPallet*>(pLast) == nullptr)
         return nullptr;
+    // A pallet gives the load its own take by bar code gives for no bar code, whole: as in any
+    // rack's cell, it counts no pieces taken.
     CGLElement* pOut = nullptr;
     if (!pLast->FindWorkByBarCode(&pOut, std::string()) || pOut == nullptr)
         return nullptr;
     pOut->SetParentLink(nullptr);
-    *pTaken = LoadUnitCount(pOut);
     return pOut;
 }
 

@@ -58,6 +58,8 @@ public:
     int HasProfileDefaults() override { return 1; }
     void ExchangeProfileDefaults(int bWrite) override; // section "Karioki"
     bool WantsPostStepUpdate() override { return true; }
+    // The layout tools' hook after they resize an element: the area follows its own setters.
+    int InitializeDeviceLink() override { return 1; }
     int AddBox(CGLElement* pLoad) override;
     int AddBoxAt(CGLElement* pLoad, const std::string& strContainer) override;
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;

@@ -436,12 +436,13 @@ TEST_F(DandumiStockTest, PickingTakesFromTheLastPallet)
         bool bLoose; // pallets of loose goods (a carton each) or pallets of boxes
         const char* pszProduct;
         int nWanted;
-        int nTaken;     // units given out
+        bool bGiven;    // a load is given out
+        int nTaken;     // pieces counted as taken (a pallet's load given whole counts none)
         int nFirstLeft; // units left on the first and the last pallet
         int nLastLeft;
     };
-    for (const SCase& c : {SCase{false, "", 5, 1, 2, 2}, SCase{true, "P", 4, 4, 5, 2},
-                           SCase{true, "", 2, 2, 5, 4}, SCase{true, "Q", 2, 0, 5, 6}})
+    for (const SCase& c : {SCase{false, "", 5, true, 0, 2, 2}, SCase{true, "P", 4, true, 4, 5, 2},
+                           SCase{true, "", 2, true, 2, 5, 4}, SCase{true, "Q", 2, false, 0, 5, 6}})
     {
         SCOPED_TRACE(std::string(c.bLoose ? "loose " : "boxes ") + c.pszProduct);
         while (m_pRack->TakeLoadFromCell(1, 1) != nullptr)
@@ -452,7 +453,7 @@ TEST_F(DandumiStockTest, PickingTakesFromTheLastPallet)
         int nTaken = -1;
         CGLElement* pOut = m_pRack->PickProductFromCell(1, 1, c.pszProduct, "", c.nWanted, &nTaken);
         EXPECT_EQ(nTaken, c.nTaken);
-        EXPECT_EQ(pOut != nullptr, c.nTaken > 0);
+        EXPECT_EQ(pOut != nullptr, c.bGiven);
         if (pOut != nullptr && !c.bLoose)
         {
             EXPECT_EQ(pOut->GetParentDevice(), nullptr); // off its pallet

@@ -252,6 +252,51 @@ TEST_F(KariokiTest, VersionEightRecordGivesSixKindsWithOneTargetEach)
     EXPECT_EQ(pRead->GetWorkType(), "WT");
 }
 
+// A record of version 1 has no stored reservation count: the reserving dummy boxes it holds give
+// it.
+TEST_F(KariokiTest, VersionOneRecordCountsItsReservingDummyBoxes)
+{
+    class CWriter : public CGLElement
+    {
+    public:
+        const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLKarioki); }
+        void Serialize(CArchive& ar) override
+        {
+            CGLElement::Serialize(ar);
+            const std::int32_t nVer = 1, nZero = 0;
+            ar << nVer << nZero;
+            for (int i = 0; i < 8; ++i)
+                ar << 0.5f;
+            for (int k = 0; k < 6; ++k)
+                for (int i = 0; i < 6; ++i)
+                    ar << nZero;
+            for (int i = 0; i < 6; ++i)
+                ar << nZero;
+            for (int i = 0; i < 9; ++i)
+                ar << 0.0f;
+        }
+    } writer;
+    // Two boxes keeping space for expected loads and one standing for an announced load.
+    std::vector<std::unique_ptr<CDummyBox>> boxes;
+    for (int nKind : {1, 0, 1})
+    {
+        boxes.push_back(std::make_unique<CDummyBox>());
+        boxes.back()->SetKind(nKind);
+        boxes.back()->SetCount(1 - nKind);
+        boxes.back()->SetParentLink(&writer);
+        writer.GetWorkList().push_back(boxes.back().get());
+    }
+    const auto bytes = WriteRecordBytes(&writer);
+    writer.GetWorkList().clear();
+    CArchive in(bytes);
+    std::unique_ptr<CGLKarioki> pRead(
+        static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->m_nReservedCount, 2);
+    EXPECT_EQ(pRead->GetWorkCount(), 0);
+    EXPECT_EQ(pRead->CountMarkedDummyBoxes(), 1);
+}
+
 // ---- Loads and the step ----
 
 TEST_F(KariokiTest, EmptyStationFullStationAndTheRoomAnswer)
