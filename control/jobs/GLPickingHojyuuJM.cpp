@@ -602,9 +602,7 @@ bool CGLPickingHojyuuJM::ReadJobDataFile(const std::string& strPath)
             // One request to the manager itself per pending key, at the tail.
             const std::size_t nKeys = m_lstPendingJobKeys.size();
             for (std::size_t i = 0; i < nKeys; ++i)
-            {
-                RequestJob(new CJobInfo(this, this, std::string(), 1, 0, std::string()), false);
-            }
+                RequestOwnJob();
         }
         return true;
     }
