@@ -1,6 +1,8 @@
 // Placing, counting, reserving and taking off the children of a pallet.
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLKarioki.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ManagerNotices.h"
@@ -433,9 +435,8 @@ void CGLPallet::ApplyClosingMark(CGLElement* pLoad, int bQuiet)
 {
     if (bQuiet || m_pParentDevice == nullptr || pLoad == nullptr)
         return;
-    const CRuntimeClass* pKarioki = CRuntimeRegistry::Global().Find("CGLKarioki");
     const bool bClosingHolder = m_pParentDevice->IsRack() != 0 || m_pParentDevice->IsPalletizer() ||
-                                (pKarioki != nullptr && m_pParentDevice->IsKindOf(pKarioki));
+                                m_pParentDevice->IsKindOf(RUNTIME_CLASS(CGLKarioki));
     if (bClosingHolder && pLoad->IsLoadMark2())
     {
         pLoad->SetLoadMark2(0);
@@ -798,14 +799,13 @@ int CGLPallet::AddBoxInto(CGLElement* pLoad, int nDepth)
 
 CGLElement* CGLPallet::TakeChildLoad()
 {
-    const CRuntimeClass* pCarton = CRuntimeRegistry::Global().Find("CGLBoxOfCarton");
     for (auto it = m_WorkList.begin(); it != m_WorkList.end(); ++it)
     {
         CGLElement* p = *it;
         if (p == nullptr || p->IsDummy())
             continue;
         CGLElement* pFound = nullptr;
-        if (pCarton != nullptr && p->IsKindOf(pCarton))
+        if (p->IsKindOf(RUNTIME_CLASS(CGLBoxOfCarton)))
         {
             m_WorkList.erase(it);
             pFound = p;

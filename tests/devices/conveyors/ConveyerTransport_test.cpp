@@ -581,3 +581,79 @@ TEST(CGLConveyer, RunOfPlainConveyorsStepsEachOnceAndEndsWhereTheWalkGoesOn)
             p->m_bStepsInRuns = true;
     }
 }
+
+// Driven by signals, a conveyor with a pusher sets a load that would pass its end down exactly
+// at the end; without a pusher and without the drive a head load far from the entry stays.
+TEST(CGLConveyer, APusherConveyorSetsTheLoadDownExactlyAtItsEnd)
+{
+    for (const float fReach : {0.3f, 0.0f})
+    {
+        SCOPED_TRACE(fReach);
+        CConveyerModel model(0.05);
+        CGLConveyer* pConv = model.AddConveyer("C");
+        auto* pSink = model.Add(new CTestSink("SINK", 100.0f));
+        CConveyerModel::Link(pConv, pSink);
+        pConv->SetStateWord(CONVEYER_STATE_SIGNAL_DRIVEN);
+        pConv->m_fPusherReach = fReach;
+        CTestLoad* pA = model.AddLoad("A");
+        ASSERT_TRUE(pConv->AddBox(pA));
+        pA->SetLocalX(1.79f); // 0.04 a sub-step would take its front edge 0.03 past the end
+        model.Step(3);
+        EXPECT_NEAR(pA->GetLocalX(), fReach > 0.0f ? 1.8f : 1.79f, kTransportTol);
+        EXPECT_TRUE(pSink->m_Arrived.empty());
+    }
+}
+
+// With the full-line check on, a line holding its count of loads sends one job request without
+// a load each time the check's timer runs out.
+TEST(CGLConveyer, AFullLineAsksForAJobEachTimeTheCheckTimeRunsOut)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    auto* pManager = model.Add(new CTestJobManager);
+    AddNamedConnectionPair("JobRequestConnect2", pConv, pManager);
+    pConv->SetFullCountCheck(1);
+    pConv->SetConveyerBoxCount(2);
+    pConv->GetFullCountTimer().SetLimit(0.5);
+    ASSERT_TRUE(pConv->AddBox(model.AddLoad("A")));
+    model.Step(20);
+    EXPECT_TRUE(pManager->m_Loads.empty()); // one load: not full
+    ASSERT_TRUE(pConv->AddBox(model.AddLoad("B")));
+    model.Step(21);
+    ASSERT_EQ(pManager->m_Loads.size(), 2u);
+    EXPECT_EQ(pManager->m_Loads[0], "");
+}
+
+// The passing timer starts when the head first asks for room at the end and stops at the
+// hand-over; a load failing the branch rules at the end of a conveyor that stops on them
+// switches the conveyor off.
+TEST(CGLConveyer, PassingTimerAndStopOnTheBranchRules)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C");
+    auto* pSink = model.Add(new CTestSink("SINK", 10.0f));
+    CConveyerModel::Link(pConv, pSink);
+    pConv->m_dwConveyerFlags = CONVEYER_FLAG_PASS_TIMER;
+    CTestLoad* pA = model.AddLoad("A");
+    ASSERT_TRUE(pConv->AddBox(pA));
+    model.Step(1);
+    EXPECT_TRUE(pConv->GetPassTimer().IsRunning());
+    model.Step(60);
+    ASSERT_EQ(pSink->m_Arrived.size(), 1u);
+    EXPECT_FALSE(pConv->GetPassTimer().IsRunning());
+
+    pConv->m_dwConveyerFlags = CONVEYER_FLAG_STOP_ON_RULES;
+    CBranchLogic& rules = pConv->GetBranchLogic();
+    rules.SetFirstInUse(true);
+    auto* pGroup = new CDepalRule;
+    pGroup->AddRow({"Rule1", "", LoadResourceString(877), LoadResourceString(12076), "BC_A"});
+    rules.GetRules(1).push_back(pGroup);
+    CTestLoad* pB = model.AddLoad("B");
+    ASSERT_TRUE(pConv->AddBox(pB));
+    model.Step(20);
+    EXPECT_EQ(pConv->GetPower(), 1); // far from the end
+    model.Step(60);
+    EXPECT_EQ(pConv->GetPower(), 0);
+    EXPECT_EQ(pSink->m_Arrived.size(), 1u);
+    EXPECT_NEAR(pB->GetLocalX() + 0.2f + 0.03f, 2.0f, 0.05f);
+}

@@ -4,6 +4,9 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/loads/PalletizingStation.h"
+#include "devices/storage/GLKarioki.h"
+#include "devices/storage/GLRack.h"
 #include "document/QoremuDoc.h"
 #include "elements/DummyBox.h"
 #include "elements/TypeDefaults.h"
@@ -779,4 +782,59 @@ TEST_F(PalletTest, UndoingOneOfTwoDeletesOfARowKeepsTheOtherPlaceholder)
                     boxes[static_cast<std::size_t>(a)]->GetPositionY());
     EXPECT_EQ(m_pPallet->m_WorkList.size(), 6u);
     EXPECT_EQ(m_pPallet->GetPlaceholderCount(), 1);
+}
+
+// A pallet standing in a rack, on a palletizing station or in a temporary placement closes on
+// the load carrying the pallet-last mark; on a conveyor the mark stays with the load.
+TEST_F(PalletTest, ThePalletLastMarkClosesAPalletOnlyWhereItIsStacked)
+{
+    struct
+    {
+        const char* pszHolder;
+        std::function<CGLElement*()> make;
+        bool bCloses;
+    } const aCases[] = {
+        {"rack", [this] { return AddTo<CGLRack>(m_doc, "RACK_"); }, true},
+        {"palletizer", [this] { return AddTo<CGLPalletizingStation>(m_doc, "PSTATION_"); }, true},
+        {"karioki", [this] { return AddTo<CGLKarioki>(m_doc, "KARIOKI_"); }, true},
+        {"conveyor", [this] { return AddTo<CGLConveyer>(m_doc, "CONVEYOR_"); }, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszHolder);
+        auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->m_pParentDevice = c.make();
+        CGLBox* pFirst = Box("A");
+        ASSERT_EQ(pPallet->AddBox(pFirst), 1);
+        EXPECT_FALSE(pPallet->IsFullMark());
+        CGLBox* pLast = Box("B");
+        pLast->SetLoadMark2(1);
+        ASSERT_EQ(pPallet->AddBox(pLast), 1);
+        EXPECT_EQ(pPallet->IsFullMark(), c.bCloses);
+        EXPECT_EQ(pLast->IsLoadMark2() != 0, !c.bCloses);
+        pPallet->m_pParentDevice = nullptr;
+    }
+}
+
+// The first carton of a pallet is found in list order, also inside the loads it carries, and
+// leaves its holder.
+TEST_F(PalletTest, TheFirstCartonComesFromTheChildrenInListOrder)
+{
+    auto* pInner = AddTo<CGLPallet>(m_doc, "PALLET_");
+    auto* pCarton = static_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+    ASSERT_EQ(pInner->AddBox(pCarton), 1);
+    ASSERT_EQ(m_pPallet->AddReservation(true, false, "R", 0, 0, 0), 1);
+    CGLBox* pBox = Box("A");
+    ASSERT_EQ(m_pPallet->AddBox(pBox), 1);
+    ASSERT_EQ(m_pPallet->AddBox(pInner), 1);
+    auto* pOwn = static_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+    ASSERT_EQ(m_pPallet->AddBox(pOwn), 1);
+
+    EXPECT_EQ(m_pPallet->TakeChildLoad(), pCarton);
+    EXPECT_EQ(pCarton->GetParentDevice(), nullptr);
+    EXPECT_TRUE(pInner->m_WorkList.empty());
+    EXPECT_EQ(m_pPallet->TakeChildLoad(), pOwn);
+    EXPECT_EQ(pOwn->GetParentDevice(), nullptr);
+    EXPECT_EQ(m_pPallet->TakeChildLoad(), nullptr);
+    EXPECT_EQ(pBox->GetParentDevice(), m_pPallet);
 }
