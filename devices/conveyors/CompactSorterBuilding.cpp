@@ -279,6 +279,8 @@ CGLCompactSorter::CGLCompactSorter(CGLCompactSorter* pFrom, const CVect3f& P1, c
     const CVect3f D(P2.x - P1.x, P2.y - P1.y, P2.z - P1.z);
     m_fLength = static_cast<float>(D.Length());
     const CVect3f flat(D.x, 0.0f, D.z);
+    // Straight up or down the section stands upright: the angle to a flat part of no length
+    // would be 0 and lay it flat across a span it does not reach.
     const double dSlope = flat.Length() > 0.0 ? D.AngleTo(flat) * kRadToDeg : 90.0;
     m_fRotationY = static_cast<float>(D.y < 0.0f ? -dSlope : dSlope);
     const double h = flat.Length() > 0.0 ? CVect3f(1.0f, 0.0f, 0.0f).AngleTo(flat) : 0.0;

@@ -26,8 +26,8 @@ void CGLMergeConveyer::Draw(CQoremuView* pView) const
         DrawLoads(pView);
         DrawPlacedParts(*this, m_TargetList, pView);
     };
-    // Form 7 hides the whole merge, loads and body, as it does every conveyor of the line.
-    if (!BeginMergeDrawing(this, pView, drawChildren))
+    // Form 7 leaves out the loads and the parts placed on the merge; the body is still drawn.
+    if (!BeginMergeDrawing(this, pView, drawChildren, true))
         return;
     const int nBranches = m_nSide == 3 ? 2 : 1;
     // Belts: the main line over the total length, each branch outside the main belt.

@@ -16,19 +16,19 @@ void SetMergeDrawColor(float r, float g, float b)
 }
 
 bool BeginMergeDrawing(const CGLElement* pElement, CQoremuView* pView,
-                       const std::function<void()>& drawLoads)
+                       const std::function<void()>& drawLoads, bool bForm7DrawsBody)
 {
     glPushMatrix();
     ApplyElementPlacement(pElement);
     int bDrawChildren = 1, bDrawShape = 1;
     DrawElementCommon(pElement, pView, 0, 1, &bDrawChildren, &bDrawShape);
     const int nForm = pElement->GetForm();
-    if (nForm == 7)
+    if (nForm == 7 && !bForm7DrawsBody)
     {
         glPopMatrix();
         return false;
     }
-    if (bDrawChildren)
+    if (bDrawChildren && nForm != 7)
         drawLoads();
     if (!bDrawShape || nForm == 6)
     {

@@ -16,11 +16,12 @@ constexpr float kMergeAboveBelt = 0.013333334f; // loads stand this far above th
 void SetMergeDrawColor(float r, float g, float b);
 
 // Pushes the matrix, places the element and runs the common part of every element's drawing.
-// Form 7 draws nothing, the loads are drawn through drawLoads when the children are shown, and
-// Form 6 stops after them. True: the body is to be drawn, with the element's pick name loaded,
-// and the caller pops the matrix at its end; false: the matrix is popped already.
+// Form 7 draws nothing (or, with bForm7DrawsBody, the body without the loads), the loads are
+// drawn through drawLoads when the children are shown, and Form 6 stops after them. True: the
+// body is to be drawn, with the element's pick name loaded, and the caller pops the matrix at its
+// end; false: the matrix is popped already.
 bool BeginMergeDrawing(const CGLElement* pElement, CQoremuView* pView,
-                       const std::function<void()>& drawLoads);
+                       const std::function<void()>& drawLoads, bool bForm7DrawsBody = false);
 
 // Each load of the list through its own drawing, in the current frame.
 void DrawMergeLoads(const CElementList& loads, CQoremuView* pView);

@@ -50,7 +50,7 @@ TEST_F(MergeDraw, FormsChooseWhatIsDrawn)
     };
     const Case cases[] = {
         {0, 0, 'G', 'B', 'B', true},  // everything
-        {7, 0, 'K', 'K', 'K', false}, // nothing
+        {7, 0, 'B', 'B', 'B', true},  // the body without its loads
         {6, 0, 'G', 'K', 'K', false}, // loads only
         {2, 0, 'G', 'B', 'B', false}, // surfaces and loads, no side frames
         {0, 1, 'G', 'K', 'K', true},  // no surfaces
