@@ -12,6 +12,7 @@
 #include "devices/conveyors/GLSectionConveyer.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
+#include "devices/loads/DePalletizingStation.h"
 #include "devices/storage/GLDanDumi.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -612,6 +613,23 @@ TEST_F(ViewWiring, AutoTouchPutsAConveyorOnAPalletStackersOutputEnd)
     pT->GetEndPosition(0, &tx, &tz, &ty);
     EXPECT_NEAR(tx, 2.0f, 1e-4);
     EXPECT_NEAR(ty, 0.2f, 1e-4);
+}
+
+TEST_F(ViewWiring, AutoTouchPutsAConveyorOnADepalletizingStationsDeckEnd)
+{
+    m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
+    auto* pStation = Add(new CGLDePalletizingStation);
+    pStation->m_strName = "DE_PALLETIZING_STATION_1";
+    pStation->SetPosition(2.0f, 0.0f, 1.0f);
+    pStation->SetRotationZ(90.0f);
+    CGLConveyer* pT = AddConveyer(7.0f, 3.0f, 45.0f);
+    m_View.OnCommand(33102);
+    Range({pStation}, {pT});
+    ASSERT_EQ(pStation->GetNextDevice(), pT);
+    float tx, tz, ty;
+    pT->GetEndPosition(0, &tx, &tz, &ty);
+    EXPECT_NEAR(tx, 2.0f, 1e-4);
+    EXPECT_NEAR(ty, 1.0f - pStation->GetLength(), 1e-4);
 }
 
 // A conveyor touched to a merge runs on along the merge's outlet: the left/right merge's leaves

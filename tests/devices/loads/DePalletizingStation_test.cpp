@@ -106,6 +106,47 @@ TEST(CGLDePalletizingStation, WithoutOutputSectionLoadsPassAndStopAtTheEndWithou
     EXPECT_EQ(alone.pStation->GetHeldLoad(), alone.pPallet);
 }
 
+// A worker walks to the deck's entry to come to the station and to its far end to leave it, and
+// a conveyor joined after it starts where the deck ends: the ends are world points at the deck's
+// top, whatever way the station is turned, and its reference point stays its origin.
+TEST(CGLDePalletizingStation, ItsEndsAreTheDeckEndsInTheWorld)
+{
+    CDepalletLine line(0);
+    CDepalletizer* p = line.pStation;
+    p->SetPosition(3.0f, 0.5f, 2.0f);
+    struct CCase
+    {
+        float fTurn;
+        float aInlet[3], aOutlet[3]; // x, height, y
+    };
+    for (const CCase& c : {CCase{0.0f, {3.0f, 0.8f, 2.0f}, {5.0f, 0.8f, 2.0f}},
+                           CCase{90.0f, {3.0f, 0.8f, 2.0f}, {3.0f, 0.8f, 0.0f}}})
+    {
+        SCOPED_TRACE(c.fTurn);
+        p->SetRotationZ(c.fTurn);
+        float a[3] = {}, b[3] = {}, e[3] = {}, o[3] = {};
+        p->GetBoxMin(&a[0], &a[1], &a[2]);
+        ASSERT_EQ(p->GetEndPosition(0, &e[0], &e[1], &e[2]), 1);
+        p->GetBoxMax(&b[0], &b[1], &b[2]);
+        ASSERT_EQ(p->GetPosition(0, &o[0], &o[1], &o[2]), 1);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(a[i], c.aInlet[i], 1e-4);
+            EXPECT_NEAR(e[i], c.aInlet[i], 1e-4);
+            EXPECT_NEAR(b[i], c.aOutlet[i], 1e-4);
+            EXPECT_NEAR(o[i], c.aOutlet[i], 1e-4);
+        }
+        float r[3] = {};
+        p->GetLabelPosition(&r[0], &r[1], &r[2]);
+        EXPECT_NEAR(r[0], 3.0f, 1e-4);
+        EXPECT_NEAR(r[1], 0.5f, 1e-4);
+        EXPECT_NEAR(r[2], 2.0f, 1e-4);
+    }
+    float x = 0.0f, z = 0.0f, y = 0.0f;
+    EXPECT_EQ(p->GetPosition(1, &x, &z, &y), 0);
+    EXPECT_EQ(p->GetEndPosition(1, &x, &z, &y), 0);
+}
+
 TEST(CGLDePalletizingStation, NoChildLeavesWhileTheSectionHasNoRoomOrRefusesIt)
 {
     CDepalletLine line(3);
