@@ -15,7 +15,6 @@
 #include "elements/MessageValues.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
-#include "geometry/Vect3f.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -503,54 +502,6 @@ bool CGLDePalletizingStation::GetConnectionCounts(int* pInlets, int* pOutlets)
     if (pOutlets)
         *pOutlets = 0;
     return true;
-}
-
-void CGLDePalletizingStation::DeckPointToWorld(float x, float* pX, float* pZ, float* pY)
-{
-    CVect3f p(x, m_fHeight, 0.0f);
-    LocalToWorld(p);
-    if (pX)
-        *pX = static_cast<float>(p.x);
-    if (pZ)
-        *pZ = static_cast<float>(p.y);
-    if (pY)
-        *pY = static_cast<float>(p.z);
-}
-
-int CGLDePalletizingStation::GetPosition(int nIndex, float* pX, float* pZ, float* pY)
-{
-    return GetOutletEnd(nIndex, pX, pZ, pY);
-}
-
-int CGLDePalletizingStation::GetOutletEnd(int nIndex, float* pX, float* pZ, float* pY)
-{
-    if (nIndex != 0)
-        return 0;
-    DeckPointToWorld(m_fLength, pX, pZ, pY);
-    return 1;
-}
-
-int CGLDePalletizingStation::GetEndPosition(int nIndex, float* pX, float* pZ, float* pY)
-{
-    return GetInletEnd(nIndex, pX, pZ, pY);
-}
-
-int CGLDePalletizingStation::GetInletEnd(int nIndex, float* pX, float* pZ, float* pY)
-{
-    if (nIndex != 0)
-        return 0;
-    DeckPointToWorld(0.0f, pX, pZ, pY);
-    return 1;
-}
-
-void CGLDePalletizingStation::GetBoxMax(float* pX, float* pZ, float* pY)
-{
-    GetOutletEnd(0, pX, pZ, pY);
-}
-
-void CGLDePalletizingStation::GetBoxMin(float* pX, float* pZ, float* pY)
-{
-    GetInletEnd(0, pX, pZ, pY);
 }
 
 // ---- Values, commands and reports ----

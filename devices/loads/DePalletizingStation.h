@@ -37,15 +37,6 @@ public:
     void ForgetHeldObject(CGLElement* pLoad) override;
     void DeleteHeldObjects() override;
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
-    // The deck's ends in the world, answered as a conveyor answers them: the inlet and approach
-    // point at (0, Height, 0), the outlet and exit point at (Length, Height, 0); the reference
-    // point stays the station's origin. Index 0 only.
-    int GetPosition(int nIndex, float* pX, float* pZ, float* pY) override;
-    int GetOutletEnd(int nIndex, float* pX, float* pZ, float* pY) override;
-    int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
-    int GetInletEnd(int nIndex, float* pX, float* pZ, float* pY) override;
-    void GetBoxMax(float* pX, float* pZ, float* pY) override;
-    void GetBoxMin(float* pX, float* pZ, float* pY) override;
 
     // ---- Values and commands ----
     int GetValue(const std::string& strName, CMessageParam& param) override;
@@ -116,8 +107,6 @@ protected:
     const char* GetProfileSection() const override;
     void UnloadStep(CGLElement* pHead);
     void Release(CGLElement* pHead);
-    // The world point of (x, Height, 0) in the station's frame.
-    void DeckPointToWorld(float x, float* pX, float* pZ, float* pY);
     void RequestPalletJob(CGLElement* pPallet);
     // Hands a child taken off the pallet to the output section; a refused child goes back onto
     // the pallet and is not counted. True when the section took it.

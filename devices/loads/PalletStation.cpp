@@ -8,6 +8,7 @@
 #include "elements/ElementRegistryServices.h"
 #include "elements/MessageValues.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/Vect3f.h"
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -136,6 +137,54 @@ int CGLPalletStation::GetOutletGeometry(float* pX, float* pZ, float* pY, float* 
     if (pTurn)
         pTurn[0] = pTurn[1] = pTurn[2] = pTurn[3] = 0.0f;
     return 1;
+}
+
+void CGLPalletStation::DeckPointToWorld(float x, float* pX, float* pZ, float* pY)
+{
+    CVect3f p(x, m_fHeight, 0.0f);
+    LocalToWorld(p);
+    if (pX)
+        *pX = static_cast<float>(p.x);
+    if (pZ)
+        *pZ = static_cast<float>(p.y);
+    if (pY)
+        *pY = static_cast<float>(p.z);
+}
+
+int CGLPalletStation::GetPosition(int nIndex, float* pX, float* pZ, float* pY)
+{
+    return GetOutletEnd(nIndex, pX, pZ, pY);
+}
+
+int CGLPalletStation::GetOutletEnd(int nIndex, float* pX, float* pZ, float* pY)
+{
+    if (nIndex != 0)
+        return 0;
+    DeckPointToWorld(m_fLength, pX, pZ, pY);
+    return 1;
+}
+
+int CGLPalletStation::GetEndPosition(int nIndex, float* pX, float* pZ, float* pY)
+{
+    return GetInletEnd(nIndex, pX, pZ, pY);
+}
+
+int CGLPalletStation::GetInletEnd(int nIndex, float* pX, float* pZ, float* pY)
+{
+    if (nIndex != 0)
+        return 0;
+    DeckPointToWorld(0.0f, pX, pZ, pY);
+    return 1;
+}
+
+void CGLPalletStation::GetBoxMax(float* pX, float* pZ, float* pY)
+{
+    GetOutletEnd(0, pX, pZ, pY);
+}
+
+void CGLPalletStation::GetBoxMin(float* pX, float* pZ, float* pY)
+{
+    GetInletEnd(0, pX, pZ, pY);
 }
 
 void CGLPalletStation::SelectSectionsForDeletion(bool bTheirLoads)

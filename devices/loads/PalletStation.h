@@ -34,6 +34,15 @@ public:
     // Editor link points: the inlet at (0, Height, 0) turned back, the outlet at the deck's end.
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // The deck's ends in the world, answered as a conveyor answers them: the inlet and approach
+    // point at (0, Height, 0), the outlet and exit point at (Length, Height, 0); the reference
+    // point stays the station's origin. Index 0 only.
+    int GetPosition(int nIndex, float* pX, float* pZ, float* pY) override;
+    int GetOutletEnd(int nIndex, float* pX, float* pZ, float* pY) override;
+    int GetEndPosition(int nIndex, float* pX, float* pZ, float* pY) override;
+    int GetInletEnd(int nIndex, float* pX, float* pZ, float* pY) override;
+    void GetBoxMax(float* pX, float* pZ, float* pY) override;
+    void GetBoxMin(float* pX, float* pZ, float* pY) override;
     CGLElement* GetInputSection() const { return m_pInputSection; }
     CGLElement* GetOutputSection() const { return m_pOutputSection; }
 
@@ -68,6 +77,8 @@ public:
 
 protected:
     virtual const char* GetProfileSection() const = 0;
+    // The world point of (x, Height, 0) in the station's frame.
+    void DeckPointToWorld(float x, float* pX, float* pZ, float* pY);
     // The rows both stations' field tables hold, which bind the record to these fields.
     template <class> friend struct SPalletStationRows;
 

@@ -13,6 +13,9 @@
 #include "devices/conveyors/GLShootConveyer.h"
 #include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "devices/loads/DePalletizingStation.h"
+#include "devices/loads/DePalletizingStation2.h"
+#include "devices/loads/PalletizingStation.h"
+#include "devices/loads/PalletizingStation2.h"
 #include "devices/storage/GLDanDumi.h"
 #include "devices/vehicles/GLAnchorPoint.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -615,21 +618,40 @@ TEST_F(ViewWiring, AutoTouchPutsAConveyorOnAPalletStackersOutputEnd)
     EXPECT_NEAR(ty, 0.2f, 1e-4);
 }
 
-TEST_F(ViewWiring, AutoTouchPutsAConveyorOnADepalletizingStationsDeckEnd)
+// A conveyor touched after a palletizing or depalletizing station starts where its deck ends,
+// Length along its heading, whichever kind of station it is.
+TEST_F(ViewWiring, AutoTouchPutsAConveyorOnAPalletStationsDeckEnd)
 {
     m_Doc.SetDisplayOptions(m_Doc.GetDisplayOptions() | 0x8);
-    auto* pStation = Add(new CGLDePalletizingStation);
-    pStation->m_strName = "DE_PALLETIZING_STATION_1";
-    pStation->SetPosition(2.0f, 0.0f, 1.0f);
-    pStation->SetRotationZ(90.0f);
-    CGLConveyer* pT = AddConveyer(7.0f, 3.0f, 45.0f);
-    m_View.OnCommand(33102);
-    Range({pStation}, {pT});
-    ASSERT_EQ(pStation->GetNextDevice(), pT);
-    float tx, tz, ty;
-    pT->GetEndPosition(0, &tx, &tz, &ty);
-    EXPECT_NEAR(tx, 2.0f, 1e-4);
-    EXPECT_NEAR(ty, 1.0f - pStation->GetLength(), 1e-4);
+    struct SCase
+    {
+        const char* pszName;
+        CGLElement* (*pfnMake)();
+    };
+    const SCase aCases[] = {
+        {"PALLETIZING_STATION_1", [] -> CGLElement* { return new CGLPalletizingStation; }},
+        {"PALLETIZING_STATION2_1", [] -> CGLElement* { return new CGLPalletizingStation2; }},
+        {"DE_PALLETIZING_STATION_1", [] -> CGLElement* { return new CGLDePalletizingStation; }},
+        {"DE_PALLETIZING_STATION2_1", [] -> CGLElement* { return new CGLDePalletizingStation2; }},
+    };
+    float x = 2.0f;
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CGLElement* pStation = Add(c.pfnMake());
+        pStation->m_strName = c.pszName;
+        pStation->SetPosition(x, 0.0f, 1.0f);
+        pStation->SetRotationZ(90.0f);
+        CGLConveyer* pT = AddConveyer(x + 5.0f, 3.0f, 45.0f);
+        m_View.OnCommand(33102);
+        Range({pStation}, {pT});
+        ASSERT_EQ(pStation->GetNextDevice(), pT);
+        float tx, tz, ty;
+        pT->GetEndPosition(0, &tx, &tz, &ty);
+        EXPECT_NEAR(tx, x, 1e-4);
+        EXPECT_NEAR(ty, 1.0f - pStation->GetLength(), 1e-4);
+        x += 20.0f;
+    }
 }
 
 // A conveyor touched to a merge runs on along the merge's outlet: the left/right merge's leaves
