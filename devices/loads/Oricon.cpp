@@ -131,14 +131,6 @@ int CGLOricon::ClearSecondBranchFlag(int nPosition)
     return 1;
 }
 
-int CGLOricon::ClearBranchFlag(int nPosition)
-{
-    if (nPosition < 0 || nPosition >= static_cast<int>(m_strBranchCode.size()))
-        return 0;
-    m_strBranchCode[static_cast<std::size_t>(nPosition)] = '0';
-    return 1;
-}
-
 bool CGLOricon::IsBranchRangeClear(int nStart, int nEnd)
 {
     const std::string& str = m_strBranchCode;

@@ -44,7 +44,6 @@ public:
     void SetMarkText(const std::string& str) override { m_strSecondBranchCode = str; }
     std::string GetMarkText() override { return m_strSecondBranchCode; }
     int ClearSecondBranchFlag(int nPosition);
-    int ClearBranchFlag(int nPosition);
     // True when BranchCode holds no '1' in start..end (1-based; the whole text for a start or
     // end below 1 or an end before the start), or when the second code is set and holds no '1'.
     bool IsBranchRangeClear(int nStart, int nEnd);
