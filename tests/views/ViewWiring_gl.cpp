@@ -629,10 +629,10 @@ TEST_F(ViewWiring, AutoTouchPutsAConveyorOnAPalletStationsDeckEnd)
         CGLElement* (*pfnMake)();
     };
     const SCase aCases[] = {
-        {"PALLETIZING_STATION_1", [] -> CGLElement* { return new CGLPalletizingStation; }},
-        {"PALLETIZING_STATION2_1", [] -> CGLElement* { return new CGLPalletizingStation2; }},
-        {"DE_PALLETIZING_STATION_1", [] -> CGLElement* { return new CGLDePalletizingStation; }},
-        {"DE_PALLETIZING_STATION2_1", [] -> CGLElement* { return new CGLDePalletizingStation2; }},
+        {"PALLETIZING_STATION_1", []() -> CGLElement* { return new CGLPalletizingStation; }},
+        {"PALLETIZING_STATION2_1", []() -> CGLElement* { return new CGLPalletizingStation2; }},
+        {"DE_PALLETIZING_STATION_1", []() -> CGLElement* { return new CGLDePalletizingStation; }},
+        {"DE_PALLETIZING_STATION2_1", []() -> CGLElement* { return new CGLDePalletizingStation2; }},
     };
     float x = 2.0f;
     for (const SCase& c : aCases)
