@@ -1,6 +1,7 @@
 // Picking and editing in the model view: the pick pass through the GL selection buffer, the
 // left press that starts it, the selection rules, and the commands that turn, copy, raise and
 // step the selected elements, with the display options and layers.
+#include "devices/cameras/GLCamera.h"
 #include "document/QoremuDoc.h"
 #include "document/UndoCommands.h"
 #include "elements/GL3DText.h"
@@ -381,12 +382,21 @@ bool CQoremuView::OnEditCommand(unsigned nId)
     if (std::find(std::begin(kParameterEditCommands), std::end(kParameterEditCommands), nId) !=
         std::end(kParameterEditCommands))
     {
+        // The two camera edits are the selected camera's: with anything else selected they wait
+        // for nothing and record nothing.
+        CGLElement* pEdited = m_pDoc != nullptr ? m_pDoc->GetFirstSelected() : nullptr;
+        if (nId == 33815 || nId == 33823)
+        {
+            pEdited = m_pDoc != nullptr ? m_pDoc->GetSelectedElement() : nullptr;
+            if (dynamic_cast<CGLCamera*>(pEdited) == nullptr)
+                return true;
+        }
         ResetPick();
         m_nEditMode |= EDIT_WAITING | EDIT_PARAMETERS;
         if (m_pDoc != nullptr)
         {
             m_pDoc->BeginUndoGroup();
-            m_pDoc->RecordUndoCommand(m_pDoc->GetFirstSelected(), UNDO_SIZE);
+            m_pDoc->RecordUndoCommand(pEdited, UNDO_SIZE);
         }
         return true;
     }

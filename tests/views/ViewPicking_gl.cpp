@@ -624,7 +624,7 @@ TEST_F(ViewPicking, AParameterEditIsCommittedByTheNextPress)
 {
     CPlate* p = AddAt<CPlate>(m_Doc, 0, 0, 0);
     m_Doc.SelectElement(p);
-    ASSERT_TRUE(m_View.OnCommand(33815));
+    ASSERT_TRUE(m_View.OnCommand(33740));
     EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_WAITING, 0u);
     EXPECT_FALSE(m_Doc.CanUndo());
     GetSetShapeValue(1, 1, 3.5f, p); // the edit a dialog makes

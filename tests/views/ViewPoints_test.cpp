@@ -289,6 +289,33 @@ TEST(CameraSwitching, CameraCommandsToggleTheSelectedCamerasParts)
     EXPECT_EQ(pNew->GetLocalCameraNo(), 1);
 }
 
+// The camera's two parameter edits (33815, 33823) wait for the next press only with a camera
+// selected; with another element or nothing selected they leave the view and the undo list alone.
+TEST(CameraSwitching, TheCameraParameterEditsWaitOnlyWithACameraSelected)
+{
+    for (unsigned nId : {33815u, 33823u})
+    {
+        SViewFixture f;
+        CGLCamera* pCamera = f.AddCamera(0.0f);
+        auto* pBox = new CGLBox;
+        f.doc.AddElement(pBox, true);
+
+        EXPECT_TRUE(f.view.OnCommand(nId)) << nId;
+        EXPECT_EQ(f.view.GetEditMode() & CQoremuView::EDIT_WAITING, 0u) << nId;
+        f.doc.SelectElement(pBox);
+        EXPECT_TRUE(f.view.OnCommand(nId)) << nId;
+        EXPECT_EQ(f.view.GetEditMode() & CQoremuView::EDIT_WAITING, 0u) << nId;
+        f.view.OnLButtonDown(5, 5, 0);
+        f.view.OnLButtonUp(5, 5, 0);
+        EXPECT_FALSE(f.doc.CanUndo()) << nId << ": nothing was recorded for the box";
+
+        f.doc.ClearSelection();
+        f.doc.SelectElement(pCamera);
+        EXPECT_TRUE(f.view.OnCommand(nId)) << nId;
+        EXPECT_NE(f.view.GetEditMode() & CQoremuView::EDIT_WAITING, 0u) << nId;
+    }
+}
+
 // Looking through a camera, the wheel and the up and down arrows zoom that camera, and only while
 // the mouse may operate it (33822); the eye's distance is left alone.
 TEST(CameraSwitching, TheWheelAndTheArrowsZoomTheCameraLookedThroughWhenTheMouseMayOperateIt)
