@@ -5,6 +5,7 @@
 #include "control/BranchLogic.h"
 #include "data/JobRecords.h"
 #include "devices/conveyors/MergeProfileKeys.h"
+#include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
 #include "elements/CachedCast.h"
@@ -179,9 +180,11 @@ bool CGLPalDepalSectionConveyer::IsPalletCompleted() const
 {
     if (m_WorkList.empty())
         return true;
-    // A load without a completed flag (not a pallet) counts as completed.
+    // A load without a completed flag counts as completed; pallets, pallets of loose goods and
+    // cartons keep one (their release mark).
     CGLElement* pHead = m_WorkList.front();
-    return !pHead->IsPallet() || pHead->GetReleaseMark() != 0;
+    const bool bKeepsMark = pHead->IsPallet() || CachedCast<CGLBoxOfCarton>(pHead) != nullptr;
+    return !bKeepsMark || pHead->GetReleaseMark() != 0;
 }
 
 void CGLPalDepalSectionConveyer::CompletePallet(CGLElement* pPallet)

@@ -440,6 +440,37 @@ TEST(CGLPalDepalSectionConveyer, AnUnlimitedStockStaysUnlimitedWhileCartonsLeave
     EXPECT_EQ(dynamic_cast<CGLPalletOfBara*>(line.pLoad)->CountProduct("P", ""), -1);
 }
 
+// A carton keeps a completed flag as a pallet does: one that comes to a depalletizing section
+// is broken down (nothing is on it) and its job request goes out before it leaves, and one that
+// comes to a palletizing section waits at the centre for its boxes.
+TEST(CGLPalDepalSectionConveyer, ACartonIsWorkedAsAPalletIs)
+{
+    const CDepalletLine::CPalletMaker carton = [](CConveyerModel& model)
+    {
+        CGLElement* pCarton = model.m_doc.CreateBoxOfCarton();
+        pCarton->m_strName = "CARTON";
+        return pCarton;
+    };
+    CDepalletLine depal(0, carton);
+    depal.model.Step(200);
+    EXPECT_EQ(depal.pPalletManager->m_Loads, std::vector<std::string>{"CARTON"});
+    ASSERT_EQ(depal.pExit->m_Arrived.size(), 1u);
+    EXPECT_EQ(depal.pExit->m_Arrived.front(), depal.pLoad);
+
+    CPalletLine pal;
+    pal.pSection->GetBranchLogic().SetFirstInUse(false);
+    pal.pSection->GetBranchLogic().SetModeFlags(5 | 16); // an exit as soon as it is complete
+    auto* pBranch = pal.model.Add(new CTestSink("BRANCH"));
+    pal.pSection->SetBranchNextDevice(pBranch);
+    pal.model.m_doc.RemoveElement(pal.pPallet, 1);
+    CGLElement* pCarton = pal.model.m_doc.CreateBoxOfCarton();
+    ASSERT_EQ(pal.pSection->AddBox(pCarton), 1);
+    pal.model.Step(200);
+    EXPECT_TRUE(pBranch->m_Arrived.empty());
+    EXPECT_EQ(pCarton->GetParentDevice(), pal.pSection);
+    EXPECT_TRUE(pal.pSection->IsAtCentre());
+}
+
 namespace
 {
 // A pal/depal record of an older version: the section conveyor's record, then the fields of
