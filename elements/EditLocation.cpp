@@ -5,6 +5,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/ElementViewServices.h"
 #include "elements/SharedFunctions.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
@@ -267,7 +268,11 @@ void CGLEditLocationArrow::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bDrawChildren = 1, bDrawShape = 1;
     DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
-    if (bDrawShape)
+    // Its owner draws it whatever its Visible setting: a hidden arrow shows only while the view
+    // shows hidden elements.
+    const CElementViewServices* pServices = GetElementViewServices(pView);
+    const bool bShown = IsVisible() != 0 || (pServices && pServices->IsShowingHiddenDevices());
+    if (bDrawShape && bShown)
     {
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();

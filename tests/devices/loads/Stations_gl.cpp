@@ -215,3 +215,39 @@ TEST_F(StationDrawing, DepalletizingStationTwoDrawsItsArrowWithItsLoads)
     station.m_pHeldObject1 = nullptr;
     arrow.SetParentLink(nullptr);
 }
+
+// An arrow set invisible is left out of its station's drawing, and shows again while the view
+// shows hidden elements.
+TEST_F(StationDrawing, AHiddenArrowShowsOnlyWhileHiddenElementsShow)
+{
+    CGLDePalletizingStation2 station;
+    CGLEditLocationArrow arrow;
+    station.m_pHeldObject1 = &arrow;
+    arrow.SetParentLink(&station);
+    arrow.SetColor1(1.0f, 0.0f, 0.0f);
+    arrow.SetSize(0.5f, 0.3f, 0.06f);
+    arrow.SetLocalPosition(1.0f, 0.35f, 0.0f);
+    station.SetColor1(0.0f, 0.0f, 1.0f);
+    station.SetColor2(0.0f, 0.0f, 1.0f);
+    station.m_nShowMark1 = 0;
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    const auto RedAfterDraw = [&](int bVisible, bool bShowHidden)
+    {
+        arrow.SetVisible(bVisible);
+        view.m_bShowHidden = bShowHidden;
+        BeginView(1.0);
+        glLoadIdentity(); // from above: the arrow stands on the deck
+        glRotated(60, 1, 0, 0);
+        glTranslated(-1.0, -0.3, 0.0);
+        station.Draw(view.AsView());
+        glFinish();
+        return CountOf(0);
+    };
+    EXPECT_GT(RedAfterDraw(1, false), 0);
+    EXPECT_EQ(RedAfterDraw(0, false), 0);
+    EXPECT_GT(RedAfterDraw(0, true), 0);
+    SetElementViewServicesResolver(nullptr);
+    station.m_pHeldObject1 = nullptr;
+    arrow.SetParentLink(nullptr);
+}
