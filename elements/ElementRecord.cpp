@@ -274,6 +274,10 @@ void RecAccessPoints(CArchive& ar, std::map<std::string, CAccessEntry*>& map)
         ar.ReadValueArray(reinterpret_cast<std::vector<std::int32_t>&>(pEntry->m_HolderPriorities));
         ar.ReadObjectList(pEntry->m_Waiters);
         ar.ReadValueArray(reinterpret_cast<std::vector<std::int32_t>&>(pEntry->m_WaiterPriorities));
+        // Every holder and waiter has its priority beside it: a damaged record's missing ones
+        // read as 0 and surplus ones are dropped.
+        pEntry->m_HolderPriorities.resize(pEntry->m_Holders.size(), 0);
+        pEntry->m_WaiterPriorities.resize(pEntry->m_Waiters.size(), 0);
     }
 }
 

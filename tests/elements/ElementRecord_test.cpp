@@ -362,6 +362,44 @@ TEST_F(ElementRecordTest, DamagedRecordsAreRefused)
     }
 }
 
+TEST_F(ElementRecordTest, AccessPointsOfADamagedRecordGiveEveryHolderAndWaiterAPriority)
+{
+    // A record whose priority lists are shorter or longer than the requesters they belong to:
+    // the point read back must still grant, queue and release without reaching past a list.
+    CGLElement a, b, c;
+    a.m_strName = "A";
+    b.m_strName = "B";
+    c.m_strName = "C";
+    CGLElement e;
+    e.m_nMaxOfAccess = 3;
+    auto* pEntry = new CAccessEntry;
+    pEntry->m_nHolders = 2;
+    pEntry->m_Holders = {&a, &b};
+    pEntry->m_Waiters = {&c};
+    pEntry->m_WaiterPriorities = {1, 2, 3};
+    e.m_AccessMap["DOOR"] = pEntry;
+    const Bytes bytes = WriteElement(e);
+
+    CArchive in(bytes);
+    CLoaded guard{in};
+    auto* p = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement)));
+    ASSERT_NE(p, nullptr);
+    const CAccessEntry* pRead = p->FindAccessEntry("DOOR");
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(pRead->m_HolderPriorities, (std::vector<int>{0, 0}));
+    EXPECT_EQ(pRead->m_WaiterPriorities, (std::vector<int>{1}));
+
+    CGLElement* pWaiter = pRead->m_Waiters.front();
+    int full = 0, busy = 0;
+    EXPECT_EQ(p->RequestAccess(pWaiter, "DOOR", &full, &busy, 1), 1); // the first waiter, above 0
+    EXPECT_EQ(pRead->m_Holders.front(), pWaiter);
+    p->ReleaseAccess(pRead->m_Holders.back(), "DOOR", &full, &busy);
+    EXPECT_EQ(pRead->m_Holders.size(), pRead->m_HolderPriorities.size());
+    for (CGLElement* pHolder : CElementList(pRead->m_Holders))
+        p->ReleaseAccess(pHolder, "DOOR", &full, &busy);
+    EXPECT_EQ(p->FindAccessEntry("DOOR"), nullptr);
+}
+
 // ---- Shared archive and map functions ----
 
 TEST_F(ElementRecordTest, ElementMapRoundTripRecordsTheOwnerInEachElement)
