@@ -312,6 +312,18 @@ float CGLCameraGate::PeekFreeRoomAhead(const CGLElement* /*pFrom*/,
     return m_pNextDevice->PeekFreeRoomAhead(this, visited);
 }
 
+float CGLCameraGate::GetFreeRoomForCar2(CGLElement* /*pFrom*/, CGLElement* pLoad)
+{
+    // A ring of gates without a device that has room of its own has none.
+    static int s_nDepth = 0;
+    if (m_pPreviousDevice == nullptr || s_nDepth > 16)
+        return 0.0f;
+    ++s_nDepth;
+    const float f = m_pPreviousDevice->GetFreeRoomForCar2(this, pLoad);
+    --s_nDepth;
+    return f;
+}
+
 bool CGLCameraGate::SCondition::Holds(const std::string& strValue) const
 {
     if (!m_bOn)

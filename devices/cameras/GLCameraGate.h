@@ -42,6 +42,9 @@ public:
                            CElementList& visited) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     float PeekFreeRoomAhead(const CGLElement* pFrom, CConstElementList& visited) const override;
+    // The room toward the previous side (a car or a load going back through the gate): the
+    // previous device answers, as AddBoxToPrevious hands the load to it.
+    float GetFreeRoomForCar2(CGLElement* pFrom, CGLElement* pLoad) override;
     void Draw(CQoremuView* pView) const override;
     // The after-creation set-up: the gate's first camera.
     void GetCreatedNames(std::vector<std::string>& names) override;

@@ -164,6 +164,36 @@ TEST(CameraGate, PassesLoadsOnAndAnswersTheRoomBehindItForALoad)
     f.pGate->m_pNextDevice = nullptr;
 }
 
+TEST(CameraGate, ALoadGoingBackIsOfferedTheRoomOfTheDeviceItIsHandedTo)
+{
+    // A car or load going back through the gate is handed to the previous device
+    // (AddBoxToPrevious), so the room asked from that side is the previous device's, not the
+    // room of the device it came from.
+    SGateFixture f;
+    CGLElement* pLoad = f.Load();
+    auto* pNext = new CGLElement;
+    pNext->m_fRoomLength = 1.5f;
+    f.doc.AddElement(pNext, true);
+    f.pGate->m_pNextDevice = pNext;
+    EXPECT_FLOAT_EQ(f.pGate->GetFreeRoomForCar2(pNext, pLoad), 0.0f) << "no device before";
+    auto* pPrevious = new CGLElement;
+    pPrevious->m_fRoomLength = 2.5f;
+    f.doc.AddElement(pPrevious, true);
+    f.pGate->m_pPreviousDevice = pPrevious;
+    EXPECT_FLOAT_EQ(f.pGate->GetFreeRoomForCar2(pNext, pLoad), 2.5f);
+    EXPECT_FLOAT_EQ(f.pGate->GetFreeRoom(pPrevious, pLoad), 1.5f) << "forward: the next one's";
+    // Two gates before each other, with no device of their own room: none, and no endless ask.
+    auto* pOther =
+        dynamic_cast<CGLCameraGate*>(f.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+    ASSERT_NE(pOther, nullptr);
+    f.pGate->m_pPreviousDevice = pOther;
+    pOther->m_pPreviousDevice = f.pGate;
+    EXPECT_FLOAT_EQ(f.pGate->GetFreeRoomForCar2(pNext, pLoad), 0.0f);
+    pOther->m_pPreviousDevice = nullptr;
+    f.pGate->m_pPreviousDevice = nullptr;
+    f.pGate->m_pNextDevice = nullptr;
+}
+
 TEST(CameraGate, ACameraKeepsItsWorldPlaceWhenItChangesCarrier)
 {
     SGateFixture f;
