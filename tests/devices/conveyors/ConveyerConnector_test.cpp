@@ -75,6 +75,28 @@ float Radius(CGLElement* p)
 {
     return static_cast<CGLTurnCurveConveyer*>(p)->GetRadius();
 }
+
+using CPiece = std::array<float, 4>; // x, y, heading, length
+
+// What the builder made between source and target: every other element of the model.
+std::vector<CPiece> BuiltPieces(CConveyerModel& model, CGLElement* pSource, CGLElement* pTarget)
+{
+    std::vector<CPiece> pieces;
+    for (CGLElement* p : model.m_doc.GetElements())
+        if (p != pSource && p != pTarget)
+            pieces.push_back(
+                {p->GetPositionX(), p->GetPositionY(), p->GetRotationZ(), p->GetLength()});
+    return pieces;
+}
+
+void ExpectSamePieces(const std::vector<CPiece>& a, const std::vector<CPiece>& b)
+{
+    ASSERT_FALSE(b.empty());
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(a[i][j], b[i][j], 1e-3) << i << " " << j;
+}
 } // namespace
 
 TEST_F(ConveyerConnector, EqualHeadingsMakeAnSBendOfTwoStraightsAndTwoCurves)
@@ -378,20 +400,9 @@ TEST(ConveyerConnectorEnds, ARouteIntoALeftRightMergesMainInletArrivesAlongItsAx
         EXPECT_TRUE(check.Check(3, pTarget->GetShapeKind(), 1, 1, 1)) << bIntoMerge;
         CConveyerConnector builder(pSource, pTarget, &model.m_doc);
         builder.Build(3, pTarget->GetShapeKind(), 1, 1, 1);
-        std::vector<std::array<float, 4>> pieces;
-        for (CGLElement* p : model.m_doc.GetElements())
-            if (p != pSource && p != pTarget)
-                pieces.push_back(
-                    {p->GetPositionX(), p->GetPositionY(), p->GetRotationZ(), p->GetLength()});
-        return pieces;
+        return BuiltPieces(model, pSource, pTarget);
     };
-    const auto intoMerge = Build(true);
-    const auto intoStraight = Build(false);
-    ASSERT_FALSE(intoStraight.empty());
-    ASSERT_EQ(intoMerge.size(), intoStraight.size());
-    for (std::size_t i = 0; i < intoMerge.size(); ++i)
-        for (std::size_t j = 0; j < 4; ++j)
-            EXPECT_NEAR(intoMerge[i][j], intoStraight[i][j], 1e-3) << i << " " << j;
+    ExpectSamePieces(Build(true), Build(false));
 }
 
 // A route into a section's main inlet (its back end, 0.5 behind the centre of a section 1.0
@@ -442,20 +453,9 @@ TEST(ConveyerConnectorEnds, ARouteIntoASectionArrivesAtTheEndOfTheInletAskedFor)
             }
             CConveyerConnector builder(pSource, pTarget, &model.m_doc);
             builder.Build(3, pTarget->GetShapeKind(), 1, nInlet, 1);
-            std::vector<std::array<float, 4>> pieces;
-            for (CGLElement* p : model.m_doc.GetElements())
-                if (p != pSource && p != pTarget)
-                    pieces.push_back(
-                        {p->GetPositionX(), p->GetPositionY(), p->GetRotationZ(), p->GetLength()});
-            return pieces;
+            return BuiltPieces(model, pSource, pTarget);
         };
-        const auto intoSection = Build(true);
-        const auto intoStraight = Build(false);
-        ASSERT_FALSE(intoStraight.empty());
-        ASSERT_EQ(intoSection.size(), intoStraight.size());
-        for (std::size_t i = 0; i < intoSection.size(); ++i)
-            for (std::size_t j = 0; j < 4; ++j)
-                EXPECT_NEAR(intoSection[i][j], intoStraight[i][j], 1e-3) << i << " " << j;
+        ExpectSamePieces(Build(true), Build(false));
     }
 }
 

@@ -49,6 +49,15 @@ public:
     CGLElement* m_pPending = nullptr;
     CElementList m_Made;
 };
+// Branch rules in use on the conveyor, whose one rule holds for a load with bar code "BC_A".
+void UseBarcodeRule(CGLConveyer* pConv)
+{
+    CBranchLogic& rules = pConv->GetBranchLogic();
+    rules.SetFirstInUse(true);
+    auto* pGroup = new CDepalRule;
+    pGroup->AddRow({"Rule1", "", LoadResourceString(877), LoadResourceString(12076), "BC_A"});
+    rules.GetRules(1).push_back(pGroup);
+}
 } // namespace
 
 TEST(CGLConveyer, TwoLoadsWithoutNextElementKeepTheirMargins)
@@ -500,11 +509,7 @@ TEST(CGLConveyer, ConveyorWithBranchRulesInUsePassesOnlyLoadsTheyAccept)
     CGLConveyer* pConv = model.AddConveyer("C");
     auto* pSink = model.Add(new CTestSink("SINK", 10.0f));
     CConveyerModel::Link(pConv, pSink);
-    CBranchLogic& rules = pConv->GetBranchLogic();
-    rules.SetFirstInUse(true);
-    auto* pGroup = new CDepalRule;
-    pGroup->AddRow({"Rule1", "", LoadResourceString(877), LoadResourceString(12076), "BC_A"});
-    rules.GetRules(1).push_back(pGroup);
+    UseBarcodeRule(pConv);
     CTestLoad* pB = model.AddLoad("B");
     ASSERT_TRUE(pConv->AddBox(pB));
     pB->SetLocalX(1.98f);
@@ -643,11 +648,7 @@ TEST(CGLConveyer, PassingTimerAndStopOnTheBranchRules)
     EXPECT_FALSE(pConv->GetPassTimer().IsRunning());
 
     pConv->m_dwConveyerFlags = CONVEYER_FLAG_STOP_ON_RULES;
-    CBranchLogic& rules = pConv->GetBranchLogic();
-    rules.SetFirstInUse(true);
-    auto* pGroup = new CDepalRule;
-    pGroup->AddRow({"Rule1", "", LoadResourceString(877), LoadResourceString(12076), "BC_A"});
-    rules.GetRules(1).push_back(pGroup);
+    UseBarcodeRule(pConv);
     CTestLoad* pB = model.AddLoad("B");
     ASSERT_TRUE(pConv->AddBox(pB));
     model.Step(20);

@@ -52,6 +52,28 @@ protected:
         return n;
     }
 
+    // A red arrow held by a station drawn in blue, standing on its deck.
+    static void HoldRedArrow(CGLElement& station, CGLEditLocationArrow& arrow)
+    {
+        station.m_pHeldObject1 = &arrow;
+        arrow.SetParentLink(&station);
+        arrow.SetColor1(1.0f, 0.0f, 0.0f);
+        arrow.SetSize(0.5f, 0.3f, 0.06f);
+        arrow.SetLocalPosition(1.0f, 0.35f, 0.0f);
+        station.SetColor1(0.0f, 0.0f, 1.0f);
+        station.SetColor2(0.0f, 0.0f, 1.0f);
+        station.m_nShowMark1 = 0;
+    }
+
+    // A view from above, in which the deck's arrows show.
+    static void BeginViewFromAbove()
+    {
+        BeginView(1.0);
+        glLoadIdentity();
+        glRotated(60, 1, 0, 0);
+        glTranslated(-1.0, -0.3, 0.0);
+    }
+
     // A red pallet in the station's work list, at the middle of the deck.
     static void PutPallet(CGLElement& station, CGLPallet& pallet)
     {
@@ -170,10 +192,7 @@ TEST_F(StationDrawing, PalletizingStationsShowTheArrowWhileHiddenElementsShow)
         {
             pStation->m_nShowMark1 = nArrow;
             view.m_bShowHidden = bShowHidden;
-            BeginView(1.0);
-            glLoadIdentity(); // from above: the arrow lies on the deck
-            glRotated(60, 1, 0, 0);
-            glTranslated(-1.0, -0.3, 0.0);
+            BeginViewFromAbove();
             pStation->Draw(view.AsView());
             glFinish();
             return CountOf(0);
@@ -191,23 +210,13 @@ TEST_F(StationDrawing, DepalletizingStationTwoDrawsItsArrowWithItsLoads)
 {
     CGLDePalletizingStation2 station;
     CGLEditLocationArrow arrow;
-    station.m_pHeldObject1 = &arrow;
-    arrow.SetParentLink(&station);
-    arrow.SetColor1(1.0f, 0.0f, 0.0f);
-    arrow.SetSize(0.5f, 0.3f, 0.06f);
-    arrow.SetLocalPosition(1.0f, 0.35f, 0.0f);
-    station.SetColor1(0.0f, 0.0f, 1.0f);
-    station.SetColor2(0.0f, 0.0f, 1.0f);
-    station.m_nShowMark1 = 0;
+    HoldRedArrow(station, arrow);
     for (const auto& [nForm, bArrow] :
          {std::pair{0, true}, std::pair{3, true}, std::pair{4, false}, std::pair{7, false}})
     {
         SCOPED_TRACE(nForm);
         station.SetForm(nForm);
-        BeginView(1.0);
-        glLoadIdentity(); // from above: the arrow stands on the deck
-        glRotated(60, 1, 0, 0);
-        glTranslated(-1.0, -0.3, 0.0);
+        BeginViewFromAbove();
         station.Draw(nullptr);
         glFinish();
         EXPECT_EQ(CountOf(0) > 0, bArrow);
@@ -222,24 +231,14 @@ TEST_F(StationDrawing, AHiddenArrowShowsOnlyWhileHiddenElementsShow)
 {
     CGLDePalletizingStation2 station;
     CGLEditLocationArrow arrow;
-    station.m_pHeldObject1 = &arrow;
-    arrow.SetParentLink(&station);
-    arrow.SetColor1(1.0f, 0.0f, 0.0f);
-    arrow.SetSize(0.5f, 0.3f, 0.06f);
-    arrow.SetLocalPosition(1.0f, 0.35f, 0.0f);
-    station.SetColor1(0.0f, 0.0f, 1.0f);
-    station.SetColor2(0.0f, 0.0f, 1.0f);
-    station.m_nShowMark1 = 0;
+    HoldRedArrow(station, arrow);
     CRecordingViewServices view;
     SetElementViewServicesResolver(&ResolveRecordingView);
     const auto RedAfterDraw = [&](int bVisible, bool bShowHidden)
     {
         arrow.SetVisible(bVisible);
         view.m_bShowHidden = bShowHidden;
-        BeginView(1.0);
-        glLoadIdentity(); // from above: the arrow stands on the deck
-        glRotated(60, 1, 0, 0);
-        glTranslated(-1.0, -0.3, 0.0);
+        BeginViewFromAbove();
         station.Draw(view.AsView());
         glFinish();
         return CountOf(0);
