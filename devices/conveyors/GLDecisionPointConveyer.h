@@ -121,6 +121,7 @@ public:
     // and frees every other command. Takes the message over.
     void ExecuteCommand(CMessage* pMessage) override;
     // Sends the FinishBranch report for the load to the first subscriber; 1 when one got it.
+    // No step of the branch cycle sends it: it is there for an element or tool that wants it sent.
     int ReportFinishBranch(const char* pszEvent, CGLElement* pLoad);
     void GetValueList(std::vector<std::string>& list) override;    // readable values
     void GetSetValueList(std::vector<std::string>& list) override; // settable values
