@@ -89,7 +89,7 @@ int CGLTray::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr || m_pHeldObject1 != nullptr)
         return 0;
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening()) // no text is built for an unread trace
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     SetAux1(1000.0f); // the hold position
     SetLinkWord(0);   // the hold value: a tray with a load moves

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -171,6 +172,29 @@ TEST(CGLCompactSorter, ATrayPutsItsLoadAtTheFirstOutletOfItsDestinationWithRoom)
     EXPECT_EQ(pTray->GetHeldObject1(), nullptr);
     loop.model.Step(100); // round and round
     EXPECT_EQ(pLost->GetHeldObject1(), pUnknown);
+}
+
+// The whole load must fit into the room its outlet offers: a load exactly as long goes off, one a
+// millimetre longer rides on.
+TEST(CGLCompactSorter, ATrayPutsOffOnlyALoadThatFitsWholly)
+{
+    for (const auto& [fLength, bOff] : {std::pair{0.4f, true}, std::pair{0.401f, false}})
+    {
+        CSorterChain loop({4.0f, 4.0f}, true);
+        auto* pSink = loop.model.Add(new CTestSink("ROOM", 0.4f));
+        pSink->m_fWidth = 1.0f;
+        auto* pOutlet = loop.model.Add(new CGLSorterOutputSection(
+            1.0f, 0.0f, 0.0f, "OUT_A", 0, &loop.model.m_doc, loop.sections[0]));
+        loop.sections[0]->AttachOutputSection(pOutlet);
+        pOutlet->SetNextDevice(pSink);
+        CGLTray* pTray = loop.AddTray(0, 0.2f);
+        CTestLoad* pLoad = loop.model.AddLoad("B", fLength);
+        pLoad->SetDestination("OUT_A");
+        ASSERT_EQ(pTray->AddBox(pLoad), 1);
+        loop.model.Step(20);
+        EXPECT_EQ(pSink->m_Arrived.size(), bOff ? 1u : 0u) << fLength;
+        EXPECT_EQ(pTray->GetHeldObject1(), bOff ? nullptr : pLoad) << fLength;
+    }
 }
 
 // With a 0.3 wide load on a 0.332 wide tray at the default speeds the load needs 0.517 m of

@@ -116,3 +116,40 @@ TEST(CGLTray, AHeldTrayStandsAndALoadOrItsLossReleasesIt)
     pTray->SetPower(0);
     EXPECT_FLOAT_EQ(pTray->GetSpeed(), 0.0f);
 }
+
+namespace
+{
+// A document whose trace is read: it keeps every line it is given.
+class CReadTraceDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Lines.push_back({strText, nSeverity, nKind, pElement});
+    }
+    struct SLine
+    {
+        std::string strText;
+        int nSeverity, nKind;
+        const CGLElement* pElement;
+    };
+    std::vector<SLine> m_Lines;
+};
+} // namespace
+
+// A load taken by a tray is traced there as arrived, once: a refused second load leaves no line.
+TEST(CGLTray, ALoadTakenIsTracedAsArrived)
+{
+    CConveyerModelOf<CReadTraceDoc> model;
+    auto* pTray = model.Add(new CGLTray(0.0f, 0.0f, 0.0f, "Tray_1", 0, &model.m_doc, nullptr));
+    ASSERT_EQ(pTray->AddBox(model.AddLoad("B1", 0.5f)), 1);
+    EXPECT_EQ(pTray->AddBox(model.AddLoad("B2", 0.5f)), 0);
+    ASSERT_EQ(model.m_doc.m_Lines.size(), 1u);
+    const auto& line = model.m_doc.m_Lines[0];
+    EXPECT_EQ(line.strText, "B1 arrived at here.");
+    EXPECT_EQ(line.nSeverity, 0);
+    EXPECT_EQ(line.nKind, 1);
+    EXPECT_EQ(line.pElement, pTray);
+}
