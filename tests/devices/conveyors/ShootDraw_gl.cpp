@@ -1,0 +1,55 @@
+#include "TopViewKit.h"
+#include "devices/conveyors/GLShootConveyer.h"
+#include "tests/support/GlContext.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class ShootDraw : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+        m_chute.m_fLength = 2.0f;
+        m_chute.m_fWidth = 1.5f; // legs and braces a tenth of a metre thick
+        m_chute.m_fHeight = 2.0f;
+        m_chute.SetColor1(1.0f, 1.0f, 0.0f); // rails, legs and braces: yellow
+        m_chute.SetColor2(0.0f, 0.0f, 1.0f); // the plate: blue
+        m_chute.m_nShowMark1 = 0;            // no arrow
+    }
+    CGLShootConveyer m_chute{0.0f, 0.0f, 0.0f, "SHOOT_1", 1, nullptr};
+};
+} // namespace
+
+// Seen from the side, a chute 2 high: its rails are a tenth of the Height tall about the top
+// (1.9 to 2.1), its braces run 0.2 Height below the top (1.6), its legs stand at the ends and,
+// but in Form 1, at the quarters; Form 2 is the plate alone, 0.05 Height thick (1.95 to 2.05).
+TEST_F(ShootDraw, PlateRailsLegsAndBracesAreSizedByTheHeightAndFollowTheForm)
+{
+    const CTopView side(2.5);
+    struct SCase
+    {
+        int nForm;
+        char cRailTop, cBrace, cEndLeg, cMiddleLeg, cPlateTop;
+    };
+    const SCase cases[] = {
+        {0, 'Y', 'Y', 'Y', 'Y', 'Y'},
+        {1, 'Y', 'K', 'Y', 'K', 'Y'},
+        {2, 'K', 'K', 'K', 'K', 'B'},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.nForm);
+        m_chute.SetForm(c.nForm);
+        side.RenderSide(m_chute);
+        EXPECT_EQ(side.At(0.25, 2.08), c.cRailTop) << "rail";
+        EXPECT_EQ(side.At(0.25, 2.04), c.cPlateTop) << "the plate's top, in front: the rail";
+        EXPECT_EQ(side.At(0.25, 1.6), c.cBrace) << "brace below the top";
+        EXPECT_EQ(side.At(0.25, 0.4), 'K') << "nothing 0.2 Height above the floor";
+        EXPECT_EQ(side.At(-0.98, 1.0), c.cEndLeg) << "leg at the inlet";
+        EXPECT_EQ(side.At(0.0, 1.0), c.cMiddleLeg) << "leg at the middle";
+        EXPECT_EQ(side.At(0.25, 2.2), 'K');
+    }
+}
