@@ -1,3 +1,4 @@
+#include "ConveyerTestKit.h"
 #include "TopViewKit.h"
 #include "devices/conveyors/GLShootConveyer.h"
 #include "tests/support/GlContext.h"
@@ -52,4 +53,25 @@ TEST_F(ShootDraw, PlateRailsLegsAndBracesAreSizedByTheHeightAndFollowTheForm)
         EXPECT_EQ(side.At(0.0, 1.0), c.cMiddleLeg) << "leg at the middle";
         EXPECT_EQ(side.At(0.25, 2.2), 'K');
     }
+}
+
+// A chute 2 long packed with six loads of 0.4 (a tenth apart, the head at the outlet): seen from
+// above, the loads are drawn from the head while their running length (starting at the head's
+// length) stays within the chute, so the fifth, which passes it, is the last drawn.
+TEST(ShootDrawLoads, LoadsAreDrawnFromTheHeadUntilTheirRunningLengthPassesTheChute)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CConveyerModel model;
+    auto* pChute = model.Add(new CGLShootConveyer(0.0f, 0.0f, 0.0f, "A1", 0, &model.m_doc));
+    pChute->m_nShowMark1 = 0;
+    pChute->SetForm(2); // the plate alone
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(pChute->AddBox(model.AddLoad("L" + std::to_string(i))));
+    pChute->PackLoads();
+    const CTopView view(1.6);
+    view.Render(*pChute);
+    // Centres 1.8, 1.36, 0.92, 0.48, 0.04 and -0.4 from the inlet, which lies at -1.
+    for (double x : {0.8, 0.36, -0.08, -0.52, -0.96})
+        EXPECT_EQ(view.At(x, 0.0), 'G') << x;
+    EXPECT_NE(view.At(-1.4, 0.0), 'G') << "the sixth load";
 }
