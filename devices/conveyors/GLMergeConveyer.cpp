@@ -290,6 +290,8 @@ float CGLMergeConveyer::GetDimensionOffset2(int bWrite, int nKind, float fValue)
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
     if (bWrite)
     {
+        // Held to the handle's own limits: a typed angle of 0 or a length below the width would
+        // leave no merge area to lay out.
         *pField = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
         UpdateGeometry();
     }

@@ -2,13 +2,16 @@
 // the box counter and its archive record.
 #include "devices/conveyors/GLShootConveyer.h"
 
+#include "devices/conveyors/ConveyerPorts.h"
 #include "devices/cranes/GLGyrdCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/PalletOfBara.h"
 #include "elements/ElementDocServices.h"
+#include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
+#include "geometry/GLSolids.h"
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
@@ -402,6 +405,94 @@ void CGLShootConveyer::DrawLoads(CQoremuView* pView) const
         if (fRunning > m_fLength)
             break;
     }
+    glPopMatrix();
+}
+
+namespace
+{
+void ShootDrawSetDrawColor(float r, float g, float b)
+{
+    const GLfloat af[4] = {r, g, b, 1.0f};
+    glColor3f(r, g, b);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
+}
+} // namespace
+
+void CGLShootConveyer::Draw(CQoremuView* pView) const
+{
+    const double L = m_fLength, W = m_fWidth, H = m_fHeight;
+    const double t = 0.05 * H; // the plate's thickness
+    glPushMatrix();
+    ApplyElementPlacement(this);
+    int bDrawChildren = 1, bDrawShape = 1;
+    DrawElementCommon(this, pView, 0, 1, &bDrawChildren, &bDrawShape);
+    if (bDrawChildren)
+    {
+        DrawLoads(pView);
+        // A part placed on the chute is left to it by the view, as on any conveyor.
+        glPushMatrix();
+        glTranslated(-L / 2.0, 0.0, 0.0);
+        for (CGLElement* p : m_TargetList)
+            if (IsPartPlacedOn(p, *this))
+                p->Draw(pView);
+        glPopMatrix();
+    }
+    if (!bDrawShape)
+    {
+        glPopMatrix();
+        return;
+    }
+    glLoadName(static_cast<GLuint>(m_nId));
+    glPushMatrix();
+    glTranslated(0.0, H, 0.0);
+    ShootDrawSetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+    ApplyColor();
+    DrawBox(L, t, W, 1);
+    if (m_nShowMark1 || m_bSelected)
+    {
+        glPushMatrix();
+        ShootDrawSetDrawColor(1.0f, 0.0f, 0.0f);
+        glTranslated(0.0, t, 0.0);
+        DrawArrowLines(L / 3.0, 1.0);
+        glPopMatrix();
+    }
+    if (m_nForm != 2)
+    {
+        ShootDrawSetDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        ApplyColor();
+        const double w15 = W / 15.0;
+        glPushMatrix();
+        glTranslated(0.0, 0.0, W / 2.0);
+        DrawBoxPair(L, 0.1 * H, w15, 0.0, 0.0, -W, 1); // the side rails
+        glPopMatrix();
+        auto legPair = [&](double dAlong)
+        {
+            glPushMatrix();
+            glTranslated(dAlong, -H / 2.0, W / 2.0);
+            DrawBoxPair(w15, H, w15, 0.0, 0.0, -W, 1);
+            glPopMatrix();
+        };
+        if (m_bLegs)
+        {
+            legPair(-L / 2.0);
+            legPair(L / 2.0);
+            if (m_nForm != 1)
+            {
+                legPair(-L / 4.0);
+                legPair(0.0);
+                legPair(L / 4.0);
+                glPushMatrix();
+                glTranslated(0.0, -0.2 * H, W / 2.0);
+                DrawBoxPair(L, w15, w15, 0.0, 0.0, -W, 1); // braces along both sides
+                glPopMatrix();
+                glPushMatrix();
+                glTranslated(-L / 2.0, -0.2 * H, 0.0);
+                DrawBoxPair(w15, w15, W, L, 0.0, 0.0, 1); // and across both ends
+                glPopMatrix();
+            }
+        }
+    }
+    glPopMatrix();
     glPopMatrix();
 }
 

@@ -33,8 +33,9 @@ public:
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
-    // The body is the straight conveyor's fixed-size plate and rails: a storage crane's chutes
-    // have Height 0, where parts sized by the Height would not show.
+    // A plate 0.05 Height thick with rails and legs sized by the Height; the loads stand on the
+    // plate from the head until their running length passes the chute's.
+    void Draw(CQoremuView* pView) const override;
     void DrawLoads(CQoremuView* pView) const override;
     // The ports point sideways: an element joined at either end stands at right angles.
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;

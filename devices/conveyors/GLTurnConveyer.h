@@ -29,6 +29,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ShowContextMenu() override; // menu 439, submenu 3
+    // Connection names use the element's common popup: menu 130 here has no popup 153.
     float GetDimensionOffset(int nKind, int bUpper) override;
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
 
