@@ -213,14 +213,11 @@ bool CLocationRouteMaker::WriteRouteFile(CGLElement& worker, const std::vector<C
 namespace
 {
 // The walk the worker's walking action has planned: the leg it starts with, then the rest, on
-// the floor of the element that walks (the worker, or the carrier it stands on). A walk starts
-// where the worker stands.
-void AppendPlannedWalk(CGLElement& worker, const CGLElement& walker, CGotoAction& go,
-                       std::vector<double>& planned)
+// the floor of the element that walks (the worker, or the carrier it stands on). The route
+// itself starts at the worker's place in the model (AddRoute), so the start is not repeated.
+void AppendPlannedWalk(const CGLElement& walker, CGotoAction& go, std::vector<double>& planned)
 {
     const double h = walker.GetPositionZ();
-    if (planned.empty())
-        planned.insert(planned.end(), {worker.GetPositionX(), h, worker.GetPositionY()});
     planned.insert(planned.end(), {go.GetTargetX(), h, go.GetTargetY()});
     for (const CPoint2D& p : go.GetPath())
         planned.insert(planned.end(), {p.x, h, p.y});
@@ -347,7 +344,7 @@ bool CLocationRouteMaker::WriteWorkerRouteFile(CGLInstructionListMan& worker, in
                 {
                     CGLElement* pMoved = pCarrier != nullptr ? pCarrier : &worker;
                     worker.PlanWalkTo(fx, fy);
-                    AppendPlannedWalk(worker, *pMoved, go, planned);
+                    AppendPlannedWalk(*pMoved, go, planned);
                     const CXYZPointForClimb& top = *climb.back();
                     planned.insert(planned.end(), {top.m_x, top.m_h, top.m_y});
                     pMoved->SetFloorField(nTo);
@@ -357,8 +354,10 @@ bool CLocationRouteMaker::WriteWorkerRouteFile(CGLInstructionListMan& worker, in
                 for (CXYZPointForClimb* p : climb)
                     delete p;
             }
-        // Into the aisle, then along it to the column's pick-up point; a stock without a rack
-        // for the bay is walked to as the worker walks to any device cell.
+        // The worker's own cell walk plans an aisle route one leg at a time as it walks, so its
+        // legs are planned here in turn: into the aisle, then along it to the column's pick-up
+        // point; a stock without a rack for the bay is walked to as the worker walks to any
+        // device cell.
         if (stock.FindRackOfBank(nBank, nBay) != nullptr)
         {
             CGLElement* pAt = pCarrier != nullptr ? pCarrier : &worker;
@@ -366,13 +365,13 @@ bool CLocationRouteMaker::WriteWorkerRouteFile(CGLInstructionListMan& worker, in
             stock.GetAislePoint(pAt->GetPositionX(), pAt->GetPositionY(), nBank, nBay, &ax, &ay);
             stock.GetCellInputPoint(ax, ay, nBank, nBay, &cx, &cy);
             worker.PlanWalkTo(ax, ay);
-            AppendPlannedWalk(worker, *pAt, go, planned);
+            AppendPlannedWalk(*pAt, go, planned);
             planned.insert(planned.end(), {cx, pAt->GetPositionZ(), cy});
         }
         else
         {
             worker.GoToDeviceCell(nPickSide, &stock, nullptr, nullptr, nBank, nBay, 1);
-            AppendPlannedWalk(worker, pCarrier != nullptr ? *pCarrier : worker, go, planned);
+            AppendPlannedWalk(pCarrier != nullptr ? *pCarrier : worker, go, planned);
         }
         // The way back from the cell to the load the worker is handling.
         if (CGLElement* pWork = worker.GetCurrentWork(); pWork != nullptr && planned.size() >= 3)
@@ -381,7 +380,7 @@ bool CLocationRouteMaker::WriteWorkerRouteFile(CGLInstructionListMan& worker, in
             pMoved->SetPositionXY(static_cast<float>(planned[planned.size() - 3]),
                                   static_cast<float>(planned.back()));
             worker.PlanWalkTo(pWork->GetPositionX(), pWork->GetPositionY());
-            AppendPlannedWalk(worker, *pMoved, go, planned);
+            AppendPlannedWalk(*pMoved, go, planned);
         }
         workerPlace.Restore();
         carrierPlace.Restore();

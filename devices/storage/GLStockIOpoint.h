@@ -32,9 +32,6 @@ public:
 
     virtual int GetReservedValue() { return m_nReservedValue; }
     virtual void SetReservedValue(int n) { m_nReservedValue = n; }
-    // The reserved value numbers the point among its rack's ordered children.
-    int GetOrderIndex() const override { return m_nReservedValue; }
-    void SetOrderIndex(int n) override { m_nReservedValue = n; }
     virtual int GetDirectionMode() { return m_nDirectionMode; }
     virtual void SetDirectionMode(int n) { m_nDirectionMode = n; }
     // 0 -> 1 -> 2 -> 0.

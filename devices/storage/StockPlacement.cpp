@@ -209,7 +209,7 @@ void AddCarrouselToSelectedStock(CQoremuDoc& doc)
     }
 }
 
-// An in/out point on the selected rack: numbered among the rack's points, on its front face at
+// An in/out point on the selected rack: after the rack's other children, on its front face at
 // an even place and on its back face, turned about, at an odd one; one undo step.
 void AddStockIOPointToSelectedRack(CQoremuDoc& doc)
 {

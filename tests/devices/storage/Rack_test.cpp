@@ -1039,9 +1039,10 @@ TEST_F(RackTest, AccessLimitOfALocationComesFromItsFirstLoad)
 
 TEST_F(RackTest, OrderedChildrenFillTheFirstGapAndAlternateEnds)
 {
-    auto* p0 = AddTo<CGLStockIOpoint>(m_doc, "IN_OUT_");
-    auto* p1 = AddTo<CGLStockIOpoint>(m_doc, "IN_OUT_");
-    auto* p2 = AddTo<CGLStockIOpoint>(m_doc, "IN_OUT_");
+    // Loads carry an order number; a child without one is simply appended (below).
+    auto* p0 = AddTo<CGLPallet>(m_doc, "PALLET_");
+    auto* p1 = AddTo<CGLPallet>(m_doc, "PALLET_");
+    auto* p2 = AddTo<CGLPallet>(m_doc, "PALLET_");
     m_pRack->InsertChildOrdered(p0);
     m_pRack->InsertChildOrdered(p1);
     EXPECT_FLOAT_EQ(p0->GetPositionX(), 1.5f * 1.1f);
@@ -1054,6 +1055,33 @@ TEST_F(RackTest, OrderedChildrenFillTheFirstGapAndAlternateEnds)
     EXPECT_EQ(m_pRack->GetWorkList2(), CElementList({p0, p2, p1}));
     EXPECT_EQ(p2->GetOrderIndex(), 1);
     EXPECT_FLOAT_EQ(p2->GetRotationZ(), 180.0f);
+}
+
+// An in/out point has no order number: its reserved value steers nothing and is not
+// overwritten, so each new point goes to the end and takes the face of its place.
+TEST_F(RackTest, InOutPointsAreAppendedWhateverTheirReservedValue)
+{
+    auto addPoint = [this]
+    {
+        m_doc.ClearSelection();
+        m_doc.SelectElement(m_pRack);
+        ASSERT_TRUE(m_doc.OnCreationCommand(33724));
+    };
+    addPoint();
+    addPoint();
+    ASSERT_EQ(m_pRack->GetWorkList2().size(), 2u);
+    auto* p1 = dynamic_cast<CGLStockIOpoint*>(m_pRack->GetWorkList2()[1]);
+    ASSERT_NE(p1, nullptr);
+    p1->SetReservedValue(5); // as read from a saved model
+    addPoint();
+    ASSERT_EQ(m_pRack->GetWorkList2().size(), 3u);
+    EXPECT_EQ(m_pRack->GetWorkList2()[1], p1);
+    auto* p2 = dynamic_cast<CGLStockIOpoint*>(m_pRack->GetWorkList2()[2]);
+    ASSERT_NE(p2, nullptr);
+    EXPECT_EQ(p1->GetReservedValue(), 5);
+    EXPECT_EQ(p2->GetReservedValue(), 0);
+    EXPECT_FLOAT_EQ(p2->GetPositionY(), -p2->GetWidth() / 2.0f);
+    EXPECT_FLOAT_EQ(p2->GetRotationZ(), 0.0f);
 }
 
 // Command 33724 puts an in/out point on the selected rack, front and back in turn, each in one

@@ -1324,6 +1324,15 @@ TEST(LocationRouteList, TheToolPlansTheWorkersWalkToEachColumnAndLeavesItInPlace
     EXPECT_FLOAT_EQ(pWorker->GetPositionX(), 0.0f);
     EXPECT_FLOAT_EQ(pWorker->GetPositionY(), -8.0f);
     EXPECT_EQ(pWorker->GetRouteMaker().GetRoutes().size(), 4u);
+    // Each route starts where the worker stands and goes on from there: the start once.
+    for (const CLocationRoutePoint* pRoute : pWorker->GetRouteMaker().GetRoutes())
+    {
+        const std::vector<double>& v = pRoute->m_aPoints;
+        ASSERT_GE(v.size(), 6u);
+        EXPECT_DOUBLE_EQ(v[0], 0.0);
+        EXPECT_DOUBLE_EQ(v[2], -8.0);
+        EXPECT_FALSE(v[3] == v[0] && v[5] == v[2]) << "the start repeated";
+    }
     EXPECT_EQ(pWorker->GetRouteMaker().GetKeep(), 0);
     pWorker->ResetForRun();
     EXPECT_TRUE(pWorker->GetRouteMaker().GetRoutes().empty());
