@@ -379,10 +379,9 @@ void CGLKarioki::TakeCompleteContainersWithProduct(CElementList& list,
         *pPieces += nHeld;
     }
     // Also after a pass that took nothing: the placeholders of loads taken earlier keep no
-    // load's place once nothing else is left.
-    const bool bOnlyPlaceholders = std::all_of(m_WorkList.begin(), m_WorkList.end(),
-                                               [](CGLElement* p) { return p->IsDummy(); });
-    if (m_bRearrange != 0 || bOnlyPlaceholders)
+    // load's place once nothing else is left. A spot reserved for a load on its way is more
+    // than a placeholder: while one stands, the kept places and the spot stay where they are.
+    if (m_bRearrange != 0 || static_cast<int>(m_WorkList.size()) == CountReservingDummies())
         RearrangeLoads(1);
 }
 

@@ -205,6 +205,33 @@ TEST_F(KariokiCasesTest, PlaceholdersGoWhenAWholeContainerPassFindsNothingElseLe
     }
 }
 
+// A spot reserved for a load on its way is no placeholder: with it still on the station, the
+// place of the container taken stays kept and the spot stays where it was reserved.
+TEST_F(KariokiCasesTest, AReservedSpotKeepsThePlaceOfAWholeContainerTaken)
+{
+    m_pStation->SetRearrange(0);
+    OnStation(4, 4);
+    CGLBox incoming;
+    incoming.SetBarCode("IN1");
+    ASSERT_EQ(m_pStation->ReserveSpot(&incoming, 0, 1, 0.0f, 0.0f, 0.0f), 1);
+    const CGLElement* pSpot = m_pStation->GetWorkList().back();
+    const float fSpotY = pSpot->GetPositionY();
+    const float fSpotX = pSpot->GetPositionX();
+    CElementList list;
+    int nContainers = 0, nPieces = 0;
+    CPickingReturnInfo record;
+    m_pStation->PickProducts(list, nullptr, "FULL_CASE_ONLY", 0, "", "P1", 1, 0, &nContainers,
+                             &nPieces, &record);
+    EXPECT_EQ(nContainers, 1);
+    const CElementList& left = m_pStation->GetWorkList();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(m_pStation->CountReservingDummies(), 1);
+    EXPECT_EQ(m_pStation->CountMarkedDummyBoxes(), 1);
+    EXPECT_EQ(left.back()->GetBarCode(), "IN1");
+    EXPECT_EQ(left.back()->GetPositionX(), fSpotX);
+    EXPECT_EQ(left.back()->GetPositionY(), fSpotY);
+}
+
 // Fewer loose pieces than a container holds and no target: a new container holds exactly the
 // wanted pieces, the source keeps the rest and stays on the station.
 TEST_F(KariokiCasesTest, LoosePiecesWithoutATargetGoIntoANewContainer)
