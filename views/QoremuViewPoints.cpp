@@ -123,7 +123,9 @@ SScheduleAnswer WalkSchedule(std::deque<CViewPoint>& list, const CDateTime& now,
             pPrevious = &point;
             tEnd = tFinish;
         }
-        return answer; // past the newest viewpoint
+        // Past the newest viewpoint. No end-of-schedule mark is kept: nothing can switch its
+        // option on, and nothing would read it.
+        return answer;
     }
     if (bRepeating)
     {

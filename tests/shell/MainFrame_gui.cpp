@@ -1655,3 +1655,30 @@ TEST_F(ShownEmptyProgram, AFloatingToolBarWrapsToTheWidthItIsDraggedTo)
     EXPECT_TRUE(ComboOverItsSeparator());
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
+
+// The view's camera and viewpoint buttons carry their tips: the status-bar text before the
+// line break, the button's tip after it.
+TEST(CMainFrame, CameraAndViewpointButtonsShowTheirTips)
+{
+    AppWithGlFormat();
+    CMainFrame frame;
+    const struct
+    {
+        unsigned m_nId;
+        const char* m_pszStatus;
+        const char* m_pszTip;
+    } aCases[] = {
+        {33822, "可以用鼠标操作使用中的摄像机", "可以用鼠标操作使用中的摄像机"},
+        {33825, "切换摄像机", "切换摄像机"},
+        {33273, "视点自动控制", "视点自动控制"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nId);
+        QAction* pAction = frame.FindAction(c.m_nId);
+        ASSERT_NE(pAction, nullptr);
+        EXPECT_EQ(pAction->statusTip().toStdString(), c.m_pszStatus);
+        EXPECT_EQ(pAction->toolTip().toStdString(), c.m_pszTip);
+    }
+    EXPECT_EQ(LoadResourceString(32889), "临时保存模型当前视点\n保存当前视点");
+}
