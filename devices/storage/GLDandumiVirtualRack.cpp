@@ -434,20 +434,29 @@ int CGLDandumiVirtualRack::RestackLastPallet(int nBay, CGLElement** ppPallet)
     if (nKind == 0)
         return 0; // a last load that is no pallet blocks restacking; the lane stays as it was
     pList->pop_back();
-    while (!pLast->m_WorkList2.empty())
-    {
-        CGLElement* p = pLast->m_WorkList2.front();
-        pLast->m_WorkList2.erase(pLast->m_WorkList2.begin());
-        p->SetParentLink(nullptr);
-        if (!AddBoxToCellAuto(p, nBay, 1, nKind))
+    // The cartons of loose goods lie on the second list, a pallet's loads on its first: both
+    // go, or the loads would leave the model with the emptied pallet. Dummies only keep places.
+    for (CElementList* pHeld : {&pLast->m_WorkList2, &pLast->m_WorkList})
+        for (std::size_t i = 0; i < pHeld->size();)
         {
-            // The load goes back where it was; the pallet returns to the lane's end.
-            pLast->m_WorkList2.insert(pLast->m_WorkList2.begin(), p);
-            p->SetParentLink(pLast);
-            pList->push_back(pLast);
-            return 0;
+            CGLElement* p = (*pHeld)[i];
+            if (p == nullptr || p->IsDummy())
+            {
+                ++i;
+                continue;
+            }
+            const auto at = pHeld->begin() + static_cast<std::ptrdiff_t>(i);
+            pHeld->erase(at);
+            p->SetParentLink(nullptr);
+            if (!AddBoxToCellAuto(p, nBay, 1, nKind))
+            {
+                // The load goes back where it was; the pallet returns to the lane's end.
+                pHeld->insert(pHeld->begin() + static_cast<std::ptrdiff_t>(i), p);
+                p->SetParentLink(pLast);
+                pList->push_back(pLast);
+                return 0;
+            }
         }
-    }
     RemoveFromWorkList(pLast);
     *ppPallet = pLast;
     return 1;

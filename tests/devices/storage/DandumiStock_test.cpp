@@ -713,3 +713,34 @@ TEST_F(DandumiStockTest, ACaseStoredIntoAnOccupiedLaneTakesTheLaneAsItsLocation)
     EXPECT_EQ(std::vector<int>({pCase->GetBank(), pCase->GetBay(), pCase->GetLevel()}),
               std::vector<int>({m_pRack->GetBank(), 2, 1}));
 }
+
+// Timed replenishment of a lane of plain pallets: the boxes of the last pallet, which run low,
+// go onto the pallet before it; the emptied pallet leaves the model, its boxes do not.
+TEST_F(DandumiStockTest, TimedRestackingMovesAPalletsBoxesOntoThePalletBefore)
+{
+    m_pStock->SetDefaultZaikoMin(2);
+    m_pRack->ReloadBayMinimums();
+    m_pStock->SetAutoTsumikaeHojyuuRequest(1);
+    m_pStock->SetEmptyPalletDeleteAfterReplenishment(1);
+    m_pStock->SetEmptyPalletDeleteAfterReplenishmentTime(1.0f);
+    CGLElement* pFirst = Pallet(3);
+    ASSERT_EQ(m_pRack->AddBoxToCell(pFirst, 1, 1, nullptr), 1);
+    CGLElement* pLow = Pallet(2);
+    const std::string strLow = pLow->GetName();
+    std::vector<std::string> boxes;
+    for (CGLElement* p : pLow->m_WorkList)
+        boxes.push_back(p->GetName());
+    ASSERT_EQ(m_pRack->AddBoxToCell(pLow, 1, 1, nullptr), 1);
+    for (float t = 0.0f; t < 3.0f && LaneSize() == 2; t += 0.1f)
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(LaneSize(), 1u);
+    m_doc.DrainRemovalQueue();
+    EXPECT_EQ(m_doc.FindElement(strLow), nullptr) << "the emptied pallet leaves the model";
+    EXPECT_EQ(m_pRack->CountUnitsInBay(1), 5);
+    for (const std::string& str : boxes)
+    {
+        CGLElement* pBox = m_doc.FindElement(str);
+        ASSERT_NE(pBox, nullptr) << str << " is still in the model";
+        EXPECT_EQ(pBox->GetParentDevice(), pFirst) << str;
+    }
+}
