@@ -1,8 +1,10 @@
+#include "data/JobRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/cranes/GLHoistCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PalletOfBara.h"
+#include "elements/NamedConnections.h"
 #include "instructions/CommandSignatures.h"
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
@@ -423,4 +425,79 @@ TEST(CGLHoistCrane, AWorkersStateTestIsFalseWhileTheCraneWaitsForThePickup)
     EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_WAIT_LOAD);
     ASSERT_TRUE(run("IS_HOIST_CRANE_STATUS", {"HOIST_CRANE_00001", "WAIT_PICKUP"}));
     EXPECT_FALSE(worker.GetConditionResult()) << "waiting for the load is waiting for the pickup";
+}
+
+namespace
+{
+const CRuntimeClass kHoistManagerClass = {"CGLJobManager", 1, nullptr, RUNTIME_CLASS(CGLElement)};
+
+// A job manager stand-in: keeps what each request it is given says.
+class CPhaseManager : public CGLElement, public CJobRequestReceiver
+{
+public:
+    explicit CPhaseManager(const std::string& strName) { m_strName = strName; }
+    const CRuntimeClass* GetRuntimeClass() const override { return &kHoistManagerClass; }
+    using CGLElement::RequestJob;
+    void RequestJob(CJobInfo* pJob, bool bAtHead) override
+    {
+        m_Records.push_back(pJob->m_strRequesterName + "|" + pJob->m_strLoadName + "|" +
+                            pJob->m_strLocation + "|" + pJob->m_strBatchID +
+                            (bAtHead ? "|head" : ""));
+        delete pJob;
+    }
+    std::vector<std::string> m_Records; // requester|load|location|batch
+};
+} // namespace
+
+TEST(CGLHoistCrane, JobManagersHearEveryPhaseAndAWorkerPointsTheLoadToItsReceiver)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    // The box names no receiver of its own: the job manager's worker tells the crane where.
+    auto* pBox = line.model.Add(new CGLBox(0.0f, 0.0f, 0.0f, "BOX_1", "BC_1", 0, 0.4f, 0.3f, 0.3f,
+                                           0.5f, 0.5f, 0.5f, nullptr));
+    pBox->SetBatchID("B7");
+    CPhaseManager* pManagers[4] = {};
+    for (int n = 0; n < 4; ++n)
+    {
+        pManagers[n] = line.model.Add(new CPhaseManager("JM" + std::to_string(n + 1)));
+        AddNamedConnectionPair("JobRequestConnect" + std::to_string(n + 1), &crane, pManagers[n]);
+    }
+    const auto records = [&](int n) { return pManagers[n - 1]->m_Records; };
+    const std::string strCrane = "HOIST_CRANE_00001|HOIST_CRANE_00001|HOIST_CRANE_00001|";
+
+    crane.GetFreeRoom(line.pFeeder, pBox);
+    crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(records(2), std::vector<std::string>{strCrane}) << "the job is taken";
+    EXPECT_TRUE(records(3).empty());
+    ASSERT_TRUE(
+        line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_WAIT_LOAD; }));
+    EXPECT_EQ(records(3), std::vector<std::string>{strCrane}) << "the hook is down at the load";
+
+    // With a manager to tell, the crane asks for the whole load whatever is below it.
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetFreeRoom(line.pFeeder, pBox) > 0.4f; }));
+    EXPECT_NEAR(crane.GetFreeRoom(line.pFeeder, pBox), 0.5f, 1e-5);
+    ASSERT_EQ(crane.AddBox(pBox), 1);
+    EXPECT_EQ(records(1), std::vector<std::string>{"HOIST_CRANE_00001|BOX_1|HOIST_CRANE_00001|B7"});
+    EXPECT_EQ(crane.GetTempChildDevice(), nullptr);
+    for (int i = 0; i < 200; ++i)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_LIFT) << "no receiver yet: it waits";
+
+    CGLInstructionListMan worker;
+    worker.m_strName = "ILM_1";
+    worker.m_pDocument = &line.model.m_doc;
+    CInstructionCommandTable table{worker};
+    CMessage message;
+    message.SetCommand("SET_PICKUP_POSITION");
+    FindCommandSignature("SET_PICKUP_POSITION")
+        ->BindArgsToMessage(message, {"HOIST_CRANE_00001", "DEST", "3", "0", "0.8"});
+    ASSERT_TRUE(table.ExecuteLine(message));
+    EXPECT_EQ(crane.GetTempChildDevice(), line.pReceiver);
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+    EXPECT_EQ(records(4), std::vector<std::string>{strCrane}) << "the hook is down at the receiver";
+    ASSERT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    EXPECT_EQ(line.pReceiver->m_Arrived[0], pBox);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(records(n).size(), 1u) << "JobRequestConnect" << n;
 }
