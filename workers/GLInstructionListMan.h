@@ -1624,7 +1624,10 @@ private:
     // Where the worker stands at a temporary placement station and the point it faces (each
     // x, height, y), asked of the station by the current keyword's group.
     void KariokiStandQuery(CGLKarioki* pStation, bool bOutput, float afStand[3], float afFace[3]);
-    void FormatCellText(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide);
+    // The location log: "bank-bay-level|rack|alias|F or B" of a cell of the device.
+    void FormatLocationLog(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide);
+    // The access log of a side: "%s|%s" of the two texts.
+    void FormatLogPair(const std::string& strFirst, const std::string& strSecond);
     // Where the worker stands to work at a cell of the device and the point it faces there
     // (each x, height, y).
     void GetCellWalkPoints(CGLElement* pDevice, int nBank, int nBay, int nLevel, int nPickSide,

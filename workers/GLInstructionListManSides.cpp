@@ -265,7 +265,7 @@ void CGLInstructionListMan::WalkToSide(CGLElement* pDevice, const std::string& s
     if (m_nWorkFlags & WORK_FLAG_ACCESS_HELD)
     {
         m_pDeviceInWork = pDevice;
-        m_aStatusTexts[TEXT_ACCESS_NAME] = (bOutput ? "OUTPUT|" : "INPUT|") + strPoint;
+        FormatLogPair(bOutput ? "OUTPUT" : "INPUT", strPoint);
     }
     WalkToPoint(x, z, y, rx, z, ry);
 }
@@ -396,7 +396,7 @@ void CGLInstructionListMan::WalkToInsertPoint(CMessage* pLine, CGLElement* pDevi
     if (m_nWorkFlags & WORK_FLAG_ACCESS_HELD)
     {
         m_pDeviceInWork = pDevice;
-        m_aStatusTexts[TEXT_ACCESS_NAME] = "INPUT|" + strPoint;
+        FormatLogPair("INPUT", strPoint);
     }
     WalkToPoint(tx, tz, ty, fx, tz, fy);
 }
@@ -428,7 +428,7 @@ void CGLInstructionListMan::GoToDeviceCell(int nPickSide, CGLElement* pDevice, C
     else
         SetArmTargets(m_afArmPose[4], m_afArmPose[5], m_afArmRates[2], m_afArmRates[3]);
     m_pDeviceInWork = pDevice;
-    FormatCellText(pDevice, nBank, nBay, nLevel, nPickSide);
+    FormatLocationLog(pDevice, nBank, nBay, nLevel, nPickSide);
     // A walk started anew (a restarted move) drops the route it was on.
     if (m_nStockRouteLeg == ROUTE_LEG_EXIT || m_nStockRouteLeg == ROUTE_LEG_ENTRANCE)
     {
@@ -505,8 +505,8 @@ void CGLInstructionListMan::GetCellWalkPoints(CGLElement* pDevice, int nBank, in
 // The access name of a cell: the cell, the rack of its bank, the name that rack is known by,
 // and how a flow rack is worked ("F" from the front: slot mode 2 or the pick side; "B" from the
 // back; "" for other racks).
-void CGLInstructionListMan::FormatCellText(CGLElement* pDevice, int nBank, int nBay, int nLevel,
-                                           int nPickSide)
+void CGLInstructionListMan::FormatLocationLog(CGLElement* pDevice, int nBank, int nBay, int nLevel,
+                                              int nPickSide)
 {
     std::string strRack, strGroup;
     const char* pszFlow = "";
@@ -521,6 +521,11 @@ void CGLInstructionListMan::FormatCellText(CGLElement* pDevice, int nBank, int n
     char szCell[48];
     std::snprintf(szCell, sizeof szCell, "%d-%d-%d|", nBank, nBay, nLevel);
     m_aStatusTexts[TEXT_ACCESS_NAME] = szCell + strRack + "|" + strGroup + "|" + pszFlow;
+}
+
+void CGLInstructionListMan::FormatLogPair(const std::string& strFirst, const std::string& strSecond)
+{
+    m_aStatusTexts[TEXT_ACCESS_NAME] = strFirst + "|" + strSecond;
 }
 
 bool CGLInstructionListMan::StartMoveToDevice(int nMode, CMessage* pLine, CGLElement* pDevice,

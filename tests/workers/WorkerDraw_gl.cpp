@@ -283,6 +283,33 @@ TEST(WorkerDraw, FootprintNeedsTheFlagAndTheCollisionCheck)
     EXPECT_NE(view.At(0.64, 0.0), 'R');
 }
 
+// With display flag 0x20 the footprint is the rectangle of float settings 31 (along x) and 14
+// (along z); without it the circle of radius setting 14.
+TEST(WorkerDraw, FootprintIsARectangleWithFlag0x20)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(2.0);
+    CGLInstructionListMan w;
+    w.SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(0));
+    w.GetGotoAction().SetCollisionCheck(1);
+    w.SetFloatSetting(14, 0.5f);
+    w.SetFloatSetting(31, 1.2f);
+    auto redNear = [&view](double x, double y)
+    { return view.CountIn('R', x - 0.05, x + 0.05, y - 0.05, y + 0.05) > 0; };
+    w.SetDisplayFlags(0x22);
+    view.Render(w);
+    EXPECT_TRUE(redNear(1.2, 0.0));
+    EXPECT_TRUE(redNear(-1.2, 0.0));
+    EXPECT_TRUE(redNear(0.0, 0.5)); // the sides along x at z = -+0.5
+    EXPECT_TRUE(redNear(0.0, -0.5));
+    EXPECT_FALSE(redNear(1.2, 0.9)) << "no wider than setting 14 along z";
+    w.SetDisplayFlags(0x2);
+    view.Render(w);
+    EXPECT_FALSE(redNear(1.2, 0.0));
+    EXPECT_TRUE(redNear(0.5, 0.0));
+    EXPECT_TRUE(redNear(-0.5, 0.0));
+}
+
 TEST(WorkerDraw, DrawingChangesNothingOfTheWorker)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
