@@ -564,8 +564,7 @@ void CGLDePalletizingStation2::ShowContextMenu()
 
 void CGLDePalletizingStation2::Draw(CQoremuView* pView) const
 {
-    // An invisible station still draws in the pick pass, so a click on its place selects it.
-    if (!m_bVisible && !IsSelectRendering() && !IsShowingHiddenElements(pView))
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
         return;
     // The edit arrow goes with the loads: not in Form 4, which draws nothing, nor in Form 7.
     if (DrawStation(pView, false) && m_nForm != 7 && m_pHeldObject1 != nullptr)

@@ -13,7 +13,6 @@
 #include "devices/loads/PartSource.h"
 #include "devices/loads/PickingCart.h"
 #include "devices/storage/GLStockPalletManager.h"
-#include "devices/vehicles/GLCarTrack.h"
 #include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "dxf/DXFGraphics.h"
@@ -793,40 +792,6 @@ std::array<CGLElement*, 3> PicksVisibleHiddenAndShown(CGLElement* p, float x, fl
     return aHits;
 }
 } // namespace
-
-// An unloading platform made on a car track with the track's command, switched invisible, is
-// not seen but the track still draws it in the pick pass: a click on its place selects it.
-TEST(HiddenStationPicking, AnInvisibleUnloadingPlatformOnATrackIsStillPicked)
-{
-    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
-    CQoremuDoc doc;
-    CQoremuView view{&doc};
-    view.OnSize(64, 64);
-    view.PaintFrame();
-    std::string strName;
-    const int nId = doc.NewElementName("CAR_TRACK_", strName);
-    auto* pTrack = new CGLCarTrackBase(-4.0f, 0.0f, 0.0f, strName, nId, &doc);
-    pTrack->SetSize(3.0f, 0.3f, 0.05f);
-    doc.AddElement(pTrack, true);
-    doc.ClearSelection();
-    doc.SelectElement(pTrack);
-    ASSERT_TRUE(doc.OnCreationCommand(33894));
-    auto* pPlatform = dynamic_cast<CGLDePalletizingStation2*>(pTrack->GetOutStation());
-    ASSERT_NE(pPlatform, nullptr);
-    pPlatform->SetSize(3.0f, 3.0f, 0.8f);
-    pPlatform->SetLocalX(3.0f);
-    doc.ClearSelection();
-    const auto PickAtCentre = [&view]
-    {
-        view.PaintFrame();
-        view.OnLButtonDown(32, 32, 0);
-        view.OnLButtonUp(32, 32, 0);
-        return view.GetHitObject();
-    };
-    ASSERT_EQ(PickAtCentre(), pPlatform);
-    pPlatform->SetVisible(0);
-    EXPECT_EQ(PickAtCentre(), pPlatform) << "the pick pass draws the invisible platform";
-}
 
 // A depalletizing station, a picking cart, the loads and the two managers switched invisible
 // show, and are picked, only while the view also shows hidden elements; the view's own
