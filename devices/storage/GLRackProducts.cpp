@@ -304,10 +304,11 @@ CGLElement* CGLRack::PickProductFromCell(int nBay, int nLevel, const std::string
         return nullptr;
     CGLElement* pOut = nullptr;
     auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(pFirst);
-    if (strProduct.empty() && pCarrier != nullptr)
+    if (pCarrier != nullptr)
     {
-        // For no product the carrier gives pieces of its first carton by its own take: gathered
-        // over all its cartons, pieces of other products would join the first one's carton.
+        // A carrier of loose goods gives out by its own take, in the pack the text names (an
+        // inner or outer pack at most) and reopened; for no product its first carton's pieces,
+        // since gathered over all its cartons other products' pieces would join that carton.
         pOut = pCarrier->TakeCartonOfProduct(strProduct, strPack, nQuantity, *pTaken);
     }
     // Any extension of the product is taken: the pack text names a pack kind, not an extension.

@@ -1017,6 +1017,38 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     EXPECT_EQ(pSecond->GetParentDevice(), m_pRack);
 }
 
+// A carrier of loose goods picked for a product gives out by its own take: at most one pack of
+// the kind the pack text names, from its carton of the product, and it is no longer closed.
+TEST_F(RackTest, ACarrierOfLooseGoodsPickedForAProductGivesOneNamedPackAtMost)
+{
+    struct
+    {
+        const char* pszPack;
+        int nWanted;
+        int nTaken; // inner packs of 3 pieces, 2 inner packs an outer case
+    } const aCases[] = {{"inner", 5, 3}, {"OUTER", 10, 6}, {"bara", 5, 5}, {"", 14, 12}};
+    int nBay = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszPack);
+        auto* pCarrier = AddTo<CGLPalletOfBara>(m_doc, "PALLET_OF_BARA_");
+        CGLBoxOfCarton* pCarton = Carton("P", 12);
+        pCarton->SetInnersPerOuter(2);
+        pCarton->SetInnerPieces(3);
+        pCarrier->AddBox(pCarton);
+        pCarrier->SetClosed(true);
+        int bMerged = 0;
+        ASSERT_EQ(m_pRack->AddBoxToCell(pCarrier, ++nBay, 3, &bMerged), 1);
+        int nTaken = 0;
+        auto* pOut = dynamic_cast<CGLBoxOfCarton*>(
+            m_pRack->PickProductFromCell(nBay, 3, "P", c.pszPack, c.nWanted, &nTaken));
+        ASSERT_NE(pOut, nullptr);
+        EXPECT_EQ(std::make_pair(pOut->GetQuantity(), nTaken), std::make_pair(c.nTaken, c.nTaken));
+        EXPECT_EQ(pCarrier->GetProductQuantity("P"), 12 - c.nTaken);
+        EXPECT_FALSE(pCarrier->IsClosed());
+    }
+}
+
 TEST_F(RackTest, AccessLimitOfALocationComesFromItsFirstLoad)
 {
     m_pRack->SetMaxOfAccess(3);
