@@ -11,8 +11,10 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/loads/PalletizingStation.h"
 #include "devices/loads/PickingCart.h"
+#include "devices/storage/GLDandumiStock.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStock.h"
+#include "elements/DummyBox.h"
 #include "platform/ObList.h"
 #include "tests/instructions/InstructionJob.h"
 #include "workers/ParametersOfILM.h"
@@ -568,6 +570,79 @@ TEST(MissingProductCommands, PiecesOfADeviceAndAStock)
     job.Add<CGLStock>("STOCK01");
     EXPECT_FALSE(job.RunAll({"CHECK_INVENTORY_LEVEL, STOCK01, 01-01-01, st"}))
         << "a plain stock is no stacking stock";
+}
+
+// The destination barcodes of a carrier's direct loads: its second holder's, its first holder's,
+// then those of its work list and of its second list, placeholders and deeper loads left out;
+// the load the worker carries is the carrier one level down from the worker.
+TEST(MissingProductCommands, DestinationBarCodesOfTheCarriersLoadsInVisitOrder)
+{
+    SLoadJob job;
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    const auto load = [&](const std::string& strName)
+    {
+        auto* p = job.Add<CGLBox>(strName);
+        p->SetDestBarCode("D-" + strName);
+        return p;
+    };
+    pPallet->m_pHeldObject2 = load("H2");
+    pPallet->m_pHeldObject1 = load("H1");
+    CGLBox* pFirst = load("W1");
+    SLoadJob::Put(*pPallet, pFirst);
+    SLoadJob::Put(*pPallet, job.Add<CDummyBox>("DUMMY"));
+    SLoadJob::Put(*pPallet, load("W2"));
+    SLoadJob::Put(*pPallet, load("S1"), 2);
+    SLoadJob::Put(*pFirst, load("IN"));
+    job.Hold(pPallet);
+    ASSERT_TRUE(job.RunAll(
+        {"GET_DESTINATION_BARCODE_LIST, PL, 0, @L", "GET_DESTINATION_BARCODE_LIST, @none, 1, @C"}));
+    for (const char* pszVar : {"@L", "@C"})
+    {
+        const auto* pList = dynamic_cast<CStringList*>(job.Vars().GetList(pszVar));
+        ASSERT_NE(pList, nullptr) << pszVar;
+        EXPECT_EQ(pList->m_aTexts,
+                  (std::vector<std::string>{"D-H2", "D-H1", "D-W1", "D-W2", "D-S1"}))
+            << pszVar;
+    }
+    EXPECT_FALSE(job.RunAll({"GET_DESTINATION_BARCODE_LIST, NOBODY, 0, @L"}));
+    EXPECT_FALSE(job.RunAll({"GET_DESTINATION_BARCODE_LIST, PL, 3, @L"})) << "nothing at level 3";
+    pPallet->m_pHeldObject1 = pPallet->m_pHeldObject2 = nullptr;
+}
+
+// A stacking column is full while the stacking rack's lane has come down to its minimum (0: an
+// empty last pallet) and holds more than one pallet; a bank no rack holds and a location that
+// names no column give FALSE.
+TEST(MissingProductCommands, InventoryLevelOfAStackingColumn)
+{
+    SLoadJob job;
+    auto* pStock = job.Add<CGLDandumiStock>("DSTOCK");
+    pStock->SetRackBayCount(2);
+    auto* pRack = dynamic_cast<CGLDandumiVirtualRack*>(AddRackToStock(pStock));
+    ASSERT_NE(pRack, nullptr);
+    pRack->SetBayCount(2);
+    pRack->ApplyParameterChanges();
+    const auto pallet = [&](int nBoxes)
+    {
+        CGLElement* p = job.doc.CreatePallet();
+        for (int i = 0; i < nBoxes; ++i)
+            p->AddBox(job.Add<CGLBox>(p->GetName() + "_BOX" + std::to_string(i)));
+        return p;
+    };
+    pRack->AddBoxToCell(pallet(2), 1, 1, nullptr);
+    CGLElement* pLast = pallet(0);
+    pRack->AddBoxToCell(pLast, 1, 1, nullptr);
+    pRack->AddBoxToCell(pallet(0), 2, 1, nullptr);
+    const Texts lines{"CHECK_INVENTORY_LEVEL, DSTOCK, 01-01-01, full",
+                      "CHECK_INVENTORY_LEVEL, DSTOCK, 01-02-01, single",
+                      "CHECK_INVENTORY_LEVEL, DSTOCK, 02-01-01, nobank",
+                      "CHECK_INVENTORY_LEVEL, DSTOCK, X-01, nocolumn"};
+    const auto statuses = [&]
+    { return job.Var("full") + job.Var("single") + job.Var("nobank") + job.Var("nocolumn"); };
+    ASSERT_TRUE(job.RunAll(lines));
+    EXPECT_EQ(statuses(), "TRUEFALSEFALSEFALSE");
+    pLast->AddBox(job.Add<CGLBox>("LASTBOX"));
+    ASSERT_TRUE(job.RunAll(lines));
+    EXPECT_EQ(statuses(), "FALSEFALSEFALSEFALSE") << "the last pallet is no longer empty";
 }
 
 // The first load with the barcode in each list decides for that list; only a marked one ends
