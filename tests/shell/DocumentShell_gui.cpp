@@ -87,6 +87,15 @@ template <class T, class F> void OnNextModal(F fn)
     pTimer->start(20);
 }
 
+// Chooses a file as a user does: the name typed into the dialog's name field. Selecting alone
+// leaves the field as it was while the field has the focus, and the dialog then has no file.
+void ChooseInFileDialog(QFileDialog* pDialog, const QString& strPath)
+{
+    pDialog->selectFile(strPath);
+    if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
+        pName->setText(strPath);
+}
+
 // A small model written by our own writer: a document with two named elements.
 std::vector<std::uint8_t> WriteSmallModel()
 {
@@ -581,7 +590,7 @@ TEST(CQoremuApp, ModelWrittenByOurWriterOpensFromBytesAndThroughTheOpenCommand)
     OnNextModal<QFileDialog>(
         [strPath](QFileDialog* pDialog)
         {
-            pDialog->selectFile(strPath);
+            ChooseInFileDialog(pDialog, strPath);
             QMetaObject::invokeMethod(pDialog, "accept");
         });
     pFrame->OnCommand(57601);
@@ -986,9 +995,7 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     OnNextModal<QFileDialog>(
         [strTyped = QString::fromStdString(typed.string())](QFileDialog* pFiles)
         {
-            pFiles->selectFile(strTyped);
-            if (auto* pName = pFiles->findChild<QLineEdit*>("fileNameEdit"))
-                pName->setText(strTyped);
+            ChooseInFileDialog(pFiles, strTyped);
             QMetaObject::invokeMethod(pFiles, "accept");
         });
     pDialog->accept();
@@ -1092,9 +1099,7 @@ TEST(CMainFrame, ModelCheckAndTheTextExportsRunFromTheirCommands)
         OnNextModal<QFileDialog>(
             [strPath](QFileDialog* pDialog)
             {
-                pDialog->selectFile(strPath);
-                if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
-                    pName->setText(strPath);
+                ChooseInFileDialog(pDialog, strPath);
                 QMetaObject::invokeMethod(pDialog, "accept");
             });
     };
@@ -1151,11 +1156,7 @@ TEST(CMainFrame, ASaveDialogAsksBeforeReplacingTheFileItCompletesTheNameTo)
                         if (!bAgree)
                             QMetaObject::invokeMethod(pDialog, "reject", Qt::QueuedConnection);
                     });
-                // Typed into the name field too, as a user does: selecting alone can leave the
-                // dialog's own proposal in the field.
-                pDialog->selectFile(strTyped);
-                if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
-                    pName->setText(strTyped);
+                ChooseInFileDialog(pDialog, strTyped);
                 QMetaObject::invokeMethod(pDialog, "accept");
             });
         pFrame->OnCommand(33302);
@@ -1197,9 +1198,7 @@ TEST(CMainFrame, AnOpenDialogCompletesATypedNameWithItsDefaultExtension)
     OnNextModal<QFileDialog>(
         [strTyped](QFileDialog* pDialog)
         {
-            pDialog->selectFile(strTyped);
-            if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
-                pName->setText(strTyped);
+            ChooseInFileDialog(pDialog, strTyped);
             // A dialog that looks for the bare name says it is not there: close that and give up.
             QTimer::singleShot(
                 1000, pDialog,
