@@ -905,6 +905,26 @@ TEST(WorkerServices, TheDocumentStopsALegThatEntersAnotherWorkersRange)
     }
 }
 
+// In the chain modes the document asks each worker whether it stands in the walker's way: a
+// worker whose range overlaps the walker's where they stand does, one further off does not. A
+// waiting worker in the chain stops the walker.
+TEST(WorkerServices, AWaitingWorkerOverlappingTheWalkerStopsItInTheChainMode)
+{
+    for (const float fOtherX : {5.5f, 7.0f})
+    {
+        SCOPED_TRACE(fOtherX);
+        CQoremuDoc doc;
+        auto* pWalker = new CGLInstructionListMan(5.0f, 0.0f, 0.0f, "WALKER", 0, &doc);
+        pWalker->SetDisplayFlags(0x1 | (1 << 3)); // detecting, conflict mode 1
+        doc.AddNewElement(pWalker);
+        auto* pOther = new CGLInstructionListMan(fOtherX, 0.0f, 0.0f, "WAITING", 0, &doc);
+        pOther->SetDisplayFlags(0x1);
+        pOther->SetWorkFlags(CInstructionWorkerClient::WAIT_FLAG);
+        doc.AddNewElement(pOther);
+        EXPECT_EQ(doc.IsWorkerWayBlocked(5.0, 0.0, 5.1, 0.0, pWalker), fOtherX < 6.0f);
+    }
+}
+
 TEST(WorkerServices, RemovedElementsLeaveTheWorker)
 {
     CGLInstructionListMan w;
