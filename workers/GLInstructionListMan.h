@@ -278,15 +278,17 @@ public:
     void GetCarryPoint(float& fX, float& fHeight, float& fDepth);
     // Steps 5 and 6 of the carry point: half the load ahead, turned with the worker.
     void FinishCarryPoint(double x, double h, double z, float& fX, float& fHeight, float& fDepth);
-    // The job template the worker's job manager hands over: a text, an object the worker keeps
-    // (the one kept before is deleted) and seven values, the first of which switches the carry
-    // point to the "BoxPosition" offsets. No job manager keeps a stored template to hand over,
-    // so nothing in a run calls this and the carry point follows the form.
+    // The job template the worker's job manager hands over when it equips the worker: the
+    // model file name, the model read from the manager's stored copy (owned from now on; the
+    // one kept before is deleted; an object that is no model is not kept), the use switch and
+    // the model's placement. It is the worker's model: with the switch on and a model kept the
+    // carry point follows the "BoxPosition" offsets, as the model's drawing carries the loads.
     void SetJobTemplate(const std::string& strText, CObject* pObject, int nSwitch,
                         const std::array<int, 6>& anValues);
-    const std::string& GetJobTemplateText() const { return m_strJobTemplate; }
-    const CObject* GetJobTemplateObject() const { return m_pJobTemplate; }
-    int GetJobTemplateValue(int i) const { return m_anJobTemplate[static_cast<std::size_t>(i)]; }
+    const std::string& GetJobTemplateText() const { return m_strModelFile; }
+    const CObject* GetJobTemplateObject() const;
+    // 0 the switch, 1 to 6 the placement values.
+    int GetJobTemplateValue(int i) const;
     // The eye of a camera riding with the worker, by form and scales; no look offsets.
     void GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX, float* pRotZ,
                               float* pRotY) override;
@@ -1485,9 +1487,6 @@ private:
     int m_nIntervalInt = 0;
     std::string m_strModelFile = "man.3ds";
     CGL3DSGraphic* m_pModel = nullptr; // owned
-    std::string m_strJobTemplate;
-    CObject* m_pJobTemplate = nullptr;    // owned
-    std::array<int, 7> m_anJobTemplate{}; // the template switch, then six values
     float m_afModelRotation[3] = {}, m_afModelOffset[3] = {};
     int m_nUseModel = 0;
     int m_nLocationCommandInt = 0;

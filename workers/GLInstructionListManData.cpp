@@ -170,7 +170,6 @@ CGLInstructionListMan::~CGLInstructionListMan()
     delete m_pCurrentLine;
     m_pResearch->Reset(nullptr);
     delete m_pModel;
-    delete m_pJobTemplate;
     delete m_pPickingPattern;
     if (m_bOwnsXmlRecord)
         delete m_pXmlRecord;
@@ -410,9 +409,10 @@ void CGLInstructionListMan::GetCarryPoint(float& fX, float& fHeight, float& fDep
     const float fGiven = fHeight;
     const bool bSideways = (m_nStepFlags & 0x4) != 0;
     double x = 0.0, h = 0.0, z = 0.0, d = 0.0;
-    if (m_pJobTemplate != nullptr && m_anJobTemplate[0] != 0)
+    if (m_pModel != nullptr && m_nUseModel != 0)
     {
-        // The job's template places the load: the "BoxPosition" offsets, unscaled.
+        // The model from the job manager places the load, as its drawing does: the
+        // "BoxPosition" offsets, unscaled.
         x = m_afFigureOffset[0];
         h = m_afFigureOffset[1] - fGiven;
         z = m_afFigureOffset[2];
@@ -538,14 +538,26 @@ void CGLInstructionListMan::FinishCarryPoint(double x, double h, double z, float
 void CGLInstructionListMan::SetJobTemplate(const std::string& strText, CObject* pObject,
                                            int nSwitch, const std::array<int, 6>& anValues)
 {
-    m_strJobTemplate = strText;
-    if (pObject != m_pJobTemplate)
-    {
-        delete m_pJobTemplate;
-        m_pJobTemplate = pObject;
-    }
-    m_anJobTemplate[0] = nSwitch;
-    std::copy(anValues.begin(), anValues.end(), m_anJobTemplate.begin() + 1);
+    auto* pModel = dynamic_cast<CGL3DSGraphic*>(pObject);
+    if (pModel == nullptr)
+        delete pObject;
+    std::array<float, 6> afPlacement{};
+    for (std::size_t i = 0; i < afPlacement.size(); ++i)
+        afPlacement[i] = static_cast<float>(anValues[i]);
+    SetModel(pModel, strText, nSwitch, afPlacement);
+}
+
+const CObject* CGLInstructionListMan::GetJobTemplateObject() const
+{
+    return m_pModel;
+}
+
+int CGLInstructionListMan::GetJobTemplateValue(int i) const
+{
+    if (i == 0)
+        return m_nUseModel;
+    const auto afPlacement = GetModelPlacement();
+    return i >= 1 && i <= 6 ? static_cast<int>(afPlacement[static_cast<std::size_t>(i - 1)]) : 0;
 }
 
 void CGLInstructionListMan::GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX,

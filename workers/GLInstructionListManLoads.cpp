@@ -288,7 +288,10 @@ void CGLInstructionListMan::ApplyPickupSettings(CGLElement* pLoad)
             nBay = qtext::Atoi(v[7].c_str());
             nLevel = qtext::Atoi(v[8].c_str());
         }
-        else if (std::count(v[9].begin(), v[9].end(), '-') == 3)
+        // The cell text bank-bay-level, the form the information copy stores, reads as a named
+        // cell does: as a location code it would be refused as malformed and written as 0-0-0.
+        else if (const auto nDashes = std::count(v[9].begin(), v[9].end(), '-');
+                 nDashes == 3 || nDashes == 2)
             ParseLocationNumbers(v[9], nBank, nBay, nLevel);
         else
         {

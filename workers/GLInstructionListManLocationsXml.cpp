@@ -149,14 +149,14 @@ int StartLocationXml(W& w, CMessage& line, int& nStarted)
     int nBank = 0, nBay = 0, nLevel = 0;
     ParseLocationNumbers(strResolved, nBank, nBay, nLevel);
     W::DefaultStockLocation(pDevice, nBank, nBay, nLevel);
+    // The timer is the product master's, already armed: the time-logged forms add their log
+    // line (LogNum, LogMes), traced once the handling time has passed, and log the location as
+    // the line gives it, as every time-logged cell command does.
     if (HasTimeLogSuffix(strKeyword))
     {
-        std::string strLog1 = w.GetStatusText(34), strLog2 = w.GetStatusText(35);
-        char sz[48];
-        std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", nBank, nBay, nLevel);
-        AppendLogFields2(strLog1, strLog2, pDevice->GetName(), sz);
-        w.SetStatusText(34, std::move(strLog1));
-        w.SetStatusText(35, std::move(strLog2));
+        w.ClearStepFlags(W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH);
+        w.AppendToPendingLogs({pDevice->GetName(), strResolved});
+        w.SetTimeLogLine(bPickup ? 37 : 36, line, {pDevice->GetName(), strResolved});
     }
     w.StartMoveToDevice(1, &line, pDevice, {}, bPickup ? 1 : 0, nullptr, nBank, nBay, nLevel);
     nStarted = 1;

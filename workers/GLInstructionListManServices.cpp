@@ -320,14 +320,11 @@ bool CGLInstructionListMan::BlocksLeg(const CWorkerLeg& leg)
     return IsMoveBlockedByDetecting(pO, leg.x1, leg.y1, leg.x2, leg.y2);
 }
 
+// The worker-to-worker way test of the blocking chain: this worker stands in the other's way
+// while their ranges overlap where they stand.
 bool CGLInstructionListMan::StandsInWayOf(CGLElement* pWorker)
 {
-    auto* pOther = dynamic_cast<CGLInstructionListMan*>(pWorker);
-    if (pOther == nullptr)
-        return false;
-    double tx = 0.0, ty = 0.0;
-    pOther->GetWalkTarget(tx, ty);
-    return IsMoveBlockedByWorker(pWorker, pOther->GetPositionX(), pOther->GetPositionY(), tx, ty);
+    return OverlapsWorker(pWorker);
 }
 
 void CGLInstructionListMan::OnElementRemoved(CGLElement* pElement)

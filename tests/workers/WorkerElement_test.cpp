@@ -905,6 +905,26 @@ TEST(WorkerServices, TheDocumentStopsALegThatEntersAnotherWorkersRange)
     }
 }
 
+// In the chain modes the document asks each worker whether it stands in the walker's way: a
+// worker whose range overlaps the walker's where they stand does, one further off does not. A
+// waiting worker in the chain stops the walker.
+TEST(WorkerServices, AWaitingWorkerOverlappingTheWalkerStopsItInTheChainMode)
+{
+    for (const float fOtherX : {5.5f, 7.0f})
+    {
+        SCOPED_TRACE(fOtherX);
+        CQoremuDoc doc;
+        auto* pWalker = new CGLInstructionListMan(5.0f, 0.0f, 0.0f, "WALKER", 0, &doc);
+        pWalker->SetDisplayFlags(0x1 | (1 << 3)); // detecting, conflict mode 1
+        doc.AddNewElement(pWalker);
+        auto* pOther = new CGLInstructionListMan(fOtherX, 0.0f, 0.0f, "WAITING", 0, &doc);
+        pOther->SetDisplayFlags(0x1);
+        pOther->SetWorkFlags(CInstructionWorkerClient::WAIT_FLAG);
+        doc.AddNewElement(pOther);
+        EXPECT_EQ(doc.IsWorkerWayBlocked(5.0, 0.0, 5.1, 0.0, pWalker), fOtherX < 6.0f);
+    }
+}
+
 TEST(WorkerServices, RemovedElementsLeaveTheWorker)
 {
     CGLInstructionListMan w;
@@ -1138,14 +1158,14 @@ TEST(WorkerElement, AJobTemplateWithItsSwitchOnCarriesAtTheBoxPosition)
     w.SetJobTemplate("T1", nullptr, 1, {});
     w.GetCarryPoint(fX, fHeight, fDepth);
     EXPECT_FLOAT_EQ(fHeight, 0.1f);
-    w.SetJobTemplate("T1", new CLinkInfo, 0, {1, 2, 3, 4, 5, 6});
+    w.SetJobTemplate("T1", new CGL3DSGraphic, 0, {1, 2, 3, 4, 5, 6});
     fHeight = 0.3f;
     w.GetCarryPoint(fX, fHeight, fDepth);
     EXPECT_FLOAT_EQ(fHeight, 0.1f);
     EXPECT_EQ(w.GetJobTemplateValue(6), 6);
     // Switch on: x, height less the given one, and z of the box position; a new object
     // replaces (and frees) the one kept before.
-    w.SetJobTemplate("T2", new CLinkInfo, 1, {});
+    w.SetJobTemplate("T2", new CGL3DSGraphic, 1, {});
     fHeight = 0.3f;
     w.m_fRotationZ = 0.0f;
     w.GetCarryPoint(fX, fHeight, fDepth);
@@ -1154,6 +1174,12 @@ TEST(WorkerElement, AJobTemplateWithItsSwitchOnCarriesAtTheBoxPosition)
     EXPECT_FLOAT_EQ(fDepth, 0.7f);
     EXPECT_EQ(w.GetJobTemplateText(), "T2");
     EXPECT_NE(w.GetJobTemplateObject(), nullptr);
+    // An object that is no model is not kept: the form's carry point again.
+    w.SetJobTemplate("T3", new CLinkInfo, 1, {});
+    EXPECT_EQ(w.GetJobTemplateObject(), nullptr);
+    fHeight = 0.3f;
+    w.GetCarryPoint(fX, fHeight, fDepth);
+    EXPECT_FLOAT_EQ(fHeight, 0.1f);
 }
 
 // A worker riding a carrier carries in the carrier's heading, wherever the carrier stands.
@@ -1167,7 +1193,7 @@ TEST(WorkerElement, ARiderCarriesInTheHeadingOfItsCarrier)
     w.SetBoxPositionX(0.2f);
     w.SetBoxPositionY(1.0f);
     w.SetBoxPositionZ(0.7f);
-    w.SetJobTemplate("T", new CLinkInfo, 1, {});
+    w.SetJobTemplate("T", new CGL3DSGraphic, 1, {});
     w.m_fRotationZ = 0.0f;
     float fX = 0.0f, fHeight = 0.3f, fDepth = 0.0f;
     w.GetCarryPoint(fX, fHeight, fDepth);
@@ -1652,7 +1678,7 @@ TEST(WorkerElement, JobTemplateCarriesAtTheBoxPosition)
     };
     for (const SCase& c : {SCase{true, 1, true}, SCase{true, 0, false}, SCase{false, 1, false}})
     {
-        w.SetJobTemplate("JOB", c.bObject ? new CBlockProperty : nullptr, c.nSwitch,
+        w.SetJobTemplate("JOB", c.bObject ? new CGL3DSGraphic : nullptr, c.nSwitch,
                          {1, 2, 3, 4, 5, 6});
         x = 0.0f, h = 0.25f, d = 0.0f;
         w.GetCarryPoint(x, h, d);
@@ -1664,7 +1690,7 @@ TEST(WorkerElement, JobTemplateCarriesAtTheBoxPosition)
     EXPECT_EQ(w.GetJobTemplateValue(0), 1);
     EXPECT_EQ(w.GetJobTemplateValue(6), 6);
     // Half the held load's length ahead, as for any carry point.
-    w.SetJobTemplate("", new CBlockProperty, 1, {});
+    w.SetJobTemplate("", new CGL3DSGraphic, 1, {});
     CGLBox box;
     box.SetLength(0.8f);
     w.GiveLoad(&box, 2);

@@ -496,6 +496,41 @@ TEST(WorkerPickup, ALoadTakenByNameGetsThePickupValues)
     }
 }
 
+// The location given for the next pick-up is written into the load in every form a location
+// text takes: the cell text bank-bay-level (as GET_INFO_AT_PICKUP stores it), the same with a
+// leading name, and the fixed-width code; with no text, the three numbers.
+TEST(WorkerPickup, TheNextLoadTakesTheLocationInEveryFormOfTheText)
+{
+    struct SCase
+    {
+        const char* pszSet;
+        int nBank, nBay, nLevel;
+    };
+    for (const SCase& c : {SCase{"SET_INFO_AT_PICKUP, BANK_BAY_LEVEL, 01-02-03", 1, 2, 3},
+                           SCase{"SET_INFO_AT_PICKUP, BANK_BAY_LEVEL, A1-04-05-06", 4, 5, 6},
+                           SCase{"SET_INFO_AT_PICKUP, BANK_BAY_LEVEL, A1070809", 7, 8, 9},
+                           SCase{"SET_INFO_AT_PICKUP, BANK_BAY_LEVEL, , 2, 4, 6", 2, 4, 6}})
+    {
+        SCOPED_TRACE(c.pszSet);
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CGLBox* pWanted = e.Box("WANTED", "B2");
+        SHandling::Put(pA, pWanted);
+        e.Queue({c.pszSet, "GET_INFO_AT_PICKUP, BANK_BAY_LEVEL, @cell, @b, @y, @l",
+                 "PICKUP_BY_NAME, A, WANTED"});
+        ASSERT_TRUE(e.RunToIdle());
+        int nBank = 0, nBay = 0, nLevel = 0;
+        pWanted->GetLocation(&nBank, &nBay, &nLevel);
+        EXPECT_EQ(nBank, c.nBank);
+        EXPECT_EQ(nBay, c.nBay);
+        EXPECT_EQ(nLevel, c.nLevel);
+        EXPECT_EQ(e.messages.GetCount(), 0u) << "no location format error";
+        // The information copy reads the load before the settings write it: the box's own cell.
+        EXPECT_EQ(w.GetVariables().GetString("@cell"), "00-00-00");
+    }
+}
+
 TEST(WorkerPickup, TimedFormsArmTheTimerAndWriteALogLineOnlyWithALogNumber)
 {
     for (const char* pszNum : {"", "7"})

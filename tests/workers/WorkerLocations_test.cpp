@@ -3408,3 +3408,39 @@ TEST(WorkerProductCodePick, MissingCasesAreMadeOntoTheCarriedPalletOfAnyBarcode)
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(453)));
     w.GetWorkList().clear();
 }
+
+// The time-logged order-line commands trace their log line (LogNum, LogMes, the manager, the
+// device and the location the line gives) once, after the handling time at the cell.
+TEST(WorkerLocationXml, TimeLoggedOrderLinesTraceTheirLogLine)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszLocation;
+        bool bCarry;
+        const char* pszTrace;
+    };
+    for (const SCase& c : {
+             SCase{"PICKUP_LOCATION_XML_WITH_TIME_LOG, STOCK01, @ORDER, 5, , 0, 9, PICK",
+                   "01-02-03", false, "9,PICK,LOGMAN_JM,STOCK01,01-02-03"},
+             SCase{"TRY_PICKUP_LOCATION_XML_WITH_TIME_LOG, STOCK01, @ORDER, 0, , 0, 8, TRY",
+                   "01-02-03", false, "8,TRY,LOGMAN_JM,STOCK01,01-02-03"},
+             SCase{"DELIVER_LOCATION_XML_WITH_TIME_LOG, STOCK01, @ORDER, 5, 7, IN", "01-02-01",
+                   true, "7,IN,LOGMAN_JM,STOCK01,01-02-01"},
+         })
+    {
+        SCOPED_TRACE(c.pszLine);
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(3);
+        CLoggingWorker* pWorker = UseLoggingWorker(e);
+        pWorker->SetManagerName("LOGMAN_JM");
+        HoldOrder(e, c.pszLocation, 5);
+        StoreCarton(e, Carton(e, "C1", 12), 2, 3);
+        if (c.bCarry)
+            e.Carry("B1");
+        e.Queue({c.pszLine});
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace});
+    }
+}

@@ -133,6 +133,43 @@ TEST(CGLJobManagerEditing, SettingsTakenFromAWorkerDressTheNextWorkerWithAModelC
     EXPECT_EQ(pCopy->GetWorkerModelFile(), "worker.3ds");
 }
 
+// A manager that draws its workers with its model hands every worker it equips a copy with the
+// model switch: such a worker carries its load at its "BoxPosition" offsets, as the model's
+// drawing shows it, and not at its form's place; with the switch off the form's place stays.
+TEST(CGLJobManagerEditing, WorkersDressedWithTheManagersModelCarryAtTheBoxPosition)
+{
+    for (const int nUse : {1, 0})
+    {
+        SCOPED_TRACE(nUse);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "TM");
+        CGLInstructionListMan* pFirst = AddWorker(doc, pManager, "W_1");
+        pFirst->SetModel(new CGL3DSGraphic(0, 0, 0, "MODEL", 1, &doc), "worker.3ds", nUse, {});
+        pFirst->GetModel()->SetParentLink(pFirst);
+        pManager->CopyWorkerSettingsFrom(pFirst);
+        CGLInstructionListMan* pSecond = AddWorker(doc, pManager, "W_2");
+        pManager->ApplyWorkerSettings(pSecond);
+        EXPECT_EQ(pSecond->GetJobTemplateObject() != nullptr, nUse != 0);
+        EXPECT_EQ(pSecond->GetJobTemplateValue(0), nUse);
+        pSecond->SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
+        pSecond->SetFigureOffsets(0.2f, 1.0f, 0.7f);
+        pSecond->m_fRotationZ = 0.0f;
+        float fX = 0.0f, fHeight = 0.3f, fDepth = 0.0f;
+        pSecond->GetCarryPoint(fX, fHeight, fDepth);
+        if (nUse != 0)
+        {
+            EXPECT_FLOAT_EQ(fX, 0.2f);
+            EXPECT_FLOAT_EQ(fHeight, 0.7f);
+            EXPECT_FLOAT_EQ(fDepth, 0.7f);
+        }
+        else
+        {
+            EXPECT_FALSE(std::fabs(fX - 0.2f) < 1e-6f && std::fabs(fHeight - 0.7f) < 1e-6f)
+                << "the form's own carry point";
+        }
+    }
+}
+
 TEST(CGLJobManagerEditing, WorkerSettingsAsTypeDefaults)
 {
     const std::filesystem::path folder = qpath::CreateTempFolder("jobmanagerprofile");
