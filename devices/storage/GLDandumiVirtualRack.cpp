@@ -294,13 +294,13 @@ CGLElement* CGLDandumiVirtualRack::PickProductFromCell(int nBay, int nLevel,
     if (pList == nullptr || pList->empty() || pList->back() == nullptr)
         return nullptr;
     CGLElement* pLast = pList->back();
-    if (strProduct.empty())
-        if (auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(pLast))
-        {
-            // For no product the carrier gives pieces of its first carton by its own take:
-            // gathered over all its cartons, pieces of other products would join the first one's.
-            return pCarrier->TakeCartonOfProduct(strProduct, strPack, nQuantity, *pTaken);
-        }
+    if (auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(pLast))
+    {
+        // A carrier of loose goods gives out by its own take, in the pack the text names (an inner
+        // or outer pack at most) and reopened; for no product its first carton's pieces, since
+        // gathered over all its cartons other products' pieces would join that carton.
+        return pCarrier->TakeCartonOfProduct(strProduct, strPack, nQuantity, *pTaken);
+    }
     if (!strProduct.empty())
     {
         CGLElement* pOut = TakeQuantityFrom(pLast, strProduct, {}, nQuantity, *pTaken);

@@ -503,6 +503,40 @@ TEST_F(DandumiStockTest, PickingForNoProductTakesTheFirstCartonAndAWholeCartonLe
     EXPECT_EQ(std::count(m_pRack->GetWorkList().begin(), m_pRack->GetWorkList().end(), pAlone), 0);
 }
 
+// A lane's last carrier of loose goods picked for a product gives out by its own take: at most
+// one pack of the kind the pack text names, from its carton of the product, and it is reopened.
+TEST_F(DandumiStockTest, ALanesCarrierOfLooseGoodsPickedForAProductGivesOneNamedPackAtMost)
+{
+    struct
+    {
+        const char* pszPack;
+        int nWanted;
+        int nTaken; // inner packs of 3 pieces, 2 inner packs an outer case
+    } const aCases[] = {{"inner", 5, 3}, {"OUTER", 10, 6}, {"bara", 5, 5}, {"", 14, 12}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszPack);
+        while (m_pRack->TakeLoadFromCell(1, 1) != nullptr)
+        {
+        }
+        ASSERT_EQ(m_pRack->AddBoxToCell(LooseGoods(4), 1, 1, nullptr), 1);
+        auto* pCarrier = dynamic_cast<CGLPalletOfBara*>(LooseGoods(12));
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pCarrier->GetWorkList2().front());
+        pCarton->SetInnersPerOuter(2);
+        pCarton->SetInnerPieces(3);
+        pCarrier->SetClosed(true);
+        ASSERT_EQ(m_pRack->AddBoxToCell(pCarrier, 1, 1, nullptr), 1);
+        int nTaken = 0;
+        auto* pOut = dynamic_cast<CGLBoxOfCarton*>(m_pStock->PickProductFromCell(
+            m_pRack->GetBank(), 1, 1, "P", c.pszPack, c.nWanted, &nTaken));
+        ASSERT_NE(pOut, nullptr);
+        EXPECT_EQ(std::make_pair(pOut->GetQuantity(), nTaken), std::make_pair(c.nTaken, c.nTaken));
+        EXPECT_EQ(pCarrier->GetProductQuantity("P"), 12 - c.nTaken);
+        EXPECT_FALSE(pCarrier->IsClosed());
+        EXPECT_EQ(LaneSize(), 2u);
+    }
+}
+
 TEST(StockRackCommands, AddRackFollowsTheStockAndFlowRacksGoOnlyWhereTaken)
 {
     CQoremuDoc doc;
