@@ -1656,6 +1656,46 @@ TEST_F(ShownEmptyProgram, AFloatingToolBarWrapsToTheWidthItIsDraggedTo)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// Docked on the left, the first tool bar stands as one column and the floor combo stays over its
+// separator at the bar's end, below the last button; docked back on top it is where it was.
+TEST_F(ShownEmptyProgram, TheFloorComboStaysOverItsSeparatorWhenTheFirstToolBarDocksLeft)
+{
+    QToolBar* pBar = pFrame->GetToolBar(128);
+    QComboBox* pCombo = pFrame->GetFloorCombo();
+    ASSERT_TRUE(pBar->isVisible());
+    const QRect dockedCombo = pCombo->geometry();
+    const QList<QAction*> actions = pBar->actions();
+    ASSERT_EQ(actions.size(), 14);
+    QAction* pLastButton = actions[11]; // 33256, then a free separator and the combo's
+    ASSERT_FALSE(pLastButton->isSeparator());
+
+    // Its own column, beside the second tool bar that stands there already.
+    pFrame->addToolBarBreak(Qt::LeftToolBarArea);
+    pFrame->addToolBar(Qt::LeftToolBarArea, pBar);
+    pBar->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pBar->orientation() == Qt::Vertical; }));
+    QTest::qWait(50);
+    EXPECT_EQ(pFrame->toolBarArea(pBar), Qt::LeftToolBarArea);
+    EXPECT_EQ(pCombo->parentWidget(), pBar);
+    EXPECT_TRUE(pCombo->isVisible());
+    EXPECT_TRUE(pBar->rect().contains(pCombo->geometry())) << "the combo lies in the bar";
+    const QWidget* pButton = pBar->widgetForAction(pLastButton);
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_TRUE(pButton->isVisible());
+    EXPECT_LE(pButton->geometry().bottom(), pCombo->geometry().top())
+        << "the combo stands at its separator's place, behind the last button";
+    EXPECT_FALSE(pButton->geometry().intersects(pCombo->geometry()));
+
+    pFrame->addToolBar(Qt::TopToolBarArea, pBar);
+    pBar->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pBar->orientation() == Qt::Horizontal; }));
+    QTest::qWait(50);
+    EXPECT_EQ(pCombo->parentWidget(), pBar);
+    EXPECT_TRUE(pCombo->isVisible());
+    EXPECT_EQ(pCombo->geometry(), dockedCombo);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 // The view's camera and viewpoint buttons carry their tips: the status-bar text before the
 // line break, the button's tip after it.
 TEST(CMainFrame, CameraAndViewpointButtonsShowTheirTips)
