@@ -965,6 +965,44 @@ TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndUnknownVersionsRe
     }
 }
 
+// A term is stored in schema 2 only: a term object in another schema is refused by its class
+// name instead of being read as if it were one.
+TEST(CGLIntellPointRuleTerm, ATermObjectInAnotherSchemaIsRefused)
+{
+    T term;
+    term.m_strDeviceName = "B";
+    term.m_strCommand = "AddBox";
+    CArchive out;
+    out.WriteObject(&term);
+    const std::vector<std::uint8_t> bytes = out.GetBuffer();
+    ASSERT_GE(bytes.size(), 4u);
+    ASSERT_EQ(bytes[0], 0xFF); // a new class: its tag, then its schema
+    ASSERT_EQ(bytes[1], 0xFF);
+    ASSERT_EQ(bytes[2], 2);
+    for (const std::uint8_t nSchema : {1, 2, 3})
+    {
+        SCOPED_TRACE(static_cast<int>(nSchema));
+        std::vector<std::uint8_t> record = bytes;
+        record[2] = nSchema;
+        CArchive in(record);
+        try
+        {
+            std::unique_ptr<CObject> p(in.ReadObject(RUNTIME_CLASS(T)));
+            EXPECT_EQ(nSchema, 2);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(static_cast<T*>(p.get())->m_strDeviceName, "B");
+        }
+        catch (const CArchiveException& e)
+        {
+            EXPECT_NE(nSchema, 2);
+            EXPECT_EQ(e.m_cause, CArchiveException::badSchema);
+            EXPECT_NE(std::string(e.what()).find("CGLIntellPointRuleTerm"), std::string::npos);
+            for (const CObject* pLoaded : in.GetLoadedObjects())
+                delete pLoaded;
+        }
+    }
+}
+
 TEST(CGLIntelligentPoint, ContextMenuIsPopupThreeOfMenu459AsTheResourceHoldsIt)
 {
     CScopedMenuRecorder menus;
