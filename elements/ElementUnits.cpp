@@ -44,13 +44,6 @@ constexpr double INCHES_PER_CENTIMETRE = 1.0 / CENTIMETRES_PER_INCH;
 constexpr double CENTIMETRES_PER_FOOT = 30.5;
 constexpr double FEET_PER_CENTIMETRE = 0.03278688524590164;
 
-// The wall clock in whole seconds since 1 January 1970 UTC, as the reseeding draws use it.
-long long NowSeconds()
-{
-    const std::uint64_t nFileTime = GetClock().GetSystemFileTime();
-    return static_cast<long long>(nFileTime / 10000000ull) - 11644473600ll;
-}
-
 unsigned int SeedFromTime()
 {
     return static_cast<unsigned int>(static_cast<unsigned long long>(NowSeconds()));
@@ -226,6 +219,12 @@ double TimeTextToSeconds(const std::string& strUnit, double dValue)
 }
 
 // ---- Random draws ----
+
+long long NowSeconds()
+{
+    const std::uint64_t nFileTime = GetClock().GetSystemFileTime();
+    return static_cast<long long>(nFileTime / 10000000ull) - 11644473600ll;
+}
 
 float RandomBetween(float fHigh, float fLow)
 {

@@ -30,6 +30,8 @@ double SpeedTextToMetersPerSecond(const std::string& strUnit, double dValue);
 double TimeTextToSeconds(const std::string& strUnit, double dValue);
 
 // ---- Random draws (the shared classic generator; the clock comes from platform/Clock.h) ----
+// The wall clock in whole seconds since 1 January 1970 UTC, as the reseeding draws use it.
+long long NowSeconds();
 float RandomBetween(float fHigh, float fLow);
 float RandomFloat(float fHigh, float fLow);
 int RandomInt(int nHigh, int nLow);

@@ -295,5 +295,6 @@ void CWorkerTimeChartWnd::resizeEvent(QResizeEvent* /*pEvent*/)
 
 void CWorkerTimeChartWnd::wheelEvent(QWheelEvent* pEvent)
 {
+    // The host's wheel moves one row, as the line codes do; the scroll rules stay the chart's.
     Scroll(pEvent->angleDelta().y() > 0 ? SCROLL_LINE_UP : SCROLL_LINE_DOWN, 0);
 }

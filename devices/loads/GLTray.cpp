@@ -223,9 +223,6 @@ void CGLTray::AddClassProperties(CPropertyList& list)
 
 void CGLTray::DrawWing(float fSign) const
 {
-    // Outlined while the Frames switch is on, like every face an element draws itself, rather
-    // than left out: a tray without its wings would read as a plain box.
-    const COutlineFaces outline;
     // A prism of the body's height from the full width at the end to the middle third of the
     // width one eighth of the length further out.
     const float x = fSign * m_fLength / 8.0f, w = m_fWidth, h = m_fHeight;
@@ -278,7 +275,10 @@ void CGLTray::Draw(CQoremuView* pView) const
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         DrawCornerBox(m_fLength, m_fHeight, m_fWidth, 1);
-        DrawWing(-1.0f);
+        // The wings are solid parts only: in outline the tray shows its body and mat alone.
+        const bool bWings = DrawnSolid(1) != 0;
+        if (bWings)
+            DrawWing(-1.0f);
         glPushMatrix();
         SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
         ApplyColor();
@@ -288,7 +288,8 @@ void CGLTray::Draw(CQoremuView* pView) const
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyColor();
         glTranslatef(m_fLength, 0.0f, 0.0f);
-        DrawWing(1.0f);
+        if (bWings)
+            DrawWing(1.0f);
         glTranslatef(-m_fLength, 0.0f, 0.0f);
         if (m_pHeldObject1)
         {

@@ -404,7 +404,7 @@ TEST(CQoremuView, TheFramesOnlySwitchOutlinesTheFacesElementsDrawThemselves)
              p->SetPosition(20.0f, -0.35f, 0.0f);
              return p;
          }},
-        {"tray with its wings",
+        {"tray body and mat",
          []
          {
              auto* p = new CGLTray;

@@ -11,6 +11,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUndoState.h"
+#include "elements/ElementUnits.h"
 #include "elements/FlowLinks.h"
 #include "elements/MessageValues.h"
 #include "elements/TypeDefaults.h"
@@ -402,14 +403,9 @@ void CGLIntelligentPoint::ApplyCounterTerm(CGLIntellPointRuleTerm& term)
     int nValue = term.m_nConstant;
     if (term.m_nValueType == T::TYPE_RANDOM)
     {
-        // Seeded from the simulated clock, so that a run repeats; draws within one simulated
-        // second repeat too.
-        long long nSeconds = 0;
-        if (m_pDocument != nullptr)
-            nSeconds = static_cast<long long>(
-                std::floor((m_pDocument->GetSimulationTime() - CDateTime(0.0)).GetTotalSeconds()));
-        const auto nSeed = static_cast<unsigned long long>(nSeconds);
-        qrand::Seed(static_cast<unsigned>(nSeed * nSeed));
+        // Seeded with the square of the wall clock's second: draws within one second repeat.
+        const auto nSeconds = static_cast<unsigned long long>(NowSeconds());
+        qrand::Seed(static_cast<unsigned>(nSeconds * nSeconds));
         const int r = qrand::Next();
         const float f = 1.0f / 32767.0f;
         const double dSpan = static_cast<double>(term.m_nRandomMax) - term.m_nRandomMin + 1.0;

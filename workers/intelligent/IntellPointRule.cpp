@@ -12,7 +12,8 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLIntellPointRuleTerm, CObject, VERSIONABLE_SCHEMA | 2)
+// A term is stored in schema 2 only; its own version word tells its forms apart.
+IMPLEMENT_SERIAL(CGLIntellPointRuleTerm, CObject, 2)
 IMPLEMENT_SERIAL(CGLIntellPointRule, CObject, VERSIONABLE_SCHEMA | 3)
 
 void RegisterIntellPointRuleClasses(CRuntimeRegistry& reg)

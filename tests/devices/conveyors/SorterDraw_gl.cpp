@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/loads/GLTray.h"
+#include "geometry/GLSolids.h"
 #include "tests/support/GlFeedback.h"
 
 #include <cmath>
@@ -320,5 +321,37 @@ TEST(SorterDraw, BothWingsOfATrayFaceOutwards)
         EXPECT_EQ(view.At(0.85, -0.4), 'R') << "far wing's " << pszFace;
         EXPECT_EQ(view.At(-0.15, -0.4), 'K') << "beyond the near wing";
         EXPECT_EQ(view.At(0.95, -0.4), 'K') << "beyond the far wing";
+    }
+}
+
+// With the frames-only display a tray shows the outlines of its body and mat, but no wings:
+// nothing is drawn beyond either end, while the filled tray reaches out there at both.
+TEST(SorterDraw, AnOutlinedTrayHasNoWings)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLTray tray;
+    tray.m_fLength = 0.8f;
+    tray.m_fWidth = 0.8f;
+    tray.SetColor1(1.0f, 0.0f, 0.0f);
+    tray.SetColor2(1.0f, 0.0f, 0.0f);
+    CTopView view(1.0);
+    for (const bool bOutline : {false, true})
+    {
+        SetOutlineDisplay(bOutline);
+        view.Render(tray);
+        SetOutlineDisplay(false);
+        const int nNear = view.CountIn('R', -0.095, -0.015, -0.75, -0.05);
+        const int nFar = view.CountIn('R', 0.815, 0.895, -0.75, -0.05);
+        if (bOutline)
+        {
+            EXPECT_EQ(nNear, 0) << "beyond the near end";
+            EXPECT_EQ(nFar, 0) << "beyond the far end";
+            EXPECT_GT(view.CountIn('R', 0.0, 0.8, -0.8, 0.0), 0) << "the body's outline";
+        }
+        else
+        {
+            EXPECT_GT(nNear, 0) << "the near wing";
+            EXPECT_GT(nFar, 0) << "the far wing";
+        }
     }
 }

@@ -8,13 +8,16 @@
 #include "kernel/MessageTable.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
 #include "platform/ObList.h"
+#include "platform/Random.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 #include "workers/intelligent/IntellPointRule.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -263,25 +266,46 @@ TEST(CGLIntelligentPoint, AssignmentsChangeCountersLoadsAndElementValues)
     EXPECT_EQ(values.m_nWrites, nWrites + 1);
 }
 
-TEST(CGLIntelligentPoint, RandomValuesStayInRangeAndRepeatWithinASimulatedSecond)
+// A random counter value is drawn from the generator seeded with the square of the wall clock's
+// second: it follows the wall clock, not the simulated one, repeats within one second and stays
+// within min:max, the largest draw included.
+TEST(CGLIntelligentPoint, RandomValuesFollowTheWallClockSecondAndStayInRange)
 {
     SPointLine line;
     R* pRule = line.AddRule("R", "ANY", "NO_DEVICE");
     pRule->AddTerm(pRule->m_TrueActions, 2, "Counter3", "=", "1:6", 6);
-    std::vector<int> seen(8, 0);
-    for (int nSecond = 0; nSecond < 600; ++nSecond)
+    CScopedTestClock clock;
+    const auto SetSecond = [&clock](long long nUnixSeconds)
     {
-        line.doc.m_SimulationTime = CDateTime(45000.0 + nSecond / 86400.0);
+        clock.SetSystemFileTime(static_cast<std::uint64_t>(nUnixSeconds + 11644473600ll) *
+                                10000000ull);
+    };
+    const auto Draw = [&line]
+    {
         line.point.GetFreeRoom(&line.src, line.load.get());
-        const int n = line.point.GetCounter(3);
+        return line.point.GetCounter(3);
+    };
+    line.doc.m_SimulationTime = CDateTime(45000.0);
+    std::vector<int> seen(8, 0);
+    const long long nBase = 1798761600; // 1 January 2027
+    for (long long nSecond = 0; nSecond < 600; ++nSecond)
+    {
+        SetSecond(nBase + nSecond);
+        const int n = Draw();
         ASSERT_GE(n, 1);
         ASSERT_LE(n, 6);
         ++seen[static_cast<std::size_t>(n)];
-        line.point.GetFreeRoom(&line.src, line.load.get());
-        EXPECT_EQ(line.point.GetCounter(3), n); // the same second draws the same value
+        line.doc.m_SimulationTime = CDateTime(45000.0 + (nSecond + 1) / 86400.0);
+        EXPECT_EQ(Draw(), n) << "the same wall-clock second draws the same value";
     }
     for (int i = 1; i <= 6; ++i)
         EXPECT_GT(seen[static_cast<std::size_t>(i)], 0) << i;
+
+    // At this second the generator's first number is its largest, 32767: still 6.
+    SetSecond(1798798263);
+    qrand::Seed(static_cast<unsigned>(1798798263ull * 1798798263ull));
+    ASSERT_EQ(qrand::Next(), 32767);
+    EXPECT_EQ(Draw(), 6);
 }
 
 TEST(CGLIntelligentPoint, PoliciesChooseAmongTheNextElements)
@@ -938,6 +962,44 @@ TEST(CGLIntellPointRuleTerm, FirstVersionPatternsAreAnchoredAndUnknownVersionsRe
         CArchive again;
         rule.Serialize(again);
         EXPECT_EQ(again.GetBuffer(), out.GetBuffer()) << "written as read";
+    }
+}
+
+// A term is stored in schema 2 only: a term object in another schema is refused by its class
+// name instead of being read as if it were one.
+TEST(CGLIntellPointRuleTerm, ATermObjectInAnotherSchemaIsRefused)
+{
+    T term;
+    term.m_strDeviceName = "B";
+    term.m_strCommand = "AddBox";
+    CArchive out;
+    out.WriteObject(&term);
+    const std::vector<std::uint8_t> bytes = out.GetBuffer();
+    ASSERT_GE(bytes.size(), 4u);
+    ASSERT_EQ(bytes[0], 0xFF); // a new class: its tag, then its schema
+    ASSERT_EQ(bytes[1], 0xFF);
+    ASSERT_EQ(bytes[2], 2);
+    for (const std::uint8_t nSchema : {1, 2, 3})
+    {
+        SCOPED_TRACE(static_cast<int>(nSchema));
+        std::vector<std::uint8_t> record = bytes;
+        record[2] = nSchema;
+        CArchive in(record);
+        try
+        {
+            std::unique_ptr<CObject> p(in.ReadObject(RUNTIME_CLASS(T)));
+            EXPECT_EQ(nSchema, 2);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(static_cast<T*>(p.get())->m_strDeviceName, "B");
+        }
+        catch (const CArchiveException& e)
+        {
+            EXPECT_NE(nSchema, 2);
+            EXPECT_EQ(e.m_cause, CArchiveException::badSchema);
+            EXPECT_NE(std::string(e.what()).find("CGLIntellPointRuleTerm"), std::string::npos);
+            for (const CObject* pLoaded : in.GetLoadedObjects())
+                delete pLoaded;
+        }
     }
 }
 
