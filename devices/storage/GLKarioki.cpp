@@ -127,6 +127,8 @@ void CGLKarioki::AfterLoad()
                               p);
         }
     m_LoadedDummies.clear();
+    // Counted from the boxes now back in the list: a stored count that disagrees would hold
+    // the reservation limit at a wrong figure.
     m_nReservedCount = CountReservingDummies();
 }
 
@@ -498,7 +500,9 @@ void CGLKarioki::Serialize(CArchive& ar)
         m_arrange.Serialize(ar);
         if (!bStore)
         {
-            // The grid's own record holds its cursor; the area it works over is the station's.
+            // The grid is set over the station's area but keeps the cursor its record holds: set
+            // back to the first place, a station that does not rearrange would stack its next
+            // load onto the first one it holds.
             const CKariokiArrange::CState state = m_arrange.GetState();
             ResetArrangement();
             m_arrange.SetState(state);

@@ -55,6 +55,9 @@ public:
     int GetValue(const std::string& strName, CMessageParam& param) override;
     std::string GetWorkArea() override { return m_strWorkArea; }
     std::string GetJobRequestGroup() override { return m_strJobRequestGrp; }
+    // The element's MaxCount, as workers and other elements read and set it: the load limit.
+    int GetCarrierRef() override { return m_nMaxCount; }
+    void SetCarrierRef(int n) override { m_nMaxCount = n; }
     int HasProfileDefaults() override { return 1; }
     void ExchangeProfileDefaults(int bWrite) override; // section "Karioki"
     bool WantsPostStepUpdate() override { return true; }

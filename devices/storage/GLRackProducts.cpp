@@ -853,10 +853,10 @@ void CGLRack::CollectLocationsOfLooseGoods(int nMode, const std::string& strText
     for (const CElementList* pList : m_CellLoads)
         if (pList != nullptr)
             for (CGLElement* p : *pList)
-                // Mode 0 matches the carrier's bar code, the code text every load answers by.
+                // Mode 0 matches the carrier's item code, the text a slip's item is keyed by.
                 if (auto* pPallet = dynamic_cast<CGLPalletOfBara*>(p);
                     pPallet != nullptr &&
-                    (nMode == 1 ? pPallet->GetBatchID() : pPallet->GetBarCode()) == strText)
+                    (nMode == 1 ? pPallet->GetBatchID() : pPallet->GetLoadText2()) == strText)
                 {
                     char sz[48];
                     std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", pPallet->GetBank(),

@@ -4,6 +4,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/PalletSource.h"
+#include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLStock.h"
 #include "document/QoremuDoc.h"
@@ -281,6 +282,22 @@ TEST(DeviceInfoCommands, ASorterTerminalsMaxCountIsItsCountLimit)
     EXPECT_EQ(pTerminal->GetCountLimit(), 3);
     EXPECT_EQ(pTerminal->GetMaxCountValue(), 0);
     EXPECT_EQ(job.Var("@n"), "3");
+}
+
+// A temporary placement station's MaxCount, as a worker sets and reads it, is the number of loads
+// it holds at most.
+TEST(DeviceInfoCommands, ATemporaryPlacementStationsMaxCountIsItsLoadLimit)
+{
+    SDeviceJob job;
+    auto* pStation = job.Add<CGLKarioki>("KARIOKI1");
+    ASSERT_TRUE(job.RunAll(
+        {"SET_PROPERTY, KARIOKI1, maxcount, 1", "GET_PROPERTY, KARIOKI1, MaxCount, @n"}));
+    EXPECT_EQ(job.Var("@n"), "1");
+    EXPECT_EQ(pStation->GetMaxCountValue(), 1);
+    auto* pFirst = job.Add<CGLBox>("BOX1");
+    auto* pSecond = job.Add<CGLBox>("BOX2");
+    ASSERT_EQ(pStation->AddBox(pFirst), 1);
+    EXPECT_EQ(pStation->IsFull(pSecond), 1) << "one load is all it takes";
 }
 
 TEST(DeviceInfoCommands, PropertiesAndColoursCheckTheirValues)

@@ -80,7 +80,8 @@ struct CSlipModel
     void Store(const std::string& strCode, const std::string& strBatch, int nBay, int nLevel)
     {
         auto* p = Add(new CGLPalletOfBara, "PB_" + strCode + std::to_string(nBay));
-        p->SetBarCode(strCode);
+        p->SetBarCode("PB" + std::to_string(nBay) + std::to_string(nLevel));
+        p->SetLoadText2(strCode); // the item code a completed item is looked up by
         p->SetBatchID(strBatch);
         int bMerged = 0;
         ASSERT_TRUE(m_pStock->AddBoxToLocation(p, 1, nBay, nLevel, &bMerged));

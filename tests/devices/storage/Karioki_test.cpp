@@ -199,6 +199,35 @@ TEST_F(KariokiTest, RecordReadsBackWritesTheSameBytesAndNewerIsRefused)
     }
 }
 
+// A station that does not rearrange goes on placing where it stood when it was saved: the next
+// load after a read lands beside the one it holds, not on top of it.
+TEST_F(KariokiTest, ARecordReadBackPlacesTheNextLoadBesideTheHeldOnes)
+{
+    m_pStation->SetRearrange(0);
+    ASSERT_EQ(m_pStation->AddBox(Box("A")), 1);
+    const auto bytes = WriteRecordBytes(m_pStation);
+    CArchive in(bytes);
+    std::unique_ptr<CGLKarioki> pRead(
+        static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));
+    ASSERT_NE(pRead, nullptr);
+    pRead->SetDocument(&m_doc);
+    ASSERT_EQ(pRead->GetWorkList().size(), 1u);
+    const CGLElement* pHeld = pRead->GetWorkList().front();
+    CGLBox* pNext = Box("B");
+    ASSERT_EQ(pRead->AddBox(pNext), 1);
+    EXPECT_GT(std::hypot(pNext->GetLocalX() - pHeld->GetLocalX(),
+                         pNext->m_fPositionY - pHeld->m_fPositionY),
+              0.3f);
+    pNext->SetParentLink(nullptr);
+    for (CObject* p : in.GetLoadedObjects())
+        if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
+            static_cast<CGLElement*>(p)->SetParentLink(nullptr);
+    pRead->GetWorkList().clear();
+    for (CObject* p : in.GetLoadedObjects())
+        if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
+            delete p;
+}
+
 // A record of version 8 knows six kinds with one target number each; kind 6 keeps its defaults.
 TEST_F(KariokiTest, VersionEightRecordGivesSixKindsWithOneTargetEach)
 {
