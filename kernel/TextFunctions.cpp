@@ -475,26 +475,3 @@ bool SplitCommaList(const std::string& strText, std::vector<std::string>& aPiece
     }
     return true;
 }
-
-bool SplitCommandAndArgs(const std::string& strLine, std::vector<std::string>& aColumns)
-{
-    aColumns.clear();
-    std::size_t nStart = 0;
-    while (true)
-    {
-        const std::size_t nComma = strLine.find(',', nStart);
-        std::string strColumn = strLine.substr(
-            nStart, nComma == std::string::npos ? std::string::npos : nComma - nStart);
-        qtext::Trim(strColumn, " \t");
-        if (strColumn.size() >= 2 && strColumn.front() == '"' && strColumn.back() == '"')
-            strColumn = strColumn.substr(1, strColumn.size() - 2);
-        if (aColumns.empty() && (strColumn.empty() || strColumn.rfind("//", 0) == 0))
-            return false;
-        if (strColumn.empty())
-            return true;
-        aColumns.push_back(strColumn);
-        if (nComma == std::string::npos)
-            return true;
-        nStart = nComma + 1;
-    }
-}

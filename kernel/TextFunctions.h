@@ -76,10 +76,6 @@ bool SplitCsvFields(const std::string& strLine, const std::array<int, 8>& anWant
                     std::array<std::string, 8>& aFields);
 // True when the line holds at least four comma fields, or seven when nOptional is 1.
 bool CheckCsvFieldCount(const std::string& strLine, int nOptional);
-// A command line of comma-separated columns: each trimmed of blanks and tabs and freed of
-// enclosing double quotes; the columns after the first end at the first empty one. False (a
-// comment) when the first column is empty or begins with "//".
-bool SplitCommandAndArgs(const std::string& strLine, std::vector<std::string>& aColumns);
 // Replaces the array with every comma-separated piece, trimmed; always true.
 bool SplitCommaList(const std::string& strText, std::vector<std::string>& aPieces);
 

@@ -10,6 +10,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
 #include "elements/TypeDefaults.h"
+#include "instructions/CommandSignatures.h"
 #include "kernel/LogText.h"
 #include "kernel/TextFunctions.h"
 #include "kernel/TimeFunctions.h"
@@ -220,12 +221,12 @@ bool CGLOriconSourceBlender::FindBarcodeRow(const std::string& strBarcode,
             this, m_strBarcodeFileName, [](const std::string&) { return true; }, rows))
         return false;
     const std::string strKey = qtext::Trimmed(strBarcode);
+    std::string strFirst;
     for (const std::string& strLine : rows)
     {
         if (strLine.size() > kOriconSourceBlenderMaxLine ||
-            !SplitCommandAndArgs(strLine, aColumns) || aColumns.front() != strKey)
+            !SplitCommandAndArgs(strLine, ",", strFirst, aColumns) || strFirst != strKey)
             continue;
-        aColumns.erase(aColumns.begin());
         return true;
     }
     return false;

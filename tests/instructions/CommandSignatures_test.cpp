@@ -87,6 +87,7 @@ TEST(CommandSignatures, TableDeclaresEveryKeywordOnce)
     int nDeclarations = 0;
     int nWithoutArguments = 0;
     int nWithTimeLog = 0;
+    int nOnDevice = 0;
     std::size_t nLongest = 0;
     for (const char* const* ppsz = CommandSignatureTable; **ppsz; ++ppsz)
     {
@@ -100,11 +101,13 @@ TEST(CommandSignatures, TableDeclaresEveryKeywordOnce)
         ++nDeclarations;
         nWithTimeLog += strKeyword.ends_with("_WITH_TIME_LOG");
         nWithoutArguments += names.empty();
+        nOnDevice += !names.empty() && names.front() == "Device";
         nLongest = std::max(nLongest, names.size());
     }
     EXPECT_EQ(nDeclarations, 653);
     EXPECT_EQ(nWithoutArguments, 32);
     EXPECT_EQ(nWithTimeLog, 68);
+    EXPECT_EQ(nOnDevice, 319);
     // A declaration ending in a comma declares no name for it.
     EXPECT_EQ(FindCommandSignature("SET_STYLE")->GetNames(), Texts{"Value"});
     EXPECT_EQ(FindCommandSignature("QUEUED_SET_SPEED")->GetNames(), Texts{"Value"});
@@ -147,6 +150,11 @@ TEST(CommandSignatures, BindsPositionallyByDeclaredName)
         {"DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG, A, B, 5, BX",
          "BoxID=5;Device=A;Device2=B;Time=BX;"},
         {"DO_SET_TRACKCODE, T1", "Code=T1;"},
+        // The ready-made picking script's line: the order line names the device.
+        {"PICKUP_LOCATION_XML, @XMLData, @Pickcount, @@Null, @@Null",
+         "Count=@Pickcount;DestBarcode=@@Null;Level=@@Null;XMLData=@XMLData;"},
+        {"DELIVER_LOCATION_XML_WITH_TIME_LOG, @O, 3, 7, IN",
+         "Count=3;LogMes=IN;LogNum=7;XMLData=@O;"},
         {"PICKUP_THE_PRODUCTS_FROM_DEVICE, D, P", "Device=D;ProductsCode=P;"},
     };
     for (const SCase& c : cases)

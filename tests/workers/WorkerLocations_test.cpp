@@ -1115,7 +1115,7 @@ TEST(WorkerStockCommands, WrongDevicesAndMissingLoadsFailAtTheStart)
              SCase{"REPLENISH_SUPPLY, LIFT, 01-01-01, P, 1", false},
              SCase{"PICKUP_FROM_IOSECTION, STOCK01, BC, P, bara, 1, , 0", false},
              SCase{"PICKUP_XML, STOCK01, @NONE, 1, , 0", false},
-             SCase{"PICKUP_LOCATION_XML, STOCK01, @ORDER, 0, , 0", false},
+             SCase{"PICKUP_LOCATION_XML, @ORDER, 0, , 0", false},
              SCase{"DELIVER_STOCK_EX1, STOCK01, 01-01-01", false},
          })
     {
@@ -1305,7 +1305,7 @@ TEST(WorkerLocationXml, OrderLinesPickFromTheirCellAndTryReportsMissingSupply)
     AddProducts(e);
     HoldOrder(e, "01-02-03", 5);
     StoreCarton(e, Carton(e, "C1", 12), 2, 3);
-    e.Queue({"PICKUP_LOCATION_XML, STOCK01, @ORDER, 5, , 0"});
+    e.Queue({"PICKUP_LOCATION_XML, @ORDER, 5, , 0"});
     ASSERT_TRUE(e.RunToIdle());
     ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
     EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(e.pWorker->GetWorkList().front())->GetQuantity(), 5);
@@ -1313,7 +1313,7 @@ TEST(WorkerLocationXml, OrderLinesPickFromTheirCellAndTryReportsMissingSupply)
     // The cell holds 7 pieces now; an order of 8 cannot be supplied.
     HoldOrder(e, "01-02-03", 8);
     e.pWorker->SetConditionResult(true);
-    e.Queue({"TRY_PICKUP_LOCATION_XML, STOCK01, @ORDER, 0, , 0"});
+    e.Queue({"TRY_PICKUP_LOCATION_XML, @ORDER, 0, , 0"});
     ASSERT_TRUE(e.RunToIdle());
     EXPECT_FALSE(e.pWorker->GetConditionResult());
     EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u) << "nothing more was taken";
@@ -1331,7 +1331,7 @@ TEST(WorkerLocationXml, DeliveryWaitsAtACellThatTakesNoLoadWithoutMakingOne)
     ASSERT_EQ(e.pStock->GetRackCellState(1, 2, 2), 4);
     e.Carry("B1");
     const std::size_t nElements = e.doc.GetElementCount();
-    e.Queue({"DELIVER_LOCATION_XML, STOCK01, @ORDER, 3"});
+    e.Queue({"DELIVER_LOCATION_XML, @ORDER, 3"});
     ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
     for (int i = 0; i < 5; ++i)
         e.Step();
@@ -2351,7 +2351,7 @@ TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesE
         e.pWorker->GetWorkList().push_back(pCarried);
         pCarried->SetParentDevice(e.pWorker);
         e.pWorker->SetConditionResult(!c.bStored);
-        e.Queue({"TRY_DELIVER_LOCATION_XML, STOCK01, @ORDER, 7"});
+        e.Queue({"TRY_DELIVER_LOCATION_XML, @ORDER, 7"});
         // The log names one more load made for the order's rest and removed again.
         std::string strLogged;
         ASSERT_TRUE(e.RunUntil(
@@ -2831,7 +2831,7 @@ TEST(WorkerLocationXml, TheManagersPenaltySettingLengthensThePick)
         e.pWorker->SetUsePenaltyTime(bPenalty);
         HoldOrder(e, "01-02-03", 5);
         StoreCarton(e, Carton(e, "C1", 12), 2, 3);
-        e.Queue({"PICKUP_LOCATION_XML, STOCK01, @ORDER, 5, , 0"});
+        e.Queue({"PICKUP_LOCATION_XML, @ORDER, 5, , 0"});
         ASSERT_TRUE(e.RunUntil([&] { return e.Idle() || (++anSteps[bPenalty], false); }, 1000));
     }
     // 5 pieces x 2 s more: 10 s, 100 steps of 0.1 s.
@@ -3421,12 +3421,12 @@ TEST(WorkerLocationXml, TimeLoggedOrderLinesTraceTheirLogLine)
         const char* pszTrace;
     };
     for (const SCase& c : {
-             SCase{"PICKUP_LOCATION_XML_WITH_TIME_LOG, STOCK01, @ORDER, 5, , 0, 9, PICK",
-                   "01-02-03", false, "9,PICK,LOGMAN_JM,STOCK01,01-02-03"},
-             SCase{"TRY_PICKUP_LOCATION_XML_WITH_TIME_LOG, STOCK01, @ORDER, 0, , 0, 8, TRY",
-                   "01-02-03", false, "8,TRY,LOGMAN_JM,STOCK01,01-02-03"},
-             SCase{"DELIVER_LOCATION_XML_WITH_TIME_LOG, STOCK01, @ORDER, 5, 7, IN", "01-02-01",
-                   true, "7,IN,LOGMAN_JM,STOCK01,01-02-01"},
+             SCase{"PICKUP_LOCATION_XML_WITH_TIME_LOG, @ORDER, 5, , 0, 9, PICK", "01-02-03", false,
+                   "9,PICK,LOGMAN_JM,STOCK01,01-02-03"},
+             SCase{"TRY_PICKUP_LOCATION_XML_WITH_TIME_LOG, @ORDER, 0, , 0, 8, TRY", "01-02-03",
+                   false, "8,TRY,LOGMAN_JM,STOCK01,01-02-03"},
+             SCase{"DELIVER_LOCATION_XML_WITH_TIME_LOG, @ORDER, 5, 7, IN", "01-02-01", true,
+                   "7,IN,LOGMAN_JM,STOCK01,01-02-01"},
          })
     {
         SCOPED_TRACE(c.pszLine);

@@ -160,6 +160,21 @@ TEST_F(BlenderRun, BarcodeFileLinesSetTheLookAndTheHoldTime)
     EXPECT_EQ(m_pBlender->GetBarcodeFileName(), "Barcode.dat");
 }
 
+// Barcode-file lines split as instruction lines do: a quoted column keeps its commas.
+TEST_F(BlenderRun, AQuotedBarcodeColumnKeepsItsCommas)
+{
+    m_pBlender->SetBarcodeFileEnabled(1);
+    m_pBlender->SetBarcodeFileName(m_folder.Write(
+        "Barcode.dat", "\"B,2\", 0.8, 0.7, 0.6, 00:00:20\n \"B,1\" , 0.5, 0.4, 0.3, 00:00:10\n"));
+    ASSERT_EQ(m_pBlender->AddBox(Container("B,1", 1)), 1);
+    CGLElement* pNew = m_pBlender->GetHeldContainer();
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_FLOAT_EQ(pNew->GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(pNew->GetWidth(), 0.4f);
+    EXPECT_FLOAT_EQ(pNew->GetHeight(), 0.3f);
+    EXPECT_FLOAT_EQ(m_pBlender->GetInterval(), 10.0f);
+}
+
 TEST_F(BlenderRun, RandomLooksMatchWithinOneClockSecond)
 {
     CScopedTestClock clock;
