@@ -123,7 +123,8 @@ public:
     void SetApproachDistance(double d) { m_dApproachDistance = d; }
     void SetEvadeMode(int n) { m_nEvadeMode = n; }
     float GetOwnSpeed() const { return m_fOwnSpeed; }
-    // Speed read and set as the property: the car's own speed too.
+    // Speed read and set as the property. A set speed is the car's own speed too: each track
+    // without a speed of its own gives a car its own speed back, which would undo the setting.
     float GetSpeedProperty() { return m_fSpeed; }
     void SetSpeedProperty(float f);
 

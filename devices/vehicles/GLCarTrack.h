@@ -65,11 +65,8 @@ public:
     // ---- The track's own operations (decision points and curves refine them) ----
     // Puts a car back on the track at a run reset; the caller then moves it to its home X.
     virtual int PlaceCar(CGLElement* pCar);
-    // The same onto a lane; a plain track has lane 0 only.
-    virtual int PlaceCarOnLane(CGLElement* pCar, int nLane)
-    {
-        return nLane <= 0 ? PlaceCar(pCar) : 0;
-    }
+    // The same onto a lane; a plain track has one lane, so any lane asked for is that one.
+    virtual int PlaceCarOnLane(CGLElement* pCar, int /*nLane*/) { return PlaceCar(pCar); }
     virtual int RemoveCar(CGLElement* pCar);
     virtual void PassCarBackward(CGLElement* pPrevious, CGLCar* pCar);
     virtual int RestoreCarLane(CGLCar* pCar, int nLane);

@@ -82,6 +82,17 @@ TEST(Car, RunResetReturnsHomeUnlessTheHomeTrackIsGone)
     EXPECT_FLOAT_EQ(pCar->GetLocalX(), 2.0f);
     EXPECT_EQ(pOther->GetWorkCount(), 1);
     EXPECT_EQ(pHome->GetWorkCount(), 1);
+
+    // A plain home track takes the car whatever lane the car kept (one of a forking track that
+    // had the name before): it has only the one.
+    C* pForked = model.AddCar("C3", pOther, 3.0f);
+    pForked->SetHomeTrack("HOME");
+    pForked->SetHomeLane(1);
+    pForked->SetHomePosition(5.0f, 0.0f, 0.0f);
+    pForked->ResetForRun();
+    EXPECT_EQ(pForked->GetParentDevice(), pHome);
+    EXPECT_FLOAT_EQ(pForked->GetLocalX(), 5.0f);
+    EXPECT_EQ(pHome->GetWorkCount(), 2);
 }
 
 TEST(Car, LoadReachesThePutPointAfterThePutTimeAndIsOfferedNext)
