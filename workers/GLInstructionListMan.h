@@ -417,8 +417,8 @@ public:
     // The load of the target device with the bar code: from its work list, else the first or
     // second load it holds when the code is empty or is that load's; none otherwise.
     CGLElement* FindLoadOnTargetDevice(const std::string& strBarCode);
-    // The work FindWork finds at that level by bar code, left where it is. The delivery arrivals
-    // ask FindWork itself, so nothing in a run calls this.
+    // The work FindWork finds at that level by bar code, left where it is (the selection
+    // delivery's look-up before it offers the load).
     CGLElement* FindWorkByKey(const std::string& strKey, int nLevel);
     // Takes the work out (a level below 1 counts as 2) and describes it in the work texts 17 and
     // 18; its pieces become the handled count. None when there is no such work (texts kept).
