@@ -375,6 +375,8 @@ public:
     // carried on the stack. The n-th of the expected pieces sends the worker on its way.
     int AddBox(CGLElement* pLoad) override;
     bool TakeInHand(CGLElement* pLoad);
+    // Into the hand without checks. It also puts back a load the worker already carried, so the
+    // callers that take a new load apply the pick-up values themselves (ApplyLoadTakingSettings).
     int GiveLoad(CGLElement* pLoad, int nMode);
     // A refused load that neither its receiver nor its source takes stays with the worker: in
     // the hand when that is free, else at the tail of the carried loads (a load already in
