@@ -226,7 +226,8 @@ bool CGLInstructionListMan::ResolveDeviceOnFloor(const CMessage& line, CGLElemen
     m_pTargetDevice = pDevice;
     m_pNamedDevice = pDevice;
     SetStatusText(TEXT_FLOOR, GetArgString(line, "Floor", 0));
-    // A device on another floor takes a stairway move first; the line runs again after it.
+    // A device on another floor takes a stairway move first; the line runs again after it. A
+    // name the model does not know has no floor to climb to, so no climb is asked for.
     if (pDevice != nullptr && &line == m_pCurrentLine &&
         TryInsertFloorMove(pDevice, m_pCurrentLine))
         return false;

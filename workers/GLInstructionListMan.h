@@ -375,6 +375,8 @@ public:
     // carried on the stack. The n-th of the expected pieces sends the worker on its way.
     int AddBox(CGLElement* pLoad) override;
     bool TakeInHand(CGLElement* pLoad);
+    // Into the hand without checks. It also puts back a load the worker already carried, so the
+    // callers that take a new load apply the pick-up values themselves (ApplyLoadTakingSettings).
     int GiveLoad(CGLElement* pLoad, int nMode);
     // A refused load that neither its receiver nor its source takes stays with the worker: in
     // the hand when that is free, else at the tail of the carried loads (a load already in
@@ -417,8 +419,8 @@ public:
     // The load of the target device with the bar code: from its work list, else the first or
     // second load it holds when the code is empty or is that load's; none otherwise.
     CGLElement* FindLoadOnTargetDevice(const std::string& strBarCode);
-    // The work FindWork finds at that level by bar code, left where it is. The delivery arrivals
-    // ask FindWork itself, so nothing in a run calls this.
+    // The work FindWork finds at that level by bar code, left where it is (the selection
+    // delivery's look-up before it offers the load).
     CGLElement* FindWorkByKey(const std::string& strKey, int nLevel);
     // Takes the work out (a level below 1 counts as 2) and describes it in the work texts 17 and
     // 18; its pieces become the handled count. None when there is no such work (texts kept).

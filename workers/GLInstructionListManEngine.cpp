@@ -340,6 +340,7 @@ int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
             }
             // The table keeps no state of its own, so one made for the line is the worker's table.
             CInstructionCommandTable general(*this);
+            const int nStateBefore = m_nWorkState;
             try
             {
                 bGeneral = general.Execute(strKeyword, *m_pCurrentLine);
@@ -357,6 +358,10 @@ int CGLInstructionListMan::ExecuteCurrentLine(float fDt)
                 }
                 bGeneral = false;
             }
+            // A general line walks nowhere: a device it resolved leaves the worker's state as it
+            // was, or a later line that starts without a state of its own waits for that walk.
+            if (m_nWorkState == ILM_STATE_PREPARE && nStateBefore != ILM_STATE_PREPARE)
+                m_nWorkState = nStateBefore;
             if (m_pCurrentLine == nullptr)
                 return 0; // a general command handed the line on
             // A query or report waits for its answer: the lines after it would otherwise start

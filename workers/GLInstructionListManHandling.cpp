@@ -1142,10 +1142,10 @@ int ArriveDeliverSelection(W& w, float& /*fTime*/, int& nDone)
     int nLevel = w.GetFromChildLevel();
     if (nLevel < 1)
         nLevel = 2;
-    CGLElement* pLoad = w.FindWork(nLevel, strKey, 0, 0);
+    CGLElement* pLoad = w.FindWorkByKey(strKey, nLevel);
     // A worker without a carrier selects among the loads it carries itself.
     if (pLoad == nullptr && w.GetHeldLoad() == nullptr)
-        pLoad = w.FindWork(nLevel = 1, strKey, 0, 0);
+        pLoad = w.FindWorkByKey(strKey, nLevel = 1);
     if (pLoad == nullptr)
         return W::STEP_ERROR;
     const std::string& strCode = w.GetStatusText(52);

@@ -1575,6 +1575,32 @@ TEST(WorkerCommands, AGeneralLineAboutADeviceUpstairsWaitsBehindTheClimb)
     }
 }
 
+// A general line that names a device (a stock cell, a conveyor's loads) takes no time and walks
+// nowhere: the worker stays idle, and a line after it that starts without walking runs and
+// ends, so the job goes on to its next line.
+TEST(WorkerCommands, AGeneralLineAboutADeviceLeavesTheWorkerIdle)
+{
+    for (const char* pszLine : {"IS_THERE_WORK_LOCATION, CV1, 01-01-01, P, @none, 0",
+                                "CHECK_STOCK_EMPTY_PALLET, STOCK1, 01-01-01, @empty",
+                                "CHECK_STOCK_ZAIKO, STOCK1, 01-01-01, 0, @n, @exists"})
+    {
+        SCOPED_TRACE(pszLine);
+        SEngine e;
+        e.Conveyor("CV1", 6.0f, 0.0f);
+        auto* pStock = new CGLStock(6.0f, 0.0f, 2.0f, "STOCK1", 900, &e.doc);
+        e.doc.AddElement(pStock, true);
+        e.Queue({pszLine});
+        ASSERT_NO_THROW(e.Step());
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+        e.Queue({pszLine, "UNLOAD_CART", "SET_VALUE, @after, 1"});
+        for (int i = 0; i < 10 && e.pWorker->GetVariables().GetString("@after").empty(); ++i)
+            ASSERT_NO_THROW(e.Step());
+        EXPECT_EQ(e.pWorker->GetVariables().GetString("@after"), "1");
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
+        EXPECT_EQ(CountText(e.messages, "615"), 0u);
+    }
+}
+
 // PICKUP_FROM_PALLET walks nowhere until the worker can stand behind the device: while another
 // element follows the device the worker waits where it is, asking again every sub-step; once
 // the device is free it becomes the worker's previous device and the worker walks to its
