@@ -474,3 +474,48 @@ TEST(CameraGate, TypeDefaultsWriteEveryValueAsAFloatAndReadTheSwitchesAsWholeNum
     SetProfileFileName({});
     std::filesystem::remove_all(dir);
 }
+
+TEST(CameraGate, ChangeModeCopiesTheChosenSettingsOfItsOwnCameraOntoTheLoadsCamera)
+{
+    SGateFixture f;
+    CGLCamera* pRiding = f.GateCamera(1);
+    CGLElement* pLoad = f.Load(2.0f);
+    pLoad->m_fRotationZ = 30.0f;
+    ASSERT_EQ(f.pGate->OnLoadPassing(pLoad), 1);
+    ASSERT_EQ(pRiding->m_pParentDevice, pLoad);
+    pRiding->SetNearClipRatio(0.25f);
+    pRiding->SetMinClipDistance(0.5f);
+    pRiding->SetTargetName("OLD_TARGET");
+
+    auto* pChange =
+        dynamic_cast<CGLCameraGate*>(f.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+    ASSERT_NE(pChange, nullptr);
+    pChange->m_nMode = CGLCameraGate::MODE_CHANGE;
+    pChange->SetLocalX(7.0f);
+    pChange->m_fRotationZ = 45.0f;
+    CGLCamera* pModel = dynamic_cast<CGLCamera*>(pChange->GetSlotObject(1));
+    ASSERT_NE(pModel, nullptr);
+    pModel->SetViewDistance(12.0f);
+    pModel->SetNearClipRatio(0.75f);
+    pModel->SetMinClipDistance(2.0f);
+    pModel->SetTargetName("NEW_TARGET");
+    pChange->m_bCopyNearClip = 0;
+
+    EXPECT_EQ(pChange->OnLoadPassing(pLoad), 1);
+    EXPECT_EQ(pRiding->m_pParentDevice, pLoad) << "the camera rides on";
+    double model[16], riding[16];
+    pModel->BuildFrameMatrix(model);
+    pRiding->BuildFrameMatrix(riding);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(riding[i], model[i], 1e-4) << i;
+    EXPECT_FLOAT_EQ(pRiding->GetViewDistance(), 12.0f);
+    EXPECT_EQ(pRiding->GetTargetName(), "NEW_TARGET");
+    EXPECT_FLOAT_EQ(pRiding->GetNearClipRatio(), 0.25f) << "near-clip copy off";
+    EXPECT_FLOAT_EQ(pRiding->GetMinClipDistance(), 0.5f);
+
+    // Without cameras of its own a change gate changes nothing.
+    pChange->m_bCopyNearClip = 1;
+    ASSERT_TRUE(MoveCameraKeepingPose(pModel, pLoad, 2));
+    EXPECT_EQ(pChange->OnLoadPassing(pLoad), 0);
+    EXPECT_FLOAT_EQ(pRiding->GetNearClipRatio(), 0.25f);
+}
