@@ -33,6 +33,7 @@
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -619,6 +620,36 @@ TEST(WorkerLocations, GotoLocationWaitsUntilTheCellCanTakeOrGive)
     EXPECT_TRUE(e.AtCell()) << "an empty cell gives nothing";
     e.Stored("NEW", 1, 2);
     EXPECT_TRUE(e.RunToIdle());
+}
+
+// A walk to the cell 00-00-00 of a stock goes to the cell the stock chooses; a walk stores
+// nothing, so it leaves every cell as free as it found it for the deliveries that follow.
+TEST(WorkerLocations, GotoLocationToCellZeroWalksToTheStocksCellAndReservesNone)
+{
+    for (const char* pszKeyword : {"GOTO_LOCATION", "CHECK_LOCATION"})
+    {
+        SCells e;
+        const std::string strLine = std::string(pszKeyword) == "GOTO_LOCATION"
+                                        ? "GOTO_LOCATION, STOCK01, 00-00-00, Input"
+                                        : "CHECK_LOCATION, STOCK01, 00-00-00, , Input";
+        e.Queue({strLine});
+        int anCell[3] = {};
+        ASSERT_TRUE(e.RunUntil(
+            [&]
+            {
+                if (e.pWorker->GetWorkCell()[0] != 0)
+                    std::copy_n(e.pWorker->GetWorkCell(), 3, anCell);
+                return e.Idle();
+            }))
+            << pszKeyword;
+        EXPECT_EQ(anCell[0], 1) << pszKeyword;
+        EXPECT_GT(anCell[1], 0) << pszKeyword;
+        EXPECT_GT(anCell[2], 0) << pszKeyword;
+        for (int nBay = 1; nBay <= 4; ++nBay)
+            for (int nLevel = 1; nLevel <= 3; ++nLevel)
+                EXPECT_EQ(e.pStock->GetRackCellState(1, nBay, nLevel), 1)
+                    << pszKeyword << " " << nBay << "-" << nLevel;
+    }
 }
 
 TEST(WorkerLocations, UnloadLocationStoresTheCurrentWorkAtTheCellTheStockChose)
