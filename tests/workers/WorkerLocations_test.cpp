@@ -32,6 +32,7 @@
 #include "platform/Paths.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
+#include "workers/walking/GLAreaDevice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1602,6 +1603,41 @@ TEST(WorkerLocations, AWorkerWalkingThroughAStockBlockTakesTheBlocksSpeed)
     EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 1.0f);
     ASSERT_TRUE(e.RunToIdle());
     EXPECT_FALSE(pBlock->LeaveStock(e.pWorker)) << "out of the stock's workers again";
+}
+
+// A job manager dresses its worker with its zone records: walking its lines through a process
+// area of a record's name, the worker takes the record's speed there and its own outside.
+TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
+{
+    SCells e;
+    auto* pArea = new CGLAreaDevice;
+    pArea->SetProcessName("PICK");
+    pArea->SetPosition(20.0f, 0.0f, 0.0f);
+    e.doc.AddNewElement(pArea);
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM1";
+    pManager->SetDocument(&e.doc);
+    e.doc.AddElement(pManager, true);
+    pManager->InitializeElement();
+    auto* pZone = new CBlockProperty;
+    pZone->m_strZoneId = "PICK";
+    pZone->m_nKind = CBlockProperty::KIND_PERCENT;
+    pZone->m_fValue = 50.0f;
+    pManager->GetWorkerParamList().push_back(pZone);
+    const auto at = [&](float x)
+    { return [&e, x] { return std::fabs(e.pWorker->GetPositionX() - x) < 0.3f; }; };
+
+    e.Queue({"SET_WORKER_PROPERTY, JM1", "GOTO_POS, 40, 0, 0"});
+    ASSERT_TRUE(e.RunUntil(at(20.0f)));
+    const float fSpeed = e.pWorker->GetSpeed();
+    ASSERT_GT(fSpeed, 0.0f);
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), pArea);
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 0.5f * fSpeed);
+    ASSERT_TRUE(e.RunUntil(at(35.0f)));
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), nullptr);
+    EXPECT_TRUE(pArea->GetWorkList().empty());
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), fSpeed);
+    EXPECT_TRUE(e.RunToIdle());
 }
 
 // The walking distance is recorded per job manager for the time chart; the run reset starts
