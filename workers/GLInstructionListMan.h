@@ -334,7 +334,8 @@ public:
     void SetDisplayFlags(int n) { m_nDisplayFlags = n; }
     int GetHomeFloor() const { return m_nHomeFloor; }
     void SetHomeFloor(int n) { m_nHomeFloor = n; }
-    // Area tracking on: the step updates the worker's current area and its block speed.
+    // The area-tracking field of the model archive, kept as read; the step updates the worker's
+    // current area and its block speed in every sub-step whatever it holds.
     int GetAreaTracking() const { return m_nAreaTracking; }
     void SetAreaTracking(int n) { m_nAreaTracking = n; }
     // The aisle-routing switch: 0, walks never pass the exits and entrances of stock aisles.

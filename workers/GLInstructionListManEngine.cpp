@@ -1040,7 +1040,9 @@ int CGLInstructionListMan::RunStateSteps(float& fTime)
                 r = WaitStep(fTime);
             if (!stop(r) && m_nWorkState == ILM_STATE_PREPARE)
                 r = PrepareStep(fTime);
-            if (!stop(r) && m_nAreaTracking)
+            // Every sub-step: the tracking field a model keeps is the in-area state, which this
+            // update itself sets, so it cannot be what turns the update on.
+            if (!stop(r))
                 UpdateCurrentArea(fTime);
             if (!stop(r) && m_nWorkState == ILM_STATE_WALK)
                 r = WalkStep(fTime);

@@ -525,7 +525,9 @@ int StartGotoLocation(W& w, CMessage& line, int& nStarted)
         w.SetStatusText(TEXT_PRODUCT, w.GetArgString(line, "ProductID", 0));
     int nBank = 0, nBay = 0, nLevel = 0;
     ParseLocationNumbers(strLocation, nBank, nBay, nLevel);
-    ChooseFreeStockCell(pDevice, nBank, nBay, nLevel);
+    // The stock's default cell, not a reserved one: a walk stores nothing, so a reservation
+    // would keep the cell from every later delivery.
+    W::DefaultStockLocation(pDevice, nBank, nBay, nLevel);
     const int nPickSide = w.GetStatusText(TEXT_IN_OUT) == "Input" ? 0 : 1;
     w.StartMoveToDevice(1, &line, pDevice, {}, nPickSide, nullptr, nBank, nBay, nLevel);
     return Started(nStarted);

@@ -115,6 +115,9 @@ void CGLInstructionListMan::OnStairwayEvent(int nEvent, double dTimeLeft)
 void CGLInstructionListMan::UpdateCurrentArea(float fTime)
 {
     m_pGoto->SetSpeed(m_fSpeed);
+    // Without zone records and outside every area no area can change anything: no look-up.
+    if (m_BlockMap.empty() && m_pCurrentArea == nullptr)
+        return;
     auto* pDoc = DocumentOf(m_pDocument);
     CGLElement* pArea = nullptr;
     if (pDoc != nullptr)

@@ -32,7 +32,9 @@
 #include "platform/Paths.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/WorkerLocationTables.h"
+#include "workers/walking/GLAreaDevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -619,6 +621,36 @@ TEST(WorkerLocations, GotoLocationWaitsUntilTheCellCanTakeOrGive)
     EXPECT_TRUE(e.AtCell()) << "an empty cell gives nothing";
     e.Stored("NEW", 1, 2);
     EXPECT_TRUE(e.RunToIdle());
+}
+
+// A walk to the cell 00-00-00 of a stock goes to the cell the stock chooses; a walk stores
+// nothing, so it leaves every cell as free as it found it for the deliveries that follow.
+TEST(WorkerLocations, GotoLocationToCellZeroWalksToTheStocksCellAndReservesNone)
+{
+    for (const char* pszKeyword : {"GOTO_LOCATION", "CHECK_LOCATION"})
+    {
+        SCells e;
+        const std::string strLine = std::string(pszKeyword) == "GOTO_LOCATION"
+                                        ? "GOTO_LOCATION, STOCK01, 00-00-00, Input"
+                                        : "CHECK_LOCATION, STOCK01, 00-00-00, , Input";
+        e.Queue({strLine});
+        int anCell[3] = {};
+        ASSERT_TRUE(e.RunUntil(
+            [&]
+            {
+                if (e.pWorker->GetWorkCell()[0] != 0)
+                    std::copy_n(e.pWorker->GetWorkCell(), 3, anCell);
+                return e.Idle();
+            }))
+            << pszKeyword;
+        EXPECT_EQ(anCell[0], 1) << pszKeyword;
+        EXPECT_GT(anCell[1], 0) << pszKeyword;
+        EXPECT_GT(anCell[2], 0) << pszKeyword;
+        for (int nBay = 1; nBay <= 4; ++nBay)
+            for (int nLevel = 1; nLevel <= 3; ++nLevel)
+                EXPECT_EQ(e.pStock->GetRackCellState(1, nBay, nLevel), 1)
+                    << pszKeyword << " " << nBay << "-" << nLevel;
+    }
 }
 
 TEST(WorkerLocations, UnloadLocationStoresTheCurrentWorkAtTheCellTheStockChose)
@@ -1571,6 +1603,41 @@ TEST(WorkerLocations, AWorkerWalkingThroughAStockBlockTakesTheBlocksSpeed)
     EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 1.0f);
     ASSERT_TRUE(e.RunToIdle());
     EXPECT_FALSE(pBlock->LeaveStock(e.pWorker)) << "out of the stock's workers again";
+}
+
+// A job manager dresses its worker with its zone records: walking its lines through a process
+// area of a record's name, the worker takes the record's speed there and its own outside.
+TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
+{
+    SCells e;
+    auto* pArea = new CGLAreaDevice;
+    pArea->SetProcessName("PICK");
+    pArea->SetPosition(20.0f, 0.0f, 0.0f);
+    e.doc.AddNewElement(pArea);
+    auto* pManager = new CGLJobManager;
+    pManager->m_strName = "JM1";
+    pManager->SetDocument(&e.doc);
+    e.doc.AddElement(pManager, true);
+    pManager->InitializeElement();
+    auto* pZone = new CBlockProperty;
+    pZone->m_strZoneId = "PICK";
+    pZone->m_nKind = CBlockProperty::KIND_PERCENT;
+    pZone->m_fValue = 50.0f;
+    pManager->GetWorkerParamList().push_back(pZone);
+    const auto at = [&](float x)
+    { return [&e, x] { return std::fabs(e.pWorker->GetPositionX() - x) < 0.3f; }; };
+
+    e.Queue({"SET_WORKER_PROPERTY, JM1", "GOTO_POS, 40, 0, 0"});
+    ASSERT_TRUE(e.RunUntil(at(20.0f)));
+    const float fSpeed = e.pWorker->GetSpeed();
+    ASSERT_GT(fSpeed, 0.0f);
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), pArea);
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 0.5f * fSpeed);
+    ASSERT_TRUE(e.RunUntil(at(35.0f)));
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), nullptr);
+    EXPECT_TRUE(pArea->GetWorkList().empty());
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), fSpeed);
+    EXPECT_TRUE(e.RunToIdle());
 }
 
 // The walking distance is recorded per job manager for the time chart; the run reset starts
