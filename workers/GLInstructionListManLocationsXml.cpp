@@ -244,7 +244,11 @@ int ArriveTryDeliverLocationXml(W& w, float& /*fTime*/, int& nDone)
         return W::STEP_ERROR;
     w.SetConditionResult(false);
     const int* c = w.GetWorkCell();
-    if (pProducts == nullptr || !CellTakesLoad(*pStock, c))
+    // A cell that takes no load ends the line with its handling time: only a store that fails
+    // gives the time back.
+    if (!CellTakesLoad(*pStock, c))
+        return Leave(w, nDone);
+    if (pProducts == nullptr)
     {
         w.StartWorkTimer(1, 0.0f);
         return Leave(w, nDone);

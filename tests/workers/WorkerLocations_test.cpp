@@ -2446,6 +2446,41 @@ TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesE
     }
 }
 
+// TRY_DELIVER_LOCATION_XML at a cell that takes no load ends with the condition flag false and
+// still spends the order's handling time there (7 pieces: one outer case of 3 s and one loose
+// piece of 1 s); a store that fails because the worker carries too little spends none.
+TEST(WorkerLocationXml, TryDeliveryAtACellThatTakesNoLoadKeepsItsHandlingTime)
+{
+    int anSteps[2] = {};
+    for (int bCellTakesNoLoad = 0; bCellTakesNoLoad < 2; ++bCellTakesNoLoad)
+    {
+        SCells e;
+        AddProducts(e);
+        e.pRack->SetAutoPalletGeneration(3);
+        e.pWorker->SetForm(1); // a form that takes handling times
+        HoldOrder(e, "01-02-02", 7);
+        if (bCellTakesNoLoad)
+        {
+            int bMerged = 0;
+            ASSERT_EQ(e.pRack->AddBoxToCell(LoosePallet(e), 2, 2, &bMerged), 1);
+            e.pRack->SetCellFlag(RACK_CELL_MARKED_CARTON, 2, 2);
+            ASSERT_EQ(e.pStock->GetRackCellState(1, 2, 2), 4);
+        }
+        CGLBoxOfCarton* pCarried = Carton(e, "CARRIED", bCellTakesNoLoad ? 10 : 5);
+        e.pWorker->GetWorkList().push_back(pCarried);
+        pCarried->SetParentDevice(e.pWorker);
+        e.pWorker->SetConditionResult(true);
+        e.Queue({"TRY_DELIVER_LOCATION_XML, @ORDER, 7"});
+        ASSERT_TRUE(
+            e.RunUntil([&] { return e.Idle() || (++anSteps[bCellTakesNoLoad], false); }, 1000))
+            << bCellTakesNoLoad;
+        EXPECT_FALSE(e.pWorker->GetConditionResult()) << bCellTakesNoLoad;
+        EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u) << bCellTakesNoLoad;
+    }
+    // 4 s more: 40 steps of 0.1 s.
+    EXPECT_NEAR(anSteps[1] - anSteps[0], 40, 1) << anSteps[0] << " " << anSteps[1];
+}
+
 namespace
 {
 // A next device without room: a section that hands on to it keeps its load.
