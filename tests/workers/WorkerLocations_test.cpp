@@ -19,6 +19,7 @@
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "elements/BlockProperty.h"
@@ -1349,6 +1350,40 @@ TEST(WorkerLocationXml, OrderLinesPickFromTheirCellAndTryReportsMissingSupply)
     ASSERT_TRUE(e.RunToIdle());
     EXPECT_FALSE(e.pWorker->GetConditionResult());
     EXPECT_EQ(e.pWorker->GetWorkList().size(), 1u) << "nothing more was taken";
+}
+
+// An order line of a section with process code "03" names a stock-pallet manager as its device:
+// the pick-up takes its cell from what the manager's stocks hold (the pallet PAL1 of the order's
+// product in cell 1-1), not from the line's location; with any other code the line's location
+// is the cell.
+TEST(WorkerLocationXml, PickupOfProcessCodeZeroThreeFindsItsCellThroughTheStockPalletManager)
+{
+    for (const char* pszKubun : {"03", "01"})
+    {
+        SCOPED_TRACE(pszKubun);
+        COrderSection section; // outlives the order lines that link to it
+        section.m_strOrderKubun = pszKubun;
+        SCells e;
+        AddProducts(e);
+        e.pStock->SetAreaName("A1");
+        e.pStock->SetLocationPrefix("A1");
+        auto* pManager = AddElement(e, new CGLStockPalletManager, "SPM");
+        pManager->AddConnection("ControlConnect1", e.pStock);
+        CGLBoxOfCarton* pPallet = Carton(e, "PAL1", 12);
+        StoreCarton(e, pPallet, 1, 1);
+        CGLBoxOfCarton* pOther = Carton(e, "C3", 12);
+        StoreCarton(e, pOther, 3, 2);
+        COrderData& order = HoldOrder(e, "A1-01-03-02", 5);
+        order.m_strFrom = "SPM";
+        order.m_strBarCode = "PAL1";
+        order.SetLinks(nullptr, &section, nullptr);
+        e.Queue({"PICKUP_LOCATION_XML, @ORDER, 5, , 0"});
+        ASSERT_TRUE(e.RunToIdle());
+        ASSERT_EQ(e.pWorker->GetWorkList().size(), 1u);
+        const bool bZeroThree = std::string(pszKubun) == "03";
+        EXPECT_EQ(pPallet->GetQuantity(), bZeroThree ? 7 : 12);
+        EXPECT_EQ(pOther->GetQuantity(), bZeroThree ? 12 : 7);
+    }
 }
 
 TEST(WorkerLocationXml, DeliveryWaitsAtACellThatTakesNoLoadWithoutMakingOne)
