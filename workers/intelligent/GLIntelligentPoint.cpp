@@ -118,13 +118,6 @@ template <class TNum> bool CompareByCode(int nOp, TNum a, TNum b)
     }
 }
 
-const char* OperatorText(int nOp)
-{
-    static const char* const kTexts[] = {
-        "", "==", "!=", ">", "<", ">=", "<=", "=", "+=", "-=", "*=", "/=", "%=", ""};
-    return nOp >= 0 && nOp < static_cast<int>(std::size(kTexts)) ? kTexts[nOp] : "";
-}
-
 // The undo record of a point: the element's record and both device maps in their order.
 class CIntelligentPointUndoState : public CElementUndoState
 {
@@ -416,7 +409,7 @@ void CGLIntelligentPoint::ApplyCounterTerm(CGLIntellPointRuleTerm& term)
         if (term.m_nRandomMax >= term.m_nRandomMin && nValue > term.m_nRandomMax)
             nValue = term.m_nRandomMax;
     }
-    AssignIntValue(OperatorText(term.m_nOp), *pCounter, nValue);
+    AssignIntByCode(term.m_nOp, *pCounter, nValue);
 }
 
 void CGLIntelligentPoint::ApplyElementTerm(const CGLIntellPointRuleTerm& term)
@@ -426,13 +419,12 @@ void CGLIntelligentPoint::ApplyElementTerm(const CGLIntellPointRuleTerm& term)
         return;
     CMessageParam param;
     pElement->GetValue(term.m_strValueName, param);
-    const char* pszOp = OperatorText(term.m_nOp);
     switch (term.m_nValueType)
     {
     case T::TYPE_INTEGER:
     {
         int n = param.GetInt();
-        AssignIntValue(pszOp, n, term.m_nConstant);
+        AssignIntByCode(term.m_nOp, n, term.m_nConstant);
         param.SetInt(n);
         break;
     }
@@ -450,14 +442,14 @@ void CGLIntelligentPoint::ApplyElementTerm(const CGLIntellPointRuleTerm& term)
     case T::TYPE_FLOAT:
     {
         auto f = static_cast<float>(param.GetDouble());
-        AssignFloatValue(pszOp, f, term.m_fConstant);
+        AssignFloatByCode(term.m_nOp, f, term.m_fConstant);
         param.SetFloat(f);
         break;
     }
     case T::TYPE_DOUBLE:
     {
         double d = param.GetDouble();
-        AssignDoubleValue(pszOp, d, term.m_dConstant);
+        AssignDoubleByCode(term.m_nOp, d, term.m_dConstant);
         param.SetDouble(d);
         break;
     }

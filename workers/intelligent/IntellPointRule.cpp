@@ -177,6 +177,21 @@ bool AssignDoubleValue(const std::string& strOp, double& dValue, double dOperand
     return AssignReal(CGLIntellPointRuleTerm::OperatorCode(strOp), dValue, dOperand);
 }
 
+bool AssignIntByCode(int nOp, int& nValue, int nOperand)
+{
+    return AssignInt(nOp, nValue, nOperand);
+}
+
+bool AssignFloatByCode(int nOp, float& fValue, float fOperand)
+{
+    return AssignReal(nOp, fValue, fOperand);
+}
+
+bool AssignDoubleByCode(int nOp, double& dValue, double dOperand)
+{
+    return AssignReal(nOp, dValue, dOperand);
+}
+
 bool AssignTextValue(const std::string& strOp, std::string& strValue, const std::string& strOperand)
 {
     const int nOp = CGLIntellPointRuleTerm::OperatorCode(strOp);

@@ -24,6 +24,11 @@ bool AssignDoubleValue(const std::string& strOp, double& dValue, double dOperand
 bool AssignTextValue(const std::string& strOp, std::string& strValue,
                      const std::string& strOperand);
 bool AssignBoolValue(const std::string& strOp, bool& bValue, bool bOperand);
+// The same assignments by an operator's code (CGLIntellPointRuleTerm::OP_*), for terms whose
+// operator was worked out of its text once, so that a hand-over does no text work.
+bool AssignIntByCode(int nOp, int& nValue, int nOperand);
+bool AssignFloatByCode(int nOp, float& fValue, float fOperand);
+bool AssignDoubleByCode(int nOp, double& dValue, double dOperand);
 
 // One term of a rule: a destination, a condition or an assignment. The texts are the archived
 // form; what evaluation needs of them (operator, value name, counter number, constants) is

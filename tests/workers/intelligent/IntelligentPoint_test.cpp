@@ -266,6 +266,66 @@ TEST(CGLIntelligentPoint, AssignmentsChangeCountersLoadsAndElementValues)
     EXPECT_EQ(values.m_nWrites, nWrites + 1);
 }
 
+// Each assignment of the list, at the hand-over, combines an element's value or a counter with
+// the constant by the term's type and operator, and writes the element's value back also when
+// the operator leaves it as it was.
+TEST(CGLIntelligentPoint, AssignmentsCombineByTypeAndOperator)
+{
+    const struct
+    {
+        int nType;
+        const char* pszOp;
+        const char* pszBefore;
+        const char* pszConstant;
+        const char* pszAfter;
+    } cases[] = {
+        {1, "=", "9", "4", "4"},
+        {1, "-=", "9", "4", "5"},
+        {1, "*=", "9", "4", "36"},
+        {1, "/=", "9", "4", "2"},
+        {1, "%=", "9", "4", "1"},
+        {1, "/=", "9", "0", "9"}, // a division by 0 leaves the value
+        {1, "==", "9", "4", "9"}, // not an assignment: kept, still written
+        {3, "%=", "7.5", "2", "1.500000"},
+        {3, "/=", "3", "2", "1.500000"},
+        {4, "-=", "1.25", "0.5", "0.7500000000"},
+        {4, "%=", "-7.5", "2", "-1.5000000000"},
+        {2, "=", "ab", "xy", "xy"},
+        {5, "=", "TRUE", "YES", "FALSE"}, // any constant but TRUE sets FALSE
+    };
+    for (const auto& c : cases)
+    {
+        SPointLine line;
+        CValues values("V");
+        values.m_Values = {{"X", c.pszBefore}};
+        line.point.AddNeighbour("V", &values);
+        R* pRule = line.AddRule("R", "ANY", "A");
+        pRule->AddTerm(pRule->m_TrueActions, 4, "X", c.pszOp, c.pszConstant, c.nType, "V");
+        ASSERT_GT(line.point.GetFreeRoom(&line.src, line.load.get()), 0.0f);
+        ASSERT_EQ(line.point.AddBox(line.load.get()), 1);
+        EXPECT_EQ(values.m_Values["X"], c.pszAfter) << c.nType << " " << c.pszOp;
+        EXPECT_EQ(values.m_nWrites, 1) << c.nType << " " << c.pszOp;
+    }
+    // Counters combine as integers; an operator that assigns nothing leaves them.
+    const struct
+    {
+        const char* pszOp;
+        const char* pszConstant;
+        int nAfter;
+    } counters[] = {{"=", "5", 5},  {"+=", "5", 17}, {"-=", "5", 7},  {"*=", "2", 24},
+                    {"/=", "5", 2}, {"%=", "5", 2},  {"%=", "0", 12}, {"<", "5", 12}};
+    for (const auto& c : counters)
+    {
+        SPointLine line;
+        R* pRule = line.AddRule("R", "ANY", "A");
+        pRule->AddTerm(pRule->m_TrueActions, 2, "Counter07", c.pszOp, c.pszConstant);
+        line.point.SetCounter(7, 12);
+        line.point.GetFreeRoom(&line.src, line.load.get());
+        ASSERT_EQ(line.point.AddBox(line.load.get()), 1);
+        EXPECT_EQ(line.point.GetCounter(7), c.nAfter) << c.pszOp << " " << c.pszConstant;
+    }
+}
+
 // A random counter value is drawn from the generator seeded with the square of the wall clock's
 // second: it follows the wall clock, not the simulated one, repeats within one second and stays
 // within min:max, the largest draw included.
