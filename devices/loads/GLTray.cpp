@@ -202,6 +202,8 @@ int CGLTray::ResetForRun()
 
 void CGLTray::Serialize(CArchive& ar)
 {
+    // The held load is the element record's first holder, so a model saved with a load on a
+    // tray opens with the load still on it instead of left behind on no holder.
     CGLElement::Serialize(ar);
     const int nVer = ar.SerializeVersion(TRAY_VERSION, "CGLTray");
     ar.Field(m_fCarrierRotationX);

@@ -257,7 +257,7 @@ int CGLCar::ReadDataFile(int nCount, const std::vector<std::string>& names)
     m_pMesh->LoadFromFile(names.front());
     m_pMesh->SetMeshScale(m_fXScale * 0.001f, m_fYScale * 0.001f, m_fZScale * 0.001f);
     m_pMesh->SetRotation(m_afMeshRotation[0], m_afMeshRotation[1], m_afMeshRotation[2]);
-    m_strMeshFile = names.front();
+    m_strMeshFile = names.front(); // the record names the mesh the car shows
     return 0;
 }
 

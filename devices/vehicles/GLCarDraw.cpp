@@ -12,18 +12,67 @@
 
 namespace
 {
+// An end plate of Form 3: a prism of the body's height whose plan narrows from the full width
+// at the body's end to the middle third of the width one eighth of the length further out.
+void DrawTaperedPlate(float L, float H, float W, float fSign)
+{
+    const float x0 = fSign * L / 2.0f, x1 = fSign * (L / 2.0f + L / 8.0f);
+    const float aPlan[4][2] = {{x0, -W / 2.0f}, {x1, -W / 6.0f}, {x1, W / 6.0f}, {x0, W / 2.0f}};
+    const bool bNear = fSign < 0.0f;
+    if (DrawnSolid(1) == 0)
+    {
+        for (float y : {0.0f, H})
+        {
+            glBegin(GL_LINE_LOOP);
+            for (const auto& p : aPlan)
+                glVertex3f(p[0], y, p[1]);
+            glEnd();
+        }
+        glBegin(GL_LINES);
+        for (const auto& p : aPlan)
+        {
+            glVertex3f(p[0], 0.0f, p[1]);
+            glVertex3f(p[0], H, p[1]);
+        }
+        glEnd();
+        return;
+    }
+    // Every face is wound towards its normal, as the views cull back faces: the plan runs
+    // counter-clockwise seen from above at the rear end and clockwise at the front end.
+    for (float y : {0.0f, H})
+    {
+        const bool bTop = y != 0.0f;
+        glBegin(GL_POLYGON);
+        glNormal3f(0.0f, bTop ? 1.0f : -1.0f, 0.0f);
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto& p = aPlan[bTop == bNear ? i : 3 - i];
+            glVertex3f(p[0], y, p[1]);
+        }
+        glEnd();
+    }
+    constexpr float kDiagonal = 0.70710678f;
+    const float aNormals[4][2] = {{fSign * kDiagonal, -kDiagonal},
+                                  {fSign * kDiagonal, -kDiagonal},
+                                  {fSign, 0.0f},
+                                  {fSign * kDiagonal, kDiagonal}};
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < 4; ++i)
+    {
+        glNormal3f(aNormals[i][0], 0.0f, aNormals[i][1]);
+        glVertex3f(aPlan[i][0], bNear ? H : 0.0f, aPlan[i][1]);
+        glVertex3f(aPlan[i][0], bNear ? 0.0f : H, aPlan[i][1]);
+    }
+    glEnd();
+}
+
 // The box body of Form 3: tapered end plates and a platform on top in colour 2.
 void DrawPlatformCar(const CGLCar* pCar)
 {
     const float L = pCar->m_fLength, H = pCar->m_fHeight, W = pCar->m_fWidth;
     DrawBoxOnBase(L, H, W, 1);
-    for (const float fSide : {-1.0f, 1.0f})
-    {
-        glPushMatrix();
-        glTranslatef(fSide * (L / 2.0f + L / 16.0f), 0.0f, 0.0f);
-        DrawBoxOnBase(L / 8.0f, H * 0.8f, W / 3.0f, 1);
-        glPopMatrix();
-    }
+    DrawTaperedPlate(L, H, W, -1.0f);
+    DrawTaperedPlate(L, H, W, 1.0f);
     pCar->SetGLColor(pCar->m_fColor2R, pCar->m_fColor2G, pCar->m_fColor2B);
     glPushMatrix();
     glTranslatef(0.0f, H, 0.0f);

@@ -2,6 +2,7 @@
 // the car track's part opens with every setting, runs at its stored speed and is saved in the
 // car track's layout, which opens again unchanged.
 #include "devices/conveyors/GLCompactSorter.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/GLTray.h"
 #include "document/QoremuDoc.h"
 #include "resources/generator/ModelBuilder.h"
@@ -69,5 +70,40 @@ TEST(CompactSorterRecord, ASectionSavedWithoutTheCarTrackPartOpensRunsAndSavesAs
     pDoc->SimulationStep();
     EXPECT_EQ(pTray->GetParentDevice(), pStraight);
     EXPECT_NEAR(pTray->GetLocalX() - x, 1.5f * 0.02f, 1e-5);
+    std::filesystem::remove(strSaved);
+}
+
+// A model saved while a tray carries a load opens with the load on that tray, bound for the
+// same outlet; the run reset then takes it out of the model.
+TEST(CompactSorterRecord, ALoadOnATrayIsStillOnItWhenTheSavedModelOpens)
+{
+    const std::string strSaved = (std::filesystem::temp_directory_path() /
+                                  ("sorter_loaded_" + std::to_string(::getpid()) + ".emu"))
+                                     .string();
+    {
+        std::unique_ptr<CQoremuDoc> pDoc =
+            OpenModelForSteps(TestDataDir() + "/sorter/SectionsWithoutCarTrackPart.emu");
+        ASSERT_NE(pDoc, nullptr);
+        auto* pTray = dynamic_cast<CGLTray*>(pDoc->FindElementByName("CGLTray_00006"));
+        ASSERT_NE(pTray, nullptr);
+        auto* pBox = new CGLBox(0.0f, 0.0f, 0.0f, "BOX_99001", "BC_99001", 99001, 0.2f, 0.2f, 0.2f,
+                                0.5f, 0.5f, 0.5f, nullptr);
+        pBox->SetDestination("OUT_9");
+        pDoc->AddElement(pBox, true);
+        ASSERT_EQ(pTray->AddBox(pBox), 1);
+        WriteModelFile(WriteModelBytes(*pDoc), strSaved);
+    }
+    std::unique_ptr<CQoremuDoc> pDoc = OpenModelForSteps(strSaved);
+    ASSERT_NE(pDoc, nullptr);
+    auto* pTray = dynamic_cast<CGLTray*>(pDoc->FindElementByName("CGLTray_00006"));
+    CGLElement* pBox = pDoc->FindElementByName("BOX_99001");
+    ASSERT_NE(pTray, nullptr);
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pTray->GetHeldObject1(), pBox);
+    EXPECT_EQ(pBox->GetParentDevice(), pTray);
+    EXPECT_EQ(pTray->GetDestination(), "OUT_9");
+    pDoc->OnSimulationReset();
+    EXPECT_EQ(pTray->GetHeldObject1(), nullptr);
+    EXPECT_EQ(pDoc->FindElementByName("BOX_99001"), nullptr);
     std::filesystem::remove(strSaved);
 }

@@ -122,6 +122,30 @@ TEST_F(CarTrackDraw, ACarOfForm2IsTheLiftTruckUnderATwoMetreMast)
     EXPECT_NEAR(hi[2], 0.6, 1e-3);
 }
 
+// Form 3's end plates narrow from the body's full width at its ends to the middle third of the
+// width one eighth of the length further out, at either end.
+TEST_F(CarTrackDraw, ACarOfForm3HasEndPlatesNarrowingToTheMiddleThird)
+{
+    CGLCar car;
+    car.SetForm(3);
+    car.SetColor1(0.0f, 0.0f, 1.0f);
+    car.SetColor2(0.0f, 1.0f, 0.0f);
+    car.m_fLength = 1.2f;
+    car.m_fWidth = 1.2f;
+    const CTopView view(1.0);
+    view.Render(car);
+    for (const double s : {-1.0, 1.0})
+    {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(view.At(s * 0.62, 0.45), 'B') << "near the body the plate is almost as wide";
+        EXPECT_EQ(view.At(s * 0.62, -0.45), 'B');
+        EXPECT_EQ(view.At(s * 0.73, 0.15), 'B') << "its tip spans the middle third";
+        EXPECT_EQ(view.At(s * 0.73, 0.35), 'K') << "and no more";
+        EXPECT_EQ(view.At(s * 0.77, 0.0), 'K') << "one eighth of the length deep";
+    }
+    EXPECT_EQ(view.At(0.0, 0.0), 'G') << "the platform on top";
+}
+
 TEST_F(CarTrackDraw, RightCurveBandAndACarOnTheArc)
 {
     CGLRightCurveCarTrackBase curve;
