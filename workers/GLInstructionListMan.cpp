@@ -582,6 +582,7 @@ void CGLInstructionListMan::SetConditionResult(bool bResult)
 {
     if (m_nConditionFlags & CONDITION_NOT)
         bResult = !bResult;
+    // The word holds only the result and the one-shot NOT: writing the result clears the NOT.
     m_nConditionFlags = bResult ? CONDITION_RESULT : 0;
 }
 

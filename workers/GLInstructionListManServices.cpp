@@ -122,11 +122,10 @@ void CGLInstructionListMan::UpdateCurrentArea(float fTime)
     CGLElement* pArea = nullptr;
     if (pDoc != nullptr)
     {
-        double x = GetLocalX(), z = m_fPositionZ, y = m_fPositionY;
-        if (m_pParentDevice != nullptr)
-            GetPositionAsDouble(nullptr, &x, &z, &y);
-        pArea = pDoc->FindProcessAreaAt(this, static_cast<float>(x), static_cast<float>(y),
-                                        GetFloorField());
+        // Areas lie in the model's frame: a worker riding a carrier is where the carrier takes it.
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        GetPlacedPosition(&x, &z, &y);
+        pArea = pDoc->FindProcessAreaAt(this, x, y, GetFloorField());
     }
     // The zone record of an area is looked up by its name only when the area changes.
     if (pArea != m_pLookedUpArea)

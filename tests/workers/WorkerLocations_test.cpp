@@ -1675,6 +1675,42 @@ TEST(WorkerLocations, AWorkerDressedWithZoneRecordsWalksAnAreaAtItsSpeed)
     EXPECT_TRUE(e.RunToIdle());
 }
 
+// A worker riding along on a carrier is in the process area where it stands in the model, not
+// where its place on the carrier would be in the model's frame.
+TEST(WorkerLocations, AWorkerRidingACarrierTakesTheSpeedOfTheAreaItRidesThrough)
+{
+    CGLElement cart; // outlives the worker attached to it
+    SCells e;
+    cart.SetPosition(100.0f, 0.0f, 0.0f);
+    auto* pArea = new CGLAreaDevice;
+    pArea->SetProcessName("PICK");
+    pArea->SetPosition(110.0f, 0.0f, 0.0f);
+    e.doc.AddNewElement(pArea);
+    // A decoy where the worker's place on the cart would lie in the model's frame.
+    auto* pDecoy = new CGLAreaDevice;
+    pDecoy->SetProcessName("PICK");
+    pDecoy->SetPosition(10.0f, 0.0f, 0.0f);
+    e.doc.AddNewElement(pDecoy);
+    CBlockProperty zone;
+    zone.m_strZoneId = "PICK";
+    zone.m_nKind = CBlockProperty::KIND_PERCENT;
+    zone.m_fValue = 50.0f;
+    e.pWorker->SetBlockProperties(0, {&zone});
+    e.pWorker->SetPosition(0.0f, 0.0f, 0.0f);
+    e.pWorker->SetAttached(1);
+    e.pWorker->SetAttachedTo(&cart);
+    const float fSpeed = e.pWorker->GetSpeed();
+
+    e.Queue({"GOTO_POS, 130, 0, 0"});
+    ASSERT_TRUE(e.RunUntil([&e] { return std::fabs(e.pWorker->GetPositionX() - 10.0f) < 0.3f; }));
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), pArea);
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), 0.5f * fSpeed);
+    EXPECT_TRUE(pDecoy->GetWorkList().empty());
+    ASSERT_TRUE(e.RunUntil([&e] { return std::fabs(e.pWorker->GetPositionX() - 25.0f) < 0.3f; }));
+    EXPECT_EQ(e.pWorker->GetCurrentArea(), nullptr);
+    EXPECT_FLOAT_EQ(e.pWorker->GetGotoAction().GetSpeed(), fSpeed);
+}
+
 // The walking distance is recorded per job manager for the time chart; the run reset starts
 // the record anew.
 TEST(WorkerLocations, TheRunResetClearsTheWalkingDistancesOfTheLastRun)
