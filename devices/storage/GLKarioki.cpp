@@ -510,10 +510,23 @@ void CGLKarioki::Serialize(CArchive& ar)
     }
     else if (!bStore)
     {
-        // Kept: older records carry the grid's old-form set-up; its count and two values have no
-        // part in today's grid, so the far corner gives the size and the near one the start.
-        m_arrange.SetArea(this, &m_WorkList, m_fAreaMaxX, m_fAreaMaxZ, m_fAreaMaxY, m_fXGap,
-                          m_fYGap, m_fZGap, m_nArrangeKind, m_fAreaMinX, m_fAreaMinZ, m_bLimit);
+        // Older records keep the grid's ten words in the station's own fields: the far corner
+        // is what is left of the area, the near corner the cursor. The grid works over the
+        // station's area as read (its defaults' area may be another size) and takes them back,
+        // so a station that does not rearrange goes on placing beside the loads it holds.
+        CKariokiArrange::CState state;
+        state.m_fRestLength = m_fAreaMaxX;
+        state.m_fRestHeight = m_fAreaMaxY;
+        state.m_fRestWidth = m_fAreaMaxZ;
+        state.m_fCursorX = m_fAreaMinX;
+        state.m_fCursorZ = m_fAreaMinY;
+        state.m_fCursorY = m_fAreaMinZ;
+        state.m_fLineLength = static_cast<float>(m_nArrangeCount);
+        state.m_fLineWidth = m_fArrangeValue1;
+        state.m_fLayerHeight = m_fArrangeValue2;
+        state.m_bFull = m_nArrangeKind;
+        ResetArrangement();
+        m_arrange.SetState(state);
     }
     ar.Field(nVer, KARIOKI_V22_AUTO_ID, m_bAutoIDSet);
     if (nVer >= KARIOKI_V23_AREA_MODE)

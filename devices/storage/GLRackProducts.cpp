@@ -714,6 +714,7 @@ int CGLRack::CountProductInCellPallets(int nBay, int nLevel, const std::string& 
 {
     // A pallet of loose goods that names the product among its cartons adds its quantity of it,
     // -1 when one of them is unlimited: the count then cannot tell what the cell holds.
+    // An unlimited one is not added to the others' pieces: their sum would pass for a count.
     *pCount = 0;
     if (const CElementList* pList = GetCellList(nBay, nLevel))
         for (CGLElement* p : *pList)
@@ -726,7 +727,12 @@ int CGLRack::CountProductInCellPallets(int nBay, int nLevel, const std::string& 
                                 return pCarton != nullptr &&
                                        pCarton->GetProductCode() == strProduct;
                             }))
-                *pCount += pPallet->GetProductQuantity(strProduct);
+            {
+                const int n = pPallet->GetProductQuantity(strProduct);
+                if (n == -1)
+                    return *pCount = -1;
+                *pCount += n;
+            }
     return *pCount;
 }
 

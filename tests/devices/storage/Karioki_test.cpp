@@ -11,6 +11,7 @@
 #include "devices/loads/PalletOfBara.h"
 #include "devices/storage/GLKarioki.h"
 #include "document/QoremuDoc.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementMenu.h"
 #include "elements/NamedConnections.h"
@@ -219,6 +220,103 @@ TEST_F(KariokiTest, ARecordReadBackPlacesTheNextLoadBesideTheHeldOnes)
                          pNext->m_fPositionY - pHeld->m_fPositionY),
               0.3f);
     pNext->SetParentLink(nullptr);
+    for (CObject* p : in.GetLoadedObjects())
+        if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
+            static_cast<CGLElement*>(p)->SetParentLink(nullptr);
+    pRead->GetWorkList().clear();
+    for (CObject* p : in.GetLoadedObjects())
+        if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
+            delete p;
+}
+
+// A record older than the grid's own record keeps the grid's cursor in the station's area
+// fields: read back, a station that does not rearrange places its next load beside the one it
+// holds, not on top of it.
+TEST_F(KariokiTest, AVersionTwentyRecordReadBackPlacesTheNextLoadBesideTheHeldOnes)
+{
+    m_pStation->SetRearrange(0);
+    CGLBox* pHeld = Box("A");
+    ASSERT_EQ(m_pStation->AddBox(pHeld), 1);
+    class CWriter : public CGLElement
+    {
+    public:
+        const CRuntimeClass* GetRuntimeClass() const override { return RUNTIME_CLASS(CGLKarioki); }
+        void Serialize(CArchive& ar) override
+        {
+            CGLElement::Serialize(ar);
+            const std::int32_t nVer = 20, nZero = 0, nOne = 1;
+            ar << nVer << nZero;
+            // Near corner (the cursor), far corner (what is left), two values.
+            ar << m_state.m_fCursorX << m_state.m_fCursorZ << m_state.m_fCursorY
+               << m_state.m_fRestLength << m_state.m_fRestHeight << m_state.m_fRestWidth
+               << m_state.m_fLineWidth << m_state.m_fLayerHeight;
+            for (int k = 0; k < 7; ++k)
+            {
+                ar << nZero;
+                ar.WriteStringList({});
+                ar << nZero << nZero << nOne << nOne;
+            }
+            for (int i = 0; i < 6; ++i)
+                ar << nZero; // not rearranging
+            for (int i = 0; i < 9; ++i)
+                ar << 0.0f;
+            ar << nZero << nZero;                          // max count, reserved count
+            ar << 0.4f << 0.4f << 0.2f << m_state.m_bFull; // child size, the grid's full flag
+            ar << std::string() << nZero;
+            for (int i = 0; i < 7; ++i)
+                ar << nZero;
+            ar.WriteStringList({});
+            ar << std::string() << std::string() << nZero;
+            for (int i = 0; i < 7; ++i)
+                ar << nZero;
+            ar.WriteStringList({});
+            ar << std::string() << std::string() << 0.0f << 0.0f << nZero;
+            ar.WriteStringList({});
+            ar << 0.02f << 0.0f << 0.02f << nOne;
+            SerializeElementMap(ar, m_NeighbourMap, this);
+            std::map<std::string, std::string> destinations;
+            ar << std::string(".\\shiwake_karioki1.csv");
+            SerializeTextMap(ar, destinations);
+        }
+        CKariokiArrange::CState m_state;
+    } writer;
+    writer.m_fLength = m_pStation->m_fLength;
+    writer.m_fWidth = m_pStation->m_fWidth;
+    writer.m_fHeight = m_pStation->m_fHeight;
+    writer.m_state = m_pStation->m_arrange.GetState();
+    pHeld->SetParentLink(&writer);
+    writer.GetWorkList().push_back(pHeld);
+    const auto bytes = WriteRecordBytes(&writer);
+    writer.GetWorkList().clear();
+    pHeld->SetParentLink(m_pStation);
+    CArchive in(bytes);
+    std::unique_ptr<CGLKarioki> pRead(
+        static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));
+    ASSERT_NE(pRead, nullptr);
+    pRead->SetDocument(&m_doc);
+    ASSERT_EQ(pRead->GetWorkList().size(), 1u);
+    const CGLElement* pReadHeld = pRead->GetWorkList().front();
+    CGLBox* pNext = Box("B");
+    ASSERT_EQ(pRead->AddBox(pNext), 1);
+    EXPECT_GT(std::hypot(pNext->GetLocalX() - pReadHeld->GetLocalX(),
+                         pNext->m_fPositionY - pReadHeld->m_fPositionY),
+              0.3f);
+    // The row goes on over the whole area, and the next row starts at the station's own edge,
+    // where the first load stands.
+    CElementList added{pNext};
+    const CGLElement* pNextRow = nullptr;
+    while (pNextRow == nullptr && added.size() < 20)
+    {
+        added.push_back(Box("C"));
+        ASSERT_EQ(pRead->AddBox(added.back()), 1);
+        if (std::abs(added.back()->m_fPositionY - pReadHeld->m_fPositionY) > 0.1f)
+            pNextRow = added.back();
+    }
+    ASSERT_NE(pNextRow, nullptr);
+    EXPECT_EQ(added.size(), 6u); // six loads of 0.4 m a row on 3 m, the held one first
+    EXPECT_NEAR(pNextRow->GetLocalX(), pReadHeld->GetLocalX(), 1e-5);
+    for (CGLElement* p : added)
+        p->SetParentLink(nullptr);
     for (CObject* p : in.GetLoadedObjects())
         if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
             static_cast<CGLElement*>(p)->SetParentLink(nullptr);

@@ -1017,6 +1017,39 @@ TEST_F(RackTest, LookUpsByProductBarCodeAndRoom)
     EXPECT_EQ(pSecond->GetParentDevice(), m_pRack);
 }
 
+// A cell's pieces of a product on its carriers of loose goods: their sum, other loads adding
+// nothing, and unknown (-1) once one carrier holds the product without limit.
+TEST_F(RackTest, PiecesOnTheCarriersOfACellAreUnknownOnceOneIsUnlimited)
+{
+    m_pRack->SetMaxLoadsPerCell(4);
+    m_pRack->SetStockKubun(1); // loads of other bar codes share the cell
+    const struct
+    {
+        std::vector<int> carriers; // pieces of P on each carrier, -1 unlimited
+        int nCount;
+    } aCases[] = {{{5, 3}, 8}, {{5, -1}, -1}, {{-1, 5}, -1}, {{}, 0}};
+    int nBay = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << nBay);
+        ++nBay;
+        int bMerged = 0;
+        for (int nPieces : c.carriers)
+        {
+            auto* pCarrier = AddTo<CGLPalletOfBara>(m_doc, "PALLET_OF_BARA_");
+            pCarrier->SetBarCode(pCarrier->m_strName);
+            pCarrier->AddBox(Carton("P", nPieces));
+            ASSERT_EQ(m_pRack->AddBoxToCell(pCarrier, nBay, 1, &bMerged), 1);
+        }
+        auto* pPallet = AddTo<CGLPallet>(m_doc, "PALLET_");
+        pPallet->AddBox(Carton("P", 7));
+        ASSERT_EQ(m_pRack->AddBoxToCell(pPallet, nBay, 1, &bMerged), 1);
+        int nCount = 99;
+        EXPECT_EQ(m_pRack->CountProductInCellPallets(nBay, 1, "P", &nCount), c.nCount);
+        EXPECT_EQ(nCount, c.nCount);
+    }
+}
+
 // A carrier of loose goods picked for a product gives out by its own take: at most one pack of
 // the kind the pack text names, from its carton of the product, and it is no longer closed.
 TEST_F(RackTest, ACarrierOfLooseGoodsPickedForAProductGivesOneNamedPackAtMost)
