@@ -83,6 +83,19 @@ public:
     CElementList m_Taken;
 };
 
+// A station read from a record holds loads the archive made: they are taken off it and deleted
+// with the archive's other elements.
+void DeleteReadLoads(CArchive& in, CGLKarioki* pRead)
+{
+    for (CObject* p : in.GetLoadedObjects())
+        if (p != pRead && dynamic_cast<CGLElement*>(p) != nullptr)
+            static_cast<CGLElement*>(p)->SetParentLink(nullptr);
+    pRead->GetWorkList().clear();
+    for (CObject* p : in.GetLoadedObjects())
+        if (p != pRead && dynamic_cast<CGLElement*>(p) != nullptr)
+            delete p;
+}
+
 class KariokiTest : public ::testing::Test
 {
 protected:
@@ -220,13 +233,7 @@ TEST_F(KariokiTest, ARecordReadBackPlacesTheNextLoadBesideTheHeldOnes)
                          pNext->m_fPositionY - pHeld->m_fPositionY),
               0.3f);
     pNext->SetParentLink(nullptr);
-    for (CObject* p : in.GetLoadedObjects())
-        if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
-            static_cast<CGLElement*>(p)->SetParentLink(nullptr);
-    pRead->GetWorkList().clear();
-    for (CObject* p : in.GetLoadedObjects())
-        if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
-            delete p;
+    DeleteReadLoads(in, pRead.get());
 }
 
 // A record older than the grid's own record keeps the grid's cursor in the station's area
@@ -317,13 +324,7 @@ TEST_F(KariokiTest, AVersionTwentyRecordReadBackPlacesTheNextLoadBesideTheHeldOn
     EXPECT_NEAR(pNextRow->GetLocalX(), pReadHeld->GetLocalX(), 1e-5);
     for (CGLElement* p : added)
         p->SetParentLink(nullptr);
-    for (CObject* p : in.GetLoadedObjects())
-        if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
-            static_cast<CGLElement*>(p)->SetParentLink(nullptr);
-    pRead->GetWorkList().clear();
-    for (CObject* p : in.GetLoadedObjects())
-        if (p != pRead.get() && dynamic_cast<CGLElement*>(p) != nullptr)
-            delete p;
+    DeleteReadLoads(in, pRead.get());
 }
 
 // A record of version 8 knows six kinds with one target number each; kind 6 keeps its defaults.
