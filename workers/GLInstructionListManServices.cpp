@@ -50,6 +50,8 @@ void CGLInstructionListMan::RebuildBlockMap()
     m_pAreaRecord = nullptr;
 }
 
+// The current area is a plain reference rather than a named link: the area update runs in every
+// sub-step and must build and look up no name.
 bool CGLInstructionListMan::SetCurrentArea(CGLElement* pArea)
 {
     m_pCurrentArea = pArea;
