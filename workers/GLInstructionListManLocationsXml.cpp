@@ -34,8 +34,6 @@ using W = CGLInstructionListMan;
 using namespace handling;
 
 constexpr int TEXT_DEST_BARCODE = 51;
-constexpr int TEXT_LOG_POSITION = 52;
-constexpr int TEXT_LOG_NAME = 53;
 
 CGLElement* InstructionListManLocationsXmlFindNamed(W& w, const std::string& strName)
 {
@@ -195,14 +193,15 @@ void RemoveLoad(W& w, CGLElement* pLoad)
         pDoc->RemoveElement(pLoad, 1);
 }
 
-// What a stored order load leaves in the worker's log texts and the cell's stock record.
+// What a stored order load leaves in the worker's log texts (the work texts, which the end-of-work
+// log lines write) and the cell's stock record.
 void RecordStored(W& w, CGLStock& stock, const int* c, const COrderData& order, CGLElement* pLoad)
 {
     char sz[256];
     std::snprintf(sz, sizeof sz, "%d,%d,%d,%s,%s,%s", c[0], c[1], c[2], order.m_strFrom.c_str(),
                   order.m_strTo.c_str(), order.m_strProductID.c_str());
-    w.SetStatusText(TEXT_LOG_POSITION, sz);
-    w.SetStatusText(TEXT_LOG_NAME, pLoad->GetName());
+    w.SetStatusText(W::TEXT_WORK_COUNTS, sz);
+    w.SetStatusText(W::TEXT_WORK_VALUES, pLoad->GetName());
     stock.SetFirstLoadTexts(c[0], c[1], c[2], order.m_strRoute, order.m_strDestination,
                             order.m_strBarCode, order.m_strAssortCode);
 }

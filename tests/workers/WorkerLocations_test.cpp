@@ -1406,6 +1406,29 @@ TEST(WorkerLocationXml, DeliveryWaitsAtACellThatTakesNoLoadWithoutMakingOne)
     EXPECT_EQ(e.doc.GetElementCount(), nElements) << "no load was made";
 }
 
+// A delivered order line leaves its cell, device, destination device and product in the work
+// counts text, and the stored load's name in the work values text, for the end-of-work log lines.
+TEST(WorkerLocationXml, DeliveryWritesTheStoredLoadIntoTheWorkTexts)
+{
+    SCells e;
+    AddProducts(e);
+    e.pRack->SetAutoPalletGeneration(3);
+    COrderData& order = HoldOrder(e, "01-02-01", 3);
+    order.m_strTo = "OUT1";
+    e.Carry("B1");
+    e.pWorker->SetStatusText(W::TEXT_WORK_COUNTS, "before");
+    e.Queue({"DELIVER_LOCATION_XML, @ORDER, 3"});
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_WORK_COUNTS), "1,2,1,STOCK01,OUT1,P");
+    const std::string strName = e.pWorker->GetStatusText(W::TEXT_WORK_VALUES);
+    bool bInCell = false;
+    if (const CElementList* pCell = e.Cell(2, 1))
+        for (CGLElement* p : *pCell)
+            for (CGLElement* pLoad : p->IsPallet() ? p->GetWorkList() : CElementList{p})
+                bInCell = bInCell || (!strName.empty() && pLoad->GetName() == strName);
+    EXPECT_TRUE(bInCell) << strName;
+}
+
 // GET_CART_LOCATION takes the device's first load into the hand at (0, 0, 0), out of the
 // device; RELEASE_CART_LOCATION hands the load in hand to the other device. A load already in
 // hand when the cart is taken stays with the worker, behind the loads it carries.
@@ -2496,11 +2519,12 @@ TEST(WorkerLocationXml, TryDeliveryStoresTheOrderInItsUnitsWhenTheWorkerCarriesE
             [&]
             {
                 if (e.pWorker->GetState() == W::ILM_STATE_LEAVE && strLogged.empty())
-                    strLogged = e.pWorker->GetStatusText(53);
+                    strLogged = e.pWorker->GetStatusText(W::TEXT_WORK_VALUES);
                 return e.Idle();
             }))
             << c.nCarried;
-        EXPECT_EQ(!strLogged.empty(), c.bStored) << c.nCarried;
+        // Without a store the work values text stays what the handling phase wrote there.
+        EXPECT_EQ(strLogged != e.pWorker->GetMapText(), c.bStored) << c.nCarried;
         if (c.bStored)
         {
             EXPECT_EQ(e.doc.FindElementByName(strLogged), nullptr) << strLogged;
