@@ -354,6 +354,8 @@ CGLElement* CGLRack::MakeCartonFromMaster(const std::string& strProduct, int nPa
         return nullptr;
     pCarton->SetPackUnitKind(nPackKind);
     pCarton->SetQuantity(nQuantity);
+    // A carton keeps a source number, not a source element: the rack it came from is its
+    // location.
     pCarton->SetCurrentLocationFrom(this);
     m_pDocument->AddElement(pCarton);
     *pTaken = nQuantity;
