@@ -436,6 +436,48 @@ TEST(Car, WaitingCarTakesTheLoadOfItsInputSectionAndDrivesOff)
     EXPECT_EQ(pCar->GetJobState(), C::JOB_TO_DELIVERY);
     EXPECT_GT(pCar->GetLocalX(), 2.0f);
 }
+
+// A load taken off a car, by its deletion or by the run reset, leaves the car empty and free.
+TEST(Car, ALoadDeletedOrResetAwayLeavesTheCarEmptyAndIdle)
+{
+    for (const bool bDelete : {true, false})
+    {
+        CScopedMessageRecorder messages;
+        CCarModel model(0.25);
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 8.0f);
+        C* pCar = model.AddCar("C", pTrack, 2.0f - 0.001f);
+        pCar->CaptureHome();
+        auto* pIn = model.Add(new CGLInputSection(2.0f, 0.0f, 0.0f, "IN", 0, &model.m_doc, pTrack));
+        ASSERT_EQ(pTrack->AttachInputSection(pIn), 1);
+        CGLOutputSection* pOut = AddOutStation(model, pTrack, 6.0f);
+        CTestLoad* pLoad = model.AddLoad("BOX");
+        pLoad->m_strDestination = pOut->m_strName;
+        model.Start();
+        ASSERT_EQ(pIn->AddBox(pLoad), 1);
+        WaitAtPickup(pCar);
+        pCar->m_strDestination = "IN";
+        pCar->SetArrived(1);
+        for (int i = 0; i < 20 && pCar->GetHeldObject1() == nullptr; ++i)
+            model.Step();
+        ASSERT_EQ(pCar->GetHeldObject1(), pLoad);
+        model.Step(2);
+        ASSERT_EQ(pCar->GetJobState(), C::JOB_TO_DELIVERY);
+        EXPECT_EQ(pCar->IsOccupied(), 1);
+        EXPECT_FLOAT_EQ(pCar->GetFreeRoom(nullptr, nullptr), 0.0f);
+        if (bDelete)
+            model.m_doc.RemoveElement(pLoad, 1);
+        else
+            model.Reset();
+        EXPECT_EQ(pCar->GetHeldObject1(), nullptr);
+        EXPECT_FALSE(model.m_doc.IsInElementList(pLoad));
+        EXPECT_EQ(pCar->GetJobState(), C::JOB_IDLE);
+        EXPECT_EQ(pCar->IsArrived(), 0);
+        EXPECT_FALSE(pCar->IsStopOnTrack());
+        EXPECT_EQ(pCar->IsOccupied(), 0);
+        EXPECT_EQ(pCar->GetWorkCount(), 0);
+        EXPECT_FLOAT_EQ(pCar->GetFreeRoom(nullptr, nullptr), 1.2f);
+    }
+}
 } // namespace
 
 namespace
