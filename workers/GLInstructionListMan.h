@@ -283,12 +283,11 @@ public:
     // one kept before is deleted; an object that is no model is not kept), the use switch and
     // the model's placement. It is the worker's model: with the switch on and a model kept the
     // carry point follows the "BoxPosition" offsets, as the model's drawing carries the loads.
+    // Read back through the model accessors below (GetModel, GetUseModel, GetModelPlacement).
+    // The six placement values stay decimals, as the manager keeps them: whole numbers would cut
+    // an offset of 0.3 m to nothing.
     void SetJobTemplate(const std::string& strText, CObject* pObject, int nSwitch,
-                        const std::array<int, 6>& anValues);
-    const std::string& GetJobTemplateText() const { return m_strModelFile; }
-    const CObject* GetJobTemplateObject() const;
-    // 0 the switch, 1 to 6 the placement values.
-    int GetJobTemplateValue(int i) const;
+                        const std::array<float, 6>& afPlacement);
     // The eye of a camera riding with the worker, by form and scales; no look offsets.
     void GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX, float* pRotZ,
                               float* pRotY) override;

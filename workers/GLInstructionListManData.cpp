@@ -536,28 +536,12 @@ void CGLInstructionListMan::FinishCarryPoint(double x, double h, double z, float
 }
 
 void CGLInstructionListMan::SetJobTemplate(const std::string& strText, CObject* pObject,
-                                           int nSwitch, const std::array<int, 6>& anValues)
+                                           int nSwitch, const std::array<float, 6>& afPlacement)
 {
     auto* pModel = dynamic_cast<CGL3DSGraphic*>(pObject);
     if (pModel == nullptr)
         delete pObject;
-    std::array<float, 6> afPlacement{};
-    for (std::size_t i = 0; i < afPlacement.size(); ++i)
-        afPlacement[i] = static_cast<float>(anValues[i]);
     SetModel(pModel, strText, nSwitch, afPlacement);
-}
-
-const CObject* CGLInstructionListMan::GetJobTemplateObject() const
-{
-    return m_pModel;
-}
-
-int CGLInstructionListMan::GetJobTemplateValue(int i) const
-{
-    if (i == 0)
-        return m_nUseModel;
-    const auto afPlacement = GetModelPlacement();
-    return i >= 1 && i <= 6 ? static_cast<int>(afPlacement[static_cast<std::size_t>(i - 1)]) : 0;
 }
 
 void CGLInstructionListMan::GetDefaultCameraPose(float* pX, float* pZ, float* pY, float* pRotX,

@@ -302,7 +302,7 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssig
         CGL3DSGraphic* pModel = CopyWorkerModel();
         if (pModel != nullptr)
             pModel->SetParentLink(pW);
-        pW->SetModel(pModel, m_strWorkerModelFile, m_bWorkerModel, m_fWorkerModelOffset);
+        pW->SetJobTemplate(m_strWorkerModelFile, pModel, m_bWorkerModel, m_fWorkerModelOffset);
     }
     pW->SetUseModel(m_bWorkerModel);
     // The worker's own zone records give way to copies of the manager's.

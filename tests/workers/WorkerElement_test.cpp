@@ -1162,7 +1162,7 @@ TEST(WorkerElement, AJobTemplateWithItsSwitchOnCarriesAtTheBoxPosition)
     fHeight = 0.3f;
     w.GetCarryPoint(fX, fHeight, fDepth);
     EXPECT_FLOAT_EQ(fHeight, 0.1f);
-    EXPECT_EQ(w.GetJobTemplateValue(6), 6);
+    EXPECT_FLOAT_EQ(w.GetModelPlacement()[5], 6.0f);
     // Switch on: x, height less the given one, and z of the box position; a new object
     // replaces (and frees) the one kept before.
     w.SetJobTemplate("T2", new CGL3DSGraphic, 1, {});
@@ -1172,11 +1172,11 @@ TEST(WorkerElement, AJobTemplateWithItsSwitchOnCarriesAtTheBoxPosition)
     EXPECT_FLOAT_EQ(fX, 0.2f);
     EXPECT_FLOAT_EQ(fHeight, 0.7f);
     EXPECT_FLOAT_EQ(fDepth, 0.7f);
-    EXPECT_EQ(w.GetJobTemplateText(), "T2");
-    EXPECT_NE(w.GetJobTemplateObject(), nullptr);
+    EXPECT_EQ(w.GetModelFileName(), "T2");
+    EXPECT_NE(w.GetModel(), nullptr);
     // An object that is no model is not kept: the form's carry point again.
     w.SetJobTemplate("T3", new CLinkInfo, 1, {});
-    EXPECT_EQ(w.GetJobTemplateObject(), nullptr);
+    EXPECT_EQ(w.GetModel(), nullptr);
     fHeight = 0.3f;
     w.GetCarryPoint(fX, fHeight, fDepth);
     EXPECT_FLOAT_EQ(fHeight, 0.1f);
@@ -1686,9 +1686,9 @@ TEST(WorkerElement, JobTemplateCarriesAtTheBoxPosition)
         EXPECT_FLOAT_EQ(h, c.bTemplate ? 0.75f : fFormHeight) << c.nSwitch << c.bObject;
         EXPECT_NEAR(d, c.bTemplate ? 0.7f : fFormDepth, 1e-6) << c.nSwitch << c.bObject;
     }
-    EXPECT_EQ(w.GetJobTemplateText(), "JOB");
-    EXPECT_EQ(w.GetJobTemplateValue(0), 1);
-    EXPECT_EQ(w.GetJobTemplateValue(6), 6);
+    EXPECT_EQ(w.GetModelFileName(), "JOB");
+    EXPECT_EQ(w.GetUseModel(), 1);
+    EXPECT_FLOAT_EQ(w.GetModelPlacement()[5], 6.0f);
     // Half the held load's length ahead, as for any carry point.
     w.SetJobTemplate("", new CGL3DSGraphic, 1, {});
     CGLBox box;

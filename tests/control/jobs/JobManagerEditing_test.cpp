@@ -149,8 +149,8 @@ TEST(CGLJobManagerEditing, WorkersDressedWithTheManagersModelCarryAtTheBoxPositi
         pManager->CopyWorkerSettingsFrom(pFirst);
         CGLInstructionListMan* pSecond = AddWorker(doc, pManager, "W_2");
         pManager->ApplyWorkerSettings(pSecond);
-        EXPECT_EQ(pSecond->GetJobTemplateObject() != nullptr, nUse != 0);
-        EXPECT_EQ(pSecond->GetJobTemplateValue(0), nUse);
+        EXPECT_EQ(pSecond->GetModel() != nullptr, nUse != 0);
+        EXPECT_EQ(pSecond->GetUseModel(), nUse);
         pSecond->SetFigureIndexProperty(CGLInstructionListMan::IndexOfForm(1));
         pSecond->SetFigureOffsets(0.2f, 1.0f, 0.7f);
         pSecond->m_fRotationZ = 0.0f;
