@@ -292,6 +292,31 @@ void DrawWedge(double sx, double sy, double sz, int nSolid)
     glEnd();
 }
 
+void DrawEndPrismFaces(const float aPlan[4][2], const float aNormals[4][2], float h, bool bNear)
+{
+    for (float y : {0.0f, h})
+    {
+        const bool bTop = y != 0.0f;
+        glBegin(GL_POLYGON);
+        glNormal3f(0.0f, bTop ? 1.0f : -1.0f, 0.0f);
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto& p = aPlan[bTop == bNear ? i : 3 - i];
+            glVertex3f(p[0], y, p[1]);
+        }
+        glEnd();
+    }
+    // The near end's strip starts each pair at the top, the far end's at the bottom.
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < 4; ++i)
+    {
+        glNormal3f(aNormals[i][0], 0.0f, aNormals[i][1]);
+        glVertex3f(aPlan[i][0], bNear ? h : 0.0f, aPlan[i][1]);
+        glVertex3f(aPlan[i][0], bNear ? 0.0f : h, aPlan[i][1]);
+    }
+    glEnd();
+}
+
 void DrawWedgeMirrored(double sx, double sy, double sz, int nSolid)
 {
     nSolid = DrawnSolid(nSolid);

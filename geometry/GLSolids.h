@@ -57,6 +57,13 @@ void DrawQuadHexahedronSwapped(const GLCorner3d aCorners[8], int nSolid);
 void DrawHexahedron(const GLCorner3d aCorners[8], int nSolid);
 GLCorner3d* MakeBoxCorners(GLCorner3d aCorners[8], double sx, double sy, double sz);
 
+// The filled faces of a prism of height h standing on the plan of four points (x, z): top, bottom
+// and the three outer sides between points 0-1, 1-2 and 2-3 (the side 3-0 is left open, where the
+// prism meets the body it widens), each side with its normal (x, z) of aNormals[i] at point i.
+// Every face is wound towards its normal, as the views cull back faces: bNear for a plan that
+// runs counter-clockwise seen from above, otherwise clockwise.
+void DrawEndPrismFaces(const float aPlan[4][2], const float aNormals[4][2], float h, bool bNear);
+
 // n = ((c - b) x (a - b)) / |...|; false, n unchanged, when the three points are on a line.
 bool ComputeTriangleNormal(const double a[3], const double b[3], const double c[3], double n[3]);
 

@@ -229,31 +229,9 @@ void CGLTray::DrawWing(float fSign) const
     // width one eighth of the length further out.
     const float x = fSign * m_fLength / 8.0f, w = m_fWidth, h = m_fHeight;
     const float aPlan[4][2] = {{0.0f, 0.0f}, {x, w / 3.0f}, {x, 2.0f * w / 3.0f}, {0.0f, w}};
-    // Every face is wound towards its normal: the views cull back faces. The plan runs
-    // counter-clockwise seen from above at the near end and clockwise at the far end.
-    const bool bNear = fSign < 0.0f;
-    for (float y : {0.0f, h})
-    {
-        const bool bTop = y != 0.0f;
-        glBegin(GL_POLYGON);
-        glNormal3f(0.0f, bTop ? 1.0f : -1.0f, 0.0f);
-        for (int i = 0; i < 4; ++i)
-        {
-            const auto& p = aPlan[bTop == bNear ? i : 3 - i];
-            glVertex3f(p[0], y, p[1]);
-        }
-        glEnd();
-    }
-    glBegin(GL_QUAD_STRIP);
     const float aNormals[4][2] = {{fSign, -1.0f}, {fSign, -1.0f}, {fSign, 0.0f}, {fSign, 1.0f}};
-    for (int i = 0; i < 4; ++i)
-    {
-        glNormal3f(aNormals[i][0], 0.0f, aNormals[i][1]);
-        // The near end's strip starts each pair at the top, the far end's at the bottom.
-        glVertex3f(aPlan[i][0], bNear ? h : 0.0f, aPlan[i][1]);
-        glVertex3f(aPlan[i][0], bNear ? 0.0f : h, aPlan[i][1]);
-    }
-    glEnd();
+    // The plan runs counter-clockwise seen from above at the near end.
+    DrawEndPrismFaces(aPlan, aNormals, h, fSign < 0.0f);
 }
 
 void CGLTray::Draw(CQoremuView* pView) const

@@ -37,33 +37,13 @@ void DrawTaperedPlate(float L, float H, float W, float fSign)
         glEnd();
         return;
     }
-    // Every face is wound towards its normal, as the views cull back faces: the plan runs
-    // counter-clockwise seen from above at the rear end and clockwise at the front end.
-    for (float y : {0.0f, H})
-    {
-        const bool bTop = y != 0.0f;
-        glBegin(GL_POLYGON);
-        glNormal3f(0.0f, bTop ? 1.0f : -1.0f, 0.0f);
-        for (int i = 0; i < 4; ++i)
-        {
-            const auto& p = aPlan[bTop == bNear ? i : 3 - i];
-            glVertex3f(p[0], y, p[1]);
-        }
-        glEnd();
-    }
     constexpr float kDiagonal = 0.70710678f;
     const float aNormals[4][2] = {{fSign * kDiagonal, -kDiagonal},
                                   {fSign * kDiagonal, -kDiagonal},
                                   {fSign, 0.0f},
                                   {fSign * kDiagonal, kDiagonal}};
-    glBegin(GL_QUAD_STRIP);
-    for (int i = 0; i < 4; ++i)
-    {
-        glNormal3f(aNormals[i][0], 0.0f, aNormals[i][1]);
-        glVertex3f(aPlan[i][0], bNear ? H : 0.0f, aPlan[i][1]);
-        glVertex3f(aPlan[i][0], bNear ? 0.0f : H, aPlan[i][1]);
-    }
-    glEnd();
+    // The plan runs counter-clockwise seen from above at the rear end.
+    DrawEndPrismFaces(aPlan, aNormals, H, bNear);
 }
 
 // The box body of Form 3: tapered end plates and a platform on top in colour 2.
