@@ -11,7 +11,6 @@ public:
     CSystemLibrary(const CSystemLibrary&) = delete;
     CSystemLibrary& operator=(const CSystemLibrary&) = delete;
 
-    bool IsLoaded() const { return m_hLibrary != nullptr; }
     // The exported entry point of that name; null when the library is not loaded or has none.
     // The caller casts it to the entry point's own type.
     using PFN_ENTRY = void (*)();
