@@ -324,14 +324,16 @@ CGLElement* CGLStopperDevice::FindLoadNear(float x)
     for (CGLElement* p : pParent->GetWorkList())
         if (Covers(p, x))
             return p;
-    // A load still leaving a previous element: its front passes that element's end by d.
+    // A load still leaving a previous element: its leading load's front passes that element's
+    // end by d. The four links are the previous devices read in place: no list in the step.
     for (CGLElement* pPrev : {pParent->m_pPreviousDevice, pParent->m_pPreviousDevice2,
                               pParent->m_pPreviousDevice3, pParent->m_pPreviousDevice4})
     {
-        if (pPrev == nullptr || pPrev->GetWorkList().empty())
+        CGLElement* pLoad = pPrev ? pPrev->GetLeadingWork(this) : nullptr;
+        if (pLoad == nullptr)
             continue;
-        CGLElement* pLoad = pPrev->GetWorkList().front();
-        const float d = pLoad->GetLocalX() + pLoad->GetLength() / 2.0f - pPrev->GetLength();
+        double d = 0.0;
+        pPrev->GetEndGap(&d, 0);
         if (x <= d)
             return pLoad;
     }

@@ -169,6 +169,28 @@ TEST(CGLStopperDevice, DeletedHeldLoadLeavesTheHeldList)
     line.pStopper->OnElementDeleted(pA);
 }
 
+// A stopper at the start of its conveyor holds the load still leaving the conveyor before it:
+// that conveyor's leading load, the last of its list when it runs reversed.
+TEST(CGLStopperDevice, HoldsTheLeadingLoadOfAReversedConveyorBeforeIt)
+{
+    CStopperLine line;
+    CGLConveyer* pPrev = line.model.AddConveyer("C0");
+    CConveyerModel::Link(pPrev, line.pConv);
+    line.pStopper->SetLocalX(0.02f);
+    pPrev->SetReverseSwitch(1);
+    CTestLoad* pRear = line.model.AddLoad("REAR");
+    CTestLoad* pLeading = line.model.AddLoad("LEADING");
+    for (auto [p, x] : {std::pair{pRear, 0.5f}, std::pair{pLeading, 1.9f}})
+    {
+        p->SetLocalX(x); // LEADING's front passes C0's end by 0.1
+        p->m_pParentDevice = pPrev;
+        pPrev->GetWorkList().push_back(p);
+    }
+    line.pStopper->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(line.pStopper->GetWorkList().size(), 1u);
+    EXPECT_EQ(line.pStopper->GetWorkList().front(), pLeading);
+}
+
 TEST(CGLStopperDevice, PlcPointsDriveTheBladeAndReportItsLimits)
 {
     CStopperLine line;
