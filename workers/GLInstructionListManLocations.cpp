@@ -736,7 +736,7 @@ int ArriveDeliverEmptyLocation(W& w, float& /*fTime*/, int& nDone)
 }
 
 // DELIVER_LOCATION_CHECK_LAST_ONE (and _WITH_TIME_LOG): the carried loads into the cell
-// (mode 1) in order until the first refusal; once none is left the delivery counts.
+// (mode 1) in order until the cell refuses one; once none is left the delivery counts.
 int ArriveDeliverCheckLastOne(W& w, float& /*fTime*/, int& nDone)
 {
     CGLElement* pDevice = w.GetTargetDevice();
@@ -751,7 +751,14 @@ int ArriveDeliverCheckLastOne(W& w, float& /*fTime*/, int& nDone)
         if (pLoad->IsLoadMark2() != 0)
             w.SetStatusText(TEXT_REMEMBERED_CELL, {});
         if (!CellTakesLoad(CellState(pDevice, c[0], c[1], c[2])))
+        {
+            // A cell that takes nothing now is offered no load, but the pass reads on: a pallet's
+            // last load further down still closes the remembered cell.
+            for (CGLElement* p : list)
+                if (p->IsLoadMark2() != 0)
+                    w.SetStatusText(TEXT_REMEMBERED_CELL, {});
             break;
+        }
         list.erase(list.begin());
         pLoad->SetParentLink(nullptr);
         if (!PutIntoCell(pDevice, pLoad, c[0], c[1], c[2], 1))

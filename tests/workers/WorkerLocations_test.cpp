@@ -1386,6 +1386,26 @@ TEST(WorkerLocationXml, PickupOfProcessCodeZeroThreeFindsItsCellThroughTheStockP
     }
 }
 
+// While the cell takes nothing (a pallet whose cartons are marked) the worker waits, and the
+// pallet's last load among those it carries closes the remembered cell all the same.
+TEST(WorkerLocations, TheLastLoadOfAPalletClosesTheRememberedCellWhileTheCellTakesNothing)
+{
+    SCells e;
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(LoosePallet(e), 1, 2, &bMerged), 1);
+    e.pRack->SetCellFlag(RACK_CELL_MARKED_CARTON, 1, 2);
+    ASSERT_EQ(e.pStock->GetRackCellState(1, 1, 2), 4);
+    e.Carry("B1");
+    e.Carry("B2")->SetLoadMark2(1);
+    e.Queue({"DELIVER_LOCATION_CHECK_LAST_ONE, STOCK01, 01-01-02"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.AtCell(); }));
+    for (int i = 0; i < 3; ++i)
+        e.Step();
+    EXPECT_TRUE(e.AtCell()) << "the full cell takes nothing: the worker waits";
+    EXPECT_EQ(Codes(e.pWorker->GetWorkList()), (Texts{"B1", "B2"}));
+    EXPECT_EQ(e.pWorker->GetStatusText(49), "");
+}
+
 TEST(WorkerLocationXml, DeliveryWaitsAtACellThatTakesNoLoadWithoutMakingOne)
 {
     SCells e;
