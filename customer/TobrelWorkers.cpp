@@ -295,6 +295,7 @@ void CTobrelMan::InitializeMan()
     m_afFigureAngles[0] = m_afAngles[0];
     m_afFigureAngles[1] = m_afAngles[1];
     m_pWalk->SetMover(this);
+    m_pWalk->GotoDirect(GetRotationZ(), GetLocalX(), m_fPositionY, GetLocalX(), m_fPositionY);
     m_pWalk->SetSpeed(m_fTravelSpeed);
     m_pWalk->GetTurn().SetSpeed(m_fTravelSpeed);
     ApplyValueRules();
