@@ -399,6 +399,8 @@ void CGL3DText::OnDoubleClick()
             if (ShowMessageBox(strAsk, MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return;
         }
+        // The desktop's opener takes any file and starts no program itself, so it never
+        // answers that a program is invalid; only a lack of memory comes back.
         if (OpenWithDesktop(strPath) == ENOMEM)
             pszFailure = "Out of memory!";
     }

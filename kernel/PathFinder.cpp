@@ -120,10 +120,10 @@ bool CPathFinderNode::InsertPreviousNode(CRouteObject p, double a)
 {
     if (!p.m_pNode)
         return false;
-    // The new node takes a of every way in; the rest cannot go below 0, or the least-distance
-    // search, which relies on links of no negative length, could report a wrong route.
+    // The new node takes a of every way in. A share beyond a way's end is left negative, so that
+    // the way through the new node still adds up to the length of the way it replaces.
     for (CLink& link : m_aPrevious)
-        link.m_dDistance = std::max(link.m_dDistance - a, 0.0);
+        link.m_dDistance -= a;
     p.m_pNode->m_aPrevious = m_aPrevious;
     m_aPrevious.clear();
     LinkPrevious(p, a);

@@ -162,7 +162,7 @@ TEST(CPathFinder, ShorterOfTwoBranchesWins)
     EXPECT_EQ(route, Route({&start, &diverter, &shortWay, &goal}));
 }
 
-TEST(CPathFinderNode, InsertedLinksNeverGoBelowZero)
+TEST(CPathFinderNode, InsertedNodesSplitTheWays)
 {
     CRouteConveyor element(5);
     CPathFinderNode node, inserted;
@@ -177,18 +177,41 @@ TEST(CPathFinderNode, InsertedLinksNeverGoBelowZero)
     ASSERT_TRUE(inserted.FindPreviousLink(&node, d));
     EXPECT_EQ(d, 7.0);
 
-    // A node placed in front takes over the ways in; a longer share than a way leaves 0.
+    // A node placed in front takes over the ways in; a longer share than a way leaves it below
+    // zero, so the two legs still add up to the way it replaced.
     CPathFinderNode target, before, upstream;
     target.AddPreviousLink(&upstream, 2);
     target.AddPreviousLink(&element, 9);
     EXPECT_FALSE(target.InsertPreviousNode(&element, 5)); // only a node can be placed
     ASSERT_TRUE(target.InsertPreviousNode(&before, 5));
     ASSERT_EQ(before.GetPreviousLinks().size(), 2u);
-    EXPECT_EQ(before.GetPreviousLinks()[0].m_dDistance, 0.0);
+    EXPECT_EQ(before.GetPreviousLinks()[0].m_dDistance, -3.0);
     EXPECT_EQ(before.GetPreviousLinks()[1].m_dDistance, 4.0);
     ASSERT_EQ(target.GetPreviousLinks().size(), 1u);
     EXPECT_TRUE(target.FindPreviousLink(&before, d));
     EXPECT_EQ(d, 5.0);
     EXPECT_TRUE(before.FindNextLink(&target, d));
     EXPECT_TRUE(before.IsNextNeighbour(&target));
+}
+
+TEST(CPathFinder, ANodePlacedBeyondAWaysEndKeepsTheRouteLength)
+{
+    // The goal sits 1 into the second conveyor; a node placed 3 in front of it lies on the first
+    // conveyor, so its share of the way back there is -2 and the route is still 2 + 1 long.
+    CRouteConveyor a(4), b(6);
+    Chain(a, b);
+    CPathFinder finder;
+    CPathFinderNode *pStart = nullptr, *pGoal = nullptr;
+    ASSERT_TRUE(a.FindRouteStep(1, finder, &a, 2, 0, pStart));
+    ASSERT_TRUE(b.FindRouteStep(2, finder, &b, 1, 0, pGoal));
+    auto* pBefore = new CPathFinderNode;
+    pBefore->m_pElement = &b;
+    finder.GetNodeList(&b).push_back(pBefore); // the finder owns it from here
+    ASSERT_TRUE(pGoal->InsertPreviousNode(pBefore, 3));
+
+    double dDistance = 0;
+    CRouteList route;
+    ASSERT_TRUE(finder.Search(pStart, pGoal, route, dDistance, false));
+    EXPECT_DOUBLE_EQ(dDistance, 3.0);
+    EXPECT_EQ(route, Route({&a, &b}));
 }
