@@ -5,6 +5,7 @@
 #include "data/JobRecords.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "devices/vehicles/TobrelAutoWH.h"
 #include "document/QoremuDoc.h"
 #include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
@@ -151,7 +152,7 @@ int CGLOutputSection::AddBox(CGLElement* pLoad)
     pLoad->SetPlacedDevice(0);
     pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
     for (const auto& [strName, pNeighbour] : m_NeighbourMap)
-        if (pNeighbour != nullptr && IsKindOfClassName(pNeighbour, "CTobrelAutoWH"))
+        if (CachedCast<CTobrelAutoWH>(pNeighbour) != nullptr)
             pLoad->SetDestination("UNKNOWN");
     SendJobRequestForLoad(this, pLoad);
     return 1;

@@ -200,6 +200,9 @@ void CGLPalletOfBara::OnElementDeleted(CGLElement* pGone)
 {
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
         pList->erase(std::remove(pList->begin(), pList->end(), pGone), pList->end());
+    // Then the element's own handling, as for any element: a worker gone leaves the carrier's
+    // access points, and a holder that keeps its loads' loads hears of it.
+    CBASEWork::OnElementDeleted(pGone);
 }
 
 void CGLPalletOfBara::NotifyHolderChanged(int nLevel, CGLElement* pCarrier)

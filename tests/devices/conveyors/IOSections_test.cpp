@@ -6,6 +6,7 @@
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/Box.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
+#include "devices/vehicles/TobrelAutoWH.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "tests/support/NameLists.h"
@@ -681,6 +682,24 @@ TEST(CGLOutputSection, ItsJobRequestNamesTheSectionTheLoadAndItsBatchButNoLocati
     EXPECT_EQ(job.m_nPriority, 0);
     EXPECT_EQ(job.m_strJobRequestGroup, "");
     EXPECT_EQ(job.m_strBatchID, "B7");
+}
+
+// A section beside an automatic warehouse sends its loads on with no destination of their own;
+// one beside anything else keeps theirs.
+TEST(CGLOutputSection, ALoadBesideAnAutomaticWarehouseLeavesWithAnUnknownDestination)
+{
+    for (const bool bWarehouse : {true, false})
+    {
+        COutputLine line;
+        CGLElement* pNeighbour = bWarehouse
+                                     ? static_cast<CGLElement*>(line.model.Add(new CTobrelAutoWH))
+                                     : line.model.Add(new CGLElement);
+        line.pSection->AddNeighbour("AWH", pNeighbour);
+        CTestLoad* pLoad = line.model.AddLoad("P1");
+        pLoad->SetDestination("DEST_7");
+        ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+        EXPECT_EQ(pLoad->GetDestination(), bWarehouse ? "UNKNOWN" : "DEST_7") << bWarehouse;
+    }
 }
 
 TEST(CGLOutputSection, ASectionSavedHalfwayThroughItsCycleHandsOnAtTheSameStepWhenRead)

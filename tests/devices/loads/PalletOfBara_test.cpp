@@ -88,6 +88,27 @@ TEST_F(PalletOfBaraTest, ItsDefaultsFreeTheMoveLock)
     EXPECT_FLOAT_EQ(pPallet->GetActionValue(), 10.0f);
 }
 
+// A carrier that lets one worker at a time work on it frees the place of a worker removed from
+// the model while it held it, so the next one gets in.
+TEST_F(PalletOfBaraTest, AWorkerRemovedWhileItHeldAccessFreesTheCarrierForTheNext)
+{
+    CGLPalletOfBara* pPallet = Pallet();
+    pPallet->SetMaxOfAccess(1);
+    CGLElement* pFirst = AddTo<CGLElement>(m_doc, "WORKER_");
+    CGLElement* pWaiting = AddTo<CGLElement>(m_doc, "WORKER_");
+    CGLElement* pNext = AddTo<CGLElement>(m_doc, "WORKER_");
+    int nFull = 0, nBusy = 0;
+    ASSERT_EQ(pPallet->RequestAccess(pFirst, "", &nFull, &nBusy, 0), 1);
+    ASSERT_EQ(pPallet->RequestAccess(pWaiting, "", &nFull, &nBusy, 0), 0);
+    m_doc.RemoveElement(pFirst, 1);
+    m_doc.RemoveElement(pWaiting, 1);
+    EXPECT_EQ(pPallet->RequestAccess(pNext, "", &nFull, &nBusy, 0), 1);
+    const CAccessEntry* pEntry = pPallet->FindAccessEntry("");
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_EQ(pEntry->m_Holders, std::vector<CGLElement*>{pNext});
+    EXPECT_TRUE(pEntry->m_Waiters.empty());
+}
+
 TEST_F(PalletOfBaraTest, CartonsMergeByProductAndStaySorted)
 {
     CGLPalletOfBara* pPallet = Pallet();
