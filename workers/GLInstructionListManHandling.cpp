@@ -190,12 +190,14 @@ int StartPickup(W& w, CMessage& line, int& nStarted)
     if (!ResolveLineDevice(w, line, pDevice))
         return W::LINE_FAILED;
     const std::string& strKeyword = line.GetCommand();
-    const bool bLabeling = Contains(strKeyword, "LABELING");
-    if (bLabeling)
+    // The PICKUP and labelling forms keep a Barcode (PICKUP's only when given by name) and log
+    // it after the device, an empty field when there is none; LOAD logs the device alone.
+    const bool bPlainLoad = strKeyword == "LOAD" || strKeyword == "LOAD_WITH_TIME_LOG";
+    if (!bPlainLoad)
         w.SetStatusText(52, w.GetArgString(line, "Barcode", 0));
     if (HasTimeLogSuffix(strKeyword))
     {
-        if (bLabeling)
+        if (!bPlainLoad)
             ArmTimeLog(w, line, 1, 37, {pDevice->GetName(), w.GetStatusText(52)});
         else
             ArmTimeLog(w, line, 1, 37, {pDevice->GetName()});

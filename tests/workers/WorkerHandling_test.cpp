@@ -547,6 +547,31 @@ TEST(WorkerPickup, TimedFormsArmTheTimerAndWriteALogLineOnlyWithALogNumber)
     }
 }
 
+// The PICKUP row logs the device and its barcode field (empty for PICKUP, which names none);
+// the LOAD row logs the device alone.
+TEST(WorkerPickup, TimedPickupLogsItsBarcodeFieldAndTimedLoadOnlyTheDevice)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        const char* pszLog;
+    };
+    for (const SCase& c :
+         {SCase{"PICKUP_WITH_TIME_LOG, A, , 2, 7, MES", "7,MES,JM,A,"},
+          SCase{"PICKUP_LABELING_WITH_TIME_LOG, A, B1, , 2, 7, MES", "7,MES,JM,A,B1"},
+          SCase{"LOAD_WITH_TIME_LOG, A, , 2, 7, MES", "7,MES,JM,A"}})
+    {
+        SCOPED_TRACE(c.pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        e.Conveyor("A", 2.0f);
+        e.Queue({c.pszLine});
+        e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        EXPECT_TRUE(w.IsWorkTimerKind(1));
+        EXPECT_EQ(w.GetStatusText(37), c.pszLog);
+    }
+}
 TEST(WorkerPickup, ProductCodePickupsAndIOSectionSides)
 {
     // Both levels 0: the load Barcode moves from the device to the worker.
