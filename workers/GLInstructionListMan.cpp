@@ -52,7 +52,7 @@ int CGLInstructionListMan::ReturnToIdle()
     return 1;
 }
 
-void CGLInstructionListMan::StepOffConveyor(CGLElement* pConveyer, float x, float z, float y)
+void CGLInstructionListMan::SetPositionAndActivate(CGLElement* pConveyer, float x, float z, float y)
 {
     if (pConveyer != nullptr && GetParentDevice() == pConveyer)
         SetParentDevice(nullptr);

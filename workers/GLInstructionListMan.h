@@ -1057,7 +1057,7 @@ public:
     int IsWorker() override { return 1; }
     // The conveyor the worker rode has let go of it at its output point (world X, height,
     // depth): the worker stands there and steps itself again.
-    void StepOffConveyor(CGLElement* pConveyer, float x, float z, float y) override;
+    void SetPositionAndActivate(CGLElement* pConveyer, float x, float z, float y) override;
     bool GetErrorMarker() const { return m_bErrorMarker; }
     int GetStairwayFlag() const { return m_nStairwayInserted; }
     // The step flags of the mask cleared or set, the others kept; both answer the new word.

@@ -13,5 +13,5 @@ class CConveyerRider
 public:
     virtual ~CConveyerRider() = default;
     // The worker leaves the conveyor at the given world point (X, height Z, depth Y).
-    virtual void StepOffConveyor(CGLElement* pConveyer, float x, float z, float y) = 0;
+    virtual void SetPositionAndActivate(CGLElement* pConveyer, float x, float z, float y) = 0;
 };

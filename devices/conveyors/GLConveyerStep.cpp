@@ -1497,8 +1497,8 @@ restart:
                 {
                     list.erase(list.begin());
                     UpdateEndPoints(nullptr);
-                    pRider->StepOffConveyor(this, m_fOutputPointX, m_fOutputPointZ,
-                                            m_fOutputPointY);
+                    pRider->SetPositionAndActivate(this, m_fOutputPointX, m_fOutputPointZ,
+                                                   m_fOutputPointY);
                     goto restart;
                 }
             }
