@@ -823,6 +823,13 @@ int CGLIntelligentPoint::RetryPendingLoad(CGLElement* pLoad)
     int nTaken = 0;
     if (m_pNextTarget != nullptr && m_pNextTarget != this && m_nOperation == OPERATION_ADD_BOX)
         nTaken = PassOn(pLoad, m_pNextTarget, true, true);
+    else if (m_pNextTarget == nullptr)
+    {
+        // No next element for it now (all full, or the rules give none at the moment): the
+        // load the point made keeps waiting first in line, instead of being let go and left
+        // in no element at all.
+        m_PendingLoadList.insert(m_PendingLoadList.begin(), pLoad);
+    }
     m_pNextTarget = pNextTarget;
     SetOperation(*pOperation);
     m_pCurrentActionList = pActions;

@@ -630,6 +630,52 @@ TEST(CGLIntelligentPoint, AMadeBoxWaitsOnlyWhenItsChosenNextElementRefusesIt)
     }
 }
 
+// A box the point made waits in it while no next element can take it, also while the rules
+// find none for it at all, and goes on once one can.
+TEST(CGLIntelligentPoint, AMadeBoxKeepsWaitingWhileNoNextElementCanTakeIt)
+{
+    // A next element that answers its room but takes a load only when it is let.
+    class CGate : public CSink
+    {
+    public:
+        using CSink::CSink;
+        int AddBox(CGLElement* pLoad) override { return m_bOpen ? CSink::AddBox(pLoad) : 0; }
+        bool m_bOpen = false;
+    };
+    CLoadMakingDoc doc;
+    CGate a{"A"};
+    CSink b{"B", 0.0f};
+    doc.m_Elements.push_back(&a);
+    doc.m_Elements.push_back(&b);
+    CGLIntelligentPoint point;
+    point.m_strName = "IP";
+    point.m_pDocument = &doc;
+    point.SetNextDevice(&a);
+    point.SetNextDevice(&b);
+    auto* pRule = new R;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->AddDestination(pRule->m_TrueActions, "ANY", "AddBox"); // the first that has room
+    point.SetRule("R", pRule);
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("AddBox");
+    point.ExecuteCommand(pMessage);
+    ASSERT_EQ(doc.m_Made.size(), 1u);
+    ASSERT_EQ(point.GetPendingLoads().size(), 1u); // A answered room, then refused it
+    a.m_fRoom = 0.0f;                              // now no next element has room
+    point.TransferStep(0.1f, 0, nullptr);
+    point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(point.GetPendingLoads().size(), 1u);
+    a.m_fRoom = 10.0f;
+    a.m_bOpen = true;
+    point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(point.GetPendingLoads().empty());
+    ASSERT_EQ(a.m_WorkList.size(), 1u);
+    EXPECT_EQ(a.m_WorkList.front(), doc.m_Made.front().get());
+    point.RemoveFromDeviceMaps(&a);
+    point.RemoveFromDeviceMaps(&b);
+}
+
 TEST(CGLIntelligentPoint, ADecisionGoesWithTheRuleThatTookIt)
 {
     SPointLine line;
