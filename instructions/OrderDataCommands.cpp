@@ -144,7 +144,8 @@ void GetDeviceNameInOrder(CInstructionCommandTable& table, const std::string& /*
 
 // Record nRecord (0 counts as the first) of a picking-list text as its 15 fields: "*" starts a
 // record and ":" ends each field. Fields a short record does not write, and fields written
-// "NULL", are empty. False when the text is "NULL" or has no such record.
+// "NULL", are empty. False when the text is "NULL" or has no such record. Read here, not with
+// StringArrayFromText, so that a short record neither fails nor reads on into the next record.
 bool ReadPickingRecord(const std::string& strText, int nRecord, std::vector<std::string>& aFields)
 {
     aFields.assign(ORDER_DATA_COMMANDS_PICKING_FIELDS, std::string());

@@ -823,6 +823,13 @@ int CGLIntelligentPoint::RetryPendingLoad(CGLElement* pLoad)
     int nTaken = 0;
     if (m_pNextTarget != nullptr && m_pNextTarget != this && m_nOperation == OPERATION_ADD_BOX)
         nTaken = PassOn(pLoad, m_pNextTarget, true, true);
+    else if (m_pNextTarget == nullptr)
+    {
+        // No next element for it now (all full, or the rules give none at the moment): the
+        // load the point made keeps waiting first in line, instead of being let go and left
+        // in no element at all.
+        m_PendingLoadList.insert(m_PendingLoadList.begin(), pLoad);
+    }
     m_pNextTarget = pNextTarget;
     SetOperation(*pOperation);
     m_pCurrentActionList = pActions;
@@ -1476,10 +1483,20 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
     if (ar.IsStoring())
     {
         WriteListCount(ar, m_RuleMap.GetCount(), kCount);
-        for (const auto& entry : m_RuleMap)
+        // Each bucket from its last rule to its first: reading enters every rule at the head
+        // of its bucket, so the model opens again with the same rule deciding first.
+        for (std::size_t i = 0; i < m_RuleMap.GetCount();)
         {
-            ar << entry.strName;
-            ar.WriteObject(entry.value);
+            std::size_t nEnd = i;
+            while (nEnd < m_RuleMap.GetCount() &&
+                   m_RuleMap.At(nEnd).nBucket == m_RuleMap.At(i).nBucket)
+                ++nEnd;
+            for (std::size_t k = nEnd; k > i; --k)
+            {
+                ar << m_RuleMap.At(k - 1).strName;
+                ar.WriteObject(m_RuleMap.At(k - 1).value);
+            }
+            i = nEnd;
         }
     }
     else
@@ -1487,27 +1504,18 @@ void CGLIntelligentPoint::Serialize(CArchive& ar)
         DeleteRules();
         const std::uint32_t nCount = ReadListCount(ar, kCount, "CGLIntelligentPoint");
         ar.CheckCount(nCount, 3);
-        // Entered in the order written, which is the table's own order.
-        m_RuleMap.SetReading(true);
-        try
+        // Each rule read goes to the head of its bucket, as a model's rule table is rebuilt: of
+        // two rules in one bucket, the one stored later decides first.
+        for (std::uint32_t i = 0; i < nCount; ++i)
         {
-            for (std::uint32_t i = 0; i < nCount; ++i)
-            {
-                std::string strName;
-                ar >> strName;
-                CGLIntellPointRule* pRule = nullptr;
-                ar >> pRule;
-                ar.ClaimOwnership(pRule);
-                if (pRule != nullptr)
-                    SetRule(strName, pRule);
-            }
+            std::string strName;
+            ar >> strName;
+            CGLIntellPointRule* pRule = nullptr;
+            ar >> pRule;
+            ar.ClaimOwnership(pRule);
+            if (pRule != nullptr)
+                SetRule(strName, pRule);
         }
-        catch (...)
-        {
-            m_RuleMap.SetReading(false);
-            throw;
-        }
-        m_RuleMap.SetReading(false);
     }
     // Written as part of a copy: only the links inside the copied set, as the element's own
     // links are, so that a pasted copy neither carries nor links elements outside it.

@@ -630,6 +630,52 @@ TEST(CGLIntelligentPoint, AMadeBoxWaitsOnlyWhenItsChosenNextElementRefusesIt)
     }
 }
 
+// A box the point made waits in it while no next element can take it, also while the rules
+// find none for it at all, and goes on once one can.
+TEST(CGLIntelligentPoint, AMadeBoxKeepsWaitingWhileNoNextElementCanTakeIt)
+{
+    // A next element that answers its room but takes a load only when it is let.
+    class CGate : public CSink
+    {
+    public:
+        using CSink::CSink;
+        int AddBox(CGLElement* pLoad) override { return m_bOpen ? CSink::AddBox(pLoad) : 0; }
+        bool m_bOpen = false;
+    };
+    CLoadMakingDoc doc;
+    CGate a{"A"};
+    CSink b{"B", 0.0f};
+    doc.m_Elements.push_back(&a);
+    doc.m_Elements.push_back(&b);
+    CGLIntelligentPoint point;
+    point.m_strName = "IP";
+    point.m_pDocument = &doc;
+    point.SetNextDevice(&a);
+    point.SetNextDevice(&b);
+    auto* pRule = new R;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->AddDestination(pRule->m_TrueActions, "ANY", "AddBox"); // the first that has room
+    point.SetRule("R", pRule);
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("AddBox");
+    point.ExecuteCommand(pMessage);
+    ASSERT_EQ(doc.m_Made.size(), 1u);
+    ASSERT_EQ(point.GetPendingLoads().size(), 1u); // A answered room, then refused it
+    a.m_fRoom = 0.0f;                              // now no next element has room
+    point.TransferStep(0.1f, 0, nullptr);
+    point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(point.GetPendingLoads().size(), 1u);
+    a.m_fRoom = 10.0f;
+    a.m_bOpen = true;
+    point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(point.GetPendingLoads().empty());
+    ASSERT_EQ(a.m_WorkList.size(), 1u);
+    EXPECT_EQ(a.m_WorkList.front(), doc.m_Made.front().get());
+    point.RemoveFromDeviceMaps(&a);
+    point.RemoveFromDeviceMaps(&b);
+}
+
 TEST(CGLIntelligentPoint, ADecisionGoesWithTheRuleThatTookIt)
 {
     SPointLine line;
@@ -947,6 +993,72 @@ TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
     CArchive v4In(v4.GetBuffer());
     CGLIntelligentPoint p4;
     EXPECT_THROW(p4.Serialize(v4In), CArchiveException);
+}
+
+// Two rules of one bucket, stored in the order FIRST, SECOND, both routing every load: the point
+// opened from the record lets SECOND decide, and saving and opening it again keeps SECOND first.
+TEST(CGLIntelligentPoint, ARuleStoredLaterInItsBucketDecidesFirstAndKeepsDecidingAfterASave)
+{
+    std::string strFirst = "R0", strSecond;
+    for (int i = 1; i < 200 && strSecond.empty(); ++i)
+        if (const std::string s = "R" + std::to_string(i);
+            CMessageTable<int>::BucketOf(s) == CMessageTable<int>::BucketOf(strFirst))
+            strSecond = s;
+    ASSERT_FALSE(strSecond.empty());
+    const auto rule = [](const std::string& strDevice)
+    {
+        auto* p = new R;
+        p->m_strSourceName = "ANY";
+        p->m_strEventName = "ArrivedBox";
+        p->AddDestination(p->m_TrueActions, strDevice, "AddBox");
+        return std::unique_ptr<R>(p);
+    };
+    CArchive ar;
+    {
+        CGLElement base;
+        base.Serialize(ar);
+        ar << static_cast<std::int32_t>(2) << static_cast<std::int32_t>(1);
+        for (int i = 0; i < 32; ++i)
+            ar << static_cast<std::int32_t>(0);
+        ar << static_cast<std::int32_t>(0); // texts
+        ar << static_cast<std::int32_t>(2); // rules
+        const std::unique_ptr<R> pFirst = rule("A"), pSecond = rule("B");
+        ar << strFirst;
+        ar.WriteObject(pFirst.get());
+        ar << strSecond;
+        ar.WriteObject(pSecond.get());
+        COrderedStringMap empty;
+        empty.Serialize(ar);
+        empty.Serialize(ar);
+        for (int i = 0; i < 5; ++i)
+            ar << static_cast<std::int32_t>(0); // related, subscriptions, questions, answers
+        ar << std::string() << std::string();
+    }
+    CArchive in(ar.GetBuffer());
+    CGLIntelligentPoint opened;
+    opened.Serialize(in);
+    ASSERT_EQ(in.GetBytesLeft(), 0u);
+    CArchive saved;
+    opened.Serialize(saved);
+    CArchive savedIn(saved.GetBuffer());
+    CGLIntelligentPoint reopened;
+    reopened.Serialize(savedIn);
+    for (CGLIntelligentPoint* pPoint : {&opened, &reopened})
+    {
+        CTestDocServices doc;
+        CSink a{"A"}, b{"B"};
+        CGLElement src;
+        src.m_strName = "SRC";
+        pPoint->m_pDocument = &doc;
+        pPoint->SetNextDevice(&a);
+        pPoint->SetNextDevice(&b);
+        const std::unique_ptr<CGLElement> load(MakeLoad("L1"));
+        pPoint->GetFreeRoom(&src, load.get());
+        EXPECT_EQ(pPoint->GetNextTarget(), &b);
+        pPoint->RemoveFromDeviceMaps(&a);
+        pPoint->RemoveFromDeviceMaps(&b);
+        pPoint->m_pDocument = nullptr;
+    }
 }
 
 // A term's version word outside 1 and 2 is read as the first version, and a rule's version word
