@@ -127,6 +127,37 @@ TEST(CGLHoistCrane, RoomQuestionsQueueOneJobPerLoadAndRespectTheSensorPosition)
     EXPECT_TRUE(line.pCrane->GetJobs().empty()) << "the current job's load is not queued again";
 }
 
+// A job sent as a message names its load only by "ElementName": the feeder's room questions
+// for that load queue no second job, neither before the crane takes it nor after the record is
+// read back, while a load of another name gets its own.
+TEST(CGLHoistCrane, AJobSentByMessageIsKnownByItsLoadsNameAlsoAfterTheRecordIsRead)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    auto* pJob = new CMessage;
+    pJob->SetStringParam("ElementName", "L1");
+    pJob->SetFloatParam("InputXpos", -3.0f);
+    pJob->SetFloatParam("InputYpos", 1.1f);
+    pJob->SetFloatParam("InputZpos", 1.0f);
+    crane.ReceiveTransportInstruction(pJob);
+    for (int i = 0; i < 3; ++i)
+        crane.GetFreeRoom(line.pFeeder, line.pLoad);
+    ASSERT_EQ(crane.GetJobs().size(), 1u);
+
+    CGLHoistCrane copy;
+    ASSERT_EQ(LoadRecord(copy, StoreRecord(crane)), 0u);
+    copy.GetFreeRoom(line.pFeeder, line.pLoad);
+    EXPECT_EQ(copy.GetJobs().size(), 1u) << "the job read back still names its load";
+    CTestLoad* pOther = line.model.AddLoad("L2", 0.4f);
+    copy.GetFreeRoom(line.pFeeder, pOther);
+    ASSERT_EQ(copy.GetJobs().size(), 2u);
+    EXPECT_EQ(copy.GetJobs()[1]->GetStringParam("ElementName"), "L2");
+    copy.ResetForRun();
+    EXPECT_TRUE(copy.GetJobs().empty());
+    copy.GetFreeRoom(line.pFeeder, line.pLoad);
+    EXPECT_EQ(copy.GetJobs().size(), 1u) << "after the reset the load is asked for anew";
+}
+
 TEST(CGLHoistCrane, DeliversToTheElementTheDestinationNamesAndDropsTheTemporaryLink)
 {
     CHoistLine line;
