@@ -158,6 +158,8 @@ CGLElement* CGLHoistCrane::Create()
 
 void CGLHoistCrane::InitializeElement()
 {
+    // Its jobs keep the loads they name while those still stand on the feeder.
+    m_bKeepsLoadsItDoesNotHold = true;
     m_nHoistVersion = HOIST_VERSION;
     m_nHoistState = STATE_STOP;
     m_nTargetMode = 1;

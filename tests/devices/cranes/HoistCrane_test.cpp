@@ -158,6 +158,39 @@ TEST(CGLHoistCrane, AJobSentByMessageIsKnownByItsLoadsNameAlsoAfterTheRecordIsRe
     EXPECT_EQ(copy.GetJobs().size(), 1u) << "after the reset the load is asked for anew";
 }
 
+// The crane keeps the loads of its queued jobs and of its current job while they still stand on
+// the feeder. One of them deleted from the model is forgotten: a delivery target set afterwards
+// is not raised by the deleted load's height, and the job goes on by the load's name alone.
+TEST(CGLHoistCrane, ALoadDeletedBeforeTheCraneTakesItIsForgotten)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    CQoremuDoc& doc = line.model.m_doc;
+    CGLElement* pBox = doc.CreateBox();
+    ASSERT_NE(pBox, nullptr);
+    pBox->m_fHeight = 0.5f;
+    crane.GetFreeRoom(line.pFeeder, pBox);
+    ASSERT_EQ(crane.GetJobs().size(), 1u);
+    crane.TransferStep(0.05f, 0, nullptr); // the job taken: the box is the current job's load
+    ASSERT_NE(crane.GetHoistState(), CGLHoistCrane::STATE_STOP);
+    CGLElement* pSecond = doc.CreateBox();
+    ASSERT_NE(pSecond, nullptr);
+    crane.GetFreeRoom(line.pFeeder, pSecond);
+    ASSERT_EQ(crane.GetJobs().size(), 1u);
+    doc.DeleteObject(pSecond);
+    doc.DeleteObject(pBox);
+    doc.DrainRemovalQueue();
+    crane.SetDeliveryTarget(line.pReceiver, 3.0f, 0.8f, 0.0f);
+    float x = 0.0f, h = 0.0f, z = 0.0f;
+    crane.GetTarget(&x, &h, &z);
+    EXPECT_NEAR(h, 0.8f, 1e-5) << "no deleted load's height";
+    ASSERT_EQ(crane.GetJobs().size(), 1u);
+    CGLElement* pThird = doc.CreateBox();
+    ASSERT_NE(pThird, nullptr);
+    crane.GetFreeRoom(line.pFeeder, pThird);
+    EXPECT_EQ(crane.GetJobs().size(), 2u) << "a new load is no deleted one";
+}
+
 TEST(CGLHoistCrane, DeliversToTheElementTheDestinationNamesAndDropsTheTemporaryLink)
 {
     CHoistLine line;
