@@ -158,6 +158,8 @@ CGLElement* CGLHoistCrane::Create()
 
 void CGLHoistCrane::InitializeElement()
 {
+    // Its jobs keep the loads they name while those still stand on the feeder.
+    m_bKeepsLoadsItDoesNotHold = true;
     m_nHoistVersion = HOIST_VERSION;
     m_nHoistState = STATE_STOP;
     m_nTargetMode = 1;
@@ -422,7 +424,10 @@ void CGLHoistCrane::DeleteMessages(std::vector<CMessage*>& list, bool bTrace)
     }
     list.clear();
     if (&list == &m_listJobs)
+    {
         m_JobLoads.clear();
+        m_JobNames.clear();
+    }
 }
 
 void CGLHoistCrane::ReceiveTransportInstruction(CMessage* pMessage)
@@ -431,6 +436,7 @@ void CGLHoistCrane::ReceiveTransportInstruction(CMessage* pMessage)
         return;
     m_listJobs.push_back(pMessage);
     m_JobLoads.push_back(nullptr);
+    m_JobNames.push_back(pMessage->GetStringParam("ElementName"));
 }
 
 void CGLHoistCrane::AddCommand(CMessage* pMessage)
@@ -472,8 +478,7 @@ bool CGLHoistCrane::IsJobQueued(CGLElement* pLoad) const
 {
     for (std::size_t i = 0; i < m_listJobs.size(); ++i)
         if (m_JobLoads[i] == pLoad ||
-            (m_JobLoads[i] == nullptr &&
-             m_listJobs[i]->GetStringParam("ElementName") == pLoad->GetName()))
+            (m_JobLoads[i] == nullptr && m_JobNames[i] == pLoad->GetName()))
             return true;
     return false;
 }
@@ -509,6 +514,7 @@ void CGLHoistCrane::TakeJob()
     m_pJobLoad = m_JobLoads.front();
     m_listJobs.erase(m_listJobs.begin());
     m_JobLoads.erase(m_JobLoads.begin());
+    m_JobNames.erase(m_JobNames.begin());
     m_strJobElementName = p->GetStringParam("ElementName");
     if (m_pJobLoad == nullptr && m_pDocument != nullptr)
         m_pJobLoad = m_pDocument->FindElementByName(m_strJobElementName);
@@ -953,6 +959,9 @@ void CGLHoistCrane::Serialize(CArchive& ar)
         DeleteMessages(m_listJobs, false);
         SerializeMessageList(ar, m_listJobs, kMaxMessages, "hoist crane record");
         m_JobLoads.assign(m_listJobs.size(), nullptr);
+        m_JobNames.clear();
+        for (const CMessage* p : m_listJobs)
+            m_JobNames.push_back(p->GetStringParam("ElementName"));
     }
     for (const int a : {AXIS_HOIST, AXIS_X, AXIS_Z})
         m_Motions[a].Serialize(ar);

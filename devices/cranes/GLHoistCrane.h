@@ -222,6 +222,9 @@ private:
     std::string m_strJobElementName;
     std::vector<CMessage*> m_listJobs;
     std::vector<CGLElement*> m_JobLoads; // the load of each queued job, when known (not saved)
+    // The load name of each queued job, read once when it is queued (not saved): the room
+    // question of every step compares names without a parameter look-up.
+    std::vector<std::string> m_JobNames;
     std::vector<CMessage*> m_listCommands;
     // The receiver of the picked load. Forgotten when it is deleted (the crane hears of every
     // deletion), so no named link entry is kept for it: one would add to the saved connections.

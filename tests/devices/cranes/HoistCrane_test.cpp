@@ -127,6 +127,70 @@ TEST(CGLHoistCrane, RoomQuestionsQueueOneJobPerLoadAndRespectTheSensorPosition)
     EXPECT_TRUE(line.pCrane->GetJobs().empty()) << "the current job's load is not queued again";
 }
 
+// A job sent as a message names its load only by "ElementName": the feeder's room questions
+// for that load queue no second job, neither before the crane takes it nor after the record is
+// read back, while a load of another name gets its own.
+TEST(CGLHoistCrane, AJobSentByMessageIsKnownByItsLoadsNameAlsoAfterTheRecordIsRead)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    auto* pJob = new CMessage;
+    pJob->SetStringParam("ElementName", "L1");
+    pJob->SetFloatParam("InputXpos", -3.0f);
+    pJob->SetFloatParam("InputYpos", 1.1f);
+    pJob->SetFloatParam("InputZpos", 1.0f);
+    crane.ReceiveTransportInstruction(pJob);
+    for (int i = 0; i < 3; ++i)
+        crane.GetFreeRoom(line.pFeeder, line.pLoad);
+    ASSERT_EQ(crane.GetJobs().size(), 1u);
+
+    CGLHoistCrane copy;
+    ASSERT_EQ(LoadRecord(copy, StoreRecord(crane)), 0u);
+    copy.GetFreeRoom(line.pFeeder, line.pLoad);
+    EXPECT_EQ(copy.GetJobs().size(), 1u) << "the job read back still names its load";
+    CTestLoad* pOther = line.model.AddLoad("L2", 0.4f);
+    copy.GetFreeRoom(line.pFeeder, pOther);
+    ASSERT_EQ(copy.GetJobs().size(), 2u);
+    EXPECT_EQ(copy.GetJobs()[1]->GetStringParam("ElementName"), "L2");
+    copy.ResetForRun();
+    EXPECT_TRUE(copy.GetJobs().empty());
+    copy.GetFreeRoom(line.pFeeder, line.pLoad);
+    EXPECT_EQ(copy.GetJobs().size(), 1u) << "after the reset the load is asked for anew";
+}
+
+// The crane keeps the loads of its queued jobs and of its current job while they still stand on
+// the feeder. One of them deleted from the model is forgotten: a delivery target set afterwards
+// is not raised by the deleted load's height, and the job goes on by the load's name alone.
+TEST(CGLHoistCrane, ALoadDeletedBeforeTheCraneTakesItIsForgotten)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    CQoremuDoc& doc = line.model.m_doc;
+    CGLElement* pBox = doc.CreateBox();
+    ASSERT_NE(pBox, nullptr);
+    pBox->m_fHeight = 0.5f;
+    crane.GetFreeRoom(line.pFeeder, pBox);
+    ASSERT_EQ(crane.GetJobs().size(), 1u);
+    crane.TransferStep(0.05f, 0, nullptr); // the job taken: the box is the current job's load
+    ASSERT_NE(crane.GetHoistState(), CGLHoistCrane::STATE_STOP);
+    CGLElement* pSecond = doc.CreateBox();
+    ASSERT_NE(pSecond, nullptr);
+    crane.GetFreeRoom(line.pFeeder, pSecond);
+    ASSERT_EQ(crane.GetJobs().size(), 1u);
+    doc.DeleteObject(pSecond);
+    doc.DeleteObject(pBox);
+    doc.DrainRemovalQueue();
+    crane.SetDeliveryTarget(line.pReceiver, 3.0f, 0.8f, 0.0f);
+    float x = 0.0f, h = 0.0f, z = 0.0f;
+    crane.GetTarget(&x, &h, &z);
+    EXPECT_NEAR(h, 0.8f, 1e-5) << "no deleted load's height";
+    ASSERT_EQ(crane.GetJobs().size(), 1u);
+    CGLElement* pThird = doc.CreateBox();
+    ASSERT_NE(pThird, nullptr);
+    crane.GetFreeRoom(line.pFeeder, pThird);
+    EXPECT_EQ(crane.GetJobs().size(), 2u) << "a new load is no deleted one";
+}
+
 TEST(CGLHoistCrane, DeliversToTheElementTheDestinationNamesAndDropsTheTemporaryLink)
 {
     CHoistLine line;
