@@ -411,7 +411,7 @@ void CGLCrossConveyer::ConvertOldRules()
 
 // ---- Properties and type defaults ----
 
-void CGLCrossConveyer::AddClassProperties(CPropertyList& list)
+void CGLCrossConveyer::BuildPropertyList(CPropertyList& list)
 {
     using C = CGLCrossConveyer;
     using E = CGLElement;

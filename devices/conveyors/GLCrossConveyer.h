@@ -46,7 +46,9 @@ public:
     float GetSpeed() override { return m_fSpeed; }
     float GetCurrentSpeed() override { return m_fSpeed; } // the transport speed
     int GetShapeKind() override { return IsSecondForm() ? 15 : 14; }
-    void AddClassProperties(CPropertyList& list) override;
+    // The property pages and the device-parameter file show the same list that names reach.
+    void AddClassProperties(CPropertyList& list) override { BuildPropertyList(list); }
+    void GetStandardProperties(CPropertyList& list) override { BuildPropertyList(list); }
     int HasProfileDefaults() override { return 1; }
     // Section "CrossConveyer", "CrossConveyer2" for the second form.
     void ExchangeProfileDefaults(int bWrite) override;
@@ -135,6 +137,9 @@ public:
 
     // ---- The crossing ----
     void RecalculateGeometry();
+    // Both forms' one property list: the standard set with the branch length, the fourth and
+    // fifth colours, the deck forms, the old-format barcode condition, the arrow and the legs.
+    void BuildPropertyList(CPropertyList& list);
     CElementList& Lane(int k) { return *m_pLanes[k]; }
     // The room at inlet lane i for the next load.
     float InletRoom(int i) const;

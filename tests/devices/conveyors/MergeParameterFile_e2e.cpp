@@ -1,6 +1,7 @@
-// The device-parameter file of the merges: which settings it writes for each kind of merge, in
-// which order, and that a file written from one model sets them on another.
+// The device-parameter file of the merges and the cross conveyors: which settings it writes for
+// each kind, in which order, and that a file written from one model sets them on another.
 #include "data/ParameterFile.h"
+#include "devices/conveyors/GLCrossConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "document/QoremuDoc.h"
@@ -194,5 +195,61 @@ TEST(MergeParameterFile, AFileWrittenFromOneModelSetsTheMergesOfAnother)
     EXPECT_FLOAT_EQ(pY2->GetBranchInletLength(), 2.4f);
     EXPECT_FLOAT_EQ(pY2->GetMainStopPosition(), -0.15f);
     EXPECT_EQ(pY2->GetForm2(), 1);
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+TEST(CrossParameterFile, BothCrossFormsWriteTheirSettingsAndAFileSetsThemOnAnotherModel)
+{
+    CScopedMessageRecorder messages;
+    auto build = [](CQoremuDoc& doc)
+    {
+        CModelBuilder b(doc);
+        auto* pFirst =
+            b.CreateAs<CGLCrossConveyer>("CGLCrossConveyer", "CROSS_CONVEYER_", 0.0f, 0.0f);
+        auto* pSecond =
+            b.CreateAs<CGLCrossConveyer>("CGLCrossConveyer2", "CROSS_CONVEYER2_", 6.0f, 0.0f);
+        return std::make_pair(pFirst, pSecond);
+    };
+    CQoremuDoc source;
+    auto [pFirst, pSecond] = build(source);
+    for (CGLCrossConveyer* p : {pFirst, pSecond})
+    {
+        SCOPED_TRACE(p->m_strName);
+        const std::vector<std::string> names = Names(p);
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(Only(names, "Dimention."),
+                  (std::vector<std::string>{"Dimention.Length", "Dimention.Length_2",
+                                            "Dimention.Height", "Dimention.Width"}));
+        EXPECT_EQ(names.front(), "Dimention.Length");
+        EXPECT_EQ(Place(names, "Color4.R"), Place(names, "Color3.B") + 1);
+        EXPECT_EQ(Place(names, "Color5.R"), Place(names, "Color4.B") + 1);
+        EXPECT_EQ(Place(names, "Form3"), Place(names, "Form2") + 1);
+        ASSERT_GE(names.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+                  (std::vector<std::string>{"BarCode", "BarCodeFlag", "Arrow", "Legs"}));
+    }
+    pFirst->SetBranchLength(1.4f);
+    pFirst->SetColor5B(0.25f);
+    pFirst->SetForm3(2);
+    pFirst->SetLegs(0);
+    pFirst->SetCrossBarCode("B*");
+    pFirst->SetBarCodeFlag(1);
+    pSecond->SetBranchLength(2.6f);
+    pSecond->SetForm2(1);
+    const std::string strPath = qpath::CreateTempFolder("cross-parameters") + "/Crosses.xml";
+    ASSERT_TRUE(SaveModelDeviceParameters(source, strPath));
+
+    CQoremuDoc target;
+    auto [pFirst2, pSecond2] = build(target);
+    ASSERT_TRUE(LoadModelDeviceParameters(target, strPath));
+    EXPECT_FLOAT_EQ(pFirst2->GetBranchLength(), 1.4f);
+    EXPECT_FLOAT_EQ(pFirst2->LaneLength(3), 0.7f); // the lanes follow the branch length
+    EXPECT_FLOAT_EQ(pFirst2->GetColor5B(), 0.25f);
+    EXPECT_EQ(pFirst2->GetForm3(), 2);
+    EXPECT_EQ(pFirst2->GetLegs(), 0);
+    EXPECT_EQ(pFirst2->GetCrossBarCode(), "B*");
+    EXPECT_EQ(pFirst2->GetBarCodeFlag(), 1);
+    EXPECT_FLOAT_EQ(pSecond2->GetBranchLength(), 2.6f);
+    EXPECT_EQ(pSecond2->GetForm2(), 1);
     EXPECT_EQ(messages.GetCount(), 0u);
 }
