@@ -1348,7 +1348,7 @@ void CQoremuDoc::ClearSelection()
     m_SelectionList.clear();
 }
 
-int CQoremuDoc::CountSelectedElements()
+int CQoremuDoc::CountSelectedElements() const
 {
     if (IsGroupMembersMode())
         return GetSelectionCount();

@@ -202,7 +202,7 @@ public:
     CGLElement* GetSelectedElement();
     void ClearSelection();
     int GetSelectionCount() const { return static_cast<int>(m_SelectionList.size()); }
-    int CountSelectedElements();
+    int CountSelectedElements() const;
     void SelectAllElements();
     void ReplaceByCopy(CGLElement* pElement);
     CElementList& GetSelectionList() override { return m_SelectionList; }
@@ -526,7 +526,8 @@ public:
     void AddElement(CGLElement* pElement) override { AddElement(pElement, false); }
     void PrefetchListing(const void* p) const override;
     void DeleteObject(CGLElement* pElement) override { RemoveElement(pElement, 1); }
-    int GetSelectedCount() const override { return GetSelectionCount(); }
+    // A selected group stands for its leader: the state colours count it, members and all, once.
+    int GetSelectedCount() const override { return CountSelectedElements(); }
     CGLElement* GetFirstSelected() override
     {
         return m_SelectionList.empty() ? nullptr : m_SelectionList.front();

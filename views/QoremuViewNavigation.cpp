@@ -775,7 +775,7 @@ void CQoremuView::OnRButtonUp(int /*x*/, int /*y*/, unsigned /*nFlags*/)
 
 void CQoremuView::OnLButtonDblClk(int /*x*/, int /*y*/, unsigned /*nFlags*/)
 {
-    if (m_pDoc == nullptr || m_pDoc->GetSelectedCount() != 1)
+    if (m_pDoc == nullptr || m_pDoc->GetSelectionCount() != 1)
         return;
     CGLElement* pSelected = m_pDoc->GetFirstSelected();
     if (pSelected == nullptr)

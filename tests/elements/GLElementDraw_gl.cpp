@@ -1,9 +1,13 @@
 // Drawing services of the element base in a real GL context: the selection and highlight state
 // colours, what a selected and a highlighted element look like, the kept matrix and the solids.
+#include "devices/conveyors/GLConveyer.h"
+#include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/DummyBox.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/GLElement.h"
+#include "elements/GLGroup.h"
+#include "platform/Archive.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/TestDocServices.h"
 #include "tests/support/TestElements.h"
@@ -181,6 +185,59 @@ TEST(CGLElementDraw, SelectedElementIsGreyAndHighlightedOneShowsItsColour)
     // The same across the width (the view shows the width axis pointing down the window).
     ExpectPixel(32, 46, 102, 51, 255);
     ExpectPixel(32, 17, 0, 0, 255);
+}
+
+// A model saved with a group selected through one of its members opens with the selection as it
+// was: the group stands for its leader, so one element counts as selected. The first selected
+// element then shows grey and the other selected members keep their own colour, paled.
+TEST(CGLElementDraw, SelectedGroupReopensWithItsFurtherMembersPaledNotGrey)
+{
+    if (!MakeCurrentOrSkip())
+        GTEST_SKIP() << "no display";
+    CQoremuDoc built;
+    auto* pFirst = new CGLConveyer(1.0f, 0.0f, 0.0f, "CONVEYER_00001", 1, &built);
+    auto* pLeader = new CGLConveyer(3.0f, 0.0f, 0.0f, "CONVEYER_00002", 2, &built);
+    for (CGLElement* p : {pFirst, pLeader})
+        built.AddElement(p, true);
+    const std::string strFirst = pFirst->GetName(), strLeader = pLeader->GetName();
+    built.SelectElement(pFirst);
+    built.SelectElement(pLeader);
+    built.OnGroup();
+    ASSERT_NE(dynamic_cast<CGLGroup*>(pLeader->GetAttachedTo()), nullptr);
+    built.ClearSelection();
+    pLeader->SelectWithGroup(1, pLeader); // a click on the member: the group, led by it
+    CArchive out;
+    built.WriteModel(out);
+
+    CQoremuDoc doc;
+    std::string strError;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+    CGLElement* pFirstRead = doc.FindElement(strFirst);
+    CGLElement* pLeaderRead = doc.FindElement(strLeader);
+    ASSERT_NE(pFirstRead, nullptr);
+    ASSERT_NE(pLeaderRead, nullptr);
+    ASSERT_GT(doc.GetSelectionCount(), 1);
+    ASSERT_EQ(doc.GetSelectionList().front(), pFirstRead);
+
+    struct
+    {
+        CGLElement* pElement;
+        int nAnswer;
+        std::array<float, 3> afExpected;
+    } const aCases[] = {
+        {pFirstRead, 1, {0.8f, 0.8f, 0.8f}},     // the first selected element: grey
+        {pLeaderRead, 0, {0.91f, 0.36f, 0.36f}}, // a further member: its own red, paled
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pElement->GetName());
+        glColor3f(1.0f, 0.0f, 0.0f); // the part's own colour, set by the caller
+        EXPECT_EQ(c.pElement->ApplyStateColor(1.0f, 0.0f, 0.0f), c.nAnswer);
+        const auto af = CurrentColor();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(af[i], c.afExpected[i], 1e-3) << "component " << i;
+    }
 }
 
 TEST(CGLElementDraw, KeptMatrixIsTheModelViewMatrixOfTheSaveLoadedBack)
