@@ -2,6 +2,7 @@
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
+#include "devices/conveyors/GLStopperDevice.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
@@ -217,6 +218,30 @@ TEST(CGLLRMergeConveyer, ALoadHeldByAStoppersBitsStaysWhereItIs)
         model.Step(80);
         EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"H", "F"}));
     }
+}
+
+// A stopper placed on the merge with the document's command stands at its middle, the main
+// inlet's merge point: it holds the load that reaches it until it drops, and the merge keeps it
+// there instead of letting it pass onto the outlet.
+TEST(CGLLRMergeConveyer, AStopperPlacedOnItHoldsTheMainInletsLoad)
+{
+    CLRModel model;
+    model.m_doc.SelectElement(model.m_pMerge);
+    model.m_doc.OnAddStopper();
+    CGLStopperDevice* pStopper = nullptr;
+    for (CGLElement* p : model.m_doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLStopperDevice*>(p))
+            pStopper = pFound;
+    ASSERT_NE(pStopper, nullptr);
+    ASSERT_EQ(pStopper->GetParentDevice(), model.m_pMerge);
+    CTestLoad* pA = model.Place(0, "A", 0.5f, 0.2f);
+    model.Step(40);
+    EXPECT_TRUE(model.m_pSink->m_Arrived.empty());
+    EXPECT_EQ(pA->GetParentDevice(), model.m_pMerge);
+    EXPECT_LT(pA->GetLocalX(), 1.0f);
+    pStopper->SetStopperUp(0);
+    model.Step(60);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
 }
 
 TEST(CGLLRMergeConveyer, RecordsAndTheLengthProperty)
