@@ -569,8 +569,9 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     // PassLoadToNext with no cut length (the pass declines one) and no pass timer running (the
     // rules against riding rule it out). Answers whether the short path goes on: not where the
     // conveyor ahead refused the head, nor where the rules or the entries, asked again, stop it.
-    // Along a line of one speed the scale is 1 (a speed divided by itself is exactly 1), and the
-    // overshoot goes over as it is: the division and the conversions stay out of the hand-over.
+    // Along a line of one speed the overshoot goes over as it is (times a speed and divided by it
+    // again it comes back exactly, in double): the division and the conversions stay out of the
+    // hand-over.
     // Whether the rules or the entries may have changed since the pass that found the head going:
     // not where the head goes the direct way below, which writes only the conveyor ahead, the box
     // and this one's entries and list, both moved up by the head's (so that they still stand for
@@ -579,12 +580,14 @@ bool CGLConveyer::HandOverToPlainConveyor(CGLElement* pHead, float fOvershoot, C
     bool bAskAgain = true;
     const SKeptPlace* pTail = nullptr;
     const float fNextSpeed = next.m_fSpeed;
-    // Of equal speeds, only an infinite one gives another scale (not a number): one of zero
-    // scales by 1 as well.
-    const float fNewX = fNextSpeed == m_fSpeed && m_fSpeed != std::numeric_limits<float>::infinity()
-                            ? fOvershoot
-                            : static_cast<float>(static_cast<double>(fOvershoot) *
-                                                 (m_fSpeed != 0.0f ? fNextSpeed / m_fSpeed : 1.0));
+    // Of equal speeds, only an infinite one gives another answer (not a number): one of zero
+    // hands the overshoot over unscaled as well.
+    const float fNewX =
+        fNextSpeed == m_fSpeed && m_fSpeed != std::numeric_limits<float>::infinity()
+            ? fOvershoot
+            : static_cast<float>(m_fSpeed != 0.0f
+                                     ? static_cast<double>(fOvershoot) * fNextSpeed / m_fSpeed
+                                     : static_cast<double>(fOvershoot));
     // Mostly a plain box this plain conveyor keeps at the head, located here, carrying nothing,
     // free to move along and not held back for room, goes to another plain conveyor whose tail
     // it is not (so the pass's finding that it fits there stands) and whose arrivals nothing
@@ -1772,10 +1775,11 @@ int CGLConveyer::PassLoadToNext(CGLElement* pLoad, double dOvershoot, CElementLi
     if (m_fCutLength <= 0.001f)
     {
         pLoad->SetBit(LOAD_FLAG_OVERSHOOT, true);
-        // The overshoot continues at the next element's speed. A stopped belt (speed 0) hands
-        // the overshoot over unscaled instead of dividing by zero.
-        const double dScale = m_fSpeed != 0.0f ? pNext->GetSpeed() / m_fSpeed : 1.0;
-        const float fNewX = static_cast<float>(dOvershoot * dScale);
+        // The overshoot continues at the next element's speed, multiplied before it is divided
+        // (a scale of its own would round once more). A stopped belt (speed 0) hands the
+        // overshoot over unscaled instead of dividing by zero.
+        const float fNewX = static_cast<float>(
+            m_fSpeed != 0.0f ? dOvershoot * pNext->GetSpeed() / m_fSpeed : dOvershoot);
         pLoad->SetLocalX(fNewX);
         if (auto* pConv = CachedCast<CGLConveyer>(pNext))
             pConv->SetCarriedOverDistance(fNewX + (m_fLength - p0));

@@ -694,7 +694,8 @@ bool CGLLRMergeConveyer::MoveHead(int k, CGLElement* pLoad, float fDt, float fRo
     }
     if (x + fStep >= L)
         return PassMergePoint(k, pLoad, fDt);
-    pLoad->SetLocalX(x + fStep);
+    // Every load moves through MoveBy, so a stopper's hold bits keep it where it is.
+    pLoad->MoveBy(fStep, 0.0f, 0.0f);
     return false;
 }
 
@@ -727,7 +728,7 @@ void CGLLRMergeConveyer::MoveFollower(int k, CGLElement* pLoad, CGLElement* pAhe
     if (pAhead && !(x + fStep + fHalf + m_fLoadGap < Rear(pAhead)))
         fStep = std::max(0.0f, Rear(pAhead) - m_fLoadGap - fHalf - x);
     fStep = ApplyStopPoint(k, pLoad, x + fHalf, fStep);
-    pLoad->SetLocalX(x + fStep);
+    pLoad->MoveBy(fStep, 0.0f, 0.0f);
 }
 
 void CGLLRMergeConveyer::OutletStep(float fDt)
@@ -746,7 +747,7 @@ void CGLLRMergeConveyer::OutletStep(float fDt)
         {
             if (!(x + fStep + fHalf + m_fLoadGap < Rear(pAhead)))
                 fStep = std::max(0.0f, Rear(pAhead) - m_fLoadGap - fHalf - x);
-            pLoad->SetLocalX(x + fStep);
+            pLoad->MoveBy(fStep, 0.0f, 0.0f);
             pAhead = pLoad;
             ++i;
             continue;
@@ -767,7 +768,7 @@ void CGLLRMergeConveyer::OutletStep(float fDt)
             continue;
         }
         if (!bOffer)
-            pLoad->SetLocalX(x + fStep);
+            pLoad->MoveBy(fStep, 0.0f, 0.0f);
         pAhead = pLoad;
         ++i;
     }

@@ -133,6 +133,52 @@ TEST(CGLConveyer, OvershootOfAStoppedOrBackwardConveyorGoesOverAsItsSpeedsGive)
     }
 }
 
+// The overshoot goes over as overshoot x next speed / own speed, in that order: a scale worked
+// out first would round once more and put the load a last digit off. The same on the plain line's
+// own way (a box to a plain conveyor) and the general one.
+TEST(CGLConveyer, OvershootIsMultipliedByTheNextSpeedBeforeItIsDivided)
+{
+    struct
+    {
+        float fSpeed, fNextSpeed, fX;
+    } const aCases[] = {
+        {0.7f, 0.3f, 1.98f},
+        {0.9f, 0.5f, 1.99f},
+        {1.1f, 0.9f, 1.98f},
+    };
+    for (const auto& c : aCases)
+        for (const bool bBoxToConveyor : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.fSpeed << " to " << c.fNextSpeed
+                                            << (bBoxToConveyor ? " box" : " load"));
+            CConveyerModel model(0.05);
+            CGLConveyer* pConv = model.AddConveyer("C", 2.0f, c.fSpeed);
+            CGLElement* pNext = nullptr;
+            CGLElement* pLoad = nullptr;
+            if (bBoxToConveyor)
+            {
+                pNext = model.AddConveyer("NEXT", 2.0f, c.fNextSpeed);
+                pLoad = model.Add(new CGLBox(0.0f, 0.0f, 0.0f, "B", "BC_B", 0, 0.4f, 0.3f, 0.3f,
+                                             0.5f, 0.5f, 0.5f, nullptr));
+            }
+            else
+            {
+                auto* pSink = model.Add(new CTestSink("NEXT"));
+                pSink->m_fSpeed = c.fNextSpeed;
+                pNext = pSink;
+                pLoad = model.AddLoad("L");
+            }
+            CConveyerModel::Link(pConv, pNext);
+            ASSERT_TRUE(pConv->AddBox(pLoad));
+            pLoad->SetLocalX(c.fX);
+            model.Step(1);
+            ASSERT_EQ(pLoad->m_pParentDevice, pNext);
+            const float fOvershoot = 0.05f * c.fSpeed + c.fX - 2.0f;
+            EXPECT_EQ(pLoad->GetLocalX(), static_cast<float>(static_cast<double>(fOvershoot) *
+                                                             c.fNextSpeed / c.fSpeed));
+        }
+}
+
 // A load put on from the side goes into the line by its place, turned a quarter and then by the
 // input rotation twice (once while it is placed, once as it arrives); it is refused where half of
 // it does not fit before the tail's rear edge, or on an empty conveyor, before its end.

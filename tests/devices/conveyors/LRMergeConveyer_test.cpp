@@ -2,11 +2,13 @@
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLLRMergeConveyer2.h"
+#include "devices/conveyors/GLStopperDevice.h"
 #include "elements/ElementProperty.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -173,6 +175,72 @@ TEST(CGLLRMergeConveyer, MergeDelayHoldsEachLoadForTheCycleTime)
             ++nHeld;
     }
     EXPECT_NEAR(nHeld * 0.05, 1.0, 0.051);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
+}
+
+// A stopper holds a load by its hold bits: the merge leaves such a load where it is, on either
+// inlet and on the outlet, and the loads behind it close up; let go, both go on to the sink.
+TEST(CGLLRMergeConveyer, ALoadHeldByAStoppersBitsStaysWhereItIs)
+{
+    struct Case
+    {
+        const char* pszCase;
+        int nList; // 0 main inlet, 1 branch inlet, 2 outlet
+        float x;
+        std::uint32_t nBits;
+    };
+    for (const Case& c : {Case{"main, no move", 0, 0.3f, ELEMENT_FLAG_NO_MOVE},
+                          Case{"main, keep X", 0, 0.3f, ELEMENT_FLAG_KEEP_X},
+                          Case{"branch, no move", 1, 0.3f, ELEMENT_FLAG_NO_MOVE},
+                          Case{"outlet, no move", 2, 0.4f, ELEMENT_FLAG_NO_MOVE}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CLRModel model;
+        CTestLoad* pHeld = nullptr;
+        if (c.nList == 2)
+        {
+            pHeld = model.AddLoad("H", 0.2f);
+            pHeld->SetLocalX(c.x);
+            pHeld->m_pParentDevice = model.m_pMerge;
+            model.m_pMerge->m_ChildList.push_back(pHeld);
+        }
+        else
+        {
+            pHeld = model.Place(c.nList, "H", c.x, 0.2f);
+        }
+        pHeld->SetBit(c.nBits, true);
+        CTestLoad* pBehind = model.Place(c.nList == 1 ? 1 : 0, "F", 0.0f, 0.2f);
+        model.Step(40);
+        EXPECT_FLOAT_EQ(pHeld->GetLocalX(), c.x);
+        EXPECT_TRUE(model.m_pSink->m_Arrived.empty());
+        EXPECT_NEAR(pBehind->GetLocalX() + 0.1f, c.x - 0.1f - 0.03f, 1e-4f); // closed up
+        pHeld->SetBit(c.nBits, false);
+        model.Step(80);
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"H", "F"}));
+    }
+}
+
+// A stopper placed on the merge with the document's command stands at its middle, the main
+// inlet's merge point: it holds the load that reaches it until it drops, and the merge keeps it
+// there instead of letting it pass onto the outlet.
+TEST(CGLLRMergeConveyer, AStopperPlacedOnItHoldsTheMainInletsLoad)
+{
+    CLRModel model;
+    model.m_doc.SelectElement(model.m_pMerge);
+    model.m_doc.OnAddStopper();
+    CGLStopperDevice* pStopper = nullptr;
+    for (CGLElement* p : model.m_doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLStopperDevice*>(p))
+            pStopper = pFound;
+    ASSERT_NE(pStopper, nullptr);
+    ASSERT_EQ(pStopper->GetParentDevice(), model.m_pMerge);
+    CTestLoad* pA = model.Place(0, "A", 0.5f, 0.2f);
+    model.Step(40);
+    EXPECT_TRUE(model.m_pSink->m_Arrived.empty());
+    EXPECT_EQ(pA->GetParentDevice(), model.m_pMerge);
+    EXPECT_LT(pA->GetLocalX(), 1.0f);
+    pStopper->SetStopperUp(0);
+    model.Step(60);
     EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
 }
 
