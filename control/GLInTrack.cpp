@@ -429,7 +429,9 @@ void CGLInTrack::Draw(CQoremuView* pView) const
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;
     DrawElementCommon(this, pView, 0, 1, &bChildren, &bShape);
-    if (bShape)
+    // Hidden, it shows no box even when what holds it (a group) draws it, unless the view shows
+    // hidden elements.
+    if (bShape && (IsVisible() || IsShowingHiddenElements(pView)))
     {
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);

@@ -1,0 +1,77 @@
+// The in-track drawn under Xvfb: a box of its size in its first colour, centred on its position;
+// hidden, it shows nothing when what holds it draws it, unless the view shows hidden elements.
+#include "control/GLInTrack.h"
+#include "elements/ElementViewServices.h"
+#include "tests/support/GlContext.h"
+#include "tests/support/RecordingViewServices.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kScheduleDrawSize = 64;
+
+// Front view: x from -1.5 to 1.5, height from -1.5 to 1.5.
+void RenderInTrack(CGLInTrack& inTrack, CQoremuView* pView)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.5, 1.5, -1.5, 1.5, -10.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    inTrack.Draw(pView);
+    glFinish();
+}
+
+// Whether the pixel at (x, height) has the colour.
+bool InTrackPixelIs(double x, double h, const float* rgb)
+{
+    unsigned char ab[3];
+    CTestGlContext::ReadPixel(static_cast<int>((x + 1.5) / 3.0 * kScheduleDrawSize),
+                              static_cast<int>((h + 1.5) / 3.0 * kScheduleDrawSize), ab);
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(ab[i] - rgb[i] * 255.0f) > 3.0f)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST(ScheduleDraw, InTrackIsABoxOfItsSizeAndHiddenShowsOnlyWhileTheViewShowsHiddenElements)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kScheduleDrawSize, kScheduleDrawSize));
+    CGLInTrack inTrack;
+    inTrack.SetSize(2.0f, 1.0f, 1.0f); // length, width, height
+    inTrack.SetColor1(0.1f, 0.8f, 0.8f);
+    const float kCyan[3] = {0.1f, 0.8f, 0.8f};
+    const float kBlack[3] = {0.0f, 0.0f, 0.0f};
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+
+    RenderInTrack(inTrack, view.AsView());
+    EXPECT_TRUE(InTrackPixelIs(0.0, 0.0, kCyan));  // centred on its position
+    EXPECT_TRUE(InTrackPixelIs(0.9, 0.4, kCyan));  // half its length and height either side
+    EXPECT_TRUE(InTrackPixelIs(1.1, 0.0, kBlack)); // not beyond its length
+    EXPECT_TRUE(InTrackPixelIs(0.0, 0.6, kBlack)); // nor above its height
+
+    struct SCase
+    {
+        bool bShowHidden, bSelected, bDrawn;
+    };
+    inTrack.SetVisible(0); // as a member of a group draws it: the view does not skip it
+    for (const SCase& c : {SCase{false, false, false}, SCase{false, true, false},
+                           SCase{true, false, true}, SCase{true, true, true}})
+    {
+        view.m_bShowHidden = c.bShowHidden;
+        inTrack.m_bSelected = c.bSelected ? 1 : 0;
+        RenderInTrack(inTrack, view.AsView());
+        EXPECT_EQ(!InTrackPixelIs(0.0, 0.0, kBlack), c.bDrawn)
+            << "show hidden " << c.bShowHidden << ", selected " << c.bSelected;
+    }
+    SetElementViewServicesResolver(nullptr);
+}
