@@ -76,15 +76,17 @@ int CGLKarioki::RaisedBits(CGLElement* pLoad)
 {
     const std::uint64_t nAt = m_tableJobRequests.GetChangeCount();
     SRaised& raised = m_RaisedBits[pLoad];
-    if (raised.m_nAt == nAt)
+    if (raised.IsFor(nAt, pLoad->m_strBarCode))
         return raised.m_nBits;
-    // First sight of this load, or the table changed since: its bits come from the table by
-    // its bar code.
+    // First sight of this load, the table changed since or the load has another bar code now:
+    // its bits come from the table by its bar code.
     int nBits = 0;
     if (CObject* const* pp = m_tableJobRequests.m_TypeMap.Find(pLoad->m_strBarCode);
         pp != nullptr && *pp != nullptr)
         nBits = static_cast<const CJobRequestTypeInfo*>(*pp)->m_nMask;
-    raised = SRaised{nBits, nAt};
+    raised.m_nBits = nBits;
+    raised.m_nAt = nAt;
+    raised.m_strCode = pLoad->m_strBarCode;
     return nBits;
 }
 
@@ -100,11 +102,14 @@ int CGLKarioki::RaisedPairBits(CGLElement* pItem, CGLElement* pContainer)
 {
     const std::uint64_t nAt = m_tableJobRequests.GetChangeCount();
     SRaised& raised = m_RaisedPairBits[pItem];
-    if (raised.m_nAt == nAt)
+    if (raised.IsFor(nAt, pItem->m_strBarCode, pContainer->m_strBarCode))
         return raised.m_nBits;
     const int nBits =
         m_tableJobRequests.HasPairType(pItem->m_strBarCode, pContainer->m_strBarCode, 64) ? 64 : 0;
-    raised = SRaised{nBits, nAt};
+    raised.m_nBits = nBits;
+    raised.m_nAt = nAt;
+    raised.m_strCode = pItem->m_strBarCode;
+    raised.m_strContainerCode = pContainer->m_strBarCode;
     return nBits;
 }
 
@@ -114,8 +119,12 @@ bool CGLKarioki::AreReturnsComplete(const CKariokiOriconReturnTable& table, Retu
     // Counts from 1 up, so that a fresh entry (read at 0) is never taken for an answer.
     const std::uint64_t nAt = table.GetChangeCount() + 1;
     SReturnsRead& read = reads[pLoad];
-    if (read.m_nAt != nAt)
-        read = SReturnsRead{nAt, table.IsAllReturned(pLoad->m_strBarCode) != 0};
+    if (read.m_nAt != nAt || read.m_strCode != pLoad->m_strBarCode)
+    {
+        read.m_nAt = nAt;
+        read.m_bComplete = table.IsAllReturned(pLoad->m_strBarCode) != 0;
+        read.m_strCode = pLoad->m_strBarCode;
+    }
     return read.m_bComplete;
 }
 
