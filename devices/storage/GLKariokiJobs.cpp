@@ -14,6 +14,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
+#include "kernel/PathFunctions.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Text.h"
 
@@ -560,9 +561,10 @@ std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut,
 
 int CGLKarioki::AcceptOrder(const std::string& strBatchID, const std::string& strOrderPath)
 {
-    const std::size_t nSlash = strOrderPath.find_last_of('\\');
-    const std::string strName =
-        nSlash == std::string::npos ? strOrderPath : strOrderPath.substr(nSlash + 1);
+    // The file name: after the folder's last separator, a backslash or (in a path made native)
+    // a slash; the whole text when there is none.
+    std::string strFolder, strName;
+    SplitDirAndFileName(strOrderPath, strFolder, strName);
     // "E", a group of 1 to 3 characters, then three groups of 2 characters.
     if (strName.size() < 8 || strName.size() > 10 || strName[0] != 'E')
         return 0;

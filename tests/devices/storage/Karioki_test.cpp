@@ -1148,8 +1148,15 @@ TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
         const char* pszPath;
         int nAccepted;
     } const aCases[] = {
-        {"C:\\orders\\E9A1B2C3", 1}, {"E9nnB2C3", 1}, {"E9A1B2C4", 0}, {"E9A1B2C", 0},
-        {"E999A1B2C3X", 0},          {"X9A1B2C3", 0},
+        {"C:\\orders\\E9A1B2C3", 1},
+        {"E9nnB2C3", 1},
+        {"E9A1B2C4", 0},
+        {"E9A1B2C", 0},
+        {"E999A1B2C3X", 0},
+        {"X9A1B2C3", 0},
+        // A path made native ends its folder with "/".
+        {"/orders/E9A1B2C3", 1},
+        {"/orders/E9A1B2C4", 0},
     };
     for (const auto& c : aCases)
     {
