@@ -534,13 +534,19 @@ protected:
                          int n);
     // The dummy boxes read with the load list and their places, until the model is read.
     std::vector<std::pair<std::size_t, CGLElement*>> m_LoadedDummies;
-    // Bits a load was found to have, with the table's change count they were read at: loads of
-    // one bar code share their bits, so an entry read before any change of the table is read
-    // again.
+    // Bits a load was found to have, with the table's change count and the bar codes they were
+    // read at: loads of one bar code share their bits, so an entry read before any change of the
+    // table, or for a code the load (or its container) no longer carries, is read again.
     struct SRaised
     {
         int m_nBits = 0;
         std::uint64_t m_nAt = 0;
+        std::string m_strCode, m_strContainerCode;
+        bool IsFor(std::uint64_t nAt, const std::string& strCode,
+                   const std::string& strContainerCode = std::string()) const
+        {
+            return m_nAt == nAt && m_strCode == strCode && m_strContainerCode == strContainerCode;
+        }
     };
     std::unordered_map<const CGLElement*, SRaised> m_RaisedBits;
     CGLElement* m_pBitsLoad = nullptr; // the load whose events are being raised, and its bits
@@ -553,6 +559,7 @@ protected:
     {
         std::uint64_t m_nAt = 0;
         bool m_bComplete = false;
+        std::string m_strCode; // the bar code the answer was read for
     };
     using ReturnReads = std::unordered_map<const CGLElement*, SReturnsRead>;
     bool AreReturnsComplete(const CKariokiOriconReturnTable& table, ReturnReads& reads,

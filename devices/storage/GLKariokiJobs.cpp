@@ -14,6 +14,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/Message.h"
+#include "kernel/PathFunctions.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Text.h"
 
@@ -76,15 +77,17 @@ int CGLKarioki::RaisedBits(CGLElement* pLoad)
 {
     const std::uint64_t nAt = m_tableJobRequests.GetChangeCount();
     SRaised& raised = m_RaisedBits[pLoad];
-    if (raised.m_nAt == nAt)
+    if (raised.IsFor(nAt, pLoad->m_strBarCode))
         return raised.m_nBits;
-    // First sight of this load, or the table changed since: its bits come from the table by
-    // its bar code.
+    // First sight of this load, the table changed since or the load has another bar code now:
+    // its bits come from the table by its bar code.
     int nBits = 0;
     if (CObject* const* pp = m_tableJobRequests.m_TypeMap.Find(pLoad->m_strBarCode);
         pp != nullptr && *pp != nullptr)
         nBits = static_cast<const CJobRequestTypeInfo*>(*pp)->m_nMask;
-    raised = SRaised{nBits, nAt};
+    raised.m_nBits = nBits;
+    raised.m_nAt = nAt;
+    raised.m_strCode = pLoad->m_strBarCode;
     return nBits;
 }
 
@@ -100,11 +103,14 @@ int CGLKarioki::RaisedPairBits(CGLElement* pItem, CGLElement* pContainer)
 {
     const std::uint64_t nAt = m_tableJobRequests.GetChangeCount();
     SRaised& raised = m_RaisedPairBits[pItem];
-    if (raised.m_nAt == nAt)
+    if (raised.IsFor(nAt, pItem->m_strBarCode, pContainer->m_strBarCode))
         return raised.m_nBits;
     const int nBits =
         m_tableJobRequests.HasPairType(pItem->m_strBarCode, pContainer->m_strBarCode, 64) ? 64 : 0;
-    raised = SRaised{nBits, nAt};
+    raised.m_nBits = nBits;
+    raised.m_nAt = nAt;
+    raised.m_strCode = pItem->m_strBarCode;
+    raised.m_strContainerCode = pContainer->m_strBarCode;
     return nBits;
 }
 
@@ -114,8 +120,12 @@ bool CGLKarioki::AreReturnsComplete(const CKariokiOriconReturnTable& table, Retu
     // Counts from 1 up, so that a fresh entry (read at 0) is never taken for an answer.
     const std::uint64_t nAt = table.GetChangeCount() + 1;
     SReturnsRead& read = reads[pLoad];
-    if (read.m_nAt != nAt)
-        read = SReturnsRead{nAt, table.IsAllReturned(pLoad->m_strBarCode) != 0};
+    if (read.m_nAt != nAt || read.m_strCode != pLoad->m_strBarCode)
+    {
+        read.m_nAt = nAt;
+        read.m_bComplete = table.IsAllReturned(pLoad->m_strBarCode) != 0;
+        read.m_strCode = pLoad->m_strBarCode;
+    }
     return read.m_bComplete;
 }
 
@@ -551,9 +561,10 @@ std::string CGLKarioki::CheckoutReturnContainers(std::string& strOut,
 
 int CGLKarioki::AcceptOrder(const std::string& strBatchID, const std::string& strOrderPath)
 {
-    const std::size_t nSlash = strOrderPath.find_last_of('\\');
-    const std::string strName =
-        nSlash == std::string::npos ? strOrderPath : strOrderPath.substr(nSlash + 1);
+    // The file name: after the folder's last separator, a backslash or (in a path made native)
+    // a slash; the whole text when there is none.
+    std::string strFolder, strName;
+    SplitDirAndFileName(strOrderPath, strFolder, strName);
     // "E", a group of 1 to 3 characters, then three groups of 2 characters.
     if (strName.size() < 8 || strName.size() > 10 || strName[0] != 'E')
         return 0;

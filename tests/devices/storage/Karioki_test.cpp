@@ -880,6 +880,41 @@ TEST_F(KariokiTest, ALoadSharingABarCodeRaisesItsRequestOnceTheFirstHasLeft)
     m_pStation->SetNextDevice(nullptr);
 }
 
+// The raised bits are looked up by the bar code the load carries now: a load given a new code
+// while it stands on the station (as a worker's SET_DEVICE_INFO does) asks again under that
+// code, and so does an item of a container (kind 1); an unchanged code asks nothing more.
+TEST_F(KariokiTest, ALoadGivenANewBarCodeOnTheStationAsksAgainUnderIt)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    for (int k : {0, 1})
+    {
+        m_pStation->m_bJobRequestKind[k] = 1;
+        m_pStation->m_listJobRequestTargets[k] = {"0"};
+    }
+    CGLBox* pLoad = Box("OLD");
+    CGLBox* pItem = Box("ITEM");
+    pLoad->GetWorkList().push_back(pItem);
+    ASSERT_EQ(m_pStation->AddBox(pLoad), 1);
+    Step(2);
+    ASSERT_EQ(pJ->m_Loads.size(), 2u); // the load (kind 0) and its item (kind 1)
+
+    pLoad->SetBarCode("NEW");
+    Step(2);
+    ASSERT_EQ(pJ->m_Loads.size(), 4u); // both ask again: the pair is the item and its container
+    EXPECT_EQ(std::count(pJ->m_Loads.begin(), pJ->m_Loads.end(), pLoad->GetName()), 2);
+    EXPECT_EQ(std::count(pJ->m_Loads.begin(), pJ->m_Loads.end(), pItem->GetName()), 2);
+
+    pItem->SetBarCode("ITEM2");
+    Step(2);
+    ASSERT_EQ(pJ->m_Loads.size(), 5u);
+    EXPECT_EQ(pJ->m_Loads.back(), pItem->GetName());
+    Step(2);
+    EXPECT_EQ(pJ->m_Loads.size(), 5u);
+    pLoad->GetWorkList().clear();
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+}
+
 // Kinds 2 and 3 ask the load itself whether it holds anything: a pallet holding only a
 // reservation for a load to come is empty (kind 2, bit 8); one with a load raises kind 3 (bit
 // 16) and, once emptied, kind 2 as well.
@@ -1113,8 +1148,15 @@ TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
         const char* pszPath;
         int nAccepted;
     } const aCases[] = {
-        {"C:\\orders\\E9A1B2C3", 1}, {"E9nnB2C3", 1}, {"E9A1B2C4", 0}, {"E9A1B2C", 0},
-        {"E999A1B2C3X", 0},          {"X9A1B2C3", 0},
+        {"C:\\orders\\E9A1B2C3", 1},
+        {"E9nnB2C3", 1},
+        {"E9A1B2C4", 0},
+        {"E9A1B2C", 0},
+        {"E999A1B2C3X", 0},
+        {"X9A1B2C3", 0},
+        // A path made native ends its folder with "/".
+        {"/orders/E9A1B2C3", 1},
+        {"/orders/E9A1B2C4", 0},
     };
     for (const auto& c : aCases)
     {
