@@ -95,6 +95,8 @@ void DrawFlowRackModel(const CGLElement* pElement, CQoremuView* /*pView*/, int n
                        std::span<const float> aLevels)
 {
     const double b = dPost, H = dHeight, D = dDepth, r = dRise, F = dLaneLength;
+    // Colours go through the element's colour operation, alpha included, so that a translucent
+    // flow rack shows translucent in the translucent pass rather than opaque.
     glLoadName(static_cast<GLuint>(pElement->GetId()));
     glPushMatrix();
     glPushMatrix();
