@@ -112,8 +112,9 @@ void DrawForm9Wagon(const CGLElement* pElement, CQoremuView* pView, int nDrawMod
 {
     if (bDrawModel)
     {
-        // Sizes as they stand in the element's frame, the ride height included: the wheels
-        // touch the floor and the deck plate's top (0.7) is where the loads lie, the hold point.
+        // The wagon rides 0.05 up; its loads stay at the hold position.
+        glPushMatrix();
+        glTranslated(0.0, 0.05, 0.0);
         SetModelColour1(pElement);
         DrawExtentBox(0.48, 0.6, 0.05, 0.25, -1.0, 0.6, nSolid);
         DrawExtentBox(-0.6, -0.48, 0.05, 0.25, -1.0, 0.6, nSolid);
@@ -131,6 +132,7 @@ void DrawForm9Wagon(const CGLElement* pElement, CQoremuView* pView, int nDrawMod
         static const double aFront[4][2] = {{-0.6, 0.6}, {0.6, 0.6}, {0.45, 0.8}, {-0.45, 0.8}};
         DrawNosePrism(aRear, 0.05, 0.25, nSolid);
         DrawNosePrism(aFront, 0.05, 0.25, nSolid);
+        glPopMatrix();
     }
     if (bDrawLoads)
         DrawModelLoads(pElement, pView, nDrawMode, nSolid, 0.0, 0.7, -0.2, true);

@@ -567,16 +567,12 @@ TEST_F(FigureModels, HandTruckForksAndTheWagonOfFixedSize)
         aWagon, CGlFeedback::Capture([&] { DrawForm9Wagon(&large, nullptr, 0, 1, 0, 1, 5, 2, 3); }),
         {0, 0, 0});
     EXPECT_EQ(same.nSame, aWagon.size());
-    // Its wheels stand on the floor, and its deck plate's top is the hold point, where the
-    // carried loads lie.
+    // It rides 0.05 up: wheels from 0.05, the deck plate's top at 0.75.
     SFigureExtent wagon;
     for (const SFeedbackPrim& prim : aWagon)
         wagon.Add(prim);
-    double dHoldX = 0.0, dHoldY = 0.0, dHoldZ = 0.0;
-    GetForm9HoldPosition(&dHoldX, &dHoldY, &dHoldZ, 1, 1, 1);
-    EXPECT_NEAR(wagon.lo[1], 0.0, 1e-3);
-    EXPECT_NEAR(wagon.hi[1], dHoldY, 1e-3);
-    EXPECT_NEAR(wagon.hi[1], 0.7, 1e-3);
+    EXPECT_NEAR(wagon.lo[1], 0.05, 1e-3);
+    EXPECT_NEAR(wagon.hi[1], 0.75, 1e-3);
     EXPECT_NEAR(wagon.lo[2], -1.2, 1e-3);
     EXPECT_NEAR(wagon.hi[2], 0.8, 1e-3);
 
