@@ -1229,7 +1229,9 @@ CGLElement* CQoremuDoc::MakePallet(const char* pszBarCode)
     return pPallet;
 }
 
-CGLElement* CQoremuDoc::CreateBox()
+// Flattened: the devices and messages that make boxes through the document make one for every load
+// they ask for, and the making, naming and listing run here in one piece.
+[[gnu::flatten]] CGLElement* CQoremuDoc::CreateBox()
 {
     CGLElement* pBox = MakeBox();
     if (pBox == nullptr)
