@@ -6,7 +6,10 @@
 
 #include "platform/Safeguards.h"
 
-void CNamedElementList::AppendWithSide(CGLElement* p, std::uint32_t nLists)
+// Flattened, as Remove and IsNameAndIdFree: every load made and absorbed runs them, and the calls
+// of the slot list, the tables and the keys each did a few stores and tests between a call's
+// saving and restoring of registers.
+[[gnu::flatten]] void CNamedElementList::AppendWithSide(CGLElement* p, std::uint32_t nLists)
 {
     if (p == nullptr)
         return;
@@ -43,7 +46,7 @@ bool CNamedElementList::Append(CGLElement* p, std::uint32_t nLists)
     return true;
 }
 
-bool CNamedElementList::Remove(const CGLElement* p)
+[[gnu::flatten]] bool CNamedElementList::Remove(const CGLElement* p)
 {
     CSlotIndex::SEntry erased;
     const CSlotIndex::SEntry* pFound =
@@ -273,8 +276,8 @@ bool CNamedElementList::IsIdUsed(int nId) const
     return IdBucket(nId) != nullptr;
 }
 
-bool CNamedElementList::IsNameAndIdFree(const std::string& strName, int nId,
-                                        std::uint64_t nHash) const
+[[gnu::flatten]] bool CNamedElementList::IsNameAndIdFree(const std::string& strName, int nId,
+                                                         std::uint64_t nHash) const
 {
     // Looked up with the ends of the keys' runs, where the keys are added when the name is given.
     std::size_t nNameEnd = 0;

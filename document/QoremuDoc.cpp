@@ -1055,7 +1055,9 @@ std::string CQoremuDoc::FormatElementName(const std::string& strPrefix, int nId)
     return strName;
 }
 
-int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strName)
+// Flattened: every load made is named here, with the writing of its digits and the look-up of
+// the name and id in place.
+[[gnu::flatten]] int CQoremuDoc::NewElementName(const std::string& strPrefix, std::string& strName)
 {
     // A source names every load it makes: the names of five digits are hashed from the
     // prefix's hash and the number, not read again. The prefix's own hash is kept for the prefix
@@ -1227,7 +1229,9 @@ CGLElement* CQoremuDoc::MakePallet(const char* pszBarCode)
     return pPallet;
 }
 
-CGLElement* CQoremuDoc::CreateBox()
+// Flattened: the devices and messages that make boxes through the document make one for every load
+// they ask for, and the making, naming and listing run here in one piece.
+[[gnu::flatten]] CGLElement* CQoremuDoc::CreateBox()
 {
     CGLElement* pBox = MakeBox();
     if (pBox == nullptr)

@@ -57,7 +57,9 @@ const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being 
     ++g_nLiveLoads;
 }
 
-CBASEWork::~CBASEWork()
+// Flattened, as the constructor: every load absorbed runs it, and its few tests of what a load
+// mostly never had cost less than the calls that made them.
+[[gnu::flatten]] CBASEWork::~CBASEWork()
 {
     // A borrowed drawing belongs to another element: the load's own pair is put back before the
     // element part deletes what it holds. With nothing borrowed there is nothing to put back.

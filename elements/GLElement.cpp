@@ -114,7 +114,8 @@ void CGLElement::operator delete(void* p, std::size_t nSize, std::align_val_t nA
     BlockStorage::Delete(p, nSize, static_cast<std::size_t>(nAlign));
 }
 
-CGLElement::~CGLElement()
+// Flattened, as the constructor: every load absorbed runs it.
+[[gnu::flatten]] CGLElement::~CGLElement()
 {
     ReleaseKeptPlace();
     CBASEWork::OnElementGone(this);

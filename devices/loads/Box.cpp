@@ -289,7 +289,8 @@ void CGLBox::operator delete(void* p, std::size_t nSize, std::align_val_t nAlign
     CGLElement::operator delete(p, nSize, nAlign);
 }
 
-CGLBox::~CGLBox()
+// Flattened, as the load and element bases' destructors: every load absorbed runs it.
+[[gnu::flatten]] CGLBox::~CGLBox()
 {
     DeleteOwnedObjects();
     if (m_pDocument != nullptr && !m_pDocument->IsClosing())
