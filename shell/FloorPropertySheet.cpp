@@ -246,10 +246,10 @@ CFloorPropertyPage2::CFloorPropertyPage2(QWidget* pParent) : QWidget(pParent)
     pGrid->addWidget(m_pDxfCentreX, nRow++, 1);
     pGrid->addWidget(pCentreY, nRow, 0);
     pGrid->addWidget(m_pDxfCentreY, nRow++, 1);
-    auto* pFromHeader = Named(new QPushButton(QString::fromUtf8("根据头变量进行设定"), this),
-                              IDC_CENTRE_FROM_HEADER);
-    pGrid->addWidget(pFromHeader, nRow++, 0, 1, 2);
-    connect(pFromHeader, &QPushButton::clicked, this,
+    m_pFromHeader = Named(new QPushButton(QString::fromUtf8("根据头变量进行设定"), this),
+                          IDC_CENTRE_FROM_HEADER);
+    pGrid->addWidget(m_pFromHeader, nRow++, 0, 1, 2);
+    connect(m_pFromHeader, &QPushButton::clicked, this,
             &CFloorPropertyPage2::CentreFromDrawingHeader);
     auto* pLayers = new QWidget(this);
     auto* pLayerRow = new QHBoxLayout(pLayers);
@@ -262,8 +262,8 @@ CFloorPropertyPage2::CFloorPropertyPage2(QWidget* pParent) : QWidget(pParent)
                 [this, k] { ToggleLayer(static_cast<int>(k) + 1); });
     }
     pGrid->addWidget(pLayers, nRow++, 0, 1, 3);
-    m_DxfControls = {m_pDxfScale, m_pDxfShown, m_pDxfCentreX, m_pDxfCentreY, pScaleLabel,
-                     pCentreX,    pCentreY,    pLayers,       pFromHeader};
+    m_DxfControls = {m_pDxfScale, m_pDxfShown, m_pDxfCentreX, m_pDxfCentreY,
+                     pScaleLabel, pCentreX,    pCentreY,      pLayers};
 
     auto* pDefaults = Named(new QPushButton(QString::fromUtf8("按默认值设定"), this), IDC_DEFAULTS);
     auto* pAdd = Named(new QPushButton(QString::fromUtf8("添加地面"), this), IDC_ADD_FLOOR);
@@ -371,9 +371,17 @@ void CFloorPropertyPage2::Refresh()
     const bool bFile = !f.m_Drawing.m_strFileName.empty();
     for (QWidget* p : m_DxfControls)
         p->setEnabled(bFile);
+    m_pFromHeader->setEnabled(bFile && f.m_Drawing.m_bLoaded != 0);
     m_pShown->setEnabled(f.m_bUnderlay == 0);
     m_pDxfFile->setText(
         QString::fromStdString(LoadResourceString(bFile ? IDS_RELEASE_DXF : IDS_LOAD_DXF)));
+}
+
+void CFloorPropertyPage2::SetDrawingLoaded(int nFloor, int bLoaded)
+{
+    if (nFloor < 0 || nFloor >= GetFloorCount())
+        return;
+    m_Floors[static_cast<std::size_t>(nFloor)].m_Drawing.m_bLoaded = bLoaded;
 }
 
 void CFloorPropertyPage2::SelectFloor(int i)
@@ -717,6 +725,10 @@ void CFLoorPropertySheet::Apply()
 {
     m_Settings = GetValues();
     m_Doc.ApplyOptions(m_Settings);
+    // A drawing chosen in the sheet is loaded by the document only now.
+    for (int i = 0; i < m_pPage2->GetFloorCount(); ++i)
+        if (const SFloorRecord* pFloor = m_Doc.GetFloorRecord(i))
+            m_pPage2->SetDrawingLoaded(i, pFloor->m_Drawing.m_bLoaded);
     m_pPage2->Refresh();
     m_pPage2->update();
     if (CFloorListDialog* pList = m_pPage2->GetFloorList())

@@ -131,6 +131,8 @@ public:
     }
     // Puts the selected floor into the controls and sets which controls are enabled.
     void Refresh();
+    // Whether the document holds the floor's drawing data (the header the centre is taken from).
+    void SetDrawingLoaded(int nFloor, int bLoaded);
 
     // The file chooser of the drawing button (a file dialog unless replaced); empty on Cancel.
     using FileChooser = std::function<std::string(QWidget* pParent)>;
@@ -156,6 +158,7 @@ private:
     QLineEdit* m_pDxfCentreX = nullptr;
     QLineEdit* m_pDxfCentreY = nullptr;
     std::array<QCheckBox*, 8> m_apLayers{};
+    QPushButton* m_pFromHeader = nullptr; // enabled only while the floor's drawing is loaded
     std::vector<QLabel*> m_UnitLabels;
     std::vector<QWidget*> m_DxfControls;      // enabled only while the floor has a drawing file
     CFloorListDialog* m_pFloorList = nullptr; // a child, made at the first showing

@@ -305,6 +305,14 @@ void CGLDimlo::Draw(CQoremuView* pView) const
     glPushMatrix();
     ApplyElementPlacement(this);
     glLoadName(static_cast<GLuint>(m_nId));
+    // Selected, the gate shows its running direction even with its arrow switched off.
+    if (IsSelected() && !m_nShowMark1)
+    {
+        glPushMatrix();
+        glTranslatef(0.0f, H, 0.0f);
+        DrawArrow();
+        glPopMatrix();
+    }
     // The body block under the belt.
     DimloSetDrawColor(m_fGateColor);
     DrawBoxOnBase(0.95 * L, H / 3.0, 1.0667 * W, 1);

@@ -466,6 +466,46 @@ TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdd
     EXPECT_TRUE(pGuard.isNull()) << "the sheet goes with its window";
 }
 
+TEST(CFLoorPropertySheet, TheCentreFromTheHeaderWaitsUntilTheDocumentHasLoadedTheDrawing)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    doc.SetFloorCount(4);
+    CEnvironmentSettings settings;
+    doc.FillEnvironmentSettings(settings);
+    auto* pSheet = new CFLoorPropertySheet(doc);
+    pSheet->SetValues(settings);
+    pSheet->show();
+    CFloorPropertyPage2* pPage = pSheet->GetPage2();
+    auto* pFromHeader = pSheet->findChild<QPushButton*>("2162");
+    auto* pScale = pSheet->findChild<QLineEdit*>("1884");
+    ASSERT_NE(pFromHeader, nullptr);
+    EXPECT_FALSE(pFromHeader->isEnabledTo(pPage));
+
+    // A file chosen in the sheet has no data yet: the header button stays off until Apply.
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string("plan.dxf"); });
+    pPage->ToggleDrawingFile();
+    EXPECT_TRUE(pScale->isEnabledTo(pPage));
+    EXPECT_FALSE(pFromHeader->isEnabledTo(pPage));
+    pSheet->Apply();
+    EXPECT_TRUE(pFromHeader->isEnabledTo(pPage));
+
+    // A sheet opened on a model whose drawing is loaded offers it at once.
+    CEnvironmentSettings loaded;
+    doc.FillEnvironmentSettings(loaded);
+    auto* pSecond = new CFLoorPropertySheet(doc);
+    pSecond->SetValues(loaded);
+    EXPECT_TRUE(pSecond->findChild<QPushButton*>("2162")->isEnabledTo(pSecond->GetPage2()));
+
+    // Released, the drawing's data is gone with it.
+    pPage->ToggleDrawingFile();
+    EXPECT_FALSE(pFromHeader->isEnabledTo(pPage));
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
+    delete pSecond;
+    delete pSheet;
+}
+
 TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
 {
     const struct

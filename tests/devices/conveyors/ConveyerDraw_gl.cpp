@@ -246,6 +246,23 @@ TEST_F(ConveyerDraw, MeasuringConveyorShowsItsRollersOverItsBodyBlock)
     EXPECT_EQ(Count('W', -0.5, -0.1, -0.1, 0.1), 0); // a plain conveyor's belt hides its frame
 }
 
+TEST_F(ConveyerDraw, MeasuringConveyorShowsItsArrowWhileSelectedOrSwitchedOn)
+{
+    CGLDimlo dimlo;
+    dimlo.m_nShowMark1 = 0;
+    // The arrow runs along the belt's middle from the gate's beam toward the exit end.
+    auto arrowPixels = [&] { return Count('R', 0.05, 0.35, -0.12, 0.12); };
+    Render(EView::Top, &dimlo);
+    EXPECT_EQ(arrowPixels(), 0);
+    dimlo.SetSelected(1);
+    Render(EView::Top, &dimlo);
+    EXPECT_GT(arrowPixels(), 0);
+    dimlo.SetSelected(0);
+    dimlo.m_nShowMark1 = 1;
+    Render(EView::Top, &dimlo);
+    EXPECT_GT(arrowPixels(), 0);
+}
+
 // The insert belt the editor puts on a conveyor shows as a thin bar along each side of it, over
 // the conveyor's length, wherever the conveyor stands and however wide it is.
 TEST_F(ConveyerDraw, AnInsertBeltShowsItsSideBarsAlongItsConveyor)
