@@ -388,7 +388,15 @@ void CGLStopperDevice::MoveBy(float dx, float dz, float dy)
 
 CVect3f CGLStopperDevice::GetReferencePoint()
 {
-    // The parent draws its attached elements from its entry end.
+    // A conveyor answers where it draws what is placed on it: on a turn or a curve that is not
+    // on the straight line from its middle.
+    if (auto* pConveyer = dynamic_cast<CGLConveyer*>(m_pParentDevice))
+    {
+        double x = 0.0, h = 0.0, y = 0.0;
+        pConveyer->GetPositionAsDouble(this, &x, &h, &y);
+        return CVect3f(x, h, y);
+    }
+    // Other holders draw their attached elements from their entry end.
     CVect3f point(GetLocalX(), m_fPositionZ, m_fPositionY);
     if (m_pParentDevice)
     {
