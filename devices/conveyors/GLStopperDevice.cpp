@@ -5,6 +5,8 @@
 #include "control/BranchLogic.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -396,11 +398,14 @@ CVect3f CGLStopperDevice::GetReferencePoint()
         pConveyer->GetPositionAsDouble(this, &x, &h, &y);
         return CVect3f(x, h, y);
     }
-    // Other holders draw their attached elements from their entry end.
+    // The merging conveyor and the decision point draw what is placed on them in their own frame,
+    // from their merge or branch point; other holders from their entry end.
     CVect3f point(GetLocalX(), m_fPositionZ, m_fPositionY);
     if (m_pParentDevice)
     {
-        point.x -= m_pParentDevice->GetLength() / 2.0f;
+        if (dynamic_cast<CGLMergeConveyer*>(m_pParentDevice) == nullptr &&
+            dynamic_cast<CGLDecisionPointConveyer*>(m_pParentDevice) == nullptr)
+            point.x -= m_pParentDevice->GetLength() / 2.0f;
         if (m_pParentDevice->LocalToWorldFrom(point, nullptr))
             return point;
     }

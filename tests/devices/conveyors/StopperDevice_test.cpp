@@ -288,6 +288,33 @@ TEST(CGLStopperDevice, OnATurnOrACurveItsWorldPlaceIsWhereItsConveyorDrawsIt)
     }
 }
 
+// Placed by the document's command on a merging conveyor or a decision point, the stopper stands
+// at the merge or branch point, where the element draws it, and is reported there.
+TEST(CGLStopperDevice, OnAMergeOrADecisionPointItIsReportedAtTheMergeOrBranchPoint)
+{
+    const std::vector<std::pair<const char*, CGLElement* (*)()>> cases = {
+        {"merge", []() -> CGLElement* { return new CGLMergeConveyer; }},
+        {"decision point", []() -> CGLElement* { return new CGLDecisionPointConveyer; }},
+    };
+    for (const auto& [pszCase, make] : cases)
+    {
+        SCOPED_TRACE(pszCase);
+        CConveyerModel model;
+        CGLElement* pElement = model.Add(make());
+        pElement->SetPosition(3.0f, 0.0f, 1.0f);
+        model.m_doc.SelectElement(pElement);
+        model.m_doc.OnAddStopper();
+        CGLElement* pStopper = nullptr;
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p->GetParentDevice() == pElement)
+                pStopper = p;
+        ASSERT_NE(pStopper, nullptr);
+        EXPECT_NEAR(pStopper->GetWorldPositionX(), 3.0, 1e-4);
+        EXPECT_NEAR(pStopper->GetWorldPositionZ(), pElement->GetHeight(), 1e-4);
+        EXPECT_NEAR(pStopper->GetWorldPositionY(), 1.0, 1e-4);
+    }
+}
+
 TEST(CGLStopperDevice, ReadsItsLimitsAndSetsItsStrokeTimeByName)
 {
     CStopperLine line;
