@@ -5,6 +5,8 @@
 #include "control/BranchLogic.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
@@ -388,11 +390,22 @@ void CGLStopperDevice::MoveBy(float dx, float dz, float dy)
 
 CVect3f CGLStopperDevice::GetReferencePoint()
 {
-    // The parent draws its attached elements from its entry end.
+    // A conveyor answers where it draws what is placed on it: on a turn or a curve that is not
+    // on the straight line from its middle.
+    if (auto* pConveyer = dynamic_cast<CGLConveyer*>(m_pParentDevice))
+    {
+        double x = 0.0, h = 0.0, y = 0.0;
+        pConveyer->GetPositionAsDouble(this, &x, &h, &y);
+        return CVect3f(x, h, y);
+    }
+    // The merging conveyor and the decision point draw what is placed on them in their own frame,
+    // from their merge or branch point; other holders from their entry end.
     CVect3f point(GetLocalX(), m_fPositionZ, m_fPositionY);
     if (m_pParentDevice)
     {
-        point.x -= m_pParentDevice->GetLength() / 2.0f;
+        if (dynamic_cast<CGLMergeConveyer*>(m_pParentDevice) == nullptr &&
+            dynamic_cast<CGLDecisionPointConveyer*>(m_pParentDevice) == nullptr)
+            point.x -= m_pParentDevice->GetLength() / 2.0f;
         if (m_pParentDevice->LocalToWorldFrom(point, nullptr))
             return point;
     }

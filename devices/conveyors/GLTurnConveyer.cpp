@@ -290,6 +290,21 @@ void CGLTurnConveyer::GetPositionAsDouble(CGLElement* pLoad, double* pX, double*
         CGLConveyer::GetPositionAsDouble(nullptr, pX, pZ, pY);
         return;
     }
+    if (pLoad->GetParentDevice() == this && !FindChildIndex(pLoad, nullptr))
+    {
+        // A stopper or sensor placed on the turn stands where the turn draws it: along the inlet
+        // leg from its inlet end, across from the leg's centre line, its height from the floor.
+        double x = 0.0, h = 0.0, z = 0.0;
+        LocalToWorldPoint(pLoad->GetLocalX() - m_fStartLength, pLoad->m_fPositionZ,
+                          pLoad->m_fPositionY + m_fWidth / 2.0, x, h, z);
+        if (pX)
+            *pX = x;
+        if (pZ)
+            *pZ = h;
+        if (pY)
+            *pY = z;
+        return;
+    }
     LoadPoint(pLoad, pLoad->GetLocalX(), pX, pZ, pY);
 }
 

@@ -9,11 +9,13 @@
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLStopperDevice.h"
 #include "devices/conveyors/GLTurnConveyer.h"
+#include "devices/conveyors/GLTurnCurveConveyer.h"
 #include "elements/SharedFunctions.h"
 #include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -249,6 +251,68 @@ TEST(CGLStopperDevice, WorldPositionFollowsTheConveyorAndRulesMayAskItsCondition
     line.pStopper->SetPosition(1.5f, line.pConv->GetHeight(), 0.0f); // 0.5 further on
     EXPECT_NEAR(line.pStopper->GetWorldPositionX(), 5.0f, 1e-4f);
     EXPECT_NEAR(line.pStopper->GetWorldPositionY(), 1.5f, 1e-4f);
+}
+
+// On a turn conveyor or a curve the stopper is reported where its conveyor draws it: on the turn
+// from the inlet end of the inlet leg, on its centre line; on the curve on the arc at its place.
+TEST(CGLStopperDevice, OnATurnOrACurveItsWorldPlaceIsWhereItsConveyorDrawsIt)
+{
+    CConveyerModel model;
+    auto* pTurn = model.Add(new CGLRightTurnConveyer(0.0f, 0.0f, 0.0f, "TURN", 0, &model.m_doc));
+    auto* pCurve =
+        model.Add(new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, "CURVE", 1, &model.m_doc, 0));
+    struct
+    {
+        CGLConveyer* pConv;
+        float fX;                      // the stopper's place along its conveyor
+        double dWantX, dWantH, dWantY; // where it is drawn, in the world
+    } const aCases[] = {
+        // T 1, W 0.4, H 0.7: 0.5 before the turn point, W/2 across.
+        {pTurn, 0.5f, 3.0 - 0.5, 0.7, 1.0 + 0.2},
+        // R 2, W 0.4, A 90: half-way round the centre line of radius 1.8, at 45 degrees.
+        {pCurve, 0.0f, 3.0 + 1.8 * std::cos(M_PI / 4), 0.7, 1.0 - 1.8 * std::sin(M_PI / 4)},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pConv->m_strName);
+        c.pConv->SetPosition(3.0f, 0.0f, 1.0f);
+        CGLStopperDevice stopper;
+        const float fX = c.pConv == pCurve ? pCurve->GetLength() / 2.0f : c.fX;
+        stopper.SetPosition(fX, c.pConv->GetHeight(), 0.0f);
+        stopper.SetParentDevice(c.pConv);
+        c.pConv->OnChildAdded(&stopper);
+        EXPECT_NEAR(stopper.GetWorldPositionX(), c.dWantX, 1e-4);
+        EXPECT_NEAR(stopper.GetWorldPositionZ(), c.dWantH, 1e-4);
+        EXPECT_NEAR(stopper.GetWorldPositionY(), c.dWantY, 1e-4);
+        c.pConv->m_TargetList.clear();
+    }
+}
+
+// Placed by the document's command on a merging conveyor or a decision point, the stopper stands
+// at the merge or branch point, where the element draws it, and is reported there.
+TEST(CGLStopperDevice, OnAMergeOrADecisionPointItIsReportedAtTheMergeOrBranchPoint)
+{
+    const std::vector<std::pair<const char*, CGLElement* (*)()>> cases = {
+        {"merge", []() -> CGLElement* { return new CGLMergeConveyer; }},
+        {"decision point", []() -> CGLElement* { return new CGLDecisionPointConveyer; }},
+    };
+    for (const auto& [pszCase, make] : cases)
+    {
+        SCOPED_TRACE(pszCase);
+        CConveyerModel model;
+        CGLElement* pElement = model.Add(make());
+        pElement->SetPosition(3.0f, 0.0f, 1.0f);
+        model.m_doc.SelectElement(pElement);
+        model.m_doc.OnAddStopper();
+        CGLElement* pStopper = nullptr;
+        for (CGLElement* p : model.m_doc.GetElements())
+            if (p->GetParentDevice() == pElement)
+                pStopper = p;
+        ASSERT_NE(pStopper, nullptr);
+        EXPECT_NEAR(pStopper->GetWorldPositionX(), 3.0, 1e-4);
+        EXPECT_NEAR(pStopper->GetWorldPositionZ(), pElement->GetHeight(), 1e-4);
+        EXPECT_NEAR(pStopper->GetWorldPositionY(), 1.0, 1e-4);
+    }
 }
 
 TEST(CGLStopperDevice, ReadsItsLimitsAndSetsItsStrokeTimeByName)
