@@ -44,6 +44,7 @@ CGLOriconSourceBlender::~CGLOriconSourceBlender()
 {
     if (m_pDocument == nullptr || m_pDocument->IsClosing())
         return;
+    // Its holder hears of it from the document's removal, which then lets go of the holder link.
     CGLElement* aHeld[] = {m_pHeldObject1, m_pHeldObject2};
     m_pHeldObject1 = m_pHeldObject2 = nullptr;
     for (CGLElement* p : aHeld)
