@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "platform/Safeguards.h"
@@ -26,6 +27,11 @@ void ShowCannotOpen(const std::string& strFile)
     else
         strText += " " + strFile;
     ShowMessageBox(strText);
+}
+
+bool CanOpenForReading(const std::string& strNative)
+{
+    return std::ifstream(strNative, std::ios::binary).is_open();
 }
 } // namespace
 
@@ -64,13 +70,14 @@ int ReadTableFile(CGLElement* pOwner, const std::string& strPath,
 {
     CElementDocServices* pDoc = pOwner != nullptr ? pOwner->GetDocument() : nullptr;
     // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
-    // regular file that cannot be read whole (too large, failing part way) is a read error.
+    // regular file that opens but cannot be read whole (too large, failing part way) is a read
+    // error; one that cannot be opened (no read permission) is told as such.
     const std::string strNative = qpath::ToNativePath(strPath);
     std::string strBytes;
     if (!qpath::ReadWholeFile(strNative, strBytes, nullptr, kMaxTableBytes))
     {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(strNative, ec))
+        if (!std::filesystem::is_regular_file(strNative, ec) || !CanOpenForReading(strNative))
             ShowCannotOpen(strPath);
         else if (pDoc != nullptr)
             pDoc->TraceEvent(strPath + " file read error occurred.", 1, 7, pOwner);

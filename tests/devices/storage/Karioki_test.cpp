@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -1235,6 +1236,24 @@ TEST_F(KariokiTest, SortingTableFromItsFileAndTheMessageForAMissingOne)
     m_pStation->FinishOrder("E9A1B2C3");
     EXPECT_EQ(m_pStation->m_strCurrentOrder, "E9A1B2C4");
     EXPECT_TRUE(m_pStation->m_listPendingOrders.empty());
+}
+
+TEST_F(KariokiTest, ASortingTableThatCannotBeOpenedIsToldAndKeepsTheTable)
+{
+    // Root reads every file whatever its permissions: there is no file it cannot open.
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "run as root, a file without read permission still opens";
+    CTempFolder folder;
+    m_pStation->GetDataFileName("", folder.Write("table.csv", "A01,SHOP1\n"));
+    const std::string strLocked = folder.Write("locked.csv", "A02,SHOP2\n");
+    std::filesystem::permissions(strLocked, std::filesystem::perms::none);
+    CScopedMessageRecorder messages;
+    m_pStation->GetDataFileName("", strLocked);
+    std::filesystem::permissions(strLocked, std::filesystem::perms::owner_all);
+    ASSERT_EQ(messages.GetCount(), 1u);
+    EXPECT_TRUE(messages.Contains("不能打开" + strLocked + " 文件"));
+    EXPECT_EQ(m_pStation->m_mapDestinations,
+              (std::map<std::string, std::string>{{"A01", "SHOP1"}}));
 }
 
 TEST(CGLKariokiDefaults, MissingProfileGetsEveryKeyOfItsSection)
