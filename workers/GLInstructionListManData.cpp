@@ -231,8 +231,10 @@ void CGLInstructionListMan::InitializeElement()
     m_nTimerKinds = 0;
     m_aStatusTexts[TEXT_LOAD_STYLE] = "PALLET";
     m_nPassageStage = 0;
+    m_bErrorMarker = false;
     ClearOwnedQueue();
     m_nResumed = 0;
+    FreeWorkContexts();
     m_nWalkMode = 0;
     m_nPathPlanning = 1;
     m_afColourTriple[0] = 0.9f, m_afColourTriple[1] = 0.2f, m_afColourTriple[2] = 0.2f;

@@ -35,8 +35,8 @@ public:
     virtual int GetCorner() { return m_nCorner; }
     // Also hands the corner to a palletizing station that holds the next element.
     virtual void SetCorner(int nCorner);
-    virtual int GetCornerMarker() { return m_bCornerMarker; }
-    virtual void SetCornerMarker(int bOn) { m_bCornerMarker = bOn; }
+    virtual int GetCornerMarkerFlag() { return m_bCornerMarker; }
+    virtual void SetCornerMarkerFlag(int bOn) { m_bCornerMarker = bOn; }
 
     // Port "COM<index + 1>" of the port table.
     void SetPortIndex(int nIndex);

@@ -334,6 +334,10 @@ TEST(WorkerEngine, FailingLinesReport615OnceAfterTheWorkerIsIdle)
     EXPECT_TRUE(p.pWorker->GetErrorMarker());
     EXPECT_EQ(p.pWorker->GetState(), W::ILM_STATE_IDLE);
     EXPECT_EQ(CountText(p.messages, qtext::Format(LoadResourceString(615).c_str(), "PICKUP")), 1u);
+
+    // Set back to its defaults, the worker carries no error mark.
+    p.pWorker->InitializeElement();
+    EXPECT_FALSE(p.pWorker->GetErrorMarker());
 }
 
 TEST(WorkerEngine, OwnKeywordsSetPickingCountsAndDropBadLines)

@@ -462,14 +462,14 @@ TEST(CGLCommRobot, ItsMenuNamesTheCornerAndChecksTheMarkerItem)
     menu.AppendItem(300, "Marker");
     CGLCommRobot robot;
     robot.SetCorner(1);
-    robot.SetCornerMarker(1);
+    robot.SetCornerMarkerFlag(1);
     std::unique_ptr<CMemoryMenu> pShown = menu.Clone();
     robot.CustomizeContextMenu(*pShown);
     EXPECT_EQ(pShown->GetItemText(10), "Corner C");
     EXPECT_TRUE(pShown->IsItemChecked(11));
     EXPECT_FALSE(pShown->IsItemChecked(9));
     EXPECT_TRUE(pShown->Clone()->IsItemChecked(11)); // a copy keeps the mark
-    robot.SetCornerMarker(0);
+    robot.SetCornerMarkerFlag(0);
     robot.CustomizeContextMenu(*pShown);
     EXPECT_FALSE(pShown->IsItemChecked(11));
     EXPECT_FALSE(pShown->IsItemChecked(40)); // out of range
@@ -508,7 +508,7 @@ TEST(CGLCommRobot, HandsItsCornerToThePalletizingStationAfterItAndItsMenuSetsIt)
     }
     EXPECT_EQ(pRobot->GetCorner(), 3) << "listed 0, 2, 1, 3";
     ASSERT_TRUE(doc.OnCreationCommand(pPopup->GetItemId(11)));
-    EXPECT_EQ(pRobot->GetCornerMarker(), 1);
+    EXPECT_EQ(pRobot->GetCornerMarkerFlag(), 1);
     std::unique_ptr<CMemoryMenu> pShown = pPopup->Clone();
     pRobot->CustomizeContextMenu(*pShown);
     EXPECT_TRUE(pShown->IsItemChecked(11));
