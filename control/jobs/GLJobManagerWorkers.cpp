@@ -179,7 +179,8 @@ bool CGLJobManager::JoinWorker(CGLInstructionListMan* pW)
     pW->SetFloorField(m_nFloor);
     pW->SetHomePosition(GetLocalX(), m_fPositionZ, m_fPositionY, m_fRotationX, m_fRotationZ,
                         m_fRotationY, m_nFloor);
-    // The field after the floor is the placed-device flag, set on a manager as on a new worker.
+    // The field after the floor, the placed-device flag, as the manager's stored model has it.
+    pW->SetPlacedDevice(IsPlacedDevice());
     pW->SetForm(m_nManForm);
     // Applying the settings loads the pictures of the worker's form.
     ApplyWorkerSettings(pW);

@@ -649,6 +649,25 @@ TEST(CGLJobManagerWorkers, EmployeeCodesNamesAndAutoMadeWorkers)
     }
 }
 
+// A worker the manager makes in a run takes the manager's placed-device flag, whichever value
+// the manager's stored record gave it.
+TEST(CGLJobManagerWorkers, AMadeWorkerTakesTheManagersPlacedDeviceFlag)
+{
+    for (const int nFlag : {0, 1})
+    {
+        SCOPED_TRACE(nFlag);
+        CQoremuDoc doc;
+        CGLJobManager* pGen = AddManager(doc, "GEN");
+        pGen->SetManAutoGen(1);
+        pGen->SetPlacedDevice(nFlag);
+        pGen->GetCommandList(1)->push_back("WAIT,1");
+        pGen->RequestJob(MakeJob("R", "L"), false);
+        pGen->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pGen->GetBusyWorkers().size(), 1u);
+        EXPECT_EQ(pGen->GetBusyWorkers()[0]->IsPlacedDevice(), nFlag);
+    }
+}
+
 TEST(CGLJobManagerArchive, RecordsOfEveryVersionReadBackWithTheirRepairs)
 {
     RegisterJobManagerClasses(CRuntimeRegistry::Global());
