@@ -245,8 +245,9 @@ bool CGLInstructionListMan::CountCarriersNeeded()
     {
         if (n < 1)
             return false;
-        CGLPalletOfBara* c = AsCase(p);
-        const int nMax = c != nullptr ? c->GetMaxCount() : 0;
+        // A carrier may be a pallet or cart as well as a case-like container: every load keeps
+        // its maximum count in the same field.
+        const int nMax = p->GetCarrierRef();
         const int nRoom = nMax == 0 ? n : nMax - p->GetWorkCount();
         if (nRoom > 0)
             n -= nRoom;
@@ -393,8 +394,7 @@ void CGLInstructionListMan::GenerateCasesAtTarget()
     CollectTargetLoads(m_nToChildLevel - 1, m_aStatusTexts[TEXT_CARRIER_BARCODE], carriers);
     for (CGLElement* pCarrier : carriers)
     {
-        CGLPalletOfBara* c = AsCase(pCarrier);
-        const int nMax = c != nullptr ? c->GetMaxCount() : 0;
+        const int nMax = pCarrier->GetCarrierRef();
         int nRoom = nMax == 0 ? GetCasesToGenerate() : nMax - pCarrier->GetWorkCount();
         for (; nRoom > 0 && GetCasesToGenerate() > 0; --nRoom)
         {
@@ -442,8 +442,7 @@ void CGLInstructionListMan::GenerateCarriersAtTarget()
         }
         if (!strCode.empty())
             pCarrier->SetBarCode(strCode);
-        if (CGLPalletOfBara* c = AsCase(pCarrier))
-            c->SetMaxCount(GetCarrierMaxCount());
+        pCarrier->SetCarrierRef(GetCarrierMaxCount());
         pCarrier->SetRotationZ(NormalizeRotation(pRef->GetRotationZ() + 180.0f));
         const bool bTaken = pStock != nullptr
                                 ? pStock->AddBoxToCellAuto(pCarrier, m_anCellInWork[0],

@@ -42,7 +42,8 @@ IMPLEMENT_SERIAL(CWorkerResearchParam, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {
-// The forms a worker can take, in the order the "Form" property counts them.
+// The forms a worker can take, in the order the "Form" property counts them. Their display names
+// are not kept: "Form" is a plain number in the property list and nothing shows the names.
 constexpr int g_aFormTable[] = {0, 20, 21, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 101, 102, 103, 104};
 constexpr int FORM_TABLE_SIZE = static_cast<int>(std::size(g_aFormTable));
 

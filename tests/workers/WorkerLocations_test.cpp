@@ -3389,6 +3389,48 @@ TEST(WorkerProductCodeDelivery, AMissingCaseIsMadeOntoTheCarrierInTheCell)
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
 }
 
+// A pallet carrier in the cell that holds as many cases as its maximum count has no room: a
+// carrier of the line's maximum count is made beside it, and the missing case goes onto that one.
+TEST(WorkerProductCodeDelivery, AFullPalletCarrierGetsANewCarrierBesideIt)
+{
+    SCells e;
+    AddProducts(e);
+    AddElement(e, new CGLOriconSource, "CASES");
+    AddElement(e, new CGLOriconSource, "CARRIERS");
+    e.pRack->SetAutoPalletGeneration(3); // carriers stand in the cell side by side
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    pCarrier->SetMaxCount(1);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+    auto* pFull = new CGLOricon(0, 0, 0, "FULL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pFull, true);
+    pFull->SetMaxCount(1);
+    ASSERT_NE(pFull->AddBox(Carton(e, "C1", 1)), 0);
+    ASSERT_NE(pCarrier->AddBox(pFull), 0);
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "1", "", "2", "0", "0", "0.5", "0.5", "0.5", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
+    pLine->SetStringParam("GenHansoukiguRefDeviceName", "CARRIERS");
+    pLine->SetIntParam("GenCaseMaxCount", 10);
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    ASSERT_EQ(pCell->size(), 2u) << "a carrier was made";
+    EXPECT_EQ(pCarrier->GetWorkList(), (CElementList{pFull})) << "the full carrier took no case";
+    CGLElement* pMadeCarrier = pCell->front() == pCarrier ? pCell->back() : pCell->front();
+    EXPECT_EQ(pMadeCarrier->GetCarrierRef(), 2) << "a carrier of the line's maximum count";
+    ASSERT_EQ(pMadeCarrier->GetWorkList().size(), 1u);
+    EXPECT_EQ(PiecesOf(pMadeCarrier->GetWorkList().front()), 6);
+    EXPECT_EQ(PiecesOf(pCarried), 0);
+    EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
+}
+
 // Pieces delivered by product code into a case that already holds a carton of the product are
 // added to that carton; the worker's carried case does not get them back as well.
 TEST(WorkerProductCodeDelivery, PiecesAddedToTheCasesOwnCartonLeaveTheWorker)
