@@ -164,14 +164,26 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
     std::size_t nCapacity = 0;
     std::size_t nExpected = 0;
     int nLine = 0;
-    // A read error ends the file as its end would: the rows read so far stay and are grouped.
     for (;;)
     {
         char* pBuffer = buffer.release();
         const ssize_t nRead = ::getline(&pBuffer, &nCapacity, file.get());
         buffer.reset(pBuffer);
         if (nRead < 0)
+        {
+            // A file that fails part way is not a batch: answering with the rows read so far
+            // would start it incomplete as if it had been read whole.
+            if (std::ferror(file.get()) != 0)
+            {
+                if (pDocument != nullptr)
+                    pDocument->TraceEvent(
+                        qtext::Format("%s file read error occurred.", strPath.c_str()), 1, 7,
+                        nullptr);
+                Clear();
+                return 0;
+            }
             break;
+        }
         std::string strLine(pBuffer, static_cast<std::size_t>(nRead));
         const bool bNewline = !strLine.empty() && strLine.back() == '\n';
         // Text mode: a CR LF pair is one newline; a CR alone stays a character of the line.

@@ -31,9 +31,9 @@ public:
 
     // Empties rows, keys and groups; the key column stays.
     void Clear();
-    // 1 with the file's rows grouped by the key column (a read error ends the file as its end
-    // would); 0 after a reported failure (the reader is then empty). The document, when given,
-    // records in its trace why the file could not be opened.
+    // 1 with the file's rows grouped by the key column; 0 after a reported failure (the reader
+    // is then empty). The document, when given, records in its trace why the file could not be
+    // opened, or that it failed while it was read.
     int ReadFile(const std::string& strPath, int nKeyColumn,
                  CElementDocServices* pDocument = nullptr);
     // As ReadFile, keeping only rows whose area columns name listed areas and whose pattern

@@ -100,21 +100,37 @@ TEST(CBatchFileReader, GroupsByKeyAndRefusesUnevenRows)
     EXPECT_EQ(messages.GetMessages()[2].m_strText, "不能打开批处理文件\n停止执行\n");
 }
 
-TEST(CBatchFileReader, AFileThatFailsWhileReadEndsAsItsEndWouldWithoutAMessage)
+TEST(CBatchFileReader, AFileThatFailsWhileReadIsTracedAndLeavesTheReaderEmpty)
 {
     // A power attribute of a device without runtime power management opens as a regular file of
     // 4096 bytes and fails at its first read.
     const char* const pszFailing = "/sys/devices/software/power/autosuspend_delay_ms";
     if (!std::filesystem::exists(pszFailing))
         GTEST_SKIP() << pszFailing << " is not on this machine";
+    const std::string strGood = WriteDataFile("qoremu_reader_before_error.csv", "a,1\nb,2\n");
     CScopedMessageRecorder messages;
+    CTestDocServices doc;
     CBatchFileReader reader;
-    EXPECT_EQ(reader.ReadFile(pszFailing, 0), 1);
-    EXPECT_EQ(
-        reader.ReadFileFiltered(pszFailing, 0, false, 0, false, 0, {}, false, 0, "", nullptr, 5),
-        1);
+    // Each read starts from a full reader, as a user reading a second file after a first.
+    for (int nFiltered = 0; nFiltered < 2; ++nFiltered)
+    {
+        SCOPED_TRACE(nFiltered != 0 ? "filtered" : "plain");
+        ASSERT_EQ(reader.ReadFile(strGood, 0, &doc), 1);
+        ASSERT_EQ(reader.m_listRows.size(), 2u);
+        doc.m_Trace.clear();
+        const int nRead = nFiltered != 0 ? reader.ReadFileFiltered(pszFailing, 0, false, 0, false,
+                                                                   0, {}, false, 0, "", &doc, 5)
+                                         : reader.ReadFile(pszFailing, 0, &doc);
+        EXPECT_EQ(nRead, 0);
+        ASSERT_EQ(doc.m_Trace.size(), 1u);
+        EXPECT_EQ(doc.m_Trace[0].m_strText, std::string(pszFailing) + " file read error occurred.");
+        EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 1);
+        EXPECT_EQ(doc.m_Trace[0].m_nKind, 7);
+        EXPECT_TRUE(reader.m_listRows.empty());
+        EXPECT_TRUE(reader.m_listKeys.empty());
+        EXPECT_TRUE(reader.m_mapGroups.empty());
+    }
     EXPECT_EQ(messages.GetCount(), 0u);
-    EXPECT_TRUE(reader.m_listRows.empty());
 }
 
 TEST(CBatchFileReader, LongLinesArriveInPiecesOf1023Bytes)
