@@ -89,6 +89,8 @@ void CGLBarcodeInfoConverter::Serialize(CArchive& ar)
 void CGLBarcodeInfoConverter::AddClassProperties(CPropertyList& list)
 {
     CGLElement::AddClassProperties(list);
+    // The fields and the table file are the converter's settings; without these only a stored
+    // model could choose them.
     using C = CGLBarcodeInfoConverter;
     AddStringProperty(list, "TableFileName", &C::GetTableFileName, &C::SetTableFileName);
     AddIntProperty(list, "SourceField", &C::GetSourceField, &C::SetSourceField);

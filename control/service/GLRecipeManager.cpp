@@ -177,7 +177,7 @@ void CGLRecipeManager::OnSimulationStart()
 {
     if (m_pDocument != nullptr)
         if (CQoremuDoc* pDoc = DocumentOf(m_pDocument))
-            pDoc->SetClockFromSeconds(m_nStartTime, -1);
+            pDoc->SetClockFromSeconds(m_nStartTime, 0);
     m_fElapsed = 0.0f;
 }
 

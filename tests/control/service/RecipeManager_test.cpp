@@ -89,8 +89,11 @@ TEST(CGLRecipeManager, PaintsALineThroughItsWindow)
     pManager->AddLine("CONVEYER_1", "R", 28800, 28809);
     pManager->SetStartTime(28795);
     pManager->ResetForRun();
+    doc.SetClockFromSeconds(0, 3725); // a run clock left at 01:02:05
     pManager->OnSimulationStart();
+    // The run start sets the day's time and starts the run clock at midnight of the start date.
     EXPECT_EQ(doc.GetTimeText(), "07:59:55");
+    EXPECT_EQ(doc.GetRunTimeText(), "00:00:00");
 
     // Quarter-second steps: seconds 0 to 4 leave the element alone, 5 to 14 paint it with
     // positions 0 to 9, the first step of second 15 ends the line.
