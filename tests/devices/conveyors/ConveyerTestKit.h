@@ -199,6 +199,49 @@ template <class TMerge> struct CMergeModelOf : CConveyerModel
     CTestSink* m_pBranchFeeder = nullptr;
 };
 
+// A stopper holds a load by its hold bits: a merge of TModel leaves such a load where it is, on
+// either inlet and on its outlet (the list Outlet gives, the load at fOutletX), and the loads
+// behind it close up; let go, both go on to the sink.
+template <class TModel, class TOutlet> void ExpectHeldLoadsStay(TOutlet outlet, float fOutletX)
+{
+    struct Case
+    {
+        const char* pszCase;
+        int nList; // 0 main inlet, 1 branch inlet, -1 outlet
+        float x;
+        std::uint32_t nBits;
+    };
+    for (const Case& c : {Case{"main, no move", 0, 0.3f, ELEMENT_FLAG_NO_MOVE},
+                          Case{"main, keep X", 0, 0.3f, ELEMENT_FLAG_KEEP_X},
+                          Case{"branch, no move", 1, 0.3f, ELEMENT_FLAG_NO_MOVE},
+                          Case{"outlet, no move", -1, fOutletX, ELEMENT_FLAG_NO_MOVE}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        TModel model;
+        CTestLoad* pHeld = nullptr;
+        if (c.nList < 0)
+        {
+            pHeld = model.AddLoad("H", 0.2f);
+            pHeld->SetLocalX(c.x);
+            pHeld->m_pParentDevice = model.m_pMerge;
+            outlet(*model.m_pMerge).push_back(pHeld);
+        }
+        else
+        {
+            pHeld = model.Place(c.nList, "H", c.x, 0.2f);
+        }
+        pHeld->SetBit(c.nBits, true);
+        CTestLoad* pBehind = model.Place(c.nList == 1 ? 1 : 0, "F", 0.0f, 0.2f);
+        model.Step(40);
+        EXPECT_FLOAT_EQ(pHeld->GetLocalX(), c.x);
+        EXPECT_TRUE(model.m_pSink->m_Arrived.empty());
+        EXPECT_NEAR(pBehind->GetLocalX() + 0.1f, c.x - 0.1f - 0.03f, 1e-4f); // closed up
+        pHeld->SetBit(c.nBits, false);
+        model.Step(80);
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"H", "F"}));
+    }
+}
+
 // A profile file of type defaults in the temporary folder, used while the object lives.
 class CTempProfile
 {

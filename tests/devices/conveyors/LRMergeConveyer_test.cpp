@@ -182,42 +182,8 @@ TEST(CGLLRMergeConveyer, MergeDelayHoldsEachLoadForTheCycleTime)
 // inlet and on the outlet, and the loads behind it close up; let go, both go on to the sink.
 TEST(CGLLRMergeConveyer, ALoadHeldByAStoppersBitsStaysWhereItIs)
 {
-    struct Case
-    {
-        const char* pszCase;
-        int nList; // 0 main inlet, 1 branch inlet, 2 outlet
-        float x;
-        std::uint32_t nBits;
-    };
-    for (const Case& c : {Case{"main, no move", 0, 0.3f, ELEMENT_FLAG_NO_MOVE},
-                          Case{"main, keep X", 0, 0.3f, ELEMENT_FLAG_KEEP_X},
-                          Case{"branch, no move", 1, 0.3f, ELEMENT_FLAG_NO_MOVE},
-                          Case{"outlet, no move", 2, 0.4f, ELEMENT_FLAG_NO_MOVE}})
-    {
-        SCOPED_TRACE(c.pszCase);
-        CLRModel model;
-        CTestLoad* pHeld = nullptr;
-        if (c.nList == 2)
-        {
-            pHeld = model.AddLoad("H", 0.2f);
-            pHeld->SetLocalX(c.x);
-            pHeld->m_pParentDevice = model.m_pMerge;
-            model.m_pMerge->m_ChildList.push_back(pHeld);
-        }
-        else
-        {
-            pHeld = model.Place(c.nList, "H", c.x, 0.2f);
-        }
-        pHeld->SetBit(c.nBits, true);
-        CTestLoad* pBehind = model.Place(c.nList == 1 ? 1 : 0, "F", 0.0f, 0.2f);
-        model.Step(40);
-        EXPECT_FLOAT_EQ(pHeld->GetLocalX(), c.x);
-        EXPECT_TRUE(model.m_pSink->m_Arrived.empty());
-        EXPECT_NEAR(pBehind->GetLocalX() + 0.1f, c.x - 0.1f - 0.03f, 1e-4f); // closed up
-        pHeld->SetBit(c.nBits, false);
-        model.Step(80);
-        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"H", "F"}));
-    }
+    ExpectHeldLoadsStay<CLRModel>(
+        [](CGLLRMergeConveyer& m) -> CElementList& { return m.m_ChildList; }, 0.4f);
 }
 
 // A stopper placed on the merge with the document's command stands at its middle, the main
