@@ -3345,47 +3345,72 @@ TEST(WorkerProductCodeDelivery, TheSelectionTypeChoosesVolumeOrCountRules)
     }
 }
 
+namespace
+{
+// A pallet carrier in cell 2-1 holding a full case of one piece, and the worker carrying a
+// container of six pieces of P, told to deliver them there by product code (cases of 10, the
+// carriers' maximum count pszCarrierMax). With bOneCase the carrier holds one case at most and
+// carriers stand in the cell side by side.
+struct SFullCase
+{
+    CGLPallet* pCarrier = nullptr;
+    CGLOricon* pFull = nullptr;
+    CGLPalletOfBara* pCarried = nullptr;
+};
+SFullCase DeliverBesideAFullCase(SCells& e, bool bOneCase, const char* pszCarrierMax)
+{
+    AddProducts(e);
+    AddElement(e, new CGLOriconSource, "CASES");
+    AddElement(e, new CGLOriconSource, "CARRIERS");
+    SFullCase f;
+    f.pCarrier = new CGLPallet;
+    f.pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(f.pCarrier, true);
+    if (bOneCase)
+    {
+        e.pRack->SetAutoPalletGeneration(3);
+        f.pCarrier->SetMaxCount(1);
+    }
+    int bMerged = 0;
+    EXPECT_EQ(e.pRack->AddBoxToCell(f.pCarrier, 2, 1, &bMerged), 1);
+    f.pFull = new CGLOricon(0, 0, 0, "FULL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(f.pFull, true);
+    f.pFull->SetMaxCount(1);
+    EXPECT_NE(f.pFull->AddBox(Carton(e, "C1", 1)), 0);
+    EXPECT_NE(f.pCarrier->AddBox(f.pFull), 0);
+    f.pCarried = e.CarryContainer(true);
+    EXPECT_NE(f.pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "1", "", pszCarrierMax, "0", "0", "0.5", "0.5", "0.5", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
+    pLine->SetStringParam("GenHansoukiguRefDeviceName", "CARRIERS");
+    pLine->SetIntParam("GenCaseMaxCount", 10);
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    return f;
+}
+} // namespace
+
 // A delivery by product code at a stock cell whose carrier holds only a full case: the carrier
 // has room for more cases, so no carrier is made; the reference device makes the one case still
 // needed onto that carrier, and the pieces go into it.
 TEST(WorkerProductCodeDelivery, AMissingCaseIsMadeOntoTheCarrierInTheCell)
 {
     SCells e;
-    AddProducts(e);
-    AddElement(e, new CGLOriconSource, "CASES");
-    AddElement(e, new CGLOriconSource, "CARRIERS");
-    auto* pCarrier = new CGLPallet;
-    pCarrier->SetDocument(&e.doc);
-    e.doc.AddElement(pCarrier, true);
-    int bMerged = 0;
-    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
-    auto* pFull = new CGLOricon(0, 0, 0, "FULL_CASE", ++e.nNumber, &e.doc, nullptr);
-    e.doc.AddElement(pFull, true);
-    pFull->SetMaxCount(1);
-    ASSERT_NE(pFull->AddBox(Carton(e, "C1", 1)), 0);
-    ASSERT_NE(pCarrier->AddBox(pFull), 0);
-    CGLPalletOfBara* pCarried = e.CarryContainer(true);
-    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
-    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
-                                "1", "", "0", "0", "0", "0.5", "0.5", "0.5", "FALSE"});
-    pLine->SetStringParam("CaseSelectionType", "COUNT");
-    pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
-    pLine->SetStringParam("GenHansoukiguRefDeviceName", "CARRIERS");
-    pLine->SetIntParam("GenCaseMaxCount", 10);
-    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    const SFullCase f = DeliverBesideAFullCase(e, false, "0");
     ASSERT_TRUE(e.RunToIdle());
     const CElementList* pCell = e.Cell(2, 1);
     ASSERT_NE(pCell, nullptr);
     EXPECT_EQ(pCell->size(), 1u) << "no carrier was made";
     std::vector<int> pieces;
-    for (CGLElement* p : pCarrier->GetWorkList())
+    for (CGLElement* p : f.pCarrier->GetWorkList())
         pieces.push_back(PiecesOf(p));
     EXPECT_EQ(pieces, (std::vector<int>{1, 6})) << "the full case, then the new one";
-    ASSERT_EQ(pCarrier->GetWorkList().size(), 2u);
-    auto* pMade = dynamic_cast<CGLOricon*>(pCarrier->GetWorkList().back());
+    ASSERT_EQ(f.pCarrier->GetWorkList().size(), 2u);
+    auto* pMade = dynamic_cast<CGLOricon*>(f.pCarrier->GetWorkList().back());
     ASSERT_NE(pMade, nullptr);
     EXPECT_EQ(pMade->GetMaxCount(), 10) << "a case of the line's maximum count";
-    EXPECT_EQ(PiecesOf(pCarried), 0);
+    EXPECT_EQ(PiecesOf(f.pCarried), 0);
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
 }
 
@@ -3394,40 +3419,18 @@ TEST(WorkerProductCodeDelivery, AMissingCaseIsMadeOntoTheCarrierInTheCell)
 TEST(WorkerProductCodeDelivery, AFullPalletCarrierGetsANewCarrierBesideIt)
 {
     SCells e;
-    AddProducts(e);
-    AddElement(e, new CGLOriconSource, "CASES");
-    AddElement(e, new CGLOriconSource, "CARRIERS");
-    e.pRack->SetAutoPalletGeneration(3); // carriers stand in the cell side by side
-    auto* pCarrier = new CGLPallet;
-    pCarrier->SetDocument(&e.doc);
-    e.doc.AddElement(pCarrier, true);
-    pCarrier->SetMaxCount(1);
-    int bMerged = 0;
-    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
-    auto* pFull = new CGLOricon(0, 0, 0, "FULL_CASE", ++e.nNumber, &e.doc, nullptr);
-    e.doc.AddElement(pFull, true);
-    pFull->SetMaxCount(1);
-    ASSERT_NE(pFull->AddBox(Carton(e, "C1", 1)), 0);
-    ASSERT_NE(pCarrier->AddBox(pFull), 0);
-    CGLPalletOfBara* pCarried = e.CarryContainer(true);
-    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
-    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
-                                "1", "", "2", "0", "0", "0.5", "0.5", "0.5", "FALSE"});
-    pLine->SetStringParam("CaseSelectionType", "COUNT");
-    pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
-    pLine->SetStringParam("GenHansoukiguRefDeviceName", "CARRIERS");
-    pLine->SetIntParam("GenCaseMaxCount", 10);
-    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    const SFullCase f = DeliverBesideAFullCase(e, true, "2");
     ASSERT_TRUE(e.RunToIdle());
     const CElementList* pCell = e.Cell(2, 1);
     ASSERT_NE(pCell, nullptr);
     ASSERT_EQ(pCell->size(), 2u) << "a carrier was made";
-    EXPECT_EQ(pCarrier->GetWorkList(), (CElementList{pFull})) << "the full carrier took no case";
-    CGLElement* pMadeCarrier = pCell->front() == pCarrier ? pCell->back() : pCell->front();
+    EXPECT_EQ(f.pCarrier->GetWorkList(), (CElementList{f.pFull}))
+        << "the full carrier took no case";
+    CGLElement* pMadeCarrier = pCell->front() == f.pCarrier ? pCell->back() : pCell->front();
     EXPECT_EQ(pMadeCarrier->GetCarrierRef(), 2) << "a carrier of the line's maximum count";
     ASSERT_EQ(pMadeCarrier->GetWorkList().size(), 1u);
     EXPECT_EQ(PiecesOf(pMadeCarrier->GetWorkList().front()), 6);
-    EXPECT_EQ(PiecesOf(pCarried), 0);
+    EXPECT_EQ(PiecesOf(f.pCarried), 0);
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
 }
 
