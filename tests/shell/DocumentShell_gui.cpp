@@ -365,6 +365,21 @@ TEST(CQtDocumentShell, EnvironmentSheetsControlPageNamesTheUnitsOfItsValues)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+namespace
+{
+// The floor sheet of a model of four floors, shown with the document's settings.
+CFLoorPropertySheet* ShowFloorSheet(CQoremuDoc& doc)
+{
+    doc.SetFloorCount(4);
+    CEnvironmentSettings settings;
+    doc.FillEnvironmentSettings(settings);
+    auto* pSheet = new CFLoorPropertySheet(doc);
+    pSheet->SetValues(settings);
+    pSheet->show();
+    return pSheet;
+}
+} // namespace
+
 // The floor page adds floors with the defaults, keeps one layer on, loads and releases a
 // drawing; Cancel leaves the document's floors as they were.
 TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdded)
@@ -372,12 +387,7 @@ TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdd
     AppWithoutNativeDialogs();
     CScopedMessageRecorder recorder;
     CQoremuDoc doc;
-    doc.SetFloorCount(4);
-    CEnvironmentSettings settings;
-    doc.FillEnvironmentSettings(settings);
-    auto* pSheet = new CFLoorPropertySheet(doc);
-    pSheet->SetValues(settings);
-    pSheet->show();
+    CFLoorPropertySheet* pSheet = ShowFloorSheet(doc);
     CFloorPropertyPage2* pPage = pSheet->GetPage2();
     auto* pList = pSheet->findChild<QComboBox*>("1893");
     ASSERT_EQ(pList->count(), 4);
@@ -471,12 +481,7 @@ TEST(CFLoorPropertySheet, TheCentreFromTheHeaderWaitsUntilTheDocumentHasLoadedTh
     AppWithoutNativeDialogs();
     CScopedMessageRecorder recorder;
     CQoremuDoc doc;
-    doc.SetFloorCount(4);
-    CEnvironmentSettings settings;
-    doc.FillEnvironmentSettings(settings);
-    auto* pSheet = new CFLoorPropertySheet(doc);
-    pSheet->SetValues(settings);
-    pSheet->show();
+    CFLoorPropertySheet* pSheet = ShowFloorSheet(doc);
     CFloorPropertyPage2* pPage = pSheet->GetPage2();
     auto* pFromHeader = pSheet->findChild<QPushButton*>("2162");
     auto* pScale = pSheet->findChild<QLineEdit*>("1884");
