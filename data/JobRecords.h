@@ -28,6 +28,7 @@ public:
     CJobInfo() { Reset(nullptr, nullptr); }
     // Requester name and load texts come from the two elements (empty for a null one).
     CJobInfo(CGLElement* pRequester, CGLElement* pLoad) { Reset(pRequester, pLoad); }
+    // The requester and load names come from the two elements, so no name texts are taken.
     CJobInfo(CGLElement* pRequester, CGLElement* pLoad, const std::string& strLocation,
              int nJobKind, int nPriority, const std::string& strJobRequestGroup);
     CJobInfo(const CJobInfo& other);

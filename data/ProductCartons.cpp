@@ -9,7 +9,6 @@
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,43 +22,6 @@ constexpr unsigned IDS_NO_ORDER_ID = 575;
 
 constexpr int TIME_CHECK = 1;
 constexpr int TIME_PENALTY = 2;
-
-// A carton takes each pack level's size, piece count, form, division and colour (BARA in Color1,
-// INNER in Color2, OUTER in Color3: the carton draws the colour of the level it shows) from the
-// product, and the mesh of the level it shows when the product names an existing file.
-void ApplyProductToCarton(const CProductMaster& product, CGLBoxOfCarton& carton)
-{
-    float l = 0.0f, w = 0.0f, h = 0.0f;
-    product.GetUnitSize(0, l, w, h);
-    carton.SetBaraSize(l, w, h);
-    product.GetUnitSize(1, l, w, h);
-    carton.SetInnerSize(l, w, h);
-    product.GetUnitSize(2, l, w, h);
-    carton.SetOuterSize(l, w, h);
-    carton.SetBaraPieces(product.GetUnitCount(0));
-    carton.SetInnerPieces(product.GetUnitCount(1));
-    carton.SetOuterPieces(product.GetUnitCount(2));
-    for (int nLevel = 0; nLevel < 3; ++nLevel)
-        carton.SetUnitForm(nLevel, product.GetFormId(nLevel), product.GetFormParam(nLevel));
-    float r = 1.0f, g = 1.0f, b = 1.0f;
-    product.GetUnitColor(0, r, g, b);
-    carton.SetColor1(r, g, b);
-    product.GetUnitColor(1, r, g, b);
-    carton.SetColor2(r, g, b);
-    product.GetUnitColor(2, r, g, b);
-    carton.SetColor3(r, g, b);
-    const int nLevel = std::clamp(carton.GetPackUnitKind(), 0, 2);
-    const std::string strMesh = product.GetFormFilePath(nLevel);
-    std::error_code error;
-    if (!strMesh.empty() && std::filesystem::is_regular_file(strMesh, error))
-    {
-        float aPlacement[9];
-        product.GetFormOffsets(nLevel, aPlacement);
-        carton.SetMeshPlacement(aPlacement);
-        carton.ReadDataFile(1, {strMesh});
-    }
-    carton.SetPackUnitKind(nLevel);
-}
 
 // The carton shows the level: its unit text, size and (drawn from its three colours) colour.
 void SetCartonLevel(CGLBoxOfCarton& carton, int nLevel)
@@ -126,7 +88,7 @@ CGLElement* CProductMasterDB::CreateBoxOfCarton(const std::string& strName) cons
         return nullptr; // the name and id issued are not given back
     auto* pCarton = new CGLBoxOfCarton(0.0f, 0.0f, 0.0f, strElement, "UnKnown", nId, 0.0f, 0.0f,
                                        0.0f, 0.0f, 0.0f, 0.0f, nullptr);
-    ApplyProductToCarton(*pProduct, *pCarton);
+    pCarton->ApplyProductMaster(*pProduct);
     pCarton->SetProductCode(strName);
     pCarton->SetDocument(m_pDocument);
     return pCarton;
@@ -197,7 +159,7 @@ bool CProductMasterDB::CreateCartonsForOrder(CGLElement* pPallet, const std::str
             pCarton->SetKeyText(line.m_strProductIDExt);
             StampCarton(*pCarton, line);
             pCarton->SetQuantity(nTake);
-            if (nAvailable != -1)
+            if (nAvailable != -1) // a pallet without a limit keeps none
                 nAvailable -= nTake;
             nLeft -= nTake;
             aCartons.push_back(pCarton);

@@ -21,6 +21,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/Safeguards.h"
 
@@ -770,6 +771,40 @@ void CGLBoxOfCarton::SetMeshPlacement(const float aPlacement[9])
     m_fShapeScaleX = aPlacement[6];
     m_fShapeScaleY = aPlacement[7];
     m_fShapeScaleZ = aPlacement[8];
+}
+
+void CGLBoxOfCarton::ApplyProductMaster(const CProductMaster& product)
+{
+    float l = 0.0f, w = 0.0f, h = 0.0f;
+    product.GetUnitSize(0, l, w, h);
+    SetBaraSize(l, w, h);
+    product.GetUnitSize(1, l, w, h);
+    SetInnerSize(l, w, h);
+    product.GetUnitSize(2, l, w, h);
+    SetOuterSize(l, w, h);
+    SetBaraPieces(product.GetUnitCount(0));
+    SetInnerPieces(product.GetUnitCount(1));
+    SetOuterPieces(product.GetUnitCount(2));
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+        SetUnitForm(nLevel, product.GetFormId(nLevel), product.GetFormParam(nLevel));
+    float r = 1.0f, g = 1.0f, b = 1.0f;
+    product.GetUnitColor(0, r, g, b);
+    SetColor1(r, g, b);
+    product.GetUnitColor(1, r, g, b);
+    SetColor2(r, g, b);
+    product.GetUnitColor(2, r, g, b);
+    SetColor3(r, g, b);
+    const int nLevel = std::clamp(GetPackUnitKind(), 0, 2);
+    const std::string strMesh = product.GetFormFilePath(nLevel);
+    std::error_code error;
+    if (!strMesh.empty() && std::filesystem::is_regular_file(strMesh, error))
+    {
+        float aPlacement[9];
+        product.GetFormOffsets(nLevel, aPlacement);
+        SetMeshPlacement(aPlacement);
+        ReadDataFile(1, {strMesh});
+    }
+    SetPackUnitKind(nLevel);
 }
 
 void CGLBoxOfCarton::CopyOwnDrawing(CGLBoxOfCarton& target) const

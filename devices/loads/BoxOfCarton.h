@@ -10,6 +10,8 @@
 // cases (OUTER). Each pack unit keeps its own size, form, division, colour and piece count; the
 // carton shows the entry of its current unit. Pallets, containers and carts merge, split and
 // re-pack cartons through the operations below.
+class CProductMaster;
+
 class CGLBoxOfCarton : public CBASEWork
 {
     DECLARE_SERIAL(CGLBoxOfCarton)
@@ -135,6 +137,10 @@ public:
     // Where the carton's mesh sits: offset x, y, z, rotation x, y, z and scale x, y, z (in
     // thousandths); a mesh read afterwards takes it.
     void SetMeshPlacement(const float aPlacement[9]);
+    // Takes each pack level's size, piece count, form, division and colour (BARA in Color1, INNER
+    // in Color2, OUTER in Color3) from the product, and the mesh of the level it shows when the
+    // product names an existing file.
+    void ApplyProductMaster(const CProductMaster& product);
     // Gives the target a copy of this carton's own drawing with its size and placement.
     void CopyOwnDrawing(CGLBoxOfCarton& target) const;
     // New cartons of the document holding this carton's pieces in units of the given pack unit
