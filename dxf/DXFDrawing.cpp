@@ -767,6 +767,7 @@ void CDXFPainter::DrawSpline(CSplineEntry& spline, const CInsertEntry* pInsert) 
             glLineStipple(static_cast<GLint>(dRepeat), DXFLineTypeStipple(*pLType));
         }
     }
+    // weights are only read with one for every control point, never past the last one
     const bool bRational =
         (spline.m_nFlags & SPLINE_RATIONAL) && spline.m_aWeights.size() == nPoints;
     const int nStride = bRational ? 4 : 3;
@@ -1108,6 +1109,7 @@ void CDXFPainter::DrawLeaders()
         const P tip = {a.m_fX, a.m_fY, 0.0};
         const P d = P{b.m_fX, b.m_fY, 0.0} - tip;
         const double dLength = Length(d);
+        // two first vertices at one place give the arrow no direction to point in
         if (dLength == 0.0)
             continue;
         const P u = d * (1.0 / dLength), across = {-u.y, u.x, 0.0};
