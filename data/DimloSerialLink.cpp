@@ -164,6 +164,14 @@ void CDimloSerialLink::Parse(std::vector<CGLBoxOfCarton*>& queue)
     }
 }
 
+void CDimloSerialLink::DropFrame(std::size_t nEtx)
+{
+    // What follows a frame up to the next STX (a line end, say) belongs to no frame: it is
+    // dropped with the frame, so that it cannot turn the next frame into a format error.
+    const std::size_t nNext = m_strReceived.find(STX, nEtx + 1);
+    m_strReceived.erase(0, nNext == std::string::npos ? m_strReceived.size() : nNext);
+}
+
 bool CDimloSerialLink::ParseFrame(std::vector<CGLBoxOfCarton*>& queue)
 {
     if (m_strReceived.size() < 5)
@@ -192,7 +200,7 @@ bool CDimloSerialLink::ParseFrame(std::vector<CGLBoxOfCarton*>& queue)
         if (nEtx != kRecordEtx)
         {
             ReportFormatError();
-            m_strReceived.erase(0, nEtx + 1);
+            DropFrame(nEtx);
             return true;
         }
         const char* p = m_strReceived.c_str();
@@ -207,7 +215,7 @@ bool CDimloSerialLink::ParseFrame(std::vector<CGLBoxOfCarton*>& queue)
             fWidth = static_cast<float>(ReadDecimal(p + 23, 4) * 0.001);
             fHeight = static_cast<float>(ReadDecimal(p + 27, 4) * 0.001);
         }
-        m_strReceived.erase(0, nEtx + 1);
+        DropFrame(nEtx);
         // A measured size below zero is no size a device measures: the record is refused.
         if (fLength < 0.0f || fWidth < 0.0f || fHeight < 0.0f)
         {
@@ -222,11 +230,11 @@ bool CDimloSerialLink::ParseFrame(std::vector<CGLBoxOfCarton*>& queue)
         if (nEtx != kAnnouncementEtx)
         {
             ReportFormatError();
-            m_strReceived.erase(0, nEtx + 1);
+            DropFrame(nEtx);
             return true;
         }
         const bool bStart = m_strReceived.compare(2, 2, "31") == 0;
-        m_strReceived.erase(0, nEtx + 1);
+        DropFrame(nEtx);
         if (bStart)
         {
             m_nState = STATE_ANNOUNCED;
@@ -234,7 +242,7 @@ bool CDimloSerialLink::ParseFrame(std::vector<CGLBoxOfCarton*>& queue)
         }
         return true; // "39" and other codes are dropped
     }
-    m_strReceived.erase(0, nEtx + 1); // any other frame is dropped silently
+    DropFrame(nEtx); // any other frame is dropped silently
     return true;
 }
 

@@ -56,6 +56,8 @@ private:
     void Parse(std::vector<CGLBoxOfCarton*>& queue);
     // Handles the first frame of the receive text; false when nothing more can be handled now.
     bool ParseFrame(std::vector<CGLBoxOfCarton*>& queue);
+    // Removes the first frame, ending at nEtx, and what follows it up to the next STX.
+    void DropFrame(std::size_t nEtx);
     void ReportFormatError();
     void ReportPortError(const std::string& strText);
     void SendFrame(const std::string& strFrame);

@@ -316,6 +316,24 @@ TEST(CGLCommSPPartSource, FramesOfOneReadAreEachHandledAndAnEndlessFrameIsCut)
     EXPECT_EQ(s.pSource->GetCartonQueue().size(), 1u);
 }
 
+TEST(CGLCommSPPartSource, BytesAfterAFrameAreDroppedWithItAndSpoilNoLaterFrame)
+{
+    SCommSource s;
+    s.pNext->m_bAccept = false;
+    CDimloSerialLink& link = *s.pSource->GetSerialLink();
+    // A device that ends every frame with a line end, each frame in a read of its own.
+    s.host.Send(kStart + "\r\n");
+    link.Poll(s.pSource->GetCartonQueue());
+    EXPECT_EQ(s.host.Receive(), kB15);
+    EXPECT_EQ(link.GetReceiveText(), "");
+    s.host.Send(ProductRecord("PRD", "002", '1', "010001000100") + "\r\n");
+    link.Poll(s.pSource->GetCartonQueue());
+    EXPECT_EQ(s.pSource->GetCartonQueue().size(), 2u);
+    EXPECT_EQ(link.GetState(), CDimloSerialLink::STATE_RECORD);
+    EXPECT_EQ(link.GetReceiveText(), "");
+    EXPECT_EQ(s.messages.GetCount(), 0u);
+}
+
 TEST(CGLCommSPPartSource, KnownUnmeasuredProductsComeFromTheMasterPackedInner)
 {
     SCommSource s;
