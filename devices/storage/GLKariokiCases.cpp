@@ -648,6 +648,7 @@ int CGLKarioki::ReserveContainerForSortingCode(const std::string& strCode, int b
         return 0;
     for (CGLElement* p : m_WorkList)
     {
+        // A dummy box is a place reserved for a load to come, no container to reserve on.
         if (p == nullptr || p->IsDummy() || p->m_strDestination != strDestination ||
             IsContainerFull(p) || p->IsFull() != 0)
             continue;

@@ -52,6 +52,7 @@ int CGLKarioki::FindContainerForSortingCode(const std::string& strCode, std::str
     std::string strDestination;
     if (!LookupDestination(strCode, strDestination))
         return 0;
+    // A dummy box is a place reserved for a load to come, no container that collects.
     for (CGLElement* p : m_WorkList)
         if (p != nullptr && !p->IsDummy() && p->m_strDestination == strDestination &&
             !IsContainerFull(p) && p->IsFull() == 0)
