@@ -1,5 +1,6 @@
 #include "data/DimloSerialLink.h"
 
+#include "data/DataRecords.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/CommSPPartSource.h"
 #include "devices/loads/SpecialPartSource.h"
@@ -298,6 +299,20 @@ CGLBoxOfCarton* CDimloSerialLink::NewDefaultCarton(const std::string& strProduct
     return pCarton;
 }
 
+CGLBoxOfCarton* CDimloSerialLink::MasterCarton(const std::string& strProduct)
+{
+    // The master makes the carton as it makes every carton of a product: its pack levels, and
+    // the default product's for a code it does not hold.
+    CQoremuDoc* pDoc = DocumentOf(m_pSource != nullptr ? m_pSource->m_pDocument : nullptr);
+    const auto* pMaster =
+        pDoc != nullptr
+            ? dynamic_cast<const CProductMasterDB*>(pDoc->GetRecord().m_pProductMasterDB.get())
+            : nullptr;
+    return pMaster != nullptr
+               ? dynamic_cast<CGLBoxOfCarton*>(pMaster->CreateBoxOfCarton(strProduct))
+               : nullptr;
+}
+
 void CDimloSerialLink::MakeCartons(const std::string& strProduct, int n, int nSizeFlag,
                                    float fLength, float fWidth, float fHeight,
                                    std::vector<CGLBoxOfCarton*>& queue)
@@ -323,13 +338,12 @@ void CDimloSerialLink::MakeCartons(const std::string& strProduct, int n, int nSi
     }
     if (n >= 1)
     {
-        CGLBoxOfCarton* pFirst = MakeProductCarton(m_pSource, strProduct);
+        CGLBoxOfCarton* pFirst = MasterCarton(strProduct);
         if (pFirst != nullptr)
         {
             for (int i = 0; i < n; ++i)
             {
-                CGLBoxOfCarton* pCarton =
-                    i == 0 ? pFirst : MakeProductCarton(m_pSource, strProduct);
+                CGLBoxOfCarton* pCarton = i == 0 ? pFirst : MasterCarton(strProduct);
                 if (pCarton == nullptr)
                     break;
                 pCarton->SetPackUnitKind(1);

@@ -64,6 +64,8 @@ private:
     void MakeCartons(const std::string& strProduct, int n, int nSizeFlag, float fLength,
                      float fWidth, float fHeight, std::vector<CGLBoxOfCarton*>& queue);
     CGLBoxOfCarton* NewDefaultCarton(const std::string& strProduct);
+    // A carton of the product as the product master makes it; null when it holds no such product.
+    CGLBoxOfCarton* MasterCarton(const std::string& strProduct);
 
     CGLCommSPPartSource* m_pSource;
     CSerialPort m_Port;

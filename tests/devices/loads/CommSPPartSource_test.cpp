@@ -334,6 +334,41 @@ TEST(CGLCommSPPartSource, BytesAfterAFrameAreDroppedWithItAndSpoilNoLaterFrame)
     EXPECT_EQ(s.messages.GetCount(), 0u);
 }
 
+TEST(CGLCommSPPartSource, UnmeasuredCartonsAreMadeByTheProductMasterWithItsDefaultProduct)
+{
+    SCommSource s;
+    s.pNext->m_bAccept = false;
+    auto& pRecord = s.doc.GetRecord().m_pProductMasterDB;
+    if (pRecord == nullptr)
+        pRecord = std::make_unique<CProductMasterDB>();
+    auto& master = static_cast<CProductMasterDB&>(*pRecord);
+    master.m_pDocument = &s.doc;
+    auto* pProduct = new CProductMaster;
+    const int aPieces[3] = {1, 6, 24};
+    for (int i = 0; i < 3; ++i)
+        pProduct->m_Levels[i].m_nPieces = aPieces[i];
+    master.m_Products.SetAt("DEFAULT", pProduct);
+    master.m_pDefault = pProduct;
+    // A code the master does not hold takes the default product's pack levels, keeps its own
+    // code and carries the master's unknown bar code, as every carton the master makes.
+    s.host.Send(ProductRecord("OTHER", "002", '0', "            "));
+    s.Step();
+    const auto& queue = s.pSource->GetCartonQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    for (CGLBoxOfCarton* p : queue)
+    {
+        EXPECT_EQ(p->GetProductCode(), "OTHER");
+        EXPECT_EQ(p->GetBarCode(), "UnKnown");
+        EXPECT_EQ(p->GetInnerPieces(), 6);
+        EXPECT_EQ(p->GetOuterPieces(), 24);
+        EXPECT_EQ(p->GetPackUnitKind(), 1);
+        EXPECT_EQ(p->m_pDocument, &s.doc);
+    }
+    EXPECT_NE(queue[0]->GetName(), queue[1]->GetName());
+    EXPECT_EQ(queue[1]->IsLoadMark2(), 1);
+    EXPECT_EQ(s.messages.GetCount(), 0u);
+}
+
 TEST(CGLCommSPPartSource, KnownUnmeasuredProductsComeFromTheMasterPackedInner)
 {
     SCommSource s;
