@@ -142,38 +142,6 @@ int ProductUnitCount(CGLElement* pSource, const std::string& strProduct, int nSt
     return pProduct->m_Levels[nStyle].m_nPieces;
 }
 
-CGLBoxOfCarton* MakeProductCarton(CGLElement* pSource, const std::string& strProduct)
-{
-    const CProductMaster* pProduct = FindProduct(pSource, strProduct);
-    if (pProduct == nullptr || pSource->m_pDocument == nullptr)
-        return nullptr;
-    const CProductMaster::CLevel& outer = pProduct->m_Levels[2];
-    int nId = 0;
-    const std::string strName = pSource->m_pDocument->NewElementName("BOX_OF_CARTON_", &nId);
-    auto* pCarton = new CGLBoxOfCarton(0.0f, 0.0f, 0.0f, strName, pSource->m_strBarCode, nId,
-                                       outer.m_fLength, outer.m_fHeight, outer.m_fWidth,
-                                       outer.m_fRed, outer.m_fGreen, outer.m_fBlue, pSource);
-    pCarton->SetDocument(pSource->m_pDocument);
-    pCarton->SetProductCode(strProduct);
-    for (int i = 0; i < 3; ++i)
-    {
-        const CProductMaster::CLevel& level = pProduct->m_Levels[i];
-        pCarton->SetPackUnitKind(i);
-        pCarton->SetUnitForm(i, level.m_nFormId, level.m_nFormParam);
-    }
-    pCarton->SetBaraSize(pProduct->m_Levels[0].m_fLength, pProduct->m_Levels[0].m_fWidth,
-                         pProduct->m_Levels[0].m_fHeight);
-    pCarton->SetInnerSize(pProduct->m_Levels[1].m_fLength, pProduct->m_Levels[1].m_fWidth,
-                          pProduct->m_Levels[1].m_fHeight);
-    pCarton->SetOuterSize(outer.m_fLength, outer.m_fWidth, outer.m_fHeight);
-    pCarton->SetBaraPieces(pProduct->m_Levels[0].m_nPieces);
-    pCarton->SetInnerPieces(pProduct->m_Levels[1].m_nPieces);
-    pCarton->SetOuterPieces(outer.m_nPieces);
-    pCarton->SetPackUnitKind(2);
-    pCarton->SetColor1(outer.m_fRed, outer.m_fGreen, outer.m_fBlue);
-    return pCarton;
-}
-
 // ---- Construction ----
 
 CGLSpecialPartSource::CGLSpecialPartSource()

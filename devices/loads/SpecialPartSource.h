@@ -101,9 +101,7 @@ private:
     std::string m_strReservedText;
 };
 
-// Unit counts and cartons of the document's product master as the measuring device's link uses
-// them: the pieces in one unit of the style (0 loose, 1 inner, 2 outer) of the product, 0 when
-// the master does not hold it, and a new carton sized and coloured from the product's record
-// (null when the master does not hold the product).
+// Unit counts of the document's product master as the measuring device's link uses them: the
+// pieces in one unit of the style (0 loose, 1 inner, 2 outer) of the product, 0 when the master
+// does not hold it.
 int ProductUnitCount(CGLElement* pSource, const std::string& strProduct, int nStyle);
-CGLBoxOfCarton* MakeProductCarton(CGLElement* pSource, const std::string& strProduct);
