@@ -62,6 +62,14 @@ struct SCommSource
         doc.SimulationStep();
         return static_cast<int>(pNext->m_WorkList.size());
     }
+    // The document's product master, made when the model has none yet.
+    CProductMasterDB& Master()
+    {
+        auto& pRecord = doc.GetRecord().m_pProductMasterDB;
+        if (pRecord == nullptr)
+            pRecord = std::make_unique<CProductMasterDB>();
+        return static_cast<CProductMasterDB&>(*pRecord);
+    }
 
     CScopedMessageRecorder messages;
     std::string folder = qpath::CreateTempFolder("comm_source");
@@ -338,10 +346,7 @@ TEST(CGLCommSPPartSource, UnmeasuredCartonsAreMadeByTheProductMasterWithItsDefau
 {
     SCommSource s;
     s.pNext->m_bAccept = false;
-    auto& pRecord = s.doc.GetRecord().m_pProductMasterDB;
-    if (pRecord == nullptr)
-        pRecord = std::make_unique<CProductMasterDB>();
-    auto& master = static_cast<CProductMasterDB&>(*pRecord);
+    CProductMasterDB& master = s.Master();
     master.m_pDocument = &s.doc;
     auto* pProduct = new CProductMaster;
     const int aPieces[3] = {1, 6, 24};
@@ -373,13 +378,10 @@ TEST(CGLCommSPPartSource, KnownUnmeasuredProductsComeFromTheMasterPackedInner)
 {
     SCommSource s;
     s.pNext->m_bAccept = false;
-    auto& pRecord = s.doc.GetRecord().m_pProductMasterDB;
-    if (pRecord == nullptr)
-        pRecord = std::make_unique<CProductMasterDB>();
     auto* pProduct = new CProductMaster;
     for (CProductMaster::CLevel& level : pProduct->m_Levels)
         level.m_nPieces = 1;
-    static_cast<CProductMasterDB&>(*pRecord).m_Products.SetAt("KNOWN", pProduct);
+    s.Master().m_Products.SetAt("KNOWN", pProduct);
     s.host.Send(ProductRecord("KNOWN", "002", '0', "            ") +
                 ProductRecord("PRD", "000", '1', "050003000250"));
     s.Step();

@@ -84,6 +84,19 @@ public:
     CElementList m_Taken;
 };
 
+// The station a record reads back as.
+std::unique_ptr<CGLKarioki> ReadStation(CArchive& in)
+{
+    return std::unique_ptr<CGLKarioki>(
+        static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));
+}
+
+// How far apart two loads stand on the station's floor.
+float PlanDistance(const CGLElement* a, const CGLElement* b)
+{
+    return std::hypot(a->GetLocalX() - b->GetLocalX(), a->m_fPositionY - b->m_fPositionY);
+}
+
 // A station read from a record holds loads the archive made: they are taken off it and deleted
 // with the archive's other elements.
 void DeleteReadLoads(CArchive& in, CGLKarioki* pRead)
@@ -194,8 +207,7 @@ TEST_F(KariokiTest, RecordReadsBackWritesTheSameBytesAndNewerIsRefused)
     const auto first = WriteRecordBytes(m_pStation);
     {
         CArchive in(first);
-        std::unique_ptr<CGLKarioki> pRead(
-            static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));
+        std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
         ASSERT_NE(pRead, nullptr);
         EXPECT_EQ(pRead->GetWorkCount(), 2);
         EXPECT_EQ(pRead->CountMarkedDummyBoxes(), 1);
@@ -222,17 +234,14 @@ TEST_F(KariokiTest, ARecordReadBackPlacesTheNextLoadBesideTheHeldOnes)
     ASSERT_EQ(m_pStation->AddBox(Box("A")), 1);
     const auto bytes = WriteRecordBytes(m_pStation);
     CArchive in(bytes);
-    std::unique_ptr<CGLKarioki> pRead(
-        static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));
+    std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
     ASSERT_NE(pRead, nullptr);
     pRead->SetDocument(&m_doc);
     ASSERT_EQ(pRead->GetWorkList().size(), 1u);
     const CGLElement* pHeld = pRead->GetWorkList().front();
     CGLBox* pNext = Box("B");
     ASSERT_EQ(pRead->AddBox(pNext), 1);
-    EXPECT_GT(std::hypot(pNext->GetLocalX() - pHeld->GetLocalX(),
-                         pNext->m_fPositionY - pHeld->m_fPositionY),
-              0.3f);
+    EXPECT_GT(PlanDistance(pNext, pHeld), 0.3f);
     pNext->SetParentLink(nullptr);
     DeleteReadLoads(in, pRead.get());
 }
@@ -298,17 +307,14 @@ TEST_F(KariokiTest, AVersionTwentyRecordReadBackPlacesTheNextLoadBesideTheHeldOn
     writer.GetWorkList().clear();
     pHeld->SetParentLink(m_pStation);
     CArchive in(bytes);
-    std::unique_ptr<CGLKarioki> pRead(
-        static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));
+    std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
     ASSERT_NE(pRead, nullptr);
     pRead->SetDocument(&m_doc);
     ASSERT_EQ(pRead->GetWorkList().size(), 1u);
     const CGLElement* pReadHeld = pRead->GetWorkList().front();
     CGLBox* pNext = Box("B");
     ASSERT_EQ(pRead->AddBox(pNext), 1);
-    EXPECT_GT(std::hypot(pNext->GetLocalX() - pReadHeld->GetLocalX(),
-                         pNext->m_fPositionY - pReadHeld->m_fPositionY),
-              0.3f);
+    EXPECT_GT(PlanDistance(pNext, pReadHeld), 0.3f);
     // The row goes on over the whole area, and the next row starts at the station's own edge,
     // where the first load stands.
     CElementList added{pNext};
@@ -362,8 +368,7 @@ TEST_F(KariokiTest, VersionEightRecordGivesSixKindsWithOneTargetEach)
     } writer;
     const auto bytes = WriteRecordBytes(&writer);
     CArchive in(bytes);
-    std::unique_ptr<CGLKarioki> pRead(
-        static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));
+    std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
     ASSERT_NE(pRead, nullptr);
     for (int k = 0; k < 6; ++k)
     {
@@ -418,8 +423,7 @@ TEST_F(KariokiTest, VersionOneRecordCountsItsReservingDummyBoxes)
     const auto bytes = WriteRecordBytes(&writer);
     writer.GetWorkList().clear();
     CArchive in(bytes);
-    std::unique_ptr<CGLKarioki> pRead(
-        static_cast<CGLKarioki*>(in.ReadObject(RUNTIME_CLASS(CGLKarioki))));
+    std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
     ASSERT_NE(pRead, nullptr);
     EXPECT_EQ(pRead->m_nReservedCount, 2);
     EXPECT_EQ(pRead->GetWorkCount(), 0);
