@@ -441,6 +441,7 @@ void CGLStopperDevice::Draw(CQoremuView* pView) const
         {
             glPushMatrix();
             glTranslatef(-m_fDetectOffset, 0.05f, 0.0f);
+            SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
             ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
             DrawBox(0.01, 0.01, m_fWidth, 1);
             glPopMatrix();
@@ -448,6 +449,9 @@ void CGLStopperDevice::Draw(CQoremuView* pView) const
         if (m_bVisible || bSelected)
         {
             glTranslatef(0.0f, -(1.0f - m_fStopperPosition) * m_fHeight, 0.0f);
+            // The state colour only overrides: the blade's own colour is set first, or it would
+            // take whatever its conveyor drew last.
+            SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
             ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
             DrawBoxOnBase(m_fLength, m_fHeight, m_fWidth, 1);
         }

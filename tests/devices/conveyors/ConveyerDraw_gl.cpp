@@ -175,6 +175,18 @@ TEST_F(ConveyerDraw, StopperBladeStandsUpAndSinksBelowTheFloorWhenLowered)
     EXPECT_NE(At(0.0, -0.65), 'K');
 }
 
+TEST_F(ConveyerDraw, StopperBladeIsDrawnInItsFirstColourWhateverItsConveyorDrewLast)
+{
+    CGLStopperDevice stopper; // a new blade is green
+    stopper.SetLength(0.3f);
+    glColor3f(0.0f, 0.0f, 1.0f); // the carrying surface its conveyor drew just before
+    Render(EView::Front, &stopper);
+    EXPECT_EQ(At(0.0, -0.35), 'G');
+    stopper.SetColor1(1.0f, 1.0f, 0.0f);
+    Render(EView::Front, &stopper);
+    EXPECT_EQ(At(0.0, -0.35), 'Y');
+}
+
 TEST_F(ConveyerDraw, GuideDrawsAMarkerAtTheFarEndOrAtBothEndsWhenTwoWay)
 {
     CGLRectifyDevice guide;
