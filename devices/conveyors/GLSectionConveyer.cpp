@@ -256,7 +256,9 @@ void CGLSectionConveyer::ValidateSettings()
     }
     if (m_nForm >= 0 && m_nForm <= 4)
     {
-        // No second side inlet: its feeders lose their link here.
+        // No second side inlet: its feeders lose their link here. One that no longer links here
+        // is no feeder at all, so the list is emptied with them rather than kept for a later
+        // form 5.
         const CElementList feeders = m_SideInletList2;
         for (CGLElement* p : feeders)
         {
