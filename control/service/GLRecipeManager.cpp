@@ -319,14 +319,13 @@ std::array<std::int32_t, 4> CGLRecipeManager::ClampIntoArea(const std::array<std
         rect[0] >= area[0] && rect[1] >= area[1] && rect[2] <= area[2] && rect[3] <= area[3];
     if (bInside)
         return rect;
-    std::int64_t l = rect[0], t = rect[1], r = rect[2], b = rect[3];
-    const std::int64_t dx = std::min<std::int64_t>(0, std::int64_t{area[2]} - r);
-    const std::int64_t dy = std::min<std::int64_t>(0, std::int64_t{area[3]} - b);
-    l += dx, r += dx, t += dy, b += dy;
-    if (l < area[0])
-        r += area[0] - l, l = area[0];
-    if (t < area[1])
-        b += area[1] - t, t = area[1];
+    // Whatever edge it crosses, its right and bottom edges go to the area's; a window wider
+    // than the area then starts at the left screen edge.
+    const std::int64_t dx = std::int64_t{area[2]} - rect[2];
+    const std::int64_t dy = std::int64_t{area[3]} - rect[3];
+    std::int64_t l = rect[0] + dx, t = rect[1] + dy, r = area[2], b = area[3];
+    if (l < 0)
+        l = 0;
     auto clip = [](std::int64_t n)
     { return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX)); };
     return {clip(l), clip(t), clip(r), clip(b)};

@@ -111,8 +111,8 @@ public:
     const std::string& GetRecipeDataFileName() const { return m_strDataFile; }
     const std::string& GetRecipeFileName() const { return m_strRecipeFile; }
 
-    // Moves a rectangle that does not lie wholly inside the area into it (by the overhang at the
-    // right and bottom, then no further left or up than the area's edges).
+    // Moves a rectangle that does not lie wholly inside the area so that its right and bottom
+    // edges are the area's, its left edge no further left than 0.
     static std::array<std::int32_t, 4> ClampIntoArea(const std::array<std::int32_t, 4>& rect,
                                                      const std::array<std::int32_t, 4>& area);
 

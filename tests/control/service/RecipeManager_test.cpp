@@ -213,14 +213,16 @@ TEST(CGLRecipeManager, RecordsAndIndicator)
     EXPECT_FALSE(copy.IsIndicatorShown());
     EXPECT_EQ(indicator.m_aEvents.size(), 2u);
 
-    // Rectangles: inside stays; wider than the area starts at its left edge.
+    // Rectangles: inside stays; any other goes to the area's bottom right corner, and one
+    // wider than the area starts at the left screen edge.
     struct
     {
         std::array<std::int32_t, 4> rect, clamped;
     } const aClamps[] = {
         {{10, 10, 200, 100}, {10, 10, 200, 100}},
-        {{-50, 20, 100, 120}, {0, 20, 150, 120}},
-        {{100, 10, 1500, 60}, {0, 10, 1400, 60}},
+        {{-50, 20, 100, 120}, {1130, 924, 1280, 1024}},
+        {{300, -40, 500, 60}, {1080, 924, 1280, 1024}},
+        {{100, 10, 1500, 60}, {0, 974, 1280, 1024}},
     };
     for (const auto& c : aClamps)
         EXPECT_EQ(CGLRecipeManager::ClampIntoArea(c.rect, {0, 0, 1280, 1024}), c.clamped);
