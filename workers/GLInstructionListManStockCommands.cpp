@@ -506,7 +506,7 @@ int ArrivePickupStock(W& w, float& /*fTime*/, int& nDone)
                     w.KeepLoad(pLoad);
                 nTaken = 0;
             }
-            else
+            else // only pieces the worker took count as picked: an empty cell gave none
                 w.AddDeliveredCount(w.GetRequestCount());
         }
     }
