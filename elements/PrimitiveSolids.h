@@ -67,6 +67,7 @@ protected:
     // A class that draws its own shape (the edit locations) records no world position.
     virtual bool RecordsWorldPosition() const { return true; }
     // The section's keys are written by write and read by read; nothing without a profile file.
+    // Numbers take the profile's shared forms ("%-f" written, atof read): no solid keeps a copy.
     template <class T>
     void ExchangeSection(int bWrite, const char* pszSection, T* pThis,
                          void (T::*write)(const std::string&, const std::string&),
