@@ -2033,10 +2033,9 @@ int CGLConveyer::AddBoxAt(CGLElement* pLoad, const std::string& strKey)
 {
     for (CGLElement* p : m_WorkList)
         if (strKey.empty() || p->GetBarCode() == strKey)
-        {
-            p->AddBox(pLoad);
-            return 1;
-        }
+            // The carried load's own answer: one that refuses leaves the new load with its
+            // sender, which would otherwise let it go into no load at all.
+            return p->AddBox(pLoad) != 0 ? 1 : 0;
     return 0;
 }
 

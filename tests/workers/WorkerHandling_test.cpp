@@ -1246,6 +1246,39 @@ TEST(WorkerDelivery, ARefusedChildGoesBackToItsPlaceOnTheWorker)
     }
 }
 
+// A load delivered by barcode into a load that a conveyor carries goes into that load; when the
+// carried load refuses it, the conveyor refuses too and the worker keeps the load in hand (it is
+// not let go into no load at all), waiting until the carried load takes it.
+TEST(WorkerDelivery, ALoadTheConveyorsCarriedLoadRefusesStaysInTheWorkersHand)
+{
+    for (const char* pszLine : {"DELIVER_BY_BARCODE, A, X", "DELIVER_BY_BARCODE, A, "})
+    {
+        SCOPED_TRACE(pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        CGLConveyer* pA = e.Conveyor("A", 2.0f);
+        CSinkDevice* pContainer = e.Sink("CONTAINER", 0.0f);
+        pContainer->SetBarCode("X");
+        SHandling::Put(pA, pContainer);
+        pContainer->m_bRefuse = true;
+        CGLBox* pLoad = e.Box("LOAD", "L1");
+        w.GiveLoad(pLoad, 1);
+        e.Queue({pszLine});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+        for (int i = 0; i < 5; ++i)
+            e.Step();
+        EXPECT_EQ(w.GetHeldLoad(), pLoad) << "kept in hand";
+        EXPECT_EQ(pLoad->GetParentDevice(), &w);
+        EXPECT_TRUE(pContainer->GetWorkList().empty());
+        EXPECT_EQ(pA->GetWorkList(), CElementList{pContainer});
+        pContainer->m_bRefuse = false;
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(pContainer->m_Received, Texts{"L1"});
+        EXPECT_EQ(pLoad->GetParentDevice(), pContainer);
+        EXPECT_EQ(w.GetHeldLoad(), nullptr);
+    }
+}
+
 TEST(WorkerPickupSettings, TheNextLoadTakenGetsTheRecordedValuesOnce)
 {
     SHandling e;
