@@ -628,7 +628,10 @@ void CQoremuDoc::OnApplyEndTime()
     if (m_pTimingBar)
     {
         m_pTimingBar->UpdateTimingData();
-        SetEndTime(m_pTimingBar->GetEndTime());
+        m_nEndTime = m_pTimingBar->GetEndTime();
+        // Times the reciprocal, not divided: the span can come out a last digit smaller than a
+        // run start makes it, and a run reaches that end one step sooner.
+        m_EndSpan = CDateTimeSpan(m_nEndTime * (1.0 / 86400.0));
         m_ElapsedSpan = CDateTimeSpan(); // the run counts to the new end from now
     }
     if (m_pViewHost)

@@ -151,7 +151,11 @@ TEST_F(QoremuProgram, ToolBarButtonsShowTheirOwnImagesWithTheirTextsAsTips)
             ++nButtons;
             EXPECT_TRUE(pButton->isVisible()); // the whole bar fits the window
             EXPECT_EQ(pButton->toolButtonStyle(), Qt::ToolButtonIconOnly);
-            EXPECT_EQ(pAction->toolTip(), QString(pAction->text()).remove('&'));
+            // The animation switch tells what it switches; every other button shows its text.
+            const QString strTip = pAction->data().toUInt() == 32898
+                                       ? QString::fromUtf8("动画开关")
+                                       : QString(pAction->text()).remove('&');
+            EXPECT_EQ(pAction->toolTip(), strTip);
             const QImage image = pAction->icon().pixmap(pBar->iconSize()).toImage();
             ASSERT_FALSE(image.isNull());
             int nOpaque = 0;

@@ -385,6 +385,37 @@ TEST(CQoremuDocRunMode, ModesAndTimingBar)
     EXPECT_EQ(doc.GetRedrawIntervalSwitch(), 1);
 }
 
+// An end time applied during a run: with whole-second steps, a run given 5 seconds ends after
+// its fifth step (the sum of five 1 s steps just reaches the end), not after a sixth.
+TEST(CQoremuDocRunMode, AnEndTimeAppliedDuringARunEndsItOnTime)
+{
+    for (const auto& [nEnd, nSteps] :
+         {std::pair{5, 5}, std::pair{9, 9}, std::pair{10, 10}, std::pair{3, 3}})
+    {
+        SCOPED_TRACE(nEnd);
+        CQoremuDoc doc;
+        CTestTimingBar bar;
+        doc.SetTimingBarHost(&bar);
+        bar.m_dStep = 1.0;
+        bar.m_nEnd = 0;
+        doc.OnFixedStepMode();
+        doc.OnSimulationStartStop(); // the start takes the bar's step
+        ASSERT_TRUE(doc.IsRunning());
+        ASSERT_EQ(doc.GetFixedStep(), 1.0);
+        bar.m_nEnd = nEnd;
+        doc.OnApplyEndTime();
+        int nAdvanced = 0;
+        for (int i = 0; i < 3 * nEnd && doc.IsRunning(); ++i)
+        {
+            doc.SimulationStep();
+            if (doc.IsRunning())
+                ++nAdvanced;
+        }
+        EXPECT_FALSE(doc.IsRunning());
+        EXPECT_EQ(nAdvanced, nSteps);
+    }
+}
+
 TEST(CQoremuDocSettings, MaxSubStepStaysWithinItsLimits)
 {
     struct

@@ -1696,8 +1696,8 @@ TEST_F(ShownEmptyProgram, TheFloorComboStaysOverItsSeparatorWhenTheFirstToolBarD
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
-// The view's camera and viewpoint buttons carry their tips: the status-bar text before the
-// line break, the button's tip after it.
+// The view's camera and viewpoint buttons and the animation switches carry their tips: the
+// status-bar text before the line break, the button's tip after it.
 TEST(CMainFrame, CameraAndViewpointButtonsShowTheirTips)
 {
     AppWithGlFormat();
@@ -1711,6 +1711,8 @@ TEST(CMainFrame, CameraAndViewpointButtonsShowTheirTips)
         {33822, "可以用鼠标操作使用中的摄像机", "可以用鼠标操作使用中的摄像机"},
         {33825, "切换摄像机", "切换摄像机"},
         {33273, "视点自动控制", "视点自动控制"},
+        {32898, "动画开关", "动画开关"},
+        {32900, "使重画时间间隔有效", "使重画时间间隔有效"},
     };
     for (const auto& c : aCases)
     {
