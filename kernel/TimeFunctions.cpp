@@ -17,7 +17,8 @@ bool ParseTimeText(const std::string& strText, int& nHours, int& nMinutes, int& 
     if (nColon1 != 2)
         return false;
     const std::size_t nColon2 = str.find(':', 3);
-    if (nColon2 != 5)
+    // Three parts of two characters: a colon in the seconds would make a fourth part.
+    if (nColon2 != 5 || str.find(':', 6) != std::string::npos)
         return false;
     nHours = LeadingInt(str.substr(0, 2));
     nMinutes = LeadingInt(str.substr(3, 2));

@@ -25,6 +25,7 @@ TEST(TimeFunctions, TimeTextsAreEightCharactersInTwoDigitParts)
         {"25:99:99", true, 25, 99, 99}, // not range-checked here
         {"8:30:05", false, 0, 0, 0},    {"08-30-05", false, 0, 0, 0},
         {"08:3:005", false, 0, 0, 0},   {"", false, 0, 0, 0},
+        {"08:30:0:", false, 0, 0, 0},   {"08:30::5", false, 0, 0, 0}, // four parts
     };
     for (const auto& c : aCases)
     {
