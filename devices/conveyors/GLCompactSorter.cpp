@@ -548,6 +548,7 @@ void CGLCompactSorter::Serialize(CArchive& ar)
     }
     else
         CGLCarTrackBase::Serialize(ar);
+    // A newer record is refused: read in this layout its unknown fields would shift the rest.
     ar.SerializeVersion(SORTER_VERSION, "CGLCompactSorter");
     ar.Field<std::int32_t>(m_nAttachSide);
     ar.Field(m_dReserved);

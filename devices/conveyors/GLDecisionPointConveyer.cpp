@@ -216,6 +216,7 @@ void CGLDecisionPointConveyer::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
     const bool bStore = ar.IsStoring();
+    // A newer record is refused: read in this layout its unknown fields would shift the rest.
     const int nVer = ar.SerializeVersion(DP_VERSION, "CGLDecisionPointConveyer");
     if (!bStore && nVer < DP_V7_FORMS)
     {

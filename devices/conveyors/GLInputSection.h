@@ -61,6 +61,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
 
     // The load of the first place, else of the second, taken out of the section.
     bool TakeOutLoad(CGLElement** ppLoad);

@@ -390,3 +390,32 @@ TEST(SelectedElementCommands, SavingTypeDefaultsWritesEverySelectedKindThatKeeps
     FlushProfileCache();
     std::filesystem::remove_all(dir);
 }
+
+// The save-defaults command writes the type defaults of a selected input section, and a section
+// placed afterwards takes them.
+TEST(SelectedElementCommands, SavingTypeDefaultsOfAnInputSectionWritesItsSection)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_input_defaults_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    {
+        CQoremuDoc doc;
+        auto* pTraverser = Add<CGLTraverser>(doc, "TRAVERSER_");
+        Command(doc, pTraverser, 32841);
+        auto* pSection = dynamic_cast<CGLInputSection*>(doc.GetLastElement());
+        ASSERT_NE(pSection, nullptr);
+        pSection->SetBarLength(2.5f);
+        pSection->SetDoubleMode(1);
+        Command(doc, pSection, 32769);
+        FlushProfileCache();
+        EXPECT_EQ(GetProfileString(strFile, "InputSection", "BarLength", "<absent>"), "2.500000");
+        EXPECT_EQ(GetProfileString(strFile, "InputSection", "DoubleMode", "<absent>"), "TRUE");
+        CGLInputSection next(0.0f, 0.0f, 0.0f, "INPUT_SECTION_00001", 1, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(next.GetBarLength(), 2.5f);
+        EXPECT_EQ(next.GetDoubleMode(), 1);
+    }
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(dir);
+}
