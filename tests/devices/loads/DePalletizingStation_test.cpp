@@ -587,6 +587,25 @@ TEST(CGLDePalletizingStation, PeersGetAndSetItsValuesByName)
               JoinLines(aAfter));
 }
 
+// Typed values are applied as untyped ones are; without an unknown name nothing is answered.
+TEST(CGLDePalletizingStation, SetValueAppliesTypedParametersToo)
+{
+    CDepalletLine line(0, false);
+    CStationPeer peer(line.pStation);
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("SetValue");
+    pMessage->SetOriginName("PARTNER");
+    pMessage->SetSenderName("PARTNER");
+    pMessage->SetIntParam("DePalletCount", 4);
+    pMessage->SetDoubleParam("Speed", 0.75);
+    pMessage->SetBoolParam("Power", 0);
+    line.pStation->ExecuteCommand(pMessage);
+    EXPECT_EQ(line.pStation->GetDePalletCount(), 4);
+    EXPECT_FLOAT_EQ(line.pStation->GetConveyerSpeed(), 0.75f);
+    EXPECT_TRUE(line.pStation->IsPowerOff());
+    EXPECT_TRUE(peer.Partner().m_Received.empty());
+}
+
 // What a batch expression or an intelligent point reads of the station by name: a class
 // property of that name first, then the named values; Speed is neither here.
 TEST(CGLDePalletizingStation, ItsOwnValuesAreItsPropertiesFirstThenItsNamedValues)

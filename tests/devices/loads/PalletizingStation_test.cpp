@@ -650,6 +650,33 @@ TEST(CGLPalletizingStation, PeersGetAndSetItsValuesByName)
               JoinLines(aAfter));
 }
 
+// A peer that sends its values typed (an integer count, a double speed, a boolean power) has
+// them applied like untyped ones; a typed name the station does not know is still refused.
+TEST(CGLPalletizingStation, SetValueAppliesTypedParametersToo)
+{
+    CPalletizingLine line(false);
+    CStationPeer peer(line.pStation);
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("SetValue");
+    pMessage->SetOriginName("PARTNER");
+    pMessage->SetSenderName("PARTNER");
+    pMessage->SetIntParam("PalletizeCount", 7);
+    pMessage->SetDoubleParam("Speed", 1.25);
+    pMessage->SetBoolParam("Power", 0);
+    pMessage->SetStringParam("Colour", "red");
+    line.pStation->ExecuteCommand(pMessage);
+    EXPECT_EQ(line.pStation->GetPalletizeCount(), 7);
+    EXPECT_FLOAT_EQ(line.pStation->GetConveyerSpeed(), 1.25f);
+    EXPECT_TRUE(line.pStation->IsPowerOff());
+    const auto& received = peer.Partner().m_Received;
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]->GetCommand(), "Answer(SetValue(ERROR))");
+    EXPECT_EQ(received[0]->GetText3(), "PARTNER");
+    EXPECT_EQ(received[0]->FindParam("Colour")->GetString(), "UnknownParameter");
+    for (const char* psz : {"PalletizeCount", "Speed", "Power"})
+        EXPECT_EQ(received[0]->FindParam(psz), nullptr) << psz;
+}
+
 // What a batch expression or an intelligent point reads of the station by name: a class
 // property of that name first (Speed is the deck's conveying speed there), then the named values;
 // any other name is not the station's.
