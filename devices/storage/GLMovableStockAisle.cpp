@@ -240,7 +240,15 @@ int CGLMovableStock::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
                 if (auto* pRack = CachedCast<CGLMovableRack>(p))
                     pRack->UpdateLocalMatrix();
             if (m_pCurrentRequest == nullptr)
-                break;
+            {
+                // Moving for no request (a model saved mid-move before the current request was
+                // recorded): an aisle open for nobody would never close and hold every queued
+                // request back, so the stock stays open only for the workers already inside.
+                if (!m_OpenRequests.empty())
+                    break;
+                m_nAisleState = AISLE_IDLE;
+                continue;
+            }
             if (!WakeWorker(m_pCurrentRequest->GetStringParam(kManName), "OPEN_DOOR"))
             {
                 // Nobody waits for this aisle: it is not kept open, the next request is served.

@@ -365,6 +365,49 @@ TEST_F(MovableStockTest, AnOldRecordKeepsWhatItHadAndTakesTheRestsDefaults)
     EXPECT_FLOAT_EQ(pRead->GetSpeed(), 1.0f);
 }
 
+// A version 8 record saved while the racks moved holds no current request: once the racks
+// stop, the stock serves the worker still queued instead of keeping an aisle open for nobody.
+TEST_F(MovableStockTest, AnOldRecordSavedMidMoveGoesOnWithTheQueuedRequest)
+{
+    SetRacks(4.0f, 0);
+    COldMovableStockWriter w;
+    w.SetRackCount(4.0f);
+    w.SetPair(0);
+    w.Revalidate();
+    w.m_fields = [](CArchive& ar)
+    {
+        for (std::int32_t n : {8, 0, 0, 0, 0}) // version, Pair, reverse, front and back wall
+            ar << n;
+        CMessage request;
+        request.SetCommand("OPEN_DOOR");
+        request.SetStringParam("MAN_NAME", "MAN_B");
+        request.SetIntParam("BANK", 3);
+        ar.WriteObjectList(std::vector<CMessage*>{&request}); // queued
+        ar.WriteObjectList(std::vector<CMessage*>{});         // open
+        for (float f : {0.5f, 0.5f, 0.5f, 0.3f, 0.3f, 0.3f, 0.04f})
+            ar << f;
+        for (std::int32_t n : {1, 0, 0}) // first bank, aisle state: moving, reserved
+            ar << n;
+    };
+    CArchive out;
+    out.WriteObject(&w);
+    CArchive in(out.GetBuffer());
+    in.m_pElementDocument = &m_doc;
+    std::unique_ptr<CObject> pObject(in.ReadObject(RUNTIME_CLASS(CGLMovableStock)));
+    auto* pRead = dynamic_cast<CGLMovableStock*>(pObject.get());
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    ASSERT_EQ(pRead->GetAisleState(), CGLMovableStock::AISLE_MOVING);
+    ASSERT_EQ(pRead->GetRequestQueue().size(), 1u);
+    pRead->SetDocument(&m_doc);
+    for (int i = 0; i < 200 && m_aWorkers[1]->GetPassageText().empty(); ++i)
+        pRead->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_aWorkers[1]->GetPassageText(), "OPEN_DOOR");
+    EXPECT_TRUE(pRead->HasOpenAisle(m_aWorkers[1]));
+    EXPECT_EQ(pRead->GetOpenBank(m_aWorkers[1]), 3);
+    EXPECT_TRUE(pRead->GetRequestQueue().empty());
+}
+
 // Deleting a movable stock takes the loads of its racks along, what they hold with them, and an
 // undo puts them back where they were.
 TEST_F(MovableStockTest, DeletedStockTakesTheLoadsOfItsRacksAndUndoBringsThemBack)
