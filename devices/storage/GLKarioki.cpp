@@ -111,6 +111,7 @@ CGLKarioki::~CGLKarioki()
         p->SetParentLink(nullptr);
         m_pDocument->RemoveElementLater(p);
     }
+    // A closing document destroys the parent too, perhaps first: only a live model hears of it.
     if (bRemove && m_pParentDevice != nullptr)
         m_pParentDevice->OnElementDeleted(this);
 }
