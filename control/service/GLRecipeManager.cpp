@@ -471,10 +471,11 @@ void CGLRecipeManager::Draw(CQoremuView* pView) const
         glLoadName(static_cast<GLuint>(m_nId));
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
+        // Filled whatever its Form: the Form the manager switches is that of the elements it
+        // paints.
         const float L = m_fLength;
-        const bool bSolid = m_nForm == 0;
-        DrawPyramid(L, 0.0f, 1.4142135f * L, bSolid);
-        DrawPyramid(L, L, 2.4142137f * L, bSolid);
+        DrawPyramid(L, 0.0f, 1.4142135f * L, true);
+        DrawPyramid(L, L, 2.4142137f * L, true);
     }
     glPopMatrix();
 }

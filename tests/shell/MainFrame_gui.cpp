@@ -1724,3 +1724,18 @@ TEST(CMainFrame, CameraAndViewpointButtonsShowTheirTips)
     }
     EXPECT_EQ(LoadResourceString(32889), "临时保存模型当前视点\n保存当前视点");
 }
+
+// The two time modes of the simulation menu tell what they choose in the status bar.
+TEST(CMainFrame, TimeModeItemsShowTheirPrompts)
+{
+    AppWithGlFormat();
+    CMainFrame frame;
+    for (const auto& [nId, pszStatus] :
+         {std::pair<unsigned, const char*>{33632, "现实时间 "}, {33633, "固定时间间隔"}})
+    {
+        SCOPED_TRACE(nId);
+        QAction* pAction = frame.FindAction(nId);
+        ASSERT_NE(pAction, nullptr);
+        EXPECT_EQ(pAction->statusTip().toStdString(), pszStatus);
+    }
+}

@@ -86,9 +86,9 @@ TEST_F(PassingGatesDraw, AnOpenTerminalTakesItsSwitchsColourAClosedOneItsOwn)
 
 TEST_F(PassingGatesDraw, RecipeManagerAndReservationAgentShapes)
 {
-    // Two pyramids in colour 1, one on the floor, one from 0.2 up to 0.48 (length 0.2).
+    // Two filled pyramids in colour 1, one on the floor, one from 0.2 up to 0.48 (length 0.2),
+    // whatever the manager's Form.
     CGLRecipeManager recipes;
-    Render(recipes);
     struct
     {
         double x, y;
@@ -98,9 +98,15 @@ TEST_F(PassingGatesDraw, RecipeManagerAndReservationAgentShapes)
                                {0.0, 0.6, false},
                                {0.3, 0.1, false},
                                {-0.3, 0.3, false}};
-    for (const auto& c : aRecipePoints)
-        ExpectColour(c.x, c.y, c.bInside ? 0.2f : 0.0f, c.bInside ? 0.6f : 0.0f,
-                     c.bInside ? 0.7f : 0.0f);
+    for (int nForm : {0, 1, 2})
+    {
+        SCOPED_TRACE(nForm);
+        recipes.SetForm(nForm);
+        Render(recipes);
+        for (const auto& c : aRecipePoints)
+            ExpectColour(c.x, c.y, c.bInside ? 0.2f : 0.0f, c.bInside ? 0.6f : 0.0f,
+                         c.bInside ? 0.7f : 0.0f);
+    }
     // The agent: a body in colour 1 from -0.5 to 0.45 of its length, the end in colour 2, both
     // filled whatever its Form.
     CGLReservationAgent agent;
