@@ -563,6 +563,12 @@ void CGLZephMultiCrane::QueueJobsWithoutEscapeCell(CMessage* pMessage)
     {
         ReportDeviceMessage(this, 1, 1, "%sLocation-%d-%d-%d", LoadResourceString(12538).c_str(),
                             m_nTargetBank, m_nTargetBay, m_nTargetLevel);
+        // Nothing is queued: the retrieval mark the check gave the cell goes with the
+        // instruction, or the pallet could not be asked for again in this run.
+        const int t = pMessage->GetIntParam("m_nMessageType");
+        if ((t == 3 || t == 6) && pMessage->GetBoolParam("m_bEscape") != 0 &&
+            GetCellFlags(m_nTargetBank, m_nTargetBay, m_nTargetLevel) >= 0)
+            SetRetrievalReserved(m_nTargetBank, m_nTargetBay, m_nTargetLevel, 0);
         m_bEscape1 = m_bEscape2 = 0;
         return;
     }

@@ -1485,3 +1485,39 @@ TEST_F(ZephPlanTest, ARefusedPairRetrievalReleasesTheCellsItsCheckReserved)
     EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
     EXPECT_FALSE(m_pCrane->m_ActionList.empty() && m_pCrane->m_RunQueue.empty());
 }
+
+// A single-fork crane with no escape cell reports a deep retrieval behind a pallet each time it
+// is asked for: the refused instruction does not keep the pallet reserved.
+TEST_F(ZephPlanTest, ADeepRetrievalWithNowhereToMoveTheFrontPalletIsReportedEachTime)
+{
+    CScopedMessageRecorder recorder;
+    m_pCrane->SetDoubleFork(0);
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    Pallet(3, 5, 2, "DEEP");
+    Pallet(1, 5, 2, "FRONT");
+    for (std::size_t n = 1; n <= 2; ++n)
+    {
+        SCOPED_TRACE(n);
+        CMessage* p = Retrieval();
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 3);
+        p->SetIntParam("m_nCraneBayDestination", 5);
+        p->SetIntParam("m_nCraneLevelDestination", 2);
+        p->SetStringParam("m_strIOSecitionName", "OUT");
+        m_pCrane->ReceiveTransportInstruction(p);
+        for (int i = 0; i < 5 && !m_pCrane->m_InstructionQueue.empty(); ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+        EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+        ASSERT_EQ(recorder.GetCount(), n);
+        EXPECT_NE(recorder.GetMessages()[n - 1].m_strText.find(LoadResourceString(12538) +
+                                                               "Location-3-5-2"),
+                  std::string::npos);
+        EXPECT_EQ(m_pCrane->GetCellFlags(3, 5, 2), 0);
+    }
+}
