@@ -348,6 +348,28 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
         const int n = CellIndex(c.nBank, c.nBay, c.nLevel);
         return n >= 0 && static_cast<std::size_t>(n) < m_CellFlags.size();
     };
+    // A refused instruction is dropped: the marks this check gave its cell and the escape cells
+    // go with it, or they would keep those cells from every later job of the run.
+    SCell reserved{}, escapes[2]{};
+    auto setJobCell = [&](SCell c, int nCarriage)
+    {
+        if (!SetJobCell(c.nBank, c.nBay, c.nLevel, nCarriage))
+            return false;
+        if (m_nEscapeState == ESCAPE_RESERVED)
+            escapes[nCarriage] = nCarriage == 0
+                                     ? SCell{m_nEscapeBank, m_nEscapeBay, m_nEscapeLevel}
+                                     : SCell{m_nEscapeBank2, m_nEscapeBay2, m_nEscapeLevel2};
+        return true;
+    };
+    auto refuse = [&]()
+    {
+        if (AllPositive(reserved))
+            SetRetrievalReserved(reserved.nBank, reserved.nBay, reserved.nLevel, 0);
+        for (const SCell& e : escapes)
+            if (AllPositive(e))
+                SetStoringReserved(e.nBank, e.nBay, e.nLevel, 0);
+        return false;
+    };
     if (nMode == 7)
     {
         if (HasZero(c1) || HasZero(c2))
@@ -355,17 +377,19 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
         for (int nCarriage : {0, 1})
         {
             const SCell c = nCarriage == 0 ? c1 : c2;
-            if (GetCell(c.nBank, c.nBay, c.nLevel) == nullptr ||
-                !SetJobCell(c.nBank, c.nBay, c.nLevel, nCarriage))
+            if (GetCell(c.nBank, c.nBay, c.nLevel) == nullptr || !setJobCell(c, nCarriage))
                 continue;
             if (AllPositive(c))
             {
                 if (!inTable(c) || !IsCellUsable(c.nBank, c.nBay, c.nLevel))
-                    return false;
+                    return refuse();
                 if (GetCell(c.nBank, c.nBay, c.nLevel) != nullptr)
                 {
                     if (nCarriage == 0)
+                    {
                         SetRetrievalReserved(c.nBank, c.nBay, c.nLevel, 1);
+                        reserved = c;
+                    }
                     pMessage->SetBoolParam(nCarriage == 0 ? "m_bEscape" : "m_bEscape2", 1);
                     m_bUseEscapeCells = 0;
                 }
@@ -376,13 +400,12 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
     }
     if (HasZero(c1))
         return false;
-    if (GetCell(c1.nBank, c1.nBay, c1.nLevel) == nullptr ||
-        !SetJobCell(c1.nBank, c1.nBay, c1.nLevel, 0))
+    if (GetCell(c1.nBank, c1.nBay, c1.nLevel) == nullptr || !setJobCell(c1, 0))
         return true;
     if (AllPositive(c1))
     {
         if (!inTable(c1))
-            return false;
+            return refuse();
         // The front check SetJobCell just made: asking again would reserve a second escape cell.
         if (m_bDoubleFork == 0 && m_nEscapeState == ESCAPE_NO_CELL)
         {
@@ -391,11 +414,11 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
             while (n >= 0 && m_CellPallets[static_cast<std::size_t>(n)] != nullptr)
                 --n;
             if (n < 0)
-                return false;
+                return refuse();
             CellLocation(n, &m_nEscapeBank, &m_nEscapeBay, &m_nEscapeLevel);
         }
         if (!IsCellUsable(c1.nBank, c1.nBay, c1.nLevel))
-            return false;
+            return refuse();
         if (GetCell(c1.nBank, c1.nBay, c1.nLevel) != nullptr)
         {
             SetRetrievalReserved(c1.nBank, c1.nBay, c1.nLevel, 1);
@@ -540,6 +563,12 @@ void CGLZephMultiCrane::QueueJobsWithoutEscapeCell(CMessage* pMessage)
     {
         ReportDeviceMessage(this, 1, 1, "%sLocation-%d-%d-%d", LoadResourceString(12538).c_str(),
                             m_nTargetBank, m_nTargetBay, m_nTargetLevel);
+        // Nothing is queued: the retrieval mark the check gave the cell goes with the
+        // instruction, or the pallet could not be asked for again in this run.
+        const int t = pMessage->GetIntParam("m_nMessageType");
+        if ((t == 3 || t == 6) && pMessage->GetBoolParam("m_bEscape") != 0 &&
+            GetCellFlags(m_nTargetBank, m_nTargetBay, m_nTargetLevel) >= 0)
+            SetRetrievalReserved(m_nTargetBank, m_nTargetBay, m_nTargetLevel, 0);
         m_bEscape1 = m_bEscape2 = 0;
         return;
     }

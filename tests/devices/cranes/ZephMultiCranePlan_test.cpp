@@ -1431,3 +1431,93 @@ TEST_F(ZephPlanTest, ARefusedRetrievalLeavesItsCarriageIdle)
         }
     }
 }
+
+// A pair retrieval that is refused because carriage 2's cell is blocked leaves no mark behind:
+// carriage 1's pallet and the escape cells stay free for the jobs that follow.
+TEST_F(ZephPlanTest, ARefusedPairRetrievalReleasesTheCellsItsCheckReserved)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    pOut->SetCapacity(2);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    for (const auto& [b, y, l] : {Cell{3, 2, 1}, Cell{1, 2, 1}, Cell{4, 3, 1}, Cell{2, 3, 1}})
+        Pallet(b, y, l);
+    m_pCrane->SetCellMarks(1, 5, 1, CRANE_CELL_ESCAPE);
+    m_pCrane->SetCellMarks(4, 3, 1, CRANE_CELL_DISABLED);
+    auto pair = [](Cell c1, Cell c2)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        for (const auto& [pszSuffix, c] : {std::pair{"", c1}, std::pair{"2", c2}})
+        {
+            const std::string s(pszSuffix);
+            p->SetIntParam("m_nMessageType" + s, 3);
+            p->SetIntParam("m_nCraneBankDestination" + s, std::get<0>(c));
+            p->SetIntParam("m_nCraneBayDestination" + s, std::get<1>(c));
+            p->SetIntParam("m_nCraneLevelDestination" + s, std::get<2>(c));
+            p->SetStringParam("m_strIOSecitionName" + s, "OUT");
+        }
+        return p;
+    };
+    m_pCrane->ReceiveTransportInstruction(pair({3, 2, 1}, {4, 3, 1}));
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_EQ(m_pCrane->GetCellFlags(3, 2, 1), 0);
+    EXPECT_EQ(m_pCrane->GetCellFlags(3, 5, 1), 0);
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 5, 1), CRANE_CELL_ESCAPE);
+    // The same pallet is retrieved by the next instruction, its front pallet moved to the
+    // escape cell first.
+    CMessage* pSingle = Retrieval();
+    pSingle->SetStringParam("m_strDestinationElementName", "OUT");
+    pSingle->SetIntParam("m_nCraneBankDestination", 3);
+    pSingle->SetIntParam("m_nCraneBayDestination", 2);
+    pSingle->SetIntParam("m_nCraneLevelDestination", 1);
+    pSingle->SetStringParam("m_strIOSecitionName", "OUT");
+    m_pCrane->ReceiveTransportInstruction(pSingle);
+    for (int i = 0; i < 5 && !m_pCrane->m_InstructionQueue.empty(); ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_FALSE(m_pCrane->m_ActionList.empty() && m_pCrane->m_RunQueue.empty());
+}
+
+// A single-fork crane with no escape cell reports a deep retrieval behind a pallet each time it
+// is asked for: the refused instruction does not keep the pallet reserved.
+TEST_F(ZephPlanTest, ADeepRetrievalWithNowhereToMoveTheFrontPalletIsReportedEachTime)
+{
+    CScopedMessageRecorder recorder;
+    m_pCrane->SetDoubleFork(0);
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    Pallet(3, 5, 2, "DEEP");
+    Pallet(1, 5, 2, "FRONT");
+    for (std::size_t n = 1; n <= 2; ++n)
+    {
+        SCOPED_TRACE(n);
+        CMessage* p = Retrieval();
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 3);
+        p->SetIntParam("m_nCraneBayDestination", 5);
+        p->SetIntParam("m_nCraneLevelDestination", 2);
+        p->SetStringParam("m_strIOSecitionName", "OUT");
+        m_pCrane->ReceiveTransportInstruction(p);
+        for (int i = 0; i < 5 && !m_pCrane->m_InstructionQueue.empty(); ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+        EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+        ASSERT_EQ(recorder.GetCount(), n);
+        EXPECT_NE(recorder.GetMessages()[n - 1].m_strText.find(LoadResourceString(12538) +
+                                                               "Location-3-5-2"),
+                  std::string::npos);
+        EXPECT_EQ(m_pCrane->GetCellFlags(3, 5, 2), 0);
+    }
+}
