@@ -102,6 +102,7 @@ void CGLElement::DeleteChildList()
 {
     delete m_pUndoSubstitute;
     m_pUndoSubstitute = nullptr;
+    // The mask goes too: one left behind would write this element's links as none in later saves.
     m_nWriteMask = 0;
 }
 
