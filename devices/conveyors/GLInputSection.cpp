@@ -2,6 +2,7 @@
 // answer, commands and values, its record, properties and type defaults.
 #include "devices/conveyors/GLInputSection.h"
 
+#include "devices/loads/Box.h"
 #include "devices/vehicles/GLAGVcontroller.h"
 #include "devices/vehicles/GLCar.h"
 #include "devices/vehicles/GLCarTrack.h"
@@ -160,8 +161,12 @@ void CGLInputSection::SendStoringJob(CGLElement* pLoad)
     // The load takes its follow-on destination without a job, whether or not a parent is left.
     if (m_bUseLoadDestination)
     {
-        pLoad->SetDestination(pLoad->GetLoadText2());
-        pLoad->SetLoadText2({});
+        // Only a box carries a pending destination; another load keeps the destination it has.
+        if (auto* pBox = dynamic_cast<CGLBox*>(pLoad))
+        {
+            pBox->SetDestination(pBox->GetPendingDestination());
+            pBox->SetPendingDestination({});
+        }
         return;
     }
     if (m_pParentDevice == nullptr)

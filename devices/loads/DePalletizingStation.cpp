@@ -297,11 +297,10 @@ int CGLDePalletizingStation::TransferStep(float fDt, int nFlag, CGLElement* pOri
         const float fFrontB = b->GetLocalX() + 0.6f * b->GetLength();
         if (fRearA > fFrontB)
         {
-            const float fGap = 0.1f * b->GetLength();
+            // Its front (X + half its length) closes up to a tenth of its length from the rear
+            // ahead: fFrontB already holds that gap.
             const float fMove = v * fDt;
-            b->SetLocalX(b->GetLocalX() + (fFrontB + fMove > fRearA - fGap
-                                               ? std::max(0.0f, fRearA - fGap - fFrontB)
-                                               : fMove));
+            b->SetLocalX(b->GetLocalX() + (fFrontB + fMove > fRearA ? fRearA - fFrontB : fMove));
             bMoved = true;
         }
         StopAtHoldPosition(b, GetLoadHoldPosition(h)); // the loads behind stop where the head does

@@ -535,12 +535,12 @@ void CGLPalletStation::AnswerSetValue(CMessage* pMessage)
 
 void CGLPalletStation::GetValueList(std::vector<std::string>& list)
 {
-    list = {"Speed", "FLOAT", "EntrySpace", "FLOAT", "Power", "BOOL", "ChildCount", "INTEGER"};
+    list = {"Speed,FLOAT", "EntrySpace,FLOAT", "Power,BOOL", "ChildCount,INTEGER"};
 }
 
 void CGLPalletStation::GetSetValueList(std::vector<std::string>& list)
 {
-    list = {"Speed", "FLOAT", "Power", "BOOL"};
+    list = {"Speed,FLOAT", "Power,BOOL"};
 }
 
 // ---- Type defaults ----

@@ -243,8 +243,8 @@ TEST(CGLInputSection, AnAcceptedLoadSendsTheParentAStoringJob)
     EXPECT_NEAR(line.pParent->m_Jobs[0]->GetFloatParam("PalletSize"), 1.1, 1e-5);
 }
 
-// Set by its crane, the section sends no storing job: an accepted box takes its follow-on
-// destination, which is emptied, with a parent or without one.
+// Set by its crane, the section sends no storing job: an accepted box takes its pending
+// destination, which is emptied, with a parent or without one; its group text stays its own.
 TEST(CGLInputSection, UsingTheLoadsDestinationSendsNoJob)
 {
     for (const bool bParent : {true, false})
@@ -253,15 +253,26 @@ TEST(CGLInputSection, UsingTheLoadsDestinationSendsNoJob)
         CInputLine line(0, bParent);
         line.pSection->SetUseLoadDestination(1);
         auto* pBox = line.model.Add(new CGLBox);
-        pBox->SetLoadText2("AISLE_2");
+        pBox->SetDestination("IN");
+        pBox->SetPendingDestination("AISLE_2");
+        pBox->SetLoadText2("GROUP_7");
         ASSERT_EQ(line.pSection->AddBox(pBox), 1);
         EXPECT_EQ(pBox->GetDestination(), "AISLE_2");
-        EXPECT_EQ(pBox->GetLoadText2(), "");
+        EXPECT_EQ(pBox->GetPendingDestination(), "");
+        EXPECT_EQ(pBox->GetLoadText2(), "GROUP_7");
         if (bParent)
         {
             EXPECT_TRUE(line.pParent->m_Jobs.empty());
         }
     }
+    // A load that is no box has no pending destination and keeps the one it came with.
+    CInputLine line;
+    line.pSection->SetUseLoadDestination(1);
+    CTestLoad* pLoad = line.model.AddLoad("P1");
+    pLoad->SetDestination("IN");
+    ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+    EXPECT_EQ(pLoad->GetDestination(), "IN");
+    EXPECT_TRUE(line.pParent->m_Jobs.empty());
 }
 
 TEST(CGLInputSection, PlainSectionHandsOverOnlyAfterTheCycleToAParentHeadingForIt)

@@ -3,6 +3,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/cranes/GLMultiCrane.h"
 #include "devices/cranes/GLZephMultiCrane.h"
+#include "devices/loads/Box.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Pallet.h"
 #include "devices/storage/LocationSortData.h"
@@ -1060,8 +1061,9 @@ TEST_F(CraneTest, ReadRecordHandsTheInputDeviceModeToTheLinkedInputSections)
         ASSERT_NE(pRead, nullptr);
         ASSERT_NE(pReadCrane, nullptr);
         EXPECT_EQ(pReadCrane->m_nInputDeviceMode, c.nMode);
-        CGLElement* pLoad = doc.CreatePallet();
-        pLoad->SetLoadText2("OUT7");
+        auto* pLoad = dynamic_cast<CGLBox*>(doc.CreateBox());
+        ASSERT_NE(pLoad, nullptr);
+        pLoad->SetPendingDestination("OUT7");
         const std::string strBefore = pLoad->GetDestination();
         ASSERT_EQ(pRead->AddBox(pLoad), 1);
         EXPECT_EQ(pLoad->GetDestination(), c.bKeepsItsText ? "OUT7" : strBefore);

@@ -106,6 +106,22 @@ TEST(CGLDePalletizingStation, WithoutOutputSectionLoadsPassAndStopAtTheEndWithou
     EXPECT_EQ(alone.pStation->GetHeldLoad(), alone.pPallet);
 }
 
+// A load behind another closes up to a tenth of its own length from the load ahead, and no
+// nearer: the two stand as they would on a conveyor's queue.
+TEST(CGLDePalletizingStation, AFollowingLoadStopsATenthOfItsLengthBehindTheLoadAhead)
+{
+    CDepalletLine line(0, false);
+    line.pStation->SetNextDevice(nullptr);
+    line.pStation->AddBox(line.pPallet);
+    line.Run(3.0);
+    ASSERT_FLOAT_EQ(line.pPallet->GetLocalX(), 2.0f);
+    CGLBox* pBox = line.Box(0.3f);
+    ASSERT_EQ(line.pStation->AddBox(pBox), 1);
+    line.Run(3.0);
+    const float fRearAhead = line.pPallet->GetLocalX() - line.pPallet->GetLength() * 0.5f;
+    EXPECT_NEAR(pBox->GetLocalX() + pBox->GetLength() * 0.5f, fRearAhead - 0.03f, 1e-4f);
+}
+
 // A worker walks to the deck's entry to come to the station and to its far end to leave it, and
 // a conveyor joined after it starts where the deck ends: the ends are world points at the deck's
 // top, whatever way the station is turned, and its reference point stays its origin.

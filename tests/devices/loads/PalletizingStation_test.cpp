@@ -574,6 +574,21 @@ TEST(CGLPalletizingStation, ValuesByNameAnswerFromTheClassListFirst)
     }
 }
 
+TEST(CGLPalletizingStation, ItsValueListsHoldOneNameAndTypePerValue)
+{
+    CGLPalletizingStation pal;
+    CGLDePalletizingStation depal;
+    for (CGLElement* p : {static_cast<CGLElement*>(&pal), static_cast<CGLElement*>(&depal)})
+    {
+        SCOPED_TRACE(p->GetRuntimeClass()->m_lpszClassName);
+        std::vector<std::string> readable, settable;
+        p->GetValueList(readable);
+        p->GetSetValueList(settable);
+        EXPECT_EQ(readable, (std::vector<std::string>{"Speed,FLOAT", "EntrySpace,FLOAT",
+                                                      "Power,BOOL", "ChildCount,INTEGER"}));
+        EXPECT_EQ(settable, (std::vector<std::string>{"Speed,FLOAT", "Power,BOOL"}));
+    }
+}
 TEST(CGLPalletizingStation, ThePropertyTableListsItsNamesInItsOrder)
 {
     const char* const aNames[] = {
