@@ -138,6 +138,7 @@ int CGLInstructionListMan::ResetForRun()
                        TEXT_PREPICK_KEY, TEXT_PREPICK_MEMO_KEY, TEXT_PREPICK_MEMO_VALUE})
         m_aStatusTexts[nIndex].clear();
     m_nWorkFlags = 0;
+    m_bNoErrorStatus = false; // a flag of the same word: no run inherits it from the last one
     m_nConditionFlags = 0;
     ClearOwnedQueue();
     for (int i = 0; i <= 5; ++i)

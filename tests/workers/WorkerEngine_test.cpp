@@ -958,6 +958,38 @@ TEST(WorkerCommands, AGotoBackwardsClimbsTheStairwayFacingAway)
                 1e-2f);
 }
 
+// The special status "no_error" goes with the line a floor move postpones, through the status
+// line put in front of it; a run reset ends it, so the next run's floor moves carry none.
+TEST(WorkerCommands, TheNoErrorStatusGoesWithThePostponedLineAndEndsWithTheRun)
+{
+    for (const bool bReset : {false, true})
+    {
+        SEngine e;
+        e.TwoFloorsWithStairs();
+        e.Conveyor("CV_UP", -6.0f, 6.0f, 1);
+        e.Queue({"SET_SPECIAL_STATUS, no_error"});
+        e.Step();
+        if (bReset)
+            e.doc.OnSimulationReset();
+        e.Queue({"SET_OTHER_FLOOR_WAY, STAIRS, 1, 2", "GOTO, CV_UP"});
+        e.Step();
+        std::vector<std::string> words;
+        for (const auto& pLine : e.pWorker->GetPendingLines())
+            words.push_back(pLine->GetCommand());
+        const std::vector<std::string> expected =
+            bReset ? std::vector<std::string>{"GOTO_FLOOR_THROUGH_STAIRWAY", "GOTO"}
+                   : std::vector<std::string>{"GOTO_FLOOR_THROUGH_STAIRWAY", "SET_SPECIAL_STATUS",
+                                              "GOTO"};
+        EXPECT_EQ(words, expected) << bReset;
+        // Up on the second floor the walk runs with the status the line before it set.
+        for (int i = 0; i < 600 && e.pWorker->GetFloorField() == 0; ++i)
+            e.Step();
+        ASSERT_EQ(e.pWorker->GetFloorField(), 1) << bReset;
+        e.Step();
+        EXPECT_EQ(e.pWorker->HasNoErrorStatus(), !bReset);
+    }
+}
+
 // Declaring or forgetting a way between floors takes no time: the walk behind it starts in the
 // same sub-step and walks the whole of it.
 TEST(WorkerCommands, FloorWayLinesLeaveTheSubStepToTheNextLine)

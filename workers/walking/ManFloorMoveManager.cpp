@@ -198,7 +198,11 @@ int CManFloorMoveManager::InsertFloorMoveToFloor(CGLInstructionListMan& worker, 
     const CMessage* pPostponed = pLine.get();
     lines.push_front(std::move(pLine));
     if (pStatus)
+    {
+        // The status is the postponed line's: the line put before it sets it again.
+        worker.SetNoErrorStatus(false);
         lines.push_front(std::move(pStatus));
+    }
     lines.push_front(std::move(pClimb));
     worker.SetPostponedLine(pPostponed);
     return 1;
