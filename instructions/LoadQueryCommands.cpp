@@ -62,6 +62,25 @@ std::string ProductCodeOfPallet(CGLPalletOfBara& pallet)
     return names.empty() ? std::string() : names.front();
 }
 
+// The pieces a load stands for: every carton's count whatever its pack unit, one for a box, and
+// the sum over both lists of a pallet or container.
+int PiecesIn(CGLElement& load)
+{
+    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(&load))
+        return pCarton->CountPackPieces(1);
+    if (dynamic_cast<CGLBox*>(&load) != nullptr)
+        return 1;
+    if (dynamic_cast<CGLPallet*>(&load) == nullptr &&
+        dynamic_cast<CGLPalletOfBara*>(&load) == nullptr)
+        return 0;
+    int nPieces = 0;
+    for (CElementList* pList : {&load.GetWorkList(), &load.GetWorkList2()})
+        for (CGLElement* pChild : *pList)
+            if (pChild != nullptr)
+                nPieces += PiecesIn(*pChild);
+    return nPieces;
+}
+
 void GetChildName(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
                   CMessage& line)
 {
@@ -80,16 +99,7 @@ void GetBaraCountInChild(CInstructionCommandTable& table, const std::string& /*s
                          CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    CGLElement& work = LoadQueryCommandsCurrentWorkOrFail(worker);
-    // Every carton's count, whatever its pack unit.
-    int nPieces = 0;
-    if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(&work))
-        nPieces = pCarton->CountPackPieces(1);
-    else if (auto* pBara = dynamic_cast<CGLPalletOfBara*>(&work))
-        nPieces = pBara->CountPackPieces(1);
-    else
-        nPieces = work.CountPieces();
-    worker.SetIntVariable(line, "Count", nPieces);
+    worker.SetIntVariable(line, "Count", PiecesIn(LoadQueryCommandsCurrentWorkOrFail(worker)));
 }
 
 void GetGroupId(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)

@@ -128,6 +128,26 @@ TEST(LoadQueryCommands, CurrentWorkQueriesFailWithoutOne)
     EXPECT_FALSE(job.RunAll({"GET_PACKING_CASE_ID_OF_CHILD, @id, @dest"}));
 }
 
+TEST(LoadQueryCommands, PieceCountInChildCountsBoxesAsOnePiece)
+{
+    SLoadJob job;
+    // A plain pallet with two boxes and an outer carton of 5, and a box on its own.
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    SLoadJob::Put(*pPallet, job.Add<CGLBox>("B1"));
+    SLoadJob::Put(*pPallet, job.Add<CGLBox>("B2"));
+    CGLBoxOfCarton* pCarton = job.Carton("C1", "P", 5);
+    pCarton->SetPackUnit("OUTER");
+    SLoadJob::Put(*pPallet, pCarton);
+    for (const auto& [pLoad, pszCount] : {std::pair<CGLElement*, const char*>{pPallet, "7"},
+                                          {job.Add<CGLBox>("B3"), "1"},
+                                          {job.Add<CGLPallet>("EMPTY"), "0"}})
+    {
+        job.Hold(pLoad);
+        ASSERT_TRUE(job.RunAll({"GET_BARA_COUNT_IN_CHILD, @c"}));
+        EXPECT_EQ(job.Var("@c"), pszCount) << pLoad->m_strName;
+    }
+}
+
 TEST(LoadQueryCommands, LastPickOne)
 {
     SLoadJob job;
