@@ -251,8 +251,9 @@ void CGLJobManager::LoadWorkerModel(const std::string& strFile)
     m_pWorkerModel = new CGL3DSGraphic(m_fWorkerModelOffset[0], m_fWorkerModelOffset[1],
                                        m_fWorkerModelOffset[2], m_strName, m_nId, m_pDocument);
     m_pWorkerModel->LoadFromFile(strFile);
-    m_pWorkerModel->SetMeshScale(m_WorkerStyle.fXScale * 0.001f, m_WorkerStyle.fYScale * 0.001f,
-                                 m_WorkerStyle.fZScale * 0.001f);
+    // On the drawing axes across, up, along the depth: ZScale is the height.
+    m_pWorkerModel->SetMeshScale(m_WorkerStyle.fXScale * 0.001f, m_WorkerStyle.fZScale * 0.001f,
+                                 m_WorkerStyle.fYScale * 0.001f);
     m_pWorkerModel->SetRotation(m_fWorkerModelOffset[3], m_fWorkerModelOffset[4],
                                 m_fWorkerModelOffset[5]);
     // Kept detached: the manager holds it only to hand copies to its workers.

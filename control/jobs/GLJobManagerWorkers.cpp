@@ -467,8 +467,10 @@ void CGLJobManager::SetWorkerStyle(CGLElement* pWorker)
     {
         const auto& o = m_fWorkerModelOffset;
         pModel->SetPosition(o[0], o[1], o[2]);
-        pModel->SetMeshScale(m_WorkerStyle.fXScale * 0.001f, m_WorkerStyle.fYScale * 0.001f,
-                             m_WorkerStyle.fZScale * 0.001f);
+        // On the drawing axes across, up, along the depth: ZScale is the height, as the worker's
+        // own settings place its model.
+        pModel->SetMeshScale(m_WorkerStyle.fXScale * 0.001f, m_WorkerStyle.fZScale * 0.001f,
+                             m_WorkerStyle.fYScale * 0.001f);
         pModel->SetRotation(o[3], o[4], o[5]);
     }
     if (m_bWithCartMan)

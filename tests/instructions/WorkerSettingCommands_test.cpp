@@ -130,6 +130,30 @@ TEST(WorkerSettingCommands, TheSameCarrierIsTheCarrierOfTheManagersCartForm)
     }
 }
 
+// The style scales the worker's model with ZScale as its height, the same scale the worker's own
+// settings give it later in the run.
+TEST(WorkerSettingCommands, TheStyleScalesTheModelWithZScaleAsItsHeight)
+{
+    SSettingJob job;
+    auto* pManager = job.Add<CGLJobManager>("JM1");
+    pManager->InitializeElement();
+    job.worker.SetModel(new CGL3DSGraphic(0.0f, 0.0f, 0.0f, "MODEL", 0, nullptr), "man.3ds", 1, {});
+    pManager->GetWorkerStyleBlock().fXScale = 2.0f;
+    pManager->GetWorkerStyleBlock().fYScale = 3.0f;
+    pManager->GetWorkerStyleBlock().fZScale = 4.0f;
+    ASSERT_TRUE(job.RunAll({"SET_WORKER_STYLE, JM1"}));
+    float fAcross = 0.0f, fUp = 0.0f, fDepth = 0.0f;
+    job.worker.GetModel()->GetMeshScale(fAcross, fUp, fDepth);
+    EXPECT_FLOAT_EQ(fAcross, 0.002f);
+    EXPECT_FLOAT_EQ(fUp, 0.004f) << "ZScale is the height";
+    EXPECT_FLOAT_EQ(fDepth, 0.003f);
+    job.worker.ApplySettings();
+    float fAcross2 = 0.0f, fUp2 = 0.0f, fDepth2 = 0.0f;
+    job.worker.GetModel()->GetMeshScale(fAcross2, fUp2, fDepth2);
+    EXPECT_FLOAT_EQ(fUp2, fUp) << "the worker's own settings keep the style's scale";
+    EXPECT_FLOAT_EQ(fDepth2, fDepth);
+}
+
 TEST(WorkerSettingCommands, StyleAndPropertiesFromAJobManager)
 {
     SSettingJob job;
