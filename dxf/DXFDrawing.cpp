@@ -292,6 +292,7 @@ const CLTypeEntry* CDXFPainter::SelectLineType(std::int32_t& nLType, int nLayer,
     const CLTypeEntry* pLType = TableLineType(nLType);
     if (pLType == nullptr || pLType->m_aDashes.empty())
         return nullptr;
+    // a scale of 0 or below would never advance along the pattern: such a record draws solid
     const double dPattern = static_cast<double>(pLType->m_fPatternLength) * fLTScale;
     if (dPattern * m_Data.m_fFactor1 < 10.0 || fLTScale <= 0.0f)
         return nullptr;
