@@ -248,11 +248,14 @@ int CGLZephMultiCrane::CheckFrontCell(int nFrontBank, int nBay, int nLevel, int 
     if (t != 2 && t != 3 && t != 6)
         return ESCAPE_NONE;
     int b = 0, y = 0, l = 0;
-    if (!FindEscapeCell(&b, &y, &l, nCarriage))
-        return ESCAPE_NO_CELL;
+    const bool bFound = FindEscapeCell(&b, &y, &l, nCarriage);
+    // Without a cell the carriage's escape cell is cleared too: the one an earlier plan found
+    // may hold the pallet moved there by now.
     (nCarriage == 0 ? m_nEscapeBank : m_nEscapeBank2) = b;
     (nCarriage == 0 ? m_nEscapeBay : m_nEscapeBay2) = y;
     (nCarriage == 0 ? m_nEscapeLevel : m_nEscapeLevel2) = l;
+    if (!bFound)
+        return ESCAPE_NO_CELL;
     if (b > 0 && y > 0 && l > 0)
     {
         SetStoringReserved(b, y, l, 1);

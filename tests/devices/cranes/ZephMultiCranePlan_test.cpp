@@ -1565,3 +1565,50 @@ TEST_F(ZephPlanTest, ARetrievalDroppedForItsModeKeepsNoCellReserved)
     EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
     EXPECT_FALSE(m_pCrane->m_ActionList.empty() && m_pCrane->m_RunQueue.empty());
 }
+
+// A deep retrieval planned while the only escape cell is already taken by an earlier escape does
+// not send its front pallet to that cell again: two pallets would be put into one cell.
+TEST_F(ZephPlanTest, AFrontPalletIsNotSentToTheEscapeCellAnEarlierEscapeTook)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    Pallet(3, 5, 2, "DEEP1");
+    Pallet(1, 5, 2, "FRONT1");
+    Pallet(3, 6, 2, "DEEP2");
+    Pallet(1, 6, 2, "FRONT2");
+    m_pCrane->SetCellMarks(2, 8, 3, CRANE_CELL_ESCAPE);
+    auto retrieval = [](int nBay)
+    {
+        CMessage* p = Retrieval(3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 3);
+        p->SetIntParam("m_nCraneBayDestination", nBay);
+        p->SetIntParam("m_nCraneLevelDestination", 2);
+        p->SetStringParam("m_strIOSecitionName", "OUT");
+        return p;
+    };
+    auto escapesInto = [&](int nBank, int nBay, int nLevel)
+    {
+        return std::count_if(m_pCrane->m_RunQueue.begin(), m_pCrane->m_RunQueue.end(),
+                             [&](const CMessage* p)
+                             {
+                                 return p->GetIntParam("m_nMessageType") == 9 &&
+                                        p->GetIntParam("m_nCraneBankDestination") == nBank &&
+                                        p->GetIntParam("m_nCraneBayDestination") == nBay &&
+                                        p->GetIntParam("m_nCraneLevelDestination") == nLevel;
+                             });
+    };
+    m_pCrane->ReceiveTransportInstruction(retrieval(5));
+    ASSERT_TRUE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(escapesInto(4, 8, 3), 1);
+    // A pallet stored meanwhile beside the taken cell leaves no escape cell for the next one.
+    Pallet(2, 8, 3, "STORED");
+    m_pCrane->ReceiveTransportInstruction(retrieval(6));
+    m_pCrane->PlanNextJobZ();
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_EQ(escapesInto(4, 8, 3), 1);
+}
