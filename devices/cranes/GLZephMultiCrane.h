@@ -126,6 +126,7 @@ public:
     bool ReadJobCells(const CMessage* pMessage);
     void ClearJobCells();
     void ForgetPlannedInstruction(); // target cells, last-bay and pending-escape flags
+    void ReleasePlanReservations();  // the marks the check of a dropped instruction set
     bool CanStorePair(const CMessage* pMessage) const;
     void MarkEndBays(const CMessage* pMessage);
     int SplitPairInstruction(CMessage* pMessage); // 1: unchanged, 0: replaced by its jobs
@@ -235,6 +236,9 @@ public:
     int m_bSameIOSection = 0;
     int m_nCarriageOrder = 1;
     int m_nEscapeState = ESCAPE_NONE;
+    // What the check of the instruction being planned reserved: carriage 1's retrieval cell and
+    // each carriage's escape cell. Not stored.
+    SCell m_PlanRetrievalCell, m_PlanEscapeCells[2];
     int m_nJointPhase = 0; // with forks: which carriage's transfer of a joint action runs
 
     // An idle crane whose plan found nothing plans again only once something the plan reads

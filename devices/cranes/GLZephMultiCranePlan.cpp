@@ -248,13 +248,19 @@ int CGLZephMultiCrane::CheckFrontCell(int nFrontBank, int nBay, int nLevel, int 
     if (t != 2 && t != 3 && t != 6)
         return ESCAPE_NONE;
     int b = 0, y = 0, l = 0;
-    if (!FindEscapeCell(&b, &y, &l, nCarriage))
-        return ESCAPE_NO_CELL;
+    const bool bFound = FindEscapeCell(&b, &y, &l, nCarriage);
+    // Without a cell the carriage's escape cell is cleared too: the one an earlier plan found
+    // may hold the pallet moved there by now.
     (nCarriage == 0 ? m_nEscapeBank : m_nEscapeBank2) = b;
     (nCarriage == 0 ? m_nEscapeBay : m_nEscapeBay2) = y;
     (nCarriage == 0 ? m_nEscapeLevel : m_nEscapeLevel2) = l;
+    if (!bFound)
+        return ESCAPE_NO_CELL;
     if (b > 0 && y > 0 && l > 0)
+    {
         SetStoringReserved(b, y, l, 1);
+        m_PlanEscapeCells[nCarriage != 0 ? 1 : 0] = {b, y, l};
+    }
     return ESCAPE_RESERVED;
 }
 
@@ -312,6 +318,7 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
     const int t1 = m_nJobMessageType = pMessage->GetIntParam("m_nMessageType");
     const int t2 = m_nJobMessageType2 = pMessage->GetIntParam("m_nMessageType2");
     const int nMode = Mode(pMessage);
+    m_PlanRetrievalCell = m_PlanEscapeCells[0] = m_PlanEscapeCells[1] = SCell{};
     if (t1 == 2 || t2 == 2)
     {
         const SCell c1 = StoringCell(pMessage, 0), c2 = StoringCell(pMessage, 1);
@@ -350,24 +357,11 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
     };
     // A refused instruction is dropped: the marks this check gave its cell and the escape cells
     // go with it, or they would keep those cells from every later job of the run.
-    SCell reserved{}, escapes[2]{};
     auto setJobCell = [&](SCell c, int nCarriage)
-    {
-        if (!SetJobCell(c.nBank, c.nBay, c.nLevel, nCarriage))
-            return false;
-        if (m_nEscapeState == ESCAPE_RESERVED)
-            escapes[nCarriage] = nCarriage == 0
-                                     ? SCell{m_nEscapeBank, m_nEscapeBay, m_nEscapeLevel}
-                                     : SCell{m_nEscapeBank2, m_nEscapeBay2, m_nEscapeLevel2};
-        return true;
-    };
+    { return SetJobCell(c.nBank, c.nBay, c.nLevel, nCarriage) != 0; };
     auto refuse = [&]()
     {
-        if (AllPositive(reserved))
-            SetRetrievalReserved(reserved.nBank, reserved.nBay, reserved.nLevel, 0);
-        for (const SCell& e : escapes)
-            if (AllPositive(e))
-                SetStoringReserved(e.nBank, e.nBay, e.nLevel, 0);
+        ReleasePlanReservations();
         return false;
     };
     if (nMode == 7)
@@ -388,7 +382,7 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
                     if (nCarriage == 0)
                     {
                         SetRetrievalReserved(c.nBank, c.nBay, c.nLevel, 1);
-                        reserved = c;
+                        m_PlanRetrievalCell = c;
                     }
                     pMessage->SetBoolParam(nCarriage == 0 ? "m_bEscape" : "m_bEscape2", 1);
                     m_bUseEscapeCells = 0;
@@ -422,6 +416,7 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
         if (GetCell(c1.nBank, c1.nBay, c1.nLevel) != nullptr)
         {
             SetRetrievalReserved(c1.nBank, c1.nBay, c1.nLevel, 1);
+            m_PlanRetrievalCell = c1;
             pMessage->SetBoolParam("m_bEscape", 1);
             m_bUseEscapeCells = 0;
         }
@@ -605,6 +600,7 @@ bool CGLZephMultiCrane::PlanNextJobZ()
     CMessage* s = SelectInstruction();
     if (s == nullptr)
         return false;
+    m_PlanRetrievalCell = m_PlanEscapeCells[0] = m_PlanEscapeCells[1] = SCell{};
     if (!(SetSameStackOrder(s) || (IsDifferentCell(s) && CheckFrontCells(s))))
     {
         delete s;
@@ -617,10 +613,17 @@ bool CGLZephMultiCrane::PlanNextJobZ()
         ForgetPlannedInstruction();
         return false;
     };
+    // An instruction dropped before any of its jobs is queued gives back what its check reserved,
+    // or its pallet and escape cells would stay out of reach for the rest of the run.
+    auto discard = [&]()
+    {
+        ReleasePlanReservations();
+        return drop();
+    };
     if ((m_nTargetBank < 1 || m_nTargetBay < 1 || m_nTargetLevel < 1 || m_nTargetBank2 < 1 ||
          m_nTargetBay2 < 1 || m_nTargetLevel2 < 1) &&
         !ReadJobCells(s))
-        return drop();
+        return discard();
     const bool bPending = s->GetBoolParam("m_bEscape") != 0 || s->GetBoolParam("m_bEscape2") != 0;
     if (m_bPairChecks == 1)
     {
@@ -657,7 +660,7 @@ bool CGLZephMultiCrane::PlanNextJobZ()
     const SCell e2{m_nEscapeBank2, m_nEscapeBay2, m_nEscapeLevel2};
     const int nMode = Mode(s);
     if ((m_bEscape1 != 0 && m_bEscape1 != 1) || (m_bEscape2 != 0 && m_bEscape2 != 1))
-        return drop();
+        return discard();
     if (nMode == 7 || nMode == 8)
     {
         const SCell j1 = nMode == 8 ? StoringCell(s, 0) : RetrievalCell(s, 0);
@@ -687,10 +690,21 @@ bool CGLZephMultiCrane::PlanNextJobZ()
             PushFront(m_RunQueue, {BuildPlainJob(s)});
     }
     else
-        return drop();
+        return discard();
     ForgetPlannedInstruction();
     delete s;
     return true;
+}
+
+void CGLZephMultiCrane::ReleasePlanReservations()
+{
+    if (AllPositive(m_PlanRetrievalCell))
+        SetRetrievalReserved(m_PlanRetrievalCell.nBank, m_PlanRetrievalCell.nBay,
+                             m_PlanRetrievalCell.nLevel, 0);
+    for (const SCell& e : m_PlanEscapeCells)
+        if (AllPositive(e))
+            SetStoringReserved(e.nBank, e.nBay, e.nLevel, 0);
+    m_PlanRetrievalCell = m_PlanEscapeCells[0] = m_PlanEscapeCells[1] = SCell{};
 }
 
 void CGLZephMultiCrane::ForgetPlannedInstruction()
@@ -700,4 +714,5 @@ void CGLZephMultiCrane::ForgetPlannedInstruction()
     ClearJobCells();
     m_bEndBay1 = m_bEndBay2 = 0;
     m_bEscape1 = m_bEscape2 = 0;
+    m_PlanRetrievalCell = m_PlanEscapeCells[0] = m_PlanEscapeCells[1] = SCell{};
 }

@@ -1521,3 +1521,94 @@ TEST_F(ZephPlanTest, ADeepRetrievalWithNowhereToMoveTheFrontPalletIsReportedEach
         EXPECT_EQ(m_pCrane->GetCellFlags(3, 5, 2), 0);
     }
 }
+
+// A retrieval whose instruction names no valid mode is dropped after its check: the pallet it
+// asked for and the escape cell chosen for its front pallet stay free for the next instruction.
+TEST_F(ZephPlanTest, ARetrievalDroppedForItsModeKeepsNoCellReserved)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    Pallet(3, 5, 2, "DEEP");
+    Pallet(1, 5, 2, "FRONT");
+    m_pCrane->SetCellMarks(2, 8, 3, CRANE_CELL_ESCAPE);
+    auto retrieval = [](int nMode)
+    {
+        CMessage* p = Retrieval(nMode);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 3);
+        p->SetIntParam("m_nCraneBayDestination", 5);
+        p->SetIntParam("m_nCraneLevelDestination", 2);
+        p->SetStringParam("m_strIOSecitionName", "OUT");
+        return p;
+    };
+    for (int nMode : {0, 9})
+    {
+        SCOPED_TRACE(nMode);
+        m_pCrane->ReceiveTransportInstruction(retrieval(nMode));
+        for (int i = 0; i < 5 && !m_pCrane->m_InstructionQueue.empty(); ++i)
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+        EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+        EXPECT_EQ(m_pCrane->GetCellFlags(3, 5, 2), 0);
+        for (int nBank = 1; nBank <= 4; ++nBank)
+            EXPECT_EQ(m_pCrane->GetCellFlags(nBank, 8, 3) & CRANE_CELL_STORING_RESERVED, 0)
+                << nBank;
+    }
+    // A proper retrieval of the same pallet is planned, its front pallet moved aside first.
+    m_pCrane->ReceiveTransportInstruction(retrieval(3));
+    for (int i = 0; i < 5 && !m_pCrane->m_InstructionQueue.empty(); ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_FALSE(m_pCrane->m_ActionList.empty() && m_pCrane->m_RunQueue.empty());
+}
+
+// A deep retrieval planned while the only escape cell is already taken by an earlier escape does
+// not send its front pallet to that cell again: two pallets would be put into one cell.
+TEST_F(ZephPlanTest, AFrontPalletIsNotSentToTheEscapeCellAnEarlierEscapeTook)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    Pallet(3, 5, 2, "DEEP1");
+    Pallet(1, 5, 2, "FRONT1");
+    Pallet(3, 6, 2, "DEEP2");
+    Pallet(1, 6, 2, "FRONT2");
+    m_pCrane->SetCellMarks(2, 8, 3, CRANE_CELL_ESCAPE);
+    auto retrieval = [](int nBay)
+    {
+        CMessage* p = Retrieval(3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 3);
+        p->SetIntParam("m_nCraneBayDestination", nBay);
+        p->SetIntParam("m_nCraneLevelDestination", 2);
+        p->SetStringParam("m_strIOSecitionName", "OUT");
+        return p;
+    };
+    auto escapesInto = [&](int nBank, int nBay, int nLevel)
+    {
+        return std::count_if(m_pCrane->m_RunQueue.begin(), m_pCrane->m_RunQueue.end(),
+                             [&](const CMessage* p)
+                             {
+                                 return p->GetIntParam("m_nMessageType") == 9 &&
+                                        p->GetIntParam("m_nCraneBankDestination") == nBank &&
+                                        p->GetIntParam("m_nCraneBayDestination") == nBay &&
+                                        p->GetIntParam("m_nCraneLevelDestination") == nLevel;
+                             });
+    };
+    m_pCrane->ReceiveTransportInstruction(retrieval(5));
+    ASSERT_TRUE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(escapesInto(4, 8, 3), 1);
+    // A pallet stored meanwhile beside the taken cell leaves no escape cell for the next one.
+    Pallet(2, 8, 3, "STORED");
+    m_pCrane->ReceiveTransportInstruction(retrieval(6));
+    m_pCrane->PlanNextJobZ();
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    EXPECT_EQ(escapesInto(4, 8, 3), 1);
+}
