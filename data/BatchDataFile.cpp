@@ -1,11 +1,15 @@
 // The batch data table: reading the file into groups and the look-ups on it.
 #include "data/BatchDataFile.h"
 
+#include "elements/ElementDocServices.h"
+#include "elements/GLElement.h"
+#include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/TextLine.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/Safeguards.h"
@@ -34,15 +38,25 @@ int CBatchDataFile::GetRecordCount() const
     return n;
 }
 
-int CBatchDataFile::ReadFile(const std::string& strPath)
+int CBatchDataFile::ReadFile(const std::string& strPath, CGLElement* pOwner)
 {
     if (strPath.empty())
         return 0;
-    // Only a regular file within the limit is read; a pipe or a device is refused unopened.
+    // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
+    // regular file that cannot be read whole (too large, failing part way) is a read error.
+    const std::string strNative = qpath::ToNativePath(strPath);
     std::string strBytes;
-    if (!qpath::ReadWholeFile(qpath::ToNativePath(strPath), strBytes, nullptr, kMaxBatchDataBytes))
+    if (!qpath::ReadWholeFile(strNative, strBytes, nullptr, kMaxBatchDataBytes))
+    {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(strNative, ec) && pOwner != nullptr &&
+            pOwner->m_pDocument != nullptr)
+            pOwner->m_pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, pOwner);
         return 0;
-    std::istringstream file(strBytes);
+    }
+    // Decoded as the schedules and plans are, so that batch, area and store names compare equal
+    // across the files whatever characters they hold.
+    std::istringstream file(DecodeFileText(strBytes));
     std::string strLine;
     // Each reading starts its own first group: a first line only joins the last group when
     // its name is empty, as the previous name of a reading starts empty.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class CGLElement;
+
 // One line of a batch data file: the group name (column 1), five texts (columns 2 to 6), the
 // count of column 7 and a mark that the plan readers set.
 struct CBatchDataRecord
@@ -34,8 +36,10 @@ public:
     virtual ~CBatchDataFile();
 
     // Appends the file's records; 1 when the whole file was read, 0 for an empty name, a file
-    // that cannot be opened or a failed read (what was read before stays).
-    virtual int ReadFile(const std::string& strPath);
+    // that cannot be opened or a failed read (what was read before stays). A failed read is
+    // traced on the owner's document. The texts are kept as the other files of the batch
+    // controllers are: CP932 (or UTF-8 after a byte-order mark) read into UTF-8.
+    virtual int ReadFile(const std::string& strPath, CGLElement* pOwner = nullptr);
     // Null for an unknown group or an index outside the group.
     virtual const CBatchDataRecord* GetRecord(const std::string& strGroup, int nIndex) const;
     virtual int GetDistinctCount(const std::string& strGroup) const;

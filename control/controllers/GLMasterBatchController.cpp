@@ -238,7 +238,7 @@ int CGLMasterBatchController::StartEmulation(CGLElement* pStarter)
     if (!ReadSchedule(paths.front()))
         return 0;
     SharedBatchData().Clear();
-    SharedBatchData().ReadFile(GetFile(FILE_KYAKUSAKI_SYUKO));
+    SharedBatchData().ReadFile(GetFile(FILE_KYAKUSAKI_SYUKO), this);
     BuildGroups();
     int nFirstSecond = 0;
     const std::string strFirst = NextScheduledBatch({}, nFirstSecond);

@@ -466,6 +466,44 @@ TEST_F(ControllerTest, MasterStartsWithALargeHeldFile)
     SharedBatchData().Clear();
 }
 
+// The batch data table is read as the schedule is: a batch named in Japanese in both files finds
+// its records. One too large to be read is traced as a read error and leaves the table empty.
+TEST_F(ControllerTest, MasterReadsTheBatchDataAsTheScheduleAndTracesAFileItCannotRead)
+{
+    CTestDocServices doc;
+    CGLMasterBatchController master;
+    master.m_pDocument = &doc;
+    CTestBatch single(1, 1);
+    master.AddNeighbour2("A", &single);
+    const std::string strBatch = "\x95\xd6"
+                                 "1"; // CP932 of the batch "便1"
+    WriteFile("qoremu_sched7.txt", strBatch + "\t0:00:05\n");
+    master.SetBatchData(WriteFile("qoremu_list7.txt", "qoremu_sched7.txt\n"));
+    master.SetHotenSyuko(WriteFile("qoremu_hoten7.txt", ""));
+    master.SetKyakusakiSyuko(WriteFile("qoremu_kyaku7.txt", strBatch + "\tx\tT1\ts\t\t\t2\n" +
+                                                                strBatch + "\ty\tT2\ts\t\t\t3\n"));
+    ASSERT_TRUE(master.StartEmulation(&master));
+    EXPECT_EQ(single.m_strBatch, "\xe4\xbe\xbf"
+                                 "1");
+    EXPECT_EQ(SharedBatchData().GetDistinctCount(single.m_strBatch), 2);
+    EXPECT_EQ(SharedBatchData().SumGroup(single.m_strBatch), 5);
+
+    const std::string strLarge = WriteFile("qoremu_kyaku_large.txt", "");
+    std::filesystem::resize_file(strLarge, (std::uintmax_t{64} << 20) + 1); // sparse
+    master.SetKyakusakiSyuko(strLarge);
+    doc.m_Trace.clear();
+    EXPECT_TRUE(master.StartEmulation(&master));
+    EXPECT_EQ(SharedBatchData().GetRecordCount(), 0);
+    const auto it = std::find_if(
+        doc.m_Trace.begin(), doc.m_Trace.end(),
+        [&](const auto& t) { return t.m_strText == strLarge + " file read error occurred."; });
+    ASSERT_NE(it, doc.m_Trace.end());
+    EXPECT_EQ(it->m_nSeverity * 10 + it->m_nKind, 17);
+    EXPECT_EQ(it->m_pElement, &master);
+    std::filesystem::remove(strLarge);
+    SharedBatchData().Clear();
+}
+
 TEST_F(ControllerTest, MasterRecordKeepsItsLinkedElements)
 {
     CGLMasterBatchController master;
