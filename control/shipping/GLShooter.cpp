@@ -441,7 +441,8 @@ bool CGLShooter::IsOrderComplete(CGLElement* pLoad, const std::string& strOrder,
             ++nIndex;
             continue;
         }
-        // Only the products the load carries are counted and can complete the barcode.
+        // Only the products the load carries are counted and can complete the barcode; its own
+        // counts decide, whether or not the product master knows the product.
         const int nHave = pLoad->CountItems(strProduct, std::string());
         if (nHave <= 0)
         {

@@ -16,6 +16,7 @@
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 
 #include "platform/Safeguards.h"
 
@@ -150,8 +151,9 @@ int CGLQUVPackStation::AddBox(CGLElement* pLoad)
 {
     const int n = CGLKarioki::AddBox(pLoad);
     // A reservation placeholder keeps the place the arrangement reserved; a container stands
-    // at the station's origin.
-    if (n != 0 && pLoad != nullptr && !pLoad->IsDummy())
+    // at the station's origin. One the accept's step already handed on stands where the next
+    // device put it.
+    if (n != 0 && pLoad != nullptr && !pLoad->IsDummy() && pLoad->GetParentDevice() == this)
     {
         pLoad->SetPositionX(0.0f);
         pLoad->SetPositionZ(0.0f);
@@ -179,11 +181,18 @@ int CGLQUVPackStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             pFirst->GetLength() < m_pNextDevice->GetFreeRoom(this, pFirst))
         {
             // The load the take-out takes is handed over first and taken off once the next
-            // device has it: one it refuses stays as it was, still asked to be taken away.
+            // device has it: one it refuses stays as it was, still asked to be taken away. Its
+            // place here is the one it had before the next device placed it its own way.
+            const float aPlace[3] = {pOffered->GetPositionX(), pOffered->GetPositionZ(),
+                                     pOffered->GetPositionY()};
             pOffered->SetParentLink(nullptr);
             if (m_pNextDevice->AddBox(pOffered) != 0)
             {
-                CGLKarioki::TakeLoad(pOffered);
+                if (std::find(m_WorkList.begin(), m_WorkList.end(), pOffered) != m_WorkList.end())
+                {
+                    TakeDown(pOffered, aPlace);
+                    DropPlaceholdersIfAlone();
+                }
                 m_bContainerJobRequested = 0; // a load has left, as by TakeNextLoad
             }
             else

@@ -679,6 +679,59 @@ TEST(SorterStations, OlderTerminalRecordsReadTheirOwnFields)
 }
 
 // Reference points come from the placement frame: they follow the station when it moves.
+// A container that arrives while the next station has room leaves at once and stands where the
+// next station puts it, not at that station's origin; one handed on from a station that keeps
+// its places (no rearranging) leaves its placeholder where it stood here.
+TEST(SorterPackStation, AContainerHandedOnStandsWhereTheNextStationPutsIt)
+{
+    SChute ch;
+    CGLKarioki next(6.0f, 0.0f, 0.0f, "NEXT", 13, &ch.s.doc);
+    next.SetLength(3.0f);
+    next.SetWidth(3.0f);
+    ch.s.doc.m_Elements.push_back(&next);
+    ch.station.m_pNextDevice = &next;
+    // Where the next station puts a container given to it directly.
+    CGLKarioki same(6.0f, 0.0f, 0.0f, "SAME", 14, &ch.s.doc);
+    same.SetLength(3.0f);
+    same.SetWidth(3.0f);
+    std::unique_ptr<CGLOricon> pDirect(NewContainer("", 0));
+    ASSERT_EQ(same.AddBox(pDirect.get()), 1);
+    EXPECT_NE(pDirect->GetPositionX(), 0.0f);
+    std::unique_ptr<CGLOricon> pFirst(NewContainer("", 0));
+    ASSERT_EQ(ch.station.AddBox(pFirst.get()), 1);
+    ASSERT_EQ(pFirst->GetParentDevice(), &next);
+    EXPECT_EQ(pFirst->GetPositionX(), pDirect->GetPositionX());
+    EXPECT_EQ(pFirst->GetPositionZ(), pDirect->GetPositionZ());
+    EXPECT_EQ(pFirst->GetPositionY(), pDirect->GetPositionY());
+    same.RemoveLoad(pDirect.get());
+    pDirect->SetParentLink(nullptr);
+    next.RemoveLoad(pFirst.get());
+    pFirst->SetParentLink(nullptr);
+
+    SChute kept;
+    kept.station.SetMaxCountValue(2);
+    kept.station.SetRearrange(0);
+    std::unique_ptr<CGLOricon> pSecond(NewContainer("", 0)), pThird(NewContainer("", 0));
+    ASSERT_EQ(kept.station.AddBox(pSecond.get()), 1);
+    ASSERT_EQ(kept.station.AddBox(pThird.get()), 1);
+    kept.station.m_pNextDevice = &next;
+    kept.station.TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(kept.station.m_WorkList.size(), 2u);
+    CGLElement* pHolder = nullptr;
+    for (CGLElement* p : kept.station.m_WorkList)
+        if (p->IsDummy())
+            pHolder = p;
+    ASSERT_NE(pHolder, nullptr);
+    ASSERT_EQ(pThird->GetParentDevice(), &next);
+    EXPECT_EQ(pHolder->GetPositionX(), 0.0f);
+    EXPECT_EQ(pHolder->GetPositionZ(), 0.0f);
+    EXPECT_EQ(pHolder->GetPositionY(), 0.0f);
+    next.RemoveLoad(pThird.get());
+    pThird->SetParentLink(nullptr);
+    pHolder->SetParentLink(nullptr);
+    delete pHolder;
+}
+
 TEST(SorterPackStation, ReferencePointsFollowThePlacement)
 {
     CTestDocServices doc;
