@@ -244,21 +244,19 @@ void FillVariableParams(CGLElement* pElement, CMessage& message)
     }
 }
 
-bool ApplySetValueMessage(CGLElement* pElement, CMessage* pMessage)
+bool ApplyValueParams(CGLElement& element, CMessage& message, bool bTypedToo)
 {
-    if (pElement == nullptr || pMessage == nullptr)
-        return false;
     std::vector<std::string> accepted;
     bool bError = false;
-    MessagePos pos = pMessage->GetFirstParamPosition();
+    MessagePos pos = message.GetFirstParamPosition();
     while (pos)
     {
         std::string strName;
         CMessageParam* pParam = nullptr;
-        pMessage->GetNextParam(pos, strName, pParam);
-        if (pParam == nullptr || pParam->GetType() != CMessageParam::TYPE_VARIABLE)
+        message.GetNextParam(pos, strName, pParam);
+        if (pParam == nullptr || (!bTypedToo && pParam->GetType() != CMessageParam::TYPE_VARIABLE))
             continue;
-        if (pElement->SetValue(strName, *pParam))
+        if (element.SetValue(strName, *pParam))
             accepted.push_back(strName);
         else
         {
@@ -269,8 +267,15 @@ bool ApplySetValueMessage(CGLElement* pElement, CMessage* pMessage)
     }
     // Removed after the walk: the positions stay valid while it runs.
     for (const std::string& strName : accepted)
-        pMessage->RemoveParam(strName);
-    if (!bError)
+        message.RemoveParam(strName);
+    return bError;
+}
+
+bool ApplySetValueMessage(CGLElement* pElement, CMessage* pMessage)
+{
+    if (pElement == nullptr || pMessage == nullptr)
+        return false;
+    if (!ApplyValueParams(*pElement, *pMessage, false))
         return false;
     pMessage->SetCommand("Answer(SetValue(ERROR))");
     pMessage->SetText3(pMessage->GetSenderName());

@@ -40,6 +40,10 @@ CMessageParam* BuildPalletLocationParam(CGLElement* pElement); // the caller own
 void ApplyAttributeMessage(CElementDocServices* pDocument, CGLElement* pElement,
                            const CMessage& message);
 void FillVariableParams(CGLElement* pElement, CMessage& message);
+// Sets every untyped parameter (with bTypedToo every parameter) as a value of the element and
+// removes it; one the element does not know stays as the text "UnknownParameter". True when
+// any stayed.
+bool ApplyValueParams(CGLElement& element, CMessage& message, bool bTypedToo);
 // Answers true when it took the message (handed on as the error answer); false leaves it with
 // the caller, who deletes it.
 bool ApplySetValueMessage(CGLElement* pElement, CMessage* pMessage);

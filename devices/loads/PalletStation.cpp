@@ -6,6 +6,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/MessageValues.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/Vect3f.h"
 #include "kernel/LogText.h"
@@ -500,29 +501,7 @@ void CGLPalletStation::AnswerSetValue(CMessage* pMessage)
 {
     // Every parameter is a value to set, whatever type the peer gave it: a typed "Speed" is
     // applied, not passed over.
-    std::vector<std::string> accepted;
-    bool bError = false;
-    MessagePos pos = pMessage->GetFirstParamPosition();
-    while (pos)
-    {
-        std::string strName;
-        CMessageParam* pParam = nullptr;
-        pMessage->GetNextParam(pos, strName, pParam);
-        if (pParam == nullptr)
-            continue;
-        if (SetValue(strName, *pParam))
-            accepted.push_back(strName);
-        else
-        {
-            pParam->SetType(CMessageParam::TYPE_STRING);
-            pParam->SetString("UnknownParameter");
-            bError = true;
-        }
-    }
-    // Removed after the walk: the positions stay valid while it runs.
-    for (const std::string& strName : accepted)
-        pMessage->RemoveParam(strName);
-    if (!bError)
+    if (!ApplyValueParams(*this, *pMessage, true))
     {
         delete pMessage; // applied without an error: nothing to answer
         return;
