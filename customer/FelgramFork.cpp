@@ -271,6 +271,8 @@ CFelgramStock* CFelgramFork::FindStock(const std::string& strName) const
     return dynamic_cast<CFelgramStock*>(FindDevice(strName));
 }
 
+// The floor-move manager's insertion reads a worker's fixed-position switch and one-shot status,
+// which a fork has neither of; the fork puts the climb in front of its command itself.
 bool CFelgramFork::InsertFloorMove(CGLElement* pDevice, CMessage*& pCommand)
 {
     const int a = GetFloorField();

@@ -148,6 +148,73 @@ TEST(LoadQueryCommands, PieceCountInChildCountsBoxesAsOnePiece)
     }
 }
 
+// The case identifier of a carton or folding container in hand, with its route only when it has
+// one; the categories of a carton and of a pallet of loose goods, its own or its products'.
+TEST(LoadQueryCommands, CaseIdAndCategoriesOfTheLoadInHand)
+{
+    SLoadJob job;
+    CGLBoxOfCarton* pCarton = job.Carton("C1", "P1", 3);
+    pCarton->SetRecordID("CASE-1");
+    pCarton->SetKubun(1, "K-CARTON");
+    job.Hold(pCarton);
+    ASSERT_TRUE(job.RunAll({"SET_VALUE, @dest, kept", "GET_PACKING_CASE_ID_OF_CHILD, @id, @dest"}));
+    EXPECT_EQ(job.Var("@id") + "/" + job.Var("@dest"), "CASE-1/kept") << "no route: Dest stays";
+    pCarton->SetRoute("R7");
+    ASSERT_TRUE(job.RunAll({"GET_PACKING_CASE_ID_OF_CHILD, @id, @dest"}));
+    EXPECT_EQ(job.Var("@dest"), "R7");
+    auto* pOricon = job.Add<CGLOricon>("OC");
+    pOricon->SetRecordID("CASE-2");
+    job.Hold(pOricon);
+    ASSERT_TRUE(job.RunAll({"GET_PACKING_CASE_ID_OF_CHILD, @id, @dest"}));
+    EXPECT_EQ(job.Var("@id"), "CASE-2");
+
+    auto* pBara = job.Add<CGLPalletOfBara>("PB");
+    pBara->SetKubun(1, "K-PALLET");
+    CGLBoxOfCarton* pInner = job.Carton("C2", "P2", 4);
+    pInner->SetKubun(1, "K-P2");
+    SLoadJob::Put(*pBara, pInner, 2);
+    job.Add<CGLBox>("BX");
+    struct
+    {
+        const char* pszLine;
+        const char* pszKubun;
+    } const aCases[] = {
+        {"GET_KUBUN, C1, @none, 1, 0, @k", "K-CARTON"},
+        {"GET_KUBUN, PB, @none, 1, 0, @k", "K-PALLET"},
+        {"GET_KUBUN, PB, P2, 1, 1, @k", "K-P2"},
+        {"GET_KUBUN, PB, @none, 1, 1, @k", "K-P2"},
+        {"GET_KUBUN, PB, P9, 1, 1, @k", ""},
+    };
+    for (const auto& c : aCases)
+    {
+        ASSERT_TRUE(job.RunAll({"SET_VALUE, @k, none", c.pszLine})) << c.pszLine;
+        EXPECT_EQ(job.Var("@k"), c.pszKubun) << c.pszLine;
+    }
+    EXPECT_FALSE(job.RunAll({"GET_KUBUN, BX, @none, 1, 0, @k"}));
+    EXPECT_FALSE(job.RunAll({"GET_KUBUN, NOBODY, @none, 1, 0, @k"}));
+}
+
+// A device's parent, the load its first holder holds, and the type of the first load of its work
+// list that is not a placeholder.
+TEST(LoadQueryCommands, ParentHeldLoadAndContentsTypeOfADevice)
+{
+    SLoadJob job;
+    auto* pConveyor = job.Add<CGLConveyer>("CV");
+    auto* pOricon = job.Add<CGLOricon>("OC");
+    SLoadJob::Put(*pConveyor, pOricon);
+    pOricon->SetParentDevice(pConveyor);
+    SLoadJob::Put(*pOricon, job.Add<CDummyBox>("DUMMY"));
+    SLoadJob::Put(*pOricon, job.Carton("C1", "P", 1));
+    ASSERT_TRUE(job.RunAll({"GET_PARENT_NAME, OC, @p", "GET_ORICON_CONTENTS_TYPE, OC, @t"}));
+    EXPECT_EQ(job.Var("@p") + "/" + job.Var("@t"), "CV/Box");
+    EXPECT_FALSE(job.RunAll({"GET_PARENT_NAME, NOBODY, @p"}));
+    EXPECT_FALSE(job.RunAll({"GET_CHILD_ARROW, CV, @a"})) << "nothing in the first holder";
+    pConveyor->m_pHeldObject1 = pOricon;
+    ASSERT_TRUE(job.RunAll({"GET_CHILD_ARROW, CV, @a", "GET_CHILD_COUNT, CV, @n"}));
+    EXPECT_EQ(job.Var("@a") + "/" + job.Var("@n"), "OC/1");
+    pConveyor->m_pHeldObject1 = nullptr;
+}
+
 TEST(LoadQueryCommands, LastPickOne)
 {
     SLoadJob job;

@@ -502,3 +502,36 @@ TEST_F(CGLJobManagerCarriers, AJoiningWorkersPalletTakesItsKindsFormOrThatOfNewP
         EXPECT_NE(pPallet->GetFlagWord(0) & CGLJobManager::KEPT_ON_RESET_MARK, 0u);
     }
 }
+
+// A picking cart goes into the joining worker's hands and a folding container among its loads;
+// either stays with the worker over a reset of the run.
+TEST(CGLJobManagerCarrierKinds, AJoiningWorkersCartOrContainerStaysOverARunReset)
+{
+    for (const int nCartForm : {8, 9})
+    {
+        SCOPED_TRACE(nCartForm);
+        CQoremuDoc doc;
+        CGLJobManager* pManager = AddManager(doc, "GEN");
+        pManager->SetManAutoGen(1);
+        pManager->SetWithCartMan(1);
+        pManager->SetCartForm(nCartForm);
+        pManager->GetCommandList(1)->push_back("WAIT,1");
+        pManager->RequestJob(MakeJob("R", "L"), false);
+        pManager->TransferStep(0.1f, 0, nullptr);
+        ASSERT_EQ(pManager->GetBusyWorkers().size(), 1u);
+        auto* pW = static_cast<CGLInstructionListMan*>(pManager->GetBusyWorkers()[0]);
+        CGLElement* pCarrier =
+            nCartForm == 8 ? pW->GetHeldLoad()
+                           : (pW->GetWorkList().empty() ? nullptr : pW->GetWorkList().front());
+        ASSERT_NE(pCarrier, nullptr);
+        const std::string strName = pCarrier->GetName();
+        EXPECT_EQ(strName.rfind(nCartForm == 8 ? "PICKING_CART_" : "ORICON_", 0), 0u) << strName;
+        doc.OnSimulationReset();
+        CGLElement* pAfter =
+            nCartForm == 8 ? pW->GetHeldLoad()
+                           : (pW->GetWorkList().empty() ? nullptr : pW->GetWorkList().front());
+        ASSERT_NE(pAfter, nullptr);
+        EXPECT_EQ(pAfter->GetName(), strName);
+        EXPECT_EQ(doc.FindElementByName(strName), pAfter);
+    }
+}
