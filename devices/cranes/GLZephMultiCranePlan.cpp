@@ -601,6 +601,10 @@ bool CGLZephMultiCrane::PlanNextJobZ()
     if (s == nullptr)
         return false;
     m_PlanRetrievalCell = m_PlanEscapeCells[0] = m_PlanEscapeCells[1] = SCell{};
+    // A carriage's escape cell is this instruction's alone: one left from an earlier plan would
+    // mark a last bay that this pair never goes to.
+    m_nEscapeBank = m_nEscapeBay = m_nEscapeLevel = 0;
+    m_nEscapeBank2 = m_nEscapeBay2 = m_nEscapeLevel2 = 0;
     if (!(SetSameStackOrder(s) || (IsDifferentCell(s) && CheckFrontCells(s))))
     {
         delete s;

@@ -1612,3 +1612,61 @@ TEST_F(ZephPlanTest, AFrontPalletIsNotSentToTheEscapeCellAnEarlierEscapeTook)
     EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
     EXPECT_EQ(escapesInto(4, 8, 3), 1);
 }
+
+// With the pair checks on, a pair whose carriage 2 needs an escape move is planned with that
+// move: the escape cell carriage 1 took for an earlier instruction, in the last bay, does not
+// make the crane report a full rack and drop all its work.
+TEST_F(ZephPlanTest, AnEarlierEscapeInTheLastBayDoesNotStopALaterPair)
+{
+    CScopedMessageRecorder recorder;
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    m_pCrane->m_bPairChecks = 1;
+    Pallet(3, 10, 2, "DEEP1");
+    Pallet(1, 10, 2, "FRONT1");
+    Pallet(3, 3, 2, "DEEP2");
+    Pallet(4, 5, 2, "DEEP3");
+    Pallet(2, 5, 2, "FRONT3");
+    m_pCrane->SetCellMarks(2, 10, 4, CRANE_CELL_ESCAPE);
+    auto retrieval = [](int nMode, Cell c1, Cell c2)
+    {
+        CMessage* p = Retrieval(nMode);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        for (const char* psz : {"", "2"})
+        {
+            const Cell& c = *psz == 0 ? c1 : c2;
+            if (*psz != 0 && nMode != 7)
+                continue;
+            p->SetIntParam(std::string("m_nMessageType") + psz, 3);
+            p->SetIntParam(std::string("m_nCraneBankDestination") + psz, std::get<0>(c));
+            p->SetIntParam(std::string("m_nCraneBayDestination") + psz, std::get<1>(c));
+            p->SetIntParam(std::string("m_nCraneLevelDestination") + psz, std::get<2>(c));
+        }
+        return p;
+    };
+    auto isEscape = [](const CMessage* p, Cell from, Cell to)
+    {
+        return p->GetIntParam("m_nMessageType") == 9 &&
+               std::make_tuple(p->GetIntParam("m_nCraneBankOriginal"),
+                               p->GetIntParam("m_nCraneBayOriginal"),
+                               p->GetIntParam("m_nCraneLevelOriginal")) == from &&
+               std::make_tuple(p->GetIntParam("m_nCraneBankDestination"),
+                               p->GetIntParam("m_nCraneBayDestination"),
+                               p->GetIntParam("m_nCraneLevelDestination")) == to;
+    };
+    m_pCrane->ReceiveTransportInstruction(retrieval(3, {3, 10, 2}, {}));
+    ASSERT_TRUE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(m_pCrane->m_RunQueue.size(), 2u);
+    EXPECT_TRUE(isEscape(m_pCrane->m_RunQueue[0], {1, 10, 2}, {4, 10, 4}));
+    m_pCrane->SetCellMarks(1, 6, 3, CRANE_CELL_ESCAPE);
+    m_pCrane->ReceiveTransportInstruction(retrieval(7, {3, 3, 2}, {4, 5, 2}));
+    EXPECT_TRUE(m_pCrane->PlanNextJobZ());
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    ASSERT_EQ(m_pCrane->m_RunQueue.size(), 4u);
+    EXPECT_TRUE(isEscape(m_pCrane->m_RunQueue[0], {2, 5, 2}, {3, 6, 3}));
+    EXPECT_EQ(m_pCrane->m_RunQueue[1]->GetIntParam("m_nNyuSyukoMode"), 7);
+}
