@@ -123,6 +123,7 @@ public:
     int CheckFrontCell(int nFrontBank, int nBay, int nLevel, int nCarriage);
     bool FindEscapeCell(int* pBank, int* pBay, int* pLevel, int nCarriage);
     bool CheckFrontCells(CMessage* pMessage) override;
+    void KeepNoEscapeCell(int nStateOfCarriage1);
     bool ReadJobCells(const CMessage* pMessage);
     void ClearJobCells();
     void ForgetPlannedInstruction(); // target cells, last-bay and pending-escape flags

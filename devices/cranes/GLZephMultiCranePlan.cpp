@@ -329,9 +329,11 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
             if (GetCell(c1.nBank, c1.nBay, c1.nLevel) == nullptr &&
                 SetJobCell(c1.nBank, c1.nBay, c1.nLevel, 0))
                 m_bEscape1 = 1;
+            const int nState1 = m_nEscapeState;
             if (GetCell(c2.nBank, c2.nBay, c2.nLevel) == nullptr &&
                 SetJobCell(c2.nBank, c2.nBay, c2.nLevel, 1))
                 m_bEscape2 = 1;
+            KeepNoEscapeCell(nState1);
             return true;
         }
         if (HasZero(c1))
@@ -368,9 +370,12 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
     {
         if (HasZero(c1) || HasZero(c2))
             return false;
+        int nState1 = m_nEscapeState;
         for (int nCarriage : {0, 1})
         {
             const SCell c = nCarriage == 0 ? c1 : c2;
+            if (nCarriage == 1)
+                nState1 = m_nEscapeState;
             if (GetCell(c.nBank, c.nBay, c.nLevel) == nullptr || !setJobCell(c, nCarriage))
                 continue;
             if (AllPositive(c))
@@ -390,6 +395,7 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
             }
             (nCarriage == 0 ? m_bEscape1 : m_bEscape2) = 1;
         }
+        KeepNoEscapeCell(nState1);
         return true;
     }
     if (HasZero(c1))
@@ -423,6 +429,14 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
     }
     m_bEscape1 = 1;
     return true;
+}
+
+void CGLZephMultiCrane::KeepNoEscapeCell(int nStateOfCarriage1)
+{
+    // The escape state is the pair's: carriage 2's check must not hide that carriage 1 found no
+    // escape cell, or its front pallet would be sent to cell 0-0-0 and lost.
+    if (m_bEscape1 && nStateOfCarriage1 == ESCAPE_NO_CELL)
+        m_nEscapeState = ESCAPE_NO_CELL;
 }
 
 bool CGLZephMultiCrane::ReadJobCells(const CMessage* pMessage)
@@ -570,21 +584,34 @@ void CGLZephMultiCrane::QueueJobsWithoutEscapeCell(CMessage* pMessage)
     const SCell p1{m_nTargetBank, m_nTargetBay, m_nTargetLevel};
     const SCell p2{m_nTargetBank2, m_nTargetBay2, m_nTargetLevel2};
     const SCell e1{m_nEscapeBank, m_nEscapeBay, m_nEscapeLevel};
+    bool bEscape1Used = false;
     // The other carriage takes the front pallet aside while its partner serves the deep cell.
     if (m_bEscape1 && m_bEscape2)
         PushFront(m_RunQueue,
                   {MakeFrontRelocationJob1(p1, pMessage), MakeFrontRelocationJob2(p2, pMessage)});
     else if (m_bEscape1 && Mode(pMessage) <= 4 && AllPositive(e1))
+    {
         PushFront(m_RunQueue,
                   {BuildEscapeOutMessage(pMessage, {m_nFrontBank, m_nTargetBay, m_nTargetLevel}, e1,
                                          {}, {}),
                    MakeSingleJob(p1, pMessage)});
+        bEscape1Used = true;
+    }
     else if (m_bEscape1)
         PushFront(m_RunQueue,
                   {MakeFrontRelocationJob1(p1, pMessage), MakeSingleJobFromHalf2(p2, pMessage)});
     else if (m_bEscape2)
         PushFront(m_RunQueue,
                   {MakeSingleJobFromHalf1(p1, pMessage), MakeFrontRelocationJob2(p2, pMessage)});
+    // An escape cell the pair's check reserved but no queued job goes to is free again, or it
+    // would stay closed to every later escape of the run.
+    for (int n : {0, 1})
+    {
+        SCell& e = m_PlanEscapeCells[n];
+        if (!(n == 0 && bEscape1Used) && AllPositive(e))
+            SetStoringReserved(e.nBank, e.nBay, e.nLevel, 0);
+        e = SCell{};
+    }
     m_bEscape1 = m_bEscape2 = 0;
 }
 
@@ -601,6 +628,11 @@ bool CGLZephMultiCrane::PlanNextJobZ()
     if (s == nullptr)
         return false;
     m_PlanRetrievalCell = m_PlanEscapeCells[0] = m_PlanEscapeCells[1] = SCell{};
+    // A carriage's escape cell is this instruction's alone: one left from an earlier plan would
+    // mark a last bay that this pair never goes to.
+    m_nEscapeBank = m_nEscapeBay = m_nEscapeLevel = 0;
+    m_nEscapeBank2 = m_nEscapeBay2 = m_nEscapeLevel2 = 0;
+    m_nEscapeState = ESCAPE_NONE;
     if (!(SetSameStackOrder(s) || (IsDifferentCell(s) && CheckFrontCells(s))))
     {
         delete s;

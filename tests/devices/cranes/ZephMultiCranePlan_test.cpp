@@ -1612,3 +1612,139 @@ TEST_F(ZephPlanTest, AFrontPalletIsNotSentToTheEscapeCellAnEarlierEscapeTook)
     EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
     EXPECT_EQ(escapesInto(4, 8, 3), 1);
 }
+
+// With the pair checks on, a pair whose carriage 2 needs an escape move is planned with that
+// move: the escape cell carriage 1 took for an earlier instruction, in the last bay, does not
+// make the crane report a full rack and drop all its work.
+TEST_F(ZephPlanTest, AnEarlierEscapeInTheLastBayDoesNotStopALaterPair)
+{
+    CScopedMessageRecorder recorder;
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    m_pCrane->m_bPairChecks = 1;
+    Pallet(3, 10, 2, "DEEP1");
+    Pallet(1, 10, 2, "FRONT1");
+    Pallet(3, 3, 2, "DEEP2");
+    Pallet(4, 5, 2, "DEEP3");
+    Pallet(2, 5, 2, "FRONT3");
+    m_pCrane->SetCellMarks(2, 10, 4, CRANE_CELL_ESCAPE);
+    auto retrieval = [](int nMode, Cell c1, Cell c2)
+    {
+        CMessage* p = Retrieval(nMode);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        for (const char* psz : {"", "2"})
+        {
+            const Cell& c = *psz == 0 ? c1 : c2;
+            if (*psz != 0 && nMode != 7)
+                continue;
+            p->SetIntParam(std::string("m_nMessageType") + psz, 3);
+            p->SetIntParam(std::string("m_nCraneBankDestination") + psz, std::get<0>(c));
+            p->SetIntParam(std::string("m_nCraneBayDestination") + psz, std::get<1>(c));
+            p->SetIntParam(std::string("m_nCraneLevelDestination") + psz, std::get<2>(c));
+        }
+        return p;
+    };
+    auto isEscape = [](const CMessage* p, Cell from, Cell to)
+    {
+        return p->GetIntParam("m_nMessageType") == 9 &&
+               std::make_tuple(p->GetIntParam("m_nCraneBankOriginal"),
+                               p->GetIntParam("m_nCraneBayOriginal"),
+                               p->GetIntParam("m_nCraneLevelOriginal")) == from &&
+               std::make_tuple(p->GetIntParam("m_nCraneBankDestination"),
+                               p->GetIntParam("m_nCraneBayDestination"),
+                               p->GetIntParam("m_nCraneLevelDestination")) == to;
+    };
+    m_pCrane->ReceiveTransportInstruction(retrieval(3, {3, 10, 2}, {}));
+    ASSERT_TRUE(m_pCrane->PlanNextJobZ());
+    ASSERT_EQ(m_pCrane->m_RunQueue.size(), 2u);
+    EXPECT_TRUE(isEscape(m_pCrane->m_RunQueue[0], {1, 10, 2}, {4, 10, 4}));
+    m_pCrane->SetCellMarks(1, 6, 3, CRANE_CELL_ESCAPE);
+    m_pCrane->ReceiveTransportInstruction(retrieval(7, {3, 3, 2}, {4, 5, 2}));
+    EXPECT_TRUE(m_pCrane->PlanNextJobZ());
+    EXPECT_EQ(recorder.GetCount(), 0u);
+    ASSERT_EQ(m_pCrane->m_RunQueue.size(), 4u);
+    EXPECT_TRUE(isEscape(m_pCrane->m_RunQueue[0], {2, 5, 2}, {3, 6, 3}));
+    EXPECT_EQ(m_pCrane->m_RunQueue[1]->GetIntParam("m_nNyuSyukoMode"), 7);
+}
+
+// A pair retrieval from two deep cells where only one carriage finds an escape cell for its front
+// pallet: no pallet is sent to a cell that does not exist, the other carriage sets the front
+// pallet aside instead, and an escape cell that no job uses is free again for the next one.
+TEST_F(ZephPlanTest, APairWithAFrontPalletAndNoEscapeCellSetsItAside)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    auto pair = [](Cell c1, Cell c2)
+    {
+        auto* p = new CMessage;
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        for (const auto& [s, c] : {std::pair{std::string(), c1}, std::pair{std::string("2"), c2}})
+        {
+            p->SetIntParam("m_nMessageType" + s, 3);
+            p->SetIntParam("m_nCraneBankDestination" + s, std::get<0>(c));
+            p->SetIntParam("m_nCraneBayDestination" + s, std::get<1>(c));
+            p->SetIntParam("m_nCraneLevelDestination" + s, std::get<2>(c));
+        }
+        return p;
+    };
+    auto cellOf = [](const CMessage* p, const std::string& s)
+    {
+        return std::make_tuple(p->GetIntParam("m_nCraneBankDestination" + s),
+                               p->GetIntParam("m_nCraneBayDestination" + s),
+                               p->GetIntParam("m_nCraneLevelDestination" + s));
+    };
+    // Carriage 1 behind a pallet with no escape cell at all, carriage 2 free to reach its pallet.
+    Pallet(3, 5, 2, "DEEP1");
+    Pallet(1, 5, 2, "FRONT1");
+    Pallet(4, 7, 2, "DEEP2");
+    m_pCrane->ReceiveTransportInstruction(pair({3, 5, 2}, {4, 7, 2}));
+    m_pCrane->PlanNextJobZ();
+    ASSERT_FALSE(m_pCrane->m_RunQueue.empty());
+    for (const CMessage* p : m_pCrane->m_RunQueue)
+        for (const char* s : {"", "2"})
+            if (p->GetIntParam(std::string("m_nMessageType") + s) != 0)
+            {
+                EXPECT_NE(cellOf(p, s), std::make_tuple(0, 0, 0));
+            }
+    // Carriage 1 moves the front pallet into the cell carriage 2 empties.
+    const CMessage* pFirst = m_pCrane->m_RunQueue.front();
+    EXPECT_EQ(pFirst->GetIntParam("m_nMessageType"), 9);
+    EXPECT_EQ(pFirst->GetIntParam("m_nCraneBankOriginal"), 1);
+    EXPECT_EQ(cellOf(pFirst, ""), std::make_tuple(3, 5, 2));
+    EXPECT_EQ(cellOf(pFirst, "2"), std::make_tuple(3, 5, 2));
+    for (int i = 0; i < 20000 && pOut->m_WorkList.empty(); ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(pOut->m_WorkList.size(), 1u);
+    EXPECT_EQ(pOut->m_WorkList.front()->m_strName, "DEEP1");
+    for (int i = 0; i < 20000 && !m_pCrane->AreCarriagesIdle(); ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_NE(m_pCrane->GetCell(3, 5, 2), nullptr);
+    EXPECT_EQ(m_pCrane->GetCell(3, 5, 2)->m_strName, "FRONT1");
+
+    // Both behind pallets and one escape cell between them: both front pallets are set aside by
+    // the other carriage, and the escape cell carriage 1 had reserved is left free.
+    m_pCrane->ResetForRun();
+    m_pCrane->ClearRack();
+    pOut->ResetForRun();
+    Pallet(3, 2, 2, "DEEP1");
+    Pallet(1, 2, 2, "FRONT1");
+    Pallet(4, 3, 2, "DEEP2");
+    Pallet(2, 3, 2, "FRONT2");
+    Pallet(4, 9, 4, "BEHIND");
+    m_pCrane->SetCellMarks(2, 9, 4, CRANE_CELL_ESCAPE);
+    m_pCrane->ReceiveTransportInstruction(pair({3, 2, 2}, {4, 3, 2}));
+    m_pCrane->PlanNextJobZ();
+    ASSERT_EQ(m_pCrane->m_RunQueue.size(), 2u);
+    for (const CMessage* p : m_pCrane->m_RunQueue)
+        EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 5);
+    EXPECT_EQ(m_pCrane->GetCellFlags(2, 9, 4), CRANE_CELL_ESCAPE);
+}
