@@ -1009,7 +1009,6 @@ int CGLWembReserverOutput::AddBox(CGLElement* pLoad)
         pOrder->SetFloatParam("m_fXDestination", CGLWembReserverOutput::SHUTTLE_MEETING_POINT -
                                                      m_fTraverserLength / 2.0f);
         pOrder->SetIntParam("m_nMessageType", CGLWemb::MESSAGE_STORE);
-        pOrder->SetStringParam("m_strDestinationElementName", m_strName);
         pShuttle->ReceiveTransportInstruction(pOrder);
     }
     return 1;
