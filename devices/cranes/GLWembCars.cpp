@@ -430,6 +430,7 @@ int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         {
             CGLElement* pLoad = m_WorkList.front();
             const float fOnCar = pLoad->GetLocalX();
+            // A load the section does not take stays on the car and is offered again next step.
             if (!pOut->AddBox(pLoad))
                 break;
             m_WorkList.erase(m_WorkList.begin());
