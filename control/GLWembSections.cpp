@@ -330,6 +330,7 @@ float CGLWembReserverInput::Convey(float fDt)
     // Every load stands at its stop.
     if (static_cast<int>(m_WorkList.size()) >= m_nCapacity)
     {
+        // One request per batch: the lift's queue would otherwise fill with a trip per step.
         if (!IsCarAtSection() && !m_bCarRequested)
         {
             m_bCarRequested = RequestTransport() ? 1 : 0;

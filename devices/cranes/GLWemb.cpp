@@ -375,6 +375,7 @@ int CGLWemb::ResetForRun()
     CGLCrane::ResetForRun();
     m_pHeldObject1 = apHolders[0];
     m_pHeldObject2 = apHolders[1];
+    // A new run plans its first retrieval a whole period after its start, as the first run did.
     m_RetrievalTimer.SetLimit(RETRIEVAL_PERIOD);
     m_RetrievalTimer.Start();
     for (CGLElement* p : apHolders)

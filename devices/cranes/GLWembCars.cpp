@@ -430,6 +430,7 @@ int CGLWembDory::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         {
             CGLElement* pLoad = m_WorkList.front();
             const float fOnCar = pLoad->GetLocalX();
+            // A load the section does not take stays on the car and is offered again next step.
             if (!pOut->AddBox(pLoad))
                 break;
             m_WorkList.erase(m_WorkList.begin());
@@ -1009,7 +1010,6 @@ int CGLWembReserverOutput::AddBox(CGLElement* pLoad)
         pOrder->SetFloatParam("m_fXDestination", CGLWembReserverOutput::SHUTTLE_MEETING_POINT -
                                                      m_fTraverserLength / 2.0f);
         pOrder->SetIntParam("m_nMessageType", CGLWemb::MESSAGE_STORE);
-        pOrder->SetStringParam("m_strDestinationElementName", m_strName);
         pShuttle->ReceiveTransportInstruction(pOrder);
     }
     return 1;

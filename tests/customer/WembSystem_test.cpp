@@ -432,6 +432,12 @@ TEST_F(WembSystemTest, AFullTransferCarCallsItsShuttleAndHandsOverWhenItWaits)
     const CMessage& call = *s->GetRequests().front();
     EXPECT_EQ(call.GetIntParam("m_nMessageType"), CGLWemb::MESSAGE_STORE);
     EXPECT_NEAR(call.GetFloatParam("m_fXDestination"), 3.78 - 2.88 / 2.0, 1e-5);
+    // The call names the meeting point only: the shuttle's destination is no element.
+    EXPECT_EQ(call.GetParamCount(), 2);
+    s->SetDestination("BEFORE");
+    Step(s, 1);
+    EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_TO_BATCH);
+    EXPECT_EQ(s->m_strDestination, "");
     Step(c, 400);
     EXPECT_EQ(c->GetLoadsOnCar().size(), 5u); // the shuttle is not there yet
     // Both run: the shuttle comes, reaches for the batch, and the car returns empty.
