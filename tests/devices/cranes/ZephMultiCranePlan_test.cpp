@@ -28,6 +28,19 @@ protected:
     {
         AddCraneAndEntry("ZEPH_1", [](CGLZephMultiCrane& c) { c.SetDoubleFork(1); });
     }
+    // An output section "OUT" of the document, attached to the crane.
+    CGLIOSection2* AttachOutSection(int nCapacity = 0)
+    {
+        auto* pOut = new CGLIOSection2;
+        pOut->m_strName = "OUT";
+        pOut->SetDocument(&m_doc);
+        m_doc.AddElement(pOut, true);
+        pOut->SetMode(1);
+        if (nCapacity > 0)
+            pOut->SetCapacity(nCapacity);
+        EXPECT_TRUE(m_pCrane->AttachIOSection(pOut));
+        return pOut;
+    }
     static CMessage* Storing(Cell c, int nMode = 4)
     {
         auto* p = new CMessage;
@@ -58,6 +71,17 @@ protected:
         auto* p = new CMessage;
         p->SetIntParam("m_nMessageType", 3);
         p->SetIntParam("m_nNyuSyukoMode", nMode);
+        return p;
+    }
+    // A retrieval of the pallet in cell c for the section "OUT".
+    static CMessage* RetrievalToOut(Cell c, int nMode = 3)
+    {
+        CMessage* p = Retrieval(nMode);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", std::get<0>(c));
+        p->SetIntParam("m_nCraneBayDestination", std::get<1>(c));
+        p->SetIntParam("m_nCraneLevelDestination", std::get<2>(c));
+        p->SetStringParam("m_strIOSecitionName", "OUT");
         return p;
     }
 };
@@ -115,12 +139,7 @@ TEST_F(ZephPlanTest, EverySelectModeChecksInstructionsAlike)
 {
     // Storing first and retrieval first choose among the instructions as queue order does: a
     // served cell keeps no reservation, so it takes the next pallet.
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    CGLIOSection2* pOut = AttachOutSection();
     for (int nSelect : {0, 1, 2})
     {
         SCOPED_TRACE(nSelect);
@@ -819,13 +838,7 @@ TEST_F(ZephPlanTest, ARetrievalPalletForASectionOfTwoPlacesShiftsTheTravelTarget
 // the first does in every step of both joint actions.
 TEST_F(ZephPlanTest, BothForksTakeTwoPalletsAndHandThemOverTogether)
 {
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    pOut->SetCapacity(2);
-    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    CGLIOSection2* pOut = AttachOutSection(2);
     CGLZephMultiCrane& c = *m_pCrane;
     for (int nTrackMode : {1, 2})
     {
@@ -1109,12 +1122,7 @@ TEST_F(ZephPlanTest, ARetrievalTakesTheCarriageOrderOfItsExitsPlaceAlongTheAisle
     // The exit's place along the aisle goes with the job as its position Y, the value an IO
     // section's own request carries: an exit beyond half the rack (10 bays of 1.1 m, bound
     // -5.5) puts the carriages in order 1, one nearer in order 0.
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    CGLIOSection2* pOut = AttachOutSection();
     for (auto [fPositionY, nOrder] : {std::pair{-9.0f, 1}, {-1.0f, 0}, {-5.6f, 1}})
     {
         SCOPED_TRACE(fPositionY);
@@ -1142,13 +1150,7 @@ TEST_F(ZephPlanTest, ARetrievalTakesTheCarriageOrderOfItsExitsPlaceAlongTheAisle
 
 TEST_F(ZephPlanTest, APlannedPairRetrievalHandsBothPalletsToOneSection)
 {
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    pOut->SetCapacity(2);
-    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    CGLIOSection2* pOut = AttachOutSection(2);
     struct SCase
     {
         int nBay1, nBay2;
@@ -1295,13 +1297,7 @@ TEST_F(ZephPlanTest, ThePlanOfOnePairLeavesTheNextPairWhole)
 // gives; a pair job one of whose carriages cannot start shows string 470 and resets the crane.
 TEST_F(ZephPlanTest, APairJobServesItsWorkNamesPalletOrStopsTheCrane)
 {
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    pOut->SetCapacity(2);
-    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    CGLIOSection2* pOut = AttachOutSection(2);
     auto pairRetrieval = [](Cell c1, Cell c2)
     {
         auto* p = new CMessage;
@@ -1395,12 +1391,7 @@ TEST_F(ZephPlanTest, ARefusedRetrievalLeavesItsCarriageIdle)
         SCOPED_TRACE(c.nMode * 10 + (c.bBlocked ? 1 : 0));
         AddCraneAndEntry("ZEPH_" + std::to_string(c.nMode) + (c.bBlocked ? "B" : ""),
                          [](CGLZephMultiCrane& z) { z.SetDoubleFork(1); });
-        auto* pOut = new CGLIOSection2;
-        pOut->m_strName = "OUT";
-        pOut->SetDocument(&m_doc);
-        m_doc.AddElement(pOut, true);
-        pOut->SetMode(1);
-        ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+        AttachOutSection();
         Pallet(2, 4, 1, "A");
         Pallet(2, 6, 1, "B");
         if (c.bBlocked)
@@ -1436,13 +1427,7 @@ TEST_F(ZephPlanTest, ARefusedRetrievalLeavesItsCarriageIdle)
 // carriage 1's pallet and the escape cells stay free for the jobs that follow.
 TEST_F(ZephPlanTest, ARefusedPairRetrievalReleasesTheCellsItsCheckReserved)
 {
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    pOut->SetCapacity(2);
-    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    AttachOutSection(2);
     for (const auto& [b, y, l] : {Cell{3, 2, 1}, Cell{1, 2, 1}, Cell{4, 3, 1}, Cell{2, 3, 1}})
         Pallet(b, y, l);
     m_pCrane->SetCellMarks(1, 5, 1, CRANE_CELL_ESCAPE);
@@ -1473,12 +1458,7 @@ TEST_F(ZephPlanTest, ARefusedPairRetrievalReleasesTheCellsItsCheckReserved)
     EXPECT_EQ(m_pCrane->GetCellFlags(1, 5, 1), CRANE_CELL_ESCAPE);
     // The same pallet is retrieved by the next instruction, its front pallet moved to the
     // escape cell first.
-    CMessage* pSingle = Retrieval();
-    pSingle->SetStringParam("m_strDestinationElementName", "OUT");
-    pSingle->SetIntParam("m_nCraneBankDestination", 3);
-    pSingle->SetIntParam("m_nCraneBayDestination", 2);
-    pSingle->SetIntParam("m_nCraneLevelDestination", 1);
-    pSingle->SetStringParam("m_strIOSecitionName", "OUT");
+    CMessage* pSingle = RetrievalToOut({3, 2, 1});
     m_pCrane->ReceiveTransportInstruction(pSingle);
     for (int i = 0; i < 5 && !m_pCrane->m_InstructionQueue.empty(); ++i)
         m_pCrane->TransferStep(0.05f, 0, nullptr);
@@ -1492,23 +1472,13 @@ TEST_F(ZephPlanTest, ADeepRetrievalWithNowhereToMoveTheFrontPalletIsReportedEach
 {
     CScopedMessageRecorder recorder;
     m_pCrane->SetDoubleFork(0);
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    AttachOutSection();
     Pallet(3, 5, 2, "DEEP");
     Pallet(1, 5, 2, "FRONT");
     for (std::size_t n = 1; n <= 2; ++n)
     {
         SCOPED_TRACE(n);
-        CMessage* p = Retrieval();
-        p->SetStringParam("m_strDestinationElementName", "OUT");
-        p->SetIntParam("m_nCraneBankDestination", 3);
-        p->SetIntParam("m_nCraneBayDestination", 5);
-        p->SetIntParam("m_nCraneLevelDestination", 2);
-        p->SetStringParam("m_strIOSecitionName", "OUT");
+        CMessage* p = RetrievalToOut({3, 5, 2});
         m_pCrane->ReceiveTransportInstruction(p);
         for (int i = 0; i < 5 && !m_pCrane->m_InstructionQueue.empty(); ++i)
             m_pCrane->TransferStep(0.05f, 0, nullptr);
@@ -1526,29 +1496,14 @@ TEST_F(ZephPlanTest, ADeepRetrievalWithNowhereToMoveTheFrontPalletIsReportedEach
 // asked for and the escape cell chosen for its front pallet stay free for the next instruction.
 TEST_F(ZephPlanTest, ARetrievalDroppedForItsModeKeepsNoCellReserved)
 {
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    AttachOutSection();
     Pallet(3, 5, 2, "DEEP");
     Pallet(1, 5, 2, "FRONT");
     m_pCrane->SetCellMarks(2, 8, 3, CRANE_CELL_ESCAPE);
-    auto retrieval = [](int nMode)
-    {
-        CMessage* p = Retrieval(nMode);
-        p->SetStringParam("m_strDestinationElementName", "OUT");
-        p->SetIntParam("m_nCraneBankDestination", 3);
-        p->SetIntParam("m_nCraneBayDestination", 5);
-        p->SetIntParam("m_nCraneLevelDestination", 2);
-        p->SetStringParam("m_strIOSecitionName", "OUT");
-        return p;
-    };
     for (int nMode : {0, 9})
     {
         SCOPED_TRACE(nMode);
-        m_pCrane->ReceiveTransportInstruction(retrieval(nMode));
+        m_pCrane->ReceiveTransportInstruction(RetrievalToOut({3, 5, 2}, nMode));
         for (int i = 0; i < 5 && !m_pCrane->m_InstructionQueue.empty(); ++i)
             m_pCrane->TransferStep(0.05f, 0, nullptr);
         EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
@@ -1559,7 +1514,7 @@ TEST_F(ZephPlanTest, ARetrievalDroppedForItsModeKeepsNoCellReserved)
                 << nBank;
     }
     // A proper retrieval of the same pallet is planned, its front pallet moved aside first.
-    m_pCrane->ReceiveTransportInstruction(retrieval(3));
+    m_pCrane->ReceiveTransportInstruction(RetrievalToOut({3, 5, 2}));
     for (int i = 0; i < 5 && !m_pCrane->m_InstructionQueue.empty(); ++i)
         m_pCrane->TransferStep(0.05f, 0, nullptr);
     EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
@@ -1570,12 +1525,7 @@ TEST_F(ZephPlanTest, ARetrievalDroppedForItsModeKeepsNoCellReserved)
 // not send its front pallet to that cell again: two pallets would be put into one cell.
 TEST_F(ZephPlanTest, AFrontPalletIsNotSentToTheEscapeCellAnEarlierEscapeTook)
 {
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    AttachOutSection();
     Pallet(3, 5, 2, "DEEP1");
     Pallet(1, 5, 2, "FRONT1");
     Pallet(3, 6, 2, "DEEP2");
@@ -1583,12 +1533,7 @@ TEST_F(ZephPlanTest, AFrontPalletIsNotSentToTheEscapeCellAnEarlierEscapeTook)
     m_pCrane->SetCellMarks(2, 8, 3, CRANE_CELL_ESCAPE);
     auto retrieval = [](int nBay)
     {
-        CMessage* p = Retrieval(3);
-        p->SetStringParam("m_strDestinationElementName", "OUT");
-        p->SetIntParam("m_nCraneBankDestination", 3);
-        p->SetIntParam("m_nCraneBayDestination", nBay);
-        p->SetIntParam("m_nCraneLevelDestination", 2);
-        p->SetStringParam("m_strIOSecitionName", "OUT");
+        CMessage* p = RetrievalToOut({3, nBay, 2}, 3);
         return p;
     };
     auto escapesInto = [&](int nBank, int nBay, int nLevel)
@@ -1619,12 +1564,7 @@ TEST_F(ZephPlanTest, AFrontPalletIsNotSentToTheEscapeCellAnEarlierEscapeTook)
 TEST_F(ZephPlanTest, AnEarlierEscapeInTheLastBayDoesNotStopALaterPair)
 {
     CScopedMessageRecorder recorder;
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    AttachOutSection();
     m_pCrane->m_bPairChecks = 1;
     Pallet(3, 10, 2, "DEEP1");
     Pallet(1, 10, 2, "FRONT1");
@@ -1676,12 +1616,7 @@ TEST_F(ZephPlanTest, AnEarlierEscapeInTheLastBayDoesNotStopALaterPair)
 // pallet aside instead, and an escape cell that no job uses is free again for the next one.
 TEST_F(ZephPlanTest, APairWithAFrontPalletAndNoEscapeCellSetsItAside)
 {
-    auto* pOut = new CGLIOSection2;
-    pOut->m_strName = "OUT";
-    pOut->SetDocument(&m_doc);
-    m_doc.AddElement(pOut, true);
-    pOut->SetMode(1);
-    ASSERT_TRUE(m_pCrane->AttachIOSection(pOut));
+    CGLIOSection2* pOut = AttachOutSection();
     auto pair = [](Cell c1, Cell c2)
     {
         auto* p = new CMessage;
