@@ -245,10 +245,17 @@ void CDXFPainter::SetColour(int nColour, int nLayer, const CInsertEntry* pInsert
         m_Data.SetDrawColour(m_pElement);
         return;
     }
+    // A selected element draws in its own (selection) colour. Its highlight and lightening stay
+    // out: they change without a rebuild and would stay compiled in the list after they end.
+    if (m_pElement && m_pElement->IsSelected())
+    {
+        SetModelColour1(m_pElement);
+        return;
+    }
     float af[3];
     GetDXFTableColour(n, af);
     if (m_pElement)
-        SetModelPartColour(m_pElement, af[0], af[1], af[2]);
+        m_pElement->SetGLColor(af[0], af[1], af[2]);
     else
         glColor3f(af[0], af[1], af[2]);
 }

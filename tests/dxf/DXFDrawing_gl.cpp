@@ -534,6 +534,45 @@ TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
     EXPECT_EQ(element.IsDisplayListDirty(), 0);
 }
 
+// The compiled list keeps the colours the drawing gives: only the element's selection, which
+// rebuilds the list, takes their place. A highlight or a lightening that comes and goes without a
+// rebuild is not baked into the list, so a red line stays red once the highlight is gone.
+TEST(DXFDrawing, AnElementsHighlightIsNotCompiledIntoItsDrawing)
+{
+    const std::string strPath = ::testing::TempDir() + "qoremu_highlighted_drawing.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n62\n1\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n"
+           "0\nENDSEC\n0\nEOF\n";
+    CGLElement element;
+    ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, &element), 1);
+    std::remove(strPath.c_str());
+    auto LineColour = [&]
+    {
+        const auto aPrims = CGlFeedback::Capture([&] { element.DrawDrawingData(nullptr); }, true);
+        return aPrims.empty() ? Point{-1, -1, -1} : aPrims[0].m_aVertices[0].c;
+    };
+    struct SState
+    {
+        int nHighlight, bLighten;
+    };
+    for (const SState& state : {SState{2, 0}, SState{5, 0}, SState{7, 0}, SState{0, 1}})
+    {
+        element.SetHighlight(state.nHighlight);
+        element.m_bLighten = state.bLighten;
+        element.SetDisplayListDirty(1); // the list is compiled while the element is highlighted
+        EXPECT_TRUE(Near(LineColour(), {1, 0, 0}, 0.01)) << state.nHighlight;
+        element.SetHighlight(0);
+        element.m_bLighten = 0;
+        EXPECT_TRUE(Near(LineColour(), {1, 0, 0}, 0.01)) << state.nHighlight;
+    }
+    // Selected, the line takes the element's selection colour, and its own colour back after.
+    element.SetSelected(1);
+    EXPECT_TRUE(Near(LineColour(), {0.8, 0.8, 0.8}, 0.01));
+    element.SetSelected(0);
+    EXPECT_TRUE(Near(LineColour(), {1, 0, 0}, 0.01));
+}
+
 // An element's drawing is shaded as the view shades: under a light close by, a face is one
 // colour in a flat view and grows lighter towards the light in a smooth one.
 TEST(DXFDrawing, ElementDrawingShadesAsTheView)
