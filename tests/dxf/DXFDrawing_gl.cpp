@@ -534,24 +534,30 @@ TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
     EXPECT_EQ(element.IsDisplayListDirty(), 0);
 }
 
-// The compiled list keeps the colours the drawing gives: only the element's selection, which
-// rebuilds the list, takes their place. A highlight or a lightening that comes and goes without a
-// rebuild is not baked into the list, so a red line stays red once the highlight is gone.
+// The compiled list keeps the colours the drawing gives (colour 0 the element's own): only the
+// element's selection, which rebuilds the list, takes their place. A highlight or a lightening that
+// comes and goes without a rebuild is not baked into the list, so a red line stays red once the
+// highlight is gone.
 TEST(DXFDrawing, AnElementsHighlightIsNotCompiledIntoItsDrawing)
 {
     const std::string strPath = ::testing::TempDir() + "qoremu_highlighted_drawing.dxf";
     std::ofstream(strPath, std::ios::binary)
         << "0\nSECTION\n2\nENTITIES\n"
            "0\nLINE\n62\n1\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n"
+           "0\nLINE\n62\n0\n10\n0\n20\n500\n30\n0\n11\n1000\n21\n500\n31\n0\n"
            "0\nENDSEC\n0\nEOF\n";
     CGLElement element;
     ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, &element), 1);
     std::remove(strPath.c_str());
-    auto LineColour = [&]
+    element.m_fColor1R = 0.0f, element.m_fColor1G = 0.0f, element.m_fColor1B = 1.0f;
+    std::vector<SFeedbackPrim> aPrims;
+    auto LineColour = [&](std::size_t i = 0)
     {
-        const auto aPrims = CGlFeedback::Capture([&] { element.DrawDrawingData(nullptr); }, true);
-        return aPrims.empty() ? Point{-1, -1, -1} : aPrims[0].m_aVertices[0].c;
+        aPrims = CGlFeedback::Capture([&] { element.DrawDrawingData(nullptr); }, true);
+        return aPrims.size() < 2 ? Point{-1, -1, -1} : aPrims[i].m_aVertices[0].c;
     };
+    // A record of colour 0 takes the element's colour.
+    EXPECT_TRUE(Near(LineColour(1), {0, 0, 1}, 0.01));
     struct SState
     {
         int nHighlight, bLighten;
