@@ -173,6 +173,30 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     EXPECT_TRUE(HasSegment(LineSegments(Draw(shape, &element)), {0, 0, 50}, {100, 0, 50}));
 }
 
+// An ellipse turns with its major axis in the drawing plane and runs counter-clockwise from it
+// over 33 points; a trace is one four-cornered polygon, flat on a floor.
+TEST(DXFDrawing, EllipsesFollowTheirMajorAxisAndTracesAreQuads)
+{
+    CDXFDataEntry ellipse;
+    Read(ellipse, {"0",  "ELLIPSE", "10", "10", "20", "20",  "30", "0", "11", "0",
+                   "21", "50",      "31", "0",  "40", "0.5", "41", "0", "42", "3.14159265"});
+    const auto aHalf = LineSegments(Draw(ellipse));
+    ASSERT_EQ(aHalf.size(), 32u);
+    EXPECT_TRUE(Near(aHalf.front()[0], {10, 70, 0}, 0.1)); // centre + major axis
+    EXPECT_TRUE(Near(aHalf[15][1], {-15, 20, 0}, 0.1));    // a quarter on: the minor axis, left
+    EXPECT_TRUE(Near(aHalf.back()[1], {10, -30, 0}, 0.1)); // half a turn: centre - major axis
+
+    CDXFDataEntry trace;
+    Read(trace,
+         {"0", "TRACE", "10",  "0",  "20",  "0",  "30", "5",  "11", "100", "21",  "0",  "31",
+          "5", "12",    "100", "22", "100", "32", "5",  "13", "0",  "23",  "100", "33", "5"});
+    const auto aPrims = Draw(trace);
+    EXPECT_NEAR(PolygonArea(aPrims), 10000.0, 1.0); // drawn once, its corners in their order
+    for (const SFeedbackPrim& prim : aPrims)
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            EXPECT_NEAR(v.p[2], 0.0, 0.01);
+}
+
 TEST(DXFDrawing, Colours)
 {
     const Lines aTables = {"0", "TABLE", "2",     "LAYER", "0",   "LAYER", "2", "0", "62",
