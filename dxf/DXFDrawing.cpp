@@ -245,10 +245,17 @@ void CDXFPainter::SetColour(int nColour, int nLayer, const CInsertEntry* pInsert
         m_Data.SetDrawColour(m_pElement);
         return;
     }
+    // A selected element draws in its own (selection) colour. Its highlight and lightening stay
+    // out: they change without a rebuild and would stay compiled in the list after they end.
+    if (m_pElement && m_pElement->IsSelected())
+    {
+        SetModelColour1(m_pElement);
+        return;
+    }
     float af[3];
     GetDXFTableColour(n, af);
     if (m_pElement)
-        SetModelPartColour(m_pElement, af[0], af[1], af[2]);
+        m_pElement->SetGLColor(af[0], af[1], af[2]);
     else
         glColor3f(af[0], af[1], af[2]);
 }
@@ -1142,18 +1149,20 @@ void CDXFPainter::DrawDrawing()
 
 void BuildDXFDisplayList(CDXFDataEntry& data, const CGLElement* pElement, CGLFontCache* pFonts)
 {
+    // A floor's drawing has one list. Elements keep the list they asked for, as many loads may
+    // show one drawing, each with a list of its own.
+    if (pElement == nullptr && data.m_nDisplayList != 0 && glIsList(data.m_nDisplayList))
+        glDeleteLists(data.m_nDisplayList, 1);
     // The measuring pass: glyphs are compiled into lists of their own, which cannot happen
-    // inside this one, and fitted and aligned texts work out their stretch again.
+    // inside this one, and fitted and aligned texts work out their stretch again. It measures
+    // without drawing: drawn into the frame, the texts would show once more outside the caller's
+    // scale by the drawing's factor.
     if (pFonts)
     {
         data.m_bCompiling = 1;
         PrepareDXFTexts(*pFonts, data);
         data.m_bCompiling = 0;
     }
-    // A floor's drawing has one list. Elements keep the list they asked for, as many loads may
-    // show one drawing, each with a list of its own.
-    if (pElement == nullptr && data.m_nDisplayList != 0 && glIsList(data.m_nDisplayList))
-        glDeleteLists(data.m_nDisplayList, 1);
     data.m_nDisplayList = glGenLists(1);
     if (data.m_nDisplayList == 0)
         return;

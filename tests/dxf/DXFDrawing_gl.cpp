@@ -173,6 +173,30 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     EXPECT_TRUE(HasSegment(LineSegments(Draw(shape, &element)), {0, 0, 50}, {100, 0, 50}));
 }
 
+// An ellipse turns with its major axis in the drawing plane and runs counter-clockwise from it
+// over 33 points; a trace is one four-cornered polygon, flat on a floor.
+TEST(DXFDrawing, EllipsesFollowTheirMajorAxisAndTracesAreQuads)
+{
+    CDXFDataEntry ellipse;
+    Read(ellipse, {"0",  "ELLIPSE", "10", "10", "20", "20",  "30", "0", "11", "0",
+                   "21", "50",      "31", "0",  "40", "0.5", "41", "0", "42", "3.14159265"});
+    const auto aHalf = LineSegments(Draw(ellipse));
+    ASSERT_EQ(aHalf.size(), 32u);
+    EXPECT_TRUE(Near(aHalf.front()[0], {10, 70, 0}, 0.1)); // centre + major axis
+    EXPECT_TRUE(Near(aHalf[15][1], {-15, 20, 0}, 0.1));    // a quarter on: the minor axis, left
+    EXPECT_TRUE(Near(aHalf.back()[1], {10, -30, 0}, 0.1)); // half a turn: centre - major axis
+
+    CDXFDataEntry trace;
+    Read(trace,
+         {"0", "TRACE", "10",  "0",  "20",  "0",  "30", "5",  "11", "100", "21",  "0",  "31",
+          "5", "12",    "100", "22", "100", "32", "5",  "13", "0",  "23",  "100", "33", "5"});
+    const auto aPrims = Draw(trace);
+    EXPECT_NEAR(PolygonArea(aPrims), 10000.0, 1.0); // drawn once, its corners in their order
+    for (const SFeedbackPrim& prim : aPrims)
+        for (const SFeedbackVertex& v : prim.m_aVertices)
+            EXPECT_NEAR(v.p[2], 0.0, 0.01);
+}
+
 TEST(DXFDrawing, Colours)
 {
     const Lines aTables = {"0", "TABLE", "2",     "LAYER", "0",   "LAYER", "2", "0", "62",
@@ -532,6 +556,51 @@ TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
     // GL (x, up, -y): the second line stands 1 m high, 1 m across
     EXPECT_TRUE(HasSegment(aSegments, {0, 0, -1}, {0, 1, -1}, 0.01));
     EXPECT_EQ(element.IsDisplayListDirty(), 0);
+}
+
+// The compiled list keeps the colours the drawing gives (colour 0 the element's own): only the
+// element's selection, which rebuilds the list, takes their place. A highlight or a lightening that
+// comes and goes without a rebuild is not baked into the list, so a red line stays red once the
+// highlight is gone.
+TEST(DXFDrawing, AnElementsHighlightIsNotCompiledIntoItsDrawing)
+{
+    const std::string strPath = ::testing::TempDir() + "qoremu_highlighted_drawing.dxf";
+    std::ofstream(strPath, std::ios::binary)
+        << "0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n62\n1\n10\n0\n20\n0\n30\n0\n11\n1000\n21\n0\n31\n0\n"
+           "0\nLINE\n62\n0\n10\n0\n20\n500\n30\n0\n11\n1000\n21\n500\n31\n0\n"
+           "0\nENDSEC\n0\nEOF\n";
+    CGLElement element;
+    ASSERT_EQ(LoadElementDXFFile(nullptr, strPath, &element), 1);
+    std::remove(strPath.c_str());
+    element.m_fColor1R = 0.0f, element.m_fColor1G = 0.0f, element.m_fColor1B = 1.0f;
+    std::vector<SFeedbackPrim> aPrims;
+    auto LineColour = [&](std::size_t i = 0)
+    {
+        aPrims = CGlFeedback::Capture([&] { element.DrawDrawingData(nullptr); }, true);
+        return aPrims.size() < 2 ? Point{-1, -1, -1} : aPrims[i].m_aVertices[0].c;
+    };
+    // A record of colour 0 takes the element's colour.
+    EXPECT_TRUE(Near(LineColour(1), {0, 0, 1}, 0.01));
+    struct SState
+    {
+        int nHighlight, bLighten;
+    };
+    for (const SState& state : {SState{2, 0}, SState{5, 0}, SState{7, 0}, SState{0, 1}})
+    {
+        element.SetHighlight(state.nHighlight);
+        element.m_bLighten = state.bLighten;
+        element.SetDisplayListDirty(1); // the list is compiled while the element is highlighted
+        EXPECT_TRUE(Near(LineColour(), {1, 0, 0}, 0.01)) << state.nHighlight;
+        element.SetHighlight(0);
+        element.m_bLighten = 0;
+        EXPECT_TRUE(Near(LineColour(), {1, 0, 0}, 0.01)) << state.nHighlight;
+    }
+    // Selected, the line takes the element's selection colour, and its own colour back after.
+    element.SetSelected(1);
+    EXPECT_TRUE(Near(LineColour(), {0.8, 0.8, 0.8}, 0.01));
+    element.SetSelected(0);
+    EXPECT_TRUE(Near(LineColour(), {1, 0, 0}, 0.01));
 }
 
 // An element's drawing is shaded as the view shades: under a light close by, a face is one

@@ -293,6 +293,75 @@ TEST(DXFAnnotations, InsertWithAttributesFlagAndEmptyList)
     EXPECT_EQ(pText->m_nStyleIndex, -1);
 }
 
+// Attributes belong to the reference they follow, up to its SEQEND; texts, multi-line texts and
+// references read in a block stay with the block, dimensions and leaders go to the drawing.
+TEST(DXFAnnotations, AttributesFollowTheirReferenceAndBlocksKeepTheirOwnRecords)
+{
+    CDXFDataEntry entry;
+    FillDXFTables(entry, Table("STYLE", {{0, "STYLE"}, {2, "STANDARD"}, {40, "2.5"}}));
+    FillDXFBlocks(entry,
+                  {{0, "BLOCK"},     {2, "INNER"}, {0, "ENDBLK"}, {0, "BLOCK"},  {2, "OUTER"},
+                   {0, "INSERT"},    {2, "INNER"}, {66, "1"},     {0, "ATTRIB"}, {1, "in block"},
+                   {0, "SEQEND"},    {0, "MTEXT"}, {1, "note"},   {0, "TEXT"},   {1, "label"},
+                   {0, "DIMENSION"}, {2, "INNER"}, {0, "LEADER"}, {10, "1"},     {0, "ENDBLK"}},
+                  false);
+    FillDXFEntities(entry,
+                    {{0, "INSERT"},
+                     {66, "1"},
+                     {2, "OUTER"},
+                     {0, "ATTRIB"},
+                     {1, "a"},
+                     {0, "ATTRIB"},
+                     {1, "b"},
+                     {40, "4"},
+                     {0, "SEQEND"},
+                     {0, "ATTRIB"},
+                     {1, "stray"}, // no reference: not kept
+                     {0, "TEXT"},
+                     {1, "after"},
+                     {0, "INSERT"},
+                     {2, "INNER"},
+                     {0, "ATTRIB"},
+                     {1, "unflagged"}},
+                    false);
+
+    ASSERT_EQ(entry.m_listInserts.GetCount(), 2u);
+    const auto& outer = *static_cast<const CInsertEntry*>(entry.m_listInserts.GetHead());
+    ASSERT_NE(outer.m_pAttributes, nullptr);
+    ASSERT_EQ(outer.m_pAttributes->GetCount(), 2u);
+    const auto& a = *static_cast<const CAttribEntry*>(outer.m_pAttributes->GetAt(0));
+    const auto& b = *static_cast<const CAttribEntry*>(outer.m_pAttributes->GetAt(1));
+    EXPECT_EQ(a.m_strText, "a");
+    EXPECT_EQ(a.m_nStyleIndex, 0); // STANDARD, taken when it was filed
+    EXPECT_EQ(a.m_fHeight, 2.5f);  // the style's height
+    EXPECT_EQ(b.m_fHeight, 4.0f);  // its own
+    const auto& plain = *static_cast<const CInsertEntry*>(entry.m_listInserts.GetAt(1));
+    EXPECT_EQ(plain.m_pAttributes, nullptr); // an ATTRIB after a reference without group 66
+    ASSERT_EQ(entry.m_listTexts.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CTextEntry*>(entry.m_listTexts.GetHead())->m_strText, "after");
+
+    const auto& block = *outer.m_Block.Get();
+    ASSERT_NE(block.m_pInserts, nullptr);
+    ASSERT_EQ(block.m_pInserts->GetCount(), 1u);
+    const auto& inner = *static_cast<const CInsertEntry*>(block.m_pInserts->GetHead());
+    ASSERT_NE(inner.m_pAttributes, nullptr);
+    EXPECT_EQ(static_cast<const CAttribEntry*>(inner.m_pAttributes->GetHead())->m_strText,
+              "in block");
+    ASSERT_NE(block.m_pMTexts, nullptr);
+    EXPECT_EQ(block.m_pMTexts->GetCount(), 1u);
+    ASSERT_NE(block.m_pTexts, nullptr);
+    EXPECT_EQ(block.m_pTexts->GetCount(), 1u);
+    EXPECT_TRUE(entry.m_listMTexts.IsEmpty());
+    EXPECT_EQ(entry.m_listDimensions.GetCount(), 1u);
+    EXPECT_EQ(entry.m_listLeaders.GetCount(), 1u);
+
+    // The attributes come back with their reference, the text form first, then their own word.
+    const auto pCopy = RoundTrip(outer);
+    ASSERT_NE(pCopy->m_pAttributes, nullptr);
+    ASSERT_EQ(pCopy->m_pAttributes->GetCount(), 2u);
+    EXPECT_EQ(static_cast<const CAttribEntry*>(pCopy->m_pAttributes->GetAt(1))->m_fHeight, 4.0f);
+}
+
 TEST(DXFEntities, FilledFromGroupCodes)
 {
     CDXFDataEntry entry;
