@@ -99,6 +99,10 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         m_pWaitingBox = pBox;
     }
     CGLElement* pBox = m_pWaitingBox;
+    // A box is made for the next device: one linked while the box waited (the device it was made
+    // for may be gone) is its holder now. Only compared, never followed.
+    if (pBox->m_pParentDevice != m_pNextDevice)
+        pBox->SetParentLink(m_pNextDevice);
     if (m_pNextDevice->GetFreeRoom(this, pBox) <= m_fBoxLength)
     {
         // The box waits here (with its name) for the next try, so that a blocked source makes

@@ -1,5 +1,6 @@
 #include "devices/loads/FromFilePartSource.h"
 #include "elements/ElementProperty.h"
+#include "elements/FlowLinks.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -172,4 +173,40 @@ TEST(CGLFromFilePartSource, PropertiesEndWithTheSourceSettingsInOrder)
         EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
     EXPECT_EQ(source.GetBarCode(), "fromfile");
     EXPECT_FLOAT_EQ(source.GetHeight(), 0.7f);
+}
+
+namespace
+{
+// A next device that notes which holder each box it is handed names.
+class CHolderNotingElement : public CRoomElement
+{
+public:
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_aHolders.push_back(pLoad->GetParentDevice());
+        return CRoomElement::AddBox(pLoad);
+    }
+    std::vector<CGLElement*> m_aHolders;
+};
+} // namespace
+
+TEST(CGLFromFilePartSource, ABoxThatWaitedGoesToTheDeviceLinkedSinceAsItsHolder)
+{
+    // The first next device never has room and is deleted while the box waits; the one linked
+    // after it gets the box with itself as the holder, never the device that is gone.
+    SSourceRig rig("A\nB\n");
+    rig.pSource->SetNextDevice(nullptr);
+    ASSERT_TRUE(ConnectElementsSimple(rig.pSource, rig.pNext, 0, 0));
+    rig.pNext->m_fRoom = 0.0f;
+    rig.Steps(2);
+    ASSERT_NE(rig.pSource->GetWaitingBox(), nullptr);
+    rig.doc.RemoveElement(rig.pNext, 1);
+    ASSERT_EQ(rig.pSource->GetNextDevice(), nullptr);
+    rig.Steps(1);
+    auto* pOther = AddTo<CHolderNotingElement>(rig.doc, "ROOM_", 2.0f);
+    ASSERT_TRUE(ConnectElementsSimple(rig.pSource, pOther, 0, 0));
+    rig.Steps(3);
+    ASSERT_EQ(pOther->m_WorkList.size(), 2u);
+    EXPECT_EQ(pOther->m_aHolders, (std::vector<CGLElement*>{pOther, pOther}));
+    EXPECT_EQ(pOther->m_WorkList.front()->GetBarCode(), "A");
 }
