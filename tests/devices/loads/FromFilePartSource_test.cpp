@@ -66,12 +66,17 @@ TEST(CGLFromFilePartSource, EveryLineGivesOneBoxInFileOrder)
         EXPECT_EQ(rig.doc.FindElement(p->GetName()), p);
         EXPECT_FLOAT_EQ(p->GetLength(), 0.1f);
     }
-    // At the end of the file no more boxes, and nothing is left waiting.
+    // At the end of the file no more boxes: the one made for the next line waits outside the
+    // model, the same box at every later step (none is made and deleted again).
     const std::size_t nElements = rig.doc.GetElementCount();
+    rig.Steps(2);
+    CGLElement* pWaiting = rig.pSource->GetWaitingBox();
     rig.Steps(5);
     EXPECT_EQ(rig.pNext->m_WorkList.size(), 4u);
     EXPECT_EQ(rig.doc.GetElementCount(), nElements);
-    EXPECT_EQ(rig.pSource->GetWaitingBox(), nullptr);
+    ASSERT_NE(pWaiting, nullptr);
+    EXPECT_EQ(rig.pSource->GetWaitingBox(), pWaiting);
+    EXPECT_EQ(rig.doc.FindElement(pWaiting->GetName()), nullptr);
 }
 
 TEST(CGLFromFilePartSource, ABarcodeIsTheFirst255CharactersOfItsLine)
@@ -119,7 +124,17 @@ TEST(CGLFromFilePartSource, MissingFileIsTracedAndMakesNoBox)
     EXPECT_EQ(rig.doc.m_Trace.back(), rig.pSource->GetDataFile() + " is not specified.");
     EXPECT_TRUE(rig.pNext->m_WorkList.empty());
     EXPECT_EQ(rig.doc.GetElementCount(), nElements);
-    EXPECT_EQ(rig.pSource->GetWaitingBox(), nullptr);
+    // Every step past the interval tries again, with the same box waiting outside the model.
+    const std::size_t nTraces = rig.doc.m_Trace.size();
+    CGLElement* pWaiting = rig.pSource->GetWaitingBox();
+    ASSERT_NE(pWaiting, nullptr);
+    rig.Steps(2);
+    EXPECT_EQ(rig.doc.m_Trace.size(), nTraces + 2);
+    EXPECT_EQ(rig.pSource->GetWaitingBox(), pWaiting);
+    // Once the file is there the waiting box takes its first line.
+    rig.pSource->SetDataFile(rig.folder.Write("present.dat", "P1\n"));
+    rig.Steps(1);
+    EXPECT_EQ(rig.Barcodes(), std::vector<std::string>{"P1"});
 }
 
 TEST(CGLFromFilePartSource, RecordsOfBothVersionsReadBack)
