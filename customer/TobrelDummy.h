@@ -30,6 +30,8 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ShowContextMenu() override;
+    // In the document's obstacle list, so that every rebuild of the maps asks for its footprint.
+    int GetObstacleCount() override { return 1; }
     void AddObstacles() override;
     void MoveBy(float dx, float dz, float dy) override;
     void HighlightNeighbours(int bOn) override;

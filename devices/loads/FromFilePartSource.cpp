@@ -99,6 +99,10 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         m_pWaitingBox = pBox;
     }
     CGLElement* pBox = m_pWaitingBox;
+    // A box is made for the next device: one linked while the box waited (the device it was made
+    // for may be gone) is its holder now. Only compared, never followed.
+    if (pBox->m_pParentDevice != m_pNextDevice)
+        pBox->SetParentLink(m_pNextDevice);
     if (m_pNextDevice->GetFreeRoom(this, pBox) <= m_fBoxLength)
     {
         // The box waits here (with its name) for the next try, so that a blocked source makes
@@ -119,8 +123,7 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
             if (LoadResourceString(11572).empty())
                 ShowMessageBox("Error Loading String: IDS_NO_DATAFILE_SPECIFIED");
             m_pDocument->TraceEvent(LogTextNotSpecified(m_strDataFileName), 1, 5, this);
-            DropWaitingBox();
-            return 0;
+            return 0; // the box waits (outside the model) for the next try, as for room
         }
         m_bFileOpen = 1;
     }
@@ -148,7 +151,8 @@ int CGLFromFilePartSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
             m_pDocument->TraceEvent(m_strDataFileName + " file read error occurred.", 1, 7, this);
             std::clearerr(m_pFile);
         }
-        DropWaitingBox();
+        // No line: the box made for it waits, so that a source whose file ran out makes and
+        // deletes no box at every step for the rest of the run.
         return 0;
     }
     // As a file read in text mode: a CR LF pair ends the line, a CR alone stays in it.

@@ -69,7 +69,8 @@ private:
     float m_fBoxHeight = 0.1f, m_fBoxLength = 0.1f, m_fBoxWidth = 0.1f; // m
     float m_fBoxColor[3] = {0.7f, 0.1f, 0.2f};
     int m_nAddBoxInterval = 0; // 1: the interval clock stops while the next device has no room
-    // The box made for the next hand-over while the next device has no room. Kept rather than
-    // made and deleted again every sub-step; it is not in the model until handed over.
+    // The box made for the next hand-over while it cannot go yet (no room, no data file, no line
+    // left). Kept rather than made and deleted again every sub-step; it is not in the model
+    // until handed over.
     CGLElement* m_pWaitingBox = nullptr;
 };

@@ -89,6 +89,32 @@ TEST_F(TobrelBarrierTest, ObstaclesAreTwoWayOrOneWayAndFollowTheFrame)
     }
 }
 
+TEST_F(TobrelBarrierTest, TheDocumentEntersAFreeBlockIntoItsFloorsMapAtEachRebuild)
+{
+    // No direct call: the block is in the document's obstacle list, so the maps the document
+    // builds after a step hold its footprint; one inside a rack adds none of its own.
+    CTobrelDummy* p = AddBarrier();
+    p->SetPosition(4.0f, 0.0f, 2.0f);
+    p->SetMode(1);
+    CGLRack rack;
+    rack.m_strName = "RACK";
+    AddBarrier(&rack);
+    EXPECT_TRUE(m_doc.IsInObstacleList(p));
+    m_doc.UpdateStepObservers();
+    CObstacleMap* pMap = m_doc.GetObstacleMap(1);
+    ASSERT_NE(pMap, nullptr);
+    ASSERT_EQ(pMap->GetObstacles().size(), 1u);
+    const CObstacleRect* r = pMap->GetObstacles().front();
+    EXPECT_TRUE(r->IsPassage());
+    EXPECT_NEAR(r->GetPoint(0).x, 4.0, 1e-4);
+    EXPECT_NEAR(r->GetPoint(0).y, 2.0, 1e-4);
+    // Moved, it is entered where it stands now.
+    p->SetPosition(6.0f, 0.0f, 2.0f);
+    m_doc.UpdateStepObservers();
+    ASSERT_EQ(pMap->GetObstacles().size(), 1u);
+    EXPECT_NEAR(pMap->GetObstacles().front()->GetPoint(0).x, 6.0, 1e-4);
+}
+
 TEST_F(TobrelBarrierTest, ModesCycleInsideARackAndMovesTurnWithIt)
 {
     CGLRack rack;

@@ -1,5 +1,6 @@
 #include "devices/loads/FromFilePartSource.h"
 #include "elements/ElementProperty.h"
+#include "elements/FlowLinks.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,17 @@ TEST(CGLFromFilePartSource, EveryLineGivesOneBoxInFileOrder)
         EXPECT_EQ(rig.doc.FindElement(p->GetName()), p);
         EXPECT_FLOAT_EQ(p->GetLength(), 0.1f);
     }
-    // At the end of the file no more boxes, and nothing is left waiting.
+    // At the end of the file no more boxes: the one made for the next line waits outside the
+    // model, the same box at every later step (none is made and deleted again).
     const std::size_t nElements = rig.doc.GetElementCount();
+    rig.Steps(2);
+    CGLElement* pWaiting = rig.pSource->GetWaitingBox();
     rig.Steps(5);
     EXPECT_EQ(rig.pNext->m_WorkList.size(), 4u);
     EXPECT_EQ(rig.doc.GetElementCount(), nElements);
-    EXPECT_EQ(rig.pSource->GetWaitingBox(), nullptr);
+    ASSERT_NE(pWaiting, nullptr);
+    EXPECT_EQ(rig.pSource->GetWaitingBox(), pWaiting);
+    EXPECT_EQ(rig.doc.FindElement(pWaiting->GetName()), nullptr);
 }
 
 TEST(CGLFromFilePartSource, ABarcodeIsTheFirst255CharactersOfItsLine)
@@ -118,7 +124,17 @@ TEST(CGLFromFilePartSource, MissingFileIsTracedAndMakesNoBox)
     EXPECT_EQ(rig.doc.m_Trace.back(), rig.pSource->GetDataFile() + " is not specified.");
     EXPECT_TRUE(rig.pNext->m_WorkList.empty());
     EXPECT_EQ(rig.doc.GetElementCount(), nElements);
-    EXPECT_EQ(rig.pSource->GetWaitingBox(), nullptr);
+    // Every step past the interval tries again, with the same box waiting outside the model.
+    const std::size_t nTraces = rig.doc.m_Trace.size();
+    CGLElement* pWaiting = rig.pSource->GetWaitingBox();
+    ASSERT_NE(pWaiting, nullptr);
+    rig.Steps(2);
+    EXPECT_EQ(rig.doc.m_Trace.size(), nTraces + 2);
+    EXPECT_EQ(rig.pSource->GetWaitingBox(), pWaiting);
+    // Once the file is there the waiting box takes its first line.
+    rig.pSource->SetDataFile(rig.folder.Write("present.dat", "P1\n"));
+    rig.Steps(1);
+    EXPECT_EQ(rig.Barcodes(), std::vector<std::string>{"P1"});
 }
 
 TEST(CGLFromFilePartSource, RecordsOfBothVersionsReadBack)
@@ -172,4 +188,40 @@ TEST(CGLFromFilePartSource, PropertiesEndWithTheSourceSettingsInOrder)
         EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
     EXPECT_EQ(source.GetBarCode(), "fromfile");
     EXPECT_FLOAT_EQ(source.GetHeight(), 0.7f);
+}
+
+namespace
+{
+// A next device that notes which holder each box it is handed names.
+class CHolderNotingElement : public CRoomElement
+{
+public:
+    int AddBox(CGLElement* pLoad) override
+    {
+        m_aHolders.push_back(pLoad->GetParentDevice());
+        return CRoomElement::AddBox(pLoad);
+    }
+    std::vector<CGLElement*> m_aHolders;
+};
+} // namespace
+
+TEST(CGLFromFilePartSource, ABoxThatWaitedGoesToTheDeviceLinkedSinceAsItsHolder)
+{
+    // The first next device never has room and is deleted while the box waits; the one linked
+    // after it gets the box with itself as the holder, never the device that is gone.
+    SSourceRig rig("A\nB\n");
+    rig.pSource->SetNextDevice(nullptr);
+    ASSERT_TRUE(ConnectElementsSimple(rig.pSource, rig.pNext, 0, 0));
+    rig.pNext->m_fRoom = 0.0f;
+    rig.Steps(2);
+    ASSERT_NE(rig.pSource->GetWaitingBox(), nullptr);
+    rig.doc.RemoveElement(rig.pNext, 1);
+    ASSERT_EQ(rig.pSource->GetNextDevice(), nullptr);
+    rig.Steps(1);
+    auto* pOther = AddTo<CHolderNotingElement>(rig.doc, "ROOM_", 2.0f);
+    ASSERT_TRUE(ConnectElementsSimple(rig.pSource, pOther, 0, 0));
+    rig.Steps(3);
+    ASSERT_EQ(pOther->m_WorkList.size(), 2u);
+    EXPECT_EQ(pOther->m_aHolders, (std::vector<CGLElement*>{pOther, pOther}));
+    EXPECT_EQ(pOther->m_WorkList.front()->GetBarCode(), "A");
 }
