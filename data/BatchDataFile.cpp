@@ -43,7 +43,9 @@ int CBatchDataFile::ReadFile(const std::string& strPath, CGLElement* pOwner)
     if (strPath.empty())
         return 0;
     // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
-    // regular file that cannot be read whole (too large, failing part way) is a read error.
+    // regular file that cannot be read whole (too large, failing part way) is a read error. The
+    // file is read whole before any line is taken, as the controllers' files are, so a failed
+    // read adds no records.
     const std::string strNative = qpath::ToNativePath(strPath);
     std::string strBytes;
     if (!qpath::ReadWholeFile(strNative, strBytes, nullptr, kMaxBatchDataBytes))
