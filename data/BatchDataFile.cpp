@@ -9,7 +9,8 @@
 #include "platform/TextLine.h"
 
 #include <cstdint>
-#include <filesystem>
+#include <cstdio>
+#include <limits>
 #include <sstream>
 
 #include "platform/Safeguards.h"
@@ -43,14 +44,21 @@ int CBatchDataFile::ReadFile(const std::string& strPath, CGLElement* pOwner)
     if (strPath.empty())
         return 0;
     // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
-    // regular file that cannot be read whole (too large, failing part way) is a read error.
+    // regular file that cannot be read whole (too large, failing part way) is a read error. The
+    // file is read whole before any line is taken, as the controllers' files are, so a failed
+    // read adds no records.
     const std::string strNative = qpath::ToNativePath(strPath);
     std::string strBytes;
     if (!qpath::ReadWholeFile(strNative, strBytes, nullptr, kMaxBatchDataBytes))
     {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(strNative, ec) && pOwner != nullptr &&
-            pOwner->m_pDocument != nullptr)
+        // A file that cannot be opened at all (missing, a folder, a pipe, not readable) answers
+        // 0 untraced; only one that opens is a read error.
+        std::FILE* pProbe =
+            qpath::OpenRegularFile(strNative, std::numeric_limits<std::uint64_t>::max());
+        if (pProbe == nullptr)
+            return 0;
+        std::fclose(pProbe);
+        if (pOwner != nullptr && pOwner->m_pDocument != nullptr)
             pOwner->m_pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, pOwner);
         return 0;
     }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -501,6 +502,32 @@ TEST_F(ControllerTest, MasterReadsTheBatchDataAsTheScheduleAndTracesAFileItCanno
     EXPECT_EQ(it->m_nSeverity * 10 + it->m_nKind, 17);
     EXPECT_EQ(it->m_pElement, &master);
     std::filesystem::remove(strLarge);
+    SharedBatchData().Clear();
+}
+
+// A batch data file that may not be read cannot be opened: the start goes on with an empty table
+// and no read error is traced.
+TEST_F(ControllerTest, MasterTracesNoReadErrorForABatchDataFileItMayNotRead)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may read every file";
+    CTestDocServices doc;
+    CGLMasterBatchController master;
+    master.m_pDocument = &doc;
+    CTestBatch single(1, 1);
+    master.AddNeighbour2("A", &single);
+    WriteFile("qoremu_sched8.txt", "B1\t0:00:05\n");
+    master.SetBatchData(WriteFile("qoremu_list8.txt", "qoremu_sched8.txt\n"));
+    master.SetHotenSyuko(WriteFile("qoremu_hoten8.txt", ""));
+    const std::string strData = WriteFile("qoremu_kyaku8.txt", "B1\tx\tT1\ts\t\t\t2\n");
+    master.SetKyakusakiSyuko(strData);
+    std::filesystem::permissions(strData, std::filesystem::perms::none);
+    EXPECT_TRUE(master.StartEmulation(&master));
+    EXPECT_EQ(SharedBatchData().GetRecordCount(), 0);
+    for (const auto& t : doc.m_Trace)
+        EXPECT_NE(t.m_strText, strData + " file read error occurred.");
+    std::filesystem::permissions(strData, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_write);
     SharedBatchData().Clear();
 }
 
