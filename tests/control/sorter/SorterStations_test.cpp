@@ -915,3 +915,25 @@ TEST(SorterStations, ANewStationStartsItsProfileSectionWithItsOwnDefaults)
     }
     SetProfileFileName("");
 }
+
+// The place reserved for a container is the one the container will take: the station's origin.
+TEST(SorterPackStation, AReservedPlaceStandsWhereItsContainerWill)
+{
+    SChute ch;
+    ASSERT_EQ(ch.station.ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f), 1);
+    ASSERT_EQ(ch.station.m_WorkList.size(), 1u);
+    CGLElement* pHolder = ch.station.m_WorkList[0];
+    ASSERT_TRUE(pHolder->IsDummy());
+    EXPECT_EQ(pHolder->GetPositionX(), 0.0f);
+    EXPECT_EQ(pHolder->GetPositionZ(), 0.0f);
+    EXPECT_EQ(pHolder->GetPositionY(), 0.0f);
+    std::unique_ptr<CGLOricon> pContainer(NewContainer("", 0));
+    pContainer->SetLength(0.4f);
+    pContainer->SetWidth(0.4f);
+    pContainer->SetHeight(0.2f);
+    ASSERT_EQ(ch.station.AddBox(pContainer.get()), 1);
+    EXPECT_EQ(ch.station.GetContainer(), pContainer.get());
+    EXPECT_EQ(ch.station.HasPendingWork(), 0);
+    EXPECT_EQ(pContainer->GetPositionX(), 0.0f);
+    EXPECT_EQ(pContainer->GetPositionY(), 0.0f);
+}
