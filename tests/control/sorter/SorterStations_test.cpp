@@ -937,3 +937,37 @@ TEST(SorterPackStation, AReservedPlaceStandsWhereItsContainerWill)
     EXPECT_EQ(pContainer->GetPositionX(), 0.0f);
     EXPECT_EQ(pContainer->GetPositionY(), 0.0f);
 }
+
+// However the container leaves, the request to take it away ends with it: the next container
+// brought to the station is open for the terminal's drops.
+TEST(SorterPackStation, TheNextContainerIsOpenHoweverTheLastOneLeft)
+{
+    enum EWay
+    {
+        TAKE_NEXT,
+        BY_BARCODE,
+        RUN_RESET
+    };
+    for (EWay way : {TAKE_NEXT, BY_BARCODE, RUN_RESET})
+    {
+        SChute ch;
+        std::unique_ptr<CGLOricon> pFirst(NewContainer("", 0)), pSecond(NewContainer("", 0));
+        pFirst->SetBarCode("C1");
+        ASSERT_EQ(ch.station.AddBox(pFirst.get()), 1);
+        ch.station.RequestJob();
+        ASSERT_EQ(ch.station.IsClosed(), 1) << way;
+        CGLElement* pTaken = nullptr;
+        if (way == TAKE_NEXT)
+            EXPECT_EQ(ch.station.TakeNextLoad(&pTaken), 1);
+        else if (way == BY_BARCODE)
+            EXPECT_EQ(ch.station.FindWorkByBarCode(&pTaken, "C1"), 1);
+        else
+            ch.station.ResetForRun();
+        EXPECT_EQ(ch.station.GetContainer(), nullptr) << way;
+        pFirst->SetParentLink(nullptr);
+        ASSERT_EQ(ch.station.AddBox(pSecond.get()), 1) << way;
+        EXPECT_EQ(ch.station.GetContainer(), pSecond.get()) << way;
+        EXPECT_EQ(ch.station.IsClosed(), 0) << way;
+        ch.packJobs.m_Jobs.clear();
+    }
+}
