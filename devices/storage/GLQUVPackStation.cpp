@@ -150,10 +150,9 @@ int CGLQUVPackStation::TakeNextLoad(CGLElement** ppOut)
 int CGLQUVPackStation::AddBox(CGLElement* pLoad)
 {
     const int n = CGLKarioki::AddBox(pLoad);
-    // A reservation placeholder keeps the place the arrangement reserved; a container stands
-    // at the station's origin. One the accept's step already handed on stands where the next
-    // device put it.
-    if (n != 0 && pLoad != nullptr && !pLoad->IsDummy() && pLoad->GetParentDevice() == this)
+    // A container stands at the station's origin, and so does the place reserved for it. One
+    // the accept's step already handed on stands where the next device put it.
+    if (n != 0 && pLoad != nullptr && pLoad->GetParentDevice() == this)
     {
         pLoad->SetPositionX(0.0f);
         pLoad->SetPositionZ(0.0f);

@@ -10,6 +10,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/Box.h"
 #include "devices/loads/PartSource.h"
+#include "devices/storage/GLQUVPackStation.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "platform/Messages.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace
@@ -216,6 +218,37 @@ TEST(JobRequestCommands, ProgressCountsAndWorkerSwitches)
     EXPECT_FALSE(job.RunAll({"REPORT_PACKING_COMPLETE, @none, T1"}));
     EXPECT_FALSE(job.RunAll({"REPORT_PACKING_COMPLETE, QUV, BERTH"})) << "not a terminal";
     ASSERT_TRUE(job.RunAll({"REPORT_PACKING_COMPLETE, NOBODY, T1"}));
+}
+
+// A worker reporting a packed box at a pack station has its container taken away: the station
+// asks its job manager and stays closed until the container leaves. Only the plain report does;
+// the batch-last one is the sorter controller's alone.
+TEST(JobRequestCommands, PackingCompleteAtAPackStationAsksForTheContainerToBeTakenAway)
+{
+    std::unique_ptr<CGLBox> pContainer(new CGLBox);
+    pContainer->m_strName = "BOX";
+    pContainer->SetBarCode("C1");
+    pContainer->SetBatchID("B7");
+    SRequestJob job;
+    CGLJobManager* pManager = job.AddManager("JM1");
+    auto* pStation = job.Add<CGLQUVPackStation>("PACK");
+    AddNamedConnectionPair("JobRequestConnect1", pStation, pManager);
+    ASSERT_EQ(pStation->AddBox(pContainer.get()), 1);
+    ASSERT_TRUE(job.RunAll({"REPORT_BATCH_LAST_PACKING_COMPLETE, PACK, T1"}));
+    EXPECT_TRUE(pManager->GetJobQueue().empty());
+    EXPECT_EQ(pStation->IsClosed(), 0);
+    ASSERT_TRUE(job.RunAll({"REPORT_PACKING_COMPLETE, PACK, T1"}));
+    ASSERT_EQ(pManager->GetJobQueue().size(), 1u);
+    const CJobInfo& request = *pManager->GetJobQueue()[0];
+    EXPECT_EQ(request.m_strRequesterName, "PACK");
+    EXPECT_EQ(request.m_strLoadName, "BOX");
+    EXPECT_EQ(request.m_strBatchID, "B7");
+    EXPECT_EQ(pStation->IsClosed(), 1);
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(pStation->FindWorkByBarCode(&pTaken, "C1"), 1);
+    EXPECT_EQ(pTaken, pContainer.get());
+    EXPECT_EQ(pStation->IsClosed(), 0);
+    pContainer->SetParentLink(nullptr);
 }
 
 TEST(JobRequestCommands, ShippingRequestsAndCranesByArea)

@@ -915,3 +915,59 @@ TEST(SorterStations, ANewStationStartsItsProfileSectionWithItsOwnDefaults)
     }
     SetProfileFileName("");
 }
+
+// The place reserved for a container is the one the container will take: the station's origin.
+TEST(SorterPackStation, AReservedPlaceStandsWhereItsContainerWill)
+{
+    SChute ch;
+    ASSERT_EQ(ch.station.ReserveSpot(nullptr, 0, 0, 0.0f, 0.0f, 0.0f), 1);
+    ASSERT_EQ(ch.station.m_WorkList.size(), 1u);
+    CGLElement* pHolder = ch.station.m_WorkList[0];
+    ASSERT_TRUE(pHolder->IsDummy());
+    EXPECT_EQ(pHolder->GetPositionX(), 0.0f);
+    EXPECT_EQ(pHolder->GetPositionZ(), 0.0f);
+    EXPECT_EQ(pHolder->GetPositionY(), 0.0f);
+    std::unique_ptr<CGLOricon> pContainer(NewContainer("", 0));
+    pContainer->SetLength(0.4f);
+    pContainer->SetWidth(0.4f);
+    pContainer->SetHeight(0.2f);
+    ASSERT_EQ(ch.station.AddBox(pContainer.get()), 1);
+    EXPECT_EQ(ch.station.GetContainer(), pContainer.get());
+    EXPECT_EQ(ch.station.HasPendingWork(), 0);
+    EXPECT_EQ(pContainer->GetPositionX(), 0.0f);
+    EXPECT_EQ(pContainer->GetPositionY(), 0.0f);
+}
+
+// However the container leaves, the request to take it away ends with it: the next container
+// brought to the station is open for the terminal's drops.
+TEST(SorterPackStation, TheNextContainerIsOpenHoweverTheLastOneLeft)
+{
+    enum EWay
+    {
+        TAKE_NEXT,
+        BY_BARCODE,
+        RUN_RESET
+    };
+    for (EWay way : {TAKE_NEXT, BY_BARCODE, RUN_RESET})
+    {
+        SChute ch;
+        std::unique_ptr<CGLOricon> pFirst(NewContainer("", 0)), pSecond(NewContainer("", 0));
+        pFirst->SetBarCode("C1");
+        ASSERT_EQ(ch.station.AddBox(pFirst.get()), 1);
+        ch.station.RequestJob();
+        ASSERT_EQ(ch.station.IsClosed(), 1) << way;
+        CGLElement* pTaken = nullptr;
+        if (way == TAKE_NEXT)
+            EXPECT_EQ(ch.station.TakeNextLoad(&pTaken), 1);
+        else if (way == BY_BARCODE)
+            EXPECT_EQ(ch.station.FindWorkByBarCode(&pTaken, "C1"), 1);
+        else
+            ch.station.ResetForRun();
+        EXPECT_EQ(ch.station.GetContainer(), nullptr) << way;
+        pFirst->SetParentLink(nullptr);
+        ASSERT_EQ(ch.station.AddBox(pSecond.get()), 1) << way;
+        EXPECT_EQ(ch.station.GetContainer(), pSecond.get()) << way;
+        EXPECT_EQ(ch.station.IsClosed(), 0) << way;
+        ch.packJobs.m_Jobs.clear();
+    }
+}
