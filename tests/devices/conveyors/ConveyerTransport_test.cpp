@@ -409,6 +409,10 @@ TEST(CGLConveyer, RoomQueryRoundARingThroughAnElementThatPassesItOnEnds)
     CGLConveyer* pA = model.AddConveyer("A");
     auto* pPass = model.Add(new CGLBarcodeInfoConverter);
     CGLConveyer* pB = model.AddConveyer("B");
+    // A full line that feeds the ring asks the same room when it is drawn.
+    CGLConveyer* pFeed = model.AddConveyer("FEED");
+    pFeed->m_nConveyerBoxCount = 1;
+    CConveyerModel::Link(pFeed, pA);
     CConveyerModel::Link(pA, pPass);
     CConveyerModel::Link(pPass, pB);
     CConveyerModel::Link(pB, pA);
@@ -417,6 +421,8 @@ TEST(CGLConveyer, RoomQueryRoundARingThroughAnElementThatPassesItOnEnds)
     const float fRoom = pA->GetFreeRoom(pB, pLoad);
     EXPECT_TRUE(std::isfinite(fRoom));
     EXPECT_GE(fRoom, pA->m_fLength + pB->m_fLength);
+    ASSERT_EQ(pFeed->AddBox(model.AddLoad("FED")), 1);
+    EXPECT_FALSE(pFeed->PeekLineFull());
     ASSERT_EQ(pA->AddBox(pLoad), 1);
     model.Step(200);
     const auto held = [pLoad](CGLConveyer* p)
