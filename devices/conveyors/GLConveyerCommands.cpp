@@ -170,10 +170,18 @@ bool CGLConveyer::PeekLineFull() const
 float CGLConveyer::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
     const float F = GetFreeLength();
-    if (F > 0.0f && m_WorkList.empty() && m_pNextDevice)
+    // An element that passes the question on asks the conveyor after it afresh: in a ring of
+    // empty conveyors through one the question would nest without end, so the nesting is bounded.
+    static int s_nNested = 0;
+    if (F > 0.0f && m_WorkList.empty() && m_pNextDevice && s_nNested < 32)
     {
         // The asking conveyor counts once in a ring of empty ones, as in the step's walk.
         CConstElementList visited{this};
+        ++s_nNested;
+        struct SNested // left however the question ends
+        {
+            ~SNested() { --s_nNested; }
+        } nested;
         return F + m_pNextDevice->PeekFreeRoomAhead(this, visited);
     }
     return F;

@@ -35,12 +35,15 @@
 
 namespace
 {
-// Reused visited lists for the room query through empty conveyors: a query may nest (a
-// conveyor of another kind may ask its own room inside), so each depth has its own list.
+// Reused visited lists for the room query through empty conveyors: a query may nest (an element
+// that passes the room query on asks the conveyor after it afresh), so each depth has its own
+// list. Such an element in a ring of empty conveyors would nest the query without end: the
+// nesting is bounded, and at the bound an empty conveyor answers its own length alone.
+constexpr int MAX_NESTED_ROOM_QUERIES = 32;
 CElementList& BorrowVisitedList(int nDepth)
 {
-    static CElementList s_aLists[8];
-    CElementList& list = s_aLists[nDepth & 7];
+    static CElementList s_aLists[MAX_NESTED_ROOM_QUERIES];
+    CElementList& list = s_aLists[nDepth];
     if (list.capacity() < 16)
         list.reserve(16);
     list.clear();
@@ -117,11 +120,15 @@ inline bool TakesAtTail(CGLConveyer& c, CGLElement* pLoad)
     const float o = pLoad ? HalfLength(pLoad) - L : -L;
     // The asking conveyor is in the visited list from the start, so a ring of empty conveyors
     // counts it once, not twice; the limit in the walk allows for it.
+    if (g_nVisitedDepth >= MAX_NESTED_ROOM_QUERIES)
+        return 0.0f;
     CElementList& visited = BorrowVisitedList(g_nVisitedDepth++);
+    struct SNested // left however the question ends (a device may stop the run inside)
+    {
+        ~SNested() { --g_nVisitedDepth; }
+    } nested;
     visited.push_back(pConveyor);
-    const float F = pConveyor->m_pNextDevice->GetFreeRoomAhead(pConveyor, pLoad, o, visited);
-    --g_nVisitedDepth;
-    return F;
+    return pConveyor->m_pNextDevice->GetFreeRoomAhead(pConveyor, pLoad, o, visited);
 }
 
 inline void MoveAlong(CGLElement* p, float fStep)

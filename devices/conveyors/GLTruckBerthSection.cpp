@@ -283,13 +283,20 @@ float CGLTruckBerthPalDepalSectionConveyer::GetFreeRoomAhead(CGLElement* pFrom, 
 {
     if (!IsBerthForm())
         return CGLPalDepalSectionConveyer::GetFreeRoomAhead(pFrom, pLoad, fOffset, visited);
-    if (pFrom == nullptr || pLoad == nullptr || ListContains(visited, this))
+    // The elements ahead are asked with a list of their own, which does not hold this section:
+    // in a ring of empty conveyors the question would come back here for ever.
+    if (pFrom == nullptr || pLoad == nullptr || m_bAskingAhead || ListContains(visited, this))
         return 0.0f;
     visited.push_back(this);
     float fRoom = RoomFor(pFrom, pLoad);
     if (fRoom > 0.0f && m_WorkList.empty() && m_pNextDevice)
     {
         CElementList next;
+        struct SAsking // cleared however the question ends
+        {
+            bool& b;
+            ~SAsking() { b = false; }
+        } asking{m_bAskingAhead = true};
         fRoom += m_pNextDevice->GetFreeRoomAhead(this, pLoad, fOffset - m_fLength, next);
     }
     return fRoom;

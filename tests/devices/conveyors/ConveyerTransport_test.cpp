@@ -1,5 +1,6 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
+#include "control/service/GLBarcodeInfoConverter.h"
 #include "devices/loads/Box.h"
 #include "document/ElementSlotList.h"
 #include "platform/Messages.h"
@@ -7,6 +8,8 @@
 #include "workers/intelligent/GLIntelligentPoint.h"
 #include "workers/walking/GLMan.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -395,6 +398,36 @@ TEST(CGLConveyer, ChainRoomAddsEmptyConveyorsButStopsAfterElevenAndNeverLoops)
             CConveyerModel::Link(line.back(), line.front());
         EXPECT_FLOAT_EQ(line.front()->GetFreeRoom(nullptr, nullptr), c.fRoom);
     }
+}
+
+// An element that passes the room query on to the conveyor after it asks that conveyor afresh: in
+// a ring of empty conveyors through one, the question a source asks still ends, and the ring
+// carries the load it took.
+TEST(CGLConveyer, RoomQueryRoundARingThroughAnElementThatPassesItOnEnds)
+{
+    CConveyerModel model;
+    CGLConveyer* pA = model.AddConveyer("A");
+    auto* pPass = model.Add(new CGLBarcodeInfoConverter);
+    CGLConveyer* pB = model.AddConveyer("B");
+    // A full line that feeds the ring asks the same room when it is drawn.
+    CGLConveyer* pFeed = model.AddConveyer("FEED");
+    pFeed->m_nConveyerBoxCount = 1;
+    CConveyerModel::Link(pFeed, pA);
+    CConveyerModel::Link(pA, pPass);
+    CConveyerModel::Link(pPass, pB);
+    CConveyerModel::Link(pB, pA);
+    model.Start();
+    CGLElement* pLoad = model.AddLoad("BOX");
+    const float fRoom = pA->GetFreeRoom(pB, pLoad);
+    EXPECT_TRUE(std::isfinite(fRoom));
+    EXPECT_GE(fRoom, pA->m_fLength + pB->m_fLength);
+    ASSERT_EQ(pFeed->AddBox(model.AddLoad("FED")), 1);
+    EXPECT_FALSE(pFeed->PeekLineFull());
+    ASSERT_EQ(pA->AddBox(pLoad), 1);
+    model.Step(200);
+    const auto held = [pLoad](CGLConveyer* p)
+    { return std::count(p->m_WorkList.begin(), p->m_WorkList.end(), pLoad); };
+    EXPECT_EQ(held(pA) + held(pB), 1);
 }
 
 TEST(CGLConveyer, RoomQueryOfALoadedPoweredOffOrSectionConveyor)

@@ -9,6 +9,8 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -604,4 +606,31 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, PropertiesSetTheBerthAndKeepItsKindIn
         pProperty->FromString(&berth, c.pszValue, "");
         EXPECT_TRUE(c.check(berth)) << c.pszName << " " << c.pszValue;
     }
+}
+
+// A ring of empty conveyors through an empty berth: the room query a source asks goes round the
+// ring and ends, and the ring then carries the load it took.
+TEST(CGLTruckBerthPalDepalSectionConveyer, ARoomQueryRoundARingOfEmptyConveyorsThroughABerthEnds)
+{
+    CConveyerModel model;
+    CGLConveyer* pA = model.AddConveyer("A");
+    auto* pBerth = model.Add(new CBerth);
+    pBerth->m_strName = "BERTH_1";
+    pBerth->m_nForm = 6; // a berth form, whose chained room query asks on with a list of its own
+    CGLConveyer* pB = model.AddConveyer("B");
+    CConveyerModel::Link(pA, pBerth);
+    CConveyerModel::Link(pBerth, pB);
+    CConveyerModel::Link(pB, pA);
+    model.Start();
+    auto* pLoad = model.AddLoad("BOX");
+    const float fRoom = pA->GetFreeRoom(pB, pLoad);
+    EXPECT_TRUE(std::isfinite(fRoom));
+    EXPECT_GE(fRoom, pA->m_fLength + pBerth->m_fLength + pB->m_fLength);
+    ASSERT_EQ(pA->AddBox(pLoad), 1);
+    model.Step(200);
+    int nHolders = 0;
+    for (CGLElement* p : {static_cast<CGLElement*>(pA), static_cast<CGLElement*>(pBerth),
+                          static_cast<CGLElement*>(pB)})
+        nHolders += static_cast<int>(std::count(p->m_WorkList.begin(), p->m_WorkList.end(), pLoad));
+    EXPECT_EQ(nHolders, 1);
 }
