@@ -45,7 +45,7 @@ int CBatchDataFile::ReadFile(const std::string& strPath, CGLElement* pOwner)
     if (strPath.empty())
         return 0;
     // Only a regular file is opened: a missing one, a folder, a pipe, a device or one that may not
-    // be read answers 0 untraced.
+    // be read answers 0 untraced. Files here take no share lock, so a writer is not kept out.
     const std::string strNative = qpath::ToNativePath(strPath);
     std::FILE* pFile = qpath::OpenRegularFile(strNative, std::numeric_limits<std::uint64_t>::max());
     if (pFile == nullptr)
