@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -43,24 +44,37 @@ int CBatchDataFile::ReadFile(const std::string& strPath, CGLElement* pOwner)
 {
     if (strPath.empty())
         return 0;
-    // Only a regular file within the limit is read; a pipe or a device is refused unopened. A
-    // regular file that cannot be read whole (too large, failing part way) is a read error. The
-    // file is read whole before any line is taken, as the controllers' files are, so a failed
-    // read adds no records.
+    // Only a regular file is opened: a missing one, a folder, a pipe, a device or one that may not
+    // be read answers 0 untraced. Files here take no share lock, so a writer is not kept out.
     const std::string strNative = qpath::ToNativePath(strPath);
-    std::string strBytes;
-    if (!qpath::ReadWholeFile(strNative, strBytes, nullptr, kMaxBatchDataBytes))
-    {
-        // A file that cannot be opened at all (missing, a folder, a pipe, not readable) answers
-        // 0 untraced; only one that opens is a read error.
-        std::FILE* pProbe =
-            qpath::OpenRegularFile(strNative, std::numeric_limits<std::uint64_t>::max());
-        if (pProbe == nullptr)
-            return 0;
-        std::fclose(pProbe);
-        if (pOwner != nullptr && pOwner->m_pDocument != nullptr)
-            pOwner->m_pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, pOwner);
+    std::FILE* pFile = qpath::OpenRegularFile(strNative, std::numeric_limits<std::uint64_t>::max());
+    if (pFile == nullptr)
         return 0;
+    // A read that fails (or runs past the limit) ends the reading: the lines read whole before it
+    // stay, the one it cut is dropped, and the failure is traced on the owner's document.
+    std::string strBytes;
+    bool bFailed = false;
+    std::vector<char> aBuffer(std::size_t{1} << 16);
+    for (;;)
+    {
+        const std::size_t nRead = std::fread(aBuffer.data(), 1, aBuffer.size(), pFile);
+        strBytes.append(aBuffer.data(), nRead);
+        if (strBytes.size() > kMaxBatchDataBytes)
+        {
+            bFailed = true;
+            break;
+        }
+        if (nRead < aBuffer.size())
+        {
+            bFailed = std::ferror(pFile) != 0;
+            break;
+        }
+    }
+    std::fclose(pFile);
+    if (bFailed)
+    {
+        const std::size_t nLineEnd = strBytes.rfind('\n');
+        strBytes.resize(nLineEnd == std::string::npos ? 0 : nLineEnd + 1);
     }
     // Decoded as the schedules and plans are, so that batch, area and store names compare equal
     // across the files whatever characters they hold.
@@ -74,6 +88,12 @@ int CBatchDataFile::ReadFile(const std::string& strPath, CGLElement* pOwner)
         if (strLine.compare(0, 2, "//") == 0)
             continue;
         AddLine(strLine, strPrevKey);
+    }
+    if (bFailed)
+    {
+        if (pOwner != nullptr && pOwner->m_pDocument != nullptr)
+            pOwner->m_pDocument->TraceEvent(strPath + " file read error occurred.", 1, 7, pOwner);
+        return 0;
     }
     return 1;
 }

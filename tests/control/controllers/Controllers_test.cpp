@@ -505,6 +505,39 @@ TEST_F(ControllerTest, MasterReadsTheBatchDataAsTheScheduleAndTracesAFileItCanno
     SharedBatchData().Clear();
 }
 
+// A batch data file whose reading fails part way keeps the records read before the failure: the
+// start traces the read error and the batch still finds the lines it read whole; the line the
+// failure cut is dropped.
+TEST_F(ControllerTest, MasterKeepsTheBatchDataReadBeforeAReadError)
+{
+    CTestDocServices doc;
+    CGLMasterBatchController master;
+    master.m_pDocument = &doc;
+    CTestBatch single(1, 1);
+    master.AddNeighbour2("A", &single);
+    WriteFile("qoremu_sched9.txt", "B1\t0:00:05\n");
+    master.SetBatchData(WriteFile("qoremu_list9.txt", "qoremu_sched9.txt\n"));
+    master.SetHotenSyuko(WriteFile("qoremu_hoten9.txt", ""));
+    const std::string strData = WriteFile("qoremu_kyaku9.txt", "B1\tx\tT1\ts\t\t\t2\n"
+                                                               "// a comment\n"
+                                                               "B1\ty\tT2\ts\t\t\t3\n"
+                                                               "B1\tz\tT3\ts\t\t\t4");
+    // Past the largest batch data file read, the reading fails inside the third record.
+    std::filesystem::resize_file(strData, (std::uintmax_t{64} << 20) + 1); // sparse
+    master.SetKyakusakiSyuko(strData);
+    EXPECT_TRUE(master.StartEmulation(&master));
+    EXPECT_EQ(SharedBatchData().GetRecordCount(), 2);
+    EXPECT_EQ(SharedBatchData().GetDistinctCount("B1"), 2);
+    EXPECT_EQ(SharedBatchData().SumGroup("B1"), 5);
+    EXPECT_EQ(SharedBatchData().FindAndMark("B1", "z", "s", 1), "");
+    EXPECT_EQ(std::count_if(doc.m_Trace.begin(), doc.m_Trace.end(),
+                            [&](const auto& t)
+                            { return t.m_strText == strData + " file read error occurred."; }),
+              1);
+    std::filesystem::remove(strData);
+    SharedBatchData().Clear();
+}
+
 // A batch data file that may not be read cannot be opened: the start goes on with an empty table
 // and no read error is traced.
 TEST_F(ControllerTest, MasterTracesNoReadErrorForABatchDataFileItMayNotRead)
