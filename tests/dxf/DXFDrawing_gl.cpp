@@ -202,26 +202,29 @@ TEST(DXFDrawing, Colours)
     const Lines aTables = {"0", "TABLE", "2",     "LAYER", "0",   "LAYER", "2", "0", "62",
                            "7", "0",     "LAYER", "2",     "RED", "62",    "1", "0", "ENDTAB"};
     CDXFDataEntry data;
-    Read(data, {"0",  "LINE", "8",  "RED", "62", "0",  "10",   "0", "20",
+    Read(data, {"0",  "LINE", "8",  "RED", "62", "0",    "10",   "0",  "20",
                 "0",  "11",   "10", "21",  "0", // default
-                "0",  "LINE", "8",  "RED", "62", "12", "10",   "0", "20",
-                "10", "11",   "10", "21",  "10", "0",  "LINE", "8", "RED",
-                "10", "0",    "20", "20",  "11", "10", "21",   "20"}, // by layer
+                "0",  "LINE", "8",  "RED", "62", "12",   "10",   "0",  "20",
+                "10", "11",   "10", "21",  "10", "0",    "LINE", "8",  "RED",
+                "10", "0",    "20", "20",  "11", "10",   "21",   "20", // by layer
+                "0",  "LINE", "8",  "RED", "62", "-300", "10",   "0",  "20",
+                "30", "11",   "10", "21",  "30"}, // below the tables: by layer too
          aTables);
     data.m_fDrawColour[1] = 0.5f;
     const auto aPrims = Draw(data);
-    ASSERT_EQ(aPrims.size(), 3u);
+    ASSERT_EQ(aPrims.size(), 4u);
     auto Colour = [&](std::size_t i) { return aPrims[i].m_aVertices[0].c; };
     EXPECT_TRUE(Near(Colour(0), {1, 0.5, 1}, 0.01));
     EXPECT_TRUE(Near(Colour(1), {0.9, 0.1, 0.1}, 0.01));
     EXPECT_TRUE(Near(Colour(2), {1, 0, 0}, 0.01));
+    EXPECT_TRUE(Near(Colour(3), {1, 0, 0}, 0.01));
 
     // A selected element draws every record of its own colour in its selection colour.
     CGLElement element;
     element.m_bSelected = 1;
     const auto aSelected = Draw(data, &element);
-    ASSERT_EQ(aSelected.size(), 3u);
-    for (std::size_t i = 1; i < 3; ++i)
+    ASSERT_EQ(aSelected.size(), 4u);
+    for (std::size_t i = 1; i < 4; ++i)
         EXPECT_TRUE(Near(aSelected[i].m_aVertices[0].c, {0.8, 0.8, 0.8}, 0.01));
 }
 
