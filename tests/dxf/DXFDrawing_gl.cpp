@@ -147,19 +147,22 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     }
 
     // Solids by their third and fourth corners: a triangle, a square (corners in the file's
-    // zig-zag order) and a bow-tie whose halves meet where its diagonals cross.
+    // zig-zag order), a bow-tie whose halves meet where its diagonals cross, and one whose third
+    // corner lies behind its first side: two triangles meeting where the first side's line
+    // crosses the line from the third corner to the fourth (at x = 100/3).
     struct SSolid
     {
-        const char *x3, *x4;
+        const char *x3, *y3, *x4;
         double dArea; // both ways round
     };
-    for (const SSolid& c : {SSolid{"0", "0", 2 * 5000.0}, SSolid{"0", "100", 2 * 10000.0},
-                            SSolid{"100", "0", 2 * 5000.0}})
+    for (const SSolid& c :
+         {SSolid{"0", "100", "0", 2 * 5000.0}, SSolid{"0", "100", "100", 2 * 10000.0},
+          SSolid{"100", "100", "0", 2 * 5000.0}, SSolid{"50", "-50", "0", 2 * 12500.0 / 3.0}})
     {
         CDXFDataEntry solid;
         Read(solid, {"0", "SOLID", "10", "0", "20", "0", "11", "100", "21", "0", "12", c.x3, "22",
-                     "100", "13", c.x4, "23", "100"});
-        EXPECT_NEAR(PolygonArea(Draw(solid)), c.dArea, 1.0) << c.x3 << " " << c.x4;
+                     c.y3, "13", c.x4, "23", "100"});
+        EXPECT_NEAR(PolygonArea(Draw(solid)), c.dArea, 1.0) << c.x3 << " " << c.y3 << " " << c.x4;
     }
 
     // A floor drawing lies flat; on an element the same line keeps its height.
