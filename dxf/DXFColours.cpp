@@ -15,12 +15,6 @@ using RGB = std::array<float, 3>;
 
 constexpr int DXF_BYLAYER_NUMBER = 256;
 
-// A number the colour tables hold.
-bool InTables(int n)
-{
-    return n >= -271 && n <= 255;
-}
-
 // A table value: the exact ends, anything between kept at the tables' 1/256 steps (a half step
 // rounds up).
 float Stored(double d)
@@ -103,9 +97,10 @@ bool GetDXFTableColour(int n, float fRGB[3])
 int ResolveDXFEntityColour(int nColour, const CInsertEntry* pInsert, const CDXFDataEntry& entry,
                            int nLayer)
 {
+    // Numbers above the tables' have no colour of their own; any number below 0 defers.
     if (nColour == DXF_BYLAYER_NUMBER)
         nColour = -1;
-    else if (!InTables(nColour))
+    else if (nColour > 255)
         return DXF_DEFAULT_COLOUR;
     if (nColour > 0)
         return nColour;

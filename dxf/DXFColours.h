@@ -10,7 +10,7 @@ constexpr int DXF_DEFAULT_COLOUR = -1000;
 // The colour number a record of colour number nColour on layer nLayer draws in, inside the block
 // reference pInsert (none outside a block), or DXF_DEFAULT_COLOUR. 0 and negative numbers defer
 // to the layer, then to the reference's block layer, own colour and layer; 256 counts as "by
-// layer"; a number no table holds takes the default colour.
+// layer"; a number above 255 takes the default colour.
 int ResolveDXFEntityColour(int nColour, const CInsertEntry* pInsert, const CDXFDataEntry& entry,
                            int nLayer);
 

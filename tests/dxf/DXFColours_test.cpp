@@ -97,7 +97,7 @@ TEST(DXFColours, RecordColourFollowsLayerAndReference)
     const SCase aCases[] = {
         {5, nullptr, 1, 5},       {0, nullptr, 1, D},        {-1, nullptr, 1, 3},
         {-1, nullptr, 2, D},      {-1, nullptr, -1, D},      {256, nullptr, 1, 3},
-        {300, nullptr, 1, D},     {-272, nullptr, 1, D},     {-1, &onLayer0, 1, 3},
+        {300, nullptr, 1, D},     {-272, nullptr, 1, 3},     {-1, &onLayer0, 1, 3},
         {-1, &onLayer0, 0, 4},    {0, &onLayer0, 0, 4},      {-1, &byLayer, 0, 3},
         {0, &onBlockLayer, 0, 5}, {-1, &onBlockLayer, 3, 5}, {0, &onBlockLayer, 1, 5},
         {0, &byLayer, 2, 3},      {6, &onBlockLayer, 0, 6}};

@@ -147,19 +147,22 @@ TEST(DXFDrawing, CurvesFacesAndHeight)
     }
 
     // Solids by their third and fourth corners: a triangle, a square (corners in the file's
-    // zig-zag order) and a bow-tie whose halves meet where its diagonals cross.
+    // zig-zag order), a bow-tie whose halves meet where its diagonals cross, and one whose third
+    // corner lies behind its first side: two triangles meeting where the first side's line
+    // crosses the line from the third corner to the fourth (at x = 100/3).
     struct SSolid
     {
-        const char *x3, *x4;
+        const char *x3, *y3, *x4;
         double dArea; // both ways round
     };
-    for (const SSolid& c : {SSolid{"0", "0", 2 * 5000.0}, SSolid{"0", "100", 2 * 10000.0},
-                            SSolid{"100", "0", 2 * 5000.0}})
+    for (const SSolid& c :
+         {SSolid{"0", "100", "0", 2 * 5000.0}, SSolid{"0", "100", "100", 2 * 10000.0},
+          SSolid{"100", "100", "0", 2 * 5000.0}, SSolid{"50", "-50", "0", 2 * 12500.0 / 3.0}})
     {
         CDXFDataEntry solid;
         Read(solid, {"0", "SOLID", "10", "0", "20", "0", "11", "100", "21", "0", "12", c.x3, "22",
-                     "100", "13", c.x4, "23", "100"});
-        EXPECT_NEAR(PolygonArea(Draw(solid)), c.dArea, 1.0) << c.x3 << " " << c.x4;
+                     c.y3, "13", c.x4, "23", "100"});
+        EXPECT_NEAR(PolygonArea(Draw(solid)), c.dArea, 1.0) << c.x3 << " " << c.y3 << " " << c.x4;
     }
 
     // A floor drawing lies flat; on an element the same line keeps its height.
@@ -202,26 +205,29 @@ TEST(DXFDrawing, Colours)
     const Lines aTables = {"0", "TABLE", "2",     "LAYER", "0",   "LAYER", "2", "0", "62",
                            "7", "0",     "LAYER", "2",     "RED", "62",    "1", "0", "ENDTAB"};
     CDXFDataEntry data;
-    Read(data, {"0",  "LINE", "8",  "RED", "62", "0",  "10",   "0", "20",
+    Read(data, {"0",  "LINE", "8",  "RED", "62", "0",    "10",   "0",  "20",
                 "0",  "11",   "10", "21",  "0", // default
-                "0",  "LINE", "8",  "RED", "62", "12", "10",   "0", "20",
-                "10", "11",   "10", "21",  "10", "0",  "LINE", "8", "RED",
-                "10", "0",    "20", "20",  "11", "10", "21",   "20"}, // by layer
+                "0",  "LINE", "8",  "RED", "62", "12",   "10",   "0",  "20",
+                "10", "11",   "10", "21",  "10", "0",    "LINE", "8",  "RED",
+                "10", "0",    "20", "20",  "11", "10",   "21",   "20", // by layer
+                "0",  "LINE", "8",  "RED", "62", "-300", "10",   "0",  "20",
+                "30", "11",   "10", "21",  "30"}, // below the tables: by layer too
          aTables);
     data.m_fDrawColour[1] = 0.5f;
     const auto aPrims = Draw(data);
-    ASSERT_EQ(aPrims.size(), 3u);
+    ASSERT_EQ(aPrims.size(), 4u);
     auto Colour = [&](std::size_t i) { return aPrims[i].m_aVertices[0].c; };
     EXPECT_TRUE(Near(Colour(0), {1, 0.5, 1}, 0.01));
     EXPECT_TRUE(Near(Colour(1), {0.9, 0.1, 0.1}, 0.01));
     EXPECT_TRUE(Near(Colour(2), {1, 0, 0}, 0.01));
+    EXPECT_TRUE(Near(Colour(3), {1, 0, 0}, 0.01));
 
     // A selected element draws every record of its own colour in its selection colour.
     CGLElement element;
     element.m_bSelected = 1;
     const auto aSelected = Draw(data, &element);
-    ASSERT_EQ(aSelected.size(), 3u);
-    for (std::size_t i = 1; i < 3; ++i)
+    ASSERT_EQ(aSelected.size(), 4u);
+    for (std::size_t i = 1; i < 4; ++i)
         EXPECT_TRUE(Near(aSelected[i].m_aVertices[0].c, {0.8, 0.8, 0.8}, 0.01));
 }
 
