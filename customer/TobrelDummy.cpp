@@ -218,7 +218,7 @@ void CTobrelDummy::HighlightNeighbours(int bOn)
     if ((m_pDocument != nullptr && m_pDocument->IsClosing()) || m_pParentDevice == nullptr)
         return;
     for (CGLElement* p : m_pParentDevice->GetWorkList())
-        if (p != nullptr && p != this)
+        if (p != nullptr && p != this) // the block itself keeps its selection mark
             p->SetHighlight(bOn ? 6 : 0);
     m_pParentDevice->SetHighlight(bOn ? 4 : 0);
     CGLCube::HighlightNeighbours(bOn);

@@ -70,7 +70,8 @@ protected:
 private:
     bool HasRackParent();
 
-    CLocalMatrixCalculator m_Frame; // stored; the corners come from the element's frame
+    // Stored only: the corners come from the element's frame, current in a run without drawing.
+    CLocalMatrixCalculator m_Frame;
     int m_bActive = 0;
     int m_nValue = 0;
     int m_nMode = 0;

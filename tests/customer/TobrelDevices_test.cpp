@@ -272,6 +272,37 @@ TEST_F(TobrelBarrierTest, ABlockStoredWithSchemaOneLoadsTwoWayWithoutFurtherFiel
     EXPECT_FALSE(pMap->GetObstacles().back()->IsPassage());
 }
 
+TEST_F(TobrelBarrierTest, AMoveInsideATurnedRackGoesTheWayItIsGivenOnTheFloor)
+{
+    // The move is given on the floor: the block goes that way whatever the turns of its rack
+    // and of the rack's holder.
+    CGLRack hall;
+    CGLRack rack;
+    rack.m_strName = "RACK";
+    rack.SetParentLink(&hall);
+    rack.SetPlacedDevice(0);
+    CTobrelDummy* p = AddBarrier(&rack);
+    p->SetPlacedDevice(0); // a part of the rack, as one added to the selected rack
+    for (float fHall : {0.0f, 30.0f, -45.0f})
+        for (float fRack : {0.0f, 60.0f, 90.0f, 200.0f})
+        {
+            SCOPED_TRACE(fHall * 1000.0f + fRack);
+            hall.SetRotation(0.0f, fHall, 0.0f);
+            rack.SetRotation(0.0f, fRack, 0.0f);
+            p->SetPosition(0.5f, 0.0f, -0.25f);
+            CVect3f before(0.0f, 0.0f, 0.0f);
+            p->LocalToWorld(before);
+            p->MoveBy(1.0f, 0.0f, 2.0f);
+            CVect3f after(0.0f, 0.0f, 0.0f);
+            p->LocalToWorld(after);
+            EXPECT_NEAR(after.x - before.x, 1.0f, 1e-4f);
+            EXPECT_NEAR(after.z - before.z, 2.0f, 1e-4f);
+            EXPECT_NEAR(after.y - before.y, 0.0f, 1e-4f);
+        }
+    p->SetParentLink(nullptr);
+    rack.SetParentLink(nullptr);
+}
+
 TEST(TobrelMan, RatesFollowTheHalfPeriodsAndRecordsOfEveryVersionRead)
 {
     CTobrelMan man;
