@@ -16,7 +16,7 @@
 
 #include "platform/Safeguards.h"
 
-IMPLEMENT_SERIAL(CGLReservationAgent, CGLKarioki, 1)
+IMPLEMENT_SERIAL(CGLReservationAgent, CGLKarioki, VERSIONABLE_SCHEMA | 1)
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -273,6 +274,35 @@ TEST(CGLReservationAgent, RecordsAndDefaults)
         old.Serialize(oldIn);
         EXPECT_FLOAT_EQ(old.GetHeight(), 1.5f * 0.033333335f);
     }
+}
+
+// The agent's class is versionable: a model file that tags it with another schema number is
+// still read, the record's own version word deciding the layout.
+TEST(CGLReservationAgent, AModelFileTaggingTheClassWithAnotherSchemaIsRead)
+{
+    CGLReservationAgent agent;
+    agent.SetReservationFlag1(2);
+    agent.SetReservationFlag2(3);
+    CArchive out;
+    out.WriteObject(&agent);
+    std::vector<std::uint8_t> bytes = out.GetBuffer();
+    const std::string strClass = "CGLReservationAgent";
+    const auto itName = std::search(bytes.begin(), bytes.end(), strClass.begin(), strClass.end());
+    ASSERT_NE(itName, bytes.end());
+    // The class tag: schema word, name length word, name.
+    const std::size_t nSchemaAt = static_cast<std::size_t>(itName - bytes.begin()) - 4;
+    ASSERT_EQ(bytes[nSchemaAt], 1u);
+    bytes[nSchemaAt] = 2;
+    CArchive in(bytes);
+    CObject* pRead = nullptr;
+    ASSERT_NO_THROW(pRead = in.ReadObject(RUNTIME_CLASS(CGLReservationAgent)));
+    auto* pAgent = dynamic_cast<CGLReservationAgent*>(pRead);
+    ASSERT_NE(pAgent, nullptr);
+    EXPECT_EQ(pAgent->GetReservationFlag1(), 2);
+    EXPECT_EQ(pAgent->GetReservationFlag2(), 3);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    for (const CObject* p : in.GetLoadedObjects())
+        delete p;
 }
 
 // A profile without the agent's section: a new agent keeps its own size and colours and starts
