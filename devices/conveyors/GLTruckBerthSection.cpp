@@ -291,7 +291,9 @@ float CGLTruckBerthPalDepalSectionConveyer::GetFreeRoomAhead(CGLElement* pFrom, 
     float fRoom = RoomFor(pFrom, pLoad);
     if (fRoom > 0.0f && m_WorkList.empty() && m_pNextDevice)
     {
-        CElementList next;
+        // Kept between questions: the question comes in every sub-step of the line before.
+        CElementList& next = m_AskedAhead;
+        next.clear();
         struct SAsking // cleared however the question ends
         {
             bool& b;

@@ -137,6 +137,7 @@ private:
     CGLElement* m_pPalletizingMarker = nullptr;   // owned, an element of the model
     CGLElement* m_pDepalletizingMarker = nullptr; // owned, an element of the model
     bool m_bAskingAhead = false; // its chained room query is asking the elements ahead
+    CElementList m_AskedAhead;   // the list of that question, kept so it is not made anew each time
     // The kept marker of the present form; null while passing through.
     CGLElement** KeptMarkerSlot();
     // The held marker becomes the kept marker of its form (a record without kept markers).
