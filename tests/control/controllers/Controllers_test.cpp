@@ -92,6 +92,20 @@ public:
     CGLElement* m_pStarter = nullptr;
 };
 
+// A master batch controller of the document with the single-batch member "A" and a schedule whose
+// one line starts strBatch at 0:00:05; its schedule, list and held files are named by strTag.
+void SetUpScheduledMaster(CGLMasterBatchController& master, CTestDocServices& doc,
+                          CTestBatch& single, const std::string& strBatch,
+                          const std::string& strTag)
+{
+    master.m_pDocument = &doc;
+    master.AddNeighbour2("A", &single);
+    WriteFile("qoremu_sched" + strTag + ".txt", strBatch + "\t0:00:05\n");
+    master.SetBatchData(
+        WriteFile("qoremu_list" + strTag + ".txt", "qoremu_sched" + strTag + ".txt\n"));
+    master.SetHotenSyuko(WriteFile("qoremu_hoten" + strTag + ".txt", ""));
+}
+
 std::vector<std::string> ParamNames(const CMessage& message)
 {
     std::vector<std::string> names;
@@ -473,14 +487,10 @@ TEST_F(ControllerTest, MasterReadsTheBatchDataAsTheScheduleAndTracesAFileItCanno
 {
     CTestDocServices doc;
     CGLMasterBatchController master;
-    master.m_pDocument = &doc;
     CTestBatch single(1, 1);
-    master.AddNeighbour2("A", &single);
     const std::string strBatch = "\x95\xd6"
                                  "1"; // CP932 of the batch "便1"
-    WriteFile("qoremu_sched7.txt", strBatch + "\t0:00:05\n");
-    master.SetBatchData(WriteFile("qoremu_list7.txt", "qoremu_sched7.txt\n"));
-    master.SetHotenSyuko(WriteFile("qoremu_hoten7.txt", ""));
+    SetUpScheduledMaster(master, doc, single, strBatch, "7");
     master.SetKyakusakiSyuko(WriteFile("qoremu_kyaku7.txt", strBatch + "\tx\tT1\ts\t\t\t2\n" +
                                                                 strBatch + "\ty\tT2\ts\t\t\t3\n"));
     ASSERT_TRUE(master.StartEmulation(&master));
@@ -512,12 +522,8 @@ TEST_F(ControllerTest, MasterKeepsTheBatchDataReadBeforeAReadError)
 {
     CTestDocServices doc;
     CGLMasterBatchController master;
-    master.m_pDocument = &doc;
     CTestBatch single(1, 1);
-    master.AddNeighbour2("A", &single);
-    WriteFile("qoremu_sched9.txt", "B1\t0:00:05\n");
-    master.SetBatchData(WriteFile("qoremu_list9.txt", "qoremu_sched9.txt\n"));
-    master.SetHotenSyuko(WriteFile("qoremu_hoten9.txt", ""));
+    SetUpScheduledMaster(master, doc, single, "B1", "9");
     const std::string strData = WriteFile("qoremu_kyaku9.txt", "B1\tx\tT1\ts\t\t\t2\n"
                                                                "// a comment\n"
                                                                "B1\ty\tT2\ts\t\t\t3\n"
@@ -546,12 +552,8 @@ TEST_F(ControllerTest, MasterTracesNoReadErrorForABatchDataFileItMayNotRead)
         GTEST_SKIP() << "the superuser may read every file";
     CTestDocServices doc;
     CGLMasterBatchController master;
-    master.m_pDocument = &doc;
     CTestBatch single(1, 1);
-    master.AddNeighbour2("A", &single);
-    WriteFile("qoremu_sched8.txt", "B1\t0:00:05\n");
-    master.SetBatchData(WriteFile("qoremu_list8.txt", "qoremu_sched8.txt\n"));
-    master.SetHotenSyuko(WriteFile("qoremu_hoten8.txt", ""));
+    SetUpScheduledMaster(master, doc, single, "B1", "8");
     const std::string strData = WriteFile("qoremu_kyaku8.txt", "B1\tx\tT1\ts\t\t\t2\n");
     master.SetKyakusakiSyuko(strData);
     std::filesystem::permissions(strData, std::filesystem::perms::none);
