@@ -40,6 +40,18 @@ protected:
             m_aWorkers.push_back(p);
         }
     }
+    // Writes w's record and reads it back as a movable stock of the test's document; the whole
+    // record is read.
+    std::unique_ptr<CObject> ReadBack(const CObject& w)
+    {
+        CArchive out;
+        out.WriteObject(&w);
+        CArchive in(out.GetBuffer());
+        in.m_pElementDocument = &m_doc;
+        std::unique_ptr<CObject> pObject(in.ReadObject(RUNTIME_CLASS(CGLMovableStock)));
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        return pObject;
+    }
     void SetRacks(float fCount, int bPair)
     {
         m_pStock->SetRackCount(fCount);
@@ -346,14 +358,9 @@ TEST_F(MovableStockTest, AnOldRecordKeepsWhatItHadAndTakesTheRestsDefaults)
         for (std::int32_t n : {2, 0, 0, 1, 1}) // version, Pair, reverse, front and back wall
             ar << n;
     };
-    CArchive out;
-    out.WriteObject(&w);
-    CArchive in(out.GetBuffer());
-    in.m_pElementDocument = &m_doc;
-    std::unique_ptr<CObject> pObject(in.ReadObject(RUNTIME_CLASS(CGLMovableStock)));
+    std::unique_ptr<CObject> pObject = ReadBack(w);
     auto* pRead = dynamic_cast<CGLMovableStock*>(pObject.get());
     ASSERT_NE(pRead, nullptr);
-    EXPECT_EQ(in.GetBytesLeft(), 0u);
     EXPECT_EQ(pRead->GetPair(), 0);
     EXPECT_EQ(pRead->GetFrontWall(), 1);
     EXPECT_EQ(pRead->GetBackWall(), 1);
@@ -389,14 +396,9 @@ TEST_F(MovableStockTest, AnOldRecordSavedMidMoveGoesOnWithTheQueuedRequest)
         for (std::int32_t n : {1, 0, 0}) // first bank, aisle state: moving, reserved
             ar << n;
     };
-    CArchive out;
-    out.WriteObject(&w);
-    CArchive in(out.GetBuffer());
-    in.m_pElementDocument = &m_doc;
-    std::unique_ptr<CObject> pObject(in.ReadObject(RUNTIME_CLASS(CGLMovableStock)));
+    std::unique_ptr<CObject> pObject = ReadBack(w);
     auto* pRead = dynamic_cast<CGLMovableStock*>(pObject.get());
     ASSERT_NE(pRead, nullptr);
-    EXPECT_EQ(in.GetBytesLeft(), 0u);
     ASSERT_EQ(pRead->GetAisleState(), CGLMovableStock::AISLE_MOVING);
     ASSERT_EQ(pRead->GetRequestQueue().size(), 1u);
     pRead->SetDocument(&m_doc);
