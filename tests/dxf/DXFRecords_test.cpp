@@ -357,8 +357,11 @@ TEST(DXFAnnotations, AttributesFollowTheirReferenceAndBlocksKeepTheirOwnRecords)
 
     // The attributes come back with their reference, the text form first, then their own word.
     const auto pCopy = RoundTrip(outer);
-    // The block comes with its reference here; in a drawing the data entry owns it.
+    // The blocks come with their references here; in a drawing the data entry owns them.
     const std::unique_ptr<CBlockEntry> pReadBlock(pCopy->m_Block.Get());
+    ASSERT_NE(pReadBlock->m_pInserts, nullptr);
+    const std::unique_ptr<CBlockEntry> pReadInner(
+        static_cast<const CInsertEntry*>(pReadBlock->m_pInserts->GetHead())->m_Block.Get());
     ASSERT_NE(pCopy->m_pAttributes, nullptr);
     ASSERT_EQ(pCopy->m_pAttributes->GetCount(), 2u);
     EXPECT_EQ(static_cast<const CAttribEntry*>(pCopy->m_pAttributes->GetAt(1))->m_fHeight, 4.0f);

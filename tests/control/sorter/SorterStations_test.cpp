@@ -728,11 +728,9 @@ TEST(SorterPackStation, AContainerHandedOnStandsWhereTheNextStationPutsIt)
     EXPECT_EQ(pHolder->GetPositionY(), 0.0f);
     next.RemoveLoad(pThird.get());
     pThird->SetParentLink(nullptr);
-    // The place goes out of the station's list first: the container still on it tells the
-    // station of its deletion, which reads the list.
-    kept.station.RemoveLoad(pHolder);
-    pHolder->SetParentLink(nullptr);
-    delete pHolder;
+    // Rearranging again, the station lets its places go with the last container, which leaves
+    // as the test ends.
+    kept.station.SetRearrange(1);
 }
 
 TEST(SorterPackStation, ReferencePointsFollowThePlacement)
