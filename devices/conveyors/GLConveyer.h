@@ -63,6 +63,10 @@ class CGLConveyer : public CGLElement
 {
     DECLARE_SERIAL(CGLConveyer)
 public:
+    // An element that passes the room query on asks the conveyor after it afresh: in a ring of
+    // empty conveyors through one the question would nest without end, so it nests no deeper.
+    static constexpr int MAX_NESTED_ROOM_QUERIES = 32;
+
     CGLConveyer();
     CGLConveyer(float x, float z, float y, const std::string& strName, int nNumber,
                 CElementDocServices* pDocument);

@@ -170,10 +170,9 @@ bool CGLConveyer::PeekLineFull() const
 float CGLConveyer::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
     const float F = GetFreeLength();
-    // An element that passes the question on asks the conveyor after it afresh: in a ring of
-    // empty conveyors through one the question would nest without end, so the nesting is bounded.
+    // Nested no deeper than the step's room query is.
     static int s_nNested = 0;
-    if (F > 0.0f && m_WorkList.empty() && m_pNextDevice && s_nNested < 32)
+    if (F > 0.0f && m_WorkList.empty() && m_pNextDevice && s_nNested < MAX_NESTED_ROOM_QUERIES)
     {
         // The asking conveyor counts once in a ring of empty ones, as in the step's walk.
         CConstElementList visited{this};

@@ -35,11 +35,9 @@
 
 namespace
 {
-// Reused visited lists for the room query through empty conveyors: a query may nest (an element
-// that passes the room query on asks the conveyor after it afresh), so each depth has its own
-// list. Such an element in a ring of empty conveyors would nest the query without end: the
-// nesting is bounded, and at the bound an empty conveyor answers its own length alone.
-constexpr int MAX_NESTED_ROOM_QUERIES = 32;
+// Reused visited lists for the room query through empty conveyors: a query may nest, so each
+// depth has its own list; at the bound an empty conveyor answers its own length alone.
+constexpr int MAX_NESTED_ROOM_QUERIES = CGLConveyer::MAX_NESTED_ROOM_QUERIES;
 CElementList& BorrowVisitedList(int nDepth)
 {
     static CElementList s_aLists[MAX_NESTED_ROOM_QUERIES];

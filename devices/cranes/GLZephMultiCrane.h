@@ -128,6 +128,10 @@ public:
     void ClearJobCells();
     void ForgetPlannedInstruction(); // target cells, last-bay and pending-escape flags
     void ReleasePlanReservations();  // the marks the check of a dropped instruction set
+    void ForgetPlanReservations()    // what the check of the planned instruction reserved
+    {
+        m_PlanRetrievalCell = m_PlanEscapeCells[0] = m_PlanEscapeCells[1] = SCell{};
+    }
     bool CanStorePair(const CMessage* pMessage) const;
     void MarkEndBays(const CMessage* pMessage);
     int SplitPairInstruction(CMessage* pMessage); // 1: unchanged, 0: replaced by its jobs

@@ -318,7 +318,7 @@ bool CGLZephMultiCrane::CheckFrontCells(CMessage* pMessage)
     const int t1 = m_nJobMessageType = pMessage->GetIntParam("m_nMessageType");
     const int t2 = m_nJobMessageType2 = pMessage->GetIntParam("m_nMessageType2");
     const int nMode = Mode(pMessage);
-    m_PlanRetrievalCell = m_PlanEscapeCells[0] = m_PlanEscapeCells[1] = SCell{};
+    ForgetPlanReservations();
     if (t1 == 2 || t2 == 2)
     {
         const SCell c1 = StoringCell(pMessage, 0), c2 = StoringCell(pMessage, 1);
@@ -627,7 +627,7 @@ bool CGLZephMultiCrane::PlanNextJobZ()
     CMessage* s = SelectInstruction();
     if (s == nullptr)
         return false;
-    m_PlanRetrievalCell = m_PlanEscapeCells[0] = m_PlanEscapeCells[1] = SCell{};
+    ForgetPlanReservations();
     // A carriage's escape cell is this instruction's alone: one left from an earlier plan would
     // mark a last bay that this pair never goes to.
     m_nEscapeBank = m_nEscapeBay = m_nEscapeLevel = 0;
@@ -736,7 +736,7 @@ void CGLZephMultiCrane::ReleasePlanReservations()
     for (const SCell& e : m_PlanEscapeCells)
         if (AllPositive(e))
             SetStoringReserved(e.nBank, e.nBay, e.nLevel, 0);
-    m_PlanRetrievalCell = m_PlanEscapeCells[0] = m_PlanEscapeCells[1] = SCell{};
+    ForgetPlanReservations();
 }
 
 void CGLZephMultiCrane::ForgetPlannedInstruction()
@@ -746,5 +746,5 @@ void CGLZephMultiCrane::ForgetPlannedInstruction()
     ClearJobCells();
     m_bEndBay1 = m_bEndBay2 = 0;
     m_bEscape1 = m_bEscape2 = 0;
-    m_PlanRetrievalCell = m_PlanEscapeCells[0] = m_PlanEscapeCells[1] = SCell{};
+    ForgetPlanReservations();
 }
