@@ -10,6 +10,7 @@
 #include "elements/TypeDefaults.h"
 #include "geometry/GLSolids.h"
 #include "platform/Archive.h"
+#include "platform/KeyState.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -35,14 +36,25 @@ CGLKarioki* AsStation(CGLElement* p)
 }
 } // namespace
 
+// The station's constructor has set the station's defaults and read its profile section; the
+// agent sets only its own on top, so the station's section still reaches the agent's station part.
 CGLReservationAgent::CGLReservationAgent()
 {
-    CGLReservationAgent::InitializeElement();
+    InitializeAgentDefaults();
 }
 
 void CGLReservationAgent::InitializeElement()
 {
+    // The station's defaults and its own section first (read through the station's operation, so
+    // that the agent's section is not started with a plain station's size), as a new agent has it.
     InitializeStationDefaults();
+    if (!IsCtrlKeyHeld())
+        CGLKarioki::ExchangeProfileDefaults(0);
+    InitializeAgentDefaults();
+}
+
+void CGLReservationAgent::InitializeAgentDefaults()
+{
     m_nAgentVersion = AGENT_VERSION;
     SetSize(0.8f, 0.8f, 1.0f);
     SetColor1(1.0f, 0.8f, 0.4f);

@@ -79,6 +79,8 @@ private:
     };
     using CQueue = std::vector<SRequest>;
 
+    // The agent's own defaults and its profile section, on top of the station's.
+    void InitializeAgentDefaults();
     // The measure of a station by the rule (2: fill, 3: loads, 4: free places).
     CGLKarioki* SelectBest(int nRule, int nKind, CGLElement* pLoad, CGLKarioki* pAsking);
     bool IsLoadPresent(const SRequest& r) const;

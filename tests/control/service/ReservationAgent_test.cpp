@@ -322,3 +322,22 @@ TEST(CGLReservationAgent, ANewAgentStartsItsProfileSectionWithItsOwnDefaults)
     }
     SetProfileFileName("");
 }
+
+// The station part of a new agent takes the station's profile section (here its load size, gaps
+// and limit), while the agent's own size comes from its own defaults.
+TEST(CGLReservationAgent, ANewAgentsStationPartTakesTheStationsProfileSection)
+{
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Karioki]\nLimit=TRUE\nLength=5.000000\n"
+                                                  "ChildLength=0.700000\nXGap=0.250000\n"));
+    CGLReservationAgent agent;
+    EXPECT_EQ(agent.GetLimit(), 1);
+    EXPECT_FLOAT_EQ(agent.GetChildLength(), 0.7f);
+    EXPECT_FLOAT_EQ(agent.GetXGap(), 0.25f);
+    EXPECT_FLOAT_EQ(agent.GetLength(), 0.8f) << "the agent's own size";
+    agent.SetChildLength(0.4f);
+    agent.InitializeElement();
+    EXPECT_FLOAT_EQ(agent.GetChildLength(), 0.7f) << "set again as a new agent has it";
+    EXPECT_FLOAT_EQ(agent.GetLength(), 0.8f);
+    SetProfileFileName("");
+}
