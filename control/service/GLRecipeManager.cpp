@@ -230,13 +230,14 @@ CGLElement* CGLRecipeManager::FindLineElement(SLine& line)
     if (p == nullptr && m_pDocument != nullptr)
     {
         p = m_pDocument->FindElementByName(line.m_strElement);
+        // A line may name the manager itself; it is not entered as its own neighbour.
         if (p != nullptr && p != this)
         {
             AddNeighbour(p->GetName(), p);
             p->AddNeighbour(GetName(), this);
         }
     }
-    if (p == nullptr || p == this)
+    if (p == nullptr)
         return nullptr;
     line.m_pElement = p;
     line.m_nElementId = p->GetId();

@@ -153,6 +153,24 @@ TEST(CGLRecipeManager, PaintsALineThroughItsWindow)
         EXPECT_TRUE(messages.Contains(c.pszReport));
         EXPECT_EQ(other.GetLines()[0].m_bActive, 0);
     }
+    // A line may name its own manager: it is found and painted like any other element.
+    {
+        auto* pSelf = new CGLRecipeManager;
+        pSelf->m_strName = "RECIPE_MANAGER_2";
+        pSelf->SetDocument(&doc);
+        doc.AddElement(pSelf, true);
+        pSelf->SetRecipe("R", aSeries);
+        pSelf->AddLine("RECIPE_MANAGER_2", "R", 0, 100);
+        messages.Clear();
+        pSelf->TransferStep(1.0f, 0, nullptr);
+        pSelf->TransferStep(1.0f, 0, nullptr);
+        EXPECT_EQ(messages.GetCount(), 0u);
+        EXPECT_EQ(pSelf->GetLines()[0].m_bActive, 1);
+        EXPECT_EQ(pSelf->m_nForm, 2);
+        const std::array<float, 3> c12 = pSelf->ColourOfValue(12.0);
+        EXPECT_EQ((std::array<float, 3>{pSelf->m_fColor2R, pSelf->m_fColor2G, pSelf->m_fColor2B}),
+                  c12);
+    }
     CGLRecipeManager outOfOrder;
     outOfOrder.SetDocument(&doc);
     outOfOrder.SetRecipe("R", aSeries);
