@@ -280,10 +280,17 @@ float CGLCameraGate::GetFreeRoom(CGLElement* /*pFrom*/, CGLElement* pLoad)
     return f;
 }
 
+namespace
+{
+// A room question down a line looks as far as the conveyors' walk does: its list holds the
+// conveyor that asked and at most eleven elements after it.
+constexpr std::size_t MAX_ROOM_WALK = 11;
+} // namespace
+
 float CGLCameraGate::GetFreeRoomAhead(CGLElement* /*pFrom*/, CGLElement* pLoad, float fOffset,
                                       CElementList& visited)
 {
-    if (m_pNextDevice == nullptr ||
+    if (m_pNextDevice == nullptr || visited.size() > MAX_ROOM_WALK ||
         std::find(visited.begin(), visited.end(), this) != visited.end())
         return 0.0f;
     visited.push_back(this);
@@ -305,7 +312,7 @@ float CGLCameraGate::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 float CGLCameraGate::PeekFreeRoomAhead(const CGLElement* /*pFrom*/,
                                        CConstElementList& visited) const
 {
-    if (m_pNextDevice == nullptr ||
+    if (m_pNextDevice == nullptr || visited.size() > MAX_ROOM_WALK ||
         std::find(visited.begin(), visited.end(), this) != visited.end())
         return 0.0f;
     visited.push_back(this);

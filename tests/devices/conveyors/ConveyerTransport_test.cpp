@@ -400,6 +400,39 @@ TEST(CGLConveyer, ChainRoomAddsEmptyConveyorsButStopsAfterElevenAndNeverLoops)
     }
 }
 
+// A camera gate in the line passes the room of what stands after it on, but no further than the
+// walk reaches through conveyors: the first conveyor and eleven after it.
+TEST(CGLConveyer, ChainRoomThroughACameraGateEndsWhereTheWalkThroughConveyorsEnds)
+{
+    struct
+    {
+        int nConveyors;
+        float fRoom;
+    } const aCases[] = {
+        {3, 16.0f},  // three conveyors of 2 m, then the sink's 10 m behind the gate
+        {12, 24.0f}, // the gate comes after the last conveyor the walk reaches: nothing of it
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nConveyors);
+        CConveyerModel model;
+        std::vector<CGLConveyer*> line;
+        for (int i = 0; i < c.nConveyors; ++i)
+        {
+            line.push_back(model.AddConveyer("C" + std::to_string(i)));
+            if (i > 0)
+                CConveyerModel::Link(line[i - 1], line[i]);
+        }
+        CGLElement* pGate = model.m_doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_");
+        ASSERT_NE(pGate, nullptr);
+        auto* pSink = model.Add(new CTestSink("SINK", 10.0f));
+        CConveyerModel::Link(line.back(), pGate);
+        CConveyerModel::Link(pGate, pSink);
+        EXPECT_FLOAT_EQ(line.front()->GetFreeRoom(nullptr, nullptr), c.fRoom);
+        EXPECT_FLOAT_EQ(line.front()->PeekFreeRoom(nullptr), c.fRoom) << "as the line is drawn";
+    }
+}
+
 // An element that passes the room query on to the conveyor after it asks that conveyor afresh: in
 // a ring of empty conveyors through one, the question a source asks still ends, and the ring
 // carries the load it took.
