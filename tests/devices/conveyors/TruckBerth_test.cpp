@@ -313,6 +313,51 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, ThePalletIsWorkedWhileALoadPassesTheB
     EXPECT_EQ(pBox->GetParentDevice(), pBerth);
 }
 
+// A palletizing berth builds the parked pallet up from the boxes handed to its marker, one per
+// work interval, and lets it go on along the line once it holds its count.
+TEST(CGLTruckBerthPalDepalSectionConveyer, PalletizingBerthBuildsTheParkedPalletUpAndReleasesIt)
+{
+    CConveyerModel model;
+    auto* pBerth = model.Add(new CBerth);
+    pBerth->m_strName = "BERTH";
+    pBerth->m_nModeFlags = CBerth::MODE_PALLETIZE | CBerth::FLAG_PLACE_BLOCKED;
+    std::vector<std::string> names;
+    pBerth->GetCreatedNames(names);
+    pBerth->m_nDePalletCount = 3;
+    SetAccepts(pBerth, true);
+    auto* pSink = model.Add(new CTestSink("SINK"));
+    model.Link(pBerth, pSink);
+    auto* pPallet = model.Add(new CBerthPallet("PALLET"));
+    model.Start();
+    EXPECT_EQ(Signal(pBerth, "BerthMode"), "2");
+    CGLElement* pMarker = pBerth->GetMarker();
+    ASSERT_NE(pMarker, nullptr);
+    auto* pEarly = model.AddLoad("EARLY");
+    EXPECT_EQ(pMarker->AddBox(pEarly), 0); // no pallet stands in the berth yet
+    ASSERT_TRUE(pBerth->AddBox(pPallet));
+    for (int i = 0; i < 2400 && pBerth->GetParkedPallet() == nullptr; ++i)
+        model.Step();
+    ASSERT_EQ(pBerth->GetParkedPallet(), pPallet);
+    EXPECT_EQ(Signal(pBerth, "Arrived"), "TRUE");
+    std::vector<CGLElement*> boxes;
+    for (const char* pszBox : {"B1", "B2", "B3", "B4"})
+        boxes.push_back(model.AddLoad(pszBox));
+    std::size_t nPlaced = 0;
+    for (int i = 0; i < 2400 && pSink->m_Arrived.empty(); ++i)
+    {
+        if (nPlaced < boxes.size() && pMarker->AddBox(boxes[nPlaced]))
+            ++nPlaced;
+        model.Step();
+    }
+    ASSERT_EQ(pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(pSink->m_Arrived.front(), pPallet);
+    // The count closes the pallet: the fourth box finds no place.
+    EXPECT_EQ(nPlaced, 3u);
+    EXPECT_EQ(pPallet->GetWorkList().size(), 3u);
+    EXPECT_EQ(pBerth->GetParkedPallet(), nullptr);
+    EXPECT_EQ(Signal(pBerth, "Exit"), "FALSE");
+}
+
 TEST(CGLTruckBerthPalDepalSectionConveyer, SignalsRoomAndRecord)
 {
     CBerth berth;
