@@ -358,6 +358,48 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, PalletizingBerthBuildsTheParkedPallet
     EXPECT_EQ(Signal(pBerth, "Exit"), "FALSE");
 }
 
+// With the process time on, a pallet waits at the middle for its cycle time on the way in and on
+// the way out; each pallet still gets its own decision there and leaves the middle again.
+TEST(CGLTruckBerthPalDepalSectionConveyer, WithTheProcessTimeEachPalletWaitsAtTheMiddleAndGoesOn)
+{
+    CConveyerModel model;
+    const CDepalletizingBerth berth(model);
+    CBerth* pBerth = berth.pBerth;
+    pBerth->m_bHoldAtCentre = 1;
+    pBerth->m_fCycleTime = 1.0f;
+    auto* pSecond = model.Add(new CBerthPallet("PALLET2"));
+    pSecond->AddBox(model.AddLoad("B4"));
+    model.Start();
+    int nParked = 0, nHeldAtMiddle = 0;
+    const CGLElement* pLastParked = nullptr;
+    for (CBerthPallet* pPallet : {berth.pPallet, pSecond})
+    {
+        for (int i = 0; i < 200 && !pBerth->AddBox(pPallet); ++i)
+            model.Step();
+        ASSERT_EQ(pPallet->GetParentDevice(), pBerth);
+        for (int i = 0; i < 4800 && !ListContains(berth.pSink->m_Arrived, pPallet); ++i)
+        {
+            model.Step();
+            if (pBerth->GetParkedPallet() != nullptr && pBerth->GetParkedPallet() != pLastParked)
+            {
+                pLastParked = pBerth->GetParkedPallet();
+                ++nParked;
+            }
+            // Standing at (just before) the middle, turned toward the spur, not yet parked.
+            if (pBerth->GetParkedPallet() == nullptr && pBerth->GetBerthMode() == 2 &&
+                pBerth->TestBerthFlag(CBerth::BERTH_TURN_WAIT))
+                ++nHeldAtMiddle;
+        }
+        ASSERT_TRUE(ListContains(berth.pSink->m_Arrived, pPallet)) << pPallet->GetName();
+        EXPECT_TRUE(pPallet->GetWorkList().empty()) << pPallet->GetName();
+    }
+    EXPECT_EQ(nParked, 2); // the second pallet was decided for again and turned in too
+    EXPECT_EQ(berth.pBoxes->m_Arrived.size(), 4u);
+    // Two waits in and two out, each of a 1 s cycle in 0.05 s steps.
+    EXPECT_GE(nHeldAtMiddle, 4 * 15);
+    EXPECT_EQ(pBerth->GetBerthMode(), 1);
+}
+
 TEST(CGLTruckBerthPalDepalSectionConveyer, SignalsRoomAndRecord)
 {
     CBerth berth;
