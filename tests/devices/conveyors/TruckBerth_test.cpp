@@ -313,6 +313,93 @@ TEST(CGLTruckBerthPalDepalSectionConveyer, ThePalletIsWorkedWhileALoadPassesTheB
     EXPECT_EQ(pBox->GetParentDevice(), pBerth);
 }
 
+// A palletizing berth builds the parked pallet up from the boxes handed to its marker, one per
+// work interval, and lets it go on along the line once it holds its count.
+TEST(CGLTruckBerthPalDepalSectionConveyer, PalletizingBerthBuildsTheParkedPalletUpAndReleasesIt)
+{
+    CConveyerModel model;
+    auto* pBerth = model.Add(new CBerth);
+    pBerth->m_strName = "BERTH";
+    pBerth->m_nModeFlags = CBerth::MODE_PALLETIZE | CBerth::FLAG_PLACE_BLOCKED;
+    std::vector<std::string> names;
+    pBerth->GetCreatedNames(names);
+    pBerth->m_nDePalletCount = 3;
+    SetAccepts(pBerth, true);
+    auto* pSink = model.Add(new CTestSink("SINK"));
+    model.Link(pBerth, pSink);
+    auto* pPallet = model.Add(new CBerthPallet("PALLET"));
+    model.Start();
+    EXPECT_EQ(Signal(pBerth, "BerthMode"), "2");
+    CGLElement* pMarker = pBerth->GetMarker();
+    ASSERT_NE(pMarker, nullptr);
+    auto* pEarly = model.AddLoad("EARLY");
+    EXPECT_EQ(pMarker->AddBox(pEarly), 0); // no pallet stands in the berth yet
+    ASSERT_TRUE(pBerth->AddBox(pPallet));
+    for (int i = 0; i < 2400 && pBerth->GetParkedPallet() == nullptr; ++i)
+        model.Step();
+    ASSERT_EQ(pBerth->GetParkedPallet(), pPallet);
+    EXPECT_EQ(Signal(pBerth, "Arrived"), "TRUE");
+    std::vector<CGLElement*> boxes;
+    for (const char* pszBox : {"B1", "B2", "B3", "B4"})
+        boxes.push_back(model.AddLoad(pszBox));
+    std::size_t nPlaced = 0;
+    for (int i = 0; i < 2400 && pSink->m_Arrived.empty(); ++i)
+    {
+        if (nPlaced < boxes.size() && pMarker->AddBox(boxes[nPlaced]))
+            ++nPlaced;
+        model.Step();
+    }
+    ASSERT_EQ(pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(pSink->m_Arrived.front(), pPallet);
+    // The count closes the pallet: the fourth box finds no place.
+    EXPECT_EQ(nPlaced, 3u);
+    EXPECT_EQ(pPallet->GetWorkList().size(), 3u);
+    EXPECT_EQ(pBerth->GetParkedPallet(), nullptr);
+    EXPECT_EQ(Signal(pBerth, "Exit"), "FALSE");
+}
+
+// With the process time on, a pallet waits at the middle for its cycle time on the way in and on
+// the way out; each pallet still gets its own decision there and leaves the middle again.
+TEST(CGLTruckBerthPalDepalSectionConveyer, WithTheProcessTimeEachPalletWaitsAtTheMiddleAndGoesOn)
+{
+    CConveyerModel model;
+    const CDepalletizingBerth berth(model);
+    CBerth* pBerth = berth.pBerth;
+    pBerth->m_bHoldAtCentre = 1;
+    pBerth->m_fCycleTime = 1.0f;
+    auto* pSecond = model.Add(new CBerthPallet("PALLET2"));
+    pSecond->AddBox(model.AddLoad("B4"));
+    model.Start();
+    int nParked = 0, nHeldAtMiddle = 0;
+    const CGLElement* pLastParked = nullptr;
+    for (CBerthPallet* pPallet : {berth.pPallet, pSecond})
+    {
+        for (int i = 0; i < 200 && !pBerth->AddBox(pPallet); ++i)
+            model.Step();
+        ASSERT_EQ(pPallet->GetParentDevice(), pBerth);
+        for (int i = 0; i < 4800 && !ListContains(berth.pSink->m_Arrived, pPallet); ++i)
+        {
+            model.Step();
+            if (pBerth->GetParkedPallet() != nullptr && pBerth->GetParkedPallet() != pLastParked)
+            {
+                pLastParked = pBerth->GetParkedPallet();
+                ++nParked;
+            }
+            // Standing at (just before) the middle, turned toward the spur, not yet parked.
+            if (pBerth->GetParkedPallet() == nullptr && pBerth->GetBerthMode() == 2 &&
+                pBerth->TestBerthFlag(CBerth::BERTH_TURN_WAIT))
+                ++nHeldAtMiddle;
+        }
+        ASSERT_TRUE(ListContains(berth.pSink->m_Arrived, pPallet)) << pPallet->GetName();
+        EXPECT_TRUE(pPallet->GetWorkList().empty()) << pPallet->GetName();
+    }
+    EXPECT_EQ(nParked, 2); // the second pallet was decided for again and turned in too
+    EXPECT_EQ(berth.pBoxes->m_Arrived.size(), 4u);
+    // Two waits in and two out, each of a 1 s cycle in 0.05 s steps.
+    EXPECT_GE(nHeldAtMiddle, 4 * 15);
+    EXPECT_EQ(pBerth->GetBerthMode(), 1);
+}
+
 TEST(CGLTruckBerthPalDepalSectionConveyer, SignalsRoomAndRecord)
 {
     CBerth berth;
