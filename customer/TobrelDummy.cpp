@@ -235,8 +235,8 @@ void CTobrelDummy::DrawBody() const
     glColor3fv(af);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, af);
     DrawCornerBox(m_fLength, m_fHeight, m_fWidth, 1);
-    // The passing marks show on a selected block.
-    if (GetHighlight() == 0 || (m_nMode == 0 && !m_bOneWay))
+    // The passing marks show on a selected block, and on the blocks its holder lights with it.
+    if ((m_bSelected == 0 && GetHighlight() == 0) || (m_nMode == 0 && !m_bOneWay))
         return;
     glPushAttrib(GL_LIGHTING_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
     glDisable(GL_LIGHTING);

@@ -693,7 +693,8 @@ void CGLWembReserver::ChooseLevel()
     int nFound = 0;
     if (pRack != nullptr && nLevels > 0)
     {
-        const int nStart = std::clamp(m_nNextLevel, 1, nLevels);
+        // A next level above the count (the lift's levels were cut since) wraps round to 1.
+        const int nStart = m_nNextLevel >= 1 && m_nNextLevel <= nLevels ? m_nNextLevel : 1;
         for (int i = 0; i < nLevels && pFound == nullptr; ++i)
         {
             const int a = (nStart - 1 + i) % nLevels + 1;

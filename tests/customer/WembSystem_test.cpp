@@ -386,6 +386,42 @@ TEST_F(WembSystemTest, TheLiftDeliversToTheFirstEmptyCarFromItsNextLevel)
     EXPECT_EQ(pAlone->GetQueuedCount(), 1);
 }
 
+TEST_F(WembSystemTest, ALiftWhoseLevelsWereCutStartsItsNextSearchAtTheFirstLevel)
+{
+    CGLWemb* r = AddRack(10, 6);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 6;
+    r->SetBankLift(1, pLift);
+    std::vector<CGLWembReserverOutput*> cars;
+    for (int nLevel = 1; nLevel <= 5; ++nLevel)
+    {
+        cars.push_back(AddCar(r, 1, nLevel));
+        cars.back()->m_fPositionZ = r->LevelPosition(nLevel);
+    }
+    auto deliver = [&]()
+    {
+        pLift->ReceiveTransportInstruction(new CMessage);
+        Step(pLift, 1);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(pLift->AcceptLoad(Load()));
+        pLift->StartDelivery();
+    };
+    pLift->SetNextLevel(5);
+    deliver();
+    ASSERT_EQ(pLift->GetTargetCar(), cars[4]);
+    ASSERT_EQ(pLift->GetNextLevel(), 6);
+    Step(pLift, 4000);
+    ASSERT_TRUE(pLift->GetLoadsOnCar().empty());
+    ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_IDLE);
+    // The lift now serves four levels: the search from level 6 wraps round to level 1.
+    pLift->m_nLevel = 4;
+    deliver();
+    EXPECT_EQ(pLift->GetTargetCar(), cars[0]);
+    EXPECT_EQ(pLift->GetNextLevel(), 2);
+    for (CGLElement* p : pLift->GetLoadsOnCar())
+        EXPECT_EQ(p->m_nLevel, 1);
+}
+
 TEST_F(WembSystemTest, TheInputSectionRequestsTheLiftOnlyForAFullBatch)
 {
     CGLWemb* r = AddRack(10, 1);
