@@ -355,6 +355,29 @@ TEST(CGLConveyer, OnlyAnInstructionListWorkerIsTreatedAsAWalkingWorker)
     }
 }
 
+// A worker stepping off the open end of a conveyor that watches its count: the full-line check
+// counts that sub-step once, like every other, and the box behind, now the head, rides on to
+// the end and stops with its front edge there.
+TEST(CGLConveyer, AWorkerSteppingOffCountsItsSubStepOnceForTheFullLineCheck)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C", 3.0f);
+    pConv->SetFullCountCheck(1);
+    pConv->SetConveyerBoxCount(1); // full with one load: the worker, then the box
+    auto* pWorker = model.Add(new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 0, &model.m_doc));
+    pWorker->SetPower(0); // carried, stepping nothing of its own
+    ASSERT_TRUE(pConv->AddBox(pWorker));
+    model.Step(40);
+    CTestLoad* pBox = model.AddLoad("BOX");
+    ASSERT_TRUE(pConv->AddBox(pBox));
+    model.Step(160);
+    ASSERT_EQ(pConv->m_WorkList.size(), 1u) << "the worker has stepped off";
+    EXPECT_EQ(pWorker->GetParentDevice(), nullptr);
+    EXPECT_NEAR(pBox->GetLocalX() + 0.2f, 3.0f, kTransportTol);
+    // 200 sub-steps of 0.05 s, each with a full line.
+    EXPECT_NEAR(pConv->GetFullCountTimer().GetElapsed(), 200 * 0.05, 1e-3);
+}
+
 TEST(CGLConveyer, CutLengthLongerThanTheRoomAheadHoldsTheHeadAtTheEnd)
 {
     CConveyerModel model(0.05);
