@@ -1409,6 +1409,7 @@ int CGLConveyer::MoveLoadsFrom(CElementList& list, float fDt, CGLElement* pNext,
 restart:
     if (m_bFullCountCheck && setUp.nZones != ZONES_CURVE)
         RunFullCountCheck(fDt);
+walk:
     pKept = nullptr;
     if (bKeeps && (static_cast<std::size_t>(m_nKeptPlaces) == list.size() || TryTakeUpLoadPlaces()))
         pKept = m_KeptPlaces;
@@ -1507,7 +1508,9 @@ restart:
                     UpdateEndPoints(nullptr);
                     pRider->SetPositionAndActivate(this, m_fOutputPointX, m_fOutputPointZ,
                                                    m_fOutputPointY);
-                    goto restart;
+                    // The load behind is the head now (the worker off the conveyor is no load
+                    // ahead to keep a gap to); the sub-step's full-line check has run already.
+                    goto walk;
                 }
             }
             else

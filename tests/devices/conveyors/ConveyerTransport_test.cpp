@@ -52,6 +52,32 @@ public:
     CGLElement* m_pPending = nullptr;
     CElementList m_Made;
 };
+// Hands its one load to its next element as a conveyor hands over a load it has moved in the
+// same sub-step: with an overshoot of 0.01 and, where the load had waited for room, its no-room
+// mark.
+class CMovedLoadSender : public CGLElement
+{
+public:
+    CMovedLoadSender(CGLElement* pLoad, bool bWaited) : m_pLoad(pLoad), m_bWaited(bWaited)
+    {
+        m_strName = "SENDER";
+    }
+    bool TakesSteps() override { return true; }
+    int TransferStep(float, int, CGLElement*) override
+    {
+        if (m_pLoad == nullptr || m_pNextDevice == nullptr)
+            return 1;
+        m_pLoad->MarkStepDone();
+        m_pLoad->SetBit(LOAD_FLAG_NO_ROOM, m_bWaited);
+        m_pLoad->SetBit(LOAD_FLAG_OVERSHOOT, true);
+        m_pLoad->SetLocalX(0.01f);
+        if (m_pNextDevice->AddBox(m_pLoad))
+            m_pLoad = nullptr;
+        return 1;
+    }
+    CGLElement* m_pLoad;
+    bool m_bWaited;
+};
 // Branch rules in use on the conveyor, whose one rule holds for a load with bar code "BC_A".
 void UseBarcodeRule(CGLConveyer* pConv)
 {
@@ -99,6 +125,28 @@ TEST(CGLConveyer, OvershootIsScaledToTheNextSpeedAndTheLoadMovesOncePerSubStep)
     EXPECT_EQ(pLoad->m_Flags[0] & (LOAD_FLAG_OVERSHOOT | LOAD_FLAG_NO_ROOM), 0u);
     model.Step(1);
     EXPECT_NEAR(pLoad->GetLocalX(), 0.01f + 0.02f, kTransportTol); // then 0.4 m/s x 0.05 s
+}
+
+// A load handed over in a sub-step in which it has moved already is not moved again by the
+// conveyor that takes it, stepped after the sender, unless it had been held back for room: then
+// it rides on from its overshoot in that sub-step too.
+TEST(CGLConveyer, AHandedOverLoadMovesAgainInItsSubStepOnlyWhereItWaitedForRoom)
+{
+    for (const bool bWaited : {false, true})
+    {
+        SCOPED_TRACE(bWaited);
+        CConveyerModel model(0.05); // 0.8 m/s moves 0.04 per sub-step
+        CTestLoad* pLoad = model.AddLoad("L");
+        auto* pSender = model.Add(new CMovedLoadSender(pLoad, bWaited));
+        CGLConveyer* pConv = model.AddConveyer("C"); // stepped after the sender
+        CConveyerModel::Link(pSender, pConv);
+        model.Step(1);
+        ASSERT_EQ(pLoad->m_pParentDevice, pConv);
+        EXPECT_NEAR(pLoad->GetLocalX(), bWaited ? 0.01f + 0.04f : 0.01f, kTransportTol);
+        EXPECT_EQ(pLoad->m_Flags[0] & (LOAD_FLAG_OVERSHOOT | LOAD_FLAG_NO_ROOM), 0u);
+        model.Step(1);
+        EXPECT_NEAR(pLoad->GetLocalX(), (bWaited ? 0.05f : 0.01f) + 0.04f, kTransportTol);
+    }
 }
 
 // The overshoot of a hand-over is scaled by the next speed over this conveyor's own, whatever its
@@ -353,6 +401,29 @@ TEST(CGLConveyer, OnlyAnInstructionListWorkerIsTreatedAsAWalkingWorker)
         SCOPED_TRACE(c.pRequester->m_strName);
         EXPECT_NEAR(pSide->GetRoomAt(c.pRequester, pOffered, 1.0f), c.fRoom, kTransportTol);
     }
+}
+
+// A worker stepping off the open end of a conveyor that watches its count: the full-line check
+// counts that sub-step once, like every other, and the box behind, now the head, rides on to
+// the end and stops with its front edge there.
+TEST(CGLConveyer, AWorkerSteppingOffCountsItsSubStepOnceForTheFullLineCheck)
+{
+    CConveyerModel model(0.05);
+    CGLConveyer* pConv = model.AddConveyer("C", 3.0f);
+    pConv->SetFullCountCheck(1);
+    pConv->SetConveyerBoxCount(1); // full with one load: the worker, then the box
+    auto* pWorker = model.Add(new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 0, &model.m_doc));
+    pWorker->SetPower(0); // carried, stepping nothing of its own
+    ASSERT_TRUE(pConv->AddBox(pWorker));
+    model.Step(40);
+    CTestLoad* pBox = model.AddLoad("BOX");
+    ASSERT_TRUE(pConv->AddBox(pBox));
+    model.Step(160);
+    ASSERT_EQ(pConv->m_WorkList.size(), 1u) << "the worker has stepped off";
+    EXPECT_EQ(pWorker->GetParentDevice(), nullptr);
+    EXPECT_NEAR(pBox->GetLocalX() + 0.2f, 3.0f, kTransportTol);
+    // 200 sub-steps of 0.05 s, each with a full line.
+    EXPECT_NEAR(pConv->GetFullCountTimer().GetElapsed(), 200 * 0.05, 1e-3);
 }
 
 TEST(CGLConveyer, CutLengthLongerThanTheRoomAheadHoldsTheHeadAtTheEnd)

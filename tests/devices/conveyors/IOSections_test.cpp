@@ -304,6 +304,38 @@ TEST(CGLInputSection, PlainSectionHandsOverOnlyAfterTheCycleToAParentHeadingForI
     EXPECT_EQ(line.pSection->GetHeldObject1(), pSecond);
 }
 
+// In double mode the second load enters the second place while the first waits; the wait runs
+// on after the first is handed over, so the second goes to the parent at the next step without
+// a wait of its own. A section that turns its loads turns each on arrival, into -180..180.
+TEST(CGLInputSection, ADoubleSectionHandsItsSecondLoadOnWithoutASecondWait)
+{
+    CInputLine line;
+    line.pSection->SetDoubleMode(1);
+    line.pSection->SetCycleTime(0.2f);
+    line.pSection->SetRotateLoads(1);
+    line.pSection->SetLoadRotation(270.0f);
+    line.HeadHere();
+    CTestLoad* pFirst = line.model.AddLoad("P1");
+    pFirst->SetRotationZ(100.0f);
+    ASSERT_EQ(line.pSection->AddBox(pFirst), 1);
+    EXPECT_EQ(line.pSection->GetHeldObject2(), pFirst);
+    EXPECT_FLOAT_EQ(pFirst->GetRotationZ(), 10.0f);
+    line.model.Step(); // moves forward: 0.1 s
+    EXPECT_EQ(line.pSection->GetHeldObject1(), pFirst);
+    CTestLoad* pSecond = line.model.AddLoad("P2");
+    ASSERT_EQ(line.pSection->AddBox(pSecond), 1);
+    EXPECT_FLOAT_EQ(pSecond->GetRotationZ(), -90.0f);
+    EXPECT_EQ(line.pSection->AddBox(line.model.AddLoad("P3")), 0); // both places taken
+    line.model.Step(2);                                            // 0.3 s: past the cycle
+    ASSERT_EQ(line.pParent->m_Taken.size(), 1u);
+    EXPECT_EQ(line.pParent->m_Taken[0], pFirst);
+    EXPECT_NEAR(line.pSection->GetElapsedTime(), 0.3f, 1e-5);
+    line.model.Step();
+    ASSERT_EQ(line.pParent->m_Taken.size(), 2u);
+    EXPECT_EQ(line.pParent->m_Taken[1], pSecond);
+    EXPECT_EQ(line.pSection->GetWorkCount(), 0);
+}
+
 namespace
 {
 // The record of a section taken out of its line: its links to the test's stand-ins (not

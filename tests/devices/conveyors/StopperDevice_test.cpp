@@ -223,6 +223,49 @@ TEST(CGLStopperDevice, PlcPointsDriveTheBladeAndReportItsLimits)
     EXPECT_EQ(s.GetStopperPosition(), 1.0f);
 }
 
+// In PLC drive mode a blade the lower output has taken to the bottom senses nothing: the load
+// it held rides on and its hold timer stays as it stood, neither counting on nor cleared.
+// Control mode 1 raises and then lowers in one step when both outputs are on; any other control
+// mode moves the blade not at all.
+TEST(CGLStopperDevice, APlcLoweredBladeSensesNothingAndItsTimerStaysAsItStood)
+{
+    CStopperLine line;
+    CGLStopperDevice& s = *line.pStopper;
+    CTestLoad* pA = line.model.AddLoad("A");
+    ASSERT_TRUE(line.pConv->AddBox(pA));
+    line.model.Step(60);
+    ASSERT_TRUE(CStopperLine::Held(pA));
+    line.model.Step(20); // held for a second at least
+    const double dHeld = s.GetHoldTimer().GetElapsed();
+    ASSERT_GE(dHeld, 1.0);
+
+    s.SetStateWord(s.GetStateWord() | STOPPER_STATE_PLC_DRIVEN);
+    ASSERT_EQ(s.ReadPLCPoint(1000024, 1), 1); // the lower output
+    line.model.Step();
+    EXPECT_EQ(s.GetStopperPosition(), 0.0f);
+    EXPECT_FALSE(CStopperLine::Held(pA));
+    const float fReleasedAt = pA->GetLocalX();
+    line.model.Step(10);
+    EXPECT_GT(pA->GetLocalX(), fReleasedAt);
+    EXPECT_FALSE(CStopperLine::Held(pA));
+    EXPECT_TRUE(s.GetHoldTimer().IsRunning());
+    EXPECT_DOUBLE_EQ(s.GetHoldTimer().GetElapsed(), dHeld);
+
+    // Both outputs on, control mode 1: raised, then lowered again in the same step.
+    s.SetControlMode(1);
+    ASSERT_EQ(s.ReadPLCPoint(1000020, 1), 1);
+    line.model.Step();
+    EXPECT_EQ(s.GetStopperPosition(), 0.0f);
+    // Any other control mode: the outputs move the blade not at all.
+    s.SetControlMode(2);
+    ASSERT_EQ(s.ReadPLCPoint(1000024, 0), 0); // the lower output off, the raise output on
+    line.model.Step(5);
+    EXPECT_EQ(s.GetStopperPosition(), 0.0f);
+    s.SetControlMode(1);
+    line.model.Step();
+    EXPECT_EQ(s.GetStopperPosition(), 1.0f);
+}
+
 TEST(CGLStopperDevice, TurnConveyorSwitchesAnAttachedStopperToTheSegmentAndACurveBack)
 {
     CConveyerModel model;
