@@ -218,6 +218,36 @@ TEST(CGLHoistCrane, DeliversToTheElementTheDestinationNamesAndDropsTheTemporaryL
     EXPECT_NEAR(crane.GetAxisPosition(CGLHoistCrane::AXIS_HOIST), 3.5f, 1e-4);
 }
 
+// A worker that points the load to another element after the crane linked itself to the
+// receiver its destination names: the load goes there, and the link made for the delivery goes
+// all the same, so that a later load whose receiver is unknown waits instead of following it.
+TEST(CGLHoistCrane, TheLinkMadeForADeliveryGoesAlsoWhenAWorkerTookTheLoadElsewhere)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    CTestSink* pOther = line.model.Add(new CTestSink("OTHER", 1.0f));
+    pOther->SetPosition(-2.0f, 0.8f, 0.0f);
+    ASSERT_TRUE(line.RunPickUp());
+    ASSERT_EQ(crane.GetNextDevice(), line.pReceiver) << "linked for the delivery";
+    crane.MoveToPoint2(pOther, -2.0f, 0.8f, 0.0f); // as SET_PICKUP_POSITION calls it
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+    EXPECT_EQ(pOther->m_Arrived.size(), 1u);
+    EXPECT_TRUE(line.pReceiver->m_Arrived.empty());
+    EXPECT_EQ(crane.GetNextDevice(), nullptr) << "the temporary link is removed";
+    EXPECT_NE(line.pReceiver->GetPreviousDevice(), &crane);
+    EXPECT_EQ(crane.GetHoistFlags() & 1u, 0u);
+
+    CTestLoad* pLoad2 = line.model.AddLoad("L2", 0.4f);
+    pLoad2->SetDestination("NOWHERE");
+    line.pLoad = pLoad2;
+    ASSERT_TRUE(line.RunPickUp());
+    for (int i = 0; i < 400; ++i)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_LIFT) << "no receiver: it waits";
+    EXPECT_EQ(crane.GetWorkCount(), 1);
+    EXPECT_TRUE(line.pReceiver->m_Arrived.empty());
+}
+
 TEST(CGLHoistCrane, WorkerCommandsHoldTheCraneAndAWrongOneIsLost)
 {
     CHoistLine line;
