@@ -4,6 +4,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PalletOfBara.h"
+#include "elements/FlowLinks.h"
 #include "elements/NamedConnections.h"
 #include "instructions/CommandSignatures.h"
 #include "instructions/InstructionCommandTable.h"
@@ -246,6 +247,29 @@ TEST(CGLHoistCrane, TheLinkMadeForADeliveryGoesAlsoWhenAWorkerTookTheLoadElsewhe
     EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_LIFT) << "no receiver: it waits";
     EXPECT_EQ(crane.GetWorkCount(), 1);
     EXPECT_TRUE(line.pReceiver->m_Arrived.empty());
+}
+
+// A receiver that has no inlet place left cannot be linked: the load still goes there, and the
+// crane's own next link stays.
+TEST(CGLHoistCrane, AReceiverThatCannotBeLinkedLeavesTheCranesOwnNextLink)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    CTestSink* pNext = line.model.Add(new CTestSink("NEXT", 1.0f));
+    ASSERT_TRUE(ConnectElementsSimple(&crane, pNext, 0, 0));
+    CGLElement feeders[4];
+    line.pReceiver->m_pPreviousDevice = &feeders[0];
+    line.pReceiver->m_pPreviousDevice2 = &feeders[1];
+    line.pReceiver->m_pPreviousDevice3 = &feeders[2];
+    line.pReceiver->m_pPreviousDevice4 = &feeders[3];
+    ASSERT_TRUE(line.RunPickUp());
+    EXPECT_EQ(crane.GetTempChildDevice(), line.pReceiver);
+    EXPECT_EQ(crane.GetHoistFlags() & 1u, 0u) << "no link made, none to cut";
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+    EXPECT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    EXPECT_EQ(crane.GetNextDevice(), pNext);
+    line.pReceiver->m_pPreviousDevice = line.pReceiver->m_pPreviousDevice2 = nullptr;
+    line.pReceiver->m_pPreviousDevice3 = line.pReceiver->m_pPreviousDevice4 = nullptr;
 }
 
 TEST(CGLHoistCrane, WorkerCommandsHoldTheCraneAndAWrongOneIsLost)
