@@ -665,12 +665,12 @@ int CGLHoistCrane::AddBox(CGLElement* pLoad)
     else
     {
         m_pTempChildDevice = FindReceiver(pLoad);
-        // The crane's next element is linked already: marked, its link would be cut at the
-        // release.
+        // The crane's next element is linked already, and a link that could not be made is no
+        // link to cut: marked, the release would cut the crane's own next link.
         if (m_pTempChildDevice != nullptr && m_pTempChildDevice != m_pNextDevice)
         {
-            m_nHoistFlags |= static_cast<int>(HOIST_FLAG_LINKED);
-            ConnectElementsSimple(this, m_pTempChildDevice, 0, 0);
+            if (ConnectElementsSimple(this, m_pTempChildDevice, 0, 0))
+                m_nHoistFlags |= static_cast<int>(HOIST_FLAG_LINKED);
         }
         else if (m_pTempChildDevice == nullptr)
             m_pTempChildDevice = m_pNextDevice;
@@ -827,9 +827,10 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         m_pTempChildDevice = nullptr;
         if (m_nTargetMode != 0 && (m_nHoistFlags & static_cast<int>(HOIST_FLAG_LINKED)))
         {
-            // The link made for this delivery goes, and with it the mark: a later release
-            // through the crane's own next element must not cut that one.
-            DisconnectElements(this, pTo);
+            // The link made for this delivery goes (the crane's next element since, also when
+            // a delivery target set from outside took the load elsewhere), and with it the
+            // mark: a later release through the crane's own next element must not cut that one.
+            DisconnectElements(this, m_pNextDevice);
             m_nHoistFlags &= ~static_cast<int>(HOIST_FLAG_LINKED);
         }
         m_nHoistState = STATE_RAISE_EMPTY;

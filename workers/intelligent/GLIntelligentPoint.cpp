@@ -814,6 +814,13 @@ int CGLIntelligentPoint::RetryPendingLoad(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0;
+    // Reached while the point answers a room query (a load a rule keeps where it is), no
+    // decision can be taken for this load now: it keeps waiting first in line for the next try.
+    if (m_nQueryDepth > 0)
+    {
+        m_PendingLoadList.insert(m_PendingLoadList.begin(), pLoad);
+        return 0;
+    }
     // The decision is taken again for this load, so that it follows its own rule; the decision
     // taken for the load that is arriving now is kept for that load's own hand-over.
     CGLElement* const pNextTarget = m_pNextTarget;

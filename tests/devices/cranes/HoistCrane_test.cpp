@@ -4,6 +4,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/Oricon.h"
 #include "devices/loads/PalletOfBara.h"
+#include "elements/FlowLinks.h"
 #include "elements/NamedConnections.h"
 #include "instructions/CommandSignatures.h"
 #include "instructions/InstructionCommandTable.h"
@@ -216,6 +217,59 @@ TEST(CGLHoistCrane, DeliversToTheElementTheDestinationNamesAndDropsTheTemporaryL
     EXPECT_EQ(crane.GetHoistFlags() & 1u, 0u);
     EXPECT_NEAR(crane.GetAxisPosition(CGLHoistCrane::AXIS_X), 0.0f, 1e-4);
     EXPECT_NEAR(crane.GetAxisPosition(CGLHoistCrane::AXIS_HOIST), 3.5f, 1e-4);
+}
+
+// A worker that points the load to another element after the crane linked itself to the
+// receiver its destination names: the load goes there, and the link made for the delivery goes
+// all the same, so that a later load whose receiver is unknown waits instead of following it.
+TEST(CGLHoistCrane, TheLinkMadeForADeliveryGoesAlsoWhenAWorkerTookTheLoadElsewhere)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    CTestSink* pOther = line.model.Add(new CTestSink("OTHER", 1.0f));
+    pOther->SetPosition(-2.0f, 0.8f, 0.0f);
+    ASSERT_TRUE(line.RunPickUp());
+    ASSERT_EQ(crane.GetNextDevice(), line.pReceiver) << "linked for the delivery";
+    crane.MoveToPoint2(pOther, -2.0f, 0.8f, 0.0f); // as SET_PICKUP_POSITION calls it
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+    EXPECT_EQ(pOther->m_Arrived.size(), 1u);
+    EXPECT_TRUE(line.pReceiver->m_Arrived.empty());
+    EXPECT_EQ(crane.GetNextDevice(), nullptr) << "the temporary link is removed";
+    EXPECT_NE(line.pReceiver->GetPreviousDevice(), &crane);
+    EXPECT_EQ(crane.GetHoistFlags() & 1u, 0u);
+
+    CTestLoad* pLoad2 = line.model.AddLoad("L2", 0.4f);
+    pLoad2->SetDestination("NOWHERE");
+    line.pLoad = pLoad2;
+    ASSERT_TRUE(line.RunPickUp());
+    for (int i = 0; i < 400; ++i)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_LIFT) << "no receiver: it waits";
+    EXPECT_EQ(crane.GetWorkCount(), 1);
+    EXPECT_TRUE(line.pReceiver->m_Arrived.empty());
+}
+
+// A receiver that has no inlet place left cannot be linked: the load still goes there, and the
+// crane's own next link stays.
+TEST(CGLHoistCrane, AReceiverThatCannotBeLinkedLeavesTheCranesOwnNextLink)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    CTestSink* pNext = line.model.Add(new CTestSink("NEXT", 1.0f));
+    ASSERT_TRUE(ConnectElementsSimple(&crane, pNext, 0, 0));
+    CGLElement feeders[4];
+    line.pReceiver->m_pPreviousDevice = &feeders[0];
+    line.pReceiver->m_pPreviousDevice2 = &feeders[1];
+    line.pReceiver->m_pPreviousDevice3 = &feeders[2];
+    line.pReceiver->m_pPreviousDevice4 = &feeders[3];
+    ASSERT_TRUE(line.RunPickUp());
+    EXPECT_EQ(crane.GetTempChildDevice(), line.pReceiver);
+    EXPECT_EQ(crane.GetHoistFlags() & 1u, 0u) << "no link made, none to cut";
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+    EXPECT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    EXPECT_EQ(crane.GetNextDevice(), pNext);
+    line.pReceiver->m_pPreviousDevice = line.pReceiver->m_pPreviousDevice2 = nullptr;
+    line.pReceiver->m_pPreviousDevice3 = line.pReceiver->m_pPreviousDevice4 = nullptr;
 }
 
 TEST(CGLHoistCrane, WorkerCommandsHoldTheCraneAndAWrongOneIsLost)

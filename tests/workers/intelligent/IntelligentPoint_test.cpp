@@ -676,6 +676,54 @@ TEST(CGLIntelligentPoint, AMadeBoxKeepsWaitingWhileNoNextElementCanTakeIt)
     point.RemoveFromDeviceMaps(&b);
 }
 
+// A box the point made and holds back is not let go when another load arrives while the point
+// answers a room query (a load a rule keeps where it is): it goes on once its next element can
+// take it.
+TEST(CGLIntelligentPoint, AMadeBoxStillWaitsAfterAnotherLoadIsKeptWhereItIs)
+{
+    class CGate : public CSink
+    {
+    public:
+        using CSink::CSink;
+        int AddBox(CGLElement* pLoad) override { return m_bOpen ? CSink::AddBox(pLoad) : 0; }
+        bool m_bOpen = false;
+    };
+    CLoadMakingDoc doc;
+    CGate a{"A"};
+    doc.m_Elements.push_back(&a);
+    CGLElement feeder;
+    feeder.m_strName = "SRC";
+    CGLIntelligentPoint point;
+    point.m_strName = "IP";
+    point.m_pDocument = &doc;
+    point.SetNextDevice(&a);
+    // The boxes the point makes go to A; the feeder's loads stay where they are.
+    auto* pMade = new R;
+    pMade->m_strSourceName = "IP";
+    pMade->m_strEventName = "ArrivedBox";
+    pMade->AddDestination(pMade->m_TrueActions, "A", "AddBox");
+    point.SetRule("MADE", pMade);
+    auto* pKept = new R;
+    pKept->m_strSourceName = "SRC";
+    pKept->m_strEventName = "ArrivedBox";
+    pKept->AddDestination(pKept->m_TrueActions, "NO_DEVICE", "AddBox");
+    point.SetRule("KEPT", pKept);
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("AddBox");
+    point.ExecuteCommand(pMessage);
+    ASSERT_EQ(doc.m_Made.size(), 1u);
+    ASSERT_EQ(point.GetPendingLoads().size(), 1u); // A answered room, then refused it
+    std::unique_ptr<CGLElement> pLoad(MakeLoad("L1"));
+    EXPECT_EQ(point.GetFreeRoom(&feeder, pLoad.get()), 0.0f);
+    EXPECT_EQ(point.GetPendingLoads().size(), 1u);
+    a.m_bOpen = true;
+    point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(point.GetPendingLoads().empty());
+    ASSERT_EQ(a.m_WorkList.size(), 1u);
+    EXPECT_EQ(a.m_WorkList.front(), doc.m_Made.front().get());
+    point.RemoveFromDeviceMaps(&a);
+}
+
 TEST(CGLIntelligentPoint, ADecisionGoesWithTheRuleThatTookIt)
 {
     SPointLine line;
