@@ -8,6 +8,7 @@
 #include "elements/GL3DText.h"
 #include "elements/NamedConnections.h"
 #include "kernel/LogText.h"
+#include "kernel/PathFunctions.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -111,8 +112,10 @@ void CGLKarioki::FinishOrder(const std::string& strOrder)
     const std::string strNext = m_listPendingOrders.front();
     m_listPendingOrders.erase(m_listPendingOrders.begin());
     // The batch of an order is the first field of its file's location code (after the "E").
-    std::string strBatch, strArea, strWork, strKey;
-    SplitEFileTitle(strNext, strBatch, strArea, strWork, strKey);
+    // The name is parsed alone: a dot in the folder (".\orders\...") is no extension of it.
+    std::string strFolder, strName, strBatch, strArea, strWork, strKey;
+    SplitDirAndFileName(strNext, strFolder, strName);
+    SplitEFileTitle(strName, strBatch, strArea, strWork, strKey);
     if (AcceptOrder(strBatch, strNext) == 1)
         if (CGLBatchOperator* pOperator = FindBatchOperator())
             pOperator->AnnounceBatchFile(strNext, this);

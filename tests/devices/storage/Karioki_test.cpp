@@ -1193,6 +1193,25 @@ TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
     EXPECT_EQ(pOperator->GetStatus(0), 2);
 }
 
+// The order handed on takes its batch from its own file name, wherever its folder stands: a
+// relative folder (".\orders") or one with a dot in its name reads as any other.
+TEST_F(KariokiTest, AnOrderHandedOnKeepsTheBatchOfItsFileNameInAnyFolder)
+{
+    for (const char* pszFolder : {".\\orders\\", "C:\\data.2027\\", "./orders/", ""})
+    {
+        SCOPED_TRACE(pszFolder);
+        m_pStation->m_strCurrentOrder.clear();
+        m_pStation->m_listBatchIDs.clear();
+        const std::string strFirst = std::string(pszFolder) + "E1A1B2C3";
+        const std::string strNext = std::string(pszFolder) + "E42A1B2C3";
+        ASSERT_EQ(m_pStation->AcceptOrder("1", strFirst), 1);
+        ASSERT_EQ(m_pStation->AcceptOrder("42", strNext), 0); // waits behind the first
+        m_pStation->FinishOrder(strFirst);
+        EXPECT_EQ(m_pStation->m_strCurrentOrder, strNext);
+        EXPECT_EQ(m_pStation->m_listBatchIDs, (std::vector<std::string>{"1", "42"}));
+    }
+}
+
 // ---- Sorting table and type defaults ----
 
 TEST_F(KariokiTest, SortingTableFromItsFileAndTheMessageForAMissingOne)
