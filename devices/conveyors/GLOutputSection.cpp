@@ -145,7 +145,7 @@ int CGLOutputSection::AddBox(CGLElement* pLoad)
         pLoad->SetRotationZ(
             static_cast<float>(NormalizeAngle180(pLoad->GetRotationZ() + m_fLoadRotation)));
     m_pHeldObject1 = pLoad;
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening()) // no text is built for an unread trace
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     CGLAGVcontroller::NotifyAGVWorkArrived(this, pLoad);
     pLoad->SetParentDevice(this);
@@ -376,6 +376,7 @@ int CGLOutputSection::ResetForRun()
         m_fLiftPosition = m_fLiftUpMax;
     else
         m_fLiftPosition = 0.0f;
+    // A plain section rests idle too: one switched from a mechanism mid-way would stay occupied.
     m_pCurrentState = IdleState();
     m_fElapsedTime = 0.0f;
     return 1;
