@@ -485,3 +485,24 @@ TEST(CGLLRMergeConveyer, ADeletedQueuedLoadLeavesTheQueueAndTheStepRecordsTheMai
     EXPECT_NE(model.m_doc.GetRecordLine().find("LR_BOX_COUNT,2"), std::string::npos)
         << model.m_doc.GetRecordLine();
 }
+
+// Its named values: the entry space is the main inlet's room (half the Length plus the outlet
+// on an empty inlet), whatever the branch inlet holds; the child count counts every inlet;
+// class properties come first and an unknown name is not filled.
+TEST(CGLLRMergeConveyer, ItsNamedValuesAnswerTheMainInletsRoomAndEveryLoad)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    m.SetOutletLength(1.5f);
+    CMessageParam p;
+    ASSERT_EQ(m.GetValue("EntrySpace", p), 1);
+    EXPECT_NEAR(p.GetDouble(), 2.5, 1e-6);
+    model.Place(1, "B", 0.3f, 0.2f);
+    ASSERT_EQ(m.GetValue("ChildCount", p), 1);
+    EXPECT_NEAR(p.GetDouble(), 1.0, 1e-6);
+    ASSERT_EQ(m.GetValue("EntrySpace", p), 1);
+    EXPECT_NEAR(p.GetDouble(), 2.5, 1e-6);
+    EXPECT_EQ(m.GetValue("Nothing", p), 0);
+    ASSERT_EQ(m.GetValue("Length", p), 1); // the class's Length is the outlet's
+    EXPECT_NEAR(p.GetDouble(), 1.5, 1e-6);
+}
