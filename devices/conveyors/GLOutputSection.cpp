@@ -51,10 +51,12 @@ enum : int
 const char* const OUTPUT_SECTION_SECTION = "OutputSection";
 constexpr double kOutputSectionDegToRad = 3.14159265358979323846 / 180.0;
 
-// The transitions of both machines: (from, input, to).
+// The transitions of both machines: (from, input, to). A bar whose load went while it waited to
+// hand it over goes back (7 -5-> 6), as the lift goes up: sent out again it would swing between
+// out and hand-over for ever and never take another load.
 constexpr int kOutputSectionTransitions[][3] = {{0, 0, 2}, {2, 3, 3}, {2, 5, 1}, {3, 1, 1},
                                                 {3, 5, 1}, {1, 2, 0}, {4, 0, 5}, {5, 2, 7},
-                                                {5, 5, 6}, {7, 1, 6}, {7, 5, 5}, {6, 3, 4}};
+                                                {5, 5, 6}, {7, 1, 6}, {7, 5, 6}, {6, 3, 4}};
 
 // While the document hands loads over directly, a depalletizing parent hears of each load its
 // section gives up (handed on or taken by a worker) and counts it as taken off its pallet.
