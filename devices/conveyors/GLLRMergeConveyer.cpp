@@ -776,6 +776,23 @@ void CGLLRMergeConveyer::OutletStep(float fDt)
 
 // ---- Counts and clean-up ----
 
+int CGLLRMergeConveyer::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
+{
+    // Where only queued loads pass their stop point, a load picked off and put back (a worker
+    // that could not take it) must keep its turn: there it stays in the queue.
+    if (HoldsUnqueuedLoads())
+        return CGLMergeBase::FindWorkByBarCode(ppOut, strCode);
+    CGLElement* pTaken = nullptr;
+    if (!CGLMergeBase::FindWorkByBarCode(&pTaken, strCode))
+        return 0;
+    // Left at the head of the queue it would hold every load behind it at its stop point.
+    M::EraseOne(m_MergeQueue, pTaken);
+    pTaken->SetBit(LOAD_MAY_PASS, false);
+    if (ppOut)
+        *ppOut = pTaken;
+    return 1;
+}
+
 int CGLLRMergeConveyer::GetWorkCount() const
 {
     return static_cast<int>(m_WorkList.size() + m_WorkList2.size() + m_ChildList.size());

@@ -486,6 +486,30 @@ TEST(CGLLRMergeConveyer, ADeletedQueuedLoadLeavesTheQueueAndTheStepRecordsTheMai
         << model.m_doc.GetRecordLine();
 }
 
+// A queued load that a worker takes off the main inlet by its bar code leaves the merge queue
+// with its pass permission, as a deleted one does: the load queued behind it passes, and the
+// taken load carries no permission to the next element it is put on.
+TEST(CGLLRMergeConveyer, ALoadTakenOffItsInletLeavesTheQueueAndTheNextPasses)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    CTestLoad* pA = model.Place(0, "A", 0.7f, 0.2f);
+    pA->SetBarCode("BA");
+    CTestLoad* pB = model.Place(1, "B", 0.7f, 0.2f);
+    m.JoinMergeQueue(0, pA);
+    m.JoinMergeQueue(1, pB);
+    model.Step(); // A heads the queue at its stop point and is let through
+    ASSERT_TRUE(pA->HasBit(MERGE_LOAD_MAY_PASS));
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(m.FindWorkByBarCode(&pTaken, "BA"), 1);
+    EXPECT_EQ(pTaken, pA);
+    EXPECT_EQ(m.GetMergeQueue(), CElementList{pB});
+    EXPECT_FALSE(pA->HasBit(MERGE_LOAD_MAY_PASS));
+    model.Step(40);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"B"}));
+    EXPECT_TRUE(m.GetMergeQueue().empty());
+}
+
 // Its named values: the entry space is the main inlet's room (half the Length plus the outlet
 // on an empty inlet), whatever the branch inlet holds; the child count counts every inlet;
 // class properties come first and an unknown name is not filled.
