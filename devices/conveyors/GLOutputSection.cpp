@@ -332,6 +332,7 @@ int CGLOutputSection::FindWorkByBarCode(CGLElement** ppOut, const std::string& s
     if (ppOut)
         *ppOut = pLoad;
     m_pHeldObject1 = nullptr;
+    m_fElapsedTime = 0.0f; // the time it waited is not the next load's
     TellParentLoadTaken(*this, pLoad);
     return 1;
 }
@@ -394,6 +395,7 @@ void CGLOutputSection::OnElementDeleted(CGLElement* pGone)
         CGLAGVcontroller::NotifyAGVWorkLeft(this, pGone);
         m_pHeldObject1 = nullptr;
         m_bLoadExpected = 0;
+        m_fElapsedTime = 0.0f; // the time it waited is not the next load's
     }
     if (pGone == m_pHeldObject2)
         m_pHeldObject2 = nullptr;

@@ -907,6 +907,37 @@ TEST(CGLOutputSection, ALoadTakenDuringTheHandOverSendsTheMechanismBackToRest)
     }
 }
 
+// A load taken off the section (a worker's pick by bar code) or deleted while it waited for room
+// takes its waited time with it: the next load waits its own cycle time before it goes on.
+TEST(CGLOutputSection, TheNextLoadAfterOneTakenOffWaitsItsOwnCycleTime)
+{
+    for (bool bDelete : {false, true})
+    {
+        SCOPED_TRACE(bDelete);
+        COutputLine line;
+        CGLOutputSection& s = *line.pSection;
+        s.SetCycleTime(1.0f);
+        CTestLoad* pLong = line.model.AddLoad("LONG", 1.2f); // longer than the sink's room
+        pLong->SetBarCode("BL");
+        ASSERT_EQ(s.AddBox(pLong), 1);
+        line.model.Step(30); // waits three cycle times for room that never comes
+        ASSERT_TRUE(line.pSink->m_Arrived.empty());
+        if (bDelete)
+            s.OnElementDeleted(pLong);
+        else
+        {
+            CGLElement* pTaken = nullptr;
+            ASSERT_EQ(s.FindWorkByBarCode(&pTaken, "BL"), 1);
+        }
+        EXPECT_FLOAT_EQ(s.GetElapsedTime(), 0.0f);
+        ASSERT_EQ(s.AddBox(line.model.AddLoad("NEXT", 0.4f)), 1);
+        line.model.Step(5);
+        EXPECT_TRUE(line.pSink->m_Arrived.empty()) << "it waits its cycle time";
+        line.model.Step(10);
+        EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+    }
+}
+
 TEST(CGLOutputSection, RecordsReadAtEveryVersion)
 {
     CGLOutputSection section;
