@@ -178,6 +178,44 @@ TEST(CGLLRMergeConveyer, MergeDelayHoldsEachLoadForTheCycleTime)
     EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
 }
 
+// A load that goes while it waits at the merge point under the merge delay (deleted, or taken
+// off by a worker) takes its waited time with it: the next load there waits the whole cycle time.
+TEST(CGLLRMergeConveyer, TheNextLoadAtTheMergePointWaitsTheWholeDelay)
+{
+    for (bool bDelete : {true, false})
+    {
+        SCOPED_TRACE(bDelete);
+        CLRModel model;
+        CGLLRMergeConveyer& m = *model.m_pMerge;
+        m.m_bMergeDelay = 1;
+        CTestLoad* pA = model.Place(0, "A", 0.95f, 0.2f);
+        pA->SetBarCode("BA");
+        model.Step(12); // A has waited at the merge point for about half the cycle time
+        ASSERT_EQ(m.m_WorkList, CElementList{pA});
+        ASSERT_FLOAT_EQ(pA->GetLocalX(), 1.0f);
+        if (bDelete)
+        {
+            model.m_doc.SelectElement(pA);
+            model.m_doc.OnDelete();
+        }
+        else
+        {
+            CGLElement* pTaken = nullptr;
+            ASSERT_EQ(m.FindWorkByBarCode(&pTaken, "BA"), 1);
+        }
+        CTestLoad* pB = model.Place(0, "B", 1.0f, 0.2f);
+        int nHeld = 0;
+        for (int i = 0; i < 100 && model.m_pSink->m_Arrived.empty(); ++i)
+        {
+            model.Step();
+            if (!m.m_WorkList.empty() && pB->GetLocalX() >= 1.0f - 1e-6f)
+                ++nHeld;
+        }
+        EXPECT_NEAR(nHeld * 0.05, 1.0, 0.051);
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"B"}));
+    }
+}
+
 // A stopper holds a load by its hold bits: the merge leaves such a load where it is, on either
 // inlet and on the outlet, and the loads behind it close up; let go, both go on to the sink.
 TEST(CGLLRMergeConveyer, ALoadHeldByAStoppersBitsStaysWhereItIs)
