@@ -776,6 +776,26 @@ void CGLLRMergeConveyer::OutletStep(float fDt)
 
 // ---- Counts and clean-up ----
 
+int CGLLRMergeConveyer::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
+{
+    // Where only queued loads pass their stop point, a load picked off and put back (a worker
+    // that could not take it) must keep its turn: there it stays in the queue.
+    if (HoldsUnqueuedLoads())
+        return CGLMergeBase::FindWorkByBarCode(ppOut, strCode);
+    CGLElement* pHead = m_WorkList.empty() ? nullptr : m_WorkList.front();
+    CGLElement* pTaken = nullptr;
+    if (!CGLMergeBase::FindWorkByBarCode(&pTaken, strCode))
+        return 0;
+    if (pTaken == pHead)
+        m_fDelayElapsed[0] = 0.0f; // the time it waited is not the next head's
+    // Left at the head of the queue it would hold every load behind it at its stop point.
+    M::EraseOne(m_MergeQueue, pTaken);
+    pTaken->SetBit(LOAD_MAY_PASS, false);
+    if (ppOut)
+        *ppOut = pTaken;
+    return 1;
+}
+
 int CGLLRMergeConveyer::GetWorkCount() const
 {
     return static_cast<int>(m_WorkList.size() + m_WorkList2.size() + m_ChildList.size());
@@ -798,6 +818,10 @@ void CGLLRMergeConveyer::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
+    // A deleted head takes the time it waited at the merge point with it.
+    for (int k = 0; k < 2; ++k)
+        if (!InletList(k).empty() && InletList(k).front() == pGone)
+            m_fDelayElapsed[k] = 0.0f;
     // A deleted last load of an inlet leaves its length as freed room.
     if (!m_WorkList.empty() && m_WorkList.back() == pGone)
         m_fRoomLength += pGone->m_fLength;

@@ -80,6 +80,9 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // A load taken off the main inlet (a worker's pick by bar code) leaves the merge queue and
+    // its pass permission with it, as a deleted one does.
+    int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override;
 

@@ -51,10 +51,12 @@ enum : int
 const char* const OUTPUT_SECTION_SECTION = "OutputSection";
 constexpr double kOutputSectionDegToRad = 3.14159265358979323846 / 180.0;
 
-// The transitions of both machines: (from, input, to).
+// The transitions of both machines: (from, input, to). A bar whose load went while it waited to
+// hand it over goes back (7 -5-> 6), as the lift goes up: sent out again it would swing between
+// out and hand-over for ever and never take another load.
 constexpr int kOutputSectionTransitions[][3] = {{0, 0, 2}, {2, 3, 3}, {2, 5, 1}, {3, 1, 1},
                                                 {3, 5, 1}, {1, 2, 0}, {4, 0, 5}, {5, 2, 7},
-                                                {5, 5, 6}, {7, 1, 6}, {7, 5, 5}, {6, 3, 4}};
+                                                {5, 5, 6}, {7, 1, 6}, {7, 5, 6}, {6, 3, 4}};
 
 // While the document hands loads over directly, a depalletizing parent hears of each load its
 // section gives up (handed on or taken by a worker) and counts it as taken off its pallet.
@@ -145,7 +147,7 @@ int CGLOutputSection::AddBox(CGLElement* pLoad)
         pLoad->SetRotationZ(
             static_cast<float>(NormalizeAngle180(pLoad->GetRotationZ() + m_fLoadRotation)));
     m_pHeldObject1 = pLoad;
-    if (m_pDocument)
+    if (m_pDocument && m_pDocument->IsTraceListening()) // no text is built for an unread trace
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
     CGLAGVcontroller::NotifyAGVWorkArrived(this, pLoad);
     pLoad->SetParentDevice(this);
@@ -330,6 +332,7 @@ int CGLOutputSection::FindWorkByBarCode(CGLElement** ppOut, const std::string& s
     if (ppOut)
         *ppOut = pLoad;
     m_pHeldObject1 = nullptr;
+    m_fElapsedTime = 0.0f; // the time it waited is not the next load's
     TellParentLoadTaken(*this, pLoad);
     return 1;
 }
@@ -376,6 +379,7 @@ int CGLOutputSection::ResetForRun()
         m_fLiftPosition = m_fLiftUpMax;
     else
         m_fLiftPosition = 0.0f;
+    // A plain section rests idle too: one switched from a mechanism mid-way would stay occupied.
     m_pCurrentState = IdleState();
     m_fElapsedTime = 0.0f;
     return 1;
@@ -391,6 +395,7 @@ void CGLOutputSection::OnElementDeleted(CGLElement* pGone)
         CGLAGVcontroller::NotifyAGVWorkLeft(this, pGone);
         m_pHeldObject1 = nullptr;
         m_bLoadExpected = 0;
+        m_fElapsedTime = 0.0f; // the time it waited is not the next load's
     }
     if (pGone == m_pHeldObject2)
         m_pHeldObject2 = nullptr;

@@ -458,6 +458,10 @@ int CGLPalletOfBara::PlaceLoad(CGLElement* pLoad)
     const float l = pLoad->GetLength(), w = pLoad->GetWidth(), h = pLoad->GetStackHeight();
     if (m_WorkList.empty())
     {
+        // An emptied deck is laid out afresh: the cursors of the loads taken off would put the
+        // next one beyond the pallet's edge, above layers no longer there, or refuse it by Limit.
+        ResetLayout();
+        m_fRowDepth = m_fLayerHeight = 0.0f;
         m_fRowRemain = L;
         m_fWidthRemain = W;
     }

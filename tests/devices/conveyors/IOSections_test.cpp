@@ -898,6 +898,78 @@ TEST(CGLOutputSection, BarCarriesTheLoadOutHandsItOnAndComesBack)
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
 }
 
+// A load taken off the section (a worker's pick by bar code) while the mechanism waits at its
+// hand-over point for a next element frees the section: the lift comes back up, the bar back to
+// its start, and the section has room for the next load again.
+TEST(CGLOutputSection, ALoadTakenDuringTheHandOverSendsTheMechanismBackToRest)
+{
+    struct Case
+    {
+        int nAction, nHandOver, nIdle;
+        float fRest;
+    };
+    for (const Case& c :
+         {Case{CInOutputSectionCommon::ACTION_LIFT, CGLOutputSection::STATE_LIFT_HANDOVER,
+               CGLOutputSection::STATE_LIFT_IDLE, 0.5f},
+          Case{CInOutputSectionCommon::ACTION_BAR, CGLOutputSection::STATE_BAR_HANDOVER,
+               CGLOutputSection::STATE_BAR_IDLE, 0.0f}})
+    {
+        SCOPED_TRACE(c.nAction);
+        COutputLine line(c.nAction);
+        CGLOutputSection& s = *line.pSection;
+        s.SetNextDevice(nullptr); // nothing takes the load on: it waits at the hand-over point
+        s.SetLiftUpMax(0.5f);
+        s.SetBarLength(2.3f);
+        s.SetAnimationSpeed1(1.0f);
+        s.SetAnimationSpeed2(1.0f);
+        s.ResetForRun();
+        CTestLoad* pLoad = line.model.AddLoad("P1", 0.4f);
+        pLoad->SetBarCode("BC1");
+        ASSERT_EQ(s.AddBox(pLoad), 1);
+        line.model.Step(30);
+        ASSERT_EQ(s.GetCurrentStateNumber(), c.nHandOver);
+        CGLElement* pTaken = nullptr;
+        ASSERT_EQ(s.FindWorkByBarCode(&pTaken, "BC1"), 1);
+        EXPECT_EQ(pTaken, pLoad);
+        line.model.Step(30);
+        EXPECT_EQ(s.GetCurrentStateNumber(), c.nIdle);
+        EXPECT_FLOAT_EQ(s.GetLiftPosition(), c.fRest);
+        EXPECT_FLOAT_EQ(s.GetFreeRoom(nullptr, nullptr), 1.3f);
+        EXPECT_EQ(s.IsOccupied(), 0);
+    }
+}
+
+// A load taken off the section (a worker's pick by bar code) or deleted while it waited for room
+// takes its waited time with it: the next load waits its own cycle time before it goes on.
+TEST(CGLOutputSection, TheNextLoadAfterOneTakenOffWaitsItsOwnCycleTime)
+{
+    for (bool bDelete : {false, true})
+    {
+        SCOPED_TRACE(bDelete);
+        COutputLine line;
+        CGLOutputSection& s = *line.pSection;
+        s.SetCycleTime(1.0f);
+        CTestLoad* pLong = line.model.AddLoad("LONG", 1.2f); // longer than the sink's room
+        pLong->SetBarCode("BL");
+        ASSERT_EQ(s.AddBox(pLong), 1);
+        line.model.Step(30); // waits three cycle times for room that never comes
+        ASSERT_TRUE(line.pSink->m_Arrived.empty());
+        if (bDelete)
+            s.OnElementDeleted(pLong);
+        else
+        {
+            CGLElement* pTaken = nullptr;
+            ASSERT_EQ(s.FindWorkByBarCode(&pTaken, "BL"), 1);
+        }
+        EXPECT_FLOAT_EQ(s.GetElapsedTime(), 0.0f);
+        ASSERT_EQ(s.AddBox(line.model.AddLoad("NEXT", 0.4f)), 1);
+        line.model.Step(5);
+        EXPECT_TRUE(line.pSink->m_Arrived.empty()) << "it waits its cycle time";
+        line.model.Step(10);
+        EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+    }
+}
+
 TEST(CGLOutputSection, RecordsReadAtEveryVersion)
 {
     CGLOutputSection section;

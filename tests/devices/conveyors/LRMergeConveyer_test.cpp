@@ -178,6 +178,44 @@ TEST(CGLLRMergeConveyer, MergeDelayHoldsEachLoadForTheCycleTime)
     EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
 }
 
+// A load that goes while it waits at the merge point under the merge delay (deleted, or taken
+// off by a worker) takes its waited time with it: the next load there waits the whole cycle time.
+TEST(CGLLRMergeConveyer, TheNextLoadAtTheMergePointWaitsTheWholeDelay)
+{
+    for (bool bDelete : {true, false})
+    {
+        SCOPED_TRACE(bDelete);
+        CLRModel model;
+        CGLLRMergeConveyer& m = *model.m_pMerge;
+        m.m_bMergeDelay = 1;
+        CTestLoad* pA = model.Place(0, "A", 0.95f, 0.2f);
+        pA->SetBarCode("BA");
+        model.Step(12); // A has waited at the merge point for about half the cycle time
+        ASSERT_EQ(m.m_WorkList, CElementList{pA});
+        ASSERT_FLOAT_EQ(pA->GetLocalX(), 1.0f);
+        if (bDelete)
+        {
+            model.m_doc.SelectElement(pA);
+            model.m_doc.OnDelete();
+        }
+        else
+        {
+            CGLElement* pTaken = nullptr;
+            ASSERT_EQ(m.FindWorkByBarCode(&pTaken, "BA"), 1);
+        }
+        CTestLoad* pB = model.Place(0, "B", 1.0f, 0.2f);
+        int nHeld = 0;
+        for (int i = 0; i < 100 && model.m_pSink->m_Arrived.empty(); ++i)
+        {
+            model.Step();
+            if (!m.m_WorkList.empty() && pB->GetLocalX() >= 1.0f - 1e-6f)
+                ++nHeld;
+        }
+        EXPECT_NEAR(nHeld * 0.05, 1.0, 0.051);
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"B"}));
+    }
+}
+
 // A stopper holds a load by its hold bits: the merge leaves such a load where it is, on either
 // inlet and on the outlet, and the loads behind it close up; let go, both go on to the sink.
 TEST(CGLLRMergeConveyer, ALoadHeldByAStoppersBitsStaysWhereItIs)
@@ -484,4 +522,49 @@ TEST(CGLLRMergeConveyer, ADeletedQueuedLoadLeavesTheQueueAndTheStepRecordsTheMai
     model.Step();
     EXPECT_NE(model.m_doc.GetRecordLine().find("LR_BOX_COUNT,2"), std::string::npos)
         << model.m_doc.GetRecordLine();
+}
+
+// A queued load that a worker takes off the main inlet by its bar code leaves the merge queue
+// with its pass permission, as a deleted one does: the load queued behind it passes, and the
+// taken load carries no permission to the next element it is put on.
+TEST(CGLLRMergeConveyer, ALoadTakenOffItsInletLeavesTheQueueAndTheNextPasses)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    CTestLoad* pA = model.Place(0, "A", 0.7f, 0.2f);
+    pA->SetBarCode("BA");
+    CTestLoad* pB = model.Place(1, "B", 0.7f, 0.2f);
+    m.JoinMergeQueue(0, pA);
+    m.JoinMergeQueue(1, pB);
+    model.Step(); // A heads the queue at its stop point and is let through
+    ASSERT_TRUE(pA->HasBit(MERGE_LOAD_MAY_PASS));
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(m.FindWorkByBarCode(&pTaken, "BA"), 1);
+    EXPECT_EQ(pTaken, pA);
+    EXPECT_EQ(m.GetMergeQueue(), CElementList{pB});
+    EXPECT_FALSE(pA->HasBit(MERGE_LOAD_MAY_PASS));
+    model.Step(40);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"B"}));
+    EXPECT_TRUE(m.GetMergeQueue().empty());
+}
+
+// Its named values: the entry space is the main inlet's room (half the Length plus the outlet
+// on an empty inlet), whatever the branch inlet holds; the child count counts every inlet;
+// class properties come first and an unknown name is not filled.
+TEST(CGLLRMergeConveyer, ItsNamedValuesAnswerTheMainInletsRoomAndEveryLoad)
+{
+    CLRModel model;
+    CGLLRMergeConveyer& m = *model.m_pMerge;
+    m.SetOutletLength(1.5f);
+    CMessageParam p;
+    ASSERT_EQ(m.GetValue("EntrySpace", p), 1);
+    EXPECT_NEAR(p.GetDouble(), 2.5, 1e-6);
+    model.Place(1, "B", 0.3f, 0.2f);
+    ASSERT_EQ(m.GetValue("ChildCount", p), 1);
+    EXPECT_NEAR(p.GetDouble(), 1.0, 1e-6);
+    ASSERT_EQ(m.GetValue("EntrySpace", p), 1);
+    EXPECT_NEAR(p.GetDouble(), 2.5, 1e-6);
+    EXPECT_EQ(m.GetValue("Nothing", p), 0);
+    ASSERT_EQ(m.GetValue("Length", p), 1); // the class's Length is the outlet's
+    EXPECT_NEAR(p.GetDouble(), 1.5, 1e-6);
 }

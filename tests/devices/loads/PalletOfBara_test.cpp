@@ -179,6 +179,34 @@ TEST_F(PalletOfBaraTest, DeckLayoutInRowsAndLayers)
     EXPECT_FLOAT_EQ(Pallet(1.0f, 1.0f, 0.5f)->GetStackHeight(), 0.05f);
 }
 
+// A deck emptied by taking its loads off (a worker's take by bar code) is laid out afresh: the
+// next load stands at the first place on the deck, not beyond the pallet's edge or above the
+// layers that were there, and Limit does not refuse it for the height those layers used.
+TEST_F(PalletOfBaraTest, AnEmptiedDeckIsLaidOutAfresh)
+{
+    CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 0.7f);
+    pPallet->SetLimit(1);
+    for (int i = 0; i < 5; ++i) // two rows of two, then a second layer
+        ASSERT_EQ(pPallet->AddBox(Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f)), 1) << i;
+    ASSERT_NEAR(pPallet->GetLoadedHeight(), 0.07f * 0.7f + 0.3f + 0.3f, 1e-5);
+    CGLElement* pTaken = nullptr;
+    while (pPallet->FindWorkByBarCode(&pTaken, "") != 0)
+        pTaken->SetParentLink(nullptr);
+    ASSERT_TRUE(pPallet->GetWorkList().empty());
+
+    CGLBox* pNext = Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f);
+    ASSERT_EQ(pPallet->AddBox(pNext), 1);
+    EXPECT_NEAR(pNext->GetPositionX(), 0.04f + 0.25f - 0.6f, 1e-5);
+    EXPECT_NEAR(pNext->GetPositionY(), 1.0f / 30.0f + 0.2f - 0.5f, 1e-5);
+    EXPECT_NEAR(pNext->GetPositionZ(), 0.0f, 1e-5);
+    EXPECT_NEAR(pPallet->GetLoadedHeight(), 0.07f * 0.7f + 0.3f, 1e-5);
+    // A second load goes beside it in the same row, as on a new pallet.
+    CGLBox* pBeside = Load<CGLBox>("BOX_", 0.5f, 0.4f, 0.3f);
+    ASSERT_EQ(pPallet->AddBox(pBeside), 1);
+    EXPECT_NEAR(pBeside->GetPositionX(), pNext->GetPositionX() + 0.52f, 1e-5);
+    EXPECT_NEAR(pBeside->GetPositionY(), pNext->GetPositionY(), 1e-5);
+}
+
 TEST_F(PalletOfBaraTest, CartonForAContainerGoesIntoIt)
 {
     CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 1.0f);
