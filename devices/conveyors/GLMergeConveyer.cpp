@@ -697,6 +697,19 @@ int CGLMergeConveyer::InsertAtMergePlace(CGLElement& merge, CElementList& second
     return 1;
 }
 
+int CGLMergeConveyer::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
+{
+    CGLElement* pTaken = nullptr;
+    if (!CGLMergeBase::FindWorkByBarCode(&pTaken, strCode))
+        return 0;
+    // Only loads on an inlet wait in the queue: left at its head, the load taken off would hold
+    // every load behind it at its stop point.
+    RemoveFromWaitingQueue(pTaken);
+    if (ppOut)
+        *ppOut = pTaken;
+    return 1;
+}
+
 void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)

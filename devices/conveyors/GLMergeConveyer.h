@@ -114,6 +114,9 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // room is for a load
     void OnElementDeleted(CGLElement* pGone) override;
+    // A load taken off the main inlet (a worker's pick by bar code) leaves the waiting queue and
+    // its pass permission with it, as a deleted one does.
+    int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     // A stopper or sensor placed on the merge goes to the merge point (X 0, Y 0), drawn with it.
     void OnChildAdded(CGLElement* pChild) override;
     void TakeBackReadPart(CGLElement* pPart) override;

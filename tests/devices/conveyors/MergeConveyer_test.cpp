@@ -221,6 +221,30 @@ TEST(CGLMergeConveyer, CountsFourListsAndForgetsADeletedQueuedLoad)
     EXPECT_TRUE(model.m_pMerge->m_WorkList.empty());
 }
 
+// A queued load that a worker takes off the main inlet by its bar code leaves the waiting queue
+// with its pass permission, as a deleted one does: the branch load queued behind it passes, and
+// the taken load carries no permission to the next element it is put on.
+TEST(CGLMergeConveyer, ALoadTakenOffItsInletLeavesTheQueueAndTheNextPasses)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CTestLoad* pA = model.Place(0, "A", 0.7f, 0.2f);
+    pA->SetBarCode("BA");
+    CTestLoad* pB = model.Place(1, "B", 0.7f, 0.2f);
+    m.EnqueueAtSensor(pA);
+    m.EnqueueAtSensor(pB);
+    model.Step(); // A heads the queue at its stop point and is let through
+    ASSERT_TRUE(pA->HasBit(MERGE_LOAD_MAY_PASS));
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(m.FindWorkByBarCode(&pTaken, "BA"), 1);
+    EXPECT_EQ(pTaken, pA);
+    EXPECT_EQ(m.GetWaitingQueue(), CElementList{pB});
+    EXPECT_FALSE(pA->HasBit(MERGE_LOAD_MAY_PASS));
+    model.Step(40);
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"B"}));
+    EXPECT_TRUE(m.GetWaitingQueue().empty());
+}
+
 TEST(CGLMergeConveyer, UndoOfADeletedQueuedLoadRestoresItsInletAndQueuePlaces)
 {
     CMergeModel model(3);
