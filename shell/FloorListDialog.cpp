@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -33,13 +35,14 @@ std::string CFloorListDialog::FormatValue(double dValue)
 {
     if (!std::isfinite(dValue))
         return "0.0000";
-    // Decimals so that five digits count from the first that is not zero.
-    const double dMagnitude = std::fabs(dValue);
-    int nDecimals = 4;
-    if (dMagnitude > 0.0)
-        nDecimals = 4 - static_cast<int>(std::floor(std::log10(dMagnitude)));
-    nDecimals = nDecimals < 0 ? 0 : (nDecimals > 20 ? 20 : nDecimals);
+    // Decimals so that five digits count from the first that is not zero, taken after rounding
+    // to five digits (9.99996 is 10.000, not 10.0000).
     char szText[400];
+    std::snprintf(szText, sizeof szText, "%.4e", dValue);
+    const char* pszExponent = std::strchr(szText, 'e');
+    const int nExponent = pszExponent != nullptr ? std::atoi(pszExponent + 1) : 0;
+    int nDecimals = dValue == 0.0 ? 4 : 4 - nExponent;
+    nDecimals = nDecimals < 0 ? 0 : (nDecimals > 20 ? 20 : nDecimals);
     std::snprintf(szText, sizeof szText, "%.*f", nDecimals, dValue);
     return szText;
 }

@@ -39,6 +39,7 @@
 #include "elements/TypeDefaults.h"
 #include "geometry/MatrixStack.h"
 #include "kernel/Message.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
@@ -533,4 +534,17 @@ void CGLConveyer::Serialize(CArchive& ar)
         m_PassTimer.Serialize(ar);
     // The version read is not kept: a loaded model is written back as the current version.
     m_nVersion = CONVEYER_VERSION;
+}
+
+bool CGLConveyer::FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
+                                double dDistance, int /*nTag*/, CPathFinderNode*& pNode)
+{
+    return CPathFinder::MakeElementNode(finder, pElement, dDistance, m_fLength - dDistance, nKind,
+                                        pNode);
+}
+
+bool CGLConveyer::CanRouteThrough(CPathFinderNodeList& list)
+{
+    AddDeviceNode(this, list, 3, m_fLength / 2.0, m_fLength / 2.0);
+    return true;
 }

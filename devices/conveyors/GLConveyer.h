@@ -133,6 +133,11 @@ public:
     bool HearsOfEveryDeletion() const override { return true; }
     void UpdateLoads() override; // marks every carried load as moved in this sub-step
     float GetDistanceToEnd(CGLElement* pLoad) override;
+    // Route search: a start or goal node at the distance from the entry, and one standing node
+    // in the middle, linked to the next and the previous devices.
+    bool FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement, double dDistance,
+                       int nTag, CPathFinderNode*& pNode) override;
+    bool CanRouteThrough(CPathFinderNodeList& list) override;
     int IsFull() override { return IsLineFull() ? 1 : 0; }
 
     // ---- Commands and values ----

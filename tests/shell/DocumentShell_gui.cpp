@@ -1101,8 +1101,16 @@ TEST(CFloorListDialog, WritesAFloorPerLineWithFiveSignificantDigits)
         double dValue;
         const char* pszText;
     } aCases[] = {
-        {12.5, "12.500"},   {-3.0, "-3.0000"},    {0.05, "0.050000"},          {0.0, "0.0000"},
-        {50000.0, "50000"}, {123456.0, "123456"}, {-0.0001234, "-0.00012340"},
+        {12.5, "12.500"},
+        {-3.0, "-3.0000"},
+        {0.05, "0.050000"},
+        {0.0, "0.0000"},
+        {50000.0, "50000"},
+        {123456.0, "123456"},
+        {-0.0001234, "-0.00012340"},
+        {9.99996, "10.000"},
+        {-0.0999996, "-0.10000"},
+        {99999.6, "100000"},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(CFloorListDialog::FormatValue(c.dValue), c.pszText) << c.dValue;

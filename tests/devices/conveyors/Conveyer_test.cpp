@@ -3,6 +3,7 @@
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "elements/TypeDefaults.h"
+#include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
 #include "platform/Messages.h"
@@ -511,4 +512,52 @@ TEST(CGLConveyerModel, DamagedRecordThrowsAndLeavesNothingHalfBuilt)
     CArchive in(aBytes);
     EXPECT_THROW(conv.Serialize(in), CArchiveException);
     EXPECT_TRUE(conv.GetBranchRuleRows().empty());
+}
+
+// Plain conveyors take part in route searches: from the middle of one to the middle of the next
+// and on through them, either way along the flow.
+TEST(CGLConveyer, RoutesRunThroughPlainConveyorsBothWays)
+{
+    CConveyerModel model;
+    CGLConveyer* pA = model.AddConveyer("A", 4.0f);
+    CGLConveyer* pB = model.AddConveyer("B", 6.0f);
+    CGLConveyer* pC = model.AddConveyer("C", 2.0f);
+    auto* pMerge = model.Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 1, &model.m_doc));
+    CConveyerModel::Link(pA, pB);
+    CConveyerModel::Link(pB, pC);
+    CConveyerModel::Link(pC, pMerge);
+
+    struct
+    {
+        CGLElement* pFrom;
+        CGLElement* pTo;
+        bool bBackward;
+        double dWant;
+        CRouteList want;
+    } const aCases[] = {
+        {pA, pB, false, 5.0, {pA, pB}},
+        {pB, pA, true, 5.0, {pB, pA}},
+        {pA, pC, false, 9.0, {pA, pB, pC}},
+        {pA, pMerge, false, -1.0, {pA, pB, pC, pMerge}}, // the merge keeps its own distances
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pFrom->GetName() + " to " + c.pTo->GetName());
+        CPathFinder finder;
+        CRouteList route;
+        double dDistance = -1.0;
+        ASSERT_TRUE(finder.FindRoute(c.pFrom, c.pTo, c.bBackward, dDistance, route));
+        if (c.dWant >= 0.0)
+            EXPECT_DOUBLE_EQ(dDistance, c.dWant);
+        else
+            EXPECT_GT(dDistance, 9.0);
+        EXPECT_EQ(route, c.want);
+    }
+    // Against the flow there is no way forwards.
+    CPathFinder finder;
+    CRouteList route;
+    double dDistance = -1.0;
+    EXPECT_FALSE(finder.FindRoute(pB, pA, false, dDistance, route));
+    EXPECT_TRUE(route.empty());
+    EXPECT_EQ(dDistance, -1.0);
 }
