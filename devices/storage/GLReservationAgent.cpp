@@ -218,7 +218,8 @@ CGLKarioki* CGLReservationAgent::SelectBest(int nRule, int nKind, CGLElement* pL
             }
             else
             {
-                const int nMax = p->GetMaxCountValue();
+                // The candidate's own MaxCount: a sorter terminal's is its count limit.
+                const int nMax = p->GetCarrierRef();
                 dMeasure = nMax > 0 ? nMax - dLoads : 99999.0;
                 bBetter = dMeasure > dBest;
             }
