@@ -67,6 +67,7 @@ void CGLReservationAgent::InitializeAgentDefaults()
 void CGLReservationAgent::Serialize(CArchive& ar)
 {
     CGLKarioki::Serialize(ar);
+    // A newer record is refused: what it adds after the rule would be read as the next record's.
     const int nVer = ar.SerializeVersion(AGENT_VERSION, "CGLReservationAgent");
     ar.Field(m_nMode);
     ar.Field(m_nRule);
