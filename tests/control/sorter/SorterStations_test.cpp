@@ -810,6 +810,14 @@ TEST(SorterTerminal, AttachPointsAreTheEndsOfItsTop)
     ASSERT_EQ(terminal.GetOutletGeometry(&x, &z, &y, afTurn), 1);
     EXPECT_FLOAT_EQ(x, 0.8f);
     EXPECT_FLOAT_EQ(afTurn[2], 0.0f);
+    // The main ends answer as kind 0; there is no branch outlet or side inlet.
+    ASSERT_EQ(terminal.GetInletGeometryOfKind(0, &x, &z, &y, afTurn), 1);
+    EXPECT_FLOAT_EQ(x, -0.8f);
+    for (int nKind : {1, 2})
+    {
+        EXPECT_EQ(terminal.GetInletGeometryOfKind(nKind, &x, &z, &y, afTurn), 0) << nKind;
+        EXPECT_EQ(terminal.GetOutletGeometryOfKind(nKind, &x, &z, &y, afTurn), 0) << nKind;
+    }
 }
 
 // Type defaults: the terminal writes its section's 24 keys in order (colours as 0-255, the form
