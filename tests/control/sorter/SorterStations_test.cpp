@@ -925,6 +925,22 @@ TEST(SorterStations, ANewStationStartsItsProfileSectionWithItsOwnDefaults)
     SetProfileFileName("");
 }
 
+// A terminal's type defaults are those of its own section: the plain station's section does not
+// reach its station part (load size, gaps, limit), while its own section does.
+TEST(SorterTerminal, ANewTerminalTakesOnlyItsOwnProfileSection)
+{
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Karioki]\nLimit=TRUE\nChildLength=0.700000\n"
+                                                  "XGap=0.250000\n[Sorter Terminal]\n"
+                                                  "FrameLength=1.500000\n"));
+    CGLQUVTerminal terminal;
+    EXPECT_EQ(terminal.GetLimit(), 0);
+    EXPECT_FLOAT_EQ(terminal.GetChildLength(), 0.4f);
+    EXPECT_FLOAT_EQ(terminal.GetXGap(), 0.02f);
+    EXPECT_FLOAT_EQ(terminal.GetFrameLength(), 1.5f);
+    SetProfileFileName("");
+}
+
 // The place reserved for a container is the one the container will take: the station's origin.
 TEST(SorterPackStation, AReservedPlaceStandsWhereItsContainerWill)
 {
