@@ -337,6 +337,7 @@ std::array<std::int32_t, 4> CGLRecipeManager::ClampIntoArea(const std::array<std
 void CGLRecipeManager::Serialize(CArchive& ar)
 {
     CGLElement::Serialize(ar);
+    // A newer record is refused: what it adds after the ranges would be read as the next record's.
     const int nVer = ar.SerializeVersion(RECIPE_VERSION, "CGLRecipeManager");
     if (ar.IsStoring())
     {

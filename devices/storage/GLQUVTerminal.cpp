@@ -81,6 +81,8 @@ CGLQUVTerminal::CGLQUVTerminal(float x, float fHeight, float y, const std::strin
 
 void CGLQUVTerminal::InitializeElement()
 {
+    // The station part starts from the station's built-in defaults, not from the station's
+    // profile section: a terminal's type defaults are those of its own section only.
     InitializeStationDefaults();
     m_strShootNo.clear();
     m_bStopperUp = 0;
@@ -284,6 +286,7 @@ int CGLQUVTerminal::AddBox(CGLElement* pLoad)
     if (bReal && m_nFillMode > 0 &&
         std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) != m_WorkList.end())
         UpdateFill(pLoad, true);
+    // Nor is a placeholder's code marked: the load taking its place would lose its own request.
     if (bReal && m_bAutoDrop != 0)
         m_tableJobRequests.AddJobRequestType(pLoad->m_strBarCode, 2);
     m_bInAccept = 0;

@@ -35,6 +35,15 @@ public:
     // (-Length/2, Height, 0) facing back, the output at the front end facing ahead.
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
+    // Only the main ends: it has no branch outlet or side inlet.
+    int GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override
+    {
+        return nKind == 0 ? GetOutletGeometry(pX, pZ, pY, pTurn) : 0;
+    }
+    int GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override
+    {
+        return nKind == 0 ? GetInletGeometry(pX, pZ, pY, pTurn) : 0;
+    }
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     int TakeNextLoad(CGLElement** ppOut) override;
     int ResetForRun() override;

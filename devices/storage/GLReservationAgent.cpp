@@ -67,6 +67,7 @@ void CGLReservationAgent::InitializeAgentDefaults()
 void CGLReservationAgent::Serialize(CArchive& ar)
 {
     CGLKarioki::Serialize(ar);
+    // A newer record is refused: what it adds after the rule would be read as the next record's.
     const int nVer = ar.SerializeVersion(AGENT_VERSION, "CGLReservationAgent");
     ar.Field(m_nMode);
     ar.Field(m_nRule);
@@ -218,7 +219,8 @@ CGLKarioki* CGLReservationAgent::SelectBest(int nRule, int nKind, CGLElement* pL
             }
             else
             {
-                const int nMax = p->GetMaxCountValue();
+                // The candidate's own MaxCount: a sorter terminal's is its count limit.
+                const int nMax = p->GetCarrierRef();
                 dMeasure = nMax > 0 ? nMax - dLoads : 99999.0;
                 bBetter = dMeasure > dBest;
             }

@@ -1,4 +1,5 @@
 #include "devices/loads/Box.h"
+#include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLReservationAgent.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
@@ -340,4 +341,23 @@ TEST(CGLReservationAgent, ANewAgentsStationPartTakesTheStationsProfileSection)
     EXPECT_FLOAT_EQ(agent.GetChildLength(), 0.7f) << "set again as a new agent has it";
     EXPECT_FLOAT_EQ(agent.GetLength(), 0.8f);
     SetProfileFileName("");
+}
+
+// Free places come from each candidate's own "MaxCount": a sorter terminal's is its count limit
+// (a terminal limited to one load has one free place, not the 99999 of a station without one).
+TEST(CGLReservationAgent, MostFreePlacesReadEachCandidatesMaxCount)
+{
+    CAgentModel m;
+    m.m_pAgent->SetReservationFlag2(CGLReservationAgent::RULE_MOST_FREE);
+    auto* pTerminal = m.Add(new CGLQUVTerminal, "T");
+    pTerminal->SetCountLimit(1);
+    AddNamedConnectionPair(RESERVE, m.m_pAgent, pTerminal);
+    m.Candidate("B", 5);
+    CGLKarioki* pAsking = m.Asking("S");
+    EXPECT_EQ(m.Ask(pAsking, m.Load("L0")), "B");
+    // With B full the terminal's one place is taken.
+    m.m_doc.FindElementByName("B")->SetCarrierRef(1);
+    ASSERT_EQ(static_cast<CGLKarioki*>(m.m_doc.FindElementByName("B"))->GetWorkList().size(), 1u);
+    EXPECT_EQ(m.Ask(pAsking, m.Load("L1")), "T");
+    EXPECT_EQ(m.Ask(pAsking, m.Load("L2")), "-");
 }

@@ -810,6 +810,14 @@ TEST(SorterTerminal, AttachPointsAreTheEndsOfItsTop)
     ASSERT_EQ(terminal.GetOutletGeometry(&x, &z, &y, afTurn), 1);
     EXPECT_FLOAT_EQ(x, 0.8f);
     EXPECT_FLOAT_EQ(afTurn[2], 0.0f);
+    // The main ends answer as kind 0; there is no branch outlet or side inlet.
+    ASSERT_EQ(terminal.GetInletGeometryOfKind(0, &x, &z, &y, afTurn), 1);
+    EXPECT_FLOAT_EQ(x, -0.8f);
+    for (int nKind : {1, 2})
+    {
+        EXPECT_EQ(terminal.GetInletGeometryOfKind(nKind, &x, &z, &y, afTurn), 0) << nKind;
+        EXPECT_EQ(terminal.GetOutletGeometryOfKind(nKind, &x, &z, &y, afTurn), 0) << nKind;
+    }
 }
 
 // Type defaults: the terminal writes its section's 24 keys in order (colours as 0-255, the form
@@ -914,6 +922,22 @@ TEST(SorterStations, ANewStationStartsItsProfileSectionWithItsOwnDefaults)
             EXPECT_NEAR(terminal.GetColor2G(), 0.7f, 1.0f / 255.0f) << i;
         }
     }
+    SetProfileFileName("");
+}
+
+// A terminal's type defaults are those of its own section: the plain station's section does not
+// reach its station part (load size, gaps, limit), while its own section does.
+TEST(SorterTerminal, ANewTerminalTakesOnlyItsOwnProfileSection)
+{
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Karioki]\nLimit=TRUE\nChildLength=0.700000\n"
+                                                  "XGap=0.250000\n[Sorter Terminal]\n"
+                                                  "FrameLength=1.500000\n"));
+    CGLQUVTerminal terminal;
+    EXPECT_EQ(terminal.GetLimit(), 0);
+    EXPECT_FLOAT_EQ(terminal.GetChildLength(), 0.4f);
+    EXPECT_FLOAT_EQ(terminal.GetXGap(), 0.02f);
+    EXPECT_FLOAT_EQ(terminal.GetFrameLength(), 1.5f);
     SetProfileFileName("");
 }
 
