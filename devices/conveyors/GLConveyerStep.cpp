@@ -1433,6 +1433,8 @@ walk:
                 moveKept(k, fStep);
                 if (i + 1 < n)
                     m_fLastStep = fStep;
+                // A load after these, walked below, keeps its gap to this one's rear.
+                fAheadHalf = k.fHalf;
                 ++i;
             }
             if (i == n)

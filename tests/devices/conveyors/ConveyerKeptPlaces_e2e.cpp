@@ -489,6 +489,45 @@ TEST(CGLConveyerKeptPlaces, ALoadTakenOffTheListTakesItsPlaceBack)
     EXPECT_NEAR(pB->GetLocalX(), fB + 0.04f, 1e-5f);
 }
 
+// A load taken off the list by other code behind a short and a long box, still carried by the
+// conveyor, and a box put on in its stead before the conveyor steps: the new box closes up
+// behind the long one with the margin, exactly as a load that is not kept does.
+TEST(CGLConveyerKeptPlaces, ABoxPutOnAfterOneWasTakenOffKeepsItsMarginBehindALongerOne)
+{
+    std::vector<float> places;
+    for (const bool bBoxes : {true, false})
+    {
+        SCOPED_TRACE(bBoxes ? "boxes" : "other loads");
+        // 1.48 m: the short head stops at the end, the long one behind it leaves 0.25 m.
+        CConveyerModel model{0.05};
+        CGLConveyer* pConv = model.AddConveyer("C", 1.48f, 0.8f);
+        auto load = [&](const std::string& strName, float fLength) -> CGLElement*
+        {
+            if (bBoxes)
+                return model.Add(NewBox(strName, fLength));
+            return model.AddLoad(strName, fLength);
+        };
+        CGLElement* pShort = load("SHORT", 0.4f);
+        CGLElement* pLong = load("LONG", 0.8f);
+        CGLElement* pTaken = load("TAKEN", 0.4f);
+        CGLElement* pNew = load("NEW", 0.4f);
+        ASSERT_TRUE(pConv->AddBox(pShort));
+        model.Step(30);
+        ASSERT_TRUE(pConv->AddBox(pLong));
+        model.Step(100);
+        ASSERT_TRUE(pConv->AddBox(pTaken));
+        model.Step(10);
+        ASSERT_EQ(pTaken->IsPlaceKept(), bBoxes);
+        pConv->m_WorkList.pop_back(); // still carried: its parent is the conveyor
+        ASSERT_TRUE(pConv->AddBox(pNew));
+        model.Step(10);
+        const float fRearOfLong = pLong->GetLocalX() - 0.4f;
+        EXPECT_NEAR(pNew->GetLocalX() + 0.2f, fRearOfLong - 0.03f, 1e-5f);
+        places.push_back(pNew->GetLocalX());
+    }
+    EXPECT_FLOAT_EQ(places[0], places[1]);
+}
+
 // A riding box given a new size at once (as a worker's property line does) queues behind the
 // box ahead with its new length, as one given its new length alone.
 TEST(CGLConveyerKeptPlaces, ABoxResizedWhileItRidesQueuesWithItsNewLength)
