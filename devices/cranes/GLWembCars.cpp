@@ -16,6 +16,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -1041,11 +1042,14 @@ int CGLWembReserverOutput::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         CGLWembDory* pShuttle = GetShuttle();
         if (pShuttle != nullptr && pShuttle->GetTraverserState() == CGLWembDory::STATE_WAIT_BATCH)
         {
-            for (CGLElement* p : m_WorkList)
-                pShuttle->AddBoxFrom(p, this);
-            m_WorkList.clear();
-            pShuttle->PlanStorage();
-            ReturnToStart();
+            // A load the shuttle refuses (it still holds a batch it found no cells for) stays
+            // on the car and is offered again; dropped from the list it would be lost.
+            const std::size_t nBefore = m_WorkList.size();
+            std::erase_if(m_WorkList, [&](CGLElement* p) { return pShuttle->AddBoxFrom(p, this); });
+            if (m_WorkList.size() != nBefore)
+                pShuttle->PlanStorage();
+            if (m_WorkList.empty())
+                ReturnToStart();
         }
     }
     return 1;

@@ -489,6 +489,41 @@ TEST_F(WembSystemTest, AFullTransferCarCallsItsShuttleAndHandsOverWhenItWaits)
     EXPECT_EQ(c->GetTraverserState(), CGLWembReserverOutput::STATE_RETURNING);
 }
 
+// A shuttle that found no cells for the batch it took keeps it and waits; the next full car
+// that meets it keeps its own batch instead of losing it, and offers it again.
+TEST_F(WembSystemTest, ACarWhoseShuttleStillHoldsABatchKeepsItsOwn)
+{
+    CGLWemb* r = AddRack(10, 1);
+    CGLWembDory* s = AddShuttle(r, 1, 1);
+    auto* c = AddCar(r, 1, 1);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(c->AddBox(Load()));
+    Step(s, 1); // the call is taken while the row still has room
+    ASSERT_EQ(s->GetTraverserState(), CGLWembDory::STATE_TO_BATCH);
+    Fill(r, 1, 1, {1, 2, 3, 4, 5, 6}); // then the row fills up to four free cells
+    for (int i = 0; i < 2000 && !c->GetLoadsOnCar().empty(); ++i)
+    {
+        s->TransferStep(0.05f, 0, nullptr);
+        c->TransferStep(0.05f, 0, nullptr);
+    }
+    ASSERT_EQ(s->GetLoadsOnCar().size(), 5u);
+    ASSERT_EQ(s->GetTraverserState(), CGLWembDory::STATE_WAIT_BATCH);
+    Step(c, 400);
+    ASSERT_EQ(c->GetTraverserState(), CGLWembReserverOutput::STATE_IDLE);
+    std::vector<CGLElement*> second;
+    for (int i = 0; i < 5; ++i)
+    {
+        second.push_back(Load());
+        ASSERT_TRUE(c->AddBox(second.back()));
+    }
+    Step(c, 400);
+    EXPECT_EQ(c->GetTraverserState(), CGLWembReserverOutput::STATE_DELIVERING);
+    ASSERT_EQ(c->GetLoadsOnCar().size(), 5u);
+    for (CGLElement* p : second)
+        EXPECT_EQ(p->GetParentDevice(), c);
+    EXPECT_EQ(s->GetLoadsOnCar().size(), 5u);
+}
+
 TEST_F(WembSystemTest, RecordsRoundTripAndNewerVersionsAreRefused)
 {
     CGLWemb* r = AddRack(20, 3);
