@@ -1095,6 +1095,10 @@ void CGLWembReserverOutput::Draw(CQoremuView* pView) const
         glPopMatrix();
     }
     if (bLoads)
+    {
+        // The batch rides with the carriage: its places were given with the carriage at rest.
+        glTranslatef(m_fCarPosition - m_fTraverserLength / 2.0f, 0.0f, 0.0f);
         DrawLoadsAbove(m_WorkList, GetHeight(), pView);
+    }
     glPopMatrix();
 }
