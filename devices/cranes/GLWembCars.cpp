@@ -784,6 +784,8 @@ int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         bMotionArrived = m_motion.Advance(&fMove) != 0;
         m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
     }
+    if (m_bFindTargetCar)
+        FindTargetCarAgain();
     switch (m_nTraverserState)
     {
     case STATE_CHOOSE_LEVEL: // 3.
@@ -845,6 +847,7 @@ int CGLWembReserver::ResetForRun()
     m_fArmPosition = 0.0f;
     m_nBatchSize = 0;
     m_pTargetCar = nullptr;
+    m_bFindTargetCar = false;
     // The lift waits at its input section.
     if (CGLElement* pInput = GetInputSection())
     {
@@ -888,10 +891,24 @@ void CGLWembReserver::Serialize(CArchive& ar)
         ThrowDamagedRecord("CGLWembReserver", "arm position or speed");
     m_nNextLevel = std::max(m_nNextLevel, 1);
     m_nLiftVersion = CLASS_VERSION;
-    // The car a loaded lift goes to is found again from its loads.
+    // The car a loaded lift goes to is found again from its loads in its first step, when the
+    // rack knows its cars again.
     m_pTargetCar = nullptr;
-    if (!m_WorkList.empty() && m_nTraverserState == STATE_TO_LEVEL)
-        m_nTraverserState = STATE_CHOOSE_LEVEL;
+    m_bFindTargetCar = !m_WorkList.empty() && m_nTraverserState == STATE_TO_LEVEL;
+}
+
+void CGLWembReserver::FindTargetCarAgain()
+{
+    m_bFindTargetCar = false;
+    CGLWemb* pRack = GetRack();
+    CGLWembReserverOutput* pCar =
+        pRack != nullptr && !m_WorkList.empty()
+            ? pRack->FindTransferCar(m_nBank, m_WorkList.front()->m_nLevel)
+            : nullptr;
+    if (pCar != nullptr && pCar->m_strName == m_strDestination)
+        m_pTargetCar = pCar;
+    else
+        m_nTraverserState = STATE_CHOOSE_LEVEL; // that car is gone: a level is chosen anew
 }
 
 void CGLWembReserver::Draw(CQoremuView* pView) const

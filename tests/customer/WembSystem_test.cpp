@@ -6,6 +6,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Random.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/ModelFixtures.h"
 
 #include <functional>
@@ -384,6 +385,46 @@ TEST_F(WembSystemTest, TheLiftDeliversToTheFirstEmptyCarFromItsNextLevel)
     Step(pAlone, 5);
     EXPECT_EQ(pAlone->GetTraverserState(), CGLWembReserver::STATE_IDLE);
     EXPECT_EQ(pAlone->GetQueuedCount(), 1);
+}
+
+// A model saved while the lift carries a batch to the level it chose: reopened, the lift goes on
+// to that level's car, the one its destination names, and hands the batch over there.
+TEST_F(WembSystemTest, ALiftSavedOnItsWayToALevelDeliversThereAfterReopening)
+{
+    CGLWemb* r = AddRack(10, 4);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 4;
+    r->SetBankLift(1, pLift);
+    for (int nLevel = 1; nLevel <= 4; ++nLevel)
+        AddCar(r, 1, nLevel)->m_fPositionZ = r->LevelPosition(nLevel);
+    pLift->ReceiveTransportInstruction(new CMessage);
+    Step(pLift, 1);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(pLift->AcceptLoad(Load()));
+    pLift->SetNextLevel(2);
+    pLift->StartDelivery();
+    const std::string strCar = pLift->GetDestination();
+    ASSERT_EQ(pLift->GetTargetCar(), r->FindTransferCar(1, 2));
+    Step(pLift, 2);
+    ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+
+    CArchive out;
+    m_doc.WriteModel(out);
+    CQoremuDoc copy;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+    auto* pCopied = FirstElementOf<CGLWembReserver>(copy);
+    auto* pRack = FirstElementOf<CGLWemb>(copy);
+    ASSERT_NE(pCopied, nullptr);
+    ASSERT_NE(pRack, nullptr);
+    Step(pCopied, 4000);
+    EXPECT_EQ(pCopied->GetNextLevel(), 3);
+    EXPECT_TRUE(pCopied->GetLoadsOnCar().empty());
+    ASSERT_NE(pRack->FindTransferCar(1, 2), nullptr);
+    EXPECT_EQ(pRack->FindTransferCar(1, 2)->m_strName, strCar);
+    EXPECT_EQ(pRack->FindTransferCar(1, 2)->GetLoadsOnCar().size(), 5u);
+    EXPECT_TRUE(pRack->FindTransferCar(1, 3)->GetLoadsOnCar().empty());
 }
 
 TEST_F(WembSystemTest, ALiftWhoseLevelsWereCutStartsItsNextSearchAtTheFirstLevel)
