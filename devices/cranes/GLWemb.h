@@ -247,6 +247,7 @@ protected:
 
 private:
     void ChooseLevel();
+    void FindTargetCarAgain();
     void GoBackToInput();
     CGLWemb* GetRack() const;
 
@@ -258,6 +259,7 @@ private:
     float m_fArmPosition = 0.0f;
     float m_fArmSpeed = 0.5f;                      // m/s
     CGLWembReserverOutput* m_pTargetCar = nullptr; // not saved: found again from the loads
+    bool m_bFindTargetCar = false;                 // read on the way to a level
 };
 
 // The transfer car of one level: it takes the batch from the lift, runs to the far end of its

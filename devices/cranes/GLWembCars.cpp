@@ -16,6 +16,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Safeguards.h"
 
@@ -783,6 +784,8 @@ int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         bMotionArrived = m_motion.Advance(&fMove) != 0;
         m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
     }
+    if (m_bFindTargetCar)
+        FindTargetCarAgain();
     switch (m_nTraverserState)
     {
     case STATE_CHOOSE_LEVEL: // 3.
@@ -844,6 +847,7 @@ int CGLWembReserver::ResetForRun()
     m_fArmPosition = 0.0f;
     m_nBatchSize = 0;
     m_pTargetCar = nullptr;
+    m_bFindTargetCar = false;
     // The lift waits at its input section.
     if (CGLElement* pInput = GetInputSection())
     {
@@ -887,10 +891,24 @@ void CGLWembReserver::Serialize(CArchive& ar)
         ThrowDamagedRecord("CGLWembReserver", "arm position or speed");
     m_nNextLevel = std::max(m_nNextLevel, 1);
     m_nLiftVersion = CLASS_VERSION;
-    // The car a loaded lift goes to is found again from its loads.
+    // The car a loaded lift goes to is found again from its loads in its first step, when the
+    // rack knows its cars again.
     m_pTargetCar = nullptr;
-    if (!m_WorkList.empty() && m_nTraverserState == STATE_TO_LEVEL)
-        m_nTraverserState = STATE_CHOOSE_LEVEL;
+    m_bFindTargetCar = !m_WorkList.empty() && m_nTraverserState == STATE_TO_LEVEL;
+}
+
+void CGLWembReserver::FindTargetCarAgain()
+{
+    m_bFindTargetCar = false;
+    CGLWemb* pRack = GetRack();
+    CGLWembReserverOutput* pCar =
+        pRack != nullptr && !m_WorkList.empty()
+            ? pRack->FindTransferCar(m_nBank, m_WorkList.front()->m_nLevel)
+            : nullptr;
+    if (pCar != nullptr && pCar->m_strName == m_strDestination)
+        m_pTargetCar = pCar;
+    else
+        m_nTraverserState = STATE_CHOOSE_LEVEL; // that car is gone: a level is chosen anew
 }
 
 void CGLWembReserver::Draw(CQoremuView* pView) const
@@ -1041,11 +1059,14 @@ int CGLWembReserverOutput::TransferStep(float fDt, int nFlag, CGLElement* pOrigi
         CGLWembDory* pShuttle = GetShuttle();
         if (pShuttle != nullptr && pShuttle->GetTraverserState() == CGLWembDory::STATE_WAIT_BATCH)
         {
-            for (CGLElement* p : m_WorkList)
-                pShuttle->AddBoxFrom(p, this);
-            m_WorkList.clear();
-            pShuttle->PlanStorage();
-            ReturnToStart();
+            // A load the shuttle refuses (it still holds a batch it found no cells for) stays
+            // on the car and is offered again; dropped from the list it would be lost.
+            const std::size_t nBefore = m_WorkList.size();
+            std::erase_if(m_WorkList, [&](CGLElement* p) { return pShuttle->AddBoxFrom(p, this); });
+            if (m_WorkList.size() != nBefore)
+                pShuttle->PlanStorage();
+            if (m_WorkList.empty())
+                ReturnToStart();
         }
     }
     return 1;
@@ -1091,6 +1112,10 @@ void CGLWembReserverOutput::Draw(CQoremuView* pView) const
         glPopMatrix();
     }
     if (bLoads)
+    {
+        // The batch rides with the carriage: its places were given with the carriage at rest.
+        glTranslatef(m_fCarPosition - m_fTraverserLength / 2.0f, 0.0f, 0.0f);
         DrawLoadsAbove(m_WorkList, GetHeight(), pView);
+    }
     glPopMatrix();
 }

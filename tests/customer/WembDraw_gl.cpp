@@ -94,3 +94,48 @@ TEST(CGLWembDraw, TheRackShowsItsLoadsAndTheCarsOfAShownBank)
     EXPECT_EQ(CountWembPixels('G', -1.0, 15.0, -1.0, 15.0), 0);
     EXPECT_GT(CountWembPixels('R', 2.6, 3.2, 1.9, 2.4), 4);
 }
+
+// A level's transfer car carries its batch: once full it runs to the far end of its level, and
+// the loads go with the carriage instead of staying where the lift put them.
+TEST(CGLWembDraw, ATransferCarCarriesItsBatchToTheFarEnd)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kWembViewSize, kWembViewSize));
+    CQoremuDoc doc;
+    auto* pCar = new CGLWembReserverOutput;
+    pCar->m_strName = "WEMB_CAR_1";
+    pCar->m_pDocument = &doc;
+    doc.AddElement(pCar, true);
+    for (int i = 0; i < 5; ++i)
+    {
+        CGLElement* pLoad = doc.CreateBox();
+        pLoad->SetSize(0.3f, 0.3f, 0.3f);
+        pLoad->SetColor1(1.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(pCar->AddBox(pLoad));
+        pLoad->SetLocalX(1.0f + 0.4f * static_cast<float>(i)); // 0.85 .. 2.75 m along the car
+    }
+    // Seen from the front (screen x = along the level, screen y = height) before it starts.
+    const auto render = [&]
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(kWembViewLow, kWembViewHigh, kWembViewLow, kWembViewHigh, -40.0, 40.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        pCar->Draw(nullptr);
+        glFinish();
+    };
+    render();
+    EXPECT_GT(CountWembPixels('R', 0.9, 2.7, 0.0, 0.4), 20);
+    EXPECT_EQ(CountWembPixels('R', 3.0, 15.0, -1.0, 15.0), 0);
+    for (int i = 0; i < 600; ++i)
+        pCar->TransferStep(0.05f, 0, nullptr);
+    ASSERT_NEAR(pCar->GetCarPosition(), 6.81f - 2.88f / 2.0f, 1e-3);
+    // The carriage went 3.93 m: so did its loads (4.78 .. 6.68 m).
+    render();
+    EXPECT_GT(CountWembPixels('R', 4.9, 6.6, 0.0, 0.4), 20);
+    EXPECT_EQ(CountWembPixels('R', -1.0, 4.6, -1.0, 15.0), 0);
+}

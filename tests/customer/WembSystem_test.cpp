@@ -6,6 +6,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 #include "platform/Random.h"
+#include "tests/support/FindElements.h"
 #include "tests/support/ModelFixtures.h"
 
 #include <functional>
@@ -386,6 +387,46 @@ TEST_F(WembSystemTest, TheLiftDeliversToTheFirstEmptyCarFromItsNextLevel)
     EXPECT_EQ(pAlone->GetQueuedCount(), 1);
 }
 
+// A model saved while the lift carries a batch to the level it chose: reopened, the lift goes on
+// to that level's car, the one its destination names, and hands the batch over there.
+TEST_F(WembSystemTest, ALiftSavedOnItsWayToALevelDeliversThereAfterReopening)
+{
+    CGLWemb* r = AddRack(10, 4);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 4;
+    r->SetBankLift(1, pLift);
+    for (int nLevel = 1; nLevel <= 4; ++nLevel)
+        AddCar(r, 1, nLevel)->m_fPositionZ = r->LevelPosition(nLevel);
+    pLift->ReceiveTransportInstruction(new CMessage);
+    Step(pLift, 1);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(pLift->AcceptLoad(Load()));
+    pLift->SetNextLevel(2);
+    pLift->StartDelivery();
+    const std::string strCar = pLift->GetDestination();
+    ASSERT_EQ(pLift->GetTargetCar(), r->FindTransferCar(1, 2));
+    Step(pLift, 2);
+    ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+
+    CArchive out;
+    m_doc.WriteModel(out);
+    CQoremuDoc copy;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(copy.ReadModel(in, &strError)) << strError;
+    auto* pCopied = FirstElementOf<CGLWembReserver>(copy);
+    auto* pRack = FirstElementOf<CGLWemb>(copy);
+    ASSERT_NE(pCopied, nullptr);
+    ASSERT_NE(pRack, nullptr);
+    Step(pCopied, 4000);
+    EXPECT_EQ(pCopied->GetNextLevel(), 3);
+    EXPECT_TRUE(pCopied->GetLoadsOnCar().empty());
+    ASSERT_NE(pRack->FindTransferCar(1, 2), nullptr);
+    EXPECT_EQ(pRack->FindTransferCar(1, 2)->m_strName, strCar);
+    EXPECT_EQ(pRack->FindTransferCar(1, 2)->GetLoadsOnCar().size(), 5u);
+    EXPECT_TRUE(pRack->FindTransferCar(1, 3)->GetLoadsOnCar().empty());
+}
+
 TEST_F(WembSystemTest, ALiftWhoseLevelsWereCutStartsItsNextSearchAtTheFirstLevel)
 {
     CGLWemb* r = AddRack(10, 6);
@@ -487,6 +528,41 @@ TEST_F(WembSystemTest, AFullTransferCarCallsItsShuttleAndHandsOverWhenItWaits)
     EXPECT_EQ(s->GetStorageBays().size(), 4u);
     EXPECT_EQ(s->GetTraverserState(), CGLWembDory::STATE_STORING);
     EXPECT_EQ(c->GetTraverserState(), CGLWembReserverOutput::STATE_RETURNING);
+}
+
+// A shuttle that found no cells for the batch it took keeps it and waits; the next full car
+// that meets it keeps its own batch instead of losing it, and offers it again.
+TEST_F(WembSystemTest, ACarWhoseShuttleStillHoldsABatchKeepsItsOwn)
+{
+    CGLWemb* r = AddRack(10, 1);
+    CGLWembDory* s = AddShuttle(r, 1, 1);
+    auto* c = AddCar(r, 1, 1);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(c->AddBox(Load()));
+    Step(s, 1); // the call is taken while the row still has room
+    ASSERT_EQ(s->GetTraverserState(), CGLWembDory::STATE_TO_BATCH);
+    Fill(r, 1, 1, {1, 2, 3, 4, 5, 6}); // then the row fills up to four free cells
+    for (int i = 0; i < 2000 && !c->GetLoadsOnCar().empty(); ++i)
+    {
+        s->TransferStep(0.05f, 0, nullptr);
+        c->TransferStep(0.05f, 0, nullptr);
+    }
+    ASSERT_EQ(s->GetLoadsOnCar().size(), 5u);
+    ASSERT_EQ(s->GetTraverserState(), CGLWembDory::STATE_WAIT_BATCH);
+    Step(c, 400);
+    ASSERT_EQ(c->GetTraverserState(), CGLWembReserverOutput::STATE_IDLE);
+    std::vector<CGLElement*> second;
+    for (int i = 0; i < 5; ++i)
+    {
+        second.push_back(Load());
+        ASSERT_TRUE(c->AddBox(second.back()));
+    }
+    Step(c, 400);
+    EXPECT_EQ(c->GetTraverserState(), CGLWembReserverOutput::STATE_DELIVERING);
+    ASSERT_EQ(c->GetLoadsOnCar().size(), 5u);
+    for (CGLElement* p : second)
+        EXPECT_EQ(p->GetParentDevice(), c);
+    EXPECT_EQ(s->GetLoadsOnCar().size(), 5u);
 }
 
 TEST_F(WembSystemTest, RecordsRoundTripAndNewerVersionsAreRefused)
