@@ -7,6 +7,7 @@
 #include "tests/support/PngWriter.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -182,6 +183,86 @@ TEST_F(DrawingModels, CurveWallsFaceOutOfTheirEnds)
         EXPECT_EQ(nOutlet, 2);
         glDeleteLists(nBase, 3);
     }
+}
+
+namespace
+{
+// Extent of a face along one axis.
+double FaceExtent(const SFace& face, int k)
+{
+    double lo = 1e9, hi = -1e9;
+    for (const auto& c : face.aCorners)
+        lo = std::min(lo, c[k]), hi = std::max(hi, c[k]);
+    return hi - lo;
+}
+} // namespace
+
+// The solid curve stands on leg pairs every 2.5 segments up to 12.5 (six pairs), also when
+// raised (Form 3); Form 1 stands on the two end pairs only.
+TEST_F(DrawingModels, CurveLegsFollowTheForm)
+{
+    const double H = 0.7;
+    auto Build = [&](int nForm)
+    {
+        CurveConveyorDrawParams p;
+        p.length = static_cast<float>(M_PI / 2.0);
+        p.height = static_cast<float>(H);
+        p.width = 0.5f;
+        p.angle = 90.0f;
+        p.form = nForm;
+        p.legs = 1;
+        const GLuint nBase = glGenLists(3);
+        BuildCurveConveyorLists(nBase, p, 2, 0, 1);
+        auto aPrims = CGlFeedback::Capture([&] { glCallList(nBase + 2); });
+        glDeleteLists(nBase, 3);
+        return aPrims;
+    };
+    // A leg is a post 0.03 thick and the belt height tall: four upright faces when solid.
+    auto SolidLegs = [&](int nForm)
+    {
+        int nFaces = 0;
+        for (const SFace& face : GroupFaces(Build(nForm)))
+            if (std::abs(FaceExtent(face, 1) - H) < 1e-3 && FaceExtent(face, 0) < 0.05 &&
+                FaceExtent(face, 2) < 0.05)
+                ++nFaces;
+        return nFaces / 4;
+    };
+    EXPECT_EQ(SolidLegs(0), 12);
+    EXPECT_EQ(SolidLegs(3), 12);
+    EXPECT_EQ(SolidLegs(1), 4);
+}
+
+// With branches to both sides the full side frames go; the pieces beside the branches stay.
+TEST_F(DrawingModels, DecisionPointWithBothBranchesLeavesOutTheFullSideFrames)
+{
+    const double L = 2.0, T = 0.07;
+    auto FullFrameFaces = [&](int nSides)
+    {
+        DecisionPointDrawParams p;
+        p.length = static_cast<float>(L);
+        p.height = 0.7f;
+        p.width = 0.6f;
+        p.branchAngle = 45.0f;
+        p.branchLength = 3.0f;
+        const GLuint nBase = glGenLists(12);
+        float e = 0.0f;
+        BuildDecisionPointLists(nBase, p, nSides, 0, 1, e);
+        const auto aFaces = GroupFaces(CGlFeedback::Capture([&] { glCallList(nBase + 11); }));
+        glDeleteLists(nBase, 12);
+        int nFull = 0, nAll = 0;
+        for (const SFace& face : aFaces)
+        {
+            ++nAll;
+            if (std::abs(FaceExtent(face, 0) - L) < 1e-3 &&
+                std::abs(FaceExtent(face, 1) - T) < 1e-3)
+                ++nFull;
+        }
+        EXPECT_GT(nAll, 0);
+        return nFull;
+    };
+    EXPECT_GT(FullFrameFaces(1), 0);
+    EXPECT_GT(FullFrameFaces(2), 0);
+    EXPECT_EQ(FullFrameFaces(3), 0);
 }
 
 TEST_F(DrawingModels, DecisionPointEffectiveBranchLength)
