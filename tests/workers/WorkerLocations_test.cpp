@@ -3306,6 +3306,28 @@ TEST(WorkerProductCodeDelivery, TheWorkerWalksToTheStockCell)
     }
 }
 
+// A worker set back to its defaults on its way with a product-code line (which stays its current
+// line until the cell work is over) has no line running any more; the lines still queued stay
+// and the next one runs.
+TEST(WorkerProductCodeDelivery, AWorkerSetBackToItsDefaultsDropsTheLineItWalksFor)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    e.Queue({"DELIVER_BY_SYOUHIN_CODE, STOCK01, 01-03-01, P, 2, 1, 1, , 0, 1, 0", "WAIT, 1"});
+    e.Step();
+    ASSERT_NE(w.GetCurrentLine(), nullptr);
+    ASSERT_NE(w.GetState(), W::ILM_STATE_IDLE);
+
+    w.InitializeElement();
+    EXPECT_EQ(w.GetCurrentLine(), nullptr);
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+    ASSERT_EQ(w.GetPendingLines().size(), 1u);
+    EXPECT_EQ(w.GetPendingLines().front()->GetCommand(), "WAIT");
+    e.Step();
+    EXPECT_TRUE(w.GetPendingLines().empty());
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_WAIT);
+}
+
 // A delivery by product code fills the cell's case by the line's selection type: by volume a
 // case of 0.5 m3 takes 4 pieces of 0.5 m a side and 2 stay in the carried case; by count a case
 // without a maximum count takes all 6.
