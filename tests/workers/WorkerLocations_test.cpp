@@ -3456,6 +3456,38 @@ TEST(WorkerProductCodeDelivery, AFullPalletCarrierGetsANewCarrierBesideIt)
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
 }
 
+// A delivery by product code straight into an empty cell (cases at level 0) of a rack that
+// makes no pallet for an empty cell: the case the reference device makes for it is refused by
+// the cell, so it leaves the model again instead of standing about held by nothing; the line
+// still ends in the error box, as no case takes the pieces.
+TEST(WorkerProductCodeDelivery, ACaseTheCellRefusesLeavesTheModelAgain)
+{
+    SCells e;
+    AddProducts(e);
+    AddElement(e, new CGLOriconSource, "CASES");
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "0", "", "0", "0", "0", "0.5", "0.5", "0.5", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
+    pLine->SetIntParam("GenCaseMaxCount", 10);
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    EXPECT_TRUE(FailsInCells(e, {}));
+    int nCases = 0;
+    for (CGLElement* p : e.doc.GetElements())
+        if (dynamic_cast<CGLOricon*>(p) != nullptr && p != pCarried)
+        {
+            ++nCases;
+            EXPECT_NE(p->GetParentDevice(), nullptr) << p->GetName();
+        }
+    EXPECT_EQ(nCases, 0) << "the refused case is gone";
+    const CElementList* pCell = e.Cell(2, 1);
+    EXPECT_TRUE(pCell == nullptr || pCell->empty());
+    EXPECT_EQ(PiecesOf(pCarried), 6) << "the worker keeps the pieces";
+    EXPECT_FALSE(e.messages.Contains(LoadResourceString(453)));
+}
+
 // Pieces delivered by product code into a case that already holds a carton of the product are
 // added to that carton; the worker's carried case does not get them back as well.
 TEST(WorkerProductCodeDelivery, PiecesAddedToTheCasesOwnCartonLeaveTheWorker)
