@@ -2148,6 +2148,48 @@ TEST(WorkerStockCommands, DeliverChild2MakesACarrierInTheCellWhenNoneTakesTheLoa
     }
 }
 
+// A carrier in the cell that cannot take the load makes DELIVER_CHILD2 wait for a new one, which
+// takes its whole generation time (0.5 s) counted from the moment the worker starts to wait, also
+// after a run reset cut an earlier wait short: a sub-step (0.1 s) after the one the wait began
+// in, the generation is at most 0.2 s on and the worker still waits for it.
+TEST(WorkerStockCommands, DeliverChild2WaitsTheWholeCarrierTimeAfterAResetCutOneShort)
+{
+    SCells e;
+    AddProducts(e);
+    e.pRack->SetAutoPalletGeneration(3);
+    AddElement(e, new CGLOriconSource, "CARTS");
+    CGLElement* pShort = e.doc.CreateOricon();
+    pShort->SetBarCode("NEW");
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pShort, 2, 1, &bMerged), 1);
+    const std::string strLine =
+        "DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, NEW, 1, 0, TRUE, 2, 0, CARTS, 0.5";
+    auto runUntilWaiting = [&]
+    {
+        for (int i = 0; i < 400 && !e.Idle(); ++i)
+        {
+            if (e.pWorker->GetState() == W::ILM_STATE_ITEM_STEP1)
+                return true;
+            e.Step();
+        }
+        return false;
+    };
+    for (int nRun : {1, 2})
+    {
+        SCOPED_TRACE(nRun);
+        CGLBoxOfCarton* pLoad = Carton(e, nRun == 1 ? "L1" : "L2", 2);
+        pLoad->SetBarCode("L1");
+        pLoad->SetLength(10.0f); // longer than any room the carrier in the cell has
+        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+        e.Queue({strLine});
+        ASSERT_TRUE(runUntilWaiting());
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_ITEM_STEP1) << "the carrier is not made yet";
+        EXPECT_LE(e.pWorker->GetGenerationElapsed(), 0.2f);
+        e.pWorker->ResetForRun(); // the run ends in the middle of the wait
+    }
+}
+
 // Carriers are made only for a delivery into a carrier standing at the target itself
 // (ToChildLevel 1): with ToChildLevel 2 a load that no case two levels down takes fails the line
 // at once, and no carrier is made on the device, where it could never be a receiver.
