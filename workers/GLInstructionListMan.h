@@ -1480,6 +1480,9 @@ private:
     int m_nLockMode = 0;
     int m_nStyleDrawing = 0, m_nFigureDrawing = 0, m_nStoredInt = 0;
     int m_nBaraCounter2 = 0, m_nToChildLevel = 0, m_nBaraCounter1 = 0;
+    // The turn-step value, the figure drawing integer (above), the location-command integer and
+    // the style integer (below) are kept in the record only: no command or job manager reads or
+    // sets them, so they have no accessors.
     std::int32_t m_nTurnStep = 0;
     float m_afFigureOffset[3] = {};
     // Kept in the record and counted down by the step; no command or job manager sets them (a
@@ -1521,7 +1524,7 @@ private:
     // ownership is never found out by looking at the object again.
     bool m_bOwnsXmlRecord = false;
     int m_nAreaTracking = 0;
-    std::vector<CGLElement*> m_Areas;
+    std::vector<CGLElement*> m_Areas; // kept in the record; no element asks the worker for it
     std::vector<std::string> m_aNames1, m_aNames2; // 21 each
     float m_afCaseMeasures[3] = {};
     int m_nLoadSettings = 0, m_nLoadMask = 0, m_nTimerKind = 0, m_nStairwayInserted = 0;

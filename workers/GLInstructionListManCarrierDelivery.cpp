@@ -209,6 +209,9 @@ int ArriveDeliverChild2(CGLInstructionListMan& w, float& /*fTime*/, int& nDone)
         w.SetLooseUnitCount(1);
         w.SetCarriersToGenerate(1);
         w.SetWorkFlags(w.GetWorkFlags() | W::WORK_FLAG_CARRIER_STEP);
+        // The generation time counts from here: time left from a generation a reset cut short
+        // is not this one's.
+        w.SetGenerationElapsed(0.0f);
         w.SetState(W::ILM_STATE_ITEM_STEP1);
         return W::STEP_CONTINUE;
     };

@@ -118,6 +118,17 @@ void ReportMissingReference(int nMessage)
     ShowMessageBox(static_cast<unsigned>(nMessage));
 }
 
+// A made case or carrier that its place refuses would stand nowhere, held by nothing: it leaves
+// the model again.
+bool PlaceMade(W& w, CGLElement* pMade, bool bTaken)
+{
+    if (bTaken)
+        return true;
+    if (CElementDocServices* pServices = w.GetDocument())
+        pServices->RemoveElement(pMade, 1);
+    return false;
+}
+
 // A new carton holding n pieces with the picked load's attributes.
 CGLElement* NewCartonLike(W& w, CGLElement* pPicked, int n)
 {
@@ -353,7 +364,11 @@ void CGLInstructionListMan::GenerateCasesForPickup()
             ReportMissingReference(453);
             return;
         }
-        pHolder->AddBox(pCase);
+        if (!PlaceMade(*this, pCase, pHolder->AddBox(pCase) != 0))
+        {
+            SetCasesToGenerate(0);
+            return;
+        }
         SetCasesToGenerate(GetCasesToGenerate() - 1);
     }
 }
@@ -381,11 +396,16 @@ void CGLInstructionListMan::GenerateCasesAtTarget()
                 return;
             }
             pCase->SetRotationZ(NormalizeRotation(pCase->GetRotationZ() + 180.0f));
-            if (pStock != nullptr)
-                pStock->AddBoxToCellAuto(pCase, m_anCellInWork[0], m_anCellInWork[1],
-                                         m_anCellInWork[2], 1);
-            else
-                pTarget->AddBox(pCase);
+            const bool bTaken =
+                pStock != nullptr
+                    ? pStock->AddBoxToCellAuto(pCase, m_anCellInWork[0], m_anCellInWork[1],
+                                               m_anCellInWork[2], 1)
+                    : pTarget->AddBox(pCase) != 0;
+            if (!PlaceMade(*this, pCase, bTaken))
+            {
+                SetCasesToGenerate(0);
+                return;
+            }
             SetCasesToGenerate(GetCasesToGenerate() - 1);
         }
         return;
@@ -404,7 +424,8 @@ void CGLInstructionListMan::GenerateCasesAtTarget()
                 ReportMissingReference(453);
                 return;
             }
-            pCarrier->AddBox(pCase);
+            if (!PlaceMade(*this, pCase, pCarrier->AddBox(pCase) != 0))
+                break; // the next carrier may take it
             SetCasesToGenerate(GetCasesToGenerate() - 1);
         }
         if (GetCasesToGenerate() == 0)
@@ -448,11 +469,8 @@ void CGLInstructionListMan::GenerateCarriersAtTarget()
                                 ? pStock->AddBoxToCellAuto(pCarrier, m_anCellInWork[0],
                                                            m_anCellInWork[1], m_anCellInWork[2], 1)
                                 : pTarget->AddBox(pCarrier) != 0;
-        if (!bTaken)
+        if (!PlaceMade(*this, pCarrier, bTaken))
         {
-            // A carrier the target refuses would stand nowhere: it leaves the model again.
-            if (CElementDocServices* pServices = GetDocument())
-                pServices->RemoveElement(pCarrier, 1);
             SetCarriersToGenerate(0);
             return;
         }

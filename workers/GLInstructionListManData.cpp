@@ -235,6 +235,7 @@ void CGLInstructionListMan::InitializeElement()
     m_bErrorMarker = false;
     ClearOwnedQueue();
     m_nResumed = 0;
+    DropCurrentLine();
     FreeWorkContexts();
     m_nWalkMode = 0;
     m_nPathPlanning = 1;
@@ -269,6 +270,12 @@ void CGLInstructionListMan::InitializeElement()
     m_nInWork = 0;
     m_nDevicePath = 1;
     m_nWorkFlags &= ~0x200u;
+    // The pictures of the textured forms go with the form they were made for.
+    m_pTexture1.reset();
+    m_pTexture2.reset();
+    for (auto* aMaps : {m_afMap1, m_afMap2})
+        for (int i = 0; i < 3; ++i)
+            aMaps[i].fill(0.0f);
     m_nCarryingMarker = 0;
     m_nFigureIndex = IndexOfForm(m_nForm);
     m_Variables.RemoveAll();
@@ -277,6 +284,7 @@ void CGLInstructionListMan::InitializeElement()
     m_pMovableStock = nullptr;
     m_pPostponedLine = nullptr;
     m_nAreaTracking = 0;
+    m_pVariablesWindow.reset();
     m_nConditionFlags = 0;
     m_nHomeFloor = 0;
     m_nDisplayFlags = 0;

@@ -95,6 +95,14 @@ TEST(WorkerDraw, AStyleSetByALineRebuildsTheFigure)
     job.Run({"SET_STYLE, 55"});
     EXPECT_EQ(job.worker.GetForm(), 55) << "a form the table lacks is kept";
     EXPECT_EQ(job.worker.GetFigureIndexProperty(), 0);
+
+    // Set back to its defaults, a worker of a textured form keeps none of its pictures.
+    job.Run({"SET_STYLE, 101"});
+    ASSERT_NE(job.worker.GetTexture(0), nullptr);
+    job.worker.InitializeElement();
+    EXPECT_EQ(job.worker.GetForm(), 0);
+    EXPECT_EQ(job.worker.GetTexture(0), nullptr);
+    EXPECT_EQ(job.worker.GetTexture(1), nullptr);
 }
 
 // A load keeps its own size in the hands of a worker drawn stretched (ScaleZ 3 along its x),

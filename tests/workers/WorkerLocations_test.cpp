@@ -2148,6 +2148,48 @@ TEST(WorkerStockCommands, DeliverChild2MakesACarrierInTheCellWhenNoneTakesTheLoa
     }
 }
 
+// A carrier in the cell that cannot take the load makes DELIVER_CHILD2 wait for a new one, which
+// takes its whole generation time (0.5 s) counted from the moment the worker starts to wait, also
+// after a run reset cut an earlier wait short: a sub-step (0.1 s) after the one the wait began
+// in, the generation is at most 0.2 s on and the worker still waits for it.
+TEST(WorkerStockCommands, DeliverChild2WaitsTheWholeCarrierTimeAfterAResetCutOneShort)
+{
+    SCells e;
+    AddProducts(e);
+    e.pRack->SetAutoPalletGeneration(3);
+    AddElement(e, new CGLOriconSource, "CARTS");
+    CGLElement* pShort = e.doc.CreateOricon();
+    pShort->SetBarCode("NEW");
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pShort, 2, 1, &bMerged), 1);
+    const std::string strLine =
+        "DELIVER_CHILD2, STOCK01, 01-02-01, UNKNOWN, L1, 0, NEW, 1, 0, TRUE, 2, 0, CARTS, 0.5";
+    auto runUntilWaiting = [&]
+    {
+        for (int i = 0; i < 400 && !e.Idle(); ++i)
+        {
+            if (e.pWorker->GetState() == W::ILM_STATE_ITEM_STEP1)
+                return true;
+            e.Step();
+        }
+        return false;
+    };
+    for (int nRun : {1, 2})
+    {
+        SCOPED_TRACE(nRun);
+        CGLBoxOfCarton* pLoad = Carton(e, nRun == 1 ? "L1" : "L2", 2);
+        pLoad->SetBarCode("L1");
+        pLoad->SetLength(10.0f); // longer than any room the carrier in the cell has
+        ASSERT_NE(e.pWorker->AddBox(pLoad), 0);
+        e.Queue({strLine});
+        ASSERT_TRUE(runUntilWaiting());
+        e.Step();
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_ITEM_STEP1) << "the carrier is not made yet";
+        EXPECT_LE(e.pWorker->GetGenerationElapsed(), 0.2f);
+        e.pWorker->ResetForRun(); // the run ends in the middle of the wait
+    }
+}
+
 // Carriers are made only for a delivery into a carrier standing at the target itself
 // (ToChildLevel 1): with ToChildLevel 2 a load that no case two levels down takes fails the line
 // at once, and no carrier is made on the device, where it could never be a receiver.
@@ -3306,6 +3348,28 @@ TEST(WorkerProductCodeDelivery, TheWorkerWalksToTheStockCell)
     }
 }
 
+// A worker set back to its defaults on its way with a product-code line (which stays its current
+// line until the cell work is over) has no line running any more; the lines still queued stay
+// and the next one runs.
+TEST(WorkerProductCodeDelivery, AWorkerSetBackToItsDefaultsDropsTheLineItWalksFor)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    e.Queue({"DELIVER_BY_SYOUHIN_CODE, STOCK01, 01-03-01, P, 2, 1, 1, , 0, 1, 0", "WAIT, 1"});
+    e.Step();
+    ASSERT_NE(w.GetCurrentLine(), nullptr);
+    ASSERT_NE(w.GetState(), W::ILM_STATE_IDLE);
+
+    w.InitializeElement();
+    EXPECT_EQ(w.GetCurrentLine(), nullptr);
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+    ASSERT_EQ(w.GetPendingLines().size(), 1u);
+    EXPECT_EQ(w.GetPendingLines().front()->GetCommand(), "WAIT");
+    e.Step();
+    EXPECT_TRUE(w.GetPendingLines().empty());
+    EXPECT_EQ(w.GetState(), W::ILM_STATE_WAIT);
+}
+
 // A delivery by product code fills the cell's case by the line's selection type: by volume a
 // case of 0.5 m3 takes 4 pieces of 0.5 m a side and 2 stay in the carried case; by count a case
 // without a maximum count takes all 6.
@@ -3432,6 +3496,38 @@ TEST(WorkerProductCodeDelivery, AFullPalletCarrierGetsANewCarrierBesideIt)
     EXPECT_EQ(PiecesOf(pMadeCarrier->GetWorkList().front()), 6);
     EXPECT_EQ(PiecesOf(f.pCarried), 0);
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
+}
+
+// A delivery by product code straight into an empty cell (cases at level 0) of a rack that
+// makes no pallet for an empty cell: the case the reference device makes for it is refused by
+// the cell, so it leaves the model again instead of standing about held by nothing; the line
+// still ends in the error box, as no case takes the pieces.
+TEST(WorkerProductCodeDelivery, ACaseTheCellRefusesLeavesTheModelAgain)
+{
+    SCells e;
+    AddProducts(e);
+    AddElement(e, new CGLOriconSource, "CASES");
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "0", "", "0", "0", "0", "0.5", "0.5", "0.5", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
+    pLine->SetIntParam("GenCaseMaxCount", 10);
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    EXPECT_TRUE(FailsInCells(e, {}));
+    int nCases = 0;
+    for (CGLElement* p : e.doc.GetElements())
+        if (dynamic_cast<CGLOricon*>(p) != nullptr && p != pCarried)
+        {
+            ++nCases;
+            EXPECT_NE(p->GetParentDevice(), nullptr) << p->GetName();
+        }
+    EXPECT_EQ(nCases, 0) << "the refused case is gone";
+    const CElementList* pCell = e.Cell(2, 1);
+    EXPECT_TRUE(pCell == nullptr || pCell->empty());
+    EXPECT_EQ(PiecesOf(pCarried), 6) << "the worker keeps the pieces";
+    EXPECT_FALSE(e.messages.Contains(LoadResourceString(453)));
 }
 
 // Pieces delivered by product code into a case that already holds a carton of the product are
