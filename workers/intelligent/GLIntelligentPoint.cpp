@@ -1137,10 +1137,12 @@ void CGLIntelligentPoint::CreateLoadByCommand(CMessage& message, int nKind)
     if (nKind == 1)
         SetOperation(kAddBox); // a pallet is always passed on, whatever the rules chose
     // The point made the load, so no holder keeps it: when the next element chosen for it
-    // refuses it now, it waits in the point. A load the point keeps (no operation) or has no
-    // next element for is not held back.
-    const bool bRefused = AddBox(pLoad) == 0 && m_pNextTarget != nullptr && m_pNextTarget != this &&
-                          m_nOperation == OPERATION_ADD_BOX;
+    // refuses it now, or no next element can take it now (all full, or the rules give none at
+    // the moment), it waits in the point, as a retry that finds none keeps it waiting. A load
+    // the point keeps where it is (no operation) is not held back.
+    const bool bRefused =
+        AddBox(pLoad) == 0 &&
+        (m_pNextTarget == nullptr || (m_pNextTarget != this && m_nOperation == OPERATION_ADD_BOX));
     if (bRefused && std::find(m_PendingLoadList.begin(), m_PendingLoadList.end(), pLoad) ==
                         m_PendingLoadList.end())
         m_PendingLoadList.push_back(pLoad);

@@ -582,9 +582,10 @@ TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPa
     EXPECT_EQ(a.m_WorkList[0], doc.m_Made[1].get());
 }
 
-// A box the point makes waits in the point only when the next element chosen for it refuses it;
-// a box the rules keep where it is, or send nowhere, is not taken up again by the point's step.
-TEST(CGLIntelligentPoint, AMadeBoxWaitsOnlyWhenItsChosenNextElementRefusesIt)
+// A box the point makes waits in the point when the next element chosen for it refuses it or
+// when the rules find none for it; a box the rules keep where it is is not taken up again by the
+// point's step.
+TEST(CGLIntelligentPoint, AMadeBoxWaitsWhenRefusedOrGivenNoNextElementButNotWhenKeptWhereItIs)
 {
     struct SCase
     {
@@ -593,12 +594,13 @@ TEST(CGLIntelligentPoint, AMadeBoxWaitsOnlyWhenItsChosenNextElementRefusesIt)
         std::size_t nWaiting;  // boxes held back after the command
         int nCounter;          // counter 1 after two powered steps with A free again
         std::size_t nAtA;      // boxes A holds then
+        std::size_t nLeft;     // boxes still held back then
     };
     const SCase cases[] = {
-        {"NO_DEVICE", 10.0f, 0, 2, 0}, // applied by the room query and by the hand-over
-        {"NOWHERE", 10.0f, 0, 0, 0},   // no such next element: no target
-        {"A", 0.0f, 1, 2, 1},          // refused, then retried by the next powered step
-        {"A", 10.0f, 0, 1, 1},
+        {"NO_DEVICE", 10.0f, 0, 2, 0, 0}, // applied by the room query and by the hand-over
+        {"NOWHERE", 10.0f, 1, 0, 0, 1},   // no such next element: it waits for one
+        {"A", 0.0f, 1, 2, 1, 0},          // refused, then retried by the next powered step
+        {"A", 10.0f, 0, 1, 1, 0},
     };
     for (const SCase& k : cases)
     {
@@ -624,7 +626,7 @@ TEST(CGLIntelligentPoint, AMadeBoxWaitsOnlyWhenItsChosenNextElementRefusesIt)
         a.m_fRoom = 10.0f;
         point.TransferStep(0.1f, 0, nullptr);
         point.TransferStep(0.1f, 0, nullptr);
-        EXPECT_TRUE(point.GetPendingLoads().empty());
+        EXPECT_EQ(point.GetPendingLoads().size(), k.nLeft);
         EXPECT_EQ(point.GetCounter(1), k.nCounter);
         EXPECT_EQ(a.m_WorkList.size(), k.nAtA);
     }
@@ -672,6 +674,46 @@ TEST(CGLIntelligentPoint, AMadeBoxKeepsWaitingWhileNoNextElementCanTakeIt)
     EXPECT_TRUE(point.GetPendingLoads().empty());
     ASSERT_EQ(a.m_WorkList.size(), 1u);
     EXPECT_EQ(a.m_WorkList.front(), doc.m_Made.front().get());
+    point.RemoveFromDeviceMaps(&a);
+    point.RemoveFromDeviceMaps(&b);
+}
+
+// A box the point makes while none of its next elements has room for it is not let go: it waits
+// in the point and goes to the first that has room once one has, its actions applied then.
+TEST(CGLIntelligentPoint, ABoxMadeWhileEveryNextElementIsFullWaitsForRoom)
+{
+    CLoadMakingDoc doc;
+    CSink a{"A", 0.0f}, b{"B", 0.0f};
+    doc.m_Elements.push_back(&a);
+    doc.m_Elements.push_back(&b);
+    CGLIntelligentPoint point;
+    point.m_strName = "IP";
+    point.m_pDocument = &doc;
+    point.SetNextDevice(&a);
+    point.SetNextDevice(&b);
+    auto* pRule = new R;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->m_bUsePolicy = 1;
+    pRule->m_strPolicy = "CYCLIC_FIRST_FREE";
+    pRule->AddDestination(pRule->m_TrueActions, "SELECT_DEVICE", "AddBox");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+    point.SetRule("R", pRule);
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("AddBox");
+    point.ExecuteCommand(pMessage);
+    ASSERT_EQ(doc.m_Made.size(), 1u);
+    EXPECT_EQ(point.GetPendingLoads().size(), 1u);
+    point.TransferStep(0.1f, 0, nullptr); // still full
+    EXPECT_EQ(point.GetPendingLoads().size(), 1u);
+    EXPECT_EQ(point.GetCounter(1), 0);
+    b.m_fRoom = 10.0f;
+    point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(point.GetPendingLoads().empty());
+    EXPECT_TRUE(a.m_WorkList.empty());
+    ASSERT_EQ(b.m_WorkList.size(), 1u);
+    EXPECT_EQ(b.m_WorkList.front(), doc.m_Made.front().get());
+    EXPECT_EQ(point.GetCounter(1), 1);
     point.RemoveFromDeviceMaps(&a);
     point.RemoveFromDeviceMaps(&b);
 }
