@@ -821,11 +821,18 @@ int CGLIntelligentPoint::RetryPendingLoad(CGLElement* pLoad)
         m_PendingLoadList.insert(m_PendingLoadList.begin(), pLoad);
         return 0;
     }
+    // A load its controller has answered for goes where the answer says, as at its arrival.
+    if (ExecuteAnswer(pLoad))
+        return 1;
     // The decision is taken again for this load, so that it follows its own rule; the decision
-    // taken for the load that is arriving now is kept for that load's own hand-over.
+    // taken for the load that is arriving now is kept for that load's own hand-over. A load whose
+    // question is out, or whose answer names an element that refused it, has no decision of its
+    // own and keeps waiting, rather than following the one taken for another load.
     CGLElement* const pNextTarget = m_pNextTarget;
     const std::string* const pOperation = m_pOperation;
     CTermList* const pActions = m_pCurrentActionList;
+    m_pNextTarget = nullptr;
+    m_pCurrentActionList = nullptr;
     GetFreeRoomForCar(this, pLoad);
     int nTaken = 0;
     if (m_pNextTarget != nullptr && m_pNextTarget != this && m_nOperation == OPERATION_ADD_BOX)

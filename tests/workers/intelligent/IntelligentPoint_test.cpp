@@ -863,6 +863,57 @@ TEST(CGLIntelligentPoint, UpdateEventsHoldLoadsUntilTheSubscriberAnswers)
     EXPECT_TRUE(line.point.GetUpdateEvents().empty());
 }
 
+// A box the point made that waits while its controller's answer is out keeps waiting, whatever
+// next element the point chose last for other reasons, and goes where the answer says once it
+// comes.
+TEST(CGLIntelligentPoint, AMadeBoxWaitingForItsAnswerGoesWhereTheAnswerSays)
+{
+    CLoadMakingDoc doc;
+    CSink a{"A"}, b{"B", 0.0f};
+    doc.m_Elements.push_back(&a);
+    doc.m_Elements.push_back(&b);
+    CReceiver ctrl("CTRL");
+    CGLIntelligentPoint point;
+    point.m_strName = "IP";
+    point.m_pDocument = &doc;
+    point.SetNextDevice(&a);
+    point.SetNextDevice(&b); // linked last: the point's next target
+    point.AddNeighbour2("CTRL", &ctrl);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetUpdateEvent");
+    pSubscribe->SetOriginName("CTRL");
+    pSubscribe->SetText6("ArrivedBox");
+    pSubscribe->SetStringParam("PreviousDeviceName", "ANY");
+    point.ExecuteCommand(pSubscribe);
+    auto* pMake = new CMessage;
+    pMake->SetCommand("AddBox");
+    point.ExecuteCommand(pMake);
+    ASSERT_EQ(doc.m_Made.size(), 1u);
+    const std::string strBox = doc.m_Made[0]->m_strName;
+    ASSERT_EQ(ctrl.m_Got.size(), 1u);
+    EXPECT_EQ(ctrl.m_Got[0]->GetStringParam("ArrivedElementName"), strBox);
+    ASSERT_EQ(point.GetPendingLoads().size(), 1u); // B, the next target, refused it
+    b.m_fRoom = 10.0f;
+    point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(point.GetPendingLoads().size(), 1u); // no answer yet
+    EXPECT_TRUE(b.m_WorkList.empty());
+    auto* pAnswer = new CMessage;
+    pAnswer->SetCommand("ExecUpdateEvent");
+    pAnswer->SetOriginName("CTRL");
+    pAnswer->SetStringParam("ArrivedElementName", strBox);
+    pAnswer->SetStringParam("NextDeviceName", "A");
+    pAnswer->SetStringParam("ExecCommandName", "AddBox");
+    point.ExecuteCommand(pAnswer);
+    point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(point.GetPendingLoads().empty());
+    ASSERT_EQ(a.m_WorkList.size(), 1u);
+    EXPECT_EQ(a.m_WorkList.front(), doc.m_Made.front().get());
+    EXPECT_TRUE(b.m_WorkList.empty());
+    EXPECT_FALSE(point.HasAnswer(strBox));
+    point.RemoveFromDeviceMaps(&a);
+    point.RemoveFromDeviceMaps(&b);
+}
+
 TEST(CGLIntelligentPoint, ReportEventsReachTheirSubscribers)
 {
     SPointLine line;
