@@ -3,13 +3,17 @@
 #include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "kernel/MessageTable.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
+#include "platform/KeyState.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "platform/Random.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
@@ -18,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -1369,4 +1374,31 @@ TEST(CGLIntelligentPoint, StandardPropertiesLeaveOutTheSizeGroupAndTheUnusedOnes
         EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
     for (const char* psz : {"Position", "Color1"})
         EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
+}
+
+// A new point writes its colour into the profile file it finds missing, as whole steps of 255,
+// and a later point takes the colour the file holds, unless Ctrl is held.
+TEST(CGLIntelligentPoint, TypeDefaultsKeepColourOneInTheProfile)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_point_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    {
+        CGLIntelligentPoint point;
+        EXPECT_FLOAT_EQ(point.GetLength(), 0.2f);
+        EXPECT_FLOAT_EQ(point.GetWidth(), 0.2f);
+        EXPECT_FLOAT_EQ(point.GetHeight(), 0.3f);
+    }
+    auto key = [&](const char* pszKey)
+    { return GetProfileString(strFile, "IntelligentPoint", pszKey, "-"); };
+    EXPECT_EQ(key("Color_1_Red"), "178");
+    EXPECT_EQ(key("Color_1_Green"), "153");
+    EXPECT_EQ(key("Color_1_Blue"), "127");
+    WriteProfileString(strFile, "IntelligentPoint", "Color_1_Red", "51");
+    EXPECT_NEAR(CGLIntelligentPoint().m_fColor1R, 0.2f, 1e-6f);
+    SetCtrlKeyStateProvider([] { return true; });
+    EXPECT_FLOAT_EQ(CGLIntelligentPoint().m_fColor1R, 0.7f);
+    SetCtrlKeyStateProvider({});
+    SetProfileFileName({});
+    std::filesystem::remove_all(dir);
 }
