@@ -950,6 +950,90 @@ TEST(CGLIntelligentPoint, ReportEventsReachTheirSubscribers)
     EXPECT_EQ(ctrl.m_Got[2]->GetIntParam("Counter1"), 4);
 }
 
+// "ConditionTrueChange" reports when the point's conditions turn true, "ConditionFalseChange" when
+// they turn false; a pass fires "PassReturn" only for a load of its destination, with the floor
+// from the point's name and the load as carrier and part, and "FinishBranch" otherwise.
+TEST(CGLIntelligentPoint, ConditionKindsAndBranchEndsReportAsTheirSubscriptionsAsk)
+{
+    SPointLine line;
+    line.point.m_strName = "3IP";
+    CReceiver ctrl("CTRL");
+    line.point.AddNeighbour2("CTRL", &ctrl);
+    line.AddRule("R", "ANY", "A");
+    auto subscribe = [&](const char* pszEvent)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SetReportEvent");
+        p->SetOriginName("CTRL");
+        p->SetEventName(pszEvent);
+        return p;
+    };
+    for (const char* pszEvent : {"ConditionTrueChange", "ConditionFalseChange"})
+    {
+        CMessage* p = subscribe(pszEvent);
+        p->SetIntParam("Counter2", 0);
+        p->AddIntReportCondition("Counter2", ">=", 5);
+        line.point.ExecuteCommand(p);
+    }
+    auto kinds = [&]
+    {
+        std::vector<std::string> v;
+        for (const auto& p : ctrl.m_Got)
+            v.push_back(p->GetEventName());
+        ctrl.m_Got.clear();
+        return v;
+    };
+    line.point.TransferStep(0.1f, 0, nullptr); // first evaluation: false
+    EXPECT_EQ(kinds(), std::vector<std::string>{"ConditionFalseChange"});
+    line.point.TransferStep(0.1f, 0, nullptr); // no change: nothing
+    EXPECT_TRUE(kinds().empty());
+    line.point.SetCounter(2, 5);
+    line.point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(kinds(), std::vector<std::string>{"ConditionTrueChange"});
+    line.point.SetCounter(2, 1);
+    line.point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(kinds(), std::vector<std::string>{"ConditionFalseChange"});
+
+    CMessage* pReturn = subscribe("PassReturn");
+    pReturn->SetStringParam("Destination", "D9");
+    pReturn->SetIntParam("FloorID", 0);
+    pReturn->SetStringParam("CarrierID", "");
+    pReturn->SetStringParam("PartType", "KEEP");
+    line.point.ExecuteCommand(pReturn);
+    line.point.ExecuteCommand(subscribe("FinishBranch"));
+    // Destination D1: the PassReturn subscription ends the search without a report.
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    ASSERT_EQ(line.point.AddBox(line.load.get()), 1);
+    EXPECT_TRUE(kinds().empty());
+    std::unique_ptr<CGLElement> pLoad2(MakeLoad("L2"));
+    pLoad2->m_strDestination = "D9";
+    line.point.GetFreeRoom(&line.src, pLoad2.get());
+    ASSERT_EQ(line.point.AddBox(pLoad2.get()), 1);
+    ASSERT_EQ(ctrl.m_Got.size(), 1u);
+    const CMessage& report = *ctrl.m_Got[0];
+    EXPECT_EQ(report.GetEventName(), "PassReturn");
+    EXPECT_EQ(report.GetCommand(), "ReportEvent");
+    EXPECT_EQ(report.GetSenderName(), "3IP");
+    EXPECT_EQ(report.GetIntParam("FloorID"), 3);
+    EXPECT_EQ(report.GetStringParam("CarrierID"), "L2");
+    EXPECT_EQ(report.GetStringParam("PartType"), "KEEP");
+    EXPECT_EQ(report.FindParam("PartID"), nullptr); // only the parameters the message has
+    ctrl.m_Got.clear();
+    // Without the PassReturn subscription the branch end is reported.
+    auto* pReset = new CMessage;
+    pReset->SetCommand("ResetMessage");
+    line.point.ExecuteCommand(pReset);
+    CMessage* pFinish = subscribe("FinishBranch");
+    pFinish->SetStringParam("PartID", "");
+    line.point.ExecuteCommand(pFinish);
+    std::unique_ptr<CGLElement> pLoad3(MakeLoad("L3"));
+    line.point.GetFreeRoom(&line.src, pLoad3.get());
+    ASSERT_EQ(line.point.AddBox(pLoad3.get()), 1);
+    ASSERT_EQ(ctrl.m_Got.size(), 1u);
+    EXPECT_EQ(ctrl.m_Got[0]->GetEventName(), "FinishBranch");
+    EXPECT_EQ(ctrl.m_Got[0]->GetStringParam("PartID"), "L3");
+}
+
 TEST(CGLIntelligentPoint, CountersAreItsValuesAndTheRunResetClearsThem)
 {
     CGLIntelligentPoint point;
