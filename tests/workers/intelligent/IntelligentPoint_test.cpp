@@ -788,6 +788,54 @@ TEST(CGLIntelligentPoint, ADecisionGoesWithTheRuleThatTookIt)
     EXPECT_EQ(line.b.m_WorkList.size(), 1u);
 }
 
+// Going back, the point asks and hands to its previous target, the previous element linked last,
+// without its rules: their actions are not applied, and the element that took the load is the
+// last one used.
+TEST(CGLIntelligentPoint, ALoadGoingBackGoesToThePreviousTargetWithoutTheRules)
+{
+    class CBack : public CGLElement
+    {
+    public:
+        explicit CBack(const std::string& strName) { m_strName = strName; }
+        float GetFreeRoomForCar2(CGLElement*, CGLElement*) override { return m_fRoom; }
+        int AddBoxToPrevious(CGLElement* pLoad) override
+        {
+            if (m_fRoom <= 0.0f)
+                return 0;
+            m_WorkList.push_back(pLoad);
+            return 1;
+        }
+        float m_fRoom = 4.0f;
+    };
+    SPointLine line;
+    CBack p1("P1"), p2("P2");
+    line.point.SetPreviousDevice(&p1);
+    line.point.SetPreviousDevice(&p2);
+    R* pRule = line.AddRule("R", "ANY", "A");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+    CGLElement holder;
+    line.load->SetParentLink(&holder);
+    EXPECT_FLOAT_EQ(line.point.GetFreeRoomForCar2(&line.a, line.load.get()), 4.0f);
+    EXPECT_EQ(line.point.GetCounter(1), 0);
+    EXPECT_EQ(line.point.AddBoxToPrevious(line.load.get()), 1);
+    ASSERT_EQ(p2.m_WorkList.size(), 1u);
+    EXPECT_TRUE(p1.m_WorkList.empty());
+    EXPECT_TRUE(line.a.m_WorkList.empty());
+    EXPECT_EQ(line.point.GetCounter(1), 0);
+    EXPECT_EQ(line.point.GetLastNextDeviceName(), "P2");
+
+    // Refused: the load stays with its holder.
+    p2.m_fRoom = 0.0f;
+    std::unique_ptr<CGLElement> pLoad2(MakeLoad("L2"));
+    pLoad2->SetParentLink(&holder);
+    EXPECT_EQ(line.point.GetFreeRoomForCar2(&line.a, pLoad2.get()), 0.0f);
+    EXPECT_EQ(line.point.AddBoxToPrevious(pLoad2.get()), 0);
+    EXPECT_EQ(pLoad2->GetParentDevice(), &holder);
+    EXPECT_TRUE(line.point.GetPendingLoads().empty());
+    line.point.RemoveFromDeviceMaps(&p1);
+    line.point.RemoveFromDeviceMaps(&p2);
+}
+
 TEST(CGLIntelligentPoint, PointsAskingEachOtherBackAnswerNoRoom)
 {
     CTestDocServices doc;
