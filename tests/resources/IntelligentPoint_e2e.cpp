@@ -4,6 +4,7 @@
 #include "devices/RegisterAllClasses.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "kernel/Message.h"
 #include "resources/generator/ModelBuilder.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
 
@@ -102,4 +103,52 @@ TEST(IntelligentPoint, AStrictTurnSendsEveryThirdLoadToEachSinkAndTheModelRunsTh
 
     const SPointRun again = RunPointModel(bytes);
     EXPECT_EQ(again.trace, run.trace);
+}
+
+// A box the point is told to make while it has no line to send it to waits in the point, and
+// goes down a line to its sink once the lines are linked again.
+TEST(IntelligentPoint, ABoxMadeWhileNoLineIsLinkedWaitsAndGoesOnOnceOneIs)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    BuildIntelligentPointModel(doc);
+    CGLIntelligentPoint* pPoint = nullptr;
+    for (CGLElement* p : doc.GetElements())
+        if (auto* pFound = dynamic_cast<CGLIntelligentPoint*>(p))
+            pPoint = pFound;
+    ASSERT_NE(pPoint, nullptr);
+    const std::vector<CGLElement*> lines = pPoint->GetNextDeviceMap().GetOrder();
+    ASSERT_EQ(lines.size(), 3u);
+    for (CGLElement* p : lines)
+        pPoint->RemoveFromDeviceMaps(p);
+    doc.SetEndTime(0);
+    doc.SetFixedStep(1.0);
+    doc.SetMaxSubStep(0.1);
+    doc.ResetClock();
+    doc.StartSimulation();
+    auto* pMake = new CMessage;
+    pMake->SetCommand("AddBox");
+    pPoint->ExecuteCommand(pMake);
+    ASSERT_EQ(pPoint->GetPendingLoads().size(), 1u);
+    CGLElement* pBox = pPoint->GetPendingLoads().front();
+    const std::string strBox = pBox->m_strName;
+    for (int i = 0; i < 5; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pPoint->GetPendingLoads().size(), 1u);
+    EXPECT_EQ(pPoint->GetPendingLoads().front(), pBox);
+    for (CGLElement* p : lines)
+    {
+        auto* pLink = new CMessage;
+        pLink->SetCommand("SetNextDevice");
+        pLink->SetStringParam("NextDeviceName", p->m_strName);
+        pPoint->ExecuteCommand(pLink);
+    }
+    int nAccepted = 0;
+    for (int i = 0; i < 60; ++i)
+        doc.SimulationStep();
+    EXPECT_TRUE(pPoint->GetPendingLoads().empty());
+    for (CGLElement* p : lines)
+        nAccepted += dynamic_cast<CGLPartSink*>(p->GetNextDevice())->GetAcceptedCount();
+    EXPECT_GT(nAccepted, 0);
+    EXPECT_EQ(doc.FindElementByName(strBox), nullptr) << strBox << " still in the model";
 }

@@ -821,11 +821,18 @@ int CGLIntelligentPoint::RetryPendingLoad(CGLElement* pLoad)
         m_PendingLoadList.insert(m_PendingLoadList.begin(), pLoad);
         return 0;
     }
+    // A load its controller has answered for goes where the answer says, as at its arrival.
+    if (ExecuteAnswer(pLoad))
+        return 1;
     // The decision is taken again for this load, so that it follows its own rule; the decision
-    // taken for the load that is arriving now is kept for that load's own hand-over.
+    // taken for the load that is arriving now is kept for that load's own hand-over. A load whose
+    // question is out, or whose answer names an element that refused it, has no decision of its
+    // own and keeps waiting, rather than following the one taken for another load.
     CGLElement* const pNextTarget = m_pNextTarget;
     const std::string* const pOperation = m_pOperation;
     CTermList* const pActions = m_pCurrentActionList;
+    m_pNextTarget = nullptr;
+    m_pCurrentActionList = nullptr;
     GetFreeRoomForCar(this, pLoad);
     int nTaken = 0;
     if (m_pNextTarget != nullptr && m_pNextTarget != this && m_nOperation == OPERATION_ADD_BOX)
@@ -1137,10 +1144,12 @@ void CGLIntelligentPoint::CreateLoadByCommand(CMessage& message, int nKind)
     if (nKind == 1)
         SetOperation(kAddBox); // a pallet is always passed on, whatever the rules chose
     // The point made the load, so no holder keeps it: when the next element chosen for it
-    // refuses it now, it waits in the point. A load the point keeps (no operation) or has no
-    // next element for is not held back.
-    const bool bRefused = AddBox(pLoad) == 0 && m_pNextTarget != nullptr && m_pNextTarget != this &&
-                          m_nOperation == OPERATION_ADD_BOX;
+    // refuses it now, or no next element can take it now (all full, or the rules give none at
+    // the moment), it waits in the point, as a retry that finds none keeps it waiting. A load
+    // the point keeps where it is (no operation) is not held back.
+    const bool bRefused =
+        AddBox(pLoad) == 0 &&
+        (m_pNextTarget == nullptr || (m_pNextTarget != this && m_nOperation == OPERATION_ADD_BOX));
     if (bRefused && std::find(m_PendingLoadList.begin(), m_PendingLoadList.end(), pLoad) ==
                         m_PendingLoadList.end())
         m_PendingLoadList.push_back(pLoad);

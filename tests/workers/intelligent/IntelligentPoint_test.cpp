@@ -3,13 +3,17 @@
 #include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "kernel/MessageTable.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/Clock.h"
+#include "platform/KeyState.h"
 #include "platform/ObList.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "platform/Random.h"
 #include "tests/support/TestDocServices.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
@@ -18,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -582,9 +587,10 @@ TEST(CGLIntelligentPoint, CommandsMakeLoadsThatTheRulesRouteAndAPalletIsAlwaysPa
     EXPECT_EQ(a.m_WorkList[0], doc.m_Made[1].get());
 }
 
-// A box the point makes waits in the point only when the next element chosen for it refuses it;
-// a box the rules keep where it is, or send nowhere, is not taken up again by the point's step.
-TEST(CGLIntelligentPoint, AMadeBoxWaitsOnlyWhenItsChosenNextElementRefusesIt)
+// A box the point makes waits in the point when the next element chosen for it refuses it or
+// when the rules find none for it; a box the rules keep where it is is not taken up again by the
+// point's step.
+TEST(CGLIntelligentPoint, AMadeBoxWaitsWhenRefusedOrGivenNoNextElementButNotWhenKeptWhereItIs)
 {
     struct SCase
     {
@@ -593,12 +599,13 @@ TEST(CGLIntelligentPoint, AMadeBoxWaitsOnlyWhenItsChosenNextElementRefusesIt)
         std::size_t nWaiting;  // boxes held back after the command
         int nCounter;          // counter 1 after two powered steps with A free again
         std::size_t nAtA;      // boxes A holds then
+        std::size_t nLeft;     // boxes still held back then
     };
     const SCase cases[] = {
-        {"NO_DEVICE", 10.0f, 0, 2, 0}, // applied by the room query and by the hand-over
-        {"NOWHERE", 10.0f, 0, 0, 0},   // no such next element: no target
-        {"A", 0.0f, 1, 2, 1},          // refused, then retried by the next powered step
-        {"A", 10.0f, 0, 1, 1},
+        {"NO_DEVICE", 10.0f, 0, 2, 0, 0}, // applied by the room query and by the hand-over
+        {"NOWHERE", 10.0f, 1, 0, 0, 1},   // no such next element: it waits for one
+        {"A", 0.0f, 1, 2, 1, 0},          // refused, then retried by the next powered step
+        {"A", 10.0f, 0, 1, 1, 0},
     };
     for (const SCase& k : cases)
     {
@@ -624,7 +631,7 @@ TEST(CGLIntelligentPoint, AMadeBoxWaitsOnlyWhenItsChosenNextElementRefusesIt)
         a.m_fRoom = 10.0f;
         point.TransferStep(0.1f, 0, nullptr);
         point.TransferStep(0.1f, 0, nullptr);
-        EXPECT_TRUE(point.GetPendingLoads().empty());
+        EXPECT_EQ(point.GetPendingLoads().size(), k.nLeft);
         EXPECT_EQ(point.GetCounter(1), k.nCounter);
         EXPECT_EQ(a.m_WorkList.size(), k.nAtA);
     }
@@ -672,6 +679,46 @@ TEST(CGLIntelligentPoint, AMadeBoxKeepsWaitingWhileNoNextElementCanTakeIt)
     EXPECT_TRUE(point.GetPendingLoads().empty());
     ASSERT_EQ(a.m_WorkList.size(), 1u);
     EXPECT_EQ(a.m_WorkList.front(), doc.m_Made.front().get());
+    point.RemoveFromDeviceMaps(&a);
+    point.RemoveFromDeviceMaps(&b);
+}
+
+// A box the point makes while none of its next elements has room for it is not let go: it waits
+// in the point and goes to the first that has room once one has, its actions applied then.
+TEST(CGLIntelligentPoint, ABoxMadeWhileEveryNextElementIsFullWaitsForRoom)
+{
+    CLoadMakingDoc doc;
+    CSink a{"A", 0.0f}, b{"B", 0.0f};
+    doc.m_Elements.push_back(&a);
+    doc.m_Elements.push_back(&b);
+    CGLIntelligentPoint point;
+    point.m_strName = "IP";
+    point.m_pDocument = &doc;
+    point.SetNextDevice(&a);
+    point.SetNextDevice(&b);
+    auto* pRule = new R;
+    pRule->m_strSourceName = "ANY";
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->m_bUsePolicy = 1;
+    pRule->m_strPolicy = "CYCLIC_FIRST_FREE";
+    pRule->AddDestination(pRule->m_TrueActions, "SELECT_DEVICE", "AddBox");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+    point.SetRule("R", pRule);
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("AddBox");
+    point.ExecuteCommand(pMessage);
+    ASSERT_EQ(doc.m_Made.size(), 1u);
+    EXPECT_EQ(point.GetPendingLoads().size(), 1u);
+    point.TransferStep(0.1f, 0, nullptr); // still full
+    EXPECT_EQ(point.GetPendingLoads().size(), 1u);
+    EXPECT_EQ(point.GetCounter(1), 0);
+    b.m_fRoom = 10.0f;
+    point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(point.GetPendingLoads().empty());
+    EXPECT_TRUE(a.m_WorkList.empty());
+    ASSERT_EQ(b.m_WorkList.size(), 1u);
+    EXPECT_EQ(b.m_WorkList.front(), doc.m_Made.front().get());
+    EXPECT_EQ(point.GetCounter(1), 1);
     point.RemoveFromDeviceMaps(&a);
     point.RemoveFromDeviceMaps(&b);
 }
@@ -739,6 +786,54 @@ TEST(CGLIntelligentPoint, ADecisionGoesWithTheRuleThatTookIt)
     line.point.GetFreeRoom(&line.src, line.load.get());
     EXPECT_EQ(line.point.AddBox(line.load.get()), 1);
     EXPECT_EQ(line.b.m_WorkList.size(), 1u);
+}
+
+// Going back, the point asks and hands to its previous target, the previous element linked last,
+// without its rules: their actions are not applied, and the element that took the load is the
+// last one used.
+TEST(CGLIntelligentPoint, ALoadGoingBackGoesToThePreviousTargetWithoutTheRules)
+{
+    class CBack : public CGLElement
+    {
+    public:
+        explicit CBack(const std::string& strName) { m_strName = strName; }
+        float GetFreeRoomForCar2(CGLElement*, CGLElement*) override { return m_fRoom; }
+        int AddBoxToPrevious(CGLElement* pLoad) override
+        {
+            if (m_fRoom <= 0.0f)
+                return 0;
+            m_WorkList.push_back(pLoad);
+            return 1;
+        }
+        float m_fRoom = 4.0f;
+    };
+    SPointLine line;
+    CBack p1("P1"), p2("P2");
+    line.point.SetPreviousDevice(&p1);
+    line.point.SetPreviousDevice(&p2);
+    R* pRule = line.AddRule("R", "ANY", "A");
+    pRule->AddTerm(pRule->m_TrueActions, 2, "Counter1", "+=", "1");
+    CGLElement holder;
+    line.load->SetParentLink(&holder);
+    EXPECT_FLOAT_EQ(line.point.GetFreeRoomForCar2(&line.a, line.load.get()), 4.0f);
+    EXPECT_EQ(line.point.GetCounter(1), 0);
+    EXPECT_EQ(line.point.AddBoxToPrevious(line.load.get()), 1);
+    ASSERT_EQ(p2.m_WorkList.size(), 1u);
+    EXPECT_TRUE(p1.m_WorkList.empty());
+    EXPECT_TRUE(line.a.m_WorkList.empty());
+    EXPECT_EQ(line.point.GetCounter(1), 0);
+    EXPECT_EQ(line.point.GetLastNextDeviceName(), "P2");
+
+    // Refused: the load stays with its holder.
+    p2.m_fRoom = 0.0f;
+    std::unique_ptr<CGLElement> pLoad2(MakeLoad("L2"));
+    pLoad2->SetParentLink(&holder);
+    EXPECT_EQ(line.point.GetFreeRoomForCar2(&line.a, pLoad2.get()), 0.0f);
+    EXPECT_EQ(line.point.AddBoxToPrevious(pLoad2.get()), 0);
+    EXPECT_EQ(pLoad2->GetParentDevice(), &holder);
+    EXPECT_TRUE(line.point.GetPendingLoads().empty());
+    line.point.RemoveFromDeviceMaps(&p1);
+    line.point.RemoveFromDeviceMaps(&p2);
 }
 
 TEST(CGLIntelligentPoint, PointsAskingEachOtherBackAnswerNoRoom)
@@ -821,6 +916,57 @@ TEST(CGLIntelligentPoint, UpdateEventsHoldLoadsUntilTheSubscriberAnswers)
     EXPECT_TRUE(line.point.GetUpdateEvents().empty());
 }
 
+// A box the point made that waits while its controller's answer is out keeps waiting, whatever
+// next element the point chose last for other reasons, and goes where the answer says once it
+// comes.
+TEST(CGLIntelligentPoint, AMadeBoxWaitingForItsAnswerGoesWhereTheAnswerSays)
+{
+    CLoadMakingDoc doc;
+    CSink a{"A"}, b{"B", 0.0f};
+    doc.m_Elements.push_back(&a);
+    doc.m_Elements.push_back(&b);
+    CReceiver ctrl("CTRL");
+    CGLIntelligentPoint point;
+    point.m_strName = "IP";
+    point.m_pDocument = &doc;
+    point.SetNextDevice(&a);
+    point.SetNextDevice(&b); // linked last: the point's next target
+    point.AddNeighbour2("CTRL", &ctrl);
+    auto* pSubscribe = new CMessage;
+    pSubscribe->SetCommand("SetUpdateEvent");
+    pSubscribe->SetOriginName("CTRL");
+    pSubscribe->SetText6("ArrivedBox");
+    pSubscribe->SetStringParam("PreviousDeviceName", "ANY");
+    point.ExecuteCommand(pSubscribe);
+    auto* pMake = new CMessage;
+    pMake->SetCommand("AddBox");
+    point.ExecuteCommand(pMake);
+    ASSERT_EQ(doc.m_Made.size(), 1u);
+    const std::string strBox = doc.m_Made[0]->m_strName;
+    ASSERT_EQ(ctrl.m_Got.size(), 1u);
+    EXPECT_EQ(ctrl.m_Got[0]->GetStringParam("ArrivedElementName"), strBox);
+    ASSERT_EQ(point.GetPendingLoads().size(), 1u); // B, the next target, refused it
+    b.m_fRoom = 10.0f;
+    point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(point.GetPendingLoads().size(), 1u); // no answer yet
+    EXPECT_TRUE(b.m_WorkList.empty());
+    auto* pAnswer = new CMessage;
+    pAnswer->SetCommand("ExecUpdateEvent");
+    pAnswer->SetOriginName("CTRL");
+    pAnswer->SetStringParam("ArrivedElementName", strBox);
+    pAnswer->SetStringParam("NextDeviceName", "A");
+    pAnswer->SetStringParam("ExecCommandName", "AddBox");
+    point.ExecuteCommand(pAnswer);
+    point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(point.GetPendingLoads().empty());
+    ASSERT_EQ(a.m_WorkList.size(), 1u);
+    EXPECT_EQ(a.m_WorkList.front(), doc.m_Made.front().get());
+    EXPECT_TRUE(b.m_WorkList.empty());
+    EXPECT_FALSE(point.HasAnswer(strBox));
+    point.RemoveFromDeviceMaps(&a);
+    point.RemoveFromDeviceMaps(&b);
+}
+
 TEST(CGLIntelligentPoint, ReportEventsReachTheirSubscribers)
 {
     SPointLine line;
@@ -850,6 +996,90 @@ TEST(CGLIntelligentPoint, ReportEventsReachTheirSubscribers)
     ASSERT_EQ(ctrl.m_Got.size(), 3u);
     EXPECT_EQ(ctrl.m_Got[2]->GetCommand(), "ReportEvent");
     EXPECT_EQ(ctrl.m_Got[2]->GetIntParam("Counter1"), 4);
+}
+
+// "ConditionTrueChange" reports when the point's conditions turn true, "ConditionFalseChange" when
+// they turn false; a pass fires "PassReturn" only for a load of its destination, with the floor
+// from the point's name and the load as carrier and part, and "FinishBranch" otherwise.
+TEST(CGLIntelligentPoint, ConditionKindsAndBranchEndsReportAsTheirSubscriptionsAsk)
+{
+    SPointLine line;
+    line.point.m_strName = "3IP";
+    CReceiver ctrl("CTRL");
+    line.point.AddNeighbour2("CTRL", &ctrl);
+    line.AddRule("R", "ANY", "A");
+    auto subscribe = [&](const char* pszEvent)
+    {
+        auto* p = new CMessage;
+        p->SetCommand("SetReportEvent");
+        p->SetOriginName("CTRL");
+        p->SetEventName(pszEvent);
+        return p;
+    };
+    for (const char* pszEvent : {"ConditionTrueChange", "ConditionFalseChange"})
+    {
+        CMessage* p = subscribe(pszEvent);
+        p->SetIntParam("Counter2", 0);
+        p->AddIntReportCondition("Counter2", ">=", 5);
+        line.point.ExecuteCommand(p);
+    }
+    auto kinds = [&]
+    {
+        std::vector<std::string> v;
+        for (const auto& p : ctrl.m_Got)
+            v.push_back(p->GetEventName());
+        ctrl.m_Got.clear();
+        return v;
+    };
+    line.point.TransferStep(0.1f, 0, nullptr); // first evaluation: false
+    EXPECT_EQ(kinds(), std::vector<std::string>{"ConditionFalseChange"});
+    line.point.TransferStep(0.1f, 0, nullptr); // no change: nothing
+    EXPECT_TRUE(kinds().empty());
+    line.point.SetCounter(2, 5);
+    line.point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(kinds(), std::vector<std::string>{"ConditionTrueChange"});
+    line.point.SetCounter(2, 1);
+    line.point.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(kinds(), std::vector<std::string>{"ConditionFalseChange"});
+
+    CMessage* pReturn = subscribe("PassReturn");
+    pReturn->SetStringParam("Destination", "D9");
+    pReturn->SetIntParam("FloorID", 0);
+    pReturn->SetStringParam("CarrierID", "");
+    pReturn->SetStringParam("PartType", "KEEP");
+    line.point.ExecuteCommand(pReturn);
+    line.point.ExecuteCommand(subscribe("FinishBranch"));
+    // Destination D1: the PassReturn subscription ends the search without a report.
+    line.point.GetFreeRoom(&line.src, line.load.get());
+    ASSERT_EQ(line.point.AddBox(line.load.get()), 1);
+    EXPECT_TRUE(kinds().empty());
+    std::unique_ptr<CGLElement> pLoad2(MakeLoad("L2"));
+    pLoad2->m_strDestination = "D9";
+    line.point.GetFreeRoom(&line.src, pLoad2.get());
+    ASSERT_EQ(line.point.AddBox(pLoad2.get()), 1);
+    ASSERT_EQ(ctrl.m_Got.size(), 1u);
+    const CMessage& report = *ctrl.m_Got[0];
+    EXPECT_EQ(report.GetEventName(), "PassReturn");
+    EXPECT_EQ(report.GetCommand(), "ReportEvent");
+    EXPECT_EQ(report.GetSenderName(), "3IP");
+    EXPECT_EQ(report.GetIntParam("FloorID"), 3);
+    EXPECT_EQ(report.GetStringParam("CarrierID"), "L2");
+    EXPECT_EQ(report.GetStringParam("PartType"), "KEEP");
+    EXPECT_EQ(report.FindParam("PartID"), nullptr); // only the parameters the message has
+    ctrl.m_Got.clear();
+    // Without the PassReturn subscription the branch end is reported.
+    auto* pReset = new CMessage;
+    pReset->SetCommand("ResetMessage");
+    line.point.ExecuteCommand(pReset);
+    CMessage* pFinish = subscribe("FinishBranch");
+    pFinish->SetStringParam("PartID", "");
+    line.point.ExecuteCommand(pFinish);
+    std::unique_ptr<CGLElement> pLoad3(MakeLoad("L3"));
+    line.point.GetFreeRoom(&line.src, pLoad3.get());
+    ASSERT_EQ(line.point.AddBox(pLoad3.get()), 1);
+    ASSERT_EQ(ctrl.m_Got.size(), 1u);
+    EXPECT_EQ(ctrl.m_Got[0]->GetEventName(), "FinishBranch");
+    EXPECT_EQ(ctrl.m_Got[0]->GetStringParam("PartID"), "L3");
 }
 
 TEST(CGLIntelligentPoint, CountersAreItsValuesAndTheRunResetClearsThem)
@@ -1276,4 +1506,31 @@ TEST(CGLIntelligentPoint, StandardPropertiesLeaveOutTheSizeGroupAndTheUnusedOnes
         EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
     for (const char* psz : {"Position", "Color1"})
         EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
+}
+
+// A new point writes its colour into the profile file it finds missing, as whole steps of 255,
+// and a later point takes the colour the file holds, unless Ctrl is held.
+TEST(CGLIntelligentPoint, TypeDefaultsKeepColourOneInTheProfile)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_point_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    {
+        CGLIntelligentPoint point;
+        EXPECT_FLOAT_EQ(point.GetLength(), 0.2f);
+        EXPECT_FLOAT_EQ(point.GetWidth(), 0.2f);
+        EXPECT_FLOAT_EQ(point.GetHeight(), 0.3f);
+    }
+    auto key = [&](const char* pszKey)
+    { return GetProfileString(strFile, "IntelligentPoint", pszKey, "-"); };
+    EXPECT_EQ(key("Color_1_Red"), "178");
+    EXPECT_EQ(key("Color_1_Green"), "153");
+    EXPECT_EQ(key("Color_1_Blue"), "127");
+    WriteProfileString(strFile, "IntelligentPoint", "Color_1_Red", "51");
+    EXPECT_NEAR(CGLIntelligentPoint().m_fColor1R, 0.2f, 1e-6f);
+    SetCtrlKeyStateProvider([] { return true; });
+    EXPECT_FLOAT_EQ(CGLIntelligentPoint().m_fColor1R, 0.7f);
+    SetCtrlKeyStateProvider({});
+    SetProfileFileName({});
+    std::filesystem::remove_all(dir);
 }
