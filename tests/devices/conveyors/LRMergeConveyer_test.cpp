@@ -73,6 +73,41 @@ TEST(CGLLRMergeConveyer, PriorityInletPassesFirstFromItsSensorOn)
     }
 }
 
+// Two loads that cross their sensor points in the same step queue in the order their heads are
+// handled: the one nearer the merge point first, the main inlet's on a tie. A branch load that
+// already holds its pass permission passes before a main-inlet load of priority 1 queued after it.
+TEST(CGLLRMergeConveyer, TiesAndAPassPermissionDecideWhoPassesFirst)
+{
+    struct Case
+    {
+        const char* pszCase;
+        int nPriority;
+        float fMainX, fBranchX;
+        bool bBranchMayPass; // the branch load stands at its stop point, queued and let through
+        std::vector<std::string> order;
+    };
+    for (const Case& c : {Case{"tie", 0, 0.3f, 0.3f, false, {"A", "B"}},
+                          Case{"branch nearer", 0, 0.3f, 0.31f, false, {"B", "A"}},
+                          Case{"main nearer", 0, 0.31f, 0.3f, false, {"A", "B"}},
+                          Case{"priority, let through", 1, 0.45f, 0.7f, true, {"B", "A"}}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CLRModel model;
+        CGLLRMergeConveyer& m = *model.m_pMerge;
+        m.SetMergePriority(c.nPriority);
+        model.Place(0, "A", c.fMainX, 0.2f);
+        CTestLoad* pB = model.Place(1, "B", c.fBranchX, 0.2f);
+        if (c.bBranchMayPass)
+        {
+            m.JoinMergeQueue(1, pB);
+            pB->SetBit(MERGE_LOAD_MAY_PASS, true);
+        }
+        model.Step(80);
+        EXPECT_EQ(model.Arrivals(), c.order);
+        EXPECT_TRUE(m.GetMergeQueue().empty());
+    }
+}
+
 TEST(CGLLRMergeConveyer, AcceptingByInletAndControlMode)
 {
     CLRModel model;
