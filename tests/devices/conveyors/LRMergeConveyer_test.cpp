@@ -73,6 +73,41 @@ TEST(CGLLRMergeConveyer, PriorityInletPassesFirstFromItsSensorOn)
     }
 }
 
+// Two loads that cross their sensor points in the same step queue in the order their heads are
+// handled: the one nearer the merge point first, the main inlet's on a tie. A branch load that
+// already holds its pass permission passes before a main-inlet load of priority 1 queued after it.
+TEST(CGLLRMergeConveyer, TiesAndAPassPermissionDecideWhoPassesFirst)
+{
+    struct Case
+    {
+        const char* pszCase;
+        int nPriority;
+        float fMainX, fBranchX;
+        bool bBranchMayPass; // the branch load stands at its stop point, queued and let through
+        std::vector<std::string> order;
+    };
+    for (const Case& c : {Case{"tie", 0, 0.3f, 0.3f, false, {"A", "B"}},
+                          Case{"branch nearer", 0, 0.3f, 0.31f, false, {"B", "A"}},
+                          Case{"main nearer", 0, 0.31f, 0.3f, false, {"A", "B"}},
+                          Case{"priority, let through", 1, 0.45f, 0.7f, true, {"B", "A"}}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CLRModel model;
+        CGLLRMergeConveyer& m = *model.m_pMerge;
+        m.SetMergePriority(c.nPriority);
+        model.Place(0, "A", c.fMainX, 0.2f);
+        CTestLoad* pB = model.Place(1, "B", c.fBranchX, 0.2f);
+        if (c.bBranchMayPass)
+        {
+            m.JoinMergeQueue(1, pB);
+            pB->SetBit(MERGE_LOAD_MAY_PASS, true);
+        }
+        model.Step(80);
+        EXPECT_EQ(model.Arrivals(), c.order);
+        EXPECT_TRUE(m.GetMergeQueue().empty());
+    }
+}
+
 TEST(CGLLRMergeConveyer, AcceptingByInletAndControlMode)
 {
     CLRModel model;
@@ -176,6 +211,54 @@ TEST(CGLLRMergeConveyer, MergeDelayHoldsEachLoadForTheCycleTime)
     }
     EXPECT_NEAR(nHeld * 0.05, 1.0, 0.051);
     EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
+}
+
+// The outlet's head stops with its front at the outlet's end without a next element, stays
+// where it was offered while the next element refuses it, and, one load at a time, waits in
+// the middle of the outlet while the next element's room is no longer than it; the load behind
+// closes up to it and stops. Given room, both go on in order.
+TEST(CGLLRMergeConveyer, TheOutletsHeadWaitsWhereItCannotGoOn)
+{
+    struct Case
+    {
+        const char* pszCase;
+        bool bNext, bAccept, bOneAtATime;
+        float fRoom;
+        float fLowX, fHighX; // where the head load waits
+    };
+    for (const Case& c : {Case{"no next element", false, true, false, 100.0f, 0.9f, 0.9f},
+                          Case{"refused", true, false, false, 100.0f, 0.96f, 1.0f},
+                          Case{"one at a time", true, true, true, 0.2f, 0.5f, 0.5f}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CLRModel model;
+        CGLLRMergeConveyer& m = *model.m_pMerge;
+        m.m_bControlMode = c.bOneAtATime ? 1 : 0;
+        if (!c.bNext)
+            m.m_pNextDevice = nullptr;
+        model.m_pSink->m_bAccept = c.bAccept;
+        model.m_pSink->m_fRoom = c.fRoom;
+        CTestLoad* pA = model.AddLoad("A", 0.2f);
+        CTestLoad* pB = model.AddLoad("B", 0.2f);
+        for (auto [p, x] : {std::pair{pA, 0.3f}, std::pair{pB, 0.0f}})
+        {
+            p->SetLocalX(x);
+            p->m_pParentDevice = &m;
+            m.m_ChildList.push_back(p);
+        }
+        model.Step(60);
+        EXPECT_EQ(m.m_ChildList, (CElementList{pA, pB}));
+        EXPECT_GE(pA->GetLocalX(), c.fLowX - 1e-5f);
+        EXPECT_LE(pA->GetLocalX(), c.fHighX + 1e-5f);
+        EXPECT_NEAR(pB->GetLocalX(), pA->GetLocalX() - 0.1f - 0.03f - 0.1f, 1e-5f);
+        EXPECT_TRUE(model.m_pSink->m_Arrived.empty());
+        m.m_pNextDevice = model.m_pSink;
+        model.m_pSink->m_bAccept = true;
+        model.m_pSink->m_fRoom = 100.0f;
+        model.Step(60);
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A", "B"}));
+        EXPECT_TRUE(m.m_ChildList.empty());
+    }
 }
 
 // A load that goes while it waits at the merge point under the merge delay (deleted, or taken

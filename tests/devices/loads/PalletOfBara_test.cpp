@@ -132,6 +132,61 @@ TEST_F(PalletOfBaraTest, CartonsMergeByProductAndStaySorted)
     EXPECT_EQ(pPallet->AddBox(AddTo<CGLElement>(m_doc, "E_")), 0); // not a load of its kind
 }
 
+// Pieces a depalletizing station puts back or takes off count against the product's carton in
+// the store (its own quantity for 0, an unlimited one unchanged); a product not held yet gets a
+// copy of the carton with no bar code of its own, unless the count is negative; the carton handed
+// in stays where it was.
+TEST_F(PalletOfBaraTest, PiecesFromAStationCountAgainstTheStore)
+{
+    struct
+    {
+        bool bHeld;      // the store holds the product already (5 pieces)
+        bool bUnlimited; // that carton is unlimited
+        int n;           // the pieces the station names (the carton it hands in holds 3)
+        int nStored;     // the store's quantity of the product afterwards; -2: not held
+    } const aCases[] = {
+        {true, false, 0, 8},  {true, false, 2, 7},  {true, false, -1, 4},   {true, true, 2, -1},
+        {false, false, 0, 3}, {false, false, 4, 4}, {false, false, -1, -2},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bHeld << c.bUnlimited << " " << c.n);
+        CGLPalletOfBara* pPallet = Pallet();
+        CGLBoxOfCarton* pKept = nullptr;
+        if (c.bHeld)
+        {
+            pKept = Carton("A", c.bUnlimited ? -1 : 5);
+            ASSERT_EQ(pPallet->AddBox(pKept), 1);
+        }
+        CGLElement* pStation = AddTo<CGLElement>(m_doc, "STATION_");
+        CGLBoxOfCarton* pIn = Carton("A", 3);
+        pIn->SetBarCode("BC1");
+        pIn->SetParentLink(pStation);
+        pPallet->AddCartonFromStation(pIn, c.n);
+        EXPECT_EQ(pIn->GetParentDevice(), pStation);
+        EXPECT_EQ(pIn->GetQuantity(), 3);
+        if (c.nStored == -2)
+        {
+            EXPECT_TRUE(pPallet->GetWorkList2().empty());
+            continue;
+        }
+        ASSERT_EQ(pPallet->GetWorkList2().size(), 1u);
+        auto* pStored = dynamic_cast<CGLBoxOfCarton*>(pPallet->GetWorkList2().front());
+        ASSERT_NE(pStored, nullptr);
+        EXPECT_EQ(pStored->GetQuantity(), c.nStored);
+        if (c.bHeld)
+            EXPECT_EQ(pStored, pKept);
+        else
+        {
+            EXPECT_NE(pStored, pIn);
+            EXPECT_EQ(pStored->GetProductCode(), "A");
+            EXPECT_EQ(pStored->GetBarCode(), "");
+            EXPECT_EQ(pStored->m_strName.rfind("BOX_OF_CARTON_", 0), 0u) << pStored->m_strName;
+            EXPECT_EQ(pStored->GetParentDevice(), pPallet);
+        }
+    }
+}
+
 TEST_F(PalletOfBaraTest, DeckLayoutInRowsAndLayers)
 {
     CGLPalletOfBara* pPallet = Pallet(1.2f, 1.0f, 1.0f);
