@@ -115,7 +115,8 @@ public:
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // room is for a load
     void OnElementDeleted(CGLElement* pGone) override;
     // A load taken off the main inlet (a worker's pick by bar code) leaves the waiting queue and
-    // its pass permission with it, as a deleted one does.
+    // its pass permission with it, as a deleted one does; one that a worker puts back where it
+    // stood (its hand was full) has both again at the next step.
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     // A stopper or sensor placed on the merge goes to the merge point (X 0, Y 0), drawn with it.
     void OnChildAdded(CGLElement* pChild) override;
@@ -284,5 +285,19 @@ public:
     float m_fColor4R = 0.9f, m_fColor4G = 0.4f, m_fColor4B = 0.4f;
 
 private:
+    // The queued load last taken off the main inlet, until a step or the next take shows whether
+    // it was put back: its X then, its place in the waiting queue and its pass permission. Not
+    // saved; the pointer is only compared until the load is found on the inlet again.
+    struct STakenLoad
+    {
+        CGLElement* pLoad = nullptr;
+        float fX = 0.0f;
+        std::size_t nQueueAt = 0;
+        bool bMayPass = false;
+    };
+    // A taken load back on the main inlet where it stood takes its queue place and permission.
+    void SettleTakenLoad();
+
     CElementList* m_pInlets[3] = {&m_WorkList, &m_ChildList, &m_SecondBranchLoads};
+    STakenLoad m_Taken;
 };

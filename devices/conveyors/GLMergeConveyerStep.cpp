@@ -155,6 +155,7 @@ int CGLMergeConveyer::AddBox(CGLElement* pLoad)
 
 int CGLMergeConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
+    SettleTakenLoad(); // a worker's take and put-back is no move: settled with the power off too
     if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
         return 0;
     const bool bPlc = (m_nControlWord & 1u) != 0;

@@ -5,6 +5,7 @@
 #include "data/KariokiRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLLifter.h"
 #include "devices/loads/Box.h"
@@ -399,6 +400,47 @@ TEST(WorkerPickup, ALoadAFullCarrierRefusesStaysOnItsDeviceUntilThereIsRoom)
         EXPECT_EQ(pFirst->GetParentDevice(), pCart) << c.pszLine;
         EXPECT_EQ(pA->GetWorkList(), (CElementList{pSecond})) << c.pszLine;
     }
+}
+
+// A queued load on a merging conveyor that a worker with a full carrier in hand takes and puts
+// back keeps its turn there: let through already, it goes on over the merge point before the
+// branch load queued behind it, instead of standing in the merge area for good.
+TEST(WorkerPickup, AQueuedLoadPutBackOnAMergingConveyorKeepsItsTurn)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pMerge = e.Add(new CGLMergeConveyer(2.0f, 0.0f, 1.0f, "M", 90, 1, &e.doc));
+    CSinkDevice* pOut = e.Sink("OUT", 4.0f);
+    pMerge->m_pNextDevice = pOut;
+    CSinkDevice* pCart = e.Sink("CART", 0.0f); // a carrier with no room
+    pCart->m_bRefuse = true;
+    w.GiveLoad(pCart, 1);
+    auto place = [pMerge](CGLElement* pLoad, int nInlet, float x)
+    {
+        pLoad->SetLocalX(x);
+        pLoad->SetParentDevice(pMerge);
+        pMerge->InletList(nInlet).push_back(pLoad);
+        pMerge->EnqueueAtSensor(pLoad);
+    };
+    CGLBox* pMain = e.Box("MAIN", "B2", 0.2f);
+    CGLBox* pBranch = e.Box("BRANCH", "B3", 0.2f);
+    place(pMain, 0, 0.7f);
+    place(pBranch, 1, 0.7f);
+    pMerge->TransferStep(0.05f, 0, nullptr); // the main load heads the queue and is let through
+    ASSERT_TRUE(pMain->HasBit(MERGE_LOAD_MAY_PASS));
+    e.Queue({"PICKUP_BY_BARCODE, M, B2"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    for (int i = 0; i < 3; ++i)
+    {
+        e.Step(); // takes the load, puts it back and waits
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+        EXPECT_EQ(pMerge->m_WorkList, CElementList{pMain});
+        pMerge->TransferStep(0.05f, 0, nullptr);
+    }
+    for (int i = 0; i < 80 && pOut->m_Received.size() < 2; ++i)
+        pMerge->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(pOut->m_Received, (Texts{"B2", "B3"}));
+    EXPECT_TRUE(pMerge->GetWaitingQueue().empty());
 }
 
 // A load the worker cannot take (a full carrier in hand) goes back into its container; when the
