@@ -92,8 +92,7 @@ private:
 
 QColor ColourOf(const CColorSwatch* p)
 {
-    const auto& c = p->GetColour();
-    return QColor::fromRgbF(c[0], c[1], c[2]);
+    return p->GetRgb();
 }
 
 CFloorPropertyPage2::FileChooser& TheFileChooser()

@@ -528,6 +528,46 @@ TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
             << c.dSpacing << c.pszUnit;
 }
 
+// A colour shows, and goes to the chooser, as its components times 255 cut to whole bytes:
+// 0.3 is 76 and 0.25 is 63, not the rounded 77 and 64.
+TEST(CColorSwatch, ShowsAndOffersTheColourInBytesCutNotRounded)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    doc.SetBackground(0.0f, 0.0f, 0.25f);
+    CFLoorPropertySheet* pSheet = ShowFloorSheet(doc);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pSheet));
+    pSheet->GetTabs()->setCurrentIndex(0);
+    QWidget* pPreview = pSheet->GetPage1()->GetPreview();
+    EXPECT_EQ(pPreview->grab().toImage().pixelColor(0, 0), QColor(0, 0, 63)) << "the background";
+    pSheet->GetTabs()->setCurrentIndex(1);
+    auto* pFloorColour = pSheet->findChild<CColorSwatch*>("1882");
+    ASSERT_NE(pFloorColour, nullptr);
+    const QImage floor = pFloorColour->grab().toImage();
+    EXPECT_EQ(floor.pixelColor(floor.width() / 2, floor.height() / 2), QColor(51, 76, 51));
+
+    // A click opens the chooser with that colour; taken as it is, each byte / 255.
+    CColorSwatch swatch;
+    swatch.SetColour({0.2f, 0.3f, 0.2f});
+    swatch.SetEnableFlag(true);
+    swatch.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&swatch));
+    QColor offered;
+    CColorSwatch::SetChooser(
+        [&offered](QWidget*, QColor& colour)
+        {
+            offered = colour;
+            return true;
+        });
+    QTest::mouseClick(&swatch, Qt::LeftButton);
+    CColorSwatch::SetChooser([](QWidget*, QColor&) { return false; });
+    EXPECT_EQ(offered, QColor(51, 76, 51));
+    EXPECT_FLOAT_EQ(swatch.GetColour()[1], 76.0f / 255.0f);
+    delete pSheet;
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 TEST(CQtDocumentShell, RunModeCommandsAndRefusedStepKeepTheDocumentsValues)
 {
     AppWithoutNativeDialogs();
