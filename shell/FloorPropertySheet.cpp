@@ -95,15 +95,30 @@ QColor ColourOf(const CColorSwatch* p)
     return p->GetRgb();
 }
 
+// An open-file dialog offering strName; a name typed without extension is completed with the
+// default one, so that "plan" opens "plan.DXF". Empty on Cancel.
+std::string ChooseFileToOpen(QWidget* pParent, const char* pszExtension, const std::string& strName,
+                             const char* pszFilter)
+{
+    QFileDialog dialog(pParent, QString(), QString::fromStdString(strName),
+                       QString::fromStdString(ConvertFileFilter(pszFilter)));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QString::fromLatin1(pszExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+std::string ChooseDrawingFile(QWidget* pParent)
+{
+    return ChooseFileToOpen(pParent, "DXF", "*.DXF",
+                            "DXF files (*.DXF)|*.DXF|All Files (*.*)|*.*||");
+}
+
 CFloorPropertyPage2::FileChooser& TheFileChooser()
 {
-    static CFloorPropertyPage2::FileChooser chooser = [](QWidget* pParent)
-    {
-        return QFileDialog::getOpenFileName(pParent, QString(), QStringLiteral("*.DXF"),
-                                            QString::fromStdString(ConvertFileFilter(
-                                                "DXF files (*.DXF)|*.DXF|All Files (*.*)|*.*||")))
-            .toStdString();
-    };
+    static CFloorPropertyPage2::FileChooser chooser = ChooseDrawingFile;
     return chooser;
 }
 } // namespace
@@ -195,7 +210,7 @@ int CFloorPropertyPage1::GetPreviewStep() const
 
 void CFloorPropertyPage2::SetFileChooser(FileChooser chooser)
 {
-    TheFileChooser() = std::move(chooser);
+    TheFileChooser() = chooser ? std::move(chooser) : FileChooser(ChooseDrawingFile);
 }
 
 CFloorPropertyPage2::CFloorPropertyPage2(QWidget* pParent) : QWidget(pParent)
@@ -631,12 +646,12 @@ void CFloorPropertyPage4::GetValues(CEnvironmentSettings& s) const
 
 void CFloorPropertyPage4::ChooseFile()
 {
-    const QString strPath = QFileDialog::getOpenFileName(
-        this, QString(), QString::fromStdString(LoadResourceString(IDS_DEFAULT_NAME) + ".mdb"),
-        QString::fromStdString(ConvertFileFilter("mdb file (*.mdb)|*.mdb|All Files (*.*)|*.*||")));
-    if (strPath.isEmpty())
+    const std::string strPath =
+        ChooseFileToOpen(this, "mdb", LoadResourceString(IDS_DEFAULT_NAME) + ".mdb",
+                         "mdb file (*.mdb)|*.mdb|All Files (*.*)|*.*||");
+    if (strPath.empty())
         return;
-    m_pPath->setText(strPath);
+    m_pPath->setText(QString::fromStdString(strPath));
     m_pUse->setChecked(true);
 }
 

@@ -511,6 +511,55 @@ TEST(CFLoorPropertySheet, TheCentreFromTheHeaderWaitsUntilTheDocumentHasLoadedTh
     delete pSheet;
 }
 
+// The drawing and the database file dialogs complete a name typed without extension with
+// their own: "plan_typed" opens "plan_typed.DXF", "project_typed" opens "project_typed.mdb".
+TEST(CFLoorPropertySheet, FileDialogsCompleteATypedNameWithTheirExtension)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    CFLoorPropertySheet* pSheet = ShowFloorSheet(doc);
+    const std::filesystem::path plan = TempModelPath("plan_typed.DXF");
+    const std::filesystem::path project = TempModelPath("project_typed.mdb");
+    std::ofstream(plan, std::ios::binary | std::ios::trunc) << "0\nEOF\n";
+    std::ofstream(project, std::ios::binary | std::ios::trunc) << "mdb";
+    const auto TypeIntoNextDialog = [](const std::filesystem::path& file)
+    {
+        const QString strTyped =
+            QString::fromStdString((file.parent_path() / file.stem()).string());
+        OnNextModal<QFileDialog>(
+            [strTyped](QFileDialog* pDialog)
+            {
+                ChooseInFileDialog(pDialog, strTyped);
+                // A dialog that looks for the bare name says it is not there: give up.
+                QTimer::singleShot(1000, pDialog,
+                                   [pDialog]
+                                   {
+                                       if (auto* pBox = qobject_cast<QMessageBox*>(
+                                               QApplication::activeModalWidget()))
+                                           pBox->done(0);
+                                       pDialog->reject();
+                                   });
+                QMetaObject::invokeMethod(pDialog, "accept");
+            });
+    };
+    CFloorPropertyPage2::SetFileChooser({}); // the file dialog itself
+    TypeIntoNextDialog(plan);
+    pSheet->GetPage2()->ToggleDrawingFile();
+    EXPECT_EQ(pSheet->GetPage2()->GetFloor(0).m_Drawing.m_strFileName, plan.string());
+
+    TypeIntoNextDialog(project);
+    pSheet->GetPage4()->ChooseFile();
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("1837")->text().toStdString(), project.string());
+    EXPECT_TRUE(pSheet->findChild<QCheckBox*>("1835")->isChecked());
+
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
+    delete pSheet;
+    std::filesystem::remove(plan);
+    std::filesystem::remove(project);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
 {
     const struct
