@@ -500,13 +500,14 @@ void CFloorPropertyPage2::CentreFromDrawingHeader()
     CDXFFileEntry file;
     if (CDXFGraphics::LoadDXFFile(nullptr, f.m_Drawing.m_strFileName, &data, &file) == 0)
         return; // an unreadable file leaves the centre as it was
-    // The midpoint of the header's extents in the file's millimetres (the reader keeps metres
-    // with y mirrored), scaled and cut to whole millimetres.
+    // The midpoint of the extents as the reader keeps them (metres, y turned into the floor's
+    // z the way the drawing is drawn, so that the drawing comes to lie centred), scaled and cut
+    // to an integer.
     const double dScale = f.m_Drawing.m_fScale;
     const auto centre = [this, dScale](double dMin, double dMax)
-    { return m_ToDisplay(std::trunc((dMin + dMax) * 0.5 * 1000.0 * dScale) * 0.001); };
+    { return m_ToDisplay(std::trunc((dMin + dMax) * 0.5 * dScale)); };
     f.m_Drawing.m_dLength1 = centre(data.m_fExtMinX, data.m_fExtMaxX);
-    f.m_Drawing.m_dLength2 = centre(-data.m_fExtMinY, -data.m_fExtMaxY);
+    f.m_Drawing.m_dLength2 = centre(data.m_fExtMinY, data.m_fExtMaxY);
     Refresh();
 }
 

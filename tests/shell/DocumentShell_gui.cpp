@@ -425,7 +425,9 @@ TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdd
     EXPECT_EQ(pFile->text().toStdString(), "取消 DXF");
     EXPECT_TRUE(pScale->isEnabledTo(pPage));
     EXPECT_FALSE(pSheet->findChild<QCheckBox*>("1878")->isEnabledTo(pPage));
-    // 2162: the centre from the header's extents, scaled, in the display unit (mm).
+    // 2162: the centre from the header's extents as the drawing lies on the floor (metres, the
+    // drawing's y running against the floor's z), scaled, cut to an integer, in the display
+    // unit (mm).
     const std::filesystem::path plan = TempModelPath("plan.dxf");
     {
         std::ofstream out(plan, std::ios::binary);
@@ -438,10 +440,11 @@ TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdd
     ASSERT_EQ(pPage->GetFloor(4).m_Drawing.m_strFileName, plan.string());
     pSheet->findChild<QLineEdit*>("1884")->setText("1.5");
     pPage->CentreFromDrawingHeader();
-    // 1500.5 and 2000.5 mm times 1.5, cut to whole millimetres
-    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength1, 2250.0);
-    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength2, 3000.0);
-    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2156")->text(), "2250");
+    // 1.5005 m and -2.0005 m times 1.5: 2.25075 and -3.00075, cut to 2 and -3
+    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength1, 2000.0);
+    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength2, -3000.0);
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2156")->text(), "2000");
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2157")->text(), "-3000");
     pPage->ToggleDrawingFile();
     EXPECT_TRUE(pPage->GetFloor(4).m_Drawing.m_strFileName.empty());
     EXPECT_EQ(pPage->GetFloor(4).m_nUnderlayLayers, 255);
