@@ -716,9 +716,23 @@ void CFLoorPropertySheet::SetValues(const CEnvironmentSettings& s)
             if (const CQoremuApp* pApp = GetQoremuApp(); pApp != nullptr && pApp->GetMainFrame())
                 if (CQoremuDoc* pActive = pApp->GetMainFrame()->GetActiveDocument())
                     pDoc = pActive;
-            CEnvironmentSettings floors;
-            pDoc->FillEnvironmentSettings(floors);
-            return floors.m_aFloors;
+            // Read from the floor tables, not by filling sheet settings: a fill marks every
+            // floor's drawing for a rebuild.
+            std::vector<CEnvironmentSettings::SFloor> floors(
+                static_cast<std::size_t>(pDoc->GetFloorCount()));
+            for (int i = 0; i < pDoc->GetFloorCount(); ++i)
+            {
+                CEnvironmentSettings::SFloor& f = floors[static_cast<std::size_t>(i)];
+                if (const SFloorRecord* pFloor = pDoc->GetFloorRecord(i))
+                {
+                    f.m_dSizeX = pDoc->ToDisplayUnits(pFloor->m_dSizeX);
+                    f.m_dSizeZ = pDoc->ToDisplayUnits(pFloor->m_dSizeZ);
+                    f.m_dOffsetX = pDoc->ToDisplayUnits(pFloor->m_dOffsetX);
+                    f.m_dOffsetZ = pDoc->ToDisplayUnits(pFloor->m_dOffsetZ);
+                }
+                f.m_dElevation = pDoc->ToDisplayUnits(pDoc->GetFloorElevation(i));
+            }
+            return floors;
         });
     m_pPage2->SetValues(s, m_Doc.ToDisplayUnits(50.0), m_Doc.ToDisplayUnits(3.0));
     m_pPage3->SetValues(s);

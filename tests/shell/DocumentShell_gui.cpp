@@ -563,6 +563,35 @@ TEST(CFLoorPropertySheet, FileDialogsCompleteATypedNameWithTheirExtension)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// The floor value list only reads the model's floors: with the list open, Apply leaves each
+// floor's drawing rebuild mark at the floor's drawing switch, as the model then saves it.
+TEST(CFLoorPropertySheet, TheFloorListReadsTheModelWithoutMarkingItsDrawings)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetFloorCount(2);
+    pFrame->OnCommand(33293);
+    CFLoorPropertySheet* pSheet = app.FindShell(pDoc)->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    pSheet->GetPage2()->ShowFloorList();
+    ASSERT_NE(pSheet->GetPage2()->GetFloorList(), nullptr);
+    pSheet->findChild<QPushButton*>("12321")->click();
+    EXPECT_EQ(pDoc->GetUnderlayRebuildFlags(), (std::vector<int>{0, 0}));
+    pSheet->GetPage2()->SelectFloor(1);
+    EXPECT_EQ(pDoc->GetUnderlayRebuildFlags(), (std::vector<int>{0, 0}));
+    const std::string strLines =
+        pSheet->GetPage2()->GetFloorList()->GetList()->toPlainText().toStdString();
+    EXPECT_EQ(strLines.substr(0, 2), "1F");
+    EXPECT_NE(strLines.find("2F"), std::string::npos);
+    pSheet->close();
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
 {
     const struct
