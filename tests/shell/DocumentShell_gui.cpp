@@ -563,6 +563,56 @@ TEST(CFLoorPropertySheet, FileDialogsCompleteATypedNameWithTheirExtension)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// The centre taken from the drawing's header puts the drawing in the middle of the floor: a red
+// line that runs 10 m along the drawing's y lies half in front of the floor's centre and half
+// behind it.
+TEST(CFLoorPropertySheet, TheCentreFromTheHeaderPutsTheDrawingInTheMiddleOfTheFloor)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetBackground(0.0f, 0.0f, 0.0f);
+    const std::filesystem::path plan = TempModelPath("plan_centred.dxf");
+    std::ofstream(plan, std::ios::binary | std::ios::trunc)
+        << "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n-1000\n20\n0\n9\n$EXTMAX\n10\n1000\n20\n"
+           "10000\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n62\n1\n10\n0\n20\n0\n30\n0\n11\n0\n21\n10000\n31\n0\n0\nENDSEC\n0\nEOF\n";
+    pFrame->OnCommand(33293);
+    CFLoorPropertySheet* pSheet = app.FindShell(pDoc)->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    CFloorPropertyPage2::SetFileChooser([plan](QWidget*) { return plan.string(); });
+    pSheet->GetPage2()->ToggleDrawingFile();
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
+    pSheet->GetPage2()->CentreFromDrawingHeader();
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2156")->text(), "0");
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2157")->text(), "-5000");
+    pSheet->findChild<QPushButton*>("12321")->click();
+    ASSERT_EQ(pDoc->GetFloorRecord(0)->m_Drawing.m_bLoaded, 1);
+
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    pView->GetView().OnCommand(32804); // grid off
+    const QImage image = pView->grabFramebuffer();
+    ASSERT_FALSE(image.isNull());
+    int nAbove = 0, nBelow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 80 && c.blue() < 80)
+                ++(y < image.height() / 2 ? nAbove : nBelow);
+        }
+    EXPECT_GT(nAbove, 3) << "the far half of the line";
+    EXPECT_GT(nBelow, 3) << "the near half of the line";
+    pSheet->close();
+    std::filesystem::remove(plan);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 // The floor value list only reads the model's floors: with the list open, Apply leaves each
 // floor's drawing rebuild mark at the floor's drawing switch, as the model then saves it.
 TEST(CFLoorPropertySheet, TheFloorListReadsTheModelWithoutMarkingItsDrawings)
