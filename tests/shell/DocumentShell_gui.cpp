@@ -563,9 +563,9 @@ TEST(CFLoorPropertySheet, FileDialogsCompleteATypedNameWithTheirExtension)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
-// The centre taken from the drawing's header puts the drawing in the middle of the floor: a red
-// line that runs 10 m along the drawing's y lies half in front of the floor's centre and half
-// behind it.
+// The centre taken from the drawing's header, once applied, puts the loaded drawing in the
+// middle of the floor: a red line that runs 10 m along the drawing's y lies half in front of
+// the floor's centre and half behind it.
 TEST(CFLoorPropertySheet, TheCentreFromTheHeaderPutsTheDrawingInTheMiddleOfTheFloor)
 {
     AppWithoutNativeDialogs();
@@ -587,6 +587,10 @@ TEST(CFLoorPropertySheet, TheCentreFromTheHeaderPutsTheDrawingInTheMiddleOfTheFl
     CFloorPropertyPage2::SetFileChooser([plan](QWidget*) { return plan.string(); });
     pSheet->GetPage2()->ToggleDrawingFile();
     CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
+    // Applied, the drawing is loaded and the header button offered; its centre is applied to
+    // the drawing as loaded.
+    pSheet->findChild<QPushButton*>("12321")->click();
+    EXPECT_TRUE(pSheet->findChild<QPushButton*>("2162")->isEnabledTo(pSheet->GetPage2()));
     pSheet->GetPage2()->CentreFromDrawingHeader();
     EXPECT_EQ(pSheet->findChild<QLineEdit*>("2156")->text(), "0");
     EXPECT_EQ(pSheet->findChild<QLineEdit*>("2157")->text(), "-5000");
