@@ -484,8 +484,14 @@ void CQoremuDoc::ApplyFloorUnderlays(const CEnvironmentSettings& s)
         drawing.m_bLoaded = f.m_bUnderlay;
         m_aUnderlayRebuildFlags[n] = f.m_bUnderlay;
 
-        if (drawing.m_strFileName.empty() || !m_pDrawingLoader || !bChanged)
+        if (drawing.m_strFileName.empty() || !m_pDrawingLoader)
             continue;
+        if (!bChanged)
+        {
+            // Kept as loaded, the drawing still moves to the centre and scale applied.
+            m_pDrawingLoader->PlaceFloorDrawing(i, drawing);
+            continue;
+        }
         if (f.m_bUnderlay)
         {
             m_pDrawingLoader->LoadFloorDrawing(i, drawing);

@@ -80,6 +80,17 @@ void CDXFFloorDrawings::ReleaseFloorDrawingFile(int nFloor)
         m_aFloors[static_cast<std::size_t>(nFloor)]->m_File.Clear();
 }
 
+void CDXFFloorDrawings::PlaceFloorDrawing(int nFloor, const SFloorDrawing& drawing)
+{
+    if (nFloor < 0 || static_cast<std::size_t>(nFloor) >= m_aFloors.size() ||
+        !m_aFloors[static_cast<std::size_t>(nFloor)])
+        return;
+    CDXFDataEntry& data = m_aFloors[static_cast<std::size_t>(nFloor)]->m_Data;
+    data.m_fOffsetX = static_cast<float>(drawing.m_dLength1);
+    data.m_fOffsetZ = static_cast<float>(drawing.m_dLength2);
+    data.m_fFactor1 = drawing.m_fScale;
+}
+
 void CDXFFloorDrawings::LoadIfNotTried(int nFloor, const SFloorDrawing& drawing)
 {
     if (drawing.m_strFileName.empty())

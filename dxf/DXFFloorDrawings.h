@@ -27,6 +27,8 @@ public:
     void ClearFloorDrawing(int nFloor, SFloorDrawing& drawing) override;
     // The file's pairs are not needed once the drawing is built.
     void ReleaseFloorDrawingFile(int nFloor) override;
+    // A drawing read before takes the settings' two lengths and scale without being read again.
+    void PlaceFloorDrawing(int nFloor, const SFloorDrawing& drawing) override;
 
     // A floor shown with its underlay on whose drawing was never read here (a model opened
     // with the underlay on): reads it once per file name, failed or not.

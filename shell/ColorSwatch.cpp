@@ -22,6 +22,13 @@ CColorSwatch::Chooser& TheChooser()
 }
 } // namespace
 
+QColor CColorSwatch::GetRgb() const
+{
+    // Each component times 255 cut to a whole byte (0.3 is 76, not the rounded 77).
+    return QColor(static_cast<int>(m_Colour[0] * 255.0f), static_cast<int>(m_Colour[1] * 255.0f),
+                  static_cast<int>(m_Colour[2] * 255.0f));
+}
+
 CColorSwatch::CColorSwatch(QWidget* pParent) : QFrame(pParent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -44,7 +51,7 @@ bool CColorSwatch::ChooseColour()
 {
     if (!m_bEnabled)
         return false;
-    QColor colour = QColor::fromRgbF(m_Colour[0], m_Colour[1], m_Colour[2]);
+    QColor colour = GetRgb();
     if (!TheChooser()(this, colour) || !colour.isValid())
         return false;
     // Each byte of the chosen colour / 255.
@@ -57,7 +64,7 @@ void CColorSwatch::paintEvent(QPaintEvent* pEvent)
 {
     {
         QPainter painter(this);
-        painter.fillRect(contentsRect(), QColor::fromRgbF(m_Colour[0], m_Colour[1], m_Colour[2]));
+        painter.fillRect(contentsRect(), GetRgb());
     }
     QFrame::paintEvent(pEvent);
 }

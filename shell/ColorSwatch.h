@@ -17,6 +17,8 @@ public:
     // Red, green and blue, each 0..1.
     void SetColour(const std::array<float, 3>& colour);
     const std::array<float, 3>& GetColour() const { return m_Colour; }
+    // The colour as shown and offered to the chooser, in whole bytes.
+    QColor GetRgb() const;
     void SetEnableFlag(bool bEnabled) { m_bEnabled = bEnabled; }
     bool GetEnableFlag() const { return m_bEnabled; }
     // Opens the chooser as a click would; true when a colour was taken.

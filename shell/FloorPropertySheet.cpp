@@ -92,19 +92,33 @@ private:
 
 QColor ColourOf(const CColorSwatch* p)
 {
-    const auto& c = p->GetColour();
-    return QColor::fromRgbF(c[0], c[1], c[2]);
+    return p->GetRgb();
+}
+
+// An open-file dialog offering strName; a name typed without extension is completed with the
+// default one, so that "plan" opens "plan.DXF". Empty on Cancel.
+std::string ChooseFileToOpen(QWidget* pParent, const char* pszExtension, const std::string& strName,
+                             const char* pszFilter)
+{
+    QFileDialog dialog(pParent, QString(), QString::fromStdString(strName),
+                       QString::fromStdString(ConvertFileFilter(pszFilter)));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QString::fromLatin1(pszExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+std::string ChooseDrawingFile(QWidget* pParent)
+{
+    return ChooseFileToOpen(pParent, "DXF", "*.DXF",
+                            "DXF files (*.DXF)|*.DXF|All Files (*.*)|*.*||");
 }
 
 CFloorPropertyPage2::FileChooser& TheFileChooser()
 {
-    static CFloorPropertyPage2::FileChooser chooser = [](QWidget* pParent)
-    {
-        return QFileDialog::getOpenFileName(pParent, QString(), QStringLiteral("*.DXF"),
-                                            QString::fromStdString(ConvertFileFilter(
-                                                "DXF files (*.DXF)|*.DXF|All Files (*.*)|*.*||")))
-            .toStdString();
-    };
+    static CFloorPropertyPage2::FileChooser chooser = ChooseDrawingFile;
     return chooser;
 }
 } // namespace
@@ -196,7 +210,7 @@ int CFloorPropertyPage1::GetPreviewStep() const
 
 void CFloorPropertyPage2::SetFileChooser(FileChooser chooser)
 {
-    TheFileChooser() = std::move(chooser);
+    TheFileChooser() = chooser ? std::move(chooser) : FileChooser(ChooseDrawingFile);
 }
 
 CFloorPropertyPage2::CFloorPropertyPage2(QWidget* pParent) : QWidget(pParent)
@@ -486,13 +500,14 @@ void CFloorPropertyPage2::CentreFromDrawingHeader()
     CDXFFileEntry file;
     if (CDXFGraphics::LoadDXFFile(nullptr, f.m_Drawing.m_strFileName, &data, &file) == 0)
         return; // an unreadable file leaves the centre as it was
-    // The midpoint of the header's extents in the file's millimetres (the reader keeps metres
-    // with y mirrored), scaled and cut to whole millimetres.
+    // The midpoint of the extents as the reader keeps them (metres, y turned into the floor's
+    // z the way the drawing is drawn, so that the drawing comes to lie centred), scaled and cut
+    // to an integer.
     const double dScale = f.m_Drawing.m_fScale;
     const auto centre = [this, dScale](double dMin, double dMax)
-    { return m_ToDisplay(std::trunc((dMin + dMax) * 0.5 * 1000.0 * dScale) * 0.001); };
+    { return m_ToDisplay(std::trunc((dMin + dMax) * 0.5 * dScale)); };
     f.m_Drawing.m_dLength1 = centre(data.m_fExtMinX, data.m_fExtMaxX);
-    f.m_Drawing.m_dLength2 = centre(-data.m_fExtMinY, -data.m_fExtMaxY);
+    f.m_Drawing.m_dLength2 = centre(data.m_fExtMinY, data.m_fExtMaxY);
     Refresh();
 }
 
@@ -632,12 +647,12 @@ void CFloorPropertyPage4::GetValues(CEnvironmentSettings& s) const
 
 void CFloorPropertyPage4::ChooseFile()
 {
-    const QString strPath = QFileDialog::getOpenFileName(
-        this, QString(), QString::fromStdString(LoadResourceString(IDS_DEFAULT_NAME) + ".mdb"),
-        QString::fromStdString(ConvertFileFilter("mdb file (*.mdb)|*.mdb|All Files (*.*)|*.*||")));
-    if (strPath.isEmpty())
+    const std::string strPath =
+        ChooseFileToOpen(this, "mdb", LoadResourceString(IDS_DEFAULT_NAME) + ".mdb",
+                         "mdb file (*.mdb)|*.mdb|All Files (*.*)|*.*||");
+    if (strPath.empty())
         return;
-    m_pPath->setText(strPath);
+    m_pPath->setText(QString::fromStdString(strPath));
     m_pUse->setChecked(true);
 }
 
@@ -701,9 +716,23 @@ void CFLoorPropertySheet::SetValues(const CEnvironmentSettings& s)
             if (const CQoremuApp* pApp = GetQoremuApp(); pApp != nullptr && pApp->GetMainFrame())
                 if (CQoremuDoc* pActive = pApp->GetMainFrame()->GetActiveDocument())
                     pDoc = pActive;
-            CEnvironmentSettings floors;
-            pDoc->FillEnvironmentSettings(floors);
-            return floors.m_aFloors;
+            // Read from the floor tables, not by filling sheet settings: a fill marks every
+            // floor's drawing for a rebuild.
+            std::vector<CEnvironmentSettings::SFloor> floors(
+                static_cast<std::size_t>(pDoc->GetFloorCount()));
+            for (int i = 0; i < pDoc->GetFloorCount(); ++i)
+            {
+                CEnvironmentSettings::SFloor& f = floors[static_cast<std::size_t>(i)];
+                if (const SFloorRecord* pFloor = pDoc->GetFloorRecord(i))
+                {
+                    f.m_dSizeX = pDoc->ToDisplayUnits(pFloor->m_dSizeX);
+                    f.m_dSizeZ = pDoc->ToDisplayUnits(pFloor->m_dSizeZ);
+                    f.m_dOffsetX = pDoc->ToDisplayUnits(pFloor->m_dOffsetX);
+                    f.m_dOffsetZ = pDoc->ToDisplayUnits(pFloor->m_dOffsetZ);
+                }
+                f.m_dElevation = pDoc->ToDisplayUnits(pDoc->GetFloorElevation(i));
+            }
+            return floors;
         });
     m_pPage2->SetValues(s, m_Doc.ToDisplayUnits(50.0), m_Doc.ToDisplayUnits(3.0));
     m_pPage3->SetValues(s);

@@ -134,7 +134,8 @@ public:
     // Whether the document holds the floor's drawing data (the header the centre is taken from).
     void SetDrawingLoaded(int nFloor, int bLoaded);
 
-    // The file chooser of the drawing button (a file dialog unless replaced); empty on Cancel.
+    // The file chooser of the drawing button (a file dialog unless replaced; an empty chooser
+    // puts the dialog back); empty on Cancel.
     using FileChooser = std::function<std::string(QWidget* pParent)>;
     static void SetFileChooser(FileChooser chooser);
 

@@ -425,7 +425,9 @@ TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdd
     EXPECT_EQ(pFile->text().toStdString(), "取消 DXF");
     EXPECT_TRUE(pScale->isEnabledTo(pPage));
     EXPECT_FALSE(pSheet->findChild<QCheckBox*>("1878")->isEnabledTo(pPage));
-    // 2162: the centre from the header's extents, scaled, in the display unit (mm).
+    // 2162: the centre from the header's extents as the drawing lies on the floor (metres, the
+    // drawing's y running against the floor's z), scaled, cut to an integer, in the display
+    // unit (mm).
     const std::filesystem::path plan = TempModelPath("plan.dxf");
     {
         std::ofstream out(plan, std::ios::binary);
@@ -438,10 +440,11 @@ TEST(CFLoorPropertySheet, FloorPageAddsFloorsKeepsALayerAndCancelDropsWhatWasAdd
     ASSERT_EQ(pPage->GetFloor(4).m_Drawing.m_strFileName, plan.string());
     pSheet->findChild<QLineEdit*>("1884")->setText("1.5");
     pPage->CentreFromDrawingHeader();
-    // 1500.5 and 2000.5 mm times 1.5, cut to whole millimetres
-    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength1, 2250.0);
-    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength2, 3000.0);
-    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2156")->text(), "2250");
+    // 1.5005 m and -2.0005 m times 1.5: 2.25075 and -3.00075, cut to 2 and -3
+    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength1, 2000.0);
+    EXPECT_DOUBLE_EQ(pPage->GetFloor(4).m_Drawing.m_dLength2, -3000.0);
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2156")->text(), "2000");
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2157")->text(), "-3000");
     pPage->ToggleDrawingFile();
     EXPECT_TRUE(pPage->GetFloor(4).m_Drawing.m_strFileName.empty());
     EXPECT_EQ(pPage->GetFloor(4).m_nUnderlayLayers, 255);
@@ -511,6 +514,138 @@ TEST(CFLoorPropertySheet, TheCentreFromTheHeaderWaitsUntilTheDocumentHasLoadedTh
     delete pSheet;
 }
 
+// The drawing and the database file dialogs complete a name typed without extension with
+// their own: "plan_typed" opens "plan_typed.DXF", "project_typed" opens "project_typed.mdb".
+TEST(CFLoorPropertySheet, FileDialogsCompleteATypedNameWithTheirExtension)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    CFLoorPropertySheet* pSheet = ShowFloorSheet(doc);
+    const std::filesystem::path plan = TempModelPath("plan_typed.DXF");
+    const std::filesystem::path project = TempModelPath("project_typed.mdb");
+    std::ofstream(plan, std::ios::binary | std::ios::trunc) << "0\nEOF\n";
+    std::ofstream(project, std::ios::binary | std::ios::trunc) << "mdb";
+    const auto TypeIntoNextDialog = [](const std::filesystem::path& file)
+    {
+        const QString strTyped =
+            QString::fromStdString((file.parent_path() / file.stem()).string());
+        OnNextModal<QFileDialog>(
+            [strTyped](QFileDialog* pDialog)
+            {
+                ChooseInFileDialog(pDialog, strTyped);
+                // A dialog that looks for the bare name says it is not there: give up.
+                QTimer::singleShot(1000, pDialog,
+                                   [pDialog]
+                                   {
+                                       if (auto* pBox = qobject_cast<QMessageBox*>(
+                                               QApplication::activeModalWidget()))
+                                           pBox->done(0);
+                                       pDialog->reject();
+                                   });
+                QMetaObject::invokeMethod(pDialog, "accept");
+            });
+    };
+    CFloorPropertyPage2::SetFileChooser({}); // the file dialog itself
+    TypeIntoNextDialog(plan);
+    pSheet->GetPage2()->ToggleDrawingFile();
+    EXPECT_EQ(pSheet->GetPage2()->GetFloor(0).m_Drawing.m_strFileName, plan.string());
+
+    TypeIntoNextDialog(project);
+    pSheet->GetPage4()->ChooseFile();
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("1837")->text().toStdString(), project.string());
+    EXPECT_TRUE(pSheet->findChild<QCheckBox*>("1835")->isChecked());
+
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
+    delete pSheet;
+    std::filesystem::remove(plan);
+    std::filesystem::remove(project);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The centre taken from the drawing's header, once applied, puts the loaded drawing in the
+// middle of the floor: a red line that runs 10 m along the drawing's y lies half in front of
+// the floor's centre and half behind it.
+TEST(CFLoorPropertySheet, TheCentreFromTheHeaderPutsTheDrawingInTheMiddleOfTheFloor)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetBackground(0.0f, 0.0f, 0.0f);
+    const std::filesystem::path plan = TempModelPath("plan_centred.dxf");
+    std::ofstream(plan, std::ios::binary | std::ios::trunc)
+        << "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n-1000\n20\n0\n9\n$EXTMAX\n10\n1000\n20\n"
+           "10000\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n62\n1\n10\n0\n20\n0\n30\n0\n11\n0\n21\n10000\n31\n0\n0\nENDSEC\n0\nEOF\n";
+    pFrame->OnCommand(33293);
+    CFLoorPropertySheet* pSheet = app.FindShell(pDoc)->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    CFloorPropertyPage2::SetFileChooser([plan](QWidget*) { return plan.string(); });
+    pSheet->GetPage2()->ToggleDrawingFile();
+    CFloorPropertyPage2::SetFileChooser([](QWidget*) { return std::string(); });
+    // Applied, the drawing is loaded and the header button offered; its centre is applied to
+    // the drawing as loaded.
+    pSheet->findChild<QPushButton*>("12321")->click();
+    EXPECT_TRUE(pSheet->findChild<QPushButton*>("2162")->isEnabledTo(pSheet->GetPage2()));
+    pSheet->GetPage2()->CentreFromDrawingHeader();
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2156")->text(), "0");
+    EXPECT_EQ(pSheet->findChild<QLineEdit*>("2157")->text(), "-5000");
+    pSheet->findChild<QPushButton*>("12321")->click();
+    ASSERT_EQ(pDoc->GetFloorRecord(0)->m_Drawing.m_bLoaded, 1);
+
+    CModelGLWidget* pView = pFrame->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    pView->GetView().OnCommand(32804); // grid off
+    const QImage image = pView->grabFramebuffer();
+    ASSERT_FALSE(image.isNull());
+    int nAbove = 0, nBelow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 80 && c.blue() < 80)
+                ++(y < image.height() / 2 ? nAbove : nBelow);
+        }
+    EXPECT_GT(nAbove, 3) << "the far half of the line";
+    EXPECT_GT(nBelow, 3) << "the near half of the line";
+    pSheet->close();
+    std::filesystem::remove(plan);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The floor value list only reads the model's floors: with the list open, Apply leaves each
+// floor's drawing rebuild mark at the floor's drawing switch, as the model then saves it.
+TEST(CFLoorPropertySheet, TheFloorListReadsTheModelWithoutMarkingItsDrawings)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetFloorCount(2);
+    pFrame->OnCommand(33293);
+    CFLoorPropertySheet* pSheet = app.FindShell(pDoc)->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    pSheet->GetPage2()->ShowFloorList();
+    ASSERT_NE(pSheet->GetPage2()->GetFloorList(), nullptr);
+    pSheet->findChild<QPushButton*>("12321")->click();
+    EXPECT_EQ(pDoc->GetUnderlayRebuildFlags(), (std::vector<int>{0, 0}));
+    pSheet->GetPage2()->SelectFloor(1);
+    EXPECT_EQ(pDoc->GetUnderlayRebuildFlags(), (std::vector<int>{0, 0}));
+    const std::string strLines =
+        pSheet->GetPage2()->GetFloorList()->GetList()->toPlainText().toStdString();
+    EXPECT_EQ(strLines.substr(0, 2), "1F");
+    EXPECT_NE(strLines.find("2F"), std::string::npos);
+    pSheet->close();
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
 {
     const struct
@@ -526,6 +661,46 @@ TEST(CFloorPropertyPage1, PreviewGridLinesFollowTheSpacingInMillimetres)
     for (const auto& c : kCases)
         EXPECT_EQ(CFloorPropertyPage1::PreviewStep(c.dSpacing, c.pszUnit), c.nPixels)
             << c.dSpacing << c.pszUnit;
+}
+
+// A colour shows, and goes to the chooser, as its components times 255 cut to whole bytes:
+// 0.3 is 76 and 0.25 is 63, not the rounded 77 and 64.
+TEST(CColorSwatch, ShowsAndOffersTheColourInBytesCutNotRounded)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    doc.SetBackground(0.0f, 0.0f, 0.25f);
+    CFLoorPropertySheet* pSheet = ShowFloorSheet(doc);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pSheet));
+    pSheet->GetTabs()->setCurrentIndex(0);
+    QWidget* pPreview = pSheet->GetPage1()->GetPreview();
+    EXPECT_EQ(pPreview->grab().toImage().pixelColor(0, 0), QColor(0, 0, 63)) << "the background";
+    pSheet->GetTabs()->setCurrentIndex(1);
+    auto* pFloorColour = pSheet->findChild<CColorSwatch*>("1882");
+    ASSERT_NE(pFloorColour, nullptr);
+    const QImage floor = pFloorColour->grab().toImage();
+    EXPECT_EQ(floor.pixelColor(floor.width() / 2, floor.height() / 2), QColor(51, 76, 51));
+
+    // A click opens the chooser with that colour; taken as it is, each byte / 255.
+    CColorSwatch swatch;
+    swatch.SetColour({0.2f, 0.3f, 0.2f});
+    swatch.SetEnableFlag(true);
+    swatch.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&swatch));
+    QColor offered;
+    CColorSwatch::SetChooser(
+        [&offered](QWidget*, QColor& colour)
+        {
+            offered = colour;
+            return true;
+        });
+    QTest::mouseClick(&swatch, Qt::LeftButton);
+    CColorSwatch::SetChooser([](QWidget*, QColor&) { return false; });
+    EXPECT_EQ(offered, QColor(51, 76, 51));
+    EXPECT_FLOAT_EQ(swatch.GetColour()[1], 76.0f / 255.0f);
+    delete pSheet;
+    EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
 TEST(CQtDocumentShell, RunModeCommandsAndRefusedStepKeepTheDocumentsValues)
