@@ -292,8 +292,9 @@ float CGLWembReserverInput::PeekFreeRoom(const CGLElement* /*pFrom*/) const
         return 0.0f;
     if (m_WorkList.empty())
         return m_fLength;
+    // Behind the entry while it comes in: the load behind keeps its margin to that rear.
     const CGLElement* pLast = m_WorkList.back();
-    return std::max(pLast->GetLocalX() - pLast->m_fLength / 2.0f, 0.0f);
+    return pLast->GetLocalX() - pLast->m_fLength / 2.0f;
 }
 
 float CGLWembReserverInput::Convey(float fDt)

@@ -3,8 +3,10 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLWemb.h"
 #include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
 #include "platform/Random.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelFixtures.h"
@@ -493,6 +495,43 @@ TEST_F(WembSystemTest, TheInputSectionRequestsTheLiftOnlyForAFullBatch)
     EXPECT_EQ(pLift->GetLoadsOnCar().size(), 5u);
     EXPECT_EQ(pIn->GetWorkCount(), 0);
     EXPECT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+}
+
+TEST_F(WembSystemTest, AConveyorFeedingTheInputSectionKeepsItsMarginBehindTheLoadComingIn)
+{
+    CScopedTestClock clock;
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.05);
+    m_doc.SetMaxSubStep(0.05);
+    m_doc.SetEndTime(0);
+    auto* pIn = Add<CGLWembReserverInput>("WEMB_INPUT_");
+    pIn->m_fSpeed = 0.1f; // slower than the conveyor: the load coming in stays over its end
+    auto* pConv = Add<CGLConveyer>("STRAIGHT_CONVEYER_");
+    pConv->SetLength(2.0f);
+    pConv->m_fSpeed = 0.8f;
+    pConv->m_fWorkMargin = 0.03f;
+    ASSERT_TRUE(ConnectElementsSimple(pConv, pIn, 0, 0));
+    CGLElement* pA = Load(0.4f);
+    CGLElement* pB = Load(0.4f);
+    ASSERT_TRUE(pConv->AddBox(pA));
+    m_doc.StartSimulation();
+    for (int i = 0; i < 20; ++i)
+        m_doc.SimulationStep();
+    ASSERT_TRUE(pConv->AddBox(pB));
+    // The room answered is the rear of the load coming in, behind the entry while it comes in.
+    int nWatched = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        m_doc.SimulationStep();
+        if (pA->GetParentDevice() != pIn || pA->GetLocalX() - 0.2f >= 0.0f)
+            continue;
+        ++nWatched;
+        EXPECT_NEAR(pIn->GetFreeRoom(nullptr, nullptr), pA->GetLocalX() - 0.2f, 1e-6f) << i;
+        // B, the conveyor's head now, keeps the margin to A's rear over the conveyor's end.
+        EXPECT_LE(pB->GetLocalX() + 0.2f + 0.03f, 2.0f + pA->GetLocalX() - 0.2f + 1e-4f) << i;
+    }
+    EXPECT_GT(nWatched, 10);
+    m_doc.CloseDocument();
 }
 
 TEST_F(WembSystemTest, AFullTransferCarCallsItsShuttleAndHandsOverWhenItWaits)
