@@ -1140,7 +1140,15 @@ void CGLIntelligentPoint::CreateLoadByCommand(CMessage& message, int nKind)
     static const std::string kAddBox = "AddBox";
     if (nKind != 1)
         SetOperation(kAddBox);
+    // A load its controller decides (its question is out, or answered) has no next element of
+    // its own until the answer names one: the one chosen last for another load is not its.
+    CGLElement* const pNextTarget = m_pNextTarget;
+    CTermList* const pActions = m_pCurrentActionList;
+    m_pNextTarget = nullptr;
+    m_pCurrentActionList = nullptr;
     GetFreeRoom(this, pLoad);
+    const bool bByController =
+        m_nQueryDepth > 0 || IsAwaitingAnswer(pLoad->m_strName) || HasAnswer(pLoad->m_strName);
     if (nKind == 1)
         SetOperation(kAddBox); // a pallet is always passed on, whatever the rules chose
     // The point made the load, so no holder keeps it: when the next element chosen for it
@@ -1150,6 +1158,12 @@ void CGLIntelligentPoint::CreateLoadByCommand(CMessage& message, int nKind)
     const bool bRefused =
         AddBox(pLoad) == 0 &&
         (m_pNextTarget == nullptr || (m_pNextTarget != this && m_nOperation == OPERATION_ADD_BOX));
+    if (bByController)
+    {
+        // No rule decided, so the decision taken for other loads stands.
+        m_pNextTarget = pNextTarget;
+        m_pCurrentActionList = pActions;
+    }
     if (bRefused && std::find(m_PendingLoadList.begin(), m_PendingLoadList.end(), pLoad) ==
                         m_PendingLoadList.end())
         m_PendingLoadList.push_back(pLoad);

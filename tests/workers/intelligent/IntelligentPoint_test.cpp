@@ -945,7 +945,7 @@ TEST(CGLIntelligentPoint, AMadeBoxWaitingForItsAnswerGoesWhereTheAnswerSays)
     const std::string strBox = doc.m_Made[0]->m_strName;
     ASSERT_EQ(ctrl.m_Got.size(), 1u);
     EXPECT_EQ(ctrl.m_Got[0]->GetStringParam("ArrivedElementName"), strBox);
-    ASSERT_EQ(point.GetPendingLoads().size(), 1u); // B, the next target, refused it
+    ASSERT_EQ(point.GetPendingLoads().size(), 1u); // it waits for the answer
     b.m_fRoom = 10.0f;
     point.TransferStep(0.1f, 0, nullptr);
     EXPECT_EQ(point.GetPendingLoads().size(), 1u); // no answer yet
@@ -965,6 +965,84 @@ TEST(CGLIntelligentPoint, AMadeBoxWaitingForItsAnswerGoesWhereTheAnswerSays)
     EXPECT_FALSE(point.HasAnswer(strBox));
     point.RemoveFromDeviceMaps(&a);
     point.RemoveFromDeviceMaps(&b);
+}
+
+// While a controller decides every load, a box the point is told to make waits for the answer
+// naming it, also when the next element linked last has room for it; the answer then sends it.
+TEST(CGLIntelligentPoint, AMadeBoxWaitsForItsAnswerWhileTheNextElementLinkedLastHasRoom)
+{
+    for (const bool bAnswerFirst : {false, true})
+    {
+        SCOPED_TRACE(bAnswerFirst ? "answered inside the question" : "answered later");
+        // A controller that keeps the questions and may answer one at once.
+        class CController : public CReceiver
+        {
+        public:
+            using CReceiver::CReceiver;
+            void ExecuteCommand(CMessage* pMessage) override
+            {
+                const std::string strLoad = pMessage->GetStringParam("ArrivedElementName");
+                CReceiver::ExecuteCommand(pMessage);
+                if (m_pPoint != nullptr)
+                    m_pPoint->ExecuteCommand(Answer(strLoad));
+            }
+            CMessage* Answer(const std::string& strLoad) const
+            {
+                auto* p = new CMessage;
+                p->SetCommand("ExecUpdateEvent");
+                p->SetOriginName("CTRL");
+                p->SetStringParam("ArrivedElementName", strLoad);
+                p->SetStringParam("NextDeviceName", "A");
+                p->SetStringParam("ExecCommandName", "AddBox");
+                return p;
+            }
+            CGLElement* m_pPoint = nullptr;
+        };
+        CLoadMakingDoc doc;
+        CSink a{"A"}, b{"B"};
+        doc.m_Elements.push_back(&a);
+        doc.m_Elements.push_back(&b);
+        CController ctrl("CTRL");
+        CGLIntelligentPoint point;
+        point.m_strName = "IP";
+        point.m_pDocument = &doc;
+        point.SetNextDevice(&a);
+        point.SetNextDevice(&b); // linked last, with room
+        point.AddNeighbour2("CTRL", &ctrl);
+        if (bAnswerFirst)
+            ctrl.m_pPoint = &point;
+        auto* pSubscribe = new CMessage;
+        pSubscribe->SetCommand("SetUpdateEvent");
+        pSubscribe->SetOriginName("CTRL");
+        pSubscribe->SetText6("ArrivedBox");
+        pSubscribe->SetStringParam("PreviousDeviceName", "ANY");
+        point.ExecuteCommand(pSubscribe);
+        auto* pMake = new CMessage;
+        pMake->SetCommand("AddBox");
+        point.ExecuteCommand(pMake);
+        ASSERT_EQ(doc.m_Made.size(), 1u);
+        CGLElement* pBox = doc.m_Made[0].get();
+        ASSERT_EQ(ctrl.m_Got.size(), 1u);
+        EXPECT_TRUE(b.m_WorkList.empty());
+        EXPECT_EQ(point.GetNextTarget(), &b); // the question leaves the decision as it was
+        if (!bAnswerFirst)
+        {
+            EXPECT_EQ(point.GetPendingLoads().size(), 1u);
+            EXPECT_TRUE(a.m_WorkList.empty());
+            point.TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(point.GetPendingLoads().size(), 1u); // still no answer
+            EXPECT_TRUE(b.m_WorkList.empty());
+            point.ExecuteCommand(ctrl.Answer(pBox->m_strName));
+            point.TransferStep(0.1f, 0, nullptr);
+        }
+        EXPECT_TRUE(point.GetPendingLoads().empty());
+        ASSERT_EQ(a.m_WorkList.size(), 1u);
+        EXPECT_EQ(a.m_WorkList.front(), pBox);
+        EXPECT_TRUE(b.m_WorkList.empty());
+        EXPECT_FALSE(point.HasAnswer(pBox->m_strName));
+        point.RemoveFromDeviceMaps(&a);
+        point.RemoveFromDeviceMaps(&b);
+    }
 }
 
 TEST(CGLIntelligentPoint, ReportEventsReachTheirSubscribers)
