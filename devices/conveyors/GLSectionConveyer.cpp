@@ -249,6 +249,10 @@ void CGLSectionConveyer::ValidateSettings()
     {
         if (m_nForm == 1)
             *pExit = *pExit == 2 || *pExit == 3 ? *pExit : 2;
+        else if (m_nForm == 4 && pExit == &m_nExitSide)
+            // Form 4's one exit is the +Z side (code 2): a load riding here keeps the exit it
+            // was given on arrival, and with it its turn at the centre.
+            *pExit = SECTION_END_PLUS_Z;
         else if (m_nForm >= 2 && m_nForm <= 5)
             *pExit = 1;
         else

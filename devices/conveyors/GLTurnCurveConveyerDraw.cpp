@@ -236,10 +236,9 @@ void DrawCurveShape(const CGLElement* pElement, const CCurveShape& s)
             // off-centre axis lies only Width / Angle (a few millimetres) from it.
             TurnToStation(s, kSteps * k / n);
             glTranslated(s.bRight ? -ri : ri, 0.0, 0.0);
-            glRotated(-90.0, 0.0, 0.0, 1.0); // the tube's axis along the radius
-            if (s.bRight)
-                glRotated(180.0, 1.0, 0.0, 0.0);
-            glTranslated(0.0, s.bRight ? -W : 0.0, 0.0);
+            // The tube's axis along the radius, outwards from the inner edge across the belt:
+            // towards -x on a right-hand curve.
+            glRotated(s.bRight ? 90.0 : -90.0, 0.0, 0.0, 1.0);
             DrawTube(0.02, W, 6, 1);
             glPopMatrix();
         }

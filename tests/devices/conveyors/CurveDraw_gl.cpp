@@ -464,3 +464,42 @@ TEST_F(CurveDraw, PlainCurveBeltHasItsUndersideLowerThanItsEndFaces)
         EXPECT_GT(nOutlet, 0);
     }
 }
+
+// The rollers of Form 5 lie across the belt on either hand: seen from above, they cross the
+// centre line and leave the floor inside the inner edge bare.
+TEST_F(CurveDraw, RollersLieAcrossTheBeltOnBothHands)
+{
+    CGLLeftTurnCurveConveyer plainLeft;
+    CGLRightTurnCurveConveyer plainRight;
+    CGLTurnCurveConveyer turnLeft;
+    CGLTurnCurveConveyer turnRight;
+    turnRight.SetRightTurn(1);
+    struct Case
+    {
+        CGLConveyer* p;
+        bool bRight;
+        int nRollers;
+    };
+    for (const Case& c : {Case{&plainLeft, false, 27}, Case{&plainRight, true, 27},
+                          Case{&turnLeft, false, 17}, Case{&turnRight, true, 17}})
+    {
+        SCOPED_TRACE(testing::Message() << c.nRollers << (c.bRight ? " right" : " left"));
+        Paint(*c.p);
+        c.p->SetLegs(0);
+        c.p->SetForm(5);
+        const CTopView view(2.5);
+        view.Render(*c.p);
+        // Radius 2, Width 0.4: the belt lies between the radii 1.6 and 2.0.
+        const auto along = [&c](double rho)
+        {
+            return [&c, rho](int i, double& x, double& y)
+            {
+                ArcScreenPoint(rho, -1.0 + i * 0.02, x, y);
+                if (c.bRight)
+                    x = -x;
+            };
+        };
+        EXPECT_EQ(view.CountRuns('B', 4600, along(1.8)), c.nRollers);
+        EXPECT_EQ(view.CountRuns('B', 4600, along(1.4)), 0);
+    }
+}

@@ -471,6 +471,42 @@ TEST(CGLSectionConveyer, AMergeFormHoldsAtTheCentreWhileTheNextHasNoRoom)
     EXPECT_EQ(pNext->m_Arrived.size(), 1u);
 }
 
+// Form 4 sends both its inlets to the +Z side. A refresh of the model (the refresh command, a
+// device-parameter file read) while a load is on its way to the centre leaves that load its
+// exit, so it still turns at the centre and leaves by the +Z side.
+TEST(CGLSectionConveyer, AFormFourLoadKeepsItsTurnThroughARefresh)
+{
+    struct Case
+    {
+        bool bFromFront;
+        float fTurn;
+    };
+    for (const Case& c : {Case{false, 90.0f}, Case{true, -90.0f}})
+    {
+        SCOPED_TRACE(c.bFromFront);
+        CConveyerModel model(0.1);
+        CGLSectionConveyer* p = AddSection(model, 4);
+        p->m_bBranchRotation = 1;
+        auto* pBack = model.Add(new CTestSink("BACK"));
+        auto* pFront = model.Add(new CTestSink("FRONT"));
+        auto* pOut = model.Add(new CTestSink("OUT"));
+        ASSERT_TRUE(ConnectElementsSimple(pFront, p, 0, 1));
+        ConnectElementsSimple(p, pOut, 0, 0);
+        CGLElement* pFeeder = c.bFromFront ? pFront : pBack;
+        CTestLoad* pLoad = LoadOn(model, pFeeder, "L");
+        ASSERT_TRUE(Offer(p, pFeeder, pLoad));
+        EXPECT_EQ(p->m_nEntrySide, c.bFromFront ? 1 : 0);
+        EXPECT_EQ(p->m_nExitSide, 2);
+        model.Step(2); // 0.16 m of the 0.5 m to the centre
+        ASSERT_LT(pLoad->GetLocalX(), p->m_fLength / 2.0f);
+        model.m_doc.RefreshAllElements();
+        EXPECT_EQ(p->m_nExitSide, 2);
+        model.Step(20);
+        ASSERT_EQ(pOut->m_Arrived.size(), 1u);
+        EXPECT_FLOAT_EQ(pLoad->m_fRotationZ, c.fTurn);
+    }
+}
+
 TEST(CGLSectionConveyer, RequestersAreServedInTurn)
 {
     // Two feeders: the first to ask keeps its turn until its load has arrived.
