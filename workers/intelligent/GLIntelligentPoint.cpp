@@ -118,7 +118,8 @@ template <class TNum> bool CompareByCode(int nOp, TNum a, TNum b)
     }
 }
 
-// The undo record of a point: the element's record and both device maps in their order.
+// The undo record of a point: the element's record, both device maps in their order and the two
+// targets, which a link sets along with its map.
 class CIntelligentPointUndoState : public CElementUndoState
 {
 public:
@@ -127,6 +128,9 @@ public:
         CElementUndoState::OnElementDeleted(pElement);
         std::erase(m_Next, pElement);
         std::erase(m_Previous, pElement);
+        for (CGLElement** pp : {&m_pNextTarget, &m_pPreviousTarget})
+            if (*pp == pElement)
+                *pp = nullptr;
     }
     bool CollectReferences(CElementList& list) const override
     {
@@ -139,6 +143,8 @@ public:
     }
     CElementList m_Next;
     CElementList m_Previous;
+    CGLElement* m_pNextTarget = nullptr;
+    CGLElement* m_pPreviousTarget = nullptr;
 };
 } // namespace
 
@@ -1433,6 +1439,8 @@ void CGLIntelligentPoint::SaveUndoState(CElementUndoState& state)
     {
         p->m_Next = m_NextDeviceMap.GetOrder();
         p->m_Previous = m_PreviousDeviceMap.GetOrder();
+        p->m_pNextTarget = m_pNextTarget;
+        p->m_pPreviousTarget = m_pPreviousTarget;
     }
 }
 
@@ -1448,6 +1456,10 @@ void CGLIntelligentPoint::RestoreLinks(CElementUndoState& state)
     m_PreviousDeviceMap.RemoveAll();
     for (CGLElement* pPrevious : p->m_Previous)
         m_PreviousDeviceMap.SetAt(pPrevious->m_strName, pPrevious);
+    // The targets go back with the links that set them: an undone link hands no load back to the
+    // element it linked, and a link given back hands loads to it again.
+    m_pNextTarget = p->m_pNextTarget;
+    m_pPreviousTarget = p->m_pPreviousTarget;
 }
 
 void CGLIntelligentPoint::RestoreUndoState(CElementUndoState& state)
@@ -1462,6 +1474,8 @@ void CGLIntelligentPoint::RestoreUndoState(CElementUndoState& state)
     {
         p->m_Next = now.m_Next;
         p->m_Previous = now.m_Previous;
+        p->m_pNextTarget = now.m_pNextTarget;
+        p->m_pPreviousTarget = now.m_pPreviousTarget;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/FlowLinks.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -1246,6 +1247,69 @@ TEST(CGLIntelligentPoint, RulesFollowANextElementRenamedByUndoAndRedo)
     EXPECT_EQ(pPoint->AddBox(pLoad.get()), 1);
     EXPECT_EQ(pB->m_WorkList.size(), 1u);
     pB->m_WorkList.clear(); // the load is the test's
+}
+
+// Undoing a link takes the linked element back out of the point's flow, also as the element a
+// load going back is handed to; redoing it gives it back.
+TEST(CGLIntelligentPoint, UndoingALinkTakesBackTheTargetItMadeAndRedoingItGivesItBack)
+{
+    class CBack : public CSink
+    {
+    public:
+        using CSink::CSink;
+        float GetFreeRoomForCar2(CGLElement*, CGLElement*) override { return 4.0f; }
+        int AddBoxToPrevious(CGLElement* pLoad) override
+        {
+            m_WorkList.push_back(pLoad);
+            return 1;
+        }
+    };
+    CQoremuDoc doc;
+    auto* pBack = new CBack("C");
+    auto* pNext = new CSink("N");
+    auto* pPoint = new CGLIntelligentPoint;
+    pBack->m_nId = 1;
+    pNext->m_nId = 2;
+    pPoint->m_strName = "IP";
+    pPoint->m_nId = 3;
+    for (CGLElement* p : {static_cast<CGLElement*>(pBack), static_cast<CGLElement*>(pNext),
+                          static_cast<CGLElement*>(pPoint)})
+        doc.AddElement(p, true);
+    CGLElement src;
+    src.m_strName = "SRC";
+    // Linked as the view links two elements: both recorded, then joined.
+    const auto link = [&](CGLElement* pFrom, CGLElement* pTo)
+    {
+        doc.BeginUndoGroup();
+        doc.RecordUndoCommand(pFrom, UNDO_CONNECT);
+        doc.RecordUndoCommand(pTo, UNDO_CONNECT);
+        ASSERT_TRUE(ConnectElements(pFrom, pTo, false, 0, 0, true));
+        doc.CommitUndoGroup();
+    };
+    link(pBack, pPoint);
+    link(pPoint, pNext);
+    ASSERT_EQ(pPoint->GetPreviousTarget(), pBack);
+    ASSERT_EQ(pPoint->GetNextTarget(), pNext);
+
+    ASSERT_TRUE(doc.Undo()); // the link to N
+    EXPECT_EQ(pPoint->GetNextDeviceMap().GetCount(), 0u);
+    EXPECT_EQ(pPoint->GetNextTarget(), nullptr);
+    ASSERT_TRUE(doc.Undo()); // the link from C
+    EXPECT_EQ(pPoint->GetPreviousDeviceMap().GetCount(), 0u);
+    EXPECT_EQ(pPoint->GetPreviousTarget(), nullptr);
+    std::unique_ptr<CGLElement> pLoad(MakeLoad("L1"));
+    EXPECT_EQ(pPoint->GetFreeRoomForCar2(&src, pLoad.get()), 0.0f);
+    EXPECT_EQ(pPoint->AddBoxToPrevious(pLoad.get()), 0);
+    EXPECT_TRUE(pBack->m_WorkList.empty());
+
+    ASSERT_TRUE(doc.Redo());
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(pPoint->GetPreviousTarget(), pBack);
+    EXPECT_EQ(pPoint->GetNextTarget(), pNext);
+    EXPECT_FLOAT_EQ(pPoint->GetFreeRoomForCar2(&src, pLoad.get()), 4.0f);
+    EXPECT_EQ(pPoint->AddBoxToPrevious(pLoad.get()), 1);
+    ASSERT_EQ(pBack->m_WorkList.size(), 1u);
+    pBack->m_WorkList.clear(); // the load is the test's
 }
 
 TEST(CGLIntelligentPoint, RecordsRoundTripOldVersionsReadAndNewerOnesAreRefused)
