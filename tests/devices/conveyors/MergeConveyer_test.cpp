@@ -849,3 +849,81 @@ TEST(CGLMergeConveyer, AFeederDisconnectedFromANumberedInletLeavesItsRecords)
         EXPECT_FALSE(DisconnectElements(pFeeder, pConv)) << pszKind; // nothing is left to cut
     }
 }
+
+// Which head crosses first when every head may pass: on a two-sided merge the branch head
+// nearest its merge point goes first when all three inlets hold a load; with one branch empty
+// the main head goes first however near the branch head is. The other waits behind it.
+TEST(CGLMergeConveyer, TheMainHeadGoesFirstUnlessAllThreeInletsHoldALoad)
+{
+    struct Case
+    {
+        int nSide;
+        bool bSecondBranchLoad;
+        std::string strFirst;
+    };
+    for (const Case& c : {Case{3, true, "B"}, Case{3, false, "A"}, Case{1, false, "A"}})
+    {
+        CMergeModel model(c.nSide);
+        CGLMergeConveyer& m = *model.m_pMerge;
+        std::vector<CTestLoad*> loads{model.Place(0, "A", 0.97f, 0.2f),
+                                      model.Place(1, "B", 0.98f, 0.2f)};
+        if (c.bSecondBranchLoad)
+            loads.push_back(model.Place(2, "C", 0.5f, 0.2f));
+        for (CTestLoad* p : loads)
+            p->SetBit(MERGE_LOAD_MAY_PASS, true);
+        model.Step();
+        ASSERT_EQ(m.m_WorkList2.size(), 1u) << c.nSide << c.bSecondBranchLoad;
+        EXPECT_EQ(m.m_WorkList2.front()->m_strName, c.strFirst) << c.nSide << c.bSecondBranchLoad;
+    }
+}
+
+// A load that crosses the merge point in a sub-step lets the next load of its inlet move on as
+// the inlet's head in the same sub-step, up to the gap behind the load that crossed.
+TEST(CGLMergeConveyer, TheLoadBehindACrossingLoadMovesInTheSameSubStep)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CTestLoad* pA = model.Place(0, "A", 0.98f, 0.2f);
+    pA->SetBit(MERGE_LOAD_MAY_PASS, true);
+    CTestLoad* pB = model.Place(0, "B", 0.5f, 0.2f);
+    CTestLoad* pC = model.Place(0, "C", 0.2f, 0.2f);
+    model.Step();
+    ASSERT_EQ(m.m_WorkList2, CElementList{pA});
+    EXPECT_NEAR(pB->GetLocalX(), 0.54f, 1e-5f);
+    EXPECT_NEAR(pC->GetLocalX(), 0.24f, 1e-5f);
+}
+
+// A load long enough that its front lies past the sensor point on arrival joins the waiting
+// queue at once; a shorter one joins when its front reaches the sensor point.
+TEST(CGLMergeConveyer, ALoadArrivingPastTheSensorPointIsQueuedAtOnce)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CTestLoad* pLong = model.Offer(1, "LONG", 1.4f);
+    EXPECT_EQ(m.GetWaitingQueue(), CElementList{pLong});
+    CTestLoad* pShort = model.Offer(0, "SHORT", 0.4f);
+    EXPECT_EQ(m.GetWaitingQueue(), CElementList{pLong});
+    for (int i = 0; i < 40 && !CGLMergeConveyer::Contains(m.GetWaitingQueue(), pShort); ++i)
+        model.Step();
+    EXPECT_TRUE(CGLMergeConveyer::Contains(m.GetWaitingQueue(), pShort));
+}
+
+// A refused load stays at the outlet end, the load behind it closes up to the gap; once the next
+// element takes it, it leaves.
+TEST(CGLMergeConveyer, ALoadRefusedAtTheOutletEndStaysAndTheOthersCloseUp)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    model.m_pSink->m_bAccept = false;
+    CTestLoad* pA = model.AddLoad("A", 0.2f);
+    CTestLoad* pB = model.AddLoad("B", 0.2f);
+    pA->SetLocalX(1.9f);
+    pB->SetLocalX(1.2f);
+    m.m_WorkList2 = {pA, pB};
+    model.Step(40);
+    EXPECT_NEAR(pA->GetLocalX(), 1.98f, 1e-4f);
+    EXPECT_NEAR(pB->GetLocalX(), 1.98f - 0.2f - 0.03f, 1e-4f);
+    model.m_pSink->m_bAccept = true;
+    model.Step();
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
+}
