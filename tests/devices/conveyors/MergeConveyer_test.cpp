@@ -927,3 +927,59 @@ TEST(CGLMergeConveyer, ALoadRefusedAtTheOutletEndStaysAndTheOthersCloseUp)
     model.Step();
     EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
 }
+
+namespace
+{
+// A next element that notes, for every room query, whether the load came marked as looked
+// ahead for.
+class CLookAheadSink : public CTestSink
+{
+public:
+    using CTestSink::CTestSink;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override
+    {
+        if (pLoad)
+            m_Marked.push_back(pLoad->HasBit(MERGE_LOAD_LOOK_AHEAD));
+        return CTestSink::GetFreeRoom(pFrom, pLoad);
+    }
+    std::vector<bool> m_Marked;
+};
+} // namespace
+
+// An inlet load asks the next element for room through the empty outlet marked as looked ahead
+// for, and loses the mark afterwards; a load on the outlet asks unmarked.
+TEST(CGLMergeConveyer, TheNextElementIsAskedOnBehalfOfAnInletLoadWithTheLookAheadMark)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    auto* pNext = model.Add(new CLookAheadSink("NEXT"));
+    m.m_pNextDevice = pNext;
+    CTestLoad* pA = model.Place(0, "A", 0.3f, 0.2f);
+    model.Step();
+    EXPECT_EQ(pNext->m_Marked, std::vector<bool>{true});
+    EXPECT_FALSE(pA->HasBit(MERGE_LOAD_LOOK_AHEAD));
+    pNext->m_Marked.clear();
+    CTestLoad* pOut = model.AddLoad("O", 0.2f);
+    pOut->SetLocalX(1.5f);
+    m.m_WorkList2.push_back(pOut);
+    model.Step();
+    EXPECT_EQ(pNext->m_Marked, std::vector<bool>{false}); // the outlet's head; A sees the outlet
+}
+
+// With LogChildElementCount set, a recording step writes the number of loads on the main inlet.
+TEST(CGLMergeConveyer, TheRecordLineCountsTheMainInletsLoads)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    model.Place(0, "A", 0.3f, 0.2f);
+    model.Place(0, "A2", 0.05f, 0.1f);
+    model.Place(1, "B", 0.3f, 0.2f);
+    model.m_doc.SetRecord(1, 0.05f);
+    model.Step();
+    EXPECT_EQ(model.m_doc.GetRecordLine().find("M_BOX_COUNT"), std::string::npos);
+    m.SetLogChildElementCount(1);
+    model.Step();
+    EXPECT_NE(model.m_doc.GetRecordLine().find("M_BOX_COUNT,2"), std::string::npos)
+        << model.m_doc.GetRecordLine();
+    model.m_doc.SetRecord(0, 0.05f);
+}
