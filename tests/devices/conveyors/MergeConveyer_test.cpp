@@ -983,3 +983,21 @@ TEST(CGLMergeConveyer, TheRecordLineCountsTheMainInletsLoads)
         << model.m_doc.GetRecordLine();
     model.m_doc.SetRecord(0, 0.05f);
 }
+
+// Once a branch load has passed the merge delay in a sub-step, a load of the other branch that
+// reaches its merge point in the same sub-step crosses without waiting, the timer growing by the
+// sub-step for it.
+TEST(CGLMergeConveyer, ASecondBranchLoadCrossesInTheSubStepInWhichTheDelayWasPassed)
+{
+    CMergeModel model(3);
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.m_bMergeDelay = 1;
+    m.m_fMergeDelayTimer = 1.5f;
+    CTestLoad* pB = model.Place(1, "B", 0.98f, 0.2f);
+    CTestLoad* pC = model.Place(2, "C", 1.0f, 0.2f); // held at its merge point by the delay
+    for (CTestLoad* p : {pB, pC})
+        p->SetBit(MERGE_LOAD_MAY_PASS, true);
+    model.Step();
+    EXPECT_EQ(m.m_WorkList2, (CElementList{pB, pC}));
+    EXPECT_FLOAT_EQ(m.m_fMergeDelayTimer, 0.05f);
+}
