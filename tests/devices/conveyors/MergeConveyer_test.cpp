@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1000,4 +1001,37 @@ TEST(CGLMergeConveyer, ASecondBranchLoadCrossesInTheSubStepInWhichTheDelayWasPas
     model.Step();
     EXPECT_EQ(m.m_WorkList2, (CElementList{pB, pC}));
     EXPECT_FLOAT_EQ(m.m_fMergeDelayTimer, 0.05f);
+}
+
+// The favoured inlet's loads go to the front of the waiting queue in their own order: its head
+// first, a load behind a queued one right after it, and a load behind one not yet queued together
+// with that one, the one ahead first. Loads of the other inlets queue at the end.
+TEST(CGLMergeConveyer, TheFavouredInletsLoadsQueueAheadInTheirOwnOrder)
+{
+    struct Case
+    {
+        int nPriority;
+        std::vector<std::string> enqueued; // after B, which is queued first
+        std::vector<std::string> queue;
+    };
+    for (const Case& c :
+         {Case{1, {"A", "A2"}, {"A", "A2", "B"}}, Case{1, {"A2"}, {"A", "A2", "B"}},
+          Case{0, {"A2", "A"}, {"B", "A2", "A"}}, Case{3, {"C", "A"}, {"C", "B", "A"}},
+          Case{2, {"A", "C"}, {"B", "A", "C"}}})
+    {
+        CMergeModel model(3);
+        CGLMergeConveyer& m = *model.m_pMerge;
+        m.SetMergePriority(c.nPriority);
+        std::map<std::string, CTestLoad*> loads{{"A", model.Place(0, "A", 0.7f, 0.2f)},
+                                                {"A2", model.Place(0, "A2", 0.4f, 0.2f)},
+                                                {"B", model.Place(1, "B", 0.7f, 0.2f)},
+                                                {"C", model.Place(2, "C", 0.7f, 0.2f)}};
+        m.EnqueueAtSensor(loads["B"]);
+        for (const std::string& str : c.enqueued)
+            m.EnqueueAtSensor(loads[str]);
+        std::vector<std::string> queue;
+        for (CGLElement* p : m.GetWaitingQueue())
+            queue.push_back(p->m_strName);
+        EXPECT_EQ(queue, c.queue) << c.nPriority;
+    }
 }
