@@ -181,6 +181,8 @@ public:
     void SetMergePointRotationAngle(float f) { m_fMergePointRotationAngle = f; }
     float GetBranchStopPosition2() { return m_fBranchStop2; }
     void SetBranchStopPosition2(float f) { m_fBranchStop2 = f; }
+    int GetLogChildElementCount() { return m_bLogChildCount; }
+    void SetLogChildElementCount(int b) { m_bLogChildCount = b != 0 ? 1 : 0; }
     float GetBranchSensorPosition2() { return m_fBranchSensor2; }
     void SetBranchSensorPosition2(float f) { m_fBranchSensor2 = f; }
     float GetColor4R() { return m_fColor4R; }

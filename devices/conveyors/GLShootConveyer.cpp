@@ -330,6 +330,7 @@ CGLElement* CGLShootConveyer::PickItems(const std::string& strProduct, int nUnit
                                         int& nPicked)
 {
     nPicked = 0;
+    // A pick of no items is no pick: it neither asks the loads nor clears emptied ones.
     if (m_WorkList.empty() || nWanted <= 0)
         return nullptr;
     CGLElement* pFirst = nullptr;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -847,5 +848,190 @@ TEST(CGLMergeConveyer, AFeederDisconnectedFromANumberedInletLeavesItsRecords)
         EXPECT_EQ(pFeeder->GetNextDevice(), nullptr) << pszKind;
         EXPECT_EQ(pConv->IsInputOf(pFeeder), 0) << pszKind;
         EXPECT_FALSE(DisconnectElements(pFeeder, pConv)) << pszKind; // nothing is left to cut
+    }
+}
+
+// Which head crosses first when every head may pass: on a two-sided merge the branch head
+// nearest its merge point goes first when all three inlets hold a load; with one branch empty
+// the main head goes first however near the branch head is. The other waits behind it.
+TEST(CGLMergeConveyer, TheMainHeadGoesFirstUnlessAllThreeInletsHoldALoad)
+{
+    struct Case
+    {
+        int nSide;
+        bool bSecondBranchLoad;
+        std::string strFirst;
+    };
+    for (const Case& c : {Case{3, true, "B"}, Case{3, false, "A"}, Case{1, false, "A"}})
+    {
+        CMergeModel model(c.nSide);
+        CGLMergeConveyer& m = *model.m_pMerge;
+        std::vector<CTestLoad*> loads{model.Place(0, "A", 0.97f, 0.2f),
+                                      model.Place(1, "B", 0.98f, 0.2f)};
+        if (c.bSecondBranchLoad)
+            loads.push_back(model.Place(2, "C", 0.5f, 0.2f));
+        for (CTestLoad* p : loads)
+            p->SetBit(MERGE_LOAD_MAY_PASS, true);
+        model.Step();
+        ASSERT_EQ(m.m_WorkList2.size(), 1u) << c.nSide << c.bSecondBranchLoad;
+        EXPECT_EQ(m.m_WorkList2.front()->m_strName, c.strFirst) << c.nSide << c.bSecondBranchLoad;
+    }
+}
+
+// A load that crosses the merge point in a sub-step lets the next load of its inlet move on as
+// the inlet's head in the same sub-step, up to the gap behind the load that crossed.
+TEST(CGLMergeConveyer, TheLoadBehindACrossingLoadMovesInTheSameSubStep)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CTestLoad* pA = model.Place(0, "A", 0.98f, 0.2f);
+    pA->SetBit(MERGE_LOAD_MAY_PASS, true);
+    CTestLoad* pB = model.Place(0, "B", 0.5f, 0.2f);
+    CTestLoad* pC = model.Place(0, "C", 0.2f, 0.2f);
+    model.Step();
+    ASSERT_EQ(m.m_WorkList2, CElementList{pA});
+    EXPECT_NEAR(pB->GetLocalX(), 0.54f, 1e-5f);
+    EXPECT_NEAR(pC->GetLocalX(), 0.24f, 1e-5f);
+}
+
+// A load long enough that its front lies past the sensor point on arrival joins the waiting
+// queue at once; a shorter one joins when its front reaches the sensor point.
+TEST(CGLMergeConveyer, ALoadArrivingPastTheSensorPointIsQueuedAtOnce)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CTestLoad* pLong = model.Offer(1, "LONG", 1.4f);
+    EXPECT_EQ(m.GetWaitingQueue(), CElementList{pLong});
+    CTestLoad* pShort = model.Offer(0, "SHORT", 0.4f);
+    EXPECT_EQ(m.GetWaitingQueue(), CElementList{pLong});
+    for (int i = 0; i < 40 && !CGLMergeConveyer::Contains(m.GetWaitingQueue(), pShort); ++i)
+        model.Step();
+    EXPECT_TRUE(CGLMergeConveyer::Contains(m.GetWaitingQueue(), pShort));
+}
+
+// A refused load stays at the outlet end, the load behind it closes up to the gap; once the next
+// element takes it, it leaves.
+TEST(CGLMergeConveyer, ALoadRefusedAtTheOutletEndStaysAndTheOthersCloseUp)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    model.m_pSink->m_bAccept = false;
+    CTestLoad* pA = model.AddLoad("A", 0.2f);
+    CTestLoad* pB = model.AddLoad("B", 0.2f);
+    pA->SetLocalX(1.9f);
+    pB->SetLocalX(1.2f);
+    m.m_WorkList2 = {pA, pB};
+    model.Step(40);
+    EXPECT_NEAR(pA->GetLocalX(), 1.98f, 1e-4f);
+    EXPECT_NEAR(pB->GetLocalX(), 1.98f - 0.2f - 0.03f, 1e-4f);
+    model.m_pSink->m_bAccept = true;
+    model.Step();
+    EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
+}
+
+namespace
+{
+// A next element that notes, for every room query, whether the load came marked as looked
+// ahead for.
+class CLookAheadSink : public CTestSink
+{
+public:
+    using CTestSink::CTestSink;
+    float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override
+    {
+        if (pLoad)
+            m_Marked.push_back(pLoad->HasBit(MERGE_LOAD_LOOK_AHEAD));
+        return CTestSink::GetFreeRoom(pFrom, pLoad);
+    }
+    std::vector<bool> m_Marked;
+};
+} // namespace
+
+// An inlet load asks the next element for room through the empty outlet marked as looked ahead
+// for, and loses the mark afterwards; a load on the outlet asks unmarked.
+TEST(CGLMergeConveyer, TheNextElementIsAskedOnBehalfOfAnInletLoadWithTheLookAheadMark)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    auto* pNext = model.Add(new CLookAheadSink("NEXT"));
+    m.m_pNextDevice = pNext;
+    CTestLoad* pA = model.Place(0, "A", 0.3f, 0.2f);
+    model.Step();
+    EXPECT_EQ(pNext->m_Marked, std::vector<bool>{true});
+    EXPECT_FALSE(pA->HasBit(MERGE_LOAD_LOOK_AHEAD));
+    pNext->m_Marked.clear();
+    CTestLoad* pOut = model.AddLoad("O", 0.2f);
+    pOut->SetLocalX(1.5f);
+    m.m_WorkList2.push_back(pOut);
+    model.Step();
+    EXPECT_EQ(pNext->m_Marked, std::vector<bool>{false}); // the outlet's head; A sees the outlet
+}
+
+// With LogChildElementCount set, a recording step writes the number of loads on the main inlet.
+TEST(CGLMergeConveyer, TheRecordLineCountsTheMainInletsLoads)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    model.Place(0, "A", 0.3f, 0.2f);
+    model.Place(0, "A2", 0.05f, 0.1f);
+    model.Place(1, "B", 0.3f, 0.2f);
+    model.m_doc.SetRecord(1, 0.05f);
+    model.Step();
+    EXPECT_EQ(model.m_doc.GetRecordLine().find("M_BOX_COUNT"), std::string::npos);
+    m.SetLogChildElementCount(1);
+    model.Step();
+    EXPECT_NE(model.m_doc.GetRecordLine().find("M_BOX_COUNT,2"), std::string::npos)
+        << model.m_doc.GetRecordLine();
+    model.m_doc.SetRecord(0, 0.05f);
+}
+
+// Once a branch load has passed the merge delay in a sub-step, a load of the other branch that
+// reaches its merge point in the same sub-step crosses without waiting, the timer growing by the
+// sub-step for it.
+TEST(CGLMergeConveyer, ASecondBranchLoadCrossesInTheSubStepInWhichTheDelayWasPassed)
+{
+    CMergeModel model(3);
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.m_bMergeDelay = 1;
+    m.m_fMergeDelayTimer = 1.5f;
+    CTestLoad* pB = model.Place(1, "B", 0.98f, 0.2f);
+    CTestLoad* pC = model.Place(2, "C", 1.0f, 0.2f); // held at its merge point by the delay
+    for (CTestLoad* p : {pB, pC})
+        p->SetBit(MERGE_LOAD_MAY_PASS, true);
+    model.Step();
+    EXPECT_EQ(m.m_WorkList2, (CElementList{pB, pC}));
+    EXPECT_FLOAT_EQ(m.m_fMergeDelayTimer, 0.05f);
+}
+
+// The favoured inlet's loads go to the front of the waiting queue in their own order: its head
+// first, a load behind a queued one right after it, and a load behind one not yet queued together
+// with that one, the one ahead first. Loads of the other inlets queue at the end.
+TEST(CGLMergeConveyer, TheFavouredInletsLoadsQueueAheadInTheirOwnOrder)
+{
+    struct Case
+    {
+        int nPriority;
+        std::vector<std::string> enqueued; // after B, which is queued first
+        std::vector<std::string> queue;
+    };
+    for (const Case& c :
+         {Case{1, {"A", "A2"}, {"A", "A2", "B"}}, Case{1, {"A2"}, {"A", "A2", "B"}},
+          Case{0, {"A2", "A"}, {"B", "A2", "A"}}, Case{3, {"C", "A"}, {"C", "B", "A"}},
+          Case{2, {"A", "C"}, {"B", "A", "C"}}})
+    {
+        CMergeModel model(3);
+        CGLMergeConveyer& m = *model.m_pMerge;
+        m.SetMergePriority(c.nPriority);
+        std::map<std::string, CTestLoad*> loads{{"A", model.Place(0, "A", 0.7f, 0.2f)},
+                                                {"A2", model.Place(0, "A2", 0.4f, 0.2f)},
+                                                {"B", model.Place(1, "B", 0.7f, 0.2f)},
+                                                {"C", model.Place(2, "C", 0.7f, 0.2f)}};
+        m.EnqueueAtSensor(loads["B"]);
+        for (const std::string& str : c.enqueued)
+            m.EnqueueAtSensor(loads[str]);
+        std::vector<std::string> queue;
+        for (CGLElement* p : m.GetWaitingQueue())
+            queue.push_back(p->m_strName);
+        EXPECT_EQ(queue, c.queue) << c.nPriority;
     }
 }

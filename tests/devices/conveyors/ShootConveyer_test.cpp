@@ -221,3 +221,39 @@ TEST(CGLShootConveyer, NamedSettingsLeaveTheCapacityToItsCrane)
     EXPECT_FLOAT_EQ(chute.GetSpeed(), 1.5f);
     EXPECT_EQ(chute.GetCapacity(), 10);
 }
+
+// A load turns once as it passes the stop point, and only when TurningPointRotation is above 0;
+// resting at the outlet afterwards it is not turned again.
+TEST(CGLShootConveyer, ALoadPassingTheStopPointTurnsOnceWhenTurningIsOn)
+{
+    for (auto [nTurning, fExpected] : {std::pair{1, 90.0f}, {0, 0.0f}})
+    {
+        CConveyerModel model;
+        CGLShootConveyer* pChute = AddChute(model);
+        pChute->m_bStopPoint = 1;
+        pChute->m_fStopPosition = 1.0f;
+        pChute->m_fStopRotationAngle = 90.0f;
+        pChute->SetStopPointParam(nTurning);
+        Fill(model, pChute, 1);
+        CGLElement* pLoad = pChute->GetWorkList().front();
+        model.Step(100);
+        EXPECT_NEAR(pLoad->GetLocalX(), 1.8f, 1e-4f);
+        EXPECT_FLOAT_EQ(pLoad->GetLocalRotationZ(), fExpected) << nTurning;
+    }
+}
+
+// A deleted load leaves the chute; only the last one's length counts as travel.
+TEST(CGLShootConveyer, ADeletedLastLoadAddsItsLengthToTheTravel)
+{
+    CConveyerModel model;
+    CGLShootConveyer* pChute = AddChute(model);
+    Fill(model, pChute, 3);
+    CGLElement* pHead = pChute->GetWorkList().front();
+    CGLElement* pLast = pChute->GetWorkList().back();
+    model.m_doc.RemoveElement(pHead, 1);
+    EXPECT_EQ(pChute->GetWorkList().size(), 2u);
+    EXPECT_EQ(pChute->GetTravel(), 0.0);
+    model.m_doc.RemoveElement(pLast, 1);
+    EXPECT_EQ(pChute->GetWorkList().size(), 1u);
+    EXPECT_NEAR(pChute->GetTravel(), 0.4, 1e-6);
+}
