@@ -844,7 +844,6 @@ int CGLWembReserver::ResetForRun()
     m_nNextLevel = 1;
     m_nArmState = ARM_IDLE;
     m_fArmPosition = 0.0f;
-    m_nBatchSize = 0;
     m_pTargetCar = nullptr;
     m_bFindTargetCar = false;
     // The lift waits at its input section.
