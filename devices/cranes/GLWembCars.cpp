@@ -776,12 +776,11 @@ int CGLWembReserver::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         if (MoveTowardWithTime(&fBudget, m_fArmSpeed, 0.0, &m_fArmPosition))
             m_nArmState = ARM_IDLE;
     }
-    // The lift moves only with its arm in.
+    // The lift moves only with its arm in, in the time the arm left over.
     bool bMotionArrived = false;
     if (m_nArmState == ARM_IDLE && !m_nExtraFlag)
     {
-        float fMove = fDt;
-        bMotionArrived = m_motion.Advance(&fMove) != 0;
+        bMotionArrived = m_motion.Advance(&fBudget) != 0;
         m_fCarPosition = static_cast<float>(m_motion.m_dPosition);
     }
     if (m_bFindTargetCar)
@@ -845,7 +844,6 @@ int CGLWembReserver::ResetForRun()
     m_nNextLevel = 1;
     m_nArmState = ARM_IDLE;
     m_fArmPosition = 0.0f;
-    m_nBatchSize = 0;
     m_pTargetCar = nullptr;
     m_bFindTargetCar = false;
     // The lift waits at its input section.

@@ -497,6 +497,55 @@ TEST_F(WembSystemTest, TheInputSectionRequestsTheLiftOnlyForAFullBatch)
     EXPECT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
 }
 
+// The lift's arm reaches half a metre into its input section (1 s at 0.5 m/s each way). It
+// rises toward the level only in the time its arm left over, so one long step and the same time
+// in short steps bring it to the same place.
+TEST_F(WembSystemTest, TheLiftRisesOnlyInTheTimeItsArmLeavesOver)
+{
+    CGLWemb* r = AddRack(10, 4);
+    auto fill = [&](CGLWembReserver*& pLift, CGLWembReserverInput*& pIn, int nBank)
+    {
+        pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+        pLift->m_nLevel = 4;
+        pLift->m_nBank = nBank;
+        r->SetBankLift(nBank, pLift);
+        pIn = Add<CGLWembReserverInput>("WEMB_INPUT_");
+        pIn->m_fPositionY = 0.5f;
+        pLift->AttachIOSection(pIn);
+        AddCar(r, nBank, 4)->m_fPositionZ = r->LevelPosition(4);
+        for (int i = 0; i < 5; ++i)
+        {
+            ASSERT_TRUE(pIn->AddBox(Load()));
+            Step(pIn, 100);
+        }
+        for (int i = 0; i < 400 && pLift->GetLoadsOnCar().empty(); ++i)
+        {
+            pLift->TransferStep(0.05f, 0, nullptr);
+            pIn->TransferStep(0.05f, 0, nullptr);
+        }
+        ASSERT_EQ(pLift->GetLoadsOnCar().size(), 5u);
+        ASSERT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+        ASSERT_EQ(pLift->GetArmState(), CGLWembReserver::ARM_RETRACT);
+        ASSERT_NEAR(pLift->GetArmPosition(), 0.5f, 1e-5f);
+    };
+    CGLWembReserver *pLong = nullptr, *pShort = nullptr;
+    CGLWembReserverInput *pInLong = nullptr, *pInShort = nullptr;
+    fill(pLong, pInLong, 1);
+    fill(pShort, pInShort, 2);
+    const float fStart = pLong->GetCarPosition();
+    ASSERT_NEAR(pShort->GetCarPosition(), fStart, 1e-5f);
+
+    // The whole step goes to drawing the arm in: the lift has not moved yet.
+    Step(pLong, 1, 1.0f);
+    EXPECT_EQ(pLong->GetArmState(), CGLWembReserver::ARM_IDLE);
+    EXPECT_NEAR(pLong->GetCarPosition(), fStart, 1e-4f);
+    Step(pLong, 1, 1.5f);
+    EXPECT_GT(pLong->GetCarPosition(), fStart + 1e-3f);
+    // 2.5 s in one step: 1 s for the arm and 1.5 s of travel, as in the two steps above.
+    Step(pShort, 1, 2.5f);
+    EXPECT_NEAR(pShort->GetCarPosition(), pLong->GetCarPosition(), 1e-4f);
+}
+
 TEST_F(WembSystemTest, AConveyorFeedingTheInputSectionKeepsItsMarginBehindTheLoadComingIn)
 {
     CScopedTestClock clock;

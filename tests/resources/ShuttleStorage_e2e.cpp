@@ -105,3 +105,55 @@ TEST(ShuttleStorageModel, BothBanksOfTenLevelsPassEveryBoxThrough)
     EXPECT_EQ(run.nMostStored, 40);
     EXPECT_EQ(run.nSunk, 40);
 }
+
+// A run reset while batches are under way: the lift waits empty at its input with its arm in
+// and starts its level search at level 1 again, every transfer car stands empty at the lift end
+// of its level with room for the next batch, and the next run passes every box through again.
+TEST(ShuttleStorageModel, ARunResetMidwayStartsTheLiftAndCarsAfresh)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildShuttleStorageModel(built, 1, 3, 10);
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    CGLWemb* pRack = FindShuttleRack(doc);
+    ASSERT_NE(pRack, nullptr);
+    CGLWembReserver* pLift = pRack->GetBankLift(1);
+    ASSERT_NE(pLift, nullptr);
+    StartFixedStepRun(doc, 0.1, 0.1);
+    // Run until the second batch is on its way up (the first went to level 1).
+    bool bSecondUnderWay = false;
+    for (int i = 0; i < 4000 && !bSecondUnderWay; ++i)
+    {
+        doc.SimulationStep();
+        bSecondUnderWay = pLift->GetNextLevel() == 3 && !pLift->GetLoadsOnCar().empty();
+    }
+    ASSERT_TRUE(bSecondUnderWay);
+    doc.OnSimulationStartStop(); // stop
+    doc.OnSimulationReset();
+
+    EXPECT_EQ(pLift->GetNextLevel(), 1);
+    EXPECT_EQ(pLift->GetBatchSize(), 5); // kept from the last instruction
+    EXPECT_EQ(pLift->GetArmState(), CGLWembReserver::ARM_IDLE);
+    EXPECT_FLOAT_EQ(pLift->GetArmPosition(), 0.0f);
+    EXPECT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_IDLE);
+    EXPECT_TRUE(pLift->GetLoadsOnCar().empty());
+    CGLElement* pInput = pLift->GetInputSection();
+    ASSERT_NE(pInput, nullptr);
+    EXPECT_NEAR(pLift->GetCarPosition(), pInput->m_fPositionZ + pInput->GetHeight(), 1e-5f);
+    EXPECT_EQ(pInput->GetWorkCount(), 0);
+    for (int nLevel = 1; nLevel <= 3; ++nLevel)
+    {
+        SCOPED_TRACE(nLevel);
+        CGLWembReserverOutput* pCar = pRack->FindTransferCar(1, nLevel);
+        ASSERT_NE(pCar, nullptr);
+        EXPECT_TRUE(pCar->GetLoadsOnCar().empty());
+        EXPECT_NEAR(pCar->GetCarPosition(), pCar->GetTraverserLength() / 2.0f, 1e-5f);
+        pCar->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pCar->GetTraverserState(), CGLWembReserverOutput::STATE_IDLE);
+        EXPECT_GT(pCar->GetFreeRoom(nullptr, nullptr), 0.0f);
+    }
+    const SShuttleRun run = RunShuttleModel(doc, 400);
+    EXPECT_EQ(run.nMostStored, 10);
+    EXPECT_EQ(run.nSunk, 10);
+}
