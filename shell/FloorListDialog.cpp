@@ -1,5 +1,6 @@
 #include "shell/FloorListDialog.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,6 +29,8 @@ CFloorListDialog::CFloorListDialog(QWidget* pParent) : QDialog(pParent)
     m_pList->setReadOnly(true);
     m_pList->setLineWrapMode(QPlainTextEdit::NoWrap);
     pGrid->addWidget(m_pList, 1, 0, 1, 6);
+    // Each paint of the lines shows the floors of the model active then.
+    m_pList->viewport()->installEventFilter(this);
     resize(520, 240);
 }
 
@@ -75,8 +78,7 @@ void CFloorListDialog::SetSource(FloorSource source)
 
 void CFloorListDialog::Refill()
 {
-    // Filled when shown and whenever its owner changes what it shows, not while painting: a
-    // text set in a paint would paint again.
+    // Set only when it changed: a text set before a paint paints once more, and then no longer.
     const QString strText = QString::fromStdString(FloorLines(m_Source ? m_Source() : m_Floors));
     if (m_pList->toPlainText() != strText)
         m_pList->setPlainText(strText);
@@ -86,4 +88,11 @@ void CFloorListDialog::showEvent(QShowEvent* pEvent)
 {
     QDialog::showEvent(pEvent);
     Refill();
+}
+
+bool CFloorListDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pList->viewport() && pEvent->type() == QEvent::Paint)
+        Refill();
+    return QDialog::eventFilter(pWatched, pEvent);
 }

@@ -30,6 +30,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -642,6 +643,51 @@ TEST(CFLoorPropertySheet, TheFloorListReadsTheModelWithoutMarkingItsDrawings)
         pSheet->GetPage2()->GetFloorList()->GetList()->toPlainText().toStdString();
     EXPECT_EQ(strLines.substr(0, 2), "1F");
     EXPECT_NE(strLines.find("2F"), std::string::npos);
+    pSheet->close();
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The floor value list shows, each time it paints, the floors of the model in the active
+// window: with two models open, activating the other one and repainting the list lists its floors.
+TEST(CFLoorPropertySheet, TheFloorListShowsTheActiveModelsFloorsWhenItPaints)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pFirst = app.GetDocuments().at(0);
+    pFirst->SetFloorCount(2);
+    CQoremuDoc* pSecond = app.OpenEmptyDocument("second.emu");
+    ASSERT_NE(pSecond, nullptr);
+    pSecond->SetFloorCount(3);
+    pSecond->GetFloorRecord(2)->m_dSizeX = 12.5; // 12500 mm
+    QMdiArea* pArea = pFrame->GetMdiArea();
+    CChildFrame* pFirstChild = app.FindViews(pFirst)->GetFrames().at(0);
+    CChildFrame* pSecondChild = app.FindViews(pSecond)->GetFrames().at(0);
+    pArea->setActiveSubWindow(pFirstChild);
+    ASSERT_EQ(pFrame->GetActiveDocument(), pFirst);
+    pFrame->OnCommand(33293);
+    CFLoorPropertySheet* pSheet = app.FindShell(pFirst)->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    pSheet->GetPage2()->ShowFloorList();
+    CFloorListDialog* pList = pSheet->GetPage2()->GetFloorList();
+    ASSERT_NE(pList, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pList));
+    const auto Lines = [pList]
+    { return pList->GetList()->toPlainText().split("\n", Qt::SkipEmptyParts); };
+    EXPECT_EQ(Lines().size(), 2);
+
+    pArea->setActiveSubWindow(pSecondChild);
+    ASSERT_EQ(pFrame->GetActiveDocument(), pSecond);
+    pList->GetList()->viewport()->repaint();
+    QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[2].startsWith("3F  12500  50000")) << lines[2].toStdString();
+
+    pArea->setActiveSubWindow(pFirstChild);
+    pList->GetList()->viewport()->repaint();
+    EXPECT_EQ(Lines().size(), 2);
     pSheet->close();
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
