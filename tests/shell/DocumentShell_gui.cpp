@@ -647,6 +647,40 @@ TEST(CFLoorPropertySheet, TheFloorListReadsTheModelWithoutMarkingItsDrawings)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// The sheet's OK (1) and Cancel (2): Cancel after adding a floor leaves the model's floors as
+// they were; OK hands the added floor over. Either way the sheet goes and the model forgets it.
+TEST(CFLoorPropertySheet, OkHandsTheAddedFloorOverAndCancelDropsIt)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetFloorCount(4);
+    CQtDocumentShell* pShell = app.FindShell(pDoc);
+    ASSERT_NE(pShell, nullptr);
+    for (const char* pszButton : {"2", "1"})
+    {
+        pFrame->OnCommand(33293);
+        QPointer<CFLoorPropertySheet> pSheet = pShell->GetEnvironmentSheet();
+        ASSERT_FALSE(pSheet.isNull());
+        pSheet->GetPage2()->AddFloor();
+        auto* pButton = pSheet->findChild<QPushButton*>(pszButton);
+        ASSERT_NE(pButton, nullptr) << pszButton;
+        pButton->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(pSheet.isNull()) << pszButton;
+        EXPECT_EQ(pShell->GetEnvironmentSheet(), nullptr) << pszButton;
+    }
+    ASSERT_EQ(pDoc->GetFloorCount(), 5) << "only OK's floor";
+    EXPECT_DOUBLE_EQ(pDoc->GetFloorElevation(4), 12.0);
+    EXPECT_DOUBLE_EQ(pDoc->GetFloorRecord(4)->m_dSizeX, 50.0);
+    EXPECT_DOUBLE_EQ(pDoc->GetFloorRecord(4)->m_dSizeZ, 50.0);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 // The floor value list shows, each time it paints, the floors of the model in the active
 // window: with two models open, activating the other one and repainting the list lists its floors.
 TEST(CFLoorPropertySheet, TheFloorListShowsTheActiveModelsFloorsWhenItPaints)
