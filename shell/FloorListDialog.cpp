@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace
@@ -44,6 +45,15 @@ std::string CFloorListDialog::FormatValue(double dValue)
     std::snprintf(szText, sizeof szText, "%.4e", dValue);
     const char* pszExponent = std::strchr(szText, 'e');
     const int nExponent = pszExponent != nullptr ? std::atoi(pszExponent + 1) : 0;
+    if (dValue != 0.0 && nExponent > 4 && nExponent < 300)
+    {
+        // No decimals left: the five digits, then zeros up to the units (123456 is 123460).
+        std::string strText = szText[0] == '-' ? "-" : "";
+        for (const char* p = szText; p != pszExponent; ++p)
+            if (*p >= '0' && *p <= '9')
+                strText += *p;
+        return strText + std::string(static_cast<std::size_t>(nExponent - 4), '0');
+    }
     int nDecimals = dValue == 0.0 ? 4 : 4 - nExponent;
     nDecimals = nDecimals < 0 ? 0 : (nDecimals > 20 ? 20 : nDecimals);
     std::snprintf(szText, sizeof szText, "%.*f", nDecimals, dValue);
