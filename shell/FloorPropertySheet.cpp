@@ -45,6 +45,19 @@ QString Text(double d)
     return QString::number(d, 'g', 10);
 }
 
+// A float in the fewest digits that read back as the same float: 0.1 shows as 0.1, not as the
+// 0.1000000015 its double holds.
+QString Text(float f)
+{
+    for (int nDigits = 6; nDigits < 9; ++nDigits)
+    {
+        const QString str = QString::number(static_cast<double>(f), 'g', nDigits);
+        if (str.toFloat() == f)
+            return str;
+    }
+    return QString::number(static_cast<double>(f), 'g', 9);
+}
+
 // The number in the edit, or the fallback when its text is not one.
 double Read(const QLineEdit* pEdit, double dFallback)
 {

@@ -681,6 +681,40 @@ TEST(CFLoorPropertySheet, OkHandsTheAddedFloorOverAndCancelDropsIt)
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
 
+// The drawing's display scale shows as the model holds it (0.1, not 0.1000000015) and Apply
+// hands the same scale back.
+TEST(CFLoorPropertySheet, TheDrawingScaleShowsAsTheModelHoldsIt)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    const struct
+    {
+        float fScale;
+        const char* pszText;
+    } kCases[] = {
+        {0.1f, "0.1"}, {0.3f, "0.3"}, {1.5f, "1.5"}, {2.35f, "2.35"}, {0.0001f, "0.0001"}};
+    for (const auto& [fScale, pszText] : kCases)
+    {
+        pDoc->GetFloorRecord(0)->m_Drawing.m_fScale = fScale;
+        pFrame->OnCommand(33293);
+        QPointer<CFLoorPropertySheet> pSheet = app.FindShell(pDoc)->GetEnvironmentSheet();
+        ASSERT_FALSE(pSheet.isNull());
+        auto* pScale = pSheet->findChild<QLineEdit*>("1884");
+        ASSERT_NE(pScale, nullptr);
+        EXPECT_EQ(pScale->text().toStdString(), pszText) << fScale;
+        pSheet->findChild<QPushButton*>("12321")->click();
+        EXPECT_EQ(pDoc->GetFloorRecord(0)->m_Drawing.m_fScale, fScale);
+        pSheet->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
 // The floor value list shows, each time it paints, the floors of the model in the active
 // window: with two models open, activating the other one and repainting the list lists its floors.
 TEST(CFLoorPropertySheet, TheFloorListShowsTheActiveModelsFloorsWhenItPaints)
