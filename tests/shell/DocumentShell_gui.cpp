@@ -742,6 +742,7 @@ TEST(CFLoorPropertySheet, TheFloorListShowsTheActiveModelsFloorsWhenItPaints)
     CFloorListDialog* pList = pSheet->GetPage2()->GetFloorList();
     ASSERT_NE(pList, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pList));
+    EXPECT_TRUE(pList->GetList()->isEnabled()) << "a window of its own, not a part of the page";
     const auto Lines = [pList]
     { return pList->GetList()->toPlainText().split("\n", Qt::SkipEmptyParts); };
     EXPECT_EQ(Lines().size(), 2);
