@@ -1,5 +1,6 @@
 #include "shell/FloorListDialog.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace
@@ -28,6 +30,8 @@ CFloorListDialog::CFloorListDialog(QWidget* pParent) : QDialog(pParent)
     m_pList->setReadOnly(true);
     m_pList->setLineWrapMode(QPlainTextEdit::NoWrap);
     pGrid->addWidget(m_pList, 1, 0, 1, 6);
+    // Each paint of the lines shows the floors of the model active then.
+    m_pList->viewport()->installEventFilter(this);
     resize(520, 240);
 }
 
@@ -41,6 +45,15 @@ std::string CFloorListDialog::FormatValue(double dValue)
     std::snprintf(szText, sizeof szText, "%.4e", dValue);
     const char* pszExponent = std::strchr(szText, 'e');
     const int nExponent = pszExponent != nullptr ? std::atoi(pszExponent + 1) : 0;
+    if (dValue != 0.0 && nExponent > 4 && nExponent < 300)
+    {
+        // No decimals left: the five digits, then zeros up to the units (123456 is 123460).
+        std::string strText = szText[0] == '-' ? "-" : "";
+        for (const char* p = szText; p != pszExponent; ++p)
+            if (*p >= '0' && *p <= '9')
+                strText += *p;
+        return strText + std::string(static_cast<std::size_t>(nExponent - 4), '0');
+    }
     int nDecimals = dValue == 0.0 ? 4 : 4 - nExponent;
     nDecimals = nDecimals < 0 ? 0 : (nDecimals > 20 ? 20 : nDecimals);
     std::snprintf(szText, sizeof szText, "%.*f", nDecimals, dValue);
@@ -75,8 +88,7 @@ void CFloorListDialog::SetSource(FloorSource source)
 
 void CFloorListDialog::Refill()
 {
-    // Filled when shown and whenever its owner changes what it shows, not while painting: a
-    // text set in a paint would paint again.
+    // Set only when it changed: a text set before a paint paints once more, and then no longer.
     const QString strText = QString::fromStdString(FloorLines(m_Source ? m_Source() : m_Floors));
     if (m_pList->toPlainText() != strText)
         m_pList->setPlainText(strText);
@@ -86,4 +98,11 @@ void CFloorListDialog::showEvent(QShowEvent* pEvent)
 {
     QDialog::showEvent(pEvent);
     Refill();
+}
+
+bool CFloorListDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pList->viewport() && pEvent->type() == QEvent::Paint)
+        Refill();
+    return QDialog::eventFilter(pWatched, pEvent);
 }

@@ -38,6 +38,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     QPlainTextEdit* m_pList = nullptr;

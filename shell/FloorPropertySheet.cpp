@@ -45,6 +45,19 @@ QString Text(double d)
     return QString::number(d, 'g', 10);
 }
 
+// A float in the fewest digits that read back as the same float: 0.1 shows as 0.1, not as the
+// 0.1000000015 its double holds.
+QString Text(float f)
+{
+    for (int nDigits = 6; nDigits < 9; ++nDigits)
+    {
+        const QString str = QString::number(static_cast<double>(f), 'g', nDigits);
+        if (str.toFloat() == f)
+            return str;
+    }
+    return QString::number(static_cast<double>(f), 'g', 9);
+}
+
 // The number in the edit, or the fallback when its text is not one.
 double Read(const QLineEdit* pEdit, double dFallback)
 {
@@ -503,6 +516,8 @@ void CFloorPropertyPage2::CentreFromDrawingHeader()
     // The midpoint of the extents as the reader keeps them (metres, y turned into the floor's
     // z the way the drawing is drawn, so that the drawing comes to lie centred), scaled and cut
     // to an integer.
+    // The scale shown, which Apply hands on with this centre, so that the two place the drawing
+    // together; the header is the file's, the one the document loaded the drawing from.
     const double dScale = f.m_Drawing.m_fScale;
     const auto centre = [this, dScale](double dMin, double dMax)
     { return m_ToDisplay(std::trunc((dMin + dMax) * 0.5 * dScale)); };
@@ -681,7 +696,9 @@ CFLoorPropertySheet::CFLoorPropertySheet(CQoremuDoc& doc, QWidget* pParent)
 
     auto* pButtons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
+    Named(pButtons->button(QDialogButtonBox::Ok), IDC_OK);
     Named(pButtons->button(QDialogButtonBox::Apply), IDC_APPLY);
+    Named(pButtons->button(QDialogButtonBox::Cancel), IDC_CANCEL);
     connect(pButtons, &QDialogButtonBox::accepted, this,
             [this]
             {
@@ -701,6 +718,7 @@ void CFLoorPropertySheet::SetValues(const CEnvironmentSettings& s)
     m_pPage1->SetValues(s);
     m_pPage2->SetDisplayUnit([this](double dMetres) { return m_Doc.ToDisplayUnits(dMetres); });
     // The document's drawing values of a released floor: present, shown and layers go back.
+    // They are this sheet's model's, also while another model's window is active.
     m_pPage2->SetDrawingReleased(
         [this](int nFloor)
         {

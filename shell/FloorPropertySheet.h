@@ -235,6 +235,8 @@ public:
     enum : int
     {
         IDS_TITLE = 748,
+        IDC_OK = 1,
+        IDC_CANCEL = 2,
         IDC_APPLY = 12321,
     };
     explicit CFLoorPropertySheet(CQoremuDoc& doc, QWidget* pParent = nullptr);

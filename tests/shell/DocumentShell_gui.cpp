@@ -30,6 +30,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -642,6 +643,120 @@ TEST(CFLoorPropertySheet, TheFloorListReadsTheModelWithoutMarkingItsDrawings)
         pSheet->GetPage2()->GetFloorList()->GetList()->toPlainText().toStdString();
     EXPECT_EQ(strLines.substr(0, 2), "1F");
     EXPECT_NE(strLines.find("2F"), std::string::npos);
+    pSheet->close();
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The sheet's OK (1) and Cancel (2): Cancel after adding a floor leaves the model's floors as
+// they were; OK hands the added floor over. Either way the sheet goes and the model forgets it.
+TEST(CFLoorPropertySheet, OkHandsTheAddedFloorOverAndCancelDropsIt)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    pDoc->SetFloorCount(4);
+    CQtDocumentShell* pShell = app.FindShell(pDoc);
+    ASSERT_NE(pShell, nullptr);
+    for (const char* pszButton : {"2", "1"})
+    {
+        pFrame->OnCommand(33293);
+        QPointer<CFLoorPropertySheet> pSheet = pShell->GetEnvironmentSheet();
+        ASSERT_FALSE(pSheet.isNull());
+        pSheet->GetPage2()->AddFloor();
+        auto* pButton = pSheet->findChild<QPushButton*>(pszButton);
+        ASSERT_NE(pButton, nullptr) << pszButton;
+        pButton->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(pSheet.isNull()) << pszButton;
+        EXPECT_EQ(pShell->GetEnvironmentSheet(), nullptr) << pszButton;
+    }
+    ASSERT_EQ(pDoc->GetFloorCount(), 5) << "only OK's floor";
+    EXPECT_DOUBLE_EQ(pDoc->GetFloorElevation(4), 12.0);
+    EXPECT_DOUBLE_EQ(pDoc->GetFloorRecord(4)->m_dSizeX, 50.0);
+    EXPECT_DOUBLE_EQ(pDoc->GetFloorRecord(4)->m_dSizeZ, 50.0);
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The drawing's display scale shows as the model holds it (0.1, not 0.1000000015) and Apply
+// hands the same scale back.
+TEST(CFLoorPropertySheet, TheDrawingScaleShowsAsTheModelHoldsIt)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    const struct
+    {
+        float fScale;
+        const char* pszText;
+    } kCases[] = {
+        {0.1f, "0.1"}, {0.3f, "0.3"}, {1.5f, "1.5"}, {2.35f, "2.35"}, {0.0001f, "0.0001"}};
+    for (const auto& [fScale, pszText] : kCases)
+    {
+        pDoc->GetFloorRecord(0)->m_Drawing.m_fScale = fScale;
+        pFrame->OnCommand(33293);
+        QPointer<CFLoorPropertySheet> pSheet = app.FindShell(pDoc)->GetEnvironmentSheet();
+        ASSERT_FALSE(pSheet.isNull());
+        auto* pScale = pSheet->findChild<QLineEdit*>("1884");
+        ASSERT_NE(pScale, nullptr);
+        EXPECT_EQ(pScale->text().toStdString(), pszText) << fScale;
+        pSheet->findChild<QPushButton*>("12321")->click();
+        EXPECT_EQ(pDoc->GetFloorRecord(0)->m_Drawing.m_fScale, fScale);
+        pSheet->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(recorder.GetCount(), 0u);
+}
+
+// The floor value list shows, each time it paints, the floors of the model in the active
+// window: with two models open, activating the other one and repainting the list lists its floors.
+TEST(CFLoorPropertySheet, TheFloorListShowsTheActiveModelsFloorsWhenItPaints)
+{
+    AppWithoutNativeDialogs();
+    CScopedMessageRecorder recorder;
+    CQoremuApp app(CQoremuApp::missingModelOpensEmpty);
+    ASSERT_TRUE(app.InitInstance(false));
+    CMainFrame* pFrame = app.GetMainFrame();
+    CQoremuDoc* pFirst = app.GetDocuments().at(0);
+    pFirst->SetFloorCount(2);
+    CQoremuDoc* pSecond = app.OpenEmptyDocument("second.emu");
+    ASSERT_NE(pSecond, nullptr);
+    pSecond->SetFloorCount(3);
+    pSecond->GetFloorRecord(2)->m_dSizeX = 12.5; // 12500 mm
+    QMdiArea* pArea = pFrame->GetMdiArea();
+    CChildFrame* pFirstChild = app.FindViews(pFirst)->GetFrames().at(0);
+    CChildFrame* pSecondChild = app.FindViews(pSecond)->GetFrames().at(0);
+    pArea->setActiveSubWindow(pFirstChild);
+    ASSERT_EQ(pFrame->GetActiveDocument(), pFirst);
+    pFrame->OnCommand(33293);
+    CFLoorPropertySheet* pSheet = app.FindShell(pFirst)->GetEnvironmentSheet();
+    ASSERT_NE(pSheet, nullptr);
+    pSheet->GetPage2()->ShowFloorList();
+    CFloorListDialog* pList = pSheet->GetPage2()->GetFloorList();
+    ASSERT_NE(pList, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pList));
+    EXPECT_TRUE(pList->GetList()->isEnabled()) << "a window of its own, not a part of the page";
+    const auto Lines = [pList]
+    { return pList->GetList()->toPlainText().split("\n", Qt::SkipEmptyParts); };
+    EXPECT_EQ(Lines().size(), 2);
+
+    pArea->setActiveSubWindow(pSecondChild);
+    ASSERT_EQ(pFrame->GetActiveDocument(), pSecond);
+    pList->GetList()->viewport()->repaint();
+    QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[2].startsWith("3F  12500  50000")) << lines[2].toStdString();
+
+    pArea->setActiveSubWindow(pFirstChild);
+    pList->GetList()->viewport()->repaint();
+    EXPECT_EQ(Lines().size(), 2);
     pSheet->close();
     EXPECT_EQ(recorder.GetCount(), 0u);
 }
@@ -1276,16 +1391,10 @@ TEST(CFloorListDialog, WritesAFloorPerLineWithFiveSignificantDigits)
         double dValue;
         const char* pszText;
     } aCases[] = {
-        {12.5, "12.500"},
-        {-3.0, "-3.0000"},
-        {0.05, "0.050000"},
-        {0.0, "0.0000"},
-        {50000.0, "50000"},
-        {123456.0, "123456"},
-        {-0.0001234, "-0.00012340"},
-        {9.99996, "10.000"},
-        {-0.0999996, "-0.10000"},
-        {99999.6, "100000"},
+        {12.5, "12.500"},         {-3.0, "-3.0000"},        {0.05, "0.050000"},
+        {0.0, "0.0000"},          {50000.0, "50000"},       {123456.0, "123460"},
+        {-1234567.0, "-1234600"}, {12345.6, "12346"},       {-0.0001234, "-0.00012340"},
+        {9.99996, "10.000"},      {-0.0999996, "-0.10000"}, {99999.6, "100000"},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(CFloorListDialog::FormatValue(c.dValue), c.pszText) << c.dValue;
