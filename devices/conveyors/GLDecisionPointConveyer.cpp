@@ -797,10 +797,10 @@ void CGLDecisionPointConveyer::MoveMainLine(float fDt)
             float fStep = FollowerAdvance(fDt, pAhead, x);
             fStep = BranchLaneHold(x, fStep, false);
             if (MoveLoad(fDt, x, fStep))
-            {
-                pAhead = x;
                 ++i;
-            }
+            // One just taken into a branch lane still bounds the next load in this sub-step: it
+            // stands at the lane's start, across the main line.
+            pAhead = x;
             continue;
         }
         float fStep = HeadAdvance(fDt, x);

@@ -1159,3 +1159,21 @@ TEST(CGLDecisionPointConveyer, TheNewestBranchLoadDecidesWhetherTheHeadIsHeld)
             EXPECT_NEAR(fFront, 1.0f + 0.8f * 0.05f, 1e-5f) << c.pszName; // a full step
     }
 }
+
+// A load behind one that has just left the main line for the branch waits out that sub-step:
+// the walk bounds it by the load that went ahead of it, now standing at the lane's start.
+TEST(CGLDecisionPointConveyer, TheLoadBehindOneThatJustBranchedWaitsOneSubStep)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    CTestLoad* pHead = model.Place("HEAD", 1.6f, 0.3f);
+    CTestLoad* pMarked = model.Place("MARKED", 1.03f, 0.3f, DP_LOAD_BRANCH1);
+    CTestLoad* pBehind = model.Place("BEHIND", 0.3f, 0.3f);
+    model.Step(); // MARKED crosses the branch point in this sub-step and enters the lane
+    ASSERT_EQ(dp.m_ChildList.size(), 1u);
+    EXPECT_EQ(dp.m_ChildList.front(), pMarked);
+    EXPECT_NEAR(pHead->GetLocalX(), 1.64f, 1e-5f);
+    EXPECT_NEAR(pBehind->GetLocalX(), 0.3f, 1e-5f);
+    model.Step(); // bounded by the head again, and by the lane load's hold line only
+    EXPECT_NEAR(pBehind->GetLocalX(), 0.34f, 1e-5f);
+}
