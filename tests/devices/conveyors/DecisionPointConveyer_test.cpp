@@ -1177,3 +1177,30 @@ TEST(CGLDecisionPointConveyer, TheLoadBehindOneThatJustBranchedWaitsOneSubStep)
     model.Step(); // bounded by the head again, and by the lane load's hold line only
     EXPECT_NEAR(pBehind->GetLocalX(), 0.34f, 1e-5f);
 }
+
+// A load of the T form turns once as it goes past the branch point, however long the line ahead
+// keeps it standing there: a dwell that ends while the outlet is full does not turn it again
+// and again.
+TEST(CGLDecisionPointConveyer, TFormLoadHeldAtTheBranchPointTurnsOnceWhenItGoesOn)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_nRightLeft = CGLDecisionPointConveyer::SIDE_T;
+    dp.m_bTurnOnBranch = 1;
+    dp.m_fTurnedLengthAngle = 90.0f;
+    dp.m_bDwellAtBranch = 1;
+    dp.m_fBranchPosition = 1.8f; // close to the outlet: a full outlet keeps the load there
+    CTestLoad* p = model.Offer("A", 0, 0.6f);
+    for (int i = 0; i < 100 && (p->m_Flags[0] & DP_LOAD_WAITING) == 0; ++i)
+        model.Step();
+    ASSERT_NE(p->m_Flags[0] & DP_LOAD_WAITING, 0u);
+    EXPECT_FLOAT_EQ(p->GetLocalX(), 1.8f);
+    model.m_pMain->m_fRoom = 0.0f;
+    model.Step(100); // five dwell times with the outlet full
+    EXPECT_FLOAT_EQ(p->GetLocalX(), 1.8f);
+    EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), 0.0f);
+    model.m_pMain->m_fRoom = 100.0f;
+    model.Step(60);
+    ASSERT_EQ(model.m_pMain->m_Arrived.size(), 1u);
+    EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), -90.0f);
+}
