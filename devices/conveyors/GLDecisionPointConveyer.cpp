@@ -797,10 +797,10 @@ void CGLDecisionPointConveyer::MoveMainLine(float fDt)
             float fStep = FollowerAdvance(fDt, pAhead, x);
             fStep = BranchLaneHold(x, fStep, false);
             if (MoveLoad(fDt, x, fStep))
-            {
-                pAhead = x;
                 ++i;
-            }
+            // One just taken into a branch lane still bounds the next load in this sub-step: it
+            // stands at the lane's start, across the main line.
+            pAhead = x;
             continue;
         }
         float fStep = HeadAdvance(fDt, x);
@@ -853,10 +853,8 @@ bool CGLDecisionPointConveyer::MoveLoad(float fDt, CGLElement* x, float fStep)
     const bool bAt = (b1 || b2 || m_nRightLeft == SIDE_T) && x0 <= m_fBranchPosition &&
                      m_fBranchPosition <= x0 + fStep;
     bool bMove = true;
-    bool bPassOn = false;
     if (bAt)
     {
-        bPassOn = true;
         if (IsPusherForm() || !m_bDwellAtBranch)
             m_fDwellElapsed = 0.0f;
         else
@@ -869,7 +867,7 @@ bool CGLDecisionPointConveyer::MoveLoad(float fDt, CGLElement* x, float fStep)
             }
             else
             {
-                bMove = bPassOn = false;
+                bMove = false;
                 if (x0 < m_fBranchPosition)
                     x->SetPositionXY(m_fBranchPosition, 0.0f);
                 x->m_Flags[0] |= DP_LOAD_WAITING;
@@ -887,7 +885,7 @@ bool CGLDecisionPointConveyer::MoveLoad(float fDt, CGLElement* x, float fStep)
                 if (DivertSingle(k, x, fLength, fDt))
                     return false;
                 ReleaseBranchMarks(x);
-                bMove = bPassOn = false;
+                bMove = false;
             }
         }
         else if (k != 0)
@@ -905,8 +903,10 @@ bool CGLDecisionPointConveyer::MoveLoad(float fDt, CGLElement* x, float fStep)
     if (!bMove)
         return true;
     x->MoveBy(fStep, 0.0f, 0.0f); // a hold bit set on the load (a stopper's) keeps it
-    const bool bPassed = x0 < m_fBranchPosition && x->GetLocalX() >= m_fBranchPosition;
-    if (m_nRightLeft == SIDE_T && m_bTurnOnBranch && (bPassOn || bPassed))
+    // Turned as the move takes it past the branch point, once: a load standing there (a full
+    // outlet after its dwell, a stopper's hold) would otherwise turn again in every sub-step.
+    const bool bPassed = x0 <= m_fBranchPosition && x->GetLocalX() > m_fBranchPosition;
+    if (m_nRightLeft == SIDE_T && m_bTurnOnBranch && bPassed)
         // Kept within -180..180 like the element's other turns: the same pose, a bounded value.
         x->SetLocalRotationZ(NormalizeRotation(x->GetLocalRotationZ() - 90.0f));
     return true;

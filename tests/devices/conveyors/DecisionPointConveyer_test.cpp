@@ -1159,3 +1159,48 @@ TEST(CGLDecisionPointConveyer, TheNewestBranchLoadDecidesWhetherTheHeadIsHeld)
             EXPECT_NEAR(fFront, 1.0f + 0.8f * 0.05f, 1e-5f) << c.pszName; // a full step
     }
 }
+
+// A load behind one that has just left the main line for the branch waits out that sub-step:
+// the walk bounds it by the load that went ahead of it, now standing at the lane's start.
+TEST(CGLDecisionPointConveyer, TheLoadBehindOneThatJustBranchedWaitsOneSubStep)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    CTestLoad* pHead = model.Place("HEAD", 1.6f, 0.3f);
+    CTestLoad* pMarked = model.Place("MARKED", 1.03f, 0.3f, DP_LOAD_BRANCH1);
+    CTestLoad* pBehind = model.Place("BEHIND", 0.3f, 0.3f);
+    model.Step(); // MARKED crosses the branch point in this sub-step and enters the lane
+    ASSERT_EQ(dp.m_ChildList.size(), 1u);
+    EXPECT_EQ(dp.m_ChildList.front(), pMarked);
+    EXPECT_NEAR(pHead->GetLocalX(), 1.64f, 1e-5f);
+    EXPECT_NEAR(pBehind->GetLocalX(), 0.3f, 1e-5f);
+    model.Step(); // bounded by the head again, and by the lane load's hold line only
+    EXPECT_NEAR(pBehind->GetLocalX(), 0.34f, 1e-5f);
+}
+
+// A load of the T form turns once as it goes past the branch point, however long the line ahead
+// keeps it standing there: a dwell that ends while the outlet is full does not turn it again
+// and again.
+TEST(CGLDecisionPointConveyer, TFormLoadHeldAtTheBranchPointTurnsOnceWhenItGoesOn)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_nRightLeft = CGLDecisionPointConveyer::SIDE_T;
+    dp.m_bTurnOnBranch = 1;
+    dp.m_fTurnedLengthAngle = 90.0f;
+    dp.m_bDwellAtBranch = 1;
+    dp.m_fBranchPosition = 1.8f; // close to the outlet: a full outlet keeps the load there
+    CTestLoad* p = model.Offer("A", 0, 0.6f);
+    for (int i = 0; i < 100 && (p->m_Flags[0] & DP_LOAD_WAITING) == 0; ++i)
+        model.Step();
+    ASSERT_NE(p->m_Flags[0] & DP_LOAD_WAITING, 0u);
+    EXPECT_FLOAT_EQ(p->GetLocalX(), 1.8f);
+    model.m_pMain->m_fRoom = 0.0f;
+    model.Step(100); // five dwell times with the outlet full
+    EXPECT_FLOAT_EQ(p->GetLocalX(), 1.8f);
+    EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), 0.0f);
+    model.m_pMain->m_fRoom = 100.0f;
+    model.Step(60);
+    ASSERT_EQ(model.m_pMain->m_Arrived.size(), 1u);
+    EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), -90.0f);
+}
