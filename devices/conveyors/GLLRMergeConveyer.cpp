@@ -573,6 +573,7 @@ void CGLLRMergeConveyer::JoinMergeQueue(int k, CGLElement* pLoad)
 
 int CGLLRMergeConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
+    SettleTakenLoad(); // a worker's take and put-back is no move: settled with the power off too
     if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
         return 0;
     InletStep(fDt, IsOneAtATime());
@@ -778,22 +779,45 @@ void CGLLRMergeConveyer::OutletStep(float fDt)
 
 int CGLLRMergeConveyer::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
 {
-    // Where only queued loads pass their stop point, a load picked off and put back (a worker
-    // that could not take it) must keep its turn: there it stays in the queue.
-    if (HoldsUnqueuedLoads())
-        return CGLMergeBase::FindWorkByBarCode(ppOut, strCode);
+    SettleTakenLoad();
     CGLElement* pHead = m_WorkList.empty() ? nullptr : m_WorkList.front();
     CGLElement* pTaken = nullptr;
     if (!CGLMergeBase::FindWorkByBarCode(&pTaken, strCode))
         return 0;
+    const float fWaited = pTaken == pHead ? m_fDelayElapsed[0] : 0.0f;
     if (pTaken == pHead)
         m_fDelayElapsed[0] = 0.0f; // the time it waited is not the next head's
     // Left at the head of the queue it would hold every load behind it at its stop point.
-    M::EraseOne(m_MergeQueue, pTaken);
+    const auto it = std::find(m_MergeQueue.begin(), m_MergeQueue.end(), pTaken);
+    if (it != m_MergeQueue.end())
+    {
+        m_Taken = {pTaken, pTaken->GetLocalX(), static_cast<std::size_t>(it - m_MergeQueue.begin()),
+                   pTaken->HasBit(LOAD_MAY_PASS), fWaited};
+        m_MergeQueue.erase(it);
+    }
     pTaken->SetBit(LOAD_MAY_PASS, false);
     if (ppOut)
         *ppOut = pTaken;
     return 1;
+}
+
+void CGLLRMergeConveyer::SettleTakenLoad()
+{
+    CGLElement* p = m_Taken.pLoad;
+    if (p == nullptr)
+        return;
+    m_Taken.pLoad = nullptr;
+    // A worker that could not hold the load puts it back in its place without moving it: left
+    // out of the queue it could not pass its stop point where only queued loads pass, though it
+    // may already stand beyond it. A load put on the inlet anew comes through AddBox at X 0.
+    if (!M::Contains(m_WorkList, p) || p->GetLocalX() != m_Taken.fX || M::Contains(m_MergeQueue, p))
+        return;
+    const std::size_t nAt = std::min(m_Taken.nQueueAt, m_MergeQueue.size());
+    m_MergeQueue.insert(m_MergeQueue.begin() + static_cast<std::ptrdiff_t>(nAt), p);
+    if (m_Taken.bMayPass)
+        p->SetBit(LOAD_MAY_PASS, true);
+    if (m_WorkList.front() == p)
+        m_fDelayElapsed[0] = m_Taken.fWaited;
 }
 
 int CGLLRMergeConveyer::GetWorkCount() const
@@ -811,6 +835,7 @@ float CGLLRMergeConveyer::GetDistanceToEnd(CGLElement* pLoad)
 int CGLLRMergeConveyer::ResetForRun()
 {
     Messaging().Free();
+    m_Taken.pLoad = nullptr;
     return 1;
 }
 
@@ -818,6 +843,8 @@ void CGLLRMergeConveyer::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
+    if (m_Taken.pLoad == pGone)
+        m_Taken.pLoad = nullptr;
     // A deleted head takes the time it waited at the merge point with it.
     for (int k = 0; k < 2; ++k)
         if (!InletList(k).empty() && InletList(k).front() == pGone)

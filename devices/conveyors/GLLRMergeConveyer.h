@@ -81,7 +81,8 @@ public:
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     void OnElementDeleted(CGLElement* pGone) override;
     // A load taken off the main inlet (a worker's pick by bar code) leaves the merge queue and
-    // its pass permission with it, as a deleted one does.
+    // its pass permission with it, as a deleted one does; one that a worker puts back where it
+    // stood (its hand was full) has both again at the next step.
     int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     int GetWorkCount() const override;
     float GetDistanceToEnd(CGLElement* pLoad) override;
@@ -192,4 +193,23 @@ public:
     float m_fClearance[2] = {-0.2f, -0.2f};
     float m_fStopOffset[2] = {-0.2f, -0.2f};
     float m_fSensorOffset[2] = {-0.4f, -0.4f};
+
+private:
+    // The queued load last taken off the main inlet, until a step or the next take shows whether
+    // it was put back: its X then, its place in the merge queue and its pass permission. Not
+    // saved; the pointer is only compared until the load is found on the inlet again. A head
+    // also had the time it waited at the merge point.
+    struct STakenLoad
+    {
+        CGLElement* pLoad = nullptr;
+        float fX = 0.0f;
+        std::size_t nQueueAt = 0;
+        bool bMayPass = false;
+        float fWaited = 0.0f;
+    };
+    // A taken load back on the main inlet where it stood takes its queue place, permission and
+    // waited time.
+    void SettleTakenLoad();
+
+    STakenLoad m_Taken;
 };

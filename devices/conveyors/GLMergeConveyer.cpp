@@ -226,7 +226,7 @@ void CGLMergeConveyer::SetLength(float fValue)
 {
     m_fMainLength = m_fOutletLength = fValue / 2.0f;
     m_fLength = fValue;
-    UpdateGeometry();
+    UpdateGeometry(); // stale merge points would run loads past the new merge point
 }
 
 void CGLMergeConveyer::SetRightLeft(int nSide)

@@ -5,6 +5,7 @@
 #include "data/KariokiRecords.h"
 #include "data/PickingRecords.h"
 #include "devices/conveyors/GLConveyer.h"
+#include "devices/conveyors/GLLRMergeConveyer2.h"
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/cranes/GLLifter.h"
@@ -441,6 +442,69 @@ TEST(WorkerPickup, AQueuedLoadPutBackOnAMergingConveyorKeepsItsTurn)
         pMerge->TransferStep(0.05f, 0, nullptr);
     EXPECT_EQ(pOut->m_Received, (Texts{"B2", "B3"}));
     EXPECT_TRUE(pMerge->GetWaitingQueue().empty());
+}
+
+// On a Y-shaped merge only the head of the merge queue passes its stop point. A queued main-inlet
+// load, let through already, that a worker takes for good leaves the queue, so the branch load
+// queued behind it passes; one the worker puts back (a full carrier in hand) keeps its turn and
+// goes on over the merge point first.
+TEST(WorkerPickup, ALoadTakenOffAYShapedMergeLeavesItsTurnUnlessPutBack)
+{
+    for (const bool bPutBack : {false, true})
+    {
+        SCOPED_TRACE(bPutBack ? "put back" : "taken");
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pNew = new CGLLRMergeConveyer2;
+        pNew->m_strName = "Y"; // named before it joins the document, as the reader does
+        auto* pMerge = e.Add(pNew);
+        pMerge->SetPosition(2.0f, 0.0f, 0.0f);
+        CSinkDevice* pOut = e.Sink("OUT", 4.0f);
+        pMerge->m_pNextDevice = pOut;
+        if (bPutBack)
+        {
+            CSinkDevice* pCart = e.Sink("CART", 0.0f); // a carrier with no room
+            pCart->m_bRefuse = true;
+            w.GiveLoad(pCart, 1);
+        }
+        auto place = [pMerge](CGLElement* pLoad, int nInlet)
+        {
+            pLoad->SetLocalX(0.7f); // its front on the stop point
+            pLoad->SetParentDevice(pMerge);
+            pMerge->InletList(nInlet).push_back(pLoad);
+            pMerge->JoinMergeQueue(nInlet, pLoad);
+        };
+        CGLBox* pMain = e.Box("MAIN", "B2", 0.2f);
+        CGLBox* pBranch = e.Box("BRANCH", "B3", 0.2f);
+        place(pMain, 0);
+        place(pBranch, 1);
+        pMerge->TransferStep(0.05f, 0, nullptr); // the main load heads the queue and is let through
+        ASSERT_TRUE(pMain->HasBit(MERGE_LOAD_MAY_PASS));
+        e.Queue({"PICKUP_BY_BARCODE, Y, B2"});
+        if (bPutBack)
+        {
+            ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+            for (int i = 0; i < 3; ++i)
+            {
+                e.Step(); // takes the load, puts it back and waits
+                EXPECT_EQ(pMerge->m_WorkList, CElementList{pMain});
+                pMerge->TransferStep(0.05f, 0, nullptr);
+            }
+        }
+        else
+        {
+            ASSERT_TRUE(e.RunToIdle());
+        }
+        for (int i = 0; i < 80 && pOut->m_Received.size() < (bPutBack ? 2u : 1u); ++i)
+            pMerge->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(pOut->m_Received, bPutBack ? (Texts{"B2", "B3"}) : (Texts{"B3"}));
+        EXPECT_TRUE(pMerge->GetMergeQueue().empty());
+        if (!bPutBack)
+        {
+            EXPECT_EQ(w.GetWorkList(), CElementList{pMain});
+            EXPECT_FALSE(pMain->HasBit(MERGE_LOAD_MAY_PASS));
+        }
+    }
 }
 
 // A load the worker cannot take (a full carrier in hand) goes back into its container; when the
