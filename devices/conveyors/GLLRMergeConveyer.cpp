@@ -781,21 +781,15 @@ int CGLLRMergeConveyer::FindWorkByBarCode(CGLElement** ppOut, const std::string&
 {
     SettleTakenLoad();
     CGLElement* pHead = m_WorkList.empty() ? nullptr : m_WorkList.front();
-    CGLElement* pTaken = nullptr;
-    if (!CGLMergeBase::FindWorkByBarCode(&pTaken, strCode))
+    const float fWaited = m_fDelayElapsed[0];
+    CGLElement* pTaken = TakeQueuedLoad(m_MergeQueue, strCode, LOAD_MAY_PASS, 0.0f);
+    if (pTaken == nullptr)
         return 0;
-    const float fWaited = pTaken == pHead ? m_fDelayElapsed[0] : 0.0f;
     if (pTaken == pHead)
-        m_fDelayElapsed[0] = 0.0f; // the time it waited is not the next head's
-    // Left at the head of the queue it would hold every load behind it at its stop point.
-    const auto it = std::find(m_MergeQueue.begin(), m_MergeQueue.end(), pTaken);
-    if (it != m_MergeQueue.end())
     {
-        m_Taken = {pTaken, pTaken->GetLocalX(), static_cast<std::size_t>(it - m_MergeQueue.begin()),
-                   pTaken->HasBit(LOAD_MAY_PASS), fWaited};
-        m_MergeQueue.erase(it);
+        m_Taken.fWaited = fWaited;
+        m_fDelayElapsed[0] = 0.0f; // the time it waited is not the next head's
     }
-    pTaken->SetBit(LOAD_MAY_PASS, false);
     if (ppOut)
         *ppOut = pTaken;
     return 1;
@@ -803,21 +797,9 @@ int CGLLRMergeConveyer::FindWorkByBarCode(CGLElement** ppOut, const std::string&
 
 void CGLLRMergeConveyer::SettleTakenLoad()
 {
-    CGLElement* p = m_Taken.pLoad;
-    if (p == nullptr)
-        return;
-    m_Taken.pLoad = nullptr;
-    // A worker that could not hold the load puts it back in its place without moving it: left
-    // out of the queue it could not pass its stop point where only queued loads pass, though it
-    // may already stand beyond it. A load put on the inlet anew comes through AddBox at X 0.
-    if (!M::Contains(m_WorkList, p) || p->GetLocalX() != m_Taken.fX || M::Contains(m_MergeQueue, p))
-        return;
-    const std::size_t nAt = std::min(m_Taken.nQueueAt, m_MergeQueue.size());
-    m_MergeQueue.insert(m_MergeQueue.begin() + static_cast<std::ptrdiff_t>(nAt), p);
-    if (m_Taken.bMayPass)
-        p->SetBit(LOAD_MAY_PASS, true);
-    if (m_WorkList.front() == p)
-        m_fDelayElapsed[0] = m_Taken.fWaited;
+    const STakenLoad* pBack = CGLMergeBase::SettleTakenLoad(m_MergeQueue, LOAD_MAY_PASS);
+    if (pBack != nullptr && m_WorkList.front() == pBack->pLoad)
+        m_fDelayElapsed[0] = pBack->fWaited;
 }
 
 int CGLLRMergeConveyer::GetWorkCount() const

@@ -195,21 +195,7 @@ public:
     float m_fSensorOffset[2] = {-0.4f, -0.4f};
 
 private:
-    // The queued load last taken off the main inlet, until a step or the next take shows whether
-    // it was put back: its X then, its place in the merge queue and its pass permission. Not
-    // saved; the pointer is only compared until the load is found on the inlet again. A head
-    // also had the time it waited at the merge point.
-    struct STakenLoad
-    {
-        CGLElement* pLoad = nullptr;
-        float fX = 0.0f;
-        std::size_t nQueueAt = 0;
-        bool bMayPass = false;
-        float fWaited = 0.0f;
-    };
-    // A taken load back on the main inlet where it stood takes its queue place, permission and
-    // waited time.
+    // A taken load back on the main inlet where it stood takes its queue place, permission and,
+    // as the head, the time it had waited at the merge point.
     void SettleTakenLoad();
-
-    STakenLoad m_Taken;
 };

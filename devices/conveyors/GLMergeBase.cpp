@@ -11,6 +11,42 @@
 
 #include "platform/Safeguards.h"
 
+CGLElement* CGLMergeBase::TakeQueuedLoad(CElementList& queue, const std::string& strCode,
+                                         unsigned int nMayPass, float fWaited)
+{
+    CGLElement* pTaken = nullptr;
+    if (!CGLElement::FindWorkByBarCode(&pTaken, strCode))
+        return nullptr;
+    const auto it = std::find(queue.begin(), queue.end(), pTaken);
+    if (it != queue.end())
+    {
+        m_Taken = {pTaken, pTaken->GetLocalX(), static_cast<std::size_t>(it - queue.begin()),
+                   pTaken->HasBit(nMayPass), fWaited};
+        queue.erase(it);
+    }
+    pTaken->SetBit(nMayPass, false);
+    return pTaken;
+}
+
+const CGLMergeBase::STakenLoad* CGLMergeBase::SettleTakenLoad(CElementList& queue,
+                                                              unsigned int nMayPass)
+{
+    CGLElement* p = m_Taken.pLoad;
+    if (p == nullptr)
+        return nullptr;
+    m_Taken.pLoad = nullptr;
+    // A load put on the inlet anew comes through AddBox at X 0: only one back where it stood,
+    // not yet queued again, is the worker's put-back.
+    if (std::find(m_WorkList.begin(), m_WorkList.end(), p) == m_WorkList.end() ||
+        p->GetLocalX() != m_Taken.fX || std::find(queue.begin(), queue.end(), p) != queue.end())
+        return nullptr;
+    const std::size_t nAt = std::min(m_Taken.nQueueAt, queue.size());
+    queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(nAt), p);
+    if (m_Taken.bMayPass)
+        p->SetBit(nMayPass, true);
+    return &m_Taken;
+}
+
 namespace
 {
 // A merge's undo record: the element's record and copies of its three feeder lists.

@@ -89,6 +89,29 @@ protected:
         return CConveyerMessaging(*this, CConveyerMessaging::EArrivalReports::Every);
     }
 
+    // ---- A queued load a worker takes off the main inlet ----
+    // The worker's pick by bar code takes it off; a worker whose hand is full puts it back where
+    // it stood, straight into the list. Taken, it leaves the queue (left at its head it would hold
+    // every load behind it at its stop point) and its pass permission; put back, it has both again
+    // at the next step or take. Not saved: the pointer is only compared until the load is found
+    // on the inlet again.
+    struct STakenLoad
+    {
+        CGLElement* pLoad = nullptr;
+        float fX = 0.0f;
+        std::size_t nQueueAt = 0;
+        bool bMayPass = false;
+        float fWaited = 0.0f; // the merge delay a head had waited
+    };
+    // The load of that bar code off the main inlet and out of queue, noted with fWaited; null when
+    // the inlet holds none.
+    CGLElement* TakeQueuedLoad(CElementList& queue, const std::string& strCode,
+                               unsigned int nMayPass, float fWaited);
+    // The noted load, when it is back on the main inlet where it stood, takes its queue place and
+    // permission again; the record is spent either way.
+    const STakenLoad* SettleTakenLoad(CElementList& queue, unsigned int nMayPass);
+    STakenLoad m_Taken;
+
 public:
     // ---- Data (units: m, degrees) ----
     CElementList m_SecondBranchLoads;

@@ -700,38 +700,13 @@ int CGLMergeConveyer::InsertAtMergePlace(CGLElement& merge, CElementList& second
 
 int CGLMergeConveyer::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
 {
-    SettleTakenLoad();
-    CGLElement* pTaken = nullptr;
-    if (!CGLMergeBase::FindWorkByBarCode(&pTaken, strCode))
+    SettleTakenLoad(m_WaitingQueue, MERGE_LOAD_MAY_PASS);
+    CGLElement* pTaken = TakeQueuedLoad(m_WaitingQueue, strCode, MERGE_LOAD_MAY_PASS, 0.0f);
+    if (pTaken == nullptr)
         return 0;
-    // Only loads on an inlet wait in the queue: left at its head, the load taken off would hold
-    // every load behind it at its stop point.
-    const auto it = std::find(m_WaitingQueue.begin(), m_WaitingQueue.end(), pTaken);
-    if (it != m_WaitingQueue.end())
-        m_Taken = {pTaken, pTaken->GetLocalX(),
-                   static_cast<std::size_t>(it - m_WaitingQueue.begin()),
-                   pTaken->HasBit(MERGE_LOAD_MAY_PASS)};
-    RemoveFromWaitingQueue(pTaken);
     if (ppOut)
         *ppOut = pTaken;
     return 1;
-}
-
-void CGLMergeConveyer::SettleTakenLoad()
-{
-    CGLElement* p = m_Taken.pLoad;
-    if (p == nullptr)
-        return;
-    m_Taken.pLoad = nullptr;
-    // A worker that could not hold the load puts it back in its place without moving it: left
-    // out of the queue it could never pass its stop point again, though it may already stand
-    // beyond it in the merge area. A load put on the inlet anew comes through AddBox at X 0.
-    if (!Contains(m_WorkList, p) || p->GetLocalX() != m_Taken.fX || Contains(m_WaitingQueue, p))
-        return;
-    const std::size_t nAt = std::min(m_Taken.nQueueAt, m_WaitingQueue.size());
-    m_WaitingQueue.insert(m_WaitingQueue.begin() + static_cast<std::ptrdiff_t>(nAt), p);
-    if (m_Taken.bMayPass)
-        p->SetBit(MERGE_LOAD_MAY_PASS, true);
 }
 
 void CGLMergeConveyer::OnElementDeleted(CGLElement* pGone)

@@ -287,19 +287,5 @@ public:
     float m_fColor4R = 0.9f, m_fColor4G = 0.4f, m_fColor4B = 0.4f;
 
 private:
-    // The queued load last taken off the main inlet, until a step or the next take shows whether
-    // it was put back: its X then, its place in the waiting queue and its pass permission. Not
-    // saved; the pointer is only compared until the load is found on the inlet again.
-    struct STakenLoad
-    {
-        CGLElement* pLoad = nullptr;
-        float fX = 0.0f;
-        std::size_t nQueueAt = 0;
-        bool bMayPass = false;
-    };
-    // A taken load back on the main inlet where it stood takes its queue place and permission.
-    void SettleTakenLoad();
-
     CElementList* m_pInlets[3] = {&m_WorkList, &m_ChildList, &m_SecondBranchLoads};
-    STakenLoad m_Taken;
 };

@@ -155,7 +155,8 @@ int CGLMergeConveyer::AddBox(CGLElement* pLoad)
 
 int CGLMergeConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
-    SettleTakenLoad(); // a worker's take and put-back is no move: settled with the power off too
+    // A worker's take and put-back is no move: settled with the power off too.
+    SettleTakenLoad(m_WaitingQueue, MERGE_LOAD_MAY_PASS);
     if (!CGLElement::TransferStep(fDt, nFlag, pOrigin))
         return 0;
     const bool bPlc = (m_nControlWord & 1u) != 0;
