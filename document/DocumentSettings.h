@@ -115,7 +115,7 @@ public:
     virtual void ClearFloorDrawing(int nFloor, SFloorDrawing& drawing) = 0; // entities deleted
     virtual void ReleaseFloorDrawingFile(int nFloor) = 0;                   // the file's drawing
     // Moves the floor's drawing, as it is loaded, to the settings' centre and scale.
-    virtual void PlaceFloorDrawing(int /*nFloor*/, const SFloorDrawing& /*drawing*/) {}
+    virtual void PlaceFloorDrawing(int nFloor, const SFloorDrawing& drawing) = 0;
 };
 
 // A modeless progress window that a long operation feeds: a bar over 0..range. It closes when

@@ -355,6 +355,18 @@ CPathFinderNode* AddDeviceNode(CRouteNodeOwner* pElement, CPathFinderNodeList& l
     return pNode;
 }
 
+bool MakeNodeAlongLength(CPathFinder& finder, CRouteNodeOwner* pElement, double dLength,
+                         double dDistance, int nKind, CPathFinderNode*& pNode)
+{
+    return CPathFinder::MakeElementNode(finder, pElement, dDistance, dLength - dDistance, nKind,
+                                        pNode);
+}
+
+void AddMiddleNode(CRouteNodeOwner* pElement, CPathFinderNodeList& list, double dLength)
+{
+    AddDeviceNode(pElement, list, 3, dLength / 2.0, dLength / 2.0);
+}
+
 CPathFinderNode* CPathFinder::AddNodeA(CRouteNodeOwner* pElement, CPathFinderNodeList& list,
                                        int nKind, double dPrevious, double dNext, double dBranch)
 {

@@ -130,3 +130,8 @@ void LinkBranchNextDevice2Node(CRouteNodeOwner* pElement, CPathFinderNode* pNode
 // A new node of the element and kind, linked to the next and previous devices, appended.
 CPathFinderNode* AddDeviceNode(CRouteNodeOwner* pElement, CPathFinderNodeList& list, int nKind,
                                double dNext, double dPrevious);
+// The two route operations of an element a route runs straight along, dLength long: a start or
+// goal node at the distance from its entry, and one standing node (kind 3) in its middle.
+bool MakeNodeAlongLength(CPathFinder& finder, CRouteNodeOwner* pElement, double dLength,
+                         double dDistance, int nKind, CPathFinderNode*& pNode);
+void AddMiddleNode(CRouteNodeOwner* pElement, CPathFinderNodeList& list, double dLength);

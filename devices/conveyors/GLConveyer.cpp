@@ -539,12 +539,11 @@ void CGLConveyer::Serialize(CArchive& ar)
 bool CGLConveyer::FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
                                 double dDistance, int /*nTag*/, CPathFinderNode*& pNode)
 {
-    return CPathFinder::MakeElementNode(finder, pElement, dDistance, m_fLength - dDistance, nKind,
-                                        pNode);
+    return MakeNodeAlongLength(finder, pElement, m_fLength, dDistance, nKind, pNode);
 }
 
 bool CGLConveyer::CanRouteThrough(CPathFinderNodeList& list)
 {
-    AddDeviceNode(this, list, 3, m_fLength / 2.0, m_fLength / 2.0);
+    AddMiddleNode(this, list, m_fLength);
     return true;
 }

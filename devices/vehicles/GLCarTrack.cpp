@@ -617,13 +617,12 @@ void CGLCarTrackBase::RemoveFromLists(CGLElement* pElement)
 bool CGLCarTrackBase::FindRouteStep(int nKind, CPathFinder& finder, CRouteNodeOwner* pElement,
                                     double dDistance, int /*nTag*/, CPathFinderNode*& pNode)
 {
-    return CPathFinder::MakeElementNode(finder, pElement, dDistance, m_fLength - dDistance, nKind,
-                                        pNode);
+    return MakeNodeAlongLength(finder, pElement, m_fLength, dDistance, nKind, pNode);
 }
 
 bool CGLCarTrackBase::CanRouteThrough(CPathFinderNodeList& list)
 {
-    AddDeviceNode(this, list, 3, m_fLength / 2.0, m_fLength / 2.0);
+    AddMiddleNode(this, list, m_fLength);
     return true;
 }
 

@@ -91,6 +91,8 @@ public:
     {
         m_strLog += "release" + std::to_string(nFloor) + ";";
     }
+    // Placing moves no entity: the log records what is loaded, cleared and released.
+    void PlaceFloorDrawing(int, const SFloorDrawing&) override {}
     std::string m_strLog;
 };
 
