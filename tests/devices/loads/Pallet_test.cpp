@@ -376,6 +376,74 @@ TEST_F(PalletTest, FindWorkReachesIntoPalletsOnThePallet)
     EXPECT_EQ(m_pPallet->FindWork(0, "", 0, 0), m_pPallet);
 }
 
+// What a stock cell's pick questions ask of its loads: the load in the holder place first, then
+// both load lists; empty ones only when asked for empty loads; and, a level down, what each of
+// them carries.
+TEST_F(PalletTest, LoadsAreCollectedByBarCodeFromTheHolderPlaceAndBothListsAtAnyDepth)
+{
+    CRoomElement cell;
+    CGLPallet* pFull = m_pPallet;
+    pFull->SetBarCode("P");
+    CGLBox* pInside = Box("X");
+    ASSERT_EQ(pFull->AddBox(pInside), 1);
+    auto* pCarton = AddTo<CGLBoxOfCarton>(m_doc, "BOX_OF_CARTON_");
+    pCarton->SetSize(0.3f, 0.3f, 0.2f);
+    ASSERT_EQ(pFull->AddBox(pCarton), 1);
+    CGLPallet* pEmpty = AddTo<CGLPallet>(m_doc, "PALLET_");
+    pEmpty->SetBarCode("X");
+    CGLBox* pHeld = Box("X");
+    CGLBox* pSecond = Box("Y");
+    cell.SetHeldObject1(pHeld);
+    cell.m_WorkList = {pFull, pEmpty};
+    cell.m_WorkList2 = {pSecond};
+
+    const struct
+    {
+        const char* pszCase;
+        std::function<bool(CElementList&)> ask;
+        CElementList want;
+    } aCases[] = {
+        {"by code",
+         [&](CElementList& out) { return cell.CollectByKey(0, "X", out); },
+         {pHeld, pEmpty}},
+        {"every load",
+         [&](CElementList& out) { return cell.CollectByKey(0, "", out); },
+         {pHeld, pFull, pEmpty, pSecond}},
+        {"empty loads",
+         [&](CElementList& out) { return cell.CollectEmptyByKey(0, "", out); },
+         {pHeld, pEmpty, pSecond}},
+        {"empty by code",
+         [&](CElementList& out) { return cell.CollectEmptyByKey(0, "X", out); },
+         {pHeld, pEmpty}},
+        {"a level down",
+         [&](CElementList& out) { return cell.CollectByKey(1, "X", out); },
+         {pInside}},
+        {"empty, a level down",
+         [&](CElementList& out) { return cell.CollectEmptyByKey(1, "", out); },
+         {pInside, pCarton}},
+        {"in the holders of a code",
+         [&](CElementList& out) { return cell.SearchTree(1, "", "P", out); },
+         {pInside, pCarton}},
+        {"in the holders of a code, by code",
+         [&](CElementList& out) { return cell.SearchTree(1, "X", "P", out); },
+         {pInside}},
+        {"carton boxes at any depth",
+         [&](CElementList& out) { return cell.CollectCartonBoxes(out); },
+         {pCarton}},
+        {"nothing", [&](CElementList& out) { return cell.CollectByKey(0, "Z", out); }, {}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CElementList out;
+        EXPECT_EQ(c.ask(out), !c.want.empty());
+        EXPECT_EQ(out, c.want);
+    }
+    cell.SetHeldObject1(nullptr);
+    cell.m_WorkList.clear();
+    cell.m_WorkList2.clear();
+}
+
 // A load arriving under the bar code of a load on the pallet hands that load what it carries
 // (and stays as it is); with depth left, a matching pallet or loose-goods carrier adds each of
 // those loads in its own way.
