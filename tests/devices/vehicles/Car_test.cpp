@@ -208,6 +208,39 @@ TEST(Car, RouteDirectionFollowsTheFlagsAndTheShorterWay)
     }
 }
 
+// A target on the car's own track lies the way between the two places one way, and the rest of
+// the ring the other way, whichever side of the car it stands.
+TEST(Car, ATargetOnTheCarsOwnTrackIsTheWayBetweenOneWayAndRoundTheRingTheOther)
+{
+    struct SCase
+    {
+        float fTargetX;
+        int nDirection;
+        double dLength;
+    };
+    // A ring of two tracks of 3 m; the car stands at 1.0 on the first.
+    for (const SCase& c : {SCase{2.5f, 1, 1.5}, SCase{2.5f, -1, 1.0 + 3.0 + 0.5},
+                           SCase{0.5f, 1, 2.0 + 3.0 + 0.5}, SCase{0.5f, -1, 0.5}})
+    {
+        SCOPED_TRACE(c.fTargetX * 10 + c.nDirection);
+        CCarModel model;
+        CGLCarTrackBase* p1 = model.AddTrack("T1", 3.0f);
+        CGLCarTrackBase* p2 = model.AddTrack("T2", 3.0f);
+        CCarModel::Chain(p1, p2);
+        CCarModel::Chain(p2, p1);
+        C* pCar = model.AddCar("C", p1, 1.0f);
+        model.Add(new CGLOutputSection(c.fTargetX, 0.0f, 0.0f, "OUT", 0, &model.m_doc, p1));
+        pCar->SetFlags(C::CAR_FORWARD_ROUTES | C::CAR_BACKWARD_ROUTES);
+        EXPECT_NEAR(pCar->RouteLengthTo("OUT", c.nDirection), c.dLength, 1e-5);
+        // Planned, the shorter way is the one taken, and the car stays on its track.
+        double dLength = 0.0;
+        bool bSame = false;
+        ASSERT_TRUE(pCar->PlanRouteTo("OUT", &dLength, &bSame, 0));
+        EXPECT_NEAR(dLength, c.fTargetX > 1.0f ? 1.5 : 0.5, 1e-5);
+        EXPECT_TRUE(bSame);
+    }
+}
+
 TEST(Car, APlanningThatFindsNoRouteOrMayNotDriveLeavesNoOldRoute)
 {
     struct SCase
