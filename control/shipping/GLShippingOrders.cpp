@@ -464,7 +464,7 @@ void CGLShippingController::AnnounceOnRoute(CGLElement* pSection, CGLElement* pL
         if (auto* pMerge = dynamic_cast<CGLMergeConveyer*>(pElement))
             pMerge->AppendToWaitingQueue(pLoad);
         else if (auto* pMerge2 = dynamic_cast<CGLLRMergeConveyer2*>(pElement))
-            pMerge2->AppendExpectedLoad(pLoad);
+            pMerge2->AppendToWaitingQueue(pLoad);
     }
 }
 

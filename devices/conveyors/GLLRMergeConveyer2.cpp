@@ -369,7 +369,7 @@ void CGLLRMergeConveyer2::OnElementDeleted(CGLElement* pGone)
     CGLLRMergeConveyer::OnElementDeleted(pGone);
 }
 
-void CGLLRMergeConveyer2::AppendExpectedLoad(CGLElement* pLoad)
+void CGLLRMergeConveyer2::AppendToWaitingQueue(CGLElement* pLoad)
 {
     if (pLoad != nullptr &&
         std::find(m_MergeQueue.begin(), m_MergeQueue.end(), pLoad) == m_MergeQueue.end())

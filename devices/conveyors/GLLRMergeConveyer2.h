@@ -57,7 +57,7 @@ public:
     const CElementList& GetRequestQueue() const { return m_Requests.m_Queue; }
     // A load announced before it arrives (a shipment on its way): it takes its turn in the merge
     // queue now, so loads pass the merge point in the order they were announced. Once only.
-    void AppendExpectedLoad(CGLElement* pLoad);
+    void AppendToWaitingQueue(CGLElement* pLoad);
 
 protected:
     float InletClearance(int k, double a, double b) const override;

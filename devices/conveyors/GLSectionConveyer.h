@@ -298,7 +298,10 @@ public:
 private:
     CSectionFormObject m_FormObjects[FORM_COUNT];
     CSectionFormObject* m_pFormObject = &m_FormObjects[0];
-    CGLElement* m_pPriorityLoad = nullptr; // the load last given the turn in priority mode 1
+    // The load last given the turn in priority mode 1. Held here rather than as a named link:
+    // every room query reads it, and a link is found by its name. It is not saved; after a
+    // reopen the head requester's next query names it again.
+    CGLElement* m_pPriorityLoad = nullptr;
     // The compiled patterns of the two evaluated rules of each kind (barcode, destination).
     CNamePattern m_Patterns[2][2];
 };

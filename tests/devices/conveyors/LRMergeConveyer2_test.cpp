@@ -179,9 +179,9 @@ TEST(CGLLRMergeConveyer2, AnnouncedLoadsPassInTheOrderOfAnnouncement)
         pA->m_pParentDevice = model.m_pMerge;
         model.m_pMerge->m_WorkList.push_back(pA);
         if (bBFirst)
-            model.m_pMerge->AppendExpectedLoad(pB);
-        model.m_pMerge->AppendExpectedLoad(pA);
-        model.m_pMerge->AppendExpectedLoad(pA); // once only
+            model.m_pMerge->AppendToWaitingQueue(pB);
+        model.m_pMerge->AppendToWaitingQueue(pA);
+        model.m_pMerge->AppendToWaitingQueue(pA); // once only
         EXPECT_EQ(model.m_pMerge->GetMergeQueue().size(), bBFirst ? 2u : 1u);
         model.Step(60);
         if (bBFirst)
@@ -232,7 +232,7 @@ TEST(CGLLRMergeConveyer2, TheRunResetEmptiesBothQueues)
     m.m_nMaxLoadCount = 3;
     ASSERT_EQ(m.AddBox(model.From(model.m_pMain, "A", 0.4f)), 1);
     ASSERT_GT(m.GetFreeRoom(model.m_pBranch, model.From(model.m_pBranch, "S")), 0.0f);
-    m.AppendExpectedLoad(m.m_WorkList.front());
+    m.AppendToWaitingQueue(m.m_WorkList.front());
     ASSERT_EQ(m.GetMergeQueue().size(), 1u);
     ASSERT_FALSE(m.GetRequestQueue().empty());
     model.m_doc.OnSimulationReset();
