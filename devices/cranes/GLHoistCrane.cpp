@@ -868,6 +868,10 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 int CGLHoistCrane::ResetForRun()
 {
     m_nHoistState = STATE_STOP;
+    // A run stopped during a delivery leaves the link made for it; no release will cut it now,
+    // and kept it would stay in the model and take the loads of later runs without a receiver.
+    if (m_nTargetMode != 0 && (m_nHoistFlags & static_cast<int>(HOIST_FLAG_LINKED)))
+        DisconnectElements(this, m_pNextDevice);
     m_nHoistFlags = 0;
     DeleteMessages(m_listJobs, true);
     DeleteMessages(m_listCommands, true);
