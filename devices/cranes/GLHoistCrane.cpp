@@ -666,10 +666,12 @@ int CGLHoistCrane::AddBox(CGLElement* pLoad)
     {
         m_pTempChildDevice = FindReceiver(pLoad);
         // The crane's next element is linked already, and a link that could not be made is no
-        // link to cut: marked, the release would cut the crane's own next link.
+        // link to cut: marked, the release would cut the crane's own next link. A crane linked
+        // to another next element in the model delivers without a link of its own: linking
+        // would replace the drawn link, and the release would leave the crane with none.
         if (m_pTempChildDevice != nullptr && m_pTempChildDevice != m_pNextDevice)
         {
-            if (ConnectElementsSimple(this, m_pTempChildDevice, 0, 0))
+            if (m_pNextDevice == nullptr && ConnectElementsSimple(this, m_pTempChildDevice, 0, 0))
                 m_nHoistFlags |= static_cast<int>(HOIST_FLAG_LINKED);
         }
         else if (m_pTempChildDevice == nullptr)

@@ -285,6 +285,33 @@ TEST(CGLHoistCrane, AResetKeepsTheCranesOwnNextLink)
     EXPECT_EQ(crane.GetNextDevice(), pNext);
 }
 
+// A crane linked to its own next element in the model delivers a load whose destination names
+// another element there; the drawn link stays, so a later load naming no receiver still goes to
+// the crane's next element and the saved model keeps the link.
+TEST(CGLHoistCrane, ADeliveryByNameKeepsTheLinkDrawnToTheCranesNextElement)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    CTestSink* pNext = line.model.Add(new CTestSink("NEXT", 1.0f));
+    pNext->SetPosition(-2.0f, 0.8f, 0.0f);
+    ASSERT_TRUE(ConnectElementsSimple(&crane, pNext, 0, 0));
+    ASSERT_TRUE(line.RunPickUp());
+    EXPECT_EQ(crane.GetTempChildDevice(), line.pReceiver);
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+    EXPECT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    EXPECT_EQ(crane.GetNextDevice(), pNext);
+    EXPECT_EQ(pNext->GetPreviousDevice(), &crane);
+
+    CTestLoad* pLoad2 = line.model.AddLoad("L2", 0.4f);
+    pLoad2->SetDestination("NOWHERE");
+    line.pLoad = pLoad2;
+    ASSERT_TRUE(line.RunPickUp());
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+    EXPECT_EQ(pNext->m_Arrived.size(), 1u);
+    EXPECT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    EXPECT_EQ(crane.GetNextDevice(), pNext);
+}
+
 // A receiver that has no inlet place left cannot be linked: the load still goes there, and the
 // crane's own next link stays.
 TEST(CGLHoistCrane, AReceiverThatCannotBeLinkedLeavesTheCranesOwnNextLink)
