@@ -736,6 +736,8 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         StartMove(AXIS_X, m_fTargetX);
         StartMove(AXIS_Z, m_fTargetZ);
     }
+    // One state's work per sub-step from here: a state entered below acts from the next
+    // sub-step on, so the time of one sub-step is never spent twice, on a move and the next.
     switch (m_nHoistState)
     {
     case STATE_TO_JOB:
