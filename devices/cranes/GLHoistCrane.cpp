@@ -666,10 +666,12 @@ int CGLHoistCrane::AddBox(CGLElement* pLoad)
     {
         m_pTempChildDevice = FindReceiver(pLoad);
         // The crane's next element is linked already, and a link that could not be made is no
-        // link to cut: marked, the release would cut the crane's own next link.
+        // link to cut: marked, the release would cut the crane's own next link. A crane linked
+        // to another next element in the model delivers without a link of its own: linking
+        // would replace the drawn link, and the release would leave the crane with none.
         if (m_pTempChildDevice != nullptr && m_pTempChildDevice != m_pNextDevice)
         {
-            if (ConnectElementsSimple(this, m_pTempChildDevice, 0, 0))
+            if (m_pNextDevice == nullptr && ConnectElementsSimple(this, m_pTempChildDevice, 0, 0))
                 m_nHoistFlags |= static_cast<int>(HOIST_FLAG_LINKED);
         }
         else if (m_pTempChildDevice == nullptr)
@@ -734,6 +736,8 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         StartMove(AXIS_X, m_fTargetX);
         StartMove(AXIS_Z, m_fTargetZ);
     }
+    // One state's work per sub-step from here: a state entered below acts from the next
+    // sub-step on, so the time of one sub-step is never spent twice, on a move and the next.
     switch (m_nHoistState)
     {
     case STATE_TO_JOB:
@@ -868,6 +872,10 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 int CGLHoistCrane::ResetForRun()
 {
     m_nHoistState = STATE_STOP;
+    // A run stopped during a delivery leaves the link made for it; no release will cut it now,
+    // and kept it would stay in the model and take the loads of later runs without a receiver.
+    if (m_nTargetMode != 0 && (m_nHoistFlags & static_cast<int>(HOIST_FLAG_LINKED)))
+        DisconnectElements(this, m_pNextDevice);
     m_nHoistFlags = 0;
     DeleteMessages(m_listJobs, true);
     DeleteMessages(m_listCommands, true);

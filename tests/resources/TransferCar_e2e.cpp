@@ -156,3 +156,39 @@ TEST(TransferCarModel, AHoistCraneSavedOnItsWayToABoxTakesItAfterReopening)
         EXPECT_GE(FirstElementOf<CGLPartSink>(copy)->GetAcceptedCount(), 2) << nState;
     }
 }
+
+// A run reset while the crane carries a box to the conveyor its Destination names: the link the
+// crane made for that delivery goes with the reset, so the model saved afterwards holds only the
+// links drawn in it, and the next run delivers every box as a fresh line does.
+TEST(TransferCarModel, AHoistCraneResetDuringADeliveryLeavesOnlyTheDrawnLinks)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    ReadBuilt(BuildHoistCraneLineModel, doc);
+    auto* pCrane = FirstElementOf<CGLHoistCrane>(doc);
+    ASSERT_NE(pCrane, nullptr);
+    ASSERT_EQ(pCrane->GetNextDevice(), nullptr) << "the model draws no link out of the crane";
+    StartFixedStepRun(doc, 0.05, 0.05);
+    int nSteps = 0;
+    for (; nSteps < 6000 && pCrane->GetHoistState() != CGLHoistCrane::STATE_TO_TARGET; ++nSteps)
+        doc.SimulationStep();
+    ASSERT_LT(nSteps, 6000) << "the crane never carried a box";
+    ASSERT_NE(pCrane->GetNextDevice(), nullptr) << "linked for the delivery";
+    CGLElement* pAway = pCrane->GetNextDevice();
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(pCrane->GetNextDevice(), nullptr);
+    EXPECT_NE(pAway->GetPreviousDevice(), pCrane);
+    CQoremuDoc copy;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+    auto* pCopied = FirstElementOf<CGLHoistCrane>(copy);
+    ASSERT_NE(pCopied, nullptr);
+    EXPECT_EQ(pCopied->GetNextDevice(), nullptr) << "the saved model keeps no run's link";
+
+    CQoremuDoc fresh;
+    ReadBuilt(BuildHoistCraneLineModel, fresh);
+    // The boxes are named on from the first run, so the runs compare by what arrived.
+    const int nSunk = RunTransferModel(doc, 600).nSunk;
+    EXPECT_GE(nSunk, 600 / 90 - 2);
+    EXPECT_EQ(nSunk, RunTransferModel(fresh, 600).nSunk);
+}

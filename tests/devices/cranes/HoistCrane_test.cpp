@@ -249,6 +249,69 @@ TEST(CGLHoistCrane, TheLinkMadeForADeliveryGoesAlsoWhenAWorkerTookTheLoadElsewhe
     EXPECT_TRUE(line.pReceiver->m_Arrived.empty());
 }
 
+// A run reset while the crane carries a load to the receiver it linked itself to: the reset
+// takes that link back, so the model keeps only the links drawn in it and a later load whose
+// receiver is unknown waits instead of going to the first run's receiver.
+TEST(CGLHoistCrane, AResetDuringADeliveryTakesBackTheLinkMadeForIt)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    ASSERT_TRUE(line.RunPickUp());
+    ASSERT_EQ(crane.GetNextDevice(), line.pReceiver) << "linked for the delivery";
+    ASSERT_EQ(crane.ResetForRun(), 1);
+    EXPECT_EQ(crane.GetNextDevice(), nullptr);
+    EXPECT_NE(line.pReceiver->GetPreviousDevice(), &crane);
+    EXPECT_EQ(crane.GetHoistFlags() & 1u, 0u);
+    EXPECT_EQ(crane.GetWorkCount(), 0);
+
+    CTestLoad* pLoad2 = line.model.AddLoad("L2", 0.4f);
+    pLoad2->SetDestination("NOWHERE");
+    line.pLoad = pLoad2;
+    ASSERT_TRUE(line.RunPickUp());
+    for (int i = 0; i < 400; ++i)
+        crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_LIFT) << "no receiver: it waits";
+    EXPECT_TRUE(line.pReceiver->m_Arrived.empty());
+}
+
+// A reset with no delivery under way leaves a link drawn in the model as it is.
+TEST(CGLHoistCrane, AResetKeepsTheCranesOwnNextLink)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    CTestSink* pNext = line.model.Add(new CTestSink("NEXT", 1.0f));
+    ASSERT_TRUE(ConnectElementsSimple(&crane, pNext, 0, 0));
+    ASSERT_EQ(crane.ResetForRun(), 1);
+    EXPECT_EQ(crane.GetNextDevice(), pNext);
+}
+
+// A crane linked to its own next element in the model delivers a load whose destination names
+// another element there; the drawn link stays, so a later load naming no receiver still goes to
+// the crane's next element and the saved model keeps the link.
+TEST(CGLHoistCrane, ADeliveryByNameKeepsTheLinkDrawnToTheCranesNextElement)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    CTestSink* pNext = line.model.Add(new CTestSink("NEXT", 1.0f));
+    pNext->SetPosition(-2.0f, 0.8f, 0.0f);
+    ASSERT_TRUE(ConnectElementsSimple(&crane, pNext, 0, 0));
+    ASSERT_TRUE(line.RunPickUp());
+    EXPECT_EQ(crane.GetTempChildDevice(), line.pReceiver);
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+    EXPECT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    EXPECT_EQ(crane.GetNextDevice(), pNext);
+    EXPECT_EQ(pNext->GetPreviousDevice(), &crane);
+
+    CTestLoad* pLoad2 = line.model.AddLoad("L2", 0.4f);
+    pLoad2->SetDestination("NOWHERE");
+    line.pLoad = pLoad2;
+    ASSERT_TRUE(line.RunPickUp());
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+    EXPECT_EQ(pNext->m_Arrived.size(), 1u);
+    EXPECT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    EXPECT_EQ(crane.GetNextDevice(), pNext);
+}
+
 // A receiver that has no inlet place left cannot be linked: the load still goes there, and the
 // crane's own next link stays.
 TEST(CGLHoistCrane, AReceiverThatCannotBeLinkedLeavesTheCranesOwnNextLink)
