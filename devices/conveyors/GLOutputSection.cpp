@@ -331,7 +331,11 @@ int CGLOutputSection::FindWorkByBarCode(CGLElement** ppOut, const std::string& s
     CGLElement* pLoad = m_pHeldObject1;
     if (ppOut)
         *ppOut = pLoad;
+    // A load taken off leaves as one handed on does: a dispatcher keeping its arrived job would
+    // count it against this destination for ever.
+    CGLAGVcontroller::NotifyAGVWorkLeft(this, pLoad);
     m_pHeldObject1 = nullptr;
+    m_bLoadExpected = 0;
     m_fElapsedTime = 0.0f; // the time it waited is not the next load's
     TellParentLoadTaken(*this, pLoad);
     return 1;
