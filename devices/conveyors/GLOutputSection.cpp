@@ -180,8 +180,10 @@ bool CGLOutputSection::HandOn(bool bQueueTurn)
             pSystem != nullptr && pSystem->TakeQueueTurn(pLoad) == 0)
             return false; // not its turn yet
     }
-    // The next element's answer is not looked at: its room was asked for just before.
-    m_pNextDevice->AddBox(pLoad);
+    // Its room was asked for just before; one that refuses the load after all leaves it here to
+    // be offered again: let go, it would be on no element at all.
+    if (m_pNextDevice->AddBox(pLoad) == 0 && pLoad->GetParentDevice() == this)
+        return false;
     m_fElapsedTime = 0.0f;
     m_pHeldObject1 = nullptr;
     m_bLoadExpected = 0;
