@@ -808,10 +808,10 @@ TEST(CGLOutputSection, WithoutANextElementItKeepsItsLoad)
 
 // A next element that answers room but then refuses the load (a left/right merge offers an empty
 // main inlet half its Length and the outlet, but takes only a load half of which is shorter than
-// that inlet) leaves the load on the section, plain or lift, until it is taken after all.
+// that inlet) leaves the load on the section, plain, lift or bar, until it is taken after all.
 TEST(CGLOutputSection, ALoadTheNextElementRefusesAfterAllStaysOnTheSection)
 {
-    for (const int nAction : {0, 1})
+    for (const int nAction : {0, 1, 2})
     {
         SCOPED_TRACE(nAction);
         COutputLine line(nAction);
@@ -823,14 +823,14 @@ TEST(CGLOutputSection, ALoadTheNextElementRefusesAfterAllStaysOnTheSection)
         line.pSection->SetCycleTime(0.2f);
         CTestLoad* pLoad = line.model.AddLoad("L", 1.2f);
         ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
-        line.model.Step(100);
+        line.model.Step(400);
         ASSERT_GT(pMerge->GetFreeRoom(line.pSection, pLoad), 1.2f);
         EXPECT_EQ(line.pSection->GetHeldObject1(), pLoad);
         EXPECT_EQ(pLoad->GetParentDevice(), line.pSection);
         EXPECT_EQ(line.pSection->IsOccupied(), 1);
         EXPECT_EQ(pMerge->GetWorkCount(), 0);
         pMerge->GetDimensionOffset2(1, 7, 1.0f);
-        line.model.Step(100);
+        line.model.Step(400);
         EXPECT_EQ(line.pSection->GetHeldObject1(), nullptr);
         EXPECT_EQ(pLoad->GetParentDevice(), pMerge);
         EXPECT_EQ(pMerge->GetWorkCount(), 1);
