@@ -666,6 +666,10 @@ bool CGLLRMergeConveyer::MoveHead(int k, CGLElement* pLoad, float fDt, float fRo
     const float x = pLoad->GetLocalX();
     const float fHalf = pLoad->m_fLength / 2.0f;
     float fStep = fDt * m_fSpeed;
+    // An empty outlet never cuts a head's step short of the merge point: bounded by the length
+    // of the inlet opposite alone, a load longer than that would wait there for ever.
+    if (m_ChildList.empty() && !bOneAtATime)
+        fRoom = std::max(fRoom, fHalf + m_fLoadGap + fStep);
     if (x + fStep + fHalf + m_fLoadGap >= L + fRoom)
         fStep = std::max(0.0f, L + fRoom - m_fLoadGap - (x + fHalf));
     if (!bOneAtATime)

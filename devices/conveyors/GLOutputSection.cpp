@@ -180,8 +180,10 @@ bool CGLOutputSection::HandOn(bool bQueueTurn)
             pSystem != nullptr && pSystem->TakeQueueTurn(pLoad) == 0)
             return false; // not its turn yet
     }
-    // The next element's answer is not looked at: its room was asked for just before.
-    m_pNextDevice->AddBox(pLoad);
+    // Its room was asked for just before; one that refuses the load after all leaves it here to
+    // be offered again: let go, it would be on no element at all.
+    if (m_pNextDevice->AddBox(pLoad) == 0 && pLoad->GetParentDevice() == this)
+        return false;
     m_fElapsedTime = 0.0f;
     m_pHeldObject1 = nullptr;
     m_bLoadExpected = 0;
@@ -331,7 +333,11 @@ int CGLOutputSection::FindWorkByBarCode(CGLElement** ppOut, const std::string& s
     CGLElement* pLoad = m_pHeldObject1;
     if (ppOut)
         *ppOut = pLoad;
+    // A load taken off leaves as one handed on does: a dispatcher keeping its arrived job would
+    // count it against this destination for ever.
+    CGLAGVcontroller::NotifyAGVWorkLeft(this, pLoad);
     m_pHeldObject1 = nullptr;
+    m_bLoadExpected = 0;
     m_fElapsedTime = 0.0f; // the time it waited is not the next load's
     TellParentLoadTaken(*this, pLoad);
     return 1;

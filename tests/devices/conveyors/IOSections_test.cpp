@@ -3,6 +3,7 @@
 #include "control/jobs/GLJobManager.h"
 #include "data/JobRecords.h"
 #include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/Box.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
@@ -803,6 +804,38 @@ TEST(CGLOutputSection, WithoutANextElementItKeepsItsLoad)
     EXPECT_EQ(line.pSection->TransferStep(5.0f, 0, nullptr), 0);
     EXPECT_EQ(line.pSection->GetHeldObject1(), pLoad);
     EXPECT_EQ(line.pSection->IsOccupied(), 1);
+}
+
+// A next element that answers room but then refuses the load (a left/right merge offers an empty
+// main inlet half its Length and the outlet, but takes only a load half of which is shorter than
+// that inlet) leaves the load on the section, plain, lift or bar, until it is taken after all.
+TEST(CGLOutputSection, ALoadTheNextElementRefusesAfterAllStaysOnTheSection)
+{
+    for (const int nAction : {0, 1, 2})
+    {
+        SCOPED_TRACE(nAction);
+        COutputLine line(nAction);
+        auto* pMerge = line.model.Add(new CGLLRMergeConveyer);
+        pMerge->SetDocument(&line.model.m_doc);
+        pMerge->GetDimensionOffset2(1, 7, 0.5f); // main inlet
+        pMerge->GetDimensionOffset2(1, 8, 2.0f); // branch inlet
+        line.pSection->SetNextDevice(pMerge);
+        line.pSection->SetCycleTime(0.2f);
+        CTestLoad* pLoad = line.model.AddLoad("L", 1.2f);
+        ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+        line.model.Step(400);
+        ASSERT_GT(pMerge->GetFreeRoom(line.pSection, pLoad), 1.2f);
+        EXPECT_EQ(line.pSection->GetHeldObject1(), pLoad);
+        EXPECT_EQ(pLoad->GetParentDevice(), line.pSection);
+        EXPECT_EQ(line.pSection->IsOccupied(), 1);
+        EXPECT_EQ(pMerge->GetWorkCount(), 0);
+        pMerge->GetDimensionOffset2(1, 7, 1.0f);
+        line.model.Step(400);
+        EXPECT_EQ(line.pSection->GetHeldObject1(), nullptr);
+        EXPECT_EQ(pLoad->GetParentDevice(), pMerge);
+        EXPECT_EQ(pMerge->GetWorkCount(), 1);
+        EXPECT_EQ(line.pSection->IsOccupied(), 0) << "the mechanism is back at rest";
+    }
 }
 
 // The run reset removes the loads an output section holds, except in the direct hand-over mode

@@ -261,6 +261,37 @@ TEST(CGLLRMergeConveyer, TheOutletsHeadWaitsWhereItCannotGoOn)
     }
 }
 
+// With nothing on the outlet, a load longer than the short inlet opposite it still reaches the
+// merge point and goes on; the next one, fed in as soon as there is room, follows it.
+TEST(CGLLRMergeConveyer, ALongLoadPassesAnEmptyOutletWhateverTheOtherInletsLength)
+{
+    for (const int k : {0, 1})
+    {
+        SCOPED_TRACE(k);
+        CLRModel model;
+        CGLLRMergeConveyer& m = *model.m_pMerge;
+        // The inlet the loads come on is long, the one opposite short, as the handles leave them.
+        m.GetDimensionOffset2(1, k == 0 ? 7 : 8, 2.0f);
+        m.GetDimensionOffset2(1, k == 0 ? 8 : 7, 0.5f);
+        m.GetDimensionOffset2(1, 9, 2.0f);
+        ASSERT_FLOAT_EQ(m.m_fLength, 2.5f);
+        model.m_pSink->m_fRoom = 100.0f;
+        std::vector<CTestLoad*> waiting = {model.AddLoad("A", 1.2f), model.AddLoad("B", 1.2f)};
+        CGLElement* pFeeder = k == 1 ? model.m_pBranchFeeder : nullptr;
+        for (int i = 0; i < 400 && model.m_pSink->m_Arrived.size() < 2; ++i)
+        {
+            if (!waiting.empty() && m.GetFreeRoom(pFeeder, waiting.front()) > 1.2f)
+            {
+                waiting.front()->m_pParentDevice = pFeeder;
+                ASSERT_EQ(m.AddBox(waiting.front()), 1);
+                waiting.erase(waiting.begin());
+            }
+            model.Step();
+        }
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A", "B"}));
+    }
+}
+
 // A load that goes while it waits at the merge point under the merge delay (deleted, or taken
 // off by a worker) takes its waited time with it: the next load there waits the whole cycle time.
 TEST(CGLLRMergeConveyer, TheNextLoadAtTheMergePointWaitsTheWholeDelay)

@@ -205,6 +205,36 @@ TEST(AGVcontroller, ALoadDeletedAtItsDestinationFreesIt)
     EXPECT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
 }
 
+// A load a worker takes off its destination by its bar code frees that destination for the
+// next job, as one that went on does.
+TEST(AGVcontroller, ALoadTakenOffItsDestinationByAWorkerFreesIt)
+{
+    CDispatchModel m;
+    CGLInputSection* pIn1 = m.AddInput("IN1");
+    CGLInputSection* pIn2 = m.AddInput("IN2");
+    CGLOutputSection* pOut = m.AddOutput("OUT");
+    CTestLoad* pFirst = m.Wait(pIn1, "L1", "OUT");
+    pFirst->SetBarCode("B1");
+    m.Wait(pIn2, "L2", "OUT");
+    m.StepDispatcher();
+    m.StepDispatcher();
+    ASSERT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+    EXPECT_TRUE(m.pDispatcher->NoteLoadPickedUp(pFirst));
+    pIn1->m_pHeldObject1 = nullptr; // the car took it
+    ASSERT_EQ(pOut->AddBox(pFirst), 1);
+    ASSERT_EQ(m.pDispatcher->GetArrivedJobs().size(), 1u);
+    m.StepDispatcher();
+    EXPECT_EQ(m.pDispatcher->GetNewJobs().size(), 1u) << "the first load is still there";
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(pOut->FindWorkByBarCode(&pTaken, "B1"), 1);
+    EXPECT_EQ(pTaken, pFirst);
+    EXPECT_EQ(pOut->IsOccupied(), 0);
+    EXPECT_TRUE(m.pDispatcher->GetArrivedJobs().empty());
+    m.StepDispatcher();
+    EXPECT_TRUE(m.pDispatcher->GetNewJobs().empty()) << "the second load's job is given a car";
+    EXPECT_EQ(m.pDispatcher->GetAssignedJobs().size(), 1u);
+}
+
 TEST(AGVcontroller, GroupMembersInTurnAndTheLoadRelabelled)
 {
     CDispatchModel m;
