@@ -1204,3 +1204,53 @@ TEST(CGLDecisionPointConveyer, TFormLoadHeldAtTheBranchPointTurnsOnceWhenItGoesO
     ASSERT_EQ(model.m_pMain->m_Arrived.size(), 1u);
     EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), -90.0f);
 }
+
+// A load deleted while the pusher strokes out for it (or stands out waiting for it) sends the
+// pusher back: the loads behind it go on, straight ones to the main outlet and a branch one
+// into its lane with a push of its own, instead of waiting before the branch point for good.
+TEST(CGLDecisionPointConveyer, DeletingTheLoadBeingPushedSendsThePusherBack)
+{
+    for (const int nDeleteInState : {1, 2})
+    {
+        SCOPED_TRACE(nDeleteInState);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+        std::vector<std::string> created;
+        dp.GetCreatedNames(created);
+        CTestLoad* pPushed = model.Offer("PUSHED", DP_LOAD_BRANCH1);
+        for (int i = 0; i < 200 && dp.m_nPusherState != 1; ++i)
+            model.Step();
+        ASSERT_EQ(dp.m_nPusherState, 1);
+        CTestLoad* pBlocking = nullptr;
+        if (nDeleteInState == 2)
+        {
+            // A long load standing in the lane before a full branch outlet: the pusher is out,
+            // the pushed load waits for room.
+            model.m_pBranch->m_fRoom = 0.0f;
+            model.m_pBranch->m_bAccept = false;
+            pBlocking = model.AddLoad("BLOCKING", 0.8f);
+            pBlocking->SetLocalX(0.62f);
+            pBlocking->m_pParentDevice = &dp;
+            dp.m_ChildList.push_back(pBlocking);
+            for (int i = 0; i < 200 && dp.m_nPusherState != 2; ++i)
+                model.Step();
+            model.Step(10);
+        }
+        ASSERT_EQ(dp.m_nPusherState, nDeleteInState);
+        CTestLoad* pStraight = model.Offer("STRAIGHT", 0);
+        model.m_doc.RemoveElement(pPushed, 1);
+        model.Step(200);
+        ASSERT_EQ(model.m_pMain->m_Arrived.size(), 1u);
+        EXPECT_EQ(model.m_pMain->m_Arrived.front(), pStraight);
+        EXPECT_EQ(dp.m_nPusherState, 0);
+        // The pusher works again for the next load bound for the branch.
+        model.m_pBranch->m_fRoom = 100.0f;
+        model.m_pBranch->m_bAccept = true;
+        CTestLoad* pNext = model.Offer("NEXT", DP_LOAD_BRANCH1);
+        model.Step(200);
+        ASSERT_EQ(model.m_pBranch->m_Arrived.size(), pBlocking ? 2u : 1u);
+        EXPECT_EQ(model.m_pBranch->m_Arrived.back(), pNext);
+        EXPECT_TRUE(dp.m_WorkList.empty());
+    }
+}
