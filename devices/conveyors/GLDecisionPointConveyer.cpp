@@ -1035,7 +1035,7 @@ void CGLDecisionPointConveyer::OnElementDeleted(CGLElement* pGone)
     // The load the pusher is pushing (the first one marked for branch 1) is gone: the pusher
     // returns as if the load had been taken, else it would stay out and hold every later load
     // before the branch point for good.
-    if (IsPusherForm() && (m_nPusherState == 1 || m_nPusherState == 2))
+    if (m_nPusherState == 1 || m_nPusherState == 2)
         for (CGLElement* p : m_WorkList)
             if ((p->m_Flags[0] & DP_LOAD_BRANCH1) != 0)
             {
