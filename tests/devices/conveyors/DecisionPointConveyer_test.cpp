@@ -1239,7 +1239,8 @@ TEST(CGLDecisionPointConveyer, DeletingTheLoadBeingPushedSendsThePusherBack)
         }
         ASSERT_EQ(dp.m_nPusherState, nDeleteInState);
         CTestLoad* pStraight = model.Offer("STRAIGHT", 0);
-        model.m_doc.RemoveElement(pPushed, 1);
+        model.m_doc.SelectElement(pPushed); // the user deletes it
+        model.m_doc.OnDelete();
         model.Step(200);
         ASSERT_EQ(model.m_pMain->m_Arrived.size(), 1u);
         EXPECT_EQ(model.m_pMain->m_Arrived.front(), pStraight);
