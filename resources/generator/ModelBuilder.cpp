@@ -408,6 +408,8 @@ void BuildBuiltInModel(CQoremuDoc& doc)
     b.Connect(pMerge, pOut);
     auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>(
         "CGLLeftDecisionPointConveyer", "LEFT_DECISION_POINT_CONVEYER_", 0.0f, red.y);
+    std::vector<std::string> created;
+    pSplit->GetCreatedNames(created); // its pusher timers, as a placement click makes them
     b.Set(pSplit, "Width", red.fConveyorWidth);
     b.Set(pSplit, "Speed", red.fSpeed);
     const float xSplit = xMerge + 1.0f + fShort + pSplit->GetBranchPosition();
@@ -1536,6 +1538,8 @@ void BuildBranchLineModel(CQoremuDoc& doc)
     // its branch towards +Y. A box every 2 s goes either way, half and half.
     auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
                                                         "DECISION_POINT_CONVEYER_", 0.0f, 0.0f);
+    std::vector<std::string> created;
+    pSplit->GetCreatedNames(created); // its pusher timers, as a placement click makes them
     pSplit->m_bRandomBranch = 1;
     b.Connect(feed(-3.05f, 0.0f, 0.0f, 2.0f), pSplit);
     drain(pSplit, false, 1.05f, 0.0f, 0.0f);
