@@ -325,6 +325,14 @@ void CGLDecisionPointConveyer::Serialize(CArchive& ar)
         CTimerManager* pTimers = pDoc ? pDoc->GetTimerManager() : nullptr;
         CTimerManager scratch; // without a document the timer record is read and dropped
         (pTimers ? *pTimers : scratch).SerializeElementTimers(ar, this);
+        // Id 0 is no timer: a point made without its set-up (as generated models once were)
+        // gets its timers now, or as a pusher it would never let its load go.
+        if (!bStore && pTimers && m_nPushTimerId == 0 && m_nReturnTimerId == 0)
+        {
+            m_pDocument = pDoc;
+            std::vector<std::string> created;
+            GetCreatedNames(created);
+        }
     }
     else if (!bStore && ar.m_pElementDocument)
     {

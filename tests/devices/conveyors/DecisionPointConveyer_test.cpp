@@ -1118,6 +1118,44 @@ TEST(DecisionPointFile, ARecordFromBeforeThePusherGetsTwoNewTimers)
     EXPECT_NE(pOld->m_nPushTimerId, pOld->m_nReturnTimerId);
 }
 
+// A model saved with a decision point that never got its timers (generated models once made
+// them so) reads back with the two a new one gets; made a pusher it sends its load down the
+// branch.
+TEST(DecisionPointFile, APointSavedWithoutTimersGetsThemWhenRead)
+{
+    CConveyerModel model;
+    auto* pDp = model.Add(new CGLDecisionPointConveyer);
+    pDp->m_strName = "DP";
+    pDp->SetDocument(&model.m_doc);
+    pDp->m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+    ASSERT_EQ(pDp->m_nPushTimerId, 0);
+    CArchive out;
+    model.m_doc.WriteModel(out);
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(doc.ReadModel(in));
+    auto* pRead = dynamic_cast<CGLDecisionPointConveyer*>(doc.FindElementByName("DP"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(TimerLimits(doc, pRead), (std::vector<float>{1.0f, 0.2f}));
+    auto* pBranch = new CTestSink("BRANCH");
+    doc.AddElement(pBranch, true);
+    pRead->m_pBranchNextDevice = pBranch;
+    auto* pBox = new CTestLoad("BOX", 0.4f);
+    doc.AddElement(pBox, true);
+    ASSERT_EQ(pRead->AddBox(pBox), 1);
+    pBox->m_Flags[0] |= DP_LOAD_BRANCH1;
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.05);
+    doc.SetMaxSubStep(0.05);
+    doc.SetEndTime(0);
+    doc.StartSimulation();
+    for (int i = 0; i < 200 && pBranch->m_Arrived.empty(); ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pBranch->m_Arrived.size(), 1u);
+    EXPECT_EQ(pBranch->m_Arrived.front(), pBox);
+    doc.CloseDocument();
+}
+
 // The newest load of branch 1 (of branch 2 in the cross form when branch 1 is empty) holds the
 // main line's head back while it still lies across the main line; in the sideways pusher form
 // a branch-1 load holds no head, and then branch 2's loads do not either.
