@@ -2894,6 +2894,8 @@ SShooterLine AddShooterLine(CModelBuilder& b, float ox, float oy, CGLElement* pF
         const float x = ox + 2.0f + 3.0f * static_cast<float>(i);
         auto* pPoint = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
                                                             "DECISION_POINT_CONVEYER_", x, oy);
+        std::vector<std::string> created;
+        pPoint->GetCreatedNames(created); // its pusher timers, as a placement click makes them
         b.Connect(pPrevious, pPoint);
         b.ConnectNamed("ControlConnect1", line.pShooter, pPoint);
         CGLElement* pChute = AddStraightConveyor(b, x, oy + 1.25f, 2.0, 90.0);
@@ -3739,6 +3741,8 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
     b.Connect(pMerge, pMain);
     auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
                                                         "DECISION_POINT_CONVEYER_", -23.5f, -5.0f);
+    std::vector<std::string> created;
+    pSplit->GetCreatedNames(created); // its pusher timers, as a placement click makes them
     b.Connect(pMain, pSplit);
     const auto S = [](unsigned n) { return LoadResourceString(n); };
     std::vector<std::vector<std::string>> sortRows;
