@@ -325,6 +325,14 @@ void CGLDecisionPointConveyer::Serialize(CArchive& ar)
         CTimerManager* pTimers = pDoc ? pDoc->GetTimerManager() : nullptr;
         CTimerManager scratch; // without a document the timer record is read and dropped
         (pTimers ? *pTimers : scratch).SerializeElementTimers(ar, this);
+        // Id 0 is no timer: a point made without its set-up (as generated models once were)
+        // gets its timers now, or as a pusher it would never let its load go.
+        if (!bStore && pTimers && m_nPushTimerId == 0 && m_nReturnTimerId == 0)
+        {
+            m_pDocument = pDoc;
+            std::vector<std::string> created;
+            GetCreatedNames(created);
+        }
     }
     else if (!bStore && ar.m_pElementDocument)
     {
@@ -1032,6 +1040,17 @@ void CGLDecisionPointConveyer::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
+    // The load the pusher is pushing (the first one marked for branch 1) is gone: the pusher
+    // returns as if the load had been taken, else it would stay out and hold every later load
+    // before the branch point for good.
+    if (m_nPusherState == 1 || m_nPusherState == 2)
+        for (CGLElement* p : m_WorkList)
+            if ((p->m_Flags[0] & DP_LOAD_BRANCH1) != 0)
+            {
+                if (p == pGone)
+                    m_nPusherState = 3;
+                break;
+            }
     for (CElementList* pList : {&m_WorkList, &m_ChildList, &m_BranchList2})
         if (!pList->empty() && pList->back() == pGone)
         {

@@ -70,6 +70,8 @@ void BuildChuteSorterModelWithPlan(CQoremuDoc& doc, const std::string& strPlanFo
     b.Connect(feed.back(), pController);
     auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
                                                         "DECISION_POINT_CONVEYER_", 0.0f, 0.0f);
+    std::vector<std::string> created;
+    pSplit->GetCreatedNames(created); // its pusher timers, as a placement click makes them
     b.Connect(pController, pSplit);
     // Destination 05 takes the branch, every other load the main outlet.
     auto* pRule = new CDepalRule;

@@ -121,6 +121,8 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
     // on through the shipping hall's decision points to the pick-up conveyor.
     auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
                                                         "DECISION_POINT_CONVEYER_", -12.0f, 0.0f);
+    std::vector<std::string> created;
+    pSplit->GetCreatedNames(created); // its pusher timers, as a placement click makes them
     b.Set(pSplit, "Width", kWidth);
     b.Set(pSplit, "Speed", kSpeed);
     b.Connect(pIn2, pSplit);
@@ -149,6 +151,7 @@ void BuildLinkedInstallationModel(CQoremuDoc& doc, const std::string& strFolder,
         const float x = -9.0f + 3.0f * static_cast<float>(z);
         auto* pZonePoint = b.CreateAs<CGLDecisionPointConveyer>(
             "CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", x, 0.0f);
+        pZonePoint->GetCreatedNames(created);
         b.Set(pZonePoint, "Width", kWidth);
         b.Set(pZonePoint, "Speed", kSpeed);
         if (pPoint == pSplit)

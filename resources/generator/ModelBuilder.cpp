@@ -408,6 +408,8 @@ void BuildBuiltInModel(CQoremuDoc& doc)
     b.Connect(pMerge, pOut);
     auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>(
         "CGLLeftDecisionPointConveyer", "LEFT_DECISION_POINT_CONVEYER_", 0.0f, red.y);
+    std::vector<std::string> created;
+    pSplit->GetCreatedNames(created); // its pusher timers, as a placement click makes them
     b.Set(pSplit, "Width", red.fConveyorWidth);
     b.Set(pSplit, "Speed", red.fSpeed);
     const float xSplit = xMerge + 1.0f + fShort + pSplit->GetBranchPosition();
@@ -1536,6 +1538,8 @@ void BuildBranchLineModel(CQoremuDoc& doc)
     // its branch towards +Y. A box every 2 s goes either way, half and half.
     auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
                                                         "DECISION_POINT_CONVEYER_", 0.0f, 0.0f);
+    std::vector<std::string> created;
+    pSplit->GetCreatedNames(created); // its pusher timers, as a placement click makes them
     pSplit->m_bRandomBranch = 1;
     b.Connect(feed(-3.05f, 0.0f, 0.0f, 2.0f), pSplit);
     drain(pSplit, false, 1.05f, 0.0f, 0.0f);
@@ -2890,6 +2894,8 @@ SShooterLine AddShooterLine(CModelBuilder& b, float ox, float oy, CGLElement* pF
         const float x = ox + 2.0f + 3.0f * static_cast<float>(i);
         auto* pPoint = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
                                                             "DECISION_POINT_CONVEYER_", x, oy);
+        std::vector<std::string> created;
+        pPoint->GetCreatedNames(created); // its pusher timers, as a placement click makes them
         b.Connect(pPrevious, pPoint);
         b.ConnectNamed("ControlConnect1", line.pShooter, pPoint);
         CGLElement* pChute = AddStraightConveyor(b, x, oy + 1.25f, 2.0, 90.0);
@@ -3735,6 +3741,8 @@ void BuildDistributionCentreModel(CQoremuDoc& doc, const std::string& strFolder)
     b.Connect(pMerge, pMain);
     auto* pSplit = b.CreateAs<CGLDecisionPointConveyer>("CGLDecisionPointConveyer",
                                                         "DECISION_POINT_CONVEYER_", -23.5f, -5.0f);
+    std::vector<std::string> created;
+    pSplit->GetCreatedNames(created); // its pusher timers, as a placement click makes them
     b.Connect(pMain, pSplit);
     const auto S = [](unsigned n) { return LoadResourceString(n); };
     std::vector<std::vector<std::string>> sortRows;

@@ -117,6 +117,8 @@ CGLElement* AddCell(SProductionLine& line, int nCell, float ox, float oy,
     // The check: a part whose destination is REJECT leaves on the branch.
     CGLElement* pPoint =
         b.Create("CGLDecisionPointConveyer", "DECISION_POINT_CONVEYER_", ox - 1.0f, oy + 3.5f);
+    std::vector<std::string> created;
+    pPoint->GetCreatedNames(created); // its pusher timers, as a placement click makes them
     b.Connect(pCheck, pPoint);
     const auto S = [](unsigned n) { return LoadResourceString(n); };
     b.AddRuleGroup(pPoint, true, {{"REJECT", "", S(877), S(11487), "REJECT"}});

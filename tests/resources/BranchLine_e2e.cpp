@@ -8,6 +8,7 @@
 #include "devices/loads/PartSink.h"
 #include "devices/loads/PartSource.h"
 #include "document/QoremuDoc.h"
+#include "elements/ElementProperty.h"
 #include "platform/Random.h"
 #include "resources/generator/ModelBuilder.h"
 
@@ -105,4 +106,28 @@ TEST(BranchLine, ThirtyMinutesSplitRepeatablyAndCrossOneAtATime)
     EXPECT_EQ(std::sscanf(first.strSinks.c_str(), "%lld %lld", &nSplit[0], &nSplit[1]), 2);
     EXPECT_GT(nSplit[0], 300);
     EXPECT_GT(nSplit[1], 300);
+}
+
+// The built line's decision point made a sideways pusher, as a user sets its Form: its pusher
+// has the timers of its push and return, so its boxes still go both ways instead of the first
+// branch box standing at the branch point for good.
+TEST(BranchLine, ItsDecisionPointMadeAPusherStillSplitsTheBoxes)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    BuildBranchLineModel(built);
+    CGLDecisionPointConveyer* pSplit = nullptr;
+    for (CGLElement* e : built.GetElements())
+        if (auto* p = dynamic_cast<CGLDecisionPointConveyer*>(e))
+            pSplit = p;
+    ASSERT_NE(pSplit, nullptr);
+    CGLElementParamProperty* pForm = FindPropertyByName(pSplit, "Form");
+    ASSERT_NE(pForm, nullptr);
+    pForm->FromString(pSplit, "4", "");
+    ASSERT_EQ(pSplit->m_nForm, CGLDecisionPointConveyer::FORM_SIDE_PUSHER);
+    const SBranchRun run = RunBranchLine(MakeModelBytes(built), 600);
+    long long nSplit[2] = {0, 0};
+    EXPECT_EQ(std::sscanf(run.strSinks.c_str(), "%lld %lld", &nSplit[0], &nSplit[1]), 2);
+    EXPECT_GT(nSplit[0], 100);
+    EXPECT_GT(nSplit[1], 100);
 }

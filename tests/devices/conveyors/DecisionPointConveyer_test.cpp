@@ -1118,6 +1118,44 @@ TEST(DecisionPointFile, ARecordFromBeforeThePusherGetsTwoNewTimers)
     EXPECT_NE(pOld->m_nPushTimerId, pOld->m_nReturnTimerId);
 }
 
+// A model saved with a decision point that never got its timers (generated models once made
+// them so) reads back with the two a new one gets; made a pusher it sends its load down the
+// branch.
+TEST(DecisionPointFile, APointSavedWithoutTimersGetsThemWhenRead)
+{
+    CConveyerModel model;
+    auto* pDp = model.Add(new CGLDecisionPointConveyer);
+    pDp->m_strName = "DP";
+    pDp->SetDocument(&model.m_doc);
+    pDp->m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+    ASSERT_EQ(pDp->m_nPushTimerId, 0);
+    CArchive out;
+    model.m_doc.WriteModel(out);
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(doc.ReadModel(in));
+    auto* pRead = dynamic_cast<CGLDecisionPointConveyer*>(doc.FindElementByName("DP"));
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(TimerLimits(doc, pRead), (std::vector<float>{1.0f, 0.2f}));
+    auto* pBranch = new CTestSink("BRANCH");
+    doc.AddElement(pBranch, true);
+    pRead->m_pBranchNextDevice = pBranch;
+    auto* pBox = new CTestLoad("BOX", 0.4f);
+    doc.AddElement(pBox, true);
+    ASSERT_EQ(pRead->AddBox(pBox), 1);
+    pBox->m_Flags[0] |= DP_LOAD_BRANCH1;
+    doc.SetFixedStepMode(true);
+    doc.SetFixedStep(0.05);
+    doc.SetMaxSubStep(0.05);
+    doc.SetEndTime(0);
+    doc.StartSimulation();
+    for (int i = 0; i < 200 && pBranch->m_Arrived.empty(); ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pBranch->m_Arrived.size(), 1u);
+    EXPECT_EQ(pBranch->m_Arrived.front(), pBox);
+    doc.CloseDocument();
+}
+
 // The newest load of branch 1 (of branch 2 in the cross form when branch 1 is empty) holds the
 // main line's head back while it still lies across the main line; in the sideways pusher form
 // a branch-1 load holds no head, and then branch 2's loads do not either.
@@ -1203,4 +1241,55 @@ TEST(CGLDecisionPointConveyer, TFormLoadHeldAtTheBranchPointTurnsOnceWhenItGoesO
     model.Step(60);
     ASSERT_EQ(model.m_pMain->m_Arrived.size(), 1u);
     EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), -90.0f);
+}
+
+// A load deleted while the pusher strokes out for it (or stands out waiting for it) sends the
+// pusher back: the loads behind it go on, straight ones to the main outlet and a branch one
+// into its lane with a push of its own, instead of waiting before the branch point for good.
+TEST(CGLDecisionPointConveyer, DeletingTheLoadBeingPushedSendsThePusherBack)
+{
+    for (const int nDeleteInState : {1, 2})
+    {
+        SCOPED_TRACE(nDeleteInState);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+        std::vector<std::string> created;
+        dp.GetCreatedNames(created);
+        CTestLoad* pPushed = model.Offer("PUSHED", DP_LOAD_BRANCH1);
+        for (int i = 0; i < 200 && dp.m_nPusherState != 1; ++i)
+            model.Step();
+        ASSERT_EQ(dp.m_nPusherState, 1);
+        CTestLoad* pBlocking = nullptr;
+        if (nDeleteInState == 2)
+        {
+            // A long load standing in the lane before a full branch outlet: the pusher is out,
+            // the pushed load waits for room.
+            model.m_pBranch->m_fRoom = 0.0f;
+            model.m_pBranch->m_bAccept = false;
+            pBlocking = model.AddLoad("BLOCKING", 0.8f);
+            pBlocking->SetLocalX(0.62f);
+            pBlocking->m_pParentDevice = &dp;
+            dp.m_ChildList.push_back(pBlocking);
+            for (int i = 0; i < 200 && dp.m_nPusherState != 2; ++i)
+                model.Step();
+            model.Step(10);
+        }
+        ASSERT_EQ(dp.m_nPusherState, nDeleteInState);
+        CTestLoad* pStraight = model.Offer("STRAIGHT", 0);
+        model.m_doc.SelectElement(pPushed); // the user deletes it
+        model.m_doc.OnDelete();
+        model.Step(200);
+        ASSERT_EQ(model.m_pMain->m_Arrived.size(), 1u);
+        EXPECT_EQ(model.m_pMain->m_Arrived.front(), pStraight);
+        EXPECT_EQ(dp.m_nPusherState, 0);
+        // The pusher works again for the next load bound for the branch.
+        model.m_pBranch->m_fRoom = 100.0f;
+        model.m_pBranch->m_bAccept = true;
+        CTestLoad* pNext = model.Offer("NEXT", DP_LOAD_BRANCH1);
+        model.Step(200);
+        ASSERT_EQ(model.m_pBranch->m_Arrived.size(), pBlocking ? 2u : 1u);
+        EXPECT_EQ(model.m_pBranch->m_Arrived.back(), pNext);
+        EXPECT_TRUE(dp.m_WorkList.empty());
+    }
 }
