@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -3591,6 +3592,58 @@ TEST(WorkerProductCodeDelivery, PiecesForACompleteCaseGoInAsTheTakenLoad)
             pCarton->GetQuantity() == 0)
             ++nEmptyLoose;
     EXPECT_EQ(nEmptyLoose, 0);
+}
+
+// A delivery by product code whose line names no cell, where the case of the cell the stock
+// chose has room for only part of the pieces and no case can be made (no reference device: the
+// 453 box): that case is filled and the worker walks on to another cell whose case takes the
+// rest.
+TEST(WorkerProductCodeDelivery, PiecesTheChosenCellCannotTakeGoToTheNextCell)
+{
+    SCells e;
+    AddProducts(e);
+    std::vector<CGLOricon*> cases;
+    for (int nBay : {2, 3})
+    {
+        auto* pCarrier = new CGLPallet;
+        pCarrier->SetDocument(&e.doc);
+        e.doc.AddElement(pCarrier, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, nBay, 1, &bMerged), 1);
+        auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE_" + std::to_string(nBay), ++e.nNumber,
+                                    &e.doc, nullptr);
+        e.doc.AddElement(pCase, true);
+        pCase->SetMaxCount(4);
+        ASSERT_NE(pCarrier->AddBox(pCase), 0);
+        cases.push_back(pCase);
+    }
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "00-00-00", "P", "6", "1",
+                                "1", "", "0", "0", "0", "0.1", "0.1", "0.1", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+
+    std::set<int> bays; // the cells the worker worked at
+    ASSERT_TRUE(e.RunUntil(
+        [&]
+        {
+            const int n = e.pWorker->GetState();
+            if (n == W::ILM_STATE_TURN || n == W::ILM_STATE_ITEM_STEP2 ||
+                n == W::ILM_STATE_CHECK_DEVICE || n == W::ILM_STATE_APPROACH ||
+                n == W::ILM_STATE_ARRIVED)
+                bays.insert(e.pWorker->GetWorkCell()[1]);
+            return e.Idle();
+        },
+        1000));
+    e.doc.DrainRemovalQueue();
+    EXPECT_EQ(bays.size(), 2u) << "the worker walked on to a second cell";
+    std::multiset<int> pieces;
+    for (CGLOricon* p : cases)
+        pieces.insert(PiecesOf(p));
+    EXPECT_EQ(pieces, (std::multiset<int>{4, 2}));
+    EXPECT_EQ(PiecesOf(pCarried), 0);
+    EXPECT_TRUE(e.messages.Contains(LoadResourceString(453)));
 }
 
 // A carrier delivery to a named cell without room ends there when another cell has room, and
