@@ -3820,6 +3820,39 @@ TEST(WorkerProductCodePick, MissingCasesAreMadeOntoTheCarriedPalletOfAnyBarcode)
     w.GetWorkList().clear();
 }
 
+// The cases a pick by product code still needs are made after the line's CaseGenTime (2 s of
+// sub-steps of 0.1 s), and then the line's generation log (CaseGenLogNum, CaseGenLogMes, the
+// manager, the device, the destination pallet, the product and the count) is traced once.
+TEST(WorkerProductCodePick, MadeCasesAreLoggedOnceAfterTheGenerationTime)
+{
+    SCells e;
+    CLoggingWorker* pWorker = UseLoggingWorker(e);
+    CGLPalletOfBara* pPallet = FolderCasesPick(e, "CART7");
+    ASSERT_NE(pPallet, nullptr);
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA_INTO_CASE, , K, , , , P, 0, 12, 0, 1, 0, @O, "
+             "@N, @R, BARA_INTO_ORICON, COUNT, NONE, CASES, 5, 0, 0, 2, 0, 0, 0, 7, MADE"});
+    int nWaited = 0;
+    ASSERT_TRUE(e.RunUntil(
+        [&]
+        {
+            if (pWorker->GetState() == W::ILM_STATE_ITEM_STEP2)
+            {
+                ++nWaited;
+                EXPECT_TRUE(pWorker->m_Traces.empty()) << "no log before the cases are made";
+            }
+            return e.Idle();
+        }));
+    EXPECT_GE(nWaited, 19);
+    EXPECT_LE(nWaited, 21);
+    EXPECT_EQ(pWorker->m_Traces, Texts{"7,MADE,JM,STOCK01,,P,12"});
+    int nCases = 0;
+    for (const CElementList* pList : {&pPallet->m_WorkList, &pPallet->m_WorkList2})
+        for (CGLElement* p : *pList)
+            nCases += dynamic_cast<CGLOricon*>(p) != nullptr ? 1 : 0;
+    EXPECT_EQ(nCases, 3);
+    pWorker->GetWorkList().clear();
+}
+
 // The time-logged order-line commands trace their log line (LogNum, LogMes, the manager, the
 // device and the location the line gives) once, after the handling time at the cell.
 TEST(WorkerLocationXml, TimeLoggedOrderLinesTraceTheirLogLine)
