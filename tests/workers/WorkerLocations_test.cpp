@@ -3594,6 +3594,50 @@ TEST(WorkerProductCodeDelivery, PiecesForACompleteCaseGoInAsTheTakenLoad)
     EXPECT_EQ(nEmptyLoose, 0);
 }
 
+// Pieces a delivery by product code takes out of two carried cases (2 and 4 pieces, 5 asked for)
+// reach the cell's case as one load of 5; the second carton taken is merged into the first and
+// leaves the model, so no emptied carton stays about.
+TEST(WorkerProductCodeDelivery, PiecesTakenFromTwoCarriedCasesArriveAsOneLoad)
+{
+    SCells e;
+    AddProducts(e);
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+    auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pCase, true);
+    pCase->SetMaxCount(0);
+    ASSERT_NE(pCarrier->AddBox(pCase), 0);
+    std::vector<CGLOricon*> carried;
+    for (int nPieces : {2, 4})
+    {
+        auto* p = new CGLOricon(0, 0, 0, "CARRIED_" + std::to_string(nPieces), ++e.nNumber, &e.doc,
+                                nullptr);
+        e.doc.AddElement(p, true);
+        ASSERT_NE(p->AddBox(Carton(e, nPieces == 2 ? "C2" : "C4", nPieces)), 0);
+        e.pWorker->GetWorkList().push_back(p);
+        p->SetParentDevice(e.pWorker);
+        carried.push_back(p);
+    }
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "5", "1",
+                                "1", "", "0", "0", "0", "0.1", "0.1", "0.1", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    e.doc.DrainRemovalQueue();
+    ASSERT_EQ(pCase->GetWorkList().size() + pCase->GetWorkList2().size(), 1u);
+    EXPECT_EQ(PiecesOf(pCase), 5);
+    EXPECT_EQ(PiecesOf(carried[0]) + PiecesOf(carried[1]), 1);
+    int nEmpty = 0;
+    for (CGLElement* p : e.doc.GetElements())
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+            pCarton != nullptr && pCarton->GetQuantity() == 0)
+            ++nEmpty;
+    EXPECT_EQ(nEmpty, 0);
+}
+
 // A delivery by product code whose line names no cell, where the case of the cell the stock
 // chose has room for only part of the pieces and no case can be made (no reference device: the
 // 453 box): that case is filled and the worker walks on to another cell whose case takes the
