@@ -3415,14 +3415,15 @@ namespace
 // A pallet carrier in cell 2-1 holding a full case of one piece, and the worker carrying a
 // container of six pieces of P, told to deliver them there by product code (cases of 10, the
 // carriers' maximum count pszCarrierMax). With bOneCase the carrier holds one case at most and
-// carriers stand in the cell side by side.
+// carriers stand in the cell side by side; pszPerCell is the line's limit of carriers in a cell.
 struct SFullCase
 {
     CGLPallet* pCarrier = nullptr;
     CGLOricon* pFull = nullptr;
     CGLPalletOfBara* pCarried = nullptr;
 };
-SFullCase DeliverBesideAFullCase(SCells& e, bool bOneCase, const char* pszCarrierMax)
+SFullCase DeliverBesideAFullCase(SCells& e, bool bOneCase, const char* pszCarrierMax,
+                                 const char* pszPerCell = "0")
 {
     AddProducts(e);
     AddElement(e, new CGLOriconSource, "CASES");
@@ -3445,8 +3446,9 @@ SFullCase DeliverBesideAFullCase(SCells& e, bool bOneCase, const char* pszCarrie
     EXPECT_NE(f.pCarrier->AddBox(f.pFull), 0);
     f.pCarried = e.CarryContainer(true);
     EXPECT_NE(f.pCarried->AddBox(Carton(e, "C6", 6)), 0);
-    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
-                                "1", "", pszCarrierMax, "0", "0", "0.5", "0.5", "0.5", "FALSE"});
+    auto pLine =
+        SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1", "1", "",
+                       pszCarrierMax, pszPerCell, "0", "0.5", "0.5", "0.5", "FALSE"});
     pLine->SetStringParam("CaseSelectionType", "COUNT");
     pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
     pLine->SetStringParam("GenHansoukiguRefDeviceName", "CARRIERS");
@@ -3496,6 +3498,21 @@ TEST(WorkerProductCodeDelivery, AFullPalletCarrierGetsANewCarrierBesideIt)
     ASSERT_EQ(pMadeCarrier->GetWorkList().size(), 1u);
     EXPECT_EQ(PiecesOf(pMadeCarrier->GetWorkList().front()), 6);
     EXPECT_EQ(PiecesOf(f.pCarried), 0);
+    EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
+}
+
+// The same full pallet carrier in a cell that may hold one carrier only: no carrier is made
+// beside it, so no case either, and the line ends in the error box with the pieces still carried.
+TEST(WorkerProductCodeDelivery, ACellAtItsCarrierLimitGetsNoNewCarrier)
+{
+    SCells e;
+    const SFullCase f = DeliverBesideAFullCase(e, true, "2", "1");
+    EXPECT_TRUE(FailsInCells(e, {}));
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    EXPECT_EQ(*pCell, (CElementList{f.pCarrier})) << "no carrier was made";
+    EXPECT_EQ(f.pCarrier->GetWorkList(), (CElementList{f.pFull}));
+    EXPECT_EQ(PiecesOf(f.pCarried), 6);
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
 }
 
