@@ -3501,6 +3501,44 @@ TEST(WorkerProductCodeDelivery, AFullPalletCarrierGetsANewCarrierBesideIt)
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
 }
 
+// The new carrier and the case on it are made one after the other, each after its own time
+// (HansouKiguGenTime 2 s, then CaseGenTime 3 s, in sub-steps of 0.1 s), the carrier first.
+TEST(WorkerProductCodeDelivery, TheCarrierIsMadeAfterItsTimeAndThenTheCaseAfterItsOwn)
+{
+    SCells e;
+    const SFullCase f = DeliverBesideAFullCase(e, true, "2");
+    ASSERT_EQ(e.pWorker->GetPendingLines().size(), 1u);
+    CMessage& line = *e.pWorker->GetPendingLines().front();
+    line.SetStringParam("HansouKiguGenTime", "2");
+    line.SetStringParam("CaseGenTime", "3");
+    int nCarrierSteps = 0, nCaseSteps = 0;
+    std::size_t nCarriersDuringCase = 0;
+    ASSERT_TRUE(e.RunUntil(
+        [&]
+        {
+            const CElementList* pCell = e.Cell(2, 1);
+            const std::size_t nInCell = pCell != nullptr ? pCell->size() : 0;
+            if (e.pWorker->GetState() == W::ILM_STATE_ITEM_STEP1)
+            {
+                ++nCarrierSteps;
+                EXPECT_EQ(nInCell, 1u) << "no carrier before its time";
+            }
+            if (e.pWorker->GetState() == W::ILM_STATE_ITEM_STEP2)
+            {
+                ++nCaseSteps;
+                nCarriersDuringCase = nInCell;
+            }
+            return e.Idle();
+        },
+        1000));
+    EXPECT_GE(nCarrierSteps, 19);
+    EXPECT_LE(nCarrierSteps, 21);
+    EXPECT_GE(nCaseSteps, 29);
+    EXPECT_LE(nCaseSteps, 31);
+    EXPECT_EQ(nCarriersDuringCase, 2u) << "the carrier stands in the cell while the case is made";
+    EXPECT_EQ(PiecesOf(f.pCarried), 0);
+}
+
 // The same full pallet carrier in a cell that may hold one carrier only: no carrier is made
 // beside it, so no case either, and the line ends in the error box with the pieces still carried.
 TEST(WorkerProductCodeDelivery, ACellAtItsCarrierLimitGetsNoNewCarrier)
