@@ -3410,6 +3410,37 @@ TEST(WorkerProductCodeDelivery, TheSelectionTypeChoosesVolumeOrCountRules)
     }
 }
 
+// Without BaraSizeFlag the piece size comes from the carried case's carton of the product: its
+// pieces of 0.5 m a side fill a case of 0.5 m3 with 4, and 2 stay carried (the line's own piece
+// size of 0.1 m would let all 6 in).
+TEST(WorkerProductCodeDelivery, WithoutAPieceSizeTheCarriedCaseGivesIt)
+{
+    SCells e;
+    AddProducts(e);
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+    auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pCase, true);
+    pCase->SetMaxCount(0);
+    pCase->SetCarrierPoint(0.5); // its maximum volume
+    ASSERT_NE(pCarrier->AddBox(pCase), 0);
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    CGLBoxOfCarton* pCarton = Carton(e, "C6", 6);
+    pCarton->SetBaraSize(0.5f, 0.5f, 0.5f);
+    ASSERT_NE(pCarried->AddBox(pCarton), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "1", "", "0", "0", "0", "0.1", "0.1", "0.1", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "VOLUME");
+    pLine->SetStringParam("CaseVolumeRatio", "1");
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(PiecesOf(pCase), 4);
+    EXPECT_EQ(PiecesOf(pCarried), 2);
+}
+
 namespace
 {
 // A pallet carrier in cell 2-1 holding a full case of one piece, and the worker carrying a
