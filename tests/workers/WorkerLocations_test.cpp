@@ -3617,6 +3617,39 @@ TEST(WorkerProductCodeDelivery, ACaseTheCellRefusesLeavesTheModelAgain)
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(453)));
 }
 
+// Cases at level 0 go straight into the cell: the reference device's new case, turned half round,
+// stands in the empty cell of a rack that takes loads side by side, and takes the pieces.
+TEST(WorkerProductCodeDelivery, ACaseMadeForLevelZeroStandsTurnedInTheCell)
+{
+    SCells e;
+    AddProducts(e);
+    e.pRack->SetAutoPalletGeneration(3);
+    auto* pSource = AddElement(e, new CGLOriconSource, "CASES");
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "0", "", "0", "0", "0", "0.5", "0.5", "0.5", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
+    pLine->SetIntParam("GenCaseMaxCount", 10);
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    ASSERT_EQ(pCell->size(), 1u);
+    auto* pCase = dynamic_cast<CGLOricon*>(pCell->front());
+    ASSERT_NE(pCase, nullptr);
+    EXPECT_EQ(pCase->GetMaxCount(), 10);
+    EXPECT_EQ(PiecesOf(pCase), 6);
+    EXPECT_EQ(PiecesOf(pCarried), 0);
+    // A case of the same source as it comes, for its heading before the turn.
+    CGLElement* pPlain = pSource->CreatePallet();
+    ASSERT_NE(pPlain, nullptr);
+    const float fPlain = pPlain->GetRotationZ();
+    e.doc.RemoveElement(pPlain, 1);
+    EXPECT_FLOAT_EQ(pCase->GetRotationZ(), CGLElement::NormalizeRotation(fPlain + 180.0f));
+}
+
 // Pieces delivered by product code into a case that already holds a carton of the product are
 // added to that carton; the worker's carried case does not get them back as well.
 TEST(WorkerProductCodeDelivery, PiecesAddedToTheCasesOwnCartonLeaveTheWorker)
