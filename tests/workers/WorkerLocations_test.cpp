@@ -3835,6 +3835,31 @@ TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
     std::filesystem::remove(strPath);
 }
 
+// A carrier delivery to the cell the stock chose, which another load fills while the worker
+// walks there (one load a cell): the worker walks on to another cell with room and delivers it
+// there.
+TEST(WorkerCarrierDelivery, ACellFilledOnTheWayMakesTheWorkerWalkOnToAnother)
+{
+    SCells e;
+    e.pRack->SetAutoPalletGeneration(3); // a load stands in an empty cell as it is
+    e.Carry("B1");
+    e.Queue({"DELIVER_CHILD2, STOCK01, 00-00-00, , B1, 0, , 0, , , 1"});
+    e.Step(0.01f);
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    const int nBay = e.pWorker->GetWorkCell()[1], nLevel = e.pWorker->GetWorkCell()[2];
+    ASSERT_GT(nBay, 0);
+    e.Stored("OTHER", nBay, nLevel);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_TRUE(e.pWorker->GetWorkList().empty()) << "the carrier was delivered";
+    EXPECT_EQ(e.CellCodes(nBay, nLevel), Texts{"OTHER"});
+    int nCellsWithB1 = 0;
+    for (int b = 1; b <= 4; ++b)
+        for (int l = 1; l <= 3; ++l)
+            for (const std::string& strCode : e.CellCodes(b, l))
+                nCellsWithB1 += strCode == "B1" ? 1 : 0;
+    EXPECT_EQ(nCellsWithB1, 1);
+}
+
 // A worker told by its line to carry a hand-held terminal still carries it once the model is
 // saved and reopened.
 TEST(WorkerStyle, AReopenedWorkerStillHoldsItsTerminal)
