@@ -3981,6 +3981,44 @@ TEST(WorkerLocations, PalletContentsGoIntoTheCellAsLoosePieces)
     EXPECT_TRUE(pOther == nullptr || pOther->empty());
 }
 
+// A pick by product code with MissingType AUTO_GEN at a stock where no other cell holds the
+// product: the 5 pieces the cell lacks are made up in new cases of the reference device, 3 to a
+// case (GenCaseMaxCount), and reach the carried pallet with the 4 picked.
+TEST(WorkerProductCodePick, MissingPiecesAreMadeUpInCasesOfTheReferenceDevice)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
+    ASSERT_NE(pPallet, nullptr);
+    // The stored pallet holds 14 pieces: leave it 4.
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    auto* pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
+    ASSERT_NE(pStored, nullptr);
+    for (const CElementList* pList : {&pStored->m_WorkList, &pStored->m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                pCarton->SetQuantity(4);
+    ASSERT_EQ(PiecesOf(pStored), 4);
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, 0, @O, @N, @R, , "
+             "COUNT, AUTO_GEN, CASES, 3"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+    std::multiset<int> made;
+    int nPieces = 0;
+    for (const CElementList* pList : {&pPallet->m_WorkList, &pPallet->m_WorkList2})
+        for (CGLElement* p : *pList)
+        {
+            nPieces += PiecesOf(p);
+            if (dynamic_cast<CGLOricon*>(p) != nullptr)
+                made.insert(PiecesOf(p));
+        }
+    EXPECT_EQ(made, (std::multiset<int>{3, 2}));
+    EXPECT_EQ(nPieces, 9);
+    EXPECT_EQ(w.GetVariables().GetString("@N"), "9");
+    EXPECT_FALSE(e.messages.Contains(LoadResourceString(453)));
+    w.GetWorkList().clear();
+}
+
 // A pick by product code into folding containers: when the pallet the worker carries at the
 // case level has no room for the pieces asked for, the reference device makes the cases still
 // needed (of the line's barcode and maximum count) onto that pallet, whatever its own barcode.
