@@ -3441,6 +3441,55 @@ TEST(WorkerProductCodeDelivery, WithoutAPieceSizeTheCarriedCaseGivesIt)
     EXPECT_EQ(PiecesOf(pCarried), 2);
 }
 
+// By volume, a case of 0.5 m3 in the cell takes 4 of 6 pieces of 0.5 m a side; the cases still
+// needed are made by the reference device with the line's GenCaseMaxVolume, as many pieces to a
+// case as fit: 0.25 m3 holds 2 (one new case), 0.125 m3 holds 1 (two new cases).
+TEST(WorkerProductCodeDelivery, ByVolumeTheNewCasesHoldWhatTheirVolumeTakes)
+{
+    struct SCase
+    {
+        const char* pszMaxVolume;
+        std::multiset<int> newCases; // pieces in each case made
+    };
+    for (const SCase& c : {SCase{"0.25", {2}}, SCase{"0.125", {1, 1}}})
+    {
+        SCOPED_TRACE(c.pszMaxVolume);
+        SCells e;
+        AddProducts(e);
+        AddElement(e, new CGLOriconSource, "CASES");
+        auto* pCarrier = new CGLPallet;
+        pCarrier->SetDocument(&e.doc);
+        e.doc.AddElement(pCarrier, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+        auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+        e.doc.AddElement(pCase, true);
+        pCase->SetMaxCount(0);
+        pCase->SetCarrierPoint(0.5); // its maximum volume
+        ASSERT_NE(pCarrier->AddBox(pCase), 0);
+        CGLPalletOfBara* pCarried = e.CarryContainer(true);
+        ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+        auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                    "1", "", "0", "0", "0", "0.5", "0.5", "0.5", "TRUE"});
+        pLine->SetStringParam("CaseSelectionType", "VOLUME");
+        pLine->SetStringParam("CaseVolumeRatio", "1");
+        pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
+        pLine->SetStringParam("GenCaseMaxVolume", c.pszMaxVolume);
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(PiecesOf(pCase), 4);
+        std::multiset<int> made;
+        for (CGLElement* p : pCarrier->GetWorkList())
+            if (p != pCase && dynamic_cast<CGLOricon*>(p) != nullptr)
+            {
+                made.insert(PiecesOf(p));
+                EXPECT_FLOAT_EQ(p->GetVolume(), std::stof(c.pszMaxVolume));
+            }
+        EXPECT_EQ(made, c.newCases);
+        EXPECT_EQ(PiecesOf(pCarried), 0);
+    }
+}
+
 namespace
 {
 // A pallet carrier in cell 2-1 holding a full case of one piece, and the worker carrying a
