@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -3409,19 +3410,100 @@ TEST(WorkerProductCodeDelivery, TheSelectionTypeChoosesVolumeOrCountRules)
     }
 }
 
+// Without BaraSizeFlag the piece size comes from the carried case's carton of the product: its
+// pieces of 0.5 m a side fill a case of 0.5 m3 with 4, and 2 stay carried (the line's own piece
+// size of 0.1 m would let all 6 in).
+TEST(WorkerProductCodeDelivery, WithoutAPieceSizeTheCarriedCaseGivesIt)
+{
+    SCells e;
+    AddProducts(e);
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+    auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pCase, true);
+    pCase->SetMaxCount(0);
+    pCase->SetCarrierPoint(0.5); // its maximum volume
+    ASSERT_NE(pCarrier->AddBox(pCase), 0);
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    CGLBoxOfCarton* pCarton = Carton(e, "C6", 6);
+    pCarton->SetBaraSize(0.5f, 0.5f, 0.5f);
+    ASSERT_NE(pCarried->AddBox(pCarton), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "1", "", "0", "0", "0", "0.1", "0.1", "0.1", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "VOLUME");
+    pLine->SetStringParam("CaseVolumeRatio", "1");
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_EQ(PiecesOf(pCase), 4);
+    EXPECT_EQ(PiecesOf(pCarried), 2);
+}
+
+// By volume, a case of 0.5 m3 in the cell takes 4 of 6 pieces of 0.5 m a side; the cases still
+// needed are made by the reference device with the line's GenCaseMaxVolume, as many pieces to a
+// case as fit: 0.25 m3 holds 2 (one new case), 0.125 m3 holds 1 (two new cases).
+TEST(WorkerProductCodeDelivery, ByVolumeTheNewCasesHoldWhatTheirVolumeTakes)
+{
+    struct SCase
+    {
+        const char* pszMaxVolume;
+        std::multiset<int> newCases; // pieces in each case made
+    };
+    for (const SCase& c : {SCase{"0.25", {2}}, SCase{"0.125", {1, 1}}})
+    {
+        SCOPED_TRACE(c.pszMaxVolume);
+        SCells e;
+        AddProducts(e);
+        AddElement(e, new CGLOriconSource, "CASES");
+        auto* pCarrier = new CGLPallet;
+        pCarrier->SetDocument(&e.doc);
+        e.doc.AddElement(pCarrier, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+        auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+        e.doc.AddElement(pCase, true);
+        pCase->SetMaxCount(0);
+        pCase->SetCarrierPoint(0.5); // its maximum volume
+        ASSERT_NE(pCarrier->AddBox(pCase), 0);
+        CGLPalletOfBara* pCarried = e.CarryContainer(true);
+        ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+        auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                    "1", "", "0", "0", "0", "0.5", "0.5", "0.5", "TRUE"});
+        pLine->SetStringParam("CaseSelectionType", "VOLUME");
+        pLine->SetStringParam("CaseVolumeRatio", "1");
+        pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
+        pLine->SetStringParam("GenCaseMaxVolume", c.pszMaxVolume);
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        ASSERT_TRUE(e.RunToIdle());
+        EXPECT_EQ(PiecesOf(pCase), 4);
+        std::multiset<int> made;
+        for (CGLElement* p : pCarrier->GetWorkList())
+            if (p != pCase && dynamic_cast<CGLOricon*>(p) != nullptr)
+            {
+                made.insert(PiecesOf(p));
+                EXPECT_FLOAT_EQ(p->GetVolume(), std::stof(c.pszMaxVolume));
+            }
+        EXPECT_EQ(made, c.newCases);
+        EXPECT_EQ(PiecesOf(pCarried), 0);
+    }
+}
+
 namespace
 {
 // A pallet carrier in cell 2-1 holding a full case of one piece, and the worker carrying a
 // container of six pieces of P, told to deliver them there by product code (cases of 10, the
 // carriers' maximum count pszCarrierMax). With bOneCase the carrier holds one case at most and
-// carriers stand in the cell side by side.
+// carriers stand in the cell side by side; pszPerCell is the line's limit of carriers in a cell.
 struct SFullCase
 {
     CGLPallet* pCarrier = nullptr;
     CGLOricon* pFull = nullptr;
     CGLPalletOfBara* pCarried = nullptr;
 };
-SFullCase DeliverBesideAFullCase(SCells& e, bool bOneCase, const char* pszCarrierMax)
+SFullCase DeliverBesideAFullCase(SCells& e, bool bOneCase, const char* pszCarrierMax,
+                                 const char* pszPerCell = "0")
 {
     AddProducts(e);
     AddElement(e, new CGLOriconSource, "CASES");
@@ -3444,8 +3526,9 @@ SFullCase DeliverBesideAFullCase(SCells& e, bool bOneCase, const char* pszCarrie
     EXPECT_NE(f.pCarrier->AddBox(f.pFull), 0);
     f.pCarried = e.CarryContainer(true);
     EXPECT_NE(f.pCarried->AddBox(Carton(e, "C6", 6)), 0);
-    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
-                                "1", "", pszCarrierMax, "0", "0", "0.5", "0.5", "0.5", "FALSE"});
+    auto pLine =
+        SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1", "1", "",
+                       pszCarrierMax, pszPerCell, "0", "0.5", "0.5", "0.5", "FALSE"});
     pLine->SetStringParam("CaseSelectionType", "COUNT");
     pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
     pLine->SetStringParam("GenHansoukiguRefDeviceName", "CARRIERS");
@@ -3498,6 +3581,59 @@ TEST(WorkerProductCodeDelivery, AFullPalletCarrierGetsANewCarrierBesideIt)
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
 }
 
+// The new carrier and the case on it are made one after the other, each after its own time
+// (HansouKiguGenTime 2 s, then CaseGenTime 3 s, in sub-steps of 0.1 s), the carrier first.
+TEST(WorkerProductCodeDelivery, TheCarrierIsMadeAfterItsTimeAndThenTheCaseAfterItsOwn)
+{
+    SCells e;
+    const SFullCase f = DeliverBesideAFullCase(e, true, "2");
+    ASSERT_EQ(e.pWorker->GetPendingLines().size(), 1u);
+    CMessage& line = *e.pWorker->GetPendingLines().front();
+    line.SetStringParam("HansouKiguGenTime", "2");
+    line.SetStringParam("CaseGenTime", "3");
+    int nCarrierSteps = 0, nCaseSteps = 0;
+    std::size_t nCarriersDuringCase = 0;
+    ASSERT_TRUE(e.RunUntil(
+        [&]
+        {
+            const CElementList* pCell = e.Cell(2, 1);
+            const std::size_t nInCell = pCell != nullptr ? pCell->size() : 0;
+            if (e.pWorker->GetState() == W::ILM_STATE_ITEM_STEP1)
+            {
+                ++nCarrierSteps;
+                EXPECT_EQ(nInCell, 1u) << "no carrier before its time";
+            }
+            if (e.pWorker->GetState() == W::ILM_STATE_ITEM_STEP2)
+            {
+                ++nCaseSteps;
+                nCarriersDuringCase = nInCell;
+            }
+            return e.Idle();
+        },
+        1000));
+    EXPECT_GE(nCarrierSteps, 19);
+    EXPECT_LE(nCarrierSteps, 21);
+    EXPECT_GE(nCaseSteps, 29);
+    EXPECT_LE(nCaseSteps, 31);
+    EXPECT_EQ(nCarriersDuringCase, 2u) << "the carrier stands in the cell while the case is made";
+    EXPECT_EQ(PiecesOf(f.pCarried), 0);
+}
+
+// The same full pallet carrier in a cell that may hold one carrier only: no carrier is made
+// beside it, so no case either, and the line ends in the error box with the pieces still carried.
+TEST(WorkerProductCodeDelivery, ACellAtItsCarrierLimitGetsNoNewCarrier)
+{
+    SCells e;
+    const SFullCase f = DeliverBesideAFullCase(e, true, "2", "1");
+    EXPECT_TRUE(FailsInCells(e, {}));
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    EXPECT_EQ(*pCell, (CElementList{f.pCarrier})) << "no carrier was made";
+    EXPECT_EQ(f.pCarrier->GetWorkList(), (CElementList{f.pFull}));
+    EXPECT_EQ(PiecesOf(f.pCarried), 6);
+    EXPECT_FALSE(e.messages.Contains(LoadResourceString(452)));
+}
+
 // A delivery by product code straight into an empty cell (cases at level 0) of a rack that
 // makes no pallet for an empty cell: the case the reference device makes for it is refused by
 // the cell, so it leaves the model again instead of standing about held by nothing; the line
@@ -3528,6 +3664,39 @@ TEST(WorkerProductCodeDelivery, ACaseTheCellRefusesLeavesTheModelAgain)
     EXPECT_TRUE(pCell == nullptr || pCell->empty());
     EXPECT_EQ(PiecesOf(pCarried), 6) << "the worker keeps the pieces";
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(453)));
+}
+
+// Cases at level 0 go straight into the cell: the reference device's new case, turned half round,
+// stands in the empty cell of a rack that takes loads side by side, and takes the pieces.
+TEST(WorkerProductCodeDelivery, ACaseMadeForLevelZeroStandsTurnedInTheCell)
+{
+    SCells e;
+    AddProducts(e);
+    e.pRack->SetAutoPalletGeneration(3);
+    auto* pSource = AddElement(e, new CGLOriconSource, "CASES");
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
+                                "0", "", "0", "0", "0", "0.5", "0.5", "0.5", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    pLine->SetStringParam("GenCaseRefDeviceName", "CASES");
+    pLine->SetIntParam("GenCaseMaxCount", 10);
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    ASSERT_EQ(pCell->size(), 1u);
+    auto* pCase = dynamic_cast<CGLOricon*>(pCell->front());
+    ASSERT_NE(pCase, nullptr);
+    EXPECT_EQ(pCase->GetMaxCount(), 10);
+    EXPECT_EQ(PiecesOf(pCase), 6);
+    EXPECT_EQ(PiecesOf(pCarried), 0);
+    // A case of the same source as it comes, for its heading before the turn.
+    CGLElement* pPlain = pSource->CreatePallet();
+    ASSERT_NE(pPlain, nullptr);
+    const float fPlain = pPlain->GetRotationZ();
+    e.doc.RemoveElement(pPlain, 1);
+    EXPECT_FLOAT_EQ(pCase->GetRotationZ(), CGLElement::NormalizeRotation(fPlain + 180.0f));
 }
 
 // Pieces delivered by product code into a case that already holds a carton of the product are
@@ -3593,6 +3762,102 @@ TEST(WorkerProductCodeDelivery, PiecesForACompleteCaseGoInAsTheTakenLoad)
     EXPECT_EQ(nEmptyLoose, 0);
 }
 
+// Pieces a delivery by product code takes out of two carried cases (2 and 4 pieces, 5 asked for)
+// reach the cell's case as one load of 5; the second carton taken is merged into the first and
+// leaves the model, so no emptied carton stays about.
+TEST(WorkerProductCodeDelivery, PiecesTakenFromTwoCarriedCasesArriveAsOneLoad)
+{
+    SCells e;
+    AddProducts(e);
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    int bMerged = 0;
+    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
+    auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pCase, true);
+    pCase->SetMaxCount(0);
+    ASSERT_NE(pCarrier->AddBox(pCase), 0);
+    std::vector<CGLOricon*> carried;
+    for (int nPieces : {2, 4})
+    {
+        auto* p = new CGLOricon(0, 0, 0, "CARRIED_" + std::to_string(nPieces), ++e.nNumber, &e.doc,
+                                nullptr);
+        e.doc.AddElement(p, true);
+        ASSERT_NE(p->AddBox(Carton(e, nPieces == 2 ? "C2" : "C4", nPieces)), 0);
+        e.pWorker->GetWorkList().push_back(p);
+        p->SetParentDevice(e.pWorker);
+        carried.push_back(p);
+    }
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "5", "1",
+                                "1", "", "0", "0", "0", "0.1", "0.1", "0.1", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+    ASSERT_TRUE(e.RunToIdle());
+    e.doc.DrainRemovalQueue();
+    ASSERT_EQ(pCase->GetWorkList().size() + pCase->GetWorkList2().size(), 1u);
+    EXPECT_EQ(PiecesOf(pCase), 5);
+    EXPECT_EQ(PiecesOf(carried[0]) + PiecesOf(carried[1]), 1);
+    int nEmpty = 0;
+    for (CGLElement* p : e.doc.GetElements())
+        if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p);
+            pCarton != nullptr && pCarton->GetQuantity() == 0)
+            ++nEmpty;
+    EXPECT_EQ(nEmpty, 0);
+}
+
+// A delivery by product code whose line names no cell, where the case of the cell the stock
+// chose has room for only part of the pieces and no case can be made (no reference device: the
+// 453 box): that case is filled and the worker walks on to another cell whose case takes the
+// rest.
+TEST(WorkerProductCodeDelivery, PiecesTheChosenCellCannotTakeGoToTheNextCell)
+{
+    SCells e;
+    AddProducts(e);
+    std::vector<CGLOricon*> cases;
+    for (int nBay : {2, 3})
+    {
+        auto* pCarrier = new CGLPallet;
+        pCarrier->SetDocument(&e.doc);
+        e.doc.AddElement(pCarrier, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, nBay, 1, &bMerged), 1);
+        auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE_" + std::to_string(nBay), ++e.nNumber,
+                                    &e.doc, nullptr);
+        e.doc.AddElement(pCase, true);
+        pCase->SetMaxCount(4);
+        ASSERT_NE(pCarrier->AddBox(pCase), 0);
+        cases.push_back(pCase);
+    }
+    CGLPalletOfBara* pCarried = e.CarryContainer(true);
+    ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
+    auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "00-00-00", "P", "6", "1",
+                                "1", "", "0", "0", "0", "0.1", "0.1", "0.1", "FALSE"});
+    pLine->SetStringParam("CaseSelectionType", "COUNT");
+    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+
+    std::set<int> bays; // the cells the worker worked at
+    ASSERT_TRUE(e.RunUntil(
+        [&]
+        {
+            const int n = e.pWorker->GetState();
+            if (n == W::ILM_STATE_TURN || n == W::ILM_STATE_ITEM_STEP2 ||
+                n == W::ILM_STATE_CHECK_DEVICE || n == W::ILM_STATE_APPROACH ||
+                n == W::ILM_STATE_ARRIVED)
+                bays.insert(e.pWorker->GetWorkCell()[1]);
+            return e.Idle();
+        },
+        1000));
+    e.doc.DrainRemovalQueue();
+    EXPECT_EQ(bays.size(), 2u) << "the worker walked on to a second cell";
+    std::multiset<int> pieces;
+    for (CGLOricon* p : cases)
+        pieces.insert(PiecesOf(p));
+    EXPECT_EQ(pieces, (std::multiset<int>{4, 2}));
+    EXPECT_EQ(PiecesOf(pCarried), 0);
+    EXPECT_TRUE(e.messages.Contains(LoadResourceString(453)));
+}
+
 // A carrier delivery to a named cell without room ends there when another cell has room, and
 // the carrier stays with the worker; the same after the model was saved on the way and reopened.
 TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
@@ -3617,6 +3882,31 @@ TEST(WorkerCarrierDelivery, ANamedFullCellEndsTheLineWithoutWalkingOn)
         EXPECT_EQ(Codes(pWorker->GetWorkList()), Texts{"B1"}) << "the carrier stays carried";
     }
     std::filesystem::remove(strPath);
+}
+
+// A carrier delivery to the cell the stock chose, which another load fills while the worker
+// walks there (one load a cell): the worker walks on to another cell with room and delivers it
+// there.
+TEST(WorkerCarrierDelivery, ACellFilledOnTheWayMakesTheWorkerWalkOnToAnother)
+{
+    SCells e;
+    e.pRack->SetAutoPalletGeneration(3); // a load stands in an empty cell as it is
+    e.Carry("B1");
+    e.Queue({"DELIVER_CHILD2, STOCK01, 00-00-00, , B1, 0, , 0, , , 1"});
+    e.Step(0.01f);
+    ASSERT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK);
+    const int nBay = e.pWorker->GetWorkCell()[1], nLevel = e.pWorker->GetWorkCell()[2];
+    ASSERT_GT(nBay, 0);
+    e.Stored("OTHER", nBay, nLevel);
+    ASSERT_TRUE(e.RunToIdle());
+    EXPECT_TRUE(e.pWorker->GetWorkList().empty()) << "the carrier was delivered";
+    EXPECT_EQ(e.CellCodes(nBay, nLevel), Texts{"OTHER"});
+    int nCellsWithB1 = 0;
+    for (int b = 1; b <= 4; ++b)
+        for (int l = 1; l <= 3; ++l)
+            for (const std::string& strCode : e.CellCodes(b, l))
+                nCellsWithB1 += strCode == "B1" ? 1 : 0;
+    EXPECT_EQ(nCellsWithB1, 1);
 }
 
 // A worker told by its line to carry a hand-held terminal still carries it once the model is
@@ -3740,6 +4030,44 @@ TEST(WorkerLocations, PalletContentsGoIntoTheCellAsLoosePieces)
     EXPECT_TRUE(pOther == nullptr || pOther->empty());
 }
 
+// A pick by product code with MissingType AUTO_GEN at a stock where no other cell holds the
+// product: the 5 pieces the cell lacks are made up in new cases of the reference device, 3 to a
+// case (GenCaseMaxCount), and reach the carried pallet with the 4 picked.
+TEST(WorkerProductCodePick, MissingPiecesAreMadeUpInCasesOfTheReferenceDevice)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
+    ASSERT_NE(pPallet, nullptr);
+    // The stored pallet holds 14 pieces: leave it 4.
+    const CElementList* pCell = e.Cell(2, 1);
+    ASSERT_NE(pCell, nullptr);
+    auto* pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
+    ASSERT_NE(pStored, nullptr);
+    for (const CElementList* pList : {&pStored->m_WorkList, &pStored->m_WorkList2})
+        for (CGLElement* p : *pList)
+            if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                pCarton->SetQuantity(4);
+    ASSERT_EQ(PiecesOf(pStored), 4);
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, 0, @O, @N, @R, , "
+             "COUNT, AUTO_GEN, CASES, 3"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+    std::multiset<int> made;
+    int nPieces = 0;
+    for (const CElementList* pList : {&pPallet->m_WorkList, &pPallet->m_WorkList2})
+        for (CGLElement* p : *pList)
+        {
+            nPieces += PiecesOf(p);
+            if (dynamic_cast<CGLOricon*>(p) != nullptr)
+                made.insert(PiecesOf(p));
+        }
+    EXPECT_EQ(made, (std::multiset<int>{3, 2}));
+    EXPECT_EQ(nPieces, 9);
+    EXPECT_EQ(w.GetVariables().GetString("@N"), "9");
+    EXPECT_FALSE(e.messages.Contains(LoadResourceString(453)));
+    w.GetWorkList().clear();
+}
+
 // A pick by product code into folding containers: when the pallet the worker carries at the
 // case level has no room for the pieces asked for, the reference device makes the cases still
 // needed (of the line's barcode and maximum count) onto that pallet, whatever its own barcode.
@@ -3765,6 +4093,39 @@ TEST(WorkerProductCodePick, MissingCasesAreMadeOntoTheCarriedPalletOfAnyBarcode)
     EXPECT_EQ(nCases, 3);
     EXPECT_FALSE(e.messages.Contains(LoadResourceString(453)));
     w.GetWorkList().clear();
+}
+
+// The cases a pick by product code still needs are made after the line's CaseGenTime (2 s of
+// sub-steps of 0.1 s), and then the line's generation log (CaseGenLogNum, CaseGenLogMes, the
+// manager, the device, the destination pallet, the product and the count) is traced once.
+TEST(WorkerProductCodePick, MadeCasesAreLoggedOnceAfterTheGenerationTime)
+{
+    SCells e;
+    CLoggingWorker* pWorker = UseLoggingWorker(e);
+    CGLPalletOfBara* pPallet = FolderCasesPick(e, "CART7");
+    ASSERT_NE(pPallet, nullptr);
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA_INTO_CASE, , K, , , , P, 0, 12, 0, 1, 0, @O, "
+             "@N, @R, BARA_INTO_ORICON, COUNT, NONE, CASES, 5, 0, 0, 2, 0, 0, 0, 7, MADE"});
+    int nWaited = 0;
+    ASSERT_TRUE(e.RunUntil(
+        [&]
+        {
+            if (pWorker->GetState() == W::ILM_STATE_ITEM_STEP2)
+            {
+                ++nWaited;
+                EXPECT_TRUE(pWorker->m_Traces.empty()) << "no log before the cases are made";
+            }
+            return e.Idle();
+        }));
+    EXPECT_GE(nWaited, 19);
+    EXPECT_LE(nWaited, 21);
+    EXPECT_EQ(pWorker->m_Traces, Texts{"7,MADE,JM,STOCK01,,P,12"});
+    int nCases = 0;
+    for (const CElementList* pList : {&pPallet->m_WorkList, &pPallet->m_WorkList2})
+        for (CGLElement* p : *pList)
+            nCases += dynamic_cast<CGLOricon*>(p) != nullptr ? 1 : 0;
+    EXPECT_EQ(nCases, 3);
+    pWorker->GetWorkList().clear();
 }
 
 // The time-logged order-line commands trace their log line (LogNum, LogMes, the manager, the
