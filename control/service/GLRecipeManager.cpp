@@ -149,11 +149,13 @@ void CGLRecipeManager::SetRecipe(const std::string& strRecipe, std::vector<doubl
 std::array<float, 3> CGLRecipeManager::ColourOfValue(double dValue) const
 {
     const double dLow = m_nLowLimit, dHigh = m_nHighLimit;
-    // Equal (or crossed) limits leave no scale: the low colour up to the low limit, else high.
-    if (dValue < dLow || (dHigh <= dLow && dValue <= dLow))
+    if (dValue < dLow)
         return m_aLowColour;
-    if (dValue > dHigh || dHigh <= dLow)
+    if (dValue > dHigh)
         return m_aHighColour;
+    // Only equal limits come this far without a scale: the value is the limit, low colour.
+    if (dHigh <= dLow)
+        return m_aLowColour;
     const std::array<int, 3> hls = ScaleHls(dValue);
     const std::array<int, 3> rgb = HlsToRgb(hls[0], hls[1], hls[2]);
     return {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f};

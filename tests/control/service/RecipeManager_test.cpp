@@ -193,6 +193,49 @@ TEST(CGLRecipeManager, PaintsALineThroughItsWindow)
     EXPECT_EQ(shortSeries.GetLines()[0].m_bActive, 1);
 }
 
+TEST(CGLRecipeManager, LimitsSetTheWrongWayRoundPaintByTheirColoursOnly)
+{
+    // A low limit above the high one leaves no scale between them: a value below the low
+    // limit takes the low colour, one above the high limit the high colour, the low limit
+    // itself included.
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    auto* pManager = new CGLRecipeManager;
+    pManager->m_strName = "RECIPE_MANAGER_1";
+    auto* pShown = new CGLElement;
+    pShown->m_strName = "CONVEYER_1";
+    for (CGLElement* p : {static_cast<CGLElement*>(pManager), pShown})
+    {
+        p->SetDocument(&doc);
+        doc.AddElement(p, true);
+    }
+    pManager->SetLimits(100, 50);
+    pManager->SetHighColour(0.9f, 0.8f, 0.7f);
+    pManager->SetLowColour(0.1f, 0.2f, 0.3f);
+    const std::array<float, 3> high{0.9f, 0.8f, 0.7f}, low{0.1f, 0.2f, 0.3f};
+    struct
+    {
+        double dValue;
+        std::array<float, 3> colour;
+    } const aCases[] = {{100.0, high}, {70.0, low}, {120.0, high}, {40.0, low}, {50.0, low}};
+    std::vector<double> aSeries;
+    for (const auto& c : aCases)
+        aSeries.push_back(c.dValue);
+    pManager->SetRecipe("R", aSeries);
+    pManager->AddLine("CONVEYER_1", "R", 0, 100);
+    pManager->ResetForRun();
+    pManager->OnSimulationStart();
+    for (const auto& c : aCases)
+    {
+        pManager->TransferStep(1.0f, 0, nullptr);
+        EXPECT_EQ(
+            (std::array<float, 3>{pShown->m_fColor2R, pShown->m_fColor2G, pShown->m_fColor2B}),
+            c.colour)
+            << c.dValue;
+    }
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
 TEST(CGLRecipeManager, RecordsAndIndicator)
 {
     CIndicatorRecorder indicator;
