@@ -929,6 +929,23 @@ TEST(CGLMergeConveyer, ALoadRefusedAtTheOutletEndStaysAndTheOthersCloseUp)
     EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
 }
 
+// With no next element a load runs over the empty outlet and stops with its front on the
+// outlet's end; the next one crosses behind it and closes up to the gap.
+TEST(CGLMergeConveyer, WithoutANextElementTheHeadStopsWithItsFrontOnTheOutletEnd)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.m_pNextDevice = nullptr;
+    EXPECT_FLOAT_EQ(m.GetOutletRoom(nullptr), 1.0f);
+    CTestLoad* pA = model.Offer(0, "A");
+    CTestLoad* pB = model.Offer(1, "B");
+    model.Step(120);
+    EXPECT_EQ(m.m_WorkList2, (CElementList{pA, pB}));
+    EXPECT_NEAR(pA->GetLocalX() + 0.2f, 2.0f, 1e-4f);
+    EXPECT_NEAR(pB->GetLocalX() + 0.2f, 2.0f - 0.4f - 0.03f, 1e-4f);
+    EXPECT_TRUE(m.GetWaitingQueue().empty());
+}
+
 namespace
 {
 // A next element that notes, for every room query, whether the load came marked as looked
