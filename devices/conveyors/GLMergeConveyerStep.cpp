@@ -233,7 +233,8 @@ void CGLMergeConveyer::RemoveFromInlet(int k, CGLElement* pLoad)
     EraseOne(*m_pInlets[k], pLoad);
 }
 
-bool CGLMergeConveyer::CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool& bDelayPassed)
+bool CGLMergeConveyer::CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool& bDelayPassed,
+                                       bool bRoom)
 {
     if (k != INLET_MAIN)
     {
@@ -244,6 +245,8 @@ bool CGLMergeConveyer::CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool
                 pLoad->SetPositionXY(m_fMergeX[k], 0.0f);
             return false;
         }
+        if (!bRoom)
+            return false; // the delay is passed; it crosses as soon as the outlet has room
         if (bDelayPassed)
             m_fMergeDelayTimer += fDt;
         else
@@ -253,6 +256,10 @@ bool CGLMergeConveyer::CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool
             pLoad->SetLocalRotationZ(
                 NormalizeRotation(pLoad->GetLocalRotationZ() + m_fMergePointRotationAngle));
         pLoad->SetPositionXY(m_fMergeX[INLET_MAIN], 0.0f);
+    }
+    else if (!bRoom)
+    {
+        return false;
     }
     m_WorkList2.push_back(pLoad);
     RemoveFromInlet(k, pLoad);
@@ -304,10 +311,14 @@ void CGLMergeConveyer::MergeStep(float fDt)
             break;
         const int k = nChoice - 1;
         CGLElement* pLoad = (*m_pInlets[k])[cursor[k]];
-        float fStep = StepToLimit(fDt, pLoad, m_fMergeX[k] + GetOutletRoom(pLoad));
+        const float fLimit = m_fMergeX[k] + GetOutletRoom(pLoad);
+        float fStep = StepToLimit(fDt, pLoad, fLimit);
         fStep = CheckStopPoint(k, pLoad, fStep);
+        // A load the merge delay held on its merge point stands there already: it crosses only
+        // once the outlet has room for it, not onto the load that crossed ahead of it.
+        const bool bRoom = pLoad->GetLocalX() < m_fMergeX[k] || Front(pLoad) + m_fGap <= fLimit;
         if (pLoad->GetLocalX() + fStep < m_fMergeX[k] ||
-            !CrossMergePoint(k, pLoad, fDt, bDelayPassed))
+            !CrossMergePoint(k, pLoad, fDt, bDelayPassed, bRoom))
         {
             // Every load moves through MoveBy, so a stopper's hold bits keep it where it is.
             if (pLoad->GetLocalX() + fStep < m_fMergeX[k])
@@ -364,7 +375,7 @@ void CGLMergeConveyer::MergeStepOneAtATime(float fDt)
                 fStep = 0.0f;
             }
         }
-        if (x + fStep >= m_fMergeX[k] && CrossMergePoint(k, pLoad, fDt, bDelayPassed))
+        if (x + fStep >= m_fMergeX[k] && CrossMergePoint(k, pLoad, fDt, bDelayPassed, true))
             continue; // the inlet is free again
         if (x + fStep < m_fMergeX[k])
             pLoad->MoveBy(fStep, 0.0f, 0.0f);

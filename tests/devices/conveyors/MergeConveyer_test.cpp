@@ -1002,22 +1002,47 @@ TEST(CGLMergeConveyer, TheRecordLineCountsTheMainInletsLoads)
     model.m_doc.SetRecord(0, 0.05f);
 }
 
-// Once a branch load has passed the merge delay in a sub-step, a load of the other branch that
-// reaches its merge point in the same sub-step crosses without waiting, the timer growing by the
-// sub-step for it.
-TEST(CGLMergeConveyer, ASecondBranchLoadCrossesInTheSubStepInWhichTheDelayWasPassed)
+// A branch load the merge delay held on its merge point stands in the merge area: once past the
+// delay it crosses only when the outlet has room for it, never onto the load that crossed ahead of
+// it. Two cases: a load of the other branch crosses in the sub-step in which the delay is passed,
+// and a load of the favoured main inlet crosses while the branch load waits out the delay.
+TEST(CGLMergeConveyer, ABranchLoadPastTheMergeDelayCrossesOnlyOnceTheOutletHasRoom)
 {
-    CMergeModel model(3);
-    CGLMergeConveyer& m = *model.m_pMerge;
-    m.m_bMergeDelay = 1;
-    m.m_fMergeDelayTimer = 1.5f;
-    CTestLoad* pB = model.Place(1, "B", 0.98f, 0.2f);
-    CTestLoad* pC = model.Place(2, "C", 1.0f, 0.2f); // held at its merge point by the delay
-    for (CTestLoad* p : {pB, pC})
-        p->SetBit(MERGE_LOAD_MAY_PASS, true);
-    model.Step();
-    EXPECT_EQ(m.m_WorkList2, (CElementList{pB, pC}));
-    EXPECT_FLOAT_EQ(m.m_fMergeDelayTimer, 0.05f);
+    struct Case
+    {
+        const char* pszCase;
+        int nFirstInlet;
+        float fFirstX;
+        float fTimer;
+        float fCycleTime;
+        int nPriority;
+    };
+    for (const Case& c :
+         {Case{"the other branch's load crossed first", 1, 0.98f, 1.5f, 0.3f, 0},
+          Case{"the favoured main inlet's load crossed first", 0, 0.97f, 0.0f, 0.1f, 1}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CMergeModel model(3);
+        CGLMergeConveyer& m = *model.m_pMerge;
+        m.m_bMergeDelay = 1;
+        m.m_fCycleTime = c.fCycleTime;
+        m.m_fMergeDelayTimer = c.fTimer;
+        m.SetMergePriority(c.nPriority);
+        CTestLoad* pFirst = model.Place(c.nFirstInlet, "FIRST", c.fFirstX, 0.2f);
+        CTestLoad* pHeld = model.Place(2, "HELD", 1.0f, 0.2f); // on its merge point
+        for (CTestLoad* p : {pFirst, pHeld})
+            p->SetBit(MERGE_LOAD_MAY_PASS, true);
+        model.Step();
+        ASSERT_EQ(m.m_WorkList2, CElementList{pFirst});
+        EXPECT_EQ(m.InletList(2), CElementList{pHeld});
+        EXPECT_FLOAT_EQ(pHeld->GetLocalX(), 1.0f);
+        for (int i = 0; i < 60 && m.m_WorkList2.size() < 2 && !m.InletList(2).empty(); ++i)
+            model.Step();
+        ASSERT_EQ(m.m_WorkList2, (CElementList{pFirst, pHeld}));
+        EXPECT_GE(pFirst->GetLocalX() - 0.1f - (pHeld->GetLocalX() + 0.1f), 0.03f - 1e-4f);
+        model.Step(80);
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"FIRST", "HELD"}));
+    }
 }
 
 // The favoured inlet's loads go to the front of the waiting queue in their own order: its head
