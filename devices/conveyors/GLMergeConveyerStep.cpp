@@ -143,9 +143,11 @@ int CGLMergeConveyer::AddBox(CGLElement* pLoad)
         pLoad->SetLocalRotationZ(
             NormalizeRotation(pLoad->GetLocalRotationZ() + m_fBranchInputRotationAngle));
     list.push_back(pLoad);
+    // A front standing on the sensor point already joins as well: the step queues only a front
+    // that comes up to the point from short of it (a 1.2 m pallet on a merge of the defaults).
     if (m_bControlMode && m_nCapacity == 0)
         EnqueueAtSensor(pLoad);
-    else if (fHalf > SensorPoint(k))
+    else if (fHalf >= SensorPoint(k))
         EnqueueAtSensor(pLoad);
     ReportEvent("ConditionChange", nullptr);
     return 1;
@@ -213,7 +215,9 @@ float CGLMergeConveyer::StepToLimit(float fDt, CGLElement* pLoad, float fLimit) 
 float CGLMergeConveyer::CheckStopPoint(int k, CGLElement* pLoad, float fStep)
 {
     const float fFront = Front(pLoad);
-    const float fNewFront = fFront + fStep;
+    // Summed as the next step's front will be, from the moved centre: a front that stops just on
+    // the sensor point is then either queued now or still short of it next time, never neither.
+    const float fNewFront = (pLoad->GetLocalX() + fStep) + pLoad->m_fLength / 2.0f;
     const float fSensor = SensorPoint(k);
     if (fNewFront >= fSensor && fFront < fSensor)
         EnqueueAtSensor(pLoad);

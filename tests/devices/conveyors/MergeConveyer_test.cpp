@@ -1077,3 +1077,54 @@ TEST(CGLMergeConveyer, TheFavouredInletsLoadsQueueAheadInTheirOwnOrder)
         EXPECT_EQ(queue, c.queue) << c.nPriority;
     }
 }
+
+// A load that closes up behind one waiting at its stop point can come to rest with its front just
+// on the sensor point (the gap and the load ahead fill the distance between the two points). It
+// joins the waiting queue there, so it passes in its turn instead of waiting at its stop point for
+// ever; a table of sensor positions, lengths and places.
+TEST(CGLMergeConveyer, ALoadComingToRestOnTheSensorPointJoinsTheQueue)
+{
+    int nCases = 0;
+    for (int j = 0; j < 8; ++j)
+        for (int n = 0; n < 12; ++n)
+        {
+            const float fSensor = -0.2f - 0.05f * static_cast<float>(j);
+            const float fAheadLength = 0.17f + 0.05f * static_cast<float>(j);
+            const float fLength = 0.15f + 0.02f * static_cast<float>(n);
+            const float fStart = 0.003f * static_cast<float>(n);
+            SCOPED_TRACE(std::to_string(j) + " " + std::to_string(n));
+            CMergeModel model;
+            CGLMergeConveyer& m = *model.m_pMerge;
+            m.SetMainSensorPosition(fSensor);
+            m.UpdateGeometry();
+            // The branch load heads the queue and waits out a merge delay on its merge point.
+            m.m_bMergeDelay = 1;
+            m.m_fCycleTime = 1.0f;
+            CTestLoad* pB = model.Place(1, "B", 1.0f, 0.2f);
+            pB->SetBit(MERGE_LOAD_MAY_PASS, true);
+            m.AppendToWaitingQueue(pB);
+            CTestLoad* pA = model.Place(0, "A", m.StopPoint(0) - fAheadLength / 2.0f, fAheadLength);
+            m.AppendToWaitingQueue(pA);
+            model.Place(0, "A2", fStart, fLength);
+            model.Step(400);
+            ASSERT_EQ(model.Arrivals(), (std::vector<std::string>{"B", "A", "A2"}));
+            ++nCases;
+        }
+    EXPECT_EQ(nCases, 96);
+}
+
+// A 1.2 m pallet handed to either inlet of a merge of the defaults arrives with its front just on
+// the sensor point (0.6): it joins the waiting queue at once and passes, instead of waiting at its
+// stop point for a turn that never comes.
+TEST(CGLMergeConveyer, ALoadArrivingWithItsFrontOnTheSensorPointPasses)
+{
+    for (int k : {0, 1})
+    {
+        SCOPED_TRACE(k);
+        CMergeModel model;
+        CTestLoad* p = model.Offer(k, "PALLET", 1.2f);
+        EXPECT_EQ(model.m_pMerge->GetWaitingQueue(), CElementList{p});
+        model.Step(200);
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"PALLET"}));
+    }
+}
