@@ -1128,3 +1128,37 @@ TEST(CGLMergeConveyer, ALoadArrivingWithItsFrontOnTheSensorPointPasses)
         EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"PALLET"}));
     }
 }
+
+// Turns: a main-inlet load turns by InputRotationAngle on arrival and a branch load by
+// BranchInputRotationAngle, each kept within -180..180; crossing the merge point turns branch
+// loads by MergePointRotationAngle, never main-inlet loads; with the switches off nothing turns.
+TEST(CGLMergeConveyer, LoadsTurnOnArrivalAndBranchLoadsAtTheMergePoint)
+{
+    for (bool bOn : {true, false})
+    {
+        SCOPED_TRACE(bOn);
+        CMergeModel model;
+        CGLMergeConveyer& m = *model.m_pMerge;
+        m.SetInputRotation(bOn);
+        m.SetInputRotationAngle(200.0f);
+        m.SetBranchInputRotation(bOn);
+        m.SetBranchInputRotationAngle(-100.0f);
+        m.SetMergePointRotation(bOn);
+        EXPECT_FLOAT_EQ(m.GetMergePointRotationAngle(), 90.0f); // a right-hand merge's
+        CTestLoad* pA = model.AddLoad("A");
+        pA->SetLocalRotationZ(10.0f);
+        pA->m_pParentDevice = model.m_pMainFeeder;
+        ASSERT_EQ(m.AddBox(pA), 1);
+        CTestLoad* pB = model.AddLoad("B");
+        pB->SetLocalRotationZ(-150.0f);
+        pB->m_pParentDevice = model.m_pBranchFeeder;
+        ASSERT_EQ(m.AddBox(pB), 1);
+        EXPECT_FLOAT_EQ(pA->GetLocalRotationZ(), bOn ? -150.0f : 10.0f);
+        EXPECT_FLOAT_EQ(pB->GetLocalRotationZ(), bOn ? 110.0f : -150.0f);
+        for (int i = 0; i < 200 && m.m_WorkList2.size() + model.m_pSink->m_Arrived.size() < 2; ++i)
+            model.Step();
+        ASSERT_EQ(m.m_WorkList2.size() + model.m_pSink->m_Arrived.size(), 2u);
+        EXPECT_FLOAT_EQ(pA->GetLocalRotationZ(), bOn ? -150.0f : 10.0f);
+        EXPECT_FLOAT_EQ(pB->GetLocalRotationZ(), bOn ? -160.0f : -150.0f);
+    }
+}
