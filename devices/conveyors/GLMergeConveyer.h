@@ -239,8 +239,9 @@ protected:
     float StepToLimit(float fDt, CGLElement* pLoad, float fLimit) const;
     // Sensor and stop point of inlet k for a load whose front moves by fStep.
     float CheckStopPoint(int k, CGLElement* pLoad, float fStep);
-    // Moves a load over the merge point onto the outlet; false when the merge delay holds it.
-    bool CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool& bDelayPassed);
+    // Moves a load over the merge point onto the outlet; false when the merge delay holds it or,
+    // past the delay, the outlet has no room for it (bRoom false).
+    bool CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool& bDelayPassed, bool bRoom);
     void RemoveFromInlet(int k, CGLElement* pLoad);
     void FollowInlet(int k, std::size_t nFrom, CGLElement* pAhead, float fDt, bool bChecks);
     void AppendBoxCountRecord();

@@ -143,9 +143,11 @@ int CGLMergeConveyer::AddBox(CGLElement* pLoad)
         pLoad->SetLocalRotationZ(
             NormalizeRotation(pLoad->GetLocalRotationZ() + m_fBranchInputRotationAngle));
     list.push_back(pLoad);
+    // A front standing on the sensor point already joins as well: the step queues only a front
+    // that comes up to the point from short of it (a 1.2 m pallet on a merge of the defaults).
     if (m_bControlMode && m_nCapacity == 0)
         EnqueueAtSensor(pLoad);
-    else if (fHalf > SensorPoint(k))
+    else if (fHalf >= SensorPoint(k))
         EnqueueAtSensor(pLoad);
     ReportEvent("ConditionChange", nullptr);
     return 1;
@@ -213,7 +215,9 @@ float CGLMergeConveyer::StepToLimit(float fDt, CGLElement* pLoad, float fLimit) 
 float CGLMergeConveyer::CheckStopPoint(int k, CGLElement* pLoad, float fStep)
 {
     const float fFront = Front(pLoad);
-    const float fNewFront = fFront + fStep;
+    // Summed as the next step's front will be, from the moved centre: a front that stops just on
+    // the sensor point is then either queued now or still short of it next time, never neither.
+    const float fNewFront = (pLoad->GetLocalX() + fStep) + pLoad->m_fLength / 2.0f;
     const float fSensor = SensorPoint(k);
     if (fNewFront >= fSensor && fFront < fSensor)
         EnqueueAtSensor(pLoad);
@@ -233,7 +237,8 @@ void CGLMergeConveyer::RemoveFromInlet(int k, CGLElement* pLoad)
     EraseOne(*m_pInlets[k], pLoad);
 }
 
-bool CGLMergeConveyer::CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool& bDelayPassed)
+bool CGLMergeConveyer::CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool& bDelayPassed,
+                                       bool bRoom)
 {
     if (k != INLET_MAIN)
     {
@@ -244,6 +249,8 @@ bool CGLMergeConveyer::CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool
                 pLoad->SetPositionXY(m_fMergeX[k], 0.0f);
             return false;
         }
+        if (!bRoom)
+            return false; // the delay is passed; it crosses as soon as the outlet has room
         if (bDelayPassed)
             m_fMergeDelayTimer += fDt;
         else
@@ -253,6 +260,10 @@ bool CGLMergeConveyer::CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool
             pLoad->SetLocalRotationZ(
                 NormalizeRotation(pLoad->GetLocalRotationZ() + m_fMergePointRotationAngle));
         pLoad->SetPositionXY(m_fMergeX[INLET_MAIN], 0.0f);
+    }
+    else if (!bRoom)
+    {
+        return false;
     }
     m_WorkList2.push_back(pLoad);
     RemoveFromInlet(k, pLoad);
@@ -304,10 +315,14 @@ void CGLMergeConveyer::MergeStep(float fDt)
             break;
         const int k = nChoice - 1;
         CGLElement* pLoad = (*m_pInlets[k])[cursor[k]];
-        float fStep = StepToLimit(fDt, pLoad, m_fMergeX[k] + GetOutletRoom(pLoad));
+        const float fLimit = m_fMergeX[k] + GetOutletRoom(pLoad);
+        float fStep = StepToLimit(fDt, pLoad, fLimit);
         fStep = CheckStopPoint(k, pLoad, fStep);
+        // A load the merge delay held on its merge point stands there already: it crosses only
+        // once the outlet has room for it, not onto the load that crossed ahead of it.
+        const bool bRoom = pLoad->GetLocalX() < m_fMergeX[k] || Front(pLoad) + m_fGap <= fLimit;
         if (pLoad->GetLocalX() + fStep < m_fMergeX[k] ||
-            !CrossMergePoint(k, pLoad, fDt, bDelayPassed))
+            !CrossMergePoint(k, pLoad, fDt, bDelayPassed, bRoom))
         {
             // Every load moves through MoveBy, so a stopper's hold bits keep it where it is.
             if (pLoad->GetLocalX() + fStep < m_fMergeX[k])
@@ -364,7 +379,7 @@ void CGLMergeConveyer::MergeStepOneAtATime(float fDt)
                 fStep = 0.0f;
             }
         }
-        if (x + fStep >= m_fMergeX[k] && CrossMergePoint(k, pLoad, fDt, bDelayPassed))
+        if (x + fStep >= m_fMergeX[k] && CrossMergePoint(k, pLoad, fDt, bDelayPassed, true))
             continue; // the inlet is free again
         if (x + fStep < m_fMergeX[k])
             pLoad->MoveBy(fStep, 0.0f, 0.0f);

@@ -1037,6 +1037,40 @@ TEST(ReservationCommands, CagesAndShelfPlacesOfATemporaryPlacementStation)
     pStation->GetWorkList().clear();
 }
 
+// Reserving by sorting code walks the station's cages of the destination: one at its count
+// limit is passed over, a pallet that has no room for the reserved size refuses and the walk goes
+// on, and the next one that takes the reservation answers.
+TEST(ReservationCommands, AReservationBySortingCodePassesOverFullCagesToOneThatTakesIt)
+{
+    SLoadJob job;
+    const std::filesystem::path table =
+        std::filesystem::temp_directory_path() / ("karioki_" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(table, std::ios::binary) << "S1,D1\r\n";
+    auto* pStation = job.Add<CGLKarioki>("KA");
+    pStation->GetDataFileName("", table.string());
+    std::filesystem::remove(table);
+    auto* pAtLimit = job.AddLoad<CGLPallet>("CAGE1", "KAGO1");
+    pAtLimit->SetMaxCount(1);
+    ASSERT_EQ(pAtLimit->AddBox(job.Add<CGLBox>("BX")), 1);
+    ASSERT_NE(pAtLimit->IsFull(), 0);
+    auto* pNoRoom = job.AddLoad<CGLPallet>("CAGE2", "KAGO2");
+    pNoRoom->SetLimit(1); // a carrier limited to its size
+    auto* pFree = job.AddLoad<CGLPallet>("CAGE3", "KAGO3");
+    for (CGLPallet* p : {pAtLimit, pNoRoom, pFree})
+    {
+        p->SetDestination("D1");
+        SLoadJob::Put(*pStation, p);
+    }
+
+    ASSERT_TRUE(job.RunAll({"RESERVE_KAGO_BY_SHIWAKE_CODE, KA, S1, R1, TRUE, 5, 5, 5, @k, @e"}));
+    EXPECT_EQ(job.Var("@k") + job.Var("@e"), "KAGO3TRUE");
+    EXPECT_EQ(pAtLimit->GetWorkList().size(), 1u);
+    EXPECT_TRUE(pNoRoom->GetWorkList().empty());
+    ASSERT_EQ(pFree->GetWorkList().size(), 1u);
+    EXPECT_EQ(pFree->GetWorkList().front()->GetBarCode(), "R1");
+    pStation->GetWorkList().clear();
+}
+
 // Re-packing the cartons a worker carries: identical ones are merged and cut into cases of the
 // new unit, appended after the other loads, and the whole list is stacked again from the floor.
 TEST(LoadChangeCommands, ConvertWorkStyleMergesIdenticalCartonsIntoTheNewUnitAndRestacks)

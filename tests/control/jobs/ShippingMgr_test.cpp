@@ -7,6 +7,7 @@
 #include "devices/loads/PartSink.h"
 #include "devices/storage/GLKarioki.h"
 #include "elements/ElementProperty.h"
+#include "elements/GL3DText.h"
 #include "elements/ManagerNotices.h"
 #include "platform/Archive.h"
 #include "platform/Paths.h"
@@ -127,6 +128,13 @@ TEST(CGLShippingMgr, TheLastCartonAtAWatchedSinkFreesTheShipmentsStation)
     auto* pLamp = AddNamedElement<CGLElement>(line.doc, "LAMP");
     pLamp->SetVisible(0);
     AddNamedConnectionPair("ControlConnect2", line.pK1, pLamp);
+    // Its text boards show the shipment's route; another element named there is no board.
+    auto* pBoard = AddNamedElement<CGL3DText>(line.doc, "BOARD");
+    pBoard->SetText("OLD");
+    auto* pNoBoard = AddNamedElement<CGLElement>(line.doc, "NO_BOARD");
+    pNoBoard->SetVisible(0);
+    AddNamedConnectionPair("ControlConnect1", line.pK1, pNoBoard);
+    AddNamedConnectionPair("ControlConnect1", line.pK1, pBoard);
     auto* pWatched = AddNamedElement<CGLPartSink>(line.doc, "SINK");
     auto* pOther = AddNamedElement<CGLPartSink>(line.doc, "OTHER_SINK");
     AddNamedConnectionPair("ControlConnect1", line.pManager, pWatched);
@@ -135,6 +143,8 @@ TEST(CGLShippingMgr, TheLastCartonAtAWatchedSinkFreesTheShipmentsStation)
     ASSERT_EQ(line.pManager->GetBerthOfRoute("R1"), "K1");
     ASSERT_TRUE(line.pK1->HasIndicatorText());
     EXPECT_TRUE(pLamp->IsVisible());
+    EXPECT_EQ(pBoard->GetText(), "R1");
+    EXPECT_FALSE(pNoBoard->IsVisible());
     int nCarton = 0;
     auto carton = [&line, &nCarton](int nQuantity)
     {
@@ -151,6 +161,14 @@ TEST(CGLShippingMgr, TheLastCartonAtAWatchedSinkFreesTheShipmentsStation)
     EXPECT_TRUE(line.pK1->HasIndicatorText()) << "one of the two still to come";
     ASSERT_EQ(pWatched->AddBox(carton(1)), 1);
     EXPECT_FALSE(line.pK1->HasIndicatorText());
+    EXPECT_FALSE(pLamp->IsVisible());
+    EXPECT_EQ(pBoard->GetText(), "        "); // eight blanks
+    // A run reset puts the station's indicator out as well.
+    line.pK1->SetIndicatorText("R2");
+    ASSERT_EQ(pBoard->GetText(), "R2");
+    line.pK1->ResetForRun();
+    EXPECT_FALSE(line.pK1->HasIndicatorText());
+    EXPECT_EQ(pBoard->GetText(), "        ");
     EXPECT_FALSE(pLamp->IsVisible());
     std::filesystem::remove_all(std::filesystem::path(strPath).parent_path());
 }

@@ -929,6 +929,23 @@ TEST(CGLMergeConveyer, ALoadRefusedAtTheOutletEndStaysAndTheOthersCloseUp)
     EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"A"}));
 }
 
+// With no next element a load runs over the empty outlet and stops with its front on the
+// outlet's end; the next one crosses behind it and closes up to the gap.
+TEST(CGLMergeConveyer, WithoutANextElementTheHeadStopsWithItsFrontOnTheOutletEnd)
+{
+    CMergeModel model;
+    CGLMergeConveyer& m = *model.m_pMerge;
+    m.m_pNextDevice = nullptr;
+    EXPECT_FLOAT_EQ(m.GetOutletRoom(nullptr), 1.0f);
+    CTestLoad* pA = model.Offer(0, "A");
+    CTestLoad* pB = model.Offer(1, "B");
+    model.Step(120);
+    EXPECT_EQ(m.m_WorkList2, (CElementList{pA, pB}));
+    EXPECT_NEAR(pA->GetLocalX() + 0.2f, 2.0f, 1e-4f);
+    EXPECT_NEAR(pB->GetLocalX() + 0.2f, 2.0f - 0.4f - 0.03f, 1e-4f);
+    EXPECT_TRUE(m.GetWaitingQueue().empty());
+}
+
 namespace
 {
 // A next element that notes, for every room query, whether the load came marked as looked
@@ -985,22 +1002,47 @@ TEST(CGLMergeConveyer, TheRecordLineCountsTheMainInletsLoads)
     model.m_doc.SetRecord(0, 0.05f);
 }
 
-// Once a branch load has passed the merge delay in a sub-step, a load of the other branch that
-// reaches its merge point in the same sub-step crosses without waiting, the timer growing by the
-// sub-step for it.
-TEST(CGLMergeConveyer, ASecondBranchLoadCrossesInTheSubStepInWhichTheDelayWasPassed)
+// A branch load the merge delay held on its merge point stands in the merge area: once past the
+// delay it crosses only when the outlet has room for it, never onto the load that crossed ahead of
+// it. Two cases: a load of the other branch crosses in the sub-step in which the delay is passed,
+// and a load of the favoured main inlet crosses while the branch load waits out the delay.
+TEST(CGLMergeConveyer, ABranchLoadPastTheMergeDelayCrossesOnlyOnceTheOutletHasRoom)
 {
-    CMergeModel model(3);
-    CGLMergeConveyer& m = *model.m_pMerge;
-    m.m_bMergeDelay = 1;
-    m.m_fMergeDelayTimer = 1.5f;
-    CTestLoad* pB = model.Place(1, "B", 0.98f, 0.2f);
-    CTestLoad* pC = model.Place(2, "C", 1.0f, 0.2f); // held at its merge point by the delay
-    for (CTestLoad* p : {pB, pC})
-        p->SetBit(MERGE_LOAD_MAY_PASS, true);
-    model.Step();
-    EXPECT_EQ(m.m_WorkList2, (CElementList{pB, pC}));
-    EXPECT_FLOAT_EQ(m.m_fMergeDelayTimer, 0.05f);
+    struct Case
+    {
+        const char* pszCase;
+        int nFirstInlet;
+        float fFirstX;
+        float fTimer;
+        float fCycleTime;
+        int nPriority;
+    };
+    for (const Case& c :
+         {Case{"the other branch's load crossed first", 1, 0.98f, 1.5f, 0.3f, 0},
+          Case{"the favoured main inlet's load crossed first", 0, 0.97f, 0.0f, 0.1f, 1}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CMergeModel model(3);
+        CGLMergeConveyer& m = *model.m_pMerge;
+        m.m_bMergeDelay = 1;
+        m.m_fCycleTime = c.fCycleTime;
+        m.m_fMergeDelayTimer = c.fTimer;
+        m.SetMergePriority(c.nPriority);
+        CTestLoad* pFirst = model.Place(c.nFirstInlet, "FIRST", c.fFirstX, 0.2f);
+        CTestLoad* pHeld = model.Place(2, "HELD", 1.0f, 0.2f); // on its merge point
+        for (CTestLoad* p : {pFirst, pHeld})
+            p->SetBit(MERGE_LOAD_MAY_PASS, true);
+        model.Step();
+        ASSERT_EQ(m.m_WorkList2, CElementList{pFirst});
+        EXPECT_EQ(m.InletList(2), CElementList{pHeld});
+        EXPECT_FLOAT_EQ(pHeld->GetLocalX(), 1.0f);
+        for (int i = 0; i < 60 && m.m_WorkList2.size() < 2 && !m.InletList(2).empty(); ++i)
+            model.Step();
+        ASSERT_EQ(m.m_WorkList2, (CElementList{pFirst, pHeld}));
+        EXPECT_GE(pFirst->GetLocalX() - 0.1f - (pHeld->GetLocalX() + 0.1f), 0.03f - 1e-4f);
+        model.Step(80);
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"FIRST", "HELD"}));
+    }
 }
 
 // The favoured inlet's loads go to the front of the waiting queue in their own order: its head
@@ -1033,5 +1075,90 @@ TEST(CGLMergeConveyer, TheFavouredInletsLoadsQueueAheadInTheirOwnOrder)
         for (CGLElement* p : m.GetWaitingQueue())
             queue.push_back(p->m_strName);
         EXPECT_EQ(queue, c.queue) << c.nPriority;
+    }
+}
+
+// A load that closes up behind one waiting at its stop point can come to rest with its front just
+// on the sensor point (the gap and the load ahead fill the distance between the two points). It
+// joins the waiting queue there, so it passes in its turn instead of waiting at its stop point for
+// ever; a table of sensor positions, lengths and places.
+TEST(CGLMergeConveyer, ALoadComingToRestOnTheSensorPointJoinsTheQueue)
+{
+    int nCases = 0;
+    for (int j = 0; j < 8; ++j)
+        for (int n = 0; n < 12; ++n)
+        {
+            const float fSensor = -0.2f - 0.05f * static_cast<float>(j);
+            const float fAheadLength = 0.17f + 0.05f * static_cast<float>(j);
+            const float fLength = 0.15f + 0.02f * static_cast<float>(n);
+            const float fStart = 0.003f * static_cast<float>(n);
+            SCOPED_TRACE(std::to_string(j) + " " + std::to_string(n));
+            CMergeModel model;
+            CGLMergeConveyer& m = *model.m_pMerge;
+            m.SetMainSensorPosition(fSensor);
+            m.UpdateGeometry();
+            // The branch load heads the queue and waits out a merge delay on its merge point.
+            m.m_bMergeDelay = 1;
+            m.m_fCycleTime = 1.0f;
+            CTestLoad* pB = model.Place(1, "B", 1.0f, 0.2f);
+            pB->SetBit(MERGE_LOAD_MAY_PASS, true);
+            m.AppendToWaitingQueue(pB);
+            CTestLoad* pA = model.Place(0, "A", m.StopPoint(0) - fAheadLength / 2.0f, fAheadLength);
+            m.AppendToWaitingQueue(pA);
+            model.Place(0, "A2", fStart, fLength);
+            model.Step(400);
+            ASSERT_EQ(model.Arrivals(), (std::vector<std::string>{"B", "A", "A2"}));
+            ++nCases;
+        }
+    EXPECT_EQ(nCases, 96);
+}
+
+// A 1.2 m pallet handed to either inlet of a merge of the defaults arrives with its front just on
+// the sensor point (0.6): it joins the waiting queue at once and passes, instead of waiting at its
+// stop point for a turn that never comes.
+TEST(CGLMergeConveyer, ALoadArrivingWithItsFrontOnTheSensorPointPasses)
+{
+    for (int k : {0, 1})
+    {
+        SCOPED_TRACE(k);
+        CMergeModel model;
+        CTestLoad* p = model.Offer(k, "PALLET", 1.2f);
+        EXPECT_EQ(model.m_pMerge->GetWaitingQueue(), CElementList{p});
+        model.Step(200);
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"PALLET"}));
+    }
+}
+
+// Turns: a main-inlet load turns by InputRotationAngle on arrival and a branch load by
+// BranchInputRotationAngle, each kept within -180..180; crossing the merge point turns branch
+// loads by MergePointRotationAngle, never main-inlet loads; with the switches off nothing turns.
+TEST(CGLMergeConveyer, LoadsTurnOnArrivalAndBranchLoadsAtTheMergePoint)
+{
+    for (bool bOn : {true, false})
+    {
+        SCOPED_TRACE(bOn);
+        CMergeModel model;
+        CGLMergeConveyer& m = *model.m_pMerge;
+        m.SetInputRotation(bOn);
+        m.SetInputRotationAngle(200.0f);
+        m.SetBranchInputRotation(bOn);
+        m.SetBranchInputRotationAngle(-100.0f);
+        m.SetMergePointRotation(bOn);
+        EXPECT_FLOAT_EQ(m.GetMergePointRotationAngle(), 90.0f); // a right-hand merge's
+        CTestLoad* pA = model.AddLoad("A");
+        pA->SetLocalRotationZ(10.0f);
+        pA->m_pParentDevice = model.m_pMainFeeder;
+        ASSERT_EQ(m.AddBox(pA), 1);
+        CTestLoad* pB = model.AddLoad("B");
+        pB->SetLocalRotationZ(-150.0f);
+        pB->m_pParentDevice = model.m_pBranchFeeder;
+        ASSERT_EQ(m.AddBox(pB), 1);
+        EXPECT_FLOAT_EQ(pA->GetLocalRotationZ(), bOn ? -150.0f : 10.0f);
+        EXPECT_FLOAT_EQ(pB->GetLocalRotationZ(), bOn ? 110.0f : -150.0f);
+        for (int i = 0; i < 200 && m.m_WorkList2.size() + model.m_pSink->m_Arrived.size() < 2; ++i)
+            model.Step();
+        ASSERT_EQ(m.m_WorkList2.size() + model.m_pSink->m_Arrived.size(), 2u);
+        EXPECT_FLOAT_EQ(pA->GetLocalRotationZ(), bOn ? -150.0f : 10.0f);
+        EXPECT_FLOAT_EQ(pB->GetLocalRotationZ(), bOn ? -160.0f : -150.0f);
     }
 }

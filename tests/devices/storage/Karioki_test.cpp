@@ -21,6 +21,7 @@
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/RecordBytes.h"
+#include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1277,6 +1278,35 @@ TEST_F(KariokiTest, ASortingTableThatCannotBeOpenedIsToldAndKeepsTheTable)
     EXPECT_TRUE(messages.Contains("不能打开" + strLocked + " 文件"));
     EXPECT_EQ(m_pStation->m_mapDestinations,
               (std::map<std::string, std::string>{{"A01", "SHOP1"}}));
+}
+
+// A line without a comma ends the reading with a trace of its number and the file; a file that
+// cannot be read whole is traced as a read error. Either way the table keeps what it held.
+TEST(CGLKariokiTable, AnIllegalLineOrAReadErrorIsTracedAndTheTableKeepsItsEntries)
+{
+    CTempFolder folder;
+    CTestDocServices doc;
+    CGLKarioki station;
+    station.SetDocument(&doc);
+    const std::string strTable =
+        folder.Write("table.csv", "A01,SHOP1\r\nNO COMMA\r\nA02,SHOP2\r\n");
+    station.GetDataFileName("", strTable);
+    EXPECT_EQ(station.m_mapDestinations, (std::map<std::string, std::string>{{"A01", "SHOP1"}}));
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, " Illegal format at line 2 in " + strTable);
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity * 10 + doc.m_Trace[0].m_nKind, 22);
+    EXPECT_EQ(doc.m_Trace[0].m_pElement, &station);
+
+    doc.m_Trace.clear();
+    const std::string strLarge = folder.Write("large.csv", "");
+    std::filesystem::resize_file(strLarge, (std::uintmax_t{64} << 20) + 1); // sparse
+    CScopedMessageRecorder messages;
+    station.GetDataFileName("", strLarge);
+    EXPECT_EQ(messages.GetCount(), 0u);
+    ASSERT_EQ(doc.m_Trace.size(), 1u);
+    EXPECT_EQ(doc.m_Trace[0].m_strText, strLarge + " file read error occurred.");
+    EXPECT_EQ(doc.m_Trace[0].m_nSeverity * 10 + doc.m_Trace[0].m_nKind, 17);
+    EXPECT_EQ(station.m_mapDestinations, (std::map<std::string, std::string>{{"A01", "SHOP1"}}));
 }
 
 TEST(CGLKariokiDefaults, MissingProfileGetsEveryKeyOfItsSection)
