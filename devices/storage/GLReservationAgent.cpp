@@ -319,13 +319,32 @@ CGLReservationAgent::SRequest* CGLReservationAgent::FindPendingRequest(CGLKariok
     return nullptr;
 }
 
-bool CGLReservationAgent::ServeRequest(CGLKarioki* pAsking, SRequest& r)
+bool CGLReservationAgent::ServeRequest(CGLKarioki* pAsking, const SRequest& r,
+                                       std::size_t& nPosition)
 {
-    CGLKarioki* pTarget = SelectByRule(r.m_nKind, r.m_pLoad, pAsking);
+    // The request is found again after the rule: a candidate's step may ask the agent meanwhile
+    // and add or collect requests of the same queue.
+    const SRequest asked = r;
+    CGLKarioki* pTarget = SelectByRule(asked.m_nKind, asked.m_pLoad, pAsking);
+    auto it = m_Queues.find(pAsking);
+    if (it == m_Queues.end())
+        return false;
+    CQueue& queue = it->second;
+    const auto isAsked = [&](const SRequest& q)
+    { return q.m_pLoad == asked.m_pLoad && q.m_nLoadId == asked.m_nLoadId; };
+    std::size_t i = nPosition > 0 ? nPosition - 1 : 0;
+    if (i >= queue.size() || !isAsked(queue[i]))
+    {
+        i = static_cast<std::size_t>(std::find_if(queue.begin(), queue.end(), isAsked) -
+                                     queue.begin());
+        if (i == queue.size())
+            return false;
+        nPosition = i + 1;
+    }
     if (pTarget == nullptr)
         return false;
-    r.m_pTarget = pTarget;
-    r.m_bServed = true;
+    queue[i].m_pTarget = pTarget;
+    queue[i].m_bServed = true;
     return true;
 }
 
@@ -336,7 +355,7 @@ void CGLReservationAgent::ServeAllRequests()
         {
             std::size_t nPosition = 0;
             while (SRequest* r = FindPendingRequest(pAsking, nPosition))
-                ServeRequest(pAsking, *r);
+                ServeRequest(pAsking, *r, nPosition);
         }
 }
 
@@ -371,10 +390,10 @@ void CGLReservationAgent::ServeRoundRobin()
             }
             bServed = false;
             if (CGLKarioki* pAsking = AsStation(pElement))
-                if (SRequest* r = FindPendingRequest(
-                        pAsking, m_aPositions[static_cast<std::size_t>(nOrdinal)]))
+                if (std::size_t& nPosition = m_aPositions[static_cast<std::size_t>(nOrdinal)];
+                    SRequest* r = FindPendingRequest(pAsking, nPosition))
                 {
-                    ServeRequest(pAsking, *r);
+                    ServeRequest(pAsking, *r, nPosition);
                     bServed = true; // tried, target or not: its position moved on
                 }
             m_nStationCounter = (m_nStationCounter + 1) % n;

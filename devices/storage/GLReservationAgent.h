@@ -86,7 +86,8 @@ private:
     bool IsLoadPresent(const SRequest& r) const;
     // The next waiting request of the station from the position on, or none.
     SRequest* FindPendingRequest(CGLKarioki* pAsking, std::size_t& nPosition);
-    bool ServeRequest(CGLKarioki* pAsking, SRequest& r);
+    // Runs the rule for the request found at the position before it and marks it served.
+    bool ServeRequest(CGLKarioki* pAsking, const SRequest& r, std::size_t& nPosition);
     void ClearRequests();
 
     std::int32_t m_nAgentVersion = AGENT_VERSION;

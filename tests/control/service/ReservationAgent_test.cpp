@@ -1,3 +1,4 @@
+#include "control/jobs/GLJobManager.h"
 #include "devices/loads/Box.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLReservationAgent.h"
@@ -360,4 +361,46 @@ TEST(CGLReservationAgent, MostFreePlacesReadEachCandidatesMaxCount)
     ASSERT_EQ(static_cast<CGLKarioki*>(m.m_doc.FindElementByName("B"))->GetWorkList().size(), 1u);
     EXPECT_EQ(m.Ask(pAsking, m.Load("L1")), "T");
     EXPECT_EQ(m.Ask(pAsking, m.Load("L2")), "-");
+}
+
+// A station that is one of its own candidates and runs its step as a placeholder arrives asks
+// again about its loads while the agent serves it; a request collected then leaves the one being
+// served marked served all the same, and it is served once.
+TEST(CGLReservationAgent, AServedRequestStaysServedWhenTheStationAsksDuringItsServing)
+{
+    CAgentModel m;
+    m.m_pAgent->SetReservationFlag1(CGLReservationAgent::MODE_QUEUED_ALL);
+    CGLKarioki* pOther = m.Candidate("C");
+    pOther->SetReserveLimit(1); // takes one reservation
+    CGLKarioki* pAsking = m.Asking("S");
+    AddNamedConnectionPair(RESERVE, m.m_pAgent, pAsking); // its own candidate, after C
+    pAsking->SetRearrange(0);
+    pAsking->m_bJobRequestKind[0] = 1;
+    pAsking->m_bReserveAtTarget[0] = 1;
+    pAsking->m_listJobRequestTargets[0] = {"0"};
+    auto* pManager = m.Add(new CGLJobManager, "JOB");
+    AddNamedConnectionPair("JobRequestConnect1", pAsking, pManager);
+    CGLElement* pFirst = m.Load("L0");
+    CGLElement* pSecond = m.Load("L1");
+    ASSERT_EQ(pAsking->AddBox(pFirst), 1);
+    ASSERT_EQ(pAsking->AddBox(pSecond), 1);
+    ASSERT_EQ(m.m_pAgent->CountRequests(pAsking), 2);
+
+    // L0 goes to C; L1 to the station itself, whose step collects L0 meanwhile.
+    m.Step();
+    EXPECT_TRUE(CAgentModel::Holds(pOther, pFirst));
+    EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 1);
+    const auto placeholders = [&]
+    {
+        int n = 0;
+        for (CGLElement* p : pAsking->GetWorkList())
+            n += p != nullptr && p->IsDummy() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(placeholders(), 1);
+    m.Step();
+    m.Step();
+    EXPECT_EQ(placeholders(), 1) << "served once";
+    EXPECT_EQ(m.Ask(pAsking, pSecond), "S");
+    EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 0);
 }
