@@ -8,6 +8,7 @@
 #include "devices/cranes/GLTurnTable.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
@@ -191,4 +192,26 @@ TEST(TransferCarModel, AHoistCraneResetDuringADeliveryLeavesOnlyTheDrawnLinks)
     const int nSunk = RunTransferModel(doc, 600).nSunk;
     EXPECT_GE(nSunk, 600 / 90 - 2);
     EXPECT_EQ(nSunk, RunTransferModel(fresh, 600).nSunk);
+}
+
+// The crane drawn with a link of its own to the sink still lifts each box over to the conveyor
+// its Destination names: the line runs as the one without that link, and the drawn link stays.
+TEST(TransferCarModel, AHoistCraneWithADrawnNextLinkDeliversEachBoxToTheConveyorItNames)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    ReadBuilt(BuildHoistCraneLineModel, doc);
+    auto* pCrane = FirstElementOf<CGLHoistCrane>(doc);
+    auto* pSink = FirstElementOf<CGLPartSink>(doc);
+    ASSERT_NE(pCrane, nullptr);
+    ASSERT_NE(pSink, nullptr);
+    ASSERT_TRUE(ConnectElementsSimple(pCrane, pSink, 0, 0));
+    const STransferRun run = RunTransferModel(doc, 1200);
+    EXPECT_GE(run.nSunk, 1200 / 90 - 2);
+    EXPECT_EQ(pCrane->GetNextDevice(), pSink) << "the drawn link stays";
+    EXPECT_EQ(pCrane->GetHoistFlags() & 1u, 0u);
+
+    CQoremuDoc fresh;
+    ReadBuilt(BuildHoistCraneLineModel, fresh);
+    EXPECT_EQ(RunTransferModel(fresh, 1200).trace, run.trace);
 }
