@@ -37,9 +37,9 @@ public:
     float m_fDistance = 0.2f;
 };
 
-struct CHoistLine
+template <class TDoc = CQoremuDoc> struct CHoistLineOf
 {
-    CHoistLine()
+    CHoistLineOf()
     {
         pCrane =
             model.Add(new CGLHoistCrane(0.0f, 0.0f, 0.0f, "HOIST_CRANE_00001", 0, &model.m_doc));
@@ -68,12 +68,13 @@ struct CHoistLine
             pCrane->TransferStep(0.05f, 0, nullptr);
         return done();
     }
-    CConveyerModel model;
+    CConveyerModelOf<TDoc> model;
     CGLHoistCrane* pCrane = nullptr;
     CFeeder* pFeeder = nullptr;
     CTestSink* pReceiver = nullptr;
     CTestLoad* pLoad = nullptr;
 };
+using CHoistLine = CHoistLineOf<>;
 } // namespace
 
 TEST(CGLHoistCrane, DefaultsHomeClampAndStateNames)
@@ -681,4 +682,36 @@ TEST(CGLHoistCrane, JobManagersHearEveryPhaseAndAWorkerPointsTheLoadToItsReceive
     EXPECT_EQ(line.pReceiver->m_Arrived[0], pBox);
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(records(n).size(), 1u) << "JobRequestConnect" << n;
+}
+
+namespace
+{
+// Keeps the events the elements trace, in order.
+class CHoistTraceDoc : public CQoremuDoc
+{
+public:
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Lines.push_back(std::to_string(nSeverity) + "|" + std::to_string(nKind) + "|" + strText +
+                          "|" + (pElement != nullptr ? pElement->m_strName : ""));
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::string> m_Lines;
+};
+} // namespace
+
+// The crane tells the document of the load it takes and of the load it hands on, by the load's
+// name, once each.
+TEST(CGLHoistCrane, TheLoadTakenAndTheLoadDeliveredAreTraced)
+{
+    CHoistLineOf<CHoistTraceDoc> line;
+    CGLHoistCrane& crane = *line.pCrane;
+    std::vector<std::string>& lines = line.model.m_doc.m_Lines;
+    ASSERT_TRUE(line.RunPickUp());
+    EXPECT_EQ(lines, std::vector<std::string>{"0|1|L1 arrived at here.|HOIST_CRANE_00001"});
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+    ASSERT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    EXPECT_EQ(lines, (std::vector<std::string>{"0|1|L1 arrived at here.|HOIST_CRANE_00001",
+                                               "0|28|L1 is delivered.|HOIST_CRANE_00001"}));
 }
