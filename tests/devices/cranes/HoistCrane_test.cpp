@@ -715,3 +715,34 @@ TEST(CGLHoistCrane, TheLoadTakenAndTheLoadDeliveredAreTraced)
     EXPECT_EQ(lines, (std::vector<std::string>{"0|1|L1 arrived at here.|HOIST_CRANE_00001",
                                                "0|28|L1 is delivered.|HOIST_CRANE_00001"}));
 }
+
+// A receiver with too little room, or one that refuses the load, keeps the crane waiting over it
+// with the load on the hook; once it takes loads again the load goes there.
+TEST(CGLHoistCrane, AReceiverWithoutRoomOrRefusingKeepsTheLoadOnTheHook)
+{
+    for (const bool bRefuses : {false, true})
+    {
+        CHoistLine line;
+        CGLHoistCrane& crane = *line.pCrane;
+        ASSERT_TRUE(line.RunPickUp());
+        if (bRefuses)
+            line.pReceiver->m_bAccept = false;
+        else
+            line.pReceiver->m_fRoom = 0.2f; // the load is 0.4 long
+        ASSERT_TRUE(line.RunUntil(
+            [&] { return crane.GetHoistState() == CGLHoistCrane::STATE_WAIT_RELEASE; }));
+        for (int i = 0; i < 400; ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_WAIT_RELEASE) << bRefuses;
+        EXPECT_TRUE(crane.IsInState("WAIT_DELIVER")) << bRefuses;
+        EXPECT_EQ(crane.GetWorkCount(), 1) << bRefuses;
+        EXPECT_TRUE(line.pReceiver->m_Arrived.empty()) << bRefuses;
+        line.pReceiver->m_bAccept = true;
+        line.pReceiver->m_fRoom = 1.0f;
+        ASSERT_TRUE(
+            line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+        ASSERT_EQ(line.pReceiver->m_Arrived.size(), 1u) << bRefuses;
+        EXPECT_EQ(line.pReceiver->m_Arrived[0], line.pLoad) << bRefuses;
+        EXPECT_EQ(crane.GetWorkCount(), 0) << bRefuses;
+    }
+}
