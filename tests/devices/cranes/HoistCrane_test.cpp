@@ -746,3 +746,61 @@ TEST(CGLHoistCrane, AReceiverWithoutRoomOrRefusingKeepsTheLoadOnTheHook)
         EXPECT_EQ(crane.GetWorkCount(), 0) << bRefuses;
     }
 }
+
+// One cycle held at all three worker commands passes every state once, in order, and each state
+// answers to exactly its one name.
+TEST(CGLHoistCrane, AHeldCyclePassesEveryStateAndEachAnswersToItsName)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    crane.SetWaitCommands(1, 1, 1);
+    const auto command = [&crane](const char* psz)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(psz);
+        crane.AddCommand(p);
+    };
+    const char* const names[] = {"STOP", "WAKEUP", "WAIT_PICKUP", "GO", "WAIT_DELIVER"};
+    const char* const expected[13] = {"STOP",         "WAKEUP", "WAKEUP", "WAKEUP", "WAIT_PICKUP",
+                                      "WAIT_PICKUP",  "GO",     "GO",     "GO",     "WAIT_DELIVER",
+                                      "WAIT_DELIVER", "STOP",   "STOP"};
+    std::vector<int> states{crane.GetHoistState()};
+    const auto check = [&]
+    {
+        const int s = crane.GetHoistState();
+        if (s != states.back())
+            states.push_back(s);
+        for (const char* pszName : names)
+            EXPECT_EQ(crane.IsInState(pszName), std::string(pszName) == expected[s])
+                << "state " << s << ", " << pszName;
+    };
+    check();
+    crane.GetFreeRoom(line.pFeeder, line.pLoad);
+    bool bTaken = false;
+    for (int i = 0; i < 4000 && !(bTaken && crane.GetHoistState() == 0); ++i)
+    {
+        switch (crane.GetHoistState())
+        {
+        case CGLHoistCrane::STATE_WAIT_START:
+            command("SEND_STARTING_COMMAND");
+            break;
+        case CGLHoistCrane::STATE_WAIT_CONVEYANCE:
+            command("SEND_CONVEYANCE_COMMAND");
+            break;
+        case CGLHoistCrane::STATE_WAIT_LOAD:
+            if (crane.GetFreeRoom(line.pFeeder, line.pLoad) > line.pLoad->GetLength())
+                bTaken = crane.AddBox(line.pLoad) == 1;
+            break;
+        case CGLHoistCrane::STATE_WAIT_COMPLETION:
+            command("SEND_COMPLETION_COMMAND");
+            break;
+        default:
+            break;
+        }
+        check();
+        crane.TransferStep(0.05f, 0, nullptr);
+        check();
+    }
+    EXPECT_EQ(states, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}));
+    EXPECT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+}
