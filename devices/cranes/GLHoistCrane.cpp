@@ -522,7 +522,7 @@ void CGLHoistCrane::TakeJob()
     m_fTargetHeight = m_fLastInputHeight = static_cast<float>(p->GetFloatParam("InputYpos"));
     m_fTargetZ = m_fLastInputZ = static_cast<float>(p->GetFloatParam("InputZpos"));
     delete p;
-    SendPhaseRequest(0);
+    SendJobRequest(0);
     if (m_bWaitStartCommand)
         m_nHoistState = STATE_WAIT_START;
     else
@@ -533,7 +533,7 @@ void CGLHoistCrane::TakeJob()
     }
 }
 
-bool CGLHoistCrane::SendPhaseRequest(int n)
+bool CGLHoistCrane::SendJobRequest(int n)
 {
     if (n < 0 || n > 2)
         return false;
@@ -750,7 +750,7 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     case STATE_LOWER_TO_JOB:
         if (AdvanceAxis(AXIS_HOIST, fDt))
         {
-            SendPhaseRequest(1);
+            SendJobRequest(1);
             if (m_bWaitConveyanceCommand)
                 m_nHoistState = STATE_WAIT_CONVEYANCE;
             else
@@ -791,7 +791,7 @@ int CGLHoistCrane::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     case STATE_LOWER_TO_TARGET:
         if (AdvanceAxis(AXIS_HOIST, fDt))
         {
-            SendPhaseRequest(2);
+            SendJobRequest(2);
             if (m_bWaitCompletionCommand)
                 m_nHoistState = STATE_WAIT_COMPLETION;
             else

@@ -186,7 +186,7 @@ private:
     // A world point (x, height, model y) in the crane's frame (x, height, z), clamped.
     void ToCraneFrame(float x, float y, float z, float out[3]);
     void TakeJob();
-    bool SendPhaseRequest(int n);
+    bool SendJobRequest(int n);
     bool ReceiveCommand();
     void QueueJob(CGLElement* pDevice, CGLElement* pLoad, float x, float y, float z);
     // A worker hands over or takes loads at its carry point, not at its own place: its offset

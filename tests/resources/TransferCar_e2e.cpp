@@ -8,6 +8,7 @@
 #include "devices/cranes/GLTurnTable.h"
 #include "devices/loads/PartSink.h"
 #include "document/QoremuDoc.h"
+#include "elements/FlowLinks.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/ModelTrace.h"
@@ -191,4 +192,72 @@ TEST(TransferCarModel, AHoistCraneResetDuringADeliveryLeavesOnlyTheDrawnLinks)
     const int nSunk = RunTransferModel(doc, 600).nSunk;
     EXPECT_GE(nSunk, 600 / 90 - 2);
     EXPECT_EQ(nSunk, RunTransferModel(fresh, 600).nSunk);
+}
+
+// The crane drawn with a link of its own to the sink still lifts each box over to the conveyor
+// its Destination names: the line runs as the one without that link, and the drawn link stays.
+TEST(TransferCarModel, AHoistCraneWithADrawnNextLinkDeliversEachBoxToTheConveyorItNames)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    ReadBuilt(BuildHoistCraneLineModel, doc);
+    auto* pCrane = FirstElementOf<CGLHoistCrane>(doc);
+    auto* pSink = FirstElementOf<CGLPartSink>(doc);
+    ASSERT_NE(pCrane, nullptr);
+    ASSERT_NE(pSink, nullptr);
+    ASSERT_TRUE(ConnectElementsSimple(pCrane, pSink, 0, 0));
+    const STransferRun run = RunTransferModel(doc, 1200);
+    EXPECT_GE(run.nSunk, 1200 / 90 - 2);
+    EXPECT_EQ(pCrane->GetNextDevice(), pSink) << "the drawn link stays";
+    EXPECT_EQ(pCrane->GetHoistFlags() & 1u, 0u);
+
+    CQoremuDoc fresh;
+    ReadBuilt(BuildHoistCraneLineModel, fresh);
+    EXPECT_EQ(RunTransferModel(fresh, 1200).trace, run.trace);
+}
+
+// Saved while the crane carries a box to the conveyor it linked itself to and opened again, the
+// crane delivers that box, takes the link back as the line never saved does, and the two lines
+// go on alike.
+TEST(TransferCarModel, AHoistCraneSavedDuringADeliveryFinishesItAfterReopening)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    ReadBuilt(BuildHoistCraneLineModel, doc);
+    auto* pCrane = FirstElementOf<CGLHoistCrane>(doc);
+    ASSERT_NE(pCrane, nullptr);
+    StartFixedStepRun(doc, 0.05, 0.05);
+    int nSteps = 0;
+    for (; nSteps < 6000 && pCrane->GetHoistState() != CGLHoistCrane::STATE_TO_TARGET; ++nSteps)
+        doc.SimulationStep();
+    ASSERT_LT(nSteps, 6000) << "the crane never carried a box";
+    CQoremuDoc copy;
+    ASSERT_TRUE(ReadModelBytes(copy, WriteModelBytes(doc)));
+    auto* pCopied = FirstElementOf<CGLHoistCrane>(copy);
+    ASSERT_NE(pCopied, nullptr);
+    ASSERT_NE(pCopied->GetNextDevice(), nullptr) << "the delivery's link is saved with it";
+    EXPECT_EQ(pCopied->GetTempChildDevice(), pCopied->GetNextDevice());
+    EXPECT_EQ(pCopied->GetHoistFlags() & 1u, 1u);
+    copy.SetEndTime(0);
+    copy.SetFixedStepMode(true);
+    copy.SetFixedStep(0.05);
+    copy.SetMaxSubStep(0.05);
+    copy.StartSimulation();
+    for (int i = 0; i < 20 * 60 && pCopied->GetHoistState() != CGLHoistCrane::STATE_RAISE_EMPTY;
+         ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+    }
+    ASSERT_EQ(pCopied->GetHoistState(), CGLHoistCrane::STATE_RAISE_EMPTY) << "never delivered";
+    EXPECT_EQ(pCopied->GetNextDevice(), nullptr) << "the link goes with the delivery";
+    EXPECT_EQ(pCopied->GetHoistFlags() & 1u, 0u);
+    for (int i = 0; i < 20 * 600; ++i)
+    {
+        doc.SimulationStep();
+        copy.SimulationStep();
+    }
+    EXPECT_EQ(FirstElementOf<CGLPartSink>(copy)->GetAcceptedCount(),
+              FirstElementOf<CGLPartSink>(doc)->GetAcceptedCount());
+    EXPECT_GE(FirstElementOf<CGLPartSink>(copy)->GetAcceptedCount(), 600 / 90 - 2);
 }

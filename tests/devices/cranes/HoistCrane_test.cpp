@@ -37,9 +37,9 @@ public:
     float m_fDistance = 0.2f;
 };
 
-struct CHoistLine
+template <class TDoc = CQoremuDoc> struct CHoistLineOf
 {
-    CHoistLine()
+    CHoistLineOf()
     {
         pCrane =
             model.Add(new CGLHoistCrane(0.0f, 0.0f, 0.0f, "HOIST_CRANE_00001", 0, &model.m_doc));
@@ -68,12 +68,13 @@ struct CHoistLine
             pCrane->TransferStep(0.05f, 0, nullptr);
         return done();
     }
-    CConveyerModel model;
+    CConveyerModelOf<TDoc> model;
     CGLHoistCrane* pCrane = nullptr;
     CFeeder* pFeeder = nullptr;
     CTestSink* pReceiver = nullptr;
     CTestLoad* pLoad = nullptr;
 };
+using CHoistLine = CHoistLineOf<>;
 } // namespace
 
 TEST(CGLHoistCrane, DefaultsHomeClampAndStateNames)
@@ -681,4 +682,125 @@ TEST(CGLHoistCrane, JobManagersHearEveryPhaseAndAWorkerPointsTheLoadToItsReceive
     EXPECT_EQ(line.pReceiver->m_Arrived[0], pBox);
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(records(n).size(), 1u) << "JobRequestConnect" << n;
+}
+
+namespace
+{
+// Keeps the events the elements trace, in order.
+class CHoistTraceDoc : public CQoremuDoc
+{
+public:
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Lines.push_back(std::to_string(nSeverity) + "|" + std::to_string(nKind) + "|" + strText +
+                          "|" + (pElement != nullptr ? pElement->m_strName : ""));
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::string> m_Lines;
+};
+} // namespace
+
+// The crane tells the document of the load it takes and of the load it hands on, by the load's
+// name, once each.
+TEST(CGLHoistCrane, TheLoadTakenAndTheLoadDeliveredAreTraced)
+{
+    CHoistLineOf<CHoistTraceDoc> line;
+    CGLHoistCrane& crane = *line.pCrane;
+    std::vector<std::string>& lines = line.model.m_doc.m_Lines;
+    ASSERT_TRUE(line.RunPickUp());
+    EXPECT_EQ(lines, std::vector<std::string>{"0|1|L1 arrived at here.|HOIST_CRANE_00001"});
+    ASSERT_TRUE(line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+    ASSERT_EQ(line.pReceiver->m_Arrived.size(), 1u);
+    EXPECT_EQ(lines, (std::vector<std::string>{"0|1|L1 arrived at here.|HOIST_CRANE_00001",
+                                               "0|28|L1 is delivered.|HOIST_CRANE_00001"}));
+}
+
+// A receiver with too little room, or one that refuses the load, keeps the crane waiting over it
+// with the load on the hook; once it takes loads again the load goes there.
+TEST(CGLHoistCrane, AReceiverWithoutRoomOrRefusingKeepsTheLoadOnTheHook)
+{
+    for (const bool bRefuses : {false, true})
+    {
+        CHoistLine line;
+        CGLHoistCrane& crane = *line.pCrane;
+        ASSERT_TRUE(line.RunPickUp());
+        if (bRefuses)
+            line.pReceiver->m_bAccept = false;
+        else
+            line.pReceiver->m_fRoom = 0.2f; // the load is 0.4 long
+        ASSERT_TRUE(line.RunUntil(
+            [&] { return crane.GetHoistState() == CGLHoistCrane::STATE_WAIT_RELEASE; }));
+        for (int i = 0; i < 400; ++i)
+            crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(crane.GetHoistState(), CGLHoistCrane::STATE_WAIT_RELEASE) << bRefuses;
+        EXPECT_TRUE(crane.IsInState("WAIT_DELIVER")) << bRefuses;
+        EXPECT_EQ(crane.GetWorkCount(), 1) << bRefuses;
+        EXPECT_TRUE(line.pReceiver->m_Arrived.empty()) << bRefuses;
+        line.pReceiver->m_bAccept = true;
+        line.pReceiver->m_fRoom = 1.0f;
+        ASSERT_TRUE(
+            line.RunUntil([&] { return crane.GetHoistState() == CGLHoistCrane::STATE_STOP; }));
+        ASSERT_EQ(line.pReceiver->m_Arrived.size(), 1u) << bRefuses;
+        EXPECT_EQ(line.pReceiver->m_Arrived[0], line.pLoad) << bRefuses;
+        EXPECT_EQ(crane.GetWorkCount(), 0) << bRefuses;
+    }
+}
+
+// One cycle held at all three worker commands passes every state once, in order, and each state
+// answers to exactly its one name.
+TEST(CGLHoistCrane, AHeldCyclePassesEveryStateAndEachAnswersToItsName)
+{
+    CHoistLine line;
+    CGLHoistCrane& crane = *line.pCrane;
+    crane.SetWaitCommands(1, 1, 1);
+    const auto command = [&crane](const char* psz)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(psz);
+        crane.AddCommand(p);
+    };
+    const char* const names[] = {"STOP", "WAKEUP", "WAIT_PICKUP", "GO", "WAIT_DELIVER"};
+    const char* const expected[13] = {"STOP",         "WAKEUP", "WAKEUP", "WAKEUP", "WAIT_PICKUP",
+                                      "WAIT_PICKUP",  "GO",     "GO",     "GO",     "WAIT_DELIVER",
+                                      "WAIT_DELIVER", "STOP",   "STOP"};
+    std::vector<int> states{crane.GetHoistState()};
+    const auto check = [&]
+    {
+        const int s = crane.GetHoistState();
+        if (s != states.back())
+            states.push_back(s);
+        for (const char* pszName : names)
+            EXPECT_EQ(crane.IsInState(pszName), std::string(pszName) == expected[s])
+                << "state " << s << ", " << pszName;
+    };
+    check();
+    crane.GetFreeRoom(line.pFeeder, line.pLoad);
+    bool bTaken = false;
+    for (int i = 0; i < 4000 && !(bTaken && crane.GetHoistState() == 0); ++i)
+    {
+        switch (crane.GetHoistState())
+        {
+        case CGLHoistCrane::STATE_WAIT_START:
+            command("SEND_STARTING_COMMAND");
+            break;
+        case CGLHoistCrane::STATE_WAIT_CONVEYANCE:
+            command("SEND_CONVEYANCE_COMMAND");
+            break;
+        case CGLHoistCrane::STATE_WAIT_LOAD:
+            if (crane.GetFreeRoom(line.pFeeder, line.pLoad) > line.pLoad->GetLength())
+                bTaken = crane.AddBox(line.pLoad) == 1;
+            break;
+        case CGLHoistCrane::STATE_WAIT_COMPLETION:
+            command("SEND_COMPLETION_COMMAND");
+            break;
+        default:
+            break;
+        }
+        check();
+        crane.TransferStep(0.05f, 0, nullptr);
+        check();
+    }
+    EXPECT_EQ(states, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}));
+    EXPECT_EQ(line.pReceiver->m_Arrived.size(), 1u);
 }
