@@ -481,6 +481,44 @@ TEST_F(CarrouselTest, TheDocumentsResetMakesAndRemovesStrataArrows)
     EXPECT_EQ(m_pCar->GetLevelCount(), 4);
 }
 
+// A model saved between an edit that took strata away and the next reset holds the strata's
+// records and arrows that the reset would have removed: it opens again, and its reset removes
+// them then.
+TEST_F(CarrouselTest, AModelSavedAfterStrataWereTakenAwayOpensAgain)
+{
+    m_pCar->SetStratumCount(2);
+    m_doc.RefreshAllElements();
+    m_doc.OnSimulationReset();
+    ASSERT_EQ(m_pCar->GetServedStratumCount(), 2);
+    m_pCar->SetStratumCount(1);
+    m_doc.RefreshAllElements();
+    ASSERT_EQ(m_pCar->GetServedStratumCount(), 2); // until the reset
+    const std::string strPath = qpath::CreateTempFolder("carrousel") + "/Strata.emu";
+    {
+        CArchive out;
+        out.SetFilePath(strPath);
+        m_doc.WriteModel(out);
+        const std::vector<std::uint8_t>& bytes = out.GetBuffer();
+        std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(file.good());
+    }
+    CQoremuDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(strPath));
+    EXPECT_FALSE(again.IsPartlyRead());
+    auto* pCar = dynamic_cast<CGLCarrousel*>(again.FindElement(m_pCar->GetName()));
+    ASSERT_NE(pCar, nullptr);
+    EXPECT_EQ(pCar->GetLevelCount(), 4);
+    ASSERT_EQ(pCar->GetServedStratumCount(), 2);
+    const std::string strSecondIn = pCar->GetInArrow(2)->GetName();
+    again.OnSimulationReset();
+    EXPECT_EQ(pCar->GetServedStratumCount(), 1);
+    EXPECT_EQ(again.FindElement(strSecondIn), nullptr);
+    ASSERT_NE(pCar->GetInArrow(1), nullptr);
+    EXPECT_NE(again.FindElement(pCar->GetInArrow(1)->GetName()), nullptr);
+}
+
 TEST_F(CarrouselTest, InPointIsTheArrowTipAtTheLevelsFloor)
 {
     m_pCar->SetPosition(10.0f, 0.0f, 5.0f);
@@ -686,10 +724,11 @@ TEST_F(CarrouselTest, DamagedRecordsAreArchiveErrors)
         int nVersion, nStrata, nOldCount;
         float fLoop;
     };
-    for (const SCase& c : std::vector<SCase>{{"levels disagree", 1, 2, 1, 25.0f},
-                                             {"no loop", 1, 1, 1, 0.0f},
-                                             {"stratum records beyond", 1, 1, 2, 25.0f},
-                                             {"negative count", 1, 1, -1, 25.0f}})
+    for (const SCase& c :
+         std::vector<SCase>{{"levels disagree", 1, 2, 1, 25.0f},
+                            {"no loop", 1, 1, 1, 0.0f},
+                            {"stratum records beyond the bound", 1, 1, 1001, 25.0f},
+                            {"negative count", 1, 1, -1, 25.0f}})
     {
         SCOPED_TRACE(c.pszWhat);
         CCarrouselRecordWriter w;
