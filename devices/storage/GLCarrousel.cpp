@@ -646,9 +646,10 @@ void CGLCarrousel::Serialize(CArchive& ar)
                        std::any_of(m_Motions.begin(), m_Motions.end(),
                                    [](const CAccelMotion* p) { return p == nullptr; });
     // Every served stratum has a state record, a motion and a place for each arrow; strata
-    // beyond them (added by an edit before a reset) have none of these.
+    // beyond them (added by an edit before a reset) have none of these, and the served strata
+    // beyond StratumCount (taken away by an edit before a reset) keep theirs until the reset.
     if (bNull || m_Motions.size() != n || m_InArrows.size() != n || m_OutArrows.size() != n ||
-        n > static_cast<std::size_t>(m_nStratumCount))
+        n > static_cast<std::size_t>(kMaxStrata))
         throw CArchiveException(CArchiveException::generic,
                                 "CGLCarrousel " + m_strName +
                                     ": its stratum records do not agree (the record is damaged)");

@@ -481,6 +481,53 @@ TEST_F(CarrouselTest, TheDocumentsResetMakesAndRemovesStrataArrows)
     EXPECT_EQ(m_pCar->GetLevelCount(), 4);
 }
 
+// A model saved between an edit of StratumCount and the next reset holds the strata records and
+// arrows of the old count: it opens again, and its reset makes them match the new count then.
+TEST_F(CarrouselTest, AModelSavedBetweenAStrataEditAndTheResetOpensAgain)
+{
+    const std::string strPath = qpath::CreateTempFolder("carrousel") + "/Strata.emu";
+    for (const auto& [nServed, nEdited] : {std::pair{2, 1}, std::pair{1, 2}})
+    {
+        SCOPED_TRACE(std::to_string(nServed) + " -> " + std::to_string(nEdited));
+        m_pCar->SetStratumCount(nServed);
+        m_doc.RefreshAllElements();
+        m_doc.OnSimulationReset();
+        ASSERT_EQ(m_pCar->GetServedStratumCount(), nServed);
+        m_pCar->SetStratumCount(nEdited);
+        m_doc.RefreshAllElements();
+        ASSERT_EQ(m_pCar->GetServedStratumCount(), nServed); // until the reset
+        {
+            CArchive out;
+            out.SetFilePath(strPath);
+            m_doc.WriteModel(out);
+            const std::vector<std::uint8_t>& bytes = out.GetBuffer();
+            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            ASSERT_TRUE(file.good());
+        }
+        CQoremuDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(strPath));
+        EXPECT_FALSE(again.IsPartlyRead());
+        auto* pCar = dynamic_cast<CGLCarrousel*>(again.FindElement(m_pCar->GetName()));
+        ASSERT_NE(pCar, nullptr);
+        EXPECT_EQ(pCar->GetLevelCount(), 4 * nEdited);
+        ASSERT_EQ(pCar->GetServedStratumCount(), nServed);
+        const std::string strSecondIn =
+            pCar->GetInArrow(2) != nullptr ? pCar->GetInArrow(2)->GetName() : "";
+        again.OnSimulationReset();
+        ASSERT_EQ(pCar->GetServedStratumCount(), nEdited);
+        for (int t = 1; t <= nEdited; ++t)
+        {
+            ASSERT_NE(pCar->GetInArrow(t), nullptr);
+            EXPECT_NE(again.FindElement(pCar->GetInArrow(t)->GetName()), nullptr);
+            EXPECT_NE(pCar->GetOutArrow(t), nullptr);
+        }
+        if (!strSecondIn.empty() && nEdited < 2)
+            EXPECT_EQ(again.FindElement(strSecondIn), nullptr);
+    }
+}
+
 TEST_F(CarrouselTest, InPointIsTheArrowTipAtTheLevelsFloor)
 {
     m_pCar->SetPosition(10.0f, 0.0f, 5.0f);
@@ -686,10 +733,11 @@ TEST_F(CarrouselTest, DamagedRecordsAreArchiveErrors)
         int nVersion, nStrata, nOldCount;
         float fLoop;
     };
-    for (const SCase& c : std::vector<SCase>{{"levels disagree", 1, 2, 1, 25.0f},
-                                             {"no loop", 1, 1, 1, 0.0f},
-                                             {"stratum records beyond", 1, 1, 2, 25.0f},
-                                             {"negative count", 1, 1, -1, 25.0f}})
+    for (const SCase& c :
+         std::vector<SCase>{{"levels disagree", 1, 2, 1, 25.0f},
+                            {"no loop", 1, 1, 1, 0.0f},
+                            {"stratum records beyond the bound", 1, 1, 1001, 25.0f},
+                            {"negative count", 1, 1, -1, 25.0f}})
     {
         SCOPED_TRACE(c.pszWhat);
         CCarrouselRecordWriter w;
