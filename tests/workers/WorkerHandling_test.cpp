@@ -507,6 +507,55 @@ TEST(WorkerPickup, ALoadTakenOffAYShapedMergeLeavesItsTurnUnlessPutBack)
     }
 }
 
+// A load an output section holds that a worker with a full carrier in hand takes and puts back
+// stays the section's held load: plain, on a lift or on a bar, it waits out its cycle time while
+// the worker keeps trying and goes on to the next element, and the section has no room for
+// another load meanwhile.
+TEST(WorkerPickup, ALoadPutBackOnAnOutputSectionIsHandedOn)
+{
+    for (const int nAction :
+         {CInOutputSectionCommon::ACTION_PLAIN, CInOutputSectionCommon::ACTION_LIFT,
+          CInOutputSectionCommon::ACTION_BAR})
+    {
+        SCOPED_TRACE(nAction);
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pSection = e.Add(new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUT", 7, &e.doc, nullptr));
+        pSection->SetAction(nAction);
+        pSection->SetLiftUpMax(0.5f);
+        pSection->SetBarLength(2.3f);
+        pSection->SetAnimationSpeed1(1.0f);
+        pSection->SetAnimationSpeed2(1.0f);
+        pSection->SetCycleTime(0.5f);
+        pSection->ResetForRun();
+        CSinkDevice* pNext = e.Sink("NEXT", 3.0f);
+        pSection->SetNextDevice(pNext);
+        CSinkDevice* pCart = e.Sink("CART", 0.0f); // a carrier with no room
+        pCart->m_bRefuse = true;
+        w.GiveLoad(pCart, 1);
+        CGLBox* pLoad = e.Box("LOAD", "B1");
+        ASSERT_EQ(pSection->AddBox(pLoad), 1);
+        e.Queue({"PICKUP_BY_BARCODE, OUT, B1"});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+        int nTries = 0;
+        for (int i = 0; i < 100 && pNext->m_Received.empty(); ++i, ++nTries)
+        {
+            e.Step(); // takes the load, puts it back and waits
+            ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+            EXPECT_EQ(pSection->IsOccupied(), 1);
+            EXPECT_FLOAT_EQ(pSection->GetFreeRoom(nullptr, nullptr), 0.0f);
+            EXPECT_EQ(pSection->GetHeldObject1(), pLoad);
+            EXPECT_EQ(pLoad->GetParentDevice(), pSection);
+            pSection->TransferStep(0.1f, 0, nullptr);
+        }
+        EXPECT_GT(nTries, 3);
+        EXPECT_EQ(pNext->m_Received, Texts{"B1"});
+        EXPECT_EQ(pLoad->GetParentDevice(), pNext);
+        EXPECT_EQ(pSection->GetHeldObject1(), nullptr);
+        EXPECT_TRUE(pSection->GetWorkList().empty());
+    }
+}
+
 // A load the worker cannot take (a full carrier in hand) goes back into its container; when the
 // container will not take it back either, the worker keeps it among its carried loads: the
 // carrier stays in hand and nothing is held by no one. The single-item pick-ups stop with the
