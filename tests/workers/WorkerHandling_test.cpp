@@ -23,6 +23,7 @@
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
@@ -542,6 +543,21 @@ TEST(WorkerPickup, ALoadPutBackOnAnOutputSectionIsHandedOn)
         {
             e.Step(); // takes the load, puts it back and waits
             ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+            if (i == 0)
+            {
+                // Saved then, the model reads the load back as the section's held load.
+                CArchive out;
+                e.doc.WriteModel(out);
+                CQoremuDoc read;
+                CArchive in(out.GetBuffer());
+                std::string strError;
+                ASSERT_TRUE(read.ReadModel(in, &strError)) << strError;
+                auto* pRead = dynamic_cast<CGLOutputSection*>(read.FindElementByName("OUT"));
+                ASSERT_NE(pRead, nullptr);
+                ASSERT_NE(pRead->GetHeldObject1(), nullptr);
+                EXPECT_EQ(pRead->GetHeldObject1()->GetBarCode(), "B1");
+                EXPECT_TRUE(pRead->GetWorkList().empty());
+            }
             EXPECT_EQ(pSection->IsOccupied(), 1);
             EXPECT_FLOAT_EQ(pSection->GetFreeRoom(nullptr, nullptr), 0.0f);
             EXPECT_EQ(pSection->GetHeldObject1(), pLoad);
