@@ -401,7 +401,7 @@ void CGLOutputSection::GetCarHandOverPoint(float* pX, float* pZ, float* pY)
 int CGLOutputSection::ResetForRun()
 {
     CGLElement::ResetForRun();
-    m_Taken.pLoad = nullptr;
+    SettleTakenLoad(); // a load put back goes with the held one
     // In the direct hand-over mode a depalletizing parent owns the load it handed here.
     const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     const bool bParentOwnsLoad = pDoc != nullptr && pDoc->GetModelMode() == 1 &&

@@ -570,6 +570,23 @@ TEST(WorkerPickup, ALoadPutBackOnAnOutputSectionIsHandedOn)
         EXPECT_EQ(pSection->GetHeldObject1(), nullptr);
         EXPECT_TRUE(pSection->GetWorkList().empty());
     }
+
+    // A run reset right after the put-back removes the load with the section's held one.
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pSection = e.Add(new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUT", 7, &e.doc, nullptr));
+    CSinkDevice* pCart = e.Sink("CART", 0.0f);
+    pCart->m_bRefuse = true;
+    w.GiveLoad(pCart, 1);
+    ASSERT_EQ(pSection->AddBox(e.Box("LOAD", "B1")), 1);
+    e.Queue({"PICKUP_BY_BARCODE, OUT, B1"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    e.Step();
+    ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+    pSection->ResetForRun();
+    EXPECT_EQ(pSection->GetHeldObject1(), nullptr);
+    EXPECT_TRUE(pSection->GetWorkList().empty());
+    EXPECT_EQ(e.doc.FindElementByName("LOAD"), nullptr);
 }
 
 // A load the worker cannot take (a full carrier in hand) goes back into its container; when the
