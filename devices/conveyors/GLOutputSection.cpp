@@ -22,6 +22,7 @@
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Safeguards.h"
@@ -139,6 +140,7 @@ int CGLOutputSection::AddBox(CGLElement* pLoad)
 {
     if (pLoad == nullptr)
         return 0;
+    SettleTakenLoad();
     if (m_nAction == ACTION_LIFT || m_nAction == ACTION_BAR)
         Fire(0);
     if (m_pHeldObject1 != nullptr)
@@ -192,6 +194,7 @@ bool CGLOutputSection::HandOn(bool bQueueTurn)
 
 int CGLOutputSection::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 {
+    SettleTakenLoad(); // a worker's take and put-back is no move: settled with the power off too
     if (CGLElement::TransferStep(fDt, nFlag, pOrigin) == 0)
         return 0;
     if (m_nAction != ACTION_PLAIN)
@@ -287,7 +290,8 @@ void CGLOutputSection::RunMechanism(float fDt)
 
 float CGLOutputSection::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/)
 {
-    // Asking changes nothing here.
+    // Asking changes nothing here but settling a load put back.
+    SettleTakenLoad();
     return CGLOutputSection::PeekFreeRoom(pFrom);
 }
 
@@ -296,7 +300,7 @@ float CGLOutputSection::PeekFreeRoom(const CGLElement* /*pFrom*/) const
     if (m_nAction != ACTION_PLAIN && m_pCurrentState->m_nStateNumber != STATE_LIFT_IDLE &&
         m_pCurrentState->m_nStateNumber != STATE_BAR_IDLE)
         return 0.0f;
-    return m_pHeldObject1 != nullptr ? 0.0f : m_fLength;
+    return m_pHeldObject1 != nullptr || IsTakenLoadBack() ? 0.0f : m_fLength;
 }
 
 float CGLOutputSection::GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad)
@@ -308,6 +312,7 @@ float CGLOutputSection::GetFreeRoomThrough(CGLElement* pFrom, CGLElement* pLoad)
 
 int CGLOutputSection::IsOccupied()
 {
+    SettleTakenLoad();
     if (m_pCurrentState->m_nStateNumber != STATE_LIFT_IDLE &&
         m_pCurrentState->m_nStateNumber != STATE_BAR_IDLE)
         return 1;
@@ -326,6 +331,7 @@ float CGLOutputSection::GetHeight() const
 
 int CGLOutputSection::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
 {
+    SettleTakenLoad();
     if (CGLElement::FindWorkByBarCode(ppOut, strCode))
         return 1;
     if (m_pHeldObject1 == nullptr || !(strCode.empty() || m_pHeldObject1->GetBarCode() == strCode))
@@ -333,6 +339,7 @@ int CGLOutputSection::FindWorkByBarCode(CGLElement** ppOut, const std::string& s
     CGLElement* pLoad = m_pHeldObject1;
     if (ppOut)
         *ppOut = pLoad;
+    m_Taken = {pLoad, m_fElapsedTime, m_bLoadExpected};
     // A load taken off leaves as one handed on does: a dispatcher keeping its arrived job would
     // count it against this destination for ever.
     CGLAGVcontroller::NotifyAGVWorkLeft(this, pLoad);
@@ -341,6 +348,32 @@ int CGLOutputSection::FindWorkByBarCode(CGLElement** ppOut, const std::string& s
     m_fElapsedTime = 0.0f; // the time it waited is not the next load's
     TellParentLoadTaken(*this, pLoad);
     return 1;
+}
+
+bool CGLOutputSection::IsTakenLoadBack() const
+{
+    return m_Taken.pLoad != nullptr && m_pHeldObject1 == nullptr &&
+           std::find(m_WorkList.begin(), m_WorkList.end(), m_Taken.pLoad) != m_WorkList.end();
+}
+
+void CGLOutputSection::SettleTakenLoad()
+{
+    if (m_Taken.pLoad == nullptr)
+        return;
+    const bool bBack = IsTakenLoadBack();
+    CGLElement* pLoad = m_Taken.pLoad;
+    m_Taken.pLoad = nullptr;
+    if (!bBack)
+        return;
+    // Left in the list it would be on no place the section hands on from, and the section,
+    // showing room, would take another load over it.
+    m_WorkList.erase(std::find(m_WorkList.begin(), m_WorkList.end(), pLoad));
+    m_pHeldObject1 = pLoad;
+    pLoad->SetParentDevice(this);
+    pLoad->SetPlacedDevice(0);
+    pLoad->SetLocalPosition(0.0f, 0.0f, 0.0f);
+    m_fElapsedTime = m_Taken.fWaited;
+    m_bLoadExpected = m_Taken.bExpected;
 }
 
 void CGLOutputSection::GetCarHandOverPoint(float* pX, float* pZ, float* pY)
@@ -368,6 +401,7 @@ void CGLOutputSection::GetCarHandOverPoint(float* pX, float* pZ, float* pY)
 int CGLOutputSection::ResetForRun()
 {
     CGLElement::ResetForRun();
+    SettleTakenLoad(); // a load put back goes with the held one
     // In the direct hand-over mode a depalletizing parent owns the load it handed here.
     const CQoremuDoc* pDoc = DocumentOf(m_pDocument);
     const bool bParentOwnsLoad = pDoc != nullptr && pDoc->GetModelMode() == 1 &&
@@ -395,6 +429,8 @@ void CGLOutputSection::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
+    if (pGone == m_Taken.pLoad)
+        m_Taken.pLoad = nullptr;
     if (pGone == m_pHeldObject1)
     {
         // The dispatchers' arrived job for it would hold the destination for a load gone.
@@ -420,6 +456,8 @@ void CGLOutputSection::ShowContextMenu()
 void CGLOutputSection::Serialize(CArchive& ar)
 {
     m_bOwnArchive = 1;
+    if (ar.IsStoring())
+        SettleTakenLoad(); // a file saved after a put-back reads the load back as held
     CInOutputSectionCommon::Serialize(ar);
     const int nVer =
         ar.SerializeVersion(m_fElapsedTime != 0.0f ? OUTPUT_V11_ELAPSED : OUTPUT_VERSION,

@@ -86,6 +86,20 @@ protected:
     bool HandOn(bool bQueueTurn = false);
     // The idle state of the machine the mechanism chooses.
     CStateNode* IdleState() { return &m_States[m_nAction == ACTION_BAR ? STATE_BAR_IDLE : 0]; }
+    // A worker whose hand is full puts a load it took by bar code back where it stood, straight
+    // into the work list: noted at the take, it is the held load again, with its announcement,
+    // before the section next acts or answers. It keeps the time it had waited: a worker trying
+    // again every sub-step would otherwise never let it finish its cycle time. Not saved: the
+    // pointer is only compared until the load is found in the list.
+    struct STakenLoad
+    {
+        CGLElement* pLoad = nullptr;
+        float fWaited = 0.0f;
+        int bExpected = 0;
+    };
+    void SettleTakenLoad();
+    bool IsTakenLoadBack() const;
+    STakenLoad m_Taken;
 
     std::string m_strGroupName;
     CStateNode m_States[8];

@@ -23,6 +23,7 @@
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/ObList.h"
 #include "platform/Text.h"
@@ -505,6 +506,87 @@ TEST(WorkerPickup, ALoadTakenOffAYShapedMergeLeavesItsTurnUnlessPutBack)
             EXPECT_FALSE(pMain->HasBit(MERGE_LOAD_MAY_PASS));
         }
     }
+}
+
+// A load an output section holds that a worker with a full carrier in hand takes and puts back
+// stays the section's held load: plain, on a lift or on a bar, it waits out its cycle time while
+// the worker keeps trying and goes on to the next element, and the section has no room for
+// another load meanwhile.
+TEST(WorkerPickup, ALoadPutBackOnAnOutputSectionIsHandedOn)
+{
+    for (const int nAction :
+         {CInOutputSectionCommon::ACTION_PLAIN, CInOutputSectionCommon::ACTION_LIFT,
+          CInOutputSectionCommon::ACTION_BAR})
+    {
+        SCOPED_TRACE(nAction);
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pSection = e.Add(new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUT", 7, &e.doc, nullptr));
+        pSection->SetAction(nAction);
+        pSection->SetLiftUpMax(0.5f);
+        pSection->SetBarLength(2.3f);
+        pSection->SetAnimationSpeed1(1.0f);
+        pSection->SetAnimationSpeed2(1.0f);
+        pSection->SetCycleTime(0.5f);
+        pSection->ResetForRun();
+        CSinkDevice* pNext = e.Sink("NEXT", 3.0f);
+        pSection->SetNextDevice(pNext);
+        CSinkDevice* pCart = e.Sink("CART", 0.0f); // a carrier with no room
+        pCart->m_bRefuse = true;
+        w.GiveLoad(pCart, 1);
+        CGLBox* pLoad = e.Box("LOAD", "B1");
+        ASSERT_EQ(pSection->AddBox(pLoad), 1);
+        e.Queue({"PICKUP_BY_BARCODE, OUT, B1"});
+        ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+        int nTries = 0;
+        for (int i = 0; i < 100 && pNext->m_Received.empty(); ++i, ++nTries)
+        {
+            e.Step(); // takes the load, puts it back and waits
+            ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+            if (i == 0)
+            {
+                // Saved then, the model reads the load back as the section's held load.
+                CArchive out;
+                e.doc.WriteModel(out);
+                CQoremuDoc read;
+                CArchive in(out.GetBuffer());
+                std::string strError;
+                ASSERT_TRUE(read.ReadModel(in, &strError)) << strError;
+                auto* pRead = dynamic_cast<CGLOutputSection*>(read.FindElementByName("OUT"));
+                ASSERT_NE(pRead, nullptr);
+                ASSERT_NE(pRead->GetHeldObject1(), nullptr);
+                EXPECT_EQ(pRead->GetHeldObject1()->GetBarCode(), "B1");
+                EXPECT_TRUE(pRead->GetWorkList().empty());
+            }
+            EXPECT_EQ(pSection->IsOccupied(), 1);
+            EXPECT_FLOAT_EQ(pSection->GetFreeRoom(nullptr, nullptr), 0.0f);
+            EXPECT_EQ(pSection->GetHeldObject1(), pLoad);
+            EXPECT_EQ(pLoad->GetParentDevice(), pSection);
+            pSection->TransferStep(0.1f, 0, nullptr);
+        }
+        EXPECT_GT(nTries, 3);
+        EXPECT_EQ(pNext->m_Received, Texts{"B1"});
+        EXPECT_EQ(pLoad->GetParentDevice(), pNext);
+        EXPECT_EQ(pSection->GetHeldObject1(), nullptr);
+        EXPECT_TRUE(pSection->GetWorkList().empty());
+    }
+
+    // A run reset right after the put-back removes the load with the section's held one.
+    SHandling e;
+    W& w = *e.pWorker;
+    auto* pSection = e.Add(new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUT", 7, &e.doc, nullptr));
+    CSinkDevice* pCart = e.Sink("CART", 0.0f);
+    pCart->m_bRefuse = true;
+    w.GiveLoad(pCart, 1);
+    ASSERT_EQ(pSection->AddBox(e.Box("LOAD", "B1")), 1);
+    e.Queue({"PICKUP_BY_BARCODE, OUT, B1"});
+    ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+    e.Step();
+    ASSERT_EQ(w.GetState(), W::ILM_STATE_ARRIVED);
+    pSection->ResetForRun();
+    EXPECT_EQ(pSection->GetHeldObject1(), nullptr);
+    EXPECT_TRUE(pSection->GetWorkList().empty());
+    EXPECT_EQ(e.doc.FindElementByName("LOAD"), nullptr);
 }
 
 // A load the worker cannot take (a full carrier in hand) goes back into its container; when the
