@@ -39,10 +39,14 @@ protected:
         const int w = std::max(1, band.width());
         const std::array<std::int32_t, 2>& L = m_Manager.GetLuminanceRange();
         const std::array<std::int32_t, 2>& S = m_Manager.GetSaturationRange();
+        // The ends come from the model file, any 32-bit numbers: a term between two ends is
+        // worked out in 64 bits, where it cannot overflow, and lies between them.
+        auto between = [w](std::int64_t a, std::int64_t b, int i)
+        { return static_cast<int>(a + i * (b - a) / w); };
         for (int i = 0; i <= w; ++i)
         {
-            const std::array<int, 3> rgb = HlsToRgb(160 - i * 160 / w, L[0] + i * (L[1] - L[0]) / w,
-                                                    S[0] + i * (S[1] - S[0]) / w);
+            const std::array<int, 3> rgb =
+                HlsToRgb(160 - i * 160 / w, between(L[0], L[1], i), between(S[0], S[1], i));
             painter.fillRect(band.left() + i, band.top(), 1, band.height(),
                              QColor(rgb[0], rgb[1], rgb[2]));
         }
