@@ -217,10 +217,13 @@ void CColorScaleDialog::showEvent(QShowEvent* pEvent)
         // place the manager kept: that one is taken only after it.
         m_InitialRect = geometry();
         const std::array<std::int32_t, 4>& r = m_Manager.GetIndicatorRect();
-        if (r[2] > r[0] && r[3] > r[1])
+        // The rectangle comes from the model file: its sizes are taken in 64 bits, and one too
+        // wide for a window is not restored.
+        const std::int64_t nWidth = std::int64_t{r[2]} - r[0], nHeight = std::int64_t{r[3]} - r[1];
+        if (nWidth > 0 && nHeight > 0 && nWidth <= INT32_MAX && nHeight <= INT32_MAX)
         {
             m_bRestoring = true;
-            setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+            setGeometry(r[0], r[1], static_cast<int>(nWidth), static_cast<int>(nHeight));
             m_bRestoring = false;
         }
     }
