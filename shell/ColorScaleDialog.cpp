@@ -39,10 +39,14 @@ protected:
         const int w = std::max(1, band.width());
         const std::array<std::int32_t, 2>& L = m_Manager.GetLuminanceRange();
         const std::array<std::int32_t, 2>& S = m_Manager.GetSaturationRange();
+        // The ends come from the model file, any 32-bit numbers: a term between two ends is
+        // worked out in 64 bits, where it cannot overflow, and lies between them.
+        auto between = [w](std::int64_t a, std::int64_t b, int i)
+        { return static_cast<int>(a + i * (b - a) / w); };
         for (int i = 0; i <= w; ++i)
         {
-            const std::array<int, 3> rgb = HlsToRgb(160 - i * 160 / w, L[0] + i * (L[1] - L[0]) / w,
-                                                    S[0] + i * (S[1] - S[0]) / w);
+            const std::array<int, 3> rgb =
+                HlsToRgb(160 - i * 160 / w, between(L[0], L[1], i), between(S[0], S[1], i));
             painter.fillRect(band.left() + i, band.top(), 1, band.height(),
                              QColor(rgb[0], rgb[1], rgb[2]));
         }
@@ -213,10 +217,13 @@ void CColorScaleDialog::showEvent(QShowEvent* pEvent)
         // place the manager kept: that one is taken only after it.
         m_InitialRect = geometry();
         const std::array<std::int32_t, 4>& r = m_Manager.GetIndicatorRect();
-        if (r[2] > r[0] && r[3] > r[1])
+        // The rectangle comes from the model file: its sizes are taken in 64 bits, and one too
+        // wide for a window is not restored.
+        const std::int64_t nWidth = std::int64_t{r[2]} - r[0], nHeight = std::int64_t{r[3]} - r[1];
+        if (nWidth > 0 && nHeight > 0 && nWidth <= INT32_MAX && nHeight <= INT32_MAX)
         {
             m_bRestoring = true;
-            setGeometry(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+            setGeometry(r[0], r[1], static_cast<int>(nWidth), static_cast<int>(nHeight));
             m_bRestoring = false;
         }
     }

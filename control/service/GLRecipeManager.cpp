@@ -4,6 +4,7 @@
 
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
+#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -166,11 +167,14 @@ std::array<int, 3> CGLRecipeManager::ScaleHls(double dValue) const
     const double t = dValue - m_nLowLimit, s = static_cast<double>(m_nHighLimit) - m_nLowLimit;
     if (s <= 0.0)
         return {160, m_aLuminance[0], m_aSaturation[0]};
-    // Cut toward zero, as the scale's whole numbers are.
+    // Cut toward zero, as the scale's whole numbers are. The ends of the ranges are any the
+    // file holds: their difference is taken in double, where it cannot overflow.
     auto whole = [](double d) { return static_cast<int>(std::clamp(d, -1.0e6, 1.0e6)); };
-    return {whole(160.0 - t * 160.0 / s),
-            whole(m_aLuminance[0] + (m_aLuminance[1] - m_aLuminance[0]) * t / s),
-            whole(m_aSaturation[0] + (m_aSaturation[1] - m_aSaturation[0]) * t / s)};
+    return {
+        whole(160.0 - t * 160.0 / s),
+        whole(m_aLuminance[0] + (static_cast<double>(m_aLuminance[1]) - m_aLuminance[0]) * t / s),
+        whole(m_aSaturation[0] +
+              (static_cast<double>(m_aSaturation[1]) - m_aSaturation[0]) * t / s)};
 }
 
 // ---- Simulation ----
@@ -397,6 +401,18 @@ void CGLRecipeManager::Serialize(CArchive& ar)
     }
     if (nVer >= RECIPE_V3_RANGES)
         ar >> r.m_aLuminance[0] >> r.m_aLuminance[1] >> r.m_aSaturation[0] >> r.m_aSaturation[1];
+    // A value that is no number has no colour and no second of the day: the record is damaged.
+    // Infinite series values are kept (beyond either limit, they take its colour).
+    const std::string strRecord = "CGLRecipeManager " + m_strName;
+    if (!(std::fabs(r.m_fElapsed) < 1.0e18f)) // its whole seconds fit the time of day's sum
+        ThrowDamagedRecord(strRecord.c_str(), "the elapsed time is not a number of seconds");
+    for (const auto& [strName, aSeries] : r.m_Recipes)
+        if (std::any_of(aSeries.begin(), aSeries.end(), [](double d) { return std::isnan(d); }))
+            ThrowDamagedRecord(strRecord.c_str(),
+                               "recipe \"" + strName + "\" holds a value that is not a number");
+    for (const std::array<float, 3>* pColour : {&r.m_aHighColour, &r.m_aLowColour})
+        if (std::any_of(pColour->begin(), pColour->end(), [](float f) { return std::isnan(f); }))
+            ThrowDamagedRecord(strRecord.c_str(), "a colour part is not a number");
     m_nVersion = RECIPE_VERSION;
     m_nReserved1 = r.m_nReserved1;
     m_nReserved2 = r.m_nReserved2;

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -32,6 +33,19 @@ TEST(ColorScale, OpensPaintsTheBandAndAppliesLimitsAndColours)
             // Closing destroys the window and stores nothing: the place is what moves and sizes
             // kept.
             EXPECT_EQ(fresh.GetIndicatorRect(), kept);
+        }
+        QApplication::processEvents();
+        // A kept rectangle wider than any window (a damaged model file) is not taken: the window
+        // opens at its own first place.
+        {
+            CGLRecipeManager far;
+            far.SetIndicatorRect({INT32_MIN + 10, 0, INT32_MAX - 10, 100});
+            far.ToggleIndicator();
+            CColorScaleDialog* pFar = host.FindIndicator(far);
+            ASSERT_NE(pFar, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(pFar));
+            EXPECT_EQ(pFar->geometry(), own);
+            far.ToggleIndicator();
         }
         QApplication::processEvents();
 

@@ -5,9 +5,14 @@
 #include "platform/Messages.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -63,6 +68,14 @@ TEST(CGLRecipeManager, ColourScale)
     m.SetHighColour(0.9f, 0.8f, 0.7f);
     EXPECT_EQ(m.ColourOfValue(120.001), (std::array<float, 3>{0.9f, 0.8f, 0.7f}));
     EXPECT_EQ(m.ColourOfValue(-0.5), (std::array<float, 3>{0.1f, 0.1f, 0.1f}));
+    // Ranges whose ends lie further apart than a 32-bit number reaches: at the high limit the
+    // scale still gives the high ends.
+    {
+        CGLRecipeManager wide;
+        wide.SetLuminanceRange(-2147483000, 1000);
+        wide.SetSaturationRange(2147483000, -1000);
+        EXPECT_EQ(wide.ScaleHls(120.0), (std::array<int, 3>{0, 1000, -1000}));
+    }
     // Equal limits leave no scale: low colour up to the limit, high colour above.
     m.SetLimits(50, 50);
     EXPECT_EQ(m.ColourOfValue(50.0), (std::array<float, 3>{0.1f, 0.1f, 0.1f}));
@@ -316,6 +329,91 @@ TEST(CGLRecipeManager, RecordsAndIndicator)
     CArchive damagedIn(damaged);
     EXPECT_THROW(copy.Serialize(damagedIn), CArchiveException);
     EXPECT_EQ(copy.GetLines().size(), 1u);
+}
+
+TEST(CGLRecipeManager, AModelFileHoldingAValueThatIsNoNumberIsRefused)
+{
+    // A model of CONVEYER_1 and a recipe manager painting it, saved to a file as the program
+    // saves it; each case spoils one value of the manager before the save.
+    const double dNaN = std::numeric_limits<double>::quiet_NaN();
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_recipe_manager_" + std::to_string(::getpid()) + ".emu"))
+                                    .string();
+    auto save = [&](const std::function<void(CGLRecipeManager&)>& spoil)
+    {
+        CQoremuDoc doc;
+        auto* pShown = new CGLElement;
+        pShown->m_strName = "CONVEYER_1";
+        auto* pManager = new CGLRecipeManager;
+        pManager->m_strName = "RECIPE_MANAGER_1";
+        for (CGLElement* p : {pShown, static_cast<CGLElement*>(pManager)})
+        {
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+        }
+        pManager->SetRecipe("R", {10.0, std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity()});
+        pManager->AddLine("CONVEYER_1", "R", 0, 100);
+        spoil(*pManager);
+        CArchive ar(strPath, CArchive::store);
+        doc.WriteModel(ar);
+        ar.Close();
+    };
+
+    // Values beyond every limit are numbers: the model opens and paints by them.
+    {
+        CScopedMessageRecorder messages;
+        save([](CGLRecipeManager&) {});
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(strPath));
+        EXPECT_EQ(messages.GetCount(), 0u);
+        auto* pManager = dynamic_cast<CGLRecipeManager*>(doc.FindElementByName("RECIPE_MANAGER_1"));
+        CGLElement* pShown = doc.FindElementByName("CONVEYER_1");
+        ASSERT_NE(pManager, nullptr);
+        ASSERT_NE(pShown, nullptr);
+        pManager->ResetForRun();
+        pManager->OnSimulationStart();
+        std::vector<std::array<float, 3>> aPainted;
+        for (int i = 0; i < 3; ++i)
+        {
+            pManager->TransferStep(1.0f, 0, nullptr);
+            aPainted.push_back({pShown->m_fColor2R, pShown->m_fColor2G, pShown->m_fColor2B});
+        }
+        EXPECT_EQ(aPainted[0], pManager->ColourOfValue(10.0));
+        EXPECT_EQ(aPainted[1], pManager->GetHighColour());
+        EXPECT_EQ(aPainted[2], pManager->GetLowColour());
+    }
+
+    // A value that is no number is a damaged record: the model opens with what came before it,
+    // after a message that names the manager and what is wrong.
+    struct
+    {
+        const char* pszCase;
+        std::function<void(CGLRecipeManager&)> spoil;
+    } const aCases[] = {
+        {"series",
+         [&](CGLRecipeManager& m) {
+             m.SetRecipe("R", {10.0, dNaN, 30.0});
+         }},
+        {"high colour", [&](CGLRecipeManager& m) { m.SetHighColour(1.0f, fNaN, 0.0f); }},
+        {"low colour", [&](CGLRecipeManager& m) { m.SetLowColour(0.1f, 0.1f, fNaN); }},
+        {"elapsed time", [](CGLRecipeManager& m)
+         { m.TransferStep(std::numeric_limits<float>::infinity(), 0, nullptr); }},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CScopedMessageRecorder messages;
+        save(c.spoil);
+        CQoremuDoc doc;
+        doc.OnOpenDocument(strPath);
+        EXPECT_TRUE(messages.Contains("CGLRecipeManager RECIPE_MANAGER_1"));
+        EXPECT_TRUE(messages.Contains("not a number"));
+        EXPECT_EQ(doc.FindElementByName("RECIPE_MANAGER_1"), nullptr);
+        EXPECT_NE(doc.FindElementByName("CONVEYER_1"), nullptr);
+    }
+    std::filesystem::remove(strPath);
 }
 
 TEST(CGLRecipeManager, MenuItemFollowsTheIndicator)
