@@ -17,7 +17,11 @@ int main(int argc, char** argv)
     {
         strTempFolder = qpath::CreateTempFolder("qoremu_test_");
         if (!strTempFolder.empty())
+        {
             ::setenv("TEST_TMPDIR", strTempFolder.c_str(), 1);
+            // The temporary folder of the library and of the program's own paths.
+            ::setenv("TMPDIR", strTempFolder.c_str(), 1);
+        }
     }
     RegisterAllClasses();
     testing::InitGoogleTest(&argc, argv);
