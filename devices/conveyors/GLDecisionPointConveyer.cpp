@@ -1050,7 +1050,7 @@ void CGLDecisionPointConveyer::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
-    if (pGone == FindFirstBranchLoad())
+    if ((m_nPusherState == 1 || m_nPusherState == 2) && pGone == FindFirstBranchLoad())
         EndPush();
     if (m_Taken.pLoad == pGone)
         m_Taken.pLoad = nullptr;
