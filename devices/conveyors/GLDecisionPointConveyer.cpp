@@ -577,15 +577,30 @@ void CGLDecisionPointConveyer::PushMarkedLoad()
 {
     if (m_nPusherState != 1)
         return;
+    CGLElement* p = FindFirstBranchLoad();
+    if (p == nullptr)
+        return;
+    const float fStroke = static_cast<float>(PusherStroke());
+    const bool bMinus = m_nRightLeft == SIDE_LEFT || m_nRightLeft == SIDE_CROSS;
+    const float x = (m_nControlWord & 1u) != 0 ? p->GetLocalX() : m_fBranchPosition;
+    p->SetPositionXY(x, bMinus ? -fStroke : fStroke);
+}
+
+CGLElement* CGLDecisionPointConveyer::FindFirstBranchLoad() const
+{
     for (CGLElement* p : m_WorkList)
         if ((p->m_Flags[0] & DP_LOAD_BRANCH1) != 0)
-        {
-            const float fStroke = static_cast<float>(PusherStroke());
-            const bool bMinus = m_nRightLeft == SIDE_LEFT || m_nRightLeft == SIDE_CROSS;
-            const float x = (m_nControlWord & 1u) != 0 ? p->GetLocalX() : m_fBranchPosition;
-            p->SetPositionXY(x, bMinus ? -fStroke : fStroke);
-            return;
-        }
+            return p;
+    return nullptr;
+}
+
+void CGLDecisionPointConveyer::EndPush()
+{
+    // Nothing else ends a push whose load is gone: the pusher returns as if the load had been
+    // taken into the branch, else it would stay out and hold every later load before the branch
+    // point for good. The next branch load gets a push of its own.
+    if (m_nPusherState == 1 || m_nPusherState == 2)
+        m_nPusherState = 3;
 }
 
 double CGLDecisionPointConveyer::PusherStroke() const
@@ -638,6 +653,7 @@ int CGLDecisionPointConveyer::TransferStep(float fDt, int nFlag, CGLElement* pOr
         m_dCos = std::cos(a);
         m_fSinCosAngle = m_fKakudo;
     }
+    SettleTakenLoad();
     UpdatePusher(); // a cycle under way ends even when the form has changed since
     if (IsPusherForm())
         PushMarkedLoad();
@@ -721,15 +737,8 @@ float CGLDecisionPointConveyer::PusherHold(CGLElement* pLoad, float fStep)
         fFront + fStep >= m_fBranchPosition - m_fWidth / 2.0f;
     if (!bCrosses)
         return fStep;
-    CGLElement* pFirstMarked = nullptr;
-    for (CGLElement* p : m_WorkList)
-        if ((p->m_Flags[0] & DP_LOAD_BRANCH1) != 0)
-        {
-            pFirstMarked = p;
-            break;
-        }
-    const bool bHold =
-        pLoad == pFirstMarked ? (m_nPusherState == 3 || m_nPusherState == 4) : m_nPusherState != 0;
+    const bool bHold = pLoad == FindFirstBranchLoad() ? (m_nPusherState == 3 || m_nPusherState == 4)
+                                                      : m_nPusherState != 0;
     if (bHold)
         fStep = (m_fBranchPosition - m_fWidth / 2.0f) - fFront;
     return fStep;
@@ -1017,6 +1026,7 @@ int CGLDecisionPointConveyer::ResetForRun()
         pTimers->ResetTimer(this, m_nReturnTimerId);
     }
     m_nPusherState = 0;
+    m_Taken.pLoad = nullptr;
     m_fDwellElapsed = 0.0f;
     m_pBranchLogic->ClearLoad();
     m_nControlWord &= ~0x4000u;
@@ -1040,17 +1050,10 @@ void CGLDecisionPointConveyer::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
-    // The load the pusher is pushing (the first one marked for branch 1) is gone: the pusher
-    // returns as if the load had been taken, else it would stay out and hold every later load
-    // before the branch point for good.
-    if (m_nPusherState == 1 || m_nPusherState == 2)
-        for (CGLElement* p : m_WorkList)
-            if ((p->m_Flags[0] & DP_LOAD_BRANCH1) != 0)
-            {
-                if (p == pGone)
-                    m_nPusherState = 3;
-                break;
-            }
+    if ((m_nPusherState == 1 || m_nPusherState == 2) && pGone == FindFirstBranchLoad())
+        EndPush();
+    if (m_Taken.pLoad == pGone)
+        m_Taken.pLoad = nullptr;
     for (CElementList* pList : {&m_WorkList, &m_ChildList, &m_BranchList2})
         if (!pList->empty() && pList->back() == pGone)
         {
@@ -1062,6 +1065,35 @@ void CGLDecisionPointConveyer::OnElementDeleted(CGLElement* pGone)
     ListErase(m_TargetList, pGone); // an attached part
     m_pBranchLogic->ReleaseLoad(pGone);
     CGLElement::OnElementDeleted(pGone); // main line
+}
+
+int CGLDecisionPointConveyer::FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode)
+{
+    SettleTakenLoad();
+    CGLElement* const pPushed = FindFirstBranchLoad();
+    CGLElement* pTaken = nullptr;
+    if (!CGLElement::FindWorkByBarCode(&pTaken, strCode))
+        return 0;
+    if (pTaken == pPushed && (m_nPusherState == 1 || m_nPusherState == 2))
+    {
+        m_Taken = {pTaken, pTaken->GetLocalX(), m_nPusherState};
+        EndPush();
+    }
+    if (ppOut)
+        *ppOut = pTaken;
+    return 1;
+}
+
+void CGLDecisionPointConveyer::SettleTakenLoad()
+{
+    CGLElement* p = m_Taken.pLoad;
+    if (p == nullptr)
+        return;
+    m_Taken.pLoad = nullptr;
+    // Only one back where it stood counts: a load put on the inlet anew comes through AddBox.
+    // State 3 is still the one the take set: nothing has stepped since.
+    if (m_nPusherState == 3 && p == FindFirstBranchLoad() && p->GetLocalX() == m_Taken.fX)
+        m_nPusherState = m_Taken.nPusherState;
 }
 
 void CGLDecisionPointConveyer::OnChildAdded(CGLElement* pChild)

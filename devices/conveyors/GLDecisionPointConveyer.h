@@ -141,6 +141,8 @@ public:
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
     void OnElementDeleted(CGLElement* pGone) override;
+    // A worker's pick off the main line; the load the pusher works for taken ends its push.
+    int FindWorkByBarCode(CGLElement** ppOut, const std::string& strCode) override;
     // A stopper or sensor placed on it moves to X 0 (the branch point), is drawn with it, and a
     // stopper senses by its segment (detect mode 1).
     void OnChildAdded(CGLElement* pChild) override;
@@ -166,6 +168,8 @@ public:
     void PushMarkedLoad();
     // The pusher's stroke, for drawing: read from the state and the timers.
     double PusherStroke() const;
+    // The main-line load the pusher works for: the first one bound for branch 1.
+    CGLElement* FindFirstBranchLoad() const;
     float GetBranchRoom(CGLElement* pLoad, const CElementList& lane, CGLElement* pTarget,
                         float fDepth);
     CElementList& BranchLane(int k) { return k == 2 ? m_BranchList2 : m_ChildList; }
@@ -305,6 +309,12 @@ protected:
     bool DivertQueued(int k, CGLElement* pLoad, float fLength, bool& bMove, bool& bLeft, float fDt);
     bool DivertToBranch(int k, CGLElement* pLoad, float fDt);
     bool ReleaseBranchMarks(CGLElement* pLoad);
+    // The load the pusher works for has left the main line other than into its branch (deleted,
+    // taken by a worker).
+    void EndPush();
+    // A load a worker took while the pusher worked for it and put back where it stood (a full
+    // carrier in hand) gets its push back: the take only looked final.
+    void SettleTakenLoad();
     void MoveBranchLoads(float fDt, CElementList& lane, CGLElement* pTarget, float fLaneLength);
     void PrepareHandOver(CGLElement* pLoad, CGLElement* pTarget, float fOvershoot) const;
     void MoveMainLine(float fDt);
@@ -319,6 +329,14 @@ protected:
 
     double m_dSin = 1.0, m_dCos = 0.0; // of the branch angle, set by the step
     float m_fSinCosAngle = std::numeric_limits<float>::quiet_NaN(); // the angle they are of
+    // The load a worker took while the pusher worked for it, until the next step or take: where
+    // it stood and the pusher state it had. A plain reference, not stored.
+    struct STakenLoad
+    {
+        CGLElement* pLoad = nullptr;
+        float fX = 0.0f;
+        int nPusherState = 0;
+    } m_Taken;
 };
 
 // The decision point's left, T and cross forms: the base with its side fixed at construction

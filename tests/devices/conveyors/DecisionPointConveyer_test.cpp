@@ -5,16 +5,20 @@
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
+#include "instructions/CommandSignatures.h"
+#include "kernel/Message.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Random.h"
+#include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +30,9 @@ struct CDecisionModel : CConveyerModel
 {
     CDecisionModel()
     {
-        m_pDp = Add(new CGLDecisionPointConveyer);
-        m_pDp->m_strName = "DP";
+        auto* pDp = new CGLDecisionPointConveyer;
+        pDp->m_strName = "DP"; // named before it joins the document, as the reader does
+        m_pDp = Add(pDp);
         m_pDp->SetDocument(&m_doc);
         m_pMain = Add(new CTestSink("MAIN"));
         m_pBranch = Add(new CTestSink("BRANCH"));
@@ -1289,6 +1294,111 @@ TEST(CGLDecisionPointConveyer, DeletingTheLoadBeingPushedSendsThePusherBack)
         CTestLoad* pNext = model.Offer("NEXT", DP_LOAD_BRANCH1);
         model.Step(200);
         ASSERT_EQ(model.m_pBranch->m_Arrived.size(), pBlocking ? 2u : 1u);
+        EXPECT_EQ(model.m_pBranch->m_Arrived.back(), pNext);
+        EXPECT_TRUE(dp.m_WorkList.empty());
+    }
+}
+
+// A walking worker who picks the load the pusher strokes out for (or stands out waiting for) off
+// the main line by its bar code sends the pusher back as its deletion does: the straight load
+// behind reaches the main outlet and the next branch load gets a push of its own, instead of all
+// of them waiting before the branch point for good. A worker who puts the load back (a full
+// carrier in hand, trying again every sub-step) leaves the push as it was: the load still goes
+// into its branch once the branch has room, and the straight one after it.
+TEST(CGLDecisionPointConveyer, AWorkerTakingTheLoadBeingPushedSendsThePusherBack)
+{
+    struct
+    {
+        int nTakeInState;
+        bool bPutBack;
+    } const aCases[] = {{1, false}, {2, false}, {1, true}, {2, true}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nTakeInState << (c.bPutBack ? " put back" : ""));
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+        // In state 1 the worker comes while the pusher is still on its way out.
+        dp.m_fPushTime = c.nTakeInState == 1 ? 5.0f : 1.0f;
+        std::vector<std::string> created;
+        dp.GetCreatedNames(created);
+        using W = CGLInstructionListMan;
+        auto* pWorker = model.Add(new W(0.0f, 0.0f, 0.0f, "MAN", 0, &model.m_doc));
+        pWorker->SetForm(0);
+        pWorker->SetSpeed(1.0f);
+        pWorker->SetTurnTime(0.0f);
+        pWorker->ResetForRun();
+        CTestSink* pCart = nullptr;
+        if (c.bPutBack)
+        {
+            pCart = model.Add(new CTestSink("CART")); // a carrier with no room
+            pCart->m_bAccept = false;
+            pWorker->GiveLoad(pCart, 1);
+        }
+        CTestLoad* pPushed = model.Offer("PUSHED", DP_LOAD_BRANCH1);
+        for (int i = 0; i < 200 && dp.m_nPusherState != 1; ++i)
+            model.Step();
+        ASSERT_EQ(dp.m_nPusherState, 1);
+        if (c.nTakeInState == 2)
+        {
+            // The branch outlet full and a long load in the lane: the pusher is out, the pushed
+            // load waits for room.
+            model.m_pBranch->m_fRoom = 0.0f;
+            model.m_pBranch->m_bAccept = false;
+            CTestLoad* pBlocking = model.AddLoad("BLOCKING", 0.8f);
+            pBlocking->SetLocalX(0.62f);
+            pBlocking->m_pParentDevice = &dp;
+            dp.m_ChildList.push_back(pBlocking);
+            for (int i = 0; i < 200 && dp.m_nPusherState != 2; ++i)
+                model.Step();
+            model.Step(10);
+        }
+        ASSERT_EQ(dp.m_nPusherState, c.nTakeInState);
+        CTestLoad* pStraight = model.Offer("STRAIGHT", 0);
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand("PICKUP_BY_BARCODE");
+        const CCommandSignature* pSignature = FindCommandSignature("PICKUP_BY_BARCODE");
+        ASSERT_NE(pSignature, nullptr);
+        pSignature->BindArgsToMessage(*pLine, {"DP", pPushed->GetBarCode()});
+        pWorker->ReceiveTransportInstruction(std::move(pLine));
+        if (c.bPutBack)
+        {
+            for (int i = 0; i < 400 && pWorker->GetState() != W::ILM_STATE_ARRIVED; ++i)
+                model.Step();
+            // At the point, taking the load and putting it back in every sub-step: the pusher
+            // keeps stroking out, or stays out.
+            const float fStroke = pPushed->m_fPositionY;
+            model.Step(10);
+            EXPECT_EQ(pWorker->GetState(), W::ILM_STATE_ARRIVED);
+            EXPECT_EQ(dp.m_WorkList, (CElementList{pPushed, pStraight}));
+            EXPECT_NE(pPushed->m_Flags[0] & DP_LOAD_BRANCH1, 0u);
+            EXPECT_GE(pPushed->m_fPositionY, fStroke + (c.nTakeInState == 1 ? 0.05f : 0.0f));
+            // The worker gives up (the user deletes it) and the branch gets room.
+            model.m_doc.SelectElement(pWorker);
+            model.m_doc.OnDelete();
+            model.m_pBranch->m_fRoom = 100.0f;
+            model.m_pBranch->m_bAccept = true;
+            model.Step(200);
+            ASSERT_FALSE(model.m_pBranch->m_Arrived.empty());
+            EXPECT_EQ(model.m_pBranch->m_Arrived.back(), pPushed);
+            EXPECT_EQ(model.m_pMain->m_Arrived, CElementList{pStraight});
+            EXPECT_TRUE(dp.m_WorkList.empty());
+            EXPECT_EQ(dp.m_nPusherState, 0);
+            continue;
+        }
+        for (int i = 0; i < 400 && pWorker->GetWorkList().empty(); ++i)
+            model.Step();
+        ASSERT_EQ(pWorker->GetWorkList(), CElementList{pPushed}) << "the worker took it";
+        model.Step(200);
+        ASSERT_EQ(model.m_pMain->m_Arrived.size(), 1u);
+        EXPECT_EQ(model.m_pMain->m_Arrived.front(), pStraight);
+        EXPECT_EQ(dp.m_nPusherState, 0);
+        model.m_pBranch->m_fRoom = 100.0f;
+        model.m_pBranch->m_bAccept = true;
+        dp.m_fPushTime = 1.0f;
+        CTestLoad* pNext = model.Offer("NEXT", DP_LOAD_BRANCH1);
+        model.Step(200);
+        ASSERT_FALSE(model.m_pBranch->m_Arrived.empty());
         EXPECT_EQ(model.m_pBranch->m_Arrived.back(), pNext);
         EXPECT_TRUE(dp.m_WorkList.empty());
     }
