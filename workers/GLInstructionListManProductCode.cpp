@@ -468,8 +468,11 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
     }
     else if (bAutoGen && nPieces < w.GetRequestCount())
     {
+        // Only the pieces the new cases hold count: without a reference device none are made.
+        const std::size_t nBefore = picked.size();
         w.GenerateMissingPieces(picked, w.GetRequestCount() - nPieces);
-        nPieces = w.GetRequestCount();
+        for (std::size_t i = nBefore; i < picked.size(); ++i)
+            nPieces += picked[i]->CountPieces();
         w.SetDoneCount(nPieces);
     }
     SetIntByText(w, w.GetStatusText(58), nOuter);

@@ -4068,6 +4068,42 @@ TEST(WorkerProductCodePick, MissingPiecesAreMadeUpInCasesOfTheReferenceDevice)
     w.GetWorkList().clear();
 }
 
+// The same pick whose line names no reference device for cases (or one the model lacks): message
+// 453 is shown, no pieces are made, and the picked count is the 4 pieces the worker carries, not
+// the 9 asked for.
+TEST(WorkerProductCodePick, MissingPiecesWithoutAReferenceDeviceAreNotCounted)
+{
+    for (const char* pszRefDevice : {"", "NOWHERE"})
+    {
+        SCOPED_TRACE(*pszRefDevice == '\0' ? "none named" : pszRefDevice);
+        SCells e;
+        W& w = *e.pWorker;
+        CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
+        ASSERT_NE(pPallet, nullptr);
+        const CElementList* pCell = e.Cell(2, 1);
+        ASSERT_NE(pCell, nullptr);
+        auto* pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
+        ASSERT_NE(pStored, nullptr);
+        for (const CElementList* pList : {&pStored->m_WorkList, &pStored->m_WorkList2})
+            for (CGLElement* p : *pList)
+                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                    pCarton->SetQuantity(4);
+        ASSERT_EQ(PiecesOf(pStored), 4);
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, "
+                             "0, @O, @N, @R, , COUNT, AUTO_GEN, ") +
+                 pszRefDevice + ", 3"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+        int nPieces = 0;
+        for (const CElementList* pList : {&pPallet->m_WorkList, &pPallet->m_WorkList2})
+            for (CGLElement* p : *pList)
+                nPieces += PiecesOf(p);
+        EXPECT_EQ(nPieces, 4);
+        EXPECT_EQ(w.GetVariables().GetString("@N"), "4");
+        EXPECT_TRUE(e.messages.Contains(LoadResourceString(453)));
+        w.GetWorkList().clear();
+    }
+}
+
 // A pick by product code into folding containers: when the pallet the worker carries at the
 // case level has no room for the pieces asked for, the reference device makes the cases still
 // needed (of the line's barcode and maximum count) onto that pallet, whatever its own barcode.
