@@ -4104,6 +4104,58 @@ TEST(WorkerProductCodePick, MissingPiecesWithoutAReferenceDeviceAreNotCounted)
     }
 }
 
+// A loose pick by product code for a carried load at ToChildLevel 1 that the worker does not
+// carry stops the line with the command error; the 9 pieces taken out of the cell are not lost:
+// the stock or the worker holds them, and all 14 are still there.
+TEST(WorkerProductCodePick, PiecesOfALoosePickWithoutAReceiverAreKept)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
+    ASSERT_NE(pPallet, nullptr);
+    w.GetWorkList().clear(); // the worker carries nothing
+    pPallet->SetParentDevice(nullptr);
+    EXPECT_TRUE(
+        FailsInCells(e, {"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, "
+                         "0, @O, @N, @R, , COUNT, NONE"}));
+    int nHeld = 0;
+    for (const CElementList* pList : {&w.GetWorkList(), &w.GetWorkList2()})
+        for (CGLElement* p : *pList)
+        {
+            EXPECT_EQ(p->GetParentDevice(), &w) << p->GetName();
+            nHeld += PiecesOf(p);
+        }
+    for (int nBay = 1; nBay <= 4; ++nBay)
+        for (int nLevel = 1; nLevel <= 3; ++nLevel)
+            if (const CElementList* pCell = e.Cell(nBay, nLevel))
+                for (CGLElement* p : *pCell)
+                    nHeld += PiecesOf(p);
+    EXPECT_EQ(nHeld, 14) << "every piece is still held";
+}
+
+// A loose pick by product code at a stock leaves in its ReturnInfo variable the stock's return
+// record, as at a station: a fresh one, since loose pieces return nothing, and no record an
+// earlier line left there.
+TEST(WorkerProductCodePick, ALoosePickAtAStockStoresAFreshReturnRecord)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
+    ASSERT_NE(pPallet, nullptr);
+    auto* pOld = new CPickingReturnInfo;
+    pOld->Set("ST", "ST-00-00-00", "B", "P", 5, 3);
+    w.SetListVariable("@R", pOld);
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, 0, @O, @N, @R, , "
+             "COUNT, NONE"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+    auto* pRecord = dynamic_cast<CPickingReturnInfo*>(w.GetVariables().GetList("@R"));
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->m_strText1, "");
+    EXPECT_EQ(pRecord->m_nValue2, 0);
+    EXPECT_EQ(w.GetVariables().GetString("@N"), "9");
+    w.GetWorkList().clear();
+}
+
 // A pick by product code into folding containers: when the pallet the worker carries at the
 // case level has no room for the pieces asked for, the reference device makes the cases still
 // needed (of the line's barcode and maximum count) onto that pallet, whatever its own barcode.
