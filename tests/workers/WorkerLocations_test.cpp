@@ -4156,6 +4156,39 @@ TEST(WorkerProductCodePick, ALoosePickAtAStockStoresAFreshReturnRecord)
     w.GetWorkList().clear();
 }
 
+// A loose pick by product code of the carrier form PICKUP_HANSOU_KIGU(2) by a worker that carries
+// nothing at ToChildLevel 1: the worker's job manager makes two carriers for it, the first of
+// them takes the line's carrier barcode and the 9 picked pieces.
+TEST(WorkerProductCodePick, ACarrierFormWithoutACarrierHasTheJobManagerMakeThem)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pManager = AddElement(e, new CGLJobManager, "JM");
+    pManager->SetCartForm(5); // pallets of loose goods
+    CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
+    ASSERT_NE(pPallet, nullptr);
+    w.GetWorkList().clear(); // the worker carries nothing
+    pPallet->SetParentDevice(nullptr);
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, PICKUP_HANSOU_KIGU(2), , K, , , CART9, P, 0, 9, 0, "
+             "1, 0, @O, @N, @R, , COUNT, NONE"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+    int nCarriers = 0, nPieces = 0;
+    CGLElement* pFirst = nullptr;
+    for (CGLElement* p : w.GetWorkList())
+        if (dynamic_cast<CGLPalletOfBara*>(p) != nullptr)
+        {
+            ++nCarriers;
+            if (pFirst == nullptr)
+                pFirst = p;
+        }
+    ASSERT_EQ(nCarriers, 2);
+    EXPECT_EQ(pFirst->GetBarCode(), "CART9");
+    nPieces = PiecesOf(pFirst);
+    EXPECT_EQ(nPieces, 9);
+    EXPECT_EQ(w.GetVariables().GetString("@N"), "9");
+    w.GetWorkList().clear();
+}
+
 // A pick by product code into folding containers: when the pallet the worker carries at the
 // case level has no room for the pieces asked for, the reference device makes the cases still
 // needed (of the line's barcode and maximum count) onto that pallet, whatever its own barcode.
