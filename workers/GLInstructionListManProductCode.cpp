@@ -320,7 +320,11 @@ int PackPicked(W& w, CElementList& picked, int nPicked, int& nDone)
             pReceiver->SetBarCode(w.GetStatusText(W::TEXT_CARRIER_BARCODE));
     }
     if (pReceiver == nullptr)
+    {
+        for (CGLElement* p : picked)
+            w.ReturnLoadTo(w.GetTargetDevice(), p); // back to the device, else the worker keeps it
         return W::STEP_ERROR;
+    }
     const std::string& strCaseType = w.GetStatusText(W::TEXT_CASE_TYPE);
     if (strCaseType == "BARA_INTO_ORICON" || strCaseType == "ORICON_AND_BARA" ||
         strCaseType == "ORICON_AND_BARA_INTO_ITEM_ORICON" ||
@@ -443,10 +447,13 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
             pStock->CollectPickLocations(c[0], c[1], c[2], strType, w.GetStatusText(43),
                                          std::string(), w.GetStatusText(W::TEXT_PRODUCT_CODE),
                                          nWanted, picked, &nOuter, &nPieces, &ret);
-            StoreReturnRecord(w, ret);
         }
         else if (CGLElement* pLoad = PickAtStockCell(w, *pStock, nWanted, nPieces))
             picked.push_back(pLoad);
+        // As at a station every type but loose-into-case leaves its return record: a loose pick
+        // returns nothing, and the variable gets a fresh record, not one an earlier line left.
+        if (strType != "BARA_INTO_CASE")
+            StoreReturnRecord(w, ret);
         w.SetDoneCount(w.GetDoneCount() + nPieces);
         nPieces = w.GetDoneCount();
         // Missing pieces are made only when no other cell holds the product: the finish step
@@ -468,8 +475,11 @@ int ArrivePickupByProduct3(W& w, float& /*fTime*/, int& nDone)
     }
     else if (bAutoGen && nPieces < w.GetRequestCount())
     {
+        // Only the pieces the new cases hold count: without a reference device none are made.
+        const std::size_t nBefore = picked.size();
         w.GenerateMissingPieces(picked, w.GetRequestCount() - nPieces);
-        nPieces = w.GetRequestCount();
+        for (std::size_t i = nBefore; i < picked.size(); ++i)
+            nPieces += picked[i]->CountPieces();
         w.SetDoneCount(nPieces);
     }
     SetIntByText(w, w.GetStatusText(58), nOuter);

@@ -258,6 +258,35 @@ TEST(WorkerCaseCommands, RequiredCaseCountCountsOnlyTheCasesOfTheNamedCarrier)
     }
 }
 
+// By volume: each free case holds trunc((its volume x VolumeRatio - used volume) / piece volume)
+// more pieces, and a new case trunc(VolumeRatio x CaseMaxCountOrMaxVolume / piece volume). Two
+// empty cases of a volume of 0.25 m3 at a ratio of 0.5 take 4 pieces of 0.03125 m3 each: 25 - 8 =
+// 17 pieces need 5 new cases of 4 (0.5 x 0.25 / 0.03125); 8 pieces need none.
+TEST(WorkerCaseCommands, RequiredCaseCountByVolumeCountsTheFreeVolumeOfTheCases)
+{
+    for (auto [nInput, nExpected] : {std::pair{25, 5}, {8, 0}})
+    {
+        SCases e;
+        for (const char* pszCode : {"A", "B"})
+            e.CarriedCase(pszCode, 0, 0)->SetCarrierPoint(0.25); // its volume
+        auto pLine = std::make_unique<CMessage>();
+        pLine->SetCommand("GET_REQUIRED_CASE_COUNT");
+        pLine->SetIntParam("ChildLevel", 1);
+        pLine->SetStringParam("CountOrVolumeType", "VOLUME");
+        pLine->SetIntParam("InputCount", nInput);
+        pLine->SetFloatParam("CaseMaxCountOrMaxVolume", 0.25f);
+        pLine->SetFloatParam("VolumeRatio", 0.5f);
+        pLine->SetFloatParam("BaraLength", 0.5f);
+        pLine->SetFloatParam("BaraWidth", 0.25f);
+        pLine->SetFloatParam("BaraHeight", 0.25f);
+        pLine->SetStringParam("RequiredCaseCount", "@n");
+        e.pWorker->ReceiveTransportInstruction(std::move(pLine));
+        ASSERT_TRUE(e.Run({}));
+        EXPECT_EQ(e.pWorker->GetVariables().GetInt("@n"), nExpected) << nInput;
+        EXPECT_EQ(e.pWorker->GetConditionResult(), nExpected >= 1) << nInput;
+    }
+}
+
 TEST(WorkerCaseCommands, VirtualPickupUsesUpTheReturnRecordsInOrder)
 {
     SCases e;

@@ -4068,6 +4068,127 @@ TEST(WorkerProductCodePick, MissingPiecesAreMadeUpInCasesOfTheReferenceDevice)
     w.GetWorkList().clear();
 }
 
+// The same pick whose line names no reference device for cases (or one the model lacks): message
+// 453 is shown, no pieces are made, and the picked count is the 4 pieces the worker carries, not
+// the 9 asked for.
+TEST(WorkerProductCodePick, MissingPiecesWithoutAReferenceDeviceAreNotCounted)
+{
+    for (const char* pszRefDevice : {"", "NOWHERE"})
+    {
+        SCOPED_TRACE(*pszRefDevice == '\0' ? "none named" : pszRefDevice);
+        SCells e;
+        W& w = *e.pWorker;
+        CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
+        ASSERT_NE(pPallet, nullptr);
+        const CElementList* pCell = e.Cell(2, 1);
+        ASSERT_NE(pCell, nullptr);
+        auto* pStored = dynamic_cast<CGLPalletOfBara*>(pCell->front());
+        ASSERT_NE(pStored, nullptr);
+        for (const CElementList* pList : {&pStored->m_WorkList, &pStored->m_WorkList2})
+            for (CGLElement* p : *pList)
+                if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(p))
+                    pCarton->SetQuantity(4);
+        ASSERT_EQ(PiecesOf(pStored), 4);
+        e.Queue({std::string("PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, "
+                             "0, @O, @N, @R, , COUNT, AUTO_GEN, ") +
+                 pszRefDevice + ", 3"});
+        ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+        int nPieces = 0;
+        for (const CElementList* pList : {&pPallet->m_WorkList, &pPallet->m_WorkList2})
+            for (CGLElement* p : *pList)
+                nPieces += PiecesOf(p);
+        EXPECT_EQ(nPieces, 4);
+        EXPECT_EQ(w.GetVariables().GetString("@N"), "4");
+        EXPECT_TRUE(e.messages.Contains(LoadResourceString(453)));
+        w.GetWorkList().clear();
+    }
+}
+
+// A loose pick by product code for a carried load at ToChildLevel 1 that the worker does not
+// carry stops the line with the command error; the 9 pieces taken out of the cell are not lost:
+// the stock or the worker holds them, and all 14 are still there.
+TEST(WorkerProductCodePick, PiecesOfALoosePickWithoutAReceiverAreKept)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
+    ASSERT_NE(pPallet, nullptr);
+    w.GetWorkList().clear(); // the worker carries nothing
+    pPallet->SetParentDevice(nullptr);
+    EXPECT_TRUE(
+        FailsInCells(e, {"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, "
+                         "0, @O, @N, @R, , COUNT, NONE"}));
+    int nHeld = 0;
+    for (const CElementList* pList : {&w.GetWorkList(), &w.GetWorkList2()})
+        for (CGLElement* p : *pList)
+        {
+            EXPECT_EQ(p->GetParentDevice(), &w) << p->GetName();
+            nHeld += PiecesOf(p);
+        }
+    for (int nBay = 1; nBay <= 4; ++nBay)
+        for (int nLevel = 1; nLevel <= 3; ++nLevel)
+            if (const CElementList* pCell = e.Cell(nBay, nLevel))
+                for (CGLElement* p : *pCell)
+                    nHeld += PiecesOf(p);
+    EXPECT_EQ(nHeld, 14) << "every piece is still held";
+}
+
+// A loose pick by product code at a stock leaves in its ReturnInfo variable the stock's return
+// record, as at a station: a fresh one, since loose pieces return nothing, and no record an
+// earlier line left there.
+TEST(WorkerProductCodePick, ALoosePickAtAStockStoresAFreshReturnRecord)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
+    ASSERT_NE(pPallet, nullptr);
+    auto* pOld = new CPickingReturnInfo;
+    pOld->Set("ST", "ST-00-00-00", "B", "P", 5, 3);
+    w.SetListVariable("@R", pOld);
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , K, , , , P, 0, 9, 0, 1, 0, @O, @N, @R, , "
+             "COUNT, NONE"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+    auto* pRecord = dynamic_cast<CPickingReturnInfo*>(w.GetVariables().GetList("@R"));
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->m_strText1, "");
+    EXPECT_EQ(pRecord->m_nValue2, 0);
+    EXPECT_EQ(w.GetVariables().GetString("@N"), "9");
+    w.GetWorkList().clear();
+}
+
+// A loose pick by product code of the carrier form PICKUP_HANSOU_KIGU(2) by a worker that carries
+// nothing at ToChildLevel 1: the worker's job manager makes two carriers for it, the first of
+// them takes the line's carrier barcode and the 9 picked pieces.
+TEST(WorkerProductCodePick, ACarrierFormWithoutACarrierHasTheJobManagerMakeThem)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    auto* pManager = AddElement(e, new CGLJobManager, "JM");
+    pManager->SetCartForm(5); // pallets of loose goods
+    CGLPalletOfBara* pPallet = FolderCasesPick(e, "");
+    ASSERT_NE(pPallet, nullptr);
+    w.GetWorkList().clear(); // the worker carries nothing
+    pPallet->SetParentDevice(nullptr);
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, PICKUP_HANSOU_KIGU(2), , K, , , CART9, P, 0, 9, 0, "
+             "1, 0, @O, @N, @R, , COUNT, NONE"});
+    ASSERT_TRUE(e.RunUntil([&] { return e.Idle(); }));
+    int nCarriers = 0, nPieces = 0;
+    CGLElement* pFirst = nullptr;
+    for (CGLElement* p : w.GetWorkList())
+        if (dynamic_cast<CGLPalletOfBara*>(p) != nullptr)
+        {
+            ++nCarriers;
+            if (pFirst == nullptr)
+                pFirst = p;
+        }
+    ASSERT_EQ(nCarriers, 2);
+    EXPECT_EQ(pFirst->GetBarCode(), "CART9");
+    nPieces = PiecesOf(pFirst);
+    EXPECT_EQ(nPieces, 9);
+    EXPECT_EQ(w.GetVariables().GetString("@N"), "9");
+    w.GetWorkList().clear();
+}
+
 // A pick by product code into folding containers: when the pallet the worker carries at the
 // case level has no room for the pieces asked for, the reference device makes the cases still
 // needed (of the line's barcode and maximum count) onto that pallet, whatever its own barcode.
