@@ -219,6 +219,8 @@ void CQoremuDoc::RegisterElement(CGLElement* pElement, bool bSkipList)
 {
     if (pElement == nullptr)
         return;
+    if (m_pTimerManager)
+        m_pTimerManager->UnparkTimers(pElement);
     std::uint32_t nLists = 0;
     if (pElement->TakesSteps())
     {
@@ -399,8 +401,9 @@ void CQoremuDoc::UnregisterElement(CGLElement* pElement)
 
 void CQoremuDoc::UnregisterListed(CGLElement* pElement, std::uint32_t nLists)
 {
+    // Its timers leave the walk with it; one brought back (an undone deletion) has them again.
     if (m_pTimerManager)
-        m_pTimerManager->RemoveTimer(pElement, -1);
+        m_pTimerManager->ParkTimers(pElement);
     if (!m_ElementCache.empty())
         m_ElementCache.erase(pElement);
     DetachFromCategoryLists(pElement, nLists);
@@ -709,12 +712,17 @@ void CQoremuDoc::OnElementDestroyed(CGLElement* pElement)
     // Whatever way the element goes (the history, a device, a discarded part of a damaged
     // model), nothing the document steps or walks may keep it: its timers, its place in the
     // removal queue and in the lists it was registered in.
+    if (m_pTimerManager)
+        m_pTimerManager->DropParkedTimers(pElement);
     if (pElement == m_pDeletedUnlisted)
         return;
     if (m_ElementList.Contains(pElement))
         UnregisterElement(pElement);
     if (m_pTimerManager)
+    {
         m_pTimerManager->RemoveTimer(pElement, -1);
+        m_pTimerManager->DropParkedTimers(pElement);
+    }
     m_RemovalQueue.Remove(pElement);
     EraseAll(m_SelectionList, pElement);
 }

@@ -155,6 +155,8 @@ CTimerManager::~CTimerManager()
 {
     for (Entry& entry : m_aTable)
         DeleteObListObjects(*entry.second);
+    for (auto& [pElement, pList] : m_Parked)
+        DeleteObListObjects(*pList);
 }
 
 void CTimerManager::Init()
@@ -416,6 +418,46 @@ void CTimerManager::SerializeElementTimers(CArchive& ar, CGLElement* pElement)
         return;
     m_Index[pElement] = m_aTable.size();
     m_aTable.emplace_back(pElement, std::move(pList));
+}
+
+void CTimerManager::ParkTimers(const CGLElement* pElement)
+{
+    auto it = m_Index.find(pElement);
+    if (it == m_Index.end())
+        return;
+    std::unique_ptr<CObList> pList = std::move(m_aTable[it->second].second);
+    RemoveEntry(pElement); // the entry is empty now: nothing of the list is deleted
+    if (pList && !pList->m_aObjects.empty())
+    {
+        DropParkedTimers(pElement);
+        m_Parked[pElement] = std::move(pList);
+    }
+}
+
+void CTimerManager::UnparkTimers(CGLElement* pElement)
+{
+    if (m_Parked.empty())
+        return;
+    auto it = m_Parked.find(pElement);
+    if (it == m_Parked.end())
+        return;
+    std::unique_ptr<CObList> pList = std::move(it->second);
+    m_Parked.erase(it);
+    // Timers made for it while it was away (none are) would go with the parked ones.
+    RemoveEntry(pElement);
+    m_Index[pElement] = m_aTable.size();
+    m_aTable.emplace_back(pElement, std::move(pList));
+}
+
+void CTimerManager::DropParkedTimers(const CGLElement* pElement)
+{
+    if (m_Parked.empty())
+        return;
+    auto it = m_Parked.find(pElement);
+    if (it == m_Parked.end())
+        return;
+    DeleteObListObjects(*it->second);
+    m_Parked.erase(it);
 }
 
 void CTimerManager::Serialize(CArchive& ar)

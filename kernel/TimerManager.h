@@ -102,6 +102,12 @@ public:
 
     std::size_t GetElementCount() const { return m_aTable.size(); }
 
+    // An element that leaves the model but stays alive (into the undo history) takes its timers
+    // along, out of the walk; back in the model it has them again. Dropped when it is destroyed.
+    void ParkTimers(const CGLElement* pElement);
+    void UnparkTimers(CGLElement* pElement);
+    void DropParkedTimers(const CGLElement* pElement);
+
 private:
     using Entry = std::pair<CGLElement*, std::unique_ptr<CObList>>;
 
@@ -113,5 +119,6 @@ private:
     // keeps look-ups constant-time for the devices that poll every sub-step.
     std::vector<Entry> m_aTable;
     std::unordered_map<const CGLElement*, std::size_t> m_Index;
+    std::unordered_map<const CGLElement*, std::unique_ptr<CObList>> m_Parked;
     int m_nVersion = 1;
 };

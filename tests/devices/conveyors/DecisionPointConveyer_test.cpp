@@ -1299,6 +1299,28 @@ TEST(CGLDecisionPointConveyer, DeletingTheLoadBeingPushedSendsThePusherBack)
     }
 }
 
+// A decision point the user deletes and brings back with undo keeps its pusher's timers: made a
+// pusher, it still pushes its branch loads off instead of holding the first one for good.
+TEST(CGLDecisionPointConveyer, APusherDeletedAndBroughtBackByUndoStillPushes)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+    std::vector<std::string> created;
+    dp.GetCreatedNames(created);
+    model.m_doc.SelectElement(&dp);
+    model.m_doc.OnDelete();
+    ASSERT_FALSE(model.m_doc.IsInElementList(&dp));
+    ASSERT_TRUE(model.m_doc.CanUndo());
+    model.m_doc.Undo();
+    ASSERT_TRUE(model.m_doc.IsInElementList(&dp));
+    CTestLoad* pBranchLoad = model.Offer("BRANCH_LOAD", DP_LOAD_BRANCH1);
+    model.Step(200);
+    ASSERT_EQ(model.m_pBranch->m_Arrived.size(), 1u);
+    EXPECT_EQ(model.m_pBranch->m_Arrived.front(), pBranchLoad);
+    EXPECT_EQ(dp.m_nPusherState, 0);
+}
+
 // A walking worker who picks the load the pusher strokes out for (or stands out waiting for) off
 // the main line by its bar code sends the pusher back as its deletion does: the straight load
 // behind reaches the main outlet and the next branch load gets a push of its own, instead of all
