@@ -442,3 +442,37 @@ TEST(CGLRecipeManager, MenuItemFollowsTheIndicator)
     EXPECT_EQ(tracked[0].m_pMenu->GetItemText(3), "インジケータ表示(&S)");
     EXPECT_EQ(tracked[1].m_pMenu->GetItemText(3), "インジケータ消去(&H)");
 }
+
+TEST(CGLRecipeManager, PlacedAndItsIndicatorToggledByTheDocumentCommands)
+{
+    CIndicatorRecorder indicator;
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33875));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* p = dynamic_cast<CGLRecipeManager*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName().rfind("RECIPE_MANAGER_", 0), 0u) << p->GetName();
+    EXPECT_FLOAT_EQ(p->GetLength(), 0.2f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 0.2f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.2f);
+    EXPECT_EQ((std::array<float, 3>{p->GetColor1R(), p->GetColor1G(), p->GetColor1B()}),
+              (std::array<float, 3>{0.2f, 0.6f, 0.7f}));
+    EXPECT_EQ(p->GetRecipeDataFileName(), "data.dat");
+    EXPECT_EQ(p->GetRecipeFileName(), "recipe.dat");
+    EXPECT_EQ(p->GetLowLimit(), 0);
+    EXPECT_EQ(p->GetHighLimit(), 120);
+    EXPECT_EQ(p->GetHighColour(), (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(p->GetLowColour(), (std::array<float, 3>{0.1f, 0.1f, 0.1f}));
+    EXPECT_EQ(p->GetLuminanceRange(), (std::array<std::int32_t, 2>{60, 120}));
+    EXPECT_EQ(p->GetSaturationRange(), (std::array<std::int32_t, 2>{240, 240}));
+    EXPECT_FALSE(p->IsIndicatorShown());
+
+    // The indicator command opens the selected manager's indicator, and closes it again.
+    doc.SelectElement(p);
+    ASSERT_TRUE(doc.OnCreationCommand(33876));
+    EXPECT_TRUE(p->IsIndicatorShown());
+    ASSERT_TRUE(doc.OnCreationCommand(33876));
+    EXPECT_FALSE(p->IsIndicatorShown());
+    EXPECT_EQ(indicator.m_aEvents.size(), 2u);
+}
