@@ -4,7 +4,6 @@
 
 #include "document/QoremuDoc.h"
 #include "document/SelectionCommands.h"
-#include "elements/ArchiveFunctions.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementMenu.h"
@@ -283,8 +282,10 @@ void CGLRecipeManager::PaintLine(SLine& line)
     if (line.m_nPosition < 0 ||
         static_cast<std::size_t>(line.m_nPosition) >= line.m_pSeries->size())
         return;
-    const std::array<float, 3> c =
-        ColourOfValue((*line.m_pSeries)[static_cast<std::size_t>(line.m_nPosition)]);
+    const double dValue = (*line.m_pSeries)[static_cast<std::size_t>(line.m_nPosition)];
+    if (std::isnan(dValue)) // a gap in the recorded data has no colour
+        return;
+    const std::array<float, 3> c = ColourOfValue(dValue);
     pElement->SetColor2R(c[0]);
     pElement->SetColor2G(c[1]);
     pElement->SetColor2B(c[2]);
@@ -401,18 +402,15 @@ void CGLRecipeManager::Serialize(CArchive& ar)
     }
     if (nVer >= RECIPE_V3_RANGES)
         ar >> r.m_aLuminance[0] >> r.m_aLuminance[1] >> r.m_aSaturation[0] >> r.m_aSaturation[1];
-    // A value that is no number has no colour and no second of the day: the record is damaged.
-    // Infinite series values are kept (beyond either limit, they take its colour).
-    const std::string strRecord = "CGLRecipeManager " + m_strName;
+    // The stream is still in step after a value that is no number, so the record is kept whole:
+    // such a series value paints nothing in its second, and a colour part that is no number,
+    // or an elapsed time that is no number of seconds (the run start sets it anew), counts as 0.
     if (!(std::fabs(r.m_fElapsed) < 1.0e18f)) // its whole seconds fit the time of day's sum
-        ThrowDamagedRecord(strRecord.c_str(), "the elapsed time is not a number of seconds");
-    for (const auto& [strName, aSeries] : r.m_Recipes)
-        if (std::any_of(aSeries.begin(), aSeries.end(), [](double d) { return std::isnan(d); }))
-            ThrowDamagedRecord(strRecord.c_str(),
-                               "recipe \"" + strName + "\" holds a value that is not a number");
-    for (const std::array<float, 3>* pColour : {&r.m_aHighColour, &r.m_aLowColour})
-        if (std::any_of(pColour->begin(), pColour->end(), [](float f) { return std::isnan(f); }))
-            ThrowDamagedRecord(strRecord.c_str(), "a colour part is not a number");
+        r.m_fElapsed = 0.0f;
+    for (std::array<float, 3>* pColour : {&r.m_aHighColour, &r.m_aLowColour})
+        for (float& f : *pColour)
+            if (std::isnan(f))
+                f = 0.0f;
     m_nVersion = RECIPE_VERSION;
     m_nReserved1 = r.m_nReserved1;
     m_nReserved2 = r.m_nReserved2;

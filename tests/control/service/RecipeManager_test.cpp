@@ -331,29 +331,32 @@ TEST(CGLRecipeManager, RecordsAndIndicator)
     EXPECT_EQ(copy.GetLines().size(), 1u);
 }
 
-TEST(CGLRecipeManager, AModelFileHoldingAValueThatIsNoNumberIsRefused)
+TEST(CGLRecipeManager, AModelFileHoldingAValueThatIsNoNumberOpensWhole)
 {
-    // A model of CONVEYER_1 and a recipe manager painting it, saved to a file as the program
-    // saves it; each case spoils one value of the manager before the save.
+    // A model of CONVEYER_1, a recipe manager painting it and CONVEYER_2 after the manager,
+    // saved to a file as the program saves it; each case spoils values of the manager before
+    // the save. The series: 10, then the case's value, then 30, then beyond both limits.
     const double dNaN = std::numeric_limits<double>::quiet_NaN();
+    const double dInf = std::numeric_limits<double>::infinity();
     const float fNaN = std::numeric_limits<float>::quiet_NaN();
     const std::string strPath = (std::filesystem::temp_directory_path() /
                                  ("qoremu_recipe_manager_" + std::to_string(::getpid()) + ".emu"))
                                     .string();
-    auto save = [&](const std::function<void(CGLRecipeManager&)>& spoil)
+    auto save = [&](double dSecond, const std::function<void(CGLRecipeManager&)>& spoil)
     {
         CQoremuDoc doc;
         auto* pShown = new CGLElement;
         pShown->m_strName = "CONVEYER_1";
         auto* pManager = new CGLRecipeManager;
         pManager->m_strName = "RECIPE_MANAGER_1";
-        for (CGLElement* p : {pShown, static_cast<CGLElement*>(pManager)})
+        auto* pAfter = new CGLElement;
+        pAfter->m_strName = "CONVEYER_2";
+        for (CGLElement* p : {pShown, static_cast<CGLElement*>(pManager), pAfter})
         {
             p->SetDocument(&doc);
             doc.AddElement(p, true);
         }
-        pManager->SetRecipe("R", {10.0, std::numeric_limits<double>::infinity(),
-                                  -std::numeric_limits<double>::infinity()});
+        pManager->SetRecipe("R", {10.0, dSecond, 30.0, dInf, -dInf});
         pManager->AddLine("CONVEYER_1", "R", 0, 100);
         spoil(*pManager);
         CArchive ar(strPath, CArchive::store);
@@ -361,57 +364,67 @@ TEST(CGLRecipeManager, AModelFileHoldingAValueThatIsNoNumberIsRefused)
         ar.Close();
     };
 
-    // Values beyond every limit are numbers: the model opens and paints by them.
-    {
-        CScopedMessageRecorder messages;
-        save([](CGLRecipeManager&) {});
-        CQoremuDoc doc;
-        ASSERT_TRUE(doc.OnOpenDocument(strPath));
-        EXPECT_EQ(messages.GetCount(), 0u);
-        auto* pManager = dynamic_cast<CGLRecipeManager*>(doc.FindElementByName("RECIPE_MANAGER_1"));
-        CGLElement* pShown = doc.FindElementByName("CONVEYER_1");
-        ASSERT_NE(pManager, nullptr);
-        ASSERT_NE(pShown, nullptr);
-        pManager->ResetForRun();
-        pManager->OnSimulationStart();
-        std::vector<std::array<float, 3>> aPainted;
-        for (int i = 0; i < 3; ++i)
-        {
-            pManager->TransferStep(1.0f, 0, nullptr);
-            aPainted.push_back({pShown->m_fColor2R, pShown->m_fColor2G, pShown->m_fColor2B});
-        }
-        EXPECT_EQ(aPainted[0], pManager->ColourOfValue(10.0));
-        EXPECT_EQ(aPainted[1], pManager->GetHighColour());
-        EXPECT_EQ(aPainted[2], pManager->GetLowColour());
-    }
-
-    // A value that is no number is a damaged record: the model opens with what came before it,
-    // after a message that names the manager and what is wrong.
+    const std::array<float, 3> high{1.0f, 0.0f, 0.0f}, low{0.1f, 0.1f, 0.1f};
     struct
     {
         const char* pszCase;
+        double dSecond;
         std::function<void(CGLRecipeManager&)> spoil;
+        std::array<float, 3> high, low; // as the opened manager holds them
     } const aCases[] = {
-        {"series",
-         [&](CGLRecipeManager& m) {
-             m.SetRecipe("R", {10.0, dNaN, 30.0});
-         }},
-        {"high colour", [&](CGLRecipeManager& m) { m.SetHighColour(1.0f, fNaN, 0.0f); }},
-        {"low colour", [&](CGLRecipeManager& m) { m.SetLowColour(0.1f, 0.1f, fNaN); }},
-        {"elapsed time", [](CGLRecipeManager& m)
-         { m.TransferStep(std::numeric_limits<float>::infinity(), 0, nullptr); }},
+        {"all numbers", 20.0, [](CGLRecipeManager&) {}, high, low},
+        {"series", dNaN, [](CGLRecipeManager&) {}, high, low},
+        {"high colour",
+         20.0,
+         [&](CGLRecipeManager& m) { m.SetHighColour(1.0f, fNaN, 0.5f); },
+         {1.0f, 0.0f, 0.5f},
+         low},
+        {"low colour",
+         20.0,
+         [&](CGLRecipeManager& m) { m.SetLowColour(fNaN, 0.1f, fNaN); },
+         high,
+         {0.0f, 0.1f, 0.0f}},
+        {"elapsed time", 20.0,
+         [](CGLRecipeManager& m)
+         { m.TransferStep(std::numeric_limits<float>::infinity(), 0, nullptr); },
+         high, low},
     };
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.pszCase);
         CScopedMessageRecorder messages;
-        save(c.spoil);
+        save(c.dSecond, c.spoil);
         CQoremuDoc doc;
-        doc.OnOpenDocument(strPath);
-        EXPECT_TRUE(messages.Contains("CGLRecipeManager RECIPE_MANAGER_1"));
-        EXPECT_TRUE(messages.Contains("not a number"));
-        EXPECT_EQ(doc.FindElementByName("RECIPE_MANAGER_1"), nullptr);
-        EXPECT_NE(doc.FindElementByName("CONVEYER_1"), nullptr);
+        ASSERT_TRUE(doc.OnOpenDocument(strPath));
+        EXPECT_EQ(messages.GetCount(), 0u);
+        // Nothing of the model is lost: the manager with all its series, and what follows it.
+        auto* pManager = dynamic_cast<CGLRecipeManager*>(doc.FindElementByName("RECIPE_MANAGER_1"));
+        CGLElement* pShown = doc.FindElementByName("CONVEYER_1");
+        ASSERT_NE(pManager, nullptr);
+        ASSERT_NE(pShown, nullptr);
+        EXPECT_NE(doc.FindElementByName("CONVEYER_2"), nullptr);
+        ASSERT_EQ(pManager->GetRecipes().count("R"), 1u);
+        EXPECT_EQ(pManager->GetRecipes().at("R").size(), 5u);
+        EXPECT_EQ(pManager->GetHighColour(), c.high);
+        EXPECT_EQ(pManager->GetLowColour(), c.low);
+
+        // The run paints second by second; a value that is no number leaves the colour of the
+        // second before it.
+        pManager->ResetForRun();
+        pManager->OnSimulationStart();
+        std::vector<std::array<float, 3>> aPainted;
+        for (int i = 0; i < 5; ++i)
+        {
+            pManager->TransferStep(1.0f, 0, nullptr);
+            aPainted.push_back({pShown->m_fColor2R, pShown->m_fColor2G, pShown->m_fColor2B});
+        }
+        EXPECT_EQ(pShown->m_nForm, 2);
+        EXPECT_EQ(aPainted[0], pManager->ColourOfValue(10.0));
+        EXPECT_EQ(aPainted[1],
+                  std::isnan(c.dSecond) ? aPainted[0] : pManager->ColourOfValue(c.dSecond));
+        EXPECT_EQ(aPainted[2], pManager->ColourOfValue(30.0));
+        EXPECT_EQ(aPainted[3], c.high);
+        EXPECT_EQ(aPainted[4], c.low);
     }
     std::filesystem::remove(strPath);
 }
@@ -428,4 +441,38 @@ TEST(CGLRecipeManager, MenuItemFollowsTheIndicator)
     EXPECT_EQ(tracked[0].m_pMenu->GetItemId(3), 33876u);
     EXPECT_EQ(tracked[0].m_pMenu->GetItemText(3), "インジケータ表示(&S)");
     EXPECT_EQ(tracked[1].m_pMenu->GetItemText(3), "インジケータ消去(&H)");
+}
+
+TEST(CGLRecipeManager, PlacedAndItsIndicatorToggledByTheDocumentCommands)
+{
+    CIndicatorRecorder indicator;
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33875));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* p = dynamic_cast<CGLRecipeManager*>(doc.GetElements().front());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName().rfind("RECIPE_MANAGER_", 0), 0u) << p->GetName();
+    EXPECT_FLOAT_EQ(p->GetLength(), 0.2f);
+    EXPECT_FLOAT_EQ(p->GetWidth(), 0.2f);
+    EXPECT_FLOAT_EQ(p->GetHeight(), 0.2f);
+    EXPECT_EQ((std::array<float, 3>{p->GetColor1R(), p->GetColor1G(), p->GetColor1B()}),
+              (std::array<float, 3>{0.2f, 0.6f, 0.7f}));
+    EXPECT_EQ(p->GetRecipeDataFileName(), "data.dat");
+    EXPECT_EQ(p->GetRecipeFileName(), "recipe.dat");
+    EXPECT_EQ(p->GetLowLimit(), 0);
+    EXPECT_EQ(p->GetHighLimit(), 120);
+    EXPECT_EQ(p->GetHighColour(), (std::array<float, 3>{1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(p->GetLowColour(), (std::array<float, 3>{0.1f, 0.1f, 0.1f}));
+    EXPECT_EQ(p->GetLuminanceRange(), (std::array<std::int32_t, 2>{60, 120}));
+    EXPECT_EQ(p->GetSaturationRange(), (std::array<std::int32_t, 2>{240, 240}));
+    EXPECT_FALSE(p->IsIndicatorShown());
+
+    // The indicator command opens the selected manager's indicator, and closes it again.
+    doc.SelectElement(p);
+    ASSERT_TRUE(doc.OnCreationCommand(33876));
+    EXPECT_TRUE(p->IsIndicatorShown());
+    ASSERT_TRUE(doc.OnCreationCommand(33876));
+    EXPECT_FALSE(p->IsIndicatorShown());
+    EXPECT_EQ(indicator.m_aEvents.size(), 2u);
 }
