@@ -353,6 +353,10 @@ void CTimerManager::Step(double dt)
         for (std::size_t j = 0; j < pList->m_aObjects.size(); ++j)
         {
             auto* pTimer = static_cast<CTimer*>(pList->m_aObjects[j]);
+            // A stopped timer neither counts nor fires: it is passed over before its owner's
+            // power is asked (most of a model's timers wait stopped most of the time).
+            if (!pTimer->IsRunning())
+                continue;
             const int nFlags = pTimer->GetFlags();
             if (nFlags & CTimer::FLAG_SUSPENDED)
                 continue;
