@@ -1425,3 +1425,82 @@ TEST(CGLDecisionPointConveyer, AWorkerTakingTheLoadBeingPushedSendsThePusherBack
         EXPECT_TRUE(dp.m_WorkList.empty());
     }
 }
+
+// Limited to two loads, the point counts the loads on its branch lane with those on the main line:
+// a load is taken behind one on the main line only while fewer than two are on the point, and one
+// standing at the end of the branch lane (its outlet refusing) still counts once the main line is
+// empty, until the branch outlet or the inlet has a load less.
+TEST(CGLDecisionPointConveyer, LimitedModeCountsTheLoadsOnTheBranchLane)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.m_bLimitLoads = 1;
+    dp.m_nMaxLoadCount = 2;
+    model.m_pBranch->m_fRoom = 10.0f;
+    model.m_pBranch->m_bAccept = false;
+    CTestLoad* pA = model.Offer("A", DP_LOAD_BRANCH1);
+    model.Offer("TOO_CLOSE", 0, 0.4f, false); // A's rear is still behind the inlet
+    model.Step(12);
+    model.Offer("B", 0);
+    model.Step(12);
+    // Room enough behind B on the main line, but two loads are on the point.
+    model.Offer("C", 0, 0.4f, false);
+    model.Step(200);
+    EXPECT_EQ(dp.m_ChildList, CElementList{pA});
+    ASSERT_EQ(model.m_pMain->m_Arrived.size(), 1u);
+    EXPECT_EQ(model.m_pMain->m_Arrived.front()->m_strName, "B");
+    CTestLoad* pD = model.Offer("D", 0); // one load on the point: the empty main line takes one
+    model.Step(12);
+    EXPECT_GT(pD->GetLocalX() - pD->m_fLength / 2.0f, 0.2f); // room behind D for a 0.4 load
+    model.Offer("E", 0, 0.4f, false);                        // but D and A are two
+    model.m_pBranch->m_bAccept = true;
+    model.Step(200);
+    EXPECT_EQ(model.m_pBranch->m_Arrived, CElementList{pA});
+    EXPECT_EQ(model.m_pMain->m_Arrived.back(), pD);
+}
+
+// Arriving loads turn by the input angle; a load just taken into the branch lane is put clear of
+// the main line in the next sub-step when the point says so; the sideways pusher's branch is as
+// deep as its stroke, so with the branch outlet full a load longer than the stroke leaves goes
+// straight on.
+TEST(CGLDecisionPointConveyer, InputTurnClearOfMainAndThePushersDepth)
+{
+    {
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_bPlaceClearOfMain = 1;
+        dp.m_bInputRotation = 1;
+        dp.m_fInputRotationAngle = 270.0f;
+        CTestLoad* p = model.Offer("A", DP_LOAD_BRANCH1);
+        EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), -90.0f);
+        for (int i = 0; i < 100 && dp.m_ChildList.empty(); ++i)
+            model.Step();
+        ASSERT_EQ(dp.m_ChildList, CElementList{p});
+        EXPECT_FLOAT_EQ(p->GetLocalX(), 0.0f);
+        model.Step();
+        EXPECT_FLOAT_EQ(p->GetLocalX(), 0.4f); // half its length and half the main line's width
+    }
+    for (float fStroke : {0.3f, 1.0f})
+    {
+        SCOPED_TRACE(fStroke);
+        CDecisionModel model;
+        CGLDecisionPointConveyer& dp = *model.m_pDp;
+        dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+        dp.m_fPushStroke = fStroke;
+        std::vector<std::string> created;
+        dp.GetCreatedNames(created);
+        model.m_pBranch->m_fRoom = 0.0f;
+        CTestLoad* p = model.Offer("A", DP_LOAD_BRANCH1);
+        model.Step(200);
+        if (fStroke < 0.5f)
+        {
+            EXPECT_EQ(model.m_pMain->m_Arrived, CElementList{p});
+            EXPECT_EQ(p->m_Flags[0] & DP_LOAD_BRANCH1, 0u);
+        }
+        else
+        {
+            EXPECT_EQ(dp.m_ChildList, CElementList{p});
+            EXPECT_TRUE(model.m_pMain->m_Arrived.empty());
+        }
+    }
+}
