@@ -1045,6 +1045,79 @@ TEST(CGLMergeConveyer, ABranchLoadPastTheMergeDelayCrossesOnlyOnceTheOutletHasRo
     }
 }
 
+// One load at a time with the merge delay on: a branch load the delay holds on its merge point
+// crosses only once the outlet is free, not onto a load that crossed meanwhile, whether that one
+// came from the favoured main inlet or from the other branch in the same sub-step.
+TEST(CGLMergeConveyer, OneAtATimeABranchLoadPastTheMergeDelayWaitsForTheFreeOutlet)
+{
+    struct Case
+    {
+        const char* pszCase;
+        int nSide;
+        int nPriority;
+        int nOtherInlet; // the favoured inlet of the load offered while the first one is held
+        float fLength;
+        std::vector<std::string> arrivals;
+    };
+    for (const Case& c :
+         {Case{
+              "the favoured main inlet's load crossed meanwhile", 1, 1, 0, 0.6f, {"OTHER", "HELD"}},
+          Case{"the favoured second branch's load was held beside it",
+               3,
+               3,
+               2,
+               0.2f,
+               {"HELD", "OTHER"}}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CMergeModel model(c.nSide);
+        CGLMergeConveyer& m = *model.m_pMerge;
+        CTestSink* pSecondFeeder = model.Add(new CTestSink("SECOND_FEEDER"));
+        if (c.nSide == 3)
+            m.AddFeeder(pSecondFeeder, 0, 2);
+        m.m_bControlMode = 1;
+        m.m_nCapacity = 0;
+        m.m_bMergeDelay = 1;
+        m.m_fCycleTime = 2.0f;
+        m.SetMergePriority(c.nPriority);
+        model.m_pSink->m_fRoom = 0.0f; // the outlet's load waits midway along it
+        CTestLoad* pHeld = model.Offer(1, "HELD", c.fLength);
+        for (int i = 0; i < 60 && pHeld->GetLocalX() < 1.0f; ++i)
+            model.Step();
+        ASSERT_FLOAT_EQ(pHeld->GetLocalX(), 1.0f); // on its merge point, the delay running
+        CTestLoad* pOther = model.AddLoad("OTHER", c.fLength);
+        pOther->m_pParentDevice = c.nOtherInlet == 0 ? model.m_pMainFeeder : pSecondFeeder;
+        ASSERT_EQ(m.AddBox(pOther), 1);
+
+        auto expectApart = [&m]
+        {
+            const CElementList& out = m.m_WorkList2;
+            for (std::size_t i = 1; i < out.size(); ++i)
+                EXPECT_GE(out[i - 1]->GetLocalX() - out[i - 1]->m_fLength / 2.0f,
+                          out[i]->GetLocalX() + out[i]->m_fLength / 2.0f - 1e-4f);
+        };
+        for (int i = 0; i < 120; ++i)
+        {
+            model.Step();
+            expectApart();
+            if (m.m_WorkList2.size() > 1u)
+            {
+                ADD_FAILURE() << "two loads on the outlet at step " << i;
+                break;
+            }
+        }
+        EXPECT_EQ(m.GetWorkCount(), 2);
+        model.m_pSink->m_fRoom = 100.0f;
+        for (int i = 0; i < 200 && model.Arrivals().size() < 2; ++i)
+        {
+            model.Step();
+            expectApart();
+        }
+        EXPECT_EQ(model.Arrivals(), c.arrivals);
+        EXPECT_TRUE(m.GetWaitingQueue().empty());
+    }
+}
+
 // The favoured inlet's loads go to the front of the waiting queue in their own order: its head
 // first, a load behind a queued one right after it, and a load behind one not yet queued together
 // with that one, the one ahead first. Loads of the other inlets queue at the end.
