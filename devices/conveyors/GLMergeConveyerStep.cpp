@@ -409,8 +409,9 @@ void CGLMergeConveyer::MergeStepPlc(float fDt)
         if (held[0] && held[1] && held[2])
             break;
         // Each pass serves the unheld heads in the order main, branch, second branch with the
-        // outlet's room as it is now: a load that crossed in the last pass is ahead of them.
-        const float fRoom = GetOutletRoom(nullptr);
+        // outlet's room as it is now: a load that crossed before them, in the last pass or in
+        // this one, is ahead of them.
+        float fRoom = GetOutletRoom(nullptr);
         for (int k = 0; k < 3; ++k)
         {
             if (held[k])
@@ -425,6 +426,8 @@ void CGLMergeConveyer::MergeStepPlc(float fDt)
                 fStep =
                     std::min(fDt * m_fSpeed, fEnd - pLoad->m_fLength / 2.0f - pLoad->GetLocalX());
                 fStep = std::max(0.0f, fStep);
+                // Nor does the closing-up push the head onto a load of the standing outlet.
+                fStep = std::min(fStep, StepToLimit(fDt, pLoad, m_fMergeX[k] + fRoom));
             }
             else
             {
@@ -441,6 +444,7 @@ void CGLMergeConveyer::MergeStepPlc(float fDt)
                 }
                 m_WorkList2.push_back(pLoad);
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(cursor[k]));
+                fRoom = GetOutletRoom(nullptr);
                 continue; // the next load heads the inlet in the next pass
             }
             pLoad->MoveBy(fStep, 0.0f, 0.0f);

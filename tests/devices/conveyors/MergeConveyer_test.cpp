@@ -483,6 +483,71 @@ TEST(CGLMergeConveyer, PlcDriveServesEachPassWithTheOutletRoomAsItIsThen)
     EXPECT_NEAR(pSecond->GetLocalX(), 0.8f - 0.03f - 0.1f, 1e-5f);
 }
 
+// With the PLC drive, no load crosses onto one already on the outlet: neither a branch load that
+// reaches its merge point in the pass in which the main inlet's load crossed, nor a main-inlet
+// load that the closing-up with the conveyor start off pushes towards a standing outlet.
+TEST(CGLMergeConveyer, PlcDriveLandsNoLoadOnAnotherOnTheOutlet)
+{
+    auto expectApart = [](CGLMergeConveyer& m, int nStep)
+    {
+        const CElementList& out = m.m_WorkList2;
+        for (std::size_t i = 1; i < out.size(); ++i)
+            EXPECT_GE(out[i - 1]->GetLocalX() - out[i - 1]->m_fLength / 2.0f,
+                      out[i]->GetLocalX() + out[i]->m_fLength / 2.0f - 1e-4f)
+                << out[i]->m_strName << " on " << out[i - 1]->m_strName << " at step " << nStep;
+        if (!out.empty() && !m.m_WorkList.empty())
+        {
+            EXPECT_GE(out.back()->GetLocalX() - out.back()->m_fLength / 2.0f,
+                      m.m_WorkList.front()->GetLocalX() + m.m_WorkList.front()->m_fLength / 2.0f -
+                          1e-4f)
+                << "the main inlet's head runs into the outlet at step " << nStep;
+        }
+    };
+    {
+        SCOPED_TRACE("both inlets' loads reach their merge points in the same pass");
+        CMergeModel model;
+        CGLMergeConveyer& m = *model.m_pMerge;
+        m.m_nControlWord = 1u | 0x100u | 0x10000u; // PLC drive, start and motor on
+        model.Offer(0, "MAIN", 0.4f);
+        model.Offer(1, "BRANCH", 0.4f);
+        for (int i = 0; i < 120; ++i)
+        {
+            model.Step();
+            expectApart(m, i);
+        }
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"MAIN", "BRANCH"}));
+    }
+    {
+        SCOPED_TRACE("the conveyor start goes off with the main inlet full behind the outlet");
+        CMergeModel model;
+        CGLMergeConveyer& m = *model.m_pMerge;
+        m.m_nControlWord = 1u | 0x100u | 0x10000u;
+        model.m_pSink->m_fRoom = 0.0f; // the outlet's load stops at its end
+        model.Offer(0, "OUT", 0.5f);
+        model.Step(60);
+        CTestLoad* pHead = model.Offer(0, "HEAD", 1.0f);
+        model.Step(60);
+        EXPECT_NEAR(pHead->GetLocalX(), 1.47f - 0.03f - 0.5f, 1e-4f); // a gap behind the outlet's
+        model.Offer(0, "TAIL", 0.8f);
+        model.Step(40);
+        EXPECT_EQ(m.ReadPLCPoint(1000002, 0), 0); // conveyor start off: the outlet stands
+        for (int i = 0; i < 60; ++i)
+        {
+            model.Step();
+            expectApart(m, i);
+        }
+        EXPECT_EQ(m.m_WorkList2.size(), 1u);
+        EXPECT_EQ(m.ReadPLCPoint(1000002, 1), 1);
+        model.m_pSink->m_fRoom = 100.0f;
+        for (int i = 0; i < 200 && model.Arrivals().size() < 3; ++i)
+        {
+            model.Step();
+            expectApart(m, i);
+        }
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"OUT", "HEAD", "TAIL"}));
+    }
+}
+
 TEST(CGLMergeConveyer, RecordsAtEveryVersion)
 {
     // The newest record round trips.
