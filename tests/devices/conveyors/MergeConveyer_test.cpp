@@ -408,6 +408,35 @@ TEST(CGLMergeConveyer, ControlModeLimitsRoomAndTakesAskersInTurn)
     EXPECT_EQ(m.GetFreeRoom(model.m_pMainFeeder, &first), 0.0f);
 }
 
+// On a two-sided merge in the control mode the turn of an asker whose load stands still passes on
+// after six checks; with capacity 3 the room query counts the second branch's loads, the
+// accept-load test does not.
+TEST(CGLMergeConveyer, ControlModeOnATwoSidedMerge)
+{
+    CMergeModel model(3);
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CTestSink* pSecondFeeder = model.Add(new CTestSink("SECOND_FEEDER"));
+    m.AddFeeder(pSecondFeeder, 0, 2);
+    m.m_bControlMode = 1;
+    m.m_nCapacity = 3;
+    CTestLoad first("F", 0.2f), second("S", 0.2f);
+    EXPECT_GT(m.GetFreeRoom(model.m_pMainFeeder, &first), 0.0f);
+    int nChecks = 0;
+    while (m.GetFreeRoom(model.m_pBranchFeeder, &second) == 0.0f && nChecks < 10)
+        ++nChecks;
+    EXPECT_EQ(nChecks, 4); // the sixth check in a row of a still load hands the turn on
+
+    m.ClearRequests();
+    model.Place(2, "C1", 0.7f, 0.2f);
+    model.Place(2, "C2", 0.45f, 0.2f);
+    model.Place(2, "C3", 0.2f, 0.2f);
+    CTestLoad probe("P", 0.2f);
+    EXPECT_EQ(m.GetFreeRoom(model.m_pMainFeeder, &probe), 0.0f);
+    CTestLoad* pMain = model.Offer(0, "MAIN", 0.2f);
+    EXPECT_EQ(m.InletList(0), CElementList{pMain});
+    EXPECT_EQ(m.GetWorkCount(), 4);
+}
+
 // One load at a time (control mode, capacity 0): an inlet load waits with its centre midway to
 // its edge point while the outlet holds a load, even at the head of the waiting queue; the
 // outlet load waits midway along the outlet while the next element has no more room than its
