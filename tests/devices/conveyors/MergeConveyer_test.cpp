@@ -437,6 +437,45 @@ TEST(CGLMergeConveyer, ControlModeOnATwoSidedMerge)
     EXPECT_EQ(m.GetWorkCount(), 4);
 }
 
+// The control mode's state goes with the model: a merge saved in the middle of a run and opened
+// again keeps its mode, capacity, merge delay with its timer, the askers in their turn with the
+// stall count and the priority load's place, and the values of its PLC points.
+TEST(CGLMergeConveyer, TheControlModesStateIsSavedWithTheModel)
+{
+    CConveyerModel model;
+    auto* pMerge = model.Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 1, &model.m_doc));
+    CGLConveyer* pFeeder = model.AddConveyer("FEEDER");
+    ASSERT_TRUE(ConnectElementsSimple(pFeeder, pMerge, 0, 0));
+    pMerge->m_bControlMode = 1;
+    pMerge->m_nCapacity = 0;
+    pMerge->m_bMergeDelay = 1;
+    pMerge->m_fMergeDelayTimer = 0.7f;
+    ASSERT_EQ(pMerge->WritePLCPoint("1000006", 0), 1);
+    CTestLoad probe("P", 0.2f);
+    probe.SetLocalX(0.6f);
+    EXPECT_GT(pMerge->GetFreeRoom(pFeeder, &probe), 0.0f);
+    EXPECT_GT(pMerge->GetFreeRoom(pFeeder, &probe), 0.0f); // the load stood still twice
+
+    CArchive out;
+    model.m_doc.WriteModel(out);
+    CQoremuDoc again;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(again.ReadModel(in, &strError)) << strError;
+    auto* pBack = dynamic_cast<CGLMergeConveyer*>(again.FindElementByName("M"));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->m_bControlMode, 1);
+    EXPECT_EQ(pBack->m_nCapacity, 0);
+    EXPECT_EQ(pBack->m_bMergeDelay, 1);
+    EXPECT_FLOAT_EQ(pBack->m_fMergeDelayTimer, 0.7f);
+    EXPECT_EQ(pBack->m_Requests.m_nStallCounter, 2);
+    EXPECT_DOUBLE_EQ(pBack->m_Requests.m_dPriorityLoadX, static_cast<double>(0.6f));
+    EXPECT_EQ(pBack->m_Requests.m_Queue, CElementList{again.FindElementByName("FEEDER")});
+    EXPECT_EQ(pBack->ReadPLCPoint(1000006, 0), 0); // its value is still 0: level 0 drives it
+    EXPECT_EQ(pBack->m_nControlWord & 0x10000u, 0x10000u);
+    again.CloseDocument();
+}
+
 // One load at a time (control mode, capacity 0): an inlet load waits with its centre midway to
 // its edge point while the outlet holds a load, even at the head of the waiting queue; the
 // outlet load waits midway along the outlet while the next element has no more room than its
