@@ -426,7 +426,7 @@ void CGLMergeConveyer::MergeStepPlc(float fDt)
                 fStep =
                     std::min(fDt * m_fSpeed, fEnd - pLoad->m_fLength / 2.0f - pLoad->GetLocalX());
                 fStep = std::max(0.0f, fStep);
-                // Nor does the closing-up push the head onto a load of the standing outlet.
+                // The closing-up never pushes the head onto a load of the standing outlet.
                 fStep = std::min(fStep, StepToLimit(fDt, pLoad, m_fMergeX[k] + fRoom));
             }
             else
