@@ -239,6 +239,9 @@ protected:
     float StepToLimit(float fDt, CGLElement* pLoad, float fLimit) const;
     // Sensor and stop point of inlet k for a load whose front moves by fStep.
     float CheckStopPoint(int k, CGLElement* pLoad, float fStep);
+    // Whether a load of inlet k that reaches its merge point fits onto the outlet below fLimit: a
+    // load still short of the point fits, as its step went no further than the room.
+    bool HasRoomToCross(int k, CGLElement* pLoad, float fLimit) const;
     // Moves a load over the merge point onto the outlet; false when the merge delay holds it or,
     // past the delay, the outlet has no room for it (bRoom false).
     bool CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool& bDelayPassed, bool bRoom);

@@ -237,6 +237,13 @@ void CGLMergeConveyer::RemoveFromInlet(int k, CGLElement* pLoad)
     EraseOne(*m_pInlets[k], pLoad);
 }
 
+bool CGLMergeConveyer::HasRoomToCross(int k, CGLElement* pLoad, float fLimit) const
+{
+    // A load the merge delay held on its merge point stands there already: it crosses only once
+    // the outlet has room for it, not onto the load that crossed ahead of it.
+    return pLoad->GetLocalX() < m_fMergeX[k] || Front(pLoad) + m_fGap <= fLimit;
+}
+
 bool CGLMergeConveyer::CrossMergePoint(int k, CGLElement* pLoad, float fDt, bool& bDelayPassed,
                                        bool bRoom)
 {
@@ -318,9 +325,7 @@ void CGLMergeConveyer::MergeStep(float fDt)
         const float fLimit = m_fMergeX[k] + GetOutletRoom(pLoad);
         float fStep = StepToLimit(fDt, pLoad, fLimit);
         fStep = CheckStopPoint(k, pLoad, fStep);
-        // A load the merge delay held on its merge point stands there already: it crosses only
-        // once the outlet has room for it, not onto the load that crossed ahead of it.
-        const bool bRoom = pLoad->GetLocalX() < m_fMergeX[k] || Front(pLoad) + m_fGap <= fLimit;
+        const bool bRoom = HasRoomToCross(k, pLoad, fLimit);
         if (pLoad->GetLocalX() + fStep < m_fMergeX[k] ||
             !CrossMergePoint(k, pLoad, fDt, bDelayPassed, bRoom))
         {
@@ -379,7 +384,10 @@ void CGLMergeConveyer::MergeStepOneAtATime(float fDt)
                 fStep = 0.0f;
             }
         }
-        if (x + fStep >= m_fMergeX[k] && CrossMergePoint(k, pLoad, fDt, bDelayPassed, true))
+        // A load past its hold point does not move while the outlet holds a load, so one the
+        // merge delay held on its merge point does not cross onto it either.
+        const bool bRoom = m_WorkList2.empty() && HasRoomToCross(k, pLoad, fLimit);
+        if (x + fStep >= m_fMergeX[k] && CrossMergePoint(k, pLoad, fDt, bDelayPassed, bRoom))
             continue; // the inlet is free again
         if (x + fStep < m_fMergeX[k])
             pLoad->MoveBy(fStep, 0.0f, 0.0f);
@@ -401,8 +409,9 @@ void CGLMergeConveyer::MergeStepPlc(float fDt)
         if (held[0] && held[1] && held[2])
             break;
         // Each pass serves the unheld heads in the order main, branch, second branch with the
-        // outlet's room as it is now: a load that crossed in the last pass is ahead of them.
-        const float fRoom = GetOutletRoom(nullptr);
+        // outlet's room as it is now: a load that crossed before them, in the last pass or in
+        // this one, is ahead of them.
+        float fRoom = GetOutletRoom(nullptr);
         for (int k = 0; k < 3; ++k)
         {
             if (held[k])
@@ -417,6 +426,8 @@ void CGLMergeConveyer::MergeStepPlc(float fDt)
                 fStep =
                     std::min(fDt * m_fSpeed, fEnd - pLoad->m_fLength / 2.0f - pLoad->GetLocalX());
                 fStep = std::max(0.0f, fStep);
+                // The closing-up never pushes the head onto a load of the standing outlet.
+                fStep = std::min(fStep, StepToLimit(fDt, pLoad, m_fMergeX[k] + fRoom));
             }
             else
             {
@@ -433,6 +444,7 @@ void CGLMergeConveyer::MergeStepPlc(float fDt)
                 }
                 m_WorkList2.push_back(pLoad);
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(cursor[k]));
+                fRoom = GetOutletRoom(nullptr);
                 continue; // the next load heads the inlet in the next pass
             }
             pLoad->MoveBy(fStep, 0.0f, 0.0f);

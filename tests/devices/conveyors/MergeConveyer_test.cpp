@@ -408,6 +408,74 @@ TEST(CGLMergeConveyer, ControlModeLimitsRoomAndTakesAskersInTurn)
     EXPECT_EQ(m.GetFreeRoom(model.m_pMainFeeder, &first), 0.0f);
 }
 
+// On a two-sided merge in the control mode the turn of an asker whose load stands still passes on
+// after six checks; with capacity 3 the room query counts the second branch's loads, the
+// accept-load test does not.
+TEST(CGLMergeConveyer, ControlModeOnATwoSidedMerge)
+{
+    CMergeModel model(3);
+    CGLMergeConveyer& m = *model.m_pMerge;
+    CTestSink* pSecondFeeder = model.Add(new CTestSink("SECOND_FEEDER"));
+    m.AddFeeder(pSecondFeeder, 0, 2);
+    m.m_bControlMode = 1;
+    m.m_nCapacity = 3;
+    CTestLoad first("F", 0.2f), second("S", 0.2f);
+    EXPECT_GT(m.GetFreeRoom(model.m_pMainFeeder, &first), 0.0f);
+    int nChecks = 0;
+    while (m.GetFreeRoom(model.m_pBranchFeeder, &second) == 0.0f && nChecks < 10)
+        ++nChecks;
+    EXPECT_EQ(nChecks, 4); // the sixth check in a row of a still load hands the turn on
+
+    m.ClearRequests();
+    model.Place(2, "C1", 0.7f, 0.2f);
+    model.Place(2, "C2", 0.45f, 0.2f);
+    model.Place(2, "C3", 0.2f, 0.2f);
+    CTestLoad probe("P", 0.2f);
+    EXPECT_EQ(m.GetFreeRoom(model.m_pMainFeeder, &probe), 0.0f);
+    CTestLoad* pMain = model.Offer(0, "MAIN", 0.2f);
+    EXPECT_EQ(m.InletList(0), CElementList{pMain});
+    EXPECT_EQ(m.GetWorkCount(), 4);
+}
+
+// The control mode's state goes with the model: a merge saved in the middle of a run and opened
+// again keeps its mode, capacity, merge delay with its timer, the askers in their turn with the
+// stall count and the priority load's place, and the values of its PLC points.
+TEST(CGLMergeConveyer, TheControlModesStateIsSavedWithTheModel)
+{
+    CConveyerModel model;
+    auto* pMerge = model.Add(new CGLMergeConveyer(0.0f, 0.0f, 0.0f, "M", 0, 1, &model.m_doc));
+    CGLConveyer* pFeeder = model.AddConveyer("FEEDER");
+    ASSERT_TRUE(ConnectElementsSimple(pFeeder, pMerge, 0, 0));
+    pMerge->m_bControlMode = 1;
+    pMerge->m_nCapacity = 0;
+    pMerge->m_bMergeDelay = 1;
+    pMerge->m_fMergeDelayTimer = 0.7f;
+    ASSERT_EQ(pMerge->WritePLCPoint("1000006", 0), 1);
+    CTestLoad probe("P", 0.2f);
+    probe.SetLocalX(0.6f);
+    EXPECT_GT(pMerge->GetFreeRoom(pFeeder, &probe), 0.0f);
+    EXPECT_GT(pMerge->GetFreeRoom(pFeeder, &probe), 0.0f); // the load stood still twice
+
+    CArchive out;
+    model.m_doc.WriteModel(out);
+    CQoremuDoc again;
+    CArchive in(out.GetBuffer());
+    std::string strError;
+    ASSERT_TRUE(again.ReadModel(in, &strError)) << strError;
+    auto* pBack = dynamic_cast<CGLMergeConveyer*>(again.FindElementByName("M"));
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->m_bControlMode, 1);
+    EXPECT_EQ(pBack->m_nCapacity, 0);
+    EXPECT_EQ(pBack->m_bMergeDelay, 1);
+    EXPECT_FLOAT_EQ(pBack->m_fMergeDelayTimer, 0.7f);
+    EXPECT_EQ(pBack->m_Requests.m_nStallCounter, 2);
+    EXPECT_DOUBLE_EQ(pBack->m_Requests.m_dPriorityLoadX, static_cast<double>(0.6f));
+    EXPECT_EQ(pBack->m_Requests.m_Queue, CElementList{again.FindElementByName("FEEDER")});
+    EXPECT_EQ(pBack->ReadPLCPoint(1000006, 0), 0); // its value is still 0: level 0 drives it
+    EXPECT_EQ(pBack->m_nControlWord & 0x10000u, 0x10000u);
+    again.CloseDocument();
+}
+
 // One load at a time (control mode, capacity 0): an inlet load waits with its centre midway to
 // its edge point while the outlet holds a load, even at the head of the waiting queue; the
 // outlet load waits midway along the outlet while the next element has no more room than its
@@ -481,6 +549,71 @@ TEST(CGLMergeConveyer, PlcDriveServesEachPassWithTheOutletRoomAsItIsThen)
     ASSERT_EQ(m.m_WorkList.size(), 1u);
     // Its front stops a gap short of the rear of the load now on the outlet (0.8).
     EXPECT_NEAR(pSecond->GetLocalX(), 0.8f - 0.03f - 0.1f, 1e-5f);
+}
+
+// With the PLC drive, no load crosses onto one already on the outlet: neither a branch load that
+// reaches its merge point in the pass in which the main inlet's load crossed, nor a main-inlet
+// load that the closing-up with the conveyor start off pushes towards a standing outlet.
+TEST(CGLMergeConveyer, PlcDriveLandsNoLoadOnAnotherOnTheOutlet)
+{
+    auto expectApart = [](CGLMergeConveyer& m, int nStep)
+    {
+        const CElementList& out = m.m_WorkList2;
+        for (std::size_t i = 1; i < out.size(); ++i)
+            EXPECT_GE(out[i - 1]->GetLocalX() - out[i - 1]->m_fLength / 2.0f,
+                      out[i]->GetLocalX() + out[i]->m_fLength / 2.0f - 1e-4f)
+                << out[i]->m_strName << " on " << out[i - 1]->m_strName << " at step " << nStep;
+        if (!out.empty() && !m.m_WorkList.empty())
+        {
+            EXPECT_GE(out.back()->GetLocalX() - out.back()->m_fLength / 2.0f,
+                      m.m_WorkList.front()->GetLocalX() + m.m_WorkList.front()->m_fLength / 2.0f -
+                          1e-4f)
+                << "the main inlet's head runs into the outlet at step " << nStep;
+        }
+    };
+    {
+        SCOPED_TRACE("both inlets' loads reach their merge points in the same pass");
+        CMergeModel model;
+        CGLMergeConveyer& m = *model.m_pMerge;
+        m.m_nControlWord = 1u | 0x100u | 0x10000u; // PLC drive, start and motor on
+        model.Offer(0, "MAIN", 0.4f);
+        model.Offer(1, "BRANCH", 0.4f);
+        for (int i = 0; i < 120; ++i)
+        {
+            model.Step();
+            expectApart(m, i);
+        }
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"MAIN", "BRANCH"}));
+    }
+    {
+        SCOPED_TRACE("the conveyor start goes off with the main inlet full behind the outlet");
+        CMergeModel model;
+        CGLMergeConveyer& m = *model.m_pMerge;
+        m.m_nControlWord = 1u | 0x100u | 0x10000u;
+        model.m_pSink->m_fRoom = 0.0f; // the outlet's load stops at its end
+        model.Offer(0, "OUT", 0.5f);
+        model.Step(60);
+        CTestLoad* pHead = model.Offer(0, "HEAD", 1.0f);
+        model.Step(60);
+        EXPECT_NEAR(pHead->GetLocalX(), 1.47f - 0.03f - 0.5f, 1e-4f); // a gap behind the outlet's
+        model.Offer(0, "TAIL", 0.8f);
+        model.Step(40);
+        EXPECT_EQ(m.ReadPLCPoint(1000002, 0), 0); // conveyor start off: the outlet stands
+        for (int i = 0; i < 60; ++i)
+        {
+            model.Step();
+            expectApart(m, i);
+        }
+        EXPECT_EQ(m.m_WorkList2.size(), 1u);
+        EXPECT_EQ(m.ReadPLCPoint(1000002, 1), 1);
+        model.m_pSink->m_fRoom = 100.0f;
+        for (int i = 0; i < 200 && model.Arrivals().size() < 3; ++i)
+        {
+            model.Step();
+            expectApart(m, i);
+        }
+        EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"OUT", "HEAD", "TAIL"}));
+    }
 }
 
 TEST(CGLMergeConveyer, RecordsAtEveryVersion)
@@ -1042,6 +1175,79 @@ TEST(CGLMergeConveyer, ABranchLoadPastTheMergeDelayCrossesOnlyOnceTheOutletHasRo
         EXPECT_GE(pFirst->GetLocalX() - 0.1f - (pHeld->GetLocalX() + 0.1f), 0.03f - 1e-4f);
         model.Step(80);
         EXPECT_EQ(model.Arrivals(), (std::vector<std::string>{"FIRST", "HELD"}));
+    }
+}
+
+// One load at a time with the merge delay on: a branch load the delay holds on its merge point
+// crosses only once the outlet is free, not onto a load that crossed meanwhile, whether that one
+// came from the favoured main inlet or from the other branch in the same sub-step.
+TEST(CGLMergeConveyer, OneAtATimeABranchLoadPastTheMergeDelayWaitsForTheFreeOutlet)
+{
+    struct Case
+    {
+        const char* pszCase;
+        int nSide;
+        int nPriority;
+        int nOtherInlet; // the favoured inlet of the load offered while the first one is held
+        float fLength;
+        std::vector<std::string> arrivals;
+    };
+    for (const Case& c :
+         {Case{
+              "the favoured main inlet's load crossed meanwhile", 1, 1, 0, 0.6f, {"OTHER", "HELD"}},
+          Case{"the favoured second branch's load was held beside it",
+               3,
+               3,
+               2,
+               0.2f,
+               {"HELD", "OTHER"}}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        CMergeModel model(c.nSide);
+        CGLMergeConveyer& m = *model.m_pMerge;
+        CTestSink* pSecondFeeder = model.Add(new CTestSink("SECOND_FEEDER"));
+        if (c.nSide == 3)
+            m.AddFeeder(pSecondFeeder, 0, 2);
+        m.m_bControlMode = 1;
+        m.m_nCapacity = 0;
+        m.m_bMergeDelay = 1;
+        m.m_fCycleTime = 2.0f;
+        m.SetMergePriority(c.nPriority);
+        model.m_pSink->m_fRoom = 0.0f; // the outlet's load waits midway along it
+        CTestLoad* pHeld = model.Offer(1, "HELD", c.fLength);
+        for (int i = 0; i < 60 && pHeld->GetLocalX() < 1.0f; ++i)
+            model.Step();
+        ASSERT_FLOAT_EQ(pHeld->GetLocalX(), 1.0f); // on its merge point, the delay running
+        CTestLoad* pOther = model.AddLoad("OTHER", c.fLength);
+        pOther->m_pParentDevice = c.nOtherInlet == 0 ? model.m_pMainFeeder : pSecondFeeder;
+        ASSERT_EQ(m.AddBox(pOther), 1);
+
+        auto expectApart = [&m]
+        {
+            const CElementList& out = m.m_WorkList2;
+            for (std::size_t i = 1; i < out.size(); ++i)
+                EXPECT_GE(out[i - 1]->GetLocalX() - out[i - 1]->m_fLength / 2.0f,
+                          out[i]->GetLocalX() + out[i]->m_fLength / 2.0f - 1e-4f);
+        };
+        for (int i = 0; i < 120; ++i)
+        {
+            model.Step();
+            expectApart();
+            if (m.m_WorkList2.size() > 1u)
+            {
+                ADD_FAILURE() << "two loads on the outlet at step " << i;
+                break;
+            }
+        }
+        EXPECT_EQ(m.GetWorkCount(), 2);
+        model.m_pSink->m_fRoom = 100.0f;
+        for (int i = 0; i < 200 && model.Arrivals().size() < 2; ++i)
+        {
+            model.Step();
+            expectApart();
+        }
+        EXPECT_EQ(model.Arrivals(), c.arrivals);
+        EXPECT_TRUE(m.GetWaitingQueue().empty());
     }
 }
 
