@@ -574,7 +574,9 @@ TEST_F(CarrouselTest, AModelSavedBetweenAStrataEditAndTheResetOpensAgain)
             EXPECT_NE(pCar->GetOutArrow(t), nullptr);
         }
         if (!strSecondIn.empty() && nEdited < 2)
+        {
             EXPECT_EQ(again.FindElement(strSecondIn), nullptr);
+        }
     }
 }
 
