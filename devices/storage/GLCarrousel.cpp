@@ -298,9 +298,17 @@ void CGLCarrousel::ProjectOntoTrack(float x, float z, float* pU, float* pHeading
 
 void CGLCarrousel::RelayBins(int nStrata)
 {
-    const float u0 = m_SpanLengths.empty() ? 0.0f : m_SpanLengths[0];
+    float u0 = m_SpanLengths.empty() ? 0.0f : m_SpanLengths[0];
     const float P = GetBinPitch();
     const float L = m_fLoopLength;
+    // A loop made shorter by an edit may end before the first bin's place: the bin goes round
+    // to where that place falls on the new loop, so that every bin stays on it.
+    if (L > 0.0f && (u0 >= L || u0 < 0.0f))
+    {
+        u0 = std::fmod(u0, L);
+        if (u0 < 0.0f)
+            u0 += L;
+    }
     m_SpanLengths.assign(static_cast<std::size_t>(m_nSpanCount) * std::max(nStrata, 0), 0.0f);
     for (int t = 0; t < nStrata; ++t)
         for (int k = 0; k < m_nSpanCount; ++k)

@@ -212,6 +212,56 @@ TEST_F(CarrouselTest, EditingSpanCountKeepsTheFirstBinAndRespacesTheOthers)
     EXPECT_EQ(m_pCar->GetLevelCount(), 1);
 }
 
+// An edit that makes the loop shorter than the first bin's place sends that bin round to where
+// its place falls on the new loop; every bin keeps a coordinate on the loop, spaced by the pitch,
+// through the edit and the next reset.
+TEST_F(CarrouselTest, AnEditThatShortensTheLoopBehindTheFirstBinKeepsEveryBinOnTheLoop)
+{
+    struct SCase
+    {
+        const char* pszEdit;
+        std::function<void(CGLCarrousel*)> edit;
+        float fLoop, fFirst;
+    };
+    const std::vector<SCase> cases{
+        {"SpanCount 10", [](CGLCarrousel* p) { p->SetSpanCount(10); }, 12.5f, 20.0f - 12.5f},
+        {"SpanCount 4", [](CGLCarrousel* p) { p->SetSpanCount(4); }, 5.0f, 0.0f},
+        {"cell Length 0.35", [](CGLCarrousel* p) { p->SetCellLength(0.35f); }, 10.0f, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszEdit);
+        m_pCar->SetSpanCount(20);
+        m_pCar->SetCellLength(1.1f);
+        m_doc.RefreshAllElements();
+        FirstBinAt(20.0f);
+        c.edit(m_pCar);
+        m_doc.RefreshAllElements();
+        const float L = m_pCar->GetLoopLength();
+        ASSERT_NEAR(L, c.fLoop, 1e-4);
+        const float P = m_pCar->GetBinPitch();
+        auto check = [&]()
+        {
+            const int n = m_pCar->GetSpanCount();
+            EXPECT_NEAR(m_pCar->GetBinPosition(1, 1), c.fFirst, 1e-4);
+            for (int s = 1; s <= n; ++s)
+            {
+                const float u = m_pCar->GetBinPosition(s, 1);
+                EXPECT_GE(u, 0.0f) << "bin " << s;
+                EXPECT_LT(u, L) << "bin " << s;
+                const float fGap = std::fmod(u - m_pCar->GetBinPosition(1, 1) + 2.0f * L, L);
+                const float fWant = std::fmod(static_cast<float>(s - 1) * P, L);
+                EXPECT_NEAR(std::min(std::fabs(fGap - fWant), L - std::fabs(fGap - fWant)), 0.0f,
+                            1e-3)
+                    << "bin " << s;
+            }
+        };
+        check();
+        m_doc.OnSimulationReset();
+        check();
+    }
+}
+
 // Counts edited through the device-parameter file take effect when the file is loaded: the
 // document's refresh lays the carrousel out anew from its first bin.
 TEST_F(CarrouselTest, AParameterFileEditTakesEffectWhenTheFileIsLoaded)
