@@ -403,7 +403,7 @@ int CGLKarioki::RemoveLoadFrom(CGLElement* pLoad, float x, float fHeight, float 
     return 1;
 }
 
-void CGLKarioki::TakeDown(CGLElement* pLoad, const float* pPlace)
+void CGLKarioki::TakeDown(CGLElement* pLoad, const float* pPlace, const std::string* pCode)
 {
     // With Rearrange on RemoveLoad re-places the others itself.
     if (pPlace != nullptr)
@@ -411,7 +411,7 @@ void CGLKarioki::TakeDown(CGLElement* pLoad, const float* pPlace)
     else
         RemoveLoad(pLoad);
     m_fLoadVolume -= VolumeOf(pLoad);
-    ForgetLoadRequests(pLoad);
+    ForgetLoadRequests(pLoad, pCode != nullptr ? *pCode : pLoad->m_strBarCode);
 }
 
 void CGLKarioki::DropPlaceholdersIfAlone()
@@ -962,11 +962,14 @@ int CGLKarioki::StationStep(float /*fDt*/)
                 // The next device places the load its own way: its placeholder here keeps the
                 // place it had on the station.
                 const float aPlace[3] = {p->GetPositionX(), p->GetPositionZ(), p->GetPositionY()};
+                // The requests raised here are filed under the code the load had here; a next
+                // station that names its loads itself gives it another.
+                const std::string strCode = p->m_strBarCode;
                 p->SetParentLink(nullptr);
                 if (m_pNextDevice->AddBox(p) != 0)
                 {
                     if (std::find(m_WorkList.begin(), m_WorkList.end(), p) != m_WorkList.end())
-                        TakeDown(p, aPlace);
+                        TakeDown(p, aPlace, &strCode);
                     DropPlaceholdersIfAlone();
                 }
                 else

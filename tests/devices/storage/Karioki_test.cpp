@@ -886,6 +886,32 @@ TEST_F(KariokiTest, ALoadSharingABarCodeRaisesItsRequestOnceTheFirstHasLeft)
     m_pStation->SetNextDevice(nullptr);
 }
 
+// A load handed on to a station that names its loads itself takes its requests here along under
+// the code it had here: the next load of that code asks again.
+TEST_F(KariokiTest, ALoadRenamedByTheNextStationTakesItsRequestsAlong)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    m_pStation->m_bJobRequestKind[0] = 1;
+    m_pStation->m_listJobRequestTargets[0] = {"0"};
+    std::string strName;
+    const int nId = m_doc.NewElementName("KARIOKI_", strName);
+    auto* pNext = new CGLKarioki(5.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+    m_doc.AddElement(pNext, true);
+    pNext->SetAutoIDSet(1);
+    m_pStation->SetNextDevice(pNext);
+    CGLBox* pA = Box("SAME");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    ASSERT_EQ(pA->GetParentDevice(), pNext);
+    EXPECT_EQ(pA->m_strBarCode, pA->GetName());
+    EXPECT_EQ(pJ->m_Loads, std::vector<std::string>{pA->GetName()});
+    m_pStation->SetNextDevice(nullptr);
+    CGLBox* pB = Box("SAME");
+    ASSERT_EQ(m_pStation->AddBox(pB), 1);
+    EXPECT_EQ(pJ->m_Loads, (std::vector<std::string>{pA->GetName(), pB->GetName()}));
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+}
+
 // The raised bits are looked up by the bar code the load carries now: a load given a new code
 // while it stands on the station (as a worker's SET_DEVICE_INFO does) asks again under that
 // code, and so does an item of a container (kind 1); an unchanged code asks nothing more.
