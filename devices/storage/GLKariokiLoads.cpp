@@ -509,6 +509,7 @@ void CGLKarioki::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
+    // Only a held entry's volume was counted: another element's deletion leaves it alone.
     if (std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end())
     {
         RemoveLoad(pGone);
@@ -929,6 +930,8 @@ int CGLKarioki::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 int CGLKarioki::StationStep(float /*fDt*/)
 {
+    // With no kind enabled the walk would raise nothing: bit 128 serves kind 6 only, and is
+    // added in the same walk that raises it.
     const bool bAnyKind = std::any_of(m_bJobRequestKind.begin(), m_bJobRequestKind.end(),
                                       [](int b) { return b != 0; });
     if (bAnyKind)
