@@ -539,6 +539,27 @@ TEST_F(KariokiTest, TheHeadLoadGoesOnOnlyWhenTheNextDeviceTakesIt)
     m_pStation->SetNextDevice(nullptr);
 }
 
+// Finding a load by bar code takes it off the station (an empty code: the first from the head,
+// whichever end the station takes from) and runs a transfer step that hands the next one on.
+TEST_F(KariokiTest, FindingByAnEmptyBarCodeTakesTheHeadLoadAndStepsOn)
+{
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    m_pStation->AddBox(pA);
+    m_pStation->AddBox(pB);
+    m_pStation->m_bTakeFromHead = 0;
+    CNextDevice next;
+    m_pStation->SetNextDevice(&next);
+    CGLElement* pFound = nullptr;
+    CGLElement* pStation = m_pStation;
+    ASSERT_EQ(pStation->FindWorkByBarCode(&pFound, ""), 1);
+    EXPECT_EQ(pFound, pA);
+    EXPECT_EQ(next.m_Taken, CElementList{pB});
+    EXPECT_EQ(Loads(), 0);
+    EXPECT_EQ(pStation->FindWorkByBarCode(&pFound, ""), 0);
+    m_pStation->SetNextDevice(nullptr);
+}
+
 TEST_F(KariokiTest, AHandedOnLoadLeavesItsPlaceholderWhereItStoodOnTheStation)
 {
     m_pStation->SetRearrange(0);
