@@ -298,6 +298,8 @@ public:
     virtual bool CreateJobFromInstruction(CMessage* pMessage, int& bRefused);
     bool IsEntryClear(CGLElement* pSection);
     virtual bool IsLocationUsable(int nBank, int nBay, int nLevel) const;
+    // Whether the given coordinates (0 = any) lie within the crane's racks.
+    bool IsWithinRack(int nBank, int nBay, int nLevel) const;
     bool IsFreeOutputSectionNamed(const std::string& strName);
     // An entry that is no IO section of the crane: an element of that name the crane carries.
     CGLElement* FindCarriedEntry(const std::string& strName);

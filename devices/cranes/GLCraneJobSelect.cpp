@@ -201,6 +201,12 @@ bool CGLCrane::IsEntryClear(CGLElement* pSection)
     return true;
 }
 
+bool CGLCrane::IsWithinRack(int nBank, int nBay, int nLevel) const
+{
+    return (nBank == 0 || (nBank >= m_nBankOffset && nBank <= m_nBankOffset + m_nBankCount - 1)) &&
+           nBay >= 0 && nBay <= m_nBayCount && nLevel >= 0 && nLevel <= m_nLevelCount;
+}
+
 bool CGLCrane::IsLocationUsable(int nBank, int nBay, int nLevel) const
 {
     if (nBank < m_nBankOffset || nBank > m_nBankOffset + m_nBankCount - 1 || nBay < 0 ||
@@ -328,6 +334,10 @@ bool CGLCrane::CreateJobFromInstruction(CMessage* pMessage, int& bRefused)
         }
         if (m_nRelocateIfBlocked)
             return automatic();
+        // A location left open (0 = any) whose cells are all taken is not invalid: the rack is
+        // full there for now, and the instruction waits like one for an occupied cell.
+        if (nBank == 0 || nBay == 0 || nLevel == 0)
+            return IsWithinRack(nBank, nBay, nLevel) ? false : invalid();
         return IsLocationUsable(nBank, nBay, nLevel) ? false : invalid();
     case 1: // any free cell; relocating would search the same cells again
         return automatic();

@@ -505,6 +505,7 @@ protected:
     void AddRaisedBits(CGLElement* pLoad, int nBits);
     int RaisedPairBits(CGLElement* pItem, CGLElement* pContainer);
     void ForgetLoadRequests(CGLElement* pLoad);
+    void ForgetLoadRequests(CGLElement* pLoad, const std::string& strCode);
     // The connected targets, resolved again whenever the connection list changes size.
     void ResolveTargets();
     void HandleKind(int nKind, CGLElement* pLoad, int nBit);
@@ -512,8 +513,10 @@ protected:
     CJobInfo* MakeJob(CGLElement* pLoad, const std::string& strGroup);
     void DeleteEntry(CGLElement* pEntry);
     void ClearEntries();
-    // pPlace (x, height, y): where the load stood here, when it is no longer standing there.
-    void TakeDown(CGLElement* pLoad, const float* pPlace = nullptr);
+    // pPlace (x, height, y): where the load stood here, when it is no longer standing there;
+    // pCode: the bar code it had here, when the next device may have given it another.
+    void TakeDown(CGLElement* pLoad, const float* pPlace = nullptr,
+                  const std::string* pCode = nullptr);
     int RemoveLoadFrom(CGLElement* pLoad, float x, float fHeight, float y);
     void DropPlaceholdersIfAlone();
     static bool IsKnownBarCode(const std::string& strCode);

@@ -137,7 +137,11 @@ void CGLKarioki::ForgetReturnReads(const CGLElement* pLoad)
 
 void CGLKarioki::ForgetLoadRequests(CGLElement* pLoad)
 {
-    const std::string& strCode = pLoad->m_strBarCode;
+    ForgetLoadRequests(pLoad, pLoad->m_strBarCode);
+}
+
+void CGLKarioki::ForgetLoadRequests(CGLElement* pLoad, const std::string& strCode)
+{
     m_tableJobRequests.RemoveGroup(strCode);
     m_tableJobRequests.RemoveName(strCode);
     if (m_bJobRequestKind[5] != 0)

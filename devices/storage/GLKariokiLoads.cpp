@@ -403,7 +403,7 @@ int CGLKarioki::RemoveLoadFrom(CGLElement* pLoad, float x, float fHeight, float 
     return 1;
 }
 
-void CGLKarioki::TakeDown(CGLElement* pLoad, const float* pPlace)
+void CGLKarioki::TakeDown(CGLElement* pLoad, const float* pPlace, const std::string* pCode)
 {
     // With Rearrange on RemoveLoad re-places the others itself.
     if (pPlace != nullptr)
@@ -411,7 +411,7 @@ void CGLKarioki::TakeDown(CGLElement* pLoad, const float* pPlace)
     else
         RemoveLoad(pLoad);
     m_fLoadVolume -= VolumeOf(pLoad);
-    ForgetLoadRequests(pLoad);
+    ForgetLoadRequests(pLoad, pCode != nullptr ? *pCode : pLoad->m_strBarCode);
 }
 
 void CGLKarioki::DropPlaceholdersIfAlone()
@@ -509,6 +509,7 @@ void CGLKarioki::OnElementDeleted(CGLElement* pGone)
 {
     if (pGone == nullptr)
         return;
+    // Only a held entry's volume was counted: another element's deletion leaves it alone.
     if (std::find(m_WorkList.begin(), m_WorkList.end(), pGone) != m_WorkList.end())
     {
         RemoveLoad(pGone);
@@ -929,6 +930,8 @@ int CGLKarioki::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
 
 int CGLKarioki::StationStep(float /*fDt*/)
 {
+    // With no kind enabled the walk would raise nothing: bit 128 serves kind 6 only, and is
+    // added in the same walk that raises it.
     const bool bAnyKind = std::any_of(m_bJobRequestKind.begin(), m_bJobRequestKind.end(),
                                       [](int b) { return b != 0; });
     if (bAnyKind)
@@ -962,11 +965,14 @@ int CGLKarioki::StationStep(float /*fDt*/)
                 // The next device places the load its own way: its placeholder here keeps the
                 // place it had on the station.
                 const float aPlace[3] = {p->GetPositionX(), p->GetPositionZ(), p->GetPositionY()};
+                // The requests raised here are filed under the code the load had here; a next
+                // station that names its loads itself gives it another.
+                const std::string strCode = p->m_strBarCode;
                 p->SetParentLink(nullptr);
                 if (m_pNextDevice->AddBox(p) != 0)
                 {
                     if (std::find(m_WorkList.begin(), m_WorkList.end(), p) != m_WorkList.end())
-                        TakeDown(p, aPlace);
+                        TakeDown(p, aPlace, &strCode);
                     DropPlaceholdersIfAlone();
                 }
                 else

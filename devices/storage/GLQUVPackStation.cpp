@@ -184,12 +184,13 @@ int CGLQUVPackStation::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             // place here is the one it had before the next device placed it its own way.
             const float aPlace[3] = {pOffered->GetPositionX(), pOffered->GetPositionZ(),
                                      pOffered->GetPositionY()};
+            const std::string strCode = pOffered->m_strBarCode; // the next device may rename it
             pOffered->SetParentLink(nullptr);
             if (m_pNextDevice->AddBox(pOffered) != 0)
             {
                 if (std::find(m_WorkList.begin(), m_WorkList.end(), pOffered) != m_WorkList.end())
                 {
-                    TakeDown(pOffered, aPlace);
+                    TakeDown(pOffered, aPlace, &strCode);
                     DropPlaceholdersIfAlone();
                 }
                 m_bContainerJobRequested = 0; // a load has left, as by TakeNextLoad

@@ -370,6 +370,47 @@ TEST_F(CraneJobTest, InvalidStoringCellShowsMessage445OnceAndIsDropped)
     }
 }
 
+// A storing instruction that leaves part of its location open (0 = any) waits while every cell
+// it allows is taken, and stores once one is free; open coordinates beside a bank the crane does
+// not serve are still an invalid location.
+TEST_F(CraneJobTest, AStoringInstructionForAnyCellOfAFullBayWaitsForACell)
+{
+    m_crane.SetRelocateIfBlocked(0);
+    m_crane.m_nInstructionMode = 0;
+    for (int nLevel = 1; nLevel <= 5; ++nLevel)
+        Stored(1, 3, nLevel, "S" + std::to_string(nLevel));
+    CGLElement* pLoose = Loose("L");
+    Traced();
+    {
+        CScopedMessageRecorder boxes;
+        CMessage* pJob = Storing("L");
+        pJob->SetIntParam("m_nBank", 1);
+        pJob->SetIntParam("m_nBay", 3);
+        pJob->SetIntParam("m_nLevel", 0);
+        m_crane.ReceiveTransportInstruction(pJob);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(m_crane.TakeNextJob(), nullptr);
+        EXPECT_EQ(m_crane.GetJobQueue().size(), 1u);
+        EXPECT_EQ(boxes.GetCount(), 0u);
+        EXPECT_EQ(Traced(), std::vector<std::string>{});
+        // A cell of the bay comes free: the instruction stores there.
+        ASSERT_NE(m_crane.TakePalletOut(1, 3, 2), nullptr);
+        std::unique_ptr<CMessage> pTaken(m_crane.TakeNextJob());
+        ASSERT_NE(pTaken, nullptr);
+        EXPECT_EQ(pLoose->m_nBank, 1);
+        EXPECT_EQ(pLoose->m_nBay, 3);
+        EXPECT_EQ(pLoose->m_nLevel, 2);
+        EXPECT_EQ(boxes.GetCount(), 0u);
+    }
+    CScopedMessageRecorder boxes;
+    CMessage* pJob = Storing("L");
+    pJob->SetIntParam("m_nBank", 3);
+    m_crane.ReceiveTransportInstruction(pJob);
+    EXPECT_EQ(m_crane.TakeNextJob(), nullptr);
+    EXPECT_FALSE(m_crane.HasQueuedJobs());
+    EXPECT_TRUE(boxes.Contains("入库位置无效。\nSC1:03-00-00"));
+}
+
 // A storing instruction waits while its entry section is switched off, also when it has waited
 // there before for another reason, and runs once the section is on again.
 TEST_F(CraneJobTest, AStoringInstructionWaitsWhileItsEntryIsSwitchedOff)

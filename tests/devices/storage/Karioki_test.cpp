@@ -539,6 +539,27 @@ TEST_F(KariokiTest, TheHeadLoadGoesOnOnlyWhenTheNextDeviceTakesIt)
     m_pStation->SetNextDevice(nullptr);
 }
 
+// Finding a load by bar code takes it off the station (an empty code: the first from the head,
+// whichever end the station takes from) and runs a transfer step that hands the next one on.
+TEST_F(KariokiTest, FindingByAnEmptyBarCodeTakesTheHeadLoadAndStepsOn)
+{
+    CGLBox* pA = Box("A");
+    CGLBox* pB = Box("B");
+    m_pStation->AddBox(pA);
+    m_pStation->AddBox(pB);
+    m_pStation->m_bTakeFromHead = 0;
+    CNextDevice next;
+    m_pStation->SetNextDevice(&next);
+    CGLElement* pFound = nullptr;
+    CGLElement* pStation = m_pStation;
+    ASSERT_EQ(pStation->FindWorkByBarCode(&pFound, ""), 1);
+    EXPECT_EQ(pFound, pA);
+    EXPECT_EQ(next.m_Taken, CElementList{pB});
+    EXPECT_EQ(Loads(), 0);
+    EXPECT_EQ(pStation->FindWorkByBarCode(&pFound, ""), 0);
+    m_pStation->SetNextDevice(nullptr);
+}
+
 TEST_F(KariokiTest, AHandedOnLoadLeavesItsPlaceholderWhereItStoodOnTheStation)
 {
     m_pStation->SetRearrange(0);
@@ -884,6 +905,32 @@ TEST_F(KariokiTest, ALoadSharingABarCodeRaisesItsRequestOnceTheFirstHasLeft)
     Step();
     EXPECT_EQ(pJ->m_Loads.size(), 2u);
     m_pStation->SetNextDevice(nullptr);
+}
+
+// A load handed on to a station that names its loads itself takes its requests here along under
+// the code it had here: the next load of that code asks again.
+TEST_F(KariokiTest, ALoadRenamedByTheNextStationTakesItsRequestsAlong)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    m_pStation->m_bJobRequestKind[0] = 1;
+    m_pStation->m_listJobRequestTargets[0] = {"0"};
+    std::string strName;
+    const int nId = m_doc.NewElementName("KARIOKI_", strName);
+    auto* pNext = new CGLKarioki(5.0f, 0.0f, 0.0f, strName, nId, &m_doc);
+    m_doc.AddElement(pNext, true);
+    pNext->SetAutoIDSet(1);
+    m_pStation->SetNextDevice(pNext);
+    CGLBox* pA = Box("SAME");
+    ASSERT_EQ(m_pStation->AddBox(pA), 1);
+    ASSERT_EQ(pA->GetParentDevice(), pNext);
+    EXPECT_EQ(pA->m_strBarCode, pA->GetName());
+    EXPECT_EQ(pJ->m_Loads, std::vector<std::string>{pA->GetName()});
+    m_pStation->SetNextDevice(nullptr);
+    CGLBox* pB = Box("SAME");
+    ASSERT_EQ(m_pStation->AddBox(pB), 1);
+    EXPECT_EQ(pJ->m_Loads, (std::vector<std::string>{pA->GetName(), pB->GetName()}));
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
 }
 
 // The raised bits are looked up by the bar code the load carries now: a load given a new code
