@@ -445,6 +445,9 @@ void CGLReservationAgent::ClearRequests()
 
 void CGLReservationAgent::Draw(CQoremuView* pView) const
 {
+    // A holder draws its children whatever they show: a hidden agent keeps itself out of sight.
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;

@@ -404,3 +404,27 @@ TEST(CGLReservationAgent, AServedRequestStaysServedWhenTheStationAsksDuringItsSe
     EXPECT_EQ(m.Ask(pAsking, pSecond), "S");
     EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 0);
 }
+
+// A served request whose target leaves the model before the station collects it answers none
+// once and is gone; the next question about the load asks afresh and finds another target.
+TEST(CGLReservationAgent, ARequestServedToADeletedTargetIsCollectedAsNone)
+{
+    CAgentModel m;
+    m.m_pAgent->SetReservationFlag1(CGLReservationAgent::MODE_QUEUED_ALL);
+    CGLKarioki* pA = m.Candidate("A", 1);
+    pA->SetReserveLimit(1);
+    CGLKarioki* pAsking = m.Asking("S");
+    CGLElement* pLoad = m.Load("L");
+    EXPECT_EQ(m.Ask(pAsking, pLoad), "-");
+    m.Step();
+    ASSERT_TRUE(CAgentModel::Holds(pA, pLoad));
+    CGLKarioki* pB = m.Candidate("B");
+    m.m_doc.RemoveElement(pA, 1);
+    EXPECT_EQ(m.Ask(pAsking, pLoad), "-");
+    EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 0);
+    EXPECT_EQ(m.Ask(pAsking, pLoad), "-");
+    EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 1);
+    m.Step();
+    EXPECT_EQ(m.Ask(pAsking, pLoad), "B");
+    EXPECT_TRUE(CAgentModel::Holds(pB, pLoad));
+}
