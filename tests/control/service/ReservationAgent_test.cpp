@@ -6,6 +6,7 @@
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <algorithm>
@@ -427,4 +428,32 @@ TEST(CGLReservationAgent, ARequestServedToADeletedTargetIsCollectedAsNone)
     m.Step();
     EXPECT_EQ(m.Ask(pAsking, pLoad), "B");
     EXPECT_TRUE(CAgentModel::Holds(pB, pLoad));
+}
+
+// In a run the document steps the station, which asks, and the agent, which serves: a load on a
+// station that reserves through a queued agent gets its job request out, naming the target, once
+// the agent has served it.
+TEST(CGLReservationAgent, AQueuedAgentServesItsStationsDuringARun)
+{
+    CScopedTestClock clock;
+    CAgentModel m;
+    m.m_pAgent->SetReservationFlag1(CGLReservationAgent::MODE_QUEUED_ALL);
+    CGLKarioki* pA = m.Candidate("A");
+    CGLKarioki* pAsking = m.Asking("S");
+    pAsking->m_bJobRequestKind[0] = 1;
+    pAsking->m_bReserveAtTarget[0] = 1;
+    pAsking->m_listJobRequestTargets[0] = {"0"};
+    auto* pManager = m.Add(new CGLJobManager, "JOB");
+    AddNamedConnectionPair("JobRequestConnect1", pAsking, pManager);
+    CGLElement* pLoad = m.Load("L");
+    ASSERT_EQ(pAsking->AddBox(pLoad), 1); // asks at once: the request waits for the agent's step
+    EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 1);
+    EXPECT_EQ(pManager->GetJobCount(), 0);
+    m.m_doc.SetFixedStepMode(true);
+    m.m_doc.StartSimulation();
+    for (int i = 0; i < 3; ++i)
+        m.m_doc.SimulationStep();
+    EXPECT_TRUE(CAgentModel::Holds(pA, pLoad));
+    EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 0) << "collected";
+    EXPECT_EQ(pManager->GetJobCount(), 1);
 }
