@@ -457,3 +457,35 @@ TEST(CGLReservationAgent, AQueuedAgentServesItsStationsDuringARun)
     EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 0) << "collected";
     EXPECT_EQ(pManager->GetJobCount(), 1);
 }
+
+// Stations that ask the agent may be its candidates too. A reservation on such a station runs its
+// step, which asks again about the load being answered: that question gets no second reservation,
+// and the load is reserved and requested once.
+TEST(CGLReservationAgent, AStationThatIsItsOwnCandidateIsAnsweredOnce)
+{
+    for (int nRule : {CGLReservationAgent::RULE_FIRST, CGLReservationAgent::RULE_ROUND_ROBIN,
+                      CGLReservationAgent::RULE_MOST_FREE})
+        for (int bRearrange : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message() << "rule " << nRule << " rearrange " << bRearrange);
+            CAgentModel m;
+            m.m_pAgent->SetReservationFlag2(nRule);
+            CGLKarioki* pAsking = m.Asking("S");
+            AddNamedConnectionPair(RESERVE, m.m_pAgent, pAsking);
+            pAsking->SetRearrange(bRearrange);
+            pAsking->m_bJobRequestKind[0] = 1;
+            pAsking->m_bReserveAtTarget[0] = 1;
+            pAsking->m_listJobRequestTargets[0] = {"0"};
+            auto* pManager = m.Add(new CGLJobManager, "JOB");
+            AddNamedConnectionPair("JobRequestConnect1", pAsking, pManager);
+            ASSERT_EQ(pAsking->AddBox(m.Load("L0")), 1);
+            int nPlaceholders = 0;
+            for (CGLElement* p : pAsking->GetWorkList())
+                nPlaceholders += p != nullptr && p->IsDummy() ? 1 : 0;
+            EXPECT_EQ(nPlaceholders, 1);
+            EXPECT_EQ(pManager->GetJobCount(), 1);
+            // Its later steps ask no more: the request is out.
+            pAsking->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(pManager->GetJobCount(), 1);
+        }
+}
