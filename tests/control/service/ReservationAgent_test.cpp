@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
@@ -488,4 +489,40 @@ TEST(CGLReservationAgent, AStationThatIsItsOwnCandidateIsAnsweredOnce)
             pAsking->TransferStep(0.1f, 0, nullptr);
             EXPECT_EQ(pManager->GetJobCount(), 1);
         }
+}
+
+// A saved model brings the agent back with its mode, rule and candidates, and it answers as before.
+TEST(CGLReservationAgent, AModelFileKeepsTheAgentsModeRuleAndCandidates)
+{
+    CTempFolder folder;
+    const std::string strFile = folder.Write("agent.emu", "");
+    {
+        CAgentModel m;
+        m.m_pAgent->SetReservationFlag1(CGLReservationAgent::MODE_IMMEDIATE);
+        m.m_pAgent->SetReservationFlag2(CGLReservationAgent::RULE_ROUND_ROBIN);
+        m.Candidate("A");
+        m.Candidate("B");
+        m.Asking("S");
+        m.Load("L0");
+        m.Load("L1");
+        CArchive out;
+        out.SetFilePath(strFile);
+        m.m_doc.WriteModel(out);
+        std::ofstream file(strFile, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
+                   static_cast<std::streamsize>(out.GetBuffer().size()));
+        ASSERT_TRUE(file.good());
+    }
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(strFile));
+    auto* pAgent = dynamic_cast<CGLReservationAgent*>(doc.FindElement("AGENT"));
+    auto* pAsking = dynamic_cast<CGLKarioki*>(doc.FindElement("S"));
+    ASSERT_NE(pAgent, nullptr);
+    ASSERT_NE(pAsking, nullptr);
+    EXPECT_EQ(pAgent->GetReservationFlag1(), CGLReservationAgent::MODE_IMMEDIATE);
+    EXPECT_EQ(pAgent->GetReservationFlag2(), CGLReservationAgent::RULE_ROUND_ROBIN);
+    EXPECT_FLOAT_EQ(pAgent->GetLength(), 0.8f);
+    EXPECT_EQ(CAgentModel::NameOf(pAsking->ReserveAtTarget(0, doc.FindElement("L0"))), "A");
+    EXPECT_EQ(CAgentModel::NameOf(pAsking->ReserveAtTarget(0, doc.FindElement("L1"))), "B");
+    doc.CloseDocument();
 }
