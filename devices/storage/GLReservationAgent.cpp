@@ -122,7 +122,18 @@ CGLKarioki* CGLReservationAgent::ReserveTarget(int nKind, CGLElement* pLoad, CGL
     if (pLoad == nullptr || pAsking == nullptr)
         return nullptr;
     if (m_nMode == MODE_IMMEDIATE)
-        return SelectByRule(nKind, pLoad, pAsking);
+    {
+        // A reservation runs the candidate's step, and that step may ask again about the very load
+        // being answered (the station is a candidate itself, or another candidate's loads choose
+        // it): that question waits for this answer instead of reserving again without end.
+        const SQuestion question{pAsking, pLoad};
+        if (std::find(m_aAnswering.begin(), m_aAnswering.end(), question) != m_aAnswering.end())
+            return nullptr;
+        m_aAnswering.push_back(question);
+        CGLKarioki* pTarget = SelectByRule(nKind, pLoad, pAsking);
+        m_aAnswering.erase(std::find(m_aAnswering.begin(), m_aAnswering.end(), question));
+        return pTarget;
+    }
     if (m_nMode == MODE_QUEUED_ALL || m_nMode == MODE_QUEUED_IN_TURN)
         return QueueRequest(nKind, pLoad, pAsking);
     return nullptr;
@@ -445,6 +456,9 @@ void CGLReservationAgent::ClearRequests()
 
 void CGLReservationAgent::Draw(CQoremuView* pView) const
 {
+    // A holder draws its children whatever they show: a hidden agent keeps itself out of sight.
+    if (!m_bVisible && !IsShowingHiddenElements(pView))
+        return;
     glPushMatrix();
     ApplyElementPlacement(this);
     int bChildren = 0, bShape = 0;

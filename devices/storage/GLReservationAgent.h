@@ -78,6 +78,13 @@ private:
         bool m_bServed = false; // a target was chosen (it may have gone since: then none)
     };
     using CQueue = std::vector<SRequest>;
+    // An immediate question being answered: the asking station and the load.
+    struct SQuestion
+    {
+        const CGLKarioki* m_pAsking = nullptr;
+        const CGLElement* m_pLoad = nullptr;
+        bool operator==(const SQuestion&) const = default;
+    };
 
     // The agent's own defaults and its profile section, on top of the station's.
     void InitializeAgentDefaults();
@@ -99,4 +106,5 @@ private:
     std::int32_t m_nTargetCounter = 0;
     std::vector<std::size_t> m_aPositions; // per asking station during a mode-2 step (kept)
     std::vector<CGLKarioki*> m_aTried;     // rules 2 to 4 during one question (kept)
+    std::vector<SQuestion> m_aAnswering;   // immediate questions in progress, outermost first
 };

@@ -120,6 +120,11 @@ TEST_F(PassingGatesDraw, RecipeManagerAndReservationAgentShapes)
         ExpectColour(0.47, 0.5, 1.0f, 0.5f, 1.0f);
         ExpectColour(0.0, 0.9, 0.0f, 0.0f, 0.0f);
     }
+    // A hidden agent shows nothing, also when its holder draws it as a child.
+    agent.SetVisible(0);
+    Render(agent);
+    ExpectColour(-0.2, 0.5, 0.0f, 0.0f, 0.0f);
+    ExpectColour(0.47, 0.5, 0.0f, 0.0f, 0.0f);
 }
 
 // The round-robin device's second form: a plate, and on it the body moved by a twentieth of the

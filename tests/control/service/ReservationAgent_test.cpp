@@ -6,10 +6,12 @@
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
+#include "platform/Clock.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
@@ -403,4 +405,124 @@ TEST(CGLReservationAgent, AServedRequestStaysServedWhenTheStationAsksDuringItsSe
     EXPECT_EQ(placeholders(), 1) << "served once";
     EXPECT_EQ(m.Ask(pAsking, pSecond), "S");
     EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 0);
+}
+
+// A served request whose target leaves the model before the station collects it answers none
+// once and is gone; the next question about the load asks afresh and finds another target.
+TEST(CGLReservationAgent, ARequestServedToADeletedTargetIsCollectedAsNone)
+{
+    CAgentModel m;
+    m.m_pAgent->SetReservationFlag1(CGLReservationAgent::MODE_QUEUED_ALL);
+    CGLKarioki* pA = m.Candidate("A", 1);
+    pA->SetReserveLimit(1);
+    CGLKarioki* pAsking = m.Asking("S");
+    CGLElement* pLoad = m.Load("L");
+    EXPECT_EQ(m.Ask(pAsking, pLoad), "-");
+    m.Step();
+    ASSERT_TRUE(CAgentModel::Holds(pA, pLoad));
+    CGLKarioki* pB = m.Candidate("B");
+    m.m_doc.RemoveElement(pA, 1);
+    EXPECT_EQ(m.Ask(pAsking, pLoad), "-");
+    EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 0);
+    EXPECT_EQ(m.Ask(pAsking, pLoad), "-");
+    EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 1);
+    m.Step();
+    EXPECT_EQ(m.Ask(pAsking, pLoad), "B");
+    EXPECT_TRUE(CAgentModel::Holds(pB, pLoad));
+}
+
+// In a run the document steps the station, which asks, and the agent, which serves: a load on a
+// station that reserves through a queued agent gets its job request out, naming the target, once
+// the agent has served it.
+TEST(CGLReservationAgent, AQueuedAgentServesItsStationsDuringARun)
+{
+    CScopedTestClock clock;
+    CAgentModel m;
+    m.m_pAgent->SetReservationFlag1(CGLReservationAgent::MODE_QUEUED_ALL);
+    CGLKarioki* pA = m.Candidate("A");
+    CGLKarioki* pAsking = m.Asking("S");
+    pAsking->m_bJobRequestKind[0] = 1;
+    pAsking->m_bReserveAtTarget[0] = 1;
+    pAsking->m_listJobRequestTargets[0] = {"0"};
+    auto* pManager = m.Add(new CGLJobManager, "JOB");
+    AddNamedConnectionPair("JobRequestConnect1", pAsking, pManager);
+    CGLElement* pLoad = m.Load("L");
+    ASSERT_EQ(pAsking->AddBox(pLoad), 1); // asks at once: the request waits for the agent's step
+    EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 1);
+    EXPECT_EQ(pManager->GetJobCount(), 0);
+    m.m_doc.SetFixedStepMode(true);
+    m.m_doc.StartSimulation();
+    for (int i = 0; i < 3; ++i)
+        m.m_doc.SimulationStep();
+    EXPECT_TRUE(CAgentModel::Holds(pA, pLoad));
+    EXPECT_EQ(m.m_pAgent->CountRequests(pAsking), 0) << "collected";
+    EXPECT_EQ(pManager->GetJobCount(), 1);
+}
+
+// Stations that ask the agent may be its candidates too. A reservation on such a station runs its
+// step, which asks again about the load being answered: that question gets no second reservation,
+// and the load is reserved and requested once.
+TEST(CGLReservationAgent, AStationThatIsItsOwnCandidateIsAnsweredOnce)
+{
+    for (int nRule : {CGLReservationAgent::RULE_FIRST, CGLReservationAgent::RULE_ROUND_ROBIN,
+                      CGLReservationAgent::RULE_MOST_FREE})
+        for (int bRearrange : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message() << "rule " << nRule << " rearrange " << bRearrange);
+            CAgentModel m;
+            m.m_pAgent->SetReservationFlag2(nRule);
+            CGLKarioki* pAsking = m.Asking("S");
+            AddNamedConnectionPair(RESERVE, m.m_pAgent, pAsking);
+            pAsking->SetRearrange(bRearrange);
+            pAsking->m_bJobRequestKind[0] = 1;
+            pAsking->m_bReserveAtTarget[0] = 1;
+            pAsking->m_listJobRequestTargets[0] = {"0"};
+            auto* pManager = m.Add(new CGLJobManager, "JOB");
+            AddNamedConnectionPair("JobRequestConnect1", pAsking, pManager);
+            ASSERT_EQ(pAsking->AddBox(m.Load("L0")), 1);
+            int nPlaceholders = 0;
+            for (CGLElement* p : pAsking->GetWorkList())
+                nPlaceholders += p != nullptr && p->IsDummy() ? 1 : 0;
+            EXPECT_EQ(nPlaceholders, 1);
+            EXPECT_EQ(pManager->GetJobCount(), 1);
+            // Its later steps ask no more: the request is out.
+            pAsking->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(pManager->GetJobCount(), 1);
+        }
+}
+
+// A saved model brings the agent back with its mode, rule and candidates, and it answers as before.
+TEST(CGLReservationAgent, AModelFileKeepsTheAgentsModeRuleAndCandidates)
+{
+    CTempFolder folder;
+    const std::string strFile = folder.Write("agent.emu", "");
+    {
+        CAgentModel m;
+        m.m_pAgent->SetReservationFlag1(CGLReservationAgent::MODE_IMMEDIATE);
+        m.m_pAgent->SetReservationFlag2(CGLReservationAgent::RULE_ROUND_ROBIN);
+        m.Candidate("A");
+        m.Candidate("B");
+        m.Asking("S");
+        m.Load("L0");
+        m.Load("L1");
+        CArchive out;
+        out.SetFilePath(strFile);
+        m.m_doc.WriteModel(out);
+        std::ofstream file(strFile, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
+                   static_cast<std::streamsize>(out.GetBuffer().size()));
+        ASSERT_TRUE(file.good());
+    }
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(strFile));
+    auto* pAgent = dynamic_cast<CGLReservationAgent*>(doc.FindElement("AGENT"));
+    auto* pAsking = dynamic_cast<CGLKarioki*>(doc.FindElement("S"));
+    ASSERT_NE(pAgent, nullptr);
+    ASSERT_NE(pAsking, nullptr);
+    EXPECT_EQ(pAgent->GetReservationFlag1(), CGLReservationAgent::MODE_IMMEDIATE);
+    EXPECT_EQ(pAgent->GetReservationFlag2(), CGLReservationAgent::RULE_ROUND_ROBIN);
+    EXPECT_FLOAT_EQ(pAgent->GetLength(), 0.8f);
+    EXPECT_EQ(CAgentModel::NameOf(pAsking->ReserveAtTarget(0, doc.FindElement("L0"))), "A");
+    EXPECT_EQ(CAgentModel::NameOf(pAsking->ReserveAtTarget(0, doc.FindElement("L1"))), "B");
+    doc.CloseDocument();
 }
