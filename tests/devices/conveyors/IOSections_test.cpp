@@ -728,6 +728,37 @@ TEST(CGLOutputSection, ItsJobRequestNamesTheSectionTheLoadAndItsBatchButNoLocati
     EXPECT_EQ(job.m_strBatchID, "B7");
 }
 
+// Each load's request goes to the manager connected when the load arrives: none before a
+// connection is drawn, the new one after the connection is moved, none once that manager is
+// deleted, and the first again once it is connected anew.
+TEST(CGLOutputSection, EachLoadsJobRequestGoesToTheManagerConnectedWhenItArrives)
+{
+    COutputLine line;
+    auto* pFirst = line.model.Add(new CTestJobManager);
+    auto* pSecond = line.model.Add(new CTestJobManager);
+    int nLoad = 0;
+    auto arrive = [&]
+    {
+        CTestLoad* pLoad = line.model.AddLoad("L" + std::to_string(++nLoad), 0.4f);
+        ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+        line.model.Step(40);
+        ASSERT_EQ(line.pSection->GetHeldObject1(), nullptr);
+    };
+    arrive();
+    AddNamedConnectionPair("JobRequestConnect1", line.pSection, pFirst);
+    arrive();
+    RemoveNamedConnectionPair("JobRequestConnect1", line.pSection, pFirst);
+    AddNamedConnectionPair("JobRequestConnect1", line.pSection, pSecond);
+    arrive();
+    EXPECT_EQ(pSecond->m_Loads, std::vector<std::string>{"L3"});
+    line.model.m_doc.RemoveElement(pSecond, 1);
+    arrive();
+    AddNamedConnectionPair("JobRequestConnect1", line.pSection, pFirst);
+    arrive();
+    EXPECT_EQ(pFirst->m_Loads, (std::vector<std::string>{"L2", "L5"}));
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 5u);
+}
+
 // A section beside an automatic warehouse sends its loads on with no destination of their own;
 // one beside anything else keeps theirs.
 TEST(CGLOutputSection, ALoadBesideAnAutomaticWarehouseLeavesWithAnUnknownDestination)
