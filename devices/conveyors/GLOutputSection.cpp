@@ -50,6 +50,7 @@ enum : int
     OUTPUT_V11_ELAPSED = 11,
 };
 const char* const OUTPUT_SECTION_SECTION = "OutputSection";
+const std::string kOutputSectionJobRequestConnect = "JobRequestConnect1";
 constexpr double kOutputSectionDegToRad = 3.14159265358979323846 / 180.0;
 
 // The transitions of both machines: (from, input, to). A bar whose load went while it waited to
@@ -73,14 +74,26 @@ void TellParentLoadTaken(CGLElement& section, CGLElement* pLoad)
 
 void SendJobRequestForLoad(CGLElement* pElement, CGLElement* pLoad)
 {
-    auto* pReceiver =
-        dynamic_cast<CJobRequestReceiver*>(FindJobManager(pElement, "JobRequestConnect1"));
-    if (pReceiver == nullptr || pLoad == nullptr)
+    if (pElement == nullptr || pLoad == nullptr)
+        return;
+    // An output section keeps its manager between arrivals: each load would search the
+    // connections by name and compare class names again.
+    auto* pSection = CachedCast<CGLOutputSection>(pElement);
+    auto* pReceiver = CachedCast<CJobRequestReceiver>(
+        pSection != nullptr ? pSection->GetJobRequestManager()
+                            : FindJobManager(pElement, kOutputSectionJobRequestConnect));
+    if (pReceiver == nullptr)
         return;
     // The requester's name is the section's; the request names no location.
     auto* pJob = new CJobInfo(pElement, pLoad, std::string(), 1, 0, std::string());
     pJob->m_strBatchID = pLoad->GetBatchID();
     pReceiver->RequestJob(pJob, false);
+}
+
+CGLElement* CGLOutputSection::GetJobRequestManager()
+{
+    return m_JobRequestManager.Get(
+        *this, [this] { return FindJobManager(this, kOutputSectionJobRequestConnect); });
 }
 
 CGLOutputSection::CGLOutputSection()
@@ -431,6 +444,7 @@ void CGLOutputSection::OnElementDeleted(CGLElement* pGone)
         return;
     if (pGone == m_Taken.pLoad)
         m_Taken.pLoad = nullptr;
+    m_JobRequestManager.OnElementDeleted(pGone);
     if (pGone == m_pHeldObject1)
     {
         // The dispatchers' arrived job for it would hold the destination for a load gone.

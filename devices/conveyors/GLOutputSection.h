@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/conveyors/InOutputSectionCommon.h"
+#include "elements/CachedConnection.h"
 #include "kernel/StateNode.h"
 
 #include <string>
@@ -76,6 +77,8 @@ public:
     void SetSectionValue2(int n) { m_nSectionValue2 = n; }
     int GetRotateLoads() const { return m_bRotateLoads; }
     void SetRotateLoads(int b) { m_bRotateLoads = b; }
+    // The job manager or router connected as JobRequestConnect1, kept between arrivals.
+    CGLElement* GetJobRequestManager();
 
 protected:
     void RunMechanism(float fDt);
@@ -100,6 +103,7 @@ protected:
     void SettleTakenLoad();
     bool IsTakenLoadBack() const;
     STakenLoad m_Taken;
+    CCachedConnection m_JobRequestManager;
 
     std::string m_strGroupName;
     CStateNode m_States[8];

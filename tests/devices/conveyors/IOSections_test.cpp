@@ -728,6 +728,85 @@ TEST(CGLOutputSection, ItsJobRequestNamesTheSectionTheLoadAndItsBatchButNoLocati
     EXPECT_EQ(job.m_strBatchID, "B7");
 }
 
+// Each load's request goes to the manager connected when the load arrives: none before a
+// connection is drawn, the new one after the connection is moved, none once that manager is
+// deleted, and the first again once it is connected anew.
+TEST(CGLOutputSection, EachLoadsJobRequestGoesToTheManagerConnectedWhenItArrives)
+{
+    COutputLine line;
+    auto* pFirst = line.model.Add(new CTestJobManager);
+    auto* pSecond = line.model.Add(new CTestJobManager);
+    int nLoad = 0;
+    auto arrive = [&]
+    {
+        CTestLoad* pLoad = line.model.AddLoad("L" + std::to_string(++nLoad), 0.4f);
+        ASSERT_EQ(line.pSection->AddBox(pLoad), 1);
+        line.model.Step(40);
+        ASSERT_EQ(line.pSection->GetHeldObject1(), nullptr);
+    };
+    arrive();
+    AddNamedConnectionPair("JobRequestConnect1", line.pSection, pFirst);
+    arrive();
+    RemoveNamedConnectionPair("JobRequestConnect1", line.pSection, pFirst);
+    AddNamedConnectionPair("JobRequestConnect1", line.pSection, pSecond);
+    arrive();
+    EXPECT_EQ(pSecond->m_Loads, std::vector<std::string>{"L3"});
+    line.model.m_doc.RemoveElement(pSecond, 1);
+    arrive();
+    AddNamedConnectionPair("JobRequestConnect1", line.pSection, pFirst);
+    arrive();
+    EXPECT_EQ(pFirst->m_Loads, (std::vector<std::string>{"L2", "L5"}));
+    EXPECT_EQ(line.pSink->m_Arrived.size(), 5u);
+}
+
+namespace
+{
+// A document whose trace is read: it keeps every line it is given.
+class CReadTraceDoc : public CQoremuDoc
+{
+public:
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Lines.push_back({strText, nSeverity, nKind, pElement});
+    }
+    struct SLine
+    {
+        std::string strText;
+        int nSeverity, nKind;
+        const CGLElement* pElement;
+    };
+    std::vector<SLine> m_Lines;
+};
+} // namespace
+
+// A load the section takes is traced there as arrived, once, and stands at the section's origin
+// as its held load; a load refused while one is held leaves no line.
+TEST(CGLOutputSection, ALoadItTakesIsTracedAsArrivedAndStandsOnTheSection)
+{
+    CConveyerModelOf<CReadTraceDoc> model;
+    auto* pSection =
+        model.Add(new CGLOutputSection(2.0f, 0.5f, 1.0f, "OUT", 0, &model.m_doc, nullptr));
+    CTestLoad* pLoad = model.AddLoad("P1");
+    pLoad->SetLocalPosition(4.0f, 1.0f, 3.0f);
+    pLoad->SetPlacedDevice(1);
+    ASSERT_EQ(pSection->AddBox(pLoad), 1);
+    EXPECT_EQ(pSection->AddBox(model.AddLoad("P2")), 0);
+    ASSERT_EQ(model.m_doc.m_Lines.size(), 1u);
+    const auto& line = model.m_doc.m_Lines[0];
+    EXPECT_EQ(line.strText, "P1 arrived at here.");
+    EXPECT_EQ(line.nSeverity, 0);
+    EXPECT_EQ(line.nKind, 1);
+    EXPECT_EQ(line.pElement, pSection);
+    EXPECT_EQ(pSection->GetHeldObject1(), pLoad);
+    EXPECT_EQ(pLoad->GetParentDevice(), pSection);
+    EXPECT_EQ(pLoad->IsPlacedDevice(), 0);
+    EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 0.0f);
+    EXPECT_FLOAT_EQ(pLoad->GetPositionZ(), 0.0f);
+    EXPECT_FLOAT_EQ(pLoad->GetLocalY(), 0.0f);
+}
+
 // A section beside an automatic warehouse sends its loads on with no destination of their own;
 // one beside anything else keeps theirs.
 TEST(CGLOutputSection, ALoadBesideAnAutomaticWarehouseLeavesWithAnUnknownDestination)

@@ -501,6 +501,39 @@ TEST(CGLDePalletizingStation, AChildItsOutputSectionHandsOnIsCountedAsTakenOffTh
     EXPECT_EQ(line.pManager->m_Loads.front(), line.pPallet->GetName());
 }
 
+// While the document hands loads over directly and keeps children on the pallet, a child a
+// worker takes off the output section by bar code is counted as taken off the pallet, as one
+// handed on is; without the direct hand-over the station is not told.
+TEST(CGLDePalletizingStation,
+     AChildTakenOffItsOutputSectionByBarCodeIsCountedWhenHandedOverDirectly)
+{
+    for (const int nDirect : {1, 0})
+    {
+        SCOPED_TRACE(nDirect);
+        CDepalletLine line(2, false);
+        line.m_doc.GetRecord().m_nDocSetting = nDirect;
+        line.m_doc.SetPalletKeepingMode(1);
+        auto* pOut =
+            new CGLOutputSection(1.0f, 0.0f, 0.0f, "OUTPUT_00001", 900, &line.m_doc, line.pStation);
+        line.m_doc.AddElement(pOut, true);
+        ASSERT_EQ(line.pStation->AttachOutputSection(pOut), 1);
+        line.pStation->SetDePalletCount(2);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        line.Run(1.0);
+        CGLElement* pChild = pOut->GetHeldObject1();
+        ASSERT_NE(pChild, nullptr);
+        const int nCounted = line.pStation->GetDePalletCounter();
+        CGLElement* pTaken = nullptr;
+        ASSERT_EQ(pOut->FindWorkByBarCode(&pTaken, pChild->GetBarCode()), 1);
+        EXPECT_EQ(pTaken, pChild);
+        EXPECT_EQ(pOut->GetHeldObject1(), nullptr);
+        EXPECT_EQ(line.pStation->GetDePalletCounter(), nCounted + nDirect);
+        EXPECT_EQ(
+            std::count(line.pPallet->m_WorkList.begin(), line.pPallet->m_WorkList.end(), pChild),
+            1 - nDirect);
+    }
+}
+
 // A pallet held on the deck and addressed to the station's input section takes the loads that
 // section brings, each counted; while no pallet is held the section keeps its load.
 TEST(CGLDePalletizingStation, AnInputSectionPutsItsLoadsOntoTheHeldPallet)

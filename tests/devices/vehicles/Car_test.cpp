@@ -8,6 +8,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
+#include "geometry/Vect3f.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 
@@ -123,6 +124,45 @@ TEST(Car, LoadReachesThePutPointAfterThePutTimeAndIsOfferedNext)
     EXPECT_EQ(pCar->GetHeldObject1(), nullptr);
     EXPECT_EQ(pCar->GetJobState(), C::JOB_IDLE);
     EXPECT_EQ(pCar->m_strDestination, "BASE");
+}
+
+// On a bar-form section the car puts its load on the carriage where it rests, at the deck top:
+// at the end of the bar the carriage starts out from, on a turned track as on a straight one.
+TEST(Car, OnABarSectionTheLoadIsPutOnTheCarriageAtRest)
+{
+    for (const float fTrackTurn : {0.0f, 30.0f})
+    {
+        SCOPED_TRACE(fTrackTurn);
+        CScopedMessageRecorder messages;
+        CCarModel model(0.25);
+        CGLCarTrackBase* pTrack = model.AddTrack("T", 6.0f);
+        pTrack->m_fRotationZ = fTrackTurn;
+        C* pCar = model.AddCar("C", pTrack, 1.0f);
+        CGLOutputSection* pOut = AddOutStation(model, pTrack, 3.0f);
+        pOut->SetAction(CInOutputSectionCommon::ACTION_BAR);
+        pOut->SetBarLength(3.0f);
+        pOut->SetBarDiameter(0.1f);
+        pOut->ResetForRun();
+        CTestLoad* pLoad = model.AddLoad("BOX");
+        pLoad->m_strDestination = "OUT";
+        model.Start();
+        WaitAtPickup(pCar);
+        ASSERT_EQ(pCar->TakeLoad(pLoad), 1);
+        for (int i = 0; i < 40 && pCar->GetJobState() != C::JOB_UNLOADING; ++i)
+            model.Step();
+        ASSERT_EQ(pCar->GetJobState(), C::JOB_UNLOADING);
+        model.Step(4);
+        ASSERT_EQ(pCar->GetHeldObject1(), pLoad);
+        // The carriage rests at the start of its travel: half the bar less half its own length
+        // back from the section's centre.
+        CVect3f rest(-(3.0f - pOut->GetLength()) / 2.0f, 0.1f + pOut->GetHeight(), 0.0f);
+        pOut->LocalToWorld(rest);
+        EXPECT_NEAR(pLoad->GetLocalX(), rest.x, 1e-4);
+        EXPECT_NEAR(pLoad->m_fPositionZ, rest.y, 1e-4);
+        EXPECT_NEAR(pLoad->m_fPositionY, rest.z, 1e-4);
+        model.Step();
+        EXPECT_EQ(pOut->GetHeldObject1(), pLoad);
+    }
 }
 
 // What a car does once its load is handed over: return home or park only when its dispatcher
