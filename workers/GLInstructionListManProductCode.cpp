@@ -89,17 +89,29 @@ CGLElement* PickAtStockCell(W& w, CGLStock& stock, int nWanted, int& nPieces)
     CGLBoxOfCarton* pCarton = nullptr;
     CElementDocServices* pServices = w.GetDocument();
     const int* c = w.GetWorkCell();
+    const std::string& strProduct = w.GetStatusText(W::TEXT_PRODUCT_CODE);
+    bool bFromEveryLoad = false;
     while (nPieces < nWanted)
     {
         int nTaken = 0;
-        CGLElement* pLoad =
-            stock.PickProductFromCell(c[0], c[1], c[2], w.GetStatusText(W::TEXT_PRODUCT_CODE), {},
-                                      nWanted - nPieces, &nTaken);
+        CGLElement* pLoad = bFromEveryLoad
+                                ? stock.PickQuantityFromCell(c[0], c[1], c[2], strProduct, {},
+                                                             nWanted - nPieces, &nTaken, 0)
+                                : stock.PickProductFromCell(c[0], c[1], c[2], strProduct, {},
+                                                            nWanted - nPieces, &nTaken);
         auto* pGot = dynamic_cast<CGLBoxOfCarton*>(pLoad);
         if (pGot == nullptr || nTaken <= 0)
         {
             if (pLoad != nullptr && pGot == nullptr && pCarton == nullptr)
                 return pLoad; // not a carton: handed on as it is
+            // The cell's first load has no more of the product: the rest comes from the cell's
+            // other loads, or the worker would come back to this cell for it for good. A virtual
+            // stock counts what its cells give, so there the first load alone gives.
+            if (pLoad == nullptr && !bFromEveryLoad && stock.IsVirtualStockMode() == 0)
+            {
+                bFromEveryLoad = true;
+                continue;
+            }
             break;
         }
         nPieces += nTaken;
