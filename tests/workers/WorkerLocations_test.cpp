@@ -4288,17 +4288,28 @@ TEST(WorkerLocationXml, TimeLoggedOrderLinesTraceTheirLogLine)
 // A loose pick by product code from a cell of a stock that holds two pallets of loose goods (3
 // and 10 pieces of the product): the 5 pieces asked for come from both, and the line ends. Before,
 // the emptied first pallet gave nothing, and the worker walked back to the same cell for the rest
-// for good. In a virtual stock the first load alone gives, and the line still ends.
+// for good. A cell that counts the product virtually gives what its first load gives (its count
+// goes by that take), and the line ends too.
 TEST(WorkerProductCodePick, ALoosePickTakesFromEveryLoadOfTheCellAndEnds)
 {
-    for (const bool bVirtual : {false, true})
+    struct SCase
     {
-        SCOPED_TRACE(bVirtual ? "virtual stock" : "plain stock");
+        const char* pszName;
+        bool bVirtual, bRecord;
+        int nExpected;
+    };
+    for (const SCase& c : {SCase{"plain stock", false, false, 5},
+                           SCase{"virtual stock, no count of the product", true, false, 5},
+                           SCase{"virtual count of the product", true, true, 3}})
+    {
+        SCOPED_TRACE(c.pszName);
         SCells e;
         W& w = *e.pWorker;
         e.pRack->SetStockKubun(1); // a cell holds several pallets
-        if (bVirtual)
+        if (c.bVirtual)
             e.pStock->SetVirtualStockMode(1);
+        if (c.bRecord)
+            ASSERT_EQ(e.pRack->SetVirtualStockInfo(2, 1, "P", 100, 13, 0, 1), 1);
         for (int nPieces : {3, 10})
         {
             auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_" + std::to_string(nPieces),
@@ -4319,7 +4330,7 @@ TEST(WorkerProductCodePick, ALoosePickTakesFromEveryLoadOfTheCellAndEnds)
         e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , , , , , P, 0, 5, 0, 1, 0, @O, @N, @R, "
                  ", COUNT, NONE"});
         ASSERT_TRUE(e.RunToIdle()) << "the line ends";
-        const int nExpected = bVirtual ? 3 : 5;
+        const int nExpected = c.nExpected;
         EXPECT_EQ(PiecesOn(pPallet), nExpected);
         EXPECT_EQ(w.GetVariables().GetString("@N"), std::to_string(nExpected));
         int nLeft = 0;
