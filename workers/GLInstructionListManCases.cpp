@@ -705,9 +705,15 @@ bool CGLInstructionListMan::FindNextCell(int& nBank, int& nBay, int& nLevel)
     const std::string& strKeyword = m_aStatusTexts[TEXT_KEYWORD];
     nBank = nBay = nLevel = 0;
     if (IsPickupByProduct3(strKeyword))
+    {
+        // The cell just picked from gave all it could: a walk back to it would take nothing
+        // and come back again, for good.
         return pStock->FindPickLoad(0, 0, 0, m_aStatusTexts[TEXT_PICKING_TYPE], m_aStatusTexts[43],
                                     std::string(), m_nChildLevel, m_aStatusTexts[TEXT_PRODUCT_CODE],
-                                    &nBank, &nBay, &nLevel) != nullptr;
+                                    &nBank, &nBay, &nLevel) != nullptr &&
+               (nBank != m_anCellInWork[0] || nBay != m_anCellInWork[1] ||
+                nLevel != m_anCellInWork[2]);
+    }
     if (IsDeliverByProduct(strKeyword))
         return pStock->FindStorePlace(
             0, 0, 0, m_aStatusTexts[TEXT_CASE_SELECTION], m_aStatusTexts[TEXT_CASE_BARCODE],

@@ -82,6 +82,17 @@ bool PickAtDevice(W& w, CGLElement* pDevice, CElementList& picked, int& nOuter, 
     return false;
 }
 
+// Whether the stock counts the product of the cell virtually (its take then goes by that count).
+bool KeepsVirtualCount(CGLStock& stock, const int* c, const std::string& strProduct)
+{
+    if (stock.IsVirtualStockMode() == 0)
+        return false;
+    CGLRack* pRack = stock.FindRackOfBank(c[0], c[1]);
+    int nCapacity = 0, nCount = 0, nReorder = 0, bRequested = 0;
+    return pRack != nullptr && pRack->GetVirtualStockInfo(c[1], c[2], strProduct, &nCapacity,
+                                                          &nCount, &nReorder, &bRequested) != 0;
+}
+
 // The pieces of the product out of the worker's cell of the stock, as one carton.
 CGLElement* PickAtStockCell(W& w, CGLStock& stock, int nWanted, int& nPieces)
 {
@@ -89,17 +100,29 @@ CGLElement* PickAtStockCell(W& w, CGLStock& stock, int nWanted, int& nPieces)
     CGLBoxOfCarton* pCarton = nullptr;
     CElementDocServices* pServices = w.GetDocument();
     const int* c = w.GetWorkCell();
+    const std::string& strProduct = w.GetStatusText(W::TEXT_PRODUCT_CODE);
+    bool bFromEveryLoad = false;
     while (nPieces < nWanted)
     {
         int nTaken = 0;
-        CGLElement* pLoad =
-            stock.PickProductFromCell(c[0], c[1], c[2], w.GetStatusText(W::TEXT_PRODUCT_CODE), {},
-                                      nWanted - nPieces, &nTaken);
+        CGLElement* pLoad = bFromEveryLoad
+                                ? stock.PickQuantityFromCell(c[0], c[1], c[2], strProduct, {},
+                                                             nWanted - nPieces, &nTaken, 0)
+                                : stock.PickProductFromCell(c[0], c[1], c[2], strProduct, {},
+                                                            nWanted - nPieces, &nTaken);
         auto* pGot = dynamic_cast<CGLBoxOfCarton*>(pLoad);
         if (pGot == nullptr || nTaken <= 0)
         {
             if (pLoad != nullptr && pGot == nullptr && pCarton == nullptr)
                 return pLoad; // not a carton: handed on as it is
+            // The cell's first load has no more of the product: the rest comes from the cell's
+            // other loads, or the worker would come back to this cell for it for good. A cell
+            // that keeps a virtual count of the product counts what its first load gives.
+            if (pLoad == nullptr && !bFromEveryLoad && !KeepsVirtualCount(stock, c, strProduct))
+            {
+                bFromEveryLoad = true;
+                continue;
+            }
             break;
         }
         nPieces += nTaken;

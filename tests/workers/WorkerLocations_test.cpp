@@ -4284,3 +4284,59 @@ TEST(WorkerLocationXml, TimeLoggedOrderLinesTraceTheirLogLine)
         EXPECT_EQ(pWorker->m_Traces, Texts{c.pszTrace});
     }
 }
+
+// A loose pick by product code from a cell of a stock that holds two pallets of loose goods (3
+// and 10 pieces of the product): the 5 pieces asked for come from both, and the line ends. Before,
+// the emptied first pallet gave nothing, and the worker walked back to the same cell for the rest
+// for good. A cell that counts the product virtually gives what its first load gives (its count
+// goes by that take), and the line ends too.
+TEST(WorkerProductCodePick, ALoosePickTakesFromEveryLoadOfTheCellAndEnds)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bVirtual, bRecord;
+        int nExpected;
+    };
+    for (const SCase& c : {SCase{"plain stock", false, false, 5},
+                           SCase{"virtual stock, no count of the product", true, false, 5},
+                           SCase{"virtual count of the product", true, true, 3}})
+    {
+        SCOPED_TRACE(c.pszName);
+        SCells e;
+        W& w = *e.pWorker;
+        e.pRack->SetStockKubun(1); // a cell holds several pallets
+        if (c.bVirtual)
+            e.pStock->SetVirtualStockMode(1);
+        if (c.bRecord)
+            ASSERT_EQ(e.pRack->SetVirtualStockInfo(2, 1, "P", 100, 13, 0, 1), 1);
+        for (int nPieces : {3, 10})
+        {
+            auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_" + std::to_string(nPieces),
+                                                ++e.nNumber, nullptr, nullptr);
+            pStored->SetDocument(&e.doc);
+            pStored->SetBarCode("S" + std::to_string(nPieces));
+            e.doc.AddElement(pStored, true);
+            int bMerged = 0;
+            ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
+            pStored->AddBox(Carton(e, ("C" + std::to_string(nPieces)).c_str(), nPieces));
+        }
+        ASSERT_EQ(e.Cell(2, 1)->size(), 2u);
+        auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+        pPallet->SetDocument(&e.doc);
+        e.doc.AddElement(pPallet, true);
+        w.GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(&w);
+        e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , , , , , P, 0, 5, 0, 1, 0, @O, @N, @R, "
+                 ", COUNT, NONE"});
+        ASSERT_TRUE(e.RunToIdle()) << "the line ends";
+        const int nExpected = c.nExpected;
+        EXPECT_EQ(PiecesOn(pPallet), nExpected);
+        EXPECT_EQ(w.GetVariables().GetString("@N"), std::to_string(nExpected));
+        int nLeft = 0;
+        for (CGLElement* p : *e.Cell(2, 1))
+            nLeft += PiecesOf(p);
+        EXPECT_EQ(nLeft, 13 - nExpected) << "no piece is lost";
+        w.GetWorkList().clear();
+    }
+}
