@@ -243,6 +243,7 @@ int CFlowRacks::PutIntoChute(CGLCrane& crane, CGLElement* pLoad)
 
 int CFlowRacks::RequestTransferForChute(CGLCrane& crane, CGLElement* pChute) const
 {
+    // Without a chute there is no bar code to order a pallet by: nothing is asked.
     if (pChute == nullptr || m_nFlowRackMode == 0)
         return 0;
     CGLElement* pPallet = crane.FindRackPalletByBarCode(pChute->m_strBarCode);

@@ -154,6 +154,51 @@ TEST_F(MultiCraneTest, StoringBehindAPalletQueuesTheEscapeOutTheJobAndTheWayBack
     }
 }
 
+// A retrieval from a deep cell whose front cell holds a pallet moves that pallet out and back
+// around the job; with the front cell empty the retrieval is queued alone. The crane names the
+// exit it chose.
+TEST_F(MultiCraneTest, RetrievingBehindAPalletQueuesTheEscapeOutTheJobAndTheWayBack)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDirection(1);
+    pOut->SetMode(2);
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    m_pCrane->AttachIOSection(pOut);
+    for (bool bBlocked : {true, false})
+    {
+        SCOPED_TRACE(bBlocked);
+        m_pCrane->ClearRack();
+        std::fill(std::begin(m_pCrane->m_bEscapeCellInUse), std::end(m_pCrane->m_bEscapeCellInUse),
+                  0);
+        Pallet(3, 5, 2);
+        if (bBlocked)
+            Pallet(1, 5, 2);
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nMessageType", 3);
+        pJob->SetIntParam("m_nNyuSyukoMode", 3);
+        pJob->SetIntParam("m_nCraneBankDestination", 3);
+        pJob->SetIntParam("m_nCraneBayDestination", 5);
+        pJob->SetIntParam("m_nCraneLevelDestination", 2);
+        m_pCrane->ReceiveTransportInstruction(pJob);
+        ASSERT_TRUE(m_pCrane->PlanNextJob());
+        std::vector<std::tuple<int, Cell, Cell>> expected = {{3, {0, 0, 0}, {3, 5, 2}}};
+        if (bBlocked)
+            expected = {
+                {1, {1, 5, 2}, {3, 1, 1}}, {3, {0, 0, 0}, {3, 5, 2}}, {2, {3, 1, 1}, {1, 5, 2}}};
+        EXPECT_EQ(RunQueue(), expected);
+        for (const CMessage* p : m_pCrane->m_RunQueue)
+            if (p->GetIntParam("m_nNyuSyukoMode") == 3)
+                EXPECT_EQ(p->GetStringParam("m_strIOSecitionName"), "OUT");
+        EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+        for (CMessage* p : m_pCrane->m_RunQueue)
+            delete p;
+        m_pCrane->m_RunQueue.clear();
+        m_pCrane->ResetForRun();
+    }
+}
+
 TEST_F(MultiCraneTest, TwoPalletsOfOneStackLeaveFrontFirstAndNeedNoEscape)
 {
     for (auto [c1, c2, bChange] :
