@@ -31,6 +31,8 @@ enum : int
 constexpr float kPi = 3.14159265358979f;
 // Strata, like bays and levels, have an upper bound beyond which a record is damaged.
 constexpr int kMaxStrata = 1000;
+// The least bin pitch: a loop always has a length.
+constexpr float kMinBinPitch = 0.001f;
 } // namespace
 
 void RegisterCarrouselClasses(CRuntimeRegistry& reg)
@@ -65,6 +67,7 @@ CGLCarrousel::CGLCarrousel(float x, float fHeight, float y, const std::string& s
     }
     RebuildCells();
     SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
+    KeepBinPitchPositive(); // the stock's cell sizes, too, must leave the bins a track
     LayoutTrack();
     UpdateLocalMatrix();
     CreateStrata();
@@ -134,6 +137,7 @@ void CGLCarrousel::InitializeElement()
         m_nStratumLevelCount = std::clamp(m_nStratumLevelCount, 1, MAX_COUNT);
         UpdateBayCount();
         UpdateLevelCount();
+        KeepBinPitchPositive();
     }
     RebuildCells();
     SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
@@ -178,6 +182,18 @@ float CGLCarrousel::GetCellAlongBin(int j) const
     // A bin's frame stays right-handed on the mirrored track, so its along axis runs the other
     // way there: the cells take the mirrored places of the plain track's cells.
     return m_bReverseCellOrder ? -z : z;
+}
+
+// A gap between bins so far below nothing that the bins would leave the track no length is
+// raised to the least that gives the pitch a length, as counts below 1 are raised to 1: a
+// carrousel with no loop could be saved but never read again.
+void CGLCarrousel::KeepBinPitchPositive()
+{
+    if (GetBinPitch() > 0.0f)
+        return;
+    const float fBin = static_cast<float>(m_nSpanCellCount + 1) * m_fRackBarDiameter +
+                       static_cast<float>(m_nSpanCellCount) * m_fCellLength;
+    m_fSpanPartition = kMinBinPitch - fBin;
 }
 
 void CGLCarrousel::LayoutTrack()
@@ -427,6 +443,7 @@ void CGLCarrousel::Revalidate()
         SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);
         RebuildLevels();
     }
+    KeepBinPitchPositive();
     LayoutTrack();
     RelayBins(m_nStratumCount);
     SelectTrackForm();

@@ -188,6 +188,7 @@ private:
     void AddStratumObjects(int nStratum);
     void RemoveStratumObjects(std::size_t nIndex);
     void RelayBins(int nStrata);
+    void KeepBinPitchPositive();
     // Turns an arrow to the track's heading where it stands (AutoArrow).
     void PlaceArrow(CGLElement* pArrow);
     void UpdatePoints();

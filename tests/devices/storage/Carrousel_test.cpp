@@ -6,6 +6,7 @@
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/storage/StratumStatus.h"
 #include "document/UndoCommands.h"
+#include "elements/ElementProperty.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/AccelMotion.h"
 #include "platform/Archive.h"
@@ -259,6 +260,77 @@ TEST_F(CarrouselTest, AnEditThatShortensTheLoopBehindTheFirstBinKeepsEveryBinOnT
         check();
         m_doc.OnSimulationReset();
         check();
+    }
+}
+
+// The property of the element's list in the group the dialog shows it in.
+CGLElementParamProperty* FindListedProperty(const CPropertyList& list, const std::string& strGroup,
+                                            const std::string& strName)
+{
+    for (CGLElementParamProperty* p : list)
+        if (p->IsPropertyGroup())
+        {
+            const CPropertyList& children =
+                static_cast<CGLElementParamPropertyGroup*>(p)->GetChildren();
+            if (p->GetName() == strGroup)
+            {
+                const int i = children.Find(strName);
+                if (i >= 0)
+                    return children.GetAt(i);
+            }
+            if (CGLElementParamProperty* q = FindListedProperty(children, strGroup, strName))
+                return q;
+        }
+    return nullptr;
+}
+
+// A gap or a cell length typed so low that the bins would leave the track no length keeps the
+// loop a length: the model saved after the edit opens again with the carrousel in it.
+TEST_F(CarrouselTest, AnEditThatWouldLeaveNoLoopKeepsTheCarrouselInTheSavedModel)
+{
+    struct SCase
+    {
+        const char *pszGroup, *pszName, *pszText;
+    };
+    const std::string strPath = qpath::CreateTempFolder("carrousel") + "/NoLoop.emu";
+    for (const SCase& c : std::vector<SCase>{{"Dimention", "SpanPartition", "-1.25"},
+                                             {"Dimention", "SpanPartition", "-3"},
+                                             {"Dimention-RackCell", "Length", "-1.1"}})
+    {
+        SCOPED_TRACE(std::string(c.pszName) + " " + c.pszText);
+        m_pCar->SetSpanPartition(0.05f);
+        m_pCar->SetCellLength(1.1f);
+        m_doc.RefreshAllElements();
+        CPropertyList list;
+        m_pCar->GetStandardProperties(list);
+        CGLElementParamProperty* pEdit = FindListedProperty(list, c.pszGroup, c.pszName);
+        ASSERT_NE(pEdit, nullptr);
+        pEdit->FromString(m_pCar, c.pszText, "");
+        m_doc.RefreshAllElements();
+        EXPECT_GT(m_pCar->GetBinPitch(), 0.0f);
+        EXPECT_GT(m_pCar->GetLoopLength(), 0.0f);
+        {
+            CArchive out;
+            out.SetFilePath(strPath);
+            m_doc.WriteModel(out);
+            const std::vector<std::uint8_t>& bytes = out.GetBuffer();
+            std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+            file.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            ASSERT_TRUE(file.good());
+        }
+        CQoremuDoc again;
+        ASSERT_TRUE(again.OnOpenDocument(strPath));
+        EXPECT_FALSE(again.IsPartlyRead());
+        auto* pCar = dynamic_cast<CGLCarrousel*>(again.FindElement(m_pCar->GetName()));
+        ASSERT_NE(pCar, nullptr);
+        EXPECT_FLOAT_EQ(pCar->GetLoopLength(), m_pCar->GetLoopLength());
+        EXPECT_FLOAT_EQ(pCar->GetSpanPartition(), m_pCar->GetSpanPartition());
+        for (int s = 1; s <= pCar->GetSpanCount(); ++s)
+        {
+            EXPECT_GE(pCar->GetBinPosition(s, 1), 0.0f) << "bin " << s;
+            EXPECT_LT(pCar->GetBinPosition(s, 1), pCar->GetLoopLength()) << "bin " << s;
+        }
     }
 }
 
@@ -946,6 +1018,25 @@ TEST(CarrouselDefaults, SectionGivesSpeedAndCountsAndFillsMissingKeys)
                               std::istreambuf_iterator<char>());
     for (const char* psz : {"HAcceleration=", "StratumLevelCount=", "AutoArrow="})
         EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    SetProfileFileName("");
+}
+
+// A type-default gap that would leave the bins no track gets the bound an edit gets: the new
+// carrousel has a loop and its record reads back.
+TEST(CarrouselDefaults, AGapThatWouldLeaveNoLoopIsRaisedForANewCarrousel)
+{
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Carrousel]\nSpanPartition=-2\n"));
+    {
+        CQoremuDoc doc;
+        CGLCarrousel car(0.0f, 0.0f, 0.0f, "ROTATE_RACK_1", 1, &doc, nullptr);
+        EXPECT_GT(car.GetBinPitch(), 0.0f);
+        EXPECT_GT(car.GetLoopLength(), 0.0f);
+        std::unique_ptr<CGLCarrousel> p;
+        ASSERT_NO_THROW(p.reset(ReadRecordBytes<CGLCarrousel>(WriteRecordBytes(&car, &doc), &doc)));
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->GetLoopLength(), car.GetLoopLength());
+    }
     SetProfileFileName("");
 }
 
