@@ -526,3 +526,60 @@ TEST(CGLReservationAgent, AModelFileKeepsTheAgentsModeRuleAndCandidates)
     EXPECT_EQ(CAgentModel::NameOf(pAsking->ReserveAtTarget(0, doc.FindElement("L1"))), "B");
     doc.CloseDocument();
 }
+
+// A group of stations that share one agent, each asking it and each one of its candidates: every
+// load a station takes is reserved once in the group and requested once, in every mode and rule.
+TEST(CGLReservationAgent, AGroupOfStationsSharingTheAgentReservesEachLoadOnce)
+{
+    for (int nMode : {CGLReservationAgent::MODE_IMMEDIATE, CGLReservationAgent::MODE_QUEUED_ALL,
+                      CGLReservationAgent::MODE_QUEUED_IN_TURN})
+        for (int nRule = CGLReservationAgent::RULE_FIRST;
+             nRule <= CGLReservationAgent::RULE_MOST_FREE; ++nRule)
+            for (int bRearrange : {0, 1})
+            {
+                SCOPED_TRACE(testing::Message() << "mode " << nMode << " rule " << nRule
+                                                << " rearrange " << bRearrange);
+                CAgentModel m;
+                m.m_pAgent->SetReservationFlag1(nMode);
+                m.m_pAgent->SetReservationFlag2(nRule);
+                auto* pManager = m.Add(new CGLJobManager, "JOB");
+                std::vector<CGLKarioki*> aStations;
+                for (const char* pszName : {"S", "T", "U"})
+                {
+                    CGLKarioki* p = m.Candidate(pszName, 6);
+                    AddNamedConnectionPair(RESERVE, p, m.m_pAgent);
+                    p->SetRearrange(bRearrange);
+                    p->m_bJobRequestKind[0] = 1;
+                    p->m_bReserveAtTarget[0] = 1;
+                    p->m_nReserveNameByLoad[0] = 1;
+                    p->m_nReserveUseLoadSize[0] = 1;
+                    p->m_listJobRequestTargets[0] = {"0"};
+                    AddNamedConnectionPair("JobRequestConnect1", p, pManager);
+                    aStations.push_back(p);
+                }
+                std::vector<CGLElement*> aLoads;
+                for (int i = 0; i < 6; ++i)
+                {
+                    CGLElement* pLoad = m.Load("L" + std::to_string(i));
+                    aLoads.push_back(pLoad);
+                    ASSERT_EQ(aStations[static_cast<std::size_t>(i) % 3]->AddBox(pLoad), 1);
+                }
+                for (int i = 0; i < 4; ++i)
+                {
+                    m.Step();
+                    for (CGLKarioki* p : aStations)
+                        p->TransferStep(0.1f, 0, nullptr);
+                }
+                for (CGLElement* pLoad : aLoads)
+                {
+                    SCOPED_TRACE(pLoad->m_strName);
+                    int nHeld = 0;
+                    for (CGLKarioki* p : aStations)
+                        for (CGLElement* q : p->GetWorkList())
+                            nHeld += q != nullptr && q->IsDummy() &&
+                                     q->m_strBarCode == pLoad->m_strBarCode;
+                    EXPECT_EQ(nHeld, 1);
+                }
+                EXPECT_EQ(pManager->GetJobCount(), 6);
+            }
+}
