@@ -71,6 +71,7 @@ int CGLKarioki::PlaceLoadInArrangement(CGLElement* pEntry, int /*nFlag*/)
 {
     if (IsFull(pEntry))
         return 0;
+    // The flag is not passed on: the grid takes its height limit from its area, set up once.
     // A refused entry leaves the grid as it was (the grid may have opened a layer to try).
     const CKariokiArrange::CState before = m_arrange.GetState();
     const int n = m_arrange.PlaceLoad(pEntry, pEntry->GetStackHeight());
