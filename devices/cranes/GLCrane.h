@@ -751,10 +751,10 @@ public:
     // Any other kind: the pallet whose smallest container of the product is smallest (or, when
     // none has one, with the fewest complete containers of it); pieces on it and still missing
     // of nPieces. Pallets and pallets of loose goods count, other loads not.
-    virtual int MakeFromProduct(const std::string& strSection, const std::string& strCountKind,
-                                const std::string& strProduct, int nContainers, int nPieces,
-                                int& nReserved, int& nPiecesOnPallet, int& nContainersMissing,
-                                int& nPiecesMissing, std::string& strBarCode);
+    int MakeFromProduct(const std::string& strSection, const std::string& strCountKind,
+                        const std::string& strProduct, int nContainers, int nPieces, int& nReserved,
+                        int& nPiecesOnPallet, int& nContainersMissing, int& nPiecesMissing,
+                        std::string& strBarCode);
     virtual int MakeFromBarcode(const std::string& strSection, const std::string& strCode);
 
 private:
