@@ -552,8 +552,9 @@ protected:
     void SyncJobHeads();
     void EraseQueuedJob(std::size_t i); // the message and its copy leave the queue
     // Whether the queued message at i may start: 1 it left the queue, -1 the walk stops, 0 the
-    // walk goes on (past it, or a refused one was deleted).
-    int TryQueuedJob(std::size_t& i, bool bTentative);
+    // walk goes on (past it, or a refused one was deleted). A section name written in for the
+    // try goes back to pszOldSection when the message does not start (null: none was written).
+    int TryQueuedJob(std::size_t& i, const char* pszOldSection);
     bool TakePowerOffAt(std::size_t i); // its power-off request, applied once
     void AnswerError(CMessage* pMessage, const std::string& strError);
     // The search ranges of a coordinate: the given value alone, or 1 .. its count for 0.

@@ -63,7 +63,7 @@ void ConvertEntryPoint(CGLCrane& crane, CMessage& message)
 }
 } // namespace
 
-int CGLCrane::TryQueuedJob(std::size_t& i, bool bTentative)
+int CGLCrane::TryQueuedJob(std::size_t& i, const char* pszOldSection)
 {
     CMessage* pMessage = m_JobQueue[i];
     int bRefused = 0;
@@ -80,10 +80,10 @@ int CGLCrane::TryQueuedJob(std::size_t& i, bool bTentative)
         return 1;
     }
     m_nCraneMode = nMode;
-    if (bTentative)
+    if (pszOldSection != nullptr)
     {
-        pMessage->SetStringParam("m_strIOSecitionName", "");
-        m_JobHeads[i].strSection.clear();
+        pMessage->SetStringParam("m_strIOSecitionName", pszOldSection);
+        m_JobHeads[i].strSection = pszOldSection;
     }
     // An invalid instruction goes in every mode: kept at the head it would block the queue and
     // show its message box again at every idle step.
@@ -119,7 +119,7 @@ CMessage* CGLCrane::TakeJobOfKind(int nKind)
             ++i;
             continue;
         }
-        if (const int n = TryQueuedJob(i, false); n != 0)
+        if (const int n = TryQueuedJob(i, nullptr); n != 0)
             return n > 0 ? pMessage : nullptr;
     }
     return nullptr;
@@ -145,8 +145,14 @@ CMessage* CGLCrane::TakeJobForIOSection()
             SQueuedJob& job = m_JobHeads[i];
             m_nJobMessageType = job.nType;
             const std::string& t = IsStoringMessage() ? job.strEntry : job.strSection;
-            bool bTentative = false;
+            // A retrieval naming the rotation leaves the section to the crane, as an empty name
+            // does: matched against no section by that name, it would never be taken.
+            const char* pszOld = nullptr;
             if (t.empty())
+                pszOld = "";
+            else if (!IsStoringMessage() && t == "CMD:ROUND_ROBIN")
+                pszOld = "CMD:ROUND_ROBIN";
+            if (pszOld != nullptr)
             {
                 if (!IsFreeOutputSectionNamed(s))
                 {
@@ -155,14 +161,13 @@ CMessage* CGLCrane::TakeJobForIOSection()
                 }
                 pMessage->SetStringParam("m_strIOSecitionName", s);
                 job.strSection = s;
-                bTentative = true;
             }
             else if (t != s)
             {
                 ++i;
                 continue;
             }
-            if (const int n = TryQueuedJob(i, bTentative); n != 0)
+            if (const int n = TryQueuedJob(i, pszOld); n != 0)
                 return n > 0 ? pMessage : nullptr;
         }
     }

@@ -346,6 +346,28 @@ TEST_F(CraneJobTest, SelectModesAlternateOrFollowTheSections)
     EXPECT_EQ(pTaken->GetStringParam("m_strIOSecitionName"), "OUT");
 }
 
+// Following the sections, a retrieval that names the rotation leaves the section to the crane as
+// one without a name does: it takes the free exit, and keeps its request while it has to wait.
+TEST_F(CraneJobTest, ARetrievalNamingTheRotationIsTakenForAFreeExitWhenFollowingTheSections)
+{
+    Stored(1, 1, 1, "R");
+    m_crane.m_nJobSelectMode = 2;
+    m_out.m_bHandshake = 1;
+    m_out.m_bReady = 0;
+    CMessage* pJob = Job(6, 1, 1, 1);
+    pJob->SetStringParam("m_strIOSecitionName", "CMD:ROUND_ROBIN");
+    m_crane.ReceiveTransportInstruction(pJob);
+    EXPECT_EQ(m_crane.TakeNextJob(), nullptr);
+    ASSERT_EQ(m_crane.GetJobQueue().size(), 1u);
+    EXPECT_EQ(m_crane.GetJobQueue().front()->GetStringParam("m_strIOSecitionName"),
+              "CMD:ROUND_ROBIN");
+    m_out.m_bReady = 1;
+    std::unique_ptr<CMessage> pTaken(m_crane.TakeNextJob());
+    ASSERT_NE(pTaken, nullptr);
+    EXPECT_EQ(pTaken->GetStringParam("m_strIOSecitionName"), "OUT");
+    EXPECT_FALSE(m_crane.HasQueuedJobs());
+}
+
 TEST_F(CraneJobTest, InvalidStoringCellShowsMessage445OnceAndIsDropped)
 {
     m_crane.SetCellMarks(1, 3, 2, CRANE_CELL_DISABLED);
