@@ -23,6 +23,10 @@ CMessage* CGLCrane::TakeNextJob()
     case 0:
         return TakeJobOfKind(0);
     case 1:
+    {
+        // A power-off message met by the first kind's walk ends the selection: asking the other
+        // kind would start a job on the crane just switched off, and take that message at once.
+        const int bPower = m_bPower;
         if (m_nJobSelectToggle)
         {
             if (CMessage* p = TakeJobOfKind(2))
@@ -30,14 +34,15 @@ CMessage* CGLCrane::TakeNextJob()
                 m_nJobSelectToggle = 0;
                 return p;
             }
-            return TakeJobOfKind(1);
+            return bPower && !m_bPower ? nullptr : TakeJobOfKind(1);
         }
         if (CMessage* p = TakeJobOfKind(1))
         {
             m_nJobSelectToggle = 1;
             return p;
         }
-        return TakeJobOfKind(2);
+        return bPower && !m_bPower ? nullptr : TakeJobOfKind(2);
+    }
     case 2:
         return TakeJobForIOSection();
     default:
