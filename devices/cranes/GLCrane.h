@@ -552,8 +552,9 @@ protected:
     void SyncJobHeads();
     void EraseQueuedJob(std::size_t i); // the message and its copy leave the queue
     // Whether the queued message at i may start: 1 it left the queue, -1 the walk stops, 0 the
-    // walk goes on (past it, or a refused one was deleted).
-    int TryQueuedJob(std::size_t& i, bool bTentative);
+    // walk goes on (past it, or a refused one was deleted). A section name written in for the
+    // try goes back to pszOldSection when the message does not start (null: none was written).
+    int TryQueuedJob(std::size_t& i, const char* pszOldSection);
     bool TakePowerOffAt(std::size_t i); // its power-off request, applied once
     void AnswerError(CMessage* pMessage, const std::string& strError);
     // The search ranges of a coordinate: the given value alone, or 1 .. its count for 0.
@@ -751,10 +752,10 @@ public:
     // Any other kind: the pallet whose smallest container of the product is smallest (or, when
     // none has one, with the fewest complete containers of it); pieces on it and still missing
     // of nPieces. Pallets and pallets of loose goods count, other loads not.
-    virtual int MakeFromProduct(const std::string& strSection, const std::string& strCountKind,
-                                const std::string& strProduct, int nContainers, int nPieces,
-                                int& nReserved, int& nPiecesOnPallet, int& nContainersMissing,
-                                int& nPiecesMissing, std::string& strBarCode);
+    int MakeFromProduct(const std::string& strSection, const std::string& strCountKind,
+                        const std::string& strProduct, int nContainers, int nPieces, int& nReserved,
+                        int& nPiecesOnPallet, int& nContainersMissing, int& nPiecesMissing,
+                        std::string& strBarCode);
     virtual int MakeFromBarcode(const std::string& strSection, const std::string& strCode);
 
 private:

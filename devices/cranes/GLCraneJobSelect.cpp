@@ -23,6 +23,10 @@ CMessage* CGLCrane::TakeNextJob()
     case 0:
         return TakeJobOfKind(0);
     case 1:
+    {
+        // A power-off message met by the first kind's walk ends the selection: asking the other
+        // kind would start a job on the crane just switched off, and take that message at once.
+        const int bPower = m_bPower;
         if (m_nJobSelectToggle)
         {
             if (CMessage* p = TakeJobOfKind(2))
@@ -30,14 +34,15 @@ CMessage* CGLCrane::TakeNextJob()
                 m_nJobSelectToggle = 0;
                 return p;
             }
-            return TakeJobOfKind(1);
+            return bPower && !m_bPower ? nullptr : TakeJobOfKind(1);
         }
         if (CMessage* p = TakeJobOfKind(1))
         {
             m_nJobSelectToggle = 1;
             return p;
         }
-        return TakeJobOfKind(2);
+        return bPower && !m_bPower ? nullptr : TakeJobOfKind(2);
+    }
     case 2:
         return TakeJobForIOSection();
     default:
@@ -63,7 +68,7 @@ void ConvertEntryPoint(CGLCrane& crane, CMessage& message)
 }
 } // namespace
 
-int CGLCrane::TryQueuedJob(std::size_t& i, bool bTentative)
+int CGLCrane::TryQueuedJob(std::size_t& i, const char* pszOldSection)
 {
     CMessage* pMessage = m_JobQueue[i];
     int bRefused = 0;
@@ -80,10 +85,10 @@ int CGLCrane::TryQueuedJob(std::size_t& i, bool bTentative)
         return 1;
     }
     m_nCraneMode = nMode;
-    if (bTentative)
+    if (pszOldSection != nullptr)
     {
-        pMessage->SetStringParam("m_strIOSecitionName", "");
-        m_JobHeads[i].strSection.clear();
+        pMessage->SetStringParam("m_strIOSecitionName", pszOldSection);
+        m_JobHeads[i].strSection = pszOldSection;
     }
     // An invalid instruction goes in every mode: kept at the head it would block the queue and
     // show its message box again at every idle step.
@@ -119,7 +124,7 @@ CMessage* CGLCrane::TakeJobOfKind(int nKind)
             ++i;
             continue;
         }
-        if (const int n = TryQueuedJob(i, false); n != 0)
+        if (const int n = TryQueuedJob(i, nullptr); n != 0)
             return n > 0 ? pMessage : nullptr;
     }
     return nullptr;
@@ -145,8 +150,14 @@ CMessage* CGLCrane::TakeJobForIOSection()
             SQueuedJob& job = m_JobHeads[i];
             m_nJobMessageType = job.nType;
             const std::string& t = IsStoringMessage() ? job.strEntry : job.strSection;
-            bool bTentative = false;
+            // A retrieval naming the rotation leaves the section to the crane, as an empty name
+            // does: matched against no section by that name, it would never be taken.
+            const char* pszOld = nullptr;
             if (t.empty())
+                pszOld = "";
+            else if (!IsStoringMessage() && t == "CMD:ROUND_ROBIN")
+                pszOld = "CMD:ROUND_ROBIN";
+            if (pszOld != nullptr)
             {
                 if (!IsFreeOutputSectionNamed(s))
                 {
@@ -155,14 +166,13 @@ CMessage* CGLCrane::TakeJobForIOSection()
                 }
                 pMessage->SetStringParam("m_strIOSecitionName", s);
                 job.strSection = s;
-                bTentative = true;
             }
             else if (t != s)
             {
                 ++i;
                 continue;
             }
-            if (const int n = TryQueuedJob(i, bTentative); n != 0)
+            if (const int n = TryQueuedJob(i, pszOld); n != 0)
                 return n > 0 ? pMessage : nullptr;
         }
     }

@@ -346,6 +346,60 @@ TEST_F(CraneJobTest, SelectModesAlternateOrFollowTheSections)
     EXPECT_EQ(pTaken->GetStringParam("m_strIOSecitionName"), "OUT");
 }
 
+// Alternating storing and other jobs, a message asking for a power-off ends the selection as in
+// queue order: the crane is switched off and takes nothing, and the message runs once it is on.
+TEST_F(CraneJobTest, APowerOffMessageEndsTheSelectionAlsoWhenJobsAlternate)
+{
+    for (const int nToggle : {0, 1})
+    {
+        SCOPED_TRACE(nToggle);
+        Loose("L" + std::to_string(nToggle));
+        m_crane.m_nJobSelectMode = 1;
+        m_crane.m_nJobSelectToggle = nToggle;
+        m_crane.m_bPower = 1;
+        CMessage* pOff = Job(9);
+        pOff->SetFloatParam("m_fPowerOffTimer", 30.0f);
+        m_crane.ReceiveTransportInstruction(pOff);
+        // The kind the toggle asks for second waits behind it.
+        CMessage* pOther = nToggle == 0 ? Job(9) : Storing("L" + std::to_string(nToggle));
+        m_crane.ReceiveTransportInstruction(pOther);
+        EXPECT_EQ(m_crane.TakeNextJob(), nullptr);
+        EXPECT_EQ(m_crane.m_bPower, 0);
+        EXPECT_EQ(m_crane.GetJobQueue().size(), 2u);
+        m_crane.m_bPower = 1;
+        std::vector<CMessage*> taken;
+        while (CMessage* p = m_crane.TakeNextJob())
+            taken.push_back(p);
+        EXPECT_EQ(taken.size(), 2u);
+        EXPECT_NE(std::find(taken.begin(), taken.end(), pOff), taken.end());
+        EXPECT_EQ(m_crane.m_bPower, 1);
+        for (CMessage* p : taken)
+            delete p;
+    }
+}
+
+// Following the sections, a retrieval that names the rotation leaves the section to the crane as
+// one without a name does: it takes the free exit, and keeps its request while it has to wait.
+TEST_F(CraneJobTest, ARetrievalNamingTheRotationIsTakenForAFreeExitWhenFollowingTheSections)
+{
+    Stored(1, 1, 1, "R");
+    m_crane.m_nJobSelectMode = 2;
+    m_out.m_bHandshake = 1;
+    m_out.m_bReady = 0;
+    CMessage* pJob = Job(6, 1, 1, 1);
+    pJob->SetStringParam("m_strIOSecitionName", "CMD:ROUND_ROBIN");
+    m_crane.ReceiveTransportInstruction(pJob);
+    EXPECT_EQ(m_crane.TakeNextJob(), nullptr);
+    ASSERT_EQ(m_crane.GetJobQueue().size(), 1u);
+    EXPECT_EQ(m_crane.GetJobQueue().front()->GetStringParam("m_strIOSecitionName"),
+              "CMD:ROUND_ROBIN");
+    m_out.m_bReady = 1;
+    std::unique_ptr<CMessage> pTaken(m_crane.TakeNextJob());
+    ASSERT_NE(pTaken, nullptr);
+    EXPECT_EQ(pTaken->GetStringParam("m_strIOSecitionName"), "OUT");
+    EXPECT_FALSE(m_crane.HasQueuedJobs());
+}
+
 TEST_F(CraneJobTest, InvalidStoringCellShowsMessage445OnceAndIsDropped)
 {
     m_crane.SetCellMarks(1, 3, 2, CRANE_CELL_DISABLED);
