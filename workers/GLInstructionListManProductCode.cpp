@@ -317,6 +317,8 @@ int StartPickupByProduct3(W& w, CMessage& line, int& nStarted)
                 if (w.GetStatusText(W::TEXT_MISSING_TYPE) != "AUTO_GEN" ||
                     pStock->FindEmptyCell(&nBank, &nBay, &nLevel) == 0)
                     return W::LINE_FAILED;
+                // The pending time-log texts are not copied aside for the generated cases: they
+                // stay in place for the handling time, and the cases trace their own log text.
             }
         }
         // The walk goes to the cell (the pick side), as every walk to a stock cell does.
@@ -747,6 +749,7 @@ int ArriveDeliverByProduct(W& w, float& /*fTime*/, int& nDone)
                                             w.GetStatusText(W::TEXT_PRODUCT_CODE), n, pTaken))
         return W::STEP_ERROR;
     const int nPieces = pTaken->CountPieces();
+    // Counted where the line's request is: the walk on to a next cell compares the two.
     w.SetDoneCount(w.GetDoneCount() + nPieces);
     // Pieces no case took go back to the worker; refused by a full carrier in hand, the worker
     // still carries them. A load a case took may have been merged into a carton of the case:
