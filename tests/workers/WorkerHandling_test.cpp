@@ -1193,6 +1193,31 @@ TEST(WorkerDelivery, LooseGoodsWithATimeLogSpendTheTimeBeforeEveryUnit)
         EXPECT_NEAR((arrivals[i] - arrivals[i - 1]) * 0.1, 1.0, 0.15) << i;
 }
 
+// Lines that give no barcode log an empty barcode field, whatever barcode an earlier line used.
+TEST(WorkerDelivery, DeliveriesWithoutABarcodeLogAnEmptyBarcodeAfterABarcodeLine)
+{
+    for (const char* pszLine : {"DELIVER_BARA_WITH_TIME_LOG, B, 4, , 1, 5, M",
+                                "DELIVER_CONTENTS_ALL_OF_CHILD_WITH_TIME_LOG, B, , 1, 5, M"})
+    {
+        SCOPED_TRACE(pszLine);
+        SHandling e;
+        W& w = *e.pWorker;
+        // The first line puts a load into the container X that conveyor B carries.
+        CGLConveyer* pB = e.Conveyor("B", 2.0f);
+        CSinkDevice* pContainer = e.Sink("CONTAINER", 0.0f);
+        pContainer->SetBarCode("X");
+        SHandling::Put(pB, pContainer);
+        w.GiveLoad(e.Box("LOAD", "L"), 1);
+        e.Queue({"DELIVER_BY_BARCODE_WITH_TIME_LOG, B, X, , 1, 4, M"});
+        e.Step();
+        EXPECT_EQ(w.GetStatusText(36), "4,M,JM,B,X");
+        ASSERT_TRUE(e.RunToIdle());
+        e.Queue({pszLine});
+        e.Step();
+        EXPECT_EQ(w.GetStatusText(36), "5,M,JM,B,");
+    }
+}
+
 TEST(WorkerDelivery, AllContentsOfAPalletGoPieceByPiece)
 {
     for (int nPerStep : {1000, 1})
