@@ -215,7 +215,7 @@ public:
     void ReceiveTransportInstruction(CMessage* pMessage) override;
     // Ends a job before it starts: traces the text and deletes the message.
     virtual void RefuseJob(CMessage* pMessage, const std::string& strText);
-    int HasQueuedJobs() const { return !m_JobQueue.empty(); }
+    virtual int HasQueuedJobs() const { return !m_JobQueue.empty(); }
     const std::vector<CMessage*>& GetJobQueue() const { return m_JobQueue; }
     int ResetForRun() override;
     // The reset's trace of the cell the crane's job went to.
