@@ -3371,6 +3371,26 @@ TEST(WorkerProductCodeDelivery, AWorkerSetBackToItsDefaultsDropsTheLineItWalksFo
     EXPECT_EQ(w.GetState(), W::ILM_STATE_WAIT);
 }
 
+namespace
+{
+// A pallet in cell 2-1 of the stock holding an empty case "CELL_CASE" of 0.5 m3 with no maximum
+// count; none when the cell or the pallet refuses it.
+CGLOricon* AddHalfCubeCaseInCell(SCells& e)
+{
+    auto* pCarrier = new CGLPallet;
+    pCarrier->SetDocument(&e.doc);
+    e.doc.AddElement(pCarrier, true);
+    int bMerged = 0;
+    if (e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged) != 1)
+        return nullptr;
+    auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
+    e.doc.AddElement(pCase, true);
+    pCase->SetMaxCount(0);
+    pCase->SetCarrierPoint(0.5); // its maximum volume
+    return pCarrier->AddBox(pCase) != 0 ? pCase : nullptr;
+}
+} // namespace
+
 // A delivery by product code fills the cell's case by the line's selection type: by volume a
 // case of 0.5 m3 takes 4 pieces of 0.5 m a side and 2 stay in the carried case; by count a case
 // without a maximum count takes all 6.
@@ -3387,16 +3407,8 @@ TEST(WorkerProductCodeDelivery, TheSelectionTypeChoosesVolumeOrCountRules)
         SCells e;
         AddProducts(e);
         W& w = *e.pWorker;
-        auto* pCarrier = new CGLPallet;
-        pCarrier->SetDocument(&e.doc);
-        e.doc.AddElement(pCarrier, true);
-        int bMerged = 0;
-        ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
-        auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
-        e.doc.AddElement(pCase, true);
-        pCase->SetMaxCount(0);
-        pCase->SetCarrierPoint(0.5); // its maximum volume
-        ASSERT_NE(pCarrier->AddBox(pCase), 0);
+        CGLOricon* pCase = AddHalfCubeCaseInCell(e);
+        ASSERT_NE(pCase, nullptr);
         CGLPalletOfBara* pCarried = e.CarryContainer(true);
         ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
         auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
@@ -3417,16 +3429,8 @@ TEST(WorkerProductCodeDelivery, WithoutAPieceSizeTheCarriedCaseGivesIt)
 {
     SCells e;
     AddProducts(e);
-    auto* pCarrier = new CGLPallet;
-    pCarrier->SetDocument(&e.doc);
-    e.doc.AddElement(pCarrier, true);
-    int bMerged = 0;
-    ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
-    auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
-    e.doc.AddElement(pCase, true);
-    pCase->SetMaxCount(0);
-    pCase->SetCarrierPoint(0.5); // its maximum volume
-    ASSERT_NE(pCarrier->AddBox(pCase), 0);
+    CGLOricon* pCase = AddHalfCubeCaseInCell(e);
+    ASSERT_NE(pCase, nullptr);
     CGLPalletOfBara* pCarried = e.CarryContainer(true);
     CGLBoxOfCarton* pCarton = Carton(e, "C6", 6);
     pCarton->SetBaraSize(0.5f, 0.5f, 0.5f);
@@ -3457,16 +3461,10 @@ TEST(WorkerProductCodeDelivery, ByVolumeTheNewCasesHoldWhatTheirVolumeTakes)
         SCells e;
         AddProducts(e);
         AddElement(e, new CGLOriconSource, "CASES");
-        auto* pCarrier = new CGLPallet;
-        pCarrier->SetDocument(&e.doc);
-        e.doc.AddElement(pCarrier, true);
-        int bMerged = 0;
-        ASSERT_EQ(e.pRack->AddBoxToCell(pCarrier, 2, 1, &bMerged), 1);
-        auto* pCase = new CGLOricon(0, 0, 0, "CELL_CASE", ++e.nNumber, &e.doc, nullptr);
-        e.doc.AddElement(pCase, true);
-        pCase->SetMaxCount(0);
-        pCase->SetCarrierPoint(0.5); // its maximum volume
-        ASSERT_NE(pCarrier->AddBox(pCase), 0);
+        CGLOricon* pCase = AddHalfCubeCaseInCell(e);
+        ASSERT_NE(pCase, nullptr);
+        CGLElement* pCarrier = pCase->GetParentDevice();
+        ASSERT_NE(pCarrier, nullptr);
         CGLPalletOfBara* pCarried = e.CarryContainer(true);
         ASSERT_NE(pCarried->AddBox(Carton(e, "C6", 6)), 0);
         auto pLine = SignatureLine({"DELIVER_BY_SYOUHIN_CODE", "STOCK01", "01-02-01", "P", "6", "1",
