@@ -4307,7 +4307,9 @@ TEST(WorkerProductCodePick, ALoosePickTakesFromEveryLoadOfTheCellAndEnds)
         if (c.bVirtual)
             e.pStock->SetVirtualStockMode(1);
         if (c.bRecord)
+        {
             ASSERT_EQ(e.pRack->SetVirtualStockInfo(2, 1, "P", 100, 13, 0, 1), 1);
+        }
         for (int nPieces : {3, 10})
         {
             auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_" + std::to_string(nPieces),

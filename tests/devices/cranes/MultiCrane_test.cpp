@@ -190,7 +190,9 @@ TEST_F(MultiCraneTest, RetrievingBehindAPalletQueuesTheEscapeOutTheJobAndTheWayB
         EXPECT_EQ(RunQueue(), expected);
         for (const CMessage* p : m_pCrane->m_RunQueue)
             if (p->GetIntParam("m_nNyuSyukoMode") == 3)
+            {
                 EXPECT_EQ(p->GetStringParam("m_strIOSecitionName"), "OUT");
+            }
         EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
         for (CMessage* p : m_pCrane->m_RunQueue)
             delete p;
