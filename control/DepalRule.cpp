@@ -1,6 +1,7 @@
 #include "control/DepalRule.h"
 
 #include "kernel/RegexMatcher.h"
+#include "kernel/TextFunctions.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -114,12 +115,11 @@ SRuleRow CompileRow(const std::vector<std::string>& texts)
     if (row.m_bPattern && row.m_nCategory == SRuleRow::LOAD_INFO &&
         row.m_nItem != SRuleRow::STATION)
     {
-        bool bWide = false;
-        for (unsigned char c : cell(4))
-            bWide = bWide || c >= 0x80;
-        // A pattern with a double-byte character is compared whole; an invalid one matches
+        // A pattern with a double-byte character is compared whole, as every name pattern is (a
+        // half-width katakana is one byte and stays an expression); an invalid one matches
         // nothing (no matcher).
-        if (!bWide)
+        row.m_bWidePattern = HasDoubleByteChar(cell(4));
+        if (!row.m_bWidePattern)
         {
             auto pMatcher = std::make_shared<CRegexMatcher>();
             if (pMatcher->Compile(cell(4).c_str()) != nullptr)
@@ -160,14 +160,10 @@ bool SRuleRow::Compare(int nMeasured) const
 
 bool SRuleRow::MatchText(const std::string& strText) const
 {
-    const std::string& strPattern = Cell(4);
+    if (m_bWidePattern)
+        return strText == Cell(4);
     if (m_pMatcher == nullptr)
-    {
-        for (unsigned char c : strPattern)
-            if (c >= 0x80)
-                return strText == strPattern;
         return false;
-    }
     if (m_pMatcher->Find(strText.c_str()) < 0)
         return false;
     return m_pMatcher->m_apGroupEnd[0] && m_pMatcher->m_apGroupStart[0] &&

@@ -101,6 +101,7 @@ struct SRuleRow
     int m_nValue = 0; // the number of cell 4
     bool m_bThis = false;
     bool m_bPattern = false;
+    bool m_bWidePattern = false;               // pattern rows: cell 4 holds a double-byte character
     bool m_bKeep = true;                       // false: cell 6 negates the row
     bool m_bRangeKept = false;                 // stations done: cell 4 empty
     int m_nRangeFrom = 0, m_nRangeTo = 0;      // stations done: 0, 0 when cell 4 is no range

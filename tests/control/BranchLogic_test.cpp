@@ -162,6 +162,35 @@ TEST(CBranchLogic, RowsTestTheLoadDevicesAndTheOwner)
     EXPECT_FALSE(f.rules.EvaluateFirst(&f.load));
 }
 
+TEST(CBranchLogic, APatternIsComparedWholeOnlyWhenItHoldsADoubleByteCharacter)
+{
+    // Half-width katakana are one byte in the model's code page: such a pattern is an
+    // expression like any other, found anywhere in the bar code.
+    const std::string strHalfWidth = "\xEF\xBD\xB1\xEF\xBD\xB2"; // two half-width katakana
+    const std::string strWide = "\xE6\x9D\xA1\xE5\xBD\xA2";      // two double-byte characters
+    struct
+    {
+        const char* pszCase;
+        std::string strBarCode;
+        std::string strPattern;
+        bool bHolds;
+    } const aCases[] = {
+        {"half-width found inside", "A" + strHalfWidth + "01", strHalfWidth, true},
+        {"half-width anchored", "A" + strHalfWidth + "01", "^" + strHalfWidth, false},
+        {"half-width with an operator", strHalfWidth + "7", strHalfWidth + "[0-9]$", true},
+        {"double-byte equal", strWide, strWide, true},
+        {"double-byte inside", strWide + "01", strWide, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        SRulesFixture f;
+        f.load.m_strBarCode = c.strBarCode;
+        f.SetRows({{"R", "", S(877), S(12076), c.strPattern, "true"}});
+        EXPECT_EQ(f.rules.EvaluateFirst(&f.load), c.bHolds);
+    }
+}
+
 TEST(CBranchLogic, StationRowsRangesAndApplying)
 {
     SRulesFixture f;
