@@ -207,6 +207,8 @@ public:
     // The pieces of the customer pallet FindPalletByCode chooses; 0 when none.
     int GetStockCount(const std::string& strCode, int nLeast) override;
     int TakeQueueTurn(CGLElement* pLoad);
+    // Whether the load stands in a rack, on a shuttle or in a section of this system.
+    bool IsHeldHere(const CGLElement* pLoad) const;
     int IsLevelTrackIdle(int nLevel);
     int IsSectionAwaited(const std::string& strName);
     int IsStoringSectionNearEnd(CGLElement* pElement);

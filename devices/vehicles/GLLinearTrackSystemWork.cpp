@@ -461,6 +461,12 @@ CGLElement* CGLLinearTrackSystem::TakeShippablePallet(CElementList& list, CGLEle
     return nullptr;
 }
 
+bool CGLLinearTrackSystem::IsHeldHere(const CGLElement* pLoad) const
+{
+    const CGLElement* pParent = pLoad->m_pParentDevice;
+    return pParent == this || (pParent != nullptr && pParent->m_pParentDevice == this);
+}
+
 int CGLLinearTrackSystem::TakeQueueTurn(CGLElement* pLoad)
 {
     if (m_nShipInOrder == 0 || pLoad == nullptr)
@@ -474,6 +480,11 @@ int CGLLinearTrackSystem::TakeQueueTurn(CGLElement* pLoad)
     if (nPoint < 0)
         return 1;
     CElementList& q = m_PointQueue[nPoint];
+    // A queued pallet no longer held by the system, a shuttle or a section of it left other
+    // than in its turn (a worker took it off its section for good): left at the head it would
+    // hold every pallet behind it for ever. One put back where it stood keeps its turn.
+    while (!q.empty() && q.front() != pLoad && !IsHeldHere(q.front()))
+        q.erase(q.begin());
     if (q.empty())
         return 1;
     if (q.front() == pLoad)

@@ -19,6 +19,8 @@
 #include "devices/storage/GLQUVTerminal.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
+#include "devices/vehicles/GLLinearTrack.h"
+#include "devices/vehicles/GLLinearTrackSystem.h"
 #include "document/QoremuDoc.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
@@ -505,6 +507,102 @@ TEST(WorkerPickup, ALoadTakenOffAYShapedMergeLeavesItsTurnUnlessPutBack)
             EXPECT_EQ(w.GetWorkList(), CElementList{pMain});
             EXPECT_FALSE(pMain->HasBit(MERGE_LOAD_MAY_PASS));
         }
+    }
+}
+
+// A linear track system that ships in order lets the pallets of one shipping point leave its
+// sections in the order their shipments started, across levels. A pallet a worker takes off its
+// section for good no longer holds back the one queued behind it on another level; one the
+// worker puts back (a full carrier in hand) keeps its turn and leaves first.
+TEST(WorkerPickup, APalletTakenOffAShippingSectionLeavesItsTurnUnlessPutBack)
+{
+    for (const bool bPutBack : {false, true})
+    {
+        SCOPED_TRACE(bPutBack ? "put back" : "taken");
+        SHandling e;
+        W& w = *e.pWorker;
+        auto* pNew = new CGLLinearTrackSystem;
+        pNew->m_strName = "LTS";
+        auto* pSystem = e.Add(pNew);
+        pSystem->SetAutoMode(0);
+        pSystem->SetShipInOrder(1);
+        CGLOutputSection* pSections[2] = {};
+        CSinkDevice* pSinks[2] = {};
+        std::vector<CGLLinearTrack*> tracks;
+        for (int l = 1; l <= 2; ++l)
+        {
+            const std::string strLevel = std::to_string(l);
+            auto* pTrack = new CGLLinearTrack;
+            pTrack->m_strName = "SHUTTLE_" + strLevel;
+            e.Add(pTrack);
+            pSystem->AttachTrack(pTrack, l);
+            tracks.push_back(pTrack);
+            auto* pSection = e.Add(new CGLOutputSection(0.0f, 0.0f, 0.0f, "OUT_" + strLevel,
+                                                        ++e.nNumber, &e.doc, nullptr));
+            pSection->SetCycleTime(0.0f);
+            pSection->m_fPositionY = -0.5f;
+            pSection->ResetForRun();
+            pSystem->AttachPointSection(1, l, pSection);
+            pSinks[l - 1] = e.Sink(("NEXT_" + strLevel).c_str(), 3.0f);
+            pSection->SetNextDevice(pSinks[l - 1]);
+            pSections[l - 1] = pSection;
+        }
+        CGLBox* pFirst = e.Box("FIRST", "B1");
+        CGLBox* pSecond = e.Box("SECOND", "B2");
+        for (CGLBox* p : {pFirst, pSecond})
+        {
+            p->SetBank(1);
+            p->SetBay(1);
+            p->SetLevel(p == pFirst ? 1 : 2);
+            ASSERT_TRUE(pSystem->StoreInRack(p));
+            auto* pWork = new CMessage;
+            pWork->SetCommand("SHIP_PALLET");
+            pWork->SetIntParam("Bank", p->GetBank());
+            pWork->SetIntParam("Bay", p->GetBay());
+            pWork->SetIntParam("Level", p->GetLevel());
+            pSystem->ReceiveTransportInstruction(pWork);
+        }
+        // The shuttles bring both out; neither section is stepped yet.
+        for (int i = 0; i < 5000 && (pSections[0]->GetHeldObject1() != pFirst ||
+                                     pSections[1]->GetHeldObject1() != pSecond);
+             ++i)
+        {
+            pSystem->TransferStep(0.01f, 0, nullptr);
+            for (CGLLinearTrack* p : tracks)
+                p->TransferStep(0.01f, 0, nullptr);
+        }
+        ASSERT_EQ(pSections[0]->GetHeldObject1(), pFirst);
+        ASSERT_EQ(pSections[1]->GetHeldObject1(), pSecond);
+        for (int i = 0; i < 3; ++i)
+            pSections[1]->TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(pSinks[1]->m_Received.empty()) << "the second waits for the first";
+        if (bPutBack)
+        {
+            CSinkDevice* pCart = e.Sink("CART", 0.0f); // a carrier with no room
+            pCart->m_bRefuse = true;
+            w.GiveLoad(pCart, 1);
+        }
+        e.Queue({"PICKUP_BY_BARCODE, OUT_1, B1"});
+        if (bPutBack)
+        {
+            ASSERT_TRUE(e.RunUntil([&] { return w.GetState() == W::ILM_STATE_ARRIVED; }));
+            for (int i = 0; i < 3; ++i)
+            {
+                e.Step(); // takes the pallet, puts it back and waits
+                pSections[1]->TransferStep(0.1f, 0, nullptr);
+            }
+            EXPECT_TRUE(pSinks[1]->m_Received.empty()) << "the first keeps its turn";
+            pSections[0]->TransferStep(0.1f, 0, nullptr);
+            EXPECT_EQ(pSinks[0]->m_Received, Texts{"B1"});
+        }
+        else
+        {
+            ASSERT_TRUE(e.RunToIdle());
+            EXPECT_EQ(w.GetWorkList(), CElementList{pFirst});
+        }
+        for (int i = 0; i < 3; ++i)
+            pSections[1]->TransferStep(0.1f, 0, nullptr);
+        EXPECT_EQ(pSinks[1]->m_Received, Texts{"B2"});
     }
 }
 
