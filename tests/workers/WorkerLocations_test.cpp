@@ -1505,14 +1505,44 @@ TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine
     pPallet->SetParentDevice(e.pWorker);
     e.Queue({"DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET, CONV, 00-00-00, SHIP1, bara, P, 3"});
     e.Step();
-    ASSERT_FALSE(e.pWorker->GetWorkList().empty());
-    CGLElement* pCarton = e.pWorker->GetWorkList().front();
+    CGLElement* pCarton = e.pWorker->GetHeldLoad();
+    ASSERT_NE(pCarton, nullptr) << "the carton is in hand for the DELIVER line";
     EXPECT_EQ(pCarton->GetBarCode(), "SHIP1");
     ASSERT_FALSE(e.pWorker->GetPendingLines().empty());
     EXPECT_EQ(e.pWorker->GetPendingLines().front()->GetCommand(), "DELIVER");
     EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE) << "the sub-step ends there";
     e.Step();
     EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), "DELIVER") << "its DELIVER line runs";
+}
+
+// The DELIVER line that takes a shipping-number carton to a conveyor puts that carton on the
+// belt and nothing else: the pallet it came off, carried or in hand, stays with the worker, and
+// the worker goes on with its next line.
+TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorLeavesThePalletWithTheWorker)
+{
+    for (const bool bHeld : {false, true})
+    {
+        SCells e;
+        auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 0.0f, "CONV", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pConveyor, true);
+        CGLPalletOfBara* pPallet = LoosePallet(e);
+        pPallet->AddBox(Carton(e, "STORE", 10));
+        if (bHeld)
+            e.pWorker->GiveLoad(pPallet, 1);
+        else
+        {
+            e.pWorker->GetWorkList().push_back(pPallet);
+            pPallet->SetParentDevice(e.pWorker);
+        }
+        e.Queue(
+            {"DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET, CONV, 00-00-00, SHIP1, bara, P, 3"});
+        ASSERT_TRUE(e.RunToIdle()) << bHeld << ": the worker stays at the conveyor";
+        ASSERT_EQ(pConveyor->GetWorkList().size(), 1u) << bHeld;
+        EXPECT_EQ(pConveyor->GetWorkList().front()->GetBarCode(), "SHIP1") << bHeld;
+        EXPECT_EQ(pConveyor->GetWorkList().front()->CountItems("P", {}), 3) << bHeld;
+        EXPECT_EQ(pPallet->GetParentDevice(), e.pWorker) << bHeld;
+        EXPECT_EQ(pPallet->CountItems("P", {}), 7) << bHeld;
+    }
 }
 
 // Toward a stock the shipping-number carton is stored at the line's cell (mode 2). A cell that
