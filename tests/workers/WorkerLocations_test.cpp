@@ -1670,6 +1670,33 @@ TEST(WorkerLocations, PalletContentsGoIntoTheNamedCellOrTheOneTheStockChooses)
     }
 }
 
+// In model mode 1 the line may give the stock in an 11-character location code: "01-..." names
+// STOCK01 whatever Device says, "00-..." leaves the stock to Device. Either way the contents go
+// into the code's cell; a cell of 00-00-00 is one drawn from the stock's rack.
+TEST(WorkerLocations, PalletContentsInModelModeOneFindTheirStockInTheLocationCode)
+{
+    for (const std::string strLine : {"DELIVER_AND_LOAD_CONTENTS_OF_PALLET, NOWHERE, 01-01-02-01",
+                                      "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-01-02-01",
+                                      "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-00-00"})
+    {
+        SCells e;
+        e.doc.GetRecord().m_nDocSetting = 1;
+        e.pRack->SetAutoPalletGeneration(3);
+        CGLPalletOfBara* pPallet = LoosePallet(e);
+        pPallet->AddBox(Carton(e, "C1", 2));
+        e.pWorker->GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(e.pWorker);
+        e.Queue({strLine});
+        ASSERT_TRUE(e.RunToIdle()) << strLine;
+        const bool bDrawn = strLine.ends_with("00-00-00");
+        const int nBay = bDrawn ? pPallet->GetBay() : 2, nLevel = bDrawn ? pPallet->GetLevel() : 1;
+        EXPECT_EQ(pPallet->GetBank(), 1) << strLine;
+        ASSERT_TRUE(nBay >= 1 && nBay <= 4 && nLevel >= 1 && nLevel <= 3) << strLine;
+        EXPECT_EQ(e.CellCodes(nBay, nLevel), Texts{"C1"}) << strLine;
+        EXPECT_TRUE(pPallet->IsEmpty()) << strLine;
+    }
+}
+
 // A stock whose outline is in use is one of the workers' blocks: a tracking worker walking
 // through it counts among the stock's workers and takes the block's speed, unless the stock's
 // access limit admits it; out of it the worker walks at its own speed again.
