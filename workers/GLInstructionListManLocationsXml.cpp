@@ -481,10 +481,18 @@ int StartDeliverShippingNo(W& w, CMessage& line, int& nStarted)
     pCarton->SetLocation(nBank, nBay, nLevel);
     pCarton->SetParentLink(nullptr);
     CElementList& carried = w.GetWorkList();
-    carried.insert(carried.begin(), pCarton);
-    pCarton->SetParentDevice(&w);
     if (dynamic_cast<CGLConveyer*>(pDevice) != nullptr)
     {
+        // DELIVER hands over the load in hand alone, else every carried load: the carton goes
+        // into the hand so that the pallet it came off stays with the worker, not on the belt.
+        if (CGLElement* pHeld = w.GetHeldLoad())
+        {
+            w.GiveLoad(nullptr, 0);
+            carried.insert(carried.begin(), pHeld);
+            pHeld->SetParentDevice(&w);
+            w.RestackWorkList();
+        }
+        w.GiveLoad(pCarton, 1);
         auto pDeliver = std::make_unique<CMessage>();
         pDeliver->SetCommand("DELIVER");
         pDeliver->SetStringParam("Device", pDevice->GetName());
@@ -493,6 +501,8 @@ int StartDeliverShippingNo(W& w, CMessage& line, int& nStarted)
         nStarted = 0; // the DELIVER line runs on the next sub-step
         return W::LINE_ACCEPTED;
     }
+    carried.insert(carried.begin(), pCarton);
+    pCarton->SetParentDevice(&w);
     w.StartMoveToDevice(1, &line, pDevice, {}, 0, pPallet, nBank, nBay, nLevel);
     nStarted = 1;
     return W::LINE_ACCEPTED;

@@ -1505,14 +1505,44 @@ TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorGoesThroughADeliverLine
     pPallet->SetParentDevice(e.pWorker);
     e.Queue({"DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET, CONV, 00-00-00, SHIP1, bara, P, 3"});
     e.Step();
-    ASSERT_FALSE(e.pWorker->GetWorkList().empty());
-    CGLElement* pCarton = e.pWorker->GetWorkList().front();
+    CGLElement* pCarton = e.pWorker->GetHeldLoad();
+    ASSERT_NE(pCarton, nullptr) << "the carton is in hand for the DELIVER line";
     EXPECT_EQ(pCarton->GetBarCode(), "SHIP1");
     ASSERT_FALSE(e.pWorker->GetPendingLines().empty());
     EXPECT_EQ(e.pWorker->GetPendingLines().front()->GetCommand(), "DELIVER");
     EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE) << "the sub-step ends there";
     e.Step();
     EXPECT_EQ(e.pWorker->GetStatusText(W::TEXT_KEYWORD), "DELIVER") << "its DELIVER line runs";
+}
+
+// The DELIVER line that takes a shipping-number carton to a conveyor puts that carton on the
+// belt and nothing else: the pallet it came off, carried or in hand, stays with the worker, and
+// the worker goes on with its next line.
+TEST(WorkerLocations, ShippingNumberCartonTowardAConveyorLeavesThePalletWithTheWorker)
+{
+    for (const bool bHeld : {false, true})
+    {
+        SCells e;
+        auto* pConveyor = new CGLConveyer(6.0f, 0.0f, 0.0f, "CONV", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pConveyor, true);
+        CGLPalletOfBara* pPallet = LoosePallet(e);
+        pPallet->AddBox(Carton(e, "STORE", 10));
+        if (bHeld)
+            e.pWorker->GiveLoad(pPallet, 1);
+        else
+        {
+            e.pWorker->GetWorkList().push_back(pPallet);
+            pPallet->SetParentDevice(e.pWorker);
+        }
+        e.Queue(
+            {"DELIVER_PRODUCT_WITH_SHIPPING_NO_FROM_PALLET, CONV, 00-00-00, SHIP1, bara, P, 3"});
+        ASSERT_TRUE(e.RunToIdle()) << bHeld << ": the worker stays at the conveyor";
+        ASSERT_EQ(pConveyor->GetWorkList().size(), 1u) << bHeld;
+        EXPECT_EQ(pConveyor->GetWorkList().front()->GetBarCode(), "SHIP1") << bHeld;
+        EXPECT_EQ(pConveyor->GetWorkList().front()->CountItems("P", {}), 3) << bHeld;
+        EXPECT_EQ(pPallet->GetParentDevice(), e.pWorker) << bHeld;
+        EXPECT_EQ(pPallet->CountItems("P", {}), 7) << bHeld;
+    }
 }
 
 // Toward a stock the shipping-number carton is stored at the line's cell (mode 2). A cell that
@@ -1637,6 +1667,33 @@ TEST(WorkerLocations, PalletContentsGoIntoTheNamedCellOrTheOneTheStockChooses)
         EXPECT_EQ(e.CellCodes(nBay, nLevel), (Texts{"C1", "C2"})) << strLocation;
         EXPECT_TRUE(pPallet->IsEmpty()) << strLocation;
         EXPECT_EQ(e.pWorker->GetCarriedStackHeight(), 0.0f) << strLocation;
+    }
+}
+
+// In model mode 1 the line may give the stock in an 11-character location code: "01-..." names
+// STOCK01 whatever Device says, "00-..." leaves the stock to Device. Either way the contents go
+// into the code's cell; a cell of 00-00-00 is one drawn from the stock's rack.
+TEST(WorkerLocations, PalletContentsInModelModeOneFindTheirStockInTheLocationCode)
+{
+    for (const std::string strLine : {"DELIVER_AND_LOAD_CONTENTS_OF_PALLET, NOWHERE, 01-01-02-01",
+                                      "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-01-02-01",
+                                      "DELIVER_AND_LOAD_CONTENTS_OF_PALLET, STOCK01, 00-00-00"})
+    {
+        SCells e;
+        e.doc.GetRecord().m_nDocSetting = 1;
+        e.pRack->SetAutoPalletGeneration(3);
+        CGLPalletOfBara* pPallet = LoosePallet(e);
+        pPallet->AddBox(Carton(e, "C1", 2));
+        e.pWorker->GetWorkList().push_back(pPallet);
+        pPallet->SetParentDevice(e.pWorker);
+        e.Queue({strLine});
+        ASSERT_TRUE(e.RunToIdle()) << strLine;
+        const bool bDrawn = strLine.ends_with("00-00-00");
+        const int nBay = bDrawn ? pPallet->GetBay() : 2, nLevel = bDrawn ? pPallet->GetLevel() : 1;
+        EXPECT_EQ(pPallet->GetBank(), 1) << strLine;
+        ASSERT_TRUE(nBay >= 1 && nBay <= 4 && nLevel >= 1 && nLevel <= 3) << strLine;
+        EXPECT_EQ(e.CellCodes(nBay, nLevel), Texts{"C1"}) << strLine;
+        EXPECT_TRUE(pPallet->IsEmpty()) << strLine;
     }
 }
 
