@@ -524,17 +524,24 @@ TEST_F(ConveyerConnector, TurnRoutesFollowTheirTables)
     struct SPiece
     {
         int nShape; // 2 right turn, 3 left turn
-        double x, y, fStart, fEnd;
+        double x, y, fStart, fEnd, fRotation;
     };
     struct SCase
     {
         float hS, x2, y2;
         std::vector<SPiece> pieces;
     };
+    // Every layout: two turns meeting half way to either side, one turn to either side, and the
+    // four U layouts by where the target stands.
     const SCase aCases[] = {
-        {0.0f, 4.0f, 2.0f, {{2, 2.0, -0.5, 2.0, 1.0}, {3, 2.5, 2.0, 1.0, 2.0}}},
-        {-90.0f, 3.0f, 2.0f, {{3, 0.5, 2.0, 2.0, 3.0}}},
-        {180.0f, -1.0f, -4.0f, {{2, -1.5, 0.5, 1.5, 0.5}, {2, -2.0, -4.0, 3.5, 0.5}}},
+        {0.0f, 4.0f, 2.0f, {{2, 2.0, -0.5, 2.0, 1.0, 0.0}, {3, 2.5, 2.0, 1.0, 2.0, -90.0}}},
+        {0.0f, 4.0f, -2.0f, {{3, 2.0, -0.5, 2.0, 1.0, 0.0}, {2, 1.5, -2.0, 1.0, 2.0, 90.0}}},
+        {-90.0f, 3.0f, 2.0f, {{3, 0.5, 2.0, 2.0, 3.0, -90.0}}},
+        {90.0f, 3.0f, -2.0f, {{2, -0.5, -2.0, 2.0, 3.0, 90.0}}},
+        {180.0f, -1.0f, -4.0f, {{2, -1.5, 0.5, 1.5, 0.5, -180.0}, {2, -2.0, -4.0, 3.5, 0.5, 90.0}}},
+        {180.0f, 1.0f, -4.0f, {{2, -0.5, 0.5, 0.5, 3.5, -180.0}, {2, -1.0, -4.0, 0.5, 1.5, 90.0}}},
+        {180.0f, -1.0f, 4.0f, {{3, -1.5, 0.5, 1.5, 0.5, 180.0}, {3, -1.0, 4.0, 3.5, 0.5, -90.0}}},
+        {180.0f, 1.0f, 4.0f, {{3, -0.5, 0.5, 0.5, 3.5, 180.0}, {3, 0.0, 4.0, 0.5, 1.5, -90.0}}},
     };
     for (const SCase& c : aCases)
     {
@@ -551,6 +558,9 @@ TEST_F(ConveyerConnector, TurnRoutesFollowTheirTables)
             ExpectAt(p, c.pieces[i].x, c.pieces[i].y);
             EXPECT_FLOAT_EQ(p->GetStartLength(), c.pieces[i].fStart);
             EXPECT_FLOAT_EQ(p->GetEndLength(), c.pieces[i].fEnd);
+            // A heading is the same a whole turn on.
+            EXPECT_NEAR(std::remainder(p->GetRotationZ() - c.pieces[i].fRotation, 360.0), 0.0,
+                        1e-3);
             // Loads run the whole L, both legs, before they are handed on.
             EXPECT_FLOAT_EQ(p->GetLength(), c.pieces[i].fStart + c.pieces[i].fEnd);
         }

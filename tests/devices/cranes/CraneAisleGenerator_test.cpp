@@ -240,6 +240,41 @@ TEST(CCraneAisleGenerator, ReverseLoopsPointEveryLinkTheOtherWay)
     EXPECT_EQ(Of<CGLDecisionPointConveyer>(reverseDoc)[0]->m_pBranchNextDevice, reverseStations[1]);
 }
 
+// The return line runs parallel to the crane line, a width and the conveyor distance beside it,
+// and its pieces follow one another without gaps, in both loop directions.
+TEST(CCraneAisleGenerator, TheReturnLineLiesAWidthAndTheDistanceBesideTheCraneLine)
+{
+    for (const int nTurn : {1, 0})
+    {
+        SCOPED_TRACE(nTurn);
+        CQoremuDoc doc;
+        SCraneAisleParameters v = Layout(2, 1, nTurn);
+        v.m_nBranchNum = 2;
+        v.m_dConveyerDistance = 4.0;
+        const CCraneAisleGenerator gen(0.0f, 0.0f, 0.0f, doc, v);
+        const auto merges = Of<CGLMergeConveyer>(doc);
+        ASSERT_EQ(merges.size(), 4u); // two at the cranes, two on the return line
+        const float yL = merges[0]->GetPositionY();
+        std::vector<CGLElement*> line = {merges[2], merges[3]};
+        for (CGLElement* p : doc.GetElements())
+            if (p->GetPositionY() > yL + 1.0f &&
+                dynamic_cast<CGLDecisionPointConveyer*>(p) != nullptr)
+                line.push_back(p);
+        ASSERT_EQ(line.size(), 4u);
+        // (len (N - 1) + (2.6 + w) N) / (2 BranchNum), len = P - 2.6 - w + CraneSpace.
+        const float fLen = gen.GetPitch() - 2.6f - 1.1f + 0.8f;
+        const float d = (fLen + 2 * (2.6f + 1.1f)) / 4;
+        for (std::size_t i = 0; i < line.size(); ++i)
+        {
+            SCOPED_TRACE(line[i]->m_strName);
+            EXPECT_NEAR(line[i]->GetPositionY(), yL + 1.1f + 4.0f, 1e-4);
+            EXPECT_NEAR(line[i]->GetLength(), d, 1e-4);
+            if (i > 0)
+                EXPECT_NEAR(line[i - 1]->GetPositionX() - line[i]->GetPositionX(), d, 1e-4);
+        }
+    }
+}
+
 // Every turn of the loops carries its loads along both of its legs: its run is the two together.
 TEST(CCraneAisleGenerator, EveryTurnRunsBothOfItsLegs)
 {
