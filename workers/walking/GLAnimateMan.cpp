@@ -437,8 +437,11 @@ void CGLAnimateMan::OnElementDeleted(CGLElement* pGone)
 
 void CGLAnimateMan::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
 {
-    double dSide = 0.0, dHeight = 0.0, dForward = 0.0;
-    GetWorkerHandPosition(&dSide, &dHeight, &dForward, 150.0f, -70.0f);
+    // The hand function adds the arms' reach to its third value, c: the turn by the heading
+    // plus 90 degrees carries c out of the figure's front, so the offset ends where Draw puts
+    // the stack.
+    double dForward = 0.0, dHeight = 0.0, dSide = 0.0;
+    GetWorkerHandPosition(&dForward, &dHeight, &dSide, 150.0f, -70.0f);
     const double a = dForward * m_fScale - m_afBoxOffset[2];
     const double h = dHeight * m_fScale + m_afBoxOffset[1];
     double c = dSide * m_fScale + m_afBoxOffset[0];

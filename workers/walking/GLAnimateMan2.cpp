@@ -873,16 +873,18 @@ void CGLAnimateMan2::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
     }
     else
     {
+        // The figures' hand and load functions add the reach to their third value, the side
+        // axis here, which the turn by the heading plus 90 degrees carries out of the front.
         switch (m_nForm)
         {
         case 1:
-            GetForm1HoldPosition(&dSide, &dHeight, &dForward, 0.0f, 0.0f, 0.0f);
+            GetForm1HoldPosition(&dForward, &dHeight, &dSide, 0.0f, 0.0f, 0.0f);
             break;
         case 2:
-            GetForm2HoldPosition(&dSide, &dHeight, &dForward, 0.0f, 0.0f, 0.0f);
+            GetForm2HoldPosition(&dForward, &dHeight, &dSide, 0.0f, 0.0f, 0.0f);
             break;
         case 3:
-            GetAnimatedTruckHoldPosition(&dSide, &dHeight, &dForward);
+            GetAnimatedTruckHoldPosition(&dForward, &dHeight, &dSide);
             if (fScale != 0.0f)
             {
                 dSide += fLength * 0.25 / fScale;
@@ -890,7 +892,7 @@ void CGLAnimateMan2::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
             }
             break;
         default:
-            GetWorkerHandPosition(&dSide, &dHeight, &dForward, 140.0f, -20.0f);
+            GetWorkerHandPosition(&dForward, &dHeight, &dSide, 140.0f, -20.0f);
             break;
         }
         dSide *= fScale;

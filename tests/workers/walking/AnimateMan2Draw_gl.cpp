@@ -78,3 +78,66 @@ TEST(AnimateMan2Draw, TheLiftTruckFormsStandUnderAMastOfTwoMetres)
         EXPECT_EQ(drawn(2.25, 2.9), 0);
     }
 }
+
+namespace
+{
+// A held load that notes where it is drawn: the origin of the frame it is drawn in.
+class CHeldDrawnPlace : public CGLElement
+{
+public:
+    void Draw(CQoremuView* /*pView*/) const override
+    {
+        float m[16] = {};
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        m_afAt[0] = m[12]; // floor X
+        m_afAt[1] = m[13]; // height
+        m_afAt[2] = m[14]; // floor Y
+    }
+    mutable float m_afAt[3] = {};
+};
+} // namespace
+
+// The anchor that a hoist crane adds to the figure's place to reach the held load is where each
+// built-in form draws that load: in the hands, on the forks of the trucks. The lift trucks of
+// forms 1 and 2 draw the load at the figure's scale, so they are compared at scale 1.
+TEST(AnimateMan2Draw, TheLoadAnchorOfEachFormIsWhereTheLoadIsDrawn)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    for (const int nForm : {0, 1, 2, 3})
+        for (const float fHeading : {0.0f, 90.0f, -60.0f})
+            for (const float fScale : {1.0f, 2.0f})
+            {
+                if ((nForm == 1 || nForm == 2) && fScale != 1.0f)
+                    continue;
+                SCOPED_TRACE(testing::Message()
+                             << "form " << nForm << " heading " << fHeading << " scale " << fScale);
+                CGLAnimateMan2 man;
+                man.SetScriptFileName(""); // the automatic mode
+                man.m_nForm = nForm;
+                man.m_fScale = fScale;
+                man.SetBoxXPosn(0.1f);
+                man.SetBoxYPosn(0.2f);
+                man.SetBoxZPosn(0.3f);
+                man.m_fRotationZ = 0.0f;
+                CHere here;
+                CHeldDrawnPlace load;
+                load.SetLength(0.8f);
+                man.GetFreeRoom(&here, &load);
+                for (int i = 0;
+                     i < 100 && man.GetMotionState() != CGLAnimateMan2::STATE_READY_TO_TAKE; ++i)
+                    man.TransferStep(0.05f, 0, nullptr);
+                ASSERT_EQ(man.AddBox(&load), 1);
+                man.SetLocalX(0.0f);
+                man.m_fPositionY = 0.0f;
+                man.m_fRotationZ = fHeading;
+                glMatrixMode(GL_MODELVIEW);
+                glLoadIdentity();
+                man.Draw(nullptr);
+                float x = 0.0f, h = 0.0f, y = 0.0f;
+                man.GetLoadAnchorOffset(&x, &h, &y);
+                EXPECT_NEAR(x, load.m_afAt[0], 1e-3);
+                EXPECT_NEAR(h, load.m_afAt[1], 1e-3);
+                EXPECT_NEAR(y, load.m_afAt[2], 1e-3);
+                man.OnElementDeleted(&load);
+            }
+}
