@@ -450,17 +450,11 @@ int ArriveLoadByBarcode(W& w, float& /*fTime*/, int& nDone)
     return TakeBarcodeLoad(w, true, nDone);
 }
 
-// The container on the device whose BarCode is strCode: a load of the device's list, else the
-// load it holds.
+// The container on the device whose BarCode is strCode, as the device's own list search finds
+// it: an entry of its work list, the first one for "".
 CGLElement* FindContainer(CGLElement* pDevice, const std::string& strCode)
 {
-    if (pDevice == nullptr)
-        return nullptr;
-    for (CGLElement* pLoad : pDevice->GetWorkList())
-        if (pLoad != nullptr && pLoad->GetBarCode() == strCode)
-            return pLoad;
-    CGLElement* pHeld = pDevice->GetHeldObject1();
-    return pHeld != nullptr && pHeld->GetBarCode() == strCode ? pHeld : nullptr;
+    return pDevice != nullptr ? pDevice->FindLocationByBarCode(strCode, 1) : nullptr;
 }
 
 // The item out of its container on the device: among the carried loads, or (bHold) into the

@@ -1103,6 +1103,41 @@ TEST(WorkerPickup, AllContentsOfAChildInsideTheParentAndTheEmptiedChildGoesBack)
     EXPECT_NE(w.GetState(), W::ILM_STATE_ARRIVED);
 }
 
+// The container of an all-contents pick-up is an entry of the device's list: an empty Barcode
+// names the first entry, and a load the device only holds in hand is no entry.
+TEST(WorkerPickup, AllContentsComeOutOfAnEntryOfTheDevicesList)
+{
+    {
+        SHandling e;
+        CSinkDevice* pBelt = e.Sink("BELT", 2.0f);
+        CGLBox* pFirst = e.Box("FIRST", "PAL1");
+        SHandling::Put(pBelt, pFirst);
+        SHandling::Put(pBelt, e.Box("SECOND", "PAL2"));
+        SHandling::Put(pFirst, e.Box("ONE", "I1"));
+        SHandling::Put(pFirst, e.Box("TWO", "I2"));
+        e.Queue({"PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE, BELT, "});
+        ASSERT_TRUE(e.RunToIdle());
+        Texts taken;
+        for (CGLElement* p : e.pWorker->GetWorkList())
+            taken.push_back(p->GetBarCode());
+        EXPECT_EQ(taken, (Texts{"I1", "I2"}));
+        EXPECT_TRUE(pFirst->GetWorkList().empty());
+        EXPECT_EQ(pBelt->GetWorkList().size(), 2u) << "the emptied entry stays on the device";
+    }
+    {
+        SHandling e;
+        CSinkDevice* pBelt = e.Sink("BELT", 2.0f);
+        CGLBox* pHeld = e.Box("HELD", "PAL1");
+        SHandling::Put(pHeld, e.Box("ONE", "I1"));
+        pBelt->SetHeldObject1(pHeld);
+        pHeld->SetParentDevice(pBelt);
+        EXPECT_TRUE(Fails(e, {"PICKUP_CONTENTS_ALL_TO_CHILD_BY_BARCODE, BELT, PAL1"}));
+        EXPECT_EQ(pHeld->GetWorkList().size(), 1u);
+        EXPECT_TRUE(e.pWorker->GetWorkList().empty());
+        pBelt->SetHeldObject1(nullptr);
+    }
+}
+
 TEST(WorkerDelivery, DeliverChildMovesOneLoadOfTheBarcodeAndDeliverChildrenEveryOne)
 {
     for (const auto& [pszKeyword, received] :
