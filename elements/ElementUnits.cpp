@@ -485,6 +485,11 @@ bool RectanglesOverlap(double x1, double y1, double dHalfLength1, double dHalfWi
     for (const SPoint& p : aSecond)
         if (InsideConvex(p, aFirst))
             return true;
+    // A first rectangle wholly inside the second has neither a corner of the second inside it
+    // nor an edge of the second across it: its own corners tell.
+    for (const SPoint& p : aFirst)
+        if (InsideConvex(p, aSecond))
+            return true;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             if (SegmentsCross(aSecond[i], aSecond[(i + 1) % 4], aFirst[j], aFirst[(j + 1) % 4]))

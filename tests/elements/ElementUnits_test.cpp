@@ -252,6 +252,26 @@ TEST(ElementGeometry, TrianglesCirclesAndRectangles)
     }
 }
 
+// A small rectangle that lies wholly inside a long one, away from its middle (no corner of the
+// long one inside the small one, no edge crossing it), overlaps it whichever is asked first.
+TEST(ElementGeometry, ARectangleInsideAnotherOverlapsItWhicheverIsFirst)
+{
+    for (double dAngle : {0.0, 30.0})
+    {
+        SCOPED_TRACE(dAngle);
+        const double c = std::cos(dAngle * M_PI / 180.0), s = std::sin(dAngle * M_PI / 180.0);
+        // The long one 10 x 1 at the origin, the small one 0.2 x 0.2 at 3 along its length.
+        const double x = 3.0 * c, y = 3.0 * s;
+        EXPECT_TRUE(RectanglesOverlap(0, 0, 5, 0.5, dAngle, x, y, 0.1, 0.1, 0.0));
+        EXPECT_TRUE(RectanglesOverlap(x, y, 0.1, 0.1, 0.0, 0, 0, 5, 0.5, dAngle));
+        // Moved off to the side, clear of the long one, it overlaps neither way.
+        EXPECT_FALSE(
+            RectanglesOverlap(x - 0.8 * s, y + 0.8 * c, 0.1, 0.1, 0.0, 0, 0, 5, 0.5, dAngle));
+        EXPECT_FALSE(
+            RectanglesOverlap(0, 0, 5, 0.5, dAngle, x - 0.8 * s, y + 0.8 * c, 0.1, 0.1, 0.0));
+    }
+}
+
 TEST(ElementGeometry, FootprintExtentsFollowTheRotation)
 {
     CPlainElement e;
