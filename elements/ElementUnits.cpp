@@ -476,8 +476,10 @@ bool RectanglesOverlap(double x1, double y1, double dHalfLength1, double dHalfWi
     const double r2 = std::sqrt(dHalfLength2 * dHalfLength2 + dHalfWidth2 * dHalfWidth2);
     if (!CirclesMayOverlap(x1, y1, r1, x2, y2, r2))
         return false;
-    if (CirclesMayOverlap(x1, y1, std::min(dHalfLength1, dHalfWidth1), x2, y2,
-                          std::min(dHalfLength2, dHalfWidth2)))
+    // When the circles inside the two rectangles meet, so do the rectangles. The "may" test
+    // above also says yes for circles of different sizes some way apart: it cannot decide this.
+    const double dInner = std::min(dHalfLength1, dHalfWidth1) + std::min(dHalfLength2, dHalfWidth2);
+    if ((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2) <= dInner * dInner)
         return true;
     SPoint aFirst[4], aSecond[4];
     RectangleCorners(x1, y1, dHalfLength1, dHalfWidth1, dAngle1, aFirst);

@@ -272,6 +272,17 @@ TEST(ElementGeometry, ARectangleInsideAnotherOverlapsItWhicheverIsFirst)
     }
 }
 
+// A thin rectangle and a square of another size that lie apart are not taken for overlapping
+// because the circles inside them come near: a gap of 0.3 stays a gap, in either order.
+TEST(ElementGeometry, RectanglesOfDifferentSizesWithAGapDoNotOverlap)
+{
+    // 10 x 0.2 at the origin; a 2 x 2 square whose lower edge lies at 0.4 (gap 0.3), then at 0.05.
+    EXPECT_FALSE(RectanglesOverlap(0, 0, 5, 0.1, 0.0, 0, 1.4, 1, 1, 0.0));
+    EXPECT_FALSE(RectanglesOverlap(0, 1.4, 1, 1, 0.0, 0, 0, 5, 0.1, 0.0));
+    EXPECT_TRUE(RectanglesOverlap(0, 0, 5, 0.1, 0.0, 0, 1.05, 1, 1, 0.0));
+    EXPECT_TRUE(RectanglesOverlap(0, 1.05, 1, 1, 0.0, 0, 0, 5, 0.1, 0.0));
+}
+
 TEST(ElementGeometry, FootprintExtentsFollowTheRotation)
 {
     CPlainElement e;
