@@ -499,6 +499,17 @@ bool RectanglesOverlap(double x1, double y1, double dHalfLength1, double dHalfWi
     return false;
 }
 
+namespace
+{
+// The extent along an axis of a rectangle whose side a lies at the angle t to it and side b
+// across it. Each side adds its own share: the absolute value of a signed sum would let the
+// sides cancel in the second and fourth quarter (a square turned by 135 degrees would span 0).
+double RotatedExtent(double t, double a, double b)
+{
+    return std::fabs(std::cos(t) * a) + std::fabs(std::sin(t) * b);
+}
+} // namespace
+
 float FootprintExtentX(CGLElement* pElement)
 {
     if (pElement == nullptr)
@@ -506,8 +517,7 @@ float FootprintExtentX(CGLElement* pElement)
     const double t = pElement->GetRotationZ() * M_PI / 180.0;
     if (pElement->IsPlacedDevice() || t == 0.0)
         return pElement->GetLength();
-    return static_cast<float>(
-        std::fabs(std::sin(t) * pElement->GetWidth() + std::cos(t) * pElement->GetLength()));
+    return static_cast<float>(RotatedExtent(t, pElement->GetLength(), pElement->GetWidth()));
 }
 
 float FootprintExtentY(CGLElement* pElement)
@@ -517,8 +527,7 @@ float FootprintExtentY(CGLElement* pElement)
     const double t = pElement->GetRotationZ() * M_PI / 180.0;
     if (pElement->IsPlacedDevice() || t == 0.0)
         return pElement->GetWidth();
-    return static_cast<float>(
-        std::fabs(std::cos(t) * pElement->GetWidth() + std::sin(t) * pElement->GetLength()));
+    return static_cast<float>(RotatedExtent(t, pElement->GetWidth(), pElement->GetLength()));
 }
 
 float FootprintExtentAt(CGLElement* pElement, float fExtraAngle)
@@ -526,8 +535,7 @@ float FootprintExtentAt(CGLElement* pElement, float fExtraAngle)
     if (pElement == nullptr)
         return 0.0f;
     const double t = (fExtraAngle + pElement->GetRotationZ()) * M_PI / 180.0;
-    return static_cast<float>(
-        std::fabs(std::sin(t) * pElement->GetWidth() + std::cos(t) * pElement->GetLength()));
+    return static_cast<float>(RotatedExtent(t, pElement->GetLength(), pElement->GetWidth()));
 }
 
 // ---- Element helpers ----

@@ -296,6 +296,17 @@ TEST(ElementGeometry, FootprintExtentsFollowTheRotation)
     e.SetRotationZ(0.0f);
     EXPECT_FLOAT_EQ(FootprintExtentX(&e), 4.0f);
     EXPECT_FLOAT_EQ(FootprintExtentY(&e), 1.0f);
+    // Turned into any quarter, the rectangle covers the same extent as its mirror image: 4 x 1
+    // at 45 and at 135 degrees both span 5 / sqrt(2) along either axis.
+    for (float fTurn : {45.0f, 135.0f, -45.0f, 225.0f})
+    {
+        SCOPED_TRACE(fTurn);
+        e.SetRotationZ(fTurn);
+        EXPECT_NEAR(FootprintExtentX(&e), 5.0 / std::sqrt(2.0), 1e-5);
+        EXPECT_NEAR(FootprintExtentY(&e), 5.0 / std::sqrt(2.0), 1e-5);
+        e.SetRotationZ(0.0f);
+        EXPECT_NEAR(FootprintExtentAt(&e, fTurn), 5.0 / std::sqrt(2.0), 1e-5);
+    }
 }
 
 TEST(ElementHelpers, CameraTransparencyAndLevels)
