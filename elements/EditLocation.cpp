@@ -11,6 +11,7 @@
 #include "platform/Archive.h"
 
 #include <GL/gl.h>
+#include <cmath>
 
 #include "platform/Safeguards.h"
 
@@ -75,8 +76,12 @@ void DrawArrowHead(double w, double h)
     {
         const auto& p = a[i];
         const auto& q = a[(i + 1) % 3];
-        // the outward normal of the side from p to q
-        glNormal3d(q[2] - p[2], 0.0, p[0] - q[0]);
+        // The outward unit normal of the side from p to q: the corners go round so that it is
+        // (-dz, dx). An arrow without width has no sides to light.
+        const double dx = q[0] - p[0], dz = q[2] - p[2];
+        const double dLength = std::sqrt(dx * dx + dz * dz);
+        if (dLength > 0.0)
+            glNormal3d(-dz / dLength, 0.0, dx / dLength);
         glVertex3d(p[0], 0.0, p[2]);
         glVertex3d(q[0], 0.0, q[2]);
         glVertex3d(q[0], h, q[2]);

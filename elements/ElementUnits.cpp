@@ -476,14 +476,21 @@ bool RectanglesOverlap(double x1, double y1, double dHalfLength1, double dHalfWi
     const double r2 = std::sqrt(dHalfLength2 * dHalfLength2 + dHalfWidth2 * dHalfWidth2);
     if (!CirclesMayOverlap(x1, y1, r1, x2, y2, r2))
         return false;
-    if (CirclesMayOverlap(x1, y1, std::min(dHalfLength1, dHalfWidth1), x2, y2,
-                          std::min(dHalfLength2, dHalfWidth2)))
+    // When the circles inside the two rectangles meet, so do the rectangles. The "may" test
+    // above also says yes for circles of different sizes some way apart: it cannot decide this.
+    const double dInner = std::min(dHalfLength1, dHalfWidth1) + std::min(dHalfLength2, dHalfWidth2);
+    if ((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2) <= dInner * dInner)
         return true;
     SPoint aFirst[4], aSecond[4];
     RectangleCorners(x1, y1, dHalfLength1, dHalfWidth1, dAngle1, aFirst);
     RectangleCorners(x2, y2, dHalfLength2, dHalfWidth2, dAngle2, aSecond);
     for (const SPoint& p : aSecond)
         if (InsideConvex(p, aFirst))
+            return true;
+    // A first rectangle wholly inside the second has neither a corner of the second inside it
+    // nor an edge of the second across it: its own corners tell.
+    for (const SPoint& p : aFirst)
+        if (InsideConvex(p, aSecond))
             return true;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -492,6 +499,17 @@ bool RectanglesOverlap(double x1, double y1, double dHalfLength1, double dHalfWi
     return false;
 }
 
+namespace
+{
+// The extent along an axis of a rectangle whose side a lies at the angle t to it and side b
+// across it. Each side adds its own share: the absolute value of a signed sum would let the
+// sides cancel in the second and fourth quarter (a square turned by 135 degrees would span 0).
+double RotatedExtent(double t, double a, double b)
+{
+    return std::fabs(std::cos(t) * a) + std::fabs(std::sin(t) * b);
+}
+} // namespace
+
 float FootprintExtentX(CGLElement* pElement)
 {
     if (pElement == nullptr)
@@ -499,8 +517,7 @@ float FootprintExtentX(CGLElement* pElement)
     const double t = pElement->GetRotationZ() * M_PI / 180.0;
     if (pElement->IsPlacedDevice() || t == 0.0)
         return pElement->GetLength();
-    return static_cast<float>(
-        std::fabs(std::sin(t) * pElement->GetWidth() + std::cos(t) * pElement->GetLength()));
+    return static_cast<float>(RotatedExtent(t, pElement->GetLength(), pElement->GetWidth()));
 }
 
 float FootprintExtentY(CGLElement* pElement)
@@ -510,8 +527,7 @@ float FootprintExtentY(CGLElement* pElement)
     const double t = pElement->GetRotationZ() * M_PI / 180.0;
     if (pElement->IsPlacedDevice() || t == 0.0)
         return pElement->GetWidth();
-    return static_cast<float>(
-        std::fabs(std::cos(t) * pElement->GetWidth() + std::sin(t) * pElement->GetLength()));
+    return static_cast<float>(RotatedExtent(t, pElement->GetWidth(), pElement->GetLength()));
 }
 
 float FootprintExtentAt(CGLElement* pElement, float fExtraAngle)
@@ -519,8 +535,7 @@ float FootprintExtentAt(CGLElement* pElement, float fExtraAngle)
     if (pElement == nullptr)
         return 0.0f;
     const double t = (fExtraAngle + pElement->GetRotationZ()) * M_PI / 180.0;
-    return static_cast<float>(
-        std::fabs(std::sin(t) * pElement->GetWidth() + std::cos(t) * pElement->GetLength()));
+    return static_cast<float>(RotatedExtent(t, pElement->GetLength(), pElement->GetWidth()));
 }
 
 // ---- Element helpers ----

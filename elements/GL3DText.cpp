@@ -460,6 +460,11 @@ void CGL3DText::Draw(CQoremuView* pView) const
     SetGLColor(m_fColor2R, m_fColor2G, m_fColor2B);
     ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
     const bool bVertical = IsVertical();
+    // The board and the text are drawn scaled: their normals are brought back to unit length,
+    // or a board scaled by 2 would be lit at half strength (and one scaled by 0.5 washed out).
+    const bool bNormalize = m_fXScale != 1.0f || m_fYScale != 1.0f || m_fZScale != 1.0f;
+    if (bNormalize)
+        glEnable(GL_NORMALIZE);
     if (m_bBoardVisible)
     {
         glPushMatrix();
@@ -476,9 +481,6 @@ void CGL3DText::Draw(CQoremuView* pView) const
         DrawCornerBox(m_fBoardWidth, m_nLineCount * static_cast<double>(m_fHeight), m_fLength, 1);
         glPopMatrix();
     }
-    const bool bNormalize = m_fXScale != m_fYScale || m_fYScale != m_fZScale;
-    if (bNormalize)
-        glEnable(GL_NORMALIZE);
     SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
     ApplyColor();
     glPushMatrix();

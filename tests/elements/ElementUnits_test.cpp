@@ -252,6 +252,37 @@ TEST(ElementGeometry, TrianglesCirclesAndRectangles)
     }
 }
 
+// A small rectangle that lies wholly inside a long one, away from its middle (no corner of the
+// long one inside the small one, no edge crossing it), overlaps it whichever is asked first.
+TEST(ElementGeometry, ARectangleInsideAnotherOverlapsItWhicheverIsFirst)
+{
+    for (double dAngle : {0.0, 30.0})
+    {
+        SCOPED_TRACE(dAngle);
+        const double c = std::cos(dAngle * M_PI / 180.0), s = std::sin(dAngle * M_PI / 180.0);
+        // The long one 10 x 1 at the origin, the small one 0.2 x 0.2 at 3 along its length.
+        const double x = 3.0 * c, y = 3.0 * s;
+        EXPECT_TRUE(RectanglesOverlap(0, 0, 5, 0.5, dAngle, x, y, 0.1, 0.1, 0.0));
+        EXPECT_TRUE(RectanglesOverlap(x, y, 0.1, 0.1, 0.0, 0, 0, 5, 0.5, dAngle));
+        // Moved off to the side, clear of the long one, it overlaps neither way.
+        EXPECT_FALSE(
+            RectanglesOverlap(x - 0.8 * s, y + 0.8 * c, 0.1, 0.1, 0.0, 0, 0, 5, 0.5, dAngle));
+        EXPECT_FALSE(
+            RectanglesOverlap(0, 0, 5, 0.5, dAngle, x - 0.8 * s, y + 0.8 * c, 0.1, 0.1, 0.0));
+    }
+}
+
+// A thin rectangle and a square of another size that lie apart are not taken for overlapping
+// because the circles inside them come near: a gap of 0.3 stays a gap, in either order.
+TEST(ElementGeometry, RectanglesOfDifferentSizesWithAGapDoNotOverlap)
+{
+    // 10 x 0.2 at the origin; a 2 x 2 square whose lower edge lies at 0.4 (gap 0.3), then at 0.05.
+    EXPECT_FALSE(RectanglesOverlap(0, 0, 5, 0.1, 0.0, 0, 1.4, 1, 1, 0.0));
+    EXPECT_FALSE(RectanglesOverlap(0, 1.4, 1, 1, 0.0, 0, 0, 5, 0.1, 0.0));
+    EXPECT_TRUE(RectanglesOverlap(0, 0, 5, 0.1, 0.0, 0, 1.05, 1, 1, 0.0));
+    EXPECT_TRUE(RectanglesOverlap(0, 1.05, 1, 1, 0.0, 0, 0, 5, 0.1, 0.0));
+}
+
 TEST(ElementGeometry, FootprintExtentsFollowTheRotation)
 {
     CPlainElement e;
@@ -265,6 +296,17 @@ TEST(ElementGeometry, FootprintExtentsFollowTheRotation)
     e.SetRotationZ(0.0f);
     EXPECT_FLOAT_EQ(FootprintExtentX(&e), 4.0f);
     EXPECT_FLOAT_EQ(FootprintExtentY(&e), 1.0f);
+    // Turned into any quarter, the rectangle covers the same extent as its mirror image: 4 x 1
+    // at 45 and at 135 degrees both span 5 / sqrt(2) along either axis.
+    for (float fTurn : {45.0f, 135.0f, -45.0f, 225.0f})
+    {
+        SCOPED_TRACE(fTurn);
+        e.SetRotationZ(fTurn);
+        EXPECT_NEAR(FootprintExtentX(&e), 5.0 / std::sqrt(2.0), 1e-5);
+        EXPECT_NEAR(FootprintExtentY(&e), 5.0 / std::sqrt(2.0), 1e-5);
+        e.SetRotationZ(0.0f);
+        EXPECT_NEAR(FootprintExtentAt(&e, fTurn), 5.0 / std::sqrt(2.0), 1e-5);
+    }
 }
 
 TEST(ElementHelpers, CameraTransparencyAndLevels)

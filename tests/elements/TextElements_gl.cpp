@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
@@ -182,6 +183,32 @@ TEST_F(TextElementsTest, BoardTakesTheWidthOfItsTextAfterTheFirstFrame)
         EXPECT_NEAR(x1 - x0, c.dWidth, 1e-4);
         EXPECT_NEAR(x0, -c.dWidth / 2, 1e-4);
         EXPECT_NEAR(y1, 1.0, 1e-4);
+    }
+}
+
+// A scaled board is lit as brightly as an unscaled one: the faces reach the light with unit
+// normals whatever the three scales are, equal or not.
+TEST_F(TextElementsTest, AScaledBoardIsLitLikeAnUnscaledOne)
+{
+    for (const std::array<float, 3>& scale :
+         {std::array<float, 3>{1, 1, 1}, std::array<float, 3>{2, 2, 2},
+          std::array<float, 3>{0.5f, 0.5f, 0.5f}, std::array<float, 3>{2, 1, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << scale[0] << " " << scale[1] << " " << scale[2]);
+        CGL3DText text;
+        text.SetAutoBoardWidth(0);
+        text.SetXScale(scale[0]);
+        text.SetYScale(scale[1]);
+        text.SetZScale(scale[2]);
+        const std::vector<SFace> faces =
+            GroupFaces(CGlFeedback::Capture([&] { text.Draw(m_View.AsView()); }));
+        ASSERT_FALSE(faces.empty());
+        for (const SFace& face : faces)
+        {
+            const double dLength =
+                std::sqrt(face.n[0] * face.n[0] + face.n[1] * face.n[1] + face.n[2] * face.n[2]);
+            EXPECT_NEAR(dLength, 1.0, 0.02);
+        }
     }
 }
 
