@@ -252,6 +252,21 @@ int CGLMergeConveyer::GetInletGeometry(float* pX, float* pZ, float* pY, float* p
     return PutEndGeometry(x, y, z, fTurn, pX, pZ, pY, pTurn);
 }
 
+int CGLMergeConveyer::GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                              float* pTurn)
+{
+    return nKind == 0 ? GetOutletGeometry(pX, pZ, pY, pTurn) : 0;
+}
+
+int CGLMergeConveyer::GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY,
+                                             float* pTurn)
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, fTurn = 0.0f;
+    if (!GetInputPort(nKind, x, y, z, fTurn))
+        return 0;
+    return PutEndGeometry(x, y, z, fTurn, pX, pZ, pY, pTurn);
+}
+
 bool CGLMergeConveyer::GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const
 {
     y = m_fHeight;

@@ -65,6 +65,9 @@ public:
     void OnParametersChanged() override { UpdateGeometry(); }
     int GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override;
     int GetInletGeometry(float* pX, float* pZ, float* pY, float* pTurn) override; // main inlet
+    // The outlet is the only output end (kind 0); the input ends are those of GetInputPort.
+    int GetOutletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
+    int GetInletGeometryOfKind(int nKind, float* pX, float* pZ, float* pY, float* pTurn) override;
     // The input end of inlet k (0 main, 1 branch, 2 second branch of side 3) in the local frame
     // (x along the main line, y up, z across) and the turn of its port; false for no such inlet.
     bool GetInputPort(int k, float& x, float& y, float& z, float& fTurn) const;

@@ -480,9 +480,12 @@ void CGLSectionConveyer::DrawLoad(int nForm, CQoremuView* pView) const
     const float L = m_fLength;
     const float x = pLoad->GetLocalX();
     const bool bFirstHalf = nForm == 0 ? !(x > L / 2.0f) : x < L / 2.0f;
-    // Entry codes name their ends; an exit code names the form's main or branch exit.
+    // Entry codes name their ends; an exit code names the form's main exit or, any other code,
+    // its branch exit, as the hand-over reads it (the branch rules of a palletizing section
+    // choose code 2 for the branch of forms 5 to 8).
     const int* exits = kOutputEnds[nForm];
-    const int nExitEnd = m_nExitSide == SECTION_END_MINUS_Z && exits[1] >= 0 ? exits[1] : exits[0];
+    const int nMainCode = nForm == 1 ? SECTION_END_PLUS_Z : SECTION_END_FRONT;
+    const int nExitEnd = m_nExitSide != nMainCode && exits[1] >= 0 ? exits[1] : exits[0];
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight + kSectionConveyerDrawLoadLift, 0.0f);
     glRotatef(LoadTurn(bFirstHalf ? m_nEntrySide : nExitEnd, bFirstHalf), 0.0f, 1.0f, 0.0f);

@@ -774,6 +774,50 @@ TEST(CGLMergeConveyer, InputPortsAndFeederLinks)
     EXPECT_EQ(m.m_pPreviousBranchDevice2, nullptr);
 }
 
+// The end frames the view lines a joined element up with: the outlet alone as output end, and
+// each inlet's own input end and heading, the branches' along the branch angle.
+TEST(CGLMergeConveyer, EndFramesOfEachInletAndOfTheOutlet)
+{
+    struct Case
+    {
+        int nSide;
+        float fAngle;
+        bool bOutlet;
+        int nKind;
+        int nAnswer;
+        float x, z, fHeading;
+    };
+    const float c60 = std::cos(120.0f * 3.14159265f / 180.0f);
+    const float s60 = std::sin(120.0f * 3.14159265f / 180.0f);
+    for (const Case& c :
+         {Case{1, 90.0f, true, 0, 1, 1.0f, 0.0f, 0.0f}, Case{1, 90.0f, true, 1, 0, 0, 0, 0},
+          Case{1, 90.0f, false, 0, 1, -1.0f, 0.0f, 180.0f},
+          Case{1, 90.0f, false, 1, 1, 0.0f, 1.0f, -90.0f},
+          Case{1, 60.0f, false, 1, 1, c60, s60, -120.0f},
+          Case{2, 60.0f, false, 1, 1, c60, -s60, 120.0f}, Case{1, 90.0f, false, 2, 0, 0, 0, 0},
+          Case{3, 90.0f, false, 1, 1, 0.0f, 1.0f, -90.0f},
+          Case{3, 90.0f, false, 2, 1, 0.0f, -1.0f, 90.0f}, Case{3, 90.0f, false, 3, 0, 0, 0, 0}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.nSide << " " << c.fAngle << " " << c.bOutlet << " " << c.nKind);
+        CGLMergeConveyer merge;
+        merge.SetRightLeft(c.nSide);
+        merge.SetBranchAngle2(c.fAngle);
+        CGLElement& e = merge;
+        float fx = 9, fh = 9, fy = 9, afTurn[4] = {9, 9, 9, 9};
+        const int n = c.bOutlet ? e.GetOutletGeometryOfKind(c.nKind, &fx, &fh, &fy, afTurn)
+                                : e.GetInletGeometryOfKind(c.nKind, &fx, &fh, &fy, afTurn);
+        ASSERT_EQ(n, c.nAnswer);
+        if (n == 0)
+            continue;
+        EXPECT_NEAR(fx, c.x, 1e-5f);
+        EXPECT_NEAR(fy, c.z, 1e-5f);
+        EXPECT_FLOAT_EQ(fh, 0.7f);
+        EXPECT_FLOAT_EQ(afTurn[0], 0.0f);
+        EXPECT_NEAR(afTurn[2], c.fHeading, 1e-4f);
+    }
+}
+
 // A copy writes only the feeders and queued loads copied with the merge.
 TEST(CGLMergeConveyer, ACopyWritesOnlyFeedersAndQueuedLoadsCopiedWithIt)
 {

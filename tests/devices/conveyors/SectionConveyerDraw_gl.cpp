@@ -1,5 +1,6 @@
 #include "ConveyerTestKit.h"
 #include "TopViewKit.h"
+#include "control/BranchLogic.h"
 #include "devices/conveyors/GLPalDepalSectionConveyer.h"
 #include "devices/conveyors/GLSectionConveyer.h"
 
@@ -146,4 +147,45 @@ TEST(PalDepalSectionDraw, TheMarkerIsDrawnWithTheFullFrameStylesOnly)
         view.Render(*pSection);
         EXPECT_EQ(view.CountIn('R', -0.4, 0.4, -1.3, -0.7) > 0, nForm2 == 0 || nForm2 == 3);
     }
+}
+
+// A pallet that the branch rules send to the branch of a form 7 section (+Z, screen y < 0) is
+// drawn on that arm once past the centre, as it is handed to the branch's element there.
+TEST(PalDepalSectionDraw, APalletLeavingByTheBranchIsDrawnOnTheBranchArm)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CConveyerModel model;
+    auto* pSection = model.Add(new CGLPalDepalSectionConveyer);
+    pSection->m_strName = "MULTI_FUNCTION_ST_1";
+    pSection->m_nModeFlags = CGLPalDepalSectionConveyer::MODE_PASS;
+    pSection->m_fLength = 2.0f;
+    pSection->m_fWidth = 0.4f;
+    pSection->SetForm(7);
+    pSection->SetColor1(0.0f, 0.0f, 1.0f);
+    pSection->SetColor2(0.0f, 0.0f, 1.0f);
+    pSection->SetColor3(0.0f, 0.0f, 1.0f);
+    for (float* c : {pSection->m_Color4, pSection->m_Color5})
+        c[0] = 0.0f, c[1] = 0.0f, c[2] = 1.0f;
+    pSection->m_nShowMark1 = 0;
+    pSection->GetBranchLogic().SetModeFlags(5 | 16); // the second rule list holds for every load
+    auto* pMain = model.Add(new CTestSink("MAIN"));
+    auto* pBranch = model.Add(new CTestSink("BRANCH"));
+    CConveyerModel::Link(pSection, pMain);
+    pSection->SetBranchNextDevice(pBranch);
+    model.Start();
+    CTestLoad* pLoad = model.AddLoad("PALLET", 0.2f);
+    ASSERT_EQ(pSection->AddBox(pLoad), 1);
+    for (int i = 0; i < 400 && pLoad->GetParentDevice() == pSection && pLoad->GetLocalX() < 1.4f;
+         ++i)
+        model.Step();
+    ASSERT_EQ(pLoad->GetParentDevice(), pSection);
+    ASSERT_GE(pLoad->GetLocalX(), 1.4f);
+    const double d = pLoad->GetLocalX() - 1.0; // from the centre along its way out
+    const CTopView view(1.5);
+    view.Render(*pSection);
+    EXPECT_EQ(view.At(0.0, -d), 'G');
+    EXPECT_NE(view.At(d, 0.0), 'G');
+    model.Step(400);
+    EXPECT_EQ(pBranch->m_Arrived.size(), 1u);
+    EXPECT_TRUE(pMain->m_Arrived.empty());
 }
