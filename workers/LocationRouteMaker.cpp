@@ -363,7 +363,12 @@ bool CLocationRouteMaker::WriteWorkerRouteFile(CGLInstructionListMan& worker, in
             CGLElement* pAt = pCarrier != nullptr ? pCarrier : &worker;
             float ax = 0.0f, ay = 0.0f, cx = 0.0f, cy = 0.0f;
             stock.GetAislePoint(pAt->GetPositionX(), pAt->GetPositionY(), nBank, nBay, &ax, &ay);
-            stock.GetCellInputPoint(ax, ay, nBank, nBay, &cx, &cy);
+            // The column is reached on the side the walk works it from, as the worker's own cell
+            // walk does: a flow rack is picked at its front and filled at its back.
+            if (nPickSide == 1)
+                stock.GetCellInputPoint2(ax, ay, nBank, nBay, &cx, &cy);
+            else
+                stock.GetCellInputPoint(ax, ay, nBank, nBay, &cx, &cy);
             worker.PlanWalkTo(ax, ay);
             AppendPlannedWalk(*pAt, go, planned);
             planned.insert(planned.end(), {cx, pAt->GetPositionZ(), cy});

@@ -8,6 +8,7 @@
 #include "devices/loads/Oricon.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletOfBara.h"
+#include "devices/storage/GLFlowRack.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLRack.h"
 #include "devices/storage/GLStock.h"
@@ -26,6 +27,7 @@
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/LocationRouteMaker.h"
+#include "workers/walking/GotoAction.h"
 
 #include <cmath>
 #include <filesystem>
@@ -1342,6 +1344,71 @@ TEST(LocationRouteList, TheToolPlansTheWorkersWalkToEachColumnAndLeavesItInPlace
     messages.Clear();
     CLocationRouteMaker::RunRouteTool(*pWorker, 0);
     EXPECT_TRUE(messages.Contains(LoadResourceString(12375)));
+    doc.SetShell(nullptr);
+    std::filesystem::remove_all(strFolder);
+}
+
+// A flow rack is picked at its front and filled at its back: the retrieval list measures the walk
+// to the front of each column and the storing list the walk to its back, where the worker's own
+// cell walk goes on each side.
+TEST(LocationRouteList, EachListWalksToTheSideItsWalkWorksAFlowRackFrom)
+{
+    CQoremuDoc doc;
+    CScopedMessageRecorder messages;
+    CRouteShell shell;
+    doc.SetShell(&shell);
+    CModelBuilder b(doc, 24.0, 16.0);
+    std::string strName;
+    const int nId = doc.NewElementName("PALLET_FLOW_RACK_", strName);
+    auto* pStock = new CGLStockOfFlowRack(5.0f, 0.0f, 0.0f, strName, nId, &doc);
+    doc.AddElement(pStock, true);
+    pStock->SetRackDepthCount(3);
+    pStock->SetFlowRackMode(1);
+    pStock->SetRackBayCount(2);
+    pStock->SetRackLevelCount(2);
+    pStock->ValidateParameters();
+    ASSERT_NE(AddFlowRackToStock(pStock), nullptr);
+    CGLElement* pManager = b.Create("CGLStockPalletManager", "STOCK_PALLET_MANAGER_", 0.0f, -5.0f);
+    pManager->AddConnection(ControlConnectName(1), pStock);
+    auto* pWorker = static_cast<CGLInstructionListMan*>(
+        b.Create("CGLInstructionListMan", "INSTRUCTION_LIST_MAN_", 0.0f, -8.0f));
+    b.FinishModel();
+    const std::string strFolder = qpath::CreateTempFolder("routes");
+
+    std::map<int, std::vector<std::string>> files;
+    for (const int nDirection : {0, 1})
+    {
+        shell.m_strPath = strFolder + "/list" + std::to_string(nDirection) + ".csv";
+        CLocationRouteMaker::RunRouteTool(*pWorker, nDirection);
+        std::vector<std::vector<double>> routes;
+        for (const CLocationRoutePoint* p : pWorker->GetRouteMaker().GetRoutes())
+            routes.push_back(p->m_aPoints);
+        ASSERT_EQ(routes.size(), 2u); // one column per bay
+        // The walk direction handed to the worker: 1 for the retrieval list, 0 for storing.
+        const int nSide = nDirection == 1 ? 0 : 1;
+        for (int nBay = 1; nBay <= 2; ++nBay)
+        {
+            const float fx = pWorker->GetPositionX(), fy = pWorker->GetPositionY();
+            pWorker->GoToDeviceCell(nSide, pStock, nullptr, nullptr, 1, nBay, 1);
+            CGotoAction& go = pWorker->GetGotoAction();
+            const double gx = go.GetPath().empty() ? go.GetTargetX() : go.GetPath().back().x;
+            const double gy = go.GetPath().empty() ? go.GetTargetY() : go.GetPath().back().y;
+            pWorker->ResetForRun();
+            pWorker->SetPositionXY(fx, fy);
+            const std::vector<double>& v = routes[static_cast<std::size_t>(nBay - 1)];
+            ASSERT_GE(v.size(), 6u);
+            EXPECT_NEAR(v[v.size() - 3], gx, 1e-4) << "direction " << nDirection << " bay " << nBay;
+            EXPECT_NEAR(v.back(), gy, 1e-4) << "direction " << nDirection << " bay " << nBay;
+        }
+        std::ifstream in(shell.m_strPath);
+        for (std::string s; std::getline(in, s);)
+            files[nDirection].push_back(s);
+        pWorker->ResetForRun();
+    }
+    ASSERT_EQ(files[0].size(), 4u);
+    ASSERT_EQ(files[1].size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NE(files[0][i], files[1][i]);
     doc.SetShell(nullptr);
     std::filesystem::remove_all(strFolder);
 }
