@@ -570,6 +570,7 @@ const char* const CommandSignatureTable[] = {
     "GET_DESTINATION, Device, Destination",
     "SET_DESTINATION, Device, Destination",
     "SET_KEEP_POSITION",
+    // Device as for GET_DEVICE_BY_AREA: the shared handler writes the found device into it.
     "GET_NEXT_BUNKI_AREA, Area, Device",
     "GET_DEVICE_BY_AREA, Area, Device",
     "GET_BUNKI_CODE, Device, BunkiCode",
