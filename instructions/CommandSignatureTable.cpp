@@ -180,10 +180,12 @@ const char* const CommandSignatureTable[] = {
     "DELIVER_RACK_LOCATION, Location",
     "DELIVER_LOCATION_CHECK_LAST_ONE, Device, Location",
     "DELIVER_LOCATION_CHECK_LAST_ONE_WITH_TIME_LOG, Device, Location, Time, LogNum, LogMes",
-    "DELIVER_STOCK_EX1, Device, Location, FromChildLevel, FromBarCode, DeliverInfoList, "
-    "DeliverType, Reverse",
-    "DELIVER_STOCK_EX1_WITH_TIME_LOG, Device, Location, FromChildLevel, FromBarCode, "
-    "DeliverInfoList, DeliverType, Reverse, Time, LogNum, LogMes",
+    "DELIVER_STOCK_EX1, Device, Location, DeliverType, FromChildLevel, FromBarCode, "
+    "DeliverInfoList, CaseType, CaseLength, CaseWidth, CaseHeight, BaraLength, BaraWidth, "
+    "BaraHeight, PalletID",
+    "DELIVER_STOCK_EX1_WITH_TIME_LOG, Device, Location, DeliverType, FromChildLevel, FromBarCode, "
+    "DeliverInfoList, CaseType, CaseLength, CaseWidth, CaseHeight, BaraLength, BaraWidth, "
+    "BaraHeight, PalletID, Time, LogNum, LogMes",
     "DELIVER_TO_LIFTER, Device, Floor, Mode",
     "DELIVER_TO_LIFTER_WITH_TIME_LOG, Device, Floor, Mode, Time, LogNum, LogMes",
     "DELIVER_TRACK, Device, Reverse",
@@ -281,10 +283,13 @@ const char* const CommandSignatureTable[] = {
     "PICKUP_STOCK, Device, Location, PickingType, RequestCount, PickedCount",
     "PICKUP_STOCK_WITH_TIME_LOG, Device, Location, PickingType, RequestCount, PickedCount, Time, "
     "LogNum, LogMes",
-    "PICKUP_STOCK_EX1, Device, Location, PickingInfoList, PickingResultList, FromChildLevel, "
-    "ToChildLevel, ToBarCode, CaseType, BFRecord, Reverse",
-    "PICKUP_STOCK_EX1_WITH_TIME_LOG, Device, Location, PickingInfoList, PickingResultList, "
-    "FromChildLevel, ToChildLevel, ToBarCode, CaseType, BFRecord, Reverse, Time, LogNum, LogMes",
+    "PICKUP_STOCK_EX1, Device, Location, PickingType, ToChildLevel, ToBarCode, PickingInfoList, "
+    "PickingResultList, CaseType, CaseLength, CaseWidth, CaseHeight, BaraLength, BaraWidth, "
+    "BaraHeight, ItemCaseID, ItemCaseLength, ItemCaseWidth, ItemCaseHeight, MissingType, BFRecord",
+    "PICKUP_STOCK_EX1_WITH_TIME_LOG, Device, Location, PickingType, ToChildLevel, ToBarCode, "
+    "PickingInfoList, PickingResultList, CaseType, CaseLength, CaseWidth, CaseHeight, BaraLength, "
+    "BaraWidth, BaraHeight, ItemCaseID, ItemCaseLength, ItemCaseWidth, ItemCaseHeight, "
+    "MissingType, BFRecord, Time, LogNum, LogMes",
     "PICKUP_BERTH, Device, Reverse",
     "PICKUP_FROM_IOSECTION, Device, BarCode, Product, Style, Count, DestBarcode, Level",
     "PICKUP_FROM_IOSECTION_WITH_TIME_LOG, Device, BarCode, Product, Style, Count, DestBarcode, "
@@ -487,8 +492,8 @@ const char* const CommandSignatureTable[] = {
     "DEFINE_CONNECTION_NAME, ConnectionName, Explanation",
     "JOB_REQUEST, JobManager, RequestDeviceName, RequestLocation, TrueRequestDeviceName, "
     "AddHeadOrTail, Priority, LogOnOff, RecordList",
-    "RAISE_STOPPER, Device, WorkCheck",
-    "RAISE_STOPPER_WITH_TIME_LOG, Device, WorkCheck, Time, LogNum, LogMes",
+    "RAISE_STOPPER, Device, WorkCheck, Cancel",
+    "RAISE_STOPPER_WITH_TIME_LOG, Device, WorkCheck, Cancel, Time, LogNum, LogMes",
     "RESET_CHUTE_FULL, Device",
     "RESET_CHUTE_FULL_WITH_TIME_LOG, Device, Time, LogNum, LogMes",
     "IS_LASTONE_FLAG",
@@ -570,6 +575,7 @@ const char* const CommandSignatureTable[] = {
     "GET_DESTINATION, Device, Destination",
     "SET_DESTINATION, Device, Destination",
     "SET_KEEP_POSITION",
+    // Device as for GET_DEVICE_BY_AREA: the shared handler writes the found device into it.
     "GET_NEXT_BUNKI_AREA, Area, Device",
     "GET_DEVICE_BY_AREA, Area, Device",
     "GET_BUNKI_CODE, Device, BunkiCode",

@@ -156,6 +156,19 @@ TEST(CommandSignatures, BindsPositionallyByDeclaredName)
         {"DELIVER_LOCATION_XML_WITH_TIME_LOG, @O, 3, 7, IN",
          "Count=3;LogMes=IN;LogNum=7;XMLData=@O;"},
         {"PICKUP_THE_PRODUCTS_FROM_DEVICE, D, P", "Device=D;ProductsCode=P;"},
+        // The stock and stopper commands bind every value their handlers keep.
+        {"RAISE_STOPPER_WITH_TIME_LOG, T, FALSE, TRUE, 2, 8, M",
+         "Cancel=TRUE;Device=T;LogMes=M;LogNum=8;Time=2;WorkCheck=FALSE;"},
+        {"DELIVER_STOCK_EX1, S, 01-02-01, BARA, 1, K, @D, C, 1, 2, 3, 4, 5, 6, PL",
+         "BaraHeight=6;BaraLength=4;BaraWidth=5;CaseHeight=3;CaseLength=1;CaseType=C;CaseWidth=2;"
+         "DeliverInfoList=@D;DeliverType=BARA;Device=S;FromBarCode=K;FromChildLevel=1;Location=01-"
+         "02-01;PalletID=PL;"},
+        {"PICKUP_STOCK_EX1, S, 01-02-01, BARA, 1, TB, @P, @R, C, 1, 2, 3, 4, 5, 6, IC, 7, 8, 9, "
+         "AUTO_GEN, @B",
+         "BFRecord=@B;BaraHeight=6;BaraLength=4;BaraWidth=5;CaseHeight=3;CaseLength=1;CaseType=C;"
+         "CaseWidth=2;Device=S;ItemCaseHeight=9;ItemCaseID=IC;ItemCaseLength=7;ItemCaseWidth=8;"
+         "Location=01-02-01;MissingType=AUTO_GEN;PickingInfoList=@P;PickingResultList=@R;"
+         "PickingType=BARA;ToBarCode=TB;ToChildLevel=1;"},
     };
     for (const SCase& c : cases)
     {

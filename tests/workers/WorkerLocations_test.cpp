@@ -1262,10 +1262,8 @@ TEST(WorkerStockCommands, CancelledStopperIsWithdrawnWithoutAWalk)
     e.doc.AddElement(pTerminal, true);
     pTerminal->m_bStopperActionPending = 1;
     const float x = e.pWorker->GetPositionX();
-    auto pLine = SignatureLine({"RAISE_STOPPER", "TERM", "FALSE"});
-    pLine->SetStringParam("Cancel", "TRUE");
-    e.pWorker->ReceiveTransportInstruction(std::move(pLine));
-    e.Queue({"GET_FLOOR, STOCK01, @F"});
+    // Cancel is the third argument of the line as written in a job text.
+    e.Queue({"RAISE_STOPPER, TERM, FALSE, TRUE", "GET_FLOOR, STOCK01, @F"});
     e.Step();
     EXPECT_EQ(pTerminal->m_bStopperActionPending, 0);
     EXPECT_EQ(e.pWorker->GetVariables().GetString("@F"), "1F") << "the next line ran at once";
@@ -1286,7 +1284,8 @@ TEST(WorkerStockCommands, PickupStockEx1PicksTheListAndStoresTheResults)
         auto* pList = new CObList;
         pList->AddTail(pRecord);
         e.pWorker->SetListVariable("@PICK", pList);
-        e.Queue({std::string("PICKUP_STOCK_EX1, STOCK01, ") + pszLocation + ", @PICK, @RESULT"});
+        e.Queue({std::string("PICKUP_STOCK_EX1, STOCK01, ") + pszLocation +
+                 ", @NO_TYPE, 0, @NO_CODE, @PICK, @RESULT"});
         ASSERT_TRUE(e.RunToIdle()) << pszLocation;
         auto* pResults = dynamic_cast<CObList*>(e.pWorker->GetVariables().GetList("@RESULT"));
         ASSERT_NE(pResults, nullptr) << pszLocation;
@@ -1936,11 +1935,9 @@ TEST(WorkerStockCommands, PickupStockEx1PacksThePickIntoNamedCases)
         auto* pList = new CObList;
         pList->AddTail(pRecord);
         e.pWorker->SetListVariable("@PICK", pList);
-        auto pLine = SignatureLine({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "@PICK", "@RESULT",
-                                    "0", "0", "UNKNOWN", "PLAIN"});
+        auto pLine = SignatureLine({"PICKUP_STOCK_EX1", "STOCK01", "01-02-01", "TYPE", "0",
+                                    "UNKNOWN", "@PICK", "@RESULT", "PLAIN", "0.4", "0.4", "0.4"});
         pLine->SetStringParam("PickingType", c.pszPickingType);
-        for (const char* pszSize : {"CaseLength", "CaseWidth", "CaseHeight"})
-            pLine->SetStringParam(pszSize, "0.4");
         e.pWorker->ReceiveTransportInstruction(std::move(pLine));
         bool bFailed = false;
         try
@@ -1989,8 +1986,8 @@ TEST(WorkerStockCommands, DeliverStockEx1PutsThePiecesOfTheCaseIntoTheCell)
         e.pWorker->SetListVariable("@DELIVER", pList);
         // The case was packed as "K" (one case: the case barcode itself).
         e.pWorker->GetWorkList().front()->SetBarCode("K");
-        e.Queue({std::string("DELIVER_STOCK_EX1, STOCK01, 01-02-01, 0, UNKNOWN, @DELIVER, ") +
-                 c.pszType});
+        e.Queue({std::string("DELIVER_STOCK_EX1, STOCK01, 01-02-01, ") + c.pszType +
+                 ", 0, UNKNOWN, @DELIVER"});
         ASSERT_TRUE(e.RunToIdle()) << c.pszType;
         EXPECT_EQ(PiecesInCell(e, 2, 1), c.nInCell) << c.pszType;
         ASSERT_EQ(e.pWorker->GetWorkList().size(), static_cast<std::size_t>(c.nCarried))
@@ -2014,7 +2011,7 @@ TEST(WorkerStockCommands, DeliverStockEx1ToCellZeroGoesIntoTheCellTheStockReserv
     pList->AddTail(Delivery("K", 4, 1));
     e.pWorker->SetListVariable("@DELIVER", pList);
     e.pWorker->GetWorkList().front()->SetBarCode("K");
-    e.Queue({"DELIVER_STOCK_EX1, STOCK01, 00-00-00, 0, UNKNOWN, @DELIVER, BARA"});
+    e.Queue({"DELIVER_STOCK_EX1, STOCK01, 00-00-00, BARA, 0, UNKNOWN, @DELIVER"});
     e.Step();
     const int nBay = e.pWorker->GetWorkCellBay(), nLevel = e.pWorker->GetWorkCellLevel();
     ASSERT_NE(nBay, 0);
@@ -2354,7 +2351,7 @@ TEST(WorkerStockCommands, TimeLogFormsTraceTheirLineOnceAroundTheWork)
                    "9,PICK,LOGMAN_JM,STOCK01,1-2-1"},
              SCase{"RESET_CHUTE_FULL_WITH_TIME_LOG, TERM, 2, 8, RESET", "8,RESET,LOGMAN_JM,TERM"},
              // Its line waits in text slot 37, the chute's in 36: each is traced once.
-             SCase{"RAISE_STOPPER_WITH_TIME_LOG, TERM, FALSE, 2, 8, RAISE",
+             SCase{"RAISE_STOPPER_WITH_TIME_LOG, TERM, FALSE, FALSE, 2, 8, RAISE",
                    "8,RAISE,LOGMAN_JM,TERM"},
          })
     {
