@@ -189,6 +189,18 @@ TEST(Mesh3DS, ColourBytesNamesAndDegenerateTriangles)
     EXPECT_FLOAT_EQ(model.m_aMaterials[0].m_aDiffuse[2], 0.0f);
     // The second face has two equal corners: it is dropped.
     EXPECT_EQ(Build3DSMeshData(model).GetFaceCount(), 1);
+
+    // Every byte is scaled by 1/255 as a double and stored once rounded (bytes 3, 6 and 7 come
+    // out one step off when the factor itself is taken as a float).
+    Bytes small;
+    small.insert(small.end(), {3, 6, 7});
+    const S3DSModel smallModel = Read3DSModel(
+        MeshFile(TRIANGLE, {{0, 1, 2}}, Material("Paint", false, Chunk(0x0011, {small}))));
+    ASSERT_EQ(smallModel.m_aMaterials.size(), 1u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(smallModel.m_aMaterials[0].m_aDiffuse[i],
+                  static_cast<float>(small[static_cast<std::size_t>(i)] * 0.00392156862745098))
+            << i;
 }
 
 TEST(Mesh3DS, CountsAreUnsignedSixteenBit)
