@@ -32,7 +32,8 @@ enum : std::uint16_t
 };
 
 constexpr std::size_t CHUNK_HEADER = 6;
-constexpr float BYTE_TO_COLOR = 0.00392156862745098f;
+// 1/255 as a double: a colour byte is scaled in double and rounded once, when stored as a float.
+constexpr double BYTE_TO_COLOR = 0.00392156862745098;
 
 struct SChunk
 {
@@ -101,7 +102,7 @@ void ReadColor(C3DSByteCursor& cur, const SChunk& chunk, float aColor[3])
                      aColor[i] = cur.ReadFloat();
              else if (sub.nId == CHUNK_COLOR_BYTE)
                  for (int i = 0; i < 3; ++i)
-                     aColor[i] = cur.ReadU8() * BYTE_TO_COLOR;
+                     aColor[i] = static_cast<float>(cur.ReadU8() * BYTE_TO_COLOR);
              return false;
          });
 }

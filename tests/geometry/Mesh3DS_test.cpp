@@ -139,6 +139,37 @@ TEST(Mesh3DS, TwoSidedTriangleDoublesItsFacesAndKeepsItsSidesApart)
     EXPECT_FLOAT_EQ(mesh.m_aMaterials[0].m_aFaces[1].aNormal[2], -1.0f);
 }
 
+// Faces that stay with a vertex weigh into its normal by pi minus their corner angle there (the
+// angle between the face's two edges at that vertex): the sharper the corner, the more it counts.
+TEST(Mesh3DS, VertexNormalsWeighTheirFacesByPiLessTheCornerAngle)
+{
+    const float s = static_cast<float>(1.0 / std::sqrt(2.0));
+    // Two faces on the edge from point 0 to point 1, 45 degrees apart: A in the floor (normal
+    // +z), B tilted (normal (0, -s, s)). A has a right angle at point 0 and 45 degrees at point
+    // 1; B has 45 degrees at point 0 and a right angle at point 1.
+    const S3DSMeshData mesh = Load3DSMesh(MeshFile(
+        {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, s, s}, {{0, 1, 2}, {0, 1, 3}}, Material("Paint", false)));
+    ASSERT_EQ(mesh.GetVertexCount(), 4); // within 90 degrees of each other: nothing is split
+    const double dPi = std::acos(-1.0);
+    const struct
+    {
+        int nVertex;
+        double dWeightA, dWeightB;
+    } aCases[] = {{0, dPi / 2, 3 * dPi / 4}, {1, 3 * dPi / 4, dPi / 2}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVertex);
+        const double dY = -c.dWeightB * s;
+        const double dZ = c.dWeightA + c.dWeightB * s;
+        const double dLength = std::sqrt(dY * dY + dZ * dZ);
+        const float* n =
+            &mesh.m_aVertices[static_cast<std::size_t>(c.nVertex) * MESH_VERTEX_FLOATS + 2];
+        EXPECT_NEAR(n[0], 0.0, 1e-6);
+        EXPECT_NEAR(n[1], dY / dLength, 1e-6);
+        EXPECT_NEAR(n[2], dZ / dLength, 1e-6);
+    }
+}
+
 TEST(Mesh3DS, ColourBytesNamesAndDegenerateTriangles)
 {
     Bytes color;
@@ -158,6 +189,18 @@ TEST(Mesh3DS, ColourBytesNamesAndDegenerateTriangles)
     EXPECT_FLOAT_EQ(model.m_aMaterials[0].m_aDiffuse[2], 0.0f);
     // The second face has two equal corners: it is dropped.
     EXPECT_EQ(Build3DSMeshData(model).GetFaceCount(), 1);
+
+    // Every byte is scaled by 1/255 as a double and stored once rounded (bytes 3, 6 and 7 come
+    // out one step off when the factor itself is taken as a float).
+    Bytes small;
+    small.insert(small.end(), {3, 6, 7});
+    const S3DSModel smallModel = Read3DSModel(
+        MeshFile(TRIANGLE, {{0, 1, 2}}, Material("Paint", false, Chunk(0x0011, {small}))));
+    ASSERT_EQ(smallModel.m_aMaterials.size(), 1u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(smallModel.m_aMaterials[0].m_aDiffuse[i],
+                  static_cast<float>(small[static_cast<std::size_t>(i)] * 0.00392156862745098))
+            << i;
 }
 
 TEST(Mesh3DS, CountsAreUnsignedSixteenBit)
