@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -110,6 +111,110 @@ TEST(GL3DSGraphicDraw, TranslucentParentLeavesTheStoredMaterialsAlone)
          {mesh.GetMesh().m_aMaterials[0].m_aAmbient, mesh.GetMesh().m_aMaterials[0].m_aDiffuse,
           mesh.GetMesh().m_aMaterials[0].m_aSpecular})
         EXPECT_FLOAT_EQ(pColor[3], 1.0f);
+}
+
+namespace
+{
+// The lit colour of every vertex fnDraw sends, lit by a white ambient light alone: a vertex shows
+// its material's ambient colour and its diffuse alpha.
+std::vector<std::array<float, 4>> CaptureAmbientColours(const std::function<void()>& fnDraw)
+{
+    std::vector<GLfloat> aBuffer(1 << 16);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(-8.0, 8.0, -8.0, 8.0, -8.0, 8.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_LIGHTING);
+    for (int k = 0; k < 8; ++k)
+        glDisable(static_cast<GLenum>(GL_LIGHT0 + k));
+    const GLfloat aWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, aWhite);
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    glFeedbackBuffer(static_cast<GLsizei>(aBuffer.size()), GL_3D_COLOR, aBuffer.data());
+    glRenderMode(GL_FEEDBACK);
+    fnDraw();
+    const GLint nUsed = glRenderMode(GL_RENDER);
+    glPopAttrib();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    std::vector<std::array<float, 4>> aColours;
+    const auto Vertex = [&](GLint& i)
+    {
+        aColours.push_back(
+            {aBuffer[static_cast<std::size_t>(i + 3)], aBuffer[static_cast<std::size_t>(i + 4)],
+             aBuffer[static_cast<std::size_t>(i + 5)], aBuffer[static_cast<std::size_t>(i + 6)]});
+        i += 7;
+    };
+    for (GLint i = 0; i < nUsed;)
+    {
+        const GLint nToken = static_cast<GLint>(aBuffer[static_cast<std::size_t>(i++)]);
+        if (nToken == GL_POLYGON_TOKEN)
+            for (GLint n = static_cast<GLint>(aBuffer[static_cast<std::size_t>(i++)]); n > 0; --n)
+                Vertex(i);
+        else if (nToken == GL_LINE_TOKEN || nToken == GL_LINE_RESET_TOKEN)
+            Vertex(i), Vertex(i);
+        else if (nToken == GL_POINT_TOKEN || nToken == GL_BITMAP_TOKEN ||
+                 nToken == GL_DRAW_PIXEL_TOKEN || nToken == GL_COPY_PIXEL_TOKEN)
+            Vertex(i);
+        else
+            ++i; // a pass-through value
+    }
+    return aColours;
+}
+} // namespace
+
+// The mesh shows its materials' own colours, the holder's state colour in their place while the
+// mesh or its holder is selected or the holder is highlighted, and a translucent holder's alpha.
+TEST(GL3DSGraphicDraw, MarkedMeshShowsTheStateColourAndATranslucentHoldersAlpha)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    struct
+    {
+        const char* pszCase;
+        bool bHolder, bHolderSelected, bMeshSelected, bTranslucent;
+        int nHighlight;
+        float r, g, b, a;
+    } const aCases[] = {
+        {"plain", true, false, false, false, 0, 0.1f, 0.2f, 0.9f, 1.0f},
+        {"no holder", false, false, false, false, 0, 0.1f, 0.2f, 0.9f, 1.0f},
+        {"holder selected", true, true, false, false, 0, 0.8f, 0.8f, 0.8f, 1.0f},
+        // the holder's state colour, which leaves the colour the holder set (black here)
+        {"mesh selected", true, false, true, false, 0, 0.0f, 0.0f, 0.0f, 1.0f},
+        {"mesh selected, no holder", false, false, true, false, 0, 0.8f, 0.8f, 0.8f, 1.0f},
+        {"holder highlighted downstream", true, false, false, false, 2, 1.0f, 1.0f, 0.0f, 1.0f},
+        {"holder translucent", true, false, false, true, 0, 0.1f, 0.2f, 0.9f, 0.3f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CParent parent;
+        parent.SetBit(ELEMENT_FLAG_TRANSLUCENT, c.bTranslucent);
+        parent.m_fAlphaValue = 0.3f;
+        parent.m_bSelected = c.bHolderSelected ? 1 : 0;
+        parent.SetHighlight(c.nHighlight);
+        CGL3DSGraphic mesh;
+        ASSERT_EQ(mesh.LoadFromFile(MESHES + "two-materials.3ds"), 0);
+        const int nMaterials = static_cast<int>(mesh.GetMesh().m_aMaterials.size());
+        mesh.SetMaterialColor(0, nMaterials, 0.1f, 0.2f, 0.9f);
+        mesh.m_pParentDevice = c.bHolder ? &parent : nullptr;
+        mesh.m_bSelected = c.bMeshSelected ? 1 : 0;
+        const auto aColours = CaptureAmbientColours([&] { mesh.Draw(nullptr); });
+        ASSERT_FALSE(aColours.empty());
+        for (const auto& colour : aColours)
+        {
+            EXPECT_NEAR(colour[0], c.r, 1e-3);
+            EXPECT_NEAR(colour[1], c.g, 1e-3);
+            EXPECT_NEAR(colour[2], c.b, 1e-3);
+            EXPECT_NEAR(colour[3], c.a, 1e-3);
+        }
+        mesh.m_pParentDevice = nullptr;
+    }
 }
 
 void RegisterBuiltInMeshes(); // generated by qoremu_add_resources

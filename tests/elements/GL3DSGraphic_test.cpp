@@ -90,6 +90,46 @@ TEST(GL3DSGraphic, OlderVersionsTakeTheirMeshSizeFromTheScaleFactors)
     EXPECT_EQ(mesh.m_aMeshSize[2], 1000.0f * 0.0033f);
 }
 
+// A version-2 record carries the scale factors after its materials, and they give the mesh size;
+// a version-4 record holds neither factors nor size there, so the mesh size stays as it was.
+TEST(GL3DSGraphic, VersionTwoReadsTheFactorsAfterTheMaterialsAndVersionFourKeepsTheSize)
+{
+    struct
+    {
+        std::int32_t nVersion;
+        bool bTrailingFactors;
+        float aWantedSize[3];
+        float aWantedScale[3];
+    } const aCases[] = {
+        {2, true, {4.0f, 5.0f, 6.0f}, {0.004f, 0.005f, 0.006f}},
+        {4, false, {1.0f, 1.0f, 1.0f}, {0.001f, 0.002f, 0.003f}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CGL3DSGraphic old;
+        old.SetMeshScale(0.001f, 0.002f, 0.003f);
+        CArchive out;
+        old.CGLElement::Serialize(out);
+        for (const std::int32_t n : {c.nVersion, 0, 0}) // version, no vertices, no materials
+            out << n;
+        if (c.bTrailingFactors)
+            for (const float f : {0.004f, 0.005f, 0.006f})
+                out << f;
+        CGL3DSGraphic mesh;
+        CArchive in(out.GetBuffer());
+        mesh.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(mesh.m_aMeshSize[k], c.aWantedSize[k]) << k;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        mesh.GetMeshScale(x, y, z);
+        EXPECT_FLOAT_EQ(x, c.aWantedScale[0]);
+        EXPECT_FLOAT_EQ(y, c.aWantedScale[1]);
+        EXPECT_FLOAT_EQ(z, c.aWantedScale[2]);
+    }
+}
+
 TEST(GL3DSGraphic, SetMaterialColorTurnsOnlyTheGivenMaterials)
 {
     CGL3DSGraphic mesh;
