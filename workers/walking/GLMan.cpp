@@ -258,7 +258,7 @@ void CGLMan::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
     {
         // The cart carries the load a quarter of its length past its spot on the plate.
         x = (kCartCorner[0] + kCartLoad[0]) * dScale + dLength * 0.25;
-        h = (kCartCorner[1] + kCartLoad[1] + kCartPlate[1]) * dScale;
+        h = (kCartCorner[1] + kCartLoad[1]) * dScale;
         z = (kCartCorner[2] + kCartLoad[2]) * dScale;
         standOff();
     }
@@ -482,7 +482,9 @@ void CGLMan::DrawFigure(CQoremuView* pView, int bBody, int bContents) const
                     glPopMatrix();
                 }
             glPushMatrix();
-            glTranslatef(kCartPlate[0] * 0.5f, kCartLoad[1], kCartPlate[2] * 0.5f);
+            // The plate's top is the load's floor.
+            glTranslatef(kCartPlate[0] * 0.5f, kCartLoad[1] - kCartPlate[1] * 0.5f,
+                         kCartPlate[2] * 0.5f);
             if (m_nForm != 4)
                 SetGLColor(m_fColor3R, m_fColor3G, m_fColor3B);
             DrawBox(kCartPlate[0], kCartPlate[1], kCartPlate[2], nSolid);
@@ -496,8 +498,7 @@ void CGLMan::DrawFigure(CQoremuView* pView, int bBody, int bContents) const
         if (bContents && m_pHeldObject1 != nullptr)
         {
             glPushMatrix();
-            glTranslatef(kCartCorner[0] + kCartLoad[0],
-                         kCartCorner[1] + kCartLoad[1] + kCartPlate[1],
+            glTranslatef(kCartCorner[0] + kCartLoad[0], kCartCorner[1] + kCartLoad[1],
                          kCartCorner[2] + kCartLoad[2]);
             DrawHeldLoadAt(pView, m_pHeldObject1->GetLength() * 0.25f, 0.0f, 0.0f);
             glPopMatrix();

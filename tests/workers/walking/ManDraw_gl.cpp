@@ -174,3 +174,26 @@ TEST(ManDraw, AHoistCraneAfterTheFigureQueuesThePickupWhereTheLoadIsHeld)
         man.OnElementDeleted(&load);
     }
 }
+
+// The cart forms carry the load on the cart's plate, 0.1 above the floor at the figure's scale.
+TEST(ManDraw, TheCartCarriesTheLoadATenthAboveTheFloor)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    for (const int nForm : {1, 3, 4})
+        for (const float fScale : {1.0f, 1.5f})
+        {
+            SCOPED_TRACE(testing::Message() << "form " << nForm << " scale " << fScale);
+            CGLMan man;
+            man.m_nForm = nForm;
+            man.m_fScale = fScale;
+            man.SetPosition(0.0f, 0.4f, 0.0f);
+            CManHeldPlace load;
+            load.SetLength(0.8f);
+            ASSERT_EQ(man.AddBox(&load), 1);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            man.Draw(nullptr);
+            EXPECT_NEAR(load.m_afAt[1], 0.4f + 0.1f * fScale, 1e-4);
+            man.OnElementDeleted(&load);
+        }
+}
