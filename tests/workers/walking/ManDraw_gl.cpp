@@ -99,7 +99,8 @@ TEST(ManDraw, TheLoadAnchorAtTheCourseEndIsWhereTheLoadIsDrawn)
         {0, false, 0.0f, 1.0f},   {0, false, -90.0f, 1.0f}, {0, false, 35.0f, 2.0f},
         {1, false, 0.0f, 1.0f},   {1, false, -90.0f, 1.5f}, {3, false, 120.0f, 1.0f},
         {4, false, -60.0f, 0.8f}, {2, false, 0.0f, 1.0f},   {2, false, -90.0f, 1.0f},
-        {2, false, 45.0f, 1.0f},  {0, true, 0.0f, 1.0f},    {1, true, -120.0f, 2.0f},
+        {2, false, 45.0f, 1.0f},  {2, false, 150.0f, 1.5f}, {0, true, 0.0f, 1.0f},
+        {1, true, -120.0f, 2.0f},
     };
     for (const SCase& c : cases)
     {
