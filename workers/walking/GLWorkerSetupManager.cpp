@@ -73,7 +73,7 @@ void CGLWorkerSetupManager::Draw(CQoremuView* pView) const
         glLoadName(static_cast<GLuint>(m_nId));
         if (m_nForm == 1)
         {
-            // A base plate, then the box standing on it 5 % in from each side.
+            // A base plate, then on it the box a tenth smaller, moved by 5 % of each size.
             SetGLColor(0.4f, 0.2f, m_fColor1B);
             ApplyStateColor(0.4f, 0.2f, m_fColor1B);
             DrawSolidBox(m_fWidth, m_fLength, m_fHeight * 0.05f, 1);
