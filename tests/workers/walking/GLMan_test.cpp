@@ -1,3 +1,4 @@
+#include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
@@ -295,4 +296,21 @@ TEST_F(ManDefaults, ANewFigureWritesItsSectionAndTheNextReadsIt)
     EXPECT_FLOAT_EQ(man.GetColor1B(), 0.2f);
     EXPECT_FLOAT_EQ(man.GetColor3B(), 1.0f);
     EXPECT_EQ(man.m_nForm, 3);
+}
+
+// Deleting the figure from the model takes the load it carries out of the model with it.
+TEST(CGLMan, DeletingTheFigureTakesItsLoadOutOfTheModel)
+{
+    CQoremuDoc doc;
+    auto* pMan = new CGLMan;
+    pMan->m_strName = "MAN_00001";
+    doc.AddElement(pMan, false);
+    auto* pBox = new CBox(0.4f);
+    doc.AddElement(pBox, false);
+    ASSERT_EQ(pMan->AddBox(pBox), 1);
+    ASSERT_EQ(doc.FindElementByName("BOX"), pBox);
+    doc.RemoveElement(pMan, 1);
+    EXPECT_EQ(doc.FindElementByName("MAN_00001"), nullptr);
+    EXPECT_EQ(doc.FindElementByName("BOX"), nullptr);
+    doc.CloseDocument();
 }
