@@ -235,43 +235,60 @@ void CGLMan::GetBoxMax(float* pX, float* pZ, float* pY)
 
 void CGLMan::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
 {
-    double dSide = 0.0, dHeight = 0.0, dForward = 0.0;
-    const float fScale = m_fScale;
+    // The load's place as Draw puts it, in the frame of the figure standing at its course end
+    // (x across, z the way the arms reach), which that stand turns half round from the element.
+    double x = 0.0, h = 0.0, z = 0.0;
+    const double dScale = m_fScale;
+    const double dLength = m_pHeldObject1 != nullptr ? m_pHeldObject1->GetLength() : 0.0;
+    // The truck and the cart stand off the course before the figure turns: the half turn
+    // below carries the negated shift back on to the element's frame.
+    const auto standOff = [&]
+    {
+        x -= kCartShift[0];
+        h += kCartShift[1];
+        z -= kCartShift[2];
+    };
     if ((m_bUseMesh && m_pMesh != nullptr) || !m_ChildList.empty())
     {
-        dSide = m_afBoxOffset[0];
-        dHeight = m_afBoxOffset[1];
-        dForward = m_afBoxOffset[2];
+        x = m_afBoxOffset[0];
+        h = m_afBoxOffset[1];
+        z = m_afBoxOffset[2];
     }
     else if (IsCartForm(m_nForm))
     {
-        dSide = kCartShift[0] + (kCartCorner[0] + kCartLoad[0]) * fScale;
-        dHeight = kCartShift[1] + (kCartCorner[1] + kCartLoad[1] + kCartPlate[1]) * fScale;
-        dForward = kCartShift[2] + (kCartCorner[2] + kCartLoad[2]) * fScale;
+        // The cart carries the load a quarter of its length past its spot on the plate.
+        x = (kCartCorner[0] + kCartLoad[0]) * dScale + dLength * 0.25;
+        h = (kCartCorner[1] + kCartLoad[1]) * dScale;
+        z = (kCartCorner[2] + kCartLoad[2]) * dScale;
+        standOff();
     }
     else if (m_nForm == 2)
     {
-        GetForm2HoldPosition(&dSide, &dHeight, &dForward, 0.0f, 0.0f, 0.0f);
-        dSide = kCartShift[0] + dSide * fScale;
-        dHeight = kCartShift[1] + dHeight * fScale;
-        dForward = kCartShift[2] + dForward * fScale;
+        // The truck lays its load on the forks at the figure's scale.
+        GetForm2HoldPosition(&x, &h, &z, 0.0f, 0.0f, 0.0f);
+        if (m_fYScale != 0.0f)
+            z += dLength * 0.5 / m_fYScale;
+        x *= dScale;
+        h *= dScale;
+        z *= dScale;
+        standOff();
     }
     else
     {
-        GetWorkerHandPosition(&dSide, &dHeight, &dForward, kShoulder, kElbow);
-        dSide = dSide * fScale + m_afBoxOffset[0];
-        dHeight = dHeight * fScale + m_afBoxOffset[1];
-        dForward = dForward * fScale - m_afBoxOffset[2];
+        // The hand function adds the arms' reach to its third value; the wrist's quarter turn
+        // lays the load's length and BoxXPosn along that reach and BoxZPosn across.
+        GetWorkerHandPosition(&x, &h, &z, kShoulder, kElbow);
+        x = x * dScale - m_afBoxOffset[2];
+        h = h * dScale + m_afBoxOffset[1];
+        z = z * dScale + m_afBoxOffset[0] + dLength * 0.5;
     }
-    if (m_pHeldObject1 != nullptr)
-        dSide += m_pHeldObject1->GetLength() * 0.5;
     const double t = (m_fRotationZ + 180.0) * 3.14159265358979323846 / 180.0;
     if (pX)
-        *pX = static_cast<float>(std::sin(t) * dSide + std::cos(t) * dForward);
+        *pX = static_cast<float>(std::cos(t) * x + std::sin(t) * z);
     if (pHeight)
-        *pHeight = static_cast<float>(dHeight);
+        *pHeight = static_cast<float>(h);
     if (pY)
-        *pY = static_cast<float>(-std::sin(t) * dForward + std::cos(t) * dSide);
+        *pY = static_cast<float>(-std::sin(t) * x + std::cos(t) * z);
 }
 
 // ---- Archive, properties and type defaults ----
@@ -465,7 +482,9 @@ void CGLMan::DrawFigure(CQoremuView* pView, int bBody, int bContents) const
                     glPopMatrix();
                 }
             glPushMatrix();
-            glTranslatef(kCartPlate[0] * 0.5f, kCartLoad[1], kCartPlate[2] * 0.5f);
+            // The plate's top is the load's floor.
+            glTranslatef(kCartPlate[0] * 0.5f, kCartLoad[1] - kCartPlate[1] * 0.5f,
+                         kCartPlate[2] * 0.5f);
             if (m_nForm != 4)
                 SetGLColor(m_fColor3R, m_fColor3G, m_fColor3B);
             DrawBox(kCartPlate[0], kCartPlate[1], kCartPlate[2], nSolid);
@@ -479,8 +498,7 @@ void CGLMan::DrawFigure(CQoremuView* pView, int bBody, int bContents) const
         if (bContents && m_pHeldObject1 != nullptr)
         {
             glPushMatrix();
-            glTranslatef(kCartCorner[0] + kCartLoad[0],
-                         kCartCorner[1] + kCartLoad[1] + kCartPlate[1],
+            glTranslatef(kCartCorner[0] + kCartLoad[0], kCartCorner[1] + kCartLoad[1],
                          kCartCorner[2] + kCartLoad[2]);
             DrawHeldLoadAt(pView, m_pHeldObject1->GetLength() * 0.25f, 0.0f, 0.0f);
             glPopMatrix();

@@ -73,15 +73,18 @@ void CGLWorkerSetupManager::Draw(CQoremuView* pView) const
         glLoadName(static_cast<GLuint>(m_nId));
         if (m_nForm == 1)
         {
-            // A base plate, then the box standing on it 5 % in from each side.
+            // A base plate, then on it the box a tenth smaller, moved by 5 % of each size.
+            SetGLColor(0.4f, 0.2f, m_fColor1B);
             ApplyStateColor(0.4f, 0.2f, m_fColor1B);
             DrawSolidBox(m_fWidth, m_fLength, m_fHeight * 0.05f, 1);
             glTranslatef(m_fLength * 0.05f, m_fHeight * 0.05f, m_fWidth * 0.05f);
+            SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
             ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
             DrawSolidBox(m_fWidth * 0.9f, m_fLength * 0.9f, m_fHeight * 0.95f, 1);
         }
         else
         {
+            SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
             ApplyStateColor(m_fColor1R, m_fColor1G, m_fColor1B);
             DrawSolidBox(m_fWidth, m_fLength, m_fHeight, 1);
         }

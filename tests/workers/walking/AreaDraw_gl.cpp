@@ -79,3 +79,48 @@ TEST(AreaDraw, AreasAreDrawnInTheirFirstColour)
         EXPECT_EQ(view.At(0.0, 0.0), 'R') << nForm;
     }
 }
+
+// Seen from above, a worker set-up manager covers Length along x by Width across in its first
+// colour, whatever colour the element drawn before it left; Form 1 stands that box, a tenth smaller
+// and moved by 5 % of each size, on a base plate of the full size in (0.4, 0.2, the first colour's
+// blue), which shows along the near sides.
+TEST(AreaDraw, ASetUpManagerIsABoxAndForm1StandsItOnAPlate)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    const CTopView view(1.0);
+    for (const int nForm : {0, 1})
+    {
+        SCOPED_TRACE(nForm);
+        CGLWorkerSetupManager manager;
+        manager.SetForm(nForm);
+        manager.SetVisible(1);
+        manager.SetColor1(0.0f, 1.0f, 0.0f);
+        glColor3f(1.0f, 0.0f, 0.0f); // the element drawn before
+        view.Render(manager);
+        // Length 0.8 along x and Width 1.0 across (screen y = -z).
+        EXPECT_EQ(view.At(0.0, 0.0), 'G');
+        EXPECT_EQ(view.At(0.3, 0.0), 'G');
+        EXPECT_EQ(view.At(0.0, -0.4), 'G');
+        EXPECT_EQ(view.At(0.45, 0.0), 'K');
+        EXPECT_EQ(view.At(0.0, 0.55), 'K');
+        EXPECT_EQ(view.At(0.0, -0.55), 'K');
+        // The plate's rim: the box moved by 5 % leaves 0.04 of it free at -x and 0.05 at -z.
+        const char cRimX = view.At(-0.385, 0.0), cRimZ = view.At(0.0, 0.46);
+        if (nForm == 1)
+        {
+            EXPECT_EQ(cRimX, '?');
+            EXPECT_EQ(cRimZ, '?');
+            unsigned char rgb[3];
+            CTestGlContext::ReadPixel(static_cast<int>((-0.385 + 1.0) / 2.0 * kTopViewSize),
+                                      kTopViewSize / 2, rgb);
+            EXPECT_NEAR(rgb[0], 102, 3);
+            EXPECT_NEAR(rgb[1], 51, 3);
+            EXPECT_NEAR(rgb[2], 0, 3);
+        }
+        else
+        {
+            EXPECT_EQ(cRimX, 'G');
+            EXPECT_EQ(cRimZ, 'G');
+        }
+    }
+}

@@ -1,6 +1,8 @@
+#include "document/QoremuDoc.h"
 #include "elements/ElementMenu.h"
 #include "elements/GL3DSGraphic.h"
 #include "platform/Archive.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestEnvironment.h"
 #include "workers/walking/GLMan.h"
 
@@ -244,4 +246,71 @@ TEST(CGLMan, ContextMenuIsPopupTwoOfMenu448AdaptedByTheFigure)
     EXPECT_EQ(source.m_nMenuId, 448u);
     EXPECT_EQ(source.m_nPosition, 2);
     EXPECT_TRUE(source.m_bAdapted); // the figure is given the menu to adjust
+}
+
+class ManDefaults : public CTypeDefaultsFileTest
+{
+};
+
+// A new carrying figure with no section yet writes section "Man": the cycle time as "Time",
+// the scale, the course length, the box offsets ("%-f"), its colours as whole 0-255 values and
+// its form counted from 1; a section written by hand is what the next new figure takes.
+TEST_F(ManDefaults, ANewFigureWritesItsSectionAndTheNextReadsIt)
+{
+    {
+        CGLMan first;
+    }
+    const char* const aFresh[] = {
+        "[Man]",
+        "Time=4.000000",
+        "Scale=1.000000",
+        "Length=1.300000",
+        "BoxXPosn=0.000000",
+        "BoxYPosn=0.000000",
+        "BoxZPosn=0.000000",
+        "Color_1_Red=127",
+        "Color_1_Green=229",
+        "Color_1_Blue=255",
+        "Color_2_Red=178",
+        "Color_2_Green=127",
+        "Color_2_Blue=127",
+        "Color_3_Red=51",
+        "Color_3_Green=76",
+        "Color_3_Blue=76",
+        "Form_1=1",
+    };
+    EXPECT_EQ(JoinLines(FileLines()), JoinLines(aFresh));
+
+    WriteFile("[Man]\r\nTime=6.000000\r\nScale=1.500000\r\nLength=2.500000\r\n"
+              "BoxXPosn=0.100000\r\nBoxYPosn=-0.200000\r\nBoxZPosn=0.250000\r\n"
+              "Color_1_Red=0\r\nColor_1_Green=255\r\nColor_1_Blue=51\r\nColor_3_Blue=255\r\n"
+              "Form_1=4\r\n");
+    CGLMan man;
+    EXPECT_FLOAT_EQ(man.GetCycleTime(), 6.0f);
+    EXPECT_FLOAT_EQ(man.GetScale(), 1.5f);
+    EXPECT_FLOAT_EQ(man.GetCourseLength(), 2.5f);
+    EXPECT_FLOAT_EQ(man.GetBoxXPosn(), 0.1f);
+    EXPECT_FLOAT_EQ(man.GetBoxYPosn(), -0.2f);
+    EXPECT_FLOAT_EQ(man.GetBoxZPosn(), 0.25f);
+    EXPECT_FLOAT_EQ(man.GetColor1R(), 0.0f);
+    EXPECT_FLOAT_EQ(man.GetColor1B(), 0.2f);
+    EXPECT_FLOAT_EQ(man.GetColor3B(), 1.0f);
+    EXPECT_EQ(man.m_nForm, 3);
+}
+
+// Deleting the figure from the model takes the load it carries out of the model with it.
+TEST(CGLMan, DeletingTheFigureTakesItsLoadOutOfTheModel)
+{
+    CQoremuDoc doc;
+    auto* pMan = new CGLMan;
+    pMan->m_strName = "MAN_00001";
+    doc.AddElement(pMan, false);
+    auto* pBox = new CBox(0.4f);
+    doc.AddElement(pBox, false);
+    ASSERT_EQ(pMan->AddBox(pBox), 1);
+    ASSERT_EQ(doc.FindElementByName("BOX"), pBox);
+    doc.RemoveElement(pMan, 1);
+    EXPECT_EQ(doc.FindElementByName("MAN_00001"), nullptr);
+    EXPECT_EQ(doc.FindElementByName("BOX"), nullptr);
+    doc.CloseDocument();
 }

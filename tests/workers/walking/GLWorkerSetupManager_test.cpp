@@ -2,9 +2,14 @@
 #include "elements/ElementMenu.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "workers/walking/GLWorkerSetupManager.h"
 
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 TEST(GLWorkerSetupManager, CopyingShowsItsMessageAndChangesNothing)
 {
@@ -47,4 +52,39 @@ TEST(GLWorkerSetupManager, ContextMenuIsPopupThreeOfItsMenu)
     ASSERT_EQ(menus.GetTracked().size(), 1u);
     EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nMenuId, 443u);
     EXPECT_EQ(menus.GetTracked()[0].m_pMenu->GetSource().m_nPosition, 3);
+}
+
+// Saved as the player's own model file and opened again as the user opens one, the set-up
+// manager keeps its place and the data file pattern it was given.
+TEST(GLWorkerSetupManager, ASavedModelKeepsAChangedDataFilePattern)
+{
+    const std::string strPath =
+        ::testing::TempDir() + "qoremu_setup_" + std::to_string(::getpid()) + ".emu";
+    {
+        CQoremuDoc doc;
+        auto* pManager = new CGLWorkerSetupManager;
+        pManager->m_strName = "WORKER_SETUP_MANAGER_00001";
+        pManager->SetPosition(2.0f, 0.0f, 3.0f);
+        pManager->SetDataFilePattern("crew_*.dat");
+        doc.AddElement(pManager, false);
+        CArchive out;
+        out.SetFilePath(qpath::GetProgramFolder() + "/qoremu.emu");
+        doc.WriteModel(out);
+        std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(out.GetBuffer().data()),
+                   static_cast<std::streamsize>(out.GetBuffer().size()));
+        ASSERT_TRUE(file.good());
+        doc.CloseDocument();
+    }
+    CQoremuDoc again;
+    again.SetBatchRun(1);
+    ASSERT_TRUE(again.OnOpenDocument(strPath));
+    auto* pManager =
+        dynamic_cast<CGLWorkerSetupManager*>(again.FindElementByName("WORKER_SETUP_MANAGER_00001"));
+    ASSERT_NE(pManager, nullptr);
+    EXPECT_EQ(pManager->GetDataFilePattern(), "crew_*.dat");
+    EXPECT_FLOAT_EQ(pManager->GetLocalX(), 2.0f);
+    EXPECT_FLOAT_EQ(pManager->m_fPositionY, 3.0f);
+    again.CloseDocument();
+    std::remove(strPath.c_str());
 }
