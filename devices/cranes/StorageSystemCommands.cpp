@@ -66,11 +66,17 @@ void AddPlonCrane(CQoremuDoc& doc)
 // A tiered system's reserver and the sections that link it to the tiers: one undo step.
 void ConnectReserver(CQoremuDoc& doc)
 {
-    const CElementList before = doc.GetElements();
-    if (CGLPlonSystem* pSystem = SelectedSystem(doc); pSystem && pSystem->ConnectNewReserver())
+    if (CGLPlonSystem* pSystem = SelectedSystem(doc))
     {
-        doc.RecordCreatedSince(before);
-        doc.SetModifiedFlag(true);
+        // The bottom tier's sections that lead to no reserver leave before the list is taken: a
+        // new section can take a deleted one's place in memory and would not count as new.
+        pSystem->PruneUnconnectedSections(0);
+        const CElementList before = doc.GetElements();
+        if (pSystem->ConnectNewReserver())
+        {
+            doc.RecordCreatedSince(before);
+            doc.SetModifiedFlag(true);
+        }
     }
     // A linear track system gets a reserver behind every point that has none (the system
     // records them as one undo step). The document's selected element is the system, whatever

@@ -1,4 +1,5 @@
 #include "control/GLIOSection3.h"
+#include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLElevator2.h"
 #include "devices/cranes/GLPlonCrane.h"
 #include "devices/cranes/GLReserver.h"
@@ -476,5 +477,40 @@ TEST(PlonSystemCommands, TheReserverFacesEveryTiersSectionsAtTheirHeights)
             EXPECT_EQ(p->m_pPreviousDevice, nullptr);
         }
         EXPECT_EQ(pReserver->GetSection(0, 2), nullptr);
+    }
+}
+
+// A section on the bottom tier that leads to a conveyor and not to a reserver, as a model read from
+// a file can hold one (it has no undo record): command 33755 takes it out and builds the reserver's
+// links. One undo then takes away everything the command made, the sections made in the freed
+// section's place included, and leaves no tier holding a section.
+TEST_F(PlonSystemTest, UndoingTheReserverCommandTakesAwayEverySectionAfterALooseOneIsPruned)
+{
+    CGLPlonCrane* pBottom = m_pSystem->GetTier(0);
+    auto* pLoose = new CGLIOSection3;
+    pLoose->m_strName = "IOSECTION_LOOSE";
+    pLoose->SetDocument(&m_doc);
+    ASSERT_TRUE(pBottom->AttachIOSection(pLoose));
+    m_doc.AddElement(pLoose, true);
+    auto* pConveyor = new CGLConveyer;
+    pConveyor->m_strName = "CONVEYER_1";
+    pConveyor->SetDocument(&m_doc);
+    m_doc.AddElement(pConveyor, true);
+    pLoose->m_pNextDevice = pConveyor;
+    pConveyor->m_pPreviousDevice = pLoose;
+    const std::size_t nBefore = m_doc.GetElementCount();
+    m_doc.SelectElement(m_pSystem);
+    ASSERT_TRUE(m_doc.OnCreationCommand(33755));
+    EXPECT_EQ(m_doc.FindElement("IOSECTION_LOOSE"), nullptr);
+    ASSERT_GT(m_doc.GetElementCount(), nBefore);
+    ASSERT_EQ(pBottom->GetIOSectionList().size(), 2u);
+    m_doc.Undo();
+    EXPECT_EQ(m_doc.GetElementCount(), nBefore - 1);
+    for (int i = 0; i < m_pSystem->GetTierCount(); ++i)
+        EXPECT_TRUE(m_pSystem->GetTier(i)->GetIOSectionList().empty()) << i;
+    for (CGLElement* p : m_doc.GetElements())
+    {
+        EXPECT_EQ(dynamic_cast<CGLReserver*>(p), nullptr) << p->GetName();
+        EXPECT_EQ(dynamic_cast<CGLIOSection2*>(p), nullptr) << p->GetName();
     }
 }
