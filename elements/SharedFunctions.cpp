@@ -7,6 +7,7 @@
 #include "kernel/RegexMatcher.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "platform/TextLine.h"
 
 #include <algorithm>
@@ -139,8 +140,7 @@ bool ReadTextLines(const std::string& strPath, std::vector<std::string>& lines,
     std::string strLine;
     while (GetTextLine(file, strLine))
     {
-        const std::size_t nFirst = strLine.find_first_not_of(" \t");
-        strLine.erase(0, nFirst == std::string::npos ? strLine.size() : nFirst);
+        qtext::TrimLeft(strLine); // all white space, a form feed before a comment as well
         if (strLine.compare(0, 2, "//") == 0)
             continue;
         const std::size_t nComment = strLine.find("//");

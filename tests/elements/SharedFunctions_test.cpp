@@ -52,10 +52,13 @@ TEST(SharedFunctions, ReadTextLinesDropsComments)
         out << "   // a comment line\n";
         out << "A //comment\n";
         out << "  whole line\n";
+        // Any white space leads into a comment line, a form feed or vertical tab too.
+        out << "\f\t// a comment after a page break\n";
+        out << "\v B\n";
     }
     std::vector<std::string> lines;
     EXPECT_TRUE(ReadTextLines(path.string(), lines, nullptr));
-    EXPECT_EQ(lines, (std::vector<std::string>{"A ", "whole line"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"A ", "whole line", "B"}));
     std::filesystem::remove(path);
     EXPECT_FALSE(ReadTextLines(path.string(), lines, nullptr));
     EXPECT_TRUE(ReadTextLines("", lines, nullptr));
