@@ -270,7 +270,9 @@ TEST(CCraneAisleGenerator, TheReturnLineLiesAWidthAndTheDistanceBesideTheCraneLi
             EXPECT_NEAR(line[i]->GetPositionY(), yL + 1.1f + 4.0f, 1e-4);
             EXPECT_NEAR(line[i]->GetLength(), d, 1e-4);
             if (i > 0)
+            {
                 EXPECT_NEAR(line[i - 1]->GetPositionX() - line[i]->GetPositionX(), d, 1e-4);
+            }
         }
     }
 }
