@@ -90,7 +90,7 @@ void CQoremuView::TakeRecordPose(int nLayerMask, const SEyePose& pose)
 void CQoremuView::LookThroughCameraNumber(bool bCameraView, int nNumber)
 {
     m_pLookCamera = m_pCurrentCamera = nullptr;
-    m_nCameraNumber = 0;
+    m_nCameraNumber = nNumber; // kept without a camera: the next camera is counted from it
     int nFound = 0;
     CGLElement* pCamera =
         bCameraView && m_pDoc != nullptr ? m_pDoc->FindNextCamera(nNumber, nFound) : nullptr;

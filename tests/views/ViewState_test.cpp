@@ -185,6 +185,41 @@ TEST(ViewState, AStateTakesTheCameraItNamesAndAppendsItsTrack)
     EXPECT_FLOAT_EQ(orbit.GetDistance(), 17.0f);
 }
 
+// A view saved in orbit mode after following camera 2 keeps that number: saved again it writes
+// it back, and the next camera after it is camera 3. A number whose camera is gone stays too.
+TEST(ViewState, AStateInOrbitModeKeepsItsCameraNumber)
+{
+    CQoremuDoc doc;
+    for (int i = 0; i < 3; ++i)
+        doc.AddElement(new CGLCamera, true);
+    struct
+    {
+        int bCameraView;
+        int nStored;
+        int nAfterApply;
+        int nAfterNext;
+    } const aCases[] = {
+        {0, 2, 2, 3},
+        {0, 3, 3, 1}, // the count wraps to the first camera
+        {1, 2, 2, 3}, // looking through camera 2, the next one is 3
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nStored);
+        CViewStateRecord state;
+        state.m_bCameraView = c.bCameraView;
+        state.m_nCameraNumber = c.nStored;
+        CQoremuView view(&doc);
+        view.ApplyViewState(state);
+        EXPECT_EQ(view.GetCameraNumber(), c.nAfterApply);
+        CViewStateRecord again;
+        view.StoreViewState(again, true);
+        EXPECT_EQ(again.m_nCameraNumber, c.nStored) << "written back as read";
+        view.OnCommand(33825); // next camera
+        EXPECT_EQ(view.GetCameraNumber(), c.nAfterNext);
+    }
+}
+
 // The view that was active is opened last (so it is the active one again), and the floor shown
 // is its floor.
 TEST(ViewState, TheDocumentOpensAViewPerStoredStateAndAppliesTheActiveOneLast)
