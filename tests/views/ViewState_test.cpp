@@ -252,6 +252,39 @@ TEST(ViewState, TheDocumentOpensAViewPerStoredStateAndAppliesTheActiveOneLast)
     doc.SetViewHost(nullptr);
 }
 
+// A track entry read with a model keeps everything it holds (its times, layers and reserved
+// values as well as its pose): the model written again from its view is the model read.
+TEST(ViewState, AModelsRecordedTrackIsWrittenBackAsItWasRead)
+{
+    CQoremuDoc written;
+    auto* pState = new CViewStateRecord;
+    CViewPoint* pEntry = NewViewPoint(12.0f);
+    pEntry->m_StartTime = CDateTime(2007, 2, 2, 8, 0, 10);
+    pEntry->m_EndTime = CDateTime(2007, 2, 2, 8, 0, 30);
+    pEntry->m_bHasEnd = 1;
+    pEntry->m_fReserved1 = 0.5f;
+    pEntry->m_nReserved3 = 9;
+    pEntry->m_nLayers = 7;
+    pEntry->m_nRepeat = 1;
+    pState->m_Track.AddTail(pEntry);
+    pState->m_Track.AddTail(NewViewPoint(13.0f));
+    written.GetRecord().m_ViewStates.push_back(pState);
+    CArchive out;
+    written.WriteModel(out); // without views the state read is written back
+
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(doc.ReadModel(in));
+    CViewsHost host(doc, 1);
+    doc.SetViewHost(&host);
+    doc.RestoreStoredViews();
+    ASSERT_EQ(host.View(1).GetTrackSize(), 2u);
+    CArchive again;
+    doc.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    doc.SetViewHost(nullptr);
+}
+
 // A model of the current version carries no layer mask: a view opened on it shows layers 1 to 8.
 TEST(ViewState, AViewOnAModelWithoutStoredViewsShowsAllEightLayers)
 {
