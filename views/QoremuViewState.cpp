@@ -154,7 +154,7 @@ void CQoremuView::ApplyViewSetEntry(const CQoremuViewCatalogueValue& entry)
     {
         m_pDoc->SetCurrentFloor(entry.m_nFloor);
         if (entry.m_bActive != 0 && m_pDoc->GetViewHost() != nullptr)
-            m_pDoc->GetViewHost()->ShowFloor(entry.m_nFloor);
+            m_pDoc->GetViewHost()->FillFloorSelector(m_pDoc->GetFloorCount(), entry.m_nFloor);
     }
     m_bChanged = true;
 }
