@@ -835,6 +835,47 @@ TEST(CQoremuView, MotionsAndAPlayedTrackTakeTheStepsOfEveryPassOfAFrame)
     }
 }
 
+// The frame in which a played track stops looks at the whole pose of the entry it ends on: its
+// target as well as its distance and angles, with no frame to follow.
+TEST(CQoremuView, APlayedTrackEndsOnTheWholePoseOfItsNewestEntry)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    for (int nEntries : {1, 3})
+    {
+        SCOPED_TRACE(nEntries);
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        CPaintedByTheTest window;
+        view.SetWindow(&window);
+        view.OnSize(64, 64);
+        view.OnCommand(32892);
+        for (int i = 1; i <= nEntries; ++i)
+        {
+            view.SetTargetCopy(static_cast<float>(i), 0.0f, 0.0f);
+            view.SetDistance(20.0f + i);
+            view.PaintFrame();
+        }
+        view.OnCommand(32892);
+        view.SetTargetCopy(-5.0f, 0.0f, 0.0f);
+        view.SetDistance(10.0f);
+
+        view.OnCommand(32894);
+        int nFrames = 0;
+        while (view.NeedsFrame() && nFrames < 10)
+        {
+            view.PaintFrame();
+            ++nFrames;
+        }
+        EXPECT_EQ(view.GetCommandState(32894).m_nCheck, 0);
+        EXPECT_FLOAT_EQ(view.GetDistance(), 20.0f + nEntries);
+        double x = 0.0, y = 0.0;
+        view.OnMouseMove(32, 32, 0);
+        ASSERT_TRUE(view.GetMouseFloorPoint(x, y));
+        EXPECT_NEAR(x, nEntries, 0.1) << "the plan view looks down at the newest target";
+        EXPECT_NEAR(y, 0.0, 0.1);
+    }
+}
+
 // Stepping to a viewpoint with the smooth-move option glides there frame by frame: the move goes
 // on until the target, the angles and the distance all stand at the viewpoint's values, and ends
 // there.
