@@ -835,6 +835,42 @@ TEST(CQoremuView, MotionsAndAPlayedTrackTakeTheStepsOfEveryPassOfAFrame)
     }
 }
 
+// An eye nearer than the minimum distance (2 m) is drawn from the minimum: the projection and
+// the eye of the frame both take it, in a perspective and in an orthographic view alike.
+TEST(CQoremuView, AnEyeNearerThanTheMinimumDistanceIsDrawnFromIt)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    for (bool bOrthographic : {false, true})
+    {
+        SCOPED_TRACE(bOrthographic);
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        CPaintedByTheTest window;
+        view.SetWindow(&window);
+        view.OnSize(64, 64);
+        view.SetAngles(60.0f, 20.0f);
+        if (bOrthographic)
+            view.OnCommand(32878);
+        // The floor point under the window's corner: it moves with the eye's distance.
+        const auto CornerPoint = [&view](float fDistance)
+        {
+            view.SetDistance(fDistance);
+            view.PaintFrame();
+            double x = 0.0, y = 0.0;
+            view.OnMouseMove(2, 2, 0);
+            EXPECT_TRUE(view.GetMouseFloorPoint(x, y));
+            return std::array<double, 2>{x, y};
+        };
+        const std::array<double, 2> atMinimum = CornerPoint(2.0f);
+        const std::array<double, 2> nearer = CornerPoint(0.5f);
+        EXPECT_FLOAT_EQ(view.GetDistance(), 2.0f);
+        EXPECT_NEAR(nearer[0], atMinimum[0], 1e-6);
+        EXPECT_NEAR(nearer[1], atMinimum[1], 1e-6);
+        const std::array<double, 2> farther = CornerPoint(8.0f);
+        EXPECT_GT(std::abs(farther[1] - atMinimum[1]), 0.01) << "the corner does move with it";
+    }
+}
+
 // The frame in which a played track stops looks at the whole pose of the entry it ends on: its
 // target as well as its distance and angles, with no frame to follow.
 TEST(CQoremuView, APlayedTrackEndsOnTheWholePoseOfItsNewestEntry)
