@@ -422,6 +422,10 @@ void CQoremuView::PaintFrame()
                         TakeNavigationStep();
                     ComputeEye(pCamera);
                 }
+                // The first pass's box and planes were built before the steps: built again for
+                // the stepped eye, the passes stay alike.
+                if (nPasses > 1)
+                    SetupProjection(nPass, nPasses, pCamera);
                 if (m_bZoomRequest)
                 {
                     // Uses the matrices of the previous frame, then draws the frame again.

@@ -239,6 +239,11 @@ TEST_F(StereoView, AntiAliasingBlendsEdgesWhileStoppedAndIsOffWhileRunning)
     ASSERT_TRUE(m_View.IsOrthographic());
     m_View.PaintFrame();
     EXPECT_EQ(CountMixed(), 0) << "orthographic passes are not shifted";
+    // Nor are they scaled apart by a zoom that goes on: the passes share the frame's one box.
+    ASSERT_TRUE(m_View.OnCommand(32919));
+    m_View.PaintFrame();
+    EXPECT_EQ(CountMixed(), 0) << "every orthographic pass zoomed alike";
+    ASSERT_TRUE(m_View.OnCommand(32919));
     ASSERT_TRUE(m_View.OnCommand(32878));
     m_View.PaintFrame();
     EXPECT_GT(CountMixed(), 10);
