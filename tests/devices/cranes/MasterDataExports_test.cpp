@@ -1,3 +1,5 @@
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
 #include "devices/MasterDataExports.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
@@ -5,8 +7,10 @@
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "document/DocumentRecord.h"
 #include "document/QoremuDoc.h"
 #include "elements/SharedFunctions.h"
+#include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "tests/support/ServerFrame.h"
@@ -167,10 +171,16 @@ public:
     std::string m_strPath, m_strExt, m_strOffered, m_strFilter;
 };
 
-std::string ReadFile(const std::string& strPath)
+std::string ReadBytes(const std::string& strPath)
 {
     std::ifstream in(strPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text of an exported file, read as the warehouse system reads it.
+std::string ReadFile(const std::string& strPath)
+{
+    return DecodeFileText(ReadBytes(strPath));
 }
 } // namespace
 
@@ -277,6 +287,40 @@ TEST(MasterDataExports, TheDeviceMasterCommandWritesTheDevicesToTheChosenFile)
     };
     EXPECT_EQ(lines[1], row("0001", "01", pCrane));
     EXPECT_EQ(lines[2], row("0002", "12", pAgent));
+    doc.SetShell(nullptr);
+    std::filesystem::remove_all(strFolder);
+}
+
+// The files are in code page 932: the model code of a new model ("未定義モデルコード") is written
+// in its two-byte form; the summary, whose headings code page 932 cannot hold, is UTF-8 with a
+// byte-order mark, so that its headings survive.
+TEST(MasterDataExports, TheFilesAreWrittenInCodePage932)
+{
+    CQoremuDoc doc;
+    CExportShell shell;
+    doc.SetShell(&shell);
+    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CGLElement* pCrane = Add(doc, "CGLCrane", "CRANE_");
+    ASSERT_NE(pCrane, nullptr);
+    shell.m_strPath = strFolder + "/devices.csv";
+    ASSERT_TRUE(doc.OnCreationCommand(33769));
+    const std::string strBytes = ReadBytes(shell.m_strPath);
+    std::string strCode;
+    ASSERT_TRUE(Utf8ToCp932("未定義モデルコード,0001,01,", strCode));
+    const std::size_t nRow = strBytes.find('\n') + 1;
+    EXPECT_EQ(strBytes.substr(nRow, strCode.size()), strCode);
+    EXPECT_EQ(strBytes.find("\xEF\xBB\xBF"), std::string::npos);
+
+    auto* pOrders = new COrderFileDB;
+    auto* pInfo = new COrderInfo("J", CDateTime(), "shipment", "", "");
+    pInfo->m_strFilePath = "orders.xml";
+    ASSERT_TRUE(pOrders->RegisterOrderFile(pInfo));
+    doc.GetRecord().m_pOrderFileDB.reset(pOrders);
+    shell.m_strPath = strFolder + "/summary.csv";
+    ASSERT_TRUE(doc.OnCreationCommand(33761));
+    const std::string strSummary = ReadBytes(shell.m_strPath);
+    EXPECT_EQ(strSummary.rfind("\xEF\xBB\xBF[路径信息单位商品累计表]\nJobID,J\n", 0), 0u)
+        << strSummary;
     doc.SetShell(nullptr);
     std::filesystem::remove_all(strFolder);
 }
