@@ -8,6 +8,7 @@
 #include "document/SelectionCommands.h"
 #include "elements/ElementRegistryServices.h"
 #include "elements/ElementUnits.h"
+#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -51,9 +52,14 @@ const char* DeviceKindOf(const CGLElement* p)
 
 bool WriteTextFile(const std::string& strPath, const std::string& strText)
 {
+    // Code page 932, as the warehouse system reads its other files; a text it cannot hold (the
+    // summary's headings) makes the file UTF-8 with a byte-order mark instead, so nothing is lost.
+    std::string strBytes;
+    if (!Utf8ToCp932(strText, strBytes))
+        strBytes = "\xEF\xBB\xBF" + strText;
     std::ofstream file(qpath::ToNativePath(strPath), std::ios::binary | std::ios::trunc);
     if (file)
-        file.write(strText.data(), static_cast<std::streamsize>(strText.size()));
+        file.write(strBytes.data(), static_cast<std::streamsize>(strBytes.size()));
     file.close();
     if (!file.fail())
         return true;

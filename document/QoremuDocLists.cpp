@@ -409,6 +409,8 @@ void CQoremuDoc::UnregisterTranslation(CDXFFileEntry* pFile, CDXFDataEntry* pDat
                            m_DrawingSources.end());
     m_DrawingTargets.erase(std::remove(m_DrawingTargets.begin(), m_DrawingTargets.end(), pData),
                            m_DrawingTargets.end());
+    // No data record is shared by no element: a null one must not restore every element
+    // that merely has no drawing data of its own.
     for (std::size_t i = 0; i < m_ElementList.SlotCount(); ++i)
         if (CGLElement* p = m_ElementList.Slot(i); p && pData && p->m_pDXFData == pData)
             p->RestoreDrawingData();

@@ -5,6 +5,7 @@
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
 #include "geometry/GLSolids.h"
+#include "geometry/MatrixStack.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -116,6 +117,29 @@ int CGLElement::LoadGLMatrix() const
         return 0;
     glLoadMatrixd(m_pSavedMatrix);
     return 1;
+}
+
+void CGLElement::UpdateScreenPosition(const float* pReference, const float* pRotation3x3)
+{
+    // The origin of the current drawing frame: the model-view translation less the reference
+    // point (the view's camera translation), turned back by the rotation (the view's billboard
+    // block, row by row, taken as a local matrix calculator takes it) is its place in the model.
+    double m[16];
+    SetIdentityMatrix4(m); // stays as it is when no GL context is current
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    double d[3] = {m[12], m[13], m[14]};
+    if (pReference)
+        for (int i = 0; i < 3; ++i)
+            d[i] -= pReference[i];
+    float af[3];
+    for (int j = 0; j < 3; ++j)
+        af[j] = pRotation3x3
+                    ? static_cast<float>(d[0] * pRotation3x3[j] + d[1] * pRotation3x3[3 + j] +
+                                         d[2] * pRotation3x3[6 + j])
+                    : static_cast<float>(d[j]);
+    m_fScreenX = af[0];
+    m_fScreenY = af[1];
+    m_fScreenZ = af[2];
 }
 
 // ---- Solids in the current frame (length along x, height up, width along z) ----

@@ -207,26 +207,6 @@ void CGLElement::ProjectToScreen(CQoremuView* /*pView*/, double x, double y, dou
         *pZ = static_cast<float>(p.z);
 }
 
-void CGLElement::UpdateScreenPosition(const float* pReference, const float* pRotation3x3)
-{
-    // The frame's origin relative to the reference point, turned by the rotation (row by row).
-    double m[16];
-    BuildFrameMatrix(m);
-    double d[3] = {m[12], m[13], m[14]};
-    if (pReference)
-        for (int i = 0; i < 3; ++i)
-            d[i] -= pReference[i];
-    float af[3];
-    for (int i = 0; i < 3; ++i)
-        af[i] = pRotation3x3 ? static_cast<float>(pRotation3x3[3 * i] * d[0] +
-                                                  pRotation3x3[3 * i + 1] * d[1] +
-                                                  pRotation3x3[3 * i + 2] * d[2])
-                             : static_cast<float>(d[i]);
-    m_fScreenX = af[0];
-    m_fScreenY = af[1];
-    m_fScreenZ = af[2];
-}
-
 CLocalMatrixCalculator* CGLElement::GetLocalFrame()
 {
     return m_pLocalMatrix;

@@ -5,14 +5,16 @@
 #include "kernel/LogText.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
+#include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "platform/TextLine.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
-#include <sstream>
+#include <sys/types.h>
 
 #include "platform/Safeguards.h"
 
@@ -348,23 +350,61 @@ void ReadMessageFile(CGLElement* pElement, const std::string& strPath, std::vect
                      bool bReportMissing)
 {
     // Only a regular file within the limit is read; a pipe or a device is refused unopened.
-    std::string strBytes;
-    if (!qpath::ReadWholeFile(qpath::ToNativePath(strPath), strBytes, nullptr,
-                              kMaxMessageFileBytes))
+    const std::string strNative = qpath::ToNativePath(strPath);
+    std::string strReason;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        strPath.empty() ? nullptr
+                        : qpath::OpenRegularFile(strNative, kMaxMessageFileBytes, &strReason),
+        &std::fclose);
+    if (file == nullptr)
     {
-        if (bReportMissing)
+        // A file that is there but too large is no missing file: the trace says which and why.
+        std::error_code ec;
+        if (!strPath.empty() && std::filesystem::is_regular_file(strNative, ec) &&
+            std::filesystem::file_size(strNative, ec) > kMaxMessageFileBytes)
+            Trace(pElement, 1, 5, strReason);
+        else if (bReportMissing)
             Trace(pElement, 1, 5, LogTextNotSpecified(strPath));
         return;
     }
-    std::istringstream file(strBytes);
-    // Whole lines of any length are read; each keeps at most the documented number of
-    // characters, so an over-long line can neither overrun a buffer nor split into commands.
-    std::string strLine;
-    while (GetTextLine(file, strLine))
+    std::unique_ptr<char, void (*)(void*)> buffer(nullptr, &std::free);
+    std::size_t nCapacity = 0;
+    bool bFirst = true, bUtf8 = false;
+    for (;;)
     {
+        char* pBuffer = buffer.release();
+        const ssize_t nRead = ::getline(&pBuffer, &nCapacity, file.get());
+        buffer.reset(pBuffer);
+        if (nRead < 0)
+        {
+            // The messages read before the failure stay; the trace says that the file was cut.
+            if (std::ferror(file.get()) != 0)
+                Trace(pElement, 1, 7,
+                      qtext::Format("%s file read error occurred.", strPath.c_str()));
+            break;
+        }
+        std::string strLine(pBuffer, static_cast<std::size_t>(nRead));
+        // Text mode: a CR LF pair is one newline; a CR alone stays a character of the line.
+        if (!strLine.empty() && strLine.back() == '\n')
+        {
+            strLine.pop_back();
+            if (!strLine.empty() && strLine.back() == '\r')
+                strLine.pop_back();
+        }
+        // Each line keeps at most the documented number of bytes, so an over-long line can
+        // neither overrun a buffer nor split into commands; the cut is made in the file's bytes.
         if (strLine.size() > MESSAGE_LINE_LIMIT)
             strLine.resize(MESSAGE_LINE_LIMIT);
-        if (CMessage* p = ParseMessageLine(pElement, strLine))
+        // The file's text is code page 932, or UTF-8 when it begins with a byte-order mark.
+        if (bFirst)
+        {
+            bFirst = false;
+            bUtf8 = strLine.compare(0, 3, "\xEF\xBB\xBF") == 0;
+            if (bUtf8)
+                strLine.erase(0, 3);
+        }
+        if (CMessage* p =
+                ParseMessageLine(pElement, bUtf8 ? Utf8FromFile(strLine) : Cp932ToUtf8(strLine)))
             list.push_back(p);
     }
 }

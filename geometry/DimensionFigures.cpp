@@ -29,11 +29,17 @@ void Shaft(double len, double t, int nSolid)
     DrawCornerBox(len, t, t, nSolid);
 }
 
+// A damaged record can hold an angle of any size: a band has at most the segments of 100 turns.
+constexpr int kMaxSegments = static_cast<int>(100 * 360 * 0.2 + 1.0);
+
 // The band's segment count for the angle E (degrees): one per 5 degrees, plus one; at least
 // one, so that a negative angle does not divide by zero.
 int SegmentCount(double E)
 {
-    return std::max(1, static_cast<int>(E * 0.2 + 1.0));
+    const double d = E * 0.2 + 1.0;
+    if (!(d >= 1.0)) // below one segment, or not a number
+        return 1;
+    return d >= kMaxSegments ? kMaxSegments : static_cast<int>(d);
 }
 
 // Four strips (top, bottom, inner and outer side) through the stations φ[i] with the side

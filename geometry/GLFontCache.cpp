@@ -613,7 +613,8 @@ CGLFontCache::SFont* CGLFontCache::Measure(const std::string& strFace, int nStyl
                                            std::string_view strText, float& sx, float& sy)
 {
     sx = sy = 0.0f;
-    SFont* pFont = strText.empty() ? nullptr : FindFont(strFace, nStyle);
+    // The font is built at its first use, an empty text included.
+    SFont* pFont = FindFont(strFace, nStyle);
     if (pFont != nullptr)
         for (std::size_t i = 0; i < strText.size();)
         {

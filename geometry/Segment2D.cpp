@@ -19,20 +19,36 @@ bool SharesEndPoint(const CSegment2D& s, const CSegment2D& e)
            same(s.GetSecond(), e.GetFirst()) || same(s.GetSecond(), e.GetSecond());
 }
 
-// The two side products of the intersection tests: ends of e against s, ends of s against e.
-void SideProducts(const CSegment2D& s, const CSegment2D& e, double& dF, double& dG)
+// The side values of the intersection tests, each zeroed within the tolerance: the ends of e
+// against the line of s (f) and the ends of s against the line of e (g).
+struct SSides
+{
+    double f1, f2, g1, g2;
+};
+
+SSides SideValues(const CSegment2D& s, const CSegment2D& e)
 {
     const CPoint2D& s1 = s.GetFirst();
     const CPoint2D& s2 = s.GetSecond();
     const CPoint2D& e1 = e.GetFirst();
     const CPoint2D& e2 = e.GetSecond();
     const double a = s2.y - s1.y, b = s1.x - s2.x, c = s1.y * s2.x - s2.y * s1.x;
-    dF =
-        ZeroWithinTolerance(a * e1.x + b * e1.y + c) * ZeroWithinTolerance(a * e2.x + b * e2.y + c);
     const double a2 = e2.y - e1.y, b2 = e1.x - e2.x, c2 = e2.x * e1.y - e2.y * e1.x;
-    dG = ZeroWithinTolerance(a2 * s1.x + b2 * s1.y + c2) *
-         ZeroWithinTolerance(a2 * s2.x + b2 * s2.y + c2);
+    return SSides{ZeroWithinTolerance(a * e1.x + b * e1.y + c),
+                  ZeroWithinTolerance(a * e2.x + b * e2.y + c),
+                  ZeroWithinTolerance(a2 * s1.x + b2 * s1.y + c2),
+                  ZeroWithinTolerance(a2 * s2.x + b2 * s2.y + c2)};
 }
+
+// Whether the bounds of the two segments overlap within the tolerance.
+bool BoundsOverlap(const CSegment2D& s, const CSegment2D& e)
+{
+    const CBounds2D& p = s.GetBounds();
+    const CBounds2D& q = e.GetBounds();
+    return p.dMinX <= q.dMaxX + kSegment2DTolerance && q.dMinX <= p.dMaxX + kSegment2DTolerance &&
+           p.dMinY <= q.dMaxY + kSegment2DTolerance && q.dMinY <= p.dMaxY + kSegment2DTolerance;
+}
+
 } // namespace
 
 const int g_aQuadEdges[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
@@ -88,22 +104,28 @@ bool SegmentsTouchOrCross(const CSegment2D& s, const CSegment2D& e)
 {
     if (SharesEndPoint(s, e))
         return false;
-    double dF, dG;
-    SideProducts(s, e, dF, dG);
-    return !(dF > 0.0) && !(dG > 0.0);
+    const SSides v = SideValues(s, e);
+    if (v.f1 * v.f2 > 0.0 || v.g1 * v.g2 > 0.0)
+        return false;
+    // Segments on one line (a segment of no length lies on every line through its point) touch
+    // only where they overlap: the side values alone would join them however far apart.
+    if ((v.f1 == 0.0 && v.f2 == 0.0) || (v.g1 == 0.0 && v.g2 == 0.0))
+        return BoundsOverlap(s, e);
+    return true;
 }
 
 bool SegmentsCross(const CSegment2D& s, const CSegment2D& e)
 {
     if (SharesEndPoint(s, e))
         return false;
-    double dF, dG;
-    SideProducts(s, e, dF, dG);
-    return !(dF >= 0.0) && !(dG >= 0.0);
+    const SSides v = SideValues(s, e);
+    return !(v.f1 * v.f2 >= 0.0) && !(v.g1 * v.g2 >= 0.0);
 }
 
 CPoint2D ProjectPointOnLine(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b)
 {
+    if (a.x == b.x && a.y == b.y)
+        return a; // no line: the one point is the nearest
     const CSegment2D line(a, b);
     if (line.IsVertical())
         return CPoint2D{b.x, p.y};
@@ -114,7 +136,7 @@ CPoint2D ProjectPointOnLine(const CPoint2D& p, const CPoint2D& a, const CPoint2D
 
 CPoint2D PointAtDistance(const CPoint2D& a, const CPoint2D& b, float d)
 {
-    if (!(d > 0.0f))
+    if (!(d > 0.0f) || (a.x == b.x && a.y == b.y)) // no distance, or no direction
         return a;
     const CSegment2D line(a, b);
     if (line.IsVertical())

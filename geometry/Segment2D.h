@@ -77,14 +77,15 @@ CBounds2D QuadBounds(const CPoint2D& c0, const CPoint2D& c1, const CPoint2D& c2,
                      const CPoint2D& c3);
 
 // True when the segments cross or one touches the other within the tolerance; segments that
-// share an end point exactly do not intersect.
+// share an end point exactly do not intersect, segments on one line only where they overlap.
 bool SegmentsTouchOrCross(const CSegment2D& s, const CSegment2D& e);
 // True only when both pairs of ends lie strictly on opposite sides: touching does not count.
 bool SegmentsCross(const CSegment2D& s, const CSegment2D& e);
 
-// The foot of the perpendicular from p onto the line through a and b.
+// The foot of the perpendicular from p onto the line through a and b (a when both are equal).
 CPoint2D ProjectPointOnLine(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b);
-// The point at distance d from a towards b along their line (not limited to the segment).
+// The point at distance d from a towards b along their line (not limited to the segment); a
+// when d is not above 0 or both points are equal.
 CPoint2D PointAtDistance(const CPoint2D& a, const CPoint2D& b, float d);
 
 // The point at distance a beyond (x2, y2) in the direction from (x1, y1); (x1, y1) when both

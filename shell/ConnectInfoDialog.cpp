@@ -267,6 +267,9 @@ void CConnectInfoDialog::OnItemDoubleClicked(QTreeWidgetItem* pItem)
         }
     if (pFound == nullptr)
         return;
+    // An element held by another is selected through its holder, as a click in the view would.
+    if (pFound->IsAttached() != 0 && pFound->GetAttachedTo() != nullptr)
+        pFound = pFound->GetAttachedTo();
     m_Doc.ClearSelection();
     m_Doc.SelectElement(pFound);
     m_Doc.ShowElementFloor(pFound);

@@ -133,6 +133,9 @@ void CQoremuStereoView::DrawFromEye(float fOffset)
     const float* afTarget = GetTarget();
     const double* adUp = GetUp();
     const SEyes eyes = ComputeEyes(adEye, afTarget, adUp, GetDistance());
+    // The rows stay marked for the whole pass, but a pick drawn before the picture ended the
+    // test: without it both eyes would cover every row.
+    glEnable(GL_STENCIL_TEST);
     for (int i = 0; i < 2; ++i)
     {
         // With eye order 1 the left eye (i = 0) takes the odd rows, the right eye the even ones.

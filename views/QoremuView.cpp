@@ -391,6 +391,8 @@ void CQoremuView::PaintFrame()
         if (m_bSmoothMove)
             TakeSmoothMoveStep();
         std::copy(m_afTargetCopy, m_afTargetCopy + 3, m_afTarget);
+        // The floor is not written back as the document's shown floor: only a view state of an
+        // old file asks for that, and it is read with the file, before any view draws.
         if (m_pDoc != nullptr && m_pDoc->GetCurrentFloor() != m_nDocFloorSeen)
             m_nFloor = m_nDocFloorSeen = m_pDoc->GetCurrentFloor();
 
@@ -420,6 +422,10 @@ void CQoremuView::PaintFrame()
                         TakeNavigationStep();
                     ComputeEye(pCamera);
                 }
+                // The first pass's box and planes were built before the steps: built again for
+                // the stepped eye, the passes stay alike.
+                if (nPasses > 1)
+                    SetupProjection(nPass, nPasses, pCamera);
                 if (m_bZoomRequest)
                 {
                     // Uses the matrices of the previous frame, then draws the frame again.
@@ -622,6 +628,7 @@ void CQoremuView::DrawScene(float fOffset)
 {
     glPushMatrix();
     glTranslated(0.0, fOffset, 0.0);
+    // Taken with the grid off too: the far plane follows the floor the view shows.
     TakeFloorFromDocument();
     if (IsShowingGrid())
         DrawGrid();

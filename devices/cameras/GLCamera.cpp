@@ -544,8 +544,8 @@ void CGLCamera::ReadProfile(const std::string& strSection, const std::string& st
     SyncProfileFloat(s, f, "NearClipRatio", this, &C::GetNearClipRatio, &C::SetNearClipRatio);
     SyncProfileFloat(s, f, "NearClipConst", this, &C::GetNearClipConst, &C::SetNearClipConst);
     SyncProfileFloat(s, f, "MinClipDistance", this, &C::GetMinClipDistance, &C::SetMinClipDistance);
-    // A section without the key gets the camera's own value, not a fixed default.
-    SyncProfileBool(s, f, "UseViewDistance", this, &C::SetUseViewDistance, m_bUseViewDistance != 0);
+    // A section without the key gets the switch's fixed default, not the camera's own value.
+    SyncProfileBool(s, f, "UseViewDistance", this, &C::SetUseViewDistance, true);
 }
 
 void CGLCamera::ExchangeProfileDefaults(int bWrite)

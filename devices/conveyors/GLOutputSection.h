@@ -58,6 +58,7 @@ public:
     void AddClassProperties(CPropertyList& list) override;
     void GetStandardProperties(CPropertyList& list) override;
     void ExchangeProfileDefaults(int bWrite) override;
+    int HasProfileDefaults() override { return 1; }
 
     // Where a car puts a load on this section (bar form: at the carriage's outer end).
     void GetCarHandOverPoint(float* pX, float* pZ, float* pY);

@@ -7,6 +7,7 @@
 #include "elements/ElementDrawFrame.h"
 #include "elements/GLElement.h"
 #include "elements/GLGroup.h"
+#include "geometry/LocalMatrixCalculator.h"
 #include "platform/Archive.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/TestDocServices.h"
@@ -287,6 +288,48 @@ TEST(CGLElementDraw, FrameTurnsInTheDrawingsOrder)
     e.BuildFrameMatrix(adFrame);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(ad[i], adFrame[i], 1e-6) << i;
+}
+
+// The screen position is read from the drawing's model-view matrix: taken inside an element's
+// frame under a camera, less the camera's translation and turned back by its billboard block,
+// it is the element's place in the model, whatever the element's frame would say alone.
+TEST(CGLElementDraw, ScreenPositionComesFromTheModelViewMatrixOfTheDrawing)
+{
+    if (!MakeCurrentOrSkip())
+        GTEST_SKIP() << "no display";
+    CPlainElement e;
+    e.SetPosition(1.0f, 2.0f, 3.0f); // X, height, Y
+    e.SetRotationZ(40.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0.5, -1.0, -20.0); // a camera looking down from aside
+    glRotated(35.0, 1.0, 0.0, 0.0);
+    glRotated(40.0, 0.0, 1.0, 0.0);
+    double adCamera[16], adBillboard[9];
+    glGetDoublev(GL_MODELVIEW_MATRIX, adCamera);
+    InverseRotation3x3(adCamera, adBillboard);
+    const float afReference[3] = {static_cast<float>(adCamera[12]),
+                                  static_cast<float>(adCamera[13]),
+                                  static_cast<float>(adCamera[14])};
+    float afBillboard[9];
+    for (int i = 0; i < 9; ++i)
+        afBillboard[i] = static_cast<float>(adBillboard[i]);
+    glPushMatrix();
+    ApplyElementPlacement(&e);
+    e.UpdateScreenPosition(afReference, afBillboard);
+    glPopMatrix();
+    EXPECT_NEAR(e.m_fScreenX, 1.0f, 1e-4);
+    EXPECT_NEAR(e.m_fScreenY, 2.0f, 1e-4); // the height
+    EXPECT_NEAR(e.m_fScreenZ, 3.0f, 1e-4);
+
+    // A frame drawn further in (a part above the element) is what the matrix holds.
+    glPushMatrix();
+    ApplyElementPlacement(&e);
+    glTranslated(0.0, 1.5, 0.0);
+    e.UpdateScreenPosition(afReference, afBillboard);
+    glPopMatrix();
+    EXPECT_NEAR(e.m_fScreenY, 3.5f, 1e-4);
+    EXPECT_NEAR(e.m_fScreenX, 1.0f, 1e-4);
 }
 
 TEST(CGLElementDraw, SolidsCoverTheirSizeAndStandWhereTheySay)

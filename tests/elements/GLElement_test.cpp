@@ -787,19 +787,13 @@ TEST(CGLElementFrames, PlacedPositionFrameChainAndScreenPosition)
     for (int i = 0; i < 16; ++i)
         EXPECT_DOUBLE_EQ(adFrom1[i], adCarrier[i]);
 
-    // The projected point is the rider's local point in the model; the screen position is its
-    // origin relative to a reference point, turned by the given rotation (here a swap of x, y).
+    // The projected point is the rider's local point in the model (the screen position, read
+    // from the drawing's matrix, is tested in a GL context).
     float x = 0, y = 0, z = 0;
     rider.ProjectToScreen(nullptr, 1.0, 0.0, 0.0, &x, &y, &z);
     EXPECT_NEAR(x, 10.0f, 1e-5);
     EXPECT_NEAR(y, 1.5f, 1e-5);
     EXPECT_NEAR(z, 3.0f, 1e-5);
-    const float afReference[3] = {10.0f, 1.0f, 0.0f};
-    const float afSwap[9] = {0, 1, 0, 1, 0, 0, 0, 0, 1};
-    rider.UpdateScreenPosition(afReference, afSwap);
-    EXPECT_NEAR(rider.m_fScreenX, 0.5f, 1e-5);
-    EXPECT_NEAR(rider.m_fScreenY, 0.0f, 1e-5);
-    EXPECT_NEAR(rider.m_fScreenZ, 4.0f, 1e-5);
 
     // The local frame converts like the element's frame; clearing it drops bits 12 and 20.
     CLocalMatrixCalculator* pFrame = rider.CreateLocalFrame(nullptr);
@@ -1050,4 +1044,97 @@ TEST(CGLElement, FloorLayerAndTranslucencySettersKeepTheirValuesInRange)
     e.SetTranslucency(1, 1.0f);
     EXPECT_FALSE(e.IsTranslucent());
     EXPECT_FLOAT_EQ(e.GetAlphaValue(), 1.0f);
+}
+
+// Numbered places (1 to the capacity of 4) hold attached objects: a request for place 0 takes
+// the first free place or appends one while fewer than four are taken; a numbered request beyond
+// the capacity is refused; the flag bit and the array follow whether anything is held.
+TEST(CGLElement, NumberedSlotsTakeFreePlacesUpToTheCapacity)
+{
+    CPlainElement holder;
+    CPlainElement a[6];
+    struct
+    {
+        const char* pszStep;
+        std::function<int()> fnCall;
+        int nAnswer;
+        int nSlotAfter; // the place reported back (-1: not checked)
+        int nCount;     // CountSlotObjects afterwards
+    } const aSteps[] = {
+        {"first, any place",
+         [&]
+         {
+             int n = 0;
+             return holder.AttachToSlot(&a[0], &n) * 10 + n;
+         },
+         11, -1, 1},
+        {"second, any place",
+         [&]
+         {
+             int n = 0;
+             return holder.AttachToSlot(&a[1], &n) * 10 + n;
+         },
+         12, -1, 2},
+        {"place 4 grows the array",
+         [&]
+         {
+             int n = 4;
+             return holder.AttachToSlot(&a[2], &n) * 10 + n;
+         },
+         14, -1, 3},
+        {"any place takes the gap 3",
+         [&]
+         {
+             int n = 0;
+             return holder.AttachToSlot(&a[3], &n) * 10 + n;
+         },
+         13, -1, 4},
+        {"a fifth is refused",
+         [&]
+         {
+             int n = 0;
+             return holder.AttachToSlot(&a[4], &n);
+         },
+         0, -1, 4},
+        {"place 5 is beyond the capacity",
+         [&]
+         {
+             int n = 5;
+             return holder.AttachToSlot(&a[4], &n);
+         },
+         0, -1, 4},
+        {"detaching place 2 answers its object",
+         [&] { return holder.DetachFromSlot(2) == &a[1] ? 1 : 0; }, 1, -1, 3},
+        {"place 0 and beyond the array answer nothing",
+         [&]
+         { return (holder.DetachFromSlot(0) == nullptr) + (holder.DetachFromSlot(9) == nullptr); },
+         2, -1, 3},
+        {"any place takes the freed place 2",
+         [&]
+         {
+             int n = 0;
+             return holder.AttachToSlot(&a[5], &n) * 10 + n;
+         },
+         12, -1, 4},
+    };
+    for (const auto& s : aSteps)
+    {
+        SCOPED_TRACE(s.pszStep);
+        EXPECT_EQ(s.fnCall(), s.nAnswer);
+        EXPECT_EQ(holder.CountSlotObjects(), s.nCount);
+        EXPECT_NE(holder.GetFlagWord(0) & ELEMENT_FLAG_SLOTS, 0u);
+    }
+    EXPECT_EQ(a[0].GetParentDevice(), &holder);
+    EXPECT_EQ(a[5].GetParentDevice(), &holder);
+    EXPECT_EQ(a[4].GetParentDevice(), nullptr) << "a refused object is not told a parent";
+    EXPECT_EQ(holder.GetSlotObject(0), &a[0]) << "place 0: the first occupied place";
+    EXPECT_EQ(holder.GetSlotObject(3), &a[3]);
+    EXPECT_EQ(holder.GetSlotObject(5), nullptr);
+
+    // Emptied, the array goes and the bit is cleared.
+    for (int n = 1; n <= 4; ++n)
+        holder.DetachFromSlot(n);
+    EXPECT_EQ(holder.GetSlotArray(), nullptr);
+    EXPECT_EQ(holder.GetFlagWord(0) & ELEMENT_FLAG_SLOTS, 0u);
+    EXPECT_EQ(holder.GetSlotObject(0), nullptr);
 }

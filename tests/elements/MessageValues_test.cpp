@@ -184,3 +184,77 @@ TEST(MessageValues, ReadMessageFileParsesKnownLinesAndCutsOverLongOnes)
     std::filesystem::remove(path);
     SetCommandSignatureTable(pOld);
 }
+
+// Message files are written as the system's text files are: code page 932, or UTF-8 when they
+// begin with a byte-order mark.
+TEST(MessageValues, ReadMessageFileDecodesTheCodePageOrUtf8AfterAByteOrderMark)
+{
+    struct
+    {
+        const char* pszCase;
+        std::string strBytes;
+        std::vector<std::string> xs; // X of each message read, in file order
+    } const aCases[] = {
+        {"code page 932",
+         "Move,\x83\x65\x83\x58\x83\x67,1\r\nMove,\x95\xa8,2\n",
+         {"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", "\xE7\x89\xA9"}},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBFMove,\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88,1\nMove,\xE7\x89\xA9,2\n",
+         {"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", "\xE7\x89\xA9"}},
+        {"a byte-order mark is only a mark at the start",
+         "Move,A,1\n\xEF\xBB\xBFMove,B,2\n",
+         {"A"}},
+    };
+    CTestSignatures signatures;
+    CCommandSignatureTable* pOld = SetCommandSignatureTable(&signatures);
+    const auto path = std::filesystem::path(qpath::CreateTempFile("qoremu_message_file_"));
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        std::ofstream(path, std::ios::binary) << c.strBytes;
+        CTestElement e("E");
+        std::vector<CMessage*> list;
+        ReadMessageFile(&e, path.string(), list, true);
+        std::vector<std::string> xs;
+        for (CMessage* p : list)
+        {
+            xs.push_back(p->GetStringParam("X"));
+            delete p;
+        }
+        EXPECT_EQ(xs, c.xs);
+    }
+    std::filesystem::remove(path);
+    SetCommandSignatureTable(pOld);
+}
+
+// A file past the size a message file may have is refused unread, and the trace names it, also
+// where a missing file goes unreported.
+TEST(MessageValues, ReadMessageFileRefusesAFileTooLargeAndSaysSo)
+{
+    CTestSignatures signatures;
+    CCommandSignatureTable* pOld = SetCommandSignatureTable(&signatures);
+    const auto path = std::filesystem::path(qpath::CreateTempFile("qoremu_message_file_"));
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "Move,1,2\n";
+    }
+    std::filesystem::resize_file(path, (std::uint64_t{16} << 20) + 1); // sparse: costs no disk
+    for (const bool bReportMissing : {true, false})
+    {
+        SCOPED_TRACE(bReportMissing);
+        CTestDocServices doc;
+        CTestElement e("E");
+        e.SetDocument(&doc);
+        std::vector<CMessage*> list;
+        ReadMessageFile(&e, path.string(), list, bReportMissing);
+        EXPECT_TRUE(list.empty());
+        ASSERT_EQ(doc.m_Trace.size(), 1u);
+        EXPECT_EQ(doc.m_Trace[0].m_strText.rfind("Cannot read the file " + path.string() + ": ", 0),
+                  0u)
+            << doc.m_Trace[0].m_strText;
+        EXPECT_EQ(doc.m_Trace[0].m_nSeverity, 1);
+        EXPECT_EQ(doc.m_Trace[0].m_nKind, 5);
+    }
+    std::filesystem::remove(path);
+    SetCommandSignatureTable(pOld);
+}

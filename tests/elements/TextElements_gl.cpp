@@ -3,6 +3,7 @@
 #include "elements/GL3DText.h"
 #include "geometry/GLFontCache.h"
 #include "geometry/GLSolids.h"
+#include "platform/Archive.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
 #include "tests/support/PngWriter.h"
@@ -133,6 +134,39 @@ TEST_F(TextElementsTest, AStyleOutsideTheFourDrawsOnlyTheFrame)
     dim.SetStyle(4);
     EXPECT_TRUE(CGlFeedback::Capture([&] { dim.Draw(m_View.AsView()); }).empty());
     EXPECT_TRUE(m_View.m_Texts.empty());
+}
+
+TEST_F(TextElementsTest, AnAngleDimensionOfAbsurdValuesFromADamagedRecordStillDraws)
+{
+    // Angles of many turns and tails far longer than the arc, as a damaged file can hold them.
+    struct SCase
+    {
+        const char* pszName;
+        float fAngle;
+        float fRadius;
+    };
+    for (const SCase& c : {SCase{"angle 1e9", 1e9f, 1.0f}, SCase{"angle -1e9", -1e9f, 1.0f},
+                           SCase{"tails of a tiny radius", 45.0f, 1e-6f},
+                           SCase{"angle NaN", std::numeric_limits<float>::quiet_NaN(), 1.0f}})
+        for (int nStyle = 0; nStyle < 4; ++nStyle)
+        {
+            CGL3DDimension source;
+            source.SetValueKind(10);
+            source.SetStyle(nStyle);
+            source.SetAngle(c.fAngle);
+            source.SetLength(c.fRadius);
+            CArchive out;
+            source.Serialize(out);
+            CArchive in(out.GetBuffer());
+            CGL3DDimension dim;
+            dim.Serialize(in);
+            m_View.m_Texts.clear();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            dim.Draw(m_View.AsView());
+            glFinish();
+            EXPECT_EQ(m_View.m_Texts.size(), 1u) << c.pszName << ", style " << nStyle;
+        }
 }
 
 TEST_F(TextElementsTest, LabelInARotatedGroupFacesTheCamera)

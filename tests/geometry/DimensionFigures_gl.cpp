@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -92,4 +93,37 @@ TEST(DimensionFigures, ArrowheadTipAndBase)
     EXPECT_NEAR(dMaxX, 0.4, 1e-6);
     EXPECT_NEAR(dMaxZ, 0.1, 1e-6);
     EXPECT_NEAR(faces[0].n[2], -1.0, 1e-3) << "the base faces back";
+}
+
+TEST(DimensionFigures, AnArcOfAbsurdAngleHasTheSegmentsOfAHundredTurnsAtMost)
+{
+    // A damaged record can give any angle: the band is drawn with bounded work.
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    const double R = 2.0, t = 0.05;
+    const int nMaxStations = static_cast<int>(100 * 360 * 0.2 + 1) + 1;
+    const double dNaN = std::numeric_limits<double>::quiet_NaN();
+    const double dInf = std::numeric_limits<double>::infinity();
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void()> draw;
+        bool bFinite;
+    };
+    for (const SCase& c :
+         {
+             SCase{"arc 1e9", [&] { DrawDimensionArc(R, 1e9, 0.1, t, 1); }, true},
+             SCase{"start 1e9", [&] { DrawDimensionArcStart(R, 1e9, 0.1, t, 1); }, true},
+             SCase{"end 1e9", [&] { DrawDimensionArcEnd(R, 30.0, 1e9, 0.1, t, 1); }, true},
+             SCase{"arc inf", [&] { DrawDimensionArc(R, dInf, 0.1, t, 1); }, false},
+             SCase{"arc NaN", [&] { DrawDimensionArc(R, dNaN, 0.1, t, 1); }, false},
+             SCase{"end NaN", [&] { DrawDimensionArcEnd(R, 0.0, dNaN, 0.1, t, 1); }, false},
+         })
+    {
+        const auto prims = CGlFeedback::Capture(c.draw);
+        EXPECT_LE(CountStations(prims, R, t), nMaxStations) << c.pszName;
+        if (c.bFinite)
+        {
+            EXPECT_FALSE(prims.empty()) << c.pszName;
+        }
+    }
 }

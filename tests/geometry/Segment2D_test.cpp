@@ -24,6 +24,14 @@ TEST(CSegment2D, IntersectionTestsTellTouchingFromCrossing)
         {"end within tolerance", Seg(0, 0, 2, 0), Seg(1, 0.0005, 1, 1), true, false},
         {"apart", Seg(0, 0, 1, 0), Seg(0, 1, 1, 1), false, false},
         {"beyond the end", Seg(0, 0, 1, 0), Seg(2, -1, 2, 1), false, false},
+        {"on one line, apart", Seg(0, 0, 1, 0), Seg(2, 0, 3, 0), false, false},
+        {"on one line, overlapping", Seg(0, 0, 2, 0), Seg(1, 0, 3, 0), true, false},
+        {"on one sloped line, apart", Seg(0, 0, 1, 1), Seg(2, 2, 3, 3), false, false},
+        {"no length, on the line beyond the segment", Seg(0, 0, 1, 0), Seg(5, 0, 5, 0), false,
+         false},
+        {"no length, on the segment", Seg(0, 0, 2, 0), Seg(1, 0, 1, 0), true, false},
+        {"no length, beside the segment", Seg(0, 0, 2, 0), Seg(1, 1, 1, 1), false, false},
+        {"two points apart", Seg(0, 0, 0, 0), Seg(5, 5, 5, 5), false, false},
     };
     for (const auto& c : aCases)
     {
@@ -124,4 +132,16 @@ TEST(CSegment2D, SameSideCountsPointsOnSlopedLinesAsInside)
     EXPECT_FALSE(IsOnSameSide(CPoint2D{1, 1}, vertical, CPoint2D{2, 0})); // on the line
     EXPECT_TRUE(IsOnSameSide(CPoint2D{1.5, 1}, vertical, CPoint2D{2, 0}));
     EXPECT_FALSE(IsOnSameSide(CPoint2D{1.5, 1}, vertical, CPoint2D{1, 5})); // r on the line
+}
+
+TEST(CSegment2D, PointOperationsOnASegmentOfNoLengthStayAtItsPoint)
+{
+    // Two equal points give no line and no direction: the point itself is the answer.
+    const CPoint2D a{2, 3};
+    const CPoint2D foot = ProjectPointOnLine(CPoint2D{5, 7}, a, a);
+    EXPECT_EQ(foot.x, 2.0);
+    EXPECT_EQ(foot.y, 3.0);
+    const CPoint2D p = PointAtDistance(a, a, 1.5f);
+    EXPECT_EQ(p.x, 2.0);
+    EXPECT_EQ(p.y, 3.0);
 }

@@ -451,7 +451,7 @@ const SReader s_aElementReaders[] = {
              delete pMessage;
          return bRead;
      },
-     16 * MiB + 1, NotSpecified, NotSpecified},
+     16 * MiB + 1, NotSpecified, Refused},
     {"text lines", "CGLPartSink",
      [](CQoremuDoc&, CGLElement* p, const std::string& strPath)
      {

@@ -1346,6 +1346,15 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
     pDialog->OnItemDoubleClicked(pRootA->child(2)->child(0));
     ASSERT_EQ(pDoc->GetSelectionCount(), 1);
     EXPECT_EQ(pDoc->GetFirstSelected(), pWorker);
+    // A target held by another element is selected through its holder.
+    CGLElement* pHolder = MakeNamed(*pDoc, pCube, "CUBE_P");
+    pTarget->SetAttached(1);
+    pTarget->SetAttachedTo(pHolder);
+    pDialog->OnItemDoubleClicked(pRootA->child(1)->child(0));
+    ASSERT_EQ(pDoc->GetSelectionCount(), 1);
+    EXPECT_EQ(pDoc->GetFirstSelected(), pHolder);
+    pTarget->SetAttached(0);
+    pTarget->SetAttachedTo(nullptr);
 
     // Removing the only target of a group takes the group away, under every root.
     pDoc->ClearSelection();

@@ -835,6 +835,83 @@ TEST(CQoremuView, MotionsAndAPlayedTrackTakeTheStepsOfEveryPassOfAFrame)
     }
 }
 
+// An eye nearer than the minimum distance (2 m) is drawn from the minimum: the projection and
+// the eye of the frame both take it, in a perspective and in an orthographic view alike.
+TEST(CQoremuView, AnEyeNearerThanTheMinimumDistanceIsDrawnFromIt)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    for (bool bOrthographic : {false, true})
+    {
+        SCOPED_TRACE(bOrthographic);
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        CPaintedByTheTest window;
+        view.SetWindow(&window);
+        view.OnSize(64, 64);
+        view.SetAngles(60.0f, 20.0f);
+        if (bOrthographic)
+            view.OnCommand(32878);
+        // The floor point under the window's corner: it moves with the eye's distance.
+        const auto CornerPoint = [&view](float fDistance)
+        {
+            view.SetDistance(fDistance);
+            view.PaintFrame();
+            double x = 0.0, y = 0.0;
+            view.OnMouseMove(2, 2, 0);
+            EXPECT_TRUE(view.GetMouseFloorPoint(x, y));
+            return std::array<double, 2>{x, y};
+        };
+        const std::array<double, 2> atMinimum = CornerPoint(2.0f);
+        const std::array<double, 2> nearer = CornerPoint(0.5f);
+        EXPECT_FLOAT_EQ(view.GetDistance(), 2.0f);
+        EXPECT_NEAR(nearer[0], atMinimum[0], 1e-6);
+        EXPECT_NEAR(nearer[1], atMinimum[1], 1e-6);
+        const std::array<double, 2> farther = CornerPoint(8.0f);
+        EXPECT_GT(std::abs(farther[1] - atMinimum[1]), 0.01) << "the corner does move with it";
+    }
+}
+
+// The frame in which a played track stops looks at the whole pose of the entry it ends on: its
+// target as well as its distance and angles, with no frame to follow.
+TEST(CQoremuView, APlayedTrackEndsOnTheWholePoseOfItsNewestEntry)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    for (int nEntries : {1, 3})
+    {
+        SCOPED_TRACE(nEntries);
+        CQoremuDoc doc;
+        CQoremuView view(&doc);
+        CPaintedByTheTest window;
+        view.SetWindow(&window);
+        view.OnSize(64, 64);
+        view.OnCommand(32892);
+        for (int i = 1; i <= nEntries; ++i)
+        {
+            view.SetTargetCopy(static_cast<float>(i), 0.0f, 0.0f);
+            view.SetDistance(20.0f + i);
+            view.PaintFrame();
+        }
+        view.OnCommand(32892);
+        view.SetTargetCopy(-5.0f, 0.0f, 0.0f);
+        view.SetDistance(10.0f);
+
+        view.OnCommand(32894);
+        int nFrames = 0;
+        while (view.NeedsFrame() && nFrames < 10)
+        {
+            view.PaintFrame();
+            ++nFrames;
+        }
+        EXPECT_EQ(view.GetCommandState(32894).m_nCheck, 0);
+        EXPECT_FLOAT_EQ(view.GetDistance(), 20.0f + nEntries);
+        double x = 0.0, y = 0.0;
+        view.OnMouseMove(32, 32, 0);
+        ASSERT_TRUE(view.GetMouseFloorPoint(x, y));
+        EXPECT_NEAR(x, nEntries, 0.1) << "the plan view looks down at the newest target";
+        EXPECT_NEAR(y, 0.0, 0.1);
+    }
+}
+
 // Stepping to a viewpoint with the smooth-move option glides there frame by frame: the move goes
 // on until the target, the angles and the distance all stand at the viewpoint's values, and ends
 // there.

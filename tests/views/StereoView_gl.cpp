@@ -193,6 +193,20 @@ TEST_F(StereoView, APickCountsTheHitsOfEitherEye)
     EXPECT_TRUE(pHit == m_pLeft || pHit == m_pRight);
 }
 
+// The frame that carries a pick shows the two eyes on their own rows as every other frame does.
+TEST_F(StereoView, TheFrameOfAPickKeepsEachEyeOnItsOwnRows)
+{
+    PlacePlatesUnderTheEyes();
+    m_View.OnKeyDown(VIEW_KEY_F5);
+    std::vector<char> alternating;
+    for (int i = 0; i < kSize; ++i)
+        alternating.push_back(i % 2 == 0 ? 'G' : 'R');
+    m_View.OnLButtonDown(kSize / 2, kSize / 2, 0); // draws the frame with its pick
+    EXPECT_NE(m_View.GetHitObject(), nullptr);
+    EXPECT_EQ(alternating, CentreColumn());
+    m_View.OnLButtonUp(kSize / 2, kSize / 2, 0);
+}
+
 TEST_F(StereoView, AntiAliasingBlendsEdgesWhileStoppedAndIsOffWhileRunning)
 {
     // A red plate turned by 30 degrees fills the centre; its edges cross pixels at a slant.
@@ -225,6 +239,11 @@ TEST_F(StereoView, AntiAliasingBlendsEdgesWhileStoppedAndIsOffWhileRunning)
     ASSERT_TRUE(m_View.IsOrthographic());
     m_View.PaintFrame();
     EXPECT_EQ(CountMixed(), 0) << "orthographic passes are not shifted";
+    // Nor are they scaled apart by a zoom that goes on: the passes share the frame's one box.
+    ASSERT_TRUE(m_View.OnCommand(32919));
+    m_View.PaintFrame();
+    EXPECT_EQ(CountMixed(), 0) << "every orthographic pass zoomed alike";
+    ASSERT_TRUE(m_View.OnCommand(32919));
     ASSERT_TRUE(m_View.OnCommand(32878));
     m_View.PaintFrame();
     EXPECT_GT(CountMixed(), 10);

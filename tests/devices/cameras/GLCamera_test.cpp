@@ -162,14 +162,17 @@ TEST(GLCamera, ProfileSectionWritesItsDefaults)
     EXPECT_EQ(second.GetUseViewDistance(), 1);
     EXPECT_FLOAT_EQ(second.GetNearClipConst(), 0.5f);
 
-    // A section that lacks the switch gets the reading camera's value written in.
+    // A section that lacks the switch gets the switch's default TRUE written in, whatever the
+    // reading camera's own value; that camera keeps its own, the next one takes the default.
     {
         std::ofstream(strFile, std::ios::trunc) << "[Camera]\nViewDistance=30\n";
     }
     CGLCamera third;
     EXPECT_FLOAT_EQ(third.GetViewDistance(), 30.0f);
     EXPECT_EQ(third.GetUseViewDistance(), 0);
-    EXPECT_EQ(GetProfileString(strFile, "Camera", "UseViewDistance", "-"), "FALSE");
+    EXPECT_EQ(GetProfileString(strFile, "Camera", "UseViewDistance", "-"), "TRUE");
+    CGLCamera fourth;
+    EXPECT_EQ(fourth.GetUseViewDistance(), 1);
     SetProfileFileName({});
     std::filesystem::remove_all(dir);
 }
@@ -198,9 +201,10 @@ std::vector<std::pair<std::string, std::string>> SectionKeys(const std::string& 
 }
 } // namespace
 
-// The camera a new gate gets comes with the "Camera" type defaults: a new profile file receives
-// the section whole, the sizes and distances in "%-f", the colours 0..255, UseViewDistance as
-// a word; a camera made later reads the values the user put there.
+// The camera a new gate gets comes with the "Camera" type defaults: the gate has made the file,
+// so the camera fills in each key its section lacks, the sizes and distances in "%-f" and the
+// colours 0..255 from its own values, UseViewDistance with the switch's default word TRUE; a
+// camera made later reads the values the user put there.
 TEST(GLCamera, ANewGatesCameraWritesAndReadsTheCameraSection)
 {
     const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_camera_");
@@ -221,7 +225,7 @@ TEST(GLCamera, ANewGatesCameraWritesAndReadsTheCameraSection)
         {"Color_3_Green", "204"},      {"Color_3_Blue", "51"},
         {"ViewDistance", "20.000000"}, {"NearClipRatio", "0.000000"},
         {"NearClipConst", "0.200000"}, {"MinClipDistance", "0.200000"},
-        {"UseViewDistance", "FALSE"}};
+        {"UseViewDistance", "TRUE"}};
     EXPECT_EQ(SectionKeys(strFile, "Camera"), expected);
 
     WriteProfileString(strFile, "Camera", "ViewDistance", "35.5 m");
@@ -242,6 +246,38 @@ TEST(GLCamera, ANewGatesCameraWritesAndReadsTheCameraSection)
         EXPECT_NEAR(pCamera->GetNearClip(), 0.555f, 1e-5);
         EXPECT_EQ(pCamera->FormatFloat(2.5f), "2.500000");
         EXPECT_FLOAT_EQ(pCamera->ParseFloat("1.25 m"), 1.25f);
+    }
+    SetProfileFileName({});
+    std::filesystem::remove_all(dir);
+}
+
+// The save-defaults command on a selected camera writes its whole section, the switch too, from
+// the camera's values; a camera made afterwards takes them.
+TEST(GLCamera, SavingTypeDefaultsOfASelectedCameraWritesItsSwitch)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_camera_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    for (const int bUse : {1, 0})
+    {
+        SCOPED_TRACE(bUse);
+        CQoremuDoc doc;
+        CGLElement* pGate = doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_");
+        ASSERT_NE(pGate, nullptr);
+        auto* pCamera = dynamic_cast<CGLCamera*>(pGate->GetSlotObject(1));
+        ASSERT_NE(pCamera, nullptr);
+        pCamera->SetUseViewDistance(bUse);
+        pCamera->SetViewDistance(42.0f);
+        doc.ClearSelection();
+        doc.SelectElement(pCamera);
+        ASSERT_TRUE(CQoremuDoc::IsCreationCommand(32769));
+        EXPECT_TRUE(doc.OnCreationCommand(32769));
+        EXPECT_EQ(GetProfileString(strFile, "Camera", "UseViewDistance", "-"),
+                  bUse ? "TRUE" : "FALSE");
+        EXPECT_EQ(GetProfileString(strFile, "Camera", "ViewDistance", "-"), "42.000000");
+        CGLCamera next;
+        EXPECT_EQ(next.GetUseViewDistance(), bUse);
+        EXPECT_FLOAT_EQ(next.GetViewDistance(), 42.0f);
     }
     SetProfileFileName({});
     std::filesystem::remove_all(dir);

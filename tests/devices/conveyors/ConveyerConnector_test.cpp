@@ -479,6 +479,45 @@ TEST(ConveyerConnectorEnds, AStraightConveyorIntoABranchInletFeedsItThroughItsNe
     EXPECT_EQ(pMerge->GetPreviousBranchDevice(), pNew); // the merge's branch inlet
 }
 
+// A pair running towards -y, the source's outlet on the model's x = 0 axis: the route is worked
+// out along the target's inflow and turned back, the point on the axis as any other, so the
+// S-bend starts on the axis and steps 3 aside (a left curve, then a right one) to the target.
+TEST_F(ConveyerConnector, AnOutletOnAModelAxisIsTurnedLikeAnyOtherPoint)
+{
+    m_pS = m_Model.AddConveyer("S");
+    m_pT = m_Model.AddConveyer("T");
+    for (CGLConveyer* p : {m_pS, m_pT})
+    {
+        p->SetWidth(1.0f);
+        p->SetRotationZ(90.0f);
+    }
+    m_pS->SetPositionXY(0.0f, 6.0f);   // outlet at (0, 5)
+    m_pT->SetPositionXY(-3.0f, -6.0f); // inlet at (-3, -5)
+    ASSERT_TRUE(Check(3));
+    Build(3);
+    const std::vector<CGLElement*> route = Route();
+    ASSERT_EQ(route.size(), 4u);
+    EXPECT_EQ(route[3]->GetNextDevice(), m_pT);
+    const struct
+    {
+        const char* pszPrefix;
+        double x, y, dHeading;
+    } aExpected[] = {{"STRAIGHT_CONVEYER_", 0.0, 3.25, 90.0},
+                     {"Left_Curve_Conveyer_", -1.5, 1.5, 0.0},
+                     {"Right_Curve_Conveyer_", -1.5, -1.5, 90.0},
+                     {"STRAIGHT_CONVEYER_", -3.0, -3.25, 90.0}};
+    for (std::size_t i = 0; i < route.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(NamePrefix(route[i]), aExpected[i].pszPrefix);
+        ExpectAt(route[i], aExpected[i].x, aExpected[i].y);
+        EXPECT_NEAR(std::remainder(route[i]->GetRotationZ() - aExpected[i].dHeading, 360.0), 0.0,
+                    1e-3);
+    }
+    EXPECT_FLOAT_EQ(route[0]->GetLength(), 3.5f);
+    EXPECT_FLOAT_EQ(route[3]->GetLength(), 3.5f);
+}
+
 TEST_F(ConveyerConnector, CurveChecksRefuseWithTheirReasonInAnErrorBox)
 {
     struct SCase

@@ -292,5 +292,13 @@ TEST(CGLConveyerSignals, ConnectWithConveyorJoinsTwoEndsWithANewStraightConveyor
         EXPECT_NEAR(x, 4.0f, 1e-4);
         EXPECT_NEAR(z, 0.7f + c.fRaise, 1e-4);
         EXPECT_NEAR(y, c.fSide, 1e-4);
+
+        // The join is one undo step: undone, the conveyor is gone and neither end points at it.
+        ASSERT_TRUE(model.m_doc.CanUndo());
+        model.m_doc.Undo();
+        EXPECT_EQ(model.m_doc.GetElementCount(), nBefore);
+        EXPECT_EQ(pA->GetNextDevice(), nullptr);
+        EXPECT_EQ(pB->GetPreviousDevice(), nullptr);
+        EXPECT_FALSE(model.m_doc.CanUndo());
     }
 }

@@ -274,6 +274,58 @@ TEST(CGLConveyerModel, PropertyPagesAndNamedValuesListTheConveyorsSettingsInOrde
                                                "BoxCountDef:int"}));
 }
 
+// The property-list export gives a conveyor two lines: the common values it keeps (no third
+// colour), then its own, each as name and text; the layer as eight digits, switches as words and
+// the speed in metres per second.
+TEST(CGLConveyerModel, PropertyExportSplitsTheCommonValuesFromTheConveyorsOwn)
+{
+    CGLConveyer conv;
+    conv.m_strName = "CONV_1";
+    conv.SetLayer(5u);
+    conv.SetConveyerSpeed(0.5f);
+    conv.SetLegs(0);
+    std::string strGlobal, strLocal;
+    BuildPropertyLines(&conv, strGlobal, strLocal);
+    // Names and texts of the pairs after the given number of leading fields.
+    auto pairs = [](const std::string& strLine, std::size_t nLead)
+    {
+        std::vector<std::string> fields;
+        std::size_t nStart = 0;
+        for (std::size_t n = strLine.find(", "); n != std::string::npos;
+             nStart = n + 2, n = strLine.find(", ", nStart))
+            fields.push_back(strLine.substr(nStart, n - nStart));
+        fields.push_back(strLine.substr(nStart));
+        std::vector<std::pair<std::string, std::string>> out;
+        for (std::size_t i = nLead; i + 1 < fields.size(); i += 2)
+            out.emplace_back(fields[i], fields[i + 1]);
+        return out;
+    };
+    ASSERT_EQ(strGlobal.rfind("CONV_1, GLOBAL, Class_name, CGLConveyer, ", 0), 0u) << strGlobal;
+    std::vector<std::string> globalNames;
+    for (const auto& [strName, strText] : pairs(strGlobal, 4))
+        globalNames.push_back(strName);
+    EXPECT_EQ(globalNames, (std::vector<std::string>{
+                               "PositionX", "PositionY", "PositionZ", "RotationX", "RotationY",
+                               "RotationZ", "Length",    "Height",    "Width",     "Power",
+                               "Lock",      "Visible",   "Color1R",   "Color1G",   "Color1B",
+                               "Color2R",   "Color2G",   "Color2B",   "Form",      "Layer"}));
+    EXPECT_EQ(pairs(strGlobal, 4).back().second, "00000101");
+
+    ASSERT_EQ(strLocal.rfind("CONV_1, LOCAL, ", 0), 0u) << strLocal;
+    const auto local = pairs(strLocal, 2);
+    std::vector<std::string> localNames;
+    for (const auto& [strName, strText] : local)
+        localNames.push_back(strName);
+    EXPECT_EQ(localNames, (std::vector<std::string>{
+                              "Legs", "Arrow", "Speed", "GroupNo", "ConveyerBoxCount", "CutLength",
+                              "JobRequestGrp", "ChuteNo", "CutLengthMode", "InputRotation",
+                              "InputRotationAngle", "BoxCountFlg", "BoxCountDef"}));
+    ASSERT_GE(local.size(), 3u);
+    EXPECT_EQ(local[0].second, "FALSE");
+    EXPECT_EQ(local[1].second, "TRUE");
+    EXPECT_EQ(local[2].second, "0.5"); // metres per second, whatever the display unit
+}
+
 TEST(CGLConveyerModel, TypeDefaultsComeFromTheConveyerSectionUnlessCtrlIsHeld)
 {
     CTempProfile profile;

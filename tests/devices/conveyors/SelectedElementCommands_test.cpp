@@ -419,3 +419,42 @@ TEST(SelectedElementCommands, SavingTypeDefaultsOfAnInputSectionWritesItsSection
     FlushProfileCache();
     std::filesystem::remove_all(dir);
 }
+
+// The save-defaults command writes the type defaults of a selected output section too, and a
+// section placed afterwards takes them.
+TEST(SelectedElementCommands, SavingTypeDefaultsOfAnOutputSectionWritesItsSection)
+{
+    const std::filesystem::path dir = qpath::CreateTempFolder("qoremu_output_defaults_");
+    const std::string strFile = (dir / "types.ini").string();
+    SetProfileFileName(strFile);
+    FlushProfileCache();
+    {
+        CQoremuDoc doc;
+        auto* pTraverser = Add<CGLTraverser>(doc, "TRAVERSER_");
+        Command(doc, pTraverser, 32842);
+        auto* pSection = dynamic_cast<CGLOutputSection*>(doc.GetLastElement());
+        ASSERT_NE(pSection, nullptr);
+        pSection->SetBarLength(2.5f);
+        pSection->SetDeckForm(2);
+        pSection->SetShowMark1(0);
+        Command(doc, pSection, 32769);
+        FlushProfileCache();
+        struct
+        {
+            const char* pszKey;
+            const char* pszValue;
+        } const aKeys[] = {{"BarLength", "2.500000"}, {"Form_2", "3"}, {"Arrow", "FALSE"}};
+        for (const auto& k : aKeys)
+        {
+            SCOPED_TRACE(k.pszKey);
+            EXPECT_EQ(GetProfileString(strFile, "OutputSection", k.pszKey, "<absent>"), k.pszValue);
+        }
+        CGLOutputSection next(0.0f, 0.0f, 0.0f, "OUTPUT_SECTION_00001", 1, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(next.GetBarLength(), 2.5f);
+        EXPECT_EQ(next.GetDeckForm(), 2);
+        EXPECT_EQ(next.GetShowMark1(), 0);
+    }
+    SetProfileFileName({});
+    FlushProfileCache();
+    std::filesystem::remove_all(dir);
+}

@@ -1,3 +1,5 @@
+#include "data/DataRecords.h"
+#include "data/OrderRecords.h"
 #include "devices/MasterDataExports.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/cranes/GLCrane.h"
@@ -5,8 +7,10 @@
 #include "devices/storage/GLStock.h"
 #include "devices/storage/GLStockPalletManager.h"
 #include "devices/vehicles/GLLinearTrackSystem.h"
+#include "document/DocumentRecord.h"
 #include "document/QoremuDoc.h"
 #include "elements/SharedFunctions.h"
+#include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "tests/support/ServerFrame.h"
@@ -167,10 +171,16 @@ public:
     std::string m_strPath, m_strExt, m_strOffered, m_strFilter;
 };
 
-std::string ReadFile(const std::string& strPath)
+std::string ReadBytes(const std::string& strPath)
 {
     std::ifstream in(strPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text of an exported file, read as the warehouse system reads it.
+std::string ReadFile(const std::string& strPath)
+{
+    return DecodeFileText(ReadBytes(strPath));
 }
 } // namespace
 
@@ -277,6 +287,137 @@ TEST(MasterDataExports, TheDeviceMasterCommandWritesTheDevicesToTheChosenFile)
     };
     EXPECT_EQ(lines[1], row("0001", "01", pCrane));
     EXPECT_EQ(lines[2], row("0002", "12", pAgent));
+    doc.SetShell(nullptr);
+    std::filesystem::remove_all(strFolder);
+}
+
+// The files are in code page 932: the model code of a new model ("未定義モデルコード") is written
+// in its two-byte form; the summary, whose headings code page 932 cannot hold, is UTF-8 with a
+// byte-order mark, so that its headings survive.
+TEST(MasterDataExports, TheFilesAreWrittenInCodePage932)
+{
+    CQoremuDoc doc;
+    CExportShell shell;
+    doc.SetShell(&shell);
+    const std::string strFolder = qpath::CreateTempFolder("masters");
+    CGLElement* pCrane = Add(doc, "CGLCrane", "CRANE_");
+    ASSERT_NE(pCrane, nullptr);
+    shell.m_strPath = strFolder + "/devices.csv";
+    ASSERT_TRUE(doc.OnCreationCommand(33769));
+    const std::string strBytes = ReadBytes(shell.m_strPath);
+    std::string strCode;
+    ASSERT_TRUE(Utf8ToCp932("未定義モデルコード,0001,01,", strCode));
+    const std::size_t nRow = strBytes.find('\n') + 1;
+    EXPECT_EQ(strBytes.substr(nRow, strCode.size()), strCode);
+    EXPECT_EQ(strBytes.find("\xEF\xBB\xBF"), std::string::npos);
+
+    auto* pOrders = new COrderFileDB;
+    auto* pInfo = new COrderInfo("J", CDateTime(), "shipment", "", "");
+    pInfo->m_strFilePath = "orders.xml";
+    ASSERT_TRUE(pOrders->RegisterOrderFile(pInfo));
+    doc.GetRecord().m_pOrderFileDB.reset(pOrders);
+    shell.m_strPath = strFolder + "/summary.csv";
+    ASSERT_TRUE(doc.OnCreationCommand(33761));
+    const std::string strSummary = ReadBytes(shell.m_strPath);
+    EXPECT_EQ(strSummary.rfind("\xEF\xBB\xBF[路径信息单位商品累计表]\nJobID,J\n", 0), 0u)
+        << strSummary;
+    doc.SetShell(nullptr);
+    std::filesystem::remove_all(strFolder);
+}
+
+namespace
+{
+struct SOrderLine
+{
+    const char* pszRoute;
+    const char* pszBarCode;
+    const char* pszDestination;
+    const char* pszProduct;
+    int nQuantity;
+};
+
+// A section of the order file, of the given line kind, holding one list of these lines.
+void AddSection(COrderInfo& info, int nKind, const char* pszKubun,
+                std::initializer_list<SOrderLine> lines)
+{
+    auto* pSection = new COrderSection;
+    pSection->m_strOrderKubun = pszKubun;
+    auto* pLines = new CObList;
+    for (const SOrderLine& l : lines)
+    {
+        auto* pLine = new COrderData;
+        pLine->m_strRoute = l.pszRoute;
+        pLine->m_strBarCode = l.pszBarCode;
+        pLine->m_strDestination = l.pszDestination;
+        pLine->m_strProductID = l.pszProduct;
+        pLine->m_nQuantity = l.nQuantity;
+        pLine->SetLinks(&info, pSection, nullptr);
+        pLines->AddTail(pLine);
+    }
+    pSection->AddOrderList("L" + std::to_string(info.GetSectionList(nKind).GetCount()), pLines,
+                           new COrderListAttr);
+    info.GetSectionList(nKind).AddTail(pSection);
+}
+} // namespace
+
+// The summary and the destination master as the menu gives them: an order file of kind
+// "ARRIVAL" counts whatever its case, one of kind "transfer" does not; only lines of kind "01"
+// or "03" are summed, per route (first block) and per bar code (second block) and product, a
+// line without the key being left out of that block only; destinations are written once each.
+TEST(MasterDataExports, TheSummaryAndDestinationMasterSumTheLinesOfArrivalsAndShipments)
+{
+    CQoremuDoc doc;
+    CExportShell shell;
+    doc.SetShell(&shell);
+    const std::string strFolder = qpath::CreateTempFolder("masters");
+    auto* pOrders = new COrderFileDB;
+    auto* pArrival = new COrderInfo("J", CDateTime(), "ARRIVAL", "", "");
+    pArrival->m_strFilePath = "j.xml";
+    AddSection(*pArrival, COrderInfo::Picking, "01",
+               {{"R1", "B1", "D1", "P1", 2},
+                {"R1", "B1", "D1", "P1", 3},
+                {"R1", "", "", "P2", 1},
+                {"", "B2", "D2", "P1", 9}});
+    AddSection(*pArrival, COrderInfo::Picking, "02", {{"R1", "B1", "D9", "P1", 100}});
+    AddSection(*pArrival, COrderInfo::Assort, "03", {{"R2", "B3", "D1", "P3", 4}});
+    auto* pTransfer = new COrderInfo("T", CDateTime(), "transfer", "", "");
+    pTransfer->m_strFilePath = "t.xml";
+    AddSection(*pTransfer, COrderInfo::Picking, "01", {{"R1", "B1", "D8", "P1", 50}});
+    ASSERT_TRUE(pOrders->RegisterOrderFile(pArrival));
+    ASSERT_TRUE(pOrders->RegisterOrderFile(pTransfer));
+    doc.GetRecord().m_pOrderFileDB.reset(pOrders);
+
+    shell.m_strPath = strFolder + "/summary.csv";
+    ASSERT_TRUE(doc.OnCreationCommand(33761));
+    EXPECT_EQ(shell.m_strOffered, "Summary.csv");
+    EXPECT_EQ(ReadFile(shell.m_strPath), "[路径信息单位商品累计表]\n"
+                                         "JobID,J\n"
+                                         "SectionName,PickingSection\n"
+                                         "R1,P1,5\n"
+                                         "R1,P2,1\n"
+                                         "SectionName,AssortSection\n"
+                                         "R2,P3,4\n"
+                                         "SectionName,DepalletizeSection\n"
+                                         "[条码信息单位商品累计表]\n"
+                                         "JobID,J\n"
+                                         "SectionName,PickingSection\n"
+                                         "B1,P1,5\n"
+                                         "B2,P1,9\n"
+                                         "SectionName,AssortSection\n"
+                                         "B3,P3,4\n"
+                                         "SectionName,DepalletizeSection\n");
+
+    shell.m_strPath = strFolder + "/dest.csv";
+    ASSERT_TRUE(doc.OnCreationCommand(33767));
+    EXPECT_EQ(shell.m_strOffered, "DestMaster.csv");
+    const std::vector<std::string> lines = Lines(ReadFile(shell.m_strPath));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "USR_IDX,NTK_COD,NTK_MEI,NTK_ADR,NTK002_ADR,NTKADR_COD,NTK_KBN,NTK_ZIP,"
+                        "NTK_TEL,TRK_DAT,KSN_DAT");
+    const std::string strNow = lines[1].substr(lines[1].size() - 19);
+    const std::string strTail = ",,,,,,," + strNow + "," + strNow;
+    EXPECT_EQ(lines[1], "未定義名称,D1,D1" + strTail);
+    EXPECT_EQ(lines[2], "未定義名称,D2,D2" + strTail);
     doc.SetShell(nullptr);
     std::filesystem::remove_all(strFolder);
 }
