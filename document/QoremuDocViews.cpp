@@ -76,7 +76,7 @@ void CQoremuDoc::RestoreStoredViews()
     }
     m_pViewHost->RenderAllViews();
     if (pLast != nullptr)
-        m_pViewHost->ShowFloor(pLast->m_nFloor);
+        m_pViewHost->FillFloorSelector(GetFloorCount(), pLast->m_nFloor);
     m_Record.DeleteViewStates();
 }
 

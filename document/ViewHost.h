@@ -27,6 +27,8 @@ public:
     virtual void CloseView(int nView) = 0;                // closes the view's frame window
     virtual void OpenNewView() = 0;                       // the main window's new-window command
     virtual void ShowFloor(int nFloor) = 0;               // floor combo and active view
+    // The floor combo emptied and filled again with nCount floors, nFloor selected.
+    virtual void FillFloorSelector(int /*nCount*/, int nFloor) { ShowFloor(nFloor); }
     virtual int GetActiveViewNumber() const { return 1; } // from 1
     // The floor the active model view shows; -1 without one.
     virtual int GetActiveViewFloor() const { return -1; }

@@ -198,6 +198,12 @@ void CDocumentViews::ShowFloor(int nFloor)
         pView->GetView().SetCurrentFloor(nFloor);
 }
 
+void CDocumentViews::FillFloorSelector(int nCount, int nFloor)
+{
+    m_pFrame->ClearFloorCombo();
+    m_pFrame->FillFloorCombo(nCount, nFloor);
+}
+
 int CDocumentViews::GetActiveViewNumber() const
 {
     const std::vector<CChildFrame*> frames = GetFrames();

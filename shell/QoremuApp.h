@@ -40,6 +40,7 @@ public:
     void CloseView(int nView) override;
     void OpenNewView() override;
     void ShowFloor(int nFloor) override;
+    void FillFloorSelector(int nCount, int nFloor) override;
     int GetActiveViewNumber() const override;
     void StoreViewState(int nView, CViewStateRecord& state) override;
     void ApplyViewState(int nView, const CViewStateRecord& state) override;

@@ -77,7 +77,7 @@ struct SEyePose
     float m_afTarget[3] = {0.0f, 0.0f, 0.0f};
     float m_fElevation = 0.0f;       // degrees
     float m_fAzimuth = 0.0f;         // degrees
-    CGLElement* m_pCamera = nullptr; // a track entry recorded in camera view: its camera
+    CGLElement* m_pCamera = nullptr; // a pose taken in camera view: its camera
 };
 
 // The projection of a view for a given eye distance.
@@ -573,7 +573,9 @@ private:
     int m_anZoomRect[4] = {0, 0, 0, 0};
     std::deque<CViewPoint> m_ViewPoints; // index 0 (head) = newest
     int m_nViewPoint = -1;               // -1: no position
-    std::deque<SEyePose> m_Track;        // index 0 (head) = newest
+    // Index 0 (head) = newest. Whole viewpoints: entries read with a model are written back as
+    // they were read.
+    std::deque<CViewPoint> m_Track;
     int m_nTrackPos = -1;
     bool m_bRecordTrack = false;
     int m_nPlayTrack = 0; // 1 forward, -1 backward

@@ -490,8 +490,15 @@ void CQoremuView::ApplyPose(const SEyePose& pose)
 
 void CQoremuView::RecordTrack()
 {
-    m_Track.push_front(CurrentPose());
-    m_Track.front().m_pCamera = m_pLookCamera;
+    const SEyePose pose = CurrentPose();
+    CViewPoint& point = m_Track.emplace_front();
+    point.m_fDistance = pose.m_fDistance;
+    point.m_fTargetX = pose.m_afTarget[0];
+    point.m_fTargetY = pose.m_afTarget[1];
+    point.m_fTargetZ = pose.m_afTarget[2];
+    point.m_fElevation = pose.m_fElevation;
+    point.m_fAzimuth = pose.m_fAzimuth;
+    point.m_pCamera = m_pLookCamera;
     if (m_nTrackPos >= 0)
         ++m_nTrackPos;
 }
@@ -528,12 +535,12 @@ void CQoremuView::TakeTrackStep()
     if (nPos < 0 || nPos > nLast)
     {
         m_nTrackPos = nEnd;
-        ApplyPose(m_Track[m_nTrackPos]);
+        ApplyPose(EyePoseOf(m_Track[static_cast<std::size_t>(m_nTrackPos)]));
         std::copy(m_afTargetCopy, m_afTargetCopy + 3, m_afTarget);
         m_nPlayTrack = 0;
         return;
     }
-    ApplyPose(m_Track[nPos]);
+    ApplyPose(EyePoseOf(m_Track[static_cast<std::size_t>(nPos)]));
     std::copy(m_afTargetCopy, m_afTargetCopy + 3, m_afTarget);
     nPos += nStep;
     if (nPos < 0 || nPos > nLast)

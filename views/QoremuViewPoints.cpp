@@ -483,9 +483,9 @@ void CQoremuView::ToggleAutoViewPoint()
 
 void CQoremuView::ForgetCamera(CGLElement* pCamera)
 {
-    for (SEyePose& pose : m_Track)
-        if (pose.m_pCamera == pCamera)
-            pose.m_pCamera = nullptr; // the pose stays, without the camera
+    for (CViewPoint& point : m_Track)
+        if (point.m_pCamera == pCamera)
+            point.m_pCamera = nullptr; // the pose stays, without the camera
 
     for (auto it = m_ViewPoints.begin(); it != m_ViewPoints.end();)
     {

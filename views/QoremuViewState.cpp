@@ -59,13 +59,7 @@ void CQoremuView::StoreViewState(CViewStateRecord& state, bool bActive) const
     state.m_nLayerMask = static_cast<int>(m_nLayerMask);
     PutPose(state, CurrentPose());
     CopyViewPoints(m_ViewPoints, state.m_ViewPoints);
-    for (const SEyePose& pose : m_Track)
-    {
-        auto* pPoint = new CViewPoint;
-        PutPose(*pPoint, pose);
-        pPoint->m_pCamera = pose.m_pCamera;
-        state.m_Track.AddTail(pPoint);
-    }
+    CopyViewPoints(m_Track, state.m_Track);
     if (m_pWindow != nullptr)
         m_pWindow->GetPlacement(state.m_nPlacement, state.m_nShowCommand);
     state.m_bCameraView = m_pLookCamera != nullptr ? 1 : 0;
@@ -90,7 +84,7 @@ void CQoremuView::TakeRecordPose(int nLayerMask, const SEyePose& pose)
 void CQoremuView::LookThroughCameraNumber(bool bCameraView, int nNumber)
 {
     m_pLookCamera = m_pCurrentCamera = nullptr;
-    m_nCameraNumber = 0;
+    m_nCameraNumber = nNumber; // kept without a camera: the next camera is counted from it
     int nFound = 0;
     CGLElement* pCamera =
         bCameraView && m_pDoc != nullptr ? m_pDoc->FindNextCamera(nNumber, nFound) : nullptr;
@@ -110,7 +104,7 @@ void CQoremuView::ApplyViewState(const CViewStateRecord& state)
     m_nViewPoint = -1;
     m_pLastApplied = m_pLastBlendTo = nullptr;
     for (const CObject* p : state.m_Track)
-        m_Track.push_back(EyePoseOf(*static_cast<const CViewPoint*>(p)));
+        m_Track.push_back(*static_cast<const CViewPoint*>(p));
     if (m_pWindow != nullptr)
         m_pWindow->SetPlacement(state.m_nPlacement, state.m_nShowCommand);
     LookThroughCameraNumber(state.m_bCameraView != 0, state.m_nCameraNumber);
@@ -138,7 +132,7 @@ void CQoremuView::AppendViewPointLists(const std::vector<CObject*>& points,
             m_ViewPoints.push_back(*static_cast<const CViewPoint*>(p));
     for (const CObject* p : track)
         if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CViewPoint)))
-            m_Track.push_back(EyePoseOf(*static_cast<const CViewPoint*>(p)));
+            m_Track.push_back(*static_cast<const CViewPoint*>(p));
     m_bChanged = true;
 }
 
@@ -160,7 +154,7 @@ void CQoremuView::ApplyViewSetEntry(const CQoremuViewCatalogueValue& entry)
     {
         m_pDoc->SetCurrentFloor(entry.m_nFloor);
         if (entry.m_bActive != 0 && m_pDoc->GetViewHost() != nullptr)
-            m_pDoc->GetViewHost()->ShowFloor(entry.m_nFloor);
+            m_pDoc->GetViewHost()->FillFloorSelector(m_pDoc->GetFloorCount(), entry.m_nFloor);
     }
     m_bChanged = true;
 }

@@ -772,6 +772,38 @@ TEST(CViewPointBar, ListsTheDocumentsViewSetsAndPickingOneBringsTheWindowsToItsC
     EXPECT_EQ(pFrame->GetChildFrames().size(), 2u);
 }
 
+// A view set chosen in the bar fills the floor selector again with the model's floors, its
+// active entry's floor selected, even when floors were added after the window became active.
+TEST_F(ShownEmptyProgram, AChosenViewSetFillsTheFloorSelectorWithTheModelsFloors)
+{
+    CQoremuDoc* pDoc = pFrame->GetActiveDocument();
+    ASSERT_NE(pDoc, nullptr);
+    const int nBefore = pFrame->GetFloorCombo()->count();
+    ASSERT_EQ(nBefore, pDoc->GetFloorCount());
+    CQoremuViewCatalogueValue entry;
+    entry.m_bActive = 1;
+    entry.m_nFloor = nBefore + 1;
+    pDoc->GetRecord().m_NamedLists.emplace_back("UPPER", std::vector<CObject*>{&entry});
+    std::vector<double> elevations;
+    for (int i = 0; i < nBefore + 2; ++i)
+        elevations.push_back(3.0 * i);
+    pDoc->SetFloorElevations(elevations);
+    ASSERT_EQ(pFrame->GetFloorCombo()->count(), nBefore) << "the selector is not filled again";
+
+    CViewPointBar* pBar = pFrame->GetViewPointBar();
+    pBar->SetDocument(nullptr);
+    pBar->SetDocument(pDoc);
+    ASSERT_EQ(pBar->GetList()->count(), 1);
+    pBar->GetList()->setCurrentRow(0);
+    EXPECT_EQ(pFrame->GetFloorCombo()->count(), nBefore + 2);
+    EXPECT_EQ(pFrame->GetFloorCombo()->currentIndex(), nBefore + 1);
+    EXPECT_EQ(pFrame->GetFloorCombo()->itemText(nBefore + 1),
+              QString::number(nBefore + 2) + QString::fromStdString(LoadResourceString(12324)));
+    EXPECT_EQ(pFrame->GetActiveView()->GetView().GetCurrentFloor(), nBefore + 1);
+    EXPECT_EQ(pDoc->GetCurrentFloor(), nBefore + 1);
+    pDoc->GetRecord().m_NamedLists.clear(); // the entry is this test's
+}
+
 TEST(CMainFrame, TcpServerCommandsStartAndStopTheServerAndTheTickAnswersAPeer)
 {
     AppWithGlFormat();

@@ -122,3 +122,32 @@ TEST_F(ViewPointTimeEditor, AddInsertAndDeleteWorkOnTheWorkingListOnly)
     EXPECT_EQ(m_View.GetViewPoints().size(), 2u);
     EXPECT_TRUE(m_Editor.HasChanges(strError));
 }
+
+// In difference mode a full page moves every later viewpoint with its last end, and a deleted
+// row's transition and keep move the later ones earlier.
+TEST_F(ViewPointTimeEditor, DifferenceModeShiftsTheViewPointsAfterAPageOrADeletedRow)
+{
+    FillWith(7);
+    ASSERT_TRUE(m_Editor.ToggleMode(m_strError));
+    EXPECT_EQ(m_Editor.GetRow(1).m_strFirst, "50") << "from the end before it";
+    EXPECT_EQ(m_Editor.GetRow(1).m_strSecond, "50");
+    for (int i = 0; i < CViewPointTimeEditor::kRows; ++i)
+        m_Editor.SetRowTexts(i, m_Editor.GetRow(i).m_strFirst, m_Editor.GetRow(i).m_strSecond);
+    m_Editor.SetRowTexts(5, "50", "60"); // the page's last end 10 s later
+    ASSERT_TRUE(m_Editor.NextPage(m_strError)) << m_strError;
+    EXPECT_EQ(m_Editor.GetRow(0).m_strFirst, "50") << "moved with the page's last end";
+    EXPECT_EQ(m_Editor.GetRow(0).m_strSecond, "0") << "the newest has no end";
+    ASSERT_TRUE(m_Editor.ToggleMode(m_strError));
+    EXPECT_EQ(m_Editor.GetRow(0).m_strFirst, "02/02/2007 08:10:10");
+    EXPECT_EQ(m_Editor.GetRow(0).m_strSecond, "02/02/2007 08:10:10")
+        << "taken back in difference mode, a keep of 0 is an end at the start";
+
+    ASSERT_TRUE(m_Editor.PreviousPage(m_strError)) << m_strError;
+    ASSERT_TRUE(m_Editor.ToggleMode(m_strError));
+    m_Editor.SetRowTexts(1, "50", "50");
+    m_Editor.Delete(1); // 100 s out of the schedule
+    ASSERT_EQ(m_Editor.GetCount(), 6u);
+    ASSERT_TRUE(m_Editor.ToggleMode(m_strError));
+    EXPECT_EQ(m_Editor.GetRow(1).m_strFirst, "02/02/2007 08:01:40");
+    EXPECT_EQ(m_Editor.GetRow(5).m_strFirst, "02/02/2007 08:08:30");
+}

@@ -185,6 +185,41 @@ TEST(ViewState, AStateTakesTheCameraItNamesAndAppendsItsTrack)
     EXPECT_FLOAT_EQ(orbit.GetDistance(), 17.0f);
 }
 
+// A view saved in orbit mode after following camera 2 keeps that number: saved again it writes
+// it back, and the next camera after it is camera 3. A number whose camera is gone stays too.
+TEST(ViewState, AStateInOrbitModeKeepsItsCameraNumber)
+{
+    CQoremuDoc doc;
+    for (int i = 0; i < 3; ++i)
+        doc.AddElement(new CGLCamera, true);
+    struct
+    {
+        int bCameraView;
+        int nStored;
+        int nAfterApply;
+        int nAfterNext;
+    } const aCases[] = {
+        {0, 2, 2, 3},
+        {0, 3, 3, 1}, // the count wraps to the first camera
+        {1, 2, 2, 3}, // looking through camera 2, the next one is 3
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nStored);
+        CViewStateRecord state;
+        state.m_bCameraView = c.bCameraView;
+        state.m_nCameraNumber = c.nStored;
+        CQoremuView view(&doc);
+        view.ApplyViewState(state);
+        EXPECT_EQ(view.GetCameraNumber(), c.nAfterApply);
+        CViewStateRecord again;
+        view.StoreViewState(again, true);
+        EXPECT_EQ(again.m_nCameraNumber, c.nStored) << "written back as read";
+        view.OnCommand(33825); // next camera
+        EXPECT_EQ(view.GetCameraNumber(), c.nAfterNext);
+    }
+}
+
 // The view that was active is opened last (so it is the active one again), and the floor shown
 // is its floor.
 TEST(ViewState, TheDocumentOpensAViewPerStoredStateAndAppliesTheActiveOneLast)
@@ -214,6 +249,39 @@ TEST(ViewState, TheDocumentOpensAViewPerStoredStateAndAppliesTheActiveOneLast)
     EXPECT_FLOAT_EQ(host.View(3).GetDistance(), 22.0f);
     EXPECT_EQ(host.View(3).GetCurrentFloor(), 1);
     EXPECT_TRUE(doc.GetRecord().m_ViewStates.empty());
+    doc.SetViewHost(nullptr);
+}
+
+// A track entry read with a model keeps everything it holds (its times, layers and reserved
+// values as well as its pose): the model written again from its view is the model read.
+TEST(ViewState, AModelsRecordedTrackIsWrittenBackAsItWasRead)
+{
+    CQoremuDoc written;
+    auto* pState = new CViewStateRecord;
+    CViewPoint* pEntry = NewViewPoint(12.0f);
+    pEntry->m_StartTime = CDateTime(2007, 2, 2, 8, 0, 10);
+    pEntry->m_EndTime = CDateTime(2007, 2, 2, 8, 0, 30);
+    pEntry->m_bHasEnd = 1;
+    pEntry->m_fReserved1 = 0.5f;
+    pEntry->m_nReserved3 = 9;
+    pEntry->m_nLayers = 7;
+    pEntry->m_nRepeat = 1;
+    pState->m_Track.AddTail(pEntry);
+    pState->m_Track.AddTail(NewViewPoint(13.0f));
+    written.GetRecord().m_ViewStates.push_back(pState);
+    CArchive out;
+    written.WriteModel(out); // without views the state read is written back
+
+    CQoremuDoc doc;
+    CArchive in(out.GetBuffer());
+    ASSERT_TRUE(doc.ReadModel(in));
+    CViewsHost host(doc, 1);
+    doc.SetViewHost(&host);
+    doc.RestoreStoredViews();
+    ASSERT_EQ(host.View(1).GetTrackSize(), 2u);
+    CArchive again;
+    doc.WriteModel(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
     doc.SetViewHost(nullptr);
 }
 
