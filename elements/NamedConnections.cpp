@@ -132,6 +132,8 @@ bool CGLElement::RemoveNeighbourEverywhere(CGLElement* pElement)
                        bRemoved |= bMatch;
                        return bMatch;
                    });
+    // The highlight goes with a relation cut, as a cut flow link clears its partner's; an
+    // element that was no neighbour keeps the highlight another selection gave it.
     if (bRemoved)
     {
         NoteConnectionChange();
