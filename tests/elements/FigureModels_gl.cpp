@@ -517,6 +517,47 @@ TEST_F(FigureModels, ReachShiftsWholeTrucksOrOnlyTheMastOrNothingWithoutTheFlag)
     }
 }
 
+// A quarter turn swings the turret trucks' fork head about its own upright, off the truck's
+// middle by the head shift, from +z towards +x; the rest of the truck stays where it was.
+TEST_F(FigureModels, TurretHeadsTurnAboutTheirOwnUprightTowardsPlusX)
+{
+    const float S = 0.3f;
+    struct
+    {
+        const char* pName;
+        std::function<void(CGLElement*, float)> draw; // with the head turned by T
+        double xLo, xHi, zLo, zHi;                    // the turned head at T = 90
+    } const aCases[] = {
+        // the head turns about (-0.12 - S, 0.4): tines 0.75 long ahead, the plate 0.96 across
+        {"Form 3",
+         [S](CGLElement* p, float T)
+         { DrawForm3Truck(p, nullptr, 0, 1, 0, 1, 0, 0.3f, 2, T, S, 1); },
+         -0.42, 0.33, -0.2, 0.76},
+        // about (-S, 0.4333): plate and links from 0.0667 ahead of it, tines to 0.9867
+        {"Form 7",
+         [S](CGLElement* p, float T)
+         { DrawForm7Truck(p, nullptr, 0, 1, 0, 1, 0, 0.3f, 2, T, S, 1); },
+         -0.2333, 0.6867, 0.0833, 0.7833},
+        // about (-S, 0.4145): the plate 0.0375 ahead of it, tines to 0.9505, 1.05 across
+        {"Form 101",
+         [S](CGLElement* p, float T)
+         { DrawForm101Vehicle(p, nullptr, 0, 1, 0, 1, 0, 0.3f, 2, T, S, 1, {}, {}); },
+         -0.2625, 0.6505, -0.1105, 0.9395},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        auto draw = [&](float T) { return CGlFeedback::Capture([&] { c.draw(&m_element, T); }); };
+        const SComparison cmp = Compare(draw(0.0f), draw(90.0f), {0, 0, 0});
+        EXPECT_GT(cmp.nSame, 0u) << "compartment, mast and carriage stay";
+        ASSERT_GT(cmp.nChanged, 0u);
+        EXPECT_NEAR(cmp.changed.lo[0], c.xLo, 1e-4);
+        EXPECT_NEAR(cmp.changed.hi[0], c.xHi, 1e-4);
+        EXPECT_NEAR(cmp.changed.lo[2], c.zLo, 1e-4);
+        EXPECT_NEAR(cmp.changed.hi[2], c.zHi, 1e-4);
+    }
+}
+
 TEST_F(FigureModels, HandTruckForksAndTheWagonOfFixedSize)
 {
     // A longer fork lengthens the tines and moves the load wheels, nothing else.

@@ -142,6 +142,61 @@ TEST_F(DrawingModels, CurveListsCompileOnceAndReplayOnLaterDraws)
     glDeleteLists(nBase, 3);
 }
 
+// The belt's arrow stands over the middle of the belt at the inlet (x = -(R - W/2) on the left
+// hand, its mirror image on the right), points 0.3 along the travel (-z) just above the belt
+// and rises with the climb, level on a flat curve.
+TEST_F(DrawingModels, CurveArrowStandsOverTheBeltAtTheInletAndRisesWithTheClimb)
+{
+    struct
+    {
+        int nHand;
+        float fClimb;
+        double x;  // where the arrow stands: R = 1, width 0.5
+        double dy; // rise of its tip: climb x 0.3 / length
+    } const aCases[] = {
+        {2, 0.0f, -0.75, 0.0},
+        {1, 0.0f, 0.75, 0.0},
+        {2, 0.5f, -0.75, 0.5 * 0.3 / (M_PI / 2.0)},
+        {1, 0.5f, 0.75, 0.5 * 0.3 / (M_PI / 2.0)},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "hand " << c.nHand << ", climb " << c.fClimb);
+        CurveConveyorDrawParams p;
+        p.length = static_cast<float>(M_PI / 2.0);
+        p.height = 0.7f;
+        p.width = 0.5f;
+        p.angle = 90.0f;
+        p.climb = c.fClimb;
+        p.arrow = 1;
+        const GLuint nBase = glGenLists(3);
+        BuildCurveConveyorLists(nBase, p, c.nHand, 0, 1);
+        const auto aSegments = LineSegments(CGlFeedback::Capture([&] { glCallList(nBase); }));
+        glDeleteLists(nBase, 3);
+        ASSERT_EQ(aSegments.size(), 3u);
+        // just above the belt's top: height - t/4 + t/2 + 0.01 with t a tenth of the height
+        const double y = 0.7 + 0.07 / 4.0 + 0.01;
+        const auto& shaft = aSegments[0];
+        EXPECT_NEAR(shaft[0][0], c.x, 1e-4);
+        EXPECT_NEAR(shaft[0][1], y, 1e-4);
+        EXPECT_NEAR(shaft[0][2], 0.0, 1e-4);
+        EXPECT_NEAR(shaft[1][0], c.x, 1e-4);
+        EXPECT_NEAR(shaft[1][1], y + c.dy, 1e-4);
+        EXPECT_NEAR(shaft[1][2], -0.3, 1e-4);
+        double aHeadX[2] = {};
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto& stroke = aSegments[1 + i];
+            EXPECT_NEAR(stroke[0][2], -0.3, 1e-4);
+            EXPECT_NEAR(stroke[1][2], -0.2, 1e-4);
+            EXPECT_NEAR(stroke[1][1], y + c.dy, 1e-4);
+            aHeadX[i] = stroke[1][0] - c.x;
+        }
+        EXPECT_NEAR(std::min(aHeadX[0], aHeadX[1]), -0.1, 1e-4);
+        EXPECT_NEAR(std::max(aHeadX[0], aHeadX[1]), 0.1, 1e-4);
+    }
+}
+
 TEST_F(DrawingModels, CurveWallsFaceOutOfTheirEnds)
 {
     // A quarter turn of outer radius 1: the walls start in the plane z = 0 and end in the plane

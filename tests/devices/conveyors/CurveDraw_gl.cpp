@@ -346,6 +346,55 @@ TEST_F(CurveDraw, OutlinedListsCloseBothWallsAtTheInlet)
     curve.m_nDisplayList = 0;
 }
 
+// The curve's frame list stands on leg pairs every 2.5 segments up to 12.5 when built solid;
+// built as outlines it stands on the pairs at the inlet and the outlet only, whatever its form.
+TEST_F(CurveDraw, OutlinedListsStandOnTheEndLegsOnlyInEveryForm)
+{
+    struct
+    {
+        int nForm, nSolid;
+        bool bEvery; // legs every 2.5 segments, else at segments 0 and 13
+    } const aCases[] = {{0, 0, false}, {1, 0, false}, {3, 0, false}, {0, 1, true}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.nForm << ", solid " << c.nSolid);
+        CContextDoc doc;
+        CGLTurnCurveConveyer curve; // radii 1.6 and 2.0, height 0.7, a quarter turn
+        curve.SetDocument(&doc);
+        curve.SetForm(c.nForm);
+        curve.SetLegs(1);
+        curve.BuildDisplayLists(0, c.nSolid);
+        const GLuint nBase = curve.m_nDisplayList;
+        ASSERT_NE(nBase, 0u);
+
+        // From above, with the walls cut away: the legs stand below the belt, or above it in
+        // the raised form 3.
+        CGLTurnCurveConveyer blank;
+        blank.SetForm(7); // draws nothing: only sets up the view
+        const CTopView view(2.5);
+        view.Render(blank);
+        const GLdouble aBelow[4] = {0.0, -1.0, 0.0, 0.6}, aAbove[4] = {0.0, 1.0, 0.0, -0.8};
+        glClipPlane(GL_CLIP_PLANE0, c.nForm == 3 ? aAbove : aBelow);
+        glEnable(GL_CLIP_PLANE0);
+        glColor3f(1.0f, 1.0f, 0.0f);
+        glCallList(nBase + 2);
+        glFinish();
+        glDisable(GL_CLIP_PLANE0);
+        for (double dSegment : {0.0, 2.5, 5.0, 7.5, 10.0, 12.5, 13.0})
+            for (double dRadius : {1.6, 2.0})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << "segment " << dSegment << ", radius " << dRadius);
+                double x = 0.0, y = 0.0;
+                ArcScreenPoint(dRadius, dSegment * 90.0 / 13.0, x, y);
+                const bool bLeg = c.bEvery ? dSegment != 13.0 : dSegment == 0.0 || dSegment == 13.0;
+                EXPECT_EQ(view.CountIn('Y', -x - 0.04, -x + 0.04, y - 0.04, y + 0.04) > 0, bLeg);
+            }
+        glDeleteLists(nBase, 3);
+        curve.m_nDisplayList = 0;
+    }
+}
+
 TEST_F(CurveDraw, SelectedCurveShowsAPlateBeyondEachEndThatMeetsASlope)
 {
     struct Case
