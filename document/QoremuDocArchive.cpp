@@ -15,7 +15,6 @@
 #include "platform/Prefetch.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <functional>
 #include <unordered_set>
@@ -864,7 +863,8 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
         OwnedRecord(ar, r.m_pTrackInfoDB, "CTrackInfoDB", this);
     }
     Underlays(ar, v);
-    // Only this model code holds the list; the reference is written even when there is none.
+    // Only this model code holds the list. Its reference is written even when there is none: a
+    // reader of this code always reads one, and would take what follows for it.
     if (v >= DOC_V35_DEFAULT_DEVICES && m_strModelCode == DEFAULT_DEVICES_MODEL_CODE)
         DefaultDevices(ar, r);
     ar.Field(v, DOC_V36_SETTINGS, r.m_fSetting74);
@@ -880,8 +880,8 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
     if (bLoading)
     {
         // Values the document derives from what it read.
-        m_StartDay = CDateTime(std::floor(m_StartDate.m_dt));
-        m_StartDay.SetStatus(m_StartDate.GetStatus());
+        m_StartDay =
+            CDateTime(m_StartDate.GetYear(), m_StartDate.GetMonth(), m_StartDate.GetDay(), 0, 0, 0);
         SetEndTime(m_nEndTime);
         // Every underlay is rebuilt when it is first drawn, whatever the file said.
         m_aUnderlayRebuildFlags.assign(

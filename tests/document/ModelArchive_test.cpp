@@ -415,6 +415,36 @@ TEST_F(ModelArchiveTest, SelectedElementIsCreatedOnceAndCounterAddsSavedCounter)
     EXPECT_EQ(doc.GetSelectionList().front(), Named(doc, "CONVEYER_1"));
 }
 
+// A model's start date gives the day a run starts on: that date at 00:00:00, also for a date
+// before 30 December 1899, whose time of day is stored as a positive fraction.
+TEST_F(ModelArchiveTest, TheStartDayIsTheStartDateAtMidnight)
+{
+    const struct
+    {
+        double dStart;
+        const char* pszDay;
+    } aCases[] = {
+        {39115.354166666664, "2007-02-02 00:00:00"}, // 2 February 2007 08:30
+        {-1.25, "1899-12-29 00:00:00"},              // 29 December 1899 06:00
+        {-2.75, "1899-12-28 00:00:00"},              // 28 December 1899 18:00
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszDay);
+        CQoremuDoc source;
+        source.SetStartDate(CDateTime(c.dStart));
+        CQoremuDoc doc;
+        ASSERT_TRUE(Read(doc, Write(source)));
+        EXPECT_EQ(doc.GetStartDate().m_dt, c.dStart);
+        EXPECT_EQ(doc.GetStartDay().Format("%Y-%m-%d %H:%M:%S"), c.pszDay);
+    }
+    // A record older than the start date: the run starts on 1 January 1998.
+    CQoremuDoc doc;
+    ASSERT_TRUE(Read(doc, WriteModelFixture(ThreeElements(14))));
+    EXPECT_EQ(doc.GetStartDate().Format("%Y-%m-%d %H:%M:%S"), "1998-01-01 00:00:00");
+    EXPECT_EQ(doc.GetStartDay().Format("%Y-%m-%d %H:%M:%S"), "1998-01-01 00:00:00");
+}
+
 TEST_F(ModelArchiveTest, BrokenElementListOpensWithElementsReadSoFarAfterOneMessage)
 {
     const Bytes whole = WriteModelFixture(ThreeElements(40));

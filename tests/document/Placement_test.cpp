@@ -168,6 +168,57 @@ TEST(Placement, TheLastArmedCommandPlacesOnceAtTheClampedPoint)
     doc.SetViewHost(nullptr);
 }
 
+// The commands of kinds this program does not place arm a placement whose click only disarms it:
+// what was armed before is not placed, and the click after it places nothing either.
+TEST(Placement, PlaceNothingCommandsReplaceTheArmedKindAndTheirClickCreatesNothing)
+{
+    CScopedMessageRecorder messages;
+    for (unsigned n : {32991u, 33153u, 33187u, 33321u, 33689u, 33693u, 33694u, 33703u})
+    {
+        SCOPED_TRACE(n);
+        CQoremuDoc doc;
+        ASSERT_TRUE(doc.OnCreationCommand(32780)); // a straight conveyor armed first
+        ASSERT_TRUE(doc.OnCreationCommand(n));
+        EXPECT_TRUE(doc.IsPlacing());
+        doc.ExecutePlacement();
+        EXPECT_FALSE(doc.IsPlacing());
+        doc.ExecutePlacement();
+        EXPECT_EQ(doc.GetElementCount(), 0u);
+        EXPECT_FALSE(doc.CanUndo());
+    }
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+// Kinds that share a name prefix still get names of their own: the number goes on counting.
+TEST(Placement, KindsSharingAPrefixGetDifferentNumbers)
+{
+    const struct
+    {
+        unsigned nFirst, nSecond;
+        const char* pszPrefix;
+    } aCases[] = {
+        {32846, 32862, "CARTRACK_BASE_"},
+        {32822, 32831, "DECISION_POINT_CONVEYER_"},
+        {33076, 33174, "ELEVATOR_"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszPrefix);
+        CQoremuDoc doc;
+        for (unsigned n : {c.nFirst, c.nSecond})
+        {
+            ASSERT_TRUE(doc.OnCreationCommand(n));
+            doc.ExecutePlacement();
+        }
+        ASSERT_EQ(doc.GetElementCount(), 2u);
+        const std::string strFirst = doc.GetElements().front()->GetName();
+        const std::string strSecond = doc.GetElements().back()->GetName();
+        EXPECT_EQ(Prefix(strFirst), c.pszPrefix);
+        EXPECT_EQ(Prefix(strSecond), c.pszPrefix);
+        EXPECT_NE(strFirst, strSecond);
+    }
+}
+
 TEST(Placement, MessagesAndMeshImportOffsets)
 {
     CScopedMessageRecorder messages;
