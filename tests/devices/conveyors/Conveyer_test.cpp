@@ -556,6 +556,43 @@ TEST(CGLConveyerModel, OldRecordsReadTheirItemsAndLeaveTheRestAtTheInitialValues
     }
 }
 
+// Records before version 10 hold one form code for the frame and the carrying surface: codes up
+// to 3 are the frame's form, 4 and 5 a plain frame with the second and third surface; any other
+// code leaves both as they were.
+TEST(CGLConveyerModel, OldFormCodesBecomeTheFormAndTheSurfaceForm)
+{
+    struct
+    {
+        int nVersion;
+        int nCode;
+        int nForm;
+        int nForm2;
+    } const aCases[] = {
+        {9, 0, 0, 0}, {9, 2, 2, 0}, {9, 3, 3, 0}, {9, 4, 0, 1},
+        {9, 5, 0, 2}, {5, 4, 0, 1}, {1, 3, 3, 0}, {9, 6, 0, 0}, // 6: the initial values stay
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "v" << c.nVersion << " code " << c.nCode);
+        std::vector<std::uint8_t> aBytes = OldRecord(c.nVersion);
+        // The code follows the version and the speed in the conveyor part.
+        CArchive probe;
+        CGLConveyer source;
+        source.CGLElement::Serialize(probe);
+        const std::size_t nAt = probe.GetBuffer().size() + 8;
+        ASSERT_LE(nAt + 4, aBytes.size());
+        for (int i = 0; i < 4; ++i)
+            aBytes[nAt + i] = static_cast<std::uint8_t>(c.nCode >> (8 * i));
+        CGLConveyer conv;
+        CArchive in(aBytes);
+        conv.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(conv.m_nForm, c.nForm);
+        EXPECT_EQ(conv.m_nForm2, c.nForm2);
+        EXPECT_FLOAT_EQ(conv.m_fSpeed, 0.5f);
+    }
+}
+
 TEST(CGLConveyerModel, DamagedRecordThrowsAndLeavesNothingHalfBuilt)
 {
     std::vector<std::uint8_t> aBytes = OldRecord(21);
