@@ -201,6 +201,26 @@ TEST(CGLConveyerModel, TwoPointConstructorLaysTheCarryingSurfaceThroughBothPoint
     ResetGlobalAxes();
 }
 
+// A conveyor that links two elements takes the distance as its length and its stop position in
+// the middle; its last step stays at the initial length of a new conveyor, as on one placed and
+// lengthened, and is saved so.
+TEST(CGLConveyerModel, AJoiningConveyorKeepsTheInitialLastStep)
+{
+    CConveyerModel model;
+    CGLConveyer* pA = model.AddConveyer("A");
+    CGLConveyer* pB = model.AddConveyer("B");
+    pB->SetPositionX(7.0f);
+    auto* pJoin = dynamic_cast<CGLConveyer*>(pA->ConnectWithConveyor(pB, 0, 0));
+    ASSERT_NE(pJoin, nullptr);
+    EXPECT_NEAR(pJoin->GetLength(), 5.0f, 1e-5);
+    EXPECT_NEAR(pJoin->m_fStopPosition, 2.5f, 1e-5);
+    EXPECT_FLOAT_EQ(pJoin->GetCarriedOverDistance(), 2.0f);
+    CGLConveyer copy;
+    CArchive in(Store(*pJoin));
+    copy.Serialize(in);
+    EXPECT_FLOAT_EQ(copy.GetCarriedOverDistance(), 2.0f);
+}
+
 // What the property pages show, in their order, and the names outside systems and instruction
 // lines reach a conveyor's values by, with their kinds.
 TEST(CGLConveyerModel, PropertyPagesAndNamedValuesListTheConveyorsSettingsInOrder)
