@@ -256,7 +256,7 @@ CGLConveyer::CGLConveyer(CGLElement* pReference, float x1, float y1, float z1, f
     m_bBoxCountFlg = 0;
     m_nBoxCountDef = 0;
     m_fWorkMargin = 0.03f;
-    m_fLastStep = m_fLength; // a new conveyor's last step is its length, this one's too
+    // The last step stays at the initial length, as on a placed conveyor lengthened later.
 }
 
 CGLConveyer::~CGLConveyer()

@@ -5,6 +5,7 @@
 #include "devices/loads/Oricon.h"
 #include "elements/NamedConnections.h"
 #include "kernel/MessageParam.h"
+#include "platform/Messages.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -291,6 +292,202 @@ TEST(CGLConveyerCommands, LastProductCodeFollowsArrivingCartonsAndFoldingContain
 
     arrive(carton("K2", ""));
     EXPECT_EQ(conv.GetLastProductCode(), "");
+}
+
+// A condition report carries the conveyor's values it asks for and the condition's result; an
+// arrival report the arrived load's values and its name. A report of an event the conveyor does
+// not send (a subscription to another word, or a condition event asked as an arrival) gives 0.
+TEST(CGLConveyerCommands, ReportsCarryTheConveyorsValuesOrTheArrivedLoads)
+{
+    CCommandModel model;
+    CMessage* pCondition = NewMessage("SetReportEvent", "PARTNER", "ConditionChange");
+    pCondition->AddIntReportCondition("ChildCount", ">=", 2);
+    pCondition->SetVariableParam("ChildCount");
+    pCondition->SetVariableParam("ChildHeadBarcode");
+    model.m_pConv->ExecuteCommand(pCondition);
+    model.Arrive("A");
+    model.Arrive("B");
+    ASSERT_EQ(model.m_pPartner->m_Received.size(), 2u);
+    struct
+    {
+        int nCount;
+        int bValue;
+    } const aCondition[] = {{1, 0}, {2, 1}};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        CMessage* p = model.m_pPartner->m_Received[i];
+        EXPECT_EQ(p->GetEventName(), "ConditionChange");
+        EXPECT_EQ(p->GetIntParam("ChildCount"), aCondition[i].nCount);
+        EXPECT_EQ(p->GetBoolParam("ConditionValue"), aCondition[i].bValue);
+        EXPECT_EQ(p->GetStringParam("ChildHeadBarcode"), "BC_A"); // A leads
+    }
+
+    model.m_pConv->ExecuteCommand(NewMessage("ResetMessage"));
+    CMessage* pArrival = NewMessage("SetReportEvent", "PARTNER", "ArrivedBox");
+    pArrival->SetVariableParam("Destination");
+    model.m_pConv->ExecuteCommand(pArrival);
+    model.m_pConv->ExecuteCommand(NewMessage("SetReportEvent", "PARTNER", "AddBoxToNextDevice"));
+    CTestLoad* pLoad = model.Arrive("C");
+    pLoad->m_strDestination = "D-12";
+    const std::size_t nBefore = model.m_pPartner->m_Received.size();
+    EXPECT_EQ(model.m_pConv->ReportEvent("AddBoxToNextDevice", pLoad), 0);
+    EXPECT_EQ(model.m_pConv->ReportEvent("ConditionChange", pLoad), 0);
+    EXPECT_EQ(model.m_pPartner->m_Received.size(), nBefore);
+    EXPECT_EQ(model.m_pConv->ReportEvent("ArrivedBox", pLoad), 1);
+    ASSERT_EQ(model.m_pPartner->m_Received.size(), nBefore + 1);
+    CMessage* pReport = model.m_pPartner->m_Received.back();
+    EXPECT_EQ(pReport->GetCommand(), "ReportEvent");
+    EXPECT_EQ(pReport->GetSenderName(), "C");
+    EXPECT_EQ(pReport->GetStringParam("Destination"), "D-12");
+    EXPECT_EQ(pReport->GetStringParam("ArrivedElementName"), "C");
+}
+
+// An empty conveyor answers its whole length as the room left at its end and empty texts for the
+// head load's values; setting them changes nothing and is no error.
+TEST(CGLConveyerCommands, AnEmptyConveyorAnswersItsLengthAndEmptyHeadValues)
+{
+    CCommandModel model;
+    model.m_pConv->SetLength(3.0f);
+    CMessage* pAsk = NewMessage("GetValue");
+    for (const char* psz : {"ChildCount", "RemainSpace", "ChildHeadDest", "ChildHeadBarcode"})
+        pAsk->SetVariableParam(psz);
+    model.m_pConv->ExecuteCommand(pAsk);
+    ASSERT_EQ(model.m_pPartner->m_Received.size(), 1u);
+    CMessage* pAnswer = model.m_pPartner->m_Received[0];
+    EXPECT_EQ(pAnswer->GetIntParam("ChildCount"), 0);
+    EXPECT_DOUBLE_EQ(pAnswer->GetFloatParam("RemainSpace"), 3.0);
+    EXPECT_EQ(pAnswer->GetStringParam("ChildHeadDest"), "");
+    EXPECT_EQ(pAnswer->GetStringParam("ChildHeadBarcode"), "");
+
+    CMessage* pSet = NewMessage("SetValue");
+    for (const char* psz : {"ChildHeadDest", "ChildHeadBarcode"})
+    {
+        pSet->SetStringParam(psz, "X");
+        pSet->FindParam(psz)->SetType(CMessageParam::TYPE_VARIABLE);
+    }
+    model.m_pConv->ExecuteCommand(pSet);
+    EXPECT_EQ(model.m_pPartner->m_Received.size(), 1u); // no error answer
+}
+
+// The run reset starts each run's counting afresh: the TMCall countdown (one call fewer before the
+// first request when FirstCall is set, except with a count of 1), the hold at the stop point, the
+// pusher and the passing timer. Subscriptions stay.
+TEST(CGLConveyerCommands, TheRunResetRestartsTheCountdownHoldPusherAndPassingTimer)
+{
+    struct
+    {
+        int nCount;
+        int bFirstCall;
+        int nCounter;
+    } const aCases[] = {{1, 1, 1}, {4, 1, 3}, {4, 0, 4}, {1, 0, 1}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nCount << "/" << c.bFirstCall);
+        CCommandModel model;
+        CGLConveyer& conv = *model.m_pConv;
+        conv.ExecuteCommand(NewMessage("SetReportEvent", "PARTNER", "ArrivedBox"));
+        conv.SetTMCallCount(c.nCount);
+        conv.SetTMCallFirstCall(c.bFirstCall);
+        conv.m_nTMCallCounter = 7;
+        conv.m_fHoldTime = 0.7f;
+        conv.m_fPusherStroke = 0.6f;
+        conv.m_fPusherLift = 0.05f;
+        conv.m_PassTimer.Start();
+        conv.m_PassTimer.AddTime(1.5);
+        model.m_doc.OnSimulationReset();
+        EXPECT_EQ(conv.m_nTMCallCounter, c.nCounter);
+        EXPECT_EQ(conv.m_fHoldTime, 0.0f);
+        EXPECT_EQ(conv.m_fPusherStroke, 0.0f);
+        EXPECT_EQ(conv.m_fPusherLift, 0.0f);
+        EXPECT_FALSE(conv.GetPassTimer().IsRunning());
+        EXPECT_EQ(conv.GetPassTimer().GetElapsed(), 0.0);
+        EXPECT_EQ(conv.GetSubscriptions().size(), 1u);
+    }
+}
+
+// A branch rule row on the passing timer (second cell empty, third the timer's category) compares
+// the timer's elapsed time with the number in the fifth cell by the operator in the fourth.
+TEST(CGLConveyerCommands, PassingTimerRulesCompareTheElapsedTimeByTheirOperator)
+{
+    CCommandModel model;
+    CGLConveyer& conv = *model.m_pConv;
+    conv.m_PassTimer.Start();
+    conv.m_PassTimer.AddTime(0.5);
+    const std::string strTimer = LoadResourceString(850);
+    struct
+    {
+        const char* pszCell1;
+        bool bTimer;
+        const char* pszOp;
+        const char* pszValue;
+        bool bHolds;
+    } const aCases[] = {
+        {"", true, ">", "0.4", true},    {"", true, ">", "0.5", false},
+        {"", true, ">=", "0.5", true},   {"", true, ">=", "0.6", false},
+        {"", true, "<", "0.5", false},   {"", true, "<", "0.6", true},
+        {"", true, "<=", "0.5", true},   {"", true, "<=", "0.4", false},
+        {"", true, "==", "0.5", true},   {"", true, "==", "0.4", false},
+        {"", true, "!=", "0.5", false},  {"", true, "!=", "0.4", true},
+        {"", true, "  >=", "0.5", true}, // leading blanks of the operator are dropped
+        {"", true, "=>", "0.4", false},  // no such operator
+        {"C2", true, ">", "0.4", false}, // a device's row, not the timer's
+        {"", false, ">", "0.4", false},  // another category
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszCell1 << "|" << c.pszOp << "|" << c.pszValue);
+        const std::vector<std::string> row = {"", c.pszCell1, c.bTimer ? strTimer : "ANOTHER",
+                                              c.pszOp, c.pszValue};
+        EXPECT_EQ(conv.MatchesLoadRule(&conv.GetBranchLogic(), row, 0), c.bHolds);
+    }
+}
+
+namespace
+{
+// A load that holds a given number of pieces of every product (-1: it cannot tell).
+class CCountingLoad : public CTestLoad
+{
+public:
+    CCountingLoad(const std::string& strName, int nPieces) : CTestLoad(strName), m_nPieces(nPieces)
+    {
+    }
+    int CountItems(const std::string& /*strKey*/, const std::string& /*strKey2*/) override
+    {
+        return m_nPieces;
+    }
+    int m_nPieces;
+};
+} // namespace
+
+// The pieces on a conveyor are those of its loads together; one load that cannot tell makes the
+// conveyor answer that it cannot tell, which the load-count check takes as enough.
+TEST(CGLConveyerCommands, PieceCountsAddTheLoadsAndAnUnknownCountIsEnough)
+{
+    struct
+    {
+        std::vector<int> aPieces;
+        int nLimit;
+        int nCount;
+        bool bEnough;
+    } const aCases[] = {
+        {{}, 0, 0, false}, // nothing carried: never enough
+        {{2, 3}, 5, 5, true}, {{2, 3}, 6, 5, false}, {{2, -1, 3}, 100, -1, true}, {{0}, 0, 0, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nLimit);
+        CCommandModel model;
+        for (std::size_t i = 0; i < c.aPieces.size(); ++i)
+        {
+            auto* p = model.Add(new CCountingLoad("L" + std::to_string(i), c.aPieces[i]));
+            ASSERT_TRUE(model.m_pConv->AddBox(p));
+            for (CGLElement* pOld : model.m_pConv->m_WorkList)
+                pOld->SetLocalX(pOld->GetLocalX() + 0.45f);
+        }
+        EXPECT_EQ(model.m_pConv->CountItems("P", ""), c.nCount);
+        EXPECT_EQ(model.m_pConv->CheckLoadCount("P", "", 0, c.nLimit), c.bEnough);
+    }
 }
 
 // The context menu of each conveyor kind, placed as its creation command places it: the menu

@@ -201,6 +201,26 @@ TEST(CGLConveyerModel, TwoPointConstructorLaysTheCarryingSurfaceThroughBothPoint
     ResetGlobalAxes();
 }
 
+// A conveyor that links two elements takes the distance as its length and its stop position in
+// the middle; its last step stays at the initial length of a new conveyor, as on one placed and
+// lengthened, and is saved so.
+TEST(CGLConveyerModel, AJoiningConveyorKeepsTheInitialLastStep)
+{
+    CConveyerModel model;
+    CGLConveyer* pA = model.AddConveyer("A");
+    CGLConveyer* pB = model.AddConveyer("B");
+    pB->SetPositionX(7.0f);
+    auto* pJoin = dynamic_cast<CGLConveyer*>(pA->ConnectWithConveyor(pB, 0, 0));
+    ASSERT_NE(pJoin, nullptr);
+    EXPECT_NEAR(pJoin->GetLength(), 5.0f, 1e-5);
+    EXPECT_NEAR(pJoin->m_fStopPosition, 2.5f, 1e-5);
+    EXPECT_FLOAT_EQ(pJoin->GetCarriedOverDistance(), 2.0f);
+    CGLConveyer copy;
+    CArchive in(Store(*pJoin));
+    copy.Serialize(in);
+    EXPECT_FLOAT_EQ(copy.GetCarriedOverDistance(), 2.0f);
+}
+
 // What the property pages show, in their order, and the names outside systems and instruction
 // lines reach a conveyor's values by, with their kinds.
 TEST(CGLConveyerModel, PropertyPagesAndNamedValuesListTheConveyorsSettingsInOrder)
@@ -553,6 +573,43 @@ TEST(CGLConveyerModel, OldRecordsReadTheirItemsAndLeaveTheRestAtTheInitialValues
         EXPECT_EQ(fresh.m_strWorkArea, "");
         EXPECT_FLOAT_EQ(fresh.m_fFullCountTime, 10.0f);
         EXPECT_EQ(fresh.GetPlcInterface()->GetCount(), 9);
+    }
+}
+
+// Records before version 10 hold one form code for the frame and the carrying surface: codes up
+// to 3 are the frame's form, 4 and 5 a plain frame with the second and third surface; any other
+// code leaves both as they were.
+TEST(CGLConveyerModel, OldFormCodesBecomeTheFormAndTheSurfaceForm)
+{
+    struct
+    {
+        int nVersion;
+        int nCode;
+        int nForm;
+        int nForm2;
+    } const aCases[] = {
+        {9, 0, 0, 0}, {9, 2, 2, 0}, {9, 3, 3, 0}, {9, 4, 0, 1},
+        {9, 5, 0, 2}, {5, 4, 0, 1}, {1, 3, 3, 0}, {9, 6, 0, 0}, // 6: the initial values stay
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "v" << c.nVersion << " code " << c.nCode);
+        std::vector<std::uint8_t> aBytes = OldRecord(c.nVersion);
+        // The code follows the version and the speed in the conveyor part.
+        CArchive probe;
+        CGLConveyer source;
+        source.CGLElement::Serialize(probe);
+        const std::size_t nAt = probe.GetBuffer().size() + 8;
+        ASSERT_LE(nAt + 4, aBytes.size());
+        for (int i = 0; i < 4; ++i)
+            aBytes[nAt + i] = static_cast<std::uint8_t>(c.nCode >> (8 * i));
+        CGLConveyer conv;
+        CArchive in(aBytes);
+        conv.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(conv.m_nForm, c.nForm);
+        EXPECT_EQ(conv.m_nForm2, c.nForm2);
+        EXPECT_FLOAT_EQ(conv.m_fSpeed, 0.5f);
     }
 }
 
