@@ -206,12 +206,10 @@ void CQoremuDoc::AddNewElement(CGLElement* pElement)
             break;
         }
     AddElement(pElement, false);
-    if (pElement->IsPlacedDevice())
+    if (pElement->IsPlacedDevice() && (!IsRunning() || m_bAnimation == 0))
     {
-        // A device added during an animated run changes the model too: only the redraw waits.
         SetModifiedFlag(true);
-        if (!IsRunning() || m_bAnimation == 0)
-            RedrawAllViews();
+        RedrawAllViews();
     }
 }
 

@@ -1049,6 +1049,46 @@ TEST_F(CQoremuDocStep, RedrawIntervalThrottlesRendering)
         EXPECT_EQ(aRenders[i], aExpected[i]) << i;
 }
 
+// A device made by a command goes on the lowest layer shown; the model counts as changed and the
+// views are redrawn at once unless a run is drawing them anyway (a load made is no device).
+TEST_F(CQoremuDocStep, ANewDeviceMarksTheModelAndRedrawsUnlessAnAnimatedRunDrawsIt)
+{
+    struct
+    {
+        bool bRunning;
+        int bAnimation;
+        int bPlacedDevice;
+        bool bModified;
+        int nRenders;
+    } const aCases[] = {
+        {false, 1, 1, true, 1},
+        {true, 0, 1, true, 1},
+        {true, 1, 1, false, 0},
+        {false, 1, 0, false, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bRunning << c.bAnimation << c.bPlacedDevice);
+        if (c.bRunning && !m_doc.IsRunning())
+            m_doc.StartSimulation();
+        else if (!c.bRunning && m_doc.IsRunning())
+            m_doc.StopSimulation(1, 0);
+        ASSERT_EQ(m_doc.IsRunning(), c.bRunning);
+        m_doc.SetAnimation(c.bAnimation);
+        m_doc.SetActiveLayers(0x0Cu);
+        m_doc.SetModifiedFlag(false);
+        const int nBefore = m_views.m_nRenders;
+        auto* pNew = new CTestElement("NEW", 0);
+        pNew->SetPlacedDevice(c.bPlacedDevice);
+        m_doc.AddNewElement(pNew);
+        EXPECT_EQ(pNew->GetLayer(), 4u);
+        EXPECT_EQ(m_doc.FindElement("NEW"), pNew);
+        EXPECT_EQ(m_doc.IsModified(), c.bModified);
+        EXPECT_EQ(m_views.m_nRenders - nBefore, c.nRenders);
+        m_doc.RemoveElement(pNew, 1);
+    }
+}
+
 // ---- Reset ----
 
 TEST(CQoremuDocReset, RemovesLoadsByTheFlagAndParentRulesAndResetsTheClock)

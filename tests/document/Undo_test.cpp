@@ -391,6 +391,53 @@ TEST(UndoManager, DeletingTakesTheLinkedWorkerAndOneUndoBringsBoth)
     EXPECT_EQ(neighbour->m_pPreviousDevice, e);
 }
 
+// An element removed while undo is on and a step names it leaves every list of the model but
+// stays alive for the history; without such a step, or with undo off, it is deleted.
+TEST(UndoManager, ARemovedElementThatAStepNamesStaysAliveOutsideTheModel)
+{
+    struct
+    {
+        bool bRecorded;
+        int nUndoDepth; // when removed
+        bool bKept;
+    } const aCases[] = {
+        {true, 100, true},
+        {false, 100, false},
+        {true, 0, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bRecorded << " " << c.nUndoDepth);
+        CQoremuDoc doc;
+        bool bGone = false;
+        auto* e = new CWatchedElement("E", 1, &bGone);
+        e->m_bSteps = true;
+        doc.AddElement(e, true);
+        CTestElement* pOther = AddTestElement(doc, "OTHER", 2);
+        ASSERT_TRUE(doc.IsInStepList(e));
+        if (c.bRecorded)
+            doc.RecordCreate(e);
+        ASSERT_EQ(e->HasUndoRecords(), c.bRecorded);
+        doc.SelectElement(e);
+        doc.SetUndoDepth(c.nUndoDepth);
+
+        doc.RemoveElement(e, 0);
+
+        EXPECT_EQ(bGone, !c.bKept);
+        EXPECT_EQ(doc.FindElement("E"), nullptr);
+        EXPECT_EQ(doc.FindElementById(1), nullptr);
+        EXPECT_EQ(doc.GetSelectionCount(), 0);
+        EXPECT_EQ(doc.GetElementCount(), 1u);
+        EXPECT_EQ(doc.FindElement("OTHER"), pOther);
+        if (!bGone)
+        {
+            EXPECT_FALSE(doc.IsInElementList(e));
+            EXPECT_FALSE(doc.IsInStepList(e));
+            EXPECT_EQ(e->GetName(), "E");
+        }
+    }
+}
+
 TEST(UndoManager, DestroyedElementLeavesNoPointerInAnyRecord)
 {
     CQoremuDoc doc;

@@ -329,6 +329,40 @@ TEST_F(ElementRecordTest, SelfLinksReadAsNoLinkAndMaskedLinksAreWrittenAsNoObjec
     EXPECT_EQ(masked.GetBuffer(), unlinked.GetBuffer());
 }
 
+// The name and the selection are stored twice; of two copies that differ the later one stands.
+TEST_F(ElementRecordTest, TheSecondCopiesOfNameAndSelectionAreTheOnesKept)
+{
+    struct
+    {
+        const char* pszFirst;
+        const char* pszSecond;
+        std::int32_t bSelected, bSelectedAgain;
+    } const aCases[] = {
+        {"CV_OLD", "CV_NEW", 1, 0},
+        {"", "LATE", 0, 1},
+        {"EARLY", "", 1, 1},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszSecond);
+        SFixtureElement fixture;
+        fixture.m_strName = c.pszFirst;
+        fixture.m_strSecondName = c.pszSecond;
+        fixture.m_bSelected = c.bSelected;
+        fixture.m_bSelectedAgain = c.bSelectedAgain;
+        CFixtureWriter w;
+        w.BeginObject("CGLElement");
+        WriteElementRecord(w, ELEMENT_VERSION, fixture);
+        CArchive in(w.Bytes());
+        CLoaded guard{in};
+        auto* p = static_cast<CGLElement*>(in.ReadObject(RUNTIME_CLASS(CGLElement)));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(p->m_strName, c.pszSecond);
+        EXPECT_EQ(p->m_bSelected, c.bSelectedAgain);
+    }
+}
+
 TEST_F(ElementRecordTest, DamagedRecordsAreRefused)
 {
     CGLElement e;

@@ -70,17 +70,17 @@ void WriteElementRecord(CFixtureWriter& w, int v, const SFixtureElement& e)
         w.NullObject(); // obsolete object
     w.Float(1.0f);      // colour 1 red
     w.Int(1);           // placed device
-    w.Int(0);           // selected
-    w.Int(0);           // saved word
+    w.Int(e.m_bSelected);
+    w.Int(0); // saved word
     w.Text("DEST");
-    w.Text(e.m_strName);
+    w.Text(e.m_strSecondName.value_or(e.m_strName));
     w.Text("PREVIOUS");
     if (v < 24)
         w.Text("obsolete");
     w.Float(0.8f); // width
     for (float f : {e.m_fPositionX, 0.0f, 0.0f, 90.0f, 2.0f, 0.0f})
         w.Float(f);
-    w.Int(0); // selected again
+    w.Int(e.m_bSelectedAgain);
     if (v >= 2)
     {
         for (int i = 0; i < 6; ++i)

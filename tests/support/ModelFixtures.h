@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct SFixtureElement
     std::int32_t m_nExtra1 = 0, m_nExtra2 = 0;
     std::int32_t m_nCoordinate = 0;
     std::int32_t m_nForm = 2;
+    std::optional<std::string> m_strSecondName; // the name's second copy; none: the name again
+    std::int32_t m_bSelected = 0, m_bSelectedAgain = 0; // the selection's two copies
     std::function<void(CFixtureWriter&)> m_fnWriteNext; // writes the next-device reference
     std::string m_strClass = "CGLElement";              // the class the model file names
     std::function<void(CFixtureWriter&)> m_fnWriteTail; // the class's fields after the element's
