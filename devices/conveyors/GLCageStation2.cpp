@@ -88,8 +88,8 @@ void CGLCageStation2::FreeInstructions()
 
 void CGLCageStation2::InitializeElement()
 {
-    // Run only while the station is made: it has no sections or cage yet to let go of.
-    CGLElement::InitializeElement();
+    // The station's own sizes, colours and count only: name, place and the rest stay. The
+    // sections and the cage are kept, as they are owned and in the document.
     InitializeStation();
 }
 

@@ -104,6 +104,31 @@ TEST(CGLCageStation2, IsNotDuplicatedAndNeedsNoSetUpAfterALayout)
     EXPECT_EQ(line.pStation->InitializeDeviceLink(), 1);
 }
 
+// Setting the station up again gives back its own sizes, colours and an empty count only: its
+// name, place, sections and cage stay.
+TEST(CGLCageStation2, SettingUpAgainKeepsNamePlaceSectionsAndCage)
+{
+    CCageLine line;
+    line.Stack(2);
+    line.pStation->SetPosition(3.0f, 0.5f, -2.0f);
+    line.pStation->SetLength(2.0f);
+    line.pStation->SetColor1(0.1f, 0.2f, 0.3f);
+    CTobrelPallet* pCage = line.pStation->GetCage();
+    line.pStation->InitializeElement();
+    EXPECT_EQ(line.pStation->GetName(), "ST");
+    EXPECT_FLOAT_EQ(line.pStation->GetPositionX(), 3.0f);
+    EXPECT_FLOAT_EQ(line.pStation->m_fPositionZ, 0.5f);
+    EXPECT_FLOAT_EQ(line.pStation->m_fPositionY, -2.0f);
+    EXPECT_FLOAT_EQ(line.pStation->GetLength(), 1.2f);
+    EXPECT_FLOAT_EQ(line.pStation->GetWidth(), 1.2f);
+    EXPECT_FLOAT_EQ(line.pStation->GetHeight(), 0.05f);
+    EXPECT_EQ(line.Colour(), (std::vector<float>{0.6f, 0.6f, 0.5f}));
+    EXPECT_EQ(line.pStation->GetLoadCount(), 0);
+    EXPECT_EQ(line.pStation->GetCage(), pCage);
+    EXPECT_NE(line.pStation->GetInputSection(), nullptr);
+    EXPECT_NE(line.pStation->GetOutputSection(), nullptr);
+}
+
 TEST(CGLCageStation2, RemovingTheStationRemovesItsSectionsAndCage)
 {
     CCageLine line;

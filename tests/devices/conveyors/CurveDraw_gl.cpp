@@ -552,3 +552,75 @@ TEST_F(CurveDraw, RollersLieAcrossTheBeltOnBothHands)
         EXPECT_EQ(view.CountRuns('B', 4600, along(1.4)), 0);
     }
 }
+
+// The legs stand at every 2.5 of the 13 arc steps (Form 1: at the ends only) on the floor of
+// the curve's frame, raised by the climb reached there (Form 3: on the deck, H higher); the
+// guides reach 0.04 above the belt at the outlet, the climb included.
+TEST_F(CurveDraw, LegsStandAtTheirStationsRaisedByTheClimb)
+{
+    struct
+    {
+        int nForm;
+        float fClimb;
+        std::vector<double> stations;
+    } const aCases[] = {
+        {0, 0.0f, {0.0, 2.5, 5.0, 7.5, 10.0, 12.5}},
+        {0, 1.0f, {0.0, 2.5, 5.0, 7.5, 10.0, 12.5}},
+        {1, 1.0f, {0.0, 13.0}},
+        {3, 1.0f, {0.0, 2.5, 5.0, 7.5, 10.0, 12.5}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nForm * 10 + c.fClimb);
+        CGLTurnCurveConveyer curve; // left-hand: R 2, W 0.4, H 0.7, A 90
+        Paint(curve);
+        curve.SetForm(c.nForm);
+        curve.SetClimb(c.fClimb);
+        curve.OnParametersChanged();
+        const double H = curve.m_fHeight, R = curve.GetRadius(), W = curve.m_fWidth;
+        const bool bOnDeck = c.nForm == 3;
+        // Lowest and highest point drawn near the outer edge, by arc angle (0.1 degree bins).
+        std::array<double, 901> aLowest, aHighest;
+        aLowest.fill(1e9);
+        aHighest.fill(-1e9);
+        double dTop = -1e9;
+        for (const SFeedbackPrim& prim : CGlFeedback::Capture([&] { curve.Draw(nullptr); }))
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                dTop = std::max(dTop, v.p[1]);
+                const double rho = std::hypot(v.p[0], v.p[2]);
+                const double theta = std::atan2(-v.p[2], v.p[0]) / kDeg;
+                if (std::fabs(rho - R) > W / 15.0 || theta < -0.5 || theta > 90.0)
+                    continue;
+                const auto k = static_cast<std::size_t>(std::lround(std::max(0.0, theta) * 10.0));
+                aLowest[k] = std::min(aLowest[k], v.p[1]);
+                aHighest[k] = std::max(aHighest[k], v.p[1]);
+            }
+        // The guides' top at the outlet, or the top of the last leg pair standing on the deck.
+        EXPECT_NEAR(dTop, bOnDeck ? 2.0 * H + c.fClimb * 12.5 / 13.0 : H + 0.04 + c.fClimb, 1e-3);
+        for (double i : c.stations)
+        {
+            SCOPED_TRACE(i);
+            const double theta = i * 90.0 / 13.0;
+            double dLow = 1e9, dHigh = -1e9;
+            for (int k = static_cast<int>(theta * 10.0) - 5; k <= theta * 10.0 + 5; ++k)
+                if (k >= 0 && k <= 900)
+                {
+                    dLow = std::min(dLow, aLowest[static_cast<std::size_t>(k)]);
+                    dHigh = std::max(dHigh, aHighest[static_cast<std::size_t>(k)]);
+                }
+            if (bOnDeck) // from the deck's level up by H
+            {
+                EXPECT_NEAR(dHigh, 2.0 * H + c.fClimb * i / 13.0, 1e-3);
+            }
+            else // from the floor of the frame up
+            {
+                EXPECT_NEAR(dLow, c.fClimb * i / 13.0, 1e-3);
+            }
+        }
+        // Between two leg stations nothing reaches down to the floor, nor up above the guides.
+        const auto kBetween = static_cast<std::size_t>(std::lround(1.25 * 900.0 / 13.0));
+        EXPECT_GT(aLowest[kBetween], 0.1 + c.fClimb * 1.25 / 13.0);
+        EXPECT_LT(aHighest[kBetween], H + 0.05 + c.fClimb * 1.25 / 13.0);
+    }
+}

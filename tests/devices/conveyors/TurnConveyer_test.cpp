@@ -101,6 +101,49 @@ TEST(CGLTurnConveyer, PusherStrokeDrivesItsLimitsAndTheOutputsAnswerByTheirValue
     EXPECT_FLOAT_EQ(pTurn->m_fPusherPosition, 0.0f);
 }
 
+// Outside PLC drive mode the pusher stays home whatever its output says, and a load runs through
+// the corner at the belt speed; only the delay at the stop point (1.0, the turn point of the
+// default legs) makes it wait there, for the hold time.
+TEST(CGLTurnConveyer, OutsidePlcDriveModeLoadsRunThroughTheCornerUnlessTheDelayHoldsThem)
+{
+    for (int bHold : {0, 1})
+    {
+        SCOPED_TRACE(bHold);
+        CConveyerModel model; // 0.05 s sub-steps: the belt moves a load 0.04 in each
+        auto* pTurn =
+            model.Add(new CGLRightTurnConveyer(0.0f, 0.0f, 0.0f, "TURN", 0, &model.m_doc));
+        pTurn->m_bStopHold = bHold;
+        EXPECT_EQ(pTurn->ReadPLCPoint(1000013, 1), 1); // the pusher's output on, unheeded
+        CConveyerModel::Link(pTurn, model.Add(new CTestSink));
+        CTestLoad* pLoad = model.AddLoad("A");
+        ASSERT_TRUE(pTurn->AddBox(pLoad));
+        pLoad->SetLocalX(0.7f);
+        int nStill = 0;
+        float fStill = -1.0f;
+        for (int i = 0; i < 60 && pLoad->GetParentDevice() == pTurn; ++i)
+        {
+            const float fBefore = pLoad->GetLocalX();
+            model.Step(1);
+            EXPECT_EQ(pTurn->m_fPusherPosition, 0.0f);
+            if (pLoad->GetParentDevice() == pTurn && pLoad->GetLocalX() == fBefore)
+            {
+                ++nStill;
+                fStill = fBefore;
+            }
+        }
+        EXPECT_NE(pLoad->GetParentDevice(), pTurn) << "handed on at the outlet";
+        if (bHold)
+        {
+            EXPECT_NEAR(fStill, 1.0f, kTurnTol);
+            EXPECT_NEAR(nStill * 0.05, 1.0, 0.101); // the hold time, to the sub-step
+        }
+        else
+        {
+            EXPECT_EQ(nStill, 0);
+        }
+    }
+}
+
 TEST(CGLTurnConveyer, StopHoldPutsALoadPlacedPastTheTurnPointBackToIt)
 {
     for (int bHold : {1, 0})

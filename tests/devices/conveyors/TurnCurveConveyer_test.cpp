@@ -340,3 +340,66 @@ TEST(CGLTurnCurveConveyer, CarriedLoadsTakeTheTiltOfTheClimbAsItIsNow)
     EXPECT_NEAR(pCurve->m_fLength, L, 1e-4);
     EXPECT_NEAR(pLoad->m_fRotationY, std::asin(1.0 / L) * 180.0 / std::numbers::pi, 1e-3);
 }
+
+// The dimension handles edit Radius (kind 9) and Angle (kind 10) and keep Width below the radius;
+// the length waits for the next refresh.
+TEST(CGLTurnCurveConveyer, DimensionEditingKeepsRadiusAngleWidthAndHeightInTheirLimits)
+{
+    CGLTurnCurveConveyer conv;
+    conv.SetRadius(3.0f);
+    conv.SetWidth(0.5f);
+    struct
+    {
+        int nKind;
+        float fLower, fUpper;
+    } const aLimits[] = {
+        {2, 0.1f, 3.0f}, {3, 0.1f, 10.0f}, {9, 0.5f, 10.0f}, {10, 0.1f, 180.0f}, {7, 0.0f, -1.0f},
+    };
+    for (const auto& c : aLimits)
+    {
+        SCOPED_TRACE(c.nKind);
+        EXPECT_FLOAT_EQ(conv.GetDimensionOffset(c.nKind, 0), c.fLower);
+        EXPECT_FLOAT_EQ(conv.GetDimensionOffset(c.nKind, 1), c.fUpper);
+    }
+    const float fLength = conv.m_fLength;
+    EXPECT_FLOAT_EQ(conv.GetDimensionOffset2(0, 9, 0.0f), 3.0f);
+    EXPECT_FLOAT_EQ(conv.GetDimensionOffset2(0, 10, 0.0f), 90.0f);
+    EXPECT_FLOAT_EQ(conv.GetDimensionOffset2(1, 9, 2.5f), 0.0f);
+    EXPECT_FLOAT_EQ(conv.GetDimensionOffset2(1, 10, 45.0f), 0.0f);
+    EXPECT_FLOAT_EQ(conv.GetRadius(), 2.5f);
+    EXPECT_FLOAT_EQ(conv.GetAngle(), 45.0f);
+    EXPECT_FLOAT_EQ(conv.m_fLength, fLength);
+    conv.OnParametersChanged();
+    EXPECT_NEAR(conv.m_fLength, std::numbers::pi * 2.5 / 4.0, 1e-5);
+}
+
+// Levelling an end face and setting it again: a set face takes the slope of the curve's own end
+// direction in the world (up along the inlet, down along the outlet on a climbing curve), and
+// the ports tilt it further by the climb angle.
+TEST(CGLTurnCurveConveyer, EndFacesTakeTheSlopeOfTheirEndDirectionAndLevelAgain)
+{
+    const double kDeg = 180.0 / std::numbers::pi;
+    CGLTurnCurveConveyer climbing;
+    climbing.SetClimb(1.0f);
+    climbing.OnParametersChanged();
+    const double k = 1.0 / climbing.m_fLength, gamma = std::asin(k) * kDeg;
+    climbing.AdjustInletSlope(0.0f);
+    climbing.AdjustOutletSlope(0.0f);
+    EXPECT_NEAR(climbing.GetInputElevationAngle(), std::atan(k) * kDeg, 1e-3);
+    EXPECT_NEAR(climbing.GetOutputElevationAngle(), -std::atan(k) * kDeg, 1e-3);
+    EXPECT_NEAR(Inlet(climbing).turn[3], std::atan(k) * kDeg - gamma, 1e-3);
+    EXPECT_NEAR(Outlet(climbing).turn[3], -std::atan(k) * kDeg + gamma, 1e-3);
+    climbing.AdjustInletSlope(0.0f);
+    climbing.AdjustOutletSlope(0.0f);
+    EXPECT_EQ(climbing.GetInputElevationAngle(), 0.0f);
+    EXPECT_EQ(climbing.GetOutputElevationAngle(), 0.0f);
+
+    // Tipped about its x axis, a flat curve's inlet (along -z) slopes and its 90-degree outlet
+    // (along x) stays level.
+    CGLTurnCurveConveyer tipped;
+    tipped.m_fRotationX = 10.0f;
+    tipped.AdjustInletSlope(0.0f);
+    tipped.AdjustOutletSlope(0.0f);
+    EXPECT_NEAR(tipped.GetInputElevationAngle(), 10.0, 1e-3);
+    EXPECT_NEAR(tipped.GetOutputElevationAngle(), 0.0, 1e-3);
+}
