@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/TextLine.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -160,20 +161,18 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
         Clear();
         return 0;
     }
-    std::unique_ptr<char, void (*)(void*)> buffer(nullptr, &std::free);
-    std::size_t nCapacity = 0;
+    CFileLineReader reader(file.get());
     std::size_t nExpected = 0;
     int nLine = 0;
+    std::string strLine;
+    bool bNewline = false;
     for (;;)
     {
-        char* pBuffer = buffer.release();
-        const ssize_t nRead = ::getline(&pBuffer, &nCapacity, file.get());
-        buffer.reset(pBuffer);
-        if (nRead < 0)
+        if (!reader.Read(strLine, &bNewline))
         {
             // A file that fails part way is not a batch: answering with the rows read so far
             // would start it incomplete as if it had been read whole.
-            if (std::ferror(file.get()) != 0)
+            if (reader.Failed())
             {
                 if (pDocument != nullptr)
                     pDocument->TraceEvent(
@@ -183,15 +182,6 @@ int CBatchFileReader::Read(const std::string& strPath, int nKeyColumn,
                 return 0;
             }
             break;
-        }
-        std::string strLine(pBuffer, static_cast<std::size_t>(nRead));
-        const bool bNewline = !strLine.empty() && strLine.back() == '\n';
-        // Text mode: a CR LF pair is one newline; a CR alone stays a character of the line.
-        if (bNewline)
-        {
-            strLine.pop_back();
-            if (!strLine.empty() && strLine.back() == '\r')
-                strLine.pop_back();
         }
         // Text as the fixed line buffer hands it over: pieces of LINE_PIECE bytes, the newline
         // counted in the last one.

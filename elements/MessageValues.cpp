@@ -8,6 +8,7 @@
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/TextLine.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -367,29 +368,18 @@ void ReadMessageFile(CGLElement* pElement, const std::string& strPath, std::vect
             Trace(pElement, 1, 5, LogTextNotSpecified(strPath));
         return;
     }
-    std::unique_ptr<char, void (*)(void*)> buffer(nullptr, &std::free);
-    std::size_t nCapacity = 0;
+    CFileLineReader reader(file.get());
     bool bFirst = true, bUtf8 = false;
+    std::string strLine;
     for (;;)
     {
-        char* pBuffer = buffer.release();
-        const ssize_t nRead = ::getline(&pBuffer, &nCapacity, file.get());
-        buffer.reset(pBuffer);
-        if (nRead < 0)
+        if (!reader.Read(strLine))
         {
             // The messages read before the failure stay; the trace says that the file was cut.
-            if (std::ferror(file.get()) != 0)
+            if (reader.Failed())
                 Trace(pElement, 1, 7,
                       qtext::Format("%s file read error occurred.", strPath.c_str()));
             break;
-        }
-        std::string strLine(pBuffer, static_cast<std::size_t>(nRead));
-        // Text mode: a CR LF pair is one newline; a CR alone stays a character of the line.
-        if (!strLine.empty() && strLine.back() == '\n')
-        {
-            strLine.pop_back();
-            if (!strLine.empty() && strLine.back() == '\r')
-                strLine.pop_back();
         }
         // Each line keeps at most the documented number of bytes, so an over-long line can
         // neither overrun a buffer nor split into commands; the cut is made in the file's bytes.
