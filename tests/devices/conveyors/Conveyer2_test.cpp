@@ -180,6 +180,42 @@ TEST(CGLConveyer2, ItsTrayLengthIsParameterNineAndItIsNoBeltConveyor)
     EXPECT_EQ(p->IsConveyorElement(), 0);
 }
 
+TEST(CGLConveyer2, ItsEndsStayAtTheChainsEndsWhateverSideFormsAreChosen)
+{
+    // The chain runs straight through: turning the input or output side with the side commands
+    // moves neither its input point, its output point nor its input turn point off the ends.
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 10.0f, 0.8f);
+    p->SetPosition(5.0f, 0.0f, 2.0f); // ends at x 0 and 10, carrying height 0.7
+    for (int nSide = 1; nSide <= 2; ++nSide)
+    {
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(p);
+        ASSERT_TRUE(model.m_doc.OnCreationCommand(33653)); // input side
+        ASSERT_TRUE(model.m_doc.OnCreationCommand(33654)); // output side
+        ASSERT_EQ(p->m_nInputForm, nSide);
+        ASSERT_EQ(p->m_nOutputForm, nSide);
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        ASSERT_TRUE(p->GetInletEnd(0, &x, &z, &y));
+        EXPECT_NEAR(x, 0.0f, 1e-5f) << nSide;
+        EXPECT_NEAR(z, 0.7f, 1e-5f) << nSide;
+        EXPECT_NEAR(y, 2.0f, 1e-5f) << nSide;
+        ASSERT_TRUE(p->GetOutletEnd(0, &x, &z, &y));
+        EXPECT_NEAR(x, 10.0f, 1e-5f) << nSide;
+        EXPECT_NEAR(z, 0.7f, 1e-5f) << nSide;
+        EXPECT_NEAR(y, 2.0f, 1e-5f) << nSide;
+        p->GetInputTurnPoint(x, z, y); // the conveyor's origin
+        EXPECT_NEAR(x, 5.0f, 1e-5f) << nSide;
+        EXPECT_NEAR(z, 0.0f, 1e-5f) << nSide;
+        EXPECT_NEAR(y, 2.0f, 1e-5f) << nSide;
+        // Links still join at the ends.
+        ASSERT_TRUE(p->GetEndPosition(0, &x, &z, &y));
+        EXPECT_NEAR(x, 0.0f, 1e-5f) << nSide;
+        ASSERT_TRUE(p->GetPosition(0, &x, &z, &y));
+        EXPECT_NEAR(x, 10.0f, 1e-5f) << nSide;
+    }
+}
+
 TEST(CGLConveyer2, NoTrayMovesWhileTheWaitingLoadFindsNoRoom)
 {
     CConveyerModel model;
