@@ -115,6 +115,31 @@ TEST_F(CurveDraw, TurnConveyorDrawsItsLAndThePusherFollowsItsStroke)
     EXPECT_EQ(view.At(0.0, -0.39), 'B');
 }
 
+TEST_F(CurveDraw, TurnConveyorsInForm6ShowTheirFrameWithoutTheirBelt)
+{
+    CGLRightTurnConveyer right;
+    CGLLeftTurnConveyer left;
+    for (CGLTurnConveyer* pTurn :
+         {static_cast<CGLTurnConveyer*>(&right), static_cast<CGLTurnConveyer*>(&left)})
+    {
+        SCOPED_TRACE(pTurn->GetShapeKind());
+        Paint(*pTurn);
+        pTurn->SetForm(6);
+        const CTopView view(1.5);
+        view.Render(*pTurn);
+        int nBelt = 0, nFrame = 0;
+        for (double x = -1.4; x <= 1.4; x += 0.02)
+            for (double y = -1.4; y <= 1.4; y += 0.02)
+            {
+                const char c = view.At(x, y);
+                nBelt += c == 'B' ? 1 : 0;
+                nFrame += c == 'Y' ? 1 : 0;
+            }
+        EXPECT_EQ(nBelt, 0);
+        EXPECT_GT(nFrame, 0);
+    }
+}
+
 TEST_F(CurveDraw, TheRightTurnsFrameHookFollowsTheWholeFrameOnly)
 {
     // A kind built on the right turn draws its frame extras once the frame is complete: not in
@@ -135,7 +160,8 @@ TEST_F(CurveDraw, TheRightTurnsFrameHookFollowsTheWholeFrameOnly)
         int nForm;
         int bLegs;
         int nCalls;
-    } const aCases[] = {{0, 1, 1}, {3, 1, 1}, {0, 0, 1}, {1, 1, 0}, {2, 1, 0}, {7, 1, 0}};
+    } const aCases[] = {{0, 1, 1}, {3, 1, 1}, {0, 0, 1}, {6, 1, 1},
+                        {1, 1, 0}, {2, 1, 0}, {7, 1, 0}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.nForm * 10 + c.bLegs);
