@@ -84,6 +84,47 @@ TEST(CGLAccumConveyer, FollowerFrontStaysAZoneBehindWhateverTheMargin)
     }
 }
 
+TEST(CGLAccumConveyer, TheCurveKeepsTheSameZonesOnItsArc)
+{
+    // Both classes, snapping off and on: one zone of room when empty, followers a zone behind
+    // the front of the load ahead, the head at the end less the margin (snapping off) or a zone
+    // and the margin before it when the next element has no room at all.
+    for (const int bSnap : {0, 1})
+    {
+        for (const bool bCurve : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << bSnap << " " << bCurve);
+            CConveyerModel model;
+            CGLConveyer* pConv = nullptr;
+            if (bCurve)
+            {
+                auto* pCurve = model.Add(new CGLAccumCurveConveyer);
+                pCurve->m_strName = "ACCUM_CURVE";
+                pCurve->SetDocument(&model.m_doc);
+                pCurve->m_bZoneSnap = bSnap;
+                pConv = pCurve;
+            }
+            else
+            {
+                CGLAccumConveyer* pStraight = AddAccum(model, 3.0f);
+                pStraight->m_bZoneSnap = bSnap;
+                pConv = pStraight;
+            }
+            const float L = pConv->m_fLength;
+            const float z = L / 3.0f;
+            EXPECT_NEAR(pConv->GetFreeRoom(nullptr, nullptr), z, kTol);
+            auto* pSink = model.Add(new CTestSink("SINK", bSnap ? -0.1f : 0.0f)); // blocked
+            CConveyerModel::Link(pConv, pSink);
+            int nMade = 0;
+            FeedAndCheckZones(model, *pConv, 600, nMade);
+            EXPECT_GE(nMade, 2);
+            EXPECT_TRUE(pSink->m_Arrived.empty());
+            const float fHead = bSnap ? L - z - pConv->m_fWorkMargin : L - pConv->m_fWorkMargin;
+            EXPECT_NEAR(Front(pConv->m_WorkList.front()), fHead, kTol);
+        }
+    }
+}
+
 TEST(CGLAccumConveyer, ZoneSnappingHoldsTheFirstZoneAndTheHeadAZoneBeforeTheExit)
 {
     CConveyerModel model;
