@@ -166,6 +166,30 @@ TEST(CGLAccumConveyer, ZoneSnappingHoldsTheFirstZoneAndTheHeadAZoneBeforeTheExit
     EXPECT_NEAR(Front(pLoad), 3.0f - 1.0f - pConv->m_fWorkMargin, kTol);
 }
 
+TEST(CGLAccumConveyer, TheRoomCountsTheGapOfTheElementHoldingTheOfferedLoad)
+{
+    // Zones of 1 m; the last load's front at 1.6: a zone behind it is 0.6 m, and a feeder that
+    // keeps a gap of g between its loads is offered the front plus g, at least g, a zone off.
+    CConveyerModel model;
+    CGLAccumConveyer* pConv = AddAccum(model, 3.0f);
+    CTestLoad* pLast = model.AddLoad("A");
+    ASSERT_TRUE(pConv->AddBox(pLast));
+    pLast->SetLocalX(1.4f); // rear 1.2, front 1.6
+    CGLConveyer* pFeeder = model.AddConveyer("FEEDER");
+    CTestLoad* pOffered = model.AddLoad("B");
+    ASSERT_TRUE(pFeeder->AddBox(pOffered));
+    struct
+    {
+        float fGap, fRoom;
+    } const aCases[] = {{0.0f, 0.6f}, {0.3f, 0.9f}, {0.5f, 1.0f}}; // at most the zone
+    for (const auto& c : aCases)
+    {
+        pFeeder->m_fWorkMargin = c.fGap;
+        EXPECT_NEAR(pConv->GetFreeRoom(pFeeder, pOffered), c.fRoom, kTol) << c.fGap;
+    }
+    EXPECT_NEAR(pConv->GetFreeRoom(pFeeder, model.AddLoad("C")), 0.6f, kTol); // held by nothing
+}
+
 TEST(CGLAccumConveyer, PowerOffMovesNothingAndOffersNoPositiveRoom)
 {
     CConveyerModel model;
