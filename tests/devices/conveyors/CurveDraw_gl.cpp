@@ -140,6 +140,36 @@ TEST_F(CurveDraw, TurnConveyorsInForm6ShowTheirFrameWithoutTheirBelt)
     }
 }
 
+TEST_F(CurveDraw, ALoadAtTheTurnPointIsDrawnOnTheInletLegAndOnePastItOnTheSideLeg)
+{
+    // A load 0.6 long and 0.3 wide lies along x on the inlet leg and across it once turned.
+    struct Case
+    {
+        bool bLeft;
+        float x;                  // the load's position along the conveyor (turn point at 1.0)
+        double dAlongY, dTurnedY; // screen y of a point of the lying load, of the turned one
+        bool bTurned;
+    };
+    for (const Case& c :
+         {Case{false, 1.0f, -0.2, -0.47, false}, Case{false, 1.05f, -0.2, -0.47, true},
+          Case{true, 1.0f, -0.2, 0.1, false}, Case{true, 1.05f, -0.2, 0.1, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.bLeft << " " << c.x);
+        CGLRightTurnConveyer right;
+        CGLLeftTurnConveyer left;
+        CGLTurnConveyer& turn = c.bLeft ? static_cast<CGLTurnConveyer&>(left) : right;
+        Paint(turn);
+        CTestLoad load("L", 0.6f);
+        ASSERT_TRUE(turn.AddBox(&load));
+        load.SetLocalX(c.x);
+        const CTopView view(1.5);
+        view.Render(turn);
+        EXPECT_EQ(view.At(0.25, c.dAlongY) == 'G', !c.bTurned);
+        EXPECT_EQ(view.At(0.0, c.dTurnedY) == 'G', c.bTurned);
+        turn.m_WorkList.clear();
+    }
+}
+
 TEST_F(CurveDraw, TheRightTurnsFrameHookFollowsTheWholeFrameOnly)
 {
     // A kind built on the right turn draws its frame extras once the frame is complete: not in
