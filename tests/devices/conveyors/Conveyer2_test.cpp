@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLInsertSection.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementProperty.h"
 #include "elements/SharedFunctions.h"
 #include "tests/support/NameLists.h"
 
@@ -214,6 +215,42 @@ TEST(CGLConveyer2, ItsEndsStayAtTheChainsEndsWhateverSideFormsAreChosen)
         ASSERT_TRUE(p->GetPosition(0, &x, &z, &y));
         EXPECT_NEAR(x, 10.0f, 1e-5f) << nSide;
     }
+}
+
+TEST(CGLConveyer2, PropertyListsShowTheTrayLengthBesideTheSizesAndNoThirdColour)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 10.0f, 0.8f);
+    CPropertyList page;
+    p->GetStandardProperties(page);
+    for (const char* psz : {"BarCode", "Color3"})
+        EXPECT_EQ(page.Find(psz), -1) << psz;
+    const int nDim = page.Find("Dimention");
+    ASSERT_GE(nDim, 0);
+    ASSERT_NE(GetChildProperties(page.GetAt(nDim)), nullptr);
+    std::vector<std::string> dims;
+    for (CGLElementParamProperty* pChild : *GetChildProperties(page.GetAt(nDim)))
+        dims.push_back(pChild->GetName());
+    EXPECT_EQ(dims, (std::vector<std::string>{"Length", "Length_2", "Height", "Width"}));
+    ASSERT_GE(page.GetCount(), 2);
+    EXPECT_EQ(std::string(page.GetAt(page.GetCount() - 2)->GetName()), "Arrow");
+    EXPECT_EQ(std::string(page.GetAt(page.GetCount() - 1)->GetName()), "Legs");
+
+    const std::vector<std::string> named = PropertyNames(*p);
+    for (const char* psz : {"Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(std::count(named.begin(), named.end(), psz), 0) << psz;
+    for (const char* psz :
+         {"Legs", "Speed", "LengthOfTray", "Arrow", "InputRotation", "LogChildElementCount"})
+        EXPECT_GE(std::count(named.begin(), named.end(), psz), 1) << psz;
+    // The tray length set by name: the chain is laid out again only by the type defaults.
+    for (CGLElementParamProperty* pProperty : GetClassProperties(p))
+        if (std::string(pProperty->GetName()) == "LengthOfTray")
+        {
+            EXPECT_TRUE(pProperty->SetNumber(p, 1.0));
+        }
+    EXPECT_FLOAT_EQ(p->GetTrayLength(), 1.0f);
+    EXPECT_EQ(p->GetTrays().size(), 14u);
+    EXPECT_FLOAT_EQ(p->GetTrays().front()->m_fLength, 0.8f);
 }
 
 TEST(CGLConveyer2, NoTrayMovesWhileTheWaitingLoadFindsNoRoom)
