@@ -170,6 +170,35 @@ TEST_F(CurveDraw, ALoadAtTheTurnPointIsDrawnOnTheInletLegAndOnePastItOnTheSideLe
     }
 }
 
+TEST_F(CurveDraw, EachHandsPusherPlatePushesTowardsItsSideLeg)
+{
+    // The plate's face stands W/2 - 0.03 - (W - 0.03) x stroke from the inlet leg's centre line
+    // on the side away from the side leg: the right turn's side leg runs to +z (screen -y), the
+    // left turn's to -z. Its 0.02 thickness lies beyond the face, away from the side leg.
+    struct Case
+    {
+        bool bLeft;
+        float fStroke;
+        double dPlateY, dMirrorY; // screen y of the plate and of where the other hand has it
+    };
+    for (const Case& c :
+         {Case{false, 0.25f, -0.1125, -0.2875}, Case{false, 0.75f, -0.2975, -0.1025},
+          Case{true, 0.25f, -0.2875, -0.1125}, Case{true, 0.75f, -0.1025, -0.2975}})
+    {
+        SCOPED_TRACE(testing::Message() << c.bLeft << " " << c.fStroke);
+        CGLRightTurnConveyer right;
+        CGLLeftTurnConveyer left;
+        CGLTurnConveyer& turn = c.bLeft ? static_cast<CGLTurnConveyer&>(left) : right;
+        Paint(turn);
+        turn.m_nControlWord |= CONVEYER_STATE_SIGNAL_DRIVEN;
+        turn.m_fPusherPosition = c.fStroke;
+        const CTopView view(1.5);
+        view.Render(turn);
+        EXPECT_EQ(view.At(0.0, c.dPlateY), 'Y');
+        EXPECT_EQ(view.At(0.0, c.dMirrorY), 'B');
+    }
+}
+
 TEST_F(CurveDraw, TheRightTurnsFrameHookFollowsTheWholeFrameOnly)
 {
     // A kind built on the right turn draws its frame extras once the frame is complete: not in
