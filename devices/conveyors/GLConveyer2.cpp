@@ -471,6 +471,15 @@ int CGLConveyer2::LocalToWorldFrom(CVect3f& point, CGLElement* pChild)
     return CGLConveyer::LocalToWorldFrom(point, nullptr);
 }
 
+void CGLConveyer2::UpdateEndPoints(CQoremuView* pView)
+{
+    CGLConveyer::UpdateEndPoints(pView);
+    const double h = m_fLength / 2.0;
+    LocalToWorldPoint(-h, m_fHeight, 0.0, m_fInputPointX, m_fInputPointZ, m_fInputPointY);
+    LocalToWorldPoint(h, m_fHeight, 0.0, m_fOutputPointX, m_fOutputPointZ, m_fOutputPointY);
+    LocalToWorldPoint(0.0, 0.0, 0.0, m_fInputTurnX, m_fInputTurnZ, m_fInputTurnY);
+}
+
 bool CGLConveyer2::CanReleaseWaitingTray()
 {
     if (m_pNextDevice == nullptr)

@@ -73,6 +73,9 @@ public:
     // A tray's point lies where the tray is drawn: in the chain's frame, which starts half a
     // tray from the entry end on the carrying surface.
     int LocalToWorldFrom(CVect3f& point, CGLElement* pChild) override;
+    // The chain runs straight from end to end: the input and output points and the input turn
+    // point stay at the ends and the origin whatever side forms are chosen.
+    void UpdateEndPoints(CQoremuView* pView) override;
     void OnElementDeleted(CGLElement* pGone) override;
     bool HearsOfEveryDeletion() const override { return true; }
     void GetUnlistedParts(std::vector<CGLElement*>& parts) const override

@@ -52,61 +52,64 @@ void CGLConveyer::Draw(CQoremuView* pView) const
             if (dynamic_cast<const CGLInsertBelt*>(p) != nullptr)
                 p->Draw(pView);
     }
-    if (!bDrawShape || m_nForm == 6)
+    if (!bDrawShape)
     {
         glPopMatrix();
         return;
     }
 
-    glLoadName(static_cast<GLuint>(m_nId));
-    glPushMatrix();
-    if (ColoursFullLine() && IsElementShapeDrawn(this, pView) && PeekLineFull())
+    if (m_nForm != 6) // form 6: the frame without its carrying surface
     {
-        ConveyerDrawSetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
-        ApplyStateColor(m_fColor3R, m_fColor3G, m_fColor3B);
-    }
-    else
-    {
-        ConveyerDrawSetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
-        ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
-    }
-    if (m_bSelected && m_fInputElevationAngle != 0.0f)
-    {
+        glLoadName(static_cast<GLuint>(m_nId));
         glPushMatrix();
-        glTranslatef(-L / 2.0f, H, 0.0f);
-        RotateInOrder(0, 0.0, 180.0, m_fInputElevationAngle);
-        glTranslatef(0.0f, -0.01f, -W / 2.0f);
-        DrawCornerBox(0.5, 0.02, W, 1);
+        if (ColoursFullLine() && IsElementShapeDrawn(this, pView) && PeekLineFull())
+        {
+            ConveyerDrawSetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+            ApplyStateColor(m_fColor3R, m_fColor3G, m_fColor3B);
+        }
+        else
+        {
+            ConveyerDrawSetDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+            ApplyStateColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        }
+        if (m_bSelected && m_fInputElevationAngle != 0.0f)
+        {
+            glPushMatrix();
+            glTranslatef(-L / 2.0f, H, 0.0f);
+            RotateInOrder(0, 0.0, 180.0, m_fInputElevationAngle);
+            glTranslatef(0.0f, -0.01f, -W / 2.0f);
+            DrawCornerBox(0.5, 0.02, W, 1);
+            glPopMatrix();
+        }
+        if (m_bSelected && m_fOutputElevationAngle != 0.0f)
+        {
+            glPushMatrix();
+            glTranslatef(L / 2.0f, H, 0.0f);
+            RotateInOrder(0, 0.0, 0.0, m_fOutputElevationAngle);
+            glTranslatef(0.0f, -0.001f, -W / 2.0f);
+            DrawCornerBox(0.5, 0.02, W, 1);
+            glPopMatrix();
+        }
+        glTranslatef(0.0f, H, 0.0f);
+        const int nSurface = DrawnSurfaceForm();
+        if (nSurface == 0)
+        {
+            DrawBox(L, 0.026666667, W, 1);
+        }
+        else if (nSurface == 2)
+        {
+            glPushMatrix();
+            glTranslatef(0.0f, -0.02f, 0.0f);
+            DrawRollerRow(L, W, 6, 1);
+            glPopMatrix();
+        }
+        DrawZoneMarks(1); // solid, as the rest of the conveyor
+        if (m_nShowMark1) // Arrow alone: the draw operation here carries no draw flag to force it
+            DrawArrow();
+        if ((m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) && m_fPusherReach > 0.0f)
+            DrawPusher();
         glPopMatrix();
     }
-    if (m_bSelected && m_fOutputElevationAngle != 0.0f)
-    {
-        glPushMatrix();
-        glTranslatef(L / 2.0f, H, 0.0f);
-        RotateInOrder(0, 0.0, 0.0, m_fOutputElevationAngle);
-        glTranslatef(0.0f, -0.001f, -W / 2.0f);
-        DrawCornerBox(0.5, 0.02, W, 1);
-        glPopMatrix();
-    }
-    glTranslatef(0.0f, H, 0.0f);
-    const int nSurface = DrawnSurfaceForm();
-    if (nSurface == 0)
-    {
-        DrawBox(L, 0.026666667, W, 1);
-    }
-    else if (nSurface == 2)
-    {
-        glPushMatrix();
-        glTranslatef(0.0f, -0.02f, 0.0f);
-        DrawRollerRow(L, W, 6, 1);
-        glPopMatrix();
-    }
-    DrawZoneMarks(1); // solid, as the rest of the conveyor
-    if (m_nShowMark1) // Arrow alone: the draw operation here carries no draw flag to force it
-        DrawArrow();
-    if ((m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN) && m_fPusherReach > 0.0f)
-        DrawPusher();
-    glPopMatrix();
 
     if (m_nForm != 2)
     {

@@ -52,64 +52,67 @@ void CGLTurnConveyer::DrawTurn(CQoremuView* pView, bool bLeft) const
         if (IsPartPlacedOn(p, *this))
             p->Draw(pView);
     glPopMatrix();
-    if (!bDrawShape || m_nForm == 6)
+    if (!bDrawShape)
     {
         glPopMatrix();
         return;
     }
 
-    glLoadName(static_cast<GLuint>(m_nId));
-    glPushMatrix();
-    SetCurveDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
-    ApplyColor();
-    glTranslated(0.0, H, W / 2.0);
-    if (m_nForm2 != 1)
+    if (m_nForm != 6) // form 6: the frame without its belt
     {
-        const double dLower = m_nForm2 == 2 ? -0.02 : 0.0;
-        auto leg = [&](double dCentre, double dLength)
+        glLoadName(static_cast<GLuint>(m_nId));
+        glPushMatrix();
+        SetCurveDrawColor(m_fColor2R, m_fColor2G, m_fColor2B);
+        ApplyColor();
+        glTranslated(0.0, H, W / 2.0);
+        if (m_nForm2 != 1)
         {
+            const double dLower = m_nForm2 == 2 ? -0.02 : 0.0;
+            auto leg = [&](double dCentre, double dLength)
+            {
+                glPushMatrix();
+                glTranslated(dCentre, dLower, 0.0);
+                if (m_nForm2 == 2)
+                    DrawRollerRow(dLength, W, 6, 1);
+                else
+                    DrawBox(dLength, 0.026666667, W, 1);
+                glPopMatrix();
+            };
+            leg(W / 4.0 - T / 2.0, T + W / 2.0);
             glPushMatrix();
-            glTranslated(dCentre, dLower, 0.0);
-            if (m_nForm2 == 2)
-                DrawRollerRow(dLength, W, 6, 1);
+            glRotated(dTurn, 0.0, 1.0, 0.0);
+            leg(W / 4.0 + E / 2.0, E - W / 2.0);
+            glPopMatrix();
+        }
+        // By the Arrow flag alone: the element's draw call carries no forced argument.
+        if (m_nShowMark1)
+        {
+            SetCurveDrawColor(1.0f, 0.0f, 0.0f);
+            const double y = 0.026666667, a = 2.0 * T / 3.0, b = (bLeft ? -2.0 : 2.0) * E / 3.0;
+            const double k = (bLeft ? -W : W) / 4.0;
+            glPushMatrix();
+            glTranslated(0.0, y, 0.0);
+            DrawTurnArrowLines(-a, b, k, 1.0); // the L-shaped arrow, unlit, its head k each way
+            glPopMatrix();
+        }
+        if (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN)
+        {
+            // The left turn draws its plate here; the right one through its pusher drawing.
+            if (bLeft)
+            {
+                SetCurveDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
+                glPushMatrix();
+                glTranslated(0.0, 0.0, PusherFaceAcross() + 0.01);
+                DrawBox(W, 0.08, 0.02, 1);
+                glPopMatrix();
+            }
             else
-                DrawBox(dLength, 0.026666667, W, 1);
-            glPopMatrix();
-        };
-        leg(W / 4.0 - T / 2.0, T + W / 2.0);
-        glPushMatrix();
-        glRotated(dTurn, 0.0, 1.0, 0.0);
-        leg(W / 4.0 + E / 2.0, E - W / 2.0);
+            {
+                DrawPusher();
+            }
+        }
         glPopMatrix();
     }
-    // By the Arrow flag alone: the element's draw call carries no forced argument.
-    if (m_nShowMark1)
-    {
-        SetCurveDrawColor(1.0f, 0.0f, 0.0f);
-        const double y = 0.026666667, a = 2.0 * T / 3.0, b = (bLeft ? -2.0 : 2.0) * E / 3.0;
-        const double k = (bLeft ? -W : W) / 4.0;
-        glPushMatrix();
-        glTranslated(0.0, y, 0.0);
-        DrawTurnArrowLines(-a, b, k, 1.0); // the L-shaped arrow, unlit, its head k each way
-        glPopMatrix();
-    }
-    if (m_nControlWord & CONVEYER_STATE_SIGNAL_DRIVEN)
-    {
-        // The left turn draws its plate here; the right one through its pusher drawing.
-        if (bLeft)
-        {
-            SetCurveDrawColor(m_fColor1R, m_fColor1G, m_fColor1B);
-            glPushMatrix();
-            glTranslated(0.0, 0.0, PusherFaceAcross() + 0.01);
-            DrawBox(W, 0.08, 0.02, 1);
-            glPopMatrix();
-        }
-        else
-        {
-            DrawPusher();
-        }
-    }
-    glPopMatrix();
 
     if (m_nForm != 2)
     {

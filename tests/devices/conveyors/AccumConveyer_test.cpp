@@ -84,6 +84,47 @@ TEST(CGLAccumConveyer, FollowerFrontStaysAZoneBehindWhateverTheMargin)
     }
 }
 
+TEST(CGLAccumConveyer, TheCurveKeepsTheSameZonesOnItsArc)
+{
+    // Both classes, snapping off and on: one zone of room when empty, followers a zone behind
+    // the front of the load ahead, the head at the end less the margin (snapping off) or a zone
+    // and the margin before it when the next element has no room at all.
+    for (const int bSnap : {0, 1})
+    {
+        for (const bool bCurve : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << bSnap << " " << bCurve);
+            CConveyerModel model;
+            CGLConveyer* pConv = nullptr;
+            if (bCurve)
+            {
+                auto* pCurve = model.Add(new CGLAccumCurveConveyer);
+                pCurve->m_strName = "ACCUM_CURVE";
+                pCurve->SetDocument(&model.m_doc);
+                pCurve->m_bZoneSnap = bSnap;
+                pConv = pCurve;
+            }
+            else
+            {
+                CGLAccumConveyer* pStraight = AddAccum(model, 3.0f);
+                pStraight->m_bZoneSnap = bSnap;
+                pConv = pStraight;
+            }
+            const float L = pConv->m_fLength;
+            const float z = L / 3.0f;
+            EXPECT_NEAR(pConv->GetFreeRoom(nullptr, nullptr), z, kTol);
+            auto* pSink = model.Add(new CTestSink("SINK", bSnap ? -0.1f : 0.0f)); // blocked
+            CConveyerModel::Link(pConv, pSink);
+            int nMade = 0;
+            FeedAndCheckZones(model, *pConv, 600, nMade);
+            EXPECT_GE(nMade, 2);
+            EXPECT_TRUE(pSink->m_Arrived.empty());
+            const float fHead = bSnap ? L - z - pConv->m_fWorkMargin : L - pConv->m_fWorkMargin;
+            EXPECT_NEAR(Front(pConv->m_WorkList.front()), fHead, kTol);
+        }
+    }
+}
+
 TEST(CGLAccumConveyer, ZoneSnappingHoldsTheFirstZoneAndTheHeadAZoneBeforeTheExit)
 {
     CConveyerModel model;
@@ -123,6 +164,30 @@ TEST(CGLAccumConveyer, ZoneSnappingHoldsTheFirstZoneAndTheHeadAZoneBeforeTheExit
     CConveyerModel::Link(pConv, pSink);
     model.Step(200);
     EXPECT_NEAR(Front(pLoad), 3.0f - 1.0f - pConv->m_fWorkMargin, kTol);
+}
+
+TEST(CGLAccumConveyer, TheRoomCountsTheGapOfTheElementHoldingTheOfferedLoad)
+{
+    // Zones of 1 m; the last load's front at 1.6: a zone behind it is 0.6 m, and a feeder that
+    // keeps a gap of g between its loads is offered the front plus g, at least g, a zone off.
+    CConveyerModel model;
+    CGLAccumConveyer* pConv = AddAccum(model, 3.0f);
+    CTestLoad* pLast = model.AddLoad("A");
+    ASSERT_TRUE(pConv->AddBox(pLast));
+    pLast->SetLocalX(1.4f); // rear 1.2, front 1.6
+    CGLConveyer* pFeeder = model.AddConveyer("FEEDER");
+    CTestLoad* pOffered = model.AddLoad("B");
+    ASSERT_TRUE(pFeeder->AddBox(pOffered));
+    struct
+    {
+        float fGap, fRoom;
+    } const aCases[] = {{0.0f, 0.6f}, {0.3f, 0.9f}, {0.5f, 1.0f}}; // at most the zone
+    for (const auto& c : aCases)
+    {
+        pFeeder->m_fWorkMargin = c.fGap;
+        EXPECT_NEAR(pConv->GetFreeRoom(pFeeder, pOffered), c.fRoom, kTol) << c.fGap;
+    }
+    EXPECT_NEAR(pConv->GetFreeRoom(pFeeder, model.AddLoad("C")), 0.6f, kTol); // held by nothing
 }
 
 TEST(CGLAccumConveyer, PowerOffMovesNothingAndOffersNoPositiveRoom)

@@ -4,6 +4,7 @@
 #include "devices/conveyors/GLInsertSection.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementProperty.h"
 #include "elements/SharedFunctions.h"
 #include "tests/support/NameLists.h"
 
@@ -178,6 +179,78 @@ TEST(CGLConveyer2, ItsTrayLengthIsParameterNineAndItIsNoBeltConveyor)
     }
     // Worker lines that hand loads onto a belt conveyor do not take it for one.
     EXPECT_EQ(p->IsConveyorElement(), 0);
+}
+
+TEST(CGLConveyer2, ItsEndsStayAtTheChainsEndsWhateverSideFormsAreChosen)
+{
+    // The chain runs straight through: turning the input or output side with the side commands
+    // moves neither its input point, its output point nor its input turn point off the ends.
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 10.0f, 0.8f);
+    p->SetPosition(5.0f, 0.0f, 2.0f); // ends at x 0 and 10, carrying height 0.7
+    for (int nSide = 1; nSide <= 2; ++nSide)
+    {
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(p);
+        ASSERT_TRUE(model.m_doc.OnCreationCommand(33653)); // input side
+        ASSERT_TRUE(model.m_doc.OnCreationCommand(33654)); // output side
+        ASSERT_EQ(p->m_nInputForm, nSide);
+        ASSERT_EQ(p->m_nOutputForm, nSide);
+        float x = 0.0f, z = 0.0f, y = 0.0f;
+        ASSERT_TRUE(p->GetInletEnd(0, &x, &z, &y));
+        EXPECT_NEAR(x, 0.0f, 1e-5f) << nSide;
+        EXPECT_NEAR(z, 0.7f, 1e-5f) << nSide;
+        EXPECT_NEAR(y, 2.0f, 1e-5f) << nSide;
+        ASSERT_TRUE(p->GetOutletEnd(0, &x, &z, &y));
+        EXPECT_NEAR(x, 10.0f, 1e-5f) << nSide;
+        EXPECT_NEAR(z, 0.7f, 1e-5f) << nSide;
+        EXPECT_NEAR(y, 2.0f, 1e-5f) << nSide;
+        p->GetInputTurnPoint(x, z, y); // the conveyor's origin
+        EXPECT_NEAR(x, 5.0f, 1e-5f) << nSide;
+        EXPECT_NEAR(z, 0.0f, 1e-5f) << nSide;
+        EXPECT_NEAR(y, 2.0f, 1e-5f) << nSide;
+        // Links still join at the ends.
+        ASSERT_TRUE(p->GetEndPosition(0, &x, &z, &y));
+        EXPECT_NEAR(x, 0.0f, 1e-5f) << nSide;
+        ASSERT_TRUE(p->GetPosition(0, &x, &z, &y));
+        EXPECT_NEAR(x, 10.0f, 1e-5f) << nSide;
+    }
+}
+
+TEST(CGLConveyer2, PropertyListsShowTheTrayLengthBesideTheSizesAndNoThirdColour)
+{
+    CConveyerModel model;
+    CGLConveyer2* p = AddTrayConveyor(model, 10.0f, 0.8f);
+    CPropertyList page;
+    p->GetStandardProperties(page);
+    for (const char* psz : {"BarCode", "Color3"})
+        EXPECT_EQ(page.Find(psz), -1) << psz;
+    const int nDim = page.Find("Dimention");
+    ASSERT_GE(nDim, 0);
+    ASSERT_NE(GetChildProperties(page.GetAt(nDim)), nullptr);
+    std::vector<std::string> dims;
+    for (CGLElementParamProperty* pChild : *GetChildProperties(page.GetAt(nDim)))
+        dims.push_back(pChild->GetName());
+    EXPECT_EQ(dims, (std::vector<std::string>{"Length", "Length_2", "Height", "Width"}));
+    ASSERT_GE(page.GetCount(), 2);
+    EXPECT_EQ(std::string(page.GetAt(page.GetCount() - 2)->GetName()), "Arrow");
+    EXPECT_EQ(std::string(page.GetAt(page.GetCount() - 1)->GetName()), "Legs");
+
+    const std::vector<std::string> named = PropertyNames(*p);
+    for (const char* psz : {"Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(std::count(named.begin(), named.end(), psz), 0) << psz;
+    for (const char* psz :
+         {"Legs", "Speed", "LengthOfTray", "Arrow", "InputRotation", "LogChildElementCount"})
+        EXPECT_GE(std::count(named.begin(), named.end(), psz), 1) << psz;
+    // The tray length set by name: the chain is laid out again only by the type defaults.
+    for (CGLElementParamProperty* pProperty : GetClassProperties(p))
+        if (std::string(pProperty->GetName()) == "LengthOfTray")
+        {
+            EXPECT_TRUE(pProperty->SetNumber(p, 1.0));
+        }
+    EXPECT_FLOAT_EQ(p->GetTrayLength(), 1.0f);
+    EXPECT_EQ(p->GetTrays().size(), 14u);
+    EXPECT_FLOAT_EQ(p->GetTrays().front()->m_fLength, 0.8f);
 }
 
 TEST(CGLConveyer2, NoTrayMovesWhileTheWaitingLoadFindsNoRoom)

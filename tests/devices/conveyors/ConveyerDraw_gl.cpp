@@ -10,8 +10,11 @@
 #include "tests/support/GlFeedback.h"
 
 #include <GL/gl.h>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -157,6 +160,120 @@ TEST_F(ConveyerDraw, SelectedConveyorIsGreyAndAHighlightedOneShowsItsColour)
     m_conv.SetHighlight(0);
     Render(EView::Top);
     EXPECT_EQ(At(0.5, 0.0), 'B');
+}
+
+TEST_F(ConveyerDraw, FormsChooseTheSurfaceTheFrameAndItsLegs)
+{
+    struct Case
+    {
+        int nForm;
+        char cSurface;             // top view: the free surface
+        bool bRails;               // top view: the top rails along the sides
+        char cEndLeg, cMiddleLeg;  // front view at 0.45 m: the leg at the entry end, the middle
+        char cLowerRail, cHighLeg; // front view: the lower rail at 0.14 m, the end leg at 1.05 m
+    };
+    for (const Case& c :
+         {Case{0, 'B', true, 'Y', 'Y', 'Y', 'K'}, Case{1, 'B', true, 'Y', 'K', 'K', 'K'},
+          Case{2, 'B', false, 'K', 'K', 'K', 'K'}, Case{3, 'B', true, 'K', 'K', 'K', 'Y'},
+          Case{6, 'K', true, 'Y', 'Y', 'Y', 'K'}, Case{7, 'K', false, 'K', 'K', 'K', 'K'}})
+    {
+        SCOPED_TRACE(c.nForm);
+        m_conv.m_nForm = c.nForm;
+        Render(EView::Top);
+        EXPECT_EQ(At(0.5, 0.0), c.cSurface);
+        EXPECT_EQ(Count('Y', -0.9, 0.9, -0.25, -0.15) > 0, c.bRails);
+        EXPECT_EQ(Count('Y', -0.9, 0.9, 0.15, 0.25) > 0, c.bRails);
+        Render(EView::Front); // screen y = height - 0.5
+        EXPECT_EQ(At(-0.99, 0.45 - 0.5), c.cEndLeg);
+        EXPECT_EQ(At(0.0, 0.45 - 0.5), c.cMiddleLeg);
+        EXPECT_EQ(At(-0.75, 0.14 - 0.5), c.cLowerRail);
+        EXPECT_EQ(At(-0.99, 1.05 - 0.5), c.cHighLeg); // legs stand on the frame in form 3
+    }
+    m_conv.m_nForm = 0;
+}
+
+TEST_F(ConveyerDraw, ASelectedSlopedEndShowsAPlateLeadingOutOfIt)
+{
+    struct Case
+    {
+        int bSelected;
+        float fIn, fOut;
+        char cBehind, cBeyond; // top view, 0.25 m before the entry end and after the exit end
+    };
+    for (const Case& c : {Case{1, 10.0f, 0.0f, 'W', 'K'}, Case{1, 0.0f, -10.0f, 'K', 'W'},
+                          Case{1, 0.0f, 0.0f, 'K', 'K'}, Case{0, 10.0f, -10.0f, 'K', 'K'}})
+    {
+        SCOPED_TRACE(testing::Message() << c.bSelected << " " << c.fIn << " " << c.fOut);
+        m_conv.SetSelected(c.bSelected);
+        m_conv.SetInputElevationAngle(c.fIn);
+        m_conv.SetOutputElevationAngle(c.fOut);
+        Render(EView::Top);
+        EXPECT_EQ(At(-1.25, 0.0), c.cBehind);
+        EXPECT_EQ(At(1.25, 0.0), c.cBeyond);
+        EXPECT_EQ(At(-1.25, 0.3), 'K'); // as wide as the conveyor
+        EXPECT_EQ(At(1.25, 0.3), 'K');
+    }
+    m_conv.SetSelected(0);
+    m_conv.SetInputElevationAngle(0.0f);
+    m_conv.SetOutputElevationAngle(0.0f);
+}
+
+TEST_F(ConveyerDraw, ASignalDrivenPusherPlateStandsWhereItsStrokeAndLiftHaveMovedIt)
+{
+    // The plate is 0.02 along, 0.05 high and as wide as the conveyor; with a reach of 0.5 its
+    // centre is at L/2 - 0.5 + stroke x 0.5 - 0.01 along and at H + lift - 0.01.
+    struct Case
+    {
+        std::uint32_t nWord;
+        float fReach, fStroke, fLift;
+        bool bDrawn;
+    };
+    for (const Case& c : {Case{CONVEYER_STATE_SIGNAL_DRIVEN, 0.5f, 0.0f, 0.0f, true},
+                          Case{CONVEYER_STATE_SIGNAL_DRIVEN, 0.5f, 1.0f, 0.0f, true},
+                          Case{CONVEYER_STATE_SIGNAL_DRIVEN, 0.5f, 0.5f, 0.1f, true},
+                          Case{0, 0.5f, 0.5f, 0.1f, false},
+                          Case{CONVEYER_STATE_SIGNAL_DRIVEN, 0.0f, 0.5f, 0.1f, false}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.nWord << " " << c.fReach << " " << c.fStroke << " " << c.fLift);
+        m_conv.m_nControlWord = c.nWord;
+        m_conv.m_fPusherReach = c.fReach;
+        m_conv.m_fPusherStroke = c.fStroke;
+        m_conv.m_fPusherLift = c.fLift;
+        // The plate's two faces across the travel direction: no other part of the conveyor has
+        // faces 0.05 high.
+        std::vector<double> aFaceX;
+        double dLow = 1e9, dHigh = -1e9;
+        for (const SFace& f : GroupFaces(CGlFeedback::Capture([this] { m_conv.Draw(nullptr); })))
+        {
+            if (std::abs(std::abs(f.n[0]) - 1.0) > 0.05)
+                continue;
+            double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+            for (const auto& p : f.aCorners)
+                for (int k = 0; k < 3; ++k)
+                {
+                    lo[k] = std::min(lo[k], p[k]);
+                    hi[k] = std::max(hi[k], p[k]);
+                }
+            if (std::abs(hi[1] - lo[1] - 0.05) > 1e-3)
+                continue;
+            EXPECT_NEAR(hi[2] - lo[2], 0.4, 1e-3); // across the whole width
+            aFaceX.push_back((lo[0] + hi[0]) / 2.0);
+            dLow = std::min(dLow, lo[1]);
+            dHigh = std::max(dHigh, hi[1]);
+        }
+        if (!c.bDrawn)
+        {
+            EXPECT_TRUE(aFaceX.empty());
+            continue;
+        }
+        ASSERT_EQ(aFaceX.size(), 2u);
+        EXPECT_NEAR(std::abs(aFaceX[0] - aFaceX[1]), 0.02, 1e-3);
+        EXPECT_NEAR((aFaceX[0] + aFaceX[1]) / 2.0, 1.0 - 0.5 + c.fStroke * 0.5 - 0.01, 1e-3);
+        EXPECT_NEAR((dLow + dHigh) / 2.0, 0.7 + c.fLift - 0.01, 1e-3);
+    }
+    m_conv.m_nControlWord = 0;
+    m_conv.m_fPusherReach = 0.0f;
 }
 
 TEST_F(ConveyerDraw, StopperBladeStandsUpAndSinksBelowTheFloorWhenLowered)

@@ -115,6 +115,90 @@ TEST_F(CurveDraw, TurnConveyorDrawsItsLAndThePusherFollowsItsStroke)
     EXPECT_EQ(view.At(0.0, -0.39), 'B');
 }
 
+TEST_F(CurveDraw, TurnConveyorsInForm6ShowTheirFrameWithoutTheirBelt)
+{
+    CGLRightTurnConveyer right;
+    CGLLeftTurnConveyer left;
+    for (CGLTurnConveyer* pTurn :
+         {static_cast<CGLTurnConveyer*>(&right), static_cast<CGLTurnConveyer*>(&left)})
+    {
+        SCOPED_TRACE(pTurn->GetShapeKind());
+        Paint(*pTurn);
+        pTurn->SetForm(6);
+        const CTopView view(1.5);
+        view.Render(*pTurn);
+        int nBelt = 0, nFrame = 0;
+        for (double x = -1.4; x <= 1.4; x += 0.02)
+            for (double y = -1.4; y <= 1.4; y += 0.02)
+            {
+                const char c = view.At(x, y);
+                nBelt += c == 'B' ? 1 : 0;
+                nFrame += c == 'Y' ? 1 : 0;
+            }
+        EXPECT_EQ(nBelt, 0);
+        EXPECT_GT(nFrame, 0);
+    }
+}
+
+TEST_F(CurveDraw, ALoadAtTheTurnPointIsDrawnOnTheInletLegAndOnePastItOnTheSideLeg)
+{
+    // A load 0.6 long and 0.3 wide lies along x on the inlet leg and across it once turned.
+    struct Case
+    {
+        bool bLeft;
+        float x;                  // the load's position along the conveyor (turn point at 1.0)
+        double dAlongY, dTurnedY; // screen y of a point of the lying load, of the turned one
+        bool bTurned;
+    };
+    for (const Case& c :
+         {Case{false, 1.0f, -0.2, -0.47, false}, Case{false, 1.05f, -0.2, -0.47, true},
+          Case{true, 1.0f, -0.2, 0.1, false}, Case{true, 1.05f, -0.2, 0.1, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.bLeft << " " << c.x);
+        CGLRightTurnConveyer right;
+        CGLLeftTurnConveyer left;
+        CGLTurnConveyer& turn = c.bLeft ? static_cast<CGLTurnConveyer&>(left) : right;
+        Paint(turn);
+        CTestLoad load("L", 0.6f);
+        ASSERT_TRUE(turn.AddBox(&load));
+        load.SetLocalX(c.x);
+        const CTopView view(1.5);
+        view.Render(turn);
+        EXPECT_EQ(view.At(0.25, c.dAlongY) == 'G', !c.bTurned);
+        EXPECT_EQ(view.At(0.0, c.dTurnedY) == 'G', c.bTurned);
+        turn.m_WorkList.clear();
+    }
+}
+
+TEST_F(CurveDraw, EachHandsPusherPlatePushesTowardsItsSideLeg)
+{
+    // The plate's face stands W/2 - 0.03 - (W - 0.03) x stroke from the inlet leg's centre line
+    // on the side away from the side leg: the right turn's side leg runs to +z (screen -y), the
+    // left turn's to -z. Its 0.02 thickness lies beyond the face, away from the side leg.
+    struct Case
+    {
+        bool bLeft;
+        float fStroke;
+        double dPlateY, dMirrorY; // screen y of the plate and of where the other hand has it
+    };
+    for (const Case& c :
+         {Case{false, 0.25f, -0.1125, -0.2875}, Case{false, 0.75f, -0.2975, -0.1025},
+          Case{true, 0.25f, -0.2875, -0.1125}, Case{true, 0.75f, -0.1025, -0.2975}})
+    {
+        SCOPED_TRACE(testing::Message() << c.bLeft << " " << c.fStroke);
+        CGLRightTurnConveyer right;
+        CGLLeftTurnConveyer left;
+        CGLTurnConveyer& turn = c.bLeft ? static_cast<CGLTurnConveyer&>(left) : right;
+        Paint(turn);
+        turn.m_nControlWord |= CONVEYER_STATE_SIGNAL_DRIVEN;
+        turn.m_fPusherPosition = c.fStroke;
+        const CTopView view(1.5);
+        view.Render(turn);
+        EXPECT_EQ(view.At(0.0, c.dPlateY), 'Y');
+        EXPECT_EQ(view.At(0.0, c.dMirrorY), 'B');
+    }
+}
+
 TEST_F(CurveDraw, TheRightTurnsFrameHookFollowsTheWholeFrameOnly)
 {
     // A kind built on the right turn draws its frame extras once the frame is complete: not in
@@ -135,7 +219,8 @@ TEST_F(CurveDraw, TheRightTurnsFrameHookFollowsTheWholeFrameOnly)
         int nForm;
         int bLegs;
         int nCalls;
-    } const aCases[] = {{0, 1, 1}, {3, 1, 1}, {0, 0, 1}, {1, 1, 0}, {2, 1, 0}, {7, 1, 0}};
+    } const aCases[] = {{0, 1, 1}, {3, 1, 1}, {0, 0, 1}, {6, 1, 1},
+                        {1, 1, 0}, {2, 1, 0}, {7, 1, 0}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.nForm * 10 + c.bLegs);
