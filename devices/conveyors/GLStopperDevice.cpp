@@ -45,13 +45,6 @@ const CConveyerPlcPoint kStopperDevicePoints[] = {
     {1000025, 0, "ストッパー下降端リミット", STOPPER_STATE_LOWER_LIMIT},
     {1000057, 0, "ストッパー上端リミット", STOPPER_STATE_UPPER_LIMIT},
 };
-
-// Whether a carried load's extent along its carrier contains x.
-bool Covers(CGLElement* pLoad, float x)
-{
-    const float h = pLoad->GetLength() / 2.0f;
-    return pLoad->GetLocalX() - h <= x && x <= pLoad->GetLocalX() + h;
-}
 } // namespace
 
 CGLStopperDevice::CGLStopperDevice()
@@ -323,9 +316,8 @@ CGLElement* CGLStopperDevice::FindLoadNear(float x)
     CGLElement* pParent = m_pParentDevice;
     if (pParent == nullptr)
         return nullptr;
-    for (CGLElement* p : pParent->GetWorkList())
-        if (Covers(p, x))
-            return p;
+    if (CGLElement* pLoad = pParent->FindWorkAtX(x))
+        return pLoad;
     // A load still leaving a previous element: its leading load's front passes that element's
     // end by d. The four links are the previous devices read in place: no list in the step.
     for (CGLElement* pPrev : {pParent->m_pPreviousDevice, pParent->m_pPreviousDevice2,
