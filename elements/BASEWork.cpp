@@ -46,6 +46,7 @@ std::unordered_map<const CGLElement*, std::string>& GoneHolderNames()
     return *s_pNames;
 }
 std::size_t g_nLiveLoads = 0;
+CBASEWork* g_pFirstLiveLoad = nullptr;
 const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being destroyed
 } // namespace
 
@@ -55,6 +56,10 @@ const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being 
     // The fields' initialisers are the values InitializeElement sets: a new load is not set up
     // twice.
     ++g_nLiveLoads;
+    m_pNextLive = g_pFirstLiveLoad;
+    if (g_pFirstLiveLoad != nullptr)
+        g_pFirstLiveLoad->m_pPrevLive = this;
+    g_pFirstLiveLoad = this;
 }
 
 // Flattened, as the constructor: every load absorbed runs it, and its few tests of what a load
@@ -70,6 +75,12 @@ const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being 
     for (const auto& [strName, pParam] : m_NamedParams)
         delete pParam;
     m_NamedParams.RemoveAll();
+    if (m_pPrevLive != nullptr)
+        m_pPrevLive->m_pNextLive = m_pNextLive;
+    else
+        g_pFirstLiveLoad = m_pNextLive;
+    if (m_pNextLive != nullptr)
+        m_pNextLive->m_pPrevLive = m_pPrevLive;
     if (--g_nLiveLoads == 0)
         GoneHolderNames().clear();
     g_pLoadGoing = this; // a load is never a holder: its element part keeps no name
@@ -416,6 +427,21 @@ void CBASEWork::OnElementGone(const CGLElement* pElement)
 {
     if (pElement != g_pLoadGoing && g_nLiveLoads > 0)
         GoneHolderNames()[pElement] = pElement->m_strName;
+}
+
+void CBASEWork::OnHolderRenamed(const CGLElement* pElement, const std::string& strOldName)
+{
+    // A load is never a holder (it answers its own holder's work object): renaming loads, as
+    // a replay does for every load it takes in, walks nothing.
+    if (g_pFirstLiveLoad == nullptr || pElement->IsKindOf(RUNTIME_CLASS(CBASEWork)))
+        return;
+    for (CBASEWork* p = g_pFirstLiveLoad; p != nullptr; p = p->m_pNextLive)
+        for (std::size_t n = 0; n < 2; ++n)
+            if (p->m_apLocationHolder[n] == pElement)
+            {
+                p->m_Locations[n] = strOldName;
+                p->m_apLocationHolder[n] = nullptr;
+            }
 }
 
 void CBASEWork::SetCurrentLocation(const std::string& strName)

@@ -189,6 +189,9 @@ public:
     // deleted element answers the name it had, and an element made in its place answers its own.
     static void OnElementMade(const CGLElement* pElement);
     static void OnElementGone(const CGLElement* pElement);
+    // Called when an element's name changes: a load located at it (or that left it) keeps the
+    // name it had at the hand-over; the next hand-over records the new one.
+    static void OnHolderRenamed(const CGLElement* pElement, const std::string& strOldName);
 
     // ---- Saved fields ----
     // Current and previous location. An entry whose holder is kept below is that holder's name,
@@ -223,6 +226,9 @@ public:
     int m_nRecordVersion = 6;                           // not saved
 
 private:
+    // Every live load, so that a holder's rename reaches the loads located at it.
+    CBASEWork* m_pPrevLive = nullptr;
+    CBASEWork* m_pNextLive = nullptr;
     // The holders whose names are the current and previous location are the element's
     // m_apLocationHolder (null: the text in m_Locations is the location). A holder's name is read
     // through HolderName, which answers the last name of a holder deleted since.

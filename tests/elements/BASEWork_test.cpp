@@ -237,7 +237,7 @@ TEST_F(BASEWorkTest, BranchMarksAndLocationsFollowTheirRules)
     EXPECT_EQ(target.GetBranchCode(), "0000");
 }
 
-TEST_F(BASEWorkTest, CurrentLocationFollowsTheHolderAlsoWhenItIsRenamed)
+TEST_F(BASEWorkTest, CurrentLocationIsTheHoldersNameAtTheHandOver)
 {
     CGLElement first, second;
     first.m_strName = "CONVEYER_1";
@@ -246,8 +246,9 @@ TEST_F(BASEWorkTest, CurrentLocationFollowsTheHolderAlsoWhenItIsRenamed)
     load.SetParentDevice(&first);
     load.SetParentDevice(&second);
     EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_2");
-    second.m_strName = "CONVEYER_9"; // renamed while it carries the load
-    load.SetParentDevice(&second);
+    ASSERT_EQ(second.Rename("CONVEYER_9", 0), 1); // renamed while it carries the load
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_2");
+    load.SetParentDevice(&second); // handed to it again: its name now
     EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_9");
     load.CopyLocations({"ELSEWHERE"});
     load.SetParentDevice(&second);
@@ -262,20 +263,28 @@ TEST_F(BASEWorkTest, LocationOfAHolderDeletedSinceTheHandOverKeepsItsLastName)
 {
     auto* pGone = new CGLElement;
     pGone->m_strName = "CONVEYER_1";
-    CBASEWork load, copy;
+    CBASEWork load, copy, later;
     load.SetParentDevice(pGone);
     load.CopyTo(&copy);
     load.SetParentDevice(nullptr);
-    pGone->m_strName = "CONVEYER_7"; // renamed while it is the location
+    // Renamed while it is the location: the loads handed over before keep the old name, one
+    // handed over after takes the new one, also once the holder is gone.
+    ASSERT_EQ(pGone->Rename("CONVEYER_7", 0), 1);
+    later.SetParentDevice(pGone);
+    later.SetParentDevice(nullptr);
     delete pGone;
-    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_7");
-    EXPECT_EQ(copy.GetCurrentLocation(), "CONVEYER_7");
-    CArchive out;
-    out.WriteObject(&load);
-    CArchive in(out.GetBuffer());
-    CBASEWork* pRead = ReadLoad(in);
-    EXPECT_EQ(pRead->GetCurrentLocation(), "CONVEYER_7");
-    delete pRead;
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
+    EXPECT_EQ(copy.GetCurrentLocation(), "CONVEYER_1");
+    EXPECT_EQ(later.GetCurrentLocation(), "CONVEYER_7");
+    for (CBASEWork* pLoad : {&load, &later})
+    {
+        CArchive out;
+        out.WriteObject(pLoad);
+        CArchive in(out.GetBuffer());
+        CBASEWork* pRead = ReadLoad(in);
+        EXPECT_EQ(pRead->GetCurrentLocation(), pLoad->GetCurrentLocation());
+        delete pRead;
+    }
 
     // An element made after the deletion (possibly in the same memory) answers its own name.
     CGLElement next;
