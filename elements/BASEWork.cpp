@@ -419,8 +419,16 @@ std::string CBASEWork::LocationText(int n) const
 
 void CBASEWork::OnElementMade(const CGLElement* pElement)
 {
-    if (!GoneHolderNames().empty())
-        GoneHolderNames().erase(pElement);
+    auto& gone = GoneHolderNames();
+    if (gone.empty())
+        return;
+    auto it = gone.find(pElement);
+    if (it == gone.end())
+        return;
+    // Made where a deleted holder stood: the loads located there take its last name as their
+    // text before the address names the new element.
+    LocateByName(pElement, it->second);
+    gone.erase(it);
 }
 
 void CBASEWork::OnElementGone(const CGLElement* pElement)
@@ -435,11 +443,16 @@ void CBASEWork::OnHolderRenamed(const CGLElement* pElement, const std::string& s
     // a replay does for every load it takes in, walks nothing.
     if (g_pFirstLiveLoad == nullptr || pElement->IsKindOf(RUNTIME_CLASS(CBASEWork)))
         return;
+    LocateByName(pElement, strOldName);
+}
+
+void CBASEWork::LocateByName(const CGLElement* pHolder, const std::string& strName)
+{
     for (CBASEWork* p = g_pFirstLiveLoad; p != nullptr; p = p->m_pNextLive)
         for (std::size_t n = 0; n < 2; ++n)
-            if (p->m_apLocationHolder[n] == pElement)
+            if (p->m_apLocationHolder[n] == pHolder)
             {
-                p->m_Locations[n] = strOldName;
+                p->m_Locations[n] = strName;
                 p->m_apLocationHolder[n] = nullptr;
             }
 }

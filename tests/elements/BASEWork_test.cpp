@@ -294,6 +294,29 @@ TEST_F(BASEWorkTest, LocationOfAHolderDeletedSinceTheHandOverKeepsItsLastName)
     load.SetParentDevice(nullptr);
 }
 
+// A holder deleted while a load is located at it, its memory taken by elements made since: the
+// load keeps the deleted holder's name, whichever element stands where the holder stood.
+TEST_F(BASEWorkTest, LocationOfADeletedHolderOutlivesElementsMadeInItsPlace)
+{
+    CBASEWork load;
+    auto* pGone = new CGLElement;
+    pGone->m_strName = "CONVEYER_1";
+    load.SetParentDevice(pGone);
+    load.SetParentDevice(nullptr);
+    const CGLElement* pWhere = pGone;
+    delete pGone;
+    std::vector<std::unique_ptr<CGLElement>> made;
+    bool bReused = false;
+    for (int i = 0; i < 64 && !bReused; ++i)
+    {
+        made.push_back(std::make_unique<CGLElement>());
+        made.back()->m_strName = "CONVEYER_" + std::to_string(i + 2);
+        bReused = made.back().get() == pWhere;
+        EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1") << made.back()->m_strName;
+    }
+    EXPECT_TRUE(bReused); // the allocator hands a freed block out again
+}
+
 TEST_F(BASEWorkTest, MemoTraceCodesAndVolumeThroughTheElementInterface)
 {
     CBASEWork load;
