@@ -348,8 +348,11 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
     CGLElement* pWork = pParent != nullptr ? pParent->GetWorkObject() : nullptr;
     // A location written by a hand-over is its holder: a hand-over along a line compares no text.
     const CGLElement* pHolder = m_apLocationHolder[0];
+    // Another element is another location unless it has the location's name (one made in the
+    // place of a holder deleted or taken out of the model).
     const bool bMoved = pWork != nullptr && pWork != pHolder &&
-                        (pHolder != nullptr || pWork->m_strName != m_Locations[0]);
+                        (pHolder != nullptr ? !HolderIsNamed(pHolder, pWork->m_strName)
+                                            : pWork->m_strName != m_Locations[0]);
     if (bMoved)
     {
         // The location left is normally the holder being left: a load handed over along a line
@@ -409,6 +412,15 @@ std::string CBASEWork::HolderName(const CGLElement* pHolder)
         if (auto it = gone.find(pHolder); it != gone.end())
             return it->second;
     return pHolder->m_strName;
+}
+
+bool CBASEWork::HolderIsNamed(const CGLElement* pHolder, const std::string& strName)
+{
+    const auto& gone = GoneHolderNames();
+    if (!gone.empty())
+        if (auto it = gone.find(pHolder); it != gone.end())
+            return it->second == strName;
+    return pHolder->m_strName == strName;
 }
 
 std::string CBASEWork::LocationText(int n) const

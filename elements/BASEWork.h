@@ -234,6 +234,7 @@ private:
     // through HolderName, which answers the last name of a holder deleted since.
     std::string LocationText(int n) const;
     static std::string HolderName(const CGLElement* pHolder);
+    static bool HolderIsNamed(const CGLElement* pHolder, const std::string& strName);
     // Every live load located at pHolder (current or previous) is located at strName instead.
     static void LocateByName(const CGLElement* pHolder, const std::string& strName);
     void SetLocationHolder(int n, const CGLElement* pHolder);

@@ -1,4 +1,5 @@
 #include "../support/ModelFixtures.h"
+#include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementMenu.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -294,27 +296,69 @@ TEST_F(BASEWorkTest, LocationOfAHolderDeletedSinceTheHandOverKeepsItsLastName)
     load.SetParentDevice(nullptr);
 }
 
-// A holder deleted while a load is located at it, its memory taken by elements made since: the
-// load keeps the deleted holder's name, whichever element stands where the holder stood.
-TEST_F(BASEWorkTest, LocationOfADeletedHolderOutlivesElementsMadeInItsPlace)
+namespace
+{
+// A holder that takes a control connection, as racks, stocks, vehicles and workers do.
+class CConnectingHolder : public CGLElement
+{
+public:
+    explicit CConnectingHolder(const std::string& strName) { m_strName = strName; }
+    int AddControlConnection(int bConnect) override { return bConnect != 0 ? 1 : 0; }
+};
+} // namespace
+
+// The holder a load is located at leaves the model (kept for undo, or deleted) and another
+// element is given its name: a load handed to that element has not moved, so its previous
+// location stays; handed on from there, it has.
+TEST_F(BASEWorkTest, AnElementUnderTheLocationsNameIsTheSameLocation)
+{
+    for (const bool bDeleted : {false, true})
+    {
+        SCOPED_TRACE(bDeleted ? "deleted" : "kept for undo");
+        CQoremuDoc doc;
+        auto pOld = std::make_unique<CConnectingHolder>("RACK_1");
+        auto* pLoad = new CBASEWork;
+        pLoad->m_strName = "BOX_1";
+        pLoad->SetDocument(&doc);
+        doc.AddElement(pLoad, true);
+        pLoad->SetPreviousLocation("START");
+        pLoad->SetParentDevice(pOld.get());
+        pLoad->SetParentDevice(nullptr);
+        if (bDeleted)
+            pOld.reset();
+        auto* pNew = new CConnectingHolder("RACK_1");
+        doc.AddElement(pNew, true);
+        pLoad->SetParentDevice(pNew);
+        EXPECT_EQ(pLoad->GetCurrentLocation(), "RACK_1");
+        EXPECT_EQ(pLoad->GetPreviousLocation(), "START");
+        auto* pNext = new CGLElement;
+        pNext->m_strName = "CONVEYER_1";
+        doc.AddElement(pNext, true);
+        pLoad->SetParentDevice(pNext);
+        EXPECT_EQ(pLoad->GetCurrentLocation(), "CONVEYER_1");
+        EXPECT_EQ(pLoad->GetPreviousLocation(), "RACK_1");
+        pLoad->SetParentDevice(nullptr);
+    }
+}
+
+// A holder deleted while a load is located at it, and a new element made in its memory (as the
+// element allocator does with a freed block): the load keeps the deleted holder's name.
+TEST_F(BASEWorkTest, LocationOfADeletedHolderOutlivesAnElementMadeInItsPlace)
 {
     CBASEWork load;
-    auto* pGone = new CGLElement;
-    pGone->m_strName = "CONVEYER_1";
-    load.SetParentDevice(pGone);
+    auto* pHolder = new CGLElement;
+    pHolder->m_strName = "CONVEYER_1";
+    load.SetParentDevice(pHolder);
     load.SetParentDevice(nullptr);
-    const CGLElement* pWhere = pGone;
-    delete pGone;
-    std::vector<std::unique_ptr<CGLElement>> made;
-    bool bReused = false;
-    for (int i = 0; i < 64 && !bReused; ++i)
-    {
-        made.push_back(std::make_unique<CGLElement>());
-        made.back()->m_strName = "CONVEYER_" + std::to_string(i + 2);
-        bReused = made.back().get() == pWhere;
-        EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1") << made.back()->m_strName;
-    }
-    EXPECT_TRUE(bReused); // the allocator hands a freed block out again
+    pHolder->~CGLElement();
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
+    auto* pMade = ::new (static_cast<void*>(pHolder)) CGLElement;
+    pMade->m_strName = "CONVEYER_2";
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
+    ASSERT_EQ(pMade->Rename("CONVEYER_3", 0), 1);
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
+    delete pMade;
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
 }
 
 TEST_F(BASEWorkTest, MemoTraceCodesAndVolumeThroughTheElementInterface)
