@@ -239,6 +239,33 @@ TEST_F(BASEWorkTest, BranchMarksAndLocationsFollowTheirRules)
     EXPECT_EQ(target.GetBranchCode(), "0000");
 }
 
+// Locations set on a pallet reach every load on it, in both of its lists and on the loads they
+// carry in turn.
+TEST_F(BASEWorkTest, LocationsOfAPalletReachEveryLoadItCarries)
+{
+    CBASEWork pallet, inner;
+    auto* pFirst = new CBASEWork;
+    auto* pSecond = new CBASEWork;
+    auto* pCarried = new CBASEWork;
+    pallet.m_WorkList.push_back(pFirst);
+    pallet.m_WorkList2.push_back(&inner);
+    inner.m_WorkList2.push_back(pSecond);
+    pSecond->m_WorkList.push_back(pCarried);
+    pallet.SetCurrentLocation("CONVEYER_1");
+    pallet.SetPreviousLocation("CRANE_1");
+    for (CBASEWork* p : {&pallet, pFirst, &inner, pSecond, pCarried})
+    {
+        EXPECT_EQ(p->GetCurrentLocation(), "CONVEYER_1");
+        EXPECT_EQ(p->GetPreviousLocation(), "CRANE_1");
+    }
+    pSecond->m_WorkList.clear();
+    inner.m_WorkList2.clear();
+    pallet.m_WorkList.clear();
+    pallet.m_WorkList2.clear();
+    for (CBASEWork* p : {pFirst, pSecond, pCarried})
+        delete p;
+}
+
 TEST_F(BASEWorkTest, CurrentLocationIsTheHoldersNameAtTheHandOver)
 {
     CGLElement first, second;
