@@ -69,6 +69,11 @@ const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being 
     // A borrowed drawing belongs to another element: the load's own pair is put back before the
     // element part deletes what it holds. With nothing borrowed there is nothing to put back.
     RestoreDrawingData();
+    // A pair read as another element's (a record that stored none of its own) stays with it.
+    if (IsLentDrawing(AsObject(m_pDXFData)))
+        m_pDXFData = nullptr;
+    if (IsLentDrawing(AsObject(m_pDXFFile)))
+        m_pDXFFile = nullptr;
     delete AsObject(m_pSavedDXFFile); // a saved file without its data is not put back
     delete m_pShape;
     m_pShape = nullptr;
@@ -169,15 +174,33 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
         m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(ReadOwnedObject(ar, "CDXFDataEntry"));
         if (m_pSavedDXFData != nullptr)
         {
-            // The pair in use is borrowed from its owner; the load's own pair is shown again.
-            ar.ReleaseOwnership(AsObject(m_pDXFData));
-            ar.ReleaseOwnership(AsObject(m_pDXFFile));
-            RestoreDrawingData();
+            // The pair in use is borrowed from the element that lent it, which owns it (it claims
+            // it when its record comes later); the load keeps showing it.
+            for (CObject* p : {AsObject(m_pDXFData), AsObject(m_pDXFFile)})
+                if (!IsLentDrawing(p))
+                    ar.ReleaseOwnership(p);
+            m_apLentDrawing[0] = m_apLentDrawing[1] = nullptr;
         }
-        else if (m_pSavedDXFFile != nullptr)
+        else
         {
-            delete AsObject(m_pSavedDXFFile);
-            m_pSavedDXFFile = nullptr;
+            if (m_pSavedDXFFile != nullptr)
+            {
+                delete AsObject(m_pSavedDXFFile);
+                m_pSavedDXFFile = nullptr;
+            }
+            // Nothing borrowed, yet the pair in use is another element's: two records own it.
+            const bool bDataLent = IsLentDrawing(AsObject(m_pDXFData));
+            const bool bFileLent = IsLentDrawing(AsObject(m_pDXFFile));
+            if (bDataLent || bFileLent)
+            {
+                CObject* pShared = bDataLent ? AsObject(m_pDXFData) : AsObject(m_pDXFFile);
+                if (bDataLent)
+                    m_pDXFData = nullptr;
+                if (bFileLent)
+                    m_pDXFFile = nullptr;
+                m_apLentDrawing[0] = m_apLentDrawing[1] = nullptr;
+                ar.ClaimOwnership(pShared); // refused: the model file is damaged
+            }
         }
     }
     ar.Field<std::int32_t>(m_nAuxNumber);

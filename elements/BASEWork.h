@@ -224,6 +224,13 @@ public:
     double m_dBaseHeight = 0.0;                         // not saved
     CInsertionOrderedMap<CMessageParam*> m_NamedParams; // owned parameters
     int m_nRecordVersion = 6;                           // not saved
+    // The drawing entries in use that a read record shares with the element that lent them (its
+    // record came first): the lender's, never deleted by the load. Not saved.
+    const CObject* m_apLentDrawing[2] = {nullptr, nullptr}; // data, file
+    bool IsLentDrawing(const CObject* p) const
+    {
+        return p != nullptr && (p == m_apLentDrawing[0] || p == m_apLentDrawing[1]);
+    }
 
 private:
     // Every live load, so that a holder's rename reaches the loads located at it.
