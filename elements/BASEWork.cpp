@@ -46,6 +46,7 @@ std::unordered_map<const CGLElement*, std::string>& GoneHolderNames()
     return *s_pNames;
 }
 std::size_t g_nLiveLoads = 0;
+CBASEWork* g_pFirstLiveLoad = nullptr;
 const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being destroyed
 } // namespace
 
@@ -55,6 +56,10 @@ const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being 
     // The fields' initialisers are the values InitializeElement sets: a new load is not set up
     // twice.
     ++g_nLiveLoads;
+    m_pNextLive = g_pFirstLiveLoad;
+    if (g_pFirstLiveLoad != nullptr)
+        g_pFirstLiveLoad->m_pPrevLive = this;
+    g_pFirstLiveLoad = this;
 }
 
 // Flattened, as the constructor: every load absorbed runs it, and its few tests of what a load
@@ -64,12 +69,23 @@ const CGLElement* g_pLoadGoing = nullptr; // a load whose element part is being 
     // A borrowed drawing belongs to another element: the load's own pair is put back before the
     // element part deletes what it holds. With nothing borrowed there is nothing to put back.
     RestoreDrawingData();
+    // A pair read as another element's (a record that stored none of its own) stays with it.
+    if (IsLentDrawing(AsObject(m_pDXFData)))
+        m_pDXFData = nullptr;
+    if (IsLentDrawing(AsObject(m_pDXFFile)))
+        m_pDXFFile = nullptr;
     delete AsObject(m_pSavedDXFFile); // a saved file without its data is not put back
     delete m_pShape;
     m_pShape = nullptr;
     for (const auto& [strName, pParam] : m_NamedParams)
         delete pParam;
     m_NamedParams.RemoveAll();
+    if (m_pPrevLive != nullptr)
+        m_pPrevLive->m_pNextLive = m_pNextLive;
+    else
+        g_pFirstLiveLoad = m_pNextLive;
+    if (m_pNextLive != nullptr)
+        m_pNextLive->m_pPrevLive = m_pPrevLive;
     if (--g_nLiveLoads == 0)
         GoneHolderNames().clear();
     g_pLoadGoing = this; // a load is never a holder: its element part keeps no name
@@ -158,15 +174,33 @@ void CBASEWork::SerializeLoadRecord(CArchive& ar)
         m_pSavedDXFData = reinterpret_cast<CDXFDataEntry*>(ReadOwnedObject(ar, "CDXFDataEntry"));
         if (m_pSavedDXFData != nullptr)
         {
-            // The pair in use is borrowed from its owner; the load's own pair is shown again.
-            ar.ReleaseOwnership(AsObject(m_pDXFData));
-            ar.ReleaseOwnership(AsObject(m_pDXFFile));
-            RestoreDrawingData();
+            // The pair in use is borrowed from the element that lent it, which owns it (it claims
+            // it when its record comes later); the load keeps showing it.
+            for (CObject* p : {AsObject(m_pDXFData), AsObject(m_pDXFFile)})
+                if (!IsLentDrawing(p))
+                    ar.ReleaseOwnership(p);
+            m_apLentDrawing[0] = m_apLentDrawing[1] = nullptr;
         }
-        else if (m_pSavedDXFFile != nullptr)
+        else
         {
-            delete AsObject(m_pSavedDXFFile);
-            m_pSavedDXFFile = nullptr;
+            if (m_pSavedDXFFile != nullptr)
+            {
+                delete AsObject(m_pSavedDXFFile);
+                m_pSavedDXFFile = nullptr;
+            }
+            // Nothing borrowed, yet the pair in use is another element's: two records own it.
+            const bool bDataLent = IsLentDrawing(AsObject(m_pDXFData));
+            const bool bFileLent = IsLentDrawing(AsObject(m_pDXFFile));
+            if (bDataLent || bFileLent)
+            {
+                CObject* pShared = bDataLent ? AsObject(m_pDXFData) : AsObject(m_pDXFFile);
+                if (bDataLent)
+                    m_pDXFData = nullptr;
+                if (bFileLent)
+                    m_pDXFFile = nullptr;
+                m_apLentDrawing[0] = m_apLentDrawing[1] = nullptr;
+                ar.ClaimOwnership(pShared); // refused: the model file is damaged
+            }
         }
     }
     ar.Field<std::int32_t>(m_nAuxNumber);
@@ -337,8 +371,11 @@ void CBASEWork::SetParentDevice(CGLElement* pParent)
     CGLElement* pWork = pParent != nullptr ? pParent->GetWorkObject() : nullptr;
     // A location written by a hand-over is its holder: a hand-over along a line compares no text.
     const CGLElement* pHolder = m_apLocationHolder[0];
+    // Another element is another location unless it has the location's name (one made in the
+    // place of a holder deleted or taken out of the model).
     const bool bMoved = pWork != nullptr && pWork != pHolder &&
-                        (pHolder != nullptr || pWork->m_strName != m_Locations[0]);
+                        (pHolder != nullptr ? !HolderIsNamed(pHolder, pWork->m_strName)
+                                            : pWork->m_strName != m_Locations[0]);
     if (bMoved)
     {
         // The location left is normally the holder being left: a load handed over along a line
@@ -400,6 +437,15 @@ std::string CBASEWork::HolderName(const CGLElement* pHolder)
     return pHolder->m_strName;
 }
 
+bool CBASEWork::HolderIsNamed(const CGLElement* pHolder, const std::string& strName)
+{
+    const auto& gone = GoneHolderNames();
+    if (!gone.empty())
+        if (auto it = gone.find(pHolder); it != gone.end())
+            return it->second == strName;
+    return pHolder->m_strName == strName;
+}
+
 std::string CBASEWork::LocationText(int n) const
 {
     const CGLElement* pHolder = m_apLocationHolder[n];
@@ -408,14 +454,42 @@ std::string CBASEWork::LocationText(int n) const
 
 void CBASEWork::OnElementMade(const CGLElement* pElement)
 {
-    if (!GoneHolderNames().empty())
-        GoneHolderNames().erase(pElement);
+    auto& gone = GoneHolderNames();
+    if (gone.empty())
+        return;
+    auto it = gone.find(pElement);
+    if (it == gone.end())
+        return;
+    // Made where a deleted holder stood: the loads located there take its last name as their
+    // text before the address names the new element.
+    LocateByName(pElement, it->second);
+    gone.erase(it);
 }
 
 void CBASEWork::OnElementGone(const CGLElement* pElement)
 {
     if (pElement != g_pLoadGoing && g_nLiveLoads > 0)
         GoneHolderNames()[pElement] = pElement->m_strName;
+}
+
+void CBASEWork::OnHolderRenamed(const CGLElement* pElement, const std::string& strOldName)
+{
+    // A load is never a holder (it answers its own holder's work object): renaming loads, as
+    // a replay does for every load it takes in, walks nothing.
+    if (g_pFirstLiveLoad == nullptr || pElement->IsKindOf(RUNTIME_CLASS(CBASEWork)))
+        return;
+    LocateByName(pElement, strOldName);
+}
+
+void CBASEWork::LocateByName(const CGLElement* pHolder, const std::string& strName)
+{
+    for (CBASEWork* p = g_pFirstLiveLoad; p != nullptr; p = p->m_pNextLive)
+        for (std::size_t n = 0; n < 2; ++n)
+            if (p->m_apLocationHolder[n] == pHolder)
+            {
+                p->m_Locations[n] = strName;
+                p->m_apLocationHolder[n] = nullptr;
+            }
 }
 
 void CBASEWork::SetCurrentLocation(const std::string& strName)

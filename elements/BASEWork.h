@@ -189,6 +189,9 @@ public:
     // deleted element answers the name it had, and an element made in its place answers its own.
     static void OnElementMade(const CGLElement* pElement);
     static void OnElementGone(const CGLElement* pElement);
+    // Called when an element's name changes: a load located at it (or that left it) keeps the
+    // name it had at the hand-over; the next hand-over records the new one.
+    static void OnHolderRenamed(const CGLElement* pElement, const std::string& strOldName);
 
     // ---- Saved fields ----
     // Current and previous location. An entry whose holder is kept below is that holder's name,
@@ -221,13 +224,26 @@ public:
     double m_dBaseHeight = 0.0;                         // not saved
     CInsertionOrderedMap<CMessageParam*> m_NamedParams; // owned parameters
     int m_nRecordVersion = 6;                           // not saved
+    // The drawing entries in use that a read record shares with the element that lent them (its
+    // record came first): the lender's, never deleted by the load. Not saved.
+    const CObject* m_apLentDrawing[2] = {nullptr, nullptr}; // data, file
+    bool IsLentDrawing(const CObject* p) const
+    {
+        return p != nullptr && (p == m_apLentDrawing[0] || p == m_apLentDrawing[1]);
+    }
 
 private:
+    // Every live load, so that a holder's rename reaches the loads located at it.
+    CBASEWork* m_pPrevLive = nullptr;
+    CBASEWork* m_pNextLive = nullptr;
     // The holders whose names are the current and previous location are the element's
     // m_apLocationHolder (null: the text in m_Locations is the location). A holder's name is read
     // through HolderName, which answers the last name of a holder deleted since.
     std::string LocationText(int n) const;
     static std::string HolderName(const CGLElement* pHolder);
+    static bool HolderIsNamed(const CGLElement* pHolder, const std::string& strName);
+    // Every live load located at pHolder (current or previous) is located at strName instead.
+    static void LocateByName(const CGLElement* pHolder, const std::string& strName);
     void SetLocationHolder(int n, const CGLElement* pHolder);
     // The current location, of a load that carries none in place, of one that does through
     // SetLocationHolder, which moves what it carries along.

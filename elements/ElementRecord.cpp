@@ -89,6 +89,26 @@ CObject* ReadOwnedObject(CArchive& ar, const char* pszClassName)
     return pObject;
 }
 
+namespace
+{
+// A load's drawing in use may be lent by another element (a translater) that its record came
+// after: such an object is the lender's, and the load does not claim it.
+CObject* ReadLoadDrawingObject(CArchive& ar, const char* pszClassName, const CObject*& pLent)
+{
+    CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CObject));
+    pLent = nullptr;
+    if (pObject == nullptr)
+        return nullptr;
+    if (!pObject->IsKindOf(FindClass(pszClassName)))
+        ThrowWrongClass(pObject, pszClassName);
+    if (ar.IsClaimed(pObject))
+        pLent = pObject;
+    else
+        ar.ClaimOwnership(pObject);
+    return pObject;
+}
+} // namespace
+
 void SerializeDrawingData(CArchive& ar, CDXFDataEntry*& pData)
 {
     if (ar.IsStoring())
@@ -329,7 +349,21 @@ unsigned int ConvertOldLayers(unsigned int nStored)
             e.SetDXFPositionY(y);
             e.SetDXFPositionZ(z);
         }
-        if (nVer >= ELEMENT_V20_DRAWING_OBJECTS)
+        if (nVer >= ELEMENT_V20_DRAWING_OBJECTS && !bStoring &&
+            e.IsKindOf(RUNTIME_CLASS(CBASEWork)))
+        {
+            auto& load = static_cast<CBASEWork&>(e);
+            load.RestoreDrawingData(); // a borrowed pair is its lender's to delete
+            delete AsObject(e.m_pDXFData);
+            e.m_pDXFData = nullptr;
+            e.m_pDXFData = reinterpret_cast<CDXFDataEntry*>(
+                ReadLoadDrawingObject(ar, "CDXFDataEntry", load.m_apLentDrawing[0]));
+            delete AsObject(e.m_pDXFFile);
+            e.m_pDXFFile = nullptr;
+            e.m_pDXFFile = reinterpret_cast<CDXFFileEntry*>(
+                ReadLoadDrawingObject(ar, "CDXFFileEntry", load.m_apLentDrawing[1]));
+        }
+        else if (nVer >= ELEMENT_V20_DRAWING_OBJECTS)
         {
             SerializeDrawingData(ar, e.m_pDXFData);
             SerializeDrawingFile(ar, e.m_pDXFFile);

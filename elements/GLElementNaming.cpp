@@ -1,5 +1,6 @@
 // Naming and identity of the element base: names and numbers, bar code, destination and
 // storage address, parent and holder, and the kind queries every class answers.
+#include "elements/BASEWork.h"
 #include "elements/ElementDocServices.h"
 #include "elements/GLElement.h"
 
@@ -164,6 +165,8 @@ void CGLElement::SetLocation(int nBank, int nBay, int nLevel)
 void CGLElement::RestorePreviousName()
 {
     m_nId = m_nPreviousId;
+    if (m_strName != m_strPreviousName)
+        CBASEWork::OnHolderRenamed(this, m_strName);
     m_strName = m_strPreviousName;
     if (m_pDocument)
         m_pDocument->OnElementRenamed(this);
@@ -327,6 +330,8 @@ void CGLElement::SetNameNumber(int n)
     const std::string strPrefix =
         m_strName.size() < 5 ? std::string() : m_strName.substr(0, m_strName.size() - 5);
     m_strName = NumberedName(strPrefix, n);
+    if (m_strName != m_strPreviousName)
+        CBASEWork::OnHolderRenamed(this, m_strPreviousName);
     if (m_pDocument)
         m_pDocument->OnElementRenamed(this);
 }
@@ -346,6 +351,8 @@ int CGLElement::Rename(const std::string& strName, int bCheck)
             return 0;
         }
     }
+    if (m_strName != strOld)
+        CBASEWork::OnHolderRenamed(this, strOld);
     if (m_pDocument)
         m_pDocument->OnElementRenamed(this);
     return 1;

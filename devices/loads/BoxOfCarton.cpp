@@ -634,6 +634,8 @@ void CGLBoxOfCarton::ReadOldDrawing(CArchive& ar, int v)
     // when the archive knows it (another record may still refer to it), else it is deleted.
     for (CObject* pOld : {AsObject(m_pDXFData), AsObject(m_pDXFFile)})
     {
+        if (IsLentDrawing(pOld))
+            continue; // the element that lent it keeps it
         if (ar.IsClaimed(pOld))
             ar.ReleaseOwnership(pOld);
         else

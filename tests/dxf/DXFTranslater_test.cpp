@@ -6,6 +6,7 @@
 #include "elements/TypeDefaults.h"
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
+#include "platform/Messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -242,4 +244,53 @@ TEST(CGLDXFTranslater, StoredTranslationListsOpenAndWriteBackAsStored)
     CArchive again;
     read.WriteModel(again);
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+// A model saved while a load shows the drawing a translater lent it opens whole, whichever of
+// the two was stored first: the load still shows the lent drawing, keeps its own to show again,
+// and the model is written back as it was read.
+TEST(CGLDXFTranslater, AModelSavedWhileALoadShowsTheLentDrawingOpensWithIt)
+{
+    for (const bool bTranslaterFirst : {true, false})
+    {
+        SCOPED_TRACE(bTranslaterFirst ? "translater stored first" : "load stored first");
+        CQoremuDoc written;
+        auto* pGate = new CGLDXFTranslater;
+        pGate->m_strName = "GATE_1";
+        ReadDrawing(*pGate);
+        auto* pLoad = new CBASEWork;
+        pLoad->m_strName = "BOX_1";
+        Size(*pLoad);
+        pLoad->m_pDXFData = new CDXFDataEntry;
+        pLoad->m_pDXFFile = new CDXFFileEntry;
+        pLoad->SwapDrawingData(pGate->m_pDXFFile, pGate->m_pDXFData);
+        ASSERT_EQ(pLoad->m_pDXFData, pGate->m_pDXFData);
+        for (CGLElement* p : bTranslaterFirst ? std::vector<CGLElement*>{pGate, pLoad}
+                                              : std::vector<CGLElement*>{pLoad, pGate})
+            written.AddElement(p, true);
+        CArchive out;
+        written.WriteModel(out);
+
+        CScopedMessageRecorder messages;
+        {
+            CQoremuDoc read;
+            CArchive in(out.GetBuffer());
+            EXPECT_TRUE(read.ReadModel(in));
+            auto* pReadLoad = dynamic_cast<CBASEWork*>(read.FindElement("BOX_1"));
+            CGLElement* pReadGate = read.FindElement("GATE_1");
+            ASSERT_NE(pReadLoad, nullptr);
+            ASSERT_NE(pReadGate, nullptr);
+            EXPECT_EQ(pReadLoad->m_pDXFData, pReadGate->m_pDXFData);
+            EXPECT_EQ(pReadLoad->m_pDXFFile, pReadGate->m_pDXFFile);
+            ASSERT_NE(pReadLoad->m_pSavedDXFData, nullptr);
+            EXPECT_NE(pReadLoad->m_pSavedDXFData, pReadGate->m_pDXFData);
+            CArchive again;
+            read.WriteModel(again);
+            EXPECT_TRUE(again.GetBuffer() == out.GetBuffer());
+            pReadLoad->RestoreDrawingData(); // given back: its own drawing shows again
+            EXPECT_NE(pReadLoad->m_pDXFData, pReadGate->m_pDXFData);
+            EXPECT_NE(pReadLoad->m_pDXFData, nullptr);
+        }
+        EXPECT_EQ(messages.GetCount(), 0u);
+    }
 }

@@ -1,4 +1,5 @@
 #include "../support/ModelFixtures.h"
+#include "document/QoremuDoc.h"
 #include "dxf/DXFDataEntry.h"
 #include "elements/BASEWork.h"
 #include "elements/ElementMenu.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -237,7 +239,34 @@ TEST_F(BASEWorkTest, BranchMarksAndLocationsFollowTheirRules)
     EXPECT_EQ(target.GetBranchCode(), "0000");
 }
 
-TEST_F(BASEWorkTest, CurrentLocationFollowsTheHolderAlsoWhenItIsRenamed)
+// Locations set on a pallet reach every load on it, in both of its lists and on the loads they
+// carry in turn.
+TEST_F(BASEWorkTest, LocationsOfAPalletReachEveryLoadItCarries)
+{
+    CBASEWork pallet, inner;
+    auto* pFirst = new CBASEWork;
+    auto* pSecond = new CBASEWork;
+    auto* pCarried = new CBASEWork;
+    pallet.m_WorkList.push_back(pFirst);
+    pallet.m_WorkList2.push_back(&inner);
+    inner.m_WorkList2.push_back(pSecond);
+    pSecond->m_WorkList.push_back(pCarried);
+    pallet.SetCurrentLocation("CONVEYER_1");
+    pallet.SetPreviousLocation("CRANE_1");
+    for (CBASEWork* p : {&pallet, pFirst, &inner, pSecond, pCarried})
+    {
+        EXPECT_EQ(p->GetCurrentLocation(), "CONVEYER_1");
+        EXPECT_EQ(p->GetPreviousLocation(), "CRANE_1");
+    }
+    pSecond->m_WorkList.clear();
+    inner.m_WorkList2.clear();
+    pallet.m_WorkList.clear();
+    pallet.m_WorkList2.clear();
+    for (CBASEWork* p : {pFirst, pSecond, pCarried})
+        delete p;
+}
+
+TEST_F(BASEWorkTest, CurrentLocationIsTheHoldersNameAtTheHandOver)
 {
     CGLElement first, second;
     first.m_strName = "CONVEYER_1";
@@ -246,8 +275,9 @@ TEST_F(BASEWorkTest, CurrentLocationFollowsTheHolderAlsoWhenItIsRenamed)
     load.SetParentDevice(&first);
     load.SetParentDevice(&second);
     EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_2");
-    second.m_strName = "CONVEYER_9"; // renamed while it carries the load
-    load.SetParentDevice(&second);
+    ASSERT_EQ(second.Rename("CONVEYER_9", 0), 1); // renamed while it carries the load
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_2");
+    load.SetParentDevice(&second); // handed to it again: its name now
     EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_9");
     load.CopyLocations({"ELSEWHERE"});
     load.SetParentDevice(&second);
@@ -262,20 +292,28 @@ TEST_F(BASEWorkTest, LocationOfAHolderDeletedSinceTheHandOverKeepsItsLastName)
 {
     auto* pGone = new CGLElement;
     pGone->m_strName = "CONVEYER_1";
-    CBASEWork load, copy;
+    CBASEWork load, copy, later;
     load.SetParentDevice(pGone);
     load.CopyTo(&copy);
     load.SetParentDevice(nullptr);
-    pGone->m_strName = "CONVEYER_7"; // renamed while it is the location
+    // Renamed while it is the location: the loads handed over before keep the old name, one
+    // handed over after takes the new one, also once the holder is gone.
+    ASSERT_EQ(pGone->Rename("CONVEYER_7", 0), 1);
+    later.SetParentDevice(pGone);
+    later.SetParentDevice(nullptr);
     delete pGone;
-    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_7");
-    EXPECT_EQ(copy.GetCurrentLocation(), "CONVEYER_7");
-    CArchive out;
-    out.WriteObject(&load);
-    CArchive in(out.GetBuffer());
-    CBASEWork* pRead = ReadLoad(in);
-    EXPECT_EQ(pRead->GetCurrentLocation(), "CONVEYER_7");
-    delete pRead;
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
+    EXPECT_EQ(copy.GetCurrentLocation(), "CONVEYER_1");
+    EXPECT_EQ(later.GetCurrentLocation(), "CONVEYER_7");
+    for (CBASEWork* pLoad : {&load, &later})
+    {
+        CArchive out;
+        out.WriteObject(pLoad);
+        CArchive in(out.GetBuffer());
+        CBASEWork* pRead = ReadLoad(in);
+        EXPECT_EQ(pRead->GetCurrentLocation(), pLoad->GetCurrentLocation());
+        delete pRead;
+    }
 
     // An element made after the deletion (possibly in the same memory) answers its own name.
     CGLElement next;
@@ -283,6 +321,71 @@ TEST_F(BASEWorkTest, LocationOfAHolderDeletedSinceTheHandOverKeepsItsLastName)
     load.SetParentDevice(&next);
     EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_8");
     load.SetParentDevice(nullptr);
+}
+
+namespace
+{
+// A holder that takes a control connection, as racks, stocks, vehicles and workers do.
+class CConnectingHolder : public CGLElement
+{
+public:
+    explicit CConnectingHolder(const std::string& strName) { m_strName = strName; }
+    int AddControlConnection(int bConnect) override { return bConnect != 0 ? 1 : 0; }
+};
+} // namespace
+
+// The holder a load is located at leaves the model (kept for undo, or deleted) and another
+// element is given its name: a load handed to that element has not moved, so its previous
+// location stays; handed on from there, it has.
+TEST_F(BASEWorkTest, AnElementUnderTheLocationsNameIsTheSameLocation)
+{
+    for (const bool bDeleted : {false, true})
+    {
+        SCOPED_TRACE(bDeleted ? "deleted" : "kept for undo");
+        CQoremuDoc doc;
+        auto pOld = std::make_unique<CConnectingHolder>("RACK_1");
+        auto* pLoad = new CBASEWork;
+        pLoad->m_strName = "BOX_1";
+        pLoad->SetDocument(&doc);
+        doc.AddElement(pLoad, true);
+        pLoad->SetPreviousLocation("START");
+        pLoad->SetParentDevice(pOld.get());
+        pLoad->SetParentDevice(nullptr);
+        if (bDeleted)
+            pOld.reset();
+        auto* pNew = new CConnectingHolder("RACK_1");
+        doc.AddElement(pNew, true);
+        pLoad->SetParentDevice(pNew);
+        EXPECT_EQ(pLoad->GetCurrentLocation(), "RACK_1");
+        EXPECT_EQ(pLoad->GetPreviousLocation(), "START");
+        auto* pNext = new CGLElement;
+        pNext->m_strName = "CONVEYER_1";
+        doc.AddElement(pNext, true);
+        pLoad->SetParentDevice(pNext);
+        EXPECT_EQ(pLoad->GetCurrentLocation(), "CONVEYER_1");
+        EXPECT_EQ(pLoad->GetPreviousLocation(), "RACK_1");
+        pLoad->SetParentDevice(nullptr);
+    }
+}
+
+// A holder deleted while a load is located at it, and a new element made in its memory (as the
+// element allocator does with a freed block): the load keeps the deleted holder's name.
+TEST_F(BASEWorkTest, LocationOfADeletedHolderOutlivesAnElementMadeInItsPlace)
+{
+    CBASEWork load;
+    auto* pHolder = new CGLElement;
+    pHolder->m_strName = "CONVEYER_1";
+    load.SetParentDevice(pHolder);
+    load.SetParentDevice(nullptr);
+    pHolder->~CGLElement();
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
+    auto* pMade = ::new (static_cast<void*>(pHolder)) CGLElement;
+    pMade->m_strName = "CONVEYER_2";
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
+    ASSERT_EQ(pMade->Rename("CONVEYER_3", 0), 1);
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
+    delete pMade;
+    EXPECT_EQ(load.GetCurrentLocation(), "CONVEYER_1");
 }
 
 TEST_F(BASEWorkTest, MemoTraceCodesAndVolumeThroughTheElementInterface)

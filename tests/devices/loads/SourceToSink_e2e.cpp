@@ -352,6 +352,44 @@ TEST(SourceToConveyorRun, BoxesAreLocatedAtTheHolderTheyAreAt)
     }
 }
 
+// A conveyor renamed while boxes are on it: those boxes stay located under the name they were
+// handed over under, a box that comes to it afterwards is located under the new name, and one
+// that goes on is located at its next holder.
+TEST(SourceToConveyorRun, BoxesOnARenamedConveyorKeepTheNameTheyCameUnder)
+{
+    SConveyorLine line(0.1);
+    line.pSource->SetInterval(2.0f);
+    line.pSink->SetInterval(1000.0f); // keeps what arrives
+    CGLConveyer* pRenamed = line.aConveyors[1];
+    for (int i = 0; i < 600 && pRenamed->m_WorkList.size() < 2; ++i)
+        line.doc.SimulationStep();
+    ASSERT_GE(pRenamed->m_WorkList.size(), 2u);
+    const std::string strOld = pRenamed->GetName();
+    ASSERT_EQ(pRenamed->Rename("RENAMED_CONVEYER", 1), 1);
+    const CElementList before = pRenamed->m_WorkList;
+    auto located = [](CGLElement* p) { return dynamic_cast<CBASEWork*>(p)->GetCurrentLocation(); };
+    for (CGLElement* p : before)
+        EXPECT_EQ(located(p), strOld) << p->GetName();
+    bool bNewcomer = false;
+    for (int i = 0; i < 600 && !bNewcomer; ++i)
+    {
+        line.doc.SimulationStep();
+        for (CGLElement* p : pRenamed->m_WorkList)
+        {
+            const bool bWasThere = std::find(before.begin(), before.end(), p) != before.end();
+            EXPECT_EQ(located(p), bWasThere ? strOld : "RENAMED_CONVEYER") << p->GetName();
+            bNewcomer = bNewcomer || !bWasThere;
+        }
+    }
+    EXPECT_TRUE(bNewcomer);
+    for (CGLElement* p : before)
+        if (p->GetParentDevice() != pRenamed)
+        {
+            ASSERT_NE(p->GetParentDevice(), nullptr);
+            EXPECT_EQ(located(p), p->GetParentDevice()->GetName()) << p->GetName();
+        }
+}
+
 // A box the source holds, its next device having no room, is located at the source: by its
 // name, or nowhere where the source has none.
 TEST(SourceToSinkRun, HeldBoxIsLocatedAtItsSource)
