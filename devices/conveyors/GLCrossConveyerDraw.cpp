@@ -98,6 +98,7 @@ void CGLCrossConveyer::DrawLaneSurface(float fLength, float fArrow) const
     {
         DrawBox(fLength, kPlate, m_fWidth, 1);
     }
+    // The view's draw passes no draw options to an element, so the Arrow flag alone shows it.
     if (!m_nShowMark1 || fArrow <= 0.0f)
         return;
     static const float kRed[3] = {1.0f, 0.0f, 0.0f};

@@ -30,7 +30,7 @@ enum : int
     KIND_UP = 4,
     KIND_DOWN = 5,
 };
-constexpr float kCurveCompactSorterDegToRad = std::numbers::pi_v<float> / 180.0f;
+constexpr double kPlaneCurveDegToRad = 0.017453292522222223;
 constexpr int CURVE_VERSION = 1;
 
 // Degrees of the arc from its start to transport position s.
@@ -73,7 +73,11 @@ void CCompactSorterCurve::InitializeElement()
 
 float CCompactSorterCurve::GetLength() const
 {
-    return m_fAngle * (1.0f / 180.0f) * m_fRadius * std::numbers::pi_v<float>;
+    const float a = m_fAngle * (1.0f / 180.0f) * m_fRadius;
+    // The climbing curve multiplies by pi in double precision, the others by the float pi.
+    if (m_nKind == KIND_UP)
+        return static_cast<float>(a * std::numbers::pi);
+    return a * std::numbers::pi_v<float>;
 }
 
 // The transport reads the Length field: it always holds the arc's length.
@@ -109,26 +113,39 @@ void CCompactSorterCurve::GetTrackEnds(CVect3f& start, CVect3f& end)
 
 int CCompactSorterCurve::GetOutletGeometry(float* pX, float* pZ, float* pY, float* pTurn)
 {
-    const float A = m_fAngle * kCurveCompactSorterDegToRad, R = m_fRadius, H = m_fHeight;
-    const float s = std::sin(A), c = std::cos(A);
+    const float R = m_fRadius, H = m_fHeight;
     switch (m_nKind)
     {
     case KIND_LEFT:
-        PutPort(pX, pZ, pY, pTurn, CVect3f(R * s, H, -(R - R * c)), m_fAngle, 0.0f);
-        break;
     case KIND_RIGHT:
-        PutPort(pX, pZ, pY, pTurn, CVect3f(R * s, H, R - R * c), -m_fAngle, 0.0f);
+    {
+        // The plane curves turn degrees into radians in double precision.
+        const double A = m_fAngle * kPlaneCurveDegToRad;
+        const double s = std::sin(A), c = std::cos(A);
+        const double z = R - R * c;
+        const bool bLeft = m_nKind == KIND_LEFT;
+        PutPort(pX, pZ, pY, pTurn,
+                CVect3f(static_cast<float>(R * s), H, static_cast<float>(bLeft ? -z : z)),
+                bLeft ? m_fAngle : -m_fAngle, 0.0f);
         break;
+    }
     case KIND_DOWN:
     {
+        const float A = m_fAngle * (1.0f / 180.0f) * std::numbers::pi_v<float>;
+        const float s = std::sin(A), c = std::cos(A);
         const float rho = H / 2.0f + R;
         PutPort(pX, pZ, pY, pTurn, CVect3f(rho * s, rho * c + (H - rho), 0.0f), 0.0f, -m_fAngle);
         break;
     }
     default:
     {
+        // As the arc's length: pi in double precision.
+        const double A = m_fAngle * (1.0f / 180.0f) * std::numbers::pi;
+        const double s = std::sin(A), c = std::cos(A);
         const float rho = R - H / 2.0f;
-        PutPort(pX, pZ, pY, pTurn, CVect3f(rho * s, rho + H - rho * c, 0.0f), 0.0f, m_fAngle);
+        PutPort(pX, pZ, pY, pTurn,
+                CVect3f(static_cast<float>(rho * s), static_cast<float>(rho + H - rho * c), 0.0f),
+                0.0f, m_fAngle);
         break;
     }
     }

@@ -7,6 +7,7 @@
 #include "elements/BASEWork.h"
 #include "elements/ElementMenu.h"
 #include "elements/FlowLinks.h"
+#include "elements/SharedFunctions.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
 #include "platform/Messages.h"
@@ -713,6 +714,36 @@ TEST(CGLCrossConveyer, ACopyWritesOnlyFeedersAndOutletLoadsCopiedWithIt)
     EXPECT_EQ(written({&x, model.m_pBranchFeeder}), "BRANCH_FEEDER|");
     EXPECT_EQ(written({&x, pLoad}), "|OUT");
     EXPECT_EQ(Names(x.GetBranchFeeders()), "BRANCH_FEEDER"); // the live lists are kept
+}
+
+// The dimension handles' limits of both forms, and the branch lane's length as the dimension
+// editing reads and writes it (kind 9).
+TEST(CGLCrossConveyer, DimensionLimitsAndTheBranchLengthHandle)
+{
+    CGLCrossConveyer first;
+    CGLCrossConveyer2 second;
+    for (CGLCrossConveyer* p : {&first, static_cast<CGLCrossConveyer*>(&second)})
+    {
+        SCOPED_TRACE(p->GetShapeKind());
+        p->SetLength(3.0f);
+        p->SetWidth(0.5f);
+        struct SLimit
+        {
+            int nKind, nSide;
+            float fWanted;
+        };
+        const SLimit aLimits[] = {{1, 0, 0.5f}, {1, 1, 50.0f}, {2, 0, 0.1f}, {2, 1, 3.0f},
+                                  {3, 0, 0.1f}, {3, 1, 10.0f}, {9, 0, 0.5f}, {9, 1, 50.0f}};
+        for (const SLimit& l : aLimits)
+        {
+            EXPECT_FLOAT_EQ(p->GetDimensionOffset(l.nKind, l.nSide), l.fWanted)
+                << "kind " << l.nKind << " side " << l.nSide;
+        }
+        EXPECT_FLOAT_EQ(GetSetShapeValue(0, 9, 0.0f, p), p->m_fBranchLength);
+        EXPECT_FLOAT_EQ(GetSetShapeValue(1, 9, 3.5f, p), 0.0f);
+        EXPECT_FLOAT_EQ(p->m_fBranchLength, 3.5f);
+        EXPECT_FLOAT_EQ(GetSetShapeValue(0, 9, 0.0f, p), 3.5f);
+    }
 }
 
 // The poses neighbours snap to, in the element's frame at its height: (along, across, turn) of

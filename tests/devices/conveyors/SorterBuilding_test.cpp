@@ -7,11 +7,13 @@
 #include "devices/loads/GLTray.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/SharedFunctions.h"
 #include "platform/Archive.h"
 #include "tests/support/NameLists.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,41 @@ TEST(CGLCurveCompactSorter, AnglesGoInFiveDegreeStepsAndTheLengthFollowsTheArc)
     vertical.SetAngle(45.0f);
     EXPECT_EQ(vertical.GetAngle(), 0.0f);
     EXPECT_EQ(vertical.GetSectionKind(), 1);
+}
+
+// The arc's length A / 180 x R x pi in single precision: the climbing curve takes pi in double
+// precision, so some arcs come out one step of the float apart. Angle and radius set by the
+// dimension editing.
+TEST(CGLCurveCompactSorter, TheClimbingCurveTakesPiInDoublePrecision)
+{
+    struct SCase
+    {
+        float fAngle, fRadius;
+        float fPlane; // left, right and down curve
+        float fUp;
+    };
+    const SCase aCases[] = {
+        {5.0f, 1.0f, 0.0872664675f, 0.0872664601f},
+        {5.0f, 0.5f, 0.0436332338f, 0.04363323f},
+        {90.0f, 0.75f, 1.1780972f, 1.1780972f},
+    };
+    for (const SCase& c : aCases)
+    {
+        CGLLeftCurveCompactSorter left;
+        CGLRightCurveCompactSorter right;
+        CGLDownCurveCompactSorter down;
+        CGLUpCurveCompactSorter up;
+        for (CGLCompactSorter* p :
+             std::initializer_list<CGLCompactSorter*>{&left, &right, &down, &up})
+        {
+            GetSetShapeValue(1, 10, c.fAngle, p);
+            GetSetShapeValue(1, 9, c.fRadius, p);
+            p->SetLength(0.0f);
+            const float fWanted = p == &up ? c.fUp : c.fPlane;
+            EXPECT_EQ(p->GetLength(), fWanted) << p->GetSectionKind() << " at " << c.fAngle;
+            EXPECT_EQ(p->m_fLength, fWanted) << p->GetSectionKind() << " at " << c.fAngle;
+        }
+    }
 }
 
 TEST(CGLCurveCompactSorter, OutletPortsOfTheCurvesAndTheSharedInletPort)
