@@ -95,3 +95,13 @@ TEST(CGLPartTurn, CreateMakesANewNumberedTurnerAtTheOrigin)
               std::vector<float>({0.0f, 0.0f}));
     delete pNew;
 }
+
+TEST(CGLPartTurn, ARemovedTurnerLeavesTheDeviceThatCarriesIt)
+{
+    CConveyerModel model;
+    auto* pCarrier = model.Add(new CTestSink("CARRIER"));
+    auto* pTurn = model.Add(new CGLPartTurn(0.0f, 0.0f, 0.0f, "PART_TURN_00001", 1, &model.m_doc));
+    ASSERT_EQ(pCarrier->AddBox(pTurn), 1);
+    model.m_doc.RemoveElement(pTurn, 1);
+    EXPECT_TRUE(pCarrier->GetWorkList().empty());
+}
