@@ -105,3 +105,28 @@ TEST(CGLPartTurn, ARemovedTurnerLeavesTheDeviceThatCarriesIt)
     model.m_doc.RemoveElement(pTurn, 1);
     EXPECT_TRUE(pCarrier->GetWorkList().empty());
 }
+
+// On a line the conveyor before the turner hands each load over through it: the load rides on
+// turned.
+TEST(CGLPartTurn, ALoadOnALineRidesOnTurnedThroughTheTurner)
+{
+    CConveyerModel model;
+    CGLConveyer* pIn = model.AddConveyer("IN", 1.0f);
+    auto* pTurn = model.Add(new CGLPartTurn(0.0f, 0.0f, 0.0f, "PART_TURN_00001", 0, &model.m_doc));
+    CGLConveyer* pOut = model.AddConveyer("OUT", 1.0f);
+    auto* pSink = model.Add(new CTestSink("SINK"));
+    CConveyerModel::Link(pIn, pTurn);
+    CConveyerModel::Link(pTurn, pOut);
+    CConveyerModel::Link(pOut, pSink);
+    CTestLoad* pLoad = model.AddLoad("L", 0.6f);
+    pLoad->SetWidth(0.4f);
+    model.Start();
+    ASSERT_EQ(pIn->AddBox(pLoad), 1);
+    model.Step(25); // 1.0 m at 0.8 m/s: over the end of IN
+    ASSERT_EQ(pOut->GetWorkList(), CElementList{pLoad});
+    EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.4f);
+    EXPECT_FLOAT_EQ(pLoad->GetWidth(), 0.6f);
+    model.Step(60);
+    EXPECT_EQ(pSink->m_Arrived, CElementList{pLoad});
+    EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.4f); // no turn back on the way on
+}
