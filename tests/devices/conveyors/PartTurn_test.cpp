@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLPartTurn.h"
+#include "elements/ElementProperty.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -69,6 +70,20 @@ TEST(CGLPartTurn, RefusedLoadsKeepTheirSize)
             EXPECT_FLOAT_EQ(line.pTurn->GetFreeRoom(nullptr, pLoad), 0.0f);
         }
     }
+}
+
+// By name the turner offers the standard element settings without the second and third colours
+// and without Form: it has one colour and one shape.
+TEST(CGLPartTurn, NamedSettingsHaveOneColourAndNoForm)
+{
+    CGLPartTurn turn;
+    CPropertyList list;
+    turn.AddClassProperties(list);
+    for (const char* psz : {"Length", "Width", "Height", "Color1R", "Color1G", "Color1B"})
+        EXPECT_GE(list.Find(psz), 0) << psz;
+    for (const char* psz :
+         {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Form"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
 }
 
 TEST(CGLPartTurn, RecordHoldsTheVersionWord)
