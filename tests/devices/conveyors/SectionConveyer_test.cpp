@@ -453,7 +453,9 @@ TEST(CGLSectionConveyer, ALoadTurnsAtTheCentreByItsFormAndRoute)
         p->m_nDefaultExit = c.nDefaultExit;
         auto* pFeeder = model.Add(new CTestSink("FEEDER"));
         if (c.nInlet != 0)
+        {
             ASSERT_TRUE(ConnectElementsSimple(pFeeder, p, 0, c.nInlet));
+        }
         auto* pMain = model.Add(new CTestSink("MAIN"));
         auto* pBranch = model.Add(new CTestSink("BRANCH"));
         p->m_pNextDevice = pMain;
