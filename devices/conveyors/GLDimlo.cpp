@@ -192,8 +192,8 @@ bool CGLDimlo::HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementList& 
                             CGLElement* pNext)
 {
     // A load handed on has passed the middle, even when the step hands it over before moving it
-    // there.
-    if (!m_bSerialOff && IsMarked(pLoad))
+    // there. With the link off this only clears its mark: the host is never ready.
+    if (IsMarked(pLoad))
         SendMeasurement(pLoad);
     return CGLConveyer::HandOverLoad(pLoad, dOvershoot, list, pNext);
 }

@@ -195,10 +195,11 @@ TEST(CGLDimlo, LinkOffOpensNoPortAndItsEmptyLogGoesWithTheElement)
 {
     CDimloLine line(0.05, "../up/DIM\x01");
     line.pDimlo->SetSerialOff(1);
-    line.Offer(0.3f);
+    CTestLoad* pLoad = line.Offer(0.3f);
     line.model.Step(60);
     EXPECT_FALSE(line.pDimlo->GetSerialPort().IsOpen());
     EXPECT_EQ(line.pSink->m_Arrived.size(), 1u);
+    EXPECT_FALSE(CGLDimlo::IsMarked(pLoad)); // the hand-over clears it, as when measuring
     ASSERT_NE(line.pDimlo->GetCommLog(), nullptr);
     // The name is made a safe file name inside the log folder.
     const fs::path log = line.pDimlo->GetCommLog()->GetPath();

@@ -408,6 +408,27 @@ TEST(CGLPalDepalSectionConveyer, LooseGoodsGiveCartonsMadeByUnloading)
     EXPECT_EQ(line.pPalletManager->m_Loads, std::vector<std::string>{"BARA"});
 }
 
+// With the count taken from the pallet, a pallet of loose goods gives as many cartons as it asks
+// for itself, whatever the section's own count.
+TEST(CGLPalDepalSectionConveyer, APalletsOwnUnloadCountRulesWhenTheSectionTakesIt)
+{
+    struct Case
+    {
+        int nSource;
+        int nExpected;
+    };
+    for (const Case& c : {Case{1, 2}, Case{0, 4}})
+    {
+        CDepalletLine line(4, LooseGoods(5));
+        line.pSection->m_nUnloadCountSource = c.nSource;
+        dynamic_cast<CGLPalletOfBara*>(line.pLoad)->SetDepalletizeCount(2);
+        line.model.Step(67 + 200);
+        EXPECT_EQ(line.pBoxes->m_Arrived.size(), static_cast<size_t>(c.nExpected)) << c.nSource;
+        EXPECT_EQ(line.pBoxManager->m_Loads.size(), static_cast<size_t>(c.nExpected)) << c.nSource;
+        EXPECT_EQ(line.pPalletManager->m_Loads, std::vector<std::string>{"BARA"}) << c.nSource;
+    }
+}
+
 TEST(CGLPalDepalSectionConveyer, LooseGoodsLeaveTheStockOneByOneAsTheyAreHandedOver)
 {
     CDepalletLine line(0, LooseGoods(3));

@@ -1,6 +1,7 @@
 #include "ConveyerTestKit.h"
 #include "CurveTestKit.h"
 #include "devices/conveyors/GLPartTurn.h"
+#include "elements/ElementProperty.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -71,6 +72,20 @@ TEST(CGLPartTurn, RefusedLoadsKeepTheirSize)
     }
 }
 
+// By name the turner offers the standard element settings without the second and third colours
+// and without Form: it has one colour and one shape.
+TEST(CGLPartTurn, NamedSettingsHaveOneColourAndNoForm)
+{
+    CGLPartTurn turn;
+    CPropertyList list;
+    turn.AddClassProperties(list);
+    for (const char* psz : {"Length", "Width", "Height", "Color1R", "Color1G", "Color1B"})
+        EXPECT_GE(list.Find(psz), 0) << psz;
+    for (const char* psz :
+         {"Color2R", "Color2G", "Color2B", "Color3R", "Color3G", "Color3B", "Form"})
+        EXPECT_EQ(list.Find(psz), -1) << psz;
+}
+
 TEST(CGLPartTurn, RecordHoldsTheVersionWord)
 {
     CGLPartTurn turn(1.0f, 0.0f, 2.0f, "PART_TURN_00001", 1, nullptr);
@@ -94,4 +109,39 @@ TEST(CGLPartTurn, CreateMakesANewNumberedTurnerAtTheOrigin)
     EXPECT_EQ(std::vector<float>({pNew->GetLocalX(), pNew->m_fPositionY}),
               std::vector<float>({0.0f, 0.0f}));
     delete pNew;
+}
+
+TEST(CGLPartTurn, ARemovedTurnerLeavesTheDeviceThatCarriesIt)
+{
+    CConveyerModel model;
+    auto* pCarrier = model.Add(new CTestSink("CARRIER"));
+    auto* pTurn = model.Add(new CGLPartTurn(0.0f, 0.0f, 0.0f, "PART_TURN_00001", 1, &model.m_doc));
+    ASSERT_EQ(pCarrier->AddBox(pTurn), 1);
+    model.m_doc.RemoveElement(pTurn, 1);
+    EXPECT_TRUE(pCarrier->GetWorkList().empty());
+}
+
+// On a line the conveyor before the turner hands each load over through it: the load rides on
+// turned.
+TEST(CGLPartTurn, ALoadOnALineRidesOnTurnedThroughTheTurner)
+{
+    CConveyerModel model;
+    CGLConveyer* pIn = model.AddConveyer("IN", 1.0f);
+    auto* pTurn = model.Add(new CGLPartTurn(0.0f, 0.0f, 0.0f, "PART_TURN_00001", 0, &model.m_doc));
+    CGLConveyer* pOut = model.AddConveyer("OUT", 1.0f);
+    auto* pSink = model.Add(new CTestSink("SINK"));
+    CConveyerModel::Link(pIn, pTurn);
+    CConveyerModel::Link(pTurn, pOut);
+    CConveyerModel::Link(pOut, pSink);
+    CTestLoad* pLoad = model.AddLoad("L", 0.6f);
+    pLoad->SetWidth(0.4f);
+    model.Start();
+    ASSERT_EQ(pIn->AddBox(pLoad), 1);
+    model.Step(25); // 1.0 m at 0.8 m/s: over the end of IN
+    ASSERT_EQ(pOut->GetWorkList(), CElementList{pLoad});
+    EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.4f);
+    EXPECT_FLOAT_EQ(pLoad->GetWidth(), 0.6f);
+    model.Step(60);
+    EXPECT_EQ(pSink->m_Arrived, CElementList{pLoad});
+    EXPECT_FLOAT_EQ(pLoad->GetLength(), 0.4f); // no turn back on the way on
 }

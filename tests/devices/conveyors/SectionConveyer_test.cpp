@@ -424,6 +424,52 @@ TEST(CGLSectionConveyer, ALoadTravelsThroughTheCentreAndLeavesByItsExit)
     EXPECT_GT(pC->GetLocalX(), p->m_fLength / 2.0f);
 }
 
+// Every route a load takes turns it at the centre by the form's table, once; other routes leave
+// it as it came.
+TEST(CGLSectionConveyer, ALoadTurnsAtTheCentreByItsFormAndRoute)
+{
+    struct Case
+    {
+        int nForm;
+        int nInlet; // 0 the main inlet, 1 and 2 the side inlets
+        int nDefaultExit;
+        int nEntry, nExit;
+        float fTurn;
+    };
+    for (const Case& c :
+         {Case{0, 0, 3, 0, 3, -90.0f}, Case{0, 1, 1, 2, 1, 90.0f},  Case{0, 0, 1, 0, 1, 0.0f},
+          Case{2, 1, 1, 2, 1, 90.0f},  Case{2, 0, 1, 0, 1, 0.0f},   Case{1, 0, 2, 0, 2, 90.0f},
+          Case{1, 0, 3, 0, 3, -90.0f}, Case{1, 1, 2, 1, 2, -90.0f}, Case{1, 1, 3, 1, 3, 90.0f},
+          Case{3, 1, 1, 3, 1, -90.0f}, Case{4, 0, 1, 0, 2, 90.0f},  Case{4, 1, 1, 1, 2, -90.0f},
+          Case{5, 1, 1, 2, 1, 90.0f},  Case{5, 2, 1, 3, 1, -90.0f}, Case{5, 0, 1, 0, 1, 0.0f},
+          Case{6, 0, 3, 0, 3, -90.0f}, Case{6, 0, 1, 0, 1, 0.0f},   Case{7, 0, 3, 0, 3, 90.0f},
+          Case{8, 0, 3, 0, 3, 90.0f},  Case{8, 0, 1, 0, 1, -90.0f}})
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "form " << c.nForm << " route " << c.nEntry << "," << c.nExit);
+        CConveyerModel model(0.1);
+        CGLSectionConveyer* p = AddSection(model, c.nForm);
+        p->m_bBranchRotation = 1;
+        p->m_nDefaultExit = c.nDefaultExit;
+        auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+        if (c.nInlet != 0)
+        {
+            ASSERT_TRUE(ConnectElementsSimple(pFeeder, p, 0, c.nInlet));
+        }
+        auto* pMain = model.Add(new CTestSink("MAIN"));
+        auto* pBranch = model.Add(new CTestSink("BRANCH"));
+        p->m_pNextDevice = pMain;
+        p->m_pBranchNextDevice = pBranch;
+        CTestLoad* pLoad = LoadOn(model, pFeeder, "L");
+        ASSERT_TRUE(Offer(p, pFeeder, pLoad));
+        ASSERT_EQ(p->m_nEntrySide, c.nEntry);
+        ASSERT_EQ(p->m_nExitSide, c.nExit);
+        model.Step(20);
+        ASSERT_EQ(pMain->m_Arrived.size() + pBranch->m_Arrived.size(), 1u);
+        EXPECT_FLOAT_EQ(pLoad->m_fRotationZ, c.fTurn);
+    }
+}
+
 TEST(CGLSectionConveyer, HoldAtCentreOnTurningRoutesOnly)
 {
     // Form 0 with a hold of 1 s: the turn to the branch waits, the straight pass does not.
