@@ -134,8 +134,8 @@ void CGLSorterInputSection::Serialize(CArchive& ar)
         ar >> pReceiver;
         m_pReceiver = pReceiver;
     }
-    // Read through the setter: a stored angle of 0 has no wedge, and the Length is fitted to the
-    // wedge as every change of the values fits it.
+    // Read through the setter: a conveyor-fed inlet's stored angle of 0 has no wedge, and the
+    // Length is fitted to the wedge as every change of the values fits it.
     float fAngle = m_fInputAngle;
     ar.Field(fAngle);
     SetInputAngle(fAngle);
@@ -185,8 +185,7 @@ void CGLSorterInputSection::GetLabelPosition(float* pX, float* pZ, float* pY)
 
 void CGLSorterInputSection::SetInputAngle(float fAngle)
 {
-    const float fEpsilon = static_cast<float>(GetEpsilon());
-    m_fInputAngle = std::fabs(fAngle) < fEpsilon ? fEpsilon : fAngle;
+    m_fInputAngle = fAngle;
     FitLengthToWedge();
 }
 
@@ -213,6 +212,10 @@ void CGLSorterInputSection::FitLengthToWedge()
 {
     if (m_nInputMode != MODE_CONVEYORS)
         return;
+    // A wedge of no angle would be endless: it takes the global tolerance, and keeps it.
+    const float fEpsilon = static_cast<float>(GetEpsilon());
+    if (std::fabs(m_fInputAngle) < fEpsilon)
+        m_fInputAngle = fEpsilon;
     const double s = std::sin(m_fInputAngle * kSorterInputSectionDeg);
     if (std::fabs(s) > 1e-9) // a wedge along the line (180 degrees) has no long edge to fit
         m_fLength = static_cast<float>(m_fWidth / s);

@@ -47,7 +47,7 @@ public:
     void SetLength(float fValue) override;
     void SetWidth(float fValue) override;
     float GetInputAngle() const { return m_fInputAngle; }
-    // An angle of no size would make the wedge endless: it becomes the global tolerance.
+    // On a conveyor-fed inlet an angle of no size becomes the global tolerance.
     void SetInputAngle(float fAngle);
 
 private:

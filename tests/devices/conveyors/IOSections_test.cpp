@@ -807,6 +807,169 @@ TEST(CGLOutputSection, ALoadItTakesIsTracedAsArrivedAndStandsOnTheSection)
     EXPECT_FLOAT_EQ(pLoad->GetLocalY(), 0.0f);
 }
 
+// An input section traces each load it takes as arrived, in double mode too, and holds it at its
+// origin, no longer placed in the world; a refused load leaves no line.
+TEST(CGLInputSection, ALoadItTakesIsTracedAsArrivedAndStandsOnTheSection)
+{
+    for (const int bDouble : {0, 1})
+    {
+        SCOPED_TRACE(bDouble);
+        CConveyerModelOf<CReadTraceDoc> model;
+        auto* pSection =
+            model.Add(new CGLInputSection(2.0f, 0.5f, 1.0f, "IN", 0, &model.m_doc, nullptr));
+        pSection->SetDoubleMode(bDouble);
+        CTestLoad* pLoad = model.AddLoad("P1");
+        pLoad->SetLocalPosition(4.0f, 1.0f, 3.0f);
+        pLoad->SetPlacedDevice(1);
+        ASSERT_EQ(pSection->AddBox(pLoad), 1);
+        EXPECT_EQ(pSection->AddBox(model.AddLoad("P2")), 0);
+        ASSERT_EQ(model.m_doc.m_Lines.size(), 1u);
+        const auto& line = model.m_doc.m_Lines[0];
+        EXPECT_EQ(line.strText, "P1 arrived at here.");
+        EXPECT_EQ(line.nSeverity, 0);
+        EXPECT_EQ(line.nKind, 1);
+        EXPECT_EQ(line.pElement, pSection);
+        EXPECT_EQ(bDouble ? pSection->GetHeldObject2() : pSection->GetHeldObject1(), pLoad);
+        EXPECT_EQ(pLoad->GetParentDevice(), pSection);
+        EXPECT_EQ(pLoad->IsPlacedDevice(), 0);
+        EXPECT_FLOAT_EQ(pLoad->GetLocalX(), 0.0f);
+        EXPECT_FLOAT_EQ(pLoad->GetPositionZ(), 0.0f);
+        EXPECT_FLOAT_EQ(pLoad->GetLocalY(), 0.0f);
+    }
+}
+
+namespace
+{
+CMessage* NewSubscription(const std::string& strEvent)
+{
+    auto* p = new CMessage;
+    p->SetCommand("SetReportEvent");
+    p->SetOriginName("PARTNER");
+    p->SetEventName(strEvent);
+    p->AddIntReportCondition("ChildCount", ">=", 1);
+    p->SetVariableParam("ChildCount");
+    return p;
+}
+} // namespace
+
+// An input section keeps only subscriptions to "ArrivedBox", "AddBoxToNextDevice" and
+// "ConditionChange", and itself reports only "ConditionChange", from its step: at the first
+// evaluation and at each change of the condition (ChildCount >= 1 over a load that arrives and
+// is handed to the parent).
+TEST(CGLInputSection, ReportsOnlyConditionChangesFromItsStep)
+{
+    struct
+    {
+        const char* pszEvent;
+        std::size_t nReports;
+    } const aCases[] = {
+        {"ConditionChange", 3}, {"ConditionTrueChange", 0}, {"ConditionFalseChange", 0},
+        {"ArrivedBox", 0},      {"AddBoxToNextDevice", 0},  {"SomethingElse", 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszEvent);
+        CInputLine line;
+        line.pSection->SetCycleTime(0.2f);
+        auto* pPartner = line.model.Add(new CTestPartner("PARTNER"));
+        line.pSection->AddNeighbour("PARTNER", pPartner);
+        line.pSection->ExecuteCommand(NewSubscription(c.pszEvent));
+        line.model.Step(); // empty: false
+        line.HeadHere();
+        ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+        line.model.Step();  // true
+        line.model.Step(2); // 0.3 s: handed over, false again
+        ASSERT_EQ(line.pParent->m_Taken.size(), 1u);
+        line.model.Step(2); // no change
+        EXPECT_EQ(pPartner->m_Received.size(), c.nReports);
+        for (CMessage* p : pPartner->m_Received)
+        {
+            EXPECT_EQ(p->GetCommand(), "ReportEvent");
+            EXPECT_EQ(p->GetSenderName(), "IN");
+        }
+    }
+}
+
+// A bar section carries its load out to the rail's end (BarLength - Length), waits there the
+// hand-over time (reached, not passed), hands the load to its parent and runs back to 0.
+TEST(CGLInputSection, BarCarriesTheLoadOutHandsItOverAndComesBack)
+{
+    CInputLine line(2);
+    line.pSection->SetCycleTime(0.2f);
+    line.pSection->SetAnimationSpeed1(10.0f);
+    line.pSection->SetAnimationSpeed2(10.0f);
+    line.HeadHere();
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_OUT);
+    line.model.Step(2);
+    EXPECT_NEAR(line.pSection->GetLiftPosition(), 0.02f + 2.0f, 1e-4);
+    line.model.Step(); // out at 4.0 - 1.3 after 0.068 s; 0.032 s of the hand-over time
+    EXPECT_FLOAT_EQ(line.pSection->GetLiftPosition(), 2.7f);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_HANDOVER);
+    EXPECT_NEAR(line.pSection->GetElapsedTime(), 0.032f, 1e-4);
+    line.model.Step(); // 0.132 s
+    EXPECT_TRUE(line.pParent->m_Taken.empty());
+    line.model.Step(); // the time is over after 0.068 s; back for the other 0.032 s
+    ASSERT_EQ(line.pParent->m_Taken.size(), 1u);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_BACK);
+    EXPECT_NEAR(line.pSection->GetLiftPosition(), 2.7f - 0.32f, 1e-4);
+    EXPECT_FLOAT_EQ(line.pSection->GetElapsedTime(), 0.0f);
+    line.model.Step(3);
+    EXPECT_FLOAT_EQ(line.pSection->GetLiftPosition(), 0.0f);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_IDLE);
+}
+
+// The held loads by name: found in the second place first, taken out of the first place first,
+// and offset along the deck as they are drawn; the plain take-out empties the first place first.
+TEST(CGLInputSection, HeldLoadsAreFoundTakenAndPlacedByName)
+{
+    CInputLine line;
+    line.pSection->SetDoubleMode(1);
+    CTestLoad* pFirst = line.model.AddLoad("SAME", 0.6f);
+    ASSERT_EQ(line.pSection->AddBox(pFirst), 1);
+    line.model.Step(); // moves forward
+    CTestLoad* pSecond = line.model.AddLoad("SAME", 0.8f);
+    ASSERT_EQ(line.pSection->AddBox(pSecond), 1);
+    ASSERT_EQ(line.pSection->GetHeldObject1(), pFirst);
+    EXPECT_EQ(line.pSection->FindWorkByName("SAME"), pSecond);
+    EXPECT_EQ(line.pSection->FindWorkByName("NONE"), nullptr);
+    EXPECT_NEAR(line.pSection->GetLoadOffsetByName("SAME"), 0.3f + 0.1f, 1e-6);
+    EXPECT_FLOAT_EQ(line.pSection->GetLoadOffsetByName("NONE"), 0.0f);
+    CGLElement* pTaken = nullptr;
+    ASSERT_TRUE(line.pSection->TakeOutLoadByName("SAME", &pTaken));
+    EXPECT_EQ(pTaken, pFirst);
+    EXPECT_NEAR(line.pSection->GetLoadOffsetByName("SAME"), -0.4f, 1e-6);
+    EXPECT_FALSE(line.pSection->TakeOutLoadByName("NONE", &pTaken));
+    line.pSection->SetDoubleMode(0);
+    line.pSection->SetHeldObject1(pFirst);
+    EXPECT_FLOAT_EQ(line.pSection->GetLoadOffsetByName("SAME"), 0.0f); // single mode: centre
+    ASSERT_TRUE(line.pSection->TakeOutLoad(&pTaken));
+    EXPECT_EQ(pTaken, pFirst);
+    ASSERT_TRUE(line.pSection->TakeOutLoad(&pTaken));
+    EXPECT_EQ(pTaken, pSecond);
+    EXPECT_FALSE(line.pSection->TakeOutLoad(&pTaken));
+}
+
+// A run reset releases both held loads, lowers the lift to its lower end and stands the
+// mechanism idle with no time waited.
+TEST(CGLInputSection, ResetReleasesTheLoadsAndLowersTheLift)
+{
+    CInputLine line(1);
+    line.pSection->SetDoubleMode(1);
+    line.pSection->SetAnimationSpeed1(1.0f);
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P1")), 1);
+    line.model.Step(2);
+    ASSERT_EQ(line.pSection->AddBox(line.model.AddLoad("P2")), 1);
+    ASSERT_EQ(line.pSection->GetWorkCount(), 2);
+    ASSERT_GT(line.pSection->GetLiftPosition(), 0.1f);
+    EXPECT_EQ(line.pSection->ResetForRun(), 1);
+    EXPECT_EQ(line.pSection->GetWorkCount(), 0);
+    EXPECT_EQ(line.pSection->GetHeldObject2(), nullptr);
+    EXPECT_FLOAT_EQ(line.pSection->GetLiftPosition(), 0.02f);
+    EXPECT_EQ(line.pSection->GetCurrentStateNumber(), CGLInputSection::STATE_IDLE);
+    EXPECT_FLOAT_EQ(line.pSection->GetElapsedTime(), 0.0f);
+}
+
 // A section beside an automatic warehouse sends its loads on with no destination of their own;
 // one beside anything else keeps theirs.
 TEST(CGLOutputSection, ALoadBesideAnAutomaticWarehouseLeavesWithAnUnknownDestination)

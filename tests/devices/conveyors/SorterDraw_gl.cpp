@@ -161,6 +161,33 @@ TEST(SorterDraw, AConveyorInletIsAWedgeMeetingTheLineAtItsAngle)
     sorter.OnElementDeleted(&inlet);
 }
 
+// A worker-fed inlet is a box as long as the inlet, its Height high and its Width deep, lowered
+// by its sorter's height; an inlet without a sorter, or of Form 4, draws nothing.
+TEST(SorterDraw, AWorkerInletIsABoxLoweredByItsSortersHeight)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
+    CGLCompactSorter sorter;
+    sorter.SetHeight(0.7f);
+    CGLSorterInputSection inlet;
+    inlet.SetInputMode(CGLSorterInputSection::MODE_WORKERS);
+    inlet.SetLength(0.5f);
+    inlet.SetWidth(0.3f);
+    auto boxes = [&inlet]
+    { return GroupBoxes(GroupFaces(CGlFeedback::Capture([&inlet] { inlet.Draw(nullptr); }))); };
+    EXPECT_TRUE(boxes().empty()); // no sorter
+    inlet.m_pParentDevice = &sorter;
+    const auto drawn = boxes();
+    ASSERT_EQ(drawn.size(), 1u);
+    const SBoxBounds& b = drawn[0];
+    EXPECT_NEAR(b.hi[0] - b.lo[0], 0.5, 1e-4);
+    EXPECT_NEAR(b.lo[1], -0.7, 1e-4);
+    EXPECT_NEAR(b.hi[1] - b.lo[1], 0.2, 1e-4);
+    EXPECT_NEAR(b.hi[2] - b.lo[2], 0.3, 1e-4);
+    inlet.m_nForm = 4;
+    EXPECT_TRUE(boxes().empty());
+    inlet.m_pParentDevice = nullptr;
+}
+
 // A raised lift: both posts stand 0.05 of the height above the deck and are as high as the lift
 // position; the deck plate stays on the section's top.
 TEST(SectionLift, PostsRiseFromTheDeckWhichStaysDown)

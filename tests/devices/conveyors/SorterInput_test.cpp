@@ -9,6 +9,7 @@
 #include "workers/GLInstructionListMan.h"
 #include "workers/walking/GLMan.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -239,4 +240,64 @@ TEST(CGLSorterInputSection, ItsEntryEndIsTheDrawnEnd)
     inlet.SetPlacedDevice(1);
     inlet.InitializeElement();
     EXPECT_EQ(inlet.IsPlacedDevice(), 0);
+}
+
+// A conveyor-fed inlet given an angle of 0 meets the line at the global tolerance instead, keeps
+// that angle and stays finite; a worker-fed inlet has no wedge and keeps the angle it is given.
+TEST(CGLSorterInputSection, AConveyorFedInletOfNoAngleTakesTheTolerance)
+{
+    struct
+    {
+        int nMode;
+        float fAngle, fKept;
+    } const cases[] = {
+        {CGLSorterInputSection::MODE_CONVEYORS, 0.0f, 0.0001f},
+        {CGLSorterInputSection::MODE_CONVEYORS, -0.00005f, 0.0001f},
+        {CGLSorterInputSection::MODE_CONVEYORS, 45.0f, 45.0f},
+        {CGLSorterInputSection::MODE_WORKERS, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nMode << " " << c.fAngle);
+        CInletLoop loop;
+        loop.pInlet->SetInputMode(c.nMode);
+        loop.pInlet->SetInputAngle(c.fAngle);
+        CMessageParam param;
+        ASSERT_EQ(loop.pInlet->GetValue("InputAngle", param), 1);
+        EXPECT_FLOAT_EQ(static_cast<float>(param.GetDouble()), c.fKept);
+        float x = 0.0f, h = 0.0f, y = 0.0f;
+        ASSERT_EQ(loop.pInlet->GetEndPosition(0, &x, &h, &y), 1);
+        EXPECT_TRUE(std::isfinite(x));
+        EXPECT_TRUE(std::isfinite(loop.pInlet->GetLength()));
+        // Read back from its record, it keeps the angle.
+        CGLSorterInputSection copy;
+        EXPECT_EQ(LoadRecord(copy, StoreRecord(*loop.pInlet), true), 0u);
+        EXPECT_FLOAT_EQ(copy.GetInputAngle(), c.fKept);
+    }
+}
+
+// An unpowered inlet, and one whose parent is no sorter, give no room and take no load, even
+// with an empty tray before it.
+TEST(CGLSorterInputSection, AnUnpoweredInletOrOneOffASorterGivesNoRoom)
+{
+    for (const bool bPowered : {true, false})
+    {
+        SCOPED_TRACE(bPowered);
+        CInletLoop loop;
+        loop.AddTray(1.0f);
+        CTestLoad* pLoad = loop.model.AddLoad("B", 0.4f);
+        pLoad->m_fWidth = 0.2f;
+        ASSERT_EQ(loop.pFeeder->AddBox(pLoad), 1);
+        pLoad->SetLocalX(0.8f); // at the conveyor's end
+        EXPECT_GT(loop.pInlet->GetFreeRoom(loop.pFeeder, pLoad), 0.0f);
+        loop.pInlet->SetPower(bPowered ? 1 : 0);
+        if (bPowered)
+            loop.pInlet->m_pParentDevice = loop.pFeeder; // no sorter
+        EXPECT_EQ(loop.pInlet->GetFreeRoom(loop.pFeeder, pLoad), 0.0f);
+        if (!bPowered)
+        {
+            EXPECT_EQ(loop.pInlet->AddBox(pLoad), 0);
+        }
+        EXPECT_EQ(pLoad->GetParentDevice(), loop.pFeeder);
+    }
 }
