@@ -288,6 +288,85 @@ TEST(CGLCrossConveyer2, EveryLoadTurnsToTheNextSideUnlessTheRulesHold)
     EXPECT_FLOAT_EQ(x.m_fBranchRotationAngle, 90.0f);
 }
 
+// The second form's inlets are lanes 0 and 1 and its outlets lanes 2 (next side) and 3 (branch).
+TEST(CGLCrossConveyer2, BothInletsShareTheSquareOneLoadAtATime)
+{
+    // Both fronts reach the square in the same step: the one further along enters.
+    CCrossModelOf<CGLCrossConveyer2> model;
+    CTestLoad* pA = model.Place(1, "A", 0.58f); // front 0.78, the square from 0.8
+    CTestLoad* pB = model.Place(0, "B", 0.57f); // front 0.77
+    model.Step();
+    EXPECT_GT(pA->GetLocalX() + 0.2f, 0.8f);
+    EXPECT_NEAR(pB->GetLocalX() + 0.2f, 0.8f - 0.000001f, 2e-7f);
+    int nMax = 0;
+    for (int i = 0; i < 200; ++i)
+    {
+        model.Step();
+        nMax = std::max(nMax, model.LoadsInSquare());
+    }
+    EXPECT_EQ(nMax, 1);
+    EXPECT_EQ(Names(model.m_pMain->m_Arrived), "A,B");
+
+    // Two loads already inside: the nearer to the centre moves, the other waits.
+    CCrossModelOf<CGLCrossConveyer2> inside;
+    CTestLoad* pFar = inside.Place(1, "FAR", 0.65f);   // 0.35 from the centre
+    CTestLoad* pNear = inside.Place(0, "NEAR", 0.70f); // 0.30 from the centre
+    inside.Step();
+    EXPECT_FLOAT_EQ(pFar->GetLocalX(), 0.65f);
+    EXPECT_FLOAT_EQ(pNear->GetLocalX(), 0.74f);
+}
+
+TEST(CGLCrossConveyer2, ALoadEntersOnlyWithRoomOnItsOutletAndTheOtherOutletClear)
+{
+    // A load of length 0.4 whose front is just short of the square (0.8); the outlets do not
+    // hand on, so what stands on them stays. Room on an outlet: the load is shorter than the
+    // rear of its last load less Width/2; clear: that rear has left the square (0.2).
+    struct Case
+    {
+        const char* pszName;
+        int nInlet;
+        bool bToBranch;           // the rules send the load to the branch outlet (lane 3)
+        float fNextSide, fBranch; // x of a load on lane 2 and on lane 3, 0 for none
+        bool bEnters;
+    };
+    const Case cases[] = {
+        {"empty outlets", 0, false, 0.0f, 0.0f, true},
+        {"room on the next side", 1, false, 0.9f, 0.0f, true},
+        {"no room on the next side", 0, false, 0.7f, 0.0f, false},
+        {"branch outlet's last load in the square", 1, false, 0.0f, 0.3f, false},
+        {"branch outlet's last load out of the square", 0, false, 0.0f, 0.5f, true},
+        {"branch-bound, empty outlets", 1, true, 0.0f, 0.0f, true},
+        {"branch-bound, no room on the branch", 0, true, 0.0f, 0.7f, false},
+        {"branch-bound, next side in the square", 1, true, 0.3f, 0.0f, false},
+        {"branch-bound, next side out of the square", 0, true, 0.5f, 0.9f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CCrossModelOf<CGLCrossConveyer2> model;
+        CGLCrossConveyer2& x = *model.m_pCross;
+        x.m_pNextDevice = nullptr;
+        x.m_pBranchNextDevice = nullptr;
+        model.BranchBarCode("BC_R");
+        if (c.fNextSide > 0.0f)
+            model.Place(2, "NEXT_SIDE", c.fNextSide);
+        if (c.fBranch > 0.0f)
+            model.Place(3, "BRANCH", c.fBranch);
+        CTestLoad* pLoad = model.Place(c.nInlet, "L", 0.58f);
+        if (c.bToBranch)
+            pLoad->SetBarCode("BC_R");
+        model.Step();
+        if (c.bEnters)
+        {
+            EXPECT_GT(pLoad->GetLocalX() + 0.2f, 0.8f);
+        }
+        else
+        {
+            EXPECT_NEAR(pLoad->GetLocalX() + 0.2f, 0.8f - 0.000001f, 2e-7f);
+        }
+    }
+}
+
 namespace
 {
 // A cross conveyor of form T whose untaken outlet (the main outlet; the next-side outlet of the
