@@ -427,3 +427,82 @@ TEST(CGLCompactSorter, PropertiesStoreWhatIsTypedAndAttachSideReadsBackInRange)
     EXPECT_LT(section.GetPuttingSpeed(), 0.0f);
     EXPECT_GT(section.GetPuttingSpeed(), -5.0f);
 }
+
+// Output sections are kept in ascending PositionX as they are registered: one at the same place
+// as another goes in front of it; a deleted one leaves the list, and the rest is sorted again.
+TEST(CGLCompactSorter, OutletsAreKeptInTheOrderOfTheirPlaceAlongTheSection)
+{
+    CSorterChain chain({4.0f}, false);
+    CGLCompactSorter* pSection = chain.sections[0];
+    auto outlet = [&](const std::string& strName, float x)
+    {
+        auto* p = chain.model.Add(
+            new CGLSorterOutputSection(x, 0.0f, 0.0f, strName, 0, &chain.model.m_doc, pSection));
+        EXPECT_EQ(pSection->AttachOutputSection(p), 1) << strName;
+        return p;
+    };
+    auto order = [&]
+    {
+        std::string s;
+        for (std::size_t n = 0; pSection->GetOutlet(n); ++n)
+            s += pSection->GetOutlet(n)->m_strName;
+        return s;
+    };
+    CGLSorterOutputSection* pA = outlet("A", 2.0f);
+    CGLSorterOutputSection* pB = outlet("B", 1.0f);
+    outlet("C", 3.0f);
+    outlet("D", 2.0f);
+    EXPECT_EQ(order(), "BDAC");
+    EXPECT_EQ(pSection->AttachOutputSection(nullptr), 0);
+    pA->SetLocalX(0.5f); // moved since: the next registration sorts first
+    outlet("E", 2.5f);
+    EXPECT_EQ(order(), "ABDEC");
+    chain.model.m_doc.RemoveElement(pB, 1);
+    EXPECT_EQ(order(), "ADEC");
+}
+
+// A tray placed beyond a section's end lands on the section after it, at what is left over,
+// and rides with that section's putting speed; past the open end of the chain it is refused,
+// and an element after the chain that is no section takes it as its own load.
+TEST(CGLCompactSorter, ATrayPlacedPastTheEndGoesOnToTheNextSection)
+{
+    CSorterChain chain({1.0f, 1.0f}, false);
+    chain.sections[1]->SetPuttingSpeed(0.4f);
+    auto tray = [&](const char* pszName)
+    {
+        return chain.model.Add(
+            new CGLTray(0.0f, 0.0f, 0.0f, pszName, 0, &chain.model.m_doc, chain.sections[0]));
+    };
+    CGLTray* pOn = tray("ON");
+    EXPECT_EQ(chain.sections[0]->PlaceTray(pOn, 1.3f), 1);
+    EXPECT_EQ(pOn->GetParentDevice(), chain.sections[1]);
+    EXPECT_NEAR(pOn->GetLocalX(), 0.3f, 1e-6);
+    EXPECT_FLOAT_EQ(pOn->GetPuttingSpeed(), 0.4f);
+    EXPECT_TRUE(chain.sections[0]->m_WorkList.empty());
+    EXPECT_EQ(chain.sections[1]->m_WorkList.size(), 1u);
+
+    CGLTray* pOff = tray("OFF");
+    EXPECT_EQ(chain.sections[0]->PlaceTray(pOff, 2.5f), 0);
+    EXPECT_EQ(chain.sections[1]->m_WorkList.size(), 1u);
+
+    auto* pSink = chain.model.Add(new CTestSink);
+    chain.sections[1]->SetNextDevice(pSink);
+    CGLTray* pBeyond = tray("BEYOND");
+    EXPECT_EQ(chain.sections[0]->PlaceTray(pBeyond, 2.5f), 1);
+    ASSERT_EQ(pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(pSink->m_Arrived[0], pBeyond);
+}
+
+// The run reset lets a chain that stopped at its open end take items again.
+TEST(CGLCompactSorter, TheRunResetStartsAStoppedChainAgain)
+{
+    CSorterChain chain({1.0f, 1.0f}, false);
+    chain.AddTray(1, 0.85f);
+    chain.model.Step();
+    ASSERT_EQ(chain.sections[0]->IsStopped(), 1);
+    EXPECT_FLOAT_EQ(chain.sections[0]->GetFreeRoom(nullptr, nullptr), 0.0f);
+    chain.model.m_doc.OnSimulationReset();
+    EXPECT_EQ(chain.sections[0]->IsStopped(), 0);
+    EXPECT_EQ(chain.sections[1]->IsStopped(), 0);
+    EXPECT_FLOAT_EQ(chain.sections[0]->GetFreeRoom(nullptr, nullptr), 1.0f);
+}

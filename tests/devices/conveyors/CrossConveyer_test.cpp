@@ -925,3 +925,98 @@ TEST(CGLCrossConveyer, BothFormsListTheirPropertiesInTheirOrder)
         EXPECT_FLOAT_EQ(pCross->m_Color5[2], 0.25f);
     }
 }
+
+TEST(CGLCrossConveyer, LoadsTurnOnTheirInletAndAtTheCentreAsSet)
+{
+    // Each inlet's turn applies to what that inlet takes; the centre's turn to every load that
+    // passes it. Angles are kept within -180..180.
+    struct Case
+    {
+        bool bBranchSide;
+        int bRotateMain, bRotateBranch, bAtCentre;
+        float fStart, fAccepted, fOnOutlet;
+    };
+    const Case cases[] = {
+        {false, 1, 0, 0, 170.0f, -90.0f, -90.0f}, // main inlet +100
+        {false, 0, 1, 0, 170.0f, 170.0f, 170.0f}, // the branch inlet's turn is not the main's
+        {true, 0, 1, 0, 10.0f, -20.0f, -20.0f},   // branch inlet -30
+        {true, 1, 0, 0, 10.0f, 10.0f, 10.0f},
+        {false, 0, 0, 1, 120.0f, 120.0f, -150.0f}, // centre +90
+        {true, 1, 1, 1, 0.0f, -30.0f, 60.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.bBranchSide << c.bRotateMain << c.bRotateBranch
+                                          << c.bAtCentre << " " << c.fStart);
+        CCrossModel model;
+        CGLCrossConveyer& x = *model.m_pCross;
+        x.m_nPriorityInlet = 0;
+        x.m_bRotateMainInlet = c.bRotateMain;
+        x.m_fMainInletAngle = 100.0f;
+        x.m_bRotateBranchInlet = c.bRotateBranch;
+        x.m_fBranchInletAngle = -30.0f;
+        x.m_bBranchRotation = c.bAtCentre;
+        x.m_fBranchRotationAngle = 90.0f;
+        x.m_pNextDevice = nullptr; // the load stays on the main outlet to be looked at
+        CTestLoad* p = model.AddLoad("L");
+        p->SetLocalRotationZ(c.fStart);
+        p->m_pParentDevice = c.bBranchSide ? model.m_pBranchFeeder : model.m_pMainFeeder;
+        ASSERT_EQ(x.AddBox(p), 1);
+        EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), c.fAccepted);
+        model.Step(60);
+        ASSERT_EQ(Names(x.Lane(1)), "L");
+        EXPECT_FLOAT_EQ(p->GetLocalRotationZ(), c.fOnOutlet);
+    }
+}
+
+TEST(CGLCrossConveyer, AnUpstreamElementKeepsItsGapToTheLastLoadOfItsLane)
+{
+    // A conveyor feeder sees only its own inlet lane; any other feeder sees its inlet lane and,
+    // with that empty, the outlet lane that the loads from it leave by in a straight line.
+    CCrossModel model;
+    CGLCrossConveyer& x = *model.m_pCross;
+    CGLConveyer* pConveyer = model.AddConveyer("C");
+    CTestSink* pStranger = model.Add(new CTestSink("STRANGER"));
+    const std::string none;
+    auto last = [&](CGLElement* pAsker)
+    {
+        CGLElement* p = x.GetTrailingWork(pAsker);
+        return p ? p->m_strName : none;
+    };
+    model.Place(1, "MO", 0.5f);
+    model.Place(3, "BO", 0.5f);
+    EXPECT_EQ(last(nullptr), none);
+    EXPECT_EQ(last(model.m_pMainFeeder), "MO");
+    EXPECT_EQ(last(model.m_pBranchFeeder), "BO");
+    EXPECT_EQ(last(pStranger), none);
+    x.m_pPreviousDevice2 = pConveyer;
+    EXPECT_EQ(last(pConveyer), none); // a conveyor is not given the outlet's loads
+    x.AddFeeder(pConveyer, 0, 1);
+    EXPECT_EQ(last(pConveyer), none);
+    model.Place(0, "MI1", 0.5f);
+    model.Place(0, "MI2", 0.1f);
+    model.Place(2, "BI1", 0.3f);
+    EXPECT_EQ(last(model.m_pMainFeeder), "MI2");
+    EXPECT_EQ(last(model.m_pBranchFeeder), "BI1");
+    EXPECT_EQ(last(pConveyer), "BI1");
+    // Both a previous device and a branch-side feeder: the main lanes decide for it.
+    x.m_pPreviousDevice3 = model.m_pBranchFeeder;
+    EXPECT_EQ(last(model.m_pBranchFeeder), "MI2");
+}
+
+TEST(CGLCrossConveyer, SwitchedOffItMovesNothing)
+{
+    CCrossModel model;
+    CGLCrossConveyer& x = *model.m_pCross;
+    CTestLoad* pIn = model.Place(0, "IN", 0.2f);
+    CTestLoad* pOut = model.Place(1, "OUT", 0.2f);
+    x.SetPower(0);
+    EXPECT_EQ(x.TransferStep(0.05f, 0, nullptr), 0);
+    model.Step(5);
+    EXPECT_FLOAT_EQ(pIn->GetLocalX(), 0.2f);
+    EXPECT_FLOAT_EQ(pOut->GetLocalX(), 0.2f);
+    x.SetPower(1);
+    model.Step();
+    EXPECT_FLOAT_EQ(pIn->GetLocalX(), 0.24f);
+    EXPECT_FLOAT_EQ(pOut->GetLocalX(), 0.24f);
+}
