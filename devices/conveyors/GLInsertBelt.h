@@ -23,6 +23,7 @@ public:
     bool IsPowerOff() override { return false; }
     std::string GetName() const override;
     int TransferStep(float fDt, int nFlag, CGLElement* pOrigin) override;
+    int IsConcreteClass() override { return 1; }
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement*) const override { return 0.0f; } // places by the load

@@ -21,6 +21,7 @@ public:
     int AddBox(CGLElement* pLoad) override;
     float GetFreeRoom(CGLElement* pFrom, CGLElement* pLoad) override;
     float PeekFreeRoom(const CGLElement* pFrom) const override;
+    int IsConcreteClass() override { return 1; }
     void MoveBy(float dx, float dz, float dy) override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;

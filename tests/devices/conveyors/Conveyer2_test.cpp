@@ -3,6 +3,7 @@
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/conveyors/GLInsertSection.h"
 #include "devices/loads/BoxOfCarton.h"
+#include "devices/loads/Oricon.h"
 #include "elements/ElementLists.h"
 #include "elements/ElementProperty.h"
 #include "elements/SharedFunctions.h"
@@ -344,6 +345,83 @@ TEST(CGLConveyer2, InsertSectionsFeedTheTrayStandingThere)
     CGLInsertSectionForConveyer loose;
     loose.SetParentLink(model.AddConveyer("PLAIN"));
     EXPECT_EQ(loose.AddBox(model.AddLoad("X")), 0);
+}
+
+// A folding container passed onto a tray leaves its first product as the section's last one;
+// one holding nothing, and a plain load, leave the text of the load before.
+TEST(CGLInsertSectionForConveyer, AFoldingContainerLeavesItsFirstProduct)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        std::vector<std::string> contents; // of a folding container; none: a plain load
+        const char* pszLast;
+    };
+    for (const Case& c : {Case{"full", {"PEAR", "PLUM"}, "PEAR"}, Case{"empty", {""}, "APPLE"},
+                          Case{"plain", {}, "APPLE"}})
+    {
+        CConveyerModel model;
+        CGLConveyer2* p = AddTrayConveyor(model);
+        CGLInsertSectionForConveyer* pSection = p->GetInsertSections()[0];
+        auto pass = [&](CGLElement* pLoad)
+        {
+            EXPECT_GT(pSection->GetFreeRoom(nullptr, pLoad), 0.0f) << c.pszWhat;
+            return pSection->AddBox(pLoad);
+        };
+        auto carton = [&](const std::string& strProduct)
+        {
+            auto* pCarton = model.Add(new CGLBoxOfCarton);
+            pCarton->SetProductCode(strProduct);
+            return pCarton;
+        };
+        ASSERT_EQ(pass(carton("APPLE")), 1);
+        CGLElement* pLoad = model.AddLoad("PLAIN");
+        if (!c.contents.empty())
+        {
+            auto* pOricon = model.Add(new CGLOricon);
+            for (const std::string& str : c.contents)
+            {
+                if (str.empty())
+                    continue;
+                CGLBoxOfCarton* pInside = carton(str);
+                pOricon->GetWorkList2().push_back(pInside);
+                pInside->SetParentLink(pOricon);
+            }
+            pLoad = pOricon;
+        }
+        ASSERT_EQ(pass(pLoad), 1) << c.pszWhat;
+        EXPECT_EQ(pSection->GetLastProduct(), c.pszLast) << c.pszWhat;
+    }
+}
+
+// A section dragged on the screen moves along its conveyor's own axes: the drag is turned by
+// the conveyor's rotation, unless the section stands on its own.
+TEST(CGLInsertSectionForConveyer, ADragIsTurnedIntoTheConveyorsFrame)
+{
+    struct Case
+    {
+        float fRotation; // of the conveyor, degrees
+        int bOwnAxes;    // the section's own placement flag
+        float dx, dy;    // the drag on the floor
+        float fAlong, fAcross;
+    };
+    for (const Case& c :
+         {Case{0.0f, 0, 1.0f, 0.5f, 1.0f, 0.5f}, Case{90.0f, 0, 1.0f, 0.0f, 0.0f, 1.0f},
+          Case{90.0f, 0, 0.0f, 1.0f, -1.0f, 0.0f}, Case{30.0f, 0, 1.0f, 0.0f, 0.8660254f, 0.5f},
+          Case{90.0f, 1, 1.0f, 0.0f, 1.0f, 0.0f}})
+    {
+        CConveyerModel model;
+        CGLConveyer2* p = AddTrayConveyor(model);
+        p->m_fRotationZ = c.fRotation;
+        CGLInsertSectionForConveyer* pSection = p->GetInsertSections()[0];
+        pSection->SetPlacedDevice(c.bOwnAxes);
+        const float x0 = pSection->GetLocalX(), y0 = pSection->m_fPositionY;
+        const float h0 = pSection->m_fPositionZ;
+        pSection->MoveBy(c.dx, 0.25f, c.dy);
+        EXPECT_NEAR(pSection->GetLocalX() - x0, c.fAlong, 1e-5f) << c.fRotation << c.bOwnAxes;
+        EXPECT_NEAR(pSection->m_fPositionY - y0, c.fAcross, 1e-5f) << c.fRotation << c.bOwnAxes;
+        EXPECT_NEAR(pSection->m_fPositionZ - h0, 0.25f, 1e-6f);
+    }
 }
 
 // A link to an insert section is drawn to the corner of its marker, local (L / 2, 0, W / 2):

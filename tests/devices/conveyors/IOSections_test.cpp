@@ -5,6 +5,7 @@
 #include "devices/conveyors/GLInputSection.h"
 #include "devices/conveyors/GLLRMergeConveyer.h"
 #include "devices/conveyors/GLOutputSection.h"
+#include "devices/conveyors/GLSorterInputSection.h"
 #include "devices/loads/Box.h"
 #include "devices/vehicles/GLCarTrackCurve.h"
 #include "devices/vehicles/TobrelAutoWH.h"
@@ -1426,5 +1427,97 @@ TEST(CInOutputSectionCommon, WorldCoordinatesAreThoseOfTheExitEnd)
         EXPECT_NEAR(element.GetWorldPositionX(), c.fX, 1e-5f);
         EXPECT_NEAR(element.GetWorldPositionZ(), c.nAction == 5 ? 0.0f : 0.3f, 1e-5f);
         EXPECT_NEAR(element.GetWorldPositionY(), c.fY, 1e-5f);
+    }
+}
+
+// The property sheets of the four sections: each class's settings after the element's own list
+// (less the third colour, and less the second one for the sorter's outlet), with their kinds;
+// the standard page groups the sizes and puts the deck form after the form.
+TEST(CGLInputSection, PropertyListsOfTheFourSectionKinds)
+{
+    using Named = std::vector<std::pair<std::string, std::string>>;
+    const Named input = {{"ParentDeviceName", "text"},
+                         {"DoubleMode", "bool"},
+                         {"ProcessTimeLength", "time"},
+                         {"DefDestination", "text"},
+                         {"EmptyDestination", "text"},
+                         {"NextDestination", "text"},
+                         {"InputRotateFrom", "int"},
+                         {"EnhancementForm", "int"},
+                         {"Arrow", "bool"},
+                         {"InputAction", "int"},
+                         {"Speed", "speed"}};
+    Named sorterInput = input;
+    sorterInput.insert(sorterInput.end(), {{"InputMode", "int"}, {"InputAngle", "float"}});
+    const Named output = {{"ParentDeviceName", "text"},
+                          {"ProcessTimeLength", "time"},
+                          {"NextDestination", "text"},
+                          {"InputRotateFrom", "int"},
+                          {"Arrow", "bool"}};
+    // The outlet's Visible and Arrow take the places those names have in the lists already.
+    const Named& sorterOutput = output;
+    CGLInputSection in;
+    CGLSorterInputSection sorterIn;
+    CGLOutputSection out;
+    CGLSorterOutputSection sorterOut(0.0f, 0.0f, 0.0f, "CMPTCT_OUTPUT_1", 0, nullptr, nullptr);
+    struct Case
+    {
+        CGLElement* p;
+        const Named& tail;
+        bool bColor2;
+        bool bDoubleMode; // last on the standard page
+    };
+    for (const Case& c :
+         {Case{&in, input, true, true}, Case{&sorterIn, sorterInput, true, true},
+          Case{&out, output, true, false}, Case{&sorterOut, sorterOutput, false, false}})
+    {
+        const std::string strClass = c.p->GetRuntimeClass()->m_lpszClassName;
+        Named all;
+        for (CGLElementParamProperty* p : GetClassProperties(c.p))
+            all.emplace_back(p->GetName(), PropertyKindName(p));
+        ASSERT_GE(all.size(), c.tail.size()) << strClass;
+        EXPECT_EQ(Named(all.end() - static_cast<std::ptrdiff_t>(c.tail.size()), all.end()), c.tail)
+            << strClass;
+        auto has = [&all](const char* psz) {
+            return std::any_of(all.begin(), all.end(),
+                               [psz](const auto& n) { return n.first == psz; });
+        };
+        EXPECT_FALSE(has("Color3R") || has("Color3G") || has("Color3B")) << strClass;
+        EXPECT_EQ(has("Color2R") && has("Color2G") && has("Color2B"), c.bColor2) << strClass;
+        EXPECT_TRUE(has("Color1R") && has("Visible")) << strClass;
+        EXPECT_EQ(std::count(all.begin(), all.end(), Named::value_type{"Arrow", "bool"}), 1)
+            << strClass;
+
+        CPropertyList page;
+        c.p->GetStandardProperties(page);
+        std::vector<std::string> names;
+        for (CGLElementParamProperty* p : page)
+            names.push_back(p->GetName());
+        for (const char* psz : {"Color3", "Speed", "BarCode", "Layer"})
+        {
+            EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << strClass << psz;
+        }
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Dimention"), 1) << strClass;
+        const int nForm = page.Find("Form");
+        ASSERT_GE(nForm, 0) << strClass;
+        EXPECT_EQ(page.Find("Form2"), nForm + 1) << strClass;
+        std::vector<std::string> sizes;
+        if (auto* pGroup =
+                dynamic_cast<CGLElementParamPropertyGroup*>(page.GetAt(page.Find("Dimention"))))
+            for (CGLElementParamProperty* p : pGroup->GetChildren())
+                sizes.push_back(p->GetName());
+        EXPECT_EQ(sizes, (std::vector<std::string>{"Length", "Height", "Width", "BarLength",
+                                                   "BarDiameter"}))
+            << strClass;
+        ASSERT_GE(names.size(), 2u);
+        if (c.bDoubleMode)
+        {
+            EXPECT_EQ(names[names.size() - 2], "Arrow") << strClass;
+            EXPECT_EQ(names.back(), "DoubleMode") << strClass;
+        }
+        else
+        {
+            EXPECT_EQ(names.back(), "Arrow") << strClass;
+        }
     }
 }

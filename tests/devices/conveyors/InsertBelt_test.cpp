@@ -1,5 +1,6 @@
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLInsertBelt.h"
+#include "devices/conveyors/GLInsertSection.h"
 #include "platform/Archive.h"
 
 #include <cmath>
@@ -116,6 +117,15 @@ TEST(CGLInsertBelt, ItIsNamedAsItsConveyorAndKeepsItsFeedersByName)
         delete p;
     line.pBelt->ClearPreviousLinksTo(pFeeder);
     EXPECT_TRUE(line.pBelt->GetNeighbourMap().empty());
+}
+
+// Both side entries count as elements of their own class in the model, not as bare elements.
+TEST(CGLInsertBelt, TheBeltAndTheInsertSectionAreConcreteElements)
+{
+    SBeltLine line;
+    EXPECT_EQ(line.pBelt->IsConcreteClass(), 1);
+    CGLInsertSectionForConveyer section;
+    EXPECT_EQ(section.IsConcreteClass(), 1);
 }
 
 // The belt's access points follow its feeder: the crossing on the conveyor stands for the belt,

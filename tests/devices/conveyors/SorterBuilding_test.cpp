@@ -11,6 +11,7 @@
 #include "platform/Archive.h"
 #include "tests/support/NameLists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -258,6 +259,38 @@ TEST(CGLCompactSorter, TraysFillAClosedChainEvenlyAcrossSections)
     EXPECT_TRUE(pShort->m_WorkList.empty());
 }
 
+// A section shorter than the distance to the next tray position still makes that tray, which
+// goes on to the following section: the chain keeps its one pitch and gets no tray more.
+TEST(CGLCompactSorter, ATrayPastAShortSectionGoesOnToTheNextAtTheSamePitch)
+{
+    CConveyerModel model;
+    std::vector<CGLCompactSorter*> sections = {AddSorterSection<CGLCompactSorter>(model, 4.0f),
+                                               AddSorterSection<CGLCompactSorter>(model, 0.05f),
+                                               AddSorterSection<CGLCompactSorter>(model, 5.95f)};
+    for (std::size_t i = 0; i < 3; ++i)
+        CConveyerModel::Link(sections[i], sections[(i + 1) % 3]);
+    const float fChain = sections[0]->GetChainLength();
+    ASSERT_NEAR(fChain, 10.0f, 1e-5);
+    EXPECT_EQ(sections[0]->GenerateTrays(0.75, 0.3, 0.2, 0.1, 1), 13);
+    std::vector<float> aAlong;
+    for (CGLTray* t : TraysOf(sections))
+    {
+        float fOffset = 0.0f;
+        for (CGLCompactSorter* s : sections)
+            if (s == t->GetParentDevice())
+                break;
+            else
+                fOffset += s->m_fLength;
+        EXPECT_LT(t->GetLocalX(), t->GetParentDevice()->m_fLength);
+        aAlong.push_back(fOffset + t->GetLocalX());
+    }
+    ASSERT_EQ(aAlong.size(), 13u);
+    EXPECT_TRUE(sections[1]->m_WorkList.empty()) << "no position falls on the short section";
+    std::sort(aAlong.begin(), aAlong.end());
+    for (std::size_t i = 0; i < aAlong.size(); ++i)
+        EXPECT_NEAR(aAlong[i], 0.1f + static_cast<float>(i) * fChain / 13.0f, 1e-4) << i;
+}
+
 TEST(CGLCompactSorter, TheChainLengthIsSummedFromTheFarEndInSinglePrecision)
 {
     // 1.1 + (2.2 + 3.3) in single precision is 6.6; summed the other way it comes out one step
@@ -417,6 +450,38 @@ TEST(CGLCompactSorter, AnInsertedSectionJoinsTheEndOfOneToTheStartOfTheOther)
     EXPECT_EQ(pNew->GetName().rfind("COMPACT_SORTER_", 0), 0u);
     EXPECT_EQ(model.m_doc.FindElementByName(pNew->GetName()), pNew);
     EXPECT_EQ(pNew->GetLayer(), 0x02u);
+}
+
+// The inserted section is made like the section it leaves from: its width, height, tray side
+// and speeds, standing at that section's height, in the sorter's own colours.
+TEST(CGLCompactSorter, AnInsertedSectionTakesTheSizeAndSpeedsOfTheSectionBefore)
+{
+    CConveyerModel model;
+    CGLCompactSorter* pA = AddSorterSection<CGLCompactSorter>(model, 2.0f);
+    CGLCompactSorter* pB = AddSorterSection<CGLCompactSorter>(model, 2.0f);
+    pA->SetPosition(0.0f, 0.5f, 0.0f);
+    pA->m_fWidth = 0.4f;
+    pA->m_fHeight = 0.15f;
+    pA->SetAttachSide(2);
+    pA->SetConveyerSpeed(1.5f);
+    pA->SetPuttingSpeed(0.7f);
+    pA->SetColor1(0.1f, 0.2f, 0.3f);
+    pA->SetBraceLine(1);
+    pB->SetPosition(5.0f, 0.5f, 0.0f);
+    pB->m_fHeight = 0.15f; // its top as high as A's
+    CGLCompactSorter* pNew = CGLCompactSorter::InsertSectionBetween(pA, pB);
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_FLOAT_EQ(pNew->m_fWidth, 0.4f);
+    EXPECT_FLOAT_EQ(pNew->m_fHeight, 0.15f);
+    EXPECT_EQ(pNew->GetAttachSide(), 2);
+    EXPECT_FLOAT_EQ(pNew->GetConveyerSpeed(), 1.5f);
+    EXPECT_FLOAT_EQ(pNew->GetPuttingSpeed(), 0.7f);
+    EXPECT_NEAR(pNew->m_fPositionZ, 0.5f, 1e-5) << "A's top, less A's height";
+    EXPECT_NEAR(pNew->GetLocalX(), 2.0f, 1e-5);
+    EXPECT_NEAR(pNew->m_fLength, 3.0f, 1e-5);
+    EXPECT_EQ(pNew->GetBraceLine(), 0);
+    EXPECT_FLOAT_EQ(pNew->m_fColor1R, 0.7f);
+    EXPECT_FLOAT_EQ(pNew->m_fColor1B, 0.7f);
 }
 
 TEST(CGLCompactSorter, AnInsertedSectionTurnsOntoTheStartOfTheNextSection)
