@@ -80,6 +80,17 @@ struct SEyePose
     CGLElement* m_pCamera = nullptr; // a pose taken in camera view: its camera
 };
 
+// Writes the pose into a stored record (view state, view-set entry or viewpoint).
+template <class TRecord> void PutPose(TRecord& r, const SEyePose& pose)
+{
+    r.m_fDistance = pose.m_fDistance;
+    r.m_fTargetX = pose.m_afTarget[0];
+    r.m_fTargetY = pose.m_afTarget[1];
+    r.m_fTargetZ = pose.m_afTarget[2];
+    r.m_fElevation = pose.m_fElevation;
+    r.m_fAzimuth = pose.m_fAzimuth;
+}
+
 // The projection of a view for a given eye distance.
 struct SProjection
 {

@@ -490,14 +490,8 @@ void CQoremuView::ApplyPose(const SEyePose& pose)
 
 void CQoremuView::RecordTrack()
 {
-    const SEyePose pose = CurrentPose();
     CViewPoint& point = m_Track.emplace_front();
-    point.m_fDistance = pose.m_fDistance;
-    point.m_fTargetX = pose.m_afTarget[0];
-    point.m_fTargetY = pose.m_afTarget[1];
-    point.m_fTargetZ = pose.m_afTarget[2];
-    point.m_fElevation = pose.m_fElevation;
-    point.m_fAzimuth = pose.m_fAzimuth;
+    PutPose(point, CurrentPose());
     point.m_pCamera = m_pLookCamera;
     if (m_nTrackPos >= 0)
         ++m_nTrackPos;

@@ -30,7 +30,8 @@ void CopyViewPoints(const std::deque<CViewPoint>& from, CObList& to)
         to.AddTail(new CViewPoint(point));
 }
 
-// The eye pose of a stored record (view state, view-set entry or viewpoint), and back.
+// The eye pose of a stored record (view state, view-set entry or viewpoint); PutPose writes it
+// back.
 template <class TRecord> SEyePose PoseOfRecord(const TRecord& r)
 {
     SEyePose pose;
@@ -41,16 +42,6 @@ template <class TRecord> SEyePose PoseOfRecord(const TRecord& r)
     pose.m_fElevation = r.m_fElevation;
     pose.m_fAzimuth = r.m_fAzimuth;
     return pose;
-}
-
-template <class TRecord> void PutPose(TRecord& r, const SEyePose& pose)
-{
-    r.m_fDistance = pose.m_fDistance;
-    r.m_fTargetX = pose.m_afTarget[0];
-    r.m_fTargetY = pose.m_afTarget[1];
-    r.m_fTargetZ = pose.m_afTarget[2];
-    r.m_fElevation = pose.m_fElevation;
-    r.m_fAzimuth = pose.m_fAzimuth;
 }
 } // namespace
 
