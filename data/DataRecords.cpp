@@ -498,9 +498,7 @@ bool CProductMasterDB::ApplyUnitLook(const std::string& strProductID, int nLevel
 {
     if (strProductID.empty() || pElement == nullptr || nLevel < 0 || nLevel > 2)
         return false;
-    CObject* const* pp = m_Products.Find(strProductID);
-    const CProductMaster* pProduct =
-        pp != nullptr ? static_cast<const CProductMaster*>(*pp) : m_pDefault;
+    const CProductMaster* pProduct = FindProductMaster(strProductID);
     if (pProduct == nullptr)
         return false;
     const CProductMaster::CLevel& unit = pProduct->m_Levels[nLevel];

@@ -190,7 +190,8 @@ public:
 
     // Gives the element the colour (Color1) and size of one unit of the product at the pack-unit
     // level (0 bara, 1 inner, 2 outer); a product not held takes the default product's unit.
-    // False, and the element untouched, for an empty id or when neither is there.
+    // False, and the element untouched, for an empty id, an empty database or when neither is
+    // there (then after message 571).
     bool ApplyUnitLook(const std::string& strProductID, int nLevel, CGLElement* pElement) const;
 
     // ---- Look-ups ----

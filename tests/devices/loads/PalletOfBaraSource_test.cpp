@@ -12,6 +12,7 @@
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/devices/loads/StationTestKit.h"
+#include "tests/support/MessageTexts.h"
 #include "tests/support/ModelFixtures.h"
 #include "tests/support/NameLists.h"
 #include "tests/support/TestElements.h"
@@ -249,6 +250,56 @@ TEST(CGLPalletOfBaraSource, AppliedOrderLinesDressThePalletAndEndTheirBatch)
     EXPECT_FALSE(second.GetAttributeValue(0, "Data1", strValue));
     for (auto& p : pallets)
         p->SetParentLink(nullptr);
+}
+
+// A pallet whose product the product master cannot supply keeps the source's size and colour: an
+// empty master says nothing, even with a default product; a master without the product and
+// without a default says so first; a default product lends its unit.
+TEST(CGLPalletOfBaraSource, APalletTheProductMasterCannotSupplyKeepsTheSourcesLook)
+{
+    struct Case
+    {
+        const char* pszName;
+        bool bHoldApple, bDefault;
+        float fLength, fRed;
+        std::size_t nMessages;
+    } const aCases[] = {
+        {"empty master, default set", false, true, 1.0f, 0.2f, 0u},
+        {"PEAR not held, no default", true, false, 1.0f, 0.2f, 1u},
+        {"PEAR not held, default APPLE", true, true, 0.4f, 1.0f, 0u},
+    };
+    for (const Case& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CScopedMessageRecorder rec;
+        CQoremuDoc doc;
+        CRoomElement* pNext = nullptr;
+        CGLPalletOfBaraSource* pSource = BaraLine(doc, 0.5, &pNext);
+        auto pMaster = std::make_unique<CProductMasterDB>();
+        auto* pApple = new CProductMaster;
+        pApple->m_Levels[0].m_fLength = 0.4f;
+        pApple->m_Levels[0].m_fRed = 1.0f;
+        if (c.bHoldApple)
+            pMaster->m_Products.SetAt("APPLE", pApple);
+        std::unique_ptr<CProductMaster> pLoose(c.bHoldApple ? nullptr : pApple);
+        if (c.bDefault)
+            pMaster->m_pDefault = pApple;
+        doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+        AddOrderFile(doc, "a", "A", {{pSource->GetName(), "01"}}, {NewOrder("B1", "PEAR", 0)});
+        CObList lines;
+        ASSERT_EQ(LoadOrderLines(pSource, "a", lines), 1);
+        std::unique_ptr<CGLElement> pPallet(pSource->MakeLoad());
+        EXPECT_TRUE(ApplyOrderLine(pPallet.get(), lines, pSource));
+        EXPECT_EQ(pPallet->GetBarCode(), "B1"); // the rest of the line still applies
+        EXPECT_FLOAT_EQ(pPallet->GetLength(), c.fLength);
+        EXPECT_FLOAT_EQ(pPallet->m_fColor1R, c.fRed);
+        ASSERT_EQ(rec.GetCount(), c.nMessages);
+        if (c.nMessages != 0)
+        {
+            EXPECT_EQ(RecordedTexts(rec).back(), ResourceMessage(571, "PEAR"));
+        }
+        pPallet->SetParentLink(nullptr);
+    }
 }
 
 // None connected the source follows its interval; an order scheduler that holds it makes it
