@@ -10,6 +10,7 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
+#include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/PathFunctions.h"
 #include "kernel/TextFunctions.h"
@@ -50,7 +51,20 @@ CGLOriconSource::CGLOriconSource()
     CGLOriconSource::InitializeElement();
 }
 
-CGLOriconSource::~CGLOriconSource() = default;
+CGLOriconSource::~CGLOriconSource()
+{
+    DiscardPendingContainer();
+}
+
+void CGLOriconSource::DiscardPendingContainer()
+{
+    if (m_pPendingContainer == nullptr)
+        return;
+    CGLElement* pContainer = m_pPendingContainer;
+    m_pPendingContainer = nullptr;
+    pContainer->SetParentLink(nullptr);      // never registered: nobody holds it
+    DestroyElement(m_pDocument, pContainer); // gives its name and id back and deletes it
+}
 
 void CGLOriconSource::InitializeElement()
 {
@@ -157,20 +171,20 @@ int CGLOriconSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
     m_fElapsed += fDt;
     if (m_fElapsed < m_fInterval)
         return 0;
-    if (m_pPending == nullptr)
+    if (m_pPendingContainer == nullptr)
     {
-        m_pPending = MakeLoad();
-        GivePendingTints(m_pPending);
+        m_pPendingContainer = MakeLoad();
+        GivePendingTints(m_pPendingContainer);
     }
-    if (m_pPending == nullptr)
+    if (m_pPendingContainer == nullptr)
         return 0;
     const bool bOrders = m_bOrderDriven && !m_OrderLines.IsEmpty();
-    const float fRoom = m_pNextDevice->GetFreeRoom(this, m_pPending);
+    const float fRoom = m_pNextDevice->GetFreeRoom(this, m_pPendingContainer);
     if (fRoom < 0.5f * m_fLength)
         return 1;
     if (fRoom <= m_fLength)
         return 0; // a container goes only where its whole length fits
-    CGLElement* pContainer = m_pPending;
+    CGLElement* pContainer = m_pPendingContainer;
     if (m_bBatchOperation)
     {
         pContainer->SetBatchID(m_strBatchID);
@@ -185,7 +199,7 @@ int CGLOriconSource::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
             m_fElapsed -= fDt;
         return 0;
     }
-    m_pPending = nullptr;
+    m_pPendingContainer = nullptr;
     m_pDocument->AddElement(pContainer);
     pContainer->SetFloor(m_nFloor);
     SetTransparency(pContainer, m_fContainerTransparency);
@@ -220,6 +234,7 @@ void CGLOriconSource::TakeBatchTriple(CGLElement* pLoad)
 
 int CGLOriconSource::ResetForRun()
 {
+    DiscardPendingContainer();
     DiscardPendingLoad();
     m_BatchList.clear();
     m_QueuedBatchFiles.clear();

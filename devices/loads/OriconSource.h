@@ -56,18 +56,23 @@ public:
     void SetBatchFiles(const std::string& strCurrent, const std::vector<std::string>& queued);
     const std::string& GetCurrentBatchFile() const { return m_strCurrentBatchFile; }
     const std::vector<std::string>& GetQueuedBatchFiles() const { return m_QueuedBatchFiles; }
+    // The container the step waits to hand on; a worker taking the pending load gets one of its
+    // own, made for it.
+    CGLElement* GetPendingContainer() const { return m_pPendingContainer; }
 
 private:
     void UpdateOutletOffset();
     void TakeBatchTriple(CGLElement* pLoad);
     // The tints go to the containers this source hands on itself, not to those taken from it.
     void GivePendingTints(CGLElement* pLoad) const;
+    void DiscardPendingContainer();
 
     float m_fContainerTransparency = 1.0f;
     std::vector<std::string> m_RecordedBatch; // triples used since the last replay
     std::unique_ptr<CPickingPatternInfo> m_pPickingPattern;
     std::string m_strCurrentBatchFile;
     std::vector<std::string> m_QueuedBatchFiles;
+    CGLElement* m_pPendingContainer = nullptr; // made for the next hand-over, not registered
     int m_bShowPendingState = 0, m_bShowPendingItems = 0;
     int m_bHoldElapsed = 0; // 1: a refused hand-over takes the sub-step's time back
     std::vector<std::string> m_BatchList;

@@ -345,12 +345,11 @@ void CGLPickingCart::Draw(CQoremuView* pView) const
         block(0.25f * L, 0.0f, -0.475f * W, 0.1f * L, H, 0.05f * W);
         block(0.25f * L, 0.0f, 0.475f * W, 0.1f * L, H, 0.05f * W);
         block(0.65f * L, 0.0f, 0.0f, 1.3f * L, 0.05f * H, W);
-        // The wheels stand 0.4 L either side of the base plate's middle, under the plate.
         for (float x : {-0.4f * L, 0.4f * L})
             for (float z : {-0.45f * W, 0.45f * W})
             {
                 glPushMatrix();
-                glTranslatef(0.65f * L + x, -0.05f * H, z);
+                glTranslatef(x, -0.05f * H, z);
                 glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
                 DrawOctagonPlate(0.1 * H, 0.1 * W, 1);
                 glPopMatrix();

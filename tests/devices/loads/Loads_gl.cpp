@@ -529,6 +529,45 @@ TEST_F(LoadDrawing, PickingCartDrawsItsFrameShelvesAndLoads)
     EXPECT_GT(CountOf(2), 10); // the box on the lower shelf
 }
 
+// Seen from the side, the wheels of a cart 1 m each way stand 0.4 m either side of its position,
+// shifted by the cart's 0.5 m towards its front, under the base plate's height.
+TEST_F(LoadDrawing, PickingCartWheelsStandUnderTheCartAtTheirPlaces)
+{
+    CGLPickingCart cart(0, 0, 0, "PICKING_CART_00001", 1, nullptr, nullptr);
+    cart.SetColor1(1.0f, 0.0f, 0.0f);
+    cart.SetColor2(0.0f, 1.0f, 0.0f);
+    const struct
+    {
+        float fAlong;
+        bool bWheel;
+    } cases[] = {{-0.9f, true}, {-0.1f, true}, {-0.25f, false}, {0.55f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fAlong);
+        glViewport(0, 0, 64, 64);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        // A window 0.2 m along the length from the floor to just under the base plate.
+        glOrtho(c.fAlong - 0.1, c.fAlong + 0.1, -0.05, 0.095, -20, 20);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        cart.Draw(nullptr);
+        glFinish();
+        if (c.bWheel)
+        {
+            EXPECT_GT(CountOf(1), 400);
+        }
+        else
+        {
+            EXPECT_EQ(CountOf(1), 0);
+        }
+    }
+}
+
 // A box, a sink or a part source whose element drawing holds data is drawn by it, scaled to
 // its size, in place of its own shape (the box's form, the sink's plate and post, the source's
 // slabs); without one it shows its shape in its colour.

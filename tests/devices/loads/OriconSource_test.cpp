@@ -52,7 +52,7 @@ TEST(CGLOriconSource, ContainersGoOnlyWhereTheirWholeLengthFits)
         pNext->m_fRoom = c.fRoom;
         EXPECT_EQ(pSource->TransferStep(1.0f, 0, nullptr), c.nAnswer);
         EXPECT_EQ(pNext->m_WorkList.size(), c.nTaken);
-        EXPECT_EQ(pSource->GetPendingLoad() == nullptr, c.nTaken == 1);
+        EXPECT_EQ(pSource->GetPendingContainer() == nullptr, c.nTaken == 1);
     }
 
     // A refused hand-over keeps the container; held elapsed time goes back.
@@ -66,7 +66,39 @@ TEST(CGLOriconSource, ContainersGoOnlyWhereTheirWholeLengthFits)
     pSource->SetHoldElapsed(0);
     EXPECT_EQ(pSource->TransferStep(1.0f, 0, nullptr), 0);
     EXPECT_FLOAT_EQ(pSource->GetElapsedTime(), 1.0f);
-    EXPECT_NE(pSource->GetPendingLoad(), nullptr);
+    EXPECT_NE(pSource->GetPendingContainer(), nullptr);
+}
+
+// A worker taking the source's pending load gets a container made for it; the one waiting for
+// room keeps its batch bar code and is the one handed on once the next element takes it.
+TEST(CGLOriconSource, AWorkerTakesAContainerOfItsOwnNotTheOneWaitingForRoom)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLOriconSource* pSource = Line(doc, &pNext);
+    pSource->SetBatchOperation(1);
+    pSource->SetBatchList({"B1", "R1", "S1"});
+    pNext->m_bAccept = false;
+    EXPECT_EQ(pSource->TransferStep(1.0f, 0, nullptr), 0);
+    CGLElement* pWaiting = pSource->GetPendingContainer();
+    ASSERT_NE(pWaiting, nullptr);
+    const std::string strWaiting = pWaiting->GetName();
+
+    CGLElement* pTaken = nullptr;
+    ASSERT_EQ(pSource->TakePendingLoad(&pTaken), 1);
+    ASSERT_NE(pTaken, nullptr);
+    EXPECT_NE(pTaken->GetName(), strWaiting);
+    EXPECT_EQ(pTaken->GetBarCode(), pSource->GetBarCode()); // no batch code given yet
+    EXPECT_EQ(doc.FindElement(pTaken->GetName()), pTaken);
+    EXPECT_EQ(doc.FindElement(strWaiting), nullptr); // still not registered
+    EXPECT_EQ(pSource->GetBatchList().size(), 3u);
+
+    pNext->m_bAccept = true;
+    EXPECT_EQ(pSource->TransferStep(1.0f, 0, nullptr), 1);
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(pNext->m_WorkList[0]->GetName(), strWaiting);
+    EXPECT_EQ(Codes(pNext->m_WorkList), (std::vector<std::string>{"B1/R1/S1"}));
+    EXPECT_EQ(pSource->GetPendingContainer(), nullptr);
 }
 
 TEST(CGLOriconSource, BatchTriplesDressTheContainersAndEachOnePostsAJobRequest)
