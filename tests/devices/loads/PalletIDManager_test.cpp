@@ -8,6 +8,8 @@
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -154,5 +156,71 @@ TEST(CGLPalletIDManager, SourceBoxesTakeTheNextNumberFromTheTypedCounter)
                 EXPECT_EQ(line.pElement, pManager);
             }
         EXPECT_EQ(nWraps, c.bWrapTraced ? 1 : 0);
+    }
+}
+
+namespace
+{
+// Writes a manager record as older versions did: the element record, then the fields the test
+// gives.
+class COldPalletIDManagerWriter : public CGLPalletIDManager
+{
+public:
+    const CRuntimeClass* GetRuntimeClass() const override
+    {
+        return RUNTIME_CLASS(CGLPalletIDManager);
+    }
+    void Serialize(CArchive& ar) override
+    {
+        CGLElement::Serialize(ar);
+        m_fields(ar);
+    }
+    std::function<void(CArchive&)> m_fields;
+};
+} // namespace
+
+// A model saved by older versions opens with the manager's size, colour, counter and prefix as
+// they were saved, and numbering goes on from the saved counter.
+TEST(CGLPalletIDManager, OldRecordsOpenWithTheirSizeColourAndCounter)
+{
+    struct
+    {
+        std::int32_t nVersion;
+        const char* pszNext;
+    } const aCases[] = {{1, "000043"}, {2, "PL000043"}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        COldPalletIDManagerWriter w;
+        w.m_fields = [&c](CArchive& ar)
+        {
+            ar << c.nVersion;
+            // height, length, width, blue, green, red
+            for (float f : {2.0f, 3.0f, 4.0f, 0.25f, 0.5f, 0.75f})
+                ar << f;
+            ar << std::string("000042");
+            if (c.nVersion >= 2)
+            {
+                ar << std::string("PL");
+                ar << std::int32_t{1};
+            }
+        };
+        CArchive out;
+        out.WriteObject(&w);
+        CArchive in(out.GetBuffer());
+        std::unique_ptr<CObject> pObject(in.ReadObject(RUNTIME_CLASS(CGLPalletIDManager)));
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        auto* pRead = dynamic_cast<CGLPalletIDManager*>(pObject.get());
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_FLOAT_EQ(pRead->GetHeight(), 2.0f);
+        EXPECT_FLOAT_EQ(pRead->GetLength(), 3.0f);
+        EXPECT_FLOAT_EQ(pRead->GetWidth(), 4.0f);
+        EXPECT_FLOAT_EQ(pRead->m_fColor1B, 0.25f);
+        EXPECT_FLOAT_EQ(pRead->m_fColor1G, 0.5f);
+        EXPECT_FLOAT_EQ(pRead->m_fColor1R, 0.75f);
+        EXPECT_EQ(pRead->GetLastPalletID(), "000042");
+        std::string strId;
+        pRead->NextPalletID(strId);
+        EXPECT_EQ(strId, c.pszNext);
     }
 }
