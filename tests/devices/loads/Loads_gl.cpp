@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -226,6 +227,66 @@ TEST_F(LoadDrawing, APalletDeckStandsOnTwoRunnersNearItsEdges)
     }
     EXPECT_NEAR(aBoxes[2].lo[1], 0.05, 1e-4);
     EXPECT_NEAR(aBoxes[2].hi[1], 0.07, 1e-4);
+}
+
+// A sack trolley fills its picture by the number of sacks on it: two tiers from a threshold that
+// depends on the fill style, one tier below it, none when empty or with no style of picture; a
+// trolley that had two tiers and falls below the threshold shows one lower tier.
+TEST_F(LoadDrawing, SackTrolleyFillsOneOrTwoTiersByItsStyleAndCount)
+{
+    std::vector<std::unique_ptr<CGLBox>> aSacks;
+    const auto Trolley = [&](int nStyle, int nSacks)
+    {
+        auto p = std::make_unique<CGLPallet>(0.0f, 0.0f, 0.0f, "PALLET_00001", 1, nullptr, nullptr);
+        p->SetForm(4);
+        p->SetFillStyle(nStyle);
+        for (int i = 0; i < nSacks; ++i)
+        {
+            aSacks.push_back(std::make_unique<CGLBox>(0, 0, 0, "BOX_" + std::to_string(i), "b",
+                                                      i + 2, 0.1f, 0.1f, 0.1f, 0.9f, 0.1f, 0.1f,
+                                                      nullptr));
+            p->m_WorkList.push_back(aSacks.back().get());
+        }
+        return p;
+    };
+    // The fill tiers: the blocks 0.8 of the length and of the width, lowest first.
+    const auto Tiers = [](CGLPallet& pallet)
+    {
+        std::vector<SBoxBounds> aTiers;
+        for (const SBoxBounds& b :
+             GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { pallet.Draw(nullptr); }))))
+            if (std::fabs(b.hi[0] - b.lo[0] - 0.8) < 1e-4 &&
+                std::fabs(b.hi[2] - b.lo[2] - 0.8) < 1e-4)
+                aTiers.push_back(b);
+        std::sort(aTiers.begin(), aTiers.end(),
+                  [](const SBoxBounds& a, const SBoxBounds& b) { return a.lo[1] < b.lo[1]; });
+        return aTiers;
+    };
+    const struct
+    {
+        int nStyle, nSacks;
+        std::size_t nTiers;
+    } aCases[] = {{1, 27, 1}, {1, 28, 2}, {2, 18, 1}, {2, 19, 2}, {3, 33, 1}, {3, 34, 2},
+                  {4, 17, 1}, {4, 18, 2}, {1, 0, 0},  {4, 0, 0},  {0, 40, 0}, {5, 40, 0}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "style " << c.nStyle << ", " << c.nSacks << " sacks");
+        std::unique_ptr<CGLPallet> p = Trolley(c.nStyle, c.nSacks);
+        EXPECT_EQ(Tiers(*p).size(), c.nTiers);
+        p->m_WorkList.clear(); // the sacks belong to the test
+    }
+
+    std::unique_ptr<CGLPallet> pFresh = Trolley(2, 10);
+    const std::vector<SBoxBounds> aOne = Tiers(*pFresh);
+    std::unique_ptr<CGLPallet> pEmptied = Trolley(2, 19);
+    ASSERT_EQ(Tiers(*pEmptied).size(), 2u);
+    pEmptied->m_WorkList.resize(10);
+    const std::vector<SBoxBounds> aAfter = Tiers(*pEmptied);
+    ASSERT_EQ(aOne.size(), 1u);
+    ASSERT_EQ(aAfter.size(), 1u);
+    EXPECT_LT(aAfter[0].hi[1], aOne[0].hi[1]); // 13 wedges high where a fresh one has 23
+    pFresh->m_WorkList.clear();
+    pEmptied->m_WorkList.clear();
 }
 
 // A pallet given a mesh file draws the mesh in place of its deck, and its children stand

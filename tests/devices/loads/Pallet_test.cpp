@@ -11,6 +11,7 @@
 #include "elements/DummyBox.h"
 #include "elements/TypeDefaults.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -504,6 +505,69 @@ TEST_F(PalletTest, StackHeightAndFootprint)
     EXPECT_NEAR(m_pPallet->GetWidth(), 1.2f, 1e-5);
     // A new pallet's volume is its size at creation; later size changes leave it.
     EXPECT_DOUBLE_EQ(m_pPallet->m_dVolume, 1.0);
+}
+
+// The property sheet shows the element's common values except the third colour and Power, then
+// the pallet's own in a fixed order; each own length edits its own field.
+TEST_F(PalletTest, PropertiesFollowTheCommonSetWithoutColourThreeAndPower)
+{
+    std::vector<std::string> expected;
+    for (const std::string& str : GetGlobalPropertyNames())
+        if (str != "Color3R" && str != "Color3G" && str != "Color3B" && str != "Power")
+            expected.push_back(str);
+    const char* const aOwn[][2] = {{"BarCode", "text"},
+                                   {"Limit", "bool"},
+                                   {"ChildLength", "length"},
+                                   {"ChildHeight", "length"},
+                                   {"ChildWidth", "length"},
+                                   {"Bank", "int"},
+                                   {"Bay", "int"},
+                                   {"Level", "int"},
+                                   {"MaxCount", "int"},
+                                   {"Destination", "text"},
+                                   {"BatchID", "text"},
+                                   {"XGap", "length"},
+                                   {"YGap", "length"},
+                                   {"ZGap", "length"}};
+    std::vector<std::string> expectedOwn;
+    for (const auto& own : aOwn)
+        expectedOwn.push_back(std::string(own[0]) + " " + own[1]);
+    std::vector<std::string> names, ownLines;
+    CPropertyList& list = GetClassProperties(m_pPallet);
+    for (CGLElementParamProperty* p : list)
+        names.push_back(p->GetName());
+    ASSERT_EQ(names.size(), expected.size() + std::size(aOwn));
+    EXPECT_EQ(JoinLines(std::vector<std::string>(
+                  names.begin(), names.begin() + static_cast<std::ptrdiff_t>(expected.size()))),
+              JoinLines(expected));
+    for (std::size_t i = expected.size(); i < names.size(); ++i)
+        ownLines.push_back(names[i] + " " + PropertyKindName(list.GetAt(static_cast<int>(i))));
+    EXPECT_EQ(JoinLines(ownLines), JoinLines(expectedOwn));
+
+    const struct
+    {
+        const char* pszName;
+        std::function<float(CGLPallet&)> get;
+    } aLengths[] = {{"ChildLength", [](CGLPallet& p) { return p.GetChildLength(); }},
+                    {"ChildHeight", [](CGLPallet& p) { return p.GetChildHeight(); }},
+                    {"ChildWidth", [](CGLPallet& p) { return p.GetChildWidth(); }},
+                    {"XGap", [](CGLPallet& p) { return p.GetXGap(); }},
+                    {"YGap", [](CGLPallet& p) { return p.GetYGap(); }},
+                    {"ZGap", [](CGLPallet& p) { return p.GetZGap(); }}};
+    double d = 0.11;
+    for (const auto& length : aLengths)
+    {
+        const int n = list.Find(length.pszName);
+        ASSERT_NE(n, -1) << length.pszName;
+        ASSERT_TRUE(list.GetAt(n)->SetNumber(m_pPallet, d)) << length.pszName;
+        d += 0.01;
+    }
+    d = 0.11;
+    for (const auto& length : aLengths)
+    {
+        EXPECT_NEAR(length.get(*m_pPallet), d, 1e-6) << length.pszName;
+        d += 0.01;
+    }
 }
 
 // Reservations and placeholders hold places, not loads: a pallet holding only them stacks no
