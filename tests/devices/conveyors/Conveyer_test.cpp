@@ -219,6 +219,20 @@ TEST(CGLConveyerModel, AJoiningConveyorKeepsTheInitialLastStep)
     CArchive in(Store(*pJoin));
     copy.Serialize(in);
     EXPECT_FLOAT_EQ(copy.GetCarriedOverDistance(), 2.0f);
+    // The record brought its linked elements along: they are cut apart and deleted here.
+    std::vector<CObject*> loaded = in.GetLoadedObjects();
+    loaded.push_back(&copy);
+    for (CObject* p : loaded)
+        if (auto* e = dynamic_cast<CGLElement*>(p))
+        {
+            e->m_pNextDevice = e->m_pPreviousDevice = e->m_pParentDevice = nullptr;
+            for (CLinkInfo* pInfo : e->m_ConnectionList)
+                pInfo->m_pElement = nullptr;
+        }
+    loaded.pop_back();
+    for (CObject* p : loaded)
+        if (!in.IsClaimed(p))
+            delete p;
 }
 
 // What the property pages show, in their order, and the names outside systems and instruction
