@@ -2,6 +2,7 @@
 #include "control/BranchLogic.h"
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "elements/LinkInfo.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
