@@ -10,7 +10,6 @@
 #include "elements/ElementProperty.h"
 #include "elements/ElementUnits.h"
 #include "elements/NamedConnections.h"
-#include "elements/SharedFunctions.h"
 #include "elements/TypeDefaults.h"
 #include "kernel/PathFunctions.h"
 #include "kernel/TextFunctions.h"
@@ -58,12 +57,7 @@ CGLOriconSource::~CGLOriconSource()
 
 void CGLOriconSource::DiscardPendingContainer()
 {
-    if (m_pPendingContainer == nullptr)
-        return;
-    CGLElement* pContainer = m_pPendingContainer;
-    m_pPendingContainer = nullptr;
-    pContainer->SetParentLink(nullptr);      // never registered: nobody holds it
-    DestroyElement(m_pDocument, pContainer); // gives its name and id back and deletes it
+    DiscardUnheld(m_pPendingContainer);
 }
 
 void CGLOriconSource::InitializeElement()

@@ -157,14 +157,14 @@ int CGLPalletOfBaraSource::FindWorkByBarCode(CGLElement** ppOut, const std::stri
     return HandOutPendingLoad(ppOut, false);
 }
 
-void CGLPalletOfBaraSource::DiscardPendingLoad()
+void CGLPalletOfBaraSource::DiscardUnheld(CGLElement*& pLoad)
 {
-    if (m_pPending == nullptr)
+    if (pLoad == nullptr)
         return;
-    CGLElement* pLoad = m_pPending;
-    m_pPending = nullptr;
-    pLoad->SetParentLink(nullptr);      // never registered: nobody holds it
-    DestroyElement(m_pDocument, pLoad); // gives its name and id back and deletes it
+    CGLElement* p = pLoad;
+    pLoad = nullptr;
+    p->SetParentLink(nullptr);      // never registered: nobody holds it
+    DestroyElement(m_pDocument, p); // gives its name and id back and deletes it
 }
 
 // ---- The step ----

@@ -85,7 +85,9 @@ public:
 protected:
     // Gives the load the source's look, contents settings, pallet ID and layer.
     void DressLoad(CGLElement* pLoad);
-    void DiscardPendingLoad();
+    void DiscardPendingLoad() { DiscardUnheld(m_pPending); }
+    // Deletes a load made for a hand-over that never joined the model, and clears the pointer.
+    void DiscardUnheld(CGLElement*& pLoad);
     bool IsSourceSizeFromPallet() const;
     void UseTheLoadSizeForTheSource();
     // Hands the pending load (made now when none is) to *ppOut and adds it to the document, with
