@@ -90,6 +90,41 @@ TEST(CGLStockProductSource, ReleasesAtTheRateAndAPalletHoldsBackByItsCases)
     EXPECT_EQ(s.ReleaseTimes(80.0), (std::vector<double>{12.0, 72.0}));
 }
 
+// A load waiting for room is offered again at the first sub-step with room once its count has
+// run down: a box at once, a pallet of 5 cases only after its 5 intervals from the first offer.
+TEST(CGLStockProductSource, ALoadWaitingForRoomKeepsTheCountItWasGiven)
+{
+    struct SCase
+    {
+        int nPalletCases;          // 0: a box
+        std::vector<double> times; // seconds after the room appears at 20 s
+    };
+    for (const SCase& c : {SCase{0, {0.5, 12.5}}, SCase{5, {40.5, 100.5}}})
+    {
+        SCOPED_TRACE(c.nPalletCases);
+        SStockSource s;
+        if (c.nPalletCases == 0)
+            s.HoldBox("1");
+        else
+        {
+            auto* pPallet = AddTo<CTobrelPallet>(s.doc, "PALLET2_");
+            pPallet->m_fLength = 0.5f;
+            for (int i = 0; i < c.nPalletCases; ++i)
+            {
+                auto pBox = std::make_unique<CTobrelDummyBox>();
+                pBox->m_Item.m_nQuantity = 1;
+                pPallet->AddDummyBox(std::move(pBox));
+            }
+            s.pSource->m_WorkList.push_back(pPallet);
+        }
+        s.HoldBox("1");
+        s.pNext->m_fRoom = 0.0f;
+        EXPECT_TRUE(s.ReleaseTimes(20.0).empty());
+        s.pNext->m_fRoom = 10.0f;
+        EXPECT_EQ(s.ReleaseTimes(110.0), c.times);
+    }
+}
+
 TEST(CGLStockProductSource, ABatchWaitsForTheShippingController)
 {
     SStockSource s;
