@@ -59,7 +59,7 @@ void CGLPartStore::InitializeElement()
     SetColor1(0.5f, 0.7f, 0.5f);
     SetColor2(0.3f, 0.4f, 0.5f);
     LoadTypeDefaults(this);
-    ResetForRun();
+    ResetForRun(); // the pile starts from the sizes the saved defaults give the store
 }
 
 // ---- Taking loads ----

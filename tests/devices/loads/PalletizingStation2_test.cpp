@@ -248,3 +248,49 @@ TEST(CGLPalletizingStation2, ProfileSectionsOfTheStationsAndTheStore)
     EXPECT_FLOAT_EQ(store.GetHeight(), 2.5f);
     SetProfileFileName("");
 }
+
+// What a load placed on the ready pallet completes, by the palletize count, the batch-mark mode
+// and the marks the load brings: a completed pallet is released and its job requested.
+TEST(CGLPalletizingStation2, ThePlacedLoadCompletesThePalletByCountAndMarks)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int nCount, nBatchMode, bBatchLast, bPalletLast;
+        int nTaken, nReleased, nPalletBatchMark, nCountAfter;
+    };
+    const SCase aCases[] = {
+        {"first of three", 3, 1, 0, 0, 1, 0, 0, 1},
+        {"pallet-last mark", 3, 1, 0, 1, 1, 1, 0, 0},
+        {"batch-last, mode 1", 3, 1, 1, 0, 1, 1, 0, 0},
+        {"batch-last, mode 2", 3, 2, 1, 0, 1, 1, 1, 0},
+        {"batch-last, mode 0 unread", 3, 0, 1, 0, 1, 0, 0, 1},
+        {"count of one", 1, 1, 0, 0, 1, 1, 0, 0},
+        {"count -1", -1, 1, 0, 0, 1, 0, 0, 0},
+        {"count -2", -2, 1, 0, 0, 0, 0, 0, 0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CStation2Line line;
+        line.pStation->SetPalletizeCount(c.nCount);
+        line.pStation->SetBatchMarkMode(c.nBatchMode);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        line.Run(3.1);
+        ASSERT_EQ(line.pStation->IsPalletReady(), 1);
+        CGLBox* pLoad = line.Box();
+        pLoad->SetLoadMark1(c.bBatchLast);
+        pLoad->SetLoadMark2(c.bPalletLast);
+        EXPECT_EQ(line.pStation->GetArrowElement()->AddBox(pLoad), c.nTaken);
+        EXPECT_EQ(line.pPallet->GetReleaseMark(), c.nReleased);
+        EXPECT_EQ(line.pManager->m_Loads.size(), static_cast<std::size_t>(c.nReleased));
+        EXPECT_EQ(line.pPallet->IsLoadMark1(), c.nPalletBatchMark);
+        EXPECT_EQ(line.pStation->GetPalletizedCount(), c.nCountAfter);
+        EXPECT_EQ(line.pStation->IsPalletReady(), c.nTaken != 0 ? 0 : 1);
+        if (c.nReleased != 0)
+        {
+            EXPECT_EQ(pLoad->IsLoadMark1(), 0);
+            EXPECT_EQ(pLoad->IsLoadMark2(), 0);
+        }
+    }
+}

@@ -157,3 +157,25 @@ TEST_F(PartStoreDefaults, AFreshFileGetsEveryKeyAndAnAbsentOneTheCurrentValue)
     const std::vector<std::string> lines = FileLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Limit=TRUE"), lines.end());
 }
+
+// Emptied by others, the store gets a full row of room at its next load but places it where the
+// pile had got to: behind the row it had filled, not at the start.
+TEST(CGLPartStore, AStoreEmptiedByOthersGoesOnFromWhereThePileStood)
+{
+    CStationModel model;
+    auto* pStore = AddTo<CGLPartStore>(model.m_doc, "PART_STORE_");
+    std::vector<CGLBox*> boxes;
+    for (int i = 0; i < 3; ++i)
+    {
+        boxes.push_back(model.Box(0.3f, 0.3f, 0.2f));
+        ASSERT_EQ(pStore->AddBox(boxes.back()), 1);
+    }
+    for (CGLBox* pBox : boxes)
+        model.m_doc.RemoveElement(pBox, 0);
+    ASSERT_TRUE(pStore->m_WorkList.empty());
+    CGLBox* pNext = model.Box(0.3f, 0.3f, 0.2f);
+    ASSERT_EQ(pStore->AddBox(pNext), 1);
+    EXPECT_NEAR(pNext->GetLocalX(), 1.1433333f, 1e-5); // the same row, past the plate's end
+    EXPECT_NEAR(pNext->GetLocalY(), 0.1833333f, 1e-5);
+    EXPECT_FLOAT_EQ(pNext->GetPositionZ(), 0.0f);
+}
