@@ -52,16 +52,17 @@ void CLocationSortData::MakeSortedList(float fAlong, float fHeight, const std::s
     // The bay nearest the reference and the side the walk takes first.
     int n = 0, nNext = 1;
     bool bUpperFirst = true;
-    const double r = fAlong;
-    if (r > static_cast<double>(nBays) * fPitch)
+    // In single precision, as the lengths are held: a reference at 3 x 1.1 m is then bay 3.
+    const float r = fAlong;
+    if (r > static_cast<float>(nBays) * fPitch)
     {
         n = nBays;
         nNext = 0;
         bUpperFirst = false;
     }
-    else if (r >= 0.0 && fPitch > 0.0f)
+    else if (r >= 0.0f && fPitch > 0.0f)
     {
-        const double q = r / fPitch;
+        const float q = r / fPitch;
         n = static_cast<int>(q);
         bUpperFirst = false;
         if (n >= nBays)
@@ -72,7 +73,7 @@ void CLocationSortData::MakeSortedList(float fAlong, float fHeight, const std::s
         else
         {
             nNext = n + 1;
-            bUpperFirst = q - n > 0.5;
+            bUpperFirst = q - static_cast<float>(n) > 0.5f;
         }
     }
 
@@ -91,7 +92,7 @@ void CLocationSortData::MakeSortedList(float fAlong, float fHeight, const std::s
         {
             if (j < 1 || j > nBays)
                 return;
-            const double da = r - static_cast<double>(j) * fPitch;
+            const double da = static_cast<double>(r) - static_cast<double>(j) * fPitch;
             list.push_back({j, i, da * da + dh * dh});
         };
         if (n == 0)

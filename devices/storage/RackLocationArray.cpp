@@ -4,12 +4,13 @@
 
 #include "elements/ElementDocServices.h"
 #include "elements/ElementRegistryServices.h"
+#include "elements/ElementUnits.h"
 #include "kernel/LogText.h"
 #include "platform/BitScan.h"
+#include "platform/Random.h"
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -23,25 +24,13 @@ IMPLEMENT_DYNAMIC(CRackSpanArray, CRackLocationArray)
 
 // ---------------------------------------------------------------- common part
 
-CRackLocationArray::CRackLocationArray(CGLElement* pOwner)
-    : m_pOwner(pOwner),
-      m_Random(static_cast<unsigned int>(
-          std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff))
-{
-}
-
-int CRackLocationArray::Draw15()
-{
-    return static_cast<int>(m_Random() % 32768u);
-}
-
 bool CRackSpanArray::DrawCandidate(int* pBank, int* pBay, int* pLevel)
 {
     // The candidates are (bank, bay, level) triples; one is drawn evenly.
     const int k = static_cast<int>(m_Candidates.size() / 3);
     if (k == 0)
         return false;
-    int i = static_cast<int>(static_cast<double>(Draw15()) / 32767.0 * k);
+    int i = static_cast<int>(static_cast<double>(qrand::Next()) / qrand::RAND_MAXIMUM * k);
     if (i >= k)
         i = k - 1;
     const auto at = static_cast<std::size_t>(3 * i);
@@ -321,11 +310,14 @@ void CSimpleRackLocationArray::ClampStartCell()
 
 void CSimpleRackLocationArray::RandomizeStartCell()
 {
-    // Each axis takes its own draw: a generator seeded anew from the clock's second before each
-    // draw would give every axis, and every array randomized in that second, the same number.
+    // The shared generator is seeded anew from the clock's second before each axis's draw.
     const int counts[3] = {m_nBanks, m_nBays, m_nLevels};
     for (int a = 0; a < 3; ++a)
-        m_Start[a] = counts[a] > 0 ? 1 + Draw15() % counts[a] : 1;
+    {
+        qrand::Seed(static_cast<unsigned int>(static_cast<unsigned long long>(NowSeconds())));
+        const int r = qrand::Next();
+        m_Start[a] = counts[a] > 0 ? 1 + r % counts[a] : 1;
+    }
     ClampStartCell();
 }
 

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -43,19 +42,12 @@ public:
     virtual void RandomizeStartCell() = 0;
     virtual void AdvanceStartCell(int nBank, int nBay, int nLevel) = 0;
 
-    // The draws of the random choices come from the array's own generator, seeded once; a test
-    // seeds it to repeat a run.
-    void SeedRandom(unsigned int nSeed) { m_Random.seed(nSeed); }
-
 protected:
-    explicit CRackLocationArray(CGLElement* pOwner);
-    // A number in 0..32767 as the random choices expect.
-    int Draw15();
+    explicit CRackLocationArray(CGLElement* pOwner) : m_pOwner(pOwner) {}
     // The refusal of a load's own cell, traced when the array has an owner.
     void TraceRefusal(CGLElement* pLoad, int nBank, int nBay, int nLevel);
 
     CGLElement* m_pOwner = nullptr;
-    std::minstd_rand m_Random;
 };
 
 // One load per cell; the search runs in a configurable axis order from a moving start cell and

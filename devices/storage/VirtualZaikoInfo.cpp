@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/Safeguards.h"
@@ -123,7 +124,8 @@ bool MakeFixedWidthArray(std::span<const unsigned> layout, std::vector<std::stri
     const int n = FieldCount(layout);
     if (n < 0)
         return false;
-    fields.assign(n + 2, std::string());
+    // Resized, not emptied: entries that fit keep their texts unless blanks are asked for.
+    fields.resize(static_cast<std::size_t>(n) + 2);
     fields[0] = std::to_string(n);
     fields[n + 1] = std::to_string(layout[n + 1]);
     if (bBlanks)

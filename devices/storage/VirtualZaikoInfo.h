@@ -52,8 +52,9 @@ bool SplitFixedWidth(const std::string& strText, std::span<const unsigned> layou
 // is short.
 bool JoinFixedWidth(const std::vector<std::string>& fields, std::span<const unsigned> layout,
                     std::string& strOut);
-// An array of n + 2 entries: n and the total in decimal at the ends, each field its width in
-// blanks when bBlanks is set. False for a short layout.
+// Sizes the array to n + 2 entries: n and the total in decimal at the ends, each field its width
+// in blanks when bBlanks is set (otherwise the fields keep what they held). False for a short
+// layout.
 bool MakeFixedWidthArray(std::span<const unsigned> layout, std::vector<std::string>& fields,
                          bool bBlanks);
 std::string RepeatText(int nCount, const std::string& strText);

@@ -300,6 +300,25 @@ TEST(LocationSortData, OrdersEachLevelOutwardAndMergesByDistance)
     EXPECT_EQ(bays(3.6f), (std::vector<int>{4, 3, 5, 2, 6, 1}));
     EXPECT_EQ(bays(-1.0f), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(bays(9.0f), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+    // With the default bay pitch of 1.1 m a reference exactly at a bay is that bay, the next bay
+    // up following it; a little past the middle of two bays the upper one comes first.
+    struct Case
+    {
+        float fAlong;
+        std::vector<int> order;
+    };
+    for (const Case& c : {Case{1.1f, {1, 2, 3, 4, 5, 6}}, Case{2.2f, {2, 3, 1, 4, 5, 6}},
+                          Case{3.3f, {3, 4, 2, 5, 1, 6}}, Case{4.4f, {4, 5, 3, 6, 2, 1}},
+                          Case{5.5f, {5, 6, 4, 3, 2, 1}}, Case{6.6f, {6, 5, 4, 3, 2, 1}},
+                          Case{3.0f * 1.1f, {3, 4, 2, 5, 1, 6}}, Case{3.96f, {4, 3, 5, 2, 6, 1}}})
+    {
+        CLocationSortData data;
+        data.MakeSortedList(c.fAlong, 0.0f, "IO", 6, 1, 1.1f, 0.0f, levels);
+        std::vector<int> out;
+        for (const auto& cell : data.GetCells())
+            out.push_back(cell.nBay);
+        EXPECT_EQ(out, c.order) << c.fAlong;
+    }
 
     // Levels 2 and 3 at the same distance from a reference between them: level 3 first.
     CLocationSortData tie;

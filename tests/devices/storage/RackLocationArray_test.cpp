@@ -1,5 +1,7 @@
 #include "devices/storage/RackLocationArray.h"
 #include "elements/ElementRegistryServices.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
@@ -205,13 +207,38 @@ TEST_F(RackLocationArrayTest, SimpleArrayFillRateNearestCellAndStartCellMoves)
         a.GetStartCell(&sb, &sy, &sl);
         EXPECT_EQ(std::make_tuple(sb, sy, sl), c.start) << c.b << c.y << c.l;
     }
-    a.SeedRandom(7);
-    for (int i = 0; i < 20; ++i)
+}
+
+// Each start coordinate is 1 + r mod its count, r being the first draw of the classic generator
+// seeded with the wall clock's seconds since 1970; it is seeded anew for every axis, so all three
+// take the same r.
+TEST_F(RackLocationArrayTest, SimpleArrayRandomStartCellTakesTheDrawSeededWithTheClocksSecond)
+{
+    struct Case
     {
+        double dDays;    // the local time the clock shows
+        long long nSecs; // the same time in seconds since 1970
+        std::tuple<int, int, int> start;
+    };
+    for (const Case& c :
+         {Case{39115.0, 1170374400, {4, 4, 1}}, Case{39115.5, 1170417600, {1, 3, 2}},
+          Case{45000.25, 1678860000, {3, 5, 2}}})
+    {
+        CScopedTestClock clock(c.dDays);
+        qrand::Seed(static_cast<unsigned int>(c.nSecs));
+        const int r = qrand::Next();
+        EXPECT_EQ(std::make_tuple(1 + r % 4, 1 + r % 6, 1 + r % 5), c.start) << c.dDays;
+        CSimpleRackLocationArray a(&m_Owner, 4, 6, 5, 1.0f);
+        qrand::Seed(99u); // what the generator held before makes no difference
+        qrand::Next();
         a.RandomizeStartCell();
         int sb = 0, sy = 0, sl = 0;
         a.GetStartCell(&sb, &sy, &sl);
-        EXPECT_TRUE(sb >= 1 && sb <= 2 && sy >= 1 && sy <= 4 && sl >= 1 && sl <= 2);
+        EXPECT_EQ(std::make_tuple(sb, sy, sl), c.start) << c.dDays;
+        // The search then starts there.
+        int b = 0, y = 0, l = 0;
+        ASSERT_TRUE(a.FindFreeCell(nullptr, &b, &y, &l));
+        EXPECT_EQ(std::make_tuple(b, y, l), c.start) << c.dDays;
     }
 }
 
@@ -403,11 +430,12 @@ std::tuple<int, int, int> WalkForCell(const CRackSpanArray& a, const SSpanBlock&
     }
     if (candidates.empty())
         return std::make_tuple(0, 0, 0);
-    // An even draw of 0..32767 from the array's generator picks the candidate.
-    std::minstd_rand random(nSeed);
+    // A draw of the shared classic generator, seeded as the search was, picks the candidate:
+    // truncation of draw / 32767 x count, the last one for a draw of 32767.
+    qrand::Seed(nSeed);
     const int nCount = static_cast<int>(candidates.size());
     const int nPick = std::min(
-        static_cast<int>(static_cast<double>(random() % 32768u) / 32767.0 * nCount), nCount - 1);
+        static_cast<int>(static_cast<double>(qrand::Next()) / 32767.0 * nCount), nCount - 1);
     return candidates[static_cast<std::size_t>(nPick)];
 }
 } // namespace
@@ -506,7 +534,7 @@ TEST_F(RackLocationArrayTest, SpanSearchSkipsFullRowsAndFindsThemAgainAsTheWalkD
         auto check = [&](CGLElement* pLoad, int nBank, int nLevel, int nChange)
         {
             const unsigned nSeed = static_cast<unsigned>(nChange) + 1u;
-            a.SeedRandom(nSeed);
+            qrand::Seed(nSeed);
             int b = nBank, y = 0, l = nLevel;
             const auto got = a.FindFreeCell(pLoad, &b, &y, &l) ? std::make_tuple(b, y, l)
                                                                : std::make_tuple(0, 0, 0);

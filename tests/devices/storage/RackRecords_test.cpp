@@ -104,6 +104,21 @@ TEST(FixedWidth, SplitJoinAndRefusedLayouts)
     EXPECT_EQ(strJoined, std::string(10, ' '));
     fields.pop_back();
     EXPECT_FALSE(JoinFixedWidth(fields, layout, strJoined));
+
+    // Without blanks the array is only sized: the fields of a split record stay, its two ends
+    // take the field count and the total, and it joins back to the record.
+    ASSERT_TRUE(SplitFixedWidth("AABBBCCCCC", layout, fields));
+    ASSERT_TRUE(MakeFixedWidthArray(layout, fields, false));
+    EXPECT_EQ(fields, (std::vector<std::string>{"3", "AA", "BBB", "CCCCC", "10"}));
+    ASSERT_TRUE(JoinFixedWidth(fields, layout, strJoined));
+    EXPECT_EQ(strJoined, "AABBBCCCCC");
+    // A longer array is cut to n + 2 entries, a shorter one grows with empty fields.
+    fields = {"x", "AA", "BBB", "CCCCC", "y", "z", "w"};
+    ASSERT_TRUE(MakeFixedWidthArray(layout, fields, false));
+    EXPECT_EQ(fields, (std::vector<std::string>{"3", "AA", "BBB", "CCCCC", "10"}));
+    fields = {"x", "AA"};
+    ASSERT_TRUE(MakeFixedWidthArray(layout, fields, false));
+    EXPECT_EQ(fields, (std::vector<std::string>{"3", "AA", "", "", "10"}));
     EXPECT_EQ(RepeatText(3, "ab"), "ababab");
     EXPECT_EQ(RepeatText(-1, "ab"), "");
 }
