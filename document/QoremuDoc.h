@@ -304,7 +304,12 @@ public:
         return m_dSubStep - m_dRemaining > 0.0 ? m_dSubStep - m_dRemaining : 0.0;
     }
     CDateTimeSpan GetElapsedTime() const { return m_ElapsedSpan; }
-    void SetStartDate(const CDateTime& dt) { m_StartDate = dt; }
+    // The start date-time and its date-only copy, that day at 00:00:00.
+    void SetStartDate(const CDateTime& dt)
+    {
+        m_StartDate = dt;
+        m_StartDay = CDateTime(dt.GetYear(), dt.GetMonth(), dt.GetDay(), 0, 0, 0);
+    }
     void SetClockFromSeconds(int nSimSeconds, int nRunSeconds);
     void SetFixedStepMode(bool bFixed)
     {

@@ -880,8 +880,7 @@ void CQoremuDoc::SerializeRecordBody(CArchive& ar, int v)
     if (bLoading)
     {
         // Values the document derives from what it read.
-        m_StartDay =
-            CDateTime(m_StartDate.GetYear(), m_StartDate.GetMonth(), m_StartDate.GetDay(), 0, 0, 0);
+        SetStartDate(m_StartDate); // and its date-only copy
         SetEndTime(m_nEndTime);
         // Every underlay is rebuilt when it is first drawn, whatever the file said.
         m_aUnderlayRebuildFlags.assign(

@@ -823,8 +823,7 @@ void CQoremuDoc::OnSetStartDate()
     CDateTime start = m_StartDate;
     if (!m_pShell || !m_pShell->EditStartDate(start))
         return;
-    m_StartDate = start;
-    m_StartDay = CDateTime(start.GetYear(), start.GetMonth(), start.GetDay(), 0, 0, 0);
+    SetStartDate(start);
     ResetClock();
 }
 

@@ -1030,6 +1030,82 @@ TEST_F(CQoremuDocStep, TimingFiguresForTheTimingBar)
     EXPECT_EQ(m_doc.GetStepTimeMs(), 22);
 }
 
+// The record period: the step in which the time counted reaches the period (not only passes it)
+// steps its elements with the record flag and starts the record line again as ",,"; the count
+// then starts again from 0. With the record switch off no step records.
+TEST_F(CQoremuDocStep, TheRecordPeriodFlagsTheStepThatReachesItAndRestartsTheLine)
+{
+    struct
+    {
+        int bRecord;
+        float fPeriod;
+        std::vector<int> aRecorded; // the steps, from 1, that record
+    } const aCases[] = {
+        {1, 1.0f, {4, 8}}, // 0.25 s steps add up to exactly 1.0 in the fourth
+        {1, 0.6f, {3, 6, 9}},
+        {0, 1.0f, {}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bRecord << " " << c.fPeriod);
+        CQoremuDoc doc;
+        CTestElement* pStepper = AddTestElement(doc, "R", 1);
+        pStepper->m_bSteps = true;
+        doc.UnregisterElement(pStepper);
+        doc.RegisterElement(pStepper, false);
+        doc.SetFixedStepMode(true);
+        doc.SetFixedStep(0.25); // 3 sub-steps
+        doc.SetRecord(c.bRecord, c.fPeriod);
+        doc.StartSimulation();
+        std::vector<int> aRecorded;
+        for (int nStep = 1; nStep <= 9; ++nStep)
+        {
+            doc.AppendRecordField("F"); // a field a device wrote before this step
+            const std::string strBefore = doc.GetRecordLine();
+            const int nBefore = pStepper->m_nRecordSteps;
+            doc.SimulationStep();
+            const int nFlagged = pStepper->m_nRecordSteps - nBefore;
+            if (nFlagged != 0)
+            {
+                aRecorded.push_back(nStep);
+                EXPECT_EQ(nFlagged, 3) << nStep; // every sub-step of the step
+                EXPECT_EQ(doc.GetRecordLine(), ",,") << nStep;
+            }
+            else
+            {
+                EXPECT_EQ(doc.GetRecordLine(), strBefore) << nStep;
+            }
+        }
+        EXPECT_EQ(aRecorded, c.aRecorded);
+    }
+}
+
+// The run time counts the wall-clock time spent running: not the simulated time, not the time
+// the run stood stopped; a new start goes on from it and only the reset sets it back.
+TEST_F(CQoremuDocStep, TheRunTimeCountsWallClockTimeWhileRunningOnly)
+{
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.05);
+    m_doc.OnSimulationStartStop(); // start
+    for (int i = 0; i < 3; ++i)
+    {
+        m_clock.Advance(2.0);
+        m_doc.SimulationStep();
+    }
+    EXPECT_EQ(m_doc.GetRunTimeText(), "00:00:06");
+    EXPECT_EQ(m_doc.GetTimeText(), "00:00:00"); // 0.15 s simulated
+    m_doc.OnSimulationStartStop();              // stop
+    m_clock.Advance(60.0);
+    m_doc.SimulationStep(); // stopped: counts nothing
+    m_clock.Advance(60.0);
+    m_doc.OnSimulationStartStop(); // start again
+    m_clock.Advance(2.0);
+    m_doc.SimulationStep();
+    EXPECT_EQ(m_doc.GetRunTimeText(), "00:00:08");
+    m_doc.OnSimulationReset();
+    EXPECT_EQ(m_doc.GetRunTimeText(), "00:00:00");
+}
+
 TEST_F(CQoremuDocStep, RedrawIntervalThrottlesRendering)
 {
     m_doc.SetFixedStepMode(true);

@@ -68,9 +68,10 @@ public:
     {
         ++m_nSteps;
         m_dStepped += fDt;
+        if (nFlag != 0)
+            ++m_nRecordSteps;
         if (m_onStep)
             m_onStep(*this);
-        (void)nFlag;
         (void)pOrigin;
         return 1;
     }
@@ -86,6 +87,7 @@ public:
     bool m_bPostStep = false;
     int m_nObstacles = 0;
     int m_nStarts = 0, m_nPostSteps = 0, m_nResets = 0, m_nSteps = 0, m_nDeletedCalls = 0;
+    int m_nRecordSteps = 0; // sub-steps stepped with the record flag
     double m_dStepped = 0.0;
     std::function<void(CTestElement&)> m_onStep;
 };

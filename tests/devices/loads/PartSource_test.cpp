@@ -310,6 +310,93 @@ TEST(CGLPartSource, SavedAsVersion12AndWithAWaitingBoxAsVersion13)
     EXPECT_EQ(pCopy->GetHeldBox()->GetName(), pHeld->GetName());
 }
 
+// A box is made with what the source is set to give it: the source's bar code, destination,
+// rotation and layer, the box size and colour (the element's colour setters colour the source and
+// its boxes alike), the form, segment count and transparency, and no rack location. Random sizes
+// stay within the ranges and random colours between 0.2 and 0.8.
+TEST(CGLPartSource, ABoxTakesWhatTheSourceIsSetToGiveIt)
+{
+    struct
+    {
+        float fTransparency;
+        bool bTranslucent;
+    } const aCases[] = {{0.5f, true}, {1.0f, false}, {1.5f, false}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.fTransparency);
+        CQoremuDoc doc;
+        PrepareRun(doc, 0.6, 0.6);
+        auto* pSource = AddTo<CGLPartSource>(doc, "PART_SOURCE_");
+        auto* pNext = AddTo<CRoomElement>(doc, "ROOM_");
+        pSource->SetNextDevice(pNext);
+        pSource->SetBarCode("SRC-7");
+        pSource->SetDestination("DOCK-2");
+        pSource->SetRotationZ(30.0f);
+        pSource->SetLayer(0x4u);
+        pSource->SetLength(0.45f); // the box's size, not the source's
+        pSource->SetHeight(0.25f);
+        pSource->SetWidth(0.35f);
+        pSource->SetColor1R(0.9f);
+        pSource->SetColor1G(0.3f);
+        pSource->SetColor1B(0.2f);
+        pSource->SetPartSourceForm(2);
+        pSource->SetBoxSegmentCount(8);
+        pSource->SetBoxTransparency(c.fTransparency);
+        doc.SimulationStep();
+        doc.SimulationStep();
+        ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+        auto* pBox = static_cast<CGLBox*>(pNext->m_WorkList.front());
+        EXPECT_EQ(pBox->GetBarCode(), "SRC-7");
+        EXPECT_EQ(pBox->GetDestination(), "DOCK-2");
+        EXPECT_FLOAT_EQ(pBox->GetRotationZ(), 30.0f);
+        EXPECT_EQ(pBox->GetLayer(), 0x4u);
+        EXPECT_FLOAT_EQ(pBox->GetLength(), 0.45f);
+        EXPECT_FLOAT_EQ(pBox->GetHeight(), 0.25f);
+        EXPECT_FLOAT_EQ(pBox->GetWidth(), 0.35f);
+        EXPECT_FLOAT_EQ(pBox->GetColor1R(), 0.9f);
+        EXPECT_FLOAT_EQ(pBox->GetColor1G(), 0.3f);
+        EXPECT_FLOAT_EQ(pBox->GetColor1B(), 0.2f);
+        EXPECT_FLOAT_EQ(pSource->GetColor1R(), 0.9f);
+        EXPECT_FLOAT_EQ(pSource->GetLength(), 1.0f);
+        EXPECT_EQ(pBox->GetForm(), 2);
+        EXPECT_EQ(pBox->GetSegmentCount(), 8);
+        EXPECT_EQ(pBox->IsTranslucent(), c.bTranslucent);
+        if (c.bTranslucent)
+        {
+            EXPECT_FLOAT_EQ(pBox->GetAlphaValue(), c.fTransparency);
+        }
+        int nBank = -1, nBay = -1, nLevel = -1;
+        pBox->GetLocation(&nBank, &nBay, &nLevel);
+        EXPECT_EQ(nBank, 0);
+        EXPECT_EQ(nBay, 0);
+        EXPECT_EQ(nLevel, 0);
+    }
+
+    SLine line(0.1);
+    line.pSource->SetInterval(0.05f);
+    line.pSource->SetRandom(1);
+    for (int i = 0; i < 20; ++i)
+        line.doc.SimulationStep();
+    ASSERT_EQ(line.Boxes(), 20);
+    std::set<float> lengths;
+    for (CGLElement* pBox : line.pSink->m_WorkList)
+    {
+        EXPECT_GE(pBox->GetLength(), 0.4f);
+        EXPECT_LE(pBox->GetLength(), 0.6f);
+        EXPECT_GE(pBox->GetWidth(), 0.4f);
+        EXPECT_LE(pBox->GetWidth(), 0.6f);
+        EXPECT_GE(pBox->GetHeight(), 0.6f);
+        EXPECT_LE(pBox->GetHeight(), 0.8f);
+        for (float f : {pBox->GetColor1R(), pBox->GetColor1G(), pBox->GetColor1B()})
+        {
+            EXPECT_GE(f, 0.2f);
+            EXPECT_LE(f, 0.8f);
+        }
+        lengths.insert(pBox->GetLength());
+    }
+    EXPECT_GT(lengths.size(), 1u);
+}
+
 TEST(CGLPartSource, PalletIDManagerNumbersTheBoxes)
 {
     SLine line;
