@@ -168,6 +168,36 @@ TEST(CGLSpecialPartSource, LongFieldsKeepTheirFirstCharactersAndAnEmptyBarcodeKe
     EXPECT_EQ(s.pSource->GetCartonQueue().size(), 1u);
 }
 
+// A count or a quantity far beyond any truck's load makes no more than 10000 cartons of a line,
+// and numbers past the integer range read as its ends.
+TEST(CGLSpecialPartSource, ALineMakesAtMostTenThousandCartons)
+{
+    {
+        SSource s;
+        s.pSource->ParseTruckLine("t", TruckLine("2000000000"));
+        const std::vector<int> quantities = s.Quantities();
+        ASSERT_EQ(quantities.size(), 10000u);
+        EXPECT_EQ(std::vector<int>(quantities.begin(), quantities.begin() + 4),
+                  (std::vector<int>{12, 12, 6, 6}));
+        EXPECT_EQ(s.pSource->GetCartonQueue().back()->IsLoadMark2(), 1);
+    }
+    {
+        // Pieces and counts past the integer range read as its largest value.
+        SSource s;
+        s.pSource->ParseTruckLine("t", "K,AB-1-2-3,P1,2,3,P2,4,5,300,200,100,3000000000,100,80,"
+                                       "40,3000000000,99999999999,1,X,1,7,BC9");
+        EXPECT_EQ(s.Quantities(), (std::vector<int>{2147483647}));
+    }
+    SSource s;
+    AddProduct(s.doc, "PRD", 1, 10, 40);
+    AddOrderFileOfKind(s.doc, "o\\big.xml", "BIG", COrderInfo::DeviceInOrder, s.pSource->GetName(),
+                       {{"SHORT", {OrderLine("PRD", 2000000000, 1)}}});
+    ASSERT_EQ(s.pSource->GetBatchNo("o\\big.xml"), 1);
+    ASSERT_EQ(s.pSource->GetCartonQueue().size(), 10000u);
+    EXPECT_EQ(s.pSource->GetCartonQueue().back()->GetQuantity(), 10);
+    EXPECT_EQ(s.pSource->GetCartonQueue().back()->IsLoadMark1(), 1);
+}
+
 TEST(CGLSpecialPartSource, FileTitleIsBetweenTheLastSeparatorAndTheLastPoint)
 {
     EXPECT_EQ(CGLSpecialPartSource::GetFileTitle("C:\\data\\truck.2024.txt"), "truck.2024");
