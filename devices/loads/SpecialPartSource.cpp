@@ -28,6 +28,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -50,6 +51,10 @@ const char* const SPECIAL_PART_SOURCE_SECTION = "Special Part Source";
 constexpr std::size_t kMaxTruckLine = 1023; // characters of a truck information line
 // A truck's information is one line per carton it loads, some thousand at most.
 constexpr std::uint64_t kMaxTruckFileBytes = std::uint64_t{16} << 20;
+// Cartons one truck line or one order line may make: a count or quantity beyond any load of a
+// truck would otherwise exhaust the memory; the cartons past it are not made, and the trace
+// says so.
+constexpr int kMaxCartonsPerLine = 10000;
 
 // A text made exactly n characters long: cut to its first n, or padded on the left with "0".
 std::string FixedWidth(const std::string& str, std::size_t n)
@@ -342,18 +347,30 @@ void CGLSpecialPartSource::ParseTruckLine(const std::string& strTitle, const std
     const float fInnerWidth = static_cast<float>(LeadingNumber(f[14]) * 0.001);
     const float fInnerHeight = static_cast<float>(LeadingNumber(f[15]) * 0.001);
     const int nInnerPieces = LeadingInt(f[16]);
-    int nRemaining = static_cast<int>(LeadingNumber(f[17]));
-    const int nCount = LeadingInt(f[18]);
+    // Read as wide numbers: a field past the int range neither overflows nor wraps.
+    long long nRemaining =
+        static_cast<long long>(std::clamp(LeadingNumber(f[17]), double{INT_MIN}, double{INT_MAX}));
+    int nCount = LeadingInt(f[18]);
+    if (nCount > kMaxCartonsPerLine)
+    {
+        m_pDocument->TraceEvent(
+            qtext::Format("%s: %d cartons of a truck line, only the first %d made.",
+                          m_strName.c_str(), nCount, kMaxCartonsPerLine),
+            1, 7, this);
+        nCount = kMaxCartonsPerLine;
+    }
     const bool bPalletLast = LeadingInt(f[20]) == 1;
     const int nSourceNumber = LeadingInt(f[21]);
-    const int nPer = nInnerPieces * nInnersPerOuter;
+    const long long nPer = std::clamp<long long>(
+        static_cast<long long>(nInnerPieces) * nInnersPerOuter, INT_MIN, INT_MAX);
     for (int i = 0; i < nCount; ++i)
     {
-        int nQuantity = nPer;
-        if (nRemaining - nPer < 0)
-            nQuantity = nRemaining; // every further carton of the line repeats the remainder
-        else
-            nRemaining -= nPer;
+        int nQuantity = static_cast<int>(nRemaining);
+        if (nRemaining - nPer >= 0) // else every further carton repeats the remainder
+        {
+            nQuantity = static_cast<int>(nPer);
+            nRemaining = std::min<long long>(nRemaining - nPer, INT_MAX);
+        }
         int nId = 0;
         const std::string strName = m_pDocument->NewElementName("BOX_OF_CARTON_", &nId);
         auto* pCarton = new CGLBoxOfCarton(0.0f, 0.0f, 0.0f, strName, m_strBarCode, nId, fLength,
@@ -454,6 +471,7 @@ int CGLSpecialPartSource::BuildCartonsFromOrder(const std::string& strKey)
                         return 0;
                     }
                     int nRemaining = line.m_nQuantity;
+                    int nMade = 0;
                     do
                     {
                         const int n = std::min(nUnits, nRemaining);
@@ -488,7 +506,13 @@ int CGLSpecialPartSource::BuildCartonsFromOrder(const std::string& strKey)
                         m_CartonQueue.push_back(pCarton);
                         pLast = pCarton;
                         nRemaining -= n;
-                    } while (nRemaining > 0);
+                    } while (nRemaining > 0 && ++nMade < kMaxCartonsPerLine);
+                    if (nRemaining > 0 && m_pDocument != nullptr)
+                        m_pDocument->TraceEvent(
+                            qtext::Format("%s: %d pieces of an order line left unmade, past %d "
+                                          "cartons.",
+                                          m_strName.c_str(), nRemaining, kMaxCartonsPerLine),
+                            1, 7, this);
                 }
                 if (pLast != nullptr)
                     pLast->SetLoadMark2(1);

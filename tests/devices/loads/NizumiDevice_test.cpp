@@ -203,6 +203,139 @@ TEST(CGLNizumiDevice, BatchCodesFiltersAndTheQueue)
     EXPECT_EQ(s.pDevice->GetBatchID(), "2");
 }
 
+// The loads a record makes carry its codes: a carton its location, product, classification
+// texts and sorting code, one piece per inner case, handling code "2", the device's carton size
+// and colour 3; a container the device's container size, its colour 2 and the codes of the
+// record it is made from, or, made from several records, the last record's codes and its
+// inspection class.
+TEST(CGLNizumiDevice, BuiltLoadsCarryTheirRecordsCodesAndTheDevicesSizesAndColours)
+{
+    SDevice s;
+    s.pDevice->SetBoxLength(0.3f);
+    s.pDevice->SetBoxHeight(0.15f);
+    s.pDevice->SetBoxWidth(0.25f);
+    s.pDevice->SetOriconLength(0.6f);
+    s.pDevice->SetOriconHeight(0.35f);
+    s.pDevice->SetOriconWidth(0.4f);
+    s.pDevice->SetColor2(0.1f, 0.2f, 0.3f);
+    s.pDevice->SetColor3(0.7f, 0.6f, 0.5f);
+    const std::string strPath =
+        s.folder.Write("E1990101.csv", "A,x,SA,LOC-1-2-3,CAR1,x,x,x,PA,2,1,A1,A2,A3\n"
+                                       "M,x,SM1,L1,CAR2,x,x,x,PM1,3,0,M11,M12,M13\n"
+                                       "M,x,SM2,L2,CAR2,x,x,x,PM2,4,0,M21,M22,M23\n");
+    ASSERT_EQ(s.pDevice->StartBatchFile(strPath), 1);
+
+    CCarrier* pSingle = s.Pass("CAR1");
+    ASSERT_EQ(pSingle->m_WorkList.size(), 1u);
+    auto* pOricon = dynamic_cast<CGLOricon*>(pSingle->m_WorkList[0]);
+    ASSERT_NE(pOricon, nullptr);
+    EXPECT_EQ(pOricon->GetBarCode(), "A_S1");
+    EXPECT_EQ(pOricon->GetKubun(1) + pOricon->GetKubun(2) + pOricon->GetKubun(3), "A1A2A3");
+    EXPECT_EQ(pOricon->GetShiwakeCode(), "SA");
+    EXPECT_FLOAT_EQ(pOricon->m_fLength, 0.6f);
+    EXPECT_FLOAT_EQ(pOricon->m_fHeight, 0.35f);
+    EXPECT_FLOAT_EQ(pOricon->m_fWidth, 0.4f);
+    EXPECT_FLOAT_EQ(pOricon->m_fColor1R, 0.1f);
+    EXPECT_FLOAT_EQ(pOricon->m_fColor1B, 0.3f);
+    EXPECT_TRUE(s.doc.IsInElementList(pOricon));
+    CElementList held = pOricon->m_WorkList;
+    held.insert(held.end(), pOricon->GetWorkList2().begin(), pOricon->GetWorkList2().end());
+    ASSERT_EQ(held.size(), 1u);
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(held[0]);
+    ASSERT_NE(pCarton, nullptr);
+    EXPECT_EQ(pCarton->GetBarCode(), "A_B1");
+    EXPECT_EQ(pCarton->GetQuantity(), 2);
+    EXPECT_EQ(pCarton->GetInnersPerOuter(), 1);
+    EXPECT_EQ(pCarton->GetInnerPieces(), 2);
+    EXPECT_EQ(pCarton->GetHandlingCode(), "2");
+    EXPECT_EQ(pCarton->GetLocationCode(), "LOC-1-2-3");
+    EXPECT_EQ(pCarton->GetProductCode(), "PA");
+    EXPECT_EQ(pCarton->GetPackUnit(), "OUTER");
+    EXPECT_EQ(pCarton->GetKubun(1) + pCarton->GetKubun(2) + pCarton->GetKubun(3), "A1A2A3");
+    EXPECT_EQ(pCarton->GetShiwakeCode(), "SA");
+    EXPECT_FLOAT_EQ(pCarton->m_fLength, 0.3f);
+    EXPECT_FLOAT_EQ(pCarton->m_fHeight, 0.15f);
+    EXPECT_FLOAT_EQ(pCarton->m_fWidth, 0.25f);
+    EXPECT_FLOAT_EQ(pCarton->m_fColor1R, 0.7f);
+    EXPECT_FLOAT_EQ(pCarton->m_fColor1B, 0.5f);
+    EXPECT_TRUE(s.doc.IsInElementList(pCarton));
+
+    CCarrier* pGroup = s.Pass("CAR2");
+    ASSERT_EQ(pGroup->m_WorkList.size(), 1u);
+    auto* pShared = dynamic_cast<CGLOricon*>(pGroup->m_WorkList[0]);
+    ASSERT_NE(pShared, nullptr);
+    EXPECT_EQ(pShared->GetBarCode(), "M_C1");
+    EXPECT_EQ(pShared->GetKenpinKubun(), "M22");
+    EXPECT_EQ(pShared->GetKubun(1) + pShared->GetKubun(2) + pShared->GetKubun(3), "M21M22M23");
+    EXPECT_EQ(pShared->GetShiwakeCode(), "SM2");
+}
+
+// Filters: a non-empty WorkType takes only batch codes whose third part equals it, the terminal
+// filter only those whose fourth part equals it; an empty JobArea takes every area.
+TEST(CGLNizumiDevice, WorkTypeAndTerminalFiltersChooseTheBatchesTaken)
+{
+    struct SCase
+    {
+        const char* pszArea;
+        const char* pszWorkType;
+        const char* pszTerminal;
+        const char* pszFile;
+        int nStarted;
+    };
+    const SCase aCases[] = {
+        {"99", "01", "", "E1990101.csv", 1},  {"99", "02", "", "E1990101.csv", 0},
+        {"99", "", "01", "E1990101.csv", 1},  {"99", "", "02", "E1990101.csv", 0},
+        {"", "", "", "E1120304.csv", 1},      {"99", "", "", "E1120304.csv", 0},
+        {"", "03", "04", "E12120304.csv", 1}, {"", "04", "03", "E123120304.csv", 0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszFile + std::string(" ") + c.pszWorkType + "/" + c.pszTerminal);
+        SDevice s;
+        s.pDevice->SetJobArea(c.pszArea);
+        s.pDevice->SetWorkType(c.pszWorkType);
+        s.pDevice->SetTerminalFilter(c.pszTerminal);
+        const std::string strPath = s.folder.Write(c.pszFile, Row("S", "C1", 1, 0));
+        EXPECT_EQ(s.pDevice->StartBatchFile(strPath), c.nStarted);
+        EXPECT_EQ(s.pDevice->GetActiveBatch(), c.nStarted == 1 ? strPath : std::string());
+        EXPECT_TRUE(s.pDevice->GetQueuedBatches().empty());
+    }
+}
+
+// The run reset removes the waiting carriers from the model at once and ends the running and
+// the queued batches; the batch ID and the filters stay.
+TEST(CGLNizumiDevice, RunResetRemovesTheWaitingCarriersAndTheBatchesButKeepsTheBatchID)
+{
+    SDevice s;
+    const std::string strFirst = s.folder.Write("E5990101.csv", Row("S", "CAR1", 2, 0));
+    ASSERT_EQ(s.pDevice->StartBatchFile(strFirst), 1);
+    s.pDevice->StartBatchFile(s.folder.Write("E6990101.csv", ""));
+    s.pDevice->SetWorkType("01");
+    s.pNext->m_bAccept = false;
+    std::vector<CGLElement*> carriers;
+    for (int i = 0; i < 2; ++i)
+    {
+        carriers.push_back(AddTo<CCarrier>(s.doc, "CARRIER_"));
+        s.pDevice->AddBox(carriers.back());
+    }
+    s.doc.SimulationStep();
+    ASSERT_EQ(s.pDevice->m_WorkList.size(), 2u);
+    EXPECT_EQ(s.pDevice->ResetForRun(), 1);
+    EXPECT_TRUE(s.pDevice->m_WorkList.empty());
+    for (CGLElement* p : carriers)
+        EXPECT_FALSE(s.doc.IsInElementList(p));
+    EXPECT_TRUE(s.pDevice->GetActiveBatch().empty());
+    EXPECT_TRUE(s.pDevice->GetQueuedBatches().empty());
+    EXPECT_EQ(s.pDevice->GetRemainingCarriers(), 0);
+    EXPECT_FALSE(s.pDevice->IsBusy());
+    EXPECT_EQ(s.pDevice->GetBatchID(), "5");
+    EXPECT_EQ(s.pDevice->GetWorkType(), "01");
+    EXPECT_EQ(s.pDevice->GetJobArea(), "99");
+    // The records went with the batch: a carrier they named leaves unfilled.
+    s.pNext->m_bAccept = true;
+    EXPECT_TRUE(s.Pass("CAR1")->m_WorkList.empty());
+}
+
 TEST(CGLNizumiDevice, ElevenWaitingCarriersLeaveNoRoomAndARefusedCarrierStaysFirst)
 {
     SDevice s;

@@ -1,6 +1,7 @@
 #include "../../support/LoadedObjects.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLInputSection.h"
+#include "devices/conveyors/GLOutputSection.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/DePalletizingStation.h"
 #include "devices/loads/PalletOfBara.h"
@@ -321,6 +322,80 @@ TEST(CGLPalletizingStation, FinishPalletAndTheWaitTimeout)
     EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{line.pPallet->GetName()});
     EXPECT_EQ(pWaitManager->m_Loads.size(), 1u);
     EXPECT_FALSE(line.pStation->GetWaitTimer().IsRunning());
+}
+
+// With a count of -1 the pallet's release mark decides: loads are placed without counting and
+// without the wait timer; the first load placed once the mark is set (as "FINISH_PALLETIZE"
+// sets it) completes the pallet, which keeps the group text it was given.
+TEST(CGLPalletizingStation, WithACountOfMinusOneTheReleaseMarkCompletesThePallet)
+{
+    CPalletizingLine line(true);
+    line.pStation->SetPalletizeCount(-1);
+    line.pStation->SetWaitRequest(1);
+    line.pStation->AddBox(line.pPallet);
+    line.Settle();
+    ASSERT_TRUE(line.pStation->IsHeld());
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(line.pStation->AddLoad(line.Box()), 1);
+    EXPECT_TRUE(line.pManager->m_Loads.empty());
+    EXPECT_EQ(line.pStation->GetPalletizedCount(), 0);
+    EXPECT_FALSE(line.pStation->GetWaitTimer().IsRunning());
+    line.pPallet->SetReleaseMark(1);
+    line.pPallet->SetLoadText2("G7");
+    CGLBox* pLast = line.Box();
+    pLast->SetLoadText2("BOX_GROUP");
+    ASSERT_EQ(line.pStation->AddLoad(pLast), 1);
+    EXPECT_EQ(line.pManager->m_Loads, std::vector<std::string>{line.pPallet->GetName()});
+    EXPECT_EQ(line.pPallet->GetLinkWord(), 0);
+    EXPECT_EQ(GetLoadHoldPosition(line.pPallet), FLT_MAX);
+    EXPECT_EQ(line.pPallet->GetLoadText2(), "G7");
+    EXPECT_EQ(line.pPallet->GetWorkCount(), 8);
+    EXPECT_FALSE(line.pStation->GetWaitTimer().IsRunning());
+    line.Run(3.0);
+    ASSERT_EQ(line.pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(line.pPallet->GetDestination(), "SHIPPING");
+}
+
+// With the input rotation on, an arriving load is turned by the angle and its turn brought into
+// -180..180 degrees; without it the load keeps its turn.
+TEST(CGLPalletizingStation, TheInputRotationTurnsEachArrivingLoad)
+{
+    struct SCase
+    {
+        int bRotation;
+        float fAngle, fTurn, fExpected;
+    };
+    for (const SCase& c : {SCase{1, 90.0f, 150.0f, -120.0f}, SCase{1, -90.0f, -150.0f, 120.0f},
+                           SCase{1, 45.0f, 10.0f, 55.0f}, SCase{0, 90.0f, 150.0f, 150.0f}})
+    {
+        SCOPED_TRACE(c.fTurn + c.fAngle);
+        CPalletizingLine line(false);
+        line.pStation->SetInputRotation(c.bRotation);
+        line.pStation->SetInputRotationAngle(c.fAngle);
+        line.pPallet->SetRotationZ(c.fTurn);
+        ASSERT_EQ(line.pStation->AddBox(line.pPallet), 1);
+        EXPECT_FLOAT_EQ(line.pPallet->GetRotationZ(), c.fExpected);
+    }
+}
+
+// A station with an input and an output section finds only its input section by name; with the
+// output section alone it finds that one.
+TEST(CGLPalletizingStation, ByNameItFindsItsInputSectionBeforeItsOutputSection)
+{
+    CPalletizingLine line(true);
+    auto* pOutput =
+        new CGLOutputSection(1.5f, 0.0f, 0.0f, "OUTPUT_00001", 901, &line.m_doc, line.pStation);
+    line.m_doc.AddElement(pOutput, true);
+    ASSERT_EQ(line.pStation->AttachOutputSection(pOutput), 1);
+    EXPECT_EQ(line.pStation->GetControlConnectText("INPUT_00001"), line.pSection);
+    EXPECT_EQ(line.pStation->GetControlConnectText("OUTPUT_00001"), nullptr);
+    CPalletizingLine alone(false);
+    auto* pOnly =
+        new CGLOutputSection(1.5f, 0.0f, 0.0f, "OUTPUT_00002", 902, &alone.m_doc, alone.pStation);
+    alone.m_doc.AddElement(pOnly, true);
+    ASSERT_EQ(alone.pStation->AttachOutputSection(pOnly), 1);
+    EXPECT_EQ(alone.pStation->AttachOutputSection(pOnly), 0); // one of each kind
+    EXPECT_EQ(alone.pStation->GetControlConnectText("OUTPUT_00002"), pOnly);
 }
 
 TEST(CGLPalletizingStation, RefusesWhatDoesNotFitAndLoadsWithoutOnePallet)

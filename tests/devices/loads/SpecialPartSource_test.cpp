@@ -1,4 +1,6 @@
+#include "control/Denpyou.h"
 #include "control/GLOrderScheduler.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "devices/loads/BoxOfCarton.h"
@@ -166,6 +168,36 @@ TEST(CGLSpecialPartSource, LongFieldsKeepTheirFirstCharactersAndAnEmptyBarcodeKe
     EXPECT_EQ(s.pSource->GetCartonQueue().size(), 1u);
 }
 
+// A count or a quantity far beyond any truck's load makes no more than 10000 cartons of a line,
+// and numbers past the integer range read as its ends.
+TEST(CGLSpecialPartSource, ALineMakesAtMostTenThousandCartons)
+{
+    {
+        SSource s;
+        s.pSource->ParseTruckLine("t", TruckLine("2000000000"));
+        const std::vector<int> quantities = s.Quantities();
+        ASSERT_EQ(quantities.size(), 10000u);
+        EXPECT_EQ(std::vector<int>(quantities.begin(), quantities.begin() + 4),
+                  (std::vector<int>{12, 12, 6, 6}));
+        EXPECT_EQ(s.pSource->GetCartonQueue().back()->IsLoadMark2(), 1);
+    }
+    {
+        // Pieces and counts past the integer range read as its largest value.
+        SSource s;
+        s.pSource->ParseTruckLine("t", "K,AB-1-2-3,P1,2,3,P2,4,5,300,200,100,3000000000,100,80,"
+                                       "40,3000000000,99999999999,1,X,1,7,BC9");
+        EXPECT_EQ(s.Quantities(), (std::vector<int>{2147483647}));
+    }
+    SSource s;
+    AddProduct(s.doc, "PRD", 1, 10, 40);
+    AddOrderFileOfKind(s.doc, "o\\big.xml", "BIG", COrderInfo::DeviceInOrder, s.pSource->GetName(),
+                       {{"SHORT", {OrderLine("PRD", 2000000000, 1)}}});
+    ASSERT_EQ(s.pSource->GetBatchNo("o\\big.xml"), 1);
+    ASSERT_EQ(s.pSource->GetCartonQueue().size(), 10000u);
+    EXPECT_EQ(s.pSource->GetCartonQueue().back()->GetQuantity(), 10);
+    EXPECT_EQ(s.pSource->GetCartonQueue().back()->IsLoadMark1(), 1);
+}
+
 TEST(CGLSpecialPartSource, FileTitleIsBetweenTheLastSeparatorAndTheLastPoint)
 {
     EXPECT_EQ(CGLSpecialPartSource::GetFileTitle("C:\\data\\truck.2024.txt"), "truck.2024");
@@ -218,6 +250,29 @@ TEST(CGLSpecialPartSource, HandsOverOneCartonPerSubStepWhenItsLengthIsBelowTheRo
     EXPECT_EQ(pTruck->GetVisible(), 1);
     s.doc.SimulationStep(); // empty: the truck goes
     EXPECT_EQ(pTruck->GetVisible(), 0);
+}
+
+// A source without power hands nothing over and leaves its truck as it is, shown or hidden.
+TEST(CGLSpecialPartSource, AnUnpoweredSourceLeavesItsTargetsAsTheyAre)
+{
+    for (int bShown : {0, 1})
+    {
+        SCOPED_TRACE(bShown);
+        SSource s;
+        CGLElement* pTruck = AddTo<CRoomElement>(s.doc, "TRACK_");
+        AddNamedConnectionPair("ControlConnect1", s.pSource, pTruck);
+        pTruck->SetVisible(bShown);
+        s.pNext->m_fRoom = 10.0f;
+        if (bShown == 0)
+            s.pSource->ParseTruckLine("t", TruckLine("1")); // cartons wait, the truck is hidden
+        s.pSource->SetPower(0);
+        s.doc.SimulationStep();
+        EXPECT_EQ(pTruck->GetVisible(), bShown);
+        EXPECT_TRUE(s.pNext->m_WorkList.empty());
+        s.pSource->SetPower(1);
+        s.doc.SimulationStep();
+        EXPECT_EQ(pTruck->GetVisible(), bShown == 0 ? 1 : 0);
+    }
 }
 
 TEST(CGLSpecialPartSource, OrderLinesBecomeCartonsOfTheProductsUnit)
@@ -313,6 +368,101 @@ TEST(CGLSpecialPartSource, TheProductMasterMakesTheCartonsOfAnOrder)
         EXPECT_EQ(p->GetBarCode(), "UnKnown");
         EXPECT_EQ(p->GetBatchID(), "ORDER1");
     }
+}
+
+// The planned count of an item of the slip the manager holds under strKey; -1 without it.
+int PlannedCount(const CGLDenpyouKanriMgr& manager, const std::string& strKey,
+                 const std::string& strItem)
+{
+    const CDenpyou* pSlip = manager.FindSlip(strKey);
+    CObject* const* pp = pSlip != nullptr ? pSlip->m_Items.Find(strItem) : nullptr;
+    const auto* pCounts = pp != nullptr ? dynamic_cast<const CWordArray*>(*pp) : nullptr;
+    return pCounts != nullptr && !pCounts->m_aValues.empty() ? pCounts->m_aValues[0] : -1;
+}
+
+// The slip manager that has the source as its ControlConnect2 target gets the order's slip,
+// keyed by the order's ID: its items are the lists' Group attribute (item-key mode 0) or the
+// lines' Grp (mode 1), each with the lines' pieces; in any other mode nothing is counted and no
+// slip goes to it. The cartons of device orders carry the list's group, the line's Grp as
+// sorting code and "Shop", and the line's To as destination and "Root".
+TEST(CGLSpecialPartSource, DeviceOrdersFillTheSlipOfTheirManagerByItsItemKeyMode)
+{
+    struct SCase
+    {
+        int nMode;
+        int nGroupCount, nGrpCount; // planned pieces of "GROUP" and of "G"; -1 none
+    };
+    for (const SCase& c : {SCase{0, 30, -1}, SCase{1, -1, 30}, SCase{2, -1, -1}})
+    {
+        SCOPED_TRACE(c.nMode);
+        SSource s;
+        AddProduct(s.doc, "PRD", 1, 10, 40);
+        auto* pManager = AddTo<CGLDenpyouKanriMgr>(s.doc, "DENPYOU_");
+        pManager->SetItemKeyMode(c.nMode);
+        AddNamedConnectionPair("ControlConnect2", pManager, s.pSource);
+        AddOrderFileOfKind(s.doc, "o\\in.xml", "ORDER1", COrderInfo::DeviceInOrder,
+                           s.pSource->GetName(),
+                           {{"SHORT", {OrderLine("PRD", 25, 1), OrderLine("PRD", 5, 1)}}});
+        ASSERT_EQ(s.pSource->GetBatchNo("o\\in.xml"), 1);
+        EXPECT_EQ(PlannedCount(*pManager, "ORDER1", "GROUP"), c.nGroupCount);
+        EXPECT_EQ(PlannedCount(*pManager, "ORDER1", "G"), c.nGrpCount);
+        EXPECT_EQ(pManager->GetSlipCount(), c.nMode < 2 ? 1u : 0u);
+        ASSERT_EQ(s.Quantities(), (std::vector<int>{10, 10, 5, 5}));
+        CGLBoxOfCarton* p = s.pSource->GetCartonQueue().front();
+        EXPECT_EQ(p->GetLoadText2(), "GROUP");
+        EXPECT_EQ(p->GetShiwakeCode(), "G");
+        EXPECT_EQ(p->GetDestination(), "DEST");
+        std::string strShop, strRoot;
+        EXPECT_TRUE(p->GetAttributeValue(0, "Shop", strShop));
+        EXPECT_TRUE(p->GetAttributeValue(0, "Root", strRoot));
+        EXPECT_EQ(strShop + " " + strRoot, "G DEST");
+    }
+}
+
+// An arrival order's cartons take the line's second location and its own attributes, each only
+// when the line has it, and its data items as "Data1" to "Data10"; an arrival adds nothing to
+// the slip.
+TEST(CGLSpecialPartSource, ArrivalLinesGiveTheirCartonsTheirOwnLocationAndAttributes)
+{
+    SSource s;
+    AddProduct(s.doc, "PRD", 1, 10, 40);
+    auto* pManager = AddTo<CGLDenpyouKanriMgr>(s.doc, "DENPYOU_");
+    AddNamedConnectionPair("ControlConnect2", pManager, s.pSource);
+    COrderData* pFull = OrderLine("PRD", 10, 1);
+    pFull->m_strLocation2 = "ST010203";
+    pFull->m_strRoute = "R1";
+    pFull->m_strDestination = "D1";
+    pFull->m_strBarCode = "BC1";
+    pFull->m_strAssortCode = "AS1";
+    pFull->SetData("x", 0);
+    pFull->SetData("", 1);
+    pFull->SetData("z", 2);
+    COrderData* pBare = OrderLine("PRD", 10, 1); // no attributes of its own
+    AddOrderFileOfKind(s.doc, "o\\arrival.xml", "ORDER2", COrderInfo::Arrival, s.pSource->GetName(),
+                       {{"AB-01-02-03", {pFull, pBare}}});
+    ASSERT_EQ(s.pSource->GetBatchNo("o\\arrival.xml"), 1);
+    EXPECT_EQ(pManager->GetSlipCount(), 0u);
+    const auto& queue = s.pSource->GetCartonQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    CGLBoxOfCarton* p = queue[0];
+    EXPECT_EQ(p->GetLocationCode(), "ST010203");
+    EXPECT_EQ(p->GetBank(), 1);
+    EXPECT_EQ(p->GetLevel(), 3);
+    EXPECT_EQ(p->GetRoute(), "R1");
+    EXPECT_EQ(p->GetDestination(), "D1");
+    EXPECT_EQ(p->GetBarCode(), "BC1");
+    EXPECT_EQ(p->GetShiwakeCode(), "AS1");
+    std::string str1, str2, str3;
+    EXPECT_TRUE(p->GetAttributeValue(0, "Data1", str1));
+    EXPECT_FALSE(p->GetAttributeValue(0, "Data2", str2));
+    EXPECT_TRUE(p->GetAttributeValue(0, "Data3", str3));
+    EXPECT_EQ(str1 + str3, "xz");
+    // Neither the device-order fields nor the list's To apply to an arrival.
+    CGLBoxOfCarton* pPlain = queue[1];
+    EXPECT_EQ(pPlain->GetLocationCode(), "");
+    EXPECT_NE(pPlain->GetDestination(), "DEST");
+    EXPECT_NE(pPlain->GetShiwakeCode(), "G");
+    EXPECT_EQ(pPlain->GetBarCode(), "UnKnown"); // the product master's
 }
 
 TEST(CGLSpecialPartSource, UnknownOrderKeyAndUnusableUnitStopWithADeviceError)
