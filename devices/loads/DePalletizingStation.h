@@ -37,6 +37,8 @@ public:
     void ForgetHeldObject(CGLElement* pLoad) override;
     void DeleteHeldObjects() override;
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
+    // The linking of elements takes the deck for a straight conveyor.
+    int GetShapeKind() override { return 1; }
 
     // ---- Values and commands ----
     int GetValue(const std::string& strName, CMessageParam& param) override;

@@ -218,6 +218,8 @@ void CGLPalletStation::SerializeSections(CArchive& ar)
         ar << m_pInputSection << m_pOutputSection;
     else
     {
+        // Read as any element, not only as input and output sections: the document can attach a
+        // second depalletizing station as a station's output, and such a model must still open.
         m_pInputSection = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
         m_pOutputSection = static_cast<CGLElement*>(ar.ReadObject(RUNTIME_CLASS(CGLElement)));
     }

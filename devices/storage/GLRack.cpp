@@ -391,6 +391,54 @@ void CGLRack::MoveBy(float dx, float dz, float dy)
     UpdateLocalMatrix();
 }
 
+void CGLRack::RotateBy(float rx, float rz, float ry)
+{
+    CGLElement::RotateBy(rx, rz, ry);
+    UpdateLocalMatrix();
+}
+
+void CGLRack::SetPositionX(float f)
+{
+    CGLElement::SetPositionX(f);
+    UpdateLocalMatrix();
+}
+
+void CGLRack::SetPositionZ(float f)
+{
+    CGLElement::SetPositionZ(f);
+    UpdateLocalMatrix();
+}
+
+void CGLRack::SetPositionY(float f)
+{
+    CGLElement::SetPositionY(f);
+    UpdateLocalMatrix();
+}
+
+void CGLRack::SetPositionXY(float x, float y)
+{
+    CGLElement::SetPositionXY(x, y);
+    UpdateLocalMatrix();
+}
+
+void CGLRack::SetRotationX(float f)
+{
+    CGLElement::SetRotationX(f);
+    UpdateLocalMatrix();
+}
+
+void CGLRack::SetRotationZ(float f)
+{
+    CGLElement::SetRotationZ(f);
+    UpdateLocalMatrix();
+}
+
+void CGLRack::SetRotationY(float f)
+{
+    CGLElement::SetRotationY(f);
+    UpdateLocalMatrix();
+}
+
 void CGLRack::RackToWorld(double x, double y, double z, double* pX, double* pY, double* pZ) const
 {
     m_LocalMatrix.LocalToReference(nullptr, x, y, z, *pX, *pY, *pZ);

@@ -72,9 +72,19 @@ public:
     CGLElement* FindCellObject(const std::string& strPrefix, int nBank, int nBay, int nLevel,
                                int nMask) override; // the load at a location
     bool GetLocationText(CGLElement* pLoad, std::string& strOut) override;
+    // Every way of placing or turning the rack takes its frame along, so its cells are where it
+    // stands.
     void SetPosition(float x, float z, float y) override;
     void SetRotation(float x, float z, float y) override;
     void MoveBy(float dx, float dz, float dy) override;
+    void RotateBy(float rx, float rz, float ry) override;
+    void SetPositionX(float f) override;
+    void SetPositionZ(float f) override;
+    void SetPositionY(float f) override;
+    void SetPositionXY(float x, float y) override;
+    void SetRotationX(float f) override;
+    void SetRotationZ(float f) override;
+    void SetRotationY(float f) override;
     void Draw(CQoremuView* pView) const override;
     void ShowContextMenu() override;
     CGLElement* Create() override; // a rack is made by its command, not from a dialog

@@ -1,5 +1,6 @@
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/loads/DePalletizingStation.h"
 #include "document/QoremuDoc.h"
 #include "elements/GL3DText.h"
 #include "platform/Messages.h"
@@ -209,4 +210,29 @@ TEST_F(ConnectWizard, PicturesFollowTheKindTheElementsAndTheChosenLines)
                     ->pixmap()
                     .isNull());
     EXPECT_EQ(other.GetPictureId(CConnectWizardDialog::IDC_SECOND_PICTURE), 395);
+}
+
+// A depalletizing station is linked as a straight conveyor is: each end shows the straight
+// conveyor's picture and has no line to choose.
+TEST_F(ConnectWizard, ADepalletizingStationIsLinkedAsAStraightConveyor)
+{
+    auto* pStation = Add(new CGLDePalletizingStation);
+    for (const bool bFirst : {true, false})
+    {
+        SCOPED_TRACE(bFirst);
+        CConnectWizardDialog dialog(bFirst ? pStation : m_pFirst, bFirst ? m_pSecond : pStation);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        Click(dialog, CConnectWizardDialog::IDC_NEXT);
+        EXPECT_EQ(dialog.GetPictureId(CConnectWizardDialog::IDC_FIRST_PICTURE), 396);
+        EXPECT_EQ(dialog.GetPictureId(CConnectWizardDialog::IDC_SECOND_PICTURE), 395);
+        const int nBox = bFirst ? CConnectWizardDialog::IDC_FIRST_PICTURE
+                                : CConnectWizardDialog::IDC_SECOND_PICTURE;
+        EXPECT_FALSE(static_cast<QLabel*>(dialog.GetControl(nBox))->pixmap().isNull());
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FALSE(Shown(dialog, kFirstLines[i]));
+            EXPECT_FALSE(Shown(dialog, kSecondLines[i]));
+        }
+    }
 }

@@ -3,13 +3,16 @@
 #include "devices/storage/GLStockIOpoint.h"
 #include "document/UndoCommands.h"
 #include "elements/ElementLists.h"
+#include "elements/ElementProperty.h"
 #include "geometry/ObstacleMap.h"
+#include "kernel/MessageParam.h"
 #include "platform/Messages.h"
 #include "tests/devices/storage/RackTestKit.h"
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -190,6 +193,94 @@ TEST_F(RackTest, LevelsAndWorldPointsFollowThePlacement)
                                        &nLevel),
               0);
     EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({1, 15, 0}));
+}
+
+namespace
+{
+// A rack of the test's document, standing alone at the origin.
+CGLRack* AddLoneRack(CQoremuDoc& doc)
+{
+    std::string strName;
+    const int nId = doc.NewElementName("RACK_", strName);
+    auto* p = new CGLRack(0.0f, 0.0f, 0.0f, strName, nId, &doc, nullptr);
+    doc.AddElement(p, true);
+    return p;
+}
+
+void SetProperty(CGLRack& rack, const char* pszName, const char* pszValue)
+{
+    CMessageParam param;
+    param.SetString(pszValue);
+    ASSERT_TRUE(SetClassPropertyValue(&rack, pszName, param)) << pszName;
+}
+} // namespace
+
+// However a rack is moved or turned (its property sheet, an undo, a remote command), a crane or
+// a worker asking for a cell is sent where the cell now stands: where a rack placed there in one
+// go has it.
+TEST_F(RackTest, ItsCellsFollowTheRackHoweverItIsMovedOrTurned)
+{
+    struct SCase
+    {
+        const char* pszWay;
+        std::function<void(CQoremuDoc&, CGLRack&)> edit;
+        float fX, fY, fTurn; // where the rack then stands on the plan, its turn about the height
+    };
+    const SCase aCases[] = {
+        {"property PositionX", [](CQoremuDoc&, CGLRack& r) { SetProperty(r, "PositionX", "4"); },
+         4.0f, 0.0f, 0.0f},
+        {"property PositionY", [](CQoremuDoc&, CGLRack& r) { SetProperty(r, "PositionY", "3"); },
+         0.0f, 3.0f, 0.0f},
+        {"property RotationZ", [](CQoremuDoc&, CGLRack& r) { SetProperty(r, "RotationZ", "90"); },
+         0.0f, 0.0f, 90.0f},
+        {"undo of a move",
+         [](CQoremuDoc& doc, CGLRack& r)
+         {
+             doc.RecordMove(&r);
+             r.SetRotation(0.0f, 90.0f, 0.0f);
+             r.SetPosition(2.0f, 0.0f, 1.0f);
+             ASSERT_TRUE(doc.Undo());
+         },
+         0.0f, 0.0f, 0.0f},
+        {"remote ROTATE",
+         [](CQoremuDoc& doc, CGLRack& r)
+         {
+             std::string strReply;
+             doc.ExecuteRemoteCommand("ROTATE," + r.GetName() + ",0,0,90", strReply);
+             ASSERT_EQ(strReply, "ROTATE");
+         },
+         0.0f, 0.0f, 90.0f},
+        {"remote MOVE",
+         [](CQoremuDoc& doc, CGLRack& r)
+         {
+             std::string strReply;
+             doc.ExecuteRemoteCommand("MOVE," + r.GetName() + ",3,4,0", strReply);
+             ASSERT_EQ(strReply, "MOVE");
+         },
+         3.0f, 4.0f, 0.0f},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWay);
+        CGLRack* pRack = AddLoneRack(m_doc);
+        c.edit(m_doc, *pRack);
+        CGLRack* pPlaced = AddLoneRack(m_doc);
+        pPlaced->SetRotation(0.0f, c.fTurn, 0.0f);
+        pPlaced->SetPosition(c.fX, 0.0f, c.fY);
+        for (const auto& [nBay, nLevel] : {std::pair{2, 1}, std::pair{12, 3}})
+        {
+            float x = 0, h = 0, y = 0, xWant = 0, hWant = 0, yWant = 0;
+            pRack->GetCellWorldPosition(1, nBay, nLevel, &x, &h, &y);
+            pPlaced->GetCellWorldPosition(1, nBay, nLevel, &xWant, &hWant, &yWant);
+            EXPECT_NEAR(x, xWant, 1e-4) << nBay;
+            EXPECT_NEAR(h, hWant, 1e-4) << nBay;
+            EXPECT_NEAR(y, yWant, 1e-4) << nBay;
+            pRack->GetCellInputPoint(1, nBay, &x, &y);
+            pPlaced->GetCellInputPoint(1, nBay, &xWant, &yWant);
+            EXPECT_NEAR(x, xWant, 1e-4) << nBay;
+            EXPECT_NEAR(y, yWant, 1e-4) << nBay;
+        }
+    }
 }
 
 // ---- Loads in and out ----

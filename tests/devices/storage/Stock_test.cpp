@@ -37,6 +37,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1404,6 +1405,20 @@ TEST(StockPlacement, CommandPlacesAStockAndBuildsItsPendingRack)
     EXPECT_FLOAT_EQ(pRack->GetPositionY(), pStock->GetStockWidth() / 2 - 1.0f);
     EXPECT_FLOAT_EQ(pRack->GetRotationZ(), 180.0f);
     EXPECT_FLOAT_EQ(pStock->GetRotationZ(), 90.0f); // entry 6 is 0
+    // Its cells are turned with it: in the stock, a cell lies back from the rack's origin by its
+    // place in the rack, across and along.
+    for (const auto& [nBay, nLevel] : {std::pair{1, 1}, std::pair{4, 2}})
+    {
+        float x = 0, h = 0, z = 0, X = 0, H = 0, Y = 0;
+        pRack->GetCellPosition(1, nBay, nLevel, &x, &h, &z);
+        CVect3f want(pRack->GetPositionX() - x, pRack->GetPositionZ() + h,
+                     pRack->GetPositionY() - z);
+        pStock->LocalToWorld(want);
+        pRack->GetCellWorldPosition(1, nBay, nLevel, &X, &H, &Y);
+        EXPECT_NEAR(X, want.x, 1e-4) << nBay;
+        EXPECT_NEAR(H, want.y, 1e-4) << nBay;
+        EXPECT_NEAR(Y, want.z, 1e-4) << nBay;
+    }
 
     // Other rack types keep the stock's size; the rack stands in the corner, not turned.
     params[8] = 0.0;
