@@ -412,6 +412,7 @@ int CGLFlowRack::AddBoxToCellAuto(CGLElement* pLoad, int nBay, int nLevel, int n
             CGLElement* pPallet = CreateAutoPallet(nBay, nLevel);
             if (pPallet == nullptr)
                 return 0;
+            // A pallet the lane refuses is not kept: in the document it would stand nowhere.
             if (!PlaceLoadInLane(pPallet, nBay, nLevel))
             {
                 delete pPallet;
