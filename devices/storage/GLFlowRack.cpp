@@ -36,6 +36,11 @@ void CGLFlowRack::ValidateDimensions()
     if (m_nRackDepthCount <= 0)
         m_nRackDepthCount = 1;
     m_bFlowRackBarrier = m_nFlowRackMode == 2 ? 1 : 0;
+    UpdateLaneGeometry();
+}
+
+void CGLFlowRack::UpdateLaneGeometry()
+{
     const float fDepth = static_cast<float>(m_nRackDepthCount) * m_fCellWidth;
     m_fLength = fDepth;
     const double dAngle = fDepth > 0.0f ? std::atan2(m_fRackSlopeHeight / fDepth, 1.0) : 0.0;

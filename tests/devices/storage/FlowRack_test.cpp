@@ -800,3 +800,36 @@ TEST_F(FlowRackTest, TheStockAnswersTheLaneTestOfALocation)
         EXPECT_EQ(m_pStock->ExecuteFlowRackCommand(nArg, pszLocation), nAnswer)
             << nArg << " " << pszLocation;
 }
+
+// The sections fill themselves on first use: a new stock of flow racks and a new flow rack read
+// their sections and write every key the file lacks from their current values; a value that is
+// not a number reads as 0.
+TEST(FlowRackDefaults, NewElementsFillTheirSectionsAndReadTextAsZero)
+{
+    CTempFolder folder;
+    const std::string strProfile =
+        folder.Write("qoremu.ini", "[FlowRack]\nRackInputPosition=abc\nRack1stLevelHeight=0.4\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLStockOfFlowRack stock;
+        CGLFlowRack rack;
+        EXPECT_FLOAT_EQ(rack.GetRackInputPosition(), 0.0f);
+        EXPECT_FLOAT_EQ(rack.GetRack1stLevelHeight(), 0.4f);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    const std::size_t nFlow = strText.find("[StockOfFlowRack]");
+    ASSERT_NE(nFlow, std::string::npos);
+    const std::string strFlow = strText.substr(nFlow, strText.find("\n[", nFlow + 1) - nFlow);
+    for (const char* psz : {"\nRackDepthCount=6\n", "\nRackSlopeHeight=0.000000\n",
+                            "\nStockCellLength=0.800000\n", "\nForm_1="})
+        EXPECT_NE(strFlow.find(psz), std::string::npos) << psz;
+    const std::size_t nRack = strText.find("[FlowRack]");
+    ASSERT_NE(nRack, std::string::npos);
+    const std::string strRack = strText.substr(nRack, strText.find("\n[", nRack + 1) - nRack);
+    for (const char* psz : {"\nBarrier=TRUE\n", "\nColor_1_Red=51\n", "\nColor_2_Blue=229\n",
+                            "\nReverseCellOrder=FALSE\n", "\nRackInputPosition=abc\n"})
+        EXPECT_NE(strRack.find(psz), std::string::npos) << psz;
+    SetProfileFileName("");
+}
