@@ -833,3 +833,68 @@ TEST(FlowRackDefaults, NewElementsFillTheirSectionsAndReadTextAsZero)
         EXPECT_NE(strRack.find(psz), std::string::npos) << psz;
     SetProfileFileName("");
 }
+
+// Walkers reach a lane at its ends: the exit end (the front, or the back in mode 2) for takes,
+// the back end for stores, each the input distance beyond the lane; no point for a bay outside
+// the rack.
+TEST_F(FlowRackTest, WalkersReachALaneAtItsExitAndItsBackEnd)
+{
+    for (const int nMode : {1, 2})
+    {
+        SCOPED_TRACE(nMode);
+        MakeRack(6, nMode);
+        ASSERT_FLOAT_EQ(m_pRack->GetRackInputPosition(), 0.65f);
+        float cx = 0, cy = 0, cz = 0;
+        m_pRack->GetCellPosition(1, 2, 1, &cx, &cy, &cz);
+        auto world = [this, cz](double x)
+        {
+            double X = 0, Y = 0, Z = 0;
+            m_pRack->RackToWorld(x, 0.0, cz, &X, &Y, &Z);
+            return CPoint2D{X, Z};
+        };
+        const CPoint2D front = world(-0.65), back = world(6 * 1.1 + 0.65);
+        const CPoint2D exit = nMode == 2 ? back : front;
+        float X = 0, Z = 0;
+        m_pRack->GetCellInputPoint(1, 2, &X, &Z);
+        EXPECT_NEAR(X, exit.x, 1e-4);
+        EXPECT_NEAR(Z, exit.y, 1e-4);
+        m_pRack->GetCellEntryPoint(1, 2, &X, &Z);
+        EXPECT_NEAR(X, back.x, 1e-4);
+        EXPECT_NEAR(Z, back.y, 1e-4);
+        CPoint2DList route;
+        m_pRack->AddCellRoutePoint(50.0f, 50.0f, 1, 2, route);
+        m_pRack->AddCellRoutePoint2(50.0f, 50.0f, 1, 2, route);
+        m_pRack->AddCellRoutePoint(50.0f, 50.0f, 1, 99, route);
+        m_pRack->AddCellRoutePoint2(50.0f, 50.0f, 1, 99, route);
+        ASSERT_EQ(route.size(), 2u);
+        EXPECT_NEAR(route.front().x, exit.x, 1e-4);
+        EXPECT_NEAR(route.front().y, exit.y, 1e-4);
+        EXPECT_NEAR(route.back().x, back.x, 1e-4);
+        EXPECT_NEAR(route.back().y, back.y, 1e-4);
+        X = Z = 7.0f;
+        m_pRack->GetCellInputPoint(1, 99, &X, &Z);
+        EXPECT_EQ(std::make_pair(X, Z), std::make_pair(7.0f, 7.0f));
+    }
+}
+
+// A pick in a mode-2 lane walks it from the back: the load stored last gives first.
+TEST_F(FlowRackTest, AModeTwoPickWalksTheLaneFromTheBack)
+{
+    MakeRack(6, 2);
+    std::vector<CGLBoxOfCarton*> cartons;
+    for (const int n : {4, 6})
+    {
+        cartons.push_back(dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton()));
+        cartons.back()->SetProductCode("P1");
+        cartons.back()->SetQuantity(n);
+        ASSERT_EQ(m_pRack->StoreLoadInLane(cartons.back(), 1, 1), 1);
+    }
+    int nTaken = 0;
+    EXPECT_EQ(m_pRack->PickQuantityFromCell(1, 1, "P1", "", 5, &nTaken, 0), nullptr); // packs
+    Settle();
+    CGLElement* pOut = m_pRack->PickQuantityFromCell(1, 1, "P1", "", 5, &nTaken, 0);
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(nTaken, 5);
+    EXPECT_EQ(std::make_pair(cartons[0]->GetQuantity(), cartons[1]->GetQuantity()),
+              std::make_pair(4, 1));
+}
