@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/LoadedObjects.h"
+#include "tests/support/NameLists.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,30 @@ protected:
     IMessageHost* m_pOldHost = nullptr;
     CTempFolder m_folder;
 };
+
+class PalletSourceDefaults : public CTypeDefaultsFileTest
+{
+};
+
+// "name kind" of each entry of a property list, a group's entries indented under it.
+std::vector<std::string> PalletSourceListLines(const CPropertyList& list)
+{
+    std::vector<std::string> lines;
+    for (CGLElementParamProperty* p : list)
+    {
+        lines.push_back(p->GetName() + " " + PropertyKindName(p));
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            for (const std::string& str : PalletSourceListLines(pGroup->GetChildren()))
+                lines.push_back("  " + str);
+    }
+    return lines;
+}
+
+std::string LastLines(const std::vector<std::string>& lines, std::size_t n)
+{
+    return JoinLines(std::vector<std::string>(
+        lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end()));
+}
 } // namespace
 
 TEST_F(PalletSourceRun, DefaultsMakeABareNamedPalletWhenElapsedExceedsTheInterval)
@@ -474,4 +499,137 @@ TEST(CGLPalletSource, ApproachAndReferencePointsInTheSourcesFrame)
         EXPECT_NEAR(h, c.rh, 1e-4);
         EXPECT_NEAR(y, c.ry, 1e-4);
     }
+}
+
+// What a pallet source shows and a parameter file reaches: the element's common set without the
+// third colour, then its own settings; the standard page keeps the stand's size, the pallets'
+// and the boxes' apart.
+TEST(CGLPalletSource, ItsPropertyListsInTheirOrder)
+{
+    CGLPalletSource source;
+    const std::vector<std::string> names = PalletSourceListLines(GetClassProperties(&source));
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& str) { return str.rfind("Color3", 0) == 0; }),
+              0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Color2G float"), 1);
+    const char* const aOwn[] = {
+        "Limit bool",
+        "Interval time",
+        "RandomGeneration bool",
+        "Destination text",
+        "LoadBoxLength length",
+        "LoadBoxHeight length",
+        "LoadBoxWidth length",
+        "CurrentGenerationCount int",
+        "LoadCount int",
+        "MaxLoadCount int",
+        "RandomGenerationMinTime time",
+        "RandomGenerationMaxTime time",
+        "GenerationStartTimeFlag bool",
+        "GenerationStartTime time",
+        "GenerationEndTimeFlag bool",
+        "GenerationEndTime time",
+        "GenerationLimitCountFlag bool",
+        "GenerationLimitCount int",
+        "DistributionFile bool",
+        "DistributionFileName text",
+        "GenerationFile bool",
+        "GenerationFileName text",
+        "BarcodeFile bool",
+        "BarcodeFileName text",
+        "GenerationFormatBarcode bool",
+        "GenerationFormatGenerationTime bool",
+        "GenerationFormatDestination bool",
+        "GenerationFormatLoadCount bool",
+        "GenerationFormatLoadBarCode bool",
+        "BarcodeFormatRGB bool",
+        "AddBoxInterval int",
+        "JobArea text",
+        "WorkType text",
+        "XGap length",
+        "YGap length",
+        "ZGap length",
+    };
+    EXPECT_EQ(LastLines(names, std::size(aOwn)), JoinLines(aOwn));
+
+    CPropertyList standard;
+    source.GetStandardProperties(standard);
+    const std::vector<std::string> lines = PalletSourceListLines(standard);
+    for (const char* psz : {"Dimention group", "Color3 group", "Speed speed"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), psz), 0) << psz;
+    const char* const aTail[] = {
+        "Interval time",   "PalletSource group", "  Length length",
+        "  Height length", "  Width length",     "Dimention-Pallet group",
+        "  Length length", "  Height length",    "  Width length",
+        "LoadBox group",   "  Length length",    "  Height length",
+        "  Width length",  "Limit bool",
+    };
+    EXPECT_EQ(LastLines(lines, std::size(aTail)), JoinLines(aTail));
+    // Each group reaches the size it names.
+    struct
+    {
+        const char* pszGroup;
+        float (CGLPalletSource::*get)();
+    } const aGroups[] = {{"PalletSource", &CGLPalletSource::GetSourceHeight},
+                         {"Dimention-Pallet", &CGLPalletSource::GetPalletHeight},
+                         {"LoadBox", &CGLPalletSource::GetLoadBoxHeight}};
+    float fValue = 2.5f;
+    for (const auto& g : aGroups)
+    {
+        SCOPED_TRACE(g.pszGroup);
+        auto* pGroup =
+            dynamic_cast<CGLElementParamPropertyGroup*>(standard.GetAt(standard.Find(g.pszGroup)));
+        ASSERT_NE(pGroup, nullptr);
+        pGroup->GetChildren().GetAt(1)->SetNumber(&source, fValue);
+        EXPECT_FLOAT_EQ((source.*g.get)(), fValue);
+        fValue += 0.5f;
+    }
+    EXPECT_FLOAT_EQ(source.GetSourceHeight(), 2.5f);
+    EXPECT_FLOAT_EQ(source.GetPalletHeight(), 3.0f);
+}
+
+// A new type-defaults file gets the whole section in its order; a source made later reads it
+// back, its colours reaching the pallets it makes, and writes back each key it misses.
+TEST_F(PalletSourceDefaults, EveryKeyIsWrittenInOrderAndTheColoursReachThePallets)
+{
+    {
+        CGLPalletSource source;
+    }
+    std::vector<std::string> keys;
+    for (const std::string& strLine : FileLines())
+        keys.push_back(strLine.substr(0, strLine.find('=')));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "[PalletSource]", "PartInterval",  "Limit",         "RandomGenerationTime",
+                        "SourceLength",   "SourceHeight",  "SourceWidth",   "PalletLength",
+                        "PalletHeight",   "PalletWidth",   "LoadBoxLength", "LoadBoxHeight",
+                        "LoadBoxWidth",   "Color_1_Red",   "Color_1_Green", "Color_1_Blue",
+                        "Color_2_Red",    "Color_2_Green", "Color_2_Blue",  "Form_1"}));
+    const std::vector<std::string> first = FileLines();
+    for (const char* psz : {"PartInterval=1.000000", "Limit=FALSE", "RandomGenerationTime=FALSE",
+                            "PalletLength=1.000000", "LoadBoxHeight=0.200000", "Color_1_Red=102",
+                            "Color_1_Green=204", "Color_1_Blue=76", "Form_1=1"})
+        EXPECT_NE(std::find(first.begin(), first.end(), psz), first.end()) << psz;
+
+    WriteFile("[PalletSource]\r\nPartInterval=2.5\r\nLimit=TRUE\r\nSourceLength=2\r\n"
+              "PalletLength=1.5\r\nColor_1_Red=255\r\nColor_2_Blue=0\r\nForm_1=3\r\n");
+    CQoremuDoc doc;
+    auto* pSource = AddTo<CGLPalletSource>(doc, "PALLET_SOURCE_");
+    EXPECT_FLOAT_EQ(pSource->GetInterval(), 2.5f);
+    EXPECT_EQ(pSource->GetLimit(), 1);
+    EXPECT_FLOAT_EQ(pSource->GetSourceLength(), 2.0f);
+    EXPECT_FLOAT_EQ(pSource->GetPalletLength(), 1.5f);
+    EXPECT_EQ(pSource->GetForm(), 2); // the file counts forms from 1
+    EXPECT_FLOAT_EQ(pSource->GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(pSource->GetColor2B(), 0.0f);
+    CGLElement* pPallet = pSource->CreatePallet();
+    ASSERT_NE(pPallet, nullptr);
+    EXPECT_FLOAT_EQ(pPallet->GetLength(), 1.5f);
+    EXPECT_FLOAT_EQ(pPallet->GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(pPallet->GetColor1G(), 0.8f);
+    EXPECT_FLOAT_EQ(pPallet->GetColor2B(), 0.0f);
+    EXPECT_EQ(static_cast<CGLPallet*>(pPallet)->GetLimit(), 1);
+    FlushProfileCache();
+    const std::vector<std::string> lines = FileLines();
+    for (const char* psz : {"LoadBoxWidth=0.300000", "PalletHeight=1.000000", "Color_1_Green=204"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), psz), lines.end()) << psz;
 }
