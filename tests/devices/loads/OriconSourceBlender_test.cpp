@@ -482,3 +482,34 @@ TEST_F(BlenderDefaults, ItsSectionHoldsTheSizeAndTheFirstColour)
     for (const char* psz : {"Height=0.200000", "Color_1_Red=204"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), psz), lines.end()) << psz;
 }
+
+// The blender's reference point is its position lifted by 0.3 of its height in the frame it stands
+// in; the points workers go to and leave from are that point.
+TEST(CGLOriconSourceBlender, ItsPointsAreItsPositionLiftedByThreeTenthsOfItsHeight)
+{
+    struct
+    {
+        float fTurnX, fTurnZ;
+        float x, h, y;
+    } const aCases[] = {{0, 0, 1, 0.15f, 2}, {0, 90, 1, 0.15f, 2}, {90, 0, 1, 0, 2.15f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fTurnX << " " << c.fTurnZ);
+        CGLOriconSourceBlender blender; // at X 1, Y 2, 0.5 high
+        blender.SetLocalX(1.0f);
+        blender.SetPositionY(2.0f);
+        blender.SetHeight(0.5f);
+        blender.SetRotationX(c.fTurnX);
+        blender.SetRotationZ(c.fTurnZ);
+        using FPoint = void (CGLElement::*)(float*, float*, float*);
+        for (FPoint get :
+             {&CGLElement::GetLabelPosition, &CGLElement::GetBoxMin, &CGLElement::GetBoxMax})
+        {
+            float x = 0, h = 0, y = 0;
+            (blender.*get)(&x, &h, &y);
+            EXPECT_NEAR(x, c.x, 1e-4);
+            EXPECT_NEAR(h, c.h, 1e-4);
+            EXPECT_NEAR(y, c.y, 1e-4);
+        }
+    }
+}
