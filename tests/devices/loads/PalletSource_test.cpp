@@ -1,13 +1,16 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletSource.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/LoadedObjects.h"
 #include "tests/support/NameLists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -632,4 +635,158 @@ TEST_F(PalletSourceDefaults, EveryKeyIsWrittenInOrderAndTheColoursReachThePallet
     const std::vector<std::string> lines = FileLines();
     for (const char* psz : {"LoadBoxWidth=0.300000", "PalletHeight=1.000000", "Color_1_Green=204"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), psz), lines.end()) << psz;
+}
+
+// Every pallet the source makes carries the source's pallet settings and, with a pallet-ID
+// manager connected, the next pallet ID as its barcode; a pallet a worker asks for takes neither
+// the division count nor an ID, so the line's next pallet gets the ID that follows.
+TEST_F(PalletSourceRun, PalletsCarryTheSourcesSettingsAndAWorkersPalletTakesNoID)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    auto* pManager = AddTo<CGLPalletIDManager>(doc, "ID_MANAGER_");
+    AddNamedConnectionPair("IDManagerConnect", pSource, pManager);
+    pSource->SetMaxLoadCount(7);
+    pSource->SetLength(1.2f); // the element's size setters size the pallets
+    pSource->SetWidth(0.8f);
+    pSource->SetHeight(0.15f);
+    pSource->SetDeckHeight(0.1f);
+    pSource->SetColor1R(1.0f);
+    pSource->SetColor2B(0.5f);
+    pSource->SetLimit(1);
+    pSource->SetDestination("D3");
+    pSource->SetForm(2);
+    pSource->SetXGap(0.05f);
+    pSource->SetZGap(0.04f);
+    pSource->SetDivisionCount(6);
+    pSource->SetLayer(3);
+    for (int i = 0; i < 2; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    auto* pWorker = static_cast<CGLPallet*>(pSource->CreatePallet());
+    ASSERT_NE(pWorker, nullptr);
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 2u);
+    auto* pFirst = static_cast<CGLPallet*>(pNext->m_WorkList[0]);
+    auto* pSecond = static_cast<CGLPallet*>(pNext->m_WorkList[1]);
+    EXPECT_EQ(pFirst->GetBarCode(), "000001");
+    EXPECT_EQ(pSecond->GetBarCode(), "000002");
+    EXPECT_EQ(pWorker->GetBarCode(), "barcode001");
+    EXPECT_EQ(pFirst->GetDivisionCount(), 6);
+    EXPECT_EQ(pWorker->GetDivisionCount(), 4);
+    for (CGLPallet* p : {pFirst, pWorker})
+    {
+        SCOPED_TRACE(p->GetName());
+        EXPECT_EQ(doc.FindElement(p->GetName()), p);
+        EXPECT_EQ(p->GetCarrierRef(), 7);
+        EXPECT_FLOAT_EQ(p->GetLength(), 1.2f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 0.8f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 0.15f);
+        EXPECT_FLOAT_EQ(p->GetDeckHeight(), 0.1f);
+        EXPECT_FLOAT_EQ(p->GetColor1R(), 1.0f);
+        EXPECT_FLOAT_EQ(p->GetColor1G(), 0.8f);
+        EXPECT_FLOAT_EQ(p->GetColor2B(), 0.5f);
+        EXPECT_EQ(p->GetLimit(), 1);
+        EXPECT_EQ(p->GetDestination(), "D3");
+        EXPECT_EQ(p->GetForm(), 2);
+        EXPECT_FLOAT_EQ(p->GetXGap(), 0.05f);
+        EXPECT_FLOAT_EQ(p->GetZGap(), 0.04f);
+        EXPECT_EQ(p->GetLayer(), 3u);
+    }
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 2); // the worker's pallet is not counted
+}
+
+// The run reset drops the pallet waiting for room and starts the generation rows, the count and
+// the time towards the next pallet again; the rows read stay, so a file changed since is not read.
+TEST_F(PalletSourceRun, TheRunResetDropsTheWaitingPalletAndStartsTheRowsAgain)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetGenerationFile(1);
+    pSource->SetGenerationFormatGenerationTime(0);
+    const std::string strFile = m_folder.Write("G.dat", "1,1,1,P1,D,0,L\n1,1,1,P2,D,0,L\n");
+    pSource->SetGenerationFileName(strFile);
+    doc.SimulationStep();
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    pNext->m_bAccept = false;
+    doc.SimulationStep();
+    ASSERT_NE(pSource->GetPendingPallet(), nullptr);
+    m_folder.Write("G.dat", "1,1,1,Q1,D,0,L\n");
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(pSource->GetPendingPallet(), nullptr);
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 0);
+    EXPECT_FLOAT_EQ(pSource->GetElapsedTime(), 0.0f);
+    EXPECT_TRUE(pSource->IsTableLoaded(102));
+    const std::size_t nBefore = pNext->m_WorkList.size();
+    pNext->m_bAccept = true;
+    doc.StartSimulation();
+    doc.SimulationStep();
+    EXPECT_EQ(pNext->m_WorkList.size(), nBefore); // elapsed 1.0 is not past the interval
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), nBefore + 1);
+    EXPECT_EQ(pNext->m_WorkList.back()->GetBarCode(), "P1");
+}
+
+// A generation row places the pallet (bank, bay, level), names it and sends it; its load count
+// and load barcode make the boxes, sized and (with the colour format) coloured by the barcode
+// file's row of that barcode: length, height, width, then red, green, blue.
+TEST_F(PalletSourceRun, AGenerationRowPlacesThePalletAndTheBarcodeFileSizesAndColoursItsBoxes)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetGenerationFile(1);
+    pSource->SetGenerationFormatGenerationTime(0);
+    pSource->SetBarcodeFile(1);
+    pSource->SetBarcodeFormatRGB(1);
+    pSource->SetBarcodeFileName(
+        m_folder.Write("Barcode.dat", "OTHER,1,1,1,1,1,1\nITEM1,0.5,0.4,0.35,0.1,0.2,0.9\n"));
+    pSource->SetGenerationFileName(m_folder.Write("Generation.dat", "2,5,7,P1,D9,2,ITEM1\n"));
+    doc.SimulationStep();
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    CGLElement* pPallet = pNext->m_WorkList.front();
+    EXPECT_EQ(pPallet->GetBank(), 2);
+    EXPECT_EQ(pPallet->GetBay(), 5);
+    EXPECT_EQ(pPallet->GetLevel(), 7);
+    EXPECT_EQ(pPallet->GetBarCode(), "P1");
+    EXPECT_EQ(pPallet->GetDestination(), "D9");
+    ASSERT_EQ(pPallet->m_WorkList.size(), 2u);
+    for (CGLElement* pBox : pPallet->m_WorkList)
+    {
+        EXPECT_EQ(pBox->GetBarCode(), "ITEM1");
+        EXPECT_FLOAT_EQ(pBox->GetLength(), 0.5f);
+        EXPECT_FLOAT_EQ(pBox->GetHeight(), 0.4f);
+        EXPECT_FLOAT_EQ(pBox->GetWidth(), 0.35f);
+        EXPECT_FLOAT_EQ(pBox->GetColor1R(), 0.1f);
+        EXPECT_FLOAT_EQ(pBox->GetColor1G(), 0.2f);
+        EXPECT_FLOAT_EQ(pBox->GetColor1B(), 0.9f);
+    }
+}
+
+// With a random interval each offer draws the next interval between the minimum and just below
+// the maximum, in hundredths of the range.
+TEST_F(PalletSourceRun, ARandomIntervalIsDrawnAfterEachOffer)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetRandomGeneration(1);
+    pSource->SetRandomGenerationMinTime(3.0f);
+    pSource->SetRandomGenerationMaxTime(5.0f);
+    doc.SimulationStep();
+    doc.SimulationStep(); // the first interval is the set one, 1 s
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    const float fInterval = pSource->GetInterval();
+    EXPECT_GE(fInterval, 3.0f);
+    EXPECT_LE(fInterval, 4.98f + 1e-4f);
+    const float fSteps = (fInterval - 3.0f) / 0.02f;
+    EXPECT_NEAR(fSteps, std::round(fSteps), 1e-3);
+    doc.SimulationStep();
+    doc.SimulationStep();
+    EXPECT_EQ(pNext->m_WorkList.size(), 1u) << "the drawn interval is at least 3 s";
 }
