@@ -513,3 +513,33 @@ TEST(CGLOriconSourceBlender, ItsPointsAreItsPositionLiftedByThreeTenthsOfItsHeig
         }
     }
 }
+
+// A closed container waits while the blender's power is off or the next element refuses it, its
+// time growing all the while; once taken, it is counted and, with a random hold time, the next
+// hold time is drawn between the minimum and just below the maximum.
+TEST_F(BlenderRun, AClosedContainerWaitsWhilePowerIsOffOrItIsRefused)
+{
+    m_pBlender->SetRandomGeneration(1);
+    m_pBlender->SetRandomGenerationMinTime(4.0f);
+    m_pBlender->SetRandomGenerationMaxTime(6.0f);
+    ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 2, true)), 1);
+    m_pBlender->SetPower(0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(m_pBlender->TransferStep(0.25f, 0, nullptr), 0);
+    EXPECT_FLOAT_EQ(m_pBlender->GetElapsedTime(), 0.0f);
+    m_pBlender->SetPower(1);
+    m_pNext->m_bAccept = false;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(m_pBlender->TransferStep(0.25f, 0, nullptr), 1);
+    EXPECT_TRUE(m_pNext->m_WorkList.empty());
+    EXPECT_FLOAT_EQ(m_pBlender->GetElapsedTime(), 2.0f);
+    EXPECT_FLOAT_EQ(m_pBlender->GetInterval(), 1.0f);
+    m_pNext->m_bAccept = true;
+    EXPECT_EQ(m_pBlender->TransferStep(0.25f, 0, nullptr), 1);
+    ASSERT_EQ(m_pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(m_pBlender->GetCurrentGenerationCount(), 1);
+    EXPECT_EQ(m_pBlender->GetHeldContainer(), nullptr);
+    const float fInterval = m_pBlender->GetInterval();
+    EXPECT_GE(fInterval, 4.0f);
+    EXPECT_LE(fInterval, 5.98f + 1e-4f);
+}
