@@ -790,3 +790,52 @@ TEST_F(PalletSourceRun, ARandomIntervalIsDrawnAfterEachOffer)
     doc.SimulationStep();
     EXPECT_EQ(pNext->m_WorkList.size(), 1u) << "the drawn interval is at least 3 s";
 }
+
+// With a distribution file the bands alone pace the pallets, and with a timed generation file the
+// rows' times: the interval, the start and end times and the count limit play no part.
+TEST_F(PalletSourceRun, DataFilesIgnoreTheIntervalTheWindowAndTheLimit)
+{
+    struct
+    {
+        const char* pszCase;
+        bool bDistribution;
+        const char* pszRows;
+        std::vector<int> aAt;
+    } const aCases[] = {
+        {"distribution", true, "08:00:00,08:00:40,4\n", {6, 16, 26, 36}}, // 5 s in, then every 10 s
+        {"timed rows", false, "1,1,1,P1,08:00:02,D,0,L\n1,1,1,P2,08:00:04,D,0,L\n", {2, 4}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        CRoomElement* pNext = nullptr;
+        CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+        pSource->SetInterval(c.bDistribution ? 0.5f : 100.0f);
+        pSource->SetGenerationStartTimeFlag(1);
+        pSource->SetGenerationStartTime(10000.0f);
+        pSource->SetGenerationEndTimeFlag(1);
+        pSource->SetGenerationEndTime(1.0f);
+        pSource->SetGenerationLimitCountFlag(1);
+        pSource->SetGenerationLimitCount(1);
+        if (c.bDistribution)
+        {
+            pSource->SetDistributionFile(1);
+            pSource->SetDistributionFileName(m_folder.Write("Distribution.dat", c.pszRows));
+        }
+        else
+        {
+            pSource->SetGenerationFile(1);
+            pSource->SetGenerationFileName(m_folder.Write("Generation.dat", c.pszRows));
+        }
+        std::vector<int> aAt;
+        for (int s = 1; s <= 60; ++s)
+        {
+            const std::size_t n = pNext->m_WorkList.size();
+            doc.SimulationStep();
+            if (pNext->m_WorkList.size() > n)
+                aAt.push_back(s);
+        }
+        EXPECT_EQ(aAt, c.aAt);
+    }
+}
