@@ -543,3 +543,64 @@ TEST_F(BlenderRun, AClosedContainerWaitsWhilePowerIsOffOrItIsRefused)
     EXPECT_GE(fInterval, 4.0f);
     EXPECT_LE(fInterval, 5.98f + 1e-4f);
 }
+
+// A record of version 1 has neither the division flag nor the transparency, one of version 2 no
+// transparency: the blender read from it keeps their defaults and is saved again as version 3.
+TEST(CGLOriconSourceBlender, OlderRecordsKeepTheDefaultsOfTheFieldsTheyLack)
+{
+    CTempFolder folder;
+    const std::string strFile = folder.Write("Blender.dat", "");
+    struct
+    {
+        std::int32_t nVersion;
+        std::int32_t bDivision;
+        float fTransparency;
+    } const aCases[] = {{3, 1, 0.5f}, {2, 1, 1.0f}, {1, 0, 1.0f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CGLOriconSourceBlender blender;
+        blender.SetInterval(2.5f);
+        blender.SetBarcodeFileEnabled(1);
+        blender.SetBarcodeFileName(strFile);
+        CArchive out;
+        out.WriteObject(&blender);
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        // The record: version 3 and the hold time 2.5 ... the file name, five flags, the division
+        // flag, the transparency.
+        const std::uint8_t aHead[8] = {3, 0, 0, 0, 0x00, 0x00, 0x20, 0x40};
+        const auto itHead = std::search(bytes.begin(), bytes.end(), aHead, aHead + 8);
+        ASSERT_NE(itHead, bytes.end());
+        const auto itName = std::search(bytes.begin(), bytes.end(), strFile.begin(), strFile.end());
+        ASSERT_NE(itName, bytes.end());
+        const std::ptrdiff_t nHead = itHead - bytes.begin();
+        const std::ptrdiff_t nDivision =
+            itName - bytes.begin() + static_cast<std::ptrdiff_t>(strFile.size()) + 5 * 4;
+        const std::int32_t bDivision = 1;
+        const float fTransparency = 0.5f;
+        std::memcpy(&bytes[static_cast<std::size_t>(nDivision)], &bDivision, 4);
+        std::memcpy(&bytes[static_cast<std::size_t>(nDivision + 4)], &fTransparency, 4);
+        std::memcpy(&bytes[static_cast<std::size_t>(nHead)], &c.nVersion, 4);
+        const std::ptrdiff_t nKept = c.nVersion >= 3 ? 8 : c.nVersion == 2 ? 4 : 0;
+        bytes.erase(bytes.begin() + nDivision + nKept, bytes.begin() + nDivision + 8);
+        CArchive in(bytes);
+        std::unique_ptr<CGLOriconSourceBlender> pCopy(static_cast<CGLOriconSourceBlender*>(
+            in.ReadObject(RUNTIME_CLASS(CGLOriconSourceBlender))));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_FLOAT_EQ(pCopy->GetInterval(), 2.5f);
+        EXPECT_EQ(pCopy->GetBarcodeFileEnabled(), 1);
+        EXPECT_EQ(pCopy->GetBarcodeFileName(), strFile);
+        CArchive again;
+        again.WriteObject(pCopy.get());
+        const std::vector<std::uint8_t> rewritten = again.GetBuffer();
+        ASSERT_EQ(rewritten.size(), out.GetBuffer().size());
+        std::int32_t nVersion = 0, bReadDivision = -1;
+        float fReadTransparency = 0.0f;
+        std::memcpy(&nVersion, &rewritten[static_cast<std::size_t>(nHead)], 4);
+        std::memcpy(&bReadDivision, &rewritten[static_cast<std::size_t>(nDivision)], 4);
+        std::memcpy(&fReadTransparency, &rewritten[static_cast<std::size_t>(nDivision + 4)], 4);
+        EXPECT_EQ(nVersion, 3);
+        EXPECT_EQ(bReadDivision, c.bDivision);
+        EXPECT_FLOAT_EQ(fReadTransparency, c.fTransparency);
+    }
+}
