@@ -488,16 +488,26 @@ TEST_F(StockTest, EmptyPalletsReportsAndPickJobs)
     ASSERT_TRUE(m_pStock->RequestPickJob(1, 1, 1, "P", 3, new CStringArray, nullptr));
     ASSERT_TRUE(m_pStock->RequestSupplyJob("Q", 2, 1, 2, 1));
     ASSERT_EQ(p6->m_Jobs.size(), 2u);
-    EXPECT_EQ(p6->m_Jobs[0]->m_nJobKind, 1);
     EXPECT_EQ(p6->m_Jobs[0]->m_nQuantity, 3);
     EXPECT_NE(p6->m_Jobs[0]->m_pRecordData, nullptr);
-    EXPECT_EQ(p6->m_Jobs[1]->m_nJobKind, 3);
     EXPECT_EQ(p6->m_Jobs[1]->m_strExtraText, "Q");
 
     CStockJobManager* p4 = Connect("JobRequestConnect4");
     ASSERT_TRUE(m_pStock->RequestReplenishmentRecord(1, 3, 2, "PX"));
     const CJobInfo& job = *p4->m_Jobs.back();
-    EXPECT_EQ(job.m_nJobKind, 2);
+    // A pick, a supply and a replenishment go to their manager's first command list; their
+    // detail type tells them apart: 1 pick, 3 supply, 2 replenishment.
+    struct
+    {
+        const CJobInfo* pJob;
+        int nDetailType;
+    } const aKinds[] = {{p6->m_Jobs[0].get(), 1}, {p6->m_Jobs[1].get(), 3}, {&job, 2}};
+    for (const auto& c : aKinds)
+    {
+        SCOPED_TRACE(c.nDetailType);
+        EXPECT_EQ(std::make_pair(c.pJob->m_nJobKind, c.pJob->m_nDetailType),
+                  std::make_pair(1, c.nDetailType));
+    }
     ASSERT_NE(job.m_pRecordData, nullptr);
     ASSERT_EQ(job.m_pRecordData->m_aTexts.size(), 24u);
     EXPECT_EQ(job.m_pRecordData->m_aTexts[8], "PX");
@@ -846,7 +856,8 @@ TEST_F(StockPickTest, AReplenishmentRowFollowsTheJobManagersPickingPattern)
     ASSERT_NE(m_pStock->PickProductFromCell(1, 2, 1, "P", "", 2, &nTaken), nullptr);
     ASSERT_EQ(pManager->m_Jobs.size(), 1u);
     const CJobInfo& job = *pManager->m_Jobs.front();
-    EXPECT_EQ(job.m_nJobKind, 2);
+    // A replenishment for the manager's first command list.
+    EXPECT_EQ(std::make_pair(job.m_nJobKind, job.m_nDetailType), std::make_pair(1, 2));
     ASSERT_NE(job.m_pRecordData, nullptr);
     const std::vector<std::string>& row = job.m_pRecordData->m_aTexts;
     ASSERT_EQ(row.size(), 36u); // field 23 is data column 30 + 5
@@ -906,7 +917,7 @@ TEST_F(StockPickTest, StoringTakesTheLoadsCartonsOffTheExpectedProducts)
     std::vector<std::pair<std::string, int>> supplied;
     for (const auto& pJob : pSupply->m_Jobs)
     {
-        EXPECT_EQ(pJob->m_nJobKind, 3);
+        EXPECT_EQ(std::make_pair(pJob->m_nJobKind, pJob->m_nDetailType), std::make_pair(1, 3));
         supplied.emplace_back(pJob->m_strExtraText, pJob->m_nQuantity);
     }
     EXPECT_EQ(supplied, (std::vector<std::pair<std::string, int>>{{"P", 2}, {"R", 6}}));
