@@ -981,6 +981,52 @@ TEST_F(StockPickTest, StorePlaceByVolumeAndCellsWithRoom)
     EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({2, 1, 1}));
 }
 
+namespace
+{
+// A pallet that takes up to three loads.
+class CRoomyPallet : public CGLPallet
+{
+public:
+    int GetCapacityCount() override { return 3; }
+};
+} // namespace
+
+// A place one level down in the loads: a load inside the cell's loads with room, else one of the
+// cell's loads themselves that holds loads and has room, else a cell with room.
+TEST_F(StockPickTest, StorePlaceInsideTheLoadsThenOneLevelUpThenACellWithRoom)
+{
+    auto* pPallet = AddTo<CRoomyPallet>(m_doc, "PALLET_");
+    pPallet->SetSize(1.0f, 1.0f, 1.0f);
+    pPallet->m_strBarCode = "RP";
+    pPallet->AddBox(Box());
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 1, 2, 1, &bMerged));
+    struct
+    {
+        const char* pszInner; // bar code of the loads inside
+        const char* pszOuter; // bar code of the cell's loads
+        int nLimit;
+        bool bFound;
+    } const cases[] = {
+        {"", "RP", 1, true},        // the box on the pallet has room
+        {"NONE", "RP", 1, true},    // no such box: the pallet has room for more, though the cell
+                                    // is full for a limit of 1
+        {"NONE", "NONE", 1, false}, // neither: the cell, which is full
+        {"NONE", "NONE", 2, true},  // neither: the cell, which has room for a second load
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pszInner) + "/" + c.pszOuter + "/" + std::to_string(c.nLimit));
+        int nBank = 9, nBay = 9, nLevel = 9;
+        EXPECT_EQ(m_pStock->FindStorePlace(1, 2, 1, "COUNT", c.pszInner, c.pszOuter, 0.9f, 0.1f,
+                                           c.nLimit, 1, &nBank, &nBay, &nLevel),
+                  c.bFound);
+        const std::vector<int> expected =
+            c.bFound ? std::vector<int>{1, 2, 1} : std::vector<int>{9, 9, 9};
+        EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), expected);
+    }
+}
+
 TEST_F(StockPickTest, LocksHandEachLoadOutOnce)
 {
     m_pStock->SetLocationPrefix("A");
@@ -1019,6 +1065,7 @@ TEST_F(StockTest, DimensionLinesMenuAndRefusedCopies)
     EXPECT_EQ(m_pStock->GetDimensionOffset(11, 0), 1.0f);
     EXPECT_EQ(m_pStock->GetDimensionOffset(12, 1), 100.0f);
     EXPECT_EQ(m_pStock->GetDimensionOffset(1, 1), -1.0f);        // other kinds: the element's
+    EXPECT_EQ(m_pStock->GetDimensionOffset(11, 2), -1.0f);       // and other modes
     EXPECT_EQ(m_pStock->GetDimensionOffset2(1, 1, 3.0f), -1.0f); // and nothing set
     EXPECT_FLOAT_EQ(m_pStock->GetStockLength(), 15.1f);
 
