@@ -447,6 +447,52 @@ TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
     EXPECT_EQ(std::make_pair(pA->IsLoadMark1(), pB->IsLoadMark1()), std::make_pair(0, 1));
 }
 
+// The load to ship takes the instruction's texts and numbers first; its job then carries them.
+// Only a purpose with one of the bits 2, 4 and 8 brings the batch and sequence ids along.
+TEST_F(StockTest, AShippedLoadTakesTheInstructionsValuesBeforeItsJobIsMade)
+{
+    AddRack();
+    CStockJobManager* pManager = Connect("JobRequestConnect7");
+    struct
+    {
+        int nPurpose;
+        const char* pszBatchID;
+        const char* pszSeqID;
+    } const cases[] = {{2, "B", "S"}, {4, "B", "S"}, {8, "B", "S"}, {1, "OLD", ""}, {0, "OLD", ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nPurpose);
+        CGLBox* pLoad = Box();
+        pLoad->SetBatchID("OLD");
+        int bMerged = 0;
+        ASSERT_TRUE(m_pStock->AddBoxToLocation(pLoad, 1, 1, 1, &bMerged));
+        CMessage* pShip = ShipPallet(1, 1, 1);
+        pShip->SetStringParam("m_strGroup", "G");
+        pShip->SetStringParam("m_strPalletDestination", "DEST");
+        pShip->SetStringParam("m_strShiwakeCode", "SW");
+        pShip->SetIntParam("m_nPurpose", c.nPurpose);
+        pShip->SetStringParam("BatchID", "B");
+        pShip->SetStringParam("SeqID", "S");
+        pShip->SetIntParam("m_nDepalltizeCount", 3);
+        m_pStock->ReceiveTransportInstruction(pShip);
+        const std::size_t nBefore = pManager->m_Jobs.size();
+        Step();
+        ASSERT_EQ(pManager->m_Jobs.size(), nBefore + 1);
+        const CJobInfo& job = *pManager->m_Jobs.back();
+        EXPECT_EQ(job.m_strLoadName, pLoad->GetName());
+        EXPECT_EQ(job.m_strLocation, "01-01-01");
+        EXPECT_EQ(job.m_strBatchID, c.pszBatchID);
+        EXPECT_EQ(std::make_tuple(job.m_strBarCode, job.m_strDestination, job.m_strShiwakeCode),
+                  std::make_tuple(std::string("BC9"), std::string("DEST"), std::string("SW")));
+        EXPECT_EQ(pLoad->m_strGroup, "G");
+        EXPECT_EQ(pLoad->m_nPurpose, c.nPurpose);
+        EXPECT_EQ(pLoad->GetSeqID(), c.pszSeqID);
+        EXPECT_EQ(pLoad->GetDepalletizeCount(), 3);
+        EXPECT_TRUE(m_pStock->GetMessageList().empty());
+        ASSERT_EQ(m_pStock->TakeLoadFromCell(1, 1, 1), pLoad); // the next case ships another
+    }
+}
+
 TEST_F(StockTest, EmptyPalletsReportsAndPickJobs)
 {
     CGLRack* pRack = AddRack();
