@@ -1,4 +1,5 @@
 #include "control/jobs/GLPickingHojyuuJM.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "control/shipping/GLShippingController.h"
 #include "customer/TobrelDummy.h"
 #include "data/DataRecords.h"
@@ -828,6 +829,73 @@ TEST_F(StockPickTest, TakePickQuantityGathersOneCarton)
     m_pStock->TakePickQuantity(2, 1, 1, "HASUU_CASE", "", 0, "P", 6, &pLoad, &nSpare, &nTaken);
     EXPECT_EQ(pLoad, nullptr);
     EXPECT_EQ(nTaken, 0);
+}
+
+// Every load stored through the stock is announced on JobRequestConnect2 with its batch id. A
+// pallet of loose goods merged into one of a cell closed by a marked carton asks for the cell's
+// retrieval on JobRequestConnect3 with the stored load's batch id, and marks the cell, unless a
+// slip manager controls the stock; an open cell asks for nothing.
+TEST_F(StockPickTest, StoresAreAnnouncedAndAMergeIntoAClosedCellAsksForItsRetrieval)
+{
+    CStockJobManager* pStored = Connect("JobRequestConnect2");
+    CStockJobManager* pRetrieval = Connect("JobRequestConnect3");
+    CGLRack* pRack = m_pStock->FindRackOfBank(1, 1);
+    ASSERT_NE(pRack, nullptr);
+    struct
+    {
+        int nBay;
+        bool bClosed, bSlipManager, bRetrieval;
+    } const cases[] = {
+        {1, false, false, false},
+        {2, true, false, true},
+        {3, true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nBay);
+        if (c.bSlipManager)
+        {
+            auto* pSlips = new CGLDenpyouKanriMgr;
+            pSlips->m_strName = "SLIPS";
+            m_doc.AddElement(pSlips, true);
+            AddNamedConnectionPair("ControlConnect1", pSlips, m_pStock);
+        }
+        CGLPalletOfBara* pFirst = Store(1, c.nBay, 1, 4);
+        if (c.bClosed)
+            pRack->SetCellFlag(RACK_CELL_MARKED_CARTON, c.nBay, 1);
+        auto* pSecond = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+        pSecond->SetSize(1.0f, 1.0f, 1.0f);
+        pSecond->AddBox(Carton("P", 2));
+        pSecond->SetBatchID("B7");
+        pSecond->m_strBarCode = pFirst->m_strBarCode; // the same pallet's further pieces
+        const std::size_t nStored = pStored->m_Jobs.size();
+        const std::size_t nRetrievals = pRetrieval->m_Jobs.size();
+        int bMerged = 0;
+        ASSERT_TRUE(m_pStock->AddBoxToLocation(pSecond, 1, c.nBay, 1, &bMerged));
+        EXPECT_EQ(bMerged, 1);
+        EXPECT_EQ(m_pStock->FindCellList(1, c.nBay, 1)->size(), 1u); // one pallet in the cell
+        ASSERT_EQ(pStored->m_Jobs.size(), nStored + 1);
+        EXPECT_EQ(pStored->m_Jobs.back()->m_strBatchID, "B7");
+        const std::string strCell = "01-0" + std::to_string(c.nBay) + "-01";
+        EXPECT_EQ(pStored->m_Jobs.back()->m_strLocation, strCell);
+        ASSERT_EQ(pRetrieval->m_Jobs.size(), nRetrievals + (c.bRetrieval ? 1 : 0));
+        EXPECT_EQ((pRack->GetCellFlags(c.nBay, 1) & RACK_CELL_RETRIEVAL) != 0, c.bRetrieval);
+        if (c.bRetrieval)
+        {
+            EXPECT_EQ(pRetrieval->m_Jobs.back()->m_strLocation, strCell);
+            EXPECT_EQ(pRetrieval->m_Jobs.back()->m_strBatchID, "B7");
+        }
+    }
+
+    // A retrieval asked for cells by an instruction: the cell's loads take the bar code and the
+    // destination given, and the job the text given.
+    m_pStock->RequestRetrievalForCells(1, 1, 1, "NB", "ND", "JT");
+    ASSERT_FALSE(pRetrieval->m_Jobs.empty());
+    EXPECT_EQ(pRetrieval->m_Jobs.back()->m_strBatchID, "JT");
+    const CGLElement* pLoad = m_pStock->FindCellList(1, 1, 1)->front();
+    EXPECT_EQ(std::make_pair(pLoad->m_strBarCode, pLoad->m_strDestination),
+              std::make_pair(std::string("NB"), std::string("ND")));
+    EXPECT_NE(pRack->GetCellFlags(1, 1) & RACK_CELL_RETRIEVAL, 0);
 }
 
 TEST_F(StockPickTest, VirtualStockLimitsPicksAndAsksForReplenishmentOnce)
