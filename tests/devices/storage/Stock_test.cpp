@@ -1273,6 +1273,45 @@ TEST_F(StockTest, TurnedOutlineHoldsEveryCellAndItsCentre)
     }
 }
 
+// The centre of the stock's layout: half the racks' widths and whole separations between pairs
+// across, half its bays along, in the world.
+TEST_F(StockTest, TheLayoutCentreLiesHalfwayAcrossTheRacksAndAlongTheBays)
+{
+    m_pStock->SetRackSeparation(1.0f);
+    m_pStock->SetRackWidth(1.2f);
+    m_pStock->SetRackLength(2.0f);
+    const int nBays = m_pStock->GetBayCountOfLayout();
+    m_pStock->SetPosition(10.0f, 0.0f, 5.0f);
+    struct
+    {
+        float fRackCount, fRotation;
+        double dAcross; // local, across the racks
+    } const cases[] = {
+        {3.0f, 0.0f, (1 * 1.0 + 3 * 1.2) * 0.5}, // one separation for three racks
+        {4.0f, 0.0f, (2 * 1.0 + 4 * 1.2) * 0.5},
+        {3.0f, 90.0f, (1 * 1.0 + 3 * 1.2) * 0.5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.fRackCount) + " racks, turned " +
+                     std::to_string(c.fRotation));
+        m_pStock->SetRackCount(c.fRackCount);
+        m_pStock->SetRotation(0.0f, c.fRotation, 0.0f);
+        CVect3f expected(c.dAcross, 0.0, nBays * 2.0 * 0.5);
+        m_pStock->LocalToWorld(expected);
+        float x = 0, y = 0, z = 0;
+        m_pStock->GetCentre(&x, &y, &z);
+        EXPECT_NEAR(x, expected.x, 1e-4);
+        EXPECT_NEAR(y, 0.0, 1e-4);
+        EXPECT_NEAR(z, expected.z, 1e-4);
+        if (c.fRotation == 0.0f)
+        {
+            EXPECT_NEAR(x, 10.0 + c.dAcross, 1e-4);
+            EXPECT_NEAR(z, 5.0 + nBays, 1e-4);
+        }
+    }
+}
+
 TEST_F(StockTest, AreaAndRackBarriersOnTheFloorsWalkingMap)
 {
     m_pStock->SetStockWidth(4.0f);
