@@ -225,6 +225,34 @@ TEST_F(StockPalletManagerTest, ReadingSkipsCommentsCutsNotesAndStopsAtAWrongFiel
     }
 }
 
+// The column count of a line chooses its record: 13, 14 or 16 columns a stock record, 25, 26 or
+// 28 a crane record, which is a kind of stock record.
+TEST_F(StockPalletManagerTest, TheColumnCountOfALineChoosesTheClassOfItsRecord)
+{
+    struct
+    {
+        std::size_t nColumns;
+        const char* pszClass;
+    } const cases[] = {
+        {13, "CGLStockPalletInfo"}, {14, "CGLStockPalletInfo"}, {16, "CGLStockPalletInfo"},
+        {25, "CGLCranePalletInfo"}, {26, "CGLCranePalletInfo"}, {28, "CGLCranePalletInfo"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nColumns);
+        std::string strLine = "A1-01-01-01";
+        for (std::size_t i = 1; i < c.nColumns; ++i)
+            strLine += ",1";
+        m_pManager->SetDataFileName(WriteFile({strLine}));
+        ASSERT_TRUE(m_pManager->LoadRecords());
+        ASSERT_EQ(m_pManager->GetRecords().size(), 1u);
+        const CGLStockPalletInfo& record = *m_pManager->GetRecords()[0];
+        EXPECT_STREQ(record.GetRuntimeClass()->m_lpszClassName, c.pszClass);
+        EXPECT_TRUE(record.IsKindOf(RUNTIME_CLASS(CGLStockPalletInfo)));
+        EXPECT_EQ(record.IsKindOf(RUNTIME_CLASS(CGLCranePalletInfo)), c.nColumns > 16);
+    }
+}
+
 TEST_F(StockPalletManagerTest, AStockLineBecomesAPalletOfLooseGoodsWithOneCarton)
 {
     m_pManager->SetDataFile("DataFile", WriteFile({"A1-01-02-02, P0001, 1, A, B, C, D, E, F, 10, "

@@ -1,4 +1,5 @@
 #include "control/jobs/GLPickingHojyuuJM.h"
+#include "control/service/GLDenpyouKanriMgr.h"
 #include "control/shipping/GLShippingController.h"
 #include "customer/TobrelDummy.h"
 #include "data/DataRecords.h"
@@ -448,6 +449,52 @@ TEST_F(StockTest, ShippingHandlesOneInstructionPerStep)
     EXPECT_EQ(std::make_pair(pA->IsLoadMark1(), pB->IsLoadMark1()), std::make_pair(0, 1));
 }
 
+// The load to ship takes the instruction's texts and numbers first; its job then carries them.
+// Only a purpose with one of the bits 2, 4 and 8 brings the batch and sequence ids along.
+TEST_F(StockTest, AShippedLoadTakesTheInstructionsValuesBeforeItsJobIsMade)
+{
+    AddRack();
+    CStockJobManager* pManager = Connect("JobRequestConnect7");
+    struct
+    {
+        int nPurpose;
+        const char* pszBatchID;
+        const char* pszSeqID;
+    } const cases[] = {{2, "B", "S"}, {4, "B", "S"}, {8, "B", "S"}, {1, "OLD", ""}, {0, "OLD", ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nPurpose);
+        CGLBox* pLoad = Box();
+        pLoad->SetBatchID("OLD");
+        int bMerged = 0;
+        ASSERT_TRUE(m_pStock->AddBoxToLocation(pLoad, 1, 1, 1, &bMerged));
+        CMessage* pShip = ShipPallet(1, 1, 1);
+        pShip->SetStringParam("m_strGroup", "G");
+        pShip->SetStringParam("m_strPalletDestination", "DEST");
+        pShip->SetStringParam("m_strShiwakeCode", "SW");
+        pShip->SetIntParam("m_nPurpose", c.nPurpose);
+        pShip->SetStringParam("BatchID", "B");
+        pShip->SetStringParam("SeqID", "S");
+        pShip->SetIntParam("m_nDepalltizeCount", 3);
+        m_pStock->ReceiveTransportInstruction(pShip);
+        const std::size_t nBefore = pManager->m_Jobs.size();
+        Step();
+        ASSERT_EQ(pManager->m_Jobs.size(), nBefore + 1);
+        const CJobInfo& job = *pManager->m_Jobs.back();
+        EXPECT_EQ(job.m_strLoadName, pLoad->GetName());
+        EXPECT_EQ(job.m_strLocation, "01-01-01");
+        EXPECT_EQ(job.m_strBatchID, c.pszBatchID);
+        EXPECT_EQ(std::make_tuple(job.m_strBarCode, job.m_strDestination, job.m_strShiwakeCode),
+                  std::make_tuple(std::string("BC9"), std::string("DEST"), std::string("SW")));
+        EXPECT_EQ(pLoad->m_strGroup, "G");
+        EXPECT_EQ(pLoad->m_nPurpose, c.nPurpose);
+        EXPECT_EQ(pLoad->GetSeqID(), c.pszSeqID);
+        EXPECT_EQ(pLoad->GetDepalletizeCount(), 3);
+        EXPECT_TRUE(m_pStock->GetMessageList().empty());
+        ASSERT_EQ(m_pStock->TakeLoadFromCell(1, 1, 1), pLoad); // the next case ships another
+    }
+}
+
 TEST_F(StockTest, EmptyPalletsReportsAndPickJobs)
 {
     CGLRack* pRack = AddRack();
@@ -489,16 +536,26 @@ TEST_F(StockTest, EmptyPalletsReportsAndPickJobs)
     ASSERT_TRUE(m_pStock->RequestPickJob(1, 1, 1, "P", 3, new CStringArray, nullptr));
     ASSERT_TRUE(m_pStock->RequestSupplyJob("Q", 2, 1, 2, 1));
     ASSERT_EQ(p6->m_Jobs.size(), 2u);
-    EXPECT_EQ(p6->m_Jobs[0]->m_nJobKind, 1);
     EXPECT_EQ(p6->m_Jobs[0]->m_nQuantity, 3);
     EXPECT_NE(p6->m_Jobs[0]->m_pRecordData, nullptr);
-    EXPECT_EQ(p6->m_Jobs[1]->m_nJobKind, 3);
     EXPECT_EQ(p6->m_Jobs[1]->m_strExtraText, "Q");
 
     CStockJobManager* p4 = Connect("JobRequestConnect4");
     ASSERT_TRUE(m_pStock->RequestReplenishmentRecord(1, 3, 2, "PX"));
     const CJobInfo& job = *p4->m_Jobs.back();
-    EXPECT_EQ(job.m_nJobKind, 2);
+    // A pick, a supply and a replenishment go to their manager's first command list; their
+    // detail type tells them apart: 1 pick, 3 supply, 2 replenishment.
+    struct
+    {
+        const CJobInfo* pJob;
+        int nDetailType;
+    } const aKinds[] = {{p6->m_Jobs[0].get(), 1}, {p6->m_Jobs[1].get(), 3}, {&job, 2}};
+    for (const auto& c : aKinds)
+    {
+        SCOPED_TRACE(c.nDetailType);
+        EXPECT_EQ(std::make_pair(c.pJob->m_nJobKind, c.pJob->m_nDetailType),
+                  std::make_pair(1, c.nDetailType));
+    }
     ASSERT_NE(job.m_pRecordData, nullptr);
     ASSERT_EQ(job.m_pRecordData->m_aTexts.size(), 24u);
     EXPECT_EQ(job.m_pRecordData->m_aTexts[8], "PX");
@@ -775,6 +832,73 @@ TEST_F(StockPickTest, TakePickQuantityGathersOneCarton)
     EXPECT_EQ(nTaken, 0);
 }
 
+// Every load stored through the stock is announced on JobRequestConnect2 with its batch id. A
+// pallet of loose goods merged into one of a cell closed by a marked carton asks for the cell's
+// retrieval on JobRequestConnect3 with the stored load's batch id, and marks the cell, unless a
+// slip manager controls the stock; an open cell asks for nothing.
+TEST_F(StockPickTest, StoresAreAnnouncedAndAMergeIntoAClosedCellAsksForItsRetrieval)
+{
+    CStockJobManager* pStored = Connect("JobRequestConnect2");
+    CStockJobManager* pRetrieval = Connect("JobRequestConnect3");
+    CGLRack* pRack = m_pStock->FindRackOfBank(1, 1);
+    ASSERT_NE(pRack, nullptr);
+    struct
+    {
+        int nBay;
+        bool bClosed, bSlipManager, bRetrieval;
+    } const cases[] = {
+        {1, false, false, false},
+        {2, true, false, true},
+        {3, true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nBay);
+        if (c.bSlipManager)
+        {
+            auto* pSlips = new CGLDenpyouKanriMgr;
+            pSlips->m_strName = "SLIPS";
+            m_doc.AddElement(pSlips, true);
+            AddNamedConnectionPair("ControlConnect1", pSlips, m_pStock);
+        }
+        CGLPalletOfBara* pFirst = Store(1, c.nBay, 1, 4);
+        if (c.bClosed)
+            pRack->SetCellFlag(RACK_CELL_MARKED_CARTON, c.nBay, 1);
+        auto* pSecond = AddTo<CGLPalletOfBara>(m_doc, "PALLET_");
+        pSecond->SetSize(1.0f, 1.0f, 1.0f);
+        pSecond->AddBox(Carton("P", 2));
+        pSecond->SetBatchID("B7");
+        pSecond->m_strBarCode = pFirst->m_strBarCode; // the same pallet's further pieces
+        const std::size_t nStored = pStored->m_Jobs.size();
+        const std::size_t nRetrievals = pRetrieval->m_Jobs.size();
+        int bMerged = 0;
+        ASSERT_TRUE(m_pStock->AddBoxToLocation(pSecond, 1, c.nBay, 1, &bMerged));
+        EXPECT_EQ(bMerged, 1);
+        EXPECT_EQ(m_pStock->FindCellList(1, c.nBay, 1)->size(), 1u); // one pallet in the cell
+        ASSERT_EQ(pStored->m_Jobs.size(), nStored + 1);
+        EXPECT_EQ(pStored->m_Jobs.back()->m_strBatchID, "B7");
+        const std::string strCell = "01-0" + std::to_string(c.nBay) + "-01";
+        EXPECT_EQ(pStored->m_Jobs.back()->m_strLocation, strCell);
+        ASSERT_EQ(pRetrieval->m_Jobs.size(), nRetrievals + (c.bRetrieval ? 1 : 0));
+        EXPECT_EQ((pRack->GetCellFlags(c.nBay, 1) & RACK_CELL_RETRIEVAL) != 0, c.bRetrieval);
+        if (c.bRetrieval)
+        {
+            EXPECT_EQ(pRetrieval->m_Jobs.back()->m_strLocation, strCell);
+            EXPECT_EQ(pRetrieval->m_Jobs.back()->m_strBatchID, "B7");
+        }
+    }
+
+    // A retrieval asked for cells by an instruction: the cell's loads take the bar code and the
+    // destination given, and the job the text given.
+    m_pStock->RequestRetrievalForCells(1, 1, 1, "NB", "ND", "JT");
+    ASSERT_FALSE(pRetrieval->m_Jobs.empty());
+    EXPECT_EQ(pRetrieval->m_Jobs.back()->m_strBatchID, "JT");
+    const CGLElement* pLoad = m_pStock->FindCellList(1, 1, 1)->front();
+    EXPECT_EQ(std::make_pair(pLoad->m_strBarCode, pLoad->m_strDestination),
+              std::make_pair(std::string("NB"), std::string("ND")));
+    EXPECT_NE(pRack->GetCellFlags(1, 1) & RACK_CELL_RETRIEVAL, 0);
+}
+
 TEST_F(StockPickTest, VirtualStockLimitsPicksAndAsksForReplenishmentOnce)
 {
     CStockJobManager* pManager = Connect("JobRequestConnect4");
@@ -847,7 +971,8 @@ TEST_F(StockPickTest, AReplenishmentRowFollowsTheJobManagersPickingPattern)
     ASSERT_NE(m_pStock->PickProductFromCell(1, 2, 1, "P", "", 2, &nTaken), nullptr);
     ASSERT_EQ(pManager->m_Jobs.size(), 1u);
     const CJobInfo& job = *pManager->m_Jobs.front();
-    EXPECT_EQ(job.m_nJobKind, 2);
+    // A replenishment for the manager's first command list.
+    EXPECT_EQ(std::make_pair(job.m_nJobKind, job.m_nDetailType), std::make_pair(1, 2));
     ASSERT_NE(job.m_pRecordData, nullptr);
     const std::vector<std::string>& row = job.m_pRecordData->m_aTexts;
     ASSERT_EQ(row.size(), 36u); // field 23 is data column 30 + 5
@@ -907,7 +1032,7 @@ TEST_F(StockPickTest, StoringTakesTheLoadsCartonsOffTheExpectedProducts)
     std::vector<std::pair<std::string, int>> supplied;
     for (const auto& pJob : pSupply->m_Jobs)
     {
-        EXPECT_EQ(pJob->m_nJobKind, 3);
+        EXPECT_EQ(std::make_pair(pJob->m_nJobKind, pJob->m_nDetailType), std::make_pair(1, 3));
         supplied.emplace_back(pJob->m_strExtraText, pJob->m_nQuantity);
     }
     EXPECT_EQ(supplied, (std::vector<std::pair<std::string, int>>{{"P", 2}, {"R", 6}}));
@@ -971,6 +1096,52 @@ TEST_F(StockPickTest, StorePlaceByVolumeAndCellsWithRoom)
     EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), std::vector<int>({2, 1, 1}));
 }
 
+namespace
+{
+// A pallet that takes up to three loads.
+class CRoomyPallet : public CGLPallet
+{
+public:
+    int GetCapacityCount() override { return 3; }
+};
+} // namespace
+
+// A place one level down in the loads: a load inside the cell's loads with room, else one of the
+// cell's loads themselves that holds loads and has room, else a cell with room.
+TEST_F(StockPickTest, StorePlaceInsideTheLoadsThenOneLevelUpThenACellWithRoom)
+{
+    auto* pPallet = AddTo<CRoomyPallet>(m_doc, "PALLET_");
+    pPallet->SetSize(1.0f, 1.0f, 1.0f);
+    pPallet->m_strBarCode = "RP";
+    pPallet->AddBox(Box());
+    int bMerged = 0;
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pPallet, 1, 2, 1, &bMerged));
+    struct
+    {
+        const char* pszInner; // bar code of the loads inside
+        const char* pszOuter; // bar code of the cell's loads
+        int nLimit;
+        bool bFound;
+    } const cases[] = {
+        {"", "RP", 1, true},        // the box on the pallet has room
+        {"NONE", "RP", 1, true},    // no such box: the pallet has room for more, though the cell
+                                    // is full for a limit of 1
+        {"NONE", "NONE", 1, false}, // neither: the cell, which is full
+        {"NONE", "NONE", 2, true},  // neither: the cell, which has room for a second load
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pszInner) + "/" + c.pszOuter + "/" + std::to_string(c.nLimit));
+        int nBank = 9, nBay = 9, nLevel = 9;
+        EXPECT_EQ(m_pStock->FindStorePlace(1, 2, 1, "COUNT", c.pszInner, c.pszOuter, 0.9f, 0.1f,
+                                           c.nLimit, 1, &nBank, &nBay, &nLevel),
+                  c.bFound);
+        const std::vector<int> expected =
+            c.bFound ? std::vector<int>{1, 2, 1} : std::vector<int>{9, 9, 9};
+        EXPECT_EQ(std::vector<int>({nBank, nBay, nLevel}), expected);
+    }
+}
+
 TEST_F(StockPickTest, LocksHandEachLoadOutOnce)
 {
     m_pStock->SetLocationPrefix("A");
@@ -1009,6 +1180,7 @@ TEST_F(StockTest, DimensionLinesMenuAndRefusedCopies)
     EXPECT_EQ(m_pStock->GetDimensionOffset(11, 0), 1.0f);
     EXPECT_EQ(m_pStock->GetDimensionOffset(12, 1), 100.0f);
     EXPECT_EQ(m_pStock->GetDimensionOffset(1, 1), -1.0f);        // other kinds: the element's
+    EXPECT_EQ(m_pStock->GetDimensionOffset(11, 2), -1.0f);       // and other modes
     EXPECT_EQ(m_pStock->GetDimensionOffset2(1, 1, 3.0f), -1.0f); // and nothing set
     EXPECT_FLOAT_EQ(m_pStock->GetStockLength(), 15.1f);
 
@@ -1099,6 +1271,45 @@ TEST_F(StockTest, TurnedOutlineHoldsEveryCellAndItsCentre)
         EXPECT_EQ(pAt->GetParentDevice(), m_pStock);
         EXPECT_NEAR(q.x, pAt == pFirst ? 11.0 : 9.0, 1e-4);
         EXPECT_NEAR(q.z, pAt == pFirst ? 5.0 : 6.0, 1e-4);
+    }
+}
+
+// The centre of the stock's layout: half the racks' widths and whole separations between pairs
+// across, half its bays along, in the world.
+TEST_F(StockTest, TheLayoutCentreLiesHalfwayAcrossTheRacksAndAlongTheBays)
+{
+    m_pStock->SetRackSeparation(1.0f);
+    m_pStock->SetRackWidth(1.2f);
+    m_pStock->SetRackLength(2.0f);
+    const int nBays = m_pStock->GetBayCountOfLayout();
+    m_pStock->SetPosition(10.0f, 0.0f, 5.0f);
+    struct
+    {
+        float fRackCount, fRotation;
+        double dAcross; // local, across the racks
+    } const cases[] = {
+        {3.0f, 0.0f, (1 * 1.0 + 3 * 1.2) * 0.5}, // one separation for three racks
+        {4.0f, 0.0f, (2 * 1.0 + 4 * 1.2) * 0.5},
+        {3.0f, 90.0f, (1 * 1.0 + 3 * 1.2) * 0.5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.fRackCount) + " racks, turned " +
+                     std::to_string(c.fRotation));
+        m_pStock->SetRackCount(c.fRackCount);
+        m_pStock->SetRotation(0.0f, c.fRotation, 0.0f);
+        CVect3f expected(c.dAcross, 0.0, nBays * 2.0 * 0.5);
+        m_pStock->LocalToWorld(expected);
+        float x = 0, y = 0, z = 0;
+        m_pStock->GetCentre(&x, &y, &z);
+        EXPECT_NEAR(x, expected.x, 1e-4);
+        EXPECT_NEAR(y, 0.0, 1e-4);
+        EXPECT_NEAR(z, expected.z, 1e-4);
+        if (c.fRotation == 0.0f)
+        {
+            EXPECT_NEAR(x, 10.0 + c.dAcross, 1e-4);
+            EXPECT_NEAR(z, 5.0 + nBays, 1e-4);
+        }
     }
 }
 
