@@ -441,7 +441,7 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
             glTranslatef(m_fSpace, 0.0f, 0.0f);
         }
         // Back by RackCount gaps: the stock's x origin for a whole count. A part rack is drawn
-        // as a whole one (2.5 racks are three), so the walls then stand half a gap along x.
+        // as a whole one (2.5 racks are three), so the walls then stand the rest of a gap along.
         glTranslatef(-m_fRackCount * m_fSpace, 0.0f, 0.0f);
         if (m_bFrontWall || m_bBackWall)
         {
