@@ -7,15 +7,20 @@
 #include "elements/ElementLists.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementUnits.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/Profile.h"
 #include "workers/GLInstructionListMan.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -126,6 +131,72 @@ TEST_F(MovableStockTest, RacksAreMadeNumberedAndConfiguredFromTheStock)
     // Three racks of 1.1 m, two gaps of 0.04 m and the aisle.
     EXPECT_NEAR(m_pStock->GetStockWidth(), 3 * 1.1 + 2 * 0.04 + 2.2, 1e-5);
     EXPECT_TRUE(m_pStock->IsMovableStock());
+}
+
+// The type defaults of section "MovableStock": a stock without the section writes every key in
+// its order (RackSeperation spelled so, RackCount as a whole number, forms 1-based), and a stock
+// placed with the section makes its racks from it.
+TEST_F(MovableStockTest, TypeDefaultsKeepTheirKeysInOrderAndShapeTheRacksOfAPlacedStock)
+{
+    const std::string strFile = (std::filesystem::temp_directory_path() /
+                                 ("qoremu_movable_profile_" + std::to_string(::getpid()) + ".ini"))
+                                    .string();
+    std::filesystem::remove(strFile);
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+    m_pStock->ExchangeProfileDefaults(0); // no section yet: written from this stock
+    FlushProfileCache();
+    std::vector<std::string> keys;
+    {
+        std::ifstream file(strFile);
+        std::string strLine;
+        bool bIn = false;
+        while (std::getline(file, strLine))
+        {
+            if (!strLine.empty() && strLine.back() == '\r')
+                strLine.pop_back();
+            if (!strLine.empty() && strLine[0] == '[')
+                bIn = strLine == "[MovableStock]";
+            else if (bIn && strLine.find('=') != std::string::npos)
+                keys.push_back(strLine.substr(0, strLine.find('=')));
+        }
+    }
+    const std::vector<std::string> expected = {
+        "RackCellLength",  "RackCellHeight",     "RackCellWidth", "RackSeperation",
+        "RackBarDiameter", "Rack1stLevelHeight", "RackCount",     "Space",
+        "SpanCount",       "SpanCellCount",      "LevelCount",    "Color_1_Red",
+        "Color_1_Green",   "Color_1_Blue",       "Color_2_Red",   "Color_2_Green",
+        "Color_2_Blue",    "Color_3_Red",        "Color_3_Green", "Color_3_Blue",
+        "Color_4_Red",     "Color_4_Green",      "Color_4_Blue",  "Color_5_Red",
+        "Color_5_Green",   "Color_5_Blue",       "Form_1",        "Form_2",
+        "PalletVisible",   "VisibleRackWall"};
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(GetProfileString(strFile, "MovableStock", "RackCount", ""), "2");
+    EXPECT_EQ(GetProfileString(strFile, "MovableStock", "Form_2", ""), "1");
+    EXPECT_EQ(GetProfileString(strFile, "MovableStock", "Color_4_Red", ""), "127");
+
+    WriteProfileString(strFile, "MovableStock", "RackCount", "4");
+    WriteProfileString(strFile, "MovableStock", "SpanCount", "3");
+    WriteProfileString(strFile, "MovableStock", "SpanCellCount", "2");
+    WriteProfileString(strFile, "MovableStock", "Form_2", "2");
+    WriteProfileString(strFile, "MovableStock", "RackSeperation", "3.000000");
+    std::string strNumbered;
+    const int nId = m_doc.NewElementName("MS_", strNumbered);
+    CGLMovableStock placed(0.0f, 0.0f, 0.0f, "MS2", nId, &m_doc);
+    SetProfileFileName(strOld);
+    std::filesystem::remove(strFile);
+
+    EXPECT_FLOAT_EQ(placed.GetRackSeparation(), 3.0f);
+    EXPECT_EQ(placed.GetForm2(), 1);
+    ASSERT_EQ(placed.GetWorkList().size(), 4u);
+    for (CGLElement* p : placed.GetWorkList())
+    {
+        auto* pRack = dynamic_cast<CGLMovableRack*>(p);
+        ASSERT_NE(pRack, nullptr);
+        SCOPED_TRACE(pRack->m_strName);
+        EXPECT_EQ(pRack->GetBayCount(), 6);
+        EXPECT_EQ(pRack->GetForm2(), 1);
+    }
 }
 
 TEST_F(MovableStockTest, CalculatorPlacesCellsAndRackTargetsOfTheAisleLayout)
