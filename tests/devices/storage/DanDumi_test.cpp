@@ -76,10 +76,23 @@ TEST_F(DanDumiTest, StacksOfNLeaveAsOneLoadAndTheLiftTakesArmSpeed)
             if (i + 1 < c.nCount)
             {
                 StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_RAISING; });
-                // Lifting by a stacking height takes ArmSpeed seconds, whatever the height.
+                // The arm stops where its last lowering step took it, at most one step of
+                // 0.05 s below its lowest place: the first lowering starts at 0 and takes one.
+                const float h = pallets.back()->GetStackHeight();
+                const float fStart = m_pDevice->GetArmHeight();
+                EXPECT_LE(fStart, 0.0f);
+                EXPECT_GT(fStart, -0.05f * h / 3.0f - 1e-6f);
+                if (i == 0)
+                {
+                    EXPECT_NEAR(fStart, -0.05f * h / 3.0f, 1e-6f);
+                }
+                // Lifting by a stacking height takes ArmSpeed seconds, whatever the height,
+                // from where the arm stands: from below its lowest place a little longer.
                 const float t = StepUntil(
                     [&] { return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_UP; }, 0.01f);
-                EXPECT_NEAR(t, 3.0f, 0.02f);
+                EXPECT_NEAR(t, 3.0f * (h - fStart) / h, 0.011f);
+                EXPECT_GE(m_pDevice->GetArmHeight(), h);
+                EXPECT_LT(m_pDevice->GetArmHeight(), h + 0.01f * h / 3.0f + 1e-6f);
             }
         }
         StepUntil([&] { return !m_pNext->m_WorkList.empty(); });
