@@ -55,6 +55,7 @@ public:
     {
         m_Loads.push_back(pJob->m_strLoadName);
         m_Reserved.push_back(pJob->m_strReserveDeviceName);
+        m_Batches.push_back(pJob->m_strBatchID);
         m_Records.push_back(pJob->m_strRequesterName + "|" + pJob->m_strLocation + "|" +
                             std::to_string(pJob->m_nJobKind) + "|" +
                             std::to_string(pJob->m_nPriority) + "|" + pJob->m_strJobRequestGroup);
@@ -63,7 +64,7 @@ public:
     std::string GetJobRequestGroup() override { return m_strGroup; }
     const CRuntimeClass* m_pClass;
     std::string m_strGroup;
-    std::vector<std::string> m_Loads, m_Reserved;
+    std::vector<std::string> m_Loads, m_Reserved, m_Batches;
     std::vector<std::string> m_Records; // requester|location|kind|priority|group
 };
 
@@ -823,6 +824,61 @@ TEST_F(KariokiTest, TargetsAreNumberedAmongManagersAndRoutersAndGroupsArePattern
         m_pStation->CollectJobRequestTargets(0, targets);
         EXPECT_EQ(std::find(targets.begin(), targets.end(), pJ0) != targets.end(), c.bReached);
     }
+}
+
+// A kind that reserves first asks the station numbered by its index among the placement
+// stations connected as ReserveTargetConnect1 (other elements get no number), with the asking
+// station's settings. A refused reservation sends nothing and records nothing, and the next step
+// asks again; once reserved, the request names the station and carries the load's batch.
+TEST_F(KariokiTest, AReservationAtTheIndexedStationComesBeforeTheRequest)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    CRequestSink* pOther = Sink(RUNTIME_CLASS(CGLElement), "X");
+    std::vector<CGLKarioki*> stations;
+    for (const char* psz : {"T0", "T1"})
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("KARIOKI_", strName);
+        stations.push_back(new CGLKarioki(5.0f, 0.0f, 0.0f, psz, nId, &m_doc));
+        m_doc.AddElement(stations.back(), true);
+    }
+    AddNamedConnectionPair("ReserveTargetConnect1", m_pStation, pOther);
+    for (CGLKarioki* p : stations)
+        AddNamedConnectionPair("ReserveTargetConnect1", m_pStation, p);
+    CGLKarioki* pT1 = stations[1];
+    m_pStation->m_bJobRequestKind[0] = 1;
+    m_pStation->m_listJobRequestTargets[0] = {"0"};
+    m_pStation->m_bReserveAtTarget[0] = 1;
+    m_pStation->m_nReserveTargetIndex[0] = 1;
+    m_pStation->m_nReserveNameByLoad[0] = 1;
+    m_pStation->m_nReserveUseLoadSize[0] = 1;
+    // T1 is full: one load against a limit of one.
+    pT1->SetReserveLimit(1);
+    ASSERT_EQ(pT1->AddBox(Box("FULL")), 1);
+    CGLBox* pLoad = Box("L", 0.3f, 0.25f, 0.15f);
+    pLoad->SetBatchID("B7");
+    ASSERT_EQ(m_pStation->AddBox(pLoad), 1);
+    Step(2);
+    EXPECT_TRUE(pJ->m_Loads.empty()) << "no request without a reservation";
+    EXPECT_TRUE(stations[0]->GetWorkList().empty()) << "the station of index 0 is not asked";
+    EXPECT_EQ(pT1->GetWorkCount(), 1);
+
+    pT1->SetReserveLimit(0);
+    Step(3);
+    ASSERT_EQ(pJ->m_Loads, std::vector<std::string>{pLoad->GetName()});
+    EXPECT_EQ(pJ->m_Reserved, std::vector<std::string>{"T1"});
+    EXPECT_EQ(pJ->m_Batches, std::vector<std::string>{"B7"});
+    EXPECT_TRUE(stations[0]->GetWorkList().empty());
+    // The placeholder is named by the load and has its size, as the asking station says.
+    const CGLElement* pSpot = nullptr;
+    for (CGLElement* p : pT1->GetWorkList())
+        if (p != nullptr && p->IsDummy())
+            pSpot = p;
+    ASSERT_NE(pSpot, nullptr);
+    EXPECT_EQ(pSpot->m_strBarCode, "L");
+    EXPECT_FLOAT_EQ(pSpot->m_fLength, 0.3f);
+    EXPECT_FLOAT_EQ(pSpot->m_fWidth, 0.25f);
 }
 
 TEST_F(KariokiTest, KindsRaiseOncePerLoadAndWorkersFollowTheMaxCount)
