@@ -113,7 +113,7 @@ void CGLRack::DrawUprightSigns(int nMode) const
 
 void CGLRack::DrawLoads(CQoremuView* pView) const
 {
-    if (m_nLoadDrawMode == 0 && !m_bSelected)
+    if ((m_nLoadDrawMode == 0 && !m_bSelected) || m_nLoadDrawMode < 0 || m_nLoadDrawMode > 3)
         return;
     for (CGLElement* p : m_WorkList)
     {
