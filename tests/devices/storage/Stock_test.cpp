@@ -601,6 +601,86 @@ TEST_F(StockTest, OlderRecordsKeepTheirDefaultsAndTheirOwnReadings)
     }
 }
 
+// A version 23 record, field by field with a value of its own each: every field lands where it
+// belongs, and the stock writes the same bytes again.
+TEST_F(StockTest, CurrentRecordReadsEveryFieldInItsPlaceAndWritesItBack)
+{
+    CStockRecordWriter rec;
+    rec.SetLength(9.0f);
+    rec.SetWidth(7.0f);
+    rec.SetHeight(0.03f);
+    rec.m_fCycleTime = 5.0f;
+    rec.m_fields = [](CArchive& ar)
+    {
+        ar << std::int32_t{23};
+        for (float f : {9.0f, 0.03f, 7.0f, 1.5f, 1.25f, 2.0f})
+            ar << f; // Length, Height, Width, grid width, rack space, rack count
+        for (std::int32_t n : {4, 6, 2, 5, 3, 10})
+            ar << n; // last rack, area, spans, cells per span, levels, bays
+        for (float f : {1.2f, 1.6f, 1.4f, 2.5f, 0.06f, 1.6f * 0.25f, 2.0f})
+            ar << f; // rack length, height, width, separation, bar, beam height, scale
+        for (std::int32_t n : {3, 4, 5, 2})
+            ar << n; // rack spans, cells per span, levels, stock kind
+        ar << std::string("GRP");
+        ar.WriteObjectList(std::vector<CObject*>{});
+        ar << std::int32_t{1} << 6.5f; // direct empty-pallet removal, its delay
+        for (std::int32_t n : {0, 11, 12, 1, 13, 1, 14, 0, 0})
+            ar << n; // pass-through, two reserved, virtual stock, bays, missing, reserved, pallets,
+                     // access switch
+        ar << std::string("PFX");
+        for (std::int32_t n : {3, 15, 16, 0})
+            ar << n; // in/out answer, two reserved, show loads
+        for (int k = 0; k < 4; ++k)
+            ar << 10.0 + k << 20.0 + k;
+        ar << std::int32_t{7} << std::string("AREA") << std::int32_t{0};
+        ar << std::int32_t{4} << std::int32_t{1} << 0.2f << std::int32_t{2};
+        ar << std::string("RACK_9") << std::int32_t{5};
+        CLocalMatrixCalculator().Serialize(ar);
+    };
+    CArchive out;
+    out.WriteObject(&rec);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLStock> pRead(static_cast<CGLStock*>(in.ReadObject(RUNTIME_CLASS(CGLStock))));
+    ASSERT_NE(pRead, nullptr);
+    const CGLStock& s = *pRead;
+    EXPECT_EQ(std::vector<float>({s.GetStockLength(), s.GetStockHeight(), s.GetStockWidth(),
+                                  s.GetStockGridWidth(), s.GetRackSpace(), s.GetRackCount()}),
+              std::vector<float>({9.0f, 0.03f, 7.0f, 1.5f, 1.25f, 2.0f}));
+    EXPECT_EQ(std::vector<int>({s.GetLastRackNumber(), s.GetAreaNumber(), s.GetBayCountOfLayout()}),
+              std::vector<int>({4, 6, 10}));
+    EXPECT_EQ(std::vector<float>({s.GetRackLength(), s.GetRackHeight(), s.GetRackWidth(),
+                                  s.GetRackSeparation(), s.GetRackBarDiameter(), s.GetRackScale()}),
+              std::vector<float>({1.2f, 1.6f, 1.4f, 2.5f, 0.06f, 2.0f}));
+    EXPECT_EQ(std::vector<int>({s.GetRackSpanCount(), s.GetRackSpanCellCount(),
+                                s.GetRackLevelCount(), s.GetRackStockKubun()}),
+              std::vector<int>({3, 4, 5, 2}));
+    EXPECT_EQ(s.GetJobRequestGrp(), "GRP");
+    EXPECT_EQ(s.GetDirectEmptyPalletDelete(), 1);
+    EXPECT_FLOAT_EQ(s.GetEmptyPalletDeleteTime(), 6.5f);
+    EXPECT_EQ(
+        std::vector<int>({s.GetStockPassThrough(), s.IsVirtualStockMode(), s.GetRackBayCount(),
+                          s.IsMissingProductMode(), s.GetPalletVisible(), s.GetForcAccessLimit()}),
+        std::vector<int>({0, 1, 13, 1, 0, 0}));
+    EXPECT_EQ(s.GetLocationPrefix(), "PFX");
+    EXPECT_EQ(s.GetInOutAnswer(), 3);
+    EXPECT_EQ(s.GetShowLoads(), 0);
+    EXPECT_EQ(std::vector<double>(s.GetOutlineX(), s.GetOutlineX() + 4),
+              std::vector<double>({10.0, 11.0, 12.0, 13.0}));
+    EXPECT_EQ(std::vector<double>(s.GetOutlineZ(), s.GetOutlineZ() + 4),
+              std::vector<double>({20.0, 21.0, 22.0, 23.0}));
+    EXPECT_EQ(pRead->GetAreaName(), "AREA");
+    EXPECT_EQ(pRead->GetProcessPriority(), 7); // the area code
+    EXPECT_EQ(s.GetAreaOutline(), 0);
+    EXPECT_EQ(std::vector<int>({s.GetRackDepthCount(), s.GetFlowRackBarrier(), s.GetFlowRackMode(),
+                                s.GetAccessLimit()}),
+              std::vector<int>({4, 1, 2, 5}));
+    EXPECT_FLOAT_EQ(s.GetRackSlopeHeight(), 0.2f);
+
+    CArchive again;
+    again.WriteObject(pRead.get());
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
 TEST(CGLStockDefaults, MissingSectionIsWrittenAndTheDeleteTimeIsWhole)
 {
     CTempFolder folder;
