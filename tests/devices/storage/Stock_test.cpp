@@ -681,6 +681,53 @@ TEST_F(StockTest, CurrentRecordReadsEveryFieldInItsPlaceAndWritesItBack)
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
 }
 
+// Settings a record carries out of range are repaired when it is read: fewer than one rack row
+// is one, and the flow-rack barrier always follows the flow-rack mode (2 and only 2).
+TEST_F(StockTest, ARecordsOutOfRangeSettingsAreRepairedOnReading)
+{
+    struct SCase
+    {
+        float fRackCount;
+        int nMode, bBarrier;
+        float fReadCount;
+        int bReadBarrier;
+    };
+    for (const SCase& c :
+         {SCase{0.5f, 2, 0, 1.0f, 1}, SCase{-3.0f, 1, 1, 1.0f, 0}, SCase{2.5f, 3, 1, 2.5f, 0}})
+    {
+        m_pStock->SetRackCount(c.fRackCount);
+        m_pStock->SetFlowRackMode(c.nMode);
+        m_pStock->SetFlowRackBarrier(c.bBarrier);
+        m_pStock->SetRackSeparation(0.0f);
+        m_pStock->SetRackLength(-1.0f);
+        std::unique_ptr<CGLStock> pRead(RoundTrip<CGLStock>(m_pStock, &m_doc, true));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_FLOAT_EQ(pRead->GetRackCount(), c.fReadCount) << c.fRackCount;
+        EXPECT_EQ(pRead->GetFlowRackBarrier(), c.bReadBarrier) << c.nMode;
+        EXPECT_FLOAT_EQ(pRead->GetRackSeparation(), 2.2f);
+        EXPECT_FLOAT_EQ(pRead->GetRackLength(), 1.1f);
+    }
+}
+
+// Type defaults out of range are repaired as well: a cell size below 0 is 1.1, an aisle not above
+// 0 is 2.2, a bar below 0 is 0.05, a lane depth below 1 is 1; a cell width of exactly 0 stands.
+TEST(CGLStockDefaults, OutOfRangeDefaultsAreRepaired)
+{
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Stock]\nRackCellLength=-2\n"
+                                                  "RackCellHeight=-0.1\nRackCellWidth=0\n"
+                                                  "RackSeperation=0\nRackBarDiameter=-0.5\n"
+                                                  "RackDepthCount=0\n"));
+    CGLStock stock;
+    EXPECT_FLOAT_EQ(stock.GetRackLength(), 1.1f);
+    EXPECT_FLOAT_EQ(stock.GetRackHeight(), 1.1f);
+    EXPECT_FLOAT_EQ(stock.GetRackWidth(), 0.0f);
+    EXPECT_FLOAT_EQ(stock.GetRackSeparation(), 2.2f);
+    EXPECT_FLOAT_EQ(stock.GetRackBarDiameter(), 0.05f);
+    EXPECT_EQ(stock.GetRackDepthCount(), 1);
+    SetProfileFileName("");
+}
+
 TEST(CGLStockDefaults, MissingSectionIsWrittenAndTheDeleteTimeIsWhole)
 {
     CTempFolder folder;
