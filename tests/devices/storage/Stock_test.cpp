@@ -728,6 +728,41 @@ TEST(CGLStockDefaults, OutOfRangeDefaultsAreRepaired)
     SetProfileFileName("");
 }
 
+// The first stock made with a profile that has no section "Stock" fills the section with its
+// current values, every key in the order the stock reads them.
+TEST(CGLStockDefaults, FirstStockFillsTheSectionInReadingOrder)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "[Other]\nA=1\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLStock stock;
+    }
+    SetProfileFileName("");
+    std::ifstream file(strProfile);
+    std::vector<std::string> lines;
+    bool bInStock = false;
+    for (std::string strLine; std::getline(file, strLine);)
+    {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (!strLine.empty() && strLine.front() == '[')
+            bInStock = strLine == "[Stock]";
+        else if (bInStock && !strLine.empty())
+            lines.push_back(strLine);
+    }
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            "StockCellWidth=15.100000", "StockCellLength=15.100000", "RackCellLength=1.100000",
+            "RackCellHeight=1.100000",  "RackCellWidth=1.100000",    "RackSeperation=2.200000",
+            "RackBarDiameter=0.050000", "RackSpanCount=3",           "RackSpanCellCount=4",
+            "RackLevelCount=3",         "RackBayCount=12",           "Color_1_Red=255",
+            "Color_1_Green=63",         "Color_1_Blue=127",          "Form_1=1",
+            "PalletVisible=TRUE",       "ForcAccessLimit=TRUE",      "RackDepthCount=6",
+            "EmptyPalletDeleteTime=5",  "RackSlopeHeight=0.000000"}));
+}
+
 TEST(CGLStockDefaults, MissingSectionIsWrittenAndTheDeleteTimeIsWhole)
 {
     CTempFolder folder;
