@@ -321,6 +321,35 @@ TEST_F(StockTest, FirstStockedLocationAndRacksInTurn)
     EXPECT_EQ(banks, (std::vector<int>{1, 2, 1, 2}));
 }
 
+// Emptying the racks for a new initial inventory takes their loads out of the model and no more:
+// a worker's hold on a cell, and a carrousel's turning bins, stay as they were.
+TEST_F(StockTest, EmptyingTheRacksForTheInventoryTakesOnlyTheirLoads)
+{
+    CGLRack* pRack = AddRack();
+    pRack->SetMaxOfAccess(1);
+    CTestElement worker("W1");
+    ASSERT_EQ(pRack->RequestAccess(&worker, "01-02-01", nullptr, nullptr, 0), 1);
+    int bMerged = 0;
+    CGLBox* pBox = Box();
+    const std::string strBox = pBox->GetName();
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pBox, 1, 2, 1, &bMerged));
+    CGLCarrousel* pCar = AddCarrousel();
+    ASSERT_NE(pCar, nullptr);
+    // A cell reserved for a load on its way is turned in once the stock can ask for storage.
+    ASSERT_EQ(pCar->ReserveCell(1, 1), 1);
+    Connect("JobRequestConnect1");
+    Step();
+    const int nTurning = pCar->GetStratumState(1)->m_nState;
+    ASSERT_NE(nTurning, 0);
+
+    m_pStock->ClearRackContents();
+    m_pStock->RebuildRackCells();
+    EXPECT_EQ(m_doc.FindElement(strBox), nullptr);
+    EXPECT_EQ(m_pStock->GetRackCellState(1, 2, 1), 1);
+    EXPECT_EQ(pRack->GetAccessEntryCount(), 1);
+    EXPECT_EQ(pCar->GetStratumState(1)->m_nState, nTurning);
+}
+
 // ---- Requests and reports ----
 
 TEST_F(StockTest, StorageRequestsGoOutLevelByLevelOncePerEmptyCell)
