@@ -121,7 +121,8 @@ void CGLRack::DrawLoads(CQoremuView* pView) const
         GetCellPosition(1, p->GetBay(), p->GetLevel(), &x, &h, &z);
         glPushMatrix();
         glTranslatef(x, h, z);
-        // A selected rack whose loads are hidden (mode 0) shows them as they draw themselves.
+        // Selecting a rack whose loads are hidden (mode 0) shows what it holds: the loads draw
+        // themselves, the plainest look.
         const bool bBox = m_nLoadDrawMode == 2 || (m_nLoadDrawMode == 3 && p->HoldsAnything());
         if (bBox)
         {
