@@ -27,6 +27,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestElements.h"
 
 #include <cmath>
@@ -708,6 +709,115 @@ TEST_F(StockTest, CurrentRecordReadsEveryFieldInItsPlaceAndWritesItBack)
     CArchive again;
     again.WriteObject(pRead.get());
     EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+// The stock's properties: the element's common set (which keeps no second or third colour) with
+// its Length, Height and Width standing for the stock's, then the stock's own, each of its kind
+// and bound to its own setting: numbers given in the list's order come back in that order.
+TEST_F(StockTest, PropertiesNameEverySettingInOrderOfItsKind)
+{
+    std::vector<std::string> lines;
+    for (CGLElementParamProperty* p : GetClassProperties(m_pStock))
+        lines.push_back(p->GetName() + " " + PropertyKindName(p));
+    const std::vector<std::string> own = {"StockGridWidth length",
+                                          "RackSpace length",
+                                          "RackCount float",
+                                          "RackLength length",
+                                          "RackHeight length",
+                                          "RackWidth length",
+                                          "RackSeparation length",
+                                          "RackBarDiameter length",
+                                          "AreaNumber int",
+                                          "RackSpanCount int",
+                                          "RackSpanCellCount int",
+                                          "RackLevelCount int",
+                                          "RackStockKubun int",
+                                          "StockPassThrough int",
+                                          "MaxOfAccess int",
+                                          "JobRequestGrp text",
+                                          "Floor int",
+                                          "RackSlopeHeight length",
+                                          "FlowRackMode int",
+                                          "RackDepthCount int",
+                                          "EmptyPalletDeleteTime time"};
+    ASSERT_GE(lines.size(), own.size());
+    EXPECT_EQ(JoinLines(std::vector<std::string>(lines.end() - static_cast<long>(own.size()),
+                                                 lines.end())),
+              JoinLines(own));
+    for (const char* psz : {"Length length", "Height length", "Width length"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), psz), 1) << psz;
+    for (const std::string& s : lines)
+        EXPECT_TRUE(s.rfind("Color2", 0) != 0 && s.rfind("Color3", 0) != 0) << s;
+
+    GiveDistinctNumbers(*m_pStock, 1.0, 0.5);
+    // The common set's three sizes come first, in the order Length, Height, Width.
+    const float aInOrder[] = {m_pStock->GetStockLength(),     m_pStock->GetStockHeight(),
+                              m_pStock->GetStockWidth(),      m_pStock->GetStockGridWidth(),
+                              m_pStock->GetRackSpace(),       m_pStock->GetRackCount(),
+                              m_pStock->GetRackLength(),      m_pStock->GetRackHeight(),
+                              m_pStock->GetRackWidth(),       m_pStock->GetRackSeparation(),
+                              m_pStock->GetRackBarDiameter(), m_pStock->GetRackSlopeHeight()};
+    for (std::size_t i = 1; i < std::size(aInOrder); ++i)
+        EXPECT_LT(aInOrder[i - 1], aInOrder[i]) << i;
+    EXPECT_FLOAT_EQ(m_pStock->GetLength(), m_pStock->GetStockLength());
+    EXPECT_FLOAT_EQ(m_pStock->GetWidth(), m_pStock->GetStockWidth());
+}
+
+// The standard sheet: the stock's dimensions first and the rack cell's right after them, the
+// element's standard set without its second and third colour, speed and bar code, then the delay
+// of empty pallets and the two switches.
+TEST_F(StockTest, StandardSheetGroupsTheAreaAndTheRackCell)
+{
+    CPropertyList list;
+    m_pStock->GetStandardProperties(list);
+    std::vector<std::string> top;
+    for (int i = 0; i < list.GetCount(); ++i)
+        top.push_back(list.GetAt(i)->GetName() + " " + PropertyKindName(list.GetAt(i)));
+    for (const char* psz : {"Color2", "Color3", "Speed", "BarCode"})
+        EXPECT_EQ(std::count_if(top.begin(), top.end(),
+                                [psz](const std::string& s) { return s.rfind(psz, 0) == 0; }),
+                  0)
+            << psz;
+    EXPECT_EQ(std::count(top.begin(), top.end(), "Dimention group"), 1);
+    ASSERT_GE(top.size(), 5u);
+    EXPECT_EQ(JoinLines(std::vector<std::string>(top.begin(), top.begin() + 2)),
+              JoinLines({"Dimention group", "Dimention-RackCell group"}));
+    EXPECT_EQ(
+        JoinLines(std::vector<std::string>(top.end() - 3, top.end())),
+        JoinLines({"EmptyPalletDeleteTime time", "PalletVisible bool", "ForcAccessLimit bool"}));
+    // Numbers given in order come back in the order of the settings each entry stands for.
+    struct SGroup
+    {
+        int nAt;
+        std::vector<std::string> names;
+        std::vector<float (CGLStock::*)() const> fields;
+    };
+    const SGroup aGroups[] = {
+        {0,
+         {"Length", "Width", "RackSeparation", "BarDiameter", "SlopeHeight"},
+         {&CGLStock::GetStockLength, &CGLStock::GetStockWidth, &CGLStock::GetRackSeparation,
+          &CGLStock::GetRackBarDiameter, &CGLStock::GetRackSlopeHeight}},
+        {1,
+         {"Length", "Height", "Width"},
+         {&CGLStock::GetRackLength, &CGLStock::GetRackHeight, &CGLStock::GetRackWidth}}};
+    for (const SGroup& g : aGroups)
+    {
+        auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(list.GetAt(g.nAt));
+        ASSERT_NE(pGroup, nullptr) << g.nAt;
+        std::vector<std::string> names;
+        double d = 1.0;
+        for (int i = 0; i < pGroup->GetChildren().GetCount(); ++i)
+        {
+            CGLElementParamProperty* p = pGroup->GetChildren().GetAt(i);
+            names.push_back(p->GetName());
+            EXPECT_STREQ(PropertyKindName(p), "length") << p->GetName();
+            EXPECT_TRUE(p->SetNumber(m_pStock, d)) << p->GetName();
+            d += 0.5;
+        }
+        EXPECT_EQ(names, g.names);
+        for (std::size_t i = 1; i < g.fields.size(); ++i)
+            EXPECT_LT((m_pStock->*g.fields[i - 1])(), (m_pStock->*g.fields[i])()) << i;
+    }
 }
 
 // Settings a record carries out of range are repaired when it is read: fewer than one rack row
