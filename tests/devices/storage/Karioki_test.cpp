@@ -2007,6 +2007,76 @@ TEST_F(KariokiTest, InTracksHearWhenOnlyPlaceholdersAreLeft)
     }
 }
 
+// A load deleted from the model leaves the station as any taken load: with Rearrange off a
+// placeholder of its size keeps its place (the only load too) and the in-tracks hear that the
+// work is off; with Rearrange on the others close up. Either way one more worker is asked for.
+TEST_F(KariokiTest, ADeletedLoadLeavesItsPlaceholderOrClosesTheRow)
+{
+    struct SCase
+    {
+        int bRearrange;
+        int nLoads;        // loads placed; the first is deleted
+        std::size_t nLeft; // entries left in the list
+        int nReserved;     // m_nReservedCount afterwards
+        bool bHeard;       // the in-track moved on
+    };
+    for (const SCase& c : {SCase{0, 1, 1, 1, true}, SCase{0, 2, 2, 1, false},
+                           SCase{1, 2, 1, 0, false}, SCase{1, 1, 0, 0, true}})
+    {
+        SCOPED_TRACE(c.bRearrange * 10 + c.nLoads);
+        m_pStation->ResetForRun();
+        m_pStation->SetRearrange(c.bRearrange);
+        m_pStation->SetMaxCountValue(2);
+        auto* pInTrack = new CGLInTrack;
+        pInTrack->m_strName = "IN_TRACK_" + std::to_string(c.bRearrange * 10 + c.nLoads);
+        pInTrack->SetDocument(&m_doc);
+        m_doc.AddElement(pInTrack, true);
+        AddNamedConnectionPair("ControlConnect1", pInTrack, m_pStation);
+        pInTrack->AddScheduleEntry(CDateTime(2026, 1, 5, 9, 0, 0), "a.dat", m_pStation->GetName());
+        auto heard = [&]()
+        {
+            const auto* p = pInTrack->GetEntries(m_pStation->GetName());
+            return p != nullptr && !p->empty() && p->front()->m_nNumber != 0;
+        };
+        // With Rearrange on both are of one size, so that the one left takes the other's place.
+        CGLBox* pGone = c.bRearrange != 0 ? Box("G") : Box("G", 0.5f, 0.3f, 0.25f);
+        ASSERT_EQ(m_pStation->AddBox(pGone), 1);
+        CGLBox* pStays = nullptr;
+        if (c.nLoads == 2)
+        {
+            pStays = Box("S");
+            ASSERT_EQ(m_pStation->AddBox(pStays), 1);
+        }
+        const float afPlace[3] = {pGone->GetPositionX(), pGone->GetPositionZ(),
+                                  pGone->GetPositionY()};
+        m_pStation->m_nRequestedWorkers = 2;
+        m_doc.RemoveElement(pGone, 1);
+        const CElementList& list = m_pStation->GetWorkList();
+        ASSERT_EQ(list.size(), c.nLeft);
+        EXPECT_EQ(m_pStation->m_nReservedCount, c.nReserved);
+        EXPECT_EQ(m_pStation->m_nRequestedWorkers, 1);
+        EXPECT_EQ(heard(), c.bHeard);
+        if (c.bRearrange == 0)
+        {
+            CGLElement* pHolder = list.front();
+            ASSERT_TRUE(pHolder->IsDummy());
+            EXPECT_FLOAT_EQ(pHolder->GetLength(), 0.5f);
+            EXPECT_FLOAT_EQ(pHolder->GetWidth(), 0.3f);
+            EXPECT_FLOAT_EQ(pHolder->GetHeight(), 0.25f);
+            EXPECT_FLOAT_EQ(pHolder->GetPositionX(), afPlace[0]);
+            EXPECT_FLOAT_EQ(pHolder->GetPositionZ(), afPlace[1]);
+            EXPECT_FLOAT_EQ(pHolder->GetPositionY(), afPlace[2]);
+        }
+        else if (pStays != nullptr)
+        {
+            // The load left behind moves up into the first place.
+            EXPECT_EQ(list.front(), pStays);
+            EXPECT_FLOAT_EQ(pStays->GetPositionX(), afPlace[0]);
+            EXPECT_FLOAT_EQ(pStays->GetPositionY(), afPlace[2]);
+        }
+    }
+}
+
 // With return containers on, an empty key of the return query becomes the container the load
 // belongs in, and the caller is handed that key with the container's points.
 TEST_F(KariokiTest, TheReturnQueryHandsBackTheContainerItChose)
