@@ -1388,6 +1388,33 @@ TEST(CGLKariokiDefaults, MissingProfileGetsEveryKeyOfItsSection)
     SetProfileFileName("");
 }
 
+// A section that lacks keys fills them in: a new station keeps its own values for them and the
+// file holds them afterwards, while the keys that are there set the station.
+TEST(CGLKariokiDefaults, KeysMissingFromTheSectionAreWrittenAndKeepTheStationsValues)
+{
+    CTempFolder folder;
+    const std::string strProfile =
+        folder.Write("qoremu.ini", "[Karioki]\nWidth=4.5\nColor_2_Red=51\nXGap=0.1\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLKarioki station;
+        EXPECT_EQ(station.GetLimit(), 0);
+        EXPECT_FLOAT_EQ(station.GetLength(), 3.0f);
+        EXPECT_FLOAT_EQ(station.GetWidth(), 4.5f);
+        EXPECT_FLOAT_EQ(station.GetXGap(), 0.1f);
+        EXPECT_NEAR(station.GetColor2R(), 0.2f, 1e-6);
+        EXPECT_FLOAT_EQ(station.GetColor2G(), 1.0f);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz :
+         {"Limit=FALSE", "Length=3.000000", "Width=4.5", "Color_2_Red=51", "Color_2_Green=255",
+          "XGap=0.1", "YGap=0.000000", "HoseiOfDestination=TRUE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    SetProfileFileName("");
+}
+
 // ---- Taking off by product and by location ----
 
 TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
