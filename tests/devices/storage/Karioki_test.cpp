@@ -1594,6 +1594,43 @@ TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
     EXPECT_EQ(m_pStation->m_nReservedCount, 0);
 }
 
+// A take by destination matches the destination and the destination barcode the pick commands
+// set, each only when it is given; the loads go out in the station's order.
+TEST_F(KariokiTest, ATakeByDestinationMatchesTheDestinationBarcodeToo)
+{
+    struct SCase
+    {
+        const char* pszDestination;
+        const char* pszDestBarCode;
+        std::vector<std::string> taken; // barcodes of the loads handed out
+    };
+    const SCase aCases[] = {
+        {"SHOP", "X", {"A"}}, {"", "X", {"A", "C"}},     {"SHOP", "", {"A", "B"}},
+        {"SHOP", "Z", {}},    {"", "", {"A", "B", "C"}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszDestination) + "/" + c.pszDestBarCode);
+        m_pStation->RemoveAllLoads();
+        for (const char* psz : {"A:SHOP:X", "B:SHOP:Y", "C:KEEP:X"})
+        {
+            const std::string str = psz;
+            CGLBox* p = Box(str.substr(0, 1));
+            p->m_strDestination = str.substr(2, 4);
+            p->SetDestBarCode(str.substr(7));
+            ASSERT_EQ(m_pStation->AddBox(p), 1);
+        }
+        CElementList out;
+        EXPECT_EQ(m_pStation->TakeLoadsByDestination(c.pszDestination, c.pszDestBarCode, out),
+                  static_cast<int>(c.taken.size()));
+        std::vector<std::string> codes;
+        for (CGLElement* p : out)
+            codes.push_back(p->m_strBarCode);
+        EXPECT_EQ(codes, c.taken);
+        EXPECT_EQ(Loads(), 3 - static_cast<int>(c.taken.size()));
+    }
+}
+
 // Containers on the station by name: pallets answer 0 (full) or 6, pallets of loose goods 4
 // (full) or 3, anything else 7; the offer for a delivery prefers a started container that is not
 // full and falls back to the first empty one.
