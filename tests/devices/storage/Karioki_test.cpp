@@ -933,6 +933,36 @@ TEST_F(KariokiTest, ALoadRenamedByTheNextStationTakesItsRequestsAlong)
     RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
 }
 
+// A station that names its loads itself gives every load it takes, and every load that load
+// carries, its own name as its barcode; a spot reserved for a load keeps the label that names
+// that load, and a load the station refuses keeps its code.
+TEST_F(KariokiTest, AStationNamingItsLoadsStampsTheirNamesAsBarcodes)
+{
+    m_pStation->SetAutoIDSet(1);
+    CGLBox* pCarrier = Box("CARRIER");
+    CGLBox* pItem1 = Box("ITEM1");
+    CGLBox* pItem2 = Box("ITEM2");
+    for (CGLBox* p : {pItem1, pItem2})
+    {
+        pCarrier->GetWorkList().push_back(p);
+        p->SetParentDevice(pCarrier);
+    }
+    ASSERT_EQ(m_pStation->AddBox(pCarrier), 1);
+    for (CGLBox* p : {pCarrier, pItem1, pItem2})
+        EXPECT_EQ(p->m_strBarCode, p->GetName());
+    CGLBox* pComing = Box("COMING");
+    ASSERT_EQ(m_pStation->ReserveSpot(pComing, 0, 1, 0, 0, 0), 1);
+    float x = 0, h = 0, y = 0;
+    EXPECT_EQ(m_pStation->FindMarkedDummyPosition("COMING", &x, &h, &y), 1);
+    m_pStation->SetMaxCountValue(2);
+    CGLBox* pRefused = Box("REFUSED");
+    ASSERT_EQ(m_pStation->AddBox(pRefused), 0);
+    EXPECT_EQ(pRefused->m_strBarCode, "REFUSED");
+    for (CGLBox* p : {pItem1, pItem2})
+        p->SetParentDevice(nullptr);
+    pCarrier->GetWorkList().clear();
+}
+
 // The raised bits are looked up by the bar code the load carries now: a load given a new code
 // while it stands on the station (as a worker's SET_DEVICE_INFO does) asks again under that
 // code, and so does an item of a container (kind 1); an unchanged code asks nothing more.
