@@ -832,3 +832,50 @@ TEST_F(CraneJobTest, APlainPlatformHandsOverOnlyAfterTravellingToTheExit)
     ASSERT_EQ(m_out.m_WorkList.size(), 1u);
     EXPECT_NEAR(m_crane.GetTravelPosition(), fExit, 1e-3);
 }
+
+// A load handed in at the entry whose destination names an output section of the crane goes
+// straight to that section instead of into its rack cell, whatever the fork kind; a fork reaches
+// out toward the side the section stands on.
+TEST_F(CraneJobTest, ALoadBoundForAnExitIsCarriedFromTheEntryStraightToIt)
+{
+    m_out.SetLocalX(1.3f);
+    for (const int nTrackMode : {0, 1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        m_out.m_WorkList.clear();
+        m_crane.SetCraneMode(0);
+        m_crane.SetTrackMode(nTrackMode);
+        CGLElement* pLoad = Loose("X" + std::to_string(nTrackMode));
+        pLoad->m_strDestination = "OUT";
+        pLoad->SetLocation(1, 4, 2);
+        m_out.m_fRoomLength = pLoad->m_fWidth + 0.01f;
+        m_crane.ReceiveTransportInstruction(Storing(pLoad->m_strName));
+        for (int i = 0; i < 2000 && !m_crane.IsReadyForLoad(); ++i)
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_TRUE(m_crane.IsReadyForLoad());
+        // Offered every step: a fork first goes out for it.
+        int nOffers = 1;
+        for (; nOffers < 2000 && !m_crane.TakeLoadAt(pLoad); ++nOffers)
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(nOffers > 1, nTrackMode != 0);
+        ASSERT_EQ(m_crane.GetPlatformLoad(), pLoad);
+        EXPECT_EQ(m_crane.GetCraneMode(), 14);
+        std::set<int> modes;
+        float fForkAtHandOver = 0.0f;
+        for (int i = 0; i < 5000 && !m_crane.IsIdle(); ++i)
+        {
+            modes.insert(m_crane.GetCraneMode());
+            m_crane.TransferStep(0.05f, 0, nullptr);
+            // The fork retracts only from the next step on.
+            if (!m_out.m_WorkList.empty() && fForkAtHandOver == 0.0f)
+                fForkAtHandOver = nTrackMode == 0 ? 1.0f : m_crane.GetForkPosition();
+        }
+        EXPECT_TRUE(m_crane.IsIdle());
+        EXPECT_EQ(modes.count(6), 0u); // never on its way to the rack
+        ASSERT_EQ(m_out.m_WorkList.size(), 1u);
+        EXPECT_EQ(m_out.m_WorkList.front(), pLoad);
+        EXPECT_EQ(m_crane.GetCell(1, 4, 2), nullptr);
+        EXPECT_EQ(static_cast<CGLPallet*>(pLoad)->GetPreviousLocation(), "SC1");
+        EXPECT_GT(fForkAtHandOver, 0.0f); // toward the section's side
+    }
+}
