@@ -879,3 +879,64 @@ TEST_F(CraneJobTest, ALoadBoundForAnExitIsCarriedFromTheEntryStraightToIt)
         EXPECT_GT(fForkAtHandOver, 0.0f); // toward the section's side
     }
 }
+
+// A run reset ends the job under way and brings the fork in; it forgets the queued jobs (each
+// traced as reset), the subscriptions and the reservations of cells and exits, while a cell the
+// user blocked stays blocked.
+TEST_F(CraneJobTest, ARunResetEndsTheJobAndForgetsQueueSubscriptionsAndReservations)
+{
+    m_crane.SetTrackMode(1);
+    CGLElement* pLoad = Loose("L");
+    m_crane.ReceiveTransportInstruction(Storing(pLoad->m_strName));
+    for (int i = 0; i < 2000 && !m_crane.IsReadyForLoad(); ++i)
+        m_crane.TransferStep(0.05f, 0, nullptr);
+    ASSERT_TRUE(m_crane.IsReadyForLoad());
+    EXPECT_EQ(m_crane.TakeLoadAt(pLoad), 0); // the fork goes out for it
+    for (int i = 0; i < 3; ++i)
+        m_crane.TransferStep(0.05f, 0, nullptr);
+    ASSERT_NE(m_crane.GetForkPosition(), 0.0f);
+    m_crane.ReceiveTransportInstruction(Job(3, 1, 2, 3));
+    m_crane.ReceiveTransportInstruction(Job(3, 2, 5, 1));
+    auto subscribe = [this](const char* pszCommand, const char* pszEvent)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetOriginName("PARTNER");
+        p->SetEventName(pszEvent);
+        m_crane.ExecuteCommand(p);
+    };
+    subscribe("SetReportEvent", "FinishStoring");
+    subscribe("SetUpdateEvent", "AddToWorkList");
+    ASSERT_EQ(m_crane.GetReportList().size(), 1u);
+    ASSERT_EQ(m_crane.GetUpdateList().size(), 1u);
+    m_crane.SetCellMarks(1, 2, 3, CRANE_CELL_DISABLED | CRANE_CELL_STORING_RESERVED);
+    m_crane.SetCellMarks(2, 5, 1, CRANE_CELL_RETRIEVAL_RESERVED);
+    m_out.SetRetrievalPending(1);
+    m_doc.m_Trace.clear();
+
+    m_crane.ResetForRun();
+    EXPECT_TRUE(m_crane.IsIdle());
+    EXPECT_EQ(m_crane.GetForkState(), 0);
+    EXPECT_EQ(m_crane.GetForkPosition(), 0.0f);
+    EXPECT_FALSE(m_crane.IsReadyForLoad());
+    EXPECT_TRUE(m_crane.GetJobQueue().empty());
+    EXPECT_TRUE(m_crane.GetReportList().empty());
+    EXPECT_TRUE(m_crane.GetUpdateList().empty());
+    int nReset = 0;
+    for (const auto& t : m_doc.m_Trace)
+        if (t.m_nKind == 11)
+        {
+            ++nReset;
+            EXPECT_EQ(t.m_nSeverity, 3);
+            EXPECT_EQ(t.m_pElement, &m_crane);
+        }
+    EXPECT_EQ(nReset, 2);
+    EXPECT_EQ(m_crane.GetCellFlags(1, 2, 3), CRANE_CELL_DISABLED);
+    EXPECT_EQ(m_crane.GetCellFlags(2, 5, 1), 0);
+    EXPECT_EQ(m_out.IsRetrievalPending(), 0);
+    // Nothing of the old job is left: the crane stays idle.
+    for (int i = 0; i < 20; ++i)
+        m_crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_crane.IsIdle());
+    EXPECT_EQ(m_crane.GetForkState(), 0);
+}
