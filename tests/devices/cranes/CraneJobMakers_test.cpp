@@ -835,18 +835,26 @@ TEST_F(CraneJobTest, APlainPlatformHandsOverOnlyAfterTravellingToTheExit)
 
 // A load handed in at the entry whose destination names an output section of the crane goes
 // straight to that section instead of into its rack cell, whatever the fork kind; a fork reaches
-// out toward the side the section stands on.
+// out toward the side the section stands on. A destination naming an input section is no exit:
+// the load goes to its cell.
 TEST_F(CraneJobTest, ALoadBoundForAnExitIsCarriedFromTheEntryStraightToIt)
 {
     m_out.SetLocalX(1.3f);
-    for (const int nTrackMode : {0, 1, 2})
+    struct Case
     {
-        SCOPED_TRACE(nTrackMode);
+        int nTrackMode;
+        const char* pszDestination;
+        bool bExit;
+    };
+    for (const Case& c : {Case{0, "OUT", true}, Case{1, "OUT", true}, Case{2, "OUT", true},
+                          Case{1, "IN", false}, Case{0, "IN", false}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.pszDestination);
         m_out.m_WorkList.clear();
         m_crane.SetCraneMode(0);
-        m_crane.SetTrackMode(nTrackMode);
-        CGLElement* pLoad = Loose("X" + std::to_string(nTrackMode));
-        pLoad->m_strDestination = "OUT";
+        m_crane.SetTrackMode(c.nTrackMode);
+        CGLElement* pLoad = Loose("X" + std::to_string(c.nTrackMode) + c.pszDestination);
+        pLoad->m_strDestination = c.pszDestination;
         pLoad->SetLocation(1, 4, 2);
         m_out.m_fRoomLength = pLoad->m_fWidth + 0.01f;
         m_crane.ReceiveTransportInstruction(Storing(pLoad->m_strName));
@@ -857,9 +865,9 @@ TEST_F(CraneJobTest, ALoadBoundForAnExitIsCarriedFromTheEntryStraightToIt)
         int nOffers = 1;
         for (; nOffers < 2000 && !m_crane.TakeLoadAt(pLoad); ++nOffers)
             m_crane.TransferStep(0.05f, 0, nullptr);
-        EXPECT_EQ(nOffers > 1, nTrackMode != 0);
+        EXPECT_EQ(nOffers > 1, c.nTrackMode != 0);
         ASSERT_EQ(m_crane.GetPlatformLoad(), pLoad);
-        EXPECT_EQ(m_crane.GetCraneMode(), 14);
+        EXPECT_EQ(m_crane.GetCraneMode(), c.bExit ? 14 : 6);
         std::set<int> modes;
         float fForkAtHandOver = 0.0f;
         for (int i = 0; i < 5000 && !m_crane.IsIdle(); ++i)
@@ -868,13 +876,21 @@ TEST_F(CraneJobTest, ALoadBoundForAnExitIsCarriedFromTheEntryStraightToIt)
             m_crane.TransferStep(0.05f, 0, nullptr);
             // The fork retracts only from the next step on.
             if (!m_out.m_WorkList.empty() && fForkAtHandOver == 0.0f)
-                fForkAtHandOver = nTrackMode == 0 ? 1.0f : m_crane.GetForkPosition();
+                fForkAtHandOver = c.nTrackMode == 0 ? 1.0f : m_crane.GetForkPosition();
         }
         EXPECT_TRUE(m_crane.IsIdle());
+        EXPECT_EQ(m_crane.GetPlatformLoad(), nullptr);
+        if (!c.bExit)
+        {
+            EXPECT_EQ(m_crane.GetCell(pLoad->m_nBank, pLoad->m_nBay, pLoad->m_nLevel), pLoad);
+            EXPECT_TRUE(m_out.m_WorkList.empty());
+            m_crane.TakeOutOfRack(pLoad);
+            continue;
+        }
         EXPECT_EQ(modes.count(6), 0u); // never on its way to the rack
         ASSERT_EQ(m_out.m_WorkList.size(), 1u);
         EXPECT_EQ(m_out.m_WorkList.front(), pLoad);
-        EXPECT_EQ(m_crane.GetCell(1, 4, 2), nullptr);
+        EXPECT_EQ(m_crane.CountRackPallets(1) + m_crane.CountRackPallets(2), 0);
         EXPECT_EQ(static_cast<CGLPallet*>(pLoad)->GetPreviousLocation(), "SC1");
         EXPECT_GT(fForkAtHandOver, 0.0f); // toward the section's side
     }
