@@ -55,6 +55,23 @@ TEST_F(CraneDraw, PlatformStandsAtTheTravelAndLiftPositions)
     EXPECT_GT(Count('R', -0.6, 0.4, 0.4, 0.6), 0);
 }
 
+// Form 2 of 1 gives the crane one mast, at the far end of the platform; any other value two,
+// one at either end.
+TEST_F(CraneDraw, FormTwoOfOneStandsTheCraneOnOneMastAtTheFarEnd)
+{
+    m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 0;
+    m_pCrane->SetPositions(3.0f, 2.0f);
+    for (const int nForm2 : {0, 1, 2})
+    {
+        SCOPED_TRACE(nForm2);
+        m_pCrane->m_nForm2 = nForm2;
+        Render(false);
+        EXPECT_EQ(Count('B', 3.02, 3.13, 0.5, 1.5) > 0, nForm2 != 1); // at the carriage
+        EXPECT_GT(Count('B', 1.67, 1.78, 0.5, 1.5), 0);               // past the platform
+        EXPECT_EQ(Count('B', 1.85, 2.95, 0.5, 1.5), 0);               // nothing in between
+    }
+}
+
 TEST_F(CraneDraw, RackSidesAndPalletsFollowBankCountAndDrawMode)
 {
     Pallet(1, 2, 1);
