@@ -234,6 +234,39 @@ TEST_F(CraneTest, DeletionsClearCellsAndEndTheJob)
     EXPECT_EQ(m_pCrane->GetCell(2, 1, 1), nullptr);
 }
 
+// Taking a pallet out of a cell ends the cell's retrieval promise, also when the cell has
+// nothing left to give: the cell is then open to storing again.
+TEST_F(CraneTest, TakingOutOfACellEndsItsRetrievalPromise)
+{
+    struct Case
+    {
+        int nSide;
+        bool bStored;
+        bool bTaken; // a pallet comes out
+    };
+    for (const Case& c :
+         {Case{1, true, true}, Case{2, true, true}, Case{1, false, false}, Case{2, false, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.nSide) + (c.bStored ? " stored" : " empty"));
+        CGLElement* p = nullptr;
+        if (c.bStored)
+        {
+            p = Pallet(c.nSide, 3, 2);
+            ASSERT_TRUE(c.nSide == 1 ? m_pCrane->AddRackPallet1(p) : m_pCrane->AddRackPallet2(p));
+        }
+        m_pCrane->SetRetrievalReserved(c.nSide, 3, 2, 1);
+        ASSERT_EQ(m_pCrane->CountCellsInRange(c.nSide, 3, 2, 0), 0);
+        EXPECT_EQ(m_pCrane->TakePalletOut(c.nSide, 3, 2), c.bTaken ? p : nullptr);
+        EXPECT_EQ(m_pCrane->GetCellFlags(c.nSide, 3, 2), 0);
+        EXPECT_EQ(m_pCrane->GetCell(c.nSide, 3, 2), nullptr);
+        EXPECT_EQ(m_pCrane->GetWorkCount(), 0);
+        EXPECT_EQ(m_pCrane->CountCellsInRange(c.nSide, 3, 2, 0), 1);
+        if (p != nullptr)
+            m_doc.RemoveElement(p, 1);
+    }
+    EXPECT_EQ(m_pCrane->TakePalletOut(3, 3, 2), nullptr);
+}
+
 TEST_F(CraneTest, ACopyTakesTheGeometryAndCountsAndStartsAtPositionZero)
 {
     m_pCrane->SetBayCount(12);
