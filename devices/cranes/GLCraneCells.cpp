@@ -787,9 +787,12 @@ CGLElement* CGLCrane::TakePalletOut(int nSide, int nBay, int nLevel)
         return nullptr;
     CGLElement* p = FindRackPallet(nSide, nBay, nLevel, 0);
     CElementList& list = nSide == 1 ? m_WorkList : m_WorkList2;
-    if (p == nullptr || !ListErase(list, p))
-        return nullptr;
-    ClearCell(nSide, nBay, nLevel);
+    // A pallet that is not on this side's list stays where it is and is not given out.
+    if (p != nullptr && ListErase(list, p))
+        ClearCell(nSide, nBay, nLevel);
+    else
+        p = nullptr;
+    // The cell's retrieval promise ends also when it had nothing left to give.
     SetRetrievalReserved(nSide, nBay, nLevel, 0);
     return p;
 }

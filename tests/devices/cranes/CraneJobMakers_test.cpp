@@ -310,6 +310,62 @@ TEST_F(CraneJobTest, RetrievalWithReturnSetsThePalletAttributesInOrder)
     }
 }
 
+// Retrievals with return that name no section take the output sections in turn: a section
+// holding a load passes its turn to the next one, the turn wraps after the last, and a turn
+// that runs past the last section finds none (the job is given up without a text).
+TEST_F(CraneJobTest, RetrievalsWithReturnTakeTheOutputSectionsInTurn)
+{
+    Stored(1, 1, 1, "R");
+    CGLElement* pLoad2 = Loose("L2");
+    CGLElement* pLoad3 = Loose("L3");
+    CTestSection second{"OUT2", 1}, third{"OUT3", 1};
+    m_crane.AttachIOSection(&second);
+    m_crane.AttachIOSection(&third);
+    Traced();
+    struct Case
+    {
+        CElementList full; // sections holding a load for this job
+        std::string strTarget;
+        int nOutputNo;
+    };
+    const std::vector<Case> cases = {
+        {{}, "OUT", 0},
+        {{}, "OUT2", 1},
+        {{}, "OUT3", 2},
+        {{}, "OUT", 0},
+        {{&second}, "OUT3", 2},
+        {{&second}, "OUT", 0},
+        {{&second, &third}, "", 0},
+        {{&second, &third}, "OUT", 0},
+    };
+    int nJob = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(++nJob);
+        second.m_WorkList.clear();
+        third.m_WorkList.clear();
+        for (CGLElement* p : c.full)
+            p->m_WorkList.push_back(p == &second ? pLoad2 : pLoad3);
+        m_crane.SetCraneMode(0);
+        m_crane.m_pJobTarget = nullptr;
+        std::unique_ptr<CMessage> pJob(Job(6, 1, 1, 1));
+        EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr),
+                  c.strTarget.empty() ? 0 : 1);
+        EXPECT_EQ(m_crane.m_pJobTarget != nullptr ? m_crane.m_pJobTarget->m_strName : "",
+                  c.strTarget);
+        EXPECT_EQ(m_crane.GetCraneMode(), c.strTarget.empty() ? 0 : 13);
+        EXPECT_EQ(m_crane.m_nOutputNo, c.nOutputNo);
+        EXPECT_EQ(Traced(), std::vector<std::string>{});
+    }
+    second.m_WorkList.clear();
+    third.m_WorkList.clear();
+    for (CTestSection* p : {&second, &third})
+    {
+        m_crane.OnElementDeleted(p);
+        p->SetParentLink(nullptr);
+    }
+}
+
 TEST_F(CraneJobTest, SelectModesAlternateOrFollowTheSections)
 {
     // Mode 1: storing, storing, retrieval run as storing, retrieval, storing.

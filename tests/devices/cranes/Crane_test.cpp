@@ -234,6 +234,39 @@ TEST_F(CraneTest, DeletionsClearCellsAndEndTheJob)
     EXPECT_EQ(m_pCrane->GetCell(2, 1, 1), nullptr);
 }
 
+// Taking a pallet out of a cell ends the cell's retrieval promise, also when the cell has
+// nothing left to give: the cell is then open to storing again.
+TEST_F(CraneTest, TakingOutOfACellEndsItsRetrievalPromise)
+{
+    struct Case
+    {
+        int nSide;
+        bool bStored;
+        bool bTaken; // a pallet comes out
+    };
+    for (const Case& c :
+         {Case{1, true, true}, Case{2, true, true}, Case{1, false, false}, Case{2, false, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.nSide) + (c.bStored ? " stored" : " empty"));
+        CGLElement* p = nullptr;
+        if (c.bStored)
+        {
+            p = Pallet(c.nSide, 3, 2);
+            ASSERT_TRUE(c.nSide == 1 ? m_pCrane->AddRackPallet1(p) : m_pCrane->AddRackPallet2(p));
+        }
+        m_pCrane->SetRetrievalReserved(c.nSide, 3, 2, 1);
+        ASSERT_EQ(m_pCrane->CountCellsInRange(c.nSide, 3, 2, 0), 0);
+        EXPECT_EQ(m_pCrane->TakePalletOut(c.nSide, 3, 2), c.bTaken ? p : nullptr);
+        EXPECT_EQ(m_pCrane->GetCellFlags(c.nSide, 3, 2), 0);
+        EXPECT_EQ(m_pCrane->GetCell(c.nSide, 3, 2), nullptr);
+        EXPECT_EQ(m_pCrane->GetWorkCount(), 0);
+        EXPECT_EQ(m_pCrane->CountCellsInRange(c.nSide, 3, 2, 0), 1);
+        if (p != nullptr)
+            m_doc.RemoveElement(p, 1);
+    }
+    EXPECT_EQ(m_pCrane->TakePalletOut(3, 3, 2), nullptr);
+}
+
 TEST_F(CraneTest, ACopyTakesTheGeometryAndCountsAndStartsAtPositionZero)
 {
     m_pCrane->SetBayCount(12);
@@ -922,6 +955,74 @@ TEST_F(CraneTest, StockRowsGroupLocationsAndProperties)
         EXPECT_NE(std::find(names.begin(), names.end(), psz), names.end()) << psz;
     EXPECT_EQ(std::find(names.begin(), names.end(), "BarCode"), names.end());
     DeletePropertyList(props);
+}
+
+// The stock count of a product goes over the pallets of both rack sides that no job has
+// reserved and that match the destination (none given: any) and the route; each location is
+// listed once, under the crane's area and its banks counted from the first bank.
+TEST_F(CraneTest, ProductCountsSkipReservedPalletsAndFollowDestinationAndRoute)
+{
+    m_pCrane->SetJobArea("W");
+    m_pCrane->SetFirstBank(3);
+    auto pallet = [this](int nBank, int nBay, const std::string& strProduct, int nPieces,
+                         const std::string& strDestination, const std::string& strRoute)
+    {
+        CGLElement* p = Pallet(nBank, nBay, 1);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        pCarton->SetProductCode(strProduct);
+        pCarton->SetQuantity(nPieces);
+        p->AddBox(pCarton);
+        p->SetDestination(strDestination);
+        p->SetRoute(strRoute);
+        EXPECT_TRUE(nBank == 1 ? m_pCrane->AddRackPallet1(p) : m_pCrane->AddRackPallet2(p));
+        return p;
+    };
+    pallet(1, 1, "D", 4, "D1", "");
+    pallet(2, 2, "D", 5, "D2", "R");
+    CGLElement* pReserved = pallet(2, 3, "D", 6, "D1", "");
+    pReserved->SetFlagWord(0, pReserved->GetFlagWord(0) | CRANE_PALLET_RESERVED);
+    pallet(1, 4, "E", 2, "D1", "");
+    struct Case
+    {
+        std::string strDestination, strRoute;
+        std::vector<std::string> before;
+        int nCount;
+        std::vector<std::string> after;
+    };
+    const std::vector<Case> cases = {
+        {"", "", {}, 4, {"W-03-01-01"}},
+        {"D1", "", {}, 4, {"W-03-01-01"}},
+        {"D1", "", {"W-03-01-01"}, 4, {"W-03-01-01"}},
+        {"D2", "", {}, 0, {}},
+        {"", "R", {}, 5, {"W-04-02-01"}},
+        {"D2", "R", {"X"}, 5, {"X", "W-04-02-01"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.strDestination + "/" + c.strRoute);
+        std::vector<std::string> list = c.before;
+        EXPECT_EQ(m_pCrane->CountProductInRacks("D", c.strDestination, c.strRoute, list), c.nCount);
+        EXPECT_EQ(list, c.after);
+    }
+}
+
+// Cells disabled before the aisle is rebuilt with other counts are disabled again at the same
+// bank, bay and level; reservations are not carried over.
+TEST_F(CraneTest, DisabledCellsOutlastAnAisleRebuildWithOtherCounts)
+{
+    m_pCrane->SetCellMarks(1, 2, 3, CRANE_CELL_DISABLED);
+    m_pCrane->SetCellMarks(2, 10, 5, CRANE_CELL_DISABLED);
+    m_pCrane->SetStoringReserved(1, 4, 1, 1);
+    m_pCrane->CollectDisabledCells();
+    m_pCrane->SetBayCount(12);
+    m_pCrane->SetLevelCount(6);
+    m_pCrane->RebuildForAisle();
+    ASSERT_EQ(m_pCrane->GetCellCount(), 2 * 12 * 6);
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 2, 3), CRANE_CELL_DISABLED);
+    EXPECT_EQ(m_pCrane->GetCellFlags(2, 10, 5), CRANE_CELL_DISABLED);
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 4, 1), 0);
+    EXPECT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 0), 2 * 12 * 6 - 2);
+    EXPECT_EQ(m_pCrane->GetLevelPositions().size(), 7u);
 }
 
 // Pallets come and go, cells are disabled and reserved and the cell tables are rebuilt in a rack
