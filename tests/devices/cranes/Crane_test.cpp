@@ -14,6 +14,7 @@
 #include "kernel/RoundRobinList.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "platform/Random.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/RecordBytes.h"
@@ -89,6 +90,19 @@ TEST_F(CraneTest, NewCraneHasAnEmptyUsableRackAndDefaultBands)
     EXPECT_EQ(m_pCrane->GetLiftBandLimits(), std::vector<float>(4, 0.0f));
     m_pCrane->SetMotionBandCount(0, 1);
     EXPECT_TRUE(m_pCrane->GetTravelBandLimits().empty());
+}
+
+// The motion settings are shown in two groups, travel first, each under its own name.
+TEST_F(CraneTest, ItsTravelAndLiftMotionGroupsAreNamedForTheUser)
+{
+    ASSERT_EQ(m_pCrane->m_ProfileGroupTexts.size(), 2u);
+    const std::string& strTravel = m_pCrane->m_ProfileGroupTexts[0];
+    const std::string& strLift = m_pCrane->m_ProfileGroupTexts[1];
+    EXPECT_EQ(strTravel, LoadResourceString(787));
+    EXPECT_EQ(strLift, LoadResourceString(786));
+    EXPECT_FALSE(strTravel.empty());
+    EXPECT_FALSE(strLift.empty());
+    EXPECT_NE(strTravel, strLift);
 }
 
 TEST_F(CraneTest, CellIndexAndLocationAreInverse)
