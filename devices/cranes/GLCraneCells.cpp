@@ -79,7 +79,10 @@ void CGLCrane::RebuildCells()
             CGLElement* p = list[i];
             if (ValidateRackLocation(p))
             {
-                SetCell(nSide, p->m_nBay, p->m_nLevel, p);
+                // The cell its location names, as when it was added: a side may hold a pallet of
+                // the other bank (the storing search chose it), and set at its side's bank it
+                // would stand where its location does not say, its own cell left free to another.
+                SetCell(p->m_nBank, p->m_nBay, p->m_nLevel, p);
                 ++i;
                 continue;
             }

@@ -1228,3 +1228,67 @@ TEST(CraneReopened, AModelSavedWithTheEditBoxesShownReopensAndClosesWithoutThem)
         EXPECT_EQ(static_cast<std::size_t>(editBoxes(doc)), nBoxes);
     }
 }
+
+// A pallet stands, after the model is saved and reopened, in the cell its location names, though
+// its rack side is not the side of its bank: a pallet added to side 2 without a location gets
+// the storing rule's first cell, in bank 1. It went into the other bank's cell, and the storing
+// search then offered its own cell to the next pallet.
+TEST(CraneReopened, APalletStandsInTheCellItsLocationNames)
+{
+    struct SCase
+    {
+        const char* pszCommand;
+        int nBank, nBay, nLevel;       // given with the command; 0 none
+        int nAtBank, nAtBay, nAtLevel; // where it stands
+    };
+    const SCase aCases[] = {
+        {"AddPalletToRack2", 0, 0, 0, 1, 1, 1},
+        {"AddPalletToRack1", 2, 3, 2, 2, 3, 2},
+        {"AddPalletToRack2", 1, 4, 5, 1, 4, 5},
+        {"AddPalletToRack1", 1, 2, 1, 1, 2, 1},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.pszCommand << " " << c.nBank << "-" << c.nBay << "-" << c.nLevel);
+        CArchive out;
+        {
+            CQoremuDoc built;
+            auto* pCrane = new CGLCrane;
+            pCrane->m_strName = "SC1";
+            pCrane->SetDocument(&built);
+            built.AddElement(pCrane, true);
+            auto* pMessage = new CMessage;
+            pMessage->SetCommand(c.pszCommand);
+            if (c.nBank != 0)
+            {
+                pMessage->SetIntParam("Bank", c.nBank);
+                pMessage->SetIntParam("Bay", c.nBay);
+                pMessage->SetIntParam("Level", c.nLevel);
+            }
+            pCrane->ExecuteCommand(pMessage);
+            ASSERT_EQ(pCrane->GetWorkCount(), 1);
+            built.WriteModel(out);
+        }
+        CQoremuDoc doc;
+        CArchive in(out.GetBuffer());
+        std::string strError;
+        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        auto* pRead = FirstElementOf<CGLCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        ASSERT_EQ(pRead->GetWorkCount(), 1);
+        const CGLElement* pPallet =
+            !pRead->m_WorkList.empty() ? pRead->m_WorkList[0] : pRead->m_WorkList2[0];
+        EXPECT_EQ(std::vector<int>({pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel}),
+                  std::vector<int>({c.nAtBank, c.nAtBay, c.nAtLevel}));
+        EXPECT_EQ(pRead->GetCell(c.nAtBank, c.nAtBay, c.nAtLevel), pPallet);
+        EXPECT_EQ(pRead->CountCellsInRange(0, 0, 0, 1), 1);
+        // The next pallet is stored elsewhere, and a retrieval finds this one where it stands.
+        int b = 0, y = 0, l = 0;
+        ASSERT_TRUE(pRead->FindFreeCell(&b, &y, &l));
+        EXPECT_NE(std::vector<int>({b, y, l}), std::vector<int>({c.nAtBank, c.nAtBay, c.nAtLevel}));
+        b = y = l = 0;
+        ASSERT_TRUE(pRead->FindPalletCell(&b, &y, &l));
+        EXPECT_EQ(pRead->FindRackPallet(b, y, l, 0), pPallet);
+    }
+}
