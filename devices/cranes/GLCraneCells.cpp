@@ -758,12 +758,14 @@ void CGLCrane::ClearRack()
     CElementRegistryServices* pRegistry = RegistryOf(this);
     if (pRegistry != nullptr)
         pRegistry->BeginUndoGroup();
+    // Each removal is recorded while the pallet is still listed, so that the undo gives it back
+    // into its rack side; the lists are emptied after.
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
     {
-        CElementList list;
-        list.swap(*pList);
+        const CElementList list = *pList;
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             ClearRackPallet(pRegistry, *it);
+        pList->clear();
     }
     if (pRegistry != nullptr)
         pRegistry->CommitUndoGroup();

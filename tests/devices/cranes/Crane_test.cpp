@@ -1292,3 +1292,35 @@ TEST(CraneReopened, APalletStandsInTheCellItsLocationNames)
         EXPECT_EQ(pRead->FindRackPallet(b, y, l, 0), pPallet);
     }
 }
+
+// The rack cleared and the clearing undone: every pallet stands again in the cell its location
+// names, the one added to side 2 without a location in the storing rule's first cell of bank 1.
+TEST_F(CraneTest, PalletsGivenBackByTheUndoStandInTheCellsTheirLocationsName)
+{
+    for (const char* psz : {"AddPalletToRack2", "AddPalletToRack1"})
+    {
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand(psz);
+        m_pCrane->ExecuteCommand(pMessage);
+    }
+    ASSERT_EQ(m_pCrane->GetWorkCount(), 2);
+    CGLElement* pSecond = m_pCrane->m_WorkList2[0];
+    CGLElement* pFirst = m_pCrane->m_WorkList[0];
+    ASSERT_EQ(std::vector<int>({pSecond->m_nBank, pSecond->m_nBay, pSecond->m_nLevel}),
+              std::vector<int>({1, 1, 1}));
+    ASSERT_EQ(std::vector<int>({pFirst->m_nBank, pFirst->m_nBay, pFirst->m_nLevel}),
+              std::vector<int>({1, 2, 1}));
+    auto* pClear = new CMessage;
+    pClear->SetCommand("ClearPalletFromRack");
+    m_pCrane->ExecuteCommand(pClear);
+    ASSERT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 1), 0);
+    ASSERT_TRUE(m_doc.CanUndo());
+    m_doc.Undo();
+    ASSERT_EQ(m_pCrane->GetWorkCount(), 2);
+    EXPECT_EQ(m_pCrane->GetCell(1, 1, 1), pSecond);
+    EXPECT_EQ(m_pCrane->GetCell(1, 2, 1), pFirst);
+    EXPECT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 1), 2);
+    int b = 0, y = 0, l = 0;
+    ASSERT_TRUE(m_pCrane->FindFreeCell(&b, &y, &l));
+    EXPECT_EQ(std::vector<int>({b, y, l}), std::vector<int>({1, 3, 1}));
+}
