@@ -791,8 +791,9 @@ CGLElement* CGLCrane::TakePalletOut(int nSide, int nBay, int nLevel)
     if (CellIndex(nSide, nBay, nLevel) < 0)
         return nullptr;
     CGLElement* p = FindRackPallet(nSide, nBay, nLevel, 0);
-    CElementList& list = nSide == 1 ? m_WorkList : m_WorkList2;
-    if (p == nullptr || !ListErase(list, p))
+    // It leaves the side list that holds it: a side may hold a pallet of the other bank (the
+    // storing search chose it), and one left listed would stand in the rack and on the platform.
+    if (p == nullptr || !(ListErase(m_WorkList, p) || ListErase(m_WorkList2, p)))
         return nullptr;
     ClearCell(nSide, nBay, nLevel);
     SetRetrievalReserved(nSide, nBay, nLevel, 0);
