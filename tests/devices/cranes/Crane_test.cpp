@@ -1229,28 +1229,66 @@ TEST(CraneReopened, AModelSavedWithTheEditBoxesShownReopensAndClosesWithoutThem)
     }
 }
 
-// A pallet stands, after the model is saved and reopened, in the cell its location names, though
-// its rack side is not the side of its bank: a pallet added to side 2 without a location gets
-// the storing rule's first cell, in bank 1. It went into the other bank's cell, and the storing
-// search then offered its own cell to the next pallet.
-TEST(CraneReopened, APalletStandsInTheCellItsLocationNames)
+// A pallet joins the rack side of the bank it is stored in, whichever side it was added to: a
+// pallet added to side 2 without a location gets the storing rule's first cell, in bank 1, and
+// one whose cell is closed may be moved to the other bank. It stayed on the side it was added
+// to, drawn and counted there.
+TEST_F(CraneTest, APalletJoinsTheRackSideOfItsBank)
 {
     struct SCase
     {
         const char* pszCommand;
-        int nBank, nBay, nLevel;       // given with the command; 0 none
-        int nAtBank, nAtBay, nAtLevel; // where it stands
+        int nRule;
+        int nBank, nBay, nLevel; // given with the command; 0 none
+        int nAtBank, nAtBay, nAtLevel;
     };
     const SCase aCases[] = {
-        {"AddPalletToRack2", 0, 0, 0, 1, 1, 1},
-        {"AddPalletToRack1", 2, 3, 2, 2, 3, 2},
-        {"AddPalletToRack2", 1, 4, 5, 1, 4, 5},
-        {"AddPalletToRack1", 1, 2, 1, 1, 2, 1},
+        {"AddPalletToRack2", 0, 0, 0, 0, 1, 2, 1}, // 1-1-1 is closed
+        {"AddPalletToRack1", 0, 2, 3, 2, 2, 3, 2},
+        {"AddPalletToRack1", 1, 1, 1, 1, 2, 1, 1}, // its cell closed: level, bay, bank
+        {"AddPalletToRack2", 0, 2, 4, 1, 2, 4, 1},
     };
+    m_pCrane->SetCellMarks(1, 1, 1, CRANE_CELL_DISABLED);
     for (const SCase& c : aCases)
     {
-        SCOPED_TRACE(testing::Message()
-                     << c.pszCommand << " " << c.nBank << "-" << c.nBay << "-" << c.nLevel);
+        SCOPED_TRACE(testing::Message() << c.pszCommand << " " << c.nBank << "-" << c.nBay << "-"
+                                        << c.nLevel << " rule " << c.nRule);
+        m_pCrane->SetStoreSearchRule(c.nRule);
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand(c.pszCommand);
+        if (c.nBank != 0)
+        {
+            pMessage->SetIntParam("Bank", c.nBank);
+            pMessage->SetIntParam("Bay", c.nBay);
+            pMessage->SetIntParam("Level", c.nLevel);
+        }
+        m_pCrane->ExecuteCommand(pMessage);
+        const CGLElement* pPallet = m_pCrane->GetCell(c.nAtBank, c.nAtBay, c.nAtLevel);
+        ASSERT_NE(pPallet, nullptr);
+        EXPECT_EQ(pPallet->m_nBank, c.nAtBank);
+        EXPECT_EQ(m_pCrane->CountRackPallets(c.nAtBank == 1 ? 1 : 2), 1);
+        EXPECT_EQ(m_pCrane->CountRackPallets(c.nAtBank == 1 ? 2 : 1), 0);
+        m_pCrane->ClearRack();
+        ASSERT_EQ(m_pCrane->GetWorkCount(), 0);
+    }
+}
+
+// A model saved with a pallet listed on the rack side of the other bank (cranes kept a pallet
+// on the side it was added to, wherever the storing search put it) reopens with the pallet in
+// the cell its location names and on its bank's side. It stood in its side's bank instead, and
+// the storing search offered its own cell to the next pallet.
+TEST(CraneReopened, APalletListedOnTheOtherSideStandsInTheCellItsLocationNames)
+{
+    struct SCase
+    {
+        int nBank, nBay, nLevel;
+        int nListedOn;
+    };
+    const SCase aCases[] = {{1, 1, 1, 2}, {2, 3, 2, 1}, {1, 4, 5, 2}, {1, 2, 1, 1}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nBank << "-" << c.nBay << "-" << c.nLevel
+                                        << " listed on side " << c.nListedOn);
         CArchive out;
         {
             CQoremuDoc built;
@@ -1259,15 +1297,18 @@ TEST(CraneReopened, APalletStandsInTheCellItsLocationNames)
             pCrane->SetDocument(&built);
             built.AddElement(pCrane, true);
             auto* pMessage = new CMessage;
-            pMessage->SetCommand(c.pszCommand);
-            if (c.nBank != 0)
-            {
-                pMessage->SetIntParam("Bank", c.nBank);
-                pMessage->SetIntParam("Bay", c.nBay);
-                pMessage->SetIntParam("Level", c.nLevel);
-            }
+            pMessage->SetCommand("AddPalletToRack1");
+            pMessage->SetIntParam("Bank", c.nBank);
+            pMessage->SetIntParam("Bay", c.nBay);
+            pMessage->SetIntParam("Level", c.nLevel);
             pCrane->ExecuteCommand(pMessage);
             ASSERT_EQ(pCrane->GetWorkCount(), 1);
+            // Listed as such a crane kept it.
+            CElementList all = pCrane->m_WorkList;
+            all.insert(all.end(), pCrane->m_WorkList2.begin(), pCrane->m_WorkList2.end());
+            pCrane->m_WorkList.clear();
+            pCrane->m_WorkList2.clear();
+            (c.nListedOn == 1 ? pCrane->m_WorkList : pCrane->m_WorkList2) = all;
             built.WriteModel(out);
         }
         CQoremuDoc doc;
@@ -1277,16 +1318,17 @@ TEST(CraneReopened, APalletStandsInTheCellItsLocationNames)
         auto* pRead = FirstElementOf<CGLCrane>(doc);
         ASSERT_NE(pRead, nullptr);
         ASSERT_EQ(pRead->GetWorkCount(), 1);
-        const CGLElement* pPallet =
-            !pRead->m_WorkList.empty() ? pRead->m_WorkList[0] : pRead->m_WorkList2[0];
+        const int nSide = c.nBank == 1 ? 1 : 2;
+        ASSERT_EQ(pRead->CountRackPallets(nSide), 1);
+        const CGLElement* pPallet = (nSide == 1 ? pRead->m_WorkList : pRead->m_WorkList2)[0];
         EXPECT_EQ(std::vector<int>({pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel}),
-                  std::vector<int>({c.nAtBank, c.nAtBay, c.nAtLevel}));
-        EXPECT_EQ(pRead->GetCell(c.nAtBank, c.nAtBay, c.nAtLevel), pPallet);
+                  std::vector<int>({c.nBank, c.nBay, c.nLevel}));
+        EXPECT_EQ(pRead->GetCell(c.nBank, c.nBay, c.nLevel), pPallet);
         EXPECT_EQ(pRead->CountCellsInRange(0, 0, 0, 1), 1);
         // The next pallet is stored elsewhere, and a retrieval finds this one where it stands.
         int b = 0, y = 0, l = 0;
         ASSERT_TRUE(pRead->FindFreeCell(&b, &y, &l));
-        EXPECT_NE(std::vector<int>({b, y, l}), std::vector<int>({c.nAtBank, c.nAtBay, c.nAtLevel}));
+        EXPECT_NE(std::vector<int>({b, y, l}), std::vector<int>({c.nBank, c.nBay, c.nLevel}));
         b = y = l = 0;
         ASSERT_TRUE(pRead->FindPalletCell(&b, &y, &l));
         EXPECT_EQ(pRead->FindRackPallet(b, y, l, 0), pPallet);
@@ -1304,12 +1346,10 @@ TEST_F(CraneTest, PalletsGivenBackByTheUndoStandInTheCellsTheirLocationsName)
         m_pCrane->ExecuteCommand(pMessage);
     }
     ASSERT_EQ(m_pCrane->GetWorkCount(), 2);
-    CGLElement* pSecond = m_pCrane->m_WorkList2[0];
-    CGLElement* pFirst = m_pCrane->m_WorkList[0];
-    ASSERT_EQ(std::vector<int>({pSecond->m_nBank, pSecond->m_nBay, pSecond->m_nLevel}),
-              std::vector<int>({1, 1, 1}));
-    ASSERT_EQ(std::vector<int>({pFirst->m_nBank, pFirst->m_nBay, pFirst->m_nLevel}),
-              std::vector<int>({1, 2, 1}));
+    CGLElement* pSecond = m_pCrane->GetCell(1, 1, 1);
+    CGLElement* pFirst = m_pCrane->GetCell(1, 2, 1);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_NE(pFirst, nullptr);
     auto* pClear = new CMessage;
     pClear->SetCommand("ClearPalletFromRack");
     m_pCrane->ExecuteCommand(pClear);
