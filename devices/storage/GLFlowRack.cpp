@@ -36,6 +36,11 @@ void CGLFlowRack::ValidateDimensions()
     if (m_nRackDepthCount <= 0)
         m_nRackDepthCount = 1;
     m_bFlowRackBarrier = m_nFlowRackMode == 2 ? 1 : 0;
+    UpdateLaneGeometry();
+}
+
+void CGLFlowRack::UpdateLaneGeometry()
+{
     const float fDepth = static_cast<float>(m_nRackDepthCount) * m_fCellWidth;
     m_fLength = fDepth;
     const double dAngle = fDepth > 0.0f ? std::atan2(m_fRackSlopeHeight / fDepth, 1.0) : 0.0;
@@ -412,6 +417,7 @@ int CGLFlowRack::AddBoxToCellAuto(CGLElement* pLoad, int nBay, int nLevel, int n
             CGLElement* pPallet = CreateAutoPallet(nBay, nLevel);
             if (pPallet == nullptr)
                 return 0;
+            // A pallet the lane refuses is not kept: in the document it would stand nowhere.
             if (!PlaceLoadInLane(pPallet, nBay, nLevel))
             {
                 delete pPallet;

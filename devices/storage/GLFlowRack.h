@@ -48,6 +48,9 @@ public:
 
     // ---- Geometry ----
     void ValidateDimensions() override;
+    // The lane's depth (the element Length), slope angle, slot pitch and lane length from the
+    // current depth, cell width and slope.
+    void UpdateLaneGeometry();
     // The refresh of all elements lays the lanes out again where a plain rack rebuilds its spans.
     void OnParametersChanged() override { ValidateDimensions(); }
     void SetMaxLoadsFromDepth() { m_nMaxLoadsPerCell = m_nRackDepthCount; }

@@ -114,7 +114,9 @@ void CGLFlowRack::InitializeElement()
     LoadTypeDefaults(this);
     RebuildGeometry();
     UpdatePlateGeometry();
-    ValidateDimensions();
+    // The rebuilt spans measured the bays: the element Length goes back to the lane depth, and
+    // what the section gave stays as it reads (a new rack validates it no more).
+    UpdateLaneGeometry();
     UpdateLocalMatrix();
 }
 

@@ -63,7 +63,8 @@ void CGLStock::Copy(CGLElement* /*pTarget*/)
 
 float CGLStock::GetDimensionOffset(int nKind, int bUpper)
 {
-    if (nKind == DIMENSION_STOCK_LENGTH || nKind == DIMENSION_STOCK_WIDTH)
+    if ((nKind == DIMENSION_STOCK_LENGTH || nKind == DIMENSION_STOCK_WIDTH) &&
+        (bUpper == 0 || bUpper == 1))
         return bUpper ? 100.0f : 1.0f;
     return CGLElement::GetDimensionOffset(nKind, bUpper);
 }

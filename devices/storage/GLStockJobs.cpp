@@ -99,8 +99,9 @@ CJobInfo* CGLStock::NewCellJob(CGLElement* pLoad, int nBank, int nBay, int nLeve
 {
     char sz[48];
     std::snprintf(sz, sizeof sz, "%02d-%02d-%02d", nBank, nBay, nLevel);
-    // Kind 1, priority 0; the load (a shipped one) gives the job its name and codes. Quantity and
-    // extra text stay empty unless the request itself fills them.
+    // Job kind 1 (the first command list), priority 0; the load (a shipped one) gives the job its
+    // name and codes. Quantity, detail type and extra text stay empty unless the request fills
+    // them: picks, replenishments and supplies tell themselves apart by the detail type.
     return new CJobInfo(const_cast<CGLStock*>(this), pLoad, sz, 1, 0, m_strJobRequestGrp);
 }
 
@@ -368,7 +369,7 @@ bool CGLStock::RequestReplenishmentRecord(int nBank, int nBay, int nLevel,
         if (nColumn >= 0 && static_cast<std::size_t>(nColumn) < pRow->m_aTexts.size())
             pRow->m_aTexts[static_cast<std::size_t>(nColumn)] = strText;
     pJob->SetRecordData(pRow);
-    pJob->m_nJobKind = 2;
+    pJob->m_nDetailType = 2;
     HandJob(pManager, pJob);
     return true;
 }
@@ -387,7 +388,7 @@ bool CGLStock::RequestPickJob(int nBank, int nBay, int nLevel, const std::string
     pJob->m_strExtraText = strText;
     pJob->m_nQuantity = nQuantity;
     pJob->SetRecordData(pRow);
-    pJob->m_nJobKind = 1;
+    pJob->m_nDetailType = 1;
     if (pPattern != nullptr)
         pJob->m_pPickingPattern = new CPickingPatternInfo(*pPattern);
     HandJob(pManager, pJob);
@@ -403,7 +404,7 @@ bool CGLStock::RequestSupplyJob(const std::string& strText, int nQuantity, int n
     CJobInfo* pJob = NewCellJob(nullptr, nBank, nBay, nLevel);
     pJob->m_strExtraText = strText;
     pJob->m_nQuantity = nQuantity;
-    pJob->m_nJobKind = 3;
+    pJob->m_nDetailType = 3;
     HandJob(pManager, pJob);
     return true;
 }

@@ -353,6 +353,8 @@ bool CGLStock::FindStorePlace(int nBank, int nBay, int nLevel, const std::string
         for (CGLElement* p : upper)
             if (pChosen == nullptr && p != nullptr && !p->HoldsAnything())
                 pChosen = p;
+        // Nothing one level up either: a cell with room is looked for, not a place reported
+        // found without one.
     }
     if (pChosen != nullptr)
     {

@@ -7,6 +7,9 @@
 
 #include "platform/Safeguards.h"
 
+IMPLEMENT_DYNAMIC(CGLStockPalletInfo, CObject)
+IMPLEMENT_DYNAMIC(CGLCranePalletInfo, CGLStockPalletInfo)
+
 void CGLStockPalletInfo::Reset()
 {
     m_aText[0] = NormalizeLocation(std::string());

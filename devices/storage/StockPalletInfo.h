@@ -8,9 +8,11 @@
 
 // One line of an initial-inventory data file: where a pallet stands, what it is and what it
 // holds. Column k of a stock line goes to text field k. The records live only while the stock
-// pallet manager holds them; they are never written to the model file.
+// pallet manager holds them; they are never written to the model file, so they are known by
+// class but not created by name.
 class CGLStockPalletInfo : public CObject
 {
+    DECLARE_DYNAMIC(CGLStockPalletInfo)
 public:
     enum : int
     {
@@ -68,6 +70,7 @@ private:
 // the stock line's fields 9 to 15.
 class CGLCranePalletInfo : public CGLStockPalletInfo
 {
+    DECLARE_DYNAMIC(CGLCranePalletInfo)
 public:
     CGLCranePalletInfo() = default;
 

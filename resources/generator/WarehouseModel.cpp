@@ -276,9 +276,10 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
 
     // The reserve: a stock across the packing station from the pick stock whose place of the same
     // address as A1's face holds a carton of the rest of A1's lot. The face's replenishment request
-    // (JobRequestConnect4 of the pick stock) is a replenishment job of the picking manager: one of
-    // its pickers takes the reserve carton from the place of the face's address onto the face's
-    // pallet.
+    // (JobRequestConnect4 of the pick stock) goes to the restocking manager: its worker takes the
+    // reserve carton from the place of the face's address onto the face's pallet. (A picking
+    // manager would take the request, detail type 2 for the first command list, as a record of
+    // its picking list.)
     CGLStock* pReserve = AddStockOfRacks(b, 8.0f, -22.0f, 1, "RESERVE_STOCK");
     {
         int nBank = 0, nBay = 0, nLevel = 0;
@@ -294,11 +295,13 @@ CGLElement* AddPickingArea(CModelBuilder& b, CQoremuDoc& doc, const std::string&
         if (pRack == nullptr || pRack->AddBoxToCell(pCarton, nBay, nLevel, nullptr) == 0)
             throw CModelBuildError("the reserve refused its carton");
     }
-    pPicking->GetCommandList(2)->assign({"LOAD_LOCATION," + pReserve->GetName() + ",@@Location",
-                                         "DELIVER_LOCATION,@@JobRequestDeviceName,@@Location",
-                                         "RETURN_HOME_POS",
-                                         "REPORT_RETURN_HOME_POS,@@ThisDeviceName"});
-    b.ConnectNamed("JobRequestConnect4", pStock, pPicking);
+    CGLJobManager* pRestock =
+        Manager(b, "JM_RESTOCK", "CGLJobManager", 14.0f, -28.0f, 0,
+                {"LOAD_LOCATION," + pReserve->GetName() + ",@@Location",
+                 "DELIVER_LOCATION,@@JobRequestDeviceName,@@Location", "RETURN_HOME_POS",
+                 "REPORT_RETURN_HOME_POS,@@ThisDeviceName"},
+                1);
+    b.ConnectNamed("JobRequestConnect4", pStock, pRestock);
 
     // A completed slip sends JM_REPLENISH to its lot's cell: the worker takes the lot's pallet
     // off to the pallet return.

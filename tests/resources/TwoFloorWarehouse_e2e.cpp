@@ -46,7 +46,7 @@ constexpr int kCarriersPerBatch = 4;
 constexpr int kPiecesPerCarrier = 2; // its batch record's
 // Each worker's share of a shift's jobs is at least this: the least busy are the pickers', four
 // for 48 orders, and the task master's, five workers for six checkpoints of 16 rounds. The
-// replenishing worker does one job per slip.
+// replenishing worker does one job per slip, the restocking worker one for the face.
 constexpr int kLeastJobs = 10;
 constexpr int kOrders = 48; // one every 7.5 min, the last before 6 h
 // The picking lots, in the order their slips complete: the orders take A1 from all of them, A2
@@ -369,8 +369,8 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
     int i = 0;
     RunShift(clock, i, 4 * kShiftHour, [&](int n) { Step(original, n, shift, false, true); });
     ExpectWarehouseKeepsItsLoads(original, "after 4 h");
-    // By then the face's first stock has run low (with the eleventh order), a picker has brought
-    // the reserve's carton onto the face's pallet, and the later orders picked from it.
+    // By then the face's first stock has run low (with the eleventh order), the restocker has
+    // brought the reserve's carton onto the face's pallet, and the later orders picked from it.
     ExpectFaceRestocked(original, "after 4 h");
     EXPECT_GT(PiecesOfA1In(original, "PICK_STOCK"), 0);
 
@@ -403,6 +403,8 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
         EXPECT_TRUE(shift.busy.count(p) == 1 || shift.away.count(p) == 1) << pWorker->GetName();
         if (pWorker->GetWorkerLinkName() == "JM_REPLENISH")
             EXPECT_EQ(original.m_Jobs[pWorker->GetName()], static_cast<int>(kLots.size()));
+        else if (pWorker->GetWorkerLinkName() == "JM_RESTOCK")
+            EXPECT_EQ(original.m_Jobs[pWorker->GetName()], 1); // the face ran low once
         else
             EXPECT_GE(original.m_Jobs[pWorker->GetName()], kLeastJobs) << pWorker->GetName();
         if (pWorker->GetWorkerLinkName() == "JM_PICK")
@@ -473,10 +475,10 @@ TEST(TwoFloorWarehouse, AShiftLosesNothingEveryDeviceAndWorkerWorksAndASavedCopy
     EXPECT_EQ(states, expected);
 
     // Every order of the shift was picked once, each by one of the pickers, the router having
-    // handed each on to the picking manager, and one picker restocked A1's face from the
+    // handed each on to the picking manager, and the restocker restocked A1's face from the
     // reserve; every slip completed with the last pick of its lot, in their order, the original
     // and the copy alike, and each emptied cell was cleared.
-    EXPECT_EQ(nPicks, kOrders + 1);
+    EXPECT_EQ(nPicks, kOrders);
     auto* pRouter =
         dynamic_cast<CGLPickingJobRequestRouter*>(original.FindElementByName("PICKING_ROUTER"));
     ASSERT_NE(pRouter, nullptr);

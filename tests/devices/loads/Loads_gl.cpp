@@ -3,6 +3,7 @@
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/NizumiDevice.h"
 #include "devices/loads/Oricon.h"
+#include "devices/loads/OriconSourceBlender.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletOfBaraSource.h"
@@ -935,4 +936,37 @@ TEST_F(LoadDrawing, PartSourceDrawsFourSlabsLiftedByATenthOfItsHeight)
     glFinish();
     EXPECT_GT(CountOf(2), 100);
     EXPECT_EQ(CountOf(0) + CountOf(1), 0);
+}
+
+// The container blender stands as four slabs twice its length and width and 0.6 of its height,
+// centred on its position, the first lifted by 0.3 of its height and each next 1.2 of its height
+// above the last, in its Color1.
+TEST_F(LoadDrawing, ContainerBlenderDrawsFourSlabsTwiceItsFootprint)
+{
+    CGLOriconSourceBlender blender;
+    blender.SetLength(0.4f);
+    blender.SetWidth(0.25f);
+    blender.SetHeight(0.5f);
+    blender.SetPositionX(2.0f);
+    const std::vector<SBoxBounds> aBoxes =
+        GroupBoxes(GroupFaces(CGlFeedback::Capture([&] { blender.Draw(nullptr); })));
+    ASSERT_EQ(aBoxes.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(aBoxes[i].lo[1], 0.6 * i, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[1], 0.3 + 0.6 * i, 1e-4);
+        EXPECT_NEAR(aBoxes[i].lo[0], 1.6, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[0], 2.4, 1e-4);
+        EXPECT_NEAR(aBoxes[i].lo[2], -0.25, 1e-4);
+        EXPECT_NEAR(aBoxes[i].hi[2], 0.25, 1e-4);
+    }
+    blender.SetPositionX(0.0f);
+    blender.SetHeight(0.2f);
+    blender.SetColor1(0.0f, 1.0f, 0.0f);
+    BeginView(64, 64, 1.0);
+    blender.Draw(nullptr);
+    glFinish();
+    EXPECT_GT(CountOf(1), 100);
+    EXPECT_EQ(CountOf(0) + CountOf(2), 0);
 }

@@ -6,15 +6,30 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
 
 namespace
 {
+// A folding container of doc carrying one carton of nPieces.
+CGLOricon* ContainerIn(CQoremuDoc& doc, const std::string& strBarcode, int nPieces, bool bLast)
+{
+    auto* pContainer = AddTo<CGLOricon>(doc, "ORICON_");
+    pContainer->SetBarCode(strBarcode);
+    auto* pCarton = static_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+    pCarton->SetQuantity(nPieces);
+    pContainer->AddBox(pCarton);
+    pContainer->SetLoadMark2(bLast ? 1 : 0);
+    return pContainer;
+}
+
 class BlenderRun : public ::testing::Test
 {
 protected:
@@ -31,13 +46,7 @@ protected:
     // A folding container of the document carrying one carton of nPieces.
     CGLOricon* Container(const std::string& strBarcode, int nPieces, bool bLast = false)
     {
-        auto* pContainer = AddTo<CGLOricon>(m_doc, "ORICON_");
-        pContainer->SetBarCode(strBarcode);
-        auto* pCarton = static_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
-        pCarton->SetQuantity(nPieces);
-        pContainer->AddBox(pCarton);
-        pContainer->SetLoadMark2(bLast ? 1 : 0);
-        return pContainer;
+        return ContainerIn(m_doc, strBarcode, nPieces, bLast);
     }
 
     int Pieces() const
@@ -53,6 +62,10 @@ protected:
     CGLOriconSourceBlender* m_pBlender = nullptr;
     CRoomElement* m_pNext = nullptr;
     CTempFolder m_folder;
+};
+
+class BlenderDefaults : public CTypeDefaultsFileTest
+{
 };
 } // namespace
 
@@ -241,4 +254,353 @@ TEST_F(BlenderRun, ADeletedBlenderRemovesItsBatchAndTellsItsParent)
     EXPECT_EQ(m_doc.FindElement(strCarton), nullptr);
     ASSERT_EQ(pHolder->m_Gone.size(), 1u);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pHolder->m_Gone[0]), nBlender);
+}
+
+// The barcode file's colour, form, destination and division columns are switched on by the model
+// file alone; a line then gives the container what its columns hold, in their order. The form
+// column sets the width back to the length only when the blender's own Form is 3.
+TEST_F(BlenderRun, AModelFilesColumnFlagsDecideWhatABarcodeLineSets)
+{
+    struct
+    {
+        const char* pszCase;
+        int nBlenderForm;
+        std::array<std::int32_t, 5> aFlags; // colour, form, time, destination, division
+        const char* pszLine;                // empty: the barcode file is off
+        float fLength, fWidth, fHeight;
+        int nForm;
+        float fRed;
+        const char* pszDestination;
+        int nDivision;
+        float fInterval;
+    } const aCases[] = {
+        {"form 3, no file: as wide as long",
+         3,
+         {0, 0, 1, 0, 0},
+         "",
+         0.3f,
+         0.3f,
+         0.2f,
+         3,
+         0.8f,
+         "BLEND",
+         6,
+         1.0f},
+        {"form 3: the width column",
+         3,
+         {0, 0, 1, 0, 0},
+         "BC1,0.5,0.4,0.3,00:00:10",
+         0.5f,
+         0.4f,
+         0.3f,
+         3,
+         0.8f,
+         "BLEND",
+         6,
+         10.0f},
+        {"form 3 and the form column",
+         3,
+         {0, 1, 1, 0, 0},
+         "BC1,0.5,0.4,0.3,2,00:00:10",
+         0.5f,
+         0.5f,
+         0.3f,
+         2,
+         0.8f,
+         "BLEND",
+         6,
+         10.0f},
+        {"form 0, a form column of 3",
+         0,
+         {0, 1, 1, 0, 0},
+         "BC1,0.5,0.4,0.3,3,00:00:10",
+         0.5f,
+         0.4f,
+         0.3f,
+         3,
+         0.8f,
+         "BLEND",
+         6,
+         10.0f},
+        {"every column",
+         0,
+         {1, 1, 1, 1, 1},
+         "BC1,0.5,0.4,0.3,0.1,0.2,0.9,1,00:00:10,D7,8",
+         0.5f,
+         0.4f,
+         0.3f,
+         1,
+         0.1f,
+         "D7",
+         8,
+         10.0f},
+        {"no time column",
+         0,
+         {0, 0, 0, 1, 1},
+         "BC1,0.5,0.4,0.3,D7,8",
+         0.5f,
+         0.4f,
+         0.3f,
+         0,
+         0.8f,
+         "D7",
+         8,
+         1.0f},
+        {"a bad time stops the line",
+         0,
+         {1, 1, 1, 1, 1},
+         "BC1,0.5,0.4,0.3,0.1,0.2,0.9,1,0:00:10,D7,8",
+         0.5f,
+         0.4f,
+         0.3f,
+         1,
+         0.1f,
+         "BLEND",
+         6,
+         1.0f},
+        {"a column short",
+         0,
+         {1, 1, 1, 1, 1},
+         "BC1,0.5,0.4,0.3,0.1,0.2,0.9,1,00:00:10,D7",
+         0.3f,
+         0.25f,
+         0.2f,
+         0,
+         0.8f,
+         "BLEND",
+         6,
+         1.0f},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc model;
+        auto* pBlender = AddTo<CGLOriconSourceBlender>(model, "ORICON_SOURCE_BLENDER_");
+        pBlender->SetForm(c.nBlenderForm);
+        pBlender->SetWidth(0.25f);
+        pBlender->SetDestination("BLEND");
+        pBlender->SetBarcodeFileEnabled(c.pszLine[0] != '\0' ? 1 : 0);
+        const std::string strFile =
+            m_folder.Write("Barcode.dat", std::string("OTHER,1,1,1,00:00:01\n") + c.pszLine + "\n");
+        pBlender->SetBarcodeFileName(strFile);
+        CArchive out;
+        model.WriteModel(out);
+        // The file name is followed by the colour, form, time and destination flags, the file
+        // switch and the division flag.
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        const auto it = std::search(bytes.begin(), bytes.end(), strFile.begin(), strFile.end());
+        ASSERT_NE(it, bytes.end());
+        std::uint8_t* pFlags = &*(it + static_cast<std::ptrdiff_t>(strFile.size()));
+        std::memcpy(pFlags, c.aFlags.data(), 4 * sizeof(std::int32_t));
+        std::memcpy(pFlags + 5 * sizeof(std::int32_t), &c.aFlags[4], sizeof(std::int32_t));
+        CQoremuDoc loaded;
+        CArchive in(bytes);
+        std::string strError;
+        ASSERT_TRUE(loaded.ReadModel(in, &strError)) << strError;
+        auto* pLoaded =
+            dynamic_cast<CGLOriconSourceBlender*>(loaded.FindElement(pBlender->GetName()));
+        ASSERT_NE(pLoaded, nullptr);
+        ASSERT_EQ(pLoaded->AddBox(ContainerIn(loaded, "BC1", 1, false)), 1);
+        auto* pNew = dynamic_cast<CGLOricon*>(pLoaded->GetHeldContainer());
+        ASSERT_NE(pNew, nullptr);
+        EXPECT_FLOAT_EQ(pNew->GetLength(), c.fLength);
+        // The width it keeps: a container of form 3 answers its length as its width.
+        EXPECT_FLOAT_EQ(pNew->m_fWidth, c.fWidth);
+        EXPECT_FLOAT_EQ(pNew->GetHeight(), c.fHeight);
+        EXPECT_EQ(pNew->GetForm(), c.nForm);
+        EXPECT_FLOAT_EQ(pNew->GetColor1R(), c.fRed);
+        EXPECT_EQ(pNew->GetDestination(), c.pszDestination);
+        EXPECT_EQ(pNew->GetDivision(), c.nDivision);
+        EXPECT_FLOAT_EQ(pLoaded->GetInterval(), c.fInterval);
+        loaded.CloseDocument();
+    }
+}
+
+// What a blender shows and a parameter file reaches: the element's common set without the second
+// and third colours, then its own settings; the standard page has no speed, form or second and
+// third colours.
+TEST(CGLOriconSourceBlender, ItsPropertyListsInTheirOrder)
+{
+    CGLOriconSourceBlender blender;
+    std::vector<std::string> names;
+    for (CGLElementParamProperty* p : GetClassProperties(&blender))
+        names.push_back(p->GetName() + " " + PropertyKindName(p));
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& str)
+                            { return str.rfind("Color2", 0) == 0 || str.rfind("Color3", 0) == 0; }),
+              0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Color1R float"), 1);
+    const char* const aOwn[] = {
+        "Interval time",
+        "Random bool",
+        "BarCode text",
+        "RandomGeneration bool",
+        "Destination text",
+        "CurrentGenerationCount int",
+        "RandomGenerationMinTime time",
+        "RandomGenerationMaxTime time",
+        "BarcodeFileEnabled bool",
+        "BarcodeFileName text",
+    };
+    ASSERT_GE(names.size(), std::size(aOwn));
+    EXPECT_EQ(JoinLines(std::vector<std::string>(
+                  names.end() - static_cast<std::ptrdiff_t>(std::size(aOwn)), names.end())),
+              JoinLines(aOwn));
+
+    CPropertyList standard;
+    blender.GetStandardProperties(standard);
+    std::vector<std::string> shown;
+    for (CGLElementParamProperty* p : standard)
+        shown.push_back(p->GetName());
+    for (const char* psz : {"Speed", "Form", "Color2", "Color3"})
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), psz), 0) << psz;
+    for (const char* psz : {"Dimention", "Color1", "BarCode", "Power"})
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), psz), 1) << psz;
+}
+
+// A new type-defaults file gets the blender's section with its size and first colour; a blender
+// made later reads them back and writes back each key it misses.
+TEST_F(BlenderDefaults, ItsSectionHoldsTheSizeAndTheFirstColour)
+{
+    {
+        CGLOriconSourceBlender blender;
+    }
+    const std::vector<std::string> first = FileLines();
+    EXPECT_EQ(JoinLines(first),
+              JoinLines(std::vector<std::string>{
+                  "[Oricon Source Blender]", "Length=0.300000", "Height=0.200000", "Width=0.300000",
+                  "Color_1_Red=204", "Color_1_Green=102", "Color_1_Blue=51"}));
+    WriteFile("[Oricon Source Blender]\r\nLength=0.5\r\nWidth=0.45\r\nColor_1_Blue=255\r\n");
+    CGLOriconSourceBlender blender;
+    EXPECT_FLOAT_EQ(blender.GetLength(), 0.5f);
+    EXPECT_FLOAT_EQ(blender.GetHeight(), 0.2f);
+    EXPECT_FLOAT_EQ(blender.GetWidth(), 0.45f);
+    EXPECT_FLOAT_EQ(blender.GetColor1B(), 1.0f);
+    EXPECT_FLOAT_EQ(blender.GetColor1R(), 0.8f);
+    FlushProfileCache();
+    const std::vector<std::string> lines = FileLines();
+    for (const char* psz : {"Height=0.200000", "Color_1_Red=204"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), psz), lines.end()) << psz;
+}
+
+// The blender's reference point is its position lifted by 0.3 of its height in the frame it stands
+// in; the points workers go to and leave from are that point.
+TEST(CGLOriconSourceBlender, ItsPointsAreItsPositionLiftedByThreeTenthsOfItsHeight)
+{
+    struct
+    {
+        float fTurnX, fTurnZ;
+        float x, h, y;
+    } const aCases[] = {{0, 0, 1, 0.15f, 2}, {0, 90, 1, 0.15f, 2}, {90, 0, 1, 0, 2.15f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fTurnX << " " << c.fTurnZ);
+        CGLOriconSourceBlender blender; // at X 1, Y 2, 0.5 high
+        blender.SetLocalX(1.0f);
+        blender.SetPositionY(2.0f);
+        blender.SetHeight(0.5f);
+        blender.SetRotationX(c.fTurnX);
+        blender.SetRotationZ(c.fTurnZ);
+        using FPoint = void (CGLElement::*)(float*, float*, float*);
+        for (FPoint get :
+             {&CGLElement::GetLabelPosition, &CGLElement::GetBoxMin, &CGLElement::GetBoxMax})
+        {
+            float x = 0, h = 0, y = 0;
+            (blender.*get)(&x, &h, &y);
+            EXPECT_NEAR(x, c.x, 1e-4);
+            EXPECT_NEAR(h, c.h, 1e-4);
+            EXPECT_NEAR(y, c.y, 1e-4);
+        }
+    }
+}
+
+// A closed container waits while the blender's power is off or the next element refuses it, its
+// time growing all the while; once taken, it is counted and, with a random hold time, the next
+// hold time is drawn between the minimum and just below the maximum.
+TEST_F(BlenderRun, AClosedContainerWaitsWhilePowerIsOffOrItIsRefused)
+{
+    m_pBlender->SetRandomGeneration(1);
+    m_pBlender->SetRandomGenerationMinTime(4.0f);
+    m_pBlender->SetRandomGenerationMaxTime(6.0f);
+    ASSERT_EQ(m_pBlender->AddBox(Container("BC1", 2, true)), 1);
+    m_pBlender->SetPower(0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(m_pBlender->TransferStep(0.25f, 0, nullptr), 0);
+    EXPECT_FLOAT_EQ(m_pBlender->GetElapsedTime(), 0.0f);
+    m_pBlender->SetPower(1);
+    m_pNext->m_bAccept = false;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(m_pBlender->TransferStep(0.25f, 0, nullptr), 1);
+    EXPECT_TRUE(m_pNext->m_WorkList.empty());
+    EXPECT_FLOAT_EQ(m_pBlender->GetElapsedTime(), 2.0f);
+    EXPECT_FLOAT_EQ(m_pBlender->GetInterval(), 1.0f);
+    m_pNext->m_bAccept = true;
+    EXPECT_EQ(m_pBlender->TransferStep(0.25f, 0, nullptr), 1);
+    ASSERT_EQ(m_pNext->m_WorkList.size(), 1u);
+    EXPECT_EQ(m_pBlender->GetCurrentGenerationCount(), 1);
+    EXPECT_EQ(m_pBlender->GetHeldContainer(), nullptr);
+    const float fInterval = m_pBlender->GetInterval();
+    EXPECT_GE(fInterval, 4.0f);
+    EXPECT_LE(fInterval, 5.98f + 1e-4f);
+}
+
+// A record of version 1 has neither the division flag nor the transparency, one of version 2 no
+// transparency: the blender read from it keeps their defaults and is saved again as version 3.
+TEST(CGLOriconSourceBlender, OlderRecordsKeepTheDefaultsOfTheFieldsTheyLack)
+{
+    CTempFolder folder;
+    const std::string strFile = folder.Write("Blender.dat", "");
+    struct
+    {
+        std::int32_t nVersion;
+        std::int32_t bDivision;
+        float fTransparency;
+    } const aCases[] = {{3, 1, 0.5f}, {2, 1, 1.0f}, {1, 0, 1.0f}};
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CGLOriconSourceBlender blender;
+        blender.SetInterval(2.5f);
+        blender.SetBarcodeFileEnabled(1);
+        blender.SetBarcodeFileName(strFile);
+        CArchive out;
+        out.WriteObject(&blender);
+        std::vector<std::uint8_t> bytes = out.GetBuffer();
+        // The record: version 3 and the hold time 2.5 ... the file name, five flags, the division
+        // flag, the transparency.
+        const std::uint8_t aHead[8] = {3, 0, 0, 0, 0x00, 0x00, 0x20, 0x40};
+        const auto itHead = std::search(bytes.begin(), bytes.end(), aHead, aHead + 8);
+        ASSERT_NE(itHead, bytes.end());
+        const auto itName = std::search(bytes.begin(), bytes.end(), strFile.begin(), strFile.end());
+        ASSERT_NE(itName, bytes.end());
+        const std::ptrdiff_t nHead = itHead - bytes.begin();
+        const std::ptrdiff_t nDivision =
+            itName - bytes.begin() + static_cast<std::ptrdiff_t>(strFile.size()) + 5 * 4;
+        const std::int32_t bDivision = 1;
+        const float fTransparency = 0.5f;
+        std::memcpy(&bytes[static_cast<std::size_t>(nDivision)], &bDivision, 4);
+        std::memcpy(&bytes[static_cast<std::size_t>(nDivision + 4)], &fTransparency, 4);
+        std::memcpy(&bytes[static_cast<std::size_t>(nHead)], &c.nVersion, 4);
+        const std::ptrdiff_t nKept = c.nVersion >= 3 ? 8 : c.nVersion == 2 ? 4 : 0;
+        bytes.erase(bytes.begin() + nDivision + nKept, bytes.begin() + nDivision + 8);
+        CArchive in(bytes);
+        std::unique_ptr<CGLOriconSourceBlender> pCopy(static_cast<CGLOriconSourceBlender*>(
+            in.ReadObject(RUNTIME_CLASS(CGLOriconSourceBlender))));
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_FLOAT_EQ(pCopy->GetInterval(), 2.5f);
+        EXPECT_EQ(pCopy->GetBarcodeFileEnabled(), 1);
+        EXPECT_EQ(pCopy->GetBarcodeFileName(), strFile);
+        CArchive again;
+        again.WriteObject(pCopy.get());
+        const std::vector<std::uint8_t> rewritten = again.GetBuffer();
+        ASSERT_EQ(rewritten.size(), out.GetBuffer().size());
+        std::int32_t nVersion = 0, bReadDivision = -1;
+        float fReadTransparency = 0.0f;
+        std::memcpy(&nVersion, &rewritten[static_cast<std::size_t>(nHead)], 4);
+        std::memcpy(&bReadDivision, &rewritten[static_cast<std::size_t>(nDivision)], 4);
+        std::memcpy(&fReadTransparency, &rewritten[static_cast<std::size_t>(nDivision + 4)], 4);
+        EXPECT_EQ(nVersion, 3);
+        EXPECT_EQ(bReadDivision, c.bDivision);
+        EXPECT_FLOAT_EQ(fReadTransparency, c.fTransparency);
+    }
 }

@@ -1,12 +1,16 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
+#include "devices/loads/PalletIDManager.h"
 #include "devices/loads/PalletSource.h"
 #include "document/QoremuDoc.h"
+#include "elements/NamedConnections.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "tests/support/LoadedObjects.h"
+#include "tests/support/NameLists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,6 +38,30 @@ protected:
     IMessageHost* m_pOldHost = nullptr;
     CTempFolder m_folder;
 };
+
+class PalletSourceDefaults : public CTypeDefaultsFileTest
+{
+};
+
+// "name kind" of each entry of a property list, a group's entries indented under it.
+std::vector<std::string> PalletSourceListLines(const CPropertyList& list)
+{
+    std::vector<std::string> lines;
+    for (CGLElementParamProperty* p : list)
+    {
+        lines.push_back(p->GetName() + " " + PropertyKindName(p));
+        if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(p))
+            for (const std::string& str : PalletSourceListLines(pGroup->GetChildren()))
+                lines.push_back("  " + str);
+    }
+    return lines;
+}
+
+std::string LastLines(const std::vector<std::string>& lines, std::size_t n)
+{
+    return JoinLines(std::vector<std::string>(
+        lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end()));
+}
 } // namespace
 
 TEST_F(PalletSourceRun, DefaultsMakeABareNamedPalletWhenElapsedExceedsTheInterval)
@@ -473,5 +501,341 @@ TEST(CGLPalletSource, ApproachAndReferencePointsInTheSourcesFrame)
         EXPECT_NEAR(x, c.rx, 1e-4);
         EXPECT_NEAR(h, c.rh, 1e-4);
         EXPECT_NEAR(y, c.ry, 1e-4);
+    }
+}
+
+// What a pallet source shows and a parameter file reaches: the element's common set without the
+// third colour, then its own settings; the standard page keeps the stand's size, the pallets'
+// and the boxes' apart.
+TEST(CGLPalletSource, ItsPropertyListsInTheirOrder)
+{
+    CGLPalletSource source;
+    const std::vector<std::string> names = PalletSourceListLines(GetClassProperties(&source));
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& str) { return str.rfind("Color3", 0) == 0; }),
+              0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Color2G float"), 1);
+    const char* const aOwn[] = {
+        "Limit bool",
+        "Interval time",
+        "RandomGeneration bool",
+        "Destination text",
+        "LoadBoxLength length",
+        "LoadBoxHeight length",
+        "LoadBoxWidth length",
+        "CurrentGenerationCount int",
+        "LoadCount int",
+        "MaxLoadCount int",
+        "RandomGenerationMinTime time",
+        "RandomGenerationMaxTime time",
+        "GenerationStartTimeFlag bool",
+        "GenerationStartTime time",
+        "GenerationEndTimeFlag bool",
+        "GenerationEndTime time",
+        "GenerationLimitCountFlag bool",
+        "GenerationLimitCount int",
+        "DistributionFile bool",
+        "DistributionFileName text",
+        "GenerationFile bool",
+        "GenerationFileName text",
+        "BarcodeFile bool",
+        "BarcodeFileName text",
+        "GenerationFormatBarcode bool",
+        "GenerationFormatGenerationTime bool",
+        "GenerationFormatDestination bool",
+        "GenerationFormatLoadCount bool",
+        "GenerationFormatLoadBarCode bool",
+        "BarcodeFormatRGB bool",
+        "AddBoxInterval int",
+        "JobArea text",
+        "WorkType text",
+        "XGap length",
+        "YGap length",
+        "ZGap length",
+    };
+    EXPECT_EQ(LastLines(names, std::size(aOwn)), JoinLines(aOwn));
+
+    CPropertyList standard;
+    source.GetStandardProperties(standard);
+    const std::vector<std::string> lines = PalletSourceListLines(standard);
+    for (const char* psz : {"Dimention group", "Color3 group", "Speed speed"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), psz), 0) << psz;
+    const char* const aTail[] = {
+        "Interval time",   "PalletSource group", "  Length length",
+        "  Height length", "  Width length",     "Dimention-Pallet group",
+        "  Length length", "  Height length",    "  Width length",
+        "LoadBox group",   "  Length length",    "  Height length",
+        "  Width length",  "Limit bool",
+    };
+    EXPECT_EQ(LastLines(lines, std::size(aTail)), JoinLines(aTail));
+    // Each group reaches the size it names.
+    struct
+    {
+        const char* pszGroup;
+        float (CGLPalletSource::*get)();
+    } const aGroups[] = {{"PalletSource", &CGLPalletSource::GetSourceHeight},
+                         {"Dimention-Pallet", &CGLPalletSource::GetPalletHeight},
+                         {"LoadBox", &CGLPalletSource::GetLoadBoxHeight}};
+    float fValue = 2.5f;
+    for (const auto& g : aGroups)
+    {
+        SCOPED_TRACE(g.pszGroup);
+        auto* pGroup =
+            dynamic_cast<CGLElementParamPropertyGroup*>(standard.GetAt(standard.Find(g.pszGroup)));
+        ASSERT_NE(pGroup, nullptr);
+        pGroup->GetChildren().GetAt(1)->SetNumber(&source, fValue);
+        EXPECT_FLOAT_EQ((source.*g.get)(), fValue);
+        fValue += 0.5f;
+    }
+    EXPECT_FLOAT_EQ(source.GetSourceHeight(), 2.5f);
+    EXPECT_FLOAT_EQ(source.GetPalletHeight(), 3.0f);
+}
+
+// A new type-defaults file gets the whole section in its order; a source made later reads it
+// back, its colours reaching the pallets it makes, and writes back each key it misses.
+TEST_F(PalletSourceDefaults, EveryKeyIsWrittenInOrderAndTheColoursReachThePallets)
+{
+    {
+        CGLPalletSource source;
+    }
+    std::vector<std::string> keys;
+    for (const std::string& strLine : FileLines())
+        keys.push_back(strLine.substr(0, strLine.find('=')));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "[PalletSource]", "PartInterval",  "Limit",         "RandomGenerationTime",
+                        "SourceLength",   "SourceHeight",  "SourceWidth",   "PalletLength",
+                        "PalletHeight",   "PalletWidth",   "LoadBoxLength", "LoadBoxHeight",
+                        "LoadBoxWidth",   "Color_1_Red",   "Color_1_Green", "Color_1_Blue",
+                        "Color_2_Red",    "Color_2_Green", "Color_2_Blue",  "Form_1"}));
+    const std::vector<std::string> first = FileLines();
+    for (const char* psz : {"PartInterval=1.000000", "Limit=FALSE", "RandomGenerationTime=FALSE",
+                            "PalletLength=1.000000", "LoadBoxHeight=0.200000", "Color_1_Red=102",
+                            "Color_1_Green=204", "Color_1_Blue=76", "Form_1=1"})
+        EXPECT_NE(std::find(first.begin(), first.end(), psz), first.end()) << psz;
+
+    WriteFile("[PalletSource]\r\nPartInterval=2.5\r\nLimit=TRUE\r\nSourceLength=2\r\n"
+              "PalletLength=1.5\r\nColor_1_Red=255\r\nColor_2_Blue=0\r\nForm_1=3\r\n");
+    CQoremuDoc doc;
+    auto* pSource = AddTo<CGLPalletSource>(doc, "PALLET_SOURCE_");
+    EXPECT_FLOAT_EQ(pSource->GetInterval(), 2.5f);
+    EXPECT_EQ(pSource->GetLimit(), 1);
+    EXPECT_FLOAT_EQ(pSource->GetSourceLength(), 2.0f);
+    EXPECT_FLOAT_EQ(pSource->GetPalletLength(), 1.5f);
+    EXPECT_EQ(pSource->GetForm(), 2); // the file counts forms from 1
+    EXPECT_FLOAT_EQ(pSource->GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(pSource->GetColor2B(), 0.0f);
+    CGLElement* pPallet = pSource->CreatePallet();
+    ASSERT_NE(pPallet, nullptr);
+    EXPECT_FLOAT_EQ(pPallet->GetLength(), 1.5f);
+    EXPECT_FLOAT_EQ(pPallet->GetColor1R(), 1.0f);
+    EXPECT_FLOAT_EQ(pPallet->GetColor1G(), 0.8f);
+    EXPECT_FLOAT_EQ(pPallet->GetColor2B(), 0.0f);
+    EXPECT_EQ(static_cast<CGLPallet*>(pPallet)->GetLimit(), 1);
+    FlushProfileCache();
+    const std::vector<std::string> lines = FileLines();
+    for (const char* psz : {"LoadBoxWidth=0.300000", "PalletHeight=1.000000", "Color_1_Green=204"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), psz), lines.end()) << psz;
+}
+
+// Every pallet the source makes carries the source's pallet settings and, with a pallet-ID
+// manager connected, the next pallet ID as its barcode; a pallet a worker asks for takes neither
+// the division count nor an ID, so the line's next pallet gets the ID that follows.
+TEST_F(PalletSourceRun, PalletsCarryTheSourcesSettingsAndAWorkersPalletTakesNoID)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    auto* pManager = AddTo<CGLPalletIDManager>(doc, "ID_MANAGER_");
+    AddNamedConnectionPair("IDManagerConnect", pSource, pManager);
+    pSource->SetMaxLoadCount(7);
+    pSource->SetLength(1.2f); // the element's size setters size the pallets
+    pSource->SetWidth(0.8f);
+    pSource->SetHeight(0.15f);
+    pSource->SetDeckHeight(0.1f);
+    pSource->SetColor1R(1.0f);
+    pSource->SetColor2B(0.5f);
+    pSource->SetLimit(1);
+    pSource->SetDestination("D3");
+    pSource->SetForm(2);
+    pSource->SetXGap(0.05f);
+    pSource->SetZGap(0.04f);
+    pSource->SetDivisionCount(6);
+    pSource->SetLayer(3);
+    for (int i = 0; i < 2; ++i)
+        doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    auto* pWorker = static_cast<CGLPallet*>(pSource->CreatePallet());
+    ASSERT_NE(pWorker, nullptr);
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 2u);
+    auto* pFirst = static_cast<CGLPallet*>(pNext->m_WorkList[0]);
+    auto* pSecond = static_cast<CGLPallet*>(pNext->m_WorkList[1]);
+    EXPECT_EQ(pFirst->GetBarCode(), "000001");
+    EXPECT_EQ(pSecond->GetBarCode(), "000002");
+    EXPECT_EQ(pWorker->GetBarCode(), "barcode001");
+    EXPECT_EQ(pFirst->GetDivisionCount(), 6);
+    EXPECT_EQ(pWorker->GetDivisionCount(), 4);
+    for (CGLPallet* p : {pFirst, pWorker})
+    {
+        SCOPED_TRACE(p->GetName());
+        EXPECT_EQ(doc.FindElement(p->GetName()), p);
+        EXPECT_EQ(p->GetCarrierRef(), 7);
+        EXPECT_FLOAT_EQ(p->GetLength(), 1.2f);
+        EXPECT_FLOAT_EQ(p->GetWidth(), 0.8f);
+        EXPECT_FLOAT_EQ(p->GetHeight(), 0.15f);
+        EXPECT_FLOAT_EQ(p->GetDeckHeight(), 0.1f);
+        EXPECT_FLOAT_EQ(p->GetColor1R(), 1.0f);
+        EXPECT_FLOAT_EQ(p->GetColor1G(), 0.8f);
+        EXPECT_FLOAT_EQ(p->GetColor2B(), 0.5f);
+        EXPECT_EQ(p->GetLimit(), 1);
+        EXPECT_EQ(p->GetDestination(), "D3");
+        EXPECT_EQ(p->GetForm(), 2);
+        EXPECT_FLOAT_EQ(p->GetXGap(), 0.05f);
+        EXPECT_FLOAT_EQ(p->GetZGap(), 0.04f);
+        EXPECT_EQ(p->GetLayer(), 3u);
+    }
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 2); // the worker's pallet is not counted
+}
+
+// The run reset drops the pallet waiting for room and starts the generation rows, the count and
+// the time towards the next pallet again; the rows read stay, so a file changed since is not read.
+TEST_F(PalletSourceRun, TheRunResetDropsTheWaitingPalletAndStartsTheRowsAgain)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetGenerationFile(1);
+    pSource->SetGenerationFormatGenerationTime(0);
+    const std::string strFile = m_folder.Write("G.dat", "1,1,1,P1,D,0,L\n1,1,1,P2,D,0,L\n");
+    pSource->SetGenerationFileName(strFile);
+    doc.SimulationStep();
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    pNext->m_bAccept = false;
+    doc.SimulationStep();
+    ASSERT_NE(pSource->GetPendingPallet(), nullptr);
+    m_folder.Write("G.dat", "1,1,1,Q1,D,0,L\n");
+
+    doc.OnSimulationReset();
+    EXPECT_EQ(pSource->GetPendingPallet(), nullptr);
+    EXPECT_EQ(pSource->GetCurrentGenerationCount(), 0);
+    EXPECT_FLOAT_EQ(pSource->GetElapsedTime(), 0.0f);
+    EXPECT_TRUE(pSource->IsTableLoaded(102));
+    const std::size_t nBefore = pNext->m_WorkList.size();
+    pNext->m_bAccept = true;
+    doc.StartSimulation();
+    doc.SimulationStep();
+    EXPECT_EQ(pNext->m_WorkList.size(), nBefore); // elapsed 1.0 is not past the interval
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), nBefore + 1);
+    EXPECT_EQ(pNext->m_WorkList.back()->GetBarCode(), "P1");
+}
+
+// A generation row places the pallet (bank, bay, level), names it and sends it; its load count
+// and load barcode make the boxes, sized and (with the colour format) coloured by the barcode
+// file's row of that barcode: length, height, width, then red, green, blue.
+TEST_F(PalletSourceRun, AGenerationRowPlacesThePalletAndTheBarcodeFileSizesAndColoursItsBoxes)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetGenerationFile(1);
+    pSource->SetGenerationFormatGenerationTime(0);
+    pSource->SetBarcodeFile(1);
+    pSource->SetBarcodeFormatRGB(1);
+    pSource->SetBarcodeFileName(
+        m_folder.Write("Barcode.dat", "OTHER,1,1,1,1,1,1\nITEM1,0.5,0.4,0.35,0.1,0.2,0.9\n"));
+    pSource->SetGenerationFileName(m_folder.Write("Generation.dat", "2,5,7,P1,D9,2,ITEM1\n"));
+    doc.SimulationStep();
+    doc.SimulationStep();
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    CGLElement* pPallet = pNext->m_WorkList.front();
+    EXPECT_EQ(pPallet->GetBank(), 2);
+    EXPECT_EQ(pPallet->GetBay(), 5);
+    EXPECT_EQ(pPallet->GetLevel(), 7);
+    EXPECT_EQ(pPallet->GetBarCode(), "P1");
+    EXPECT_EQ(pPallet->GetDestination(), "D9");
+    ASSERT_EQ(pPallet->m_WorkList.size(), 2u);
+    for (CGLElement* pBox : pPallet->m_WorkList)
+    {
+        EXPECT_EQ(pBox->GetBarCode(), "ITEM1");
+        EXPECT_FLOAT_EQ(pBox->GetLength(), 0.5f);
+        EXPECT_FLOAT_EQ(pBox->GetHeight(), 0.4f);
+        EXPECT_FLOAT_EQ(pBox->GetWidth(), 0.35f);
+        EXPECT_FLOAT_EQ(pBox->GetColor1R(), 0.1f);
+        EXPECT_FLOAT_EQ(pBox->GetColor1G(), 0.2f);
+        EXPECT_FLOAT_EQ(pBox->GetColor1B(), 0.9f);
+    }
+}
+
+// With a random interval each offer draws the next interval between the minimum and just below
+// the maximum, in hundredths of the range.
+TEST_F(PalletSourceRun, ARandomIntervalIsDrawnAfterEachOffer)
+{
+    CQoremuDoc doc;
+    CRoomElement* pNext = nullptr;
+    CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+    pSource->SetRandomGeneration(1);
+    pSource->SetRandomGenerationMinTime(3.0f);
+    pSource->SetRandomGenerationMaxTime(5.0f);
+    doc.SimulationStep();
+    doc.SimulationStep(); // the first interval is the set one, 1 s
+    ASSERT_EQ(pNext->m_WorkList.size(), 1u);
+    const float fInterval = pSource->GetInterval();
+    EXPECT_GE(fInterval, 3.0f);
+    EXPECT_LE(fInterval, 4.98f + 1e-4f);
+    const float fSteps = (fInterval - 3.0f) / 0.02f;
+    EXPECT_NEAR(fSteps, std::round(fSteps), 1e-3);
+    doc.SimulationStep();
+    doc.SimulationStep();
+    EXPECT_EQ(pNext->m_WorkList.size(), 1u) << "the drawn interval is at least 3 s";
+}
+
+// With a distribution file the bands alone pace the pallets, and with a timed generation file the
+// rows' times: the interval, the start and end times and the count limit play no part.
+TEST_F(PalletSourceRun, DataFilesIgnoreTheIntervalTheWindowAndTheLimit)
+{
+    struct
+    {
+        const char* pszCase;
+        bool bDistribution;
+        const char* pszRows;
+        std::vector<int> aAt;
+    } const aCases[] = {
+        {"distribution", true, "08:00:00,08:00:40,4\n", {6, 16, 26, 36}}, // 5 s in, then every 10 s
+        {"timed rows", false, "1,1,1,P1,08:00:02,D,0,L\n1,1,1,P2,08:00:04,D,0,L\n", {2, 4}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        CRoomElement* pNext = nullptr;
+        CGLPalletSource* pSource = Line(doc, 1.0, &pNext);
+        pSource->SetInterval(c.bDistribution ? 0.5f : 100.0f);
+        pSource->SetGenerationStartTimeFlag(1);
+        pSource->SetGenerationStartTime(10000.0f);
+        pSource->SetGenerationEndTimeFlag(1);
+        pSource->SetGenerationEndTime(1.0f);
+        pSource->SetGenerationLimitCountFlag(1);
+        pSource->SetGenerationLimitCount(1);
+        if (c.bDistribution)
+        {
+            pSource->SetDistributionFile(1);
+            pSource->SetDistributionFileName(m_folder.Write("Distribution.dat", c.pszRows));
+        }
+        else
+        {
+            pSource->SetGenerationFile(1);
+            pSource->SetGenerationFileName(m_folder.Write("Generation.dat", c.pszRows));
+        }
+        std::vector<int> aAt;
+        for (int s = 1; s <= 60; ++s)
+        {
+            const std::size_t n = pNext->m_WorkList.size();
+            doc.SimulationStep();
+            if (pNext->m_WorkList.size() > n)
+                aAt.push_back(s);
+        }
+        EXPECT_EQ(aAt, c.aAt);
     }
 }

@@ -80,6 +80,14 @@ TEST(CSourceGeneration, BothSourcesPaceTheirLoadsAlikeBySettingsSetAsProperties)
           {"GenerationEndTimeFlag", 1, EKind::Bool},
           {"GenerationEndTime", 6.0f, EKind::Time}},
          {2, 3, 4, 5}}, // the sixth second is the end
+        {"end flag with no end time",
+         {{"Interval", 1.0f, EKind::Time}, {"GenerationEndTimeFlag", 1, EKind::Bool}},
+         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, // an end time of 0 alone opens no window
+        {"end flag with no end time beside the start flag",
+         {{"Interval", 1.0f, EKind::Time},
+          {"GenerationStartTimeFlag", 1, EKind::Bool},
+          {"GenerationEndTimeFlag", 1, EKind::Bool}},
+         {}}, // the window of the start flag ends at 0
         {"count limit",
          {{"Interval", 0.5f, EKind::Time},
           {"GenerationLimitCountFlag", 1, EKind::Bool},

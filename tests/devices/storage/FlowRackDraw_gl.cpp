@@ -99,3 +99,20 @@ TEST_F(FlowRackDraw, LoadsLieOnTheTiltedLaneAndTheFlatTopLevelIsLevel)
     EXPECT_NE(strFlat[0], 'G');
     EXPECT_EQ(strFlat[1], 'G');
 }
+
+// The back posts stand the slope higher than the top level; with the flat top level they end
+// at its height, as its lanes are drawn level. A load draw mode other than 1 to 3 draws no
+// loads.
+TEST_F(FlowRackDraw, TheBackPostsRiseWithTheSlopeUnlessTheTopLevelIsFlat)
+{
+    const double fDepth = 3 * 1.1, fPost = 0.05;
+    const double base = m_pFlow->GetLevelBase(1);
+    m_pFlow->SetLoadDrawMode(0); // the loads are not drawn
+    for (const auto& [bFlat, cPost] : {std::pair{0, 'B'}, std::pair{1, '-'}})
+    {
+        m_pFlow->SetFlatTopLevel(bFlat);
+        EXPECT_NE(Render()[bFlat], 'G') << bFlat; // no load where it would stand
+        // Just inside the back post, half the slope above the top level's height.
+        EXPECT_EQ(At(fDepth - fPost / 2.0 + 0.02, base + 0.5), cPost) << bFlat;
+    }
+}

@@ -5,9 +5,11 @@
 #include "elements/GL3DDimension.h"
 #include "elements/NamedConnections.h"
 #include "elements/TypeDefaults.h"
+#include "geometry/ObstacleMap.h"
 #include "platform/Archive.h"
 #include "tests/devices/storage/RackTestKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -454,4 +456,445 @@ TEST(FlowRackDefaults, SectionsAreWrittenWithTheirKeysAndWholeTimes)
         EXPECT_FLOAT_EQ(stock.GetEmptyPalletDeleteTime(), 7.0f);
     }
     SetProfileFileName("");
+}
+
+// A load handed to the rack itself (as a conveyor does) goes through the lane placement: while
+// running it enters at the back slot of the first lane with room.
+TEST_F(FlowRackTest, ALoadHandedToTheRackEntersALaneAtItsBack)
+{
+    MakeRack(3, 1);
+    m_doc.StartSimulation();
+    CGLBox* pBox = Box();
+    ASSERT_EQ(m_pRack->AddBox(pBox), 1);
+    EXPECT_EQ(std::make_tuple(pBox->GetBank(), pBox->GetBay(), pBox->GetLevel()),
+              std::make_tuple(1, 1, 1));
+    EXPECT_EQ(Places(), std::vector<float>{2.5f * m_pRack->GetSlotPitch()});
+    EXPECT_EQ(pBox->GetParentDevice(), m_pRack);
+}
+
+// Whether a lane can supply a list of loads: with automatic generation 3 the lane's free slots
+// must hold the whole list; an empty lane without automatic pallets supplies nothing.
+TEST_F(FlowRackTest, ALaneSuppliesWhatItsFreeSlotsHold)
+{
+    MakeRack(6, 1);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 1, 1), 1);
+    CElementList two{Box(), Box()}, three{Box(), Box(), Box()};
+    struct Case
+    {
+        int nAuto, nBay;
+        const CElementList* pLoads;
+        int nAnswer;
+    };
+    for (const Case& c :
+         {Case{3, 1, &two, 1}, Case{3, 1, &three, 0}, Case{3, 2, &three, 1}, Case{0, 2, &two, 0},
+          Case{0, 1, &three, 1}, Case{1, 2, &two, 1}, Case{1, 99, &two, 0}})
+    {
+        m_pRack->SetAutoPalletGeneration(c.nAuto);
+        EXPECT_EQ(m_pRack->CanSupplyFromCell(c.pLoads, c.nBay, 1), c.nAnswer)
+            << c.nAuto << " " << c.nBay << " " << c.pLoads->size();
+    }
+}
+
+// A take by product gives the exit load only when it is a carrier of loose goods holding at
+// least the minimum; the take clears the cell's carton and reservation marks, not its retrieval
+// mark.
+TEST_F(FlowRackTest, ATakeByProductGivesTheExitCarrierHoldingTheMinimum)
+{
+    MakeRack(6, 1);
+    auto* pCarrier = AddTo<CGLPalletOfBara>(m_doc, "PALLET_OF_BARA_");
+    auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+    pCarton->SetProductCode("P1");
+    pCarton->SetQuantity(5);
+    pCarrier->AddBox(pCarton);
+    ASSERT_EQ(m_pRack->StoreLoadInLane(pCarrier, 1, 1), 1);
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 2, 1), 1);
+    m_pRack->SetCellFlag(RACK_CELL_MARKED_CARTON | RACK_CELL_RETRIEVAL | RACK_CELL_RESERVED, 1, 1);
+    EXPECT_EQ(m_pRack->TakeLoadWithProduct(2, 1, "P1", 0), nullptr); // not a carrier
+    EXPECT_EQ(m_pRack->TakeLoadWithProduct(1, 1, "P1", 6), nullptr);
+    EXPECT_EQ(m_pRack->TakeLoadWithProduct(1, 1, "P1", 5), pCarrier);
+    EXPECT_TRUE(Places().empty());
+    EXPECT_EQ(m_pRack->GetCellFlags(1, 1) & 0xFF, RACK_CELL_RETRIEVAL);
+    EXPECT_EQ(std::count(m_pRack->GetWorkList().begin(), m_pRack->GetWorkList().end(), pCarrier),
+              0);
+}
+
+// Cell places: the front slot's centre across, the level's base height, the bay's centre along
+// the rack counted from its far end when the order is reversed; every level is a cell high and
+// every place answers the rack's access limit.
+TEST_F(FlowRackTest, CellsLieAtTheFrontSlotOfTheirBayAndLevel)
+{
+    MakeRack(6, 1, 0.66f);
+    // The level table: the first level's height, then a cell and a bar higher per level.
+    const float fLevel1 = m_pRack->GetRack1stLevelHeight();
+    const float fLevel2 = fLevel1 + m_pRack->GetRackBarDiameter() + m_pRack->GetCellHeight();
+    for (const auto& [bReverse, nBay, nLevel, x, y, z] :
+         {std::tuple{0, 1, 1, 0.55f, fLevel1, 0.5f}, std::tuple{0, 3, 2, 0.55f, fLevel2, 2.5f},
+          std::tuple{1, 1, 2, 0.55f, fLevel2, 2.5f}, std::tuple{1, 3, 1, 0.55f, fLevel1, 0.5f}})
+    {
+        m_pRack->SetReverseCellOrder(bReverse);
+        float cx = 0, cy = 0, cz = 0;
+        m_pRack->GetCellPosition(1, nBay, nLevel, &cx, &cy, &cz);
+        EXPECT_NEAR(cx, x, 1e-5) << bReverse << nBay << nLevel;
+        EXPECT_NEAR(cy, y, 1e-5) << bReverse << nBay << nLevel;
+        EXPECT_NEAR(cz, z * m_pRack->GetCellLength(), 1e-5) << bReverse << nBay << nLevel;
+    }
+    m_pRack->SetReverseCellOrder(0);
+    EXPECT_FLOAT_EQ(m_pRack->GetLevelClearHeight(1), m_pRack->GetCellHeight());
+    EXPECT_FLOAT_EQ(m_pRack->GetLevelClearHeight(2), m_pRack->GetCellHeight());
+    m_pRack->SetMaxOfAccess(3);
+    EXPECT_EQ(m_pRack->GetAccessLimit("1-1-1", nullptr), 3);
+    EXPECT_EQ(m_pRack->GetAccessLimit("anything", nullptr), 3);
+
+    // The world point of a cell: at the back end it stands the slope higher.
+    for (const auto& [bFront, fRise] : {std::pair{1, 0.0f}, std::pair{0, 0.66f}})
+    {
+        float X = 0, Y = 0, Z = 0;
+        m_pRack->GetCellWorldPosition2(1, 2, 1, &X, &Y, &Z, bFront);
+        float cx = 0, cy = 0, cz = 0;
+        m_pRack->GetCellPosition(1, 2, 1, &cx, &cy, &cz);
+        double wx = 0, wy = 0, wz = 0;
+        m_pRack->RackToWorld(cx, cy + fRise, cz, &wx, &wy, &wz);
+        EXPECT_NEAR(X, wx, 1e-4) << bFront;
+        EXPECT_NEAR(Y, wy, 1e-4) << bFront;
+        EXPECT_NEAR(Z, wz, 1e-4) << bFront;
+    }
+    float X = 7, Y = 7, Z = 7;
+    m_pRack->GetCellWorldPosition2(1, 99, 1, &X, &Y, &Z, 1);
+    EXPECT_EQ(std::make_tuple(X, Y, Z), std::make_tuple(7.0f, 7.0f, 7.0f));
+}
+
+// An automatic pallet made for an empty lane goes into the lane and takes the load; a load of
+// a conveyor (state bit 1024) into a lane of automatic generation 3 goes in without a test or
+// a count limit, in the next slot from the front.
+TEST_F(FlowRackTest, AutomaticPalletsAndHandedOnLoadsGoIntoTheLane)
+{
+    MakeRack(2, 1);
+    m_pRack->SetAutoPalletGeneration(2);
+    CGLBox* pBox = Box();
+    ASSERT_EQ(m_pRack->AddBoxToCellAuto(pBox, 1, 1, 0), 1);
+    const CElementList* pList = m_pRack->GetCellList(1, 1);
+    ASSERT_NE(pList, nullptr);
+    ASSERT_EQ(pList->size(), 1u);
+    CGLElement* pPallet = pList->front();
+    EXPECT_NE(dynamic_cast<CGLPallet*>(pPallet), nullptr);
+    EXPECT_NE(m_doc.FindElement(pPallet->GetName()), nullptr);
+    EXPECT_EQ(pBox->GetParentDevice(), pPallet);
+    EXPECT_NEAR(pPallet->GetLocalX(), 0.5f * m_pRack->GetSlotPitch(), 1e-5);
+    m_pRack->SetAutoPalletGeneration(0);
+    EXPECT_EQ(m_pRack->AddBoxToCellAuto(Box(), 2, 1, 1), 0); // empty lane, no pallets made
+
+    m_pRack->SetAutoPalletGeneration(3);
+    m_doc.StartSimulation();
+    for (int i = 0; i < 3; ++i)
+    {
+        CGLBox* p = Box();
+        p->SetFlagWord(0, p->GetFlagWord(0) | 1024u);
+        ASSERT_EQ(m_pRack->StoreLoadInLane(p, 2, 1), 1) << i;
+    }
+    const float fPitch = m_pRack->GetSlotPitch();
+    EXPECT_EQ(Places(2, 1), (std::vector<float>{0.5f * fPitch, 1.5f * fPitch, 2.5f * fPitch}));
+    // Without the mark the lane of two is full.
+    EXPECT_EQ(m_pRack->StoreLoadInLane(Box(), 2, 1), 0);
+}
+
+// A lane set to clear emptied loads after a pick takes the carrier it emptied out of the lane
+// and the document; without the setting the empty carrier stays.
+TEST_F(FlowRackTest, APickCanClearTheCarriersItEmptied)
+{
+    for (const int bRemove : {0, 1})
+    {
+        SCOPED_TRACE(bRemove);
+        CQoremuDoc& doc = m_doc;
+        MakeRack(6, 1);
+        m_pRack->SetRemoveEmptyAfterPick(bRemove);
+        auto* pCarrier = AddTo<CGLPalletOfBara>(doc, "PALLET_OF_BARA_");
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(doc.CreateBoxOfCarton());
+        pCarton->SetProductCode("P1");
+        pCarton->SetQuantity(6);
+        pCarrier->AddBox(pCarton);
+        ASSERT_EQ(m_pRack->StoreLoadInLane(pCarrier, 1, 1), 1);
+        const std::string strCarrier = pCarrier->GetName();
+        int nTaken = 0;
+        CGLElement* pOut = m_pRack->PickQuantityFromCell(1, 1, "P1", "", 6, &nTaken, 0);
+        ASSERT_NE(pOut, nullptr);
+        EXPECT_EQ(nTaken, 6);
+        EXPECT_EQ(Places().size(), bRemove ? 0u : 1u);
+        EXPECT_EQ(doc.FindElement(strCarrier) != nullptr, bRemove == 0);
+    }
+}
+
+// In continuous mode a load of the lane that is deleted sets the lane moving: the loads behind
+// it slide forward.
+TEST_F(FlowRackTest, ADeletedLoadLetsTheLoadsBehindItSlideForward)
+{
+    MakeRack(6, 0);
+    CGLBox* pFirst = Box(1.0f);
+    ASSERT_EQ(m_pRack->StoreLoadInLane(pFirst, 1, 1), 1);
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(1.0f), 1, 1), 1);
+    Settle();
+    ASSERT_EQ(Places(), (std::vector<float>{0.5f, 1.5f}));
+    m_doc.RemoveElement(pFirst, 1);
+    EXPECT_NE(m_pRack->GetCellFlags(1, 1) & RACK_CELL_FLOWING, 0);
+    Settle();
+    EXPECT_EQ(Places(), std::vector<float>{0.5f});
+}
+
+// The obstacle outline of a flow rack covers its lanes' depth by its bays' length.
+TEST_F(FlowRackTest, TheObstacleOutlineCoversTheLanesDepthByTheBays)
+{
+    MakeRack(6, 1);
+    CObstacleMap map;
+    CObstacleRect* pGroup = map.AddGroup(0, "STOCK", {}, {}, {}, {});
+    CObstacleRect* pShape = m_pRack->GetBarrierShape(pGroup);
+    ASSERT_NE(pShape, nullptr);
+    const double fDepth = 6 * 1.1, fAlong = 3 * m_pRack->GetCellLength();
+    const double aAcross[4] = {0.0, fDepth, fDepth, 0.0};
+    const double aAlong[4] = {0.0, 0.0, fAlong, fAlong};
+    for (int i = 0; i < 4; ++i)
+    {
+        double X = 0, Y = 0, Z = 0;
+        m_pRack->RackToWorld(aAcross[i], 0.0, aAlong[i], &X, &Y, &Z);
+        EXPECT_NEAR(pShape->GetPoint(i).x, X, 1e-4) << i;
+        EXPECT_NEAR(pShape->GetPoint(i).y, Z, 1e-4) << i;
+    }
+    m_pRack->SetBarrier(0);
+    EXPECT_EQ(m_pRack->GetBarrierShape(pGroup), nullptr);
+}
+
+namespace
+{
+std::vector<std::string> SheetNames(const CPropertyList& list)
+{
+    std::vector<std::string> names;
+    for (const CGLElementParamProperty* p : list)
+        names.push_back(p->GetName());
+    return names;
+}
+const CPropertyList* SheetGroup(const CPropertyList& list, const std::string& strName)
+{
+    for (CGLElementParamProperty* p : list)
+        if (p->IsPropertyGroup())
+        {
+            const CPropertyList& children =
+                static_cast<CGLElementParamPropertyGroup*>(p)->GetChildren();
+            if (p->GetName() == strName)
+                return &children;
+            if (const CPropertyList* q = SheetGroup(children, strName))
+                return q;
+        }
+    return nullptr;
+}
+} // namespace
+
+// The flow settings of a stock set by name reach the racks added afterwards; the stock's own
+// barrier mark and depth follow at its next validation.
+TEST_F(FlowRackTest, FlowSettingsSetByNameReachRacksAddedAfterwards)
+{
+    MakeRack(6, 1);
+    CMessageParam param;
+    param.SetInt(2);
+    ASSERT_TRUE(SetClassPropertyValue(m_pStock, "FlowRackMode", param));
+    param.SetFloat(0.4f);
+    ASSERT_TRUE(SetClassPropertyValue(m_pStock, "RackSlopeHeight", param));
+    param.SetInt(3);
+    ASSERT_TRUE(SetClassPropertyValue(m_pStock, "RackDepthCount", param));
+    EXPECT_EQ(m_pStock->GetFlowRackBarrier(), 0);
+    CGLFlowRack* pLater = AddFlowRackToStock(m_pStock);
+    ASSERT_NE(pLater, nullptr);
+    EXPECT_EQ(std::make_tuple(pLater->GetFlowRackMode(), pLater->GetFlowRackBarrier(),
+                              pLater->GetRackDepthCount(), pLater->GetMaxLoadsPerCell()),
+              std::make_tuple(2, 1, 3, 3));
+    EXPECT_FLOAT_EQ(pLater->GetRackSlopeHeight(), 0.4f);
+    // The rack built before keeps what it copied.
+    EXPECT_EQ(std::make_tuple(m_pRack->GetFlowRackMode(), m_pRack->GetRackDepthCount()),
+              std::make_tuple(1, 6));
+    m_pStock->ValidateParameters();
+    EXPECT_EQ(m_pStock->GetFlowRackBarrier(), 1);
+    param.SetInt(0);
+    ASSERT_TRUE(SetClassPropertyValue(m_pStock, "RackDepthCount", param));
+    EXPECT_EQ(m_pStock->GetRackDepthCount(), 0);
+    m_pStock->ValidateParameters();
+    EXPECT_EQ(m_pStock->GetRackDepthCount(), 1);
+    ASSERT_TRUE(GetClassPropertyValue(m_pStock, "FlowRackMode", param));
+    EXPECT_EQ(param.GetInt(), 2);
+
+    // A rack's own settings by name: a depth set takes effect at the next refresh.
+    param.SetInt(4);
+    ASSERT_TRUE(SetClassPropertyValue(m_pRack, "RackDepthCount", param));
+    m_doc.RefreshAllElements();
+    EXPECT_NEAR(m_pRack->GetLength(), 4.4f, 1e-5);
+    param.SetInt(2);
+    ASSERT_TRUE(SetClassPropertyValue(m_pRack, "FlowRackMode", param));
+    m_doc.RefreshAllElements();
+    EXPECT_EQ(m_pRack->GetFlowRackBarrier(), 1);
+    for (const char* psz : {"Color3R", "Color3G", "Color3B"})
+        EXPECT_EQ(FindPropertyByName(m_pRack, psz), nullptr) << psz;
+    for (const char* psz : {"Speed", "RackSlopeHeight", "FlowRackMode", "RackDepthCount"})
+        EXPECT_NE(FindPropertyByName(m_pRack, psz), nullptr) << psz;
+}
+
+// The property sheets: the flow rack's dimensions, cell sizes, counts, lane speed after the
+// second colour and its switches; the stock's sheet without the pallet display and access
+// limit switches.
+TEST_F(FlowRackTest, TheSheetsShowTheFlowSettings)
+{
+    MakeRack(6, 1);
+    CPropertyList rack;
+    m_pRack->GetStandardProperties(rack);
+    const std::vector<std::string> top = SheetNames(rack);
+    for (const char* psz : {"Color3", "BarCode", "Layer"})
+        EXPECT_EQ(std::count(top.begin(), top.end(), psz), 0) << psz;
+    const auto itColor2 = std::find(top.begin(), top.end(), "Color2");
+    ASSERT_NE(itColor2, top.end());
+    ASSERT_NE(itColor2 + 1, top.end());
+    EXPECT_EQ(*(itColor2 + 1), "Speed");
+    EXPECT_EQ(std::count(top.begin(), top.end(), "Speed"), 1);
+    // The cell sizes stand right under the dimensions.
+    const auto itDim = std::find(top.begin(), top.end(), "Dimention");
+    ASSERT_NE(itDim, top.end());
+    ASSERT_NE(itDim + 1, top.end());
+    EXPECT_EQ(*(itDim + 1), "Dimention-RackCell");
+    EXPECT_EQ(std::vector<std::string>(top.end() - 3, top.end()),
+              (std::vector<std::string>{"Barrier", "DisableMaxLevel", "ReverseCellOrder"}));
+    for (const auto& [pszGroup, names] :
+         {std::pair{"Dimention",
+                    std::vector<std::string>{"RackSeparation", "BarDiameter", "RackSlopeHeight",
+                                             "Rack1stLevelHeight", "RackInputPosition"}},
+          std::pair{"Dimention-RackCell", std::vector<std::string>{"Length", "Height", "Width"}},
+          std::pair{"Location", std::vector<std::string>{"SpanCount", "SpanCellCount", "LevelCount",
+                                                         "BayCount"}}})
+    {
+        const CPropertyList* pGroup = SheetGroup(rack, pszGroup);
+        ASSERT_NE(pGroup, nullptr) << pszGroup;
+        EXPECT_EQ(SheetNames(*pGroup), names) << pszGroup;
+    }
+
+    CPropertyList stock;
+    m_pStock->GetStandardProperties(stock);
+    const std::vector<std::string> stockTop = SheetNames(stock);
+    for (const char* psz : {"PalletVisible", "ForcAccessLimit", "Color2", "Speed"})
+        EXPECT_EQ(std::count(stockTop.begin(), stockTop.end(), psz), 0) << psz;
+    EXPECT_EQ(std::count(stockTop.begin(), stockTop.end(), "EmptyPalletDeleteTime"), 1);
+    const CPropertyList* pDim = SheetGroup(stock, "Dimention");
+    ASSERT_NE(pDim, nullptr);
+    EXPECT_EQ(SheetNames(*pDim), (std::vector<std::string>{"Length", "Width", "RackSeparation",
+                                                           "BarDiameter", "SlopeHeight"}));
+}
+
+// The lane test a worker asks through the stock: the location text names bank, bay and level;
+// a lane still shifting answers 0 and is asked again later.
+TEST_F(FlowRackTest, TheStockAnswersTheLaneTestOfALocation)
+{
+    MakeRack(6, 1);
+    m_doc.StartSimulation();
+    ASSERT_EQ(m_pRack->StoreLoadInLane(Box(), 2, 1), 1);
+    EXPECT_EQ(m_pStock->ExecuteFlowRackCommand(1, "1-2-1"), 0); // the load must come forward
+    EXPECT_EQ(m_pStock->ExecuteFlowRackCommand(0, "1-2-1"), 0); // still shifting
+    for (int i = 0; i < 1000 && (m_pRack->GetCellFlags(2, 1) & RACK_CELL_FLOWING) != 0; ++i)
+        m_pRack->TransferStep(0.1f, 0, nullptr);
+    for (const auto& [nArg, pszLocation, nAnswer] :
+         {std::tuple{1, "1-2-1", 1}, std::tuple{0, "1-2-1", 1}, std::tuple{1, "1-1-1", 0},
+          std::tuple{0, "1-1-1", 1}, std::tuple{1, "2-2-1", 0}, std::tuple{1, "1-99-1", 0},
+          std::tuple{1, "x", 0}})
+        EXPECT_EQ(m_pStock->ExecuteFlowRackCommand(nArg, pszLocation), nAnswer)
+            << nArg << " " << pszLocation;
+}
+
+// The sections fill themselves on first use: a new stock of flow racks and a new flow rack read
+// their sections and write every key the file lacks from their current values; a value that is
+// not a number reads as 0.
+TEST(FlowRackDefaults, NewElementsFillTheirSectionsAndReadTextAsZero)
+{
+    CTempFolder folder;
+    const std::string strProfile =
+        folder.Write("qoremu.ini", "[FlowRack]\nRackInputPosition=abc\nRack1stLevelHeight=0.4\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLStockOfFlowRack stock;
+        CGLFlowRack rack;
+        EXPECT_FLOAT_EQ(rack.GetRackInputPosition(), 0.0f);
+        EXPECT_FLOAT_EQ(rack.GetRack1stLevelHeight(), 0.4f);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    const std::size_t nFlow = strText.find("[StockOfFlowRack]");
+    ASSERT_NE(nFlow, std::string::npos);
+    const std::string strFlow = strText.substr(nFlow, strText.find("\n[", nFlow + 1) - nFlow);
+    for (const char* psz : {"\nRackDepthCount=6\n", "\nRackSlopeHeight=0.000000\n",
+                            "\nStockCellLength=0.800000\n", "\nForm_1="})
+        EXPECT_NE(strFlow.find(psz), std::string::npos) << psz;
+    const std::size_t nRack = strText.find("[FlowRack]");
+    ASSERT_NE(nRack, std::string::npos);
+    const std::string strRack = strText.substr(nRack, strText.find("\n[", nRack + 1) - nRack);
+    for (const char* psz : {"\nBarrier=TRUE\n", "\nColor_1_Red=51\n", "\nColor_2_Blue=229\n",
+                            "\nReverseCellOrder=FALSE\n", "\nRackInputPosition=abc\n"})
+        EXPECT_NE(strRack.find(psz), std::string::npos) << psz;
+    SetProfileFileName("");
+}
+
+// Walkers reach a lane at its ends: the exit end (the front, or the back in mode 2) for takes,
+// the back end for stores, each the input distance beyond the lane; no point for a bay outside
+// the rack.
+TEST_F(FlowRackTest, WalkersReachALaneAtItsExitAndItsBackEnd)
+{
+    for (const int nMode : {1, 2})
+    {
+        SCOPED_TRACE(nMode);
+        MakeRack(6, nMode);
+        ASSERT_FLOAT_EQ(m_pRack->GetRackInputPosition(), 0.65f);
+        float cx = 0, cy = 0, cz = 0;
+        m_pRack->GetCellPosition(1, 2, 1, &cx, &cy, &cz);
+        auto world = [this, cz](double x)
+        {
+            double X = 0, Y = 0, Z = 0;
+            m_pRack->RackToWorld(x, 0.0, cz, &X, &Y, &Z);
+            return CPoint2D{X, Z};
+        };
+        const CPoint2D front = world(-0.65), back = world(6 * 1.1 + 0.65);
+        const CPoint2D exit = nMode == 2 ? back : front;
+        float X = 0, Z = 0;
+        m_pRack->GetCellInputPoint(1, 2, &X, &Z);
+        EXPECT_NEAR(X, exit.x, 1e-4);
+        EXPECT_NEAR(Z, exit.y, 1e-4);
+        m_pRack->GetCellEntryPoint(1, 2, &X, &Z);
+        EXPECT_NEAR(X, back.x, 1e-4);
+        EXPECT_NEAR(Z, back.y, 1e-4);
+        CPoint2DList route;
+        m_pRack->AddCellRoutePoint(50.0f, 50.0f, 1, 2, route);
+        m_pRack->AddCellRoutePoint2(50.0f, 50.0f, 1, 2, route);
+        m_pRack->AddCellRoutePoint(50.0f, 50.0f, 1, 99, route);
+        m_pRack->AddCellRoutePoint2(50.0f, 50.0f, 1, 99, route);
+        ASSERT_EQ(route.size(), 2u);
+        EXPECT_NEAR(route.front().x, exit.x, 1e-4);
+        EXPECT_NEAR(route.front().y, exit.y, 1e-4);
+        EXPECT_NEAR(route.back().x, back.x, 1e-4);
+        EXPECT_NEAR(route.back().y, back.y, 1e-4);
+        X = Z = 7.0f;
+        m_pRack->GetCellInputPoint(1, 99, &X, &Z);
+        EXPECT_EQ(std::make_pair(X, Z), std::make_pair(7.0f, 7.0f));
+    }
+}
+
+// A pick in a mode-2 lane walks it from the back: the load stored last gives first.
+TEST_F(FlowRackTest, AModeTwoPickWalksTheLaneFromTheBack)
+{
+    MakeRack(6, 2);
+    std::vector<CGLBoxOfCarton*> cartons;
+    for (const int n : {4, 6})
+    {
+        cartons.push_back(dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton()));
+        cartons.back()->SetProductCode("P1");
+        cartons.back()->SetQuantity(n);
+        ASSERT_EQ(m_pRack->StoreLoadInLane(cartons.back(), 1, 1), 1);
+    }
+    int nTaken = 0;
+    EXPECT_EQ(m_pRack->PickQuantityFromCell(1, 1, "P1", "", 5, &nTaken, 0), nullptr); // packs
+    Settle();
+    CGLElement* pOut = m_pRack->PickQuantityFromCell(1, 1, "P1", "", 5, &nTaken, 0);
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(nTaken, 5);
+    EXPECT_EQ(std::make_pair(cartons[0]->GetQuantity(), cartons[1]->GetQuantity()),
+              std::make_pair(4, 1));
 }

@@ -104,3 +104,33 @@ TEST(StockPalletInfo, IntColumnsTakeTheLeadingNumberAndHugeValuesAreClamped)
     EXPECT_FALSE(info.GetOuterLength() != info.GetOuterLength()); // never NaN
     EXPECT_FLOAT_EQ(info.GetOuterWidth(), 0.0f);
 }
+
+// A crane line of 28 columns carries the stock line's last fields in columns 25 to 27: reorder
+// point, present quantity and capacity; a 29th column is no field.
+TEST(StockPalletInfo, LongCraneLineCarriesTheVirtualStockTextsAtTheEnd)
+{
+    std::vector<std::string> columns(29);
+    columns[0] = "01-02-03-04";
+    columns[21] = "30";
+    columns[25] = "5";
+    columns[26] = "12";
+    columns[27] = "40";
+    columns[28] = "beyond";
+    CGLCranePalletInfo info;
+    info.SetFromList(columns);
+    EXPECT_EQ(info.GetQuantityText(), "30");
+    EXPECT_EQ(info.GetReorderPointText(), "5");
+    EXPECT_EQ(info.GetPresentQuantityText(), "12");
+    EXPECT_EQ(info.GetCapacityText(), "40");
+    for (int i = 0; i < CGLStockPalletInfo::TEXT_FIELD_COUNT; ++i)
+    {
+        EXPECT_NE(info.GetText(i), "beyond") << i;
+    }
+    // A stock line's columns 13 to 15 are the same three texts.
+    CGLStockPalletInfo stock;
+    stock.SetFromList({"01-02-03-04", "", "", "", "", "", "", "", "", "30", "", "", "", "5", "12",
+                       "40", "beyond"});
+    EXPECT_EQ(std::vector<std::string>({stock.GetReorderPointText(), stock.GetPresentQuantityText(),
+                                        stock.GetCapacityText()}),
+              std::vector<std::string>({"5", "12", "40"}));
+}
