@@ -693,7 +693,9 @@ bool CGLCrane::TakesNamedCell(const CGLElement* /*pPallet*/, int nBank, int nBay
 
 bool CGLCrane::AddRackPallet1(CGLElement* pPallet)
 {
-    if (pPallet == nullptr || ListContains(m_WorkList, pPallet) || !ValidateRackLocation(pPallet))
+    // Stored on either side refuses it: it joins its bank's side, and added again it would be
+    // moved to a second cell and listed twice.
+    if (pPallet == nullptr || IsStored(pPallet) || !ValidateRackLocation(pPallet))
         return false;
     SideListOfBank(pPallet->m_nBank).push_back(pPallet);
     PlacePalletInCell(pPallet);
@@ -702,7 +704,7 @@ bool CGLCrane::AddRackPallet1(CGLElement* pPallet)
 
 bool CGLCrane::AddRackPallet2(CGLElement* pPallet)
 {
-    if (pPallet == nullptr || ListContains(m_WorkList2, pPallet) || !ValidateRackLocation(pPallet))
+    if (pPallet == nullptr || IsStored(pPallet) || !ValidateRackLocation(pPallet))
         return false;
     SideListOfBank(pPallet->m_nBank).push_back(pPallet);
     PlacePalletInCell(pPallet);

@@ -1273,6 +1273,38 @@ TEST_F(CraneTest, APalletJoinsTheRackSideOfItsBank)
     }
 }
 
+// A pallet already stored, on either side, is refused when it is added again to either side:
+// it stays in its one cell and is listed once. Added again to the side it was given to, a pallet
+// of the other bank was moved to a second cell and listed twice.
+TEST_F(CraneTest, AStoredPalletAddedAgainIsRefused)
+{
+    struct SCase
+    {
+        int nBank;
+        bool bFirstToSide1, bAgainToSide1;
+    };
+    const SCase aCases[] = {
+        {2, true, true}, {1, false, false}, {2, true, false}, {1, true, false}, {2, false, true}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "bank " << c.nBank << " first to side " << (c.bFirstToSide1 ? 1 : 2)
+                     << ", again to side " << (c.bAgainToSide1 ? 1 : 2));
+        CGLElement* p = Pallet(c.nBank, 3, 2);
+        auto add = [&](bool bSide1)
+        { return bSide1 ? m_pCrane->AddPalletToRack1(p) : m_pCrane->AddPalletToRack2(p); };
+        ASSERT_TRUE(add(c.bFirstToSide1));
+        EXPECT_FALSE(add(c.bAgainToSide1));
+        EXPECT_EQ(m_pCrane->GetWorkCount(), 1);
+        EXPECT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 1), 1);
+        EXPECT_EQ(std::vector<int>({p->m_nBank, p->m_nBay, p->m_nLevel}),
+                  std::vector<int>({c.nBank, 3, 2}));
+        EXPECT_EQ(m_pCrane->GetCell(c.nBank, 3, 2), p);
+        m_pCrane->ClearRack();
+        ASSERT_EQ(m_pCrane->GetWorkCount(), 0);
+    }
+}
+
 // A model saved with a pallet listed on the rack side of the other bank (cranes kept a pallet
 // on the side it was added to, wherever the storing search put it) reopens with the pallet in
 // the cell its location names and on its bank's side. It stood in its side's bank instead, and
