@@ -135,6 +135,8 @@ public:
     virtual bool TracesBlockedWithoutCell() const { return false; }
     virtual bool AddRackPallet1(CGLElement* pPallet);
     virtual bool AddRackPallet2(CGLElement* pPallet);
+    // The rack-side list of a bank: side 1 holds bank 1, side 2 every other bank.
+    CElementList& SideListOfBank(int nBank);
     // A pallet into the cell the bank names; a crane with more banks takes it into its own.
     virtual bool AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel);
     int AddPalletToRack1(CGLElement* pPallet) override { return AddRackPallet1(pPallet); }
