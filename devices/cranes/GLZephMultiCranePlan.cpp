@@ -170,8 +170,10 @@ bool CGLZephMultiCrane::ReserveInstruction(CMessage* pMessage)
     }
     // Relocations, and the transfers of rack pallets to and from chutes (types 7 and 8) that
     // carriage 1's job makers run on the storage-system variant, need no cell reserved here:
-    // refusing them would leave that variant's chute transfers never planned.
-    return t1 == 7 || t1 == 8 || t1 == 9 || t1 == 10 || t2 == 9 || t2 == 10;
+    // refusing them would leave that variant's chute transfers never planned. A crane without
+    // chutes leaves such an instruction queued.
+    return (ServesChuteTransfers() && (t1 == 7 || t1 == 8)) || t1 == 9 || t1 == 10 || t2 == 9 ||
+           t2 == 10;
 }
 
 bool CGLZephMultiCrane::AssignStoringCellsZ(CMessage* pMessage)

@@ -1683,3 +1683,32 @@ TEST_F(ZephPlanTest, APairWithAFrontPalletAndNoEscapeCellSetsItAside)
         EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 5);
     EXPECT_EQ(m_pCrane->GetCellFlags(2, 9, 4), CRANE_CELL_ESCAPE);
 }
+
+// A transfer between a rack cell and a chute (types 7 and 8) is no instruction for a crane
+// without chutes: it stays queued and no job is planned for it, while a retrieval of the same
+// pallet behind it is planned and runs.
+TEST_F(ZephPlanTest, AChuteTransferStaysQueuedOnACraneWithoutChutes)
+{
+    AttachOutSection();
+    Pallet(2, 4, 1, "P1");
+    for (int nType : {7, 8})
+    {
+        SCOPED_TRACE(nType);
+        CMessage* p = RetrievalToOut({2, 4, 1});
+        p->SetIntParam("m_nMessageType", nType);
+        m_pCrane->ReceiveTransportInstruction(p);
+    }
+    for (int i = 0; i < 5; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue[0]->GetIntParam("m_nMessageType"), 7);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue[1]->GetIntParam("m_nMessageType"), 8);
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    m_pCrane->ReceiveTransportInstruction(RetrievalToOut({2, 4, 1}));
+    for (int i = 0; i < 5 && m_pCrane->m_InstructionQueue.size() > 2; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+    EXPECT_FALSE(m_pCrane->m_ActionList.empty() && m_pCrane->m_RunQueue.empty());
+}
