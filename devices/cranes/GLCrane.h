@@ -325,6 +325,9 @@ public:
     CGLElement* NextFreeOutputSection();
     bool HasServingIOSection();
     virtual CGLElement* FindAnyPallet(int bMark);
+    // A random pallet of the fuller rack side; bSkipReserved passes over reserved pallets,
+    // bMark reserves the one drawn.
+    CGLElement* DrawRackPallet(bool bSkipReserved, bool bMark);
     virtual CGLElement* FindRackPalletByName(const std::string& strName);
     bool PickRetrievalPallet(CGLElement*& pPallet);
     // Queues a type-6 message for the first rack pallet (side 1, then side 2) with the barcode.
