@@ -1226,23 +1226,6 @@ void CGLTraverser2::GetStandardProperties(CPropertyList& list)
     AddSpeedProperty(list, "Speed", &S::GetSpeedValue, &S::SetSpeedValue, "Color3");
 }
 
-void CGLTraverser2::AddClassProperties(CPropertyList& list)
-{
-    CGLTraverser::AddClassProperties(list);
-    using S = CGLTraverser2;
-    AddIntProperty(list, "Capacity", &S::GetCapacity, &S::SetCapacity);
-    AddIntProperty(list, "RequestMode", &S::GetRequestMode, &S::SetRequestMode);
-    AddTimeProperty(list, "LoadTransferTime", &S::GetLoadTransferTime, &S::SetLoadTransferTime);
-    AddTimeProperty(list, "UnloadTransferTime", &S::GetUnloadTransferTime,
-                    &S::SetUnloadTransferTime);
-    AddBoolProperty(list, "StartDepartureTimer", &S::GetStartDepartureTimer,
-                    &S::SetStartDepartureTimer);
-    AddTimeProperty(list, "DepartureTime", &S::GetDepartureTime, &S::SetDepartureTime);
-    AddBoolProperty(list, "DepartOnLoadMark1", &S::GetDepartOnLoadMark1, &S::SetDepartOnLoadMark1);
-    AddBoolProperty(list, "DepartOnLoadMark2", &S::GetDepartOnLoadMark2, &S::SetDepartOnLoadMark2);
-    AddStringProperty2(list, "HomeSection", &S::GetHomeSection, &S::SetHomeSection);
-}
-
 void CGLTraverser2::WriteProfileDefaults(const std::string& strSection, const std::string& strFile)
 {
     WriteProfileSpeed(strSection, strFile, "TraverserSpeed", GetSpeedValue());

@@ -50,7 +50,6 @@ public:
     void Serialize(CArchive& ar) override;
     void OnChildAdded(CGLElement* pChild) override; // puts the object on the car
     void GetStandardProperties(CPropertyList& list) override;
-    void AddClassProperties(CPropertyList& list) override;
     void DeleteHeldObjects() override;
     int GetWorkCount() const override;
     void InitializeElement() override;

@@ -492,6 +492,29 @@ TEST(CGLTraverser2, TypeDefaultsAreCreatedEvenOnAReadAndHoldTheSpeedPerMinute)
     DeletePropertyList(list);
 }
 
+// The car's named values are the traverser's own: capacity, request mode, transfer times,
+// departure and home station are no named values a command or sheet could set.
+TEST(CGLTraverser2, NamedValuesAreThoseOfTheTraverser)
+{
+    CGLTraverser plain;
+    CGLTraverser2 car;
+    CGLElevator5 lift;
+    std::vector<std::string> names, expected;
+    for (const CGLElementParamProperty* p : GetClassProperties(&plain))
+        expected.push_back(p->GetName());
+    for (const CGLElementParamProperty* p : GetClassProperties(&car))
+        names.push_back(p->GetName());
+    EXPECT_EQ(names, expected);
+    CMessageParam param;
+    for (const char* psz : {"Capacity", "RequestMode", "DepartureTime", "HomeSection"})
+    {
+        EXPECT_FALSE(GetClassPropertyValue(&car, psz, param)) << psz;
+        EXPECT_FALSE(GetClassPropertyValue(&lift, psz, param)) << psz;
+    }
+    ASSERT_TRUE(GetClassPropertyValue(&car, "TraverserBarDiameter", param));
+    EXPECT_FLOAT_EQ(static_cast<float>(param.GetDouble()), car.GetTraverserBarDiameter());
+}
+
 TEST(CGLElevator5, FloorsResetRecordAndTrace)
 {
     CConveyerModel model;
