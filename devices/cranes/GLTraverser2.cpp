@@ -1064,6 +1064,8 @@ void CGLTraverser2::OnElementDeleted(CGLElement* pGone)
     const bool bStation =
         std::find(m_WorkList2.begin(), m_WorkList2.end(), pGone) != m_WorkList2.end();
     CGLTraverser::OnElementDeleted(pGone);
+    // Keys are swept when a station goes, not on every deletion (loads go in every step): a
+    // key no station had before changes no choice, it only stays in the record.
     if (bStation)
     {
         std::erase(m_WorkList2, pGone);
