@@ -1042,6 +1042,7 @@ int CGLTraverser2::ResetForRun()
         m_fCarPosition = m_nTripForm == 1 ? pHome->m_fPositionZ + pHome->GetHeight() -
                                                 m_fTraverserHeight - kHomeFloorGap
                                           : pHome->GetLocalX();
+        // The motion stands there too: the next trip starts where the car is drawn.
         m_motion.m_dPosition = m_fCarPosition;
         m_motion.StartMove(m_fCarPosition);
     }
