@@ -187,12 +187,18 @@ void CGLElevator3::FileStations()
             CGLElement* pStation = At(At(m_apStations, r), c);
             if (pStation == nullptr)
                 continue;
+            // The floor's band is found by comparing with the band limits themselves: a
+            // station placed at m x F can divide out just below m and fall a floor short.
             const float z = pStation->m_fPositionZ;
             int m = 0;
-            if (z >= F * static_cast<float>(n - 1))
+            if (z < F)
+                m = 0;
+            else if (z >= F * static_cast<float>(n - 1))
                 m = n - 1;
-            else if (z >= F && F > 0.0f)
-                m = std::clamp(static_cast<int>(z / F), 0, n - 1);
+            else
+                for (m = 1; m < n - 1 && !(z < F * static_cast<float>(m + 1)); ++m)
+                {
+                }
             const int nRow = 2 * m + (r % 2);
             auto& row = At(filed, nRow);
             const auto it = std::find(row.begin(), row.end(), nullptr);
