@@ -336,10 +336,23 @@ void CGLElevator3::RefreshGeometry()
         const float fLevel = static_cast<float>(H) * m_fHeightPer1Floor + m_fCraneColumnDiameter;
         if (fLevel <= m_fCraneHeight + 0.00001f)
             continue;
-        // The floors above the frame go; their stations stay in the model, unattached.
+        // The floors above the frame go; their stations stay in the model, unattached. A stop
+        // or transfer at one of them ends with it: the step serves only the floors kept, and a
+        // stop left there would hold the loop for good.
         for (int r = 2 * H; r < STATION_ROWS; ++r)
             for (int c = 0; c < STOP_PLACES; ++c)
+            {
                 At(At(m_apStations, r), c) = nullptr;
+                if (r >= STOP_ROWS)
+                    continue;
+                std::int32_t& nStop = At(At(m_anStopPlatform, r), c);
+                if (nStop >= 0 && nStop < MAX_PLATFORMS)
+                    At(m_abUnloading, nStop) = 0;
+                nStop = -1;
+                At(At(m_afTransferTime, r), c) = 0.0f;
+                if (std::exchange(At(At(m_apTransferLoad, r), c), nullptr) != nullptr)
+                    m_nLoadsOnBoard = std::max(m_nLoadsOnBoard - 1, 0);
+            }
         m_nNumOfFloors = H;
         break;
     }

@@ -250,6 +250,27 @@ TEST_F(Elevator3Test, AWaitingLoadReleasesTheRestingLoopAndARisingPlatformFetche
     EXPECT_EQ(m_pLift->GetLoadsOnBoard(), 1);
 }
 
+TEST_F(Elevator3Test, ALoopStoppedAtAFloorTheFrameNoLongerReachesMovesOn)
+{
+    CLoopStation* pFloor1Rising = Station();
+    CLoopStation* pFloor1Falling = Station();
+    CLoopStation* pFloor2 = Station();                      // rising, 3 m
+    for (CLoopStation* p : {pFloor1Rising, pFloor1Falling}) // the first floor's pair leaves
+        m_doc.RemoveElement(p, 1);
+    ASSERT_EQ(m_pLift->GetStation(2, 0), pFloor2);
+    pFloor2->m_pWaiting = Box(pFloor2, "NOWHERE");
+    ASSERT_TRUE(StepUntil([&] { return m_pLift->GetStopPlatform(2, 0) >= 0; }));
+    ASSERT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    m_pLift->SetCraneHeight(3.0f); // the second floor's level, 3.15 m, now stands above the frame
+    ASSERT_EQ(m_pLift->GetNumOfFloors(), 1);
+    EXPECT_EQ(m_pLift->GetStation(2, 0), nullptr);
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->CountStops(), 0);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+}
+
 TEST_F(Elevator3Test, ALoadRidesToItsStationWhichTakesItAndHoldsTheLoopForItsProcessTime)
 {
     CLoopStation* pIn = Station();  // rising, floor 1
