@@ -348,10 +348,11 @@ int CGLPlatformLift::ResetForRun()
 
 bool CGLPlatformLift::ForgetHeld(CGLElement* pGone)
 {
-    bool bKnown = false;
+    // The held load is drawn, so it is never left pointing at a deleted element; the lift does
+    // not fill that place itself, so the element base still hears of it as of any other.
     if (pGone == m_pHeldObject1)
-        m_pHeldObject1 = nullptr, bKnown = true;
-    bKnown = ForgetInWorkLists(pGone) || bKnown;
+        m_pHeldObject1 = nullptr;
+    bool bKnown = ForgetInWorkLists(pGone);
     if (m_pDeliveryTarget == pGone)
         m_pDeliveryTarget = nullptr, bKnown = true;
     return bKnown;

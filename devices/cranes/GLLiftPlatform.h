@@ -147,7 +147,8 @@ protected:
     int StepPlatform(float fDt, int nFlag, CGLElement* pOrigin, float fUpSpeed, float fDownSpeed);
     // The head request sends the empty platform to its station (the station's top surface).
     void TakeNextRequest();
-    // The held load, the work lists and the delivery target (the carried load: ForgetCarried).
+    // The held load, the work lists and the delivery target (the carried load: ForgetCarried);
+    // true when the element was in the work lists or the delivery target.
     bool ForgetHeld(CGLElement* pGone);
     static CGLElement* FirstOf(std::span<CGLElement* const> slots);
     // A new section goes to the first free place of its side, placed beside the shaft at the

@@ -125,6 +125,22 @@ TEST_F(Elevator2Test, AStationHoldingALoadKeepsTheLiftWaiting)
     EXPECT_EQ(m_pLift->IsReadyForLoad(), 1);
 }
 
+TEST_F(Elevator2Test, ADeletedLoadHeldAsideLeavesTheLiftAndItsAccessPoint)
+{
+    CGLElement* pBox = m_doc.CreateBox();
+    // A model file may hold a load there, drawn at the platform's far side; its holder is the lift.
+    m_pLift->m_pHeldObject1 = pBox;
+    pBox->SetParentDevice(m_pLift);
+    m_pLift->SetMaxOfAccess(1);
+    ASSERT_EQ(m_pLift->RequestAccess(pBox, "GATE", nullptr, nullptr, 0), 1);
+    ASSERT_NE(m_pLift->FindAccessEntry("GATE"), nullptr);
+    ASSERT_EQ(m_pLift->FindAccessEntry("GATE")->m_Holders.size(), 1u);
+    m_doc.RemoveElement(pBox, 1);
+    EXPECT_EQ(m_pLift->m_pHeldObject1, nullptr);
+    const CAccessEntry* pEntry = m_pLift->FindAccessEntry("GATE");
+    EXPECT_TRUE(pEntry == nullptr || pEntry->m_Holders.empty());
+}
+
 TEST_F(Elevator2Test, OnlyInOutSectionsAreTakenAsStations)
 {
     CGLElement* pOutput = Add(new CGLOutputSection, "OUTPUT_SECTION_");
