@@ -321,7 +321,9 @@ void CGLPlatformLift::FinishHandOver()
 bool CGLPlatformLift::FollowNewDestination(CGLElement* pLoad)
 {
     m_strDeliveryName = pLoad->m_strDestination;
-    CGLElement* pNamed = NamedReceiver(m_strDeliveryName);
+    // At the hand-over a destination names an element of the document only; the floor names
+    // of the floor-station lift choose a station when the load is taken, not on the way.
+    CGLElement* pNamed = CGLPlatformLift::NamedReceiver(m_strDeliveryName);
     if (pNamed == nullptr || pNamed == m_pDeliveryTarget)
         return false;
     m_pDeliveryTarget = pNamed;

@@ -166,8 +166,9 @@ protected:
 
     // Hooks. An idle lift takes the next request when there is one.
     virtual void LeaveIdle();
-    // The element a load's destination names (none: FirstReceiver for a new load, the receiver
-    // kept for one whose destination changed on the way).
+    // The element a load's destination names when the load is taken (none: FirstReceiver). A
+    // destination changed on the way is looked up among the document's elements only (none:
+    // the receiver is kept).
     virtual CGLElement* NamedReceiver(const std::string& strDestination);
     virtual CGLElement* FirstReceiver() const = 0;
     // The receiver takes the load now: true when it did.

@@ -125,6 +125,21 @@ TEST_F(Elevator2Test, AStationHoldingALoadKeepsTheLiftWaiting)
     EXPECT_EQ(m_pLift->IsReadyForLoad(), 1);
 }
 
+TEST_F(Elevator2Test, AFloorNameGivenOnTheWayKeepsTheStationTheLoadWasTakenFor)
+{
+    CGLElement* pBox = Take("F2");
+    ASSERT_NE(pBox, nullptr);
+    m_pLift->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_CARRYING);
+    pBox->SetDestination("F3"); // names no element of the model
+    for (int i = 0; i < 200 && m_pLift->GetElevatorState() != CGLElevator2::STATE_IDLE; ++i)
+        m_pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_IDLE);
+    EXPECT_EQ(static_cast<CTestStation*>(m_Stations[1])->GetHeldLoad(), pBox);
+    EXPECT_EQ(static_cast<CTestStation*>(m_Stations[2])->GetHeldLoad(), nullptr);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 3.95f);
+}
+
 TEST_F(Elevator2Test, ADeletedLoadHeldAsideLeavesTheLiftAndItsAccessPoint)
 {
     CGLElement* pBox = m_doc.CreateBox();
