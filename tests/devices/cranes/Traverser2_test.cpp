@@ -554,6 +554,46 @@ TEST(CGLElevator5, FloorsResetRecordAndTrace)
     EXPECT_EQ(doc.m_Trace[1].m_nKind, 34);
 }
 
+// After a run reset the car floor waits a little below the top of its home station: the top of a
+// lifting station is its lifted top.
+TEST(CGLElevator5, ARunResetBringsTheCarToItsHomeStationsTop)
+{
+    class CLiftingStation : public CTraverserStation
+    {
+    public:
+        CLiftingStation() : CTraverserStation("HOME", 1)
+        {
+            m_nSectionKind = KIND_LIFT;
+            m_fLiftUpMax = 0.25f;
+        }
+    };
+    struct Case
+    {
+        bool bLifting;
+        float fCar;
+    };
+    for (const Case& c : {Case{false, 3.0f + 0.5f - 0.05f - 0.0133333f},
+                          Case{true, 3.0f + 0.75f - 0.05f - 0.0133333f}})
+    {
+        SCOPED_TRACE(c.bLifting);
+        CConveyerModel model;
+        model.m_doc.SetFloorElevations({0.0, 3.0});
+        auto* pLift =
+            model.Add(new CGLElevator5(0.0f, 0.0f, 0.0f, "ELEVATOR_00001", 0, &model.m_doc));
+        ASSERT_EQ(pLift->AttachIOSection(model.Add(new CTraverserStation("LOW", 1))), 1);
+        CTraverserStation* pHome = c.bLifting ? model.Add(new CLiftingStation)
+                                              : model.Add(new CTraverserStation("HOME", 1));
+        ASSERT_EQ(pLift->AttachIOSection(pHome), 1);
+        ASSERT_FLOAT_EQ(pHome->m_fPositionZ, 3.0f);
+        pLift->SetHomeSection("HOME");
+        EXPECT_EQ(pLift->ResetForRun(), 1);
+        EXPECT_NEAR(pLift->GetCarPosition(), c.fCar, 1e-5f);
+        pLift->SetHomeSection("NOWHERE");
+        pLift->ResetForRun();
+        EXPECT_FLOAT_EQ(pLift->GetCarPosition(), 0.05f);
+    }
+}
+
 // The lift shares the transfer car's type defaults but stands as a lift of its own: a vertical
 // form kept there does not turn what is put on the new lift's car.
 TEST(CGLElevator5, APlacedLiftKeepsItsOwnFormOverTheCarsTypeDefaults)
