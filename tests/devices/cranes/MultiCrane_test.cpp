@@ -1861,3 +1861,137 @@ TEST_F(MultiCraneTest, ALoadForAnOutputSectionIsCarriedThereInsteadOfStored)
     EXPECT_EQ(pLoad->GetParentDevice(), pOut);
     EXPECT_TRUE(Run(nullptr));
 }
+
+namespace
+{
+// A document that keeps the crane's traced events with their kinds.
+class CEventTraceDoc : public CQoremuDoc
+{
+public:
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        if (pElement != nullptr && pElement->m_strName == "MULTI_R")
+            m_Events.emplace_back(nKind, strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    std::vector<std::pair<int, std::string>> m_Events;
+};
+} // namespace
+
+// The document's run reset ends both carriages' jobs, empties every queue and the action list
+// and frees the reserved cells, traces carriage 1's (cleared) job cell once, and puts the mast
+// home at 1.0; closed and escape cells, the output cursor and the travel mode stay as they were.
+TEST(CGLMultiCraneLife, ARunResetEndsBothJobsAndKeepsClosedCellsCursorAndTravelMode)
+{
+    CEventTraceDoc doc;
+    auto* pCrane = new CGLMultiCrane;
+    pCrane->m_strName = "MULTI_R";
+    pCrane->SetDocument(&doc);
+    doc.AddElement(pCrane, true);
+    pCrane->SetDoubleRack(1);
+    pCrane->SetTrackMode(0);
+    CGLMultiCrane& c = *pCrane;
+    c.m_nCraneMode = 13;
+    c.m_nCraneMode2 = 6;
+    c.m_nForkState = 3;
+    c.m_nForkState2 = 4;
+    c.m_fForkPosition = c.m_fForkPosition2 = 0.5f;
+    c.m_fForkLift = c.m_fForkLift2 = 0.04f;
+    c.m_nJobBank = 1, c.m_nJobBay = 2, c.m_nJobLevel = 3;
+    c.m_nJobBank2 = 2, c.m_nJobBay2 = 3, c.m_nJobLevel2 = 4;
+    c.m_bTravelStarted = c.m_bActionDone = 1;
+    c.m_nCurrentAction = CGLMultiCrane::ACTION_UNLOAD1;
+    c.m_ActionList = {1, 3, 0};
+    for (std::vector<CMessage*>* pList :
+         {&c.m_ReportList, &c.m_UpdateList, &c.m_InstructionQueue, &c.m_RunQueue,
+          &c.m_PairCandidates, &c.m_PairPool, &c.m_PairQueue})
+        pList->push_back(new CMessage);
+    c.SetStoringReserved(1, 2, 3, 1);
+    c.SetRetrievalReserved(2, 3, 4, 1);
+    c.SetCellMarks(2, 5, 5, CRANE_CELL_DISABLED | CRANE_CELL_RETRIEVAL_RESERVED);
+    c.m_bTravelForward = c.m_bLiftUp = 1;
+    c.m_nOutputNo = 1;
+    c.m_nNextOutputNo = 1;
+    c.SetTravelModeBits(2);
+    c.SetPositions(5.0f, 2.0f);
+    c.m_bPairHasStoring = c.m_bPairHasRetrieval = c.m_bPairReady = 1;
+    c.m_nJobMessageType = 3;
+    c.m_nJobMessageType2 = 6;
+    c.m_bEscapeOut = 5;
+    c.m_bEscape1 = c.m_bEscape2 = 1;
+
+    doc.OnSimulationReset();
+
+    EXPECT_EQ(std::pair(c.GetCraneMode(), c.GetCraneMode2()), std::pair(0, 0));
+    EXPECT_EQ(std::pair(c.GetForkState(), c.m_nForkState2), std::pair(0, 0));
+    EXPECT_EQ(c.m_fForkPosition, 0.0f);
+    EXPECT_EQ(c.m_fForkPosition2, 0.0f);
+    EXPECT_EQ(c.m_fForkLift, 0.0f);
+    EXPECT_EQ(c.m_fForkLift2, 0.0f);
+    EXPECT_EQ(std::tie(c.m_nJobBank, c.m_nJobBay, c.m_nJobLevel), std::make_tuple(0, 0, 0));
+    EXPECT_EQ(std::tie(c.m_nJobBank2, c.m_nJobBay2, c.m_nJobLevel2), std::make_tuple(0, 0, 0));
+    EXPECT_EQ(std::tie(c.m_bTravelStarted, c.m_bActionDone, c.m_nCurrentAction),
+              std::make_tuple(0, 0, 0));
+    EXPECT_TRUE(c.m_ActionList.empty());
+    for (const std::vector<CMessage*>* pList :
+         {&c.m_ReportList, &c.m_UpdateList, &c.m_InstructionQueue, &c.m_RunQueue,
+          &c.m_PairCandidates, &c.m_PairPool, &c.m_PairQueue})
+        EXPECT_TRUE(pList->empty());
+    EXPECT_EQ(c.GetCellFlags(1, 2, 3), 0);
+    EXPECT_EQ(c.GetCellFlags(2, 3, 4), 0);
+    EXPECT_EQ(c.GetCellFlags(2, 5, 5), CRANE_CELL_DISABLED);
+    for (const Cell& e : {Cell{1, 1, 1}, Cell{1, 2, 1}, Cell{3, 1, 1}, Cell{3, 2, 1}})
+        EXPECT_EQ(c.GetCellFlags(std::get<0>(e), std::get<1>(e), std::get<2>(e)),
+                  CRANE_CELL_ESCAPE);
+    EXPECT_EQ(doc.m_Events,
+              (std::vector<std::pair<int, std::string>>{
+                  {14, " CraneBankDestination 0 CraneBayDestination 0 CraneLevekDestination 0 "
+                       "Reset "}}));
+    EXPECT_EQ(std::pair(c.m_bTravelForward, c.m_bLiftUp), std::pair(0, 0));
+    EXPECT_EQ(c.m_nOutputNo, 0);
+    EXPECT_EQ(c.m_nNextOutputNo, 1);
+    EXPECT_EQ(c.GetTravelModeBits(), 2);
+    EXPECT_FLOAT_EQ(c.GetTravelPosition(), 1.0f);
+    EXPECT_FLOAT_EQ(c.GetLiftPosition(), 1.0f);
+    EXPECT_EQ(std::tie(c.m_bPairHasStoring, c.m_bPairHasRetrieval, c.m_bPairReady),
+              std::make_tuple(0, 0, 0));
+    EXPECT_EQ(std::pair(c.m_nJobMessageType, c.m_nJobMessageType2), std::pair(0, 0));
+    EXPECT_EQ(std::tie(c.m_bEscapeOut, c.m_bEscape1, c.m_bEscape2), std::make_tuple(0, 0, 0));
+}
+
+// Carriage 2's travel takes its bands by the distance to its own target, not to the place the
+// mast stops at one platform length before it; with one band every move takes band 0.
+TEST_F(MultiCraneTest, CarriageTwosTravelTakesItsBandsByTheDistanceToItsTarget)
+{
+    m_pCrane->m_fCranePlatformLength = 1.5f;
+    struct Case
+    {
+        int nBands;
+        float fTravelTarget2, fLiftTarget2;
+        int nTravelBand, nLiftBand;
+    };
+    // From 1.0 and 1.0, limits 0, 2, 100: to 4.0 is 3.0 away (band 1), though the mast stops
+    // 1.5 away; to 2.8 is 1.8 away (band 0).
+    const Case cases[] = {
+        {2, 4.0f, 4.5f, 1, 1},
+        {2, 2.8f, 2.5f, 0, 0},
+        {1, 4.0f, 4.5f, 0, 0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.fTravelTarget2 * 10 + k.nBands);
+        m_pCrane->SetMotionBandCount(k.nBands, 1);
+        m_pCrane->SetProfileCount(k.nBands);
+        m_pCrane->SetBandLimits(k.nBands == 2 ? std::vector<float>{0.0f, 2.0f, 100.0f}
+                                              : std::vector<float>{0.0f, 100.0f});
+        m_pCrane->SetPositions(1.0f, 1.0f);
+        m_pCrane->m_TravelMotion.m_dPosition = m_pCrane->m_LiftMotion.m_dPosition = 1.0;
+        m_pCrane->m_fTravelTarget2 = k.fTravelTarget2;
+        m_pCrane->m_fLiftTarget2 = k.fLiftTarget2;
+        m_pCrane->StartTravel2();
+        EXPECT_EQ(m_pCrane->m_TravelMotion.m_nProfile, k.nTravelBand);
+        EXPECT_EQ(m_pCrane->m_LiftMotion.m_nProfile, k.nLiftBand);
+        EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, k.fTravelTarget2 - 1.5f);
+    }
+}
