@@ -1875,7 +1875,15 @@ public:
             m_Events.emplace_back(nKind, strText);
         CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
     }
-    std::vector<std::pair<int, std::string>> m_Events;
+    // The element-free cell traces, as "severity code text".
+    void TraceText(int nSeverity, int nKind, const std::string& strCategory,
+                   const std::string& strText) override
+    {
+        if (strCategory == "MULTI_R")
+            m_Events.emplace_back(-1, std::to_string(nSeverity) + " " + std::to_string(nKind) +
+                                          " " + strText);
+    }
+    std::vector<std::pair<int, std::string>> m_Events; // kind -1: a cell trace
 };
 } // namespace
 
@@ -1994,4 +2002,104 @@ TEST_F(MultiCraneTest, CarriageTwosTravelTakesItsBandsByTheDistanceToItsTarget)
         EXPECT_EQ(m_pCrane->m_LiftMotion.m_nProfile, k.nLiftBand);
         EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, k.fTravelTarget2 - 1.5f);
     }
+}
+
+// A retrieval to a named IO section (type 6) takes the pallet in its cell for either carriage,
+// gives it the message's destination, bar code and group where they are given and carries it to
+// that section; an empty cell is traced and refused, a cell outside the rack refused, and an IO
+// section of no such name fails without a text, after the pallet took the message's values.
+TEST(CGLMultiCraneJobs, ARetrievalToANamedSectionTakesThePalletOfItsCellForEitherCarriage)
+{
+    struct Case
+    {
+        int nBay;
+        std::string strSection, strDestination, strBarcode, strGroup;
+        int bAccepted;
+        std::vector<std::pair<int, std::string>> events; // %s: the carriage's text ending
+        std::string strPalletDestination, strPalletCode, strPalletGroup;
+    };
+    const Case cases[] = {
+        {4, "OUT", "D1", "B1", "G1", 1, {}, "D1", "B1", "G1"},
+        {4, "OUT", "UNKNOWN", "", "", 1, {}, "OLD", "OLDCODE", "OLDGROUP"},
+        {4, "NO_SUCH", "D2", "B2", "G2", 0, {}, "D2", "B2", "G2"},
+        {5,
+         "OUT",
+         "D3",
+         "B3",
+         "G3",
+         0,
+         {{-1, "1 32 Not Element,Location 02-05-01."},
+          {12, "MULTI_R No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT"}},
+         "OLD",
+         "OLDCODE",
+         "OLDGROUP"},
+        {11,
+         "OUT",
+         "D4",
+         "B4",
+         "G4",
+         0,
+         {{12, "MULTI_R CRANE_ERROR at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY"}},
+         "OLD",
+         "OLDCODE",
+         "OLDGROUP"},
+    };
+    for (int nCarriage : {0, 1})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(nCarriage) + " " + c.strSection + " bay " +
+                         std::to_string(c.nBay));
+            CEventTraceDoc doc;
+            auto* pCrane = new CGLMultiCrane;
+            pCrane->m_strName = "MULTI_R";
+            pCrane->SetDocument(&doc);
+            doc.AddElement(pCrane, true);
+            pCrane->SetTrackMode(0);
+            auto* pOut = new CGLIOSection2;
+            pOut->m_strName = "OUT";
+            pOut->SetDocument(&doc);
+            doc.AddElement(pOut, true);
+            pOut->SetDirection(1);
+            pOut->SetMode(2);
+            pCrane->AttachIOSection(pOut);
+            CGLElement* pPallet = doc.CreatePallet();
+            pPallet->SetLocation(2, 4, 1);
+            ASSERT_TRUE(pCrane->AddRackPalletN(pPallet, 2));
+            pPallet->SetDestination("OLD");
+            pPallet->SetBarCode("OLDCODE");
+            pPallet->SetLoadText2("OLDGROUP");
+            doc.m_Events.clear();
+            const std::string s = nCarriage == 1 ? "2" : "";
+            CMessage m;
+            m.SetIntParam("m_nMessageType" + s, 6);
+            m.SetIntParam("m_nCraneBankDestination" + s, 2);
+            m.SetIntParam("m_nCraneBayDestination" + s, c.nBay);
+            m.SetIntParam("m_nCraneLevelDestination" + s, 1);
+            m.SetStringParam("m_strIOSecitionName" + s, c.strSection);
+            m.SetStringParam("m_strDestination" + s, c.strDestination);
+            m.SetStringParam("m_strBarcode" + s, c.strBarcode);
+            m.SetStringParam("m_strGroup" + s, c.strGroup);
+            const int nAccepted = nCarriage == 1 ? pCrane->ReceiveJobMessage2(&m)
+                                                 : pCrane->ReceiveJobMessage(&m, 0.05f, 0, nullptr);
+            EXPECT_EQ(nAccepted, c.bAccepted);
+            EXPECT_EQ(doc.m_Events, c.events);
+            EXPECT_EQ(pPallet->GetDestination(), c.strPalletDestination);
+            EXPECT_EQ(pPallet->GetBarCode(), c.strPalletCode);
+            EXPECT_EQ(pPallet->GetLoadText2(), c.strPalletGroup);
+            const int nMode = nCarriage == 1 ? pCrane->GetCraneMode2() : pCrane->GetCraneMode();
+            EXPECT_EQ(nMode, c.bAccepted ? 13 : 0);
+            const int nMarks = pCrane->GetCellFlags(2, 4, 1) & CRANE_CELL_RETRIEVAL_RESERVED;
+            EXPECT_EQ(nMarks, c.bAccepted ? CRANE_CELL_RETRIEVAL_RESERVED : 0);
+            if (c.bAccepted)
+            {
+                EXPECT_EQ(nCarriage == 1 ? pCrane->m_pJobPallet2 : pCrane->m_pJobPallet, pPallet);
+                EXPECT_EQ(nCarriage == 1 ? pCrane->m_pJobTarget2 : pCrane->m_pJobTarget, pOut);
+                const float fTravel =
+                    nCarriage == 1 ? pCrane->m_fTravelTarget2 : pCrane->GetTravelTarget();
+                const float fLift =
+                    nCarriage == 1 ? pCrane->m_fLiftTarget2 : pCrane->GetLiftTarget();
+                EXPECT_FLOAT_EQ(fTravel, 4 * pCrane->GetRackCellLength());
+                EXPECT_FLOAT_EQ(fLift, pCrane->LevelPosition(1) - pCrane->GetCraneBaseHeight());
+            }
+        }
 }
