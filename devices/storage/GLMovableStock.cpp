@@ -425,7 +425,6 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
         // The local frame is not captured here: the stock captures it whenever it is placed,
         // moved, turned, read or reset, so drawing reads the model only.
         glLoadName(static_cast<GLuint>(m_nId));
-        glPushMatrix();
         for (CGLMovableRack* pRack : Racks())
         {
             // Each rack it built shows the stock's selection and highlight, also one made anew
@@ -441,7 +440,9 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
             // Each rack stands one gap further along than the one before it.
             glTranslatef(m_fSpace, 0.0f, 0.0f);
         }
-        glPopMatrix();
+        // Back by RackCount gaps: the stock's x origin for a whole count. A part rack is drawn
+        // as a whole one (2.5 racks are three), so the walls then stand the rest of a gap along.
+        glTranslatef(-m_fRackCount * m_fSpace, 0.0f, 0.0f);
         if (m_bFrontWall || m_bBackWall)
         {
             glColor3f(m_fColor1R, m_fColor1G, m_fColor1B);
@@ -451,8 +452,6 @@ void CGLMovableStock::Draw(CQoremuView* pView) const
                                                  : m_fRackHeight;
             const float fWidth = m_pCalculator ? m_pCalculator->GetTotalWidth() : GetStockWidth();
             const float fRow = static_cast<float>(m_nBayCount) * m_fRackLength;
-            // Both walls stand at the stock's x origin: stepping back by RackCount gaps would
-            // leave them part of a gap off it when RackCount is not whole.
             if (m_bFrontWall)
             {
                 glPushMatrix();

@@ -17,6 +17,7 @@
 #include "elements/ElementMenu.h"
 #include "elements/LinkInfo.h"
 #include "elements/NamedConnections.h"
+#include "elements/SharedFunctions.h"
 #include "kernel/LogText.h"
 #include "kernel/TextFunctions.h"
 #include "platform/Messages.h"
@@ -613,11 +614,12 @@ bool CGLStockPalletManager::PlaceOrderLine(CGLElement* pTarget, const COrderData
         int nId = 0;
         const std::string strName =
             m_pDocument != nullptr ? m_pDocument->NewElementName(pszPrefix, &nId) : pszPrefix;
-        CGLElement* pPallet =
-            bNormal ? static_cast<CGLElement*>(
-                          new CGLPallet(0.0f, 0.0f, 0.0f, strName, nId, m_pDocument, nullptr))
-                    : new CGLPalletOfBara(0.0f, 0.0f, 0.0f, strName, nId, m_pDocument, nullptr);
-        pPallet->SetDocument(m_pDocument);
+        // Made by class name, as a placed pallet is: it takes the kind's type defaults.
+        CGLElement* pPallet = CreateElementByClassName(bNormal ? RUNTIME_CLASS(CGLPallet)
+                                                               : RUNTIME_CLASS(CGLPalletOfBara),
+                                                       0.0f, 0.0f, 0.0f, strName, nId, m_pDocument);
+        if (pPallet == nullptr)
+            return false;
         pPallet->SetParentDevice(this);
         pPallet->SetSize(aSize[0], aSize[1], aSize[2]);
         TurnByPalletAngle(pPallet, m_fPalletAngle);

@@ -134,6 +134,62 @@ TEST(MovableRackDraw, AMovableStockDrawsItsRacksAndItsWalls)
     EXPECT_GT(DrawStockFromEnd(stock, false).nWall, 100) << "the back wall";
 }
 
+// The walls are drawn back by RackCount gaps from where the last rack left the drawing: at the
+// stock's x origin for a whole count, half a gap along for 2.5 racks (which are three), the back
+// wall at the same x as the front one.
+TEST(MovableRackDraw, TheWallsStepBackByRackCountGaps)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent(kMovableRackViewSize, kMovableRackViewSize));
+    CQoremuDoc doc;
+    CGLMovableStock stock(0.0f, 0.0f, 0.0f, "MS", 1, &doc);
+    stock.SetColor1(1.0f, 0.0f, 0.0f);
+    stock.SetSpace(1.0f);
+    // The x of the leftmost wall pixel, in metres: 6 pixels a metre from x = -1.
+    const auto LeftEdge = [&]
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1.0, 19.0, -2.0, 18.0, -40.0, 40.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        stock.Draw(nullptr);
+        glFinish();
+        for (int x = 0; x < kMovableRackViewSize; ++x)
+            for (int y = 0; y < kMovableRackViewSize; ++y)
+            {
+                unsigned char rgb[3];
+                CTestGlContext::ReadPixel(x, y, rgb);
+                if (rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60)
+                    return -1.0 + (x + 0.5) / 6.0;
+            }
+        return 100.0;
+    };
+    struct SCase
+    {
+        float fRackCount;
+        int bFront, bBack;
+        double dEdge;
+    };
+    const SCase cases[] = {
+        {3.0f, 1, 0, 0.0}, {3.0f, 0, 1, 0.0}, {2.5f, 1, 0, 0.5},
+        {2.5f, 0, 1, 0.5}, {2.5f, 1, 1, 0.5},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fRackCount << " racks, walls " << c.bFront << c.bBack);
+        stock.SetRackCount(c.fRackCount);
+        stock.Revalidate();
+        for (CGLElement* p : stock.GetWorkList())
+            p->SetVisible(0); // only the walls are drawn
+        stock.SetFrontWall(c.bFront);
+        stock.SetBackWall(c.bBack);
+        EXPECT_NEAR(LeftEdge(), c.dEdge, 0.2);
+    }
+}
+
 // A selected stock shows its racks selected, also the racks it makes anew when a count is
 // edited while it stays selected (a parameter file read into the model: the document then
 // refreshes every element).

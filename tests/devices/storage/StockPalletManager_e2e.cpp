@@ -23,6 +23,7 @@
 #include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "resources/generator/ModelBuilder.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
 #include "workers/GLInstructionListMan.h"
@@ -36,6 +37,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -1122,6 +1124,84 @@ TEST(StockedInventory, OrderLinePalletsKeepTheLinesColourAndAnUnlimitedLineStays
             if (auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(pUnit))
                 quantities.push_back(pCarton->GetQuantity());
         EXPECT_EQ(quantities, c.quantities) << c.pszLocation;
+    }
+}
+
+// The pallets of "normal" and loose-goods order lines are made as a placed pallet is: they take
+// their kind's type defaults, and the line's own colour still wins over them.
+TEST(StockedInventory, OrderLinePalletsTakeTheirKindsTypeDefaults)
+{
+    CQoremuDoc doc;
+    BuildInventoryModel(doc);
+    auto pMaster = std::make_unique<CProductMasterDB>();
+    pMaster->SetDocument(&doc);
+    auto* pItem = new CProductMaster;
+    for (int nLevel = 0; nLevel < 3; ++nLevel)
+    {
+        pItem->SetUnitSize(nLevel, 0.1f, 0.1f, 0.1f);
+        pItem->SetUnitCount(nLevel, 5);
+    }
+    pMaster->AddProduct("ITEM1", pItem);
+    doc.GetRecord().m_pProductMasterDB = std::move(pMaster);
+    auto* pManager = dynamic_cast<CGLStockPalletManager*>(doc.FindElement("STOCK_PALLET_MGR"));
+    auto* pStock = dynamic_cast<CGLStock*>(doc.FindElement("RACKS_A1"));
+    ASSERT_NE(pManager, nullptr);
+    ASSERT_NE(pStock, nullptr);
+
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() /
+         ("qoremu_order_pallet_profile_" + std::to_string(::getpid()) + ".ini"))
+            .string();
+    std::filesystem::remove(strFile);
+    for (const char* pszKey : {"Color_1_Red", "Color_1_Green", "Color_1_Blue"})
+        WriteProfileString(strFile, "Pallet", pszKey,
+                           std::string(pszKey) == "Color_1_Red" ? "255" : "0");
+    FlushProfileCache();
+    const std::string strOld = GetProfileFileName();
+    SetProfileFileName(strFile);
+
+    struct SCase
+    {
+        const char* pszLocation;
+        bool bColour;
+        float aColor1[3];
+    };
+    const SCase cases[] = {
+        {"A1-01-01-01", false, {1.0f, 0.0f, 0.0f}}, // the type default
+        {"A1-01-02-01", true, {0.9f, 0.1f, 0.2f}},  // the line's colour
+    };
+    CObList lines;
+    for (const SCase& c : cases)
+    {
+        auto* p = new COrderData;
+        p->m_strLocation = c.pszLocation;
+        p->m_strOption = "normal";
+        p->m_strProductID = "ITEM1";
+        p->m_nQuantity = 5;
+        p->m_strBarCode = c.pszLocation;
+        if (c.bColour)
+            p->m_aValues = {0.9f, 0.1f, 0.2f};
+        lines.AddTail(p);
+    }
+    pManager->SetInventoryFromOrderLines({"L1"}, {{"L1", &lines}});
+    SetProfileFileName(strOld);
+    std::filesystem::remove(strFile);
+    for (CObject* p : lines)
+        delete p;
+
+    std::map<std::string, CGLElement*> placed;
+    for (CGLElement* pRack : pStock->GetWorkList())
+        for (CGLElement* pLoad : pRack->GetWorkList())
+            placed[pLoad->m_strBarCode] = pLoad;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLocation);
+        ASSERT_EQ(placed.count(c.pszLocation), 1u);
+        CGLElement* pPallet = placed[c.pszLocation];
+        ASSERT_NE(dynamic_cast<CGLPallet*>(pPallet), nullptr);
+        EXPECT_FLOAT_EQ(pPallet->GetColor1R(), c.aColor1[0]);
+        EXPECT_FLOAT_EQ(pPallet->GetColor1G(), c.aColor1[1]);
+        EXPECT_FLOAT_EQ(pPallet->GetColor1B(), c.aColor1[2]);
     }
 }
 
