@@ -13,6 +13,7 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -2102,4 +2103,73 @@ TEST(CGLMultiCraneJobs, ARetrievalToANamedSectionTakesThePalletOfItsCellForEithe
                 EXPECT_FLOAT_EQ(fLift, pCrane->LevelPosition(1) - pCrane->GetCraneBaseHeight());
             }
         }
+}
+
+// A storing instruction carrying a power-off time switches the crane off when the scan meets it:
+// neither it nor the job behind it starts while the time runs; then the crane is on again and
+// serves that instruction first.
+TEST_F(MultiCraneTest, APowerOffInstructionHoldsTheCraneForItsTimeThenItsJobRunsFirst)
+{
+    CMessage* pOff = Storing(1, 2, 2);
+    pOff->SetFloatParam("m_fPowerOffTimer", 30.0f);
+    m_pCrane->ReceiveTransportInstruction(pOff);
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 3, 2));
+    EXPECT_EQ(m_pCrane->TransferStep(0.5f, 0, nullptr), 0);
+    EXPECT_EQ(m_pCrane->m_bPower, 0);
+    for (int i = 0; i < 59; ++i)
+    {
+        ASSERT_EQ(m_pCrane->TransferStep(0.5f, 0, nullptr), 0) << i;
+    }
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    CGLElement* loads[] = {m_doc.CreatePallet(), m_doc.CreatePallet()};
+    std::vector<Cell> stored;
+    std::size_t nNext = 0;
+    for (int i = 0; i < 40000 && stored.size() < 2; ++i)
+    {
+        if (nNext < 2 && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads[nNext]))
+            ++nNext;
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        for (const Cell& c : {Cell{1, 2, 2}, Cell{1, 3, 2}})
+            if (m_pCrane->GetCell(std::get<0>(c), std::get<1>(c), std::get<2>(c)) != nullptr &&
+                std::find(stored.begin(), stored.end(), c) == stored.end())
+                stored.push_back(c);
+    }
+    EXPECT_EQ(m_pCrane->m_bPower, 1);
+    EXPECT_EQ(stored, (std::vector<Cell>{Cell{1, 2, 2}, Cell{1, 3, 2}}));
+}
+
+// The next job is looked for among storing jobs first, or with m_bRetrievalFirst among
+// retrievals first, whatever their order in the queue.
+TEST_F(MultiCraneTest, RetrievalFirstDecidesWhichKindOfWaitingJobStarts)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetDirection(1);
+    pOut->SetMode(2);
+    m_pCrane->AttachIOSection(pOut);
+    Pallet(2, 4, 1);
+    for (const int bRetrievalFirst : {0, 1})
+    {
+        SCOPED_TRACE(bRetrievalFirst);
+        m_pCrane->ResetForRun();
+        m_pCrane->m_bRetrievalFirst = bRetrievalFirst;
+        auto* pRetrieval = new CMessage;
+        pRetrieval->SetIntParam("m_nMessageType", 3);
+        pRetrieval->SetIntParam("m_nNyuSyukoMode", 3);
+        pRetrieval->SetIntParam("m_nCraneBankDestination", 2);
+        pRetrieval->SetIntParam("m_nCraneBayDestination", 4);
+        pRetrieval->SetIntParam("m_nCraneLevelDestination", 1);
+        // The retrieval waits ahead of the storing job in the queue.
+        m_pCrane->ReceiveTransportInstruction(pRetrieval);
+        m_pCrane->ReceiveTransportInstruction(Storing(1, 2, 2));
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_pCrane->GetCraneMode(), bRetrievalFirst ? 13 : 5);
+        ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+        EXPECT_EQ(m_pCrane->m_InstructionQueue.front()->GetIntParam("m_nMessageType"),
+                  bRetrievalFirst ? 2 : 3);
+    }
 }
