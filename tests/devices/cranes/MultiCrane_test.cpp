@@ -2173,3 +2173,99 @@ TEST_F(MultiCraneTest, RetrievalFirstDecidesWhichKindOfWaitingJobStarts)
                   bRetrievalFirst ? 2 : 3);
     }
 }
+
+// A two-pallet storing job into deep cells moves the front pallets that block them: both are
+// moved out and back together; one blocking only carriage 1's or only carriage 2's cell is
+// moved out and back as a single move; with both front cells empty the pair runs alone.
+TEST_F(MultiCraneTest, AStoringPairMovesTheFrontPalletsThatBlockItsCellsOutAndBack)
+{
+    using Move = std::tuple<int, Cell, Cell, Cell, Cell>; // mode, from 1, to 1, from 2, to 2
+    const Cell none{0, 0, 0}, t1{3, 5, 2}, t2{4, 6, 2}, f1{1, 5, 2}, f2{2, 6, 2};
+    const Cell e1{3, 1, 1}, e2{3, 2, 1};
+    struct Case
+    {
+        bool bBlock1, bBlock2;
+        std::vector<Move> queue;
+    };
+    const Case cases[] = {
+        {true, true, {{5, f1, e1, f2, e2}, {8, none, t1, none, t2}, {6, e1, f1, e2, f2}}},
+        {true, false, {{1, f1, e1, none, none}, {8, none, t1, none, t2}, {2, e1, f1, none, none}}},
+        {false, true, {{1, f2, e1, none, none}, {8, none, t1, none, t2}, {2, e1, f2, none, none}}},
+        {false, false, {{8, none, t1, none, t2}}},
+    };
+    auto cell = [](const CMessage* p, const std::string& a, const std::string& b,
+                   const std::string& c) {
+        return Cell{p->GetIntParam(a), p->GetIntParam(b), p->GetIntParam(c)};
+    };
+    for (int nTrackMode : {0, 1})
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(std::to_string(nTrackMode) + std::to_string(k.bBlock1) +
+                         std::to_string(k.bBlock2));
+            m_pCrane->SetTrackMode(nTrackMode);
+            m_pCrane->ClearRack();
+            std::fill(std::begin(m_pCrane->m_bEscapeCellInUse),
+                      std::end(m_pCrane->m_bEscapeCellInUse), 0);
+            if (k.bBlock1)
+                Pallet(1, 5, 2);
+            if (k.bBlock2)
+                Pallet(2, 6, 2);
+            CMessage* pJob = Storing(3, 5, 2);
+            pJob->SetIntParam("m_nMessageType2", 2);
+            pJob->SetIntParam("m_nNyuSyukoMode", 8);
+            pJob->SetIntParam("m_nBank2", 4);
+            pJob->SetIntParam("m_nBay2", 6);
+            pJob->SetIntParam("m_nLevel2", 2);
+            pJob->SetStringParam("m_strDestinationElementName2", "IN");
+            m_pCrane->ReceiveTransportInstruction(pJob);
+            ASSERT_TRUE(m_pCrane->PlanNextJob());
+            std::vector<Move> queue;
+            for (const CMessage* p : m_pCrane->m_RunQueue)
+            {
+                const int nMode = p->GetIntParam("m_nNyuSyukoMode");
+                if (nMode == 8)
+                    queue.emplace_back(nMode, none, cell(p, "m_nBank", "m_nBay", "m_nLevel"), none,
+                                       cell(p, "m_nBank2", "m_nBay2", "m_nLevel2"));
+                else
+                    queue.emplace_back(nMode,
+                                       cell(p, "m_nCraneBankOriginal", "m_nCraneBayOriginal",
+                                            "m_nCraneLevelOriginal"),
+                                       cell(p, "m_nCraneBankDestination", "m_nCraneBayDestination",
+                                            "m_nCraneLevelDestination"),
+                                       cell(p, "m_nCraneBankOriginal2", "m_nCraneBayOriginal2",
+                                            "m_nCraneLevelOriginal2"),
+                                       cell(p, "m_nCraneBankDestination2",
+                                            "m_nCraneBayDestination2",
+                                            "m_nCraneLevelDestination2"));
+                const int nType = p->GetIntParam("m_nMessageType");
+                EXPECT_EQ(nType, nMode == 1 || nMode == 5 ? 9 : nMode == 2 || nMode == 6 ? 10 : 2);
+            }
+            EXPECT_EQ(queue, k.queue);
+            EXPECT_EQ(std::pair(m_pCrane->m_bEscape1, m_pCrane->m_bEscape2), std::pair(0, 0));
+            // Run: the two loads go into the deep cells, the front pallets are back in front.
+            CGLElement* const pFront1 = m_pCrane->GetCell(1, 5, 2);
+            CGLElement* const pFront2 = m_pCrane->GetCell(2, 6, 2);
+            std::vector<CGLElement*> loads = {m_doc.CreatePallet(), m_doc.CreatePallet()};
+            const std::vector<CGLElement*> handed = loads;
+            for (int i = 0; i < 60000; ++i)
+            {
+                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
+                    m_pCrane->AddLoad(loads.front()))
+                    loads.erase(loads.begin());
+                m_pCrane->TransferStep(0.05f, 0, nullptr);
+                if (loads.empty() && m_pCrane->m_RunQueue.empty() &&
+                    m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
+                    m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_bActionDone == 0)
+                    break;
+            }
+            EXPECT_TRUE(loads.empty());
+            EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+            EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), handed[0]);
+            EXPECT_EQ(m_pCrane->GetCell(4, 6, 2), handed[1]);
+            EXPECT_EQ(m_pCrane->GetCell(1, 5, 2), pFront1);
+            EXPECT_EQ(m_pCrane->GetCell(2, 6, 2), pFront2);
+            EXPECT_EQ(m_pCrane->GetCell(3, 1, 1), nullptr);
+            EXPECT_EQ(m_pCrane->GetCell(3, 2, 1), nullptr);
+            m_pCrane->ResetForRun();
+        }
+}
