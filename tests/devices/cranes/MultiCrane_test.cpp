@@ -2269,3 +2269,55 @@ TEST_F(MultiCraneTest, AStoringPairMovesTheFrontPalletsThatBlockItsCellsOutAndBa
             m_pCrane->ResetForRun();
         }
 }
+
+// A planned retrieval whose exit holds a load when the job starts is not refused: the carriage's
+// job is cleared and the instruction goes back to the end of the queue, behind the one waiting
+// there; the next step leaves no action of it behind.
+TEST(CGLMultiCraneJobs, ARetrievalWhoseExitIsTakenWhenItStartsGoesBackToTheQueuesEnd)
+{
+    CTestDocServices doc;
+    CKeepingSection out;
+    CGLPallet standing, stored;
+    CGLMultiCrane crane;
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    crane.SetTrackMode(0);
+    out.m_strName = "OUT";
+    out.SetDirection(1);
+    out.SetMode(2);
+    crane.AttachIOSection(&out);
+    out.m_WorkList.push_back(&standing);
+    stored.SetLocation(1, 4, 3);
+    ASSERT_TRUE(crane.AddRackPalletN(&stored, 1));
+    auto* pWaiting = new CMessage;
+    pWaiting->SetIntParam("m_nMessageType", 3);
+    pWaiting->SetIntParam("m_nNyuSyukoMode", 3);
+    crane.ReceiveTransportInstruction(pWaiting);
+    auto* pJob = new CMessage;
+    pJob->SetIntParam("m_nMessageType", 3);
+    pJob->SetIntParam("m_nNyuSyukoMode", 3);
+    pJob->SetIntParam("m_nCraneBankDestination", 1);
+    pJob->SetIntParam("m_nCraneBayDestination", 4);
+    pJob->SetIntParam("m_nCraneLevelDestination", 3);
+    crane.m_RunQueue.push_back(pJob);
+    doc.m_Trace.clear();
+    EXPECT_EQ(crane.TransferStep(0.05f, 0, nullptr), 0);
+    EXPECT_TRUE(doc.m_Trace.empty());
+    EXPECT_TRUE(crane.m_RunQueue.empty());
+    ASSERT_EQ(crane.m_InstructionQueue.size(), 2u);
+    EXPECT_EQ(crane.m_InstructionQueue.front(), pWaiting);
+    const CMessage* pBack = crane.m_InstructionQueue.back();
+    EXPECT_EQ(pBack->GetIntParam("m_nNyuSyukoMode"), 3);
+    EXPECT_EQ(std::make_tuple(pBack->GetIntParam("m_nCraneBankDestination"),
+                              pBack->GetIntParam("m_nCraneBayDestination"),
+                              pBack->GetIntParam("m_nCraneLevelDestination")),
+              std::make_tuple(1, 4, 3));
+    EXPECT_EQ(crane.GetCraneMode(), 0);
+    EXPECT_EQ(crane.m_pJobTarget, nullptr);
+    crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(crane.m_ActionList.empty());
+    EXPECT_EQ(crane.m_bActionDone, 0);
+    EXPECT_EQ(crane.GetCell(1, 4, 3), &stored);
+    out.m_WorkList.clear();
+    crane.ClearRack();
+}
