@@ -2321,3 +2321,51 @@ TEST(CGLMultiCraneJobs, ARetrievalWhoseExitIsTakenWhenItStartsGoesBackToTheQueue
     out.m_WorkList.clear();
     crane.ClearRack();
 }
+
+// In pairing mode the step collects its candidates from the queue: a pair retrieval met while the
+// crane holds fewer than two pallets is dropped and ends that look, so the single retrieval behind
+// it is collected only in the next step; a storing candidate behind a front pallet marks that
+// pallet's cell for retrieval and leaves no escape pending.
+TEST_F(MultiCraneTest, PairingCandidatesDropAPairTheRackCannotServeAndMarkTheFrontCell)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetDirection(1);
+    pOut->SetMode(2);
+    m_pCrane->AttachIOSection(pOut);
+    m_pCrane->m_bPairingMode = 1;
+    Pallet(2, 4, 1);
+    m_pCrane->ReceiveTransportInstruction(PairRetrieval({2, 4, 1}, {2, 5, 1}));
+    auto* pSingle = new CMessage;
+    pSingle->SetIntParam("m_nMessageType", 3);
+    pSingle->SetIntParam("m_nNyuSyukoMode", 3);
+    pSingle->SetIntParam("m_nCraneBankDestination", 2);
+    pSingle->SetIntParam("m_nCraneBayDestination", 4);
+    pSingle->SetIntParam("m_nCraneLevelDestination", 1);
+    m_pCrane->ReceiveTransportInstruction(pSingle);
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.front(), pSingle);
+    EXPECT_TRUE(m_pCrane->m_PairCandidates.empty());
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    ASSERT_EQ(m_pCrane->m_PairCandidates.size(), 1u);
+    EXPECT_EQ(m_pCrane->m_PairCandidates.front(), pSingle);
+    EXPECT_EQ(m_pCrane->m_bPairHasRetrieval, 1);
+
+    m_pCrane->ResetForRun();
+    m_pCrane->ClearRack();
+    std::fill(std::begin(m_pCrane->m_bEscapeCellInUse), std::end(m_pCrane->m_bEscapeCellInUse), 0);
+    Pallet(1, 5, 2);
+    m_pCrane->ReceiveTransportInstruction(Storing(3, 5, 2));
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_PairCandidates.size(), 1u);
+    EXPECT_EQ(m_pCrane->m_bPairHasStoring, 1);
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 5, 2) & CRANE_CELL_RETRIEVAL_RESERVED,
+              CRANE_CELL_RETRIEVAL_RESERVED);
+    EXPECT_EQ(m_pCrane->GetCellFlags(3, 5, 2) & CRANE_CELL_STORING_RESERVED,
+              CRANE_CELL_STORING_RESERVED);
+    EXPECT_EQ(std::pair(m_pCrane->m_bEscape1, m_pCrane->m_bEscape2), std::pair(0, 0));
+}
