@@ -120,6 +120,27 @@ TEST_F(MultiCraneDraw, TwoMastsAndTwoForksOnAPlatformOfTwoPlaces)
     EXPECT_GT(Count('G', 2.6, 2.9, 1.65, 1.9), 0);
 }
 
+// The platform box spans both places, twice CranePlatformLength around the carriage, whatever
+// platform count the crane's record holds.
+TEST_F(MultiCraneDraw, ThePlatformSpansBothPlacesWhateverItsRecordedCount)
+{
+    m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 0;
+    m_pCrane->m_fCranePlatformLength = 1.5f;
+    m_pCrane->SetTrackMode(0); // no fork drawn
+    m_pCrane->SetPositions(2.0f, 1.0f);
+    for (int nCount : {2, 1})
+    {
+        SCOPED_TRACE(nCount);
+        m_pCrane->m_nPlatformLengthWord = nCount;
+        Render(false);
+        // Side view, screen x = 2 - Z: platform 1's place 0.5..2, platform 2's 2..3.5.
+        EXPECT_GT(Count('R', 0.6, 1.9, 0.9, 1.1), 0);
+        EXPECT_GT(Count('R', 2.1, 3.4, 0.9, 1.1), 0);
+        EXPECT_EQ(Count('R', kViewLow, 0.4, kViewLow, kViewHigh), 0);
+        EXPECT_EQ(Count('R', 3.6, kViewHigh, kViewLow, kViewHigh), 0);
+    }
+}
+
 // The pallets of every bank of the rack are drawn while PalletVisible is set; the draw mode says
 // how.
 TEST_F(MultiCraneDraw, StoredPalletsFollowPalletVisible)
