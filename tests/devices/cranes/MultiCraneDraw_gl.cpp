@@ -93,6 +93,39 @@ TEST_F(MultiCraneDraw, RackFramesStandForTheBanksOfTheRack)
     }
 }
 
+// Without the double rack only banks 1 and 2 stand, frames and pallets alike, even with a bank
+// count of four.
+TEST_F(MultiCraneDraw, WithoutTheDoubleRackOnlyTwoBanksStandWhateverTheBankCount)
+{
+    m_pCrane->SetDoubleRack(1);
+    m_pCrane->m_nPalletDrawMode = 2; // a box in the pallet's colour
+    for (int nBank : {1, 3})
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        p->SetLocation(nBank, 2, 1);
+        p->SetColor1(0.0f, 1.0f, 0.0f);
+        ASSERT_TRUE(m_pCrane->AddRackPalletN(p, nBank));
+    }
+    m_pCrane->m_bDoubleRack = 0;
+    ASSERT_EQ(m_pCrane->GetBankCount(), 4);
+    m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 1;
+    m_pCrane->SetShowMark1(1);
+    for (int nForm : {0, 1})
+    {
+        SCOPED_TRACE(nForm);
+        m_pCrane->m_nForm = nForm;
+        m_pCrane->RebuildBaySections();
+        Render(true);
+        EXPECT_GT(Count('W', -1.5, -0.8, 0.0, 4.5), 0);
+        EXPECT_GT(Count('W', 0.8, 1.5, 0.0, 4.5), 0);
+        EXPECT_EQ(Count('W', -2.6, -1.9, kViewLow, kViewHigh), 0);
+        EXPECT_EQ(Count('W', 1.9, 2.6, kViewLow, kViewHigh), 0);
+        // Bank 1's pallet is drawn, bank 3's is not.
+        EXPECT_GT(Count('G', -1.5, -0.8, 1.3, 2.0), 0);
+        EXPECT_EQ(Count('G', -2.6, -1.9, kViewLow, kViewHigh), 0);
+    }
+}
+
 TEST_F(MultiCraneDraw, TwoMastsAndTwoForksOnAPlatformOfTwoPlaces)
 {
     m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 0;
