@@ -691,11 +691,10 @@ int CGLDanDumi::LowerArm(float fDt)
     }
     // An arm speed of 0 or less moves at once.
     m_fArmHeight -= m_fArmSpeed > 0.0f ? fDt * m_fTargetHeight / m_fArmSpeed : m_fArmHeight;
+    // The arm stops where its last step took it, at or just below its lowest place: the next
+    // lift starts from there.
     if (m_fArmHeight <= 0.0f)
     {
-        // Held at its lowest place, so the next lift takes ArmSpeed whatever the height (left
-        // below 0, the last lowering step would lengthen the next lift by part of a step).
-        m_fArmHeight = 0.0f;
         m_nState = STATE_ARM_DOWN;
         m_bArmUp = 0;
         m_bArmDown = 1;
@@ -730,11 +729,9 @@ int CGLDanDumi::RaiseArm(float fDt)
     }
     m_fArmHeight +=
         m_fArmSpeed > 0.0f ? fDt * m_fTargetHeight / m_fArmSpeed : m_fTargetHeight - m_fArmHeight;
+    // Likewise at or just above the target height.
     if (m_fArmHeight >= m_fTargetHeight)
     {
-        // Held at the target, as the lowered arm is held at 0: the held pallets are drawn at
-        // their height and the next lowering takes ArmSpeed.
-        m_fArmHeight = m_fTargetHeight;
         m_nState = STATE_ARM_UP;
         m_bArmUp = 1;
         m_bArmDown = 0;

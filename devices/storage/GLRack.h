@@ -125,6 +125,8 @@ public:
     virtual void ValidateDimensions();
     virtual void RebuildCells();
     void ClearCells();
+    // The run's contents go: owned objects deleted, loads out of the document, cells cleared.
+    void ClearRunContents();
     void RebuildGeometry(); // levels and spans
     void RebuildLevels();
     void RebuildSpans();

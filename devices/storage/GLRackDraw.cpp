@@ -113,7 +113,7 @@ void CGLRack::DrawUprightSigns(int nMode) const
 
 void CGLRack::DrawLoads(CQoremuView* pView) const
 {
-    if (m_nLoadDrawMode == 0 && !m_bSelected)
+    if ((m_nLoadDrawMode == 0 && !m_bSelected) || m_nLoadDrawMode < 0 || m_nLoadDrawMode > 3)
         return;
     for (CGLElement* p : m_WorkList)
     {
@@ -121,7 +121,8 @@ void CGLRack::DrawLoads(CQoremuView* pView) const
         GetCellPosition(1, p->GetBay(), p->GetLevel(), &x, &h, &z);
         glPushMatrix();
         glTranslatef(x, h, z);
-        // A selected rack whose loads are hidden (mode 0) shows them as they draw themselves.
+        // Selecting a rack whose loads are hidden (mode 0) shows what it holds: the loads draw
+        // themselves, the plainest look.
         const bool bBox = m_nLoadDrawMode == 2 || (m_nLoadDrawMode == 3 && p->HoldsAnything());
         if (bBox)
         {

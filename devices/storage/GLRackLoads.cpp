@@ -752,6 +752,14 @@ void CGLRack::ResetAttributes()
 int CGLRack::ResetForRun()
 {
     ResetAttributes();
+    ClearRunContents();
+    RebuildEmptyCells();
+    UpdateLocalMatrix();
+    return 1;
+}
+
+void CGLRack::ClearRunContents()
+{
     for (CObject* p : m_OwnedObjects)
         delete p;
     m_OwnedObjects.clear();
@@ -767,9 +775,6 @@ int CGLRack::ResetForRun()
             m_pDocument->RemoveElement(p, 1);
         }
     }
-    RebuildEmptyCells();
-    UpdateLocalMatrix();
-    return 1;
 }
 
 void CGLRack::AttachElement(CGLElement* pElement)

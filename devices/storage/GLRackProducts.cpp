@@ -971,10 +971,9 @@ void CGLRack::GetAislePointTowards(float x, float z, float* pX, float* pZ, int n
         nLocal = m_nBayCount - nLocal + 1;
     const bool bTurned = IsTurnedRack(m_fRotationZ);
     const float fAcross = static_cast<float>(lx);
-    const float fAlong =
-        nLocal < 1 || (bTurned && *pX > m_fCellWidth) || (!bTurned && *pX < m_fCellWidth)
-            ? GetEndPositionAlong(static_cast<float>(lz))
-            : (nLocal - 1) * m_fCellLength + m_fCellLength / 2.0f;
+    const float fAlong = (bTurned && *pX > m_fCellWidth) || (!bTurned && *pX < m_fCellWidth)
+                             ? GetEndPositionAlong(static_cast<float>(lz))
+                             : (nLocal - 1) * m_fCellLength + m_fCellLength / 2.0f;
     double X = 0, Y = 0, Z = 0;
     RackToWorld(fAcross, 0.0, fAlong, &X, &Y, &Z);
     *pX = static_cast<float>(X);

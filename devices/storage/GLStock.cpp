@@ -342,9 +342,7 @@ void CGLStock::SetPalletVisible(int bVisible)
 
 void CGLStock::ClearRackContents()
 {
-    // The racks' whole run reset: cleared alone, a rack the inventory gives nothing would keep
-    // empty cell arrays and answer "no such cell" for every cell until a store rebuilt them.
-    ForEachRack([](CGLRack* p) { p->ResetForRun(); });
+    ForEachRack([](CGLRack* p) { p->ClearRunContents(); });
 }
 
 // ---- Locations ----

@@ -76,10 +76,23 @@ TEST_F(DanDumiTest, StacksOfNLeaveAsOneLoadAndTheLiftTakesArmSpeed)
             if (i + 1 < c.nCount)
             {
                 StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_RAISING; });
-                // Lifting by a stacking height takes ArmSpeed seconds, whatever the height.
+                // The arm stops where its last lowering step took it, at most one step of
+                // 0.05 s below its lowest place: the first lowering starts at 0 and takes one.
+                const float h = pallets.back()->GetStackHeight();
+                const float fStart = m_pDevice->GetArmHeight();
+                EXPECT_LE(fStart, 0.0f);
+                EXPECT_GT(fStart, -0.05f * h / 3.0f - 1e-6f);
+                if (i == 0)
+                {
+                    EXPECT_NEAR(fStart, -0.05f * h / 3.0f, 1e-6f);
+                }
+                // Lifting by a stacking height takes ArmSpeed seconds, whatever the height,
+                // from where the arm stands: from below its lowest place a little longer.
                 const float t = StepUntil(
                     [&] { return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_UP; }, 0.01f);
-                EXPECT_NEAR(t, 3.0f, 0.02f);
+                EXPECT_NEAR(t, 3.0f * (h - fStart) / h, 0.011f);
+                EXPECT_GE(m_pDevice->GetArmHeight(), h);
+                EXPECT_LT(m_pDevice->GetArmHeight(), h + 0.01f * h / 3.0f + 1e-6f);
             }
         }
         StepUntil([&] { return !m_pNext->m_WorkList.empty(); });
@@ -170,6 +183,64 @@ TEST_F(DanDumiTest, BufferingPassesAFreeWayAndStacksWhileBlocked)
     StepUntil([&] { return m_pNext->m_WorkList.size() == 4u; });
     ASSERT_EQ(m_pNext->m_WorkList.size(), 4u);
     EXPECT_EQ(m_pNext->m_WorkList[3], pFirst);
+}
+
+// The room the device offers at its input end, as the element before it asks, through a stacking
+// cycle and in the buffering mode's waiting.
+TEST_F(DanDumiTest, TheRoomAtTheInputEndFollowsTheArmCycle)
+{
+    const auto room = [&] { return m_pDevice->GetFreeRoom(m_pPrevious, nullptr); };
+    m_pDevice->SetStackCount(2);
+    EXPECT_FLOAT_EQ(room(), 1.0f) << "idle and empty: the whole deck";
+    CGLElement* pFirst = Pallet();
+    ASSERT_EQ(m_pDevice->AddBox(pFirst), 1);
+    StepUntil([] { return false; }, 0.05f, 3);
+    ASSERT_EQ(m_pDevice->GetState(), CGLDanDumi::STATE_ENTERING);
+    EXPECT_FLOAT_EQ(room(), pFirst->GetLocalX() - 0.4f) << "behind the entering pallet";
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_UP; });
+    ASSERT_EQ(m_pDevice->GetWorkList2().size(), 1u);
+    EXPECT_FLOAT_EQ(room(), 1.0f) << "the arm holds the pallet up: room for the next";
+    m_pDevice->SetStackCount(0);
+    EXPECT_FLOAT_EQ(room(), 0.0f) << "more pallets held than a stack has";
+    m_pDevice->m_pNextDevice = nullptr;
+    m_pDevice->SetStackCount(2);
+    EXPECT_FLOAT_EQ(room(), 0.0f) << "arm up with nothing after it";
+    m_pDevice->m_pNextDevice = m_pNext;
+
+    // Taking stacks apart: while the arm works, the room behind the pallet at the arm, none once
+    // the stack is off the deck.
+    m_pDevice->ResetForRun();
+    m_pDevice->SetStackMode(CGLDanDumi::MODE_UNSTACK);
+    EXPECT_FLOAT_EQ(room(), 1.0f);
+    ASSERT_EQ(m_pDevice->AddBox(Pallet()), 1);
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_DOWN; });
+    EXPECT_NEAR(room(), 0.5f - 0.4f, 1e-6f);
+    StepUntil([&] { return m_pDevice->GetState() == CGLDanDumi::STATE_RAISING; });
+    ASSERT_TRUE(m_pDevice->GetWorkList().empty());
+    EXPECT_FLOAT_EQ(room(), 0.0f);
+
+    // Buffering with the way ahead blocked and a full held stack: room while nothing waits
+    // before the device, none while a pallet waits that the next element has no room for.
+    m_pDevice->SetStackMode(CGLDanDumi::MODE_BUFFER);
+    m_pDevice->SetStackCount(1);
+    m_pDevice->ResetForRun();
+    m_pNext->m_fRoom = 0.0f;
+    ASSERT_EQ(m_pDevice->AddBox(Pallet()), 1);
+    StepUntil(
+        [&]
+        {
+            return m_pDevice->GetState() == CGLDanDumi::STATE_ARM_UP &&
+                   !m_pDevice->GetWorkList2().empty();
+        });
+    ASSERT_EQ(m_pDevice->GetWorkList2().size(), 1u);
+    EXPECT_FLOAT_EQ(room(), 1.0f) << "nothing waits before the device";
+    CGLElement* pWaiting = Pallet();
+    m_pPrevious->m_WorkList.push_back(pWaiting);
+    EXPECT_FLOAT_EQ(room(), 0.0f) << "the waiting pallet could not leave after it";
+    m_pNext->m_fRoom = 3.0f;
+    EXPECT_FLOAT_EQ(room(), 1.0f) << "the waiting pallet would fit ahead";
+    m_pPrevious->m_WorkList.clear();
+    m_doc.RemoveElement(pWaiting, 1);
 }
 
 TEST_F(DanDumiTest, RecordsRoundTripAndVersionThreeCarriesTwoWords)

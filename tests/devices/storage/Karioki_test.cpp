@@ -55,6 +55,7 @@ public:
     {
         m_Loads.push_back(pJob->m_strLoadName);
         m_Reserved.push_back(pJob->m_strReserveDeviceName);
+        m_Batches.push_back(pJob->m_strBatchID);
         m_Records.push_back(pJob->m_strRequesterName + "|" + pJob->m_strLocation + "|" +
                             std::to_string(pJob->m_nJobKind) + "|" +
                             std::to_string(pJob->m_nPriority) + "|" + pJob->m_strJobRequestGroup);
@@ -63,7 +64,7 @@ public:
     std::string GetJobRequestGroup() override { return m_strGroup; }
     const CRuntimeClass* m_pClass;
     std::string m_strGroup;
-    std::vector<std::string> m_Loads, m_Reserved;
+    std::vector<std::string> m_Loads, m_Reserved, m_Batches;
     std::vector<std::string> m_Records; // requester|location|kind|priority|group
 };
 
@@ -825,6 +826,61 @@ TEST_F(KariokiTest, TargetsAreNumberedAmongManagersAndRoutersAndGroupsArePattern
     }
 }
 
+// A kind that reserves first asks the station numbered by its index among the placement
+// stations connected as ReserveTargetConnect1 (other elements get no number), with the asking
+// station's settings. A refused reservation sends nothing and records nothing, and the next step
+// asks again; once reserved, the request names the station and carries the load's batch.
+TEST_F(KariokiTest, AReservationAtTheIndexedStationComesBeforeTheRequest)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    CRequestSink* pOther = Sink(RUNTIME_CLASS(CGLElement), "X");
+    std::vector<CGLKarioki*> stations;
+    for (const char* psz : {"T0", "T1"})
+    {
+        std::string strName;
+        const int nId = m_doc.NewElementName("KARIOKI_", strName);
+        stations.push_back(new CGLKarioki(5.0f, 0.0f, 0.0f, psz, nId, &m_doc));
+        m_doc.AddElement(stations.back(), true);
+    }
+    AddNamedConnectionPair("ReserveTargetConnect1", m_pStation, pOther);
+    for (CGLKarioki* p : stations)
+        AddNamedConnectionPair("ReserveTargetConnect1", m_pStation, p);
+    CGLKarioki* pT1 = stations[1];
+    m_pStation->m_bJobRequestKind[0] = 1;
+    m_pStation->m_listJobRequestTargets[0] = {"0"};
+    m_pStation->m_bReserveAtTarget[0] = 1;
+    m_pStation->m_nReserveTargetIndex[0] = 1;
+    m_pStation->m_nReserveNameByLoad[0] = 1;
+    m_pStation->m_nReserveUseLoadSize[0] = 1;
+    // T1 is full: one load against a limit of one.
+    pT1->SetReserveLimit(1);
+    ASSERT_EQ(pT1->AddBox(Box("FULL")), 1);
+    CGLBox* pLoad = Box("L", 0.3f, 0.25f, 0.15f);
+    pLoad->SetBatchID("B7");
+    ASSERT_EQ(m_pStation->AddBox(pLoad), 1);
+    Step(2);
+    EXPECT_TRUE(pJ->m_Loads.empty()) << "no request without a reservation";
+    EXPECT_TRUE(stations[0]->GetWorkList().empty()) << "the station of index 0 is not asked";
+    EXPECT_EQ(pT1->GetWorkCount(), 1);
+
+    pT1->SetReserveLimit(0);
+    Step(3);
+    ASSERT_EQ(pJ->m_Loads, std::vector<std::string>{pLoad->GetName()});
+    EXPECT_EQ(pJ->m_Reserved, std::vector<std::string>{"T1"});
+    EXPECT_EQ(pJ->m_Batches, std::vector<std::string>{"B7"});
+    EXPECT_TRUE(stations[0]->GetWorkList().empty());
+    // The placeholder is named by the load and has its size, as the asking station says.
+    const CGLElement* pSpot = nullptr;
+    for (CGLElement* p : pT1->GetWorkList())
+        if (p != nullptr && p->IsDummy())
+            pSpot = p;
+    ASSERT_NE(pSpot, nullptr);
+    EXPECT_EQ(pSpot->m_strBarCode, "L");
+    EXPECT_FLOAT_EQ(pSpot->m_fLength, 0.3f);
+    EXPECT_FLOAT_EQ(pSpot->m_fWidth, 0.25f);
+}
+
 TEST_F(KariokiTest, KindsRaiseOncePerLoadAndWorkersFollowTheMaxCount)
 {
     CRequestSink* pJ = Sink(&kManagerClass, "J");
@@ -931,6 +987,36 @@ TEST_F(KariokiTest, ALoadRenamedByTheNextStationTakesItsRequestsAlong)
     ASSERT_EQ(m_pStation->AddBox(pB), 1);
     EXPECT_EQ(pJ->m_Loads, (std::vector<std::string>{pA->GetName(), pB->GetName()}));
     RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+}
+
+// A station that names its loads itself gives every load it takes, and every load that load
+// carries, its own name as its barcode; a spot reserved for a load keeps the label that names
+// that load, and a load the station refuses keeps its code.
+TEST_F(KariokiTest, AStationNamingItsLoadsStampsTheirNamesAsBarcodes)
+{
+    m_pStation->SetAutoIDSet(1);
+    CGLBox* pCarrier = Box("CARRIER");
+    CGLBox* pItem1 = Box("ITEM1");
+    CGLBox* pItem2 = Box("ITEM2");
+    for (CGLBox* p : {pItem1, pItem2})
+    {
+        pCarrier->GetWorkList().push_back(p);
+        p->SetParentDevice(pCarrier);
+    }
+    ASSERT_EQ(m_pStation->AddBox(pCarrier), 1);
+    for (CGLBox* p : {pCarrier, pItem1, pItem2})
+        EXPECT_EQ(p->m_strBarCode, p->GetName());
+    CGLBox* pComing = Box("COMING");
+    ASSERT_EQ(m_pStation->ReserveSpot(pComing, 0, 1, 0, 0, 0), 1);
+    float x = 0, h = 0, y = 0;
+    EXPECT_EQ(m_pStation->FindMarkedDummyPosition("COMING", &x, &h, &y), 1);
+    m_pStation->SetMaxCountValue(2);
+    CGLBox* pRefused = Box("REFUSED");
+    ASSERT_EQ(m_pStation->AddBox(pRefused), 0);
+    EXPECT_EQ(pRefused->m_strBarCode, "REFUSED");
+    for (CGLBox* p : {pItem1, pItem2})
+        p->SetParentDevice(nullptr);
+    pCarrier->GetWorkList().clear();
 }
 
 // The raised bits are looked up by the bar code the load carries now: a load given a new code
@@ -1388,6 +1474,33 @@ TEST(CGLKariokiDefaults, MissingProfileGetsEveryKeyOfItsSection)
     SetProfileFileName("");
 }
 
+// A section that lacks keys fills them in: a new station keeps its own values for them and the
+// file holds them afterwards, while the keys that are there set the station.
+TEST(CGLKariokiDefaults, KeysMissingFromTheSectionAreWrittenAndKeepTheStationsValues)
+{
+    CTempFolder folder;
+    const std::string strProfile =
+        folder.Write("qoremu.ini", "[Karioki]\nWidth=4.5\nColor_2_Red=51\nXGap=0.1\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLKarioki station;
+        EXPECT_EQ(station.GetLimit(), 0);
+        EXPECT_FLOAT_EQ(station.GetLength(), 3.0f);
+        EXPECT_FLOAT_EQ(station.GetWidth(), 4.5f);
+        EXPECT_FLOAT_EQ(station.GetXGap(), 0.1f);
+        EXPECT_NEAR(station.GetColor2R(), 0.2f, 1e-6);
+        EXPECT_FLOAT_EQ(station.GetColor2G(), 1.0f);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz :
+         {"Limit=FALSE", "Length=3.000000", "Width=4.5", "Color_2_Red=51", "Color_2_Green=255",
+          "XGap=0.1", "YGap=0.000000", "HoseiOfDestination=TRUE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    SetProfileFileName("");
+}
+
 // ---- Taking off by product and by location ----
 
 TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
@@ -1565,6 +1678,43 @@ TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
     EXPECT_EQ(m_pStation->TakeLoadsByDestination("KEEP", "", taken), 1);
     EXPECT_TRUE(m_pStation->GetWorkList().empty());
     EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+}
+
+// A take by destination matches the destination and the destination barcode the pick commands
+// set, each only when it is given; the loads go out in the station's order.
+TEST_F(KariokiTest, ATakeByDestinationMatchesTheDestinationBarcodeToo)
+{
+    struct SCase
+    {
+        const char* pszDestination;
+        const char* pszDestBarCode;
+        std::vector<std::string> taken; // barcodes of the loads handed out
+    };
+    const SCase aCases[] = {
+        {"SHOP", "X", {"A"}}, {"", "X", {"A", "C"}},     {"SHOP", "", {"A", "B"}},
+        {"SHOP", "Z", {}},    {"", "", {"A", "B", "C"}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszDestination) + "/" + c.pszDestBarCode);
+        m_pStation->RemoveAllLoads();
+        for (const char* psz : {"A:SHOP:X", "B:SHOP:Y", "C:KEEP:X"})
+        {
+            const std::string str = psz;
+            CGLBox* p = Box(str.substr(0, 1));
+            p->m_strDestination = str.substr(2, 4);
+            p->SetDestBarCode(str.substr(7));
+            ASSERT_EQ(m_pStation->AddBox(p), 1);
+        }
+        CElementList out;
+        EXPECT_EQ(m_pStation->TakeLoadsByDestination(c.pszDestination, c.pszDestBarCode, out),
+                  static_cast<int>(c.taken.size()));
+        std::vector<std::string> codes;
+        for (CGLElement* p : out)
+            codes.push_back(p->m_strBarCode);
+        EXPECT_EQ(codes, c.taken);
+        EXPECT_EQ(Loads(), 3 - static_cast<int>(c.taken.size()));
+    }
 }
 
 // Containers on the station by name: pallets answer 0 (full) or 6, pallets of loose goods 4
@@ -2004,6 +2154,76 @@ TEST_F(KariokiTest, InTracksHearWhenOnlyPlaceholdersAreLeft)
         ASSERT_EQ(m_pStation->AddBox(Box("C")), 1);
         ASSERT_EQ(m_pStation->TakeNextLoad(&pTaken), 1);
         EXPECT_EQ(states(), (std::vector<int>{2, 0}));
+    }
+}
+
+// A load deleted from the model leaves the station as any taken load: with Rearrange off a
+// placeholder of its size keeps its place (the only load too) and the in-tracks hear that the
+// work is off; with Rearrange on the others close up. Either way one more worker is asked for.
+TEST_F(KariokiTest, ADeletedLoadLeavesItsPlaceholderOrClosesTheRow)
+{
+    struct SCase
+    {
+        int bRearrange;
+        int nLoads;        // loads placed; the first is deleted
+        std::size_t nLeft; // entries left in the list
+        int nReserved;     // m_nReservedCount afterwards
+        bool bHeard;       // the in-track moved on
+    };
+    for (const SCase& c : {SCase{0, 1, 1, 1, true}, SCase{0, 2, 2, 1, false},
+                           SCase{1, 2, 1, 0, false}, SCase{1, 1, 0, 0, true}})
+    {
+        SCOPED_TRACE(c.bRearrange * 10 + c.nLoads);
+        m_pStation->ResetForRun();
+        m_pStation->SetRearrange(c.bRearrange);
+        m_pStation->SetMaxCountValue(2);
+        auto* pInTrack = new CGLInTrack;
+        pInTrack->m_strName = "IN_TRACK_" + std::to_string(c.bRearrange * 10 + c.nLoads);
+        pInTrack->SetDocument(&m_doc);
+        m_doc.AddElement(pInTrack, true);
+        AddNamedConnectionPair("ControlConnect1", pInTrack, m_pStation);
+        pInTrack->AddScheduleEntry(CDateTime(2026, 1, 5, 9, 0, 0), "a.dat", m_pStation->GetName());
+        auto heard = [&]()
+        {
+            const auto* p = pInTrack->GetEntries(m_pStation->GetName());
+            return p != nullptr && !p->empty() && p->front()->m_nNumber != 0;
+        };
+        // With Rearrange on both are of one size, so that the one left takes the other's place.
+        CGLBox* pGone = c.bRearrange != 0 ? Box("G") : Box("G", 0.5f, 0.3f, 0.25f);
+        ASSERT_EQ(m_pStation->AddBox(pGone), 1);
+        CGLBox* pStays = nullptr;
+        if (c.nLoads == 2)
+        {
+            pStays = Box("S");
+            ASSERT_EQ(m_pStation->AddBox(pStays), 1);
+        }
+        const float afPlace[3] = {pGone->GetPositionX(), pGone->GetPositionZ(),
+                                  pGone->GetPositionY()};
+        m_pStation->m_nRequestedWorkers = 2;
+        m_doc.RemoveElement(pGone, 1);
+        const CElementList& list = m_pStation->GetWorkList();
+        ASSERT_EQ(list.size(), c.nLeft);
+        EXPECT_EQ(m_pStation->m_nReservedCount, c.nReserved);
+        EXPECT_EQ(m_pStation->m_nRequestedWorkers, 1);
+        EXPECT_EQ(heard(), c.bHeard);
+        if (c.bRearrange == 0)
+        {
+            CGLElement* pHolder = list.front();
+            ASSERT_TRUE(pHolder->IsDummy());
+            EXPECT_FLOAT_EQ(pHolder->GetLength(), 0.5f);
+            EXPECT_FLOAT_EQ(pHolder->GetWidth(), 0.3f);
+            EXPECT_FLOAT_EQ(pHolder->GetHeight(), 0.25f);
+            EXPECT_FLOAT_EQ(pHolder->GetPositionX(), afPlace[0]);
+            EXPECT_FLOAT_EQ(pHolder->GetPositionZ(), afPlace[1]);
+            EXPECT_FLOAT_EQ(pHolder->GetPositionY(), afPlace[2]);
+        }
+        else if (pStays != nullptr)
+        {
+            // The load left behind moves up into the first place.
+            EXPECT_EQ(list.front(), pStays);
+            EXPECT_FLOAT_EQ(pStays->GetPositionX(), afPlace[0]);
+            EXPECT_FLOAT_EQ(pStays->GetPositionY(), afPlace[2]);
+        }
     }
 }
 

@@ -481,6 +481,99 @@ TEST_F(MovableStockTest, AnOldRecordSavedMidMoveGoesOnWithTheQueuedRequest)
     EXPECT_TRUE(pRead->GetRequestQueue().empty());
 }
 
+// A queued request that is not an open-door request plans no move: the racks stay where they are
+// and its worker is told the aisle is open in the step that takes it.
+TEST_F(MovableStockTest, AQueuedRequestOfAnotherKindOpensWhereTheRacksStand)
+{
+    SetRacks(4.0f, 0);
+    COldMovableStockWriter w;
+    w.SetRackCount(4.0f);
+    w.SetPair(0);
+    w.Revalidate();
+    w.m_fields = [](CArchive& ar)
+    {
+        for (std::int32_t n : {8, 0, 0, 0, 0}) // version, Pair, reverse, front and back wall
+            ar << n;
+        CMessage request;
+        request.SetCommand("CLOSE_DOOR");
+        request.SetStringParam("MAN_NAME", "MAN_B");
+        request.SetIntParam("BANK", 3);
+        ar.WriteObjectList(std::vector<CMessage*>{&request}); // queued
+        ar.WriteObjectList(std::vector<CMessage*>{});         // open
+        for (float f : {0.5f, 0.5f, 0.5f, 0.3f, 0.3f, 0.3f, 0.04f})
+            ar << f;
+        for (std::int32_t n : {1, 2, 0}) // first bank, aisle state: idle, reserved
+            ar << n;
+    };
+    std::unique_ptr<CObject> pObject = ReadBack(w);
+    auto* pRead = dynamic_cast<CGLMovableStock*>(pObject.get());
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_EQ(pRead->GetRequestQueue().size(), 1u);
+    pRead->SetDocument(&m_doc);
+    std::vector<float> aBefore;
+    for (CGLElement* p : pRead->GetWorkList())
+        aBefore.push_back(p->GetLocalX());
+    pRead->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_aWorkers[1]->GetPassageText(), "OPEN_DOOR");
+    EXPECT_EQ(pRead->GetAisleState(), CGLMovableStock::AISLE_OPEN);
+    EXPECT_EQ(pRead->GetOpenBank(m_aWorkers[1]), 3);
+    std::vector<float> aAfter;
+    for (CGLElement* p : pRead->GetWorkList())
+        aAfter.push_back(p->GetLocalX());
+    ExpectFloats(aAfter, aBefore);
+}
+
+// A request whose racks already stand in place opens in the step that takes it; one whose
+// worker is no longer in the model opens for nobody and the next worker is served.
+TEST_F(MovableStockTest, AnAisleInPlaceOpensAtOnceAndOneForAMissingWorkerIsPassedOver)
+{
+    SetRacks(6.0f, 0);
+    CGLInstructionListMan* pA = m_aWorkers[0];
+    CGLInstructionListMan* pB = m_aWorkers[1];
+    m_pStock->RequestOpen(pA, 3);
+    ASSERT_GT(StepUntilOpen(0.1f, 100), 1);
+    m_pStock->ReleaseStock(pA, 0, 0);
+    m_pStock->RequestOpen(pB, 3);
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pB->GetPassageText(), "OPEN_DOOR") << "the racks already stand for bank 3";
+    EXPECT_EQ(m_pStock->GetAisleState(), CGLMovableStock::AISLE_OPEN);
+    m_pStock->ReleaseStock(pB, 0, 0);
+
+    CGLInstructionListMan ghost; // asks, but is not in the model
+    ghost.m_strName = "MAN_GHOST";
+    m_pStock->RequestOpen(&ghost, 5);
+    m_pStock->RequestOpen(pA, 1);
+    for (int i = 0; i < 200 && pA->GetPassageText() != "OPEN_DOOR"; ++i)
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(pA->GetPassageText(), "OPEN_DOOR");
+    EXPECT_TRUE(ghost.GetPassageText().empty());
+    EXPECT_FALSE(m_pStock->HasOpenAisle(&ghost));
+    EXPECT_EQ(m_pStock->GetOpenBank(pA), 1);
+    EXPECT_EQ(m_pStock->GetOpenRequests().size(), 1u);
+}
+
+// A reset while the racks move closes them up from x = 0 and forgets the request: later steps
+// move nothing and tell nobody.
+TEST_F(MovableStockTest, AResetDuringAMoveClosesTheRacksAndForgetsTheRequest)
+{
+    SetRacks(6.0f, 1);
+    CGLInstructionListMan* pA = m_aWorkers[0];
+    m_pStock->RequestOpen(pA, 5);
+    m_pStock->RequestOpen(m_aWorkers[1], 2);
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    m_pStock->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(m_pStock->GetAisleState(), CGLMovableStock::AISLE_MOVING);
+    m_pStock->ResetForRun();
+    for (int i = 0; i < 100; ++i)
+        m_pStock->TransferStep(0.1f, 0, nullptr);
+    ExpectFloats(RackXs(), {0.0f, 1.1f, 2.2f, 3.3f, 4.4f, 5.5f});
+    EXPECT_TRUE(pA->GetPassageText().empty());
+    EXPECT_TRUE(m_aWorkers[1]->GetPassageText().empty());
+    EXPECT_TRUE(m_pStock->GetRequestQueue().empty());
+    EXPECT_TRUE(m_pStock->GetOpenRequests().empty());
+    EXPECT_EQ(m_pStock->GetAisleState(), CGLMovableStock::AISLE_IDLE);
+}
+
 // Deleting a movable stock takes the loads of its racks along, what they hold with them, and an
 // undo puts them back where they were.
 TEST_F(MovableStockTest, DeletedStockTakesTheLoadsOfItsRacksAndUndoBringsThemBack)

@@ -109,9 +109,14 @@ TEST_F(RackDraw, HeldLoadsStandInTheirCells)
     EXPECT_GT(Count('G', 1.2, 1.8, 0.3, 0.55), 0);
     EXPECT_EQ(Count('G', 0.1, 0.9, 0.0, 2.2), 0);
     EXPECT_EQ(Count('G', 1.2, 1.8, 1.0, 2.2), 0);
-    m_pRack->SetLoadDrawMode(0);
-    Render();
-    EXPECT_EQ(Count('G', 0.0, 2.0, 0.0, 2.2), 0);
+    // Hidden (mode 0), and no drawing mode at all (a mode a record may carry beyond 3, or
+    // below 0): nothing of the load shows.
+    for (int nMode : {0, 4, -1})
+    {
+        m_pRack->SetLoadDrawMode(nMode);
+        Render();
+        EXPECT_EQ(Count('G', 0.0, 2.0, 0.0, 2.2), 0) << "mode " << nMode;
+    }
 }
 
 // Mode 2 draws every held load as a block of 0.9 of the cell (0.54 x 0.72 x 0.9 here, standing

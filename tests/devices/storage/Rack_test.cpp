@@ -1313,6 +1313,75 @@ TEST_F(RackTest, RoutePointsAndBarrierOutlineAreInTheWorld)
     EXPECT_EQ(pGroup->GetGroupMembers().size(), 1u);
 }
 
+// The aisle point of a bay lies on the row's aisle line (row 1: 2.2 m across a default rack,
+// row 2: 4.4 m). A walker on the rack's side of the line (beyond it when the rack is turned)
+// walks round the nearer end, one cell beyond it (-1.1 or 14.3 along the 12 bays); from the
+// aisle side the point faces the bay's centre.
+TEST_F(RackTest, AislePointsFaceTheBayOrTheNearerEndByTheWalkersSide)
+{
+    struct SCase
+    {
+        float fTurn;
+        int nRow;
+        int bReverse;
+        float x, z; // the walker's point, as passed
+        float fAcross, fAlong;
+    };
+    const SCase aCases[] = {
+        {0.0f, 1, 0, 1.0f, 2.0f, 2.2f, -1.1f},    // rack side, near end
+        {0.0f, 1, 0, 1.0f, 10.0f, 2.2f, 14.3f},   // rack side, far end
+        {0.0f, 1, 0, 3.0f, 2.0f, 2.2f, 2.75f},    // aisle side: bay 3's centre
+        {0.0f, 2, 0, 3.0f, 2.0f, 4.4f, -1.1f},    // row 2's line lies further out
+        {0.0f, 1, 1, 3.0f, 2.0f, 2.2f, 10.45f},   // reversed: bay 3 is the tenth cell
+        {360.0f, 1, 0, 3.0f, 2.0f, 2.2f, 2.75f},  // a whole turn is not turned
+        {45.0f, 1, 0, 1.0f, 2.0f, 2.2f, -1.1f},   // nor is 45 degrees
+        {180.0f, 1, 0, 3.0f, 2.0f, 2.2f, -1.1f},  // turned: the sides swap
+        {180.0f, 1, 0, 1.0f, 10.0f, 2.2f, 2.75f}, // and the rack side faces the bay
+        {90.0f, 1, 0, 3.0f, 10.0f, 2.2f, 14.3f},  // a quarter turn is turned
+        {-90.0f, 1, 0, 3.0f, 2.0f, 2.2f, -1.1f},  // either way
+        {100.5f, 1, 0, 1.0f, 2.0f, 2.2f, 2.75f},  // 100 whole degrees
+    };
+    for (const SCase& c : aCases)
+    {
+        m_pRack->SetReverseCellOrder(c.bReverse);
+        m_pRack->SetRotation(0.0f, c.fTurn, 0.0f);
+        m_pRack->SetPosition(10.0f, 0.0f, 5.0f);
+        float X = -99, Z = -99;
+        m_pRack->GetAislePoint(c.x, c.z, c.nRow, 3, &X, &Z);
+        double eX = 0, eY = 0, eZ = 0;
+        m_pRack->RackToWorld(c.fAcross, 0.0, c.fAlong, &eX, &eY, &eZ);
+        EXPECT_NEAR(X, eX, 1e-4) << c.fTurn << " row " << c.nRow << " x " << c.x;
+        EXPECT_NEAR(Z, eZ, 1e-4) << c.fTurn << " row " << c.nRow << " x " << c.x;
+    }
+    // A bay before the rack's first has no aisle point: nothing is written.
+    m_pRack->SetReverseCellOrder(0);
+    float X = -99, Z = -99;
+    m_pRack->GetAislePoint(1.0f, 2.0f, 1, 0, &X, &Z);
+    EXPECT_EQ(std::make_pair(X, Z), std::make_pair(-99.0f, -99.0f));
+
+    // Towards a walker at (13, 7) in the world, 3 m across and 2 m along the unturned rack: the
+    // walker's own distance across, and the bay's centre when the X handed in lies beyond the
+    // rack's width, else the nearer end. A bay before the first keeps its own centre.
+    m_pRack->SetRotation(0.0f, 0.0f, 0.0f);
+    struct STowards
+    {
+        float fGivenX;
+        int nBay;
+        float fAlong;
+    };
+    for (const STowards& c :
+         {STowards{2.0f, 3, 2.75f}, STowards{0.5f, 3, -1.1f}, STowards{2.0f, 0, -0.55f}})
+    {
+        X = c.fGivenX;
+        Z = 0.0f;
+        m_pRack->GetAislePointTowards(13.0f, 7.0f, &X, &Z, c.nBay);
+        double eX = 0, eY = 0, eZ = 0;
+        m_pRack->RackToWorld(3.0, 0.0, c.fAlong, &eX, &eY, &eZ);
+        EXPECT_NEAR(X, eX, 1e-4) << c.fGivenX << " bay " << c.nBay;
+        EXPECT_NEAR(Z, eZ, 1e-4) << c.fGivenX << " bay " << c.nBay;
+    }
+}
+
 TEST_F(RackTest, CopyWritesTheAttachedStripOnlyWhenItIsCopied)
 {
     auto* pStrip = AddTo<CTestElement>(m_doc, "STRIP_");

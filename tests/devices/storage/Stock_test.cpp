@@ -28,6 +28,7 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "tests/devices/storage/RackTestKit.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/TestElements.h"
 
 #include <cmath>
@@ -321,6 +322,35 @@ TEST_F(StockTest, FirstStockedLocationAndRacksInTurn)
         banks.push_back(nBank);
     }
     EXPECT_EQ(banks, (std::vector<int>{1, 2, 1, 2}));
+}
+
+// Emptying the racks for a new initial inventory takes their loads out of the model and no more:
+// a worker's hold on a cell, and a carrousel's turning bins, stay as they were.
+TEST_F(StockTest, EmptyingTheRacksForTheInventoryTakesOnlyTheirLoads)
+{
+    CGLRack* pRack = AddRack();
+    pRack->SetMaxOfAccess(1);
+    CTestElement worker("W1");
+    ASSERT_EQ(pRack->RequestAccess(&worker, "01-02-01", nullptr, nullptr, 0), 1);
+    int bMerged = 0;
+    CGLBox* pBox = Box();
+    const std::string strBox = pBox->GetName();
+    ASSERT_TRUE(m_pStock->AddBoxToLocation(pBox, 1, 2, 1, &bMerged));
+    CGLCarrousel* pCar = AddCarrousel();
+    ASSERT_NE(pCar, nullptr);
+    // A cell reserved for a load on its way is turned in once the stock can ask for storage.
+    ASSERT_EQ(pCar->ReserveCell(1, 1), 1);
+    Connect("JobRequestConnect1");
+    Step();
+    const int nTurning = pCar->GetStratumState(1)->m_nState;
+    ASSERT_NE(nTurning, 0);
+
+    m_pStock->ClearRackContents();
+    m_pStock->RebuildRackCells();
+    EXPECT_EQ(m_doc.FindElement(strBox), nullptr);
+    EXPECT_EQ(m_pStock->GetRackCellState(1, 2, 1), 1);
+    EXPECT_EQ(pRack->GetAccessEntryCount(), 1);
+    EXPECT_EQ(pCar->GetStratumState(1)->m_nState, nTurning);
 }
 
 // ---- Requests and reports ----
@@ -657,6 +687,277 @@ TEST_F(StockTest, OlderRecordsKeepTheirDefaultsAndTheirOwnReadings)
         EXPECT_EQ(pRead->GetFlowRackBarrier(), 0);
         EXPECT_EQ(pRead->GetShowLoads(), nVersion >= 18 ? 1 : 0) << nVersion;
     }
+}
+
+// A version 23 record, field by field with a value of its own each: every field lands where it
+// belongs, and the stock writes the same bytes again.
+TEST_F(StockTest, CurrentRecordReadsEveryFieldInItsPlaceAndWritesItBack)
+{
+    CStockRecordWriter rec;
+    rec.SetLength(9.0f);
+    rec.SetWidth(7.0f);
+    rec.SetHeight(0.03f);
+    rec.m_fCycleTime = 5.0f;
+    rec.m_fields = [](CArchive& ar)
+    {
+        ar << std::int32_t{23};
+        for (float f : {9.0f, 0.03f, 7.0f, 1.5f, 1.25f, 2.0f})
+            ar << f; // Length, Height, Width, grid width, rack space, rack count
+        for (std::int32_t n : {4, 6, 2, 5, 3, 10})
+            ar << n; // last rack, area, spans, cells per span, levels, bays
+        for (float f : {1.2f, 1.6f, 1.4f, 2.5f, 0.06f, 1.6f * 0.25f, 2.0f})
+            ar << f; // rack length, height, width, separation, bar, beam height, scale
+        for (std::int32_t n : {3, 4, 5, 2})
+            ar << n; // rack spans, cells per span, levels, stock kind
+        ar << std::string("GRP");
+        ar.WriteObjectList(std::vector<CObject*>{});
+        ar << std::int32_t{1} << 6.5f; // direct empty-pallet removal, its delay
+        for (std::int32_t n : {0, 11, 12, 1, 13, 1, 14, 0, 0})
+            ar << n; // pass-through, two reserved, virtual stock, bays, missing, reserved, pallets,
+                     // access switch
+        ar << std::string("PFX");
+        for (std::int32_t n : {3, 15, 16, 0})
+            ar << n; // in/out answer, two reserved, show loads
+        for (int k = 0; k < 4; ++k)
+            ar << 10.0 + k << 20.0 + k;
+        ar << std::int32_t{7} << std::string("AREA") << std::int32_t{0};
+        ar << std::int32_t{4} << std::int32_t{1} << 0.2f << std::int32_t{2};
+        ar << std::string("RACK_9") << std::int32_t{5};
+        CLocalMatrixCalculator().Serialize(ar);
+    };
+    CArchive out;
+    out.WriteObject(&rec);
+    CArchive in(out.GetBuffer());
+    std::unique_ptr<CGLStock> pRead(static_cast<CGLStock*>(in.ReadObject(RUNTIME_CLASS(CGLStock))));
+    ASSERT_NE(pRead, nullptr);
+    const CGLStock& s = *pRead;
+    EXPECT_EQ(std::vector<float>({s.GetStockLength(), s.GetStockHeight(), s.GetStockWidth(),
+                                  s.GetStockGridWidth(), s.GetRackSpace(), s.GetRackCount()}),
+              std::vector<float>({9.0f, 0.03f, 7.0f, 1.5f, 1.25f, 2.0f}));
+    EXPECT_EQ(std::vector<int>({s.GetLastRackNumber(), s.GetAreaNumber(), s.GetBayCountOfLayout()}),
+              std::vector<int>({4, 6, 10}));
+    EXPECT_EQ(std::vector<float>({s.GetRackLength(), s.GetRackHeight(), s.GetRackWidth(),
+                                  s.GetRackSeparation(), s.GetRackBarDiameter(), s.GetRackScale()}),
+              std::vector<float>({1.2f, 1.6f, 1.4f, 2.5f, 0.06f, 2.0f}));
+    EXPECT_EQ(std::vector<int>({s.GetRackSpanCount(), s.GetRackSpanCellCount(),
+                                s.GetRackLevelCount(), s.GetRackStockKubun()}),
+              std::vector<int>({3, 4, 5, 2}));
+    EXPECT_EQ(s.GetJobRequestGrp(), "GRP");
+    EXPECT_EQ(s.GetDirectEmptyPalletDelete(), 1);
+    EXPECT_FLOAT_EQ(s.GetEmptyPalletDeleteTime(), 6.5f);
+    EXPECT_EQ(
+        std::vector<int>({s.GetStockPassThrough(), s.IsVirtualStockMode(), s.GetRackBayCount(),
+                          s.IsMissingProductMode(), s.GetPalletVisible(), s.GetForcAccessLimit()}),
+        std::vector<int>({0, 1, 13, 1, 0, 0}));
+    EXPECT_EQ(s.GetLocationPrefix(), "PFX");
+    EXPECT_EQ(s.GetInOutAnswer(), 3);
+    EXPECT_EQ(s.GetShowLoads(), 0);
+    EXPECT_EQ(std::vector<double>(s.GetOutlineX(), s.GetOutlineX() + 4),
+              std::vector<double>({10.0, 11.0, 12.0, 13.0}));
+    EXPECT_EQ(std::vector<double>(s.GetOutlineZ(), s.GetOutlineZ() + 4),
+              std::vector<double>({20.0, 21.0, 22.0, 23.0}));
+    EXPECT_EQ(pRead->GetAreaName(), "AREA");
+    EXPECT_EQ(pRead->GetProcessPriority(), 7); // the area code
+    EXPECT_EQ(s.GetAreaOutline(), 0);
+    EXPECT_EQ(std::vector<int>({s.GetRackDepthCount(), s.GetFlowRackBarrier(), s.GetFlowRackMode(),
+                                s.GetAccessLimit()}),
+              std::vector<int>({4, 1, 2, 5}));
+    EXPECT_FLOAT_EQ(s.GetRackSlopeHeight(), 0.2f);
+
+    CArchive again;
+    again.WriteObject(pRead.get());
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+}
+
+// The stock's properties: the element's common set (which keeps no second or third colour) with
+// its Length, Height and Width standing for the stock's, then the stock's own, each of its kind
+// and bound to its own setting: numbers given in the list's order come back in that order.
+TEST_F(StockTest, PropertiesNameEverySettingInOrderOfItsKind)
+{
+    std::vector<std::string> lines;
+    for (CGLElementParamProperty* p : GetClassProperties(m_pStock))
+        lines.push_back(p->GetName() + " " + PropertyKindName(p));
+    const std::vector<std::string> own = {"StockGridWidth length",
+                                          "RackSpace length",
+                                          "RackCount float",
+                                          "RackLength length",
+                                          "RackHeight length",
+                                          "RackWidth length",
+                                          "RackSeparation length",
+                                          "RackBarDiameter length",
+                                          "AreaNumber int",
+                                          "RackSpanCount int",
+                                          "RackSpanCellCount int",
+                                          "RackLevelCount int",
+                                          "RackStockKubun int",
+                                          "StockPassThrough int",
+                                          "MaxOfAccess int",
+                                          "JobRequestGrp text",
+                                          "Floor int",
+                                          "RackSlopeHeight length",
+                                          "FlowRackMode int",
+                                          "RackDepthCount int",
+                                          "EmptyPalletDeleteTime time"};
+    ASSERT_GE(lines.size(), own.size());
+    EXPECT_EQ(JoinLines(std::vector<std::string>(lines.end() - static_cast<long>(own.size()),
+                                                 lines.end())),
+              JoinLines(own));
+    for (const char* psz : {"Length length", "Height length", "Width length"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), psz), 1) << psz;
+    for (const std::string& s : lines)
+        EXPECT_TRUE(s.rfind("Color2", 0) != 0 && s.rfind("Color3", 0) != 0) << s;
+
+    GiveDistinctNumbers(*m_pStock, 1.0, 0.5);
+    // The common set's three sizes come first, in the order Length, Height, Width.
+    const float aInOrder[] = {m_pStock->GetStockLength(),     m_pStock->GetStockHeight(),
+                              m_pStock->GetStockWidth(),      m_pStock->GetStockGridWidth(),
+                              m_pStock->GetRackSpace(),       m_pStock->GetRackCount(),
+                              m_pStock->GetRackLength(),      m_pStock->GetRackHeight(),
+                              m_pStock->GetRackWidth(),       m_pStock->GetRackSeparation(),
+                              m_pStock->GetRackBarDiameter(), m_pStock->GetRackSlopeHeight()};
+    for (std::size_t i = 1; i < std::size(aInOrder); ++i)
+        EXPECT_LT(aInOrder[i - 1], aInOrder[i]) << i;
+    EXPECT_FLOAT_EQ(m_pStock->GetLength(), m_pStock->GetStockLength());
+    EXPECT_FLOAT_EQ(m_pStock->GetWidth(), m_pStock->GetStockWidth());
+}
+
+// The standard sheet: the stock's dimensions first and the rack cell's right after them, the
+// element's standard set without its second and third colour, speed and bar code, then the delay
+// of empty pallets and the two switches.
+TEST_F(StockTest, StandardSheetGroupsTheAreaAndTheRackCell)
+{
+    CPropertyList list;
+    m_pStock->GetStandardProperties(list);
+    std::vector<std::string> top;
+    for (int i = 0; i < list.GetCount(); ++i)
+        top.push_back(list.GetAt(i)->GetName() + " " + PropertyKindName(list.GetAt(i)));
+    for (const char* psz : {"Color2", "Color3", "Speed", "BarCode"})
+        EXPECT_EQ(std::count_if(top.begin(), top.end(),
+                                [psz](const std::string& s) { return s.rfind(psz, 0) == 0; }),
+                  0)
+            << psz;
+    EXPECT_EQ(std::count(top.begin(), top.end(), "Dimention group"), 1);
+    ASSERT_GE(top.size(), 5u);
+    EXPECT_EQ(JoinLines(std::vector<std::string>(top.begin(), top.begin() + 2)),
+              JoinLines({"Dimention group", "Dimention-RackCell group"}));
+    EXPECT_EQ(
+        JoinLines(std::vector<std::string>(top.end() - 3, top.end())),
+        JoinLines({"EmptyPalletDeleteTime time", "PalletVisible bool", "ForcAccessLimit bool"}));
+    // Numbers given in order come back in the order of the settings each entry stands for.
+    struct SGroup
+    {
+        int nAt;
+        std::vector<std::string> names;
+        std::vector<float (CGLStock::*)() const> fields;
+    };
+    const SGroup aGroups[] = {
+        {0,
+         {"Length", "Width", "RackSeparation", "BarDiameter", "SlopeHeight"},
+         {&CGLStock::GetStockLength, &CGLStock::GetStockWidth, &CGLStock::GetRackSeparation,
+          &CGLStock::GetRackBarDiameter, &CGLStock::GetRackSlopeHeight}},
+        {1,
+         {"Length", "Height", "Width"},
+         {&CGLStock::GetRackLength, &CGLStock::GetRackHeight, &CGLStock::GetRackWidth}}};
+    for (const SGroup& g : aGroups)
+    {
+        auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(list.GetAt(g.nAt));
+        ASSERT_NE(pGroup, nullptr) << g.nAt;
+        std::vector<std::string> names;
+        double d = 1.0;
+        for (int i = 0; i < pGroup->GetChildren().GetCount(); ++i)
+        {
+            CGLElementParamProperty* p = pGroup->GetChildren().GetAt(i);
+            names.push_back(p->GetName());
+            EXPECT_STREQ(PropertyKindName(p), "length") << p->GetName();
+            EXPECT_TRUE(p->SetNumber(m_pStock, d)) << p->GetName();
+            d += 0.5;
+        }
+        EXPECT_EQ(names, g.names);
+        for (std::size_t i = 1; i < g.fields.size(); ++i)
+            EXPECT_LT((m_pStock->*g.fields[i - 1])(), (m_pStock->*g.fields[i])()) << i;
+    }
+}
+
+// Settings a record carries out of range are repaired when it is read: fewer than one rack row
+// is one, and the flow-rack barrier always follows the flow-rack mode (2 and only 2).
+TEST_F(StockTest, ARecordsOutOfRangeSettingsAreRepairedOnReading)
+{
+    struct SCase
+    {
+        float fRackCount;
+        int nMode, bBarrier;
+        float fReadCount;
+        int bReadBarrier;
+    };
+    for (const SCase& c :
+         {SCase{0.5f, 2, 0, 1.0f, 1}, SCase{-3.0f, 1, 1, 1.0f, 0}, SCase{2.5f, 3, 1, 2.5f, 0}})
+    {
+        m_pStock->SetRackCount(c.fRackCount);
+        m_pStock->SetFlowRackMode(c.nMode);
+        m_pStock->SetFlowRackBarrier(c.bBarrier);
+        m_pStock->SetRackSeparation(0.0f);
+        m_pStock->SetRackLength(-1.0f);
+        std::unique_ptr<CGLStock> pRead(RoundTrip<CGLStock>(m_pStock, &m_doc, true));
+        ASSERT_NE(pRead, nullptr);
+        EXPECT_FLOAT_EQ(pRead->GetRackCount(), c.fReadCount) << c.fRackCount;
+        EXPECT_EQ(pRead->GetFlowRackBarrier(), c.bReadBarrier) << c.nMode;
+        EXPECT_FLOAT_EQ(pRead->GetRackSeparation(), 2.2f);
+        EXPECT_FLOAT_EQ(pRead->GetRackLength(), 1.1f);
+    }
+}
+
+// Type defaults out of range are repaired as well: a cell size below 0 is 1.1, an aisle not above
+// 0 is 2.2, a bar below 0 is 0.05, a lane depth below 1 is 1; a cell width of exactly 0 stands.
+TEST(CGLStockDefaults, OutOfRangeDefaultsAreRepaired)
+{
+    CTempFolder folder;
+    SetProfileFileName(folder.Write("qoremu.ini", "[Stock]\nRackCellLength=-2\n"
+                                                  "RackCellHeight=-0.1\nRackCellWidth=0\n"
+                                                  "RackSeperation=0\nRackBarDiameter=-0.5\n"
+                                                  "RackDepthCount=0\n"));
+    CGLStock stock;
+    EXPECT_FLOAT_EQ(stock.GetRackLength(), 1.1f);
+    EXPECT_FLOAT_EQ(stock.GetRackHeight(), 1.1f);
+    EXPECT_FLOAT_EQ(stock.GetRackWidth(), 0.0f);
+    EXPECT_FLOAT_EQ(stock.GetRackSeparation(), 2.2f);
+    EXPECT_FLOAT_EQ(stock.GetRackBarDiameter(), 0.05f);
+    EXPECT_EQ(stock.GetRackDepthCount(), 1);
+    SetProfileFileName("");
+}
+
+// The first stock made with a profile that has no section "Stock" fills the section with its
+// current values, every key in the order the stock reads them.
+TEST(CGLStockDefaults, FirstStockFillsTheSectionInReadingOrder)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "[Other]\nA=1\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLStock stock;
+    }
+    SetProfileFileName("");
+    std::ifstream file(strProfile);
+    std::vector<std::string> lines;
+    bool bInStock = false;
+    for (std::string strLine; std::getline(file, strLine);)
+    {
+        if (!strLine.empty() && strLine.back() == '\r')
+            strLine.pop_back();
+        if (!strLine.empty() && strLine.front() == '[')
+            bInStock = strLine == "[Stock]";
+        else if (bInStock && !strLine.empty())
+            lines.push_back(strLine);
+    }
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            "StockCellWidth=15.100000", "StockCellLength=15.100000", "RackCellLength=1.100000",
+            "RackCellHeight=1.100000",  "RackCellWidth=1.100000",    "RackSeperation=2.200000",
+            "RackBarDiameter=0.050000", "RackSpanCount=3",           "RackSpanCellCount=4",
+            "RackLevelCount=3",         "RackBayCount=12",           "Color_1_Red=255",
+            "Color_1_Green=63",         "Color_1_Blue=127",          "Form_1=1",
+            "PalletVisible=TRUE",       "ForcAccessLimit=TRUE",      "RackDepthCount=6",
+            "EmptyPalletDeleteTime=5",  "RackSlopeHeight=0.000000"}));
 }
 
 TEST(CGLStockDefaults, MissingSectionIsWrittenAndTheDeleteTimeIsWhole)
