@@ -13,6 +13,8 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -1860,4 +1862,80 @@ TEST_F(MultiCraneTest, ALoadForAnOutputSectionIsCarriedThereInsteadOfStored)
     EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
     EXPECT_EQ(pLoad->GetParentDevice(), pOut);
     EXPECT_TRUE(Run(nullptr));
+}
+
+// A two-pallet storing job into the deep banks 3 and 4: the first load handed in rides on
+// platform 1, the second on platform 2, and each lands in its own cell, with either fork and
+// without one, in either unload order. A fork reaches across the aisle and the front cell at the
+// deep bank, but only across the aisle at the entry.
+TEST_F(MultiCraneTest, APairStoredIntoTheDeepBanksReachesThemAndTheEntryEachByItsStroke)
+{
+    m_pCrane->m_fRackSeperation = 2.3f;
+    m_pCrane->m_fCraneBaseLength = 1.7f;
+    for (int nTrackMode : {0, 1, 2})
+        for (int bChange : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "TrackMode " << nTrackMode << ", change " << bChange);
+            m_pCrane->ResetForRun();
+            m_pCrane->SetTrackMode(nTrackMode);
+            auto* p = Storing(3, 5, 2);
+            p->SetIntParam("m_nMessageType2", 2);
+            p->SetIntParam("m_nNyuSyukoMode", 8);
+            p->SetBoolParam("bChangeActionList", bChange);
+            p->SetIntParam("m_nBank2", 4);
+            p->SetIntParam("m_nBay2", 6);
+            p->SetIntParam("m_nLevel2", 3);
+            p->SetStringParam("m_strDestinationElementName2", "IN");
+            p->SetFloatParam("m_fYDestination2", 1.0f);
+            m_pCrane->ReceiveTransportInstruction(p);
+            CGLElement* pFirst = m_doc.CreatePallet();
+            CGLElement* pSecond = m_doc.CreatePallet();
+            std::vector<CGLElement*> loads = {pFirst, pSecond};
+            // The farthest stroke of each fork while it loads (at the entry) and unloads.
+            float aLoad[2] = {}, aUnload[2] = {};
+            // The pallets in the order their cells take them.
+            std::vector<CGLElement*> order;
+            bool bDone = false;
+            for (int i = 0; i < 40000 && !bDone; ++i)
+            {
+                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
+                    m_pCrane->AddLoad(loads.front()))
+                    loads.erase(loads.begin());
+                m_pCrane->TransferStep(0.05f, 0, nullptr);
+                for (CGLElement* pCell : {m_pCrane->GetCell(3, 5, 2), m_pCrane->GetCell(4, 6, 3)})
+                    if (pCell != nullptr &&
+                        std::find(order.begin(), order.end(), pCell) == order.end())
+                        order.push_back(pCell);
+                const int nAction = m_pCrane->m_nCurrentAction;
+                for (int c : {0, 1})
+                {
+                    const float f =
+                        std::abs(c == 0 ? m_pCrane->m_fForkPosition : m_pCrane->m_fForkPosition2);
+                    if (nAction ==
+                        (c == 0 ? CGLMultiCrane::ACTION_LOAD1 : CGLMultiCrane::ACTION_LOAD2))
+                        aLoad[c] = std::max(aLoad[c], f);
+                    if (nAction ==
+                        (c == 0 ? CGLMultiCrane::ACTION_UNLOAD1 : CGLMultiCrane::ACTION_UNLOAD2))
+                        aUnload[c] = std::max(aUnload[c], f);
+                }
+                bDone = loads.empty() && m_pCrane->GetCraneMode() == 0 &&
+                        m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_ActionList.empty() &&
+                        m_pCrane->GetForkState() == 0 && m_pCrane->m_nForkState2 == 0;
+            }
+            ASSERT_TRUE(bDone);
+            EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), pFirst);
+            EXPECT_EQ(m_pCrane->GetCell(4, 6, 3), pSecond);
+            EXPECT_EQ(m_pCrane->GetWorkCount(), 2);
+            const std::vector<CGLElement*> expected =
+                bChange ? std::vector<CGLElement*>{pSecond, pFirst}
+                        : std::vector<CGLElement*>{pFirst, pSecond};
+            EXPECT_EQ(order, expected);
+            for (int c : {0, 1})
+            {
+                EXPECT_NEAR(aLoad[c], nTrackMode == 0 ? 0.0f : 2.3f / 2, 1e-4) << c;
+                EXPECT_NEAR(aUnload[c], nTrackMode == 0 ? 0.0f : (2.3f + 1.7f) / 2, 1e-4) << c;
+            }
+            m_pCrane->ClearRack();
+        }
 }
