@@ -1939,3 +1939,62 @@ TEST_F(MultiCraneTest, APairStoredIntoTheDeepBanksReachesThemAndTheEntryEachByIt
             m_pCrane->ClearRack();
         }
 }
+
+// A two-pallet retrieval from the deep banks 3 and 4 with either fork: each fork reaches across
+// the aisle and the front cell at its pallet's cell, and only across the aisle at the exit.
+TEST(CGLMultiCranePairJobs, RetrievedDeepPalletsAreTakenWithTheLongStrokeAndHandedOverWithThePlain)
+{
+    for (int nTrackMode : {1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        CTestDocServices doc;
+        std::vector<std::unique_ptr<CGLPallet>> pallets;
+        CKeepingSection out;
+        out.m_strName = "OUT";
+        out.SetDirection(1);
+        out.SetMode(2);
+        out.m_fPositionZ = 0.4f;
+        out.m_fHeight = 0.6f;
+        CGLMultiCrane crane;
+        crane.m_strName = "MC";
+        crane.SetDocument(&doc);
+        crane.SetTrackMode(nTrackMode);
+        crane.SetDoubleRack(1);
+        crane.m_fRackSeperation = 2.3f;
+        crane.m_fCraneBaseLength = 1.7f;
+        crane.AttachIOSection(&out);
+        for (auto [nBank, nBay] : {std::pair{3, 4}, std::pair{4, 6}})
+        {
+            pallets.push_back(std::make_unique<CGLPallet>());
+            CGLElement* p = pallets.back().get();
+            p->SetLocation(nBank, nBay, 3);
+            ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
+        }
+        crane.ReceiveTransportInstruction(PairRetrieval({3, 4, 3}, {4, 6, 3}));
+        // The farthest stroke of each fork while it loads (at the cell) and unloads.
+        float aLoad[2] = {}, aUnload[2] = {};
+        for (int i = 0; i < 40000 && out.m_WorkList.size() < 2; ++i)
+        {
+            crane.TransferStep(0.05f, 0, nullptr);
+            const int nAction = crane.m_nCurrentAction;
+            for (int c : {0, 1})
+            {
+                const float f = std::abs(c == 0 ? crane.m_fForkPosition : crane.m_fForkPosition2);
+                if (nAction == (c == 0 ? CGLMultiCrane::ACTION_LOAD1 : CGLMultiCrane::ACTION_LOAD2))
+                    aLoad[c] = std::max(aLoad[c], f);
+                if (nAction ==
+                    (c == 0 ? CGLMultiCrane::ACTION_UNLOAD1 : CGLMultiCrane::ACTION_UNLOAD2))
+                    aUnload[c] = std::max(aUnload[c], f);
+            }
+        }
+        ASSERT_EQ(out.m_WorkList.size(), 2u);
+        for (int c : {0, 1})
+        {
+            EXPECT_NEAR(aLoad[c], (2.3f + 1.7f) / 2, 1e-4) << c;
+            EXPECT_NEAR(aUnload[c], 2.3f / 2, 1e-4) << c;
+        }
+        for (CGLElement* pOut : out.m_WorkList)
+            pOut->SetParentLink(nullptr);
+        out.m_WorkList.clear();
+    }
+}
