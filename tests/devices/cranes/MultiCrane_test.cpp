@@ -1373,8 +1373,16 @@ public:
             m_Lines.push_back(std::to_string(nSeverity) + " " + std::to_string(nKind) + " " +
                               strText);
     }
+    // The element's trace events, kept apart.
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        if (pElement != nullptr && pElement->m_strName == m_strCategory)
+            m_Events.push_back(std::to_string(nSeverity) + " " + std::to_string(nKind) + " " +
+                               strText);
+    }
     std::string m_strCategory;
-    std::vector<std::string> m_Lines;
+    std::vector<std::string> m_Lines, m_Events;
 };
 } // namespace
 
@@ -1425,6 +1433,49 @@ TEST(CGLMultiCraneCells, EveryTakeFromACellIsTracedAnOutsideLocationAsAnEmptyCel
         EXPECT_EQ(pCrane->TakePalletOut(4, 1, 6), nullptr);
         EXPECT_TRUE(doc.m_Lines.empty());
         pCrane->SetLevelCount(5);
+    }
+    CQoremuDoc::s_bTraceTexts = bWas;
+}
+
+// A rebuilt rack that has no cell left for a pallet drops it from the model with the location
+// check's trace: the pallets of banks 3 and 4 when the double rack is switched off, those of the
+// bays an aisle rebuild no longer has.
+TEST(CGLMultiCraneCells, APalletARebuiltRackHasNoCellForLeavesTheModelWithItsTrace)
+{
+    const bool bWas = CQoremuDoc::s_bTraceTexts;
+    CQoremuDoc::s_bTraceTexts = true;
+    {
+        CCellTraceDoc doc;
+        doc.m_strCategory = "MULTI_R";
+        auto* pCrane = new CGLMultiCrane;
+        pCrane->m_strName = "MULTI_R";
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        pCrane->SetDoubleRack(1);
+        std::vector<CGLElement*> pallets;
+        for (auto [pszName, nBank, nBay] : {std::tuple{"DEEP", 3, 5}, std::tuple{"FAR", 4, 9},
+                                            std::tuple{"FRONT", 1, 9}, std::tuple{"NEAR", 2, 2}})
+        {
+            CGLElement* p = doc.CreatePallet();
+            p->m_strName = pszName;
+            p->SetLocation(nBank, nBay, 2);
+            ASSERT_TRUE(pCrane->AddRackPalletN(p, nBank));
+            pallets.push_back(p);
+        }
+        doc.m_Events.clear();
+        pCrane->SetDoubleRack(0);
+        EXPECT_EQ(doc.m_Events, (std::vector<std::string>{"1 2 DEEP Not Add Element. ",
+                                                          "1 2 FAR Not Add Element. "}));
+        EXPECT_EQ(pCrane->GetWorkCount(), 2);
+        EXPECT_FALSE(doc.IsInElementList(pallets[0]));
+        EXPECT_FALSE(doc.IsInElementList(pallets[1]));
+
+        doc.m_Events.clear();
+        pCrane->SetBayCount(8);
+        pCrane->RebuildForAisle();
+        EXPECT_EQ(doc.m_Events, std::vector<std::string>{"1 2 FRONT Not Add Element. "});
+        EXPECT_EQ(pCrane->GetWorkCount(), 1);
+        EXPECT_EQ(pCrane->GetCell(2, 2, 2), pallets[3]);
     }
     CQoremuDoc::s_bTraceTexts = bWas;
 }
