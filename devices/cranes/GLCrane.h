@@ -261,6 +261,11 @@ public:
     // lift; the slide plate shows while the fork state moves it (bLoaded: the carriage holds a
     // load).
     void DrawFork(float fPosition, float fLift, int nForkState, bool bLoaded) const;
+    // The platform's box in colour 3, its top at the base height: L long from the carriage's
+    // place, or 2 L centred on it (bDouble).
+    void DrawPlatformBox(bool bDouble) const;
+    // Platform 1's fork (with the body) and its load (with the loads) at its place.
+    void DrawPlatformFork(CQoremuView* pView, int bBody, int bLoads) const;
 
     // ---- Commands, named values and event reports ----
     // Takes the message over: kept (a job, a subscription), answered to the partner named by

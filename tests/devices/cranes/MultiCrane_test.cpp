@@ -14,6 +14,7 @@
 #include "tests/support/TestDocServices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -1372,8 +1373,16 @@ public:
             m_Lines.push_back(std::to_string(nSeverity) + " " + std::to_string(nKind) + " " +
                               strText);
     }
+    // The element's trace events, kept apart.
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        if (pElement != nullptr && pElement->m_strName == m_strCategory)
+            m_Events.push_back(std::to_string(nSeverity) + " " + std::to_string(nKind) + " " +
+                               strText);
+    }
     std::string m_strCategory;
-    std::vector<std::string> m_Lines;
+    std::vector<std::string> m_Lines, m_Events;
 };
 } // namespace
 
@@ -1424,6 +1433,49 @@ TEST(CGLMultiCraneCells, EveryTakeFromACellIsTracedAnOutsideLocationAsAnEmptyCel
         EXPECT_EQ(pCrane->TakePalletOut(4, 1, 6), nullptr);
         EXPECT_TRUE(doc.m_Lines.empty());
         pCrane->SetLevelCount(5);
+    }
+    CQoremuDoc::s_bTraceTexts = bWas;
+}
+
+// A rebuilt rack that has no cell left for a pallet drops it from the model with the location
+// check's trace: the pallets of banks 3 and 4 when the double rack is switched off, those of the
+// bays an aisle rebuild no longer has.
+TEST(CGLMultiCraneCells, APalletARebuiltRackHasNoCellForLeavesTheModelWithItsTrace)
+{
+    const bool bWas = CQoremuDoc::s_bTraceTexts;
+    CQoremuDoc::s_bTraceTexts = true;
+    {
+        CCellTraceDoc doc;
+        doc.m_strCategory = "MULTI_R";
+        auto* pCrane = new CGLMultiCrane;
+        pCrane->m_strName = "MULTI_R";
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        pCrane->SetDoubleRack(1);
+        std::vector<CGLElement*> pallets;
+        for (auto [pszName, nBank, nBay] : {std::tuple{"DEEP", 3, 5}, std::tuple{"FAR", 4, 9},
+                                            std::tuple{"FRONT", 1, 9}, std::tuple{"NEAR", 2, 2}})
+        {
+            CGLElement* p = doc.CreatePallet();
+            p->m_strName = pszName;
+            p->SetLocation(nBank, nBay, 2);
+            ASSERT_TRUE(pCrane->AddRackPalletN(p, nBank));
+            pallets.push_back(p);
+        }
+        doc.m_Events.clear();
+        pCrane->SetDoubleRack(0);
+        EXPECT_EQ(doc.m_Events, (std::vector<std::string>{"1 2 DEEP Not Add Element. ",
+                                                          "1 2 FAR Not Add Element. "}));
+        EXPECT_EQ(pCrane->GetWorkCount(), 2);
+        EXPECT_FALSE(doc.IsInElementList(pallets[0]));
+        EXPECT_FALSE(doc.IsInElementList(pallets[1]));
+
+        doc.m_Events.clear();
+        pCrane->SetBayCount(8);
+        pCrane->RebuildForAisle();
+        EXPECT_EQ(doc.m_Events, std::vector<std::string>{"1 2 FRONT Not Add Element. "});
+        EXPECT_EQ(pCrane->GetWorkCount(), 1);
+        EXPECT_EQ(pCrane->GetCell(2, 2, 2), pallets[3]);
     }
     CQoremuDoc::s_bTraceTexts = bWas;
 }
@@ -1861,6 +1913,141 @@ TEST_F(MultiCraneTest, ALoadForAnOutputSectionIsCarriedThereInsteadOfStored)
     EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
     EXPECT_EQ(pLoad->GetParentDevice(), pOut);
     EXPECT_TRUE(Run(nullptr));
+}
+
+// A two-pallet storing job into the deep banks 3 and 4: the first load handed in rides on
+// platform 1, the second on platform 2, and each lands in its own cell, with either fork and
+// without one, in either unload order. A fork reaches across the aisle and the front cell at the
+// deep bank, but only across the aisle at the entry.
+TEST_F(MultiCraneTest, APairStoredIntoTheDeepBanksReachesThemAndTheEntryEachByItsStroke)
+{
+    m_pCrane->m_fRackSeperation = 2.3f;
+    m_pCrane->m_fCraneBaseLength = 1.7f;
+    for (int nTrackMode : {0, 1, 2})
+        for (int bChange : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "TrackMode " << nTrackMode << ", change " << bChange);
+            m_pCrane->ResetForRun();
+            m_pCrane->SetTrackMode(nTrackMode);
+            auto* p = Storing(3, 5, 2);
+            p->SetIntParam("m_nMessageType2", 2);
+            p->SetIntParam("m_nNyuSyukoMode", 8);
+            p->SetBoolParam("bChangeActionList", bChange);
+            p->SetIntParam("m_nBank2", 4);
+            p->SetIntParam("m_nBay2", 6);
+            p->SetIntParam("m_nLevel2", 3);
+            p->SetStringParam("m_strDestinationElementName2", "IN");
+            p->SetFloatParam("m_fYDestination2", 1.0f);
+            m_pCrane->ReceiveTransportInstruction(p);
+            CGLElement* pFirst = m_doc.CreatePallet();
+            CGLElement* pSecond = m_doc.CreatePallet();
+            std::vector<CGLElement*> loads = {pFirst, pSecond};
+            // The farthest stroke of each fork while it loads (at the entry) and unloads.
+            float aLoad[2] = {}, aUnload[2] = {};
+            // The pallets in the order their cells take them.
+            std::vector<CGLElement*> order;
+            bool bDone = false;
+            for (int i = 0; i < 40000 && !bDone; ++i)
+            {
+                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
+                    m_pCrane->AddLoad(loads.front()))
+                    loads.erase(loads.begin());
+                m_pCrane->TransferStep(0.05f, 0, nullptr);
+                for (CGLElement* pCell : {m_pCrane->GetCell(3, 5, 2), m_pCrane->GetCell(4, 6, 3)})
+                    if (pCell != nullptr &&
+                        std::find(order.begin(), order.end(), pCell) == order.end())
+                        order.push_back(pCell);
+                const int nAction = m_pCrane->m_nCurrentAction;
+                for (int c : {0, 1})
+                {
+                    const float f =
+                        std::abs(c == 0 ? m_pCrane->m_fForkPosition : m_pCrane->m_fForkPosition2);
+                    if (nAction ==
+                        (c == 0 ? CGLMultiCrane::ACTION_LOAD1 : CGLMultiCrane::ACTION_LOAD2))
+                        aLoad[c] = std::max(aLoad[c], f);
+                    if (nAction ==
+                        (c == 0 ? CGLMultiCrane::ACTION_UNLOAD1 : CGLMultiCrane::ACTION_UNLOAD2))
+                        aUnload[c] = std::max(aUnload[c], f);
+                }
+                bDone = loads.empty() && m_pCrane->GetCraneMode() == 0 &&
+                        m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_ActionList.empty() &&
+                        m_pCrane->GetForkState() == 0 && m_pCrane->m_nForkState2 == 0;
+            }
+            ASSERT_TRUE(bDone);
+            EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), pFirst);
+            EXPECT_EQ(m_pCrane->GetCell(4, 6, 3), pSecond);
+            EXPECT_EQ(m_pCrane->GetWorkCount(), 2);
+            const std::vector<CGLElement*> expected =
+                bChange ? std::vector<CGLElement*>{pSecond, pFirst}
+                        : std::vector<CGLElement*>{pFirst, pSecond};
+            EXPECT_EQ(order, expected);
+            for (int c : {0, 1})
+            {
+                EXPECT_NEAR(aLoad[c], nTrackMode == 0 ? 0.0f : 2.3f / 2, 1e-4) << c;
+                EXPECT_NEAR(aUnload[c], nTrackMode == 0 ? 0.0f : (2.3f + 1.7f) / 2, 1e-4) << c;
+            }
+            m_pCrane->ClearRack();
+        }
+}
+
+// A two-pallet retrieval from the deep banks 3 and 4 with either fork: each fork reaches across
+// the aisle and the front cell at its pallet's cell, and only across the aisle at the exit.
+TEST(CGLMultiCranePairJobs, RetrievedDeepPalletsAreTakenWithTheLongStrokeAndHandedOverWithThePlain)
+{
+    for (int nTrackMode : {1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        CTestDocServices doc;
+        std::vector<std::unique_ptr<CGLPallet>> pallets;
+        CKeepingSection out;
+        out.m_strName = "OUT";
+        out.SetDirection(1);
+        out.SetMode(2);
+        out.m_fPositionZ = 0.4f;
+        out.m_fHeight = 0.6f;
+        CGLMultiCrane crane;
+        crane.m_strName = "MC";
+        crane.SetDocument(&doc);
+        crane.SetTrackMode(nTrackMode);
+        crane.SetDoubleRack(1);
+        crane.m_fRackSeperation = 2.3f;
+        crane.m_fCraneBaseLength = 1.7f;
+        crane.AttachIOSection(&out);
+        for (auto [nBank, nBay] : {std::pair{3, 4}, std::pair{4, 6}})
+        {
+            pallets.push_back(std::make_unique<CGLPallet>());
+            CGLElement* p = pallets.back().get();
+            p->SetLocation(nBank, nBay, 3);
+            ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
+        }
+        crane.ReceiveTransportInstruction(PairRetrieval({3, 4, 3}, {4, 6, 3}));
+        // The farthest stroke of each fork while it loads (at the cell) and unloads.
+        float aLoad[2] = {}, aUnload[2] = {};
+        for (int i = 0; i < 40000 && out.m_WorkList.size() < 2; ++i)
+        {
+            crane.TransferStep(0.05f, 0, nullptr);
+            const int nAction = crane.m_nCurrentAction;
+            for (int c : {0, 1})
+            {
+                const float f = std::abs(c == 0 ? crane.m_fForkPosition : crane.m_fForkPosition2);
+                if (nAction == (c == 0 ? CGLMultiCrane::ACTION_LOAD1 : CGLMultiCrane::ACTION_LOAD2))
+                    aLoad[c] = std::max(aLoad[c], f);
+                if (nAction ==
+                    (c == 0 ? CGLMultiCrane::ACTION_UNLOAD1 : CGLMultiCrane::ACTION_UNLOAD2))
+                    aUnload[c] = std::max(aUnload[c], f);
+            }
+        }
+        ASSERT_EQ(out.m_WorkList.size(), 2u);
+        for (int c : {0, 1})
+        {
+            EXPECT_NEAR(aLoad[c], (2.3f + 1.7f) / 2, 1e-4) << c;
+            EXPECT_NEAR(aUnload[c], 2.3f / 2, 1e-4) << c;
+        }
+        for (CGLElement* pOut : out.m_WorkList)
+            pOut->SetParentLink(nullptr);
+        out.m_WorkList.clear();
+    }
 }
 
 namespace

@@ -456,6 +456,25 @@ TEST(CGLZephMultiCraneProfile, SectionMultiCraneIsWrittenAndReadBack)
     EXPECT_EQ(keys.back(), "DoubleFork=FALSE");
     for (const char* psz : {"BayCount=12", "Color_5_Green=102"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), psz), keys.end()) << psz;
+    // The keys in the order the section is written and read.
+    std::vector<std::string> names;
+    for (const std::string& strLine : keys)
+        names.push_back(strLine.substr(0, strLine.find('=')));
+    std::vector<std::string> expected = {
+        "CraneVerticalSpeed",  "CraneHorizontalSpeed", "CraneBaseLength",
+        "CraneBaseHeight",     "CraneBaseWidth",       "CranePlatformLength",
+        "CranePlatformHeight", "CranePlatformWidth",   "RackCellLength",
+        "RackCellHeight",      "RackCellWidth",        "RackSeperation",
+        "CraneColumnDiameter", "Rack1stLevelHeight",   "CraneArmWidth",
+        "CraneArmHeight",      "CraneArmDepth",        "BayCount",
+        "LevelCount"};
+    for (int c = 1; c <= 5; ++c)
+        for (const char* psz : {"Red", "Green", "Blue"})
+            expected.push_back("Color_" + std::to_string(c) + "_" + psz);
+    for (const char* psz :
+         {"Form_1", "Form_2", "Form_3", "DoubleRack", "PalletVisible", "DoubleFork"})
+        expected.emplace_back(psz);
+    EXPECT_EQ(names, expected);
 
     // A double fork makes the platform one cell long, whatever the section says.
     for (auto [pszKey, pszValue] : {std::pair{"DoubleFork", "TRUE"},
