@@ -1014,9 +1014,10 @@ std::size_t WriteLongNumber(unsigned n, char* pOut)
 void WriteElementName(const std::string& strPrefix, int nId, std::string& strName)
 {
     // The last five digits of the number plus 100,000: numbers that differ by a multiple of
-    // 100,000 share their name, so the search for a free name passes over the one in use.
+    // 100,000 share their name, so the search for a free name passes over the one in use. A
+    // number below zero may give fewer than five digits (or a sign): the name takes the text.
     const long long nShifted = static_cast<long long>(nId) + 100000;
-    if (nShifted < 0)
+    if (nShifted < 10000)
     {
         std::string strDigits = std::to_string(nShifted);
         if (strDigits.size() > 5)

@@ -319,3 +319,43 @@ TEST(Placement, TheGraphicFileCommandImportsByTheChosenFilesExtension)
     }
     std::filesystem::remove_all(folder);
 }
+
+// A device placed by its command while a run is on: an animated run draws it with its next frame
+// and leaves the model unmarked; without animation (or with no run) the views are redrawn at once
+// and the model counts as changed.
+TEST(Placement, ADevicePlacedDuringAnAnimatedRunIsLeftToTheRunsDrawing)
+{
+    const struct
+    {
+        bool bRunning;
+        int bAnimation;
+        bool bModified;
+        int nRenders;
+    } aCases[] = {
+        {false, 1, true, 1},
+        {true, 0, true, 1},
+        {true, 1, false, 0},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bRunning << c.bAnimation);
+        CQoremuDoc doc;
+        CMouseHost host;
+        doc.SetViewHost(&host);
+        doc.SetAnimation(c.bAnimation);
+        if (c.bRunning)
+            doc.StartSimulation();
+        ASSERT_EQ(doc.IsRunning(), c.bRunning);
+        doc.SetModifiedFlag(false);
+        const int nBefore = host.m_nRenders;
+        ASSERT_TRUE(doc.OnCreationCommand(32780)); // a straight conveyor
+        doc.ExecutePlacement();
+        ASSERT_EQ(doc.GetElementCount(), 1u);
+        EXPECT_TRUE(doc.GetElements().front()->IsPlacedDevice());
+        EXPECT_EQ(doc.IsModified(), c.bModified);
+        EXPECT_EQ(host.m_nRenders - nBefore, c.nRenders);
+        if (c.bRunning)
+            doc.StopSimulation(1, 0);
+        doc.SetViewHost(nullptr);
+    }
+}

@@ -337,6 +337,36 @@ TEST(CQoremuDoc, HundredThousandAndOneLoadsOfOnePrefixAllGetNames)
     EXPECT_EQ(strName, "BOX_100001");
 }
 
+// A counter read below zero (a damaged model) names a box by the last five characters of its
+// number plus 100,000; a number plus 100,000 below 10,000 has fewer digits, and the name takes them
+// as they are.
+TEST(CQoremuDoc, ABoxNumberedBelowZeroIsNamedByTheTextOfItsNumberPlusAHundredThousand)
+{
+    CRuntimeRegistry::Global().Add(&testclasses::kBox);
+    const struct
+    {
+        int nCounter;
+        int nId;
+        const char* pszName;
+    } aCases[] = {
+        {-99999, -99998, "BOX_2"},    {-100001, -100000, "BOX_0"},
+        {-90002, -90001, "BOX_9999"}, {-90001, -90000, "BOX_10000"},
+        {-2, -1, "BOX_99999"},        {-1, 0, "BOX_00000"},
+        {-100003, -100002, "BOX_-2"}, {-200000, -199999, "BOX_99999"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nCounter);
+        CQoremuDoc doc;
+        doc.SetElementIdCounter(c.nCounter);
+        CGLElement* pBox = doc.CreateBox();
+        ASSERT_NE(pBox, nullptr);
+        EXPECT_EQ(pBox->m_nId, c.nId);
+        EXPECT_EQ(pBox->GetName(), c.pszName);
+        EXPECT_EQ(doc.FindElement(c.pszName), pBox);
+    }
+}
+
 // Numbers taken by elements of other names do not use up a prefix's five-digit names: when every
 // number from 1 to 99999 is taken but half the BOX_ names are free, the next box wraps round to the
 // first free name with a free number instead of going on with all the digits.
