@@ -315,6 +315,7 @@ int StartPickupByProduct3(W& w, CMessage& line, int& nStarted)
         w.SetExplicitCell(nBank, nBay, nLevel);
         if (nBank == 0 && nBay == 0 && nLevel == 0)
         {
+            // The pick-location search takes no count: any cell holding the product will do.
             if (pStock->FindPickLoad(0, 0, 0, strType, w.GetStatusText(43), std::string(),
                                      w.GetFromChildLevel(), w.GetStatusText(W::TEXT_PRODUCT_CODE),
                                      &nBank, &nBay, &nLevel) == nullptr)
