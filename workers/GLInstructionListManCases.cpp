@@ -707,7 +707,8 @@ bool CGLInstructionListMan::FindNextCell(int& nBank, int& nBay, int& nLevel)
     if (IsPickupByProduct3(strKeyword))
     {
         // The cell just picked from gave all it could: a walk back to it would take nothing
-        // and come back again, for good.
+        // and come back again, for good. The stock's pick-location search takes no count: it
+        // answers a cell holding the product, whatever is still missing.
         return pStock->FindPickLoad(0, 0, 0, m_aStatusTexts[TEXT_PICKING_TYPE], m_aStatusTexts[43],
                                     std::string(), m_nChildLevel, m_aStatusTexts[TEXT_PRODUCT_CODE],
                                     &nBank, &nBay, &nLevel) != nullptr &&

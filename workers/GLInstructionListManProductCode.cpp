@@ -101,6 +101,9 @@ CGLElement* PickAtStockCell(W& w, CGLStock& stock, int nWanted, int& nPieces)
     CElementDocServices* pServices = w.GetDocument();
     const int* c = w.GetWorkCell();
     const std::string& strProduct = w.GetStatusText(W::TEXT_PRODUCT_CODE);
+    // A cell that keeps a virtual count of the product gives by that count in one take, which
+    // also records what the count lacks: asked again it would record the shortfall twice.
+    const bool bVirtualCount = KeepsVirtualCount(stock, c, strProduct);
     bool bFromEveryLoad = false;
     while (nPieces < nWanted)
     {
@@ -118,7 +121,7 @@ CGLElement* PickAtStockCell(W& w, CGLStock& stock, int nWanted, int& nPieces)
             // The cell's first load has no more of the product: the rest comes from the cell's
             // other loads, or the worker would come back to this cell for it for good. A cell
             // that keeps a virtual count of the product counts what its first load gives.
-            if (pLoad == nullptr && !bFromEveryLoad && !KeepsVirtualCount(stock, c, strProduct))
+            if (pLoad == nullptr && !bFromEveryLoad && !bVirtualCount)
             {
                 bFromEveryLoad = true;
                 continue;
@@ -134,6 +137,8 @@ CGLElement* PickAtStockCell(W& w, CGLStock& stock, int nWanted, int& nPieces)
             if (pServices != nullptr)
                 pServices->RemoveElementLater(pGot);
         }
+        if (bVirtualCount)
+            break;
     }
     return pCarton;
 }
@@ -310,6 +315,7 @@ int StartPickupByProduct3(W& w, CMessage& line, int& nStarted)
         w.SetExplicitCell(nBank, nBay, nLevel);
         if (nBank == 0 && nBay == 0 && nLevel == 0)
         {
+            // The pick-location search takes no count: any cell holding the product will do.
             if (pStock->FindPickLoad(0, 0, 0, strType, w.GetStatusText(43), std::string(),
                                      w.GetFromChildLevel(), w.GetStatusText(W::TEXT_PRODUCT_CODE),
                                      &nBank, &nBay, &nLevel) == nullptr)

@@ -4394,3 +4394,39 @@ TEST(WorkerProductCodePick, ALoosePickTakesFromEveryLoadOfTheCellAndEnds)
         w.GetWorkList().clear();
     }
 }
+
+// A loose pick by product code at a cell whose virtual count of the product (2) is short of the
+// 5 pieces asked for: the cell gives 2 and records the 3 it lacks once. Before, the worker asked
+// the cell again for the rest, which gave nothing and recorded the 3 missing pieces a second time.
+TEST(WorkerProductCodePick, AShortVirtualCountRecordsTheMissingPiecesOnce)
+{
+    SCells e;
+    W& w = *e.pWorker;
+    e.pRack->SetStockKubun(1);
+    e.pStock->SetVirtualStockMode(1);
+    e.pStock->SetMissingProductMode(1);
+    ASSERT_EQ(e.pRack->SetVirtualStockInfo(2, 1, "P", 100, 2, 0, 1), 1);
+    for (int nPieces : {3, 10})
+    {
+        auto* pStored = new CGLPalletOfBara(0, 0, 0, "STORED_" + std::to_string(nPieces),
+                                            ++e.nNumber, nullptr, nullptr);
+        pStored->SetDocument(&e.doc);
+        e.doc.AddElement(pStored, true);
+        int bMerged = 0;
+        ASSERT_EQ(e.pRack->AddBoxToCell(pStored, 2, 1, &bMerged), 1);
+        pStored->AddBox(Carton(e, ("C" + std::to_string(nPieces)).c_str(), nPieces));
+    }
+    auto* pPallet = new CGLPalletOfBara(0, 0, 0, "PALLET_1", ++e.nNumber, nullptr, nullptr);
+    pPallet->SetDocument(&e.doc);
+    e.doc.AddElement(pPallet, true);
+    w.GetWorkList().push_back(pPallet);
+    pPallet->SetParentDevice(&w);
+    e.Queue({"PICKUP_BY_SYOUHIN_CODE3, STOCK01, BARA, , , , , , P, 0, 5, 0, 1, 0, @O, @N, @R, "
+             ", COUNT, NONE"});
+    ASSERT_TRUE(e.RunToIdle()) << "the line ends";
+    EXPECT_EQ(PiecesOn(pPallet), 2);
+    int nMissing = 0;
+    e.pStock->GetMissingProduct(e.pRack->GetBank(), 2, 1, "P", &nMissing);
+    EXPECT_EQ(nMissing, 3);
+    w.GetWorkList().clear();
+}
