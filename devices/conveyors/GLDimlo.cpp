@@ -192,7 +192,9 @@ bool CGLDimlo::HandOverLoad(CGLElement* pLoad, double dOvershoot, CElementList& 
                             CGLElement* pNext)
 {
     // A load handed on has passed the middle, even when the step hands it over before moving it
-    // there. With the link off this only clears its mark: the host is never ready.
+    // there (a long sub-step, a long load taken by its front edge): so no position test here, or
+    // such a load would leave unmeasured. With the link off this only clears its mark: the host
+    // is never ready.
     if (IsMarked(pLoad))
         SendMeasurement(pLoad);
     return CGLConveyer::HandOverLoad(pLoad, dOvershoot, list, pNext);
@@ -299,6 +301,7 @@ void CGLDimlo::Draw(CQoremuView* pView) const
     CGLConveyer::Draw(pView);
     int bChildren = 0, bShape = 0;
     GetElementDrawPass(this, pView, &bChildren, &bShape);
+    // Forms 6 and 7 leave the gate out with the carrying surface it stands over.
     if (!bShape || m_nForm == 6 || m_nForm == 7)
         return;
     const float L = m_fLength, H = m_fHeight, W = m_fWidth;
