@@ -1057,6 +1057,45 @@ TEST_F(ZephPlanTest, AJointPutDownIntoATakenCellStoresTheOtherAndEndsTheAction)
     EXPECT_EQ(c.GetWorkCount(), 2);
 }
 
+// A joint put-down where either load names a bank outside the rack stores neither: both stay on
+// their platforms with their jobs, and the rack never holds a load that a platform still carries,
+// however often the waiting action is run again.
+TEST_F(ZephPlanTest, AJointPutDownWithABankOutsideTheRackStoresNeitherLoad)
+{
+    CGLZephMultiCrane& c = *m_pCrane;
+    c.SetTrackMode(2);
+    for (auto [nBank1, nBank2] : {std::pair{5, 2}, {2, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << "banks " << nBank1 << ", " << nBank2);
+        CGLElement* pFirst = m_doc.CreatePallet();
+        CGLElement* pSecond = m_doc.CreatePallet();
+        pFirst->SetLocation(nBank1, 6, 3);
+        pSecond->SetLocation(nBank2, 5, 3);
+        c.m_pHeldObject2 = pFirst; // platform 1
+        c.m_pHeldObject1 = pSecond;
+        c.m_nCraneMode = c.m_nCraneMode2 = 6;
+        c.m_nJobMessageType = c.m_nJobMessageType2 = 2;
+        c.m_nTargetBank = c.m_nTargetBank2 = 2;
+        c.m_nForkState = c.m_nForkState2 = 1;
+        c.m_bTravelArrived = c.m_bLiftArrived = 1;
+        c.m_bActionDone = 0;
+        c.m_nJointPhase = 0;
+        for (int i = 0; i < 400; ++i)
+        {
+            float fDt = 0.05f;
+            c.UnloadBoth(fDt);
+        }
+        EXPECT_EQ(c.m_bActionDone, 0);
+        EXPECT_EQ(c.GetWorkCount(), 0);
+        EXPECT_EQ(c.m_pHeldObject2, pFirst);
+        EXPECT_EQ(c.m_pHeldObject1, pSecond);
+        EXPECT_EQ(c.GetCraneMode(), 6);
+        EXPECT_EQ(c.GetCraneMode2(), 6);
+        c.ClearJob1();
+        c.ClearJob2();
+    }
+}
+
 // An idle crane whose waiting job cannot be planned plans again only after a change: another
 // instruction, a changed planning setting, a rack change; then the job runs.
 TEST_F(ZephPlanTest, AWaitingJobIsPlannedAgainOnlyAfterAChange)
