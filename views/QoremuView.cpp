@@ -390,18 +390,12 @@ void CQoremuView::PaintFrame()
     {
         if (m_bSmoothMove)
             TakeSmoothMoveStep();
-        std::copy(m_afTargetCopy, m_afTargetCopy + 3, m_afTarget);
+        const bool bOnFloor = TakeTargetFromCopy();
         // The floor is not written back as the document's shown floor: only a view state of an
         // old file asks for that, and it is read with the file, before any view draws.
         if (m_pDoc != nullptr && m_pDoc->GetCurrentFloor() != m_nDocFloorSeen)
             m_nFloor = m_nDocFloorSeen = m_pDoc->GetCurrentFloor();
-
-        float fOffset = 0.0f;
-        if (!m_bFlyThrough && !m_bSmoothMove && m_pLookCamera == nullptr)
-        {
-            m_afTarget[1] = 0.0f;
-            fOffset = -static_cast<float>(GetFloorHeight());
-        }
+        const float fOffset = bOnFloor ? -static_cast<float>(GetFloorHeight()) : 0.0f;
 
         auto* pCamera = dynamic_cast<CGLCamera*>(m_pLookCamera);
         bool bAgain = false;
@@ -462,6 +456,17 @@ void CQoremuView::PaintFrame()
     if (nPasses > 1)
         m_Accumulator.Return();
     glFinish();
+}
+
+bool CQoremuView::TakeTargetFromCopy()
+{
+    std::copy(m_afTargetCopy, m_afTargetCopy + 3, m_afTarget);
+    // The orbit eye looks at the view's floor; fly-through, a smooth move and a camera keep the
+    // target's own height.
+    const bool bOnFloor = !m_bFlyThrough && !m_bSmoothMove && m_pLookCamera == nullptr;
+    if (bOnFloor)
+        m_afTarget[1] = 0.0f;
+    return bOnFloor;
 }
 
 void CQoremuView::SetupProjection(int nPass, int nPasses, CGLCamera* pCamera)

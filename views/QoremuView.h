@@ -437,6 +437,9 @@ private:
     void TakeNavigationStep();
     void TakeSmoothMoveStep();
     void TakeTrackStep();
+    // The frame's target from the target copy; true when the eye looks at the view's floor
+    // (the target's height then 0 and the scene lowered by the floor's height).
+    bool TakeTargetFromCopy();
     void ApplyPose(const SEyePose& pose);
     SEyePose CurrentPose() const;
     static SEyePose EyePoseOf(const CViewPoint& point);

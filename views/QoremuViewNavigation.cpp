@@ -523,19 +523,19 @@ void CQoremuView::TakeTrackStep()
     // Forward goes towards the head (newer entries), backward towards the tail.
     const int nStep = m_nPlayTrack > 0 ? -1 : 1;
     const int nEnd = m_nPlayTrack > 0 ? 0 : nLast;
-    // The target is taken at once as well: the frame shows the whole pose of the entry, and the
-    // last one is drawn by no later frame.
+    // The target is taken at once as well, as the frame takes it: the frame shows the whole
+    // pose of the entry, and the last one is drawn by no later frame.
     int nPos = m_nTrackPos + nStep;
     if (nPos < 0 || nPos > nLast)
     {
         m_nTrackPos = nEnd;
         ApplyPose(EyePoseOf(m_Track[static_cast<std::size_t>(m_nTrackPos)]));
-        std::copy(m_afTargetCopy, m_afTargetCopy + 3, m_afTarget);
+        TakeTargetFromCopy();
         m_nPlayTrack = 0;
         return;
     }
     ApplyPose(EyePoseOf(m_Track[static_cast<std::size_t>(nPos)]));
-    std::copy(m_afTargetCopy, m_afTargetCopy + 3, m_afTarget);
+    TakeTargetFromCopy();
     nPos += nStep;
     if (nPos < 0 || nPos > nLast)
     {

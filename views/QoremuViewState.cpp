@@ -75,10 +75,13 @@ void CQoremuView::TakeRecordPose(int nLayerMask, const SEyePose& pose)
 void CQoremuView::LookThroughCameraNumber(bool bCameraView, int nNumber)
 {
     m_pLookCamera = m_pCurrentCamera = nullptr;
-    m_nCameraNumber = nNumber; // kept without a camera: the next camera is counted from it
+    m_nCameraNumber = nNumber; // kept in orbit mode: the next camera is counted from it
+    if (!bCameraView || m_pDoc == nullptr)
+        return;
+    // Looking through a camera, the number is the one the search gives: 0 without a camera.
     int nFound = 0;
-    CGLElement* pCamera =
-        bCameraView && m_pDoc != nullptr ? m_pDoc->FindNextCamera(nNumber, nFound) : nullptr;
+    CGLElement* pCamera = m_pDoc->FindNextCamera(nNumber, nFound);
+    m_nCameraNumber = nFound;
     if (pCamera == nullptr)
         return;
     SaveOrbitPose();

@@ -6,6 +6,7 @@
 #include "devices/loads/GLTray.h"
 #include "document/DocumentClients.h"
 #include "document/QoremuDoc.h"
+#include "document/ViewStateRecord.h"
 #include "elements/ElementDrawFrame.h"
 #include "elements/ElementViewServices.h"
 #include "elements/GLElement.h"
@@ -910,6 +911,52 @@ TEST(CQoremuView, APlayedTrackEndsOnTheWholePoseOfItsNewestEntry)
         EXPECT_NEAR(x, nEntries, 0.1) << "the plan view looks down at the newest target";
         EXPECT_NEAR(y, 0.0, 0.1);
     }
+}
+
+// A track a model brings along may hold targets above or below the floor (entries taken through
+// a camera or in a side projection). Played in the orbit view, every frame looks at the floor
+// point under the entry's target, as the frames after playing do: the picture does not jump.
+TEST(CQoremuView, APlayedTrackLooksAtTheFloorUnderItsTargetsWhateverTheirHeight)
+{
+    ASSERT_TRUE(CTestGlContext::MakeCurrent());
+    for (int nEntries : {1, 2})
+        for (float fHeight : {3.0f, -2.0f})
+        {
+            SCOPED_TRACE(testing::Message() << nEntries << " entries at height " << fHeight);
+            CQoremuDoc doc;
+            CQoremuView view(&doc);
+            CPaintedByTheTest window;
+            view.SetWindow(&window);
+            view.OnSize(64, 64);
+            CViewStateRecord state;
+            state.m_fElevation = 45.0f;
+            for (int i = 0; i < nEntries; ++i)
+            {
+                auto* pEntry = new CViewPoint;
+                pEntry->m_fDistance = 20.0f;
+                pEntry->m_fTargetX = 4.0f - static_cast<float>(i); // the head is the newest
+                pEntry->m_fTargetY = fHeight;
+                pEntry->m_fTargetZ = 1.0f;
+                pEntry->m_fElevation = 45.0f;
+                state.m_Track.AddTail(pEntry);
+            }
+            view.ApplyViewState(state);
+            view.PaintFrame();
+
+            view.OnCommand(32894);
+            view.PaintFrame();
+            ASSERT_EQ(view.GetCommandState(32894).m_nCheck, 0) << "one frame plays it";
+            double x = 0.0, y = 0.0;
+            view.OnMouseMove(32, 32, 0);
+            ASSERT_TRUE(view.GetMouseFloorPoint(x, y));
+            EXPECT_NEAR(x, 4.0, 0.1);
+            EXPECT_NEAR(y, 1.0, 0.1) << "the floor point under the target, not beside it";
+            view.PaintFrame();
+            double x2 = 0.0, y2 = 0.0;
+            ASSERT_TRUE(view.GetMouseFloorPoint(x2, y2));
+            EXPECT_NEAR(x2, x, 1e-4);
+            EXPECT_NEAR(y2, y, 1e-4) << "the next frame shows the same";
+        }
 }
 
 // Stepping to a viewpoint with the smooth-move option glides there frame by frame: the move goes

@@ -220,6 +220,45 @@ TEST(ViewState, AStateInOrbitModeKeepsItsCameraNumber)
     }
 }
 
+// A state or view-set entry that looked through a camera, read into a model without cameras:
+// the view stays in orbit mode with the number the camera search gave, none, and writes that
+// back; one saved in orbit mode keeps its number.
+TEST(ViewState, AStateLookingThroughACameraInAModelWithoutCamerasKeepsNoNumber)
+{
+    CQoremuDoc doc;
+    struct
+    {
+        int bCameraView;
+        int nExpected;
+    } const aCases[] = {{1, 0}, {0, 2}};
+    for (const auto& c : aCases)
+        for (bool bViewSet : {false, true})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "camera view " << c.bCameraView << " view set " << bViewSet);
+            CQoremuView view(&doc);
+            if (bViewSet)
+            {
+                CQoremuViewCatalogueValue entry;
+                entry.m_bCameraView = c.bCameraView;
+                entry.m_nCameraNumber = 2;
+                view.ApplyViewSetEntry(entry);
+            }
+            else
+            {
+                CViewStateRecord state;
+                state.m_bCameraView = c.bCameraView;
+                state.m_nCameraNumber = 2;
+                view.ApplyViewState(state);
+            }
+            EXPECT_EQ(view.GetCommandState(32903).m_nCheck, 0) << "orbit mode";
+            CViewStateRecord again;
+            view.StoreViewState(again, true);
+            EXPECT_EQ(again.m_bCameraView, 0);
+            EXPECT_EQ(again.m_nCameraNumber, c.nExpected);
+        }
+}
+
 // The view that was active is opened last (so it is the active one again), and the floor shown
 // is its floor.
 TEST(ViewState, TheDocumentOpensAViewPerStoredStateAndAppliesTheActiveOneLast)
