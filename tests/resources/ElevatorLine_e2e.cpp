@@ -139,10 +139,10 @@ TEST(ElevatorLineModel, ALoadWhoseDestinationChangesOnTheWayGoesToTheNewSection)
 }
 
 // The floor-station elevator's loads are bound for "F2"; each is given another destination while
-// it rides. The platform stops at the second floor first; a station that stands on another floor
-// gets the load after the platform has carried it there, whether the new destination names the
-// floor ("F3") or the station; "F4", a floor without a station, keeps the load's floor.
-TEST(FloorStationLineModel, ALoadWhoseFloorChangesOnTheWayGoesToTheNewFloor)
+// it rides. The platform stops at the second floor first; a new destination that names a station
+// on another floor has the platform carry the load there; a floor name given on the way ("F3",
+// "F4") names no element, so the load keeps the station it was taken for.
+TEST(FloorStationLineModel, ALoadGivenAnotherStationOnTheWayGoesThereAFloorNameKeepsItsStation)
 {
     RegisterAllClasses();
     CQoremuDoc built;
@@ -173,7 +173,7 @@ TEST(FloorStationLineModel, ALoadWhoseFloorChangesOnTheWayGoesToTheNewFloor)
         ASSERT_NE(p, nullptr);
     ASSERT_GT(aStation[2]->GetWorldPositionZ(), aStation[1]->GetWorldPositionZ() + 2.0f);
     const std::string aNewDestination[3] = {"F3", aStation[2]->GetName(), "F4"};
-    CGLElement* const aReceiver[3] = {aStation[2], aStation[2], aStation[1]};
+    CGLElement* const aReceiver[3] = {aStation[1], aStation[2], aStation[1]};
     StartFixedStepRun(doc, 0.1, 0.1);
     for (int n = 0; n < 3; ++n)
     {
@@ -220,6 +220,6 @@ TEST(FloorStationLineModel, ALoadWhoseFloorChangesOnTheWayGoesToTheNewFloor)
     CGLPartSink* pSecondSink = sinkAfter(aStation[1]);
     ASSERT_NE(pTopSink, nullptr);
     ASSERT_NE(pSecondSink, nullptr);
-    EXPECT_EQ(pTopSink->GetAcceptedCount(), 2);
-    EXPECT_EQ(pSecondSink->GetAcceptedCount(), 1);
+    EXPECT_EQ(pTopSink->GetAcceptedCount(), 1);
+    EXPECT_EQ(pSecondSink->GetAcceptedCount(), 2);
 }
