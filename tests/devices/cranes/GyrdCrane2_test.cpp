@@ -300,3 +300,58 @@ TEST_F(GyrdCrane2Test, BothForksRelocateTwoPalletsToTheChutesOfTheirBarCodes)
     EXPECT_EQ(pSecond->m_nBank * 100 + pSecond->m_nBay * 10 + pSecond->m_nLevel, 232);
     EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(1) - c.GetCraneBaseHeight());
 }
+
+// Carriage 1 puts a load into a chute when the load's width fits the room the chute offers,
+// however long it is, and stores a load into its cell while platform 2 holds another.
+TEST_F(GyrdCrane2Test, APutDownMeasuresTheLoadsWidthAndIgnoresPlatformTwo)
+{
+    BuildChutes();
+    CGLGyrdCrane2& c = *m_pCrane;
+    struct SCase
+    {
+        float fWidthOverRoom, fLengthOverRoom;
+        bool bDelivered;
+    };
+    // An empty chute offers its own length.
+    int nBay = 3;
+    for (const SCase& k :
+         {SCase{-0.5f, 1.0f, true}, SCase{0.0f, -2.0f, true}, SCase{0.1f, -2.0f, false}})
+    {
+        SCOPED_TRACE(nBay);
+        CGLShootConveyer* pChute = Chute(1, nBay++, 1);
+        ASSERT_NE(pChute, nullptr);
+        const float fRoom = pChute->GetFreeRoom(&c, nullptr);
+        CGLElement* pLoad = m_doc.CreatePallet();
+        pLoad->m_fWidth = fRoom + k.fWidthOverRoom;
+        pLoad->m_fLength = fRoom + k.fLengthOverRoom;
+        c.m_pHeldObject2 = pLoad;
+        c.m_nCraneMode = 18;
+        c.m_pJobTarget = pChute;
+        c.m_nForkState = 10;
+        c.m_bTravelArrived = c.m_bLiftArrived = 1;
+        EXPECT_TRUE(c.SendFinishStoring());
+        EXPECT_EQ(c.GetPlatformLoad1() == nullptr, k.bDelivered);
+        EXPECT_EQ(c.GetCraneMode(), k.bDelivered ? 0 : 18);
+        EXPECT_EQ(pChute->GetWorkList().size(), k.bDelivered ? 1u : 0u);
+        if (!k.bDelivered)
+        {
+            c.m_pHeldObject2 = nullptr;
+            m_doc.RemoveElement(pLoad, 1);
+        }
+    }
+
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    pFirst->SetLocation(1, 9, 4);
+    c.m_pHeldObject2 = pFirst;
+    c.m_pHeldObject1 = pSecond;
+    c.m_nCraneMode = 6;
+    c.m_nForkState = 10;
+    EXPECT_TRUE(c.SendFinishStoring());
+    EXPECT_EQ(c.GetCell(1, 9, 4), pFirst);
+    EXPECT_EQ(c.GetPlatformLoad1(), nullptr);
+    EXPECT_EQ(c.GetCraneMode(), 0);
+    EXPECT_EQ(c.m_pHeldObject1, pSecond);
+    c.m_pHeldObject1 = nullptr;
+    m_doc.RemoveElement(pSecond, 1);
+}
