@@ -124,8 +124,7 @@ bool SegmentsCross(const CSegment2D& s, const CSegment2D& e)
 
 CPoint2D ProjectPointOnLine(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b)
 {
-    if (a.x == b.x && a.y == b.y)
-        return a; // no line: the one point is the nearest
+    // Two equal points are a vertical line, as any pair closer than the tolerance in x is.
     const CSegment2D line(a, b);
     if (line.IsVertical())
         return CPoint2D{b.x, p.y};
@@ -136,7 +135,7 @@ CPoint2D ProjectPointOnLine(const CPoint2D& p, const CPoint2D& a, const CPoint2D
 
 CPoint2D PointAtDistance(const CPoint2D& a, const CPoint2D& b, float d)
 {
-    if (!(d > 0.0f) || (a.x == b.x && a.y == b.y)) // no distance, or no direction
+    if (!(d > 0.0f))
         return a;
     const CSegment2D line(a, b);
     if (line.IsVertical())

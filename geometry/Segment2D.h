@@ -82,10 +82,10 @@ bool SegmentsTouchOrCross(const CSegment2D& s, const CSegment2D& e);
 // True only when both pairs of ends lie strictly on opposite sides: touching does not count.
 bool SegmentsCross(const CSegment2D& s, const CSegment2D& e);
 
-// The foot of the perpendicular from p onto the line through a and b (a when both are equal).
+// The foot of the perpendicular from p onto the line through a and b.
 CPoint2D ProjectPointOnLine(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b);
 // The point at distance d from a towards b along their line (not limited to the segment); a
-// when d is not above 0 or both points are equal.
+// when d is not above 0.
 CPoint2D PointAtDistance(const CPoint2D& a, const CPoint2D& b, float d);
 
 // The point at distance a beyond (x2, y2) in the direction from (x1, y1); (x1, y1) when both

@@ -1,15 +1,13 @@
 // Values, arithmetic, logic, bits and random draws: results go into the variables the lines
 // name, truth values into the worker's condition flag.
 #include "elements/ElementDocServices.h"
+#include "elements/ElementUnits.h"
 #include "elements/SharedFunctions.h"
 #include "instructions/CommandHandlers.h"
 #include "kernel/Message.h"
-#include "platform/DateTime.h"
-#include "platform/Random.h"
 #include "platform/Text.h"
 #include "workers/GLInstructionListMan.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "platform/Safeguards.h"
@@ -162,30 +160,14 @@ void IsClose(CInstructionCommandTable& table, const std::string& /*strKeyword*/,
     worker.SetConditionResult(d1 <= d2);
 }
 
-// A random integer from VarIn1 to VarIn2. The generator is seeded from the simulated clock, so
-// a run repeats with the same draws.
+// A random integer from VarIn1 to VarIn2, drawn as every random integer of the model is: the
+// generator reseeded from the clock's second times its next value on each call.
 void IntRandom(CInstructionCommandTable& table, const std::string& /*strKeyword*/, CMessage& line)
 {
     CGLInstructionListMan& worker = table.GetWorker();
-    const int nLow = worker.GetArgInt(line, "VarIn1");
-    const int nHigh = worker.GetArgInt(line, "VarIn2");
-    int nResult = nHigh;
-    if (nLow < nHigh)
-    {
-        // Seeded from the simulated clock, not the wall clock, so that a run repeats.
-        const double dSeconds =
-            worker.m_pDocument
-                ? (worker.m_pDocument->GetSimulationTime() - CDateTime()).GetTotalSeconds()
-                : 0.0;
-        qrand::Seed(static_cast<unsigned>(static_cast<std::int64_t>(dSeconds)) *
-                    static_cast<unsigned>(qrand::Next()));
-        const double dDraw = qrand::Next() / static_cast<double>(qrand::RAND_MAXIMUM);
-        const std::int64_t nSpan = std::int64_t{nHigh} - nLow + 1;
-        // The largest draw would give VarIn2 + 1: the result is kept inside the bounds.
-        nResult = static_cast<int>(
-            std::min<std::int64_t>(nLow + static_cast<std::int64_t>(dDraw * nSpan), nHigh));
-    }
-    worker.SetIntVariable(line, "VarOut", nResult);
+    worker.SetIntVariable(
+        line, "VarOut",
+        RandomInt(worker.GetArgInt(line, "VarIn2"), worker.GetArgInt(line, "VarIn1")));
 }
 
 void BitOperation(CInstructionCommandTable& table, const std::string& /*strKeyword*/,

@@ -381,6 +381,7 @@ void CGLTruckBerthControler::ShowContextMenu()
 
 namespace
 {
+// The destinations and list-2 starts have no other way in from the editor than these.
 void AddControlerProperties(CPropertyList& list)
 {
     using C = CGLTruckBerthControler;

@@ -590,6 +590,8 @@ int CGLTruckBerthPalDepalSectionConveyer::GetValue(const std::string& strName, C
 
 namespace
 {
+// The berth's number, kind, sorting code, depth and hold have no other way in from the editor:
+// without these a berth placed by hand would keep number 99 and its defaults for ever.
 void AddBerthProperties(CPropertyList& list)
 {
     using B = CGLTruckBerthPalDepalSectionConveyer;

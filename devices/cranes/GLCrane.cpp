@@ -414,10 +414,11 @@ int CGLCrane::InsertChildAt(CGLElement* pChild, int nKind, int nIndex)
         return 1;
     }
     const int bInserted = CGLElement::InsertChildAt(pChild, nKind, nIndex);
-    // A pallet given back to a rack side takes its cell again.
+    // A pallet given back to a rack side takes again the cell its location names (a side may
+    // hold a pallet of the other bank).
     if (bInserted && (nKind == 0 || nKind == 1) &&
-        CellIndex(nKind + 1, pChild->m_nBay, pChild->m_nLevel) >= 0)
-        SetCell(nKind + 1, pChild->m_nBay, pChild->m_nLevel, pChild);
+        CellIndex(pChild->m_nBank, pChild->m_nBay, pChild->m_nLevel) >= 0)
+        SetCell(pChild->m_nBank, pChild->m_nBay, pChild->m_nLevel, pChild);
     return bInserted;
 }
 

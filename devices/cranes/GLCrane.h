@@ -135,6 +135,8 @@ public:
     virtual bool TracesBlockedWithoutCell() const { return false; }
     virtual bool AddRackPallet1(CGLElement* pPallet);
     virtual bool AddRackPallet2(CGLElement* pPallet);
+    // The rack-side list of a bank: side 1 holds bank 1, side 2 every other bank.
+    CElementList& SideListOfBank(int nBank);
     // A pallet into the cell the bank names; a crane with more banks takes it into its own.
     virtual bool AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel);
     int AddPalletToRack1(CGLElement* pPallet) override { return AddRackPallet1(pPallet); }
@@ -259,6 +261,11 @@ public:
     // lift; the slide plate shows while the fork state moves it (bLoaded: the carriage holds a
     // load).
     void DrawFork(float fPosition, float fLift, int nForkState, bool bLoaded) const;
+    // The platform's box in colour 3, its top at the base height: L long from the carriage's
+    // place, or 2 L centred on it (bDouble).
+    void DrawPlatformBox(bool bDouble) const;
+    // Platform 1's fork (with the body) and its load (with the loads) at its place.
+    void DrawPlatformFork(CQoremuView* pView, int bBody, int bLoads) const;
 
     // ---- Commands, named values and event reports ----
     // Takes the message over: kept (a job, a subscription), answered to the partner named by
@@ -323,6 +330,9 @@ public:
     CGLElement* NextFreeOutputSection();
     bool HasServingIOSection();
     virtual CGLElement* FindAnyPallet(int bMark);
+    // A random pallet of the fuller rack side; bSkipReserved passes over reserved pallets,
+    // bMark reserves the one drawn.
+    CGLElement* DrawRackPallet(bool bSkipReserved, bool bMark);
     virtual CGLElement* FindRackPalletByName(const std::string& strName);
     bool PickRetrievalPallet(CGLElement*& pPallet);
     // Queues a type-6 message for the first rack pallet (side 1, then side 2) with the barcode.

@@ -70,6 +70,7 @@ void CGLCrane::RebuildCells()
     // pallet stored during the run never grows a list.
     const std::size_t nPerBank =
         m_nBankCount > 0 ? m_CellPallets.size() / static_cast<std::size_t>(m_nBankCount) : 0;
+    CElementList otherSide; // accepted pallets of the other side's bank
     for (int nSide = 1; nSide <= 2; ++nSide)
     {
         CElementList& list = nSide == 1 ? m_WorkList : m_WorkList2;
@@ -79,8 +80,19 @@ void CGLCrane::RebuildCells()
             CGLElement* p = list[i];
             if (ValidateRackLocation(p))
             {
-                SetCell(nSide, p->m_nBay, p->m_nLevel, p);
-                ++i;
+                // The cell its location names, as when it was added. A model may list a pallet
+                // on the side of the other bank (cranes kept a pallet on the side it was added
+                // to, wherever the storing search put it): set at its side's bank it would stand
+                // where its location does not say, its own cell left free to another. It joins
+                // its bank's side once both sides are read.
+                SetCell(p->m_nBank, p->m_nBay, p->m_nLevel, p);
+                if (&SideListOfBank(p->m_nBank) == &list)
+                {
+                    ++i;
+                    continue;
+                }
+                otherSide.push_back(p);
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             }
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
@@ -97,6 +109,8 @@ void CGLCrane::RebuildCells()
             }
         }
     }
+    for (CGLElement* p : otherSide)
+        SideListOfBank(p->m_nBank).push_back(p);
     m_bShowEditBoxes = 0;
     RemoveEditLocationBoxes();
 }
@@ -679,20 +693,29 @@ bool CGLCrane::TakesNamedCell(const CGLElement* /*pPallet*/, int nBank, int nBay
 
 bool CGLCrane::AddRackPallet1(CGLElement* pPallet)
 {
-    if (pPallet == nullptr || ListContains(m_WorkList, pPallet) || !ValidateRackLocation(pPallet))
+    // Stored on either side refuses it: it joins its bank's side, and added again it would be
+    // moved to a second cell and listed twice.
+    if (pPallet == nullptr || IsStored(pPallet) || !ValidateRackLocation(pPallet))
         return false;
-    m_WorkList.push_back(pPallet);
+    SideListOfBank(pPallet->m_nBank).push_back(pPallet);
     PlacePalletInCell(pPallet);
     return true;
 }
 
 bool CGLCrane::AddRackPallet2(CGLElement* pPallet)
 {
-    if (pPallet == nullptr || ListContains(m_WorkList2, pPallet) || !ValidateRackLocation(pPallet))
+    if (pPallet == nullptr || IsStored(pPallet) || !ValidateRackLocation(pPallet))
         return false;
-    m_WorkList2.push_back(pPallet);
+    SideListOfBank(pPallet->m_nBank).push_back(pPallet);
     PlacePalletInCell(pPallet);
     return true;
+}
+
+CElementList& CGLCrane::SideListOfBank(int nBank)
+{
+    // A rack side holds the pallets stored in its banks: a pallet the storing search put into
+    // the other side's bank joins that side, where it is drawn, counted and taken out.
+    return nBank == 1 ? m_WorkList : m_WorkList2;
 }
 
 bool CGLCrane::AddRackPallet(CGLElement* pPallet, int nBank, int nBay, int nLevel)
@@ -755,12 +778,14 @@ void CGLCrane::ClearRack()
     CElementRegistryServices* pRegistry = RegistryOf(this);
     if (pRegistry != nullptr)
         pRegistry->BeginUndoGroup();
+    // Each removal is recorded while the pallet is still listed, so that the undo gives it back
+    // into its rack side; the lists are emptied after.
     for (CElementList* pList : {&m_WorkList, &m_WorkList2})
     {
-        CElementList list;
-        list.swap(*pList);
+        const CElementList list = *pList;
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             ClearRackPallet(pRegistry, *it);
+        pList->clear();
     }
     if (pRegistry != nullptr)
         pRegistry->CommitUndoGroup();
@@ -786,10 +811,14 @@ CGLElement* CGLCrane::TakePalletOut(int nSide, int nBay, int nLevel)
     if (CellIndex(nSide, nBay, nLevel) < 0)
         return nullptr;
     CGLElement* p = FindRackPallet(nSide, nBay, nLevel, 0);
-    CElementList& list = nSide == 1 ? m_WorkList : m_WorkList2;
-    if (p == nullptr || !ListErase(list, p))
-        return nullptr;
-    ClearCell(nSide, nBay, nLevel);
+    // It leaves the side list that holds it: a side may hold a pallet of the other bank (the
+    // storing search chose it), and one left listed would stand in the rack and on the platform.
+    // A pallet on neither list stays where it is and is not given out.
+    if (p != nullptr && (ListErase(m_WorkList, p) || ListErase(m_WorkList2, p)))
+        ClearCell(nSide, nBay, nLevel);
+    else
+        p = nullptr;
+    // The cell's retrieval promise ends also when it had nothing left to give.
     SetRetrievalReserved(nSide, nBay, nLevel, 0);
     return p;
 }

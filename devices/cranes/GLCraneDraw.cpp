@@ -193,15 +193,26 @@ void CGLCrane::DrawBody(int nSolid) const
 
 void CGLCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const
 {
+    if (bBody)
+        DrawPlatformBox(m_nPlatformLengthWord == 2);
+    DrawPlatformFork(pView, bBody, bLoads);
+}
+
+void CGLCrane::DrawPlatformBox(bool bDouble) const
+{
     const float L = m_fCranePlatformLength, B = m_fCraneBaseHeight;
-    const float fLength = m_nPlatformLengthWord == 2 ? 2.0f * L : L;
+    SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
+    glPushMatrix();
+    glTranslatef(0.0f, B - m_fCranePlatformHeight, bDouble ? 0.0f : L / 2);
+    DrawBoxOnBase(m_fCranePlatformWidth, m_fCranePlatformHeight, bDouble ? 2.0f * L : L, 1);
+    glPopMatrix();
+}
+
+void CGLCrane::DrawPlatformFork(CQoremuView* pView, int bBody, int bLoads) const
+{
+    const float L = m_fCranePlatformLength, B = m_fCraneBaseHeight;
     if (bBody)
     {
-        SetDrawColor(m_fColor3R, m_fColor3G, m_fColor3B);
-        glPushMatrix();
-        glTranslatef(0.0f, B - m_fCranePlatformHeight, m_nPlatformLengthWord == 2 ? 0.0f : L / 2);
-        DrawBoxOnBase(m_fCranePlatformWidth, m_fCranePlatformHeight, fLength, 1);
-        glPopMatrix();
         glPushMatrix();
         glTranslatef(0.0f, B, L / 2);
         DrawFork(m_fForkPosition, m_fForkLift, m_nForkState, m_pHeldObject2 != nullptr);

@@ -444,8 +444,13 @@ bool CGLCrane::HasServingIOSection()
 
 CGLElement* CGLCrane::FindAnyPallet(int bMark)
 {
-    auto counts = [bMark](const CGLElement* p)
-    { return !bMark || (p->GetFlagWord(0) & CRANE_PALLET_RESERVED) == 0; };
+    return DrawRackPallet(bMark != 0, bMark != 0);
+}
+
+CGLElement* CGLCrane::DrawRackPallet(bool bSkipReserved, bool bMark)
+{
+    auto counts = [bSkipReserved](const CGLElement* p)
+    { return !bSkipReserved || (p->GetFlagWord(0) & CRANE_PALLET_RESERVED) == 0; };
     const auto n1 = std::count_if(m_WorkList.begin(), m_WorkList.end(), counts);
     const auto n2 = std::count_if(m_WorkList2.begin(), m_WorkList2.end(), counts);
     if (n1 == 0 && n2 == 0)

@@ -55,8 +55,7 @@ public:
 private:
     void SetDefaults();
     // The station of the floor a destination names ("F1".."F4"; the place may be empty), else
-    // the element of that name. A load whose destination changed on the way keeps its receiver
-    // when the floor has no station or the name no element.
+    // the element of that name: the receiver chosen when a load is taken.
     CGLElement* NamedReceiver(const std::string& strDestination) override;
     CGLElement* FirstReceiver() const override; // the first station
     // Only in/out sections take loads from this lift.

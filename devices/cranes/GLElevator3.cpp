@@ -187,12 +187,18 @@ void CGLElevator3::FileStations()
             CGLElement* pStation = At(At(m_apStations, r), c);
             if (pStation == nullptr)
                 continue;
+            // The floor's band is found by comparing with the band limits themselves: a
+            // station placed at m x F can divide out just below m and fall a floor short.
             const float z = pStation->m_fPositionZ;
             int m = 0;
-            if (z >= F * static_cast<float>(n - 1))
+            if (z < F)
+                m = 0;
+            else if (z >= F * static_cast<float>(n - 1))
                 m = n - 1;
-            else if (z >= F && F > 0.0f)
-                m = std::clamp(static_cast<int>(z / F), 0, n - 1);
+            else
+                for (m = 1; m < n - 1 && !(z < F * static_cast<float>(m + 1)); ++m)
+                {
+                }
             const int nRow = 2 * m + (r % 2);
             auto& row = At(filed, nRow);
             const auto it = std::find(row.begin(), row.end(), nullptr);
@@ -330,10 +336,23 @@ void CGLElevator3::RefreshGeometry()
         const float fLevel = static_cast<float>(H) * m_fHeightPer1Floor + m_fCraneColumnDiameter;
         if (fLevel <= m_fCraneHeight + 0.00001f)
             continue;
-        // The floors above the frame go; their stations stay in the model, unattached.
+        // The floors above the frame go; their stations stay in the model, unattached. A stop
+        // or transfer at one of them ends with it: the step serves only the floors kept, and a
+        // stop left there would hold the loop for good.
         for (int r = 2 * H; r < STATION_ROWS; ++r)
             for (int c = 0; c < STOP_PLACES; ++c)
+            {
                 At(At(m_apStations, r), c) = nullptr;
+                if (r >= STOP_ROWS)
+                    continue;
+                std::int32_t& nStop = At(At(m_anStopPlatform, r), c);
+                if (nStop >= 0 && nStop < MAX_PLATFORMS)
+                    At(m_abUnloading, nStop) = 0;
+                nStop = -1;
+                At(At(m_afTransferTime, r), c) = 0.0f;
+                if (std::exchange(At(At(m_apTransferLoad, r), c), nullptr) != nullptr)
+                    m_nLoadsOnBoard = std::max(m_nLoadsOnBoard - 1, 0);
+            }
         m_nNumOfFloors = H;
         break;
     }

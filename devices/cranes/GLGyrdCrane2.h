@@ -29,6 +29,7 @@ public:
     int ReceiveCarriageJob(CMessage* pMessage, int nCarriage) override;
     // The storage-system crane's retrieval, on carriage 1's job whichever carriage is named.
     int MakeRetrievalJobFor(CMessage* pMessage, int nCarriage) override;
+    bool ServesChuteTransfers() const override { return true; }
 
     // ---- Own operations ----
     int GetSpanCount() const { return m_nSpanCount; }

@@ -342,7 +342,7 @@ int CGLHoistCrane::ApplyMotionProfiles()
     for (const auto& axis : m_Columns)
         for (const std::vector<float>& v : axis)
             n = std::min(n, v.size());
-    n = std::min<std::size_t>(n, CAccelMotion::DEFAULT_PROFILES);
+    // The motion refuses profiles beyond its own table; their columns are still mended.
     const int nBase = m_pHeldObject1 != nullptr ? COL_LOADED : 0;
     for (std::size_t i = 0; i < n; ++i)
         for (int a = 0; a < AXIS_COUNT; ++a)

@@ -321,7 +321,9 @@ void CGLPlatformLift::FinishHandOver()
 bool CGLPlatformLift::FollowNewDestination(CGLElement* pLoad)
 {
     m_strDeliveryName = pLoad->m_strDestination;
-    CGLElement* pNamed = NamedReceiver(m_strDeliveryName);
+    // At the hand-over a destination names an element of the document only; the floor names
+    // of the floor-station lift choose a station when the load is taken, not on the way.
+    CGLElement* pNamed = CGLPlatformLift::NamedReceiver(m_strDeliveryName);
     if (pNamed == nullptr || pNamed == m_pDeliveryTarget)
         return false;
     m_pDeliveryTarget = pNamed;
@@ -348,10 +350,11 @@ int CGLPlatformLift::ResetForRun()
 
 bool CGLPlatformLift::ForgetHeld(CGLElement* pGone)
 {
-    bool bKnown = false;
+    // The held load is drawn, so it is never left pointing at a deleted element; the lift does
+    // not fill that place itself, so the element base still hears of it as of any other.
     if (pGone == m_pHeldObject1)
-        m_pHeldObject1 = nullptr, bKnown = true;
-    bKnown = ForgetInWorkLists(pGone) || bKnown;
+        m_pHeldObject1 = nullptr;
+    bool bKnown = ForgetInWorkLists(pGone);
     if (m_pDeliveryTarget == pGone)
         m_pDeliveryTarget = nullptr, bKnown = true;
     return bKnown;

@@ -147,7 +147,8 @@ protected:
     int StepPlatform(float fDt, int nFlag, CGLElement* pOrigin, float fUpSpeed, float fDownSpeed);
     // The head request sends the empty platform to its station (the station's top surface).
     void TakeNextRequest();
-    // The held load, the work lists and the delivery target (the carried load: ForgetCarried).
+    // The held load, the work lists and the delivery target (the carried load: ForgetCarried);
+    // true when the element was in the work lists or the delivery target.
     bool ForgetHeld(CGLElement* pGone);
     static CGLElement* FirstOf(std::span<CGLElement* const> slots);
     // A new section goes to the first free place of its side, placed beside the shaft at the
@@ -165,8 +166,9 @@ protected:
 
     // Hooks. An idle lift takes the next request when there is one.
     virtual void LeaveIdle();
-    // The element a load's destination names (none: FirstReceiver for a new load, the receiver
-    // kept for one whose destination changed on the way).
+    // The element a load's destination names when the load is taken (none: FirstReceiver). A
+    // destination changed on the way is looked up among the document's elements only (none:
+    // the receiver is kept).
     virtual CGLElement* NamedReceiver(const std::string& strDestination);
     virtual CGLElement* FirstReceiver() const = 0;
     // The receiver takes the load now: true when it did.

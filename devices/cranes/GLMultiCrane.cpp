@@ -591,6 +591,9 @@ void CGLMultiCrane::RebuildCells()
             }
             // One of another bank than its list's, or for a cell another pallet already holds,
             // names no cell of this list: it goes as a refused one does.
+            // One outside the rack is refused with the location check's trace.
+            if (IsOutsideRack(p->m_nBank, p->m_nBay, p->m_nLevel) && m_pDocument != nullptr)
+                m_pDocument->TraceEvent(LogTextNotAddElement(p->m_strName), 1, 2, this);
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             p->SetLock(0);
             // While a model is read the archive may still refer to the pallet: it leaves the

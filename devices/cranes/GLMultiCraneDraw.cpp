@@ -87,8 +87,10 @@ void CGLMultiCrane::DrawBody(int nSolid) const
 
 void CGLMultiCrane::DrawPlatform(CQoremuView* pView, int bBody, int bLoads) const
 {
-    // The platform box spanning both places, platform 1's fork and load.
-    CGLCrane::DrawPlatform(pView, bBody, bLoads);
+    // One platform box spans both places, whatever platform count a record gave the crane.
+    if (bBody)
+        DrawPlatformBox(true);
+    DrawPlatformFork(pView, bBody, bLoads);
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, -m_fCranePlatformLength);
     DrawFork2(pView, bBody, bLoads);

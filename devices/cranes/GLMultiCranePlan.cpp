@@ -248,6 +248,7 @@ CGLElement* CGLMultiCrane::AssignRetrievalCells(CMessage* pMessage)
                 "m_nCraneLevelDestination2", {b2, y2, l2});
     }
     CGLElement* pSection = ChooseOutputSection(m_nOutputNo, m_nCraneMode, m_nNextOutputNo);
+    // A cursor at 0 wraps as one at 1 does: below 0 it would never name a section again.
     if (--m_nNextOutputNo < 1)
         m_nNextOutputNo = CountOutputPoints();
     return pSection;

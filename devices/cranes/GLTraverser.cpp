@@ -225,6 +225,7 @@ float CGLTraverser::GetStationPosition(const std::string& strName)
     return p != nullptr ? p->GetLocalX() : -1.0f;
 }
 
+// The child lists hold the stations: what the car holds are the loads in its two places.
 int CGLTraverser::GetWorkCount() const
 {
     return (m_pHeldObject1 != nullptr ? 1 : 0) + (m_pHeldObject2 != nullptr ? 1 : 0);

@@ -1042,6 +1042,7 @@ int CGLTraverser2::ResetForRun()
         m_fCarPosition = m_nTripForm == 1 ? pHome->m_fPositionZ + pHome->GetHeight() -
                                                 m_fTraverserHeight - kHomeFloorGap
                                           : pHome->GetLocalX();
+        // The motion stands there too: the next trip starts where the car is drawn.
         m_motion.m_dPosition = m_fCarPosition;
         m_motion.StartMove(m_fCarPosition);
     }
@@ -1064,6 +1065,8 @@ void CGLTraverser2::OnElementDeleted(CGLElement* pGone)
     const bool bStation =
         std::find(m_WorkList2.begin(), m_WorkList2.end(), pGone) != m_WorkList2.end();
     CGLTraverser::OnElementDeleted(pGone);
+    // Keys are swept when a station goes, not on every deletion (loads go in every step): a
+    // key no station had before changes no choice, it only stays in the record.
     if (bStation)
     {
         std::erase(m_WorkList2, pGone);
@@ -1224,23 +1227,6 @@ void CGLTraverser2::GetStandardProperties(CPropertyList& list)
         AddLengthProperty(g, "Width", &S::GetTraverserPlatformWidth, &S::SetTraverserPlatformWidth);
     }
     AddSpeedProperty(list, "Speed", &S::GetSpeedValue, &S::SetSpeedValue, "Color3");
-}
-
-void CGLTraverser2::AddClassProperties(CPropertyList& list)
-{
-    CGLTraverser::AddClassProperties(list);
-    using S = CGLTraverser2;
-    AddIntProperty(list, "Capacity", &S::GetCapacity, &S::SetCapacity);
-    AddIntProperty(list, "RequestMode", &S::GetRequestMode, &S::SetRequestMode);
-    AddTimeProperty(list, "LoadTransferTime", &S::GetLoadTransferTime, &S::SetLoadTransferTime);
-    AddTimeProperty(list, "UnloadTransferTime", &S::GetUnloadTransferTime,
-                    &S::SetUnloadTransferTime);
-    AddBoolProperty(list, "StartDepartureTimer", &S::GetStartDepartureTimer,
-                    &S::SetStartDepartureTimer);
-    AddTimeProperty(list, "DepartureTime", &S::GetDepartureTime, &S::SetDepartureTime);
-    AddBoolProperty(list, "DepartOnLoadMark1", &S::GetDepartOnLoadMark1, &S::SetDepartOnLoadMark1);
-    AddBoolProperty(list, "DepartOnLoadMark2", &S::GetDepartOnLoadMark2, &S::SetDepartOnLoadMark2);
-    AddStringProperty2(list, "HomeSection", &S::GetHomeSection, &S::SetHomeSection);
 }
 
 void CGLTraverser2::WriteProfileDefaults(const std::string& strSection, const std::string& strFile)

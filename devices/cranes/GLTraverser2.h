@@ -50,7 +50,6 @@ public:
     void Serialize(CArchive& ar) override;
     void OnChildAdded(CGLElement* pChild) override; // puts the object on the car
     void GetStandardProperties(CPropertyList& list) override;
-    void AddClassProperties(CPropertyList& list) override;
     void DeleteHeldObjects() override;
     int GetWorkCount() const override;
     void InitializeElement() override;
@@ -104,9 +103,11 @@ public:
     float GetTransferPosition() const { return m_fTransferPosition; }
     float GetTransferDistance();
     int GetCapacity() const { return m_nCapacity; }
+    // Kept within what the record reads back: a car saved with another count would not open.
     void SetCapacity(int n) { m_nCapacity = n < 1 ? 1 : (n > MAX_CAPACITY ? MAX_CAPACITY : n); }
     int GetCapacityCount() override { return m_nCapacity; }
     int GetRequestMode() const { return m_nRequestMode; }
+    // The same for the mode and the times: each is what a record may hold.
     void SetRequestMode(int n) { m_nRequestMode = n < 0 ? 0 : (n > 3 ? 3 : n); }
     float GetLoadTransferTime() const { return m_fLoadTransferTime; }
     void SetLoadTransferTime(float f) { m_fLoadTransferTime = f > 0.0f ? f : 5.0f; }

@@ -540,9 +540,10 @@ bool CGLZephMultiCrane::FindRetrievalPalletZ(int nCarriage, int* pBank, int* pBa
         return refuse(m_strName + kZephMultiCraneNoPallet + "-barcode-" + strCode + strEnd);
     }
     const std::string strNoPallet = m_strName + kZephMultiCraneNoPallet + kZephMultiCraneExitAny;
-    // Drawn without the reservation mark: the look-up may settle on another cell below, and a
-    // marked pallet left behind would never be drawn again.
-    const CGLElement* p = FindAnyPallet(0);
+    // A pallet reserved for another job is not drawn. The one drawn gets no reservation mark:
+    // the look-up may settle on another cell below, and a marked pallet left behind would never
+    // be drawn again.
+    const CGLElement* p = DrawRackPallet(true, false);
     if (p == nullptr)
         return refuse(strNoPallet);
     take(p);

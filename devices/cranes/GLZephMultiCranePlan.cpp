@@ -170,8 +170,10 @@ bool CGLZephMultiCrane::ReserveInstruction(CMessage* pMessage)
     }
     // Relocations, and the transfers of rack pallets to and from chutes (types 7 and 8) that
     // carriage 1's job makers run on the storage-system variant, need no cell reserved here:
-    // refusing them would leave that variant's chute transfers never planned.
-    return t1 == 7 || t1 == 8 || t1 == 9 || t1 == 10 || t2 == 9 || t2 == 10;
+    // refusing them would leave that variant's chute transfers never planned. A crane without
+    // chutes leaves such an instruction queued.
+    return (ServesChuteTransfers() && (t1 == 7 || t1 == 8)) || t1 == 9 || t1 == 10 || t2 == 9 ||
+           t2 == 10;
 }
 
 bool CGLZephMultiCrane::AssignStoringCellsZ(CMessage* pMessage)
@@ -558,8 +560,10 @@ int CGLZephMultiCrane::SplitPairInstruction(CMessage* pMessage)
     const int t2 = pMessage->GetIntParam("m_nMessageType2");
     if (t1 == 3 || (t1 == 6 && t2 == 3) || t2 == 6)
     {
-        PushFront(m_RunQueue, {m_bEndBay1 ? MakeSwappedPairJob(p2, p1, pMessage)
-                                          : MakeSwappedPairJob(p1, p2, pMessage)});
+        // Whichever carriage's cell lies in the last bay, carriage 1 takes carriage 2's cell
+        // with the second half: given the cells the other way round, each carriage would take
+        // its own cell with the other half, and each pallet the other's destination.
+        PushFront(m_RunQueue, {MakeSwappedPairJob(p1, p2, pMessage)});
         return 0;
     }
     PushFront(m_RunQueue, {MakeSingleJob(p1, pMessage), MakeSingleJobFromHalf2(p2, pMessage)});

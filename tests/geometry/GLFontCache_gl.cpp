@@ -87,6 +87,12 @@ TEST_F(GLFontCacheTest, EmptyTextMeasuresZeroAndDrawsNothing)
     m_Cache.MeasureText(kLatinFace, 0, "", &w, &h);
     EXPECT_EQ(w, 0.0f);
     EXPECT_EQ(h, 0.0f);
+    // Measuring the empty text was the font's first use: its range exists from then on.
+    const unsigned nNext = glGenLists(1);
+    glDeleteLists(nNext, 1);
+    const unsigned nBase = m_Cache.BuildFontLists(kLatinFace, 0);
+    EXPECT_NE(nBase, 0u);
+    EXPECT_LT(nBase, nNext) << "the range was built by the empty text, not now";
     const auto prims =
         CGlFeedback::Capture([&] { m_Cache.DrawTextInBox(kLatinFace, "", &w, &h, 4.0, -1); });
     EXPECT_TRUE(prims.empty());

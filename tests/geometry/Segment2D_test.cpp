@@ -134,14 +134,15 @@ TEST(CSegment2D, SameSideCountsPointsOnSlopedLinesAsInside)
     EXPECT_FALSE(IsOnSameSide(CPoint2D{1.5, 1}, vertical, CPoint2D{1, 5})); // r on the line
 }
 
-TEST(CSegment2D, PointOperationsOnASegmentOfNoLengthStayAtItsPoint)
+TEST(CSegment2D, PointOperationsOnTwoEqualPointsTakeTheirVerticalLine)
 {
-    // Two equal points give no line and no direction: the point itself is the answer.
+    // Two equal points differ by less than the tolerance in x: their line is the vertical one
+    // through them, and a distance along it goes down from the first point.
     const CPoint2D a{2, 3};
     const CPoint2D foot = ProjectPointOnLine(CPoint2D{5, 7}, a, a);
     EXPECT_EQ(foot.x, 2.0);
-    EXPECT_EQ(foot.y, 3.0);
+    EXPECT_EQ(foot.y, 7.0);
     const CPoint2D p = PointAtDistance(a, a, 1.5f);
     EXPECT_EQ(p.x, 2.0);
-    EXPECT_EQ(p.y, 3.0);
+    EXPECT_EQ(p.y, 1.5);
 }

@@ -6,6 +6,7 @@
 #include "instructions/InstructionCommandTable.h"
 #include "kernel/Message.h"
 #include "kernel/SimError.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
@@ -13,6 +14,7 @@
 #include "workers/GLInstructionListMan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -171,10 +173,12 @@ TEST(ValueCommands, IsCloseComparesFloorDistancesToInputAndOutputPoints)
     EXPECT_FALSE(job.RunAll({"IS_CLOSE, NEAR, NOWHERE, INPOS, INPOS"}));
 }
 
-TEST(ValueCommands, RandomDrawsStayInRangeAndRepeatFromTheSameStart)
+TEST(ValueCommands, RandomDrawsStayInRangeAndAreReseededFromTheClocksSecond)
 {
-    auto draws = []
+    CScopedTestClock clock;
+    auto draws = [&clock](double dSecond)
     {
+        clock.SetSystemFileTime(133000000000000000ull + static_cast<std::uint64_t>(dSecond * 1e7));
         qrand::Seed(1);
         SJob job;
         std::vector<int> values;
@@ -185,10 +189,11 @@ TEST(ValueCommands, RandomDrawsStayInRangeAndRepeatFromTheSameStart)
         }
         return values;
     };
-    const std::vector<int> first = draws();
+    const std::vector<int> first = draws(0.0);
     EXPECT_EQ(*std::min_element(first.begin(), first.end()), 1);
     EXPECT_EQ(*std::max_element(first.begin(), first.end()), 6);
-    EXPECT_EQ(draws(), first);
+    EXPECT_EQ(draws(0.5), first); // the same second: the same draws
+    EXPECT_NE(draws(1.0), first); // the next second reseeds otherwise
 }
 
 TEST(StringCommands, ByteOrderCutsAndPatterns)

@@ -1,3 +1,4 @@
+#include "control/GLIOSection2.h"
 #include "devices/cranes/GLCrane.h"
 #include "devices/loads/BoxOfCarton.h"
 #include "devices/loads/Oricon.h"
@@ -385,4 +386,70 @@ TEST_F(CraneCommandTest, WaitingJobsAreReadOnceAndForgetADeletedEntry)
     m_pCrane->OnElementDeleted(pDock);
     EXPECT_EQ(m_pCrane->GetJobHeads()[0].pEntry, nullptr);
     pDock->SetParentLink(nullptr);
+}
+
+// A retrieval takes a pallet out of the rack and hands it to the output section, whichever rack
+// side holds it: a pallet added to side 2 without a location has the storing rule's first cell,
+// in bank 1, and one may be added to a side with the other bank's cell. Such a pallet stayed in
+// the rack while it rode on the platform, and the crane never ended the job.
+TEST(CraneRetrieval, APalletLeavesTheRackWhicheverSideHoldsIt)
+{
+    struct SCase
+    {
+        const char* pszCommand;
+        int nBank, nBay, nLevel; // given with the command; 0 none
+        int nAtBank, nAtBay, nAtLevel;
+    };
+    const SCase aCases[] = {
+        {"AddPalletToRack2", 0, 0, 0, 1, 1, 1},
+        {"AddPalletToRack1", 2, 3, 2, 2, 3, 2},
+        {"AddPalletToRack2", 2, 4, 1, 2, 4, 1},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.pszCommand << " " << c.nBank << "-" << c.nBay << "-" << c.nLevel);
+        CQoremuDoc doc;
+        auto* pCrane = new CGLCrane;
+        pCrane->m_strName = "SC1";
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        auto* pOut = new CGLIOSection2;
+        pOut->m_strName = "OUT";
+        pOut->SetDocument(&doc);
+        doc.AddElement(pOut, true);
+        pOut->SetDirection(1);
+        pOut->SetMode(1);
+        pOut->SetCapacity(2);
+        ASSERT_TRUE(pCrane->AttachIOSection(pOut));
+        pCrane->SetTrackMode(0);
+        CMessage* pAdd = Command(c.pszCommand);
+        if (c.nBank != 0)
+        {
+            pAdd->SetIntParam("Bank", c.nBank);
+            pAdd->SetIntParam("Bay", c.nBay);
+            pAdd->SetIntParam("Level", c.nLevel);
+        }
+        pCrane->ExecuteCommand(pAdd);
+        ASSERT_EQ(pCrane->GetWorkCount(), 1);
+        const CGLElement* pPallet = pCrane->GetCell(c.nAtBank, c.nAtBay, c.nAtLevel);
+        ASSERT_NE(pPallet, nullptr);
+
+        auto* pJob = new CMessage;
+        pJob->SetIntParam("m_nMessageType", 3);
+        pJob->SetIntParam("m_nCraneBankDestination", c.nAtBank);
+        pJob->SetIntParam("m_nCraneBayDestination", c.nAtBay);
+        pJob->SetIntParam("m_nCraneLevelDestination", c.nAtLevel);
+        pCrane->ReceiveTransportInstruction(pJob);
+        pCrane->TransferStep(0.05f, 0, nullptr);
+        ASSERT_FALSE(pCrane->IsIdle());
+        for (int i = 0; i < 4000 && !pCrane->IsIdle(); ++i)
+            pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_TRUE(pCrane->IsIdle());
+        EXPECT_EQ(pCrane->GetWorkCount(), 0);
+        EXPECT_EQ(pCrane->GetCell(c.nAtBank, c.nAtBay, c.nAtLevel), nullptr);
+        EXPECT_EQ(pCrane->GetPlatformLoad(), nullptr);
+        ASSERT_EQ(pOut->m_WorkList.size(), 1u);
+        EXPECT_EQ(pOut->m_WorkList[0], pPallet);
+    }
 }

@@ -34,7 +34,7 @@ protected:
     }
     // Side view: screen x = -z (along the aisle, away from the origin), screen y = height. Top
     // view: screen x = x (across the aisle), screen y = -z.
-    void Render(bool bTop)
+    void Render(bool bTop, CQoremuView* pView = nullptr)
     {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -49,7 +49,7 @@ protected:
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        m_pCrane->Draw(nullptr);
+        m_pCrane->Draw(pView);
         glFinish();
     }
     // Pixels of a colour class (R, G, B or W) in a box of screen coordinates (metres).

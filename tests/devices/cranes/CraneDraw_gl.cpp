@@ -1,6 +1,7 @@
 #include "devices/cranes/GLCrane.h"
 #include "tests/devices/cranes/CraneDrawView.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/RecordingViewServices.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -54,6 +55,23 @@ TEST_F(CraneDraw, PlatformStandsAtTheTravelAndLiftPositions)
     EXPECT_GT(Count('R', -0.6, 0.4, 0.4, 0.6), 0);
 }
 
+// Form 2 of 1 gives the crane one mast, at the far end of the platform; any other value two,
+// one at either end.
+TEST_F(CraneDraw, FormTwoOfOneStandsTheCraneOnOneMastAtTheFarEnd)
+{
+    m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 0;
+    m_pCrane->SetPositions(3.0f, 2.0f);
+    for (const int nForm2 : {0, 1, 2})
+    {
+        SCOPED_TRACE(nForm2);
+        m_pCrane->m_nForm2 = nForm2;
+        Render(false);
+        EXPECT_EQ(Count('B', 3.02, 3.13, 0.5, 1.5) > 0, nForm2 != 1); // at the carriage
+        EXPECT_GT(Count('B', 1.67, 1.78, 0.5, 1.5), 0);               // past the platform
+        EXPECT_EQ(Count('B', 1.85, 2.95, 0.5, 1.5), 0);               // nothing in between
+    }
+}
+
 TEST_F(CraneDraw, RackSidesAndPalletsFollowBankCountAndDrawMode)
 {
     Pallet(1, 2, 1);
@@ -79,6 +97,42 @@ TEST_F(CraneDraw, RackSidesAndPalletsFollowBankCountAndDrawMode)
         EXPECT_EQ(Count('G', 0.8, 1.5, 3.5, 4.2) > 0, c.bPallets && c.nBanks == 2);
         EXPECT_EQ(Count('G', -1.5, -0.8, 2.3, 4.5), 0);
     }
+}
+
+// The rack frames follow the element's form and each side's visibility; a view that shows
+// everything overrides the visibility of the plain frames (form 0) and of the pallets, not that
+// of the braced frames (form 1); other forms draw no rack.
+TEST_F(CraneDraw, RackFramesFollowTheFormTheVisibilityAndTheView)
+{
+    Pallet(1, 2, 1);
+    Pallet(2, 4, 1);
+    CRecordingViewServices view;
+    SetElementViewServicesResolver(&ResolveRecordingView);
+    struct SCase
+    {
+        int nForm, bRack1, bRack2;
+        bool bShowAll;
+        bool bFrame1, bFrame2, bPallets1, bPallets2;
+    };
+    for (const SCase& c : {SCase{0, 1, 0, false, true, false, true, false},
+                           SCase{0, 0, 0, true, true, true, true, true},
+                           SCase{1, 0, 1, true, false, true, true, true},
+                           SCase{1, 1, 0, false, true, false, true, false},
+                           SCase{2, 1, 1, false, false, false, true, true}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nForm << c.bRack1 << c.bRack2 << c.bShowAll);
+        m_pCrane->m_nForm = c.nForm;
+        m_pCrane->m_bRack1Visible = c.bRack1;
+        m_pCrane->m_bRack2Visible = c.bRack2;
+        view.m_bShowHidden = c.bShowAll;
+        Render(true, view.AsView());
+        // Frames at x = -1.15 and +1.15 beyond the pallets' bays; pallets in bays 2 and 4.
+        EXPECT_EQ(Count('W', -1.8, -0.6, 0.0, 1.0) > 0, c.bFrame1);
+        EXPECT_EQ(Count('W', 0.6, 1.8, 0.0, 1.0) > 0, c.bFrame2);
+        EXPECT_EQ(Count('G', -1.5, -0.8, 1.3, 2.0) > 0, c.bPallets1);
+        EXPECT_EQ(Count('G', 0.8, 1.5, 3.5, 4.2) > 0, c.bPallets2);
+    }
+    SetElementViewServicesResolver(nullptr);
 }
 
 TEST_F(CraneDraw, PickNamesAreTheElementIds)

@@ -310,6 +310,62 @@ TEST_F(CraneJobTest, RetrievalWithReturnSetsThePalletAttributesInOrder)
     }
 }
 
+// Retrievals with return that name no section take the output sections in turn: a section
+// holding a load passes its turn to the next one, the turn wraps after the last, and a turn
+// that runs past the last section finds none (the job is given up without a text).
+TEST_F(CraneJobTest, RetrievalsWithReturnTakeTheOutputSectionsInTurn)
+{
+    Stored(1, 1, 1, "R");
+    CGLElement* pLoad2 = Loose("L2");
+    CGLElement* pLoad3 = Loose("L3");
+    CTestSection second{"OUT2", 1}, third{"OUT3", 1};
+    m_crane.AttachIOSection(&second);
+    m_crane.AttachIOSection(&third);
+    Traced();
+    struct Case
+    {
+        CElementList full; // sections holding a load for this job
+        std::string strTarget;
+        int nOutputNo;
+    };
+    const std::vector<Case> cases = {
+        {{}, "OUT", 0},
+        {{}, "OUT2", 1},
+        {{}, "OUT3", 2},
+        {{}, "OUT", 0},
+        {{&second}, "OUT3", 2},
+        {{&second}, "OUT", 0},
+        {{&second, &third}, "", 0},
+        {{&second, &third}, "OUT", 0},
+    };
+    int nJob = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(++nJob);
+        second.m_WorkList.clear();
+        third.m_WorkList.clear();
+        for (CGLElement* p : c.full)
+            p->m_WorkList.push_back(p == &second ? pLoad2 : pLoad3);
+        m_crane.SetCraneMode(0);
+        m_crane.m_pJobTarget = nullptr;
+        std::unique_ptr<CMessage> pJob(Job(6, 1, 1, 1));
+        EXPECT_EQ(m_crane.ReceiveJobMessage(pJob.get(), 0.05f, 0, nullptr),
+                  c.strTarget.empty() ? 0 : 1);
+        EXPECT_EQ(m_crane.m_pJobTarget != nullptr ? m_crane.m_pJobTarget->m_strName : "",
+                  c.strTarget);
+        EXPECT_EQ(m_crane.GetCraneMode(), c.strTarget.empty() ? 0 : 13);
+        EXPECT_EQ(m_crane.m_nOutputNo, c.nOutputNo);
+        EXPECT_EQ(Traced(), std::vector<std::string>{});
+    }
+    second.m_WorkList.clear();
+    third.m_WorkList.clear();
+    for (CTestSection* p : {&second, &third})
+    {
+        m_crane.OnElementDeleted(p);
+        p->SetParentLink(nullptr);
+    }
+}
+
 TEST_F(CraneJobTest, SelectModesAlternateOrFollowTheSections)
 {
     // Mode 1: storing, storing, retrieval run as storing, retrieval, storing.
@@ -831,4 +887,128 @@ TEST_F(CraneJobTest, APlainPlatformHandsOverOnlyAfterTravellingToTheExit)
         m_crane.TransferStep(0.05f, 0, nullptr);
     ASSERT_EQ(m_out.m_WorkList.size(), 1u);
     EXPECT_NEAR(m_crane.GetTravelPosition(), fExit, 1e-3);
+}
+
+// A load handed in at the entry whose destination names an output section of the crane goes
+// straight to that section instead of into its rack cell, whatever the fork kind; a fork reaches
+// out toward the side the section stands on. A destination naming an input section is no exit:
+// the load goes to its cell.
+TEST_F(CraneJobTest, ALoadBoundForAnExitIsCarriedFromTheEntryStraightToIt)
+{
+    m_out.SetLocalX(1.3f);
+    struct Case
+    {
+        int nTrackMode;
+        const char* pszDestination;
+        bool bExit;
+    };
+    for (const Case& c : {Case{0, "OUT", true}, Case{1, "OUT", true}, Case{2, "OUT", true},
+                          Case{1, "IN", false}, Case{0, "IN", false}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nTrackMode << " " << c.pszDestination);
+        m_out.m_WorkList.clear();
+        m_crane.SetCraneMode(0);
+        m_crane.SetTrackMode(c.nTrackMode);
+        CGLElement* pLoad = Loose("X" + std::to_string(c.nTrackMode) + c.pszDestination);
+        pLoad->m_strDestination = c.pszDestination;
+        pLoad->SetLocation(1, 4, 2);
+        m_out.m_fRoomLength = pLoad->m_fWidth + 0.01f;
+        m_crane.ReceiveTransportInstruction(Storing(pLoad->m_strName));
+        for (int i = 0; i < 2000 && !m_crane.IsReadyForLoad(); ++i)
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        ASSERT_TRUE(m_crane.IsReadyForLoad());
+        // Offered every step: a fork first goes out for it.
+        int nOffers = 1;
+        for (; nOffers < 2000 && !m_crane.TakeLoadAt(pLoad); ++nOffers)
+            m_crane.TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(nOffers > 1, c.nTrackMode != 0);
+        ASSERT_EQ(m_crane.GetPlatformLoad(), pLoad);
+        EXPECT_EQ(m_crane.GetCraneMode(), c.bExit ? 14 : 6);
+        std::set<int> modes;
+        float fForkAtHandOver = 0.0f;
+        for (int i = 0; i < 5000 && !m_crane.IsIdle(); ++i)
+        {
+            modes.insert(m_crane.GetCraneMode());
+            m_crane.TransferStep(0.05f, 0, nullptr);
+            // The fork retracts only from the next step on.
+            if (!m_out.m_WorkList.empty() && fForkAtHandOver == 0.0f)
+                fForkAtHandOver = c.nTrackMode == 0 ? 1.0f : m_crane.GetForkPosition();
+        }
+        EXPECT_TRUE(m_crane.IsIdle());
+        EXPECT_EQ(m_crane.GetPlatformLoad(), nullptr);
+        if (!c.bExit)
+        {
+            EXPECT_EQ(m_crane.GetCell(pLoad->m_nBank, pLoad->m_nBay, pLoad->m_nLevel), pLoad);
+            EXPECT_TRUE(m_out.m_WorkList.empty());
+            m_crane.TakeOutOfRack(pLoad);
+            continue;
+        }
+        EXPECT_EQ(modes.count(6), 0u); // never on its way to the rack
+        ASSERT_EQ(m_out.m_WorkList.size(), 1u);
+        EXPECT_EQ(m_out.m_WorkList.front(), pLoad);
+        EXPECT_EQ(m_crane.CountRackPallets(1) + m_crane.CountRackPallets(2), 0);
+        EXPECT_EQ(static_cast<CGLPallet*>(pLoad)->GetPreviousLocation(), "SC1");
+        EXPECT_GT(fForkAtHandOver, 0.0f); // toward the section's side
+    }
+}
+
+// A run reset ends the job under way and brings the fork in; it forgets the queued jobs (each
+// traced as reset), the subscriptions and the reservations of cells and exits, while a cell the
+// user blocked stays blocked.
+TEST_F(CraneJobTest, ARunResetEndsTheJobAndForgetsQueueSubscriptionsAndReservations)
+{
+    m_crane.SetTrackMode(1);
+    CGLElement* pLoad = Loose("L");
+    m_crane.ReceiveTransportInstruction(Storing(pLoad->m_strName));
+    for (int i = 0; i < 2000 && !m_crane.IsReadyForLoad(); ++i)
+        m_crane.TransferStep(0.05f, 0, nullptr);
+    ASSERT_TRUE(m_crane.IsReadyForLoad());
+    EXPECT_EQ(m_crane.TakeLoadAt(pLoad), 0); // the fork goes out for it
+    for (int i = 0; i < 3; ++i)
+        m_crane.TransferStep(0.05f, 0, nullptr);
+    ASSERT_NE(m_crane.GetForkPosition(), 0.0f);
+    m_crane.ReceiveTransportInstruction(Job(3, 1, 2, 3));
+    m_crane.ReceiveTransportInstruction(Job(3, 2, 5, 1));
+    auto subscribe = [this](const char* pszCommand, const char* pszEvent)
+    {
+        auto* p = new CMessage;
+        p->SetCommand(pszCommand);
+        p->SetOriginName("PARTNER");
+        p->SetEventName(pszEvent);
+        m_crane.ExecuteCommand(p);
+    };
+    subscribe("SetReportEvent", "FinishStoring");
+    subscribe("SetUpdateEvent", "AddToWorkList");
+    ASSERT_EQ(m_crane.GetReportList().size(), 1u);
+    ASSERT_EQ(m_crane.GetUpdateList().size(), 1u);
+    m_crane.SetCellMarks(1, 2, 3, CRANE_CELL_DISABLED | CRANE_CELL_STORING_RESERVED);
+    m_crane.SetCellMarks(2, 5, 1, CRANE_CELL_RETRIEVAL_RESERVED);
+    m_out.SetRetrievalPending(1);
+    m_doc.m_Trace.clear();
+
+    m_crane.ResetForRun();
+    EXPECT_TRUE(m_crane.IsIdle());
+    EXPECT_EQ(m_crane.GetForkState(), 0);
+    EXPECT_EQ(m_crane.GetForkPosition(), 0.0f);
+    EXPECT_FALSE(m_crane.IsReadyForLoad());
+    EXPECT_TRUE(m_crane.GetJobQueue().empty());
+    EXPECT_TRUE(m_crane.GetReportList().empty());
+    EXPECT_TRUE(m_crane.GetUpdateList().empty());
+    int nReset = 0;
+    for (const auto& t : m_doc.m_Trace)
+        if (t.m_nKind == 11)
+        {
+            ++nReset;
+            EXPECT_EQ(t.m_nSeverity, 3);
+            EXPECT_EQ(t.m_pElement, &m_crane);
+        }
+    EXPECT_EQ(nReset, 2);
+    EXPECT_EQ(m_crane.GetCellFlags(1, 2, 3), CRANE_CELL_DISABLED);
+    EXPECT_EQ(m_crane.GetCellFlags(2, 5, 1), 0);
+    EXPECT_EQ(m_out.IsRetrievalPending(), 0);
+    // Nothing of the old job is left: the crane stays idle.
+    for (int i = 0; i < 20; ++i)
+        m_crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_crane.IsIdle());
+    EXPECT_EQ(m_crane.GetForkState(), 0);
 }

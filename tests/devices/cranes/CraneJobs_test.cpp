@@ -153,6 +153,49 @@ TEST(CraneTravel, MovesChooseBandsAndOverheadPhases)
     EXPECT_FALSE(crane.HasArrived());
 }
 
+// Before a move every band's values are repaired, for both axes and both load conditions: a
+// speed, acceleration or braking value not above 0 takes its default, a negative slow-start
+// value becomes 0, a negative slow-end length 0.05 and a negative slow-end time 1.0; values of
+// 0 that may be 0 stay.
+TEST(CraneTravel, BadProfileValuesAreRepairedBeforeAMove)
+{
+    struct Case
+    {
+        float fBad;
+        float empty[7], loaded[7]; // speed, acceleration, slow-start length and time, braking,
+                                   // slow-end length and time
+    };
+    const std::vector<Case> cases = {
+        {-1.0f,
+         {0.7f, 0.4f, 0.0f, 0.0f, 0.4f, 0.05f, 1.0f},
+         {0.5f, 0.2f, 0.0f, 0.0f, 0.2f, 0.05f, 1.0f}},
+        {0.0f,
+         {0.7f, 0.4f, 0.0f, 0.0f, 0.4f, 0.0f, 0.0f},
+         {0.5f, 0.2f, 0.0f, 0.0f, 0.2f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fBad);
+        CGLCrane crane;
+        crane.SetMotionBandCount(2, 1);
+        crane.SetProfileCount(2);
+        for (int nAxis = 0; nAxis < 2; ++nAxis)
+            for (int nLoad = 0; nLoad < 2; ++nLoad)
+                for (int k = 0; k < 7; ++k)
+                    crane.ProfileArray(nAxis, nLoad, k)[1] = c.fBad;
+        crane.SetTargets(6.0f, 3.0f);
+        crane.StartTravel();
+        for (int nAxis = 0; nAxis < 2; ++nAxis)
+            for (int nLoad = 0; nLoad < 2; ++nLoad)
+                for (int k = 0; k < 7; ++k)
+                {
+                    SCOPED_TRACE(std::to_string(nAxis) + std::to_string(nLoad) + std::to_string(k));
+                    EXPECT_FLOAT_EQ(crane.ProfileArray(nAxis, nLoad, k)[1],
+                                    nLoad ? c.loaded[k] : c.empty[k]);
+                }
+    }
+}
+
 // A move with a load on the platform runs on the loaded values of its band, one without on the
 // empty values.
 TEST(CraneTravel, LoadedMovesUseTheLoadedProfiles)

@@ -14,6 +14,7 @@
 #include "kernel/RoundRobinList.h"
 #include "kernel/TimerManager.h"
 #include "platform/Archive.h"
+#include "platform/Messages.h"
 #include "platform/Random.h"
 #include "tests/support/FindElements.h"
 #include "tests/support/RecordBytes.h"
@@ -89,6 +90,19 @@ TEST_F(CraneTest, NewCraneHasAnEmptyUsableRackAndDefaultBands)
     EXPECT_EQ(m_pCrane->GetLiftBandLimits(), std::vector<float>(4, 0.0f));
     m_pCrane->SetMotionBandCount(0, 1);
     EXPECT_TRUE(m_pCrane->GetTravelBandLimits().empty());
+}
+
+// The motion settings are shown in two groups, travel first, each under its own name.
+TEST_F(CraneTest, ItsTravelAndLiftMotionGroupsAreNamedForTheUser)
+{
+    ASSERT_EQ(m_pCrane->m_ProfileGroupTexts.size(), 2u);
+    const std::string& strTravel = m_pCrane->m_ProfileGroupTexts[0];
+    const std::string& strLift = m_pCrane->m_ProfileGroupTexts[1];
+    EXPECT_EQ(strTravel, LoadResourceString(787));
+    EXPECT_EQ(strLift, LoadResourceString(786));
+    EXPECT_FALSE(strTravel.empty());
+    EXPECT_FALSE(strLift.empty());
+    EXPECT_NE(strTravel, strLift);
 }
 
 TEST_F(CraneTest, CellIndexAndLocationAreInverse)
@@ -232,6 +246,39 @@ TEST_F(CraneTest, DeletionsClearCellsAndEndTheJob)
     EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
     EXPECT_EQ(m_pCrane->GetJobPallet(), nullptr);
     EXPECT_EQ(m_pCrane->GetCell(2, 1, 1), nullptr);
+}
+
+// Taking a pallet out of a cell ends the cell's retrieval promise, also when the cell has
+// nothing left to give: the cell is then open to storing again.
+TEST_F(CraneTest, TakingOutOfACellEndsItsRetrievalPromise)
+{
+    struct Case
+    {
+        int nSide;
+        bool bStored;
+        bool bTaken; // a pallet comes out
+    };
+    for (const Case& c :
+         {Case{1, true, true}, Case{2, true, true}, Case{1, false, false}, Case{2, false, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.nSide) + (c.bStored ? " stored" : " empty"));
+        CGLElement* p = nullptr;
+        if (c.bStored)
+        {
+            p = Pallet(c.nSide, 3, 2);
+            ASSERT_TRUE(c.nSide == 1 ? m_pCrane->AddRackPallet1(p) : m_pCrane->AddRackPallet2(p));
+        }
+        m_pCrane->SetRetrievalReserved(c.nSide, 3, 2, 1);
+        ASSERT_EQ(m_pCrane->CountCellsInRange(c.nSide, 3, 2, 0), 0);
+        EXPECT_EQ(m_pCrane->TakePalletOut(c.nSide, 3, 2), c.bTaken ? p : nullptr);
+        EXPECT_EQ(m_pCrane->GetCellFlags(c.nSide, 3, 2), 0);
+        EXPECT_EQ(m_pCrane->GetCell(c.nSide, 3, 2), nullptr);
+        EXPECT_EQ(m_pCrane->GetWorkCount(), 0);
+        EXPECT_EQ(m_pCrane->CountCellsInRange(c.nSide, 3, 2, 0), 1);
+        if (p != nullptr)
+            m_doc.RemoveElement(p, 1);
+    }
+    EXPECT_EQ(m_pCrane->TakePalletOut(3, 3, 2), nullptr);
 }
 
 TEST_F(CraneTest, ACopyTakesTheGeometryAndCountsAndStartsAtPositionZero)
@@ -924,6 +971,74 @@ TEST_F(CraneTest, StockRowsGroupLocationsAndProperties)
     DeletePropertyList(props);
 }
 
+// The stock count of a product goes over the pallets of both rack sides that no job has
+// reserved and that match the destination (none given: any) and the route; each location is
+// listed once, under the crane's area and its banks counted from the first bank.
+TEST_F(CraneTest, ProductCountsSkipReservedPalletsAndFollowDestinationAndRoute)
+{
+    m_pCrane->SetJobArea("W");
+    m_pCrane->SetFirstBank(3);
+    auto pallet = [this](int nBank, int nBay, const std::string& strProduct, int nPieces,
+                         const std::string& strDestination, const std::string& strRoute)
+    {
+        CGLElement* p = Pallet(nBank, nBay, 1);
+        auto* pCarton = dynamic_cast<CGLBoxOfCarton*>(m_doc.CreateBoxOfCarton());
+        pCarton->SetProductCode(strProduct);
+        pCarton->SetQuantity(nPieces);
+        p->AddBox(pCarton);
+        p->SetDestination(strDestination);
+        p->SetRoute(strRoute);
+        EXPECT_TRUE(nBank == 1 ? m_pCrane->AddRackPallet1(p) : m_pCrane->AddRackPallet2(p));
+        return p;
+    };
+    pallet(1, 1, "D", 4, "D1", "");
+    pallet(2, 2, "D", 5, "D2", "R");
+    CGLElement* pReserved = pallet(2, 3, "D", 6, "D1", "");
+    pReserved->SetFlagWord(0, pReserved->GetFlagWord(0) | CRANE_PALLET_RESERVED);
+    pallet(1, 4, "E", 2, "D1", "");
+    struct Case
+    {
+        std::string strDestination, strRoute;
+        std::vector<std::string> before;
+        int nCount;
+        std::vector<std::string> after;
+    };
+    const std::vector<Case> cases = {
+        {"", "", {}, 4, {"W-03-01-01"}},
+        {"D1", "", {}, 4, {"W-03-01-01"}},
+        {"D1", "", {"W-03-01-01"}, 4, {"W-03-01-01"}},
+        {"D2", "", {}, 0, {}},
+        {"", "R", {}, 5, {"W-04-02-01"}},
+        {"D2", "R", {"X"}, 5, {"X", "W-04-02-01"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.strDestination + "/" + c.strRoute);
+        std::vector<std::string> list = c.before;
+        EXPECT_EQ(m_pCrane->CountProductInRacks("D", c.strDestination, c.strRoute, list), c.nCount);
+        EXPECT_EQ(list, c.after);
+    }
+}
+
+// Cells disabled before the aisle is rebuilt with other counts are disabled again at the same
+// bank, bay and level; reservations are not carried over.
+TEST_F(CraneTest, DisabledCellsOutlastAnAisleRebuildWithOtherCounts)
+{
+    m_pCrane->SetCellMarks(1, 2, 3, CRANE_CELL_DISABLED);
+    m_pCrane->SetCellMarks(2, 10, 5, CRANE_CELL_DISABLED);
+    m_pCrane->SetStoringReserved(1, 4, 1, 1);
+    m_pCrane->CollectDisabledCells();
+    m_pCrane->SetBayCount(12);
+    m_pCrane->SetLevelCount(6);
+    m_pCrane->RebuildForAisle();
+    ASSERT_EQ(m_pCrane->GetCellCount(), 2 * 12 * 6);
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 2, 3), CRANE_CELL_DISABLED);
+    EXPECT_EQ(m_pCrane->GetCellFlags(2, 10, 5), CRANE_CELL_DISABLED);
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 4, 1), 0);
+    EXPECT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 0), 2 * 12 * 6 - 2);
+    EXPECT_EQ(m_pCrane->GetLevelPositions().size(), 7u);
+}
+
 // Pallets come and go, cells are disabled and reserved and the cell tables are rebuilt in a rack
 // whose rows span more than one word of bays; after every change the storing search of each
 // ordered rule answers the first usable empty cell of its walk, and the random rule the cell its
@@ -1213,4 +1328,172 @@ TEST(CraneReopened, AModelSavedWithTheEditBoxesShownReopensAndClosesWithoutThem)
         pRead->CreateEditLocationBoxes(1);
         EXPECT_EQ(static_cast<std::size_t>(editBoxes(doc)), nBoxes);
     }
+}
+
+// A pallet joins the rack side of the bank it is stored in, whichever side it was added to: a
+// pallet added to side 2 without a location gets the storing rule's first cell, in bank 1, and
+// one whose cell is closed may be moved to the other bank. It stayed on the side it was added
+// to, drawn and counted there.
+TEST_F(CraneTest, APalletJoinsTheRackSideOfItsBank)
+{
+    struct SCase
+    {
+        const char* pszCommand;
+        int nRule;
+        int nBank, nBay, nLevel; // given with the command; 0 none
+        int nAtBank, nAtBay, nAtLevel;
+    };
+    const SCase aCases[] = {
+        {"AddPalletToRack2", 0, 0, 0, 0, 1, 2, 1}, // 1-1-1 is closed
+        {"AddPalletToRack1", 0, 2, 3, 2, 2, 3, 2},
+        {"AddPalletToRack1", 1, 1, 1, 1, 2, 1, 1}, // its cell closed: level, bay, bank
+        {"AddPalletToRack2", 0, 2, 4, 1, 2, 4, 1},
+    };
+    m_pCrane->SetCellMarks(1, 1, 1, CRANE_CELL_DISABLED);
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszCommand << " " << c.nBank << "-" << c.nBay << "-"
+                                        << c.nLevel << " rule " << c.nRule);
+        m_pCrane->SetStoreSearchRule(c.nRule);
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand(c.pszCommand);
+        if (c.nBank != 0)
+        {
+            pMessage->SetIntParam("Bank", c.nBank);
+            pMessage->SetIntParam("Bay", c.nBay);
+            pMessage->SetIntParam("Level", c.nLevel);
+        }
+        m_pCrane->ExecuteCommand(pMessage);
+        const CGLElement* pPallet = m_pCrane->GetCell(c.nAtBank, c.nAtBay, c.nAtLevel);
+        ASSERT_NE(pPallet, nullptr);
+        EXPECT_EQ(pPallet->m_nBank, c.nAtBank);
+        EXPECT_EQ(m_pCrane->CountRackPallets(c.nAtBank == 1 ? 1 : 2), 1);
+        EXPECT_EQ(m_pCrane->CountRackPallets(c.nAtBank == 1 ? 2 : 1), 0);
+        m_pCrane->ClearRack();
+        ASSERT_EQ(m_pCrane->GetWorkCount(), 0);
+    }
+}
+
+// A pallet already stored, on either side, is refused when it is added again to either side:
+// it stays in its one cell and is listed once. Added again to the side it was given to, a pallet
+// of the other bank was moved to a second cell and listed twice.
+TEST_F(CraneTest, AStoredPalletAddedAgainIsRefused)
+{
+    struct SCase
+    {
+        int nBank;
+        bool bFirstToSide1, bAgainToSide1;
+    };
+    const SCase aCases[] = {
+        {2, true, true}, {1, false, false}, {2, true, false}, {1, true, false}, {2, false, true}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "bank " << c.nBank << " first to side " << (c.bFirstToSide1 ? 1 : 2)
+                     << ", again to side " << (c.bAgainToSide1 ? 1 : 2));
+        CGLElement* p = Pallet(c.nBank, 3, 2);
+        auto add = [&](bool bSide1)
+        { return bSide1 ? m_pCrane->AddPalletToRack1(p) : m_pCrane->AddPalletToRack2(p); };
+        ASSERT_TRUE(add(c.bFirstToSide1));
+        EXPECT_FALSE(add(c.bAgainToSide1));
+        EXPECT_EQ(m_pCrane->GetWorkCount(), 1);
+        EXPECT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 1), 1);
+        EXPECT_EQ(std::vector<int>({p->m_nBank, p->m_nBay, p->m_nLevel}),
+                  std::vector<int>({c.nBank, 3, 2}));
+        EXPECT_EQ(m_pCrane->GetCell(c.nBank, 3, 2), p);
+        m_pCrane->ClearRack();
+        ASSERT_EQ(m_pCrane->GetWorkCount(), 0);
+    }
+}
+
+// A model saved with a pallet listed on the rack side of the other bank (cranes kept a pallet
+// on the side it was added to, wherever the storing search put it) reopens with the pallet in
+// the cell its location names and on its bank's side. It stood in its side's bank instead, and
+// the storing search offered its own cell to the next pallet.
+TEST(CraneReopened, APalletListedOnTheOtherSideStandsInTheCellItsLocationNames)
+{
+    struct SCase
+    {
+        int nBank, nBay, nLevel;
+        int nListedOn;
+    };
+    const SCase aCases[] = {{1, 1, 1, 2}, {2, 3, 2, 1}, {1, 4, 5, 2}, {1, 2, 1, 1}};
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nBank << "-" << c.nBay << "-" << c.nLevel
+                                        << " listed on side " << c.nListedOn);
+        CArchive out;
+        {
+            CQoremuDoc built;
+            auto* pCrane = new CGLCrane;
+            pCrane->m_strName = "SC1";
+            pCrane->SetDocument(&built);
+            built.AddElement(pCrane, true);
+            auto* pMessage = new CMessage;
+            pMessage->SetCommand("AddPalletToRack1");
+            pMessage->SetIntParam("Bank", c.nBank);
+            pMessage->SetIntParam("Bay", c.nBay);
+            pMessage->SetIntParam("Level", c.nLevel);
+            pCrane->ExecuteCommand(pMessage);
+            ASSERT_EQ(pCrane->GetWorkCount(), 1);
+            // Listed as such a crane kept it.
+            CElementList all = pCrane->m_WorkList;
+            all.insert(all.end(), pCrane->m_WorkList2.begin(), pCrane->m_WorkList2.end());
+            pCrane->m_WorkList.clear();
+            pCrane->m_WorkList2.clear();
+            (c.nListedOn == 1 ? pCrane->m_WorkList : pCrane->m_WorkList2) = all;
+            built.WriteModel(out);
+        }
+        CQoremuDoc doc;
+        CArchive in(out.GetBuffer());
+        std::string strError;
+        ASSERT_TRUE(doc.ReadModel(in, &strError)) << strError;
+        auto* pRead = FirstElementOf<CGLCrane>(doc);
+        ASSERT_NE(pRead, nullptr);
+        ASSERT_EQ(pRead->GetWorkCount(), 1);
+        const int nSide = c.nBank == 1 ? 1 : 2;
+        ASSERT_EQ(pRead->CountRackPallets(nSide), 1);
+        const CGLElement* pPallet = (nSide == 1 ? pRead->m_WorkList : pRead->m_WorkList2)[0];
+        EXPECT_EQ(std::vector<int>({pPallet->m_nBank, pPallet->m_nBay, pPallet->m_nLevel}),
+                  std::vector<int>({c.nBank, c.nBay, c.nLevel}));
+        EXPECT_EQ(pRead->GetCell(c.nBank, c.nBay, c.nLevel), pPallet);
+        EXPECT_EQ(pRead->CountCellsInRange(0, 0, 0, 1), 1);
+        // The next pallet is stored elsewhere, and a retrieval finds this one where it stands.
+        int b = 0, y = 0, l = 0;
+        ASSERT_TRUE(pRead->FindFreeCell(&b, &y, &l));
+        EXPECT_NE(std::vector<int>({b, y, l}), std::vector<int>({c.nBank, c.nBay, c.nLevel}));
+        b = y = l = 0;
+        ASSERT_TRUE(pRead->FindPalletCell(&b, &y, &l));
+        EXPECT_EQ(pRead->FindRackPallet(b, y, l, 0), pPallet);
+    }
+}
+
+// The rack cleared and the clearing undone: every pallet stands again in the cell its location
+// names, the one added to side 2 without a location in the storing rule's first cell of bank 1.
+TEST_F(CraneTest, PalletsGivenBackByTheUndoStandInTheCellsTheirLocationsName)
+{
+    for (const char* psz : {"AddPalletToRack2", "AddPalletToRack1"})
+    {
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand(psz);
+        m_pCrane->ExecuteCommand(pMessage);
+    }
+    ASSERT_EQ(m_pCrane->GetWorkCount(), 2);
+    CGLElement* pSecond = m_pCrane->GetCell(1, 1, 1);
+    CGLElement* pFirst = m_pCrane->GetCell(1, 2, 1);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_NE(pFirst, nullptr);
+    auto* pClear = new CMessage;
+    pClear->SetCommand("ClearPalletFromRack");
+    m_pCrane->ExecuteCommand(pClear);
+    ASSERT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 1), 0);
+    ASSERT_TRUE(m_doc.CanUndo());
+    m_doc.Undo();
+    ASSERT_EQ(m_pCrane->GetWorkCount(), 2);
+    EXPECT_EQ(m_pCrane->GetCell(1, 1, 1), pSecond);
+    EXPECT_EQ(m_pCrane->GetCell(1, 2, 1), pFirst);
+    EXPECT_EQ(m_pCrane->CountCellsInRange(0, 0, 0, 1), 2);
+    int b = 0, y = 0, l = 0;
+    ASSERT_TRUE(m_pCrane->FindFreeCell(&b, &y, &l));
+    EXPECT_EQ(std::vector<int>({b, y, l}), std::vector<int>({1, 3, 1}));
 }

@@ -125,6 +125,37 @@ TEST_F(Elevator2Test, AStationHoldingALoadKeepsTheLiftWaiting)
     EXPECT_EQ(m_pLift->IsReadyForLoad(), 1);
 }
 
+TEST_F(Elevator2Test, AFloorNameGivenOnTheWayKeepsTheStationTheLoadWasTakenFor)
+{
+    CGLElement* pBox = Take("F2");
+    ASSERT_NE(pBox, nullptr);
+    m_pLift->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_CARRYING);
+    pBox->SetDestination("F3"); // names no element of the model
+    for (int i = 0; i < 200 && m_pLift->GetElevatorState() != CGLElevator2::STATE_IDLE; ++i)
+        m_pLift->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetElevatorState(), CGLElevator2::STATE_IDLE);
+    EXPECT_EQ(static_cast<CTestStation*>(m_Stations[1])->GetHeldLoad(), pBox);
+    EXPECT_EQ(static_cast<CTestStation*>(m_Stations[2])->GetHeldLoad(), nullptr);
+    EXPECT_FLOAT_EQ(m_pLift->GetPlatformPosition(), 3.95f);
+}
+
+TEST_F(Elevator2Test, ADeletedLoadHeldAsideLeavesTheLiftAndItsAccessPoint)
+{
+    CGLElement* pBox = m_doc.CreateBox();
+    // A model file may hold a load there, drawn at the platform's far side; its holder is the lift.
+    m_pLift->m_pHeldObject1 = pBox;
+    pBox->SetParentDevice(m_pLift);
+    m_pLift->SetMaxOfAccess(1);
+    ASSERT_EQ(m_pLift->RequestAccess(pBox, "GATE", nullptr, nullptr, 0), 1);
+    ASSERT_NE(m_pLift->FindAccessEntry("GATE"), nullptr);
+    ASSERT_EQ(m_pLift->FindAccessEntry("GATE")->m_Holders.size(), 1u);
+    m_doc.RemoveElement(pBox, 1);
+    EXPECT_EQ(m_pLift->m_pHeldObject1, nullptr);
+    const CAccessEntry* pEntry = m_pLift->FindAccessEntry("GATE");
+    EXPECT_TRUE(pEntry == nullptr || pEntry->m_Holders.empty());
+}
+
 TEST_F(Elevator2Test, OnlyInOutSectionsAreTakenAsStations)
 {
     CGLElement* pOutput = Add(new CGLOutputSection, "OUTPUT_SECTION_");

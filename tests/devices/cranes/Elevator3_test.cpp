@@ -146,6 +146,44 @@ TEST_F(Elevator3Test, StationsFillRisingAndFallingRowsFloorByFloor)
     EXPECT_EQ(m_pLift->GetStation(1, 0), stations[1]);
 }
 
+TEST(Elevator3Filing, EveryFloorOfATallFrameGetsItsOwnPairOfStations)
+{
+    // Floor bands whose multiples divide back to just under a whole floor in float.
+    for (float fBand : {3.0f, 3.6f, 3.1f, 1.8f})
+    {
+        SCOPED_TRACE(fBand);
+        CQoremuDoc doc;
+        auto* pLift = new CGLElevator3;
+        pLift->m_strName = "ELEVATOR_1";
+        pLift->SetDocument(&doc);
+        doc.AddElement(pLift, true);
+        pLift->SetCraneHeight(20.0f);
+        pLift->SetHeightPer1Floor(fBand);
+        pLift->SetNumOfFloors(5);
+        std::vector<CLoopStation*> stations;
+        for (int i = 0; i < 11; ++i)
+        {
+            auto* p = new CLoopStation;
+            p->m_strName = "IOSECTION_" + std::to_string(i + 1);
+            p->SetDocument(&doc);
+            doc.AddElement(p, true);
+            stations.push_back(p);
+            // Five floors take five stations on each side.
+            EXPECT_EQ(pLift->AttachIOSection(p), i < 10 ? 1 : 0) << i;
+        }
+        pLift->TransferStep(0.05f, 0, nullptr);
+        // Rising row 2m and falling row 2m + 1 each hold the station placed on floor m.
+        for (int r = 0; r < 10; ++r)
+        {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(pLift->GetStation(r, 0), stations[static_cast<std::size_t>(r)]);
+            EXPECT_EQ(pLift->GetStation(r, 1), nullptr);
+            EXPECT_FLOAT_EQ(pLift->GetStationHeight(r, 0), static_cast<float>(r / 2) * fBand);
+        }
+        doc.CloseDocument();
+    }
+}
+
 TEST_F(Elevator3Test, PlatformSizesSetTheElementsAndTheFrameLimitsTheFloors)
 {
     m_pLift->SetPlatformWidth(1.1f);
@@ -210,6 +248,27 @@ TEST_F(Elevator3Test, AWaitingLoadReleasesTheRestingLoopAndARisingPlatformFetche
     EXPECT_EQ(pWaiting->m_pWaiting, nullptr);
     EXPECT_EQ(m_pLift->GetPlatformLoad(nAt), pBox);
     EXPECT_EQ(m_pLift->GetLoadsOnBoard(), 1);
+}
+
+TEST_F(Elevator3Test, ALoopStoppedAtAFloorTheFrameNoLongerReachesMovesOn)
+{
+    CLoopStation* pFloor1Rising = Station();
+    CLoopStation* pFloor1Falling = Station();
+    CLoopStation* pFloor2 = Station();                      // rising, 3 m
+    for (CLoopStation* p : {pFloor1Rising, pFloor1Falling}) // the first floor's pair leaves
+        m_doc.RemoveElement(p, 1);
+    ASSERT_EQ(m_pLift->GetStation(2, 0), pFloor2);
+    pFloor2->m_pWaiting = Box(pFloor2, "NOWHERE");
+    ASSERT_TRUE(StepUntil([&] { return m_pLift->GetStopPlatform(2, 0) >= 0; }));
+    ASSERT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_STOPPED);
+    m_pLift->SetCraneHeight(3.0f); // the second floor's level, 3.15 m, now stands above the frame
+    ASSERT_EQ(m_pLift->GetNumOfFloors(), 1);
+    EXPECT_EQ(m_pLift->GetStation(2, 0), nullptr);
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->CountStops(), 0);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
+    m_pLift->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pLift->GetCirculationMode(), CGLElevator3::MODE_CIRCULATING);
 }
 
 TEST_F(Elevator3Test, ALoadRidesToItsStationWhichTakesItAndHoldsTheLoopForItsProcessTime)

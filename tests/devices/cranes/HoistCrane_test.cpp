@@ -804,3 +804,28 @@ TEST(CGLHoistCrane, AHeldCyclePassesEveryStateAndEachAnswersToItsName)
     EXPECT_EQ(states, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}));
     EXPECT_EQ(line.pReceiver->m_Arrived.size(), 1u);
 }
+
+// Every profile of a crane read from a model has its bad motion values replaced at the start of
+// a run, also those beyond the profiles a move can use.
+TEST(CGLHoistCrane, AResetMendsEveryProfileOfTheTable)
+{
+    CGLHoistCrane crane;
+    const int nCount = CAccelMotion::DEFAULT_PROFILES + 2;
+    crane.ResizeMotionProfiles(nCount, 1);
+    crane.SetProfileCount(nCount);
+    for (const std::size_t i : {std::size_t{0}, static_cast<std::size_t>(nCount - 1)})
+    {
+        crane.Column(CGLHoistCrane::AXIS_X, CGLHoistCrane::COL_SPEED)[i] = 0.0f;
+        crane.Column(CGLHoistCrane::AXIS_HOIST, CGLHoistCrane::COL_SLOW_END_TIME)[i] = -2.0f;
+    }
+    CGLHoistCrane read;
+    ASSERT_EQ(LoadRecord(read, StoreRecord(crane)), 0u);
+    read.ResetForRun();
+    for (const std::size_t i : {std::size_t{0}, static_cast<std::size_t>(nCount - 1)})
+    {
+        EXPECT_FLOAT_EQ(read.Column(CGLHoistCrane::AXIS_X, CGLHoistCrane::COL_SPEED)[i], 0.7f) << i;
+        EXPECT_FLOAT_EQ(read.Column(CGLHoistCrane::AXIS_HOIST, CGLHoistCrane::COL_SLOW_END_TIME)[i],
+                        1.0f)
+            << i;
+    }
+}

@@ -93,6 +93,39 @@ TEST_F(MultiCraneDraw, RackFramesStandForTheBanksOfTheRack)
     }
 }
 
+// Without the double rack only banks 1 and 2 stand, frames and pallets alike, even with a bank
+// count of four.
+TEST_F(MultiCraneDraw, WithoutTheDoubleRackOnlyTwoBanksStandWhateverTheBankCount)
+{
+    m_pCrane->SetDoubleRack(1);
+    m_pCrane->m_nPalletDrawMode = 2; // a box in the pallet's colour
+    for (int nBank : {1, 3})
+    {
+        CGLElement* p = m_doc.CreatePallet();
+        p->SetLocation(nBank, 2, 1);
+        p->SetColor1(0.0f, 1.0f, 0.0f);
+        ASSERT_TRUE(m_pCrane->AddRackPalletN(p, nBank));
+    }
+    m_pCrane->m_bDoubleRack = 0;
+    ASSERT_EQ(m_pCrane->GetBankCount(), 4);
+    m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 1;
+    m_pCrane->SetShowMark1(1);
+    for (int nForm : {0, 1})
+    {
+        SCOPED_TRACE(nForm);
+        m_pCrane->m_nForm = nForm;
+        m_pCrane->RebuildBaySections();
+        Render(true);
+        EXPECT_GT(Count('W', -1.5, -0.8, 0.0, 4.5), 0);
+        EXPECT_GT(Count('W', 0.8, 1.5, 0.0, 4.5), 0);
+        EXPECT_EQ(Count('W', -2.6, -1.9, kViewLow, kViewHigh), 0);
+        EXPECT_EQ(Count('W', 1.9, 2.6, kViewLow, kViewHigh), 0);
+        // Bank 1's pallet is drawn, bank 3's is not.
+        EXPECT_GT(Count('G', -1.5, -0.8, 1.3, 2.0), 0);
+        EXPECT_EQ(Count('G', -2.6, -1.9, kViewLow, kViewHigh), 0);
+    }
+}
+
 TEST_F(MultiCraneDraw, TwoMastsAndTwoForksOnAPlatformOfTwoPlaces)
 {
     m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 0;
@@ -118,6 +151,27 @@ TEST_F(MultiCraneDraw, TwoMastsAndTwoForksOnAPlatformOfTwoPlaces)
     Render(false);
     EXPECT_EQ(Count('G', 2.6, 2.9, 1.15, 1.4), 0);
     EXPECT_GT(Count('G', 2.6, 2.9, 1.65, 1.9), 0);
+}
+
+// The platform box spans both places, twice CranePlatformLength around the carriage, whatever
+// platform count the crane's record holds.
+TEST_F(MultiCraneDraw, ThePlatformSpansBothPlacesWhateverItsRecordedCount)
+{
+    m_pCrane->m_bRack1Visible = m_pCrane->m_bRack2Visible = 0;
+    m_pCrane->m_fCranePlatformLength = 1.5f;
+    m_pCrane->SetTrackMode(0); // no fork drawn
+    m_pCrane->SetPositions(2.0f, 1.0f);
+    for (int nCount : {2, 1})
+    {
+        SCOPED_TRACE(nCount);
+        m_pCrane->m_nPlatformLengthWord = nCount;
+        Render(false);
+        // Side view, screen x = 2 - Z: platform 1's place 0.5..2, platform 2's 2..3.5.
+        EXPECT_GT(Count('R', 0.6, 1.9, 0.9, 1.1), 0);
+        EXPECT_GT(Count('R', 2.1, 3.4, 0.9, 1.1), 0);
+        EXPECT_EQ(Count('R', kViewLow, 0.4, kViewLow, kViewHigh), 0);
+        EXPECT_EQ(Count('R', 3.6, kViewHigh, kViewLow, kViewHigh), 0);
+    }
 }
 
 // The pallets of every bank of the rack are drawn while PalletVisible is set; the draw mode says

@@ -13,6 +13,8 @@
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -1371,8 +1373,16 @@ public:
             m_Lines.push_back(std::to_string(nSeverity) + " " + std::to_string(nKind) + " " +
                               strText);
     }
+    // The element's trace events, kept apart.
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        if (pElement != nullptr && pElement->m_strName == m_strCategory)
+            m_Events.push_back(std::to_string(nSeverity) + " " + std::to_string(nKind) + " " +
+                               strText);
+    }
     std::string m_strCategory;
-    std::vector<std::string> m_Lines;
+    std::vector<std::string> m_Lines, m_Events;
 };
 } // namespace
 
@@ -1423,6 +1433,49 @@ TEST(CGLMultiCraneCells, EveryTakeFromACellIsTracedAnOutsideLocationAsAnEmptyCel
         EXPECT_EQ(pCrane->TakePalletOut(4, 1, 6), nullptr);
         EXPECT_TRUE(doc.m_Lines.empty());
         pCrane->SetLevelCount(5);
+    }
+    CQoremuDoc::s_bTraceTexts = bWas;
+}
+
+// A rebuilt rack that has no cell left for a pallet drops it from the model with the location
+// check's trace: the pallets of banks 3 and 4 when the double rack is switched off, those of the
+// bays an aisle rebuild no longer has.
+TEST(CGLMultiCraneCells, APalletARebuiltRackHasNoCellForLeavesTheModelWithItsTrace)
+{
+    const bool bWas = CQoremuDoc::s_bTraceTexts;
+    CQoremuDoc::s_bTraceTexts = true;
+    {
+        CCellTraceDoc doc;
+        doc.m_strCategory = "MULTI_R";
+        auto* pCrane = new CGLMultiCrane;
+        pCrane->m_strName = "MULTI_R";
+        pCrane->SetDocument(&doc);
+        doc.AddElement(pCrane, true);
+        pCrane->SetDoubleRack(1);
+        std::vector<CGLElement*> pallets;
+        for (auto [pszName, nBank, nBay] : {std::tuple{"DEEP", 3, 5}, std::tuple{"FAR", 4, 9},
+                                            std::tuple{"FRONT", 1, 9}, std::tuple{"NEAR", 2, 2}})
+        {
+            CGLElement* p = doc.CreatePallet();
+            p->m_strName = pszName;
+            p->SetLocation(nBank, nBay, 2);
+            ASSERT_TRUE(pCrane->AddRackPalletN(p, nBank));
+            pallets.push_back(p);
+        }
+        doc.m_Events.clear();
+        pCrane->SetDoubleRack(0);
+        EXPECT_EQ(doc.m_Events, (std::vector<std::string>{"1 2 DEEP Not Add Element. ",
+                                                          "1 2 FAR Not Add Element. "}));
+        EXPECT_EQ(pCrane->GetWorkCount(), 2);
+        EXPECT_FALSE(doc.IsInElementList(pallets[0]));
+        EXPECT_FALSE(doc.IsInElementList(pallets[1]));
+
+        doc.m_Events.clear();
+        pCrane->SetBayCount(8);
+        pCrane->RebuildForAisle();
+        EXPECT_EQ(doc.m_Events, std::vector<std::string>{"1 2 FRONT Not Add Element. "});
+        EXPECT_EQ(pCrane->GetWorkCount(), 1);
+        EXPECT_EQ(pCrane->GetCell(2, 2, 2), pallets[3]);
     }
     CQoremuDoc::s_bTraceTexts = bWas;
 }
@@ -1860,4 +1913,646 @@ TEST_F(MultiCraneTest, ALoadForAnOutputSectionIsCarriedThereInsteadOfStored)
     EXPECT_EQ(m_pCrane->GetPlatformLoad1(), nullptr);
     EXPECT_EQ(pLoad->GetParentDevice(), pOut);
     EXPECT_TRUE(Run(nullptr));
+}
+
+// A two-pallet storing job into the deep banks 3 and 4: the first load handed in rides on
+// platform 1, the second on platform 2, and each lands in its own cell, with either fork and
+// without one, in either unload order. A fork reaches across the aisle and the front cell at the
+// deep bank, but only across the aisle at the entry.
+TEST_F(MultiCraneTest, APairStoredIntoTheDeepBanksReachesThemAndTheEntryEachByItsStroke)
+{
+    m_pCrane->m_fRackSeperation = 2.3f;
+    m_pCrane->m_fCraneBaseLength = 1.7f;
+    for (int nTrackMode : {0, 1, 2})
+        for (int bChange : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "TrackMode " << nTrackMode << ", change " << bChange);
+            m_pCrane->ResetForRun();
+            m_pCrane->SetTrackMode(nTrackMode);
+            auto* p = Storing(3, 5, 2);
+            p->SetIntParam("m_nMessageType2", 2);
+            p->SetIntParam("m_nNyuSyukoMode", 8);
+            p->SetBoolParam("bChangeActionList", bChange);
+            p->SetIntParam("m_nBank2", 4);
+            p->SetIntParam("m_nBay2", 6);
+            p->SetIntParam("m_nLevel2", 3);
+            p->SetStringParam("m_strDestinationElementName2", "IN");
+            p->SetFloatParam("m_fYDestination2", 1.0f);
+            m_pCrane->ReceiveTransportInstruction(p);
+            CGLElement* pFirst = m_doc.CreatePallet();
+            CGLElement* pSecond = m_doc.CreatePallet();
+            std::vector<CGLElement*> loads = {pFirst, pSecond};
+            // The farthest stroke of each fork while it loads (at the entry) and unloads.
+            float aLoad[2] = {}, aUnload[2] = {};
+            // The pallets in the order their cells take them.
+            std::vector<CGLElement*> order;
+            bool bDone = false;
+            for (int i = 0; i < 40000 && !bDone; ++i)
+            {
+                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
+                    m_pCrane->AddLoad(loads.front()))
+                    loads.erase(loads.begin());
+                m_pCrane->TransferStep(0.05f, 0, nullptr);
+                for (CGLElement* pCell : {m_pCrane->GetCell(3, 5, 2), m_pCrane->GetCell(4, 6, 3)})
+                    if (pCell != nullptr &&
+                        std::find(order.begin(), order.end(), pCell) == order.end())
+                        order.push_back(pCell);
+                const int nAction = m_pCrane->m_nCurrentAction;
+                for (int c : {0, 1})
+                {
+                    const float f =
+                        std::abs(c == 0 ? m_pCrane->m_fForkPosition : m_pCrane->m_fForkPosition2);
+                    if (nAction ==
+                        (c == 0 ? CGLMultiCrane::ACTION_LOAD1 : CGLMultiCrane::ACTION_LOAD2))
+                        aLoad[c] = std::max(aLoad[c], f);
+                    if (nAction ==
+                        (c == 0 ? CGLMultiCrane::ACTION_UNLOAD1 : CGLMultiCrane::ACTION_UNLOAD2))
+                        aUnload[c] = std::max(aUnload[c], f);
+                }
+                bDone = loads.empty() && m_pCrane->GetCraneMode() == 0 &&
+                        m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_ActionList.empty() &&
+                        m_pCrane->GetForkState() == 0 && m_pCrane->m_nForkState2 == 0;
+            }
+            ASSERT_TRUE(bDone);
+            EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), pFirst);
+            EXPECT_EQ(m_pCrane->GetCell(4, 6, 3), pSecond);
+            EXPECT_EQ(m_pCrane->GetWorkCount(), 2);
+            const std::vector<CGLElement*> expected =
+                bChange ? std::vector<CGLElement*>{pSecond, pFirst}
+                        : std::vector<CGLElement*>{pFirst, pSecond};
+            EXPECT_EQ(order, expected);
+            for (int c : {0, 1})
+            {
+                EXPECT_NEAR(aLoad[c], nTrackMode == 0 ? 0.0f : 2.3f / 2, 1e-4) << c;
+                EXPECT_NEAR(aUnload[c], nTrackMode == 0 ? 0.0f : (2.3f + 1.7f) / 2, 1e-4) << c;
+            }
+            m_pCrane->ClearRack();
+        }
+}
+
+// A two-pallet retrieval from the deep banks 3 and 4 with either fork: each fork reaches across
+// the aisle and the front cell at its pallet's cell, and only across the aisle at the exit.
+TEST(CGLMultiCranePairJobs, RetrievedDeepPalletsAreTakenWithTheLongStrokeAndHandedOverWithThePlain)
+{
+    for (int nTrackMode : {1, 2})
+    {
+        SCOPED_TRACE(nTrackMode);
+        CTestDocServices doc;
+        std::vector<std::unique_ptr<CGLPallet>> pallets;
+        CKeepingSection out;
+        out.m_strName = "OUT";
+        out.SetDirection(1);
+        out.SetMode(2);
+        out.m_fPositionZ = 0.4f;
+        out.m_fHeight = 0.6f;
+        CGLMultiCrane crane;
+        crane.m_strName = "MC";
+        crane.SetDocument(&doc);
+        crane.SetTrackMode(nTrackMode);
+        crane.SetDoubleRack(1);
+        crane.m_fRackSeperation = 2.3f;
+        crane.m_fCraneBaseLength = 1.7f;
+        crane.AttachIOSection(&out);
+        for (auto [nBank, nBay] : {std::pair{3, 4}, std::pair{4, 6}})
+        {
+            pallets.push_back(std::make_unique<CGLPallet>());
+            CGLElement* p = pallets.back().get();
+            p->SetLocation(nBank, nBay, 3);
+            ASSERT_TRUE(crane.AddRackPalletN(p, nBank));
+        }
+        crane.ReceiveTransportInstruction(PairRetrieval({3, 4, 3}, {4, 6, 3}));
+        // The farthest stroke of each fork while it loads (at the cell) and unloads.
+        float aLoad[2] = {}, aUnload[2] = {};
+        for (int i = 0; i < 40000 && out.m_WorkList.size() < 2; ++i)
+        {
+            crane.TransferStep(0.05f, 0, nullptr);
+            const int nAction = crane.m_nCurrentAction;
+            for (int c : {0, 1})
+            {
+                const float f = std::abs(c == 0 ? crane.m_fForkPosition : crane.m_fForkPosition2);
+                if (nAction == (c == 0 ? CGLMultiCrane::ACTION_LOAD1 : CGLMultiCrane::ACTION_LOAD2))
+                    aLoad[c] = std::max(aLoad[c], f);
+                if (nAction ==
+                    (c == 0 ? CGLMultiCrane::ACTION_UNLOAD1 : CGLMultiCrane::ACTION_UNLOAD2))
+                    aUnload[c] = std::max(aUnload[c], f);
+            }
+        }
+        ASSERT_EQ(out.m_WorkList.size(), 2u);
+        for (int c : {0, 1})
+        {
+            EXPECT_NEAR(aLoad[c], (2.3f + 1.7f) / 2, 1e-4) << c;
+            EXPECT_NEAR(aUnload[c], 2.3f / 2, 1e-4) << c;
+        }
+        for (CGLElement* pOut : out.m_WorkList)
+            pOut->SetParentLink(nullptr);
+        out.m_WorkList.clear();
+    }
+}
+
+namespace
+{
+// A document that keeps the crane's traced events with their kinds.
+class CEventTraceDoc : public CQoremuDoc
+{
+public:
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        if (pElement != nullptr && pElement->m_strName == "MULTI_R")
+            m_Events.emplace_back(nKind, strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    // The element-free cell traces, as "severity code text".
+    void TraceText(int nSeverity, int nKind, const std::string& strCategory,
+                   const std::string& strText) override
+    {
+        if (strCategory == "MULTI_R")
+            m_Events.emplace_back(-1, std::to_string(nSeverity) + " " + std::to_string(nKind) +
+                                          " " + strText);
+    }
+    std::vector<std::pair<int, std::string>> m_Events; // kind -1: a cell trace
+};
+} // namespace
+
+// The document's run reset ends both carriages' jobs, empties every queue and the action list
+// and frees the reserved cells, traces carriage 1's (cleared) job cell once, and puts the mast
+// home at 1.0; closed and escape cells, the output cursor and the travel mode stay as they were.
+TEST(CGLMultiCraneLife, ARunResetEndsBothJobsAndKeepsClosedCellsCursorAndTravelMode)
+{
+    CEventTraceDoc doc;
+    auto* pCrane = new CGLMultiCrane;
+    pCrane->m_strName = "MULTI_R";
+    pCrane->SetDocument(&doc);
+    doc.AddElement(pCrane, true);
+    pCrane->SetDoubleRack(1);
+    pCrane->SetTrackMode(0);
+    CGLMultiCrane& c = *pCrane;
+    c.m_nCraneMode = 13;
+    c.m_nCraneMode2 = 6;
+    c.m_nForkState = 3;
+    c.m_nForkState2 = 4;
+    c.m_fForkPosition = c.m_fForkPosition2 = 0.5f;
+    c.m_fForkLift = c.m_fForkLift2 = 0.04f;
+    c.m_nJobBank = 1, c.m_nJobBay = 2, c.m_nJobLevel = 3;
+    c.m_nJobBank2 = 2, c.m_nJobBay2 = 3, c.m_nJobLevel2 = 4;
+    c.m_bTravelStarted = c.m_bActionDone = 1;
+    c.m_nCurrentAction = CGLMultiCrane::ACTION_UNLOAD1;
+    c.m_ActionList = {1, 3, 0};
+    for (std::vector<CMessage*>* pList :
+         {&c.m_ReportList, &c.m_UpdateList, &c.m_InstructionQueue, &c.m_RunQueue,
+          &c.m_PairCandidates, &c.m_PairPool, &c.m_PairQueue})
+        pList->push_back(new CMessage);
+    c.SetStoringReserved(1, 2, 3, 1);
+    c.SetRetrievalReserved(2, 3, 4, 1);
+    c.SetCellMarks(2, 5, 5, CRANE_CELL_DISABLED | CRANE_CELL_RETRIEVAL_RESERVED);
+    c.m_bTravelForward = c.m_bLiftUp = 1;
+    c.m_nOutputNo = 1;
+    c.m_nNextOutputNo = 1;
+    c.SetTravelModeBits(2);
+    c.SetPositions(5.0f, 2.0f);
+    c.m_bPairHasStoring = c.m_bPairHasRetrieval = c.m_bPairReady = 1;
+    c.m_nJobMessageType = 3;
+    c.m_nJobMessageType2 = 6;
+    c.m_bEscapeOut = 5;
+    c.m_bEscape1 = c.m_bEscape2 = 1;
+
+    doc.OnSimulationReset();
+
+    EXPECT_EQ(std::pair(c.GetCraneMode(), c.GetCraneMode2()), std::pair(0, 0));
+    EXPECT_EQ(std::pair(c.GetForkState(), c.m_nForkState2), std::pair(0, 0));
+    EXPECT_EQ(c.m_fForkPosition, 0.0f);
+    EXPECT_EQ(c.m_fForkPosition2, 0.0f);
+    EXPECT_EQ(c.m_fForkLift, 0.0f);
+    EXPECT_EQ(c.m_fForkLift2, 0.0f);
+    EXPECT_EQ(std::tie(c.m_nJobBank, c.m_nJobBay, c.m_nJobLevel), std::make_tuple(0, 0, 0));
+    EXPECT_EQ(std::tie(c.m_nJobBank2, c.m_nJobBay2, c.m_nJobLevel2), std::make_tuple(0, 0, 0));
+    EXPECT_EQ(std::tie(c.m_bTravelStarted, c.m_bActionDone, c.m_nCurrentAction),
+              std::make_tuple(0, 0, 0));
+    EXPECT_TRUE(c.m_ActionList.empty());
+    for (const std::vector<CMessage*>* pList :
+         {&c.m_ReportList, &c.m_UpdateList, &c.m_InstructionQueue, &c.m_RunQueue,
+          &c.m_PairCandidates, &c.m_PairPool, &c.m_PairQueue})
+        EXPECT_TRUE(pList->empty());
+    EXPECT_EQ(c.GetCellFlags(1, 2, 3), 0);
+    EXPECT_EQ(c.GetCellFlags(2, 3, 4), 0);
+    EXPECT_EQ(c.GetCellFlags(2, 5, 5), CRANE_CELL_DISABLED);
+    for (const Cell& e : {Cell{1, 1, 1}, Cell{1, 2, 1}, Cell{3, 1, 1}, Cell{3, 2, 1}})
+        EXPECT_EQ(c.GetCellFlags(std::get<0>(e), std::get<1>(e), std::get<2>(e)),
+                  CRANE_CELL_ESCAPE);
+    EXPECT_EQ(doc.m_Events,
+              (std::vector<std::pair<int, std::string>>{
+                  {14, " CraneBankDestination 0 CraneBayDestination 0 CraneLevekDestination 0 "
+                       "Reset "}}));
+    EXPECT_EQ(std::pair(c.m_bTravelForward, c.m_bLiftUp), std::pair(0, 0));
+    EXPECT_EQ(c.m_nOutputNo, 0);
+    EXPECT_EQ(c.m_nNextOutputNo, 1);
+    EXPECT_EQ(c.GetTravelModeBits(), 2);
+    EXPECT_FLOAT_EQ(c.GetTravelPosition(), 1.0f);
+    EXPECT_FLOAT_EQ(c.GetLiftPosition(), 1.0f);
+    EXPECT_EQ(std::tie(c.m_bPairHasStoring, c.m_bPairHasRetrieval, c.m_bPairReady),
+              std::make_tuple(0, 0, 0));
+    EXPECT_EQ(std::pair(c.m_nJobMessageType, c.m_nJobMessageType2), std::pair(0, 0));
+    EXPECT_EQ(std::tie(c.m_bEscapeOut, c.m_bEscape1, c.m_bEscape2), std::make_tuple(0, 0, 0));
+}
+
+// Carriage 2's travel takes its bands by the distance to its own target, not to the place the
+// mast stops at one platform length before it; with one band every move takes band 0.
+TEST_F(MultiCraneTest, CarriageTwosTravelTakesItsBandsByTheDistanceToItsTarget)
+{
+    m_pCrane->m_fCranePlatformLength = 1.5f;
+    struct Case
+    {
+        int nBands;
+        float fTravelTarget2, fLiftTarget2;
+        int nTravelBand, nLiftBand;
+    };
+    // From 1.0 and 1.0, limits 0, 2, 100: to 4.0 is 3.0 away (band 1), though the mast stops
+    // 1.5 away; to 2.8 is 1.8 away (band 0).
+    const Case cases[] = {
+        {2, 4.0f, 4.5f, 1, 1},
+        {2, 2.8f, 2.5f, 0, 0},
+        {1, 4.0f, 4.5f, 0, 0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.fTravelTarget2 * 10 + k.nBands);
+        m_pCrane->SetMotionBandCount(k.nBands, 1);
+        m_pCrane->SetProfileCount(k.nBands);
+        m_pCrane->SetBandLimits(k.nBands == 2 ? std::vector<float>{0.0f, 2.0f, 100.0f}
+                                              : std::vector<float>{0.0f, 100.0f});
+        m_pCrane->SetPositions(1.0f, 1.0f);
+        m_pCrane->m_TravelMotion.m_dPosition = m_pCrane->m_LiftMotion.m_dPosition = 1.0;
+        m_pCrane->m_fTravelTarget2 = k.fTravelTarget2;
+        m_pCrane->m_fLiftTarget2 = k.fLiftTarget2;
+        m_pCrane->StartTravel2();
+        EXPECT_EQ(m_pCrane->m_TravelMotion.m_nProfile, k.nTravelBand);
+        EXPECT_EQ(m_pCrane->m_LiftMotion.m_nProfile, k.nLiftBand);
+        EXPECT_DOUBLE_EQ(m_pCrane->m_TravelMotion.m_dTarget, k.fTravelTarget2 - 1.5f);
+    }
+}
+
+// A retrieval to a named IO section (type 6) takes the pallet in its cell for either carriage,
+// gives it the message's destination, bar code and group where they are given and carries it to
+// that section; an empty cell is traced and refused, a cell outside the rack refused, and an IO
+// section of no such name fails without a text, after the pallet took the message's values.
+TEST(CGLMultiCraneJobs, ARetrievalToANamedSectionTakesThePalletOfItsCellForEitherCarriage)
+{
+    struct Case
+    {
+        int nBay;
+        std::string strSection, strDestination, strBarcode, strGroup;
+        int bAccepted;
+        std::vector<std::pair<int, std::string>> events; // %s: the carriage's text ending
+        std::string strPalletDestination, strPalletCode, strPalletGroup;
+    };
+    const Case cases[] = {
+        {4, "OUT", "D1", "B1", "G1", 1, {}, "D1", "B1", "G1"},
+        {4, "OUT", "UNKNOWN", "", "", 1, {}, "OLD", "OLDCODE", "OLDGROUP"},
+        {4, "NO_SUCH", "D2", "B2", "G2", 0, {}, "D2", "B2", "G2"},
+        {5,
+         "OUT",
+         "D3",
+         "B3",
+         "G3",
+         0,
+         {{-1, "1 32 Not Element,Location 02-05-01."},
+          {12, "MULTI_R No Shipping Pallet  at GET_ELEMENT_FROM_RACK_FOR_EXIT"}},
+         "OLD",
+         "OLDCODE",
+         "OLDGROUP"},
+        {11,
+         "OUT",
+         "D4",
+         "B4",
+         "G4",
+         0,
+         {{12, "MULTI_R CRANE_ERROR at GET_ELEMENT_FROM_RACK_FOR_EXIT_ANY"}},
+         "OLD",
+         "OLDCODE",
+         "OLDGROUP"},
+    };
+    for (int nCarriage : {0, 1})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(nCarriage) + " " + c.strSection + " bay " +
+                         std::to_string(c.nBay));
+            CEventTraceDoc doc;
+            auto* pCrane = new CGLMultiCrane;
+            pCrane->m_strName = "MULTI_R";
+            pCrane->SetDocument(&doc);
+            doc.AddElement(pCrane, true);
+            pCrane->SetTrackMode(0);
+            auto* pOut = new CGLIOSection2;
+            pOut->m_strName = "OUT";
+            pOut->SetDocument(&doc);
+            doc.AddElement(pOut, true);
+            pOut->SetDirection(1);
+            pOut->SetMode(2);
+            pCrane->AttachIOSection(pOut);
+            CGLElement* pPallet = doc.CreatePallet();
+            pPallet->SetLocation(2, 4, 1);
+            ASSERT_TRUE(pCrane->AddRackPalletN(pPallet, 2));
+            pPallet->SetDestination("OLD");
+            pPallet->SetBarCode("OLDCODE");
+            pPallet->SetLoadText2("OLDGROUP");
+            doc.m_Events.clear();
+            const std::string s = nCarriage == 1 ? "2" : "";
+            CMessage m;
+            m.SetIntParam("m_nMessageType" + s, 6);
+            m.SetIntParam("m_nCraneBankDestination" + s, 2);
+            m.SetIntParam("m_nCraneBayDestination" + s, c.nBay);
+            m.SetIntParam("m_nCraneLevelDestination" + s, 1);
+            m.SetStringParam("m_strIOSecitionName" + s, c.strSection);
+            m.SetStringParam("m_strDestination" + s, c.strDestination);
+            m.SetStringParam("m_strBarcode" + s, c.strBarcode);
+            m.SetStringParam("m_strGroup" + s, c.strGroup);
+            const int nAccepted = nCarriage == 1 ? pCrane->ReceiveJobMessage2(&m)
+                                                 : pCrane->ReceiveJobMessage(&m, 0.05f, 0, nullptr);
+            EXPECT_EQ(nAccepted, c.bAccepted);
+            EXPECT_EQ(doc.m_Events, c.events);
+            EXPECT_EQ(pPallet->GetDestination(), c.strPalletDestination);
+            EXPECT_EQ(pPallet->GetBarCode(), c.strPalletCode);
+            EXPECT_EQ(pPallet->GetLoadText2(), c.strPalletGroup);
+            const int nMode = nCarriage == 1 ? pCrane->GetCraneMode2() : pCrane->GetCraneMode();
+            EXPECT_EQ(nMode, c.bAccepted ? 13 : 0);
+            const int nMarks = pCrane->GetCellFlags(2, 4, 1) & CRANE_CELL_RETRIEVAL_RESERVED;
+            EXPECT_EQ(nMarks, c.bAccepted ? CRANE_CELL_RETRIEVAL_RESERVED : 0);
+            if (c.bAccepted)
+            {
+                EXPECT_EQ(nCarriage == 1 ? pCrane->m_pJobPallet2 : pCrane->m_pJobPallet, pPallet);
+                EXPECT_EQ(nCarriage == 1 ? pCrane->m_pJobTarget2 : pCrane->m_pJobTarget, pOut);
+                const float fTravel =
+                    nCarriage == 1 ? pCrane->m_fTravelTarget2 : pCrane->GetTravelTarget();
+                const float fLift =
+                    nCarriage == 1 ? pCrane->m_fLiftTarget2 : pCrane->GetLiftTarget();
+                EXPECT_FLOAT_EQ(fTravel, 4 * pCrane->GetRackCellLength());
+                EXPECT_FLOAT_EQ(fLift, pCrane->LevelPosition(1) - pCrane->GetCraneBaseHeight());
+            }
+        }
+}
+
+// A storing instruction carrying a power-off time switches the crane off when the scan meets it:
+// neither it nor the job behind it starts while the time runs; then the crane is on again and
+// serves that instruction first.
+TEST_F(MultiCraneTest, APowerOffInstructionHoldsTheCraneForItsTimeThenItsJobRunsFirst)
+{
+    CMessage* pOff = Storing(1, 2, 2);
+    pOff->SetFloatParam("m_fPowerOffTimer", 30.0f);
+    m_pCrane->ReceiveTransportInstruction(pOff);
+    m_pCrane->ReceiveTransportInstruction(Storing(1, 3, 2));
+    EXPECT_EQ(m_pCrane->TransferStep(0.5f, 0, nullptr), 0);
+    EXPECT_EQ(m_pCrane->m_bPower, 0);
+    for (int i = 0; i < 59; ++i)
+    {
+        ASSERT_EQ(m_pCrane->TransferStep(0.5f, 0, nullptr), 0) << i;
+    }
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    CGLElement* loads[] = {m_doc.CreatePallet(), m_doc.CreatePallet()};
+    std::vector<Cell> stored;
+    std::size_t nNext = 0;
+    for (int i = 0; i < 40000 && stored.size() < 2; ++i)
+    {
+        if (nNext < 2 && m_pCrane->IsReadyForLoad() && m_pCrane->AddLoad(loads[nNext]))
+            ++nNext;
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        for (const Cell& c : {Cell{1, 2, 2}, Cell{1, 3, 2}})
+            if (m_pCrane->GetCell(std::get<0>(c), std::get<1>(c), std::get<2>(c)) != nullptr &&
+                std::find(stored.begin(), stored.end(), c) == stored.end())
+                stored.push_back(c);
+    }
+    EXPECT_EQ(m_pCrane->m_bPower, 1);
+    EXPECT_EQ(stored, (std::vector<Cell>{Cell{1, 2, 2}, Cell{1, 3, 2}}));
+}
+
+// The next job is looked for among storing jobs first, or with m_bRetrievalFirst among
+// retrievals first, whatever their order in the queue.
+TEST_F(MultiCraneTest, RetrievalFirstDecidesWhichKindOfWaitingJobStarts)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetDirection(1);
+    pOut->SetMode(2);
+    m_pCrane->AttachIOSection(pOut);
+    Pallet(2, 4, 1);
+    for (const int bRetrievalFirst : {0, 1})
+    {
+        SCOPED_TRACE(bRetrievalFirst);
+        m_pCrane->ResetForRun();
+        m_pCrane->m_bRetrievalFirst = bRetrievalFirst;
+        auto* pRetrieval = new CMessage;
+        pRetrieval->SetIntParam("m_nMessageType", 3);
+        pRetrieval->SetIntParam("m_nNyuSyukoMode", 3);
+        pRetrieval->SetIntParam("m_nCraneBankDestination", 2);
+        pRetrieval->SetIntParam("m_nCraneBayDestination", 4);
+        pRetrieval->SetIntParam("m_nCraneLevelDestination", 1);
+        // The retrieval waits ahead of the storing job in the queue.
+        m_pCrane->ReceiveTransportInstruction(pRetrieval);
+        m_pCrane->ReceiveTransportInstruction(Storing(1, 2, 2));
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+        EXPECT_EQ(m_pCrane->GetCraneMode(), bRetrievalFirst ? 13 : 5);
+        ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+        EXPECT_EQ(m_pCrane->m_InstructionQueue.front()->GetIntParam("m_nMessageType"),
+                  bRetrievalFirst ? 2 : 3);
+    }
+}
+
+// A two-pallet storing job into deep cells moves the front pallets that block them: both are
+// moved out and back together; one blocking only carriage 1's or only carriage 2's cell is
+// moved out and back as a single move; with both front cells empty the pair runs alone.
+TEST_F(MultiCraneTest, AStoringPairMovesTheFrontPalletsThatBlockItsCellsOutAndBack)
+{
+    using Move = std::tuple<int, Cell, Cell, Cell, Cell>; // mode, from 1, to 1, from 2, to 2
+    const Cell none{0, 0, 0}, t1{3, 5, 2}, t2{4, 6, 2}, f1{1, 5, 2}, f2{2, 6, 2};
+    const Cell e1{3, 1, 1}, e2{3, 2, 1};
+    struct Case
+    {
+        bool bBlock1, bBlock2;
+        std::vector<Move> queue;
+    };
+    const Case cases[] = {
+        {true, true, {{5, f1, e1, f2, e2}, {8, none, t1, none, t2}, {6, e1, f1, e2, f2}}},
+        {true, false, {{1, f1, e1, none, none}, {8, none, t1, none, t2}, {2, e1, f1, none, none}}},
+        {false, true, {{1, f2, e1, none, none}, {8, none, t1, none, t2}, {2, e1, f2, none, none}}},
+        {false, false, {{8, none, t1, none, t2}}},
+    };
+    auto cell = [](const CMessage* p, const std::string& a, const std::string& b,
+                   const std::string& c) {
+        return Cell{p->GetIntParam(a), p->GetIntParam(b), p->GetIntParam(c)};
+    };
+    for (int nTrackMode : {0, 1})
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(std::to_string(nTrackMode) + std::to_string(k.bBlock1) +
+                         std::to_string(k.bBlock2));
+            m_pCrane->SetTrackMode(nTrackMode);
+            m_pCrane->ClearRack();
+            std::fill(std::begin(m_pCrane->m_bEscapeCellInUse),
+                      std::end(m_pCrane->m_bEscapeCellInUse), 0);
+            if (k.bBlock1)
+                Pallet(1, 5, 2);
+            if (k.bBlock2)
+                Pallet(2, 6, 2);
+            CMessage* pJob = Storing(3, 5, 2);
+            pJob->SetIntParam("m_nMessageType2", 2);
+            pJob->SetIntParam("m_nNyuSyukoMode", 8);
+            pJob->SetIntParam("m_nBank2", 4);
+            pJob->SetIntParam("m_nBay2", 6);
+            pJob->SetIntParam("m_nLevel2", 2);
+            pJob->SetStringParam("m_strDestinationElementName2", "IN");
+            m_pCrane->ReceiveTransportInstruction(pJob);
+            ASSERT_TRUE(m_pCrane->PlanNextJob());
+            std::vector<Move> queue;
+            for (const CMessage* p : m_pCrane->m_RunQueue)
+            {
+                const int nMode = p->GetIntParam("m_nNyuSyukoMode");
+                if (nMode == 8)
+                    queue.emplace_back(nMode, none, cell(p, "m_nBank", "m_nBay", "m_nLevel"), none,
+                                       cell(p, "m_nBank2", "m_nBay2", "m_nLevel2"));
+                else
+                    queue.emplace_back(nMode,
+                                       cell(p, "m_nCraneBankOriginal", "m_nCraneBayOriginal",
+                                            "m_nCraneLevelOriginal"),
+                                       cell(p, "m_nCraneBankDestination", "m_nCraneBayDestination",
+                                            "m_nCraneLevelDestination"),
+                                       cell(p, "m_nCraneBankOriginal2", "m_nCraneBayOriginal2",
+                                            "m_nCraneLevelOriginal2"),
+                                       cell(p, "m_nCraneBankDestination2",
+                                            "m_nCraneBayDestination2",
+                                            "m_nCraneLevelDestination2"));
+                const int nType = p->GetIntParam("m_nMessageType");
+                EXPECT_EQ(nType, nMode == 1 || nMode == 5 ? 9 : nMode == 2 || nMode == 6 ? 10 : 2);
+            }
+            EXPECT_EQ(queue, k.queue);
+            EXPECT_EQ(std::pair(m_pCrane->m_bEscape1, m_pCrane->m_bEscape2), std::pair(0, 0));
+            // Run: the two loads go into the deep cells, the front pallets are back in front.
+            CGLElement* const pFront1 = m_pCrane->GetCell(1, 5, 2);
+            CGLElement* const pFront2 = m_pCrane->GetCell(2, 6, 2);
+            std::vector<CGLElement*> loads = {m_doc.CreatePallet(), m_doc.CreatePallet()};
+            const std::vector<CGLElement*> handed = loads;
+            for (int i = 0; i < 60000; ++i)
+            {
+                if (!loads.empty() && m_pCrane->IsReadyForLoad() &&
+                    m_pCrane->AddLoad(loads.front()))
+                    loads.erase(loads.begin());
+                m_pCrane->TransferStep(0.05f, 0, nullptr);
+                if (loads.empty() && m_pCrane->m_RunQueue.empty() &&
+                    m_pCrane->m_ActionList.empty() && m_pCrane->GetCraneMode() == 0 &&
+                    m_pCrane->GetCraneMode2() == 0 && m_pCrane->m_bActionDone == 0)
+                    break;
+            }
+            EXPECT_TRUE(loads.empty());
+            EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+            EXPECT_EQ(m_pCrane->GetCell(3, 5, 2), handed[0]);
+            EXPECT_EQ(m_pCrane->GetCell(4, 6, 2), handed[1]);
+            EXPECT_EQ(m_pCrane->GetCell(1, 5, 2), pFront1);
+            EXPECT_EQ(m_pCrane->GetCell(2, 6, 2), pFront2);
+            EXPECT_EQ(m_pCrane->GetCell(3, 1, 1), nullptr);
+            EXPECT_EQ(m_pCrane->GetCell(3, 2, 1), nullptr);
+            m_pCrane->ResetForRun();
+        }
+}
+
+// A planned retrieval whose exit holds a load when the job starts is not refused: the carriage's
+// job is cleared and the instruction goes back to the end of the queue, behind the one waiting
+// there; the next step leaves no action of it behind.
+TEST(CGLMultiCraneJobs, ARetrievalWhoseExitIsTakenWhenItStartsGoesBackToTheQueuesEnd)
+{
+    CTestDocServices doc;
+    CKeepingSection out;
+    CGLPallet standing, stored;
+    CGLMultiCrane crane;
+    crane.m_strName = "MC";
+    crane.SetDocument(&doc);
+    crane.SetTrackMode(0);
+    out.m_strName = "OUT";
+    out.SetDirection(1);
+    out.SetMode(2);
+    crane.AttachIOSection(&out);
+    out.m_WorkList.push_back(&standing);
+    stored.SetLocation(1, 4, 3);
+    ASSERT_TRUE(crane.AddRackPalletN(&stored, 1));
+    auto* pWaiting = new CMessage;
+    pWaiting->SetIntParam("m_nMessageType", 3);
+    pWaiting->SetIntParam("m_nNyuSyukoMode", 3);
+    crane.ReceiveTransportInstruction(pWaiting);
+    auto* pJob = new CMessage;
+    pJob->SetIntParam("m_nMessageType", 3);
+    pJob->SetIntParam("m_nNyuSyukoMode", 3);
+    pJob->SetIntParam("m_nCraneBankDestination", 1);
+    pJob->SetIntParam("m_nCraneBayDestination", 4);
+    pJob->SetIntParam("m_nCraneLevelDestination", 3);
+    crane.m_RunQueue.push_back(pJob);
+    doc.m_Trace.clear();
+    EXPECT_EQ(crane.TransferStep(0.05f, 0, nullptr), 0);
+    EXPECT_TRUE(doc.m_Trace.empty());
+    EXPECT_TRUE(crane.m_RunQueue.empty());
+    ASSERT_EQ(crane.m_InstructionQueue.size(), 2u);
+    EXPECT_EQ(crane.m_InstructionQueue.front(), pWaiting);
+    const CMessage* pBack = crane.m_InstructionQueue.back();
+    EXPECT_EQ(pBack->GetIntParam("m_nNyuSyukoMode"), 3);
+    EXPECT_EQ(std::make_tuple(pBack->GetIntParam("m_nCraneBankDestination"),
+                              pBack->GetIntParam("m_nCraneBayDestination"),
+                              pBack->GetIntParam("m_nCraneLevelDestination")),
+              std::make_tuple(1, 4, 3));
+    EXPECT_EQ(crane.GetCraneMode(), 0);
+    EXPECT_EQ(crane.m_pJobTarget, nullptr);
+    crane.TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(crane.m_ActionList.empty());
+    EXPECT_EQ(crane.m_bActionDone, 0);
+    EXPECT_EQ(crane.GetCell(1, 4, 3), &stored);
+    out.m_WorkList.clear();
+    crane.ClearRack();
+}
+
+// In pairing mode the step collects its candidates from the queue: a pair retrieval met while the
+// crane holds fewer than two pallets is dropped and ends that look, so the single retrieval behind
+// it is collected only in the next step; a storing candidate behind a front pallet marks that
+// pallet's cell for retrieval and leaves no escape pending.
+TEST_F(MultiCraneTest, PairingCandidatesDropAPairTheRackCannotServeAndMarkTheFrontCell)
+{
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetDirection(1);
+    pOut->SetMode(2);
+    m_pCrane->AttachIOSection(pOut);
+    m_pCrane->m_bPairingMode = 1;
+    Pallet(2, 4, 1);
+    m_pCrane->ReceiveTransportInstruction(PairRetrieval({2, 4, 1}, {2, 5, 1}));
+    auto* pSingle = new CMessage;
+    pSingle->SetIntParam("m_nMessageType", 3);
+    pSingle->SetIntParam("m_nNyuSyukoMode", 3);
+    pSingle->SetIntParam("m_nCraneBankDestination", 2);
+    pSingle->SetIntParam("m_nCraneBayDestination", 4);
+    pSingle->SetIntParam("m_nCraneLevelDestination", 1);
+    m_pCrane->ReceiveTransportInstruction(pSingle);
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 1u);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.front(), pSingle);
+    EXPECT_TRUE(m_pCrane->m_PairCandidates.empty());
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_TRUE(m_pCrane->m_InstructionQueue.empty());
+    ASSERT_EQ(m_pCrane->m_PairCandidates.size(), 1u);
+    EXPECT_EQ(m_pCrane->m_PairCandidates.front(), pSingle);
+    EXPECT_EQ(m_pCrane->m_bPairHasRetrieval, 1);
+
+    m_pCrane->ResetForRun();
+    m_pCrane->ClearRack();
+    std::fill(std::begin(m_pCrane->m_bEscapeCellInUse), std::end(m_pCrane->m_bEscapeCellInUse), 0);
+    Pallet(1, 5, 2);
+    m_pCrane->ReceiveTransportInstruction(Storing(3, 5, 2));
+    m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_PairCandidates.size(), 1u);
+    EXPECT_EQ(m_pCrane->m_bPairHasStoring, 1);
+    EXPECT_EQ(m_pCrane->GetCellFlags(1, 5, 2) & CRANE_CELL_RETRIEVAL_RESERVED,
+              CRANE_CELL_RETRIEVAL_RESERVED);
+    EXPECT_EQ(m_pCrane->GetCellFlags(3, 5, 2) & CRANE_CELL_STORING_RESERVED,
+              CRANE_CELL_STORING_RESERVED);
+    EXPECT_EQ(std::pair(m_pCrane->m_bEscape1, m_pCrane->m_bEscape2), std::pair(0, 0));
 }

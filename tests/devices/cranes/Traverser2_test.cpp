@@ -492,6 +492,29 @@ TEST(CGLTraverser2, TypeDefaultsAreCreatedEvenOnAReadAndHoldTheSpeedPerMinute)
     DeletePropertyList(list);
 }
 
+// The car's named values are the traverser's own: capacity, request mode, transfer times,
+// departure and home station are no named values a command or sheet could set.
+TEST(CGLTraverser2, NamedValuesAreThoseOfTheTraverser)
+{
+    CGLTraverser plain;
+    CGLTraverser2 car;
+    CGLElevator5 lift;
+    std::vector<std::string> names, expected;
+    for (const CGLElementParamProperty* p : GetClassProperties(&plain))
+        expected.push_back(p->GetName());
+    for (const CGLElementParamProperty* p : GetClassProperties(&car))
+        names.push_back(p->GetName());
+    EXPECT_EQ(names, expected);
+    CMessageParam param;
+    for (const char* psz : {"Capacity", "RequestMode", "DepartureTime", "HomeSection"})
+    {
+        EXPECT_FALSE(GetClassPropertyValue(&car, psz, param)) << psz;
+        EXPECT_FALSE(GetClassPropertyValue(&lift, psz, param)) << psz;
+    }
+    ASSERT_TRUE(GetClassPropertyValue(&car, "TraverserBarDiameter", param));
+    EXPECT_FLOAT_EQ(static_cast<float>(param.GetDouble()), car.GetTraverserBarDiameter());
+}
+
 TEST(CGLElevator5, FloorsResetRecordAndTrace)
 {
     CConveyerModel model;
@@ -529,6 +552,46 @@ TEST(CGLElevator5, FloorsResetRecordAndTrace)
     EXPECT_EQ(doc.m_Trace[0].m_nKind, 33);
     EXPECT_NE(doc.m_Trace[0].m_strText.find("Elevator"), std::string::npos);
     EXPECT_EQ(doc.m_Trace[1].m_nKind, 34);
+}
+
+// After a run reset the car floor waits a little below the top of its home station: the top of a
+// lifting station is its lifted top.
+TEST(CGLElevator5, ARunResetBringsTheCarToItsHomeStationsTop)
+{
+    class CLiftingStation : public CTraverserStation
+    {
+    public:
+        CLiftingStation() : CTraverserStation("HOME", 1)
+        {
+            m_nSectionKind = KIND_LIFT;
+            m_fLiftUpMax = 0.25f;
+        }
+    };
+    struct Case
+    {
+        bool bLifting;
+        float fCar;
+    };
+    for (const Case& c : {Case{false, 3.0f + 0.5f - 0.05f - 0.0133333f},
+                          Case{true, 3.0f + 0.75f - 0.05f - 0.0133333f}})
+    {
+        SCOPED_TRACE(c.bLifting);
+        CConveyerModel model;
+        model.m_doc.SetFloorElevations({0.0, 3.0});
+        auto* pLift =
+            model.Add(new CGLElevator5(0.0f, 0.0f, 0.0f, "ELEVATOR_00001", 0, &model.m_doc));
+        ASSERT_EQ(pLift->AttachIOSection(model.Add(new CTraverserStation("LOW", 1))), 1);
+        CTraverserStation* pHome = c.bLifting ? model.Add(new CLiftingStation)
+                                              : model.Add(new CTraverserStation("HOME", 1));
+        ASSERT_EQ(pLift->AttachIOSection(pHome), 1);
+        ASSERT_FLOAT_EQ(pHome->m_fPositionZ, 3.0f);
+        pLift->SetHomeSection("HOME");
+        EXPECT_EQ(pLift->ResetForRun(), 1);
+        EXPECT_NEAR(pLift->GetCarPosition(), c.fCar, 1e-5f);
+        pLift->SetHomeSection("NOWHERE");
+        pLift->ResetForRun();
+        EXPECT_FLOAT_EQ(pLift->GetCarPosition(), 0.05f);
+    }
 }
 
 // The lift shares the transfer car's type defaults but stands as a lift of its own: a vertical
@@ -675,4 +738,80 @@ TEST(CGLTraverser2, AStationsRequestSetsTheLiftByItsHeightAndADeletedCarTellsIts
     delete pCar;
     ASSERT_EQ(pParent->m_Gone.size(), 1u);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pParent->m_Gone[0]), nCar);
+}
+
+// A reset drops the car's loads, reservations and round-robin starts and stands the car at its
+// home station: along the track at the station's place, or as a lift with its floor just below
+// the station's top.
+TEST(CGLTraverser2, AResetEmptiesTheCarAndStandsItAtItsHomeStation)
+{
+    for (int nForm : {0, 1})
+    {
+        CLine t;
+        t.pCar->SetForm(nForm);
+        t.pCar->InitializeDeviceLink();
+        t.pCar->SetRequestMode(2);
+        CTraverserStation* pHome = t.Station("HOME", 1, 4.0f, "K");
+        pHome->m_fPositionZ = 2.0f;
+        CTraverserStation* pSource = t.Station("SRC", 0, 1.0f, "K");
+        pSource->m_WorkList.push_back(t.Load("S", "K"));
+        ASSERT_EQ(t.pCar->AddRequest(pSource, t.Load("L", "K")), 1) << nForm;
+        t.pCar->ReceiveTransportInstruction(RequestTo(pSource));
+        ASSERT_TRUE(t.pCar->SelectNextRequest()) << nForm;
+        EXPECT_FALSE(t.pCar->GetRoundRobin().empty()) << nForm;
+        CTestLoad* pCarried = t.Load("C", "HOME");
+        ASSERT_EQ(t.pCar->AddBoxFrom(pCarried, pSource), 1) << nForm;
+        t.pCar->SetHomeSection("HOME");
+        t.pCar->ResetForRun();
+        EXPECT_EQ(t.pCar->GetWorkCount(), 0) << nForm;
+        EXPECT_EQ(t.model.m_doc.FindElementByName("C"), nullptr) << nForm << ": removed";
+        EXPECT_TRUE(t.pCar->GetReservedTargets().empty()) << nForm;
+        EXPECT_TRUE(t.pCar->GetReservingSections().empty()) << nForm;
+        EXPECT_TRUE(t.pCar->GetRoundRobin().empty()) << nForm;
+        EXPECT_TRUE(t.pCar->GetDeliveryTarget().empty()) << nForm;
+        EXPECT_EQ(t.pCar->GetTransferState(), CGLTraverser2::TRANSFER_NONE) << nForm;
+        const float fExpected = nForm == 0 ? 4.0f : 2.0f + 0.5f - 0.3f - 0.013333334f;
+        EXPECT_NEAR(t.pCar->GetCarPosition(), fExpected, 1e-5) << nForm;
+        // Standing there, the car runs nowhere in the next steps.
+        t.RunUntil([] { return false; }, 20);
+        EXPECT_NEAR(t.pCar->GetCarPosition(), fExpected, 1e-5) << nForm;
+    }
+}
+
+// A station that goes takes its round-robin key with it when no other station shares it, and
+// a station put on the car stands on it, as wide as the car.
+TEST(CGLTraverser2, ADeletedStationTakesItsKeyAndObjectsPutOnTheCarStandOnIt)
+{
+    CLine t;
+    t.pCar->SetRequestMode(2);
+    CTraverserStation* pA = t.Station("A", 1, 4.0f, "KA");
+    t.Station("B", 1, 5.0f, "KB");
+    CTraverserStation* pSource = t.Station("SRC", 0, 1.0f, "KA");
+    pSource->m_WorkList.push_back(t.Load("S", "X"));
+    CGLElement* pTarget = nullptr;
+    ASSERT_TRUE(t.pCar->FindTargetSection(2, "KA", pTarget));
+    ASSERT_TRUE(t.pCar->FindTargetSection(2, "KB", pTarget));
+    ASSERT_EQ(t.pCar->GetRoundRobin().size(), 2u);
+    t.model.m_doc.RemoveElement(pA, 1);
+    EXPECT_EQ(t.pCar->FindIOSection("A"), nullptr);
+    ASSERT_EQ(t.pCar->GetRoundRobin().size(), 2u) << "KA is still the source's, KB is B's";
+    t.model.m_doc.RemoveElement(pSource, 1);
+    ASSERT_EQ(t.pCar->GetRoundRobin().size(), 1u);
+    EXPECT_EQ(t.pCar->GetRoundRobin().begin()->first, "KB");
+
+    for (int nForm : {0, 1})
+    {
+        CGLTraverser2 car;
+        car.SetForm(nForm);
+        CTestLoad object("OBJ");
+        object.SetHeight(0.4f);
+        object.SetRotationZ(10.0f);
+        car.OnChildAdded(&object);
+        ASSERT_EQ(car.GetAttachedObjects().size(), 1u);
+        EXPECT_FLOAT_EQ(object.GetWidth(), car.GetTraverserWidth()) << nForm;
+        EXPECT_FLOAT_EQ(object.m_fPositionZ, 0.4f + car.GetTraverserHeight()) << nForm;
+        EXPECT_FLOAT_EQ(object.m_fRotationZ, nForm == 1 ? 100.0f : 10.0f) << nForm;
+        car.OnElementDeleted(&object);
+        EXPECT_TRUE(car.GetAttachedObjects().empty()) << nForm;
+    }
 }

@@ -1683,3 +1683,93 @@ TEST_F(ZephPlanTest, APairWithAFrontPalletAndNoEscapeCellSetsItAside)
         EXPECT_EQ(p->GetIntParam("m_nNyuSyukoMode"), 5);
     EXPECT_EQ(m_pCrane->GetCellFlags(2, 9, 4), CRANE_CELL_ESCAPE);
 }
+
+// A transfer between a rack cell and a chute (types 7 and 8) is no instruction for a crane
+// without chutes: it stays queued and no job is planned for it, while a retrieval of the same
+// pallet behind it is planned and runs.
+TEST_F(ZephPlanTest, AChuteTransferStaysQueuedOnACraneWithoutChutes)
+{
+    AttachOutSection();
+    Pallet(2, 4, 1, "P1");
+    for (int nType : {7, 8})
+    {
+        SCOPED_TRACE(nType);
+        CMessage* p = RetrievalToOut({2, 4, 1});
+        p->SetIntParam("m_nMessageType", nType);
+        m_pCrane->ReceiveTransportInstruction(p);
+    }
+    for (int i = 0; i < 5; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    ASSERT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue[0]->GetIntParam("m_nMessageType"), 7);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue[1]->GetIntParam("m_nMessageType"), 8);
+    EXPECT_TRUE(m_pCrane->m_RunQueue.empty());
+    EXPECT_TRUE(m_pCrane->m_ActionList.empty());
+    EXPECT_EQ(m_pCrane->GetCraneMode(), 0);
+    m_pCrane->ReceiveTransportInstruction(RetrievalToOut({2, 4, 1}));
+    for (int i = 0; i < 5 && m_pCrane->m_InstructionQueue.size() > 2; ++i)
+        m_pCrane->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(m_pCrane->m_InstructionQueue.size(), 2u);
+    EXPECT_FALSE(m_pCrane->m_ActionList.empty() && m_pCrane->m_RunQueue.empty());
+}
+
+// With the pair checks on, a pair retrieval one of whose cells lies in the last bay is run with
+// the carriages exchanged: carriage 1 takes carriage 2's cell with the second half of the
+// instruction and carriage 2 the first, so each pallet still leaves with its own half's
+// destination.
+TEST_F(ZephPlanTest, APairRetrievalFromTheLastBayExchangesTheCarriages)
+{
+    CGLIOSection2* pOut = AttachOutSection(2);
+    m_pCrane->m_bPairChecks = 1;
+    struct SCase
+    {
+        Cell p1, p2;
+    };
+    for (const SCase& c : {SCase{{2, 10, 1}, {2, 5, 1}}, SCase{{2, 5, 1}, {2, 10, 1}}})
+    {
+        SCOPED_TRACE(std::get<1>(c.p1));
+        m_pCrane->ResetForRun();
+        pOut->ResetForRun();
+        CGLElement* pFirst = Pallet(std::get<0>(c.p1), std::get<1>(c.p1), std::get<2>(c.p1));
+        CGLElement* pSecond = Pallet(std::get<0>(c.p2), std::get<1>(c.p2), std::get<2>(c.p2));
+        auto* p = new CMessage;
+        p->SetIntParam("m_nNyuSyukoMode", 7);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        for (const auto& [pszSuffix, cell, pszDest] :
+             {std::tuple{"", c.p1, "D1"}, std::tuple{"2", c.p2, "D2"}})
+        {
+            const std::string s(pszSuffix);
+            p->SetIntParam("m_nMessageType" + s, 6);
+            p->SetIntParam("m_nCraneBankDestination" + s, std::get<0>(cell));
+            p->SetIntParam("m_nCraneBayDestination" + s, std::get<1>(cell));
+            p->SetIntParam("m_nCraneLevelDestination" + s, std::get<2>(cell));
+            p->SetStringParam("m_strIOSecitionName" + s, "OUT");
+            p->SetStringParam("m_strPalletDestination" + s, pszDest);
+        }
+        m_pCrane->ReceiveTransportInstruction(p);
+        EXPECT_FALSE(m_pCrane->PlanNextJobZ());
+        ASSERT_EQ(m_pCrane->m_RunQueue.size(), 1u);
+        const CMessage* pJob = m_pCrane->m_RunQueue.front();
+        EXPECT_EQ(std::make_tuple(pJob->GetIntParam("m_nCraneBankDestination"),
+                                  pJob->GetIntParam("m_nCraneBayDestination"),
+                                  pJob->GetIntParam("m_nCraneLevelDestination")),
+                  c.p2);
+        EXPECT_EQ(pJob->GetStringParam("m_strPalletDestination"), "D2");
+        EXPECT_EQ(std::make_tuple(pJob->GetIntParam("m_nCraneBankDestination2"),
+                                  pJob->GetIntParam("m_nCraneBayDestination2"),
+                                  pJob->GetIntParam("m_nCraneLevelDestination2")),
+                  c.p1);
+        EXPECT_EQ(pJob->GetStringParam("m_strPalletDestination2"), "D1");
+        int i = 0;
+        for (; i < 20000; ++i)
+        {
+            m_pCrane->TransferStep(0.05f, 0, nullptr);
+            if (pOut->m_WorkList.size() == 2 && m_pCrane->m_ActionList.empty() &&
+                m_pCrane->GetCraneMode() == 0 && m_pCrane->GetCraneMode2() == 0)
+                break;
+        }
+        EXPECT_LT(i, 20000);
+        EXPECT_EQ(pFirst->GetDestination(), "D1");
+        EXPECT_EQ(pSecond->GetDestination(), "D2");
+    }
+}

@@ -456,6 +456,25 @@ TEST(CGLZephMultiCraneProfile, SectionMultiCraneIsWrittenAndReadBack)
     EXPECT_EQ(keys.back(), "DoubleFork=FALSE");
     for (const char* psz : {"BayCount=12", "Color_5_Green=102"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), psz), keys.end()) << psz;
+    // The keys in the order the section is written and read.
+    std::vector<std::string> names;
+    for (const std::string& strLine : keys)
+        names.push_back(strLine.substr(0, strLine.find('=')));
+    std::vector<std::string> expected = {
+        "CraneVerticalSpeed",  "CraneHorizontalSpeed", "CraneBaseLength",
+        "CraneBaseHeight",     "CraneBaseWidth",       "CranePlatformLength",
+        "CranePlatformHeight", "CranePlatformWidth",   "RackCellLength",
+        "RackCellHeight",      "RackCellWidth",        "RackSeperation",
+        "CraneColumnDiameter", "Rack1stLevelHeight",   "CraneArmWidth",
+        "CraneArmHeight",      "CraneArmDepth",        "BayCount",
+        "LevelCount"};
+    for (int c = 1; c <= 5; ++c)
+        for (const char* psz : {"Red", "Green", "Blue"})
+            expected.push_back("Color_" + std::to_string(c) + "_" + psz);
+    for (const char* psz :
+         {"Form_1", "Form_2", "Form_3", "DoubleRack", "PalletVisible", "DoubleFork"})
+        expected.emplace_back(psz);
+    EXPECT_EQ(names, expected);
 
     // A double fork makes the platform one cell long, whatever the section says.
     for (auto [pszKey, pszValue] : {std::pair{"DoubleFork", "TRUE"},
@@ -814,5 +833,52 @@ TEST(CGLZephMultiCraneRetrieval, ThePalletOfEachCarriageIsFoundOrRefusedWithItsT
     EXPECT_FALSE(crane.FindRetrievalPallet1(&b, &y, &l, &m, 1));
     EXPECT_TRUE(doc.m_Trace.empty());
     EXPECT_EQ(crane.m_InstructionQueue.size(), 1u);
+    crane.m_IOSectionList.clear();
+}
+
+// A retrieval for any pallet never takes one that a shipping order has reserved by its bar code,
+// and leaves the pallet it takes unreserved for the orders that look for it later.
+TEST(CGLZephMultiCraneRetrieval, AnyPalletIsOneThatNoOrderReserved)
+{
+    CTestDocServices doc;
+    CGLIOSection2 out;
+    out.m_strName = "OUT";
+    out.SetMode(1);
+    std::vector<std::unique_ptr<CGLPallet>> pallets;
+    CGLZephMultiCrane crane;
+    crane.m_strName = "Z1";
+    crane.SetDocument(&doc);
+    crane.SetDoubleRack(1);
+    ASSERT_TRUE(crane.AttachIOSection(&out));
+    for (const auto& [b, y, l, pszCode] :
+         {std::tuple{1, 3, 2, "BC-A"}, std::tuple{1, 5, 1, "BC-B"}, std::tuple{2, 6, 4, "BC-C"}})
+    {
+        pallets.push_back(std::make_unique<CGLPallet>());
+        pallets.back()->m_strBarCode = pszCode;
+        pallets.back()->SetLocation(b, y, l);
+        ASSERT_TRUE(crane.AddRackPalletN(pallets.back().get(), b));
+    }
+    // The shipping order's look-up reserves the pallet it finds.
+    std::string strArea;
+    int nBank = 0, nBay = 0, nLevel = 0;
+    ASSERT_TRUE(crane.FindPalletLocationByBarCode("BC-A", strArea, nBank, nBay, nLevel, 1));
+    for (int nCarriage : {0, 1})
+        for (int i = 0; i < 24; ++i)
+        {
+            SCOPED_TRACE(testing::Message() << nCarriage << " " << i);
+            CMessage m;
+            m.SetStringParam(nCarriage == 0 ? "m_strBarcode" : "m_strBarcode2", "UNKOWN");
+            int b = 0, y = 0, l = 0;
+            ASSERT_TRUE(nCarriage == 0 ? crane.FindRetrievalPallet1(&b, &y, &l, &m, 0)
+                                       : crane.FindRetrievalPallet2(&b, &y, &l, &m, 0));
+            EXPECT_EQ(std::tie(b, y, l), std::make_tuple(1, 5, 1));
+        }
+    EXPECT_EQ(pallets[1]->GetFlagWord(0) & 1u, 0u);
+    // With every pallet of the fuller side reserved, the other side's pallet is taken.
+    ASSERT_TRUE(crane.FindPalletLocationByBarCode("BC-B", strArea, nBank, nBay, nLevel, 1));
+    CMessage m;
+    int b = 0, y = 0, l = 0;
+    ASSERT_TRUE(crane.FindRetrievalPallet1(&b, &y, &l, &m, 0));
+    EXPECT_EQ(std::tie(b, y, l), std::make_tuple(2, 6, 4));
     crane.m_IOSectionList.clear();
 }

@@ -415,6 +415,35 @@ TEST_F(KariokiCasesTest, WholeContainersFromTheStationAndFromPallets)
 // A sorting code's destination: a pallet at its count limit and one closed by its area are
 // passed over, the next pallet takes a labelled reservation; the container look-up answers the
 // same pallet.
+// Pieces split off the containers on the station's pallets of one barcode: the incomplete
+// containers go first, then complete ones, from the pallet holding the fewest loads; pallets of
+// another barcode are not touched.
+TEST_F(KariokiCasesTest, PiecesFromThePalletsOfAKeyTakeTheIncompleteThenTheLeastLoadedPallet)
+{
+    CGLPallet* pBig = PalletOnStation({4, 4, 4, 1}, 4);
+    CGLPallet* pSmall = PalletOnStation({4, 4}, 4);
+    CGLPallet* pOther = PalletOnStation({1, 4}, 4);
+    pBig->SetBarCode("K");
+    pSmall->SetBarCode("K");
+    int nCount = -1, nGot = -1;
+    auto* pResult = dynamic_cast<CGLBoxOfCarton*>(
+        m_pStation->TakePiecesFromContainers(1, "K", "P1", 6, &nCount, &nGot));
+    ASSERT_NE(pResult, nullptr);
+    EXPECT_EQ(nCount, 0);
+    EXPECT_EQ(nGot, 6);
+    EXPECT_EQ(pResult->GetQuantity(), 6);
+    auto left = [](CGLPallet* p)
+    {
+        std::vector<int> out;
+        for (CGLElement* pContainer : p->GetWorkList())
+            out.push_back(Pieces(pContainer));
+        return out;
+    };
+    EXPECT_EQ(left(pBig), (std::vector<int>{4, 4, 4, 0}));
+    EXPECT_EQ(left(pSmall), (std::vector<int>{0, 3}));
+    EXPECT_EQ(left(pOther), (std::vector<int>{1, 4}));
+}
+
 TEST_F(KariokiCasesTest, ASortingCodeReservesOnTheFirstPalletWithRoom)
 {
     m_pStation->m_mapDestinations["A01"] = "SHOP1";

@@ -989,6 +989,36 @@ TEST_F(KariokiTest, ALoadRenamedByTheNextStationTakesItsRequestsAlong)
     RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
 }
 
+// A station that names its loads itself gives every load it takes, and every load that load
+// carries, its own name as its barcode; a spot reserved for a load keeps the label that names
+// that load, and a load the station refuses keeps its code.
+TEST_F(KariokiTest, AStationNamingItsLoadsStampsTheirNamesAsBarcodes)
+{
+    m_pStation->SetAutoIDSet(1);
+    CGLBox* pCarrier = Box("CARRIER");
+    CGLBox* pItem1 = Box("ITEM1");
+    CGLBox* pItem2 = Box("ITEM2");
+    for (CGLBox* p : {pItem1, pItem2})
+    {
+        pCarrier->GetWorkList().push_back(p);
+        p->SetParentDevice(pCarrier);
+    }
+    ASSERT_EQ(m_pStation->AddBox(pCarrier), 1);
+    for (CGLBox* p : {pCarrier, pItem1, pItem2})
+        EXPECT_EQ(p->m_strBarCode, p->GetName());
+    CGLBox* pComing = Box("COMING");
+    ASSERT_EQ(m_pStation->ReserveSpot(pComing, 0, 1, 0, 0, 0), 1);
+    float x = 0, h = 0, y = 0;
+    EXPECT_EQ(m_pStation->FindMarkedDummyPosition("COMING", &x, &h, &y), 1);
+    m_pStation->SetMaxCountValue(2);
+    CGLBox* pRefused = Box("REFUSED");
+    ASSERT_EQ(m_pStation->AddBox(pRefused), 0);
+    EXPECT_EQ(pRefused->m_strBarCode, "REFUSED");
+    for (CGLBox* p : {pItem1, pItem2})
+        p->SetParentDevice(nullptr);
+    pCarrier->GetWorkList().clear();
+}
+
 // The raised bits are looked up by the bar code the load carries now: a load given a new code
 // while it stands on the station (as a worker's SET_DEVICE_INFO does) asks again under that
 // code, and so does an item of a container (kind 1); an unchanged code asks nothing more.
@@ -1444,6 +1474,33 @@ TEST(CGLKariokiDefaults, MissingProfileGetsEveryKeyOfItsSection)
     SetProfileFileName("");
 }
 
+// A section that lacks keys fills them in: a new station keeps its own values for them and the
+// file holds them afterwards, while the keys that are there set the station.
+TEST(CGLKariokiDefaults, KeysMissingFromTheSectionAreWrittenAndKeepTheStationsValues)
+{
+    CTempFolder folder;
+    const std::string strProfile =
+        folder.Write("qoremu.ini", "[Karioki]\nWidth=4.5\nColor_2_Red=51\nXGap=0.1\n");
+    SetProfileFileName(strProfile);
+    {
+        CGLKarioki station;
+        EXPECT_EQ(station.GetLimit(), 0);
+        EXPECT_FLOAT_EQ(station.GetLength(), 3.0f);
+        EXPECT_FLOAT_EQ(station.GetWidth(), 4.5f);
+        EXPECT_FLOAT_EQ(station.GetXGap(), 0.1f);
+        EXPECT_NEAR(station.GetColor2R(), 0.2f, 1e-6);
+        EXPECT_FLOAT_EQ(station.GetColor2G(), 1.0f);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+    for (const char* psz :
+         {"Limit=FALSE", "Length=3.000000", "Width=4.5", "Color_2_Red=51", "Color_2_Green=255",
+          "XGap=0.1", "YGap=0.000000", "HoseiOfDestination=TRUE"})
+        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+    SetProfileFileName("");
+}
+
 // ---- Taking off by product and by location ----
 
 TEST_F(KariokiTest, CartonPiecesAreTakenWholeOrNotAtAll)
@@ -1621,6 +1678,43 @@ TEST_F(KariokiTest, ALoadByLocationTextIsHandedOutOnceWithAMask)
     EXPECT_EQ(m_pStation->TakeLoadsByDestination("KEEP", "", taken), 1);
     EXPECT_TRUE(m_pStation->GetWorkList().empty());
     EXPECT_EQ(m_pStation->m_nReservedCount, 0);
+}
+
+// A take by destination matches the destination and the destination barcode the pick commands
+// set, each only when it is given; the loads go out in the station's order.
+TEST_F(KariokiTest, ATakeByDestinationMatchesTheDestinationBarcodeToo)
+{
+    struct SCase
+    {
+        const char* pszDestination;
+        const char* pszDestBarCode;
+        std::vector<std::string> taken; // barcodes of the loads handed out
+    };
+    const SCase aCases[] = {
+        {"SHOP", "X", {"A"}}, {"", "X", {"A", "C"}},     {"SHOP", "", {"A", "B"}},
+        {"SHOP", "Z", {}},    {"", "", {"A", "B", "C"}},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(std::string(c.pszDestination) + "/" + c.pszDestBarCode);
+        m_pStation->RemoveAllLoads();
+        for (const char* psz : {"A:SHOP:X", "B:SHOP:Y", "C:KEEP:X"})
+        {
+            const std::string str = psz;
+            CGLBox* p = Box(str.substr(0, 1));
+            p->m_strDestination = str.substr(2, 4);
+            p->SetDestBarCode(str.substr(7));
+            ASSERT_EQ(m_pStation->AddBox(p), 1);
+        }
+        CElementList out;
+        EXPECT_EQ(m_pStation->TakeLoadsByDestination(c.pszDestination, c.pszDestBarCode, out),
+                  static_cast<int>(c.taken.size()));
+        std::vector<std::string> codes;
+        for (CGLElement* p : out)
+            codes.push_back(p->m_strBarCode);
+        EXPECT_EQ(codes, c.taken);
+        EXPECT_EQ(Loads(), 3 - static_cast<int>(c.taken.size()));
+    }
 }
 
 // Containers on the station by name: pallets answer 0 (full) or 6, pallets of loose goods 4
@@ -2060,6 +2154,76 @@ TEST_F(KariokiTest, InTracksHearWhenOnlyPlaceholdersAreLeft)
         ASSERT_EQ(m_pStation->AddBox(Box("C")), 1);
         ASSERT_EQ(m_pStation->TakeNextLoad(&pTaken), 1);
         EXPECT_EQ(states(), (std::vector<int>{2, 0}));
+    }
+}
+
+// A load deleted from the model leaves the station as any taken load: with Rearrange off a
+// placeholder of its size keeps its place (the only load too) and the in-tracks hear that the
+// work is off; with Rearrange on the others close up. Either way one more worker is asked for.
+TEST_F(KariokiTest, ADeletedLoadLeavesItsPlaceholderOrClosesTheRow)
+{
+    struct SCase
+    {
+        int bRearrange;
+        int nLoads;        // loads placed; the first is deleted
+        std::size_t nLeft; // entries left in the list
+        int nReserved;     // m_nReservedCount afterwards
+        bool bHeard;       // the in-track moved on
+    };
+    for (const SCase& c : {SCase{0, 1, 1, 1, true}, SCase{0, 2, 2, 1, false},
+                           SCase{1, 2, 1, 0, false}, SCase{1, 1, 0, 0, true}})
+    {
+        SCOPED_TRACE(c.bRearrange * 10 + c.nLoads);
+        m_pStation->ResetForRun();
+        m_pStation->SetRearrange(c.bRearrange);
+        m_pStation->SetMaxCountValue(2);
+        auto* pInTrack = new CGLInTrack;
+        pInTrack->m_strName = "IN_TRACK_" + std::to_string(c.bRearrange * 10 + c.nLoads);
+        pInTrack->SetDocument(&m_doc);
+        m_doc.AddElement(pInTrack, true);
+        AddNamedConnectionPair("ControlConnect1", pInTrack, m_pStation);
+        pInTrack->AddScheduleEntry(CDateTime(2026, 1, 5, 9, 0, 0), "a.dat", m_pStation->GetName());
+        auto heard = [&]()
+        {
+            const auto* p = pInTrack->GetEntries(m_pStation->GetName());
+            return p != nullptr && !p->empty() && p->front()->m_nNumber != 0;
+        };
+        // With Rearrange on both are of one size, so that the one left takes the other's place.
+        CGLBox* pGone = c.bRearrange != 0 ? Box("G") : Box("G", 0.5f, 0.3f, 0.25f);
+        ASSERT_EQ(m_pStation->AddBox(pGone), 1);
+        CGLBox* pStays = nullptr;
+        if (c.nLoads == 2)
+        {
+            pStays = Box("S");
+            ASSERT_EQ(m_pStation->AddBox(pStays), 1);
+        }
+        const float afPlace[3] = {pGone->GetPositionX(), pGone->GetPositionZ(),
+                                  pGone->GetPositionY()};
+        m_pStation->m_nRequestedWorkers = 2;
+        m_doc.RemoveElement(pGone, 1);
+        const CElementList& list = m_pStation->GetWorkList();
+        ASSERT_EQ(list.size(), c.nLeft);
+        EXPECT_EQ(m_pStation->m_nReservedCount, c.nReserved);
+        EXPECT_EQ(m_pStation->m_nRequestedWorkers, 1);
+        EXPECT_EQ(heard(), c.bHeard);
+        if (c.bRearrange == 0)
+        {
+            CGLElement* pHolder = list.front();
+            ASSERT_TRUE(pHolder->IsDummy());
+            EXPECT_FLOAT_EQ(pHolder->GetLength(), 0.5f);
+            EXPECT_FLOAT_EQ(pHolder->GetWidth(), 0.3f);
+            EXPECT_FLOAT_EQ(pHolder->GetHeight(), 0.25f);
+            EXPECT_FLOAT_EQ(pHolder->GetPositionX(), afPlace[0]);
+            EXPECT_FLOAT_EQ(pHolder->GetPositionZ(), afPlace[1]);
+            EXPECT_FLOAT_EQ(pHolder->GetPositionY(), afPlace[2]);
+        }
+        else if (pStays != nullptr)
+        {
+            // The load left behind moves up into the first place.
+            EXPECT_EQ(list.front(), pStays);
+            EXPECT_FLOAT_EQ(pStays->GetPositionX(), afPlace[0]);
+            EXPECT_FLOAT_EQ(pStays->GetPositionY(), afPlace[2]);
+        }
     }
 }
 
