@@ -8,6 +8,7 @@
 #include "kernel/Message.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -354,4 +355,55 @@ TEST_F(GyrdCrane2Test, APutDownMeasuresTheLoadsWidthAndIgnoresPlatformTwo)
     EXPECT_EQ(c.m_pHeldObject1, pSecond);
     c.m_pHeldObject1 = nullptr;
     m_doc.RemoveElement(pSecond, 1);
+}
+
+// A pair retrieval with both forks: each carriage fetches its own pallet and both end in the
+// output section.
+TEST_F(GyrdCrane2Test, APairRetrievalHandsBothPalletsToTheSection)
+{
+    CGLGyrdCrane2& c = *m_pCrane;
+    c.SetDoubleFork(1);
+    c.SetTrackMode(0);
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    pOut->SetCapacity(2);
+    ASSERT_TRUE(c.AttachIOSection(pOut));
+    std::vector<CGLElement*> pallets;
+    auto* p = new CMessage;
+    p->SetIntParam("m_nNyuSyukoMode", 7);
+    p->SetIntParam("m_nMessageType", 3);
+    p->SetIntParam("m_nMessageType2", 3);
+    p->SetStringParam("m_strDestinationElementName", "OUT");
+    for (const auto& [pszSuffix, nBay] : {std::pair{"", 5}, std::pair{"2", 4}})
+    {
+        CGLElement* pPallet = m_doc.CreatePallet();
+        pPallet->SetLocation(2, nBay, 1);
+        ASSERT_TRUE(c.AddRackPallet2(pPallet));
+        pallets.push_back(pPallet);
+        const std::string s(pszSuffix);
+        p->SetIntParam("m_nCraneBankDestination" + s, 2);
+        p->SetIntParam("m_nCraneBayDestination" + s, nBay);
+        p->SetIntParam("m_nCraneLevelDestination" + s, 1);
+        p->SetStringParam("m_strIOSecitionName" + s, "OUT");
+    }
+    c.ReceiveTransportInstruction(p);
+    int i = 0;
+    for (; i < 20000; ++i)
+    {
+        c.TransferStep(0.05f, 0, nullptr);
+        if (pOut->m_WorkList.size() == 2 && c.m_ActionList.empty() && c.GetCraneMode() == 0 &&
+            c.GetCraneMode2() == 0)
+            break;
+    }
+    EXPECT_LT(i, 20000);
+    EXPECT_TRUE(c.m_InstructionQueue.empty());
+    EXPECT_EQ(c.GetCell(2, 5, 1), nullptr);
+    EXPECT_EQ(c.GetCell(2, 4, 1), nullptr);
+    ASSERT_EQ(pOut->m_WorkList.size(), 2u);
+    for (CGLElement* pPallet : pallets)
+        EXPECT_NE(std::find(pOut->m_WorkList.begin(), pOut->m_WorkList.end(), pPallet),
+                  pOut->m_WorkList.end());
 }
