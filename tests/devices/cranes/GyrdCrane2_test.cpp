@@ -7,6 +7,7 @@
 #include "elements/ElementProperty.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/Random.h"
 
 #include <algorithm>
 #include <cstring>
@@ -406,4 +407,57 @@ TEST_F(GyrdCrane2Test, APairRetrievalHandsBothPalletsToTheSection)
     for (CGLElement* pPallet : pallets)
         EXPECT_NE(std::find(pOut->m_WorkList.begin(), pOut->m_WorkList.end(), pPallet),
                   pOut->m_WorkList.end());
+}
+
+// A planned retrieval goes to the target the crane draws, the free output section or a chute
+// with room, and the pallet ends in it with the crane idle again.
+TEST_F(GyrdCrane2Test, APlannedRetrievalEndsInTheSectionOrChuteItDrew)
+{
+    BuildChutes();
+    CGLGyrdCrane2& c = *m_pCrane;
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(c.AttachIOSection(pOut));
+    bool bChute = false;
+    for (unsigned int nSeed = 1; nSeed <= 4; ++nSeed)
+    {
+        SCOPED_TRACE(nSeed);
+        qrand::Seed(nSeed);
+        pOut->ResetForRun();
+        CGLElement* pPallet = m_doc.CreatePallet();
+        pPallet->SetLocation(2, 7, 4);
+        ASSERT_TRUE(c.AddRackPallet2(pPallet));
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nNyuSyukoMode", 3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 2);
+        p->SetIntParam("m_nCraneBayDestination", 7);
+        p->SetIntParam("m_nCraneLevelDestination", 4);
+        c.ReceiveTransportInstruction(p);
+        CGLElement* pTarget = nullptr;
+        int i = 0;
+        for (; i < 5000; ++i)
+        {
+            c.TransferStep(0.05f, 0, nullptr);
+            if (pTarget == nullptr)
+                pTarget = c.m_pJobTarget;
+            if (pTarget != nullptr && c.GetCraneMode() == 0 && c.m_ActionList.empty() &&
+                c.GetForkState() == 0)
+                break;
+        }
+        EXPECT_LT(i, 5000);
+        ASSERT_NE(pTarget, nullptr);
+        bChute = bChute || dynamic_cast<CGLShootConveyer*>(pTarget) != nullptr;
+        EXPECT_TRUE(c.m_InstructionQueue.empty());
+        EXPECT_EQ(c.GetCell(2, 7, 4), nullptr);
+        EXPECT_EQ(c.GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(pPallet->GetParentDevice(), pTarget);
+        const CElementList& held = pTarget->GetWorkList();
+        EXPECT_NE(std::find(held.begin(), held.end(), pPallet), held.end());
+    }
+    EXPECT_TRUE(bChute);
 }
