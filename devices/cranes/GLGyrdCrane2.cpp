@@ -235,6 +235,8 @@ bool CGLGyrdCrane2::SendFinishStoring()
         m_nForkState = 3;
         return true;
     }
+    // The escape put-downs (15, 16) and the wait at an entry (5) are the double-carriage crane's:
+    // its step ends those jobs only on them.
     return CGLZephMultiCrane::SendFinishStoring();
 }
 
