@@ -154,8 +154,12 @@ int CGLGyrdCrane2::ReceiveCarriageJob(CMessage* pMessage, int nCarriage)
     return 1;
 }
 
-int CGLGyrdCrane2::MakeRetrievalJobFor(CMessage* pMessage, int /*nCarriage*/)
+int CGLGyrdCrane2::MakeRetrievalJobFor(CMessage* pMessage, int nCarriage)
 {
+    // Carriage 2's half of a pair retrieval is the double-carriage crane's: on carriage 1's
+    // fields it would restart carriage 1's job, and carriage 2's pallet would never be fetched.
+    if (nCarriage == 1)
+        return CGLZephMultiCrane::MakeRetrievalJobFor(pMessage, 1);
     const CMessage& m = *pMessage;
     CGLElement* pTarget = CFlowRacks::ChooseRetrievalTarget(*this);
     // Carriage 1's state alone: the crane base's SetCraneMode would also drop the load on
@@ -231,6 +235,8 @@ bool CGLGyrdCrane2::SendFinishStoring()
         m_nForkState = 3;
         return true;
     }
+    // The escape put-downs (15, 16) and the wait at an entry (5) are the double-carriage crane's:
+    // its step ends those jobs only on them.
     return CGLZephMultiCrane::SendFinishStoring();
 }
 

@@ -27,7 +27,7 @@ public:
     bool TakeLoad(CGLElement* pLoad) override;
     void RebuildBaySections() override;
     int ReceiveCarriageJob(CMessage* pMessage, int nCarriage) override;
-    // The storage-system crane's retrieval, on carriage 1's job whichever carriage is named.
+    // Carriage 1: the storage-system crane's retrieval; carriage 2: the double-carriage crane's.
     int MakeRetrievalJobFor(CMessage* pMessage, int nCarriage) override;
     bool ServesChuteTransfers() const override { return true; }
 

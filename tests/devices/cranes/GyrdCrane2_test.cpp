@@ -7,7 +7,9 @@
 #include "elements/ElementProperty.h"
 #include "kernel/Message.h"
 #include "platform/Archive.h"
+#include "platform/Random.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -299,4 +301,163 @@ TEST_F(GyrdCrane2Test, BothForksRelocateTwoPalletsToTheChutesOfTheirBarCodes)
     EXPECT_EQ(pFirst->m_nBank * 100 + pFirst->m_nBay * 10 + pFirst->m_nLevel, 121);
     EXPECT_EQ(pSecond->m_nBank * 100 + pSecond->m_nBay * 10 + pSecond->m_nLevel, 232);
     EXPECT_FLOAT_EQ(c.GetLiftTarget(), c.LevelPosition(1) - c.GetCraneBaseHeight());
+}
+
+// Carriage 1 puts a load into a chute when the load's width fits the room the chute offers,
+// however long it is, and stores a load into its cell while platform 2 holds another.
+TEST_F(GyrdCrane2Test, APutDownMeasuresTheLoadsWidthAndIgnoresPlatformTwo)
+{
+    BuildChutes();
+    CGLGyrdCrane2& c = *m_pCrane;
+    struct SCase
+    {
+        float fWidthOverRoom, fLengthOverRoom;
+        bool bDelivered;
+    };
+    // An empty chute offers its own length.
+    int nBay = 3;
+    for (const SCase& k :
+         {SCase{-0.5f, 1.0f, true}, SCase{0.0f, -2.0f, true}, SCase{0.1f, -2.0f, false}})
+    {
+        SCOPED_TRACE(nBay);
+        CGLShootConveyer* pChute = Chute(1, nBay++, 1);
+        ASSERT_NE(pChute, nullptr);
+        const float fRoom = pChute->GetFreeRoom(&c, nullptr);
+        CGLElement* pLoad = m_doc.CreatePallet();
+        pLoad->m_fWidth = fRoom + k.fWidthOverRoom;
+        pLoad->m_fLength = fRoom + k.fLengthOverRoom;
+        c.m_pHeldObject2 = pLoad;
+        c.m_nCraneMode = 18;
+        c.m_pJobTarget = pChute;
+        c.m_nForkState = 10;
+        c.m_bTravelArrived = c.m_bLiftArrived = 1;
+        EXPECT_TRUE(c.SendFinishStoring());
+        EXPECT_EQ(c.GetPlatformLoad1() == nullptr, k.bDelivered);
+        EXPECT_EQ(c.GetCraneMode(), k.bDelivered ? 0 : 18);
+        EXPECT_EQ(pChute->GetWorkList().size(), k.bDelivered ? 1u : 0u);
+        if (!k.bDelivered)
+        {
+            c.m_pHeldObject2 = nullptr;
+            m_doc.RemoveElement(pLoad, 1);
+        }
+    }
+
+    CGLElement* pFirst = m_doc.CreatePallet();
+    CGLElement* pSecond = m_doc.CreatePallet();
+    pFirst->SetLocation(1, 9, 4);
+    c.m_pHeldObject2 = pFirst;
+    c.m_pHeldObject1 = pSecond;
+    c.m_nCraneMode = 6;
+    c.m_nForkState = 10;
+    EXPECT_TRUE(c.SendFinishStoring());
+    EXPECT_EQ(c.GetCell(1, 9, 4), pFirst);
+    EXPECT_EQ(c.GetPlatformLoad1(), nullptr);
+    EXPECT_EQ(c.GetCraneMode(), 0);
+    EXPECT_EQ(c.m_pHeldObject1, pSecond);
+    c.m_pHeldObject1 = nullptr;
+    m_doc.RemoveElement(pSecond, 1);
+}
+
+// A pair retrieval with both forks: each carriage fetches its own pallet and both end in the
+// output section.
+TEST_F(GyrdCrane2Test, APairRetrievalHandsBothPalletsToTheSection)
+{
+    CGLGyrdCrane2& c = *m_pCrane;
+    c.SetDoubleFork(1);
+    c.SetTrackMode(0);
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    pOut->SetCapacity(2);
+    ASSERT_TRUE(c.AttachIOSection(pOut));
+    std::vector<CGLElement*> pallets;
+    auto* p = new CMessage;
+    p->SetIntParam("m_nNyuSyukoMode", 7);
+    p->SetIntParam("m_nMessageType", 3);
+    p->SetIntParam("m_nMessageType2", 3);
+    p->SetStringParam("m_strDestinationElementName", "OUT");
+    for (const auto& [pszSuffix, nBay] : {std::pair{"", 5}, std::pair{"2", 4}})
+    {
+        CGLElement* pPallet = m_doc.CreatePallet();
+        pPallet->SetLocation(2, nBay, 1);
+        ASSERT_TRUE(c.AddRackPallet2(pPallet));
+        pallets.push_back(pPallet);
+        const std::string s(pszSuffix);
+        p->SetIntParam("m_nCraneBankDestination" + s, 2);
+        p->SetIntParam("m_nCraneBayDestination" + s, nBay);
+        p->SetIntParam("m_nCraneLevelDestination" + s, 1);
+        p->SetStringParam("m_strIOSecitionName" + s, "OUT");
+    }
+    c.ReceiveTransportInstruction(p);
+    int i = 0;
+    for (; i < 20000; ++i)
+    {
+        c.TransferStep(0.05f, 0, nullptr);
+        if (pOut->m_WorkList.size() == 2 && c.m_ActionList.empty() && c.GetCraneMode() == 0 &&
+            c.GetCraneMode2() == 0)
+            break;
+    }
+    EXPECT_LT(i, 20000);
+    EXPECT_TRUE(c.m_InstructionQueue.empty());
+    EXPECT_EQ(c.GetCell(2, 5, 1), nullptr);
+    EXPECT_EQ(c.GetCell(2, 4, 1), nullptr);
+    ASSERT_EQ(pOut->m_WorkList.size(), 2u);
+    for (CGLElement* pPallet : pallets)
+        EXPECT_NE(std::find(pOut->m_WorkList.begin(), pOut->m_WorkList.end(), pPallet),
+                  pOut->m_WorkList.end());
+}
+
+// A planned retrieval goes to the target the crane draws, the free output section or a chute
+// with room, and the pallet ends in it with the crane idle again.
+TEST_F(GyrdCrane2Test, APlannedRetrievalEndsInTheSectionOrChuteItDrew)
+{
+    BuildChutes();
+    CGLGyrdCrane2& c = *m_pCrane;
+    auto* pOut = new CGLIOSection2;
+    pOut->m_strName = "OUT";
+    pOut->SetDocument(&m_doc);
+    m_doc.AddElement(pOut, true);
+    pOut->SetMode(1);
+    ASSERT_TRUE(c.AttachIOSection(pOut));
+    bool bChute = false;
+    for (unsigned int nSeed = 1; nSeed <= 4; ++nSeed)
+    {
+        SCOPED_TRACE(nSeed);
+        qrand::Seed(nSeed);
+        pOut->ResetForRun();
+        CGLElement* pPallet = m_doc.CreatePallet();
+        pPallet->SetLocation(2, 7, 4);
+        ASSERT_TRUE(c.AddRackPallet2(pPallet));
+        auto* p = new CMessage;
+        p->SetIntParam("m_nMessageType", 3);
+        p->SetIntParam("m_nNyuSyukoMode", 3);
+        p->SetStringParam("m_strDestinationElementName", "OUT");
+        p->SetIntParam("m_nCraneBankDestination", 2);
+        p->SetIntParam("m_nCraneBayDestination", 7);
+        p->SetIntParam("m_nCraneLevelDestination", 4);
+        c.ReceiveTransportInstruction(p);
+        CGLElement* pTarget = nullptr;
+        int i = 0;
+        for (; i < 5000; ++i)
+        {
+            c.TransferStep(0.05f, 0, nullptr);
+            if (pTarget == nullptr)
+                pTarget = c.m_pJobTarget;
+            if (pTarget != nullptr && c.GetCraneMode() == 0 && c.m_ActionList.empty() &&
+                c.GetForkState() == 0)
+                break;
+        }
+        EXPECT_LT(i, 5000);
+        ASSERT_NE(pTarget, nullptr);
+        bChute = bChute || dynamic_cast<CGLShootConveyer*>(pTarget) != nullptr;
+        EXPECT_TRUE(c.m_InstructionQueue.empty());
+        EXPECT_EQ(c.GetCell(2, 7, 4), nullptr);
+        EXPECT_EQ(c.GetPlatformLoad1(), nullptr);
+        EXPECT_EQ(pPallet->GetParentDevice(), pTarget);
+        const CElementList& held = pTarget->GetWorkList();
+        EXPECT_NE(std::find(held.begin(), held.end(), pPallet), held.end());
+    }
+    EXPECT_TRUE(bChute);
 }
