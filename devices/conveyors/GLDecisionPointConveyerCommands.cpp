@@ -198,16 +198,19 @@ float CGLDecisionPointConveyer::GetDimensionOffset2(int bWrite, int nKind, float
         return CGLElement::GetDimensionOffset2(bWrite, nKind, fValue);
     if (!bWrite)
         return *pField;
-    // A handle stops at its limits: an angle of 0 or a branch shorter than the width would leave
-    // the branch geometry without a sine or an opening.
-    *pField = std::clamp(fValue, GetDimensionOffset(nKind, 0), GetDimensionOffset(nKind, 1));
+    // Stored as given (an undo puts back what it read); the angle through its own setter.
+    if (pField == &m_fKakudo)
+        SetKakudo(fValue);
+    else
+        *pField = fValue;
     return 0.0f;
 }
 
 void CGLDecisionPointConveyer::SetKakudo(float f)
 {
-    // The branch geometry divides by the angle's sine: values outside the limits are refused.
-    if (f >= GetDimensionOffset(10, 0) && f <= GetDimensionOffset(10, 1))
+    // Refused only at 0 or 180 and beyond: there the branch runs along the main line, and the
+    // geometry divides by the angle's sine. The handles' limits bound a drag, not the value.
+    if (f > 0.0f && f < 180.0f)
         m_fKakudo = f;
 }
 
@@ -304,7 +307,7 @@ void CGLDecisionPointConveyer::ExchangeProfileKeys(const std::string& strSection
     keys.Speed("Speed", m_fSpeed);
     keys.Bool("Ratio", m_bRandomBranch);
     keys.Sizes(*this, m_fBranchPosition, m_fBranchPosition2, m_fBranchLength);
-    // A file's angle goes through the setter's limits, as a typed one does.
+    // A file's angle goes through the setter, as a typed one does.
     float fAngle = m_fKakudo;
     keys.Float("BranchAngle", fAngle);
     SetKakudo(fAngle);

@@ -145,7 +145,8 @@ void CGLDecisionPointConveyer::DrawDecks() const
         return;
     }
     deck(-m_fBranchPosition, MainLineEnd());
-    if (m_nForm == FORM_SIDE_PUSHER)
+    const bool bPusherBed = m_nForm == FORM_SIDE_PUSHER;
+    if (bPusherBed)
     {
         // The pusher bed beside the main line, and the branch lane beside it, not turned.
         glPushMatrix();
@@ -158,9 +159,10 @@ void CGLDecisionPointConveyer::DrawDecks() const
         glTranslated(0.0, 0.0, BranchSide() * m_fPushStroke);
         deck(-W / 2.0, m_fBranchLength);
         glPopMatrix();
-        return;
     }
-    for (int k = 1; k <= (IsCross() ? 2 : 1); ++k)
+    // Only branch 1 is pushed: the cross form's branch 2 leaves turned in every form, as its
+    // loads are drawn.
+    for (int k = bPusherBed ? 2 : 1; k <= (IsCross() ? 2 : 1); ++k)
     {
         glPushMatrix();
         TurnToBranch(k);
@@ -220,9 +222,8 @@ void CGLDecisionPointConveyer::DrawFrames() const
         glRotatef(BranchSide() > 0.0 ? -90.0f : 90.0f, 0.0f, 1.0f, 0.0f);
         rails(W / 2.0, m_fPushStroke - W / 2.0);
         glPopMatrix();
-        return;
     }
-    for (int k = 1; k <= (IsCross() ? 2 : 1); ++k)
+    for (int k = bPusherBed ? 2 : 1; k <= (IsCross() ? 2 : 1); ++k)
         branchRails(k, k == 1 ? m_fBranchLength : m_fBranchLength2);
 }
 

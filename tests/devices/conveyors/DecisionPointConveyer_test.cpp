@@ -2,9 +2,11 @@
 #include "ConveyerTestKit.h"
 #include "control/BranchLogic.h"
 #include "devices/conveyors/GLDecisionPointConveyer.h"
+#include "document/UndoCommands.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
+#include "elements/SharedFunctions.h"
 #include "instructions/CommandSignatures.h"
 #include "kernel/Message.h"
 #include "kernel/MessageParam.h"
@@ -523,7 +525,42 @@ TEST(CGLDecisionPointConveyer, ValuesPlcPointsAndSmallAnswers)
     dp.SetKakudo(0.0f); // refused: the geometry divides by its sine
     EXPECT_FLOAT_EQ(dp.m_fKakudo, 90.0f);
     EXPECT_FLOAT_EQ(dp.GetDimensionOffset2(1, 10, 200.0f), 0.0f);
-    EXPECT_FLOAT_EQ(dp.m_fKakudo, 90.0f); // clamped to the upper limit
+    EXPECT_FLOAT_EQ(dp.m_fKakudo, 90.0f); // beyond 180: refused as well
+}
+
+// The branch angle is the user's to choose short of running along the main line: 120 degrees
+// set as the property is kept and its loads still take the branch, and a size edit undone gives
+// back that angle and a branch lane shorter than the width as they were.
+TEST(CGLDecisionPointConveyer, AnObtuseAngleAndAShortBranchAreKeptAndSurviveASizeUndo)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    auto set = [&](const char* pszName, float f)
+    {
+        CMessageParam param;
+        param.SetFloat(f);
+        dp.SetValue(pszName, param);
+    };
+    set("Kakudo", 120.0f);
+    set("Kakudo", 180.0f); // along the main line: refused
+    set("Kakudo", 0.0f);
+    CMessageParam angle;
+    ASSERT_EQ(dp.GetValue("Kakudo", angle), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(angle.GetDouble()), 120.0f);
+
+    set("BranchLength", 0.3f);
+    model.m_doc.BeginUndoGroup();
+    model.m_doc.RecordUndoCommand(&dp, UNDO_SIZE);
+    GetSetShapeValue(1, 2, 0.6f, &dp); // the width, as the size dialog sets it
+    model.m_doc.CommitUndoGroup();
+    ASSERT_TRUE(model.m_doc.Undo());
+    EXPECT_FLOAT_EQ(dp.m_fWidth, 0.4f);
+    EXPECT_FLOAT_EQ(dp.GetKakudo(), 120.0f);
+    EXPECT_FLOAT_EQ(dp.GetBranchLength(), 0.3f);
+
+    model.Offer("A", DP_LOAD_BRANCH1);
+    model.Step(100);
+    EXPECT_EQ(model.m_pBranch->m_Arrived.size(), 1u);
 }
 
 TEST(CGLDecisionPointConveyer, PropertiesAndTypeDefaults)
@@ -546,10 +583,10 @@ TEST(CGLDecisionPointConveyer, PropertiesAndTypeDefaults)
         EXPECT_EQ(dp.m_nForm2, 2);
         EXPECT_NE(profile.Read().find("Speed=48.000000"), std::string::npos);
     }
-    // The file's branch angle goes through the angle's setter: outside 10..90 degrees it is
-    // refused and the element keeps its 90.
-    for (const auto& [pszAngle, fWant] :
-         {std::pair{"45", 45.0f}, std::pair{"135", 90.0f}, std::pair{"0", 90.0f}})
+    // The file's branch angle goes through the angle's setter: one along the main line (0 or
+    // 180) is refused and the element keeps its 90.
+    for (const auto& [pszAngle, fWant] : {std::pair{"45", 45.0f}, std::pair{"135", 135.0f},
+                                          std::pair{"0", 90.0f}, std::pair{"180", 90.0f}})
     {
         std::ofstream(profile.m_strPath)
             << "[R_DecisionPointConveyer]\nBranchAngle=" << pszAngle << "\n";

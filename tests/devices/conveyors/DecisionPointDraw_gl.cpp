@@ -148,6 +148,25 @@ TEST_F(DecisionDraw, SidePusherLaneAndTurnedTForm)
     m_dp.m_WorkList.pop_back();
 }
 
+// The cross form's sideways pusher pushes into branch 1 only: branch 2 still leaves to the left,
+// turned, with its deck and side frames, where its loads are drawn.
+TEST_F(DecisionDraw, CrossSidePusherKeepsItsSecondBranch)
+{
+    m_dp.SetRightLeft2(CGLDecisionPointConveyer::SIDE_CROSS);
+    m_dp.m_nForm = CGLDecisionPointConveyer::FORM_SIDE_PUSHER;
+    m_dp.m_fPushStroke = 0.8f;
+    CTestLoad second("S", 0.2f);
+    second.SetLocalX(0.9f);
+    m_dp.m_BranchList2.push_back(&second);
+    m_view.Render(m_dp);
+    m_dp.m_BranchList2.clear();
+    EXPECT_EQ(m_view.At(0.0, 0.9), 'G');  // its load, model -z
+    EXPECT_EQ(m_view.At(0.05, 0.6), 'R'); // its deck
+    EXPECT_GT(m_view.CountIn('Y', 0.17, 0.23, 0.3, 0.9), 0);
+    EXPECT_GT(m_view.CountIn('Y', -0.23, -0.17, 0.3, 0.9), 0);
+    EXPECT_EQ(m_view.At(0.3, -0.8), 'R'); // branch 1 beside the main line, the stroke away
+}
+
 // The body's twelve display lists: the belt list draws the deck of the current length, a rebuild
 // replaces the lists and the element frees them with the document's view context.
 TEST_F(DecisionDraw, DisplayListsHoldTheBodyAndGoWithTheElement)
