@@ -843,6 +843,22 @@ int CGLIntelligentPoint::RetryPendingLoad(CGLElement* pLoad)
     int nTaken = 0;
     if (m_pNextTarget != nullptr && m_pNextTarget != this && m_nOperation == OPERATION_ADD_BOX)
         nTaken = PassOn(pLoad, m_pNextTarget, true, true);
+    else if (m_pNextTarget == this && m_nOperation == OPERATION_ADD_BOX)
+    {
+        // The rules now keep the load the point made in the point, as at its making: let go
+        // from the retry, it would be left in no element at all.
+        pLoad->SetParentDevice(this);
+        m_WorkList.push_back(pLoad);
+        ApplyActions(m_pCurrentActionList, pLoad, false);
+        TraceArrival(pLoad);
+        nTaken = 1;
+    }
+    else if (m_pNextTarget == this && m_nOperation == OPERATION_DELETE_BOX)
+    {
+        QueueRemoval(pLoad);
+        ApplyActions(m_pCurrentActionList, nullptr, false);
+        nTaken = 1;
+    }
     else if (m_pNextTarget == nullptr)
     {
         // No next element for it now (all full, or the rules give none at the moment): the
