@@ -492,7 +492,7 @@ const char* const CommandSignatureTable[] = {
     "DEFINE_CONNECTION_NAME, ConnectionName, Explanation",
     "JOB_REQUEST, JobManager, RequestDeviceName, RequestLocation, TrueRequestDeviceName, "
     "AddHeadOrTail, Priority, LogOnOff, RecordList",
-    "RAISE_STOPPER, Device, WorkCheck, Cancel",
+    "RAISE_STOPPER, Device, WorkCheck, Cancel, Time",
     "RAISE_STOPPER_WITH_TIME_LOG, Device, WorkCheck, Cancel, Time, LogNum, LogMes",
     "RESET_CHUTE_FULL, Device",
     "RESET_CHUTE_FULL_WITH_TIME_LOG, Device, Time, LogNum, LogMes",

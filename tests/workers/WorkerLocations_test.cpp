@@ -1270,6 +1270,33 @@ TEST(WorkerStockCommands, CancelledStopperIsWithdrawnWithoutAWalk)
     EXPECT_EQ(e.pWorker->GetPositionX(), x) << "no walk";
 }
 
+// A stopper line's fifth value is the time a forklift spends at the terminal before it goes on,
+// with the time log or without it.
+TEST(WorkerStockCommands, AStopperLineSpendsItsTimeAtTheTerminal)
+{
+    const auto stepsToIdle = [](const char* pszLine)
+    {
+        SCells e;
+        e.pWorker->SetForm(1); // a figure on foot spends no handling time
+        auto* pTerminal = new CGLQUVTerminal(8.0f, 0.0f, 0.0f, "TERM", ++e.nNumber, &e.doc);
+        e.doc.AddElement(pTerminal, true);
+        e.Queue({pszLine});
+        int nSteps = 0;
+        while (!e.Idle() && nSteps < 400)
+        {
+            e.Step();
+            ++nSteps;
+        }
+        return nSteps;
+    };
+    const int nUntimed = stepsToIdle("RAISE_STOPPER, TERM, FALSE, FALSE");
+    ASSERT_LT(nUntimed, 400);
+    // Steps of 0.1 s: three seconds more at the terminal.
+    EXPECT_NEAR(stepsToIdle("RAISE_STOPPER, TERM, FALSE, FALSE, 3") - nUntimed, 30, 1);
+    EXPECT_NEAR(stepsToIdle("RAISE_STOPPER_WITH_TIME_LOG, TERM, FALSE, FALSE, 3, 8, M") - nUntimed,
+                30, 1);
+}
+
 TEST(WorkerStockCommands, PickupStockEx1PicksTheListAndStoresTheResults)
 {
     // The location is a location code: with its dashes, or in its 8-digit form without them.

@@ -55,6 +55,7 @@ static_assert(static_cast<int>(POINT_V2_TARGETS) ==
 const char* const SECTION = "IntelligentPoint";
 // The texts of the operations that are not a term's own command.
 const std::string OPERATION_NONE_TEXT = "NO_OPERATION";
+const std::string ADD_BOX_TEXT = "AddBox";
 const std::string OPERATION_EMPTY_TEXT;
 // No stored list of a point is longer than this; a longer count is a damaged file.
 constexpr std::uint32_t MAX_STORED_COUNT = 1u << 20;
@@ -829,7 +830,10 @@ int CGLIntelligentPoint::RetryPendingLoad(CGLElement* pLoad)
     }
     // A load its controller has answered for goes where the answer says, as at its arrival.
     if (ExecuteAnswer(pLoad))
+    {
+        std::erase(m_WaitingPallets, pLoad);
         return 1;
+    }
     // The decision is taken again for this load, so that it follows its own rule; the decision
     // taken for the load that is arriving now is kept for that load's own hand-over. A load whose
     // question is out, or whose answer names an element that refused it, has no decision of its
@@ -840,9 +844,29 @@ int CGLIntelligentPoint::RetryPendingLoad(CGLElement* pLoad)
     m_pNextTarget = nullptr;
     m_pCurrentActionList = nullptr;
     GetFreeRoomForCar(this, pLoad);
+    const bool bPallet = std::find(m_WaitingPallets.begin(), m_WaitingPallets.end(), pLoad) !=
+                         m_WaitingPallets.end();
+    if (bPallet)
+        SetOperation(ADD_BOX_TEXT); // as when it was made: whatever the rules chose
     int nTaken = 0;
     if (m_pNextTarget != nullptr && m_pNextTarget != this && m_nOperation == OPERATION_ADD_BOX)
         nTaken = PassOn(pLoad, m_pNextTarget, true, true);
+    else if (m_pNextTarget == this && m_nOperation == OPERATION_ADD_BOX)
+    {
+        // The rules now keep the load the point made in the point, as at its making: let go
+        // from the retry, it would be left in no element at all.
+        pLoad->SetParentDevice(this);
+        m_WorkList.push_back(pLoad);
+        ApplyActions(m_pCurrentActionList, pLoad, false);
+        TraceArrival(pLoad);
+        nTaken = 1;
+    }
+    else if (m_pNextTarget == this && m_nOperation == OPERATION_DELETE_BOX)
+    {
+        QueueRemoval(pLoad);
+        ApplyActions(m_pCurrentActionList, nullptr, false);
+        nTaken = 1;
+    }
     else if (m_pNextTarget == nullptr)
     {
         // No next element for it now (all full, or the rules give none at the moment): the
@@ -850,6 +874,8 @@ int CGLIntelligentPoint::RetryPendingLoad(CGLElement* pLoad)
         // in no element at all.
         m_PendingLoadList.insert(m_PendingLoadList.begin(), pLoad);
     }
+    if (bPallet && nTaken != 0)
+        std::erase(m_WaitingPallets, pLoad);
     m_pNextTarget = pNextTarget;
     SetOperation(*pOperation);
     m_pCurrentActionList = pActions;
@@ -1143,9 +1169,8 @@ void CGLIntelligentPoint::CreateLoadByCommand(CMessage& message, int nKind)
         return;
     pLoad->m_bPlacedDevice = 0;
     ApplyAttributeMessage(m_pDocument, pLoad, message);
-    static const std::string kAddBox = "AddBox";
     if (nKind != 1)
-        SetOperation(kAddBox);
+        SetOperation(ADD_BOX_TEXT);
     // A load its controller decides (its question is out, or answered) has no next element of
     // its own until the answer names one: the one chosen last for another load is not its.
     CGLElement* const pNextTarget = m_pNextTarget;
@@ -1156,7 +1181,7 @@ void CGLIntelligentPoint::CreateLoadByCommand(CMessage& message, int nKind)
     const bool bByController =
         m_nQueryDepth > 0 || IsAwaitingAnswer(pLoad->m_strName) || HasAnswer(pLoad->m_strName);
     if (nKind == 1)
-        SetOperation(kAddBox); // a pallet is always passed on, whatever the rules chose
+        SetOperation(ADD_BOX_TEXT); // a pallet is always passed on, whatever the rules chose
     // The point made the load, so no holder keeps it: when the next element chosen for it
     // refuses it now, or no next element can take it now (all full, or the rules give none at
     // the moment), it waits in the point, as a retry that finds none keeps it waiting. A load
@@ -1172,7 +1197,11 @@ void CGLIntelligentPoint::CreateLoadByCommand(CMessage& message, int nKind)
     }
     if (bRefused && std::find(m_PendingLoadList.begin(), m_PendingLoadList.end(), pLoad) ==
                         m_PendingLoadList.end())
+    {
         m_PendingLoadList.push_back(pLoad);
+        if (nKind == 1)
+            m_WaitingPallets.push_back(pLoad); // its retries pass it on as its making does
+    }
 }
 
 void CGLIntelligentPoint::ExecuteCommand(CMessage* pMessage)
@@ -1369,6 +1398,7 @@ void CGLIntelligentPoint::OnElementDeleted(CGLElement* pGone)
         RemoveFromOrderedMap(pGone, m_NextDeviceMap);
         RemoveFromOrderedMap(pGone, m_PreviousDeviceMap);
         std::erase(m_PendingLoadList, pGone);
+        std::erase(m_WaitingPallets, pGone);
         std::erase(m_WorkList, pGone);
         for (CGLElement** pp : {&m_pNextTarget, &m_pPreviousTarget, &m_pLastNext})
             if (*pp == pGone)

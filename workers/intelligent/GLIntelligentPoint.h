@@ -184,6 +184,7 @@ protected:
     CMessageTable<CGLIntellPointRule*> m_RuleMap; // owned rules, in the stored model's map order
     std::vector<std::string> m_StoredTextList;
     CElementList m_PendingLoadList;
+    CElementList m_WaitingPallets; // pallets the point made among them: always passed on
     int m_nStoredValue = 1;
     std::array<int, COUNTER_COUNT> m_Counters{};
     // Update events: loads whose question is out, and the answers (owned).

@@ -867,9 +867,13 @@ void CGLAnimateMan2::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
     const float fLength = m_pHeldObject1 != nullptr ? m_pHeldObject1->GetLength() : 0.0f;
     if (bOwnShape)
     {
+        // The mesh and the children hold the load at the box offsets in the figure's own frame,
+        // as Draw puts it: BoxXPosn along its x, BoxZPosn along its z and no half length. The
+        // turn below counts x as the side and z as minus forward, so that a hoist crane reaches
+        // the load there, not at the offsets swapped about the heading.
         dSide = m_afBoxOffset[0];
         dHeight = m_afBoxOffset[1];
-        dForward = m_afBoxOffset[2];
+        dForward = -m_afBoxOffset[2];
     }
     else
     {
@@ -905,8 +909,9 @@ void CGLAnimateMan2::GetLoadAnchorOffset(float* pX, float* pHeight, float* pY)
             dForward -= m_afBoxOffset[2];
         }
     }
-    dSide += fLength * 0.5;
-    const double t = (m_fRotationZ + (bOwnShape ? 0.0 : 90.0)) * std::numbers::pi / 180.0;
+    if (!bOwnShape)
+        dSide += fLength * 0.5;
+    const double t = (m_fRotationZ + 90.0) * std::numbers::pi / 180.0;
     double ox = std::sin(t) * dSide + std::cos(t) * dForward;
     double oy = -std::sin(t) * dForward + std::cos(t) * dSide;
     if (m_pParentDevice != nullptr)

@@ -772,6 +772,119 @@ TEST(CGLIntelligentPoint, AMadeBoxStillWaitsAfterAnotherLoadIsKeptWhereItIs)
     point.RemoveFromDeviceMaps(&a);
 }
 
+// A box the point made that waits for a refusing next element, and that the rules then send to
+// the point itself, is kept in the point or deleted as the rule says, as when it was made: it is
+// not let go from the retry into no element at all.
+TEST(CGLIntelligentPoint, AWaitingMadeBoxTheRulesThenKeepInThePointIsKeptOrDeleted)
+{
+    for (const std::string strOperation : {"AddBox", "DeleteBox"})
+    {
+        SCOPED_TRACE(strOperation);
+        // A next element that answers its room, then refuses the load.
+        class CRefuser : public CSink
+        {
+        public:
+            using CSink::CSink;
+            int AddBox(CGLElement* /*pLoad*/) override { return 0; }
+        };
+        CLoadMakingDoc doc;
+        CRefuser a{"A"};
+        doc.m_Elements.push_back(&a);
+        CGLIntelligentPoint point;
+        point.m_strName = "IP";
+        point.m_pDocument = &doc;
+        point.SetNextDevice(&a);
+        // While counter 1 is 0 the box goes to A, afterwards it stays in the point.
+        auto* pRule = new R;
+        pRule->m_strSourceName = "ANY";
+        pRule->m_strEventName = "ArrivedBox";
+        pRule->AddTerm(pRule->m_Conditions, 1, "Counter1", "==", "0");
+        pRule->AddDestination(pRule->m_TrueActions, "A", "AddBox");
+        pRule->AddDestination(pRule->m_FalseActions, "THIS", strOperation);
+        point.SetRule("R", pRule);
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand("AddBox");
+        point.ExecuteCommand(pMessage);
+        ASSERT_EQ(doc.m_Made.size(), 1u);
+        CGLElement* pBox = doc.m_Made.front().get();
+        ASSERT_EQ(point.GetPendingLoads().size(), 1u);
+        point.SetCounter(1, 1);
+        point.TransferStep(0.1f, 0, nullptr);
+        point.TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(a.m_WorkList.empty());
+        EXPECT_TRUE(point.GetPendingLoads().empty());
+        if (strOperation == "AddBox")
+        {
+            ASSERT_EQ(point.m_WorkList.size(), 1u);
+            EXPECT_EQ(point.m_WorkList.front(), pBox);
+            EXPECT_EQ(pBox->GetParentDevice(), &point);
+        }
+        else
+        {
+            EXPECT_TRUE(point.m_WorkList.empty());
+            EXPECT_EQ(doc.m_RemovedLater, (std::vector<CGLElement*>{pBox}));
+        }
+        point.m_WorkList.clear();
+        point.RemoveFromDeviceMaps(&a);
+    }
+}
+
+// A pallet the point made is always passed on or kept, whatever operation the rules choose, also
+// when it waited for a refusing next element: a retry whose rules delete it keeps it in the
+// point, and one whose rules name a next element with another operation hands it over.
+TEST(CGLIntelligentPoint, AWaitingMadePalletIsPassedOnWhateverTheRulesDo)
+{
+    for (const bool bToNext : {false, true})
+    {
+        SCOPED_TRACE(bToNext);
+        class CGate : public CSink
+        {
+        public:
+            using CSink::CSink;
+            int AddBox(CGLElement* pLoad) override { return m_bOpen ? CSink::AddBox(pLoad) : 0; }
+            bool m_bOpen = false;
+        };
+        CLoadMakingDoc doc;
+        CGate a{"A"};
+        CSink b{"B"};
+        doc.m_Elements.push_back(&a);
+        doc.m_Elements.push_back(&b);
+        CGLIntelligentPoint point;
+        point.m_strName = "IP";
+        point.m_pDocument = &doc;
+        point.SetNextDevice(&a);
+        point.SetNextDevice(&b);
+        // While counter 1 is 0 the pallet goes to A; afterwards the rules delete it in the point
+        // or send it to B with an operation that is not AddBox.
+        auto* pRule = new R;
+        pRule->m_strSourceName = "ANY";
+        pRule->m_strEventName = "ArrivedBox";
+        pRule->AddTerm(pRule->m_Conditions, 1, "Counter1", "==", "0");
+        pRule->AddDestination(pRule->m_TrueActions, "A", "AddBox");
+        pRule->AddDestination(pRule->m_FalseActions, bToNext ? "B" : "THIS", "DeleteBox");
+        point.SetRule("R", pRule);
+        auto* pMessage = new CMessage;
+        pMessage->SetCommand("AddPallet");
+        point.ExecuteCommand(pMessage);
+        ASSERT_EQ(doc.m_Made.size(), 1u);
+        CGLElement* pPallet = doc.m_Made.front().get();
+        ASSERT_EQ(point.GetPendingLoads().size(), 1u);
+        point.SetCounter(1, 1);
+        point.TransferStep(0.1f, 0, nullptr);
+        point.TransferStep(0.1f, 0, nullptr);
+        EXPECT_TRUE(point.GetPendingLoads().empty());
+        EXPECT_TRUE(doc.m_RemovedLater.empty());
+        EXPECT_TRUE(a.m_WorkList.empty());
+        if (bToNext)
+            EXPECT_EQ(b.m_WorkList, (CElementList{pPallet}));
+        else
+            EXPECT_EQ(point.m_WorkList, (CElementList{pPallet}));
+        point.m_WorkList.clear();
+        point.RemoveFromDeviceMaps(&a);
+        point.RemoveFromDeviceMaps(&b);
+    }
+}
+
 TEST(CGLIntelligentPoint, ADecisionGoesWithTheRuleThatTookIt)
 {
     SPointLine line;

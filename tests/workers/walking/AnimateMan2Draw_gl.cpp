@@ -98,12 +98,13 @@ public:
 } // namespace
 
 // The anchor that a hoist crane adds to the figure's place to reach the held load is where each
-// built-in form draws that load: in the hands, on the forks of the trucks. The lift trucks of
-// forms 1 and 2 draw the load at the figure's scale, so they are compared at scale 1.
+// built-in form draws that load: in the hands, on the forks of the trucks; a figure of its own
+// shape (form -1 here: child elements) holds it at the box offsets. The lift trucks of forms 1
+// and 2 draw the load at the figure's scale, so they are compared at scale 1.
 TEST(AnimateMan2Draw, TheLoadAnchorOfEachFormIsWhereTheLoadIsDrawn)
 {
     ASSERT_TRUE(CTestGlContext::MakeCurrent(kTopViewSize, kTopViewSize));
-    for (const int nForm : {0, 1, 2, 3})
+    for (const int nForm : {0, 1, 2, 3, -1})
         for (const float fHeading : {0.0f, 90.0f, -60.0f})
             for (const float fScale : {1.0f, 2.0f})
             {
@@ -112,6 +113,9 @@ TEST(AnimateMan2Draw, TheLoadAnchorOfEachFormIsWhereTheLoadIsDrawn)
                 SCOPED_TRACE(testing::Message()
                              << "form " << nForm << " heading " << fHeading << " scale " << fScale);
                 CGLAnimateMan2 man;
+                CGLElement shape;
+                if (nForm < 0)
+                    man.m_ChildList.push_back(&shape);
                 man.SetScriptFileName(""); // the automatic mode
                 man.m_nForm = nForm;
                 man.m_fScale = fScale;
@@ -139,5 +143,6 @@ TEST(AnimateMan2Draw, TheLoadAnchorOfEachFormIsWhereTheLoadIsDrawn)
                 EXPECT_NEAR(h, load.m_afAt[1], 1e-3);
                 EXPECT_NEAR(y, load.m_afAt[2], 1e-3);
                 man.OnElementDeleted(&load);
+                man.m_ChildList.clear();
             }
 }
