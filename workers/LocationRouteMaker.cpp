@@ -128,6 +128,21 @@ void CLocationRouteMaker::DrawRoutes() const
 
 // ---- The route list file ----
 
+namespace
+{
+// Resource text 440 with the file name put in as text: the name never acts as a format.
+void ShowCannotOpen(const std::string& strFile)
+{
+    std::string strText = LoadResourceString(440);
+    const std::size_t nAt = strText.find("%s");
+    if (nAt != std::string::npos)
+        strText.replace(nAt, 2, strFile);
+    else
+        strText += " " + strFile;
+    ShowMessageBox(strText);
+}
+} // namespace
+
 void CLocationRouteMaker::CollectTargets(const std::vector<CGLElement*>& elements,
                                          std::vector<CGLStock*>& targets)
 {
@@ -169,7 +184,8 @@ std::string CLocationRouteMaker::DefaultFileName(const std::string& strWorker, i
 
 bool CLocationRouteMaker::WriteRouteFile(CGLElement& worker, const std::vector<CGLStock*>& targets,
                                          const std::string& strPath, const CColumnPlanner& fnPlan,
-                                         const std::function<void()>& fnStep)
+                                         const std::function<void()>& fnStep,
+                                         const std::function<void()>& fnOpened)
 {
     if (CountColumns(targets) == 0)
     {
@@ -178,7 +194,13 @@ bool CLocationRouteMaker::WriteRouteFile(CGLElement& worker, const std::vector<C
     }
     std::FILE* pFile = std::fopen(strPath.c_str(), "w");
     if (pFile == nullptr)
+    {
+        // The user chose the file: one that cannot be made is told rather than passed over.
+        ShowCannotOpen(strPath);
         return false;
+    }
+    if (fnOpened)
+        fnOpened();
     std::vector<double> planned;
     for (CGLStock* pStock : targets)
     {
@@ -319,7 +341,8 @@ void CLocationRouteMaker::CollectReachableTargets(CGLInstructionListMan& worker,
 bool CLocationRouteMaker::WriteWorkerRouteFile(CGLInstructionListMan& worker, int nDirection,
                                                const std::vector<CGLStock*>& targets,
                                                const std::string& strPath,
-                                               const std::function<void()>& fnStep)
+                                               const std::function<void()>& fnStep,
+                                               const std::function<void()>& fnOpened)
 {
     CGotoAction& go = worker.GetGotoAction();
     // The retrieval list walks as a pick does; the storing list as a put-away.
@@ -390,7 +413,7 @@ bool CLocationRouteMaker::WriteWorkerRouteFile(CGLInstructionListMan& worker, in
         workerPlace.Restore();
         carrierPlace.Restore();
     };
-    return WriteRouteFile(worker, targets, strPath, plan, fnStep);
+    return WriteRouteFile(worker, targets, strPath, plan, fnStep, fnOpened);
 }
 
 bool CLocationRouteMaker::MakeLocationRouteFile(CGLInstructionListMan& worker, int nDirection)
@@ -415,14 +438,21 @@ bool CLocationRouteMaker::MakeLocationRouteFile(CGLInstructionListMan& worker, i
     // The walks are planned on obstacle maps of the reset model; the views show it at once.
     pDoc->UpdateStepObservers();
     pDoc->RedrawAllViews();
-    std::unique_ptr<CProgressWindow> pProgress = pDoc->OpenProgress(
-        LoadResourceString(12377), LoadResourceString(12378) + strDefault, nColumns);
-    return WriteWorkerRouteFile(worker, nDirection, targets, strPath,
-                                [&pProgress]()
-                                {
-                                    if (pProgress != nullptr)
-                                        pProgress->Step();
-                                });
+    // The progress window opens once the file is made, so a file that cannot be made is told
+    // with no window behind the message.
+    std::unique_ptr<CProgressWindow> pProgress;
+    return WriteWorkerRouteFile(
+        worker, nDirection, targets, strPath,
+        [&pProgress]()
+        {
+            if (pProgress != nullptr)
+                pProgress->Step();
+        },
+        [&]()
+        {
+            pProgress = pDoc->OpenProgress(LoadResourceString(12377),
+                                           LoadResourceString(12378) + strDefault, nColumns);
+        });
 }
 
 void CLocationRouteMaker::RunRouteTool(CGLInstructionListMan& worker, int nDirection)

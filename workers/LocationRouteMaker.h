@@ -57,10 +57,12 @@ public:
     static std::string DefaultFileName(const std::string& strWorker, int nDirection);
     // Writes one line per cell: "\"<stock>-BB-YY-LL\",<length>" where every cell of a column gets
     // the length of the column's walk (planned by fnPlan, recorded as a route). No column: message
-    // 12375 and false; a file that cannot be written: false. fnStep runs after each column.
+    // 12375 and false; a file that cannot be made: message 440 and false; one that cannot be
+    // written: false. fnOpened runs once the file is made, fnStep after each column.
     bool WriteRouteFile(CGLElement& worker, const std::vector<CGLStock*>& targets,
                         const std::string& strPath, const CColumnPlanner& fnPlan,
-                        const std::function<void()>& fnStep = {});
+                        const std::function<void()>& fnStep = {},
+                        const std::function<void()>& fnOpened = {});
 
     // The route tool: the worker's walk to every column of the stocks its document's stock
     // pallet managers serve, planned as the worker's own location walk (direction 1: the
@@ -71,7 +73,8 @@ public:
     // The file-writing part of the tool once the file is chosen (the tool and its tests).
     bool WriteWorkerRouteFile(CGLInstructionListMan& worker, int nDirection,
                               const std::vector<CGLStock*>& targets, const std::string& strPath,
-                              const std::function<void()>& fnStep = {});
+                              const std::function<void()>& fnStep = {},
+                              const std::function<void()>& fnOpened = {});
     // The stocks of the tool the worker can reach: on its floor or on one its floor moves join.
     static void CollectReachableTargets(CGLInstructionListMan& worker,
                                         std::vector<CGLStock*>& targets);

@@ -438,6 +438,8 @@ void CGLCarrousel::Revalidate()
     if (m_nBayCount != nBays || m_nLevelCount != nLevels ||
         static_cast<double>(m_nBayCount) * m_nLevelCount > MAX_CELLS)
     {
+        // The loads leave with the cells they stood in, as at a reset, rather than stay in the
+        // model in no cell.
         RemoveStoredLoads();
         RebuildCells();
         SetAllCellColors(m_fColor3R, m_fColor3G, m_fColor3B);

@@ -1412,6 +1412,17 @@ TEST(LocationRouteList, TheToolPlansTheWorkersWalkToEachColumnAndLeavesItInPlace
     EXPECT_EQ(shell.m_strProposed, "LRO_ILM_1.csv");
     EXPECT_TRUE(pWorker->GetRouteMaker().GetRoutes().empty());
 
+    // A file that cannot be made (its folder is missing) is told before any progress window
+    // opens; nothing is written or kept.
+    shell.m_strPath = strFolder + "/missing/out.csv";
+    messages.Clear();
+    CLocationRouteMaker::RunRouteTool(*pWorker, 1);
+    EXPECT_TRUE(messages.Contains(strFolder + "/missing/out.csv"));
+    EXPECT_EQ(shell.m_nRange, 0) << "no progress window";
+    EXPECT_FALSE(std::filesystem::exists(shell.m_strPath));
+    EXPECT_TRUE(pWorker->GetRouteMaker().GetRoutes().empty());
+    EXPECT_EQ(pWorker->GetRouteMaker().GetKeep(), 0);
+
     shell.m_strPath = strFolder + "/out.csv";
     CLocationRouteMaker::RunRouteTool(*pWorker, 1);
     EXPECT_EQ(shell.m_strProposed, "LRI_ILM_1.csv");
