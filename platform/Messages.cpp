@@ -83,6 +83,17 @@ int ShowMessageBox(unsigned nIdString, unsigned nType)
     return GetMessageHost().MessageBox(LoadResourceString(nIdString), std::string(), nType);
 }
 
+int ShowMessageBoxWith(unsigned nIdString, const std::string& strInsert, unsigned nType)
+{
+    std::string strText = LoadResourceString(nIdString);
+    const std::size_t nAt = strText.find("%s");
+    if (nAt != std::string::npos)
+        strText.replace(nAt, 2, strInsert);
+    else
+        strText += " " + strInsert;
+    return GetMessageHost().MessageBox(strText, std::string(), nType);
+}
+
 std::string LoadResourceString(unsigned nId)
 {
     const SResourceStringTable table = GetResourceStringTable();

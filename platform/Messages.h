@@ -121,6 +121,9 @@ private:
 int ShowMessageBox(const std::string& strText, unsigned nType = MB_OK,
                    const std::string& strCaption = std::string());
 int ShowMessageBox(unsigned nIdString, unsigned nType = MB_OK); // text from the string table
+// The string table's text with its "%s" replaced by strInsert as plain text (never read as a
+// format), or strInsert appended after a blank when the text has none.
+int ShowMessageBoxWith(unsigned nIdString, const std::string& strInsert, unsigned nType = MB_OK);
 
 // The string table: the text of a resource string id (UTF-8), empty when the id is unknown.
 std::string LoadResourceString(unsigned nId);

@@ -128,21 +128,6 @@ void CLocationRouteMaker::DrawRoutes() const
 
 // ---- The route list file ----
 
-namespace
-{
-// Resource text 440 with the file name put in as text: the name never acts as a format.
-void ShowCannotOpen(const std::string& strFile)
-{
-    std::string strText = LoadResourceString(440);
-    const std::size_t nAt = strText.find("%s");
-    if (nAt != std::string::npos)
-        strText.replace(nAt, 2, strFile);
-    else
-        strText += " " + strFile;
-    ShowMessageBox(strText);
-}
-} // namespace
-
 void CLocationRouteMaker::CollectTargets(const std::vector<CGLElement*>& elements,
                                          std::vector<CGLStock*>& targets)
 {
@@ -196,7 +181,7 @@ bool CLocationRouteMaker::WriteRouteFile(CGLElement& worker, const std::vector<C
     if (pFile == nullptr)
     {
         // The user chose the file: one that cannot be made is told rather than passed over.
-        ShowCannotOpen(strPath);
+        ShowMessageBoxWith(440, strPath); // "cannot open <file>"
         return false;
     }
     if (fnOpened)

@@ -17,18 +17,6 @@ namespace
 {
 constexpr std::size_t kMaxTableBytes = 64u << 20; // a table is a few thousand lines
 
-// Resource text 440 with the file name put in as text: the name never acts as a format.
-void ShowCannotOpen(const std::string& strFile)
-{
-    std::string strText = LoadResourceString(440);
-    const std::size_t nAt = strText.find("%s");
-    if (nAt != std::string::npos)
-        strText.replace(nAt, 2, strFile);
-    else
-        strText += " " + strFile;
-    ShowMessageBox(strText);
-}
-
 bool CanOpenForReading(const std::string& strNative)
 {
     return std::ifstream(strNative, std::ios::binary).is_open();
@@ -78,7 +66,7 @@ int ReadTableFile(CGLElement* pOwner, const std::string& strPath,
     {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(strNative, ec) || !CanOpenForReading(strNative))
-            ShowCannotOpen(strPath);
+            ShowMessageBoxWith(440, strPath); // "cannot open <file>"
         else if (pDoc != nullptr)
             pDoc->TraceEvent(strPath + " file read error occurred.", 1, 7, pOwner);
         return 0;
