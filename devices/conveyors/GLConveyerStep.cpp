@@ -2444,8 +2444,8 @@ void CGLConveyer::RunFullCountCheck(float fDt)
 {
     if (static_cast<int>(m_WorkList.size()) < m_nConveyerBoxCount)
         return;
-    if (!m_FullCountTimer.IsRunning())
-        m_FullCountTimer.Start();
+    // Only a timer the model file stored running counts: a full line starts none, so a new
+    // conveyor's, and a stored stopped one, never send the request.
     m_FullCountTimer.AddTime(fDt);
     if (m_FullCountTimer.IsExpired())
     {

@@ -626,7 +626,7 @@ int CGLMergeConveyer::ResetForRun()
 {
     Messaging().Free();
     m_WaitingQueue.clear();
-    m_Taken.pLoad = nullptr;
+    m_Taken.pLoad = nullptr; // the queue place noted for a load a worker took is gone with it
     ClearRequests();
     return 1;
 }

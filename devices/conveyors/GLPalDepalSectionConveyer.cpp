@@ -583,6 +583,8 @@ int CGLPalDepalSectionConveyer::ResetForRun()
     m_HoldTimer.Reset();
     m_EntryBlockTimer.Reset();
     m_pWorkPallet = nullptr;
+    // No unloading goes on over the reset (bit 8 is clear): the next unload step sets the boxes
+    // aside afresh, so none stays listed, for a deletion to take along, from the last run.
     m_WorkList2.clear();
     // A load kept over the reset clears its run bits itself; this covers one not reset yet.
     for (CGLElement* p : m_WorkList)

@@ -203,6 +203,8 @@ int CGLStopperDevice::ResetForRun()
     m_fStopperPosition = 1.0f;
     m_bStopperUp = 1;
     m_HoldTimer.Reset();
+    // With the held list empty the rules test their last load: a new run's first steps test no
+    // load of the run before, as a conveyor's rules start a run without one.
     m_pBranchLogic->ClearLoad();
     return CGLElement::ResetForRun();
 }
@@ -268,6 +270,8 @@ int CGLStopperDevice::TransferStep(float fDt, int /*nFlag*/, CGLElement* /*pOrig
 void CGLStopperDevice::RaiseOrLower(bool bUp, float fDt)
 {
     const float t = m_fSpeed;
+    // Held to 0..1 as it moves: a position a damaged record put beyond the ends comes back to
+    // the end it moves to instead of staying out of the blade's range.
     if (bUp)
         m_fStopperPosition = t == 0.0f ? 1.0f : std::min(1.0f, m_fStopperPosition + fDt / t);
     else

@@ -328,6 +328,7 @@ TEST(CGLAccumConveyer, OnlyTheStraightOneSendsTheFullLineJobRequest)
         pConv->SetFullCountCheck(1);
         pConv->SetConveyerBoxCount(1);
         pConv->GetFullCountTimer().SetLimit(0.5); // a limit as a stored record may carry
+        pConv->GetFullCountTimer().Start();       // and running, as it may store it
         auto* pManager = model.Add(new CTestJobManager);
         AddNamedConnectionPair("JobRequestConnect2", pConv, pManager);
         ASSERT_TRUE(pConv->AddBox(model.AddLoad("A")));

@@ -3,6 +3,7 @@
 #include "control/service/GLBarcodeInfoConverter.h"
 #include "devices/loads/Box.h"
 #include "document/ElementSlotList.h"
+#include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "workers/GLInstructionListMan.h"
 #include "workers/intelligent/GLIntelligentPoint.h"
@@ -411,7 +412,8 @@ TEST(CGLConveyer, AWorkerSteppingOffCountsItsSubStepOnceForTheFullLineCheck)
     CConveyerModel model(0.05);
     CGLConveyer* pConv = model.AddConveyer("C", 3.0f);
     pConv->SetFullCountCheck(1);
-    pConv->SetConveyerBoxCount(1); // full with one load: the worker, then the box
+    pConv->SetConveyerBoxCount(1);      // full with one load: the worker, then the box
+    pConv->GetFullCountTimer().Start(); // as a model file stores it running, without a limit
     auto* pWorker = model.Add(new CGLInstructionListMan(0.0f, 0.0f, 0.0f, "MAN", 0, &model.m_doc));
     pWorker->SetPower(0); // carried, stepping nothing of its own
     ASSERT_TRUE(pConv->AddBox(pWorker));
@@ -793,23 +795,49 @@ TEST(CGLConveyer, APusherConveyorSetsTheLoadDownExactlyAtItsEnd)
 }
 
 // With the full-line check on, a line holding its count of loads sends one job request without
-// a load each time the check's timer runs out.
-TEST(CGLConveyer, AFullLineAsksForAJobEachTimeTheCheckTimeRunsOut)
+// a load each time the check's timer runs out, as the model file stored that timer: a full line
+// starts none, so one stored stopped, or without a limit as a new conveyor's, never runs out.
+TEST(CGLConveyer, AFullLineAsksForAJobEachTimeItsStoredCheckTimerRunsOut)
 {
-    CConveyerModel model(0.05);
-    CGLConveyer* pConv = model.AddConveyer("C");
-    auto* pManager = model.Add(new CTestJobManager);
-    AddNamedConnectionPair("JobRequestConnect2", pConv, pManager);
-    pConv->SetFullCountCheck(1);
-    pConv->SetConveyerBoxCount(2);
-    pConv->GetFullCountTimer().SetLimit(0.5);
-    ASSERT_TRUE(pConv->AddBox(model.AddLoad("A")));
-    model.Step(20);
-    EXPECT_TRUE(pManager->m_Loads.empty()); // one load: not full
-    ASSERT_TRUE(pConv->AddBox(model.AddLoad("B")));
-    model.Step(21);
-    ASSERT_EQ(pManager->m_Loads.size(), 2u);
-    EXPECT_EQ(pManager->m_Loads[0], "");
+    struct
+    {
+        const char* pszTimer;
+        bool bLimit, bRunning;
+        std::size_t nRequests;
+    } const aCases[] = {
+        {"stored running with a limit", true, true, 2u},
+        {"stored stopped with a limit", true, false, 0u},
+        {"a new conveyor's", false, false, 0u},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszTimer);
+        CGLConveyer stored;
+        stored.m_strName = "C";
+        stored.SetFullCountCheck(1);
+        stored.SetConveyerBoxCount(2);
+        if (c.bLimit)
+            stored.GetFullCountTimer().SetLimit(0.5);
+        if (c.bRunning)
+            stored.GetFullCountTimer().Start();
+        CArchive out;
+        stored.Serialize(out);
+        CConveyerModel model(0.05);
+        auto* pConv = new CGLConveyer;
+        CArchive in(out.GetBuffer());
+        pConv->Serialize(in);
+        model.Add(pConv);
+        auto* pManager = model.Add(new CTestJobManager);
+        AddNamedConnectionPair("JobRequestConnect2", pConv, pManager);
+        ASSERT_TRUE(pConv->AddBox(model.AddLoad("A")));
+        model.Step(20);
+        EXPECT_TRUE(pManager->m_Loads.empty()); // one load: not full
+        ASSERT_TRUE(pConv->AddBox(model.AddLoad("B")));
+        model.Step(21);
+        ASSERT_EQ(pManager->m_Loads.size(), c.nRequests);
+        for (const std::string& strLoad : pManager->m_Loads)
+            EXPECT_EQ(strLoad, "");
+    }
 }
 
 // The passing timer starts when the head first asks for room at the end and stops at the
