@@ -82,6 +82,13 @@ CGLLRMergeConveyer::~CGLLRMergeConveyer()
 
 void CGLLRMergeConveyer::InitializeElement()
 {
+    InitializeLRFields();
+    LoadTypeDefaults(this); // unless Ctrl is held
+    UpdateGeometry();
+}
+
+void CGLLRMergeConveyer::InitializeLRFields()
+{
     CGLElement::InitializeElement();
     InitializeMergeFields();
     m_nKind = 28;
@@ -97,8 +104,6 @@ void CGLLRMergeConveyer::InitializeElement()
     m_nMaxLoadCount = 0;
     m_fLoadGap = 0.03f;
     m_bOldFormat = 0;
-    LoadTypeDefaults(this); // unless Ctrl is held
-    UpdateGeometry();
 }
 
 // ---- Geometry ----

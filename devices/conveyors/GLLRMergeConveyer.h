@@ -126,6 +126,8 @@ protected:
     {
     };
     explicit CGLLRMergeConveyer(SLeftUninitialised) {}
+    // The initial values, without the type defaults and the geometry.
+    void InitializeLRFields();
     std::array<CElementList*, 3> FeederLists() override
     {
         return {&m_BranchFeeders[0], &m_BranchFeeders[1], &m_BranchFeeders[2]};

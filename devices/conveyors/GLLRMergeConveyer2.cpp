@@ -4,11 +4,13 @@
 
 #include "data/PLCDeviceInterface.h"
 #include "devices/conveyors/GLMergeConveyer.h"
+#include "devices/conveyors/MergeProfileKeys.h"
 #include "devices/conveyors/MergeRecordHead.h"
 #include "elements/ElementChildList.h"
 #include "elements/ElementProperty.h"
 #include "elements/NamedConnections.h"
 #include "platform/Archive.h"
+#include "platform/KeyState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,10 +62,8 @@ CGLLRMergeConveyer2::CGLLRMergeConveyer2() : CGLLRMergeConveyer(SLeftUninitialis
 
 void CGLLRMergeConveyer2::InitializeElement()
 {
-    // The merging conveyor's own section is not read first: this class is built on the
-    // left/right merge, and the shared section, filled at its first reading, sets every key again.
-    CGLLRMergeConveyer::InitializeElement(); // this class's keys, clearances and geometry
-    // What a new merging conveyor holds beside the left/right merge's defaults: its stored
+    InitializeLRFields();
+    // What a new merging conveyor holds beside the left/right merge's initial values: its stored
     // action-time and spacing values (they grow with deleted loads), its third colour, and no
     // job-request group, sensor switch or request queue.
     m_fRoomLength = 0.4f;
@@ -74,8 +74,48 @@ void CGLLRMergeConveyer2::InitializeElement()
     m_Requests.Clear();
     m_Requests.m_nStallCounter = 0;
     m_Requests.m_dPriorityLoadX = 0.0;
+    // Made as a merging conveyor first, it reads that conveyor's type defaults as well. Its side
+    // is not set yet, and only sides 2 and 3 name another section.
+    if (!IsCtrlKeyHeld())
+        ExchangeMergeSection(*this, 0, "R_MergeConveyer",
+                             &CGLLRMergeConveyer2::ExchangeMergingConveyerKeys);
+    // Its own initial values follow; the lengths, the angle, the merge-point turn, the second
+    // and third forms, Arrow and Legs keep what that section gave.
+    m_fWidth = 0.4f;
+    m_fHeight = 0.7f;
+    m_fLength = 2.0f;
+    m_fSpeed = 0.8f;
+    m_fCycleTime = 1.0f;
+    m_nForm = 0;
+    SetColor1(0.8f, 0.6f, 0.3f);
+    SetColor2(0.4f, 0.4f, 0.9f);
+    m_fMainStop = m_fBranchStop = 0.0f;
+    m_fMainSensor = m_fBranchSensor = -0.2f;
+    LoadTypeDefaults(this); // this class's keys of the shared section, unless Ctrl is held
+    UpdateGeometry();
     // The kind number's companion word is not kept: it is a conveyor's member, and nothing reads
     // it for a merge.
+}
+
+void CGLLRMergeConveyer2::ExchangeMergingConveyerKeys(const std::string& strSection,
+                                                      const std::string& strFile, bool bWrite)
+{
+    // The merging conveyor's keys of one side, over the fields as this class maps them: its main
+    // length is the outlet's, its outlet length the main inlet's, its branch length the branch
+    // inlet's.
+    CMergeProfileKeys keys(strSection, strFile, bWrite);
+    keys.Speed("Speed", m_fSpeed);
+    keys.Sizes(*this, m_fOutletLength, m_fMainInletLength, m_fBranchInletLength);
+    keys.Float("Main_StopPosition", m_fMainStop);
+    keys.Float("Branch_StopPosition", m_fBranchStop);
+    keys.Float("Main_SensorPosition", m_fMainSensor);
+    keys.Float("Branch_SensorPosition", m_fBranchSensor);
+    float fAngle = m_fAngle;
+    keys.Float("BranchAngle", fAngle);
+    SetBranchAngle2(fAngle);
+    keys.Bool("MergePointRotation", m_bMergePointRotation);
+    keys.Colors(*this, false);
+    keys.FormsArrowAndLegs(*this);
 }
 
 // ---- Geometry ----

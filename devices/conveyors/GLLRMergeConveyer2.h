@@ -21,8 +21,9 @@ class CGLLRMergeConveyer2 : public CGLLRMergeConveyer
 public:
     CGLLRMergeConveyer2();
 
-    // The left/right merge's defaults, with the type defaults read by this class's key names,
-    // then what a new merging conveyor stores beside them.
+    // The left/right merge's initial values and what a new merging conveyor stores beside them,
+    // the merging conveyor's type defaults, this class's own initial values, then its type
+    // defaults read by this class's key names.
     void InitializeElement() override;
     void Serialize(CArchive& ar) override;
     void UpdateChildList(const CElementList& elements) override; // the request queue too
@@ -80,6 +81,9 @@ protected:
     void SerializeOwnItems(CArchive& ar);
     // The record of the first schema: the element's base record, then this block.
     void ReadFirstSchemaRecord(CArchive& ar, int nVer);
+    // The key pass of the merging conveyor's type-defaults section, read when the merge is made.
+    void ExchangeMergingConveyerKeys(const std::string& strSection, const std::string& strFile,
+                                     bool bWrite);
 
 public:
     CMergeRequestQueue m_Requests;

@@ -7,6 +7,7 @@
 #include "devices/conveyors/GLMergeConveyer.h"
 #include "elements/ElementMenu.h"
 #include "elements/ElementProperty.h"
+#include "elements/TypeDefaults.h"
 #include "kernel/MessageParam.h"
 #include "kernel/PathFinder.h"
 #include "platform/Archive.h"
@@ -44,6 +45,14 @@ struct CLR2Model : CConveyerModel
     CTestSink* m_pMain;
     CTestSink* m_pBranch;
 };
+// The text of a key in a section of the profile file, or "(absent)".
+std::string ProfileText(const CTempProfile& profile, const char* pszSection, const char* pszKey)
+{
+    std::string strText;
+    double dValue = 0.0;
+    return ReadProfileValue(pszSection, profile.m_strPath, pszKey, strText, dValue) ? strText
+                                                                                    : "(absent)";
+}
 } // namespace
 
 TEST(CGLLRMergeConveyer2, YGeometryAndKinds)
@@ -680,12 +689,58 @@ TEST(CGLLRMergeConveyer2, PlacedByItsCommandItReadsItsOwnTypeDefaultKeys)
         EXPECT_FLOAT_EQ(pMerge->m_fColor3B, 0.4f);
         doc.CloseDocument();
     }
-    const std::string strText = profile.Read();
     for (const char* psz : {"Output_Length=1.000000", "Input_Length=1.000000",
                             "Input_Length2=1.000000", "Width=0.400000", "Legs=TRUE"})
-        EXPECT_NE(strText.find(psz), std::string::npos) << psz;
+        EXPECT_NE(profile.Read().find(psz), std::string::npos) << psz;
     for (const char* psz : {"StartLength", "EndLength", "BranchLength"})
-        EXPECT_EQ(strText.find(psz), std::string::npos) << psz;
+        EXPECT_EQ(ProfileText(profile, "LR_MergeConveyer", psz), "(absent)") << psz;
+}
+
+// A Y merge is made as a merging conveyor first: placed by its command it reads that conveyor's
+// section (its main length is the outlet, its outlet length the main inlet), then sets its own
+// size, speed, colours and points, and then reads the section it shares with the left/right merge.
+// What that shared section lacks keeps the merging conveyor's value and is written there.
+TEST(CGLLRMergeConveyer2, PlacedByItsCommandItReadsTheMergingConveyorsTypeDefaultsFirst)
+{
+    RegisterAllClasses();
+    CTempProfile profile;
+    std::ofstream(profile.m_strPath)
+        << "[R_MergeConveyer]\n"
+           "Speed=30\nStartLength=2.5\nEndLength=3.5\nWidth=0.9\nBranchLength=4.5\n"
+           "Main_StopPosition=0.1\nBranchAngle=60\nMergePointRotation=TRUE\nForm_1=3\n"
+           "Form_2=3\nForm_3=2\nArrow=FALSE\nLegs=FALSE\n"
+           "[LR_MergeConveyer]\n"
+           "Input_Length2=1.75\n";
+    CQoremuDoc doc;
+    ASSERT_TRUE(doc.OnCreationCommand(33204));
+    doc.ExecutePlacement();
+    ASSERT_EQ(doc.GetElementCount(), 1u);
+    auto* pMerge = dynamic_cast<CGLLRMergeConveyer2*>(doc.GetElements().front());
+    ASSERT_NE(pMerge, nullptr);
+    EXPECT_FLOAT_EQ(pMerge->GetOutletLength(), 2.5f);
+    EXPECT_FLOAT_EQ(pMerge->GetMainInletLength(), 3.5f);
+    EXPECT_FLOAT_EQ(pMerge->GetBranchInletLength(), 1.75f); // the shared section's
+    EXPECT_FLOAT_EQ(pMerge->m_fLength, 3.5f + 1.75f);
+    EXPECT_FLOAT_EQ(pMerge->GetBranchAngle2(), 60.0f);
+    EXPECT_EQ(pMerge->GetMergePointRotation(), 1);
+    EXPECT_EQ(pMerge->GetForm2(), 2);
+    EXPECT_EQ(pMerge->GetForm3(), 1);
+    EXPECT_EQ(pMerge->GetShowMark1(), 0);
+    EXPECT_EQ(pMerge->GetLegs(), 0);
+    // Its own initial values replace the merging conveyor's size, speed, form and points.
+    EXPECT_FLOAT_EQ(pMerge->m_fSpeed, 0.8f);
+    EXPECT_FLOAT_EQ(pMerge->m_fWidth, 0.4f);
+    EXPECT_EQ(pMerge->GetForm(), 0);
+    EXPECT_FLOAT_EQ(pMerge->GetMainStopPosition(), 0.0f);
+    doc.CloseDocument();
+    EXPECT_EQ(ProfileText(profile, "LR_MergeConveyer", "Output_Length"), "2.500000");
+    EXPECT_EQ(ProfileText(profile, "LR_MergeConveyer", "Input_Length"), "3.500000");
+    EXPECT_EQ(ProfileText(profile, "LR_MergeConveyer", "BranchAngle"), "60.000000");
+    EXPECT_EQ(ProfileText(profile, "LR_MergeConveyer", "Speed"), "48.000000");
+    // Keys the merging conveyor's section lacked are written there from the values it had.
+    EXPECT_EQ(ProfileText(profile, "R_MergeConveyer", "Height"), "0.700000");
+    EXPECT_EQ(ProfileText(profile, "R_MergeConveyer", "Branch_StopPosition"), "0.000000");
+    EXPECT_EQ(ProfileText(profile, "R_MergeConveyer", "Color_1_Red"), "204");
 }
 
 // The two left/right merges share their section: what one writes under a shared key, the other
