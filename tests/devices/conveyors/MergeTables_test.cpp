@@ -153,7 +153,7 @@ const std::string kMergeRows = "BranchLength length 8.25\n"
 
 // The decision point's rows after the placement up to its side, and after it.
 const std::string kDecisionPointRowsToSide = "BranchLength float 8.25\n"
-                                             "Kakudo float 90\n";
+                                             "Kakudo float 8.5\n";
 
 const std::string kDecisionPointRowsAfterSide = "RotateBranchElementBox bool FALSE\n"
                                                 "StationNumber int 98\n"
@@ -212,7 +212,7 @@ const std::string kDecisionPointKeysToWeights = "Speed=480.000000\r\n"
                                                 "Height=6.000000\r\n"
                                                 "Width=6.250000\r\n"
                                                 "BranchLength=8.250000\r\n"
-                                                "BranchAngle=90.000000\r\n"
+                                                "BranchAngle=8.500000\r\n"
                                                 "MainLine=1\r\n"
                                                 "SubLine=1\r\n";
 
