@@ -41,6 +41,11 @@ public:
     void ShowContextMenu() override;
     int IsOccupied() override { return m_pHeldObject1 != nullptr ? 1 : 0; }
     CGLElement* FindWorkByName(const std::string& strName) override;
+    // Asked through the element for one of its elements by name: the held load of that name.
+    CGLElement* GetControlConnectText(const std::string& strName) override
+    {
+        return FindWorkByName(strName);
+    }
     float GetTrackPosition() override { return PositionOnParentTrack(); }
     // No outlet of its own: its loads go into its parent.
     int GetOutletGeometry(float*, float*, float*, float*) override { return 0; }

@@ -934,6 +934,10 @@ TEST(CGLInputSection, HeldLoadsAreFoundTakenAndPlacedByName)
     ASSERT_EQ(line.pSection->GetHeldObject1(), pFirst);
     EXPECT_EQ(line.pSection->FindWorkByName("SAME"), pSecond);
     EXPECT_EQ(line.pSection->FindWorkByName("NONE"), nullptr);
+    // Asked through the element base for one of its elements by name, it answers the same.
+    CGLElement& asElement = *line.pSection;
+    EXPECT_EQ(asElement.GetControlConnectText("SAME"), pSecond);
+    EXPECT_EQ(asElement.GetControlConnectText("NONE"), nullptr);
     EXPECT_NEAR(line.pSection->GetLoadOffsetByName("SAME"), 0.3f + 0.1f, 1e-6);
     EXPECT_FLOAT_EQ(line.pSection->GetLoadOffsetByName("NONE"), 0.0f);
     CGLElement* pTaken = nullptr;
