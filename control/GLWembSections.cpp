@@ -264,7 +264,8 @@ bool CGLWembReserverInput::IsCarAtSection() const
 
 int CGLWembReserverInput::AddBox(CGLElement* pLoad)
 {
-    if (pLoad == nullptr || static_cast<int>(m_WorkList.size()) >= m_nCapacity)
+    // Loads beyond a batch queue here too, for the next one: the room answered keeps them apart.
+    if (pLoad == nullptr)
         return 0;
     if (m_pDocument != nullptr && m_pDocument->IsTraceListening())
         m_pDocument->TraceEvent(LogTextArrivedAtHere(pLoad->GetName()), 0, 1, this);
@@ -286,9 +287,6 @@ float CGLWembReserverInput::GetFreeRoom(CGLElement* pFrom, CGLElement* /*pLoad*/
 float CGLWembReserverInput::PeekFreeRoom(const CGLElement* /*pFrom*/) const
 {
     if (dynamic_cast<const CGLWembReserver*>(m_pParentDevice) != nullptr && IsCarAtSection())
-        return 0.0f;
-    // A full batch takes no sixth load.
-    if (static_cast<int>(m_WorkList.size()) >= m_nCapacity)
         return 0.0f;
     if (m_WorkList.empty())
         return m_fLength;

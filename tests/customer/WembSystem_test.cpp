@@ -481,9 +481,12 @@ TEST_F(WembSystemTest, TheInputSectionRequestsTheLiftOnlyForAFullBatch)
         Step(pIn, 100);
         EXPECT_EQ(pLift->GetQueuedCount(), i == 5 ? 1 : 0) << i;
     }
-    EXPECT_FALSE(pIn->AddBox(Load()));
     EXPECT_NEAR(pIn->GetWorkList().front()->GetLocalX(), 2.68f - 0.2f - 0.15f, 1e-5f);
     EXPECT_NEAR(pIn->GetWorkList()[1]->GetLocalX(), 2.68f - 0.2f - 0.15f - 0.5f, 1e-5f);
+    // The fifth load's rear leaves room behind it: a sixth comes in for the next batch.
+    EXPECT_NEAR(pIn->GetFreeRoom(nullptr, nullptr), 2.68f - 0.2f - 5 * 0.3f - 4 * 0.2f, 1e-5f);
+    CGLElement* pSixth = Load();
+    ASSERT_TRUE(pIn->AddBox(pSixth));
     // The lift comes, takes all five at once and leaves for the level.
     auto* pCar = AddCar(r, 1, 1);
     pCar->m_fPositionZ = r->LevelPosition(1);
@@ -493,8 +496,66 @@ TEST_F(WembSystemTest, TheInputSectionRequestsTheLiftOnlyForAFullBatch)
         pIn->TransferStep(0.05f, 0, nullptr);
     }
     EXPECT_EQ(pLift->GetLoadsOnCar().size(), 5u);
-    EXPECT_EQ(pIn->GetWorkCount(), 0);
+    EXPECT_EQ(pIn->GetWorkCount(), 1);
+    EXPECT_EQ(pIn->GetWorkList().front(), pSixth);
     EXPECT_EQ(pLift->GetTraverserState(), CGLWembReserver::STATE_TO_LEVEL);
+}
+
+// Loads fed in by a conveyor queue on the input section beyond the batch of five while the lift
+// is away (small loads: seven find room), each its gap behind the one ahead as far as its stop
+// lies on the section; the lift takes five and the others stay for the next batch.
+TEST_F(WembSystemTest, AnInputSectionQueuesLoadsBeyondABatchForTheNext)
+{
+    CScopedTestClock clock;
+    m_doc.SetFixedStepMode(true);
+    m_doc.SetFixedStep(0.05);
+    m_doc.SetMaxSubStep(0.05);
+    m_doc.SetEndTime(0);
+    CGLWemb* r = AddRack(10, 1);
+    auto* pLift = Add<CGLWembReserver>("WEMB_LIFT_");
+    pLift->m_nLevel = 1;
+    auto* pIn = Add<CGLWembReserverInput>("WEMB_INPUT_");
+    pIn->m_fSpeed = 1.0f;
+    pLift->AttachIOSection(pIn);
+    auto* pConv = Add<CGLConveyer>("STRAIGHT_CONVEYER_");
+    pConv->SetLength(2.0f);
+    pConv->m_fSpeed = 0.8f;
+    ASSERT_TRUE(ConnectElementsSimple(pConv, pIn, 0, 0));
+    m_doc.StartSimulation();
+    // The lift stands outside the storage system for now: it answers no request.
+    std::vector<CGLElement*> loads;
+    for (int i = 0; i < 7; ++i)
+    {
+        loads.push_back(Load(0.2f));
+        ASSERT_TRUE(pConv->AddBox(loads.back())) << i;
+        for (int n = 0; n < 20; ++n)
+            m_doc.SimulationStep();
+    }
+    for (int n = 0; n < 200; ++n)
+        m_doc.SimulationStep();
+    ASSERT_EQ(pIn->GetWorkCount(), 7);
+    EXPECT_EQ(pConv->GetWorkCount(), 0);
+    const CElementList& onSection = pIn->GetWorkList();
+    EXPECT_NEAR(onSection.front()->GetLocalX() + 0.1f, 2.68f - 0.2f, 1e-4f);
+    for (std::size_t i = 1; i < 6; ++i)
+        EXPECT_NEAR(onSection[i - 1]->GetLocalX() - onSection[i]->GetLocalX(), 0.4f, 1e-4f) << i;
+    // The seventh found room behind the sixth's rear; its stop lies behind the entry, where it
+    // stays, clear of the sixth.
+    EXPECT_NEAR(onSection[6]->GetLocalX(), 0.0f, 1e-4f);
+    EXPECT_LT(onSection[6]->GetLocalX() + 0.1f, onSection[5]->GetLocalX() - 0.1f);
+    EXPECT_EQ(pLift->GetQueuedCount(), 1); // one request for the batch
+
+    // In the storage system the lift answers it, takes five and leaves two.
+    r->SetBankLift(1, pLift);
+    auto* pCar = AddCar(r, 1, 1);
+    pCar->m_fPositionZ = r->LevelPosition(1);
+    for (int n = 0; n < 400 && pLift->GetLoadsOnCar().empty(); ++n)
+        m_doc.SimulationStep();
+    ASSERT_EQ(pLift->GetLoadsOnCar().size(), 5u);
+    EXPECT_EQ(pLift->GetLoadsOnCar().front(), loads[0]);
+    ASSERT_EQ(pIn->GetWorkCount(), 2);
+    EXPECT_EQ(pIn->GetWorkList().front(), loads[5]);
+    m_doc.CloseDocument();
 }
 
 // The lift's arm reaches half a metre into its input section (1 s at 0.5 m/s each way). It
