@@ -139,7 +139,7 @@ void CGLIOSection2::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor2(s, f, this);
             SyncProfileForm(s, f, "Form_1", pElement, &E::GetForm, &E::SetForm);
             SyncProfileForm(s, f, "Form_2", this, &S::GetDeckForm, &S::SetDeckForm);
-            SyncProfileBool(s, f, "Arrow", pElement, &E::SetShowMark1, true);
+            SyncProfileBool(s, f, "Arrow", pElement, &E::SetShowMark1, m_nShowMark1 != 0);
         });
     UpdateKindFromForm();
 }

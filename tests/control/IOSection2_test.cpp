@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -633,6 +634,30 @@ TEST_F(IOSection2Test, PropertiesValuesAndTypeDefaults)
     EXPECT_FLOAT_EQ(p->m_fHeight, 0.3f);
     EXPECT_FLOAT_EQ(p->GetHeight(), 0.8f);
     SetProfileFileName("");
+    std::remove(strFile.c_str());
+}
+
+// Type defaults read from a file that lacks some keys: the present ones set the section, the
+// missing ones are written from what the section has now, its Arrow flag off too.
+TEST_F(IOSection2Test, ReadingTypeDefaultsWritesTheMissingKeysFromTheSection)
+{
+    CGLIOSection2* p = Section(0, 0);
+    p->SetShowMark1(0);
+    p->m_fWidth = 0.9f;
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() / "qoremu_iosection2_partial.ini").string();
+    std::ofstream(strFile) << "[IOSection2]\nLength=2.000000\n";
+    SetProfileFileName(strFile);
+    p->ExchangeProfileDefaults(0);
+    SetProfileFileName("");
+    EXPECT_FLOAT_EQ(p->m_fLength, 2.0f);
+    EXPECT_EQ(p->GetShowMark1(), 0);
+    std::string strText;
+    double d = 0;
+    ASSERT_TRUE(ReadProfileValue("IOSection2", strFile, "Arrow", strText, d));
+    EXPECT_EQ(strText, "FALSE");
+    ASSERT_TRUE(ReadProfileValue("IOSection2", strFile, "Width", strText, d));
+    EXPECT_EQ(strText, "0.900000");
     std::remove(strFile.c_str());
 }
 
