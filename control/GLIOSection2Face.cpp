@@ -91,8 +91,8 @@ void CGLIOSection2::GetSetValueList(std::vector<std::string>& list)
 
 float CGLIOSection2::GetDimensionOffset(int nKind, int bUpper)
 {
-    if (nKind >= 1 && nKind <= 3)
-        return bUpper ? 10.0f : 0.1f;
+    if (nKind >= 1 && nKind <= 3 && (bUpper == 0 || bUpper == 1))
+        return bUpper == 1 ? 10.0f : 0.1f;
     return CGLElement::GetDimensionOffset(nKind, bUpper);
 }
 

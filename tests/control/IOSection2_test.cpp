@@ -661,6 +661,26 @@ TEST_F(IOSection2Test, ReadingTypeDefaultsWritesTheMissingKeysFromTheSection)
     std::remove(strFile.c_str());
 }
 
+// The size handles' limits: 0.1 and 10 for the lengths 1 to 3, the element's own answer for any
+// other kind or selector.
+TEST_F(IOSection2Test, DimensionLimitsOfTheFirstThreeKinds)
+{
+    CGLIOSection2* p = Section(0, 0);
+    CGLElement base;
+    for (auto [nKind, nSelector, fOwn] : {std::tuple{1, 0, 0.1f},
+                                          {2, 1, 10.0f},
+                                          {3, 0, 0.1f},
+                                          {3, 1, 10.0f},
+                                          {0, 1, 0.0f},
+                                          {4, 0, 0.0f},
+                                          {1, 2, 0.0f}})
+    {
+        const float fExpected = fOwn != 0.0f ? fOwn : base.GetDimensionOffset(nKind, nSelector);
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset(nKind, nSelector), fExpected)
+            << nKind << " " << nSelector;
+    }
+}
+
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
