@@ -91,8 +91,8 @@ void CGLIOSection2::GetSetValueList(std::vector<std::string>& list)
 
 float CGLIOSection2::GetDimensionOffset(int nKind, int bUpper)
 {
-    if (nKind >= 1 && nKind <= 3)
-        return bUpper ? 10.0f : 0.1f;
+    if (nKind >= 1 && nKind <= 3 && (bUpper == 0 || bUpper == 1))
+        return bUpper == 1 ? 10.0f : 0.1f;
     return CGLElement::GetDimensionOffset(nKind, bUpper);
 }
 
@@ -139,7 +139,7 @@ void CGLIOSection2::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor2(s, f, this);
             SyncProfileForm(s, f, "Form_1", pElement, &E::GetForm, &E::SetForm);
             SyncProfileForm(s, f, "Form_2", this, &S::GetDeckForm, &S::SetDeckForm);
-            SyncProfileBool(s, f, "Arrow", pElement, &E::SetShowMark1, true);
+            SyncProfileBool(s, f, "Arrow", pElement, &E::SetShowMark1, m_nShowMark1 != 0);
         });
     UpdateKindFromForm();
 }
@@ -172,7 +172,7 @@ void CGLIOSection2::DrawBody(float fTop) const
     {
         SetGLColor(m_fColor1R, m_fColor1G, m_fColor1B);
         glPushMatrix();
-        glTranslatef(0.0f, 0.05f * m_fHeight - fTop + m_fHeight, 0.0f);
+        glTranslatef(0.0f, 0.05f * m_fHeight, 0.0f);
         DrawBoxPairOnBase(0.05 * m_fLength, m_fStrokePosition, 0.8 * m_fWidth, 0.6 * m_fLength, 0.0,
                           0.0, 1);
         glPopMatrix();
@@ -280,6 +280,6 @@ void CGLIOSection2::Draw(CQoremuView* pView) const
                 }
     }
     else if (bBody)
-        DrawBody(m_fHeight + m_fStrokePosition); // the deck rides the stroke, under its loads
+        DrawBody(m_fHeight); // a lift's deck stays: its columns rise through it with the loads
     glPopMatrix();
 }

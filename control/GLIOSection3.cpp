@@ -73,6 +73,11 @@ void CGLIOSection3::GetStandardProperties(CPropertyList& list)
     BuildStandardProperties(list);
     for (const char* psz : {"Color3", "BarCode", "Layer"})
         RemovePropertyByName(list, psz);
+    // The own Height, as the crane's section keeps it: a lift's raised top, read back from a
+    // parameter file as its height, would raise the section by LiftUpMax at every load.
+    const int nDimension = list.Find("Dimention");
+    if (auto* pGroup = dynamic_cast<CGLElementParamPropertyGroup*>(list.GetAt(nDimension)))
+        AddLengthProperty(pGroup->GetChildren(), "Height", &S::GetOwnHeight, &S::SetOwnHeight);
     AddIntProperty(list, "Form2", &S::GetDeckForm, &S::SetDeckForm, "Form");
     AddBoolProperty(list, "Arrow", &CGLElement::GetShowMark1, &CGLElement::SetShowMark1);
 }

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -634,6 +635,50 @@ TEST_F(IOSection2Test, PropertiesValuesAndTypeDefaults)
     EXPECT_FLOAT_EQ(p->GetHeight(), 0.8f);
     SetProfileFileName("");
     std::remove(strFile.c_str());
+}
+
+// Type defaults read from a file that lacks some keys: the present ones set the section, the
+// missing ones are written from what the section has now, its Arrow flag off too.
+TEST_F(IOSection2Test, ReadingTypeDefaultsWritesTheMissingKeysFromTheSection)
+{
+    CGLIOSection2* p = Section(0, 0);
+    p->SetShowMark1(0);
+    p->m_fWidth = 0.9f;
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() / "qoremu_iosection2_partial.ini").string();
+    std::ofstream(strFile) << "[IOSection2]\nLength=2.000000\n";
+    SetProfileFileName(strFile);
+    p->ExchangeProfileDefaults(0);
+    SetProfileFileName("");
+    EXPECT_FLOAT_EQ(p->m_fLength, 2.0f);
+    EXPECT_EQ(p->GetShowMark1(), 0);
+    std::string strText;
+    double d = 0;
+    ASSERT_TRUE(ReadProfileValue("IOSection2", strFile, "Arrow", strText, d));
+    EXPECT_EQ(strText, "FALSE");
+    ASSERT_TRUE(ReadProfileValue("IOSection2", strFile, "Width", strText, d));
+    EXPECT_EQ(strText, "0.900000");
+    std::remove(strFile.c_str());
+}
+
+// The size handles' limits: 0.1 and 10 for the lengths 1 to 3, the element's own answer for any
+// other kind or selector.
+TEST_F(IOSection2Test, DimensionLimitsOfTheFirstThreeKinds)
+{
+    CGLIOSection2* p = Section(0, 0);
+    CGLElement base;
+    for (auto [nKind, nSelector, fOwn] : {std::tuple{1, 0, 0.1f},
+                                          {2, 1, 10.0f},
+                                          {3, 0, 0.1f},
+                                          {3, 1, 10.0f},
+                                          {0, 1, 0.0f},
+                                          {4, 0, 0.0f},
+                                          {1, 2, 0.0f}})
+    {
+        const float fExpected = fOwn != 0.0f ? fOwn : base.GetDimensionOffset(nKind, nSelector);
+        EXPECT_FLOAT_EQ(p->GetDimensionOffset(nKind, nSelector), fExpected)
+            << nKind << " " << nSelector;
+    }
 }
 
 namespace

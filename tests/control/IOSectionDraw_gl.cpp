@@ -78,8 +78,9 @@ TEST_F(IOSectionDraw, PlainAndConveyorDecksStandOnPosts)
     }
 }
 
-// A raised lift shows its deck at Height + LiftUpMax on two columns.
-TEST_F(IOSectionDraw, RaisedLiftShowsItsDeckOnColumns)
+// A raised lift keeps its deck at Height; its two columns stand up through it by LiftUpMax, to
+// where the loads ride.
+TEST_F(IOSectionDraw, RaisedLiftShowsItsColumnsAboveTheDeck)
 {
     CGLIOSection2 s;
     CGLElement parent;
@@ -91,9 +92,12 @@ TEST_F(IOSectionDraw, RaisedLiftShowsItsDeckOnColumns)
         s.TransferStep(0.1f, 0, nullptr);
     ASSERT_EQ(s.GetStateNumber(), CGLIOSection2::S_HOLD);
     Render(s);
-    ExpectColour(0.0, 0.79, kColor2);
-    ExpectColour(0.24, 0.6, kColor1);
-    ExpectColour(0.0, 0.6, kBlack);
+    ExpectColour(0.0, 0.29, kColor2);
+    for (double y : {0.35, 0.6, 0.8})
+        ExpectColour(0.24, y, kColor1);
+    for (double y : {0.6, 0.79})
+        ExpectColour(0.0, y, kBlack);
+    ExpectColour(0.24, 0.85, kBlack);
     s.SetParentLink(nullptr);
 }
 

@@ -1,3 +1,4 @@
+#include "control/GLIOSection2.h"
 #include "data/ParameterFile.h"
 #include "devices/conveyors/GLConveyer2.h"
 #include "devices/cranes/GLCrane.h"
@@ -298,6 +299,50 @@ TEST(DeviceParameters, ASimpleInputOutputSectionCarriesItsTimeDoubleModeAndArrow
     EXPECT_FLOAT_EQ(pTarget->GetCycleTime(), 7.5f);
     EXPECT_EQ(pTarget->GetDoubleMode(), 1);
     EXPECT_EQ(pTarget->GetShowMark1(), 1);
+    EXPECT_EQ(messages.GetCount(), 0u);
+}
+
+// A lift section's Height goes into the file as its own height, not its raised top: saved and read
+// back, a crane's section and a track system's multi-place section keep their height (read back,
+// the raised top made each save and load taller by LiftUpMax).
+TEST(DeviceParameters, ALiftSectionKeepsItsHeightThroughSaveAndLoad)
+{
+    CScopedMessageRecorder messages;
+    auto firstOfClass = [](CQoremuDoc& doc, const std::string& strClass) -> CGLIOSection2*
+    {
+        for (CGLElement* p : doc.GetElements())
+            if (strClass == p->GetRuntimeClass()->m_lpszClassName)
+                return dynamic_cast<CGLIOSection2*>(p);
+        return nullptr;
+    };
+    struct SCase
+    {
+        const char* pszClass;
+        void (*pfnBuild)(CQoremuDoc&);
+    };
+    for (const SCase& c : {SCase{"CGLIOSection2", &BuildIOSectionCraneLineModel},
+                           SCase{"CGLIOSection3", [](CQoremuDoc& d)
+                                 { BuildLinearTrackSystemModel(d, "CGLIOSection3"); }}})
+    {
+        SCOPED_TRACE(c.pszClass);
+        CQoremuDoc doc;
+        c.pfnBuild(doc);
+        CGLIOSection2* pSection = firstOfClass(doc, c.pszClass);
+        ASSERT_NE(pSection, nullptr);
+        pSection->SetForm(4);
+        pSection->UpdateKindFromForm();
+        pSection->SetOwnHeight(0.3f);
+        pSection->SetLiftUpMax(0.5f);
+        ASSERT_FLOAT_EQ(pSection->GetHeight(), 0.8f);
+        const std::string strPath = Folder() + "/lift.xml";
+        for (int nRound = 0; nRound < 2; ++nRound)
+        {
+            ASSERT_TRUE(SaveModelDeviceParameters(doc, strPath));
+            ASSERT_TRUE(LoadModelDeviceParameters(doc, strPath));
+            EXPECT_FLOAT_EQ(pSection->GetOwnHeight(), 0.3f) << nRound;
+            EXPECT_FLOAT_EQ(pSection->GetHeight(), 0.8f) << nRound;
+        }
+    }
     EXPECT_EQ(messages.GetCount(), 0u);
 }
 
