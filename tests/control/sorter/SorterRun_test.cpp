@@ -477,3 +477,40 @@ TEST(SorterRun, TypeDefaultsKeepTheSizeAndColours)
     }
     SetProfileFileName("");
 }
+
+// The filters read the entry code as the controller cuts it, not the texts its caller passes:
+// the job type is the pick part, the terminal filter the terminal part, each accepting any code
+// when empty. A queued plan that fails a filter is dropped when its turn comes.
+TEST(SorterRun, FiltersReadTheEntryCodeItself)
+{
+    struct SCase
+    {
+        const char* pszType;
+        const char* pszTerm;
+        int nAnswer;
+    };
+    for (const SCase& c : {SCase{"", "", 1}, SCase{"P1", "", 1}, SCase{"P2", "", 0},
+                           SCase{"", "T1", 1}, SCase{"", "T2", 0}, SCase{"P1", "T1", 1}})
+    {
+        SRun r;
+        r.s.ctrl.SetJobType(c.pszType);
+        r.s.ctrl.m_strTermFilter = c.pszTerm;
+        const std::string strPath = WritePlan(r.folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
+        EXPECT_EQ(r.s.ctrl.LoadBatchFile("1", strPath, "P2", "T2"), c.nAnswer)
+            << c.pszType << "/" << c.pszTerm;
+    }
+    SRun r;
+    const std::string strFirst = WritePlan(r.folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
+    const std::string strSecond = WritePlan(r.folder, "E2A2P2T1", kChutes, kSorter, kBoxes);
+    EXPECT_EQ(r.s.ctrl.LoadBatchFile("1", strFirst, "P1", "T1"), 1);
+    r.s.ctrl.SetJobType("P1");
+    EXPECT_EQ(r.s.ctrl.LoadBatchFile("2", strSecond, "P1", "T1"), 0); // refused, not queued
+    EXPECT_TRUE(r.s.ctrl.m_PlanQueue.empty());
+    r.s.ctrl.SetJobType("");
+    r.s.ctrl.LoadBatchFile("2", strSecond, "P2", "T1");
+    ASSERT_EQ(r.s.ctrl.m_PlanQueue.size(), 1u);
+    r.s.ctrl.SetJobType("P1");
+    r.s.ctrl.OnBatchStarted(strFirst);
+    EXPECT_TRUE(r.s.ctrl.m_PlanQueue.empty());
+    EXPECT_TRUE(r.s.ctrl.m_strActivePlan.empty());
+}
