@@ -514,3 +514,24 @@ TEST(SorterRun, FiltersReadTheEntryCodeItself)
     EXPECT_TRUE(r.s.ctrl.m_PlanQueue.empty());
     EXPECT_TRUE(r.s.ctrl.m_strActivePlan.empty());
 }
+
+// A packed box counts in the first summary of its chute, also when that summary is complete and a
+// later batch waits at the same chute.
+TEST(SorterRun, APackedBoxCountsInTheFirstSummaryOfItsChute)
+{
+    SRun r;
+    r.s.Box("1,B1,05,K1,1,1");
+    r.s.Box("1,B2,06,K2,1,1");
+    r.s.Box("2,B3,05,K1,1,1");
+    r.s.ctrl.ReportPackingComplete("05", 0);
+    r.s.ctrl.ReportPackingComplete("05", 0);
+    EXPECT_TRUE(r.s.Traced(" Finished Batch No 05 ( 2 / 1 ) "));
+    const auto& sums = r.s.ctrl.GetBatchSummaries();
+    ASSERT_EQ(sums.size(), 3u);
+    EXPECT_EQ(sums[0]->GetIntParam("Counter"), 2);
+    EXPECT_EQ(sums[2]->GetIntParam("Counter"), 0);
+    r.s.ctrl.ReportPackingComplete("06", 0);
+    EXPECT_TRUE(r.s.Traced(" Finished Batch No 1."));
+    ASSERT_EQ(sums.size(), 1u);
+    EXPECT_EQ(sums[0]->GetStringParam("BatchNo"), "2");
+}
