@@ -546,8 +546,9 @@ void CGLQUVSorterController::ReportBranchCompleted(const std::string& strChute)
             pSummary = p;
             break;
         }
-    // A report for a chute without an open box summary names no batch: starting batches with
-    // empty keys would start nothing meaningful, so it is only traced.
+    // A report for a chute without an open summary names no batch: taking it as a completed batch
+    // would leave the second phase (and its progress count) and start every waiting batch record
+    // whose keys are empty, so it is only traced.
     if (pSummary == nullptr)
     {
         Trace(" Branch completed without batch " + strChute + ".", 1, 12);

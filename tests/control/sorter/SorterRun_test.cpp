@@ -1,11 +1,16 @@
 #include "control/GLBatchOperator.h"
 #include "control/sorter/GLCaseSupplyRequester.h"
+#include "data/DataRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/storage/GLQUVTerminal.h"
 #include "document/QoremuDoc.h"
 #include "elements/SharedFunctions.h"
+#include "elements/TypeDefaults.h"
+#include "platform/Profile.h"
 #include "tests/control/sorter/SorterTestKit.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -341,4 +346,192 @@ TEST(SorterRun, ThePlacedControllerAnswersItsElementHooks)
     p->m_pNextDevice = &next;
     EXPECT_EQ(p->GetFreeRoom(nullptr, nullptr), 2.5f);
     p->m_pNextDevice = nullptr;
+}
+
+namespace
+{
+// An order file with the sorter's option section (chute mode 2, five pieces a box, sorting class
+// K1 to chute 05) and a product table of eleven pieces of A for K1, registered in the document's
+// order database under its path.
+std::string RegisterSorterOrder(CQoremuDoc& doc, const CTempFolder& folder)
+{
+    const std::string strPath = folder.Write(
+        "order.xml",
+        "<VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+        "<OrderFileInfo ID=\"7\" Purpose=\"Shipment\"/>"
+        "<OptionSection><OrderInfo OrderMasterDevice=\"SORTER\"/>"
+        "<OrderList ID=\"QUV_CHUTE_MODE\"><Order Option=\"2\"/></OrderList>"
+        "<OrderList ID=\"ORICON_COUNT\"><Order Option=\"5\"/></OrderList>"
+        "<OrderList ID=\"CHUTE_TABLE\"><Order Option=\"05\" Destination=\"K1\" Route=\"R1\" "
+        "BarCode=\"I1\"/></OrderList></OptionSection>"
+        "<QuvSection><OrderInfo OrderMasterDevice=\"SORTER\"/>"
+        "<OrderList ID=\"PRODUCT_TABLE\"><Order Destination=\"K1\" ProductID=\"A\" "
+        "Quantity=\"11\"/></OrderList></QuvSection></VemtoMind-DataFile>");
+    auto pOrders = std::make_unique<COrderFileDB>();
+    EXPECT_TRUE(pOrders->ReadOrderFile(strPath));
+    doc.GetRecord().m_pOrderFileDB = std::move(pOrders);
+    return strPath;
+}
+} // namespace
+
+// The scheduler hands the controller an order file (its batch operation): the order's sections
+// set the modes, its rows are built and its first phase starts at once without telling the batch
+// operator; the second phase follows in the next step. The answer is -1.
+TEST(SorterRun, AnOrderFromTheSchedulerStartsItsPlan)
+{
+    CQoremuDoc doc;
+    CTempFolder folder;
+    const std::string strPath = RegisterSorterOrder(doc, folder);
+    CGLQUVSorterController ctrl;
+    ctrl.m_pDocument = &doc;
+    CSorterJobSink first("JM4"), second("JM6");
+    AddNamedConnectionPair("ControlConnect4", &ctrl, &first);
+    AddNamedConnectionPair("ControlConnect6", &ctrl, &second);
+    CGLBatchOperator op;
+    op.m_pDocument = &doc;
+    op.AddBatchRecord(strPath, "08:00");
+    AddNamedConnectionPair("ControlConnect1", &op, &ctrl);
+    const int nStatus = op.GetStatus(0);
+
+    CGLElement& element = ctrl;
+    EXPECT_EQ(element.GetBatchNo(strPath), -1);
+    EXPECT_EQ(ctrl.m_strRouteMode, "2");
+    EXPECT_EQ(ctrl.m_strUntenMode, "3");
+    EXPECT_EQ(ctrl.m_strBatchNo, "7");
+    EXPECT_EQ(ctrl.m_strPlanKey, strPath);
+    EXPECT_TRUE(ctrl.m_strActivePlan.empty());
+    ASSERT_EQ(ctrl.GetSorterRows().size(), 1u);
+    EXPECT_EQ(ctrl.GetSorterRows()[0]->GetStringParam("ChuteNo"), "05");
+    EXPECT_EQ(ctrl.GetSorterRows()[0]->GetIntParam("YusenBangou"), 5);
+    EXPECT_EQ(ctrl.GetBatchRows().size(), 3u); // 5, 5 and 1 pieces
+    EXPECT_EQ(ctrl.GetChuteRows().size(), 1u); // an order keeps its chute rows
+    EXPECT_EQ(ctrl.m_Progress["7"][0], 11u);
+    EXPECT_EQ(ctrl.m_nState, 2);
+    EXPECT_EQ(first.m_bPower, 1);
+    EXPECT_EQ(second.m_bPower, 0);
+    EXPECT_EQ(op.GetStatus(0), nStatus); // nothing announced
+    element.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ctrl.m_nState, 3);
+    EXPECT_EQ(second.m_bPower, 1);
+}
+
+// An order whose first phase waits for its batch to be the only one starts it in the step after
+// the other batch is packed, and then tells the batch operator the order file's path.
+TEST(SorterRun, AnOrderWaitingForItsBatchIsAnnouncedWhenItsFirstPhaseStarts)
+{
+    CQoremuDoc doc;
+    CTempFolder folder;
+    const std::string strPath = RegisterSorterOrder(doc, folder);
+    CGLQUVSorterController ctrl;
+    ctrl.m_pDocument = &doc;
+    ctrl.m_bWaitBatchFirst = 1;
+    CMessage* pOther = ctrl.ParseBatchRow("9,B9,06,K9,1,1");
+    ctrl.m_BatchRows.push_back(pOther);
+    ctrl.AddToBatchSummary(pOther, "A2", "P1", "T1");
+    CGLBatchOperator op;
+    op.m_pDocument = &doc;
+    op.AddBatchRecord(strPath, "08:00");
+    AddNamedConnectionPair("ControlConnect1", &op, &ctrl);
+    const int nStatus = op.GetStatus(0);
+
+    CGLElement& element = ctrl;
+    EXPECT_EQ(element.GetBatchNo(strPath), -1);
+    EXPECT_EQ(ctrl.m_nState, 1);
+    element.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ctrl.m_nState, 1);
+    EXPECT_EQ(op.GetStatus(0), nStatus);
+    ctrl.ReportPackingComplete("06", 0); // batch 9's only box
+    element.TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(ctrl.m_nState, 3);
+    EXPECT_NE(op.GetStatus(0), nStatus); // announced
+}
+
+// Type defaults: the section "Sorter Controller" gets the size and the first colour (whole
+// 0-255 parts); a new controller reads them back and takes the second colour as well.
+TEST(SorterRun, TypeDefaultsKeepTheSizeAndColours)
+{
+    CTempFolder folder;
+    const std::string strProfile = folder.Write("qoremu.ini", "");
+    std::filesystem::remove(strProfile);
+    SetProfileFileName(strProfile);
+    {
+        CGLQUVSorterController ctrl;
+        EXPECT_FLOAT_EQ(ctrl.GetLength(), 0.8f);
+        EXPECT_FLOAT_EQ(ctrl.GetWidth(), 0.8f);
+        EXPECT_FLOAT_EQ(ctrl.GetHeight(), 0.6f);
+        ctrl.SetLength(1.5f);
+        ctrl.SetColor1(0.2f, 0.4f, 0.6f);
+        ctrl.ExchangeProfileDefaults(1);
+    }
+    std::ifstream file(strProfile);
+    const std::string strText((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(strText, "[Sorter Controller]\r\nLength=1.500000\r\nHeight=0.600000\r\n"
+                       "Width=0.800000\r\nColor_1_Red=51\r\nColor_1_Green=102\r\n"
+                       "Color_1_Blue=153\r\n");
+    WriteProfileString(strProfile, "Sorter Controller", "Color_2_Red", "102");
+    {
+        CGLQUVSorterController ctrl;
+        EXPECT_FLOAT_EQ(ctrl.GetLength(), 1.5f);
+        EXPECT_NEAR(ctrl.GetColor1B(), 0.6f, 1.0f / 255.0f);
+        EXPECT_NEAR(ctrl.GetColor2R(), 0.4f, 1.0f / 255.0f);
+    }
+    SetProfileFileName("");
+}
+
+// The filters read the entry code as the controller cuts it, not the texts its caller passes:
+// the job type is the pick part, the terminal filter the terminal part, each accepting any code
+// when empty. A queued plan that fails a filter is dropped when its turn comes.
+TEST(SorterRun, FiltersReadTheEntryCodeItself)
+{
+    struct SCase
+    {
+        const char* pszType;
+        const char* pszTerm;
+        int nAnswer;
+    };
+    for (const SCase& c : {SCase{"", "", 1}, SCase{"P1", "", 1}, SCase{"P2", "", 0},
+                           SCase{"", "T1", 1}, SCase{"", "T2", 0}, SCase{"P1", "T1", 1}})
+    {
+        SRun r;
+        r.s.ctrl.SetJobType(c.pszType);
+        r.s.ctrl.m_strTermFilter = c.pszTerm;
+        const std::string strPath = WritePlan(r.folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
+        EXPECT_EQ(r.s.ctrl.LoadBatchFile("1", strPath, "P2", "T2"), c.nAnswer)
+            << c.pszType << "/" << c.pszTerm;
+    }
+    SRun r;
+    const std::string strFirst = WritePlan(r.folder, "E1A2P1T1", kChutes, kSorter, kBoxes);
+    const std::string strSecond = WritePlan(r.folder, "E2A2P2T1", kChutes, kSorter, kBoxes);
+    EXPECT_EQ(r.s.ctrl.LoadBatchFile("1", strFirst, "P1", "T1"), 1);
+    r.s.ctrl.SetJobType("P1");
+    EXPECT_EQ(r.s.ctrl.LoadBatchFile("2", strSecond, "P1", "T1"), 0); // refused, not queued
+    EXPECT_TRUE(r.s.ctrl.m_PlanQueue.empty());
+    r.s.ctrl.SetJobType("");
+    r.s.ctrl.LoadBatchFile("2", strSecond, "P2", "T1");
+    ASSERT_EQ(r.s.ctrl.m_PlanQueue.size(), 1u);
+    r.s.ctrl.SetJobType("P1");
+    r.s.ctrl.OnBatchStarted(strFirst);
+    EXPECT_TRUE(r.s.ctrl.m_PlanQueue.empty());
+    EXPECT_TRUE(r.s.ctrl.m_strActivePlan.empty());
+}
+
+// A packed box counts in the first summary of its chute, also when that summary is complete and a
+// later batch waits at the same chute.
+TEST(SorterRun, APackedBoxCountsInTheFirstSummaryOfItsChute)
+{
+    SRun r;
+    r.s.Box("1,B1,05,K1,1,1");
+    r.s.Box("1,B2,06,K2,1,1");
+    r.s.Box("2,B3,05,K1,1,1");
+    r.s.ctrl.ReportPackingComplete("05", 0);
+    r.s.ctrl.ReportPackingComplete("05", 0);
+    EXPECT_TRUE(r.s.Traced(" Finished Batch No 05 ( 2 / 1 ) "));
+    const auto& sums = r.s.ctrl.GetBatchSummaries();
+    ASSERT_EQ(sums.size(), 3u);
+    EXPECT_EQ(sums[0]->GetIntParam("Counter"), 2);
+    EXPECT_EQ(sums[2]->GetIntParam("Counter"), 0);
+    r.s.ctrl.ReportPackingComplete("06", 0);
+    EXPECT_TRUE(r.s.Traced(" Finished Batch No 1."));
+    ASSERT_EQ(sums.size(), 1u);
+    EXPECT_EQ(sums[0]->GetStringParam("BatchNo"), "2");
 }
