@@ -609,6 +609,31 @@ TEST(WorkerElement, LoadsHandedToTheWorker)
     }
 }
 
+// With the carrying marker set a pallet taken in hand, or carried, is turned once and stays where
+// it stood; its point is kept as the worker's carried reference.
+TEST(WorkerElement, WithTheCarryingMarkerALoadIsTurnedOnceAndNotPlaced)
+{
+    for (const char* pszKeyword : {"LOAD", "PICKUP"})
+    {
+        SCOPED_TRACE(pszKeyword);
+        CGLInstructionListMan w;
+        w.SetStatusText(CGLInstructionListMan::TEXT_KEYWORD, pszKeyword);
+        w.SetCarryingMarker(1);
+        CGLPallet pallet;
+        pallet.SetPosition(1.0f, 0.5f, 2.0f);
+        pallet.SetLocalRotationZ(30.0f);
+        ASSERT_EQ(w.AddBox(&pallet), 1);
+        EXPECT_FLOAT_EQ(std::fmod(pallet.GetLocalRotationZ(), 360.0f), 210.0f);
+        EXPECT_FLOAT_EQ(pallet.GetLocalX(), 1.0f);
+        EXPECT_FLOAT_EQ(pallet.GetLocalY(), 2.0f);
+        EXPECT_FLOAT_EQ(w.GetCarriedStackHeight(),
+                        std::string(pszKeyword) == "LOAD" ? 0.0f : pallet.GetHeight());
+        EXPECT_EQ(pallet.GetParentDevice(), &w);
+        w.OnElementDeleted(&pallet);
+        std::erase(w.GetWorkList(), &pallet);
+    }
+}
+
 // The hand rises to the face point; a worker riding a carrier measures from where it stands in
 // the model, not from its place in the carrier's frame.
 TEST(WorkerElement, TheHandRisesToTheFacePointFromWhereTheWorkerStands)

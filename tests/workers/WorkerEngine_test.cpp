@@ -1102,6 +1102,31 @@ TEST(WorkerCommands, QueuedSetSpeedAndRaiseHand)
     EXPECT_EQ(m.pWorker->GetStepFlags() & 0x60, 0x60);
 }
 
+// A hand kept up (KEEP_FORK) stays up through other lines; DOWN_FORK and DOWN_FOLK let the
+// finish step lower it, and the worker is idle again after it.
+TEST(WorkerCommands, DownForkLowersAHandKeptUp)
+{
+    for (const char* pszLine : {"DOWN_FORK", "DOWN_FOLK", "WAIT, 0.5"})
+    {
+        SCOPED_TRACE(pszLine);
+        SEngine e(7);
+        W& w = *e.pWorker;
+        w.SetFacePoint(0.0f, 1.5f, 0.0f);
+        float fTime = 100.0f;
+        ASSERT_TRUE(w.MoveHandHeight(true, fTime));
+        const float fRaised = w.GetHandHeight();
+        ASSERT_GT(fRaised, 0.5f);
+        e.Queue({"KEEP_FORK, TRUE", pszLine});
+        for (int i = 0; i < 100 && !(w.GetPendingLines().empty() &&
+                                     w.GetState() == W::ILM_STATE_IDLE && i > 0);
+             ++i)
+            e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+        const bool bDown = std::string(pszLine).starts_with("DOWN");
+        EXPECT_FLOAT_EQ(w.GetHandHeight(), bDown ? 0.0f : fRaised);
+    }
+}
+
 TEST(WorkerCommands, GotoBackwardsWalksTheSamePathFacingAway)
 {
     float afEnd[2][3] = {};
@@ -1125,6 +1150,52 @@ TEST(WorkerCommands, GotoBackwardsWalksTheSamePathFacingAway)
     EXPECT_FLOAT_EQ(afEnd[0][0], afEnd[1][0]);
     EXPECT_FLOAT_EQ(afEnd[0][1], afEnd[1][1]);
     EXPECT_NEAR(std::fabs(NormalizeHeading180(afHeading[0] - afHeading[1])), 180.0f, 1e-3f);
+}
+
+// A walk to a device closes the pending time-log texts with the device's name. GOTO ends at the
+// input side, or at the output side with REVERSE; CHECK_INVENTORY goes to the output side,
+// keeps the product for its arrival and makes no approach or leave motion there.
+TEST(WorkerCommands, DeviceWalksEndAtTheirSideAndCloseThePendingLogs)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bOutputSide;
+        const char* pszProduct;
+    } cases[] = {
+        {"GOTO, CV1", false, ""},
+        {"GOTO, CV1, REVERSE", true, ""},
+        {"CHECK_INVENTORY, CV1, P42", true, "P42"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        SEngine e;
+        W& w = *e.pWorker;
+        CGLConveyer* pDevice = e.Conveyor("CV1", 6.0f, 4.0f);
+        pDevice->SetLength(4.0f);
+        w.SetStatusText(34, "1,start,JM");
+        w.SetStatusText(35, "2,end,JM");
+        e.Queue({c.pszLine});
+        e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WALK);
+        EXPECT_EQ(w.GetStatusText(57), c.pszProduct);
+        const bool bCheck = *c.pszProduct != '\0';
+        EXPECT_EQ(w.GetStepFlags() & (W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH),
+                  bCheck ? 0 : W::STEP_FLAG_LEAVE | W::STEP_FLAG_APPROACH);
+        EXPECT_TRUE(e.HasTrace("1,start,JM,CV1")) << "traced as the walk starts";
+        EXPECT_EQ(w.GetStatusText(35), "2,end,JM,CV1");
+        for (int i = 0; i < 300 && !(w.GetState() == W::ILM_STATE_IDLE && i > 0); ++i)
+            e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_IDLE);
+        EXPECT_TRUE(e.HasTrace("2,end,JM,CV1")) << "traced at the device";
+        float ix = 0.0f, iz = 0.0f, iy = 0.0f, ox = 0.0f, oz = 0.0f, oy = 0.0f;
+        pDevice->GetBoxMin(&ix, &iz, &iy);
+        pDevice->GetBoxMax(&ox, &oz, &oy);
+        const float fToInput = Distance(w.GetPositionX(), w.GetPositionY(), ix, iy);
+        const float fToOutput = Distance(w.GetPositionX(), w.GetPositionY(), ox, oy);
+        EXPECT_EQ(fToOutput < fToInput, c.bOutputSide) << fToInput << " " << fToOutput;
+    }
 }
 
 // The way home: a home manager on another floor first takes the worker up the stairway; then it

@@ -782,6 +782,32 @@ TEST(WorkerPickup, ALoadTakenByNameGetsThePickupValues)
     }
 }
 
+// The values asked for at a pick-up go to the first load taken after the request, and only to
+// it; a value naming a variable is read when that load is taken, not when the request was made.
+TEST(WorkerPickup, OnlyTheFirstLoadTakenAfterTheRequestGetsItsValues)
+{
+    SHandling e;
+    W& w = *e.pWorker;
+    CGLConveyer* pA = e.Conveyor("A", 2.0f);
+    CGLBox* pFirst = e.Box("FIRST", "B1");
+    CGLBox* pSecond = e.Box("SECOND", "B2");
+    pFirst->SetDestination("D1");
+    pSecond->SetDestination("D2");
+    SHandling::Put(pA, pFirst);
+    SHandling::Put(pA, pSecond);
+    e.Queue({"SET_VALUE, @code, EARLY", "SET_INFO_AT_PICKUP, BARCODE, @code",
+             "SET_INFO_AT_PICKUP, DESTINATION, ::self_name", "GET_INFO_AT_PICKUP, BARCODE, @old",
+             "SET_VALUE, @code, LATE", "PICKUP_BY_NAME, A, FIRST", "SET_VALUE, @old, NONE",
+             "PICKUP_BY_NAME, A, SECOND"});
+    ASSERT_TRUE(e.RunToIdle());
+    ASSERT_EQ(w.GetWorkList().size(), 2u);
+    EXPECT_EQ(pFirst->GetBarCode(), "LATE");
+    EXPECT_EQ(pFirst->GetDestination(), "FIRST");
+    EXPECT_EQ(pSecond->GetBarCode(), "B2");
+    EXPECT_EQ(pSecond->GetDestination(), "D2");
+    EXPECT_EQ(w.GetVariables().GetString("@old"), "NONE") << "the second load is not read";
+}
+
 // The location given for the next pick-up is written into the load in every form a location
 // text takes: the cell text bank-bay-level (as GET_INFO_AT_PICKUP stores it), the same with a
 // leading name, and the fixed-width code; with no text, the three numbers.
