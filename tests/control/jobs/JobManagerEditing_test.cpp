@@ -470,7 +470,8 @@ TEST(CGLJobManagerEditing, AWorkerTakesTheManagersFormWithItsColoursEachTimeItIs
 }
 
 // A joining worker's carrier: a pallet of the manager's CartForm has that kind's Form; with a
-// CartForm outside the carrier kinds it is a pallet with the Form new pallets get.
+// CartForm outside the carrier kinds it is a pallet with the Form new pallets get. It is held
+// as it is given, unturned.
 class CGLJobManagerCarriers : public CTypeDefaultsFileTest
 {
 };
@@ -500,6 +501,8 @@ TEST_F(CGLJobManagerCarriers, AJoiningWorkersPalletTakesItsKindsFormOrThatOfNewP
         EXPECT_EQ(pPallet->GetName().rfind("PALLET_", 0), 0u);
         EXPECT_EQ(pPallet->GetForm(), c.nPalletForm);
         EXPECT_NE(pPallet->GetFlagWord(0) & CGLJobManager::KEPT_ON_RESET_MARK, 0u);
+        // Held as it is given, not turned as a load the worker takes up.
+        EXPECT_FLOAT_EQ(pPallet->GetLocalRotationZ(), 0.0f);
     }
 }
 
