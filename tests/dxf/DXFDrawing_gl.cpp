@@ -537,6 +537,34 @@ TEST(DXFDrawing, SplinesAndMultilines)
     EXPECT_TRUE(HasSegment(aLines, {0, -1, 0}, {100, -1, 0}));
 }
 
+namespace
+{
+// A drawing read from the lines of an objects section (multiline styles) and of the entities.
+void ReadWithObjects(CDXFDataEntry& data, const Lines& aObjects, const Lines& aEntities)
+{
+    std::string str = "0\nSECTION\n2\nOBJECTS\n";
+    for (const std::string& s : aObjects)
+        str += s + "\n";
+    str += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const std::string& s : aEntities)
+        str += s + "\n";
+    str += "0\nENDSEC\n0\nEOF\n";
+    CDXFFileEntry file;
+    bool bFlat = true;
+    ASSERT_TRUE(ReadDXFPairs(str, file, bFlat));
+    BuildDXFDrawing(data, file, bFlat);
+    data.m_fDrawColour[0] = data.m_fDrawColour[1] = data.m_fDrawColour[2] = 1.0f;
+}
+
+// A straight multiline of three elements (offsets 1, 0, -1) from (0, 0) to (100, 0).
+const Lines MLINE_100 = {"0",  "MLINE", "2",  "R",  "73", "3", "72", "2",   "10", "0",  "20", "0",
+                         "11", "0",     "21", "0",  "12", "1", "22", "0",   "13", "0",  "23", "1",
+                         "74", "2",     "41", "1",  "41", "0", "74", "2",   "41", "0",  "41", "0",
+                         "74", "2",     "41", "-1", "41", "0", "11", "100", "21", "0",  "12", "1",
+                         "22", "0",     "13", "0",  "23", "1", "74", "2",   "41", "1",  "41", "0",
+                         "74", "2",     "41", "0",  "41", "0", "74", "2",   "41", "-1", "41", "0"};
+} // namespace
+
 TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
 {
     // A drawing 1000 long (x), 500 wide (y) and 250 high (z), read into an element 2 m long,
@@ -690,4 +718,65 @@ TEST(DXFDrawing, DamagedRecordsDrawWithoutAFault)
         CGLElement element;
         Draw(data, &element);
     }
+}
+namespace
+{
+// The hits of the drawing's list drawn in select mode, as the views draw the scene when they
+// look for what the mouse points at.
+int PickHits(CDXFDataEntry& data, const CGLElement* pElement = nullptr)
+{
+    EXPECT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    BuildDXFDisplayList(data, pElement);
+    std::vector<GLuint> aHits(1024);
+    glSelectBuffer(static_cast<GLsizei>(aHits.size()), aHits.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-8, 8, -8, 8, -8, 8);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(90, 1, 0, 0);
+    glScaled(SCALE, SCALE, SCALE);
+    glCallList(data.m_nDisplayList);
+    return glRenderMode(GL_RENDER);
+}
+} // namespace
+
+// Drawings whose filled shapes (faces, solids, filled multilines and their caps) follow or
+// precede lines and other shapes are picked in select mode like any other drawing.
+TEST(DXFDrawing, ShapesOfEveryKindTogetherArePickedInSelectMode)
+{
+    const Lines aLine = {"0", "LINE", "10", "0", "20", "0", "11", "100", "21", "0"};
+    const Lines aTriangle = {"0", "SOLID", "10", "0",  "20", "0",  "11", "50", "21",
+                             "0", "12",    "50", "22", "50", "13", "50", "23", "50"};
+    const Lines aFace = {"0", "3DFACE", "10", "0",  "20", "0",  "11", "10", "21",
+                         "0", "12",     "10", "22", "10", "13", "0",  "23", "10"};
+    auto Join = [](std::initializer_list<Lines> a)
+    {
+        Lines aAll;
+        for (const Lines& l : a)
+            aAll.insert(aAll.end(), l.begin(), l.end());
+        return aAll;
+    };
+    const std::vector<Lines> aCases = {
+        Join({aLine, aTriangle}),
+        Join({aLine, aFace, aFace}),
+        Join({aFace, aFace, aTriangle, aLine}),
+    };
+    for (const Lines& aLines : aCases)
+    {
+        CDXFDataEntry data;
+        Read(data, aLines);
+        EXPECT_EQ(PickHits(data), 1);
+        CGLElement element;
+        EXPECT_EQ(PickHits(data, &element), 1);
+    }
+    CDXFDataEntry mline;
+    ReadWithObjects(
+        mline,
+        {"0", "MLINESTYLE", "2", "R", "70", "1089", "71", "3", "49", "1", "49", "0", "49", "-1"},
+        MLINE_100);
+    EXPECT_EQ(PickHits(mline), 1);
 }
