@@ -885,7 +885,9 @@ void CDXFPainter::DrawMLine(CMLineEntry& mline, const CInsertEntry* pInsert)
         glEnd();
         Arcs(0, nStyleFlags & MLSTYLE_START_ARCS, nStyleFlags & MLSTYLE_START_ROUND, false,
              GL_POLYGON, true);
-        Arcs(nLast, nStyleFlags & MLSTYLE_END_ARCS, nStyleFlags & MLSTYLE_END_ROUND, false,
+        // The end's caps turn the other way round, past the end: turned as at the start they
+        // would lie on the fill and not show.
+        Arcs(nLast, nStyleFlags & MLSTYLE_END_ARCS, nStyleFlags & MLSTYLE_END_ROUND, true,
              GL_POLYGON, true);
         return;
     }

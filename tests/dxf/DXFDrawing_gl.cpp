@@ -565,6 +565,28 @@ const Lines MLINE_100 = {"0",  "MLINE", "2",  "R",  "73", "3", "72", "2",   "10"
                          "74", "2",     "41", "0",  "41", "0", "74", "2",   "41", "-1", "41", "0"};
 } // namespace
 
+// A filled multiline's round caps bulge out past both of its ends, where they show, and not
+// back over its own fill.
+TEST(DXFDrawing, AFilledMultilinesRoundCapsStandOutAtBothEnds)
+{
+    CDXFDataEntry data;
+    ReadWithObjects(
+        data,
+        {"0", "MLINESTYLE", "2", "R", "70", "1089", "71", "3", "49", "1", "49", "0", "49", "-1"},
+        MLINE_100);
+    fprintf(stderr, "mask %x\n", RowMask(data, 0));
+    double dLow = 1e9, dHigh = -1e9;
+    for (const SFeedbackPrim& prim : Draw(data))
+        if (prim.m_kind == SFeedbackPrim::polygon)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                dLow = std::min(dLow, v.p[0]);
+                dHigh = std::max(dHigh, v.p[0]);
+            }
+    EXPECT_NEAR(dLow, -1.0, 0.05);
+    EXPECT_NEAR(dHigh, 101.0, 0.05);
+}
+
 TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
 {
     // A drawing 1000 long (x), 500 wide (y) and 250 high (z), read into an element 2 m long,
