@@ -1066,10 +1066,12 @@ void CDXFPainter::DrawDXFInserts(const CObList& inserts, const CInsertEntry* pEn
             DrawDXFBlock(*pBlock, &insert);
         else
         {
+            // a grid only as large as the drawing's copies reach: a count a damaged file gives
+            // does not spin through copies that would not be drawn
             const std::int64_t nColumns =
-                std::min<std::int64_t>(insert.m_nColumns, DXF_MAX_GRID_COPIES);
+                std::min<std::int64_t>(insert.m_nColumns, DXF_MAX_BLOCK_COPIES);
             const std::int64_t nRows =
-                std::min<std::int64_t>(insert.m_nRows, DXF_MAX_GRID_COPIES / nColumns);
+                std::min<std::int64_t>(insert.m_nRows, DXF_MAX_BLOCK_COPIES / nColumns);
             const Matrix grid = m_Matrix;
             for (std::int64_t r = 0; r < nRows && m_nCopies < DXF_MAX_BLOCK_COPIES; ++r)
                 for (std::int64_t c = 0; c < nColumns; ++c)

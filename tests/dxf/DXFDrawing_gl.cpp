@@ -445,6 +445,20 @@ TEST(DXFDrawing, BlockReferences)
     EXPECT_EQ(LineSegments(Draw(cycle)).size(), 1u);
 }
 
+// A reference's grid of 100 rows by 100 columns draws every one of its ten thousand copies.
+TEST(DXFDrawing, ALargeGridOfABlockDrawsEveryCopy)
+{
+    CDXFDataEntry data;
+    Read(data,
+         {"0", "INSERT", "2", "B", "10", "0", "20", "0", "70", "100", "71", "100", "44", "3", "45",
+          "3"},
+         {}, {"0",  "BLOCK", "2",  "B", "10", "0", "20", "0", "0", "LINE",
+              "10", "0",     "20", "0", "11", "1", "21", "0", "0", "ENDBLK"});
+    const auto aSegments = LineSegments(Draw(data));
+    ASSERT_EQ(aSegments.size(), 10000u);
+    EXPECT_TRUE(Near(aSegments.back()[0], {297, 297, 0}));
+}
+
 TEST(DXFDrawing, DimensionsAndLeaders)
 {
     const Lines aTables = {"0",  "TABLE", "2",  "DIMSTYLE", "0",  "DIMSTYLE", "2", "S",
