@@ -774,9 +774,7 @@ void CDXFPainter::DrawSpline(CSplineEntry& spline, const CInsertEntry* pInsert) 
 {
     const std::size_t nPoints = spline.m_ControlPoints.GetCount();
     const int nOrder = spline.m_nDegree + 1;
-    // a knot vector that does not fit the points would be read past its end
-    if (nPoints == 0 || nOrder < 2 || nOrder > MAX_SPLINE_ORDER ||
-        spline.m_aKnots.size() != nPoints + static_cast<std::size_t>(nOrder))
+    if (nPoints == 0)
         return;
     if (spline.m_nLTypeIndex == LTYPE_CONTINUOUS)
         glDisable(GL_LINE_STIPPLE);
@@ -790,6 +788,14 @@ void CDXFPainter::DrawSpline(CSplineEntry& spline, const CInsertEntry* pInsert) 
                 std::clamp(static_cast<double>(pLType->m_fPatternLength), 1.0, 256.0);
             glLineStipple(static_cast<GLint>(dRepeat), DXFLineTypeStipple(*pLType));
         }
+    }
+    // a knot vector that does not fit the points would be read past its end: no curve, but the
+    // line type is resolved and the stipple ended as for every spline
+    if (nOrder < 2 || nOrder > MAX_SPLINE_ORDER ||
+        spline.m_aKnots.size() != nPoints + static_cast<std::size_t>(nOrder))
+    {
+        glDisable(GL_LINE_STIPPLE);
+        return;
     }
     // weights are only read with one for every control point, never past the last one
     const bool bRational =

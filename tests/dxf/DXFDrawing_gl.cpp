@@ -517,12 +517,19 @@ TEST(DXFDrawing, SplinesAndMultilines)
     ASSERT_EQ(aSame.size(), aCurve.size());
     EXPECT_TRUE(Near(aSame.back()[1], aCurve.back()[1], 0.2));
 
-    // Knots that do not fit the points: nothing.
+    // Knots that do not fit the points: nothing, but its line type by layer is resolved (and
+    // kept with the record) as for any spline.
     CDXFDataEntry bad;
     Lines aBad = aSpline;
     aBad.erase(aBad.begin() + 8, aBad.begin() + 10);
-    Read(bad, aBad);
+    aBad.insert(aBad.begin() + 2, {"8", "H"});
+    Read(bad, aBad, LTYPE_TABLES);
     EXPECT_TRUE(Draw(bad).empty());
+    EXPECT_EQ(
+        static_cast<CSplineEntry*>(
+            static_cast<CPolygonListEntry*>(bad.m_listEntityGroups.GetHead())->m_Splines.GetHead())
+            ->m_nLTypeIndex,
+        2);
 
     // Three elements with round caps at both ends, no fill: three element lines and two half
     // circles.
