@@ -54,6 +54,7 @@ enum : int
     MLSTYLE_END_ROUND = 1024,
 };
 constexpr int MLINE_CLOSED = 3;
+constexpr GLenum NO_MODE = ~GLenum{0};
 
 struct P
 {
@@ -167,6 +168,7 @@ public:
 
 private:
     // ---- vertices ----
+    void Begin(GLenum eMode) const;
     void Vertex(const P& p) const { glVertex3d(p.x, p.z, -p.y); }
     // A record's point: z kept on an element, flat on a floor.
     P Point(double x, double y, double z) const { return {x, y, m_pElement ? z : 0.0}; }
@@ -228,6 +230,9 @@ private:
     std::vector<const CBlockEntry*> m_aOpen; // blocks being expanded
     std::int64_t m_nCopies = 0;
 
+    // the kind of the last primitive begun, or NO_MODE (a cache of what the list holds)
+    mutable GLenum m_eLastMode = NO_MODE;
+
     // dash state of the record being drawn
     const CLTypeEntry* m_pDash = nullptr;
     double m_dDashScale = 1.0;
@@ -236,6 +241,17 @@ private:
     bool m_bHaveLast = false;
     P m_Last;
 };
+
+// GL's select and feedback modes (the views' picking) fault on a list in which polygons or fans
+// share one run of primitives with primitives of another kind: a state change keeps them apart.
+void CDXFPainter::Begin(GLenum eMode) const
+{
+    auto Filled = [](GLenum e) { return e == GL_POLYGON || e == GL_TRIANGLE_FAN; };
+    if (m_eLastMode != NO_MODE && eMode != m_eLastMode && (Filled(eMode) || Filled(m_eLastMode)))
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); // the mode the whole drawing is drawn in
+    m_eLastMode = eMode;
+    glBegin(eMode);
+}
 
 void CDXFPainter::SetColour(int nColour, int nLayer, const CInsertEntry* pInsert) const
 {
@@ -320,7 +336,7 @@ void CDXFPainter::BeginPath(GLenum eMode)
 {
     m_bHaveLast = false;
     if (m_pDash == nullptr)
-        glBegin(eMode);
+        Begin(eMode);
 }
 
 void CDXFPainter::EndPath() const
@@ -351,14 +367,14 @@ void CDXFPainter::PathTo(const P& p)
                 dLength,
                 [&](double f0, double f1)
                 {
-                    glBegin(GL_LINES);
+                    Begin(GL_LINES);
                     Vertex(from + d * f0);
                     Vertex(from + d * f1);
                     glEnd();
                 },
                 [&](double f)
                 {
-                    glBegin(GL_POINTS);
+                    Begin(GL_POINTS);
                     Vertex(from + d * f);
                     glEnd();
                 });
@@ -493,14 +509,14 @@ void CDXFPainter::DrawPolyface(const CPolylineListEntry& polyline) const
     for (const CObject* pObject : polyline.m_Vertices)
     {
         const auto& face = *static_cast<const CVertex*>(pObject);
-        glBegin(GL_LINE_STRIP);
+        Begin(GL_LINE_STRIP);
         for (const std::int32_t i : face.m_nFaceIndex)
         {
             MeshVertex(i);
             if (i < 0)
             {
                 glEnd();
-                glBegin(GL_LINE_STRIP);
+                Begin(GL_LINE_STRIP);
             }
         }
         if (face.m_nFaceIndex[3] > 0)
@@ -621,7 +637,7 @@ void CDXFPainter::Band(P c0, P c1, P n0, P n1, double h0, double h1, bool bBothS
     auto Quad = [&](double f0, double f1, bool bBoth)
     {
         const P q[4] = {Corner(f0, -1.0), Corner(f0, 1.0), Corner(f1, 1.0), Corner(f1, -1.0)};
-        glBegin(GL_QUADS);
+        Begin(GL_QUADS);
         for (const P& p : q)
             Vertex(p);
         if (bBoth)
@@ -642,7 +658,7 @@ void CDXFPainter::Band(P c0, P c1, P n0, P n1, double h0, double h1, bool bBothS
         dLength, [&](double f0, double f1) { Quad(f0, f1, true); },
         [&](double f)
         {
-            glBegin(GL_LINES);
+            Begin(GL_LINES);
             Vertex(Corner(f, -1.0));
             Vertex(Corner(f, 1.0));
             glEnd();
@@ -674,7 +690,7 @@ void CDXFPainter::DrawFace(const C3DFaceListEntry& face) const
             n = n * (1.0 / d);
         glNormal3d(n.x, n.z, -n.y);
     }
-    glBegin(GL_POLYGON);
+    Begin(GL_POLYGON);
     for (const CVertex* p : ap)
         Vertex(Point(*p));
     glEnd();
@@ -685,7 +701,7 @@ void CDXFPainter::DrawTrace(const CTraceListEntry& trace) const
     const CVertex* ap[4];
     if (!Corners(trace.m_Corners, ap))
         return;
-    glBegin(GL_QUADS);
+    Begin(GL_QUADS);
     for (const CVertex* p : ap)
         Vertex(Point(*p));
     glEnd();
@@ -698,7 +714,7 @@ void CDXFPainter::DrawSolid(const CSolidEntry& solid) const
         c[i] = {solid.m_Corners[i].m_fX, solid.m_Corners[i].m_fY, 0.0};
     auto Shape = [&](GLenum eMode, std::initializer_list<P> aPoints)
     {
-        glBegin(eMode);
+        Begin(eMode);
         for (const P& p : aPoints)
             Vertex(p);
         glEnd();
@@ -758,9 +774,7 @@ void CDXFPainter::DrawSpline(CSplineEntry& spline, const CInsertEntry* pInsert) 
 {
     const std::size_t nPoints = spline.m_ControlPoints.GetCount();
     const int nOrder = spline.m_nDegree + 1;
-    // a knot vector that does not fit the points would be read past its end
-    if (nPoints == 0 || nOrder < 2 || nOrder > MAX_SPLINE_ORDER ||
-        spline.m_aKnots.size() != nPoints + static_cast<std::size_t>(nOrder))
+    if (nPoints == 0)
         return;
     if (spline.m_nLTypeIndex == LTYPE_CONTINUOUS)
         glDisable(GL_LINE_STIPPLE);
@@ -774,6 +788,14 @@ void CDXFPainter::DrawSpline(CSplineEntry& spline, const CInsertEntry* pInsert) 
                 std::clamp(static_cast<double>(pLType->m_fPatternLength), 1.0, 256.0);
             glLineStipple(static_cast<GLint>(dRepeat), DXFLineTypeStipple(*pLType));
         }
+    }
+    // a knot vector that does not fit the points would be read past its end: no curve, but the
+    // line type is resolved and the stipple ended as for every spline
+    if (nOrder < 2 || nOrder > MAX_SPLINE_ORDER ||
+        spline.m_aKnots.size() != nPoints + static_cast<std::size_t>(nOrder))
+    {
+        glDisable(GL_LINE_STIPPLE);
+        return;
     }
     // weights are only read with one for every control point, never past the last one
     const bool bRational =
@@ -811,13 +833,13 @@ void CDXFPainter::HalfCircle(const P& p, const P& q, GLenum eMode, bool bBothWay
     for (int k = 0; k <= 32; ++k)
         a[k] = {m.x + r * std::cos(a0 + k * PI / 32.0), m.y + r * std::sin(a0 + k * PI / 32.0),
                 0.0};
-    glBegin(eMode);
+    Begin(eMode);
     for (const P& pt : a)
         Vertex(pt);
     glEnd();
     if (!bBothWays)
         return;
-    glBegin(eMode);
+    Begin(eMode);
     for (int k = 32; k >= 0; --k)
         Vertex(a[k]);
     glEnd();
@@ -858,7 +880,7 @@ void CDXFPainter::DrawMLine(CMLineEntry& mline, const CInsertEntry* pInsert)
     {
         SetColour(pStyle->m_nFillColour, mline.m_nLayerIndex, pInsert);
         P p;
-        glBegin(GL_TRIANGLE_STRIP);
+        Begin(GL_TRIANGLE_STRIP);
         for (std::size_t v = 0; v < 2 * nVertices; ++v)
         {
             const std::size_t nVertex = v < nVertices ? v : 2 * nVertices - 1 - v;
@@ -869,7 +891,9 @@ void CDXFPainter::DrawMLine(CMLineEntry& mline, const CInsertEntry* pInsert)
         glEnd();
         Arcs(0, nStyleFlags & MLSTYLE_START_ARCS, nStyleFlags & MLSTYLE_START_ROUND, false,
              GL_POLYGON, true);
-        Arcs(nLast, nStyleFlags & MLSTYLE_END_ARCS, nStyleFlags & MLSTYLE_END_ROUND, false,
+        // The end's caps turn the other way round, past the end: turned as at the start they
+        // would lie on the fill and not show.
+        Arcs(nLast, nStyleFlags & MLSTYLE_END_ARCS, nStyleFlags & MLSTYLE_END_ROUND, true,
              GL_POLYGON, true);
         return;
     }
@@ -899,7 +923,7 @@ void CDXFPainter::DrawMLine(CMLineEntry& mline, const CInsertEntry* pInsert)
     if ((nStyleFlags & MLSTYLE_START_LINE) && ElementPoint(0, 0, 0, p) &&
         ElementPoint(0, n - 1, 0, q))
     {
-        glBegin(GL_LINES);
+        Begin(GL_LINES);
         Vertex(p);
         Vertex(q);
         glEnd();
@@ -909,7 +933,7 @@ void CDXFPainter::DrawMLine(CMLineEntry& mline, const CInsertEntry* pInsert)
     if ((nStyleFlags & MLSTYLE_END_LINE) && ElementPoint(nLast, 0, 0, p) &&
         ElementPoint(nLast, n - 1, 0, q))
     {
-        glBegin(GL_LINES);
+        Begin(GL_LINES);
         Vertex(p);
         Vertex(q);
         glEnd();
@@ -923,7 +947,7 @@ void CDXFPainter::DrawMLine(CMLineEntry& mline, const CInsertEntry* pInsert)
         {
             if (At<CMLineVertex>(mline.m_Vertices, v).HasSecondParameter())
                 continue;
-            glBegin(GL_LINE_STRIP);
+            Begin(GL_LINE_STRIP);
             for (int i = 0; i < n; ++i)
                 if (ElementPoint(v, i, 0, p))
                     Vertex(p);
@@ -1048,10 +1072,12 @@ void CDXFPainter::DrawDXFInserts(const CObList& inserts, const CInsertEntry* pEn
             DrawDXFBlock(*pBlock, &insert);
         else
         {
+            // a grid only as large as the drawing's copies reach: a count a damaged file gives
+            // does not spin through copies that would not be drawn
             const std::int64_t nColumns =
-                std::min<std::int64_t>(insert.m_nColumns, DXF_MAX_GRID_COPIES);
+                std::min<std::int64_t>(insert.m_nColumns, DXF_MAX_BLOCK_COPIES);
             const std::int64_t nRows =
-                std::min<std::int64_t>(insert.m_nRows, DXF_MAX_GRID_COPIES / nColumns);
+                std::min<std::int64_t>(insert.m_nRows, DXF_MAX_BLOCK_COPIES / nColumns);
             const Matrix grid = m_Matrix;
             for (std::int64_t r = 0; r < nRows && m_nCopies < DXF_MAX_BLOCK_COPIES; ++r)
                 for (std::int64_t c = 0; c < nColumns; ++c)
@@ -1098,7 +1124,7 @@ void CDXFPainter::DrawLeaders()
         SetColour(leader.m_nColour, leader.m_nLayerIndex, nullptr);
         glDisable(GL_LINE_STIPPLE);
         const CDimensionStyleEntry* pStyle = leader.m_DimStyle.Get();
-        glBegin(GL_LINE_STRIP);
+        Begin(GL_LINE_STRIP);
         for (const CObject* p : leader.m_Vertices)
             Vertex(Point(*static_cast<const CVertex*>(p)));
         // without its style a leader is its line only
@@ -1125,7 +1151,7 @@ void CDXFPainter::DrawLeaders()
         const P b1 = tip + u * L + across * (L / 4.0), b2 = tip + u * L - across * (L / 4.0);
         // the arrow is filled, and compiled apart from the line before it
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glBegin(GL_TRIANGLES);
+        Begin(GL_TRIANGLES);
         for (const P& p : {tip, b1, b2, tip, b2, b1})
             Vertex(p);
         glEnd();

@@ -10,9 +10,8 @@ class CLTypeEntry;
 // Block references nest at most this deep; a block that refers back to one being expanded is
 // not drawn again.
 constexpr int DXF_MAX_BLOCK_DEPTH = 16;
-// A reference's row-by-column grid draws at most this many copies of its block, and one drawing
-// at most DXF_MAX_BLOCK_COPIES block copies in all.
-constexpr std::int64_t DXF_MAX_GRID_COPIES = 4096;
+// One drawing draws at most this many block copies in all, a reference's row-by-column grid
+// included.
 constexpr std::int64_t DXF_MAX_BLOCK_COPIES = 100000;
 
 // Compiles the drawing into one display list, whose name goes to the entry (any list the entry

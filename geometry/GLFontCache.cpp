@@ -125,11 +125,30 @@ int OutlineCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to
     return 0;
 }
 
-// Vertices the tessellator makes where contours cross; they live until the glyph is compiled.
+// A glyph being compiled: the vertices the tessellator makes where contours cross (they live
+// until the glyph is compiled) and the kind of the last primitive begun.
+struct STessGlyph
+{
+    std::deque<Point> extra;
+    GLenum eLastMode = GL_POINTS;
+    bool bBegun = false;
+};
+
+// GL's select and feedback modes (the views' picking) fault on a list in which fans share one
+// run of primitives with primitives of another kind: a pass-through token, which draws
+// nothing, ends the run when the kind changes.
+void KeepRunApart(STessGlyph& glyph, GLenum eMode)
+{
+    if (glyph.bBegun && glyph.eLastMode != eMode)
+        glPassThrough(0.0f);
+    glyph.eLastMode = eMode;
+    glyph.bBegun = true;
+}
+
 void GLAPIENTRY TessCombine(const GLdouble coords[3], void* /*data*/[4], const GLfloat /*w*/[4],
                             void** ppOut, void* pPolygon)
 {
-    auto& extra = *static_cast<std::deque<Point>*>(pPolygon);
+    auto& extra = static_cast<STessGlyph*>(pPolygon)->extra;
     extra.push_back({coords[0], coords[1], coords[2]});
     *ppOut = extra.back().data();
 }
@@ -139,8 +158,9 @@ void GLAPIENTRY TessVertex(void* pVertex)
     glVertex3dv(static_cast<const GLdouble*>(pVertex));
 }
 
-void GLAPIENTRY TessBegin(GLenum nMode)
+void GLAPIENTRY TessBegin(GLenum nMode, void* pPolygon)
 {
+    KeepRunApart(*static_cast<STessGlyph*>(pPolygon), nMode);
     glBegin(nMode);
 }
 
@@ -151,14 +171,14 @@ void GLAPIENTRY TessEnd()
 
 // Fills the contours as one face at height z, facing +z (nFacing 1) or -z (-1).
 void TessellateFace(GLUtesselator* pTess, std::vector<std::vector<Point>>& contours, double z,
-                    int nFacing, std::deque<Point>& extra)
+                    int nFacing, STessGlyph& glyph)
 {
     for (auto& contour : contours)
         for (Point& p : contour)
             p[2] = z;
     gluTessNormal(pTess, 0.0, 0.0, nFacing);
     glNormal3d(0.0, 0.0, nFacing);
-    gluTessBeginPolygon(pTess, &extra);
+    gluTessBeginPolygon(pTess, &glyph);
     for (auto& contour : contours)
     {
         gluTessBeginContour(pTess);
@@ -341,9 +361,10 @@ void CompileGlyph(FT_Face pFace, GLUtesselator* pTess, char32_t c, unsigned nLis
     glNewList(nList, GL_COMPILE);
     if (bOutline && !outline.contours.empty())
     {
-        std::deque<Point> extra;
-        TessellateFace(pTess, outline.contours, 0.0, 1, extra);
-        TessellateFace(pTess, outline.contours, -kExtrusion, -1, extra);
+        STessGlyph glyph;
+        TessellateFace(pTess, outline.contours, 0.0, 1, glyph);
+        TessellateFace(pTess, outline.contours, -kExtrusion, -1, glyph);
+        KeepRunApart(glyph, GL_QUADS);
         DrawWalls(outline.contours, dSide);
     }
     glTranslatef(fAdvanceX, fAdvanceY, 0.0f);
@@ -490,7 +511,7 @@ unsigned CGLFontCache::BuildFontLists(const std::string& strFontKey, int nStyle)
     if (m_pTess == nullptr)
     {
         GLUtesselator* pTess = gluNewTess();
-        gluTessCallback(pTess, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(&TessBegin));
+        gluTessCallback(pTess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(&TessBegin));
         gluTessCallback(pTess, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(&TessVertex));
         gluTessCallback(pTess, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(&TessEnd));
         gluTessCallback(pTess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&TessCombine));

@@ -445,6 +445,20 @@ TEST(DXFDrawing, BlockReferences)
     EXPECT_EQ(LineSegments(Draw(cycle)).size(), 1u);
 }
 
+// A reference's grid of 100 rows by 100 columns draws every one of its ten thousand copies.
+TEST(DXFDrawing, ALargeGridOfABlockDrawsEveryCopy)
+{
+    CDXFDataEntry data;
+    Read(data,
+         {"0", "INSERT", "2", "B", "10", "0", "20", "0", "70", "100", "71", "100", "44", "3", "45",
+          "3"},
+         {}, {"0",  "BLOCK", "2",  "B", "10", "0", "20", "0", "0", "LINE",
+              "10", "0",     "20", "0", "11", "1", "21", "0", "0", "ENDBLK"});
+    const auto aSegments = LineSegments(Draw(data));
+    ASSERT_EQ(aSegments.size(), 10000u);
+    EXPECT_TRUE(Near(aSegments.back()[0], {297, 297, 0}));
+}
+
 TEST(DXFDrawing, DimensionsAndLeaders)
 {
     const Lines aTables = {"0",  "TABLE", "2",  "DIMSTYLE", "0",  "DIMSTYLE", "2", "S",
@@ -503,12 +517,19 @@ TEST(DXFDrawing, SplinesAndMultilines)
     ASSERT_EQ(aSame.size(), aCurve.size());
     EXPECT_TRUE(Near(aSame.back()[1], aCurve.back()[1], 0.2));
 
-    // Knots that do not fit the points: nothing.
+    // Knots that do not fit the points: nothing, but its line type by layer is resolved (and
+    // kept with the record) as for any spline.
     CDXFDataEntry bad;
     Lines aBad = aSpline;
     aBad.erase(aBad.begin() + 8, aBad.begin() + 10);
-    Read(bad, aBad);
+    aBad.insert(aBad.begin() + 2, {"8", "H"});
+    Read(bad, aBad, LTYPE_TABLES);
     EXPECT_TRUE(Draw(bad).empty());
+    EXPECT_EQ(
+        static_cast<CSplineEntry*>(
+            static_cast<CPolygonListEntry*>(bad.m_listEntityGroups.GetHead())->m_Splines.GetHead())
+            ->m_nLTypeIndex,
+        2);
 
     // Three elements with round caps at both ends, no fill: three element lines and two half
     // circles.
@@ -535,6 +556,56 @@ TEST(DXFDrawing, SplinesAndMultilines)
     EXPECT_EQ(aLines.size(), 3u + 2u * 32u);
     EXPECT_TRUE(HasSegment(aLines, {0, 1, 0}, {100, 1, 0}));
     EXPECT_TRUE(HasSegment(aLines, {0, -1, 0}, {100, -1, 0}));
+}
+
+namespace
+{
+// A drawing read from the lines of an objects section (multiline styles) and of the entities.
+void ReadWithObjects(CDXFDataEntry& data, const Lines& aObjects, const Lines& aEntities)
+{
+    std::string str = "0\nSECTION\n2\nOBJECTS\n";
+    for (const std::string& s : aObjects)
+        str += s + "\n";
+    str += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const std::string& s : aEntities)
+        str += s + "\n";
+    str += "0\nENDSEC\n0\nEOF\n";
+    CDXFFileEntry file;
+    bool bFlat = true;
+    ASSERT_TRUE(ReadDXFPairs(str, file, bFlat));
+    BuildDXFDrawing(data, file, bFlat);
+    data.m_fDrawColour[0] = data.m_fDrawColour[1] = data.m_fDrawColour[2] = 1.0f;
+}
+
+// A straight multiline of three elements (offsets 1, 0, -1) from (0, 0) to (100, 0).
+const Lines MLINE_100 = {"0",  "MLINE", "2",  "R",  "73", "3", "72", "2",   "10", "0",  "20", "0",
+                         "11", "0",     "21", "0",  "12", "1", "22", "0",   "13", "0",  "23", "1",
+                         "74", "2",     "41", "1",  "41", "0", "74", "2",   "41", "0",  "41", "0",
+                         "74", "2",     "41", "-1", "41", "0", "11", "100", "21", "0",  "12", "1",
+                         "22", "0",     "13", "0",  "23", "1", "74", "2",   "41", "1",  "41", "0",
+                         "74", "2",     "41", "0",  "41", "0", "74", "2",   "41", "-1", "41", "0"};
+} // namespace
+
+// A filled multiline's round caps bulge out past both of its ends, where they show, and not
+// back over its own fill.
+TEST(DXFDrawing, AFilledMultilinesRoundCapsStandOutAtBothEnds)
+{
+    CDXFDataEntry data;
+    ReadWithObjects(
+        data,
+        {"0", "MLINESTYLE", "2", "R", "70", "1089", "71", "3", "49", "1", "49", "0", "49", "-1"},
+        MLINE_100);
+    fprintf(stderr, "mask %x\n", RowMask(data, 0));
+    double dLow = 1e9, dHigh = -1e9;
+    for (const SFeedbackPrim& prim : Draw(data))
+        if (prim.m_kind == SFeedbackPrim::polygon)
+            for (const SFeedbackVertex& v : prim.m_aVertices)
+            {
+                dLow = std::min(dLow, v.p[0]);
+                dHigh = std::max(dHigh, v.p[0]);
+            }
+    EXPECT_NEAR(dLow, -1.0, 0.05);
+    EXPECT_NEAR(dHigh, 101.0, 0.05);
 }
 
 TEST(DXFDrawing, ElementDrawsItsDrawingToItsSize)
@@ -690,4 +761,65 @@ TEST(DXFDrawing, DamagedRecordsDrawWithoutAFault)
         CGLElement element;
         Draw(data, &element);
     }
+}
+namespace
+{
+// The hits of the drawing's list drawn in select mode, as the views draw the scene when they
+// look for what the mouse points at.
+int PickHits(CDXFDataEntry& data, const CGLElement* pElement = nullptr)
+{
+    EXPECT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+    BuildDXFDisplayList(data, pElement);
+    std::vector<GLuint> aHits(1024);
+    glSelectBuffer(static_cast<GLsizei>(aHits.size()), aHits.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-8, 8, -8, 8, -8, 8);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(90, 1, 0, 0);
+    glScaled(SCALE, SCALE, SCALE);
+    glCallList(data.m_nDisplayList);
+    return glRenderMode(GL_RENDER);
+}
+} // namespace
+
+// Drawings whose filled shapes (faces, solids, filled multilines and their caps) follow or
+// precede lines and other shapes are picked in select mode like any other drawing.
+TEST(DXFDrawing, ShapesOfEveryKindTogetherArePickedInSelectMode)
+{
+    const Lines aLine = {"0", "LINE", "10", "0", "20", "0", "11", "100", "21", "0"};
+    const Lines aTriangle = {"0", "SOLID", "10", "0",  "20", "0",  "11", "50", "21",
+                             "0", "12",    "50", "22", "50", "13", "50", "23", "50"};
+    const Lines aFace = {"0", "3DFACE", "10", "0",  "20", "0",  "11", "10", "21",
+                         "0", "12",     "10", "22", "10", "13", "0",  "23", "10"};
+    auto Join = [](std::initializer_list<Lines> a)
+    {
+        Lines aAll;
+        for (const Lines& l : a)
+            aAll.insert(aAll.end(), l.begin(), l.end());
+        return aAll;
+    };
+    const std::vector<Lines> aCases = {
+        Join({aLine, aTriangle}),
+        Join({aLine, aFace, aFace}),
+        Join({aFace, aFace, aTriangle, aLine}),
+    };
+    for (const Lines& aLines : aCases)
+    {
+        CDXFDataEntry data;
+        Read(data, aLines);
+        EXPECT_EQ(PickHits(data), 1);
+        CGLElement element;
+        EXPECT_EQ(PickHits(data, &element), 1);
+    }
+    CDXFDataEntry mline;
+    ReadWithObjects(
+        mline,
+        {"0", "MLINESTYLE", "2", "R", "70", "1089", "71", "3", "49", "1", "49", "0", "49", "-1"},
+        MLINE_100);
+    EXPECT_EQ(PickHits(mline), 1);
 }

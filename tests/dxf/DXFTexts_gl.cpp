@@ -503,3 +503,32 @@ TEST(DXFTexts, TextsAreDrawnBeforeDimensionsAndLeaders)
     EXPECT_GT(LineSegments(aPrims).size(), 1u) << "the dimension's line and the leader";
     EXPECT_LT(nLastGlyph, nFirstLine);
 }
+// A drawing's texts and multi-line texts are picked in select mode, as the views draw the scene
+// when they look for what the mouse points at.
+TEST(DXFTexts, TextsAndMultiLineTextsArePickedInSelectMode)
+{
+    const Lines aCases[] = {Text("Hello world"), Text("@#&8gB"),
+                            MText("\\LHe{\\C1;ll}o\\P wor\\S1^ 2;ld")};
+    for (const Lines& aLines : aCases)
+    {
+        SCOPED_TRACE(aLines.back());
+        ASSERT_TRUE(CTestGlContext::MakeCurrent(64, 64));
+        CDXFDataEntry data;
+        ReadWithStyles(data, aLines);
+        BuildDXFDisplayList(data, nullptr, &Fonts());
+        std::vector<GLuint> aHits(1024);
+        glSelectBuffer(static_cast<GLsizei>(aHits.size()), aHits.data());
+        glRenderMode(GL_SELECT);
+        glInitNames();
+        glPushName(1);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-8, 8, -8, 8, -8, 8);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(90, 1, 0, 0);
+        glScaled(TEXTS_SCALE, TEXTS_SCALE, TEXTS_SCALE);
+        glCallList(data.m_nDisplayList);
+        EXPECT_EQ(glRenderMode(GL_RENDER), 1);
+    }
+}
