@@ -674,6 +674,55 @@ TEST_F(KariokiTest, SpotsForAProductsPiecesTakeTheCartonsOwnSize)
     }
 }
 
+// A station that reserves at its target for what a load carries asks for one spot per piece of
+// a carton, per piece of each carton of a pallet of loose goods and, on a pallet, per carton piece
+// and per other load; a load of any other kind carries nothing to reserve for, and its request
+// goes out with nothing reserved.
+TEST_F(KariokiTest, SpotsForWhatALoadCarriesAreReservedForPalletsAndCartonsOnly)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    std::string strName;
+    const int nId = m_doc.NewElementName("KARIOKI_", strName);
+    auto* pTarget = new CGLKarioki(5.0f, 0.0f, 0.0f, "T", nId, &m_doc);
+    m_doc.AddElement(pTarget, true);
+    AddNamedConnectionPair("ReserveTargetConnect1", m_pStation, pTarget);
+    m_pStation->m_bJobRequestKind[0] = 1;
+    m_pStation->m_listJobRequestTargets[0] = {"0"};
+    m_pStation->m_bReserveAtTarget[0] = 1;
+    m_pStation->m_bReserveContents[0] = 1;
+
+    auto* pPallet = dynamic_cast<CGLPallet*>(m_doc.CreatePallet());
+    ASSERT_EQ(pPallet->AddBox(Box("P-BOX")), 1);
+    ASSERT_EQ(pPallet->AddBox(Carton("P-CARTON", 2)), 1);
+    auto* pLoose = new CGLPalletOfBara(0, 0, 0, "PB_C", 0, &m_doc, nullptr);
+    m_doc.AddElement(pLoose, true);
+    ASSERT_NE(pLoose->AddBox(Carton("L-CARTON", 2)), 0);
+    // A box that carries a box is no container the station reserves for.
+    CGLBox* pBox = Box("BOX");
+    CGLBox* pInner = Box("INNER");
+    pBox->GetWorkList() = {pInner};
+    struct
+    {
+        CGLElement* pLoad;
+        int nSpots;
+    } const aCases[] = {{pPallet, 3}, {pLoose, 2}, {Carton("CARTON", 3), 3}, {pBox, 0}};
+    std::size_t nRequests = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pLoad->GetName());
+        ASSERT_EQ(m_pStation->AddBox(c.pLoad), 1);
+        Step();
+        EXPECT_EQ(pJ->m_Loads.size(), ++nRequests) << "the request goes out once reserved";
+        EXPECT_EQ(pTarget->CountMarkedDummyBoxes(), c.nSpots);
+        pTarget->RemoveAllLoads();
+        ASSERT_EQ(m_pStation->TakeLoad(c.pLoad), 1);
+    }
+    pBox->GetWorkList().clear();
+    RemoveNamedConnectionPair("ReserveTargetConnect1", m_pStation, pTarget);
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+}
+
 // A spare box released by a trial keeps no trial mark: the next reservation really reserves.
 TEST_F(KariokiTest, AReusedSpareDummyReservesForReal)
 {
