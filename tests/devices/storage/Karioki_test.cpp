@@ -1326,6 +1326,55 @@ TEST_F(KariokiTest, CheckOutAsksForTheLoadOrItsItemsAndRequestsCarryNoLocation)
     pHolder->GetWorkList().clear();
 }
 
+// The return summary walks the loads from the head and stops at the first that cannot ask: a
+// head load whose return request already went out ends it with nothing counted or sent, though
+// the load behind it would ask.
+TEST_F(KariokiTest, TheReturnSummaryEndsAtTheFirstLoadThatCannotAsk)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    m_pStation->m_bJobRequestKind[5] = 1;
+    m_pStation->m_listJobRequestTargets[5] = {"0"};
+    m_pStation->SetRearrange(0);
+    m_pStation->m_tableJobRequests.AddJobRequestType("A", 64);
+    ASSERT_EQ(m_pStation->AddBox(Box("A")), 1);
+    ASSERT_EQ(m_pStation->AddBox(Carton("B", 3)), 1);
+    std::string strText;
+    EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText, "", "", "", ""), "0,0,0,,");
+    EXPECT_EQ(strText, "0,0,0,,");
+    EXPECT_TRUE(pJ->m_Loads.empty());
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+}
+
+// A check-out still waiting for its load is saved with the model: the station read back asks for
+// the load's items once the load is there.
+TEST_F(KariokiTest, AWaitingCheckOutIsSavedAndServedAfterReading)
+{
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("CHECKOUT_PALLET");
+    pMessage->SetStringParam("Barcode", "H");
+    pMessage->SetIntParam("m_nShipLevel", 1);
+    m_pStation->ReceiveTransportInstruction(pMessage);
+    const auto bytes = WriteRecordBytes(m_pStation);
+    CArchive in(bytes);
+    std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_EQ(pRead->m_listTransportInstructions.size(), 1u);
+
+    CRequestSink* pOut = Sink(&kManagerClass, "OUT");
+    AddNamedConnectionPair("JobRequestConnect2", pRead.get(), pOut);
+    CGLBoxOfCarton* pHolder = Carton("H", 2);
+    CGLBox* pItem = Box("I1");
+    pHolder->GetWorkList() = {pItem};
+    ASSERT_EQ(pRead->AddBox(pHolder), 1);
+    pRead->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(pOut->m_Loads, std::vector<std::string>{pItem->GetName()});
+    EXPECT_TRUE(pRead->m_listTransportInstructions.empty());
+    pHolder->GetWorkList().clear();
+    RemoveNamedConnectionPair("JobRequestConnect2", pRead.get(), pOut);
+    pRead->TakeLoad(pHolder);
+}
+
 TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
 {
     m_pStation->SetWorkArea("A1");
