@@ -20,6 +20,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
@@ -191,6 +192,44 @@ TEST_F(KariokiTest, DefaultsAndTheFrameFollowTheStation)
     CMessageParam param;
     EXPECT_EQ(m_pStation->GetValue("WorkCount", param), 1);
     EXPECT_EQ(m_pStation->GetValue("Other", param), 0);
+}
+
+// The station's property sheet: its own settings by name, kind and default, without the third
+// colour and the form.
+TEST_F(KariokiTest, ThePropertySheetNamesTheStationsSettingsWithTheirDefaults)
+{
+    struct
+    {
+        const char* pszName;
+        const char* pszKind;
+        double dDefault; // numbers only
+    } const aCases[] = {
+        {"Limit", "bool", 0},           {"ChildLength", "length", 0.4},
+        {"ChildHeight", "length", 0.2}, {"ChildWidth", "length", 0.4},
+        {"WorkArea", "text", 0},        {"WorkType", "text", 0},
+        {"OutputDirection", "int", 0},  {"InputDirection", "int", 0},
+        {"Rearrange", "bool", 1},       {"MaxCount", "int", 0},
+        {"ReserveLimit", "int", 0},     {"JobRequestGrp", "text", 0},
+        {"DataFileName", "text", 0},
+    };
+    std::map<std::string, CGLElementParamProperty*> byName;
+    for (CGLElementParamProperty* p : GetClassProperties(m_pStation))
+        byName[p->GetName()] = p;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const auto it = byName.find(c.pszName);
+        ASSERT_NE(it, byName.end());
+        EXPECT_STREQ(PropertyKindName(it->second), c.pszKind);
+        double d = -1;
+        if (std::string(c.pszKind) != "text")
+        {
+            ASSERT_TRUE(it->second->GetNumber(m_pStation, d));
+            EXPECT_NEAR(d, c.dDefault, 1e-6);
+        }
+    }
+    for (const char* psz : {"Color3R", "Color3G", "Color3B", "Form"})
+        EXPECT_EQ(byName.count(psz), 0u) << psz;
 }
 
 TEST_F(KariokiTest, RecordReadsBackWritesTheSameBytesAndNewerIsRefused)
