@@ -348,7 +348,8 @@ public:
                                                  const std::string& strSortingCode);
     virtual void RegisterReturn(const std::string& strKey, const std::string& strName);
     // A sender's served request counts as one return only where the sender is a registered
-    // target for the load named.
+    // target for the load named. The managers that serve requests count them with their job
+    // (CountDownJobLoad); this form is for a sender known only by its message.
     void RegisterReturnBySender(CGLElement* pSender, CMessage* pMessage);
     void CountDownJobLoad(CGLElement* pManager, CJobInfo* pJob);
     void ProcessCheckoutInstructions();

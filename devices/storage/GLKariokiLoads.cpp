@@ -832,7 +832,7 @@ int CGLKarioki::ReserveSpotsForContents(CGLElement* pLoad, int bUseSize, int /*b
     }
     else if (CGLBoxOfCarton* pCarton = AsCarton(pLoad))
         AddCartonSpots(*this, pCarton, bUseSize, boxes);
-    else
+    else if (IsKindOfClassName(pLoad, "CGLPallet"))
         for (CGLElement* p : pLoad->GetWorkList())
         {
             if (p == nullptr || p->IsDummy())

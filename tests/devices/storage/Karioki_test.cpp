@@ -20,6 +20,7 @@
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "tests/devices/loads/LoadsTestUtil.h"
+#include "tests/support/NameLists.h"
 #include "tests/support/RecordBytes.h"
 #include "tests/support/TestDocServices.h"
 
@@ -191,6 +192,44 @@ TEST_F(KariokiTest, DefaultsAndTheFrameFollowTheStation)
     CMessageParam param;
     EXPECT_EQ(m_pStation->GetValue("WorkCount", param), 1);
     EXPECT_EQ(m_pStation->GetValue("Other", param), 0);
+}
+
+// The station's property sheet: its own settings by name, kind and default, without the third
+// colour and the form.
+TEST_F(KariokiTest, ThePropertySheetNamesTheStationsSettingsWithTheirDefaults)
+{
+    struct
+    {
+        const char* pszName;
+        const char* pszKind;
+        double dDefault; // numbers only
+    } const aCases[] = {
+        {"Limit", "bool", 0},           {"ChildLength", "length", 0.4},
+        {"ChildHeight", "length", 0.2}, {"ChildWidth", "length", 0.4},
+        {"WorkArea", "text", 0},        {"WorkType", "text", 0},
+        {"OutputDirection", "int", 0},  {"InputDirection", "int", 0},
+        {"Rearrange", "bool", 1},       {"MaxCount", "int", 0},
+        {"ReserveLimit", "int", 0},     {"JobRequestGrp", "text", 0},
+        {"DataFileName", "text", 0},
+    };
+    std::map<std::string, CGLElementParamProperty*> byName;
+    for (CGLElementParamProperty* p : GetClassProperties(m_pStation))
+        byName[p->GetName()] = p;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const auto it = byName.find(c.pszName);
+        ASSERT_NE(it, byName.end());
+        EXPECT_STREQ(PropertyKindName(it->second), c.pszKind);
+        double d = -1;
+        if (std::string(c.pszKind) != "text")
+        {
+            ASSERT_TRUE(it->second->GetNumber(m_pStation, d));
+            EXPECT_NEAR(d, c.dDefault, 1e-6);
+        }
+    }
+    for (const char* psz : {"Color3R", "Color3G", "Color3B", "Form"})
+        EXPECT_EQ(byName.count(psz), 0u) << psz;
 }
 
 TEST_F(KariokiTest, RecordReadsBackWritesTheSameBytesAndNewerIsRefused)
@@ -672,6 +711,55 @@ TEST_F(KariokiTest, SpotsForAProductsPiecesTakeTheCartonsOwnSize)
         for (CGLElement* p : m_pStation->GetWorkList())
             EXPECT_FLOAT_EQ(p->GetLength(), c.fLength);
     }
+}
+
+// A station that reserves at its target for what a load carries asks for one spot per piece of
+// a carton, per piece of each carton of a pallet of loose goods and, on a pallet, per carton piece
+// and per other load; a load of any other kind carries nothing to reserve for, and its request
+// goes out with nothing reserved.
+TEST_F(KariokiTest, SpotsForWhatALoadCarriesAreReservedForPalletsAndCartonsOnly)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    std::string strName;
+    const int nId = m_doc.NewElementName("KARIOKI_", strName);
+    auto* pTarget = new CGLKarioki(5.0f, 0.0f, 0.0f, "T", nId, &m_doc);
+    m_doc.AddElement(pTarget, true);
+    AddNamedConnectionPair("ReserveTargetConnect1", m_pStation, pTarget);
+    m_pStation->m_bJobRequestKind[0] = 1;
+    m_pStation->m_listJobRequestTargets[0] = {"0"};
+    m_pStation->m_bReserveAtTarget[0] = 1;
+    m_pStation->m_bReserveContents[0] = 1;
+
+    auto* pPallet = dynamic_cast<CGLPallet*>(m_doc.CreatePallet());
+    ASSERT_EQ(pPallet->AddBox(Box("P-BOX")), 1);
+    ASSERT_EQ(pPallet->AddBox(Carton("P-CARTON", 2)), 1);
+    auto* pLoose = new CGLPalletOfBara(0, 0, 0, "PB_C", 0, &m_doc, nullptr);
+    m_doc.AddElement(pLoose, true);
+    ASSERT_NE(pLoose->AddBox(Carton("L-CARTON", 2)), 0);
+    // A box that carries a box is no container the station reserves for.
+    CGLBox* pBox = Box("BOX");
+    CGLBox* pInner = Box("INNER");
+    pBox->GetWorkList() = {pInner};
+    struct
+    {
+        CGLElement* pLoad;
+        int nSpots;
+    } const aCases[] = {{pPallet, 3}, {pLoose, 2}, {Carton("CARTON", 3), 3}, {pBox, 0}};
+    std::size_t nRequests = 0;
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pLoad->GetName());
+        ASSERT_EQ(m_pStation->AddBox(c.pLoad), 1);
+        Step();
+        EXPECT_EQ(pJ->m_Loads.size(), ++nRequests) << "the request goes out once reserved";
+        EXPECT_EQ(pTarget->CountMarkedDummyBoxes(), c.nSpots);
+        pTarget->RemoveAllLoads();
+        ASSERT_EQ(m_pStation->TakeLoad(c.pLoad), 1);
+    }
+    pBox->GetWorkList().clear();
+    RemoveNamedConnectionPair("ReserveTargetConnect1", m_pStation, pTarget);
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
 }
 
 // A spare box released by a trial keeps no trial mark: the next reservation really reserves.
@@ -1275,6 +1363,55 @@ TEST_F(KariokiTest, CheckOutAsksForTheLoadOrItsItemsAndRequestsCarryNoLocation)
     EXPECT_EQ(pOut->m_Records, std::vector<std::string>(3, strStation + "||1|0|"));
     EXPECT_TRUE(m_pStation->m_listTransportInstructions.empty());
     pHolder->GetWorkList().clear();
+}
+
+// The return summary walks the loads from the head and stops at the first that cannot ask: a
+// head load whose return request already went out ends it with nothing counted or sent, though
+// the load behind it would ask.
+TEST_F(KariokiTest, TheReturnSummaryEndsAtTheFirstLoadThatCannotAsk)
+{
+    CRequestSink* pJ = Sink(&kManagerClass, "J");
+    AddNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+    m_pStation->m_bJobRequestKind[5] = 1;
+    m_pStation->m_listJobRequestTargets[5] = {"0"};
+    m_pStation->SetRearrange(0);
+    m_pStation->m_tableJobRequests.AddJobRequestType("A", 64);
+    ASSERT_EQ(m_pStation->AddBox(Box("A")), 1);
+    ASSERT_EQ(m_pStation->AddBox(Carton("B", 3)), 1);
+    std::string strText;
+    EXPECT_EQ(m_pStation->CheckoutReturnContainers(strText, "", "", "", ""), "0,0,0,,");
+    EXPECT_EQ(strText, "0,0,0,,");
+    EXPECT_TRUE(pJ->m_Loads.empty());
+    RemoveNamedConnectionPair("JobRequestConnect1", m_pStation, pJ);
+}
+
+// A check-out still waiting for its load is saved with the model: the station read back asks for
+// the load's items once the load is there.
+TEST_F(KariokiTest, AWaitingCheckOutIsSavedAndServedAfterReading)
+{
+    auto* pMessage = new CMessage;
+    pMessage->SetCommand("CHECKOUT_PALLET");
+    pMessage->SetStringParam("Barcode", "H");
+    pMessage->SetIntParam("m_nShipLevel", 1);
+    m_pStation->ReceiveTransportInstruction(pMessage);
+    const auto bytes = WriteRecordBytes(m_pStation);
+    CArchive in(bytes);
+    std::unique_ptr<CGLKarioki> pRead = ReadStation(in);
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_EQ(pRead->m_listTransportInstructions.size(), 1u);
+
+    CRequestSink* pOut = Sink(&kManagerClass, "OUT");
+    AddNamedConnectionPair("JobRequestConnect2", pRead.get(), pOut);
+    CGLBoxOfCarton* pHolder = Carton("H", 2);
+    CGLBox* pItem = Box("I1");
+    pHolder->GetWorkList() = {pItem};
+    ASSERT_EQ(pRead->AddBox(pHolder), 1);
+    pRead->TransferStep(0.05f, 0, nullptr);
+    EXPECT_EQ(pOut->m_Loads, std::vector<std::string>{pItem->GetName()});
+    EXPECT_TRUE(pRead->m_listTransportInstructions.empty());
+    pHolder->GetWorkList().clear();
+    RemoveNamedConnectionPair("JobRequestConnect2", pRead.get(), pOut);
+    pRead->TakeLoad(pHolder);
 }
 
 TEST_F(KariokiTest, OrdersAreAcceptedByTheirLocationCode)
