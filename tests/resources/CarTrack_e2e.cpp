@@ -327,3 +327,43 @@ TEST(CarTrackModel, ACarWithoutARouteHomeStopsAtHomeWhenItComesByThere)
     EXPECT_NEAR(pCar->GetLocalX(), 2.0 + 0.001, 1e-4);
     EXPECT_EQ(pSink->GetAcceptedCount(), 1);
 }
+
+// Deleting a car track deletes its stations and its car with it; undoing the delete brings the
+// track back with its stations attached at their places and its car on it.
+TEST(CarTrackModel, ADeletedTrackTakesItsStationsAndCarAlongAndUndoBringsThemBack)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 20.0, 14.0);
+    CGLCarTrackBase* pTrack = AddCarTrack(b, 0.0f, 0.0f, 10.0f, 0.0f);
+    CGLElement* pInput = AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", pTrack, 3.0f);
+    CGLElement* pOutput = AddTrackStation(b, "CGLOutputSection", "OUTPUT_SECTION_", pTrack, 7.0f);
+    auto* pDispatcher =
+        b.CreateAs<CGLAGVcontroller>("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f);
+    AddCarOnTrack(b, pTrack, 1.0f, pDispatcher);
+    b.FinishModel();
+    CGLElement* pCar = pTrack->GetWorkList().front();
+    const std::string strTrack = pTrack->GetName();
+    const std::string strInput = pInput->GetName();
+    const std::string strOutput = pOutput->GetName();
+    const std::string strCar = pCar->GetName();
+
+    doc.ClearSelection();
+    doc.SelectElement(pTrack);
+    doc.OnDelete();
+    for (const std::string& str : {strTrack, strInput, strOutput, strCar})
+        EXPECT_EQ(doc.FindElement(str), nullptr) << str;
+
+    ASSERT_TRUE(doc.Undo());
+    auto* pBack = dynamic_cast<CGLCarTrackBase*>(doc.FindElement(strTrack));
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_NE(pBack->GetInStation(), nullptr);
+    ASSERT_NE(pBack->GetOutStation(), nullptr);
+    EXPECT_EQ(pBack->GetInStation()->GetName(), strInput);
+    EXPECT_EQ(pBack->GetOutStation()->GetName(), strOutput);
+    EXPECT_EQ(doc.FindElement(strInput), pBack->GetInStation());
+    EXPECT_EQ(doc.FindElement(strOutput), pBack->GetOutStation());
+    ASSERT_EQ(pBack->GetWorkCount(), 1);
+    EXPECT_EQ(pBack->GetWorkList().front()->GetName(), strCar);
+    EXPECT_EQ(pBack->GetOccupancyState(), CGLCarTrackBase::OCC_ONE_FORWARD);
+}
