@@ -608,12 +608,14 @@ bool CGLCar::PlanRouteHome()
         m_pDocument ? AsCarTrack(m_pDocument->FindElementByName(m_strHomeTrack)) : nullptr;
     home.x = m_fHome[0];
     home.nLane = m_nHomeLane;
+    // The home track stops a returning car whether a route was found or not: one that drives on
+    // without a route still stops at home when it comes by there.
+    m_pHomeTrackTarget = home.pTrack;
     CElementList route;
     int bForward = m_bForward;
     double dLength = 0.0;
     if (!FindRouteBetween(GetRouteStart(), home, &dLength, 0, &route, &bForward))
         return false;
-    m_pHomeTrackTarget = home.pTrack;
     if (!route.empty())
         SetRouteTracks(route, bForward);
     return true;

@@ -533,6 +533,8 @@ void CGLCarTrackBase::OnElementDeleted(CGLElement* pGone)
         }
         if (m_WorkList.size() == 1)
             Fire(IN_ONE_LEFT);
+        // Empty whatever the state: a Mixed track left as AllForward with no car would keep the
+        // next lone car from ever turning at an end.
         if (m_WorkList.empty())
             m_pState = &m_States[OCC_EMPTY];
     }

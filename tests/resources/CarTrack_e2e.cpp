@@ -243,3 +243,127 @@ TEST(CarTrackModel, AModelSavedWhileACarDeliversRunsOnAsTheRunningOne)
     EXPECT_EQ(sunk(copy), sunk(doc));
     EXPECT_EQ(delivering(copy), delivering(doc));
 }
+
+// A car that may drive forward only and returns home after a delivery finds no route to its
+// home on the track behind: the run stops to say so. Run on, the car drives to the end of the
+// line, turns there and, back on its home track, stops at its home and is free again.
+TEST(CarTrackModel, ACarWithoutARouteHomeStopsAtHomeWhenItComesByThere)
+{
+    RegisterAllClasses();
+    CQoremuDoc built;
+    {
+        CModelBuilder b(built, 30.0, 14.0);
+        CGLCarTrackBase* pHome = AddCarTrack(b, 0.0f, 0.0f, 6.0f, 0.0f);
+        CGLCarTrackBase* pWork = AddCarTrack(b, 6.0f, 0.0f, 10.0f, 0.0f);
+        b.Connect(pHome, pWork);
+        CGLElement* pInput = AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", pWork, 3.0f);
+        CGLElement* pFeed = AddStraightConveyor(b, 9.0f, -6.5f, 5.0, 90.0);
+        b.Connect(pFeed, pInput);
+        CGLElement* pOutput =
+            AddTrackStation(b, "CGLOutputSection", "OUTPUT_SECTION_", pWork, 7.0f);
+        CGLElement* pAway = AddStraightConveyor(b, 13.0f, -4.5f, 2.0, 90.0);
+        b.Connect(pOutput, pAway);
+        b.Connect(pAway, b.Create("CGLPartSink", "PART_SINK_", 13.0f, -6.0f));
+        auto* pDispatcher =
+            b.CreateAs<CGLAGVcontroller>("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f);
+        pDispatcher->SetAssignMode(1);
+        b.ConnectNamed(ControlConnectName(1), pDispatcher, pInput);
+        b.ConnectNamed(ControlConnectName(2), pDispatcher, pOutput);
+        CGLElement* pSource = b.Create("CGLPartSource", "PART_SOURCE_", 9.0f, -9.0f);
+        b.Set(pSource, "Interval", 20.0);
+        LimitGeneration(b, pSource, 1);
+        b.Set(pSource, "Length", 0.4);
+        b.Set(pSource, "Width", 0.3);
+        b.Set(pSource, "Height", 0.25);
+        b.Set(pSource, "Destination", pOutput->GetName());
+        b.Connect(pSource, pFeed);
+        AddCarOnTrack(b, pHome, 2.0f, pDispatcher);
+        for (CGLElement* p : built.GetElements())
+            if (auto* pCar = dynamic_cast<CGLCar*>(p))
+                pCar->SetFlags(CGLCar::CAR_FORWARD_ROUTES | CGLCar::CAR_RETURN_HOME |
+                               CGLCar::CAR_RETURNING_AVAILABLE);
+        b.FinishModel();
+    }
+    CQoremuDoc doc;
+    ASSERT_TRUE(ReadModelBytes(doc, MakeModelBytes(built)));
+    CGLCar* pCar = nullptr;
+    CGLPartSink* pSink = nullptr;
+    for (CGLElement* p : doc.GetElements())
+    {
+        if (auto* pFound = dynamic_cast<CGLCar*>(p))
+            pCar = pFound;
+        if (auto* pFound = dynamic_cast<CGLPartSink*>(p))
+            pSink = pFound;
+    }
+    ASSERT_NE(pCar, nullptr);
+    ASSERT_NE(pSink, nullptr);
+    const std::string strHome = pCar->GetHomeTrack();
+    StartFixedStepRun(doc, 0.1, 0.1);
+    bool bReturned = false;
+    for (int i = 0; i < 3000 && !bReturned; ++i)
+    {
+        doc.SimulationStep();
+        bReturned = pCar->GetJobState() == CGLCar::JOB_RETURNING;
+    }
+    ASSERT_TRUE(bReturned) << "the car delivered the box and set off for home";
+    EXPECT_NE(pCar->GetTrack()->GetName(), strHome);
+    // Each time the car finds no way home the run stops to say so; the user goes on with it.
+    int nStops = 0;
+    bool bHome = false;
+    for (int i = 0; i < 600 && !bHome; ++i)
+    {
+        if (!doc.IsRunning())
+        {
+            ++nStops;
+            doc.StartSimulation();
+        }
+        doc.SimulationStep();
+        bHome = pCar->GetJobState() != CGLCar::JOB_RETURNING;
+    }
+    EXPECT_GE(nStops, 1);
+    EXPECT_TRUE(bHome) << "the car still drives about at " << pCar->GetLocalX();
+    EXPECT_EQ(pCar->GetJobState(), CGLCar::JOB_IDLE);
+    EXPECT_EQ(pCar->GetTrack()->GetName(), strHome);
+    EXPECT_NEAR(pCar->GetLocalX(), 2.0 + 0.001, 1e-4);
+    EXPECT_EQ(pSink->GetAcceptedCount(), 1);
+}
+
+// Deleting a car track deletes its stations and its car with it; undoing the delete brings the
+// track back with its stations attached at their places and its car on it.
+TEST(CarTrackModel, ADeletedTrackTakesItsStationsAndCarAlongAndUndoBringsThemBack)
+{
+    RegisterAllClasses();
+    CQoremuDoc doc;
+    CModelBuilder b(doc, 20.0, 14.0);
+    CGLCarTrackBase* pTrack = AddCarTrack(b, 0.0f, 0.0f, 10.0f, 0.0f);
+    CGLElement* pInput = AddTrackStation(b, "CGLInputSection", "INPUT_SECTION_", pTrack, 3.0f);
+    CGLElement* pOutput = AddTrackStation(b, "CGLOutputSection", "OUTPUT_SECTION_", pTrack, 7.0f);
+    auto* pDispatcher =
+        b.CreateAs<CGLAGVcontroller>("CGLAGVcontroller", "CARTRACK_CONTROLLER_", -6.0f, 2.0f);
+    AddCarOnTrack(b, pTrack, 1.0f, pDispatcher);
+    b.FinishModel();
+    CGLElement* pCar = pTrack->GetWorkList().front();
+    const std::string strTrack = pTrack->GetName();
+    const std::string strInput = pInput->GetName();
+    const std::string strOutput = pOutput->GetName();
+    const std::string strCar = pCar->GetName();
+
+    doc.ClearSelection();
+    doc.SelectElement(pTrack);
+    doc.OnDelete();
+    for (const std::string& str : {strTrack, strInput, strOutput, strCar})
+        EXPECT_EQ(doc.FindElement(str), nullptr) << str;
+
+    ASSERT_TRUE(doc.Undo());
+    auto* pBack = dynamic_cast<CGLCarTrackBase*>(doc.FindElement(strTrack));
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_NE(pBack->GetInStation(), nullptr);
+    ASSERT_NE(pBack->GetOutStation(), nullptr);
+    EXPECT_EQ(pBack->GetInStation()->GetName(), strInput);
+    EXPECT_EQ(pBack->GetOutStation()->GetName(), strOutput);
+    EXPECT_EQ(doc.FindElement(strInput), pBack->GetInStation());
+    EXPECT_EQ(doc.FindElement(strOutput), pBack->GetOutStation());
+    ASSERT_EQ(pBack->GetWorkCount(), 1);
+    EXPECT_EQ(pBack->GetWorkList().front()->GetName(), strCar);
+    EXPECT_EQ(pBack->GetOccupancyState(), CGLCarTrackBase::OCC_ONE_FORWARD);
+}

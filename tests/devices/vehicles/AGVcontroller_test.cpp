@@ -447,3 +447,63 @@ TEST(AGVcontroller, ACarThatDeliveredTakesOverAPickupItReachesSooner)
         }
     }
 }
+
+// Records of older versions: before version 4 a switch word stands first, 1 meaning that the
+// dispatcher sends its own cars; the job order mode, the jobs per destination and the
+// destination mode come with versions 2, 3 and 5; the four job lists are always there.
+TEST(AGVcontroller, RecordsOfOlderVersions)
+{
+    struct SCase
+    {
+        std::int32_t nVersion;
+        std::int32_t nSwitch;
+        int nAssign;
+        int nOrder;
+        int nMaxJobs;
+        int nDestination;
+    };
+    for (const SCase& c : {SCase{1, 1, 1, 0, 1, 0}, SCase{1, 2, 0, 0, 1, 0},
+                           SCase{3, 1, 1, 1, 3, 0}, SCase{5, -1, 1, 1, 3, 2}})
+    {
+        SCOPED_TRACE(c.nVersion);
+        CGLAGVcontroller source;
+        CArchive old;
+        source.CGLElement::Serialize(old);
+        old << c.nVersion;
+        if (c.nVersion < 4)
+            old << c.nSwitch;
+        if (c.nVersion >= 2)
+            old << std::int32_t(1);
+        if (c.nVersion >= 3)
+            old << std::int32_t(3);
+        if (c.nVersion >= 4)
+            old << std::int32_t(1) << std::int32_t(2);
+        CMessage job;
+        job.SetStringParam("strWorkName", "KEPT");
+        job.SetStringParam("strInputDeviceName", "IN");
+        const std::vector<CMessage*> one{&job}, none;
+        old.WriteObjectList(one);
+        for (int i = 0; i < 3; ++i)
+            old.WriteObjectList(none);
+        CArchive in(old.GetBuffer());
+        CGLAGVcontroller copy;
+        copy.Serialize(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(copy.GetAssignMode(), c.nAssign);
+        EXPECT_EQ(copy.GetJobOrderMode(), c.nOrder);
+        EXPECT_EQ(copy.GetMaxJobsPerDestination(), c.nMaxJobs);
+        EXPECT_EQ(copy.GetDestinationMode(), c.nDestination);
+        ASSERT_EQ(copy.GetNewJobs().size(), 1u);
+        EXPECT_EQ(copy.GetNewJobs().front()->GetStringParam("strWorkName"), "KEPT");
+        // Written again, the record is of the current version and reads back the same.
+        CArchive again;
+        copy.Serialize(again);
+        CArchive againIn(again.GetBuffer());
+        CGLAGVcontroller current;
+        current.Serialize(againIn);
+        EXPECT_EQ(againIn.GetBytesLeft(), 0u);
+        EXPECT_EQ(current.GetAssignMode(), c.nAssign);
+        EXPECT_EQ(current.GetDestinationMode(), c.nDestination);
+        EXPECT_EQ(current.GetNewJobs().size(), 1u);
+    }
+}

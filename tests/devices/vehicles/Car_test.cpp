@@ -96,6 +96,46 @@ TEST(Car, RunResetReturnsHomeUnlessTheHomeTrackIsGone)
     EXPECT_EQ(pHome->GetWorkCount(), 2);
 }
 
+// The command that stores the start pose, given to a selected car, makes where the car stands
+// its home: its track and its X there, to which each run reset brings it back.
+TEST(Car, TheStartPoseCommandMakesWhereTheCarStandsItsHome)
+{
+    CScopedMessageRecorder messages;
+    CCarModel model;
+    CGLCarTrackBase* pFirst = model.AddTrack("FIRST", 6.0f);
+    CGLCarTrackBase* pSecond = model.AddTrack("SECOND", 6.0f);
+    C* pCar = model.AddCar("C1", pFirst, 2.0f);
+    pCar->CaptureHome();
+    CQoremuDoc& doc = model.m_doc;
+    auto storeStartPose = [&doc, pCar]
+    {
+        doc.ClearSelection();
+        doc.SelectElement(pCar);
+        ASSERT_TRUE(doc.OnCreationCommand(33152));
+    };
+    pCar->SetLocalX(3.5f);
+    storeStartPose();
+    pCar->SetLocalX(5.0f);
+    model.Reset();
+    EXPECT_EQ(pCar->GetParentDevice(), pFirst);
+    EXPECT_FLOAT_EQ(pCar->GetLocalX(), 3.5f);
+
+    // Stored on another track, that track is its home.
+    pFirst->RemoveCar(pCar);
+    pCar->SetParentLink(pSecond);
+    pSecond->GetWorkList().push_back(pCar);
+    pSecond->RecomputeOccupancy();
+    pCar->SetLocalX(1.5f);
+    storeStartPose();
+    EXPECT_EQ(pCar->GetHomeTrack(), "SECOND");
+    pCar->SetLocalX(4.0f);
+    model.Reset();
+    EXPECT_EQ(pCar->GetParentDevice(), pSecond);
+    EXPECT_FLOAT_EQ(pCar->GetLocalX(), 1.5f);
+    EXPECT_EQ(pSecond->GetWorkCount(), 1);
+    EXPECT_EQ(pFirst->GetWorkCount(), 0);
+}
+
 TEST(Car, LoadReachesThePutPointAfterThePutTimeAndIsOfferedNext)
 {
     CScopedMessageRecorder messages;
