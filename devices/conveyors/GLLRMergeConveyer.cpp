@@ -425,6 +425,21 @@ int CGLLRMergeConveyer::RemoveInletLink(CGLElement* pElement)
     return M::EraseOne(m_BranchFeeders[0], pElement) ? 1 : 0;
 }
 
+bool CGLLRMergeConveyer::ReleaseFeeder(CGLElement* pFeeder)
+{
+    if (pFeeder == nullptr)
+        return false;
+    bool bReleased = RemoveInletLink(pFeeder) != 0;
+    if (m_pPreviousBranchDevice2 == pFeeder)
+        m_pPreviousBranchDevice2 = nullptr;
+    for (int nKind : {1, 2})
+        if (M::EraseOne(m_BranchFeeders[nKind], pFeeder))
+            bReleased = true;
+    if (bReleased)
+        pFeeder->SetHighlight(0);
+    return bReleased;
+}
+
 int CGLLRMergeConveyer::FindChildPlace(CGLElement* pChild, int* pKind, int* pIndex)
 {
     return M::FindMergePlace(*this, m_SecondBranchLoads, m_MergeQueue, pChild, pKind, pIndex);

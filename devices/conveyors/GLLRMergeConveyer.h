@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/conveyors/GLMergeBase.h"
+#include "elements/FlowLinks.h"
 
 // The left/right merging conveyor: two inlets on one straight line facing each other, and an
 // outlet that leaves their meeting point (the merge point, the element's origin) at Angle. The
@@ -10,7 +11,7 @@
 // queue at their inlet's sensor point and wait at its stop point until they head the queue.
 //
 // Load lists, head first: m_WorkList main inlet, m_WorkList2 branch inlet, m_ChildList outlet.
-class CGLLRMergeConveyer : public CGLMergeBase
+class CGLLRMergeConveyer : public CGLMergeBase, public CFlowLinkHooks
 {
     DECLARE_SERIAL(CGLLRMergeConveyer)
 public:
@@ -60,6 +61,9 @@ public:
     void SetPreviousBranchDevice2(CGLElement* pValue) override;
     int IsInputOf(CGLElement* pElement) override; // 1 for a kind-0 branch feeder
     int RemoveInletLink(CGLElement* pElement) override;
+    // A feeder disconnected from the merge leaves the feeder lists of every kind, with the
+    // previous-branch link it took: the lists are saved and steer its loads to the branch inlet.
+    bool ReleaseFeeder(CGLElement* pFeeder) override;
     // The element's own previous links first; when none pointed to pElement, its place in the
     // feeder list of kind 0, 1 or 2 goes instead. True when anything was removed.
     bool ClearPreviousLinksTo(CGLElement* pElement) override;

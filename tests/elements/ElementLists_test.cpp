@@ -43,6 +43,54 @@ TEST(ElementLists, DeleteSelectionTakesHeldLoadsAndSparesLockedElements)
     EXPECT_EQ(doc.GetSelectionCount(), 0);
 }
 
+// A load held by the deleted conveyor that is attached and locked goes with it only when one of
+// its parent devices, followed upwards, is one the user chose; otherwise it is deselected and
+// stays.
+TEST(ElementLists, DeleteCommandKeepsALockedAttachedLoadWhoseParentsWereNotChosen)
+{
+    enum EParent
+    {
+        CONVEYOR,
+        FRAME_ON_CONVEYOR,
+        FRAME_ON_STAND
+    };
+    struct
+    {
+        const char* pszCase;
+        EParent eParent;
+        bool bKept;
+    } const aCases[] = {
+        {"parent chosen", CONVEYOR, false},
+        {"grandparent chosen", FRAME_ON_CONVEYOR, false},
+        {"no parent chosen", FRAME_ON_STAND, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CQoremuDoc doc;
+        CTestElement* pConveyor = Add(doc, "CONV");
+        CTestElement* pStand = Add(doc, "STAND");
+        CTestElement* pFrame = Add(doc, "FRAME");
+        pFrame->SetParentDevice(c.eParent == FRAME_ON_STAND ? pStand : pConveyor);
+        CTestElement* pBox = Add(doc, "BOX", &testclasses::kBox);
+        pConveyor->GetWorkList() = {pBox};
+        pBox->SetParentDevice(c.eParent == CONVEYOR ? pConveyor : pFrame);
+        pBox->SetAttached(1);
+        pBox->SetLock(1);
+
+        doc.SelectElement(pConveyor);
+        doc.OnDelete();
+
+        EXPECT_FALSE(doc.IsInElementList(pConveyor));
+        EXPECT_EQ(doc.IsInElementList(pBox), c.bKept);
+        if (c.bKept)
+        {
+            EXPECT_EQ(pBox->IsSelected(), 0);
+        }
+        EXPECT_EQ(doc.GetSelectionCount(), 0);
+    }
+}
+
 TEST(ElementLists, DeleteSelectionDuringARunQueuesUntilTheStepEnds)
 {
     CScopedTestClock clock;

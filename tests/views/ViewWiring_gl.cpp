@@ -3,6 +3,7 @@
 #include "control/batch/GLBatchDevice.h"
 #include "control/batch/GLBatchDeviceManager.h"
 #include "control/jobs/GLJobManager.h"
+#include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/ConveyerConnector.h"
 #include "devices/conveyors/GLCompactSorter.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -247,6 +248,54 @@ TEST_F(ViewWiring, ADisconnectionBreaksBothSidesAndOneWithoutALinkKeepsNoRecord)
     ASSERT_TRUE(m_Doc.CanUndo());
     m_Doc.Undo();
     EXPECT_EQ(pS->GetNextDevice(), pT);
+}
+
+// A feeder disconnected from a left/right merge's branch inlet feeds it no more, whichever of its
+// outlets was linked: selecting the merge leaves it unmarked, linked again to the main inlet its
+// loads ride the main inlet; undone, the disconnection gives the merge its feeder back.
+TEST_F(ViewWiring, AFeederDisconnectedFromALeftRightMergeFeedsItsBranchInletNoMore)
+{
+    RegisterAllClasses();
+    const auto listed = [](CGLLRMergeConveyer* pMerge, const CGLElement* pFeeder)
+    {
+        int n = 0;
+        for (const CElementList& list : pMerge->m_BranchFeeders)
+            n += static_cast<int>(std::count(list.begin(), list.end(), pFeeder));
+        return n;
+    };
+    for (const bool bY : {false, true})
+        for (const int nOutlet : {0, 1, 2})
+        {
+            SCOPED_TRACE(testing::Message() << (bY ? "Y" : "LR") << " outlet " << nOutlet);
+            CGLLRMergeConveyer* pMerge =
+                bY ? Add(new CGLLRMergeConveyer2) : Add(new CGLLRMergeConveyer);
+            pMerge->m_strName = std::string(bY ? "Y" : "LR") + std::to_string(nOutlet);
+            CGLConveyer* pFeeder = AddConveyer(5, 0, 180);
+            ASSERT_TRUE(ConnectElementsSimple(pFeeder, pMerge, nOutlet, 1));
+            ASSERT_EQ(listed(pMerge, pFeeder), 1);
+
+            m_View.OnCommand(33000);
+            Range({pFeeder}, {pMerge});
+            EXPECT_EQ(listed(pMerge, pFeeder), 0);
+            EXPECT_EQ(pMerge->IsInputOf(pFeeder), 0);
+            ASSERT_TRUE(m_Doc.Undo());
+            EXPECT_EQ(listed(pMerge, pFeeder), 1) << "undone, it feeds the branch inlet again";
+            ASSERT_TRUE(m_Doc.Redo());
+            EXPECT_EQ(listed(pMerge, pFeeder), 0);
+            m_Doc.ClearSelection();
+            m_Doc.SelectElement(pMerge);
+            EXPECT_EQ(pFeeder->GetHighlight(), 0);
+            m_Doc.ClearSelection();
+
+            ASSERT_TRUE(ConnectElementsSimple(pFeeder, pMerge, 0, 0));
+            CGLElement* pLoad = m_Doc.CreateBox();
+            ASSERT_NE(pLoad, nullptr);
+            pLoad->SetSize(0.3f, 0.3f, 0.3f);
+            pLoad->SetParentDevice(pFeeder);
+            ASSERT_EQ(pMerge->AddBox(pLoad), 1);
+            EXPECT_EQ(pMerge->InletList(0), CElementList{pLoad});
+            EXPECT_TRUE(pMerge->InletList(1).empty());
+        }
 }
 
 // A batch device keeps its next and previous devices in lists of its own. Selecting it highlights
