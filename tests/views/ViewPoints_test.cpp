@@ -1,6 +1,7 @@
 // The view's viewpoints as a schedule on the simulated clock, camera transitions, cycling and
 // the loss of the camera looked through.
 #include "devices/cameras/GLCamera.h"
+#include "devices/cameras/GLCameraGate.h"
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
@@ -40,6 +41,17 @@ public:
     void CloseView(int) override {}
     void OpenNewView() override {}
     void ShowFloor(int) override {}
+    // Camera gates reach the view as through the program's own host.
+    bool IsAutoViewPointControl(int) override { return m_View.IsAutoViewPoint(); }
+    void SwitchCameraView(int, CGLElement* pCamera, bool bCameraMode, int nPriority,
+                          double dSeconds) override
+    {
+        m_View.SwitchCameraView(pCamera, bCameraMode, nPriority, dSeconds);
+    }
+    void SwitchToCamera(int, CGLElement* pCamera, int nPriority, double dSeconds) override
+    {
+        m_View.SwitchToCamera(pCamera, nPriority, dSeconds);
+    }
     CQoremuView& m_View;
 };
 
@@ -414,4 +426,41 @@ TEST(CameraSwitching, TheMouseOperatesCameraCommandDoesNothingOutsideCameraView)
     f.view.OnCommand(32903);
     EXPECT_TRUE(f.view.OnCommand(33822));
     EXPECT_TRUE(f.view.IsMouseOperatingCamera());
+}
+
+// A load that carries a camera of its own: a change gate puts the view on it, and a recover gate
+// further on brings the view back to its orbit pose, though the camera stays on its load.
+TEST(CameraSwitching, ARecoverGateReturnsTheViewFromACameraThatRidesOnItsOwnLoad)
+{
+    SViewFixture f;
+    auto* pLoad = new CGLBox;
+    f.doc.AddElement(pLoad, true);
+    f.doc.SelectElement(pLoad);
+    f.view.OnCommand(32902);
+    auto* pCamera = dynamic_cast<CGLCamera*>(pLoad->GetSlotObject(1));
+    ASSERT_NE(pCamera, nullptr);
+    ASSERT_EQ(pCamera->GetOwnerName(), pLoad->m_strName);
+
+    const auto Gate = [&f](int nMode)
+    {
+        auto* pGate = dynamic_cast<CGLCameraGate*>(
+            f.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+        pGate->m_nMode = nMode;
+        pGate->SetSwitchCameraOnNormal(1);
+        return pGate;
+    };
+    CGLCameraGate* pChange = Gate(CGLCameraGate::MODE_CHANGE);
+    CGLCameraGate* pRecover = Gate(CGLCameraGate::MODE_RECOVER);
+    ASSERT_NE(pChange, nullptr);
+    ASSERT_NE(pRecover, nullptr);
+
+    f.view.SetDistance(44.0f);
+    pChange->AddBox(pLoad);
+    ASSERT_EQ(f.view.GetLookCamera(), pCamera);
+
+    pRecover->AddBox(pLoad);
+    EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 44.0f);
+    EXPECT_EQ(pCamera->m_pParentDevice, pLoad);
+    EXPECT_EQ(pLoad->GetSlotObject(1), pCamera);
 }
