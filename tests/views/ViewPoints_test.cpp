@@ -464,3 +464,43 @@ TEST(CameraSwitching, ARecoverGateReturnsTheViewFromACameraThatRidesOnItsOwnLoad
     EXPECT_EQ(pCamera->m_pParentDevice, pLoad);
     EXPECT_EQ(pLoad->GetSlotObject(1), pCamera);
 }
+
+// A load passing an add gate that switches views: with no transition time the view looks through
+// the gate's camera from that moment; with 3 s it blends there over 3 s of the simulated clock.
+TEST(CameraSwitching, AnAddGateSwitchesTheViewAtOnceOrOverItsTransitionTime)
+{
+    for (float fSeconds : {0.0f, 3.0f})
+    {
+        SViewFixture f;
+        auto* pGate = dynamic_cast<CGLCameraGate*>(
+            f.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+        ASSERT_NE(pGate, nullptr);
+        auto* pCamera = dynamic_cast<CGLCamera*>(pGate->GetSlotObject(1));
+        ASSERT_NE(pCamera, nullptr);
+        pGate->SetSwitchCameraOnNormal(1);
+        pGate->SetTransitionTime(fSeconds);
+        auto* pLoad = new CGLBox;
+        f.doc.AddElement(pLoad, true);
+
+        // The camera looks level along its X axis: distance 20, elevation 0.
+        f.view.SetDistance(30.0f);
+        f.view.SetAngles(90.0f, 0.0f);
+        const CDateTime now = f.doc.GetSimulationTime();
+        pGate->AddBox(pLoad);
+        ASSERT_EQ(pLoad->GetSlotObject(1), pCamera) << fSeconds;
+        if (fSeconds == 0.0f)
+        {
+            EXPECT_EQ(f.view.GetLookCamera(), pCamera);
+            EXPECT_FALSE(f.view.IsTransitionRunning());
+            continue;
+        }
+        EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+        f.view.PlayViewPointSchedule(now + CDateTimeSpan(1.5 / 86400.0), f.doc.GetStartDate());
+        EXPECT_NEAR(f.view.GetDistance(), 25.0f, 1e-3);
+        EXPECT_NEAR(f.view.GetElevation(), 45.0f, 1e-3);
+        EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+        f.view.PlayViewPointSchedule(now + CDateTimeSpan(3.0 / 86400.0), f.doc.GetStartDate());
+        EXPECT_EQ(f.view.GetLookCamera(), pCamera);
+        EXPECT_FALSE(f.view.IsTransitionRunning());
+    }
+}
