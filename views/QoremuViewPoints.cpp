@@ -241,6 +241,7 @@ void CQoremuView::InterpolateViewPoints(const CDateTime& now, const CDateTime& t
         UpdateFromCamera(a);
     }
     UpdateFromCamera(b); // a blend towards a moving camera follows it
+    // Two times without a gap would divide by zero: the view goes straight to B.
     if (!(tA < tB))
     {
         ApplyViewPoint(b);

@@ -453,12 +453,13 @@ int CGLCameraGate::OnLoadPassing(CGLElement* pElement)
         SwitchViews(placed);
         return 1;
     }
-    // Every matched camera goes home first; the views return from those taken back after.
+    // Every matched camera goes home first; the views return from those taken back after. One
+    // riding on its own owner is home already, and the views come back from it as well.
     std::size_t nBack = 0;
     for (CGLCamera* pCamera : cameras)
     {
         StorePoseBeforeMove(pCamera);
-        if (Recover(pCamera))
+        if (Recover(pCamera) != ERecovered::NOT_BACK)
             cameras[nBack++] = pCamera;
     }
     cameras.resize(nBack);
@@ -497,7 +498,9 @@ int CGLCameraGate::GiveCameras(CGLElement* pTarget)
         // gate's own coming home into that place.
         const SCameraLeft left = TakeCameraOut(pCamera);
         // A camera the load already holds at that place goes home first, or out of the model.
-        if (CGLCamera* pHeld = CameraAt(pTarget, i); pHeld != nullptr && !Recover(pHeld))
+        // One that rides on this load as its owner has no other home: it goes too.
+        if (CGLCamera* pHeld = CameraAt(pTarget, i);
+            pHeld != nullptr && Recover(pHeld) != ERecovered::MOVED)
             if (CQoremuDoc* pDoc = DocumentOf(this))
                 pDoc->RemoveElement(pHeld, 1);
         if (!PutCameraAt(pCamera, m, pTarget, i, left))
@@ -511,13 +514,18 @@ int CGLCameraGate::GiveCameras(CGLElement* pTarget)
     return 1;
 }
 
-bool CGLCameraGate::Recover(CGLCamera* pCamera)
+CGLCameraGate::ERecovered CGLCameraGate::Recover(CGLCamera* pCamera)
 {
     CQoremuDoc* pDoc = DocumentOf(this);
     CGLElement* pOwner = pDoc != nullptr ? pDoc->FindElement(pCamera->GetOwnerName()) : nullptr;
-    // A camera already at its owner stays where it is: there is nothing to take back.
-    return pOwner != nullptr && pOwner != pCamera->m_pParentDevice &&
-           MoveCameraKeepingPose(pCamera, pOwner, pCamera->GetLocalCameraNo());
+    if (pOwner == nullptr)
+        return ERecovered::NOT_BACK;
+    // A camera already at its owner stays where it is: there is nothing to move.
+    if (pOwner == pCamera->m_pParentDevice)
+        return ERecovered::ALREADY_HOME;
+    return MoveCameraKeepingPose(pCamera, pOwner, pCamera->GetLocalCameraNo())
+               ? ERecovered::MOVED
+               : ERecovered::NOT_BACK;
 }
 
 void CGLCameraGate::SwitchViews(const CameraPlaces& placed) const

@@ -120,7 +120,14 @@ private:
     void StorePoseBeforeMove(CGLCamera* pCamera) const;
     bool GatherCameras();
     int GiveCameras(CGLElement* pTarget);
-    bool Recover(CGLCamera* pCamera);
+    // Takes a camera home to the element its owner name gives.
+    enum class ERecovered
+    {
+        NOT_BACK,     // no such owner, or it refused the camera
+        MOVED,        // now on its owner
+        ALREADY_HOME, // it rode on its owner: nothing moved
+    };
+    ERecovered Recover(CGLCamera* pCamera);
     void SwitchViews(const CameraPlaces& placed) const;
     void ReturnViews(CGLCamera* pCamera) const;
 };

@@ -1,6 +1,7 @@
 // The view's viewpoints as a schedule on the simulated clock, camera transitions, cycling and
 // the loss of the camera looked through.
 #include "devices/cameras/GLCamera.h"
+#include "devices/cameras/GLCameraGate.h"
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
@@ -40,6 +41,17 @@ public:
     void CloseView(int) override {}
     void OpenNewView() override {}
     void ShowFloor(int) override {}
+    // Camera gates reach the view as through the program's own host.
+    bool IsAutoViewPointControl(int) override { return m_View.IsAutoViewPoint(); }
+    void SwitchCameraView(int, CGLElement* pCamera, bool bCameraMode, int nPriority,
+                          double dSeconds) override
+    {
+        m_View.SwitchCameraView(pCamera, bCameraMode, nPriority, dSeconds);
+    }
+    void SwitchToCamera(int, CGLElement* pCamera, int nPriority, double dSeconds) override
+    {
+        m_View.SwitchToCamera(pCamera, nPriority, dSeconds);
+    }
     CQoremuView& m_View;
 };
 
@@ -414,4 +426,81 @@ TEST(CameraSwitching, TheMouseOperatesCameraCommandDoesNothingOutsideCameraView)
     f.view.OnCommand(32903);
     EXPECT_TRUE(f.view.OnCommand(33822));
     EXPECT_TRUE(f.view.IsMouseOperatingCamera());
+}
+
+// A load that carries a camera of its own: a change gate puts the view on it, and a recover gate
+// further on brings the view back to its orbit pose, though the camera stays on its load.
+TEST(CameraSwitching, ARecoverGateReturnsTheViewFromACameraThatRidesOnItsOwnLoad)
+{
+    SViewFixture f;
+    auto* pLoad = new CGLBox;
+    f.doc.AddElement(pLoad, true);
+    f.doc.SelectElement(pLoad);
+    f.view.OnCommand(32902);
+    auto* pCamera = dynamic_cast<CGLCamera*>(pLoad->GetSlotObject(1));
+    ASSERT_NE(pCamera, nullptr);
+    ASSERT_EQ(pCamera->GetOwnerName(), pLoad->m_strName);
+
+    const auto Gate = [&f](int nMode)
+    {
+        auto* pGate = dynamic_cast<CGLCameraGate*>(
+            f.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+        pGate->m_nMode = nMode;
+        pGate->SetSwitchCameraOnNormal(1);
+        return pGate;
+    };
+    CGLCameraGate* pChange = Gate(CGLCameraGate::MODE_CHANGE);
+    CGLCameraGate* pRecover = Gate(CGLCameraGate::MODE_RECOVER);
+    ASSERT_NE(pChange, nullptr);
+    ASSERT_NE(pRecover, nullptr);
+
+    f.view.SetDistance(44.0f);
+    pChange->AddBox(pLoad);
+    ASSERT_EQ(f.view.GetLookCamera(), pCamera);
+
+    pRecover->AddBox(pLoad);
+    EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+    EXPECT_FLOAT_EQ(f.view.GetDistance(), 44.0f);
+    EXPECT_EQ(pCamera->m_pParentDevice, pLoad);
+    EXPECT_EQ(pLoad->GetSlotObject(1), pCamera);
+}
+
+// A load passing an add gate that switches views: with no transition time the view looks through
+// the gate's camera from that moment; with 3 s it blends there over 3 s of the simulated clock.
+TEST(CameraSwitching, AnAddGateSwitchesTheViewAtOnceOrOverItsTransitionTime)
+{
+    for (float fSeconds : {0.0f, 3.0f})
+    {
+        SViewFixture f;
+        auto* pGate = dynamic_cast<CGLCameraGate*>(
+            f.doc.PlaceElementOfClass("CGLCameraGate", "CAMERA_GATE_"));
+        ASSERT_NE(pGate, nullptr);
+        auto* pCamera = dynamic_cast<CGLCamera*>(pGate->GetSlotObject(1));
+        ASSERT_NE(pCamera, nullptr);
+        pGate->SetSwitchCameraOnNormal(1);
+        pGate->SetTransitionTime(fSeconds);
+        auto* pLoad = new CGLBox;
+        f.doc.AddElement(pLoad, true);
+
+        // The camera looks level along its X axis: distance 20, elevation 0.
+        f.view.SetDistance(30.0f);
+        f.view.SetAngles(90.0f, 0.0f);
+        const CDateTime now = f.doc.GetSimulationTime();
+        pGate->AddBox(pLoad);
+        ASSERT_EQ(pLoad->GetSlotObject(1), pCamera) << fSeconds;
+        if (fSeconds == 0.0f)
+        {
+            EXPECT_EQ(f.view.GetLookCamera(), pCamera);
+            EXPECT_FALSE(f.view.IsTransitionRunning());
+            continue;
+        }
+        EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+        f.view.PlayViewPointSchedule(now + CDateTimeSpan(1.5 / 86400.0), f.doc.GetStartDate());
+        EXPECT_NEAR(f.view.GetDistance(), 25.0f, 1e-3);
+        EXPECT_NEAR(f.view.GetElevation(), 45.0f, 1e-3);
+        EXPECT_EQ(f.view.GetLookCamera(), nullptr);
+        f.view.PlayViewPointSchedule(now + CDateTimeSpan(3.0 / 86400.0), f.doc.GetStartDate());
+        EXPECT_EQ(f.view.GetLookCamera(), pCamera);
+        EXPECT_FALSE(f.view.IsTransitionRunning());
+    }
 }
