@@ -612,11 +612,15 @@ CUndoElementSizeProperty::CUndoElementSizeProperty(CGLElement* pElement) : CUndo
 
 int CUndoElementSizeProperty::Undo()
 {
+    // Every present value is read before any is set: setting one may move others (a length
+    // puts the branch of a decision point in the middle), and the record must redo what was.
+    float aNow[18];
+    for (int n = 1; n <= 18; ++n)
+        aNow[n - 1] = GetSetShapeValue(0, n, 0.0f, m_pElement);
     for (int n = 1; n <= 18; ++n)
     {
-        const float fNow = GetSetShapeValue(0, n, 0.0f, m_pElement);
         GetSetShapeValue(1, n, m_aValues[n - 1], m_pElement);
-        m_aValues[n - 1] = fNow;
+        m_aValues[n - 1] = aNow[n - 1];
     }
     Unselect();
     return 1;

@@ -563,6 +563,30 @@ TEST(CGLDecisionPointConveyer, AnObtuseAngleAndAShortBranchAreKeptAndSurviveASiz
     EXPECT_EQ(model.m_pBranch->m_Arrived.size(), 1u);
 }
 
+// Setting the length puts the branch in the middle; a size edit undone and redone still gives
+// back the branch where the user had put it, off the middle, in both directions.
+TEST(CGLDecisionPointConveyer, ASizeEditUndoneAndRedoneKeepsTheBranchWhereItWas)
+{
+    CDecisionModel model;
+    CGLDecisionPointConveyer& dp = *model.m_pDp;
+    dp.SetLength(3.0f);
+    dp.SetBranchPosition(0.8f);
+    dp.SetBranchPosition2(2.1f);
+    model.m_doc.BeginUndoGroup();
+    model.m_doc.RecordUndoCommand(&dp, UNDO_SIZE);
+    GetSetShapeValue(1, 2, 0.6f, &dp); // the width, as the size dialog sets it
+    model.m_doc.CommitUndoGroup();
+    for (const bool bRedo : {false, true, false})
+    {
+        SCOPED_TRACE(bRedo ? "redo" : "undo");
+        ASSERT_TRUE(bRedo ? model.m_doc.Redo() : model.m_doc.Undo());
+        EXPECT_FLOAT_EQ(dp.m_fWidth, bRedo ? 0.6f : 0.4f);
+        EXPECT_FLOAT_EQ(dp.m_fLength, 3.0f);
+        EXPECT_FLOAT_EQ(dp.GetBranchPosition(), 0.8f);
+        EXPECT_FLOAT_EQ(dp.GetBranchPosition2(), 2.1f);
+    }
+}
+
 TEST(CGLDecisionPointConveyer, PropertiesAndTypeDefaults)
 {
     CTempProfile profile;
