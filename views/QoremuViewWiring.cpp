@@ -178,8 +178,9 @@ CQoremuView::CommandHandler CQoremuView::FindConnectCommand(unsigned nId)
         return [this, Choose, pCommand = &c]
         {
             m_strConnectionName = pCommand->m_pszName;
-            if (pCommand->m_nId == kDimensionConnectCommand)
-                m_bReplaceOnce = true;
+            // Any other name drops a replace left over from a DimensionConnect that made no
+            // link: that name's links are added to, never silently removed.
+            m_bReplaceOnce = pCommand->m_nId == kDimensionConnectCommand;
             Choose(0x2 | MODE_NAMED, true, true);
         };
     }

@@ -228,6 +228,51 @@ TEST_F(ViewWiring, DimensionConnectReplacesOnlyForTheFirstPairAfterItsCommand)
     EXPECT_EQ(m_View.GetConnectionName(), "DimensionConnect");
 }
 
+// The replace belongs to DimensionConnect: another named connection chosen after a
+// DimensionConnect that made no link (cancelled, or followed by the other command at once) adds
+// its link beside the source's earlier ones of that name.
+TEST_F(ViewWiring, ALeftOverDimensionConnectRemovesNoLinksOfAnotherName)
+{
+    struct SCase
+    {
+        const char* pszWay;
+        std::vector<unsigned> commands; // the last one chooses ControlConnect1
+        unsigned nKey;                  // 0: no key between
+    } const aCases[] = {
+        {"cancelled by Esc", {33845, 33136}, 1},
+        {"cancelled by 33718", {33845, 33718, 33136}, 0},
+        {"other command at once", {33845, 33136}, 0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWay);
+        CNode* pS = Add(new CNode);
+        CNode* pOld = Add(new CNode);
+        CNode* pNew = Add(new CNode);
+        AddNamedConnectionPair("ControlConnect1", pS, pOld);
+        for (std::size_t i = 0; i < c.commands.size(); ++i)
+        {
+            if (i == 1 && c.nKey != 0)
+                m_View.OnKeyDown(VIEW_KEY_ESCAPE);
+            m_View.OnCommand(c.commands[i]);
+        }
+        Range({pS}, {pNew});
+        EXPECT_TRUE(IsConnectedAs(pS, pNew, "ControlConnect1"));
+        EXPECT_TRUE(IsConnectedAs(pS, pOld, "ControlConnect1")) << "the earlier link stays";
+    }
+    // DimensionConnect itself still replaces after a cancel and a new choice of it.
+    CNode* pS = Add(new CNode);
+    CNode* pOld = Add(new CNode);
+    CNode* pNew = Add(new CNode);
+    AddNamedConnectionPair("DimensionConnect", pS, pOld);
+    m_View.OnCommand(33845);
+    m_View.OnKeyDown(VIEW_KEY_ESCAPE);
+    m_View.OnCommand(33845);
+    Range({pS}, {pNew});
+    EXPECT_TRUE(IsConnectedAs(pS, pNew, "DimensionConnect"));
+    EXPECT_FALSE(IsConnectedAs(pS, pOld, "DimensionConnect"));
+}
+
 TEST_F(ViewWiring, ADisconnectionBreaksBothSidesAndOneWithoutALinkKeepsNoRecord)
 {
     CGLConveyer* pS = AddConveyer(0, 0, 0);
