@@ -223,12 +223,14 @@ void CQoremuView::ShowNameLabel(bool bShow, int x, int y)
         m_ConnectionLabels.HideAll();
         return;
     }
-    if (!m_bShowNames || m_pHitObject == nullptr)
+    // A label already shown stays as it is, and so do its connections' labels.
+    if (!m_bShowNames || m_pHitObject == nullptr ||
+        (m_pNameLabel != nullptr && m_pNameLabel->IsActive()))
         return;
     const bool bStay = m_pDoc != nullptr && m_pDoc->GetLabelMode() == 1;
     const float fSeconds = m_pDoc != nullptr ? m_pDoc->GetNameDisplayTime() : 5.0f;
     m_ConnectionLabels.SetDisplay(bStay, fSeconds);
-    if (m_pNameLabel != nullptr && !m_pNameLabel->IsActive())
+    if (m_pNameLabel != nullptr)
     {
         m_pNameLabel->SetDisplay(bStay, fSeconds);
         m_pNameLabel->Show(x, y, m_pHitObject->GetName());

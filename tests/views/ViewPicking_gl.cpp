@@ -20,6 +20,7 @@
 #include "elements/GL3DText.h"
 #include "elements/GLElement.h"
 #include "elements/NameLabel.h"
+#include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "platform/DesktopOpen.h"
 #include "tests/support/GlContext.h"
@@ -278,6 +279,65 @@ TEST_F(ViewPicking, TheNameLabelHidesAsTheDocumentsLabelModeSays)
         EXPECT_FALSE(label.m_bActive);
         m_View.OnLButtonUp(60, 60, 0);
     }
+    m_View.SetNameLabel(nullptr);
+}
+
+// A window whose name pop-ups are recorded labels; it counts the ones it made.
+class CLabelWindow : public CViewWindow
+{
+public:
+    bool MakeCurrent() override { return true; }
+    void ReleaseCurrent() override {}
+    void RequestRedraw() override {}
+    void SetTitle(const std::string&) override {}
+    void EnterFullScreen() override {}
+    bool IsFullScreen() const override { return false; }
+    bool EditNavigation(SNavigationParameters&, const std::string&) override { return false; }
+    std::unique_ptr<CNameLabel> CreateNameLabel() override
+    {
+        ++m_nCreated;
+        return std::make_unique<CRecordedLabel>();
+    }
+    int m_nCreated = 0;
+};
+
+// The name label with the labels of the hit object's connections is shown only while it is not
+// shown yet: a second click on the same spot leaves both as they are.
+TEST_F(ViewPicking, AShownNameLabelAndItsConnectionLabelsStayAsTheyAreAtTheNextClick)
+{
+    CTextPlate* pText = AddAt<CTextPlate>(m_Doc, 0, 0, 0);
+    CPlate* pPartner = AddAt<CPlate>(m_Doc, 5, 0, 5);
+    AddNamedConnectionPair("TargetDeviceConnect1", pText, pPartner);
+    CRecordedLabel label;
+    CLabelWindow window;
+    m_View.SetNameLabel(&label);
+    m_View.SetWindow(&window);
+    ASSERT_TRUE(m_View.OnCommand(33643)); // connection names on
+    const auto ClickAndPaint = [this](int x, int y)
+    {
+        m_View.OnLButtonDown(x, y, 0);
+        m_View.PaintFrame(); // the frame that picks
+        m_View.OnLButtonUp(x, y, 0);
+    };
+    ClickAndPaint(32, 32);
+    ASSERT_TRUE(label.m_bActive);
+    EXPECT_EQ(label.m_strText, pText->GetName());
+    EXPECT_EQ(window.m_nCreated, 1) << "one label for the one connection";
+    EXPECT_EQ(m_View.GetConnectionLabels().GetCount(), 1u);
+
+    AddNamedConnectionPair("TargetDeviceConnect2", pText, AddAt<CPlate>(m_Doc, -5, 0, -5));
+    ClickAndPaint(32, 32);
+    EXPECT_TRUE(label.m_bActive);
+    EXPECT_EQ(window.m_nCreated, 1) << "the shown labels are not made again";
+    EXPECT_EQ(m_View.GetConnectionLabels().GetCount(), 1u);
+
+    // Once the label is gone, the next click shows it with every connection.
+    m_View.OnMouseMove(60, 60, 0);
+    EXPECT_FALSE(label.m_bActive);
+    ClickAndPaint(32, 32);
+    EXPECT_TRUE(label.m_bActive);
+    EXPECT_EQ(m_View.GetConnectionLabels().GetCount(), 2u);
+    m_View.SetWindow(nullptr);
     m_View.SetNameLabel(nullptr);
 }
 
