@@ -494,20 +494,20 @@ bool CQoremuView::GetEditCommandState(unsigned nId, SCommandState& state) const
     for (int i = 0; i < 8; ++i)
         if (kLayerCommands[i] == nId)
             return Check((m_nLayerMask & (1u << i)) != 0);
+    // The document's options, the height mode and the sub-element and group options switch
+    // without a check mark.
     for (const SOptionCommand& option : kDocumentOptions)
         if (option.m_nId == nId)
-            return Check(m_pDoc != nullptr && (m_pDoc->GetDisplayOptions() & option.m_nBit) != 0);
+            return true;
     if (std::find(std::begin(kParameterEditCommands), std::end(kParameterEditCommands), nId) !=
         std::end(kParameterEditCommands))
         return true;
     switch (nId)
     {
     case 32845:
-        return Check((m_nEditMode & EDIT_HEIGHT) != 0);
     case 32843:
-        return Check(m_bSubElements);
     case 33714:
-        return Check(m_bGroupDirect);
+        return true;
     case 32932:
         return Check(m_bDrawAll);
     case 33213:

@@ -1079,10 +1079,10 @@ TEST(CMainFrame, GroupDirectSelectionDrawAllAndTheObsoleteCommandsReachTheView)
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     ASSERT_NE(pDoc, nullptr);
 
-    // Group direct selection: a check mark in the view, the document's group-members mode.
+    // Group direct selection: the document's group-members mode, without a check mark.
     EXPECT_EQ(pFrame->GetCommandState(33714).m_nCheck, 0);
     EXPECT_TRUE(pFrame->OnCommand(33714));
-    EXPECT_EQ(pFrame->GetCommandState(33714).m_nCheck, 1);
+    EXPECT_EQ(pFrame->GetCommandState(33714).m_nCheck, 0);
     EXPECT_TRUE(pDoc->IsGroupMembersMode());
     EXPECT_TRUE(pFrame->OnCommand(33714));
     EXPECT_EQ(pFrame->GetCommandState(33714).m_nCheck, 0);

@@ -610,7 +610,7 @@ TEST_F(ViewPicking, HeightModeRaisesByTheWheelAndShiftArrowsStepOnTheGrid)
     CPlate* p = AddAt<CPlate>(m_Doc, 1.5f, 0, -2.0f);
     m_Doc.SelectElement(p);
     ASSERT_TRUE(m_View.OnCommand(32845));
-    EXPECT_EQ(m_View.GetCommandState(32845).m_nCheck, 1);
+    EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_HEIGHT, 0u);
     const float fDistance = m_View.GetDistance();
     m_View.OnMouseWheel(120, 0);
     EXPECT_NEAR(p->GetPositionZ(), 0.2f, 1e-6);
@@ -661,14 +661,13 @@ TEST_F(ViewPicking, EscapeClearsSelectionRangeSourcesOrderListAndConnectBits)
     EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_HEIGHT, 0u);
 }
 
-TEST_F(ViewPicking, LayerAndOptionTogglesShowTheirCheckMarks)
+TEST_F(ViewPicking, LayerAndDisplayTogglesShowCheckMarksAndTheEditingOptionsNone)
 {
     struct
     {
         unsigned nCommand;
         bool bInitially;
-    } const aCases[] = {{32908, true},  {33256, true},  {33932, false}, {32999, false},
-                        {32899, false}, {32989, false}, {32843, false}};
+    } const aCases[] = {{32908, true}, {33256, true}, {32899, false}, {32989, false}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.nCommand);
@@ -677,7 +676,20 @@ TEST_F(ViewPicking, LayerAndOptionTogglesShowTheirCheckMarks)
         EXPECT_EQ(m_View.GetCommandState(c.nCommand).m_nCheck, c.bInitially ? 0 : 1);
     }
     EXPECT_EQ(m_Doc.GetActiveLayers() & 0x81u, 0u) << "the view's layers become the document's";
-    EXPECT_EQ(m_Doc.GetDisplayOptions() & 0x208u, 0x208u);
+    // The document's options (snap to grid, movable, cubes selectable, auto connect, auto
+    // touch), the height mode and the sub-element and group options switch without a mark.
+    for (const unsigned nCommand : {33932u, 32869u, 32867u, 32998u, 32999u, 32845u, 32843u, 33714u})
+    {
+        SCOPED_TRACE(nCommand);
+        ASSERT_TRUE(m_View.OnCommand(nCommand));
+        const SCommandState state = m_View.GetCommandState(nCommand);
+        EXPECT_TRUE(state.m_bHandled);
+        EXPECT_TRUE(state.m_bEnabled);
+        EXPECT_EQ(state.m_nCheck, 0);
+    }
+    EXPECT_EQ(m_Doc.GetDisplayOptions() & 0x20Fu, 0x20Fu);
+    EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_HEIGHT, 0u);
+    EXPECT_TRUE(m_Doc.IsGroupMembersMode());
 }
 
 TEST_F(ViewPicking, AParameterEditIsCommittedByTheNextPress)
