@@ -327,6 +327,7 @@ void CQoremuView::StepSelectionOnGrid(EViewKey key)
             continue;
         if (IsHeld(p))
         {
+            // The holder's holder; a holder that is not held itself steps in its place.
             CGLElement* pHolder = p->GetAttachedTo();
             p = pHolder != nullptr && pHolder->GetAttachedTo() != nullptr ? pHolder->GetAttachedTo()
                                                                           : pHolder;

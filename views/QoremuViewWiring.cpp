@@ -290,7 +290,8 @@ void CQoremuView::ConnectPair(CGLElement* pS, CGLElement* pT, int nInlet, bool b
     }
     if (pS == pT)
         return;
-    // The records join the caller's undo group, or one of their own.
+    // The records join the caller's undo group, or one of their own; a disconnection opens none
+    // inside the range's, as a new group would drop the records of the pairs before it.
     const CUndoManager* pUndo = m_pDoc->GetUndoManager();
     const bool bOwnGroup = pUndo != nullptr && pUndo->GetPendingGroup() == nullptr;
     if (bOwnGroup)

@@ -294,6 +294,41 @@ TEST_F(ViewWiring, ADisconnectionBreaksBothSidesAndOneWithoutALinkKeepsNoRecord)
     EXPECT_EQ(pS->GetNextDevice(), pT);
 }
 
+// Every pair of a range disconnection records into the range's one undo step: one undo brings
+// back each link that any pair broke, whichever pairs found nothing to break.
+TEST_F(ViewWiring, ARangeDisconnectionIsUndoneAsOneStepWithEveryBrokenLink)
+{
+    struct SCase
+    {
+        const char* pszCase;
+        bool bFirstLinked, bSecondLinked;
+    } const aCases[] = {
+        {"both linked", true, true},
+        {"only the first", true, false},
+        {"only the second", false, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLConveyer* pS1 = AddConveyer(0, 0, 0);
+        CGLConveyer* pS2 = AddConveyer(0, 4, 0);
+        CGLCrossConveyer* pT = Add(new CGLCrossConveyer);
+        if (c.bFirstLinked)
+            ConnectElementsSimple(pS1, pT, 0, 0);
+        if (c.bSecondLinked)
+            ConnectElementsSimple(pS2, pT, 0, 0);
+        m_View.OnCommand(33000);
+        Range({pS1, pS2}, {pT});
+        EXPECT_EQ(pS1->GetNextDevice(), nullptr);
+        EXPECT_EQ(pS2->GetNextDevice(), nullptr);
+        ASSERT_TRUE(m_Doc.CanUndo());
+        m_Doc.Undo();
+        EXPECT_EQ(pS1->GetNextDevice(), c.bFirstLinked ? pT : nullptr);
+        EXPECT_EQ(pS2->GetNextDevice(), c.bSecondLinked ? pT : nullptr);
+        EXPECT_FALSE(m_Doc.CanUndo()) << "one step for the whole range";
+    }
+}
+
 // A batch device keeps its next and previous devices in lists of its own. Selecting it highlights
 // them (its next devices 2, its previous ones 3) and deselecting clears that; the disconnect
 // command takes a device out of its list, unhighlighted, so that no load is routed to it, and
