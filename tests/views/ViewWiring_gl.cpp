@@ -172,6 +172,57 @@ TEST_F(ViewWiring, ARefusedPairLinksRecordsAndModifiesNothing)
     EXPECT_TRUE(m_Doc.m_Added.empty());
 }
 
+// The range workflow by the mouse: after 33716 the next left press turns the selection into
+// the range sources, the selection made after it gives the targets, and 33715 links them. In the
+// adding state (33717) and the turning state (33719) a press keeps the selection; otherwise a
+// press without Shift clears it.
+TEST_F(ViewWiring, ThePressAfterTheRangeCommandGathersTheSourcesForTheNextSelection)
+{
+    CNode* pS1 = Add(new CNode);
+    CNode* pS2 = Add(new CNode);
+    CNode* pT = Add(new CNode);
+    m_View.OnCommand(32861);
+    m_View.OnCommand(33716);
+    EXPECT_EQ(m_View.GetRangeState(), 1);
+    m_Doc.SelectElement(pS1); // what the rectangle takes in
+    m_Doc.SelectElement(pS2);
+    m_View.OnLButtonDown(2, 2, 0);
+    m_View.OnLButtonUp(2, 2, 0);
+    EXPECT_EQ(m_Doc.GetRangeSources(), (CElementList{pS1, pS2}));
+    EXPECT_EQ(m_Doc.GetSelectionCount(), 0);
+    m_Doc.SelectElement(pT);
+    m_View.OnCommand(33715);
+    EXPECT_TRUE(HasMessageLink(pS1, pT));
+    EXPECT_TRUE(HasMessageLink(pS2, pT));
+    EXPECT_TRUE(HasMessageLink(pT, pS2));
+    EXPECT_EQ(m_View.GetRangeState(), 0);
+    EXPECT_TRUE(m_Doc.GetRangeSources().empty());
+
+    struct SCase
+    {
+        unsigned nCommand; // 0: none
+        unsigned nFlags;
+        bool bKept;
+    } const aCases[] = {
+        {33717, 0, true},
+        {33719, 0, true},
+        {0, VIEW_SHIFT, true},
+        {0, 0, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nCommand + c.nFlags);
+        m_View.OnKeyDown(VIEW_KEY_ESCAPE);
+        if (c.nCommand != 0)
+            m_View.OnCommand(c.nCommand);
+        m_Doc.SelectElement(pS1);
+        m_View.OnLButtonDown(2, 2, c.nFlags);
+        m_View.OnLButtonUp(2, 2, c.nFlags);
+        EXPECT_EQ(m_Doc.GetSelectionCount(), c.bKept ? 1 : 0);
+        EXPECT_TRUE(m_Doc.GetRangeSources().empty());
+    }
+}
+
 TEST_F(ViewWiring, TheCompactSorterModeJoinsTwoSortersWithANewSection)
 {
     // A ends at x = 2, B starts at x = 5: the new section spans the 3 between them.
