@@ -223,12 +223,14 @@ void CQoremuView::ShowNameLabel(bool bShow, int x, int y)
         m_ConnectionLabels.HideAll();
         return;
     }
-    if (!m_bShowNames || m_pHitObject == nullptr)
+    // A label already shown stays as it is, and so do its connections' labels.
+    if (!m_bShowNames || m_pHitObject == nullptr ||
+        (m_pNameLabel != nullptr && m_pNameLabel->IsActive()))
         return;
     const bool bStay = m_pDoc != nullptr && m_pDoc->GetLabelMode() == 1;
     const float fSeconds = m_pDoc != nullptr ? m_pDoc->GetNameDisplayTime() : 5.0f;
     m_ConnectionLabels.SetDisplay(bStay, fSeconds);
-    if (m_pNameLabel != nullptr && !m_pNameLabel->IsActive())
+    if (m_pNameLabel != nullptr)
     {
         m_pNameLabel->SetDisplay(bStay, fSeconds);
         m_pNameLabel->Show(x, y, m_pHitObject->GetName());
@@ -325,6 +327,7 @@ void CQoremuView::StepSelectionOnGrid(EViewKey key)
             continue;
         if (IsHeld(p))
         {
+            // The holder's holder; a holder that is not held itself steps in its place.
             CGLElement* pHolder = p->GetAttachedTo();
             p = pHolder != nullptr && pHolder->GetAttachedTo() != nullptr ? pHolder->GetAttachedTo()
                                                                           : pHolder;
@@ -492,20 +495,20 @@ bool CQoremuView::GetEditCommandState(unsigned nId, SCommandState& state) const
     for (int i = 0; i < 8; ++i)
         if (kLayerCommands[i] == nId)
             return Check((m_nLayerMask & (1u << i)) != 0);
+    // The document's options, the height mode and the sub-element and group options switch
+    // without a check mark.
     for (const SOptionCommand& option : kDocumentOptions)
         if (option.m_nId == nId)
-            return Check(m_pDoc != nullptr && (m_pDoc->GetDisplayOptions() & option.m_nBit) != 0);
+            return true;
     if (std::find(std::begin(kParameterEditCommands), std::end(kParameterEditCommands), nId) !=
         std::end(kParameterEditCommands))
         return true;
     switch (nId)
     {
     case 32845:
-        return Check((m_nEditMode & EDIT_HEIGHT) != 0);
     case 32843:
-        return Check(m_bSubElements);
     case 33714:
-        return Check(m_bGroupDirect);
+        return true;
     case 32932:
         return Check(m_bDrawAll);
     case 33213:

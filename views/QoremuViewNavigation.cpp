@@ -785,7 +785,8 @@ void CQoremuView::OnLButtonDblClk(int /*x*/, int /*y*/, unsigned /*nFlags*/)
     if (pSelected == nullptr)
         return;
     // A text board opens its file, a job manager its first command file; a schedule manager
-    // starts its connect mode.
+    // starts its connect mode. Only the text board is named for the view's double click, but
+    // those classes answer a double click too, and this is their only way to receive one.
     if (pSelected->IsKindOf(RUNTIME_CLASS(CGL3DText)) ||
         pSelected->IsKindOf(RUNTIME_CLASS(CGLJobManager)) ||
         pSelected->IsKindOf(RUNTIME_CLASS(CGLBatchDeviceManager)))

@@ -178,8 +178,9 @@ CQoremuView::CommandHandler CQoremuView::FindConnectCommand(unsigned nId)
         return [this, Choose, pCommand = &c]
         {
             m_strConnectionName = pCommand->m_pszName;
-            if (pCommand->m_nId == kDimensionConnectCommand)
-                m_bReplaceOnce = true;
+            // Any other name drops a replace left over from a DimensionConnect that made no
+            // link: that name's links are added to, never silently removed.
+            m_bReplaceOnce = pCommand->m_nId == kDimensionConnectCommand;
             Choose(0x2 | MODE_NAMED, true, true);
         };
     }
@@ -289,7 +290,8 @@ void CQoremuView::ConnectPair(CGLElement* pS, CGLElement* pT, int nInlet, bool b
     }
     if (pS == pT)
         return;
-    // The records join the caller's undo group, or one of their own.
+    // The records join the caller's undo group, or one of their own; a disconnection opens none
+    // inside the range's, as a new group would drop the records of the pairs before it.
     const CUndoManager* pUndo = m_pDoc->GetUndoManager();
     const bool bOwnGroup = pUndo != nullptr && pUndo->GetPendingGroup() == nullptr;
     if (bOwnGroup)

@@ -151,10 +151,12 @@ TEST_F(QoremuProgram, ToolBarButtonsShowTheirOwnImagesWithTheirTextsAsTips)
             ++nButtons;
             EXPECT_TRUE(pButton->isVisible()); // the whole bar fits the window
             EXPECT_EQ(pButton->toolButtonStyle(), Qt::ToolButtonIconOnly);
-            // The animation switch tells what it switches; every other button shows its text.
-            const QString strTip = pAction->data().toUInt() == 32898
-                                       ? QString::fromUtf8("动画开关")
-                                       : QString(pAction->text()).remove('&');
+            // The animation switch and the grid tell what they switch; every other button shows
+            // its text.
+            const unsigned nId = pAction->data().toUInt();
+            const QString strTip = nId == 32898   ? QString::fromUtf8("动画开关")
+                                   : nId == 32804 ? QString::fromUtf8("网格")
+                                                  : QString(pAction->text()).remove('&');
             EXPECT_EQ(pAction->toolTip(), strTip);
             const QImage image = pAction->icon().pixmap(pBar->iconSize()).toImage();
             ASSERT_FALSE(image.isNull());

@@ -1079,10 +1079,10 @@ TEST(CMainFrame, GroupDirectSelectionDrawAllAndTheObsoleteCommandsReachTheView)
     CQoremuDoc* pDoc = pFrame->GetActiveDocument();
     ASSERT_NE(pDoc, nullptr);
 
-    // Group direct selection: a check mark in the view, the document's group-members mode.
+    // Group direct selection: the document's group-members mode, without a check mark.
     EXPECT_EQ(pFrame->GetCommandState(33714).m_nCheck, 0);
     EXPECT_TRUE(pFrame->OnCommand(33714));
-    EXPECT_EQ(pFrame->GetCommandState(33714).m_nCheck, 1);
+    EXPECT_EQ(pFrame->GetCommandState(33714).m_nCheck, 0);
     EXPECT_TRUE(pDoc->IsGroupMembersMode());
     EXPECT_TRUE(pFrame->OnCommand(33714));
     EXPECT_EQ(pFrame->GetCommandState(33714).m_nCheck, 0);
@@ -1755,6 +1755,35 @@ TEST(CMainFrame, CameraAndViewpointButtonsShowTheirTips)
         EXPECT_EQ(pAction->toolTip().toStdString(), c.m_pszTip);
     }
     EXPECT_EQ(LoadResourceString(32889), "临时保存模型当前视点\n保存当前视点");
+}
+
+// The grid, hidden-element, frames-only and layer buttons tell what they switch: the status-bar
+// text before the line break, the button's tip after it (its own text when the prompt has none).
+TEST(CMainFrame, GridDisplayAndLayerButtonsShowTheirPrompts)
+{
+    AppWithGlFormat();
+    CMainFrame frame;
+    const struct
+    {
+        unsigned m_nId;
+        const char* m_pszStatus;
+        const char* m_pszTip;
+    } aCases[] = {
+        {32804, "显示网格", "网格"},
+        {32899, "设备的显示/不显示", "Hidden"},
+        {32989, "只显示设备的框架", "Frames"},
+        {32908, "在图层1设定的设备的显示/不显示", "1"},
+        {33257, "在图层4设定的设备的显示/不显示", "4"},
+        {33256, "在图层8设定的设备的显示/不显示", "8"},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.m_nId);
+        QAction* pAction = frame.FindAction(c.m_nId);
+        ASSERT_NE(pAction, nullptr);
+        EXPECT_EQ(pAction->statusTip().toStdString(), c.m_pszStatus);
+        EXPECT_EQ(pAction->toolTip().toStdString(), c.m_pszTip);
+    }
 }
 
 // The two time modes of the simulation menu tell what they choose in the status bar.

@@ -20,6 +20,7 @@
 #include "elements/GL3DText.h"
 #include "elements/GLElement.h"
 #include "elements/NameLabel.h"
+#include "elements/NamedConnections.h"
 #include "elements/SharedFunctions.h"
 #include "platform/DesktopOpen.h"
 #include "tests/support/GlContext.h"
@@ -278,6 +279,65 @@ TEST_F(ViewPicking, TheNameLabelHidesAsTheDocumentsLabelModeSays)
         EXPECT_FALSE(label.m_bActive);
         m_View.OnLButtonUp(60, 60, 0);
     }
+    m_View.SetNameLabel(nullptr);
+}
+
+// A window whose name pop-ups are recorded labels; it counts the ones it made.
+class CLabelWindow : public CViewWindow
+{
+public:
+    bool MakeCurrent() override { return true; }
+    void ReleaseCurrent() override {}
+    void RequestRedraw() override {}
+    void SetTitle(const std::string&) override {}
+    void EnterFullScreen() override {}
+    bool IsFullScreen() const override { return false; }
+    bool EditNavigation(SNavigationParameters&, const std::string&) override { return false; }
+    std::unique_ptr<CNameLabel> CreateNameLabel() override
+    {
+        ++m_nCreated;
+        return std::make_unique<CRecordedLabel>();
+    }
+    int m_nCreated = 0;
+};
+
+// The name label with the labels of the hit object's connections is shown only while it is not
+// shown yet: a second click on the same spot leaves both as they are.
+TEST_F(ViewPicking, AShownNameLabelAndItsConnectionLabelsStayAsTheyAreAtTheNextClick)
+{
+    CTextPlate* pText = AddAt<CTextPlate>(m_Doc, 0, 0, 0);
+    CPlate* pPartner = AddAt<CPlate>(m_Doc, 5, 0, 5);
+    AddNamedConnectionPair("TargetDeviceConnect1", pText, pPartner);
+    CRecordedLabel label;
+    CLabelWindow window;
+    m_View.SetNameLabel(&label);
+    m_View.SetWindow(&window);
+    ASSERT_TRUE(m_View.OnCommand(33643)); // connection names on
+    const auto ClickAndPaint = [this](int x, int y)
+    {
+        m_View.OnLButtonDown(x, y, 0);
+        m_View.PaintFrame(); // the frame that picks
+        m_View.OnLButtonUp(x, y, 0);
+    };
+    ClickAndPaint(32, 32);
+    ASSERT_TRUE(label.m_bActive);
+    EXPECT_EQ(label.m_strText, pText->GetName());
+    EXPECT_EQ(window.m_nCreated, 1) << "one label for the one connection";
+    EXPECT_EQ(m_View.GetConnectionLabels().GetCount(), 1u);
+
+    AddNamedConnectionPair("TargetDeviceConnect2", pText, AddAt<CPlate>(m_Doc, -5, 0, -5));
+    ClickAndPaint(32, 32);
+    EXPECT_TRUE(label.m_bActive);
+    EXPECT_EQ(window.m_nCreated, 1) << "the shown labels are not made again";
+    EXPECT_EQ(m_View.GetConnectionLabels().GetCount(), 1u);
+
+    // Once the label is gone, the next click shows it with every connection.
+    m_View.OnMouseMove(60, 60, 0);
+    EXPECT_FALSE(label.m_bActive);
+    ClickAndPaint(32, 32);
+    EXPECT_TRUE(label.m_bActive);
+    EXPECT_EQ(m_View.GetConnectionLabels().GetCount(), 2u);
+    m_View.SetWindow(nullptr);
     m_View.SetNameLabel(nullptr);
 }
 
@@ -550,7 +610,7 @@ TEST_F(ViewPicking, HeightModeRaisesByTheWheelAndShiftArrowsStepOnTheGrid)
     CPlate* p = AddAt<CPlate>(m_Doc, 1.5f, 0, -2.0f);
     m_Doc.SelectElement(p);
     ASSERT_TRUE(m_View.OnCommand(32845));
-    EXPECT_EQ(m_View.GetCommandState(32845).m_nCheck, 1);
+    EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_HEIGHT, 0u);
     const float fDistance = m_View.GetDistance();
     m_View.OnMouseWheel(120, 0);
     EXPECT_NEAR(p->GetPositionZ(), 0.2f, 1e-6);
@@ -601,14 +661,13 @@ TEST_F(ViewPicking, EscapeClearsSelectionRangeSourcesOrderListAndConnectBits)
     EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_HEIGHT, 0u);
 }
 
-TEST_F(ViewPicking, LayerAndOptionTogglesShowTheirCheckMarks)
+TEST_F(ViewPicking, LayerAndDisplayTogglesShowCheckMarksAndTheEditingOptionsNone)
 {
     struct
     {
         unsigned nCommand;
         bool bInitially;
-    } const aCases[] = {{32908, true},  {33256, true},  {33932, false}, {32999, false},
-                        {32899, false}, {32989, false}, {32843, false}};
+    } const aCases[] = {{32908, true}, {33256, true}, {32899, false}, {32989, false}};
     for (const auto& c : aCases)
     {
         SCOPED_TRACE(c.nCommand);
@@ -617,7 +676,20 @@ TEST_F(ViewPicking, LayerAndOptionTogglesShowTheirCheckMarks)
         EXPECT_EQ(m_View.GetCommandState(c.nCommand).m_nCheck, c.bInitially ? 0 : 1);
     }
     EXPECT_EQ(m_Doc.GetActiveLayers() & 0x81u, 0u) << "the view's layers become the document's";
-    EXPECT_EQ(m_Doc.GetDisplayOptions() & 0x208u, 0x208u);
+    // The document's options (snap to grid, movable, cubes selectable, auto connect, auto
+    // touch), the height mode and the sub-element and group options switch without a mark.
+    for (const unsigned nCommand : {33932u, 32869u, 32867u, 32998u, 32999u, 32845u, 32843u, 33714u})
+    {
+        SCOPED_TRACE(nCommand);
+        ASSERT_TRUE(m_View.OnCommand(nCommand));
+        const SCommandState state = m_View.GetCommandState(nCommand);
+        EXPECT_TRUE(state.m_bHandled);
+        EXPECT_TRUE(state.m_bEnabled);
+        EXPECT_EQ(state.m_nCheck, 0);
+    }
+    EXPECT_EQ(m_Doc.GetDisplayOptions() & 0x20Fu, 0x20Fu);
+    EXPECT_NE(m_View.GetEditMode() & CQoremuView::EDIT_HEIGHT, 0u);
+    EXPECT_TRUE(m_Doc.IsGroupMembersMode());
 }
 
 TEST_F(ViewPicking, AParameterEditIsCommittedByTheNextPress)

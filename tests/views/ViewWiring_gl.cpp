@@ -173,6 +173,57 @@ TEST_F(ViewWiring, ARefusedPairLinksRecordsAndModifiesNothing)
     EXPECT_TRUE(m_Doc.m_Added.empty());
 }
 
+// The range workflow by the mouse: after 33716 the next left press turns the selection into
+// the range sources, the selection made after it gives the targets, and 33715 links them. In the
+// adding state (33717) and the turning state (33719) a press keeps the selection; otherwise a
+// press without Shift clears it.
+TEST_F(ViewWiring, ThePressAfterTheRangeCommandGathersTheSourcesForTheNextSelection)
+{
+    CNode* pS1 = Add(new CNode);
+    CNode* pS2 = Add(new CNode);
+    CNode* pT = Add(new CNode);
+    m_View.OnCommand(32861);
+    m_View.OnCommand(33716);
+    EXPECT_EQ(m_View.GetRangeState(), 1);
+    m_Doc.SelectElement(pS1); // what the rectangle takes in
+    m_Doc.SelectElement(pS2);
+    m_View.OnLButtonDown(2, 2, 0);
+    m_View.OnLButtonUp(2, 2, 0);
+    EXPECT_EQ(m_Doc.GetRangeSources(), (CElementList{pS1, pS2}));
+    EXPECT_EQ(m_Doc.GetSelectionCount(), 0);
+    m_Doc.SelectElement(pT);
+    m_View.OnCommand(33715);
+    EXPECT_TRUE(HasMessageLink(pS1, pT));
+    EXPECT_TRUE(HasMessageLink(pS2, pT));
+    EXPECT_TRUE(HasMessageLink(pT, pS2));
+    EXPECT_EQ(m_View.GetRangeState(), 0);
+    EXPECT_TRUE(m_Doc.GetRangeSources().empty());
+
+    struct SCase
+    {
+        unsigned nCommand; // 0: none
+        unsigned nFlags;
+        bool bKept;
+    } const aCases[] = {
+        {33717, 0, true},
+        {33719, 0, true},
+        {0, VIEW_SHIFT, true},
+        {0, 0, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.nCommand + c.nFlags);
+        m_View.OnKeyDown(VIEW_KEY_ESCAPE);
+        if (c.nCommand != 0)
+            m_View.OnCommand(c.nCommand);
+        m_Doc.SelectElement(pS1);
+        m_View.OnLButtonDown(2, 2, c.nFlags);
+        m_View.OnLButtonUp(2, 2, c.nFlags);
+        EXPECT_EQ(m_Doc.GetSelectionCount(), c.bKept ? 1 : 0);
+        EXPECT_TRUE(m_Doc.GetRangeSources().empty());
+    }
+}
+
 TEST_F(ViewWiring, TheCompactSorterModeJoinsTwoSortersWithANewSection)
 {
     // A ends at x = 2, B starts at x = 5: the new section spans the 3 between them.
@@ -227,6 +278,51 @@ TEST_F(ViewWiring, DimensionConnectReplacesOnlyForTheFirstPairAfterItsCommand)
     EXPECT_TRUE(IsConnectedAs(pS, pA, "DimensionConnect"));
     EXPECT_TRUE(IsConnectedAs(pS, pB, "DimensionConnect"));
     EXPECT_EQ(m_View.GetConnectionName(), "DimensionConnect");
+}
+
+// The replace belongs to DimensionConnect: another named connection chosen after a
+// DimensionConnect that made no link (cancelled, or followed by the other command at once) adds
+// its link beside the source's earlier ones of that name.
+TEST_F(ViewWiring, ALeftOverDimensionConnectRemovesNoLinksOfAnotherName)
+{
+    struct SCase
+    {
+        const char* pszWay;
+        std::vector<unsigned> commands; // the last one chooses ControlConnect1
+        unsigned nKey;                  // 0: no key between
+    } const aCases[] = {
+        {"cancelled by Esc", {33845, 33136}, 1},
+        {"cancelled by 33718", {33845, 33718, 33136}, 0},
+        {"other command at once", {33845, 33136}, 0},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszWay);
+        CNode* pS = Add(new CNode);
+        CNode* pOld = Add(new CNode);
+        CNode* pNew = Add(new CNode);
+        AddNamedConnectionPair("ControlConnect1", pS, pOld);
+        for (std::size_t i = 0; i < c.commands.size(); ++i)
+        {
+            if (i == 1 && c.nKey != 0)
+                m_View.OnKeyDown(VIEW_KEY_ESCAPE);
+            m_View.OnCommand(c.commands[i]);
+        }
+        Range({pS}, {pNew});
+        EXPECT_TRUE(IsConnectedAs(pS, pNew, "ControlConnect1"));
+        EXPECT_TRUE(IsConnectedAs(pS, pOld, "ControlConnect1")) << "the earlier link stays";
+    }
+    // DimensionConnect itself still replaces after a cancel and a new choice of it.
+    CNode* pS = Add(new CNode);
+    CNode* pOld = Add(new CNode);
+    CNode* pNew = Add(new CNode);
+    AddNamedConnectionPair("DimensionConnect", pS, pOld);
+    m_View.OnCommand(33845);
+    m_View.OnKeyDown(VIEW_KEY_ESCAPE);
+    m_View.OnCommand(33845);
+    Range({pS}, {pNew});
+    EXPECT_TRUE(IsConnectedAs(pS, pNew, "DimensionConnect"));
+    EXPECT_FALSE(IsConnectedAs(pS, pOld, "DimensionConnect"));
 }
 
 TEST_F(ViewWiring, ADisconnectionBreaksBothSidesAndOneWithoutALinkKeepsNoRecord)
@@ -296,6 +392,41 @@ TEST_F(ViewWiring, AFeederDisconnectedFromALeftRightMergeFeedsItsBranchInletNoMo
             EXPECT_EQ(pMerge->InletList(0), CElementList{pLoad});
             EXPECT_TRUE(pMerge->InletList(1).empty());
         }
+}
+
+// Every pair of a range disconnection records into the range's one undo step: one undo brings
+// back each link that any pair broke, whichever pairs found nothing to break.
+TEST_F(ViewWiring, ARangeDisconnectionIsUndoneAsOneStepWithEveryBrokenLink)
+{
+    struct SCase
+    {
+        const char* pszCase;
+        bool bFirstLinked, bSecondLinked;
+    } const aCases[] = {
+        {"both linked", true, true},
+        {"only the first", true, false},
+        {"only the second", false, true},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        CGLConveyer* pS1 = AddConveyer(0, 0, 0);
+        CGLConveyer* pS2 = AddConveyer(0, 4, 0);
+        CGLCrossConveyer* pT = Add(new CGLCrossConveyer);
+        if (c.bFirstLinked)
+            ConnectElementsSimple(pS1, pT, 0, 0);
+        if (c.bSecondLinked)
+            ConnectElementsSimple(pS2, pT, 0, 0);
+        m_View.OnCommand(33000);
+        Range({pS1, pS2}, {pT});
+        EXPECT_EQ(pS1->GetNextDevice(), nullptr);
+        EXPECT_EQ(pS2->GetNextDevice(), nullptr);
+        ASSERT_TRUE(m_Doc.CanUndo());
+        m_Doc.Undo();
+        EXPECT_EQ(pS1->GetNextDevice(), c.bFirstLinked ? pT : nullptr);
+        EXPECT_EQ(pS2->GetNextDevice(), c.bSecondLinked ? pT : nullptr);
+        EXPECT_FALSE(m_Doc.CanUndo()) << "one step for the whole range";
+    }
 }
 
 // A batch device keeps its next and previous devices in lists of its own. Selecting it highlights
