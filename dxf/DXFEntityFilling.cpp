@@ -201,6 +201,13 @@ void CEntityFiller::Begin(const std::string& strName)
 {
     if (strName == "VERTEX" && m_pPolyline != nullptr)
     {
+        // An entity of another kind between the vertices ends there; the polyline goes on.
+        if (m_Kind != EKind::Polyline)
+        {
+            FileCurrent();
+            m_pAttributeHolder = nullptr;
+            m_Kind = EKind::Polyline;
+        }
         m_pVertex = new CVertex;
         m_pPolyline->m_Vertices.AddTail(m_pVertex);
         return;

@@ -461,3 +461,32 @@ TEST(DXFReader, AnEntityWithoutAnyGroupMakesNoRecord)
     EXPECT_FLOAT_EQ(element.GetDXFPositionX(), 1.0f);
     EXPECT_FLOAT_EQ(element.GetDXFPositionY(), 0.5f);
 }
+
+// A polyline is completed only by its SEQEND: an entity of another kind between its vertices is
+// an entity of its own, and the vertices after it still go to the polyline.
+TEST(DXFReader, AVertexAfterAnotherEntityStillGoesToItsPolyline)
+{
+    const Lines aLines = {"0",  "SECTION", "2",  "ENTITIES", "0",  "POLYLINE", "70", "0",
+                          "0",  "VERTEX",  "10", "1",        "20", "1",        "0",  "LINE",
+                          "10", "10",      "20", "20",       "11", "30",       "21", "40",
+                          "0",  "VERTEX",  "10", "2",        "20", "2",        "0",  "SEQEND",
+                          "0",  "ENDSEC",  "0",  "EOF"};
+    const CDrawingFile drawing(Join(aLines, "\n"));
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, drawing.Path(), &data, &file), 1);
+    ASSERT_EQ(data.m_listEntityGroups.GetCount(), 1u);
+    const auto& group = *static_cast<const CPolygonListEntry*>(data.m_listEntityGroups.GetHead());
+    ASSERT_EQ(group.m_Lines.GetCount(), 1u);
+    const auto& line = *static_cast<const CLineListEntry*>(group.m_Lines.GetHead());
+    EXPECT_EQ(std::make_pair(line.m_Start.m_fX, line.m_Start.m_fY), std::make_pair(10.0f, 20.0f));
+    EXPECT_EQ(std::make_pair(line.m_End.m_fX, line.m_End.m_fY), std::make_pair(30.0f, 40.0f));
+    ASSERT_EQ(group.m_Polylines.GetCount(), 1u);
+    const auto& polyline = *static_cast<const CPolylineListEntry*>(group.m_Polylines.GetHead());
+    std::vector<std::pair<float, float>> aVertices;
+    for (const CObject* p : polyline.m_Vertices)
+        aVertices.emplace_back(static_cast<const CVertex*>(p)->m_fX,
+                               static_cast<const CVertex*>(p)->m_fY);
+    const std::vector<std::pair<float, float>> aExpected = {{1.0f, 1.0f}, {2.0f, 2.0f}};
+    EXPECT_EQ(aVertices, aExpected);
+}
