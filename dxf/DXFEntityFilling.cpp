@@ -139,14 +139,26 @@ private:
         m_Kind = kind;
         m_nCount = 0;
         m_bComplete = false;
+        m_bGroupTaken = false;
+        m_pFileOnFirstGroup = nullptr;
         return p;
     }
-    // A record that goes into its list when it begins; later groups still fill it.
+    // A record that goes into its list with its first group; later groups still fill it.
     template <class T> T* StartFiled(EKind kind, CObList& list)
     {
         T* p = Start<T>(kind);
-        list.AddTail(m_pCurrent.release());
+        m_pFileOnFirstGroup = &list;
         return p;
+    }
+    // An entity becomes a record with its first group: one that gives none is not kept.
+    void TakeFirstGroup()
+    {
+        if (m_bGroupTaken)
+            return;
+        m_bGroupTaken = true;
+        if (m_pFileOnFirstGroup != nullptr && m_pCurrent != nullptr)
+            m_pFileOnFirstGroup->AddTail(m_pCurrent.release());
+        m_pFileOnFirstGroup = nullptr;
     }
 
     CDXFDataEntry& m_Entry;
@@ -158,6 +170,8 @@ private:
     EKind m_Kind = EKind::None;
     int m_nCount = 0;                           // coordinate groups taken
     bool m_bComplete = false;                   // filed already: the rest of the entity is ignored
+    bool m_bGroupTaken = false;                 // the entity being filled has given a group
+    CObList* m_pFileOnFirstGroup = nullptr;     // where its first group files it
     CInsertEntry* m_pAttributeHolder = nullptr; // the reference whose attributes follow
     CPolylineListEntry* m_pPolyline = nullptr;  // the polyline whose vertices follow
     CVertex* m_pVertex = nullptr;
@@ -187,6 +201,13 @@ void CEntityFiller::Begin(const std::string& strName)
 {
     if (strName == "VERTEX" && m_pPolyline != nullptr)
     {
+        // An entity of another kind between the vertices ends there; the polyline goes on.
+        if (m_Kind != EKind::Polyline)
+        {
+            FileCurrent();
+            m_pAttributeHolder = nullptr;
+            m_Kind = EKind::Polyline;
+        }
         m_pVertex = new CVertex;
         m_pPolyline->m_Vertices.AddTail(m_pVertex);
         return;
@@ -380,6 +401,7 @@ void CEntityFiller::Group(const CDXFGroupPair& pair)
     }
     if (m_pFilling == nullptr || m_bComplete)
         return;
+    TakeFirstGroup();
     const int nComplete = CompleteCount();
     if (nComplete > 0)
     {
@@ -929,10 +951,11 @@ void CEntityFiller::FileCurrent()
 {
     CObject* p = m_pCurrent.get();
     m_pFilling = nullptr;
+    m_pFileOnFirstGroup = nullptr;
     if (p == nullptr)
         return;
     CObList* pList = nullptr;
-    switch (m_Kind)
+    switch (m_bGroupTaken ? m_Kind : EKind::None)
     {
     case EKind::Line:
         pList = &m_pGroup->m_Lines;
@@ -976,7 +999,8 @@ void CEntityFiller::FileCurrent()
     default:
         break;
     }
-    // An incomplete trace, 3-D face or ellipse is dropped; the next entity starts afresh.
+    // An incomplete trace, 3-D face or ellipse, or an entity that gave no group, is dropped;
+    // the next entity starts afresh.
     if (pList != nullptr)
         pList->AddTail(m_pCurrent.release());
     m_pCurrent.reset();

@@ -426,3 +426,67 @@ TEST(DXFReader, TheSectionsOfTheFileDecideWhichNameMapsExist)
         }
     }
 }
+
+// An entity that gives no group at all before the next one begins (a damaged or hand-cut file)
+// becomes no record: nothing of it is drawn, saved or measured, so an element the drawing is
+// read into takes the size of what the file does draw.
+TEST(DXFReader, AnEntityWithoutAnyGroupMakesNoRecord)
+{
+    const Lines aEntities = {"0",  "LINE",   "0",  "CIRCLE", "0",  "ARC",        "0",  "SOLID",
+                             "0",  "TEXT",   "0",  "MTEXT",  "0",  "DIMENSION",  "0",  "LEADER",
+                             "0",  "SPLINE", "0",  "MLINE",  "0",  "LWPOLYLINE", "0",  "LINE",
+                             "10", "5000",   "20", "2000",   "11", "6000",       "21", "2500",
+                             "0",  "TEXT"};
+    Lines aLines = {"0", "SECTION", "2", "ENTITIES"};
+    aLines.insert(aLines.end(), aEntities.begin(), aEntities.end());
+    aLines.insert(aLines.end(), {"0", "ENDSEC", "0", "EOF"});
+    const CDrawingFile drawing(Join(aLines, "\n"));
+
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, drawing.Path(), &data, &file), 1);
+    ASSERT_EQ(data.m_listEntityGroups.GetCount(), 1u);
+    const auto& group = *static_cast<const CPolygonListEntry*>(data.m_listEntityGroups.GetHead());
+    ASSERT_EQ(group.m_Lines.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const CLineListEntry*>(group.m_Lines.GetHead())->m_Start.m_fX, 5000.0f);
+    for (const CObList* pList : std::initializer_list<const CObList*>{
+             &group.m_Arcs, &group.m_Solids, &group.m_LWPolylines, &group.m_Splines,
+             &group.m_MLines, &data.m_listTexts, &data.m_listMTexts, &data.m_listDimensions,
+             &data.m_listLeaders})
+        EXPECT_TRUE(pList->IsEmpty());
+
+    // The element measures the one line: 1 m by 0.5 m, not from the drawing's origin.
+    CGLElement element;
+    ASSERT_EQ(LoadElementDXFFile(nullptr, drawing.Path(), &element), 1);
+    EXPECT_FLOAT_EQ(element.GetDXFPositionX(), 1.0f);
+    EXPECT_FLOAT_EQ(element.GetDXFPositionY(), 0.5f);
+}
+
+// A polyline is completed only by its SEQEND: an entity of another kind between its vertices is
+// an entity of its own, and the vertices after it still go to the polyline.
+TEST(DXFReader, AVertexAfterAnotherEntityStillGoesToItsPolyline)
+{
+    const Lines aLines = {"0",  "SECTION", "2",  "ENTITIES", "0",  "POLYLINE", "70", "0",
+                          "0",  "VERTEX",  "10", "1",        "20", "1",        "0",  "LINE",
+                          "10", "10",      "20", "20",       "11", "30",       "21", "40",
+                          "0",  "VERTEX",  "10", "2",        "20", "2",        "0",  "SEQEND",
+                          "0",  "ENDSEC",  "0",  "EOF"};
+    const CDrawingFile drawing(Join(aLines, "\n"));
+    CDXFDataEntry data;
+    CDXFFileEntry file;
+    ASSERT_EQ(CDXFGraphics::LoadDXFFile(nullptr, drawing.Path(), &data, &file), 1);
+    ASSERT_EQ(data.m_listEntityGroups.GetCount(), 1u);
+    const auto& group = *static_cast<const CPolygonListEntry*>(data.m_listEntityGroups.GetHead());
+    ASSERT_EQ(group.m_Lines.GetCount(), 1u);
+    const auto& line = *static_cast<const CLineListEntry*>(group.m_Lines.GetHead());
+    EXPECT_EQ(std::make_pair(line.m_Start.m_fX, line.m_Start.m_fY), std::make_pair(10.0f, 20.0f));
+    EXPECT_EQ(std::make_pair(line.m_End.m_fX, line.m_End.m_fY), std::make_pair(30.0f, 40.0f));
+    ASSERT_EQ(group.m_Polylines.GetCount(), 1u);
+    const auto& polyline = *static_cast<const CPolylineListEntry*>(group.m_Polylines.GetHead());
+    std::vector<std::pair<float, float>> aVertices;
+    for (const CObject* p : polyline.m_Vertices)
+        aVertices.emplace_back(static_cast<const CVertex*>(p)->m_fX,
+                               static_cast<const CVertex*>(p)->m_fY);
+    const std::vector<std::pair<float, float>> aExpected = {{1.0f, 1.0f}, {2.0f, 2.0f}};
+    EXPECT_EQ(aVertices, aExpected);
+}
