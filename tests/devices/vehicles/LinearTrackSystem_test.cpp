@@ -2048,3 +2048,65 @@ TEST_F(LinearTrackSystemTest, ReportsGoToTheSubscribersOfTheirEventWithTheLoadsV
     EXPECT_EQ(m_Sender.m_Back.size(), 2u);
     EXPECT_EQ(m_System.GetReportCount(), 3);
 }
+
+// A shuttle in DoubleMode works the level above with its second platform: a storing job for a
+// section of that level is handed to it for that level and the pallet goes into a free cell
+// there; shipping work for a pallet of that level brings it out to that level's section.
+TEST_F(LinearTrackSystemTest, ADoubleModeShuttleStoresAndShipsOnTheLevelAbove)
+{
+    Build(1);
+    m_System.SetAutoMode(0);
+    CGLLinearTrack& track = *m_Tracks[0];
+    track.SetDoubleMode(1);
+    ASSERT_EQ(m_System.GetServingTrack(2), &track);
+    CGLElement* pIn = m_Sections.emplace_back(std::make_unique<CTestPointSection>()).get();
+    CGLElement* pOut = m_Sections.emplace_back(std::make_unique<CTestPointSection>()).get();
+    pIn->m_strName = "IN_2";
+    pOut->m_strName = "OUT_2";
+    pIn->m_fPositionY = pOut->m_fPositionY = -0.5f;
+    m_System.AttachPointSection(0, 2, pIn);
+    m_System.AttachPointSection(1, 2, pOut);
+    m_System.GetRackArray()->SetLevelFlag(2, 1);
+    auto run = [&]
+    {
+        for (int i = 0; i < 3000; ++i)
+        {
+            m_System.TransferStep(0.01f, 0, nullptr);
+            track.TransferStep(0.01f, 0, nullptr);
+        }
+    };
+
+    // The storing request names the section and the load; the level it carries is the load's.
+    CGLElement* pLoad = Pallet(0, 0, 0);
+    pIn->AddBox(pLoad);
+    auto* pStore = new CMessage;
+    pStore->SetCommand("TRANSPORT");
+    pStore->SetSenderName("IN_2");
+    pStore->SetIntParam("m_nMessageType", 2);
+    pStore->SetIntParam("m_nLevel", 0);
+    pStore->SetStringParam("m_strDestinationElementName", "IN_2");
+    pStore->SetStringParam("m_strPalletName", pLoad->m_strName);
+    pStore->SetFloatParam("m_fZDestination", -0.5f);
+    m_System.ReceiveTransportInstruction(pStore);
+    EXPECT_TRUE(m_System.GetShipWorkList().empty());
+    EXPECT_EQ(track.GetPlatform(1).queue.size(), 1u);
+    run();
+    EXPECT_TRUE(pIn->GetWorkList().empty());
+    EXPECT_EQ(pLoad->GetParentDevice(), &m_System);
+    EXPECT_EQ(pLoad->GetLevel(), 2);
+    EXPECT_EQ(m_System.GetRackArray()->GetLoadAt(pLoad->GetBank(), pLoad->GetBay(), 2), pLoad);
+    EXPECT_TRUE(HasTrace(" : Entry From IN_2."));
+
+    m_System.ReceiveTransportInstruction(ShipPallet(pLoad->GetBank(), pLoad->GetBay(), 2));
+    m_System.TransferStep(0.01f, 0, nullptr);
+    EXPECT_EQ(track.GetPlatform(1).queue.size() + (track.GetPlatform(1).pJob ? 1u : 0u), 1u);
+    run();
+    EXPECT_EQ(pOut->GetWorkList(), CElementList{pLoad});
+    EXPECT_TRUE(m_System.GetShipWorkList().empty());
+    EXPECT_TRUE(m_System.GetShippingList(1).empty());
+    EXPECT_TRUE(m_System.GetShippingList(2).empty());
+    EXPECT_EQ(m_System.GetRackArray()->GetLoadAt(pLoad->GetBank(), pLoad->GetBay(), 2), nullptr);
+    EXPECT_EQ(track.GetTrackState(), CGLLinearTrack::TRACK_IDLE);
+    EXPECT_TRUE(m_Sender.m_Back.empty());
+    pOut->GetWorkList().clear();
+}
