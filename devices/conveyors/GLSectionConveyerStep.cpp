@@ -2,6 +2,8 @@
 // exit rules, the move through the centre (hold and turn) and the hand-over at the exit end.
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLSectionConveyer.h"
+#include "elements/BASEWork.h"
+#include "elements/CachedCast.h"
 #include "elements/ElementDocServices.h"
 #include "elements/ElementListFind.h"
 
@@ -18,16 +20,13 @@ bool IsMergeForm(int nForm)
     return nForm >= 2 && nForm <= 5;
 }
 
-// Whether the load's branch code has a "1" at position n (0-based).
-bool TestBranchCodeBit(const std::string& strCode, int n)
+// A load's destination or barcode where the load keeps it; another element answers a copy.
+const std::string& LoadText(CGLElement* pLoad, bool bDestination, std::string& strCopy)
 {
-    return n >= 0 && static_cast<std::size_t>(n) < strCode.size() &&
-           strCode[static_cast<std::size_t>(n)] == '1';
-}
-
-bool IsBranchCodeClear(const std::string& strCode)
-{
-    return strCode.find('1') == std::string::npos;
+    if (auto* pWork = CachedCast<CBASEWork>(pLoad))
+        return bDestination ? pWork->m_strDestination : pWork->m_strBarCode;
+    strCopy = bDestination ? pLoad->GetDestination() : pLoad->GetBarCode();
+    return strCopy;
 }
 
 CGLSectionConveyer* AsSection(CGLElement* p)
@@ -224,18 +223,21 @@ int CGLSectionConveyer::ChooseExit(CGLElement* pLoad)
 {
     const int nMain = m_nForm == 1 ? SECTION_END_PLUS_Z : SECTION_END_FRONT;
     const int nBranch = SECTION_END_MINUS_Z;
-    const std::string strCode = pLoad->GetBranchCode();
+    // The load answers for its own flags: a container's are clear also when its second code is.
     if (m_nBranchMode == 1 || m_nBranchMode == 2)
-        return IsBranchCodeClear(strCode) ? (m_nBranchMode == 1 ? nMain : nBranch) : m_nDefaultExit;
-    if (TestBranchCodeBit(strCode, m_nBranchBit[0]))
+        return pLoad->AreMarksComplete(0, 0) ? (m_nBranchMode == 1 ? nMain : nBranch)
+                                             : m_nDefaultExit;
+    if (pLoad->IsMarkSet(m_nBranchBit[0]))
         return nMain;
-    if (TestBranchCodeBit(strCode, m_nBranchBit[1]))
+    if (pLoad->IsMarkSet(m_nBranchBit[1]))
         return nBranch;
-    const std::string strDestination = pLoad->GetDestination();
+    // Feeders ask this in every sub-step while they wait: the texts are read in place.
+    std::string strCopy;
+    const std::string& strDestination = LoadText(pLoad, true, strCopy);
     for (int r = 0; r < 2; ++r)
         if (!m_strDestRule[r].empty() && MatchPattern(r, true, strDestination))
             return r == 0 ? nMain : nBranch;
-    const std::string strBarCode = pLoad->GetBarCode();
+    const std::string& strBarCode = LoadText(pLoad, false, strCopy);
     // A barcode rule has no empty case of its own: in mode 0 an empty pattern is met by a load
     // without a barcode, in the others it matches nothing.
     for (int r = 0; r < 2; ++r)

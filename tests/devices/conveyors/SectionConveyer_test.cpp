@@ -1,6 +1,7 @@
 #include "../../support/ModelFixtures.h"
 #include "ConveyerTestKit.h"
 #include "devices/conveyors/GLSectionConveyer.h"
+#include "devices/loads/Oricon.h"
 #include "elements/ElementProperty.h"
 #include "elements/ElementUndoState.h"
 #include "platform/Archive.h"
@@ -48,6 +49,13 @@ public:
     explicit CCodedLoad(const std::string& strName) : CTestLoad(strName) {}
     std::string GetBranchCode() override { return m_strCode; }
     std::string GetDestination() override { return m_strDestination; }
+    // Its flags are its branch code's, as a load's are.
+    int IsMarkSet(int n) override
+    {
+        return n >= 0 && static_cast<std::size_t>(n) < m_strCode.size() &&
+               m_strCode[static_cast<std::size_t>(n)] == '1';
+    }
+    bool AreMarksComplete(int, int) override { return m_strCode.find('1') == std::string::npos; }
     std::string m_strCode;
 };
 } // namespace
@@ -357,6 +365,45 @@ TEST(CGLSectionConveyer, ExitRules)
     {
         p1->m_nBarcodeRuleMode[0] = nMode;
         EXPECT_EQ(p1->ChooseExitForm1(pBar), nMode == 0 ? 2 : 3) << nMode;
+    }
+}
+
+// A container asks its own branch flags: its flags are clear when its second code is set and
+// holds no "1", so a section that sends clear loads to its main exit sends it there, and its
+// first rule's flag position is read from the container's code.
+TEST(CGLSectionConveyer, AContainerLeavesByTheExitItsOwnBranchFlagsGive)
+{
+    struct Case
+    {
+        int nMode, nRuleBit;
+        std::string strCode, strSecond;
+        bool bMain;
+    };
+    for (const Case& c : {Case{1, 98, "010", "000", true}, Case{1, 98, "010", "", false},
+                          Case{2, 98, "010", "000", false}, Case{0, 1, "010", "000", true},
+                          Case{0, 2, "010", "000", false}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.nMode << " " << c.strCode << " " << c.strSecond);
+        CConveyerModel model(0.1);
+        CGLSectionConveyer* p = AddSection(model, 0);
+        p->m_nBranchMode = c.nMode;
+        p->m_nBranchBit[0] = c.nRuleBit;
+        p->m_nDefaultExit = 3;
+        auto* pFeeder = model.Add(new CTestSink("FEEDER"));
+        auto* pMain = model.Add(new CTestSink("MAIN"));
+        auto* pBranch = model.Add(new CTestSink("BRANCH"));
+        ConnectElementsSimple(p, pMain, 0, 0);
+        ConnectElementsSimple(p, pBranch, 1, 0);
+        auto* pBox = model.Add(new CGLOricon);
+        pBox->m_strName = "O";
+        pBox->SetLength(0.4f);
+        pBox->SetBranchCode(c.strCode);
+        pBox->SetSecondBranchCode(c.strSecond);
+        pBox->m_pParentDevice = pFeeder;
+        ASSERT_TRUE(Offer(p, pFeeder, pBox));
+        model.Step(20);
+        EXPECT_EQ(pMain->m_Arrived.size(), c.bMain ? 1u : 0u);
+        EXPECT_EQ(pBranch->m_Arrived.size(), c.bMain ? 0u : 1u);
     }
 }
 
