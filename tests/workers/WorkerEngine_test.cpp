@@ -477,6 +477,54 @@ TEST(WorkerEngine, CurrentWorkIsTheHandThenTheWorkListsHeads)
     EXPECT_EQ(w.GetCurrentWork(), nullptr);
 }
 
+// The executor's own marking lines write onto the load the worker carries and let the line
+// behind them start in the same sub-step; without a load they are dropped with a trace only.
+// LOAD_CART starts nothing: its next line waits a sub-step.
+TEST(WorkerEngine, OwnLoadLinesMarkTheCarriedLoadOrAreDropped)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bLoad;
+        const char* pszBarCode;
+        const char* pszDestination;
+        bool bNextAtOnce;
+        bool bDropped;
+    } cases[] = {
+        {"SET_BARCODE_TO_ORICON, @ship", true, "S-9", "UNKNOWN", true, false},
+        {"SET_DESTINATION_TO_PALLET, 3F", true, "b", "3F", true, false},
+        {"SET_BARCODE_TO_ORICON, @ship", false, "b", "UNKNOWN", false, true},
+        {"SET_DESTINATION_TO_PALLET, 3F", false, "b", "UNKNOWN", false, true},
+        {"UNLOAD_CART, CART", true, "b", "UNKNOWN", true, false},
+        {"PICKUP_PICKING_COMPLETE_ORICON_FROM_CART, CART", true, "b", "UNKNOWN", true, false},
+        {"LOAD_CART, CART", true, "b", "UNKNOWN", false, false},
+    };
+    // The box comes with barcode "b" and destination "UNKNOWN".
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        W& w = *e.pWorker;
+        w.GetVariables().SetString("@ship", "S-9");
+        auto* pBox = new CGLBox(0, 0, 0, "BOX", "b", 50, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pBox->SetDocument(&e.doc);
+        e.doc.AddElement(pBox, true);
+        if (c.bLoad)
+            w.GetWorkList().push_back(pBox);
+        e.Queue({c.pszLine, "WAIT, 1"});
+        e.Step();
+        EXPECT_EQ(w.GetState() == W::ILM_STATE_WAIT, c.bNextAtOnce) << c.pszLine;
+        EXPECT_EQ(pBox->GetBarCode(), c.pszBarCode) << c.pszLine;
+        EXPECT_EQ(pBox->GetDestination(), c.pszDestination) << c.pszLine;
+        const std::string strKeyword =
+            std::string(c.pszLine).substr(0, std::string(c.pszLine).find(','));
+        EXPECT_EQ(e.HasTrace("Command error [" + strKeyword + "]."), c.bDropped) << c.pszLine;
+        EXPECT_EQ(e.messages.GetCount(), 0u) << c.pszLine;
+        e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WAIT) << c.pszLine;
+        w.GetWorkList().clear();
+    }
+}
+
 TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
 {
     SEngine e;
