@@ -714,12 +714,15 @@ void CGLInstructionListMan::StartWait(float fSeconds)
 
 int CGLInstructionListMan::WaitStep(float& fTime)
 {
-    const float s = std::min(m_fWaitLength, fTime);
+    // A negative length waits no time: taken as written it would hand the next line more time
+    // than the sub-step has.
+    const float fLength = std::max(m_fWaitLength, 0.0f);
+    const float s = std::min(fLength, fTime);
     m_fWaitElapsed += s;
     fTime -= s;
-    if (m_fWaitElapsed >= m_fWaitLength)
+    if (m_fWaitElapsed >= fLength)
     {
-        fTime += m_fWaitElapsed - m_fWaitLength;
+        fTime += m_fWaitElapsed - fLength;
         SetIdle(0);
     }
     return STEP_CONTINUE;

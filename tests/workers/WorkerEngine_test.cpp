@@ -289,6 +289,20 @@ TEST(WorkerEngine, WaitEndsOnTimeAndTheRestGoesToTheNextLine)
     EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
 }
 
+// A wait of no time, or of a negative time (a computed variable), ends at once: the walk
+// behind it gets the whole sub-step, and no more than the sub-step.
+TEST(WorkerEngine, AWaitOfNoTimeEndsAtOnceAndGivesNoTimeAway)
+{
+    for (const char* pszWait : {"WAIT, 0", "WAIT, -5"})
+    {
+        SEngine e;
+        e.Queue({pszWait, "GOTO_POS, 10, 0, 0"});
+        e.Step(0.1f);
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK) << pszWait;
+        EXPECT_NEAR(e.pWorker->GetPositionX(), 0.1f, 1e-4f) << pszWait;
+    }
+}
+
 TEST(WorkerEngine, WaitLogTextCarriesItsFieldsAndTheStartTime)
 {
     SEngine e;
