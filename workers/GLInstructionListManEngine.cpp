@@ -489,6 +489,7 @@ int CGLInstructionListMan::ExecuteOwnKeyword(const std::string& strKeyword, int&
         // The pallet keeps its own copies of the homes' label records.
         auto* pPallet = dynamic_cast<CGLPalletOfBara*>(GetCurrentWork());
         auto* pList = dynamic_cast<CObList*>(GetVariables().GetList(line.GetStringParam("Info")));
+        // A name that holds no list is a bad line, not an order to wipe the pallet's labels.
         if (pPallet == nullptr || pList == nullptr)
             return drop();
         std::vector<CLabelInfoOfOneHome*> homes;

@@ -19,6 +19,7 @@
 #include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/GotoAction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -384,7 +385,7 @@ TEST(WorkerEngine, OwnKeywordsSetPickingCountsAndDropBadLines)
 TEST(WorkerEngine, LabelListsGoToThePalletAndTakeTheProduct)
 {
     SEngine e;
-    W& w = *e.pWorker;
+    CTracingWorker& w = *e.pWorker;
     auto* pLabels = new CObList;
     for (const char* pszHome : {"H1", "H2"})
     {
@@ -421,12 +422,25 @@ TEST(WorkerEngine, LabelListsGoToThePalletAndTakeTheProduct)
     w.GetWorkList().push_back(pPallet);
     e.Queue({lines[0]});
     e.Step();
+    // A name that holds no list is dropped with a trace and the pallet keeps its labels.
+    auto countDrops = [&w]()
+    {
+        return std::count_if(
+            w.m_Traces.begin(), w.m_Traces.end(),
+            [](const STrace& t)
+            { return t.strText == "Command error [SET_LABEL_INFO_LIST_TO_PALLET]."; });
+    };
+    const auto nDropsBefore = countDrops();
+    e.Queue({"SET_LABEL_INFO_LIST_TO_PALLET, @none"});
+    e.Step();
+    EXPECT_EQ(countDrops(), nDropsBefore + 1);
     std::vector<CLabelInfoOfOneHome*> homes;
     pPallet->GetLabelInfos(homes);
     ASSERT_EQ(homes.size(), 2u);
     EXPECT_EQ(homes[1]->m_strHome, "H2");
     for (CLabelInfoOfOneHome* p : homes)
         delete p;
+    EXPECT_EQ(e.messages.GetCount(), 0u);
     w.GetWorkList().clear();
 }
 
