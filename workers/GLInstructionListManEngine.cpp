@@ -489,6 +489,7 @@ int CGLInstructionListMan::ExecuteOwnKeyword(const std::string& strKeyword, int&
         // The pallet keeps its own copies of the homes' label records.
         auto* pPallet = dynamic_cast<CGLPalletOfBara*>(GetCurrentWork());
         auto* pList = dynamic_cast<CObList*>(GetVariables().GetList(line.GetStringParam("Info")));
+        // A name that holds no list is a bad line, not an order to wipe the pallet's labels.
         if (pPallet == nullptr || pList == nullptr)
             return drop();
         std::vector<CLabelInfoOfOneHome*> homes;
@@ -714,12 +715,15 @@ void CGLInstructionListMan::StartWait(float fSeconds)
 
 int CGLInstructionListMan::WaitStep(float& fTime)
 {
-    const float s = std::min(m_fWaitLength, fTime);
+    // A negative length waits no time: taken as written it would hand the next line more time
+    // than the sub-step has.
+    const float fLength = std::max(m_fWaitLength, 0.0f);
+    const float s = std::min(fLength, fTime);
     m_fWaitElapsed += s;
     fTime -= s;
-    if (m_fWaitElapsed >= m_fWaitLength)
+    if (m_fWaitElapsed >= fLength)
     {
-        fTime += m_fWaitElapsed - m_fWaitLength;
+        fTime += m_fWaitElapsed - fLength;
         SetIdle(0);
     }
     return STEP_CONTINUE;

@@ -19,6 +19,7 @@
 #include "workers/walking/GLStraightStairway.h"
 #include "workers/walking/GotoAction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -289,6 +290,20 @@ TEST(WorkerEngine, WaitEndsOnTimeAndTheRestGoesToTheNextLine)
     EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_IDLE);
 }
 
+// A wait of no time, or of a negative time (a computed variable), ends at once: the walk
+// behind it gets the whole sub-step, and no more than the sub-step.
+TEST(WorkerEngine, AWaitOfNoTimeEndsAtOnceAndGivesNoTimeAway)
+{
+    for (const char* pszWait : {"WAIT, 0", "WAIT, -5"})
+    {
+        SEngine e;
+        e.Queue({pszWait, "GOTO_POS, 10, 0, 0"});
+        e.Step(0.1f);
+        EXPECT_EQ(e.pWorker->GetState(), W::ILM_STATE_WALK) << pszWait;
+        EXPECT_NEAR(e.pWorker->GetPositionX(), 0.1f, 1e-4f) << pszWait;
+    }
+}
+
 TEST(WorkerEngine, WaitLogTextCarriesItsFieldsAndTheStartTime)
 {
     SEngine e;
@@ -370,7 +385,7 @@ TEST(WorkerEngine, OwnKeywordsSetPickingCountsAndDropBadLines)
 TEST(WorkerEngine, LabelListsGoToThePalletAndTakeTheProduct)
 {
     SEngine e;
-    W& w = *e.pWorker;
+    CTracingWorker& w = *e.pWorker;
     auto* pLabels = new CObList;
     for (const char* pszHome : {"H1", "H2"})
     {
@@ -407,12 +422,25 @@ TEST(WorkerEngine, LabelListsGoToThePalletAndTakeTheProduct)
     w.GetWorkList().push_back(pPallet);
     e.Queue({lines[0]});
     e.Step();
+    // A name that holds no list is dropped with a trace and the pallet keeps its labels.
+    auto countDrops = [&w]()
+    {
+        return std::count_if(
+            w.m_Traces.begin(), w.m_Traces.end(),
+            [](const STrace& t)
+            { return t.strText == "Command error [SET_LABEL_INFO_LIST_TO_PALLET]."; });
+    };
+    const auto nDropsBefore = countDrops();
+    e.Queue({"SET_LABEL_INFO_LIST_TO_PALLET, @none"});
+    e.Step();
+    EXPECT_EQ(countDrops(), nDropsBefore + 1);
     std::vector<CLabelInfoOfOneHome*> homes;
     pPallet->GetLabelInfos(homes);
     ASSERT_EQ(homes.size(), 2u);
     EXPECT_EQ(homes[1]->m_strHome, "H2");
     for (CLabelInfoOfOneHome* p : homes)
         delete p;
+    EXPECT_EQ(e.messages.GetCount(), 0u);
     w.GetWorkList().clear();
 }
 
@@ -475,6 +503,54 @@ TEST(WorkerEngine, CurrentWorkIsTheHandThenTheWorkListsHeads)
     w.GetWorkList().clear();
     w.GetWorkList2().clear();
     EXPECT_EQ(w.GetCurrentWork(), nullptr);
+}
+
+// The executor's own marking lines write onto the load the worker carries and let the line
+// behind them start in the same sub-step; without a load they are dropped with a trace only.
+// LOAD_CART starts nothing: its next line waits a sub-step.
+TEST(WorkerEngine, OwnLoadLinesMarkTheCarriedLoadOrAreDropped)
+{
+    struct SCase
+    {
+        const char* pszLine;
+        bool bLoad;
+        const char* pszBarCode;
+        const char* pszDestination;
+        bool bNextAtOnce;
+        bool bDropped;
+    } cases[] = {
+        {"SET_BARCODE_TO_ORICON, @ship", true, "S-9", "UNKNOWN", true, false},
+        {"SET_DESTINATION_TO_PALLET, 3F", true, "b", "3F", true, false},
+        {"SET_BARCODE_TO_ORICON, @ship", false, "b", "UNKNOWN", false, true},
+        {"SET_DESTINATION_TO_PALLET, 3F", false, "b", "UNKNOWN", false, true},
+        {"UNLOAD_CART, CART", true, "b", "UNKNOWN", true, false},
+        {"PICKUP_PICKING_COMPLETE_ORICON_FROM_CART, CART", true, "b", "UNKNOWN", true, false},
+        {"LOAD_CART, CART", true, "b", "UNKNOWN", false, false},
+    };
+    // The box comes with barcode "b" and destination "UNKNOWN".
+    for (const SCase& c : cases)
+    {
+        SEngine e;
+        W& w = *e.pWorker;
+        w.GetVariables().SetString("@ship", "S-9");
+        auto* pBox = new CGLBox(0, 0, 0, "BOX", "b", 50, 0.3f, 0.2f, 0.3f, 1, 0, 0, nullptr);
+        pBox->SetDocument(&e.doc);
+        e.doc.AddElement(pBox, true);
+        if (c.bLoad)
+            w.GetWorkList().push_back(pBox);
+        e.Queue({c.pszLine, "WAIT, 1"});
+        e.Step();
+        EXPECT_EQ(w.GetState() == W::ILM_STATE_WAIT, c.bNextAtOnce) << c.pszLine;
+        EXPECT_EQ(pBox->GetBarCode(), c.pszBarCode) << c.pszLine;
+        EXPECT_EQ(pBox->GetDestination(), c.pszDestination) << c.pszLine;
+        const std::string strKeyword =
+            std::string(c.pszLine).substr(0, std::string(c.pszLine).find(','));
+        EXPECT_EQ(e.HasTrace("Command error [" + strKeyword + "]."), c.bDropped) << c.pszLine;
+        EXPECT_EQ(e.messages.GetCount(), 0u) << c.pszLine;
+        e.Step();
+        EXPECT_EQ(w.GetState(), W::ILM_STATE_WAIT) << c.pszLine;
+        w.GetWorkList().clear();
+    }
 }
 
 TEST(WorkerEngine, AGeneralLoopThatNeverEndsIsStoppedWith615)
