@@ -631,6 +631,7 @@ int CGLKarioki::AddBoxAt(CGLElement* pLoad, const std::string& strContainer)
     {
         if (p == nullptr || p->IsDummy() || !(strCode.empty() || p->m_strBarCode == strCode))
             continue;
+        // A load without pieces of its own comes back as one, as it was registered.
         if (m_bJobRequestKind[5] != 0)
             m_tableOriconReturn.SubtractReturn(p->m_strBarCode, pLoad->m_strBarCode,
                                                std::max(1, pLoad->CountPieces()));
@@ -841,6 +842,7 @@ void AddCartonSpots(CGLKarioki& station, CGLBoxOfCarton* pCarton, int bUseSize,
 
 int CGLKarioki::ReserveSpotsForContents(CGLElement* pLoad, int bUseSize, int /*bNameByLoad*/)
 {
+    // Without a load there is nothing to reserve for: refused, not reported as reserved.
     if (IsReserveLimitReached() || pLoad == nullptr)
         return 0;
     std::vector<CDummyBox*> boxes;
@@ -871,6 +873,7 @@ int CGLKarioki::ReserveSpotsForContents(CGLElement* pLoad, int bUseSize, int /*b
 int CGLKarioki::ReserveSpotsForProduct(CGLElement* pLoad, int bUseSize, int /*bNameByLoad*/,
                                        const std::string& strProduct, int n)
 {
+    // Without a load there is nothing to reserve for: refused, not reported as reserved.
     if (IsReserveLimitReached() || pLoad == nullptr)
         return 0;
     std::vector<CDummyBox*> boxes;
