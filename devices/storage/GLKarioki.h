@@ -142,6 +142,9 @@ public:
     virtual void RecomputeLoadVolume();
     virtual int RemoveAllLoads();
     virtual int RearrangeLoads(int bDropReservations);
+    // As RearrangeLoads, for a dummy box that has just arrived: when it no longer fits it only
+    // leaves the list, for its sender to take back, and the others are placed as before.
+    int RearrangeAround(int bDropReservations, CDummyBox* pArriving);
     void ReleaseReservation() { --m_nReservedCount; }
     virtual int HasBatchID(const std::string& strBatchID);
     virtual int FindLoadPosition(const std::string& strCode, float* pX, float* pHeight, float* pY);

@@ -129,8 +129,11 @@ int CGLKarioki::AddBox(CGLElement* pLoad)
     {
         if (pBox != nullptr)
         {
-            RearrangeLoads(1);
-            return 1;
+            // A box that finds no place once the others are re-placed is refused: its sender
+            // still holds it and must not hear it was placed.
+            RearrangeAround(1, pBox);
+            return std::find(m_WorkList.begin(), m_WorkList.end(), pLoad) != m_WorkList.end() ? 1
+                                                                                              : 0;
         }
         RearrangeLoads(1);
     }
@@ -628,6 +631,7 @@ int CGLKarioki::AddBoxAt(CGLElement* pLoad, const std::string& strContainer)
     {
         if (p == nullptr || p->IsDummy() || !(strCode.empty() || p->m_strBarCode == strCode))
             continue;
+        // A load without pieces of its own comes back as one, as it was registered.
         if (m_bJobRequestKind[5] != 0)
             m_tableOriconReturn.SubtractReturn(p->m_strBarCode, pLoad->m_strBarCode,
                                                std::max(1, pLoad->CountPieces()));
@@ -655,13 +659,21 @@ int CGLKarioki::RemoveAllLoads()
 
 int CGLKarioki::RearrangeLoads(int bDropReservations)
 {
+    return RearrangeAround(bDropReservations, nullptr);
+}
+
+int CGLKarioki::RearrangeAround(int bDropReservations, CDummyBox* pArriving)
+{
     CElementList loads, dummies;
     loads.reserve(m_WorkList.size());
+    bool bArrived = false;
     for (CGLElement* p : m_WorkList)
     {
         CDummyBox* pBox = AsDummy(p);
         if (pBox == nullptr)
             loads.push_back(p);
+        else if (p == pArriving)
+            bArrived = true;
         else if (bDropReservations != 0 && IsReserving(pBox))
         {
             pBox->SetParentLink(nullptr);
@@ -670,6 +682,9 @@ int CGLKarioki::RearrangeLoads(int bDropReservations)
         else
             dummies.push_back(p);
     }
+    // The arriving box comes last: the boxes held before it keep the places they would have.
+    if (bArrived)
+        dummies.push_back(pArriving);
     m_WorkList.clear();
     ResetAreaCorners();
     ResetArrangement();
@@ -685,6 +700,12 @@ int CGLKarioki::RearrangeLoads(int bDropReservations)
         m_nReservedCount += bReserving ? 1 : 0;
         if (nAnswer != 0 && PlaceLoadInArrangement(p, 1) != 0)
             continue;
+        if (pBox == pArriving)
+        {
+            // Refused rather than released: its sender takes it back.
+            pBox->SetParentLink(nullptr);
+            continue;
+        }
         // A dummy box that no longer fits, and every one after it, is released rather than
         // left in no list.
         nAnswer = 0;
@@ -821,6 +842,7 @@ void AddCartonSpots(CGLKarioki& station, CGLBoxOfCarton* pCarton, int bUseSize,
 
 int CGLKarioki::ReserveSpotsForContents(CGLElement* pLoad, int bUseSize, int /*bNameByLoad*/)
 {
+    // Without a load there is nothing to reserve for: refused, not reported as reserved.
     if (IsReserveLimitReached() || pLoad == nullptr)
         return 0;
     std::vector<CDummyBox*> boxes;
@@ -851,6 +873,7 @@ int CGLKarioki::ReserveSpotsForContents(CGLElement* pLoad, int bUseSize, int /*b
 int CGLKarioki::ReserveSpotsForProduct(CGLElement* pLoad, int bUseSize, int /*bNameByLoad*/,
                                        const std::string& strProduct, int n)
 {
+    // Without a load there is nothing to reserve for: refused, not reported as reserved.
     if (IsReserveLimitReached() || pLoad == nullptr)
         return 0;
     std::vector<CDummyBox*> boxes;

@@ -2414,3 +2414,100 @@ TEST_F(KariokiTest, UndoingADeletedLoadTakesBackThePlaceItsPlaceholderKept)
     EXPECT_EQ(m_pStation->m_nReservedCount, 0);
     EXPECT_FLOAT_EQ(m_pStation->m_fLoadVolume, fVolume);
 }
+
+// Rearrange switched on while the station still holds what was placed with it off: a reservation
+// re-places the station, and answers 1 only when its box is then held, 0 with the box not held
+// and the boxes reserved before it kept. Each case ends with a reservation on a small station
+// with Limit; 'a' adds a load, 'r' reserves a spot of the size given, 't' takes the next load,
+// 'R' switches Rearrange on.
+TEST_F(KariokiTest, AReservationReplacingTheStationAnswersByWhetherItsBoxIsHeld)
+{
+    struct Op
+    {
+        char c;
+        float l, w;
+    };
+    struct Case
+    {
+        std::vector<Op> ops;
+        int nAnswer; // of the last reservation
+    };
+    const std::vector<Case> cases = {
+        // The new box no longer fits once the loads are placed again.
+        {{{'a', 0.6f, 0.2f},
+          {'a', 0.4f, 0.4f},
+          {'r', 0.4f, 0.2f},
+          {'t', 0, 0},
+          {'R', 0, 0},
+          {'r', 0.4f, 0.6f}},
+         0},
+        // The new box takes a taken load's place, ahead of the boxes reserved before it; once
+        // they are placed again no room is left for it.
+        {{{'a', 0.6f, 0.4f},
+          {'r', 0.2f, 0.4f},
+          {'r', 0.4f, 0.2f},
+          {'r', 0.4f, 0.6f},
+          {'t', 0, 0},
+          {'R', 0, 0},
+          {'r', 0.4f, 0.4f}},
+         0},
+        // A box that still fits is held.
+        {{{'a', 0.6f, 0.2f},
+          {'a', 0.4f, 0.4f},
+          {'r', 0.4f, 0.2f},
+          {'t', 0, 0},
+          {'R', 0, 0},
+          {'r', 0.2f, 0.2f}},
+         1},
+    };
+    const auto Marked = [](const CElementList& list)
+    {
+        CElementList marked;
+        for (CGLElement* p : list)
+            if (p->IsDummy() && static_cast<CDummyBox*>(p)->GetCount() != 0)
+                marked.push_back(p);
+        std::sort(marked.begin(), marked.end());
+        return marked;
+    };
+    for (std::size_t nCase = 0; nCase < cases.size(); ++nCase)
+    {
+        m_pStation->ResetForRun();
+        m_pStation->SetRearrange(0);
+        m_pStation->SetLimit(1);
+        m_pStation->SetStationLength(1.2f);
+        m_pStation->SetStationWidth(0.8f);
+        m_pStation->SetStationHeight(0.25f);
+        int nAnswer = -1;
+        CElementList markedBefore; // the marked boxes held before the last operation
+        for (const Op& op : cases[nCase].ops)
+        {
+            markedBefore = Marked(m_pStation->GetWorkList());
+            if (op.c == 'a')
+            {
+                ASSERT_EQ(m_pStation->AddBox(Box("L", op.l, op.w, 0.2f)), 1) << nCase;
+            }
+            else if (op.c == 'r')
+                nAnswer = m_pStation->ReserveSpot(nullptr, 1, 0, op.l, op.w, 0.2f);
+            else if (op.c == 't')
+            {
+                ASSERT_EQ(m_pStation->TakeNextLoad(nullptr), 1) << nCase;
+            }
+            else
+                m_pStation->SetRearrange(1);
+        }
+        const CElementList markedAfter = Marked(m_pStation->GetWorkList());
+        EXPECT_EQ(nAnswer, cases[nCase].nAnswer) << nCase;
+        // Every box reserved before is still held, and one more when the answer is 1.
+        EXPECT_EQ(markedAfter.size(), markedBefore.size() + static_cast<std::size_t>(nAnswer))
+            << nCase;
+        EXPECT_TRUE(std::includes(markedAfter.begin(), markedAfter.end(), markedBefore.begin(),
+                                  markedBefore.end()))
+            << nCase;
+        for (CGLElement* p : m_pStation->GetWorkList())
+        {
+            EXPECT_EQ(p->GetParentDevice(), m_pStation) << nCase;
+            EXPECT_NE(p, m_pStation->m_pSpareDummy) << nCase;
+        }
+        EXPECT_EQ(m_pStation->m_nReservedCount, m_pStation->CountReservingDummies()) << nCase;
+    }
+}
