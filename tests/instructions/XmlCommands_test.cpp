@@ -230,6 +230,45 @@ TEST(XmlCommands, PickedFlagsProgressAndStockTests)
     EXPECT_FALSE(job.RunAll({"SET_XML_STATUS_IN_TM, @none, productid, P1, FALSE"}));
 }
 
+// Quantities and pack levels given as text read as C numbers do, but a number past the int
+// range is the largest one (not what is left of its low bits); a pack-level word marks the lines
+// of that level, and any other text, blanks before it included, is a number.
+TEST(XmlCommands, NumbersInOrderFieldsReadAsNumbersAndPackWordsAsTheirLevel)
+{
+    SXmlJob job({{"P1", 1, 2, "A", ""}, {"P2", 2, 0, "B", ""}, {"P3", 3, 1, "C", ""}});
+    job.worker.GetVariables().SetList("@line", new COrderData(*job.lines[0]));
+    ASSERT_TRUE(job.RunAll({"SET_INFO_TO_XML, @line, Quantity, 99999999999",
+                            "GET_INFO_FROM_XML, @line, quantity, @q"}));
+    EXPECT_EQ(job.Var("@q"), "2147483647");
+    ASSERT_TRUE(job.RunAll({"SET_INFO_TO_XML, @line, Quantity, -99999999999",
+                            "GET_INFO_FROM_XML, @line, quantity, @q"}));
+    EXPECT_EQ(job.Var("@q"), "-2147483648");
+
+    struct
+    {
+        const char* pszTag;
+        const char* pszValue;
+        const char* pszMarked; // the products of the lines marked done
+    } const aCases[] = {
+        {"style", " 2", "P1"},          {"style", "2x", "P1"},      {"Style", "Outer", "P1"},
+        {"style", "inner", "P3"},       {"style", "unknown", "P2"}, {"quantity", " 3", "P3"},
+        {"quantity", "4294967298", ""}, // not 2
+    };
+    for (const auto& c : aCases)
+    {
+        for (COrderData* p : job.lines)
+            p->m_nStatus = 0;
+        job.worker.GetVariables().SetString("@v", c.pszValue);
+        ASSERT_TRUE(job.RunAll({std::string("SET_XML_STATUS, J1, L1, TRUE, ") + c.pszTag + ", @v"}))
+            << c.pszTag << "=" << c.pszValue;
+        std::string strMarked;
+        for (const COrderData* p : job.lines)
+            if ((p->m_nStatus & 1) != 0)
+                strMarked += (strMarked.empty() ? "" : ",") + p->m_strProductID;
+        EXPECT_EQ(strMarked, c.pszMarked) << c.pszTag << "=[" << c.pszValue << "]";
+    }
+}
+
 // The stock test reads the line's cell first: a malformed location is shown even when the
 // line's "from" names no stock, and then the command fails.
 TEST(XmlCommands, StockTestShowsABadLocationBeforeItRefusesAnElementThatIsNoStock)
