@@ -269,6 +269,32 @@ TEST(XmlCommands, NumbersInOrderFieldsReadAsNumbersAndPackWordsAsTheirLevel)
     }
 }
 
+// A list ID that sections of several kinds hold is taken from the first kind in the look-up
+// order, where the automatic warehouse comes before replenishment (the file's own order has it
+// after assortment).
+TEST(XmlCommands, AListHeldBySeveralKindsOfSectionIsReadFromTheFirstKindLookedAt)
+{
+    SXmlJob job({});
+    COrderInfo* pInfo = job.Orders().FindOrderInfoByID("J1");
+    ASSERT_NE(pInfo, nullptr);
+    for (const auto& [nKind, pszProduct] :
+         {std::pair{COrderInfo::Assort, "ASSORT"}, std::pair{COrderInfo::Replenish, "REPLENISH"},
+          std::pair{COrderInfo::AWH, "AWH"}, std::pair{COrderInfo::Arrival, "ARRIVAL"}})
+    {
+        auto* pSection = new COrderSection;
+        auto* pLine = new COrderData;
+        pLine->m_strProductID = pszProduct;
+        pLine->m_strListID = "L2";
+        pLine->SetLinks(pInfo, pSection, nullptr);
+        auto* pLines = new CObList;
+        pLines->AddTail(pLine);
+        pSection->AddOrderList("L2", pLines, new COrderListAttr);
+        pInfo->GetSectionList(nKind).AddTail(pSection);
+    }
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L2, @list"}));
+    EXPECT_EQ(job.Fields("@list", "productid"), "AWH");
+}
+
 // The stock test reads the line's cell first: a malformed location is shown even when the
 // line's "from" names no stock, and then the command fails.
 TEST(XmlCommands, StockTestShowsABadLocationBeforeItRefusesAnElementThatIsNoStock)
