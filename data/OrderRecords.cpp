@@ -255,7 +255,7 @@ void COrderData::SetFieldByName(const std::string& strName, const std::string& s
     else if (it->second == EField::Style)
         m_nStyle = GetPackUnitCode(strValue);
     else if (it->second == EField::Quantity)
-        m_nQuantity = std::atoi(strValue.c_str());
+        m_nQuantity = qtext::Atoi(strValue); // clamped: past the int range atoi has no result
     else
         *TextField(*this, it->second) = strValue;
 }
@@ -264,17 +264,16 @@ bool COrderData::FieldEquals(const std::string& strName, const std::string& strV
 {
     const std::string strLower = qtext::ToLower(strName);
     if (strLower == "quantity")
-        return std::atoi(strValue.c_str()) == m_nQuantity;
+        return qtext::Atoi(strValue) == m_nQuantity;
     if (strLower == "quantity2")
-        return std::atoi(strValue.c_str()) == m_nQuantity2;
+        return qtext::Atoi(strValue) == m_nQuantity2;
     if (strLower == "style")
     {
-        // A pack-level word compares by its code, a number by its value: taken as a number, every
-        // word would read 0 and match the loose-piece lines (so "outer" would match no outer line).
-        const bool bNumeric =
-            !strValue.empty() && (std::isdigit(static_cast<unsigned char>(strValue[0])) != 0 ||
-                                  strValue[0] == '-' || strValue[0] == '+');
-        return (bNumeric ? std::atoi(strValue.c_str()) : GetPackUnitCode(strValue)) == m_nStyle;
+        // A pack-level word compares by its code, any other text by its value: taken as a number,
+        // every word would read 0 and match the loose-piece lines ("outer" no outer line).
+        const std::string strWord = qtext::ToLower(qtext::Trimmed(strValue));
+        const bool bWord = strWord == "bara" || strWord == "inner" || strWord == "outer";
+        return (bWord ? GetPackUnitCode(strWord) : qtext::Atoi(strValue)) == m_nStyle;
     }
     static const std::unordered_map<std::string, const std::string COrderData::*> mapTexts = {
         {"from", &COrderData::m_strFrom},

@@ -230,6 +230,71 @@ TEST(XmlCommands, PickedFlagsProgressAndStockTests)
     EXPECT_FALSE(job.RunAll({"SET_XML_STATUS_IN_TM, @none, productid, P1, FALSE"}));
 }
 
+// Quantities and pack levels given as text read as C numbers do, but a number past the int
+// range is the largest one (not what is left of its low bits); a pack-level word marks the lines
+// of that level, and any other text, blanks before it included, is a number.
+TEST(XmlCommands, NumbersInOrderFieldsReadAsNumbersAndPackWordsAsTheirLevel)
+{
+    SXmlJob job({{"P1", 1, 2, "A", ""}, {"P2", 2, 0, "B", ""}, {"P3", 3, 1, "C", ""}});
+    job.worker.GetVariables().SetList("@line", new COrderData(*job.lines[0]));
+    ASSERT_TRUE(job.RunAll({"SET_INFO_TO_XML, @line, Quantity, 99999999999",
+                            "GET_INFO_FROM_XML, @line, quantity, @q"}));
+    EXPECT_EQ(job.Var("@q"), "2147483647");
+    ASSERT_TRUE(job.RunAll({"SET_INFO_TO_XML, @line, Quantity, -99999999999",
+                            "GET_INFO_FROM_XML, @line, quantity, @q"}));
+    EXPECT_EQ(job.Var("@q"), "-2147483648");
+
+    struct
+    {
+        const char* pszTag;
+        const char* pszValue;
+        const char* pszMarked; // the products of the lines marked done
+    } const aCases[] = {
+        {"style", " 2", "P1"},          {"style", "2x", "P1"},      {"Style", "Outer", "P1"},
+        {"style", "inner", "P3"},       {"style", "unknown", "P2"}, {"quantity", " 3", "P3"},
+        {"quantity", "4294967298", ""}, // not 2
+    };
+    for (const auto& c : aCases)
+    {
+        for (COrderData* p : job.lines)
+            p->m_nStatus = 0;
+        job.worker.GetVariables().SetString("@v", c.pszValue);
+        ASSERT_TRUE(job.RunAll({std::string("SET_XML_STATUS, J1, L1, TRUE, ") + c.pszTag + ", @v"}))
+            << c.pszTag << "=" << c.pszValue;
+        std::string strMarked;
+        for (const COrderData* p : job.lines)
+            if ((p->m_nStatus & 1) != 0)
+                strMarked += (strMarked.empty() ? "" : ",") + p->m_strProductID;
+        EXPECT_EQ(strMarked, c.pszMarked) << c.pszTag << "=[" << c.pszValue << "]";
+    }
+}
+
+// A list ID that sections of several kinds hold is taken from the first kind in the look-up
+// order, where the automatic warehouse comes before replenishment (the file's own order has it
+// after assortment).
+TEST(XmlCommands, AListHeldBySeveralKindsOfSectionIsReadFromTheFirstKindLookedAt)
+{
+    SXmlJob job({});
+    COrderInfo* pInfo = job.Orders().FindOrderInfoByID("J1");
+    ASSERT_NE(pInfo, nullptr);
+    for (const auto& [nKind, pszProduct] :
+         {std::pair{COrderInfo::Assort, "ASSORT"}, std::pair{COrderInfo::Replenish, "REPLENISH"},
+          std::pair{COrderInfo::AWH, "AWH"}, std::pair{COrderInfo::Arrival, "ARRIVAL"}})
+    {
+        auto* pSection = new COrderSection;
+        auto* pLine = new COrderData;
+        pLine->m_strProductID = pszProduct;
+        pLine->m_strListID = "L2";
+        pLine->SetLinks(pInfo, pSection, nullptr);
+        auto* pLines = new CObList;
+        pLines->AddTail(pLine);
+        pSection->AddOrderList("L2", pLines, new COrderListAttr);
+        pInfo->GetSectionList(nKind).AddTail(pSection);
+    }
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J1, L2, @list"}));
+    EXPECT_EQ(job.Fields("@list", "productid"), "AWH");
+}
+
 // The stock test reads the line's cell first: a malformed location is shown even when the
 // line's "from" names no stock, and then the command fails.
 TEST(XmlCommands, StockTestShowsABadLocationBeforeItRefusesAnElementThatIsNoStock)

@@ -143,6 +143,107 @@ TEST(JobInfo, ArchiveKeepsEverythingAndOlderVersionsTheirFields)
     EXPECT_NE(pEmpty->m_pPickingInfoList, nullptr);
 }
 
+namespace
+{
+// A picking pattern's stored form: modes 1 to 6, column positions 21 to 35, section i's five
+// selectors i*10+1 to i*10+5, 20 data columns, the flag 1 and (from version 2) the second flag 1.
+void WritePattern(CArchive& out, std::int32_t nVersion)
+{
+    out << nVersion << std::string("PNAME") << std::string("PTEXT");
+    for (std::int32_t n = 1; n <= 6; ++n)
+        out << n;
+    for (std::int32_t n = 21; n <= 35; ++n)
+        out << n;
+    for (std::int32_t i = 0; i < 10; ++i)
+    {
+        out << std::int32_t(1);
+        for (std::int32_t n = 1; n <= 5; ++n)
+            out << i * 10 + n;
+    }
+    out << std::int32_t(20) << std::int32_t(1);
+    if (nVersion >= 2)
+        out << std::int32_t(1);
+}
+} // namespace
+
+// A job request as a model file holds it (version 15, with a pattern of version 2) reads every
+// field into its place; a pattern of version 1 has no second flag.
+TEST(JobInfo, AStoredRequestReadsEachFieldIntoItsPlace)
+{
+    CPickingInfo pick;
+    pick.m_strCaseID = "CASE";
+    CStringArray row;
+    row.m_aTexts = {"a", "b"};
+    CStringArray listed;
+    listed.m_aTexts = {"c"};
+    CArchive out;
+    out << std::int32_t(15) << std::string("REQ") << std::string("LOC") << std::int32_t(2)
+        << std::string("LISTNO") << std::string("NOTE");
+    out.WriteCount(0); // items
+    out << std::string("LOAD") << std::string("RES") << std::string("TAG") << std::string("EXTRA")
+        << std::int32_t(3);
+    out.WriteCount(1);
+    out.WriteObject(&pick);
+    out.WriteObject(&row);
+    out << std::int32_t(7);
+    out.WriteCount(1);
+    out.WriteObject(&listed);
+    for (int i = 1; i <= 8; ++i)
+        out << "T" + std::to_string(i);
+    out << std::string("GROUP") << std::string("BATCH") << std::int32_t(1);
+    WritePattern(out, 2);
+    out << std::int32_t(1) << std::string("PARENT") << std::string("BC") << std::string("SHIWAKE")
+        << std::string("DEST");
+
+    CArchive in(out.GetBuffer());
+    CJobInfo job;
+    job.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+    EXPECT_EQ(job.m_strRequesterName + "/" + job.m_strLocation + "/" + job.m_strListNo + "/" +
+                  job.m_strNote + "/" + job.m_strLoadName + "/" + job.m_strReserveDeviceName + "/" +
+                  job.m_strTag + "/" + job.m_strExtraText,
+              "REQ/LOC/LISTNO/NOTE/LOAD/RES/TAG/EXTRA");
+    EXPECT_EQ(job.m_nJobKind, 2);
+    EXPECT_EQ(job.m_nDetailType, 3);
+    EXPECT_EQ(job.m_nQuantity, 7);
+    ASSERT_NE(job.m_pPickingInfoList, nullptr);
+    ASSERT_EQ(job.m_pPickingInfoList->GetCount(), 1u);
+    EXPECT_EQ(static_cast<CPickingInfo*>(job.m_pPickingInfoList->GetHead())->m_strCaseID, "CASE");
+    ASSERT_NE(job.m_pRecordData, nullptr);
+    EXPECT_EQ(job.m_pRecordData->m_aTexts, row.m_aTexts);
+    ASSERT_NE(job.m_pRecordList, nullptr);
+    EXPECT_EQ(static_cast<CStringArray*>(job.m_pRecordList->GetHead())->m_aTexts, listed.m_aTexts);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(job.m_strTargetDeviceName[i], "T" + std::to_string(i + 1));
+    EXPECT_EQ(job.m_strJobRequestGroup + "/" + job.m_strBatchID, "GROUP/BATCH");
+    EXPECT_EQ(job.m_bHasRecordList, 1);
+    EXPECT_EQ(job.m_strParentBarCode + "/" + job.m_strBarCode + "/" + job.m_strShiwakeCode + "/" +
+                  job.m_strDestination,
+              "PARENT/BC/SHIWAKE/DEST");
+
+    ASSERT_NE(job.m_pPickingPattern, nullptr);
+    const CPickingPatternInfo& pattern = *job.m_pPickingPattern;
+    EXPECT_EQ(pattern.m_strPatternName + "/" + pattern.m_strPatternText, "PNAME/PTEXT");
+    EXPECT_EQ(pattern.m_nPatternMode[0] * 10 + pattern.m_nPatternMode[5], 16);
+    EXPECT_EQ(pattern.m_nColumnPos[0] * 100 + pattern.m_nColumnPos[14], 2135);
+    EXPECT_EQ(pattern.m_Sections[0].m_nPrimaryKey, 1);
+    EXPECT_EQ(pattern.m_Sections[9].m_nStage4, 95);
+    EXPECT_EQ(pattern.m_Sections[4].m_nStage2, 43);
+    EXPECT_EQ(pattern.m_nDataColumnCount, 20);
+    EXPECT_EQ(pattern.m_bPatternFlag, 1);
+    EXPECT_EQ(pattern.m_bPatternFlag2, 1);
+
+    CArchive oldOut;
+    WritePattern(oldOut, 1);
+    CArchive oldIn(oldOut.GetBuffer());
+    CPickingPatternInfo old;
+    old.Serialize(oldIn);
+    EXPECT_EQ(oldIn.GetBytesLeft(), 0u);
+    EXPECT_EQ(old.m_bPatternFlag, 1);
+    EXPECT_EQ(old.m_bPatternFlag2, 0);
+    EXPECT_EQ(old.m_nDataColumnCount, 20);
+}
+
 TEST(PickingInfo, SetFieldsByNameAndOlderRecords)
 {
     CPickingInfo values;

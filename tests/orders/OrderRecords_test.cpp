@@ -130,6 +130,88 @@ TEST(OrderData, OlderRecordsReadTheirFieldsAndWriteTheCurrentVersion)
     }
 }
 
+// Order files as a model file holds them: the list attributes' texts, the section's texts (kubun
+// before sub device) and the file's seventeen section lists each come back in their own place.
+TEST(OrderInfo, StoredRecordsReadEachTextAndSectionListIntoItsPlace)
+{
+    CArchive attrBytes;
+    attrBytes << std::int32_t(1);
+    for (const char* psz : {"FROM", "GROUP", "ID", "TO", "OPTION"})
+        attrBytes << std::string(psz);
+    CArchive attrIn(attrBytes.GetBuffer());
+    COrderListAttr attr;
+    attr.Serialize(attrIn);
+    EXPECT_EQ(attrIn.GetBytesLeft(), 0u);
+    EXPECT_EQ(attr.m_strFrom + attr.m_strGroup + attr.m_strID + attr.m_strTo + attr.m_strOption,
+              "FROMGROUPIDTOOPTION");
+
+    CArchive sectionBytes;
+    sectionBytes << std::int32_t(1);
+    for (const char* psz : {"T1", "T2", "MASTER", "KUBUN", "SUB"})
+        sectionBytes << std::string(psz);
+    sectionBytes.WriteCount(0); // lists
+    sectionBytes.WriteStringList({"B", "A"});
+    sectionBytes.WriteCount(0); // attributes
+    CArchive sectionIn(sectionBytes.GetBuffer());
+    COrderSection section;
+    section.Serialize(sectionIn);
+    EXPECT_EQ(sectionIn.GetBytesLeft(), 0u);
+    EXPECT_EQ(section.m_strText1 + "/" + section.m_strText2 + "/" + section.m_strOrderMasterDevice +
+                  "/" + section.m_strOrderKubun + "/" + section.m_strOrderSubDevice,
+              "T1/T2/MASTER/KUBUN/SUB");
+    EXPECT_EQ(section.m_ListIDs, (std::vector<std::string>{"B", "A"}));
+
+    // One section in each list, its sub device naming the list's place in the file.
+    std::vector<std::unique_ptr<COrderSection>> sections;
+    CArchive infoBytes;
+    infoBytes << std::int32_t(1);
+    for (const char* psz : {"T0", "ID"})
+        infoBytes << std::string(psz);
+    infoBytes << CDateTime(2.5);
+    for (const char* psz : {"PURPOSE", "SUB", "PATH", "CODE"})
+        infoBytes << std::string(psz);
+    for (int i = 0; i < 17; ++i)
+    {
+        sections.push_back(std::make_unique<COrderSection>());
+        sections.back()->m_strOrderSubDevice = std::to_string(i);
+        infoBytes.WriteCount(1);
+        infoBytes.WriteObject(sections.back().get());
+    }
+    CArchive infoIn(infoBytes.GetBuffer());
+    COrderInfo info;
+    info.Serialize(infoIn);
+    EXPECT_EQ(infoIn.GetBytesLeft(), 0u);
+    EXPECT_EQ(info.m_strText0 + info.m_strID + info.m_strPurpose + info.m_strSubOrderID +
+                  info.m_strFilePath + info.m_strProcessCode,
+              "T0IDPURPOSESUBPATHCODE");
+    EXPECT_EQ(info.m_Time.m_dt, 2.5);
+    const struct
+    {
+        const char* pszElement;
+        int nPlace;
+    } aPlaces[] = {
+        {"InitializeSection", 0},      {"Man-OutOrderSection", 1}, {"Device-OutOrderSection", 2},
+        {"BranchSection", 3},          {"Man-InOrderSection", 4},  {"Device-InOrderSection", 5},
+        {"OptionSection", 6},          {"DepalletizeSection", 7},  {"PickingSection", 8},
+        {"ReplenishSection", 9},       {"AssortSection", 10},      {"AWHSection", 11},
+        {"DeviceGenerateSection", 12}, {"QuvSection", 13},         {"SorterSection", 14},
+        {"ArrivalSection", 16}};
+    for (const auto& c : aPlaces)
+    {
+        const int nKind = COrderInfo::FindSectionKind(c.pszElement);
+        ASSERT_GE(nKind, 0) << c.pszElement;
+        const CObList& list = info.GetSectionList(nKind);
+        ASSERT_EQ(list.GetCount(), 1u) << c.pszElement;
+        EXPECT_EQ(static_cast<const COrderSection*>(list.GetHead())->m_strOrderSubDevice,
+                  std::to_string(c.nPlace))
+            << c.pszElement;
+    }
+    EXPECT_EQ(static_cast<const COrderSection*>(info.GetSectionList(COrderInfo::Unnamed).GetHead())
+                  ->m_strOrderSubDevice,
+              "15")
+        << "the list no element name fills";
+}
+
 TEST(OrderData, FieldsByNameAndComparisons)
 {
     COrderData line;
