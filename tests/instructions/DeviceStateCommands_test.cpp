@@ -146,6 +146,31 @@ TEST(DeviceStateCommands, LinksAndTheRunningDirectionOfALine)
     EXPECT_NE(pD->IsReverseOrder(), 0);
 }
 
+// A line named from its far end is found backwards: turning it back on and round again keeps
+// the in/out sections at both ends linked, whichever end the job names first.
+TEST(DeviceStateCommands, ALineTurnedBackIsRestoredFromEitherEnd)
+{
+    SStateJob job;
+    auto* pIn = job.Add<CGLIOSection2>("IN");
+    auto* pA = job.Add<CGLConveyer>("A");
+    auto* pB = job.Add<CGLConveyer>("B");
+    auto* pC = job.Add<CGLConveyer>("C");
+    auto* pOut = job.Add<CGLIOSection2>("OUT");
+    ASSERT_TRUE(
+        job.RunAll({"CONNECT_DEVICE, NEXT, IN, A, 0, 0", "CONNECT_DEVICE, NEXT, A, B, 0, 0",
+                    "CONNECT_DEVICE, NEXT, B, C, 0, 0", "CONNECT_DEVICE, NEXT, C, OUT, 0, 0"}));
+    ASSERT_TRUE(job.RunAll({"SET_REVERSE_SWITCH, ON, A, C"}));
+    EXPECT_EQ(Chain(pOut), "OUT>C>B>A>IN>");
+    // A no longer leads to C: the line is taken from C to A.
+    ASSERT_TRUE(job.RunAll({"SET_REVERSE_SWITCH, OFF, A, C"}));
+    EXPECT_EQ(Chain(pIn), "IN>A>B>C>OUT>");
+    for (CGLConveyer* p : {pA, pB, pC})
+        EXPECT_EQ(p->IsReverseOrder(), 0) << p->GetName();
+    ASSERT_TRUE(job.RunAll({"SET_REVERSE_SWITCH, ON, C, A"}));
+    EXPECT_EQ(Chain(pOut), "OUT>C>B>A>IN>");
+    EXPECT_NE(pB->IsReverseOrder(), 0);
+}
+
 // The link that takes a conveyor's fourth previous place marks it selected when it is a next
 // link; a branch link into that place (outlet 1 or 2 of the line) leaves the selection alone.
 TEST(DeviceStateCommands, OnlyANextLinkIntoTheFourthPlaceMarksTheTarget)
