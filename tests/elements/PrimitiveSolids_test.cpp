@@ -1,8 +1,10 @@
 // The primitive solids as records, type defaults and values: their defaults, what each record
 // version leaves, round trips, the profile section of each class and the value kinds.
+#include "elements/ElementProperty.h"
 #include "elements/PrimitiveSolids.h"
 #include "elements/TypeDefaults.h"
 #include "geometry/Dib.h"
+#include "kernel/MessageParam.h"
 #include "platform/Archive.h"
 #include "platform/KeyState.h"
 #include "platform/Messages.h"
@@ -362,5 +364,57 @@ TEST_F(PrimitiveSolids, BareBasesArePlainElements)
         p->SetChanged(false);
         p->GetLabelPosition(&x, &h, &z);
         EXPECT_EQ(x, 3.0f); // neither selected nor changed: the recording stays
+    }
+}
+
+// The prism and the pyramid by name: the values outside links and instructions reach, and the
+// dialogs' list (the dimension group first, the scale group after the rotation).
+TEST_F(PrimitiveSolids, RoundSolidsPropertiesByName)
+{
+    CGLPrism prism;
+    CGLPyramid pyramid;
+    for (CGLElement* p : std::initializer_list<CGLElement*>{&prism, &pyramid})
+    {
+        const bool bPrism = p == &prism;
+        SCOPED_TRACE(p->GetRuntimeClass()->m_lpszClassName);
+        CMessageParam param;
+        param.SetInt(40);
+        ASSERT_TRUE(SetClassPropertyValue(p, "Division", param));
+        ASSERT_TRUE(GetClassPropertyValue(p, "Division", param));
+        EXPECT_EQ(param.GetInt(), 24);
+        param.SetFloat(0.7f);
+        ASSERT_TRUE(SetClassPropertyValue(p, "Radius", param));
+        EXPECT_FLOAT_EQ(p->GetLength(), 0.7f);
+        param.SetFloat(1.5f);
+        ASSERT_TRUE(SetClassPropertyValue(p, "Height", param));
+        EXPECT_FLOAT_EQ(p->GetHeight(), 1.5f);
+        EXPECT_TRUE(GetClassPropertyValue(p, "Scale", param));
+        EXPECT_EQ(GetClassPropertyValue(p, "Coordinate", param), bPrism);
+        for (const char* psz : {"Length", "Width", "Color2R", "Color3B", "Form", "Power"})
+            EXPECT_FALSE(GetClassPropertyValue(p, psz, param)) << psz;
+
+        CPropertyList list;
+        p->GetStandardProperties(list);
+        std::vector<std::string> names;
+        for (int i = 0; i < list.GetCount(); ++i)
+            names.push_back(list.GetAt(i)->GetName());
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names[0], "Dimention");
+        const auto at = [&names](const char* psz)
+        { return std::find(names.begin(), names.end(), psz) - names.begin(); };
+        ASSERT_LT(at("Rotate"), static_cast<std::ptrdiff_t>(names.size()));
+        EXPECT_EQ(at("Scale"), at("Rotate") + 1);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Dimention"), 1);
+        for (const char* psz : {"Division", bPrism ? "Texture" : "Coordinate"})
+            EXPECT_EQ(std::count(names.begin(), names.end(), psz), 1) << psz;
+        for (const char* psz : {"Color2", "Color3", "Speed", "BarCode", "Power", "Form",
+                                bPrism ? "Coordinate" : "Texture"})
+            EXPECT_EQ(std::count(names.begin(), names.end(), psz), 0) << psz;
+        ASSERT_TRUE(list.GetAt(0)->IsPropertyGroup());
+        CPropertyList& size =
+            static_cast<CGLElementParamPropertyGroup*>(list.GetAt(0))->GetChildren();
+        ASSERT_EQ(size.GetCount(), 2);
+        EXPECT_EQ(size.GetAt(0)->GetName(), "Radius");
+        EXPECT_EQ(size.GetAt(1)->GetName(), "Height");
     }
 }

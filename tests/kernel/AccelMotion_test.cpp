@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -219,6 +220,103 @@ TEST(CAccelMotion, PhasesFromRest)
         EXPECT_DOUBLE_EQ(m.RunPhases(0.5, 10.0), 0.125);
         EXPECT_DOUBLE_EQ(m.m_dSpeed, 0.5);
         EXPECT_EQ(m.GetCurrentPhase(), CAccelMotionPhase::ACCELERATE);
+    }
+}
+
+// Each run of a motion driven by phases, call after call: the distance it covers, the phase it
+// leaves the motion in and the speed it leaves.
+TEST(CAccelMotion, PhasesCallByCall)
+{
+    using P = CAccelMotionPhase;
+    struct Call
+    {
+        double t, dToGo, dCovered;
+        int nPhase;
+        double dSpeed;
+    };
+    struct
+    {
+        const char* pszName;
+        double vm, a, ssd, sst, d, sed, set;
+        std::vector<Call> calls;
+    } const aScenarios[] = {
+        {"braking that reaches the slow-end speed early drops the rest of the time",
+         1.0,
+         1.0,
+         0.0,
+         0.0,
+         1.0,
+         0.0,
+         0.0,
+         {{1.0, 10.0, 0.5, P::CRUISE, 1.0},
+          {1.5, 0.5, 0.5, P::SLOW_END, 0.0}, // the slow end starts with the next call
+          {0.5, 0.0, 0.0, P::IDLE, 0.0}}},
+        {"accelerating brakes once 1.1 times the stop distance reaches the goal",
+         1.0,
+         1.0,
+         0.0,
+         0.0,
+         1.0,
+         0.0,
+         0.0,
+         {{0.5, 10.0, 0.125, P::ACCELERATE, 0.5}, {0.5, 0.13, 0.125, P::SLOW_END, 0.0}}},
+        {"cruising brakes at the stop distance itself, then accelerates again when far",
+         1.0,
+         1.0,
+         0.0,
+         0.0,
+         1.0,
+         0.0,
+         0.0,
+         {{1.0, 10.0, 0.5, P::CRUISE, 1.0},
+          {0.25, 0.52, 0.02 + 1.77 / 2 * 0.23, P::DECELERATE, 0.77},
+          {0.25, 1.0, 1.77 / 2 * 0.23 + 0.02, P::CRUISE, 1.0}}},
+        {"a goal inside the slow start is reached at the slow-start speed",
+         1.0,
+         1.0,
+         1.0,
+         2.0,
+         1.0,
+         0.0,
+         0.0,
+         {{1.0, 0.25, 0.25, P::IDLE, 0.0}}},
+        {"the slow start ends at its distance and the rest of the time accelerates",
+         1.0,
+         1.0,
+         0.25,
+         0.5,
+         1.0,
+         0.0,
+         0.0,
+         {{1.0, 10.0, 0.25 + 0.375, P::CRUISE, 1.0}}},
+        {"the slow end creeps at its speed and goes idle when its distance is used up",
+         1.0,
+         1.0,
+         0.0,
+         0.0,
+         1.0,
+         0.5,
+         1.0,
+         {{1.0, 10.0, 0.5, P::CRUISE, 1.0},
+          {2.0, 0.875, 0.375, P::SLOW_END, 0.5},
+          {0.5, 0.5, 0.25, P::SLOW_END, 0.5},
+          {0.5, 0.3, 0.25, P::IDLE, 0.5},
+          // from rest within the slow-end zone: straight through to the slow end
+          {0.5, 0.05, 0.05, P::IDLE, 0.0}}},
+    };
+    for (const auto& s : aScenarios)
+    {
+        SCOPED_TRACE(s.pszName);
+        CAccelMotion m;
+        m.SetProfile(s.vm, s.a, s.ssd, s.sst, s.d, s.sed, s.set, 0);
+        int nCall = 0;
+        for (const Call& c : s.calls)
+        {
+            SCOPED_TRACE(++nCall);
+            EXPECT_NEAR(m.RunPhases(c.t, c.dToGo), c.dCovered, 1e-12);
+            EXPECT_EQ(m.GetCurrentPhase(), c.nPhase);
+            EXPECT_NEAR(m.m_dSpeed, c.dSpeed, 1e-12);
+        }
     }
 }
 
