@@ -63,6 +63,9 @@ enum : int
     SPHERE_PLACEMENT_RAISED_BELOW = 2,
 
     TEXTURED_PRISM_SIDES = 16,
+    // A side count is stored as read, but a damaged file's count is drawn this far round at
+    // most: billions of sides would stall every frame, and the editor gives 24 at most.
+    MOST_DRAWN_SIDES = 4096,
     // 24 slices about the polar axis and 10 stacks from pole to pole
     SPHERE_SEGMENTS = 24,
     SPHERE_STACKS = 10,
@@ -523,18 +526,19 @@ void CGLPrism::Draw(CQoremuView* pView) const
 
 void CGLPrism::DrawBody() const
 {
+    const int nSides = std::min<int>(m_nDivision, MOST_DRAWN_SIDES);
     if (m_texture.IsDrawn())
         DrawTexturedTube(m_fLength, m_fHeight, TEXTURED_PRISM_SIDES, 1, *m_texture.m_pDib,
                          m_texture.m_pRedMap.get(), m_texture.m_pGreenMap.get(),
                          m_texture.m_pBlueMap.get());
     else if (m_fWidth == 0.0f && m_nOpenSegments == 0)
-        DrawTube(m_fLength, m_fHeight, m_nDivision, 1);
+        DrawTube(m_fLength, m_fHeight, nSides, 1);
     else if (m_fWidth == 0.0f)
-        DrawOpenTube(m_fLength, m_fHeight, m_nDivision, m_nOpenSegments, 1);
+        DrawOpenTube(m_fLength, m_fHeight, nSides, m_nOpenSegments, 1);
     else if (m_nOpenSegments == 0)
-        DrawHollowTube(m_fLength, m_fWidth, m_fHeight, m_nDivision, 1);
+        DrawHollowTube(m_fLength, m_fWidth, m_fHeight, nSides, 1);
     else
-        DrawOpenHollowTube(m_fLength, m_fWidth, m_fHeight, m_nDivision, m_nOpenSegments, 1);
+        DrawOpenHollowTube(m_fLength, m_fWidth, m_fHeight, nSides, m_nOpenSegments, 1);
 }
 
 float CGLPrism::GetDimensionOffset(int nKind, int bUpper)
@@ -607,7 +611,7 @@ void CGLPyramid::Draw(CQoremuView* pView) const
 
 void CGLPyramid::DrawBody() const
 {
-    DrawCone(m_fLength, m_fHeight, m_nDivision, 1);
+    DrawCone(m_fLength, m_fHeight, std::min<int>(m_nDivision, MOST_DRAWN_SIDES), 1);
 }
 
 float CGLPyramid::GetDimensionOffset(int nKind, int bUpper)
