@@ -600,7 +600,12 @@ int CGLBatchDevice::AddBoxToPrevious(CGLElement* pLoad)
     CGLElement* pFirst = m_PreviousDeviceMap.GetFirstMapped();
     if (pFirst == nullptr || pFirst == this)
         return 0;
-    return pFirst->AddBoxToPrevious(pLoad);
+    // Guarded like the accepting side: devices that are each other's previous device hand a
+    // load back round their ring once, not for ever.
+    m_bInTransfer = 1;
+    const int nAnswer = pFirst->AddBoxToPrevious(pLoad);
+    m_bInTransfer = 0;
+    return nAnswer;
 }
 
 bool CGLBatchDevice::HandOverLoad(CGLElement* pLoad, CGLElement* pDevice, bool bTrue,

@@ -663,6 +663,37 @@ TEST(CGLBatchDevice, BackwardQueriesGoToTheFirstPreviousDeviceOfTheMap)
     EXPECT_EQ(b.m_Taken.size(), 1u);
 }
 
+// Two batch devices that are each other's previous device: a load handed back or a backward
+// query goes round the ring once and is refused, and the devices are free again afterwards.
+TEST(CGLBatchDevice, ARingOfPreviousDevicesRefusesALoadHandedBack)
+{
+    CTestDocServices doc;
+    CGLBatchDevice first, second;
+    first.m_strName = "IP2_00001";
+    second.m_strName = "IP2_00002";
+    for (CGLBatchDevice* p : {&first, &second})
+        p->m_pDocument = &doc;
+    first.SetPreviousDevice(&second);
+    second.SetPreviousDevice(&first);
+    CGLElement load;
+    EXPECT_EQ(first.AddBoxToPrevious(&load), 0);
+    EXPECT_EQ(second.AddBoxToPrevious(&load), 0);
+    EXPECT_EQ(first.GetFreeRoomForCar2(&second, &load), 0.0f);
+    // Not left guarded: a load offered after a room query is still routed.
+    CRoomSink sink("A");
+    first.SetNextDevice(&sink);
+    auto* pRule = new CBatchDeviceExpr;
+    pRule->m_bEvent = 1;
+    pRule->m_strEventName = "ArrivedBox";
+    pRule->m_TrueBranch.m_bEnabled = 1;
+    pRule->m_TrueBranch.m_strTarget = "ANY";
+    pRule->m_TrueBranch.m_strAction = "AddBox";
+    first.GetExpressions().push_back(pRule);
+    EXPECT_GT(first.GetFreeRoom(&second, &load), 0.001f);
+    EXPECT_EQ(first.AddBoxFromPrevious(&load), 1);
+    EXPECT_EQ(sink.m_Taken.size(), 1u);
+}
+
 TEST(CGLBatchDevice, StepsCountersPulsesAndTheStartOfRun)
 {
     SBatchLine line;
