@@ -629,6 +629,12 @@ TEST(PalletCaseCommands, CasesOnADevice)
     pConveyor->GetWorkList().clear();
     SLoadJob::Put(*pConveyor, job.Add<CGLBox>("BX"));
     EXPECT_FALSE(job.RunAll({"SET_SHIWAKECODE_TO_CASE_ON_DEVICE, CV, S9"})) << "not a container";
+    // The field setter takes any load, and the field name in any mix of capitals.
+    ASSERT_TRUE(job.RunAll({"SET_INFO_TO_CASE_ON_DEVICE, CV, BarCode, X9",
+                            "SET_INFO_TO_CASE_ON_DEVICE, CV, DESTINATION, D4"}));
+    EXPECT_EQ(pConveyor->GetWorkList().front()->GetBarCode() + " " +
+                  pConveyor->GetWorkList().front()->GetDestination(),
+              "X9 D4");
     pConveyor->GetWorkList().clear();
 }
 
