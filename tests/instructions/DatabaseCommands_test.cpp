@@ -127,6 +127,12 @@ TEST(DatabaseCommands, StepsToTheNeighbouringValueByNumberOrByRecord)
         {"QUERY_DB_NEXT_DATA, T, name, Z, @out, ", false, "old"},
         {"QUERY_DB_NEXT_DATA_BY_SQL, name, B, @out, record, \"SELECT * FROM T WHERE id < %s\", 5",
          true, "C"},
+        // Ids 1, 1, 2, 8: after a match the next search starts behind the record read, so going
+        // forward the second 1 is only read, never matched; going back it is matched again.
+        {"QUERY_DB_NEXT_DATA_BY_SQL, id, 1, @out, record, \"SELECT id FROM T ORDER BY id\"", true,
+         "1"},
+        {"QUERY_DB_PREV_DATA_BY_SQL, id, 1, @out, record, \"SELECT id FROM T ORDER BY id\"", true,
+         "1"},
     };
     for (const auto& c : cases)
     {

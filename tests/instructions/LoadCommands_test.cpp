@@ -463,6 +463,57 @@ TEST(PalletCaseCommands, LastFlagMovesToTheLastOrFirstLoadOfTheCarrier)
     EXPECT_EQ(job.Var("@f") + job.Var("@b"), "TRUETRUE");
 }
 
+// The carrier's loads are visited held second, held first, second list, work list, placeholders
+// skipped; every flag among them is cleared and only the first or the last visited one is set.
+// An empty Device means the worker; a ChildLevel picks the load found at that level.
+TEST(PalletCaseCommands, LastFlagFollowsTheVisitOrderOfHoldersAndBothLists)
+{
+    SLoadJob job;
+    CGLBox* pHeld1 = job.Add<CGLBox>("H1");
+    CGLBox* pHeld2 = job.Add<CGLBox>("H2");
+    CGLBox* pWork = job.Add<CGLBox>("W1");
+    CGLBox* pSecond = job.Add<CGLBox>("S1");
+    CDummyBox* pPlaceholder = job.Add<CDummyBox>("DUMMY");
+    job.worker.m_pHeldObject1 = pHeld1;
+    job.worker.m_pHeldObject2 = pHeld2;
+    SLoadJob::Put(job.worker, pWork);
+    SLoadJob::Put(job.worker, pPlaceholder);
+    SLoadJob::Put(job.worker, pSecond, 2);
+    CGLElement* const apLoads[] = {pHeld2, pHeld1, pSecond, pWork};
+    const auto flags = [&]
+    {
+        std::string str;
+        for (CGLElement* p : apLoads)
+            str += p->IsLoadMark2() ? "1" : "0";
+        return str;
+    };
+    for (const auto& [pszReverse, pszExpected] : {std::pair{"REVERSE", "1000"}, {"@none", "0001"}})
+    {
+        for (CGLElement* p : apLoads)
+            p->SetLoadMark2(1);
+        ASSERT_TRUE(
+            job.RunAll({std::string("SET_LAST_FLAG_TO_CHILDREN, @none, 0, ") + pszReverse}));
+        EXPECT_EQ(flags(), pszExpected)
+            << pszReverse << ": the placeholder at the end is passed over";
+    }
+    job.worker.m_pHeldObject2 = nullptr;
+
+    auto* pConveyor = job.Add<CGLConveyer>("CV");
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    CGLBox* pFirst = job.Add<CGLBox>("B1");
+    CGLBox* pLast = job.Add<CGLBox>("B2");
+    SLoadJob::Put(*pConveyor, pPallet);
+    SLoadJob::Put(*pPallet, pFirst);
+    SLoadJob::Put(*pPallet, pLast);
+    ASSERT_TRUE(job.RunAll({"SET_LAST_FLAG_TO_CHILDREN, CV, 1, REVERSE"}));
+    EXPECT_EQ(std::to_string(pFirst->IsLoadMark2()) + std::to_string(pLast->IsLoadMark2()) +
+                  std::to_string(pPallet->IsLoadMark2()),
+              "100")
+        << "the pallet on the conveyor is the carrier";
+    EXPECT_FALSE(job.RunAll({"SET_LAST_FLAG_TO_CHILDREN, NOBODY, 0, REVERSE"}));
+    pConveyor->GetWorkList().clear();
+}
+
 TEST(PalletCaseCommands, ProductsAPalletOfLooseGoodsCanGive)
 {
     SLoadJob job;
@@ -578,6 +629,12 @@ TEST(PalletCaseCommands, CasesOnADevice)
     pConveyor->GetWorkList().clear();
     SLoadJob::Put(*pConveyor, job.Add<CGLBox>("BX"));
     EXPECT_FALSE(job.RunAll({"SET_SHIWAKECODE_TO_CASE_ON_DEVICE, CV, S9"})) << "not a container";
+    // The field setter takes any load, and the field name in any mix of capitals.
+    ASSERT_TRUE(job.RunAll({"SET_INFO_TO_CASE_ON_DEVICE, CV, BarCode, X9",
+                            "SET_INFO_TO_CASE_ON_DEVICE, CV, DESTINATION, D4"}));
+    EXPECT_EQ(pConveyor->GetWorkList().front()->GetBarCode() + " " +
+                  pConveyor->GetWorkList().front()->GetDestination(),
+              "X9 D4");
     pConveyor->GetWorkList().clear();
 }
 
