@@ -11,6 +11,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/PartSource.h"
 #include "devices/storage/GLQUVPackStation.h"
+#include "devices/storage/GLQUVTerminal.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "platform/Messages.h"
@@ -219,6 +220,23 @@ TEST(JobRequestCommands, ProgressCountsAndWorkerSwitches)
     EXPECT_FALSE(job.RunAll({"REPORT_PACKING_COMPLETE, @none, T1"}));
     EXPECT_FALSE(job.RunAll({"REPORT_PACKING_COMPLETE, QUV, BERTH"})) << "not a terminal";
     ASSERT_TRUE(job.RunAll({"REPORT_PACKING_COMPLETE, NOBODY, T1"}));
+}
+
+// At the sorter controller the report names the terminal's chute: only the batch-last report
+// ends the chute's case supply; the plain one leaves it waiting.
+TEST(JobRequestCommands, PackingCompleteAtTheSorterControllerNamesTheTerminalsChute)
+{
+    SRequestJob job;
+    auto* pController = job.Add<CGLQUVSorterController>("QUV");
+    auto* pTerminal = job.Add<CGLQUVTerminal>("T1");
+    pTerminal->SetShootNo("05");
+    pController->m_CaseSupplyChutes.SetAt("05", "JOB_REQUESTED");
+    pController->m_CaseSupplyChutes.SetAt("06", "JOB_REQUESTED");
+    ASSERT_TRUE(job.RunAll({"REPORT_PACKING_COMPLETE, QUV, T1"}));
+    EXPECT_NE(pController->m_CaseSupplyChutes.Find("05"), nullptr);
+    ASSERT_TRUE(job.RunAll({"REPORT_BATCH_LAST_PACKING_COMPLETE, QUV, T1"}));
+    EXPECT_EQ(pController->m_CaseSupplyChutes.Find("05"), nullptr);
+    EXPECT_NE(pController->m_CaseSupplyChutes.Find("06"), nullptr) << "another chute";
 }
 
 // A worker reporting a packed box at a pack station has its container taken away: the station
