@@ -410,3 +410,64 @@ TEST(XmlCommands, KubunZeroThreeTakesTheLocationFromTheStockPalletManager)
     ASSERT_TRUE(job.RunAll({"GET_LOCATION_INFO_FROM_XML, @line, @fd, @fl, @td, @tl"}));
     EXPECT_EQ(job.Var("@fl"), "A1-01-01-01");
 }
+
+// Each GET form writes a line's fields into the variables its arguments name, and each SET form
+// writes its arguments' values back, an empty value keeping its field; the group texts belong to
+// the line's order list and so reach every line of that list.
+TEST(XmlCommands, EachFieldGroupReadsAndWritesItsOwnFields)
+{
+    SXmlJob job({{"P1", 4, 0, "D1", ""}, {"P2", 5, 0, "D2", ""}});
+    COrderData& order = *job.lines[0];
+    order.m_strRoute = "R1";
+    order.m_strBarCode = "B1";
+    order.m_strAssortCode = "S1";
+    order.m_strFrom = "DEV1";
+    order.m_strTo = "DEV2";
+    order.m_strLocation2 = "02-02-02";
+    order.m_strOption = "O1";
+    order.m_strTraceCode = "T1";
+    COrderListAttr* pAttr = order.GetListAttr();
+    ASSERT_NE(pAttr, nullptr);
+    pAttr->m_strFrom = "LF";
+    pAttr->m_strTo = "LT";
+    pAttr->m_strOption = "LO";
+    job.worker.GetVariables().SetList("@line", new COrderData(order));
+    const struct
+    {
+        const char* pszGet;
+        const char* pszRead; // the four variables, joined with "/"
+        const char* pszSet;
+        const char* pszAfter; // the same fields read again
+    } cases[] = {
+        {"GET_ASSORT_INFO_FROM_XML, @line, @a, @b, @c, @d", "R1/D1/B1/S1",
+         "SET_ASSORT_INFO_TO_XML, @line, R9, @none, B9, @none", "R9/D1/B9/S1"},
+        {"GET_LOCATION_INFO_FROM_XML, @line, @a, @b, @c, @d", "DEV1/A1-01-01-01/DEV2/02-02-02",
+         "SET_LOCATION_INFO_TO_XML, @line, @none, 09-09-09, DEV9, @none",
+         "DEV1/09-09-09/DEV9/02-02-02"},
+        {"GET_SPECIAL_INFO_FROM_XML, @line, @a, @b", "O1/T1//",
+         "SET_SPECIAL_INFO_TO_XML, @line, @none, T9", "O1/T9//"},
+        {"GET_GROUP_INFO_FROM_XML, @line, @a, @b, @c, @d", "LF/LT/G1/LO",
+         "SET_GROUP_INFO_TO_XML, @line, @none, LT9, G9, @none", "LF/LT9/G9/LO"},
+    };
+    const auto read = [&]
+    {
+        std::string str;
+        for (const char* pszVar : {"@a", "@b", "@c"})
+            str += job.Var(pszVar) + "/";
+        return str + job.Var("@d");
+    };
+    for (const auto& c : cases)
+    {
+        for (const char* pszVar : {"@a", "@b", "@c", "@d"})
+            job.worker.GetVariables().SetString(pszVar, "");
+        ASSERT_TRUE(job.RunAll({c.pszGet})) << c.pszGet;
+        EXPECT_EQ(read(), c.pszRead) << c.pszGet;
+        ASSERT_TRUE(job.RunAll({c.pszSet, c.pszGet})) << c.pszSet;
+        EXPECT_EQ(read(), c.pszAfter) << c.pszSet;
+    }
+    // The group texts are the order list's: the other line of the list reads them too.
+    job.worker.GetVariables().SetList("@other", new COrderData(*job.lines[1]));
+    ASSERT_TRUE(job.RunAll({"GET_GROUP_INFO_FROM_XML, @other, @a, @b, @c, @d"}));
+    EXPECT_EQ(read(), "LF/LT9/G9/LO");
+    EXPECT_EQ(job.lines[0]->m_strRoute, "R1") << "the database's line is not the copy";
+}
