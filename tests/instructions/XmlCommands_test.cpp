@@ -471,3 +471,63 @@ TEST(XmlCommands, EachFieldGroupReadsAndWritesItsOwnFields)
     EXPECT_EQ(read(), "LF/LT9/G9/LO");
     EXPECT_EQ(job.lines[0]->m_strRoute, "R1") << "the database's line is not the copy";
 }
+
+// Sorting progress counts each reported line's pieces under its destination and its route: a
+// destination is finished only when every product planned under it is sorted, and one that was
+// never planned is finished at once.
+TEST(XmlCommands, ADestinationIsFinishedWhenItsLastPlannedProductIsSorted)
+{
+    SXmlJob job({});
+    auto* pInfo = new COrderInfo("J2", CDateTime(), "Assort", "", "");
+    pInfo->m_strFilePath = "j2.xml";
+    auto* pSection = new COrderSection;
+    auto* pAttr = new COrderListAttr;
+    auto* pLines = new CObList;
+    const struct
+    {
+        const char* pszProduct;
+        int nQuantity;
+        const char* pszDestination;
+        const char* pszRoute;
+    } planned[] = {{"P1", 2, "D1", "R1"}, {"P2", 3, "D1", "R2"}, {"P3", 1, "D2", "R2"}};
+    for (const auto& p : planned)
+    {
+        auto* pLine = new COrderData;
+        pLine->m_strProductID = p.pszProduct;
+        pLine->m_nQuantity = p.nQuantity;
+        pLine->m_strDestination = p.pszDestination;
+        pLine->m_strRoute = p.pszRoute;
+        pLine->m_strListID = "A1";
+        pLine->SetLinks(pInfo, pSection, pAttr);
+        pLines->AddTail(pLine);
+    }
+    pSection->AddOrderList("A1", pLines, pAttr);
+    pInfo->GetSectionList(COrderInfo::Assort).AddTail(pSection);
+    ASSERT_TRUE(job.Orders().RegisterOrderFile(pInfo));
+
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J2, A1, @list"}));
+    const struct
+    {
+        const char* pszProduct;
+        const char* pszQuantity; // what is sorted now
+        const char* pszDestination;
+        const char* pszFinished; // FinishAssort + FinishRoute
+    } reports[] = {
+        {"P1", "2", "D1", "FALSETRUE"},  // P2 still lacks under D1; R1 had only P1
+        {"P2", "2", "D1", "FALSEFALSE"}, // one piece of P2 short
+        {"P2", "1", "D1", "TRUEFALSE"},  // D1 complete; P3 lacks under R2
+        {"P3", "1", "D2", "TRUETRUE"},   {"P3", "1", "D9", "TRUETRUE"}, // nothing planned for D9
+    };
+    for (const auto& r : reports)
+    {
+        ASSERT_TRUE(job.RunAll(
+            {std::string("SEARCH_XML, @list, productid, ") + r.pszProduct + ", productid, @found",
+             "SELECT_XML, @list, productid, @found, @one", "REMOVE_LIST_HEAD, @one, @line"}));
+        ASSERT_TRUE(
+            job.RunAll({std::string("SET_INFO_TO_XML, @line, quantity, ") + r.pszQuantity,
+                        std::string("SET_INFO_TO_XML, @line, destination, ") + r.pszDestination,
+                        "REPORT_ASSORT_XML, @line, @fa, @fr"}));
+        EXPECT_EQ(job.Var("@fa") + job.Var("@fr"), r.pszFinished)
+            << r.pszProduct << " " << r.pszQuantity << " to " << r.pszDestination;
+    }
+}
