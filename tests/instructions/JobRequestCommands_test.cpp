@@ -11,6 +11,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/PartSource.h"
 #include "devices/storage/GLQUVPackStation.h"
+#include "devices/storage/GLQUVTerminal.h"
 #include "document/QoremuDoc.h"
 #include "elements/NamedConnections.h"
 #include "platform/Messages.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -220,6 +222,23 @@ TEST(JobRequestCommands, ProgressCountsAndWorkerSwitches)
     ASSERT_TRUE(job.RunAll({"REPORT_PACKING_COMPLETE, NOBODY, T1"}));
 }
 
+// At the sorter controller the report names the terminal's chute: only the batch-last report
+// ends the chute's case supply; the plain one leaves it waiting.
+TEST(JobRequestCommands, PackingCompleteAtTheSorterControllerNamesTheTerminalsChute)
+{
+    SRequestJob job;
+    auto* pController = job.Add<CGLQUVSorterController>("QUV");
+    auto* pTerminal = job.Add<CGLQUVTerminal>("T1");
+    pTerminal->SetShootNo("05");
+    pController->m_CaseSupplyChutes.SetAt("05", "JOB_REQUESTED");
+    pController->m_CaseSupplyChutes.SetAt("06", "JOB_REQUESTED");
+    ASSERT_TRUE(job.RunAll({"REPORT_PACKING_COMPLETE, QUV, T1"}));
+    EXPECT_NE(pController->m_CaseSupplyChutes.Find("05"), nullptr);
+    ASSERT_TRUE(job.RunAll({"REPORT_BATCH_LAST_PACKING_COMPLETE, QUV, T1"}));
+    EXPECT_EQ(pController->m_CaseSupplyChutes.Find("05"), nullptr);
+    EXPECT_NE(pController->m_CaseSupplyChutes.Find("06"), nullptr) << "another chute";
+}
+
 // A worker reporting a packed box at a pack station has its container taken away: the station
 // asks its job manager and stays closed until the container leaves. Only the plain report does;
 // the batch-last one is the sorter controller's alone.
@@ -330,4 +349,106 @@ TEST(JobRequestCommands, TheBranchReportWaitsForThePickingManager)
     EXPECT_FALSE(job.RunAll({"REPORT_BUNKI_COMPLETE_TO_JM, PH, "})) << "no unit key";
     EXPECT_FALSE(job.RunAll({"REPORT_BUNKI_COMPLETE_TO_JM, PR, U2"})) << "not a picking manager";
     EXPECT_EQ(pRouter->GetUnitList(), (std::vector<std::string>{"U2"}));
+}
+
+namespace
+{
+// A document that keeps the events traced into it.
+class CRequestTraceDoc : public CQoremuDoc
+{
+public:
+    using CQoremuDoc::TraceEvent;
+    bool IsTraceListening() const override { return true; }
+    void TraceEvent(const std::string& strText, int nSeverity, int nKind,
+                    const CGLElement* pElement) override
+    {
+        m_Events.push_back(std::to_string(nSeverity) + "/" + std::to_string(nKind) + " " + strText);
+        CQoremuDoc::TraceEvent(strText, nSeverity, nKind, pElement);
+    }
+    // The events of one kind, each followed by "|".
+    std::string EventsOfKind(int nKind) const
+    {
+        std::string str;
+        const std::string strKind = "/" + std::to_string(nKind) + " ";
+        for (const std::string& strEvent : m_Events)
+            if (strEvent.find(strKind) != std::string::npos)
+                str += strEvent + "|";
+        return str;
+    }
+    std::vector<std::string> m_Events;
+};
+
+// A worker whose lines run, bound by their signatures, in a document that keeps its events.
+struct SRequestTraceJob
+{
+    SRequestTraceJob()
+    {
+        doc.SetBatchRun(1);
+        worker.m_strName = "ILM_1";
+        worker.m_pDocument = &doc;
+        pManager = new CGLJobManager;
+        pManager->m_strName = "JM1";
+        pManager->SetDocument(&doc);
+        doc.AddElement(pManager, true);
+        pManager->InitializeElement();
+    }
+    bool Run(const std::string& strText)
+    {
+        std::string strKeyword;
+        Texts args;
+        EXPECT_TRUE(SplitCommandAndArgs(strText, ",", strKeyword, args)) << strText;
+        CMessage line;
+        line.SetCommand(strKeyword);
+        if (const CCommandSignature* p = FindCommandSignature(strKeyword))
+            p->BindArgsToMessage(line, args);
+        try
+        {
+            table.ExecuteLine(line);
+            return true;
+        }
+        catch (const SIM_ERR&)
+        {
+            return false;
+        }
+    }
+
+    CScopedMessageRecorder messages;
+    CRequestTraceDoc doc;
+    CGLInstructionListMan worker;
+    CInstructionCommandTable table{worker};
+    CGLJobManager* pManager = nullptr;
+};
+} // namespace
+
+// Only the exact word LOG_OFF keeps a request out of the manager's trace; the next-job request
+// traces its log number and text as written in the line, and nothing without a log number.
+TEST(JobRequestCommands, RequestsAndNextJobRequestsAreTracedAsTheLineAsks)
+{
+    const struct
+    {
+        const char* pszLine;
+        const char* pszTrace;
+    } requests[] = {
+        {"JOB_REQUEST, JM1, R1, L1, @none, ADD_TAIL, 0", "0/13 receive JobRequest from R1.|"},
+        {"JOB_REQUEST, JM1, R2, L1, @none, ADD_TAIL, 0, log_off",
+         "0/13 receive JobRequest from R2.|"},
+        {"JOB_REQUEST, JM1, R3, L1, @none, ADD_TAIL, 0, LOG_ON",
+         "0/13 receive JobRequest from R3.|"},
+        {"JOB_REQUEST, JM1, R4, L1, @none, ADD_TAIL, 0, LOG_OFF", ""},
+    };
+    for (const auto& c : requests)
+    {
+        SRequestTraceJob job;
+        ASSERT_TRUE(job.Run(c.pszLine)) << c.pszLine;
+        EXPECT_EQ(job.doc.EventsOfKind(13), c.pszTrace) << c.pszLine;
+        EXPECT_EQ(job.pManager->GetJobCount(), 1) << c.pszLine;
+    }
+
+    SRequestTraceJob job;
+    job.worker.GetVariables().SetString("@n", "99");
+    ASSERT_TRUE(job.Run("REQUEST_NEXT_JOB, JM1, , waiting"));
+    EXPECT_EQ(job.doc.EventsOfKind(4), "") << "no log number";
+    ASSERT_TRUE(job.Run("REQUEST_NEXT_JOB, JM1, 7, waiting"));
+    ASSERT_TRUE(job.Run("REQUEST_NEXT_JOB, JM1, @n, @m"));
+    EXPECT_EQ(job.doc.EventsOfKind(4), "0/4 7,waiting,JM1|0/4 @n,@m,JM1|");
 }

@@ -410,3 +410,124 @@ TEST(XmlCommands, KubunZeroThreeTakesTheLocationFromTheStockPalletManager)
     ASSERT_TRUE(job.RunAll({"GET_LOCATION_INFO_FROM_XML, @line, @fd, @fl, @td, @tl"}));
     EXPECT_EQ(job.Var("@fl"), "A1-01-01-01");
 }
+
+// Each GET form writes a line's fields into the variables its arguments name, and each SET form
+// writes its arguments' values back, an empty value keeping its field; the group texts belong to
+// the line's order list and so reach every line of that list.
+TEST(XmlCommands, EachFieldGroupReadsAndWritesItsOwnFields)
+{
+    SXmlJob job({{"P1", 4, 0, "D1", ""}, {"P2", 5, 0, "D2", ""}});
+    COrderData& order = *job.lines[0];
+    order.m_strRoute = "R1";
+    order.m_strBarCode = "B1";
+    order.m_strAssortCode = "S1";
+    order.m_strFrom = "DEV1";
+    order.m_strTo = "DEV2";
+    order.m_strLocation2 = "02-02-02";
+    order.m_strOption = "O1";
+    order.m_strTraceCode = "T1";
+    COrderListAttr* pAttr = order.GetListAttr();
+    ASSERT_NE(pAttr, nullptr);
+    pAttr->m_strFrom = "LF";
+    pAttr->m_strTo = "LT";
+    pAttr->m_strOption = "LO";
+    job.worker.GetVariables().SetList("@line", new COrderData(order));
+    const struct
+    {
+        const char* pszGet;
+        const char* pszRead; // the four variables, joined with "/"
+        const char* pszSet;
+        const char* pszAfter; // the same fields read again
+    } cases[] = {
+        {"GET_ASSORT_INFO_FROM_XML, @line, @a, @b, @c, @d", "R1/D1/B1/S1",
+         "SET_ASSORT_INFO_TO_XML, @line, R9, @none, B9, @none", "R9/D1/B9/S1"},
+        {"GET_LOCATION_INFO_FROM_XML, @line, @a, @b, @c, @d", "DEV1/A1-01-01-01/DEV2/02-02-02",
+         "SET_LOCATION_INFO_TO_XML, @line, @none, 09-09-09, DEV9, @none",
+         "DEV1/09-09-09/DEV9/02-02-02"},
+        {"GET_SPECIAL_INFO_FROM_XML, @line, @a, @b", "O1/T1//",
+         "SET_SPECIAL_INFO_TO_XML, @line, @none, T9", "O1/T9//"},
+        {"GET_GROUP_INFO_FROM_XML, @line, @a, @b, @c, @d", "LF/LT/G1/LO",
+         "SET_GROUP_INFO_TO_XML, @line, @none, LT9, G9, @none", "LF/LT9/G9/LO"},
+    };
+    const auto read = [&]
+    {
+        std::string str;
+        for (const char* pszVar : {"@a", "@b", "@c"})
+            str += job.Var(pszVar) + "/";
+        return str + job.Var("@d");
+    };
+    for (const auto& c : cases)
+    {
+        for (const char* pszVar : {"@a", "@b", "@c", "@d"})
+            job.worker.GetVariables().SetString(pszVar, "");
+        ASSERT_TRUE(job.RunAll({c.pszGet})) << c.pszGet;
+        EXPECT_EQ(read(), c.pszRead) << c.pszGet;
+        ASSERT_TRUE(job.RunAll({c.pszSet, c.pszGet})) << c.pszSet;
+        EXPECT_EQ(read(), c.pszAfter) << c.pszSet;
+    }
+    // The group texts are the order list's: the other line of the list reads them too.
+    job.worker.GetVariables().SetList("@other", new COrderData(*job.lines[1]));
+    ASSERT_TRUE(job.RunAll({"GET_GROUP_INFO_FROM_XML, @other, @a, @b, @c, @d"}));
+    EXPECT_EQ(read(), "LF/LT9/G9/LO");
+    EXPECT_EQ(job.lines[0]->m_strRoute, "R1") << "the database's line is not the copy";
+}
+
+// Sorting progress counts each reported line's pieces under its destination and its route: a
+// destination is finished only when every product planned under it is sorted, and one that was
+// never planned is finished at once.
+TEST(XmlCommands, ADestinationIsFinishedWhenItsLastPlannedProductIsSorted)
+{
+    SXmlJob job({});
+    auto* pInfo = new COrderInfo("J2", CDateTime(), "Assort", "", "");
+    pInfo->m_strFilePath = "j2.xml";
+    auto* pSection = new COrderSection;
+    auto* pAttr = new COrderListAttr;
+    auto* pLines = new CObList;
+    const struct
+    {
+        const char* pszProduct;
+        int nQuantity;
+        const char* pszDestination;
+        const char* pszRoute;
+    } planned[] = {{"P1", 2, "D1", "R1"}, {"P2", 3, "D1", "R2"}, {"P3", 1, "D2", "R2"}};
+    for (const auto& p : planned)
+    {
+        auto* pLine = new COrderData;
+        pLine->m_strProductID = p.pszProduct;
+        pLine->m_nQuantity = p.nQuantity;
+        pLine->m_strDestination = p.pszDestination;
+        pLine->m_strRoute = p.pszRoute;
+        pLine->m_strListID = "A1";
+        pLine->SetLinks(pInfo, pSection, pAttr);
+        pLines->AddTail(pLine);
+    }
+    pSection->AddOrderList("A1", pLines, pAttr);
+    pInfo->GetSectionList(COrderInfo::Assort).AddTail(pSection);
+    ASSERT_TRUE(job.Orders().RegisterOrderFile(pInfo));
+
+    ASSERT_TRUE(job.RunAll({"GET_XML_DATA, J2, A1, @list"}));
+    const struct
+    {
+        const char* pszProduct;
+        const char* pszQuantity; // what is sorted now
+        const char* pszDestination;
+        const char* pszFinished; // FinishAssort + FinishRoute
+    } reports[] = {
+        {"P1", "2", "D1", "FALSETRUE"},  // P2 still lacks under D1; R1 had only P1
+        {"P2", "2", "D1", "FALSEFALSE"}, // one piece of P2 short
+        {"P2", "1", "D1", "TRUEFALSE"},  // D1 complete; P3 lacks under R2
+        {"P3", "1", "D2", "TRUETRUE"},   {"P3", "1", "D9", "TRUETRUE"}, // nothing planned for D9
+    };
+    for (const auto& r : reports)
+    {
+        ASSERT_TRUE(job.RunAll(
+            {std::string("SEARCH_XML, @list, productid, ") + r.pszProduct + ", productid, @found",
+             "SELECT_XML, @list, productid, @found, @one", "REMOVE_LIST_HEAD, @one, @line"}));
+        ASSERT_TRUE(
+            job.RunAll({std::string("SET_INFO_TO_XML, @line, quantity, ") + r.pszQuantity,
+                        std::string("SET_INFO_TO_XML, @line, destination, ") + r.pszDestination,
+                        "REPORT_ASSORT_XML, @line, @fa, @fr"}));
+        EXPECT_EQ(job.Var("@fa") + job.Var("@fr"), r.pszFinished)
+            << r.pszProduct << " " << r.pszQuantity << " to " << r.pszDestination;
+    }
+}
