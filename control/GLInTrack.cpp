@@ -79,6 +79,9 @@ CGLInTrack::~CGLInTrack()
 {
     for (CObject* p : m_ObjectList)
         delete p;
+    // A device that holds it (a group) forgets it; nothing is told while the model closes.
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
 }
 
 void CGLInTrack::InitializeElement()
