@@ -104,7 +104,8 @@ void CGLOrderScheduler::RebuildCursors()
             const int nState = entries[i]->m_nNumber;
             if (nState != ORDER_WAITING && nState != ORDER_STARTED)
                 continue;
-            m_Cursors[strTarget] = SCursor{static_cast<int>(i), DueAt(*entries[i], start)};
+            m_Cursors[strTarget] =
+                SCursor{static_cast<int>(i), DueAt(*entries[i], start), &entries};
             break;
         }
 }
