@@ -621,12 +621,13 @@ void CGLIOSection::Draw(CQoremuView* pView) const
                 glTranslatef(m_fLength / 2.0f - static_cast<float>(dLeg) / 2.0f, 0.0f, 0.0f);
                 DrawBoxPairOnBase(dLeg, m_fHeight, dLeg, 0.0, 0.0, m_fWidth - dLeg, 1);
                 glPopMatrix();
+                // Cross members span the width from side to side, joining the lengthwise bar.
                 for (int i = 1; i < 4; ++i)
                 {
                     glPushMatrix();
                     glTranslatef(m_fLength * static_cast<float>(i) / 4.0f - m_fLength / 2.0f,
                                  m_fHeight / 2.0f, 0.0f);
-                    DrawBoxPairOnBase(dLeg, dLeg, dLeg, 0.0, 0.0, m_fWidth - dLeg, 1);
+                    DrawBoxOnBase(dLeg, dLeg, m_fWidth, 1);
                     glPopMatrix();
                 }
                 glPushMatrix();

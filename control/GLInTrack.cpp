@@ -79,6 +79,9 @@ CGLInTrack::~CGLInTrack()
 {
     for (CObject* p : m_ObjectList)
         delete p;
+    // A device that holds it (a group) forgets it; nothing is told while the model closes.
+    if (m_pDocument != nullptr && !m_pDocument->IsClosing() && m_pParentDevice != nullptr)
+        m_pParentDevice->OnElementDeleted(this);
 }
 
 void CGLInTrack::InitializeElement()
@@ -97,6 +100,14 @@ void CGLInTrack::InitializeElement()
 }
 
 // ---- Schedule ----
+
+bool CGLInTrack::SCursor::IsWaiting() const
+{
+    // An entry released or failed is never released again: only a waiting one is looked at.
+    return nIndex >= 0 && pEntries != nullptr &&
+           static_cast<std::size_t>(nIndex) < pEntries->size() &&
+           (*pEntries)[static_cast<std::size_t>(nIndex)]->m_nNumber == ENTRY_WAITING;
+}
 
 bool CGLInTrack::IsControlTarget(const std::string& strName)
 {
@@ -171,7 +182,7 @@ void CGLInTrack::RebuildCursors()
             if (nState != ENTRY_WAITING && nState != ENTRY_RELEASED)
                 continue;
             m_Cursors[strTarget] =
-                SCursor{static_cast<int>(i), DueOnStartDay(entries[i]->m_strTimeText)};
+                SCursor{static_cast<int>(i), DueOnStartDay(entries[i]->m_strTimeText), &entries};
             break;
         }
 }
@@ -184,7 +195,7 @@ int CGLInTrack::TransferStep(float fDt, int nFlag, CGLElement* pOrigin)
         return 1;
     m_bReleasing = true;
     for (auto& [strTarget, cursor] : m_Cursors)
-        if (cursor.nIndex >= 0 && m_pDocument->IsTimeReached(cursor.due))
+        if (cursor.IsWaiting() && m_pDocument->IsTimeReached(cursor.due))
             ReleaseEntry(strTarget, cursor);
     m_bReleasing = false;
     if (m_bRebuildPending)

@@ -25,6 +25,11 @@ public:
     {
         int nIndex = -1;
         CDateTime due;
+        // The target's list in the schedule map (a map entry stays in place until it is erased,
+        // and its cursor goes with it), so that the step tests an entry without a name look-up.
+        const CEntryList* pEntries = nullptr;
+        // True when the current entry waits for its release.
+        bool IsWaiting() const;
     };
     enum : int
     {

@@ -104,7 +104,8 @@ void CGLOrderScheduler::RebuildCursors()
             const int nState = entries[i]->m_nNumber;
             if (nState != ORDER_WAITING && nState != ORDER_STARTED)
                 continue;
-            m_Cursors[strTarget] = SCursor{static_cast<int>(i), DueAt(*entries[i], start)};
+            m_Cursors[strTarget] =
+                SCursor{static_cast<int>(i), DueAt(*entries[i], start), &entries};
             break;
         }
 }
@@ -112,9 +113,13 @@ void CGLOrderScheduler::RebuildCursors()
 void CGLOrderScheduler::ReleaseEntry(const std::string& strTarget, SCursor& cursor)
 {
     const auto it = m_Schedules.find(strTarget);
+    if (it == m_Schedules.end() || cursor.nIndex < 0 ||
+        static_cast<std::size_t>(cursor.nIndex) >= it->second.size() ||
+        it->second[static_cast<std::size_t>(cursor.nIndex)]->m_nNumber != ORDER_WAITING)
+        return; // a started order waits for its report without the target being looked up
     CGLElement* pTarget =
         m_pDocument != nullptr ? m_pDocument->FindElementByName(strTarget) : nullptr;
-    if (it == m_Schedules.end() || pTarget == nullptr)
+    if (pTarget == nullptr)
         return; // a missing target is tried again at the next step
     // An order started and finished at once moves the cursor: the next order goes out in the
     // same step when it is due too.

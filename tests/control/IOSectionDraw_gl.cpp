@@ -167,6 +167,28 @@ TEST_F(IOSectionDraw, SimpleSectionPlateAndHiddenForm)
     ExpectColour(0.0, 0.29, kBlack);
 }
 
+// Seen from below (turned about X so that its width runs up the view), the simple section's
+// frame shows cross members over the whole width at the quarter points, and the plate between.
+TEST_F(IOSectionDraw, SimpleSectionCrossMembersSpanTheWidth)
+{
+    CGLIOSection s;
+    s.m_fRotationX = -90.0f;
+    s.m_fRotationZ = 0.0f;
+    s.m_fLength = 0.8f;
+    s.m_fWidth = 0.8f;
+    s.m_nShowMark1 = 0;
+    s.SetForm(0);
+    s.SetColor1(0.6f, 0.8f, 0.5f);
+    Render(s);
+    const float kFrame[3] = {0.6f, 0.8f, 0.5f};
+    const float kPlate[3] = {0.4f, 0.4f, 0.9f};
+    for (double x : {-0.2, 0.0, 0.2}) // the quarter points of 0.8
+        for (double y : {0.15, 0.3})  // across the width, away from the lengthwise bar
+            ExpectColour(x, y, kFrame);
+    ExpectColour(-0.1, 0.15, kPlate);
+    ExpectColour(0.1, 0.3, kPlate);
+}
+
 // Drawing reads the section only: its record is the same before and after.
 TEST_F(IOSectionDraw, DrawingChangesNothingSaved)
 {

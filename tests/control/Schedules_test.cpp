@@ -430,3 +430,26 @@ TEST(CGLOrderScheduler, ANewSchedulerStartsItsProfileSectionWithItsOwnDefaults)
         SetProfileFileName("");
     }
 }
+
+TEST(CGLInTrack, ADeletedScheduleTellsTheDeviceHoldingIt)
+{
+    class CHolder : public CGLElement
+    {
+    public:
+        void OnElementDeleted(CGLElement* pGone) override { m_Gone.push_back(pGone); }
+        std::vector<const void*> m_Gone;
+    };
+    RegisterInTrackClasses(CRuntimeRegistry::Global());
+    for (int bScheduler = 0; bScheduler < 2; ++bScheduler)
+    {
+        CQoremuDoc doc;
+        CHolder holder;
+        CGLInTrack* p = bScheduler ? new CGLOrderScheduler : new CGLInTrack;
+        p->SetDocument(&doc);
+        p->m_pParentDevice = &holder;
+        const void* pWas = p;
+        delete p;
+        ASSERT_EQ(holder.m_Gone.size(), 1u) << bScheduler;
+        EXPECT_EQ(holder.m_Gone[0], pWas) << bScheduler;
+    }
+}
