@@ -549,3 +549,50 @@ TEST(CGLBypassPickingJM, ThePickingCartIsUnloadedByTheOperationModesCommand)
             << "mode " << nMode;
     }
 }
+
+// A job of each area, asked for by a device with a load (or, in D8, made from the batch's job
+// data file), reaches the worker as a whole tour: every written line is taken by the worker
+// language, and the tour ends by coming back to this manager.
+TEST(CGLBypassPickingJM, EachAreasTourReachesTheWorkerWholeAndEndsAtTheManager)
+{
+    const std::string strPath = TempPath("tour.csv");
+    std::ofstream(strPath) << "L1,,,D801-02-03,S1,1,2,3,,4\n";
+    for (const char* pszKind : {"D4", "D5", "D6", "D7", "D8", "D9"})
+    {
+        CQoremuDoc doc;
+        auto* p = AddBypass(doc);
+        const std::string strKind = pszKind;
+        p->SetJobArea(strKind);
+        p->SetMultiJobCount(1);
+        auto* pWorker = AddWorker(doc, p, "W1");
+        AddNamedConnectionPair("TargetDeviceConnect1", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT1"));
+        AddNamedConnectionPair("TargetDeviceConnect2", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT2"));
+        auto* pLoad = AddNamedElement<CGroupElement>(doc, "LOAD1");
+        pLoad->SetBarCode("L1");
+        p->ResetForRun();
+        if (strKind == "D8")
+            ASSERT_EQ(p->StartBatch("7", strPath, strKind, ""), 1);
+        else
+        {
+            p->SetBatchKind(strKind);
+            // In D6 the job's number names a sub-list; elsewhere a picking list.
+            AddPick(*p, "L1", strKind + "01-02-03", "L1", "1", "2", "3", "4");
+            p->RequestJobRecord("CV", "", 1, pLoad);
+        }
+        p->TransferStep(0.1f, 0, nullptr);
+        const auto written = BypassListOne(*p);
+        const auto lines = LinesOf(*pWorker);
+        ASSERT_FALSE(written.empty()) << strKind;
+        EXPECT_EQ(lines.size(), written.size()) << strKind << ": " << testing::PrintToString(lines);
+        ASSERT_FALSE(lines.empty()) << strKind;
+        EXPECT_EQ(lines.back().rfind("REQUEST_NEXT_JOB,PT", 0), 0u) << strKind;
+        EXPECT_TRUE(
+            std::any_of(lines.begin(), lines.end(),
+                        [&](const std::string& s)
+                        { return s.find("STOCK" + strKind + ",01-02-03") != std::string::npos; }))
+            << strKind << ": " << testing::PrintToString(lines);
+    }
+    std::filesystem::remove(strPath);
+}
