@@ -536,6 +536,15 @@ bool CGLBypassPickingJM::BuildSingleJobText(CGLElement* pWorker, const std::stri
     }
     if (!GetJobRows(rows, strListNo))
         return false;
+    if (m_strBatchKind == "D5")
+    {
+        // A worker asking for its next job gets this one list's folding-container tour: with no
+        // lines the job would be gone and the worker, busy without a tour, would never return.
+        if (m_bSortRows)
+            SortRowsByLocation(rows);
+        BuildOriconJobText(pWorker, rows, CNumberList{strListNo}, job);
+        return true;
+    }
     BuildAreaJobText(pWorker, rows, strListNo);
     return true;
 }

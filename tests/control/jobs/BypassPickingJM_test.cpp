@@ -596,3 +596,46 @@ TEST(CGLBypassPickingJM, EachAreasTourReachesTheWorkerWholeAndEndsAtTheManager)
     }
     std::filesystem::remove(strPath);
 }
+
+// In area D5 a worker that finishes its tour and asks for its next job (REQUEST_NEXT_JOB) while
+// jobs are ready is given the next picking list's folding-container tour, not an empty one.
+TEST(CGLBypassPickingJM, AreaD5WorkerAskingForItsNextJobGetsTheNextListsTour)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D5");
+    p->SetBatchKind("D5");
+    p->SetDirectBatchMode(1);
+    p->SetMultiJobCount(1);
+    auto* pWorker = AddWorker(doc, p, "W1");
+    pWorker->SetPickTime(1.0f);
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    p->ResetForRun();
+    AddPick(*p, "L1", "D501-02-03", "S1", "1", "2", "3");
+    AddPick(*p, "L2", "D501-02-04", "S1", "4", "5", "6");
+    for (const char* psz : {"L1", "L2"})
+    {
+        CJobInfo* pJob = MakeJob("CV", "");
+        pJob->m_strListNo = psz;
+        p->RequestJob(pJob, false);
+    }
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+    pWorker->GetPendingLines().clear();
+    p->RequestNextJob(pWorker);
+    const std::vector<std::string> expected = {
+        "SET_LOG_AT_STARTPOINT,1,GOTO_ORICON",
+        "PICKUP_BY_BARCODE_WITH_TIME_LOG,CV,L2,@@Null,5.000000,2,GET_ORICON_ID",
+        "SET_LOG_AT_START_AND_ARRIVED,3,PICKUP_TO_STOCK,4,PICKUP_PRODUCT",
+        "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD5,01-02-04,1,L2,5.000000,@@Null,@@Null",
+        "WAIT,6.000000,6,PIKUP_ORICON,,",
+        "SET_LOG_AT_START_AND_ARRIVED,7,DELIVER_TO_CONVEYER,8-1,DELIVER_ORICON",
+        "DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG,OUT1,OUT2,L2,0.0,8-2,DELIVER_ORICON",
+        "REQUEST_NEXT_JOB,PT,,",
+    };
+    EXPECT_EQ(LinesOf(*pWorker), expected);
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+}
