@@ -507,6 +507,16 @@ bool CGLBypassPickingJM::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJ
             m_CommandList[0].clear();
             if (!BuildSingleJobText(pWorker, strListNo, *pJob))
                 return false;
+            if (m_CommandList[0].empty())
+            {
+                // A list with no row in this manager's areas is done with nothing to pick: a
+                // worker given no tour would wait for lines forever instead of taking the next.
+                TraceText("picking list " + strListNo + " has nothing to pick in area " +
+                              m_strJobArea + ".",
+                          1, 13);
+                ReturnWorker(pWorker, false);
+                return true;
+            }
         }
         else
             SetPickingListVariable(strListNo);

@@ -639,3 +639,42 @@ TEST(CGLBypassPickingJM, AreaD5WorkerAskingForItsNextJobGetsTheNextListsTour)
     EXPECT_TRUE(p->GetJobQueue().empty());
     EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
 }
+
+// A job data file may hold picking lists of other areas; in direct batch mode each still makes a
+// job. Such a job has nothing to pick here: the worker is not left waiting for a tour that never
+// comes, and goes on to the next list.
+TEST(CGLBypassPickingJM, APickingListWithNothingInTheAreaLeavesTheWorkerFreeForTheNext)
+{
+    const std::string strPath = TempPath("areas.csv");
+    std::ofstream(strPath) << "A,,,D801-01-01,S1,1,2,3,,1\nB,,,D901-01-02,S1,1,2,3,,1\n"
+                              "C,,,D801-01-03,S1,1,2,3,,1\n";
+    CTraceDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D8");
+    auto* pWorker = AddWorker(doc, p, "W1");
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    p->ResetForRun();
+    ASSERT_EQ(p->StartBatch("7", strPath, "D8", ""), 1);
+    ASSERT_EQ(p->GetJobQueue().size(), 3u);
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+    auto picks = [&]
+    {
+        std::string strPicks;
+        for (const std::string& s : LinesOf(*pWorker))
+            if (s.rfind("PICKUP_LOCATION_WITH_TIME_LOG", 0) == 0)
+                strPicks += s.substr(s.find("STOCK"), 16) + ";";
+        return strPicks;
+    };
+    EXPECT_EQ(picks(), "STOCKD8,01-01-01;");
+    // The tour's REQUEST_NEXT_JOB: list B has nothing in D8.
+    pWorker->GetPendingLines().clear();
+    p->RequestNextJob(pWorker);
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    EXPECT_TRUE(doc.HasTrace(13, "picking list B has nothing to pick in area D8."));
+    for (int i = 0; i < 3 && p->GetBusyWorkers().empty(); ++i)
+        p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(picks(), "STOCKD8,01-01-03;") << "list C follows";
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    std::filesystem::remove(strPath);
+}
