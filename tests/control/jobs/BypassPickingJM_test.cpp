@@ -678,3 +678,30 @@ TEST(CGLBypassPickingJM, APickingListWithNothingInTheAreaLeavesTheWorkerFreeForT
     EXPECT_TRUE(p->GetJobQueue().empty());
     std::filesystem::remove(strPath);
 }
+
+// The same for a set in area D5: a set whose lists have nothing in the area is done, and the
+// worker is free for the next set.
+TEST(CGLBypassPickingJM, AreaD5SetWithNothingInTheAreaLeavesTheWorkerFree)
+{
+    CTraceDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D5");
+    p->SetBatchKind("D5");
+    p->SetDirectBatchMode(1);
+    p->SetMultiJobCount(2);
+    auto* pWorker = AddWorker(doc, p, "W1");
+    p->ResetForRun();
+    AddPick(*p, "L1", "D901-02-03", "S1");
+    AddPick(*p, "L2", "D901-02-04", "S1");
+    for (const char* psz : {"L1", "L2"})
+    {
+        CJobInfo* pJob = MakeJob("CV", "");
+        pJob->m_strListNo = psz;
+        p->RequestJob(pJob, false);
+    }
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    EXPECT_EQ(p->GetArrivingWorkers(), CGLJobManager::CWorkerList{pWorker});
+    EXPECT_TRUE(doc.HasTrace(13, "picking list L1,L2 has nothing to pick in area D5."));
+}
