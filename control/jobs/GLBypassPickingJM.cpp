@@ -507,6 +507,11 @@ bool CGLBypassPickingJM::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJ
             m_CommandList[0].clear();
             if (!BuildSingleJobText(pWorker, strListNo, *pJob))
                 return false;
+            if (m_CommandList[0].empty())
+            {
+                SendBackWithoutTour(pWorker, strListNo);
+                return true;
+            }
         }
         else
             SetPickingListVariable(strListNo);
@@ -518,6 +523,15 @@ bool CGLBypassPickingJM::AssignJobToWorker(CGLElement* pWorker, const JobPtr& pJ
             PassPendingLines(pWorker, true);
     }
     return true;
+}
+
+void CGLBypassPickingJM::SendBackWithoutTour(CGLElement* pWorker, const std::string& strLists)
+{
+    // Lists with no row in this manager's areas are done with nothing to pick: a worker given no
+    // tour would wait for lines forever instead of taking the next list.
+    TraceText("picking list " + strLists + " has nothing to pick in area " + m_strJobArea + ".", 1,
+              13);
+    ReturnWorker(pWorker, false);
 }
 
 bool CGLBypassPickingJM::BuildSingleJobText(CGLElement* pWorker, const std::string& strListNo,
@@ -536,6 +550,15 @@ bool CGLBypassPickingJM::BuildSingleJobText(CGLElement* pWorker, const std::stri
     }
     if (!GetJobRows(rows, strListNo))
         return false;
+    if (m_strBatchKind == "D5")
+    {
+        // A worker asking for its next job gets this one list's folding-container tour: with no
+        // lines the job would be gone and the worker, busy without a tour, would never return.
+        if (m_bSortRows)
+            SortRowsByLocation(rows);
+        BuildOriconJobText(pWorker, rows, CNumberList{strListNo}, job);
+        return true;
+    }
     BuildAreaJobText(pWorker, rows, strListNo);
     return true;
 }
@@ -551,11 +574,13 @@ bool CGLBypassPickingJM::AssignJobsToWorker(CGLElement* pWorker, const CJobList&
         return true;
     CRowList all;
     CNumberList numbers;
+    std::string strLists; // every list of the set, for the trace of a set with nothing to pick
     for (const JobPtr& pJob : jobs)
     {
         const std::string strListNo = GetJobPickingListNo(*pJob);
         if (strListNo.empty())
             return false;
+        strLists += (strLists.empty() ? "" : ",") + strListNo;
         CRowList rows;
         if (GetJobRows(rows, strListNo))
         {
@@ -574,6 +599,11 @@ bool CGLBypassPickingJM::AssignJobsToWorker(CGLElement* pWorker, const CJobList&
     {
         m_CommandList[0].clear();
         BuildOriconJobText(pWorker, all, numbers, *pFirst);
+        if (m_CommandList[0].empty())
+        {
+            SendBackWithoutTour(pWorker, strLists);
+            return true;
+        }
     }
     RefreshSystemVariables(pWorker);
     if (AppendCommandLines(1, true, true))

@@ -142,6 +142,7 @@ protected:
     void PutJobsBack(CGLElement* pWorker, const CJobList& jobs);
     bool HandOutSet(CGLElement* pWorker, int nCount);
     void SetHandOutValues(CGLElement* pWorker, const CJobInfo& job);
+    void SendBackWithoutTour(CGLElement* pWorker, const std::string& strLists);
     void AppendLine(std::string strLine);
     static std::string AreaOf(const CRow& row);
     static bool IsAreaKind(const std::string& strKind);

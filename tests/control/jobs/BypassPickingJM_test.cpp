@@ -549,3 +549,159 @@ TEST(CGLBypassPickingJM, ThePickingCartIsUnloadedByTheOperationModesCommand)
             << "mode " << nMode;
     }
 }
+
+// A job of each area, asked for by a device with a load (or, in D8, made from the batch's job
+// data file), reaches the worker as a whole tour: every written line is taken by the worker
+// language, and the tour ends by coming back to this manager.
+TEST(CGLBypassPickingJM, EachAreasTourReachesTheWorkerWholeAndEndsAtTheManager)
+{
+    const std::string strPath = TempPath("tour.csv");
+    std::ofstream(strPath) << "L1,,,D801-02-03,S1,1,2,3,,4\n";
+    for (const char* pszKind : {"D4", "D5", "D6", "D7", "D8", "D9"})
+    {
+        CQoremuDoc doc;
+        auto* p = AddBypass(doc);
+        const std::string strKind = pszKind;
+        p->SetJobArea(strKind);
+        p->SetMultiJobCount(1);
+        auto* pWorker = AddWorker(doc, p, "W1");
+        AddNamedConnectionPair("TargetDeviceConnect1", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT1"));
+        AddNamedConnectionPair("TargetDeviceConnect2", p,
+                               AddNamedElement<CGroupElement>(doc, "OUT2"));
+        auto* pLoad = AddNamedElement<CGroupElement>(doc, "LOAD1");
+        pLoad->SetBarCode("L1");
+        p->ResetForRun();
+        if (strKind == "D8")
+            ASSERT_EQ(p->StartBatch("7", strPath, strKind, ""), 1);
+        else
+        {
+            p->SetBatchKind(strKind);
+            // In D6 the job's number names a sub-list; elsewhere a picking list.
+            AddPick(*p, "L1", strKind + "01-02-03", "L1", "1", "2", "3", "4");
+            p->RequestJobRecord("CV", "", 1, pLoad);
+        }
+        p->TransferStep(0.1f, 0, nullptr);
+        const auto written = BypassListOne(*p);
+        const auto lines = LinesOf(*pWorker);
+        ASSERT_FALSE(written.empty()) << strKind;
+        EXPECT_EQ(lines.size(), written.size()) << strKind << ": " << testing::PrintToString(lines);
+        ASSERT_FALSE(lines.empty()) << strKind;
+        EXPECT_EQ(lines.back().rfind("REQUEST_NEXT_JOB,PT", 0), 0u) << strKind;
+        EXPECT_TRUE(
+            std::any_of(lines.begin(), lines.end(),
+                        [&](const std::string& s)
+                        { return s.find("STOCK" + strKind + ",01-02-03") != std::string::npos; }))
+            << strKind << ": " << testing::PrintToString(lines);
+    }
+    std::filesystem::remove(strPath);
+}
+
+// In area D5 a worker that finishes its tour and asks for its next job (REQUEST_NEXT_JOB) while
+// jobs are ready is given the next picking list's folding-container tour, not an empty one.
+TEST(CGLBypassPickingJM, AreaD5WorkerAskingForItsNextJobGetsTheNextListsTour)
+{
+    CQoremuDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D5");
+    p->SetBatchKind("D5");
+    p->SetDirectBatchMode(1);
+    p->SetMultiJobCount(1);
+    auto* pWorker = AddWorker(doc, p, "W1");
+    pWorker->SetPickTime(1.0f);
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    AddNamedConnectionPair("TargetDeviceConnect2", p, AddNamedElement<CGroupElement>(doc, "OUT2"));
+    p->ResetForRun();
+    AddPick(*p, "L1", "D501-02-03", "S1", "1", "2", "3");
+    AddPick(*p, "L2", "D501-02-04", "S1", "4", "5", "6");
+    for (const char* psz : {"L1", "L2"})
+    {
+        CJobInfo* pJob = MakeJob("CV", "");
+        pJob->m_strListNo = psz;
+        p->RequestJob(pJob, false);
+    }
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+    pWorker->GetPendingLines().clear();
+    p->RequestNextJob(pWorker);
+    const std::vector<std::string> expected = {
+        "SET_LOG_AT_STARTPOINT,1,GOTO_ORICON",
+        "PICKUP_BY_BARCODE_WITH_TIME_LOG,CV,L2,@@Null,5.000000,2,GET_ORICON_ID",
+        "SET_LOG_AT_START_AND_ARRIVED,3,PICKUP_TO_STOCK,4,PICKUP_PRODUCT",
+        "PICKUP_LOCATION_WITH_TIME_LOG,STOCKD5,01-02-04,1,L2,5.000000,@@Null,@@Null",
+        "WAIT,6.000000,6,PIKUP_ORICON,,",
+        "SET_LOG_AT_START_AND_ARRIVED,7,DELIVER_TO_CONVEYER,8-1,DELIVER_ORICON",
+        "DELIVER_CONTENTS_BY_BARCODE_WITH_TIME_LOG,OUT1,OUT2,L2,0.0,8-2,DELIVER_ORICON",
+        "REQUEST_NEXT_JOB,PT,,",
+    };
+    EXPECT_EQ(LinesOf(*pWorker), expected);
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    EXPECT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+}
+
+// A job data file may hold picking lists of other areas; in direct batch mode each still makes a
+// job. Such a job has nothing to pick here: the worker is not left waiting for a tour that never
+// comes, and goes on to the next list.
+TEST(CGLBypassPickingJM, APickingListWithNothingInTheAreaLeavesTheWorkerFreeForTheNext)
+{
+    const std::string strPath = TempPath("areas.csv");
+    std::ofstream(strPath) << "A,,,D801-01-01,S1,1,2,3,,1\nB,,,D901-01-02,S1,1,2,3,,1\n"
+                              "C,,,D801-01-03,S1,1,2,3,,1\n";
+    CTraceDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D8");
+    auto* pWorker = AddWorker(doc, p, "W1");
+    AddNamedConnectionPair("TargetDeviceConnect1", p, AddNamedElement<CGroupElement>(doc, "OUT1"));
+    p->ResetForRun();
+    ASSERT_EQ(p->StartBatch("7", strPath, "D8", ""), 1);
+    ASSERT_EQ(p->GetJobQueue().size(), 3u);
+    p->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(p->GetBusyWorkers(), CGLJobManager::CWorkerList{pWorker});
+    auto picks = [&]
+    {
+        std::string strPicks;
+        for (const std::string& s : LinesOf(*pWorker))
+            if (s.rfind("PICKUP_LOCATION_WITH_TIME_LOG", 0) == 0)
+                strPicks += s.substr(s.find("STOCK"), 16) + ";";
+        return strPicks;
+    };
+    EXPECT_EQ(picks(), "STOCKD8,01-01-01;");
+    // The tour's REQUEST_NEXT_JOB: list B has nothing in D8.
+    pWorker->GetPendingLines().clear();
+    p->RequestNextJob(pWorker);
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    EXPECT_TRUE(doc.HasTrace(13, "picking list B has nothing to pick in area D8."));
+    for (int i = 0; i < 3 && p->GetBusyWorkers().empty(); ++i)
+        p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(picks(), "STOCKD8,01-01-03;") << "list C follows";
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    std::filesystem::remove(strPath);
+}
+
+// The same for a set in area D5: a set whose lists have nothing in the area is done, and the
+// worker is free for the next set.
+TEST(CGLBypassPickingJM, AreaD5SetWithNothingInTheAreaLeavesTheWorkerFree)
+{
+    CTraceDoc doc;
+    auto* p = AddBypass(doc);
+    p->SetJobArea("D5");
+    p->SetBatchKind("D5");
+    p->SetDirectBatchMode(1);
+    p->SetMultiJobCount(2);
+    auto* pWorker = AddWorker(doc, p, "W1");
+    p->ResetForRun();
+    AddPick(*p, "L1", "D901-02-03", "S1");
+    AddPick(*p, "L2", "D901-02-04", "S1");
+    for (const char* psz : {"L1", "L2"})
+    {
+        CJobInfo* pJob = MakeJob("CV", "");
+        pJob->m_strListNo = psz;
+        p->RequestJob(pJob, false);
+    }
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    EXPECT_TRUE(p->GetBusyWorkers().empty());
+    EXPECT_EQ(p->GetArrivingWorkers(), CGLJobManager::CWorkerList{pWorker});
+    EXPECT_TRUE(doc.HasTrace(13, "picking list L1,L2 has nothing to pick in area D5."));
+}
