@@ -319,3 +319,83 @@ TEST(CGLPickingHojyuuJM, RowsSortByTheirRawLocation)
     AddHojyuu(doc)->SortRowsByLocation(list);
     EXPECT_EQ(ColumnOfRows(list, 0), (std::vector<std::string>{"01", "01", "02", "03"}));
 }
+
+namespace
+{
+// Section n of the manager holds the one line "S<n>,@@BFRecordDataX", which shows the step.
+void StepSections(CGLPickingHojyuuJM& m, int nCount)
+{
+    for (int n = 0; n < nCount; ++n)
+        m.GetSection(n) = {qtext::Format("S%d,@@BFRecordDataX", n)};
+}
+
+std::vector<std::string> StepLines(std::initializer_list<std::pair<int, int>> sectionAndStep)
+{
+    std::vector<std::string> lines;
+    for (const auto& [n, nStep] : sectionAndStep)
+        lines.push_back(qtext::Format("S%d,@_BFRecordDataX_%d", n, nStep));
+    return lines;
+}
+} // namespace
+
+TEST(CGLPickingHojyuuJM, AreaF5ExpandsItsEightSectionsByLocationAndContainerWithTheirSteps)
+{
+    SFixture f;
+    f.m->RefreshSystemVariables(f.w);
+    f.m->SetBatchKind("F5");
+    // Three records at two locations (first seen: L2, then L1) in two containers.
+    SetJobData(*f.m,
+               {Record({{0, "C1"}, {3, "01-01-01-02"}, {4, "K1"}}),
+                Record({{0, "C2"}, {3, "01-01-01-01"}, {4, "K1"}}),
+                Record({{0, "C1"}, {3, "01-01-01-02"}, {4, "K1"}})},
+               4);
+    StepSections(*f.m, 8);
+    f.job.m_strTag = "K1";
+    ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "", f.job));
+    EXPECT_EQ(ListOne(*f.m), StepLines({{0, 1},
+                                        {1, 1},
+                                        {2, 2},
+                                        {2, 3},
+                                        {2, 4},
+                                        {3, 4},
+                                        {4, 5},
+                                        {4, 6},
+                                        {5, 6},
+                                        {6, 7},
+                                        {6, 8},
+                                        {7, 9}}));
+}
+
+TEST(CGLPickingHojyuuJM, OtherKindsTakeEvenSectionsOnceAndOddOnesPerRecordOfTheJobsOwnRows)
+{
+    SFixture f;
+    f.m->RefreshSystemVariables(f.w);
+    f.m->SetBatchKind("F9");
+    StepSections(*f.m, 31);
+    CObList records;
+    for (const char* psz : {"C1", "C2"})
+    {
+        auto* pRow = new CStringArray;
+        pRow->m_aTexts = Record({{0, psz}, {3, "01-01-01-01"}});
+        records.AddTail(pRow);
+    }
+    f.job.SetRecordListCopy(records);
+    DeleteObListObjects(records);
+    ASSERT_TRUE(f.m->BuildPickingJobText(f.w, "", f.job));
+    // Step 1 for section 0; each odd section raises it once per record and once after.
+    std::vector<std::string> expected;
+    int nStep = 1;
+    for (int n = 0; n <= 30; ++n)
+    {
+        if (n % 2 == 0)
+        {
+            expected.push_back(qtext::Format("S%d,@_BFRecordDataX_%d", n, nStep));
+            continue;
+        }
+        for (int r = 0; r < 2; ++r)
+            expected.push_back(qtext::Format("S%d,@_BFRecordDataX_%d", n, ++nStep));
+        ++nStep;
+    }
+    EXPECT_EQ(ListOne(*f.m), expected);
+    EXPECT_EQ(f.m->GetStepNo(), 46);
+}
