@@ -588,6 +588,7 @@ void CFelgramStock::Draw(CQoremuView* pView) const
     if (bDrawShape)
     {
         glLoadName(static_cast<GLuint>(m_nId));
+        // Every bank gets its frame: one frame alone would leave the loads of the others in air.
         for (int b = 0; b < GetBankCount(); ++b)
         {
             glPushMatrix();

@@ -65,6 +65,45 @@ TEST(KariokiArrange, FirstLoadGoesToTheKindsStartCorner)
     }
 }
 
+// Per kind: the second load follows the first along the line, the third (the line holds two)
+// starts the next line in the kind's direction, at the line's start corner.
+TEST(KariokiArrange, EachKindFillsItsLineAndStartsTheNextOneInItsDirections)
+{
+    struct SPoint
+    {
+        float fX, fY; // centre relative to the station's centre
+    };
+    struct
+    {
+        int nKind;
+        SPoint first, second, third;
+    } const aCases[] = {
+        {0, {-1.0f, -0.6f}, {0.0f, -0.6f}, {-1.0f, 0.2f}},
+        {1, {-1.0f, -0.6f}, {-1.0f, 0.2f}, {0.0f, -0.6f}},
+        {2, {-1.0f, 0.6f}, {-1.0f, -0.2f}, {0.0f, 0.6f}},
+        {3, {-1.0f, 0.6f}, {0.0f, 0.6f}, {-1.0f, -0.2f}},
+        {4, {1.0f, 0.6f}, {0.0f, 0.6f}, {1.0f, -0.2f}},
+        {5, {1.0f, 0.6f}, {1.0f, -0.2f}, {0.0f, 0.6f}},
+        {6, {1.0f, -0.6f}, {1.0f, 0.2f}, {0.0f, -0.6f}},
+        {7, {1.0f, -0.6f}, {0.0f, -0.6f}, {1.0f, 0.2f}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.nKind);
+        CStation station(c.nKind);
+        for (const SPoint& at : {c.first, c.second, c.third})
+        {
+            auto* pBox = new CTestBox(1.0f, 0.8f, 0.3f);
+            ASSERT_EQ(station.arrange.PlaceLoad(pBox, 0.3f), 1);
+            EXPECT_NEAR(pBox->GetPositionX(), at.fX, 1e-5f);
+            EXPECT_NEAR(pBox->GetPositionY(), at.fY, 1e-5f);
+            EXPECT_EQ(pBox->GetPositionZ(), 0.0f);
+        }
+        EXPECT_EQ(station.loads.size(), 3u);
+        EXPECT_EQ(station.arrange.GetState().m_bFull, 0);
+    }
+}
+
 TEST(KariokiArrange, LinesLayersAndTheHeightLimit)
 {
     CStation station(0);
