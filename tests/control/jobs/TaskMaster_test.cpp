@@ -454,3 +454,46 @@ TEST(CGLTaskMaster, OlderRecordsReadTheFieldsOfTheirVersion)
         EXPECT_FALSE(q.HasCurrentSection());
     }
 }
+
+// An order file the task master refuses still starts its batch: the next step, with nothing
+// queued, reports it finished, and the scheduler hands over the next file.
+TEST(CGLTaskMaster, ARefusedOrderFileIsReportedFinishedAndTheNextFileFollows)
+{
+    CFixedClockDoc doc;
+    const CDateTime start(2026, 1, 5, 8, 0, 0);
+    doc.SetStartDate(start);
+    RegisterInTrackClasses(CRuntimeRegistry::Global());
+    auto* p = AddTaskMaster(doc);
+    p->SetDirectBatchMode(1);
+    auto* pScheduler = AddNamedElement<CGLOrderScheduler>(doc, "SCHED");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, p);
+    AddWorker(doc, p, "W1");
+    p->ResetForRun();
+    COrderInfo* pInfo = AddOrder(doc, "ORD2", "o\\2.xml");
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01", {{"A", "CV1"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+    pScheduler->AddOrder(start, false, "o\\missing.xml", "TM", "ORD1");
+    pScheduler->AddOrder(start, false, "o\\2.xml", "TM", "ORD2");
+    auto states = [pScheduler]
+    {
+        std::vector<int> out;
+        for (const auto& e : *pScheduler->GetEntries("TM"))
+            out.push_back(e->m_nNumber);
+        return out;
+    };
+
+    pScheduler->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(states(), (std::vector<int>{CGLOrderScheduler::ORDER_FAILED,
+                                          CGLOrderScheduler::ORDER_WAITING}));
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->IsBatchEndReported(), 1) << "the refused file counts as finished";
+    EXPECT_EQ(states(),
+              (std::vector<int>{CGLOrderScheduler::ORDER_DONE, CGLOrderScheduler::ORDER_WAITING}));
+    pScheduler->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(states(),
+              (std::vector<int>{CGLOrderScheduler::ORDER_DONE, CGLOrderScheduler::ORDER_STARTED}));
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strBatchID, "ORD2");
+    EXPECT_EQ(p->IsBatchEndReported(), 0);
+}
