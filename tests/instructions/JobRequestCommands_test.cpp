@@ -4,7 +4,9 @@
 #include "control/jobs/GLTaskMaster.h"
 #include "control/shipping/GLShippingController.h"
 #include "control/sorter/GLQUVSorterController.h"
+#include "data/DataRecords.h"
 #include "data/JobRecords.h"
+#include "data/OrderRecords.h"
 #include "devices/conveyors/GLConveyer.h"
 #include "devices/conveyors/GLTruckBerthSection.h"
 #include "devices/cranes/GLCrane.h"
@@ -322,6 +324,53 @@ TEST(JobRequestCommands, ARescheduleRequestGoesToTheWorkersOwnTaskMaster)
     const int nBefore = pTaskMaster->GetJobCount();
     ASSERT_TRUE(job.RunAll({"RESCHEDULE_REQUEST, JM_1, J1, L1, 1"}));
     EXPECT_EQ(pTaskMaster->GetJobCount(), nBefore + 1) << "a job queued again for the list";
+}
+
+// The request's BatchID and RequestID become the job's first and second order keys; the
+// order list's To in the current section is its destination, a list the section lacks has none.
+TEST(JobRequestCommands, ARescheduleRequestQueuesTheListWithItsKeysPriorityAndDestination)
+{
+    SRequestJob job;
+    auto* pTaskMaster = job.Add<CGLTaskMaster>("TM_1");
+    pTaskMaster->InitializeElement();
+    job.worker.SetManagerName("TM_1");
+    auto* pInfo = new COrderInfo("ORD1", CDateTime(), "Picking", "", "PC1");
+    pInfo->m_strFilePath = "o\\1.xml";
+    auto* pSection = new COrderSection;
+    auto* pAttr = new COrderListAttr;
+    pAttr->m_strTo = "CV_OUT";
+    auto* pLines = new CObList;
+    auto* pLine = new COrderData;
+    pLine->SetLinks(pInfo, pSection, nullptr);
+    pLines->AddTail(pLine);
+    pSection->AddOrderList("A", pLines, pAttr);
+    pInfo->GetSectionList(COrderInfo::Picking).AddTail(pSection);
+    job.doc.GetRecord().m_pOrderFileDB.reset(new COrderFileDB);
+    ASSERT_TRUE(static_cast<COrderFileDB*>(job.doc.GetRecord().m_pOrderFileDB.get())
+                    ->RegisterOrderFile(pInfo));
+    ASSERT_EQ(pTaskMaster->GetBatchNo("o\\1.xml"), 1);
+    ASSERT_TRUE(pTaskMaster->GetJobQueue().empty()) << "no direct batch mode: no jobs of its own";
+
+    ASSERT_TRUE(
+        job.RunAll({"RESCHEDULE_REQUEST, TM_1, B7, A, 5", "RESCHEDULE_REQUEST, TM_1, B7, Z, 2"}));
+    const auto& queue = pTaskMaster->GetJobQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    const struct
+    {
+        const char* pszList;
+        int nPriority;
+        const char* pszDestination;
+    } expected[] = {{"A", 5, "CV_OUT"}, {"Z", 2, ""}};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(queue[i]->m_strBatchID, "B7");
+        EXPECT_EQ(queue[i]->m_strListNo, expected[i].pszList);
+        EXPECT_EQ(queue[i]->m_nPriority, expected[i].nPriority);
+        EXPECT_EQ(queue[i]->m_strDestination, expected[i].pszDestination);
+        EXPECT_EQ(queue[i]->m_strRequesterName, "TM_1");
+        EXPECT_EQ(queue[i]->m_nJobKind, 1);
+    }
 }
 
 // The report reaches the router feeding the picking manager: the unit is done there; an

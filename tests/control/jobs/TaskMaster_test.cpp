@@ -385,3 +385,115 @@ TEST(CGLTaskMaster, AnOrderSchedulerConnectedOrRemovedDuringTheRunDecidesWhether
     EXPECT_EQ(LinesOf(*pW), std::vector<std::string>{"GOTO,L,"});
     EXPECT_TRUE(p->GetJobQueue().empty());
 }
+
+// Every kind-01 section of the manual-out list makes jobs, but their destinations come from the
+// lists of the first such section: a key it lacks goes without one.
+TEST(CGLTaskMaster, LaterManualOutSectionsTakeTheirDestinationsFromTheFirst)
+{
+    CQoremuDoc doc;
+    auto* p = AddTaskMaster(doc);
+    p->SetDirectBatchMode(1);
+    COrderInfo* pInfo = AddOrder(doc, "ORD1", "o\\1.xml");
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "ELSEWHERE", "01", {{"A", "CV0"}});
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "TM", "02", {{"A", "CV1"}});
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01", {{"A", "CV2"}, {"C", "CV3"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+    ASSERT_EQ(p->GetBatchNo("o\\1.xml"), 1);
+    std::vector<std::pair<std::string, std::string>> jobs; // key, destination
+    for (const auto& pJob : p->GetJobQueue())
+        jobs.emplace_back(pJob->m_strListNo, pJob->m_strDestination);
+    EXPECT_EQ(jobs, (std::vector<std::pair<std::string, std::string>>{{"A", "CV1"}, {"C", ""}}))
+        << "only the kind-01 section for this task master makes jobs; the first section for it "
+           "(kind 02) gives the destinations";
+}
+
+// Records of older versions: the first carried the direct batch mode itself, the process code
+// came with the third, the log number with the fourth; what a record lacks keeps its default.
+TEST(CGLTaskMaster, OlderRecordsReadTheFieldsOfTheirVersion)
+{
+    CQoremuDoc doc;
+    auto* pSource = AddTaskMaster(doc);
+    pSource->SetDirectBatchMode(0);
+    const struct
+    {
+        int nVersion;
+        int nBatchMode; // the direct batch mode the task master ends with
+        const char* pszProcessCode;
+        const char* pszLogNumber;
+    } cases[] = {
+        {1, 1, "00", "1"},
+        {2, 0, "00", "1"},
+        {3, 0, "07", "1"},
+        {4, 0, "07", "42"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nVersion);
+        CArchive out;
+        pSource->CGLBypassPickingJM::Serialize(out);
+        out << static_cast<std::int32_t>(c.nVersion);
+        std::string strLogCode = "LOGCD215";
+        out.Field(strLogCode);
+        if (c.nVersion < 2)
+            out << static_cast<std::int32_t>(1); // the batch mode of the first record
+        std::string strProcess = "07";
+        if (c.nVersion > 2)
+            out.Field(strProcess);
+        std::int32_t nLogNumber = 42;
+        if (c.nVersion > 3)
+            out << nLogNumber;
+        CArchive in(out.GetBuffer());
+        CGLTaskMaster q;
+        q.Serialize(in);
+        LeaveLoadedToTest(in);
+        EXPECT_EQ(in.GetBytesLeft(), 0u);
+        EXPECT_EQ(q.GetExtraText(), "LOGCD215");
+        EXPECT_EQ(q.GetDirectBatchMode(), c.nBatchMode);
+        EXPECT_EQ(q.GetProcessCode(), c.pszProcessCode);
+        EXPECT_EQ(q.GetExtraNumberText(), c.pszLogNumber);
+        EXPECT_FALSE(q.HasCurrentSection());
+    }
+}
+
+// An order file the task master refuses still starts its batch: the next step, with nothing
+// queued, reports it finished, and the scheduler hands over the next file.
+TEST(CGLTaskMaster, ARefusedOrderFileIsReportedFinishedAndTheNextFileFollows)
+{
+    CFixedClockDoc doc;
+    const CDateTime start(2026, 1, 5, 8, 0, 0);
+    doc.SetStartDate(start);
+    RegisterInTrackClasses(CRuntimeRegistry::Global());
+    auto* p = AddTaskMaster(doc);
+    p->SetDirectBatchMode(1);
+    auto* pScheduler = AddNamedElement<CGLOrderScheduler>(doc, "SCHED");
+    AddNamedConnectionPair("ControlConnect1", pScheduler, p);
+    AddWorker(doc, p, "W1");
+    p->ResetForRun();
+    COrderInfo* pInfo = AddOrder(doc, "ORD2", "o\\2.xml");
+    AddSection(*pInfo, COrderInfo::ManOutOrder, "", "01", {{"A", "CV1"}});
+    ASSERT_TRUE(OrdersOf(doc).RegisterOrderFile(pInfo));
+    pScheduler->AddOrder(start, false, "o\\missing.xml", "TM", "ORD1");
+    pScheduler->AddOrder(start, false, "o\\2.xml", "TM", "ORD2");
+    auto states = [pScheduler]
+    {
+        std::vector<int> out;
+        for (const auto& e : *pScheduler->GetEntries("TM"))
+            out.push_back(e->m_nNumber);
+        return out;
+    };
+
+    pScheduler->TransferStep(0.1f, 0, nullptr);
+    ASSERT_EQ(states(), (std::vector<int>{CGLOrderScheduler::ORDER_FAILED,
+                                          CGLOrderScheduler::ORDER_WAITING}));
+    EXPECT_TRUE(p->GetJobQueue().empty());
+    p->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(p->IsBatchEndReported(), 1) << "the refused file counts as finished";
+    EXPECT_EQ(states(),
+              (std::vector<int>{CGLOrderScheduler::ORDER_DONE, CGLOrderScheduler::ORDER_WAITING}));
+    pScheduler->TransferStep(0.1f, 0, nullptr);
+    EXPECT_EQ(states(),
+              (std::vector<int>{CGLOrderScheduler::ORDER_DONE, CGLOrderScheduler::ORDER_STARTED}));
+    ASSERT_EQ(p->GetJobQueue().size(), 1u);
+    EXPECT_EQ(p->GetJobQueue()[0]->m_strBatchID, "ORD2");
+    EXPECT_EQ(p->IsBatchEndReported(), 0);
+}
