@@ -130,6 +130,33 @@ TEST_F(SimulationDefinition, OneArrivalOrderFileClearsTheMasterResetsAndOffersIt
     EXPECT_EQ(Orders().m_Files.GetCount(), 0u);
 }
 
+// A definition clears the order files before it reads them, so it reads again; one that names
+// the same order file twice fails on the file's repeated ID and applies nothing.
+TEST_F(SimulationDefinition, ReadsAgainButNotTheSameOrderFileTwice)
+{
+    CScopedMessageRecorder rec;
+    const std::string strOrder = Data("definition/arrival_kinds.xml");
+    const std::string strFile = "<file type=\"order\" path=\"" + strOrder + "\"/>";
+    const std::string strPath = Write(strFile);
+    ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath));
+    ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath))
+        << ::testing::PrintToString(RecordedTexts(rec));
+    EXPECT_EQ(rec.GetCount(), 0u);
+    EXPECT_EQ(Orders().m_Files.GetCount(), 1u);
+    EXPECT_EQ(Orders().m_ArrivalFiles.GetCount(), 1u);
+    EXPECT_EQ(m_pScheduler->m_aTargets.size(), 8u);
+
+    m_pScheduler->m_aTargets.clear();
+    m_doc.SetStartDate(CDateTime(2026, 12, 3, 6, 0, 0));
+    EXPECT_FALSE(m_doc.ReadSimulationDefinition(Write(strFile + strFile)));
+    EXPECT_EQ(
+        RecordedTexts(rec),
+        (std::vector<std::string>{ResourceMessage(514) + ResourceMessage(620, "ARR"),
+                                  ResourceMessage(593), ResourceMessage(556, strOrder.c_str())}));
+    EXPECT_FALSE(ClockWasReset());
+    EXPECT_TRUE(m_pScheduler->m_aTargets.empty());
+}
+
 TEST_F(SimulationDefinition, UnreadableOrderFileAppliesNothing)
 {
     CScopedMessageRecorder rec;
