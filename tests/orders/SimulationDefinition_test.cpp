@@ -213,6 +213,26 @@ TEST_F(SimulationDefinition, RunSettings)
     }
 }
 
+// Each report element sets the progress channel of its kind (0 arrival, 1 shipment,
+// 2 inventory) to its count and ratio; the type is taken in any case, a later one of a kind wins.
+TEST_F(SimulationDefinition, ReportsSetTheProgressChannelOfTheirKind)
+{
+    CScopedMessageRecorder rec;
+    const std::string strPath = Write("<report type=\"SHIPMENT\" count=\"200\" ratio=\"10\"/>"
+                                      "<report type=\"arrival\" count=\"3\" ratio=\"4\"/>"
+                                      "<report type=\"Inventory\" count=\"1\" ratio=\"1\"/>"
+                                      "<report type=\"inventory\" count=\"5x\" ratio=\"six\"/>"
+                                      "<file type=\"other\" path=\"x\"/>");
+    ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath))
+        << ::testing::PrintToString(RecordedTexts(rec));
+    const int aExpected[3][2] = {{3, 4}, {200, 10}, {5, 0}}; // target, step percentage
+    for (int nKind = 0; nKind < 3; ++nKind)
+    {
+        EXPECT_EQ(m_doc.GetSmallTable(nKind, 2), aExpected[nKind][0]) << nKind;
+        EXPECT_EQ(m_doc.GetSmallTable(nKind, 1), aExpected[nKind][1]) << nKind;
+    }
+}
+
 // The read command asks for the file with the definition's usual name offered, then reads it.
 TEST_F(SimulationDefinition, TheReadCommandOffersTheDefinitionsFileNameAndReadsThePick)
 {
