@@ -1,4 +1,5 @@
 #include "control/GLOrderScheduler.h"
+#include "control/sorter/GLQUVSorterController.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "data/SimulationDefinition.h"
@@ -372,6 +373,38 @@ TEST_F(SimulationDefinition, InitialStockAndInventoryFilesGoToTheirDevices)
         EXPECT_EQ(RecordedTexts(rec), bBatch ? std::vector<std::string>{} : aShown);
     }
     m_doc.SetBatchRun(0);
+}
+
+// An option file hands each of its option sections to the sorter controller its master names,
+// with the section's settings; a master that is no sorter controller is reported (598) unless
+// its name is empty, and the file's other sections are not handed out.
+TEST_F(SimulationDefinition, OptionFileSettingsGoToTheSorterController)
+{
+    auto* pSorter = new CGLQUVSorterController;
+    pSorter->m_strName = "SORTER";
+    pSorter->SetDocument(&m_doc);
+    m_doc.AddElement(pSorter, true);
+    std::ofstream(m_strFolder + "/option.xml")
+        << "<?xml version=\"1.0\"?><VemtoMind-DataFile><GeneralInfo Version=\"1.0\"/>"
+           "<OrderFileInfo ID=\"OPT\" Time=\"12/14/2026 07:00:00\" Purpose=\"OPTION\"/>"
+           "<OptionSection><OrderInfo OrderMasterDevice=\"SORTER\" OrderSubDevice=\"S1\"/>"
+           "<OrderList ID=\"QUV_CHUTE_MODE\"><Order Option=\"2\"/></OrderList>"
+           "<OrderList ID=\"ORICON_COUNT\"><Order Option=\"3\"/></OrderList></OptionSection>"
+           "<OptionSection><OrderInfo OrderMasterDevice=\"SCHED\"/>"
+           "<OrderList ID=\"1\"><Order/></OrderList></OptionSection>"
+           "<OptionSection><OrderInfo OrderMasterDevice=\"\"/>"
+           "<OrderList ID=\"1\"><Order/></OrderList></OptionSection>"
+           "<PickingSection><OrderInfo OrderMasterDevice=\"SCHED\" OrderSubDevice=\"pick\"/>"
+           "<OrderList ID=\"1\"><Order/></OrderList></PickingSection>"
+           "</VemtoMind-DataFile>";
+    CScopedMessageRecorder rec;
+    ASSERT_TRUE(
+        m_doc.ReadSimulationDefinition(Write("<file type=\"Option\" path=\"option.xml\"/>")));
+    EXPECT_EQ(pSorter->m_strChuteMode, "2");
+    EXPECT_EQ(pSorter->m_nOriconCount, 3);
+    EXPECT_TRUE(m_pScheduler->m_aTargets.empty());
+    EXPECT_EQ(RecordedTexts(rec),
+              std::vector<std::string>{qtext::Format(LoadResourceString(598).c_str(), "SCHED")});
 }
 
 // The definition's record: flags, step, start, the three report settings and the texts, in
