@@ -261,6 +261,58 @@ TEST_F(SimulationDefinition, ShipmentFilesGoByTimeAndOneSectionPerSubDevice)
     EXPECT_EQ(RecordedTexts(rec).back(), qtext::Format(LoadResourceString(598).c_str(), "MISSING"));
 }
 
+// Arrival files are applied before shipment files. A shipment file schedules its initialize
+// sections first, each one, then its kinds in their order, only the first section of a sub
+// device within a kind (also when that one had no scheduler), and reports a missing master only
+// by name; an arrival file reports it also without a name.
+TEST_F(SimulationDefinition, ShipmentKindsInOrderWithTheFirstSectionOfEachSubDevice)
+{
+    const auto Section = [](const char* pszKind, const char* pszMaster, const char* pszSub)
+    {
+        return std::string("<") + pszKind + "><OrderInfo OrderMasterDevice=\"" + pszMaster +
+               "\" OrderSubDevice=\"" + pszSub + "\"/><OrderList ID=\"1\"><Order/></OrderList></" +
+               pszKind + ">";
+    };
+    const auto WriteOrderFile =
+        [&](const char* pszName, const char* pszPurpose, const std::string& strSections)
+    {
+        std::ofstream(m_strFolder + "/" + pszName)
+            << "<?xml version=\"1.0\"?><VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+               "<OrderFileInfo ID=\""
+            << pszName << "\" Time=\"12/14/2026 07:00:00\" Purpose=\"" << pszPurpose << "\"/>"
+            << strSections << "</VemtoMind-DataFile>";
+    };
+    WriteOrderFile(
+        "ship.xml", "Shipment",
+        Section("ReplenishSection", "SCHED", "rep") + Section("SorterSection", "SCHED", "sorter") +
+            Section("QuvSection", "SCHED", "quv") +
+            Section("DeviceGenerateSection", "SCHED", "gen") +
+            Section("OptionSection", "SCHED", "opt") + Section("AWHSection", "SCHED", "awh") +
+            Section("PickingSection", "", "p") + Section("PickingSection", "SCHED", "p") +
+            Section("PickingSection", "SCHED", "pick") + Section("PickingSection", "NOPE", "x") +
+            Section("Device-OutOrderSection", "SCHED", "pick") +
+            Section("Man-OutOrderSection", "SCHED", "mout") +
+            Section("Man-OutOrderSection", "SCHED", "mout") +
+            Section("Device-InOrderSection", "SCHED", "din") +
+            Section("ArrivalSection", "SCHED", "arr") +
+            Section("InitializeSection", "SCHED", "init") +
+            Section("InitializeSection", "", "init2") +
+            Section("InitializeSection", "SCHED", "init"));
+    WriteOrderFile("arrive.xml", "Arrival",
+                   Section("ArrivalSection", "", "a") + Section("SorterSection", "SCHED", "asort") +
+                       Section("PickingSection", "SCHED", "apick"));
+    CScopedMessageRecorder rec;
+    ASSERT_TRUE(
+        m_doc.ReadSimulationDefinition(Write("<file type=\"order\" path=\"ship.xml\"/>"
+                                             "<file type=\"order\" path=\"arrive.xml\"/>")));
+    EXPECT_EQ(m_pScheduler->m_aTargets,
+              (std::vector<std::string>{"asort", "init", "init", "mout", "pick", "pick", "awh",
+                                        "opt", "gen", "quv", "sorter", "rep"}));
+    EXPECT_EQ(RecordedTexts(rec),
+              (std::vector<std::string>{ResourceMessage(598, ""), ResourceMessage(598, ""),
+                                        ResourceMessage(598, "NOPE")}));
+}
+
 TEST_F(SimulationDefinition, FailureRows)
 {
     const std::string strFile = "<file type=\"other\" path=\"x\"/>";
