@@ -25,7 +25,7 @@ public:
 
     // Reads the file, loads its data files and applies everything. False (after the message of
     // the fault) when the file cannot be read or one of its parts fails; an empty path fails
-    // silently. A file of another root applies nothing but the reset.
+    // silently. A file of another root is refused (594) and changes nothing.
     bool ReadSimulationMaster(const std::string& strPath);
     bool ReadSimulationMasterDocument(const CXmlDocument& document, const std::string& strPath);
 

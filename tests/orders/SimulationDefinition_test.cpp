@@ -1,4 +1,5 @@
 #include "control/GLOrderScheduler.h"
+#include "control/sorter/GLQUVSorterController.h"
 #include "data/DataRecords.h"
 #include "data/OrderRecords.h"
 #include "data/SimulationDefinition.h"
@@ -130,6 +131,33 @@ TEST_F(SimulationDefinition, OneArrivalOrderFileClearsTheMasterResetsAndOffersIt
     EXPECT_EQ(Orders().m_Files.GetCount(), 0u);
 }
 
+// A definition clears the order files before it reads them, so it reads again; one that names
+// the same order file twice fails on the file's repeated ID and applies nothing.
+TEST_F(SimulationDefinition, ReadsAgainButNotTheSameOrderFileTwice)
+{
+    CScopedMessageRecorder rec;
+    const std::string strOrder = Data("definition/arrival_kinds.xml");
+    const std::string strFile = "<file type=\"order\" path=\"" + strOrder + "\"/>";
+    const std::string strPath = Write(strFile);
+    ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath));
+    ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath))
+        << ::testing::PrintToString(RecordedTexts(rec));
+    EXPECT_EQ(rec.GetCount(), 0u);
+    EXPECT_EQ(Orders().m_Files.GetCount(), 1u);
+    EXPECT_EQ(Orders().m_ArrivalFiles.GetCount(), 1u);
+    EXPECT_EQ(m_pScheduler->m_aTargets.size(), 8u);
+
+    m_pScheduler->m_aTargets.clear();
+    m_doc.SetStartDate(CDateTime(2026, 12, 3, 6, 0, 0));
+    EXPECT_FALSE(m_doc.ReadSimulationDefinition(Write(strFile + strFile)));
+    EXPECT_EQ(
+        RecordedTexts(rec),
+        (std::vector<std::string>{ResourceMessage(514) + ResourceMessage(620, "ARR"),
+                                  ResourceMessage(593), ResourceMessage(556, strOrder.c_str())}));
+    EXPECT_FALSE(ClockWasReset());
+    EXPECT_TRUE(m_pScheduler->m_aTargets.empty());
+}
+
 TEST_F(SimulationDefinition, UnreadableOrderFileAppliesNothing)
 {
     CScopedMessageRecorder rec;
@@ -186,6 +214,26 @@ TEST_F(SimulationDefinition, RunSettings)
     }
 }
 
+// Each report element sets the progress channel of its kind (0 arrival, 1 shipment,
+// 2 inventory) to its count and ratio; the type is taken in any case, a later one of a kind wins.
+TEST_F(SimulationDefinition, ReportsSetTheProgressChannelOfTheirKind)
+{
+    CScopedMessageRecorder rec;
+    const std::string strPath = Write("<report type=\"SHIPMENT\" count=\"200\" ratio=\"10\"/>"
+                                      "<report type=\"arrival\" count=\"3\" ratio=\"4\"/>"
+                                      "<report type=\"Inventory\" count=\"1\" ratio=\"1\"/>"
+                                      "<report type=\"inventory\" count=\"5x\" ratio=\"six\"/>"
+                                      "<file type=\"other\" path=\"x\"/>");
+    ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath))
+        << ::testing::PrintToString(RecordedTexts(rec));
+    const int aExpected[3][2] = {{3, 4}, {200, 10}, {5, 0}}; // target, step percentage
+    for (int nKind = 0; nKind < 3; ++nKind)
+    {
+        EXPECT_EQ(m_doc.GetSmallTable(nKind, 2), aExpected[nKind][0]) << nKind;
+        EXPECT_EQ(m_doc.GetSmallTable(nKind, 1), aExpected[nKind][1]) << nKind;
+    }
+}
+
 // The read command asks for the file with the definition's usual name offered, then reads it.
 TEST_F(SimulationDefinition, TheReadCommandOffersTheDefinitionsFileNameAndReadsThePick)
 {
@@ -211,6 +259,58 @@ TEST_F(SimulationDefinition, ShipmentFilesGoByTimeAndOneSectionPerSubDevice)
     ASSERT_TRUE(m_doc.ReadSimulationDefinition(strPath));
     EXPECT_EQ(m_pScheduler->m_aTargets, (std::vector<std::string>{"pick09", "pick10"}));
     EXPECT_EQ(RecordedTexts(rec).back(), qtext::Format(LoadResourceString(598).c_str(), "MISSING"));
+}
+
+// Arrival files are applied before shipment files. A shipment file schedules its initialize
+// sections first, each one, then its kinds in their order, only the first section of a sub
+// device within a kind (also when that one had no scheduler), and reports a missing master only
+// by name; an arrival file reports it also without a name.
+TEST_F(SimulationDefinition, ShipmentKindsInOrderWithTheFirstSectionOfEachSubDevice)
+{
+    const auto Section = [](const char* pszKind, const char* pszMaster, const char* pszSub)
+    {
+        return std::string("<") + pszKind + "><OrderInfo OrderMasterDevice=\"" + pszMaster +
+               "\" OrderSubDevice=\"" + pszSub + "\"/><OrderList ID=\"1\"><Order/></OrderList></" +
+               pszKind + ">";
+    };
+    const auto WriteOrderFile =
+        [&](const char* pszName, const char* pszPurpose, const std::string& strSections)
+    {
+        std::ofstream(m_strFolder + "/" + pszName)
+            << "<?xml version=\"1.0\"?><VemtoMind-DataFile><GeneralInfo Version=\"1\"/>"
+               "<OrderFileInfo ID=\""
+            << pszName << "\" Time=\"12/14/2026 07:00:00\" Purpose=\"" << pszPurpose << "\"/>"
+            << strSections << "</VemtoMind-DataFile>";
+    };
+    WriteOrderFile(
+        "ship.xml", "Shipment",
+        Section("ReplenishSection", "SCHED", "rep") + Section("SorterSection", "SCHED", "sorter") +
+            Section("QuvSection", "SCHED", "quv") +
+            Section("DeviceGenerateSection", "SCHED", "gen") +
+            Section("OptionSection", "SCHED", "opt") + Section("AWHSection", "SCHED", "awh") +
+            Section("PickingSection", "", "p") + Section("PickingSection", "SCHED", "p") +
+            Section("PickingSection", "SCHED", "pick") + Section("PickingSection", "NOPE", "x") +
+            Section("Device-OutOrderSection", "SCHED", "pick") +
+            Section("Man-OutOrderSection", "SCHED", "mout") +
+            Section("Man-OutOrderSection", "SCHED", "mout") +
+            Section("Device-InOrderSection", "SCHED", "din") +
+            Section("ArrivalSection", "SCHED", "arr") +
+            Section("InitializeSection", "SCHED", "init") +
+            Section("InitializeSection", "", "init2") +
+            Section("InitializeSection", "SCHED", "init"));
+    WriteOrderFile("arrive.xml", "Arrival",
+                   Section("ArrivalSection", "", "a") + Section("SorterSection", "SCHED", "asort") +
+                       Section("PickingSection", "SCHED", "apick"));
+    CScopedMessageRecorder rec;
+    ASSERT_TRUE(
+        m_doc.ReadSimulationDefinition(Write("<file type=\"order\" path=\"ship.xml\"/>"
+                                             "<file type=\"order\" path=\"arrive.xml\"/>")));
+    EXPECT_EQ(m_pScheduler->m_aTargets,
+              (std::vector<std::string>{"asort", "init", "init", "mout", "pick", "pick", "awh",
+                                        "opt", "gen", "quv", "sorter", "rep"}));
+    EXPECT_EQ(RecordedTexts(rec),
+              (std::vector<std::string>{ResourceMessage(598, ""), ResourceMessage(598, ""),
+                                        ResourceMessage(598, "NOPE")}));
 }
 
 TEST_F(SimulationDefinition, FailureRows)
@@ -325,6 +425,38 @@ TEST_F(SimulationDefinition, InitialStockAndInventoryFilesGoToTheirDevices)
         EXPECT_EQ(RecordedTexts(rec), bBatch ? std::vector<std::string>{} : aShown);
     }
     m_doc.SetBatchRun(0);
+}
+
+// An option file hands each of its option sections to the sorter controller its master names,
+// with the section's settings; a master that is no sorter controller is reported (598) unless
+// its name is empty, and the file's other sections are not handed out.
+TEST_F(SimulationDefinition, OptionFileSettingsGoToTheSorterController)
+{
+    auto* pSorter = new CGLQUVSorterController;
+    pSorter->m_strName = "SORTER";
+    pSorter->SetDocument(&m_doc);
+    m_doc.AddElement(pSorter, true);
+    std::ofstream(m_strFolder + "/option.xml")
+        << "<?xml version=\"1.0\"?><VemtoMind-DataFile><GeneralInfo Version=\"1.0\"/>"
+           "<OrderFileInfo ID=\"OPT\" Time=\"12/14/2026 07:00:00\" Purpose=\"OPTION\"/>"
+           "<OptionSection><OrderInfo OrderMasterDevice=\"SORTER\" OrderSubDevice=\"S1\"/>"
+           "<OrderList ID=\"QUV_CHUTE_MODE\"><Order Option=\"2\"/></OrderList>"
+           "<OrderList ID=\"ORICON_COUNT\"><Order Option=\"3\"/></OrderList></OptionSection>"
+           "<OptionSection><OrderInfo OrderMasterDevice=\"SCHED\"/>"
+           "<OrderList ID=\"1\"><Order/></OrderList></OptionSection>"
+           "<OptionSection><OrderInfo OrderMasterDevice=\"\"/>"
+           "<OrderList ID=\"1\"><Order/></OrderList></OptionSection>"
+           "<PickingSection><OrderInfo OrderMasterDevice=\"SCHED\" OrderSubDevice=\"pick\"/>"
+           "<OrderList ID=\"1\"><Order/></OrderList></PickingSection>"
+           "</VemtoMind-DataFile>";
+    CScopedMessageRecorder rec;
+    ASSERT_TRUE(
+        m_doc.ReadSimulationDefinition(Write("<file type=\"Option\" path=\"option.xml\"/>")));
+    EXPECT_EQ(pSorter->m_strChuteMode, "2");
+    EXPECT_EQ(pSorter->m_nOriconCount, 3);
+    EXPECT_TRUE(m_pScheduler->m_aTargets.empty());
+    EXPECT_EQ(RecordedTexts(rec),
+              std::vector<std::string>{qtext::Format(LoadResourceString(598).c_str(), "SCHED")});
 }
 
 // The definition's record: flags, step, start, the three report settings and the texts, in
