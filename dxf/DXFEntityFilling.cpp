@@ -423,7 +423,7 @@ void CEntityFiller::Group(const CDXFGroupPair& pair)
             const float fDegrees = NormalizeAngle(f * 180.0f / 3.14159265f);
             if (nCode == 41)
                 pEllipse->m_fStart = fDegrees == 360.0f ? 0.0f : fDegrees; // below a whole turn
-            else
+            else // whole turns below 0 close the ellipse as a positive whole turn does
                 pEllipse->m_fEnd = fDegrees == 0.0f && f != 0.0f ? 360.0f : fDegrees;
             bCounted = true;
         }

@@ -94,6 +94,7 @@ void OlderColour(CArchive& ar, int nVer, std::int16_t& nColour)
 void SerializeStyleHead(CArchive& ar, int nVer, CDXFLineStyle& style)
 {
     ar.Field(nVer, LINESTYLE_V2_LTYPE_NAME, style.m_strLTypeName);
+    // The data entry is not at hand while a record loads: only the built-in names resolve.
     if (ar.IsLoading() && nVer >= LINESTYLE_V2_LTYPE_NAME && nVer < LINESTYLE_V3_LTYPE_INDEX)
         style.m_nLTypeIndex = FindDXFLineTypeIndex(style.m_strLTypeName, nullptr);
     ar.Field(nVer, LINESTYLE_V3_LTYPE_INDEX, style.m_nLTypeIndex);

@@ -338,10 +338,11 @@ void DrawWedgeMirrored(double sx, double sy, double sz, int nSolid)
     glEnd();
     glBegin(eQuad);
     glNormal3dv(g_aFaceNormals[FaceLeft]);
+    // Wound to face +x, away from the wedge, so that back-face culling keeps it.
     glVertex3d(0.0, 0.0, 0.0);
-    glVertex3d(0.0, 0.0, sz);
-    glVertex3d(0.0, sy, sz);
     glVertex3d(0.0, sy, 0.0);
+    glVertex3d(0.0, sy, sz);
+    glVertex3d(0.0, 0.0, sz);
     glEnd();
     glBegin(eTri);
     glNormal3dv(g_aFaceNormals[FaceTop]);

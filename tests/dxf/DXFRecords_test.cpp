@@ -587,3 +587,158 @@ TEST(DXFEntities, AMultilineVertexBreaksOnlyOnItsFirstElementsOwnSecondParameter
                   abBreaks[v])
             << "vertex " << v;
 }
+
+namespace
+{
+// An embedded vertex of a stored version 1: x, y, z only.
+void OldVertex(CArchive& ar, float x, float y, float z)
+{
+    ar << std::int32_t(1) << x << y << z;
+}
+
+// A stored list of one owned vertex of the current form.
+void OneVertexList(CArchive& ar, float x)
+{
+    CVertex vertex;
+    vertex.m_fX = x;
+    ar.WriteCount(1);
+    ar.WriteObject(&vertex);
+}
+
+// Reads a record from bytes written as an older version stored it; all of them are used.
+template <class T> void ReadStored(CArchive& stored, T& record)
+{
+    CArchive in(stored.GetBuffer());
+    record.Serialize(in);
+    EXPECT_EQ(in.GetBytesLeft(), 0u);
+}
+} // namespace
+
+// Model files saved by older versions hold fewer members per record, some in an older colour
+// form (three floats); each still reads into the record it was.
+TEST(DXFEntities, OlderStoredRecordsReadWithTheMembersTheirVersionHeld)
+{
+    {
+        // An arc of version 2: older colour, the angles, radius, centre, a line-type name only.
+        CArchive ar;
+        ar << std::int32_t(2) << 0.0f << 1.0f << 0.0f << 30.0f << 60.0f << 2.5f;
+        OldVertex(ar, 1, 2, 3);
+        ar << std::string("DOT");
+        CArcListEntry arc;
+        ReadStored(ar, arc);
+        EXPECT_EQ(arc.m_Style.m_nColour, 3);
+        EXPECT_EQ(arc.m_fStartAngle, 30.0f);
+        EXPECT_EQ(arc.m_fEndAngle, 60.0f);
+        EXPECT_EQ(arc.m_fRadius, 2.5f);
+        EXPECT_EQ(arc.m_Centre.m_fZ, 3.0f);
+        EXPECT_EQ(arc.m_Style.m_strLTypeName, "DOT");
+        EXPECT_EQ(arc.m_Style.m_nLTypeIndex, 3); // resolved by its name
+        EXPECT_EQ(arc.m_Style.m_fLTScale, 1.0f);
+    }
+    {
+        // A line of version 3: the stored index overrides the one its name gives.
+        CArchive ar;
+        ar << std::int32_t(3) << 0.0f << 0.0f << 1.0f;
+        OldVertex(ar, 1, 0, 0);
+        OldVertex(ar, 2, 0, 0);
+        ar << std::string("DOT") << std::int32_t(7);
+        CLineListEntry line;
+        ReadStored(ar, line);
+        EXPECT_EQ(line.m_Style.m_nColour, 5);
+        EXPECT_EQ(line.m_Style.m_nLTypeIndex, 7);
+        EXPECT_EQ(line.m_End.m_fX, 2.0f);
+    }
+    {
+        // An ellipse of version 5: the colour number and the layer, no line-type scale.
+        CArchive ar;
+        ar << std::int32_t(5) << 10.0f << 350.0f << 0.5f;
+        OldVertex(ar, 1, 2, 0);
+        OldVertex(ar, 4, 0, 0);
+        ar << std::string("HIDDEN") << std::int32_t(2) << std::uint16_t(6) << std::int32_t(4);
+        CEllipseListEntry ellipse;
+        ReadStored(ar, ellipse);
+        EXPECT_EQ(ellipse.m_fStart, 10.0f);
+        EXPECT_EQ(ellipse.m_fEnd, 350.0f);
+        EXPECT_EQ(ellipse.m_fRatio, 0.5f);
+        EXPECT_EQ(ellipse.m_Axis.m_fX, 4.0f);
+        EXPECT_EQ(ellipse.m_Style.m_nColour, 6);
+        EXPECT_EQ(ellipse.m_Style.m_nLayerIndex, 4);
+        EXPECT_EQ(ellipse.m_Style.m_fLTScale, 1.0f);
+    }
+    {
+        // A polyline of version 4: vertices, line type and colour; no flags, mesh, layer, widths.
+        CArchive ar;
+        ar << std::int32_t(4);
+        OneVertexList(ar, 8.0f);
+        ar << std::string("CONTINUOUS") << std::int32_t(1) << std::uint16_t(2);
+        CPolylineListEntry polyline;
+        ReadStored(ar, polyline);
+        ASSERT_EQ(polyline.m_Vertices.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const CVertex*>(polyline.m_Vertices.GetHead())->m_fX, 8.0f);
+        EXPECT_EQ(polyline.m_Style.m_nColour, 2);
+        EXPECT_EQ(polyline.m_nFlags, 0);
+        EXPECT_TRUE(polyline.m_MeshVertices.m_aObjects.empty());
+    }
+    {
+        // A trace of version 1: the older colour form and its corners, no layer.
+        CArchive ar;
+        ar << std::int32_t(1) << 0.5f << 0.0f << 0.5f;
+        OneVertexList(ar, 3.0f);
+        CTraceListEntry trace;
+        ReadStored(ar, trace);
+        EXPECT_EQ(trace.m_nColour, 6);
+        ASSERT_EQ(trace.m_Corners.GetCount(), 1u); // the stored corners replace the new ones
+        EXPECT_EQ(static_cast<const CVertex*>(trace.m_Corners.GetHead())->m_fX, 3.0f);
+    }
+    {
+        // 3-D faces of version 1 (older colour between the strings) and 2 (colour, no layer).
+        CArchive v1;
+        v1 << std::int32_t(1) << std::int32_t(9) << std::string("B") << 1.0f << 1.0f << 1.0f
+           << std::string("A");
+        OneVertexList(v1, 1.0f);
+        C3DFaceListEntry face1;
+        ReadStored(v1, face1);
+        EXPECT_EQ(face1.m_nColour, 7);
+        EXPECT_EQ(face1.m_nWord, 9);
+        EXPECT_EQ(face1.m_strText1, "A");
+        EXPECT_EQ(face1.m_strText2, "B");
+        EXPECT_EQ(face1.m_nLayerIndex, 0);
+
+        CArchive v2;
+        v2 << std::int32_t(2) << std::int32_t(0) << std::string("") << std::string("")
+           << std::uint16_t(4);
+        OneVertexList(v2, 2.0f);
+        C3DFaceListEntry face2;
+        ReadStored(v2, face2);
+        EXPECT_EQ(face2.m_nColour, 4);
+        ASSERT_EQ(face2.m_Corners.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const CVertex*>(face2.m_Corners.GetHead())->m_fX, 2.0f);
+    }
+    {
+        // A solid of version 1: its colour alone.
+        CArchive ar;
+        ar << std::int32_t(1) << std::uint16_t(3);
+        CSolidEntry solid;
+        ReadStored(ar, solid);
+        EXPECT_EQ(solid.m_nColour, 3);
+        EXPECT_EQ(solid.m_nLayerIndex, 0);
+    }
+    {
+        // An entity group of version 3: traces, ellipses, solids, then faces, arcs, lines and
+        // polylines; one solid in its place.
+        CArchive ar;
+        ar << std::int32_t(3);
+        ar.WriteCount(0); // traces
+        ar.WriteCount(0); // ellipses
+        CSolidEntry solid;
+        solid.m_nColour = 1;
+        ar.WriteCount(1);
+        ar.WriteObject(&solid);
+        for (int i = 0; i < 4; ++i)
+            ar.WriteCount(0);
+        CPolygonListEntry group;
+        ReadStored(ar, group);
+        ASSERT_EQ(group.m_Solids.GetCount(), 1u);
+        EXPECT_EQ(static_cast<const CSolidEntry*>(group.m_Solids.GetHead())->m_nColour, 1);
+    }
+}

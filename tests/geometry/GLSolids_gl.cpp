@@ -396,3 +396,102 @@ TEST_F(GLSolids, FrustumAndSphereBandStayBetweenTheirCuts)
     EXPECT_EQ(CGlFeedback::Capture([] { DrawSphereBand(1.0, -2.0, 2.0, 4, 8, 1); }).size(), 64u);
     EXPECT_TRUE(CGlFeedback::Capture([] { DrawSphereBand(1.0, 0.5, 0.5, 4, 8, 1); }).empty());
 }
+
+namespace
+{
+P3 Cross(const P3& a, const P3& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+P3 Minus(const P3& a, const P3& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+double Dot(const P3& a, const P3& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+} // namespace
+
+// The wedges and the triangular prism: five faces with the normals they name, in their order;
+// the mirrored wedge and the prism wind every filled face to face outwards. In outline the
+// wedges still give their normals and the prism gives none.
+TEST_F(GLSolids, WedgesAndPrismGiveTheirFiveFacesInOrder)
+{
+    const double s60 = std::sin(60.0 * 0.017453292611111112);
+    const double c60 = std::cos(60.0 * 0.017453292611111112);
+    // prism a = 1, b = 1, 60 degrees: the face from P1 to P2 has the normal (sin, 0, 1 - cos)
+    const double dSide = std::sqrt(s60 * s60 + (1.0 - c60) * (1.0 - c60));
+    const P3 aBack = {0, 0, -1}, aRight = {1, 0, 0}, aLeft = {-1, 0, 0}, aTop = {0, 1, 0},
+             aBottom = {0, -1, 0};
+    struct
+    {
+        const char* pszName;
+        void (*pfnDraw)(int);
+        std::vector<P3> aNormals;
+        P3 centre;      // inside the solid, for the outward check
+        bool bOutwards; // every filled face wound to face outwards
+        bool bOutlineNormals;
+    } const aCases[] = {
+        {"wedge",
+         [](int s) { DrawWedge(1, 1, 1, s); },
+         {aBack, aRight, aLeft, aTop, aBottom},
+         {0.25, 0.5, 0.25},
+         false,
+         true},
+        {"mirrored wedge",
+         [](int s) { DrawWedgeMirrored(1, 1, 1, s); },
+         {aBack, aRight, aLeft, aTop, aBottom},
+         {-0.25, 0.5, 0.25},
+         true,
+         true},
+        {"prism",
+         [](int s) { DrawTriangularPrism(1, 1, 60, 1, s); },
+         {aBack, {s60 / dSide, 0, (1 - c60) / dSide}, {-s60, 0, c60}, aTop, aBottom},
+         {(1 + c60) / 3, 0.5, s60 / 3},
+         true,
+         false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const auto aPrims = CGlFeedback::Capture([&c] { c.pfnDraw(1); });
+        const auto aFaces = GroupFaces(aPrims);
+        ASSERT_EQ(aFaces.size(), 5u);
+        for (std::size_t f = 0; f < 5; ++f)
+        {
+            SCOPED_TRACE(f);
+            ExpectNear3(aFaces[f].n, c.aNormals[f]);
+        }
+        if (c.bOutwards)
+            for (const auto& prim : aPrims)
+            {
+                ASSERT_GE(prim.m_aVertices.size(), 3u);
+                const P3 w = Cross(Minus(prim.m_aVertices[1].p, prim.m_aVertices[0].p),
+                                   Minus(prim.m_aVertices[2].p, prim.m_aVertices[0].p));
+                EXPECT_GT(Dot(w, Minus(prim.m_aVertices[0].p, c.centre)), 0.0);
+            }
+
+        const auto aLines = CGlFeedback::Capture(
+            [&c]
+            {
+                glNormal3d(0.25, 0.5, 0.75); // a normal none of their faces has
+                c.pfnDraw(0);
+            });
+        ASSERT_FALSE(aLines.empty());
+        std::set<std::array<long, 3>> normals;
+        for (const auto& prim : aLines)
+        {
+            ASSERT_EQ(prim.m_kind, SFeedbackPrim::line);
+            for (const auto& v : prim.m_aVertices)
+                normals.insert({std::lround(v.n[0] * 100), std::lround(v.n[1] * 100),
+                                std::lround(v.n[2] * 100)});
+        }
+        if (c.bOutlineNormals)
+            EXPECT_EQ(normals.size(), 5u);
+        else
+            EXPECT_EQ(normals, (std::set<std::array<long, 3>>{{25, 50, 75}}));
+    }
+}
