@@ -9,6 +9,7 @@
 #include "tests/support/ServerFrame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -382,4 +383,124 @@ TEST(CCraneAisleGenerator, ANewAislesDecisionPointPushesLoadsIntoItsInputStation
         EXPECT_EQ(pBox->GetParentDevice(), pInput->GetParentDevice());
         doc.SetShell(nullptr);
     }
+}
+
+namespace
+{
+// Places an aisle as the user does: the command, the layout dialog answered, the click.
+void PlaceByCommand(CQoremuDoc& doc, const SCraneAisleParameters& v, float x, float y)
+{
+    CAisleShell shell;
+    shell.m_Values = v;
+    doc.SetShell(&shell);
+    doc.SetFixedPlacePoint(true, x, 0.0, y);
+    ASSERT_TRUE(doc.OnCreationCommand(33860));
+    doc.ExecutePlacement();
+    doc.SetShell(nullptr);
+}
+
+// A rotation about the height axis in [0, 360).
+float Turned(const CGLElement* p)
+{
+    const float f = std::fmod(p->GetRotationZ(), 360.0f);
+    return f < 0.0f ? f + 360.0f : f;
+}
+} // namespace
+
+// The four turns of a loop stand where the legs of the line meet them, turned to carry the loop
+// round, and the line pieces face the way the loop runs, in both loop directions.
+TEST(CCraneAisleGenerator, TurnsAndLinePiecesStandAndFaceAsTheLoopRuns)
+{
+    struct SPlace
+    {
+        float dx, dy, fRotation; // from the reference piece
+    };
+    struct SCase
+    {
+        int nTurn;
+        SPlace far1, far2, near1, near2; // far from the junction's decision point, near from Q
+        float fJunction, fReturn;        // rotation of the crane-line and the return-line pieces
+    };
+    // w = 1.1, a = 1.5, ConveyerDistance = 5: a turn's short leg w/2 + a = 2.05.
+    const SCase cases[] = {
+        {1,
+         {3.9f - 1.3f, -0.55f, 0.0f},
+         {0.55f, 6.65f, 270.0f},
+         {-2.05f, 0.55f, 180.0f},
+         {-0.55f, -6.65f, 90.0f},
+         0.0f,
+         180.0f},
+        {0,
+         {2.05f, 0.0f, 90.0f},
+         {0.55f, 5.55f, 0.0f},
+         {0.55f - 2.05f, 0.0f, 270.0f},
+         {-0.55f, -5.55f, 180.0f},
+         180.0f,
+         0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.nTurn);
+        CQoremuDoc doc;
+        PlaceByCommand(doc, Layout(1, 1, c.nTurn), 2.0f, 1.0f);
+        std::vector<CGLTurnConveyer*> turns;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pTurn = dynamic_cast<CGLTurnConveyer*>(p))
+                turns.push_back(pTurn);
+        ASSERT_EQ(turns.size(), 4u);
+        std::vector<CGLDecisionPointConveyer*> points;
+        for (CGLElement* p : doc.GetElements())
+            if (auto* pPoint = dynamic_cast<CGLDecisionPointConveyer*>(p))
+                points.push_back(pPoint);
+        ASSERT_EQ(points.size(), 2u);
+        const CGLElement* pE = points[0]; // the junction's
+        const CGLElement* pQ = points[1]; // the return line's last
+        const auto expect = [](const CGLElement* p, float x, float y, float fRotation)
+        {
+            SCOPED_TRACE(p->m_strName);
+            EXPECT_NEAR(p->GetPositionX(), x, 1e-4);
+            EXPECT_NEAR(p->GetPositionY(), y, 1e-4);
+            EXPECT_NEAR(Turned(p), fRotation, 1e-3);
+        };
+        expect(turns[0], pE->GetPositionX() + c.far1.dx, pE->GetPositionY() + c.far1.dy,
+               c.far1.fRotation);
+        expect(turns[1], turns[0]->GetPositionX() + c.far2.dx, turns[0]->GetPositionY() + c.far2.dy,
+               c.far2.fRotation);
+        const float qx = pQ->GetPositionX() - pQ->GetLength() / 2;
+        expect(turns[2], qx + c.near1.dx, pQ->GetPositionY() + c.near1.dy, c.near1.fRotation);
+        expect(turns[3], turns[2]->GetPositionX() + c.near2.dx,
+               turns[2]->GetPositionY() + c.near2.dy, c.near2.fRotation);
+
+        const float yLine = pE->GetPositionY();
+        for (CGLElement* p : doc.GetElements())
+        {
+            if (dynamic_cast<CGLCrane*>(p) != nullptr ||
+                dynamic_cast<CGLIOSection2*>(p) != nullptr ||
+                dynamic_cast<CGLTurnConveyer*>(p) != nullptr)
+                continue;
+            SCOPED_TRACE(p->m_strName);
+            const bool bReturn = p->GetPositionY() > yLine + 1.0f;
+            EXPECT_NEAR(Turned(p), bReturn ? c.fReturn : c.fJunction, 1e-3);
+        }
+    }
+}
+
+// A crane takes at most 256 stations: a level past that gets no stations and no loop, and the
+// levels before it keep theirs closed.
+TEST(CCraneAisleGenerator, ALevelTheCraneHasNoRoomForBuildsNothing)
+{
+    CQoremuDoc doc;
+    PlaceByCommand(doc, Layout(1, 129, 1), 0.0f, 0.0f);
+    const auto cranes = Of<CGLCrane>(doc);
+    ASSERT_EQ(cranes.size(), 1u);
+    EXPECT_EQ(cranes[0]->GetIOSectionList().size(), 256u);
+    // One crane, and per level two stations, the junction's three pieces, four turns and the
+    // return line's two.
+    EXPECT_EQ(doc.GetElements().size(), 1u + 128u * 11u);
+    for (CGLElement* p : doc.GetElements())
+        if (dynamic_cast<CGLCrane*>(p) == nullptr)
+        {
+            EXPECT_LT(p->m_fHeight, 0.5f * 129 - 0.25f) << p->m_strName;
+        }
+    EXPECT_EQ(Of<CGLIOSection2>(doc).size(), 256u);
 }
