@@ -364,3 +364,33 @@ TEST(CGLPickingHojyuuJM, AnUnknownSortKeyCodeGivesTheWorkerNoLineOfThatSection)
         EXPECT_EQ(count("WAIT,50"), nKey == 5 ? 1 : 0) << testing::PrintToString(lines);
     }
 }
+
+// A pattern of order mode 2 takes the rows of the job key that lie in the slots of the picking
+// cart the job names, one expansion each; a job naming no cart builds nothing.
+TEST(CGLPickingHojyuuJM, APatternOfOrderModeTwoTakesTheRowsOfTheCartsSlots)
+{
+    STextsFixture f;
+    f.pattern.m_nPatternMode[0] = 2;
+    f.m->SetPickingPattern(f.pattern);
+    f.m->SetJobArea("01");
+    SetJobData(*f.m,
+               {Record({{ID, "C1"}, {LOC_A, "01-01-01-01"}, {JOB_KEY, "K1"}}),
+                Record({{ID, "C2"}, {LOC_A, "02-01-01-01"}, {JOB_KEY, "K1"}}),
+                Record({{ID, "C3"}, {LOC_A, "01-02-01-01"}, {JOB_KEY, "K2"}}),
+                Record({{ID, "C4"}, {LOC_A, "01-03-01-01"}, {JOB_KEY, "K1"}})},
+               JOB_KEY);
+    auto* pCart = AddNamedElement<CGLPickingCart>(f.doc, "CART");
+    pCart->SetMarkText("11");
+    f.m->GetSection(0) = {"WAIT,1"};
+    f.job.m_nDetailType = 3;
+    f.job.m_strLoadName = "CART";
+    ASSERT_TRUE(f.m->BuildPatternJobText(f.w, "K1", f.job));
+    // Rows C1 and C4: key K1 in the manager's own area 01.
+    EXPECT_EQ(f.m->GetCommandList(1)->size(), 2u);
+    EXPECT_EQ(f.m->GetStepNo(), 1 + 2 + 9 * 2);
+
+    f.m->GetCommandList(1)->clear();
+    f.job.m_strLoadName = "NO_SUCH_CART";
+    EXPECT_FALSE(f.m->BuildPatternJobText(f.w, "K1", f.job));
+    EXPECT_TRUE(f.m->GetCommandList(1)->empty());
+}
