@@ -1,6 +1,7 @@
 // The product master: what a product's pack levels look like and how long they take to handle,
 // read from XML product-master files.
 #include "data/DataRecords.h"
+#include "platform/Cp932.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "platform/XmlDocument.h"
@@ -434,10 +435,16 @@ bool CProductMasterDB::AddProduct(const std::string& strName, CProductMaster* pP
 void CProductMasterDB::ProductColorFromName(const std::string& strName, float& fRed, float& fGreen,
                                             float& fBlue)
 {
+    // The mix is over the name's bytes as the product files and the warehouse system hold them
+    // (code page 932), so a name gives the same colour whatever encoding memory uses; a name that
+    // code page cannot hold is mixed over its own bytes.
+    std::string strBytes;
+    if (!Utf8ToCp932(strName, strBytes))
+        strBytes = strName;
     int a[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < strName.size(); ++i)
+    for (std::size_t i = 0; i < strBytes.size(); ++i)
     {
-        const int nByte = static_cast<signed char>(strName[i]);
+        const int nByte = static_cast<signed char>(strBytes[i]);
         int& ak = a[i % 3];
         ak = (ak + nByte) % 10; // the remainder keeps the sign of the dividend
     }

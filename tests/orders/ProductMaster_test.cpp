@@ -260,3 +260,26 @@ TEST(ProductMaster, RecordsReadEveryVersionAndRefuseANewerOne)
         EXPECT_EQ(aRead[8], 1.0f) << nVersion;
     }
 }
+
+TEST(ProductMaster, ColourFromANameMixesTheFilesCodePageBytes)
+{
+    // "りんご" in a Shift_JIS file is 82 E8 82 F1 82 B2: the running values end at -1, 0, -4, so
+    // red -4 * 0.07 + 0.2, green 0.2, blue -1 * 0.07 + 0.2.
+    const std::string strXml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"
+                               "<ProductMasterList><productMaster><product name=\""
+                               "\x82\xE8\x82\xF1\x82\xB2"
+                               "\"/><data style=\"bara\"><size length=\"1\" width=\"1\" "
+                               "height=\"1\"/><simulation/></data></productMaster>"
+                               "</ProductMasterList>";
+    CScopedMessageRecorder rec;
+    CProductMasterDB db;
+    ASSERT_TRUE(db.ReadProductMasterFile(WriteTempMaster(strXml)));
+    EXPECT_EQ(rec.GetCount(), 0u);
+    const CProductMaster* pProduct = db.FindProductMaster("\xE3\x82\x8A\xE3\x82\x93\xE3\x81\x94");
+    ASSERT_NE(pProduct, nullptr);
+    float r = 0, g = 0, b = 0;
+    pProduct->GetUnitColor(0, r, g, b);
+    EXPECT_FLOAT_EQ(r, -0.08f);
+    EXPECT_FLOAT_EQ(g, 0.2f);
+    EXPECT_FLOAT_EQ(b, 0.13f);
+}

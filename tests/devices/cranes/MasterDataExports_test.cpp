@@ -15,6 +15,7 @@
 #include "platform/Text.h"
 #include "tests/support/ServerFrame.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -418,6 +419,76 @@ TEST(MasterDataExports, TheSummaryAndDestinationMasterSumTheLinesOfArrivalsAndSh
     const std::string strTail = ",,,,,,," + strNow + "," + strNow;
     EXPECT_EQ(lines[1], "未定義名称,D1,D1" + strTail);
     EXPECT_EQ(lines[2], "未定義名称,D2,D2" + strTail);
+    doc.SetShell(nullptr);
+    std::filesystem::remove_all(strFolder);
+}
+
+// The product and category masters as the menu gives them, from the products of a product-master
+// file the user gives: one row per product with its category (or "default"), one row per
+// category, each ending with the file's one time stamp twice; the rows' order is free.
+TEST(MasterDataExports, TheProductAndCategoryMasterCommandsWriteTheProductsOfTheMasterFile)
+{
+    CQoremuDoc doc;
+    CExportShell shell;
+    doc.SetShell(&shell);
+    const std::string strFolder = qpath::CreateTempFolder("masters");
+    const std::string strMaster = strFolder + "/master.xml";
+    auto product = [](const char* pszAttributes)
+    {
+        return std::string("<productMaster><product ") + pszAttributes +
+               "/><data style=\"bara\"><size length=\"1\" width=\"1\" height=\"1\"/><simulation/>"
+               "</data></productMaster>";
+    };
+    std::ofstream(strMaster, std::ios::binary)
+        << "<ProductMasterList>" + product("name=\"Pear\" category=\" Fruit \"") +
+               product("name=\"Apple\" category=\"Fruit\"") + product("name=\"Bolt\"") +
+               "</ProductMasterList>";
+    auto* pProducts = dynamic_cast<CProductMasterDB*>(doc.GetRecord().m_pProductMasterDB.get());
+    ASSERT_NE(pProducts, nullptr);
+    ASSERT_TRUE(pProducts->ReadProductMasterFile(strMaster));
+
+    shell.m_strPath = strFolder + "/products.csv";
+    ASSERT_TRUE(doc.OnCreationCommand(33766));
+    EXPECT_EQ(shell.m_strOffered, "ProductMaster.csv");
+    std::vector<std::string> lines = Lines(ReadFile(shell.m_strPath));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0],
+              "SOK_COD,SHN_COD,SHN_MEI,NNS_COD,SHNBRI_COD,SHNBRI_MEI,NSG_KBN,NSG_COD,NSG_MEI,"
+              "SETSHN_COD,KKK_COD,IPN_CAP,SHN_DPH,SHN_WDH,SHN_HGT,SKI_SRY,KPO_SRY,KPOBAL_SRY,"
+              "UNT_KBN,KKN_KBN,WET_TNI,CAP_TNI,KPO_CAP,IPN_WET,HJNPLT_COD,IRI_SRY,IRO_COD,IRO_MEI,"
+              "SIZ_COD,ISM_COD,SOKSYU_KBN,SHNKNR_KBN,UNTSYU_KBN,UNT_COD,PLTKSI_FLG,UNTMAX_SRY,"
+              "SHN_BKO,TRK_DAT,KSN_DAT");
+    const std::string strNow = lines[1].substr(lines[1].rfind(',') + 1);
+    EXPECT_EQ(strNow.size(), 19u) << strNow; // "hh:mm:ss yyyy/mm/dd"
+    const std::string strEmpty(32, ',');     // columns 6 to 37
+    const std::string strCode = doc.GetModelCode();
+    auto productRow = [&](const std::string& strName, const std::string& strCategory)
+    {
+        return strCode + "," + strName + "," + strName + ",荷主," + strCategory + strEmpty + "," +
+               strNow + "," + strNow;
+    };
+    std::vector<std::string> rows(lines.begin() + 1, lines.end());
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> expected = {productRow("Pear", "Fruit"), productRow("Apple", "Fruit"),
+                                         productRow("Bolt", "default")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(qtext::Split(lines[1], ',').size(), 39u);
+
+    shell.m_strPath = strFolder + "/categories.csv";
+    ASSERT_TRUE(doc.OnCreationCommand(33768));
+    EXPECT_EQ(shell.m_strOffered, "CategoryMaster.csv");
+    lines = Lines(ReadFile(shell.m_strPath));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "SOK_COD,SHNBRI_COD,SHNBRI_MEI,UNTNYKMAX_SRY,UNTSYKMAX_SRY,TRK_DAT,KSN_DAT");
+    const std::string strCategoryNow = lines[1].substr(lines[1].rfind(',') + 1);
+    rows.assign(lines.begin() + 1, lines.end());
+    std::sort(rows.begin(), rows.end());
+    expected = {strCode + ",Fruit,Fruit,,," + strCategoryNow + "," + strCategoryNow,
+                strCode + ",default,default,,," + strCategoryNow + "," + strCategoryNow};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
     doc.SetShell(nullptr);
     std::filesystem::remove_all(strFolder);
 }
