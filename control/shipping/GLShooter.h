@@ -18,8 +18,9 @@ struct SShooterLinkSettings
 {
     std::string m_strOwnID = "WMS010000";
     std::string m_strHostID = "WCS100000";
-    std::string m_strFtpUser = "turfo";
-    std::string m_strFtpPassword = "turfo";
+    // No built-in account: without both no upload script is written.
+    std::string m_strFtpUser;
+    std::string m_strFtpPassword;
     std::string m_strHostAddress;                // empty: no upload script is written
     std::string m_strScriptFolder;               // empty: the program's folder
     std::string m_strAssignmentFolder;           // empty: the program's folder

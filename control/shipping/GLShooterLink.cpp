@@ -319,6 +319,8 @@ void CGLShooter::ReportBatchEnd()
     const std::string strFolder = FolderOr(settings.m_strScriptFolder);
     if (settings.m_strHostAddress.empty())
         Trace("no host address configured for the upload script", 7);
+    else if (settings.m_strFtpUser.empty() || settings.m_strFtpPassword.empty())
+        Trace("no upload account configured for the upload script", 7);
     else if (!m_strHostAddress.empty() && m_strHostAddress != settings.m_strHostAddress)
         Trace("the model's host address " + m_strHostAddress +
                   " is not the configured host: no upload script",

@@ -432,6 +432,30 @@ TEST_F(ShooterLink, RefusesWhatTheHostMustNotDecide)
     EXPECT_TRUE(bTraced);
 }
 
+// Without an upload account in the link settings no script is written (there is no built-in
+// one); the batch end is still answered.
+TEST_F(ShooterLink, NoUploadScriptWithoutAConfiguredAccount)
+{
+    const std::string strSettings = m_strFolder + "/noaccount.ini";
+    std::ofstream(strSettings) << "[HostLink]\nHostAddress=192.0.2.7\nScriptFolder=" << m_strFolder
+                               << "\nAssignmentFolder=" << m_strFolder << "\n";
+    CGLShooter::SetSettingsPath(strSettings);
+    std::ofstream(m_strFolder + "/a.txt") << "xxx051234000000000000\n";
+    ASSERT_EQ(Host("DCASSORT", "001" + Padded("a.txt", 30)), 1);
+    m_carrier.HostReceive();
+    ASSERT_EQ(Host("DCALLGO ", "001"), 1);
+    m_doc.m_Trace.clear();
+    EXPECT_EQ(Host("DCALLEND", "001"), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_strFolder + "/FTPShooter.ini"));
+    bool bTraced = false;
+    for (const auto& t : m_doc.m_Trace)
+        bTraced = bTraced || t.m_strText == "no upload account configured for the upload script";
+    EXPECT_TRUE(bTraced);
+    const std::vector<std::string> reply = m_carrier.HostReceive();
+    ASSERT_GE(reply.size(), 9u);
+    EXPECT_EQ(reply[8], "DCALLEND");
+}
+
 TEST_F(ShooterLink, AnAssignmentFileThatFailsWhileReadIsTracedAndStillAnswered)
 {
     // The process's own memory file opens as a regular file and fails at its first read.
