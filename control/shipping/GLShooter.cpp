@@ -99,18 +99,6 @@ void SShooterLinkSettings::Read(const std::string& strPath)
     m_strScriptFolder = Trim(GetProfileString(strPath, S, "ScriptFolder", m_strScriptFolder));
     m_strAssignmentFolder =
         Trim(GetProfileString(strPath, S, "AssignmentFolder", m_strAssignmentFolder));
-    const std::string strCommand = GetProfileString(strPath, S, "BatchEndCommand", "");
-    m_aBatchEndCommand.clear();
-    std::size_t nAt = 0;
-    while (nAt < strCommand.size())
-    {
-        const auto nStart = strCommand.find_first_not_of(" \t", nAt);
-        if (nStart == std::string::npos)
-            break;
-        const auto nEnd = strCommand.find_first_of(" \t", nStart);
-        m_aBatchEndCommand.push_back(strCommand.substr(nStart, nEnd - nStart));
-        nAt = nEnd == std::string::npos ? strCommand.size() : nEnd;
-    }
 }
 
 void CGLShooter::SetSettingsPath(const std::string& strPath)
@@ -165,7 +153,7 @@ void CGLShooter::GetCreatedNames(std::vector<std::string>& names)
 
 int CGLShooter::ResetForRun()
 {
-    ReapBatchEndCommands();
+    ReapBatchFiles();
     ClearTables();
     BuildHomeNumbers();
     return 1;

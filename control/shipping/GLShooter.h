@@ -12,21 +12,19 @@ class CHomeNoInfo;
 
 // What the shooter's host link may do, read from a settings file beside the program and never
 // from a model: the link's own and host IDs, the account of the upload script, the host the
-// script names, the folders of the script and of the assignment files, and the one command that
-// may run after a batch end (none by default).
+// script names, and the folders of the script, the batch file and the assignment files.
 struct SShooterLinkSettings
 {
     std::string m_strOwnID = "WMS010000";
     std::string m_strHostID = "WCS100000";
-    std::string m_strFtpUser = "turfo";
-    std::string m_strFtpPassword = "turfo";
-    std::string m_strHostAddress;                // empty: no upload script is written
-    std::string m_strScriptFolder;               // empty: the program's folder
-    std::string m_strAssignmentFolder;           // empty: the program's folder
-    std::vector<std::string> m_aBatchEndCommand; // program and arguments; empty: none
+    // No built-in account: without both no upload script is written.
+    std::string m_strFtpUser;
+    std::string m_strFtpPassword;
+    std::string m_strHostAddress;      // empty: no upload script is written
+    std::string m_strScriptFolder;     // empty: the program's folder
+    std::string m_strAssignmentFolder; // empty: the program's folder
 
-    // Reads section "HostLink" of the file; absent keys keep their defaults. The command is
-    // split at blanks (no shell is involved).
+    // Reads section "HostLink" of the file; absent keys keep their defaults.
     void Read(const std::string& strPath);
     static std::string DefaultPath(); // "shooterlink.ini" in the program's folder
 };
@@ -96,7 +94,7 @@ public:
                           const std::string& strData) override;
     int SendSocketMessage2(const std::vector<std::string>& texts, int nValue,
                            const std::string& strData) override;
-    // Writes the result file and the upload script, starts the allowed command, replies.
+    // Writes the result file and the upload script, starts the batch file, replies.
     void ReportBatchEnd();
     std::string WriteResultFile();
 
@@ -136,7 +134,7 @@ private:
     int ReceiveAssignment(const std::string& strData);
     CHomeNoInfo* FindHome(const std::string& strHomeNo, std::size_t nFrom, std::size_t* pAt);
     void Trace(const std::string& strText, int nKind);
-    void ReapBatchEndCommands();
+    void ReapBatchFiles();
 
     std::string m_strStationNo;
     int m_bBatchActive = 0;
@@ -155,6 +153,6 @@ private:
     CMapStringToOb m_mapProductTable; // order -> (barcode -> (product -> CWordArray{plan, done}))
     CMapStringToOb m_mapSorterGroups; // order -> (destination -> (option -> CStringList))
     int m_nVersion = 7;
-    std::vector<int> m_aStartedCommands; // processes started after batch ends, not yet ended
-    std::vector<int> m_aUndoScratch;     // the step's done counts to undo, kept to reuse
+    std::vector<int> m_aStartedBatchFiles; // batch files started at batch ends, not yet ended
+    std::vector<int> m_aUndoScratch;       // the step's done counts to undo, kept to reuse
 };

@@ -174,7 +174,7 @@ int CGLShooter::SendSocketMessage2(const std::vector<std::string>& texts, int nV
 int CGLShooter::HandleHostTelegram(const std::vector<std::string>& texts, int /*nLength*/,
                                    int /*nValue*/, const std::string& strData)
 {
-    ReapBatchEndCommands();
+    ReapBatchFiles();
     if (texts.size() < 8)
     {
         Trace(qtext::Format("host telegram with %d of its 8 text fields refused",
@@ -317,8 +317,13 @@ void CGLShooter::ReportBatchEnd()
     const SShooterLinkSettings settings = LoadSettings();
     const std::string strResult = WriteResultFile();
     const std::string strFolder = FolderOr(settings.m_strScriptFolder);
+    // Without a fresh script the batch file would upload with whatever script is left, so it
+    // runs only after this batch's script has been written.
+    bool bScript = false;
     if (settings.m_strHostAddress.empty())
         Trace("no host address configured for the upload script", 7);
+    else if (settings.m_strFtpUser.empty() || settings.m_strFtpPassword.empty())
+        Trace("no upload account configured for the upload script", 7);
     else if (!m_strHostAddress.empty() && m_strHostAddress != settings.m_strHostAddress)
         Trace("the model's host address " + m_strHostAddress +
                   " is not the configured host: no upload script",
@@ -333,19 +338,24 @@ void CGLShooter::ReportBatchEnd()
             ShowMessageBox(519);
             return;
         }
+        bScript = true;
     }
-    if (settings.m_aBatchEndCommand.empty())
-        Trace("no command configured to run after a batch end", 7);
+    // The model names the batch file; only a plain name beside the script runs, started
+    // directly with no parameters (no shell reads the name), and nothing waits for it.
+    if (!bScript)
+        Trace("no upload script: " + m_strBatchFile + " is not run", 7);
+    else if (!IsPlainFileName(m_strBatchFile))
+        Trace("batch file " + m_strBatchFile + " refused: not a plain file name", 7);
     else
     {
         int nError = 0;
-        const int nPid = StartProgram(settings.m_aBatchEndCommand, &nError);
+        const int nPid = StartProgram({strFolder + "/" + m_strBatchFile}, &nError);
         if (nPid < 0)
-            Trace(qtext::Format("%s could not be started (error %d)",
-                                settings.m_aBatchEndCommand.front().c_str(), nError),
-                  7);
+            Trace(
+                qtext::Format("%s could not be started (error %d)", m_strBatchFile.c_str(), nError),
+                7);
         else
-            m_aStartedCommands.push_back(nPid);
+            m_aStartedBatchFiles.push_back(nPid);
     }
     const std::string strReply = qtext::Format("%-3s%-30s", m_strStationNo.substr(0, 3).c_str(),
                                                strResult.substr(0, 30).c_str());
@@ -354,15 +364,16 @@ void CGLShooter::ReportBatchEnd()
                       Cp932Length(strReply), 1, strReply);
 }
 
-void CGLShooter::ReapBatchEndCommands()
+void CGLShooter::ReapBatchFiles()
 {
-    for (std::size_t i = 0; i < m_aStartedCommands.size();)
+    for (std::size_t i = 0; i < m_aStartedBatchFiles.size();)
     {
         int nStatus = 0;
-        if (PollProgram(m_aStartedCommands[i], nStatus))
+        if (PollProgram(m_aStartedBatchFiles[i], nStatus))
         {
-            Trace(qtext::Format("the batch-end command ended with status %d", nStatus), 7);
-            m_aStartedCommands.erase(m_aStartedCommands.begin() + static_cast<std::ptrdiff_t>(i));
+            Trace(qtext::Format("the batch file ended with status %d", nStatus), 7);
+            m_aStartedBatchFiles.erase(m_aStartedBatchFiles.begin() +
+                                       static_cast<std::ptrdiff_t>(i));
         }
         else
             ++i;

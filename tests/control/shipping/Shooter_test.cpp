@@ -273,6 +273,11 @@ TEST(CGLShooter, NumbersTheDecisionPointsOfItsControlLinks)
 
 namespace
 {
+std::string Padded(const std::string& str, std::size_t n)
+{
+    return str + std::string(n - str.size(), ' ');
+}
+
 // A shooter linked over loopback to a test host, with its link settings in a temporary folder.
 class ShooterLink : public ::testing::Test
 {
@@ -313,6 +318,47 @@ protected:
         const std::vector<int> r = m_carrier.Deliver(&m_shooter);
         return r.size() == 1 ? r[0] : -2;
     }
+    // An executable batch file in the script folder that writes its argument count to "ran".
+    void WriteRunMarker(const std::string& strName)
+    {
+        const std::string strPath = m_strFolder + "/" + strName;
+        std::ofstream(strPath) << "#!/bin/sh\necho $# > '" << m_strFolder << "/ran'\n";
+        ::chmod(strPath.c_str(), 0700);
+    }
+    // What the batch file wrote, waiting a few seconds for it; empty when it did not run.
+    std::string WaitForRunMarker(int nTenths = 50)
+    {
+        const std::string strPath = m_strFolder + "/ran";
+        for (int i = 0; i < nTenths; ++i)
+        {
+            const std::string str = ReadFile(strPath);
+            if (!str.empty())
+                return str;
+            ::usleep(100000);
+        }
+        return "";
+    }
+    // Assignment, batch start and batch end for station 001; the DCALLEND result.
+    int RunBatch(CGLShooter& shooter, CLoopbackTelegramCarrier& carrier)
+    {
+        std::ofstream(m_strFolder + "/a.txt") << "xxx051234000000000000\n";
+        int nResult = 1;
+        for (const auto& [strType, strData] : std::vector<std::pair<std::string, std::string>>{
+                 {"DCASSORT", "001" + Padded("a.txt", 30)},
+                 {"DCALLGO ", "001"},
+                 {"DCALLEND", "001"}})
+        {
+            carrier.HostSendHost(
+                {"WMS010000", "WCS100000", "F3", "F4", "KIND    ", " ", "  ", strType}, strData);
+            const std::vector<int> r = carrier.Deliver(&shooter);
+            nResult = r.size() == 1 ? r[0] : -2;
+            if (strType != "DCALLEND")
+            {
+                EXPECT_EQ(nResult, 1) << strType;
+            }
+        }
+        return nResult;
+    }
     CHomeNoInfo* Home(const std::string& strNo)
     {
         for (CHomeNoInfo* p : m_shooter.GetHomes())
@@ -334,11 +380,6 @@ protected:
     CGLShooter m_shooter;
     CLoopbackTelegramCarrier m_carrier;
 };
-
-std::string Padded(const std::string& str, std::size_t n)
-{
-    return str + std::string(n - str.size(), ' ');
-}
 } // namespace
 
 TEST_F(ShooterLink, AssignmentBatchStartAndEndOverTheHostLink)
@@ -416,8 +457,8 @@ TEST_F(ShooterLink, RefusesWhatTheHostMustNotDecide)
     EXPECT_EQ(Host("DCASSORT", "007short"), 0); // not 33 characters
     EXPECT_EQ(Host("UNKNOWN ", "007"), 0);
 
-    // A model naming another host gets no script; the configured command starts.
-    WriteSettings("BatchEndCommand=true\n");
+    // A model naming another host gets no script, and so its batch file does not run.
+    WriteRunMarker("SHOOTER.BAT");
     std::ofstream(m_strFolder + "/a.txt") << "xxx051234000000000000\n";
     ASSERT_EQ(Host("DCASSORT", "001" + Padded("a.txt", 30)), 1);
     ASSERT_EQ(Host("DCALLGO ", "001"), 1);
@@ -430,6 +471,86 @@ TEST_F(ShooterLink, RefusesWhatTheHostMustNotDecide)
     for (const auto& t : m_doc.m_Trace)
         bTraced = bTraced || t.m_strText.find("198.51.100.1") != std::string::npos;
     EXPECT_TRUE(bTraced);
+    EXPECT_EQ(WaitForRunMarker(10), "");
+}
+
+// The batch end runs the model's batch file (by default SHOOTER.BAT) from the script folder,
+// with no parameters, after writing the upload script.
+TEST_F(ShooterLink, TheBatchEndRunsTheBatchFile)
+{
+    WriteRunMarker("SHOOTER.BAT");
+    EXPECT_EQ(RunBatch(m_shooter, m_carrier), 1);
+    EXPECT_TRUE(std::filesystem::exists(m_strFolder + "/FTPShooter.ini"));
+    EXPECT_EQ(WaitForRunMarker(), "0\n");
+}
+
+// A model record names its batch file: a plain name runs, one with a path does not, and the
+// batch end is answered either way.
+TEST_F(ShooterLink, OnlyABatchFileBesideTheScriptRuns)
+{
+    WriteRunMarker("upload.sh");
+    std::filesystem::create_directory(m_strFolder + "/sub"); // so "sub/../upload.sh" names it
+    for (const std::string& strName :
+         {std::string("upload.sh"),
+          "../" + std::filesystem::path(m_strFolder).filename().string() + "/upload.sh",
+          m_strFolder + "/upload.sh", std::string("sub/../upload.sh")})
+    {
+        SCOPED_TRACE(strName);
+        std::filesystem::remove(m_strFolder + "/ran");
+        // A version 6 shooter record that names the batch file.
+        CFixtureWriter w;
+        CGLElement plain;
+        plain.Serialize(w.m_ar);
+        w.Int(6);
+        w.Int(0);
+        w.m_ar << CDateTime();
+        for (const char* psz : {"", "", ""})
+            w.Text(psz);
+        w.Int(1);
+        w.Int(0);
+        w.EmptyList();
+        w.Text(strName);
+        w.Text("");
+        w.EmptyList();
+        w.EmptyList();
+        CGLShooter loaded;
+        CArchive in(w.Bytes());
+        loaded.Serialize(in);
+        ASSERT_EQ(in.GetBytesLeft(), 0u);
+        loaded.m_pDocument = &m_doc;
+        CLoopbackTelegramCarrier carrier;
+        AddNamedConnectionPair("SocketDeviceConnect", &loaded, &carrier);
+        EXPECT_EQ(RunBatch(loaded, carrier), 1);
+        carrier.HostReceive(); // the DCASSORT reply
+        const std::vector<std::string> reply = carrier.HostReceive();
+        ASSERT_GE(reply.size(), 9u);
+        EXPECT_EQ(reply[8], "DCALLEND");
+        EXPECT_EQ(WaitForRunMarker(strName == "upload.sh" ? 50 : 10),
+                  strName == "upload.sh" ? "0\n" : "");
+    }
+}
+
+// Without an upload account in the link settings no script is written (there is no built-in
+// one) and the batch file does not run; the batch end is still answered.
+TEST_F(ShooterLink, NoUploadScriptWithoutAConfiguredAccount)
+{
+    const std::string strSettings = m_strFolder + "/noaccount.ini";
+    std::ofstream(strSettings) << "[HostLink]\nHostAddress=192.0.2.7\nScriptFolder=" << m_strFolder
+                               << "\nAssignmentFolder=" << m_strFolder << "\n";
+    CGLShooter::SetSettingsPath(strSettings);
+    WriteRunMarker("SHOOTER.BAT");
+    m_doc.m_Trace.clear();
+    EXPECT_EQ(RunBatch(m_shooter, m_carrier), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_strFolder + "/FTPShooter.ini"));
+    bool bTraced = false;
+    for (const auto& t : m_doc.m_Trace)
+        bTraced = bTraced || t.m_strText == "no upload account configured for the upload script";
+    EXPECT_TRUE(bTraced);
+    m_carrier.HostReceive(); // the DCASSORT reply
+    const std::vector<std::string> reply = m_carrier.HostReceive();
+    ASSERT_GE(reply.size(), 9u);
+    EXPECT_EQ(reply[8], "DCALLEND");
+    EXPECT_EQ(WaitForRunMarker(10), "");
 }
 
 TEST_F(ShooterLink, AnAssignmentFileThatFailsWhileReadIsTracedAndStillAnswered)
