@@ -17,9 +17,10 @@ struct SShooterLinkSettings
 {
     std::string m_strOwnID = "WMS010000";
     std::string m_strHostID = "WCS100000";
-    // No built-in account: without both no upload script is written.
-    std::string m_strFtpUser;
-    std::string m_strFtpPassword;
+    // The upload account is a setting; its default is the account the host system expects.
+    // A settings file that leaves either empty gets no upload script.
+    std::string m_strFtpUser = "turfo";
+    std::string m_strFtpPassword = "turfo";
     std::string m_strHostAddress;      // empty: no upload script is written
     std::string m_strScriptFolder;     // empty: the program's folder
     std::string m_strAssignmentFolder; // empty: the program's folder

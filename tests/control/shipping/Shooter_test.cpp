@@ -530,13 +530,13 @@ TEST_F(ShooterLink, OnlyABatchFileBesideTheScriptRuns)
     }
 }
 
-// Without an upload account in the link settings no script is written (there is no built-in
-// one) and the batch file does not run; the batch end is still answered.
+// Link settings that leave the upload account empty get no script and the batch file does not
+// run; the batch end is still answered.
 TEST_F(ShooterLink, NoUploadScriptWithoutAConfiguredAccount)
 {
     const std::string strSettings = m_strFolder + "/noaccount.ini";
-    std::ofstream(strSettings) << "[HostLink]\nHostAddress=192.0.2.7\nScriptFolder=" << m_strFolder
-                               << "\nAssignmentFolder=" << m_strFolder << "\n";
+    std::ofstream(strSettings) << "[HostLink]\nHostAddress=192.0.2.7\nFtpUser=\nScriptFolder="
+                               << m_strFolder << "\nAssignmentFolder=" << m_strFolder << "\n";
     CGLShooter::SetSettingsPath(strSettings);
     WriteRunMarker("SHOOTER.BAT");
     m_doc.m_Trace.clear();
