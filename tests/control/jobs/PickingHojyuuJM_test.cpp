@@ -1006,6 +1006,30 @@ TEST(CGLPickingHojyuuJM, TheJobCountIsThatOfTheNextJobsBatch)
     }
 }
 
+// A picking job without a record row, or with a row that ends before the batch ID, belongs to
+// the empty batch: it counts with every other such job and with those whose batch ID is empty.
+TEST(CGLPickingHojyuuJM, JobsWithoutABatchIdCountAsTheEmptyBatch)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    // 0: no row; 1: a row of five fields; 2: batch B1; 3: an empty batch ID; 4: no row.
+    for (int i = 0; i < 5; ++i)
+    {
+        CJobInfo* pJob = MakeJob("CV", "");
+        pJob->m_nDetailType = 1;
+        if (i == 1 || i == 2 || i == 3)
+        {
+            auto* pRow = new CStringArray;
+            pRow->m_aTexts = PickingRecord("C", "L", "K", "P", "1", i == 2 ? "B1" : "");
+            if (i == 1)
+                pRow->m_aTexts.resize(5);
+            pJob->SetRecordData(pRow);
+        }
+        p->RequestJob(pJob, false);
+    }
+    EXPECT_EQ(p->GetJobCount(), 4);
+}
+
 TEST(CGLPickingHojyuuJM, AWorkerWithNothingToDoGetsTheEmptyJobInModeTwo)
 {
     CQoremuDoc doc;
