@@ -1160,10 +1160,15 @@ TEST(CGLPickingHojyuuJM, ReleasingTheBatchFileStartsTheNextOneAndHandsItToTheOpe
     STempFile second("E2012F167.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K2")}));
     ASSERT_EQ(p->StartBatch("1", first.strPath, "F1", ""), 1);
     EXPECT_EQ(p->StartBatch("2", second.strPath, "F1", ""), 0);
+    pOperator->AddBatchRecord(second.strPath, "08:00");
     EXPECT_NE(p->ReleaseBatchFile("not the current one"), 0);
     EXPECT_EQ(p->GetCurrentBatchFile(), first.strPath);
+    EXPECT_EQ(pOperator->GetBatchInfoList()[0]->m_PendingRequesters.size(), 0u);
     EXPECT_EQ(p->ReleaseBatchFile(first.strPath), 0);
     EXPECT_EQ(p->GetCurrentBatchFile(), second.strPath);
+    // The operator now knows the started file and waits for this manager's request of it.
+    EXPECT_EQ(pOperator->GetBatchInfoList()[0]->m_PendingRequesters,
+              (std::vector<std::string>{"PH"}));
     EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K2"}));
     EXPECT_TRUE(p->GetBatchFileQueue().empty());
 }
