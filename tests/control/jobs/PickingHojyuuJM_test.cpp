@@ -1006,6 +1006,30 @@ TEST(CGLPickingHojyuuJM, TheJobCountIsThatOfTheNextJobsBatch)
     }
 }
 
+// A picking job without a record row, or with a row that ends before the batch ID, belongs to
+// the empty batch: it counts with every other such job and with those whose batch ID is empty.
+TEST(CGLPickingHojyuuJM, JobsWithoutABatchIdCountAsTheEmptyBatch)
+{
+    CQoremuDoc doc;
+    P* p = AddPicking(doc);
+    // 0: no row; 1: a row of five fields; 2: batch B1; 3: an empty batch ID; 4: no row.
+    for (int i = 0; i < 5; ++i)
+    {
+        CJobInfo* pJob = MakeJob("CV", "");
+        pJob->m_nDetailType = 1;
+        if (i == 1 || i == 2 || i == 3)
+        {
+            auto* pRow = new CStringArray;
+            pRow->m_aTexts = PickingRecord("C", "L", "K", "P", "1", i == 2 ? "B1" : "");
+            if (i == 1)
+                pRow->m_aTexts.resize(5);
+            pJob->SetRecordData(pRow);
+        }
+        p->RequestJob(pJob, false);
+    }
+    EXPECT_EQ(p->GetJobCount(), 4);
+}
+
 TEST(CGLPickingHojyuuJM, AWorkerWithNothingToDoGetsTheEmptyJobInModeTwo)
 {
     CQoremuDoc doc;
@@ -1136,10 +1160,15 @@ TEST(CGLPickingHojyuuJM, ReleasingTheBatchFileStartsTheNextOneAndHandsItToTheOpe
     STempFile second("E2012F167.csv", JobFileText({PickingRecord("C", "01-01-01-01", "K2")}));
     ASSERT_EQ(p->StartBatch("1", first.strPath, "F1", ""), 1);
     EXPECT_EQ(p->StartBatch("2", second.strPath, "F1", ""), 0);
+    pOperator->AddBatchRecord(second.strPath, "08:00");
     EXPECT_NE(p->ReleaseBatchFile("not the current one"), 0);
     EXPECT_EQ(p->GetCurrentBatchFile(), first.strPath);
+    EXPECT_EQ(pOperator->GetBatchInfoList()[0]->m_PendingRequesters.size(), 0u);
     EXPECT_EQ(p->ReleaseBatchFile(first.strPath), 0);
     EXPECT_EQ(p->GetCurrentBatchFile(), second.strPath);
+    // The operator now knows the started file and waits for this manager's request of it.
+    EXPECT_EQ(pOperator->GetBatchInfoList()[0]->m_PendingRequesters,
+              (std::vector<std::string>{"PH"}));
     EXPECT_EQ(p->GetPendingJobKeys(), (std::vector<std::string>{"K2"}));
     EXPECT_TRUE(p->GetBatchFileQueue().empty());
 }
