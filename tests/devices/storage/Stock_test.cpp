@@ -1311,6 +1311,39 @@ TEST_F(StockPickTest, StoringUpdatesTheVirtualStockOfTheLoadsProducts)
     EXPECT_EQ(requested("R"), 0);
 }
 
+// The location master rows of a stock's rack name the job managers connected to the rack first,
+// then those connected to the stock that the rack does not name already.
+TEST_F(StockTest, LocationRowsNameTheRacksJobManagersThenTheStocks)
+{
+    CGLRack* pRack = AddRack();
+    pRack->SetBayCount(1);
+    pRack->SetLevelCount(1);
+    pRack->RebuildCells();
+    m_pStock->SetLocationPrefix("Z");
+    auto manager = [this](const std::string& strName)
+    {
+        auto* p = new CTestElement("JM", 0, &testclasses::kJobManager);
+        p->m_strName = strName;
+        m_doc.AddElement(p, true);
+        return p;
+    };
+    CTestElement* pBoth = manager("JM_BOTH");
+    pRack->AddConnection("ControlConnect8", manager("JM_RACK"));
+    pRack->AddConnection("ControlConnect8", pBoth);
+    m_pStock->AddConnection("ControlConnect8", pBoth);
+    m_pStock->AddConnection("ControlConnect8", manager("JM_STOCK"));
+    auto* pOther = new CTestElement("NOT_A_MANAGER", 0);
+    m_doc.AddElement(pOther, true);
+    m_pStock->AddConnection("ControlConnect8", pOther);
+    std::vector<std::string> lines;
+    m_pStock->ExportLocationMaster(
+        "Text", [&lines](const std::string& s) { lines.push_back(s); }, 1, "W1", "STAMP");
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"W1,Z-01-01-01,Text,JM_RACK,00,1,0,0,0,1,STAMP,STAMP\n",
+                                        "W1,Z-01-01-01,Text,JM_BOTH,00,1,0,0,0,1,STAMP,STAMP\n",
+                                        "W1,Z-01-01-01,Text,JM_STOCK,00,1,0,0,0,1,STAMP,STAMP\n"}));
+}
+
 // A quantity picked through the stock over two cartons of one cell comes out as one carton;
 // the stock asks for the cell's replenishment once no load left there holds a unit: not while a
 // carton keeps pieces, and also when an empty pallet stays in the cell.
