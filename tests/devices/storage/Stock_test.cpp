@@ -1311,6 +1311,75 @@ TEST_F(StockPickTest, StoringUpdatesTheVirtualStockOfTheLoadsProducts)
     EXPECT_EQ(requested("R"), 0);
 }
 
+// The location master rows of a stock's rack name the job managers connected to the rack first,
+// then those connected to the stock that the rack does not name already.
+TEST_F(StockTest, LocationRowsNameTheRacksJobManagersThenTheStocks)
+{
+    CGLRack* pRack = AddRack();
+    pRack->SetBayCount(1);
+    pRack->SetLevelCount(1);
+    pRack->RebuildCells();
+    m_pStock->SetLocationPrefix("Z");
+    auto manager = [this](const std::string& strName)
+    {
+        auto* p = new CTestElement("JM", 0, &testclasses::kJobManager);
+        p->m_strName = strName;
+        m_doc.AddElement(p, true);
+        return p;
+    };
+    CTestElement* pBoth = manager("JM_BOTH");
+    pRack->AddConnection("ControlConnect8", manager("JM_RACK"));
+    pRack->AddConnection("ControlConnect8", pBoth);
+    m_pStock->AddConnection("ControlConnect8", pBoth);
+    m_pStock->AddConnection("ControlConnect8", manager("JM_STOCK"));
+    auto* pOther = new CTestElement("NOT_A_MANAGER", 0);
+    m_doc.AddElement(pOther, true);
+    m_pStock->AddConnection("ControlConnect8", pOther);
+    std::vector<std::string> lines;
+    m_pStock->ExportLocationMaster(
+        "Text", [&lines](const std::string& s) { lines.push_back(s); }, 1, "W1", "STAMP");
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"W1,Z-01-01-01,Text,JM_RACK,00,1,0,0,0,1,STAMP,STAMP\n",
+                                        "W1,Z-01-01-01,Text,JM_BOTH,00,1,0,0,0,1,STAMP,STAMP\n",
+                                        "W1,Z-01-01-01,Text,JM_STOCK,00,1,0,0,0,1,STAMP,STAMP\n"}));
+}
+
+// A quantity picked through the stock over two cartons of one cell comes out as one carton;
+// the stock asks for the cell's replenishment once no load left there holds a unit: not while a
+// carton keeps pieces, and also when an empty pallet stays in the cell.
+TEST_F(StockPickTest, APickThatEmptiesACellAsksForItsReplenishment)
+{
+    CStockJobManager* pManager = Connect("JobRequestConnect4");
+    CGLRack* pRack = m_pStock->FindRackOfBank(1, 2);
+    ASSERT_NE(pRack, nullptr);
+    pRack->SetStockKubun(1);
+    int bMerged = 0;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(pRack->AddBoxToCell(Carton("P", 6), 2, 1, &bMerged), 1);
+    int nTaken = 0;
+    auto* pOut = dynamic_cast<CGLBoxOfCarton*>(
+        m_pStock->PickQuantityFromCell(1, 2, 1, "P", "", 10, &nTaken, 0));
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(std::make_pair(nTaken, pOut->GetQuantity()), std::make_pair(10, 10));
+    EXPECT_TRUE(pManager->m_Jobs.empty()); // two pieces are left
+    ASSERT_NE(m_pStock->PickQuantityFromCell(1, 2, 1, "P", "", 5, &nTaken, 0), nullptr);
+    EXPECT_EQ(nTaken, 2);
+    ASSERT_EQ(pManager->m_Jobs.size(), 1u);
+    EXPECT_EQ(pManager->m_Jobs[0]->m_strExtraText, "P");
+    EXPECT_EQ(pManager->m_Jobs[0]->m_strLocation, "01-02-01");
+
+    // A pallet of loose goods picked empty stays in its cell and holds no unit.
+    CGLPalletOfBara* pPallet = Store(1, 3, 1, 4);
+    ASSERT_NE(m_pStock->PickQuantityFromCell(1, 3, 1, "P", "", 4, &nTaken, 0), nullptr);
+    EXPECT_EQ(nTaken, 4);
+    EXPECT_EQ(pRack->GetFirstLoadInCell(3, 1, nullptr), pPallet);
+    ASSERT_EQ(pManager->m_Jobs.size(), 2u);
+    EXPECT_EQ(pManager->m_Jobs[1]->m_strLocation, "01-03-01");
+    // Nothing got, nothing asked.
+    EXPECT_EQ(m_pStock->PickQuantityFromCell(1, 3, 1, "P", "", 4, &nTaken, 0), nullptr);
+    EXPECT_EQ(pManager->m_Jobs.size(), 2u);
+}
+
 // A load stored into a cell that expects products takes off what its cartons bring, and what
 // the cartons of pallets of loose goods on it bring, not the cartons of plain pallets on it.
 TEST_F(StockPickTest, StoringTakesTheLoadsCartonsOffTheExpectedProducts)
