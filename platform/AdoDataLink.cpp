@@ -14,6 +14,9 @@
 
 namespace
 {
+constexpr int OPEN_TIMEOUT_MS = 30000;
+constexpr int STATEMENT_TIMEOUT_MS = 2000;
+
 // What the authorizer allows: user queries read, internal look-ups may read the schema pragmas,
 // nothing attaches a file.
 struct SAuthorizer
@@ -196,9 +199,12 @@ bool CAdoDatabase::OpenDatabase(const std::string& strPath)
         sqlite3_db_config(pDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(pDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_limit(pDb, SQLITE_LIMIT_ATTACHED, 0);
-        sqlite3_busy_timeout(pDb, 2000);
+        // The connection waits up to 30 seconds for a file another program holds locked.
+        sqlite3_busy_timeout(pDb, OPEN_TIMEOUT_MS);
         // Opening reads nothing: the schema read proves the file is a database.
         rc = sqlite3_exec(pDb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        // A statement of a running step waits far less: the simulation stands still meanwhile.
+        sqlite3_busy_timeout(pDb, STATEMENT_TIMEOUT_MS);
     }
     if (rc != SQLITE_OK)
     {

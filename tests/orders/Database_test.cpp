@@ -4,10 +4,12 @@
 #include "platform/Paths.h"
 #include "tests/support/TestElements.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace
 {
@@ -337,4 +339,29 @@ TEST(CQoremuDoc, ARunOpensTheDatabaseWhenSwitchedOnAndItsStopClosesIt)
     doc.OnSimulationStartStop();
     EXPECT_EQ(views.m_strLog, "stop;");
     doc.SetViewHost(nullptr);
+}
+
+TEST(CQoremuDoc, ARunStartWaitsForADatabaseFileAnotherProgramHoldsLocked)
+{
+    SDatabaseFile file;
+    CScopedMessageRecorder messages;
+    // Another program writes to the file and keeps it locked for a few seconds.
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open(file.m_strPath.c_str(), &pOther), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread other(
+        [pOther]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            sqlite3_exec(pOther, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    CQoremuDoc doc;
+    doc.SetDatabase(1, file.m_strPath);
+    doc.OnSimulationStartStop();
+    other.join();
+    sqlite3_close(pOther);
+    EXPECT_TRUE(doc.GetDataLink().IsOpen());
+    EXPECT_EQ(doc.GetUseDatabase(), 1);
+    EXPECT_EQ(messages.GetCount(), 0u);
+    doc.OnSimulationStartStop();
 }
