@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sqlite3.h>
 
 #include "platform/Safeguards.h"
@@ -190,6 +191,15 @@ bool CAdoDatabase::OpenDatabase(const std::string& strPath)
     if (m_pDb != nullptr)
         return true;
     m_strError.clear();
+    // Only a file that is there is opened: an empty name or ":memory:" would otherwise give a
+    // new, empty database in its place and the run would go on as if the model's one were open.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(strPath, ec))
+    {
+        m_strError = strPath.empty() ? std::string("No database file is set.")
+                                     : strPath + ": no such database file";
+        return false;
+    }
     sqlite3* pDb = nullptr;
     int rc = sqlite3_open_v2(strPath.c_str(), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                              nullptr);

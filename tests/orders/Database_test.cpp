@@ -365,3 +365,20 @@ TEST(CQoremuDoc, ARunStartWaitsForADatabaseFileAnotherProgramHoldsLocked)
     EXPECT_EQ(messages.GetCount(), 0u);
     doc.OnSimulationStartStop();
 }
+
+TEST(CQoremuDoc, ARunStartWithADatabaseNameThatIsNoFileSaysSoAndGoesOnWithout)
+{
+    SDatabaseFile file;
+    for (const std::string& strPath : {std::string(), std::string(":memory:"), file.m_strFolder})
+    {
+        CScopedMessageRecorder messages;
+        CQoremuDoc doc;
+        doc.SetDatabase(1, strPath);
+        doc.OnSimulationStartStop();
+        EXPECT_TRUE(doc.IsRunning()) << strPath;
+        EXPECT_FALSE(doc.GetDataLink().IsOpen()) << strPath;
+        EXPECT_EQ(doc.GetUseDatabase(), 0) << strPath;
+        EXPECT_EQ(messages.GetCount(), 1u) << strPath;
+        doc.OnSimulationStartStop();
+    }
+}
