@@ -186,9 +186,8 @@ void StepData(CInstructionCommandTable& table, CMessage& line, bool bStatement, 
             if (!bNumber && !bNext)
                 set.MoveNext(); // back onto the match, so the next search starts behind it
             // A search from behind the last record is a database error.
-            if (set.IsEOF())
+            if (set.FindNext() != 0)
                 FailCommand();
-            set.FindNext();
         }
     }
     worker.SetConditionResult(bFound);

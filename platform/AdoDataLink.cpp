@@ -334,6 +334,8 @@ bool CAdoRecordset::OpenRecordset(CAdoDatabase& db, const std::string& strSql,
     CloseRecordset();
     m_strError.clear();
     sqlite3* pDb = db.GetHandle();
+    // A query on a closed database fails: an empty success would let a command store empty
+    // texts as if it had read them.
     if (pDb == nullptr)
     {
         m_strError = "the database is not open";
@@ -567,8 +569,8 @@ bool CAdoRecordset::FindFirst()
 
 int CAdoRecordset::FindNext()
 {
-    if (!m_bOpen)
-        return -1;
+    if (IsEOF() || IsBOF())
+        return -1; // no record to search behind
     int n = m_nPos + 1;
     while (n < GetRecordCount() && !Matches(n))
         ++n;

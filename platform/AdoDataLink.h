@@ -105,7 +105,7 @@ public:
     // else the cursor is at EOF.
     bool FindFirst();
     // From the record after the current one; 0 when the search ran (the caller tests the
-    // position), -1 without a recordset.
+    // position), -1 without a recordset or a current record (at BOF or EOF).
     int FindNext();
 
 private:

@@ -208,6 +208,7 @@ TEST(CAdoDataLink, FindNextWalksTheMatchesAndReportsTheSearchNotTheMatch)
     EXPECT_EQ(link.GetFieldText("code"), "C3");
     EXPECT_EQ(rs.FindNext(), 0); // no further match: the search ran, the cursor is at EOF
     EXPECT_TRUE(rs.IsEOF());
+    EXPECT_NE(rs.FindNext(), 0); // from the end there is no record to search behind
     EXPECT_FALSE(rs.FindFirst());
     link.CloseQuery();
     EXPECT_EQ(link.GetRecordCount(), 0);
