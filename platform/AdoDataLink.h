@@ -99,6 +99,9 @@ public:
     void SetCriteria(const std::string& strField, SAdoValue::EKind eKind, const std::string& strKey,
                      const std::string& strText);
     const std::string& GetCriteriaText() const { return m_strCriteria; }
+    // Criteria have been made and their key is a literal of the field's kind ("qty = x" is
+    // not); a search by any other is an error.
+    bool IsCriteriaUsable() const;
     bool Matches(int nRow) const;
     std::vector<int> MatchingRows() const;
     // From the current record forward: true when a record matches (the cursor is on it);

@@ -95,12 +95,18 @@ TEST(CAdoDataLink, LookUpByEachKindOfKey)
         const char* pszResultField;
         const char* pszResult;
     } const aCases[] = {
-        {"qty", "7", "code", "O'Brien"},         {"qty", "5", "code", "A1"}, // the first of two
-        {"code", "O'Brien", "qty", "7"},         {"code", "A1' OR '1'='1", "qty", "見つかりません"},
-        {"shipped", "2024-03-07", "code", "C3"}, {"shipped", "03/06/2024 10:30", "code", "O'Brien"},
-        {"active", "False", "code", "O'Brien"},  {"price", "2", "code", "O'Brien"},
-        {"cost", "12.25", "code", "A1"},         {"qty", "9", "code", "見つかりません"},
-        {"qty", "x", "code", "見つかりません"},
+        {"qty", "7", "code", "O'Brien"},
+        {"qty", "5", "code", "A1"}, // the first of two
+        {"code", "O'Brien", "qty", "7"},
+        {"code", "A1' OR '1'='1", "qty", "見つかりません"},
+        {"shipped", "2024-03-07", "code", "C3"},
+        {"shipped", "03/06/2024 10:30", "code", "O'Brien"},
+        {"active", "False", "code", "O'Brien"},
+        {"price", "2", "code", "O'Brien"},
+        {"cost", "12.25", "code", "A1"},
+        {"qty", "9", "code", "見つかりません"},
+        {"qty", "x", "code", ""}, // "qty = x" cannot be searched by: nothing read
+        {"active", "maybe", "code", ""},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(link.LookupValue(c.pszKeyField, c.pszKey, c.pszResultField), c.pszResult)
