@@ -101,7 +101,8 @@ bool OpenTable(CGLInstructionListMan& worker, CAdoDataLink& link, const CMessage
 }
 
 // Makes the search condition from the field's kind in the first record. False (a database
-// error) when the query has no record, the field is unknown, or its kind has no condition form.
+// error) when the query has no record, the field is unknown, its kind has no condition form, or
+// the value is no literal of that kind (a text for a number field).
 bool MakeConditionFromFirst(CAdoDataLink& link, const std::string& strField,
                             const std::string& strValue)
 {
@@ -110,7 +111,7 @@ bool MakeConditionFromFirst(CAdoDataLink& link, const std::string& strField,
     if (pSet == nullptr || !pSet->MoveFirst() || !pSet->GetValue(strField, value))
         return false;
     link.MakeCondition(strField, strValue);
-    return !pSet->GetCriteriaText().empty();
+    return pSet->IsCriteriaUsable();
 }
 
 // The integer a text begins with (after blanks, with a sign), 0 when it begins with none.
@@ -186,9 +187,8 @@ void StepData(CInstructionCommandTable& table, CMessage& line, bool bStatement, 
             if (!bNumber && !bNext)
                 set.MoveNext(); // back onto the match, so the next search starts behind it
             // A search from behind the last record is a database error.
-            if (set.IsEOF())
+            if (set.FindNext() != 0)
                 FailCommand();
-            set.FindNext();
         }
     }
     worker.SetConditionResult(bFound);

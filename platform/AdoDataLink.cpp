@@ -8,12 +8,17 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sqlite3.h>
 
 #include "platform/Safeguards.h"
 
 namespace
 {
+constexpr int OPEN_TIMEOUT_MS = 30000;
+constexpr int STATEMENT_TIMEOUT_MS = 2000;
+
 // What the authorizer allows: user queries read, internal look-ups may read the schema pragmas,
 // nothing attaches a file.
 struct SAuthorizer
@@ -139,14 +144,32 @@ bool ReadDate(std::string str, CDateTime& date)
     return ReadFixedDateTime(str, date);
 }
 
+// A number literal, all of the text: "1-2" or "5 x" is no number the criteria can compare with.
 bool ReadNumber(const std::string& str, double& d)
 {
     const std::string strNumber = qtext::Trimmed(str);
     if (strNumber.empty() || strNumber.find_first_not_of("0123456789+-.eE") != std::string::npos ||
         strNumber.find_first_of("0123456789") == std::string::npos)
         return false;
-    d = qtext::Atof(strNumber);
-    return std::isfinite(d);
+    char* pszEnd = nullptr;
+    d = std::strtod(strNumber.c_str(), &pszEnd);
+    return pszEnd == strNumber.c_str() + strNumber.size() && std::isfinite(d);
+}
+
+// A boolean key: true/false, yes/no or a number, as the database reads a boolean literal.
+bool ReadBoolean(const std::string& str, bool& b)
+{
+    const std::string strKey = Upper(qtext::Trimmed(str));
+    double d = 0.0;
+    if (strKey == "TRUE" || strKey == "YES")
+        b = true;
+    else if (strKey == "FALSE" || strKey == "NO")
+        b = false;
+    else if (ReadNumber(strKey, d))
+        b = d != 0.0;
+    else
+        return false;
+    return true;
 }
 
 std::string NumberText(double d, int nDigits)
@@ -187,6 +210,15 @@ bool CAdoDatabase::OpenDatabase(const std::string& strPath)
     if (m_pDb != nullptr)
         return true;
     m_strError.clear();
+    // Only a file that is there is opened: an empty name or ":memory:" would otherwise give a
+    // new, empty database in its place and the run would go on as if the model's one were open.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(strPath, ec))
+    {
+        m_strError = strPath.empty() ? std::string("No database file is set.")
+                                     : strPath + ": no such database file";
+        return false;
+    }
     sqlite3* pDb = nullptr;
     int rc = sqlite3_open_v2(strPath.c_str(), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -196,9 +228,12 @@ bool CAdoDatabase::OpenDatabase(const std::string& strPath)
         sqlite3_db_config(pDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(pDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_limit(pDb, SQLITE_LIMIT_ATTACHED, 0);
-        sqlite3_busy_timeout(pDb, 2000);
+        // The connection waits up to 30 seconds for a file another program holds locked.
+        sqlite3_busy_timeout(pDb, OPEN_TIMEOUT_MS);
         // Opening reads nothing: the schema read proves the file is a database.
         rc = sqlite3_exec(pDb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        // A statement of a running step waits far less: the simulation stands still meanwhile.
+        sqlite3_busy_timeout(pDb, STATEMENT_TIMEOUT_MS);
     }
     if (rc != SQLITE_OK)
     {
@@ -318,6 +353,8 @@ bool CAdoRecordset::OpenRecordset(CAdoDatabase& db, const std::string& strSql,
     CloseRecordset();
     m_strError.clear();
     sqlite3* pDb = db.GetHandle();
+    // A query on a closed database fails: an empty success would let a command store empty
+    // texts as if it had read them.
     if (pDb == nullptr)
     {
         m_strError = "the database is not open";
@@ -511,10 +548,9 @@ bool CAdoRecordset::Matches(int nRow) const
     }
     case SAdoValue::KIND_BOOLEAN:
     {
-        const std::string strKey = Upper(m_strCriteriaKey);
-        const bool bKey = strKey == "TRUE" || strKey == "-1" || strKey == "1" || strKey == "YES";
-        const bool bKnown = bKey || strKey == "FALSE" || strKey == "0" || strKey == "NO";
-        return bKnown && v.m_eKind != SAdoValue::KIND_NULL && (v.m_nValue != 0) == bKey;
+        bool bKey = false;
+        return ReadBoolean(m_strCriteriaKey, bKey) && v.m_eKind != SAdoValue::KIND_NULL &&
+               (v.m_nValue != 0) == bKey;
     }
     case SAdoValue::KIND_DATE:
     {
@@ -529,6 +565,28 @@ bool CAdoRecordset::Matches(int nRow) const
     }
 }
 
+bool CAdoRecordset::IsCriteriaUsable() const
+{
+    double d = 0.0;
+    bool b = false;
+    CDateTime date;
+    switch (m_eCriteriaKind)
+    {
+    case SAdoValue::KIND_INTEGER:
+    case SAdoValue::KIND_REAL:
+    case SAdoValue::KIND_CURRENCY:
+        return ReadNumber(m_strCriteriaKey, d);
+    case SAdoValue::KIND_BOOLEAN:
+        return ReadBoolean(m_strCriteriaKey, b);
+    case SAdoValue::KIND_DATE:
+        return ReadDate(m_strCriteriaKey, date);
+    case SAdoValue::KIND_TEXT:
+        return true;
+    default:
+        return false; // no criteria made yet
+    }
+}
+
 std::vector<int> CAdoRecordset::MatchingRows() const
 {
     std::vector<int> a;
@@ -540,7 +598,7 @@ std::vector<int> CAdoRecordset::MatchingRows() const
 
 bool CAdoRecordset::FindFirst()
 {
-    if (!m_bOpen)
+    if (!m_bOpen || !IsCriteriaUsable())
         return false;
     int n = std::max(m_nPos, 0);
     while (n < GetRecordCount() && !Matches(n))
@@ -551,8 +609,8 @@ bool CAdoRecordset::FindFirst()
 
 int CAdoRecordset::FindNext()
 {
-    if (!m_bOpen)
-        return -1;
+    if (IsEOF() || IsBOF() || !IsCriteriaUsable())
+        return -1; // no record to search behind, or criteria that cannot be searched by
     int n = m_nPos + 1;
     while (n < GetRecordCount() && !Matches(n))
         ++n;
@@ -681,8 +739,10 @@ std::string CAdoDataLink::LookupValue(const std::string& strKeyField, const std:
     if (!m_pRecordset->GetValue(strKeyField, key))
         return std::string(); // nothing read: the criteria of the look-up before must not answer
     MakeCondition(strKeyField, strKey);
-    if (m_pRecordset->GetCriteriaText().empty())
-        return std::string(); // a null key of a fresh query makes none: nothing to search by
+    // A null key of a fresh query makes no criteria, and "qty = x" is none to search by: the
+    // search is an error, and nothing has been read.
+    if (!m_pRecordset->IsCriteriaUsable())
+        return std::string();
     m_pRecordset->MoveFirst();
     if (!m_pRecordset->FindFirst())
         return NOT_FOUND;

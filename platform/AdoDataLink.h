@@ -99,13 +99,16 @@ public:
     void SetCriteria(const std::string& strField, SAdoValue::EKind eKind, const std::string& strKey,
                      const std::string& strText);
     const std::string& GetCriteriaText() const { return m_strCriteria; }
+    // Criteria have been made and their key is a literal of the field's kind ("qty = x" is
+    // not); a search by any other is an error.
+    bool IsCriteriaUsable() const;
     bool Matches(int nRow) const;
     std::vector<int> MatchingRows() const;
     // From the current record forward: true when a record matches (the cursor is on it);
     // else the cursor is at EOF.
     bool FindFirst();
     // From the record after the current one; 0 when the search ran (the caller tests the
-    // position), -1 without a recordset.
+    // position), -1 without a recordset or a current record (at BOF or EOF).
     int FindNext();
 
 private:

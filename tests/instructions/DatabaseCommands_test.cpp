@@ -95,6 +95,10 @@ TEST(DatabaseCommands, LookUpsTakeTheFirstMatchAndSayWhatTheyCouldNotFind)
         {"QUERY_DB, T, id, 2, nofield, @out", kUnreadable},
         {"QUERY_DB, Nulls, id, 1, name, @out", ""}, // no condition from a null first value
         {"QUERY_DB, T, code, 7, name, @out", "B"},  // a text field is searched as text
+        // "id = x" is no condition a number field can be searched by: an error, nothing read.
+        {"QUERY_DB, T, id, x, name, @out", ""},
+        {"QUERY_DB, T, id, 1-1, name, @out", ""},
+        {"QUERY_DB, T, id, \" 2 \", name, @out", "B"},
         {"QUERY_DB_BY_SQL, name, @out, \"SELECT * FROM T WHERE id = %s\", 2", "B"},
         {"QUERY_DB_BY_SQL, name, @out, \"SELECT * FROM T WHERE code = '%s'\", 8", "C"},
         {"QUERY_DB_BY_SQL, name, @out, \"SELECT * FROM T WHERE id > 100\"", kNotFound},
@@ -145,6 +149,8 @@ TEST(DatabaseCommands, StepsToTheNeighbouringValueByNumberOrByRecord)
     EXPECT_FALSE(job.RunAll({"QUERY_DB_NEXT_DATA, Empty, id, 1, @out, asnumber"}));
     EXPECT_FALSE(job.RunAll({"QUERY_DB_NEXT_DATA, Nulls, id, 1, @out, asnumber"}));
     EXPECT_FALSE(job.RunAll({"QUERY_DB_NEXT_DATA, NoTable, id, 1, @out, asnumber"}));
+    // In the record form a value that is no number is no condition for a number field.
+    EXPECT_FALSE(job.RunAll({"QUERY_DB_NEXT_DATA, T, id, abc, @out, "}));
     EXPECT_TRUE(job.doc.GetDataLink().GetRecordset() == nullptr) << "closed after a failure too";
 }
 

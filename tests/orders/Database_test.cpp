@@ -4,10 +4,12 @@
 #include "platform/Paths.h"
 #include "tests/support/TestElements.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace
 {
@@ -93,12 +95,18 @@ TEST(CAdoDataLink, LookUpByEachKindOfKey)
         const char* pszResultField;
         const char* pszResult;
     } const aCases[] = {
-        {"qty", "7", "code", "O'Brien"},         {"qty", "5", "code", "A1"}, // the first of two
-        {"code", "O'Brien", "qty", "7"},         {"code", "A1' OR '1'='1", "qty", "見つかりません"},
-        {"shipped", "2024-03-07", "code", "C3"}, {"shipped", "03/06/2024 10:30", "code", "O'Brien"},
-        {"active", "False", "code", "O'Brien"},  {"price", "2", "code", "O'Brien"},
-        {"cost", "12.25", "code", "A1"},         {"qty", "9", "code", "見つかりません"},
-        {"qty", "x", "code", "見つかりません"},
+        {"qty", "7", "code", "O'Brien"},
+        {"qty", "5", "code", "A1"}, // the first of two
+        {"code", "O'Brien", "qty", "7"},
+        {"code", "A1' OR '1'='1", "qty", "見つかりません"},
+        {"shipped", "2024-03-07", "code", "C3"},
+        {"shipped", "03/06/2024 10:30", "code", "O'Brien"},
+        {"active", "False", "code", "O'Brien"},
+        {"price", "2", "code", "O'Brien"},
+        {"cost", "12.25", "code", "A1"},
+        {"qty", "9", "code", "見つかりません"},
+        {"qty", "x", "code", ""}, // "qty = x" cannot be searched by: nothing read
+        {"active", "maybe", "code", ""},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(link.LookupValue(c.pszKeyField, c.pszKey, c.pszResultField), c.pszResult)
@@ -206,6 +214,7 @@ TEST(CAdoDataLink, FindNextWalksTheMatchesAndReportsTheSearchNotTheMatch)
     EXPECT_EQ(link.GetFieldText("code"), "C3");
     EXPECT_EQ(rs.FindNext(), 0); // no further match: the search ran, the cursor is at EOF
     EXPECT_TRUE(rs.IsEOF());
+    EXPECT_NE(rs.FindNext(), 0); // from the end there is no record to search behind
     EXPECT_FALSE(rs.FindFirst());
     link.CloseQuery();
     EXPECT_EQ(link.GetRecordCount(), 0);
@@ -337,4 +346,46 @@ TEST(CQoremuDoc, ARunOpensTheDatabaseWhenSwitchedOnAndItsStopClosesIt)
     doc.OnSimulationStartStop();
     EXPECT_EQ(views.m_strLog, "stop;");
     doc.SetViewHost(nullptr);
+}
+
+TEST(CQoremuDoc, ARunStartWaitsForADatabaseFileAnotherProgramHoldsLocked)
+{
+    SDatabaseFile file;
+    CScopedMessageRecorder messages;
+    // Another program writes to the file and keeps it locked for a few seconds.
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open(file.m_strPath.c_str(), &pOther), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread other(
+        [pOther]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            sqlite3_exec(pOther, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    CQoremuDoc doc;
+    doc.SetDatabase(1, file.m_strPath);
+    doc.OnSimulationStartStop();
+    other.join();
+    sqlite3_close(pOther);
+    EXPECT_TRUE(doc.GetDataLink().IsOpen());
+    EXPECT_EQ(doc.GetUseDatabase(), 1);
+    EXPECT_EQ(messages.GetCount(), 0u);
+    doc.OnSimulationStartStop();
+}
+
+TEST(CQoremuDoc, ARunStartWithADatabaseNameThatIsNoFileSaysSoAndGoesOnWithout)
+{
+    SDatabaseFile file;
+    for (const std::string& strPath : {std::string(), std::string(":memory:"), file.m_strFolder})
+    {
+        CScopedMessageRecorder messages;
+        CQoremuDoc doc;
+        doc.SetDatabase(1, strPath);
+        doc.OnSimulationStartStop();
+        EXPECT_TRUE(doc.IsRunning()) << strPath;
+        EXPECT_FALSE(doc.GetDataLink().IsOpen()) << strPath;
+        EXPECT_EQ(doc.GetUseDatabase(), 0) << strPath;
+        EXPECT_EQ(messages.GetCount(), 1u) << strPath;
+        doc.OnSimulationStartStop();
+    }
 }
