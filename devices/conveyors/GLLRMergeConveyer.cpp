@@ -370,6 +370,11 @@ void CGLLRMergeConveyer::ExchangeProfileKeys(const std::string& strSection,
     keys.Float("L_StopPosition", m_fBranchStop);
     keys.Float("R_SensorPosition", m_fMainSensor);
     keys.Float("L_SensorPosition", m_fBranchSensor);
+    ExchangeAngleAndLookKeys(keys);
+}
+
+void CGLLRMergeConveyer::ExchangeAngleAndLookKeys(CMergeProfileKeys& keys)
+{
     // A file's angle goes through the setter's limits, as a typed one does.
     float fAngle = m_fAngle;
     keys.Float("BranchAngle", fAngle);

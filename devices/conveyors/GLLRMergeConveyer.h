@@ -3,6 +3,8 @@
 #include "devices/conveyors/GLMergeBase.h"
 #include "elements/FlowLinks.h"
 
+class CMergeProfileKeys;
+
 // The left/right merging conveyor: two inlets on one straight line facing each other, and an
 // outlet that leaves their meeting point (the merge point, the element's origin) at Angle. The
 // main inlet runs from -L1 to the merge point, the branch inlet from +L2 back to it; a load's
@@ -132,6 +134,9 @@ protected:
     explicit CGLLRMergeConveyer(SLeftUninitialised) {}
     // The initial values, without the type defaults and the geometry.
     void InitializeLRFields();
+    // The keys every key pass of the merge ends with: the branch angle (through its setter, as a
+    // typed one), the merge-point turn, the colours, the forms, Arrow and Legs.
+    void ExchangeAngleAndLookKeys(CMergeProfileKeys& keys);
     std::array<CElementList*, 3> FeederLists() override
     {
         return {&m_BranchFeeders[0], &m_BranchFeeders[1], &m_BranchFeeders[2]};

@@ -110,12 +110,7 @@ void CGLLRMergeConveyer2::ExchangeMergingConveyerKeys(const std::string& strSect
     keys.Float("Branch_StopPosition", m_fBranchStop);
     keys.Float("Main_SensorPosition", m_fMainSensor);
     keys.Float("Branch_SensorPosition", m_fBranchSensor);
-    float fAngle = m_fAngle;
-    keys.Float("BranchAngle", fAngle);
-    SetBranchAngle2(fAngle);
-    keys.Bool("MergePointRotation", m_bMergePointRotation);
-    keys.Colors(*this, false);
-    keys.FormsArrowAndLegs(*this);
+    ExchangeAngleAndLookKeys(keys);
 }
 
 // ---- Geometry ----
