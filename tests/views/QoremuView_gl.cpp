@@ -15,6 +15,7 @@
 #include "geometry/LocalMatrixCalculator.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/PngWriter.h"
+#include "tests/support/QuietViewWindow.h"
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
@@ -758,17 +759,7 @@ TEST(CQoremuView, ARightDoubleClickMovesTheTargetToThePointUnderTheCursor)
 }
 
 // A window that paints only when the test paints: each frame below is one PaintFrame.
-class CPaintedByTheTest : public CViewWindow
-{
-public:
-    bool MakeCurrent() override { return true; }
-    void ReleaseCurrent() override {}
-    void RequestRedraw() override {}
-    void SetTitle(const std::string&) override {}
-    void EnterFullScreen() override {}
-    bool IsFullScreen() const override { return false; }
-    bool EditNavigation(SNavigationParameters&, const std::string&) override { return false; }
-};
+using CPaintedByTheTest = CQuietViewWindow;
 
 TEST(CQoremuView, MotionsAndAPlayedTrackTakeTheStepsOfEveryPassOfAFrame)
 {

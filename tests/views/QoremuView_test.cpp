@@ -8,6 +8,7 @@
 #include "platform/DesktopOpen.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "tests/support/QuietViewWindow.h"
 #include "views/QoremuView.h"
 
 #include <cerrno>
@@ -27,15 +28,10 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A window whose navigation dialog keeps what it was shown and answers from a list (Cancel when
 // the list is empty).
-class CNavigationWindow : public CViewWindow
+class CNavigationWindow : public CQuietViewWindow
 {
 public:
-    bool MakeCurrent() override { return false; }
-    void ReleaseCurrent() override {}
-    void RequestRedraw() override {}
-    void SetTitle(const std::string&) override {}
-    void EnterFullScreen() override {}
-    bool IsFullScreen() const override { return false; }
+    CNavigationWindow() : CQuietViewWindow(false) {}
     bool EditNavigation(SNavigationParameters& params, const std::string& strUnit) override
     {
         m_Shown.push_back(params);

@@ -24,6 +24,7 @@
 #include "elements/SharedFunctions.h"
 #include "platform/DesktopOpen.h"
 #include "tests/support/GlContext.h"
+#include "tests/support/QuietViewWindow.h"
 #include "views/QoremuView.h"
 
 #include <GL/gl.h>
@@ -283,16 +284,9 @@ TEST_F(ViewPicking, TheNameLabelHidesAsTheDocumentsLabelModeSays)
 }
 
 // A window whose name pop-ups are recorded labels; it counts the ones it made.
-class CLabelWindow : public CViewWindow
+class CLabelWindow : public CQuietViewWindow
 {
 public:
-    bool MakeCurrent() override { return true; }
-    void ReleaseCurrent() override {}
-    void RequestRedraw() override {}
-    void SetTitle(const std::string&) override {}
-    void EnterFullScreen() override {}
-    bool IsFullScreen() const override { return false; }
-    bool EditNavigation(SNavigationParameters&, const std::string&) override { return false; }
     std::unique_ptr<CNameLabel> CreateNameLabel() override
     {
         ++m_nCreated;

@@ -5,6 +5,7 @@
 #include "devices/loads/Box.h"
 #include "document/QoremuDoc.h"
 #include "document/ViewHost.h"
+#include "tests/support/QuietViewWindow.h"
 #include "views/QoremuView.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,11 @@
 namespace
 {
 // A window that only counts the frames asked of it.
-class CCountingWindow : public CViewWindow
+class CCountingWindow : public CQuietViewWindow
 {
 public:
-    bool MakeCurrent() override { return false; }
-    void ReleaseCurrent() override {}
+    CCountingWindow() : CQuietViewWindow(false) {}
     void RequestRedraw() override { ++m_nRedraws; }
-    void SetTitle(const std::string&) override {}
-    void EnterFullScreen() override {}
-    bool IsFullScreen() const override { return false; }
-    bool EditNavigation(SNavigationParameters&, const std::string&) override { return false; }
     int m_nRedraws = 0;
 };
 

@@ -30,6 +30,7 @@
 #include "elements/PrimitiveSolids.h"
 #include "tests/support/GlContext.h"
 #include "tests/support/GlFeedback.h"
+#include "tests/support/QuietViewWindow.h"
 #include "tests/support/TestElements.h"
 #include "views/QoremuView.h"
 
@@ -885,16 +886,9 @@ TEST_F(ViewWiring, AutoTouchSetsAnElementJoinedToAChuteAtRightAngles)
 namespace
 {
 // A window whose connection wizard answers with a set choice, or is cancelled.
-class CWizardWindow : public CViewWindow
+class CWizardWindow : public CQuietViewWindow
 {
 public:
-    bool MakeCurrent() override { return true; }
-    void ReleaseCurrent() override {}
-    void RequestRedraw() override {}
-    void SetTitle(const std::string&) override {}
-    void EnterFullScreen() override {}
-    bool IsFullScreen() const override { return false; }
-    bool EditNavigation(SNavigationParameters&, const std::string&) override { return false; }
     bool RunConnectWizard(CGLElement*, CGLElement*, SConnectChoice& choice) override
     {
         ++m_nShown;
