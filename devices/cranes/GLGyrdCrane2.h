@@ -29,7 +29,7 @@ public:
     int ReceiveCarriageJob(CMessage* pMessage, int nCarriage) override;
     // Carriage 1: the storage-system crane's retrieval; carriage 2: the double-carriage crane's.
     int MakeRetrievalJobFor(CMessage* pMessage, int nCarriage) override;
-    bool ServesChuteTransfers() const override { return true; }
+    bool ServesChuteTransfers() const override { return true; } // its chutes take types 7, 8
 
     // ---- Own operations ----
     int GetSpanCount() const { return m_nSpanCount; }

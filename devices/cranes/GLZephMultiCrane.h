@@ -117,7 +117,8 @@ public:
     bool ReserveInstruction(CMessage* pMessage);
     // The storing-first and retrieval-first scans check an instruction as queue order does.
     bool ReserveJob(CMessage* pMessage) override { return ReserveInstruction(pMessage); }
-    // Transfers between a rack cell and a chute (types 7 and 8): only a crane with chutes.
+    // Transfers between a rack cell and a chute (types 7 and 8): the double-carriage crane's
+    // instruction check refuses them; the storage-system variant, which has chutes, plans them.
     virtual bool ServesChuteTransfers() const { return false; }
     bool AssignStoringCellsZ(CMessage* pMessage);
     bool AssignRetrievalPalletsZ(CMessage* pMessage);

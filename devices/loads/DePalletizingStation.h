@@ -37,7 +37,8 @@ public:
     void ForgetHeldObject(CGLElement* pLoad) override;
     void DeleteHeldObjects() override;
     bool GetConnectionCounts(int* pInlets, int* pOutlets) override;
-    // The linking of elements takes the deck for a straight conveyor.
+    // The link wizard shows the station as a straight conveyor (shape kind 1), its picture at
+    // either end.
     int GetShapeKind() override { return 1; }
 
     // ---- Values and commands ----
