@@ -276,6 +276,8 @@ bool CGLWembDory::ReadRetrievalOrder(CMessage& message)
         m_RetrievalBays.clear();
         return false;
     }
+    // An order of fewer than five bays is served as well: left listed, its cells would stay
+    // promised to a fetch that never comes.
     StartFetch();
     return true;
 }
