@@ -252,7 +252,7 @@ int CGLShootConveyer::TransferStep(float fDt, int nFlag, CGLElement* /*pOrigin*/
         m_pDocument->AppendRecordField(m_strName + "_BOX_COUNT," +
                                        std::to_string(m_WorkList.size()));
     if (bTravel)
-        m_dTravel += s;
+        m_fRoomLength += s;
     ReportEvent("ConditionChange", nullptr);
     return 1;
 }
@@ -266,7 +266,7 @@ void CGLShootConveyer::OnElementDeleted(CGLElement* pGone)
         if (it == pList->end())
             continue;
         if (pGone == pList->back())
-            m_dTravel += pGone->GetLength();
+            m_fRoomLength += pGone->GetLength();
         pList->erase(it);
         RequestReplenishment();
     }

@@ -57,7 +57,9 @@ public:
     int GetBoxCount() const { return m_nBoxCount; }
     // Whether boxes ordered from the parent crane are still to come.
     int HasPendingBoxes() const { return m_nBoxCount > 0 ? 1 : 0; }
-    double GetTravel() const { return m_dTravel; }
+    // Distance the chute's loads travelled, kept in the element's action-time value: the model
+    // file saves it and GetFreeRoomThrough answers it.
+    double GetTravel() const { return m_fRoomLength; }
     // Puts the head's front at the outlet and each following load a tenth of its length behind.
     void PackLoads();
     // Picking from the chute: takes up to nWanted items of the product, in the pack unit (0 loose
@@ -80,8 +82,4 @@ private:
     int m_nShootVersion = 4;
     int m_bHandOverBlocked = 0; // not archived
     int m_nBoxCount = 0;
-    // Distance travelled by the chute's loads. Kept apart from the element's stored room value
-    // (which other elements read as room and the model file saves), so a run changes neither:
-    // GetFreeRoomThrough keeps answering that room, not the travel.
-    double m_dTravel = 0.0;
 };

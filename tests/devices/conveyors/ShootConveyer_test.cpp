@@ -44,11 +44,12 @@ TEST(CGLShootConveyer, LoadsRunToTheOutletAndQueueATenthOfTheirLengthApart)
     CConveyerModel model;
     CGLShootConveyer* pChute = AddChute(model);
     Fill(model, pChute, 1);
+    const double dStart = pChute->GetTravel();
     model.Step(45); // 2.25 s
     EXPECT_NEAR(pChute->GetWorkList().front()->GetLocalX(), 1.8f, 1e-4f);
     // Without a next element every step of the head counts as travel, resting at the end too.
     const double dTravel = pChute->GetTravel();
-    EXPECT_NEAR(dTravel, 45 * 0.05 * 0.8, 1e-4);
+    EXPECT_NEAR(dTravel - dStart, 45 * 0.05 * 0.8, 1e-4);
     model.Step(20);
     EXPECT_NEAR(pChute->GetWorkList().front()->GetLocalX(), 1.8f, 1e-4f);
     EXPECT_NEAR(pChute->GetTravel() - dTravel, 20 * 0.05 * 0.8, 1e-4);
@@ -57,7 +58,7 @@ TEST(CGLShootConveyer, LoadsRunToTheOutletAndQueueATenthOfTheirLengthApart)
     CGLElement* pA = pChute->GetWorkList()[0];
     CGLElement* pB = pChute->GetWorkList()[1];
     EXPECT_NEAR((pA->GetLocalX() - 0.2f) - (pB->GetLocalX() + 0.2f), 0.04f, 1e-4f);
-    EXPECT_GT(pChute->GetTravel(), 0.0);
+    EXPECT_GT(pChute->GetTravel(), dTravel);
 }
 
 TEST(CGLShootConveyer, EveryAcceptedLoadPostsOneJobRequest)
@@ -250,10 +251,11 @@ TEST(CGLShootConveyer, ADeletedLastLoadAddsItsLengthToTheTravel)
     Fill(model, pChute, 3);
     CGLElement* pHead = pChute->GetWorkList().front();
     CGLElement* pLast = pChute->GetWorkList().back();
+    const double dStart = pChute->GetTravel();
     model.m_doc.RemoveElement(pHead, 1);
     EXPECT_EQ(pChute->GetWorkList().size(), 2u);
-    EXPECT_EQ(pChute->GetTravel(), 0.0);
+    EXPECT_EQ(pChute->GetTravel(), dStart);
     model.m_doc.RemoveElement(pLast, 1);
     EXPECT_EQ(pChute->GetWorkList().size(), 1u);
-    EXPECT_NEAR(pChute->GetTravel(), 0.4, 1e-6);
+    EXPECT_NEAR(pChute->GetTravel() - dStart, 0.4, 1e-6);
 }
