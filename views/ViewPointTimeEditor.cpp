@@ -2,6 +2,7 @@
 
 #include "devices/cameras/GLCamera.h"
 #include "document/QoremuDoc.h"
+#include "platform/DateTimeText.h"
 #include "platform/Messages.h"
 #include "views/QoremuView.h"
 
@@ -33,23 +34,14 @@ CDateTimeSpan SpanOfSeconds(int nSeconds)
 bool CViewPointTimeEditor::ParseDateTime(const std::string& strText, const CDateTime& base,
                                          CDateTime& dt)
 {
-    int nMonth = 0, nDay = 0, nYear = 0, nHour = 0, nMinute = 0, nSecond = 0;
-    char cEnd = 0;
-    if (strText.find('/') != std::string::npos)
-    {
-        if (std::sscanf(strText.c_str(), "%d/%d/%d %d:%d:%d %c", &nMonth, &nDay, &nYear, &nHour,
-                        &nMinute, &nSecond, &cEnd) != 6)
-            return false;
-    }
-    else
-    {
-        if (std::sscanf(strText.c_str(), "%d:%d:%d %c", &nHour, &nMinute, &nSecond, &cEnd) != 3)
-            return false;
-        nYear = base.GetYear();
-        nMonth = base.GetMonth();
-        nDay = base.GetDay();
-    }
-    CDateTime parsed(nYear, nMonth, nDay, nHour, nMinute, nSecond);
+    // The program's one reader of typed date-times: a time without seconds or a date written
+    // year first is read as everywhere else, not refused as a format error.
+    CDateTime parsed;
+    if (!ReadFixedDateTime(strText, parsed))
+        return false;
+    if (strText.find('/') == std::string::npos)
+        parsed = CDateTime(base.GetYear(), base.GetMonth(), base.GetDay(), parsed.GetHour(),
+                           parsed.GetMinute(), parsed.GetSecond());
     if (parsed.GetStatus() != CDateTime::valid)
         return false;
     dt = parsed;

@@ -59,7 +59,8 @@ public:
     // message set.
     bool HasChanges(std::string& strError);
 
-    // "%m/%d/%Y %H:%M:%S", or a time of day that takes its date from the base time.
+    // A typed date-time as the program reads them everywhere; a time of day alone (no "/")
+    // takes its date from the base time.
     static bool ParseDateTime(const std::string& strText, const CDateTime& base, CDateTime& dt);
     // Whole seconds of a span (a hair over, so that 10 s read as days stay 10).
     static int Seconds(const CDateTimeSpan& span);

@@ -126,3 +126,59 @@ TEST(ViewPointTimeDialog, EscapeAsksAsClosingDoesAndEnterConfirmsTheList)
     }
     doc.CloseDocument();
 }
+
+TEST(ViewPointTimeDialog, TypedTimesAreReadInEveryFormTheProgramReadsDateTimesIn)
+{
+    App();
+    CScopedMessageRecorder recorder;
+    CQoremuDoc doc;
+    doc.SetStartDate(CDateTime(2007, 2, 2, 8, 0, 0));
+    struct
+    {
+        const char* pszTyped;
+        const char* pszStart; // empty: refused with the start's format message
+    } const aCases[] = {
+        {"08:00:10", "02/02/2007 08:00:10"},
+        {"08:05", "02/02/2007 08:05:00"}, // no seconds
+        {"02/03/2007 09:00:00", "02/03/2007 09:00:00"},
+        {"2007/02/03 09:00:30", "02/03/2007 09:00:30"}, // year first
+        {"02/03/2007", "02/03/2007 00:00:00"},          // a date alone is its midnight
+        {"25:00:00", ""},
+        {"tomorrow", ""},
+    };
+    {
+        CModelGLWidget widget(&doc);
+        CQoremuView& view = widget.GetView();
+        view.AddViewPointNow();
+        for (const auto& c : aCases)
+        {
+            SCOPED_TRACE(c.pszTyped);
+            recorder.Clear();
+            ASSERT_TRUE(view.OnCommand(33271));
+            CViewPointTimeDialog* pDialog = widget.GetViewPointDialog();
+            ASSERT_NE(pDialog, nullptr);
+            auto* pStart =
+                qobject_cast<QLineEdit*>(pDialog->GetControl(CViewPointTimeDialog::kFirst[0]));
+            auto* pEnd =
+                qobject_cast<QLineEdit*>(pDialog->GetControl(CViewPointTimeDialog::kSecond[0]));
+            ASSERT_NE(pStart, nullptr);
+            ASSERT_NE(pEnd, nullptr);
+            pStart->setText(QString::fromUtf8(c.pszTyped));
+            pEnd->clear(); // the newest viewpoint may hold to the end
+            Click(*pDialog, 1);
+            if (*c.pszStart == '\0')
+            {
+                EXPECT_TRUE(pDialog->isVisible());
+                EXPECT_TRUE(recorder.Contains("No 1 的开始时间的格式上有错误。"));
+                EXPECT_EQ(view.GetViewPoints().size(), 1u);
+                continue; // the next command fills the window again
+            }
+            EXPECT_FALSE(pDialog->isVisible());
+            EXPECT_EQ(recorder.GetCount(), 0u);
+            ASSERT_EQ(view.GetViewPoints().size(), 1u);
+            EXPECT_EQ(view.GetViewPoints().front().m_StartTime.Format("%m/%d/%Y %H:%M:%S"),
+                      c.pszStart);
+        }
+    }
+    doc.CloseDocument();
+}

@@ -1,4 +1,5 @@
 #include "control/GLInTrack.h"
+#include "control/jobs/GLJobManager.h"
 #include "data/DataRecords.h"
 #include "devices/RegisterAllClasses.h"
 #include "devices/conveyors/GLConveyer.h"
@@ -11,6 +12,7 @@
 #include "devices/loads/Box.h"
 #include "devices/loads/Pallet.h"
 #include "devices/loads/PartSink.h"
+#include "devices/storage/GLCarrousel.h"
 #include "devices/storage/GLKarioki.h"
 #include "devices/storage/GLStockIOpoint.h"
 #include "devices/vehicles/GLCar.h"
@@ -457,4 +459,41 @@ TEST(SelectedElementCommands, SavingTypeDefaultsOfAnOutputSectionWritesItsSectio
     SetProfileFileName({});
     FlushProfileCache();
     std::filesystem::remove_all(dir);
+}
+
+// 33650 flips a carrousel's arrow display and back; 33658 clears the selected job manager's
+// first command list after it asked, and Cancel leaves it. Other kinds are left alone.
+TEST(SelectedElementCommands, ArrowAndCommandListCommandsReachOnlyTheirKinds)
+{
+    CScopedMessageRecorder messages;
+    CQoremuDoc doc;
+    auto* pCarrousel = Add<CGLCarrousel>(doc, "CARROUSEL_");
+    auto* pManager = Add<CGLJobManager>(doc, "JOB_MANAGER_");
+    auto* pConveyer = Add<CGLConveyer>(doc, "STRAIGHT_CONVEYER_");
+
+    const int bArrow = pCarrousel->GetArrow();
+    Command(doc, pCarrousel, 33650);
+    EXPECT_EQ(pCarrousel->GetArrow(), bArrow == 0 ? 1 : 0);
+    Command(doc, pConveyer, 33650);
+    Command(doc, pManager, 33650);
+    EXPECT_EQ(pCarrousel->GetArrow(), bArrow == 0 ? 1 : 0);
+    Command(doc, pCarrousel, 33650);
+    EXPECT_EQ(pCarrousel->GetArrow(), bArrow);
+
+    pManager->SetJobFileName1("Orders.dat");
+    pManager->GetCommandList(1)->push_back("MOVE A");
+    pManager->GetCommandList(2)->push_back("MOVE B");
+    Command(doc, pCarrousel, 33658); // no manager selected: nothing asked
+    EXPECT_EQ(messages.GetCount(), 0u);
+    messages.QueueAnswer(IDCANCEL);
+    Command(doc, pManager, 33658);
+    EXPECT_TRUE(messages.Contains("清除命令清单1。"));
+    EXPECT_EQ(pManager->GetCommandList(1)->size(), 1u);
+    EXPECT_EQ(pManager->GetJobFileName1(), "Orders.dat");
+    messages.QueueAnswer(IDOK);
+    Command(doc, pManager, 33658);
+    EXPECT_TRUE(pManager->GetCommandList(1)->empty());
+    EXPECT_EQ(pManager->GetJobFileName1(), "Job1.dat");
+    EXPECT_EQ(pManager->GetCommandList(2)->size(), 1u) << "only the first list";
+    EXPECT_EQ(doc.GetElementCount(), 3u);
 }
