@@ -55,11 +55,18 @@ QTreeWidgetItem* FindChild(QTreeWidgetItem* pParent, const QString& strText)
     return nullptr;
 }
 
+// Alphabetical: the letter case does not count (a tie keeps one fixed order on every machine).
+bool SortsAfter(const QString& strText, const QString& strSibling)
+{
+    const int n = QString::compare(strSibling, strText, Qt::CaseInsensitive);
+    return n < 0 || (n == 0 && strSibling <= strText);
+}
+
 // A new child in alphabetical order among its siblings.
 QTreeWidgetItem* InsertSorted(QTreeWidgetItem* pParent, const QString& strText)
 {
     int i = 0;
-    while (i < pParent->childCount() && pParent->child(i)->text(0) <= strText)
+    while (i < pParent->childCount() && SortsAfter(strText, pParent->child(i)->text(0)))
         ++i;
     auto* pItem = new QTreeWidgetItem(QStringList{strText});
     pParent->insertChild(i, pItem);

@@ -407,8 +407,9 @@ void CGLTurnCurveConveyer::SetReverseSwitch(int bReverse)
     {
         p->SetLocalX(m_fLength - p->GetLocalX());
         p->SetLocalRotationZ(NormalizeRotation(p->GetLocalRotationZ() + 180.0f));
-        TiltCarriedLoad(p);
     }
+    // The climb changed its sign: the loads and the parts placed on the belt lean the other way.
+    TiltCarriedLoads();
 }
 
 // ---- Accepting loads: a climbing curve tilts them ----
@@ -443,6 +444,13 @@ int CGLTurnCurveConveyer::InsertLoadAt(CGLElement* pLoad, float x)
     if (nAnswer)
         TiltCarriedLoad(pLoad);
     return nAnswer;
+}
+
+void CGLTurnCurveConveyer::OnChildAdded(CGLElement* pChild)
+{
+    CGLConveyer::OnChildAdded(pChild);
+    if (IsPartPlacedOn(pChild, *this))
+        TiltCarriedLoad(pChild);
 }
 
 // ---- Dimension editing ----

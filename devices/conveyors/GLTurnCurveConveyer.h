@@ -40,6 +40,7 @@ public:
     float GetDimensionOffset2(int bWrite, int nKind, float fValue) override;
     int AddBox(CGLElement* pLoad) override;
     int InsertLoadAt(CGLElement* pLoad, float x) override;
+    void OnChildAdded(CGLElement* pChild) override; // a stopper or sensor leans with the belt
     // A new curve of the same hand, numbered from the copy counter, without a document.
     CGLElement* Create() override;
 

@@ -1367,6 +1367,13 @@ TEST(CConnectInfoDialog, ShowsEachJobManagersConnectionsAndFollowsTheModel)
         CreateElementByClassName(RUNTIME_CLASS(CGLJobManager), 0, 0, 0, "JM_0", 0, pDoc);
     pDoc->AddNewElement(pManagerC);
     EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A", "JM_B"}));
+    // Alphabetical whatever the letter case: a lower-case name goes between, not after.
+    CGLElement* pManagerLower =
+        CreateElementByClassName(RUNTIME_CLASS(CGLJobManager), 0, 0, 0, "jm_1", 0, pDoc);
+    pDoc->AddNewElement(pManagerLower);
+    EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "jm_1", "JM_A", "JM_B"}));
+    pDoc->RemoveElement(pManagerLower, 1);
+    EXPECT_EQ(Children(pTop), (std::vector<std::string>{"JM_0", "JM_A", "JM_B"}));
     pDialog->AddConnection(pManagerC, pHelper, "TargetDeviceConnect8");
     EXPECT_EQ(Children(pTop->child(0)), std::vector<std::string>{"TargetDevice8"});
     pDialog->RemoveConnection(pHelper, pManagerC);

@@ -341,6 +341,34 @@ TEST(CGLTurnCurveConveyer, CarriedLoadsTakeTheTiltOfTheClimbAsItIsNow)
     EXPECT_NEAR(pLoad->m_fRotationY, std::asin(1.0 / L) * 180.0 / std::numbers::pi, 1e-3);
 }
 
+// A stopper or sensor the model places on a climbing curve leans with the belt as the loads do,
+// and leans the other way once the curve is run backwards.
+TEST(CGLTurnCurveConveyer, PartsPlacedOnAClimbingCurveLeanWithTheBelt)
+{
+    for (const char* pszCommand : {"stopper", "sensor"})
+    {
+        SCOPED_TRACE(pszCommand);
+        CConveyerModel model;
+        auto* pCurve =
+            model.Add(new CGLTurnCurveConveyer(0.0f, 0.0f, 0.0f, "C", 0, &model.m_doc, 1));
+        ASSERT_TRUE(SetFloatProperty(pCurve, "Climb", 1.0f));
+        model.m_doc.RefreshAllElements();
+        const double L = pCurve->m_fLength;
+        const double dLean = std::asin(1.0 / L) * 180.0 / std::numbers::pi; // 17.6 degrees
+        model.m_doc.ClearSelection();
+        model.m_doc.SelectElement(pCurve);
+        if (std::string(pszCommand) == "stopper")
+            model.m_doc.OnAddStopper();
+        else
+            model.m_doc.OnAddSensor();
+        CGLElement* pPart = model.m_doc.GetElements().back();
+        ASSERT_EQ(pPart->GetParentDevice(), pCurve);
+        EXPECT_NEAR(pPart->m_fRotationY, dLean, 1e-3);
+        pCurve->SetReverseSwitch(1);
+        EXPECT_NEAR(pPart->m_fRotationY, -dLean, 1e-3) << "now running downhill";
+    }
+}
+
 // The dimension handles edit Radius (kind 9) and Angle (kind 10) and keep Width below the radius;
 // the length waits for the next refresh.
 TEST(CGLTurnCurveConveyer, DimensionEditingKeepsRadiusAngleWidthAndHeightInTheirLimits)
