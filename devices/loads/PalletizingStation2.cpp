@@ -307,16 +307,17 @@ void CGLPalletizingStation2::ShowContextMenu()
 
 void CGLPalletizingStation2::DrawSideMark(CQoremuView* pView) const
 {
-    // The corner a communicating robot linked before the arrow places at; without one nothing.
+    // The corner a communicating robot linked before the arrow places at, while the robot
+    // reports it (its corner mark is on); without one nothing.
     auto* pPallet = dynamic_cast<CGLPallet*>(m_pHeldObject2);
     if (m_nSideMarkMode < 0 || pPallet == nullptr || m_pHeldObject1 == nullptr)
         return;
     auto* pRobot = dynamic_cast<CGLCommRobot*>(m_pHeldObject1->GetPreviousDevice());
-    if (pRobot == nullptr)
+    if (pRobot == nullptr || pRobot->GetCornerMarkerFlag() == 0)
         return;
     glPushMatrix();
     glTranslatef(0.0f, m_fHeight + 0.013333334f, 0.0f);
-    pPallet->DrawSideMark(pView, m_nRobotCorner >= 0 ? m_nRobotCorner : pRobot->GetCorner(), 1);
+    pPallet->DrawSideMark(pView, pRobot->GetCorner(), 1);
     glPopMatrix();
 }
 

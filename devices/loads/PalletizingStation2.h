@@ -55,10 +55,6 @@ public:
     int GetMaxLoads() const { return m_nMaxLoads; }
     void SetMaxLoads(int n) { m_nMaxLoads = n; }
     int GetSideMarkMode() const { return m_nSideMarkMode; }
-    // The placement corner a communicating robot before the station hands over (-1 none; not
-    // stored: the robot hands it again when read or relinked).
-    void SetCorner(int nCorner) { m_nRobotCorner = nCorner; }
-    int GetCorner() const { return m_nRobotCorner; }
     void SetJobRequestGroup(const std::string& str) { m_strJobRequestGroup = str; }
     CTimer& GetSettleTimer() { return m_SettleTimer; }
 
@@ -77,8 +73,7 @@ private:
     CTimer m_SettleTimer;
     float m_fSettleTime = 2.0f; // s, kept in the record only
     std::string m_strJobRequestGroup;
-    int m_nSideMarkMode = -1;
-    int m_nRobotCorner = -1;
+    int m_nSideMarkMode = -1; // the corner a communicating robot before it hands over; -1 none
     int m_nMaxLoads = 0;
     int m_nVersion2 = 4;
 };

@@ -381,13 +381,14 @@ int CGLRack::TakeEmptyPalletFromCell(int nBay, int nLevel)
 int CGLRack::ScheduleEmptyPalletRemoval(int nBay, int nLevel, float fDelay)
 {
     const int n = CellIndex(nBay, nLevel);
-    if (n < 0 || (m_CellFlags[n] & RACK_CELL_PALLET_REMOVAL) != 0 ||
-        !IsEmptyPallet(GetFirstLoad(m_CellLoads[n])))
+    CGLElement* pPallet = n < 0 ? nullptr : GetFirstLoad(m_CellLoads[n]);
+    if (n < 0 || (m_CellFlags[n] & RACK_CELL_PALLET_REMOVAL) != 0 || !IsEmptyPallet(pPallet))
         return 0;
     NoteCellsChanging();
     m_CellFlags[n] |= RACK_CELL_PALLET_REMOVAL;
-    // The remaining time travels with the pallet, so a saved model keeps it.
-    m_CellLoads[n]->front()->m_fAux1 = fDelay;
+    // The remaining time travels with the pallet, so a saved model keeps it. The pallet is the
+    // cell's first load, the lane's exit end, which is not the list's head in every rack.
+    pPallet->m_fAux1 = fDelay;
     NotePalletRemovalMarked();
     return 1;
 }

@@ -93,10 +93,10 @@ int CGLCommRobot::ToggleCornerMarker()
 void CGLCommRobot::SetCorner(int nCorner)
 {
     m_nCorner = nCorner;
-    // The station that holds the next element keeps the corner for its pallet's mark.
+    // The station that holds the next element keeps the corner as its side-mark setting.
     CGLElement* pHolder = m_pNextDevice != nullptr ? m_pNextDevice->m_pParentDevice : nullptr;
     if (auto* pStation = dynamic_cast<CGLPalletizingStation2*>(pHolder))
-        pStation->SetCorner(nCorner);
+        pStation->SetSideMarkMode(nCorner);
 }
 
 namespace

@@ -165,9 +165,16 @@ TEST_F(StationDrawing, WaitingPalletShowsTheSideMarkOfTheRobotBeforeTheArrow)
     EXPECT_EQ(RedAfterDraw(), 0); // no robot before the arrow: no mark
     arrow.SetPreviousDevice(&robot);
     robot.SetCorner(1);
+    EXPECT_EQ(RedAfterDraw(), 0); // the robot does not report its corner
+    robot.SetCornerMarkerFlag(1);
     EXPECT_GT(RedAfterDraw(), 0);
     station.SetSideMarkMode(-1);
     EXPECT_EQ(RedAfterDraw(), 0);
+    // A robot linked before the arrow hands the station its corner, which switches the mark on.
+    robot.SetNextDevice(&arrow);
+    EXPECT_EQ(station.GetSideMarkMode(), 1);
+    EXPECT_GT(RedAfterDraw(), 0);
+    robot.SetNextDevice(nullptr);
     station.m_WorkList.clear();
     station.m_pHeldObject1 = station.m_pHeldObject2 = nullptr;
     arrow.SetParentLink(nullptr);

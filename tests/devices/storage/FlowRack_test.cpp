@@ -204,6 +204,32 @@ TEST_F(FlowRackTest, ModeTwoWorksTheLaneFromTheBackAndFlag64BlocksTakes)
     EXPECT_EQ(m_pRack->TakeLoadFromCell(1, 1), boxes.back());
 }
 
+TEST_F(FlowRackTest, AModeTwoLanesEmptyExitPalletWaitsItsDelayBeforeLeaving)
+{
+    // The exit end of a mode 2 lane is its back: the empty pallet stored last is the one timed
+    // out, and it keeps its delay while the box in front of it stays.
+    MakeRack(6, 2);
+    CGLBox* pBox = Box();
+    ASSERT_EQ(m_pRack->StoreLoadInLane(pBox, 1, 1), 1);
+    auto* pPallet = new CGLPallet;
+    pPallet->SetDocument(&m_doc);
+    m_doc.AddElement(pPallet, true);
+    ASSERT_EQ(m_pRack->StoreLoadInLane(pPallet, 1, 1), 1);
+    m_pStock->SetDirectEmptyPalletDelete(1);
+    m_pStock->SetEmptyPalletDeleteTime(2.0f);
+    m_pStock->RequestEmptyPalletRemoval(1, 1, 1, 0, "W");
+    ASSERT_NE(m_pRack->GetCellFlags(1, 1) & RACK_CELL_PALLET_REMOVAL, 0);
+    for (int nStep = 1; nStep <= 4; ++nStep)
+    {
+        m_pRack->TransferStep(0.5f, 0, nullptr);
+        const CElementList* pLane = m_pRack->GetCellList(1, 1);
+        ASSERT_NE(pLane, nullptr);
+        EXPECT_EQ(std::count(pLane->begin(), pLane->end(), pPallet), nStep < 4 ? 1 : 0) << nStep;
+        EXPECT_EQ(std::count(pLane->begin(), pLane->end(), pBox), 1) << nStep;
+    }
+    EXPECT_EQ(m_pRack->GetCellFlags(1, 1) & RACK_CELL_PALLET_REMOVAL, 0u);
+}
+
 TEST_F(FlowRackTest, ContinuousLanesSlideToTheFrontAtTheirSpeed)
 {
     MakeRack(6, 0);

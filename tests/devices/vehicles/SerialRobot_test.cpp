@@ -485,9 +485,9 @@ TEST(CGLCommRobot, HandsItsCornerToThePalletizingStationAfterItAndItsMenuSetsIt)
     ASSERT_NE(pArrow, nullptr);
     auto* pRobot = AddTo<CGLCommRobot>(doc, "ROBOT_");
     pRobot->SetCorner(2);
-    EXPECT_EQ(pStation->GetCorner(), -1) << "not linked yet";
+    EXPECT_EQ(pStation->GetSideMarkMode(), -1) << "not linked yet";
     pRobot->SetNextDevice(pArrow);
-    EXPECT_EQ(pStation->GetCorner(), 2) << "linking hands the corner over";
+    EXPECT_EQ(pStation->GetSideMarkMode(), 2) << "linking hands the corner over";
 
     // Popup 7 of the element menu: item 10 picks the corner, item 11 switches the mark.
     std::unique_ptr<CMemoryMenu> pMenu = LoadElementMenu(396);
@@ -500,7 +500,7 @@ TEST(CGLCommRobot, HandsItsCornerToThePalletizingStationAfterItAndItsMenuSetsIt)
     {
         ASSERT_TRUE(doc.OnCreationCommand(pCorners->GetItemId(i)));
         const int nCorner = pRobot->GetCorner();
-        EXPECT_EQ(pStation->GetCorner(), nCorner);
+        EXPECT_EQ(pStation->GetSideMarkMode(), nCorner);
         std::unique_ptr<CMemoryMenu> pShown = pPopup->Clone();
         pRobot->CustomizeContextMenu(*pShown);
         EXPECT_EQ(pShown->GetItemText(10), pPopup->GetItemText(10) + " " + pCorners->GetItemText(i))
