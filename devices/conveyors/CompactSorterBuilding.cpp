@@ -45,8 +45,8 @@ int CGLCompactSorter::CreateTrays(int bCopyAttachSide, CGLCompactSorter* pFirst,
     // A pitch of 0 or less (or not a number) gives no finite tray positions: nothing is made.
     if (m_pDocument == nullptr || pFirst == nullptr || !(dPitch > 0.0))
         return 0;
-    int nMade = 0;
-    const double h = dTrayLength / 2.0;
+    // The sections take first's speeds (and tray side) before any tray is placed: a tray whose
+    // place falls on a section's end goes on to the next section and takes its putting speed.
     CGLCompactSorter* S = this;
     for (int nVisited = 0; S != nullptr && nVisited <= s_nInstances; ++nVisited)
     {
@@ -57,6 +57,15 @@ int CGLCompactSorter::CreateTrays(int bCopyAttachSide, CGLCompactSorter* pFirst,
             if (bCopyAttachSide)
                 S->m_nAttachSide = pFirst->m_nAttachSide;
         }
+        S = AsSorter(S->m_pNextDevice);
+        if (S == pFirst)
+            break;
+    }
+    int nMade = 0;
+    const double h = dTrayLength / 2.0;
+    S = this;
+    for (int nVisited = 0; S != nullptr && nVisited <= s_nInstances; ++nVisited)
+    {
         const double dRest = S->GetLength() - x - h;
         const int n = static_cast<int>(dRest / dPitch + 0.00001);
         const double dCarry = dPitch - h - (dRest - n * dPitch);

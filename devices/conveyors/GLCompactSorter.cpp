@@ -559,6 +559,12 @@ void CGLCompactSorter::Serialize(CArchive& ar)
         m_pDocument = ar.m_pElementDocument;
     ar.ObjectList(m_InletList);
     ar.ObjectList(m_OutletList);
+    if (!ar.IsStoring())
+    {
+        // Only a damaged file lists an empty entry: the step and the drawing ask every entry.
+        std::erase(m_InletList, nullptr);
+        std::erase(m_OutletList, nullptr);
+    }
     m_nSorterVersion = SORTER_VERSION;
 }
 

@@ -123,6 +123,7 @@ void MergeCartonsOfList(CElementList& list, const std::string& strUnit, CGLEleme
             collected.push_back(c);
             continue;
         }
+        // -1 means unlimited, not a count: an unlimited carton stays so and adds to none.
         if ((*it)->GetQuantity() != -1)
             (*it)->AddQuantity(c->GetQuantity() == -1 ? 0 : c->GetQuantity());
         discard(c);

@@ -1162,3 +1162,50 @@ TEST(LoadChangeCommands, ConvertWorkStyleMergesIdenticalCartonsIntoTheNewUnitAnd
     EXPECT_EQ(strCounts, "5 2 ");
     EXPECT_FLOAT_EQ(job.worker.GetCarriedStackHeight(), fHeight);
 }
+
+// The pallet in the worker's hand is re-packed too: its identical cartons (3 and 4 pieces) are
+// merged into 7 and cut into BARA units of 4, a pallet standing on it re-packs its own, two
+// unlimited cartons stay one unlimited carton, and the pallet lays out what it then carries.
+TEST(LoadChangeCommands, ConvertWorkStyleRepacksThePalletInHand)
+{
+    SLoadJob job;
+    auto* pPallet = job.Add<CGLPallet>("PL");
+    auto* pInner = job.Add<CGLPallet>("PL_ON");
+    pInner->SetSize(0.5f, 0.5f, 0.5f);
+    ASSERT_EQ(pPallet->AddBox(pInner), 1);
+    auto carton = [&job](const char* pszName, const char* pszProduct, int nCount)
+    {
+        CGLBoxOfCarton* p = job.Carton(pszName, pszProduct, nCount);
+        p->SetSize(0.2f, 0.2f, 0.1f);
+        p->SetBaraSize(0.2f, 0.2f, 0.1f);
+        p->SetBaraPieces(4);
+        return p;
+    };
+    for (const auto& [pszName, nCount] : {std::pair{"C1", 3}, {"C2", 4}})
+        ASSERT_EQ(pPallet->AddBox(carton(pszName, "P", nCount)), 1);
+    for (const char* pszName : {"U1", "U2"})
+        ASSERT_EQ(pPallet->AddBox(carton(pszName, "U", -1)), 1);
+    ASSERT_EQ(pInner->AddBox(carton("C3", "P", 6)), 1);
+    job.Hold(pPallet);
+
+    ASSERT_TRUE(job.RunAll({"CONVERT_WORK_STYLE, BARA"}));
+    std::string strCounts;
+    for (CGLElement* p : pPallet->GetWorkList())
+        if (auto* c = dynamic_cast<CGLBoxOfCarton*>(p))
+        {
+            strCounts += c->GetProductCode() + std::to_string(c->GetQuantity()) + " ";
+            EXPECT_EQ(c->GetParentDevice(), pPallet);
+            EXPECT_EQ(c->GetPackUnit(), "BARA");
+        }
+    EXPECT_EQ(strCounts, "P4 P3 U-1 ");
+    ASSERT_EQ(pInner->GetWorkList().size(), 2u);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(pInner->GetWorkList()[0])->GetQuantity(), 4);
+    EXPECT_EQ(dynamic_cast<CGLBoxOfCarton*>(pInner->GetWorkList()[1])->GetQuantity(), 2);
+    // Laid out again from the first place on: the pallet on it first, the cartons after it.
+    EXPECT_EQ(pPallet->GetWorkList().front(), pInner);
+    EXPECT_FLOAT_EQ(pInner->GetPositionX(), 1.0f / 30.0f + 0.25f - 0.5f);
+    EXPECT_EQ(job.doc.FindElementByName("C1"), nullptr);
+    EXPECT_EQ(job.doc.FindElementByName("C2"), nullptr);
+    pPallet->GetWorkList().clear();
+    pInner->GetWorkList().clear();
+}

@@ -317,6 +317,42 @@ TEST(CGLCompactSorter, RecordKeepsTheStopAndAttachSideReadsBackInRange)
     EXPECT_THROW(LoadRecord(newer, v2.GetBuffer()), CArchiveException);
 }
 
+// A damaged record whose inlet and outlet lists hold empty entries is read without them: the
+// section's trays still find a real outlet registered later and put their loads off there.
+TEST(CGLCompactSorter, EmptyEntriesOfADamagedRecordsSectionListsAreDropped)
+{
+    CSorterChain loop({4.0f, 4.0f}, true);
+    CGLCompactSorter* pSection = loop.sections[0];
+    std::vector<std::uint8_t> aBytes = StoreRecord(*pSection);
+    aBytes.resize(aBytes.size() - 4); // the two empty lists at the end of the record
+    CArchive lists;
+    for (int i = 0; i < 2; ++i)
+    {
+        lists.WriteCount(1);
+        lists.WriteObject(nullptr);
+    }
+    const std::vector<std::uint8_t> aLists = lists.GetBuffer();
+    aBytes.insert(aBytes.end(), aLists.begin(), aLists.end());
+    EXPECT_EQ(LoadRecord(*pSection, aBytes), 0u);
+    pSection->m_pDocument = &loop.model.m_doc; // as the model reader's archive sets it
+    EXPECT_EQ(pSection->GetOutlet(0), nullptr);
+
+    auto* pSink = loop.model.Add(new CTestSink("ROOM", 5.0f));
+    pSink->m_fWidth = 1.0f;
+    auto* pOutlet = loop.model.Add(
+        new CGLSorterOutputSection(1.0f, 0.0f, 0.0f, "OUT_A", 0, &loop.model.m_doc, pSection));
+    ASSERT_EQ(pSection->AttachOutputSection(pOutlet), 1);
+    EXPECT_EQ(pSection->GetOutlet(0), pOutlet);
+    pOutlet->SetNextDevice(pSink);
+    CGLTray* pTray = loop.AddTray(0, 0.2f);
+    CTestLoad* pLoad = loop.model.AddLoad("B", 0.4f);
+    pLoad->SetDestination("OUT_A");
+    ASSERT_EQ(pTray->AddBox(pLoad), 1);
+    loop.model.Step(20);
+    ASSERT_EQ(pSink->m_Arrived.size(), 1u);
+    EXPECT_EQ(pTray->GetHeldObject1(), nullptr);
+}
+
 namespace
 {
 // Shows the car track's speed float, which a section conveys at.

@@ -291,6 +291,32 @@ TEST(CGLCompactSorter, ATrayPastAShortSectionGoesOnToTheNextAtTheSamePitch)
         EXPECT_NEAR(aAlong[i], 0.1f + static_cast<float>(i) * fChain / 13.0f, 1e-4) << i;
 }
 
+// The tray dialog sets the putting and conveying speeds on the section it was opened for, and the
+// whole chain takes them with its trays: a tray whose place falls on the end of one section and
+// so goes on to the start of the next carries the chain's putting speed as every other tray.
+TEST(CGLCompactSorter, EveryGeneratedTrayPutsAtTheSpeedSetForTheChain)
+{
+    CConveyerModel model;
+    // 2.1 + 2.9 = 5.0 at a pitch of 0.5: the fifth tray of the first section falls on its end.
+    std::vector<CGLCompactSorter*> sections = {AddSorterSection<CGLCompactSorter>(model, 2.1f),
+                                               AddSorterSection<CGLCompactSorter>(model, 2.9f)};
+    CConveyerModel::Link(sections[0], sections[1]);
+    CConveyerModel::Link(sections[1], sections[0]);
+    sections[0]->SetPuttingSpeed(0.3f);
+    sections[0]->SetSpeed(1.25f);
+    ASSERT_EQ(sections[0]->GenerateTrays(0.5, 0.3, 0.2, 0.1, 3), 10);
+    const std::vector<CGLTray*> trays = TraysOf(sections);
+    ASSERT_EQ(trays.size(), 10u);
+    EXPECT_EQ(sections[1]->m_WorkList.size(), 6u); // one of them from the first section's end
+    for (CGLTray* t : trays)
+        EXPECT_FLOAT_EQ(t->GetPuttingSpeed(), 0.3f) << t->GetName() << " at " << t->GetLocalX();
+    for (CGLCompactSorter* s : sections)
+    {
+        EXPECT_FLOAT_EQ(s->GetPuttingSpeed(), 0.3f);
+        EXPECT_FLOAT_EQ(s->GetSpeed(), 1.25f);
+    }
+}
+
 TEST(CGLCompactSorter, TheChainLengthIsSummedFromTheFarEndInSinglePrecision)
 {
     // 1.1 + (2.2 + 3.3) in single precision is 6.6; summed the other way it comes out one step
