@@ -298,7 +298,8 @@ int CGLIOSection::GetWorkCount() const
 
 void CGLIOSection::ExecuteCommand(CMessage* pMessage)
 {
-    // Of the condition reports only "ConditionChange" has subscribers here.
+    // Of the condition reports only "ConditionChange" has subscribers here. "ArrivedBox" and
+    // "AddBoxToNextDevice" are kept too, though the section itself raises neither.
     if (pMessage != nullptr && pMessage->GetCommand() == "SetReportEvent" &&
         (pMessage->GetEventName() == "ConditionTrueChange" ||
          pMessage->GetEventName() == "ConditionFalseChange"))
