@@ -298,7 +298,8 @@ int CGLIOSection::GetWorkCount() const
 
 void CGLIOSection::ExecuteCommand(CMessage* pMessage)
 {
-    // Of the condition reports only "ConditionChange" has subscribers here.
+    // Of the condition reports only "ConditionChange" has subscribers here. "ArrivedBox" and
+    // "AddBoxToNextDevice" are kept too, though the section itself raises neither.
     if (pMessage != nullptr && pMessage->GetCommand() == "SetReportEvent" &&
         (pMessage->GetEventName() == "ConditionTrueChange" ||
          pMessage->GetEventName() == "ConditionFalseChange"))
@@ -545,7 +546,8 @@ void CGLIOSection::ExchangeProfileDefaults(int bWrite)
         [this](const std::string& s, const std::string& f)
         {
             E* pElement = this;
-            SyncProfileBool(s, f, "DoubleMode", pElement, &E::SetDoubleMode, false);
+            SyncProfileBool(s, f, "DoubleMode", pElement, &E::SetDoubleMode,
+                            m_nDoubleMode != 0); // an absent key takes the current value
             SyncProfileFloat(s, f, "Time", pElement, &E::GetCycleTime, &E::SetCycleTime);
             SyncProfileFloat(s, f, "Length", pElement, &E::GetLength, &E::SetLength);
             SyncProfileFloat(s, f, "Height", pElement, &E::GetHeight, &E::SetHeight);
@@ -553,7 +555,7 @@ void CGLIOSection::ExchangeProfileDefaults(int bWrite)
             SyncProfileColor1(s, f, this);
             SyncProfileColor2(s, f, this);
             SyncProfileForm(s, f, "Form_1", pElement, &E::GetForm, &E::SetForm);
-            SyncProfileBool(s, f, "Arrow", pElement, &E::SetShowMark1, true);
+            SyncProfileBool(s, f, "Arrow", pElement, &E::SetShowMark1, m_nShowMark1 != 0);
         });
 }
 

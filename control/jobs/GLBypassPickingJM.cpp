@@ -116,6 +116,7 @@ void CGLBypassPickingJM::ResetBatchState()
 
 void CGLBypassPickingJM::LoadRunData()
 {
+    // The table comes only with the model; no file format for it is known, so none is read.
     m_rdPickingArea.Clear();
     m_bShowMark0 = 0;
     m_strPickingAreaFile = kDefaultAreaFile;
@@ -570,6 +571,8 @@ bool CGLBypassPickingJM::AssignJobsToWorker(CGLElement* pWorker, const CJobList&
     const JobPtr& pFirst = jobs.front();
     m_pCurrentJob = pFirst;
     SetHandOutValues(pWorker, *pFirst);
+    // Sets are written for picking lists (command list 1); what a set led by another list's job
+    // should give its worker is not settled, so such a set gives it nothing.
     if (pFirst->m_nJobKind != 1)
         return true;
     CRowList all;

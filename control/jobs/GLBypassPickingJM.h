@@ -155,12 +155,12 @@ protected:
     CBatchFileReader m_rdJobData;
     CBatchFileReader m_rdPickingArea;
     int m_nClassVersion = BYPASS_PICKING_VERSION;
-    int m_nSortByLocation = 0;
-    float m_fTimeOut = 10.0f; // s
+    int m_nSortByLocation = 0; // kept and stored only: the row sort follows m_bSortRows
+    float m_fTimeOut = 10.0f;  // s
     int m_bStartTimerPerJob = 1;
     int m_nMultiJobCount = 3;
     int m_bMultiJob = 0;
     int m_bUsePickingAreaTable = 0;
-    int m_nSaveMultiAreaEnable = 0;
+    int m_nSaveMultiAreaEnable = 0; // a setting only, not stored; nothing in a run reads it
     int m_nBypassRecordVersion = BYPASS_PICKING_VERSION; // not stored
 };

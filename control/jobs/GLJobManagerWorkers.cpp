@@ -270,7 +270,7 @@ void CGLJobManager::ApplyWorkerProperties(CGLInstructionListMan* pW, bool bAssig
     const SWorkerStyle& s = m_WorkerStyle;
     pW->SetForm(m_nManForm);
     pW->SetTurnTime(s.fTurnTime);
-    pW->SetRunningTurn(s.bRunningTurn);
+    pW->SetRunningTurn(s.bRunningTurn); // same sense as the worker's flag, taken back unchanged
     pW->SetUsePenaltyTime(s.bUsePenaltyTime);
     pW->SetAvoidanceLength(s.fAvoidanceLength);
     pW->SetHasHT(m_bWorkerHT);

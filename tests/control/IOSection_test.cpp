@@ -15,6 +15,7 @@
 #include "tests/support/RecordBytes.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -276,6 +277,34 @@ TEST_F(IOSectionTest, TypeDefaultsFileIsTheOwnersOnly)
     ASSERT_TRUE(ReadProfileValue("IOSection", strFile, "Time", strText, d));
     EXPECT_EQ(strText, "2.000000");
     SetProfileFileName("");
+    std::filesystem::remove(strFile);
+}
+
+// Type defaults read from a file that lacks some keys: the present ones set the section, the
+// missing ones are written from what the section has now (DoubleMode on, Arrow off).
+TEST_F(IOSectionTest, ReadingTypeDefaultsWritesTheMissingKeysFromTheSection)
+{
+    const std::string strFile =
+        (std::filesystem::temp_directory_path() / "qoremu_iosection_partial.ini").string();
+    std::ofstream(strFile) << "[IOSection]\nLength=2.000000\n";
+    SetProfileFileName(strFile);
+    m_pSection->SetDoubleMode(1);
+    m_pSection->SetShowMark1(0);
+    m_pSection->ExchangeProfileDefaults(0);
+    SetProfileFileName("");
+    EXPECT_FLOAT_EQ(m_pSection->GetLength(), 2.0f);
+    EXPECT_EQ(m_pSection->GetDoubleMode(), 1);
+    EXPECT_EQ(m_pSection->GetShowMark1(), 0);
+    for (const auto& [strKey, strWritten] :
+         {std::pair<const char*, const char*>{"DoubleMode", "TRUE"},
+          {"Arrow", "FALSE"},
+          {"Width", "1.200000"}})
+    {
+        std::string strText;
+        double d = 0;
+        ASSERT_TRUE(ReadProfileValue("IOSection", strFile, strKey, strText, d)) << strKey;
+        EXPECT_EQ(strText, strWritten) << strKey;
+    }
     std::filesystem::remove(strFile);
 }
 
